@@ -1,0 +1,29 @@
+// Loads a module library into the host process the way the CAD host does:
+// dlopen with local symbols, then look up its entry points by name.
+#pragma once
+#include <string>
+
+namespace keelform_app {
+
+class ModuleLibrary {
+public:
+    ModuleLibrary() = default;
+    ~ModuleLibrary();
+    ModuleLibrary(const ModuleLibrary&) = delete;
+    ModuleLibrary& operator=(const ModuleLibrary&) = delete;
+
+    // False with a message naming the file when it cannot be loaded.
+    bool Open(const std::string& path, std::string* error);
+    // Null when the symbol is missing.
+    void* Symbol(const char* name) const;
+    const std::string& Path() const { return m_path; }
+
+private:
+    void* m_handle = nullptr;
+    std::string m_path;
+};
+
+// The folder holding the running executable ("" when unknown).
+std::string ExecutableDir();
+
+}  // namespace keelform_app

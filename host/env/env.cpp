@@ -1,0 +1,126 @@
+#include "vemo/env.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "builtin_defaults.h"
+#include "vemo/cformat.h"
+#include "vemo/error.h"
+#include "vemo/sm.h"
+
+namespace {
+
+std::string trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return std::string();
+    std::size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+struct Defaults {
+    bool fileRead = false;
+    std::map<std::string, std::string> fromFile;
+};
+
+Defaults& defaults() {
+    static Defaults d;
+    return d;
+}
+
+void readDefaultsFile() {
+    Defaults& d = defaults();
+    if (d.fileRead) return;
+    const char* path = std::getenv("KEELFORM_DEFAULTS");
+    std::map<std::string, std::string> values;
+    if (path && *path) {
+        std::ifstream in(path);
+        if (!in)
+            ERROR_raisef(__FILE__, __LINE__, ERROR_FILE_NOT_FOUND, "Customer defaults file %s could not be opened.",
+                         path);
+        std::string line;
+        int lineNo = 0;
+        while (std::getline(in, line)) {
+            ++lineNo;
+            std::string t = trim(line);
+            if (t.empty() || t[0] == '#') continue;
+            std::size_t eq = t.find('=');
+            std::string key = eq == std::string::npos ? std::string() : trim(t.substr(0, eq));
+            if (key.empty() || key.find_first_of(" \t") != std::string::npos)
+                ERROR_raisef(__FILE__, __LINE__, ERROR_PMAN_MALFORMED_FILE,
+                             "%s:%d: expected \"key = value\", found \"%s\".", path, lineNo, t.c_str());
+            values[key] = trim(t.substr(eq + 1));
+        }
+    }
+    // Only a fully read file replaces what is known, so a bad line changes nothing.
+    d.fromFile = std::move(values);
+    d.fileRead = true;
+}
+
+const std::string& lookup(const char* key) {
+    if (!key) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+    readDefaultsFile();
+    auto& file = defaults().fromFile;
+    auto it = file.find(key);
+    if (it != file.end()) return it->second;
+    auto& builtin = Vemo::Env::BuiltinDefaults();
+    auto jt = builtin.find(key);
+    if (jt != builtin.end()) return jt->second;
+    ERROR_raisef(__FILE__, __LINE__, ERROR_PMAN_UNKNOWN_KEY, "Unknown customer default %s.", key);
+}
+
+std::string lower(std::string s) {
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+const char* ENV_translate_variable(const char* name) { return name ? std::getenv(name) : nullptr; }
+
+double PMAN_ask_real(const char* key) {
+    const std::string& v = lookup(key);
+    char* end = nullptr;
+    double x = Vemo::StrtodC(v.c_str(), &end);
+    if (v.empty() || trim(end).size() != 0)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_PMAN_BAD_VALUE, "Customer default %s = \"%s\" is not a number.", key,
+                     v.c_str());
+    return x;
+}
+
+int PMAN_ask_int(const char* key) {
+    const std::string& v = lookup(key);
+    char* end = nullptr;
+    errno = 0;
+    long x = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || trim(end).size() != 0 || errno == ERANGE || x < INT_MIN || x > INT_MAX)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_PMAN_BAD_VALUE, "Customer default %s = \"%s\" is not an integer.", key,
+                     v.c_str());
+    return static_cast<int>(x);
+}
+
+char* PMAN_ask_string(const char* key) { return SM_string_copy(lookup(key).c_str()); }
+
+bool PMAN_ask_logical(const char* key) {
+    std::string v = lower(lookup(key));
+    if (v == "true" || v == "yes" || v == "on" || v == "1") return true;
+    if (v == "false" || v == "no" || v == "off" || v == "0") return false;
+    ERROR_raisef(__FILE__, __LINE__, ERROR_PMAN_BAD_VALUE, "Customer default %s = \"%s\" is not a logical.", key,
+                 v.c_str());
+}
+
+void PMAN_set_builtin(const char* key, const char* value) {
+    if (!key) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+    Vemo::Env::BuiltinDefaults()[key] = value ? value : "";
+}
+
+void PMAN_reset() {
+    defaults().fromFile.clear();
+    defaults().fileRead = false;
+}

@@ -1,0 +1,3 @@
+list(APPEND VEMO_HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/env.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/builtin_defaults.cpp)

@@ -1,0 +1,48 @@
+#include "vemo/debug.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace {
+
+std::vector<std::string>& registrations() {
+    static std::vector<std::string> r;
+    return r;
+}
+
+// Read per call: tests and users switch tokens while the process runs.
+bool namedInEnvironment(const char* name) {
+    const char* list = std::getenv("KEELFORM_DEBUG");
+    if (!list || !*list) return false;
+    std::string all(list);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        std::size_t comma = all.find(',', start);
+        std::string item = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        if (item == "all" || item == name) return true;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+void RDEBUG_register_token(const char* name) { registrations().emplace_back(name ? name : ""); }
+
+bool RDEBUG_is_token_on(const char* name) { return name && namedInEnvironment(name); }
+
+int RDEBUG_ask_check_level() {
+    const char* v = std::getenv("KEELFORM_CHECK_LEVEL");
+    return v ? std::atoi(v) : 0;
+}
+
+namespace Vemo {
+namespace Debug {
+std::vector<std::string> AskRegistrations() { return registrations(); }
+void ClearRegistrations() { registrations().clear(); }
+}  // namespace Debug
+}  // namespace Vemo

@@ -1,0 +1,213 @@
+#include "vemo/error.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "vemo/cformat.h"
+
+namespace {
+
+struct Block {
+    int base;
+    int size;
+    ERROR_decoder_fn_t decoder;
+    const void* table;
+};
+
+// Kept in a function so that module static initialisers may register before
+// this translation unit's own statics are built.
+std::map<int, Block>& blocks() {
+    static std::map<int, Block> b;
+    return b;
+}
+
+// Texts handed out by ERROR_decode for codes without a message must outlive
+// the call; they are few and kept for the process.
+std::unordered_map<int, std::string>& unknownTexts() {
+    static std::unordered_map<int, std::string> t;
+    return t;
+}
+
+std::vector<std::string>& reported() {
+    static std::vector<std::string> r;
+    return r;
+}
+
+std::vector<std::string>& systemLog() {
+    static std::vector<std::string> l;
+    return l;
+}
+
+const ERROR_table_entry_s kHostTable[] = {
+    {ERROR_HARDWARE_EXCEPTION, "Hardware exception."},
+    {ERROR_USER_ABORTED, "User aborted."},
+    {ERROR_NULL_PTR, "null ptr"},
+    {ERROR_STANDARD_EXCEPTION, "Standard library exception."},
+    {ERROR_INVALID_ARGUMENT, "Invalid argument."},
+    {ERROR_INTERNAL, "Internal error."},
+    {ERROR_FILE_NOT_FOUND, "File not found."},
+    {ERROR_FILE_READ, "File could not be read."},
+    {ERROR_FILE_WRITE, "File could not be written."},
+    {ERROR_PATH_OUTSIDE_BASE, "Path leaves its base folder."},
+    {ERROR_PMAN_UNKNOWN_KEY, "Unknown customer default."},
+    {ERROR_PMAN_BAD_VALUE, "Customer default has a value of the wrong kind."},
+    {ERROR_PMAN_MALFORMED_FILE, "Customer defaults file is malformed."},
+    {0, nullptr}};
+
+const Block* findBlock(int code) {
+    auto& b = blocks();
+    auto it = b.upper_bound(code);
+    if (it == b.begin()) return nullptr;
+    --it;
+    const Block& blk = it->second;
+    if (code >= blk.base && code < blk.base + blk.size) return &blk;
+    return nullptr;
+}
+
+struct HostTableRegistrar {
+    HostTableRegistrar() { ERROR_register_decoder_fn(1, 99999, ERROR_decode_in_table, kHostTable); }
+} g_hostTable;
+
+int tableEntries(const void* table) {
+    int n = 0;
+    for (auto* e = static_cast<const ERROR_table_entry_s*>(table); e->message; ++e) ++n;
+    return n;
+}
+
+}  // namespace
+
+namespace Vemo {
+namespace Error {
+
+Exception::Exception(const char* file, int line, int code, std::string text, Kind kind)
+    : m_file(file ? file : ""), m_line(line), m_code(code), m_text(std::move(text)), m_kind(kind) {}
+
+Exception::~Exception() = default;
+
+void Exception::SetLocation(const char* file, int line, int level) {
+    m_sites.push_back(Site{file ? file : "", line, level});
+}
+
+void Exception::Acknowledge() { m_acknowledged = true; }
+
+void Exception::SetLevel(int level) { m_level = level; }
+
+void Exception::Rethrow() const { throw Exception(*this); }
+
+Severe::Severe() = default;
+Severe::~Severe() = default;
+
+Exception Severe::Convert(const std::exception& e) {
+    if (auto* host = dynamic_cast<const Exception*>(&e)) return *host;
+    std::string text = ERROR_decode(ERROR_STANDARD_EXCEPTION);
+    text += " ";
+    text += e.what();
+    return Exception("", 0, ERROR_STANDARD_EXCEPTION, text, KIND_SEVERE);
+}
+
+std::vector<std::string> AskReportedErrors() { return reported(); }
+void ClearReportedErrors() { reported().clear(); }
+std::vector<std::string> AskSystemLog() { return systemLog(); }
+void ClearSystemLog() { systemLog().clear(); }
+
+}  // namespace Error
+}  // namespace Vemo
+
+void ERROR_raise(const char* file, int line, int code, const char* text) {
+    throw Vemo::Error::Exception(file, line, code, text ? std::string(text) : std::string(ERROR_decode(code)));
+}
+
+void ERROR_raisef(const char* file, int line, int code, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = Vemo::VFormatC(format, args);
+    va_end(args);
+    ERROR_raise(file, line, code, text.c_str());
+}
+
+const char* ERROR_decode_in_table(int code, const void* table) {
+    if (!table) return nullptr;
+    for (auto* e = static_cast<const ERROR_table_entry_s*>(table); e->code != 0 || e->message; ++e) {
+        if (e->code == code) return e->message;
+    }
+    return nullptr;
+}
+
+bool ERROR_has_message(int code) {
+    const Block* blk = findBlock(code);
+    return blk && blk->decoder(code, blk->table) != nullptr;
+}
+
+const char* ERROR_decode(int code) {
+    if (const Block* blk = findBlock(code)) {
+        if (const char* msg = blk->decoder(code, blk->table)) return msg;
+    }
+    auto& texts = unknownTexts();
+    auto it = texts.find(code);
+    if (it == texts.end()) it = texts.emplace(code, "Unknown error code " + std::to_string(code)).first;
+    return it->second.c_str();
+}
+
+int ERROR_register_decoder_fn(int base, int size, ERROR_decoder_fn_t decoder, const void* table) {
+    if (!decoder || size <= 0) return ERROR_INVALID_ARGUMENT;
+    auto& b = blocks();
+    auto same = b.find(base);
+    if (same != b.end() && same->second.size == size && same->second.decoder == decoder &&
+        same->second.table == table)
+        return 0;
+    for (auto& [start, blk] : b) {
+        if (base < start + blk.size && start < base + size) return ERROR_INVALID_ARGUMENT;
+    }
+    b.emplace(base, Block{base, size, decoder, table});
+    return 0;
+}
+
+int ERROR_ask_decoder_count() { return static_cast<int>(blocks().size()); }
+
+std::vector<ERROR_block_s> ERROR_ask_decoder_blocks() {
+    std::vector<ERROR_block_s> out;
+    for (auto& [start, blk] : blocks()) {
+        int entries = blk.decoder == ERROR_decode_in_table ? tableEntries(blk.table) : -1;
+        out.push_back(ERROR_block_s{start, blk.size, entries});
+    }
+    return out;
+}
+
+bool ERROR_should_be_reraised(int code, int /*kind*/) { return code == ERROR_USER_ABORTED; }
+
+void ERROR_report(Vemo::Error::Exception& e) {
+    std::string line = "Error " + std::to_string(e.askCode()) + ": " + e.askText();
+    if (!e.askFile().empty()) line += " (" + e.askFile() + ":" + std::to_string(e.askLine()) + ")";
+    reported().push_back(line);
+    ERROR_lprintf("%s\n", line.c_str());
+    e.Acknowledge();
+}
+
+void ERROR_note(const char* file, int line, int code, const char* text) {
+    ERROR_lprintf("Note %d: %s (%s:%d)\n", code, text ? text : ERROR_decode(code), file ? file : "", line);
+}
+
+int ERROR_vlprintf(const char* format, va_list args) {
+    std::string text = Vemo::VFormatC(format, args);
+    systemLog().push_back(text);
+    static const char* path = std::getenv("KEELFORM_SYSLOG");
+    if (path && *path) {
+        if (std::FILE* f = (path[0] == '-' && !path[1]) ? stderr : std::fopen(path, "a")) {
+            std::fputs(text.c_str(), f);
+            if (f != stderr) std::fclose(f);
+        }
+    }
+    return static_cast<int>(text.size());
+}
+
+int ERROR_lprintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = ERROR_vlprintf(format, args);
+    va_end(args);
+    return n;
+}

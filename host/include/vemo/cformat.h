@@ -1,0 +1,17 @@
+// printf-style formatting that always uses the C locale, whatever locale the
+// user's process runs in: numbers in files, logs and messages read the same
+// everywhere.
+#pragma once
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+
+namespace Vemo {
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string VFormatC(const char* format, va_list args);
+// Formats into buf (size bytes, always terminated); returns the length the
+// full text would have had, like vsnprintf.
+int VFormatCInto(char* buf, std::size_t size, const char* format, va_list args);
+// strtod in the C locale.
+double StrtodC(const char* text, char** end);
+}  // namespace Vemo

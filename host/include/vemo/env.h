@@ -1,0 +1,24 @@
+// Environment and customer defaults.
+//
+// Customer defaults come from built-in values that the host and module add,
+// overridden by a defaults file named by KEELFORM_DEFAULTS: one "key = value"
+// a line, "#" starts a comment line, blank lines are ignored. The file is read
+// on first use; PMAN_reset forgets what was read (part close, tests).
+#pragma once
+
+// Value of an environment variable, or null when unset.
+const char* ENV_translate_variable(const char* name);
+
+// Each raises ERROR_PMAN_UNKNOWN_KEY for a key nobody defined, and
+// ERROR_PMAN_MALFORMED_FILE when the defaults file has a bad line.
+double PMAN_ask_real(const char* key);  // a non-numeric value gives NaN
+int PMAN_ask_int(const char* key);      // a non-integer value raises ERROR_PMAN_BAD_VALUE
+// Returns host memory (SM_alloc) that the caller frees with SM_free.
+char* PMAN_ask_string(const char* key);
+// true/yes/on/1 and false/no/off/0, any case; else ERROR_PMAN_BAD_VALUE.
+bool PMAN_ask_logical(const char* key);
+
+// Adds or replaces a built-in default (the file still overrides it).
+void PMAN_set_builtin(const char* key, const char* value);
+// Forgets the values read from the defaults file; the next ask reads it again.
+void PMAN_reset();

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "vemo/error.h"
+#include "vemo/sm.h"
+#include "vemo/text.h"
+#include "vemo/ustring.h"
+
+namespace {
+
+TEST(HostMemory, FreeToMarkFreesOnlyBlocksAllocatedAfterTheMark) {
+    std::size_t base = SM_ask_live_count();
+    void* before = SM_alloc(16);
+    SM_mark_t mark = SM_set_mark();
+    void* a = SM_alloc(8);
+    char* s = SM_string_copy("abc");
+    SM_free(a);  // already freed blocks are not freed twice
+    (void)s;
+    SM_mark_t inner = SM_set_mark();
+    SM_calloc(4, 4);
+    SM_free_to_mark(inner);
+    EXPECT_EQ(SM_ask_live_count(), base + 2);
+    SM_free_to_mark(mark);
+    EXPECT_EQ(SM_ask_live_count(), base + 1);
+    SM_free(before);
+    EXPECT_EQ(SM_ask_live_count(), base);
+}
+
+TEST(HostMemory, ReallocKeepsContentsAndMarkOrder) {
+    std::size_t base = SM_ask_live_count();
+    SM_mark_t mark = SM_set_mark();
+    char* p = static_cast<char*>(SM_alloc(4));
+    p[0] = 'k';
+    p = static_cast<char*>(SM_realloc(p, 4096));
+    EXPECT_EQ(p[0], 'k');
+    SM_free_to_mark(mark);
+    EXPECT_EQ(SM_ask_live_count(), base);
+}
+
+TEST(HostMemory, ForeignPointersAreRefused) {
+    int local = 0;
+    EXPECT_THROW(SM_free(&local), Vemo::Error::Exception);
+    SM_free(nullptr);
+}
+
+TEST(HostMemory, SprintfUsesTheCLocale) {
+    char* s = SM_sprintf("%.3f", 2.25);
+    EXPECT_STREQ(s, "2.250");
+    SM_free(s);
+}
+
+TEST(HostTexts, CreateCopyCompareFree) {
+    std::size_t base = TEXT_ask_live_count();
+    TEXT_p_t a = TEXT_create("Plate\xC3\xA4");
+    TEXT_p_t b = TEXT_copy(a);
+    TEXT_p_t c = TEXT_create("PLATE\xC3\xA4");
+    EXPECT_EQ(TEXT_strcmp(a, b), 0);
+    EXPECT_NE(TEXT_strcmp(a, c), 0);
+    EXPECT_EQ(TEXT_compare_i(a, c), 0);
+    EXPECT_FALSE(TEXT_is_ascii(a));
+    EXPECT_EQ(a->length, 7u);
+    Vemo::UString u(a);
+    TEXT_p_t d = u.copy();
+    EXPECT_STREQ(TEXT_ask_utf8(d), "Plate\xC3\xA4");
+    for (TEXT_p_t t : {a, b, c, d}) TEXT_free(t);
+    EXPECT_EQ(TEXT_ask_live_count(), base);
+    TEXT_s foreign{nullptr, 0};
+    EXPECT_THROW(TEXT_free(&foreign), Vemo::Error::Exception);
+}
+
+}  // namespace

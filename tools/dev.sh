@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs keelform.
+#   tools/dev.sh main   install what is missing, configure, build, run the main job
+#   tools/dev.sh test   install what is missing, configure, build, run the tests
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${KEELFORM_BUILD_DIR:-$ROOT/build}"
+JOBS="${KEELFORM_JOBS:-$(nproc)}"
+
+# Debian packages the build and the tests need.
+PACKAGES=(
+  cmake make g++ python3 ccache
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
+  libxml2-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev
+  libgtest-dev libbenchmark-dev
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    local SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
+  fi
+}
+
+build() {
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$BUILD" -j "$JOBS"
+}
+
+case "${1:-}" in
+  main)
+    install_missing
+    build
+    # Journals are not runnable yet: the main job loads the module into the
+    # host and lists what it registered.
+    "$BUILD/bin/keelform" info
+    ;;
+  test)
+    install_missing
+    build
+    ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+    ;;
+  *)
+    echo "usage: tools/dev.sh main|test" >&2
+    exit 2
+    ;;
+esac
