@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "vemo/error.h"
+#include "vemo/exp_formula.h"
+
+namespace {
+
+using namespace Vemo::Exp;
+
+Quantity length(double mm) {
+    Quantity q;
+    q.value = mm;
+    q.dim.length = 1;
+    return q;
+}
+
+Quantity angleQ(double deg) {
+    Quantity q;
+    q.value = deg;
+    q.dim.angle = 1;
+    return q;
+}
+
+// A few named values in a millimetre part.
+NameResolver names() {
+    static const std::map<std::string, Quantity> values = {
+        {"a", length(10)}, {"b", length(4)}, {"ang", angleQ(30)}, {"\"deck\"::h", length(2500)}};
+    return [](const std::string& n) {
+        auto it = values.find(n);
+        if (it == values.end())
+            ERROR_raisef(__FILE__, __LINE__, EXP_ERR_UNKNOWN_NAME, "Unknown expression name %s.", n.c_str());
+        return it->second;
+    };
+}
+
+int codeOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (Vemo::Error::Exception& e) {
+        return e.askCode();
+    }
+    return 0;
+}
+
+TEST(Formula, EvaluatesWithDimensions) {
+    struct Case {
+        const char* text;
+        double value;
+        UnitType type;
+    } cases[] = {
+        {"1 + 2 * 3", 7, UNIT_NONE},
+        {"(1 + 2) * 3", 9, UNIT_NONE},
+        {"2 ^ 3 ^ 2", 512, UNIT_NONE},
+        {"-2 ^ 2", -4, UNIT_NONE},
+        {"a + 5", 15, UNIT_LENGTH},
+        {"a * b", 40, UNIT_AREA},
+        {"a * b * 2 / a", 8, UNIT_LENGTH},
+        {"a / b", 2.5, UNIT_NONE},
+        {"sqrt(a * a + b * b * 0)", 10, UNIT_LENGTH},
+        {"a * sin(ang)", 5, UNIT_LENGTH},
+        {"a * sin(30)", 5, UNIT_LENGTH},
+        {"atan2(b, b)", 45, UNIT_ANGLE},
+        {"ang * 2 + 15", 75, UNIT_ANGLE},
+        {"max(a, b, 12)", 12, UNIT_LENGTH},
+        {"\"deck\"::h - a", 2490, UNIT_LENGTH},
+        {"deck::h / 2.5e2", 10, UNIT_LENGTH},
+        {"a // a comment with b / 0", 10, UNIT_LENGTH},
+        {"abs(-a) + floor(2.7) + round(0.5) + ceiling(0.1)", 14, UNIT_LENGTH},
+    };
+    for (const Case& c : cases) {
+        Formula f(c.text);
+        Quantity q = f.Evaluate(names());
+        EXPECT_NEAR(q.value, c.value, 1e-9) << c.text;
+        EXPECT_EQ(UnitTypeOf(q.dim), c.type) << c.text;
+    }
+}
+
+TEST(Formula, ErrorsCarryTheirCodes) {
+    struct Case {
+        const char* text;
+        int code;
+    } cases[] = {
+        {"", EXP_ERR_SYNTAX},
+        {"1 +", EXP_ERR_SYNTAX},
+        {"(1", EXP_ERR_SYNTAX},
+        {"1 2", EXP_ERR_SYNTAX},
+        {"a $ b", EXP_ERR_SYNTAX},
+        {"\"deck::h", EXP_ERR_SYNTAX},
+        {"nosuch(1)", EXP_ERR_SYNTAX},
+        {"sin(1, 2)", EXP_ERR_SYNTAX},
+        {"zz + 1", EXP_ERR_UNKNOWN_NAME},
+        {"a + ang", EXP_ERR_UNIT_MISMATCH},
+        {"a + a * b", EXP_ERR_UNIT_MISMATCH},
+        {"sin(a)", EXP_ERR_UNIT_MISMATCH},
+        {"a ^ 0.5", EXP_ERR_UNIT_MISMATCH},
+        {"sqrt(a)", EXP_ERR_UNIT_MISMATCH},
+        {"a / (b - 4)", EXP_ERR_DIVISION_BY_ZERO},
+        {"asin(2)", EXP_ERR_DOMAIN},
+        {"ln(0)", EXP_ERR_DOMAIN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(codeOf([&] { Formula(c.text).Evaluate(names()); }), c.code) << c.text;
+    }
+}
+
+TEST(Formula, SyntaxErrorNamesThePosition) {
+    try {
+        Formula f("a + * b");
+        FAIL();
+    } catch (Vemo::Error::Exception& e) {
+        EXPECT_NE(e.askText().find("position 5"), std::string::npos) << e.askText();
+    }
+}
+
+TEST(Formula, VariablesInOrderOfFirstUse) {
+    Formula f("b + a * \"p 1\"::x + b + p2::y + sin(c)");
+    EXPECT_EQ(f.Variables(), (std::vector<std::string>{"b", "a", "\"p 1\"::x", "\"p2\"::y", "c"}));
+}
+
+TEST(FormulaText, NamesAndComments) {
+    std::string part, local;
+    EXPECT_TRUE(SplitForeignName("\"hull part\"::t1", &part, &local));
+    EXPECT_EQ(part, "hull part");
+    EXPECT_EQ(local, "t1");
+    EXPECT_FALSE(SplitForeignName("t1", &part, &local));
+    EXPECT_EQ(MakeForeignName("P", "x"), "\"P\"::x");
+    EXPECT_TRUE(IsValidName("p_12"));
+    EXPECT_FALSE(IsValidName("12p"));
+    EXPECT_FALSE(IsValidName("a b"));
+
+    // Only whole names are replaced, quoted and unquoted foreign names alike,
+    // and comments stay as they are.
+    EXPECT_EQ(ReplaceName("a + ab + a*2 // a", "a", "p7"), "p7 + ab + p7*2 // a");
+    EXPECT_EQ(ReplaceName("P::x + \"P\"::x + x", "\"P\"::x", "x_clone"), "x_clone + x_clone + x");
+    EXPECT_EQ(StripNameQuotes("\"P\"::x + \"my part\"::y"), "P::x + \"my part\"::y");
+    EXPECT_EQ(ExtractComment("a + 1 //thickness"), "thickness");
+    EXPECT_EQ(ExtractComment("a + 1"), "");
+    EXPECT_EQ(RemoveBlankAndComment(" a + \"my part\"::b // c"), "a+\"my part\"::b");
+}
+
+TEST(Units, ConvertWithinATypeOnly) {
+    EXPECT_NEAR(Convert(1, FindUnit("in"), FindUnit("mm")), 25.4, 1e-12);
+    EXPECT_NEAR(Convert(180, FindUnit("deg"), FindUnit("rad")), M_PI, 1e-12);
+    EXPECT_NEAR(Convert(7.85e-6, FindUnit("kg/mm^3"), FindUnit("kg/m^3")), 7850, 1e-9);
+    EXPECT_EQ(codeOf([] { Convert(1, FindUnit("mm"), FindUnit("deg")); }), EXP_ERR_UNIT_MISMATCH);
+    EXPECT_EQ(FindUnit("furlong"), nullptr);
+    EXPECT_STREQ(SystemUnit(SYSTEM_ENGLISH, UNIT_LENGTH)->name, "in");
+    EXPECT_STREQ(SystemUnit(SYSTEM_METRIC, UNIT_DENSITY)->name, "kg/mm^3");
+    EXPECT_EQ(UnitTypeOf(DimensionOf(UNIT_DENSITY)), UNIT_DENSITY);
+}
+
+TEST(Units, ExpressionCodesDecode) {
+    EXPECT_STREQ(ERROR_decode(EXP_ERR_CYCLE), "Circular reference between expressions.");
+}
+
+}  // namespace
