@@ -393,11 +393,24 @@ std::map<Violation, std::string> findViolations(const Schema &s) {
             std::string order = it.substr(colon + 1, at == std::string::npos ? std::string::npos : at - colon - 1);
             if ((order == "own" && ancestorFirst.count(op)) || (order == "ancestor" && ownFirst.count(op)))
                 add(c.name, op, "override-order", order);
-            if (order == "only")
-                for (const Class *p = s.find(c.base); p; p = s.find(p->base))
-                    for (const auto &pit : items(p->overrides))
-                        if (pit.substr(0, pit.find(':')) == op)
-                            add(c.name, op, "override-order", "only, but " + p->name + " has it");
+            const Class *nearest = nullptr;
+            for (const Class *p = s.find(c.base); p && !nearest; p = s.find(p->base))
+                for (const auto &pit : items(p->overrides))
+                    if (pit.substr(0, pit.find(':')) == op) nearest = p;
+            if (order == "only" && nearest)
+                add(c.name, op, "override-order", "only, but " + nearest->name + " has it");
+            // A named ancestor is the nearest one with the operation: a class of the tables
+            // (short names resolve from the class's namespace) or, past all of them, the host.
+            if (at != std::string::npos) {
+                std::string anc = it.substr(at + 1);
+                if (anc.rfind("host ", 0) == 0) {
+                    if (nearest) add(c.name, op, "override-ancestor", anc + ", but " + nearest->name + " has it");
+                } else {
+                    std::string full = anc.rfind("Vemo::", 0) == 0 ? anc : c.name.substr(0, c.name.rfind("::") + 2) + anc;
+                    if (!nearest || nearest->name != full)
+                        add(c.name, op, "override-ancestor", full + " is not the nearest ancestor with it");
+                }
+            }
         }
     }
     return v;
@@ -552,7 +565,7 @@ TEST(SchemaTables, SettersFitTheirAttributes) {
 }
 
 TEST(SchemaTables, ChainedOverridesKeepTheOrderOfTheirOperation) {
-    expectOnlyListedDepartures({"override-order"});
+    expectOnlyListedDepartures({"override-order", "override-ancestor"});
 }
 
 TEST(SchemaTables, DeparturesNameKnownClassesAndRules) {
@@ -560,7 +573,7 @@ TEST(SchemaTables, DeparturesNameKnownClassesAndRules) {
         "attr-version-run", "class-version", "builder-attr-numbered", "numbered-base",
         "numbered-attr-above-base", "arg13", "class-flags", "host-base", "abstract-factory",
         "type-flag-1", "type-flag-200", "type-flag-text", "two-way", "sub-object", "setter-shape",
-        "bounded", "override-order"};
+        "bounded", "override-order", "override-ancestor"};
     for (const auto &r : readFixture("schema_departures.tsv")) {
         ASSERT_EQ(r.size(), 3u);
         EXPECT_TRUE(rules.count(r[2])) << "unknown rule " << r[2];
