@@ -225,6 +225,21 @@ bool isList(const Attr &a) { return (a.code >> 16) == 0xffff; }
 bool isPointList(const Attr &a) { return a.code == 0x20006 && a.dims.rfind("-1,", 0) == 0; }
 bool isInPlacePoint(const Attr &a) { return a.code == 0x30006 || (a.code == 0x20006 && a.dims == "1,3"); }
 
+// Members are laid out by storage: eight-byte values, then pointer-sized ones (references,
+// strings, texts, opaque pointers, lists, variable real arrays), then four-byte values, then
+// logicals.
+int storageGroup(const Attr &a) {
+    std::uint32_t high = a.code >> 16, low = a.code & 0xffff;
+    if (high == 0xffff || isPointList(a)) return 1;
+    if (high != 0) return low == 6 ? 0 : 2;
+    switch (low) {
+    case 6: return 0;
+    case 4: case 13: case 15: case 16: return 1;
+    case 0: return 3;
+    default: return 2;
+    }
+}
+
 struct Setter {
     std::string name, params, kind, access;
     bool isVirtual = false;
@@ -347,6 +362,18 @@ std::map<Violation, std::string> findViolations(const Schema &s) {
                 add(c.name, "-", "class-flags", c.flags + " where " + std::to_string(expected) + " follows");
         }
         if (c.isAbstract && c.factories != "-") add(c.name, "-", "abstract-factory", c.factories);
+
+        // The table follows the member layout: storage groups in order, and within a group the
+        // declaration order, which is the order of the versions (persistent numbers first).
+        for (std::size_t i = 1; i < c.attrs.size(); ++i) {
+            const Attr &p = c.attrs[i - 1], &a = c.attrs[i];
+            int gp = storageGroup(p), ga = storageGroup(a);
+            bool declaredLater = (p.ver & kTop) != (a.ver & kTop) ? (a.ver & kTop) != 0 : a.ver > p.ver;
+            if (ga < gp || (ga == gp && !declaredLater)) {
+                add(c.name, "-", "member-order", p.name + " before " + a.name);
+                break;
+            }
+        }
 
         for (const auto &a : c.attrs) {
             bool topVer = (a.ver & kTop) != 0;
@@ -552,6 +579,10 @@ TEST(SchemaTables, VersionsFollowTheRegistrationRules) {
                                 "numbered-base", "numbered-attr-above-base", "arg13"});
 }
 
+TEST(SchemaTables, AttributeRowsFollowTheMemberLayout) {
+    expectOnlyListedDepartures({"member-order"});
+}
+
 TEST(SchemaTables, ClassFlagsFollowTheBaseAndVersion) {
     expectOnlyListedDepartures({"class-flags", "host-base", "abstract-factory"});
 }
@@ -570,7 +601,7 @@ TEST(SchemaTables, ChainedOverridesKeepTheOrderOfTheirOperation) {
 
 TEST(SchemaTables, DeparturesNameKnownClassesAndRules) {
     static const std::set<std::string> rules = {
-        "attr-version-run", "class-version", "builder-attr-numbered", "numbered-base",
+        "attr-version-run", "class-version", "builder-attr-numbered", "numbered-base", "member-order",
         "numbered-attr-above-base", "arg13", "class-flags", "host-base", "abstract-factory",
         "type-flag-1", "type-flag-200", "type-flag-text", "two-way", "sub-object", "setter-shape",
         "bounded", "override-order", "override-ancestor"};
