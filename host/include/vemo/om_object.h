@@ -1,0 +1,185 @@
+// Object manager: the objects themselves, their tags and their lifetime.
+//
+// Every persistent object of the host and of a module is a C++ object whose
+// class is registered with the object manager (vemo/om_class.h). The object
+// manager allocates it, constructs it through the class's create callback,
+// gives it a tag, logs its changes for undo (vemo/om_undo.h) and stores it in
+// part files (vemo/part_file.h). Objects are single-inheritance descendants of
+// Object, so an object's address and its Object address are the same.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "vemo/types.h"
+
+// Memory kinds a caller may ask for when creating an object. The host keeps
+// every object in one kind of memory; the value is accepted and ignored.
+enum OM_memory_type_t { OM_MEMORY_TRANSIENT = 0, OM_MEMORY_PERSISTENT = 1 };
+
+namespace Vemo {
+namespace OM {
+
+class Internal;  // the object manager's own access to the header fields
+
+// Object flags (GetOmFlags).
+enum : unsigned short {
+    // Changes of the object are not logged for undo: OM__log does nothing and
+    // setters store without logging.
+    OM_FLAG_NOT_LOGGED = 4
+};
+
+class Object {
+public:
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    int GetClassId() const { return m_classId; }
+    unsigned short GetOmFlags() const { return m_omFlags; }
+
+protected:
+    // The class identifier and the creation context of the create callback,
+    // passed down unchanged by every constructor of a registered class.
+    Object(int classId, void* context);
+
+private:
+    friend class Internal;
+    int m_classId;
+    unsigned short m_omFlags = 0;
+    unsigned short m_state = 0;
+    tag_t m_tag = NULL_TAG;
+    std::uint32_t m_partition = 0;
+    std::uint32_t m_logEpoch = 0;
+};
+
+// An object whose registered attributes are stored in part files.
+class StorableObject : public Object {
+protected:
+    StorableObject(int classId, void* context) : Object(classId, context) {}
+    ~StorableObject() override;
+};
+
+// A storable object with the operations the host calls on it. Deleting such an
+// object first calls destroy(), which reaches cascade_destroy() of the most
+// derived class; each class level cleans up what it owns there.
+class MethodicObject : public StorableObject {
+protected:
+    MethodicObject(int classId, void* context) : StorableObject(classId, context) {}
+    ~MethodicObject() override;
+    virtual void cascade_destroy();
+
+private:
+    friend class Internal;
+    virtual void destroy();
+};
+
+// A stand-alone object that module code addresses by its tag.
+class TaggedObject : public MethodicObject {
+public:
+    tag_t ask_tag() const;
+
+protected:
+    TaggedObject(int classId, void* context) : MethodicObject(classId, context) {}
+    ~TaggedObject() override;
+};
+
+// A tagged object that remembers the class version of the part file it was
+// loaded from (0 for an object created in this session), so that its class can
+// convert older data after loading.
+class VersionedObject : public TaggedObject {
+public:
+    unsigned int ask_loaded_version() const { return m_loadedVersion; }
+
+protected:
+    VersionedObject(int classId, void* context) : TaggedObject(classId, context) {}
+    ~VersionedObject() override;
+
+private:
+    friend class Internal;
+    unsigned int m_loadedVersion = 0;
+};
+
+// An object owned by another object through an owning reference (type flag
+// 0x10000): it is deleted with its owner, and replacing it in the owning
+// reference deletes it unless the owner still holds it elsewhere.
+class SubObject : public MethodicObject {
+protected:
+    SubObject(int classId, void* context) : MethodicObject(classId, context) {}
+    ~SubObject() override;
+};
+
+// Class identifiers of the host's own base classes.
+extern int ObjectClassId;
+extern int StorableObjectClassId;
+extern int MethodicObjectClassId;
+extern int TaggedObjectClassId;
+extern int VersionedObjectClassId;
+extern int SubObjectClassId;
+
+class ObjectFactory {
+public:
+    // Allocates an object of the class, runs its create callback with the
+    // class identifier and `context`, applies the defaults of its attribute
+    // records and gives it a tag. Raises for an unknown, abstract or
+    // incompletely registered class.
+    static Object* CreateObject(int classId, OM_memory_type_t memory, void* context);
+};
+
+Object* OM_create_object(int classId);
+// Deletes an object: destroy() for methodic objects, then its owned
+// sub-objects and lists; references held to it are cleared (pointer
+// references always, tag references when they are two-way). With an undo mark
+// open the object is kept so that undo can bring it back.
+void OM_delete_object(Object* object);
+// Makes an object a root of the object manager, optionally naming the file it
+// roots. Roots are kept in part files as such.
+void OM_create_root_object(Object* root, const char* file);
+bool OM_is_root_object(const Object* object);
+// The roots of a partition (see below), in tag order.
+std::vector<Object*> OM_ask_root_objects(std::uint32_t partition);
+
+tag_t OM_ask_object_tag(const Object* object);
+// The object of a tag, or null for a tag that was never given or whose object
+// was deleted.
+Object* TAG_ask_pointer_of_tag(tag_t tag);
+bool TAG_ask_tag_loaded(tag_t tag);
+// Checks that the tag's object is of the class or one of its subclasses and
+// returns the tag; raises an error naming file and line otherwise. NULL_TAG
+// passes.
+tag_t OM_check_tag_class(const char* file, int line, tag_t tag, int classId);
+[[noreturn]] void ThrowDeletedTagError(tag_t tag, const char* typeName);
+[[noreturn]] void ThrowBadObjectError(const Object* object, const char* typeName);
+
+// Switches undo logging of one object off (the flag OM_FLAG_NOT_LOGGED) or on.
+void OM_set_not_logged(Object* object, bool notLogged);
+
+// Partitions: every object belongs to the partition that was current when it
+// was created (lists and sub-objects follow their owner). A part file holds
+// one partition. Partition 0 is the session's own.
+std::uint32_t OM_create_partition();
+void OM_set_current_partition(std::uint32_t partition);
+std::uint32_t OM_ask_current_partition();
+std::uint32_t OM_ask_object_partition(const Object* object);
+// Live objects of a partition in tag order (lists not included).
+std::vector<Object*> OM_ask_partition_objects(std::uint32_t partition);
+// Deletes every object of the partition without undo; the undo log is
+// discarded, since it may hold states of the closed partition.
+void OM_close_partition(std::uint32_t partition);
+
+// Number of live tagged objects, of deleted objects kept only for undo, and of
+// list objects in memory.
+std::size_t OM_ask_live_object_count();
+std::size_t OM_ask_retained_object_count();
+std::size_t OM_ask_list_object_count();
+
+}  // namespace Vemo::OM
+}  // namespace Vemo
+
+// The object manager's C-style entry points, usable without qualification.
+using Vemo::OM::OM_ask_object_tag;
+using Vemo::OM::OM_check_tag_class;
+using Vemo::OM::OM_create_object;
+using Vemo::OM::OM_create_root_object;
+using Vemo::OM::OM_delete_object;
+using Vemo::OM::TAG_ask_pointer_of_tag;
+using Vemo::OM::TAG_ask_tag_loaded;

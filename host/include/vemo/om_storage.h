@@ -1,0 +1,89 @@
+// Object manager: the stored form of objects, for part files.
+//
+// An object is stored as its class name and version, and one encoded value per
+// persistent attribute of its class chain (superclass levels first), each
+// attribute named by name, version and type code. Classes whose data the
+// attribute records cannot describe (kernel bodies) add a save/load hook that
+// stores one extra blob per object.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vemo/om_class.h"
+
+namespace Vemo {
+namespace OM {
+
+struct StorageHooks {
+    // Appends the object's extra data to `blob`.
+    void (*save)(const Object* object, std::string& blob) = nullptr;
+    // Restores the extra data after the attributes are filled and references
+    // resolved; raises a host error for data it cannot read. An object whose
+    // load fails is freed with the rest of the file (its destructor runs).
+    void (*load)(Object* object, const void* data, std::size_t size) = nullptr;
+};
+// The hooks apply to the class and its subclasses (the nearest class with
+// hooks wins).
+void OM_set_class_storage_hooks(int classId, const StorageHooks& hooks);
+
+namespace Storage {
+
+struct AttributeSchema {
+    std::string name;
+    unsigned int version = 0;
+    unsigned int typeCode = 0;
+};
+
+struct ClassSchema {
+    std::string name;
+    unsigned int version = 0;
+    std::vector<AttributeSchema> attributes;
+};
+
+// The stored attributes of a registered class, in stored order.
+ClassSchema DescribeStoredClass(int classId);
+
+// Encodes the stored attribute values of an object. References are written as
+// tags of the same partition; a reference to a live object of another
+// partition raises PART_ERR_OUTSIDE_REFERENCE, a tag whose object is gone is
+// written as no tag.
+void EncodeObject(const Object* object, std::string& out);
+// The extra blob of the object's class hooks; false when it has none.
+bool EncodeExtra(const Object* object, std::string& out);
+
+// Builds the objects of one stored partition. Nothing becomes visible until
+// Commit succeeds; a loader destroyed before that frees every object it made.
+class Loader {
+public:
+    // `source` names the file in error texts.
+    explicit Loader(std::string source);
+    ~Loader();
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+
+    // Declares a stored class; returns its index for AddObject. Raises for a
+    // class this session does not know, a newer class version, or a stored
+    // attribute the class does not have.
+    int AddClass(const ClassSchema& stored);
+    // Creates one object through its class's create callback and fills its
+    // attributes. Raises PART_ERR_DAMAGED when the data does not decode.
+    void AddObject(int classIndex, tag_t storedTag, unsigned int omFlags, bool root, const char* rootFile,
+                   const void* data, std::size_t size, const void* extra, std::size_t extraSize);
+    // Resolves the references between the objects (a reference to a tag the
+    // file does not hold raises PART_ERR_DANGLING_REFERENCE), gives the
+    // objects tags in a new partition, runs the class hooks and returns the
+    // partition.
+    std::uint32_t Commit();
+    std::size_t ObjectCount() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace Storage
+}  // namespace OM
+}  // namespace Vemo

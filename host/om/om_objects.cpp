@@ -1,0 +1,408 @@
+// Objects: creation, tags, deletion, back links of references, roots and
+// partitions.
+#include <cstdlib>
+#include <unordered_map>
+
+#include "om_internal.h"
+#include "vemo/error.h"
+
+namespace Vemo {
+namespace OM {
+
+namespace {
+
+struct Session {
+    std::vector<Object*> byTag{nullptr};  // tag 0 is never given
+    std::size_t live = 0;
+    std::size_t retained = 0;
+    std::uint32_t currentPartition = 0;
+    std::uint32_t nextPartition = 1;
+    // Holders of references to a target, by the target's tag. Entries may be
+    // stale (the holder changed its value or is gone); users re-check.
+    std::unordered_map<tag_t, std::vector<tag_t>> backLinks;
+    std::unordered_map<tag_t, std::string> roots;
+};
+
+Session& session() {
+    static Session* s = new Session;  // outlives the exit actions that unregister classes
+    return *s;
+}
+
+Object* construct(ClassInfo* c, void* context) {
+    std::size_t size = c->sizeOf(nullptr);
+    void* memory = std::calloc(1, size ? size : 1);
+    if (!memory) RaiseOm(OM_ERR_BAD_OBJECT, "Out of memory creating an object of class %s", c->name.c_str());
+    Object* o = nullptr;
+    try {
+        o = c->create(memory, c->id, context);
+    } catch (...) {
+        std::free(memory);
+        throw;
+    }
+    if (static_cast<void*>(o) != memory) {
+        if (o) o->~Object();
+        std::free(memory);
+        RaiseOm(OM_ERR_REGISTRATION, "The create callback of class %s did not build its object in place",
+                c->name.c_str());
+    }
+    return o;
+}
+
+bool isMethodic(const ClassInfo* c) {
+    static const ClassInfo* methodic = FindClass(MethodicObjectClassId);
+    return IsSubClassInfo(c, methodic);
+}
+
+void deleteNow(Object* o);
+
+}  // namespace
+
+Object::Object(int classId, void*) : m_classId(classId) {}
+Object::~Object() = default;
+StorableObject::~StorableObject() = default;
+MethodicObject::~MethodicObject() = default;
+void MethodicObject::cascade_destroy() {}
+void MethodicObject::destroy() { cascade_destroy(); }
+TaggedObject::~TaggedObject() = default;
+tag_t TaggedObject::ask_tag() const { return Internal::tag(this); }
+VersionedObject::~VersionedObject() = default;
+SubObject::~SubObject() = default;
+
+char* CopyChars(const char* chars) {
+    if (!chars) return nullptr;
+    std::size_t n = std::strlen(chars) + 1;
+    char* p = static_cast<char*>(std::malloc(n));
+    if (!p) RaiseOm(OM_ERR_BAD_OBJECT, "Out of memory copying a string");
+    std::memcpy(p, chars, n);
+    return p;
+}
+
+void FreeChars(char* chars) { std::free(chars); }
+
+void ApplyDefaults(Object* o, const ClassInfo* c) {
+    for (const AttributeInfo* a : c->defaults) {
+        for (int i = 0; i < a->elements; ++i) {
+            switch (a->kind) {
+                case OM_TYPE_REAL: Member<double>(o, a)[i] = a->realDefault; break;
+                case OM_TYPE_INTEGER: Member<int>(o, a)[i] = a->intDefault; break;
+                case OM_TYPE_LOGICAL: Member<bool>(o, a)[i] = a->logicalDefault; break;
+                default: break;
+            }
+        }
+    }
+}
+
+void BindObject(Object* o, std::uint32_t partition) {
+    Session& s = session();
+    Internal::tag(o) = static_cast<tag_t>(s.byTag.size());
+    s.byTag.push_back(o);
+    Internal::state(o) = STATE_ALIVE;
+    Internal::partition(o) = partition;
+    ++s.live;
+}
+
+Object* ObjectFactory::CreateObject(int classId, OM_memory_type_t, void* context) {
+    ClassInfo* c = FindClass(classId);
+    if (!c) RaiseOm(OM_ERR_UNKNOWN_CLASS, "No class has the identifier %d", classId);
+    CheckInstantiable(c);
+    RunPendingClassConstructors();
+    Object* o = construct(c, context);
+    ApplyDefaults(o, c);
+    BindObject(o, session().currentPartition);
+    LogCreated(o);
+    return o;
+}
+
+Object* OM_create_object(int classId) { return ObjectFactory::CreateObject(classId, OM_MEMORY_PERSISTENT, nullptr); }
+
+tag_t OM_ask_object_tag(const Object* object) { return object ? Internal::tag(object) : NULL_TAG; }
+
+Object* TAG_ask_pointer_of_tag(tag_t tag) {
+    Session& s = session();
+    return tag < s.byTag.size() ? s.byTag[tag] : nullptr;
+}
+
+bool TAG_ask_tag_loaded(tag_t tag) { return TAG_ask_pointer_of_tag(tag) != nullptr; }
+
+tag_t OM_check_tag_class(const char* file, int line, tag_t tag, int classId) {
+    if (tag == NULL_TAG) return tag;
+    Object* o = TAG_ask_pointer_of_tag(tag);
+    if (!o) ERROR_raisef(file, line, OM_ERR_DELETED_TAG, "Tag %u has no object", tag);
+    if (!IsSubClass(o->GetClassId(), classId))
+        ERROR_raisef(file, line, OM_ERR_WRONG_CLASS, "Tag %u is an object of class %s, not of class %s", tag,
+                     OM_ask_class_name(o->GetClassId()), OM_ask_class_name(classId));
+    return tag;
+}
+
+void ThrowDeletedTagError(tag_t tag, const char* typeName) {
+    RaiseOm(OM_ERR_DELETED_TAG, "Tag %u of a %s has been deleted", tag, typeName ? typeName : "object");
+}
+
+void ThrowBadObjectError(const Object* object, const char* typeName) {
+    RaiseOm(OM_ERR_BAD_OBJECT, "%p is not a valid %s", static_cast<const void*>(object),
+            typeName ? typeName : "object");
+}
+
+void OM_set_not_logged(Object* object, bool notLogged) {
+    if (!object) ThrowBadObjectError(object, "object");
+    unsigned short& f = Internal::flags(object);
+    f = notLogged ? (f | OM_FLAG_NOT_LOGGED) : (f & ~OM_FLAG_NOT_LOGGED);
+}
+
+void AddBackLink(tag_t target, Object* holder) {
+    if (target == NULL_TAG) return;
+    std::vector<tag_t>& v = session().backLinks[target];
+    tag_t h = Internal::tag(holder);
+    if (v.empty() || v.back() != h) v.push_back(h);
+}
+
+void AddBackLinks(Object* holder) {
+    const ClassInfo* c = ClassOf(holder);
+    if (c->kind == ClassKind::List) {
+        auto* list = static_cast<VariableObject*>(holder);
+        const AttributeInfo* a = Internal::attribute(list);
+        Object* owner = Internal::owner(list);
+        if (!a->tracked() || !owner) return;
+        int n = list->GetCount();
+        void* data = Internal::data(list);
+        for (int i = 0; i < n; ++i) {
+            if (a->kind == OM_TYPE_OBJECT) {
+                if (Object* t = static_cast<Object**>(data)[i]) AddBackLink(Internal::tag(t), owner);
+            } else {
+                AddBackLink(static_cast<tag_t*>(data)[i], owner);
+            }
+        }
+        return;
+    }
+    for (const AttributeInfo* a : c->tracked) {
+        if (a->list) {
+            if (VariableObject* l = ListOf(holder, a)) AddBackLinks(l);
+        } else if (a->kind == OM_TYPE_OBJECT) {
+            if (Object* t = *Member<Object*>(holder, a)) AddBackLink(Internal::tag(t), holder);
+        } else {
+            for (int i = 0; i < a->elements; ++i) AddBackLink(Member<tag_t>(holder, a)[i], holder);
+        }
+    }
+}
+
+void ClearReferencesTo(Object* target) {
+    Session& s = session();
+    tag_t tag = Internal::tag(target);
+    auto it = s.backLinks.find(tag);
+    if (it == s.backLinks.end()) return;
+    std::vector<tag_t> holders = std::move(it->second);
+    s.backLinks.erase(it);
+    for (tag_t h : holders) {
+        Object* holder = TAG_ask_pointer_of_tag(h);
+        if (!holder || holder == target || Internal::state(holder) != STATE_ALIVE) continue;
+        const ClassInfo* c = ClassOf(holder);
+        for (const AttributeInfo* a : c->tracked) {
+            if (a->list) {
+                VariableObject* l = ListOf(holder, a);
+                if (!l) continue;
+                void* data = Internal::data(l);
+                for (int i = 0; i < l->GetCount(); ++i) {
+                    if (a->kind == OM_TYPE_OBJECT) {
+                        Object*& e = static_cast<Object**>(data)[i];
+                        if (e == target) {
+                            LogObject(l);
+                            e = nullptr;
+                        }
+                    } else {
+                        tag_t& e = static_cast<tag_t*>(data)[i];
+                        if (e == tag) {
+                            LogObject(l);
+                            e = NULL_TAG;
+                        }
+                    }
+                }
+            } else if (a->kind == OM_TYPE_OBJECT) {
+                Object*& m = *Member<Object*>(holder, a);
+                if (m == target) {
+                    LogObject(holder);
+                    m = nullptr;
+                }
+            } else {
+                for (int i = 0; i < a->elements; ++i) {
+                    tag_t& m = Member<tag_t>(holder, a)[i];
+                    if (m == tag) {
+                        LogObject(holder);
+                        m = NULL_TAG;
+                    }
+                }
+            }
+        }
+    }
+}
+
+bool OwnerHolds(Object* owner, const Object* sub) {
+    const ClassInfo* c = ClassOf(owner);
+    for (const AttributeInfo* a : c->subObjects) {
+        if (a->list) {
+            VariableObject* l = ListOf(owner, a);
+            if (!l) continue;
+            auto data = static_cast<Object* const*>(Internal::data(l));
+            for (int i = 0; i < l->GetCount(); ++i)
+                if (data[i] == sub) return true;
+        } else if (*Member<Object*>(owner, a) == sub) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DropSubObjectIfUnheld(Object* owner, Object* sub) {
+    if (sub && Internal::state(sub) == STATE_ALIVE && !OwnerHolds(owner, sub)) OM_delete_object(sub);
+}
+
+void FreeObject(Object* o) {
+    const ClassInfo* c = ClassOf(o);
+    if (c && c->kind == ClassKind::List) {
+        FreeList(static_cast<VariableObject*>(o));
+        return;
+    }
+    if (c) {
+        for (const AttributeInfo* a : c->strings) FreeChars(*Member<char*>(o, a));
+        for (const AttributeInfo* a : c->lists)
+            if (VariableObject* l = ListOf(o, a)) FreeList(l);
+    }
+    session().roots.erase(Internal::tag(o));
+    o->~Object();
+    std::free(o);
+}
+
+namespace {
+
+void deleteNow(Object* o) {
+    Session& s = session();
+    const ClassInfo* c = ClassOf(o);
+    Internal::state(o) = STATE_DELETED;
+    // Owned sub-objects go with their owner; the owner keeps its pointers so
+    // that undo brings the whole group back as it was.
+    for (const AttributeInfo* a : c->subObjects) {
+        if (a->list) {
+            if (VariableObject* l = ListOf(o, a)) {
+                auto data = static_cast<Object**>(Internal::data(l));
+                for (int i = 0; i < l->GetCount(); ++i)
+                    if (data[i] && Internal::state(data[i]) == STATE_ALIVE) OM_delete_object(data[i]);
+            }
+        } else if (Object* sub = *Member<Object*>(o, a)) {
+            if (Internal::state(sub) == STATE_ALIVE) OM_delete_object(sub);
+        }
+    }
+    ClearReferencesTo(o);
+    s.byTag[Internal::tag(o)] = nullptr;
+    --s.live;
+    if (LogDeleted(o)) {
+        ++s.retained;
+    } else {
+        FreeObject(o);
+    }
+}
+
+}  // namespace
+
+void OM_delete_object(Object* object) {
+    if (!object || Internal::state(object) != STATE_ALIVE) ThrowBadObjectError(object, "live object");
+    const ClassInfo* c = ClassOf(object);
+    if (c->kind == ClassKind::List)
+        RaiseOm(OM_ERR_BAD_OBJECT, "A list is deleted with its owner, not by itself");
+    if (isMethodic(c)) {
+        Internal::destroy(static_cast<MethodicObject*>(object));
+        if (Internal::state(object) != STATE_ALIVE) return;  // its clean-up deleted it
+    }
+    deleteNow(object);
+}
+
+void UnbindForUndo(Object* o) {
+    Session& s = session();
+    if (ClassOf(o)->kind != ClassKind::List) {
+        s.byTag[Internal::tag(o)] = nullptr;
+        --s.live;
+    }
+    FreeObject(o);
+}
+
+void RebindForUndo(Object* o) {
+    Session& s = session();
+    s.byTag[Internal::tag(o)] = o;
+    Internal::state(o) = STATE_ALIVE;
+    ++s.live;
+    --s.retained;
+}
+
+void FreeRetained(Object* o) {
+    --session().retained;
+    FreeObject(o);
+}
+
+void OM_create_root_object(Object* root, const char* file) {
+    if (!root || Internal::state(root) != STATE_ALIVE) ThrowBadObjectError(root, "live object");
+    session().roots[Internal::tag(root)] = file ? file : "";
+}
+
+bool OM_is_root_object(const Object* object) {
+    return object && session().roots.count(Internal::tag(object)) != 0;
+}
+
+const char* RootFile(const Object* object) {
+    auto& roots = session().roots;
+    auto it = roots.find(Internal::tag(object));
+    return it == roots.end() ? nullptr : it->second.c_str();
+}
+
+std::vector<Object*> OM_ask_root_objects(std::uint32_t partition) {
+    std::vector<Object*> out;
+    for (Object* o : OM_ask_partition_objects(partition))
+        if (OM_is_root_object(o)) out.push_back(o);
+    return out;
+}
+
+std::uint32_t OM_create_partition() { return session().nextPartition++; }
+void OM_set_current_partition(std::uint32_t partition) { session().currentPartition = partition; }
+std::uint32_t OM_ask_current_partition() { return session().currentPartition; }
+std::uint32_t OM_ask_object_partition(const Object* object) { return object ? Internal::partition(object) : 0; }
+
+std::vector<Object*> OM_ask_partition_objects(std::uint32_t partition) {
+    std::vector<Object*> out;
+    for (Object* o : session().byTag)
+        if (o && Internal::partition(o) == partition) out.push_back(o);
+    return out;
+}
+
+void OM_close_partition(std::uint32_t partition) {
+    DiscardUndoLog();
+    Session& s = session();
+    std::vector<Object*> objects = OM_ask_partition_objects(partition);
+    for (Object* o : objects) Internal::state(o) = STATE_DELETED;
+    // References from other partitions must not dangle.
+    for (Object* o : objects) ClearReferencesTo(o);
+    for (Object* o : objects) {
+        s.byTag[Internal::tag(o)] = nullptr;
+        --s.live;
+    }
+    for (Object* o : objects) FreeObject(o);
+}
+
+void PurgeObjectsOfClass(const ClassInfo* c) {
+    Session& s = session();
+    std::vector<Object*> doomed;
+    for (Object* o : s.byTag)
+        if (o && IsSubClassInfo(ClassOf(o), c)) doomed.push_back(o);
+    if (doomed.empty()) return;
+    // The undo log may hold states of these objects; it cannot outlive them.
+    DiscardUndoLog();
+    for (Object* o : doomed) Internal::state(o) = STATE_DELETED;
+    for (Object* o : doomed) ClearReferencesTo(o);
+    for (Object* o : doomed) {
+        s.byTag[Internal::tag(o)] = nullptr;
+        --s.live;
+    }
+    for (Object* o : doomed) FreeObject(o);
+}
+
+std::size_t OM_ask_live_object_count() { return session().live; }
+std::size_t OM_ask_retained_object_count() { return session().retained; }
+
+}  // namespace OM
+}  // namespace Vemo

@@ -1,0 +1,270 @@
+// The undo log: recorded states, created and deleted objects, nested marks.
+//
+// Each mark opens an epoch. An object is recorded once per epoch, before its
+// first change (its epoch number says whether it has been); objects created in
+// the epoch are not recorded, since undo removes them. Undoing walks the log
+// backwards, so the oldest record of an object wins.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "om_internal.h"
+
+namespace Vemo {
+namespace OM {
+
+namespace {
+
+enum EntryKind : std::uint32_t { ENTRY_STATE, ENTRY_CREATED, ENTRY_DELETED };
+
+struct Entry {
+    Object* object;
+    EntryKind kind;
+    std::size_t offset;  // of the recorded state in the buffer
+};
+
+struct Mark {
+    int id;
+    int visibility;
+    std::string name;
+    std::size_t entry;  // first entry after the mark
+    std::size_t bytes;  // buffer length at the mark
+    std::uint32_t epoch;
+};
+
+struct UndoLog {
+    std::vector<Entry> entries;
+    std::string buffer;
+    std::vector<Mark> marks;
+    int nextId = 1;
+    std::uint32_t nextEpoch = 1;
+    std::uint32_t epoch = 0;
+    bool undoing = false;
+};
+
+UndoLog& undoLog() {
+    static UndoLog* log = new UndoLog;  // used by exit actions of unloading libraries
+    return *log;
+}
+
+int findMark(int id) {
+    const auto& marks = undoLog().marks;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (marks[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+void writeChars(std::string& out, const char* chars) {
+    std::uint32_t n = chars ? static_cast<std::uint32_t>(std::strlen(chars)) : UINT32_MAX;
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    if (chars) out.append(chars, n);
+}
+
+char* readChars(const char*& in) {
+    std::uint32_t n;
+    std::memcpy(&n, in, sizeof n);
+    in += sizeof n;
+    if (n == UINT32_MAX) return nullptr;
+    char* p = static_cast<char*>(std::malloc(n + 1));
+    if (!p) RaiseOm(OM_ERR_BAD_OBJECT, "Out of memory restoring a string");
+    std::memcpy(p, in, n);
+    p[n] = 0;
+    in += n;
+    return p;
+}
+
+// Frees the deleted objects kept by entries [0, end) and drops those entries.
+void discardPrefix(std::size_t end) {
+    UndoLog& log = undoLog();
+    std::size_t bytes = end < log.entries.size() ? log.entries[end].offset : log.buffer.size();
+    for (std::size_t i = 0; i < end; ++i)
+        if (log.entries[i].kind == ENTRY_DELETED) FreeRetained(log.entries[i].object);
+    log.entries.erase(log.entries.begin(), log.entries.begin() + static_cast<std::ptrdiff_t>(end));
+    log.buffer.erase(0, bytes);
+    for (Entry& e : log.entries) e.offset -= bytes;
+    for (Mark& m : log.marks) {
+        m.entry -= end;
+        m.bytes -= bytes;
+    }
+}
+
+void rollback(std::size_t entry, std::size_t bytes) {
+    UndoLog& log = undoLog();
+    log.undoing = true;
+    try {
+        for (std::size_t k = log.entries.size(); k-- > entry;) {
+            const Entry& e = log.entries[k];
+            switch (e.kind) {
+                case ENTRY_STATE: RestoreState(e.object, log.buffer.data() + e.offset); break;
+                case ENTRY_CREATED: UnbindForUndo(e.object); break;
+                case ENTRY_DELETED: RebindForUndo(e.object); break;
+            }
+            log.entries.pop_back();
+        }
+    } catch (...) {
+        log.undoing = false;
+        throw;
+    }
+    log.buffer.resize(bytes);
+    log.undoing = false;
+}
+
+}  // namespace
+
+bool UndoOpen() {
+    const UndoLog& log = undoLog();
+    return !log.marks.empty() && !log.undoing;
+}
+
+void LogObject(Object* object) {
+    UndoLog& log = undoLog();
+    if (log.marks.empty() || log.undoing) return;
+    if (object->GetOmFlags() & OM_FLAG_NOT_LOGGED || Internal::state(object) != STATE_ALIVE) return;
+    std::uint32_t& epoch = Internal::logEpoch(object);
+    if (epoch == log.epoch) return;
+    epoch = log.epoch;
+    log.entries.push_back(Entry{object, ENTRY_STATE, log.buffer.size()});
+    SaveState(object, log.buffer);
+}
+
+void LogCreated(Object* object) {
+    UndoLog& log = undoLog();
+    if (log.marks.empty() || log.undoing) return;
+    Internal::logEpoch(object) = log.epoch;
+    log.entries.push_back(Entry{object, ENTRY_CREATED, log.buffer.size()});
+}
+
+bool LogDeleted(Object* object) {
+    UndoLog& log = undoLog();
+    if (log.marks.empty() || log.undoing) return false;
+    log.entries.push_back(Entry{object, ENTRY_DELETED, log.buffer.size()});
+    return true;
+}
+
+void DiscardUndoLog() {
+    UndoLog& log = undoLog();
+    discardPrefix(log.entries.size());
+    log.buffer.clear();
+    log.marks.clear();
+    log.epoch = 0;
+}
+
+void SaveState(const Object* object, std::string& out) {
+    const ClassInfo* c = ClassOf(object);
+    const char* base = reinterpret_cast<const char*>(object);
+    if (c->kind == ClassKind::List) {
+        auto* list = static_cast<VariableObject*>(const_cast<Object*>(object));
+        const AttributeInfo* a = Internal::attribute(list);
+        std::int32_t n = list->GetCount();
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        if (a->isString()) {
+            for (int i = 0; i < n; ++i) writeChars(out, static_cast<char**>(Internal::data(list))[i]);
+        } else if (n) {
+            out.append(static_cast<const char*>(Internal::data(list)), a->elementSize * static_cast<std::size_t>(n));
+        }
+        return;
+    }
+    for (const auto& range : c->rawRanges) out.append(base + range.first, range.second - range.first);
+    for (const AttributeInfo* a : c->strings) writeChars(out, *Member<char*>(object, a));
+}
+
+const char* RestoreState(Object* object, const char* in) {
+    const ClassInfo* c = ClassOf(object);
+    if (c->kind == ClassKind::List) {
+        auto* list = static_cast<VariableObject*>(object);
+        const AttributeInfo* a = Internal::attribute(list);
+        std::int32_t n;
+        std::memcpy(&n, in, sizeof n);
+        in += sizeof n;
+        if (a->isString())
+            for (int i = 0; i < list->GetCount(); ++i) FreeChars(static_cast<char**>(Internal::data(list))[i]);
+        // The list may hold fewer elements now; grow its storage first.
+        Internal::count(list) = 0;
+        ResizeList(list, n);
+        if (a->isString()) {
+            for (int i = 0; i < n; ++i) static_cast<char**>(Internal::data(list))[i] = readChars(in);
+        } else if (n) {
+            std::size_t bytes = a->elementSize * static_cast<std::size_t>(n);
+            std::memcpy(Internal::data(list), in, bytes);
+            in += bytes;
+        }
+        AddBackLinks(list);
+        return in;
+    }
+    char* base = reinterpret_cast<char*>(object);
+    for (const auto& range : c->rawRanges) {
+        std::memcpy(base + range.first, in, range.second - range.first);
+        in += range.second - range.first;
+    }
+    for (const AttributeInfo* a : c->strings) {
+        char*& chars = *Member<char*>(object, a);
+        FreeChars(chars);
+        chars = readChars(in);
+    }
+    AddBackLinks(object);
+    return in;
+}
+
+}  // namespace OM
+}  // namespace Vemo
+
+using namespace Vemo::OM;
+
+int UNDO_ZAN_set_mark(int visibility, const char* name) {
+    UndoLog& log = undoLog();
+    Mark m{log.nextId++, visibility, name ? name : "", log.entries.size(), log.buffer.size(), log.nextEpoch++};
+    log.marks.push_back(m);
+    log.epoch = m.epoch;
+    return m.id;
+}
+
+int UNDO_ZAN_undo_to_mark(int mark, const char*) {
+    int i = findMark(mark);
+    if (i < 0) return OM_ERR_BAD_MARK;
+    UndoLog& log = undoLog();
+    rollback(log.marks[i].entry, log.marks[i].bytes);
+    log.marks.resize(static_cast<std::size_t>(i) + 1);
+    // Objects restored to the mark must be recorded again on their next change.
+    log.marks[i].epoch = log.nextEpoch++;
+    log.epoch = log.marks[i].epoch;
+    return 0;
+}
+
+int UNDO_ZAN_delete_mark(int mark, const char*) {
+    int i = findMark(mark);
+    if (i < 0) return OM_ERR_BAD_MARK;
+    UndoLog& log = undoLog();
+    if (i == 0) {
+        // Nothing older can reach the changes made since the outermost mark.
+        std::size_t end = log.marks.size() > 1 ? log.marks[1].entry : log.entries.size();
+        discardPrefix(end);
+    }
+    log.marks.erase(log.marks.begin() + i);
+    log.epoch = log.marks.empty() ? 0 : log.marks.back().epoch;
+    if (log.marks.empty()) DiscardUndoLog();
+    return 0;
+}
+
+int UNDO_ZAN_delete_to_mark(int mark, const char*) {
+    int i = findMark(mark);
+    if (i < 0) return OM_ERR_BAD_MARK;
+    UndoLog& log = undoLog();
+    if (i == 0) {
+        DiscardUndoLog();
+        return 0;
+    }
+    log.marks.resize(static_cast<std::size_t>(i));
+    log.epoch = log.marks.back().epoch;
+    return 0;
+}
+
+int CMERR_set_temp_undo_mark() { return UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, nullptr); }
+
+int CMERR_undo_and_delete_mark(int mark) {
+    if (int rc = UNDO_ZAN_undo_to_mark(mark, nullptr)) return rc;
+    return UNDO_ZAN_delete_mark(mark, nullptr);
+}
+
+int UNDO_ZAN_ask_mark_count() { return static_cast<int>(undoLog().marks.size()); }
+
+std::size_t UNDO_ZAN_ask_log_length() { return undoLog().entries.size(); }
