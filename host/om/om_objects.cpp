@@ -278,18 +278,22 @@ void deleteNow(Object* o) {
     const ClassInfo* c = ClassOf(o);
     Internal::state(o) = STATE_DELETED;
     // Owned sub-objects go with their owner; the owner keeps its pointers so
-    // that undo brings the whole group back as it was.
+    // that undo brings the whole group back as it was. They are collected by
+    // tag first: one sub-object may be held twice, and deleting it may free it.
+    std::vector<tag_t> owned;
     for (const AttributeInfo* a : c->subObjects) {
         if (a->list) {
             if (VariableObject* l = ListOf(o, a)) {
                 auto data = static_cast<Object**>(Internal::data(l));
                 for (int i = 0; i < l->GetCount(); ++i)
-                    if (data[i] && Internal::state(data[i]) == STATE_ALIVE) OM_delete_object(data[i]);
+                    if (data[i]) owned.push_back(Internal::tag(data[i]));
             }
         } else if (Object* sub = *Member<Object*>(o, a)) {
-            if (Internal::state(sub) == STATE_ALIVE) OM_delete_object(sub);
+            owned.push_back(Internal::tag(sub));
         }
     }
+    for (tag_t t : owned)
+        if (Object* sub = TAG_ask_pointer_of_tag(t); sub && Internal::state(sub) == STATE_ALIVE) OM_delete_object(sub);
     ClearReferencesTo(o);
     s.byTag[Internal::tag(o)] = nullptr;
     --s.live;

@@ -28,6 +28,7 @@ struct Registry {
     // the superclass they wait for.
     std::unordered_multimap<std::string, ClassInfo*> waiting;
     std::vector<ClassInfo*> pendingConstructors;
+    std::vector<ClassRegistrant*> hostRegistrants;  // the host's own classes, never unregistered
 };
 
 void RegisterHostClasses();
@@ -492,9 +493,9 @@ void RegisterHostClasses() {
     static int variableObjectClassId = 0;
     for (const HostClass& h : classes) {
         int* id = h.id ? h.id : &variableObjectClassId;
-        // Host classes stay registered for the life of the process.
-        new ClassRegistrant(h.name, 0, nullptr, id, 1, h.flags, 0, nullptr, h.super, h.name, 0, nullptr, 0, h.create,
-                            h.sizeOf, nullptr, nullptr);
+        registry().hostRegistrants.push_back(new ClassRegistrant(
+            h.name, 0, nullptr, id, 1, h.flags, 0, nullptr, h.super, h.name, 0, nullptr, 0, h.create, h.sizeOf,
+            nullptr, nullptr));
         if (h.create) FindClass(*id)->kind = ClassKind::List;
     }
 }

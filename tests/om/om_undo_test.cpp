@@ -1,0 +1,186 @@
+// Undo: recorded states, created and deleted objects, nested marks, the
+// not-logged flag.
+#include <gtest/gtest.h>
+
+#include "om_fixture.h"
+#include "vemo/om.h"
+
+using namespace Vemo::OM;
+using Fx::Node;
+
+namespace {
+
+class OmUndo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Fx::RegisterClasses();
+        live = OM_ask_live_object_count();
+        lists = OM_ask_list_object_count();
+    }
+    void TearDown() override {
+        EXPECT_EQ(UNDO_ZAN_ask_mark_count(), 0);
+        EXPECT_EQ(OM_ask_retained_object_count(), 0u);
+    }
+    std::size_t live = 0, lists = 0;
+};
+
+// Sets every kind of value of a node, so that undo has something of each kind
+// to restore.
+void changeEverything(Node* n, Node* other, Object* leaf) {
+    OM_set_double(n, Node::m_sizeAttId, 8.25);
+    OM_set_int(n, Node::m_levelAttId, 5);
+    OM_set_logical(n, Node::m_onAttId, false);
+    OM_set_string(n, Node::m_nameAttId, "changed");
+    TEXT_p_t t = TEXT_create("ge\xC3\xA4ndert");
+    OM_set_text(n, Node::m_titleAttId, t);
+    TEXT_free(t);
+    SetReferencedObject(n, Node::m_linkAttId, other);
+    SetReferencedObject(n, Node::m_peerAttId, other->ask_tag());
+    SetReferencedObject(n, Node::m_cornersAttId, 1, other->ask_tag());
+    SetReferencedSubObject(n, Node::m_ownedAttId, leaf);
+    OM_set_array_length(n, Node::m_valuesAttId, 4);
+    n->m_values->SetValue(0, -3);
+    OM_set_array_length(n, Node::m_wordsAttId, 1);
+    n->m_words->SetValue(0, "changed");
+}
+
+TEST_F(OmUndo, UndoToAMarkRestoresEveryKindOfValue) {
+    Node* n = Fx::NewNode();
+    Node* other = Fx::NewNode();
+    OM_set_string(n, Node::m_nameAttId, "original");
+    OM_set_array_length(n, Node::m_wordsAttId, 2);
+    n->m_words->SetValue(1, "kept");
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "edit");
+    Object* leaf = Fx::NewLeaf();
+    tag_t leafTag = OM_ask_object_tag(leaf);
+    changeEverything(n, other, leaf);
+    changeEverything(n, other, leaf);  // a second change of the same object records nothing more
+    ASSERT_EQ(UNDO_ZAN_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(n->m_size, 1.5);
+    EXPECT_EQ(n->m_level, 2);
+    EXPECT_TRUE(n->m_on);
+    EXPECT_STREQ(OM_ask_string(n, Node::m_nameAttId), "original");
+    EXPECT_STREQ(OM_ask_string(n, Node::m_titleAttId), "");
+    EXPECT_EQ(n->m_link, nullptr);
+    EXPECT_EQ(n->m_peer, NULL_TAG);
+    EXPECT_EQ(n->m_corners[1], NULL_TAG);
+    EXPECT_EQ(n->m_owned, nullptr);
+    EXPECT_EQ(n->m_values, nullptr) << "the list created after the mark is gone";
+    ASSERT_EQ(n->m_words->GetCount(), 2);
+    EXPECT_STREQ(n->m_words->GetValue(0), "");
+    EXPECT_STREQ(n->m_words->GetValue(1), "kept");
+    EXPECT_EQ(TAG_ask_pointer_of_tag(leafTag), nullptr) << "created after the mark";
+    EXPECT_EQ(OM_ask_list_object_count(), lists + 1);
+    // The mark stays open: changes after the undo are recorded again.
+    OM_set_int(n, Node::m_levelAttId, 6);
+    ASSERT_EQ(CMERR_undo_and_delete_mark(mark), 0);
+    EXPECT_EQ(n->m_level, 2);
+    OM_delete_object(n);
+    OM_delete_object(other);
+    EXPECT_EQ(OM_ask_live_object_count(), live);
+}
+
+TEST_F(OmUndo, DeletedObjectsComeBackWithTheirSubObjectsListsAndReferences) {
+    Node* keeper = Fx::NewNode();
+    Node* n = Fx::NewNode();
+    Object* leaf = Fx::NewLeaf();
+    SetReferencedSubObject(n, Node::m_ownedAttId, leaf);
+    OM_set_array_length(n, Node::m_valuesAttId, 2);
+    n->m_values->SetValue(1, 77);
+    SetReferencedObject(keeper, Node::m_linkAttId, n);
+    OM_set_array_length(keeper, Node::m_friendsAttId, 1);
+    keeper->m_friends->SetTwoWayTagValue(Node::m_friendsAttId, 0, n->ask_tag());
+    tag_t nt = n->ask_tag(), lt = OM_ask_object_tag(leaf);
+
+    int mark = CMERR_set_temp_undo_mark();
+    OM_delete_object(n);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(nt), nullptr);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(lt), nullptr);
+    EXPECT_EQ(keeper->m_link, nullptr);
+    EXPECT_EQ(keeper->m_friends->GetValue(0), NULL_TAG);
+    EXPECT_EQ(OM_ask_retained_object_count(), 2u);
+
+    ASSERT_EQ(CMERR_undo_and_delete_mark(mark), 0);
+    ASSERT_EQ(TAG_ask_pointer_of_tag(nt), n);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(lt), leaf);
+    EXPECT_EQ(n->m_owned, leaf);
+    EXPECT_EQ(n->m_values->GetValue(1), 77);
+    EXPECT_EQ(keeper->m_link, n);
+    EXPECT_EQ(keeper->m_friends->GetValue(0), nt);
+    // The restored references are live again: deleting n clears them anew.
+    OM_delete_object(n);
+    EXPECT_EQ(keeper->m_link, nullptr);
+    EXPECT_EQ(keeper->m_friends->GetValue(0), NULL_TAG);
+    OM_delete_object(keeper);
+    EXPECT_EQ(OM_ask_live_object_count(), live);
+    EXPECT_EQ(OM_ask_list_object_count(), lists);
+}
+
+TEST_F(OmUndo, MarksNest) {
+    Node* n = Fx::NewNode();
+    int outer = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "outer");
+    OM_set_int(n, Node::m_levelAttId, 3);
+    int inner = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "inner");
+    OM_set_int(n, Node::m_levelAttId, 4);
+    Node* late = Fx::NewNode();
+    tag_t lateTag = late->ask_tag();
+    ASSERT_EQ(UNDO_ZAN_undo_to_mark(inner, nullptr), 0);
+    EXPECT_EQ(n->m_level, 3);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(lateTag), nullptr);
+    EXPECT_EQ(UNDO_ZAN_ask_mark_count(), 2);
+
+    // Closing the inner mark keeps its changes undoable to the outer one.
+    OM_set_int(n, Node::m_levelAttId, 5);
+    ASSERT_EQ(UNDO_ZAN_delete_mark(inner, nullptr), 0);
+    EXPECT_EQ(n->m_level, 5);
+    EXPECT_EQ(UNDO_ZAN_delete_mark(inner, nullptr), OM_ERR_BAD_MARK);
+    OM_set_int(n, Node::m_levelAttId, 6);
+    ASSERT_EQ(UNDO_ZAN_undo_to_mark(outer, nullptr), 0);
+    EXPECT_EQ(n->m_level, 2);
+
+    // delete_to_mark closes the mark and every later one, keeping the changes.
+    OM_set_int(n, Node::m_levelAttId, 7);
+    int second = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, nullptr);
+    UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, nullptr);
+    OM_set_int(n, Node::m_levelAttId, 8);
+    ASSERT_EQ(UNDO_ZAN_delete_to_mark(second, nullptr), 0);
+    EXPECT_EQ(UNDO_ZAN_ask_mark_count(), 1);
+    EXPECT_EQ(n->m_level, 8);
+    ASSERT_EQ(UNDO_ZAN_undo_to_mark(outer, nullptr), 0);
+    EXPECT_EQ(n->m_level, 2);
+    ASSERT_EQ(UNDO_ZAN_delete_to_mark(outer, nullptr), 0);
+    EXPECT_EQ(UNDO_ZAN_ask_log_length(), 0u);
+    EXPECT_EQ(UNDO_ZAN_undo_to_mark(outer, nullptr), OM_ERR_BAD_MARK);
+    OM_delete_object(n);
+}
+
+TEST_F(OmUndo, ClosingTheOutermostMarkFreesObjectsKeptForUndo) {
+    Node* n = Fx::NewNode();
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, nullptr);
+    OM_set_array_length(n, Node::m_wordsAttId, 3);
+    OM_delete_object(n);
+    EXPECT_EQ(OM_ask_retained_object_count(), 1u);
+    ASSERT_EQ(UNDO_ZAN_delete_mark(mark, nullptr), 0);
+    EXPECT_EQ(OM_ask_retained_object_count(), 0u);
+    EXPECT_EQ(OM_ask_list_object_count(), lists);
+    EXPECT_EQ(OM_ask_live_object_count(), live);
+}
+
+TEST_F(OmUndo, ObjectsFlaggedNotLoggedKeepTheirChanges) {
+    Node* logged = Fx::NewNode();
+    Node* quiet = Fx::NewNode();
+    OM_set_not_logged(quiet, true);
+    EXPECT_TRUE(quiet->GetOmFlags() & OM_FLAG_NOT_LOGGED);
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, nullptr);
+    OM_set_int(logged, Node::m_levelAttId, 9);
+    OM_set_int(quiet, Node::m_levelAttId, 9);
+    OM__log(quiet);
+    EXPECT_EQ(UNDO_ZAN_ask_log_length(), 1u);
+    ASSERT_EQ(CMERR_undo_and_delete_mark(mark), 0);
+    EXPECT_EQ(logged->m_level, 2);
+    EXPECT_EQ(quiet->m_level, 9);
+    OM_delete_object(logged);
+    OM_delete_object(quiet);
+}
+
+}  // namespace
