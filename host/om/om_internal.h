@@ -159,6 +159,9 @@ char* CopyChars(const char* chars);  // null stays null
 void FreeChars(char* chars);
 
 // Objects.
+// Allocates and constructs an object through its class's create callback
+// (state STAGED, no tag).
+Object* ConstructObject(ClassInfo* c, void* context);
 void BindObject(Object* object, std::uint32_t partition);  // gives a tag, makes it alive
 void ApplyDefaults(Object* object, const ClassInfo* c);
 // Releases an object for good: its strings and lists, its destructor, its
@@ -175,11 +178,10 @@ void AddBackLinks(Object* holder);  // for every tracked value the holder holds
 // Deletes an owned sub-object that the owner no longer holds anywhere.
 void DropSubObjectIfUnheld(Object* owner, Object* sub);
 bool OwnerHolds(Object* owner, const Object* sub);
-// The file a root object roots ("" for none), or null for an object that is
-// not a root.
-const char* RootFile(const Object* object);
 
-// Lists.
+// Lists. ConstructList makes the list of an owner in the owner's state
+// without logging (for objects being loaded); CreateList logs.
+VariableObject* ConstructList(Object* owner, const AttributeInfo* a);
 VariableObject* CreateList(Object* owner, const AttributeInfo* a);
 VariableObject* ListOf(const Object* object, const AttributeInfo* a);
 void ResizeList(VariableObject* list, int length);

@@ -28,7 +28,9 @@ Session& session() {
     return *s;
 }
 
-Object* construct(ClassInfo* c, void* context) {
+}  // namespace
+
+Object* ConstructObject(ClassInfo* c, void* context) {
     std::size_t size = c->sizeOf(nullptr);
     void* memory = std::calloc(1, size ? size : 1);
     if (!memory) RaiseOm(OM_ERR_BAD_OBJECT, "Out of memory creating an object of class %s", c->name.c_str());
@@ -47,6 +49,8 @@ Object* construct(ClassInfo* c, void* context) {
     }
     return o;
 }
+
+namespace {
 
 bool isMethodic(const ClassInfo* c) {
     static const ClassInfo* methodic = FindClass(MethodicObjectClassId);
@@ -106,7 +110,7 @@ Object* ObjectFactory::CreateObject(int classId, OM_memory_type_t, void* context
     if (!c) RaiseOm(OM_ERR_UNKNOWN_CLASS, "No class has the identifier %d", classId);
     CheckInstantiable(c);
     RunPendingClassConstructors();
-    Object* o = construct(c, context);
+    Object* o = ConstructObject(c, context);
     ApplyDefaults(o, c);
     BindObject(o, session().currentPartition);
     LogCreated(o);
@@ -349,7 +353,8 @@ bool OM_is_root_object(const Object* object) {
     return object && session().roots.count(Internal::tag(object)) != 0;
 }
 
-const char* RootFile(const Object* object) {
+const char* OM_ask_root_file(const Object* object) {
+    if (!object) return nullptr;
     auto& roots = session().roots;
     auto it = roots.find(Internal::tag(object));
     return it == roots.end() ? nullptr : it->second.c_str();

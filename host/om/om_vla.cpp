@@ -50,19 +50,24 @@ void VariableObject::PrepareElementChange(int index) {
 
 VariableObject* ListOf(const Object* object, const AttributeInfo* a) { return *Member<VariableObject*>(object, a); }
 
-VariableObject* CreateList(Object* owner, const AttributeInfo* a) {
+VariableObject* ConstructList(Object* owner, const AttributeInfo* a) {
     ClassInfo* c = FindClass(a->listClassId);
     void* memory = std::calloc(1, c->sizeOf(nullptr));
     if (!memory) RaiseOm(OM_ERR_BAD_OBJECT, "Out of memory creating a list");
     auto* list = static_cast<VariableObject*>(c->create(memory, c->id, nullptr));
     Internal::owner(list) = owner;
     Internal::attribute(list) = a;
-    Internal::state(list) = STATE_ALIVE;
+    Internal::state(list) = Internal::state(owner);
     Internal::partition(list) = Internal::partition(owner);
     ++g_listCount;
-    LogObject(owner);
-    LogCreated(list);
     *Member<VariableObject*>(owner, a) = list;
+    return list;
+}
+
+VariableObject* CreateList(Object* owner, const AttributeInfo* a) {
+    LogObject(owner);
+    VariableObject* list = ConstructList(owner, a);
+    LogCreated(list);
     return list;
 }
 

@@ -1,2 +1,6 @@
 list(APPEND VEMO_HOST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/display.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/part_file.cpp)
+
+find_package(SQLite3 REQUIRED)
+list(APPEND VEMO_HOST_PRIVATE_LIBS SQLite::SQLite3)

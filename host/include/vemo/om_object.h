@@ -135,6 +135,8 @@ void OM_delete_object(Object* object);
 // roots. Roots are kept in part files as such.
 void OM_create_root_object(Object* root, const char* file);
 bool OM_is_root_object(const Object* object);
+// The file a root names ("" for none); null for an object that is no root.
+const char* OM_ask_root_file(const Object* object);
 // The roots of a partition (see below), in tag order.
 std::vector<Object*> OM_ask_root_objects(std::uint32_t partition);
 

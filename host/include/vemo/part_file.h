@@ -1,0 +1,21 @@
+// Part files: one SQLite file per part holding every object of one
+// object-manager partition.
+//
+// A save writes the whole partition in one transaction into a temporary file
+// next to the target and renames it over the old file only once it is
+// complete, so that a crash leaves either the old file or the new one. A load
+// creates the objects through their classes' create callbacks into a new
+// partition; a file that cannot be read (not a part file, damaged or
+// truncated, written with classes or attributes this session does not know, a
+// reference to an object the file does not hold) is refused with a host error
+// naming the file and the problem, and nothing of it stays in memory.
+#pragma once
+#include <cstdint>
+
+// Raises PART_ERR_OUTSIDE_REFERENCE for a reference to an object of another
+// partition and PART_ERR_WRITE when the file cannot be written; the old file
+// is then unchanged.
+void PART_FILE_save(std::uint32_t partition, const char* path);
+// Returns the new partition. Raises ERROR_FILE_NOT_FOUND for a missing file
+// and the PART_ERR_ codes of vemo/om.h for a refused one.
+std::uint32_t PART_FILE_load(const char* path);
