@@ -1,0 +1,212 @@
+// Kernel internals shared by the QG_ sources: the entity table, tags over
+// Open CASCADE shapes and geometry, argument checks and raising.
+//
+// Only sources of host/kernel (and the modelling operations built on them)
+// include this header.
+#pragma once
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Trsf.hxx>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "vemo/kernel_types.h"
+#include "vemo/sm.h"
+
+namespace Vemo {
+namespace Kernel {
+
+// One attribute field's values.
+struct FieldValue {
+    std::vector<int> ints;
+    std::vector<double> reals;  // reals, or vectors as triples
+    std::string text;
+    bool hasText = false;
+};
+
+struct AttdefData {
+    std::string name;
+    int attdefClass = 0;
+    std::vector<int> ownerTypes;
+    std::vector<int> fieldTypes;
+    std::vector<std::string> fieldNames;
+    std::vector<tag_t> attribs;  // live attributes of this definition
+};
+
+struct AttribData {
+    tag_t owner = NULL_TAG;
+    tag_t attdef = NULL_TAG;
+    std::vector<FieldValue> fields;
+};
+
+// Identity of a sub-entity inside a body: the sub-shape (same TShape and
+// location, any orientation), plus the face it is used in for loops and fins
+// and the orientation of the use for fins.
+struct SubKey {
+    int cls = 0;
+    const void* tshape = nullptr;
+    TopLoc_Location loc;
+    const void* faceTShape = nullptr;
+    TopLoc_Location faceLoc;
+    int orientation = 0;
+    bool operator==(const SubKey& o) const;
+};
+struct SubKeyHash {
+    std::size_t operator()(const SubKey& k) const;
+};
+
+// Lazily built maps of a body's sub-shapes, in the kernel's order.
+struct BodyCache {
+    bool valid = false;
+    TopTools_IndexedMapOfShape faces, edges, vertices, shells;
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces, vertexEdges;
+};
+
+struct BodyData {
+    std::unordered_map<SubKey, tag_t, SubKeyHash> subTags;
+    BodyCache cache;
+};
+
+struct Entity {
+    int cls = QG_CLASS_null;
+    // Topology: the owning body (the body itself for a body) and the shape,
+    // oriented as it is used in the body. Loops and fins also keep their face
+    // (as used in the body); fins keep their loop's wire.
+    tag_t body = NULL_TAG;
+    TopoDS_Shape shape;
+    TopoDS_Shape face;
+    TopoDS_Shape wire;
+    tag_t geom = NULL_TAG;   // cached curve, surface or point of a topology
+    // Geometry. `owner` is the topology the geometry belongs to (null: free).
+    tag_t owner = NULL_TAG;
+    Handle(Geom_Curve) curve;
+    Handle(Geom_Surface) surf;
+    gp_Pnt point;
+    gp_Trsf trsf;
+    std::vector<tag_t> attribs;  // oldest first
+    std::unique_ptr<AttdefData> attdef;
+    std::unique_ptr<AttribData> attrib;
+    std::unique_ptr<BodyData> bodyData;
+};
+
+// --- Entity table -------------------------------------------------------------
+
+// The live entity of a tag or null.
+Entity* Find(tag_t tag);
+// A new entity of the class; its tag.
+tag_t Create(int cls);
+Entity& At(tag_t tag);  // a live tag (internal use)
+
+// Whether cls is super or one of its kinds.
+bool IsKindOf(int cls, int super);
+const char* ClassName(int cls);
+
+// Checked access for QG_ functions: raises QG_ERROR_not_an_entity for a tag
+// that is not live and QG_ERROR_wrong_class for an entity of another class.
+Entity& Expect(const char* fn, tag_t tag, int super, const char* role = "entity");
+Entity& ExpectAny(const char* fn, tag_t tag);
+
+// --- Raising ------------------------------------------------------------------
+
+[[noreturn]] void Raise(const char* file, int line, int code, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+#define QG_RAISE(code, ...) ::Vemo::Kernel::Raise(__FILE__, __LINE__, (code), __VA_ARGS__)
+[[noreturn]] void RaiseFailure(const char* file, int line, const char* fn, const Standard_Failure& e);
+
+// Every QG_ function body runs inside these: Open CASCADE failures become
+// host errors with QG_ERROR_failed; host errors pass unchanged.
+#define QG_TRY try {
+#define QG_CATCH                                                                  \
+    }                                                                             \
+    catch (const Standard_Failure& e) {                                           \
+        ::Vemo::Kernel::RaiseFailure(__FILE__, __LINE__, __func__, e);            \
+    }
+
+void ExpectPtr(const char* fn, const void* p, const char* what);
+void ExpectCount(const char* fn, int n, const char* what, bool allowZero = true);
+void ExpectFinite(const char* fn, double v, const char* what);
+gp_Pnt ToPnt(const char* fn, const double* v, const char* what);
+gp_Dir ToDir(const char* fn, const double* v, const char* what);
+void FromPnt(const gp_Pnt& p, double* v);
+void FromVec(const gp_XYZ& p, double* v);
+double LinearPrecision();
+
+// Hands out a host-memory copy of an array (null for an empty one).
+template <typename T>
+T* HostArray(const std::vector<T>& values);
+// Sets *n and (when array is not null) *array from values.
+void HandOut(const char* fn, const std::vector<tag_t>& values, int* n, tag_t** array);
+
+// --- Bodies and their sub-entities -------------------------------------------------
+
+tag_t CreateBody(const TopoDS_Shape& shape);
+BodyCache& Cache(Entity& body);
+// Tag of a sub-shape of the body (created on first use). `face` is the face a
+// loop or fin is used in; `wire` the wire of a fin.
+tag_t SubTag(tag_t body, int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face = TopoDS_Shape(),
+             const TopoDS_Shape& wire = TopoDS_Shape());
+// The tag a sub-shape already has, or null.
+tag_t FindSubTag(tag_t body, int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face = TopoDS_Shape());
+SubKey MakeKey(int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face);
+int BodyType(const TopoDS_Shape& shape);
+// Class of a sub-shape's entity (vertex, edge, face...).
+int ClassOfShape(const TopoDS_Shape& s);
+// The shape to hand to Open CASCADE algorithms for a topology.
+const TopoDS_Shape& ShapeOf(const char* fn, tag_t topol);
+
+// Kills an entity and everything hanging on it: attributes, owned geometry,
+// and for a body all its sub-entities.
+void Kill(tag_t tag);
+// Kills the sub-entity tags of a body (not the body) and their attributes.
+void KillSubEntities(tag_t body);
+
+// --- Geometry -------------------------------------------------------------------
+
+int ClassOfCurve(const Handle(Geom_Curve)& c);
+int ClassOfSurface(const Handle(Geom_Surface)& s);
+tag_t CreateCurve(const Handle(Geom_Curve)& c, tag_t owner = NULL_TAG);
+tag_t CreateSurface(const Handle(Geom_Surface)& s, tag_t owner = NULL_TAG);
+tag_t CreatePoint(const gp_Pnt& p, tag_t owner = NULL_TAG);
+const Handle(Geom_Curve)& CurveOf(const char* fn, tag_t curve);
+const Handle(Geom_Surface)& SurfaceOf(const char* fn, tag_t surf);
+// The curve's natural parameter limits (infinite ends clipped to +-1e8).
+void CurveLimits(const Handle(Geom_Curve)& c, double& t0, double& t1);
+// Raises QG_ERROR_bad_parameter unless t lies in the curve's limits.
+void ExpectParam(const char* fn, const Handle(Geom_Curve)& c, double t);
+void ExpectInterval(const char* fn, const Handle(Geom_Curve)& c, const QG_INTERVAL_t& interval);
+
+// The 3D curve of an edge shape in model coordinates (null for none) and its range.
+Handle(Geom_Curve) EdgeCurve(const TopoDS_Shape& edge, double& first, double& last);
+// Refreshes the cached geometry of a topology whose shape changed in place.
+void RefreshGeometry(Entity& topol);
+
+// --- Attributes -------------------------------------------------------------------
+
+// Copies the attributes of one entity onto another (new attribute tags).
+void CopyAttribs(tag_t from, tag_t to);
+void DeleteAttrib(tag_t attrib);
+// A new definition registered under its name; the live definition of a name.
+tag_t RegisterAttdef(AttdefData data);
+tag_t FindAttdef(const std::string& name);
+
+}  // namespace Kernel
+}  // namespace Vemo
+
+
+template <typename T>
+T* Vemo::Kernel::HostArray(const std::vector<T>& values) {
+    if (values.empty()) return nullptr;
+    T* p = static_cast<T*>(SM_alloc(values.size() * sizeof(T)));
+    std::memcpy(p, values.data(), values.size() * sizeof(T));
+    return p;
+}

@@ -1,0 +1,571 @@
+// Measurement: boxes, mass properties, clashes, point classification, ray
+// picking and extremes.
+#include <BRepAlgoAPI_Section.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <Bnd_OBB.hxx>
+#include <GProp_GProps.hxx>
+#include <IntCurvesFace_ShapeIntersector.hxx>
+#include <Precision.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Pln.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "kernel_internal.h"
+#include "vemo/kernel.h"
+
+using namespace Vemo::Kernel;
+
+static_assert(offsetof(QG_TOPOL_clash_o_t, find_all) == 16, "clash option layout: logical options in word 4");
+
+namespace {
+
+TopoDS_Shape Moved(const char* fn, const TopoDS_Shape& s, tag_t transf) {
+    if (transf == NULL_TAG) return s;
+    Entity& t = Expect(fn, transf, QG_CLASS_transf, "transform");
+    return s.Moved(TopLoc_Location(t.trsf));
+}
+
+// Tight box of a shape in the frame whose local coordinates `toLocal` gives.
+Bnd_Box BoxIn(const TopoDS_Shape& s, const gp_Trsf& toLocal) {
+    Bnd_Box box;
+    BRepBndLib::AddOptimal(s.Moved(TopLoc_Location(toLocal)), box, Standard_False, Standard_False);
+    return box;
+}
+
+void ToAxis(const gp_Ax3& ax, QG_AXIS2_sf_t& out) {
+    FromPnt(ax.Location(), out.location);
+    FromVec(ax.Direction().XYZ(), out.axis);
+    FromVec(ax.XDirection().XYZ(), out.ref_direction);
+}
+
+int Dimension(const Entity& e) {
+    switch (e.cls) {
+        case QG_CLASS_edge: return 1;
+        case QG_CLASS_face: return 2;
+        case QG_CLASS_body:
+            switch (BodyType(e.shape)) {
+                case QG_BODY_type_solid: return 3;
+                case QG_BODY_type_sheet: return 2;
+                case QG_BODY_type_wire: return 1;
+                default: return -1;
+            }
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+int QG_TOPOL_find_box(tag_t topol, QG_BOX_t* box) {
+    const char* fn = __func__;
+    const TopoDS_Shape& s = ShapeOf(fn, topol);
+    ExpectPtr(fn, box, "the box output");
+    QG_TRY
+    Bnd_Box b;
+    BRepBndLib::AddOptimal(s, b, Standard_False, Standard_False);
+    if (b.IsVoid()) QG_RAISE(QG_ERROR_no_geometry, "%s: topology %u has no geometry to box.", fn, topol);
+    b.Get(box->coord[0], box->coord[1], box->coord[2], box->coord[3], box->coord[4], box->coord[5]);
+    QG_CATCH
+    return 0;
+}
+
+int QG_TOPOL_find_nabox(int n_topols, const tag_t* topols, const tag_t* transfs, const QG_TOPOL_find_nabox_o_t* options,
+                        QG_NABOX_t* nabox) {
+    const char* fn = __func__;
+    ExpectCount(fn, n_topols, "the number of topologies", false);
+    ExpectPtr(fn, topols, "the topology array");
+    ExpectPtr(fn, nabox, "the box output");
+    bool haveBasis = false;
+    gp_Ax3 frame;
+    if (options) {
+        if (options->o_t_version != 1)
+            QG_RAISE(QG_ERROR_bad_option, "%s: option version %d is unknown.", fn, options->o_t_version);
+        haveBasis = options->have_basis;
+        if (haveBasis) {
+            gp_Pnt o = ToPnt(fn, options->basis_set.location, "the frame location");
+            gp_Dir z = ToDir(fn, options->basis_set.axis, "the frame axis");
+            gp_Dir x = ToDir(fn, options->basis_set.ref_direction, "the frame reference direction");
+            if (z.IsParallel(x, Precision::Angular()))
+                QG_RAISE(QG_ERROR_bad_value, "%s: the frame's reference direction is parallel to its axis.", fn);
+            frame = gp_Ax3(o, z, x);
+        }
+    }
+    BRep_Builder bb;
+    TopoDS_Compound all;
+    bb.MakeCompound(all);
+    for (int i = 0; i < n_topols; ++i) bb.Add(all, Moved(fn, ShapeOf(fn, topols[i]), transfs ? transfs[i] : NULL_TAG));
+    QG_TRY
+    if (!haveBasis) {
+        // A tight frame: the oriented box of a meshed copy gives the axes, the
+        // exact box in those axes the limits.
+        TopoDS_Shape copy = BRepBuilderAPI_Copy(all, Standard_True, Standard_False).Shape();
+        Bnd_Box rough;
+        BRepBndLib::Add(copy, rough, Standard_False);
+        double size = rough.IsVoid() ? 1.0 : std::sqrt(rough.SquareExtent());
+        BRepMesh_IncrementalMesh(copy, std::max(size * 1e-3, LinearPrecision()), Standard_False, 0.2);
+        Bnd_OBB obb;
+        BRepBndLib::AddOBB(copy, obb, Standard_True, Standard_True, Standard_False);
+        if (obb.IsVoid()) QG_RAISE(QG_ERROR_no_geometry, "%s: the topologies have no geometry to box.", fn);
+        gp_Dir z(obb.ZDirection()), x(obb.XDirection());
+        frame = gp_Ax3(gp_Pnt(obb.Center()), z, x);
+    }
+    gp_Trsf toLocal;
+    toLocal.SetTransformation(frame);
+    Bnd_Box b = BoxIn(all, toLocal);
+    if (b.IsVoid()) QG_RAISE(QG_ERROR_no_geometry, "%s: the topologies have no geometry to box.", fn);
+    ToAxis(frame, nabox->basis_set);
+    b.Get(nabox->box[0], nabox->box[1], nabox->box[2], nabox->box[3], nabox->box[4], nabox->box[5]);
+    QG_CATCH
+    return 0;
+}
+
+int QG_TOPOL_eval_mass_props(int n_topols, const tag_t* topols, double accuracy,
+                             const QG_TOPOL_eval_mass_props_o_t* options, double* amount, double* mass,
+                             double c_of_g[3], double m_of_i[9], double* periphery) {
+    const char* fn = __func__;
+    ExpectCount(fn, n_topols, "the number of topologies", false);
+    ExpectPtr(fn, topols, "the topology array");
+    ExpectFinite(fn, accuracy, "the accuracy");
+    if (accuracy < 0 || accuracy > 1) QG_RAISE(QG_ERROR_bad_value, "%s: the accuracy %g lies outside [0, 1].", fn, accuracy);
+    if (options) {
+        if (options->o_t_version < 1 || options->o_t_version > 2)
+            QG_RAISE(QG_ERROR_bad_option, "%s: option version %d is unknown.", fn, options->o_t_version);
+        auto check = [&](int v, int lo, int hi, const char* what) {
+            if (v != 0 && (v < lo || v > hi)) QG_RAISE(QG_ERROR_bad_option, "%s: %s option %d is unknown.", fn, what, v);
+        };
+        check(options->mass, QG_mass_no, QG_mass_amount_mass, "mass");
+        check(options->c_of_g, QG_mass_c_of_g_no, QG_mass_c_of_g_yes, "centre of gravity");
+        check(options->m_of_i, QG_mass_m_of_i_no, QG_mass_m_of_i_yes, "moment of inertia");
+        check(options->periphery, QG_mass_periphery_no, QG_mass_periphery_yes, "periphery");
+    }
+    int dim = -1;
+    for (int i = 0; i < n_topols; ++i) {
+        Entity& e = Expect(fn, topols[i], QG_CLASS_topol, "topology");
+        int d = Dimension(e);
+        if (d < 0)
+            QG_RAISE(QG_ERROR_wrong_class, "%s: topology %u (a %s) has no length, area or volume.", fn, topols[i],
+                     ClassName(e.cls));
+        if (dim >= 0 && d != dim)
+            QG_RAISE(QG_ERROR_mixed_dimensions, "%s: the topologies mix dimensions %d and %d.", fn, dim, d);
+        dim = d;
+    }
+    QG_TRY
+    // Accuracy below one half integrates with fixed Gauss points (exact for
+    // planes and quadrics); above, adaptively to a relative error falling
+    // from 1e-5 to 1e-8.
+    bool adaptive = accuracy >= 0.5;
+    double eps = std::pow(10.0, -(5.0 + 6.0 * (accuracy - 0.5)));
+    GProp_GProps total;
+    double perim = 0;
+    for (int i = 0; i < n_topols; ++i) {
+        const TopoDS_Shape& s = At(topols[i]).shape;
+        GProp_GProps p;
+        if (dim == 3) {
+            if (adaptive)
+                BRepGProp::VolumeProperties(s, p, eps, Standard_True);
+            else
+                BRepGProp::VolumeProperties(s, p, Standard_True);
+            if (periphery) {
+                GProp_GProps area;
+                BRepGProp::SurfaceProperties(s, area);
+                perim += area.Mass();
+            }
+        } else if (dim == 2) {
+            if (adaptive)
+                BRepGProp::SurfaceProperties(s, p, eps);
+            else
+                BRepGProp::SurfaceProperties(s, p);
+            if (periphery) {
+                GProp_GProps len;
+                for (TopExp_Explorer f(s, TopAbs_FACE); f.More(); f.Next()) BRepGProp::LinearProperties(f.Current(), len);
+                perim += len.Mass();
+            }
+        } else {
+            BRepGProp::LinearProperties(s, p);
+        }
+        total.Add(p);
+    }
+    if (amount) *amount = total.Mass();
+    if (mass) *mass = total.Mass();
+    if (c_of_g) FromPnt(total.Mass() > 0 ? total.CentreOfMass() : gp_Pnt(), c_of_g);
+    if (m_of_i) {
+        gp_Mat m = total.Mass() > 0 ? total.MatrixOfInertia() : gp_Mat();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) m_of_i[r * 3 + c] = m.Value(r + 1, c + 1);
+    }
+    if (periphery) *periphery = perim;
+    QG_CATCH
+    return 0;
+}
+
+// --- Clashes -----------------------------------------------------------------------------
+
+namespace {
+
+struct ClashWork {
+    double tol;
+    bool findAll;
+    bool wantTopols;
+    int max;
+    std::vector<QG_TOPOL_clash_t> out;
+    bool full() const { return (!findAll && !out.empty()) || (max > 0 && static_cast<int>(out.size()) >= max); }
+    void add(int type, tag_t a, tag_t b) {
+        if (!full()) out.push_back({type, {a, b}});
+    }
+};
+
+bool Overlap(const Bnd_Box& a, const Bnd_Box& b) { return !a.IsVoid() && !b.IsVoid() && !a.IsOut(b); }
+
+Bnd_Box Box(const TopoDS_Shape& s, double tol) {
+    Bnd_Box b;
+    BRepBndLib::Add(s, b, Standard_False);
+    b.Enlarge(tol);
+    return b;
+}
+
+// A point in the interior of a face and the face's outward normal there.
+bool InteriorPoint(const TopoDS_Face& f, gp_Pnt& p, gp_Vec& n) {
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(f, u0, u1, v0, v1);
+    BRepAdaptor_Surface s(f, Standard_False);
+    for (int k = 0; k < 25; ++k) {
+        double u = u0 + (u1 - u0) * (0.5 + 0.4 * std::sin(1.7 * k)), v = v0 + (v1 - v0) * (0.5 + 0.4 * std::cos(2.3 * k));
+        BRepClass_FaceClassifier cls(f, gp_Pnt2d(u, v), Precision::PConfusion());
+        if (cls.State() != TopAbs_IN) continue;
+        BRepLProp_SLProps props(s, u, v, 1, Precision::Confusion());
+        if (!props.IsNormalDefined()) continue;
+        p = props.Value();
+        n = props.Normal();
+        if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+        return true;
+    }
+    return false;
+}
+
+// Classifies two faces that are within the tolerance of each other.
+int FacePair(const TopoDS_Face& a, const TopoDS_Face& b, double tol) {
+    // Coincident: an interior point of one lies on the other with a parallel normal.
+    for (int pass = 0; pass < 2; ++pass) {
+        const TopoDS_Face& x = pass ? b : a;
+        const TopoDS_Face& y = pass ? a : b;
+        gp_Pnt p;
+        gp_Vec nx;
+        if (!InteriorPoint(x, p, nx)) continue;
+        BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), y, tol);
+        if (!d.IsDone() || d.NbSolution() == 0 || d.Value() > tol || d.SupportTypeShape2(1) != BRepExtrema_IsInFace)
+            continue;
+        double u, v;
+        d.ParOnFaceS2(1, u, v);
+        BRepAdaptor_Surface s(y, Standard_False);
+        BRepLProp_SLProps props(s, u, v, 1, Precision::Confusion());
+        if (!props.IsNormalDefined()) continue;
+        gp_Vec ny = props.Normal();
+        if (y.Orientation() == TopAbs_REVERSED) ny.Reverse();
+        double cosang = nx.Normalized().Dot(ny.Normalized());
+        if (std::fabs(cosang) < 1 - 1e-9) continue;
+        return cosang < 0 ? QG_CLASH_abuts : QG_CLASH_abuts_same_side;
+    }
+    // Otherwise the section tells crossing interiors from touching boundaries.
+    BRepAlgoAPI_Section sec(a, b, Standard_False);
+    sec.SetFuzzyValue(tol);
+    sec.Approximation(Standard_False);
+    sec.Build();
+    if (!sec.IsDone()) return QG_CLASH_touches;
+    for (TopExp_Explorer ex(sec.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) {
+        double f, l;
+        Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(ex.Current()), f, l);
+        if (c.IsNull()) continue;
+        gp_Pnt mid = c->Value(0.5 * (f + l));
+        bool inA = false, inB = false;
+        for (int k = 0; k < 2; ++k) {
+            const TopoDS_Face& face = k ? b : a;
+            BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(mid).Vertex(), face, tol);
+            if (d.IsDone() && d.NbSolution() > 0 && d.SupportTypeShape2(1) == BRepExtrema_IsInFace) {
+                double u, v;
+                d.ParOnFaceS2(1, u, v);
+                BRepClass_FaceClassifier cls(face, gp_Pnt2d(u, v), tol);
+                (k ? inB : inA) = cls.State() == TopAbs_IN;
+            }
+        }
+        if (inA && inB) return QG_CLASH_interferes;
+    }
+    return QG_CLASH_touches;
+}
+
+// Classifies a pair of faces or edges already known to be within tolerance.
+int TopolPair(const TopoDS_Shape& a, const TopoDS_Shape& b, double tol) {
+    if (a.ShapeType() == TopAbs_FACE && b.ShapeType() == TopAbs_FACE) return FacePair(TopoDS::Face(a), TopoDS::Face(b), tol);
+    BRepExtrema_DistShapeShape d(a, b, tol);
+    if (!d.IsDone() || d.NbSolution() == 0) return QG_CLASH_touches;
+    auto interior = [](BRepExtrema_SupportType t, const TopoDS_Shape& s) {
+        return s.ShapeType() == TopAbs_FACE ? t == BRepExtrema_IsInFace : t == BRepExtrema_IsOnEdge;
+    };
+    return interior(d.SupportTypeShape1(1), a) && interior(d.SupportTypeShape2(1), b) ? QG_CLASH_interferes
+                                                                                     : QG_CLASH_touches;
+}
+
+// The faces of a body, or its edges when it has no faces.
+std::vector<TopoDS_Shape> ClashElements(const TopoDS_Shape& s, const BodyCache& c) {
+    std::vector<TopoDS_Shape> out;
+    const TopTools_IndexedMapOfShape& m = c.faces.Extent() ? c.faces : c.edges;
+    for (int i = 1; i <= m.Extent(); ++i) out.push_back(m(i));
+    (void)s;
+    return out;
+}
+
+bool PointInside(const TopoDS_Shape& solid, const TopoDS_Shape& other, double tol) {
+    TopExp_Explorer ex(other, TopAbs_VERTEX);
+    if (!ex.More()) return false;
+    BRepClass3d_SolidClassifier cls(solid, BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())), tol);
+    return cls.State() == TopAbs_IN;
+}
+
+void ClashBodies(const char* fn, tag_t ta, const TopoDS_Shape& a, const gp_Trsf* ma, tag_t tb, const TopoDS_Shape& b,
+                 const gp_Trsf* mb, ClashWork& w) {
+    (void)fn;
+    if (!Overlap(Box(a, w.tol), Box(b, w.tol))) return;
+    BRepExtrema_DistShapeShape d;
+    d.SetDeflection(w.tol);
+    bool aSolid = BodyType(a) == QG_BODY_type_solid, bSolid = BodyType(b) == QG_BODY_type_solid;
+    bool touching = false;
+    {
+        TopoDS_Shape ba = a, bbnd = b;
+        BRep_Builder bb;
+        auto boundary = [&](const TopoDS_Shape& s) {
+            TopoDS_Compound c;
+            bb.MakeCompound(c);
+            for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+            for (TopExp_Explorer ex(s, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+            for (TopExp_Explorer ex(s, TopAbs_VERTEX, TopAbs_EDGE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+            return TopoDS_Shape(c);
+        };
+        d.LoadS1(boundary(ba));
+        d.LoadS2(boundary(bbnd));
+        touching = d.Perform() && d.NbSolution() > 0 && d.Value() <= w.tol;
+    }
+    if (!touching) {
+        // Apart, or one inside the other.
+        if (bSolid && PointInside(b, a, w.tol))
+            w.add(w.wantTopols ? QG_CLASH_a_in_b : QG_CLASH_exists, ta, tb);
+        else if (aSolid && PointInside(a, b, w.tol))
+            w.add(w.wantTopols ? QG_CLASH_b_in_a : QG_CLASH_exists, ta, tb);
+        return;
+    }
+    if (!w.wantTopols) {
+        w.add(QG_CLASH_exists, ta, tb);
+        return;
+    }
+    // Name the clashing faces (or edges) pairwise, target order then tool order.
+    Entity& ea = At(ta);
+    Entity& eb = At(tb);
+    std::vector<TopoDS_Shape> xa = ClashElements(a, Cache(ea)), xb = ClashElements(b, Cache(eb));
+    std::vector<Bnd_Box> boxB;
+    for (const TopoDS_Shape& s : xb) boxB.push_back(Box(mb ? s.Moved(TopLoc_Location(*mb)) : s, w.tol));
+    for (const TopoDS_Shape& sa0 : xa) {
+        TopoDS_Shape sa = ma ? sa0.Moved(TopLoc_Location(*ma)) : sa0;
+        Bnd_Box boxA = Box(sa, w.tol);
+        for (size_t j = 0; j < xb.size() && !w.full(); ++j) {
+            if (!Overlap(boxA, boxB[j])) continue;
+            TopoDS_Shape sb = mb ? xb[j].Moved(TopLoc_Location(*mb)) : xb[j];
+            BRepExtrema_DistShapeShape pd(sa, sb, w.tol);
+            if (!pd.IsDone() || pd.NbSolution() == 0 || pd.Value() > w.tol) continue;
+            int type = TopolPair(sa, sb, w.tol);
+            w.add(type, SubTag(ta, ClassOfShape(sa0), sa0), SubTag(tb, ClassOfShape(xb[j]), xb[j]));
+        }
+        if (w.full()) return;
+    }
+}
+
+}  // namespace
+
+int QG_TOPOL_clash(int n_targets, const tag_t* targets, const tag_t* target_transfs, int n_tools, const tag_t* tools,
+                   const tag_t* tool_transfs, const QG_TOPOL_clash_o_t* options, int* n_clashes,
+                   QG_TOPOL_clash_t** clashes) {
+    const char* fn = __func__;
+    ExpectCount(fn, n_targets, "the number of targets", false);
+    ExpectPtr(fn, targets, "the target array");
+    ExpectCount(fn, n_tools, "the number of tools", false);
+    ExpectPtr(fn, tools, "the tool array");
+    ExpectPtr(fn, n_clashes, "the count output");
+    ClashWork w;
+    w.tol = LinearPrecision();
+    w.findAll = false;
+    w.wantTopols = false;
+    w.max = 0;
+    if (options) {
+        if (options->o_t_version < 1 || options->o_t_version > 2)
+            QG_RAISE(QG_ERROR_bad_option, "%s: option version %d is unknown.", fn, options->o_t_version);
+        ExpectFinite(fn, options->tolerance, "the tolerance");
+        if (options->tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance is negative.", fn);
+        if (options->max_clashes < 0) QG_RAISE(QG_ERROR_bad_option, "%s: the clash limit is negative.", fn);
+        if (options->tolerance > 0) w.tol = std::max(options->tolerance, LinearPrecision());
+        w.findAll = options->find_all;
+        w.wantTopols = options->want_topols;
+        w.max = options->max_clashes;
+    }
+    std::vector<TopoDS_Shape> ta, tb;
+    std::vector<const gp_Trsf*> ma, mb;
+    for (int i = 0; i < n_targets; ++i) {
+        Entity& e = Expect(fn, targets[i], QG_CLASS_body, "target");
+        tag_t t = target_transfs ? target_transfs[i] : NULL_TAG;
+        ta.push_back(Moved(fn, e.shape, t));
+        ma.push_back(t ? &At(t).trsf : nullptr);
+    }
+    for (int i = 0; i < n_tools; ++i) {
+        Entity& e = Expect(fn, tools[i], QG_CLASS_body, "tool");
+        tag_t t = tool_transfs ? tool_transfs[i] : NULL_TAG;
+        tb.push_back(Moved(fn, e.shape, t));
+        mb.push_back(t ? &At(t).trsf : nullptr);
+    }
+    QG_TRY
+    for (int i = 0; i < n_targets && !w.full(); ++i)
+        for (int j = 0; j < n_tools && !w.full(); ++j) ClashBodies(fn, targets[i], ta[i], ma[i], tools[j], tb[j], mb[j], w);
+    *n_clashes = static_cast<int>(w.out.size());
+    if (clashes) *clashes = HostArray(w.out);
+    QG_CATCH
+    return 0;
+}
+
+// --- Classification, picking, extremes --------------------------------------------------
+
+int QG_BODY_contains_vector(tag_t body, const double vector[3], int* topol_class) {
+    const char* fn = __func__;
+    Entity& b = Expect(fn, body, QG_CLASS_body, "body");
+    gp_Pnt p = ToPnt(fn, vector, "the position");
+    ExpectPtr(fn, topol_class, "the class output");
+    if (BodyType(b.shape) != QG_BODY_type_solid)
+        QG_RAISE(QG_ERROR_wrong_class, "%s: body %u is not a solid body.", fn, body);
+    QG_TRY
+    BRepClass3d_SolidClassifier cls(b.shape, p, LinearPrecision());
+    switch (cls.State()) {
+        case TopAbs_IN: *topol_class = QG_TOPOL_class_inside; break;
+        case TopAbs_ON: *topol_class = QG_TOPOL_class_on; break;
+        default: *topol_class = QG_TOPOL_class_outside; break;
+    }
+    QG_CATCH
+    return 0;
+}
+
+int QG_BODY_pick_faces(int n_bodies, const tag_t* bodies, const double origin[3], const double direction[3],
+                       int max_faces, int* n_picked, tag_t** faces, double** points, double** distances) {
+    const char* fn = __func__;
+    ExpectCount(fn, n_bodies, "the number of bodies", false);
+    ExpectPtr(fn, bodies, "the body array");
+    gp_Pnt o = ToPnt(fn, origin, "the ray origin");
+    gp_Dir d = ToDir(fn, direction, "the ray direction");
+    ExpectCount(fn, max_faces, "the face limit");
+    ExpectPtr(fn, n_picked, "the count output");
+    struct Hit {
+        double w;
+        tag_t face;
+        gp_Pnt p;
+    };
+    std::vector<Hit> hits;
+    for (int i = 0; i < n_bodies; ++i) Expect(fn, bodies[i], QG_CLASS_body, "body");
+    QG_TRY
+    for (int i = 0; i < n_bodies; ++i) {
+        Entity& b = At(bodies[i]);
+        IntCurvesFace_ShapeIntersector inter;
+        inter.Load(b.shape, LinearPrecision());
+        inter.Perform(gp_Lin(o, d), 0, Precision::Infinite());
+        if (!inter.IsDone()) continue;
+        BodyCache& c = Cache(b);
+        for (int k = 1; k <= inter.NbPnt(); ++k) {
+            int fi = c.faces.FindIndex(inter.Face(k));
+            if (fi == 0) continue;
+            hits.push_back({inter.WParameter(k), SubTag(bodies[i], QG_CLASS_face, c.faces(fi)), inter.Pnt(k)});
+        }
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.w < b.w; });
+    if (max_faces > 0 && static_cast<int>(hits.size()) > max_faces) hits.resize(max_faces);
+    std::vector<tag_t> f;
+    std::vector<double> p, w;
+    for (const Hit& h : hits) {
+        f.push_back(h.face);
+        p.insert(p.end(), {h.p.X(), h.p.Y(), h.p.Z()});
+        w.push_back(h.w);
+    }
+    HandOut(fn, f, n_picked, faces);
+    if (points) *points = HostArray(p);
+    if (distances) *distances = HostArray(w);
+    QG_CATCH
+    return 0;
+}
+
+int QG_BODY_find_extreme(tag_t body, const double direction1[3], const double direction2[3], const double direction3[3],
+                         double position[3], tag_t* topol) {
+    const char* fn = __func__;
+    Entity& b = Expect(fn, body, QG_CLASS_body, "body");
+    gp_Dir d1 = ToDir(fn, direction1, "the first direction");
+    gp_Dir d2 = ToDir(fn, direction2, "the second direction");
+    gp_Dir d3 = ToDir(fn, direction3, "the third direction");
+    ExpectPtr(fn, position, "the position output");
+    ExpectPtr(fn, topol, "the topology output");
+    QG_TRY
+    Bnd_Box box;
+    BRepBndLib::Add(b.shape, box, Standard_False);
+    if (box.IsVoid()) QG_RAISE(QG_ERROR_no_geometry, "%s: body %u has no geometry.", fn, body);
+    // The far plane across a direction tilted slightly towards the second
+    // finds the extreme (a point of an edge or face where the first
+    // direction ties); the body's vertices join the candidates so that ties
+    // left along the third direction end at a vertex. The best candidate is
+    // chosen by the three directions in turn.
+    gp_Dir n(gp_Vec(d1) + 1e-4 * gp_Vec(d2));
+    double xmin, ymin, zmin, xmax, ymax, zmax;
+    box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
+    gp_Pnt centre((xmin + xmax) / 2, (ymin + ymax) / 2, (zmin + zmax) / 2);
+    double size = std::sqrt(box.SquareExtent()) + 1.0;
+    gp_Pln far(centre.Translated(gp_Vec(n) * size), n);
+    TopoDS_Shape plane = BRepBuilderAPI_MakeFace(far, -2 * size, 2 * size, -2 * size, 2 * size).Face();
+    TopoDS_Shape target = b.shape;
+    if (BodyType(b.shape) == QG_BODY_type_solid) {
+        BRep_Builder bb;
+        TopoDS_Compound c;
+        bb.MakeCompound(c);
+        for (TopExp_Explorer ex(b.shape, TopAbs_SHELL); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+        target = c;
+    }
+    BRepExtrema_DistShapeShape d(target, plane, LinearPrecision());
+    if (!d.IsDone() || d.NbSolution() == 0) QG_RAISE(QG_ERROR_failed, "%s: no extreme found.", fn);
+    BodyCache& c = Cache(b);
+    std::vector<std::pair<gp_Pnt, TopoDS_Shape>> candidates;
+    for (int i = 1; i <= d.NbSolution(); ++i) candidates.push_back({d.PointOnShape1(i), d.SupportOnShape1(i)});
+    for (int i = 1; i <= c.vertices.Extent(); ++i)
+        candidates.push_back({BRep_Tool::Pnt(TopoDS::Vertex(c.vertices(i))), c.vertices(i)});
+    const double tol = 10 * LinearPrecision();
+    size_t best = 0;
+    for (size_t i = 1; i < candidates.size(); ++i) {
+        const gp_XYZ& p = candidates[i].first.XYZ();
+        const gp_XYZ& q = candidates[best].first.XYZ();
+        double k1 = (p - q) * d1.XYZ(), k2 = (p - q) * d2.XYZ(), k3 = (p - q) * d3.XYZ();
+        if (k1 > tol || (k1 > -tol && (k2 > tol || (k2 > -tol && k3 > tol)))) best = i;
+    }
+    FromPnt(candidates[best].first, position);
+    const TopoDS_Shape& s = candidates[best].second;
+    const TopTools_IndexedMapOfShape& map =
+        s.ShapeType() == TopAbs_VERTEX ? c.vertices : s.ShapeType() == TopAbs_EDGE ? c.edges : c.faces;
+    int i = map.FindIndex(s);
+    *topol = i > 0 ? SubTag(body, ClassOfShape(s), map(i)) : NULL_TAG;
+    QG_CATCH
+    return 0;
+}

@@ -1,0 +1,444 @@
+// Ranges: minimum distances between topologies, geometries and positions.
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomLib_Tool.hxx>
+#include <Precision.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "kernel_internal.h"
+#include "vemo/kernel.h"
+
+using namespace Vemo::Kernel;
+
+// The inside flag sits at byte 57 of the range record, where callers that
+// read the record as bytes expect it.
+static_assert(offsetof(QG_range_1_t, inside) == 57, "range record layout");
+
+namespace {
+
+// --- Ranges ---------------------------------------------------------------------------------
+
+struct RangeOptions {
+    bool bounded = false;
+    double bound = 0;
+    double tolerance = 0;
+    bool first = false;
+    bool insideTest = false;
+};
+
+RangeOptions ReadRangeOptions(const char* fn, const QG_TOPOL_range_o_t* o) {
+    RangeOptions r;
+    r.tolerance = LinearPrecision();
+    if (!o) return r;
+    if (o->o_t_version < 1 || o->o_t_version > 3)
+        QG_RAISE(QG_ERROR_bad_option, "%s: range option version %d is unknown.", fn, o->o_t_version);
+    if (o->bound == QG_range_bound_upper) {
+        ExpectFinite(fn, o->bound_distance, "the bound distance");
+        if (o->bound_distance < 0) QG_RAISE(QG_ERROR_bad_option, "%s: the bound distance is negative.", fn);
+        r.bounded = true;
+        r.bound = o->bound_distance;
+    } else if (o->bound != 0 && o->bound != QG_range_bound_none) {
+        QG_RAISE(QG_ERROR_bad_option, "%s: range bound %d is unknown.", fn, o->bound);
+    }
+    ExpectFinite(fn, o->tolerance, "the tolerance");
+    if (o->tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance is negative.", fn);
+    if (o->tolerance > 0) r.tolerance = std::max(o->tolerance, LinearPrecision());
+    if (o->search == QG_range_search_first)
+        r.first = true;
+    else if (o->search != 0 && o->search != QG_range_search_global)
+        QG_RAISE(QG_ERROR_bad_option, "%s: range search %d is unknown.", fn, o->search);
+    if (o->inside_test == QG_range_inside_test_yes)
+        r.insideTest = true;
+    else if (o->inside_test != 0 && o->inside_test != QG_range_inside_test_no)
+        QG_RAISE(QG_ERROR_bad_option, "%s: range inside test %d is unknown.", fn, o->inside_test);
+    return r;
+}
+
+// The boundary of a topology: solids are measured from their shells, so that
+// a position inside a solid has its distance to the solid's surface.
+TopoDS_Shape Boundary(const TopoDS_Shape& s) {
+    bool hasSolid = false;
+    for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) hasSolid = true;
+    if (!hasSolid) return s;
+    BRep_Builder bb;
+    TopoDS_Compound c;
+    bb.MakeCompound(c);
+    for (TopExp_Explorer ex(s, TopAbs_SHELL); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+    for (TopExp_Explorer ex(s, TopAbs_FACE, TopAbs_SHELL); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+    for (TopExp_Explorer ex(s, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+    return c;
+}
+
+TopoDS_Shape Compound(const std::vector<TopoDS_Shape>& shapes) {
+    BRep_Builder bb;
+    TopoDS_Compound c;
+    bb.MakeCompound(c);
+    for (const TopoDS_Shape& s : shapes) bb.Add(c, s);
+    return c;
+}
+
+// Fills a range end from one side of a solution; `owner` is the topology the
+// support belongs to (null when the side is a bare position).
+void FillEnd(QG_range_end_t& end, const gp_Pnt& p, BRepExtrema_SupportType kind, const TopoDS_Shape& support,
+             tag_t owner, double t, double u, double v) {
+    FromPnt(p, end.vector);
+    end.parameters[0] = end.parameters[1] = 0;
+    end.type = 0;
+    end.entity = NULL_TAG;
+    if (owner == NULL_TAG) return;
+    Entity& o = At(owner);
+    int cls = kind == BRepExtrema_IsVertex ? QG_CLASS_vertex : kind == BRepExtrema_IsOnEdge ? QG_CLASS_edge : QG_CLASS_face;
+    end.type = cls;
+    BodyCache& c = Cache(At(o.body));
+    const TopTools_IndexedMapOfShape& map = cls == QG_CLASS_vertex ? c.vertices : cls == QG_CLASS_edge ? c.edges : c.faces;
+    int i = map.FindIndex(support);
+    end.entity = i > 0 ? SubTag(o.body, cls, map(i)) : owner;
+    if (cls == QG_CLASS_edge) end.parameters[0] = t;
+    if (cls == QG_CLASS_face) {
+        end.parameters[0] = u;
+        end.parameters[1] = v;
+    }
+}
+
+// One minimum-distance computation between two shapes; false when the
+// algorithm found nothing.
+bool Measure(const TopoDS_Shape& a, const TopoDS_Shape& b, double tol, BRepExtrema_DistShapeShape& d) {
+    d.SetDeflection(tol);
+    d.LoadS1(a);
+    d.LoadS2(b);
+    return d.Perform() && d.IsDone() && d.NbSolution() > 0;
+}
+
+void Ends(BRepExtrema_DistShapeShape& d, tag_t owner1, tag_t owner2, QG_range_end_t* e1, QG_range_end_t* e2) {
+    double t = 0, u = 0, v = 0;
+    if (e1) {
+        if (d.SupportTypeShape1(1) == BRepExtrema_IsOnEdge) d.ParOnEdgeS1(1, t);
+        if (d.SupportTypeShape1(1) == BRepExtrema_IsInFace) d.ParOnFaceS1(1, u, v);
+        FillEnd(*e1, d.PointOnShape1(1), d.SupportTypeShape1(1), d.SupportOnShape1(1), owner1, t, u, v);
+    }
+    if (e2) {
+        t = u = v = 0;
+        if (d.SupportTypeShape2(1) == BRepExtrema_IsOnEdge) d.ParOnEdgeS2(1, t);
+        if (d.SupportTypeShape2(1) == BRepExtrema_IsInFace) d.ParOnFaceS2(1, u, v);
+        FillEnd(*e2, d.PointOnShape2(1), d.SupportTypeShape2(1), d.SupportOnShape2(1), owner2, t, u, v);
+    }
+}
+
+bool IsSolidBody(const Entity& e) { return e.cls == QG_CLASS_body && BodyType(e.shape) == QG_BODY_type_solid; }
+
+unsigned char Inside(const Entity& e, const gp_Pnt& p, double tol) {
+    if (!IsSolidBody(e)) return 0;
+    BRepClass3d_SolidClassifier cls(e.shape, p, tol);
+    return cls.State() == TopAbs_IN ? 1 : 0;
+}
+
+// Which element of an array holds a support shape.
+int ElementOf(const std::vector<TopoDS_Shape>& elements, const TopoDS_Shape& support) {
+    for (size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].IsSame(support)) return static_cast<int>(i);
+        for (TopExp_Explorer ex(elements[i], support.ShapeType()); ex.More(); ex.Next())
+            if (ex.Current().IsSame(support)) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+std::vector<TopoDS_Shape> Topologies(const char* fn, int n, const tag_t* topols, const char* what) {
+    ExpectCount(fn, n, what, false);
+    ExpectPtr(fn, topols, what);
+    std::vector<TopoDS_Shape> out;
+    for (int i = 0; i < n; ++i) out.push_back(Boundary(ShapeOf(fn, topols[i])));
+    return out;
+}
+
+void ExpectResult(const char* fn, int* result) { ExpectPtr(fn, result, "the result output"); }
+
+}  // namespace
+
+int QG_TOPOL_range(tag_t topol1, tag_t topol2, const QG_TOPOL_range_o_t* options, int* result, QG_range_2_t* range) {
+    const char* fn = __func__;
+    const TopoDS_Shape& a = ShapeOf(fn, topol1);
+    const TopoDS_Shape& b = ShapeOf(fn, topol2);
+    ExpectResult(fn, result);
+    ExpectPtr(fn, range, "the range output");
+    RangeOptions o = ReadRangeOptions(fn, options);
+    QG_TRY
+    BRepExtrema_DistShapeShape d;
+    if (!Measure(Boundary(a), Boundary(b), o.tolerance, d)) {
+        *result = QG_range_result_failed;
+        return 0;
+    }
+    if (o.bounded && d.Value() > o.bound) {
+        *result = QG_range_result_none;
+        return 0;
+    }
+    range->distance = d.Value();
+    Ends(d, topol1, topol2, &range->ends[0], &range->ends[1]);
+    *result = QG_range_result_found;
+    QG_CATCH
+    return 0;
+}
+
+int QG_TOPOL_range_vector(tag_t topol, const double vector[3], const QG_TOPOL_range_o_t* options, int* result,
+                          QG_range_1_t* range) {
+    const char* fn = __func__;
+    const TopoDS_Shape& a = ShapeOf(fn, topol);
+    gp_Pnt p = ToPnt(fn, vector, "the position");
+    ExpectResult(fn, result);
+    ExpectPtr(fn, range, "the range output");
+    RangeOptions o = ReadRangeOptions(fn, options);
+    QG_TRY
+    BRepExtrema_DistShapeShape d;
+    if (!Measure(Boundary(a), BRepBuilderAPI_MakeVertex(p).Vertex(), o.tolerance, d)) {
+        *result = QG_range_result_failed;
+        return 0;
+    }
+    if (o.bounded && d.Value() > o.bound) {
+        *result = QG_range_result_none;
+        return 0;
+    }
+    range->distance = d.Value();
+    Ends(d, topol, NULL_TAG, &range->end, nullptr);
+    range->exact = 1;
+    range->inside = o.insideTest ? Inside(At(topol), p, o.tolerance) : 0;
+    *result = QG_range_result_found;
+    QG_CATCH
+    return 0;
+}
+
+int QG_TOPOL_range_array(int n_topols1, const tag_t* topols1, int n_topols2, const tag_t* topols2,
+                         const QG_TOPOL_range_o_t* options, int* result, QG_range_array_2_t* range) {
+    const char* fn = __func__;
+    std::vector<TopoDS_Shape> a = Topologies(fn, n_topols1, topols1, "the first topology array");
+    std::vector<TopoDS_Shape> b = Topologies(fn, n_topols2, topols2, "the second topology array");
+    ExpectResult(fn, result);
+    ExpectPtr(fn, range, "the range output");
+    RangeOptions o = ReadRangeOptions(fn, options);
+    QG_TRY
+    BRepExtrema_DistShapeShape d;
+    if (o.first) {
+        if (!o.bounded) QG_RAISE(QG_ERROR_bad_option, "%s: the first-found search needs an upper bound.", fn);
+        for (int i = 0; i < n_topols1; ++i)
+            for (int j = 0; j < n_topols2; ++j) {
+                if (!Measure(a[i], b[j], o.tolerance, d) || d.Value() > o.bound) continue;
+                range->range.distance = d.Value();
+                Ends(d, topols1[i], topols2[j], &range->range.ends[0], &range->range.ends[1]);
+                range->index[0] = i;
+                range->index[1] = j;
+                *result = QG_range_result_found;
+                return 0;
+            }
+        *result = QG_range_result_none;
+        return 0;
+    }
+    if (!Measure(Compound(a), Compound(b), o.tolerance, d)) {
+        *result = QG_range_result_failed;
+        return 0;
+    }
+    if (o.bounded && d.Value() > o.bound) {
+        *result = QG_range_result_none;
+        return 0;
+    }
+    int i = ElementOf(a, d.SupportOnShape1(1)), j = ElementOf(b, d.SupportOnShape2(1));
+    range->range.distance = d.Value();
+    Ends(d, topols1[i], topols2[j], &range->range.ends[0], &range->range.ends[1]);
+    range->index[0] = i;
+    range->index[1] = j;
+    *result = QG_range_result_found;
+    QG_CATCH
+    return 0;
+}
+
+int QG_TOPOL_range_array_vector(int n_topols, const tag_t* topols, const double vector[3],
+                                const QG_TOPOL_range_o_t* options, int* result, QG_range_array_1_t* range) {
+    const char* fn = __func__;
+    std::vector<TopoDS_Shape> a = Topologies(fn, n_topols, topols, "the topology array");
+    gp_Pnt p = ToPnt(fn, vector, "the position");
+    ExpectResult(fn, result);
+    ExpectPtr(fn, range, "the range output");
+    RangeOptions o = ReadRangeOptions(fn, options);
+    QG_TRY
+    BRepExtrema_DistShapeShape d;
+    TopoDS_Shape vertex = BRepBuilderAPI_MakeVertex(p).Vertex();
+    int i = -1;
+    if (o.first) {
+        if (!o.bounded) QG_RAISE(QG_ERROR_bad_option, "%s: the first-found search needs an upper bound.", fn);
+        for (int k = 0; k < n_topols && i < 0; ++k)
+            if (Measure(a[k], vertex, o.tolerance, d) && d.Value() <= o.bound) i = k;
+        if (i < 0) {
+            *result = QG_range_result_none;
+            return 0;
+        }
+    } else {
+        if (!Measure(Compound(a), vertex, o.tolerance, d)) {
+            *result = QG_range_result_failed;
+            return 0;
+        }
+        if (o.bounded && d.Value() > o.bound) {
+            *result = QG_range_result_none;
+            return 0;
+        }
+        i = ElementOf(a, d.SupportOnShape1(1));
+    }
+    range->range.distance = d.Value();
+    Ends(d, topols[i], NULL_TAG, &range->range.end, nullptr);
+    range->range.exact = 1;
+    range->range.inside = o.insideTest ? Inside(At(topols[i]), p, o.tolerance) : 0;
+    range->index = i;
+    *result = QG_range_result_found;
+    QG_CATCH
+    return 0;
+}
+
+// --- Geometry ranges ------------------------------------------------------------------------
+
+namespace {
+
+// A temporary shape of a geometry, limited by the option's limits or its
+// natural range (infinite ranges clipped).
+TopoDS_Shape GeometryShape(const char* fn, const Entity& e, bool haveLimit, const double* limit) {
+    if (e.cls == QG_CLASS_point) return BRepBuilderAPI_MakeVertex(e.point).Vertex();
+    if (IsKindOf(e.cls, QG_CLASS_curve)) {
+        double t0, t1;
+        CurveLimits(e.curve, t0, t1);
+        if (haveLimit) {
+            t0 = limit[0];
+            t1 = limit[1];
+            QG_INTERVAL_t iv{{t0, t1}};
+            ExpectInterval(fn, e.curve, iv);
+        }
+        return BRepBuilderAPI_MakeEdge(e.curve, t0, t1).Edge();
+    }
+    if (IsKindOf(e.cls, QG_CLASS_surf)) {
+        double u0, u1, v0, v1;
+        e.surf->Bounds(u0, u1, v0, v1);
+        const double big = 1e8;
+        u0 = std::max(u0, -big);
+        u1 = std::min(u1, big);
+        v0 = std::max(v0, -big);
+        v1 = std::min(v1, big);
+        if (haveLimit) {
+            u0 = limit[0];
+            v0 = limit[1];
+            u1 = limit[2];
+            v1 = limit[3];
+        }
+        return BRepBuilderAPI_MakeFace(e.surf, u0, u1, v0, v1, LinearPrecision()).Face();
+    }
+    QG_RAISE(QG_ERROR_wrong_class, "%s: a %s is not a point, curve or surface.", fn, ClassName(e.cls));
+}
+
+RangeOptions ReadGeomOptions(const char* fn, const QG_GEOM_range_o_t* o) {
+    RangeOptions r;
+    r.tolerance = LinearPrecision();
+    if (!o) return r;
+    if (o->o_t_version != 1) QG_RAISE(QG_ERROR_bad_option, "%s: range option version %d is unknown.", fn, o->o_t_version);
+    if (o->bound == QG_range_bound_upper) {
+        ExpectFinite(fn, o->bound_distance, "the bound distance");
+        r.bounded = true;
+        r.bound = o->bound_distance;
+    } else if (o->bound != 0 && o->bound != QG_range_bound_none) {
+        QG_RAISE(QG_ERROR_bad_option, "%s: range bound %d is unknown.", fn, o->bound);
+    }
+    ExpectFinite(fn, o->tolerance, "the tolerance");
+    if (o->tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance is negative.", fn);
+    if (o->tolerance > 0) r.tolerance = std::max(o->tolerance, LinearPrecision());
+    return r;
+}
+
+// Parameters of an end that lies on a curve's end vertex or a surface edge.
+void ParamsOnGeometry(QG_range_end_t& end) {
+    Entity& g = At(end.entity);
+    gp_Pnt p(end.vector[0], end.vector[1], end.vector[2]);
+    if (IsKindOf(g.cls, QG_CLASS_curve)) {
+        double t;
+        if (GeomLib_Tool::Parameter(g.curve, p, 1e-6, t)) end.parameters[0] = t;
+    } else if (IsKindOf(g.cls, QG_CLASS_surf)) {
+        double u, v;
+        if (GeomLib_Tool::Parameters(g.surf, p, 1e-6, u, v)) {
+            end.parameters[0] = u;
+            end.parameters[1] = v;
+        }
+    }
+}
+
+}  // namespace
+
+int QG_GEOM_range(tag_t geom1, tag_t geom2, const QG_GEOM_range_o_t* options, int* result, QG_range_2_t* range) {
+    const char* fn = __func__;
+    Entity& g1 = ExpectAny(fn, geom1);
+    Entity& g2 = ExpectAny(fn, geom2);
+    ExpectResult(fn, result);
+    ExpectPtr(fn, range, "the range output");
+    RangeOptions o = ReadGeomOptions(fn, options);
+    QG_TRY
+    TopoDS_Shape a = GeometryShape(fn, g1, options && options->have_limit[0], options ? options->limit[0] : nullptr);
+    TopoDS_Shape b = GeometryShape(fn, g2, options && options->have_limit[1], options ? options->limit[1] : nullptr);
+    BRepExtrema_DistShapeShape d;
+    if (!Measure(a, b, o.tolerance, d)) {
+        *result = QG_range_result_failed;
+        return 0;
+    }
+    if (o.bounded && d.Value() > o.bound) {
+        *result = QG_range_result_none;
+        return 0;
+    }
+    range->distance = d.Value();
+    QG_range_end_t* ends[2] = {&range->ends[0], &range->ends[1]};
+    FromPnt(d.PointOnShape1(1), ends[0]->vector);
+    FromPnt(d.PointOnShape2(1), ends[1]->vector);
+    ends[0]->entity = geom1;
+    ends[1]->entity = geom2;
+    ends[0]->type = g1.cls;
+    ends[1]->type = g2.cls;
+    for (QG_range_end_t* e : ends) {
+        e->parameters[0] = e->parameters[1] = 0;
+        ParamsOnGeometry(*e);
+    }
+    *result = QG_range_result_found;
+    QG_CATCH
+    return 0;
+}
+
+int QG_GEOM_range_vector(tag_t geom, const double vector[3], const QG_GEOM_range_o_t* options, int* result,
+                         QG_range_1_t* range) {
+    const char* fn = __func__;
+    Entity& g = ExpectAny(fn, geom);
+    gp_Pnt p = ToPnt(fn, vector, "the position");
+    ExpectResult(fn, result);
+    ExpectPtr(fn, range, "the range output");
+    RangeOptions o = ReadGeomOptions(fn, options);
+    QG_TRY
+    TopoDS_Shape a = GeometryShape(fn, g, options && options->have_limit[0], options ? options->limit[0] : nullptr);
+    BRepExtrema_DistShapeShape d;
+    if (!Measure(a, BRepBuilderAPI_MakeVertex(p).Vertex(), o.tolerance, d)) {
+        *result = QG_range_result_failed;
+        return 0;
+    }
+    if (o.bounded && d.Value() > o.bound) {
+        *result = QG_range_result_none;
+        return 0;
+    }
+    range->distance = d.Value();
+    FromPnt(d.PointOnShape1(1), range->end.vector);
+    range->end.entity = geom;
+    range->end.type = g.cls;
+    range->end.parameters[0] = range->end.parameters[1] = 0;
+    ParamsOnGeometry(range->end);
+    range->exact = 1;
+    range->inside = 0;
+    *result = QG_range_result_found;
+    QG_CATCH
+    return 0;
+}

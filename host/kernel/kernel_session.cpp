@@ -1,0 +1,563 @@
+// The entity table: tags over Open CASCADE shapes and geometry, checks,
+// raising, and the entity-level QG_ functions.
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_OffsetCurve.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Precision.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+
+#include <cmath>
+#include <cstdarg>
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "kernel_history.h"
+#include "kernel_internal.h"
+#include "vemo/cformat.h"
+#include "vemo/error.h"
+#include "vemo/kernel.h"
+
+namespace Vemo {
+namespace Kernel {
+
+namespace {
+
+// Tags are indices; a dead tag keeps a null slot so that it never names a
+// later entity.
+std::vector<std::unique_ptr<Entity>>& Table() {
+    static std::vector<std::unique_ptr<Entity>> table(1);
+    return table;
+}
+
+}  // namespace
+
+bool SubKey::operator==(const SubKey& o) const {
+    return cls == o.cls && tshape == o.tshape && faceTShape == o.faceTShape && orientation == o.orientation &&
+           loc.IsEqual(o.loc) && faceLoc.IsEqual(o.faceLoc);
+}
+
+std::size_t SubKeyHash::operator()(const SubKey& k) const {
+    std::size_t h = std::hash<const void*>()(k.tshape);
+    h = h * 31u + std::hash<const void*>()(k.faceTShape);
+    h = h * 31u + static_cast<std::size_t>(k.loc.HashCode(INT_MAX));
+    h = h * 31u + static_cast<std::size_t>(k.faceLoc.HashCode(INT_MAX));
+    return h * 31u + static_cast<std::size_t>(k.cls * 4 + k.orientation);
+}
+
+Entity* Find(tag_t tag) {
+    auto& t = Table();
+    return tag < t.size() ? t[tag].get() : nullptr;
+}
+
+Entity& At(tag_t tag) { return *Table()[tag]; }
+
+tag_t Create(int cls) {
+    auto& t = Table();
+    t.emplace_back(new Entity);
+    t.back()->cls = cls;
+    return static_cast<tag_t>(t.size() - 1);
+}
+
+bool IsKindOf(int cls, int super) {
+    if (cls == super) return true;
+    if (super == QG_CLASS_curve || super == QG_CLASS_surf || super == QG_CLASS_topol)
+        return cls > super && cls < super + 1000;
+    return false;
+}
+
+const char* ClassName(int cls) {
+    switch (cls) {
+        case QG_CLASS_point: return "point";
+        case QG_CLASS_transf: return "transform";
+        case QG_CLASS_attdef: return "attribute definition";
+        case QG_CLASS_attrib: return "attribute";
+        case QG_CLASS_curve: return "curve";
+        case QG_CLASS_line: return "line";
+        case QG_CLASS_circle: return "circle";
+        case QG_CLASS_ellipse: return "ellipse";
+        case QG_CLASS_bcurve: return "B-curve";
+        case QG_CLASS_trcurve: return "trimmed curve";
+        case QG_CLASS_offset_curve: return "other curve";
+        case QG_CLASS_surf: return "surface";
+        case QG_CLASS_plane: return "plane";
+        case QG_CLASS_cyl: return "cylinder";
+        case QG_CLASS_cone: return "cone";
+        case QG_CLASS_sphere: return "sphere";
+        case QG_CLASS_torus: return "torus";
+        case QG_CLASS_bsurf: return "B-surface";
+        case QG_CLASS_offset: return "offset surface";
+        case QG_CLASS_swept: return "swept surface";
+        case QG_CLASS_spun: return "spun surface";
+        case QG_CLASS_topol: return "topology";
+        case QG_CLASS_vertex: return "vertex";
+        case QG_CLASS_edge: return "edge";
+        case QG_CLASS_loop: return "loop";
+        case QG_CLASS_face: return "face";
+        case QG_CLASS_shell: return "shell";
+        case QG_CLASS_body: return "body";
+        case QG_CLASS_fin: return "fin";
+        default: return "entity";
+    }
+}
+
+void Raise(const char* file, int line, int code, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = Vemo::VFormatC(format, args);
+    va_end(args);
+    ERROR_raise(file, line, code, text.c_str());
+}
+
+void RaiseFailure(const char* file, int line, const char* fn, const Standard_Failure& e) {
+    const char* what = e.GetMessageString();
+    Raise(file, line, QG_ERROR_failed, "%s: the geometric computation failed (%s: %s).", fn,
+          e.DynamicType()->Name(), what && *what ? what : "no message");
+}
+
+Entity& ExpectAny(const char* fn, tag_t tag) {
+    Entity* e = Find(tag);
+    if (!e) {
+        if (tag == NULL_TAG) QG_RAISE(QG_ERROR_not_an_entity, "%s: the null tag is not a kernel entity.", fn);
+        QG_RAISE(QG_ERROR_not_an_entity, "%s: tag %u is not a live kernel entity.", fn, tag);
+    }
+    return *e;
+}
+
+Entity& Expect(const char* fn, tag_t tag, int super, const char* role) {
+    Entity* e = Find(tag);
+    if (!e) {
+        if (tag == NULL_TAG)
+            QG_RAISE(QG_ERROR_not_an_entity, "%s: the %s is the null tag, not a %s.", fn, role, ClassName(super));
+        QG_RAISE(QG_ERROR_not_an_entity, "%s: the %s (tag %u) is not a live kernel entity.", fn, role, tag);
+    }
+    if (!IsKindOf(e->cls, super))
+        QG_RAISE(QG_ERROR_wrong_class, "%s: the %s (tag %u) is a %s, not a %s.", fn, role, tag, ClassName(e->cls),
+                 ClassName(super));
+    return *e;
+}
+
+void ExpectPtr(const char* fn, const void* p, const char* what) {
+    if (!p) QG_RAISE(QG_ERROR_null_argument, "%s: %s is null.", fn, what);
+}
+
+void ExpectCount(const char* fn, int n, const char* what, bool allowZero) {
+    if (n < 0 || (!allowZero && n == 0))
+        QG_RAISE(QG_ERROR_bad_count, "%s: %s is %d; it must be %s.", fn, what, n, allowZero ? "0 or more" : "1 or more");
+}
+
+void ExpectFinite(const char* fn, double v, const char* what) {
+    if (!std::isfinite(v)) QG_RAISE(QG_ERROR_bad_value, "%s: %s is not a finite number.", fn, what);
+}
+
+gp_Pnt ToPnt(const char* fn, const double* v, const char* what) {
+    ExpectPtr(fn, v, what);
+    for (int i = 0; i < 3; ++i) ExpectFinite(fn, v[i], what);
+    return gp_Pnt(v[0], v[1], v[2]);
+}
+
+gp_Dir ToDir(const char* fn, const double* v, const char* what) {
+    gp_Pnt p = ToPnt(fn, v, what);
+    double len = p.XYZ().Modulus();
+    if (len <= gp::Resolution()) QG_RAISE(QG_ERROR_bad_value, "%s: %s is a zero vector.", fn, what);
+    return gp_Dir(p.XYZ() / len);
+}
+
+void FromPnt(const gp_Pnt& p, double* v) {
+    v[0] = p.X();
+    v[1] = p.Y();
+    v[2] = p.Z();
+}
+
+void FromVec(const gp_XYZ& p, double* v) {
+    v[0] = p.X();
+    v[1] = p.Y();
+    v[2] = p.Z();
+}
+
+double LinearPrecision() { return Precision::Confusion(); }
+
+void HandOut(const char* fn, const std::vector<tag_t>& values, int* n, tag_t** array) {
+    ExpectPtr(fn, n, "the count output");
+    *n = static_cast<int>(values.size());
+    if (array) *array = HostArray(values);
+}
+
+// --- Bodies ---------------------------------------------------------------------------
+
+int ClassOfShape(const TopoDS_Shape& s) {
+    switch (s.ShapeType()) {
+        case TopAbs_VERTEX: return QG_CLASS_vertex;
+        case TopAbs_EDGE: return QG_CLASS_edge;
+        case TopAbs_WIRE: return QG_CLASS_loop;
+        case TopAbs_FACE: return QG_CLASS_face;
+        case TopAbs_SHELL: return QG_CLASS_shell;
+        default: return QG_CLASS_body;
+    }
+}
+
+int BodyType(const TopoDS_Shape& shape) {
+    if (shape.IsNull()) return QG_BODY_type_empty;
+    bool solids = false, freeFaces = false, freeEdges = false, freeVertices = false;
+    // Walk the structure: anything not inside a solid counts as free.
+    std::vector<TopoDS_Shape> stack{shape};
+    while (!stack.empty()) {
+        TopoDS_Shape s = stack.back();
+        stack.pop_back();
+        switch (s.ShapeType()) {
+            case TopAbs_COMPOUND:
+            case TopAbs_COMPSOLID:
+                for (TopoDS_Iterator it(s); it.More(); it.Next()) stack.push_back(it.Value());
+                break;
+            case TopAbs_SOLID: solids = true; break;
+            case TopAbs_SHELL:
+            case TopAbs_FACE: freeFaces = true; break;
+            case TopAbs_WIRE:
+            case TopAbs_EDGE: freeEdges = true; break;
+            case TopAbs_VERTEX: freeVertices = true; break;
+            default: break;
+        }
+    }
+    int kinds = int(solids) + int(freeFaces) + int(freeEdges) + int(freeVertices);
+    if (kinds == 0) return QG_BODY_type_empty;
+    if (kinds > 1) return QG_BODY_type_general;
+    if (solids) return QG_BODY_type_solid;
+    if (freeFaces) return QG_BODY_type_sheet;
+    if (freeEdges) return QG_BODY_type_wire;
+    return QG_BODY_type_acorn;
+}
+
+tag_t CreateBody(const TopoDS_Shape& shape) {
+    tag_t tag = Create(QG_CLASS_body);
+    Entity& e = At(tag);
+    e.body = tag;
+    e.shape = shape;
+    e.bodyData.reset(new BodyData);
+    return tag;
+}
+
+BodyCache& Cache(Entity& body) {
+    BodyCache& c = body.bodyData->cache;
+    if (!c.valid) {
+        c.faces.Clear();
+        c.edges.Clear();
+        c.vertices.Clear();
+        c.shells.Clear();
+        c.edgeFaces.Clear();
+        c.vertexEdges.Clear();
+        if (!body.shape.IsNull()) {
+            TopExp::MapShapes(body.shape, TopAbs_FACE, c.faces);
+            TopExp::MapShapes(body.shape, TopAbs_EDGE, c.edges);
+            TopExp::MapShapes(body.shape, TopAbs_VERTEX, c.vertices);
+            TopExp::MapShapes(body.shape, TopAbs_SHELL, c.shells);
+            TopExp::MapShapesAndUniqueAncestors(body.shape, TopAbs_EDGE, TopAbs_FACE, c.edgeFaces);
+            TopExp::MapShapesAndUniqueAncestors(body.shape, TopAbs_VERTEX, TopAbs_EDGE, c.vertexEdges);
+        }
+        c.valid = true;
+    }
+    return c;
+}
+
+SubKey MakeKey(int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face) {
+    SubKey k;
+    k.cls = cls;
+    k.tshape = sub.TShape().get();
+    k.loc = sub.Location();
+    if (cls == QG_CLASS_loop || cls == QG_CLASS_fin) {
+        k.faceTShape = face.TShape().get();
+        k.faceLoc = face.Location();
+    }
+    if (cls == QG_CLASS_fin) k.orientation = sub.Orientation() == TopAbs_REVERSED ? 1 : 0;
+    return k;
+}
+
+tag_t FindSubTag(tag_t body, int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face) {
+    Entity& b = At(body);
+    auto it = b.bodyData->subTags.find(MakeKey(cls, sub, face));
+    return it == b.bodyData->subTags.end() ? NULL_TAG : it->second;
+}
+
+tag_t SubTag(tag_t body, int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face, const TopoDS_Shape& wire) {
+    SubKey key = MakeKey(cls, sub, face);
+    auto& tags = At(body).bodyData->subTags;
+    auto it = tags.find(key);
+    if (it != tags.end()) return it->second;
+    tag_t tag = Create(cls);
+    Entity& e = At(tag);
+    e.body = body;
+    e.shape = sub;
+    e.face = face;
+    e.wire = wire;
+    At(body).bodyData->subTags.emplace(key, tag);
+    return tag;
+}
+
+const TopoDS_Shape& ShapeOf(const char* fn, tag_t topol) {
+    Entity& e = Expect(fn, topol, QG_CLASS_topol, "topology");
+    return e.shape;
+}
+
+void DeleteAttrib(tag_t attrib) {
+    Entity* a = Find(attrib);
+    if (!a || a->cls != QG_CLASS_attrib) return;
+    AttribData& d = *a->attrib;
+    if (Entity* owner = Find(d.owner)) {
+        auto& v = owner->attribs;
+        v.erase(std::remove(v.begin(), v.end(), attrib), v.end());
+    }
+    if (Entity* def = Find(d.attdef)) {
+        auto& v = def->attdef->attribs;
+        v.erase(std::remove(v.begin(), v.end(), attrib), v.end());
+    }
+    Table()[attrib].reset();
+}
+
+void KillSubEntities(tag_t body) {
+    Entity& b = At(body);
+    std::vector<tag_t> subs;
+    for (auto& kv : b.bodyData->subTags) subs.push_back(kv.second);
+    b.bodyData->subTags.clear();
+    for (tag_t t : subs) Kill(t);
+}
+
+void Kill(tag_t tag) {
+    Entity* e = Find(tag);
+    if (!e) return;
+    if (e->cls == QG_CLASS_attrib) {
+        DeleteAttrib(tag);
+        return;
+    }
+    std::vector<tag_t> attribs = e->attribs;
+    for (tag_t a : attribs) DeleteAttrib(a);
+    if (e->cls == QG_CLASS_attdef) {
+        std::vector<tag_t> all = e->attdef->attribs;
+        for (tag_t a : all) DeleteAttrib(a);
+    }
+    if (e->geom != NULL_TAG) Kill(e->geom);
+    if (e->cls == QG_CLASS_body) KillSubEntities(tag);
+    Table()[tag].reset();
+}
+
+// --- Geometry helpers ----------------------------------------------------------------
+
+int ClassOfCurve(const Handle(Geom_Curve)& c) {
+    if (c.IsNull()) return QG_CLASS_null;
+    if (c->IsKind(STANDARD_TYPE(Geom_Line))) return QG_CLASS_line;
+    if (c->IsKind(STANDARD_TYPE(Geom_Circle))) return QG_CLASS_circle;
+    if (c->IsKind(STANDARD_TYPE(Geom_Ellipse))) return QG_CLASS_ellipse;
+    if (c->IsKind(STANDARD_TYPE(Geom_BSplineCurve)) || c->IsKind(STANDARD_TYPE(Geom_BezierCurve)))
+        return QG_CLASS_bcurve;
+    if (c->IsKind(STANDARD_TYPE(Geom_TrimmedCurve))) return QG_CLASS_trcurve;
+    return QG_CLASS_offset_curve;
+}
+
+int ClassOfSurface(const Handle(Geom_Surface)& s) {
+    if (s.IsNull()) return QG_CLASS_null;
+    if (s->IsKind(STANDARD_TYPE(Geom_RectangularTrimmedSurface)))
+        return ClassOfSurface(Handle(Geom_RectangularTrimmedSurface)::DownCast(s)->BasisSurface());
+    if (s->IsKind(STANDARD_TYPE(Geom_Plane))) return QG_CLASS_plane;
+    if (s->IsKind(STANDARD_TYPE(Geom_CylindricalSurface))) return QG_CLASS_cyl;
+    if (s->IsKind(STANDARD_TYPE(Geom_ConicalSurface))) return QG_CLASS_cone;
+    if (s->IsKind(STANDARD_TYPE(Geom_SphericalSurface))) return QG_CLASS_sphere;
+    if (s->IsKind(STANDARD_TYPE(Geom_ToroidalSurface))) return QG_CLASS_torus;
+    if (s->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) || s->IsKind(STANDARD_TYPE(Geom_BezierSurface)))
+        return QG_CLASS_bsurf;
+    if (s->IsKind(STANDARD_TYPE(Geom_OffsetSurface))) return QG_CLASS_offset;
+    if (s->IsKind(STANDARD_TYPE(Geom_SurfaceOfLinearExtrusion))) return QG_CLASS_swept;
+    if (s->IsKind(STANDARD_TYPE(Geom_SurfaceOfRevolution))) return QG_CLASS_spun;
+    return QG_CLASS_bsurf;
+}
+
+tag_t CreateCurve(const Handle(Geom_Curve)& c, tag_t owner) {
+    tag_t tag = Create(ClassOfCurve(c));
+    Entity& e = At(tag);
+    e.curve = c;
+    e.owner = owner;
+    return tag;
+}
+
+tag_t CreateSurface(const Handle(Geom_Surface)& s, tag_t owner) {
+    tag_t tag = Create(ClassOfSurface(s));
+    Entity& e = At(tag);
+    e.surf = s;
+    e.owner = owner;
+    return tag;
+}
+
+tag_t CreatePoint(const gp_Pnt& p, tag_t owner) {
+    tag_t tag = Create(QG_CLASS_point);
+    Entity& e = At(tag);
+    e.point = p;
+    e.owner = owner;
+    return tag;
+}
+
+const Handle(Geom_Curve)& CurveOf(const char* fn, tag_t curve) { return Expect(fn, curve, QG_CLASS_curve, "curve").curve; }
+
+const Handle(Geom_Surface)& SurfaceOf(const char* fn, tag_t surf) {
+    return Expect(fn, surf, QG_CLASS_surf, "surface").surf;
+}
+
+static const double kInfiniteParam = 1e8;
+
+void CurveLimits(const Handle(Geom_Curve)& c, double& t0, double& t1) {
+    t0 = c->FirstParameter();
+    t1 = c->LastParameter();
+    if (Precision::IsInfinite(t0)) t0 = -kInfiniteParam;
+    if (Precision::IsInfinite(t1)) t1 = kInfiniteParam;
+}
+
+void ExpectParam(const char* fn, const Handle(Geom_Curve)& c, double t) {
+    ExpectFinite(fn, t, "the parameter");
+    if (c->IsPeriodic()) return;
+    double t0, t1;
+    CurveLimits(c, t0, t1);
+    double slack = Precision::PConfusion() * std::max(1.0, std::fabs(t1 - t0));
+    if (t < t0 - slack || t > t1 + slack)
+        QG_RAISE(QG_ERROR_bad_parameter, "%s: parameter %.17g lies outside the curve's interval [%.17g, %.17g].", fn,
+                 t, t0, t1);
+}
+
+void ExpectInterval(const char* fn, const Handle(Geom_Curve)& c, const QG_INTERVAL_t& interval) {
+    ExpectParam(fn, c, interval.value[0]);
+    ExpectParam(fn, c, interval.value[1]);
+    if (interval.value[1] < interval.value[0])
+        QG_RAISE(QG_ERROR_bad_parameter, "%s: the interval [%.17g, %.17g] runs backwards.", fn, interval.value[0],
+                 interval.value[1]);
+}
+
+Handle(Geom_Curve) EdgeCurve(const TopoDS_Shape& edge, double& first, double& last) {
+    const TopoDS_Edge& e = TopoDS::Edge(edge);
+    first = last = 0;
+    if (BRep_Tool::Degenerated(e)) return Handle(Geom_Curve)();
+    return BRep_Tool::Curve(e, first, last);
+}
+
+void RefreshGeometry(Entity& topol) {
+    Entity* g = Find(topol.geom);
+    if (!g) {
+        topol.geom = NULL_TAG;
+        return;
+    }
+    if (topol.cls == QG_CLASS_face) {
+        g->surf = BRep_Tool::Surface(TopoDS::Face(topol.shape));
+        g->cls = ClassOfSurface(g->surf);
+    } else if (topol.cls == QG_CLASS_edge) {
+        double f, l;
+        g->curve = EdgeCurve(topol.shape, f, l);
+        if (g->curve.IsNull()) {
+            Kill(topol.geom);
+            topol.geom = NULL_TAG;
+            return;
+        }
+        g->cls = ClassOfCurve(g->curve);
+    } else if (topol.cls == QG_CLASS_vertex) {
+        g->point = BRep_Tool::Pnt(TopoDS::Vertex(topol.shape));
+    }
+}
+
+}  // namespace Kernel
+}  // namespace Vemo
+
+using namespace Vemo::Kernel;
+
+// --- QG_ entity functions ------------------------------------------------------------
+
+int QG_SESSION_ask_precision(double* precision) {
+    ExpectPtr(__func__, precision, "the precision output");
+    *precision = Precision::Confusion();
+    return 0;
+}
+
+int QG_SESSION_ask_angle_precision(double* precision) {
+    ExpectPtr(__func__, precision, "the precision output");
+    *precision = Precision::Angular();
+    return 0;
+}
+
+int QG_ENTITY_is(tag_t entity, logical* is_entity) {
+    ExpectPtr(__func__, is_entity, "the result output");
+    *is_entity = Find(entity) != nullptr;
+    return 0;
+}
+
+int QG_ENTITY_ask_class(tag_t entity, int* entity_class) {
+    ExpectPtr(__func__, entity_class, "the class output");
+    *entity_class = ExpectAny(__func__, entity).cls;
+    return 0;
+}
+
+int QG_CLASS_is_subclass(int entity_class, int super_class, logical* is_subclass) {
+    ExpectPtr(__func__, is_subclass, "the result output");
+    *is_subclass = IsKindOf(entity_class, super_class);
+    return 0;
+}
+
+int QG_ENTITY_delete(int n_entities, const tag_t* entities) {
+    const char* fn = __func__;
+    ExpectCount(fn, n_entities, "the number of entities");
+    if (n_entities > 0) ExpectPtr(fn, entities, "the entity array");
+    // Check everything first so that a bad entry deletes nothing.
+    for (int i = 0; i < n_entities; ++i) {
+        Entity& e = ExpectAny(fn, entities[i]);
+        if (IsKindOf(e.cls, QG_CLASS_topol) && e.cls != QG_CLASS_body)
+            QG_RAISE(QG_ERROR_wrong_class, "%s: entity %u is a %s of a body; only whole bodies are deleted.", fn,
+                     entities[i], ClassName(e.cls));
+        if (e.owner != NULL_TAG && Find(e.owner))
+            QG_RAISE(QG_ERROR_geometry_attached, "%s: the %s %u belongs to %s %u and cannot be deleted alone.", fn,
+                     ClassName(e.cls), entities[i], ClassName(At(e.owner).cls), e.owner);
+    }
+    for (int i = 0; i < n_entities; ++i) Kill(entities[i]);
+    return 0;
+}
+
+int QG_ENTITY_copy(tag_t entity, tag_t* copy) {
+    const char* fn = __func__;
+    ExpectPtr(fn, copy, "the copy output");
+    Entity& e = ExpectAny(fn, entity);
+    QG_TRY
+    if (e.cls == QG_CLASS_body) {
+        BRepBuilderAPI_Copy copier(e.shape, Standard_True, Standard_False);
+        TopTools_ListOfShape args;
+        args.Append(e.shape);
+        Handle(BRepTools_History) history = new BRepTools_History(args, copier);
+        *copy = CreateDerivedBody(copier.Shape(), {entity}, history);
+        return 0;
+    }
+    tag_t made = NULL_TAG;
+    if (IsKindOf(e.cls, QG_CLASS_curve)) {
+        made = CreateCurve(Handle(Geom_Curve)::DownCast(e.curve->Copy()));
+    } else if (IsKindOf(e.cls, QG_CLASS_surf)) {
+        made = CreateSurface(Handle(Geom_Surface)::DownCast(e.surf->Copy()));
+    } else if (e.cls == QG_CLASS_point) {
+        made = CreatePoint(e.point);
+    } else if (e.cls == QG_CLASS_transf) {
+        made = Create(QG_CLASS_transf);
+        At(made).trsf = At(entity).trsf;
+    } else {
+        QG_RAISE(QG_ERROR_wrong_class, "%s: a %s cannot be copied on its own.", fn, ClassName(e.cls));
+    }
+    CopyAttribs(entity, made);
+    *copy = made;
+    QG_CATCH
+    return 0;
+}

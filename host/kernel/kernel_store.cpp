@@ -1,0 +1,339 @@
+// Body blobs: the shape in the binary shape format followed by the attribute
+// table, keyed by sub-shape order; and the part-to-kernel scale pair.
+//
+// Layout (little-endian): "QGB1", format version (int32), shape length
+// (int64) and shape bytes, definition count and definitions (name, class,
+// owner types, field types, field names), attribute count and attributes
+// (owner class, owner index, face index for loops, definition index, one
+// value list per field).
+#include <BinTools.hxx>
+#include <TopoDS_Iterator.hxx>
+
+#include <cstdint>
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "kernel_internal.h"
+#include "vemo/kernel_store.h"
+
+using namespace Vemo::Kernel;
+
+namespace {
+
+const char kMagic[4] = {'Q', 'G', 'B', '1'};
+const std::int32_t kFormat = 1;
+
+class Writer {
+public:
+    void raw(const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); }
+    void i32(std::int32_t v) { raw(&v, sizeof v); }
+    void i64(std::int64_t v) { raw(&v, sizeof v); }
+    void f64(double v) { raw(&v, sizeof v); }
+    void str(const std::string& s) {
+        i32(static_cast<std::int32_t>(s.size()));
+        raw(s.data(), s.size());
+    }
+    std::string out;
+};
+
+class Reader {
+public:
+    Reader(const unsigned char* p, std::size_t n) : p_(p), n_(n) {}
+    void raw(void* dst, std::size_t n) {
+        if (n > n_ - pos_) Corrupt("it ends early");
+        std::memcpy(dst, p_ + pos_, n);
+        pos_ += n;
+    }
+    std::int32_t i32() {
+        std::int32_t v;
+        raw(&v, sizeof v);
+        return v;
+    }
+    std::int64_t i64() {
+        std::int64_t v;
+        raw(&v, sizeof v);
+        return v;
+    }
+    double f64() {
+        double v;
+        raw(&v, sizeof v);
+        return v;
+    }
+    std::int32_t count() {
+        std::int32_t v = i32();
+        if (v < 0 || static_cast<std::size_t>(v) > n_ - pos_) Corrupt("a count is out of range");
+        return v;
+    }
+    std::string str() {
+        std::int32_t n = count();
+        std::string s(static_cast<std::size_t>(n), '\0');
+        raw(&s[0], s.size());
+        return s;
+    }
+    const unsigned char* here() const { return p_ + pos_; }
+    std::size_t remaining() const { return n_ - pos_; }
+    void skip(std::size_t n) {
+        if (n > n_ - pos_) Corrupt("it ends early");
+        pos_ += n;
+    }
+    [[noreturn]] static void Corrupt(const char* why) {
+        QG_RAISE(QG_ERROR_blob_corrupt, "QG_BODY_load_blob: the blob cannot be read: %s.", why);
+    }
+
+private:
+    const unsigned char* p_;
+    std::size_t n_;
+    std::size_t pos_ = 0;
+};
+
+// The sub-shapes that attributes are keyed to, in a fixed order.
+struct Index {
+    TopTools_IndexedMapOfShape faces, edges, vertices, shells, wires;
+    explicit Index(const TopoDS_Shape& s) {
+        TopExp::MapShapes(s, TopAbs_FACE, faces);
+        TopExp::MapShapes(s, TopAbs_EDGE, edges);
+        TopExp::MapShapes(s, TopAbs_VERTEX, vertices);
+        TopExp::MapShapes(s, TopAbs_SHELL, shells);
+        TopExp::MapShapes(s, TopAbs_WIRE, wires);
+    }
+    const TopTools_IndexedMapOfShape* map(int cls) const {
+        switch (cls) {
+            case QG_CLASS_face: return &faces;
+            case QG_CLASS_edge: return &edges;
+            case QG_CLASS_vertex: return &vertices;
+            case QG_CLASS_shell: return &shells;
+            case QG_CLASS_loop: return &wires;
+            default: return nullptr;
+        }
+    }
+};
+
+void WriteField(Writer& w, int type, const FieldValue& f) {
+    switch (type) {
+        case QG_ATTRIB_field_integer:
+            w.i32(static_cast<std::int32_t>(f.ints.size()));
+            for (int v : f.ints) w.i32(v);
+            break;
+        case QG_ATTRIB_field_string:
+            w.i32(f.hasText ? 1 : 0);
+            if (f.hasText) w.str(f.text);
+            break;
+        default:
+            w.i32(static_cast<std::int32_t>(f.reals.size()));
+            for (double v : f.reals) w.f64(v);
+            break;
+    }
+}
+
+void ReadField(Reader& r, int type, FieldValue& f) {
+    switch (type) {
+        case QG_ATTRIB_field_integer: {
+            std::int32_t n = r.count();
+            for (int i = 0; i < n; ++i) f.ints.push_back(r.i32());
+            break;
+        }
+        case QG_ATTRIB_field_string:
+            f.hasText = r.i32() != 0;
+            if (f.hasText) f.text = r.str();
+            break;
+        default: {
+            std::int32_t n = r.count();
+            for (int i = 0; i < n; ++i) f.reals.push_back(r.f64());
+            if (type == QG_ATTRIB_field_vector && n % 3 != 0) Reader::Corrupt("a vector field is not in triples");
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+int QG_BODY_save_blob(tag_t body, std::size_t* size, unsigned char** blob) {
+    const char* fn = __func__;
+    Entity& b = Expect(fn, body, QG_CLASS_body, "body");
+    ExpectPtr(fn, size, "the size output");
+    ExpectPtr(fn, blob, "the blob output");
+    QG_TRY
+    Writer w;
+    w.raw(kMagic, 4);
+    w.i32(kFormat);
+    std::ostringstream shape(std::ios::binary);
+    BinTools::Write(b.shape, shape, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+    std::string bytes = shape.str();
+    w.i64(static_cast<std::int64_t>(bytes.size()));
+    w.raw(bytes.data(), bytes.size());
+
+    // Attributed entities of the body, each keyed by its class and index.
+    struct Rec {
+        int cls;
+        int index;
+        int face;
+        tag_t entity;
+    };
+    std::vector<Rec> recs;
+    Index idx(b.shape);
+    if (!b.attribs.empty()) recs.push_back({QG_CLASS_body, 0, 0, body});
+    std::vector<std::pair<tag_t, SubKey>> subs;
+    for (auto& kv : b.bodyData->subTags) subs.push_back({kv.second, kv.first});
+    std::sort(subs.begin(), subs.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    for (auto& [tag, key] : subs) {
+        Entity& e = At(tag);
+        if (e.attribs.empty()) continue;
+        const TopTools_IndexedMapOfShape* m = idx.map(e.cls);
+        if (!m) continue;  // fins are not stored
+        int i = m->FindIndex(e.shape);
+        int f = e.cls == QG_CLASS_loop ? idx.faces.FindIndex(e.face) : 0;
+        if (i > 0) recs.push_back({e.cls, i, f, tag});
+    }
+    std::map<tag_t, int> defIndex;
+    std::vector<tag_t> defs;
+    for (const Rec& r : recs)
+        for (tag_t a : At(r.entity).attribs) {
+            tag_t d = At(a).attrib->attdef;
+            if (defIndex.emplace(d, static_cast<int>(defs.size())).second) defs.push_back(d);
+        }
+    w.i32(static_cast<std::int32_t>(defs.size()));
+    for (tag_t d : defs) {
+        const AttdefData& def = *At(d).attdef;
+        w.str(def.name);
+        w.i32(def.attdefClass);
+        w.i32(static_cast<std::int32_t>(def.ownerTypes.size()));
+        for (int t : def.ownerTypes) w.i32(t);
+        w.i32(static_cast<std::int32_t>(def.fieldTypes.size()));
+        for (size_t i = 0; i < def.fieldTypes.size(); ++i) {
+            w.i32(def.fieldTypes[i]);
+            w.str(def.fieldNames[i]);
+        }
+    }
+    std::int32_t nAttribs = 0;
+    for (const Rec& r : recs) nAttribs += static_cast<std::int32_t>(At(r.entity).attribs.size());
+    w.i32(nAttribs);
+    for (const Rec& r : recs)
+        for (tag_t a : At(r.entity).attribs) {
+            const AttribData& d = *At(a).attrib;
+            const AttdefData& def = *At(d.attdef).attdef;
+            w.i32(r.cls);
+            w.i32(r.index);
+            w.i32(r.face);
+            w.i32(defIndex[d.attdef]);
+            for (size_t f = 0; f < def.fieldTypes.size(); ++f) WriteField(w, def.fieldTypes[f], d.fields[f]);
+        }
+    *size = w.out.size();
+    *blob = static_cast<unsigned char*>(SM_alloc(w.out.size()));
+    std::memcpy(*blob, w.out.data(), w.out.size());
+    QG_CATCH
+    return 0;
+}
+
+int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) {
+    const char* fn = __func__;
+    ExpectPtr(fn, blob, "the blob");
+    ExpectPtr(fn, body, "the body output");
+    Reader r(blob, size);
+    char magic[4];
+    r.raw(magic, 4);
+    if (std::memcmp(magic, kMagic, 4) != 0) Reader::Corrupt("it is not a body blob");
+    if (r.i32() != kFormat) Reader::Corrupt("its format version is unknown");
+    std::int64_t shapeLen = r.i64();
+    if (shapeLen <= 0 || static_cast<std::uint64_t>(shapeLen) > r.remaining())
+        Reader::Corrupt("the shape length is out of range");
+    TopoDS_Shape shape;
+    try {
+        std::istringstream in(std::string(reinterpret_cast<const char*>(r.here()), static_cast<std::size_t>(shapeLen)),
+                              std::ios::binary);
+        BinTools::Read(shape, in);
+    } catch (const Standard_Failure& e) {
+        QG_RAISE(QG_ERROR_blob_corrupt, "%s: the shape in the blob cannot be read (%s).", fn, e.GetMessageString());
+    }
+    if (shape.IsNull()) Reader::Corrupt("the shape is empty");
+    r.skip(static_cast<std::size_t>(shapeLen));
+
+    // Definitions: found by name (the stored fields must match) or created.
+    std::vector<tag_t> defs;
+    std::int32_t nDefs = r.count();
+    for (int i = 0; i < nDefs; ++i) {
+        AttdefData d;
+        d.name = r.str();
+        d.attdefClass = r.i32();
+        std::int32_t no = r.count();
+        for (int k = 0; k < no; ++k) d.ownerTypes.push_back(r.i32());
+        std::int32_t nf = r.count();
+        for (int k = 0; k < nf; ++k) {
+            d.fieldTypes.push_back(r.i32());
+            d.fieldNames.push_back(r.str());
+        }
+        tag_t existing = FindAttdef(d.name);
+        if (existing != NULL_TAG) {
+            if (At(existing).attdef->fieldTypes != d.fieldTypes)
+                QG_RAISE(QG_ERROR_blob_attdef_mismatch,
+                         "%s: the stored definition \"%s\" has other fields than the session's definition.", fn,
+                         d.name.c_str());
+            defs.push_back(existing);
+        } else {
+            defs.push_back(RegisterAttdef(std::move(d)));
+        }
+    }
+    struct Pending {
+        int cls, index, face, def;
+        AttribData data;
+    };
+    std::vector<Pending> pending;
+    std::int32_t nAttribs = r.count();
+    for (int i = 0; i < nAttribs; ++i) {
+        Pending p;
+        p.cls = r.i32();
+        p.index = r.i32();
+        p.face = r.i32();
+        p.def = r.i32();
+        if (p.def < 0 || p.def >= static_cast<int>(defs.size())) Reader::Corrupt("an attribute names no definition");
+        const AttdefData& def = *At(defs[p.def]).attdef;
+        p.data.fields.resize(def.fieldTypes.size());
+        for (size_t f = 0; f < def.fieldTypes.size(); ++f) ReadField(r, def.fieldTypes[f], p.data.fields[f]);
+        pending.push_back(std::move(p));
+    }
+    QG_TRY
+    Index idx(shape);
+    for (const Pending& p : pending) {
+        if (p.cls == QG_CLASS_body) continue;
+        const TopTools_IndexedMapOfShape* m = idx.map(p.cls);
+        if (!m || p.index < 1 || p.index > m->Extent()) Reader::Corrupt("an attribute's owner is not in the shape");
+        if (p.cls == QG_CLASS_loop && (p.face < 1 || p.face > idx.faces.Extent()))
+            Reader::Corrupt("a loop's face is not in the shape");
+    }
+    tag_t made = CreateBody(shape);
+    Cache(At(made));
+    for (const Pending& p : pending) {
+        tag_t owner = made;
+        if (p.cls == QG_CLASS_loop) {
+            owner = SubTag(made, QG_CLASS_loop, idx.wires(p.index), idx.faces(p.face));
+            // The wire as the face uses it.
+            for (TopoDS_Iterator it(idx.faces(p.face)); it.More(); it.Next())
+                if (it.Value().IsSame(idx.wires(p.index))) At(owner).shape = it.Value();
+        } else if (p.cls != QG_CLASS_body) {
+            owner = SubTag(made, p.cls, idx.map(p.cls)->FindKey(p.index));
+        }
+        tag_t a = Create(QG_CLASS_attrib);
+        At(a).attrib.reset(new AttribData(p.data));
+        At(a).attrib->owner = owner;
+        At(a).attrib->attdef = defs[p.def];
+        At(owner).attribs.push_back(a);
+        At(defs[p.def]).attdef->attribs.push_back(a);
+    }
+    *body = made;
+    QG_CATCH
+    return 0;
+}
+
+int QG_UNITS_ask_scale_pair(int part_units, double pair[2]) {
+    ExpectPtr(__func__, pair, "the scale pair output");
+    double s;
+    switch (part_units) {
+        case QG_UNITS_metre: s = 1.0; break;
+        case QG_UNITS_millimetre: s = 0.001; break;
+        case QG_UNITS_inch: s = 0.0254; break;
+        default: QG_RAISE(QG_ERROR_bad_value, "%s: part units %d are unknown.", __func__, part_units);
+    }
+    pair[0] = s;
+    pair[1] = 1.0 / s;
+    return 0;
+}

@@ -1,0 +1,144 @@
+// Entity model: classes, liveness, deletion, copies and the failures every
+// call reports for dead tags, wrong classes and null arguments.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "kernel_bodies.h"
+#include "vemo/error.h"
+
+using namespace kt;
+
+namespace {
+
+int CodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Vemo::Error::Exception& e) {
+        EXPECT_FALSE(e.askText().empty());
+        return e.askCode();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(KernelEntities, ClassesOfBodiesTopologyAndGeometry) {
+    tag_t box = MakeBox();
+    EXPECT_EQ(ClassOf(box), QG_CLASS_body);
+    EXPECT_EQ(ClassOf(Faces(box)[0]), QG_CLASS_face);
+    EXPECT_EQ(ClassOf(Edges(box)[0]), QG_CLASS_edge);
+    EXPECT_EQ(ClassOf(Vertices(box)[0]), QG_CLASS_vertex);
+    tag_t surf, curve, point;
+    QG_FACE_ask_surf(Faces(box)[0], &surf);
+    QG_EDGE_ask_curve(Edges(box)[0], &curve);
+    QG_VERTEX_ask_point(Vertices(box)[0], &point);
+    EXPECT_EQ(ClassOf(surf), QG_CLASS_plane);
+    EXPECT_EQ(ClassOf(curve), QG_CLASS_line);
+    EXPECT_EQ(ClassOf(point), QG_CLASS_point);
+    logical sub = false;
+    QG_CLASS_is_subclass(QG_CLASS_plane, QG_CLASS_surf, &sub);
+    EXPECT_TRUE(sub);
+    QG_CLASS_is_subclass(QG_CLASS_face, QG_CLASS_surf, &sub);
+    EXPECT_FALSE(sub);
+    QG_ENTITY_delete(1, &box);
+}
+
+TEST(KernelEntities, SubEntitiesKeepTheirTagsAndDieWithTheBody) {
+    tag_t box = MakeBox();
+    std::vector<tag_t> faces = Faces(box), again = Faces(box);
+    EXPECT_EQ(faces, again);
+    tag_t surf1, surf2;
+    QG_FACE_ask_surf(faces[0], &surf1);
+    QG_FACE_ask_surf(faces[0], &surf2);
+    EXPECT_EQ(surf1, surf2);
+    tag_t body;
+    QG_FACE_ask_body(faces[0], &body);
+    EXPECT_EQ(body, box);
+    QG_ENTITY_delete(1, &box);
+    EXPECT_FALSE(Alive(box));
+    EXPECT_FALSE(Alive(faces[0]));
+    EXPECT_FALSE(Alive(surf1));
+    // A later entity never takes a dead tag.
+    tag_t other = MakeBox();
+    EXPECT_GT(other, faces.back());
+    QG_ENTITY_delete(1, &other);
+}
+
+TEST(KernelEntities, DeleteRefusesPartsOfBodiesAndDeletesNothingThen) {
+    tag_t box = MakeBox();
+    tag_t face = Faces(box)[0];
+    tag_t surf;
+    QG_FACE_ask_surf(face, &surf);
+    tag_t pair[2] = {box, face};
+    EXPECT_EQ(CodeOf([&] { QG_ENTITY_delete(2, pair); }), QG_ERROR_wrong_class);
+    EXPECT_TRUE(Alive(box));
+    EXPECT_EQ(CodeOf([&] { QG_ENTITY_delete(1, &surf); }), QG_ERROR_geometry_attached);
+    QG_ENTITY_delete(1, &box);
+}
+
+TEST(KernelEntities, CopiesOfBodiesAndGeometryAreIndependent) {
+    tag_t box = MakeBox();
+    tag_t copy;
+    QG_ENTITY_copy(box, &copy);
+    EXPECT_NE(copy, box);
+    EXPECT_EQ(Faces(copy).size(), 6u);
+    QG_ENTITY_delete(1, &box);
+    EXPECT_EQ(Faces(copy).size(), 6u);
+    tag_t surf, free;
+    QG_FACE_ask_surf(Faces(copy)[0], &surf);
+    QG_ENTITY_copy(surf, &free);
+    QG_ENTITY_delete(1, &copy);
+    EXPECT_TRUE(Alive(free));
+    EXPECT_EQ(ClassOf(free), QG_CLASS_plane);
+    QG_ENTITY_delete(1, &free);
+}
+
+TEST(KernelEntities, BadArgumentsRaiseKernelCodes) {
+    tag_t box = MakeBox();
+    tag_t face = Faces(box)[0];
+    tag_t dead = MakeBox();
+    QG_ENTITY_delete(1, &dead);
+    int n;
+    tag_t* out;
+    tag_t curve;
+    const double point[3] = {0, 0, 0};
+    QG_range_1_t range;
+    int result;
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        int code;
+    };
+    const Case cases[] = {
+        {"dead body", [&] { QG_BODY_ask_faces(dead, &n, &out); }, QG_ERROR_not_an_entity},
+        {"null tag", [&] { QG_BODY_ask_faces(NULL_TAG, &n, &out); }, QG_ERROR_not_an_entity},
+        {"never a tag", [&] { QG_BODY_ask_faces(4000000000u, &n, &out); }, QG_ERROR_not_an_entity},
+        {"face as body", [&] { QG_BODY_ask_faces(face, &n, &out); }, QG_ERROR_wrong_class},
+        {"body as edge", [&] { QG_EDGE_ask_curve(box, &curve); }, QG_ERROR_wrong_class},
+        {"null count", [&] { QG_BODY_ask_faces(box, nullptr, &out); }, QG_ERROR_null_argument},
+        {"null array", [&] { QG_ENTITY_delete(1, nullptr); }, QG_ERROR_null_argument},
+        {"negative count", [&] { QG_ENTITY_delete(-1, &box); }, QG_ERROR_bad_count},
+        {"null position", [&] { QG_TOPOL_range_vector(box, nullptr, nullptr, &result, &range); }, QG_ERROR_null_argument},
+        {"dead range", [&] { QG_TOPOL_range_vector(dead, point, nullptr, &result, &range); }, QG_ERROR_not_an_entity},
+        {"dead copy", [&] { QG_ENTITY_copy(dead, &curve); }, QG_ERROR_not_an_entity},
+        {"dead class", [&] { int c; QG_ENTITY_ask_class(dead, &c); }, QG_ERROR_not_an_entity},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CodeOf(c.call), c.code) << c.name;
+    // A dead tag is simply not an entity for the liveness query.
+    EXPECT_FALSE(Alive(dead));
+    QG_ENTITY_delete(1, &box);
+}
+
+TEST(KernelEntities, KernelCodesDecodeThroughTheHostErrorSystem) {
+    EXPECT_TRUE(ERROR_has_message(QG_ERROR_not_an_entity));
+    EXPECT_STREQ(ERROR_decode(QG_ERROR_not_an_entity), "The tag is not a live kernel entity.");
+    EXPECT_TRUE(ERROR_has_message(QG_ERROR_boolean_failed));
+    try {
+        QG_BODY_ask_type(NULL_TAG, nullptr);
+        FAIL() << "no error";
+    } catch (const Vemo::Error::Exception& e) {
+        EXPECT_NE(e.askText().find("QG_BODY_ask_type"), std::string::npos) << e.askText();
+    }
+}

@@ -1,0 +1,309 @@
+// Distances, boxes, mass properties, clashes and classification against
+// values worked out by hand.
+#include <gtest/gtest.h>
+
+#include "kernel_bodies.h"
+#include "vemo/error.h"
+
+using namespace kt;
+
+namespace {
+
+const double kPi = M_PI;
+
+struct MassCase {
+    const char* name;
+    tag_t (*make)();
+    double amount;
+    double cog[3];
+};
+
+tag_t MakeCyl() { return MakeCylinder(); }
+
+}  // namespace
+
+TEST(KernelMeasure, MassPropertiesOfTheTestBodies) {
+    const MassCase cases[] = {
+        {"box", MakeBox, 24.0, {0, 0, 2}},
+        {"box with hole", MakeBoxWithHole, 8.0 - kPi * 0.25, {2, 1, 0.5}},
+        {"cylinder", MakeCyl, 2 * kPi, {0, 0, 1}},
+        // area of the sheet: 2 * (2 + pi/2 + 2)
+        {"bent sheet", MakeBentSheet, 2 * (4 + kPi / 2), {0, 1, 0}},
+    };
+    for (const MassCase& c : cases) {
+        tag_t b = c.make();
+        for (double accuracy : {0.2, 0.96}) {
+            double amount = 0, mass = 0, cog[3];
+            QG_TOPOL_eval_mass_props(1, &b, accuracy, nullptr, &amount, &mass, cog, nullptr, nullptr);
+            EXPECT_NEAR(amount, c.amount, 1e-6 * c.amount) << c.name << " at " << accuracy;
+            EXPECT_NEAR(mass, c.amount, 1e-6 * c.amount) << c.name;
+            if (std::string(c.name) != "bent sheet")
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(cog[k], c.cog[k], 1e-6) << c.name << " axis " << k;
+            else
+                EXPECT_NEAR(cog[1], 1, 1e-6);
+        }
+        QG_ENTITY_delete(1, &b);
+    }
+}
+
+TEST(KernelMeasure, MassPropertiesOfFacesTogetherAndOptions) {
+    tag_t box = MakeBox();
+    std::vector<tag_t> faces = Faces(box);
+    const QG_TOPOL_eval_mass_props_o_t opts = {2, QG_mass_amount_mass, QG_mass_c_of_g_yes, QG_mass_m_of_i_yes, 0};
+    double area, cog[3], moi[9], perim;
+    QG_TOPOL_eval_mass_props(6, faces.data(), 0.5, &opts, &area, nullptr, cog, moi, &perim);
+    EXPECT_NEAR(area, 2 * (6 + 8 + 12), 1e-9);
+    EXPECT_NEAR(cog[2], 2, 1e-9);
+    // Perimeters: two 2x3, two 2x4, two 3x4 rectangles.
+    EXPECT_NEAR(perim, 2 * (10 + 12 + 14), 1e-9);
+    double vol, surf;
+    QG_TOPOL_eval_mass_props(1, &box, 0.5, nullptr, &vol, nullptr, nullptr, nullptr, &surf);
+    EXPECT_NEAR(surf, 52, 1e-9);
+    // Inertia about the centre of a 2x3x4 block of density 1: m(b^2+c^2)/12 about x.
+    double m[9];
+    QG_TOPOL_eval_mass_props(1, &box, 0.5, nullptr, nullptr, nullptr, nullptr, m, nullptr);
+    EXPECT_NEAR(m[0], 24 * (9 + 16) / 12.0, 1e-9);
+    EXPECT_NEAR(m[4], 24 * (4 + 16) / 12.0, 1e-9);
+    EXPECT_NEAR(m[8], 24 * (4 + 9) / 12.0, 1e-9);
+    // Mixed dimensions and out-of-range accuracy are refused.
+    tag_t mixed[2] = {box, faces[0]};
+    EXPECT_THROW(QG_TOPOL_eval_mass_props(2, mixed, 0.5, nullptr, &vol, nullptr, nullptr, nullptr, nullptr),
+                 Vemo::Error::Exception);
+    EXPECT_THROW(QG_TOPOL_eval_mass_props(1, &box, 1.5, nullptr, &vol, nullptr, nullptr, nullptr, nullptr),
+                 Vemo::Error::Exception);
+    QG_ENTITY_delete(1, &box);
+}
+
+TEST(KernelMeasure, BoxesAreTight) {
+    struct Case {
+        const char* name;
+        tag_t (*make)();
+        double box[6];
+    };
+    const Case cases[] = {
+        {"box", MakeBox, {-1, -1.5, 0, 1, 1.5, 4}},
+        {"box with hole", MakeBoxWithHole, {0, 0, 0, 4, 2, 1}},
+        {"cylinder", MakeCyl, {-1, -1, 0, 1, 1, 2}},
+        {"bent sheet", MakeBentSheet, {-2, 0, 0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        tag_t b = c.make();
+        QG_BOX_t box;
+        QG_TOPOL_find_box(b, &box);
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(box.coord[k], c.box[k], 1e-6) << c.name << " " << k;
+        QG_ENTITY_delete(1, &b);
+    }
+}
+
+TEST(KernelMeasure, NonAlignedBoxInAGivenFrameAndATightOne) {
+    tag_t box = MakeBox();
+    // Turn the block 30 degrees about z: its tight frame finds 2 x 3 x 4 again.
+    const double origin[3] = {0, 0, 0}, z[3] = {0, 0, 1};
+    tag_t rot;
+    QG_TRANSF_create_rotation(origin, z, kPi / 6, &rot);
+    QG_BODY_transform(box, rot, 1e-8);
+    QG_NABOX_t nb;
+    QG_TOPOL_find_nabox(1, &box, nullptr, nullptr, &nb);
+    std::vector<double> ext = {nb.box[3] - nb.box[0], nb.box[4] - nb.box[1], nb.box[5] - nb.box[2]};
+    std::sort(ext.begin(), ext.end());
+    EXPECT_NEAR(ext[0], 2, 1e-6);
+    EXPECT_NEAR(ext[1], 3, 1e-6);
+    EXPECT_NEAR(ext[2], 4, 1e-6);
+    // In a frame turned with the block, the limits are the block's own.
+    QG_TOPOL_find_nabox_o_t o = {1, true, {{0, 0, 0}, {0, 0, 1}, {std::cos(kPi / 6), std::sin(kPi / 6), 0}}};
+    QG_TOPOL_find_nabox(1, &box, nullptr, &o, &nb);
+    const double want[6] = {-1, -1.5, 0, 1, 1.5, 4};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(nb.box[k], want[k], 1e-9) << k;
+    // The transform array moves the topology first: turn it back.
+    tag_t back;
+    QG_TRANSF_create_rotation(origin, z, -kPi / 6, &back);
+    o.basis_set.ref_direction[0] = 1;
+    o.basis_set.ref_direction[1] = 0;
+    QG_TOPOL_find_nabox(1, &box, &back, &o, &nb);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(nb.box[k], want[k], 1e-9) << k;
+    tag_t all[3] = {box, rot, back};
+    QG_ENTITY_delete(3, all);
+}
+
+TEST(KernelMeasure, RangesToPositions) {
+    tag_t box = MakeBox();
+    struct Case {
+        const char* name;
+        double p[3];
+        double distance;
+        int type;
+        unsigned char inside;
+    };
+    const Case cases[] = {
+        {"off a face", {3, 0, 2}, 2, QG_CLASS_face, 0},
+        {"off an edge", {2, 2.5, 2}, std::sqrt(2.0), QG_CLASS_edge, 0},
+        {"off a corner", {2, 2.5, 5}, std::sqrt(3.0), QG_CLASS_vertex, 0},
+        {"inside", {0, 0, 1}, 1, QG_CLASS_face, 1},
+    };
+    QG_TOPOL_range_o_t o = {2, QG_range_bound_none, 0, 0, 0, QG_range_inside_test_yes};
+    for (const Case& c : cases) {
+        int result;
+        QG_range_1_t r;
+        QG_TOPOL_range_vector(box, c.p, &o, &result, &r);
+        ASSERT_EQ(result, QG_range_result_found) << c.name;
+        EXPECT_NEAR(r.distance, c.distance, 1e-9) << c.name;
+        EXPECT_EQ(r.end.type, c.type) << c.name;
+        EXPECT_EQ(ClassOf(r.end.entity), c.type) << c.name;
+        EXPECT_EQ(r.inside, c.inside) << c.name;
+        // The inside flag is the 58th byte of the record.
+        EXPECT_EQ(reinterpret_cast<const unsigned char*>(&r)[57], c.inside) << c.name;
+    }
+    // An upper bound below the distance finds nothing.
+    o.bound = QG_range_bound_upper;
+    o.bound_distance = 1.5;
+    int result;
+    QG_range_1_t r;
+    QG_TOPOL_range_vector(box, cases[0].p, &o, &result, &r);
+    EXPECT_EQ(result, QG_range_result_none);
+    QG_ENTITY_delete(1, &box);
+}
+
+TEST(KernelMeasure, RangesBetweenTopologiesAndArrays) {
+    tag_t box = MakeBox();
+    tag_t cyl = MakeCylinder(5);
+    int result;
+    QG_range_2_t r;
+    QG_TOPOL_range(box, cyl, nullptr, &result, &r);
+    ASSERT_EQ(result, QG_range_result_found);
+    EXPECT_NEAR(r.distance, 3, 1e-9);
+    EXPECT_NEAR(r.ends[0].vector[0], 1, 1e-9);
+    EXPECT_NEAR(r.ends[1].vector[0], 4, 1e-9);
+    // Nearest face of the box to a position, by array index.
+    std::vector<tag_t> faces = Faces(box);
+    const double p[3] = {0, 0, 10};
+    QG_range_array_1_t ra;
+    QG_TOPOL_range_array_vector(6, faces.data(), p, nullptr, &result, &ra);
+    ASSERT_EQ(result, QG_range_result_found);
+    EXPECT_NEAR(ra.range.distance, 6, 1e-9);
+    EXPECT_EQ(faces[ra.index], FaceFacing(box, 0, 0, 1));
+    // Two arrays: the cylinder's faces against the box's faces.
+    std::vector<tag_t> cf = Faces(cyl);
+    QG_range_array_2_t r2;
+    QG_TOPOL_range_array(6, faces.data(), static_cast<int>(cf.size()), cf.data(), nullptr, &result, &r2);
+    ASSERT_EQ(result, QG_range_result_found);
+    EXPECT_NEAR(r2.range.distance, 3, 1e-9);
+    EXPECT_EQ(faces[r2.index[0]], FaceFacing(box, 1, 0, 0));
+    int cls;
+    QG_ENTITY_ask_class(cf[r2.index[1]], &cls);
+    EXPECT_EQ(cls, QG_CLASS_face);
+    tag_t both[2] = {box, cyl};
+    QG_ENTITY_delete(2, both);
+}
+
+TEST(KernelMeasure, ClashKinds) {
+    tag_t box = MakeBox();
+    struct Case {
+        const char* name;
+        double x;
+        bool clash;
+        int firstType;
+    };
+    // The cylinder (radius 1) at x: crossing the box's side at 1.5, touching
+    // it at 2, clear of it at 3, inside a bigger block at 0.
+    const Case cases[] = {
+        {"crossing", 1.5, true, QG_CLASH_interferes},
+        {"touching", 2.0, true, QG_CLASH_touches},
+        {"apart", 3.0, false, 0},
+    };
+    QG_TOPOL_clash_o_t all = {2, 0, 0, 1, 1, {0, 0}};
+    QG_TOPOL_clash_o_t any = {2, 0, 0, 0, 1, {0, 0}};
+    for (const Case& c : cases) {
+        tag_t cyl = MakeCylinder(c.x);
+        int n;
+        QG_TOPOL_clash_t* clashes = nullptr;
+        QG_TOPOL_clash(1, &box, nullptr, 1, &cyl, nullptr, &all, &n, &clashes);
+        EXPECT_EQ(n > 0, c.clash) << c.name;
+        bool seen = false;
+        for (int i = 0; i < n; ++i) {
+            if (clashes[i].clash_type == c.firstType) seen = true;
+            EXPECT_EQ(ClassOf(clashes[i].topols[0]), QG_CLASS_face) << c.name;
+        }
+        if (c.clash) {
+            EXPECT_TRUE(seen) << c.name;
+        }
+        SM_free(clashes);
+        QG_TOPOL_clash(1, &box, nullptr, 1, &cyl, nullptr, &any, &n, nullptr);
+        EXPECT_EQ(n, c.clash ? 1 : 0) << c.name;
+        QG_ENTITY_delete(1, &cyl);
+    }
+    // Contained: a small cylinder inside the block.
+    QG_AXIS2_sf_t f = Frame(0, 0, 1);
+    tag_t small;
+    QG_BODY_create_solid_cyl(0.5, 1, &f, &small);
+    int n;
+    QG_TOPOL_clash_t* clashes;
+    QG_TOPOL_clash(1, &box, nullptr, 1, &small, nullptr, &all, &n, &clashes);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(clashes[0].clash_type, QG_CLASH_b_in_a);
+    SM_free(clashes);
+    QG_TOPOL_clash(1, &small, nullptr, 1, &box, nullptr, &all, &n, &clashes);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(clashes[0].clash_type, QG_CLASH_a_in_b);
+    SM_free(clashes);
+    // Default options: existence only.
+    tag_t crossing = MakeCylinder(1.5);
+    QG_TOPOL_clash(1, &box, nullptr, 1, &crossing, nullptr, nullptr, &n, &clashes);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(clashes[0].clash_type, QG_CLASH_exists);
+    EXPECT_EQ(clashes[0].topols[0], box);
+    SM_free(clashes);
+    tag_t rest[3] = {box, small, crossing};
+    QG_ENTITY_delete(3, rest);
+}
+
+TEST(KernelMeasure, ClassificationPickingAndExtremes) {
+    tag_t plate = MakeBoxWithHole();
+    struct Case {
+        double p[3];
+        int cls;
+    };
+    const Case cases[] = {{{0.5, 0.5, 0.5}, QG_TOPOL_class_inside},
+                          {{2, 1, 0.5}, QG_TOPOL_class_outside},  // in the hole
+                          {{4, 1, 0.5}, QG_TOPOL_class_on},
+                          {{5, 1, 0.5}, QG_TOPOL_class_outside}};
+    for (const Case& c : cases) {
+        int cls;
+        QG_BODY_contains_vector(plate, c.p, &cls);
+        EXPECT_EQ(cls, c.cls) << c.p[0] << " " << c.p[1];
+    }
+    // A ray down through the plate beside the hole hits top then bottom.
+    const double origin[3] = {0.5, 1, 5}, down[3] = {0, 0, -1};
+    int n;
+    tag_t* faces;
+    double *points, *dist;
+    QG_BODY_pick_faces(1, &plate, origin, down, 0, &n, &faces, &points, &dist);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(faces[0], FaceFacing(plate, 0, 0, 1));
+    EXPECT_EQ(faces[1], FaceFacing(plate, 0, 0, -1));
+    EXPECT_NEAR(dist[0], 4, 1e-9);
+    EXPECT_NEAR(points[5], 0, 1e-9);
+    SM_free(faces);
+    SM_free(points);
+    SM_free(dist);
+    // Through the hole: it meets the hole's wall only when aimed at it.
+    const double hole[3] = {2, 1, 5};
+    QG_BODY_pick_faces(1, &plate, hole, down, 0, &n, nullptr, nullptr, nullptr);
+    EXPECT_EQ(n, 0);
+    // Extreme of the block in +z, ties to +x then +y: the corner (1, 1.5, 4).
+    tag_t box = MakeBox();
+    const double z[3] = {0, 0, 1}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    double pos[3];
+    tag_t topol;
+    QG_BODY_find_extreme(box, z, x, y, pos, &topol);
+    EXPECT_NEAR(pos[0], 1, 1e-9);
+    EXPECT_NEAR(pos[1], 1.5, 1e-9);
+    EXPECT_NEAR(pos[2], 4, 1e-9);
+    EXPECT_EQ(ClassOf(topol), QG_CLASS_vertex);
+    // Of the cylinder in +x: a point on its side face at x = 1.
+    tag_t cyl = MakeCylinder();
+    QG_BODY_find_extreme(cyl, x, z, y, pos, &topol);
+    EXPECT_NEAR(pos[0], 1, 1e-6);
+    EXPECT_NEAR(pos[2], 2, 1e-6);
+    tag_t all[3] = {plate, box, cyl};
+    QG_ENTITY_delete(3, all);
+}
