@@ -125,8 +125,12 @@ void Eval(const Handle(Geom_Curve)& c, double t, int n, double* p) {
     for (int k = 4; k <= n; ++k) FromVec(c->DN(t, k).XYZ(), p + 3 * k);
 }
 
-void ExpectDerivs(const char* fn, int n, const char* what) {
-    if (n < 0 || n > 10) QG_RAISE(QG_ERROR_bad_count, "%s: %s is %d; it must lie in [0, 10].", fn, what, n);
+[[noreturn]] void RaiseDerivs(const char* fn, int n, const char* what) {
+    QG_RAISE(QG_ERROR_bad_count, "%s: %s is %d; it must lie in [0, 10].", fn, what, n);
+}
+
+inline void ExpectDerivs(const char* fn, int n, const char* what) {
+    if (__builtin_expect(n < 0 || n > 10, 0)) RaiseDerivs(fn, n, what);
 }
 
 double Curvature(const Handle(Geom_Curve)& c, double t) {
@@ -408,26 +412,26 @@ int QG_CURVE_ask_param(tag_t curve, QG_PARAM_sf_t* param) {
 
 int QG_CURVE_eval(tag_t curve, double t, int n_derivs, double* p) {
     const char* fn = __func__;
-    const Handle(Geom_Curve)& c = CurveOf(fn, curve);
+    Entity& e = Expect(fn, curve, QG_CLASS_curve, "curve");
     ExpectDerivs(fn, n_derivs, "the number of derivatives");
     ExpectPtr(fn, p, "the result array");
-    ExpectParam(fn, c, t);
+    ExpectCurveParam(fn, e, t);
     QG_TRY
-    Eval(c, t, n_derivs, p);
+    Eval(e.curve, t, n_derivs, p);
     QG_CATCH
     return 0;
 }
 
 int QG_CURVE_eval_with_tangent(tag_t curve, double t, int n_derivs, double* p, double tangent[3]) {
     const char* fn = __func__;
-    const Handle(Geom_Curve)& c = CurveOf(fn, curve);
+    Entity& e = Expect(fn, curve, QG_CLASS_curve, "curve");
     ExpectDerivs(fn, n_derivs, "the number of derivatives");
     ExpectPtr(fn, p, "the result array");
     ExpectPtr(fn, tangent, "the tangent output");
-    ExpectParam(fn, c, t);
+    ExpectCurveParam(fn, e, t);
     QG_TRY
-    Eval(c, t, n_derivs, p);
-    GeomLProp_CLProps props(c, t, 2, Precision::Confusion());
+    Eval(e.curve, t, n_derivs, p);
+    GeomLProp_CLProps props(e.curve, t, 2, Precision::Confusion());
     if (!props.IsTangentDefined()) QG_RAISE(QG_ERROR_degenerate, "%s: the curve has no tangent at %.17g.", fn, t);
     gp_Dir d;
     props.Tangent(d);

@@ -14,6 +14,7 @@
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -90,6 +91,9 @@ struct Entity {
     // Geometry. `owner` is the topology the geometry belongs to (null: free).
     tag_t owner = NULL_TAG;
     Handle(Geom_Curve) curve;
+    // The curve's parameter limits, kept so that evaluations check cheaply.
+    double paramLo = 0, paramHi = 0, paramSlack = 0;
+    bool periodic = false;
     Handle(Geom_Surface) surf;
     gp_Pnt point;
     gp_Trsf trsf;
@@ -101,27 +105,34 @@ struct Entity {
 
 // --- Entity table -------------------------------------------------------------
 
+// Tags index this table; a dead tag keeps a null slot so that it never names
+// a later entity. Slot 0 (the null tag) is always empty.
+extern std::vector<std::unique_ptr<Entity>> g_entities;
+
 // The live entity of a tag or null.
-Entity* Find(tag_t tag);
+inline Entity* Find(tag_t tag) { return tag < g_entities.size() ? g_entities[tag].get() : nullptr; }
 // A new entity of the class; its tag.
 tag_t Create(int cls);
-Entity& At(tag_t tag);  // a live tag (internal use)
+inline Entity& At(tag_t tag) { return *g_entities[tag]; }  // a live tag (internal use)
 
 // Whether cls is super or one of its kinds.
-bool IsKindOf(int cls, int super);
+inline bool IsKindOf(int cls, int super) {
+    if (cls == super) return true;
+    if (super == QG_CLASS_curve || super == QG_CLASS_surf || super == QG_CLASS_topol)
+        return cls > super && cls < super + 1000;
+    return false;
+}
 const char* ClassName(int cls);
 
-// Checked access for QG_ functions: raises QG_ERROR_not_an_entity for a tag
-// that is not live and QG_ERROR_wrong_class for an entity of another class.
-Entity& Expect(const char* fn, tag_t tag, int super, const char* role = "entity");
-Entity& ExpectAny(const char* fn, tag_t tag);
-
-// --- Raising ------------------------------------------------------------------
+// --- Raising and checks --------------------------------------------------------
 
 [[noreturn]] void Raise(const char* file, int line, int code, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 #define QG_RAISE(code, ...) ::Vemo::Kernel::Raise(__FILE__, __LINE__, (code), __VA_ARGS__)
 [[noreturn]] void RaiseFailure(const char* file, int line, const char* fn, const Standard_Failure& e);
+[[noreturn]] void RaiseBadTag(const char* fn, tag_t tag, int super, const char* role);
+[[noreturn]] void RaiseNull(const char* fn, const char* what);
+[[noreturn]] void RaiseParam(const char* fn, const Entity& curve, double t);
 
 // Every QG_ function body runs inside these: Open CASCADE failures become
 // host errors with QG_ERROR_failed; host errors pass unchanged.
@@ -132,7 +143,25 @@ Entity& ExpectAny(const char* fn, tag_t tag);
         ::Vemo::Kernel::RaiseFailure(__FILE__, __LINE__, __func__, e);            \
     }
 
-void ExpectPtr(const char* fn, const void* p, const char* what);
+// Checked access for QG_ functions: raises QG_ERROR_not_an_entity for a tag
+// that is not live and QG_ERROR_wrong_class for an entity of another class.
+inline Entity& Expect(const char* fn, tag_t tag, int super, const char* role = "entity") {
+    Entity* e = Find(tag);
+    if (__builtin_expect(e && IsKindOf(e->cls, super), 1)) return *e;
+    RaiseBadTag(fn, tag, super, role);
+}
+Entity& ExpectAny(const char* fn, tag_t tag);
+
+inline void ExpectPtr(const char* fn, const void* p, const char* what) {
+    if (__builtin_expect(!p, 0)) RaiseNull(fn, what);
+}
+// A parameter of a curve entity within its limits (any finite value on a
+// periodic curve).
+inline void ExpectCurveParam(const char* fn, const Entity& curve, double t) {
+    bool ok = curve.periodic ? std::isfinite(t)
+                             : (t >= curve.paramLo - curve.paramSlack && t <= curve.paramHi + curve.paramSlack);
+    if (__builtin_expect(!ok, 0)) RaiseParam(fn, curve, t);
+}
 void ExpectCount(const char* fn, int n, const char* what, bool allowZero = true);
 void ExpectFinite(const char* fn, double v, const char* what);
 gp_Pnt ToPnt(const char* fn, const double* v, const char* what);
@@ -175,6 +204,8 @@ void KillSubEntities(tag_t body);
 int ClassOfCurve(const Handle(Geom_Curve)& c);
 int ClassOfSurface(const Handle(Geom_Surface)& s);
 tag_t CreateCurve(const Handle(Geom_Curve)& c, tag_t owner = NULL_TAG);
+// Gives a curve entity its curve (class and parameter limits follow).
+void SetCurve(Entity& e, const Handle(Geom_Curve)& c);
 tag_t CreateSurface(const Handle(Geom_Surface)& s, tag_t owner = NULL_TAG);
 tag_t CreatePoint(const gp_Pnt& p, tag_t owner = NULL_TAG);
 const Handle(Geom_Curve)& CurveOf(const char* fn, tag_t curve);

@@ -40,16 +40,7 @@
 namespace Vemo {
 namespace Kernel {
 
-namespace {
-
-// Tags are indices; a dead tag keeps a null slot so that it never names a
-// later entity.
-std::vector<std::unique_ptr<Entity>>& Table() {
-    static std::vector<std::unique_ptr<Entity>> table(1);
-    return table;
-}
-
-}  // namespace
+std::vector<std::unique_ptr<Entity>> g_entities(1);
 
 bool SubKey::operator==(const SubKey& o) const {
     return cls == o.cls && tshape == o.tshape && faceTShape == o.faceTShape && orientation == o.orientation &&
@@ -64,25 +55,11 @@ std::size_t SubKeyHash::operator()(const SubKey& k) const {
     return h * 31u + static_cast<std::size_t>(k.cls * 4 + k.orientation);
 }
 
-Entity* Find(tag_t tag) {
-    auto& t = Table();
-    return tag < t.size() ? t[tag].get() : nullptr;
-}
-
-Entity& At(tag_t tag) { return *Table()[tag]; }
-
 tag_t Create(int cls) {
-    auto& t = Table();
+    auto& t = g_entities;
     t.emplace_back(new Entity);
     t.back()->cls = cls;
     return static_cast<tag_t>(t.size() - 1);
-}
-
-bool IsKindOf(int cls, int super) {
-    if (cls == super) return true;
-    if (super == QG_CLASS_curve || super == QG_CLASS_surf || super == QG_CLASS_topol)
-        return cls > super && cls < super + 1000;
-    return false;
 }
 
 const char* ClassName(int cls) {
@@ -143,21 +120,23 @@ Entity& ExpectAny(const char* fn, tag_t tag) {
     return *e;
 }
 
-Entity& Expect(const char* fn, tag_t tag, int super, const char* role) {
+void RaiseNull(const char* fn, const char* what) { QG_RAISE(QG_ERROR_null_argument, "%s: %s is null.", fn, what); }
+
+void RaiseParam(const char* fn, const Entity& curve, double t) {
+    ExpectFinite(fn, t, "the parameter");
+    QG_RAISE(QG_ERROR_bad_parameter, "%s: parameter %.17g lies outside the curve's interval [%.17g, %.17g].", fn, t,
+             curve.paramLo, curve.paramHi);
+}
+
+void RaiseBadTag(const char* fn, tag_t tag, int super, const char* role) {
     Entity* e = Find(tag);
     if (!e) {
         if (tag == NULL_TAG)
             QG_RAISE(QG_ERROR_not_an_entity, "%s: the %s is the null tag, not a %s.", fn, role, ClassName(super));
         QG_RAISE(QG_ERROR_not_an_entity, "%s: the %s (tag %u) is not a live kernel entity.", fn, role, tag);
     }
-    if (!IsKindOf(e->cls, super))
-        QG_RAISE(QG_ERROR_wrong_class, "%s: the %s (tag %u) is a %s, not a %s.", fn, role, tag, ClassName(e->cls),
-                 ClassName(super));
-    return *e;
-}
-
-void ExpectPtr(const char* fn, const void* p, const char* what) {
-    if (!p) QG_RAISE(QG_ERROR_null_argument, "%s: %s is null.", fn, what);
+    QG_RAISE(QG_ERROR_wrong_class, "%s: the %s (tag %u) is a %s, not a %s.", fn, role, tag, ClassName(e->cls),
+             ClassName(super));
 }
 
 void ExpectCount(const char* fn, int n, const char* what, bool allowZero) {
@@ -328,7 +307,7 @@ void DeleteAttrib(tag_t attrib) {
         auto& v = def->attdef->attribs;
         v.erase(std::remove(v.begin(), v.end(), attrib), v.end());
     }
-    Table()[attrib].reset();
+    g_entities[attrib].reset();
 }
 
 void KillSubEntities(tag_t body) {
@@ -354,7 +333,7 @@ void Kill(tag_t tag) {
     }
     if (e->geom != NULL_TAG) Kill(e->geom);
     if (e->cls == QG_CLASS_body) KillSubEntities(tag);
-    Table()[tag].reset();
+    g_entities[tag].reset();
 }
 
 // --- Geometry helpers ----------------------------------------------------------------
@@ -387,10 +366,18 @@ int ClassOfSurface(const Handle(Geom_Surface)& s) {
     return QG_CLASS_bsurf;
 }
 
+void SetCurve(Entity& e, const Handle(Geom_Curve)& c) {
+    e.curve = c;
+    e.cls = ClassOfCurve(c);
+    e.periodic = c->IsPeriodic();
+    CurveLimits(c, e.paramLo, e.paramHi);
+    e.paramSlack = Precision::PConfusion() * std::max(1.0, std::fabs(e.paramHi - e.paramLo));
+}
+
 tag_t CreateCurve(const Handle(Geom_Curve)& c, tag_t owner) {
     tag_t tag = Create(ClassOfCurve(c));
     Entity& e = At(tag);
-    e.curve = c;
+    SetCurve(e, c);
     e.owner = owner;
     return tag;
 }
@@ -463,13 +450,13 @@ void RefreshGeometry(Entity& topol) {
         g->cls = ClassOfSurface(g->surf);
     } else if (topol.cls == QG_CLASS_edge) {
         double f, l;
-        g->curve = EdgeCurve(topol.shape, f, l);
-        if (g->curve.IsNull()) {
+        Handle(Geom_Curve) c = EdgeCurve(topol.shape, f, l);
+        if (c.IsNull()) {
             Kill(topol.geom);
             topol.geom = NULL_TAG;
             return;
         }
-        g->cls = ClassOfCurve(g->curve);
+        SetCurve(*g, c);
     } else if (topol.cls == QG_CLASS_vertex) {
         g->point = BRep_Tool::Pnt(TopoDS::Vertex(topol.shape));
     }
