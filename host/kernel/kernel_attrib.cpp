@@ -18,19 +18,21 @@ std::map<std::string, tag_t>& AttdefsByName() {
 
 }  // namespace
 
+tag_t AttachAttrib(tag_t owner, tag_t attdef, AttribData data) {
+    tag_t tag = Create(QG_CLASS_attrib);
+    data.owner = owner;
+    data.attdef = attdef;
+    At(tag).attrib.reset(new AttribData(std::move(data)));
+    At(owner).attribs.push_back(tag);
+    At(attdef).attdef->attribs.push_back(tag);
+    return tag;
+}
+
 void CopyAttribs(tag_t from, tag_t to) {
     Entity* src = Find(from);
     if (!src || src->attribs.empty()) return;
     std::vector<tag_t> list = src->attribs;
-    for (tag_t a : list) {
-        const AttribData& d = *At(a).attrib;
-        tag_t copy = Create(QG_CLASS_attrib);
-        Entity& e = At(copy);
-        e.attrib.reset(new AttribData(d));
-        e.attrib->owner = to;
-        At(to).attribs.push_back(copy);
-        At(d.attdef).attdef->attribs.push_back(copy);
-    }
+    for (tag_t a : list) AttachAttrib(to, At(a).attrib->attdef, *At(a).attrib);
 }
 
 tag_t RegisterAttdef(AttdefData data) {
@@ -167,15 +169,9 @@ int QG_ATTRIB_create_empty(tag_t owner, tag_t attdef, tag_t* attrib) {
     if (!allowed)
         QG_RAISE(QG_ERROR_attrib_bad_owner, "%s: \"%s\" attributes cannot be put on a %s.", fn, d.name.c_str(),
                  ClassName(o.cls));
-    tag_t tag = Create(QG_CLASS_attrib);
-    Entity& a = At(tag);
-    a.attrib.reset(new AttribData);
-    a.attrib->owner = owner;
-    a.attrib->attdef = attdef;
-    a.attrib->fields.resize(d.fieldTypes.size());
-    At(owner).attribs.push_back(tag);
-    At(attdef).attdef->attribs.push_back(tag);
-    *attrib = tag;
+    AttribData empty;
+    empty.fields.resize(d.fieldTypes.size());
+    *attrib = AttachAttrib(owner, attdef, std::move(empty));
     return 0;
 }
 

@@ -32,16 +32,6 @@ using namespace Vemo::Kernel;
 
 namespace {
 
-gp_Ax2 Frame(const char* fn, const QG_AXIS2_sf_t* basis) {
-    ExpectPtr(fn, basis, "the basis set");
-    gp_Pnt o = ToPnt(fn, basis->location, "the location");
-    gp_Dir z = ToDir(fn, basis->axis, "the axis");
-    gp_Dir x = ToDir(fn, basis->ref_direction, "the reference direction");
-    if (z.IsParallel(x, Precision::Angular()))
-        QG_RAISE(QG_ERROR_bad_value, "%s: the reference direction is parallel to the axis.", fn);
-    return gp_Ax2(o, z, x);
-}
-
 void ExpectSize(const char* fn, double v, const char* what) {
     ExpectFinite(fn, v, what);
     if (v <= LinearPrecision()) QG_RAISE(QG_ERROR_bad_value, "%s: %s %g is not positive.", fn, what, v);
@@ -59,7 +49,7 @@ int QG_BODY_create_solid_block(double x, double y, double z, const QG_AXIS2_sf_t
     ExpectSize(fn, x, "the x size");
     ExpectSize(fn, y, "the y size");
     ExpectSize(fn, z, "the z size");
-    gp_Ax2 ax = Frame(fn, basis_set);
+    gp_Ax2 ax = ToAx2(fn, basis_set);
     ExpectPtr(fn, body, "the body output");
     QG_TRY
     gp_Ax2 corner(ax.Location().Translated(-0.5 * x * gp_Vec(ax.XDirection()) - 0.5 * y * gp_Vec(ax.YDirection())),
@@ -73,7 +63,7 @@ int QG_BODY_create_solid_cyl(double radius, double height, const QG_AXIS2_sf_t* 
     const char* fn = __func__;
     ExpectSize(fn, radius, "the radius");
     ExpectSize(fn, height, "the height");
-    gp_Ax2 ax = Frame(fn, basis_set);
+    gp_Ax2 ax = ToAx2(fn, basis_set);
     ExpectPtr(fn, body, "the body output");
     QG_TRY
     *body = Finish(fn, BRepPrimAPI_MakeCylinder(ax, radius, height).Solid());
@@ -160,7 +150,7 @@ int QG_BODY_create_prism(int n_curves, const tag_t* curves, const QG_INTERVAL_t*
 int QG_BODY_create_sheet_circle(double radius, const QG_AXIS2_sf_t* basis_set, tag_t* body) {
     const char* fn = __func__;
     ExpectSize(fn, radius, "the radius");
-    gp_Ax2 ax = Frame(fn, basis_set);
+    gp_Ax2 ax = ToAx2(fn, basis_set);
     ExpectPtr(fn, body, "the body output");
     QG_TRY
     TopoDS_Edge e = BRepBuilderAPI_MakeEdge(gp_Circ(ax, radius)).Edge();
@@ -174,7 +164,7 @@ int QG_BODY_create_sheet_rectangle(double x, double y, const QG_AXIS2_sf_t* basi
     const char* fn = __func__;
     ExpectSize(fn, x, "the x size");
     ExpectSize(fn, y, "the y size");
-    gp_Ax2 ax = Frame(fn, basis_set);
+    gp_Ax2 ax = ToAx2(fn, basis_set);
     ExpectPtr(fn, body, "the body output");
     QG_TRY
     *body = Finish(fn, BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(ax)), -x / 2, x / 2, -y / 2, y / 2).Face());

@@ -50,18 +50,6 @@ const double kInfinite = 1e8;
 // that went through part-unit conversions.
 const double kOnGeometry = 1e-6;
 
-gp_Ax2 ToAx2(const char* fn, const QG_AXIS2_sf_t* basis) {
-    ExpectPtr(fn, basis, "the basis set");
-    gp_Pnt o = ToPnt(fn, basis->location, "the location");
-    gp_Dir z = ToDir(fn, basis->axis, "the axis");
-    gp_Dir x = ToDir(fn, basis->ref_direction, "the reference direction");
-    if (z.IsParallel(x, Precision::Angular()))
-        QG_RAISE(QG_ERROR_bad_value, "%s: the reference direction is parallel to the axis.", fn);
-    // The reference direction need only be roughly perpendicular; its part
-    // along the axis is dropped.
-    return gp_Ax2(o, z, x);
-}
-
 void Limits(const Handle(Geom_Surface)& s, double& u0, double& u1, double& v0, double& v1) {
     s->Bounds(u0, u1, v0, v1);
     if (Precision::IsInfinite(u0)) u0 = -kInfinite;
@@ -596,7 +584,8 @@ int QG_CURVE_make_bcurve(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_mak
     Handle(Geom_BSplineCurve) b = GeomConvert::CurveToBSplineCurve(piece);
     double achieved = 0;
     if ((nonRational && b->IsRational()) || (cubic && b->Degree() > 3)) {
-        GeomConvert_ApproxCurve approx(b, tol, GeomAbs_C2, 200, cubic ? 3 : 8);
+        // Cubics can only be made C1 by the approximation.
+        GeomConvert_ApproxCurve approx(b, tol, cubic ? GeomAbs_C1 : GeomAbs_C2, 200, cubic ? 3 : 8);
         if (!approx.HasResult()) QG_RAISE(QG_ERROR_failed, "%s: no B-curve within the tolerance %g.", fn, tol);
         b = approx.Curve();
         achieved = approx.MaxError();
@@ -746,7 +735,8 @@ int QG_SURF_make_bsurf(tag_t surf, QG_UVBOX_t uvbox, const QG_SURF_make_bsurf_o_
     double achieved = 0;
     if ((nonRational && (b->IsURational() || b->IsVRational())) || (cubic && (b->UDegree() > 3 || b->VDegree() > 3))) {
         int deg = cubic ? 3 : 8;
-        GeomConvert_ApproxSurface approx(b, tol, GeomAbs_C2, GeomAbs_C2, deg, deg, 200, 0);
+        GeomAbs_Shape order = cubic ? GeomAbs_C1 : GeomAbs_C2;
+        GeomConvert_ApproxSurface approx(b, tol, order, order, deg, deg, 200, 0);
         if (!approx.HasResult()) QG_RAISE(QG_ERROR_failed, "%s: no B-surface within the tolerance %g.", fn, tol);
         b = approx.Surface();
         achieved = approx.MaxError();

@@ -11,6 +11,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Ax2.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
 
@@ -166,6 +167,9 @@ void ExpectCount(const char* fn, int n, const char* what, bool allowZero = true)
 void ExpectFinite(const char* fn, double v, const char* what);
 gp_Pnt ToPnt(const char* fn, const double* v, const char* what);
 gp_Dir ToDir(const char* fn, const double* v, const char* what);
+// A frame from a basis set; the reference direction need only be
+// non-parallel to the axis (its part along the axis is dropped).
+gp_Ax2 ToAx2(const char* fn, const QG_AXIS2_sf_t* basis);
 void FromPnt(const gp_Pnt& p, double* v);
 void FromVec(const gp_XYZ& p, double* v);
 double LinearPrecision();
@@ -187,6 +191,9 @@ tag_t SubTag(tag_t body, int cls, const TopoDS_Shape& sub, const TopoDS_Shape& f
 // The tag a sub-shape already has, or null.
 tag_t FindSubTag(tag_t body, int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face = TopoDS_Shape());
 SubKey MakeKey(int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face);
+// Tag of a vertex, edge or face of the body given as any shape that IsSame
+// one of them (null when the body has none such).
+tag_t TagOfSubShape(tag_t body, const TopoDS_Shape& sub);
 int BodyType(const TopoDS_Shape& shape);
 // Class of a sub-shape's entity (vertex, edge, face...).
 int ClassOfShape(const TopoDS_Shape& s);
@@ -226,6 +233,8 @@ void RefreshGeometry(Entity& topol);
 // Copies the attributes of one entity onto another (new attribute tags).
 void CopyAttribs(tag_t from, tag_t to);
 void DeleteAttrib(tag_t attrib);
+// A new attribute of the definition on the owner holding the given fields.
+tag_t AttachAttrib(tag_t owner, tag_t attdef, AttribData data);
 // A new definition registered under its name; the live definition of a name.
 tag_t RegisterAttdef(AttdefData data);
 tag_t FindAttdef(const std::string& name);

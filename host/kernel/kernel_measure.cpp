@@ -561,11 +561,7 @@ int QG_BODY_find_extreme(tag_t body, const double direction1[3], const double di
         if (k1 > tol || (k1 > -tol && (k2 > tol || (k2 > -tol && k3 > tol)))) best = i;
     }
     FromPnt(candidates[best].first, position);
-    const TopoDS_Shape& s = candidates[best].second;
-    const TopTools_IndexedMapOfShape& map =
-        s.ShapeType() == TopAbs_VERTEX ? c.vertices : s.ShapeType() == TopAbs_EDGE ? c.edges : c.faces;
-    int i = map.FindIndex(s);
-    *topol = i > 0 ? SubTag(body, ClassOfShape(s), map(i)) : NULL_TAG;
+    *topol = TagOfSubShape(body, candidates[best].second);
     QG_CATCH
     return 0;
 }

@@ -38,23 +38,27 @@ struct RangeOptions {
     bool insideTest = false;
 };
 
+void ReadBoundAndTolerance(const char* fn, int bound, double distance, double tolerance, RangeOptions& r) {
+    if (bound == QG_range_bound_upper) {
+        ExpectFinite(fn, distance, "the bound distance");
+        if (distance < 0) QG_RAISE(QG_ERROR_bad_option, "%s: the bound distance is negative.", fn);
+        r.bounded = true;
+        r.bound = distance;
+    } else if (bound != 0 && bound != QG_range_bound_none) {
+        QG_RAISE(QG_ERROR_bad_option, "%s: range bound %d is unknown.", fn, bound);
+    }
+    ExpectFinite(fn, tolerance, "the tolerance");
+    if (tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance is negative.", fn);
+    if (tolerance > 0) r.tolerance = std::max(tolerance, LinearPrecision());
+}
+
 RangeOptions ReadRangeOptions(const char* fn, const QG_TOPOL_range_o_t* o) {
     RangeOptions r;
     r.tolerance = LinearPrecision();
     if (!o) return r;
     if (o->o_t_version < 1 || o->o_t_version > 3)
         QG_RAISE(QG_ERROR_bad_option, "%s: range option version %d is unknown.", fn, o->o_t_version);
-    if (o->bound == QG_range_bound_upper) {
-        ExpectFinite(fn, o->bound_distance, "the bound distance");
-        if (o->bound_distance < 0) QG_RAISE(QG_ERROR_bad_option, "%s: the bound distance is negative.", fn);
-        r.bounded = true;
-        r.bound = o->bound_distance;
-    } else if (o->bound != 0 && o->bound != QG_range_bound_none) {
-        QG_RAISE(QG_ERROR_bad_option, "%s: range bound %d is unknown.", fn, o->bound);
-    }
-    ExpectFinite(fn, o->tolerance, "the tolerance");
-    if (o->tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance is negative.", fn);
-    if (o->tolerance > 0) r.tolerance = std::max(o->tolerance, LinearPrecision());
+    ReadBoundAndTolerance(fn, o->bound, o->bound_distance, o->tolerance, r);
     if (o->search == QG_range_search_first)
         r.first = true;
     else if (o->search != 0 && o->search != QG_range_search_global)
@@ -98,13 +102,10 @@ void FillEnd(QG_range_end_t& end, const gp_Pnt& p, BRepExtrema_SupportType kind,
     end.type = 0;
     end.entity = NULL_TAG;
     if (owner == NULL_TAG) return;
-    Entity& o = At(owner);
     int cls = kind == BRepExtrema_IsVertex ? QG_CLASS_vertex : kind == BRepExtrema_IsOnEdge ? QG_CLASS_edge : QG_CLASS_face;
     end.type = cls;
-    BodyCache& c = Cache(At(o.body));
-    const TopTools_IndexedMapOfShape& map = cls == QG_CLASS_vertex ? c.vertices : cls == QG_CLASS_edge ? c.edges : c.faces;
-    int i = map.FindIndex(support);
-    end.entity = i > 0 ? SubTag(o.body, cls, map(i)) : owner;
+    tag_t sub = TagOfSubShape(At(owner).body, support);
+    end.entity = sub != NULL_TAG ? sub : owner;
     if (cls == QG_CLASS_edge) end.parameters[0] = t;
     if (cls == QG_CLASS_face) {
         end.parameters[0] = u;
@@ -344,16 +345,7 @@ RangeOptions ReadGeomOptions(const char* fn, const QG_GEOM_range_o_t* o) {
     r.tolerance = LinearPrecision();
     if (!o) return r;
     if (o->o_t_version != 1) QG_RAISE(QG_ERROR_bad_option, "%s: range option version %d is unknown.", fn, o->o_t_version);
-    if (o->bound == QG_range_bound_upper) {
-        ExpectFinite(fn, o->bound_distance, "the bound distance");
-        r.bounded = true;
-        r.bound = o->bound_distance;
-    } else if (o->bound != 0 && o->bound != QG_range_bound_none) {
-        QG_RAISE(QG_ERROR_bad_option, "%s: range bound %d is unknown.", fn, o->bound);
-    }
-    ExpectFinite(fn, o->tolerance, "the tolerance");
-    if (o->tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance is negative.", fn);
-    if (o->tolerance > 0) r.tolerance = std::max(o->tolerance, LinearPrecision());
+    ReadBoundAndTolerance(fn, o->bound, o->bound_distance, o->tolerance, r);
     return r;
 }
 

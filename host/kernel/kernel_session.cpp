@@ -161,6 +161,16 @@ gp_Dir ToDir(const char* fn, const double* v, const char* what) {
     return gp_Dir(p.XYZ() / len);
 }
 
+gp_Ax2 ToAx2(const char* fn, const QG_AXIS2_sf_t* basis) {
+    ExpectPtr(fn, basis, "the basis set");
+    gp_Pnt o = ToPnt(fn, basis->location, "the location");
+    gp_Dir z = ToDir(fn, basis->axis, "the axis");
+    gp_Dir x = ToDir(fn, basis->ref_direction, "the reference direction");
+    if (z.IsParallel(x, Precision::Angular()))
+        QG_RAISE(QG_ERROR_bad_value, "%s: the reference direction is parallel to the axis.", fn);
+    return gp_Ax2(o, z, x);
+}
+
 void FromPnt(const gp_Pnt& p, double* v) {
     v[0] = p.X();
     v[1] = p.Y();
@@ -267,6 +277,19 @@ SubKey MakeKey(int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face) {
     }
     if (cls == QG_CLASS_fin) k.orientation = sub.Orientation() == TopAbs_REVERSED ? 1 : 0;
     return k;
+}
+
+tag_t TagOfSubShape(tag_t body, const TopoDS_Shape& sub) {
+    BodyCache& c = Cache(At(body));
+    const TopTools_IndexedMapOfShape* map = nullptr;
+    switch (sub.ShapeType()) {
+        case TopAbs_VERTEX: map = &c.vertices; break;
+        case TopAbs_EDGE: map = &c.edges; break;
+        case TopAbs_FACE: map = &c.faces; break;
+        default: return NULL_TAG;
+    }
+    int i = map->FindIndex(sub);
+    return i > 0 ? SubTag(body, ClassOfShape(sub), (*map)(i)) : NULL_TAG;
 }
 
 tag_t FindSubTag(tag_t body, int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face) {

@@ -248,8 +248,9 @@ int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) 
     if (shape.IsNull()) Reader::Corrupt("the shape is empty");
     r.skip(static_cast<std::size_t>(shapeLen));
 
-    // Definitions: found by name (the stored fields must match) or created.
-    std::vector<tag_t> defs;
+    // Everything is read and checked before anything is made, so that a bad
+    // blob leaves the session as it was.
+    std::vector<AttdefData> stored;
     std::int32_t nDefs = r.count();
     for (int i = 0; i < nDefs; ++i) {
         AttdefData d;
@@ -262,16 +263,7 @@ int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) 
             d.fieldTypes.push_back(r.i32());
             d.fieldNames.push_back(r.str());
         }
-        tag_t existing = FindAttdef(d.name);
-        if (existing != NULL_TAG) {
-            if (At(existing).attdef->fieldTypes != d.fieldTypes)
-                QG_RAISE(QG_ERROR_blob_attdef_mismatch,
-                         "%s: the stored definition \"%s\" has other fields than the session's definition.", fn,
-                         d.name.c_str());
-            defs.push_back(existing);
-        } else {
-            defs.push_back(RegisterAttdef(std::move(d)));
-        }
+        stored.push_back(std::move(d));
     }
     struct Pending {
         int cls, index, face, def;
@@ -285,8 +277,8 @@ int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) 
         p.index = r.i32();
         p.face = r.i32();
         p.def = r.i32();
-        if (p.def < 0 || p.def >= static_cast<int>(defs.size())) Reader::Corrupt("an attribute names no definition");
-        const AttdefData& def = *At(defs[p.def]).attdef;
+        if (p.def < 0 || p.def >= static_cast<int>(stored.size())) Reader::Corrupt("an attribute names no definition");
+        const AttdefData& def = stored[p.def];
         p.data.fields.resize(def.fieldTypes.size());
         for (size_t f = 0; f < def.fieldTypes.size(); ++f) ReadField(r, def.fieldTypes[f], p.data.fields[f]);
         pending.push_back(std::move(p));
@@ -300,6 +292,19 @@ int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) 
         if (p.cls == QG_CLASS_loop && (p.face < 1 || p.face > idx.faces.Extent()))
             Reader::Corrupt("a loop's face is not in the shape");
     }
+    // Definitions: found by name (the stored fields must match) or created.
+    for (const AttdefData& d : stored) {
+        tag_t existing = FindAttdef(d.name);
+        if (existing != NULL_TAG && At(existing).attdef->fieldTypes != d.fieldTypes)
+            QG_RAISE(QG_ERROR_blob_attdef_mismatch,
+                     "%s: the stored definition \"%s\" has other fields than the session's definition.", fn,
+                     d.name.c_str());
+    }
+    std::vector<tag_t> defs;
+    for (AttdefData& d : stored) {
+        tag_t existing = FindAttdef(d.name);
+        defs.push_back(existing != NULL_TAG ? existing : RegisterAttdef(std::move(d)));
+    }
     tag_t made = CreateBody(shape);
     Cache(At(made));
     for (const Pending& p : pending) {
@@ -312,12 +317,7 @@ int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) 
         } else if (p.cls != QG_CLASS_body) {
             owner = SubTag(made, p.cls, idx.map(p.cls)->FindKey(p.index));
         }
-        tag_t a = Create(QG_CLASS_attrib);
-        At(a).attrib.reset(new AttribData(p.data));
-        At(a).attrib->owner = owner;
-        At(a).attrib->attdef = defs[p.def];
-        At(owner).attribs.push_back(a);
-        At(defs[p.def]).attdef->attribs.push_back(a);
+        AttachAttrib(owner, defs[p.def], p.data);
     }
     *body = made;
     QG_CATCH

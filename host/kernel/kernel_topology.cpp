@@ -112,32 +112,31 @@ int QG_BODY_ask_type(tag_t body, int* body_type) {
     return 0;
 }
 
-int QG_BODY_ask_faces(tag_t body, int* n_faces, tag_t** faces) {
-    Entity& b = Expect(__func__, body, QG_CLASS_body, "body");
-    ExpectPtr(__func__, n_faces, "the count output");
-    HandOut(__func__, TagsOf(body, QG_CLASS_face, Cache(b).faces), n_faces, faces);
+namespace {
+
+int AskSubs(const char* fn, tag_t body, int cls, TopTools_IndexedMapOfShape BodyCache::*map, int* n, tag_t** out) {
+    Entity& b = Expect(fn, body, QG_CLASS_body, "body");
+    ExpectPtr(fn, n, "the count output");
+    HandOut(fn, TagsOf(body, cls, Cache(b).*map), n, out);
     return 0;
+}
+
+}  // namespace
+
+int QG_BODY_ask_faces(tag_t body, int* n_faces, tag_t** faces) {
+    return AskSubs(__func__, body, QG_CLASS_face, &BodyCache::faces, n_faces, faces);
 }
 
 int QG_BODY_ask_edges(tag_t body, int* n_edges, tag_t** edges) {
-    Entity& b = Expect(__func__, body, QG_CLASS_body, "body");
-    ExpectPtr(__func__, n_edges, "the count output");
-    HandOut(__func__, TagsOf(body, QG_CLASS_edge, Cache(b).edges), n_edges, edges);
-    return 0;
+    return AskSubs(__func__, body, QG_CLASS_edge, &BodyCache::edges, n_edges, edges);
 }
 
 int QG_BODY_ask_vertices(tag_t body, int* n_vertices, tag_t** vertices) {
-    Entity& b = Expect(__func__, body, QG_CLASS_body, "body");
-    ExpectPtr(__func__, n_vertices, "the count output");
-    HandOut(__func__, TagsOf(body, QG_CLASS_vertex, Cache(b).vertices), n_vertices, vertices);
-    return 0;
+    return AskSubs(__func__, body, QG_CLASS_vertex, &BodyCache::vertices, n_vertices, vertices);
 }
 
 int QG_BODY_ask_shells(tag_t body, int* n_shells, tag_t** shells) {
-    Entity& b = Expect(__func__, body, QG_CLASS_body, "body");
-    ExpectPtr(__func__, n_shells, "the count output");
-    HandOut(__func__, TagsOf(body, QG_CLASS_shell, Cache(b).shells), n_shells, shells);
-    return 0;
+    return AskSubs(__func__, body, QG_CLASS_shell, &BodyCache::shells, n_shells, shells);
 }
 
 int QG_BODY_ask_loops(tag_t body, int* n_loops, tag_t** loops) {

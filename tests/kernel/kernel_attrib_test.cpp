@@ -267,8 +267,14 @@ TEST(KernelAttributes, BlobsThatCannotBeReadRaise) {
             EXPECT_EQ(e.askCode(), QG_ERROR_blob_corrupt) << c.name << ": " << e.askText();
         }
     }
+    // A blob cut inside its attribute table makes no definitions either.
+    tag_t defs[3] = {l.faceDef, l.edgeDef, l.bodyDef};
+    QG_ENTITY_delete(3, defs);
+    EXPECT_EQ(CodeOf([&] { QG_BODY_load_blob(size - 3, blob, &body); }), QG_ERROR_blob_corrupt);
+    tag_t found;
+    QG_ATTDEF_find("TEST/EDGE_MARK", &found);
+    EXPECT_EQ(found, NULL_TAG);
     // A session definition of the same name with other fields is a mismatch.
-    QG_ENTITY_delete(1, &l.faceDef);
     Definition("TEST/FACE_SIDE", QG_CLASS_face, QG_ATTRIB_field_real);
     try {
         QG_BODY_load_blob(size, blob, &body);

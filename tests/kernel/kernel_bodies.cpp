@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vemo/error.h"
+
 namespace kt {
 
 QG_AXIS2_sf_t Frame(double x, double y, double z) {
@@ -123,6 +125,16 @@ tag_t FaceFacing(tag_t body, double x, double y, double z) {
         if (n[0] * x + n[1] * y + n[2] * z > 1 - 1e-9) return f;
     }
     return NULL_TAG;
+}
+
+int CodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Vemo::Error::Exception& e) {
+        EXPECT_FALSE(e.askText().empty());
+        return e.askCode();
+    }
+    return 0;
 }
 
 }  // namespace kt

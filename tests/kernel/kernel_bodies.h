@@ -2,6 +2,7 @@
 // the values worked out by hand that the tests compare against.
 #pragma once
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "vemo/kernel.h"
@@ -32,5 +33,7 @@ bool Alive(tag_t entity);
 // The face of the body whose outward normal at its middle is `dir`.
 tag_t FaceFacing(tag_t body, double x, double y, double z);
 void Normal(tag_t face, double n[3]);  // outward normal at the middle of the face
+// The code of the host error the call raises (0 when it raises none).
+int CodeOf(const std::function<void()>& call);
 
 }  // namespace kt

@@ -10,19 +10,6 @@
 
 using namespace kt;
 
-namespace {
-
-int CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Vemo::Error::Exception& e) {
-        EXPECT_FALSE(e.askText().empty());
-        return e.askCode();
-    }
-    return 0;
-}
-
-}  // namespace
 
 TEST(KernelEntities, ClassesOfBodiesTopologyAndGeometry) {
     tag_t box = MakeBox();

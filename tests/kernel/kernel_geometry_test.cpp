@@ -8,14 +8,6 @@ using namespace kt;
 
 namespace {
 
-int CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Vemo::Error::Exception& e) {
-        return e.askCode();
-    }
-    return 0;
-}
 
 tag_t UnitCircle() {
     QG_AXIS2_sf_t f = Frame(1, 2, 3);
@@ -122,6 +114,49 @@ TEST(KernelGeometry, LinesOfAnEdgeAndReversedCurves) {
     SM_free(ts);
     tag_t rest[3] = {box, rev, circle};
     QG_ENTITY_delete(3, rest);
+}
+
+TEST(KernelGeometry, BCurvesOfCurvesAndRangesBetweenCurves) {
+    tag_t circle = UnitCircle();
+    // A forced cubic, non-rational B-curve of a quarter circle stays within its tolerance.
+    QG_CURVE_make_bcurve_o_t o = {1, 1e-6, true, true};
+    tag_t bc;
+    double achieved = -1;
+    QG_CURVE_make_bcurve(circle, {{0, M_PI / 2}}, &o, &bc, &achieved);
+    QG_BCURVE_sf_t sf;
+    QG_BCURVE_ask(bc, &sf);
+    EXPECT_EQ(sf.degree, 3);
+    EXPECT_FALSE(sf.is_rational);
+    EXPECT_LE(achieved, 1e-6);
+    SM_free(sf.vertex);
+    SM_free(sf.knots);
+    SM_free(sf.knot_mult);
+    QG_INTERVAL_t iv;
+    QG_CURVE_ask_interval(bc, &iv);
+    for (int k = 0; k <= 8; ++k) {
+        double p[3];
+        QG_CURVE_eval(bc, iv.value[0] + (iv.value[1] - iv.value[0]) * k / 8, 0, p);
+        double r = std::hypot(p[0] - 1, p[1] - 2);
+        EXPECT_NEAR(r, 2, 2e-6);
+    }
+    // The least distance from a line above the circle's plane to the circle.
+    const double at[3] = {0, -10, 5}, along[3] = {0, 1, 0};
+    tag_t line;
+    QG_LINE_create(at, along, &line);
+    int result;
+    QG_range_2_t r;
+    QG_GEOM_range(line, circle, nullptr, &result, &r);
+    ASSERT_EQ(result, QG_range_result_found);
+    // From (0, y, 5) to the circle point at t: d^2 = (1 + 2 cos t)^2 + (y - 2 - 2 sin t)^2 + 4,
+    // least (2) where cos t = -1/2 and y = 2 + 2 sin t: t = 2pi/3 or 4pi/3.
+    EXPECT_NEAR(r.distance, 2, 1e-7);
+    EXPECT_EQ(r.ends[0].entity, line);
+    EXPECT_EQ(r.ends[1].entity, circle);
+    double t = r.ends[1].parameters[0];
+    EXPECT_TRUE(std::fabs(t - 2 * M_PI / 3) < 1e-6 || std::fabs(t - 4 * M_PI / 3) < 1e-6) << t;
+    EXPECT_NEAR(r.ends[0].parameters[0], 12 + 2 * std::sin(t), 1e-6);
+    tag_t all[3] = {circle, bc, line};
+    QG_ENTITY_delete(3, all);
 }
 
 TEST(KernelGeometry, BCurveStandardAndPiecewiseForms) {

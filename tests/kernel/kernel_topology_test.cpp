@@ -220,3 +220,24 @@ TEST(KernelTopology, EndTangentsFollowTheEdgeDirection) {
     }
     QG_ENTITY_delete(1, &cyl);
 }
+
+TEST(KernelTopology, PositionsOnAFaceWithAHole) {
+    tag_t plate = MakeBoxWithHole();
+    tag_t top = FaceFacing(plate, 0, 0, 1);
+    struct Case {
+        const char* name;
+        double p[3];
+        int cls;
+    };
+    const Case cases[] = {{"on the plate", {0.5, 0.5, 1}, QG_TOPOL_class_inside},
+                          {"in the hole", {2, 1, 1}, QG_TOPOL_class_outside},
+                          {"on the hole's rim", {2.5, 1, 1}, QG_TOPOL_class_on},
+                          {"beside the plate", {5, 1, 1}, QG_TOPOL_class_outside},
+                          {"above the plate", {0.5, 0.5, 1.5}, QG_TOPOL_class_outside}};
+    for (const Case& c : cases) {
+        int cls;
+        QG_FACE_contains_vector(top, c.p, 0, &cls);
+        EXPECT_EQ(cls, c.cls) << c.name;
+    }
+    QG_ENTITY_delete(1, &plate);
+}
