@@ -294,3 +294,75 @@ TEST(KernelGeometry, VectorsAndTransforms) {
     EXPECT_LT(precision, 1e-6);
     QG_ENTITY_delete(1, &t);
 }
+
+TEST(KernelGeometry, SheetsAreMadeWhereAndHowTheyAreAsked) {
+    struct Case {
+        const char* name;
+        std::function<tag_t()> make;
+        double area;
+        double normal[3];
+        double centre[3];
+    };
+    QG_AXIS2_sf_t tilted = {{1, 1, 1}, {0, 1, 0}, {1, 0, 0}};  // the plane y = 1, normal +y
+    const double square[4][3] = {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}};  // clockwise seen from +z
+    const Case cases[] = {
+        {"circle", [&] { tag_t b; QG_BODY_create_sheet_circle(2, &tilted, &b); return b; }, 4 * M_PI, {0, 1, 0}, {1, 1, 1}},
+        {"rectangle", [&] { tag_t b; QG_BODY_create_sheet_rectangle(3, 2, &tilted, &b); return b; }, 6, {0, 1, 0}, {1, 1, 1}},
+        {"planar", [&] { tag_t b; QG_BODY_create_sheet_planar(4, square, &b); return b; }, 4, {0, 0, -1}, {1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        tag_t b = c.make();
+        int type;
+        QG_BODY_ask_type(b, &type);
+        EXPECT_EQ(type, QG_BODY_type_sheet) << c.name;
+        std::vector<tag_t> faces = Faces(b);
+        ASSERT_EQ(faces.size(), 1u) << c.name;
+        double area, cog[3], n[3];
+        QG_TOPOL_eval_mass_props(1, &b, 0.5, nullptr, &area, nullptr, cog, nullptr, nullptr);
+        EXPECT_NEAR(area, c.area, 1e-9) << c.name;
+        Normal(faces[0], n);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(n[k], c.normal[k], 1e-12) << c.name;
+            EXPECT_NEAR(cog[k], c.centre[k], 1e-9) << c.name;
+        }
+        QG_ENTITY_delete(1, &b);
+    }
+    // Too few vertices, a zero radius and a reference direction along the axis are refused.
+    EXPECT_EQ(CodeOf([&] { tag_t b; QG_BODY_create_sheet_planar(2, square, &b); }), QG_ERROR_bad_count);
+    EXPECT_EQ(CodeOf([&] { tag_t b; QG_BODY_create_sheet_circle(0, &tilted, &b); }), QG_ERROR_bad_value);
+    QG_AXIS2_sf_t bad = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}};
+    EXPECT_EQ(CodeOf([&] { tag_t b; QG_BODY_create_sheet_rectangle(1, 1, &bad, &b); }), QG_ERROR_bad_value);
+}
+
+TEST(KernelGeometry, BSurfaceOfACylinderPatch) {
+    tag_t cyl = MakeCylinder();
+    tag_t surf = NULL_TAG;
+    for (tag_t f : Faces(cyl)) {
+        tag_t s;
+        QG_FACE_ask_surf(f, &s);
+        if (ClassOf(s) == QG_CLASS_cyl) surf = s;
+    }
+    ASSERT_NE(surf, NULL_TAG);
+    QG_UVBOX_t box = {{0, 0, M_PI / 2, 2}};
+    tag_t bs;
+    double achieved;
+    QG_SURF_make_bsurf(surf, box, nullptr, &bs, &achieved);
+    EXPECT_EQ(ClassOf(bs), QG_CLASS_bsurf);
+    EXPECT_EQ(achieved, 0);
+    // Every point of the patch lies on the unit cylinder.
+    QG_UVBOX_t own;
+    QG_SURF_ask_uvbox(bs, &own);
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 4; ++j) {
+            double p[3];
+            QG_SURF_eval(bs, own.param[0] + (own.param[2] - own.param[0]) * i / 4,
+                         own.param[1] + (own.param[3] - own.param[1]) * j / 4, 0, 0, false, p);
+            EXPECT_NEAR(std::hypot(p[0], p[1]), 1, 1e-9);
+            EXPECT_GE(p[0], -1e-9);
+            EXPECT_GE(p[1], -1e-9);
+        }
+    QG_UVBOX_t outside = {{0, 0, M_PI / 2, 1e9}};
+    EXPECT_EQ(CodeOf([&] { QG_SURF_make_bsurf(surf, outside, nullptr, &bs, &achieved); }), QG_ERROR_bad_parameter);
+    tag_t both[2] = {cyl, bs};
+    QG_ENTITY_delete(2, both);
+}
