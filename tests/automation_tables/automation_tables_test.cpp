@@ -39,7 +39,10 @@ std::vector<std::string> items(const std::string &cell) {
     return splitOn(cell, ';');
 }
 
-bool isDec(const std::string &s) { return std::regex_match(s, std::regex("-?[0-9]+")); }
+bool isDec(const std::string &s) {
+    static const std::regex dec("-?[0-9]+");
+    return std::regex_match(s, dec);
+}
 
 std::string lower(std::string s) {
     for (auto &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -226,7 +229,8 @@ bool parseItems(const std::string &cell, std::vector<Item> &out) {
         if (colon == std::string::npos || colon == 0) return false;
         Item i;
         i.journal = it.substr(0, colon);
-        if (!std::regex_match(i.journal, std::regex(R"(\w+)")) || !parseKind(it.substr(colon + 1), i.kind)) return false;
+        static const std::regex word(R"(\w+)");
+        if (!std::regex_match(i.journal, word) || !parseKind(it.substr(colon + 1), i.kind)) return false;
         out.push_back(i);
     }
     return true;
@@ -609,6 +613,7 @@ TEST(AutomationTables, EveryRowParses) {
     const std::regex identifier("0x[0-9a-f]{8}");
     const std::regex accessor(R"((ptr|tag) \w+ [01] [01])");
     const std::regex print(R"(\w+:\w+)");
+    const std::regex exportName(R"(X\d*JA_\w+)");
     static const std::set<std::string> inits = {"none", "defaults", "traversal", "traversal+defaults"};
     static const std::set<std::string> accesses = {"get", "set", "method", "enumerator"};
     static const std::set<std::string> flags = {"obsolete", "by-tag", "shared-count", "count-last", "result-first"};
@@ -648,7 +653,7 @@ TEST(AutomationTables, EveryRowParses) {
             EXPECT_FALSE(property && m.flag("by-tag")) << "properties pass the object itself";
             EXPECT_FALSE(m.access == "set" && m.flag("obsolete")) << "only getters and methods are obsolete";
             EXPECT_EQ(m.access == "enumerator", m.name == "-");
-            EXPECT_TRUE(std::regex_match(m.exp, std::regex(R"(X\d*JA_\w+)"))) << m.exp;
+            EXPECT_TRUE(std::regex_match(m.exp, exportName)) << m.exp;
         }
     }
     for (const auto &e : t.enums) {
