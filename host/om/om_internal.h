@@ -11,6 +11,9 @@
 #include "vemo/om.h"
 #include "vemo/om_storage.h"
 
+// Nothing here leaves the host library: calls between its sources stay direct.
+#pragma GCC visibility push(hidden)
+
 namespace Vemo {
 namespace OM {
 
@@ -76,6 +79,8 @@ struct ClassInfo {
     bool constructed = false;
     StorageHooks hooks;
     bool hasHooks = false;
+    std::size_t objectSize = 0;  // 0 until first asked
+    bool creatable = false;      // checked once: complete, concrete, laid out
     bool layoutChecked = false;
     std::string layoutProblem;
 
@@ -158,6 +163,12 @@ void CheckTagTarget(const AttributeInfo* a, tag_t value);
 char* CopyChars(const char* chars);  // null stays null
 void FreeChars(char* chars);
 
+// Memory of objects and lists (zeroed), released with the same size.
+void* AllocateObject(std::size_t size);
+void ReleaseObject(void* block, std::size_t size);
+// The size of a class's objects (its size callback's answer, kept).
+std::size_t ObjectSize(ClassInfo* c);
+
 // Objects.
 // Allocates and constructs an object through its class's create callback
 // (state STAGED, no tag).
@@ -206,3 +217,5 @@ void RegisterOmErrors();
 
 }  // namespace OM
 }  // namespace Vemo
+
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 // Objects: creation, tags, deletion, back links of references, roots and
 // partitions.
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 
 #include "om_internal.h"
@@ -11,15 +12,96 @@ namespace OM {
 
 namespace {
 
+// The tag table: tags are never given twice, so that a stale tag resolves to
+// nothing rather than to a newer object. It grows by blocks, which never
+// move; a block whose objects are all gone for good (not kept for undo) gives
+// its memory to the next new block, so that the table follows the live
+// objects rather than every object ever made.
+class TagTable {
+public:
+    static constexpr unsigned kBits = 16;
+    static constexpr tag_t kBlock = tag_t(1) << kBits;
+
+    tag_t add(Object* o) {
+        tag_t t = m_next++;
+        std::size_t b = t >> kBits;
+        if (b >= m_blocks.size()) newBlock();
+        m_blocks[b].slots[t & (kBlock - 1)] = o;
+        ++m_blocks[b].held;
+        return t;
+    }
+    Object* get(tag_t t) const {
+        if (t >= m_next) return nullptr;
+        Object** slots = m_blocks[t >> kBits].slots;
+        return slots ? slots[t & (kBlock - 1)] : nullptr;
+    }
+    void set(tag_t t, Object* o) { m_blocks[t >> kBits].slots[t & (kBlock - 1)] = o; }
+    // The object of the tag is gone for good.
+    void release(tag_t t) {
+        std::size_t b = t >> kBits;
+        m_blocks[b].slots[t & (kBlock - 1)] = nullptr;
+        if (--m_blocks[b].held == 0 && b + 1 < m_blocks.size()) {
+            m_spare.push_back(m_blocks[b].slots);
+            m_blocks[b].slots = nullptr;
+        }
+    }
+    // Every live object, in tag order.
+    template <typename F>
+    void forEach(F f) const {
+        for (tag_t t = 1; t < m_next; ++t) {
+            Object** slots = m_blocks[t >> kBits].slots;
+            if (!slots) {
+                t |= kBlock - 1;
+                continue;
+            }
+            if (Object* o = slots[t & (kBlock - 1)]) f(o);
+        }
+    }
+
+private:
+    struct Block {
+        Object** slots;
+        std::size_t held;  // tags of the block whose objects exist (alive or kept for undo)
+    };
+    void newBlock() {
+        Object** slots;
+        if (!m_spare.empty()) {
+            slots = m_spare.back();
+            m_spare.pop_back();
+            std::memset(slots, 0, sizeof(Object*) * kBlock);
+        } else {
+            slots = new Object*[kBlock]();
+        }
+        m_blocks.push_back(Block{slots, 0});
+        if (m_blocks.size() == 1) m_blocks[0].held = 1;  // tag 0 is never given and never released
+    }
+    std::vector<Block> m_blocks;
+    std::vector<Object**> m_spare;
+    tag_t m_next = 1;
+};
+
+// Holders of references to one target: most targets have one, kept inline.
+struct Holders {
+    tag_t first = NULL_TAG;
+    std::vector<tag_t> more;
+    void add(tag_t h) {
+        if (first == NULL_TAG) {
+            first = h;
+        } else if (first != h && (more.empty() || more.back() != h)) {
+            more.push_back(h);
+        }
+    }
+};
+
 struct Session {
-    std::vector<Object*> byTag{nullptr};  // tag 0 is never given
+    TagTable tags;
     std::size_t live = 0;
     std::size_t retained = 0;
     std::uint32_t currentPartition = 0;
     std::uint32_t nextPartition = 1;
     // Holders of references to a target, by the target's tag. Entries may be
     // stale (the holder changed its value or is gone); users re-check.
-    std::unordered_map<tag_t, std::vector<tag_t>> backLinks;
+    std::unordered_map<tag_t, Holders> backLinks;
     std::unordered_map<tag_t, std::string> roots;
 };
 
@@ -31,19 +113,18 @@ Session& session() {
 }  // namespace
 
 Object* ConstructObject(ClassInfo* c, void* context) {
-    std::size_t size = c->sizeOf(nullptr);
-    void* memory = std::calloc(1, size ? size : 1);
-    if (!memory) RaiseOm(OM_ERR_BAD_OBJECT, "Out of memory creating an object of class %s", c->name.c_str());
+    std::size_t size = ObjectSize(c);
+    void* memory = AllocateObject(size);
     Object* o = nullptr;
     try {
         o = c->create(memory, c->id, context);
     } catch (...) {
-        std::free(memory);
+        ReleaseObject(memory, size);
         throw;
     }
     if (static_cast<void*>(o) != memory) {
         if (o) o->~Object();
-        std::free(memory);
+        ReleaseObject(memory, size);
         RaiseOm(OM_ERR_REGISTRATION, "The create callback of class %s did not build its object in place",
                 c->name.c_str());
     }
@@ -98,8 +179,7 @@ void ApplyDefaults(Object* o, const ClassInfo* c) {
 
 void BindObject(Object* o, std::uint32_t partition) {
     Session& s = session();
-    Internal::tag(o) = static_cast<tag_t>(s.byTag.size());
-    s.byTag.push_back(o);
+    Internal::tag(o) = s.tags.add(o);
     Internal::state(o) = STATE_ALIVE;
     Internal::partition(o) = partition;
     ++s.live;
@@ -123,7 +203,7 @@ tag_t OM_ask_object_tag(const Object* object) { return object ? Internal::tag(ob
 
 Object* TAG_ask_pointer_of_tag(tag_t tag) {
     Session& s = session();
-    return tag < s.byTag.size() ? s.byTag[tag] : nullptr;
+    return s.tags.get(tag);
 }
 
 bool TAG_ask_tag_loaded(tag_t tag) { return TAG_ask_pointer_of_tag(tag) != nullptr; }
@@ -155,9 +235,7 @@ void OM_set_not_logged(Object* object, bool notLogged) {
 
 void AddBackLink(tag_t target, Object* holder) {
     if (target == NULL_TAG) return;
-    std::vector<tag_t>& v = session().backLinks[target];
-    tag_t h = Internal::tag(holder);
-    if (v.empty() || v.back() != h) v.push_back(h);
+    session().backLinks[target].add(Internal::tag(holder));
 }
 
 void AddBackLinks(Object* holder) {
@@ -194,9 +272,10 @@ void ClearReferencesTo(Object* target) {
     tag_t tag = Internal::tag(target);
     auto it = s.backLinks.find(tag);
     if (it == s.backLinks.end()) return;
-    std::vector<tag_t> holders = std::move(it->second);
+    Holders found = std::move(it->second);
     s.backLinks.erase(it);
-    for (tag_t h : holders) {
+    found.more.insert(found.more.begin(), found.first);
+    for (tag_t h : found.more) {
         Object* holder = TAG_ask_pointer_of_tag(h);
         if (!holder || holder == target || Internal::state(holder) != STATE_ALIVE) continue;
         const ClassInfo* c = ClassOf(holder);
@@ -259,8 +338,13 @@ void DropSubObjectIfUnheld(Object* owner, Object* sub) {
     if (sub && Internal::state(sub) == STATE_ALIVE && !OwnerHolds(owner, sub)) OM_delete_object(sub);
 }
 
+std::size_t ObjectSize(ClassInfo* c) {
+    if (!c->objectSize) c->objectSize = c->sizeOf(nullptr);
+    return c->objectSize;
+}
+
 void FreeObject(Object* o) {
-    const ClassInfo* c = ClassOf(o);
+    ClassInfo* c = ClassOf(o);
     if (c && c->kind == ClassKind::List) {
         FreeList(static_cast<VariableObject*>(o));
         return;
@@ -270,9 +354,14 @@ void FreeObject(Object* o) {
         for (const AttributeInfo* a : c->lists)
             if (VariableObject* l = ListOf(o, a)) FreeList(l);
     }
-    session().roots.erase(Internal::tag(o));
+    if (tag_t t = Internal::tag(o)) {
+        Session& s = session();
+        s.roots.erase(t);
+        s.tags.release(t);
+    }
+    std::size_t size = ObjectSize(c);
     o->~Object();
-    std::free(o);
+    ReleaseObject(o, size);
 }
 
 namespace {
@@ -299,7 +388,7 @@ void deleteNow(Object* o) {
     for (tag_t t : owned)
         if (Object* sub = TAG_ask_pointer_of_tag(t); sub && Internal::state(sub) == STATE_ALIVE) OM_delete_object(sub);
     ClearReferencesTo(o);
-    s.byTag[Internal::tag(o)] = nullptr;
+    s.tags.set(Internal::tag(o), nullptr);
     --s.live;
     if (LogDeleted(o)) {
         ++s.retained;
@@ -325,7 +414,7 @@ void OM_delete_object(Object* object) {
 void UnbindForUndo(Object* o) {
     Session& s = session();
     if (ClassOf(o)->kind != ClassKind::List) {
-        s.byTag[Internal::tag(o)] = nullptr;
+        s.tags.set(Internal::tag(o), nullptr);
         --s.live;
     }
     FreeObject(o);
@@ -333,7 +422,7 @@ void UnbindForUndo(Object* o) {
 
 void RebindForUndo(Object* o) {
     Session& s = session();
-    s.byTag[Internal::tag(o)] = o;
+    s.tags.set(Internal::tag(o), o);
     Internal::state(o) = STATE_ALIVE;
     ++s.live;
     --s.retained;
@@ -374,8 +463,9 @@ std::uint32_t OM_ask_object_partition(const Object* object) { return object ? In
 
 std::vector<Object*> OM_ask_partition_objects(std::uint32_t partition) {
     std::vector<Object*> out;
-    for (Object* o : session().byTag)
-        if (o && Internal::partition(o) == partition) out.push_back(o);
+    session().tags.forEach([&](Object* o) {
+        if (Internal::partition(o) == partition) out.push_back(o);
+    });
     return out;
 }
 
@@ -387,7 +477,7 @@ void OM_close_partition(std::uint32_t partition) {
     // References from other partitions must not dangle.
     for (Object* o : objects) ClearReferencesTo(o);
     for (Object* o : objects) {
-        s.byTag[Internal::tag(o)] = nullptr;
+        s.tags.set(Internal::tag(o), nullptr);
         --s.live;
     }
     for (Object* o : objects) FreeObject(o);
@@ -396,15 +486,16 @@ void OM_close_partition(std::uint32_t partition) {
 void PurgeObjectsOfClass(const ClassInfo* c) {
     Session& s = session();
     std::vector<Object*> doomed;
-    for (Object* o : s.byTag)
-        if (o && IsSubClassInfo(ClassOf(o), c)) doomed.push_back(o);
+    s.tags.forEach([&](Object* o) {
+        if (IsSubClassInfo(ClassOf(o), c)) doomed.push_back(o);
+    });
     if (doomed.empty()) return;
     // The undo log may hold states of these objects; it cannot outlive them.
     DiscardUndoLog();
     for (Object* o : doomed) Internal::state(o) = STATE_DELETED;
     for (Object* o : doomed) ClearReferencesTo(o);
     for (Object* o : doomed) {
-        s.byTag[Internal::tag(o)] = nullptr;
+        s.tags.set(Internal::tag(o), nullptr);
         --s.live;
     }
     for (Object* o : doomed) FreeObject(o);

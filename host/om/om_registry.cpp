@@ -240,6 +240,7 @@ void uncomplete(Registry& reg, ClassInfo* c) {
                 stack.pop_back();
                 x->complete = false;
                 x->layoutChecked = false;
+                x->creatable = false;
                 for (ClassInfo* y : reg.byId)
                     if (y && y->super == x) stack.push_back(y);
             }
@@ -349,6 +350,7 @@ void OM_initialise_classes() { RunPendingClassConstructors(); }
 
 void RunPendingClassConstructors() {
     Registry& reg = registry();
+    if (reg.pendingConstructors.empty()) return;
     while (!reg.pendingConstructors.empty()) {
         ClassInfo* c = reg.pendingConstructors.front();
         reg.pendingConstructors.erase(reg.pendingConstructors.begin());
@@ -424,6 +426,7 @@ void OM_set_class_storage_hooks(int classId, const StorageHooks& hooks) {
 
 // The class of a new object must be complete, concrete and well laid out.
 void CheckInstantiable(ClassInfo* c) {
+    if (c->creatable) return;
     if (c->kind == ClassKind::List)
         RaiseOm(OM_ERR_NOT_INSTANTIABLE, "Objects of class %s are created by their list attribute", c->name.c_str());
     if (c->isAbstract()) RaiseOm(OM_ERR_NOT_INSTANTIABLE, "Class %s is abstract", c->name.c_str());
@@ -439,6 +442,7 @@ void CheckInstantiable(ClassInfo* c) {
     }
     if (!c->layoutProblem.empty())
         RaiseOm(OM_ERR_REGISTRATION, "Class %s cannot be created: %s", c->name.c_str(), c->layoutProblem.c_str());
+    c->creatable = true;
 }
 
 namespace {

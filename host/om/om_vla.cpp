@@ -52,8 +52,7 @@ VariableObject* ListOf(const Object* object, const AttributeInfo* a) { return *M
 
 VariableObject* ConstructList(Object* owner, const AttributeInfo* a) {
     ClassInfo* c = FindClass(a->listClassId);
-    void* memory = std::calloc(1, c->sizeOf(nullptr));
-    if (!memory) RaiseOm(OM_ERR_BAD_OBJECT, "Out of memory creating a list");
+    void* memory = AllocateObject(ObjectSize(c));
     auto* list = static_cast<VariableObject*>(c->create(memory, c->id, nullptr));
     Internal::owner(list) = owner;
     Internal::attribute(list) = a;
@@ -103,8 +102,9 @@ void FreeList(VariableObject* list) {
     VariableObject*& member = *Member<VariableObject*>(owner, Internal::attribute(list));
     if (member == list) member = nullptr;
     --g_listCount;
+    std::size_t size = ObjectSize(ClassOf(list));
     static_cast<Object*>(list)->~Object();
-    std::free(list);
+    ReleaseObject(list, size);
 }
 
 std::size_t OM_ask_list_object_count() { return g_listCount; }

@@ -1,5 +1,6 @@
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/om_registry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/om_memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/om_objects.cpp
   ${CMAKE_CURRENT_LIST_DIR}/om_attributes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/om_vla.cpp

@@ -81,12 +81,12 @@ std::string folderOf(const std::string& path) {
 
 void writeFile(std::uint32_t partition, const std::string& path, const std::string& temp) {
     Database d;
-    if (sqlite3_open_v2(temp.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(temp.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         writeFailed(path, d.db ? sqlite3_errmsg(d.db) : "cannot open the temporary file");
     sqlite3* db = d.db;
     // The temporary file is not the part until it is renamed: it needs no
     // rollback journal, and it is synced once, as a whole, before the rename.
-    check(db, sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;", nullptr, nullptr, nullptr),
+    check(db, sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536; BEGIN;", nullptr, nullptr, nullptr),
           path);
     check(db,
           sqlite3_exec(db,
@@ -216,7 +216,7 @@ std::uint32_t PART_FILE_load(const char* path) {
     if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
         ERROR_raisef(__FILE__, __LINE__, ERROR_FILE_NOT_FOUND, "Part file %s does not exist", path);
     Database d;
-    if (sqlite3_open_v2(path, &d.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path, &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         refuse(file, PART_ERR_NOT_A_PART_FILE, std::string("cannot be opened: ") + sqlite3_errmsg(d.db));
     sqlite3* db = d.db;
 
