@@ -469,12 +469,16 @@ std::vector<Object*> OM_ask_partition_objects(std::uint32_t partition) {
     return out;
 }
 
-void OM_close_partition(std::uint32_t partition) {
+namespace {
+
+// Frees a group of objects for good, without undo (closing a part, unloading
+// a class): the undo log may hold their states, so it goes first; references
+// held to them from outside the group are cleared.
+void removeForGood(const std::vector<Object*>& objects) {
+    if (objects.empty()) return;
     DiscardUndoLog();
     Session& s = session();
-    std::vector<Object*> objects = OM_ask_partition_objects(partition);
     for (Object* o : objects) Internal::state(o) = STATE_DELETED;
-    // References from other partitions must not dangle.
     for (Object* o : objects) ClearReferencesTo(o);
     for (Object* o : objects) {
         s.tags.set(Internal::tag(o), nullptr);
@@ -483,22 +487,19 @@ void OM_close_partition(std::uint32_t partition) {
     for (Object* o : objects) FreeObject(o);
 }
 
+}  // namespace
+
+void OM_close_partition(std::uint32_t partition) {
+    DiscardUndoLog();
+    removeForGood(OM_ask_partition_objects(partition));
+}
+
 void PurgeObjectsOfClass(const ClassInfo* c) {
-    Session& s = session();
     std::vector<Object*> doomed;
-    s.tags.forEach([&](Object* o) {
+    session().tags.forEach([&](Object* o) {
         if (IsSubClassInfo(ClassOf(o), c)) doomed.push_back(o);
     });
-    if (doomed.empty()) return;
-    // The undo log may hold states of these objects; it cannot outlive them.
-    DiscardUndoLog();
-    for (Object* o : doomed) Internal::state(o) = STATE_DELETED;
-    for (Object* o : doomed) ClearReferencesTo(o);
-    for (Object* o : doomed) {
-        s.tags.set(Internal::tag(o), nullptr);
-        --s.live;
-    }
-    for (Object* o : doomed) FreeObject(o);
+    removeForGood(doomed);
 }
 
 std::size_t OM_ask_live_object_count() { return session().live; }

@@ -137,33 +137,32 @@ int OM_vask_array_length(const Object* object, const AttributeId& attribute, int
     return list ? list->GetCount() : 0;
 }
 
-const char* StringVla::GetValue(int index) const {
-    if (!InRange(index)) ThrowIndexOutOfRange(index);
-    const char* s = static_cast<char* const*>(m_data)[index];
-    return s ? s : "";
+namespace {
+
+// Strings and texts are held alike: one owned character array an element.
+const char* stringValue(const VariableObject* list, int index, const char* const* data) {
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(list->GetCount())) list->ThrowIndexOutOfRange(index);
+    return data[index] ? data[index] : "";
 }
 
-void StringVla::SetValue(int index, const char* value) {
-    PrepareElementChange(index);
-    char*& slot = stringAt(this, index);
+void setString(VariableObject* list, int index, const char* value) {
+    Internal::prepareElementChange(list, index);
+    char*& slot = stringAt(list, index);
     char* old = slot;
     slot = CopyChars(value);
     FreeChars(old);
 }
 
-const char* Utf8StringVla::GetValue(int index) const {
-    if (!InRange(index)) ThrowIndexOutOfRange(index);
-    const char* s = static_cast<char* const*>(m_data)[index];
-    return s ? s : "";
-}
+}  // namespace
 
-void Utf8StringVla::SetValue(int index, const char* utf8) {
-    PrepareElementChange(index);
-    char*& slot = stringAt(this, index);
-    char* old = slot;
-    slot = CopyChars(utf8);
-    FreeChars(old);
+const char* StringVla::GetValue(int index) const {
+    return stringValue(this, index, static_cast<char* const*>(m_data));
 }
+void StringVla::SetValue(int index, const char* value) { setString(this, index, value); }
+const char* Utf8StringVla::GetValue(int index) const {
+    return stringValue(this, index, static_cast<char* const*>(m_data));
+}
+void Utf8StringVla::SetValue(int index, const char* utf8) { setString(this, index, utf8); }
 
 void TagVla::SetOneWayTagValue(const AttributeId& attribute, int index, tag_t value) {
     checkAttribute(this, attribute, "SetOneWayTagValue");

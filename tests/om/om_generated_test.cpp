@@ -13,6 +13,7 @@
 
 #include "ship/no/ind/OmTest_Evolving_SchemaRegistrant.h"
 #include "ship/no/ind/OmTest_Gadget_SchemaRegistrant.h"
+#include "ship/no/ind/OmTest_Marker_SchemaRegistrant.h"
 #include "ship/no/ind/OmTest_Part_SchemaRegistrant.h"
 #include "vemo/cformat.h"
 #include "vemo/part_file.h"
@@ -190,6 +191,9 @@ TEST_F(Generated, ClassesRegisterAsTheTableSays) {
     EXPECT_EQ(Vemo::OM::OM_describe_class(ItemClassId).declaringClassName, "Vemo::OmTest::Part");
     EXPECT_STREQ(Part::m_markerAttId.GetName(), "m_marker");
     EXPECT_EQ(Part::m_markerAttId.GetClassId(), PartClassId);
+    // A class without attributes registers a null table.
+    EXPECT_TRUE(Vemo::OM::OM_describe_class(MarkerClassId).attributes.empty());
+    EXPECT_EQ(MarkerFactory::Create()->GetClassId(), MarkerClassId);
     int code = 0;
     raised([] { OM_create_object(ShapeClassId); }, &code);
     EXPECT_EQ(code, OM_ERR_NOT_INSTANTIABLE) << "an abstract class has no size callback";

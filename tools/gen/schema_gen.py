@@ -534,6 +534,14 @@ def value_literal(text: str, kind: int) -> str:
     return text
 
 
+def open_namespaces(ns: List[str]) -> str:
+    return "\n".join(f"namespace {n} {{" for n in ns)
+
+
+def close_namespaces(ns: List[str]) -> str:
+    return " ".join("}" for _ in ns) + "  // namespace " + "::".join(ns)
+
+
 def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
     writers = [ClassWriter(gen, c) for c in classes]
     for w in writers:
@@ -614,7 +622,7 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
         ns = c.namespaces
         q = c.short
         h.append("")
-        h.append("".join(f"namespace {n} {{\n" for n in ns).rstrip("\n"))
+        h.append(open_namespaces(ns))
         h.append("")
         h.append(f"extern KEELFORM_SCHEMA_EXPORT int {q}ClassId;")
         h.append("")
@@ -660,7 +668,7 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
                 h.append(f"    static {q}* {f.func}({', '.join(params)});")
             h.append("};")
         h.append("")
-        h.append(" ".join("}" for _ in ns) + "  // namespace " + "::".join(ns))
+        h.append(close_namespaces(ns))
 
     # ----- source -----
     s: List[str] = []
@@ -695,7 +703,7 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
         q = c.short
         ns = c.namespaces
         s.append("")
-        s.append("".join(f"namespace {n} {{\n" for n in ns).rstrip("\n"))
+        s.append(open_namespaces(ns))
         s.append("")
         s.append(f"int {q}ClassId = 0;")
         s.append(f"int& {q}::ThisClassId = {q}ClassId;")
@@ -738,7 +746,7 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
         s.append(f"    s_{q}Registrant = nullptr;")
         s.append("}")
         s.append("")
-        s.append(" ".join("}" for _ in ns) + "  // namespace " + "::".join(ns))
+        s.append(close_namespaces(ns))
     return "\n".join(h) + "\n", "\n".join(s) + "\n"
 
 
