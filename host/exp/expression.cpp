@@ -1,0 +1,498 @@
+// Expression objects: creation, lookup by name within a part, edits checked
+// for cycles, unknown names and units, and evaluation in part units.
+#include <cstring>
+#include <new>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "vemo/cformat.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/om.h"
+#include "vemo/om_host.h"
+#include "vemo/om_vla.h"
+
+namespace Vemo {
+
+using namespace Exp;
+using OM::AttributeId;
+using OM::ClassAttributeStruct;
+using OM::HostAttribute;
+
+int EXP_expressionClassId = 0;
+AttributeId EXP_expression::m_nameAttId, EXP_expression::m_rhsAttId, EXP_expression::m_unitAttId,
+    EXP_expression::m_flagsAttId;
+
+EXP_expression::~EXP_expression() = default;
+
+OM::Object* EXP_expression::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) EXP_expression(classId, context) : nullptr;
+}
+
+namespace {
+
+// The expressions of one part, kept as a root object of the part's partition
+// so that it is stored and undone with them.
+class ExpTable : public OM::TaggedObject {
+public:
+    OM::TagVla* m_expressions = nullptr;  // two-way: deleted expressions leave 0
+    int m_nextSystem = 0;
+    static AttributeId m_expressionsAttId, m_nextSystemAttId;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) ExpTable(classId, context) : nullptr;
+    }
+
+protected:
+    ExpTable(int classId, void* context) : TaggedObject(classId, context) {}
+};
+AttributeId ExpTable::m_expressionsAttId, ExpTable::m_nextSystemAttId;
+int ExpTableClassId = 0;
+
+PartServices& services() {
+    static PartServices s;
+    return s;
+}
+
+}  // namespace
+
+struct ExpAccess {
+    static void registerClasses();
+    static void setName(EXP_expression* e, const char* name) { OM_set_string(e, EXP_expression::m_nameAttId, name); }
+    static void setUnit(EXP_expression* e, const char* unit) { OM_set_string(e, EXP_expression::m_unitAttId, unit); }
+    static void setFlags(EXP_expression* e, int flags) { OM_set_int(e, EXP_expression::m_flagsAttId, flags); }
+    static void setRhs(EXP_expression* e, const char* rhs) {
+        TEXT_p_t t = TEXT_create(rhs);
+        try {
+            OM_set_text(e, EXP_expression::m_rhsAttId, t);
+        } catch (...) {
+            TEXT_free(t);
+            throw;
+        }
+        TEXT_free(t);
+    }
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void ExpAccess::registerClasses() {
+    static int* const id = &EXP_expressionClassId;
+    static ClassAttributeStruct exp[] = {
+        HostAttribute(id, &EXP_expression::m_nameAttId, "m_name", offsetof(EXP_expression, m_name), 13, 1, 0x200),
+        HostAttribute(id, &EXP_expression::m_rhsAttId, "m_rhs", offsetof(EXP_expression, m_rhs), 16, 2, 0x10000200),
+        HostAttribute(id, &EXP_expression::m_unitAttId, "m_unit", offsetof(EXP_expression, m_unit), 13, 3, 0x200),
+        HostAttribute(id, &EXP_expression::m_flagsAttId, "m_flags", offsetof(EXP_expression, m_flags), 3, 4),
+    };
+    static ClassAttributeStruct table[] = {
+        HostAttribute(&ExpTableClassId, &ExpTable::m_expressionsAttId, "m_expressions",
+                      offsetof(ExpTable, m_expressions), 0xffff0009, 1, 0x4200),
+        HostAttribute(&ExpTableClassId, &ExpTable::m_nextSystemAttId, "m_nextSystem", offsetof(ExpTable, m_nextSystem),
+                      3, 2),
+    };
+    static OM::HostClassRegistration e("Vemo::EXP_expression", "Vemo::OM::TaggedObject", id, 0, exp, 4,
+                                       &EXP_expression::Create,
+                                       [](void*) -> unsigned int { return sizeof(EXP_expression); });
+    static OM::HostClassRegistration t("Vemo::EXP_table", "Vemo::OM::TaggedObject", &ExpTableClassId, 0, table, 2,
+                                       &ExpTable::Create, [](void*) -> unsigned int { return sizeof(ExpTable); });
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+struct Registrar {
+    Registrar() { ExpAccess::registerClasses(); }
+} g_registrar;
+
+[[noreturn]] void raise(int code, const std::string& text) { ERROR_raise(__FILE__, __LINE__, code, text.c_str()); }
+
+std::uint32_t partitionOfTag(tag_t part) {
+    OM::Object* o = TAG_ask_pointer_of_tag(part);
+    if (!o) ERROR_raisef(__FILE__, __LINE__, OM_ERR_DELETED_TAG, "Tag %u is not a part", part);
+    return OM_ask_object_partition(o);
+}
+
+std::uint32_t partitionOf(const EXP_expression* e) { return OM_ask_object_partition(e); }
+
+UnitSystem systemOf(std::uint32_t partition) {
+    auto fn = services().unitSystemOfPartition;
+    return fn ? fn(partition) : SYSTEM_METRIC;
+}
+
+ExpTable* findTable(std::uint32_t partition, bool create) {
+    static std::unordered_map<std::uint32_t, tag_t> cache;
+    auto it = cache.find(partition);
+    if (it != cache.end()) {
+        OM::Object* o = TAG_ask_pointer_of_tag(it->second);
+        if (o && o->GetClassId() == ExpTableClassId && OM_ask_object_partition(o) == partition)
+            return static_cast<ExpTable*>(o);
+        cache.erase(it);
+    }
+    for (OM::Object* o : OM::OM_ask_root_objects(partition)) {
+        if (o->GetClassId() == ExpTableClassId) {
+            cache[partition] = OM_ask_object_tag(o);
+            return static_cast<ExpTable*>(o);
+        }
+    }
+    if (!create) return nullptr;
+    OM::PartitionScope scope(partition);
+    auto* t = static_cast<ExpTable*>(OM_create_object(ExpTableClassId));
+    OM_create_root_object(t, nullptr);
+    cache[partition] = OM_ask_object_tag(t);
+    return t;
+}
+
+template <typename F>
+void forEachExp(const ExpTable* t, F f) {
+    if (!t || !t->m_expressions) return;
+    const int n = t->m_expressions->GetCount();
+    const tag_t* v = t->m_expressions->GetValues();
+    for (int i = 0; i < n; ++i)
+        if (OM::Object* o = v[i] ? TAG_ask_pointer_of_tag(v[i]) : nullptr)
+            if (!f(static_cast<EXP_expression*>(o))) return;
+}
+
+EXP_expression* findLocal(std::uint32_t partition, const std::string& name) {
+    EXP_expression* found = nullptr;
+    forEachExp(findTable(partition, false), [&](EXP_expression* e) {
+        if (name == e->AskName()) found = e;
+        return !found;
+    });
+    return found;
+}
+
+// Resolves a name as written in a formula of the partition.
+EXP_expression* findByName(std::uint32_t partition, const std::string& name) {
+    std::string part, local;
+    if (!SplitForeignName(name, &part, &local)) return findLocal(partition, name);
+    std::uint32_t other = 0;
+    auto fn = services().partitionOfPartName;
+    if (!fn || !fn(part, &other)) return nullptr;
+    return findLocal(other, local);
+}
+
+const Unit* unitOf(const EXP_expression* e) {
+    const Unit* u = FindUnit(e->AskUnitName());
+    return u ? u : FindUnit("");
+}
+
+// Evaluates expressions, following names; a name met again on the way down is
+// a cycle. One expression's formula may be replaced to check an edit.
+class Evaluator {
+public:
+    Evaluator(const EXP_expression* replaced = nullptr, const Formula* replacement = nullptr)
+        : m_replaced(replaced), m_replacement(replacement) {}
+
+    // The value in the system units of the expression's partition.
+    Quantity Value(const EXP_expression* e) {
+        tag_t tag = OM_ask_object_tag(e);
+        for (tag_t t : m_stack)
+            if (t == tag) raise(EXP_ERR_CYCLE, FormatC("Circular reference between expressions: %s.", e->AskName()));
+        m_stack.push_back(tag);
+        std::unique_ptr<Formula> own;
+        const Formula* f = m_replacement;
+        if (e != m_replaced) {
+            own.reset(new Formula(e->AskRhs()));
+            f = own.get();
+        }
+        Quantity q = Evaluate(partitionOf(e), *f);
+        Quantity out = InUnit(q, unitOf(e), systemOf(partitionOf(e)), e->AskName());
+        m_stack.pop_back();
+        return out;
+    }
+
+    Quantity Evaluate(std::uint32_t partition, const Formula& f) {
+        UnitSystem system = systemOf(partition);
+        return f.Evaluate([&](const std::string& name) {
+            EXP_expression* e = findByName(partition, name);
+            if (!e) raise(EXP_ERR_UNKNOWN_NAME, FormatC("Unknown expression name: %s.", name.c_str()));
+            Quantity q = Value(e);
+            UnitSystem other = systemOf(partitionOf(e));
+            UnitType type = UnitTypeOf(q.dim);
+            if (other != system && type != UNIT_NONE)
+                q.value = Convert(q.value, SystemUnit(other, type), SystemUnit(system, type));
+            return q;
+        });
+    }
+
+    // A formula's result as a value of the unit, in the system's units.
+    static Quantity InUnit(Quantity q, const Unit* unit, UnitSystem system, const char* name) {
+        Quantity out;
+        out.dim = DimensionOf(unit->type);
+        if (unit->type == UNIT_NONE) {
+            if (!q.plain && !q.dim.IsNone())
+                raise(EXP_ERR_UNIT_MISMATCH, FormatC("Units do not match in expression %s.", name));
+            out.value = q.value;
+        } else if (q.plain) {
+            out.value = Convert(q.value, unit, SystemUnit(system, unit->type));
+        } else {
+            if (q.dim != out.dim)
+                raise(EXP_ERR_UNIT_MISMATCH, FormatC("Units do not match in expression %s.", name));
+            out.value = q.value;
+        }
+        return out;
+    }
+
+private:
+    const EXP_expression* m_replaced;
+    const Formula* m_replacement;
+    std::vector<tag_t> m_stack;
+};
+
+void checkName(std::uint32_t partition, const char* name, const EXP_expression* self) {
+    if (!name || !IsValidName(name)) raise(EXP_ERR_BAD_NAME, FormatC("Invalid expression name: %s.", name ? name : ""));
+    EXP_expression* other = findLocal(partition, name);
+    if (other && other != self)
+        raise(EXP_ERR_NAME_EXISTS, FormatC("An expression named %s already exists.", name));
+}
+
+EXP_expression* createIn(std::uint32_t partition, const char* name, const char* rhs, const Unit* unit, int flags) {
+    if (!rhs) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+    Formula f(rhs);
+    OM::PartitionScope scope(partition);
+    ExpTable* table = findTable(partition, true);
+    std::string generated;
+    if (!name) {
+        do {
+            generated = FormatC("p%d", table->m_nextSystem);
+            OM_set_int(table, ExpTable::m_nextSystemAttId, table->m_nextSystem + 1);
+        } while (findLocal(partition, generated));
+        name = generated.c_str();
+    }
+    checkName(partition, name, nullptr);
+    // Checked before the object exists, so that a refused formula leaves
+    // nothing behind: only names already in the part can be used.
+    Evaluator ev;
+    Evaluator::InUnit(ev.Evaluate(partition, f), unit, systemOf(partition), name);
+    auto* e = static_cast<EXP_expression*>(OM_create_object(EXP_expressionClassId));
+    ExpAccess::setName(e, name);
+    ExpAccess::setRhs(e, rhs);
+    ExpAccess::setUnit(e, unit->name);
+    ExpAccess::setFlags(e, flags);
+    int n = OM_vask_array_length(table, ExpTable::m_expressionsAttId, 0);
+    OM_set_array_length(table, ExpTable::m_expressionsAttId, n + 1);
+    table->m_expressions->SetTwoWayTagValue(ExpTable::m_expressionsAttId, n, OM_ask_object_tag(e));
+    return e;
+}
+
+struct Callback {
+    int id;
+    EXP_change_cb_t fn;
+    void* client;
+};
+std::vector<Callback>& callbacks() {
+    static std::vector<Callback> c;
+    return c;
+}
+
+void checkExp(const EXP_expression* e) {
+    if (!e) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+}
+
+// Checks every edit first, then stores them all.
+void edit(int count, EXP_expression* const* exps, const char* const* rhs, bool report) {
+    for (int i = 0; i < count; ++i) {
+        checkExp(exps[i]);
+        if (!rhs[i]) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+        Formula f(rhs[i]);
+        Evaluator ev(exps[i], &f);
+        ev.Value(exps[i]);
+    }
+    for (int i = 0; i < count; ++i) ExpAccess::setRhs(exps[i], rhs[i]);
+    if (!report) return;
+    for (int i = 0; i < count; ++i) {
+        std::vector<Callback> cbs = callbacks();
+        for (const Callback& c : cbs) c.fn(exps[i], c.client);
+    }
+}
+
+const UNIT_unit kUnits[] = {{UNIT_NONE}, {UNIT_LENGTH}, {UNIT_AREA}, {UNIT_VOLUME}, {UNIT_MASS},
+                            {UNIT_DENSITY}, {UNIT_TIME}, {UNIT_ANGLE}};
+
+}  // namespace
+
+const UNIT_unit* UNIT_ask_default_unit_obj_for_measure(int measure) {
+    for (const UNIT_unit& u : kUnits)
+        if (u.measure == measure) return &u;
+    return nullptr;
+}
+
+namespace Exp {
+void SetPartServices(const PartServices& s) { services() = s; }
+}  // namespace Exp
+
+}  // namespace Vemo
+
+using namespace Vemo;
+using namespace Vemo::Exp;
+
+EXP_expression* EXP_create_exp(tag_t part, const char* name, const char* rhs, const char* unitName) {
+    const Unit* unit = FindUnit(unitName ? unitName : "");
+    if (!unit)
+        ERROR_raisef(__FILE__, __LINE__, EXP_ERR_UNKNOWN_UNIT, "Unknown unit: %s.", unitName);
+    if (!name) ERROR_raise(__FILE__, __LINE__, EXP_ERR_BAD_NAME, nullptr);
+    return createIn(partitionOfTag(part), name, rhs, unit, 0);
+}
+
+EXP_expression* EXP_create_sys_exp_with_units_all_errors(tag_t part, const char* rhs, const UNIT_unit* unit) {
+    std::uint32_t partition = partitionOfTag(part);
+    UnitType type = unit ? static_cast<UnitType>(unit->measure) : UNIT_NONE;
+    return createIn(partition, nullptr, rhs, SystemUnit(systemOf(partition), type), EXP_FLAG_SYSTEM);
+}
+
+EXP_expression* EXP_generic_ask_exp_of_var(tag_t part, const char* name) {
+    return name ? findByName(partitionOfTag(part), name) : nullptr;
+}
+
+std::vector<EXP_expression*> EXP_ask_exps_of_part(tag_t part) {
+    std::vector<EXP_expression*> out;
+    forEachExp(findTable(partitionOfTag(part), false), [&](EXP_expression* e) {
+        out.push_back(e);
+        return true;
+    });
+    return out;
+}
+
+int EXP_edit_exp(tag_t, EXP_expression* exp, const char* rhs) {
+    edit(1, &exp, &rhs, true);
+    return 0;
+}
+
+int EXP_edit_exp_no_update(tag_t, EXP_expression* exp, const char* rhs) {
+    edit(1, &exp, &rhs, false);
+    return 0;
+}
+
+int EXP_edit_hidden_exp(tag_t part, EXP_expression* exp, const char* rhs) { return EXP_edit_exp(part, exp, rhs); }
+
+int EXP_edit_exp_array(tag_t, int count, EXP_expression* const* exps, const char* const* rhs) {
+    if (count < 0 || (count && (!exps || !rhs))) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, nullptr);
+    edit(count, exps, rhs, true);
+    return 0;
+}
+
+namespace {
+// Expressions of the partition whose formulas name `name` (as written).
+std::vector<EXP_expression*> usersOf(std::uint32_t partition, const EXP_expression* target) {
+    std::vector<EXP_expression*> out;
+    forEachExp(findTable(partition, false), [&](EXP_expression* e) {
+        if (e == target) return true;
+        for (const std::string& v : Formula(e->AskRhs()).Variables())
+            if (findByName(partition, v) == target) {
+                out.push_back(e);
+                break;
+            }
+        return true;
+    });
+    return out;
+}
+}  // namespace
+
+void EXP_rename_exp(EXP_expression* exp, const char* name) {
+    checkExp(exp);
+    std::uint32_t partition = partitionOf(exp);
+    checkName(partition, name, exp);
+    std::string old = exp->AskName();
+    for (EXP_expression* user : usersOf(partition, exp))
+        ExpAccess::setRhs(user, ReplaceName(user->AskRhs(), old, name).c_str());
+    ExpAccess::setName(exp, name);
+}
+
+void EXP_delete_exp(EXP_expression* exp) {
+    checkExp(exp);
+    std::vector<EXP_expression*> users = usersOf(partitionOf(exp), exp);
+    if (!users.empty())
+        ERROR_raisef(__FILE__, __LINE__, EXP_ERR_REFUSED, "Expression %s is used by expression %s.", exp->AskName(),
+                     users.front()->AskName());
+    OM_delete_object(exp);
+}
+
+double EXP_ask_value_of_exp(const EXP_expression* exp) {
+    checkExp(exp);
+    return Evaluator().Value(exp).value;
+}
+
+double EXP_ask_value_of_exp_tag(tag_t exp) {
+    OM::Object* o = TAG_ask_pointer_of_tag(exp);
+    if (!o || !OM::IsSubClass(o->GetClassId(), EXP_expressionClassId))
+        ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not an expression", exp);
+    return EXP_ask_value_of_exp(static_cast<EXP_expression*>(o));
+}
+
+int EXP_ask_value_of_exp_str(tag_t part, const char* text, double* value) {
+    if (!text || !value) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+    *value = Evaluator().Evaluate(partitionOfTag(part), Formula(text)).value;
+    return 0;
+}
+
+UString EXP_format_value(double value) {
+    if (value == 0) value = 0;  // no "-0"
+    return UString(FormatC("%.15g", value));
+}
+
+const char* EXP_ask_name(const EXP_expression* exp) { return exp ? exp->AskName() : ""; }
+const char* EXP_ask_rhs(const EXP_expression* exp) { return exp ? exp->AskRhs() : ""; }
+
+int EXP_ask_unit_type(const EXP_expression* exp) {
+    checkExp(exp);
+    return unitOf(exp)->type;
+}
+
+void EXP_set_unit_type(EXP_expression* exp, int measure) {
+    checkExp(exp);
+    const Unit* u = SystemUnit(systemOf(partitionOf(exp)), static_cast<UnitType>(measure));
+    ExpAccess::setUnit(exp, u->name);
+}
+
+bool EXP_is_system(const EXP_expression* exp) { return exp && (exp->AskFlags() & EXP_FLAG_SYSTEM); }
+
+void EXP_set_exp_visibility(EXP_expression* exp, bool visible) {
+    checkExp(exp);
+    int f = exp->AskFlags();
+    ExpAccess::setFlags(exp, visible ? (f & ~EXP_FLAG_HIDDEN) : (f | EXP_FLAG_HIDDEN));
+}
+
+bool EXP_ask_exp_visibility(const EXP_expression* exp) { return exp && !(exp->AskFlags() & EXP_FLAG_HIDDEN); }
+
+int EXP_find_comment_position(const char* rhs) {
+    if (!rhs) return -1;
+    std::string s = rhs;
+    // A "//" inside a quoted part name is no comment.
+    bool quoted = false;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] == '"') quoted = !quoted;
+        if (!quoted && s[i] == '/' && s[i + 1] == '/') return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool EXP_depends_on(const EXP_expression* exp, const std::function<bool(tag_t)>& changed) {
+    if (!exp) return false;
+    std::vector<const EXP_expression*> todo{exp};
+    std::unordered_set<tag_t> seen;
+    while (!todo.empty()) {
+        const EXP_expression* e = todo.back();
+        todo.pop_back();
+        tag_t tag = OM_ask_object_tag(e);
+        if (!seen.insert(tag).second) continue;
+        if (changed(tag)) return true;
+        std::uint32_t partition = partitionOf(e);
+        for (const std::string& v : Formula(e->AskRhs()).Variables())
+            if (EXP_expression* d = findByName(partition, v)) todo.push_back(d);
+    }
+    return false;
+}
+
+int EXP_add_change_cb(EXP_change_cb_t callback, void* client) {
+    static int next = 1;
+    callbacks().push_back(Callback{next, callback, client});
+    return next++;
+}
+
+void EXP_remove_change_cb(int id) {
+    auto& c = callbacks();
+    for (auto it = c.begin(); it != c.end(); ++it)
+        if (it->id == id) {
+            c.erase(it);
+            return;
+        }
+}

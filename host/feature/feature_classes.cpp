@@ -1,0 +1,290 @@
+// The feature manager's classes: their registration with the object manager,
+// the default operations of feature parameters and the label-table helpers.
+#include <new>
+
+#include "feature_internal.h"
+#include "vemo/error.h"
+#include "vemo/om_host.h"
+#include "vemo/sm.h"
+
+namespace Vemo {
+
+int FEATURE_PARMSClassId = 0;
+int FEATURE_CURVE_PARMSClassId = 0;
+int FSET_parmsClassId = 0;
+int FEATURE_RECORDClassId = 0;
+int CM_partClassId = 0;
+int FREF_labelClassId = 0;
+int FREF_referenceClassId = 0;
+
+OM::AttributeId FEATURE_PARMS::m_recordAttId, FSET_parms::m_membersAttId;
+OM::AttributeId FeatureAccess::recordParmsAttId, FeatureAccess::recordPartAttId, FeatureAccess::recordNameAttId,
+    FeatureAccess::recordBodyRefsAttId, FeatureAccess::recordToolBodiesAttId, FeatureAccess::recordFaceRefsAttId,
+    FeatureAccess::recordEdgeRefsAttId, FeatureAccess::recordBodyAttId, FeatureAccess::recordTimeStampAttId,
+    FeatureAccess::recordStateAttId;
+OM::AttributeId FeatureAccess::partFeaturesAttId, FeatureAccess::partCurrentAttId,
+    FeatureAccess::partNextTimeStampAttId;
+OM::AttributeId FeatureAccess::labelRefdAttId, FeatureAccess::labelIndexAttId;
+OM::AttributeId FeatureAccess::refEntityAttId, FeatureAccess::refLabelAttId, FeatureAccess::refEdgeAttId;
+
+FEATURE_PARMS::~FEATURE_PARMS() = default;
+FEATURE_CURVE_PARMS::~FEATURE_CURVE_PARMS() = default;
+FSET_parms::~FSET_parms() = default;
+FEATURE_RECORD::~FEATURE_RECORD() = default;
+CM_part::~CM_part() = default;
+FREF_label::~FREF_label() = default;
+FREF_reference::~FREF_reference() = default;
+
+OM::Object* FEATURE_PARMS::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) FEATURE_PARMS(classId, context) : nullptr;
+}
+OM::Object* FSET_parms::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) FSET_parms(classId, context) : nullptr;
+}
+OM::Object* FEATURE_RECORD::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) FEATURE_RECORD(classId, context) : nullptr;
+}
+OM::Object* CM_part::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) CM_part(classId, context) : nullptr;
+}
+OM::Object* FREF_label::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) FREF_label(classId, context) : nullptr;
+}
+OM::Object* FREF_reference::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) FREF_reference(classId, context) : nullptr;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void FeatureAccess::registerClasses() {
+    using OM::HostAttribute;
+    using OM::HostClassRegistration;
+    static const char* const parmsRef[] = {"Vemo::FEATURE_PARMS"};
+    static const char* const partRef[] = {"Vemo::CM_part"};
+    static const char* const recordRef[] = {"Vemo::FEATURE_RECORD"};
+    static const char* const labelRef[] = {"Vemo::FREF_label"};
+    static const char* const frefRef[] = {"Vemo::FREF_reference"};
+
+    static OM::ClassAttributeStruct parms[] = {HostAttribute(&FEATURE_PARMSClassId, &FEATURE_PARMS::m_recordAttId,
+                                                             "m_record", offsetof(FEATURE_PARMS, m_record), 9, 1)};
+    static OM::ClassAttributeStruct fset[] = {HostAttribute(&FSET_parmsClassId, &FSET_parms::m_membersAttId,
+                                                            "m_members", offsetof(FSET_parms, m_members), 0xffff0009,
+                                                            1, 0x4200)};
+    int* rid = &FEATURE_RECORDClassId;
+    using R = FEATURE_RECORD;
+    static OM::ClassAttributeStruct record[] = {
+        HostAttribute(rid, &recordParmsAttId, "m_parms", offsetof(R, m_parms), 4, 1, 0x10000, parmsRef, 1),
+        HostAttribute(rid, &recordPartAttId, "m_part", offsetof(R, m_part), 4, 2, 0, partRef, 1),
+        HostAttribute(rid, &recordNameAttId, "m_name", offsetof(R, m_name), 16, 3, 0x10000200),
+        HostAttribute(rid, &recordBodyRefsAttId, "m_bodyRefs", offsetof(R, m_bodyRefs), 0xffff0009, 4, 0x4200),
+        HostAttribute(rid, &recordToolBodiesAttId, "m_toolBodies", offsetof(R, m_toolBodies), 0xffff0009, 5, 0x4200),
+        HostAttribute(rid, &recordFaceRefsAttId, "m_faceRefs", offsetof(R, m_faceRefs), 0xffff0004, 6, 0x10200,
+                      frefRef, 1),
+        HostAttribute(rid, &recordEdgeRefsAttId, "m_edgeRefs", offsetof(R, m_edgeRefs), 0xffff0004, 7, 0x10200,
+                      frefRef, 1),
+        HostAttribute(rid, &recordBodyAttId, "m_body", offsetof(R, m_body), 9, 8, 0x4000),
+        HostAttribute(rid, &recordTimeStampAttId, "m_timeStamp", offsetof(R, m_timeStamp), 3, 9),
+        HostAttribute(rid, &recordStateAttId, "m_state", offsetof(R, m_state), 3, 10),
+    };
+    int* pid = &CM_partClassId;
+    static OM::ClassAttributeStruct part[] = {
+        HostAttribute(pid, &partFeaturesAttId, "m_features", offsetof(CM_part, m_features), 0xffff0004, 1, 0x200,
+                      recordRef, 1),
+        HostAttribute(pid, &partCurrentAttId, "m_current", offsetof(CM_part, m_current), 4, 2, 0, recordRef, 1),
+        HostAttribute(pid, &partNextTimeStampAttId, "m_nextTimeStamp", offsetof(CM_part, m_nextTimeStamp), 3, 3),
+    };
+    static OM::ClassAttributeStruct label[] = {
+        HostAttribute(&FREF_labelClassId, &labelRefdAttId, "m_refd", offsetof(FREF_label, m_refd), 0xffff0009, 1,
+                      0x200),
+        HostAttribute(&FREF_labelClassId, &labelIndexAttId, "m_index", offsetof(FREF_label, m_index), 3, 2),
+    };
+    static OM::ClassAttributeStruct fref[] = {
+        HostAttribute(&FREF_referenceClassId, &refEntityAttId, "m_entity", offsetof(FREF_reference, m_entity), 9, 1),
+        HostAttribute(&FREF_referenceClassId, &refLabelAttId, "m_label", offsetof(FREF_reference, m_label), 3, 2),
+        HostAttribute(&FREF_referenceClassId, &refEdgeAttId, "m_edge", offsetof(FREF_reference, m_edge), 0, 3),
+    };
+    (void)labelRef;
+    const unsigned int sub = OM::OM_CLASS_SUB_OBJECT;
+    static HostClassRegistration r1("Vemo::FEATURE_PARMS", "Vemo::OM::SubObject", &FEATURE_PARMSClassId,
+                                    sub | OM::OM_CLASS_ABSTRACT, parms, 1, &FEATURE_PARMS::Create, nullptr);
+    static HostClassRegistration r2("Vemo::FEATURE_CURVE_PARMS", "Vemo::FEATURE_PARMS", &FEATURE_CURVE_PARMSClassId,
+                                    sub | OM::OM_CLASS_ABSTRACT, nullptr, 0, nullptr, nullptr);
+    static HostClassRegistration r3("Vemo::FSET_parms", "Vemo::FEATURE_PARMS", &FSET_parmsClassId, sub, fset, 1,
+                                    &FSET_parms::Create, [](void*) -> unsigned int { return sizeof(FSET_parms); });
+    static HostClassRegistration r4("Vemo::FEATURE_RECORD", "Vemo::OM::TaggedObject", rid, 0, record,
+                                    sizeof record / sizeof record[0], &FEATURE_RECORD::Create,
+                                    [](void*) -> unsigned int { return sizeof(FEATURE_RECORD); });
+    static HostClassRegistration r5("Vemo::CM_part", "Vemo::OM::TaggedObject", pid, 0, part, 3, &CM_part::Create,
+                                    [](void*) -> unsigned int { return sizeof(CM_part); });
+    static HostClassRegistration r6("Vemo::FREF_label", "Vemo::OM::SubObject", &FREF_labelClassId, sub, label, 2,
+                                    &FREF_label::Create, [](void*) -> unsigned int { return sizeof(FREF_label); });
+    static HostClassRegistration r7("Vemo::FREF_reference", "Vemo::OM::SubObject", &FREF_referenceClassId, sub, fref,
+                                    3, &FREF_reference::Create,
+                                    [](void*) -> unsigned int { return sizeof(FREF_reference); });
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+const ERROR_table_entry_s kFeatureErrors[] = {
+    {FEATURE_ERR_NOT_OF_CLASS, "The feature's parameters are not of the class the operation needs."},
+    {FEATURE_ERR_BAD_CLASS, "The class is not a feature parameters class that can be created."},
+    {FEATURE_ERR_NOT_IN_HISTORY, "The feature is not in the part's history."},
+    {FEATURE_ERR_CANNOT_SUPPRESS, "The feature cannot be suppressed."},
+    {FEATURE_ERR_NO_LABEL_TABLE, "The feature keeps no label table."},
+    {FEATURE_ERR_CONVERT, "Can't convert from type %s"},
+    {FEATURE_ERR_BAD_RECORD, "Invalid feature record."},
+    {FEATURE_ERR_NOT_A_GROUP, "The feature is not a feature group."},
+    {0, nullptr}};
+
+struct Registrar {
+    Registrar() {
+        ERROR_register_decoder_fn(690000, 1000, ERROR_decode_in_table, kFeatureErrors);
+        FeatureAccess::registerClasses();
+        // Groups only gather other features.
+        FMA_set_without_wq_tag(FSET_parmsClassId, true);
+    }
+} g_registrar;
+
+bool g_attributes[FREC_ATTR_COUNT];
+
+}  // namespace
+
+FEATURE_RECORD* FEATURE_PARMS::AskOwningRecord() const { return Feature::RecordOf(m_record); }
+
+const bool* FEATURE_PARMS::ask_frec_attributes() {
+    int c = GetClassId();
+    for (bool& b : g_attributes) b = false;
+    g_attributes[FREC_ATTR_CAN_BE_REORDERED] = true;
+    g_attributes[FREC_ATTR_NO_BODY] = FMA_ask_without_wq_tag(c);
+    g_attributes[FREC_ATTR_CAN_BE_EDITED] = true;
+    g_attributes[FREC_ATTR_CAN_BE_DELETED] = true;
+    g_attributes[FREC_ATTR_CAN_BE_INQUIRED] = true;
+    g_attributes[FREC_ATTR_CAN_BE_UNPARAMETERIZED] = true;
+    g_attributes[FREC_ATTR_CAN_BE_SUPPRESSED] = FMA_ask_can_be_suppressed(c);
+    g_attributes[FREC_ATTR_CAN_BE_MOVED] = true;
+    g_attributes[FREC_ATTR_BROWSEABLE] = true;
+    g_attributes[FREC_ATTR_APPLY_WHEN_SUPPRESSED] = FMA_ask_apply_when_suppressed(c);
+    g_attributes[FREC_ATTR_CAN_BE_COPIED] = FMA_ask_can_be_copied(c);
+    return g_attributes;
+}
+
+int FEATURE_PARMS::ask_category() const { return 0; }
+bool FEATURE_PARMS::is_curve_frec() const { return false; }
+int FEATURE_CURVE_PARMS::ask_category() const { return 1; }
+bool FEATURE_CURVE_PARMS::is_curve_frec() const { return true; }
+
+void FEATURE_PARMS::GetLabelTable(FREF_label*** labels, int* count) const {
+    if (labels) *labels = nullptr;
+    if (count) *count = 0;
+}
+
+void FEATURE_PARMS::SetLabelTable(FREF_label**, int) {
+    ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_NO_LABEL_TABLE, nullptr);
+}
+void FEATURE_PARMS::SetOneLabel(FREF_label*) { ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_NO_LABEL_TABLE, nullptr); }
+void FEATURE_PARMS::RemoveLabel(FREF_label*) { ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_NO_LABEL_TABLE, nullptr); }
+int FEATURE_PARMS::GetNextLabel() const { return 0; }
+void FEATURE_PARMS::SetNextLabel(int) { ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_NO_LABEL_TABLE, nullptr); }
+
+void FEATURE_PARMS::ProcessBodyInformationNoUpdate(PART_part*, tag_t) {}
+
+void FEATURE_PARMS::convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD*, FEATURE_RECORD*) {
+    ERROR_raisef(__FILE__, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
+                 oldParms ? OM_ask_class_name(oldParms->GetClassId()) : "(none)");
+}
+
+void FEATURE_PARMS::GetLabelTableDo(OM::PointerVla* table, FREF_label*** labels, int* count) {
+    int n = table ? table->GetCount() : 0;
+    if (count) *count = n;
+    if (!labels) return;
+    *labels = n ? static_cast<FREF_label**>(SM_alloc(sizeof(FREF_label*) * static_cast<std::size_t>(n))) : nullptr;
+    for (int i = 0; i < n; ++i) (*labels)[i] = static_cast<FREF_label*>(table->GetValue(i));
+}
+
+void FEATURE_PARMS::SetLabelTableDo(OM::Object* parms, const OM::AttributeId& attribute,
+                                    OM::PointerVla* const& table, FREF_label** labels, int count) {
+    if (count < 0 || (count && !labels)) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, nullptr);
+    int old = table ? table->GetCount() : 0;
+    if (count > old) OM_set_array_length(parms, attribute, count);
+    for (int i = 0; i < count; ++i) table->SetSubObjectPointerValue(i, labels[i]);
+    if (count < old) OM_set_array_length(parms, attribute, count);
+}
+
+void FEATURE_PARMS::SetOneLabelDo(OM::Object* parms, const OM::AttributeId& attribute, OM::PointerVla* const& table,
+                                  FREF_label* label) {
+    if (!label) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+    int n = table ? table->GetCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        auto* l = static_cast<FREF_label*>(table->GetValue(i));
+        if (l && l->GetIndex() == label->GetIndex()) {
+            table->SetSubObjectPointerValue(i, label);
+            return;
+        }
+    }
+    Feature::AppendPointer(parms, attribute, table, label, true);
+}
+
+void FEATURE_PARMS::RemoveLabelDo(OM::Object* parms, const OM::AttributeId& attribute, OM::PointerVla* const& table,
+                                  FREF_label* label) {
+    int n = table ? table->GetCount() : 0;
+    for (int i = 0; i < n; ++i) {
+        if (table->GetValue(i) != label) continue;
+        for (int j = i; j + 1 < n; ++j) table->SetSubObjectPointerValue(j, table->GetValue(j + 1));
+        OM_set_array_length(parms, attribute, n - 1);
+        return;
+    }
+}
+
+std::vector<tag_t> FREF_label::GetReferredEntities() const { return Feature::LiveTags(m_refd); }
+
+namespace Feature {
+
+void AppendTag(OM::Object* object, const OM::AttributeId& list, OM::TagVla* const& member, tag_t value,
+               bool twoWay) {
+    int n = OM_vask_array_length(object, list, 0);
+    OM_set_array_length(object, list, n + 1);
+    if (twoWay)
+        member->SetTwoWayTagValue(list, n, value);
+    else
+        member->SetOneWayTagValue(list, n, value);
+}
+
+void AppendPointer(OM::Object* object, const OM::AttributeId& list, OM::PointerVla* const& member,
+                   OM::Object* value, bool subObject) {
+    int n = OM_vask_array_length(object, list, 0);
+    OM_set_array_length(object, list, n + 1);
+    if (subObject)
+        member->SetSubObjectPointerValue(n, value);
+    else
+        member->SetOneWayPointerValue(list, n, value);
+}
+
+std::vector<tag_t> LiveTags(const OM::TagVla* list) {
+    std::vector<tag_t> out;
+    for (int i = 0; list && i < list->GetCount(); ++i)
+        if (tag_t t = list->GetValue(i); t && TAG_ask_pointer_of_tag(t)) out.push_back(t);
+    return out;
+}
+
+FEATURE_RECORD* RecordOf(tag_t tag) {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    return o && OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId) ? static_cast<FEATURE_RECORD*>(o) : nullptr;
+}
+
+FEATURE_RECORD* CheckedRecord(const FEATURE_RECORD* record) {
+    FEATURE_RECORD* r = record ? RecordOf(OM_ask_object_tag(record)) : nullptr;
+    if (!r || r != record) ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_BAD_RECORD, nullptr);
+    return r;
+}
+
+std::uint32_t PartitionOf(const OM::Object* o) { return OM_ask_object_partition(o); }
+
+std::string ShortClassName(int classId) {
+    std::string n = OM_ask_class_name(classId);
+    std::size_t sep = n.rfind("::");
+    return sep == std::string::npos ? n : n.substr(sep + 2);
+}
+
+}  // namespace Feature
+}  // namespace Vemo

@@ -1,0 +1,79 @@
+// Shared by the feature manager's sources. Not a public header.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/om.h"
+
+namespace Vemo {
+
+struct FeatureAccess {
+    static OM::AttributeId recordParmsAttId, recordPartAttId, recordNameAttId, recordBodyRefsAttId,
+        recordToolBodiesAttId, recordFaceRefsAttId, recordEdgeRefsAttId, recordBodyAttId, recordTimeStampAttId,
+        recordStateAttId;
+    static OM::AttributeId partFeaturesAttId, partCurrentAttId, partNextTimeStampAttId;
+    static OM::AttributeId labelRefdAttId, labelIndexAttId;
+    static OM::AttributeId refEntityAttId, refLabelAttId, refEdgeAttId;
+    static void registerClasses();
+
+    static tag_t& parmsRecord(FEATURE_PARMS* p) { return p->m_record; }
+    static OM::TagVla* const& members(const FSET_parms* p) { return p->m_members; }
+    static OM::TagVla* const& bodyRefs(const FEATURE_RECORD* r) { return r->m_bodyRefs; }
+    static OM::TagVla* const& toolBodies(const FEATURE_RECORD* r) { return r->m_toolBodies; }
+    static OM::PointerVla* const& faceRefs(const FEATURE_RECORD* r) { return r->m_faceRefs; }
+    static OM::PointerVla* const& edgeRefs(const FEATURE_RECORD* r) { return r->m_edgeRefs; }
+    static const OM::Utf8String& name(const FEATURE_RECORD* r) { return r->m_name; }
+    static tag_t body(const FEATURE_RECORD* r) { return r->m_body; }
+    static OM::PointerVla* const& features(const CM_part* p) { return p->m_features; }
+    static FEATURE_RECORD* current(const CM_part* p) { return p->m_current; }
+    static int nextTimeStamp(const CM_part* p) { return p->m_nextTimeStamp; }
+    static OM::TagVla* const& refd(const FREF_label* l) { return l->m_refd; }
+};
+
+struct BodyAccess {
+    static OM::AttributeId bodyCreatorAttId, bodyKernelAttId;
+    static OM::AttributeId brefFrecsAttId, brefBodyAttId;
+    static OM::AttributeId rmOwnerAttId, rmTypeAttId, rmSubtypeAttId, rmFlagAttId;
+    static void registerClasses();
+    static int kernel(const Solid::Body* b) { return b->m_kernelBody; }
+    static int& kernelRef(Solid::Body* b) { return b->m_kernelBody; }
+    static tag_t creator(const Solid::Body* b) { return b->m_creator; }
+    static OM::TagVla* const& frecs(const BREF_reference* r) { return r->m_frecs; }
+    static tag_t body(const BREF_reference* r) { return r->m_body; }
+};
+
+namespace Feature {
+
+// Appends a tag to a two-way or one-way tag list attribute.
+void AppendTag(OM::Object* object, const OM::AttributeId& list, OM::TagVla* const& member, tag_t value, bool twoWay);
+void AppendPointer(OM::Object* object, const OM::AttributeId& list, OM::PointerVla* const& member,
+                   OM::Object* value, bool subObject);
+std::vector<tag_t> LiveTags(const OM::TagVla* list);
+
+// The record of a tag, or null.
+FEATURE_RECORD* RecordOf(tag_t tag);
+FEATURE_RECORD* CheckedRecord(const FEATURE_RECORD* record);
+std::uint32_t PartitionOf(const OM::Object* o);
+
+// History position of the record in its part, -1 when not included.
+int HistoryIndex(const FEATURE_RECORD* record);
+void SetState(FEATURE_RECORD* record, int state);
+void SetRecordBody(FEATURE_RECORD* record, tag_t body);
+
+// Rebuilds one record: body creation, the body attached, application.
+// Returns the failure code (0 on success); a failure leaves a diagnostic.
+int Rebuild(FEATURE_RECORD* record);
+// The update manager learns about parts with work to do.
+void NotePending(const CM_part* part);
+// Kernel bodies no longer held by any body object are deleted once no undo
+// mark can bring their holders back.
+void NoteReplacedKernelBody(int kernelBody);
+void CollectKernelGarbage();
+
+// Names of classes without their namespaces ("Vemo::Ship::Plate" -> "Plate").
+std::string ShortClassName(int classId);
+
+}  // namespace Feature
+}  // namespace Vemo

@@ -1,0 +1,251 @@
+// The update manager: out-of-date records rebuilt in history order, with
+// their dependants, and the work logged for the end of the update.
+#include "vemo/update.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+#include "feature_internal.h"
+#include "vemo/diagnostic.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/om_undo.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+
+using namespace Vemo;
+
+namespace {
+
+struct EndCallback {
+    int id;
+    UPDATE_end_cb_t fn;
+    void* client;
+};
+
+struct UpdateState {
+    bool locked = false;
+    bool running = false;
+    std::set<tag_t> pendingParts;  // CM_part tags
+    std::unordered_set<tag_t> editedExps;
+    std::vector<tag_t> toUpdate;   // reference-manager entities
+    std::vector<tag_t> toDelete;
+    std::vector<EndCallback> endCallbacks;
+    int nextCallback = 1;
+    Update::Report last;
+};
+
+UpdateState& state() {
+    static UpdateState* s = new UpdateState;
+    return *s;
+}
+
+void onExpressionEdited(EXP_expression* exp, void*) {
+    state().editedExps.insert(OM_ask_object_tag(exp));
+}
+
+struct Registrar {
+    Registrar() { EXP_add_change_cb(&onExpressionEdited, nullptr); }
+} g_registrar;
+
+bool usesEditedExpression(FEATURE_RECORD* record) {
+    const auto& edited = state().editedExps;
+    if (edited.empty()) return false;
+    EXP_expression** exps = nullptr;
+    TEXT_p_t* descriptions = nullptr;
+    int n = 0;
+    FMI_invoke_ask_exps(record, &exps, &descriptions, &n);
+    bool uses = false;
+    for (int i = 0; i < n; ++i) {
+        if (!uses && exps[i])
+            uses = EXP_depends_on(exps[i], [&](tag_t t) { return edited.count(t) != 0; });
+        if (descriptions) TEXT_free(descriptions[i]);
+    }
+    SM_free(exps);
+    SM_free(descriptions);
+    return uses;
+}
+
+bool createsBody(FEATURE_RECORD* record) {
+    FEATURE_PARMS* p = record->GetParms();
+    return p && !p->ask_frec_attributes()[FREC_ATTR_NO_BODY];
+}
+
+bool appliedWhenSuppressed(FEATURE_RECORD* record) {
+    FEATURE_PARMS* p = record->GetParms();
+    return p && p->ask_frec_attributes()[FREC_ATTR_APPLY_WHEN_SUPPRESSED];
+}
+
+void noteChanged(FEATURE_RECORD* record, std::unordered_set<tag_t>& changed) {
+    changed.insert(OM_ask_object_tag(record));
+    if (tag_t b = FREC_ask_body(record)) changed.insert(b);
+    for (tag_t r : FREC_ask_body_refs(record)) changed.insert(r);
+}
+
+void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECORD*>& rebuilt) {
+    std::unordered_set<tag_t> changed;
+    FEATURE_RECORD* current = CM_part_get_current_feature(part);
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(part)) {
+        int s = r->GetState();
+        bool active = !(s & FREC_STATE_SUPPRESSED) || appliedWhenSuppressed(r);
+        bool rebuild = active && (s & FREC_STATE_OUT_OF_DATE);
+        if (active && !rebuild && !changed.empty())
+            for (tag_t p : FREC_ask_parents(r))
+                if (changed.count(p)) {
+                    rebuild = true;
+                    break;
+                }
+        if (active && !rebuild) rebuild = usesEditedExpression(r);
+        if (rebuild) {
+            tag_t tag = OM_ask_object_tag(r);
+            report.rebuilt.push_back(tag);
+            if (int code = Feature::Rebuild(r)) {
+                report.failed.push_back(tag);
+                if (!report.firstCode) report.firstCode = code;
+            } else {
+                rebuilt.push_back(r);
+                noteChanged(r, changed);
+            }
+        }
+        if (r == current) break;
+    }
+}
+
+template <typename T>
+std::vector<T> take(std::vector<T>& v) {
+    std::vector<T> out;
+    out.swap(v);
+    return out;
+}
+
+}  // namespace
+
+namespace Vemo {
+namespace Feature {
+
+void NotePending(const CM_part* part) { state().pendingParts.insert(OM_ask_object_tag(part)); }
+
+int Rebuild(FEATURE_RECORD* record) {
+    tag_t tag = OM_ask_object_tag(record);
+    Diagnostic::ClearDiagnostics(tag);
+    // A failing build leaves the part as it was before it.
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "UPDATE_rebuild");
+    int code = 0;
+    try {
+        int body = 0;
+        code = FMI_invoke_create_body(record, 0, &body);
+        if (!code && body && createsBody(record)) SetRecordBody(record, static_cast<tag_t>(body));
+        if (!code) code = FMI_invoke_apply_feature(record, 0, 0, 0, nullptr);
+    } catch (Error::Exception& e) {
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
+            CMERR_undo_and_delete_mark(mark);
+            throw;
+        }
+        code = e.askCode();
+        Diagnostic::LogDiagnostic(tag, code, e.askText().c_str(), nullptr, 0, Diagnostic::TYPE_ERROR);
+        ERROR_report(e);
+    } catch (std::exception& e) {
+        Error::Exception host = Error::Severe::Convert(e);
+        code = host.askCode();
+        Diagnostic::LogDiagnostic(tag, code, host.askText().c_str(), nullptr, 0, Diagnostic::TYPE_ERROR);
+        ERROR_report(host);
+    }
+    if (code) {
+        CMERR_undo_and_delete_mark(mark);
+        if (Diagnostic::AskDiagnostics(tag).empty())
+            Diagnostic::LogDiagnostic(tag, code, ERROR_decode(code), nullptr, 0, Diagnostic::TYPE_ERROR);
+    } else {
+        UNDO_ZAN_delete_mark(mark, nullptr);
+    }
+    int s = record->GetState() & ~(FREC_STATE_OUT_OF_DATE | FREC_STATE_FAILED);
+    SetState(record, s | (code ? FREC_STATE_FAILED : FREC_STATE_BUILT));
+    return code;
+}
+
+}  // namespace Feature
+}  // namespace Vemo
+
+int UPDATE_do_update() {
+    UpdateState& st = state();
+    if (st.locked || st.running) return 0;
+    st.running = true;
+    Update::Report report;
+    try {
+        std::set<tag_t> parts = st.pendingParts;
+        if (!st.editedExps.empty())
+            for (PART_part* p : PART_ask_loaded_parts()) parts.insert(OM_ask_object_tag(PART_ask_cm_part_of_part_p(p)));
+        st.pendingParts.clear();
+        std::vector<FEATURE_RECORD*> rebuilt;
+        for (tag_t t : parts) {
+            OM::Object* o = TAG_ask_pointer_of_tag(t);
+            if (o && o->GetClassId() == CM_partClassId) updatePart(static_cast<CM_part*>(o), report, rebuilt);
+        }
+        st.editedExps.clear();
+        for (FEATURE_RECORD* r : rebuilt)
+            if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r) FMI_invoke_post_update(r);
+        for (tag_t t : take(st.toUpdate)) {
+            OM::Object* o = TAG_ask_pointer_of_tag(t);
+            if (o && OM::IsSubClass(o->GetClassId(), RM_entityClassId)) static_cast<RM_entity*>(o)->update();
+        }
+        for (tag_t t : take(st.toDelete)) {
+            if (FEATURE_RECORD* r = Feature::RecordOf(t))
+                FREC_delete_features({r});
+            else if (OM::Object* o = TAG_ask_pointer_of_tag(t))
+                OM_delete_object(o);
+        }
+        std::vector<EndCallback> cbs = st.endCallbacks;
+        for (const EndCallback& c : cbs) c.fn(c.client);
+    } catch (...) {
+        st.running = false;
+        st.last = report;
+        throw;
+    }
+    st.running = false;
+    st.last = report;
+    Feature::CollectKernelGarbage();
+    return report.firstCode;
+}
+
+bool UPDATE_lock() { return state().locked; }
+void UPDATE_set_lock_state(bool locked) { state().locked = locked; }
+
+void UPDATE_log_object_to_update(tag_t object) {
+    if (FEATURE_RECORD* r = Feature::RecordOf(object)) {
+        FREC_mark_out_of_date(r);
+        return;
+    }
+    OM::Object* o = object ? TAG_ask_pointer_of_tag(object) : nullptr;
+    if (o && OM::IsSubClass(o->GetClassId(), RM_entityClassId)) {
+        auto& v = state().toUpdate;
+        if (std::find(v.begin(), v.end(), object) == v.end()) v.push_back(object);
+    }
+}
+
+void UPDATE_log_object_created(tag_t object) { UPDATE_log_object_to_update(object); }
+
+void UPDATE_log_entity_to_delete(tag_t object) {
+    auto& v = state().toDelete;
+    if (object && std::find(v.begin(), v.end(), object) == v.end()) v.push_back(object);
+}
+
+void UPDATE_log_object_to_delete(tag_t object) { UPDATE_log_entity_to_delete(object); }
+
+int UPDATE_add_end_cb(UPDATE_end_cb_t callback, void* client) {
+    UpdateState& st = state();
+    st.endCallbacks.push_back({st.nextCallback, callback, client});
+    return st.nextCallback++;
+}
+
+void UPDATE_remove_end_cb(int id) {
+    auto& v = state().endCallbacks;
+    v.erase(std::remove_if(v.begin(), v.end(), [id](const EndCallback& c) { return c.id == id; }), v.end());
+}
+
+int UPDATE_ask_end_cb_count() { return static_cast<int>(state().endCallbacks.size()); }
+
+namespace Vemo {
+namespace Update {
+const Report& AskLastReport() { return state().last; }
+}  // namespace Update
+}  // namespace Vemo

@@ -1,0 +1,61 @@
+// User attributes: titled values (text, integer or real) attached to objects of
+// a part, with a category. They are stored with the part and undone with it.
+// A locked attribute cannot be deleted by the user; writing an attribute of
+// the same title and type replaces the old one, locked or not.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "vemo/types.h"
+#include "vemo/ustring.h"
+
+namespace Vemo {
+namespace Attr {
+
+enum Type { TYPE_INTEGER = 1, TYPE_REAL = 2, TYPE_STRING = 3 };
+
+class Value {
+public:
+    Value() = default;
+    explicit Value(const UString& text) : m_type(TYPE_STRING), m_string(text.str()) {}
+    explicit Value(int value) : m_type(TYPE_INTEGER), m_integer(value) {}
+    explicit Value(double value) : m_type(TYPE_REAL), m_real(value) {}
+
+    Type GetType() const { return m_type; }
+    UString GetString() const { return UString(m_string); }
+    int GetInteger() const { return m_integer; }
+    double GetReal() const { return m_real; }
+
+    // A value written locked stays locked; SetLockedNow makes the lock part
+    // of this very write (the only way this host applies locks).
+    void SetLocked(bool locked) { m_locked = locked; }
+    void SetLockedNow() { m_lockNow = true; }
+    bool IsLocked() const { return m_locked && m_lockNow; }
+
+private:
+    Type m_type = TYPE_STRING;
+    std::string m_string;
+    int m_integer = 0;
+    double m_real = 0.0;
+    bool m_locked = false;
+    bool m_lockNow = false;
+};
+
+struct UserAttribute {
+    UString category;
+    UString title;
+    Value value;
+    bool locked = false;
+};
+
+// Raise PART_ERR_NOT_IN_PART for an object of no part.
+void SetUserAttribute(tag_t object, const char* category, const char* title, const Value& value);
+// The attribute of that title and type; false when there is none.
+bool GetUserAttribute(tag_t object, const char* title, Type type, UserAttribute* out);
+bool HasUserAttribute(tag_t object, const char* title, Type type);
+// Raises PART_ERR_LOCKED_ATTRIBUTE for a locked one; false when there is none.
+bool DeleteUserAttribute(tag_t object, const char* title, Type type);
+std::vector<UserAttribute> GetUserAttributes(tag_t object);
+
+}  // namespace Attr
+}  // namespace Vemo

@@ -1,0 +1,132 @@
+// Expressions: named, unit-carrying numeric values of a part, each defined by
+// a formula (vemo/exp_formula.h) that may name other expressions of the same
+// part or, as foreign names ("part"::name), of other loaded parts.
+//
+// An expression is an object-manager object of its part: it is stored in the
+// part file and its edits are undone with the rest of the part. Names are
+// unique within a part. System expressions are the ones features and builders
+// create for their numeric inputs; the host names them "p<n>". Ordinary
+// expressions are named by their creator.
+//
+// Values are handed out in part units: a length of a millimetre part in
+// millimetres, of an inch part in inches, whatever unit the expression itself
+// is kept in; angles in degrees. A formula's bare numbers are in the
+// expression's own unit. Unknown names, cycles between expressions and
+// formulas whose dimension does not fit the unit are errors (EXP_ERR_*), and
+// an edit that would cause one leaves the expression as it was.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vemo/exp_formula.h"
+#include "vemo/om_attribute.h"
+#include "vemo/ustring.h"
+
+namespace Vemo {
+
+class EXP_expression : public OM::TaggedObject {
+public:
+    const char* AskName() const { return m_name.GetChars() ? m_name.GetChars() : ""; }
+    const char* AskRhs() const { return m_rhs.GetChars() ? m_rhs.GetChars() : ""; }
+    const char* AskUnitName() const { return m_unit.GetChars() ? m_unit.GetChars() : ""; }
+    int AskFlags() const { return m_flags; }
+
+    static OM::Object* Create(void* memory, int classId, void* context);
+    static OM::AttributeId m_nameAttId, m_rhsAttId, m_unitAttId, m_flagsAttId;
+
+protected:
+    EXP_expression(int classId, void* context) : TaggedObject(classId, context) {}
+    ~EXP_expression() override;
+
+private:
+    friend struct ExpAccess;
+    OM::String m_name;
+    OM::Utf8String m_rhs;
+    OM::String m_unit;
+    int m_flags = 0;
+};
+
+using EXP_generic = EXP_expression;
+extern int EXP_expressionClassId;
+
+// Flags of an expression.
+enum { EXP_FLAG_SYSTEM = 1, EXP_FLAG_HIDDEN = 2 };
+
+// A measure's default unit: the unit the part's unit system uses for the
+// measure (millimetres or inches for lengths). Measures are numbered as
+// Vemo::Exp::UnitType; -1 is "no unit".
+struct UNIT_unit {
+    int measure;
+};
+// Null for a number that is no measure.
+const UNIT_unit* UNIT_ask_default_unit_obj_for_measure(int measure);
+
+namespace Exp {
+
+// What expressions need to know about parts, supplied by the part service: the
+// unit system of a part's partition, and the partition of a loaded part by
+// the name foreign names use.
+struct PartServices {
+    UnitSystem (*unitSystemOfPartition)(std::uint32_t partition) = nullptr;
+    bool (*partitionOfPartName)(const std::string& name, std::uint32_t* partition) = nullptr;
+};
+void SetPartServices(const PartServices& services);
+
+}  // namespace Exp
+}  // namespace Vemo
+
+// `part` is the tag of a part object; expressions are created in its
+// partition. Every creation and edit raises EXP_ERR_* on a bad formula.
+Vemo::EXP_expression* EXP_create_exp(tag_t part, const char* name, const char* rhs, const char* unitName);
+Vemo::EXP_expression* EXP_create_sys_exp_with_units_all_errors(tag_t part, const char* rhs,
+                                                               const Vemo::UNIT_unit* unit);
+// The expression of that name in the part (a foreign name looks in the named
+// part), or null.
+Vemo::EXP_expression* EXP_generic_ask_exp_of_var(tag_t part, const char* name);
+std::vector<Vemo::EXP_expression*> EXP_ask_exps_of_part(tag_t part);
+
+// Edits the formula. The edit is checked against the expression's own part
+// (`part` names the part the caller works in and is not used otherwise); the
+// change is reported to the change callbacks, which mark what depends on the
+// expression for the next update. The no-update form reports nothing; the
+// hidden form edits hidden system expressions the same way. The array form
+// edits all or none. Each returns 0.
+int EXP_edit_exp(tag_t part, Vemo::EXP_expression* exp, const char* rhs);
+int EXP_edit_exp_no_update(tag_t part, Vemo::EXP_expression* exp, const char* rhs);
+int EXP_edit_hidden_exp(tag_t part, Vemo::EXP_expression* exp, const char* rhs);
+int EXP_edit_exp_array(tag_t part, int count, Vemo::EXP_expression* const* exps, const char* const* rhs);
+void EXP_rename_exp(Vemo::EXP_expression* exp, const char* name);
+// Refuses (EXP_ERR_REFUSED) an expression that another expression names.
+void EXP_delete_exp(Vemo::EXP_expression* exp);
+
+// Values in part units.
+double EXP_ask_value_of_exp(const Vemo::EXP_expression* exp);
+double EXP_ask_value_of_exp_tag(tag_t exp);
+// Evaluates a formula text in the part, as a dimensionless-or-any value in
+// part units; returns 0.
+int EXP_ask_value_of_exp_str(tag_t part, const char* text, double* value);
+// The host's text for a value ("%.15g" style, C locale).
+Vemo::UString EXP_format_value(double value);
+
+const char* EXP_ask_name(const Vemo::EXP_expression* exp);
+const char* EXP_ask_rhs(const Vemo::EXP_expression* exp);
+// The measure of the expression's unit (Vemo::Exp::UnitType; -1 without unit).
+int EXP_ask_unit_type(const Vemo::EXP_expression* exp);
+// Gives the expression the part's unit of that measure.
+void EXP_set_unit_type(Vemo::EXP_expression* exp, int measure);
+bool EXP_is_system(const Vemo::EXP_expression* exp);
+void EXP_set_exp_visibility(Vemo::EXP_expression* exp, bool visible);
+bool EXP_ask_exp_visibility(const Vemo::EXP_expression* exp);
+// Byte position of the comment ("//") of a formula, -1 when it has none.
+int EXP_find_comment_position(const char* rhs);
+
+// Whether the expression's value depends on an expression that `changed`
+// accepts (the expression itself included).
+bool EXP_depends_on(const Vemo::EXP_expression* exp, const std::function<bool(tag_t)>& changed);
+
+// Called after each reported edit with the edited expression.
+typedef void (*EXP_change_cb_t)(Vemo::EXP_expression* exp, void* client);
+int EXP_add_change_cb(EXP_change_cb_t callback, void* client);
+void EXP_remove_change_cb(int id);

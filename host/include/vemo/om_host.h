@@ -1,0 +1,65 @@
+// Helpers for host services that keep their data in object-manager objects:
+// registering a host class from a static initialiser, filling its attribute
+// records, and creating objects in a given partition.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "vemo/om_class.h"
+#include "vemo/om_object.h"
+
+namespace Vemo {
+namespace OM {
+
+// One attribute record of a host class.
+inline ClassAttributeStruct HostAttribute(int* classId, AttributeId* id, const char* name, std::size_t offset,
+                                          unsigned int typeCode, unsigned int version, unsigned int typeFlags = 0,
+                                          const char* const* refs = nullptr, unsigned int refCount = 0) {
+    ClassAttributeStruct r{};
+    r.classId = classId;
+    r.attributeId = id;
+    r.name = name;
+    r.referencedClasses = refs;
+    r.word10 = r.word11 = -1;
+    r.version = version;
+    r.offset = offset;
+    r.typeFlags = typeFlags;
+    r.typeCode = typeCode;
+    r.valueBits = static_cast<std::uintptr_t>(refCount) << 16;
+    return r;
+}
+
+// Registers a host class for the life of the process (host classes are never
+// unregistered). The attribute table must outlive the registration.
+class HostClassRegistration {
+public:
+    HostClassRegistration(const char* name, const char* superclass, int* classId, unsigned int flags,
+                          ClassAttributeStruct* attributes, unsigned int attributeCount, CreateCallback create,
+                          SizeOfCallback sizeOf, unsigned int version = 1) {
+        m_registrant = new ClassRegistrant(name, 0, nullptr, classId, version, flags, attributeCount,
+                                           attributeCount ? attributes : nullptr, superclass, name, 0, nullptr, 1,
+                                           create, sizeOf, nullptr, nullptr);
+    }
+    ClassRegistrant* Registrant() const { return m_registrant; }
+
+private:
+    ClassRegistrant* m_registrant;
+};
+
+// Makes a partition current for the scope: objects created meanwhile belong
+// to it.
+class PartitionScope {
+public:
+    explicit PartitionScope(std::uint32_t partition) : m_previous(OM_ask_current_partition()) {
+        OM_set_current_partition(partition);
+    }
+    ~PartitionScope() { OM_set_current_partition(m_previous); }
+    PartitionScope(const PartitionScope&) = delete;
+    PartitionScope& operator=(const PartitionScope&) = delete;
+
+private:
+    std::uint32_t m_previous;
+};
+
+}  // namespace OM
+}  // namespace Vemo

@@ -1,0 +1,170 @@
+// Parts: the host's documents. A part is one object-manager partition holding
+// a PART_part root object and everything created in it (features,
+// expressions, attributes, reference sets...); saving writes the partition to
+// the part's file, opening loads it back.
+//
+// The session keeps a work part (where new objects go: the object manager's
+// current partition follows it) and the user's root part (the top of the
+// assembly being shown). Components make an assembly: a part lists the files
+// of its child parts; a child is in the assembly while it is loaded.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vemo/om_attribute.h"
+#include "vemo/ustring.h"
+
+namespace Vemo {
+
+class PART_part : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    PART_part(int classId, void* context) : TaggedObject(classId, context) {}
+    ~PART_part() override;
+
+private:
+    friend struct PartAccess;
+    OM::Utf8StringVla* m_components = nullptr;  // child part names
+    OM::TagVla* m_attributes = nullptr;         // user attributes of the part's objects
+    OM::TagVla* m_layerObjects = nullptr;
+    OM::IntVla* m_layerNumbers = nullptr;
+    OM::TagVla* m_refSets = nullptr;
+    int m_units = 0;
+    int m_workLayer = 1;
+    bool m_enforcePiecePart = false;
+};
+
+extern int PART_partClassId;
+
+namespace Part {
+// The ship module's root object, registered once by the module's start-up.
+void RegisterShipModuleRoot(OM::TaggedObject* root);
+OM::TaggedObject* AskShipModuleRoot();
+}  // namespace Part
+
+}  // namespace Vemo
+
+using Vemo::PART_part;
+
+// Host codes of parts (block 600000..600999).
+enum {
+    PART_ERR_BASE = 600000,
+    PART_ERR_NO_PART_IN_FILE = 600001,
+    PART_ERR_ALREADY_LOADED = 600002,
+    PART_ERR_READ_ONLY = 600003,
+    PART_ERR_BAD_LAYER = 600004,
+    PART_ERR_NOT_IN_PART = 600005,
+    PART_ERR_LOCKED_ATTRIBUTE = 600006,
+    PART_ERR_INVALID_PART = 600007,
+    PART_ERR_REF_SET_EXISTS = 600008,
+    PART_ERR_NO_FILE_NAME = 600009
+};
+
+// Units of a part: PART_ask_units gives 1 for inch parts and 2 for millimetre
+// parts (0 for no part).
+enum { PART_UNITS_ENGLISH = 1, PART_UNITS_METRIC = 2 };
+
+// Layers 1..256 are the user's; 257..271 are the host's own for construction
+// objects kept out of sight (257 is where hidden objects go).
+enum { PART_LAYER_FIRST = 1, PART_LAYER_LAST_USER = 256, PART_LAYER_HIDDEN = 257, PART_LAYER_LAST = 271 };
+
+// --- Parts -------------------------------------------------------------------
+// A new empty part; it becomes the work part, and the user's root part when
+// there is none. The file is written on the first save. Raises
+// PART_ERR_ALREADY_LOADED when a part of the same name is loaded.
+PART_part* PART_create_part(const char* path, int units);
+// Loads a part file (returns the loaded part when the file is loaded
+// already); it becomes the work part, and the user's root part when there is
+// none. Raises for a missing or unreadable file; nothing stays loaded then.
+PART_part* PART_open(const char* path);
+// Writes the part to its file (one transaction); refuses read-only parts.
+void PART_save(PART_part* part);
+// Writes the part to another file, which becomes its file.
+void PART_save_as(PART_part* part, const char* path);
+// Unloads the part: the start-delete callbacks run first; the part stops
+// being the work part or the root part. Discards the undo log.
+void PART_close(PART_part* part);
+void PART_close_all();
+
+std::vector<PART_part*> PART_ask_loaded_parts();
+PART_part* PART_ask_part_of_object(tag_t object);  // null for objects of no part
+std::uint32_t PART_ask_partition(const PART_part* part);
+int PART_ask_units(const PART_part* part);
+const char* PART_ask_filename_of_part(const PART_part* part);
+// The part's name: its file name without folders and extension. Foreign
+// expression names use it.
+Vemo::UString PART_ask_name(const PART_part* part);
+PART_part* PART_ask_part_of_name(const char* name);
+PART_part* PART_ask_part_of_filename(const char* path);
+// The display form of a file name: kind 1 is the name without folders.
+Vemo::UString PART_name_for_display(const char* fileName, int kind);
+
+bool PART_is_fully_loaded(const PART_part* part);
+bool PART_is_read_only(const PART_part* part);
+void PART_set_read_only(PART_part* part, bool readOnly);
+// Whether the part's file (or, before the first save, its folder) is writable.
+bool PART_can_write_file(const PART_part* part);
+bool PART_ask_enforce_piece_part(const PART_part* part);
+void PART_set_enforce_piece_part(PART_part* part, bool enforce);
+
+// Runs when a part starts to be unloaded, with the part's tag.
+typedef void (*PART_delete_part_cb_t)(tag_t part, void* client);
+int PART_add_start_delete_part_cb(PART_delete_part_cb_t callback, void* client);
+void PART_remove_start_delete_part_cb(int id);
+
+// --- Work part and assembly --------------------------------------------------
+PART_part* CONTEXT_ask_work_part();
+// Changes the work part and then runs the change callbacks (also when the
+// part is the work part already).
+void CONTEXT_set_work_part(PART_part* part);
+// The same without callbacks.
+void CONTEXT_set_work_part_quiet(PART_part* part);
+typedef void (*CONTEXT_chg_work_part_cb_t)(PART_part* previous, PART_part* current, void* client);
+int CONTEXT_add_chg_work_part_cb(CONTEXT_chg_work_part_cb_t callback, void* client);
+void CONTEXT_remove_chg_work_part_cb(int id);
+PART_part* CONTEXT_ask_user_root_part_p();
+void CONTEXT_set_user_root_part(PART_part* part);
+
+// Adds a component: the child is named by its part name (loaded or not).
+void ASSY_add_component(PART_part* parent, const char* childName);
+std::vector<Vemo::UString> ASSY_ask_component_names(const PART_part* parent);
+// The loaded parts of the components, in order; unloaded ones are skipped.
+std::vector<PART_part*> ASSY_ask_child_parts(const PART_part* parent);
+// Whether the part is the root or lies below it through loaded components.
+bool ASSY_is_in_assembly(const PART_part* part, const PART_part* root);
+
+// --- Layers -------------------------------------------------------------------
+// Objects start on layer 1. Raises PART_ERR_BAD_LAYER outside 1..271 and
+// PART_ERR_NOT_IN_PART for objects of no part.
+void PART_set_layer(tag_t object, int layer);
+int PART_ask_layer(tag_t object);
+int PART_ask_work_layer(const PART_part* part);
+void PART_set_work_layer(PART_part* part, int layer);  // user layers only
+
+// --- Reference sets -------------------------------------------------------
+// Names compare exactly. Raises PART_ERR_REF_SET_EXISTS for a name in use.
+tag_t PART_create_ref_set(PART_part* part, const char* name, const double origin[3], const double matrix[9]);
+tag_t OCC_find_ref_set_by_name(const PART_part* part, const char* name);  // NULL_TAG when none
+void OCC_delete_ref_set(tag_t refSet);
+std::vector<tag_t> PART_ask_ref_sets(const PART_part* part);
+Vemo::UString REFSET_ask_name(tag_t refSet);
+void REFSET_add_members(tag_t refSet, int count, const tag_t* members);
+void REFSET_remove_members(tag_t refSet, int count, const tag_t* members);
+std::vector<tag_t> REFSET_ask_members(tag_t refSet);
+// The reference sets of the object's part that hold it.
+std::vector<tag_t> REFSET_ask_sets_of_object(tag_t object);
+
+// --- Entity types -------------------------------------------------------------
+// The class the host creates for a reference-manager entity of a type and
+// subtype.
+void RM_set_type_class_mapping(int type, int subtype, int classId, const void* extra);
+int RM_ask_type_class_mapping(int type, int subtype);  // 0 when unmapped
+struct RM_type_class_mapping_s {
+    int type;
+    int subtype;
+    int classId;
+};
+std::vector<RM_type_class_mapping_s> RM_ask_type_class_mappings();

@@ -1,0 +1,52 @@
+// The update: rebuilding out-of-date features in history order.
+//
+// An edit marks records out of date (FREC_mark_out_of_date, an expression
+// edit marks the records that use the expression). UPDATE_do_update walks each
+// part's history up to its current feature and rebuilds every record that is
+// out of date or one of whose parents (records, their bodies and body
+// references, edited expressions) was rebuilt in the same update. A rebuild
+// asks the feature to create its body and then to apply itself; a record that
+// fails keeps its diagnostic and its previous body, and the update goes on
+// with the records after it. Then the rebuilt records' post-update entries
+// run, reference-manager entities logged created or to update are updated,
+// objects logged for deletion are deleted and the end-of-update callbacks run.
+#pragma once
+#include <vector>
+
+#include "vemo/types.h"
+
+namespace Vemo {
+class FEATURE_RECORD;
+}
+
+// 0 when every rebuilt record succeeded, else the code of the first failure.
+// Does nothing while updates are locked or during an update.
+int UPDATE_do_update();
+// Whether updates are locked.
+bool UPDATE_lock();
+void UPDATE_set_lock_state(bool locked);
+
+// A record is marked out of date, a reference-manager entity is updated by
+// the next update.
+void UPDATE_log_object_to_update(tag_t object);
+void UPDATE_log_object_created(tag_t object);
+// Deleted at the end of the next update.
+void UPDATE_log_entity_to_delete(tag_t object);
+void UPDATE_log_object_to_delete(tag_t object);
+
+typedef void (*UPDATE_end_cb_t)(void* client);
+int UPDATE_add_end_cb(UPDATE_end_cb_t callback, void* client);
+void UPDATE_remove_end_cb(int id);
+int UPDATE_ask_end_cb_count();
+
+namespace Vemo {
+namespace Update {
+// What the latest update did.
+struct Report {
+    std::vector<tag_t> rebuilt;  // records, in the order they were rebuilt
+    std::vector<tag_t> failed;
+    int firstCode = 0;
+};
+const Report& AskLastReport();
+}  // namespace Update
+}  // namespace Vemo

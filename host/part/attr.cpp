@@ -1,0 +1,157 @@
+// User attributes, one object each in the part of the object they describe,
+// listed by the part.
+#include <cstring>
+#include <new>
+
+#include "part_internal.h"
+#include "vemo/attr.h"
+#include "vemo/error.h"
+#include "vemo/om_host.h"
+
+namespace Vemo {
+namespace Attr {
+
+namespace {
+
+class UserAttributeObject : public OM::TaggedObject {
+public:
+    OM::Utf8String m_category;
+    OM::Utf8String m_title;
+    OM::Utf8String m_string;
+    double m_real = 0.0;
+    tag_t m_owner = NULL_TAG;  // two-way: cleared when the owner goes
+    int m_type = 0;
+    int m_integer = 0;
+    bool m_locked = false;
+    static OM::AttributeId m_categoryAttId, m_titleAttId, m_stringAttId, m_realAttId, m_ownerAttId, m_typeAttId,
+        m_integerAttId, m_lockedAttId;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) UserAttributeObject(classId, context) : nullptr;
+    }
+
+protected:
+    UserAttributeObject(int classId, void* context) : TaggedObject(classId, context) {}
+};
+OM::AttributeId UserAttributeObject::m_categoryAttId, UserAttributeObject::m_titleAttId,
+    UserAttributeObject::m_stringAttId, UserAttributeObject::m_realAttId, UserAttributeObject::m_ownerAttId,
+    UserAttributeObject::m_typeAttId, UserAttributeObject::m_integerAttId, UserAttributeObject::m_lockedAttId;
+int UserAttributeClassId = 0;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct Registrar {
+    Registrar() {
+        using OM::HostAttribute;
+        using U = UserAttributeObject;
+        int* id = &UserAttributeClassId;
+        static OM::ClassAttributeStruct attrs[] = {
+            HostAttribute(id, &U::m_categoryAttId, "m_category", offsetof(U, m_category), 16, 1, 0x10000200),
+            HostAttribute(id, &U::m_titleAttId, "m_title", offsetof(U, m_title), 16, 2, 0x10000200),
+            HostAttribute(id, &U::m_stringAttId, "m_string", offsetof(U, m_string), 16, 3, 0x10000200),
+            HostAttribute(id, &U::m_realAttId, "m_real", offsetof(U, m_real), 6, 4),
+            HostAttribute(id, &U::m_ownerAttId, "m_owner", offsetof(U, m_owner), 9, 5, 0x4000),
+            HostAttribute(id, &U::m_typeAttId, "m_type", offsetof(U, m_type), 3, 6),
+            HostAttribute(id, &U::m_integerAttId, "m_integer", offsetof(U, m_integer), 3, 7),
+            HostAttribute(id, &U::m_lockedAttId, "m_locked", offsetof(U, m_locked), 0, 8),
+        };
+        static OM::HostClassRegistration r("Vemo::Attr::UserAttribute", "Vemo::OM::TaggedObject", id, 0, attrs,
+                                           sizeof attrs / sizeof attrs[0], &U::Create,
+                                           [](void*) -> unsigned int { return sizeof(U); });
+    }
+} g_registrar;
+#pragma GCC diagnostic pop
+
+void setText(OM::Object* o, const OM::AttributeId& id, const std::string& value) {
+    TEXT_s t{const_cast<char*>(value.c_str()), value.size()};
+    OM_set_text(o, id, &t);
+}
+
+const char* chars(const OM::Utf8String& s) { return s.GetChars() ? s.GetChars() : ""; }
+
+template <typename F>
+void forEachOf(tag_t object, F f) {
+    PART_part* p = PART_ask_part_of_object(object);
+    const OM::TagVla* list = p ? PartAccess::attributes(p) : nullptr;
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        OM::Object* o = list->GetValue(i) ? TAG_ask_pointer_of_tag(list->GetValue(i)) : nullptr;
+        auto* a = static_cast<UserAttributeObject*>(o);
+        if (a && a->m_owner == object && !f(a)) return;
+    }
+}
+
+UserAttributeObject* find(tag_t object, const char* title, Type type) {
+    UserAttributeObject* found = nullptr;
+    forEachOf(object, [&](UserAttributeObject* a) {
+        if (a->m_type == type && !std::strcmp(chars(a->m_title), title ? title : "")) found = a;
+        return !found;
+    });
+    return found;
+}
+
+UserAttribute describe(const UserAttributeObject* a) {
+    UserAttribute out;
+    out.category = chars(a->m_category);
+    out.title = chars(a->m_title);
+    switch (a->m_type) {
+        case TYPE_INTEGER: out.value = Value(a->m_integer); break;
+        case TYPE_REAL: out.value = Value(a->m_real); break;
+        default: out.value = Value(UString(chars(a->m_string))); break;
+    }
+    out.locked = a->m_locked;
+    if (out.locked) {
+        out.value.SetLocked(true);
+        out.value.SetLockedNow();
+    }
+    return out;
+}
+
+}  // namespace
+
+void SetUserAttribute(tag_t object, const char* category, const char* title, const Value& value) {
+    PART_part* p = RequirePartOf(object);
+    if (!title) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+    UserAttributeObject* a = find(object, title, value.GetType());
+    if (!a) {
+        OM::PartitionScope scope(OM_ask_object_partition(p));
+        a = static_cast<UserAttributeObject*>(OM_create_object(UserAttributeClassId));
+        OM_set_tag(a, UserAttributeObject::m_ownerAttId, object);
+        setText(a, UserAttributeObject::m_titleAttId, title);
+        OM_set_int(a, UserAttributeObject::m_typeAttId, value.GetType());
+        AppendTwoWayTag(p, PartAccess::attributesAttId, PartAccess::attributes(p), OM_ask_object_tag(a));
+    }
+    setText(a, UserAttributeObject::m_categoryAttId, category ? category : "");
+    setText(a, UserAttributeObject::m_stringAttId, value.GetType() == TYPE_STRING ? value.GetString().str() : "");
+    OM_set_int(a, UserAttributeObject::m_integerAttId, value.GetInteger());
+    OM_set_double(a, UserAttributeObject::m_realAttId, value.GetReal());
+    OM_set_logical(a, UserAttributeObject::m_lockedAttId, value.IsLocked());
+}
+
+bool GetUserAttribute(tag_t object, const char* title, Type type, UserAttribute* out) {
+    UserAttributeObject* a = find(object, title, type);
+    if (a && out) *out = describe(a);
+    return a != nullptr;
+}
+
+bool HasUserAttribute(tag_t object, const char* title, Type type) { return find(object, title, type) != nullptr; }
+
+bool DeleteUserAttribute(tag_t object, const char* title, Type type) {
+    UserAttributeObject* a = find(object, title, type);
+    if (!a) return false;
+    if (a->m_locked)
+        ERROR_raisef(__FILE__, __LINE__, PART_ERR_LOCKED_ATTRIBUTE, "%s (%s)", ERROR_decode(PART_ERR_LOCKED_ATTRIBUTE),
+                     title);
+    OM_delete_object(a);
+    return true;
+}
+
+std::vector<UserAttribute> GetUserAttributes(tag_t object) {
+    std::vector<UserAttribute> out;
+    forEachOf(object, [&](UserAttributeObject* a) {
+        out.push_back(describe(a));
+        return true;
+    });
+    return out;
+}
+
+}  // namespace Attr
+}  // namespace Vemo

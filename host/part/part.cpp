@@ -1,0 +1,466 @@
+// Parts: creation, files, units, the work part and the root part, callbacks,
+// components and layers.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <new>
+
+#include "part_internal.h"
+#include "vemo/cformat.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/om_host.h"
+#include "vemo/part_file.h"
+
+namespace Vemo {
+
+int PART_partClassId = 0;
+OM::AttributeId PartAccess::componentsAttId, PartAccess::attributesAttId, PartAccess::layerObjectsAttId,
+    PartAccess::layerNumbersAttId, PartAccess::refSetsAttId, PartAccess::unitsAttId, PartAccess::workLayerAttId,
+    PartAccess::enforcePiecePartAttId;
+
+PART_part::~PART_part() = default;
+
+OM::Object* PART_part::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) PART_part(classId, context) : nullptr;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void PartAccess::registerClass() {
+    using OM::HostAttribute;
+    int* id = &PART_partClassId;
+    static OM::ClassAttributeStruct attrs[] = {
+        HostAttribute(id, &componentsAttId, "m_components", offsetof(PART_part, m_components), 0xffff0010, 1,
+                      0x10000200),
+        HostAttribute(id, &attributesAttId, "m_attributes", offsetof(PART_part, m_attributes), 0xffff0009, 2, 0x4200),
+        HostAttribute(id, &layerObjectsAttId, "m_layerObjects", offsetof(PART_part, m_layerObjects), 0xffff0009, 3,
+                      0x4200),
+        HostAttribute(id, &layerNumbersAttId, "m_layerNumbers", offsetof(PART_part, m_layerNumbers), 0xffff0003, 4,
+                      0x200),
+        HostAttribute(id, &refSetsAttId, "m_refSets", offsetof(PART_part, m_refSets), 0xffff0009, 5, 0x4200),
+        HostAttribute(id, &unitsAttId, "m_units", offsetof(PART_part, m_units), 3, 6),
+        HostAttribute(id, &workLayerAttId, "m_workLayer", offsetof(PART_part, m_workLayer), 3, 7),
+        HostAttribute(id, &enforcePiecePartAttId, "m_enforcePiecePart", offsetof(PART_part, m_enforcePiecePart), 0, 8),
+    };
+    static OM::HostClassRegistration r("Vemo::PART_part", "Vemo::OM::TaggedObject", id, 0, attrs,
+                                       sizeof attrs / sizeof attrs[0], &PART_part::Create,
+                                       [](void*) -> unsigned int { return sizeof(PART_part); });
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+const ERROR_table_entry_s kPartErrors[] = {
+    {PART_ERR_NO_PART_IN_FILE, "The file does not hold a part."},
+    {PART_ERR_ALREADY_LOADED, "A part of this name is already loaded."},
+    {PART_ERR_READ_ONLY, "The part is read-only."},
+    {PART_ERR_BAD_LAYER, "Layer numbers run from 1 to 271."},
+    {PART_ERR_NOT_IN_PART, "The object does not belong to a part."},
+    {PART_ERR_LOCKED_ATTRIBUTE, "The attribute is locked."},
+    {PART_ERR_INVALID_PART, "Invalid part."},
+    {PART_ERR_REF_SET_EXISTS, "A reference set of this name already exists."},
+    {PART_ERR_NO_FILE_NAME, "The part has no file name."},
+    {0, nullptr}};
+
+template <typename Fn>
+struct Callback {
+    int id;
+    Fn fn;
+    void* client;
+};
+
+struct Session {
+    std::map<std::uint32_t, tag_t> parts;  // by partition
+    std::vector<tag_t> readOnly;
+    tag_t work = NULL_TAG;
+    tag_t root = NULL_TAG;
+    tag_t shipModuleRoot = NULL_TAG;
+    int nextCallback = 1;
+    std::vector<Callback<PART_delete_part_cb_t>> deleteCallbacks;
+    std::vector<Callback<CONTEXT_chg_work_part_cb_t>> workCallbacks;
+    std::map<std::pair<int, int>, int> typeClasses;
+};
+
+Session& session() {
+    static Session* s = new Session;  // outlives exit actions of unloading modules
+    return *s;
+}
+
+PART_part* partOfTag(tag_t tag) {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    return o && o->GetClassId() == PART_partClassId ? static_cast<PART_part*>(o) : nullptr;
+}
+
+PART_part* partOfPartition(std::uint32_t partition) {
+    auto& parts = session().parts;
+    auto it = parts.find(partition);
+    if (it == parts.end()) return nullptr;
+    PART_part* p = partOfTag(it->second);
+    if (!p) parts.erase(it);
+    return p;
+}
+
+std::string leafName(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::size_t dot = leaf.rfind('.');
+    return dot == std::string::npos || dot == 0 ? leaf : leaf.substr(0, dot);
+}
+
+Exp::UnitSystem unitSystemOf(std::uint32_t partition) {
+    PART_part* p = partOfPartition(partition);
+    return p && PartAccess::units(p) == PART_UNITS_ENGLISH ? Exp::SYSTEM_ENGLISH : Exp::SYSTEM_METRIC;
+}
+
+bool partitionOfName(const std::string& name, std::uint32_t* partition) {
+    PART_part* p = PART_ask_part_of_name(name.c_str());
+    if (p) *partition = OM_ask_object_partition(p);
+    return p != nullptr;
+}
+
+struct Registrar {
+    Registrar() {
+        ERROR_register_decoder_fn(PART_ERR_BASE, 1000, ERROR_decode_in_table, kPartErrors);
+        PartAccess::registerClass();
+        Exp::PartServices s;
+        s.unitSystemOfPartition = &unitSystemOf;
+        s.partitionOfPartName = &partitionOfName;
+        Exp::SetPartServices(s);
+    }
+} g_registrar;
+
+[[noreturn]] void raise(int code, const char* detail = nullptr) {
+    if (detail)
+        ERROR_raisef(__FILE__, __LINE__, code, "%s %s", ERROR_decode(code), detail);
+    ERROR_raise(__FILE__, __LINE__, code, nullptr);
+}
+
+void registerPart(PART_part* p) {
+    session().parts[OM_ask_object_partition(p)] = OM_ask_object_tag(p);
+    if (!CONTEXT_ask_user_root_part_p()) session().root = OM_ask_object_tag(p);
+    CONTEXT_set_work_part(p);
+}
+
+template <typename V>
+void removeCallback(V& v, int id) {
+    v.erase(std::remove_if(v.begin(), v.end(), [id](const auto& c) { return c.id == id; }), v.end());
+}
+
+}  // namespace
+
+void AppendTwoWayTag(OM::Object* object, const OM::AttributeId& list, OM::TagVla* const& member, tag_t value) {
+    int n = OM_vask_array_length(object, list, 0);
+    OM_set_array_length(object, list, n + 1);
+    member->SetTwoWayTagValue(list, n, value);
+}
+
+PART_part* RequirePartOf(tag_t object) {
+    PART_part* p = PART_ask_part_of_object(object);
+    if (!p) ERROR_raisef(__FILE__, __LINE__, PART_ERR_NOT_IN_PART, "%s (tag %u)", ERROR_decode(PART_ERR_NOT_IN_PART),
+                         object);
+    return p;
+}
+
+PART_part* RequirePart(const PART_part* part) {
+    PART_part* p = part ? partOfTag(OM_ask_object_tag(part)) : nullptr;
+    if (!p) raise(PART_ERR_INVALID_PART);
+    return p;
+}
+
+namespace Part {
+void RegisterShipModuleRoot(OM::TaggedObject* root) { session().shipModuleRoot = OM_ask_object_tag(root); }
+OM::TaggedObject* AskShipModuleRoot() {
+    OM::Object* o = TAG_ask_pointer_of_tag(session().shipModuleRoot);
+    return o ? static_cast<OM::TaggedObject*>(o) : nullptr;
+}
+}  // namespace Part
+
+}  // namespace Vemo
+
+using namespace Vemo;
+
+PART_part* PART_create_part(const char* path, int units) {
+    if (!path || !*path) raise(PART_ERR_NO_FILE_NAME);
+    if (units != PART_UNITS_ENGLISH && units != PART_UNITS_METRIC) raise(ERROR_INVALID_ARGUMENT);
+    if (PART_ask_part_of_name(leafName(path).c_str())) raise(PART_ERR_ALREADY_LOADED, path);
+    std::uint32_t partition = OM::OM_create_partition();
+    PART_part* p;
+    {
+        OM::PartitionScope scope(partition);
+        p = static_cast<PART_part*>(OM_create_object(PART_partClassId));
+        OM_set_int(p, PartAccess::unitsAttId, units);
+        OM_create_root_object(p, path);
+    }
+    registerPart(p);
+    return p;
+}
+
+PART_part* PART_open(const char* path) {
+    if (!path || !*path) raise(PART_ERR_NO_FILE_NAME);
+    if (PART_part* loaded = PART_ask_part_of_filename(path)) return loaded;
+    std::uint32_t partition = PART_FILE_load(path);
+    PART_part* p = nullptr;
+    for (OM::Object* o : OM::OM_ask_root_objects(partition))
+        if (o->GetClassId() == PART_partClassId) p = static_cast<PART_part*>(o);
+    const char* problem = !p ? "no part" : PART_ask_part_of_name(leafName(path).c_str()) ? "name" : nullptr;
+    if (problem) {
+        OM::OM_close_partition(partition);
+        raise(p ? PART_ERR_ALREADY_LOADED : PART_ERR_NO_PART_IN_FILE, path);
+    }
+    OM_create_root_object(p, path);
+    registerPart(p);
+    return p;
+}
+
+void PART_save(PART_part* part) {
+    PART_part* p = RequirePart(part);
+    if (PART_is_read_only(p)) raise(PART_ERR_READ_ONLY, PART_ask_filename_of_part(p));
+    const char* path = PART_ask_filename_of_part(p);
+    if (!*path) raise(PART_ERR_NO_FILE_NAME);
+    PART_FILE_save(OM_ask_object_partition(p), path);
+}
+
+void PART_save_as(PART_part* part, const char* path) {
+    PART_part* p = RequirePart(part);
+    if (!path || !*path) raise(PART_ERR_NO_FILE_NAME);
+    PART_part* other = PART_ask_part_of_name(leafName(path).c_str());
+    if (other && other != p) raise(PART_ERR_ALREADY_LOADED, path);
+    PART_FILE_save(OM_ask_object_partition(p), path);
+    OM_create_root_object(p, path);
+    auto& ro = session().readOnly;
+    ro.erase(std::remove(ro.begin(), ro.end(), OM_ask_object_tag(p)), ro.end());
+}
+
+void PART_close(PART_part* part) {
+    PART_part* p = RequirePart(part);
+    tag_t tag = OM_ask_object_tag(p);
+    std::vector<Callback<PART_delete_part_cb_t>> cbs = session().deleteCallbacks;
+    for (const auto& c : cbs) c.fn(tag, c.client);
+    Session& s = session();
+    if (s.work == tag) CONTEXT_set_work_part_quiet(nullptr);
+    if (s.root == tag) s.root = NULL_TAG;
+    s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
+    std::uint32_t partition = OM_ask_object_partition(p);
+    s.parts.erase(partition);
+    OM::OM_close_partition(partition);
+}
+
+void PART_close_all() {
+    for (PART_part* p : PART_ask_loaded_parts()) PART_close(p);
+}
+
+std::vector<PART_part*> PART_ask_loaded_parts() {
+    std::vector<PART_part*> out;
+    std::vector<std::uint32_t> partitions;
+    for (const auto& e : session().parts) partitions.push_back(e.first);
+    for (std::uint32_t partition : partitions)
+        if (PART_part* p = partOfPartition(partition)) out.push_back(p);
+    return out;
+}
+
+PART_part* PART_ask_part_of_object(tag_t object) {
+    OM::Object* o = object ? TAG_ask_pointer_of_tag(object) : nullptr;
+    return o ? partOfPartition(OM_ask_object_partition(o)) : nullptr;
+}
+
+std::uint32_t PART_ask_partition(const PART_part* part) { return OM_ask_object_partition(RequirePart(part)); }
+
+int PART_ask_units(const PART_part* part) {
+    PART_part* p = part ? partOfTag(OM_ask_object_tag(part)) : nullptr;
+    return p ? PartAccess::units(p) : 0;
+}
+
+const char* PART_ask_filename_of_part(const PART_part* part) {
+    const char* f = OM::OM_ask_root_file(RequirePart(part));
+    return f ? f : "";
+}
+
+UString PART_ask_name(const PART_part* part) { return UString(leafName(PART_ask_filename_of_part(part))); }
+
+PART_part* PART_ask_part_of_name(const char* name) {
+    if (!name) return nullptr;
+    for (PART_part* p : PART_ask_loaded_parts())
+        if (PART_ask_name(p).str() == name) return p;
+    return nullptr;
+}
+
+PART_part* PART_ask_part_of_filename(const char* path) {
+    if (!path) return nullptr;
+    for (PART_part* p : PART_ask_loaded_parts())
+        if (!std::strcmp(PART_ask_filename_of_part(p), path)) return p;
+    return nullptr;
+}
+
+UString PART_name_for_display(const char* fileName, int kind) {
+    std::string f = fileName ? fileName : "";
+    if (kind != 1) return UString(f);
+    std::size_t slash = f.find_last_of('/');
+    return UString(slash == std::string::npos ? f : f.substr(slash + 1));
+}
+
+bool PART_is_fully_loaded(const PART_part* part) { return part && partOfTag(OM_ask_object_tag(part)); }
+
+bool PART_is_read_only(const PART_part* part) {
+    const auto& ro = session().readOnly;
+    return std::find(ro.begin(), ro.end(), OM_ask_object_tag(RequirePart(part))) != ro.end();
+}
+
+void PART_set_read_only(PART_part* part, bool readOnly) {
+    tag_t tag = OM_ask_object_tag(RequirePart(part));
+    auto& ro = session().readOnly;
+    ro.erase(std::remove(ro.begin(), ro.end(), tag), ro.end());
+    if (readOnly) ro.push_back(tag);
+}
+
+bool PART_can_write_file(const PART_part* part) {
+    std::string path = PART_ask_filename_of_part(part);
+    if (access(path.c_str(), F_OK) == 0) return access(path.c_str(), W_OK) == 0;
+    std::size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return access(dir.c_str(), W_OK) == 0;
+}
+
+bool PART_ask_enforce_piece_part(const PART_part* part) { return PartAccess::enforcePiecePart(RequirePart(part)); }
+
+void PART_set_enforce_piece_part(PART_part* part, bool enforce) {
+    OM_set_logical(RequirePart(part), PartAccess::enforcePiecePartAttId, enforce);
+}
+
+int PART_add_start_delete_part_cb(PART_delete_part_cb_t callback, void* client) {
+    Session& s = session();
+    s.deleteCallbacks.push_back({s.nextCallback, callback, client});
+    return s.nextCallback++;
+}
+
+void PART_remove_start_delete_part_cb(int id) { removeCallback(session().deleteCallbacks, id); }
+
+PART_part* CONTEXT_ask_work_part() {
+    Session& s = session();
+    PART_part* p = partOfTag(s.work);
+    if (!p) s.work = NULL_TAG;
+    return p;
+}
+
+void CONTEXT_set_work_part_quiet(PART_part* part) {
+    PART_part* p = part ? RequirePart(part) : nullptr;
+    session().work = OM_ask_object_tag(p);
+    OM::OM_set_current_partition(p ? OM_ask_object_partition(p) : 0);
+}
+
+void CONTEXT_set_work_part(PART_part* part) {
+    PART_part* previous = CONTEXT_ask_work_part();
+    CONTEXT_set_work_part_quiet(part);
+    std::vector<Callback<CONTEXT_chg_work_part_cb_t>> cbs = session().workCallbacks;
+    for (const auto& c : cbs) c.fn(previous, part, c.client);
+}
+
+int CONTEXT_add_chg_work_part_cb(CONTEXT_chg_work_part_cb_t callback, void* client) {
+    Session& s = session();
+    s.workCallbacks.push_back({s.nextCallback, callback, client});
+    return s.nextCallback++;
+}
+
+void CONTEXT_remove_chg_work_part_cb(int id) { removeCallback(session().workCallbacks, id); }
+
+PART_part* CONTEXT_ask_user_root_part_p() {
+    Session& s = session();
+    PART_part* p = partOfTag(s.root);
+    if (!p) s.root = NULL_TAG;
+    return p;
+}
+
+void CONTEXT_set_user_root_part(PART_part* part) {
+    session().root = part ? OM_ask_object_tag(RequirePart(part)) : NULL_TAG;
+}
+
+void ASSY_add_component(PART_part* parent, const char* childName) {
+    PART_part* p = RequirePart(parent);
+    if (!childName || !*childName) raise(ERROR_INVALID_ARGUMENT);
+    int n = OM_vask_array_length(p, PartAccess::componentsAttId, 0);
+    OM_set_array_length(p, PartAccess::componentsAttId, n + 1);
+    PartAccess::components(p)->SetValue(n, childName);
+}
+
+std::vector<UString> ASSY_ask_component_names(const PART_part* parent) {
+    std::vector<UString> out;
+    const OM::Utf8StringVla* c = PartAccess::components(RequirePart(parent));
+    for (int i = 0; c && i < c->GetCount(); ++i) out.emplace_back(c->GetValue(i));
+    return out;
+}
+
+std::vector<PART_part*> ASSY_ask_child_parts(const PART_part* parent) {
+    std::vector<PART_part*> out;
+    for (const UString& name : ASSY_ask_component_names(parent))
+        if (PART_part* child = PART_ask_part_of_name(name.utf8_str())) out.push_back(child);
+    return out;
+}
+
+bool ASSY_is_in_assembly(const PART_part* part, const PART_part* root) {
+    if (!part || !root) return false;
+    std::vector<const PART_part*> todo{root};
+    std::vector<const PART_part*> seen;
+    while (!todo.empty()) {
+        const PART_part* p = todo.back();
+        todo.pop_back();
+        if (p == part) return true;
+        if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
+        seen.push_back(p);
+        for (PART_part* c : ASSY_ask_child_parts(p)) todo.push_back(c);
+    }
+    return false;
+}
+
+namespace {
+int layerIndex(const PART_part* p, tag_t object) {
+    const OM::TagVla* objects = PartAccess::layerObjects(p);
+    for (int i = 0; objects && i < objects->GetCount(); ++i)
+        if (objects->GetValue(i) == object) return i;
+    return -1;
+}
+}  // namespace
+
+void PART_set_layer(tag_t object, int layer) {
+    if (layer < PART_LAYER_FIRST || layer > PART_LAYER_LAST)
+        ERROR_raisef(__FILE__, __LINE__, PART_ERR_BAD_LAYER, "%s (%d)", ERROR_decode(PART_ERR_BAD_LAYER), layer);
+    PART_part* p = RequirePartOf(object);
+    int i = layerIndex(p, object);
+    if (i < 0) {
+        AppendTwoWayTag(p, PartAccess::layerObjectsAttId, PartAccess::layerObjects(p), object);
+        i = PartAccess::layerObjects(p)->GetCount() - 1;
+        OM_set_array_length(p, PartAccess::layerNumbersAttId, i + 1);
+    }
+    PartAccess::layerNumbers(p)->SetValue(i, layer);
+}
+
+int PART_ask_layer(tag_t object) {
+    PART_part* p = RequirePartOf(object);
+    int i = layerIndex(p, object);
+    return i < 0 ? PART_LAYER_FIRST : PartAccess::layerNumbers(p)->GetValue(i);
+}
+
+int PART_ask_work_layer(const PART_part* part) { return PartAccess::workLayer(RequirePart(part)); }
+
+void PART_set_work_layer(PART_part* part, int layer) {
+    if (layer < PART_LAYER_FIRST || layer > PART_LAYER_LAST_USER)
+        ERROR_raisef(__FILE__, __LINE__, PART_ERR_BAD_LAYER, "%s (%d)", ERROR_decode(PART_ERR_BAD_LAYER), layer);
+    OM_set_int(RequirePart(part), PartAccess::workLayerAttId, layer);
+}
+
+void RM_set_type_class_mapping(int type, int subtype, int classId, const void*) {
+    session().typeClasses[{type, subtype}] = classId;
+}
+
+int RM_ask_type_class_mapping(int type, int subtype) {
+    auto& m = session().typeClasses;
+    auto it = m.find({type, subtype});
+    return it == m.end() ? 0 : it->second;
+}
+
+std::vector<RM_type_class_mapping_s> RM_ask_type_class_mappings() {
+    std::vector<RM_type_class_mapping_s> out;
+    for (const auto& e : session().typeClasses) out.push_back({e.first.first, e.first.second, e.second});
+    return out;
+}

@@ -1,0 +1,30 @@
+// Shared by the part service's sources. Not a public header.
+#pragma once
+#include "vemo/om.h"
+#include "vemo/part.h"
+
+namespace Vemo {
+
+struct PartAccess {
+    static OM::AttributeId componentsAttId, attributesAttId, layerObjectsAttId, layerNumbersAttId, refSetsAttId,
+        unitsAttId, workLayerAttId, enforcePiecePartAttId;
+    static void registerClass();
+    static OM::TagVla* const& attributes(const PART_part* p) { return p->m_attributes; }
+    static OM::TagVla* const& refSets(const PART_part* p) { return p->m_refSets; }
+    static OM::TagVla* const& layerObjects(const PART_part* p) { return p->m_layerObjects; }
+    static OM::IntVla* layerNumbers(const PART_part* p) { return p->m_layerNumbers; }
+    static OM::Utf8StringVla* components(const PART_part* p) { return p->m_components; }
+    static int units(const PART_part* p) { return p->m_units; }
+    static int workLayer(const PART_part* p) { return p->m_workLayer; }
+    static bool enforcePiecePart(const PART_part* p) { return p->m_enforcePiecePart; }
+};
+
+// Appends a tag to a two-way tag list attribute of the object; `member` is the
+// object's member that holds the list (created by the first growth).
+void AppendTwoWayTag(OM::Object* object, const OM::AttributeId& list, OM::TagVla* const& member, tag_t value);
+
+// The part of an object, raising PART_ERR_NOT_IN_PART when it has none.
+PART_part* RequirePartOf(tag_t object);
+PART_part* RequirePart(const PART_part* part);
+
+}  // namespace Vemo

@@ -1,0 +1,169 @@
+// Expression objects of parts: values in part units, names across parts,
+// refused edits that leave the expression as it was, undo and part files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+
+using namespace Vemo;
+using namespace Vemo::Exp;
+
+namespace {
+
+int codeOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (Error::Exception& e) {
+        return e.askCode();
+    }
+    return 0;
+}
+
+class Expressions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = ::testing::TempDir();
+        metric = PART_create_part((dir + "deck.prt").c_str(), PART_UNITS_METRIC);
+        english = PART_create_part((dir + "hull.prt").c_str(), PART_UNITS_ENGLISH);
+    }
+    void TearDown() override { PART_close_all(); }
+    tag_t m() const { return OM_ask_object_tag(metric); }
+    tag_t e() const { return OM_ask_object_tag(english); }
+
+    std::string dir;
+    PART_part* metric = nullptr;
+    PART_part* english = nullptr;
+};
+
+TEST_F(Expressions, ValuesAreInPartUnits) {
+    EXP_create_exp(m(), "a", "10", "mm");
+    EXP_create_exp(e(), "h", "2", "in");
+    struct Case {
+        bool inMetric;
+        const char* name;
+        const char* rhs;
+        const char* unit;
+        double value;
+    } cases[] = {
+        {true, "b", "a * 2", "mm", 20},
+        {true, "c", "2", "m", 2000},            // bare numbers are in the expression's unit
+        {true, "d", "a + 5", "mm", 15},         // and a plain number added to a length is one
+        {true, "w", "\"hull\"::h", "mm", 50.8},  // a foreign inch value in a millimetre part
+        {true, "ang", "atan2(a, a)", "deg", 45},
+        {true, "n", "a / a * 2", "", 2},
+        {false, "k", "25.4", "mm", 1},
+        {false, "j", "deck::a * 2.54", "mm", 1},
+    };
+    for (const Case& c : cases) {
+        EXP_expression* x = EXP_create_exp(c.inMetric ? m() : e(), c.name, c.rhs, c.unit);
+        EXPECT_NEAR(EXP_ask_value_of_exp(x), c.value, 1e-9) << c.name << " = " << c.rhs;
+        EXPECT_EQ(EXP_generic_ask_exp_of_var(c.inMetric ? m() : e(), c.name), x);
+    }
+    double v = 0;
+    EXP_ask_value_of_exp_str(m(), "a * 3", &v);
+    EXPECT_DOUBLE_EQ(v, 30);
+}
+
+TEST_F(Expressions, BadFormulasAreRefusedAndLeaveThePartAsItWas) {
+    EXP_expression* a = EXP_create_exp(m(), "a", "10", "mm");
+    EXP_expression* b = EXP_create_exp(m(), "b", "a + 1", "mm");
+    EXP_create_exp(m(), "t", "30", "deg");
+    struct Case {
+        const char* what;
+        std::function<void()> f;
+        int code;
+    } cases[] = {
+        {"unknown name", [&] { EXP_edit_exp(m(), a, "nothing * 2"); }, EXP_ERR_UNKNOWN_NAME},
+        {"cycle through b", [&] { EXP_edit_exp(m(), a, "b * 2"); }, EXP_ERR_CYCLE},
+        {"self reference", [&] { EXP_edit_exp(m(), a, "a + 1"); }, EXP_ERR_CYCLE},
+        {"angle into a length", [&] { EXP_edit_exp(m(), a, "t"); }, EXP_ERR_UNIT_MISMATCH},
+        {"syntax", [&] { EXP_edit_exp(m(), a, "2 +"); }, EXP_ERR_SYNTAX},
+        {"unknown part", [&] { EXP_edit_exp(m(), a, "nowhere::x"); }, EXP_ERR_UNKNOWN_NAME},
+        {"name taken", [&] { EXP_create_exp(m(), "b", "1", "mm"); }, EXP_ERR_NAME_EXISTS},
+        {"bad name", [&] { EXP_create_exp(m(), "2x", "1", "mm"); }, EXP_ERR_BAD_NAME},
+        {"unknown unit", [&] { EXP_create_exp(m(), "q", "1", "furlong"); }, EXP_ERR_UNKNOWN_UNIT},
+        {"unknown name on create", [&] { EXP_create_exp(m(), "q", "zz", "mm"); }, EXP_ERR_UNKNOWN_NAME},
+        {"one bad edit of two", [&] {
+             EXP_expression* both[] = {a, b};
+             const char* rhs[] = {"7", "a + zz"};
+             EXP_edit_exp_array(m(), 2, both, rhs);
+         }, EXP_ERR_UNKNOWN_NAME},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(codeOf(c.f), c.code) << c.what;
+        EXPECT_STREQ(EXP_ask_rhs(a), "10") << c.what;
+        EXPECT_STREQ(EXP_ask_rhs(b), "a + 1") << c.what;
+    }
+    EXPECT_EQ(EXP_ask_exps_of_part(m()).size(), 3u);
+    EXPECT_EQ(EXP_generic_ask_exp_of_var(m(), "q"), nullptr);
+}
+
+TEST_F(Expressions, SystemExpressionsGetFreeNamesAndTheMeasuresDefaultUnit) {
+    EXP_create_exp(m(), "p1", "1", "mm");  // a user took a name the host would give
+    EXP_expression* s0 = EXP_create_sys_exp_with_units_all_errors(m(), "0", UNIT_ask_default_unit_obj_for_measure(0));
+    EXP_expression* s1 = EXP_create_sys_exp_with_units_all_errors(m(), "0", UNIT_ask_default_unit_obj_for_measure(7));
+    EXP_expression* s2 = EXP_create_sys_exp_with_units_all_errors(e(), "0", UNIT_ask_default_unit_obj_for_measure(4));
+    EXP_expression* s3 = EXP_create_sys_exp_with_units_all_errors(m(), "3", UNIT_ask_default_unit_obj_for_measure(-1));
+    EXPECT_STREQ(EXP_ask_name(s0), "p0");
+    EXPECT_STREQ(EXP_ask_name(s1), "p2");
+    EXPECT_STREQ(s0->AskUnitName(), "mm");
+    EXPECT_STREQ(s1->AskUnitName(), "deg");
+    EXPECT_STREQ(s2->AskUnitName(), "lbm/in^3");
+    EXPECT_STREQ(s3->AskUnitName(), "");
+    EXPECT_TRUE(EXP_is_system(s0));
+    EXPECT_EQ(EXP_ask_unit_type(s1), UNIT_ANGLE);
+    EXPECT_EQ(UNIT_ask_default_unit_obj_for_measure(42), nullptr);
+}
+
+TEST_F(Expressions, RenameRewritesUsersAndDeleteRefusesUsedExpressions) {
+    EXP_expression* a = EXP_create_exp(m(), "a", "10", "mm");
+    EXP_expression* b = EXP_create_exp(m(), "b", "a * 2 // twice a", "mm");
+    EXP_rename_exp(a, "base");
+    EXPECT_STREQ(EXP_ask_rhs(b), "base * 2 // twice a");
+    EXPECT_EQ(codeOf([&] { EXP_delete_exp(a); }), EXP_ERR_REFUSED);
+    EXPECT_EQ(EXP_find_comment_position(EXP_ask_rhs(b)), 9);
+    EXPECT_EQ(EXP_find_comment_position("\"a//b\"::c"), -1);
+    EXP_delete_exp(b);
+    EXP_delete_exp(a);
+    EXPECT_TRUE(EXP_ask_exps_of_part(m()).empty());
+}
+
+TEST_F(Expressions, EditsReportToCallbacksAndUndo) {
+    EXP_expression* a = EXP_create_exp(m(), "a", "10", "mm");
+    std::vector<std::string> seen;
+    int id = EXP_add_change_cb([](EXP_expression* x, void* c) {
+        static_cast<std::vector<std::string>*>(c)->push_back(EXP_ask_name(x));
+    }, &seen);
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "edit");
+    EXP_edit_exp(m(), a, "12");
+    EXP_edit_exp_no_update(m(), a, "14");
+    EXP_create_exp(m(), "later", "a", "mm");
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(a), 14);
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    EXP_remove_change_cb(id);
+    EXPECT_EQ(seen, std::vector<std::string>{"a"});
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(a), 10);
+    EXPECT_EQ(EXP_generic_ask_exp_of_var(m(), "later"), nullptr);
+    EXP_create_exp(m(), "later", "a", "mm");  // the name is free again
+}
+
+TEST_F(Expressions, PartFilesKeepExpressions) {
+    EXP_expression* a = EXP_create_exp(m(), "a", "10", "mm");
+    EXP_create_exp(m(), "b", "a * 2", "mm");
+    EXP_set_exp_visibility(a, false);
+    std::string path = PART_ask_filename_of_part(metric);
+    PART_save(metric);
+    PART_close(metric);
+    PART_part* again = PART_open(path.c_str());
+    tag_t t = OM_ask_object_tag(again);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(EXP_generic_ask_exp_of_var(t, "b")), 20);
+    EXPECT_FALSE(EXP_ask_exp_visibility(EXP_generic_ask_exp_of_var(t, "a")));
+    EXPECT_EQ(codeOf([&] { EXP_create_exp(t, "b", "1", "mm"); }), EXP_ERR_NAME_EXISTS);
+}
+
+}  // namespace

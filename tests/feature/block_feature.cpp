@@ -1,0 +1,111 @@
+#include "block_feature.h"
+
+#include <cstddef>
+#include <new>
+
+#include "vemo/error.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/om.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+
+using namespace Vemo;
+
+namespace Fx {
+
+int BlockClassId = 0, DerivedBlockClassId = 0;
+OM::AttributeId Block::m_sizeAttId, Block::m_parentAttId, Block::m_failWithAttId, Block::m_throwAttId;
+std::vector<tag_t> g_built;
+
+OM::Object* Block::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) Block(classId, context) : nullptr;
+}
+OM::Object* DerivedBlock::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) DerivedBlock(classId, context) : nullptr;
+}
+
+Block* BlockOf(FEATURE_RECORD* record) { return static_cast<Block*>(record->GetParms()); }
+
+namespace {
+
+int createBody(FEATURE_RECORD* record, int, int* body) {
+    Block* b = BlockOf(record);
+    g_built.push_back(OM_ask_object_tag(record));
+    if (b->m_failWith) {
+        if (b->m_throw) ERROR_raise(__FILE__, __LINE__, b->m_failWith, "block refused");
+        return b->m_failWith;
+    }
+    double edge = EXP_ask_value_of_exp(b->m_size) / 1000.0;
+    double z = 0;
+    if (FEATURE_RECORD* parent = FREC_ask_frec_of_object(b->m_parent)) z = KernelEdge(parent);
+    QG_AXIS2_sf_t frame = {{0, 0, z}, {0, 0, 1}, {1, 0, 0}};
+    tag_t kernel = 0;
+    QG_BODY_create_solid_block(edge, edge, edge, &frame, &kernel);
+    *body = static_cast<int>(kernel);
+    return 0;
+}
+
+int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
+    if (tag_t p = BlockOf(record)->m_parent) parents->Insert(p);
+    return 0;
+}
+
+int askExps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** descriptions, int* count) {
+    *count = 1;
+    *exps = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*)));
+    (*exps)[0] = BlockOf(record)->m_size;
+    *descriptions = static_cast<TEXT_p_t*>(SM_alloc(sizeof(TEXT_p_t)));
+    (*descriptions)[0] = TEXT_create("edge");
+    return 0;
+}
+
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void RegisterBlock() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static const char* const expRef[] = {"Vemo::EXP_expression"};
+    static OM::ClassAttributeStruct attrs[] = {
+        OM::HostAttribute(&BlockClassId, &Block::m_sizeAttId, "m_size", offsetof(Block, m_size), 4, 1, 0, expRef, 1),
+        OM::HostAttribute(&BlockClassId, &Block::m_parentAttId, "m_parent", offsetof(Block, m_parent), 9, 2),
+        OM::HostAttribute(&BlockClassId, &Block::m_failWithAttId, "m_failWith", offsetof(Block, m_failWith), 3, 3),
+        OM::HostAttribute(&BlockClassId, &Block::m_throwAttId, "m_throw", offsetof(Block, m_throw), 0, 4),
+    };
+    new OM::HostClassRegistration("Fx::Block", "Vemo::FEATURE_PARMS", &BlockClassId, OM::OM_CLASS_SUB_OBJECT, attrs,
+                                  4, &Block::Create, [](void*) -> unsigned int { return sizeof(Block); });
+    new OM::HostClassRegistration("Fx::DerivedBlock", "Fx::Block", &DerivedBlockClassId, OM::OM_CLASS_SUB_OBJECT,
+                                  nullptr, 0, &DerivedBlock::Create,
+                                  [](void*) -> unsigned int { return sizeof(DerivedBlock); });
+    FMI_set_create_body(BlockClassId, &createBody);
+    FMI_set_ask_parents(BlockClassId, &askParents);
+    FMI_set_ask_exps(BlockClassId, &askExps);
+}
+#pragma GCC diagnostic pop
+
+FEATURE_RECORD* MakeBlock(CM_part* part, const char* size, FEATURE_RECORD* parent, int classId) {
+    RegisterBlock();
+    FEATURE_RECORD* r = nullptr;
+    if (int code = CM_create_frec(part, classId ? classId : BlockClassId, &r)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    tag_t partTag = OM_ask_object_tag(CM_ask_part(part));
+    EXP_expression* e = EXP_create_sys_exp_with_units_all_errors(partTag, size, UNIT_ask_default_unit_obj_for_measure(0));
+    OM::SetReferencedObject(BlockOf(r), Block::m_sizeAttId, e);
+    OM_set_tag(BlockOf(r), Block::m_parentAttId, OM_ask_object_tag(parent));
+    CM_include_frec(r, true);
+    CM_apply_frec(r, true);
+    return r;
+}
+
+double KernelEdge(FEATURE_RECORD* record) {
+    tag_t k = FREC_ask_kernel_body(record);
+    if (!k) return 0;
+    QG_BOX_t box;
+    QG_TOPOL_find_box(k, &box);
+    return box.coord[3] - box.coord[0];
+}
+
+}  // namespace Fx

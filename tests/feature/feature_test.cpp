@@ -1,0 +1,293 @@
+// The feature manager with a feature class of the tests' own: history,
+// update order after edits, failures, suppression, groups, labels, deletion,
+// method-table inheritance and part files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "block_feature.h"
+#include "vemo/diagnostic.h"
+#include "vemo/display.h"
+#include "vemo/error.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using Fx::BlockOf;
+using Fx::MakeBlock;
+
+namespace {
+
+class Features : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Fx::RegisterBlock();
+        part = PART_create_part((::testing::TempDir() + "features.prt").c_str(), PART_UNITS_METRIC);
+        cm = PART_ask_cm_part_of_part_p(part);
+        Fx::g_built.clear();
+    }
+    void TearDown() override { PART_close_all(); }
+    std::vector<tag_t> tags(std::initializer_list<FEATURE_RECORD*> records) {
+        std::vector<tag_t> out;
+        for (FEATURE_RECORD* r : records) out.push_back(OM_ask_object_tag(r));
+        return out;
+    }
+    PART_part* part = nullptr;
+    CM_part* cm = nullptr;
+};
+
+TEST_F(Features, ApplyingBuildsTheBodyAndItsReference) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    EXPECT_EQ(FREC_ask_state(a), FREC_STATE_INCLUDED | FREC_STATE_BUILT);
+    EXPECT_NEAR(Fx::KernelEdge(a), 0.1, 1e-9);
+    tag_t body = FREC_ask_body(a);
+    ASSERT_NE(body, NULL_TAG);
+    std::vector<tag_t> refs = FREC_ask_body_refs(a);
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(BREF_ask_bref_of_eidbody(body), refs[0]);
+    EXPECT_EQ(BREF_ask_zaneid_of_bref(refs[0]), body);
+    EXPECT_EQ(BREF_ask_wqtag_of_bref(refs[0]), FREC_ask_kernel_body(a));
+    EXPECT_EQ(BREF_ask_all_frecs_of_bref(refs[0]), std::vector<FEATURE_RECORD*>{a});
+    EXPECT_EQ(FREC_ask_frec_of_object(body), a);
+    EXPECT_EQ(FREC_ask_name(a).str(), "Block");
+    FREC_set_name(a, "Keel");
+    EXPECT_EQ(FREC_ask_frec_from_name(cm, "Keel"), a);
+    EXPECT_TRUE(FREC_compare_name_lc(a, "KEEL"));
+    EXPECT_EQ(CM_part_get_current_feature(cm), a);
+}
+
+TEST_F(Features, AnEditRebuildsTheRecordAndItsDependantsInHistoryOrder) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    FEATURE_RECORD* lone = MakeBlock(cm, "10");
+    FEATURE_RECORD* b = MakeBlock(cm, "50", a);
+    FEATURE_RECORD* c = MakeBlock(cm, "20", b);
+    tag_t bodyOfC = FREC_ask_body(c);
+    Fx::g_built.clear();
+    EXP_edit_exp(OM_ask_object_tag(part), BlockOf(a)->m_size, "200");
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(Fx::g_built, tags({a, b, c}));
+    EXPECT_EQ(Update::AskLastReport().rebuilt, tags({a, b, c}));
+    EXPECT_NEAR(Fx::KernelEdge(a), 0.2, 1e-9);
+    QG_BOX_t box;
+    QG_TOPOL_find_box(FREC_ask_kernel_body(c), &box);
+    EXPECT_NEAR(box.coord[2], 0.05, 1e-9);  // c sits on b, which is still 50 mm
+    EXPECT_EQ(FREC_ask_body(c), bodyOfC);   // rebuilt into the same body object
+    EXPECT_EQ(FREC_ask_children(a), std::vector<FEATURE_RECORD*>{b});
+    Fx::g_built.clear();
+    FREC_mark_out_of_date(b);
+    UPDATE_do_update();
+    EXPECT_EQ(Fx::g_built, tags({b, c}));
+    Fx::g_built.clear();
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_TRUE(Fx::g_built.empty());
+    (void)lone;
+}
+
+TEST_F(Features, AFailingRecordKeepsItsDiagnosticAndPreviousBodyWhileTheUpdateGoesOn) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    FEATURE_RECORD* b = MakeBlock(cm, "40");
+    tag_t kernelOfA = FREC_ask_kernel_body(a);
+    struct Case {
+        const char* what;
+        bool raise;
+        int code;
+    } cases[] = {{"returned code", false, ERROR_INTERNAL}, {"raised error", true, ERROR_INVALID_ARGUMENT}};
+    for (const Case& c : cases) {
+        OM_set_int(BlockOf(a), Fx::Block::m_failWithAttId, c.code);
+        OM_set_logical(BlockOf(a), Fx::Block::m_throwAttId, c.raise);
+        FREC_mark_out_of_date(a);
+        FREC_mark_out_of_date(b);
+        Fx::g_built.clear();
+        EXPECT_EQ(UPDATE_do_update(), c.code) << c.what;
+        EXPECT_EQ(Fx::g_built, tags({a, b})) << c.what;
+        EXPECT_EQ(Update::AskLastReport().failed, tags({a})) << c.what;
+        EXPECT_TRUE(FREC_ask_state(a) & FREC_STATE_FAILED) << c.what;
+        EXPECT_FALSE(FREC_ask_state(b) & FREC_STATE_FAILED) << c.what;
+        std::vector<Diagnostic::Entry> d = Diagnostic::AskDiagnostics(OM_ask_object_tag(a));
+        ASSERT_EQ(d.size(), 1u) << c.what;
+        EXPECT_EQ(d[0].code, c.code) << c.what;
+        EXPECT_EQ(FREC_ask_kernel_body(a), kernelOfA) << c.what;
+    }
+    OM_set_int(BlockOf(a), Fx::Block::m_failWithAttId, 0);
+    FREC_mark_out_of_date(a);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_TRUE(Diagnostic::AskDiagnostics(OM_ask_object_tag(a)).empty());
+}
+
+TEST_F(Features, AUserAbortLeavesTheUpdate) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    OM_set_int(BlockOf(a), Fx::Block::m_failWithAttId, ERROR_USER_ABORTED);
+    OM_set_logical(BlockOf(a), Fx::Block::m_throwAttId, true);
+    FREC_mark_out_of_date(a);
+    int code = 0;
+    try {
+        UPDATE_do_update();
+    } catch (Error::Exception& e) {
+        code = e.askCode();
+    }
+    EXPECT_EQ(code, ERROR_USER_ABORTED);
+    EXPECT_EQ(UNDO_ZAN_ask_mark_count(), 0);
+}
+
+TEST_F(Features, SuppressedAndLockedUpdatesBuildNothing) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    FREC_suppress(a, true);
+    FREC_mark_out_of_date(a);
+    Fx::g_built.clear();
+    UPDATE_do_update();
+    EXPECT_TRUE(Fx::g_built.empty());
+    FREC_suppress(a, false);
+    UPDATE_set_lock_state(true);
+    EXPECT_TRUE(UPDATE_lock());
+    UPDATE_do_update();
+    EXPECT_TRUE(Fx::g_built.empty());
+    UPDATE_set_lock_state(false);
+    UPDATE_do_update();
+    EXPECT_EQ(Fx::g_built, tags({a}));
+    FMA_set_can_be_suppressed(Fx::DerivedBlockClassId, false);
+    FEATURE_RECORD* d = MakeBlock(cm, "5", nullptr, Fx::DerivedBlockClassId);
+    int code = 0;
+    try {
+        FREC_suppress(d, true);
+    } catch (Error::Exception& e) {
+        code = e.askCode();
+    }
+    EXPECT_EQ(code, FEATURE_ERR_CANNOT_SUPPRESS);
+    FMA_set_can_be_suppressed(Fx::DerivedBlockClassId, true);
+}
+
+TEST_F(Features, SubclassesInheritEntriesAndDefaultsFillTheRest) {
+    FEATURE_RECORD* d = MakeBlock(cm, "30", nullptr, Fx::DerivedBlockClassId);
+    EXPECT_NEAR(Fx::KernelEdge(d), 0.03, 1e-9);  // the base class's body creation
+    EXPECT_EQ(FREC_ask_name(d).str(), "DerivedBlock");
+    bool allow = false;
+    EXPECT_EQ(FMI_invoke_allow_later_feature(d, d, &allow), 0);
+    EXPECT_TRUE(allow);
+    EXPECT_TRUE(FMI_invoke_can_edit_with_rollback(d));
+    EXPECT_EQ(FMI_invoke_highlight_as_class(d, FEATURE_PARMSClassId, true), 0);
+    EXPECT_TRUE(DSS_HILT_is_highlighted(FREC_ask_body(d)));
+    FEATURE_RECORD* copy = nullptr;
+    ASSERT_EQ(CM_create_frec(cm, Fx::BlockClassId, &copy), 0);
+    OM_delete_object(copy->GetParms());
+    FREC_set_name(d, "Original");
+    EXPECT_EQ(FMI_invoke_copy_as_class(d, FEATURE_PARMSClassId, nullptr, copy), 0);
+    EXPECT_EQ(FREC_ask_name(copy).str(), "Original");
+    EXPECT_EQ(copy->GetParms()->GetClassId(), Fx::DerivedBlockClassId);
+    FEATURE_RECORD* none = nullptr;
+    EXPECT_EQ(CM_create_frec(cm, FEATURE_PARMSClassId, &none), FEATURE_ERR_BAD_CLASS);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(Features, DeletingARecordTakesItsDependantsAlong) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    FEATURE_RECORD* b = MakeBlock(cm, "50", a);
+    FEATURE_RECORD* c = MakeBlock(cm, "20", b);
+    FEATURE_RECORD* lone = MakeBlock(cm, "10");
+    tag_t bt = OM_ask_object_tag(b), ct = OM_ask_object_tag(c);
+    FREC_delete_features({b});
+    EXPECT_EQ(TAG_ask_pointer_of_tag(bt), nullptr);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(ct), nullptr);
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(cm), (std::vector<FEATURE_RECORD*>{a, lone}));
+    EXPECT_EQ(CM_part_get_current_feature(cm), lone);
+}
+
+TEST_F(Features, GroupsListTheirMembersAndMembersTheirGroups) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    FEATURE_RECORD* b = MakeBlock(cm, "50");
+    FEATURE_RECORD* g1 = FSET_create_group(cm, "First", 1, &b);
+    FEATURE_RECORD* both[] = {a, b};
+    FEATURE_RECORD* g2 = FSET_create_group(cm, "Second", 2, both);
+    EXPECT_TRUE(FSET_frec_is_a_group(g1));
+    EXPECT_FALSE(FSET_frec_is_a_group(a));
+    EXPECT_EQ(FSET_ask_group_members(g2), (std::vector<FEATURE_RECORD*>{a, b}));
+    EXPECT_EQ(FSET_ask_groups_of_frec(b), (std::vector<FEATURE_RECORD*>{g1, g2}));
+    EXPECT_TRUE(g1->GetParms()->ask_frec_attributes()[FREC_ATTR_NO_BODY]);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(FREC_ask_body(g1), NULL_TAG);
+    EXPECT_EQ(FREC_ask_name(g2).str(), "Second");
+}
+
+TEST_F(Features, TheHistoryOrderSortsAndCompares) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    FEATURE_RECORD* b = MakeBlock(cm, "50");
+    FREC_make_current_feature(a);
+    FEATURE_RECORD* between = MakeBlock(cm, "20");  // included after the current feature
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(cm), (std::vector<FEATURE_RECORD*>{a, between, b}));
+    std::vector<FEATURE_RECORD*> v{b, a, between};
+    FREC_sort_frecs(v);
+    EXPECT_EQ(v, (std::vector<FEATURE_RECORD*>{a, between, b}));
+    EXPECT_EQ(FREC_compare(b, a), 1);
+    EXPECT_EQ(FREC_compare(a, a), 0);
+    EXPECT_LT(FREC_ask_time_stamp(b), FREC_ask_time_stamp(between));
+}
+
+TEST_F(Features, EndCallbacksAndLoggedWorkRunAtTheEndOfTheUpdate) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    int calls = 0;
+    int id = UPDATE_add_end_cb([](void* c) { ++*static_cast<int*>(c); }, &calls);
+    tag_t doomed = OM_ask_object_tag(EXP_create_exp(OM_ask_object_tag(part), "doomed", "1", "mm"));
+    UPDATE_log_entity_to_delete(doomed);
+    UPDATE_log_object_to_update(OM_ask_object_tag(a));
+    UPDATE_do_update();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(doomed), nullptr);
+    UPDATE_remove_end_cb(id);
+    UPDATE_do_update();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Features, PartFilesKeepHistoriesAndBodies) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    MakeBlock(cm, "30", a);
+    std::string path = PART_ask_filename_of_part(part);
+    PART_save(part);
+    PART_close(part);
+    PART_part* again = PART_open(path.c_str());
+    CM_part* cm2 = PART_ask_cm_part_of_part_p(again);
+    std::vector<FEATURE_RECORD*> h = FREC_ask_all_frecs_of_part(cm2);
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_NEAR(Fx::KernelEdge(h[0]), 0.1, 1e-9);  // the stored body, before any update
+    EXPECT_NEAR(Fx::KernelEdge(h[1]), 0.03, 1e-9);
+    EXPECT_EQ(CM_part_get_current_feature(cm2), h[1]);
+    tag_t bodyBefore = FREC_ask_body(h[1]);
+    Fx::g_built.clear();
+    EXP_edit_exp(OM_ask_object_tag(again), BlockOf(h[0])->m_size, "120");
+    UPDATE_do_update();
+    EXPECT_EQ(Fx::g_built, tags({h[0], h[1]}));
+    EXPECT_EQ(FREC_ask_body(h[1]), bodyBefore);
+    QG_BOX_t box;
+    QG_TOPOL_find_box(FREC_ask_kernel_body(h[1]), &box);
+    EXPECT_NEAR(box.coord[2], 0.12, 1e-9);
+}
+
+TEST_F(Features, LabelsAnswerTheirEntitiesAndForgetDeletedOnes) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    tag_t x = OM_ask_object_tag(EXP_create_exp(OM_ask_object_tag(part), "x", "1", "mm"));
+    tag_t y = OM_ask_object_tag(EXP_create_exp(OM_ask_object_tag(part), "y", "1", "mm"));
+    tag_t both[] = {x, y};
+    FREF_label* label = FREF_label_create(a, 3, 2, both);
+    EXPECT_EQ(label->GetReferredEntities(), (std::vector<tag_t>{x, y}));
+    int code = 0;
+    try {
+        a->GetParms()->SetOneLabel(label);  // blocks keep no label table
+    } catch (Error::Exception& e) {
+        code = e.askCode();
+    }
+    EXPECT_EQ(code, FEATURE_ERR_NO_LABEL_TABLE);
+    EXPECT_TRUE(FREF_label_find_refd_of_index(3, a).empty());
+    FREF_create_face_ref(a, 3, x);
+    FREF_create_edge_ref(a, -2, y);
+    std::vector<int> labels;
+    auto collect = [](FREF_reference* r, void* c) {
+        static_cast<std::vector<int>*>(c)->push_back(r->GetLabel());
+        return true;
+    };
+    FREC_traverse_frefs_of_frec(a, collect, &labels);
+    FREC_traverse_erefs_of_frec(a, collect, &labels);
+    EXPECT_EQ(labels, (std::vector<int>{3, -2}));
+}
+
+}  // namespace

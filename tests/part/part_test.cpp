@@ -1,0 +1,172 @@
+// Parts: work part and callbacks, files, attributes, layers, reference sets,
+// components, and the registrations modules make through the part service.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "vemo/attr.h"
+#include "vemo/error.h"
+#include "vemo/om.h"
+#include "vemo/om_set.h"
+#include "vemo/part.h"
+#include "vemo/rule_registry.h"
+
+using namespace Vemo;
+
+namespace {
+
+int codeOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (Error::Exception& e) {
+        return e.askCode();
+    }
+    return 0;
+}
+
+class Parts : public ::testing::Test {
+protected:
+    void TearDown() override { PART_close_all(); }
+    std::string path(const char* name) const { return ::testing::TempDir() + name; }
+};
+
+struct Seen {
+    std::vector<std::pair<PART_part*, PART_part*>> changes;
+    std::vector<tag_t> deleted;
+};
+
+TEST_F(Parts, WorkPartFollowsCreationAndCallbacksSeeEveryChange) {
+    Seen seen;
+    int w = CONTEXT_add_chg_work_part_cb(
+        [](PART_part* from, PART_part* to, void* c) { static_cast<Seen*>(c)->changes.push_back({from, to}); }, &seen);
+    int d = PART_add_start_delete_part_cb([](tag_t p, void* c) { static_cast<Seen*>(c)->deleted.push_back(p); }, &seen);
+    PART_part* a = PART_create_part(path("a.prt").c_str(), PART_UNITS_METRIC);
+    PART_part* b = PART_create_part(path("b.prt").c_str(), PART_UNITS_ENGLISH);
+    EXPECT_EQ(CONTEXT_ask_work_part(), b);
+    EXPECT_EQ(CONTEXT_ask_user_root_part_p(), a);
+    EXPECT_EQ(OM::OM_ask_current_partition(), PART_ask_partition(b));
+    EXPECT_EQ(PART_ask_units(a), PART_UNITS_METRIC);
+    EXPECT_EQ(PART_ask_units(b), PART_UNITS_ENGLISH);
+    EXPECT_EQ(PART_ask_units(nullptr), 0);
+    EXPECT_EQ(PART_ask_name(a).str(), "a");
+    CONTEXT_set_work_part_quiet(a);
+    CONTEXT_set_work_part(b);
+    ASSERT_EQ(seen.changes.size(), 3u);
+    EXPECT_EQ(seen.changes[2], std::make_pair(a, b));
+    tag_t bt = OM_ask_object_tag(b);
+    PART_close(b);
+    EXPECT_EQ(seen.deleted, std::vector<tag_t>{bt});
+    EXPECT_EQ(CONTEXT_ask_work_part(), nullptr);
+    EXPECT_EQ(OM::OM_ask_current_partition(), 0u);
+    EXPECT_EQ(codeOf([&] { PART_create_part(path("a.prt").c_str(), PART_UNITS_METRIC); }), PART_ERR_ALREADY_LOADED);
+    CONTEXT_remove_chg_work_part_cb(w);
+    PART_remove_start_delete_part_cb(d);
+}
+
+TEST_F(Parts, FilesSaveAndOpenWithTheirAttributesLayersAndReferenceSets) {
+    PART_part* p = PART_create_part(path("ship.prt").c_str(), PART_UNITS_ENGLISH);
+    tag_t pt = OM_ask_object_tag(p);
+    Attr::Value locked(UString("System007"));
+    locked.SetLocked(true);
+    locked.SetLockedNow();
+    Attr::SetUserAttribute(pt, "Orvo Ship", "SHIP_CONTAINER", locked);
+    Attr::SetUserAttribute(pt, "Misc", "COUNT", Attr::Value(4));
+    PART_set_layer(pt, 257);
+    double origin[3] = {1, 2, 3};
+    tag_t rs = PART_create_ref_set(p, "GSD_GRID", origin, nullptr);
+    REFSET_add_members(rs, 1, &pt);
+    PART_save(p);
+    PART_close(p);
+
+    PART_part* q = PART_open(path("ship.prt").c_str());
+    tag_t qt = OM_ask_object_tag(q);
+    EXPECT_EQ(PART_ask_units(q), PART_UNITS_ENGLISH);
+    Attr::UserAttribute a;
+    ASSERT_TRUE(Attr::GetUserAttribute(qt, "SHIP_CONTAINER", Attr::TYPE_STRING, &a));
+    EXPECT_EQ(a.value.GetString().str(), "System007");
+    EXPECT_EQ(a.category.str(), "Orvo Ship");
+    EXPECT_TRUE(a.locked);
+    EXPECT_EQ(Attr::GetUserAttributes(qt).size(), 2u);
+    EXPECT_EQ(PART_ask_layer(qt), 257);
+    tag_t found = OCC_find_ref_set_by_name(q, "GSD_GRID");
+    ASSERT_NE(found, NULL_TAG);
+    EXPECT_EQ(REFSET_ask_members(found), std::vector<tag_t>{qt});
+    EXPECT_EQ(REFSET_ask_sets_of_object(qt), std::vector<tag_t>{found});
+    EXPECT_EQ(PART_open(path("ship.prt").c_str()), q);  // loaded once
+    EXPECT_EQ(codeOf([] { PART_open("/nonexistent/x.prt"); }), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Parts, LockedAttributesAreReplacedButNotDeleted) {
+    PART_part* p = PART_create_part(path("c.prt").c_str(), PART_UNITS_METRIC);
+    tag_t pt = OM_ask_object_tag(p);
+    Attr::Value v(UString("one"));
+    v.SetLocked(true);
+    v.SetLockedNow();
+    Attr::SetUserAttribute(pt, "Orvo Ship", "SHIP_CONTAINER", v);
+    EXPECT_EQ(codeOf([&] { Attr::DeleteUserAttribute(pt, "SHIP_CONTAINER", Attr::TYPE_STRING); }),
+              PART_ERR_LOCKED_ATTRIBUTE);
+    Attr::SetUserAttribute(pt, "Orvo Ship", "SHIP_CONTAINER", Attr::Value(UString("two")));
+    Attr::UserAttribute a;
+    ASSERT_TRUE(Attr::GetUserAttribute(pt, "SHIP_CONTAINER", Attr::TYPE_STRING, &a));
+    EXPECT_EQ(a.value.GetString().str(), "two");
+    EXPECT_FALSE(a.locked);
+    EXPECT_FALSE(Attr::HasUserAttribute(pt, "SHIP_CONTAINER", Attr::TYPE_INTEGER));
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "attr");
+    EXPECT_TRUE(Attr::DeleteUserAttribute(pt, "SHIP_CONTAINER", Attr::TYPE_STRING));
+    EXPECT_FALSE(Attr::HasUserAttribute(pt, "SHIP_CONTAINER", Attr::TYPE_STRING));
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    EXPECT_TRUE(Attr::HasUserAttribute(pt, "SHIP_CONTAINER", Attr::TYPE_STRING));
+    OM::Set* session = OM::OM_create_set();
+    EXPECT_EQ(codeOf([&] { Attr::SetUserAttribute(OM_ask_object_tag(session), "", "X", Attr::Value(1)); }),
+              PART_ERR_NOT_IN_PART);
+    OM_delete_object(session);
+}
+
+TEST_F(Parts, LayersAndReadOnlyAreChecked) {
+    PART_part* p = PART_create_part(path("d.prt").c_str(), PART_UNITS_METRIC);
+    tag_t pt = OM_ask_object_tag(p);
+    EXPECT_EQ(PART_ask_layer(pt), 1);
+    for (int layer : {1, 256, 257, 271}) {
+        PART_set_layer(pt, layer);
+        EXPECT_EQ(PART_ask_layer(pt), layer);
+    }
+    for (int layer : {0, -1, 272}) EXPECT_EQ(codeOf([&] { PART_set_layer(pt, layer); }), PART_ERR_BAD_LAYER) << layer;
+    EXPECT_EQ(codeOf([&] { PART_set_work_layer(p, 257); }), PART_ERR_BAD_LAYER);
+    EXPECT_EQ(codeOf([&] { PART_create_ref_set(p, "A", nullptr, nullptr), PART_create_ref_set(p, "A", nullptr, nullptr); }),
+              PART_ERR_REF_SET_EXISTS);
+    PART_set_read_only(p, true);
+    EXPECT_EQ(codeOf([&] { PART_save(p); }), PART_ERR_READ_ONLY);
+    EXPECT_TRUE(PART_can_write_file(p));
+}
+
+TEST_F(Parts, AssembliesHoldTheirLoadedComponents) {
+    PART_part* root = PART_create_part(path("top.prt").c_str(), PART_UNITS_METRIC);
+    PART_part* sub = PART_create_part(path("sub.prt").c_str(), PART_UNITS_METRIC);
+    PART_part* loose = PART_create_part(path("loose.prt").c_str(), PART_UNITS_METRIC);
+    ASSY_add_component(root, "sub");
+    ASSY_add_component(root, "sub");
+    ASSY_add_component(root, "unloaded");
+    EXPECT_EQ(ASSY_ask_child_parts(root), (std::vector<PART_part*>{sub, sub}));
+    EXPECT_TRUE(ASSY_is_in_assembly(sub, root));
+    EXPECT_TRUE(ASSY_is_in_assembly(root, root));
+    EXPECT_FALSE(ASSY_is_in_assembly(loose, root));
+}
+
+TEST(PartRegistrations, KeepEveryCallInOrder) {
+    Rule::ClearRegistrations();
+    KBL_register_excluded_class("orvo_a");
+    KBL_register_excluded_class("orvo_a");
+    ZRK_file_exclude_app_dir(nullptr);
+    EXPECT_EQ(Rule::AskExcludedClassRegistrations(), (std::vector<std::string>{"orvo_a", "orvo_a"}));
+    EXPECT_EQ(Rule::AskExcludedAppDirs(), std::vector<std::string>{""});
+    EXPECT_TRUE(KBL_is_excluded_class("orvo_a"));
+    RM_set_type_class_mapping(53, 80, 1234, nullptr);
+    EXPECT_EQ(RM_ask_type_class_mapping(53, 80), 1234);
+    EXPECT_EQ(RM_ask_type_class_mapping(53, 81), 0);
+    EXPECT_EQ(Part::AskShipModuleRoot(), nullptr);
+}
+
+}  // namespace
