@@ -106,7 +106,7 @@ struct Registrar {
 [[noreturn]] void raise(int code, const std::string& text) { ERROR_raise(__FILE__, __LINE__, code, text.c_str()); }
 
 std::uint32_t partitionOfTag(tag_t part) {
-    OM::Object* o = TAG_ask_pointer_of_tag(part);
+    OM::Object* o = part ? TAG_ask_pointer_of_tag(part) : nullptr;
     if (!o) ERROR_raisef(__FILE__, __LINE__, OM_ERR_DELETED_TAG, "Tag %u is not a part", part);
     return OM_ask_object_partition(o);
 }
@@ -412,7 +412,7 @@ double EXP_ask_value_of_exp(const EXP_expression* exp) {
 }
 
 double EXP_ask_value_of_exp_tag(tag_t exp) {
-    OM::Object* o = TAG_ask_pointer_of_tag(exp);
+    OM::Object* o = exp ? TAG_ask_pointer_of_tag(exp) : nullptr;
     if (!o || !OM::IsSubClass(o->GetClassId(), EXP_expressionClassId))
         ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not an expression", exp);
     return EXP_ask_value_of_exp(static_cast<EXP_expression*>(o));

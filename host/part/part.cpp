@@ -173,7 +173,8 @@ PART_part* RequirePart(const PART_part* part) {
 namespace Part {
 void RegisterShipModuleRoot(OM::TaggedObject* root) { session().shipModuleRoot = OM_ask_object_tag(root); }
 OM::TaggedObject* AskShipModuleRoot() {
-    OM::Object* o = TAG_ask_pointer_of_tag(session().shipModuleRoot);
+    tag_t t = session().shipModuleRoot;
+    OM::Object* o = t ? TAG_ask_pointer_of_tag(t) : nullptr;
     return o ? static_cast<OM::TaggedObject*>(o) : nullptr;
 }
 }  // namespace Part
