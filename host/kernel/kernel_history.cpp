@@ -184,13 +184,18 @@ void ReplaceBodyShape(tag_t bodyTag, const TopoDS_Shape& newShape, const Handle(
 tag_t CreateDerivedBody(const TopoDS_Shape& newShape, const std::vector<tag_t>& sources,
                         const Handle(BRepTools_History)& history, Track* track) {
     tag_t bodyTag = CreateBody(newShape);
-    Entity& body = At(bodyTag);
-    BodyCache& c = Cache(body);
+    CarryFromBodies(bodyTag, sources, history, track);
+    if (!sources.empty() && Find(sources.front())) CopyAttribs(sources.front(), bodyTag);
+    return bodyTag;
+}
+
+void CarryFromBodies(tag_t bodyTag, const std::vector<tag_t>& sources, const Handle(BRepTools_History)& history,
+                     Track* track) {
+    BodyCache& c = Cache(At(bodyTag));
     std::map<tag_t, size_t> trackIndex;
-    std::set<tag_t> attributed;  // images that already took a source's attributes
     for (tag_t src : sources) {
         Entity* sb = Find(src);
-        if (!sb || sb->cls != QG_CLASS_body) continue;
+        if (!sb || sb->cls != QG_CLASS_body || src == bodyTag) continue;
         for (auto& [tag, cls] : TaggedSubEntities(*sb)) {
             if (!HasHistory(cls)) continue;
             const TopTools_IndexedMapOfShape* map = MapFor(c, cls);
@@ -204,14 +209,32 @@ tag_t CreateDerivedBody(const TopoDS_Shape& newShape, const std::vector<tag_t>& 
             TrackEntry& entry =
                 EntryFor(track, trackIndex, tag, images.empty() ? TrackEntry::DELETED : TrackEntry::MODIFIED);
             for (const TopoDS_Shape& img : images) {
-                tag_t newTag = SubTag(bodyTag, cls, img);
-                if (attributed.insert(newTag).second) CopyAttribs(tag, newTag);
+                // An image that already has a tag keeps its own attributes
+                // (merged entities keep the first one's).
+                tag_t newTag = FindSubTag(bodyTag, cls, img);
+                if (!newTag) {
+                    newTag = SubTag(bodyTag, cls, img);
+                    CopyAttribs(tag, newTag);
+                }
                 entry.newTags.push_back(newTag);
             }
         }
     }
-    if (!sources.empty() && Find(sources.front())) CopyAttribs(sources.front(), bodyTag);
-    return bodyTag;
+}
+
+void CarryGenerated(tag_t source, tag_t product) {
+    Entity* src = Find(source);
+    Entity* dst = Find(product);
+    if (!src || !dst || src->attribs.empty()) return;
+    std::vector<tag_t> list = src->attribs;
+    for (tag_t a : list) {
+        const AttribData& data = *At(a).attrib;
+        const AttdefData& def = *At(data.attdef).attdef;
+        bool allowed = false;
+        for (int t : def.ownerTypes)
+            if (IsKindOf(dst->cls, t)) allowed = true;
+        if (allowed) AttachAttrib(product, data.attdef, data);
+    }
 }
 
 }  // namespace Kernel

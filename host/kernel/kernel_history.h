@@ -45,5 +45,18 @@ void ReplaceBodyShape(tag_t body, const TopoDS_Shape& newShape, const Handle(BRe
 tag_t CreateDerivedBody(const TopoDS_Shape& newShape, const std::vector<tag_t>& sources,
                         const Handle(BRepTools_History)& history, Track* track = nullptr);
 
+// Carries the tagged entities of other bodies into a body that already holds
+// its new shape (a boolean's target after ReplaceBodyShape takes in the
+// tools' faces): every image gets a tag and a copy of its source's
+// attributes, unless it already carries an entity of the body, which then
+// keeps its own (merged: the first keeps its tag and attributes).
+void CarryFromBodies(tag_t body, const std::vector<tag_t>& sources, const Handle(BRepTools_History)& history,
+                     Track* track = nullptr);
+
+// An entity made from another (a face swept from an edge, the side face of a
+// thickened sheet) takes a copy of the source's attributes whose definitions
+// allow the new entity's class.
+void CarryGenerated(tag_t source, tag_t product);
+
 }  // namespace Kernel
 }  // namespace Vemo

@@ -1,0 +1,253 @@
+// Shared machinery of the modelling operations (see kernel_ops_internal.h).
+#include <BRepCheck_Analyzer.hxx>
+#include <BRep_Builder.hxx>
+#include <ShapeFix_Shape.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <set>
+
+#include "kernel_ops_internal.h"
+
+namespace Vemo {
+namespace Kernel {
+
+Tracker::Tracker(QG_TRACK_r_t* out) : out_(out) {}
+
+void Tracker::Add(int track, const std::vector<tag_t>& originals, const std::vector<tag_t>& products) {
+    if (out_) records_.push_back({track, originals, products});
+}
+
+void Tracker::Add(const Track& track) {
+    if (!out_) return;
+    // One record per old entity: an entity that several parts of an
+    // operation report (a face split over several result bodies) gathers
+    // all its images, and an image anywhere outweighs a deletion elsewhere.
+    std::map<tag_t, size_t> index;
+    for (const TrackEntry& e : track) {
+        if (e.kind == TrackEntry::UNCHANGED) continue;
+        auto it = index.find(e.oldTag);
+        if (it == index.end()) {
+            index[e.oldTag] = records_.size();
+            if (e.kind == TrackEntry::DELETED)
+                records_.push_back({QG_TRACK_delete, {e.oldTag}, {}});
+            else
+                records_.push_back({QG_TRACK_modify, {e.oldTag}, e.newTags});
+            continue;
+        }
+        Record& r = records_[it->second];
+        if (e.kind == TrackEntry::DELETED) continue;
+        r.track = QG_TRACK_modify;
+        for (tag_t t : e.newTags)
+            if (std::find(r.products.begin(), r.products.end(), t) == r.products.end()) r.products.push_back(t);
+    }
+}
+
+void Tracker::HandOut() {
+    if (!out_) return;
+    out_->n_track_records = static_cast<int>(records_.size());
+    out_->track_records = nullptr;
+    if (records_.empty()) return;
+    auto* recs = static_cast<QG_TRACK_record_t*>(SM_alloc(records_.size() * sizeof(QG_TRACK_record_t)));
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const Record& r = records_[i];
+        recs[i].track = r.track;
+        recs[i].n_original_topols = static_cast<int>(r.originals.size());
+        recs[i].original_topols = HostArray(r.originals);
+        recs[i].n_product_topols = static_cast<int>(r.products.size());
+        recs[i].product_topols = HostArray(r.products);
+    }
+    out_->track_records = recs;
+}
+
+void SetResult(QG_RESULT_r_t* results, int status, const std::vector<tag_t>& topols) {
+    if (!results) return;
+    results->status = status;
+    results->n_topols = static_cast<int>(topols.size());
+    results->topols = HostArray(topols);
+}
+
+void ClearOutputs(QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
+    if (tracking) {
+        tracking->n_track_records = 0;
+        tracking->track_records = nullptr;
+    }
+    if (results) {
+        results->status = 0;
+        results->n_topols = 0;
+        results->topols = nullptr;
+    }
+}
+
+double ToleranceOf(const char* fn, double tolerance) {
+    ExpectFinite(fn, tolerance, "the tolerance");
+    if (tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance %g is negative.", fn, tolerance);
+    return std::max(tolerance, LinearPrecision());
+}
+
+void ExpectVersion(const char* fn, int version, int lo, int hi) {
+    if (version < lo || version > hi)
+        QG_RAISE(QG_ERROR_bad_option, "%s: option version %d is not one of %d to %d.", fn, version, lo, hi);
+}
+
+std::vector<tag_t> ExpectBodies(const char* fn, int n, const tag_t* bodies, const char* what, tag_t other) {
+    ExpectCount(fn, n, what);
+    if (n > 0) ExpectPtr(fn, bodies, what);
+    std::set<tag_t> seen;
+    std::vector<tag_t> out;
+    for (int i = 0; i < n; ++i) {
+        Expect(fn, bodies[i], QG_CLASS_body, "body");
+        if (bodies[i] == other || !seen.insert(bodies[i]).second)
+            QG_RAISE(QG_ERROR_bad_value, "%s: body %u is given twice.", fn, bodies[i]);
+        out.push_back(bodies[i]);
+    }
+    return out;
+}
+
+bool IsValid(const TopoDS_Shape& shape) {
+    if (shape.IsNull()) return false;
+    BRepCheck_Analyzer check(shape, Standard_True);
+    return check.IsValid() == Standard_True;
+}
+
+TopoDS_Shape ValidOrHealed(const char* fn, const TopoDS_Shape& shape, int code, const char* what, bool* repaired) {
+    if (repaired) *repaired = false;
+    if (IsValid(shape)) return shape;
+    Handle(ShapeFix_Shape) fix = new ShapeFix_Shape(shape);
+    fix->SetPrecision(LinearPrecision());
+    fix->Perform();
+    TopoDS_Shape healed = fix->Shape();
+    if (!IsValid(healed)) QG_RAISE(code, "%s: %s is not a valid body and cannot be healed.", fn, what);
+    if (repaired) *repaired = true;
+    return healed;
+}
+
+std::vector<TopoDS_Shape> Members(const TopoDS_Shape& shape) {
+    std::vector<TopoDS_Shape> out;
+    if (shape.IsNull()) return out;
+    if (shape.ShapeType() != TopAbs_COMPOUND) {
+        out.push_back(shape);
+        return out;
+    }
+    for (TopoDS_Iterator it(shape); it.More(); it.Next()) {
+        std::vector<TopoDS_Shape> inner = Members(it.Value());
+        out.insert(out.end(), inner.begin(), inner.end());
+    }
+    return out;
+}
+
+TopoDS_Compound MakeCompound(const std::vector<TopoDS_Shape>& shapes) {
+    BRep_Builder b;
+    TopoDS_Compound c;
+    b.MakeCompound(c);
+    for (const TopoDS_Shape& s : shapes) b.Add(c, s);
+    return c;
+}
+
+namespace {
+
+// Groups the members of one dimension that share a sub-shape of `link`
+// kind (faces by edges, edges by vertices), keeping the members' order.
+std::vector<std::vector<TopoDS_Shape>> Groups(const std::vector<TopoDS_Shape>& members, TopAbs_ShapeEnum link) {
+    std::vector<int> parent(members.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    std::function<int(int)> root = [&](int i) { return parent[i] == i ? i : parent[i] = root(parent[i]); };
+    TopTools_IndexedMapOfShape links;
+    std::vector<int> firstUser;  // per link: the first member that uses it
+    for (size_t i = 0; i < members.size(); ++i)
+        for (TopExp_Explorer ex(members[i], link); ex.More(); ex.Next()) {
+            int k = links.Add(ex.Current());
+            if (k > static_cast<int>(firstUser.size()))
+                firstUser.push_back(static_cast<int>(i));
+            else
+                parent[root(static_cast<int>(i))] = root(firstUser[k - 1]);
+        }
+    std::vector<std::vector<TopoDS_Shape>> out;
+    std::vector<int> slot(members.size(), -1);
+    for (size_t i = 0; i < members.size(); ++i) {
+        int r = root(static_cast<int>(i));
+        if (slot[r] < 0) {
+            slot[r] = static_cast<int>(out.size());
+            out.emplace_back();
+        }
+        out[slot[r]].push_back(members[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<TopoDS_Shape> ConnectedPieces(const TopoDS_Shape& shape) {
+    std::vector<TopoDS_Shape> out, faces, edges;
+    BRep_Builder b;
+    for (const TopoDS_Shape& m : Members(shape)) {
+        switch (m.ShapeType()) {
+            case TopAbs_COMPSOLID:
+                for (TopExp_Explorer ex(m, TopAbs_SOLID); ex.More(); ex.Next()) out.push_back(ex.Current());
+                break;
+            case TopAbs_SOLID: out.push_back(m); break;
+            case TopAbs_SHELL:
+                for (TopoDS_Iterator it(m); it.More(); it.Next()) faces.push_back(it.Value());
+                break;
+            case TopAbs_FACE: faces.push_back(m); break;
+            case TopAbs_WIRE:
+                for (TopoDS_Iterator it(m); it.More(); it.Next()) edges.push_back(it.Value());
+                break;
+            case TopAbs_EDGE: edges.push_back(m); break;
+            case TopAbs_VERTEX: out.push_back(m); break;
+            default: break;
+        }
+    }
+    for (auto& group : Groups(faces, TopAbs_EDGE)) {
+        if (group.size() == 1) {
+            out.push_back(group.front());
+            continue;
+        }
+        TopoDS_Shell shell;
+        b.MakeShell(shell);
+        for (const TopoDS_Shape& f : group) b.Add(shell, f);
+        out.push_back(shell);
+    }
+    for (auto& group : Groups(edges, TopAbs_VERTEX)) {
+        if (group.size() == 1) {
+            out.push_back(group.front());
+            continue;
+        }
+        TopoDS_Compound c = MakeCompound(group);
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace Kernel
+}  // namespace Vemo
+
+using namespace Vemo::Kernel;
+
+int QG_TRACK_r_f(QG_TRACK_r_t* tracking) {
+    ExpectPtr(__func__, tracking, "the tracking record");
+    for (int i = 0; i < tracking->n_track_records; ++i) {
+        SM_free(tracking->track_records[i].original_topols);
+        SM_free(tracking->track_records[i].product_topols);
+    }
+    SM_free(tracking->track_records);
+    tracking->n_track_records = 0;
+    tracking->track_records = nullptr;
+    return 0;
+}
+
+int QG_RESULT_r_f(QG_RESULT_r_t* results) {
+    ExpectPtr(__func__, results, "the result record");
+    SM_free(results->topols);
+    results->status = 0;
+    results->n_topols = 0;
+    results->topols = nullptr;
+    return 0;
+}

@@ -1,0 +1,69 @@
+// Shared machinery of the modelling operations: tracking and result
+// records, checks of option records and bodies, validation and splitting of
+// result shapes. Only kernel sources include this header.
+#pragma once
+#include <BRepTools_History.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include <vector>
+
+#include "kernel_history.h"
+#include "kernel_internal.h"
+#include "vemo/kernel_ops.h"
+
+namespace Vemo {
+namespace Kernel {
+
+// Collects the tracking records of one operation and hands them out at the
+// end. With a null output nothing is collected.
+class Tracker {
+public:
+    explicit Tracker(QG_TRACK_r_t* out);
+    bool Wanted() const { return out_ != nullptr; }
+    void Add(int track, const std::vector<tag_t>& originals, const std::vector<tag_t>& products);
+    // The modify and delete records of what the history mechanism did
+    // (untouched entities give none).
+    void Add(const Track& track);
+    void HandOut();
+
+private:
+    struct Record {
+        int track;
+        std::vector<tag_t> originals, products;
+    };
+    QG_TRACK_r_t* out_;
+    std::vector<Record> records_;
+};
+
+// Sets a result record (when one is wanted).
+void SetResult(QG_RESULT_r_t* results, int status, const std::vector<tag_t>& topols = {});
+// Empties the optional outputs on entry.
+void ClearOutputs(QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);
+
+// A tolerance from an option record: 0 means the session precision;
+// negative or non-finite raises.
+double ToleranceOf(const char* fn, double tolerance);
+// Checks an option record's version against the accepted range.
+void ExpectVersion(const char* fn, int version, int lo, int hi);
+
+// The tags as a list of bodies, each live and distinct (tools of a boolean,
+// bodies to sew): raises for a dead tag, another class or a repeat.
+std::vector<tag_t> ExpectBodies(const char* fn, int n, const tag_t* bodies, const char* what,
+                                tag_t other = NULL_TAG);
+
+// Whether the shape is valid for the kernel (Open CASCADE's checker).
+bool IsValid(const TopoDS_Shape& shape);
+// The shape checked and, when invalid, healed; `repaired` tells whether it
+// was healed. Raises `code` with the text when it cannot be made valid.
+TopoDS_Shape ValidOrHealed(const char* fn, const TopoDS_Shape& shape, int code, const char* what, bool* repaired);
+
+// The connected pieces of a result: each solid, each connected group of
+// faces outside solids, each connected group of free edges, each free
+// vertex; in the order the shape holds them.
+std::vector<TopoDS_Shape> ConnectedPieces(const TopoDS_Shape& shape);
+// The top-level shapes of a compound (the shape itself otherwise).
+std::vector<TopoDS_Shape> Members(const TopoDS_Shape& shape);
+TopoDS_Compound MakeCompound(const std::vector<TopoDS_Shape>& shapes);
+
+}  // namespace Kernel
+}  // namespace Vemo
