@@ -4,6 +4,7 @@
 //   keelform [--module LIB] info     load the module and list what it registered
 //
 // Journals ("keelform run JOURNAL") come with the automation layer.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,7 +13,11 @@
 #include "module_loader.h"
 #include "vemo/debug.h"
 #include "vemo/error.h"
+#include "vemo/feature.h"
 #include "vemo/listwin.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/rule_registry.h"
 
 namespace {
 
@@ -32,8 +37,7 @@ int loadModule(const std::string& path, keelform_app::ModuleLibrary& lib) {
         std::fprintf(stderr, "keelform: %s\n", error.c_str());
         return 3;
     }
-    // The full load entry arrives with the module root; until then the
-    // module's start-up is its error table.
+    // A module without the full load entry starts with its error table.
     const char* entries[] = {"KEELFORM_init_zanqkun", "SHIP_init_error_table"};
     for (const char* name : entries) {
         if (auto fn = reinterpret_cast<entry_fn>(lib.Symbol(name))) {
@@ -51,14 +55,79 @@ int loadModule(const std::string& path, keelform_app::ModuleLibrary& lib) {
     return 3;
 }
 
+// The module root and its context, read through the object manager by
+// attribute name (the host does not link the module).
+void printRoot() {
+    using namespace Vemo;
+    OM::TaggedObject* root = Part::AskShipModuleRoot();
+    if (!root) {
+        std::printf("module root: none\n");
+        return;
+    }
+    std::printf("module root: %s (tag %u)\n", OM_ask_class_name(root->GetClassId()), root->ask_tag());
+    const OM::AttributeId* contextId = OM::OM_find_attribute(root->GetClassId(), "m_shipContext");
+    OM::Object* context = contextId ? OM::OM_ask_object(root, *contextId) : nullptr;
+    if (!context) {
+        std::printf("ship context: none\n");
+        return;
+    }
+    const OM::AttributeId* nameId = OM::OM_find_attribute(context->GetClassId(), "m_systemName");
+    const OM::AttributeId* containerId = OM::OM_find_attribute(context->GetClassId(), "m_containerPart");
+    OM::Object* container = containerId ? OM::OM_ask_object(context, *containerId) : nullptr;
+    std::printf("ship context: %s, system \"%s\", container part: %s\n", OM_ask_class_name(context->GetClassId()),
+                nameId ? OM::OM_ask_string(context, *nameId) : "",
+                container ? PART_ask_filename_of_part(static_cast<PART_part*>(container)) : "none");
+}
+
+void printMethodTables() {
+    std::vector<FMI_registration_s> regs = FMI_ask_registrations();
+    std::vector<int> classes;
+    for (const auto& r : regs)
+        if (std::find(classes.begin(), classes.end(), r.classId) == classes.end()) classes.push_back(r.classId);
+    std::printf("feature method tables: %zu classes\n", classes.size());
+    for (int c : classes) {
+        std::string entries;
+        for (const auto& r : regs)
+            if (r.classId == c) entries += (entries.empty() ? "" : ", ") + r.entry;
+        std::printf("  %s: %s\n", OM_ask_class_name(c), entries.c_str());
+    }
+}
+
+void printRuleRegistrations() {
+    std::vector<std::string> dirs = Vemo::Rule::AskExcludedAppDirs();
+    std::printf("rule-language application folders excluded: %zu\n", dirs.size());
+    for (const std::string& d : dirs) std::printf("  %s\n", d.empty() ? "(unset)" : d.c_str());
+    std::vector<std::string> classes = Vemo::Rule::AskExcludedClassRegistrations();
+    std::printf("rule-language classes excluded: %zu registrations\n", classes.size());
+    std::string line = " ";
+    for (const std::string& c : classes) {
+        if (line.size() + c.size() + 1 > 100) {
+            std::printf("%s\n", line.c_str());
+            line = " ";
+        }
+        line += " " + c;
+    }
+    if (line.size() > 1) std::printf("%s\n", line.c_str());
+}
+
+void printTypeMappings() {
+    std::vector<RM_type_class_mapping_s> maps = RM_ask_type_class_mappings();
+    std::printf("entity type mappings: %zu\n", maps.size());
+    for (const auto& m : maps) std::printf("  %d/%d -> %s\n", m.type, m.subtype, OM_ask_class_name(m.classId));
+}
+
 void printRegistrations(const std::string& path) {
     std::printf("module: %s\n", path.c_str());
+    printRoot();
     std::printf("error decoders:\n");
     for (const ERROR_block_s& b : ERROR_ask_decoder_blocks()) {
         std::printf("  codes %d..%d", b.base, b.base + b.size - 1);
         if (b.entries >= 0) std::printf(": %d messages", b.entries);
         std::printf("\n");
     }
+    printMethodTables();
+    printRuleRegistrations();
+    printTypeMappings();
     std::vector<std::string> tokens = Vemo::Debug::AskRegistrations();
     std::printf("debug tokens: %zu\n", tokens.size());
     for (const std::string& t : tokens) std::printf("  %s\n", t.c_str());

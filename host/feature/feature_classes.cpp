@@ -21,7 +21,7 @@ OM::AttributeId FEATURE_PARMS::m_recordAttId, FSET_parms::m_membersAttId;
 OM::AttributeId FeatureAccess::recordParmsAttId, FeatureAccess::recordPartAttId, FeatureAccess::recordNameAttId,
     FeatureAccess::recordBodyRefsAttId, FeatureAccess::recordToolBodiesAttId, FeatureAccess::recordFaceRefsAttId,
     FeatureAccess::recordEdgeRefsAttId, FeatureAccess::recordBodyAttId, FeatureAccess::recordTimeStampAttId,
-    FeatureAccess::recordStateAttId;
+    FeatureAccess::recordStateAttId, FeatureAccess::recordParmConstraintAttId;
 OM::AttributeId FeatureAccess::partFeaturesAttId, FeatureAccess::partCurrentAttId,
     FeatureAccess::partNextTimeStampAttId;
 OM::AttributeId FeatureAccess::labelRefdAttId, FeatureAccess::labelIndexAttId;
@@ -85,6 +85,8 @@ void FeatureAccess::registerClasses() {
         HostAttribute(rid, &recordBodyAttId, "m_body", offsetof(R, m_body), 9, 8, 0x4000),
         HostAttribute(rid, &recordTimeStampAttId, "m_timeStamp", offsetof(R, m_timeStamp), 3, 9),
         HostAttribute(rid, &recordStateAttId, "m_state", offsetof(R, m_state), 3, 10),
+        HostAttribute(rid, &recordParmConstraintAttId, "m_parmConstraint", offsetof(R, m_parmConstraint), 9, 11,
+                      0x4000),
     };
     int* pid = &CM_partClassId;
     static OM::ClassAttributeStruct part[] = {

@@ -12,7 +12,7 @@ namespace Vemo {
 struct FeatureAccess {
     static OM::AttributeId recordParmsAttId, recordPartAttId, recordNameAttId, recordBodyRefsAttId,
         recordToolBodiesAttId, recordFaceRefsAttId, recordEdgeRefsAttId, recordBodyAttId, recordTimeStampAttId,
-        recordStateAttId;
+        recordStateAttId, recordParmConstraintAttId;
     static OM::AttributeId partFeaturesAttId, partCurrentAttId, partNextTimeStampAttId;
     static OM::AttributeId labelRefdAttId, labelIndexAttId;
     static OM::AttributeId refEntityAttId, refLabelAttId, refEdgeAttId;
@@ -26,6 +26,7 @@ struct FeatureAccess {
     static OM::PointerVla* const& edgeRefs(const FEATURE_RECORD* r) { return r->m_edgeRefs; }
     static const OM::Utf8String& name(const FEATURE_RECORD* r) { return r->m_name; }
     static tag_t body(const FEATURE_RECORD* r) { return r->m_body; }
+    static tag_t parmConstraint(const FEATURE_RECORD* r) { return r->m_parmConstraint; }
     static OM::PointerVla* const& features(const CM_part* p) { return p->m_features; }
     static FEATURE_RECORD* current(const CM_part* p) { return p->m_current; }
     static int nextTimeStamp(const CM_part* p) { return p->m_nextTimeStamp; }

@@ -1,6 +1,7 @@
 // Method tables: entries and feature attributes registered per class,
 // inherited by subclasses, and the host's defaults.
 #include <array>
+#include <cstring>
 #include <unordered_map>
 
 #include "feature_internal.h"
@@ -214,6 +215,12 @@ FMA_ACCESS(can_be_copied, A_CAN_BE_COPIED)
 
 std::vector<FMI_registration_s> FMI_ask_registrations() { return tables().registrations; }
 
+void* FMI_ask_entry(int classId, const char* name) {
+    for (int e = 0; name && e < E_COUNT; ++e)
+        if (!std::strcmp(kEntryNames[e], name)) return resolvedFor(classId).entries[e];
+    return nullptr;
+}
+
 int FMI_invoke_delete(FEATURE_RECORD* record) {
     auto fn = entry<FMI_delete_fn>(record, E_DELETE);
     return fn ? fn(record) : 0;
@@ -369,4 +376,26 @@ int FMI_invoke_copy_as_class(FEATURE_RECORD* record, int classId, CMCP_closure* 
 int FMI_invoke_highlight_as_class(FEATURE_RECORD* record, int classId, bool on) {
     if (auto fn = entryFor<FMI_highlight_fn>(classId, E_HIGHLIGHT)) return fn(record, on);
     return defaultHighlight(record, on);
+}
+
+namespace {
+std::unordered_map<int, FEATURE_delete_links_fn>& deleteLinkHandlers() {
+    static std::unordered_map<int, FEATURE_delete_links_fn> h;
+    return h;
+}
+}  // namespace
+
+void FEATURE_set_delete_links_handler(int classId, FEATURE_delete_links_fn fn) { deleteLinkHandlers()[classId] = fn; }
+
+bool FEATURE_process_delete_links_of_object(tag_t object, bool deleting, OM::Set* toDelete) {
+    OM::Object* o = object ? TAG_ask_pointer_of_tag(object) : nullptr;
+    if (!o || deleteLinkHandlers().empty()) return false;
+    for (int c = o->GetClassId(); c; c = OM::OM_describe_class(c).superclassId) {
+        auto it = deleteLinkHandlers().find(c);
+        if (it != deleteLinkHandlers().end()) {
+            it->second(object, deleting, toDelete);
+            return true;
+        }
+    }
+    return false;
 }

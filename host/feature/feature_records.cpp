@@ -459,12 +459,14 @@ FREF_reference* createRef(FEATURE_RECORD* record, int label, tag_t entity, bool 
     return f;
 }
 
-void traverse(const OM::PointerVla* list, FREC_fref_cb_t callback, void* client) {
+int traverse(const OM::PointerVla* list, FREC_fref_cb_t callback, void* client) {
     std::vector<FREF_reference*> refs;
     for (int i = 0; list && i < list->GetCount(); ++i)
         if (OM::Object* o = list->GetValue(i)) refs.push_back(static_cast<FREF_reference*>(o));
+    int used = 0;
     for (FREF_reference* f : refs)
-        if (!callback(f, client)) return;
+        if (callback(f, client)) ++used;
+    return used;
 }
 }  // namespace
 
@@ -476,10 +478,10 @@ FREF_reference* FREF_create_edge_ref(FEATURE_RECORD* record, int label, tag_t ed
     return createRef(record, label, edge, true);
 }
 
-void FREC_traverse_frefs_of_frec(FEATURE_RECORD* record, FREC_fref_cb_t callback, void* client) {
-    traverse(FeatureAccess::faceRefs(CheckedRecord(record)), callback, client);
+int FREC_traverse_frefs_of_frec(FEATURE_RECORD* record, FREC_fref_cb_t callback, void* client) {
+    return traverse(FeatureAccess::faceRefs(CheckedRecord(record)), callback, client);
 }
 
-void FREC_traverse_erefs_of_frec(FEATURE_RECORD* record, FREC_fref_cb_t callback, void* client) {
-    traverse(FeatureAccess::edgeRefs(CheckedRecord(record)), callback, client);
+int FREC_traverse_erefs_of_frec(FEATURE_RECORD* record, FREC_fref_cb_t callback, void* client) {
+    return traverse(FeatureAccess::edgeRefs(CheckedRecord(record)), callback, client);
 }

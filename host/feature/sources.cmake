@@ -4,4 +4,5 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/feature_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_body.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feature_curves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update.cpp)

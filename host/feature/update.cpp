@@ -34,6 +34,7 @@ struct UpdateState {
     std::vector<EndCallback> endCallbacks;
     int nextCallback = 1;
     Update::Report last;
+    tag_t building = NULL_TAG;
 };
 
 UpdateState& state() {
@@ -132,6 +133,11 @@ int Rebuild(FEATURE_RECORD* record) {
     // A failing build leaves the part as it was before it.
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "UPDATE_rebuild");
     int code = 0;
+    struct Building {
+        tag_t previous;
+        explicit Building(tag_t t) : previous(state().building) { state().building = t; }
+        ~Building() { state().building = previous; }
+    } building(tag);
     try {
         int body = 0;
         code = FMI_invoke_create_body(record, 0, &body);
@@ -206,6 +212,8 @@ int UPDATE_do_update() {
     Feature::CollectKernelGarbage();
     return report.firstCode;
 }
+
+FEATURE_RECORD* UPDATE_ask_frec_being_updated() { return Feature::RecordOf(state().building); }
 
 bool UPDATE_lock() { return state().locked; }
 void UPDATE_set_lock_state(bool locked) { state().locked = locked; }

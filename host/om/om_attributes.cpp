@@ -202,6 +202,19 @@ tag_t OM_ask_tag(const Object* object, const AttributeId& attribute) {
     return *Member<tag_t>(object, single(object, attribute, "OM_ask_tag", OM_TYPE_TAG));
 }
 
+Object* OM_ask_object(const Object* object, const AttributeId& attribute) {
+    return *Member<Object*>(object, single(object, attribute, "OM_ask_object", OM_TYPE_OBJECT));
+}
+
+const AttributeId* OM_find_attribute(int classId, const char* name) {
+    const ClassInfo* c = FindClass(classId);
+    if (!c || !name) return nullptr;
+    for (; c; c = c->super)
+        for (const AttributeInfo& a : c->own)
+            if (a.name == name) return a.id;
+    return nullptr;
+}
+
 const char* OM_ask_string(const Object* object, const AttributeId& attribute) {
     const char* s = *Member<char*>(object, single(object, attribute, "OM_ask_string", OM_TYPE_STRING, OM_TYPE_TEXT));
     return s ? s : "";

@@ -31,7 +31,7 @@ public:
         return t;
     }
     Object* get(tag_t t) const {
-        if (t >= m_next) return nullptr;
+        if (t == 0 || t >= m_next || (t >> kBits) >= m_blocks.size()) return nullptr;
         Object** slots = m_blocks[t >> kBits].slots;
         return slots ? slots[t & (kBlock - 1)] : nullptr;
     }

@@ -20,11 +20,12 @@ public:
     OM::Utf8String m_string;
     double m_real = 0.0;
     tag_t m_owner = NULL_TAG;  // two-way: cleared when the owner goes
+    tag_t m_source = NULL_TAG;  // the object the attribute was copied from
     int m_type = 0;
     int m_integer = 0;
     bool m_locked = false;
-    static OM::AttributeId m_categoryAttId, m_titleAttId, m_stringAttId, m_realAttId, m_ownerAttId, m_typeAttId,
-        m_integerAttId, m_lockedAttId;
+    static OM::AttributeId m_categoryAttId, m_titleAttId, m_stringAttId, m_realAttId, m_ownerAttId, m_sourceAttId,
+        m_typeAttId, m_integerAttId, m_lockedAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) UserAttributeObject(classId, context) : nullptr;
     }
@@ -34,7 +35,7 @@ protected:
 };
 OM::AttributeId UserAttributeObject::m_categoryAttId, UserAttributeObject::m_titleAttId,
     UserAttributeObject::m_stringAttId, UserAttributeObject::m_realAttId, UserAttributeObject::m_ownerAttId,
-    UserAttributeObject::m_typeAttId, UserAttributeObject::m_integerAttId, UserAttributeObject::m_lockedAttId;
+    UserAttributeObject::m_sourceAttId, UserAttributeObject::m_typeAttId, UserAttributeObject::m_integerAttId, UserAttributeObject::m_lockedAttId;
 int UserAttributeClassId = 0;
 
 #pragma GCC diagnostic push
@@ -53,6 +54,7 @@ struct Registrar {
             HostAttribute(id, &U::m_typeAttId, "m_type", offsetof(U, m_type), 3, 6),
             HostAttribute(id, &U::m_integerAttId, "m_integer", offsetof(U, m_integer), 3, 7),
             HostAttribute(id, &U::m_lockedAttId, "m_locked", offsetof(U, m_locked), 0, 8),
+            HostAttribute(id, &U::m_sourceAttId, "m_source", offsetof(U, m_source), 9, 9),
         };
         static OM::HostClassRegistration r("Vemo::Attr::UserAttribute", "Vemo::OM::TaggedObject", id, 0, attrs,
                                            sizeof attrs / sizeof attrs[0], &U::Create,
@@ -155,3 +157,27 @@ std::vector<UserAttribute> GetUserAttributes(tag_t object) {
 
 }  // namespace Attr
 }  // namespace Vemo
+
+using namespace Vemo;
+using namespace Vemo::Attr;
+
+void Attr_CopyUserAttributes(tag_t from, tag_t to) {
+    for (const UserAttribute& a : GetUserAttributes(from)) {
+        Value v = a.value;
+        SetUserAttribute(to, a.category.utf8_str(), a.title.utf8_str(), v);
+        if (UserAttributeObject* copy = find(to, a.title.utf8_str(), v.GetType()))
+            OM_set_tag(copy, UserAttributeObject::m_sourceAttId, from);
+    }
+}
+
+void Attr_RemoveUserAttributeSourceReference(tag_t object) {
+    forEachOf(object, [](UserAttributeObject* a) {
+        if (a->m_source) OM_set_tag(a, UserAttributeObject::m_sourceAttId, NULL_TAG);
+        return true;
+    });
+}
+
+tag_t Attr_AskUserAttributeSource(tag_t object, const char* title, Type type) {
+    UserAttributeObject* a = find(object, title, type);
+    return a ? a->m_source : NULL_TAG;
+}

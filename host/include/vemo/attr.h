@@ -59,3 +59,12 @@ std::vector<UserAttribute> GetUserAttributes(tag_t object);
 
 }  // namespace Attr
 }  // namespace Vemo
+
+// Copies every user attribute of one object onto another (replacing those of
+// the same title and type); the copies remember the object they came from.
+void Attr_CopyUserAttributes(tag_t from, tag_t to);
+// The object's attributes forget where they were copied from.
+void Attr_RemoveUserAttributeSourceReference(tag_t object);
+// The object a copied attribute came from (NULL_TAG for attributes written
+// directly).
+tag_t Attr_AskUserAttributeSource(tag_t object, const char* title, Vemo::Attr::Type type);

@@ -189,6 +189,7 @@ private:
     OM::PointerVla* m_faceRefs = nullptr;  // owned FREF_reference objects
     OM::PointerVla* m_edgeRefs = nullptr;
     tag_t m_body = NULL_TAG;  // the body the record builds (Vemo::Solid::Body), two-way
+    tag_t m_parmConstraint = NULL_TAG;  // two-way
     int m_timeStamp = 0;
     int m_state = 0;
 };
@@ -385,12 +386,25 @@ int FMI_invoke_copy_as_class(FEATURE_RECORD* record, int classId, Vemo::CMCP_clo
                              FEATURE_RECORD* newRecord);
 int FMI_invoke_highlight_as_class(FEATURE_RECORD* record, int classId, bool on);
 
+// The function a class has for an entry by its FMI_set_ name ("create_body"),
+// its own or its nearest ancestor's; null when none of them has one.
+void* FMI_ask_entry(int classId, const char* entry);
+
 // What was registered (for listings): one line per class and entry.
 struct FMI_registration_s {
     int classId;
     std::string entry;
 };
 std::vector<FMI_registration_s> FMI_ask_registrations();
+
+// Objects other than records that take part in deletion (selection
+// collectors, curve sections): their class registers how they decide
+// whether they go with the objects being deleted.
+typedef void (*FEATURE_delete_links_fn)(tag_t object, bool deleting, Vemo::OM::Set* toDelete);
+void FEATURE_set_delete_links_handler(int classId, FEATURE_delete_links_fn fn);
+// Runs the handler of the object's class (or of its nearest ancestor); false
+// when there is none.
+bool FEATURE_process_delete_links_of_object(tag_t object, bool deleting, Vemo::OM::Set* toDelete);
 
 // --- Parts and records -----------------------------------------------------------
 // The feature side of a part (made on first use).
@@ -479,8 +493,9 @@ std::vector<tag_t> FREF_label_find_refd_of_index(int index, FEATURE_RECORD* reco
 void FREF_label_delete_refd_entry(FEATURE_RECORD* record, tag_t entity);
 Vemo::FREF_reference* FREF_create_face_ref(FEATURE_RECORD* record, int label, tag_t face);
 Vemo::FREF_reference* FREF_create_edge_ref(FEATURE_RECORD* record, int label, tag_t edge);
-// Calls the callback for each face (edge) reference of the record in order
-// while it answers true.
+// Calls the callback for each face (edge) reference of the record in order.
+// The callback answers whether it used the reference; the traversal returns
+// how many were used.
 typedef bool (*FREC_fref_cb_t)(Vemo::FREF_reference* reference, void* client);
-void FREC_traverse_frefs_of_frec(FEATURE_RECORD* record, FREC_fref_cb_t callback, void* client);
-void FREC_traverse_erefs_of_frec(FEATURE_RECORD* record, FREC_fref_cb_t callback, void* client);
+int FREC_traverse_frefs_of_frec(FEATURE_RECORD* record, FREC_fref_cb_t callback, void* client);
+int FREC_traverse_erefs_of_frec(FEATURE_RECORD* record, FREC_fref_cb_t callback, void* client);

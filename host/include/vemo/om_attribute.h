@@ -58,8 +58,14 @@ int OM_ask_int(const Object* object, const AttributeId& attribute);
 double OM_ask_double(const Object* object, const AttributeId& attribute);
 bool OM_ask_logical(const Object* object, const AttributeId& attribute);
 tag_t OM_ask_tag(const Object* object, const AttributeId& attribute);
-// "" when no string is stored.
+// "" when no string is stored (strings and texts).
 const char* OM_ask_string(const Object* object, const AttributeId& attribute);
+// The object an object-reference attribute holds (null for none).
+Object* OM_ask_object(const Object* object, const AttributeId& attribute);
+// The identifier of the class's attribute of that name, looked up through its
+// superclasses too; null when there is none. Hosts that list module objects
+// read their attributes by name this way.
+const AttributeId* OM_find_attribute(int classId, const char* name);
 
 // References. The object form stores a pointer in an object-reference
 // attribute, the tag forms a tag in a tag attribute or in one element of a

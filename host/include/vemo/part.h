@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vemo/om_attribute.h"
+#include "vemo/om_vla.h"
 #include "vemo/ustring.h"
 
 namespace Vemo {

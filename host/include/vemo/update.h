@@ -39,6 +39,10 @@ int UPDATE_add_end_cb(UPDATE_end_cb_t callback, void* client);
 void UPDATE_remove_end_cb(int id);
 int UPDATE_ask_end_cb_count();
 
+// The record an update or an application is rebuilding (null otherwise):
+// diagnostics raised without a record go to it.
+Vemo::FEATURE_RECORD* UPDATE_ask_frec_being_updated();
+
 namespace Vemo {
 namespace Update {
 // What the latest update did.

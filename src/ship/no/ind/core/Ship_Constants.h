@@ -1,0 +1,50 @@
+// Texts and tables the module shares between its parts, built when the
+// library loads.
+#pragma once
+#include "ship/no/ind/core/ship_export.h"
+#include "vemo/ustring.h"
+
+namespace Vemo {
+namespace Ship {
+
+// Cells and values that stand for "no value" (compared ignoring case).
+extern const UString kNoValueNull;     // "NULL"
+extern const UString kNoValueNone;     // "NONE"
+extern const UString kNoValueNoData;   // "NO_DATA"
+// Design-element names: the design and manufacturing feature groups, the
+// manufacturing-data feature and the two reference sets of a design element.
+extern const UString kMfgDataName;                  // "Mfg Data"
+extern const UString kDesignGroupName;              // "Design"
+extern const UString kManufacturingGroupName;       // "Manufacturing"
+extern const UString kShipStructureDesignName;      // "Ship Structure Design"
+extern const UString kShipStructureManufacturingName;  // "Ship Structure Manufacturing"
+// The container attribute of the ship context.
+extern const char* const kShipAttributeCategory;   // "Orvo Ship"
+extern const char* const kShipContainerTitle;      // "SHIP_CONTAINER"
+
+// Units of the knowledge rules: three kinds of measure, each with up to
+// eight units. A value v in a unit is v * factor + offset in the kind's
+// first unit. The unit-system code is 1 for the default unit of metric
+// parts, 2 for that of inch parts, 0 for neither.
+struct RuleUnit {
+    int id;
+    const char* name;
+    int systemCode;
+    double factor;
+    double offset;
+};
+struct RuleUnitKind {
+    int id;
+    const char* name;
+    RuleUnit units[8];
+    int unitCount;
+    int first;   // read by the knowledge-rule engine
+    int second;  // read by the knowledge-rule engine
+};
+KEELFORM_EXPORT const RuleUnitKind* RuleUnitKinds(int* count);
+// Converts between two units of one kind; false when either unit is not of
+// the kind.
+KEELFORM_EXPORT bool ConvertRuleUnit(const char* kind, double value, const char* from, const char* to, double* out);
+
+}  // namespace Ship
+}  // namespace Vemo

@@ -1,0 +1,65 @@
+// The ship's reference grid as other features see it: which loaded part is
+// the grid part of a grid id, and the frames of its concept features.
+#pragma once
+#include <set>
+
+#include "ship/no/ind/core/ship_export.h"
+#include "vemo/types.h"
+#include "vemo/ustring.h"
+
+namespace Vemo {
+namespace Ship {
+
+// Axis and side of a frame plane (text form "+X", "-X", "X", "+Y"...).
+enum SHIP_FrameDir_e {
+    SHIP_FRAME_DIR_NONE = 0,
+    SHIP_FRAME_DIR_PLUS_X = 1,
+    SHIP_FRAME_DIR_MINUS_X = 2,
+    SHIP_FRAME_DIR_X = 3,
+    SHIP_FRAME_DIR_PLUS_Y = 4,
+    SHIP_FRAME_DIR_MINUS_Y = 5,
+    SHIP_FRAME_DIR_Y = 6,
+    SHIP_FRAME_DIR_PLUS_Z = 7,
+    SHIP_FRAME_DIR_MINUS_Z = 8,
+    SHIP_FRAME_DIR_Z = 9
+};
+
+struct SHIP_frame_s {
+    char identifier[134];
+    char name[134];
+    SHIP_FrameDir_e direction;
+    double position;
+    int layer;
+    int colour;
+};
+
+struct SHIP_CSYS_s {
+    double origin[3];
+    double xAxis[3];
+    double yAxis[3];
+    double zAxis[3];
+    int layer;
+    int colour;
+};
+
+enum { SHIP_GRID_NO_GRID_PART = 3685406, SHIP_GRID_NOT_A_CONCEPT_NAME = 3685407 };
+
+// Fills the set with the loaded grid parts of the id (ignoring case); an
+// empty id takes the first grid part found and is set to its id.
+KEELFORM_EXPORT int SHIP_UTILS_find_loaded_grid_parts(std::set<tag_t>& parts, UString& gridId);
+
+// Each returns 0 with the frames (host memory, freed by the caller), 1 with
+// none when the grid part has no frames of the asked features, 3685406 when
+// no loaded part is a grid part of the id; the array is null and the count 0
+// unless frames are returned.
+KEELFORM_EXPORT int SHIP_UTILS_GetMainDimensionsInformation(UString& gridId, SHIP_CSYS_s& csys, SHIP_frame_s** frames,
+                                                            int* count);
+KEELFORM_EXPORT int SHIP_UTILS_GetConceptModelItemInformation(UString& gridId, const UString& item, SHIP_CSYS_s& csys,
+                                                              SHIP_frame_s** frames, int* count);
+KEELFORM_EXPORT int SHIP_UTILS_GetLongitudinalYFramesInformation(UString& gridId, SHIP_frame_s** frames, int* count);
+KEELFORM_EXPORT int SHIP_UTILS_GetLongitudinalZFramesInformation(UString& gridId, SHIP_frame_s** frames, int* count);
+KEELFORM_EXPORT int SHIP_UTILS_GetDecksInformation(UString& gridId, SHIP_frame_s** frames, int* count);
+KEELFORM_EXPORT int SHIP_UTILS_GetBulkheadsInformation(UString& gridId, SHIP_frame_s** frames, int* count);
+
+}  // namespace Ship
+}  // namespace Vemo

@@ -1,0 +1,22 @@
+// Start-up when the module initialisation runs before the load entry.
+#include <gtest/gtest.h>
+
+#include "ship/no/ind/Ship_Context_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "startup_checks.h"
+#include "vemo/part.h"
+
+using namespace Vemo;
+
+TEST(Startup, ModuleInitialisationFirstLeavesTheRootToTheLoadEntry) {
+    SHIP_init_module();
+    StartupChecks::ExpectRegisteredOnce();
+    EXPECT_EQ(Part::AskShipModuleRoot(), nullptr);
+    EXPECT_EQ(StartupChecks::CountObjects(Ship::ContextClassId), 0u);
+    KEELFORM_init_zanqkun();
+    EXPECT_NE(Part::AskShipModuleRoot(), nullptr);
+    EXPECT_EQ(StartupChecks::CountObjects(Ship::ModuleRootClassId), 1u);
+    EXPECT_EQ(StartupChecks::CountObjects(Ship::ContextClassId), 1u);
+    StartupChecks::ExpectRegisteredOnce();
+}
