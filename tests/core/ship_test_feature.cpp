@@ -18,6 +18,7 @@ int TestFeatureClassId = 0, PlainFeatureClassId = 0;
 OM::AttributeId TestFeature::m_edgeAttId, TestFeature::m_parentAttId, TestFeature::m_raiseAttId,
     TestFeature::m_statusAttId, TestFeature::m_noBodyAttId, TestFeature::m_badExpsAttId;
 std::vector<tag_t> TestFeature::s_built;
+std::vector<tag_t> TestFeature::s_told;
 
 OM::Object* TestFeature::Create(void* memory, int classId, void* context) {
     return memory ? new (memory) TestFeature(classId, context) : nullptr;
@@ -63,6 +64,8 @@ int TestFeature::CreateBody(const FEATURE_RECORD* record, int, int* body) {
     *body = static_cast<int>(kernel);
     return 0;
 }
+
+void TestFeature::ProcessBodyInformationNoUpdate(PART_part*, tag_t) { s_told.push_back(OM_ask_object_tag(AskOwningRecord())); }
 
 void TestFeature::GetParents(const FEATURE_RECORD* record, int mode, OM::Set* parents) const {
     FeatureParms::GetParents(record, mode, parents);

@@ -32,8 +32,11 @@ public:
     void TransformGeometry(bool flag, const Vemo::FEATURE_RECORD* record, Vemo::MTX4_s* matrix,
                            int* status) override;
 
-    // Records whose body creation ran, in order.
+    void ProcessBodyInformationNoUpdate(Vemo::PART_part* part, tag_t body) override;
+
+    // Records whose body creation ran, and records told about a body, in order.
     static std::vector<tag_t> s_built;
+    static std::vector<tag_t> s_told;
 
 protected:
     TestFeature(int classId, void* context) : FeatureParms(classId, context) {}
