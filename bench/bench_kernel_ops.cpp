@@ -7,10 +7,22 @@
 //
 // Run: build/bin/bench_kernel_ops (the ratios are the QG/Direct time pairs).
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_FindPlane.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
+#include <Geom_Plane.hxx>
+#include <ShapeAnalysis_Wire.hxx>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "vemo/kernel.h"
@@ -91,6 +103,7 @@ void BM_PlateMinus50Cutouts_QG(benchmark::State& state) {
         QG_BODY_boolean(plate, kCutouts, tools.data(), &o, &n, &bodies, &tracking, nullptr);
         benchmark::DoNotOptimize(n);
         state.PauseTiming();
+        if (n != 1) state.SkipWithError("the plate fell apart");
         QG_TRACK_r_f(&tracking);
         QG_ENTITY_delete(n, bodies);
         SM_free(bodies);
@@ -122,5 +135,105 @@ void BM_PlateMinus50Cutouts_Direct(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlateMinus50Cutouts_Direct)->Unit(benchmark::kMillisecond);
+
+// --- Sweep ---------------------------------------------------------------------
+
+// A bulb flat in the plane x = 0: a web 0.01 thick (y from -0.005 to 0.005)
+// and 0.2 high, with a round bulb of radius 0.012 centred at (0.006, 0.19)
+// on its right side. The outline: bottom, right side up to the bulb, round
+// the bulb over the top to the left side, down the left side.
+struct BulbFlat {
+    double t = 0.01, r = 0.012, yc = 0.006, zc = 0.19;
+    double zRight() const { return zc - std::sqrt(r * r - (t / 2 - yc) * (t / 2 - yc)); }
+    double zLeft() const { return zc + std::sqrt(r * r - (-t / 2 - yc) * (-t / 2 - yc)); }
+    double a0() const { return std::atan2(zRight() - zc, t / 2 - yc) + 2 * M_PI; }
+    double a1() const { return std::atan2(zLeft() - zc, -t / 2 - yc) + 2 * M_PI; }
+};
+
+// The path: three segments in the xy plane.
+const double kPath[4][3] = {{0, 0, 0}, {2, 0, 0}, {2, 1.5, 0}, {4, 2, 0}};
+
+void BM_SweepBulbFlat_QG(benchmark::State& state) {
+    BulbFlat bf;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double p[4][3] = {{0, -bf.t / 2, 0}, {0, bf.t / 2, 0}, {0, -bf.t / 2, bf.zLeft()}, {0, -bf.t / 2, 0}};
+        const double d[3][3] = {{0, 1, 0}, {0, 0, 1}, {0, 0, -1}};
+        tag_t curves[4];
+        QG_INTERVAL_t iv[4] = {{{0, bf.t}}, {{0, bf.zRight()}}, {{bf.a0(), bf.a1()}}, {{0, bf.zLeft()}}};
+        QG_LINE_create(p[0], d[0], &curves[0]);
+        QG_LINE_create(p[1], d[1], &curves[1]);
+        QG_AXIS2_sf_t circle = {{0, bf.yc, bf.zc}, {1, 0, 0}, {0, 1, 0}};
+        QG_CIRCLE_create(&circle, bf.r, &curves[2]);
+        QG_LINE_create(p[2], d[2], &curves[3]);
+        tag_t profile;
+        QG_CURVE_make_wire_body(4, curves, iv, nullptr, &profile, nullptr, nullptr, nullptr);
+        QG_ENTITY_delete(4, curves);
+        int n;
+        tag_t* edges;
+        QG_BODY_ask_edges(profile, &n, &edges);
+        logical yes = true;
+        QG_EDGE_make_faces_from_wire(1, edges, &yes, nullptr, nullptr);
+        SM_free(edges);
+        MarkAll(profile);
+        tag_t lines[3];
+        QG_INTERVAL_t piv[3];
+        for (int i = 0; i < 3; ++i) {
+            double dir[3] = {kPath[i + 1][0] - kPath[i][0], kPath[i + 1][1] - kPath[i][1], 0};
+            QG_LINE_create(kPath[i], dir, &lines[i]);
+            piv[i] = {{0, std::hypot(dir[0], dir[1])}};
+        }
+        tag_t path;
+        QG_CURVE_make_wire_body(3, lines, piv, nullptr, &path, nullptr, nullptr, nullptr);
+        QG_ENTITY_delete(3, lines);
+        MarkAll(path);
+        state.ResumeTiming();
+        tag_t body = NULL_TAG;
+        QG_TRACK_r_t tracking;
+        QG_BODY_make_swept_body(1, &profile, path, nullptr, nullptr, &body, &tracking, nullptr);
+        benchmark::DoNotOptimize(body);
+        state.PauseTiming();
+        if (body == NULL_TAG) state.SkipWithError("no swept body");
+        QG_TRACK_r_f(&tracking);
+        tag_t all[3] = {body, profile, path};
+        QG_ENTITY_delete(3, all);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SweepBulbFlat_QG)->Unit(benchmark::kMillisecond);
+
+void BM_SweepBulbFlat_Direct(benchmark::State& state) {
+    BulbFlat bf;
+    for (auto _ : state) {
+        state.PauseTiming();
+        gp_Pnt b0(0, -bf.t / 2, 0), b1(0, bf.t / 2, 0), r1(0, bf.t / 2, bf.zRight()), l1(0, -bf.t / 2, bf.zLeft());
+        gp_Circ circle(gp_Ax2(gp_Pnt(0, bf.yc, bf.zc), gp::DX(), gp::DY()), bf.r);
+        BRepBuilderAPI_MakeWire mw;
+        mw.Add(BRepBuilderAPI_MakeEdge(b0, b1).Edge());
+        mw.Add(BRepBuilderAPI_MakeEdge(b1, r1).Edge());
+        mw.Add(BRepBuilderAPI_MakeEdge(circle, bf.a0(), bf.a1()).Edge());
+        mw.Add(BRepBuilderAPI_MakeEdge(l1, b0).Edge());
+        TopoDS_Wire profile = mw.Wire();
+        BRepBuilderAPI_MakePolygon poly;
+        for (const auto& q : kPath) poly.Add(gp_Pnt(q[0], q[1], q[2]));
+        TopoDS_Wire spine = poly.Wire();
+        state.ResumeTiming();
+        // The same checks and calls the kernel makes, without its bookkeeping.
+        BRepBuilderAPI_FindPlane fp(profile, 1e-6);
+        TopoDS_Face support = BRepBuilderAPI_MakeFace(fp.Plane()->Pln()).Face();
+        ShapeAnalysis_Wire saw(profile, support, 1e-7);
+        benchmark::DoNotOptimize(saw.CheckSelfIntersection());
+        BRepOffsetAPI_MakePipeShell pipe(spine);
+        pipe.SetTolerance(1e-6, 1e-6, 1e-2);
+        pipe.SetTransitionMode(BRepBuilderAPI_RightCorner);
+        pipe.SetMode(Standard_False);
+        pipe.Add(profile);
+        pipe.Build();
+        pipe.MakeSolid();
+        BRepCheck_Analyzer check(pipe.Shape());
+        benchmark::DoNotOptimize(check.IsValid());
+    }
+}
+BENCHMARK(BM_SweepBulbFlat_Direct)->Unit(benchmark::kMillisecond);
 
 }  // namespace

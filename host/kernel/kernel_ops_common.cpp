@@ -1,6 +1,7 @@
 // Shared machinery of the modelling operations (see kernel_ops_internal.h).
 #include <BRepCheck_Analyzer.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <ShapeFix_Shape.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -216,12 +217,11 @@ std::vector<TopoDS_Shape> ConnectedPieces(const TopoDS_Shape& shape) {
         out.push_back(shell);
     }
     for (auto& group : Groups(edges, TopAbs_VERTEX)) {
-        if (group.size() == 1) {
-            out.push_back(group.front());
-            continue;
-        }
-        TopoDS_Compound c = MakeCompound(group);
-        out.push_back(c);
+        TopoDS_Wire wire;
+        b.MakeWire(wire);
+        for (const TopoDS_Shape& e : group) b.Add(wire, e);
+        wire.Closed(BRep_Tool::IsClosed(wire));
+        out.push_back(wire);
     }
     return out;
 }

@@ -92,6 +92,33 @@ tag_t Rod(double x, double y, double radius, double z0, double z1) {
     return b;
 }
 
+tag_t Polygon(const std::vector<std::vector<double>>& points) {
+    std::vector<double> flat;
+    for (auto& p : points) flat.insert(flat.end(), p.begin(), p.end());
+    tag_t b = NULL_TAG;
+    QG_BODY_create_sheet_planar(static_cast<int>(points.size()), reinterpret_cast<const double(*)[3]>(flat.data()), &b);
+    return b;
+}
+
+tag_t Polyline(const std::vector<std::vector<double>>& points) {
+    std::vector<tag_t> lines;
+    std::vector<QG_INTERVAL_t> intervals;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        double d[3];
+        for (int k = 0; k < 3; ++k) d[k] = points[i + 1][k] - points[i][k];
+        double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        tag_t l;
+        QG_LINE_create(points[i].data(), d, &l);
+        lines.push_back(l);
+        intervals.push_back({{0, len}});
+    }
+    tag_t wire = NULL_TAG;
+    EXPECT_EQ(0, QG_CURVE_make_wire_body(static_cast<int>(lines.size()), lines.data(), intervals.data(), nullptr,
+                                         &wire, nullptr, nullptr, nullptr));
+    QG_ENTITY_delete(static_cast<int>(lines.size()), lines.data());
+    return wire;
+}
+
 std::vector<Rec> Records(const QG_TRACK_r_t& tracking, int kind) {
     std::vector<Rec> out;
     for (int i = 0; i < tracking.n_track_records; ++i) {

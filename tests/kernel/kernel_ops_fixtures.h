@@ -33,6 +33,11 @@ std::vector<double> Box(tag_t topol);
 tag_t Block(double x0, double y0, double z0, double x1, double y1, double z1);
 // A cylinder along z of the radius through (x, y), from z0 to z1.
 tag_t Rod(double x, double y, double radius, double z0, double z1);
+// A planar sheet through the points (normal by the right hand).
+tag_t Polygon(const std::vector<std::vector<double>>& points);
+// A wire body through the points (a polyline; closed when the last point
+// equals the first).
+tag_t Polyline(const std::vector<std::vector<double>>& points);
 // The tracking records of a kind, as (originals, products) pairs.
 struct Rec {
     std::vector<tag_t> originals, products;

@@ -82,3 +82,123 @@ int QG_BODY_boolean(tag_t target, int n_tools, const tag_t* tools, const QG_BODY
 // The unite and the intersection with default options.
 int QG_BODY_unite_bodies(tag_t target, int n_tools, const tag_t* tools, int* n_bodies, tag_t** bodies);
 int QG_BODY_intersect_bodies(tag_t target, int n_tools, const tag_t* tools, int* n_bodies, tag_t** bodies);
+
+// ---------------------------------------------------------------------------
+// Wire bodies.
+typedef struct QG_make_wire_body_o_s {
+    int o_t_version;         // 1 or 2
+    double tolerance;        // ends closer than this are joined; 0: the session precision
+    logical allow_disjoint;  // several separate chains make one body (else QG_ERROR_wire_from_edges)
+    logical allow_branches;  // three or more edges may meet at a vertex
+} QG_make_wire_body_o_t;
+
+// A wire body of the curves over their intervals (the curves are copied;
+// each edge runs with its curve). Ends within the tolerance (options null:
+// 10 times the session precision) share a vertex; curves that do not make
+// one chain raise QG_ERROR_wire_from_edges. The edges are handed out in the
+// body's order with the index of the curve each came from (outputs may be
+// null).
+int QG_CURVE_make_wire_body(int n_curves, const tag_t* curves, const QG_INTERVAL_t* intervals,
+                            const QG_make_wire_body_o_t* options, tag_t* body, int* n_edges, tag_t** edges,
+                            int** edge_index);
+// A wire body of copies of the edges (each running as the edge runs in its
+// body, with a copy of its attributes); tracking: one create record per edge.
+int QG_EDGE_make_wire_body(int n_edges, const tag_t* edges, const QG_make_wire_body_o_t* options, tag_t* body,
+                           int* n_new_edges, tag_t** new_edges, QG_TRACK_r_t* tracking);
+// Splits a body into its connected pieces: the body keeps the first piece,
+// the others are new bodies (copies of the attributes); all are handed out,
+// the body first.
+int QG_BODY_disjoin(tag_t body, int* n_bodies, tag_t** bodies);
+// Turns an edge of a wire body to run the other way.
+int QG_EDGE_reverse(tag_t edge);
+// Turns the edges of the edge's chain so that each runs on from the one
+// before, through vertices where two edges meet.
+int QG_EDGE_propagate_orientation(tag_t edge);
+
+// ---------------------------------------------------------------------------
+// Extrusion and sweeps.
+enum {
+    QG_local_status_ok = 21450,        // a local operation succeeded
+    QG_local_status_repaired = 21451   // it succeeded; the result needed healing to be valid
+};
+enum {
+    QG_extrude_bound_distance = 21850  // a bound at a distance from the profile
+};
+
+typedef struct QG_BODY_extrude_o_s {
+    int o_t_version;        // 1 to 4
+    int start_bound;        // QG_extrude_bound_distance (0 the same)
+    double start_distance;  // how far the body reaches behind the profile (against the direction)
+    int end_bound;
+    double end_distance;    // how far it reaches ahead of the profile (along the direction)
+} QG_BODY_extrude_o_t;
+
+// A new body made by moving the profile (a sheet, wire or point body) along
+// the direction: a sheet gives a solid, a wire a sheet. Options null: from
+// the profile to the end of the direction vector; else the direction is
+// taken as a unit vector and the body spans from start_distance behind the
+// profile to end_distance ahead. Faces and edges made from profile entities
+// take copies of their attributes (side faces from edges, the end faces from
+// the profile's faces); tracking: one create record per made entity. Status
+// QG_local_status_ok (or _repaired).
+int QG_BODY_extrude(tag_t profile, const double direction[3], const QG_BODY_extrude_o_t* options, tag_t* body,
+                    QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);
+
+enum {
+    QG_sweep_alignment_single = 21520,   // one profile
+    QG_sweep_alignment_matched = 21521,  // several profiles matched through their vertices
+    QG_sweep_twist_none = 21570,
+    QG_sweep_twist_at_vertices = 21571,  // twist angles given at path vertices
+    QG_sweep_ok = 21580,
+    QG_sweep_ok_repaired = 21593,        // the swept body needed healing to be valid
+    QG_sweep_lock_faces = 23600,         // the profile keeps its angle to the normals of faces
+    QG_sweep_lock_direction = 23601      // the profile keeps its angle to a fixed direction
+};
+
+typedef struct QG_BODY_make_swept_body_o_s {
+    int o_t_version;    // 1
+    double tolerance;   // 0: 10 times the session precision
+    int alignment;      // 0 or QG_sweep_alignment_*: taken from the number of profiles
+    int lock_type;      // 0: the profile follows the path without twisting; QG_sweep_lock_*
+    int n_lock_faces;
+    const tag_t* lock_faces;
+    double lock_direction[3];
+    int twist_type;     // 0 or QG_sweep_twist_*
+    int n_twist_vertices;
+    const tag_t* twist_vertices;  // vertices of the path
+    const double* twist_angles;   // radians, about the path's tangent, one per vertex
+    const tag_t* profile_vertices;  // null, or per profile the vertex matched with the next profile's
+} QG_BODY_make_swept_body_o_t;
+
+// A new body made by sweeping the profiles along the path (a wire body whose
+// edges make one chain; corners are mitred). Profile i lies at path vertex i
+// (path_vertices null: where it lies nearest the path). Wire profiles give a
+// sheet, sheet profiles (one face, no holes) a solid with end faces. Every
+// face swept from a profile edge, every edge swept from a profile vertex and
+// every edge across the sweep at a path vertex takes a copy of the profile
+// entity's attributes and is reported as created from it and the path edge
+// or vertex; end faces come from the profile faces and the path's end
+// vertices. The swept body takes a copy of the first profile body's
+// attributes. Faults raise QG_ERROR_sweep_*: a profile that is not one chain
+// or crosses itself, a path with a gap or a branch, profiles that cannot be
+// held to the lock faces, or no valid body. Status QG_sweep_ok (or
+// _ok_repaired).
+int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, const tag_t* path_vertices,
+                            const QG_BODY_make_swept_body_o_t* options, tag_t* body, QG_TRACK_r_t* tracking,
+                            QG_RESULT_r_t* results);
+
+// Turns closed chains of a wire body into planar faces in place (the body
+// becomes a sheet; its edges and vertices keep their tags). Each given edge
+// names the chain through it: with shared_loop[i] = -1 (or shared_loop
+// null) the chain bounds a new face whose normal follows the chain, as the
+// edge runs when senses[i] is true, by the right hand; shared_loop[i] = j
+// makes the chain a hole of edge j's face. new_faces (may be null) receives
+// the face of each given edge. Chains that are not planar raise
+// QG_ERROR_unsupported.
+int QG_EDGE_make_faces_from_wire(int n_edges, const tag_t* edges, const logical* senses, const int* shared_loop,
+                                 tag_t* new_faces);
+// Every face of this kernel carries its surface from the start (faces made
+// from wires get their plane then): this checks that the face has one and,
+// with local_check, that the face is valid on it (QG_ERROR_local_op_failed
+// otherwise). check_result: QG_local_status_ok.
+int QG_FACE_attach_surf_fitting(tag_t face, logical local_check, int* check_result);
