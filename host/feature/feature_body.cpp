@@ -170,10 +170,10 @@ OM::UpdateResult RM_entity::update() {
 
 namespace Feature {
 
-void SetRecordBody(FEATURE_RECORD* record, tag_t kernelBody) {
+tag_t SetRecordBody(FEATURE_RECORD* record, tag_t kernelBody) {
     Solid::Body* b = bodyOf(FeatureAccess::body(record));
     if (!b) {
-        if (!kernelBody) return;
+        if (!kernelBody) return NULL_TAG;
         OM::PartitionScope scope(PartitionOf(record));
         b = static_cast<Solid::Body*>(OM_create_object(Solid::BodyClassId));
         OM_set_tag(b, BodyAccess::bodyCreatorAttId, OM_ask_object_tag(record));
@@ -190,9 +190,18 @@ void SetRecordBody(FEATURE_RECORD* record, tag_t kernelBody) {
                                                                static_cast<int>(i), refs[i]);
         BREF_add_usedby_frec_to_bref(OM_ask_object_tag(ref), record);
     }
-    if (static_cast<tag_t>(BodyAccess::kernel(b)) == kernelBody) return;
+    tag_t old = static_cast<tag_t>(BodyAccess::kernel(b));
+    if (old == kernelBody) return NULL_TAG;
     setKernel(b, static_cast<int>(kernelBody));
     if (kernelBody) knownKernelBodies().insert(kernelBody);
+    return old;
+}
+
+void DeleteReplacedKernelBody(tag_t kernelBody) {
+    if (!kernelBody || UNDO_ZAN_ask_mark_count() != 0 || !knownKernelBodies().erase(kernelBody)) return;
+    logical live = 0;
+    QG_ENTITY_is(kernelBody, &live);
+    if (live) QG_ENTITY_delete(1, &kernelBody);
 }
 
 void CollectKernelGarbage() {

@@ -61,7 +61,9 @@ std::uint32_t PartitionOf(const OM::Object* o);
 // History position of the record in its part, -1 when not included.
 int HistoryIndex(const FEATURE_RECORD* record);
 void SetState(FEATURE_RECORD* record, int state);
-void SetRecordBody(FEATURE_RECORD* record, tag_t body);
+// Gives the record's body object the kernel body; returns the kernel body it
+// held before (0 for none).
+tag_t SetRecordBody(FEATURE_RECORD* record, tag_t body);
 
 // Rebuilds one record: body creation, the body attached, application.
 // Returns the failure code (0 on success); a failure leaves a diagnostic.
@@ -69,8 +71,9 @@ int Rebuild(FEATURE_RECORD* record);
 // The update manager learns about parts with work to do.
 void NotePending(const CM_part* part);
 // Kernel bodies no longer held by any body object are deleted once no undo
-// mark can bring their holders back.
-void NoteReplacedKernelBody(int kernelBody);
+// mark can bring their holders back: one that a rebuild just replaced at
+// once, the others at the end of the update.
+void DeleteReplacedKernelBody(tag_t kernelBody);
 void CollectKernelGarbage();
 
 // Names of classes without their namespaces ("Vemo::Ship::Plate" -> "Plate").

@@ -138,10 +138,11 @@ int Rebuild(FEATURE_RECORD* record) {
         explicit Building(tag_t t) : previous(state().building) { state().building = t; }
         ~Building() { state().building = previous; }
     } building(tag);
+    tag_t replaced = NULL_TAG;
     try {
         int body = 0;
         code = FMI_invoke_create_body(record, 0, &body);
-        if (!code && body && createsBody(record)) SetRecordBody(record, static_cast<tag_t>(body));
+        if (!code && body && createsBody(record)) replaced = SetRecordBody(record, static_cast<tag_t>(body));
         if (!code) code = FMI_invoke_apply_feature(record, 0, 0, 0, nullptr);
     } catch (Error::Exception& e) {
         if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
@@ -163,6 +164,7 @@ int Rebuild(FEATURE_RECORD* record) {
             Diagnostic::LogDiagnostic(tag, code, ERROR_decode(code), nullptr, 0, Diagnostic::TYPE_ERROR);
     } else {
         UNDO_ZAN_delete_mark(mark, nullptr);
+        DeleteReplacedKernelBody(replaced);
     }
     int s = record->GetState() & ~(FREC_STATE_OUT_OF_DATE | FREC_STATE_FAILED);
     SetState(record, s | (code ? FREC_STATE_FAILED : FREC_STATE_BUILT));

@@ -291,3 +291,33 @@ TEST_F(Features, LabelsAnswerTheirEntitiesAndForgetDeletedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+bool kernelAlive(tag_t k) {
+    logical live = 0;
+    QG_ENTITY_is(k, &live);
+    return live;
+}
+
+TEST_F(Features, ReplacedKernelBodiesGoUnlessAnUndoMarkCanBringThemBack) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    tag_t first = FREC_ask_kernel_body(a);
+    FREC_mark_out_of_date(a);
+    UPDATE_do_update();
+    tag_t second = FREC_ask_kernel_body(a);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(kernelAlive(first));
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "edit");
+    EXP_edit_exp(OM_ask_object_tag(part), BlockOf(a)->m_size, "150");
+    UPDATE_do_update();
+    EXPECT_TRUE(kernelAlive(second));  // the mark may still want it
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    EXPECT_EQ(FREC_ask_kernel_body(a), second);
+    EXPECT_NEAR(Fx::KernelEdge(a), 0.1, 1e-9);
+    UPDATE_do_update();  // nothing to rebuild; the body the undo dropped goes
+    EXPECT_TRUE(kernelAlive(second));
+}
+
+}  // namespace
