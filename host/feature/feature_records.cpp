@@ -337,9 +337,17 @@ void FREC_delete_features(const std::vector<FEATURE_RECORD*>& records) {
                 Feature::NotePending(cm);
             }
             Diagnostic::ClearDiagnostics(OM_ask_object_tag(r));
+            // The record's own body goes with it, and so does the body's
+            // reference once nothing else uses it.
             tag_t body = FREC_ask_body(r);
+            std::vector<tag_t> refs;
+            for (tag_t ref : FREC_ask_body_refs(r))
+                if (body && BREF_ask_zaneid_of_bref(ref) == body) refs.push_back(ref);
             OM_delete_object(r);
             if (OM::Object* b = body ? TAG_ask_pointer_of_tag(body) : nullptr) OM_delete_object(b);
+            for (tag_t ref : refs)
+                if (OM::Object* o = TAG_ask_pointer_of_tag(ref); o && BREF_ask_all_frecs_of_bref(ref).empty())
+                    OM_delete_object(o);
         }
     } catch (...) {
         OM_delete_object(doomed);

@@ -187,7 +187,10 @@ TEST_F(Features, DeletingARecordTakesItsDependantsAlong) {
     FEATURE_RECORD* c = MakeBlock(cm, "20", b);
     FEATURE_RECORD* lone = MakeBlock(cm, "10");
     tag_t bt = OM_ask_object_tag(b), ct = OM_ask_object_tag(c);
+    tag_t body = FREC_ask_body(b), ref = FREC_ask_body_refs(b)[0];
     FREC_delete_features({b});
+    EXPECT_EQ(TAG_ask_pointer_of_tag(body), nullptr);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(ref), nullptr);
     EXPECT_EQ(TAG_ask_pointer_of_tag(bt), nullptr);
     EXPECT_EQ(TAG_ask_pointer_of_tag(ct), nullptr);
     EXPECT_EQ(FREC_ask_all_frecs_of_part(cm), (std::vector<FEATURE_RECORD*>{a, lone}));

@@ -26,6 +26,13 @@ int codeOf(const std::function<void()>& f) {
     return 0;
 }
 
+Attr::Value lockedText(const char* text) {
+    Attr::Value v{UString(text)};
+    v.SetLocked(true);
+    v.SetLockedNow();
+    return v;
+}
+
 class Parts : public ::testing::Test {
 protected:
     void TearDown() override { PART_close_all(); }
@@ -68,10 +75,7 @@ TEST_F(Parts, WorkPartFollowsCreationAndCallbacksSeeEveryChange) {
 TEST_F(Parts, FilesSaveAndOpenWithTheirAttributesLayersAndReferenceSets) {
     PART_part* p = PART_create_part(path("ship.prt").c_str(), PART_UNITS_ENGLISH);
     tag_t pt = OM_ask_object_tag(p);
-    Attr::Value locked(UString("System007"));
-    locked.SetLocked(true);
-    locked.SetLockedNow();
-    Attr::SetUserAttribute(pt, "Orvo Ship", "SHIP_CONTAINER", locked);
+    Attr::SetUserAttribute(pt, "Orvo Ship", "SHIP_CONTAINER", lockedText("System007"));
     Attr::SetUserAttribute(pt, "Misc", "COUNT", Attr::Value(4));
     PART_set_layer(pt, 257);
     double origin[3] = {1, 2, 3};
@@ -101,10 +105,7 @@ TEST_F(Parts, FilesSaveAndOpenWithTheirAttributesLayersAndReferenceSets) {
 TEST_F(Parts, LockedAttributesAreReplacedButNotDeleted) {
     PART_part* p = PART_create_part(path("c.prt").c_str(), PART_UNITS_METRIC);
     tag_t pt = OM_ask_object_tag(p);
-    Attr::Value v(UString("one"));
-    v.SetLocked(true);
-    v.SetLockedNow();
-    Attr::SetUserAttribute(pt, "Orvo Ship", "SHIP_CONTAINER", v);
+    Attr::SetUserAttribute(pt, "Orvo Ship", "SHIP_CONTAINER", lockedText("one"));
     EXPECT_EQ(codeOf([&] { Attr::DeleteUserAttribute(pt, "SHIP_CONTAINER", Attr::TYPE_STRING); }),
               PART_ERR_LOCKED_ATTRIBUTE);
     Attr::SetUserAttribute(pt, "Orvo Ship", "SHIP_CONTAINER", Attr::Value(UString("two")));
