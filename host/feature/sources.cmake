@@ -6,3 +6,6 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/feature_body.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_curves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update.cpp)
+list(APPEND VEMO_HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/body_topology.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feature_tree.cpp)

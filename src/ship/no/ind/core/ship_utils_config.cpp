@@ -1,56 +1,74 @@
 #include "ship/no/ind/core/ship_utils_config.h"
 
-#include <cstdio>
-#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "vemo/env.h"
+#include "vemo/error.h"
 #include "vemo/sm.h"
 
 namespace {
 
-// The folder is translated once; a missing variable is asked again next time.
+const std::size_t kMaxWord = 99;
+
+// The folder is translated once and kept; while the variable is missing it
+// is asked again on every read.
 const std::string* configFolder() {
     static std::string folder;
     static bool known = false;
     if (!known) {
         const char* dir = ENV_translate_variable("RAREVIRE_CONFIG_DIR");
-        if (!dir) return nullptr;
+        if (!dir || !*dir) return nullptr;
         folder = dir;
         known = true;
     }
     return &folder;
 }
 
-bool staysInFolder(const char* name) {
-    if (!*name || name[0] == '/') return false;
-    std::string n = name;
-    std::size_t start = 0;
-    while (start <= n.size()) {
-        std::size_t end = n.find('/', start);
-        if (end == std::string::npos) end = n.size();
-        if (n.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
+// A relative name none of whose steps is "..".
+bool staysInFolder(const std::string& name) {
+    if (name.empty() || name[0] == '/') return false;
+    std::istringstream steps(name);
+    std::string step;
+    while (std::getline(steps, step, '/'))
+        if (step == "..") return false;
     return true;
+}
+
+// The value word cut to the word limit without splitting a UTF-8 character.
+std::string limited(std::string word) {
+    if (word.size() <= kMaxWord) return word;
+    std::size_t end = kMaxWord;
+    while (end > 0 && (static_cast<unsigned char>(word[end]) & 0xC0) == 0x80) --end;
+    word.resize(end);
+    return word;
+}
+
+std::string valueOf(const std::string& path, const std::string& key) {
+    std::ifstream in(path);
+    if (!in) return "";
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first != key) continue;
+        std::string second;
+        words >> second;
+        return limited(second);
+    }
+    return "";
 }
 
 }  // namespace
 
 char* SHIP_UTILS_get_value_from_file(const char* fileName, const char* key) {
     const std::string* folder = configFolder();
-    if (!folder || !fileName || !key || !staysInFolder(fileName)) return SM_string_copy("");
-    std::string path = *folder + "/" + fileName;
-    std::FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return SM_string_copy("");
-    std::string value;
-    char line[4096];
-    while (std::fgets(line, sizeof line, f)) {
-        if (!std::strstr(line, key)) continue;
-        char first[100] = "", second[100] = "";
-        if (std::sscanf(line, "%99s %99s", first, second) == 2) value = second;
-        break;
+    if (!folder || !fileName || !*fileName || !key || !*key) return SM_string_copy("");
+    if (!staysInFolder(fileName)) {
+        std::string note = std::string("Configuration file name leaves the configuration folder: ") + fileName;
+        ERROR_note(__FILE__, __LINE__, ERROR_PATH_OUTSIDE_BASE, note.c_str());
+        return SM_string_copy("");
     }
-    std::fclose(f);
-    return SM_string_copy(value.c_str());
+    return SM_string_copy(valueOf(*folder + "/" + fileName, key).c_str());
 }

@@ -1,10 +1,16 @@
 // The module's key/value configuration files, kept in the folder named by
-// RAREVIRE_CONFIG_DIR.
+// RAREVIRE_CONFIG_DIR ("rarevire_manufacturing_config.dat" and the files the
+// knowledge rules name).
+//
+// A file holds one entry a line: the key as the line's first blank-separated
+// word, then its value as the second word. Any other line (comments, blank
+// lines, entries of other keys) is passed over.
 #pragma once
 #include "ship/no/ind/core/ship_export.h"
 
-// The value of the first line of the file that contains the key (its second
-// blank-separated word), as a new host string (SM_free); "" when the file
-// cannot be opened, no line holds the key, or the line has no second word.
-// A file name that would leave the configuration folder is not opened.
+// The value of the first line whose first word is the key, as a new host
+// string (SM_free). Never fails: "" when the folder variable is not set, the
+// file name leaves the folder (an absolute name or a ".." step, which is also
+// noted in the system log), the file cannot be opened, no line has the key,
+// or that line has no second word. Values are cut to 99 bytes.
 KEELFORM_EXPORT char* SHIP_UTILS_get_value_from_file(const char* fileName, const char* key);

@@ -1,0 +1,40 @@
+// Display state of objects and of the work view that the module switches:
+// blanking (an object hidden from the display while it stays in the part),
+// translucency, regeneration of an object's display, and the work view's
+// rendering style.
+//
+// The state of an object of a part is stored with the part and undone with
+// it; the state of an occurrence belongs to the session. The view is the
+// session's. Regenerations are counted so that callers can see what was
+// redrawn.
+#pragma once
+#include "vemo/types.h"
+
+// Blanks or shows the object. Raises PART_ERR_NOT_IN_PART for an object that
+// is neither an occurrence nor an object of a part.
+void DISP_blank(tag_t object);
+void DISP_unblank(tag_t object);
+bool DISP_is_blanked(tag_t object);
+
+// Translucency in percent, 0 (opaque) to 100; other values raise
+// ERROR_INVALID_ARGUMENT.
+void DISP_set_translucency(tag_t object, int percent);
+int DISP_ask_translucency(tag_t object);
+
+// Redraws the object; the count says how often an object was redrawn.
+void DISP_regenerate(tag_t object);
+int DISP_ask_regeneration_count(tag_t object);
+
+// Rendering styles of a view.
+enum {
+    VIEW_RENDERING_SHADED_WITH_EDGES = 0,
+    VIEW_RENDERING_SHADED = 1,
+    VIEW_RENDERING_WIREFRAME = 2,
+    VIEW_RENDERING_HIDDEN_EDGES = 3,
+    VIEW_RENDERING_STYLE_COUNT = 4
+};
+int VIEW_ask_work_view_rendering_style();
+// Raises ERROR_INVALID_ARGUMENT for a style that does not exist.
+void VIEW_set_work_view_rendering_style(int style);
+void VIEW_regenerate_work_view();
+int VIEW_ask_work_view_regeneration_count();

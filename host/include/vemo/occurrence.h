@@ -1,0 +1,69 @@
+// Components and occurrences: how an assembly shows its child parts.
+//
+// A component is a parent part's use of a child part (named by its part
+// name, loaded or not) under one of the child's reference sets; it is stored
+// with the parent part. The component also lists the child among the
+// parent's component names (ASSY_ask_component_names).
+//
+// Occurrences are the session's view of the assembly: an assembly part (one
+// with components) has a root part occurrence; every component whose child
+// part is loaded gives a part occurrence under the occurrence of its parent,
+// and so on down. An object of a child part is seen in the assembly through
+// an object occurrence: the object (its prototype) in one part occurrence.
+// Occurrences are made when first asked for and keep their tags while the
+// parts stay loaded; closing a part drops every occurrence. They carry no data
+// of their own: names, types and attributes are their prototypes'; the
+// geometry of a body occurrence is its prototype's (components are placed
+// without transforms in this host).
+#pragma once
+#include <vector>
+
+#include "vemo/types.h"
+#include "vemo/ustring.h"
+
+namespace Vemo {
+class PART_part;
+}
+
+// --- Components -------------------------------------------------------------
+// A new component of the child (by part name) in the parent; an empty or
+// null reference-set name stands for the whole part ("Entire Part").
+tag_t ASSY_create_component(Vemo::PART_part* parent, const char* childName, const char* refSetName);
+std::vector<tag_t> ASSY_ask_components(const Vemo::PART_part* parent);
+Vemo::UString ASSY_ask_component_part_name(tag_t component);
+Vemo::UString ASSY_ask_component_ref_set_name(tag_t component);
+void ASSY_set_component_ref_set_name(tag_t component, const char* refSetName);
+
+// --- Occurrences -------------------------------------------------------------
+// The root part occurrence of an assembly part; NULL_TAG for a null part or a
+// part without components.
+tag_t ASSY_ask_root_part_occ(Vemo::PART_part* part);
+// The part occurrences directly under a part occurrence, in component order
+// (components whose child part is not loaded are left out).
+std::vector<tag_t> ASSY_ask_part_occ_children(tag_t partOcc);
+
+bool OCC_is_occurrence(tag_t tag);
+bool OCC_is_part_occurrence(tag_t tag);
+// The prototype: the part of a part occurrence (its PART_part tag), the
+// object of an object occurrence; NULL_TAG when it is gone or the tag is no
+// occurrence.
+tag_t OCC_ask_prototype(tag_t occurrence);
+// The part a part occurrence shows (null when not loaded).
+Vemo::PART_part* OCC_ask_part_of_part_occ(tag_t partOcc);
+// The part occurrence an object occurrence lies in, the parent of a part
+// occurrence (NULL_TAG for a root).
+tag_t OCC_ask_part_occ(tag_t occurrence);
+// The component of a part occurrence (NULL_TAG for a root).
+tag_t OCC_ask_component(tag_t partOcc);
+// The reference set the part occurrence shows: its component's reference-set
+// name ("Entire Part" for a root).
+Vemo::UString OCC_ask_ref_set_name(tag_t partOcc);
+// The occurrence of an object of the part occurrence's part in that part
+// occurrence; NULL_TAG when the object is not of that part.
+tag_t OCC_find_occurrence(tag_t partOcc, tag_t prototype);
+// The occurrences, in the part occurrence, of the part's objects of a type
+// (vemo/object.h; OBJ_TYPE_NONE for all), in the part's order.
+std::vector<tag_t> OCC_ask_objects_of_type(tag_t partOcc, int type);
+
+// The name that stands for a component showing the whole part.
+#define ASSY_ENTIRE_PART_NAME "Entire Part"

@@ -1,0 +1,136 @@
+// Display state: one record object per object of a part that is blanked or
+// translucent, kept in that part; occurrences keep theirs in the session.
+#include "vemo/display_state.h"
+
+#include <map>
+#include <new>
+
+#include "part_internal.h"
+#include "vemo/error.h"
+#include "vemo/occurrence.h"
+#include "vemo/om_host.h"
+
+namespace Vemo {
+namespace {
+
+class DisplayRecord : public OM::TaggedObject {
+public:
+    tag_t m_owner = NULL_TAG;  // two-way: cleared when the object goes
+    int m_translucency = 0;
+    bool m_blanked = false;
+    static OM::AttributeId m_ownerAttId, m_translucencyAttId, m_blankedAttId;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) DisplayRecord(classId, context) : nullptr;
+    }
+
+protected:
+    DisplayRecord(int classId, void* context) : TaggedObject(classId, context) {}
+};
+OM::AttributeId DisplayRecord::m_ownerAttId, DisplayRecord::m_translucencyAttId, DisplayRecord::m_blankedAttId;
+int DisplayRecordClassId = 0;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct Registrar {
+    Registrar() {
+        using OM::HostAttribute;
+        using D = DisplayRecord;
+        int* id = &DisplayRecordClassId;
+        static OM::ClassAttributeStruct attrs[] = {
+            HostAttribute(id, &D::m_ownerAttId, "m_owner", offsetof(D, m_owner), 9, 1, 0x4000),
+            HostAttribute(id, &D::m_translucencyAttId, "m_translucency", offsetof(D, m_translucency), 3, 2),
+            HostAttribute(id, &D::m_blankedAttId, "m_blanked", offsetof(D, m_blanked), 0, 3),
+        };
+        static OM::HostClassRegistration r("Vemo::DISP_state", "Vemo::OM::TaggedObject", id, 0, attrs, 3, &D::Create,
+                                           [](void*) -> unsigned int { return sizeof(D); });
+    }
+} g_registrar;
+#pragma GCC diagnostic pop
+
+struct State {
+    bool blanked = false;
+    int translucency = 0;
+};
+
+struct Session {
+    std::map<tag_t, State> occurrences;
+    std::map<tag_t, int> regenerations;
+    int renderingStyle = VIEW_RENDERING_SHADED_WITH_EDGES;
+    int viewRegenerations = 0;
+};
+
+Session& session() {
+    static auto* s = new Session;
+    return *s;
+}
+
+DisplayRecord* recordOf(tag_t object, bool create) {
+    PART_part* p = RequirePartOf(object);
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(p)))
+        if (o->GetClassId() == DisplayRecordClassId && static_cast<DisplayRecord*>(o)->m_owner == object)
+            return static_cast<DisplayRecord*>(o);
+    if (!create) return nullptr;
+    OM::PartitionScope scope(PART_ask_partition(p));
+    auto* r = static_cast<DisplayRecord*>(OM_create_object(DisplayRecordClassId));
+    OM_set_tag(r, DisplayRecord::m_ownerAttId, object);
+    return r;
+}
+
+State stateOf(tag_t object) {
+    if (OCC_is_occurrence(object)) {
+        auto it = session().occurrences.find(object);
+        return it == session().occurrences.end() ? State{} : it->second;
+    }
+    const DisplayRecord* r = recordOf(object, false);
+    return r ? State{r->m_blanked, r->m_translucency} : State{};
+}
+
+void setBlanked(tag_t object, bool blanked) {
+    if (OCC_is_occurrence(object)) {
+        session().occurrences[object].blanked = blanked;
+        return;
+    }
+    if (DisplayRecord* r = recordOf(object, blanked)) OM_set_logical(r, DisplayRecord::m_blankedAttId, blanked);
+}
+
+}  // namespace
+}  // namespace Vemo
+
+using namespace Vemo;
+
+void DISP_blank(tag_t object) { setBlanked(object, true); }
+void DISP_unblank(tag_t object) { setBlanked(object, false); }
+bool DISP_is_blanked(tag_t object) { return object && stateOf(object).blanked; }
+
+void DISP_set_translucency(tag_t object, int percent) {
+    if (percent < 0 || percent > 100)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Translucency %d is outside 0..100", percent);
+    if (OCC_is_occurrence(object)) {
+        session().occurrences[object].translucency = percent;
+        return;
+    }
+    if (DisplayRecord* r = recordOf(object, percent != 0)) OM_set_int(r, DisplayRecord::m_translucencyAttId, percent);
+}
+
+int DISP_ask_translucency(tag_t object) { return object ? stateOf(object).translucency : 0; }
+
+void DISP_regenerate(tag_t object) {
+    if (object) ++session().regenerations[object];
+}
+
+int DISP_ask_regeneration_count(tag_t object) {
+    auto it = session().regenerations.find(object);
+    return it == session().regenerations.end() ? 0 : it->second;
+}
+
+int VIEW_ask_work_view_rendering_style() { return session().renderingStyle; }
+
+void VIEW_set_work_view_rendering_style(int style) {
+    if (style < 0 || style >= VIEW_RENDERING_STYLE_COUNT)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Rendering style %d does not exist", style);
+    session().renderingStyle = style;
+}
+
+void VIEW_regenerate_work_view() { ++session().viewRegenerations; }
+
+int VIEW_ask_work_view_regeneration_count() { return session().viewRegenerations; }

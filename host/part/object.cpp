@@ -1,0 +1,145 @@
+// Object types by class, objects of a part by type, and object names.
+//
+// A name is kept in a small record object in the part of the object it
+// names, so that it is stored and undone with the part; a record whose
+// object is gone names nothing.
+#include "vemo/object.h"
+
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+
+#include "part_internal.h"
+#include "vemo/error.h"
+#include "vemo/occurrence.h"
+#include "vemo/om_host.h"
+
+namespace Vemo {
+namespace {
+
+struct TypeEntry {
+    int type;
+    int subtype;
+};
+
+std::map<std::string, TypeEntry>& declaredTypes() {
+    static auto* m = new std::map<std::string, TypeEntry>;
+    return *m;
+}
+
+// The declared entry of the class or its nearest ancestor.
+const TypeEntry* typeOfClass(int classId) {
+    const auto& declared = declaredTypes();
+    for (int c = classId; c;) {
+        auto it = declared.find(OM_ask_class_name(c));
+        if (it != declared.end()) return &it->second;
+        c = OM::OM_describe_class(c).superclassId;
+    }
+    return nullptr;
+}
+
+class NameRecord : public OM::TaggedObject {
+public:
+    tag_t m_owner = NULL_TAG;  // two-way: cleared when the object goes
+    OM::Utf8String m_name;
+    static OM::AttributeId m_ownerAttId, m_nameAttId;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) NameRecord(classId, context) : nullptr;
+    }
+
+protected:
+    NameRecord(int classId, void* context) : TaggedObject(classId, context) {}
+};
+OM::AttributeId NameRecord::m_ownerAttId, NameRecord::m_nameAttId;
+int NameRecordClassId = 0;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct Registrar {
+    Registrar() {
+        using OM::HostAttribute;
+        int* id = &NameRecordClassId;
+        static OM::ClassAttributeStruct attrs[] = {
+            HostAttribute(id, &NameRecord::m_ownerAttId, "m_owner", offsetof(NameRecord, m_owner), 9, 1, 0x4000),
+            HostAttribute(id, &NameRecord::m_nameAttId, "m_name", offsetof(NameRecord, m_name), 16, 2, 0x10000200),
+        };
+        static OM::HostClassRegistration r("Vemo::OBJ_name_record", "Vemo::OM::TaggedObject", id, 0, attrs, 2,
+                                           &NameRecord::Create,
+                                           [](void*) -> unsigned int { return sizeof(NameRecord); });
+        OBJ_set_class_type("Vemo::PART_part", OBJ_TYPE_PART, 0);
+        OBJ_set_class_type("Vemo::REFSET_reference_set", OBJ_TYPE_REFERENCE_SET, 0);
+        OBJ_set_class_type("Vemo::EXP_expression", OBJ_TYPE_EXPRESSION, 0);
+    }
+} g_registrar;
+#pragma GCC diagnostic pop
+
+NameRecord* nameRecordOf(tag_t object) {
+    PART_part* p = PART_ask_part_of_object(object);
+    if (!p) return nullptr;
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(p)))
+        if (o->GetClassId() == NameRecordClassId && static_cast<NameRecord*>(o)->m_owner == object)
+            return static_cast<NameRecord*>(o);
+    return nullptr;
+}
+
+}  // namespace
+}  // namespace Vemo
+
+using namespace Vemo;
+
+void OBJ_set_class_type(const char* className, int type, int subtype) {
+    if (!className || !*className) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A type needs a class.");
+    declaredTypes()[className] = TypeEntry{type, subtype};
+}
+
+bool OBJ_is_alive(tag_t object) { return object && TAG_ask_pointer_of_tag(object); }
+
+void OBJ_ask_type_and_subtype(tag_t object, int* type, int* subtype) {
+    int t = OBJ_TYPE_NONE, s = 0;
+    if (OCC_is_occurrence(object)) object = OCC_ask_prototype(object);
+    if (OM::Object* o = object ? TAG_ask_pointer_of_tag(object) : nullptr)
+        if (const TypeEntry* e = typeOfClass(o->GetClassId())) {
+            t = e->type;
+            s = e->subtype;
+        }
+    if (type) *type = t;
+    if (subtype) *subtype = s;
+}
+
+int OBJ_ask_type(tag_t object) {
+    int type = 0;
+    OBJ_ask_type_and_subtype(object, &type, nullptr);
+    return type;
+}
+
+std::vector<tag_t> OBJ_ask_objects_of_type(const PART_part* part, int type) {
+    std::vector<tag_t> out;
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(RequirePart(part)))) {
+        const TypeEntry* e = typeOfClass(o->GetClassId());
+        if (e && (type == OBJ_TYPE_NONE || e->type == type)) out.push_back(OM_ask_object_tag(o));
+    }
+    return out;
+}
+
+void OBJ_set_name(tag_t object, const char* name) {
+    PART_part* p = RequirePartOf(object);
+    NameRecord* r = nameRecordOf(object);
+    if (!name || !*name) {
+        if (r) OM_delete_object(r);
+        return;
+    }
+    if (!r) {
+        OM::PartitionScope scope(PART_ask_partition(p));
+        r = static_cast<NameRecord*>(OM_create_object(NameRecordClassId));
+        OM_set_tag(r, NameRecord::m_ownerAttId, object);
+    }
+    TEXT_s t{const_cast<char*>(name), std::strlen(name)};
+    OM_set_text(r, NameRecord::m_nameAttId, &t);
+}
+
+UString OBJ_ask_name(tag_t object) {
+    if (OCC_is_occurrence(object)) object = OCC_ask_prototype(object);
+    NameRecord* r = object ? nameRecordOf(object) : nullptr;
+    return UString(r && r->m_name.GetChars() ? r->m_name.GetChars() : "");
+}

@@ -1,0 +1,277 @@
+// Components (stored with the parent part) and occurrences (objects of the
+// session, made on demand and dropped when any part closes).
+#include "vemo/occurrence.h"
+
+#include <cstring>
+#include <map>
+#include <new>
+
+#include "part_internal.h"
+#include "vemo/error.h"
+#include "vemo/object.h"
+#include "vemo/om_host.h"
+
+namespace Vemo {
+namespace {
+
+class Component : public OM::TaggedObject {
+public:
+    OM::Utf8String m_partName;
+    OM::Utf8String m_refSet;
+    static OM::AttributeId m_partNameAttId, m_refSetAttId;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) Component(classId, context) : nullptr;
+    }
+
+protected:
+    Component(int classId, void* context) : TaggedObject(classId, context) {}
+};
+OM::AttributeId Component::m_partNameAttId, Component::m_refSetAttId;
+int ComponentClassId = 0;
+
+// Occurrences hold plain members: they live in the session's partition,
+// which is never stored, and are not logged for undo.
+class PartOcc : public OM::TaggedObject {
+public:
+    tag_t m_parent = NULL_TAG;     // parent part occurrence, none for a root
+    tag_t m_component = NULL_TAG;  // none for a root
+    tag_t m_rootPart = NULL_TAG;   // the part of a root
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) PartOcc(classId, context) : nullptr;
+    }
+
+protected:
+    PartOcc(int classId, void* context) : TaggedObject(classId, context) {}
+};
+int PartOccClassId = 0;
+
+class ObjectOcc : public OM::TaggedObject {
+public:
+    tag_t m_partOcc = NULL_TAG;
+    tag_t m_prototype = NULL_TAG;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) ObjectOcc(classId, context) : nullptr;
+    }
+
+protected:
+    ObjectOcc(int classId, void* context) : TaggedObject(classId, context) {}
+};
+int ObjectOccClassId = 0;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct Registrar {
+    Registrar() {
+        using OM::HostAttribute;
+        int* id = &ComponentClassId;
+        static OM::ClassAttributeStruct attrs[] = {
+            HostAttribute(id, &Component::m_partNameAttId, "m_partName", offsetof(Component, m_partName), 16, 1,
+                          0x10000200),
+            HostAttribute(id, &Component::m_refSetAttId, "m_refSet", offsetof(Component, m_refSet), 16, 2,
+                          0x10000200),
+        };
+        static OM::HostClassRegistration r1("Vemo::ASSY_component", "Vemo::OM::TaggedObject", id, 0, attrs, 2,
+                                            &Component::Create,
+                                            [](void*) -> unsigned int { return sizeof(Component); });
+        static OM::HostClassRegistration r2("Vemo::ASSY_part_occurrence", "Vemo::OM::TaggedObject", &PartOccClassId, 0,
+                                            nullptr, 0, &PartOcc::Create,
+                                            [](void*) -> unsigned int { return sizeof(PartOcc); });
+        static OM::HostClassRegistration r3("Vemo::ASSY_object_occurrence", "Vemo::OM::TaggedObject",
+                                            &ObjectOccClassId, 0, nullptr, 0, &ObjectOcc::Create,
+                                            [](void*) -> unsigned int { return sizeof(ObjectOcc); });
+        OBJ_set_class_type("Vemo::ASSY_component", OBJ_TYPE_COMPONENT, 0);
+    }
+} g_registrar;
+#pragma GCC diagnostic pop
+
+template <typename T>
+T* objectOf(tag_t tag, int classId) {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    return o && o->GetClassId() == classId ? static_cast<T*>(o) : nullptr;
+}
+
+Component* checkedComponent(tag_t tag) {
+    Component* c = objectOf<Component>(tag, ComponentClassId);
+    if (!c) ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not a component", tag);
+    return c;
+}
+
+const char* chars(const OM::Utf8String& s) { return s.GetChars() ? s.GetChars() : ""; }
+
+void setText(OM::Object* o, const OM::AttributeId& id, const char* value) {
+    TEXT_s t{const_cast<char*>(value), std::strlen(value)};
+    OM_set_text(o, id, &t);
+}
+
+struct Occurrences {
+    std::map<tag_t, tag_t> roots;                         // part -> root occurrence
+    std::map<std::pair<tag_t, tag_t>, tag_t> children;    // (parent occurrence, component) -> occurrence
+    std::map<std::pair<tag_t, tag_t>, tag_t> objects;     // (part occurrence, prototype) -> occurrence
+    bool watching = false;
+};
+
+Occurrences& occurrences() {
+    static auto* o = new Occurrences;
+    return *o;
+}
+
+void dropAll(tag_t, void*) {
+    Occurrences& occ = occurrences();
+    auto drop = [](const std::map<std::pair<tag_t, tag_t>, tag_t>& m) {
+        for (const auto& e : m)
+            if (OM::Object* o = TAG_ask_pointer_of_tag(e.second)) OM_delete_object(o);
+    };
+    drop(occ.objects);
+    drop(occ.children);
+    for (const auto& e : occ.roots)
+        if (OM::Object* o = TAG_ask_pointer_of_tag(e.second)) OM_delete_object(o);
+    occ.roots.clear();
+    occ.children.clear();
+    occ.objects.clear();
+}
+
+template <typename T>
+T* makeOccurrence(int classId) {
+    Occurrences& occ = occurrences();
+    if (!occ.watching) {
+        PART_add_start_delete_part_cb(&dropAll, nullptr);
+        occ.watching = true;
+    }
+    OM::PartitionScope scope(0);
+    auto* o = static_cast<T*>(OM_create_object(classId));
+    OM::OM_set_not_logged(o, true);
+    return o;
+}
+
+// The cached occurrence when it is still alive.
+tag_t cached(const std::map<std::pair<tag_t, tag_t>, tag_t>& m, tag_t a, tag_t b) {
+    auto it = m.find({a, b});
+    return it != m.end() && TAG_ask_pointer_of_tag(it->second) ? it->second : NULL_TAG;
+}
+
+PART_part* partOfComponent(const Component* c) { return PART_ask_part_of_name(chars(c->m_partName)); }
+
+}  // namespace
+}  // namespace Vemo
+
+using namespace Vemo;
+
+tag_t ASSY_create_component(PART_part* parent, const char* childName, const char* refSetName) {
+    PART_part* p = RequirePart(parent);
+    if (!childName || !*childName)
+        ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A component needs a part name.");
+    ASSY_add_component(p, childName);
+    OM::PartitionScope scope(PART_ask_partition(p));
+    auto* c = static_cast<Component*>(OM_create_object(ComponentClassId));
+    setText(c, Component::m_partNameAttId, childName);
+    setText(c, Component::m_refSetAttId, refSetName && *refSetName ? refSetName : ASSY_ENTIRE_PART_NAME);
+    return OM_ask_object_tag(c);
+}
+
+std::vector<tag_t> ASSY_ask_components(const PART_part* parent) {
+    std::vector<tag_t> out;
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(RequirePart(parent))))
+        if (o->GetClassId() == ComponentClassId) out.push_back(OM_ask_object_tag(o));
+    return out;
+}
+
+UString ASSY_ask_component_part_name(tag_t component) { return UString(chars(checkedComponent(component)->m_partName)); }
+
+UString ASSY_ask_component_ref_set_name(tag_t component) {
+    return UString(chars(checkedComponent(component)->m_refSet));
+}
+
+void ASSY_set_component_ref_set_name(tag_t component, const char* refSetName) {
+    setText(checkedComponent(component), Component::m_refSetAttId,
+            refSetName && *refSetName ? refSetName : ASSY_ENTIRE_PART_NAME);
+}
+
+tag_t ASSY_ask_root_part_occ(PART_part* part) {
+    if (!part || ASSY_ask_components(part).empty()) return NULL_TAG;
+    tag_t partTag = OM_ask_object_tag(part);
+    Occurrences& occ = occurrences();
+    auto it = occ.roots.find(partTag);
+    if (it != occ.roots.end() && TAG_ask_pointer_of_tag(it->second)) return it->second;
+    auto* root = makeOccurrence<PartOcc>(PartOccClassId);
+    root->m_rootPart = partTag;
+    return occ.roots[partTag] = OM_ask_object_tag(root);
+}
+
+std::vector<tag_t> ASSY_ask_part_occ_children(tag_t partOcc) {
+    std::vector<tag_t> out;
+    PART_part* part = OCC_ask_part_of_part_occ(partOcc);
+    if (!part) return out;
+    Occurrences& occ = occurrences();
+    for (tag_t c : ASSY_ask_components(part)) {
+        if (!partOfComponent(objectOf<Component>(c, ComponentClassId))) continue;
+        tag_t child = cached(occ.children, partOcc, c);
+        if (!child) {
+            auto* o = makeOccurrence<PartOcc>(PartOccClassId);
+            o->m_parent = partOcc;
+            o->m_component = c;
+            child = occ.children[{partOcc, c}] = OM_ask_object_tag(o);
+        }
+        out.push_back(child);
+    }
+    return out;
+}
+
+bool OCC_is_occurrence(tag_t tag) {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    return o && (o->GetClassId() == PartOccClassId || o->GetClassId() == ObjectOccClassId);
+}
+
+bool OCC_is_part_occurrence(tag_t tag) { return objectOf<PartOcc>(tag, PartOccClassId) != nullptr; }
+
+PART_part* OCC_ask_part_of_part_occ(tag_t partOcc) {
+    PartOcc* o = objectOf<PartOcc>(partOcc, PartOccClassId);
+    if (!o) return nullptr;
+    if (o->m_rootPart) return PART_ask_part_of_object(o->m_rootPart);
+    Component* c = objectOf<Component>(o->m_component, ComponentClassId);
+    return c ? partOfComponent(c) : nullptr;
+}
+
+tag_t OCC_ask_prototype(tag_t occurrence) {
+    if (ObjectOcc* o = objectOf<ObjectOcc>(occurrence, ObjectOccClassId))
+        return TAG_ask_pointer_of_tag(o->m_prototype) ? o->m_prototype : NULL_TAG;
+    PART_part* p = OCC_ask_part_of_part_occ(occurrence);
+    return p ? OM_ask_object_tag(p) : NULL_TAG;
+}
+
+tag_t OCC_ask_part_occ(tag_t occurrence) {
+    if (ObjectOcc* o = objectOf<ObjectOcc>(occurrence, ObjectOccClassId)) return o->m_partOcc;
+    PartOcc* p = objectOf<PartOcc>(occurrence, PartOccClassId);
+    return p ? p->m_parent : NULL_TAG;
+}
+
+tag_t OCC_ask_component(tag_t partOcc) {
+    PartOcc* p = objectOf<PartOcc>(partOcc, PartOccClassId);
+    return p ? p->m_component : NULL_TAG;
+}
+
+UString OCC_ask_ref_set_name(tag_t partOcc) {
+    PartOcc* p = objectOf<PartOcc>(partOcc, PartOccClassId);
+    if (!p) ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not a part occurrence", partOcc);
+    Component* c = objectOf<Component>(p->m_component, ComponentClassId);
+    return UString(c ? chars(c->m_refSet) : ASSY_ENTIRE_PART_NAME);
+}
+
+tag_t OCC_find_occurrence(tag_t partOcc, tag_t prototype) {
+    PART_part* part = OCC_ask_part_of_part_occ(partOcc);
+    if (!part || !prototype || PART_ask_part_of_object(prototype) != part || OCC_is_occurrence(prototype))
+        return NULL_TAG;
+    Occurrences& occ = occurrences();
+    if (tag_t t = cached(occ.objects, partOcc, prototype)) return t;
+    auto* o = makeOccurrence<ObjectOcc>(ObjectOccClassId);
+    o->m_partOcc = partOcc;
+    o->m_prototype = prototype;
+    return occ.objects[{partOcc, prototype}] = OM_ask_object_tag(o);
+}
+
+std::vector<tag_t> OCC_ask_objects_of_type(tag_t partOcc, int type) {
+    std::vector<tag_t> out;
+    PART_part* part = OCC_ask_part_of_part_occ(partOcc);
+    if (!part) return out;
+    for (tag_t t : OBJ_ask_objects_of_type(part, type)) out.push_back(OCC_find_occurrence(partOcc, t));
+    return out;
+}

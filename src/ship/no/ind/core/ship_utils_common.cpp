@@ -1,0 +1,126 @@
+#include "ship/no/ind/core/ship_utils_common.h"
+
+#include "vemo/occurrence.h"
+
+void SHIP_UTILS_set_to_vector(const std::set<tag_t>& set, std::vector<tag_t>& vector) {
+    vector.assign(set.begin(), set.end());
+}
+
+namespace Vemo {
+namespace Ship {
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at p (at most `left` bytes), with
+// its code point; 0 when the bytes there are not one.
+std::size_t decode(const unsigned char* p, std::size_t left, char32_t* cp) {
+    unsigned char c = p[0];
+    std::size_t n;
+    char32_t v;
+    if (c < 0x80) {
+        *cp = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        n = 2;
+        v = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3;
+        v = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4;
+        v = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (n > left) return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        v = (v << 6) | (p[i] & 0x3F);
+    }
+    static const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < least[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    *cp = v;
+    return n;
+}
+
+void encode(char32_t v, std::string& out) {
+    if (v < 0x80) {
+        out.push_back(static_cast<char>(v));
+    } else if (v < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (v >> 6)));
+        out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+    } else if (v < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (v >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (v >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((v >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+    }
+}
+
+bool inRange(char32_t v, char32_t low, char32_t high) { return v >= low && v <= high; }
+
+// The capital of a letter that has exactly one; any other character as it is.
+char32_t upper(char32_t v) {
+    if (inRange(v, 'a', 'z')) return v - 0x20;
+    if (v < 0xE0) return v;
+    // Latin-1
+    if (inRange(v, 0xE0, 0xFE) && v != 0xF7) return v - 0x20;
+    if (v == 0xFF) return 0x178;
+    // Latin Extended-A: capitals and small letters alternate
+    if (inRange(v, 0x100, 0x12F) || inRange(v, 0x132, 0x137) || inRange(v, 0x14A, 0x177))
+        return (v & 1) ? v - 1 : v;
+    if (inRange(v, 0x139, 0x148) || inRange(v, 0x179, 0x17E)) return (v & 1) ? v : v - 1;
+    // Greek
+    if (v == 0x3AC) return 0x386;
+    if (inRange(v, 0x3AD, 0x3AF)) return v - 0x25;
+    if (v == 0x3C2) return 0x3A3;  // final sigma
+    if (inRange(v, 0x3B1, 0x3CB)) return v - 0x20;
+    if (v == 0x3CC) return 0x38C;
+    if (inRange(v, 0x3CD, 0x3CE)) return v - 0x3F;
+    // Cyrillic
+    if (inRange(v, 0x430, 0x44F)) return v - 0x20;
+    if (inRange(v, 0x450, 0x45F)) return v - 0x50;
+    if (inRange(v, 0x460, 0x481) || inRange(v, 0x48A, 0x4BF) || inRange(v, 0x4D0, 0x4FF)) return (v & 1) ? v - 1 : v;
+    if (inRange(v, 0x4C1, 0x4CE)) return (v & 1) ? v : v - 1;
+    return v;
+}
+
+}  // namespace
+
+std::string UpperCaseUtf8(const std::string& text, std::size_t maxBytes) {
+    std::string out;
+    out.reserve(text.size() < maxBytes ? text.size() : maxBytes);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t left = text.size();
+    while (left) {
+        char32_t v;
+        std::size_t n = decode(p, left, &v);
+        std::size_t before = out.size();
+        if (n == 0) {
+            out.push_back(static_cast<char>(*p));  // not UTF-8: kept as it is
+            n = 1;
+        } else {
+            encode(upper(v), out);
+        }
+        if (out.size() > maxBytes) {
+            out.resize(before);
+            break;
+        }
+        p += n;
+        left -= n;
+    }
+    return out;
+}
+
+std::string UpperCaseUtf8(const std::string& text) { return UpperCaseUtf8(text, std::string::npos); }
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) { return UpperCaseUtf8(a) == UpperCaseUtf8(b); }
+
+tag_t PrototypeOf(tag_t tag) { return OCC_is_occurrence(tag) ? OCC_ask_prototype(tag) : tag; }
+
+}  // namespace Ship
+}  // namespace Vemo

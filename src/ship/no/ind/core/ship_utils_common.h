@@ -1,0 +1,38 @@
+// Small helpers every group of ship utilities shares: sets of tags into
+// vectors, letter case of UTF-8 names, and the step from an occurrence to
+// its prototype.
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/core/ship_export.h"
+#include "vemo/types.h"
+#include "vemo/ustring.h"
+
+// The members of the set, in set order, replace the vector's contents.
+KEELFORM_EXPORT void SHIP_UTILS_set_to_vector(const std::set<tag_t>& set, std::vector<tag_t>& vector);
+
+namespace Vemo {
+namespace Ship {
+
+// Upper case of a UTF-8 text: ASCII letters and the letters of the Latin-1,
+// Latin Extended-A, Greek and Cyrillic blocks that have a one-to-one capital
+// are raised; every other character, and any byte that is not well-formed
+// UTF-8, is copied unchanged, so multibyte characters are never split.
+std::string UpperCaseUtf8(const std::string& text);
+// The same, cut to at most `maxBytes` bytes at a character boundary.
+std::string UpperCaseUtf8(const std::string& text, std::size_t maxBytes);
+// Equal ignoring case (by the upper case above).
+bool EqualIgnoringCase(const std::string& a, const std::string& b);
+
+// Orders texts by their upper case: sets of names that compare ignoring case.
+struct CaseBlindLess {
+    bool operator()(const std::string& a, const std::string& b) const { return UpperCaseUtf8(a) < UpperCaseUtf8(b); }
+};
+
+// The prototype of an occurrence; any other tag is itself.
+tag_t PrototypeOf(tag_t tag);
+
+}  // namespace Ship
+}  // namespace Vemo

@@ -1,0 +1,46 @@
+// Parts of objects, part file names, tests on tags, expression values, and
+// the module-wide current feature.
+#pragma once
+#include "ship/no/ind/core/ship_export.h"
+#include "vemo/feature.h"
+#include "vemo/types.h"
+#include "vemo/ustring.h"
+
+namespace Vemo {
+class EXP_expression;
+}
+
+// Makes sure the part owning the object is fully loaded: false when the
+// object has no part or the load fails.
+KEELFORM_EXPORT bool SHIP_UTILS_loadPartOfObject(tag_t tag);
+// The same for callers whose load must replay from a recorded journal.
+KEELFORM_EXPORT bool SHIP_UTILS_loadPartOfObjectAndJournal(tag_t tag);
+
+// The value of the expression's formula evaluated in the work part, in part
+// units. A formula that does not evaluate there (an unknown name, a cycle, a
+// unit mismatch...) raises the expression system's error with its code, and
+// a null expression or a session without a work part raises too: a failure
+// never comes back as a value.
+KEELFORM_EXPORT double SHIP_UTILS_EvaluateExpressionRHS(const Vemo::EXP_expression* expression);
+
+// The feature being processed, for the checks that decide whether they may
+// write performance logs (null by default).
+KEELFORM_EXPORT void SHIP_UTILS_set_current_feature(FEATURE_RECORD* record);
+KEELFORM_EXPORT FEATURE_RECORD* SHIP_UTILS_ask_current_feature();
+
+namespace Vemo {
+namespace Ship {
+
+// The part's file name without folders ("" for tag 0).
+KEELFORM_EXPORT UString GetFileName(tag_t part);
+// The record that made the body (the prototype's, for an occurrence); null
+// for tag 0, objects that are no body, and bodies no feature made.
+KEELFORM_EXPORT FEATURE_RECORD* GetRootFeatureOfBody(tag_t tag);
+// A body (not a face or edge; occurrences answer for their prototypes) whose
+// kernel body is alive and solid.
+KEELFORM_EXPORT bool IsSolidBody(tag_t tag);
+// A part or a part occurrence.
+KEELFORM_EXPORT bool IsPartOrPartOccurrence(tag_t tag);
+
+}  // namespace Ship
+}  // namespace Vemo

@@ -1,0 +1,149 @@
+#include "ship_fixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstddef>
+#include <fstream>
+#include <new>
+
+#include "vemo/body_topology.h"
+#include "vemo/error.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/om.h"
+#include "vemo/om_host.h"
+#include "vemo/sm.h"
+
+using namespace Vemo;
+
+namespace ShipFx {
+namespace {
+
+class Box : public FEATURE_PARMS {
+public:
+    double m_x = 0, m_y = 0, m_z = 0, m_cx = 0, m_cy = 0, m_cz = 0;
+    static OM::AttributeId m_xAttId, m_yAttId, m_zAttId, m_cxAttId, m_cyAttId, m_czAttId;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) Box(classId, context) : nullptr;
+    }
+
+protected:
+    Box(int classId, void* context) : FEATURE_PARMS(classId, context) {}
+};
+OM::AttributeId Box::m_xAttId, Box::m_yAttId, Box::m_zAttId, Box::m_cxAttId, Box::m_cyAttId, Box::m_czAttId;
+int BoxClassId = 0;
+
+int createBody(FEATURE_RECORD* record, int, int* body) {
+    auto* b = static_cast<Box*>(record->GetParms());
+    const double k = 0.001;  // millimetres to kernel metres
+    QG_AXIS2_sf_t frame = {{(b->m_cx + b->m_x / 2) * k, (b->m_cy + b->m_y / 2) * k, b->m_cz * k}, {0, 0, 1}, {1, 0, 0}};
+    tag_t kernel = 0;
+    QG_BODY_create_solid_block(b->m_x * k, b->m_y * k, b->m_z * k, &frame, &kernel);
+    *body = static_cast<int>(kernel);
+    return 0;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void registerBox() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    using OM::HostAttribute;
+    static OM::ClassAttributeStruct attrs[] = {
+        HostAttribute(&BoxClassId, &Box::m_xAttId, "m_x", offsetof(Box, m_x), 6, 1),
+        HostAttribute(&BoxClassId, &Box::m_yAttId, "m_y", offsetof(Box, m_y), 6, 2),
+        HostAttribute(&BoxClassId, &Box::m_zAttId, "m_z", offsetof(Box, m_z), 6, 3),
+        HostAttribute(&BoxClassId, &Box::m_cxAttId, "m_cx", offsetof(Box, m_cx), 6, 4),
+        HostAttribute(&BoxClassId, &Box::m_cyAttId, "m_cy", offsetof(Box, m_cy), 6, 5),
+        HostAttribute(&BoxClassId, &Box::m_czAttId, "m_cz", offsetof(Box, m_cz), 6, 6),
+    };
+    new OM::HostClassRegistration("ShipFx::Box", "Vemo::FEATURE_PARMS", &BoxClassId, OM::OM_CLASS_SUB_OBJECT, attrs, 6,
+                                  &Box::Create, [](void*) -> unsigned int { return sizeof(Box); });
+    FMI_set_create_body(BoxClassId, &createBody);
+}
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+FEATURE_RECORD* MakeBox(PART_part* part, double x, double y, double z, double cx, double cy, double cz) {
+    registerBox();
+    FEATURE_RECORD* r = nullptr;
+    if (int code = CM_create_frec(PART_ask_cm_part_of_part_p(part), BoxClassId, &r))
+        ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    auto* b = static_cast<Box*>(r->GetParms());
+    OM::OM_set_double(b, Box::m_xAttId, x);
+    OM::OM_set_double(b, Box::m_yAttId, y);
+    OM::OM_set_double(b, Box::m_zAttId, z);
+    OM::OM_set_double(b, Box::m_cxAttId, cx);
+    OM::OM_set_double(b, Box::m_cyAttId, cy);
+    OM::OM_set_double(b, Box::m_czAttId, cz);
+    CM_include_frec(r, true);
+    if (int code = CM_apply_frec(r, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    return r;
+}
+
+tag_t BodyOf(FEATURE_RECORD* record) { return FREC_ask_body(record); }
+tag_t KernelBodyOf(FEATURE_RECORD* record) { return FREC_ask_kernel_body(record); }
+
+tag_t FaceNear(tag_t body, double x, double y, double z) {
+    tag_t best = NULL_TAG;
+    double bestDistance = 1e300;
+    for (tag_t face : BODY_ask_faces(body)) {
+        QG_BOX_t box;
+        QG_TOPOL_find_box(TOPOL_ask_kernel_entity(face), &box);
+        double c[3] = {(box.coord[0] + box.coord[3]) / 2 * 1000, (box.coord[1] + box.coord[4]) / 2 * 1000,
+                       (box.coord[2] + box.coord[5]) / 2 * 1000};
+        double d = std::hypot(c[0] - x, c[1] - y, c[2] - z);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = face;
+        }
+    }
+    return best;
+}
+
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "keelform_ship_" + std::to_string(getpid()) + "_" + name;
+}
+
+PART_part* NewPart(const std::string& name) { return PART_create_part(TempPath(name + ".prt").c_str(), PART_UNITS_METRIC); }
+
+int CodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (Error::Exception& e) {
+        return e.askCode();
+    }
+    return 0;
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos) {
+        std::string dir = path.substr(0, slash);
+        for (std::size_t i = 1; i <= dir.size(); ++i)
+            if (i == dir.size() || dir[i] == '/') mkdir(dir.substr(0, i).c_str(), 0755);
+    }
+    std::ofstream(path) << content;
+}
+
+const std::string& ConfigFolder() {
+    static const std::string folder = [] {
+        std::string f = TempPath("config");
+        mkdir(f.c_str(), 0755);
+        setenv("RAREVIRE_CONFIG_DIR", f.c_str(), 1);
+        return f;
+    }();
+    return folder;
+}
+
+void WriteManufacturingConfig(const std::string& content) {
+    WriteFile(ConfigFolder() + "/rarevire_manufacturing_config.dat", content);
+}
+
+}  // namespace ShipFx

@@ -1,0 +1,40 @@
+// Small parts built in code for the ship utilities' tests: boxes made by a
+// test feature of our own (so that bodies have root features and time
+// stamps), marked faces, components and configuration folders.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vemo/feature.h"
+#include "vemo/part.h"
+
+namespace ShipFx {
+
+// A box x by y by z millimetres with its lowest corner at (cx, cy, cz),
+// made by an included and applied record of the test feature.
+FEATURE_RECORD* MakeBox(Vemo::PART_part* part, double x, double y, double z, double cx = 0, double cy = 0,
+                        double cz = 0);
+// The body object and the kernel body of a record.
+tag_t BodyOf(FEATURE_RECORD* record);
+tag_t KernelBodyOf(FEATURE_RECORD* record);
+// The host face whose kernel face has its centre nearest the point (mm).
+tag_t FaceNear(tag_t body, double x, double y, double z);
+
+// A new millimetre part in the test folder, the work part.
+Vemo::PART_part* NewPart(const std::string& name);
+std::string TempPath(const std::string& name);
+
+// The code of the host error the call raises, 0 when it raises none.
+int CodeOf(const std::function<void()>& call);
+
+// The configuration folder of this test process: RAREVIRE_CONFIG_DIR is set
+// to it on the first call (the module keeps the folder once it has read it).
+const std::string& ConfigFolder();
+// Writes "rarevire_manufacturing_config.dat" of the configuration folder.
+void WriteManufacturingConfig(const std::string& content);
+
+// Writes a file (creating its folder).
+void WriteFile(const std::string& path, const std::string& content);
+
+}  // namespace ShipFx

@@ -1,0 +1,87 @@
+// The configuration reader: the key is a line's first word, the value its
+// second; files are found only inside the configuration folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ship/no/ind/core/ship_utils_config.h"
+#include "ship_fixture.h"
+#include "vemo/error.h"
+#include "vemo/sm.h"
+
+namespace {
+
+std::string read(const char* file, const char* key) {
+    char* v = SHIP_UTILS_get_value_from_file(file, key);
+    EXPECT_NE(v, nullptr);
+    std::string s = v ? v : "";
+    SM_free(v);
+    return s;
+}
+
+TEST(ShipConfigReader, TheKeyMustBeTheFirstWordOfTheLine) {
+    ShipFx::WriteManufacturingConfig(
+        "# COMPONENT_TYPE is written first by the exporter\n"
+        "COMPONENT_TYPES wrong_longer_key\n"
+        "SHEET_NAME COMPONENT_TYPE\n"
+        "\n"
+        "   COMPONENT_TYPE\tPLATE extra words\n"
+        "COMPONENT_TYPE second_line_loses\n"
+        "FLAT_SOLID_LAYER 241\r\n"
+        "PLYKON_LAYER\n"
+        "COMPONENT_MASS   \n"
+        "PLANAR_FORM " + std::string(120, 'x') + "\n"
+        "CURVED_FORM " + std::string(98, 'x') + "é\n");
+    struct Case {
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {"COMPONENT_TYPE", "PLATE"},  // not the comment, the longer key or the value that holds it
+        {"COMPONENT_TYPES", "wrong_longer_key"},
+        {"FLAT_SOLID_LAYER", "241"},  // a carriage return ends the word
+        {"PLYKON_LAYER", ""},         // one word: no value
+        {"COMPONENT_MASS", ""},
+        {"COMPONENT_AREA", ""},       // no such line
+        {"#", "COMPONENT_TYPE"},      // a comment line is a line like any other for its own first word
+        {"", ""},
+        {"PLANAR_FORM", std::string(99, 'x')},
+        {"CURVED_FORM", std::string(98, 'x')},  // not a half character
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read("rarevire_manufacturing_config.dat", c.key), c.value) << "key \"" << c.key << "\"";
+}
+
+TEST(ShipConfigReader, NamesThatLeaveTheFolderAreRefusedAndMissingFilesGiveNothing) {
+    ShipFx::WriteManufacturingConfig("COMPONENT_TYPE PLATE\n");
+    // A file outside the folder that a careless name would reach.
+    ShipFx::WriteFile(ShipFx::ConfigFolder() + "_outside.dat", "COMPONENT_TYPE OUTSIDE\n");
+    ShipFx::WriteFile(ShipFx::ConfigFolder() + "/rules/rule_values.dat", "COMPONENT_TYPE NESTED\n");
+    std::string outsideAbsolute = ShipFx::ConfigFolder() + "_outside.dat";
+    std::string leaf = outsideAbsolute.substr(outsideAbsolute.find_last_of('/') + 1);
+    std::string upAndOut = "../" + leaf;
+    std::string hidden = "rules/../../" + leaf;
+    Vemo::Error::ClearSystemLog();
+    struct Case {
+        std::string file;
+        const char* value;
+    } cases[] = {
+        {"rarevire_manufacturing_config.dat", "PLATE"},
+        {"rules/rule_values.dat", "NESTED"},
+        {"./rarevire_manufacturing_config.dat", "PLATE"},
+        {outsideAbsolute, ""},
+        {upAndOut, ""},
+        {hidden, ""},
+        {"no_such_file.dat", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read(c.file.c_str(), "COMPONENT_TYPE"), c.value) << c.file;
+    int refusals = 0;
+    for (const std::string& line : Vemo::Error::AskSystemLog())
+        if (line.find("leaves the configuration folder") != std::string::npos) ++refusals;
+    EXPECT_EQ(refusals, 3);
+    char* none = SHIP_UTILS_get_value_from_file(nullptr, "COMPONENT_TYPE");
+    EXPECT_STREQ(none, "");
+    SM_free(none);
+}
+
+}  // namespace

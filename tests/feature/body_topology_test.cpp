@@ -1,0 +1,173 @@
+// Host faces and edges of bodies, kernel entities and their host objects,
+// sub-features, withdrawal from body references and the active group.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "block_feature.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/error.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_tree.h"
+#include "vemo/kernel.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using Fx::MakeBlock;
+
+namespace {
+
+int codeOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (Error::Exception& e) {
+        return e.askCode();
+    }
+    return 0;
+}
+
+class BodyTopology : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Fx::RegisterBlock();
+        part = PART_create_part((::testing::TempDir() + "topology.prt").c_str(), PART_UNITS_METRIC);
+        cm = PART_ask_cm_part_of_part_p(part);
+    }
+    void TearDown() override { PART_close_all(); }
+    PART_part* part = nullptr;
+    CM_part* cm = nullptr;
+};
+
+TEST_F(BodyTopology, FacesAndEdgesAreHostObjectsOfTheirKernelEntities) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    tag_t body = FREC_ask_body(a);
+    std::vector<tag_t> faces = BODY_ask_faces(body);
+    std::vector<tag_t> edges = BODY_ask_edges(body);
+    ASSERT_EQ(faces.size(), 6u);
+    ASSERT_EQ(edges.size(), 12u);
+    EXPECT_EQ(BODY_ask_faces(body), faces);  // made once
+    int n = 0;
+    tag_t* kernelFaces = nullptr;
+    QG_BODY_ask_faces(FREC_ask_kernel_body(a), &n, &kernelFaces);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(TOPOL_ask_kernel_entity(faces[i]), kernelFaces[i]);
+        EXPECT_EQ(TOPOL_ask_object_of_kernel(kernelFaces[i]), faces[i]);
+        EXPECT_EQ(TOPOL_ask_body(faces[i]), body);
+    }
+    SM_free(kernelFaces);
+    EXPECT_EQ(TOPOL_ask_object_of_kernel(TOPOL_ask_kernel_entity(edges[3])), edges[3]);
+    EXPECT_EQ(TOPOL_ask_object_of_kernel(FREC_ask_kernel_body(a)), body);
+    EXPECT_EQ(TOPOL_ask_kernel_entity(body), FREC_ask_kernel_body(a));
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(faces[0], &type, &subtype);
+    EXPECT_EQ(type, OBJ_TYPE_SOLID_BODY);
+    EXPECT_EQ(subtype, OBJ_SUBTYPE_FACE);
+    OBJ_ask_type_and_subtype(body, &type, &subtype);
+    EXPECT_EQ(subtype, OBJ_SUBTYPE_BODY);
+    EXPECT_EQ(codeOf([&] { BODY_ask_faces(faces[0]); }), OM_ERR_WRONG_CLASS);
+    EXPECT_EQ(TOPOL_ask_body(body), NULL_TAG);
+}
+
+TEST_F(BodyTopology, ARebuiltBodyGivesNewFacesAndTheOldOnesLoseTheirKernelFaces) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    tag_t body = FREC_ask_body(a);
+    std::vector<tag_t> before = BODY_ask_faces(body);
+    EXP_edit_exp(OM_ask_object_tag(part), Fx::BlockOf(a)->m_size, "50");
+    UPDATE_do_update();
+    std::vector<tag_t> after = BODY_ask_faces(body);
+    ASSERT_EQ(after.size(), 6u);
+    for (tag_t f : before) {
+        EXPECT_EQ(TOPOL_ask_kernel_entity(f), NULL_TAG);
+        EXPECT_EQ(std::count(after.begin(), after.end(), f), 0);
+    }
+}
+
+TEST_F(BodyTopology, LoadedFacesFindTheirKernelFacesAgainWithTheirAttributes) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    std::vector<tag_t> faces = BODY_ask_faces(FREC_ask_body(a));
+    Attr::SetUserAttribute(faces[2], "", "MK_TYPE", Attr::Value(UString("MOLDINGLINE")));
+    std::string path = PART_ask_filename_of_part(part);
+    PART_save(part);
+    PART_close(part);
+    PART_part* again = PART_open(path.c_str());
+    FEATURE_RECORD* loaded = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(again)).at(0);
+    std::vector<tag_t> reloaded = BODY_ask_faces(FREC_ask_body(loaded));
+    ASSERT_EQ(reloaded.size(), 6u);
+    Attr::UserAttribute mark;
+    ASSERT_TRUE(Attr::GetUserAttribute(reloaded[2], "MK_TYPE", Attr::TYPE_STRING, &mark));
+    EXPECT_EQ(mark.value.GetString().str(), "MOLDINGLINE");
+    EXPECT_NE(TOPOL_ask_kernel_entity(reloaded[2]), NULL_TAG);
+    EXPECT_EQ(TOPOL_ask_object_of_kernel(TOPOL_ask_kernel_entity(reloaded[2])), reloaded[2]);
+}
+
+TEST_F(BodyTopology, FacesOfABodyOccurrenceAreOccurrencesInTheSamePartOccurrence) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    tag_t body = FREC_ask_body(a);
+    PART_part* assembly = PART_create_part((::testing::TempDir() + "topology_assy.prt").c_str(), PART_UNITS_METRIC);
+    ASSY_create_component(assembly, PART_ask_name(part).utf8_str(), nullptr);
+    tag_t partOcc = ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assembly)).at(0);
+    tag_t bodyOcc = OCC_find_occurrence(partOcc, body);
+    std::vector<tag_t> faces = BODY_ask_faces(body);
+    std::vector<tag_t> occs = BODY_ask_faces(bodyOcc);
+    ASSERT_EQ(occs.size(), faces.size());
+    for (std::size_t i = 0; i < occs.size(); ++i) {
+        EXPECT_EQ(OCC_ask_prototype(occs[i]), faces[i]);
+        EXPECT_EQ(OCC_ask_part_occ(occs[i]), partOcc);
+        EXPECT_EQ(TOPOL_ask_body(occs[i]), bodyOcc);
+        EXPECT_EQ(TOPOL_ask_kernel_entity(occs[i]), TOPOL_ask_kernel_entity(faces[i]));
+    }
+}
+
+TEST_F(BodyTopology, SubFeaturesKeepTheirOrderAndRefuseStrangers) {
+    FEATURE_RECORD* owner = MakeBlock(cm, "100");
+    FEATURE_RECORD* s1 = MakeBlock(cm, "10");
+    FEATURE_RECORD* s2 = MakeBlock(cm, "20");
+    EXPECT_TRUE(FREC_ask_sub_features(owner).empty());
+    FREC_add_sub_feature(owner, s2);
+    FREC_add_sub_feature(owner, s1);
+    EXPECT_EQ(FREC_ask_sub_features(owner), (std::vector<FEATURE_RECORD*>{s2, s1}));
+    EXPECT_EQ(codeOf([&] { FREC_add_sub_feature(owner, s1); }), FEATURE_ERR_BAD_RECORD);
+    EXPECT_EQ(codeOf([&] { FREC_add_sub_feature(owner, owner); }), FEATURE_ERR_BAD_RECORD);
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "remove");
+    EXPECT_TRUE(FREC_remove_sub_feature(owner, s2));
+    EXPECT_FALSE(FREC_remove_sub_feature(owner, s2));
+    EXPECT_EQ(FREC_ask_sub_features(owner), std::vector<FEATURE_RECORD*>{s1});
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    EXPECT_EQ(FREC_ask_sub_features(owner), (std::vector<FEATURE_RECORD*>{s2, s1}));
+    FREC_delete_features({s1});
+    EXPECT_EQ(FREC_ask_sub_features(owner), std::vector<FEATURE_RECORD*>{s2});
+}
+
+TEST_F(BodyTopology, ARecordWithdrawsFromABodyReference) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    FEATURE_RECORD* user = MakeBlock(cm, "10");
+    tag_t ref = FREC_ask_body_refs(a).at(0);
+    BREF_add_usedby_frec_to_bref(ref, user);
+    EXPECT_EQ(BREF_ask_all_frecs_of_bref(ref), (std::vector<FEATURE_RECORD*>{a, user}));
+    EXPECT_TRUE(BREF_remove_usedby_frec_from_bref(ref, user));
+    EXPECT_EQ(BREF_ask_all_frecs_of_bref(ref), std::vector<FEATURE_RECORD*>{a});
+    std::vector<tag_t> refs = FREC_ask_body_refs(user);
+    EXPECT_EQ(std::count(refs.begin(), refs.end(), ref), 0);
+    EXPECT_FALSE(BREF_remove_usedby_frec_from_bref(ref, user));
+}
+
+TEST_F(BodyTopology, TheActiveGroupIsAGroupOfThePart) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    FEATURE_RECORD* group = FSET_create_group(cm, "Design", 1, &a);
+    EXPECT_EQ(FSET_ask_active_group(cm), nullptr);
+    FSET_set_active_group(cm, group);
+    EXPECT_EQ(FSET_ask_active_group(cm), group);
+    EXPECT_EQ(codeOf([&] { FSET_set_active_group(cm, a); }), FEATURE_ERR_NOT_A_GROUP);
+    FSET_set_active_group(cm, nullptr);
+    EXPECT_EQ(FSET_ask_active_group(cm), nullptr);
+}
+
+}  // namespace

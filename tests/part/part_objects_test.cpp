@@ -1,0 +1,155 @@
+// Object types and names, components and occurrences, and display state.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "vemo/display_state.h"
+#include "vemo/error.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+
+using namespace Vemo;
+
+namespace {
+
+int codeOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (Error::Exception& e) {
+        return e.askCode();
+    }
+    return 0;
+}
+
+class PartObjects : public ::testing::Test {
+protected:
+    void TearDown() override { PART_close_all(); }
+    PART_part* part(const char* name) {
+        return PART_create_part((::testing::TempDir() + "objects_" + name + ".prt").c_str(), PART_UNITS_METRIC);
+    }
+};
+
+TEST_F(PartObjects, TypesComeFromTheClassChainAndPartsListTheirObjectsByType) {
+    PART_part* p = part("types");
+    tag_t partTag = OM_ask_object_tag(p);
+    double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    tag_t a = PART_create_ref_set(p, "A", origin, matrix);
+    tag_t b = PART_create_ref_set(p, "B", origin, matrix);
+    EXPECT_EQ(OBJ_ask_type(partTag), OBJ_TYPE_PART);
+    EXPECT_EQ(OBJ_ask_type(a), OBJ_TYPE_REFERENCE_SET);
+    EXPECT_EQ(OBJ_ask_type(NULL_TAG), OBJ_TYPE_NONE);
+    EXPECT_EQ(OBJ_ask_objects_of_type(p, OBJ_TYPE_REFERENCE_SET), (std::vector<tag_t>{a, b}));
+    EXPECT_TRUE(OBJ_ask_objects_of_type(p, OBJ_TYPE_LINE).empty());
+}
+
+TEST_F(PartObjects, NamesAreStoredPerObjectAndUndone) {
+    PART_part* p = part("names");
+    double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    tag_t a = PART_create_ref_set(p, "A", origin, matrix);
+    tag_t b = PART_create_ref_set(p, "B", origin, matrix);
+    EXPECT_EQ(OBJ_ask_name(a).str(), "");
+    OBJ_set_name(a, "Heel");
+    OBJ_set_name(b, "Toe");
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "rename");
+    OBJ_set_name(a, "Keel");
+    OBJ_set_name(b, nullptr);
+    EXPECT_EQ(OBJ_ask_name(a).str(), "Keel");
+    EXPECT_EQ(OBJ_ask_name(b).str(), "");
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    EXPECT_EQ(OBJ_ask_name(a).str(), "Heel");
+    EXPECT_EQ(OBJ_ask_name(b).str(), "Toe");
+    EXPECT_EQ(codeOf([] { OBJ_set_name(NULL_TAG, "x"); }), PART_ERR_NOT_IN_PART);
+}
+
+TEST_F(PartObjects, OccurrencesFollowComponentsOfLoadedParts) {
+    PART_part* child = part("child");
+    PART_part* assembly = part("assembly");
+    double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    tag_t object = PART_create_ref_set(child, "MODEL", origin, matrix);
+    OBJ_set_name(object, "Model");
+    EXPECT_EQ(ASSY_ask_root_part_occ(assembly), NULL_TAG);  // no components yet
+    std::string childName = PART_ask_name(child).str();
+    tag_t first = ASSY_create_component(assembly, childName.c_str(), "MODEL");
+    tag_t second = ASSY_create_component(assembly, childName.c_str(), nullptr);
+    ASSY_create_component(assembly, "not_loaded", nullptr);
+    EXPECT_EQ(ASSY_ask_component_names(assembly).size(), 3u);
+    EXPECT_EQ(ASSY_ask_component_ref_set_name(second).str(), ASSY_ENTIRE_PART_NAME);
+
+    tag_t root = ASSY_ask_root_part_occ(assembly);
+    ASSERT_TRUE(OCC_is_part_occurrence(root));
+    EXPECT_EQ(ASSY_ask_root_part_occ(assembly), root);
+    EXPECT_EQ(OCC_ask_prototype(root), OM_ask_object_tag(assembly));
+    std::vector<tag_t> children = ASSY_ask_part_occ_children(root);
+    ASSERT_EQ(children.size(), 2u);  // the component of the unloaded part has none
+    EXPECT_EQ(ASSY_ask_part_occ_children(root), children);
+    EXPECT_EQ(OCC_ask_component(children[0]), first);
+    EXPECT_EQ(OCC_ask_part_occ(children[0]), root);
+    EXPECT_EQ(OCC_ask_part_of_part_occ(children[1]), child);
+    EXPECT_EQ(OCC_ask_ref_set_name(children[0]).str(), "MODEL");
+    EXPECT_EQ(OCC_ask_ref_set_name(root).str(), ASSY_ENTIRE_PART_NAME);
+
+    tag_t inFirst = OCC_find_occurrence(children[0], object);
+    tag_t inSecond = OCC_find_occurrence(children[1], object);
+    EXPECT_NE(inFirst, inSecond);
+    EXPECT_EQ(OCC_find_occurrence(children[0], object), inFirst);
+    EXPECT_TRUE(OCC_is_occurrence(inFirst));
+    EXPECT_FALSE(OCC_is_part_occurrence(inFirst));
+    EXPECT_EQ(OCC_ask_prototype(inFirst), object);
+    EXPECT_EQ(OCC_ask_part_occ(inFirst), children[0]);
+    EXPECT_EQ(OBJ_ask_type(inFirst), OBJ_TYPE_REFERENCE_SET);
+    EXPECT_EQ(OBJ_ask_name(inFirst).str(), "Model");
+    EXPECT_EQ(OCC_ask_objects_of_type(children[1], OBJ_TYPE_REFERENCE_SET), std::vector<tag_t>{inSecond});
+    EXPECT_EQ(OCC_find_occurrence(children[0], OM_ask_object_tag(assembly)), NULL_TAG);  // not of that part
+
+    PART_close(child);
+    EXPECT_FALSE(OCC_is_occurrence(inFirst));
+    EXPECT_TRUE(ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assembly)).empty());
+}
+
+TEST_F(PartObjects, BlankingAndTranslucencyAreStoredAndUndoneOccurrencesKeepTheirOwn) {
+    PART_part* child = part("display_child");
+    PART_part* assembly = part("display_assembly");
+    double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    tag_t object = PART_create_ref_set(child, "MODEL", origin, matrix);
+    ASSY_create_component(assembly, PART_ask_name(child).utf8_str(), nullptr);
+    tag_t occ = OCC_find_occurrence(ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assembly)).at(0), object);
+
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "display");
+    DISP_blank(object);
+    DISP_set_translucency(object, 40);
+    EXPECT_TRUE(DISP_is_blanked(object));
+    EXPECT_EQ(DISP_ask_translucency(object), 40);
+    EXPECT_FALSE(DISP_is_blanked(occ));
+    DISP_blank(occ);
+    EXPECT_TRUE(DISP_is_blanked(occ));
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    EXPECT_FALSE(DISP_is_blanked(object));
+    EXPECT_EQ(DISP_ask_translucency(object), 0);
+    EXPECT_TRUE(DISP_is_blanked(occ));
+    DISP_unblank(occ);
+    EXPECT_FALSE(DISP_is_blanked(occ));
+    EXPECT_EQ(codeOf([&] { DISP_set_translucency(object, 101); }), ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(codeOf([] { DISP_blank(NULL_TAG); }), PART_ERR_NOT_IN_PART);
+
+    int before = DISP_ask_regeneration_count(object);
+    DISP_regenerate(object);
+    EXPECT_EQ(DISP_ask_regeneration_count(object), before + 1);
+}
+
+TEST_F(PartObjects, TheWorkViewKeepsItsRenderingStyle) {
+    int style = VIEW_ask_work_view_rendering_style();
+    int regenerations = VIEW_ask_work_view_regeneration_count();
+    VIEW_set_work_view_rendering_style(VIEW_RENDERING_WIREFRAME);
+    VIEW_regenerate_work_view();
+    EXPECT_EQ(VIEW_ask_work_view_rendering_style(), VIEW_RENDERING_WIREFRAME);
+    EXPECT_EQ(VIEW_ask_work_view_regeneration_count(), regenerations + 1);
+    EXPECT_EQ(codeOf([] { VIEW_set_work_view_rendering_style(VIEW_RENDERING_STYLE_COUNT); }), ERROR_INVALID_ARGUMENT);
+    VIEW_set_work_view_rendering_style(style);
+}
+
+}  // namespace
