@@ -1,0 +1,3 @@
+list(APPEND VEMO_HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flatten.cpp)
