@@ -7,6 +7,9 @@
 //
 // Run: build/bin/bench_kernel_ops (the ratios are the QG/Direct time pairs).
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepOffset_MakeOffset.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepBuilderAPI_FindPlane.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -19,7 +22,10 @@
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_Line.hxx>
+#include <ShapeAnalysis_FreeBounds.hxx>
 #include <ShapeAnalysis_Wire.hxx>
+#include <TopTools_HSequenceOfShape.hxx>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -235,5 +241,74 @@ void BM_SweepBulbFlat_Direct(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SweepBulbFlat_Direct)->Unit(benchmark::kMillisecond);
+
+// --- Thickening ------------------------------------------------------------------
+
+// A sheet of 10 planar strips round a quarter circle of radius 2 (in the xz
+// plane), 1 wide along y.
+const int kStrips = 10;
+
+gp_Pnt StripCorner(int i) {
+    double a = i * M_PI / 2 / kStrips;
+    return gp_Pnt(2 * std::sin(a), 0, 2 - 2 * std::cos(a));
+}
+
+void BM_Thicken10FaceSheet_QG(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<tag_t> lines;
+        std::vector<QG_INTERVAL_t> iv;
+        for (int i = 0; i < kStrips; ++i) {
+            gp_Pnt a = StripCorner(i), b = StripCorner(i + 1);
+            const double p[3] = {a.X(), a.Y(), a.Z()}, d[3] = {b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()};
+            tag_t l;
+            QG_LINE_create(p, d, &l);
+            lines.push_back(l);
+            iv.push_back({{0, a.Distance(b)}});
+        }
+        const double width[3] = {0, 1, 0};
+        tag_t sheet;
+        QG_BODY_create_prism(kStrips, lines.data(), iv.data(), width, &sheet);
+        QG_ENTITY_delete(kStrips, lines.data());
+        MarkAll(sheet);
+        state.ResumeTiming();
+        QG_TRACK_r_t tracking;
+        QG_BODY_thicken(sheet, 0.02, 0, nullptr, &tracking, nullptr);
+        state.PauseTiming();
+        int type = 0;
+        QG_BODY_ask_type(sheet, &type);
+        if (type != QG_BODY_type_solid) state.SkipWithError("the sheet was not thickened");
+        QG_TRACK_r_f(&tracking);
+        QG_ENTITY_delete(1, &sheet);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Thicken10FaceSheet_QG)->Unit(benchmark::kMillisecond);
+
+void BM_Thicken10FaceSheet_Direct(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The sheet made as the kernel makes a prism of curves.
+        Handle(TopTools_HSequenceOfShape) loose = new TopTools_HSequenceOfShape;
+        for (int i = 0; i < kStrips; ++i) {
+            gp_Pnt a = StripCorner(i), b = StripCorner(i + 1);
+            Handle(Geom_Line) line = new Geom_Line(a, gp_Dir(gp_Vec(a, b)));
+            loose->Append(BRepBuilderAPI_MakeEdge(line, 0, a.Distance(b)).Edge());
+        }
+        Handle(TopTools_HSequenceOfShape) wires;
+        ShapeAnalysis_FreeBounds::ConnectEdgesToWires(loose, 1e-6, Standard_False, wires);
+        TopoDS_Shape sheet = BRepPrimAPI_MakePrism(wires->Value(1), gp_Vec(0, 1, 0), Standard_True).Shape();
+        state.ResumeTiming();
+        // The same calls the kernel makes: thicken a copy, check the result.
+        BRepBuilderAPI_Copy copier(sheet, Standard_True, Standard_False);
+        BRepOffset_MakeOffset mo;
+        mo.Initialize(copier.Shape(), 0.02, 1e-7, BRepOffset_Skin, Standard_False, Standard_False,
+                      GeomAbs_Intersection, Standard_True);
+        mo.MakeOffsetShape();
+        BRepCheck_Analyzer check(mo.Shape());
+        benchmark::DoNotOptimize(check.IsValid());
+    }
+}
+BENCHMARK(BM_Thicken10FaceSheet_Direct)->Unit(benchmark::kMillisecond);
 
 }  // namespace

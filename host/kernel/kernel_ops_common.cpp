@@ -3,7 +3,9 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <ShapeFix_Shape.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
@@ -128,6 +130,50 @@ TopoDS_Shape ValidOrHealed(const char* fn, const TopoDS_Shape& shape, int code, 
     if (!IsValid(healed)) QG_RAISE(code, "%s: %s is not a valid body and cannot be healed.", fn, what);
     if (repaired) *repaired = true;
     return healed;
+}
+
+std::vector<TopoDS_Shape> Follow(const std::vector<Handle(BRepTools_History)>& steps, const TopoDS_Shape& shape,
+                                 const TopTools_IndexedMapOfShape& result) {
+    std::vector<TopoDS_Shape> current{shape};
+    for (const Handle(BRepTools_History)& h : steps) {
+        if (h.IsNull()) continue;
+        std::vector<TopoDS_Shape> next;
+        for (const TopoDS_Shape& s : current) {
+            if (h->IsRemoved(s)) continue;
+            const TopTools_ListOfShape& mod = h->Modified(s);
+            if (mod.IsEmpty()) {
+                next.push_back(s);
+                continue;
+            }
+            for (TopTools_ListIteratorOfListOfShape it(mod); it.More(); it.Next()) next.push_back(it.Value());
+        }
+        current.swap(next);
+    }
+    std::vector<TopoDS_Shape> out;
+    TopTools_MapOfShape seen;
+    for (const TopoDS_Shape& s : current) {
+        int i = result.FindIndex(s);
+        if (i > 0 && seen.Add(s)) out.push_back(result(i));
+    }
+    return out;
+}
+
+TopTools_IndexedMapOfShape SubShapes(const TopoDS_Shape& shape) {
+    TopTools_IndexedMapOfShape m;
+    TopExp::MapShapes(shape, TopAbs_FACE, m);
+    TopExp::MapShapes(shape, TopAbs_EDGE, m);
+    TopExp::MapShapes(shape, TopAbs_VERTEX, m);
+    return m;
+}
+
+Handle(BRepTools_History) Compose(const std::vector<Handle(BRepTools_History)>& steps, const TopoDS_Shape& before,
+                                  const TopoDS_Shape& after) {
+    Handle(BRepTools_History) h = new BRepTools_History;
+    TopTools_IndexedMapOfShape old = SubShapes(before), now = SubShapes(after);
+    for (int i = 1; i <= old.Extent(); ++i)
+        for (const TopoDS_Shape& img : Follow(steps, old(i), now))
+            if (!img.IsSame(old(i))) h->AddModified(old(i), img);
+    return h;
 }
 
 std::vector<TopoDS_Shape> Members(const TopoDS_Shape& shape) {

@@ -57,6 +57,18 @@ bool IsValid(const TopoDS_Shape& shape);
 // was healed. Raises `code` with the text when it cannot be made valid.
 TopoDS_Shape ValidOrHealed(const char* fn, const TopoDS_Shape& shape, int code, const char* what, bool* repaired);
 
+// The images of a sub-shape after a chain of steps: a step leaves a shape
+// it does not list (neither removed nor modified) as it is and replaces a
+// modified one by its images. Only images that `result` holds count.
+std::vector<TopoDS_Shape> Follow(const std::vector<Handle(BRepTools_History)>& steps, const TopoDS_Shape& shape,
+                                 const TopTools_IndexedMapOfShape& result);
+// A history from the faces, edges and vertices of `before` to `after`
+// through the chain of steps (for ReplaceBodyShape and CreateDerivedBody).
+Handle(BRepTools_History) Compose(const std::vector<Handle(BRepTools_History)>& steps, const TopoDS_Shape& before,
+                                  const TopoDS_Shape& after);
+// The faces, edges and vertices of a shape in one map.
+TopTools_IndexedMapOfShape SubShapes(const TopoDS_Shape& shape);
+
 // The connected pieces of a result: each solid, each connected group of
 // faces outside solids, each connected group of free edges, each free
 // vertex; in the order the shape holds them.

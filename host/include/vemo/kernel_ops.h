@@ -202,3 +202,48 @@ int QG_EDGE_make_faces_from_wire(int n_edges, const tag_t* edges, const logical*
 // with local_check, that the face is valid on it (QG_ERROR_local_op_failed
 // otherwise). check_result: QG_local_status_ok.
 int QG_FACE_attach_surf_fitting(tag_t face, logical local_check, int* check_result);
+
+// ---------------------------------------------------------------------------
+// Offsets and thickening.
+typedef struct QG_BODY_offset_o_s {
+    int o_t_version;   // 1 to 12
+    double tolerance;  // 0: the session precision
+} QG_BODY_offset_o_t;
+
+// Moves every face of a sheet or solid body by the distance along its
+// normal, in place (a solid grows or shrinks, its neighbouring faces meet
+// again); every face, edge and vertex keeps its tag on its offset image.
+// A distance that reaches a face's centre of curvature raises
+// QG_ERROR_offset_collapses; one that cannot be made QG_ERROR_local_op_failed.
+int QG_BODY_offset(tag_t body, double distance, const QG_BODY_offset_o_t* options, QG_TRACK_r_t* tracking,
+                   QG_RESULT_r_t* results);
+// Moves faces of one body, each by its own distance along its normal; their
+// neighbours extend or shrink to meet them. Tags stay as for QG_BODY_offset.
+int QG_FACE_offset(int n_faces, const tag_t* faces, const double* distances, const QG_BODY_offset_o_t* options,
+                   QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);
+
+enum {
+    QG_thicken_approach_join = 22150,   // faces offset and joined where they meet (default)
+    QG_thicken_approach_simple = 22151  // every face offset on its own and the gaps closed: the retry
+};
+
+typedef struct QG_BODY_thicken_o_s {
+    int o_t_version;   // 1 to 10
+    double tolerance;  // 0: the session precision
+    int approach;      // 0 or QG_thicken_approach_*
+} QG_BODY_thicken_o_t;
+
+// Turns a sheet into a solid in place, reaching `front` along the faces'
+// normals and `back` against them (front + back must be positive; either may
+// be negative to set the slab off the sheet): one sided (back 0), two sided,
+// or symmetric (front = back). The sheet's faces, edges and vertices move to
+// the front side and keep their tags and attributes; the faces on the back
+// side and the side faces are new, with copies of the attributes of the face
+// or boundary edge each comes from. Tracking: one create record per back
+// face (from its sheet face) and per side face (from its sheet edge), and
+// nothing else, so that the faces still carrying the sheet's tags are the
+// front faces. A thickness that collapses a face raises
+// QG_ERROR_offset_collapses; a thickening Open CASCADE cannot make
+// QG_ERROR_local_op_failed.
+int QG_BODY_thicken(tag_t sheet, double front, double back, const QG_BODY_thicken_o_t* options,
+                    QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);
