@@ -3,6 +3,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kernel_boolean.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_codes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_create.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_extreme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_history.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_measure.cpp

@@ -1,0 +1,165 @@
+// Modelling entities of the host: references that name faces and edges of
+// bodies (the host faces and edges themselves: vemo/body_topology.h), datum
+// planes, plane objects, points and curves, the colour of displayed objects
+// and the modelling distance tolerance. Lengths are in part units unless a
+// function says kernel units.
+#pragma once
+#include <vector>
+
+#include "vemo/om_attribute.h"
+
+namespace Vemo {
+struct ModelingAccess;
+
+
+// A reference to one face (edge) of a body, the form in which selections and
+// feature parameters hold faces.
+class FACE_REFERENCE : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    FACE_REFERENCE(int classId, void* context) : TaggedObject(classId, context) {}
+    ~FACE_REFERENCE() override;
+
+private:
+    friend struct ModelingAccess;
+    tag_t m_entity = NULL_TAG;
+};
+
+class EDGE_REFERENCE : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    EDGE_REFERENCE(int classId, void* context) : TaggedObject(classId, context) {}
+    ~EDGE_REFERENCE() override;
+
+private:
+    friend struct ModelingAccess;
+    tag_t m_entity = NULL_TAG;
+};
+
+// A datum plane (DPLANE) and a plane object (PLANE): a point and a unit
+// normal. A point object (POINT): a position.
+class DPLANE : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    DPLANE(int classId, void* context) : TaggedObject(classId, context) {}
+    ~DPLANE() override;
+
+private:
+    friend struct ModelingAccess;
+    double m_origin[3] = {0, 0, 0};
+    double m_normal[3] = {0, 0, 1};
+};
+
+class PLANE : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    PLANE(int classId, void* context) : TaggedObject(classId, context) {}
+    ~PLANE() override;
+
+private:
+    friend struct ModelingAccess;
+    double m_origin[3] = {0, 0, 0};
+    double m_normal[3] = {0, 0, 1};
+};
+
+class POINT : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    POINT(int classId, void* context) : TaggedObject(classId, context) {}
+    ~POINT() override;
+
+private:
+    friend struct ModelingAccess;
+    double m_position[3] = {0, 0, 0};
+};
+
+namespace WireFrame {
+
+// A curve of the part (line, arc or spline). Its shape is a kernel curve in
+// part units scaled to kernel units, trimmed to an interval; the kernel curve
+// is kept for the session.
+class Curve : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    Curve(int classId, void* context) : TaggedObject(classId, context) {}
+    ~Curve() override;
+
+private:
+    friend struct Vemo::ModelingAccess;
+    double m_low = 0.0;
+    double m_high = 0.0;
+};
+
+extern int CurveClassId;
+
+}  // namespace WireFrame
+
+extern int FACE_REFERENCEClassId;
+extern int EDGE_REFERENCEClassId;
+extern int DPLANEClassId;
+extern int PLANEClassId;
+extern int POINTClassId;
+
+}  // namespace Vemo
+
+// Host codes of modelling entities (block 640000..640999).
+enum {
+    MODL_ERR_BASE = 640000,
+    MODL_ERR_BAD_VECTOR = 640003,      // a zero or non-finite direction
+    MODL_ERR_NOT_A_CURVE = 640004,
+    MODL_ERR_BAD_CHECK = 640005        // a deviation check that cannot be made
+};
+// The host's invalid-curve error.
+enum { MODL_ERR_INVALID_CURVE = 3190142 };
+
+// --- References -----------------------------------------------------------------
+// A new reference in the work part to a host face (edge).
+tag_t FACEREF_create(tag_t face);
+tag_t EDGEREF_create(tag_t edge);
+// The face (edge) a reference names; NULL_TAG for anything else.
+tag_t FACEREF_ask_face(tag_t reference);
+tag_t EDGEREF_ask_edge(tag_t reference);
+
+// --- Datum planes, plane objects, points ---------------------------------------
+// Made in the work part; the normal is unitised (MODL_ERR_BAD_VECTOR for a zero one).
+tag_t DPLANE_create(const double origin[3], const double normal[3]);
+tag_t PLANE_create(const double origin[3], const double normal[3]);
+tag_t POINT_create(const double position[3]);
+// False for a tag of another class.
+bool DPLANE_ask(tag_t plane, double origin[3], double normal[3]);
+bool PLANE_ask(tag_t plane, double origin[3], double normal[3]);
+bool POINT_ask(tag_t point, double position[3]);
+
+// --- Curves ------------------------------------------------------------------
+// A line of the work part between two positions.
+tag_t CURVE_create_line(const double start[3], const double end[3]);
+// A curve of the work part standing for a kernel curve (kernel units, taken
+// over: the curve object owns it) trimmed to the interval.
+tag_t CURVE_create_from_kernel(tag_t kernelCurve, const double interval[2]);
+bool CURVE_is_curve(tag_t tag);
+// The kernel curve (kernel units) and the interval; NULL_TAG for no curve.
+tag_t CURVE_ask_kernel_curve(tag_t curve);
+void CURVE_ask_interval(tag_t curve, double interval[2]);
+
+// --- Colours --------------------------------------------------------------------
+// Display colour of an object (1..216); 0 when none was set. Colours are
+// kept for the session.
+void DISPLAY_set_color(tag_t object, int color);
+int DISPLAY_ask_color(tag_t object);
+
+// --- Tolerances -------------------------------------------------------------------
+// The modelling distance tolerance of the work part in part units (0.01 mm,
+// or its equivalent in inches).
+double MODL_ask_distance_tolerance();

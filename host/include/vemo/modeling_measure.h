@@ -1,0 +1,88 @@
+// Measuring services of the host's modelling layer on kernel entities:
+// points on faces and edges, the sheet-metal solver's opposite-face search,
+// the deviation check between an edge and a face or edge, the tangent index
+// of direct modelling, the closest-edge search and the sheet normal of a
+// body. Everything here works in kernel units (metres) on kernel tags.
+#pragma once
+#include <set>
+#include <vector>
+
+#include "vemo/types.h"
+
+// A point inside the face (the parameter-box centre when the face holds it,
+// else the first interior point of a refining grid) and the face's outward
+// normal there. False when the face has none (a dead or degenerate face).
+bool MODL_ask_face_point_and_normal(tag_t kernelFace, double point[3], double normal[3]);
+// The face's normal (turned as the face) at the surface point nearest to the
+// position; false when the position cannot be parameterised.
+bool MODL_ask_face_normal_at(tag_t kernelFace, const double position[3], double normal[3]);
+// The point of the face's surface nearest to the position, and whether it
+// lies on the face (inside or on its boundary). False when the surface gives
+// no nearest point.
+bool MODL_project_point_on_face(tag_t kernelFace, const double position[3], double projected[3], bool* onFace);
+// `count` points evenly spread over the edge's interior (not its ends), in
+// the edge's direction; false for an edge without a curve.
+bool MODL_ask_edge_interior_points(tag_t kernelEdge, int count, std::vector<double>* points);
+// The outward normal of the body at the point of its faces nearest to the
+// position; false when the body has no faces.
+bool MODL_ask_sheet_normal(tag_t kernelBody, const double position[3], double normal[3]);
+
+// Opposite-face search of the sheet-metal solver. From the start point on the
+// face (its interior point when none is given) a ray runs into the material
+// against the face's normal; the opposite face is the first face it meets
+// whose normal there points back against the ray's direction within 25
+// degrees (the other side of the sheet). The distance is along the ray.
+struct SMOF_result_s {
+    tag_t opposite = 0;
+    double distance = 0.0;
+    double point[3] = {0, 0, 0};      // where the ray meets the opposite face
+    double direction[3] = {0, 0, 0};  // the ray's unit direction
+};
+bool SMOF_find_opposite_face(tag_t kernelFace, const double* start, SMOF_result_s* result);
+
+// Deviation check of an edge against a face or another edge: `count` points
+// spread along the edge (both ends included) are measured against the other
+// entity. Each record: the status (0 the point projects inside the other
+// entity, 3 onto its boundary, 1 nothing found), the edge's unit tangent and
+// the other entity's direction there (for a face, the tangent projected into
+// the face's tangent plane; for an edge, its tangent), the distance and the
+// angle between the two directions (degrees). Either argument may be the
+// edge; the other may be a face or an edge. Returns 0 and host memory the
+// caller frees (SM_free), or MODL_ERR_BAD_CHECK when neither is an edge, an
+// argument is no live face or edge, or the count is below 2.
+struct DEVCHK_record_s {
+    int status;
+    double vector1[3];
+    double vector2[3];
+    double distance;
+    double angle;
+};
+int DEVCHK_edge_to_edge(tag_t kernelA, tag_t kernelB, double tolerance, int count, double angleTolerance,
+                        int* nRecords, DEVCHK_record_s** records);
+
+namespace Vemo {
+namespace ModlDirect {
+
+// Tangent relations between the faces of a body: two faces are tangent when
+// they share an edge along which their normals agree within the angle
+// tolerance (degrees). The distance tolerance (kernel units) is kept for the
+// interface: faces of one body meet at shared edges, so no gap is bridged.
+class TangentIndex {
+public:
+    TangentIndex(double distanceTolerance, double angleTolerance);
+    // Puts the members of `candidates` tangent to `key` into `result`;
+    // returns their number.
+    int FindTangentRelation(tag_t key, const std::set<tag_t>& candidates, std::set<tag_t>& result) const;
+
+private:
+    double m_distanceTolerance;
+    double m_angleTolerance;
+};
+
+}  // namespace ModlDirect
+}  // namespace Vemo
+
+// The edge of the array nearest to the position within the tolerance; 0 and
+// the edge when there is one, 1 otherwise.
+int OPTCRV_ask_edge_of_array_closest_to_pt(int n, const tag_t* kernelEdges, const double position[3],
+                                            double tolerance, tag_t* edge);

@@ -1,0 +1,77 @@
+// Selection collectors and sections (SC_): how features hold the faces and
+// curves a user picked. A collector holds rules that it evaluates to faces:
+// explicit faces, and tangent faces (the faces reached from a seed face
+// across edges along which the faces meet smoothly within an angle). A
+// section holds elements, each a chain of members (edges or curves).
+// Collectors and sections are objects of the work part, stored with it.
+#pragma once
+#include <vector>
+
+#include "vemo/om_attribute.h"
+#include "vemo/om_vla.h"
+
+namespace Vemo {
+struct ScAccess;
+
+class SC_collector : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    SC_collector(int classId, void* context) : TaggedObject(classId, context) {}
+    ~SC_collector() override;
+
+private:
+    friend struct ScAccess;
+    OM::IntVla* m_ruleKinds = nullptr;     // SC_RULE_*
+    OM::DoubleVla* m_ruleAngles = nullptr;  // angle tolerance of tangent rules (degrees)
+    OM::IntVla* m_ruleCounts = nullptr;     // number of tags of each rule in m_ruleTags
+    OM::TagVla* m_ruleTags = nullptr;       // the rules' faces (seed face of a tangent rule)
+    OM::TagVla* m_references = nullptr;     // face references handed out, one per face
+};
+
+class SC_section : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    SC_section(int classId, void* context) : TaggedObject(classId, context) {}
+    ~SC_section() override;
+
+private:
+    friend struct ScAccess;
+    OM::IntVla* m_elementCounts = nullptr;  // members of each element
+    OM::TagVla* m_members = nullptr;        // edges, edge references or curves
+};
+
+extern int SC_collectorClassId;
+extern int SC_sectionClassId;
+
+}  // namespace Vemo
+
+enum { SC_RULE_FACES = 1, SC_RULE_TANGENT_FACES = 2 };
+
+// --- Collectors -----------------------------------------------------------------
+tag_t SC_create_face_collector();
+// A tangent-faces rule seeded at a host face, angle tolerance in degrees.
+void SC_add_tangent_face_rule(tag_t collector, tag_t seedFace, double angleTolerance);
+// An explicit-faces rule holding the host faces (face references are taken
+// as the faces they name).
+void SC_add_faces_rule(tag_t collector, const std::vector<tag_t>& faces);
+int SC_ask_rule_count(tag_t collector);
+int SC_ask_rule_kind(tag_t collector, int rule);
+// The faces the rules give, each once, in rule order (a tangent rule gives its
+// seed first, then the faces it reaches in the kernel's order of the body).
+std::vector<tag_t> SC_ask_faces(tag_t collector);
+// A face reference for each of those faces (made once per face and kept by
+// the collector).
+std::vector<tag_t> SC_ask_face_references(tag_t collector);
+
+// --- Sections ---------------------------------------------------------------------
+tag_t SC_create_section();
+void SC_section_add_element(tag_t section, const std::vector<tag_t>& members);
+int SC_section_ask_element_count(tag_t section);
+std::vector<tag_t> SC_section_ask_members(tag_t section, int element);
+// The host edge a member stands for (an edge, or the edge of an edge
+// reference); NULL_TAG for curves and anything else.
+tag_t SC_ask_edge_of_member(tag_t member);

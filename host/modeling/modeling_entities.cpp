@@ -1,0 +1,329 @@
+// Host faces and edges of bodies, references to them, datum planes, plane
+// objects, points, curves and colours.
+#include <cmath>
+#include <cstdarg>
+#include <cstddef>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+#include "modeling_internal.h"
+#include "vemo/cformat.h"
+#include "vemo/error.h"
+#include "vemo/body_topology.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_store.h"
+#include "vemo/om_host.h"
+#include "vemo/om_vla.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+
+namespace {
+
+bool alive(tag_t kernel) {
+    logical is = 0;
+    if (kernel) QG_ENTITY_is(kernel, &is);
+    return is != 0;
+}
+
+int kernelClassOf(tag_t kernel) {
+    if (!alive(kernel)) return 0;
+    int c = 0;
+    QG_ENTITY_ask_class(kernel, &c);
+    return c;
+}
+
+}  // namespace
+
+namespace Vemo {
+
+
+namespace WireFrame {
+int CurveClassId = 0;
+Curve::~Curve() = default;
+OM::Object* Curve::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) Curve(classId, context) : nullptr;
+}
+}  // namespace WireFrame
+
+int FACE_REFERENCEClassId = 0;
+int EDGE_REFERENCEClassId = 0;
+int DPLANEClassId = 0;
+int PLANEClassId = 0;
+int POINTClassId = 0;
+
+#define VEMO_MODL_CLASS(C)                                                     \
+    C::~C() = default;                                                         \
+    OM::Object* C::Create(void* memory, int classId, void* context) {          \
+        return memory ? new (memory) C(classId, context) : nullptr;            \
+    }
+VEMO_MODL_CLASS(FACE_REFERENCE)
+VEMO_MODL_CLASS(EDGE_REFERENCE)
+VEMO_MODL_CLASS(DPLANE)
+VEMO_MODL_CLASS(PLANE)
+VEMO_MODL_CLASS(POINT)
+#undef VEMO_MODL_CLASS
+
+OM::AttributeId ModelingAccess::faceRefAttId, ModelingAccess::edgeRefAttId;
+OM::AttributeId ModelingAccess::dplaneOriginAttId, ModelingAccess::dplaneNormalAttId,
+    ModelingAccess::planeOriginAttId, ModelingAccess::planeNormalAttId;
+OM::AttributeId ModelingAccess::pointAttId, ModelingAccess::curveLowAttId, ModelingAccess::curveHighAttId;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void ModelingAccess::registerClasses() {
+    using OM::HostAttribute;
+    using OM::HostClassRegistration;
+    const unsigned int kPoint = (3u << 16) | OM::OM_TYPE_REAL;
+    static const char* const faceRef[] = {"Vemo::Solid::Face"};
+    static const char* const edgeRef[] = {"Vemo::Solid::Edge"};
+    static OM::ClassAttributeStruct fref[] = {
+        HostAttribute(&FACE_REFERENCEClassId, &faceRefAttId, "m_entity", offsetof(FACE_REFERENCE, m_entity), 9, 1,
+                      0, faceRef, 1),
+    };
+    static OM::ClassAttributeStruct eref[] = {
+        HostAttribute(&EDGE_REFERENCEClassId, &edgeRefAttId, "m_entity", offsetof(EDGE_REFERENCE, m_entity), 9, 1,
+                      0, edgeRef, 1),
+    };
+    static OM::ClassAttributeStruct dplane[] = {
+        HostAttribute(&DPLANEClassId, &dplaneOriginAttId, "m_origin", offsetof(DPLANE, m_origin), kPoint, 1),
+        HostAttribute(&DPLANEClassId, &dplaneNormalAttId, "m_normal", offsetof(DPLANE, m_normal), kPoint, 2),
+    };
+    static OM::ClassAttributeStruct plane[] = {
+        HostAttribute(&PLANEClassId, &planeOriginAttId, "m_origin", offsetof(PLANE, m_origin), kPoint, 1),
+        HostAttribute(&PLANEClassId, &planeNormalAttId, "m_normal", offsetof(PLANE, m_normal), kPoint, 2),
+    };
+    static OM::ClassAttributeStruct point[] = {
+        HostAttribute(&POINTClassId, &pointAttId, "m_position", offsetof(POINT, m_position), kPoint, 1),
+    };
+    static OM::ClassAttributeStruct curve[] = {
+        HostAttribute(&WireFrame::CurveClassId, &curveLowAttId, "m_low", offsetof(WireFrame::Curve, m_low), 6, 1),
+        HostAttribute(&WireFrame::CurveClassId, &curveHighAttId, "m_high", offsetof(WireFrame::Curve, m_high), 6, 2),
+    };
+    static HostClassRegistration r3("Vemo::FACE_REFERENCE", "Vemo::OM::TaggedObject", &FACE_REFERENCEClassId, 0,
+                                    fref, 1, &FACE_REFERENCE::Create,
+                                    [](void*) -> unsigned int { return sizeof(FACE_REFERENCE); });
+    static HostClassRegistration r4("Vemo::EDGE_REFERENCE", "Vemo::OM::TaggedObject", &EDGE_REFERENCEClassId, 0,
+                                    eref, 1, &EDGE_REFERENCE::Create,
+                                    [](void*) -> unsigned int { return sizeof(EDGE_REFERENCE); });
+    static HostClassRegistration r5("Vemo::DPLANE", "Vemo::OM::TaggedObject", &DPLANEClassId, 0, dplane, 2,
+                                    &DPLANE::Create, [](void*) -> unsigned int { return sizeof(DPLANE); });
+    static HostClassRegistration r6("Vemo::PLANE", "Vemo::OM::TaggedObject", &PLANEClassId, 0, plane, 2,
+                                    &PLANE::Create, [](void*) -> unsigned int { return sizeof(PLANE); });
+    static HostClassRegistration r7("Vemo::POINT", "Vemo::OM::TaggedObject", &POINTClassId, 0, point, 1,
+                                    &POINT::Create, [](void*) -> unsigned int { return sizeof(POINT); });
+    static HostClassRegistration r8("Vemo::WireFrame::Curve", "Vemo::OM::TaggedObject", &WireFrame::CurveClassId, 0,
+                                    curve, 2, &WireFrame::Curve::Create,
+                                    [](void*) -> unsigned int { return sizeof(WireFrame::Curve); });
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+const ERROR_table_entry_s kModelingTable[] = {
+    {MODL_ERR_BAD_VECTOR, "The direction is zero or not a number."},
+    {MODL_ERR_NOT_A_CURVE, "The object is not a curve."},
+    {MODL_ERR_BAD_CHECK, "The deviation check cannot be made between these entities."},
+    {0, nullptr}};
+
+const ERROR_table_entry_s kCurveTable[] = {{MODL_ERR_INVALID_CURVE, "Invalid curve"}, {0, nullptr}};
+
+struct Registrar {
+    Registrar() {
+        ModelingAccess::registerClasses();
+        ERROR_register_decoder_fn(MODL_ERR_BASE, 1000, ERROR_decode_in_table, kModelingTable);
+        ERROR_register_decoder_fn(MODL_ERR_INVALID_CURVE, 1, ERROR_decode_in_table, kCurveTable);
+    }
+} g_registrar;
+
+// Session tables: the kernel curves of curve objects, colours. Entries are
+// checked against the objects before they are trusted.
+struct Tables {
+    std::unordered_map<tag_t, tag_t> curveOfObject;
+    std::unordered_map<tag_t, int> colours;
+};
+Tables& tables() {
+    static Tables t;
+    return t;
+}
+
+void unitise(const double in[3], double out[3]) {
+    double l = std::sqrt(in[0] * in[0] + in[1] * in[1] + in[2] * in[2]);
+    if (!(l > 0) || !std::isfinite(l)) Modeling::Raise(MODL_ERR_BAD_VECTOR, "zero or non-finite normal");
+    for (int i = 0; i < 3; ++i) out[i] = in[i] / l;
+}
+
+template <typename T>
+tag_t makePlane(int classId, const OM::AttributeId& o, const OM::AttributeId& n, const double origin[3],
+                const double normal[3]) {
+    double u[3];
+    unitise(normal, u);
+    auto* p = static_cast<T*>(OM_create_object(classId));
+    OM::OM_set_reals(p, o, 3, origin);
+    OM::OM_set_reals(p, n, 3, u);
+    return OM_ask_object_tag(p);
+}
+
+}  // namespace
+
+namespace Modeling {
+
+OM::Object* ObjectOfClass(tag_t tag, int classId) {
+    if (!tag || !classId) return nullptr;
+    OM::Object* o = TAG_ask_pointer_of_tag(tag);
+    return o && OM::IsSubClass(o->GetClassId(), classId) ? o : nullptr;
+}
+
+bool IsHostTopol(tag_t tag, int kernelClass) {
+    tag_t k = TOPOL_ask_body(tag) ? TOPOL_ask_kernel_entity(tag) : NULL_TAG;
+    return k && kernelClassOf(k) == kernelClass;
+}
+
+void Raise(int code, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    char buffer[512];
+    VFormatCInto(buffer, sizeof buffer, format, args);
+    va_end(args);
+    ERROR_raise(__FILE__, __LINE__, code, buffer);
+}
+
+}  // namespace Modeling
+}  // namespace Vemo
+
+using namespace Vemo;
+
+tag_t FACEREF_create(tag_t face) {
+    if (!Modeling::IsHostTopol(face, QG_CLASS_face))
+        Modeling::Raise(ERROR_INVALID_ARGUMENT, "FACEREF_create: tag %u is no face", face);
+    OM::Object* r = OM_create_object(FACE_REFERENCEClassId);
+    OM::OM_set_tag(r, ModelingAccess::faceRefAttId, face);
+    return OM_ask_object_tag(r);
+}
+
+tag_t EDGEREF_create(tag_t edge) {
+    if (!Modeling::IsHostTopol(edge, QG_CLASS_edge))
+        Modeling::Raise(ERROR_INVALID_ARGUMENT, "EDGEREF_create: tag %u is no edge", edge);
+    OM::Object* r = OM_create_object(EDGE_REFERENCEClassId);
+    OM::OM_set_tag(r, ModelingAccess::edgeRefAttId, edge);
+    return OM_ask_object_tag(r);
+}
+
+tag_t FACEREF_ask_face(tag_t reference) {
+    auto* r = static_cast<FACE_REFERENCE*>(Modeling::ObjectOfClass(reference, FACE_REFERENCEClassId));
+    return r ? ModelingAccess::entity(r) : NULL_TAG;
+}
+
+tag_t EDGEREF_ask_edge(tag_t reference) {
+    auto* r = static_cast<EDGE_REFERENCE*>(Modeling::ObjectOfClass(reference, EDGE_REFERENCEClassId));
+    return r ? ModelingAccess::entity(r) : NULL_TAG;
+}
+
+tag_t DPLANE_create(const double origin[3], const double normal[3]) {
+    return makePlane<DPLANE>(DPLANEClassId, ModelingAccess::dplaneOriginAttId, ModelingAccess::dplaneNormalAttId,
+                             origin, normal);
+}
+
+tag_t PLANE_create(const double origin[3], const double normal[3]) {
+    return makePlane<PLANE>(PLANEClassId, ModelingAccess::planeOriginAttId, ModelingAccess::planeNormalAttId, origin,
+                            normal);
+}
+
+tag_t POINT_create(const double position[3]) {
+    OM::Object* p = OM_create_object(POINTClassId);
+    OM::OM_set_reals(p, ModelingAccess::pointAttId, 3, position);
+    return OM_ask_object_tag(p);
+}
+
+bool DPLANE_ask(tag_t plane, double origin[3], double normal[3]) {
+    auto* p = static_cast<DPLANE*>(Modeling::ObjectOfClass(plane, DPLANEClassId));
+    if (!p) return false;
+    for (int i = 0; i < 3; ++i) {
+        origin[i] = ModelingAccess::origin(p)[i];
+        normal[i] = ModelingAccess::normal(p)[i];
+    }
+    return true;
+}
+
+bool PLANE_ask(tag_t plane, double origin[3], double normal[3]) {
+    auto* p = static_cast<PLANE*>(Modeling::ObjectOfClass(plane, PLANEClassId));
+    if (!p) return false;
+    for (int i = 0; i < 3; ++i) {
+        origin[i] = ModelingAccess::origin(p)[i];
+        normal[i] = ModelingAccess::normal(p)[i];
+    }
+    return true;
+}
+
+bool POINT_ask(tag_t point, double position[3]) {
+    auto* p = static_cast<POINT*>(Modeling::ObjectOfClass(point, POINTClassId));
+    if (!p) return false;
+    for (int i = 0; i < 3; ++i) position[i] = ModelingAccess::position(p)[i];
+    return true;
+}
+
+static double partToKernel() {
+    PART_part* work = CONTEXT_ask_work_part();
+    int units = work && PART_ask_units(work) == PART_UNITS_ENGLISH ? QG_UNITS_inch : QG_UNITS_millimetre;
+    double pair[2];
+    QG_UNITS_ask_scale_pair(units, pair);
+    return pair[0];
+}
+
+tag_t CURVE_create_line(const double start[3], const double end[3]) {
+    double s = partToKernel();
+    double p[3], d[3];
+    for (int i = 0; i < 3; ++i) {
+        p[i] = start[i] * s;
+        d[i] = (end[i] - start[i]) * s;
+    }
+    double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(length > 0)) Modeling::Raise(MODL_ERR_BAD_VECTOR, "CURVE_create_line: the two ends coincide");
+    tag_t line = 0;
+    QG_LINE_create(p, d, &line);
+    double interval[2] = {0.0, length};
+    return CURVE_create_from_kernel(line, interval);
+}
+
+tag_t CURVE_create_from_kernel(tag_t kernelCurve, const double interval[2]) {
+    int c = kernelClassOf(kernelCurve);
+    logical isCurve = 0;
+    if (c) QG_CLASS_is_subclass(c, QG_CLASS_curve, &isCurve);
+    if (!isCurve) Modeling::Raise(MODL_ERR_NOT_A_CURVE, "CURVE_create_from_kernel: %u is no kernel curve", kernelCurve);
+    OM::Object* o = OM_create_object(WireFrame::CurveClassId);
+    OM::OM_set_double(o, ModelingAccess::curveLowAttId, interval[0]);
+    OM::OM_set_double(o, ModelingAccess::curveHighAttId, interval[1]);
+    tag_t tag = OM_ask_object_tag(o);
+    tables().curveOfObject[tag] = kernelCurve;
+    return tag;
+}
+
+bool CURVE_is_curve(tag_t tag) { return Modeling::ObjectOfClass(tag, WireFrame::CurveClassId) != nullptr; }
+
+tag_t CURVE_ask_kernel_curve(tag_t curve) {
+    if (!CURVE_is_curve(curve)) return NULL_TAG;
+    auto it = tables().curveOfObject.find(curve);
+    return it != tables().curveOfObject.end() && alive(it->second) ? it->second : NULL_TAG;
+}
+
+void CURVE_ask_interval(tag_t curve, double interval[2]) {
+    auto* c = static_cast<WireFrame::Curve*>(Modeling::ObjectOfClass(curve, WireFrame::CurveClassId));
+    if (!c) Modeling::Raise(MODL_ERR_NOT_A_CURVE, "CURVE_ask_interval: %u is no curve", curve);
+    interval[0] = ModelingAccess::low(c);
+    interval[1] = ModelingAccess::high(c);
+}
+
+void DISPLAY_set_color(tag_t object, int color) {
+    if (!TAG_ask_pointer_of_tag(object)) Modeling::Raise(ERROR_INVALID_ARGUMENT, "DISPLAY_set_color: no object %u", object);
+    tables().colours[object] = color;
+}
+
+int DISPLAY_ask_color(tag_t object) {
+    auto it = tables().colours.find(object);
+    return it == tables().colours.end() ? 0 : it->second;
+}
+
+double MODL_ask_distance_tolerance() {
+    PART_part* work = CONTEXT_ask_work_part();
+    return work && PART_ask_units(work) == PART_UNITS_ENGLISH ? 0.0004 : 0.01;
+}

@@ -1,0 +1,33 @@
+// Shared between the modelling sources only.
+#pragma once
+#include "vemo/modeling.h"
+
+namespace Vemo {
+
+struct ModelingAccess {
+    static OM::AttributeId faceRefAttId, edgeRefAttId;
+    static OM::AttributeId dplaneOriginAttId, dplaneNormalAttId, planeOriginAttId, planeNormalAttId;
+    static OM::AttributeId pointAttId, curveLowAttId, curveHighAttId;
+
+    static tag_t entity(const FACE_REFERENCE* r) { return r->m_entity; }
+    static tag_t entity(const EDGE_REFERENCE* r) { return r->m_entity; }
+    static const double* origin(const DPLANE* p) { return p->m_origin; }
+    static const double* normal(const DPLANE* p) { return p->m_normal; }
+    static const double* origin(const PLANE* p) { return p->m_origin; }
+    static const double* normal(const PLANE* p) { return p->m_normal; }
+    static const double* position(const POINT* p) { return p->m_position; }
+    static double low(const WireFrame::Curve* c) { return c->m_low; }
+    static double high(const WireFrame::Curve* c) { return c->m_high; }
+    static void registerClasses();
+};
+
+namespace Modeling {
+
+// The object of the tag when it is of the class (or a subclass); null otherwise.
+OM::Object* ObjectOfClass(tag_t tag, int classId);
+// Whether the tag is a host face or edge (by the class of its kernel entity).
+bool IsHostTopol(tag_t tag, int kernelClass);
+[[noreturn]] void Raise(int code, const char* format, ...);
+
+}  // namespace Modeling
+}  // namespace Vemo

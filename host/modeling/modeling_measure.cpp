@@ -1,0 +1,318 @@
+// Measuring services on kernel entities: points and normals of faces, edge
+// samples, the opposite-face search, the deviation check, the tangent index
+// and the closest-edge search.
+#include <algorithm>
+#include <cmath>
+
+#include "modeling_internal.h"
+#include "vemo/error.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling_measure.h"
+#include "vemo/sm.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// The opposite side of a sheet faces back along the ray within this angle.
+constexpr double kOppositeAngle = 25.0;
+
+double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+bool unit(double v[3]) {
+    double l = std::sqrt(dot(v, v));
+    if (!(l > 1e-300)) return false;
+    for (int i = 0; i < 3; ++i) v[i] /= l;
+    return true;
+}
+
+bool alive(tag_t t) {
+    logical is = 0;
+    if (t) QG_ENTITY_is(t, &is);
+    return is != 0;
+}
+
+int classOf(tag_t t) {
+    if (!alive(t)) return 0;
+    int c = 0;
+    QG_ENTITY_ask_class(t, &c);
+    return c;
+}
+
+double precision() {
+    double p = 0;
+    QG_SESSION_ask_precision(&p);
+    return p;
+}
+
+// Position and outward normal of the face at (u, v).
+void evalFace(tag_t face, double u, double v, double point[3], double normal[3]) {
+    tag_t surf = 0;
+    logical orientation = 1;
+    QG_FACE_ask_oriented_surf(face, &surf, &orientation);
+    double p[12];
+    QG_SURF_eval_with_normal(surf, u, v, 0, 0, 0, p, normal);
+    for (int i = 0; i < 3; ++i) point[i] = p[i];
+    if (!orientation)
+        for (int i = 0; i < 3; ++i) normal[i] = -normal[i];
+}
+
+bool inside(tag_t face, const double p[3]) {
+    int cls = 0;
+    QG_FACE_contains_vector(face, p, precision() * 10, &cls);
+    return cls == QG_TOPOL_class_inside;
+}
+
+}  // namespace
+
+bool MODL_ask_face_point_and_normal(tag_t kernelFace, double point[3], double normal[3]) {
+    if (classOf(kernelFace) != QG_CLASS_face) return false;
+    try {
+        QG_UVBOX_t box;
+        QG_FACE_find_uvbox(kernelFace, &box);
+        double u0 = box.param[0], v0 = box.param[1], u1 = box.param[2], v1 = box.param[3];
+        evalFace(kernelFace, 0.5 * (u0 + u1), 0.5 * (v0 + v1), point, normal);
+        if (inside(kernelFace, point)) return true;
+        for (int n = 4; n <= 64; n *= 2)
+            for (int i = 1; i < n; ++i)
+                for (int j = 1; j < n; ++j) {
+                    evalFace(kernelFace, u0 + (u1 - u0) * i / n, v0 + (v1 - v0) * j / n, point, normal);
+                    if (inside(kernelFace, point)) return true;
+                }
+    } catch (Vemo::Error::Exception& e) {
+        e.Acknowledge();
+    }
+    return false;
+}
+
+bool MODL_ask_face_normal_at(tag_t kernelFace, const double position[3], double normal[3]) {
+    if (classOf(kernelFace) != QG_CLASS_face) return false;
+    tag_t surf = 0;
+    logical orientation = 1;
+    QG_FACE_ask_oriented_surf(kernelFace, &surf, &orientation);
+    int result = 0;
+    QG_range_1_t range{};
+    QG_GEOM_range_vector(surf, position, nullptr, &result, &range);
+    if (result != QG_range_result_found) return false;
+    double p[3];
+    evalFace(kernelFace, range.end.parameters[0], range.end.parameters[1], p, normal);
+    return true;
+}
+
+bool MODL_project_point_on_face(tag_t kernelFace, const double position[3], double projected[3], bool* onFace) {
+    if (onFace) *onFace = false;
+    if (classOf(kernelFace) != QG_CLASS_face) return false;
+    tag_t surf = 0;
+    QG_FACE_ask_surf(kernelFace, &surf);
+    int result = 0;
+    QG_range_1_t range{};
+    QG_GEOM_range_vector(surf, position, nullptr, &result, &range);
+    if (result != QG_range_result_found) return false;
+    for (int i = 0; i < 3; ++i) projected[i] = range.end.vector[i];
+    if (onFace) {
+        int cls = 0;
+        QG_FACE_contains_vector(kernelFace, projected, precision() * 10, &cls);
+        *onFace = cls != QG_TOPOL_class_outside;
+    }
+    return true;
+}
+
+bool MODL_ask_edge_interior_points(tag_t kernelEdge, int count, std::vector<double>* points) {
+    points->clear();
+    if (classOf(kernelEdge) != QG_CLASS_edge || count < 1) return false;
+    tag_t curve = 0;
+    QG_INTERVAL_t interval{};
+    logical sense = 1;
+    QG_EDGE_ask_geometry(kernelEdge, 1, &curve, nullptr, nullptr, &interval, &sense);
+    if (!curve) return false;
+    for (int i = 1; i <= count; ++i) {
+        double f = static_cast<double>(i) / (count + 1);
+        if (!sense) f = 1.0 - f;
+        double p[3];
+        QG_CURVE_eval(curve, interval.value[0] + f * (interval.value[1] - interval.value[0]), 0, p);
+        points->insert(points->end(), p, p + 3);
+    }
+    return true;
+}
+
+bool MODL_ask_sheet_normal(tag_t kernelBody, const double position[3], double normal[3]) {
+    if (classOf(kernelBody) != QG_CLASS_body) return false;
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(kernelBody, &n, &faces);
+    bool ok = false;
+    if (n) {
+        int result = 0;
+        QG_range_array_1_t range{};
+        QG_TOPOL_range_array_vector(n, faces, position, nullptr, &result, &range);
+        if (result == QG_range_result_found)
+            ok = MODL_ask_face_normal_at(faces[range.index], range.range.end.vector, normal);
+    }
+    SM_free(faces);
+    return ok;
+}
+
+bool SMOF_find_opposite_face(tag_t kernelFace, const double* start, SMOF_result_s* result) {
+    *result = SMOF_result_s();
+    if (classOf(kernelFace) != QG_CLASS_face) return false;
+    double s[3], n[3];
+    if (start) {
+        for (int i = 0; i < 3; ++i) s[i] = start[i];
+        if (!MODL_ask_face_normal_at(kernelFace, s, n)) return false;
+    } else if (!MODL_ask_face_point_and_normal(kernelFace, s, n)) {
+        return false;
+    }
+    double d[3] = {-n[0], -n[1], -n[2]};
+    if (!unit(d)) return false;
+    tag_t body = 0;
+    QG_FACE_ask_body(kernelFace, &body);
+    int picked = 0;
+    tag_t* faces = nullptr;
+    double* points = nullptr;
+    double* distances = nullptr;
+    QG_BODY_pick_faces(1, &body, s, d, 0, &picked, &faces, &points, &distances);
+    const double skip = precision() * 10;
+    bool found = false;
+    for (int i = 0; i < picked; ++i) {
+        if (faces[i] == kernelFace || distances[i] <= skip) continue;
+        // The ray leaves the material at its first hit: that face is the
+        // other side when it faces back along the ray.
+        double hn[3];
+        if (MODL_ask_face_normal_at(faces[i], points + 3 * i, hn) &&
+            dot(hn, d) >= std::cos(kOppositeAngle * kPi / 180.0)) {
+            result->opposite = faces[i];
+            result->distance = distances[i];
+            for (int k = 0; k < 3; ++k) {
+                result->point[k] = points[3 * i + k];
+                result->direction[k] = d[k];
+            }
+            found = true;
+        }
+        break;
+    }
+    SM_free(faces);
+    SM_free(points);
+    SM_free(distances);
+    return found;
+}
+
+int DEVCHK_edge_to_edge(tag_t kernelA, tag_t kernelB, double tolerance, int count, double angleTolerance,
+                        int* nRecords, DEVCHK_record_s** records) {
+    *nRecords = 0;
+    *records = nullptr;
+    int ca = classOf(kernelA), cb = classOf(kernelB);
+    tag_t edge = 0, other = 0;
+    if (cb == QG_CLASS_edge) {
+        edge = kernelB;
+        other = kernelA;
+    } else if (ca == QG_CLASS_edge) {
+        edge = kernelA;
+        other = kernelB;
+    }
+    int co = classOf(other);
+    if (!edge || (co != QG_CLASS_face && co != QG_CLASS_edge) || count < 2 || tolerance < 0 || angleTolerance < 0)
+        return MODL_ERR_BAD_CHECK;
+    tag_t curve = 0;
+    QG_INTERVAL_t interval{};
+    logical sense = 1;
+    QG_EDGE_ask_geometry(edge, 1, &curve, nullptr, nullptr, &interval, &sense);
+    if (!curve) return MODL_ERR_BAD_CHECK;
+    tag_t otherCurve = 0;
+    logical otherSense = 1;
+    if (co == QG_CLASS_edge) {
+        QG_EDGE_ask_geometry(other, 0, &otherCurve, nullptr, nullptr, nullptr, &otherSense);
+        if (!otherCurve) return MODL_ERR_BAD_CHECK;
+    }
+    auto* out = static_cast<DEVCHK_record_s*>(SM_alloc(sizeof(DEVCHK_record_s) * count));
+    QG_TOPOL_range_o_t options{};
+    options.o_t_version = 1;
+    options.bound = QG_range_bound_none;
+    options.tolerance = tolerance;
+    for (int i = 0; i < count; ++i) {
+        DEVCHK_record_s& r = out[i];
+        r = DEVCHK_record_s{1, {0, 0, 0}, {0, 0, 0}, 0.0, 0.0};
+        double f = static_cast<double>(i) / (count - 1);
+        if (!sense) f = 1.0 - f;
+        double p[6], t[3];
+        QG_CURVE_eval_with_tangent(curve, interval.value[0] + f * (interval.value[1] - interval.value[0]), 0, p, t);
+        if (!sense)
+            for (double& x : t) x = -x;
+        for (int k = 0; k < 3; ++k) r.vector1[k] = t[k];
+        int result = 0;
+        QG_range_1_t range{};
+        QG_TOPOL_range_vector(other, p, &options, &result, &range);
+        if (result != QG_range_result_found) continue;
+        double v2[3];
+        if (co == QG_CLASS_face) {
+            double n[3];
+            if (!MODL_ask_face_normal_at(other, range.end.vector, n)) continue;
+            double tn = dot(t, n);
+            for (int k = 0; k < 3; ++k) v2[k] = t[k] - tn * n[k];
+            if (!unit(v2)) continue;
+            r.status = range.end.type == QG_CLASS_face ? 0 : 3;
+        } else {
+            double q[6];
+            double param = range.end.parameters[0];
+            if (range.end.type == QG_CLASS_vertex) QG_CURVE_parameterise_vector(otherCurve, range.end.vector, &param);
+            QG_CURVE_eval_with_tangent(otherCurve, param, 0, q, v2);
+            if (!otherSense)
+                for (double& x : v2) x = -x;
+            r.status = range.end.type == QG_CLASS_edge ? 0 : 3;
+        }
+        for (int k = 0; k < 3; ++k) r.vector2[k] = v2[k];
+        r.distance = range.distance;
+        double c = std::min(1.0, std::fabs(dot(t, v2)));
+        r.angle = std::acos(c) * 180.0 / kPi;
+    }
+    *nRecords = count;
+    *records = out;
+    return 0;
+}
+
+namespace Vemo {
+namespace ModlDirect {
+
+TangentIndex::TangentIndex(double distanceTolerance, double angleTolerance)
+    : m_distanceTolerance(distanceTolerance), m_angleTolerance(angleTolerance) {}
+
+int TangentIndex::FindTangentRelation(tag_t key, const std::set<tag_t>& candidates, std::set<tag_t>& result) const {
+    if (classOf(key) != QG_CLASS_face) return 0;
+    int n = 0, found = 0;
+    tag_t* edges = nullptr;
+    QG_FACE_ask_edges(key, &n, &edges);
+    double angle = std::max(m_angleTolerance, 0.0) * kPi / 180.0;
+    for (int i = 0; i < n; ++i) {
+        int nf = 0;
+        tag_t* faces = nullptr;
+        QG_EDGE_ask_faces(edges[i], &nf, &faces);
+        bool wanted = false;
+        for (int j = 0; j < nf; ++j)
+            if (faces[j] != key && candidates.count(faces[j]) && !result.count(faces[j])) wanted = true;
+        logical smooth = 0;
+        if (wanted) QG_EDGE_is_smooth(edges[i], angle, &smooth);
+        if (smooth)
+            for (int j = 0; j < nf; ++j)
+                if (faces[j] != key && candidates.count(faces[j]) && result.insert(faces[j]).second) ++found;
+        SM_free(faces);
+    }
+    SM_free(edges);
+    return found;
+}
+
+}  // namespace ModlDirect
+}  // namespace Vemo
+
+int OPTCRV_ask_edge_of_array_closest_to_pt(int n, const tag_t* kernelEdges, const double position[3],
+                                            double tolerance, tag_t* edge) {
+    *edge = 0;
+    if (n <= 0 || !kernelEdges) return 1;
+    QG_TOPOL_range_o_t options{};
+    options.o_t_version = 1;
+    options.bound = QG_range_bound_upper;
+    options.bound_distance = std::max(tolerance, precision());
+    int result = 0;
+    QG_range_array_1_t range{};
+    QG_TOPOL_range_array_vector(n, kernelEdges, position, &options, &result, &range);
+    if (result != QG_range_result_found) return 1;
+    *edge = kernelEdges[range.index];
+    return 0;
+}
