@@ -1,0 +1,258 @@
+#include "plate_fixtures.h"
+
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <new>
+
+#include "vemo/error.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling_measure.h"
+#include "vemo/om.h"
+#include "vemo/om_host.h"
+#include "vemo/body_topology.h"
+#include "vemo/sm.h"
+
+using namespace Vemo;
+
+namespace PlateFx {
+
+namespace {
+
+constexpr double kMm = 0.001;
+constexpr double kPi = 3.14159265358979323846;
+
+// The fixture feature: its parameters name a builder by number.
+class FixtureBody : public FEATURE_PARMS {
+public:
+    int m_builder = 0;
+    static OM::AttributeId m_builderAttId;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) FixtureBody(classId, context) : nullptr;
+    }
+
+protected:
+    FixtureBody(int classId, void* context) : FEATURE_PARMS(classId, context) {}
+};
+OM::AttributeId FixtureBody::m_builderAttId;
+int g_classId = 0;
+
+std::map<int, std::function<tag_t()>>& builders() {
+    static std::map<int, std::function<tag_t()>> m;
+    return m;
+}
+
+int createBody(FEATURE_RECORD* record, int, int* body) {
+    auto* p = static_cast<FixtureBody*>(record->GetParms());
+    *body = static_cast<int>(builders().at(p->m_builder)());
+    return 0;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void registerClass() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static OM::ClassAttributeStruct attrs[] = {
+        OM::HostAttribute(&g_classId, &FixtureBody::m_builderAttId, "m_builder", offsetof(FixtureBody, m_builder), 3,
+                          1),
+    };
+    new OM::HostClassRegistration("PlateFx::FixtureBody", "Vemo::FEATURE_PARMS", &g_classId, OM::OM_CLASS_SUB_OBJECT,
+                                  attrs, 1, &FixtureBody::Create,
+                                  [](void*) -> unsigned int { return sizeof(FixtureBody); });
+    FMI_set_create_body(g_classId, &createBody);
+}
+#pragma GCC diagnostic pop
+
+tag_t line(double x0, double z0, double x1, double z1, QG_INTERVAL_t* interval) {
+    double p[3] = {x0 * kMm, 0, z0 * kMm}, d[3] = {(x1 - x0) * kMm, 0, (z1 - z0) * kMm};
+    tag_t l = 0;
+    QG_LINE_create(p, d, &l);
+    interval->value[0] = 0;
+    interval->value[1] = std::sqrt(d[0] * d[0] + d[2] * d[2]);
+    return l;
+}
+
+// An arc in the xz plane about (cx, cz): parameter t gives (cx + r cos t, cz + r sin t).
+tag_t arc(double cx, double cz, double r, double t0, double t1, QG_INTERVAL_t* interval) {
+    QG_AXIS2_sf_t basis = {{cx * kMm, 0, cz * kMm}, {0, -1, 0}, {1, 0, 0}};
+    tag_t c = 0;
+    QG_CIRCLE_create(&basis, r * kMm, &c);
+    interval->value[0] = t0;
+    interval->value[1] = t1;
+    return c;
+}
+
+tag_t prism(std::vector<tag_t>& curves, std::vector<QG_INTERVAL_t>& intervals, double length) {
+    double path[3] = {0, length * kMm, 0};
+    tag_t body = 0;
+    QG_BODY_create_prism(static_cast<int>(curves.size()), curves.data(), intervals.data(), path, &body);
+    QG_ENTITY_delete(static_cast<int>(curves.size()), curves.data());
+    return body;
+}
+
+}  // namespace
+
+PART_part* NewPart(const std::string& name, int units) {
+    registerClass();
+    PART_part* p = PART_create_part(name.c_str(), units);
+    CONTEXT_set_work_part(p);
+    return p;
+}
+
+tag_t MakeBody(const std::function<tag_t()>& builder) {
+    registerClass();
+    int id = static_cast<int>(builders().size()) + 1;
+    builders()[id] = builder;
+    CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    FEATURE_RECORD* r = nullptr;
+    if (int code = CM_create_frec(cm, g_classId, &r)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    OM_set_int(r->GetParms(), FixtureBody::m_builderAttId, id);
+    CM_include_frec(r, true);
+    if (int code = CM_apply_frec(r, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    return FREC_ask_body(r);
+}
+
+FEATURE_RECORD* RecordOfBody(tag_t body) { return FREC_ask_frec_of_object(body); }
+
+tag_t FlatPlate(double lx, double ly, double t, double z0) {
+    QG_AXIS2_sf_t frame = {{lx / 2 * kMm, ly / 2 * kMm, z0 * kMm}, {0, 0, 1}, {1, 0, 0}};
+    tag_t body = 0;
+    QG_BODY_create_solid_block(lx * kMm, ly * kMm, t * kMm, &frame, &body);
+    return body;
+}
+
+tag_t PolygonPrism(const std::vector<std::pair<double, double>>& xz, double length) {
+    std::vector<tag_t> curves;
+    std::vector<QG_INTERVAL_t> intervals;
+    for (std::size_t i = 0; i < xz.size(); ++i) {
+        const auto& a = xz[i];
+        const auto& b = xz[(i + 1) % xz.size()];
+        QG_INTERVAL_t iv;
+        curves.push_back(line(a.first, a.second, b.first, b.second, &iv));
+        intervals.push_back(iv);
+    }
+    return prism(curves, intervals, length);
+}
+
+tag_t CurvedPlate(double r, double t, double length) {
+    const double a0 = 60 * kPi / 180, a1 = 120 * kPi / 180;
+    std::vector<tag_t> curves;
+    std::vector<QG_INTERVAL_t> intervals(4);
+    curves.push_back(arc(0, 0, r, a0, a1, &intervals[0]));
+    curves.push_back(arc(0, 0, r + t, a0, a1, &intervals[1]));
+    curves.push_back(line(r * std::cos(a0), r * std::sin(a0), (r + t) * std::cos(a0), (r + t) * std::sin(a0),
+                          &intervals[2]));
+    curves.push_back(line(r * std::cos(a1), r * std::sin(a1), (r + t) * std::cos(a1), (r + t) * std::sin(a1),
+                          &intervals[3]));
+    return prism(curves, intervals, length);
+}
+
+tag_t ChamferedPlate() { return PolygonPrism({{0, 0}, {200, 0}, {200, 5}, {195, 10}, {0, 10}}, 100); }
+
+tag_t LProfile() { return PolygonPrism({{0, 0}, {100, 0}, {100, 10}, {10, 10}, {10, 80}, {0, 80}}, 500); }
+
+tag_t BulbFlat() {
+    std::vector<tag_t> curves;
+    std::vector<QG_INTERVAL_t> intervals(5);
+    curves.push_back(line(0, 0, 8, 0, &intervals[0]));
+    curves.push_back(line(8, 0, 8, 100, &intervals[1]));
+    curves.push_back(arc(8, 110, 10, -kPi / 2, kPi / 2, &intervals[2]));
+    curves.push_back(line(8, 120, 0, 120, &intervals[3]));
+    curves.push_back(line(0, 120, 0, 0, &intervals[4]));
+    return prism(curves, intervals, 500);
+}
+
+tag_t RoundedBar() {
+    std::vector<tag_t> curves;
+    std::vector<QG_INTERVAL_t> intervals(4);
+    curves.push_back(line(0, 0, 10, 0, &intervals[0]));
+    curves.push_back(line(10, 0, 10, 90, &intervals[1]));
+    curves.push_back(arc(5, 90, 5, 0, kPi, &intervals[2]));
+    curves.push_back(line(0, 90, 0, 0, &intervals[3]));
+    return prism(curves, intervals, 100);
+}
+
+tag_t HolePlate(int holes) {
+    double lx = holes * 20.0 + 10;
+    std::vector<tag_t> curves;
+    std::vector<QG_INTERVAL_t> intervals;
+    auto loop = [&](const std::vector<std::pair<double, double>>& pts) {
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const auto& a = pts[i];
+            const auto& b = pts[(i + 1) % pts.size()];
+            double p[3] = {a.first * kMm, a.second * kMm, 0}, d[3] = {(b.first - a.first) * kMm,
+                                                                    (b.second - a.second) * kMm, 0};
+            tag_t l = 0;
+            QG_LINE_create(p, d, &l);
+            curves.push_back(l);
+            intervals.push_back(QG_INTERVAL_t{{0, std::sqrt(d[0] * d[0] + d[1] * d[1])}});
+        }
+    };
+    loop({{0, 0}, {lx, 0}, {lx, 40}, {0, 40}});
+    for (int h = 0; h < holes; ++h) {
+        double x = 10 + 20.0 * h;
+        loop({{x, 15}, {x + 10, 15}, {x + 10, 25}, {x, 25}});
+    }
+    double path[3] = {0, 0, 10 * kMm};
+    tag_t body = 0;
+    QG_BODY_create_prism(static_cast<int>(curves.size()), curves.data(), intervals.data(), path, &body);
+    QG_ENTITY_delete(static_cast<int>(curves.size()), curves.data());
+    return body;
+}
+
+std::vector<tag_t> KernelFaces(tag_t kernelBody) {
+    int n = 0;
+    tag_t* a = nullptr;
+    QG_BODY_ask_faces(kernelBody, &n, &a);
+    std::vector<tag_t> v(a, a + n);
+    SM_free(a);
+    return v;
+}
+
+std::vector<tag_t> KernelEdges(tag_t kernelBody) {
+    int n = 0;
+    tag_t* a = nullptr;
+    QG_BODY_ask_edges(kernelBody, &n, &a);
+    std::vector<tag_t> v(a, a + n);
+    SM_free(a);
+    return v;
+}
+
+tag_t KernelFaceFacing(tag_t kernelBody, double x, double y, double z) {
+    double d[3] = {x, y, z};
+    double l = std::sqrt(x * x + y * y + z * z);
+    for (double& c : d) c /= l;
+    tag_t best = 0;
+    double bestDot = -2, bestAlong = 0;
+    for (tag_t f : KernelFaces(kernelBody)) {
+        double p[3], n[3];
+        if (!MODL_ask_face_point_and_normal(f, p, n)) continue;
+        double dot = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
+        double along = p[0] * d[0] + p[1] * d[1] + p[2] * d[2];
+        if (dot > bestDot + 1e-9 || (std::fabs(dot - bestDot) <= 1e-9 && along > bestAlong)) {
+            best = f;
+            bestDot = dot;
+            bestAlong = along;
+        }
+    }
+    return best;
+}
+
+tag_t FaceFacing(tag_t body, double x, double y, double z) {
+    return TOPOL_ask_object_of_kernel(KernelFaceFacing(TOPOL_ask_kernel_entity(body), x, y, z));
+}
+
+int CodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (Error::Exception& e) {
+        return e.askCode();
+    }
+    return 0;
+}
+
+}  // namespace PlateFx

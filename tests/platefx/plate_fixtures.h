@@ -1,0 +1,64 @@
+// Fixture plates and profiles built in code, held by body objects of a part
+// through a feature of the fixtures' own, so that they have host faces and
+// edges like the bodies ship features build. Sizes are in millimetres; the
+// fixture part is a millimetre part (kernel metres = millimetres / 1000).
+//
+// Shapes (kernel order of faces is Open CASCADE's; find faces by where they
+// face, not by index):
+//   FlatPlate       block x 0..lx, y 0..ly, z z0..z0+t
+//   CurvedPlate     cylindrical shell about the y axis: radii r..r+t, from
+//                   60 to 120 degrees above the xy plane, y 0..length
+//   ChamferedPlate  plate x 0..200, y 0..100, z 0..10 whose edge at x = 200,
+//                   z = 10 is chamfered 5 x 5
+//   LProfile        angle bar along y 0..500: flange x 0..100, z 0..10; web
+//                   x 0..10, z 0..80
+//   BulbFlat        flat bar along y 0..500: web x 0..8, z 0..100, with a
+//                   half-round bulb of radius 10 about (8, 110) on the +x
+//                   side, the bar's top at z = 120
+//   RoundedBar      flat bar along y 0..100: x 0..10, z 0..90 with a
+//                   half-round top of radius 5 about (5, 90): its two sides
+//                   and the round meet tangentially
+//   HolePlate       plate x 0..(holes * 20 + 10), y 0..40, z 0..10 with
+//                   `holes` square holes 10 x 10 through it: 6 + 4 * holes faces
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vemo/feature.h"
+#include "vemo/part.h"
+#include "vemo/types.h"
+
+namespace PlateFx {
+
+// A new millimetre (or inch) part that is the work part.
+Vemo::PART_part* NewPart(const std::string& name, int units = PART_UNITS_METRIC);
+
+// A body object of the work part holding the kernel body the builder makes
+// (through a fixture feature); its tag.
+tag_t MakeBody(const std::function<tag_t()>& builder);
+// The feature record that built the body.
+FEATURE_RECORD* RecordOfBody(tag_t body);
+
+// Kernel bodies (metres), sizes in millimetres.
+tag_t FlatPlate(double lx = 200, double ly = 100, double t = 10, double z0 = 0);
+tag_t CurvedPlate(double r = 1000, double t = 10, double length = 300);
+tag_t ChamferedPlate();
+tag_t LProfile();
+tag_t BulbFlat();
+tag_t RoundedBar();
+tag_t HolePlate(int holes);
+// A prism of the closed polygon (xz plane, millimetres) swept along y.
+tag_t PolygonPrism(const std::vector<std::pair<double, double>>& xz, double length);
+
+// The kernel face of the body whose outward normal at its middle is closest
+// to (x, y, z) and, among equal ones, whose middle lies furthest along it.
+tag_t KernelFaceFacing(tag_t kernelBody, double x, double y, double z);
+// The host face of a body object facing that way.
+tag_t FaceFacing(tag_t body, double x, double y, double z);
+std::vector<tag_t> KernelFaces(tag_t kernelBody);
+std::vector<tag_t> KernelEdges(tag_t kernelBody);
+// The code of the host error the call raises (0 when it raises none).
+int CodeOf(const std::function<void()>& call);
+
+}  // namespace PlateFx
