@@ -1,6 +1,8 @@
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extrude.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flatten.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modeling_entities.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modeling_measure.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sc_collector.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sc_collector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sketch.cpp)

@@ -1,0 +1,106 @@
+// Sketches: planar drawings of the part, each with a placement (an origin
+// and x and y axes in part units; z is x cross y) and its geometry members,
+// curves given in the sketch's own coordinates: lines, circular arcs,
+// elliptical arcs and splines through points. A member may be reference
+// geometry (construction lines that shape the drawing but are not part of
+// its outline). Members are objects of the part like any other, so they can
+// carry names and attributes (the ship module marks its taper line so).
+//
+// Sketches and their members are stored with the part and undone with it.
+#pragma once
+#include <vector>
+
+#include "vemo/om_attribute.h"
+#include "vemo/om_vla.h"
+
+namespace Vemo {
+struct SketchAccess;
+
+class SKETCH_sketch : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    SKETCH_sketch(int classId, void* context) : TaggedObject(classId, context) {}
+    ~SKETCH_sketch() override;
+
+private:
+    friend struct SketchAccess;
+    double m_origin[3] = {0, 0, 0};
+    double m_x[3] = {1, 0, 0};
+    double m_y[3] = {0, 1, 0};
+    OM::TagVla* m_curves = nullptr;
+};
+
+class SKETCH_curve : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    SKETCH_curve(int classId, void* context) : TaggedObject(classId, context) {}
+    ~SKETCH_curve() override;
+
+private:
+    friend struct SketchAccess;
+    tag_t m_sketch = NULL_TAG;
+    int m_kind = 0;
+    int m_reference = 0;
+    OM::DoubleVla* m_data = nullptr;  // the kind's values (see the accessors)
+};
+
+extern int SKETCH_sketchClassId;
+extern int SKETCH_curveClassId;
+}  // namespace Vemo
+
+enum {
+    SKETCH_CURVE_LINE = 1,
+    SKETCH_CURVE_ARC = 2,
+    SKETCH_CURVE_ELLIPSE = 3,
+    SKETCH_CURVE_SPLINE = 4
+};
+
+// Host codes of sketches (block 641000..641999 of host/modeling).
+enum {
+    SKETCH_ERR_NOT_SKETCH = 641101,
+    SKETCH_ERR_BAD_CURVE = 641102,   // a curve of another kind, or bad values (radius, points, axes)
+    SKETCH_ERR_NOT_MEMBER = 641103   // a tag that is no curve of a sketch
+};
+
+// A new sketch in the work part. The x axis is unitised; y is made
+// perpendicular to it within the plane of the two and unitised
+// (SKETCH_ERR_BAD_CURVE for a zero or parallel pair).
+tag_t SKETCH_create(const double origin[3], const double x[3], const double y[3]);
+bool SKETCH_is_sketch(tag_t tag);
+void SKETCH_ask_placement(tag_t sketch, double origin[3], double x[3], double y[3]);
+
+// New members, in sketch coordinates (part units, angles in radians measured
+// from the sketch's x axis towards its y axis, start below end).
+tag_t SKETCH_add_line(tag_t sketch, const double start[2], const double end[2], bool reference);
+tag_t SKETCH_add_arc(tag_t sketch, const double centre[2], double radius, double startAngle, double endAngle,
+                     bool reference);
+// An elliptical arc: the major axis turned by `rotation` from the sketch's x
+// axis; the angles are the ellipse's own parameter.
+tag_t SKETCH_add_ellipse(tag_t sketch, const double centre[2], double majorRadius, double minorRadius,
+                         double rotation, double startAngle, double endAngle, bool reference);
+// A spline through two or more points.
+tag_t SKETCH_add_spline(tag_t sketch, const std::vector<double>& xy, bool reference);
+
+// The geometry members in the order they were added.
+std::vector<tag_t> SKETCH_ask_geometry(tag_t sketch);
+bool SKETCH_is_curve(tag_t tag);
+tag_t SKETCH_ask_sketch_of_curve(tag_t curve);
+int SKETCH_ask_curve_kind(tag_t curve);
+bool SKETCH_is_reference(tag_t curve);
+void SKETCH_set_reference(tag_t curve, bool reference);
+
+// Members read back in sketch coordinates (z = 0, part units).
+void SKETCH_ask_line(tag_t curve, double start[3], double end[3]);
+void SKETCH_ask_arc(tag_t curve, double centre[3], double* radius, double* startAngle, double* endAngle);
+void SKETCH_ask_ellipse(tag_t curve, double centre[3], double* majorRadius, double* minorRadius, double* rotation,
+                        double* startAngle, double* endAngle);
+std::vector<double> SKETCH_ask_spline_points(tag_t curve);  // x, y pairs
+// The start and end points of any member, in sketch coordinates.
+void SKETCH_ask_curve_ends(tag_t curve, double start[3], double end[3]);
+// A point of the sketch (sketch coordinates) in the model: origin + p.x x +
+// p.y y + p.z z.
+void SKETCH_map_to_model(tag_t sketch, const double sketchPoint[3], double modelPoint[3]);

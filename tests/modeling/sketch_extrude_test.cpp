@@ -1,0 +1,184 @@
+// Sketches (placement, members of each kind, reference geometry, undo, saved
+// parts) and extrude parameters (limit texts, records, limit updates).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../kernel/kernel_bodies.h"
+#include "vemo/attr.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/extrude.h"
+#include "vemo/om_undo.h"
+#include "vemo/part.h"
+#include "vemo/object.h"
+#include "vemo/sketch.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+class SketchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PART_close_all();
+        m_path = ::testing::TempDir() + "modeling_sketch.prt";
+        std::remove(m_path.c_str());
+        m_part = PART_create_part(m_path.c_str(), PART_UNITS_METRIC);
+    }
+    void TearDown() override { PART_close_all(); }
+    std::string m_path;
+    PART_part* m_part = nullptr;
+};
+
+TEST_F(SketchTest, PlacementIsMadeOrthonormalAndMapsSketchPoints) {
+    double o[3] = {10, 20, 30}, x[3] = {2, 0, 0}, y[3] = {1, 3, 0};
+    tag_t s = SKETCH_create(o, x, y);
+    double so[3], sx[3], sy[3];
+    SKETCH_ask_placement(s, so, sx, sy);
+    EXPECT_DOUBLE_EQ(sx[0], 1.0);
+    EXPECT_NEAR(sy[0], 0.0, 1e-15);
+    EXPECT_NEAR(sy[1], 1.0, 1e-15);
+    double p[3] = {1, 2, 3}, m[3];
+    SKETCH_map_to_model(s, p, m);
+    EXPECT_NEAR(m[0], 11, 1e-12);
+    EXPECT_NEAR(m[1], 22, 1e-12);
+    EXPECT_NEAR(m[2], 33, 1e-12);
+    double bad[3] = {4, 0, 0};
+    EXPECT_EQ(kt::CodeOf([&] { SKETCH_create(o, x, bad); }), SKETCH_ERR_BAD_CURVE);
+}
+
+TEST_F(SketchTest, MembersOfEveryKindReadBackWithTheirEnds) {
+    double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    tag_t s = SKETCH_create(o, x, y);
+    double a[2] = {0, 0}, b[2] = {10, 0}, c[2] = {10, 5};
+    tag_t line = SKETCH_add_line(s, a, b, false);
+    tag_t ref = SKETCH_add_line(s, a, c, true);
+    tag_t arc = SKETCH_add_arc(s, c, 5, -kPi / 2, 0, false);
+    tag_t ell = SKETCH_add_ellipse(s, a, 4, 2, kPi / 2, 0, kPi / 2, false);
+    tag_t spl = SKETCH_add_spline(s, {0, 0, 1, 1, 2, 0}, false);
+    EXPECT_EQ(SKETCH_ask_geometry(s), (std::vector<tag_t>{line, ref, arc, ell, spl}));
+    EXPECT_TRUE(SKETCH_is_reference(ref));
+    EXPECT_FALSE(SKETCH_is_reference(line));
+    EXPECT_EQ(SKETCH_ask_sketch_of_curve(arc), s);
+    struct Row {
+        tag_t curve;
+        int kind;
+        double start[2], end[2];
+    };
+    const Row rows[] = {{line, SKETCH_CURVE_LINE, {0, 0}, {10, 0}},
+                        {arc, SKETCH_CURVE_ARC, {10, 0}, {15, 5}},
+                        {ell, SKETCH_CURVE_ELLIPSE, {0, 4}, {-2, 0}},  // major axis along y
+                        {spl, SKETCH_CURVE_SPLINE, {0, 0}, {2, 0}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        EXPECT_EQ(SKETCH_ask_curve_kind(r.curve), r.kind);
+        double s0[3], s1[3];
+        SKETCH_ask_curve_ends(r.curve, s0, s1);
+        EXPECT_NEAR(s0[0], r.start[0], 1e-12);
+        EXPECT_NEAR(s0[1], r.start[1], 1e-12);
+        EXPECT_NEAR(s1[0], r.end[0], 1e-12);
+        EXPECT_NEAR(s1[1], r.end[1], 1e-12);
+    }
+    // Members carry attributes like any object of the part.
+    Vemo::Attr::SetUserAttribute(line, "", "MK_TYPE", Vemo::Attr::Value(Vemo::UString("TAPER")));
+    EXPECT_TRUE(Vemo::Attr::HasUserAttribute(line, "MK_TYPE", Vemo::Attr::TYPE_STRING));
+    EXPECT_EQ(kt::CodeOf([&] { SKETCH_add_arc(s, c, 0, 0, 1, false); }), SKETCH_ERR_BAD_CURVE);
+    EXPECT_EQ(kt::CodeOf([&] { SKETCH_add_spline(s, {0, 0}, false); }), SKETCH_ERR_BAD_CURVE);
+    EXPECT_EQ(kt::CodeOf([&] { SKETCH_ask_line(arc, nullptr, nullptr); }), SKETCH_ERR_BAD_CURVE);
+    EXPECT_EQ(kt::CodeOf([&] { SKETCH_ask_geometry(line); }), SKETCH_ERR_NOT_SKETCH);
+    EXPECT_EQ(kt::CodeOf([&] { SKETCH_ask_curve_kind(s); }), SKETCH_ERR_NOT_MEMBER);
+}
+
+TEST_F(SketchTest, UndoRemovesAddedMembersAndSavedSketchesLoadBack) {
+    double o[3] = {1, 2, 3}, x[3] = {0, 1, 0}, y[3] = {0, 0, 1};
+    tag_t s = SKETCH_create(o, x, y);
+    double a[2] = {0, 0}, b[2] = {3, 4};
+    SKETCH_add_line(s, a, b, false);
+    int mark = UNDO_ZAN_set_mark(0, "add");
+    SKETCH_add_line(s, b, a, true);
+    EXPECT_EQ(SKETCH_ask_geometry(s).size(), 2u);
+    UNDO_ZAN_undo_to_mark(mark, "add");
+    EXPECT_EQ(SKETCH_ask_geometry(s).size(), 1u);
+
+    PART_save(m_part);
+    PART_close_all();
+    PART_part* loaded = PART_open(m_path.c_str());
+    std::vector<tag_t> sketches = OBJ_ask_objects_of_type(loaded, OBJ_TYPE_SKETCH);
+    ASSERT_EQ(sketches.size(), 1u);
+    double lo[3], lx[3], ly[3];
+    SKETCH_ask_placement(sketches[0], lo, lx, ly);
+    EXPECT_DOUBLE_EQ(lo[2], 3);
+    EXPECT_DOUBLE_EQ(ly[2], 1);
+    std::vector<tag_t> members = SKETCH_ask_geometry(sketches[0]);
+    ASSERT_EQ(members.size(), 1u);
+    double e0[3], e1[3];
+    SKETCH_ask_line(members[0], e0, e1);
+    EXPECT_DOUBLE_EQ(e1[1], 4);
+}
+
+TEST_F(SketchTest, ExtrudeLimitTextsReadIntoLimits) {
+    tag_t part = OM_ask_object_tag(m_part);
+    EXP_create_exp(part, "p1", "7", "mm");
+    struct Row {
+        const char* start;
+        const char* end;
+        int startType, endType;
+        bool symmetric;
+    };
+    const Row rows[] = {{"0", "p1 + 3", EXTRUDE_LIMIT_DISTANCE, EXTRUDE_LIMIT_DISTANCE, false},
+                        {"UNTIL_NEXT", "THROUGH_ALL", EXTRUDE_LIMIT_UNTIL_NEXT, EXTRUDE_LIMIT_THROUGH_ALL, false},
+                        {"SYMMETRIC", "12", EXTRUDE_LIMIT_DISTANCE, EXTRUDE_LIMIT_DISTANCE, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.start);
+        EXTRUDE_data_s d;
+        EXTRUDE_init_data(&d);
+        d.start_text = r.start;
+        d.end_text = r.end;
+        EXTRUDE_read_data(&d);
+        EXPECT_EQ(d.limits[0].type, r.startType);
+        EXPECT_EQ(d.limits[1].type, r.endType);
+        EXPECT_EQ(d.symmetric, r.symmetric);
+    }
+    EXTRUDE_data_s d;
+    EXTRUDE_init_data(&d);
+    d.end_text = "UNTIL_SELECTED " + std::to_string(part);
+    EXTRUDE_read_data(&d);
+    EXPECT_EQ(d.limits[1].object, part);
+    for (const char* bad : {"", "nonsense +", "UNTIL_SELECTED 999999"}) {
+        SCOPED_TRACE(bad);
+        d.end_text = bad;
+        EXPECT_EQ(kt::CodeOf([&] { EXTRUDE_read_data(&d); }), EXTRUDE_ERR_BAD_LIMIT);
+    }
+}
+
+TEST_F(SketchTest, ExtrudeRecordsKeepTheirSectionAndTakeNewLimits) {
+    double dir[3] = {0, 0, 1};
+    FEATURE_RECORD* rec = EXTRUDE_create(1234, dir, "0", "25");
+    Vemo::EXTRUDE_parms* parms = EXTRUDE_ask_parms(rec);
+    ASSERT_NE(parms, nullptr);
+    EXPECT_EQ(EXTRUDE_ask_section(parms), 1234u);
+    EXTRUDE_limit_s limits[2];
+    bool symmetric = true;
+    EXTRUDE_ask_limits(parms, limits, &symmetric);
+    EXPECT_FALSE(symmetric);
+    EXPECT_EQ(limits[1].distance_text, "25");
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(limits[1].distance), 25);
+    Vemo::EXP_expression* endExp = limits[1].distance;
+
+    EXTRUDE_data_s d;
+    EXTRUDE_init_data(&d);
+    d.start_text = "-5";
+    d.end_text = "40";
+    EXTRUDE_read_data(&d);
+    EXTRUDE_update_limits(parms, 2, d.limits, d.symmetric);
+    EXTRUDE_ask_limits(parms, limits, &symmetric);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(limits[0].distance), -5);
+    EXPECT_EQ(limits[1].distance, endExp) << "the limit keeps its expression";
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(limits[1].distance), 40);
+
+    EXPECT_EQ(EXTRUDE_ask_parms(nullptr), nullptr);
+    EXPECT_EQ(kt::CodeOf([&] { EXTRUDE_update_limits(nullptr, 1, d.limits, false); }), EXTRUDE_ERR_NOT_EXTRUDE);
+}
+
+}  // namespace
