@@ -35,7 +35,9 @@ inline bool IsSubclass(tag_t entity, int superClass) {
 
 // Copies a kernel list handed out in host memory and frees it.
 inline std::vector<tag_t> Take(int n, tag_t* array) {
-    std::vector<tag_t> v(array, array + (array ? n : 0));
+    std::vector<tag_t> v;
+    v.reserve(array && n > 0 ? static_cast<std::size_t>(n) : 0);
+    for (int i = 0; array && i < n; ++i) v.push_back(array[i]);
     SM_free(array);
     return v;
 }
