@@ -30,6 +30,8 @@ const ERROR_table_entry_s kKernelTable[] = {
     {QG_ERROR_sheet_from_faces, "The faces cannot be made into one sheet body."},
     {QG_ERROR_local_op_failed, "The local operation found no valid result."},
     {QG_ERROR_offset_collapses, "The offset or thickness collapses a face of the body."},
+    {QG_ERROR_imprint_failed, "The imprint found no valid result."},
+    {QG_ERROR_section_failed, "The body cannot be cut or sectioned."},
     {QG_ERROR_sweep_profile_bad, "A sweep profile is not one chain of edges, or crosses itself."},
     {QG_ERROR_sweep_path_bad, "The sweep path is not one chain of edges."},
     {QG_ERROR_sweep_lock_faces, "The sweep cannot hold the profile to the lock faces or direction."},

@@ -4,6 +4,7 @@
 #pragma once
 #include <BRepTools_History.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
 
 #include <vector>
 
@@ -76,6 +77,11 @@ std::vector<TopoDS_Shape> ConnectedPieces(const TopoDS_Shape& shape);
 // The top-level shapes of a compound (the shape itself otherwise).
 std::vector<TopoDS_Shape> Members(const TopoDS_Shape& shape);
 TopoDS_Compound MakeCompound(const std::vector<TopoDS_Shape>& shapes);
+
+// A face on the surface reaching well round the shape: the surface's own
+// bounds where they are finite, else the shape's box projected on it and
+// widened by the box's size.
+TopoDS_Face FaceOverBox(const char* fn, const Handle(Geom_Surface)& surf, const TopoDS_Shape& around);
 
 }  // namespace Kernel
 }  // namespace Vemo

@@ -6,10 +6,12 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kernel_extreme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_history.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_imprint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_measure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_offset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_ops_common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_range.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_section.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_sweep.cpp

@@ -247,3 +247,76 @@ typedef struct QG_BODY_thicken_o_s {
 // QG_ERROR_local_op_failed.
 int QG_BODY_thicken(tag_t sheet, double front, double back, const QG_BODY_thicken_o_t* options,
                     QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);
+
+// ---------------------------------------------------------------------------
+// Imprints: new edges on a body's faces, splitting the faces they cross (the
+// first piece of a split face keeps its tag, every piece has its
+// attributes). Each new edge gets a copy of the attributes of the entity it
+// was made from (curve, face, plane) that allow edges; tracking: a create
+// record per new edge (originals: a face it lies on, then that entity) and
+// modify or delete records for what was split. Curves that meet no face
+// make no edge (not a failure); a failed computation raises
+// QG_ERROR_imprint_failed and leaves the body as it was. Tolerances: 0 is
+// the session precision; the new edges are handed out (outputs may be null).
+enum {
+    QG_PARAM_u = 22070,  // the u direction of a face's parameters
+    QG_PARAM_v = 22071
+};
+
+typedef struct QG_imprint_o_s {
+    int o_t_version;   // 1 to 6
+    double tolerance;  // 0: 10 times the session precision
+} QG_imprint_o_t;
+
+// Curves (over their whole intervals; infinite ones cut to the body's box)
+// projected onto the body's faces along the faces' normals.
+int QG_BODY_imprint_curves_normal(tag_t body, int n_curves, const tag_t* curves, double tolerance, int* n_new_edges,
+                                  tag_t** new_edges);
+// Curves projected onto the body along the direction (ahead of the curves only).
+int QG_BODY_imprint_curves_vector(tag_t body, int n_curves, const tag_t* curves, const double direction[3],
+                                  double tolerance, int* n_new_edges, tag_t** new_edges);
+// Curves over the given intervals projected along the faces' normals onto
+// the body, or onto some of its faces only.
+int QG_BODY_imprint_cus_normal(tag_t body, int n_curves, const tag_t* curves, const QG_INTERVAL_t* intervals,
+                               const QG_imprint_o_t* options, int* n_new_edges, tag_t** new_edges,
+                               QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);
+int QG_FACE_imprint_cus_normal(int n_faces, const tag_t* faces, int n_curves, const tag_t* curves,
+                               const QG_INTERVAL_t* intervals, const QG_imprint_o_t* options, int* n_new_edges,
+                               tag_t** new_edges, QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);
+// Where the faces (of another body) cross the body's faces.
+int QG_BODY_imprint_faces(tag_t body, int n_faces, const tag_t* faces, double tolerance, int* n_new_edges,
+                          tag_t** new_edges, QG_TRACK_r_t* tracking);
+// Where the plane crosses the body's faces.
+int QG_BODY_imprint_plane(tag_t body, tag_t plane, double tolerance, int* n_new_edges, tag_t** new_edges,
+                          QG_TRACK_r_t* tracking);
+// Splits a face along the line of constant u (QG_PARAM_u) or v at the
+// parameter, which must lie inside the face's parameter box; the new edge
+// is handed out (may be null).
+int QG_FACE_split_at_param(tag_t face, double param, int direction, tag_t* new_edge, QG_TRACK_r_t* tracking);
+
+// ---------------------------------------------------------------------------
+// Sections.
+typedef struct QG_section_o_s {
+    int o_t_version;   // 1 or 2
+    double tolerance;  // 0: the session precision
+} QG_section_o_t;
+
+// Cuts the body by the sheet (consumed) and keeps what lies in front of it,
+// on the side its faces' normals point to; the body keeps its tag on the
+// first piece kept, further pieces are new bodies (all handed out, the body
+// first). Nothing in front: the body is deleted and no body handed out.
+int QG_BODY_section_with_sheet(tag_t body, tag_t sheet, const QG_section_o_t* options, int* n_bodies, tag_t** bodies,
+                               QG_TRACK_r_t* tracking);
+// The same with a surface (not consumed), taken round the body.
+int QG_BODY_section_with_surf(tag_t body, tag_t surf, const QG_section_o_t* options, int* n_bodies, tag_t** bodies,
+                              QG_TRACK_r_t* tracking);
+// Cross sections of a solid: the parts of each tool sheet (unchanged) inside
+// it, as new sheet bodies (one per connected piece, in tool order) with
+// copies of the tool faces' attributes. Their boundary edges are made from
+// the solid's faces: a create record per edge (original: the solid's face)
+// and a copy of that face's attributes that allow edges.
+int QG_BODY_make_section(tag_t target, int n_tools, const tag_t* tools, const QG_section_o_t* options, int* n_bodies,
+                         tag_t** bodies, QG_TRACK_r_t* tracking);
+// The same with surfaces taken round the solid.
+int QG_BODY_make_section_with_surfs(tag_t body, int n_surfs, const tag_t* surfs, const QG_section_o_t* options,
+                                    int* n_bodies, tag_t** bodies, QG_TRACK_r_t* tracking);
