@@ -5,4 +5,5 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/modeling_entities.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modeling_measure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sc_collector.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sketch.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sketch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tolerance.cpp)

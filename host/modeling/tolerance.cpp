@@ -1,0 +1,6 @@
+// The modelling angle tolerance.
+#include "vemo/modeling_tolerance.h"
+
+// Half a degree: normals of faces that a user takes for parallel, as the
+// host's modelling preferences give by default.
+double MODL_ask_angle_tolerance() { return 0.5; }
