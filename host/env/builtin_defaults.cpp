@@ -9,6 +9,19 @@ std::map<std::string, std::string>& BuiltinDefaults() {
     static std::map<std::string, std::string> d = {
         // Units of new parts: "MM" or "INCH".
         {"PMAN_Part_Units", "MM"},
+        // Cutting side of plates and profiles for manufacturing: the "MK_SIDE"
+        // values of the two faces, their colours when colouring is on, and
+        // the tolerances shared by the adjacent-plate checks (weld gap in mm
+        // for metric parts, in inches for English ones; tangent threshold in
+        // degrees).
+        {"PMAN_Ship_Manufacturing_Cutting_Face_Name", "CUTTING_SIDE"},
+        {"PMAN_Ship_Manufacturing_Opposing_Cutting_Face_Name", "OPPOSING_CUTTING_SIDE"},
+        {"PMAN_Ship_Manufacturing_Cutting_Apply_Face_Color", "false"},
+        {"PMAN_Ship_Manufacturing_Cutting_Face_Color", "186"},
+        {"PMAN_Ship_Manufacturing_Opposing_Cutting_Face_Color", "36"},
+        {"PMAN_Ship_Manufacturing_Cutting_Weld_Gap_Tolerance_MU", "2.0"},
+        {"PMAN_Ship_Manufacturing_Cutting_Weld_Gap_Tolerance_EU", "0.08"},
+        {"PMAN_Ship_Manufacturing_Cutting_Tangent_Face_Threshold", "5.0"},
     };
     return d;
 }
