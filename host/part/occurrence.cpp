@@ -275,3 +275,19 @@ std::vector<tag_t> OCC_ask_objects_of_type(tag_t partOcc, int type) {
     for (tag_t t : OBJ_ask_objects_of_type(part, type)) out.push_back(OCC_find_occurrence(partOcc, t));
     return out;
 }
+
+namespace {
+// Assemblies that hold themselves are cut off at a depth no real one reaches.
+void collectBelow(tag_t partOcc, int type, int depth, std::vector<tag_t>& out) {
+    std::vector<tag_t> own = OCC_ask_objects_of_type(partOcc, type);
+    out.insert(out.end(), own.begin(), own.end());
+    if (depth < 64)
+        for (tag_t child : ASSY_ask_part_occ_children(partOcc)) collectBelow(child, type, depth + 1, out);
+}
+}  // namespace
+
+std::vector<tag_t> OCC_ask_all_objects_of_type(tag_t partOcc, int type) {
+    std::vector<tag_t> out;
+    collectBelow(partOcc, type, 0, out);
+    return out;
+}

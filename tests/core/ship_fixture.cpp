@@ -11,9 +11,11 @@
 #include <new>
 
 #include "vemo/body_topology.h"
+#include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
 #include "vemo/sm.h"
@@ -26,7 +28,9 @@ namespace {
 class Box : public FEATURE_PARMS {
 public:
     double m_x = 0, m_y = 0, m_z = 0, m_cx = 0, m_cy = 0, m_cz = 0;
-    static OM::AttributeId m_xAttId, m_yAttId, m_zAttId, m_cxAttId, m_cyAttId, m_czAttId;
+    double m_slotFrom = 0, m_slotTo = 0, m_slotDepth = 0;
+    static OM::AttributeId m_xAttId, m_yAttId, m_zAttId, m_cxAttId, m_cyAttId, m_czAttId, m_slotFromAttId,
+        m_slotToAttId, m_slotDepthAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) Box(classId, context) : nullptr;
     }
@@ -34,7 +38,8 @@ public:
 protected:
     Box(int classId, void* context) : FEATURE_PARMS(classId, context) {}
 };
-OM::AttributeId Box::m_xAttId, Box::m_yAttId, Box::m_zAttId, Box::m_cxAttId, Box::m_cyAttId, Box::m_czAttId;
+OM::AttributeId Box::m_xAttId, Box::m_yAttId, Box::m_zAttId, Box::m_cxAttId, Box::m_cyAttId, Box::m_czAttId,
+    Box::m_slotFromAttId, Box::m_slotToAttId, Box::m_slotDepthAttId;
 int BoxClassId = 0;
 
 int createBody(FEATURE_RECORD* record, int, int* body) {
@@ -43,6 +48,21 @@ int createBody(FEATURE_RECORD* record, int, int* body) {
     QG_AXIS2_sf_t frame = {{(b->m_cx + b->m_x / 2) * k, (b->m_cy + b->m_y / 2) * k, b->m_cz * k}, {0, 0, 1}, {1, 0, 0}};
     tag_t kernel = 0;
     QG_BODY_create_solid_block(b->m_x * k, b->m_y * k, b->m_z * k, &frame, &kernel);
+    if (b->m_slotDepth > 0) {
+        // A slot across the whole top splits the top face in two on one plane.
+        double w = b->m_slotTo - b->m_slotFrom;
+        QG_AXIS2_sf_t at = {{(b->m_cx + b->m_slotFrom + w / 2) * k, (b->m_cy + b->m_y / 2) * k,
+                             (b->m_cz + b->m_z - b->m_slotDepth) * k},
+                            {0, 0, 1},
+                            {1, 0, 0}};
+        tag_t tool = 0;
+        QG_BODY_create_solid_block(w * k, (b->m_y + 2) * k, (b->m_slotDepth + 1) * k, &at, &tool);
+        QG_BODY_boolean_o_t options = {1, QG_boolean_subtract, 0};
+        int n = 0;
+        tag_t* pieces = nullptr;
+        QG_BODY_boolean(kernel, 1, &tool, &options, &n, &pieces, nullptr, nullptr);
+        SM_free(pieces);
+    }
     *body = static_cast<int>(kernel);
     return 0;
 }
@@ -61,8 +81,11 @@ void registerBox() {
         HostAttribute(&BoxClassId, &Box::m_cxAttId, "m_cx", offsetof(Box, m_cx), 6, 4),
         HostAttribute(&BoxClassId, &Box::m_cyAttId, "m_cy", offsetof(Box, m_cy), 6, 5),
         HostAttribute(&BoxClassId, &Box::m_czAttId, "m_cz", offsetof(Box, m_cz), 6, 6),
+        HostAttribute(&BoxClassId, &Box::m_slotFromAttId, "m_slotFrom", offsetof(Box, m_slotFrom), 6, 7),
+        HostAttribute(&BoxClassId, &Box::m_slotToAttId, "m_slotTo", offsetof(Box, m_slotTo), 6, 8),
+        HostAttribute(&BoxClassId, &Box::m_slotDepthAttId, "m_slotDepth", offsetof(Box, m_slotDepth), 6, 9),
     };
-    new OM::HostClassRegistration("ShipFx::Box", "Vemo::FEATURE_PARMS", &BoxClassId, OM::OM_CLASS_SUB_OBJECT, attrs, 6,
+    new OM::HostClassRegistration("ShipFx::Box", "Vemo::FEATURE_PARMS", &BoxClassId, OM::OM_CLASS_SUB_OBJECT, attrs, 9,
                                   &Box::Create, [](void*) -> unsigned int { return sizeof(Box); });
     FMI_set_create_body(BoxClassId, &createBody);
 }
@@ -71,6 +94,11 @@ void registerBox() {
 }  // namespace
 
 FEATURE_RECORD* MakeBox(PART_part* part, double x, double y, double z, double cx, double cy, double cz) {
+    return MakeSlottedBox(part, x, y, z, 0, 0, 0, cx, cy, cz);
+}
+
+FEATURE_RECORD* MakeSlottedBox(PART_part* part, double x, double y, double z, double slotFrom, double slotTo,
+                               double slotDepth, double cx, double cy, double cz) {
     registerBox();
     FEATURE_RECORD* r = nullptr;
     if (int code = CM_create_frec(PART_ask_cm_part_of_part_p(part), BoxClassId, &r))
@@ -82,6 +110,9 @@ FEATURE_RECORD* MakeBox(PART_part* part, double x, double y, double z, double cx
     OM::OM_set_double(b, Box::m_cxAttId, cx);
     OM::OM_set_double(b, Box::m_cyAttId, cy);
     OM::OM_set_double(b, Box::m_czAttId, cz);
+    OM::OM_set_double(b, Box::m_slotFromAttId, slotFrom);
+    OM::OM_set_double(b, Box::m_slotToAttId, slotTo);
+    OM::OM_set_double(b, Box::m_slotDepthAttId, slotDepth);
     CM_include_frec(r, true);
     if (int code = CM_apply_frec(r, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
     return r;
@@ -140,6 +171,14 @@ const std::string& ConfigFolder() {
         return f;
     }();
     return folder;
+}
+
+void SetShipDefaults() {
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Sheet", "ShipPlate");
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "Stiffener");
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Cutting_Face_Name", "CuttingSide");
+    PMAN_set_builtin("PMAN_Ship_Project_Settings_Custom_Attributes_Display_Attr_Dlog_Create", "true");
+    PMAN_set_builtin("PMAN_Ship_Project_Settings_Custom_Attributes_Display_Attr_Dlog_Edit", "false");
 }
 
 void WriteManufacturingConfig(const std::string& content) {

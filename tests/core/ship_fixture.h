@@ -15,6 +15,11 @@ namespace ShipFx {
 // made by an included and applied record of the test feature.
 FEATURE_RECORD* MakeBox(Vemo::PART_part* part, double x, double y, double z, double cx = 0, double cy = 0,
                         double cz = 0);
+// The same box with a slot across its whole width (y) from x = slotFrom to
+// slotTo, slotDepth deep from the top: its top face is split in two faces on
+// one plane.
+FEATURE_RECORD* MakeSlottedBox(Vemo::PART_part* part, double x, double y, double z, double slotFrom, double slotTo,
+                               double slotDepth, double cx = 0, double cy = 0, double cz = 0);
 // The body object and the kernel body of a record.
 tag_t BodyOf(FEATURE_RECORD* record);
 tag_t KernelBodyOf(FEATURE_RECORD* record);
@@ -33,6 +38,11 @@ int CodeOf(const std::function<void()>& call);
 const std::string& ConfigFolder();
 // Writes "rarevire_manufacturing_config.dat" of the configuration folder.
 void WriteManufacturingConfig(const std::string& content);
+
+// The customer defaults the ship utilities read, as built-in defaults:
+// sheet identifier "ShipPlate", profile identifier "Stiffener", cutting-face
+// name "CuttingSide", attribute dialog on creation shown, on edit not.
+void SetShipDefaults();
 
 // Writes a file (creating its folder).
 void WriteFile(const std::string& path, const std::string& content);

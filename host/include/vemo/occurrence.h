@@ -65,5 +65,10 @@ tag_t OCC_find_occurrence(tag_t partOcc, tag_t prototype);
 // (vemo/object.h; OBJ_TYPE_NONE for all), in the part's order.
 std::vector<tag_t> OCC_ask_objects_of_type(tag_t partOcc, int type);
 
+// The same through the whole tree below: the part occurrence's own objects
+// and, depth first in component order, those of every part occurrence under
+// it.
+std::vector<tag_t> OCC_ask_all_objects_of_type(tag_t partOcc, int type);
+
 // The name that stands for a component showing the whole part.
 #define ASSY_ENTIRE_PART_NAME "Entire Part"

@@ -1,6 +1,9 @@
 #include "ship/no/ind/core/ship_utils_common.h"
 
+#include "vemo/env.h"
+#include "vemo/error.h"
 #include "vemo/occurrence.h"
+#include "vemo/sm.h"
 
 void SHIP_UTILS_set_to_vector(const std::set<tag_t>& set, std::vector<tag_t>& vector) {
     vector.assign(set.begin(), set.end());
@@ -119,6 +122,20 @@ std::string UpperCaseUtf8(const std::string& text, std::size_t maxBytes) {
 std::string UpperCaseUtf8(const std::string& text) { return UpperCaseUtf8(text, std::string::npos); }
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) { return UpperCaseUtf8(a) == UpperCaseUtf8(b); }
+
+bool ReadCustomerDefault(const char* key, std::string* value) {
+    value->clear();
+    char* text = nullptr;
+    try {
+        text = PMAN_ask_string(key);
+    } catch (Error::Exception& e) {
+        if (e.askCode() != ERROR_PMAN_UNKNOWN_KEY) throw;
+        return false;
+    }
+    *value = text ? text : "";
+    SM_free(text);
+    return text != nullptr;
+}
 
 tag_t PrototypeOf(tag_t tag) { return OCC_is_occurrence(tag) ? OCC_ask_prototype(tag) : tag; }
 

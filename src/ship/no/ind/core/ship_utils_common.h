@@ -31,6 +31,10 @@ struct CaseBlindLess {
     bool operator()(const std::string& a, const std::string& b) const { return UpperCaseUtf8(a) < UpperCaseUtf8(b); }
 };
 
+// A customer default's text; false (and "" in `value`) for a key that no
+// default and no defaults file defines. Other failures are raised.
+bool ReadCustomerDefault(const char* key, std::string* value);
+
 // The prototype of an occurrence; any other tag is itself.
 tag_t PrototypeOf(tag_t tag);
 
