@@ -210,6 +210,15 @@ tag_t SKETCH_add_spline(tag_t sketch, const std::vector<double>& xy, bool refere
 std::vector<tag_t> SKETCH_ask_geometry(tag_t sketch) { return SketchAccess::curves(sketch); }
 bool SKETCH_is_curve(tag_t tag) { return SketchAccess::curveOf(tag, false) != nullptr; }
 tag_t SKETCH_ask_sketch_of_curve(tag_t curve) { return SketchAccess::sketchOfCurve(curve); }
+tag_t SKETCH_add_point(tag_t sketch, const double position[2], bool reference) {
+    return SketchAccess::add(sketch, SKETCH_CURVE_POINT, {position[0], position[1]}, reference);
+}
+
+void SKETCH_ask_point(tag_t curve, double position[3]) {
+    std::vector<double> d = SketchAccess::dataOf(curve, SKETCH_CURVE_POINT);
+    position[0] = d[0], position[1] = d[1], position[2] = 0;
+}
+
 int SKETCH_ask_curve_kind(tag_t curve) { return SketchAccess::kind(curve); }
 bool SKETCH_is_reference(tag_t curve) { return SketchAccess::reference(curve); }
 void SKETCH_set_reference(tag_t curve, bool reference) { SketchAccess::setReference(curve, reference); }
@@ -264,6 +273,10 @@ void SKETCH_ask_curve_ends(tag_t curve, double start[3], double end[3]) {
             at(a1, end);
             break;
         }
+        case SKETCH_CURVE_POINT:
+            SKETCH_ask_point(curve, start);
+            SKETCH_ask_point(curve, end);
+            break;
         default: {
             std::vector<double> xy = SKETCH_ask_spline_points(curve);
             start[0] = xy[0], start[1] = xy[1];

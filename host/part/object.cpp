@@ -21,6 +21,7 @@ namespace {
 struct TypeEntry {
     int type;
     int subtype;
+    OBJ_type_fn_t fn;
 };
 
 std::map<std::string, TypeEntry>& declaredTypes() {
@@ -90,7 +91,13 @@ using namespace Vemo;
 
 void OBJ_set_class_type(const char* className, int type, int subtype) {
     if (!className || !*className) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A type needs a class.");
-    declaredTypes()[className] = TypeEntry{type, subtype};
+    declaredTypes()[className] = TypeEntry{type, subtype, nullptr};
+}
+
+void OBJ_set_class_type_fn(const char* className, OBJ_type_fn_t fn) {
+    if (!className || !*className || !fn)
+        ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A type needs a class and a function.");
+    declaredTypes()[className] = TypeEntry{OBJ_TYPE_NONE, 0, fn};
 }
 
 bool OBJ_is_alive(tag_t object) { return object && TAG_ask_pointer_of_tag(object); }
@@ -102,6 +109,7 @@ void OBJ_ask_type_and_subtype(tag_t object, int* type, int* subtype) {
         if (const TypeEntry* e = typeOfClass(o->GetClassId())) {
             t = e->type;
             s = e->subtype;
+            if (e->fn) e->fn(object, &t, &s);
         }
     if (type) *type = t;
     if (subtype) *subtype = s;
@@ -117,7 +125,11 @@ std::vector<tag_t> OBJ_ask_objects_of_type(const PART_part* part, int type) {
     std::vector<tag_t> out;
     for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(RequirePart(part)))) {
         const TypeEntry* e = typeOfClass(o->GetClassId());
-        if (e && (type == OBJ_TYPE_NONE || e->type == type)) out.push_back(OM_ask_object_tag(o));
+        if (!e) continue;
+        tag_t tag = OM_ask_object_tag(o);
+        int t = e->type, s = e->subtype;
+        if (e->fn) e->fn(tag, &t, &s);
+        if (t != OBJ_TYPE_NONE && (type == OBJ_TYPE_NONE || t == type)) out.push_back(tag);
     }
     return out;
 }

@@ -37,6 +37,10 @@ enum { OBJ_SUBTYPE_BODY = 0, OBJ_SUBTYPE_FACE = 2, OBJ_SUBTYPE_EDGE = 3 };
 
 // Declares the type of the objects of a class and its subclasses.
 void OBJ_set_class_type(const char* className, int type, int subtype);
+// The same for a class whose objects differ in type (a curve object that is a
+// line or an arc): the function answers for each object.
+typedef void (*OBJ_type_fn_t)(tag_t object, int* type, int* subtype);
+void OBJ_set_class_type_fn(const char* className, OBJ_type_fn_t fn);
 // The type and subtype of an object; OBJ_TYPE_NONE for tag 0, a dead tag or an
 // object of no declared type. Occurrences answer for their prototypes.
 void OBJ_ask_type_and_subtype(tag_t object, int* type, int* subtype);

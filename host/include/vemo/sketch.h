@@ -56,7 +56,8 @@ enum {
     SKETCH_CURVE_LINE = 1,
     SKETCH_CURVE_ARC = 2,
     SKETCH_CURVE_ELLIPSE = 3,
-    SKETCH_CURVE_SPLINE = 4
+    SKETCH_CURVE_SPLINE = 4,
+    SKETCH_CURVE_POINT = 5  // a point member (start and end are the point)
 };
 
 // Host codes of sketches (block 641000..641999 of host/modeling).
@@ -84,6 +85,8 @@ tag_t SKETCH_add_ellipse(tag_t sketch, const double centre[2], double majorRadiu
                          double rotation, double startAngle, double endAngle, bool reference);
 // A spline through two or more points.
 tag_t SKETCH_add_spline(tag_t sketch, const std::vector<double>& xy, bool reference);
+// A point member.
+tag_t SKETCH_add_point(tag_t sketch, const double position[2], bool reference);
 
 // The geometry members in the order they were added.
 std::vector<tag_t> SKETCH_ask_geometry(tag_t sketch);
@@ -99,6 +102,7 @@ void SKETCH_ask_arc(tag_t curve, double centre[3], double* radius, double* start
 void SKETCH_ask_ellipse(tag_t curve, double centre[3], double* majorRadius, double* minorRadius, double* rotation,
                         double* startAngle, double* endAngle);
 std::vector<double> SKETCH_ask_spline_points(tag_t curve);  // x, y pairs
+void SKETCH_ask_point(tag_t curve, double position[3]);
 // The start and end points of any member, in sketch coordinates.
 void SKETCH_ask_curve_ends(tag_t curve, double start[3], double end[3]);
 // A point of the sketch (sketch coordinates) in the model: origin + p.x x +

@@ -119,37 +119,12 @@ bool classify(tag_t tag, int flags, Kind kind) {
     return false;
 }
 
-// The bodies of a part (its own and its components') or of a part occurrence.
-std::vector<tag_t> bodiesUnder(tag_t partOrOccurrence) {
-    std::vector<tag_t> all;
-    if (OCC_is_part_occurrence(partOrOccurrence)) {
-        all = OCC_ask_all_objects_of_type(partOrOccurrence, OBJ_TYPE_SOLID_BODY);
-    } else {
-        OM::Object* o = partOrOccurrence ? TAG_ask_pointer_of_tag(partOrOccurrence) : nullptr;
-        if (!o || o->GetClassId() != PART_partClassId) return {};
-        auto* part = static_cast<PART_part*>(o);
-        all = OBJ_ask_objects_of_type(part, OBJ_TYPE_SOLID_BODY);
-        if (tag_t root = ASSY_ask_root_part_occ(part))
-            for (tag_t child : ASSY_ask_part_occ_children(root)) {
-                std::vector<tag_t> below = OCC_ask_all_objects_of_type(child, OBJ_TYPE_SOLID_BODY);
-                all.insert(all.end(), below.begin(), below.end());
-            }
-    }
-    std::vector<tag_t> bodies;
-    for (tag_t t : all) {
-        int type = 0, subtype = 0;
-        OBJ_ask_type_and_subtype(t, &type, &subtype);
-        if (subtype == OBJ_SUBTYPE_BODY) bodies.push_back(t);
-    }
-    return bodies;
-}
-
 void collect(bool (*test)(tag_t, int), int flags, tag_t partOrOccurrence, std::vector<tag_t>* bodies,
              std::set<tag_t>* bodySet) {
     if (bodies) bodies->clear();
     if (bodySet) bodySet->clear();
     if (!bodies && !bodySet) return;
-    for (tag_t body : bodiesUnder(partOrOccurrence)) {
+    for (tag_t body : Ship::BodiesOfPartOrOccurrence(partOrOccurrence)) {
         if (!test(body, flags)) continue;
         if (bodies) bodies->push_back(body);
         if (bodySet) bodySet->insert(body);

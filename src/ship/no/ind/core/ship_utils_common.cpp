@@ -2,7 +2,10 @@
 
 #include "vemo/env.h"
 #include "vemo/error.h"
+#include "vemo/object.h"
 #include "vemo/occurrence.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
 #include "vemo/sm.h"
 
 void SHIP_UTILS_set_to_vector(const std::set<tag_t>& set, std::vector<tag_t>& vector) {
@@ -135,6 +138,30 @@ bool ReadCustomerDefault(const char* key, std::string* value) {
     *value = text ? text : "";
     SM_free(text);
     return text != nullptr;
+}
+
+std::vector<tag_t> BodiesOfPartOrOccurrence(tag_t partOrOccurrence) {
+    std::vector<tag_t> all;
+    if (OCC_is_part_occurrence(partOrOccurrence)) {
+        all = OCC_ask_all_objects_of_type(partOrOccurrence, OBJ_TYPE_SOLID_BODY);
+    } else {
+        OM::Object* o = partOrOccurrence ? TAG_ask_pointer_of_tag(partOrOccurrence) : nullptr;
+        if (!o || o->GetClassId() != PART_partClassId) return {};
+        auto* part = static_cast<PART_part*>(o);
+        all = OBJ_ask_objects_of_type(part, OBJ_TYPE_SOLID_BODY);
+        if (tag_t root = ASSY_ask_root_part_occ(part))
+            for (tag_t child : ASSY_ask_part_occ_children(root)) {
+                std::vector<tag_t> below = OCC_ask_all_objects_of_type(child, OBJ_TYPE_SOLID_BODY);
+                all.insert(all.end(), below.begin(), below.end());
+            }
+    }
+    std::vector<tag_t> bodies;
+    for (tag_t t : all) {
+        int type = 0, subtype = 0;
+        OBJ_ask_type_and_subtype(t, &type, &subtype);
+        if (subtype == OBJ_SUBTYPE_BODY) bodies.push_back(t);
+    }
+    return bodies;
 }
 
 tag_t PrototypeOf(tag_t tag) { return OCC_is_occurrence(tag) ? OCC_ask_prototype(tag) : tag; }

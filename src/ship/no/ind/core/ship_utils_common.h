@@ -35,6 +35,11 @@ struct CaseBlindLess {
 // default and no defaults file defines. Other failures are raised.
 bool ReadCustomerDefault(const char* key, std::string* value);
 
+// The bodies of a part (its own, then those of its components as
+// occurrences, depth first) or of a part occurrence (the occurrences of its
+// part's bodies and of its components'); empty for other tags.
+std::vector<tag_t> BodiesOfPartOrOccurrence(tag_t partOrOccurrence);
+
 // The prototype of an occurrence; any other tag is itself.
 tag_t PrototypeOf(tag_t tag);
 

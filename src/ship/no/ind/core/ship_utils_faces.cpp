@@ -12,6 +12,9 @@
 #include "vemo/body_topology.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
+#include "vemo/modeling_distance.h"
+#include "vemo/object.h"
+#include "vemo/part.h"
 #include "vemo/occurrence.h"
 #include "vemo/sm.h"
 
@@ -198,4 +201,39 @@ int SHIP_EXCESS_MATERIAL_find_edges(tag_t face, tag_t** edges) {
         std::copy(found.begin(), found.end(), *edges);
     }
     return static_cast<int>(found.size());
+}
+
+std::set<tag_t> SHIP_UTILS_find_reference_lines_near_objects(int count, tag_t* objects, double distance) {
+    std::set<tag_t> lines;
+    std::set<tag_t> parts;
+    for (int i = 0; i < count; ++i) {
+        objects[i] = Ship::PrototypeOf(objects[i]);
+        if (PART_part* p = objects[i] ? PART_ask_part_of_object(objects[i]) : nullptr) parts.insert(OM_ask_object_tag(p));
+    }
+    static const int kCurveTypes[] = {OBJ_TYPE_LINE, OBJ_TYPE_CIRCLE, OBJ_TYPE_SPLINE, OBJ_TYPE_CONIC};
+    for (tag_t partTag : parts) {
+        auto* part = static_cast<PART_part*>(TAG_ask_pointer_of_tag(partTag));
+        for (int type : kCurveTypes)
+            for (tag_t curve : OBJ_ask_objects_of_type(part, type)) {
+                if (!SHIP_UTILS_zantag_has_attribute_value(curve, "MK_TYPE", "ReferenceLine")) continue;
+                double middle[3];
+                if (!MODL_ask_curve_mid_point(curve, middle)) continue;
+                for (int i = 0; i < count; ++i) {
+                    double d = 0;
+                    if (objects[i] && MODL_ask_distance_to_point(objects[i], middle, &d) && d < distance + 1e-10) {
+                        lines.insert(curve);
+                        break;
+                    }
+                }
+            }
+    }
+    return lines;
+}
+
+std::set<tag_t> SHIP_UTILS_filter_reference_lines_near_objects(int count, tag_t* objects, std::set<tag_t> curves,
+                                                              double distance) {
+    std::set<tag_t> kept;
+    for (tag_t curve : SHIP_UTILS_find_reference_lines_near_objects(count, objects, distance))
+        if (curves.count(curve)) kept.insert(curve);
+    return kept;
 }

@@ -43,6 +43,17 @@ KEELFORM_EXPORT void SHIP_UTILS_get_cutting_or_mould_qg_faces(tag_t body, const 
 KEELFORM_EXPORT std::vector<tag_t> SHIP_UTILS_get_cutting_side_faces(tag_t body);
 KEELFORM_EXPORT bool SHIP_UTILS_is_cutting_side_face(tag_t object);
 
+// Reference lines (curves whose "MK_TYPE" is "ReferenceLine", any case) of
+// the parts of the objects whose middle point lies within `distance` (part
+// units, with 1e-10 to spare) of one of the objects. Occurrences in the array
+// are replaced by their prototypes. Curves are visited part by part in
+// ascending tag order, lines, arcs, splines and conics in turn.
+KEELFORM_EXPORT std::set<tag_t> SHIP_UTILS_find_reference_lines_near_objects(int count, tag_t* objects,
+                                                                            double distance);
+// The given curves that the search above returns.
+KEELFORM_EXPORT std::set<tag_t> SHIP_UTILS_filter_reference_lines_near_objects(int count, tag_t* objects,
+                                                                              std::set<tag_t> curves, double distance);
+
 // The edges of a face (not itself a cutting-side face) that it shares with
 // cutting-side faces, as host memory (SM_free) in ascending tag order; the
 // result is their number, and `edges` is null when there are none.

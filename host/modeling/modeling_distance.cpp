@@ -1,0 +1,164 @@
+// Distances from model objects to positions, measured by the kernel for
+// curves and topology and directly for points and sketch members.
+#include "vemo/modeling_distance.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vemo/body_topology.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_store.h"
+#include "vemo/modeling.h"
+#include "vemo/occurrence.h"
+#include "vemo/part.h"
+#include "vemo/sketch.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+// Part lengths to kernel metres for the object's part.
+double partToKernel(tag_t object) {
+    Vemo::PART_part* part = PART_ask_part_of_object(object);
+    int units = part && PART_ask_units(part) == PART_UNITS_ENGLISH ? QG_UNITS_inch : QG_UNITS_millimetre;
+    double pair[2];
+    QG_UNITS_ask_scale_pair(units, pair);
+    return pair[0];
+}
+
+double length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// A position in the sketch's coordinates (x, y in its plane, z off it).
+void toSketch(tag_t sketch, const double model[3], double local[3]) {
+    double o[3], x[3], y[3];
+    SKETCH_ask_placement(sketch, o, x, y);
+    double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    double d[3] = {model[0] - o[0], model[1] - o[1], model[2] - o[2]};
+    local[0] = d[0] * x[0] + d[1] * x[1] + d[2] * x[2];
+    local[1] = d[0] * y[0] + d[1] * y[1] + d[2] * y[2];
+    local[2] = d[0] * z[0] + d[1] * z[1] + d[2] * z[2];
+}
+
+double segmentDistance(const double p[3], const double a[3], const double b[3]) {
+    double ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    double ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+    double l2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+    double t = l2 > 0 ? std::clamp((ap[0] * ab[0] + ap[1] * ab[1] + ap[2] * ab[2]) / l2, 0.0, 1.0) : 0.0;
+    double d[3] = {ap[0] - t * ab[0], ap[1] - t * ab[1], ap[2] - t * ab[2]};
+    return length(d);
+}
+
+bool angleWithin(double angle, double start, double end) {
+    double a = start + std::fmod(std::fmod(angle - start, 2 * kPi) + 2 * kPi, 2 * kPi);
+    return a <= end + 1e-12;
+}
+
+bool sketchMemberDistance(tag_t member, const double position[3], double* distance) {
+    double p[3];
+    toSketch(SKETCH_ask_sketch_of_curve(member), position, p);
+    switch (SKETCH_ask_curve_kind(member)) {
+        case SKETCH_CURVE_POINT: {
+            double q[3];
+            SKETCH_ask_point(member, q);
+            double d[3] = {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
+            *distance = length(d);
+            return true;
+        }
+        case SKETCH_CURVE_LINE: {
+            double a[3], b[3];
+            SKETCH_ask_line(member, a, b);
+            *distance = segmentDistance(p, a, b);
+            return true;
+        }
+        case SKETCH_CURVE_ARC: {
+            double c[3], r = 0, a0 = 0, a1 = 0;
+            SKETCH_ask_arc(member, c, &r, &a0, &a1);
+            double angle = std::atan2(p[1] - c[1], p[0] - c[0]);
+            double inPlane;
+            if (angleWithin(angle, a0, a1)) {
+                inPlane = std::fabs(std::hypot(p[0] - c[0], p[1] - c[1]) - r);
+            } else {
+                double e0 = std::hypot(p[0] - c[0] - r * std::cos(a0), p[1] - c[1] - r * std::sin(a0));
+                double e1 = std::hypot(p[0] - c[0] - r * std::cos(a1), p[1] - c[1] - r * std::sin(a1));
+                inPlane = std::min(e0, e1);
+            }
+            *distance = std::hypot(inPlane, p[2]);
+            return true;
+        }
+        default: return false;  // ellipses and splines are not measured
+    }
+}
+
+}  // namespace
+
+bool MODL_ask_distance_to_point(tag_t object, const double position[3], double* distance) {
+    if (OCC_is_occurrence(object)) object = OCC_ask_prototype(object);
+    if (!object || !distance) return false;
+    double q[3];
+    if (POINT_ask(object, q)) {
+        double d[3] = {position[0] - q[0], position[1] - q[1], position[2] - q[2]};
+        *distance = length(d);
+        return true;
+    }
+    if (SKETCH_is_curve(object)) return sketchMemberDistance(object, position, distance);
+    double s = partToKernel(object);
+    double k[3] = {position[0] * s, position[1] * s, position[2] * s};
+    int result = 0;
+    if (tag_t curve = CURVE_ask_kernel_curve(object)) {
+        QG_GEOM_range_o_t options{};
+        options.o_t_version = 1;
+        options.bound = QG_range_bound_none;
+        options.have_limit[0] = 1;
+        CURVE_ask_interval(object, options.limit[0]);
+        QG_range_1_t range;
+        QG_GEOM_range_vector(curve, k, &options, &result, &range);
+        if (result != QG_range_result_found) return false;
+        *distance = range.distance / s;
+        return true;
+    }
+    if (tag_t topol = TOPOL_ask_kernel_entity(object)) {
+        QG_TOPOL_range_o_t options{};
+        options.o_t_version = 1;
+        options.bound = QG_range_bound_none;
+        QG_range_1_t range;
+        QG_TOPOL_range_vector(topol, k, &options, &result, &range);
+        if (result != QG_range_result_found) return false;
+        *distance = range.distance / s;
+        return true;
+    }
+    return false;
+}
+
+bool MODL_ask_curve_mid_point(tag_t curve, double position[3]) {
+    if (OCC_is_occurrence(curve)) curve = OCC_ask_prototype(curve);
+    if (tag_t kernel = CURVE_ask_kernel_curve(curve)) {
+        double interval[2], p[3];
+        CURVE_ask_interval(curve, interval);
+        QG_CURVE_eval(kernel, (interval[0] + interval[1]) / 2, 0, p);
+        double s = partToKernel(curve);
+        for (int i = 0; i < 3; ++i) position[i] = p[i] / s;
+        return true;
+    }
+    if (!SKETCH_is_curve(curve)) return false;
+    tag_t sketch = SKETCH_ask_sketch_of_curve(curve);
+    double local[3] = {0, 0, 0};
+    switch (SKETCH_ask_curve_kind(curve)) {
+        case SKETCH_CURVE_LINE: {
+            double a[3], b[3];
+            SKETCH_ask_line(curve, a, b);
+            for (int i = 0; i < 3; ++i) local[i] = (a[i] + b[i]) / 2;
+            break;
+        }
+        case SKETCH_CURVE_ARC: {
+            double c[3], r = 0, a0 = 0, a1 = 0;
+            SKETCH_ask_arc(curve, c, &r, &a0, &a1);
+            double m = (a0 + a1) / 2;
+            local[0] = c[0] + r * std::cos(m);
+            local[1] = c[1] + r * std::sin(m);
+            break;
+        }
+        default: return false;
+    }
+    SKETCH_map_to_model(sketch, local, position);
+    return true;
+}

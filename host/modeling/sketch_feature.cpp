@@ -1,0 +1,91 @@
+// The link between a sketch and its feature record: one small object per
+// sketch in the sketch's part.
+#include "vemo/sketch_feature.h"
+
+#include <new>
+
+#include "vemo/error.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+#include "vemo/sketch.h"
+
+namespace Vemo {
+namespace {
+
+class SketchFeatureLink : public OM::TaggedObject {
+public:
+    tag_t m_sketch = NULL_TAG;  // two-way
+    tag_t m_record = NULL_TAG;  // two-way
+    static OM::AttributeId m_sketchAttId, m_recordAttId;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) SketchFeatureLink(classId, context) : nullptr;
+    }
+
+protected:
+    SketchFeatureLink(int classId, void* context) : TaggedObject(classId, context) {}
+};
+OM::AttributeId SketchFeatureLink::m_sketchAttId, SketchFeatureLink::m_recordAttId;
+int SketchFeatureLinkClassId = 0;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct Registrar {
+    Registrar() {
+        using OM::HostAttribute;
+        using L = SketchFeatureLink;
+        int* id = &SketchFeatureLinkClassId;
+        static OM::ClassAttributeStruct attrs[] = {
+            HostAttribute(id, &L::m_sketchAttId, "m_sketch", offsetof(L, m_sketch), 9, 1, 0x4000),
+            HostAttribute(id, &L::m_recordAttId, "m_record", offsetof(L, m_record), 9, 2, 0x4000),
+        };
+        static OM::HostClassRegistration r("Vemo::SKETCH_feature_link", "Vemo::OM::TaggedObject", id, 0, attrs, 2,
+                                           &L::Create, [](void*) -> unsigned int { return sizeof(L); });
+    }
+} g_registrar;
+#pragma GCC diagnostic pop
+
+template <typename F>
+SketchFeatureLink* findLink(tag_t inPartOf, F matches) {
+    PART_part* part = inPartOf ? PART_ask_part_of_object(inPartOf) : nullptr;
+    if (!part) return nullptr;
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part)))
+        if (o->GetClassId() == SketchFeatureLinkClassId && matches(static_cast<SketchFeatureLink*>(o)))
+            return static_cast<SketchFeatureLink*>(o);
+    return nullptr;
+}
+
+FEATURE_RECORD* recordOf(tag_t tag) {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    return o && OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId) ? static_cast<FEATURE_RECORD*>(o) : nullptr;
+}
+
+}  // namespace
+}  // namespace Vemo
+
+using namespace Vemo;
+
+void SKETCH_set_feature(tag_t sketch, FEATURE_RECORD* record) {
+    if (!SKETCH_is_sketch(sketch) || !record ||
+        PART_ask_part_of_object(sketch) != PART_ask_part_of_object(OM_ask_object_tag(record)))
+        ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A sketch feature is a record of the sketch's part.");
+    SketchFeatureLink* link = findLink(sketch, [&](SketchFeatureLink* l) { return l->m_sketch == sketch; });
+    if (!link) {
+        OM::PartitionScope scope(OM::OM_ask_object_partition(TAG_ask_pointer_of_tag(sketch)));
+        link = static_cast<SketchFeatureLink*>(OM_create_object(SketchFeatureLinkClassId));
+        OM_set_tag(link, SketchFeatureLink::m_sketchAttId, sketch);
+    }
+    OM_set_tag(link, SketchFeatureLink::m_recordAttId, OM_ask_object_tag(record));
+}
+
+tag_t SKETCH_ask_sketch_of_feature(tag_t feature) {
+    if (SKETCH_is_sketch(feature)) return feature;
+    if (!recordOf(feature)) return NULL_TAG;
+    SketchFeatureLink* link = findLink(feature, [&](SketchFeatureLink* l) { return l->m_record == feature; });
+    return link && SKETCH_is_sketch(link->m_sketch) ? link->m_sketch : NULL_TAG;
+}
+
+FEATURE_RECORD* SKETCH_ask_feature(tag_t sketch) {
+    if (!SKETCH_is_sketch(sketch)) return nullptr;
+    SketchFeatureLink* link = findLink(sketch, [&](SketchFeatureLink* l) { return l->m_sketch == sketch; });
+    return link ? recordOf(link->m_record) : nullptr;
+}
