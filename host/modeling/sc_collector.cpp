@@ -27,7 +27,8 @@ OM::Object* SC_section::Create(void* memory, int classId, void* context) {
 
 struct ScAccess {
     static OM::AttributeId kindsAttId, anglesAttId, countsAttId, tagsAttId, refsAttId;
-    static OM::AttributeId elementCountsAttId, membersAttId;
+    static OM::AttributeId elementCountsAttId, membersAttId, tolerancesAttId, helpPointsAttId, startMemberAttId,
+        startPointAttId;
 
     static SC_collector* collector(tag_t tag) {
         auto* c = static_cast<SC_collector*>(Modeling::ObjectOfClass(tag, SC_collectorClassId));
@@ -137,6 +138,75 @@ struct ScAccess {
         return c->m_ruleKinds->GetValue(rule);
     }
 
+    static void appendReals(OM::Object* o, const OM::AttributeId& id, OM::DoubleVla*& list,
+                            std::initializer_list<double> values) {
+        int n = count(list);
+        OM_set_array_length(o, id, n + static_cast<int>(values.size()));
+        for (double v : values) list->SetValue(n++, v);
+    }
+    static void addRule(tag_t tag, const std::vector<tag_t>& members, double chaining, double distance, double angle,
+                        const double* help) {
+        SC_section* s = section(tag);
+        OM__log(s);
+        addElement(tag, members);
+        appendReals(s, tolerancesAttId, s->m_tolerances, {chaining, distance, angle});
+        appendReals(s, helpPointsAttId, s->m_helpPoints,
+                    {help ? 1.0 : 0.0, help ? help[0] : 0.0, help ? help[1] : 0.0, help ? help[2] : 0.0});
+    }
+    static int checkedElement(SC_section* s, int element) {
+        int n = count(s->m_elementCounts);
+        if (element < 0 || element >= n) OM::ThrowIndexOutOfRange(element, 0, n - 1);
+        return element;
+    }
+    static void tolerances(tag_t tag, int element, double out[3]) {
+        SC_section* s = section(tag);
+        checkedElement(s, element);
+        for (int i = 0; i < 3; ++i)
+            out[i] = count(s->m_tolerances) >= 3 * (element + 1) ? s->m_tolerances->GetValue(3 * element + i) : 0.0;
+    }
+    static bool helpPoint(tag_t tag, int element, double out[3]) {
+        SC_section* s = section(tag);
+        checkedElement(s, element);
+        if (count(s->m_helpPoints) < 4 * (element + 1) || s->m_helpPoints->GetValue(4 * element) == 0.0) return false;
+        for (int i = 0; i < 3; ++i) out[i] = s->m_helpPoints->GetValue(4 * element + 1 + i);
+        return true;
+    }
+    static void reset(tag_t tag) {
+        SC_section* s = section(tag);
+        OM__log(s);
+        OM_set_array_length(s, elementCountsAttId, 0);
+        OM_set_array_length(s, membersAttId, 0);
+        OM_set_array_length(s, tolerancesAttId, 0);
+        OM_set_array_length(s, helpPointsAttId, 0);
+        s->m_startMember = NULL_TAG;
+    }
+    static void replaceMembers(tag_t tag, int element, const std::vector<tag_t>& members) {
+        SC_section* s = section(tag);
+        checkedElement(s, element);
+        std::vector<std::vector<tag_t>> all;
+        for (int e = 0; e < count(s->m_elementCounts); ++e) all.push_back(e == element ? members : SC_section_members(tag, e));
+        OM__log(s);
+        OM_set_array_length(s, membersAttId, 0);
+        for (std::size_t e = 0; e < all.size(); ++e) {
+            s->m_elementCounts->SetValue(static_cast<int>(e), static_cast<int>(all[e].size()));
+            for (tag_t m : all[e]) appendTag(s, membersAttId, s->m_members, m);
+        }
+    }
+    static std::vector<tag_t> SC_section_members(tag_t tag, int element) { return members(tag, element); }
+    static void setStart(tag_t tag, tag_t member, const double point[3]) {
+        SC_section* s = section(tag);
+        OM__log(s);
+        s->m_startMember = member;
+        for (int i = 0; i < 3; ++i) s->m_startPoint[i] = member && point ? point[i] : 0.0;
+    }
+    static bool start(tag_t tag, tag_t* member, double point[3]) {
+        SC_section* s = section(tag);
+        if (member) *member = s->m_startMember;
+        if (point)
+            for (int i = 0; i < 3; ++i) point[i] = s->m_startPoint[i];
+        return s->m_startMember != NULL_TAG;
+    }
+
     static void addElement(tag_t tag, const std::vector<tag_t>& members) {
         SC_section* s = section(tag);
         appendInt(s, elementCountsAttId, s->m_elementCounts, static_cast<int>(members.size()));
@@ -158,7 +228,8 @@ struct ScAccess {
 };
 
 OM::AttributeId ScAccess::kindsAttId, ScAccess::anglesAttId, ScAccess::countsAttId, ScAccess::tagsAttId,
-    ScAccess::refsAttId, ScAccess::elementCountsAttId, ScAccess::membersAttId;
+    ScAccess::refsAttId, ScAccess::elementCountsAttId, ScAccess::membersAttId, ScAccess::tolerancesAttId,
+    ScAccess::helpPointsAttId, ScAccess::startMemberAttId, ScAccess::startPointAttId;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -183,11 +254,19 @@ void ScAccess::registerClasses() {
                       offsetof(SC_section, m_elementCounts), ints, 1, 0x200),
         HostAttribute(&SC_sectionClassId, &membersAttId, "m_members", offsetof(SC_section, m_members), tags, 2,
                       0x200),
+        HostAttribute(&SC_sectionClassId, &tolerancesAttId, "m_tolerances", offsetof(SC_section, m_tolerances), reals,
+                      3, 0x200),
+        HostAttribute(&SC_sectionClassId, &helpPointsAttId, "m_helpPoints", offsetof(SC_section, m_helpPoints), reals,
+                      3, 0x200),
+        HostAttribute(&SC_sectionClassId, &startMemberAttId, "m_startMember", offsetof(SC_section, m_startMember),
+                      OM::OM_TYPE_TAG, 3),
+        HostAttribute(&SC_sectionClassId, &startPointAttId, "m_startPoint", offsetof(SC_section, m_startPoint),
+                      (3u << 16) | OM::OM_TYPE_REAL, 3),
     };
     static HostClassRegistration r1("Vemo::SC_collector", "Vemo::OM::TaggedObject", &SC_collectorClassId, 0,
                                     collector, 5, &SC_collector::Create,
                                     [](void*) -> unsigned int { return sizeof(SC_collector); });
-    static HostClassRegistration r2("Vemo::SC_section", "Vemo::OM::TaggedObject", &SC_sectionClassId, 0, section, 2,
+    static HostClassRegistration r2("Vemo::SC_section", "Vemo::OM::TaggedObject", &SC_sectionClassId, 0, section, 6,
                                     &SC_section::Create, [](void*) -> unsigned int { return sizeof(SC_section); });
 }
 #pragma GCC diagnostic pop
@@ -235,4 +314,31 @@ std::vector<tag_t> SC_section_ask_members(tag_t section, int element) { return S
 tag_t SC_ask_edge_of_member(tag_t member) {
     if (Vemo::Modeling::IsHostTopol(member, QG_CLASS_edge)) return member;
     return EDGEREF_ask_edge(member);
+}
+
+void SC_section_add_curves_rule(tag_t section, const std::vector<tag_t>& curves, double chainingTolerance,
+                                double distanceTolerance, double angleTolerance, const double* helpPoint) {
+    ScAccess::addRule(section, curves, chainingTolerance, distanceTolerance, angleTolerance, helpPoint);
+}
+void SC_section_ask_rule_tolerances(tag_t section, int element, double tolerances[3]) {
+    ScAccess::tolerances(section, element, tolerances);
+}
+bool SC_section_ask_help_point(tag_t section, int element, double point[3]) {
+    return ScAccess::helpPoint(section, element, point);
+}
+std::vector<tag_t> SC_section_ask_all_members(tag_t section) {
+    std::vector<tag_t> all;
+    for (int e = 0; e < SC_section_ask_element_count(section); ++e)
+        for (tag_t m : SC_section_ask_members(section, e)) all.push_back(m);
+    return all;
+}
+void SC_section_reset(tag_t section) { ScAccess::reset(section); }
+void SC_section_replace_members(tag_t section, int element, const std::vector<tag_t>& members) {
+    ScAccess::replaceMembers(section, element, members);
+}
+void SC_section_set_start(tag_t section, tag_t member, const double point[3]) {
+    ScAccess::setStart(section, member, point);
+}
+bool SC_section_ask_start(tag_t section, tag_t* member, double point[3]) {
+    return ScAccess::start(section, member, point);
 }

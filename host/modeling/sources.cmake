@@ -1,4 +1,5 @@
 list(APPEND VEMO_HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/curve_conic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extrude.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flatten.cpp

@@ -11,7 +11,10 @@
 #include "vemo/extrude.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/curve_conic.h"
+#include "vemo/modeling.h"
 #include "vemo/object.h"
+#include "vemo/sc.h"
 #include "vemo/sketch.h"
 
 namespace {
@@ -179,6 +182,62 @@ TEST_F(SketchTest, ExtrudeRecordsKeepTheirSectionAndTakeNewLimits) {
 
     EXPECT_EQ(EXTRUDE_ask_parms(nullptr), nullptr);
     EXPECT_EQ(kt::CodeOf([&] { EXTRUDE_update_limits(nullptr, 1, d.limits, false); }), EXTRUDE_ERR_NOT_EXTRUDE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SketchTest, SectionRulesKeepTolerancesHelpPointsAndStart) {
+    double a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {10, 5, 0};
+    tag_t l1 = CURVE_create_line(a, b), l2 = CURVE_create_line(b, c);
+    tag_t section = SC_create_section();
+    double help[3] = {1, 2, 3};
+    SC_section_add_curves_rule(section, {l1, l2}, 1e-8, 2e-8, 1e-10, help);
+    SC_section_add_element(section, {l2});
+    ASSERT_EQ(SC_section_ask_element_count(section), 2);
+    double tol[3], point[3];
+    SC_section_ask_rule_tolerances(section, 0, tol);
+    EXPECT_DOUBLE_EQ(tol[1], 2e-8);
+    EXPECT_DOUBLE_EQ(tol[2], 1e-10);
+    EXPECT_TRUE(SC_section_ask_help_point(section, 0, point));
+    EXPECT_DOUBLE_EQ(point[2], 3);
+    SC_section_ask_rule_tolerances(section, 1, tol);
+    EXPECT_DOUBLE_EQ(tol[0], 0.0);
+    EXPECT_FALSE(SC_section_ask_help_point(section, 1, point));
+    EXPECT_EQ(SC_section_ask_all_members(section), (std::vector<tag_t>{l1, l2, l2}));
+
+    SC_section_replace_members(section, 0, {l2});
+    EXPECT_EQ(SC_section_ask_members(section, 0), (std::vector<tag_t>{l2}));
+    EXPECT_EQ(SC_section_ask_members(section, 1), (std::vector<tag_t>{l2}));
+    SC_section_ask_rule_tolerances(section, 0, tol);
+    EXPECT_DOUBLE_EQ(tol[1], 2e-8) << "the rule keeps its tolerances";
+
+    int mark = UNDO_ZAN_set_mark(0, "section");
+    SC_section_set_start(section, l2, c);
+    tag_t start = 0;
+    EXPECT_TRUE(SC_section_ask_start(section, &start, point));
+    EXPECT_EQ(start, l2);
+    EXPECT_DOUBLE_EQ(point[1], 5);
+    SC_section_reset(section);
+    EXPECT_EQ(SC_section_ask_element_count(section), 0);
+    EXPECT_FALSE(SC_section_ask_start(section, &start, point));
+    UNDO_ZAN_undo_to_mark(mark, "section");
+    EXPECT_EQ(SC_section_ask_element_count(section), 2);
+    EXPECT_FALSE(SC_section_ask_start(section, &start, point));
+}
+
+TEST(CurveConic, EllipsesRunFromTheMajorAxis) {
+    QG_AXIS2_sf_t basis = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+    tag_t e = 0;
+    ASSERT_EQ(CURVE_make_ellipse(&basis, 3, 2, &e), 0);
+    EXPECT_EQ(kt::ClassOf(e), QG_CLASS_ellipse);
+    double p[3];
+    QG_CURVE_eval(e, 0, 0, p);
+    EXPECT_NEAR(p[1], 3, 1e-12);
+    QG_CURVE_eval(e, kPi / 2, 0, p);
+    EXPECT_NEAR(p[0], 1 - 2, 1e-12);  // towards axis x reference = -x
+    EXPECT_EQ(kt::CodeOf([&] { CURVE_make_ellipse(&basis, 1, 2, &e); }), QG_ERROR_bad_value);
 }
 
 }  // namespace

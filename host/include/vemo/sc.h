@@ -42,6 +42,12 @@ private:
     friend struct ScAccess;
     OM::IntVla* m_elementCounts = nullptr;  // members of each element
     OM::TagVla* m_members = nullptr;        // edges, edge references or curves
+    // Each element is one rule: its chaining, distance and angle tolerances
+    // (three values an element) and its help point (a flag and three values).
+    OM::DoubleVla* m_tolerances = nullptr;
+    OM::DoubleVla* m_helpPoints = nullptr;
+    tag_t m_startMember = NULL_TAG;  // where the section's output starts
+    double m_startPoint[3] = {0, 0, 0};
 };
 
 extern int SC_collectorClassId;
@@ -75,3 +81,24 @@ std::vector<tag_t> SC_section_ask_members(tag_t section, int element);
 // The host edge a member stands for (an edge, or the edge of an edge
 // reference); NULL_TAG for curves and anything else.
 tag_t SC_ask_edge_of_member(tag_t member);
+
+// Rules of sections: an element added as an explicit-curves rule keeps its
+// chaining, distance and angle tolerances and an optional help point (an
+// element added with SC_section_add_element has tolerances 0 and none).
+void SC_section_add_curves_rule(tag_t section, const std::vector<tag_t>& curves, double chainingTolerance,
+                                double distanceTolerance, double angleTolerance, const double* helpPoint);
+// Tolerances of an element: chaining, distance, angle.
+void SC_section_ask_rule_tolerances(tag_t section, int element, double tolerances[3]);
+// The help point of an element; false without one.
+bool SC_section_ask_help_point(tag_t section, int element, double point[3]);
+// Every member of every element, in order.
+std::vector<tag_t> SC_section_ask_all_members(tag_t section);
+// Removes every element and the start (logged for undo).
+void SC_section_reset(tag_t section);
+// Replaces the members of an element, keeping its tolerances.
+void SC_section_replace_members(tag_t section, int element, const std::vector<tag_t>& members);
+// Where the output starts: a member and a point on it (part units); the
+// start is cleared with a null member.
+void SC_section_set_start(tag_t section, tag_t member, const double point[3]);
+// False without a start.
+bool SC_section_ask_start(tag_t section, tag_t* member, double point[3]);
