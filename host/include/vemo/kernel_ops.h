@@ -320,3 +320,64 @@ int QG_BODY_make_section(tag_t target, int n_tools, const tag_t* tools, const QG
 // The same with surfaces taken round the solid.
 int QG_BODY_make_section_with_surfs(tag_t body, int n_surfs, const tag_t* surfs, const QG_section_o_t* options,
                                     int* n_bodies, tag_t** bodies, QG_TRACK_r_t* tracking);
+
+// ---------------------------------------------------------------------------
+// Sheets and topology.
+
+// A new sheet body of copies of faces of one body that share edges (each
+// face, edge and vertex with a copy of its attributes). Faces that make
+// more than one sheet, or lie in different bodies, raise
+// QG_ERROR_sheet_from_faces.
+int QG_FACE_make_sheet_body(int n_faces, const tag_t* faces, tag_t* body);
+// One new sheet body per group of the faces that share edges in one body.
+int QG_FACE_make_sheet_bodies(int n_faces, const tag_t* faces, int* n_bodies, tag_t** bodies);
+// A sheet body of one face on the surface over the parameter box (u low, v
+// low, u high, v high), which must lie in the surface's range.
+int QG_SURF_make_sheet_body(tag_t surf, QG_UVBOX_t uvbox, tag_t* body);
+
+typedef struct QG_BODY_sew_bodies_o_s {
+    int o_t_version;     // 1 to 6
+    logical keep_sheets; // a sewn closed shell stays a sheet (else it becomes a solid)
+} QG_BODY_sew_bodies_o_t;
+
+// Sews sheets whose edges meet within the tolerance. Each group sewn
+// together becomes one body: the first of them in the given order keeps its
+// tag and changes in place, the others are consumed (their faces, edges and
+// vertices carried over with their attributes); a closed group becomes a
+// solid. Sheets sewn to no other are left as they were. The sewn and the
+// unsewn bodies are handed out (outputs may be null).
+int QG_BODY_sew_bodies(int n_bodies, const tag_t* bodies, double tolerance, const QG_BODY_sew_bodies_o_t* options,
+                       int* n_sewn, tag_t** sewn, int* n_unsewn, tag_t** unsewn);
+// Turns a sheet over: every face's normal reverses; tags stay.
+int QG_BODY_reverse_orientation(tag_t body);
+// Fills holes of sheet faces: the loops (each a hole) go with their edges.
+int QG_LOOP_delete_from_sheet_body(int n_loops, const tag_t* loops);
+
+enum {
+    QG_FACE_heal_grow = 24410,  // the neighbours of a solid's faces grow to close the gap (default)
+    QG_FACE_heal_none = 24411   // the faces go and leave an opening (a solid becomes a sheet)
+};
+
+typedef struct QG_FACE_delete_o_s {
+    int o_t_version;  // 1 or 2
+    int heal;         // 0 or QG_FACE_heal_*
+} QG_FACE_delete_o_t;
+
+// Deletes faces of one body. A solid's neighbouring faces grow over the gap
+// (Open CASCADE's defeaturing; QG_ERROR_local_op_failed when they cannot),
+// unless told to leave an opening; a sheet loses the faces.
+int QG_FACE_delete(int n_faces, const tag_t* faces, const QG_FACE_delete_o_t* options, QG_TRACK_r_t* tracking,
+                   QG_RESULT_r_t* results);
+// Merges the body's faces that lie on one surface and edges that lie on one
+// curve, and drops vertices no longer needed: a merged face or edge keeps
+// the oldest tag and its attributes.
+int QG_TOPOL_delete_redundant(tag_t topol);
+// Deletes edges of one body: edges of a wire, edges inside a face (ending
+// inside it or used twice by it), and edges between two faces on one
+// surface, which become one face. Edges that bound a face or lie between
+// faces on different surfaces: QG_ERROR_unsupported.
+int QG_EDGE_delete(int n_edges, const tag_t* edges);
+// Cuts a wire body at a vertex: the edge gets a vertex of its own there.
+// When the wire falls apart the body keeps the first piece and the others
+// become new bodies; all are handed out, the body first.
+int QG_VERTEX_remove_edge(tag_t vertex, tag_t edge, int* n_bodies, tag_t** bodies);
