@@ -6,6 +6,7 @@
 #include "ship/no/ind/core/Ship_SmFreeGuard.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_cutting_face.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/marking/MarkingLineUtils.h"
 #include "ship/no/ind/rules/shipzr_string_attributes.h"
@@ -172,7 +173,7 @@ bool SHIP_UTILS_is_cutting_side_face(tag_t object) { return object && isCuttingS
 
 int SHIP_EXCESS_MATERIAL_find_edges(tag_t face, tag_t** edges) {
     if (edges) *edges = nullptr;
-    if (!face || SHIP_UTILS_is_cutting_side_face(face)) return 0;
+    if (!face || SHIP_EXCESS_MATERIAL_is_cutting_face(face)) return 0;
     tag_t kernelFace = TOPOL_ask_kernel_entity(face);
     if (!isLive(kernelFace)) return 0;
     std::string name = cuttingSideName();
