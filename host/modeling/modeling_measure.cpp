@@ -5,7 +5,11 @@
 #include <cmath>
 
 #include "modeling_internal.h"
+#include "vemo/body_topology.h"
 #include "vemo/error.h"
+#include "vemo/kernel_store.h"
+#include "vemo/om_vla.h"
+#include "vemo/part.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/sm.h"
@@ -195,10 +199,15 @@ bool SMOF_find_opposite_face(tag_t kernelFace, const double* start, SMOF_result_
     return found;
 }
 
-int DEVCHK_edge_to_edge(tag_t kernelA, tag_t kernelB, double tolerance, int count, double angleTolerance,
-                        int* nRecords, DEVCHK_record_s** records) {
+int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double angleTolerance, int* nRecords,
+                        DEVCHK_record_s** records) {
     *nRecords = 0;
     *records = nullptr;
+    tag_t kernelA = TOPOL_ask_kernel_entity(a), kernelB = TOPOL_ask_kernel_entity(b);
+    double scale[2];
+    PART_part* work = CONTEXT_ask_work_part();
+    QG_UNITS_ask_scale_pair(work && PART_ask_units(work) == PART_UNITS_ENGLISH ? QG_UNITS_inch : QG_UNITS_millimetre,
+                            scale);
     int ca = classOf(kernelA), cb = classOf(kernelB);
     tag_t edge = 0, other = 0;
     if (cb == QG_CLASS_edge) {
@@ -226,7 +235,7 @@ int DEVCHK_edge_to_edge(tag_t kernelA, tag_t kernelB, double tolerance, int coun
     QG_TOPOL_range_o_t options{};
     options.o_t_version = 1;
     options.bound = QG_range_bound_none;
-    options.tolerance = tolerance;
+    options.tolerance = tolerance * scale[0];
     for (int i = 0; i < count; ++i) {
         DEVCHK_record_s& r = out[i];
         r = DEVCHK_record_s{1, {0, 0, 0}, {0, 0, 0}, 0.0, 0.0};
@@ -259,7 +268,7 @@ int DEVCHK_edge_to_edge(tag_t kernelA, tag_t kernelB, double tolerance, int coun
             r.status = range.end.type == QG_CLASS_edge ? 0 : 3;
         }
         for (int k = 0; k < 3; ++k) r.vector2[k] = v2[k];
-        r.distance = range.distance;
+        r.distance = range.distance * scale[1];
         double c = std::min(1.0, std::fabs(dot(t, v2)));
         r.angle = std::acos(c) * 180.0 / kPi;
     }

@@ -12,6 +12,7 @@
 #include "vemo/modeling_measure.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
+#include "vemo/om_vla.h"
 #include "vemo/body_topology.h"
 #include "vemo/sm.h"
 
@@ -28,7 +29,13 @@ constexpr double kPi = 3.14159265358979323846;
 class FixtureBody : public FEATURE_PARMS {
 public:
     int m_builder = 0;
-    static OM::AttributeId m_builderAttId;
+    OM::PointerVla* m_labels = nullptr;  // owned FREF_label objects
+    static OM::AttributeId m_builderAttId, m_labelsAttId;
+    void GetLabelTable(FREF_label*** labels, int* count) const override { GetLabelTableDo(m_labels, labels, count); }
+    void SetLabelTable(FREF_label** labels, int count) override {
+        SetLabelTableDo(this, m_labelsAttId, m_labels, labels, count);
+    }
+    void SetOneLabel(FREF_label* label) override { SetOneLabelDo(this, m_labelsAttId, m_labels, label); }
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) FixtureBody(classId, context) : nullptr;
     }
@@ -36,7 +43,7 @@ public:
 protected:
     FixtureBody(int classId, void* context) : FEATURE_PARMS(classId, context) {}
 };
-OM::AttributeId FixtureBody::m_builderAttId;
+OM::AttributeId FixtureBody::m_builderAttId, FixtureBody::m_labelsAttId;
 int g_classId = 0;
 
 std::map<int, std::function<tag_t()>>& builders() {
@@ -56,12 +63,15 @@ void registerClass() {
     static bool done = false;
     if (done) return;
     done = true;
+    static const char* const labelRef[] = {"Vemo::FREF_label"};
     static OM::ClassAttributeStruct attrs[] = {
         OM::HostAttribute(&g_classId, &FixtureBody::m_builderAttId, "m_builder", offsetof(FixtureBody, m_builder), 3,
                           1),
+        OM::HostAttribute(&g_classId, &FixtureBody::m_labelsAttId, "m_labels", offsetof(FixtureBody, m_labels),
+                          0xffff0004, 2, 0x10200, labelRef, 1),
     };
     new OM::HostClassRegistration("PlateFx::FixtureBody", "Vemo::FEATURE_PARMS", &g_classId, OM::OM_CLASS_SUB_OBJECT,
-                                  attrs, 1, &FixtureBody::Create,
+                                  attrs, 2, &FixtureBody::Create,
                                   [](void*) -> unsigned int { return sizeof(FixtureBody); });
     FMI_set_create_body(g_classId, &createBody);
 }
@@ -117,6 +127,11 @@ tag_t MakeBody(const std::function<tag_t()>& builder) {
 }
 
 FEATURE_RECORD* RecordOfBody(tag_t body) { return FREC_ask_frec_of_object(body); }
+
+void AddLabel(FEATURE_RECORD* record, int index, const std::vector<tag_t>& entities) {
+    FREF_label* label = FREF_label_create(record, index, static_cast<int>(entities.size()), entities.data());
+    record->GetParms()->SetOneLabel(label);
+}
 
 tag_t FlatPlate(double lx, double ly, double t, double z0) {
     QG_AXIS2_sf_t frame = {{lx / 2 * kMm, ly / 2 * kMm, z0 * kMm}, {0, 0, 1}, {1, 0, 0}};

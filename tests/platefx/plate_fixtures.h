@@ -39,6 +39,9 @@ Vemo::PART_part* NewPart(const std::string& name, int units = PART_UNITS_METRIC)
 tag_t MakeBody(const std::function<tag_t()>& builder);
 // The feature record that built the body.
 FEATURE_RECORD* RecordOfBody(tag_t body);
+// Adds a face label of that index to the record's label table (fixture
+// features keep one), standing for the entities (face references, faces).
+void AddLabel(FEATURE_RECORD* record, int index, const std::vector<tag_t>& entities);
 
 // Kernel bodies (metres), sizes in millimetres.
 tag_t FlatPlate(double lx = 200, double ly = 100, double t = 10, double z0 = 0);

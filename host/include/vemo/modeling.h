@@ -6,6 +6,7 @@
 #pragma once
 #include <vector>
 
+#include "vemo/feature.h"
 #include "vemo/om_attribute.h"
 
 namespace Vemo {
@@ -158,6 +159,15 @@ void CURVE_ask_interval(tag_t curve, double interval[2]);
 // kept for the session.
 void DISPLAY_set_color(tag_t object, int color);
 int DISPLAY_ask_color(tag_t object);
+
+// --- Face labels and attribute copies -------------------------------------------
+// The entities of the feature's face labels that stand for the kernel face (a
+// face reference to one of its host faces, or the host face): every entity of
+// each such label, in label order. Empty for a feature without a label table.
+std::vector<tag_t> FREF_label_find_refd_of_face(tag_t kernelFace, FEATURE_RECORD* record);
+// Copies every user attribute of one object onto another (replacing those of
+// the same title and type) and, with copyDisplay, the colour.
+void ES_copy_all_attributes(tag_t from, tag_t to, bool copyDisplay);
 
 // --- Tolerances -------------------------------------------------------------------
 // The modelling distance tolerance of the work part in part units (0.01 mm,

@@ -2,7 +2,9 @@
 // points on faces and edges, the sheet-metal solver's opposite-face search,
 // the deviation check between an edge and a face or edge, the tangent index
 // of direct modelling, the closest-edge search and the sheet normal of a
-// body. Everything here works in kernel units (metres) on kernel tags.
+// body. Everything here works in kernel units (metres) on kernel tags,
+// except the deviation check, which like other host services takes host
+// entities and part units.
 #pragma once
 #include <set>
 #include <vector>
@@ -40,16 +42,17 @@ struct SMOF_result_s {
 };
 bool SMOF_find_opposite_face(tag_t kernelFace, const double* start, SMOF_result_s* result);
 
-// Deviation check of an edge against a face or another edge: `count` points
-// spread along the edge (both ends included) are measured against the other
-// entity. Each record: the status (0 the point projects inside the other
-// entity, 3 onto its boundary, 1 nothing found), the edge's unit tangent and
-// the other entity's direction there (for a face, the tangent projected into
-// the face's tangent plane; for an edge, its tangent), the distance and the
-// angle between the two directions (degrees). Either argument may be the
-// edge; the other may be a face or an edge. Returns 0 and host memory the
-// caller frees (SM_free), or MODL_ERR_BAD_CHECK when neither is an edge, an
-// argument is no live face or edge, or the count is below 2.
+// Deviation check of an edge against a face or another edge (host faces and
+// edges; part units): `count` points spread along the edge (both ends
+// included) are measured against the other entity. Each record: the status
+// (0 the point projects inside the other entity, 3 onto its boundary, 1
+// nothing found), the edge's unit tangent and the other entity's direction
+// there (for a face, the tangent projected into the face's tangent plane; for
+// an edge, its tangent), the distance and the angle between the two
+// directions (degrees). Either argument may be the edge; the other may be a
+// face or an edge. Returns 0 and host memory the caller frees (SM_free), or
+// MODL_ERR_BAD_CHECK when neither is an edge, an argument has no live kernel
+// face or edge, or the count is below 2.
 struct DEVCHK_record_s {
     int status;
     double vector1[3];
@@ -57,8 +60,8 @@ struct DEVCHK_record_s {
     double distance;
     double angle;
 };
-int DEVCHK_edge_to_edge(tag_t kernelA, tag_t kernelB, double tolerance, int count, double angleTolerance,
-                        int* nRecords, DEVCHK_record_s** records);
+int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double angleTolerance, int* nRecords,
+                        DEVCHK_record_s** records);
 
 namespace Vemo {
 namespace ModlDirect {
