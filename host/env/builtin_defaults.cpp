@@ -22,6 +22,24 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Manufacturing_Cutting_Weld_Gap_Tolerance_MU", "2.0"},
         {"PMAN_Ship_Manufacturing_Cutting_Weld_Gap_Tolerance_EU", "0.08"},
         {"PMAN_Ship_Manufacturing_Cutting_Tangent_Face_Threshold", "5.0"},
+        // Flattening of plates for their flat blank sizes: mild steel in MPa
+        // (metric) and psi (English units), angles in degrees; a thickness of
+        // 0 means "measure the plate".
+        {"ORVOSM_PlykonYieldStress_MU", "235"},
+        {"ORVOSM_PlykonYieldStress_EU", "34084"},
+        {"ORVOSM_PlykonElasticModulus_MU", "210000"},
+        {"ORVOSM_PlykonElasticModulus_EU", "30458000"},
+        {"ORVOSM_PlykonTangentModulus_MU", "2100"},
+        {"ORVOSM_PlykonTangentModulus_EU", "304580"},
+        {"ORVOSM_PlykonMinimumModulus_MU", "1"},
+        {"ORVOSM_PlykonMinimumModulus_EU", "145"},
+        {"ORVOSM_PlykonAngTol_MU", "0.5"},
+        {"ORVOSM_PlykonAngTol_EU", "0.5"},
+        {"ORVOSM_PlykonThickness_MU", "0"},
+        {"ORVOSM_PlykonThickness_EU", "0"},
+        {"ORVOSM_PlykonPoissonRatio", "0.3"},
+        {"ORVOSM_PlykonRValue", "1"},
+        {"ORVOSM_PlykonNeutralFactor", "0.5"},
     };
     return d;
 }
