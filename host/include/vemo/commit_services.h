@@ -1,0 +1,86 @@
+// What feature builders need of the session beyond records and parts when
+// they commit: the body references a record modifies, the target body of a
+// part's modelling side, the work occurrence, the attribute holder of a part
+// and the collaborative-design utilities that supply one part per design
+// element, and the manufacturing/design mark of features.
+//
+// This host has no assembly occurrences: the work occurrence is the work
+// part, and making an occurrence the work occurrence makes its part the work
+// part.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "vemo/types.h"
+
+namespace Vemo {
+class FEATURE_RECORD;
+class FEATURE_PARMS;
+class CM_part;
+}  // namespace Vemo
+
+// The body references the record works on (a multiple-body feature's
+// bodies), in order.
+std::vector<tag_t> FREC__ask_modify_brefs(const Vemo::FEATURE_RECORD* record);
+
+// One reference a record takes: `replaces` is the reference it takes the
+// place of (NULL_TAG for none).
+struct FREC_bref_replacement_s {
+    tag_t bref = NULL_TAG;
+    tag_t replaces = NULL_TAG;
+    int flag = 1;
+    const void* recipe = nullptr;
+};
+// Makes the record use the added references. The feature layer keeps a
+// record's use of a reference until the record goes, so `stale` references
+// are reported as no longer worked on but stay registered.
+void FREC_replace_brefs(Vemo::FEATURE_RECORD* record, int count, const FREC_bref_replacement_s* added, int staleCount,
+                        const tag_t* stale);
+// The kernel body the next feature of the part's modelling side works on.
+void BREF_set_current_target(Vemo::CM_part* part, tag_t kernelBody);
+tag_t BREF_ask_current_target(const Vemo::CM_part* part);
+
+// The work occurrence (the work part's tag here) and its quiet change.
+tag_t CONTEXT_ask_work_occ();
+void CONTEXT_set_work_occ_quiet(tag_t occurrence);
+
+// The object that holds a part's user attributes: the part itself.
+tag_t ES_get_part_attribute_from_part(tag_t part);
+
+// The manufacturing/design mode mark of a feature's parameters (0 none, 1
+// marked as a manufacturing feature, other values kept as they are). Stored
+// with the feature's record and undone with it.
+int FEATURE_PARMS_ask_mfg_design_mode_tag(const Vemo::FEATURE_PARMS* parms);
+void FEATURE_PARMS_set_mfg_design_mode_tag(Vemo::FEATURE_PARMS* parms, int mark);
+
+// The orientation of the work coordinate system, row by row (its X, Y and Z
+// axes in absolute coordinates); the identity until it is set.
+void CONTEXT_ask_wcs_orientation(double matrix[9]);
+void CONTEXT_set_wcs_orientation(const double matrix[9]);
+// result = a * b for 3 x 3 matrices row by row: the rows of a, given in the
+// coordinates whose axes are the rows of b, in absolute coordinates.
+void MTX3_multiply_t(const double a[9], const double b[9], double result[9]);
+// The position of a point object; false for a tag that is no point.
+bool SESSION_ask_point_position(tag_t point, double position[3]);
+
+namespace Vemo {
+namespace CPD {
+
+// The collaborative-design utilities: the parts of a design element.
+class ICPDUtils {
+public:
+    virtual ~ICPDUtils() = default;
+    // `count` part tags in host memory (SM_free), NULL_TAG where the element
+    // has no part.
+    virtual tag_t* AskDesignElementParts(const char* designElement, tag_t assembly, int count) = 0;
+    // Makes the part the one in which the following creation takes place.
+    virtual void SetCreationPart(tag_t part) = 0;
+};
+
+ICPDUtils* AskUtils();
+// The session's design elements: the parts of an element of an assembly.
+void RegisterDesignElementParts(const char* designElement, tag_t assembly, const std::vector<tag_t>& parts);
+void ClearDesignElements();
+
+}  // namespace CPD
+}  // namespace Vemo

@@ -1,0 +1,57 @@
+// Journals: text files of automation calls, one call a line, which the host
+// records from a session and replays through the same automation registry.
+//
+//   # a comment
+//   @session.NewPart(filename="out/deck.prt", units=Millimeters)
+//   $builder1 = Features.ShipCollection(@work).CreateCompareModeBuilder()
+//   $builder1.CompareEmphasizeMode = ManufacturingMode
+//   $object1 = $builder1.Commit()
+//   $builder1.Destroy()
+//   @session.SavePart()
+//
+// A line is a method call (`OBJECT.Method(name=value, ...)`, results bound to
+// `$variables` on the left), a property read (`$x = OBJECT.Property`) or a
+// property write by name (`OBJECT.Property = value`, matched as the property
+// owners match names: any letter case, or the snake_case alias). OBJECT is a
+// `$variable` bound earlier, `@work` (the work part), `@session` (the host
+// session: parts), `#123` (an object by tag) or `Class(OBJECT)`, which names
+// the automation class the call goes to (the ship collection is the work
+// part: `Features.ShipCollection(@work)`). Values: numbers, "texts" (with \"
+// \\ \n \t escapes), true, false, null, enumeration members by name, objects,
+// (x, y, z) structures and [a, b] arrays.
+//
+// Replay stops at the first line that fails (a syntax error, an unknown
+// class, member, property, object or enumeration member, a value of the
+// wrong kind, a call that returns a non-zero code) and reports the file, the
+// line and the code. Every builder commit runs under its own undo mark, so a
+// failing commit leaves the part as the previous commit left it.
+#pragma once
+#include <string>
+
+namespace Vemo {
+namespace Journal {
+
+struct ReplayResult {
+    int code = 0;           // 0 when every line ran
+    std::string file;       // the journal, and the failing line (1-based)
+    int line = 0;
+    std::string message;    // "FILE:LINE: error CODE: TEXT"
+    int callsRun = 0;       // lines that ran (comments and blank lines not counted)
+};
+
+ReplayResult ReplayFile(const std::string& path);
+// `name` stands for the file in messages.
+ReplayResult ReplayText(const std::string& text, const std::string& name);
+
+// Starts recording every journalled call of the session into the file (or,
+// with a null path, only into memory). Raises JAM_ERR_JOURNAL_FILE when the
+// file cannot be written. A recording started while another runs replaces it.
+void StartRecording(const char* path);
+void StopRecording();
+bool IsRecording();
+// The text recorded since StartRecording (also after StopRecording, until the
+// next start).
+std::string RecordedText();
+
+}  // namespace Journal
+}  // namespace Vemo

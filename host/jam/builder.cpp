@@ -1,0 +1,134 @@
+// The builder bases, their registration with the object manager, and the
+// host's commit of a builder under an undo mark.
+#include "vemo/builder.h"
+
+#include <exception>
+
+#include "jam_internal.h"
+#include "vemo/feature.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace Vemo {
+
+int JAX_BASE_BUILDERClassId = 0;
+int JAX_BUILDERClassId = 0;
+int JAX_FEAT_BUILDERClassId = 0;
+int COMPONENT_builderClassId = 0;
+
+namespace {
+
+// The builder bases are abstract and keep no persistent data of their own:
+// a builder lives for one dialog or journal session and is never saved.
+struct BuilderClassRegistration {
+    BuilderClassRegistration() {
+        struct Row {
+            const char* name;
+            const char* super;
+            int* id;
+        };
+        static const Row rows[] = {
+            {"Vemo::JAX_BASE_BUILDER", "Vemo::OM::TaggedObject", &JAX_BASE_BUILDERClassId},
+            {"Vemo::JAX_BUILDER", "Vemo::JAX_BASE_BUILDER", &JAX_BUILDERClassId},
+            {"Vemo::JAX_FEAT_BUILDER", "Vemo::JAX_BUILDER", &JAX_FEAT_BUILDERClassId},
+            {"Vemo::COMPONENT_builder", "Vemo::JAX_BASE_BUILDER", &COMPONENT_builderClassId},
+        };
+        for (const Row& r : rows)
+            new OM::ClassRegistrant(r.name, 0, nullptr, r.id, 1, OM::OM_CLASS_ABSTRACT, 0, nullptr, r.super, r.name, 0,
+                                    nullptr, 1, nullptr, nullptr, nullptr, nullptr);
+    }
+} g_builderClasses;
+
+template <typename T>
+T* objectOfTag(tag_t tag) {
+    return dynamic_cast<T*>(OM::TAG_ask_pointer_of_tag(tag));
+}
+
+}  // namespace
+
+JAX_BASE_BUILDER::~JAX_BASE_BUILDER() = default;
+JAX_BUILDER::~JAX_BUILDER() = default;
+JAX_FEAT_BUILDER::~JAX_FEAT_BUILDER() = default;
+COMPONENT_builder::~COMPONENT_builder() = default;
+
+int JAX_BASE_BUILDER::validate_nothrow() { return 0; }
+tag_t JAX_BASE_BUILDER::commit() { return NULL_TAG; }
+bool JAX_BASE_BUILDER::needs_defaults() const { return true; }
+
+char* JAX_BASE_BUILDER::ask_journal_class_name() const {
+    std::string cls = JAM::AskObjectClass(ask_tag());
+    if (cls.empty()) cls = OM::OM_ask_class_name(GetClassId());
+    return SM_string_copy(cls.c_str());
+}
+
+PART_part* JAX_BASE_BUILDER::ask_owning_part() const {
+    return objectOfTag<PART_part>(m_owningPart);
+}
+
+void JAX_BASE_BUILDER::init_base_builder(PART_part* part) {
+    m_owningPart = part ? part->ask_tag() : NULL_TAG;
+}
+
+int JAX_FEAT_BUILDER::commit_feature(FEATURE_RECORD** record) {
+    (void)record;
+    return 0;
+}
+
+tag_t JAX_FEAT_BUILDER::commit() {
+    FEATURE_RECORD* record = get_frec();
+    int code = commit_feature(&record);
+    if (code) ERROR_raise("host/jam/builder", __LINE__, code, nullptr);
+    m_committed = record ? record->ask_tag() : NULL_TAG;
+    return m_committed;
+}
+
+bool JAX_FEAT_BUILDER::needs_defaults() const { return get_mode() == MODE_CREATE; }
+
+FEATURE_RECORD* JAX_FEAT_BUILDER::get_frec() const {
+    return objectOfTag<FEATURE_RECORD>(m_record);
+}
+
+CM_part* JAX_FEAT_BUILDER::ask_cm_part() const {
+    return objectOfTag<CM_part>(m_cmPart);
+}
+
+void JAX_FEAT_BUILDER::init_feat_builder(CM_part* cmPart, FEATURE_RECORD* record) {
+    m_cmPart = cmPart ? cmPart->ask_tag() : NULL_TAG;
+    m_record = record ? record->ask_tag() : NULL_TAG;
+    init_base_builder(cmPart ? CM_ask_part(cmPart) : nullptr);
+}
+
+JAX_BASE_BUILDER* JAX_ask_builder(void* object) {
+    if (!object) ERROR_raise("host/jam/builder", __LINE__, ERROR_NULL_PTR, "null ptr");
+    auto* builder = dynamic_cast<JAX_BASE_BUILDER*>(static_cast<OM::Object*>(object));
+    if (!builder) JAM::Internal::Raise(JAM_ERR_NOT_A_BUILDER, "object %u is not a builder",
+                                      OM::OM_ask_object_tag(static_cast<OM::Object*>(object)));
+    return builder;
+}
+
+tag_t JAX_commit_builder(JAX_BASE_BUILDER* builder) {
+    if (!builder) ERROR_raise("host/jam/builder", __LINE__, ERROR_NULL_PTR, "null ptr");
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "Commit");
+    try {
+        int code = builder->validate_nothrow();
+        if (code) ERROR_raise("host/jam/builder", __LINE__, code, nullptr);
+        tag_t made = builder->commit();
+        // What the commit changed is rebuilt now; a feature that cannot be
+        // built fails the commit.
+        if (int failed = UPDATE_do_update()) ERROR_raise("host/jam/builder", __LINE__, failed, nullptr);
+        UNDO_ZAN_delete_mark(mark, "Commit");
+        return made;
+    } catch (...) {
+        UNDO_ZAN_undo_to_mark(mark, "Commit");
+        UNDO_ZAN_delete_mark(mark, "Commit");
+        throw;
+    }
+}
+
+void JAX_destroy_builder(JAX_BASE_BUILDER* builder) {
+    if (!builder) ERROR_raise("host/jam/builder", __LINE__, ERROR_NULL_PTR, "null ptr");
+    OM::OM_delete_object(builder);
+}
+
+}  // namespace Vemo

@@ -1,0 +1,155 @@
+// Session services of feature builders' commits (vemo/commit_services.h).
+#include "vemo/commit_services.h"
+
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "vemo/attr.h"
+#include "vemo/error.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#if __has_include("vemo/modeling.h")
+#include "vemo/modeling.h"
+#endif
+#include "vemo/sm.h"
+
+using namespace Vemo;
+
+namespace {
+
+std::map<tag_t, tag_t>& targets() {
+    static auto* t = new std::map<tag_t, tag_t>;
+    return *t;
+}
+
+struct DesignElements {
+    std::map<std::pair<std::string, tag_t>, std::vector<tag_t>> parts;
+};
+
+DesignElements& elements() {
+    static auto* e = new DesignElements;
+    return *e;
+}
+
+PART_part* partOfTag(tag_t tag) { return dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(tag)); }
+
+class SessionCpdUtils : public CPD::ICPDUtils {
+public:
+    tag_t* AskDesignElementParts(const char* designElement, tag_t assembly, int count) override {
+        if (count <= 0) return nullptr;
+        auto* out = static_cast<tag_t*>(SM_calloc(static_cast<std::size_t>(count), sizeof(tag_t)));
+        auto it = elements().parts.find({designElement ? designElement : "", assembly});
+        if (it != elements().parts.end())
+            for (int i = 0; i < count && i < static_cast<int>(it->second.size()); ++i) out[i] = it->second[i];
+        return out;
+    }
+    void SetCreationPart(tag_t part) override {
+        PART_part* p = partOfTag(part);
+        if (!p) ERROR_raise("host/jam/commit_services", __LINE__, OM_ERR_BAD_OBJECT, "the creation part is no part");
+        CONTEXT_set_work_part_quiet(p);
+    }
+};
+
+}  // namespace
+
+std::vector<tag_t> FREC__ask_modify_brefs(const FEATURE_RECORD* record) {
+    std::vector<tag_t> out;
+    if (!record) return out;
+    tag_t own = BREF_ask_bref_of_eidbody(FREC_ask_body(record));
+    for (tag_t r : FREC_ask_body_refs(record))
+        if (r != own) out.push_back(r);
+    return out;
+}
+
+void FREC_replace_brefs(FEATURE_RECORD* record, int count, const FREC_bref_replacement_s* added, int, const tag_t*) {
+    if (!record) ERROR_raise("host/jam/commit_services", __LINE__, ERROR_NULL_PTR, "null ptr");
+    for (int i = 0; i < count; ++i)
+        if (added[i].bref != NULL_TAG) BREF_add_usedby_frec_to_bref(added[i].bref, record);
+    // The record's use of a stale reference goes with the record: the
+    // feature layer offers no removal of a single use.
+}
+
+void BREF_set_current_target(CM_part* part, tag_t kernelBody) {
+    if (part) targets()[part->ask_tag()] = kernelBody;
+}
+
+tag_t BREF_ask_current_target(const CM_part* part) {
+    if (!part) return NULL_TAG;
+    auto it = targets().find(part->ask_tag());
+    return it == targets().end() ? NULL_TAG : it->second;
+}
+
+tag_t CONTEXT_ask_work_occ() {
+    PART_part* work = CONTEXT_ask_work_part();
+    return work ? work->ask_tag() : NULL_TAG;
+}
+
+void CONTEXT_set_work_occ_quiet(tag_t occurrence) {
+    if (occurrence == NULL_TAG) return;
+    if (PART_part* p = partOfTag(occurrence)) CONTEXT_set_work_part_quiet(p);
+}
+
+tag_t ES_get_part_attribute_from_part(tag_t part) { return partOfTag(part) ? part : NULL_TAG; }
+
+namespace {
+const char kModeTitle[] = "MFG_DESIGN_MODE_TAG";
+double g_wcs[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+}  // namespace
+
+void CONTEXT_ask_wcs_orientation(double matrix[9]) {
+    for (int i = 0; i < 9; ++i) matrix[i] = g_wcs[i];
+}
+
+void CONTEXT_set_wcs_orientation(const double matrix[9]) {
+    for (int i = 0; i < 9; ++i) g_wcs[i] = matrix[i];
+}
+
+void MTX3_multiply_t(const double a[9], const double b[9], double result[9]) {
+    double r[9];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) r[3 * i + k] = a[3 * i] * b[k] + a[3 * i + 1] * b[3 + k] + a[3 * i + 2] * b[6 + k];
+    for (int i = 0; i < 9; ++i) result[i] = r[i];
+}
+
+bool SESSION_ask_point_position(tag_t point, double position[3]) {
+#if __has_include("vemo/modeling.h")
+    return POINT_ask(point, position);
+#else
+    (void)point;
+    (void)position;
+    return false;
+#endif
+}
+
+int FEATURE_PARMS_ask_mfg_design_mode_tag(const FEATURE_PARMS* parms) {
+    FEATURE_RECORD* record = parms ? parms->AskOwningRecord() : nullptr;
+    Attr::UserAttribute a;
+    if (!record || !Attr::GetUserAttribute(record->ask_tag(), kModeTitle, Attr::TYPE_INTEGER, &a)) return 0;
+    return a.value.GetInteger();
+}
+
+void FEATURE_PARMS_set_mfg_design_mode_tag(FEATURE_PARMS* parms, int mark) {
+    FEATURE_RECORD* record = parms ? parms->AskOwningRecord() : nullptr;
+    if (!record) ERROR_raise("host/jam/commit_services", __LINE__, ERROR_NULL_PTR, "the parameters belong to no feature");
+    Attr::SetUserAttribute(record->ask_tag(), "Feature", kModeTitle, Attr::Value(mark));
+}
+
+namespace Vemo {
+namespace CPD {
+
+ICPDUtils* AskUtils() {
+    static SessionCpdUtils utils;
+    return &utils;
+}
+
+void RegisterDesignElementParts(const char* designElement, tag_t assembly, const std::vector<tag_t>& parts) {
+    elements().parts[{designElement ? designElement : "", assembly}] = parts;
+}
+
+void ClearDesignElements() { elements().parts.clear(); }
+
+}  // namespace CPD
+}  // namespace Vemo

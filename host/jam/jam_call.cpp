@@ -1,0 +1,500 @@
+// The call protocol: the stack of automation calls in progress, the
+// declarations of their arguments, the end of a call (where the journal
+// recorder sees it), call records, property accessors and defaults.
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+#include "jam_internal.h"
+#include "vemo/cformat.h"
+#include "vemo/om.h"
+#include "vemo/property.h"
+
+namespace Vemo {
+namespace JAM {
+namespace Internal {
+
+namespace {
+
+struct CallState {
+    std::vector<Frame> stack;
+    Frame lastFinished;
+    Call* pending = nullptr;
+    int pauses = 0;
+};
+
+CallState& state() {
+    static CallState* s = new CallState;
+    return *s;
+}
+
+Frame& top(const char* what) {
+    auto& st = state().stack;
+    if (st.empty()) Raise(ERROR_INTERNAL, "%s outside an automation call", what);
+    return st.back();
+}
+
+void declare(ArgDecl d) {
+    Frame& f = top("argument declaration");
+    if (d.direction == ARG_IN && f.call) {
+        int position = 0;
+        for (const ArgDecl& a : f.args)
+            if (a.direction == ARG_IN) ++position;
+        if (auto* replay = dynamic_cast<ReplayCall*>(f.call)) CheckReplayInput(*replay, position, d.name);
+    }
+    f.args.push_back(std::move(d));
+}
+
+}  // namespace
+
+void SetPendingCall(Call* call) { state().pending = call; }
+const Frame& LastFinishedCall() { return state().lastFinished; }
+std::size_t CallDepth() { return state().stack.size(); }
+void UnwindCalls(std::size_t depth) {
+    auto& st = state().stack;
+    if (st.size() > depth) st.resize(depth);
+    state().pending = nullptr;
+}
+
+bool RecordingPaused() { return state().pauses > 0; }
+void PauseRecording() { ++state().pauses; }
+void ResumeRecording() {
+    if (state().pauses > 0) --state().pauses;
+}
+
+std::string FormatDouble(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    // The shortest text that reads back as the same double.
+    for (int precision = 6; precision <= 17; ++precision) {
+        std::string text = Vemo::FormatC("%.*g", precision, value);
+        if (Vemo::StrtodC(text.c_str(), nullptr) == value) {
+            if (text.find_first_of(".eE") == std::string::npos) text += ".0";
+            return text;
+        }
+    }
+    return Vemo::FormatC("%.17g", value);
+}
+
+std::string QuoteText(const char* utf8) {
+    std::string out = "\"";
+    for (const char* p = utf8 ? utf8 : ""; *p; ++p) {
+        switch (*p) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default: out += *p;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace Internal
+
+using namespace Internal;
+
+// ---- Call records ---------------------------------------------------------------
+
+Call::~Call() = default;
+
+Call::Slot& Call::SlotAt(int position) {
+    if (position < 0 || position > 1024) Raise(JAM_ERR_ARGUMENTS, "argument position %d out of range", position);
+    if (static_cast<std::size_t>(position) >= m_slots.size()) m_slots.resize(position + 1);
+    return m_slots[position];
+}
+
+void* Call::Out(int position, std::size_t size) {
+    Slot& s = SlotAt(position);
+    if (s.bytes.size() < size) s.bytes.resize(size < 16 ? 16 : size, 0);
+    return s.bytes.data();
+}
+
+int* Call::OutCount(int position) { return &SlotAt(position).count; }
+
+void EmptyCall::NoInput(int position) const {
+    Raise(JAM_ERR_ARGUMENTS, "the call has no input %d", position + 1);
+}
+int EmptyCall::InInt(int p) { NoInput(p); }
+double EmptyCall::InDouble(int p) { NoInput(p); }
+bool EmptyCall::InLogical(int p) { NoInput(p); }
+int EmptyCall::InEnum(int p, JAM_type_enum_s*) { NoInput(p); }
+tag_t EmptyCall::InTag(int p) { NoInput(p); }
+void* EmptyCall::InPtr(int p) { NoInput(p); }
+const TEXT_s* EmptyCall::InText(int p) { NoInput(p); }
+const char* EmptyCall::InString(int p) { NoInput(p); }
+const double* EmptyCall::InStruct(int p) { NoInput(p); }
+int EmptyCall::InArrayCount(int p) { NoInput(p); }
+const tag_t* EmptyCall::InTagArray(int p) { NoInput(p); }
+const int* EmptyCall::InIntArray(int p) { NoInput(p); }
+const TEXT_s* const* EmptyCall::InTextArray(int p) { NoInput(p); }
+const double* EmptyCall::InStructArray(int p) { NoInput(p); }
+
+namespace {
+// Runs a getter's adapter without journalling it and raises its code.
+void runGetter(CallAdapter adapter, Call& call) {
+    if (!adapter) Raise(ERROR_NULL_PTR, "property accessor without an adapter");
+    PauseRecording();
+    std::size_t depth = CallDepth();
+    try {
+        SetPendingCall(&call);
+        adapter(call);
+    } catch (...) {
+        UnwindCalls(depth);
+        ResumeRecording();
+        throw;
+    }
+    ResumeRecording();
+    if (call.Result() != 0) ERROR_raise("host/jam", 0, call.Result(), nullptr);
+}
+}  // namespace
+
+void* CallPointerAccessor(CallAdapter adapter, void* object) {
+    EmptyCall call(object, NULL_TAG);
+    runGetter(adapter, call);
+    return *call.Out<void*>(0);
+}
+
+tag_t CallTagAccessor(CallAdapter adapter, void* object) {
+    EmptyCall call(object, NULL_TAG);
+    runGetter(adapter, call);
+    return *call.Out<tag_t>(0);
+}
+
+// ---- Journal pauses -------------------------------------------------------------
+
+JournalPauser::JournalPauser() { AddPause(); }
+JournalPauser::~JournalPauser() {
+    while (m_pauses > 0) RemovePause();
+}
+void JournalPauser::AddPause() {
+    ++m_pauses;
+    PauseRecording();
+}
+void JournalPauser::RemovePause() {
+    if (m_pauses <= 0) return;
+    --m_pauses;
+    ResumeRecording();
+}
+
+}  // namespace JAM
+}  // namespace Vemo
+
+using namespace Vemo::JAM;
+using namespace Vemo::JAM::Internal;
+
+// ---- The protocol -----------------------------------------------------------------
+
+namespace {
+void startFrame(JAM_type_class_s* cls, int type, const char* member, CallAdapter adapter) {
+    Frame f;
+    f.cls = cls;
+    f.type = type;
+    f.member = member ? member : "";
+    f.adapter = adapter;
+    f.call = state().pending;
+    state().pending = nullptr;
+    state().stack.push_back(std::move(f));
+}
+// A creator method made a new object: the host gives it the defaults of its
+// class before anyone sees it.
+void InitialiseCreatedObject(const Frame& f) {
+    bool creator = false;
+    for (const auto& [cls, method] : registry().creators)
+        if (cls == f.cls->name && method == f.member) creator = true;
+    if (!creator) return;
+    for (const ArgDecl& a : f.args) {
+        if (a.direction != ARG_RESULT || !a.cls || !a.address) continue;
+        tag_t t = NULL_TAG;
+        if (a.kind == ValueKind::Tag) t = *static_cast<const tag_t*>(a.address);
+        if (a.kind == ValueKind::Ptr)
+            if (const void* p = *static_cast<void* const*>(a.address))
+                t = Vemo::OM::OM_ask_object_tag(static_cast<const Vemo::OM::Object*>(p));
+        if (t == NULL_TAG) return;
+        std::string cls = AskObjectClass(t);
+        try {
+            JAM_initialise_object(t, cls.empty() ? a.cls->name.c_str() : cls.c_str(), false);
+        } catch (Vemo::Error::Exception& e) {
+            ERROR_report(e);
+        } catch (const std::exception& e) {
+            Vemo::Error::Exception converted = Vemo::Error::Severe::Convert(e);
+            ERROR_report(converted);
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+void JAM_start_call(JAM_type_class_s* cls, const char* method, CallAdapter adapter) {
+    startFrame(cls, 0, method, adapter);
+}
+
+void JAM_start_property_call(JAM_type_class_s* cls, int type, const char* property, CallAdapter adapter) {
+    startFrame(cls, type == 2 ? 2 : 1, property, adapter);
+}
+
+void JAM_set_method_attributes(int attributes) { top("JAM_set_method_attributes").attributes = attributes; }
+
+void JAM_this_ptr(const void* object) {
+    Frame& f = top("JAM_this_ptr");
+    f.hasThis = true;
+    f.thisIsTag = false;
+    f.thisPtr = object;
+}
+
+void JAM_this(tag_t object) {
+    Frame& f = top("JAM_this");
+    f.hasThis = true;
+    f.thisIsTag = true;
+    f.thisTag = object;
+}
+
+namespace {
+ArgDecl in(ValueKind kind, const void* address, const char* name) {
+    ArgDecl d;
+    d.direction = ARG_IN;
+    d.kind = kind;
+    d.address = address;
+    d.name = name ? name : "";
+    return d;
+}
+ArgDecl out(ArgDirection direction, ValueKind kind, const void* address, const char* name,
+            const int* count = nullptr) {
+    ArgDecl d;
+    d.direction = direction;
+    d.kind = kind;
+    d.address = address;
+    d.countAddress = count;
+    d.name = name ? name : "";
+    return d;
+}
+}  // namespace
+
+void JAM_in_tag(JAM_type_class_s* cls, const tag_t* value, const char* name) {
+    ArgDecl d = in(ValueKind::Tag, value, name);
+    d.cls = cls;
+    declare(std::move(d));
+}
+void JAM_in_ptr(JAM_type_class_s* cls, const void* value, const char* name) {
+    ArgDecl d = in(ValueKind::Ptr, value, name);
+    d.cls = cls;
+    declare(std::move(d));
+}
+void JAM_in_enum(JAM_type_enum_s* enumeration, const int* value, const char* name) {
+    ArgDecl d = in(ValueKind::Enum, value, name);
+    d.enumeration = enumeration;
+    declare(std::move(d));
+}
+void JAM_in_int(const int* value, const char* name) { declare(in(ValueKind::Int, value, name)); }
+void JAM_in_double(const double* value, const char* name, int) { declare(in(ValueKind::Double, value, name)); }
+void JAM_in_logical(const bool* value, const char* name) { declare(in(ValueKind::Logical, value, name)); }
+void JAM_in_utf8_string(const TEXT_s* text, const char* name) { declare(in(ValueKind::Text, text, name)); }
+void JAM_in_string(const char* text, const char* name) { declare(in(ValueKind::String, text, name)); }
+void JAM_in_struct(JAM_type_struct_s* structure, const void* value, const char* name) {
+    ArgDecl d = in(ValueKind::Struct, value, name);
+    d.structure = structure;
+    declare(std::move(d));
+}
+void JAM_in_idclass(const int* value, const char* name) { declare(in(ValueKind::IdClass, value, name)); }
+void JAM_in_tag_array(JAM_type_class_s* cls, int count, const tag_t* values, const char* name) {
+    ArgDecl d = in(ValueKind::TagArray, values, name);
+    d.cls = cls;
+    d.count = count;
+    declare(std::move(d));
+}
+void JAM_in_int_array(int count, const int* values, const char* name) {
+    ArgDecl d = in(ValueKind::IntArray, values, name);
+    d.count = count;
+    declare(std::move(d));
+}
+void JAM_in_utf8_string_array(int count, const TEXT_s* const* values, const char* name) {
+    ArgDecl d = in(ValueKind::TextArray, values, name);
+    d.count = count;
+    declare(std::move(d));
+}
+void JAM_in_struct_array(JAM_type_struct_s* structure, int count, const void* values, const char* name) {
+    ArgDecl d = in(ValueKind::StructArray, values, name);
+    d.structure = structure;
+    d.count = count;
+    declare(std::move(d));
+}
+
+void JAM_result_tag(JAM_type_class_s* cls, tag_t* o, const char* name) {
+    ArgDecl d = out(ARG_RESULT, ValueKind::Tag, o, name);
+    d.cls = cls;
+    declare(std::move(d));
+}
+void JAM_result_ptr(JAM_type_class_s* cls, void* o, const char* name) {
+    ArgDecl d = out(ARG_RESULT, ValueKind::Ptr, o, name);
+    d.cls = cls;
+    declare(std::move(d));
+}
+void JAM_result_enum(JAM_type_enum_s* enumeration, int* o, const char* name) {
+    ArgDecl d = out(ARG_RESULT, ValueKind::Enum, o, name);
+    d.enumeration = enumeration;
+    declare(std::move(d));
+}
+void JAM_result_int(int* o, const char* name) { declare(out(ARG_RESULT, ValueKind::Int, o, name)); }
+void JAM_result_double(double* o, const char* name) { declare(out(ARG_RESULT, ValueKind::Double, o, name)); }
+void JAM_result_logical(bool* o, const char* name) { declare(out(ARG_RESULT, ValueKind::Logical, o, name)); }
+void JAM_result_utf8_string(TEXT_s** o, const char* name) { declare(out(ARG_RESULT, ValueKind::Text, o, name)); }
+void JAM_result_string(char** o, const char* name) { declare(out(ARG_RESULT, ValueKind::String, o, name)); }
+void JAM_result_struct(JAM_type_struct_s* structure, void* o, const char* name) {
+    ArgDecl d = out(ARG_RESULT, ValueKind::Struct, o, name);
+    d.structure = structure;
+    declare(std::move(d));
+}
+void JAM_result_idclass(int* o, const char* name) { declare(out(ARG_RESULT, ValueKind::IdClass, o, name)); }
+void JAM_result_tag_array(JAM_type_class_s* cls, int* count, tag_t** o, const char* name) {
+    ArgDecl d = out(ARG_RESULT, ValueKind::TagArray, o, name, count);
+    d.cls = cls;
+    declare(std::move(d));
+}
+void JAM_result_ptr_array(JAM_type_class_s* cls, int* count, void* o, const char* name) {
+    ArgDecl d = out(ARG_RESULT, ValueKind::PtrArray, o, name, count);
+    d.cls = cls;
+    declare(std::move(d));
+}
+void JAM_result_string_array(int* count, char*** o, const char* name) {
+    declare(out(ARG_RESULT, ValueKind::StringArray, o, name, count));
+}
+void JAM_result_utf8_string_array(int* count, TEXT_s*** o, const char* name) {
+    declare(out(ARG_RESULT, ValueKind::TextArray, o, name, count));
+}
+void JAM_out_tag_array(JAM_type_class_s* cls, int* count, tag_t** o, const char* name, int) {
+    ArgDecl d = out(ARG_OUT, ValueKind::TagArray, o, name, count);
+    d.cls = cls;
+    declare(std::move(d));
+}
+void JAM_out_int_array(int* count, int** o, const char* name, int) {
+    declare(out(ARG_OUT, ValueKind::IntArray, o, name, count));
+}
+void JAM_out_utf8_string_array(int* count, TEXT_s*** o, const char* name, int) {
+    declare(out(ARG_OUT, ValueKind::TextArray, o, name, count));
+}
+
+void JAM_end_of_arguments() {
+    Frame& f = top("JAM_end_of_arguments");
+    if (auto* replay = dynamic_cast<ReplayCall*>(f.call)) {
+        int inputs = 0;
+        for (const ArgDecl& a : f.args)
+            if (a.direction == ARG_IN) ++inputs;
+        CheckReplayInputCount(*replay, inputs);
+    }
+    // A call on a known object tells the host (at least) the object's class.
+    if (f.hasThis && f.cls) {
+        tag_t t = f.thisIsTag ? f.thisTag : NULL_TAG;
+        if (!f.thisIsTag && f.thisPtr)
+            t = Vemo::OM::OM_ask_object_tag(static_cast<const Vemo::OM::Object*>(f.thisPtr));
+        if (t != NULL_TAG && !(f.thisIsTag && f.cls->name == "Features.ShipCollection"))
+            SetObjectClass(t, f.cls->name.c_str());
+    }
+}
+
+void JAM_AssociateTemplateTypeClass(const void* object, JAM_type_class_s* cls) {
+    if (!object || !cls) return;
+    tag_t t = Vemo::OM::OM_ask_object_tag(static_cast<const Vemo::OM::Object*>(object));
+    SetObjectClass(t, cls->name.c_str());
+}
+
+bool JAM_had_exception(int code) {
+    // Called inside the binding body's handler: keep the error's text for
+    // whoever reports the call's failure (a journal replay).
+    auto& frames = state().stack;
+    if (!frames.empty()) {
+        if (std::exception_ptr caught = std::current_exception()) {
+            try {
+                std::rethrow_exception(caught);
+            } catch (const Vemo::Error::Exception& e) {
+                frames.back().errorText = e.askText();
+            } catch (const std::exception& e) {
+                frames.back().errorText = e.what();
+            } catch (...) {
+            }
+        }
+    }
+    if (!ERROR_should_be_reraised(code, 0)) return false;
+    // The exception leaves the binding body: the call ends here.
+    auto& st = state().stack;
+    if (!st.empty()) st.pop_back();
+    return true;
+}
+
+void JAM_end_call(int code) {
+    auto& st = state().stack;
+    if (st.empty()) return;
+    Frame f = std::move(st.back());
+    st.pop_back();
+    f.code = code;
+    f.ended = true;
+    if (code == 0) {
+        // What the results are (a builder of a class, a sub-object) is worth
+        // knowing later: a replayed line refers to them by class.
+        for (const ArgDecl& a : f.args) {
+            if (a.direction == ARG_IN || !a.cls || !a.address) continue;
+            tag_t t = NULL_TAG;
+            if (a.kind == ValueKind::Tag) t = *static_cast<const tag_t*>(a.address);
+            if (a.kind == ValueKind::Ptr) {
+                const void* p = *static_cast<void* const*>(a.address);
+                if (p) t = Vemo::OM::OM_ask_object_tag(static_cast<const Vemo::OM::Object*>(p));
+            }
+            if (t != NULL_TAG) SetObjectClass(t, a.cls->name.c_str());
+        }
+    }
+    if (code == 0 && f.type == 0 && f.cls) InitialiseCreatedObject(f);
+    if (st.empty()) {
+        RecordFinishedCall(f);
+        state().lastFinished = std::move(f);
+    }
+}
+
+bool JAM_wnt_exception(unsigned int, void*) { return true; }
+
+// ---- Defaults ----------------------------------------------------------------------
+
+void JAM_traverse_builder_objects(JAM_type_class_s* cls, tag_t builder, bool force) {
+    Vemo::OM::Object* object = Vemo::OM::TAG_ask_pointer_of_tag(builder);
+    if (!object) return;
+    for (JAM_type_class_s* c = cls; c;) {
+        for (const auto& a : c->accessors) {
+            tag_t sub = NULL_TAG;
+            if (a.isPtr) {
+                void* p = CallPointerAccessor(a.adapter, object);
+                if (p) sub = Vemo::OM::OM_ask_object_tag(static_cast<Vemo::OM::Object*>(p));
+            } else {
+                sub = CallTagAccessor(a.adapter, object);
+            }
+            if (sub == NULL_TAG || sub == builder) continue;
+            std::string subClass = AskObjectClass(sub);
+            if (subClass.empty()) continue;
+            JAM_type_class_s* sc = EnsureClass(subClass);
+            // Only sub-builders have initialisation functions; selections,
+            // expressions and planes have none.
+            if (sc && sc->init) sc->init(sub, force);
+        }
+        c = c->superclass.empty() ? nullptr : EnsureClass(c->superclass);
+    }
+}
+
+void JAM_initialise_object(tag_t object, const char* className, bool force) {
+    if (object == NULL_TAG || !className) return;
+    for (JAM_type_class_s* c = EnsureClass(className); c;
+         c = c->superclass.empty() ? nullptr : EnsureClass(c->superclass)) {
+        if (c->init) {
+            c->init(object, force);
+            return;
+        }
+    }
+}
+
+void JAM_set_named_attribute_value(void* object, const char* path, const char* value) {
+    if (!object) Raise(ERROR_NULL_PTR, "null ptr");
+    if (!path || !*path) Raise(JAM_ERR_UNKNOWN_PROPERTY, "empty attribute path");
+    tag_t tag = Vemo::OM::OM_ask_object_tag(static_cast<Vemo::OM::Object*>(object));
+    std::string cls = AskObjectClass(tag);
+    if (cls.empty()) Raise(JAM_ERR_UNKNOWN_CLASS, "the automation class of object %u is not known", tag);
+    Vemo::Property::SetPropertyByPath(object, cls.c_str(), path, value ? value : "");
+}

@@ -1,0 +1,120 @@
+// The host's own automation classes: the roots module classes derive from
+// and the members every builder has (Commit, Destroy).
+#include <exception>
+
+#include "jam_internal.h"
+#include "vemo/builder.h"
+#include "vemo/om.h"
+
+namespace Vemo {
+namespace JAM {
+namespace Internal {
+
+int RunHostBody(JAM_type_class_s* cls, int type, const char* member, CallAdapter adapter,
+                const std::function<void()>& declare, const std::function<void()>& work) {
+    if (type == 0)
+        JAM_start_call(cls, member, adapter);
+    else
+        JAM_start_property_call(cls, type, member, adapter);
+    int code = 0;
+    try {
+        declare();
+        JAM_end_of_arguments();
+        work();
+    } catch (const std::exception& caught) {
+        Vemo::Error::Severe severe;
+        Vemo::Error::Exception converted = Vemo::Error::Severe::Convert(caught);
+        auto* e = dynamic_cast<const Vemo::Error::Exception*>(&caught);
+        Vemo::Error::Exception& error = e ? const_cast<Vemo::Error::Exception&>(*e) : converted;
+        error.SetLocation("host/jam", 0, 2);
+        code = error.askCode();
+        if (JAM_had_exception(code)) error.Rethrow();
+        if (code > 65) error.Acknowledge();
+        error.SetLevel(2);
+    }
+    JAM_end_call(code);
+    return code;
+}
+
+namespace {
+
+struct HostClass {
+    const char* name;
+    const char* super;
+};
+
+// The host classes module classes name as superclasses, templates or
+// element classes.
+const HostClass kHostClasses[] = {
+    {"TaggedObject", ""},
+    {"OrvoObject", "TaggedObject"},
+    {"Builder", "TaggedObject"},
+    {"Features.FeatureBuilder", "Builder"},
+    {"TaggedObjectCollection", "TaggedObject"},
+    {"Features.FeatureCollection", "TaggedObjectCollection"},
+    {"Features.Feature", "OrvoObject"},
+    {"Features.BodyFeature", "Features.Feature"},
+    {"Features.CurveFeature", "Features.Feature"},
+    {"SelectObject", "TaggedObject"},
+    {"SelectObjectList", "TaggedObject"},
+    {"ObjectList", "TaggedObject"},
+    {"Expression", "TaggedObject"},
+    {"Point", "OrvoObject"},
+    {"Plane", "OrvoObject"},
+    {"Assemblies.Component", "OrvoObject"},
+    {"Part", "TaggedObject"},
+    {"Session", ""},
+};
+
+JAM_type_class_s* g_builder = nullptr;
+JAM_type_class_s* g_taggedObject = nullptr;
+
+int commitBody(void* builder, tag_t* made);
+int destroyBody(void* builder);
+
+void commitAdapter(Call& call) { call.SetResult(commitBody(call.Object(), call.Out<tag_t>(0))); }
+void destroyAdapter(Call& call) { call.SetResult(destroyBody(call.Object())); }
+
+int commitBody(void* builder, tag_t* made) {
+    return RunHostBody(
+        g_builder, 0, "Commit", commitAdapter,
+        [&] {
+            JAM_this_ptr(builder);
+            JAM_result_tag(g_taggedObject, made, "object");
+        },
+        [&] {
+            if (!made) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+            *made = JAX_commit_builder(JAX_ask_builder(builder));
+        });
+}
+
+int destroyBody(void* builder) {
+    return RunHostBody(
+        g_builder, 0, "Destroy", destroyAdapter, [&] { JAM_this_ptr(builder); },
+        [&] { JAX_destroy_builder(JAX_ask_builder(builder)); });
+}
+
+void taggedObjectPrint(const tag_t* tag, const char* label, int flags) {
+    if (label) JAM_test_print_tag_start(tag ? *tag : NULL_TAG, label, flags);
+    if (label) JAM_test_print_tag_end();
+}
+
+struct HostClassRegistration {
+    HostClassRegistration() {
+        for (const HostClass& h : kHostClasses) JAM_create_class(h.name, h.super);
+        g_builder = JAM_lookup_or_create_class("Builder");
+        g_taggedObject = JAM_lookup_or_create_class("TaggedObject");
+        JAM_declare_call_adapter(g_builder, 0, "Commit", commitAdapter);
+        JAM_declare_call_adapter(g_builder, 0, "Destroy", destroyAdapter);
+        JAM_test_register_print_fn("TaggedObject", taggedObjectPrint);
+    }
+} g_hostClasses;
+
+}  // namespace
+}  // namespace Internal
+}  // namespace JAM
+}  // namespace Vemo
+
+// Host exports of the builder members, for programs that commit builders.
+int XJA_BUILDER_commit(void* builder, tag_t* made) { return Vemo::JAM::Internal::commitBody(builder, made); }
+int XJA_BUILDER_destroy(void* builder) { return Vemo::JAM::Internal::destroyBody(builder); }

@@ -1,0 +1,237 @@
+// The automation layer's own data: the class registry and the stack of
+// calls in progress, shared by the registry, the call protocol, the journals
+// and the property mapper.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "vemo/error.h"
+#include "vemo/jam.h"
+
+
+struct JAM_type_enum_s {
+    std::string name;
+    int size = 4;
+    std::vector<std::pair<std::string, int>> members;
+    // The member of a value; null when none has it.
+    const std::string* NameOf(int value) const;
+    // False when no member has the name.
+    bool ValueOf(const std::string& member, int* value) const;
+};
+
+struct JAM_type_struct_s {
+    std::string name;
+};
+
+struct JAM_type_class_s {
+    struct Member {
+        int type;
+        std::string name;
+        Vemo::JAM::CallAdapter adapter;
+    };
+    struct Accessor {
+        std::string property;
+        Vemo::JAM::CallAdapter adapter;
+        bool isPtr;
+        int attribute;
+        bool flag;
+    };
+    std::string name;
+    std::string superclass;
+    bool created = false;
+    bool isTemplate = false;
+    std::string templateName;
+    std::string elementName;
+    JAM_print_fn_t print = nullptr;
+    JAM_print_fn_t customPrint = nullptr;
+    JAM_initialisation_fn_t init = nullptr;
+    std::vector<std::string> interfaces;
+    std::vector<Member> members;
+    std::vector<Accessor> accessors;
+};
+
+namespace Vemo {
+namespace JAM {
+namespace Internal {
+
+struct FileInit {
+    FileInitializer::InitFn init = nullptr;
+    FileInitializer::TermFn term = nullptr;
+};
+
+struct Interfaces {
+    IJAInterface* journalled = nullptr;
+    IJAInterface* unjournalled = nullptr;
+};
+
+struct Registry {
+    std::map<std::string, std::unique_ptr<JAM_type_class_s>> classes;
+    std::map<std::string, std::unique_ptr<JAM_type_enum_s>> enums;
+    std::map<std::string, std::unique_ptr<JAM_type_struct_s>> structs;
+    std::map<std::string, FileInit> files;
+    std::map<std::string, Interfaces> interfaces;
+    std::vector<std::pair<std::string, std::string>> creators;
+    std::unordered_map<tag_t, std::string> objectClasses;
+    std::map<std::string, bool> printEnabled;
+};
+
+// Kept for the life of the process: module exit-time destructors use it.
+Registry& registry();
+
+// The class of the name, running the file initializer a module announced
+// for it first. Null when nobody knows the class.
+JAM_type_class_s* EnsureClass(const std::string& name);
+// The class of the name as registered so far (no initialisation).
+JAM_type_class_s* FindClass(const std::string& name);
+
+enum ArgDirection { ARG_IN, ARG_RESULT, ARG_OUT };
+
+struct ArgDecl {
+    ArgDirection direction = ARG_IN;
+    ValueKind kind = ValueKind::Int;
+    JAM_type_class_s* cls = nullptr;
+    JAM_type_enum_s* enumeration = nullptr;
+    JAM_type_struct_s* structure = nullptr;
+    const void* address = nullptr;  // value address; for texts and strings the value itself
+    int count = 0;                  // array inputs
+    const int* countAddress = nullptr;  // array results and outs
+    std::string name;
+};
+
+// A value as a journal line writes it.
+struct ObjectRef {
+    enum Kind { VARIABLE, WORK, SESSION, TAG } kind = VARIABLE;
+    std::string name;       // variable name without '$'
+    tag_t tag = NULL_TAG;   // #tag
+    std::string className;  // Class(OBJECT): the class the call goes to
+};
+
+struct JournalValue {
+    enum Kind { NUMBER, TEXT, BOOLEAN, NULL_VALUE, NAME, OBJECT, TUPLE, ARRAY } kind = NULL_VALUE;
+    std::string text;  // a number's text, a text's content, a name
+    bool boolean = false;
+    ObjectRef object;
+    std::vector<JournalValue> items;
+    // The value in the plain form that Property::Value::SetFromText reads.
+    std::string PlainText() const;
+};
+
+struct Argument {
+    std::string name;  // "" when the journal gives none
+    JournalValue value;
+};
+
+// An object a journal refers to: its pointer, tag and automation class.
+struct ResolvedObject {
+    void* pointer = nullptr;
+    tag_t tag = NULL_TAG;
+    std::string className;
+};
+
+// Resolves object references of a journal being replayed.
+class ObjectResolver {
+public:
+    virtual ~ObjectResolver() = default;
+    virtual ResolvedObject Resolve(const ObjectRef& ref) = 0;
+};
+
+// The call record of a replayed line: its inputs come from the journal's
+// arguments and are converted to the kind the adapter asks for.
+class ReplayCall : public Call {
+public:
+    ReplayCall(const ResolvedObject& object, std::vector<Argument> inputs, ObjectResolver& resolver);
+    ~ReplayCall() override;
+
+    int InInt(int position) override;
+    double InDouble(int position) override;
+    bool InLogical(int position) override;
+    int InEnum(int position, JAM_type_enum_s* enumeration) override;
+    tag_t InTag(int position) override;
+    void* InPtr(int position) override;
+    const TEXT_s* InText(int position) override;
+    const char* InString(int position) override;
+    const double* InStruct(int position) override;
+    int InArrayCount(int position) override;
+    const tag_t* InTagArray(int position) override;
+    const int* InIntArray(int position) override;
+    const TEXT_s* const* InTextArray(int position) override;
+    const double* InStructArray(int position) override;
+
+    const std::vector<Argument>& Inputs() const { return m_inputs; }
+
+private:
+    const JournalValue& Input(int position, const char* kind) const;
+    const JournalValue& Array(int position) const;
+    std::vector<Argument> m_inputs;
+    ObjectResolver& m_resolver;
+    std::vector<TEXT_s*> m_texts;
+    std::vector<std::vector<tag_t>> m_tagArrays;
+    std::vector<std::vector<int>> m_intArrays;
+    std::vector<std::vector<double>> m_doubleArrays;
+    std::vector<std::vector<const TEXT_s*>> m_textArrays;
+    std::vector<std::string> m_strings;
+};
+
+// The checks of a replayed call's declarations against the journal: the
+// name of input `position`, and the number of inputs.
+void CheckReplayInput(ReplayCall& call, int position, const std::string& declaredName);
+void CheckReplayInputCount(ReplayCall& call, int declaredInputs);
+
+struct Frame {
+    JAM_type_class_s* cls = nullptr;
+    int type = 0;  // 0 method, 1 get, 2 set
+    std::string member;
+    CallAdapter adapter = nullptr;
+    int attributes = 0;
+    bool hasThis = false;
+    bool thisIsTag = false;
+    const void* thisPtr = nullptr;
+    tag_t thisTag = NULL_TAG;
+    std::vector<ArgDecl> args;
+    Call* call = nullptr;  // the host's call record when the host made the call
+    int code = 0;
+    bool ended = false;
+    std::string errorText;  // the text of the error that ended the call
+};
+
+// The call record the next JAM_start_call belongs to (set by the host right
+// before it runs an adapter).
+void SetPendingCall(Call* call);
+// The outermost call that ended last, with its declarations (its value
+// addresses point into the call's storage or the caller's variables).
+const Frame& LastFinishedCall();
+// Depth of calls in progress; the host's replay restores it after a call
+// that ended by an exception.
+std::size_t CallDepth();
+void UnwindCalls(std::size_t depth);
+
+// Whether journal recording is paused (JournalPauser, host-internal calls).
+bool RecordingPaused();
+void PauseRecording();
+void ResumeRecording();
+
+// Text forms shared by the recorder and the replayer.
+std::string FormatDouble(double value);
+std::string QuoteText(const char* utf8);
+
+// The journal's hook into finished calls (journal recorder).
+void RecordFinishedCall(const Frame& frame);
+
+// The work part's tag, 0 when there is none.
+tag_t WorkPartTag();
+
+// Runs the body of a host member the way generated binding bodies run
+// theirs: announces the call, lets `declare` declare the object and the
+// arguments, runs `work` and turns its exceptions into the result code.
+int RunHostBody(JAM_type_class_s* cls, int type, const char* member, CallAdapter adapter,
+                const std::function<void()>& declare, const std::function<void()>& work);
+
+[[noreturn]] void Raise(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace Internal
+}  // namespace JAM
+}  // namespace Vemo

@@ -1,0 +1,959 @@
+// Journals: the line syntax, the replay of a journal through the automation
+// registry, and the recorder that writes every journalled call of a session.
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "jam_internal.h"
+#include "vemo/cformat.h"
+#include "vemo/journal.h"
+#include "vemo/om.h"
+#include "vemo/property.h"
+
+namespace Vemo {
+namespace JAM {
+namespace Internal {
+
+// ---- Values ---------------------------------------------------------------------
+
+std::string JournalValue::PlainText() const {
+    switch (kind) {
+    case NUMBER:
+    case TEXT:
+    case NAME: return text;
+    case BOOLEAN: return boolean ? "true" : "false";
+    case NULL_VALUE: return "null";
+    case OBJECT: return object.kind == ObjectRef::TAG ? "#" + std::to_string(object.tag) : "$" + object.name;
+    case TUPLE:
+    case ARRAY: {
+        std::string s = kind == TUPLE ? "(" : "[";
+        for (std::size_t i = 0; i < items.size(); ++i) s += (i ? ", " : "") + items[i].PlainText();
+        return s + (kind == TUPLE ? ")" : "]");
+    }
+    }
+    return text;
+}
+
+namespace {
+
+// ---- Lexer -------------------------------------------------------------------------
+
+enum TokenKind { T_END, T_VAR, T_AT, T_HASH, T_IDENT, T_NUMBER, T_STRING, T_PUNCT };
+
+struct Token {
+    TokenKind kind = T_END;
+    std::string text;
+    std::size_t column = 0;
+};
+
+[[noreturn]] void syntax(std::size_t column, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void syntax(std::size_t column, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = Vemo::VFormatC(format, args);
+    va_end(args);
+    Raise(JAM_ERR_JOURNAL_SYNTAX, "column %zu: %s", column + 1, text.c_str());
+}
+
+bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+std::vector<Token> lex(const std::string& line) {
+    std::vector<Token> out;
+    std::size_t i = 0, n = line.size();
+    while (i < n) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        Token t;
+        t.column = i;
+        if (c == '#') {
+            if (i + 1 < n && digit(line[i + 1])) {
+                std::size_t j = i + 1;
+                while (j < n && digit(line[j])) ++j;
+                t.kind = T_HASH;
+                t.text = line.substr(i + 1, j - i - 1);
+                i = j;
+            } else {
+                break;  // the rest of the line is a comment
+            }
+        } else if (c == '$' || c == '@') {
+            std::size_t j = i + 1;
+            if (j >= n || !identStart(line[j])) syntax(i, "a name must follow '%c'", c);
+            while (j < n && identChar(line[j])) ++j;
+            t.kind = c == '$' ? T_VAR : T_AT;
+            t.text = line.substr(i + 1, j - i - 1);
+            i = j;
+        } else if (c == '"') {
+            std::string s;
+            std::size_t j = i + 1;
+            for (;; ++j) {
+                if (j >= n) syntax(i, "unterminated text");
+                char d = line[j];
+                if (d == '"') break;
+                if (d == '\\') {
+                    if (++j >= n) syntax(i, "unterminated text");
+                    switch (line[j]) {
+                    case 'n': s += '\n'; break;
+                    case 't': s += '\t'; break;
+                    case 'r': s += '\r'; break;
+                    case '"': s += '"'; break;
+                    case '\\': s += '\\'; break;
+                    default: syntax(j, "unknown escape '\\%c'", line[j]);
+                    }
+                } else {
+                    s += d;
+                }
+            }
+            t.kind = T_STRING;
+            t.text = s;
+            i = j + 1;
+        } else if (digit(c) || ((c == '-' || c == '+' || c == '.') && i + 1 < n &&
+                                (digit(line[i + 1]) || (line[i + 1] == '.' && c != '.')))) {
+            std::size_t j = i + 1;
+            while (j < n && (digit(line[j]) || line[j] == '.' || line[j] == 'e' || line[j] == 'E' ||
+                             ((line[j] == '-' || line[j] == '+') && (line[j - 1] == 'e' || line[j - 1] == 'E'))))
+                ++j;
+            t.kind = T_NUMBER;
+            t.text = line.substr(i, j - i);
+            i = j;
+        } else if (identStart(c)) {
+            std::size_t j = i;
+            while (j < n && identChar(line[j])) ++j;
+            t.kind = T_IDENT;
+            t.text = line.substr(i, j - i);
+            i = j;
+        } else if (std::string("()[],=.").find(c) != std::string::npos) {
+            t.kind = T_PUNCT;
+            t.text = std::string(1, c);
+            ++i;
+        } else {
+            syntax(i, "unexpected character '%c'", c);
+        }
+        out.push_back(t);
+    }
+    Token end;
+    end.column = n;
+    out.push_back(end);
+    return out;
+}
+
+// ---- Parser ---------------------------------------------------------------------------
+
+struct Line {
+    enum Kind { CALL, GET, SET } kind = CALL;
+    std::vector<std::string> targets;  // "_" discards a result
+    ObjectRef object;
+    std::string member;
+    std::vector<Argument> args;
+    JournalValue value;
+};
+
+class Parser {
+public:
+    explicit Parser(std::vector<Token> tokens) : m_t(std::move(tokens)) {}
+
+    Line ParseLine() {
+        Line line;
+        if (startsTargets()) {
+            for (;;) {
+                const Token& t = next();
+                line.targets.push_back(t.kind == T_VAR ? t.text : "_");
+                if (isPunct(",")) {
+                    next();
+                    continue;
+                }
+                expect("=");
+                break;
+            }
+        }
+        line.object = parseObject();
+        expect(".");
+        if (peek().kind != T_IDENT) syntax(peek().column, "a member name must follow '.'");
+        line.member = next().text;
+        if (isPunct("(")) {
+            next();
+            line.kind = Line::CALL;
+            if (!isPunct(")")) {
+                for (;;) {
+                    Argument a;
+                    if (peek().kind == T_IDENT && m_t[m_p + 1].kind == T_PUNCT && m_t[m_p + 1].text == "=") {
+                        a.name = next().text;
+                        next();
+                    }
+                    a.value = parseValue();
+                    line.args.push_back(std::move(a));
+                    if (isPunct(",")) {
+                        next();
+                        continue;
+                    }
+                    break;
+                }
+            }
+            expect(")");
+        } else if (isPunct("=")) {
+            if (!line.targets.empty()) syntax(peek().column, "a property write has no results");
+            next();
+            line.kind = Line::SET;
+            line.value = parseValue();
+        } else {
+            line.kind = Line::GET;
+        }
+        if (peek().kind != T_END) syntax(peek().column, "unexpected \"%s\" at the end of the line", peek().text.c_str());
+        return line;
+    }
+
+private:
+    const Token& peek() const { return m_t[m_p]; }
+    const Token& next() { return m_t[m_p < m_t.size() - 1 ? m_p++ : m_p]; }
+    bool isPunct(const char* p) const { return peek().kind == T_PUNCT && peek().text == p; }
+    void expect(const char* p) {
+        if (!isPunct(p)) syntax(peek().column, "'%s' expected", p);
+        next();
+    }
+
+    bool startsTargets() const {
+        bool first = m_t[0].kind == T_VAR || (m_t[0].kind == T_IDENT && m_t[0].text == "_");
+        return first && m_t[1].kind == T_PUNCT && (m_t[1].text == "=" || m_t[1].text == ",");
+    }
+
+    ObjectRef parseObject() {
+        const Token& t = peek();
+        ObjectRef r;
+        if (t.kind == T_VAR) {
+            r.kind = ObjectRef::VARIABLE;
+            r.name = next().text;
+        } else if (t.kind == T_AT) {
+            if (t.text == "work")
+                r.kind = ObjectRef::WORK;
+            else if (t.text == "session")
+                r.kind = ObjectRef::SESSION;
+            else
+                syntax(t.column, "unknown object @%s (@work and @session are known)", t.text.c_str());
+            next();
+        } else if (t.kind == T_HASH) {
+            r.kind = ObjectRef::TAG;
+            r.tag = static_cast<tag_t>(std::strtoul(next().text.c_str(), nullptr, 10));
+        } else if (t.kind == T_IDENT) {
+            std::string cls = next().text;
+            while (isPunct(".")) {
+                next();
+                if (peek().kind != T_IDENT) syntax(peek().column, "a class name is expected");
+                cls += "." + next().text;
+            }
+            expect("(");
+            r = parseObject();
+            if (!r.className.empty()) syntax(t.column, "one class name per object");
+            r.className = cls;
+            expect(")");
+        } else {
+            syntax(t.column, "an object is expected ($name, @work, @session, #tag or Class(object))");
+        }
+        return r;
+    }
+
+    JournalValue parseValue() {
+        const Token& t = peek();
+        JournalValue v;
+        switch (t.kind) {
+        case T_NUMBER:
+            v.kind = JournalValue::NUMBER;
+            v.text = next().text;
+            return v;
+        case T_STRING:
+            v.kind = JournalValue::TEXT;
+            v.text = next().text;
+            return v;
+        case T_VAR:
+        case T_AT:
+        case T_HASH:
+            v.kind = JournalValue::OBJECT;
+            v.object = parseObject();
+            return v;
+        case T_IDENT: {
+            const Token& after = m_t[m_p + 1];
+            if (after.kind == T_PUNCT && (after.text == "(" || after.text == ".")) {
+                v.kind = JournalValue::OBJECT;
+                v.object = parseObject();
+                return v;
+            }
+            std::string word = next().text;
+            if (word == "true" || word == "false") {
+                v.kind = JournalValue::BOOLEAN;
+                v.boolean = word == "true";
+            } else if (word == "null") {
+                v.kind = JournalValue::NULL_VALUE;
+            } else {
+                v.kind = JournalValue::NAME;
+                v.text = word;
+            }
+            return v;
+        }
+        case T_PUNCT:
+            if (t.text == "(" || t.text == "[") {
+                bool tuple = t.text == "(";
+                next();
+                v.kind = tuple ? JournalValue::TUPLE : JournalValue::ARRAY;
+                const char* close = tuple ? ")" : "]";
+                if (!isPunct(close)) {
+                    for (;;) {
+                        v.items.push_back(parseValue());
+                        if (isPunct(",")) {
+                            next();
+                            continue;
+                        }
+                        break;
+                    }
+                }
+                expect(close);
+                return v;
+            }
+            break;
+        default: break;
+        }
+        syntax(t.column, "a value is expected");
+    }
+
+    std::vector<Token> m_t;
+    std::size_t m_p = 0;
+};
+
+bool isInteger(const std::string& s, long* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (!end || *end || errno == ERANGE) return false;
+    *out = v;
+    return true;
+}
+
+std::string describe(const JournalValue& v) {
+    switch (v.kind) {
+    case JournalValue::NUMBER: return "the number " + v.text;
+    case JournalValue::TEXT: return "a text";
+    case JournalValue::BOOLEAN: return "a logical";
+    case JournalValue::NULL_VALUE: return "null";
+    case JournalValue::NAME: return "the name " + v.text;
+    case JournalValue::OBJECT: return "an object";
+    case JournalValue::TUPLE: return "a structure";
+    case JournalValue::ARRAY: return "an array";
+    }
+    return "a value";
+}
+
+}  // namespace
+
+// ---- Replayed calls ------------------------------------------------------------------
+
+ReplayCall::ReplayCall(const ResolvedObject& object, std::vector<Argument> inputs, ObjectResolver& resolver)
+    : Call(object.pointer, object.tag), m_inputs(std::move(inputs)), m_resolver(resolver) {}
+
+ReplayCall::~ReplayCall() {
+    for (TEXT_s* t : m_texts) TEXT_free(t);
+}
+
+const JournalValue& ReplayCall::Input(int position, const char* kind) const {
+    if (position < 0 || static_cast<std::size_t>(position) >= m_inputs.size())
+        Raise(JAM_ERR_ARGUMENTS, "the member takes more arguments than the journal gives (%zu); argument %d (%s) is missing",
+              m_inputs.size(), position + 1, kind);
+    return m_inputs[position].value;
+}
+
+namespace {
+[[noreturn]] void wrongKind(int position, const JournalValue& v, const char* wanted) {
+    Raise(JAM_ERR_WRONG_VALUE_KIND, "argument %d is %s where %s is wanted", position + 1, describe(v).c_str(), wanted);
+}
+
+long integerOf(int position, const JournalValue& v, const char* wanted) {
+    long l = 0;
+    if (v.kind != JournalValue::NUMBER || !isInteger(v.text, &l) || l < INT_MIN || l > INT_MAX)
+        wrongKind(position, v, wanted);
+    return l;
+}
+
+double doubleOf(int position, const JournalValue& v) {
+    if (v.kind != JournalValue::NUMBER) wrongKind(position, v, "a number");
+    char* end = nullptr;
+    double d = Vemo::StrtodC(v.text.c_str(), &end);
+    if (!end || *end) wrongKind(position, v, "a number");
+    return d;
+}
+}  // namespace
+
+int ReplayCall::InInt(int p) { return static_cast<int>(integerOf(p, Input(p, "an integer"), "an integer")); }
+double ReplayCall::InDouble(int p) { return doubleOf(p, Input(p, "a number")); }
+bool ReplayCall::InLogical(int p) {
+    const JournalValue& v = Input(p, "a logical");
+    if (v.kind != JournalValue::BOOLEAN) wrongKind(p, v, "true or false");
+    return v.boolean;
+}
+int ReplayCall::InEnum(int p, JAM_type_enum_s* e) {
+    const JournalValue& v = Input(p, "an enumeration member");
+    if (v.kind == JournalValue::NUMBER) return static_cast<int>(integerOf(p, v, "an enumeration member"));
+    if (v.kind != JournalValue::NAME) wrongKind(p, v, "an enumeration member");
+    int value = 0;
+    if (e && e->ValueOf(v.text, &value)) return value;
+    std::string known;
+    if (e)
+        for (const auto& m : e->members) known += (known.empty() ? "" : ", ") + m.first;
+    Raise(JAM_ERR_UNKNOWN_ENUM_MEMBER, "\"%s\" is not a member of %s (%s)", v.text.c_str(),
+          e ? e->name.c_str() : "the enumeration", known.c_str());
+}
+tag_t ReplayCall::InTag(int p) {
+    const JournalValue& v = Input(p, "an object");
+    if (v.kind == JournalValue::NULL_VALUE) return NULL_TAG;
+    if (v.kind != JournalValue::OBJECT) wrongKind(p, v, "an object");
+    return m_resolver.Resolve(v.object).tag;
+}
+void* ReplayCall::InPtr(int p) {
+    const JournalValue& v = Input(p, "an object");
+    if (v.kind == JournalValue::NULL_VALUE) return nullptr;
+    if (v.kind != JournalValue::OBJECT) wrongKind(p, v, "an object");
+    return m_resolver.Resolve(v.object).pointer;
+}
+const TEXT_s* ReplayCall::InText(int p) {
+    const JournalValue& v = Input(p, "a text");
+    if (v.kind == JournalValue::NULL_VALUE) return nullptr;
+    if (v.kind != JournalValue::TEXT) wrongKind(p, v, "a text");
+    m_texts.push_back(TEXT_create(v.text.c_str()));
+    return m_texts.back();
+}
+const char* ReplayCall::InString(int p) {
+    const JournalValue& v = Input(p, "a text");
+    if (v.kind == JournalValue::NULL_VALUE) return nullptr;
+    if (v.kind != JournalValue::TEXT) wrongKind(p, v, "a text");
+    m_strings.push_back(v.text);
+    return m_strings.back().c_str();
+}
+const double* ReplayCall::InStruct(int p) {
+    const JournalValue& v = Input(p, "a structure");
+    if (v.kind != JournalValue::TUPLE || v.items.size() != 3) wrongKind(p, v, "a structure (x, y, z)");
+    std::vector<double> d;
+    for (const JournalValue& item : v.items) d.push_back(doubleOf(p, item));
+    m_doubleArrays.push_back(std::move(d));
+    return m_doubleArrays.back().data();
+}
+const JournalValue& ReplayCall::Array(int p) const {
+    const JournalValue& v = Input(p, "an array");
+    if (v.kind != JournalValue::ARRAY) wrongKind(p, v, "an array [...]");
+    return v;
+}
+int ReplayCall::InArrayCount(int p) { return static_cast<int>(Array(p).items.size()); }
+const tag_t* ReplayCall::InTagArray(int p) {
+    std::vector<tag_t> tags;
+    for (const JournalValue& item : Array(p).items) {
+        if (item.kind == JournalValue::NULL_VALUE)
+            tags.push_back(NULL_TAG);
+        else if (item.kind == JournalValue::OBJECT)
+            tags.push_back(m_resolver.Resolve(item.object).tag);
+        else
+            wrongKind(p, item, "an object");
+    }
+    m_tagArrays.push_back(std::move(tags));
+    return m_tagArrays.back().data();
+}
+const int* ReplayCall::InIntArray(int p) {
+    std::vector<int> ints;
+    for (const JournalValue& item : Array(p).items) ints.push_back(static_cast<int>(integerOf(p, item, "an integer")));
+    m_intArrays.push_back(std::move(ints));
+    return m_intArrays.back().data();
+}
+const TEXT_s* const* ReplayCall::InTextArray(int p) {
+    std::vector<const TEXT_s*> texts;
+    for (const JournalValue& item : Array(p).items) {
+        if (item.kind != JournalValue::TEXT) wrongKind(p, item, "a text");
+        m_texts.push_back(TEXT_create(item.text.c_str()));
+        texts.push_back(m_texts.back());
+    }
+    m_textArrays.push_back(std::move(texts));
+    return m_textArrays.back().data();
+}
+const double* ReplayCall::InStructArray(int p) {
+    std::vector<double> d;
+    for (const JournalValue& item : Array(p).items) {
+        if (item.kind != JournalValue::TUPLE || item.items.size() != 3) wrongKind(p, item, "a structure (x, y, z)");
+        for (const JournalValue& c : item.items) d.push_back(doubleOf(p, c));
+    }
+    m_doubleArrays.push_back(std::move(d));
+    return m_doubleArrays.back().data();
+}
+
+void CheckReplayInput(ReplayCall& call, int position, const std::string& declaredName) {
+    const auto& inputs = call.Inputs();
+    if (position < 0 || static_cast<std::size_t>(position) >= inputs.size())
+        Raise(JAM_ERR_ARGUMENTS, "argument %d (\"%s\") is missing in the journal", position + 1, declaredName.c_str());
+    const std::string& given = inputs[position].name;
+    if (!given.empty() && STR_compare_i(given.c_str(), declaredName.c_str()) != 0)
+        Raise(JAM_ERR_ARGUMENTS, "argument %d is \"%s\" in the journal but \"%s\" in the member", position + 1,
+              given.c_str(), declaredName.c_str());
+}
+
+void CheckReplayInputCount(ReplayCall& call, int declaredInputs) {
+    if (call.Inputs().size() != static_cast<std::size_t>(declaredInputs))
+        Raise(JAM_ERR_ARGUMENTS, "the journal gives %zu arguments; the member takes %d", call.Inputs().size(),
+              declaredInputs);
+}
+
+// ---- Recorder ---------------------------------------------------------------------------
+
+namespace {
+
+struct Recorder {
+    bool on = false;
+    std::FILE* file = nullptr;
+    std::string text;
+    std::unordered_map<tag_t, std::string> names;
+    std::map<std::string, int> counters;
+};
+
+Recorder& recorder() {
+    static Recorder* r = new Recorder;
+    return *r;
+}
+
+tag_t tagOfPointer(const void* p) {
+    return p ? Vemo::OM::OM_ask_object_tag(static_cast<const Vemo::OM::Object*>(p)) : NULL_TAG;
+}
+
+std::string objectName(tag_t tag) {
+    if (tag == NULL_TAG) return "null";
+    if (tag == WorkPartTag()) return "@work";
+    auto it = recorder().names.find(tag);
+    if (it != recorder().names.end()) return "$" + it->second;
+    return "#" + std::to_string(tag);
+}
+
+std::string tripleText(const double* d) {
+    return "(" + FormatDouble(d[0]) + ", " + FormatDouble(d[1]) + ", " + FormatDouble(d[2]) + ")";
+}
+
+std::string enumText(const JAM_type_enum_s* e, int value) {
+    if (e)
+        if (const std::string* name = e->NameOf(value)) return *name;
+    return std::to_string(value);
+}
+
+std::string inputText(const ArgDecl& a) {
+    const void* p = a.address;
+    switch (a.kind) {
+    case ValueKind::Tag: return objectName(p ? *static_cast<const tag_t*>(p) : NULL_TAG);
+    case ValueKind::Ptr: return objectName(p ? tagOfPointer(*static_cast<void* const*>(p)) : NULL_TAG);
+    case ValueKind::Enum: return p ? enumText(a.enumeration, *static_cast<const int*>(p)) : "0";
+    case ValueKind::Int:
+    case ValueKind::IdClass: return p ? std::to_string(*static_cast<const int*>(p)) : "0";
+    case ValueKind::Double: return p ? FormatDouble(*static_cast<const double*>(p)) : "0.0";
+    case ValueKind::Logical: return p && *static_cast<const bool*>(p) ? "true" : "false";
+    case ValueKind::Text: return p ? QuoteText(TEXT_ask_utf8(static_cast<const TEXT_s*>(p))) : "null";
+    case ValueKind::String: return p ? QuoteText(static_cast<const char*>(p)) : "null";
+    case ValueKind::Struct: return p ? tripleText(static_cast<const double*>(p)) : "(0.0, 0.0, 0.0)";
+    default: break;
+    }
+    std::string s = "[";
+    for (int i = 0; i < a.count; ++i) {
+        if (i) s += ", ";
+        switch (a.kind) {
+        case ValueKind::TagArray: s += objectName(static_cast<const tag_t*>(p)[i]); break;
+        case ValueKind::IntArray: s += std::to_string(static_cast<const int*>(p)[i]); break;
+        case ValueKind::TextArray: s += QuoteText(TEXT_ask_utf8(static_cast<const TEXT_s* const*>(p)[i])); break;
+        case ValueKind::StructArray: s += tripleText(static_cast<const double*>(p) + 3 * i); break;
+        default: break;
+        }
+    }
+    return s + "]";
+}
+
+bool isObjectResult(const ArgDecl& a) {
+    return a.direction != ARG_IN && (a.kind == ValueKind::Tag || a.kind == ValueKind::Ptr);
+}
+
+tag_t resultTag(const ArgDecl& a) {
+    if (!a.address) return NULL_TAG;
+    if (a.kind == ValueKind::Tag) return *static_cast<const tag_t*>(a.address);
+    return tagOfPointer(*static_cast<void* const*>(a.address));
+}
+
+std::string outputText(const ArgDecl& a) {
+    const void* p = a.address;
+    if (!p) return "?";
+    switch (a.kind) {
+    case ValueKind::Tag:
+    case ValueKind::Ptr: return objectName(resultTag(a));
+    case ValueKind::Enum: return enumText(a.enumeration, *static_cast<const int*>(p));
+    case ValueKind::Int:
+    case ValueKind::IdClass: return std::to_string(*static_cast<const int*>(p));
+    case ValueKind::Double: return FormatDouble(*static_cast<const double*>(p));
+    case ValueKind::Logical: return *static_cast<const bool*>(p) ? "true" : "false";
+    case ValueKind::Text: {
+        const TEXT_s* t = *static_cast<TEXT_s* const*>(p);
+        return t ? QuoteText(TEXT_ask_utf8(t)) : "null";
+    }
+    case ValueKind::String: {
+        const char* s = *static_cast<char* const*>(p);
+        return s ? QuoteText(s) : "null";
+    }
+    case ValueKind::Struct: return tripleText(static_cast<const double*>(p));
+    default: return "[" + std::to_string(a.countAddress ? *a.countAddress : 0) + " items]";
+    }
+}
+
+std::string newName(const std::string& base) {
+    std::string b;
+    for (char c : base)
+        if (identChar(c)) b += c;
+    if (b.empty() || !identStart(b[0])) b = "object" + b;
+    int n = ++recorder().counters[b];
+    return b + std::to_string(n);
+}
+
+// The object a call went to, with its class where the object's own class
+// does not lead to the member.
+std::string callObject(const Frame& f) {
+    const std::string cls = f.cls ? f.cls->name : std::string();
+    if (!f.hasThis) return "@session";
+    tag_t tag = f.thisIsTag ? f.thisTag : tagOfPointer(f.thisPtr);
+    std::string base = objectName(tag);
+    if (tag == NULL_TAG || tag == WorkPartTag()) return cls.empty() || cls == "Part" ? base : cls + "(" + base + ")";
+    std::string known = AskObjectClass(tag);
+    bool direct = !known.empty() && IsKindOf(known.c_str(), cls.c_str()) &&
+                  FindMember(known.c_str(), f.type, f.member.c_str()) == f.adapter;
+    return direct || cls.empty() ? base : cls + "(" + base + ")";
+}
+
+void writeLine(const std::string& line) {
+    Recorder& r = recorder();
+    r.text += line + "\n";
+    if (r.file) {
+        std::fputs(line.c_str(), r.file);
+        std::fputc('\n', r.file);
+        std::fflush(r.file);
+    }
+}
+
+}  // namespace
+
+void RecordFinishedCall(const Frame& f) {
+    Recorder& r = recorder();
+    if (!r.on || RecordingPaused()) return;
+    std::string object = callObject(f);
+    std::vector<const ArgDecl*> inputs, outputs;
+    for (const ArgDecl& a : f.args) (a.direction == ARG_IN ? inputs : outputs).push_back(&a);
+
+    if (f.code != 0) {
+        std::string call = object + "." + f.member;
+        writeLine("# error " + std::to_string(f.code) + ": " + call + (f.errorText.empty() ? "" : " (" + f.errorText + ")"));
+        return;
+    }
+    if (f.type == 2) {
+        writeLine(object + "." + f.member + " = " + (inputs.empty() ? "null" : inputText(*inputs[0])));
+        return;
+    }
+    // Objects that come out of the call get names for the lines after it.
+    std::vector<std::string> targets;
+    std::string notes;
+    for (const ArgDecl* a : outputs) {
+        if (isObjectResult(*a)) {
+            tag_t t = resultTag(*a);
+            if (t == NULL_TAG) {
+                targets.push_back("_");
+                continue;
+            }
+            auto it = r.names.find(t);
+            std::string name = it != r.names.end() ? it->second : newName(a->name);
+            r.names[t] = name;
+            targets.push_back("$" + name);
+        } else {
+            notes += (notes.empty() ? "" : ", ") + a->name + "=" + outputText(*a);
+        }
+    }
+    bool anyTarget = false;
+    for (const std::string& t : targets)
+        if (t != "_") anyTarget = true;
+    if (!anyTarget) targets.clear();
+
+    if (f.type == 1 && targets.empty()) {
+        writeLine("# " + object + "." + f.member + " -> " + notes);
+        return;
+    }
+    std::string line;
+    for (std::size_t i = 0; i < targets.size(); ++i) line += (i ? ", " : "") + targets[i];
+    if (!line.empty()) line += " = ";
+    line += object + "." + f.member;
+    if (f.type == 0) {
+        line += "(";
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            line += (i ? ", " : "") + inputs[i]->name + "=" + inputText(*inputs[i]);
+        line += ")";
+    }
+    if (!notes.empty()) line += "  # " + notes;
+    writeLine(line);
+}
+
+// ---- Replay ---------------------------------------------------------------------------------
+
+namespace {
+
+class Replayer : public ObjectResolver {
+public:
+    ResolvedObject Resolve(const ObjectRef& ref) override {
+        ResolvedObject o;
+        switch (ref.kind) {
+        case ObjectRef::VARIABLE: {
+            auto it = m_vars.find(ref.name);
+            if (it == m_vars.end()) Raise(JAM_ERR_UNKNOWN_OBJECT, "$%s is not defined", ref.name.c_str());
+            o = it->second;
+            std::string known = AskObjectClass(o.tag);
+            if (!known.empty()) o.className = known;
+            break;
+        }
+        case ObjectRef::WORK:
+            o.tag = WorkPartTag();
+            if (o.tag == NULL_TAG) Raise(JAM_ERR_NO_WORK_PART, "@work: there is no work part");
+            o.pointer = Vemo::OM::TAG_ask_pointer_of_tag(o.tag);
+            o.className = "Part";
+            break;
+        case ObjectRef::SESSION: o.className = "Session"; break;
+        case ObjectRef::TAG:
+            o.tag = ref.tag;
+            o.pointer = Vemo::OM::TAG_ask_pointer_of_tag(ref.tag);
+            if (!o.pointer) Raise(JAM_ERR_UNKNOWN_OBJECT, "#%u is no object", ref.tag);
+            o.className = AskObjectClass(ref.tag);
+            break;
+        }
+        if (!ref.className.empty()) {
+            if (!EnsureClass(ref.className)) Raise(JAM_ERR_UNKNOWN_CLASS, "unknown class %s", ref.className.c_str());
+            o.className = ref.className;
+        }
+        return o;
+    }
+
+    // Runs one line; returns the call's code (0 for success).
+    int Run(const Line& line, std::string* error) {
+        ResolvedObject object = Resolve(line.object);
+        if (object.className.empty())
+            Raise(JAM_ERR_UNKNOWN_CLASS, "the class of the object is not known; write Class(object)");
+        switch (line.kind) {
+        case Line::CALL: return RunCall(line, object, 0, error);
+        case Line::GET: return Get(line, object, error);
+        case Line::SET: Set(line, object); return 0;
+        }
+        return 0;
+    }
+
+private:
+    int RunCall(const Line& line, const ResolvedObject& object, int type, std::string* error) {
+        CallAdapter adapter = FindMember(object.className.c_str(), type, line.member.c_str());
+        if (!adapter) {
+            EnsureClass(object.className);
+            Raise(JAM_ERR_UNKNOWN_MEMBER, "%s has no %s %s", object.className.c_str(),
+                  type == 0 ? "method" : "property", line.member.c_str());
+        }
+        ReplayCall call(object, line.args, *this);
+        std::size_t depth = CallDepth();
+        SetPendingCall(&call);
+        try {
+            adapter(call);
+        } catch (...) {
+            UnwindCalls(depth);
+            throw;
+        }
+        if (call.Result() != 0) {
+            *error = LastFinishedCall().errorText;
+            return call.Result();
+        }
+        // Bind the objects that came out of the call to the targets.
+        std::vector<ResolvedObject> results;
+        for (const ArgDecl& a : LastFinishedCall().args) {
+            if (!isObjectResult(a)) continue;
+            ResolvedObject r;
+            r.tag = resultTag(a);
+            r.pointer = a.kind == ValueKind::Ptr ? *static_cast<void* const*>(a.address)
+                                                 : Vemo::OM::TAG_ask_pointer_of_tag(r.tag);
+            r.className = a.cls ? a.cls->name : std::string();
+            std::string known = AskObjectClass(r.tag);
+            if (!known.empty()) r.className = known;
+            results.push_back(r);
+        }
+        if (line.targets.size() > results.size())
+            Raise(JAM_ERR_ARGUMENTS, "%s gives %zu objects, the line names %zu", line.member.c_str(), results.size(),
+                  line.targets.size());
+        for (std::size_t i = 0; i < line.targets.size(); ++i)
+            if (line.targets[i] != "_") m_vars[line.targets[i]] = results[i];
+        return 0;
+    }
+
+    int Get(const Line& line, const ResolvedObject& object, std::string* error) {
+        // A getter with an adapter runs as its export does (and is journalled
+        // like it); other names go through the property owners.
+        if (FindMember(object.className.c_str(), 1, line.member.c_str())) return RunCall(line, object, 1, error);
+        std::unique_ptr<Property::Value> value(
+            Property::GetPropertyOf(object.pointer, object.className.c_str(), line.member.c_str()));
+        if (!value) Raise(JAM_ERR_UNKNOWN_PROPERTY, "unknown property %s", line.member.c_str());
+        if (line.targets.empty()) return 0;
+        if (line.targets.size() > 1) Raise(JAM_ERR_ARGUMENTS, "a property read gives one value");
+        ResolvedObject r;
+        if (auto* so = dynamic_cast<Property::Subobject*>(value.get())) {
+            r.pointer = so->GetSubobject();
+            r.tag = tagOfPointer(r.pointer);
+            r.className = so->GetClassName();
+        } else if (value->GetKind() == Property::Kind::Tag) {
+            r.tag = value->GetTag();
+            r.pointer = Vemo::OM::TAG_ask_pointer_of_tag(r.tag);
+            r.className = AskObjectClass(r.tag);
+        } else {
+            Raise(JAM_ERR_ARGUMENTS, "%s is a %s property, not an object", line.member.c_str(), value->KindName());
+        }
+        if (line.targets[0] != "_") m_vars[line.targets[0]] = r;
+        return 0;
+    }
+
+    void Set(const Line& line, const ResolvedObject& object) {
+        const char* cls = object.className.c_str();
+        std::unique_ptr<Property::Value> value(Property::GetPropertyOf(object.pointer, cls, line.member.c_str()));
+        if (!value) Raise(JAM_ERR_UNKNOWN_PROPERTY, "unknown property %s", line.member.c_str());
+        const JournalValue& v = line.value;
+        using K = Property::Kind;
+        auto mismatch = [&](const char* wanted) {
+            Raise(JAM_ERR_WRONG_VALUE_KIND, "%s is a %s property; the line gives %s where %s is wanted",
+                  line.member.c_str(), value->KindName(), describe(v).c_str(), wanted);
+        };
+        switch (value->GetKind()) {
+        case K::Subobject: Raise(JAM_ERR_UNKNOWN_PROPERTY, "%s holds a sub-object and cannot be set", line.member.c_str());
+        case K::Tag:
+            if (v.kind == JournalValue::NULL_VALUE)
+                value->SetTag(NULL_TAG);
+            else if (v.kind == JournalValue::OBJECT)
+                value->SetTag(Resolve(v.object).tag);
+            else
+                mismatch("an object");
+            break;
+        case K::UtfString:
+        case K::String:
+            if (v.kind != JournalValue::TEXT) mismatch("a text");
+            value->SetFromText(v.text.c_str());
+            break;
+        case K::Logical:
+            if (v.kind != JournalValue::BOOLEAN) mismatch("true or false");
+            value->SetFromText(v.PlainText().c_str());
+            break;
+        case K::Integer:
+        case K::Double:
+            if (v.kind != JournalValue::NUMBER) mismatch("a number");
+            value->SetFromText(v.text.c_str());
+            break;
+        case K::Enum:
+            if (v.kind != JournalValue::NAME && v.kind != JournalValue::NUMBER) mismatch("an enumeration member");
+            value->SetFromText(v.text.c_str());
+            if (v.kind == JournalValue::NUMBER) {
+                long l = 0;
+                if (!isInteger(v.text, &l)) mismatch("an enumeration member");
+                static_cast<Property::Enum*>(value.get())->SetValue(static_cast<int>(l));
+            }
+            break;
+        case K::Point:
+        case K::Vector:
+            if (v.kind != JournalValue::TUPLE) mismatch("(x, y, z)");
+            value->SetFromText(v.PlainText().c_str());
+            break;
+        }
+        Property::SetPropertyOf(object.pointer, cls, line.member.c_str(), value.get());
+    }
+
+    std::map<std::string, ResolvedObject> m_vars;
+};
+
+}  // namespace
+
+}  // namespace Internal
+}  // namespace JAM
+
+namespace Journal {
+
+using namespace Vemo::JAM::Internal;
+
+ReplayResult ReplayText(const std::string& text, const std::string& name) {
+    ReplayResult result;
+    result.file = name;
+    Replayer replayer;
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        std::size_t first = raw.find_first_not_of(" \t\r");
+        if (first == std::string::npos || raw[first] == '#') continue;
+        int code = 0;
+        std::string message;
+        try {
+            std::vector<Token> tokens = lex(raw);
+            if (tokens.size() == 1) continue;  // only a comment
+            Parser parser(std::move(tokens));
+            Line line = parser.ParseLine();
+            code = replayer.Run(line, &message);
+            if (code && message.empty()) message = ERROR_decode(code);
+        } catch (const Vemo::Error::Exception& e) {
+            code = e.askCode();
+            message = e.askText();
+        } catch (const std::exception& e) {
+            Vemo::Error::Exception converted = Vemo::Error::Severe::Convert(e);
+            code = converted.askCode();
+            message = converted.askText();
+        }
+        if (code != 0) {
+            result.code = code;
+            result.line = number;
+            result.message = Vemo::FormatC("%s:%d: error %d: %s", name.c_str(), number, code, message.c_str());
+            return result;
+        }
+        ++result.callsRun;
+    }
+    return result;
+}
+
+ReplayResult ReplayFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ReplayResult result;
+        result.file = path;
+        result.code = JAM_ERR_JOURNAL_FILE;
+        result.message = Vemo::FormatC("%s: error %d: the journal cannot be read", path.c_str(), JAM_ERR_JOURNAL_FILE);
+        return result;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ReplayText(text.str(), path);
+}
+
+void StartRecording(const char* path) {
+    StopRecording();
+    Recorder& r = recorder();
+    r.text.clear();
+    r.names.clear();
+    r.counters.clear();
+    if (path) {
+        r.file = std::fopen(path, "w");
+        if (!r.file) Raise(JAM_ERR_JOURNAL_FILE, "cannot write the journal %s", path);
+    }
+    r.on = true;
+    writeLine("# keelform journal");
+}
+
+void StopRecording() {
+    Recorder& r = recorder();
+    if (r.file) std::fclose(r.file);
+    r.file = nullptr;
+    r.on = false;
+}
+
+bool IsRecording() { return recorder().on; }
+std::string RecordedText() { return recorder().text; }
+
+}  // namespace Journal
+}  // namespace Vemo

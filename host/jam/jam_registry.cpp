@@ -1,0 +1,357 @@
+// The automation class registry: classes, template classes, enumerations,
+// structures, the initializers modules announce at load, creator method
+// names and the automation class of objects.
+#include <cstdarg>
+#include <cstring>
+
+#include "jam_internal.h"
+#include "vemo/cformat.h"
+
+namespace Vemo {
+namespace JAM {
+namespace Internal {
+
+namespace {
+
+const ERROR_table_entry_s kJamErrors[] = {
+    {JAM_ERR_UNKNOWN_CLASS, "Unknown automation class."},
+    {JAM_ERR_UNKNOWN_MEMBER, "The automation class has no such method or property."},
+    {JAM_ERR_UNKNOWN_PROPERTY, "Unknown or read-only property."},
+    {JAM_ERR_UNKNOWN_ENUM_MEMBER, "Unknown enumeration member."},
+    {JAM_ERR_WRONG_VALUE_KIND, "Value of the wrong kind."},
+    {JAM_ERR_UNKNOWN_OBJECT, "Unknown object."},
+    {JAM_ERR_JOURNAL_SYNTAX, "Journal syntax error."},
+    {JAM_ERR_ARGUMENTS, "The arguments do not match the member."},
+    {JAM_ERR_NOT_A_BUILDER, "The object is not a builder."},
+    {JAM_ERR_JOURNAL_FILE, "Journal file cannot be read or written."},
+    {JAM_ERR_NO_PROPERTY_OWNER, "No property owner for the class."},
+    {JAM_ERR_NO_WORK_PART, "There is no work part."},
+    {0, nullptr}};
+
+struct ErrorRegistrar {
+    ErrorRegistrar() { ERROR_register_decoder_fn(JAM_ERR_BASE, 1000, ERROR_decode_in_table, kJamErrors); }
+} g_errors;
+
+}  // namespace
+
+Registry& registry() {
+    static Registry* r = new Registry;
+    return *r;
+}
+
+JAM_type_class_s* FindClass(const std::string& name) {
+    auto& classes = registry().classes;
+    auto it = classes.find(name);
+    return it == classes.end() ? nullptr : it->second.get();
+}
+
+JAM_type_class_s* EnsureClass(const std::string& name) {
+    FileInitializer::Initialize(name.c_str());
+    return FindClass(name);
+}
+
+void Raise(int code, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = Vemo::VFormatC(format, args);
+    va_end(args);
+    ERROR_raise("host/jam", 0, code, text.c_str());
+}
+
+}  // namespace Internal
+
+using Internal::registry;
+
+// ---- Initializers -------------------------------------------------------------
+
+FileInitializer::FileInitializer(const char* className, InitFn init, TermFn term) : m_name(className ? className : "") {
+    registry().files[m_name] = Internal::FileInit{init, term};
+}
+
+FileInitializer::~FileInitializer() {
+    auto& files = registry().files;
+    auto it = files.find(m_name);
+    if (it == files.end()) return;
+    Internal::FileInit fi = it->second;
+    files.erase(it);
+    JAM_type_class_s* cls = Internal::FindClass(m_name);
+    if (fi.term && cls && cls->created) fi.term();
+}
+
+void FileInitializer::Initialize(const char* className) {
+    if (!className) return;
+    auto& files = registry().files;
+    auto it = files.find(className);
+    if (it != files.end() && it->second.init) it->second.init();
+}
+
+ClassInitializer::ClassInitializer(const char* className, IJAInterface* journalled, IJAInterface* unjournalled)
+    : m_name(className ? className : "") {
+    registry().interfaces[m_name] = Internal::Interfaces{journalled, unjournalled};
+}
+
+ClassInitializer::~ClassInitializer() { registry().interfaces.erase(m_name); }
+
+IJAInterface* ClassInitializer::GetJournalledInterface(const char* className) {
+    auto& m = registry().interfaces;
+    auto it = m.find(className ? className : "");
+    return it == m.end() ? nullptr : it->second.journalled;
+}
+
+IJAInterface* ClassInitializer::GetUnjournalledInterface(const char* className) {
+    auto& m = registry().interfaces;
+    auto it = m.find(className ? className : "");
+    return it == m.end() ? nullptr : it->second.unjournalled;
+}
+
+// ---- Queries -------------------------------------------------------------------
+
+JAM_type_class_s* AskClass(const char* name) { return name ? Internal::EnsureClass(name) : nullptr; }
+
+ClassDescription DescribeClass(const char* name) {
+    ClassDescription d;
+    JAM_type_class_s* c = AskClass(name);
+    if (!c) return d;
+    d.name = c->name;
+    d.superclass = c->superclass;
+    d.created = c->created;
+    d.isTemplate = c->isTemplate;
+    d.templateName = c->templateName;
+    d.elementName = c->elementName;
+    d.hasPrintFunction = c->print != nullptr;
+    d.hasInitialisationFunction = c->init != nullptr;
+    d.interfaces = c->interfaces;
+    for (const auto& m : c->members) d.members.push_back(MemberDescription{m.type, m.name});
+    for (const auto& a : c->accessors) (a.isPtr ? d.ptrAccessors : d.tagAccessors).push_back(a.property);
+    return d;
+}
+
+std::vector<std::string> AskClassNames() {
+    std::map<std::string, bool> names;
+    for (auto& [n, c] : registry().classes) names[n] = true;
+    for (auto& [n, f] : registry().files) names[n] = true;
+    std::vector<std::string> out;
+    for (auto& [n, b] : names) out.push_back(n);
+    return out;
+}
+
+bool IsKindOf(const char* name, const char* ancestor) {
+    if (!name || !ancestor) return false;
+    std::string current = name;
+    for (int guard = 0; guard < 64 && !current.empty(); ++guard) {
+        if (current == ancestor) return true;
+        JAM_type_class_s* c = Internal::EnsureClass(current);
+        if (!c) return false;
+        current = c->isTemplate && c->superclass.empty() ? c->templateName : c->superclass;
+    }
+    return false;
+}
+
+std::vector<std::pair<std::string, int>> AskEnumMembers(const char* name) {
+    auto& enums = registry().enums;
+    auto it = enums.find(name ? name : "");
+    if (it == enums.end()) return {};
+    return it->second->members;
+}
+
+std::vector<std::string> AskCreatorMethods(const char* creatorClass) {
+    std::vector<std::string> out;
+    for (auto& [cls, method] : registry().creators)
+        if (creatorClass && cls == creatorClass) out.push_back(method);
+    return out;
+}
+
+bool HasFileInitializer(const char* className) { return className && registry().files.count(className) != 0; }
+
+std::string AskObjectClass(tag_t object) {
+    auto& m = registry().objectClasses;
+    auto it = m.find(object);
+    return it == m.end() ? std::string() : it->second;
+}
+
+void SetObjectClass(tag_t object, const char* className) {
+    if (object == NULL_TAG || !className || !*className) return;
+    auto& m = registry().objectClasses;
+    auto it = m.find(object);
+    // A call to a superclass member says less than what is known already.
+    if (it != m.end() && IsKindOf(it->second.c_str(), className)) return;
+    m[object] = className;
+}
+
+CallAdapter FindMember(const char* className, int type, const char* member, std::string* foundIn) {
+    if (!className || !member) return nullptr;
+    std::string current = className;
+    for (int guard = 0; guard < 64 && !current.empty(); ++guard) {
+        JAM_type_class_s* c = Internal::EnsureClass(current);
+        if (!c) return nullptr;
+        for (const auto& m : c->members) {
+            if (m.type == type && m.name == member) {
+                if (foundIn) *foundIn = c->name;
+                return m.adapter;
+            }
+        }
+        current = c->isTemplate && c->superclass.empty() ? c->templateName : c->superclass;
+    }
+    return nullptr;
+}
+
+}  // namespace JAM
+}  // namespace Vemo
+
+const std::string* JAM_type_enum_s::NameOf(int value) const {
+    for (const auto& m : members)
+        if (m.second == value) return &m.first;
+    return nullptr;
+}
+
+bool JAM_type_enum_s::ValueOf(const std::string& member, int* value) const {
+    for (const auto& m : members) {
+        if (m.first == member) {
+            *value = m.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+using Vemo::JAM::Internal::registry;
+
+// ---- Registration ---------------------------------------------------------------
+
+JAM_type_class_s* JAM_lookup_or_create_class(const char* name) {
+    std::string n = name ? name : "";
+    if (JAM_type_class_s* c = Vemo::JAM::Internal::EnsureClass(n)) return c;
+    auto c = std::make_unique<JAM_type_class_s>();
+    c->name = n;
+    JAM_type_class_s* raw = c.get();
+    registry().classes[n] = std::move(c);
+    return raw;
+}
+
+JAM_type_class_s* JAM_lookup_or_create_template_class(const char* name, const char* templateName,
+                                                      const char* elementName) {
+    JAM_type_class_s* c = JAM_lookup_or_create_class(name);
+    c->isTemplate = true;
+    c->templateName = templateName ? templateName : "";
+    c->elementName = elementName ? elementName : "";
+    if (templateName) JAM_lookup_or_create_class(templateName);
+    if (elementName) JAM_lookup_or_create_class(elementName);
+    return c;
+}
+
+JAM_type_struct_s* JAM_lookup_struct(const char* name) {
+    std::string n = name ? name : "";
+    auto& structs = registry().structs;
+    auto it = structs.find(n);
+    if (it != structs.end()) return it->second.get();
+    auto s = std::make_unique<JAM_type_struct_s>();
+    s->name = n;
+    JAM_type_struct_s* raw = s.get();
+    structs[n] = std::move(s);
+    return raw;
+}
+
+JAM_type_enum_s* JAM_lookup_or_create_enum(const char* name, int size) {
+    std::string n = name ? name : "";
+    auto& enums = registry().enums;
+    auto it = enums.find(n);
+    if (it != enums.end()) return it->second.get();
+    auto e = std::make_unique<JAM_type_enum_s>();
+    e->name = n;
+    e->size = size;
+    JAM_type_enum_s* raw = e.get();
+    enums[n] = std::move(e);
+    return raw;
+}
+
+void JAM_add_enum_member(JAM_type_enum_s* enumeration, const char* member, int value) {
+    if (!enumeration || !member) return;
+    for (auto& m : enumeration->members) {
+        if (m.first == member) {
+            m.second = value;
+            return;
+        }
+    }
+    enumeration->members.emplace_back(member, value);
+}
+
+JAM_type_class_s* JAM_create_class(const char* name, const char* superclass) {
+    JAM_type_class_s* c = JAM_lookup_or_create_class(name);
+    c->superclass = superclass ? superclass : "";
+    c->created = true;
+    if (superclass && *superclass) JAM_lookup_or_create_class(superclass);
+    return c;
+}
+
+void JAM_destroy_class(const char* name, const char* /*superclass*/) {
+    JAM_type_class_s* c = Vemo::JAM::Internal::FindClass(name ? name : "");
+    if (!c) return;
+    c->created = false;
+    c->members.clear();
+    c->accessors.clear();
+    c->interfaces.clear();
+    c->print = c->customPrint = nullptr;
+    c->init = nullptr;
+}
+
+void JAM_test_register_print_fn(const char* className, JAM_print_fn_t print) {
+    JAM_lookup_or_create_class(className)->print = print;
+}
+
+void JAM_test_register_custom_print_fn(const char* className, JAM_print_fn_t print) {
+    JAM_lookup_or_create_class(className)->customPrint = print;
+}
+
+void JAM_register_initialisation_function(const char* className, JAM_initialisation_fn_t init) {
+    JAM_lookup_or_create_class(className)->init = init;
+}
+
+namespace {
+void declareAccessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::CallAdapter adapter, bool isPtr,
+                     int attribute, bool flag) {
+    if (!cls || !property) return;
+    for (auto& a : cls->accessors) {
+        if (a.property == property) {
+            a = JAM_type_class_s::Accessor{property, adapter, isPtr, attribute, flag};
+            return;
+        }
+    }
+    cls->accessors.push_back(JAM_type_class_s::Accessor{property, adapter, isPtr, attribute, flag});
+}
+}  // namespace
+
+void JAM_declare_ptr_property_accessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::CallAdapter adapter,
+                                       int attribute, bool flag) {
+    declareAccessor(cls, property, adapter, true, attribute, flag);
+}
+
+void JAM_declare_tag_property_accessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::CallAdapter adapter,
+                                       int attribute, bool flag) {
+    declareAccessor(cls, property, adapter, false, attribute, flag);
+}
+
+void JAM_declare_call_adapter(JAM_type_class_s* cls, int type, const char* member, Vemo::JAM::CallAdapter adapter) {
+    if (!cls || !member) return;
+    for (auto& m : cls->members) {
+        if (m.type == type && m.name == member) {
+            m.adapter = adapter;
+            return;
+        }
+    }
+    cls->members.push_back(JAM_type_class_s::Member{type, member, adapter});
+}
+
+void JAM_add_interface(JAM_type_class_s* cls, const char* interfaceName) {
+    if (!cls || !interfaceName) return;
+    for (auto& i : cls->interfaces)
+        if (i == interfaceName) return;
+    cls->interfaces.emplace_back(interfaceName);
+    JAM_lookup_or_create_class(interfaceName);
+}
+
+void JAM_register_creator_method_name(const char* creatorClass, const char* method) {
+    if (!creatorClass || !method) return;
+    registry().creators.emplace_back(creatorClass, method);
+}
+
+const char* JAM_ask_class_name(const JAM_type_class_s* cls) { return cls ? cls->name.c_str() : ""; }

@@ -1,0 +1,106 @@
+// The session as the automation layer sees it: the work part behind @work,
+// and the automation class "Session", whose methods create, open, save and
+// close parts, so that journals record and replay them like any other call.
+#include "jam_internal.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+
+namespace Vemo {
+namespace JAM {
+namespace Internal {
+
+tag_t WorkPartTag() {
+    PART_part* part = CONTEXT_ask_work_part();
+    return part ? part->ask_tag() : NULL_TAG;
+}
+
+namespace {
+
+JAM_type_class_s* g_session = nullptr;
+JAM_type_class_s* g_part = nullptr;
+JAM_type_enum_s* g_units = nullptr;
+
+PART_part* workPart() {
+    PART_part* part = CONTEXT_ask_work_part();
+    if (!part) Raise(JAM_ERR_NO_WORK_PART, "there is no work part");
+    return part;
+}
+
+const char* fileName(const TEXT_s* text) {
+    const char* name = text ? TEXT_ask_utf8(text) : nullptr;
+    if (!name || !*name) Raise(ERROR_INVALID_ARGUMENT, "a part needs a file name");
+    return name;
+}
+
+void newPartAdapter(Call& call);
+void openPartAdapter(Call& call);
+void savePartAdapter(Call& call);
+void savePartAsAdapter(Call& call);
+void closePartAdapter(Call& call);
+
+int newPartBody(const TEXT_s* name, int units, tag_t* part) {
+    return RunHostBody(
+        g_session, 0, "NewPart", newPartAdapter,
+        [&] {
+            JAM_in_utf8_string(name, "filename");
+            JAM_in_enum(g_units, &units, "units");
+            JAM_result_tag(g_part, part, "part");
+        },
+        [&] {
+            if (units != PART_UNITS_ENGLISH && units != PART_UNITS_METRIC)
+                Raise(ERROR_INVALID_ARGUMENT, "units %d are neither Inches nor Millimeters", units);
+            *part = PART_create_part(fileName(name), units)->ask_tag();
+        });
+}
+
+int openPartBody(const TEXT_s* name, tag_t* part) {
+    return RunHostBody(
+        g_session, 0, "OpenPart", openPartAdapter,
+        [&] {
+            JAM_in_utf8_string(name, "filename");
+            JAM_result_tag(g_part, part, "part");
+        },
+        [&] { *part = PART_open(fileName(name))->ask_tag(); });
+}
+
+int savePartBody() {
+    return RunHostBody(g_session, 0, "SavePart", savePartAdapter, [] {}, [] { PART_save(workPart()); });
+}
+
+int savePartAsBody(const TEXT_s* name) {
+    return RunHostBody(
+        g_session, 0, "SavePartAs", savePartAsAdapter, [&] { JAM_in_utf8_string(name, "filename"); },
+        [&] { PART_save_as(workPart(), fileName(name)); });
+}
+
+int closePartBody() {
+    return RunHostBody(g_session, 0, "ClosePart", closePartAdapter, [] {}, [] { PART_close(workPart()); });
+}
+
+void newPartAdapter(Call& call) {
+    call.SetResult(newPartBody(call.InText(0), call.InEnum(1, g_units), call.Out<tag_t>(2)));
+}
+void openPartAdapter(Call& call) { call.SetResult(openPartBody(call.InText(0), call.Out<tag_t>(1))); }
+void savePartAdapter(Call& call) { call.SetResult(savePartBody()); }
+void savePartAsAdapter(Call& call) { call.SetResult(savePartAsBody(call.InText(0))); }
+void closePartAdapter(Call& call) { call.SetResult(closePartBody()); }
+
+struct SessionAutomation {
+    SessionAutomation() {
+        g_session = JAM_create_class("Session", "");
+        g_part = JAM_lookup_or_create_class("Part");
+        g_units = JAM_lookup_or_create_enum("Session.Units", 4);
+        JAM_add_enum_member(g_units, "Inches", PART_UNITS_ENGLISH);
+        JAM_add_enum_member(g_units, "Millimeters", PART_UNITS_METRIC);
+        JAM_declare_call_adapter(g_session, 0, "NewPart", newPartAdapter);
+        JAM_declare_call_adapter(g_session, 0, "OpenPart", openPartAdapter);
+        JAM_declare_call_adapter(g_session, 0, "SavePart", savePartAdapter);
+        JAM_declare_call_adapter(g_session, 0, "SavePartAs", savePartAsAdapter);
+        JAM_declare_call_adapter(g_session, 0, "ClosePart", closePartAdapter);
+    }
+} g_sessionAutomation;
+
+}  // namespace
+}  // namespace Internal
+}  // namespace JAM
+}  // namespace Vemo

@@ -1,0 +1,94 @@
+// The ship collection: the creators of the module's builders for a part, and
+// the enumerator of the part's ship features. The collection is the part
+// itself: every member gets the part's tag as its object.
+#include <vector>
+
+#include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_FeatureParms_SchemaRegistrant.h"
+#include "ship/no/ind/ja_features_ship_collection_jam.h"
+#include "vemo/debug.h"
+#include "vemo/feature.h"
+#include "vemo/part.h"
+
+using namespace Vemo;
+
+namespace {
+
+const char kSource[] = "src/ship/no/ind/jax_features_ship_collection";
+
+// The host's verifying conversion of a tag to an object of a class: 0 gives
+// null, a deleted object raises the deleted-tag error and an object of
+// another class the bad-object error.
+template <typename T>
+T* ObjectOfTag(tag_t tag, int classId, const char* typeName) {
+    if (tag == NULL_TAG) return nullptr;
+    if (RDEBUG_ask_check_level() > 0) tag = OM::OM_check_tag_class(kSource, __LINE__, tag, classId);
+    OM::Object* object = OM::TAG_ask_pointer_of_tag(tag);
+    if (!object) OM::ThrowDeletedTagError(tag, typeName);
+    if (!OM::IsSubClass(object->GetClassId(), classId)) OM::ThrowBadObjectError(object, typeName);
+    return static_cast<T*>(object);
+}
+
+// A builder needs a part to work in: a collection of no part makes none.
+PART_part* CollectionPart(tag_t part) {
+    if (part == NULL_TAG) ERROR_raise(kSource, __LINE__, 3520011, "Part is NULL, cannot do operation");
+    return ObjectOfTag<PART_part>(part, PART_partClassId, "PART_part");
+}
+
+// The older ship feature classes that do not derive from the module's
+// feature parameters; filled on first use.
+const char* const kOlderShipFeatures[] = {
+    "Vemo::Ship::Bracket",       "Vemo::Ship::Cutout",          "Vemo::Ship::EndCut",
+    "Vemo::Ship::ExcessMaterial", "Vemo::Ship::Intersections",   "Vemo::Ship::MarkingLine",
+    "Vemo::Ship::Profile",       "Vemo::Ship::ProfileCutout",   "Vemo::Ship::ShellExpansion",
+    "Vemo::Ship::ShipSection",   "Vemo::Ship::SteelCollarPlate", "Vemo::Ship::SteelSupport",
+    "Vemo::Ship::SteelVentHoles", "Vemo::Ship::TraceLines",      "Vemo::Ship::WeldCut",
+};
+
+}  // namespace
+
+// Whether a record is a ship feature: its parameters are the module's
+// feature parameters, or exactly one of the older ship feature classes.
+bool JAX_FEATURE_is_ship_feature(const FEATURE_RECORD* record) {
+    FEATURE_PARMS* parms = record ? record->GetParms() : nullptr;
+    if (!parms) return false;
+    int cls = parms->GetClassId();
+    if (OM::IsSubClass(cls, Ship::FeatureParmsClassId)) return true;
+    static std::vector<int> table;
+    static bool filled = false;
+    if (!filled) {
+        for (const char* name : kOlderShipFeatures) table.push_back(OM::OM_ask_class_id(name));
+        table.push_back(-1);
+        filled = true;
+    }
+    for (int id : table) {
+        if (id == -1) break;
+        if (id != 0 && id == cls) return true;
+    }
+    return false;
+}
+
+int JAX_FEATURE_create_features_to_mark_builder(tag_t object, tag_t* builder) {
+    PART_part* part = CollectionPart(object);
+    *builder = ShipJA::FeaturesToTagBuilderFactory::Create(part)->ask_tag();
+    return 0;
+}
+
+int JAX_ShipCollection_enumerate(tag_t collection, tag_t* feature, void*) {
+    PART_part* part = ObjectOfTag<PART_part>(collection, PART_partClassId, "PART_part");
+    tag_t after = *feature;
+    *feature = NULL_TAG;
+    if (!part) return 0;
+    bool passed = after == NULL_TAG;
+    for (FEATURE_RECORD* record : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
+        if (!passed) {
+            passed = record->ask_tag() == after;
+            continue;
+        }
+        if (JAX_FEATURE_is_ship_feature(record)) {
+            *feature = record->ask_tag();
+            return 0;
+        }
+    }
+    return 0;
+}
