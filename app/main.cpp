@@ -2,8 +2,8 @@
 // host and drives it.
 //
 //   keelform [--module LIB] info     load the module and list what it registered
-//
-// Journals ("keelform run JOURNAL") come with the automation layer.
+//   keelform [--module LIB] run JOURNAL [--part FILE] [--record OUT]
+//                                    replay a journal, update and save the part
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "module_loader.h"
+#include "run_journal.h"
 #include "vemo/debug.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
@@ -24,7 +25,11 @@ namespace {
 void usage(std::FILE* out) {
     std::fputs(
         "usage: keelform [--module LIB] info\n"
+        "       keelform [--module LIB] run JOURNAL [--part FILE] [--record OUT]\n"
         "  info   load the ship module into the host and list what it registered\n"
+        "  run    replay the journal through the module's automation classes, update and\n"
+        "         save the work part; --part opens FILE (or creates it) as the work part first,\n"
+        "         --record writes the run's calls to OUT as a journal\n"
         "  --module LIB   the module library (default: libkeelform.so next to this program)\n",
         out);
 }
@@ -162,6 +167,27 @@ int main(int argc, char** argv) {
         if (int rc = loadModule(modulePath, lib)) return rc;
         printRegistrations(modulePath);
         return 0;
+    }
+    if (command == "run") {
+        keelform_app::RunOptions options;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if ((args[i] == "--part" || args[i] == "--record") && i + 1 < args.size()) {
+                (args[i] == "--part" ? options.part : options.record) = args[i + 1];
+                ++i;
+            } else if (options.journal.empty() && args[i].rfind("--", 0) != 0) {
+                options.journal = args[i];
+            } else {
+                usage(stderr);
+                return 2;
+            }
+        }
+        if (options.journal.empty()) {
+            usage(stderr);
+            return 2;
+        }
+        keelform_app::ModuleLibrary lib;
+        if (int rc = loadModule(modulePath, lib)) return rc;
+        return keelform_app::RunJournal(options);
     }
     std::fprintf(stderr, "keelform: unknown command \"%s\"\n", command.c_str());
     usage(stderr);

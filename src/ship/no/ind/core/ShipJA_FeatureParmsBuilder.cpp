@@ -9,6 +9,7 @@
 
 #include "ship/no/ind/ShipJA_FeatureParmsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BodyRef_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/attr.h"
 #include "vemo/commit_services.h"
 #include "vemo/feature_body.h"
@@ -89,15 +90,6 @@ std::vector<tag_t> BodyRefsOf(OM::Set* set) {
 CM_part* WorkCmPart() {
     PART_part* work = CONTEXT_ask_work_part();
     return work ? PART_ask_cm_part_of_part_p(work) : nullptr;
-}
-
-// Makes sure the part that holds an object is loaded completely before a
-// feature is created in it. Parts of this session are always loaded whole.
-void LoadPartOfObject(tag_t object) {
-    PART_part* part = PART_ask_part_of_object(object);
-    if (!part) part = dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(object));
-    if (part && !PART_is_fully_loaded(part))
-        ERROR_raise(kSource, __LINE__, PART_ERR_INVALID_PART, "the part of the design element is not loaded");
 }
 
 // Restores the update lock and the work occurrence of a creation that
@@ -201,7 +193,7 @@ int FeatureParmsBuilder::commit_feature(FEATURE_RECORD** record) {
                 tag_t element = GetDesignElement(0);
                 CreationScope scope;
                 if (element) {
-                    LoadPartOfObject(element);
+                    SHIP_UTILS_loadPartOfObject(element);
                     CPD::AskUtils()->SetCreationPart(element);
                 }
                 result = CommitShared(0, record);
@@ -306,7 +298,7 @@ int FeatureParmsBuilder::CreateSeveral(int count, ProgressBarHolder& bar) {
         tag_t element = GetDesignElement(i);
         if (element && element != current) {
             if (i > 0) scope.Flush();
-            LoadPartOfObject(element);
+            SHIP_UTILS_loadPartOfObject(element);
             CPD::AskUtils()->SetCreationPart(element);
             current = element;
         }

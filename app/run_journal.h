@@ -1,0 +1,18 @@
+// The main job: replay a journal through the module's automation classes.
+#pragma once
+#include <string>
+
+namespace keelform_app {
+
+struct RunOptions {
+    std::string journal;
+    std::string part;    // --part: opened when it exists, else created (millimetres)
+    std::string record;  // --record: write the calls of this run as a journal
+};
+
+// Replays the journal (the module is loaded), updates and saves the work
+// part. Returns the process exit code: 0, or 1 when a line failed (the
+// message names the file and the line; the part file is not written).
+int RunJournal(const RunOptions& options);
+
+}  // namespace keelform_app
