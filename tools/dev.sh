@@ -39,9 +39,10 @@ case "${1:-}" in
   main)
     install_missing
     build
-    # Journals are not runnable yet: the main job loads the module into the
-    # host and lists what it registered.
-    "$BUILD/bin/keelform" info
+    # The main job: replay the example journal on a new part and save it.
+    mkdir -p "$BUILD/examples"
+    rm -f "$BUILD/examples/first_part.prt"
+    "$BUILD/bin/keelform" run "$ROOT/examples/first_part.jou" --part "$BUILD/examples/first_part.prt"
     ;;
   test)
     install_missing

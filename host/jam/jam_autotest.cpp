@@ -103,18 +103,23 @@ void JAM_test_print_tag_end() {
 }
 
 void JAM_test_print_tag_of_class(tag_t tag, const char* classShortName, const char* label, int flags) {
+    // The class meant is an ancestor of the object's class whose last name
+    // component is the short name ("FeatureBuilder" for a builder whose parent
+    // is "Features.FeatureBuilder"); the object's own class never is.
     std::string shortName = classShortName ? classShortName : "";
-    JAM_type_class_s* found = Internal::FindClass(shortName);
-    if (!found) {
-        for (auto& [name, c] : Internal::registry().classes) {
-            std::size_t dot = name.rfind('.');
-            if ((dot == std::string::npos ? name : name.substr(dot + 1)) == shortName && c->print) {
-                found = c.get();
-                break;
-            }
+    auto lastComponent = [](const std::string& n) { return n.substr(n.rfind('.') + 1); };
+    JAM_type_class_s* found = nullptr;
+    std::string cls = AskObjectClass(tag);
+    JAM_type_class_s* c = cls.empty() ? nullptr : Internal::EnsureClass(cls);
+    for (int guard = 0; c && !c->superclass.empty() && guard < 64; ++guard) {
+        c = Internal::EnsureClass(c->superclass);
+        if (c && (c->name == shortName || lastComponent(c->name) == shortName)) {
+            found = c;
+            break;
         }
     }
-    if (found && found->print) found->print(&tag, label, flags);
+    if (!found && cls.empty()) found = Internal::FindClass(shortName);
+    if (found && found->print && found->name != cls) found->print(&tag, label, flags);
 }
 
 void JAM_test_print_subobjects_of_object(const tag_t* tag, const char*, int) {

@@ -61,6 +61,7 @@ namespace Internal {
 struct FileInit {
     FileInitializer::InitFn init = nullptr;
     FileInitializer::TermFn term = nullptr;
+    bool started = false;  // the registration routine has been run
 };
 
 struct Interfaces {
@@ -104,9 +105,10 @@ struct ArgDecl {
 
 // A value as a journal line writes it.
 struct ObjectRef {
-    enum Kind { VARIABLE, WORK, SESSION, TAG } kind = VARIABLE;
+    enum Kind { VARIABLE, WORK, SESSION, TAG, FEATURE } kind = VARIABLE;
     std::string name;       // variable name without '$'
     tag_t tag = NULL_TAG;   // #tag
+    int index = 0;          // @feature(index): the work part's feature of that history position
     std::string className;  // Class(OBJECT): the class the call goes to
 };
 

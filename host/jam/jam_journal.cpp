@@ -11,7 +11,9 @@
 #include "jam_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/journal.h"
+#include "vemo/feature.h"
 #include "vemo/om.h"
+#include "vemo/part.h"
 #include "vemo/property.h"
 
 namespace Vemo {
@@ -231,13 +233,21 @@ private:
             r.kind = ObjectRef::VARIABLE;
             r.name = next().text;
         } else if (t.kind == T_AT) {
-            if (t.text == "work")
+            std::size_t column = t.column;
+            std::string word = next().text;
+            if (word == "work") {
                 r.kind = ObjectRef::WORK;
-            else if (t.text == "session")
+            } else if (word == "session") {
                 r.kind = ObjectRef::SESSION;
-            else
-                syntax(t.column, "unknown object @%s (@work and @session are known)", t.text.c_str());
-            next();
+            } else if (word == "feature") {
+                r.kind = ObjectRef::FEATURE;
+                expect("(");
+                if (peek().kind != T_NUMBER) syntax(peek().column, "a history position is expected");
+                r.index = std::atoi(next().text.c_str());
+                expect(")");
+            } else {
+                syntax(column, "unknown object @%s (@work, @session and @feature(n) are known)", word.c_str());
+            }
         } else if (t.kind == T_HASH) {
             r.kind = ObjectRef::TAG;
             r.tag = static_cast<tag_t>(std::strtoul(next().text.c_str(), nullptr, 10));
@@ -528,6 +538,16 @@ std::string objectName(tag_t tag) {
     if (tag == WorkPartTag()) return "@work";
     auto it = recorder().names.find(tag);
     if (it != recorder().names.end()) return "$" + it->second;
+    // A feature of the work part that no call handed out is named by its
+    // place in the history, which a replay in a new part reproduces.
+    if (auto* record = dynamic_cast<FEATURE_RECORD*>(Vemo::OM::TAG_ask_pointer_of_tag(tag))) {
+        PART_part* work = CONTEXT_ask_work_part();
+        if (work && record->GetPart() == PART_ask_cm_part_of_part_p(work)) {
+            std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(record->GetPart());
+            for (std::size_t i = 0; i < history.size(); ++i)
+                if (history[i] == record) return "@feature(" + std::to_string(i + 1) + ")";
+        }
+    }
     return "#" + std::to_string(tag);
 }
 
@@ -709,6 +729,12 @@ public:
             auto it = m_vars.find(ref.name);
             if (it == m_vars.end()) Raise(JAM_ERR_UNKNOWN_OBJECT, "$%s is not defined", ref.name.c_str());
             o = it->second;
+            // The object may have gone since the line that named it (a
+            // destroyed builder): its tag says so, a kept pointer would not.
+            if (o.tag != NULL_TAG) {
+                o.pointer = Vemo::OM::TAG_ask_pointer_of_tag(o.tag);
+                if (!o.pointer) Raise(JAM_ERR_UNKNOWN_OBJECT, "$%s no longer exists", ref.name.c_str());
+            }
             std::string known = AskObjectClass(o.tag);
             if (!known.empty()) o.className = known;
             break;
@@ -720,6 +746,18 @@ public:
             o.className = "Part";
             break;
         case ObjectRef::SESSION: o.className = "Session"; break;
+        case ObjectRef::FEATURE: {
+            PART_part* work = CONTEXT_ask_work_part();
+            if (!work) Raise(JAM_ERR_NO_WORK_PART, "@feature(%d): there is no work part", ref.index);
+            std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(work));
+            if (ref.index < 1 || ref.index > static_cast<int>(history.size()))
+                Raise(JAM_ERR_UNKNOWN_OBJECT, "the work part has no feature %d (it has %zu)", ref.index, history.size());
+            o.pointer = history[ref.index - 1];
+            o.tag = history[ref.index - 1]->ask_tag();
+            o.className = AskObjectClass(o.tag);
+            if (o.className.empty()) o.className = "Features.Feature";
+            break;
+        }
         case ObjectRef::TAG:
             o.tag = ref.tag;
             o.pointer = Vemo::OM::TAG_ask_pointer_of_tag(ref.tag);
@@ -888,7 +926,9 @@ ReplayResult ReplayText(const std::string& text, const std::string& name) {
     while (std::getline(in, raw)) {
         ++number;
         std::size_t first = raw.find_first_not_of(" \t\r");
-        if (first == std::string::npos || raw[first] == '#') continue;
+        // "#12.Commit()" names an object by tag; any other '#' starts a comment.
+        bool tag = first != std::string::npos && raw[first] == '#' && first + 1 < raw.size() && digit(raw[first + 1]);
+        if (first == std::string::npos || (raw[first] == '#' && !tag)) continue;
         int code = 0;
         std::string message;
         try {

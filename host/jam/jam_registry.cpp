@@ -65,7 +65,7 @@ using Internal::registry;
 // ---- Initializers -------------------------------------------------------------
 
 FileInitializer::FileInitializer(const char* className, InitFn init, TermFn term) : m_name(className ? className : "") {
-    registry().files[m_name] = Internal::FileInit{init, term};
+    registry().files[m_name] = Internal::FileInit{init, term, false};
 }
 
 FileInitializer::~FileInitializer() {
@@ -82,7 +82,11 @@ void FileInitializer::Initialize(const char* className) {
     if (!className) return;
     auto& files = registry().files;
     auto it = files.find(className);
-    if (it != files.end() && it->second.init) it->second.init();
+    // The routine runs once: a class that registers looks itself up, and a
+    // routine whose own flag is missing must not recurse.
+    if (it == files.end() || !it->second.init || it->second.started) return;
+    it->second.started = true;
+    it->second.init();
 }
 
 ClassInitializer::ClassInitializer(const char* className, IJAInterface* journalled, IJAInterface* unjournalled)

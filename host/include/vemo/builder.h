@@ -115,3 +115,8 @@ JAX_BASE_BUILDER* JAX_ask_builder(void* object);
 
 
 }  // namespace Vemo
+
+// The host's exports of the members every builder has ("Builder.Commit" and
+// "Builder.Destroy"), for programs: 0 or the failure's code.
+int XJA_BUILDER_commit(void* builder, tag_t* made);
+int XJA_BUILDER_destroy(void* builder);

@@ -14,7 +14,9 @@
 // property write by name (`OBJECT.Property = value`, matched as the property
 // owners match names: any letter case, or the snake_case alias). OBJECT is a
 // `$variable` bound earlier, `@work` (the work part), `@session` (the host
-// session: parts), `#123` (an object by tag) or `Class(OBJECT)`, which names
+// session: parts), `@feature(n)` (the work part's feature at history
+// position n, 1 for the first), `#123` (an object by tag, valid in the
+// session that wrote it) or `Class(OBJECT)`, which names
 // the automation class the call goes to (the ship collection is the work
 // part: `Features.ShipCollection(@work)`). Values: numbers, "texts" (with \"
 // \\ \n \t escapes), true, false, null, enumeration members by name, objects,

@@ -1,0 +1,284 @@
+// The generated automation layer, row by row: for every built class of the
+// module's tables (and of the tests' own tables) its property owner finds
+// each property by name and alias, forwards what it does not own, writes
+// through the journalled interface and refuses null objects with a code; its
+// bindings refuse null objects; its defaults come out in millimetres and in
+// inches as the tables state them.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+#include "automation_fixture.h"
+#include "ship/no/ind/ja_test_collection_jam.h"
+#include "ship/no/ind/ja_test_feature_builder_jam.h"
+#include "test_builder.h"
+#include "vemo/builder.h"
+#include "vemo/error.h"
+#include "vemo/jam.h"
+#include "vemo/journal.h"
+#include "vemo/om.h"
+#include "vemo/property.h"
+
+using namespace Vemo;
+using AutoFx::OwnerRow;
+using AutoFx::PropertyRow;
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+Property::Kind kindOf(const std::string& k) {
+    if (k.rfind("sub-object", 0) == 0) return Property::Kind::Subobject;
+    if (k == "enumeration") return Property::Kind::Enum;
+    if (k == "UTF-8 text") return Property::Kind::UtfString;
+    if (k == "logical") return Property::Kind::Logical;
+    if (k == "integer") return Property::Kind::Integer;
+    if (k == "double") return Property::Kind::Double;
+    if (k == "tag" || k == "tag from object") return Property::Kind::Tag;
+    if (k == "string") return Property::Kind::String;
+    if (k == "point") return Property::Kind::Point;
+    return Property::Kind::Vector;
+}
+
+using ValuePtr = std::unique_ptr<Property::Value>;
+
+ValuePtr read(void* object, const std::string& cls, const std::string& name) {
+    return ValuePtr(Property::GetPropertyOf(object, cls.c_str(), name.c_str()));
+}
+
+// A value of the property's kind that differs from the current one.
+void changeValue(const PropertyRow& p, Property::Value& v) {
+    switch (v.GetKind()) {
+    case Property::Kind::Enum: v.SetFromText(p.members.substr(p.members.rfind(',') + 1).c_str()); break;
+    case Property::Kind::Logical: static_cast<Property::Logical&>(v).SetValue(!v.GetLogical()); break;
+    case Property::Kind::Integer: static_cast<Property::Integer&>(v).SetValue(v.GetInteger() + 7); break;
+    case Property::Kind::Double: static_cast<Property::Double&>(v).SetValue(v.GetDouble() + 2.5); break;
+    case Property::Kind::UtfString: v.SetFromText("sample \xc3\xbc"); break;
+    case Property::Kind::String: v.SetFromText("sample"); break;
+    case Property::Kind::Tag: v.SetTag(CONTEXT_ask_work_part()->ask_tag()); break;
+    case Property::Kind::Point: v.SetFromText("(1.5, -2, 3)"); break;
+    case Property::Kind::Vector: v.SetFromText("(0, 0, 1)"); break;
+    case Property::Kind::Subobject: break;
+    }
+}
+
+class BuiltOwners : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        AutoFx::Setup();
+        AutoFx::NewPart("owners");
+    }
+    void TearDown() override { Journal::StopRecording(); }
+};
+
+std::vector<OwnerRow> ownersOf(const std::string& dir) {
+    std::vector<OwnerRow> all = AutoFx::BuiltOwners(dir);
+    return all;
+}
+
+TEST_P(BuiltOwners, EveryPropertyByNameAndAliasReadOnlyForwardedWritesJournalled) {
+    std::vector<OwnerRow> owners = ownersOf(GetParam());
+    ASSERT_FALSE(owners.empty());
+    for (const OwnerRow& o : owners) {
+        SCOPED_TRACE(o.cls);
+        AutoFx::Made m = AutoFx::MakeObject(o.cls);
+        ASSERT_NE(m.object, nullptr) << "the tests know no way to make a " << o.cls;
+        ASSERT_NE(JAM::PropertyMapper::GetOwner(o.cls.c_str()), nullptr);
+        EXPECT_EQ(JAM::PropertyMapper::GetSuperclassName(o.cls.c_str()), o.superclass);
+
+        for (const PropertyRow& p : o.properties) {
+            SCOPED_TRACE(p.name);
+            ValuePtr v = read(m.object, o.cls, p.name);
+            ASSERT_TRUE(v);
+            EXPECT_EQ(v->GetKind(), kindOf(p.kind));
+            if (v->GetKind() == Property::Kind::Subobject) {
+                EXPECT_EQ(static_cast<Property::Subobject&>(*v).GetClassName(), p.subclass);
+                EXPECT_NE(v->GetSubobject(), nullptr);
+            }
+            // Any letter case of the name, and of the alias, finds the property.
+            EXPECT_EQ(read(m.object, o.cls, upper(p.name))->ToText(), v->ToText());
+            if (p.alias != "-") {
+                EXPECT_EQ(read(m.object, o.cls, upper(p.alias))->ToText(), v->ToText());
+            }
+
+            ValuePtr changed = read(m.object, o.cls, p.name);
+            changeValue(p, *changed);
+            if (p.access == "get") {
+                // Read-only names go up the owner chain, where nobody owns them.
+                EXPECT_EQ(AutoFx::CodeOf([&] { Property::SetPropertyOf(m.object, o.cls.c_str(), p.name.c_str(), changed.get()); }),
+                          JAM_ERR_UNKNOWN_PROPERTY);
+            } else if (p.access == "get, set ignored") {
+                EXPECT_EQ(Property::SetPropertyOf(m.object, o.cls.c_str(), p.name.c_str(), changed.get()), 0);
+                EXPECT_EQ(read(m.object, o.cls, p.name)->ToText(), v->ToText());
+            } else {
+                Journal::StartRecording(nullptr);
+                std::string name = p.alias != "-" ? p.alias : p.name;
+                EXPECT_EQ(Property::SetPropertyOf(m.object, o.cls.c_str(), name.c_str(), changed.get()), 0);
+                Journal::StopRecording();
+                EXPECT_EQ(read(m.object, o.cls, p.name)->ToText(), changed->ToText());
+                // The write went through the journalled interface.
+                // (Objects are written by their journal names.)
+                std::string written = changed->GetKind() == Property::Kind::Tag ? "" : changed->ToText();
+                EXPECT_NE(Journal::RecordedText().find("." + p.name + " = " + written), std::string::npos)
+                    << Journal::RecordedText();
+                // A null object is refused with a code, not a crash.
+                try {
+                    Property::SetPropertyOf(nullptr, o.cls.c_str(), p.name.c_str(), changed.get());
+                    ADD_FAILURE() << "a null object was written";
+                } catch (const Error::Exception& e) {
+                    EXPECT_EQ(e.askCode(), ERROR_NULL_PTR);
+                    EXPECT_EQ(e.askText(), "prop err");
+                }
+            }
+        }
+        if (!o.properties.empty()) {
+            EXPECT_EQ(AutoFx::CodeOf([&] { read(nullptr, o.cls, "NoSuchProperty"); }), ERROR_NULL_PTR);
+            // Without an object every value is its kind's empty value.
+            Property::List list;
+            JAM::PropertyMapper::GetOwner(o.cls.c_str())->GetProperties(nullptr, list);
+            for (const PropertyRow& p : o.properties) EXPECT_NE(list.GetProperty(p.name.c_str()), nullptr) << p.name;
+        }
+        EXPECT_EQ(AutoFx::CodeOf([&] { read(m.object, o.cls, "NoSuchProperty"); }), JAM_ERR_UNKNOWN_PROPERTY);
+    }
+}
+
+TEST_P(BuiltOwners, BindingsRefuseANullObjectWithACode) {
+    for (const AutoFx::ClassRow& c : AutoFx::BuiltClasses(GetParam())) {
+        if (c.byTag) continue;
+        SCOPED_TRACE(c.name);
+        for (const std::string& getter : c.getters) {
+            JAM::CallAdapter adapter = JAM::FindMember(c.name.c_str(), 1, getter.c_str());
+            ASSERT_NE(adapter, nullptr) << getter;
+            JAM::EmptyCall call(nullptr, NULL_TAG);
+            adapter(call);
+            EXPECT_EQ(call.Result(), ERROR_NULL_PTR) << getter;
+        }
+    }
+}
+
+TEST_P(BuiltOwners, DefaultsInMillimetresAndInches) {
+    for (const AutoFx::ClassRow& c : AutoFx::BuiltClasses(GetParam())) {
+        std::vector<AutoFx::DefaultRow> defaults = AutoFx::DefaultsOf(GetParam(), c.name);
+        if (defaults.empty()) continue;
+        SCOPED_TRACE(c.name);
+        for (int units : {PART_UNITS_METRIC, PART_UNITS_ENGLISH}) {
+            AutoFx::NewPart("defaults", units);
+            AutoFx::Made m = AutoFx::MakeObject(c.name);
+            ASSERT_NE(m.object, nullptr);
+            Journal::StartRecording(nullptr);
+            JAM_initialise_object(m.tag, c.name.c_str(), true);
+            Journal::StopRecording();
+            EXPECT_EQ(Journal::RecordedText(), "# keelform journal\n") << "defaults are not journalled";
+            for (const AutoFx::DefaultRow& d : defaults) {
+                std::string want = units == PART_UNITS_ENGLISH && d.inch != "-" ? d.inch : d.value;
+                std::string path = d.path;
+                void* object = m.object;
+                std::string cls = c.name;
+                if (auto dot = path.find('.'); dot != std::string::npos) {
+                    ValuePtr sub = read(object, cls, path.substr(0, dot));
+                    object = sub->GetSubobject();
+                    cls = static_cast<Property::Subobject&>(*sub).GetClassName();
+                    path = path.substr(dot + 1);
+                }
+                ValuePtr v = read(object, cls, path);
+                if (v->GetKind() == Property::Kind::Double)
+                    EXPECT_DOUBLE_EQ(v->GetDouble(), std::stod(want)) << d.path;
+                else if (v->GetKind() == Property::Kind::UtfString)
+                    EXPECT_STREQ(TEXT_ask_utf8(v->GetTextString()), want.c_str()) << d.path;
+                else
+                    EXPECT_EQ(v->ToText(), want) << d.path;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, BuiltOwners, ::testing::Values(AutoFx::ModuleTables(), AutoFx::TestTables()),
+                         [](const auto& info) { return info.index == 0 ? std::string("Module") : std::string("TestClasses"); });
+
+class TestBindings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AutoFx::Setup();
+        AutoFx::NewPart("bindings");
+        m = AutoFx::MakeObject("Test.FeatureBuilder");
+        b = static_cast<ShipTest::FeatureBuilder*>(m.object);
+    }
+    AutoFx::Made m;
+    ShipTest::FeatureBuilder* b = nullptr;
+};
+
+TEST_F(TestBindings, ExportsReturnCodesForNullPointersAndRaisedErrors) {
+    double edge = 0;
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_set_Edge(nullptr, 1.0), ERROR_NULL_PTR);
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_get_Edge(b, nullptr), ERROR_NULL_PTR);
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_set_Edge(b, 12.5), 0);
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_get_Edge(b, &edge), 0);
+    EXPECT_EQ(edge, 12.5);
+    // A module error raised below the binding comes back as its code.
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_set_Edge(b, -1.0), 3685001);
+    EXPECT_EQ(b->m_edge, 12.5);
+    Math::Point3 p{1, 2, 3};
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_set_Origin(b, nullptr), ERROR_NULL_PTR);
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_set_Origin(b, &p), 0);
+    EXPECT_EQ(b->m_origin.z, 3.0);
+    double grown = 0;
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_Grow(b, 1.5, 2, &grown), 0);
+    EXPECT_EQ(grown, 15.5);
+}
+
+TEST_F(TestBindings, TheUnjournalledInterfaceWritesWithoutARecordAndRefusesNull) {
+    auto* journalled = static_cast<Test_FeatureBuilder_Interface*>(
+        JAM::ClassInitializer::GetJournalledInterface("Test.FeatureBuilder"));
+    auto* unjournalled = static_cast<Test_FeatureBuilder_Interface*>(
+        JAM::ClassInitializer::GetUnjournalledInterface("Test.FeatureBuilder"));
+    ASSERT_TRUE(journalled && unjournalled);
+    EXPECT_EQ(journalled->GetInterfaceIdentifier(), 0x0000b0c5u);
+    EXPECT_EQ(unjournalled->GetInterfaceIdentifier(), 0x0000b0c5u);
+    Journal::StartRecording(nullptr);
+    EXPECT_EQ(unjournalled->TEST_FEATURE_BUILDER_set_Count(b, 4), 0);
+    EXPECT_EQ(journalled->TEST_FEATURE_BUILDER_set_Count(b, 5), 0);
+    Journal::StopRecording();
+    std::string text = Journal::RecordedText();
+    EXPECT_EQ(text.find("Count = 4"), std::string::npos);
+    EXPECT_NE(text.find("Count = 5"), std::string::npos) << text;
+    EXPECT_EQ(AutoFx::CodeOf([&] { unjournalled->TEST_FEATURE_BUILDER_set_Count(nullptr, 1); }), ERROR_NULL_PTR);
+}
+
+TEST_F(TestBindings, TheCreatorGivesNewBuildersTheirDefaults) {
+    auto* part = CONTEXT_ask_work_part();
+    tag_t builder = NULL_TAG;
+    ASSERT_EQ(XJA_TEST_COLLECTION_CreateFeatureBuilder(part->ask_tag(), NULL_TAG, &builder), 0);
+    auto* made = dynamic_cast<ShipTest::FeatureBuilder*>(OM::TAG_ask_pointer_of_tag(builder));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->m_edge, 10.0);
+    EXPECT_EQ(made->m_label, "box");
+    EXPECT_EQ(JAM::AskObjectClass(builder), "Test.FeatureBuilder");
+    // A collection of no part makes no builder.
+    builder = NULL_TAG;
+    EXPECT_EQ(XJA_TEST_COLLECTION_CreateFeatureBuilder(NULL_TAG, NULL_TAG, &builder), 3520011);
+    EXPECT_EQ(builder, NULL_TAG);
+}
+
+TEST_F(TestBindings, ThePrintFunctionPrintsTheMarkedGetters) {
+    b->m_edge = 7;
+    b->m_label = "deck";
+    JAM::Autotest::EnablePrinting("Test.FeatureBuilder", true);
+    JAM::Autotest::TakeOutput();
+    JAM_test_print_object(m.tag, "builder");
+    std::string out = JAM::Autotest::TakeOutput();
+    JAM::Autotest::EnablePrinting("Test.FeatureBuilder", false);
+    EXPECT_NE(out.find("edge = 7.0"), std::string::npos) << out;
+    EXPECT_NE(out.find("mode = Single (Mode)"), std::string::npos) << out;
+    EXPECT_NE(out.find("label = \"deck\""), std::string::npos) << out;
+    EXPECT_NE(out.find("selection = Test.SelectFeatureList(object)"), std::string::npos) << out;
+    EXPECT_NE(out.find("Point3d {"), std::string::npos) << out;
+    JAM_test_print_object(m.tag, nullptr);
+    EXPECT_EQ(JAM::Autotest::TakeOutput(), "") << "printing is off: nothing but the custom print";
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "automation_fixture.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../core/ship_test_feature.h"
+#include "ship/no/ind/ShipJA_AnchorPoint_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlaneListBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "test_builder.h"
+#include "vemo/error.h"
+#include "vemo/jam.h"
+#include "vemo/om.h"
+
+using namespace Vemo;
+
+namespace AutoFx {
+
+std::string TempPath(const std::string& name) {
+    static std::string dir = [] {
+        std::string d = (std::filesystem::temp_directory_path() / ("keelform_automation_" + std::to_string(getpid()))).string();
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir + "/" + name;
+}
+
+PART_part* NewPart(const std::string& name, int units) {
+    static int counter = 0;
+    std::string path = TempPath(name + "_" + std::to_string(++counter) + ".prt");
+    PART_part* part = PART_create_part(path.c_str(), units);
+    CONTEXT_set_work_part(part);
+    return part;
+}
+
+void Setup() {
+    KEELFORM_init_zanqkun();
+    ShipTest::RegisterFeatureBuilder();
+}
+
+int CodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Error::Exception& e) {
+        return e.askCode();
+    }
+    return 0;
+}
+
+Journal::ReplayResult Replay(const std::string& text) { return Journal::ReplayText(text, "test.jou"); }
+
+std::vector<std::vector<std::string>> Rows(const std::string& path) {
+    std::vector<std::vector<std::string>> out;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> cells;
+        std::stringstream ss(line);
+        std::string cell;
+        while (std::getline(ss, cell, '\t')) cells.push_back(cell);
+        out.push_back(cells);
+    }
+    return out;
+}
+
+std::vector<std::string> Items(const std::string& cell) {
+    std::vector<std::string> out;
+    if (cell == "-") return out;
+    std::stringstream ss(cell);
+    std::string item;
+    while (std::getline(ss, item, ';')) out.push_back(item);
+    return out;
+}
+
+namespace {
+// The table files of a folder whose names start with the prefix, by name.
+std::vector<std::string> filesOf(const std::string& dir, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".tsv") out.push_back(entry.path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+}  // namespace
+
+std::vector<OwnerRow> BuiltOwners(const std::string& dir) {
+    std::vector<OwnerRow> owners;
+    for (const std::string& f : filesOf(dir, "automation_owners_"))
+        for (auto& c : Rows(f))
+            if (c.size() == 6 && c[4] == "1") owners.push_back(OwnerRow{c[0], c[1], c[2], {}});
+    for (const std::string& f : filesOf(dir, "automation_properties_"))
+        for (auto& c : Rows(f))
+            for (OwnerRow& o : owners)
+                if (c.size() == 12 && c[0] == o.cls)
+                    o.properties.push_back(PropertyRow{c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10]});
+    return owners;
+}
+
+std::vector<ClassRow> BuiltClasses(const std::string& dir) {
+    std::vector<ClassRow> classes;
+    for (const std::string& f : filesOf(dir, "automation_classes_"))
+        for (auto& c : Rows(f))
+            if (c.size() == 19 && c[17] == "1") classes.push_back(ClassRow{c[0], c[1], c[3], false, {}});
+    for (const std::string& f : filesOf(dir, "automation_members_"))
+        for (auto& c : Rows(f))
+            for (ClassRow& k : classes)
+                if (c.size() == 11 && c[0] == k.name) {
+                    if (c[9].find("by-tag") != std::string::npos) k.byTag = true;
+                    if (c[3] == "get") k.getters.push_back(c[4]);
+                }
+    return classes;
+}
+
+std::vector<DefaultRow> DefaultsOf(const std::string& dir, const std::string& cls) {
+    std::vector<DefaultRow> out;
+    for (const std::string& f : filesOf(dir, "automation_defaults_"))
+        for (auto& c : Rows(f))
+            if (c.size() == 4 && c[0] == cls) out.push_back(DefaultRow{c[0], c[1], c[2], c[3]});
+    return out;
+}
+
+Made MakeObject(const std::string& cls) {
+    Made m;
+    PART_part* part = CONTEXT_ask_work_part();
+    OM::Object* o = nullptr;
+    if (cls == "Features.TabNoteCfgBuilder") o = Ship::TabNoteCfgBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.PlaneListBuilder") o = ShipJA::PlaneListBuilderFactory::Create(part, nullptr);
+    if (cls == "Features.ShipDesign.AnchorPoint") o = ShipJA::AnchorPointFactory::Create(nullptr);
+    if (cls == "Features.ShipDesign.FeaturesToTagBuilder") o = ShipJA::FeaturesToTagBuilderFactory::Create(part);
+    if (cls == "Test.FeatureBuilder") o = ShipTest::FeatureBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);
+    if (!o) return m;
+    m.object = o;
+    m.tag = OM_ask_object_tag(o);
+    JAM::SetObjectClass(m.tag, cls.c_str());
+    return m;
+}
+
+const std::string& ModuleTables() {
+    static std::string d = KEELFORM_AUTOMATION_TABLES;
+    return d;
+}
+
+const std::string& TestTables() {
+    static std::string d = std::string(KEELFORM_TEST_AUTOMATION_TABLES);
+    return d;
+}
+
+}  // namespace AutoFx

@@ -1,0 +1,65 @@
+// What the automation tests share: parts made in code, the rows of the
+// automation tables, objects of every built automation class, and the
+// replay of journal text.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "vemo/feature.h"
+#include "vemo/journal.h"
+#include "vemo/part.h"
+
+namespace AutoFx {
+
+// A new part of a unique name in the test folder, the work part.
+Vemo::PART_part* NewPart(const std::string& name, int units = PART_UNITS_METRIC);
+std::string TempPath(const std::string& name);
+// Registers the tests' builder and ship features (once).
+void Setup();
+
+// The code of the host error the call raises, 0 when it raises none.
+int CodeOf(const std::function<void()>& call);
+
+// Replays journal text with the current work part.
+Vemo::Journal::ReplayResult Replay(const std::string& text);
+
+// Rows of a table file of drv/tables (or of the tests' tables): the cells of
+// each record, comments left out.
+std::vector<std::vector<std::string>> Rows(const std::string& path);
+std::vector<std::string> Items(const std::string& cell);
+
+struct PropertyRow {
+    std::string cls, name, alias, kind, subclass, members, values, enumeration, access, getter, setter;
+};
+struct OwnerRow {
+    std::string cls, owner, superclass;
+    std::vector<PropertyRow> properties;
+};
+struct DefaultRow {
+    std::string cls, path, value, inch;
+};
+struct ClassRow {
+    std::string name, parent, prefix;
+    bool byTag = false;
+    std::vector<std::string> getters;  // property names with a get member
+};
+
+// The built owners, classes and defaults of a tables folder.
+std::vector<OwnerRow> BuiltOwners(const std::string& dir);
+std::vector<ClassRow> BuiltClasses(const std::string& dir);
+std::vector<DefaultRow> DefaultsOf(const std::string& dir, const std::string& cls);
+
+// A new object of a built automation class in the work part (an empty
+// string when the tests know no way to make one) and its pointer.
+struct Made {
+    void* object = nullptr;
+    tag_t tag = NULL_TAG;
+};
+Made MakeObject(const std::string& cls);
+
+const std::string& ModuleTables();
+const std::string& TestTables();
+
+}  // namespace AutoFx

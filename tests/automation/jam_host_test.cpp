@@ -1,0 +1,183 @@
+// The host's automation layer without a module: property values and owners,
+// the class registry, the session's automation class, journal syntax and
+// progress bars.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "vemo/error.h"
+#include "vemo/jam.h"
+#include "vemo/journal.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/progress.h"
+#include "vemo/property.h"
+#include "vemo/selection.h"
+
+using namespace Vemo;
+
+namespace {
+
+int codeOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error::Exception& e) {
+        return e.askCode();
+    }
+    return 0;
+}
+
+TEST(PropertyValues, GettersOfAnotherKindAndBadTextsAreRefused) {
+    Property::Integer i;
+    i.SetFromText(" 42 ");
+    EXPECT_EQ(i.GetInteger(), 42);
+    EXPECT_EQ(codeOf([&] { i.GetDouble(); }), JAM_ERR_WRONG_VALUE_KIND);
+    EXPECT_EQ(codeOf([&] { i.SetFromText("4.2"); }), JAM_ERR_WRONG_VALUE_KIND);
+    Property::Double d;
+    d.SetFromText("1e-3");
+    EXPECT_EQ(d.GetDouble(), 0.001);
+    EXPECT_EQ(d.ToText(), "0.001");
+    EXPECT_EQ(codeOf([&] { d.SetFromText("ten"); }), JAM_ERR_WRONG_VALUE_KIND);
+    Property::Logical l;
+    EXPECT_EQ(codeOf([&] { l.SetFromText("yes"); }), JAM_ERR_WRONG_VALUE_KIND);
+    Property::Point p;
+    p.SetFromText("(1, -2.5, 3)");
+    EXPECT_EQ(p.GetPoint().y, -2.5);
+    EXPECT_EQ(p.ToText(), "(1.0, -2.5, 3.0)");
+    EXPECT_EQ(codeOf([&] { p.SetFromText("(1, 2)"); }), JAM_ERR_WRONG_VALUE_KIND);
+    Property::UtfString t;
+    t.SetFromText("say \"hi\"");
+    EXPECT_EQ(t.ToText(), "\"say \\\"hi\\\"\"");
+}
+
+TEST(PropertyValues, EnumerationsKeepTheirMembersValuesAndOrder) {
+    std::unique_ptr<Property::Enum::StringVector> members(Property::Enum::CreateStringVector("Port,Starboard,Both"));
+    const int values[] = {2, 5, 9};
+    std::unique_ptr<Property::Enum::EnumMap> map(Property::Enum::CreateEnumMap(members.get(), values));
+    ASSERT_EQ(members->size(), 3u);
+    EXPECT_EQ((*members)[2], "Both");
+    Property::Enum e(map.get(), members.get());
+    e.SetFromText("Starboard");
+    EXPECT_EQ(e.GetEnum(), 5);
+    EXPECT_EQ(e.ToText(), "Starboard");
+    EXPECT_EQ(codeOf([&] { e.SetFromText("Aft"); }), JAM_ERR_UNKNOWN_ENUM_MEMBER);
+    e.SetValue(7);
+    EXPECT_EQ(e.ToText(), "7") << "a value no member has is written as its number";
+}
+
+TEST(PropertyOwners, NamesMatchInAnyCaseAndAForwardToAMissingOwnerIsAnError) {
+    EXPECT_EQ(STR_compare_i("TaperType", "TAPERTYPE"), 0);
+    EXPECT_NE(STR_compare_i("Taper", "TaperType"), 0);
+    // An owner whose superclass has no owner still forwards without a crash.
+    struct Leaf : JAM::TaggedObjectPropertyOwner {
+        Leaf() { JAM::PropertyMapper::RegisterPropertyOwner("Test.Host.Leaf", "Test.Host.Nobody", this); }
+    };
+    static Leaf leaf;
+    int dummy = 0;
+    EXPECT_EQ(codeOf([&] { delete Property::GetPropertyOf(&dummy, "Test.Host.Leaf", "Anything"); }),
+              JAM_ERR_UNKNOWN_PROPERTY);
+    EXPECT_EQ(codeOf([&] { delete Property::GetPropertyOf(&dummy, "Test.Host.NoClass", "Anything"); }),
+              JAM_ERR_NO_PROPERTY_OWNER);
+}
+
+TEST(Registry, InitializersHandOutTheirInterfacesAndRunTheRegistrationOnce) {
+    static int runs = 0;
+    static JAM::IJAInterface journalled, unjournalled;
+    {
+        JAM::FileInitializer file("Test.Host.Announced", [] {
+            ++runs;
+            JAM_create_class("Test.Host.Announced", "Builder");
+        }, [] {});
+        JAM::ClassInitializer cls("Test.Host.Announced", &journalled, &unjournalled);
+        EXPECT_EQ(JAM::ClassInitializer::GetJournalledInterface("Test.Host.Announced"), &journalled);
+        EXPECT_EQ(JAM::ClassInitializer::GetUnjournalledInterface("Test.Host.Announced"), &unjournalled);
+        EXPECT_TRUE(JAM::IsKindOf("Test.Host.Announced", "TaggedObject"));
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(JAM::DescribeClass("Test.Host.Announced").created);
+    }
+    EXPECT_EQ(JAM::ClassInitializer::GetJournalledInterface("Test.Host.Announced"), nullptr);
+    EXPECT_FALSE(JAM::DescribeClass("Builder").members.empty());
+}
+
+TEST(Session, JournalsCreateSaveAndReopenPartsInTheirUnits) {
+    std::string path = "/tmp/keelform_jam_host_" + std::to_string(::getpid()) + ".prt";
+    std::remove(path.c_str());
+    Journal::StartRecording(nullptr);
+    Journal::ReplayResult r = Journal::ReplayText(
+        "# a part in inches\n"
+        "$part = @session.NewPart(filename=\"" + path + "\", units=Inches)\n"
+        "@session.SavePart()\n"
+        "@session.ClosePart()\n"
+        "@session.OpenPart(filename=\"" + path + "\")\n",
+        "session.jou");
+    Journal::StopRecording();
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(r.callsRun, 4);
+    ASSERT_NE(CONTEXT_ask_work_part(), nullptr);
+    EXPECT_EQ(PART_ask_units(CONTEXT_ask_work_part()), PART_UNITS_ENGLISH);
+    EXPECT_NE(Journal::RecordedText().find("$part1 = @session.NewPart(filename=\"" + path + "\", units=Inches)"),
+              std::string::npos)
+        << Journal::RecordedText();
+    r = Journal::ReplayText("@session.NewPart(filename=\"x.prt\", units=Yards)\n", "units.jou");
+    EXPECT_EQ(r.code, JAM_ERR_UNKNOWN_ENUM_MEMBER);
+    PART_close_all();
+    std::remove(path.c_str());
+}
+
+TEST(Journal, SyntaxErrorsNameTheFileAndTheLine) {
+    Journal::ReplayResult r = Journal::ReplayText("# comment\n\n   \n$x = \n", "broken.jou");
+    EXPECT_EQ(r.code, JAM_ERR_JOURNAL_SYNTAX);
+    EXPECT_EQ(r.line, 4);
+    EXPECT_EQ(r.message.rfind("broken.jou:4: error 740007:", 0), 0u) << r.message;
+    r = Journal::ReplayFile("/nonexistent/journal.jou");
+    EXPECT_EQ(r.code, JAM_ERR_JOURNAL_FILE);
+    r = Journal::ReplayText("@work.Anything()\n", "nowork.jou");
+    EXPECT_EQ(r.code, JAM_ERR_NO_WORK_PART);
+}
+
+TEST(Selections, ListsReplayTheirMethodsAndOwnersReadTheirSize) {
+    PART_part* part = PART_create_part(("/tmp/keelform_sel_" + std::to_string(::getpid()) + ".prt").c_str(), 2);
+    SELECT_OBJECT_list* list = SELECT_create_object_list();
+    tag_t tag = OM_ask_object_tag(list);
+    JAM::SetObjectClass(tag, "SelectObjectList");
+    std::string t = "#" + std::to_string(tag);
+    Journal::ReplayResult r = Journal::ReplayText(t + ".Add(object=@work)\n" + t + ".Add(object=@work)\n", "sel.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(list->GetObjects(), std::vector<tag_t>{part->ask_tag()}) << "an object is selected once";
+    std::unique_ptr<Property::Value> size(Property::GetPropertyOf(list, "SelectObjectList", "size"));
+    EXPECT_EQ(size->GetInteger(), 1);
+    r = Journal::ReplayText(t + ".Remove(object=@work)\n" + t + ".Clear(1)\n", "sel2.jou");
+    EXPECT_EQ(r.code, JAM_ERR_ARGUMENTS);
+    EXPECT_EQ(r.line, 2);
+    EXPECT_EQ(list->GetSize(), 0);
+    PART_close_all();
+}
+
+TEST(ProgressBars, AreSilentOffATerminalAndKeepTheirSteps) {
+    ProgressBar::SetDrawn(false);
+    ProgressBar::ClearUpdates();
+    testing::internal::CaptureStderr();
+    ProgressBar* bar = ProgressBar::Create();
+    bar->Update("Creating features", 0, 2, 0);
+    bar->Update("Creating features", 0, 2, 1);
+    ProgressBar::Delete(bar);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(ProgressBar::AskUpdates().size(), 2u);
+    EXPECT_EQ(ProgressBar::AskUpdates()[1].position, 1);
+    EXPECT_EQ(ProgressBar::AskOpenCount(), 0);
+
+    ProgressBar::SetDrawn(true);
+    testing::internal::CaptureStderr();
+    bar = ProgressBar::Create();
+    bar->Update("Creating features", 0, 4, 2);
+    ProgressBar::Destroy(bar);
+    std::string drawn = testing::internal::GetCapturedStderr();
+    EXPECT_NE(drawn.find("Creating features [###############...............] 2/4"), std::string::npos) << drawn;
+    ProgressBar::SetDrawn(false);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// Journals: a recorded session replays into the same part (and records the
+// same journal again), bad lines stop the replay with their code and line,
+// and a failing commit leaves the part as the commit before it left it.
+#include <gtest/gtest.h>
+
+#include "../core/ship_test_feature.h"
+#include "automation_fixture.h"
+#include "ship/no/ind/ja_test_collection_jam.h"
+#include "ship/no/ind/ja_test_feature_builder_jam.h"
+#include "test_builder.h"
+#include "vemo/builder.h"
+#include "vemo/exp.h"
+#include "vemo/jam.h"
+#include "vemo/journal.h"
+#include "vemo/om.h"
+#include "vemo/property.h"
+
+using namespace Vemo;
+
+namespace {
+
+std::vector<FEATURE_RECORD*> features(PART_part* p) {
+    std::vector<FEATURE_RECORD*> out;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(p)))
+        if (r->GetParms() && r->GetParms()->GetClassId() == ShipTest::TestFeatureClassId) out.push_back(r);
+    return out;
+}
+
+// What a part's features are, in history order: name, edge formula value and
+// the kernel body's edge.
+std::string describe(PART_part* p) {
+    std::string s;
+    for (FEATURE_RECORD* r : features(p))
+        s += std::string(FREC_ask_name(r).utf8_str()) + " " +
+             std::to_string(EXP_ask_value_of_exp(ShipTest::TestParms(r)->m_edge)) + " " +
+             std::to_string(ShipTest::KernelEdge(r)) + "\n";
+    return s;
+}
+
+class Journals : public ::testing::Test {
+protected:
+    void SetUp() override { AutoFx::Setup(); }
+    void TearDown() override { Journal::StopRecording(); }
+};
+
+TEST_F(Journals, ARecordedSessionReplaysIntoTheSamePartAndRecordsTheSameJournal) {
+    PART_part* a = AutoFx::NewPart("recorded");
+    Journal::StartRecording(AutoFx::TempPath("session.jou").c_str());
+
+    // The session: programs and dialogs call the exports and the owners.
+    tag_t b = NULL_TAG, made = NULL_TAG;
+    ASSERT_EQ(XJA_TEST_COLLECTION_CreateFeatureBuilder(a->ask_tag(), NULL_TAG, &b), 0);
+    void* builder = OM::TAG_ask_pointer_of_tag(b);
+    Property::SetPropertyFromText(builder, "Test.FeatureBuilder", "edge", "25");
+    ASSERT_EQ(XJA_TEST_FEATURE_BUILDER_set_Count(static_cast<ShipTest::FeatureBuilder*>(builder), -2), 0);
+    double edge = 0;
+    ASSERT_EQ(XJA_TEST_FEATURE_BUILDER_Grow(static_cast<ShipTest::FeatureBuilder*>(builder), 0.5, 2, &edge), 0);
+    // A call that fails is noted, not replayed.
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_set_Edge(static_cast<ShipTest::FeatureBuilder*>(builder), -4), 3685001);
+    ASSERT_EQ(XJA_BUILDER_commit(builder, &made), 0);
+    ASSERT_EQ(XJA_BUILDER_destroy(builder), 0);
+    FEATURE_RECORD* first = features(a).at(0);
+    ASSERT_EQ(XJA_TEST_COLLECTION_CreateFeatureBuilder(a->ask_tag(), first->ask_tag(), &b), 0);
+    builder = OM::TAG_ask_pointer_of_tag(b);
+    Property::SetPropertyFromText(builder, "Test.FeatureBuilder", "Edge", "40");
+    ASSERT_EQ(XJA_BUILDER_commit(builder, &made), 0);
+    ASSERT_EQ(XJA_BUILDER_destroy(builder), 0);
+    Journal::StopRecording();
+    std::string recorded = Journal::RecordedText();
+    ASSERT_EQ(features(a).size(), 2u);
+    EXPECT_NE(recorded.find("# error 3685001"), std::string::npos) << recorded;
+
+    PART_part* b2 = AutoFx::NewPart("replayed");
+    Journal::StartRecording(nullptr);
+    Journal::ReplayResult r = Journal::ReplayFile(AutoFx::TempPath("session.jou"));
+    Journal::StopRecording();
+    ASSERT_EQ(r.code, 0) << r.message << "\n" << recorded;
+    EXPECT_EQ(describe(b2), describe(a));
+    // The replay's own recording is the journal it replayed, failed call aside.
+    std::string again = Journal::RecordedText();
+    std::string expected;
+    for (std::size_t at = 0; at < recorded.size();) {
+        std::size_t end = recorded.find('\n', at);
+        std::string line = recorded.substr(at, end - at + 1);
+        if (line.rfind("# error", 0) != 0) expected += line;
+        at = end + 1;
+    }
+    EXPECT_EQ(again, expected);
+}
+
+struct BadLine {
+    const char* lines;
+    int code;
+    int line;
+};
+
+TEST_F(Journals, BadInputStopsTheReplayAtItsLineWithAHostCode) {
+    const BadLine cases[] = {
+        {"$b.Mode = Triple", JAM_ERR_UNKNOWN_ENUM_MEMBER, 2},
+        {"$b.Edge = \"ten\"", JAM_ERR_WRONG_VALUE_KIND, 2},
+        {"$b.Count = 2.5", JAM_ERR_WRONG_VALUE_KIND, 2},
+        {"$b.Label = 12", JAM_ERR_WRONG_VALUE_KIND, 2},
+        {"$b.Target = 5", JAM_ERR_WRONG_VALUE_KIND, 2},
+        {"$b.NoSuchProperty = 1", JAM_ERR_UNKNOWN_PROPERTY, 2},
+        {"$b.Frozen = true", JAM_ERR_UNKNOWN_PROPERTY, 2},
+        {"$b.Selection = null", JAM_ERR_UNKNOWN_PROPERTY, 2},
+        {"$b.NoSuchMethod()", JAM_ERR_UNKNOWN_MEMBER, 2},
+        {"No.Such.Class($b).Commit()", JAM_ERR_UNKNOWN_CLASS, 2},
+        {"$nobody.Commit()", JAM_ERR_UNKNOWN_OBJECT, 2},
+        {"#999999.Commit()", JAM_ERR_UNKNOWN_OBJECT, 2},
+        {"$b.Grow(by=1)", JAM_ERR_ARGUMENTS, 2},
+        {"$b.Grow(times=1, by=2)", JAM_ERR_ARGUMENTS, 2},
+        {"$b.Grow(by=1, times=2, more=3)", JAM_ERR_ARGUMENTS, 2},
+        {"$b.Grow(by=\"x\", times=1)", JAM_ERR_WRONG_VALUE_KIND, 2},
+        {"$b.Grow(by=1, times=true)", JAM_ERR_WRONG_VALUE_KIND, 2},
+        {"$b.Edge = -3", 3685001, 2},
+        {"$b.Mode(", JAM_ERR_JOURNAL_SYNTAX, 2},
+        {"$b.Label = \"open", JAM_ERR_JOURNAL_SYNTAX, 2},
+        {"@nowhere.Commit()", JAM_ERR_JOURNAL_SYNTAX, 2},
+        {"# fine\n\n$b.Destroy()\n$b.Commit()", JAM_ERR_UNKNOWN_OBJECT, 5},
+        {"Builder(@work).Commit()", JAM_ERR_NOT_A_BUILDER, 2},
+        {"$x = $b.Grow(by=1, times=1)", JAM_ERR_ARGUMENTS, 2},
+    };
+    for (const BadLine& c : cases) {
+        SCOPED_TRACE(c.lines);
+        AutoFx::NewPart("bad");
+        Journal::ReplayResult r =
+            AutoFx::Replay(std::string("$b = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n") + c.lines +
+                           "\n$b.Commit()\n");
+        EXPECT_EQ(r.code, c.code) << r.message;
+        EXPECT_EQ(r.line, c.line) << r.message;
+        EXPECT_EQ(r.message.rfind("test.jou:" + std::to_string(c.line) + ": error " + std::to_string(c.code), 0), 0u)
+            << r.message;
+        EXPECT_EQ(features(CONTEXT_ask_work_part()).size(), 0u) << "nothing after the failing line ran";
+    }
+}
+
+TEST_F(Journals, AFailingCommitIsUndoneAndTheCommitsBeforeItStay) {
+    PART_part* p = AutoFx::NewPart("failing");
+    Journal::ReplayResult r = AutoFx::Replay(
+        "$b1 = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n"
+        "$b1.Edge = 12\n"
+        "$f1 = $b1.Commit()\n"
+        "$b2 = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n"
+        "$b2.Label = \"fail:3685030\"\n"
+        "$f2 = $b2.Commit()\n"
+        "$b1.Commit()\n");
+    EXPECT_EQ(r.code, 3685030);
+    EXPECT_EQ(r.line, 6);
+    ASSERT_EQ(features(p).size(), 1u);
+    EXPECT_EQ(EXP_ask_value_of_exp(ShipTest::TestParms(features(p)[0])->m_edge), 12.0);
+    EXPECT_EQ(EXP_generic_ask_exp_of_var(p->ask_tag(), "leftover"), nullptr)
+        << "what the failing feature made before it failed is gone";
+}
+
+TEST_F(Journals, SelectionsStructuresTagsAndMethodsReplay) {
+    PART_part* p = AutoFx::NewPart("values");
+    Journal::ReplayResult r = AutoFx::Replay(
+        "$b1 = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n"
+        "$f1 = $b1.Commit()\n"
+        "$b2 = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n"
+        "$sel = $b2.Selection\n"
+        "$sel.Add(object=$f1)\n"
+        "$b2.Target = $f1\n"
+        "$b2.ORIGIN = (1, 2.5, -3)\n"
+        "$b2.mode = PerElement\n"
+        "$b2.Grow(by=1.5, times=2)\n");
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(r.callsRun, 9);
+    auto* b2 = static_cast<ShipTest::FeatureBuilder*>(nullptr);
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(p)))
+        if (auto* fb = dynamic_cast<ShipTest::FeatureBuilder*>(o))
+            if (fb->m_target) b2 = fb;
+    ASSERT_NE(b2, nullptr);
+    EXPECT_EQ(b2->m_target, features(p).at(0)->ask_tag());
+    EXPECT_EQ(b2->m_selection->GetObjects(), std::vector<tag_t>{features(p).at(0)->ask_tag()});
+    EXPECT_EQ(b2->m_origin.y, 2.5);
+    EXPECT_EQ(b2->m_mode, 2);
+    EXPECT_EQ(b2->m_edge, 13.0);
+}
+
+}  // namespace
