@@ -2,7 +2,10 @@
 // parts) and extrude parameters (limit texts, records, limit updates).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <string>
 
 #include "../kernel/kernel_bodies.h"
 #include "vemo/attr.h"
@@ -25,7 +28,10 @@ class SketchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PART_close_all();
-        m_path = ::testing::TempDir() + "modeling_sketch.prt";
+        // One file per test and process: ctest runs the tests side by side.
+        m_path = ::testing::TempDir() + "modeling_sketch_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                 std::to_string(::getpid()) + ".prt";
         std::remove(m_path.c_str());
         m_part = PART_create_part(m_path.c_str(), PART_UNITS_METRIC);
     }
