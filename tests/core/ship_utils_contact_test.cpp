@@ -3,6 +3,7 @@
 // meeting a plate at 45 degrees along an edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "../platefx/plate_fixtures.h"
@@ -122,6 +123,39 @@ TEST_F(Contact, SharedEdgesSetsAndTouchingFaces) {
     EXPECT_EQ(r, (std::set<tag_t>{top})) << "an empty second set gives the first";
     EXPECT_TRUE(SHIP_UTILS_nearest_face_normal_differs({front}, top, std::cos(5 * 3.14159265358979 / 180)));
     EXPECT_FALSE(SHIP_UTILS_nearest_face_normal_differs({KernelFaceFacing(other, 0, 0, 1)}, top, 0.99));
+}
+
+TEST_F(Contact, FaceAgainstPlatesDirectlyOrAcrossTheirThickness) {
+    tag_t plate = PlateFx::FlatPlate(200, 100, 10);
+    tag_t top = KernelFaceFacing(plate, 0, 0, 1), bottom = KernelFaceFacing(plate, 0, 0, -1);
+    tag_t web = PlateFx::PolygonPrism({{50, 10}, {60, 10}, {60, 80}, {50, 80}}, 100);
+    tag_t foot = KernelFaceFacing(web, 0, 0, -1);
+    tag_t far = PlateFx::FlatPlate(200, 100, 10, 300);
+    tag_t farTop = KernelFaceFacing(far, 0, 0, 1);
+    struct Case {
+        const char* name;
+        std::vector<tag_t> plates;
+        bool touches;
+    };
+    const Case cases[] = {
+        {"on the plate's top face", {top}, true},
+        {"across the thickness from the bottom face", {bottom}, true},
+        {"a far plate first, then the plate", {farTop, top}, true},
+        {"only a far plate", {farTop}, false},
+        {"no plates", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SHIP_UTILS_face_touches_any_plate(foot, static_cast<int>(c.plates.size()), c.plates.data(), 1e-5,
+                                                    0.01),
+                  c.touches);
+    }
+    std::vector<tag_t> withOpposite{99};
+    SHIP_UTILS_faces_with_opposite_faces({}, &withOpposite);
+    EXPECT_EQ(withOpposite, (std::vector<tag_t>{99})) << "an empty set leaves the vector";
+    SHIP_UTILS_faces_with_opposite_faces({top}, &withOpposite);
+    std::vector<tag_t> both{std::min(top, bottom), std::max(top, bottom)};
+    EXPECT_EQ(withOpposite, both);
 }
 
 }  // namespace

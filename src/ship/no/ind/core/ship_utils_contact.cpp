@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ship/no/ind/core/ship_utils_face_roles.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/error.h"
@@ -364,4 +365,38 @@ bool SHIP_UTILS_entity_sets_within_distance(const std::set<tag_t>& set1, const s
         ERROR_report(e);
         return false;
     }
+}
+
+bool SHIP_UTILS_face_touches_any_plate(tag_t face, int count, const tag_t* plateFaces, double distanceTolerance,
+                                       double normalTolerance) {
+    double faceNormal[3] = {0, 0, 0};
+    bool facePlanar = SHIP_UTILS_ask_planar_face_normal(face, faceNormal);
+    for (int i = 0; i < count; ++i) {
+        tag_t plate = plateFaces[i];
+        tag_t opposite = NULL_TAG;
+        double thickness = SHIP_UTILS_get_plate_thickness(plate, &opposite);
+        double plateNormal[3] = {0, 0, 0};
+        bool platePlanar = SHIP_UTILS_ask_planar_face_normal(plate, plateNormal);
+        int side = 0;
+        bool found = false;
+        if (facePlanar && platePlanar)
+            SHIP_UTILS_check_planar_face_contact(face, plate, thickness, opposite != NULL_TAG, distanceTolerance,
+                                                 normalTolerance, plateNormal, faceNormal, &side, &found);
+        else
+            SHIP_UTILS_check_face_contact(thickness, opposite != NULL_TAG, distanceTolerance, normalTolerance, &found,
+                                          &side, plate, face);
+        if (found) return true;
+    }
+    return false;
+}
+
+void SHIP_UTILS_faces_with_opposite_faces(const std::set<tag_t>& faces, std::vector<tag_t>* out) {
+    if (faces.empty()) return;
+    std::set<tag_t> all = faces;
+    for (tag_t f : faces) {
+        tag_t opposite = NULL_TAG;
+        SHIP_UTILS_ask_opposite_face_inside(f, &opposite);
+        if (opposite) all.insert(opposite);
+    }
+    out->assign(all.begin(), all.end());
 }

@@ -54,3 +54,12 @@ KEELFORM_EXPORT bool SHIP_UTILS_face_shares_edge_with_set(tag_t face, const std:
 // empty set. A kernel error is reported and gives false.
 KEELFORM_EXPORT bool SHIP_UTILS_entity_sets_within_distance(const std::set<tag_t>& set1, const std::set<tag_t>& set2,
                                                             double distance);
+// Whether the face lies against any of the plate faces (kernel tags) within
+// the distance tolerance (kernel units) and normal tolerance: directly or
+// across the plate's thickness; stops at the first plate face in contact.
+KEELFORM_EXPORT bool SHIP_UTILS_face_touches_any_plate(tag_t face, int count, const tag_t* plateFaces,
+                                                       double distanceTolerance, double normalTolerance);
+// The faces of the set with the opposite face of each (found from an
+// interior point), in ascending tag order; an empty set leaves the vector
+// untouched.
+KEELFORM_EXPORT void SHIP_UTILS_faces_with_opposite_faces(const std::set<tag_t>& faces, std::vector<tag_t>* out);
