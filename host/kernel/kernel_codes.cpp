@@ -38,6 +38,7 @@ const ERROR_table_entry_s kKernelTable[] = {
     {QG_ERROR_sweep_failed, "The sweep found no valid body."},
     {QG_ERROR_boolean_failed, "The boolean operation found no valid result."},
     {QG_ERROR_wire_from_edges, "The edges cannot be made into one wire body."},
+    {QG_ERROR_extend_failed, "The sheet or surface cannot be extended."},
     {0, nullptr}};
 
 struct KernelTableRegistrar {

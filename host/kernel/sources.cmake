@@ -7,6 +7,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kernel_geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_history.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_imprint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_local.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_measure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_offset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_ops_common.cpp

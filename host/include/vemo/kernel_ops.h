@@ -381,3 +381,54 @@ int QG_EDGE_delete(int n_edges, const tag_t* edges);
 // When the wire falls apart the body keeps the first piece and the others
 // become new bodies; all are handed out, the body first.
 int QG_VERTEX_remove_edge(tag_t vertex, tag_t edge, int* n_bodies, tag_t** bodies);
+
+// ---------------------------------------------------------------------------
+// Local operations on faces, and extension of sheets and surfaces.
+typedef struct QG_local_o_s {
+    int o_t_version;   // 1 or 2
+    double tolerance;  // 0: the session precision
+} QG_local_o_t;
+
+// Replaces faces of a solid by the surfaces of sheets (sheet i, one face
+// reaching across the body where face i goes; the sheets stay as they are):
+// the neighbours are extended or cut back to the new surface, each face
+// keeps its tag on its new face (the first tracking record is the first
+// face's, modify, to its new faces). Failures raise
+// QG_ERROR_local_op_failed with the body unchanged.
+int QG_FACE_replace_with_sheet(int n_faces, const tag_t* faces, const tag_t* sheets, const QG_local_o_t* options,
+                               QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);
+// Moves faces of a solid each by its transform, the neighbours extended or
+// cut back to meet them (tags as for QG_FACE_replace_with_sheet).
+int QG_FACE_transform(int n_faces, const tag_t* faces, const tag_t* transfs, const QG_local_o_t* options,
+                      QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);
+
+enum {
+    QG_extend_bound_none = 23080,
+    QG_extend_bound_distance = 23081,  // by a distance
+    QG_extend_bound_surface = 23082    // up to a surface
+};
+
+typedef struct QG_BODY_extend_o_s {
+    int o_t_version;     // 1 to 9
+    int bound;           // 0 or QG_extend_bound_distance: by `distance`; QG_extend_bound_surface: to bound_surface
+    double distance;
+    tag_t bound_surface;
+} QG_BODY_extend_o_t;
+
+// Extends a sheet across boundary edges, in place: by the distance, or until
+// it meets the surface. Faces and edges keep their tags (an extended edge on
+// its new place); a face can be extended when it is planar with straight
+// edges (its other edges are lengthened along their lines to meet) or when
+// its edges lie on the sides of its parameter box; anything else raises
+// QG_ERROR_extend_failed with the sheet unchanged.
+int QG_BODY_extend(tag_t body, int n_edges, const tag_t* edges, const QG_BODY_extend_o_t* options,
+                   QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);
+
+typedef struct QG_SURF_extend_o_s {
+    int o_t_version;  // 1 or 2
+} QG_SURF_extend_o_t;
+
+// Extends a free bounded surface (a B-surface) in place so that it reaches
+// across the box (low x, y, z, high x, y, z); infinite and closed surfaces
+// reach everywhere already. Attached surfaces: QG_ERROR_geometry_attached.
+int QG_SURF_extend(tag_t surf, const QG_BOX_t* box, const QG_SURF_extend_o_t* options);

@@ -210,7 +210,8 @@ enum {
     QG_ERROR_sweep_lock_faces = 820912,  // the profile cannot be held to the lock faces or direction
     QG_ERROR_sweep_failed = 820913,      // the sweep found no valid body
     QG_ERROR_boolean_failed = 821041,    // a boolean that found no valid result
-    QG_ERROR_wire_from_edges = 825134    // edges that cannot be made into one wire
+    QG_ERROR_wire_from_edges = 825134,   // edges that cannot be made into one wire
+    QG_ERROR_extend_failed = 825150      // a sheet or surface that cannot be extended
 };
 
 // ---------------------------------------------------------------------------
