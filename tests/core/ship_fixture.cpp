@@ -18,6 +18,7 @@
 #include "vemo/kernel_ops.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
+#include "vemo/om_set.h"
 #include "vemo/sm.h"
 
 using namespace Vemo;
@@ -67,6 +68,13 @@ int createBody(FEATURE_RECORD* record, int, int* body) {
     return 0;
 }
 
+// The box's model child is its body.
+int askChildren(FEATURE_RECORD* record, OM::Set** children) {
+    if (!*children) *children = OM::OM_create_set();
+    (*children)->Insert(FREC_ask_body(record));
+    return 0;
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void registerBox() {
@@ -88,6 +96,7 @@ void registerBox() {
     new OM::HostClassRegistration("ShipFx::Box", "Vemo::FEATURE_PARMS", &BoxClassId, OM::OM_CLASS_SUB_OBJECT, attrs, 9,
                                   &Box::Create, [](void*) -> unsigned int { return sizeof(Box); });
     FMI_set_create_body(BoxClassId, &createBody);
+    FMI_set_ask_rm_children(BoxClassId, &askChildren);
 }
 #pragma GCC diagnostic pop
 

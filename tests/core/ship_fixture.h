@@ -12,7 +12,8 @@
 namespace ShipFx {
 
 // A box x by y by z millimetres with its lowest corner at (cx, cy, cz),
-// made by an included and applied record of the test feature.
+// made by an included and applied record of the test feature. The feature
+// reports its body as its model child.
 FEATURE_RECORD* MakeBox(Vemo::PART_part* part, double x, double y, double z, double cx = 0, double cy = 0,
                         double cz = 0);
 // The same box with a slot across its whole width (y) from x = slotFrom to

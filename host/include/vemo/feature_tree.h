@@ -18,6 +18,10 @@ void FREC_add_sub_feature(FEATURE_RECORD* record, FEATURE_RECORD* sub);
 // Takes the sub-feature off the list; false when it was not on it.
 bool FREC_remove_sub_feature(FEATURE_RECORD* record, FEATURE_RECORD* sub);
 
+// The curves the record produced (those whose dependent-curve link names it,
+// vemo/feature_curves.h), in the part's order.
+std::vector<tag_t> FREC_ask_dependent_curves(const FEATURE_RECORD* record);
+
 // The record stops using the body reference (the reference forgets the
 // record and the record the reference); false when it did not use it.
 bool BREF_remove_usedby_frec_from_bref(tag_t bodyRef, FEATURE_RECORD* record);

@@ -1,0 +1,42 @@
+// Feature-tree and update utilities: what an object depends on, the model
+// children of a feature with its sub-features, removing sub-features with
+// their uses of body references, reference-line features for profiles, and
+// the deferred body-delete set.
+#pragma once
+#include <map>
+#include <vector>
+
+#include "ship/no/ind/core/ship_export.h"
+#include "vemo/feature.h"
+#include "vemo/om_set.h"
+
+// Inserts the object and the objects and records it depends on: a model
+// entity with the record that made it (points and lines are woken and
+// uncondemned while they are looked at, then put back as they were), a
+// collector or section with its inputs, a selection with what it selects.
+KEELFORM_EXPORT void SHIP_UTILS_add_object_and_parents_to_set(tag_t object, Vemo::OM::Set* set);
+// Inserts the model children and dependent curves of the feature and of its
+// sub-features (last to first); the set is made when none is given.
+KEELFORM_EXPORT void SHIP_UTILS_ask_rm_children_of_feature_tree(FEATURE_RECORD* record, Vemo::OM::Set** set);
+// Inserts the feature's dependent curves, making the set when there are some
+// and none is given.
+KEELFORM_EXPORT void SHIP_UTILS_add_dependent_curves_to_set(FEATURE_RECORD* record, Vemo::OM::Set** set);
+// Removes the sub-feature at the index (-1: all of them, last to first) with
+// its own sub-features: the other records' uses of its body references are
+// dropped, it leaves the record's sub-features, the record is marked for
+// rebuilding and the sub-feature is deleted at the end of the next update.
+// Nothing for a null record, an index below -1 or past the last sub-feature.
+KEELFORM_EXPORT void SHIP_UTILS_detach_brefs_of_feature_tree(FEATURE_RECORD* record, int index,
+                                                            bool removeFromRuleLanguage);
+// Other records stop using the body references of the feature.
+KEELFORM_EXPORT void SHIP_UTILS_detach_brefs_of_feature(FEATURE_RECORD* record);
+// Reference-line features for the profiles on the faces, placed in front of
+// the record in the history, put into the map by their tags. Nothing is made
+// for an empty list of either, nor while the manufacturing curves' reference-
+// line builder is not part of the module.
+KEELFORM_EXPORT void SHIP_UTILS_create_reference_lines(const std::vector<tag_t>& profiles,
+                                                      const std::vector<tag_t>& faces, FEATURE_RECORD* record,
+                                                      std::map<tag_t, FEATURE_RECORD*>& created);
+// The deferred body-delete set: cleared, or deleted when there is one.
+KEELFORM_EXPORT void SHIP_UTILS_clear_deferred_deletes();
+KEELFORM_EXPORT void SHIP_UTILS_process_deferred_deletes(Vemo::OM::Set* set);
