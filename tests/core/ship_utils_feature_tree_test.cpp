@@ -14,6 +14,7 @@
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/sc.h"
+#include "vemo/selection.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -63,11 +64,21 @@ TEST_F(ShipFeatureTree, AnObjectBringsTheRecordThatMadeItOrItsInputs) {
     SC_add_faces_rule(collector, {faces[0], faces[1]});
     tag_t section = SC_create_section();
     SC_section_add_element(section, {line});
+    // A selection of a selection of the line, and a list holding a body.
+    SELECT_OBJECT* inner = SELECT_create_object();
+    inner->SetValue(line);
+    SELECT_OBJECT* outer = SELECT_create_object();
+    outer->SetValue(OM_ask_object_tag(inner));
+    SELECT_OBJECT_list* list = SELECT_create_object_list();
+    list->Add(body);
+    list->Add(OM_ask_object_tag(outer));
     struct Case {
         const char* what;
         tag_t object;
         std::set<tag_t> expected;
     } cases[] = {
+        {"a selection of a selection", OM_ask_object_tag(outer), {line, tagOf(m_owner)}},
+        {"a selection list", OM_ask_object_tag(list), {body, tagOf(m_subs[0]), line, tagOf(m_owner)}},
         {"a sleeping, condemned line", line, {line, tagOf(m_owner)}},
         {"a body", body, {body, tagOf(m_subs[0])}},
         {"a collector", collector, {collector, faces[0], faces[1]}},

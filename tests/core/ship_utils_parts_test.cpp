@@ -1,7 +1,10 @@
 // Parts of objects, file names, tests on tags and expression values.
 #include <gtest/gtest.h>
 
+#include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "vemo/jam.h"
+#include "vemo/journal.h"
 #include "ship_fixture.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
@@ -88,6 +91,18 @@ TEST_F(ShipParts, CurrentFeatureIsKeptUntilChanged) {
     EXPECT_EQ(SHIP_UTILS_ask_current_feature(), nullptr);
     SHIP_UTILS_set_current_feature(m_record);
     EXPECT_EQ(SHIP_UTILS_ask_current_feature(), m_record);
+}
+
+TEST_F(ShipParts, BuildersAreDestroyedThroughTheBuilderInterface) {
+    Ship::TabNoteCfgBuilder* builder = Ship::TabNoteCfgBuilderFactory::Create(m_part);
+    tag_t tag = OM_ask_object_tag(builder);
+    Journal::StartRecording(nullptr);
+    EXPECT_EQ(SHIP_UTILS_destroy_builder_journalled(tag), 0);
+    Journal::StopRecording();
+    EXPECT_EQ(TAG_ask_pointer_of_tag(tag), nullptr);
+    EXPECT_NE(Journal::RecordedText().find(".Destroy()"), std::string::npos) << Journal::RecordedText();
+    EXPECT_EQ(SHIP_UTILS_destroy_builder_journalled(NULL_TAG), ERROR_NULL_PTR);
+    EXPECT_EQ(SHIP_UTILS_destroy_builder_journalled(m_body), JAM_ERR_NOT_A_BUILDER);
 }
 
 }  // namespace

@@ -190,4 +190,22 @@ TEST_F(ShipReferenceSets, ReferenceLinesAreTakenByTheDistanceOfTheirMiddleToAnOb
     EXPECT_EQ(viaOccurrence[0], body);  // the array now holds the prototype
 }
 
+TEST_F(ShipReferenceSets, AttributeHoldingReportsItsFailureAndSetsTheDialogFlagFromTheDefaults) {
+    ShipFx::SetShipDefaults();  // dialog on creation, none on edit
+    tag_t body = ShipFx::BodyOf(ShipFx::MakeBox(m_part, 10, 10, 10));
+    tag_t partTag = OM_ask_object_tag(m_part);
+    bool show = false;
+    EXPECT_EQ(SHIP_UTILS_addAttribute(partTag, 0, &body, true, &show), 0);
+    EXPECT_FALSE(show);  // nothing done at all
+    Error::ClearReportedErrors();
+    // The ship attribute holder cannot be made here: the call fails, and
+    // says so instead of answering 0.
+    EXPECT_NE(SHIP_UTILS_addAttribute(partTag, 1, &body, true, &show), 0);
+    EXPECT_TRUE(show);
+    EXPECT_EQ(Error::AskReportedErrors().size(), 1u);
+    show = false;
+    EXPECT_NE(SHIP_UTILS_addAttribute(partTag, 1, &body, false, &show), 0);
+    EXPECT_FALSE(show);  // editing with the edit default off leaves it
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "vemo/object.h"
 #include "vemo/om.h"
 #include "vemo/sc.h"
+#include "vemo/selection.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -55,7 +56,16 @@ void detachSubFeature(FEATURE_RECORD* record, FEATURE_RECORD* sub) {
 }  // namespace
 
 void SHIP_UTILS_add_object_and_parents_to_set(tag_t object, OM::Set* set) {
-    if (!object || !set) return;
+    if (!set) return;
+    // A selection stands for what it selects.
+    while (isOfClass(object, SELECT_OBJECTClassId))
+        object = static_cast<SELECT_OBJECT*>(TAG_ask_pointer_of_tag(object))->GetValue();
+    if (!object) return;
+    if (isOfClass(object, SELECT_OBJECT_listClassId)) {
+        for (tag_t selected : static_cast<SELECT_OBJECT_list*>(TAG_ask_pointer_of_tag(object))->GetObjects())
+            SHIP_UTILS_add_object_and_parents_to_set(selected, set);
+        return;
+    }
     int type = OBJ_ask_type(object);
     if (isModelEntity(type)) {
         bool pointOrLine = type == OBJ_TYPE_POINT || type == OBJ_TYPE_LINE;

@@ -3,6 +3,7 @@
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/mfgoutput/ship_mfg_output_bodies.h"
 #include "vemo/body_topology.h"
+#include "vemo/builder.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/object.h"
@@ -37,6 +38,11 @@ double SHIP_UTILS_EvaluateExpressionRHS(const EXP_expression* expression) {
     double value = 0.0;
     EXP_ask_value_of_exp_str(OM_ask_object_tag(work), EXP_ask_rhs(expression), &value);
     return value;
+}
+
+int SHIP_UTILS_destroy_builder_journalled(tag_t builder) {
+    OM::Object* o = builder ? TAG_ask_pointer_of_tag(builder) : nullptr;
+    return XJA_BUILDER_destroy(o);
 }
 
 void SHIP_UTILS_set_current_feature(FEATURE_RECORD* record) { g_currentFeature = record; }

@@ -23,6 +23,11 @@ KEELFORM_EXPORT bool SHIP_UTILS_loadPartOfObjectAndJournal(tag_t tag);
 // never comes back as a value.
 KEELFORM_EXPORT double SHIP_UTILS_EvaluateExpressionRHS(const Vemo::EXP_expression* expression);
 
+// Destroys the builder through the journalled automation interface of the
+// host's builder class, so that a recorded journal replays the destruction:
+// 0, or the failure's code (a tag that is no builder among them).
+KEELFORM_EXPORT int SHIP_UTILS_destroy_builder_journalled(tag_t builder);
+
 // The feature being processed, for the checks that decide whether they may
 // write performance logs (null by default).
 KEELFORM_EXPORT void SHIP_UTILS_set_current_feature(FEATURE_RECORD* record);

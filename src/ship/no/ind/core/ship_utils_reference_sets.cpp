@@ -2,6 +2,9 @@
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
+#include "vemo/env.h"
+#include "vemo/jam.h"
 #include "vemo/error.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
@@ -116,6 +119,60 @@ bool SHIP_UTILS_findAnchorPointTagByName(tag_t sketchFeature, const UString& nam
         }
     }
     return false;
+}
+
+namespace {
+
+// A logical customer default; false when no default defines the key.
+bool logicalDefault(const char* key) {
+    try {
+        return PMAN_ask_logical(key);
+    } catch (Error::Exception& e) {
+        if (e.askCode() != ERROR_PMAN_UNKNOWN_KEY) throw;
+        return false;
+    }
+}
+
+// The host keeps no attribute templates whose reading could fail, so its
+// ship-attribute error flag is always clear.
+int shipAttributeErrorFlag() { return 0; }
+
+// A ship attribute holder of the part, made through the ship collection.
+tag_t createAttributeHolder(tag_t part) {
+    (void)part;
+    // The holder is a class of the ship definition; until that subsystem is
+    // part of the module the ship collection has no creator for it.
+    ERROR_raise(__FILE__, __LINE__, JAM_ERR_UNKNOWN_MEMBER,
+                "Features.ShipCollection has no CreateShipAttributeHolder: the ship attribute holder is not part of "
+                "the module.");
+}
+
+}  // namespace
+
+int SHIP_UTILS_addAttribute(tag_t part, int count, const tag_t* objects, bool creating, bool* showDialog) {
+    if (count <= 0) return 0;
+    bool onCreate = logicalDefault("PMAN_Ship_Project_Settings_Custom_Attributes_Display_Attr_Dlog_Create");
+    bool onEdit = logicalDefault("PMAN_Ship_Project_Settings_Custom_Attributes_Display_Attr_Dlog_Edit");
+    int result = shipAttributeErrorFlag();
+    if (showDialog) {
+        if (creating)
+            *showDialog = onCreate;
+        else if (onEdit)
+            *showDialog = true;
+    }
+    tag_t holder = NULL_TAG;
+    try {
+        if (!objects) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "No objects to give attributes.");
+        holder = createAttributeHolder(part);
+        SHIP_UTILS_destroy_builder_journalled(holder);
+    } catch (Error::Exception& e) {
+        e.SetLocation(__FILE__, __LINE__);
+        if (holder) SHIP_UTILS_destroy_builder_journalled(holder);
+        ERROR_report(e);
+        // The flag alone would say all went well: the failure is the answer.
+        result = e.askCode() ? e.askCode() : ERROR_INTERNAL;
+    }
+    return result;
 }
 
 bool SHIP_UTILS_is_line(tag_t tag) {

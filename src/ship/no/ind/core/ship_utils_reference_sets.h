@@ -44,5 +44,15 @@ KEELFORM_EXPORT bool SHIP_UTILS_findTotalAnchorPointTag(tag_t sketchFeature, std
 KEELFORM_EXPORT bool SHIP_UTILS_findAnchorPointTagByName(tag_t sketchFeature, const Vemo::UString& name,
                                                          tag_t* point);
 
+// Hands the objects to a ship attribute holder of the part, which sets the
+// project's custom attributes on them, through the journalled automation
+// interfaces. A count of 0 or less does nothing and gives 0. `showDialog` is
+// set to the customer default for creation when creating, and to true when
+// editing and the default for editing says so. The result is the host's
+// ship-attribute error flag (0) when every step succeeded, and the failure's
+// code when one failed: a failure is never reported as success.
+KEELFORM_EXPORT int SHIP_UTILS_addAttribute(tag_t part, int count, const tag_t* objects, bool creating,
+                                           bool* showDialog);
+
 // A live object (or occurrence) of the host's line type.
 KEELFORM_EXPORT bool SHIP_UTILS_is_line(tag_t tag);
