@@ -15,6 +15,7 @@
 #include "vemo/debug.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
+#include "vemo/jam.h"
 #include "vemo/listwin.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -121,6 +122,19 @@ void printTypeMappings() {
     for (const auto& m : maps) std::printf("  %d/%d -> %s\n", m.type, m.subtype, OM_ask_class_name(m.classId));
 }
 
+void printAutomation() {
+    std::vector<std::string> classes = Vemo::JAM::AskClassNames();
+    int announced = 0, interfaces = 0;
+    for (const std::string& c : classes) {
+        if (Vemo::JAM::HasFileInitializer(c.c_str())) ++announced;
+        if (Vemo::JAM::ClassInitializer::GetJournalledInterface(c.c_str())) ++interfaces;
+    }
+    std::printf("automation classes: %d announced, %d with interfaces\n", announced, interfaces);
+    std::vector<std::string> creators = Vemo::JAM::AskCreatorMethods("Features.ShipCollection");
+    std::printf("ship collection creators: %zu\n", creators.size());
+    for (const std::string& c : creators) std::printf("  %s\n", c.c_str());
+}
+
 void printRegistrations(const std::string& path) {
     std::printf("module: %s\n", path.c_str());
     printRoot();
@@ -133,6 +147,7 @@ void printRegistrations(const std::string& path) {
     printMethodTables();
     printRuleRegistrations();
     printTypeMappings();
+    printAutomation();
     std::vector<std::string> tokens = Vemo::Debug::AskRegistrations();
     std::printf("debug tokens: %zu\n", tokens.size());
     for (const std::string& t : tokens) std::printf("  %s\n", t.c_str());

@@ -6,14 +6,14 @@
 #include <utility>
 
 #include "vemo/attr.h"
+#include "vemo/display_state.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
-#if __has_include("vemo/modeling.h")
 #include "vemo/modeling.h"
-#endif
 #include "vemo/sm.h"
 
 using namespace Vemo;
@@ -114,14 +114,12 @@ void MTX3_multiply_t(const double a[9], const double b[9], double result[9]) {
     for (int i = 0; i < 9; ++i) result[i] = r[i];
 }
 
-bool SESSION_ask_point_position(tag_t point, double position[3]) {
-#if __has_include("vemo/modeling.h")
-    return POINT_ask(point, position);
-#else
-    (void)point;
-    (void)position;
-    return false;
-#endif
+bool SESSION_ask_point_position(tag_t point, double position[3]) { return POINT_ask(point, position); }
+
+void ES_discard_part_occ_display_properties(tag_t occurrence, bool, bool, bool) {
+    if (!OCC_is_occurrence(occurrence)) return;
+    if (DISP_is_blanked(occurrence)) DISP_unblank(occurrence);
+    if (DISP_ask_translucency(occurrence) != 0) DISP_set_translucency(occurrence, 0);
 }
 
 int FEATURE_PARMS_ask_mfg_design_mode_tag(const FEATURE_PARMS* parms) {

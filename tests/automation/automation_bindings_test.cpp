@@ -231,6 +231,21 @@ TEST_F(TestBindings, ExportsReturnCodesForNullPointersAndRaisedErrors) {
     EXPECT_EQ(grown, 15.5);
 }
 
+TEST_F(TestBindings, AUserAbortTravelsOnAndTheNextCallIsJournalled) {
+    Journal::StartRecording(nullptr);
+    try {
+        XJA_TEST_FEATURE_BUILDER_set_Count(b, -666);
+        ADD_FAILURE() << "the abort became a code";
+    } catch (const Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), ERROR_USER_ABORTED);
+        ASSERT_FALSE(e.askCatchSites().empty());
+        EXPECT_EQ(e.askCatchSites()[0].file, "drv/ship/no/ind/ja_test_feature_builder_jam");
+    }
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_set_Count(b, 3), 0);
+    Journal::StopRecording();
+    EXPECT_NE(Journal::RecordedText().find(".Count = 3"), std::string::npos) << Journal::RecordedText();
+}
+
 TEST_F(TestBindings, TheUnjournalledInterfaceWritesWithoutARecordAndRefusesNull) {
     auto* journalled = static_cast<Test_FeatureBuilder_Interface*>(
         JAM::ClassInitializer::GetJournalledInterface("Test.FeatureBuilder"));

@@ -9,6 +9,7 @@
 
 #include "../core/ship_test_feature.h"
 #include "ship/no/ind/ShipJA_AnchorPoint_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlaneListBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
@@ -136,6 +137,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.PlaneListBuilder") o = ShipJA::PlaneListBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.AnchorPoint") o = ShipJA::AnchorPointFactory::Create(nullptr);
     if (cls == "Features.ShipDesign.FeaturesToTagBuilder") o = ShipJA::FeaturesToTagBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.CompareModeBuilder") o = ShipJA::CompareModeBuilderFactory::Create(part);
     if (cls == "Test.FeatureBuilder") o = ShipTest::FeatureBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);
     if (!o) return m;
     m.object = o;

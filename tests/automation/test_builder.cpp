@@ -126,6 +126,8 @@ int JAX_TEST_FEATURE_BUILDER_get_Count(const FeatureBuilder* object, int* count)
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_set_Count(FeatureBuilder* object, int count) {
+    // A user abort travels through every binding instead of becoming a code.
+    if (count == -666) ERROR_raise(__FILE__, __LINE__, ERROR_USER_ABORTED, nullptr);
     object->m_count = count;
     return 0;
 }

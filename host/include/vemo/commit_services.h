@@ -63,6 +63,11 @@ void MTX3_multiply_t(const double a[9], const double b[9], double result[9]);
 // The position of a point object; false for a tag that is no point.
 bool SESSION_ask_point_position(tag_t point, double position[3]);
 
+// Drops the display state an occurrence holds of its own (blanking,
+// translucency), so that it shows as its part's objects do; the three flags
+// select what the real host discards and are kept for its contract.
+void ES_discard_part_occ_display_properties(tag_t occurrence, bool, bool, bool);
+
 namespace Vemo {
 namespace CPD {
 

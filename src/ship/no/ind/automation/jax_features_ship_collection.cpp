@@ -3,6 +3,7 @@
 // itself: every member gets the part's tag as its object.
 #include <vector>
 
+#include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/ja_features_ship_collection_jam.h"
@@ -90,5 +91,11 @@ int JAX_ShipCollection_enumerate(tag_t collection, tag_t* feature, void*) {
             return 0;
         }
     }
+    return 0;
+}
+
+int JAX_FEATURE_create_compare_mode_builder(tag_t object, tag_t* builder) {
+    PART_part* part = CollectionPart(object);
+    *builder = ShipJA::CompareModeBuilderFactory::Create(part)->ask_tag();
     return 0;
 }
