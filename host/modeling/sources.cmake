@@ -1,5 +1,6 @@
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/curve_conic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/csys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
   ${CMAKE_CURRENT_LIST_DIR}/face_labels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extrude.cpp

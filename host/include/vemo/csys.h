@@ -1,0 +1,58 @@
+// Coordinate systems and points on curves: the two placement inputs of steel
+// features that are objects of the part. A coordinate system is an origin
+// and a right-handed orthonormal matrix (rows x, y, z); a point on a curve
+// names the host edge or curve it lies on and its position there. Both are
+// stored with the part and undone with it; positions are in part units.
+#pragma once
+#include "vemo/om_attribute.h"
+
+namespace Vemo {
+struct CsysAccess;
+
+class CSYS_object : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    CSYS_object(int classId, void* context) : TaggedObject(classId, context) {}
+    ~CSYS_object() override;
+
+private:
+    friend struct CsysAccess;
+    double m_origin[3] = {0, 0, 0};
+    double m_matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+
+class POINT_ON_CURVE : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    POINT_ON_CURVE(int classId, void* context) : TaggedObject(classId, context) {}
+    ~POINT_ON_CURVE() override;
+
+private:
+    friend struct CsysAccess;
+    tag_t m_curve = NULL_TAG;
+    double m_position[3] = {0, 0, 0};
+};
+
+extern int CSYS_objectClassId;
+extern int POINT_ON_CURVEClassId;
+}  // namespace Vemo
+
+// Host codes (block 641000..641999 of host/modeling).
+enum { CSYS_ERR_BAD_AXES = 641501 };
+
+// A coordinate system of the work part: x unitised, y made perpendicular to
+// it in their plane and unitised, z = x cross y (CSYS_ERR_BAD_AXES for a
+// zero or parallel pair).
+tag_t CSYS_create(const double origin[3], const double x[3], const double y[3]);
+// False for a tag that is no coordinate system.
+bool CSYS_ask(tag_t csys, double origin[3], double matrix[9]);
+
+// A point of the work part on a curve (a host edge or curve object) at the
+// position.
+tag_t POINT_ON_CURVE_create(tag_t curve, const double position[3]);
+// False for a tag that is no point on a curve (the outputs stay untouched).
+bool POINT_ON_CURVE_ask(tag_t point, tag_t* curve, double position[3]);
