@@ -1,11 +1,13 @@
-// Extreme points of faces and edges.
+// Extreme points of bodies, faces and edges.
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
+#include <BRep_Builder.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <gp_Pln.hxx>
 
 #include <cmath>
@@ -17,14 +19,17 @@
 
 using namespace Vemo::Kernel;
 
-namespace {
+namespace Vemo {
+namespace Kernel {
 
 // The far plane across the first direction (tilted slightly towards the
-// second) finds the extreme; the topology's vertices join the candidates so
-// that ties along the last directions end at a vertex.
-int findExtreme(const char* fn, tag_t topol, int cls, const double* direction1, const double* direction2,
+// second) finds the extreme (a point of an edge or face where the first
+// direction ties); the entity's vertices join the candidates so that ties
+// left along the last directions end at a vertex. The best candidate is
+// chosen by the three directions in turn.
+int FindExtreme(const char* fn, tag_t topol, int cls, const double* direction1, const double* direction2,
                 const double* direction3, double* position, tag_t* result) {
-    Entity& e = Expect(fn, topol, cls, cls == QG_CLASS_face ? "face" : "edge");
+    Entity& e = Expect(fn, topol, cls, ClassName(cls));
     gp_Dir d1 = ToDir(fn, direction1, "the first direction");
     gp_Dir d2 = ToDir(fn, direction2, "the second direction");
     gp_Dir d3 = ToDir(fn, direction3, "the third direction");
@@ -41,7 +46,16 @@ int findExtreme(const char* fn, tag_t topol, int cls, const double* direction1, 
     double size = std::sqrt(box.SquareExtent()) + 1.0;
     gp_Pln far(centre.Translated(gp_Vec(n) * size), n);
     TopoDS_Shape plane = BRepBuilderAPI_MakeFace(far, -2 * size, 2 * size, -2 * size, 2 * size).Face();
-    BRepExtrema_DistShapeShape d(e.shape, plane, LinearPrecision());
+    TopoDS_Shape target = e.shape;
+    if (cls == QG_CLASS_body && BodyType(e.shape) == QG_BODY_type_solid) {
+        // Measured to the boundary, not into the material.
+        BRep_Builder bb;
+        TopoDS_Compound c;
+        bb.MakeCompound(c);
+        for (TopExp_Explorer ex(e.shape, TopAbs_SHELL); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+        target = c;
+    }
+    BRepExtrema_DistShapeShape d(target, plane, LinearPrecision());
     if (!d.IsDone() || d.NbSolution() == 0) QG_RAISE(QG_ERROR_failed, "%s: no extreme found.", fn);
     std::vector<std::pair<gp_Pnt, TopoDS_Shape>> candidates;
     for (int i = 1; i <= d.NbSolution(); ++i) candidates.push_back({d.PointOnShape1(i), d.SupportOnShape1(i)});
@@ -61,14 +75,15 @@ int findExtreme(const char* fn, tag_t topol, int cls, const double* direction1, 
     return 0;
 }
 
-}  // namespace
+}  // namespace Kernel
+}  // namespace Vemo
 
 int QG_FACE_find_extreme(tag_t face, const double direction1[3], const double direction2[3],
                          const double direction3[3], double position[3], tag_t* topol) {
-    return findExtreme(__func__, face, QG_CLASS_face, direction1, direction2, direction3, position, topol);
+    return FindExtreme(__func__, face, QG_CLASS_face, direction1, direction2, direction3, position, topol);
 }
 
 int QG_EDGE_find_extreme(tag_t edge, const double direction1[3], const double direction2[3],
                          const double direction3[3], double position[3], tag_t* topol) {
-    return findExtreme(__func__, edge, QG_CLASS_edge, direction1, direction2, direction3, position, topol);
+    return FindExtreme(__func__, edge, QG_CLASS_edge, direction1, direction2, direction3, position, topol);
 }

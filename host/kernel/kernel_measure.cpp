@@ -514,54 +514,5 @@ int QG_BODY_pick_faces(int n_bodies, const tag_t* bodies, const double origin[3]
 
 int QG_BODY_find_extreme(tag_t body, const double direction1[3], const double direction2[3], const double direction3[3],
                          double position[3], tag_t* topol) {
-    const char* fn = __func__;
-    Entity& b = Expect(fn, body, QG_CLASS_body, "body");
-    gp_Dir d1 = ToDir(fn, direction1, "the first direction");
-    gp_Dir d2 = ToDir(fn, direction2, "the second direction");
-    gp_Dir d3 = ToDir(fn, direction3, "the third direction");
-    ExpectPtr(fn, position, "the position output");
-    ExpectPtr(fn, topol, "the topology output");
-    QG_TRY
-    Bnd_Box box;
-    BRepBndLib::Add(b.shape, box, Standard_False);
-    if (box.IsVoid()) QG_RAISE(QG_ERROR_no_geometry, "%s: body %u has no geometry.", fn, body);
-    // The far plane across a direction tilted slightly towards the second
-    // finds the extreme (a point of an edge or face where the first
-    // direction ties); the body's vertices join the candidates so that ties
-    // left along the third direction end at a vertex. The best candidate is
-    // chosen by the three directions in turn.
-    gp_Dir n(gp_Vec(d1) + 1e-4 * gp_Vec(d2));
-    double xmin, ymin, zmin, xmax, ymax, zmax;
-    box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
-    gp_Pnt centre((xmin + xmax) / 2, (ymin + ymax) / 2, (zmin + zmax) / 2);
-    double size = std::sqrt(box.SquareExtent()) + 1.0;
-    gp_Pln far(centre.Translated(gp_Vec(n) * size), n);
-    TopoDS_Shape plane = BRepBuilderAPI_MakeFace(far, -2 * size, 2 * size, -2 * size, 2 * size).Face();
-    TopoDS_Shape target = b.shape;
-    if (BodyType(b.shape) == QG_BODY_type_solid) {
-        BRep_Builder bb;
-        TopoDS_Compound c;
-        bb.MakeCompound(c);
-        for (TopExp_Explorer ex(b.shape, TopAbs_SHELL); ex.More(); ex.Next()) bb.Add(c, ex.Current());
-        target = c;
-    }
-    BRepExtrema_DistShapeShape d(target, plane, LinearPrecision());
-    if (!d.IsDone() || d.NbSolution() == 0) QG_RAISE(QG_ERROR_failed, "%s: no extreme found.", fn);
-    BodyCache& c = Cache(b);
-    std::vector<std::pair<gp_Pnt, TopoDS_Shape>> candidates;
-    for (int i = 1; i <= d.NbSolution(); ++i) candidates.push_back({d.PointOnShape1(i), d.SupportOnShape1(i)});
-    for (int i = 1; i <= c.vertices.Extent(); ++i)
-        candidates.push_back({BRep_Tool::Pnt(TopoDS::Vertex(c.vertices(i))), c.vertices(i)});
-    const double tol = 10 * LinearPrecision();
-    size_t best = 0;
-    for (size_t i = 1; i < candidates.size(); ++i) {
-        const gp_XYZ& p = candidates[i].first.XYZ();
-        const gp_XYZ& q = candidates[best].first.XYZ();
-        double k1 = (p - q) * d1.XYZ(), k2 = (p - q) * d2.XYZ(), k3 = (p - q) * d3.XYZ();
-        if (k1 > tol || (k1 > -tol && (k2 > tol || (k2 > -tol && k3 > tol)))) best = i;
-    }
-    FromPnt(candidates[best].first, position);
-    *topol = TagOfSubShape(body, candidates[best].second);
-    QG_CATCH
-    return 0;
+    return FindExtreme(__func__, body, QG_CLASS_body, direction1, direction2, direction3, position, topol);
 }

@@ -18,22 +18,6 @@
 #include "vemo/part.h"
 #include "vemo/sm.h"
 
-namespace {
-
-bool alive(tag_t kernel) {
-    logical is = 0;
-    if (kernel) QG_ENTITY_is(kernel, &is);
-    return is != 0;
-}
-
-int kernelClassOf(tag_t kernel) {
-    if (!alive(kernel)) return 0;
-    int c = 0;
-    QG_ENTITY_ask_class(kernel, &c);
-    return c;
-}
-
-}  // namespace
 
 namespace Vemo {
 
@@ -176,7 +160,7 @@ OM::Object* ObjectOfClass(tag_t tag, int classId) {
 
 bool IsHostTopol(tag_t tag, int kernelClass) {
     tag_t k = TOPOL_ask_body(tag) ? TOPOL_ask_kernel_entity(tag) : NULL_TAG;
-    return k && kernelClassOf(k) == kernelClass;
+    return k && Modeling::KernelClassOf(k) == kernelClass;
 }
 
 void Raise(int code, const char* format, ...) {
@@ -193,20 +177,23 @@ void Raise(int code, const char* format, ...) {
 
 using namespace Vemo;
 
-tag_t FACEREF_create(tag_t face) {
-    if (!Modeling::IsHostTopol(face, QG_CLASS_face))
-        Modeling::Raise(ERROR_INVALID_ARGUMENT, "FACEREF_create: tag %u is no face", face);
-    OM::Object* r = OM_create_object(FACE_REFERENCEClassId);
-    OM::OM_set_tag(r, ModelingAccess::faceRefAttId, face);
+namespace {
+tag_t makeReference(const char* fn, tag_t entity, int kernelClass, int classId, const OM::AttributeId& attribute) {
+    if (!Modeling::IsHostTopol(entity, kernelClass))
+        Modeling::Raise(ERROR_INVALID_ARGUMENT, "%s: tag %u is no %s", fn, entity,
+                        kernelClass == QG_CLASS_face ? "face" : "edge");
+    OM::Object* r = OM_create_object(classId);
+    OM::OM_set_tag(r, attribute, entity);
     return OM_ask_object_tag(r);
+}
+}  // namespace
+
+tag_t FACEREF_create(tag_t face) {
+    return makeReference(__func__, face, QG_CLASS_face, FACE_REFERENCEClassId, ModelingAccess::faceRefAttId);
 }
 
 tag_t EDGEREF_create(tag_t edge) {
-    if (!Modeling::IsHostTopol(edge, QG_CLASS_edge))
-        Modeling::Raise(ERROR_INVALID_ARGUMENT, "EDGEREF_create: tag %u is no edge", edge);
-    OM::Object* r = OM_create_object(EDGE_REFERENCEClassId);
-    OM::OM_set_tag(r, ModelingAccess::edgeRefAttId, edge);
-    return OM_ask_object_tag(r);
+    return makeReference(__func__, edge, QG_CLASS_edge, EDGE_REFERENCEClassId, ModelingAccess::edgeRefAttId);
 }
 
 tag_t FACEREF_ask_face(tag_t reference) {
@@ -235,8 +222,10 @@ tag_t POINT_create(const double position[3]) {
     return OM_ask_object_tag(p);
 }
 
-bool DPLANE_ask(tag_t plane, double origin[3], double normal[3]) {
-    auto* p = static_cast<DPLANE*>(Modeling::ObjectOfClass(plane, DPLANEClassId));
+namespace {
+template <typename T>
+bool askPlane(tag_t plane, int classId, double origin[3], double normal[3]) {
+    auto* p = static_cast<T*>(Modeling::ObjectOfClass(plane, classId));
     if (!p) return false;
     for (int i = 0; i < 3; ++i) {
         origin[i] = ModelingAccess::origin(p)[i];
@@ -244,15 +233,14 @@ bool DPLANE_ask(tag_t plane, double origin[3], double normal[3]) {
     }
     return true;
 }
+}  // namespace
+
+bool DPLANE_ask(tag_t plane, double origin[3], double normal[3]) {
+    return askPlane<DPLANE>(plane, DPLANEClassId, origin, normal);
+}
 
 bool PLANE_ask(tag_t plane, double origin[3], double normal[3]) {
-    auto* p = static_cast<PLANE*>(Modeling::ObjectOfClass(plane, PLANEClassId));
-    if (!p) return false;
-    for (int i = 0; i < 3; ++i) {
-        origin[i] = ModelingAccess::origin(p)[i];
-        normal[i] = ModelingAccess::normal(p)[i];
-    }
-    return true;
+    return askPlane<PLANE>(plane, PLANEClassId, origin, normal);
 }
 
 bool POINT_ask(tag_t point, double position[3]) {
@@ -286,7 +274,7 @@ tag_t CURVE_create_line(const double start[3], const double end[3]) {
 }
 
 tag_t CURVE_create_from_kernel(tag_t kernelCurve, const double interval[2]) {
-    int c = kernelClassOf(kernelCurve);
+    int c = Modeling::KernelClassOf(kernelCurve);
     logical isCurve = 0;
     if (c) QG_CLASS_is_subclass(c, QG_CLASS_curve, &isCurve);
     if (!isCurve) Modeling::Raise(MODL_ERR_NOT_A_CURVE, "CURVE_create_from_kernel: %u is no kernel curve", kernelCurve);
@@ -303,7 +291,7 @@ bool CURVE_is_curve(tag_t tag) { return Modeling::ObjectOfClass(tag, WireFrame::
 tag_t CURVE_ask_kernel_curve(tag_t curve) {
     if (!CURVE_is_curve(curve)) return NULL_TAG;
     auto it = tables().curveOfObject.find(curve);
-    return it != tables().curveOfObject.end() && alive(it->second) ? it->second : NULL_TAG;
+    return it != tables().curveOfObject.end() && Modeling::KernelAlive(it->second) ? it->second : NULL_TAG;
 }
 
 void CURVE_ask_interval(tag_t curve, double interval[2]) {

@@ -1,5 +1,6 @@
 // Shared between the modelling sources only.
 #pragma once
+#include "vemo/kernel.h"
 #include "vemo/modeling.h"
 
 namespace Vemo {
@@ -25,6 +26,17 @@ namespace Modeling {
 
 // The object of the tag when it is of the class (or a subclass); null otherwise.
 OM::Object* ObjectOfClass(tag_t tag, int classId);
+// Whether the kernel tag is a live entity, and its class (0 when it is not).
+inline bool KernelAlive(tag_t kernel) {
+    logical is = 0;
+    if (kernel) QG_ENTITY_is(kernel, &is);
+    return is != 0;
+}
+inline int KernelClassOf(tag_t kernel) {
+    int c = 0;
+    if (KernelAlive(kernel)) QG_ENTITY_ask_class(kernel, &c);
+    return c;
+}
 // Whether the tag is a host face or edge (by the class of its kernel entity).
 bool IsHostTopol(tag_t tag, int kernelClass);
 [[noreturn]] void Raise(int code, const char* format, ...);

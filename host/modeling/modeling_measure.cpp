@@ -29,18 +29,7 @@ bool unit(double v[3]) {
     return true;
 }
 
-bool alive(tag_t t) {
-    logical is = 0;
-    if (t) QG_ENTITY_is(t, &is);
-    return is != 0;
-}
-
-int classOf(tag_t t) {
-    if (!alive(t)) return 0;
-    int c = 0;
-    QG_ENTITY_ask_class(t, &c);
-    return c;
-}
+int classOf(tag_t t) { return Vemo::Modeling::KernelClassOf(t); }
 
 double precision() {
     double p = 0;
@@ -48,8 +37,9 @@ double precision() {
     return p;
 }
 
-// Position and outward normal of the face at (u, v).
-void evalFace(tag_t face, double u, double v, double point[3], double normal[3]) {
+}  // namespace
+
+void MODL_eval_face(tag_t face, double u, double v, double point[3], double normal[3]) {
     tag_t surf = 0;
     logical orientation = 1;
     QG_FACE_ask_oriented_surf(face, &surf, &orientation);
@@ -59,6 +49,8 @@ void evalFace(tag_t face, double u, double v, double point[3], double normal[3])
     if (!orientation)
         for (int i = 0; i < 3; ++i) normal[i] = -normal[i];
 }
+
+namespace {
 
 bool inside(tag_t face, const double p[3]) {
     int cls = 0;
@@ -74,12 +66,12 @@ bool MODL_ask_face_point_and_normal(tag_t kernelFace, double point[3], double no
         QG_UVBOX_t box;
         QG_FACE_find_uvbox(kernelFace, &box);
         double u0 = box.param[0], v0 = box.param[1], u1 = box.param[2], v1 = box.param[3];
-        evalFace(kernelFace, 0.5 * (u0 + u1), 0.5 * (v0 + v1), point, normal);
+        MODL_eval_face(kernelFace, 0.5 * (u0 + u1), 0.5 * (v0 + v1), point, normal);
         if (inside(kernelFace, point)) return true;
         for (int n = 4; n <= 64; n *= 2)
             for (int i = 1; i < n; ++i)
                 for (int j = 1; j < n; ++j) {
-                    evalFace(kernelFace, u0 + (u1 - u0) * i / n, v0 + (v1 - v0) * j / n, point, normal);
+                    MODL_eval_face(kernelFace, u0 + (u1 - u0) * i / n, v0 + (v1 - v0) * j / n, point, normal);
                     if (inside(kernelFace, point)) return true;
                 }
     } catch (Vemo::Error::Exception& e) {
@@ -98,7 +90,7 @@ bool MODL_ask_face_normal_at(tag_t kernelFace, const double position[3], double 
     QG_GEOM_range_vector(surf, position, nullptr, &result, &range);
     if (result != QG_range_result_found) return false;
     double p[3];
-    evalFace(kernelFace, range.end.parameters[0], range.end.parameters[1], p, normal);
+    MODL_eval_face(kernelFace, range.end.parameters[0], range.end.parameters[1], p, normal);
     return true;
 }
 

@@ -11,6 +11,9 @@
 
 #include "vemo/types.h"
 
+// Position and outward normal (the surface normal turned as the face) of the
+// face at the parameters (u, v) of its surface.
+void MODL_eval_face(tag_t kernelFace, double u, double v, double point[3], double normal[3]);
 // A point inside the face (the parameter-box centre when the face holds it,
 // else the first interior point of a refining grid) and the face's outward
 // normal there. False when the face has none (a dead or degenerate face).

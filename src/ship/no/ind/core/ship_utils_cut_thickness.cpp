@@ -90,51 +90,39 @@ void SHIP_UTILS_find_cut_thickness_and_offset(tag_t targetFace, const double[3],
     bool found = false, haveFront = false, haveThrough = false;
     double T = 0, F = 0, H = 0;
     const double* targetPoint = nullptr;
-    for (const Hit& h : forward)
-        if (h.face == target) {
-            T = h.distance;
-            targetPoint = h.point;
-            found = true;
-            break;
-        }
-    for (const Hit& h : forward) {
-        if (h.face == target) continue;
-        if (found) {
-            if (h.distance < T) {
-                if (!haveFront || h.distance > F) F = h.distance, haveFront = true;
-            } else if (!haveThrough || h.distance < H) {
-                H = h.distance;
-                haveThrough = true;
+    auto findTarget = [&](const std::vector<Hit>& hits) {
+        for (const Hit& h : hits)
+            if (h.face == target) {
+                T = h.distance;
+                targetPoint = h.point;
+                found = true;
+                return;
             }
-        } else if (!haveThrough || h.distance < H) {
-            H = h.distance;
-            haveThrough = true;
-        }
-    }
+    };
+    // A later hit replaces the front (through) face only when strictly
+    // farther along (nearer to) the ray.
+    auto takeFront = [&](double d) {
+        if (!haveFront || d > F) F = d, haveFront = true;
+    };
+    auto takeThrough = [&](double d) {
+        if (!haveThrough || d < H) H = d, haveThrough = true;
+    };
+    auto classify = [&](double d) { d < T ? takeFront(d) : takeThrough(d); };
+
+    findTarget(forward);
+    for (const Hit& h : forward)
+        if (h.face != target) found ? classify(h.distance) : takeThrough(h.distance);
 
     std::vector<Hit> backward = pick(kb, o, dir, true);
     if (found) {
         if (!haveFront)
             for (const Hit& h : backward)
-                if (h.face != target && (!haveFront || h.distance > F)) F = h.distance, haveFront = true;
+                if (h.face != target) takeFront(h.distance);
     } else {
-        for (const Hit& h : backward)
-            if (h.face == target) {
-                T = h.distance;
-                targetPoint = h.point;
-                found = true;
-                break;
-            }
+        findTarget(backward);
         if (!found) note(quiet, "Z Vector in specified CSYS doesn't intersect cut target face\n");
-        for (const Hit& h : backward) {
-            if (h.face == target || !found) continue;
-            if (h.distance < T) {
-                if (!haveFront || h.distance > F) F = h.distance, haveFront = true;
-            } else if (!haveThrough || h.distance < H) {
-                H = h.distance;
-                haveThrough = true;
-            }
-        }
+        for (const Hit& h : backward)
+            if (h.face != target && found) classify(h.distance);
     }
     if (!found) return;
 

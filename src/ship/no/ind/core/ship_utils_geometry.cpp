@@ -7,6 +7,7 @@
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/error.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
 
 using namespace Vemo::Ship;
 namespace K = Vemo::Ship::Kernel;
@@ -17,18 +18,6 @@ const char* const kSource = "src/ship/no/ind/ship_utils_geometry";
 constexpr double kPi = 3.14159265358979323846;
 
 void zero(double v[3]) { v[0] = v[1] = v[2] = 0.0; }
-
-// Position (kernel units) and normal (turned as the face) of a kernel face at (u, v).
-void evalFace(tag_t face, double u, double v, double position[3], double normal[3]) {
-    tag_t surf = 0;
-    logical orientation = 1;
-    QG_FACE_ask_oriented_surf(face, &surf, &orientation);
-    double p[3];
-    QG_SURF_eval_with_normal(surf, u, v, 0, 0, 0, p, normal);
-    for (int i = 0; i < 3; ++i) position[i] = p[i];
-    if (!orientation)
-        for (int i = 0; i < 3; ++i) normal[i] = -normal[i];
-}
 
 tag_t kernelFaceOf(tag_t entity) {
     tag_t k = K::Of(entity);
@@ -84,7 +73,7 @@ void SHIP_CUTOUT_get_face_normal(tag_t entity, double normal[3], double point[3]
     QG_UVBOX_t box;
     QG_FACE_find_uvbox(face, &box);
     double p[3];
-    evalFace(face, 0.5 * (box.param[0] + box.param[2]), 0.5 * (box.param[1] + box.param[3]), p, normal);
+    MODL_eval_face(face, 0.5 * (box.param[0] + box.param[2]), 0.5 * (box.param[1] + box.param[3]), p, normal);
     Units::ToPart(p, point);
 }
 
@@ -103,7 +92,7 @@ void SHIP_CUTOUT_get_face_normal_at_point(tag_t entity, const double point[3], d
     QG_GEOM_range_vector(surf, p, nullptr, &result, &range);
     if (result != QG_range_result_found) return;
     double at[3];
-    evalFace(face, range.end.parameters[0], range.end.parameters[1], at, normal);
+    MODL_eval_face(face, range.end.parameters[0], range.end.parameters[1], at, normal);
 }
 
 void SHIP_CUTOUT_get_line_direction(tag_t line, tag_t plane, double direction[3], double point[3]) {

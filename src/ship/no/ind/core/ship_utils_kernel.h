@@ -42,30 +42,17 @@ inline std::vector<tag_t> Take(int n, tag_t* array) {
     return v;
 }
 
-inline std::vector<tag_t> BodyFaces(tag_t body) {
+// A kernel list query of one entity, copied out.
+inline std::vector<tag_t> List(int (*query)(tag_t, int*, tag_t**), tag_t entity) {
     int n = 0;
     tag_t* a = nullptr;
-    QG_BODY_ask_faces(body, &n, &a);
+    query(entity, &n, &a);
     return Take(n, a);
 }
-inline std::vector<tag_t> BodyEdges(tag_t body) {
-    int n = 0;
-    tag_t* a = nullptr;
-    QG_BODY_ask_edges(body, &n, &a);
-    return Take(n, a);
-}
-inline std::vector<tag_t> FaceEdges(tag_t face) {
-    int n = 0;
-    tag_t* a = nullptr;
-    QG_FACE_ask_edges(face, &n, &a);
-    return Take(n, a);
-}
-inline std::vector<tag_t> EdgeFaces(tag_t edge) {
-    int n = 0;
-    tag_t* a = nullptr;
-    QG_EDGE_ask_faces(edge, &n, &a);
-    return Take(n, a);
-}
+inline std::vector<tag_t> BodyFaces(tag_t body) { return List(QG_BODY_ask_faces, body); }
+inline std::vector<tag_t> BodyEdges(tag_t body) { return List(QG_BODY_ask_edges, body); }
+inline std::vector<tag_t> FaceEdges(tag_t face) { return List(QG_FACE_ask_edges, face); }
+inline std::vector<tag_t> EdgeFaces(tag_t edge) { return List(QG_EDGE_ask_faces, edge); }
 inline std::vector<tag_t> CommonEdges(tag_t face1, tag_t face2) {
     int n = 0;
     tag_t* a = nullptr;
