@@ -49,9 +49,9 @@ struct Registrar {
 SubFeatureList* listOf(const FEATURE_RECORD* record, bool create) {
     tag_t owner = OM_ask_object_tag(record);
     std::uint32_t partition = Feature::PartitionOf(record);
-    for (OM::Object* o : OM::OM_ask_partition_objects(partition))
-        if (o->GetClassId() == SubFeatureListClassId && static_cast<SubFeatureList*>(o)->m_owner == owner)
-            return static_cast<SubFeatureList*>(o);
+    if (SubFeatureList* l = OM::FindPartitionObject<SubFeatureList>(
+            partition, SubFeatureListClassId, [&](SubFeatureList* s) { return s->m_owner == owner; }))
+        return l;
     if (!create) return nullptr;
     OM::PartitionScope scope(partition);
     auto* l = static_cast<SubFeatureList*>(OM_create_object(SubFeatureListClassId));

@@ -48,10 +48,7 @@ template <typename F>
 SketchFeatureLink* findLink(tag_t inPartOf, F matches) {
     PART_part* part = inPartOf ? PART_ask_part_of_object(inPartOf) : nullptr;
     if (!part) return nullptr;
-    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part)))
-        if (o->GetClassId() == SketchFeatureLinkClassId && matches(static_cast<SketchFeatureLink*>(o)))
-            return static_cast<SketchFeatureLink*>(o);
-    return nullptr;
+    return OM::FindPartitionObject<SketchFeatureLink>(PART_ask_partition(part), SketchFeatureLinkClassId, matches);
 }
 
 FEATURE_RECORD* recordOf(tag_t tag) {

@@ -66,9 +66,9 @@ Session& session() {
 
 DisplayRecord* recordOf(tag_t object, bool create) {
     PART_part* p = RequirePartOf(object);
-    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(p)))
-        if (o->GetClassId() == DisplayRecordClassId && static_cast<DisplayRecord*>(o)->m_owner == object)
-            return static_cast<DisplayRecord*>(o);
+    if (DisplayRecord* r = OM::FindPartitionObject<DisplayRecord>(
+            PART_ask_partition(p), DisplayRecordClassId, [&](DisplayRecord* d) { return d->m_owner == object; }))
+        return r;
     if (!create) return nullptr;
     OM::PartitionScope scope(PART_ask_partition(p));
     auto* r = static_cast<DisplayRecord*>(OM_create_object(DisplayRecordClassId));

@@ -78,10 +78,8 @@ struct Registrar {
 NameRecord* nameRecordOf(tag_t object) {
     PART_part* p = PART_ask_part_of_object(object);
     if (!p) return nullptr;
-    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(p)))
-        if (o->GetClassId() == NameRecordClassId && static_cast<NameRecord*>(o)->m_owner == object)
-            return static_cast<NameRecord*>(o);
-    return nullptr;
+    return OM::FindPartitionObject<NameRecord>(PART_ask_partition(p), NameRecordClassId,
+                                               [&](NameRecord* r) { return r->m_owner == object; });
 }
 
 }  // namespace

@@ -46,6 +46,16 @@ private:
     ClassRegistrant* m_registrant;
 };
 
+// The first object of the class (exactly) in the partition that `matches`
+// accepts, or null: how services find the record objects they keep beside
+// the objects they describe.
+template <typename T, typename F>
+T* FindPartitionObject(std::uint32_t partition, int classId, F matches) {
+    for (Object* o : OM_ask_partition_objects(partition))
+        if (o->GetClassId() == classId && matches(static_cast<T*>(o))) return static_cast<T*>(o);
+    return nullptr;
+}
+
 // Makes a partition current for the scope: objects created meanwhile belong
 // to it.
 class PartitionScope {

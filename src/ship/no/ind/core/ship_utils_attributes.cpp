@@ -19,18 +19,6 @@ namespace {
 
 const char* orEmpty(const char* s) { return s ? s : ""; }
 
-bool isLiveEntity(tag_t entity) {
-    logical live = 0;
-    if (entity) QG_ENTITY_is(entity, &live);
-    return live;
-}
-
-tag_t findDefinition(const char* name) {
-    tag_t def = 0;
-    QG_ATTDEF_find(orEmpty(name), &def);
-    return def;
-}
-
 }  // namespace
 
 namespace Vemo {
@@ -74,8 +62,8 @@ void SHIP_UTILS_Set_Attr_Value_No_Update(tag_t tag, const char* title, const cha
 }
 
 void SHIP_UTILS_set_qg_type_attr(tag_t entity, const char* definition, int field, const char* value) {
-    if (!isLiveEntity(entity)) return;
-    tag_t def = findDefinition(definition);
+    if (!Ship::IsLiveKernelEntity(entity)) return;
+    tag_t def = Ship::FindKernelAttributeDefinition(definition);
     if (!def) {
         int owner = 0;
         QG_ENTITY_ask_class(entity, &owner);
@@ -96,8 +84,8 @@ void SHIP_UTILS_set_qg_type_attr(tag_t entity, const char* definition, int field
 }
 
 char* SHIP_UTILS_get_qg_attr_value(tag_t entity, const char* definition, int field) {
-    if (!isLiveEntity(entity)) return nullptr;
-    tag_t def = findDefinition(definition);
+    if (!Ship::IsLiveKernelEntity(entity)) return nullptr;
+    tag_t def = Ship::FindKernelAttributeDefinition(definition);
     if (!def) return nullptr;
     tag_t attrib = 0;
     QG_ENTITY_ask_first_attrib(entity, def, &attrib);

@@ -1,6 +1,8 @@
 #include "ship/no/ind/core/ship_utils_common.h"
 
 #include "vemo/env.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_attrib.h"
 #include "vemo/error.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
@@ -162,6 +164,18 @@ std::vector<tag_t> BodiesOfPartOrOccurrence(tag_t partOrOccurrence) {
         if (subtype == OBJ_SUBTYPE_BODY) bodies.push_back(t);
     }
     return bodies;
+}
+
+bool IsLiveKernelEntity(tag_t entity) {
+    logical live = 0;
+    if (entity) QG_ENTITY_is(entity, &live);
+    return live;
+}
+
+tag_t FindKernelAttributeDefinition(const char* name) {
+    tag_t def = 0;
+    QG_ATTDEF_find(name ? name : "", &def);
+    return def;
 }
 
 tag_t PrototypeOf(tag_t tag) { return OCC_is_occurrence(tag) ? OCC_ask_prototype(tag) : tag; }

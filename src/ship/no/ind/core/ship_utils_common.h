@@ -40,6 +40,11 @@ bool ReadCustomerDefault(const char* key, std::string* value);
 // part's bodies and of its components'); empty for other tags.
 std::vector<tag_t> BodiesOfPartOrOccurrence(tag_t partOrOccurrence);
 
+// Whether the tag is a live kernel entity (never raises).
+bool IsLiveKernelEntity(tag_t entity);
+// The kernel attribute definition of the name, 0 when there is none.
+tag_t FindKernelAttributeDefinition(const char* name);
+
 // The prototype of an occurrence; any other tag is itself.
 tag_t PrototypeOf(tag_t tag);
 

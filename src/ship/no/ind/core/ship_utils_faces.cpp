@@ -26,18 +26,6 @@ namespace {
 
 const char* orEmpty(const char* s) { return s ? s : ""; }
 
-bool isLive(tag_t entity) {
-    logical live = 0;
-    if (entity) QG_ENTITY_is(entity, &live);
-    return live;
-}
-
-tag_t findDefinition(const char* name) {
-    tag_t def = 0;
-    QG_ATTDEF_find(orEmpty(name), &def);
-    return def;
-}
-
 std::vector<tag_t> kernelFacesOf(tag_t kernelBody) {
     int n = 0;
     tag_t* faces = nullptr;
@@ -80,8 +68,8 @@ bool isCuttingSide(tag_t object, const std::string& name) {
 std::set<tag_t> SHIP_UTILS_FindOrvoFacesUsingOrvoOrQgAttributes(tag_t body, const char* title, const char* definition,
                                                                const char* value, bool sameSurface) {
     std::set<tag_t> found;
-    if (!body || !isLive(TOPOL_ask_kernel_entity(body))) return found;
-    tag_t def = findDefinition(definition);
+    if (!body || !Ship::IsLiveKernelEntity(TOPOL_ask_kernel_entity(body))) return found;
+    tag_t def = Ship::FindKernelAttributeDefinition(definition);
     tag_t partOcc = OCC_is_occurrence(body) ? OCC_ask_part_occ(body) : NULL_TAG;
     for (tag_t face : BODY_ask_faces(Ship::PrototypeOf(body))) {
         tag_t candidate = partOcc ? OCC_find_occurrence(partOcc, face) : face;
@@ -128,8 +116,8 @@ void SHIP_UTILS_get_faces_on_same_surface(tag_t face, std::set<tag_t>& faces) {
 
 std::set<tag_t> SHIP_UTILS_get_qg_type_face(tag_t kernelBody, const char* definition, const char* value) {
     std::set<tag_t> faces;
-    tag_t def = findDefinition(definition);
-    if (!isLive(kernelBody) || !def) return faces;
+    tag_t def = Ship::FindKernelAttributeDefinition(definition);
+    if (!Ship::IsLiveKernelEntity(kernelBody) || !def) return faces;
     for (tag_t face : kernelFacesOf(kernelBody))
         if (kernelMarkIs(face, def, value)) faces.insert(face);
     return faces;
@@ -137,8 +125,8 @@ std::set<tag_t> SHIP_UTILS_get_qg_type_face(tag_t kernelBody, const char* defini
 
 std::set<tag_t> SHIP_UTILS_get_qg_faces_with_attribute(tag_t kernelBody, const char* definition) {
     std::set<tag_t> faces;
-    tag_t def = findDefinition(definition);
-    if (!isLive(kernelBody) || !def) return faces;
+    tag_t def = Ship::FindKernelAttributeDefinition(definition);
+    if (!Ship::IsLiveKernelEntity(kernelBody) || !def) return faces;
     for (tag_t face : kernelFacesOf(kernelBody)) {
         tag_t attrib = 0;
         QG_ENTITY_ask_first_attrib(face, def, &attrib);
@@ -175,7 +163,7 @@ int SHIP_EXCESS_MATERIAL_find_edges(tag_t face, tag_t** edges) {
     if (edges) *edges = nullptr;
     if (!face || SHIP_EXCESS_MATERIAL_is_cutting_face(face)) return 0;
     tag_t kernelFace = TOPOL_ask_kernel_entity(face);
-    if (!isLive(kernelFace)) return 0;
+    if (!Ship::IsLiveKernelEntity(kernelFace)) return 0;
     std::string name = cuttingSideName();
     tag_t partOcc = OCC_is_occurrence(face) ? OCC_ask_part_occ(face) : NULL_TAG;
     int n = 0;
