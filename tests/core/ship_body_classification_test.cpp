@@ -11,6 +11,7 @@
 #include "ship/no/ind/marking/MarkingLine_body_search.h"
 #include "ship_fixture.h"
 #include "vemo/body_topology.h"
+#include "vemo/env.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/occurrence.h"
@@ -170,6 +171,17 @@ TEST_F(ShipClassification, TypeAttributesDecideByTheFlags) {
             << "test " << c.test << " SA_TYPE " << (c.saType ? c.saType : "(none)") << " VUZ_TYPE "
             << (c.vuzType ? c.vuzType : "(none)") << " flags " << c.flags;
     }
+}
+
+TEST_F(ShipClassification, IdentifiersAreKeptUntilAPartCloses) {
+    tag_t b = body("HullSheet", nullptr);
+    EXPECT_FALSE(IsAnOrvoPlate(b, 1));
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Sheet", "HullSheet");
+    EXPECT_FALSE(IsAnOrvoPlate(b, 1));  // read once
+    PART_close(ShipFx::NewPart("classification_closed"));
+    EXPECT_TRUE(IsAnOrvoPlate(b, 1));
+    ShipFx::SetShipDefaults();
+    PART_close(ShipFx::NewPart("classification_closed_again"));
 }
 
 TEST_F(ShipClassification, StandardPartsNeedCuttingSideFacesOnlyAsSolidBodiesWithFlag8) {

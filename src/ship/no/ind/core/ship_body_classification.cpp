@@ -23,23 +23,39 @@ enum Kind { KIND_PLATE, KIND_STIFFENER, KIND_STANDARD_PART };
 
 using TextSet = std::set<std::string, Ship::CaseBlindLess>;
 
-// Customer defaults of the identifiers, read at the first test of their kind.
-const std::string& sheetIdentifier() {
-    static const std::string id = [] {
-        std::string v;
-        Ship::ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Sheet", &v);
-        return v;
+// Customer defaults of the identifiers, read at the first test of their kind
+// and kept until a part is closed.
+struct Identifiers {
+    bool sheetRead = false, profileRead = false;
+    std::string sheet, profile;
+};
+
+Identifiers& identifiers() {
+    static Identifiers ids;
+    static const bool watching = [] {
+        PART_add_start_delete_part_cb([](tag_t, void*) { identifiers() = Identifiers(); }, nullptr);
+        return true;
     }();
-    return id;
+    (void)watching;
+    return ids;
+}
+
+const std::string& sheetIdentifier() {
+    Identifiers& ids = identifiers();
+    if (!ids.sheetRead) {
+        Ship::ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Sheet", &ids.sheet);
+        ids.sheetRead = true;
+    }
+    return ids.sheet;
 }
 
 const std::string& profileIdentifier() {
-    static const std::string id = [] {
-        std::string v;
-        Ship::ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Profile", &v);
-        return v;
-    }();
-    return id;
+    Identifiers& ids = identifiers();
+    if (!ids.profileRead) {
+        Ship::ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Profile", &ids.profile);
+        ids.profileRead = true;
+    }
+    return ids.profile;
 }
 
 TextSet acceptedTexts(Kind kind, int flags) {
