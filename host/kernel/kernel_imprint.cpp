@@ -44,8 +44,9 @@ TopoDS_Shape Unwrapped(const TopoDS_Shape& s) {
 }  // namespace
 
 std::vector<tag_t> ImprintEdges(const char* fn, tag_t body, const std::vector<ImprintTool>& tools, double tolerance,
-                                Tracker& tracker) {
+                                Tracker& tracker, std::vector<std::vector<tag_t>>* perTool) {
     std::vector<tag_t> made;
+    if (perTool) perTool->assign(tools.size(), {});
     if (tools.empty()) return made;
     Entity& b = At(body);
     BRepAlgoAPI_Splitter splitter;
@@ -87,6 +88,7 @@ std::vector<tag_t> ImprintEdges(const char* fn, tag_t body, const std::vector<Im
             }
             tracker.Add(QG_TRACK_create, originals, {edge});
             made.push_back(edge);
+            if (perTool) (*perTool)[i].push_back(edge);
         }
     return made;
 }

@@ -21,9 +21,10 @@ struct ImprintTool {
 // splitter): split faces and edges follow the history rules; every new edge
 // gets a tag, a copy of its source's attributes that allow edges, and a
 // create record (originals: a face it lies on, then its source). Returns the
-// new edges; edges that meet no face make none.
+// new edges (and, when asked, those of each tool); edges that meet no face
+// make none.
 std::vector<tag_t> ImprintEdges(const char* fn, tag_t body, const std::vector<ImprintTool>& tools, double tolerance,
-                                Tracker& tracker);
+                                Tracker& tracker, std::vector<std::vector<tag_t>>* perTool = nullptr);
 
 }  // namespace Kernel
 }  // namespace Vemo

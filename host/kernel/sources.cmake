@@ -1,9 +1,12 @@
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kernel_attrib.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_blend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_boolean.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_codes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_create.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_extreme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_curve_ops.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_edge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_history.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_imprint.cpp

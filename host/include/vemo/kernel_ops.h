@@ -432,3 +432,123 @@ typedef struct QG_SURF_extend_o_s {
 // across the box (low x, y, z, high x, y, z); infinite and closed surfaces
 // reach everywhere already. Attached surfaces: QG_ERROR_geometry_attached.
 int QG_SURF_extend(tag_t surf, const QG_BOX_t* box, const QG_SURF_extend_o_t* options);
+
+// ---------------------------------------------------------------------------
+// Edges and vertices.
+
+// Splits the edge where the point lies on it (within the edge's tolerance,
+// at least 10 times the session precision; else QG_ERROR_not_on_geometry):
+// the piece at the start of the edge's direction keeps the tag, the other
+// piece is the new edge (both with the attributes); the new vertex lies
+// between them. A point at an end gives that vertex and no new edge.
+int QG_EDGE_imprint_point(tag_t edge, tag_t point, tag_t* new_vertex, tag_t* new_edge);
+// Splits the edge in two at the middle of its interval (the new vertex can
+// be moved with QG_VERTEX_attach_points).
+int QG_EDGE_euler_split(tag_t edge, tag_t* new_edge, tag_t* new_vertex);
+// Gives edges of a wire copies of the curves; each edge's vertices must lie
+// on its curve.
+int QG_EDGE_attach_curves(int n_edges, const tag_t* edges, const tag_t* curves);
+// Moves vertices of a wire to the points, each edge at a moved vertex
+// trimmed or lengthened on its own curve (the point must lie on it).
+int QG_VERTEX_attach_points(int n_vertices, const tag_t* vertices, const tag_t* points);
+
+enum {
+    QG_offset_side_left = 23170,   // by the right hand about the face normal from the edge's direction
+    QG_offset_side_right = 23171,
+    QG_offset_on_body_ok = 23180
+};
+
+typedef struct QG_EDGE_offset_on_body_o_s {
+    int o_t_version;   // 1 or 2
+    double tolerance;  // 0: 10 times the session precision
+} QG_EDGE_offset_on_body_o_t;
+
+// Offsets edges of a body within its faces by the distance to one side, and
+// imprints the offsets as new edges (with copies of the edges' attributes).
+// Tracking: one create record per edge whose offset made edges (original:
+// the edge; products: the new edges). Status QG_offset_on_body_ok.
+int QG_EDGE_offset_on_body(int n_edges, const tag_t* edges, int side, double distance,
+                           const QG_EDGE_offset_on_body_o_t* options, int* n_new_edges, tag_t** new_edges,
+                           QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);
+
+// ---------------------------------------------------------------------------
+// Curves.
+enum {
+    QG_extension_natural = 22750,  // the curve runs on, curvature continuous
+    QG_extension_linear = 22751,   // straight on along the end tangent
+    QG_extension_soft = 22753,     // as natural
+    QG_extension_update_default = 23450,
+    QG_BCURVE_extend_ok = 23070,
+    QG_BCURVE_extend_not_extended = 23073  // nothing was extended (no end asked, a closed curve)
+};
+
+typedef struct QG_BCURVE_extend_o_s {
+    int o_t_version;  // 1 or 2
+    int start_kind;   // QG_extension_* (0: natural)
+    int start_bound;  // QG_extend_bound_none / _distance (0: none)
+    double start_distance;
+    int end_kind;
+    int end_bound;
+    double end_distance;
+    int update;       // 0 or QG_extension_update_default
+} QG_BCURVE_extend_o_t;
+
+typedef struct QG_BCURVE_extend_r_s {
+    int status;   // QG_BCURVE_extend_ok or _not_extended
+    tag_t curve;  // the new, extended B-curve (the caller owns it), or null
+} QG_BCURVE_extend_r_t;
+
+// A new B-curve: the B-curve run on beyond its ends by the distances (the
+// old one stays). The new curve's interval reaches further at the extended
+// ends.
+int QG_BCURVE_extend(tag_t bcurve, const QG_BCURVE_extend_o_t* options, QG_BCURVE_extend_r_t* results);
+int QG_BCURVE_extend_r_f(QG_BCURVE_extend_r_t* results);
+
+typedef struct QG_BCURVE_combine_o_s {
+    int o_t_version;   // 1
+    double tolerance;  // 0: 10 times the session precision
+} QG_BCURVE_combine_o_t;
+
+// A new B-curve of the B-curves joined end to end in the given order (each
+// turned round where it meets the chain the other way); a gap wider than
+// the tolerance raises QG_ERROR_curve_failed.
+int QG_BCURVE_combine(int n_bcurves, const tag_t* bcurves, const QG_BCURVE_combine_o_t* options, tag_t* bcurve);
+// The parameters of the knots where the B-curve's tangent turns by more than
+// the angle (0: the angular precision).
+int QG_BCURVE_find_g1_discontinuity(tag_t bcurve, double angle_tolerance, int* n_params, double** params);
+
+enum {
+    QG_approx_arc_length = 22120,        // parameter along the length, tangent continuous
+    QG_approx_arc_length_smooth = 22129  // parameter along the length, curvature continuous
+};
+
+typedef struct QG_CURVE_make_approx_o_s {
+    int o_t_version;   // 1
+    int approx_type;   // QG_approx_* (0: smooth)
+    double tolerance;  // 0: 10 times the session precision
+} QG_CURVE_make_approx_o_t;
+
+// A new B-curve within the tolerance of the curve over the interval whose
+// parameter is the length along it from 0; achieved: the largest deviation.
+int QG_CURVE_make_approx(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_make_approx_o_t* options, tag_t* approx,
+                         double* achieved);
+
+// ---------------------------------------------------------------------------
+// Blends.
+
+// Sets a chamfer on an edge between two faces: range1 on the face of the
+// edge's first fin, range2 on the other. It is made by QG_BODY_fix_blends.
+int QG_EDGE_set_blend_chamfer(tag_t edge, double range1, double range2);
+
+typedef struct QG_BODY_fix_blends_o_s {
+    int o_t_version;  // 1 or 2
+} QG_BODY_fix_blends_o_t;
+
+// Makes the chamfers set on the body's edges (Open CASCADE's chamfer, which
+// carries a chamfer on along edges that continue tangentially). The
+// chamfered edges go; each chamfer face gets a create record from its edge
+// and is handed out. Limits (planes or faces) are checked and accepted but
+// not applied. A chamfer that cannot be made raises QG_ERROR_blend_failed
+// with the body unchanged (the chamfers stay set).
+int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_BODY_fix_blends_o_t* options,
+                       int* n_blend_faces, tag_t** blend_faces, QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);

@@ -203,8 +203,10 @@ enum {
     QG_ERROR_sheet_from_faces = 820547,  // faces that cannot be made into one sheet
     QG_ERROR_local_op_failed = 820900,   // a local operation found no valid result
     QG_ERROR_offset_collapses = 820901,  // an offset or thickness larger than a face's radius of curvature
+    QG_ERROR_blend_failed = 820920,      // blends that cannot be made
     QG_ERROR_imprint_failed = 820930,    // curves, faces or a plane that cannot be imprinted
     QG_ERROR_section_failed = 820940,    // a body that cannot be cut or sectioned
+    QG_ERROR_curve_failed = 820950,      // curves that cannot be joined or approximated
     QG_ERROR_sweep_profile_bad = 820910, // a profile is not one chain, crosses itself, or mixes kinds
     QG_ERROR_sweep_path_bad = 820911,    // the path is not one chain of edges (a gap or a branch)
     QG_ERROR_sweep_lock_faces = 820912,  // the profile cannot be held to the lock faces or direction

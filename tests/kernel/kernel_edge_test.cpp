@@ -1,0 +1,272 @@
+// Edges, curves and blends: edges split at points and moved vertices, edges
+// offset within faces, B-curves extended, joined and searched for corners,
+// curves approximated by length, chamfers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kernel_ops_fixtures.h"
+
+using namespace kt;
+
+namespace {
+
+tag_t Point(double x, double y, double z) {
+    const double p[3] = {x, y, z};
+    tag_t t;
+    QG_POINT_create(p, &t);
+    return t;
+}
+
+std::vector<tag_t> Take(int n, tag_t* a) {
+    std::vector<tag_t> v(a, a + n);
+    SM_free(a);
+    return v;
+}
+
+TEST(KernelEdge, EdgesSplitAtPointsKeepTheirTagOnTheFirstPiece) {
+    tag_t wire = Polyline({{0, 0, 0}, {2, 0, 0}});
+    tag_t edge = Edges(wire)[0];
+    Mark(edge, 5);
+    tag_t at = Point(0.5, 0, 0);
+    tag_t vertex = NULL_TAG, made = NULL_TAG;
+    ASSERT_EQ(0, QG_EDGE_imprint_point(edge, at, &vertex, &made));
+    ASSERT_NE(NULL_TAG, made);
+    EXPECT_NEAR(0.5, Length(edge), 1e-12);
+    EXPECT_NEAR(1.5, Length(made), 1e-12);
+    EXPECT_EQ(5, MarkOf(made));
+    tag_t point;
+    QG_VERTEX_ask_point(vertex, &point);
+    double p[3];
+    QG_POINT_ask(point, p);
+    EXPECT_NEAR(0.5, p[0], 1e-12);
+    // At an end: that vertex, no edge.
+    tag_t end = Point(2, 0, 0), none = 77;
+    ASSERT_EQ(0, QG_EDGE_imprint_point(made, end, &vertex, &none));
+    EXPECT_EQ(NULL_TAG, none);
+    EXPECT_EQ(3u, Vertices(wire).size());
+    tag_t off = Point(1, 1, 0);
+    EXPECT_EQ(QG_ERROR_not_on_geometry, CodeOf([&] { QG_EDGE_imprint_point(made, off, &vertex, &none); }));
+
+    // An edge of a solid: its faces stay whole around the new vertex.
+    tag_t box = Block(0, 0, 0, 1, 1, 1);
+    int n;
+    tag_t* common;
+    QG_FACE_find_edges_common(FaceFacing(box, 0, 0, 1), FaceFacing(box, 0, -1, 0), &n, &common);
+    tag_t top = common[0];
+    SM_free(common);
+    tag_t mid = Point(0.25, 0, 1);
+    ASSERT_EQ(0, QG_EDGE_imprint_point(top, mid, &vertex, &made));
+    EXPECT_EQ(13u, Edges(box).size());
+    EXPECT_NEAR(1.0, Volume(box), 1e-12);
+    EXPECT_NEAR(1.0, Length(top) + Length(made), 1e-12);
+    tag_t all[6] = {wire, at, end, off, box, mid};
+    QG_ENTITY_delete(6, all);
+}
+
+TEST(KernelEdge, SplitInTheMiddleThenVertexMovedAlongTheCurve) {
+    tag_t wire = Polyline({{0, 0, 0}, {2, 0, 0}});
+    tag_t edge = Edges(wire)[0];
+    tag_t made, vertex;
+    ASSERT_EQ(0, QG_EDGE_euler_split(edge, &made, &vertex));
+    EXPECT_NEAR(1.0, Length(edge), 1e-12);
+    tag_t curve;
+    QG_EDGE_ask_curve(edge, &curve);
+    tag_t copy;
+    QG_ENTITY_copy(curve, &copy);
+    ASSERT_EQ(0, QG_EDGE_attach_curves(1, &made, &copy));
+    tag_t where = Point(1.5, 0, 0);
+    ASSERT_EQ(0, QG_VERTEX_attach_points(1, &vertex, &where));
+    EXPECT_TRUE(Alive(vertex));
+    EXPECT_NEAR(1.5, Length(edge), 1e-12);
+    EXPECT_NEAR(0.5, Length(made), 1e-12);
+    tag_t beyond = Point(3, 0, 0);
+    EXPECT_EQ(QG_ERROR_bad_value, CodeOf([&] { QG_VERTEX_attach_points(1, &vertex, &beyond); }));
+    EXPECT_NEAR(1.5, Length(edge), 1e-12);
+    tag_t box = Block(0, 0, 0, 1, 1, 1);
+    tag_t bv = Vertices(box)[0];
+    EXPECT_EQ(QG_ERROR_unsupported, CodeOf([&] { QG_VERTEX_attach_points(1, &bv, &where); }));
+    tag_t all[5] = {wire, copy, where, beyond, box};
+    QG_ENTITY_delete(5, all);
+}
+
+TEST(KernelEdge, EdgesOffsetWithinTheirFacesToEitherSide) {
+    for (int side : {QG_offset_side_left, QG_offset_side_right}) {
+        SCOPED_TRACE(side);
+        tag_t sheet = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}});
+        const double p[3] = {1, 0, 0}, d[3] = {0, 1, 0};
+        tag_t line;
+        QG_LINE_create(p, d, &line);
+        QG_INTERVAL_t across = {{0, 1}};
+        int n;
+        tag_t* made;
+        ASSERT_EQ(0, QG_BODY_imprint_cus_normal(sheet, 1, &line, &across, nullptr, &n, &made, nullptr, nullptr));
+        tag_t edge = Take(n, made)[0];
+        Mark(edge, 8);
+        // The edge runs along +y (or -y); left of it is -x (or +x) with the normal +z.
+        double ends[2][3];
+        QG_EDGE_ask_geometry(edge, false, nullptr, nullptr, ends, nullptr, nullptr);
+        double along = ends[1][1] - ends[0][1] > 0 ? 1 : -1;
+        double expectX = 1 + (side == QG_offset_side_left ? -0.3 : 0.3) * along;
+        QG_TRACK_r_t tracking;
+        QG_RESULT_r_t results;
+        ASSERT_EQ(0, QG_EDGE_offset_on_body(1, &edge, side, 0.3, nullptr, &n, &made, &tracking, &results));
+        EXPECT_EQ(QG_offset_on_body_ok, results.status);
+        QG_RESULT_r_f(&results);
+        std::vector<tag_t> offsets = Take(n, made);
+        ASSERT_EQ(1u, offsets.size());
+        std::vector<double> b = Box(offsets[0]);
+        EXPECT_NEAR(expectX, b[0], 1e-6);
+        EXPECT_NEAR(expectX, b[3], 1e-6);
+        EXPECT_NEAR(1.0, Length(offsets[0]), 1e-6);
+        EXPECT_EQ(8, MarkOf(offsets[0]));
+        std::vector<Rec> created = Records(tracking, QG_TRACK_create);
+        ASSERT_EQ(1u, created.size());
+        EXPECT_EQ(std::vector<tag_t>{edge}, created[0].originals);
+        EXPECT_EQ(offsets, created[0].products);
+        QG_TRACK_r_f(&tracking);
+        EXPECT_EQ(3u, Faces(sheet).size());
+        tag_t both[2] = {sheet, line};
+        QG_ENTITY_delete(2, both);
+    }
+}
+
+// A cubic B-curve along x from 0 to 1 (straight, evenly parametrised).
+tag_t Straight(double x0, double x1) {
+    double v[12] = {x0, 0, 0, x0 + (x1 - x0) / 3, 0, 0, x0 + 2 * (x1 - x0) / 3, 0, 0, x1, 0, 0};
+    int mult[2] = {4, 4};
+    double knots[2] = {0, 1};
+    QG_BCURVE_sf_t sf = {3, 4, 3, false, v, QG_BCURVE_form_unset, 2, mult, knots, QG_knot_unset, false, false, false};
+    tag_t c;
+    QG_BCURVE_create(&sf, &c);
+    return c;
+}
+
+double CurveLength(tag_t c) {
+    QG_INTERVAL_t iv;
+    QG_CURVE_ask_interval(c, &iv);
+    double len;
+    QG_CURVE_find_length(c, iv, &len);
+    return len;
+}
+
+TEST(KernelCurve, BCurvesExtendJoinAndShowTheirCorners) {
+    tag_t a = Straight(0, 1);
+    QG_BCURVE_extend_o_t o = {2, QG_extension_natural, QG_extend_bound_none, 0,
+                              QG_extension_linear, QG_extend_bound_distance, 0.5, QG_extension_update_default};
+    QG_BCURVE_extend_r_t r;
+    ASSERT_EQ(0, QG_BCURVE_extend(a, &o, &r));
+    EXPECT_EQ(QG_BCURVE_extend_ok, r.status);
+    ASSERT_NE(NULL_TAG, r.curve);
+    EXPECT_NEAR(1.5, CurveLength(r.curve), 1e-6);
+    EXPECT_NEAR(1.0, CurveLength(a), 1e-12);
+    tag_t longer = r.curve;
+    QG_BCURVE_extend_r_f(&r);
+    QG_BCURVE_extend_o_t nothing = {2, 0, QG_extend_bound_none, 0, 0, QG_extend_bound_none, 0, 0};
+    ASSERT_EQ(0, QG_BCURVE_extend(a, &nothing, &r));
+    EXPECT_EQ(QG_BCURVE_extend_not_extended, r.status);
+    EXPECT_EQ(NULL_TAG, r.curve);
+
+    // Joined end to end, the second given backwards.
+    tag_t b = Straight(2, 1);
+    tag_t pair[2] = {a, b};
+    tag_t joined;
+    ASSERT_EQ(0, QG_BCURVE_combine(2, pair, nullptr, &joined));
+    EXPECT_NEAR(2.0, CurveLength(joined), 1e-9);
+    int n = -1;
+    double* params;
+    ASSERT_EQ(0, QG_BCURVE_find_g1_discontinuity(joined, 0, &n, &params));
+    EXPECT_EQ(0, n);
+    SM_free(params);
+    tag_t far = Straight(3, 4);
+    tag_t gap[2] = {a, far};
+    tag_t none = NULL_TAG;
+    EXPECT_EQ(QG_ERROR_curve_failed, CodeOf([&] { QG_BCURVE_combine(2, gap, nullptr, &none); }));
+
+    // A corner: two straight pieces at right angles in one B-curve.
+    double v[9] = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+    int mult[3] = {2, 1, 2};
+    double knots[3] = {0, 1, 2};
+    QG_BCURVE_sf_t sf = {1, 3, 3, false, v, QG_BCURVE_form_unset, 3, mult, knots, QG_knot_unset, false, false, false};
+    tag_t bent;
+    QG_BCURVE_create(&sf, &bent);
+    ASSERT_EQ(0, QG_BCURVE_find_g1_discontinuity(bent, 0, &n, &params));
+    ASSERT_EQ(1, n);
+    EXPECT_NEAR(1.0, params[0], 1e-12);
+    SM_free(params);
+    tag_t all[7] = {a, longer, b, joined, far, bent};
+    QG_ENTITY_delete(6, all);
+}
+
+TEST(KernelCurve, ApproximationRunsAlongTheLength) {
+    QG_AXIS2_sf_t f = Frame(0, 0, 0);
+    tag_t circle;
+    QG_CIRCLE_create(&f, 2, &circle);
+    QG_INTERVAL_t quarter = {{0, M_PI / 2}};
+    QG_CURVE_make_approx_o_t o = {1, QG_approx_arc_length_smooth, 1e-6};
+    tag_t approx;
+    double achieved = -1;
+    ASSERT_EQ(0, QG_CURVE_make_approx(circle, quarter, &o, &approx, &achieved));
+    EXPECT_LE(achieved, 1e-6);
+    QG_INTERVAL_t iv;
+    QG_CURVE_ask_interval(approx, &iv);
+    EXPECT_NEAR(0, iv.value[0], 1e-12);
+    EXPECT_NEAR(M_PI, iv.value[1], 1e-6);
+    double p[3];
+    QG_CURVE_eval(approx, M_PI / 2, 0, p);  // half way along
+    EXPECT_NEAR(2 * std::cos(M_PI / 4), p[0], 1e-5);
+    EXPECT_NEAR(2 * std::sin(M_PI / 4), p[1], 1e-5);
+    QG_CURVE_make_approx_o_t bad = {1, 4, 0};
+    tag_t none;
+    EXPECT_EQ(QG_ERROR_bad_option, CodeOf([&] { QG_CURVE_make_approx(circle, quarter, &bad, &none, nullptr); }));
+    tag_t both[2] = {circle, approx};
+    QG_ENTITY_delete(2, both);
+}
+
+TEST(KernelBlend, ChamfersAreMadeWhenTheBodysBlendsAreFixed) {
+    tag_t box = Block(0, 0, 0, 1, 1, 1);
+    tag_t top = FaceFacing(box, 0, 0, 1), front = FaceFacing(box, 0, -1, 0);
+    Mark(top, 1);
+    int n;
+    tag_t* common;
+    QG_FACE_find_edges_common(top, front, &n, &common);
+    tag_t edge = common[0];
+    SM_free(common);
+    tag_t* faces;
+    QG_EDGE_ask_faces(edge, &n, &faces);
+    bool topFirst = faces[0] == top;
+    SM_free(faces);
+    // 0.1 down the front, 0.2 across the top.
+    ASSERT_EQ(0, QG_EDGE_set_blend_chamfer(edge, topFirst ? 0.2 : 0.1, topFirst ? 0.1 : 0.2));
+    tag_t* blends;
+    QG_TRACK_r_t tracking;
+    ASSERT_EQ(0, QG_BODY_fix_blends(box, 0, nullptr, nullptr, &n, &blends, &tracking, nullptr));
+    std::vector<tag_t> made = Take(n, blends);
+    ASSERT_EQ(1u, made.size());
+    EXPECT_NEAR(1 - 0.5 * 0.1 * 0.2, Volume(box), 1e-9);
+    EXPECT_NEAR(0.8, Area(top), 1e-9);
+    EXPECT_EQ(1, MarkOf(top));
+    EXPECT_FALSE(Alive(edge));
+    bool fromEdge = false;
+    for (const Rec& r : Records(tracking, QG_TRACK_create))
+        if (r.originals == std::vector<tag_t>{edge} && r.products == made) fromEdge = true;
+    EXPECT_TRUE(fromEdge);
+    QG_TRACK_r_f(&tracking);
+    // Nothing set: nothing made.
+    ASSERT_EQ(0, QG_BODY_fix_blends(box, 0, nullptr, nullptr, &n, &blends, nullptr, nullptr));
+    EXPECT_EQ(0, n);
+    // Too big a chamfer fails and leaves the body.
+    tag_t other = Block(0, 0, 0, 1, 1, 1);
+    tag_t e2 = Edges(other)[0];
+    ASSERT_EQ(0, QG_EDGE_set_blend_chamfer(e2, 3, 3));
+    EXPECT_EQ(QG_ERROR_blend_failed, CodeOf([&] { QG_BODY_fix_blends(other, 0, nullptr, nullptr, &n, &blends, nullptr, nullptr); }));
+    EXPECT_NEAR(1.0, Volume(other), 1e-12);
+    EXPECT_TRUE(Alive(e2));
+    tag_t lone = Polyline({{0, 0, 0}, {1, 0, 0}});
+    tag_t le = Edges(lone)[0];
+    EXPECT_EQ(QG_ERROR_wrong_class, CodeOf([&] { QG_EDGE_set_blend_chamfer(le, 0.1, 0.1); }));
+    tag_t all[3] = {box, other, lone};
+    QG_ENTITY_delete(3, all);
+}
+
+}  // namespace
