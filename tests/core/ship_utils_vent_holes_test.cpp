@@ -4,11 +4,17 @@
 // wire bodies from edges.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../platefx/plate_fixtures.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_vent_holes.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/sm.h"
 
 namespace {
 
@@ -124,6 +130,80 @@ TEST(VentHoles, WireBodiesFromEdges) {
     // Two opposite edges make no chain, as edges or as curves.
     tag_t apart[2] = {loop[0], loop[2]};
     EXPECT_EQ(PlateFx::CodeOf([&] { SHIP_UTILS_make_wire_body_from_edges(2, apart); }), QG_ERROR_wire_from_edges);
+}
+
+// The whole layout on a plate's top face along a line 50 from its side.
+class VentHoleLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PART_close_all();
+        PlateFx::NewPart("vent_layout");
+        m_plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(200, 100, 10); });
+        m_top = PlateFx::FaceFacing(m_plate, 0, 0, 1);
+    }
+    tag_t Path(double x0, double x1) {
+        double a[3] = {x0, 50, 10}, b[3] = {x1, 50, 10};
+        tag_t section = SC_create_section();
+        SC_section_add_curves_rule(section, {CURVE_create_line(a, b)}, 1e-8, 1e-8, 1e-10, nullptr);
+        return section;
+    }
+    std::vector<double> Xs(tag_t path, int n, bool distributed, bool centred, double spacing, tag_t start = 0,
+                           tag_t end = 0, double sideOffset = 20, std::vector<double>* firstAxes = nullptr) {
+        int count = -1;
+        double *p = nullptr, *x = nullptr, *y = nullptr;
+        STEEL_VENT_HOLES_get_points_and_frames(1, &m_top, path, sideOffset, false, n, 10, 0, distributed, centred,
+                                               spacing, start, end, 0, &count, &p, &x, &y);
+        std::vector<double> xs;
+        for (int i = 0; i < count; ++i) {
+            xs.push_back(p[3 * i]);
+            EXPECT_NEAR(std::fabs(p[3 * i + 1] - 50), 20, 1e-4) << "offset 20 beside the path";
+            EXPECT_NEAR(p[3 * i + 2], 10, 1e-6);
+            if (firstAxes) firstAxes->insert(firstAxes->end(), x + 3 * i, x + 3 * i + 3);
+        }
+        SM_free(p);
+        SM_free(x);
+        SM_free(y);
+        return xs;
+    }
+    tag_t m_plate = 0, m_top = 0;
+};
+
+void ExpectXs(const std::vector<double>& got, const std::vector<double>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-3) << i;
+}
+
+TEST_F(VentHoleLayout, HolesAlongTheOffsetPath) {
+    ExpectXs(Xs(Path(0, 200), 10, false, false, 25), {10, 35, 60, 85, 110, 135, 160, 185});
+    double a[3] = {50, 0, 0}, b[3] = {150, 0, 0}, nx[3] = {1, 0, 0};
+    std::vector<double> axes;
+    ExpectXs(Xs(Path(0, 200), 4, true, true, 0, PLANE_create(a, nx), PLANE_create(b, nx), 20, &axes),
+             {62.5, 87.5, 112.5, 137.5});
+    EXPECT_NEAR(axes[0], -1, 1e-6) << "the first axis runs back along the path";
+    // Drawn the other way: the holes start from the path's start end.
+    ExpectXs(Xs(Path(200, 0), 3, false, false, 25), {190, 165, 140});
+}
+
+TEST_F(VentHoleLayout, NoHolesForAnInvalidFaceOrAPathOffTheFaces) {
+    tag_t path = Path(0, 200);
+    int count = -1;
+    double *p = nullptr, *x = nullptr, *y = nullptr;
+    tag_t bad = 999999;
+    STEEL_VENT_HOLES_get_points_and_frames(1, &bad, path, 20, false, 5, 0, 0, false, false, 10, 0, 0, 0, &count, &p, &x,
+                                           &y);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_TRUE(Xs(Path(300, 400), 5, false, false, 10).empty()) << "a path beside the faces lays nothing on them";
+    EXPECT_EQ(PlateFx::CodeOf([&] {
+                  STEEL_VENT_HOLES_get_points_and_frames(1, &m_top, path, 20, false, -2, 0, 0, false, false, 10, 0, 0,
+                                                         0, &count, &p, &x, &y);
+              }),
+              3685060);
+    EXPECT_EQ(PlateFx::CodeOf([&] {
+                  STEEL_VENT_HOLES_get_points_and_frames(1, &m_top, path, 20, false, 2, 0, 0, false, false, 0, 0, 0, 0,
+                                                         &count, &p, &x, &y);
+              }),
+              3685403);
 }
 
 }  // namespace

@@ -61,3 +61,26 @@ KEELFORM_EXPORT tag_t STEEL_VENT_HOLES_find_face_closest_to_point(const double p
 // (its error 825134, acknowledged), a wire body of the curves of all the
 // edges over their intervals (1e-6 m). Other errors pass to the caller.
 KEELFORM_EXPORT tag_t SHIP_UTILS_make_wire_body_from_edges(int count, const tag_t* edges);
+
+// The holes of a row along the path section on the placement faces (host
+// faces): the path is laid onto a sheet of the faces, offset sideways on it
+// by the side offset (side flag: the kernel's left side when false), made
+// one curve measured by length from the path's start end, and the holes are
+// spread along it between the optional limits (entities) as the spacing
+// says. Outputs: the number of holes and three host-memory arrays (SM_free)
+// of that many points (part units), first axes and second axes; 0 and null
+// when no hole is placed. An invalid placement face gives no holes (the
+// error is reported, not raised); a negative count and a spacing that is not
+// positive where one is used raise.
+KEELFORM_EXPORT void STEEL_VENT_HOLES_get_points_and_frames(
+    int faceCount, const tag_t* faces, tag_t path, double sideOffset, bool side, int requested, double startOffset,
+    double endOffset, bool distributed, bool centred, double spacing, tag_t startLimit, tag_t endLimit, double angle,
+    int* count, double** points, double** firstAxes, double** secondAxes);
+// One B-curve joining the kernel curves (not closed: the last is not joined
+// to the first): the kernel's B-curve combination, or when that fails the
+// host's joining of the curves (SHIP_UTILS_combine_offset_curves).
+KEELFORM_EXPORT tag_t SHIP_UTILS_combine_bcurves(int count, const tag_t* curves, bool closed, tag_t sheet);
+// The curves joined through host curves at twice the distance tolerance,
+// their gaps closed when the joining fails (then imprinted on a copy of the
+// sheet and joined again). Raises 671074 when they cannot be joined.
+KEELFORM_EXPORT tag_t SHIP_UTILS_combine_offset_curves(const tag_t* curves, int count, bool closed, tag_t sheet);
