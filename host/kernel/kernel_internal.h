@@ -10,6 +10,7 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Pnt.hxx>
@@ -203,6 +204,9 @@ int BodyType(const TopoDS_Shape& shape);
 int ClassOfShape(const TopoDS_Shape& s);
 // The shape to hand to Open CASCADE algorithms for a topology.
 const TopoDS_Shape& ShapeOf(const char* fn, tag_t topol);
+
+// A compound of the shapes.
+TopoDS_Compound MakeCompound(const std::vector<TopoDS_Shape>& shapes);
 
 // Kills an entity and everything hanging on it: attributes, owned geometry,
 // and for a body all its sub-entities.

@@ -17,8 +17,6 @@
 #include <BRepGProp.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepLib.hxx>
-#include <BRepOffset_MakeOffset.hxx>
-#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
@@ -185,21 +183,15 @@ Replaced ReplaceFace(const char* fn, const TopoDS_Shape& body, const TopoDS_Face
     for (int i = 1; i <= faceEdges.Extent(); ++i)
         for (const TopoDS_Shape& img : Follow({fuse.History(), hSplit}, faceEdges(i), SubShapes(kept.front())))
             seams.Add(img);
-    ShapeUpgrade_UnifySameDomain unify(kept.front(), Standard_False, Standard_True, Standard_False);
-    TopTools_MapOfShape keep;
-    TopTools_IndexedMapOfShape all;
-    TopExp::MapShapes(kept.front(), TopAbs_EDGE, all);
-    for (int i = 1; i <= all.Extent(); ++i)
-        if (!seams.Contains(all(i))) keep.Add(all(i));
-    unify.KeepShapes(keep);
-    unify.Build();
+    Handle(BRepTools_History) hMerge;
+    TopoDS_Shape merged = MergeAcross(kept.front(), seams, hMerge);
     Replaced r;
-    r.result = unify.Shape();
-    std::vector<Handle(BRepTools_History)> steps{fuse.History(), hSplit, unify.History()};
+    r.result = merged;
+    std::vector<Handle(BRepTools_History)> steps{fuse.History(), hSplit, hMerge};
     r.history = Compose(steps, body, r.result);
     TopTools_IndexedMapOfShape resultFaces;
     TopExp::MapShapes(r.result, TopAbs_FACE, resultFaces);
-    r.newFaces = Follow({hSplit, unify.History()}, tool, resultFaces);
+    r.newFaces = Follow({hSplit, hMerge}, tool, resultFaces);
     for (const TopoDS_Shape& f : r.newFaces) r.history->AddModified(face, f);
     if (r.newFaces.empty()) QG_RAISE(QG_ERROR_local_op_failed, "%s: the new surface does not bound the body.", fn);
     if (!IsValid(r.result)) QG_RAISE(QG_ERROR_local_op_failed, "%s: replacing the face gives no valid body.", fn);
@@ -312,28 +304,9 @@ int QG_FACE_transform(int n_faces, const tag_t* faces, const tag_t* transfs, con
             gp_Vec n = OutwardNormal(f);
             double d = gp_Vec(plane->Pln().Location(), Handle(Geom_Plane)::DownCast(moved)->Pln().Location()).Dot(n);
             if (std::fabs(d) <= LinearPrecision()) continue;
-            BRepBuilderAPI_Copy copier(shape, Standard_True, Standard_False);
-            BRepOffset_MakeOffset mo;
-            mo.Initialize(copier.Shape(), 0.0, tolerance, BRepOffset_Skin, Standard_True, Standard_False,
-                          GeomAbs_Intersection, Standard_False);
-            mo.SetOffsetOnFace(TopoDS::Face(copier.Modified(f).First()), d);
-            mo.MakeOffsetShape();
-            if (!mo.IsDone() || mo.Error() != BRepOffset_NoError || !IsValid(mo.Shape()))
-                QG_RAISE(QG_ERROR_local_op_failed, "%s: face %u cannot be moved with its neighbours.", fn, faces[i]);
-            result = mo.Shape();
-            TopTools_ListOfShape args;
-            args.Append(shape);
-            Handle(BRepTools_History) hc = new BRepTools_History(args, copier);
-            Handle(BRepTools_History) ho = new BRepTools_History;
-            TopTools_IndexedMapOfShape in = SubShapes(copier.Shape()), out = SubShapes(result);
-            for (int k = 1; k <= in.Extent(); ++k) {
-                for (const TopTools_ListOfShape* l : {&mo.Modified(in(k)), &mo.Generated(in(k))})
-                    for (TopTools_ListIteratorOfListOfShape it(*l); it.More(); it.Next())
-                        if (it.Value().ShapeType() == in(k).ShapeType() && out.Contains(it.Value()) &&
-                            !it.Value().IsSame(in(k)))
-                            ho->AddModified(in(k), it.Value());
-            }
-            h = Compose({hc, ho}, shape, result);
+            OffsetRun run = OffsetFaces(fn, shape, {{f, d}}, tolerance);
+            result = run.result;
+            h = run.history;
         } else {
             Replaced r = ReplaceFace(fn, shape, f, FaceOverBox(fn, moved, shape));
             result = r.result;
@@ -606,12 +579,7 @@ int QG_BODY_extend(tag_t body, int n_edges, const tag_t* edges, const QG_BODY_ex
     }
     if (!IsValid(result)) QG_RAISE(QG_ERROR_extend_failed, "%s: the extended sheet is not valid.", fn);
     Handle(BRepTools_History) total = Compose(steps, b.shape, result);
-    Track track;
-    ReplaceBodyShape(body, result, total, &track);
-    Tracker tracker(tracking);
-    tracker.Add(track);
-    tracker.HandOut();
-    SetResult(results, QG_local_status_ok);
+    CommitInPlace(body, result, total, tracking, results);
     QG_CATCH
     return 0;
 }

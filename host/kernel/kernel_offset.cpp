@@ -90,11 +90,6 @@ Handle(BRepTools_History) CopyHistory(const TopoDS_Shape& shape, BRepBuilderAPI_
 
 // Offsets every face of the shape by d (a sheet's faces move, a solid grows
 // or shrinks); the faces and edges of the input are untouched.
-struct OffsetRun {
-    TopoDS_Shape result;
-    Handle(BRepTools_History) history;  // from the input's sub-shapes
-};
-
 OffsetRun OffsetAll(const char* fn, const TopoDS_Shape& shape, double d, double tolerance) {
     BRepBuilderAPI_Copy copier(shape, Standard_True, Standard_False);
     BRepOffset_MakeOffset mo;
@@ -112,6 +107,30 @@ OffsetRun OffsetAll(const char* fn, const TopoDS_Shape& shape, double d, double 
 }
 
 }  // namespace
+
+namespace Vemo {
+namespace Kernel {
+
+OffsetRun OffsetFaces(const char* fn, const TopoDS_Shape& shape,
+                      const std::vector<std::pair<TopoDS_Shape, double>>& faces, double tolerance) {
+    BRepBuilderAPI_Copy copier(shape, Standard_True, Standard_False);
+    BRepOffset_MakeOffset mo;
+    mo.Initialize(copier.Shape(), 0.0, tolerance, BRepOffset_Skin, Standard_True, Standard_False, GeomAbs_Intersection,
+                  Standard_False);
+    for (auto& [face, d] : faces) mo.SetOffsetOnFace(TopoDS::Face(copier.Modified(face).First()), d);
+    mo.MakeOffsetShape();
+    if (!mo.IsDone() || mo.Error() != BRepOffset_NoError)
+        QG_RAISE(QG_ERROR_local_op_failed, "%s: the faces cannot be offset with their neighbours (Open CASCADE error %d).",
+                 fn, static_cast<int>(mo.Error()));
+    OffsetRun run;
+    run.result = ValidOrHealed(fn, mo.Shape(), QG_ERROR_local_op_failed, "the offset body", nullptr);
+    run.history = Compose({CopyHistory(shape, copier), OffsetHistory(mo, copier.Shape(), run.result)}, shape,
+                          run.result);
+    return run;
+}
+
+}  // namespace Kernel
+}  // namespace Vemo
 
 int QG_BODY_offset(tag_t body, double distance, const QG_BODY_offset_o_t* options, QG_TRACK_r_t* tracking,
                    QG_RESULT_r_t* results) {
@@ -137,12 +156,7 @@ int QG_BODY_offset(tag_t body, double distance, const QG_BODY_offset_o_t* option
     if (BodyType(run.result) != type)
         QG_RAISE(QG_ERROR_offset_collapses, "%s: the offset of %g leaves no %s.", fn, distance,
                  type == QG_BODY_type_solid ? "solid" : "sheet");
-    Track track;
-    ReplaceBodyShape(body, run.result, run.history, &track);
-    Tracker tracker(tracking);
-    tracker.Add(track);
-    tracker.HandOut();
-    SetResult(results, QG_local_status_ok);
+    CommitInPlace(body, run.result, run.history, tracking, results);
     QG_CATCH
     return 0;
 }
@@ -172,36 +186,19 @@ int QG_FACE_offset(int n_faces, const tag_t* faces, const double* distances, con
     for (int i = 0; i < n_faces; ++i)
         if (Collapses(TopoDS::Face(At(faces[i]).shape), distances[i]))
             QG_RAISE(QG_ERROR_offset_collapses, "%s: the offset %g collapses face %u.", fn, distances[i], faces[i]);
-    BRepBuilderAPI_Copy copier(b.shape, Standard_True, Standard_False);
-    BRepOffset_MakeOffset mo;
-    mo.Initialize(copier.Shape(), 0.0, tolerance, BRepOffset_Skin, Standard_True, Standard_False, GeomAbs_Intersection,
-                  Standard_False);
-    bool any = false;
-    for (int i = 0; i < n_faces; ++i) {
-        if (std::fabs(distances[i]) <= LinearPrecision()) continue;
-        const TopTools_ListOfShape& copies = copier.Modified(At(faces[i]).shape);
-        mo.SetOffsetOnFace(TopoDS::Face(copies.First()), distances[i]);
-        any = true;
-    }
-    if (!any) {
+    std::vector<std::pair<TopoDS_Shape, double>> moved;
+    for (int i = 0; i < n_faces; ++i)
+        if (std::fabs(distances[i]) > LinearPrecision()) moved.push_back({At(faces[i]).shape, distances[i]});
+    if (moved.empty()) {
         SetResult(results, QG_local_status_ok);
         return 0;
     }
-    mo.MakeOffsetShape();
-    if (!mo.IsDone() || mo.Error() != BRepOffset_NoError)
-        QG_RAISE(QG_ERROR_local_op_failed, "%s: the faces cannot be offset with their neighbours (Open CASCADE error %d).",
-                 fn, static_cast<int>(mo.Error()));
-    TopoDS_Shape result = ValidOrHealed(fn, mo.Shape(), QG_ERROR_local_op_failed, "the offset body", nullptr);
-    if (BodyType(result) != type)
+    OffsetRun run = OffsetFaces(fn, b.shape, moved, tolerance);
+    if (BodyType(run.result) != type)
         QG_RAISE(QG_ERROR_local_op_failed, "%s: offsetting the faces changes the kind of body.", fn);
-    Handle(BRepTools_History) h =
-        Compose({CopyHistory(b.shape, copier), OffsetHistory(mo, copier.Shape(), result)}, b.shape, result);
-    Track track;
-    ReplaceBodyShape(bodyTag, result, h, &track);
-    Tracker tracker(tracking);
-    tracker.Add(track);
-    tracker.HandOut();
-    SetResult(results, QG_local_status_ok);
+    TopoDS_Shape result = run.result;
+    Handle(BRepTools_History) h = run.history;
+    CommitInPlace(bodyTag, result, h, tracking, results);
     QG_CATCH
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <ShapeFix_Shape.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
@@ -68,6 +69,31 @@ void Tracker::HandOut() {
         recs[i].product_topols = HostArray(r.products);
     }
     out_->track_records = recs;
+}
+
+void CommitInPlace(tag_t body, const TopoDS_Shape& result, const Handle(BRepTools_History)& history,
+                   QG_TRACK_r_t* tracking, QG_RESULT_r_t* results, int status) {
+    Track track;
+    ReplaceBodyShape(body, result, history, &track);
+    Tracker tracker(tracking);
+    tracker.Add(track);
+    tracker.HandOut();
+    SetResult(results, status);
+}
+
+TopoDS_Shape MergeAcross(const TopoDS_Shape& shape, const TopTools_MapOfShape& seams,
+                         Handle(BRepTools_History)& history) {
+    ShapeUpgrade_UnifySameDomain unify(shape, Standard_False, Standard_True, Standard_False);
+    TopTools_MapOfShape keep;
+    TopTools_IndexedMapOfShape all;
+    TopExp::MapShapes(shape, TopAbs_EDGE, all);
+    for (int i = 1; i <= all.Extent(); ++i)
+        if (!seams.Contains(all(i))) keep.Add(all(i));
+    unify.KeepShapes(keep);
+    unify.SetSafeInputMode(Standard_True);
+    unify.Build();
+    history = unify.History();
+    return unify.Shape();
 }
 
 void SetResult(QG_RESULT_r_t* results, int status, const std::vector<tag_t>& topols) {

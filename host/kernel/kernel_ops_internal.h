@@ -4,6 +4,7 @@
 #pragma once
 #include <BRepTools_History.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Face.hxx>
 
 #include <vector>
@@ -35,6 +36,11 @@ private:
     QG_TRACK_r_t* out_;
     std::vector<Record> records_;
 };
+
+// Gives a body changed in place its new shape through the history, and
+// hands out the modify and delete records and the status.
+void CommitInPlace(tag_t body, const TopoDS_Shape& result, const Handle(BRepTools_History)& history,
+                   QG_TRACK_r_t* tracking, QG_RESULT_r_t* results, int status = QG_local_status_ok);
 
 // Sets a result record (when one is wanted).
 void SetResult(QG_RESULT_r_t* results, int status, const std::vector<tag_t>& topols = {});
@@ -70,14 +76,30 @@ Handle(BRepTools_History) Compose(const std::vector<Handle(BRepTools_History)>& 
 // The faces, edges and vertices of a shape in one map.
 TopTools_IndexedMapOfShape SubShapes(const TopoDS_Shape& shape);
 
+// The shape with faces on one surface merged across the seam edges only
+// (Open CASCADE's unify-same-domain keeping every other edge); the history
+// of the merge into `history`.
+TopoDS_Shape MergeAcross(const TopoDS_Shape& shape, const TopTools_MapOfShape& seams,
+                         Handle(BRepTools_History)& history);
+
+// A shape changed by an operation and the history from the input's faces,
+// edges and vertices.
+struct OffsetRun {
+    TopoDS_Shape result;
+    Handle(BRepTools_History) history;
+};
+// The shape with the faces moved each by its distance along its normal and
+// their neighbours extended or cut back to meet them (Open CASCADE's offset
+// with a distance per face and none elsewhere, on a copy).
+OffsetRun OffsetFaces(const char* fn, const TopoDS_Shape& shape,
+                      const std::vector<std::pair<TopoDS_Shape, double>>& faces, double tolerance);
+
 // The connected pieces of a result: each solid, each connected group of
 // faces outside solids, each connected group of free edges, each free
 // vertex; in the order the shape holds them.
 std::vector<TopoDS_Shape> ConnectedPieces(const TopoDS_Shape& shape);
 // The top-level shapes of a compound (the shape itself otherwise).
 std::vector<TopoDS_Shape> Members(const TopoDS_Shape& shape);
-TopoDS_Compound MakeCompound(const std::vector<TopoDS_Shape>& shapes);
-
 // A face on the surface reaching well round the shape: the surface's own
 // bounds where they are finite, else the shape's box projected on it and
 // widened by the box's size.

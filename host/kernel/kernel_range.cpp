@@ -85,14 +85,6 @@ TopoDS_Shape Boundary(const TopoDS_Shape& s) {
     return c;
 }
 
-TopoDS_Shape Compound(const std::vector<TopoDS_Shape>& shapes) {
-    BRep_Builder bb;
-    TopoDS_Compound c;
-    bb.MakeCompound(c);
-    for (const TopoDS_Shape& s : shapes) bb.Add(c, s);
-    return c;
-}
-
 // Fills a range end from one side of a solution; `owner` is the topology the
 // support belongs to (null when the side is a bare position).
 void FillEnd(QG_range_end_t& end, const gp_Pnt& p, BRepExtrema_SupportType kind, const TopoDS_Shape& support,
@@ -243,7 +235,7 @@ int QG_TOPOL_range_array(int n_topols1, const tag_t* topols1, int n_topols2, con
         *result = QG_range_result_none;
         return 0;
     }
-    if (!Measure(Compound(a), Compound(b), o.tolerance, d)) {
+    if (!Measure(MakeCompound(a), MakeCompound(b), o.tolerance, d)) {
         *result = QG_range_result_failed;
         return 0;
     }
@@ -282,7 +274,7 @@ int QG_TOPOL_range_array_vector(int n_topols, const tag_t* topols, const double 
             return 0;
         }
     } else {
-        if (!Measure(Compound(a), vertex, o.tolerance, d)) {
+        if (!Measure(MakeCompound(a), vertex, o.tolerance, d)) {
             *result = QG_range_result_failed;
             return 0;
         }

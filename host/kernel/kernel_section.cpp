@@ -255,6 +255,22 @@ void CrossSections(const char* fn, tag_t target, const TopoDS_Shape& tool, tag_t
     }
 }
 
+// The cross sections by every cutting face (and the body it came from);
+// all or none are made.
+void AllCrossSections(const char* fn, tag_t target, const std::vector<std::pair<TopoDS_Shape, tag_t>>& cuts,
+                      double tolerance, int* n_bodies, tag_t** bodies, QG_TRACK_r_t* tracking) {
+    std::vector<tag_t> out;
+    Tracker tracker(tracking);
+    try {
+        for (auto& [shape, tool] : cuts) CrossSections(fn, target, shape, tool, tolerance, out, tracker);
+    } catch (...) {
+        for (tag_t made : out) Kill(made);
+        throw;
+    }
+    tracker.HandOut();
+    if (n_bodies) HandOut(fn, out, n_bodies, bodies);
+}
+
 }  // namespace
 
 int QG_BODY_section_with_sheet(tag_t body, tag_t sheet, const QG_section_o_t* options, int* n_bodies, tag_t** bodies,
@@ -302,16 +318,9 @@ int QG_BODY_make_section(tag_t target, int n_tools, const tag_t* tools, const QG
             QG_RAISE(QG_ERROR_wrong_class, "%s: tool %u is not a sheet.", fn, tool);
     double tolerance = SectionTolerance(fn, options);
     QG_TRY
-    std::vector<tag_t> out;
-    Tracker tracker(tracking);
-    try {
-        for (tag_t tool : toolTags) CrossSections(fn, target, At(tool).shape, tool, tolerance, out, tracker);
-    } catch (...) {
-        for (tag_t made : out) Kill(made);
-        throw;
-    }
-    tracker.HandOut();
-    if (n_bodies) HandOut(fn, out, n_bodies, bodies);
+    std::vector<std::pair<TopoDS_Shape, tag_t>> cuts;
+    for (tag_t tool : toolTags) cuts.push_back({At(tool).shape, tool});
+    AllCrossSections(fn, target, cuts, tolerance, n_bodies, bodies, tracking);
     QG_CATCH
     return 0;
 }
@@ -328,18 +337,9 @@ int QG_BODY_make_section_with_surfs(tag_t body, int n_surfs, const tag_t* surfs,
         QG_RAISE(QG_ERROR_wrong_class, "%s: body %u is not a solid.", fn, body);
     double tolerance = SectionTolerance(fn, options);
     QG_TRY
-    std::vector<tag_t> out;
-    Tracker tracker(tracking);
-    try {
-        for (int i = 0; i < n_surfs; ++i)
-            CrossSections(fn, body, FaceOverBox(fn, SurfaceOf(fn, surfs[i]), b.shape), NULL_TAG, tolerance, out,
-                          tracker);
-    } catch (...) {
-        for (tag_t made : out) Kill(made);
-        throw;
-    }
-    tracker.HandOut();
-    if (n_bodies) HandOut(fn, out, n_bodies, bodies);
+    std::vector<std::pair<TopoDS_Shape, tag_t>> cuts;
+    for (int i = 0; i < n_surfs; ++i) cuts.push_back({FaceOverBox(fn, SurfaceOf(fn, surfs[i]), b.shape), NULL_TAG});
+    AllCrossSections(fn, body, cuts, tolerance, n_bodies, bodies, tracking);
     QG_CATCH
     return 0;
 }

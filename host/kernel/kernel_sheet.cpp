@@ -331,12 +331,7 @@ int QG_FACE_delete(int n_faces, const tag_t* faces, const QG_FACE_delete_o_t* op
         }
         h = rs->History();
     }
-    Track track;
-    ReplaceBodyShape(body, result, h, &track);
-    Tracker tracker(tracking);
-    tracker.Add(track);
-    tracker.HandOut();
-    SetResult(results, QG_local_status_ok);
+    CommitInPlace(body, result, h, tracking, results);
     QG_CATCH
     return 0;
 }
@@ -426,22 +421,16 @@ int QG_EDGE_delete(int n_edges, const tag_t* edges) {
     if (!between.IsEmpty()) {
         // Faces on either side merge where they lie on one surface; every
         // other edge stays.
-        ShapeUpgrade_UnifySameDomain unify(after, Standard_False, Standard_True, Standard_False);
-        TopTools_MapOfShape keep;
-        TopTools_IndexedMapOfShape all;
+        Handle(BRepTools_History) hMerge;
+        TopoDS_Shape merged = MergeAcross(after, between, hMerge);
+        TopTools_IndexedMapOfShape all, left;
         TopExp::MapShapes(after, TopAbs_EDGE, all);
-        for (int i = 1; i <= all.Extent(); ++i)
-            if (!between.Contains(all(i))) keep.Add(all(i));
-        unify.KeepShapes(keep);
-        unify.SetSafeInputMode(Standard_True);
-        unify.Build();
-        TopTools_IndexedMapOfShape left;
-        TopExp::MapShapes(unify.Shape(), TopAbs_EDGE, left);
+        TopExp::MapShapes(merged, TopAbs_EDGE, left);
         for (int i = 1; i <= all.Extent(); ++i)
             if (between.Contains(all(i)) && left.Contains(all(i)))
                 QG_RAISE(QG_ERROR_unsupported, "%s: the faces at an edge lie on different surfaces.", fn);
-        h->Merge(unify.History());
-        after = unify.Shape();
+        h->Merge(hMerge);
+        after = merged;
     }
     ReplaceBodyShape(body, after, h);
     QG_CATCH

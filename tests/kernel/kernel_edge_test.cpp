@@ -11,24 +11,11 @@ using namespace kt;
 
 namespace {
 
-tag_t Point(double x, double y, double z) {
-    const double p[3] = {x, y, z};
-    tag_t t;
-    QG_POINT_create(p, &t);
-    return t;
-}
-
-std::vector<tag_t> Take(int n, tag_t* a) {
-    std::vector<tag_t> v(a, a + n);
-    SM_free(a);
-    return v;
-}
-
 TEST(KernelEdge, EdgesSplitAtPointsKeepTheirTagOnTheFirstPiece) {
     tag_t wire = Polyline({{0, 0, 0}, {2, 0, 0}});
     tag_t edge = Edges(wire)[0];
     Mark(edge, 5);
-    tag_t at = Point(0.5, 0, 0);
+    tag_t at = PointAt(0.5, 0, 0);
     tag_t vertex = NULL_TAG, made = NULL_TAG;
     ASSERT_EQ(0, QG_EDGE_imprint_point(edge, at, &vertex, &made));
     ASSERT_NE(NULL_TAG, made);
@@ -41,11 +28,11 @@ TEST(KernelEdge, EdgesSplitAtPointsKeepTheirTagOnTheFirstPiece) {
     QG_POINT_ask(point, p);
     EXPECT_NEAR(0.5, p[0], 1e-12);
     // At an end: that vertex, no edge.
-    tag_t end = Point(2, 0, 0), none = 77;
+    tag_t end = PointAt(2, 0, 0), none = 77;
     ASSERT_EQ(0, QG_EDGE_imprint_point(made, end, &vertex, &none));
     EXPECT_EQ(NULL_TAG, none);
     EXPECT_EQ(3u, Vertices(wire).size());
-    tag_t off = Point(1, 1, 0);
+    tag_t off = PointAt(1, 1, 0);
     EXPECT_EQ(QG_ERROR_not_on_geometry, CodeOf([&] { QG_EDGE_imprint_point(made, off, &vertex, &none); }));
 
     // An edge of a solid: its faces stay whole around the new vertex.
@@ -55,7 +42,7 @@ TEST(KernelEdge, EdgesSplitAtPointsKeepTheirTagOnTheFirstPiece) {
     QG_FACE_find_edges_common(FaceFacing(box, 0, 0, 1), FaceFacing(box, 0, -1, 0), &n, &common);
     tag_t top = common[0];
     SM_free(common);
-    tag_t mid = Point(0.25, 0, 1);
+    tag_t mid = PointAt(0.25, 0, 1);
     ASSERT_EQ(0, QG_EDGE_imprint_point(top, mid, &vertex, &made));
     EXPECT_EQ(13u, Edges(box).size());
     EXPECT_NEAR(1.0, Volume(box), 1e-12);
@@ -75,12 +62,12 @@ TEST(KernelEdge, SplitInTheMiddleThenVertexMovedAlongTheCurve) {
     tag_t copy;
     QG_ENTITY_copy(curve, &copy);
     ASSERT_EQ(0, QG_EDGE_attach_curves(1, &made, &copy));
-    tag_t where = Point(1.5, 0, 0);
+    tag_t where = PointAt(1.5, 0, 0);
     ASSERT_EQ(0, QG_VERTEX_attach_points(1, &vertex, &where));
     EXPECT_TRUE(Alive(vertex));
     EXPECT_NEAR(1.5, Length(edge), 1e-12);
     EXPECT_NEAR(0.5, Length(made), 1e-12);
-    tag_t beyond = Point(3, 0, 0);
+    tag_t beyond = PointAt(3, 0, 0);
     EXPECT_EQ(QG_ERROR_bad_value, CodeOf([&] { QG_VERTEX_attach_points(1, &vertex, &beyond); }));
     EXPECT_NEAR(1.5, Length(edge), 1e-12);
     tag_t box = Block(0, 0, 0, 1, 1, 1);

@@ -11,13 +11,6 @@ using namespace kt;
 
 namespace {
 
-tag_t Line(double x, double y, double z, double dx, double dy, double dz) {
-    const double p[3] = {x, y, z}, d[3] = {dx, dy, dz};
-    tag_t l;
-    QG_LINE_create(p, d, &l);
-    return l;
-}
-
 tag_t Plane(double x, double y, double z, double nx, double ny, double nz) {
     QG_AXIS2_sf_t f = {{x, y, z}, {nx, ny, nz}, {0, 0, 0}};
     double ref[3];
@@ -28,17 +21,11 @@ tag_t Plane(double x, double y, double z, double nx, double ny, double nz) {
     return p;
 }
 
-std::vector<tag_t> Take(int n, tag_t* a) {
-    std::vector<tag_t> v(a, a + n);
-    SM_free(a);
-    return v;
-}
-
 TEST(KernelImprint, CurveAcrossAFaceSplitsItAndBothPiecesKeepItsAttributes) {
     tag_t plate = Block(0, 0, 0, 2, 1, 0.1);
     tag_t top = FaceFacing(plate, 0, 0, 1);
     Mark(top, 5);
-    tag_t line = Line(1, 0, 0.1, 0, 1, 0);
+    tag_t line = LineThrough(1, 0, 0.1, 0, 1, 0);
     QG_INTERVAL_t across = {{0, 1}};
     QG_TRACK_r_t tracking;
     QG_RESULT_r_t results;
@@ -88,7 +75,7 @@ TEST(KernelImprint, CurvesProjectAlongNormalsOrAheadAlongAVector) {
     tag_t face = Faces(sheet)[0];
     Mark(face, 9);
     // A line above the sheet along y at x = 0.5 (infinite: cut to the sheet).
-    tag_t above = Line(0.5, 0, 1, 0, 1, 0);
+    tag_t above = LineThrough(0.5, 0, 1, 0, 1, 0);
     const double up[3] = {0, 0, 1}, down[3] = {0, 0, -1};
     int n = 0;
     tag_t* edges = nullptr;
@@ -98,7 +85,7 @@ TEST(KernelImprint, CurvesProjectAlongNormalsOrAheadAlongAVector) {
     ASSERT_EQ(0, QG_BODY_imprint_curves_vector(sheet, 1, &above, down, 0, &n, &edges));
     EXPECT_EQ(1u, Take(n, edges).size());
     EXPECT_EQ(2u, Faces(sheet).size());
-    tag_t on = Line(1.5, 0, 0, 0, 1, 0);
+    tag_t on = LineThrough(1.5, 0, 0, 0, 1, 0);
     ASSERT_EQ(0, QG_BODY_imprint_curves_normal(sheet, 1, &on, 0, &n, &edges));
     EXPECT_EQ(1u, Take(n, edges).size());
     std::vector<tag_t> faces = Faces(sheet);

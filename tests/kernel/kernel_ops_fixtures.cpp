@@ -119,6 +119,26 @@ tag_t Polyline(const std::vector<std::vector<double>>& points) {
     return wire;
 }
 
+std::vector<tag_t> Take(int n, tag_t* array) {
+    std::vector<tag_t> v(array, array + n);
+    SM_free(array);
+    return v;
+}
+
+tag_t PointAt(double x, double y, double z) {
+    const double p[3] = {x, y, z};
+    tag_t t = NULL_TAG;
+    QG_POINT_create(p, &t);
+    return t;
+}
+
+tag_t LineThrough(double x, double y, double z, double dx, double dy, double dz) {
+    const double p[3] = {x, y, z}, d[3] = {dx, dy, dz};
+    tag_t l = NULL_TAG;
+    QG_LINE_create(p, d, &l);
+    return l;
+}
+
 std::vector<Rec> Records(const QG_TRACK_r_t& tracking, int kind) {
     std::vector<Rec> out;
     for (int i = 0; i < tracking.n_track_records; ++i) {

@@ -12,12 +12,6 @@ using namespace kt;
 
 namespace {
 
-std::vector<tag_t> Take(int n, tag_t* a) {
-    std::vector<tag_t> v(a, a + n);
-    SM_free(a);
-    return v;
-}
-
 bool Has(const std::vector<tag_t>& v, tag_t t) { return std::find(v.begin(), v.end(), t) != v.end(); }
 
 TEST(KernelSheet, FacesMakeSheetsOfCopiesWithTheirAttributes) {
