@@ -241,7 +241,7 @@ gp_Vec AnyPerpendicular(const gp_Vec& t) {
 
 // --- Sweep ---------------------------------------------------------------------------
 
-struct SweepSpec {
+struct SweepRequest {
     std::vector<Profile> profiles;
     tag_t path = NULL_TAG;
     TopoDS_Wire spine;
@@ -256,12 +256,12 @@ struct SweepSpec {
 
 // The direction the profile is held to at a station: the lock face normal,
 // the lock direction, or a frame carried along the path without twisting.
-gp_Vec BaseDirection(const char* fn, const SweepSpec& spec, const Station& st, const gp_Vec& carried) {
-    if (spec.lockType == QG_sweep_lock_faces) {
+gp_Vec BaseDirection(const char* fn, const SweepRequest& req, const Station& st, const gp_Vec& carried) {
+    if (req.lockType == QG_sweep_lock_faces) {
         TopoDS_Vertex v = BRepBuilderAPI_MakeVertex(st.p).Vertex();
         double best = RealLast();
         gp_Vec normal;
-        for (const TopoDS_Shape& f : spec.lockFaces) {
+        for (const TopoDS_Shape& f : req.lockFaces) {
             BRepExtrema_DistShapeShape d(v, f);
             if (!d.IsDone() || d.NbSolution() == 0 || d.Value() >= best) continue;
             double u = 0, w = 0;
@@ -288,8 +288,8 @@ gp_Vec BaseDirection(const char* fn, const SweepSpec& spec, const Station& st, c
                      fn, st.p.X(), st.p.Y(), st.p.Z());
         return base.Normalized();
     }
-    if (spec.lockType == QG_sweep_lock_direction) {
-        gp_Vec d(spec.lockDirection);
+    if (req.lockType == QG_sweep_lock_direction) {
+        gp_Vec d(req.lockDirection);
         gp_Vec base = d - st.t * d.Dot(st.t);
         if (base.Magnitude() < 1e-6)
             QG_RAISE(QG_ERROR_sweep_lock_faces, "%s: the lock direction runs along the path at (%g, %g, %g).", fn,
@@ -302,7 +302,7 @@ gp_Vec BaseDirection(const char* fn, const SweepSpec& spec, const Station& st, c
 // An auxiliary path that holds the profile: the path moved at every station
 // along the base direction turned by the twist angle about the tangent; one
 // edge per path edge.
-TopoDS_Wire AuxiliaryPath(const char* fn, const SweepSpec& spec, const std::vector<Station>& stations,
+TopoDS_Wire AuxiliaryPath(const char* fn, const SweepRequest& req, const std::vector<Station>& stations,
                           double length) {
     double offset = 0.05 * length;
     gp_Vec carried = AnyPerpendicular(stations.front().t);
@@ -325,8 +325,8 @@ TopoDS_Wire AuxiliaryPath(const char* fn, const SweepSpec& spec, const std::vect
             carried = carried - st.t * carried.Dot(st.t);
             carried.Normalize();
         }
-        gp_Vec base = BaseDirection(fn, spec, st, carried);
-        double angle = spec.twist.At(st.s);
+        gp_Vec base = BaseDirection(fn, req, st, carried);
+        double angle = req.twist.At(st.s);
         gp_Vec dir = base.Rotated(gp_Ax1(gp::Origin(), gp_Dir(st.t)), angle);
         if (st.edge >= points.size()) {
             points.resize(st.edge + 1);
@@ -391,25 +391,25 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
     std::vector<tag_t> profileTags = ExpectBodies(fn, n_profiles, profiles, "the profile array");
     if (profileTags.empty()) QG_RAISE(QG_ERROR_bad_count, "%s: a sweep needs at least one profile.", fn);
     Entity& pathBody = Expect(fn, path, QG_CLASS_body, "path");
-    SweepSpec spec;
-    spec.path = path;
-    spec.tolerance = 10 * LinearPrecision();
+    SweepRequest req;
+    req.path = path;
+    req.tolerance = 10 * LinearPrecision();
     const tag_t* profileVertices = nullptr;
     if (options) {
         ExpectVersion(fn, options->o_t_version, 1, 1);
-        if (options->tolerance != 0) spec.tolerance = ToleranceOf(fn, options->tolerance);
+        if (options->tolerance != 0) req.tolerance = ToleranceOf(fn, options->tolerance);
         if (options->alignment != 0 && options->alignment != QG_sweep_alignment_single &&
             options->alignment != QG_sweep_alignment_matched)
             QG_RAISE(QG_ERROR_bad_option, "%s: %d is not a profile alignment.", fn, options->alignment);
-        spec.lockType = options->lock_type;
-        if (spec.lockType == QG_sweep_lock_faces) {
+        req.lockType = options->lock_type;
+        if (req.lockType == QG_sweep_lock_faces) {
             ExpectCount(fn, options->n_lock_faces, "the number of lock faces", false);
             ExpectPtr(fn, options->lock_faces, "the lock face array");
             for (int i = 0; i < options->n_lock_faces; ++i)
-                spec.lockFaces.push_back(Expect(fn, options->lock_faces[i], QG_CLASS_face, "lock face").shape);
-        } else if (spec.lockType == QG_sweep_lock_direction) {
-            spec.lockDirection = ToDir(fn, options->lock_direction, "the lock direction");
-        } else if (spec.lockType != 0) {
+                req.lockFaces.push_back(Expect(fn, options->lock_faces[i], QG_CLASS_face, "lock face").shape);
+        } else if (req.lockType == QG_sweep_lock_direction) {
+            req.lockDirection = ToDir(fn, options->lock_direction, "the lock direction");
+        } else if (req.lockType != 0) {
             QG_RAISE(QG_ERROR_bad_option, "%s: %d is not a lock type.", fn, options->lock_type);
         }
         if (options->twist_type == QG_sweep_twist_at_vertices) {
@@ -424,8 +424,8 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
     // The path: one chain of edges.
     if (BodyType(pathBody.shape) != QG_BODY_type_wire)
         QG_RAISE(QG_ERROR_sweep_path_bad, "%s: the path (body %u) is not a wire body.", fn, path);
-    spec.spine = ChainOf(pathBody.shape);
-    if (spec.spine.IsNull())
+    req.spine = ChainOf(pathBody.shape);
+    if (req.spine.IsNull())
         QG_RAISE(QG_ERROR_sweep_path_bad, "%s: the edges of the path do not make one chain (a gap or a branch).", fn);
     auto pathVertex = [&](tag_t v, const char* role) {
         Entity& e = Expect(fn, v, QG_CLASS_vertex, role);
@@ -434,11 +434,11 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
         return TopoDS::Vertex(e.shape);
     };
     for (size_t i = 0; i < profileTags.size(); ++i) {
-        spec.profiles.push_back(ProfileOf(fn, profileTags[i], static_cast<int>(i)));
-        spec.locations.push_back(path_vertices ? pathVertex(path_vertices[i], "path vertex") : TopoDS_Vertex());
+        req.profiles.push_back(ProfileOf(fn, profileTags[i], static_cast<int>(i)));
+        req.locations.push_back(path_vertices ? pathVertex(path_vertices[i], "path vertex") : TopoDS_Vertex());
     }
-    bool sheets = !spec.profiles.front().face.IsNull();
-    for (const Profile& p : spec.profiles)
+    bool sheets = !req.profiles.front().face.IsNull();
+    for (const Profile& p : req.profiles)
         if (p.face.IsNull() == sheets)
             QG_RAISE(QG_ERROR_sweep_profile_bad, "%s: the profiles mix wires and sheets.", fn);
     if (profileVertices)
@@ -449,7 +449,7 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
                          profileVertices[i], i);
         }
     std::vector<double> vertexS;
-    std::vector<TopoDS_Edge> spineEdges = EdgesOf(spec.spine);
+    std::vector<TopoDS_Edge> spineEdges = EdgesOf(req.spine);
     if (options && options->twist_type == QG_sweep_twist_at_vertices) {
         Sample(spineEdges, 1, vertexS);
         for (int i = 0; i < options->n_twist_vertices; ++i) {
@@ -460,18 +460,18 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
                 if (TopExp::FirstVertex(spineEdges[k], Standard_True).IsSame(v)) s = vertexS[k];
                 if (TopExp::LastVertex(spineEdges[k], Standard_True).IsSame(v)) s = vertexS[k + 1];
             }
-            spec.twist.knots.push_back({s, options->twist_angles[i]});
-            spec.twistVertices.push_back(options->twist_vertices[i]);
+            req.twist.knots.push_back({s, options->twist_angles[i]});
+            req.twistVertices.push_back(options->twist_vertices[i]);
         }
-        std::stable_sort(spec.twist.knots.begin(), spec.twist.knots.end(),
+        std::stable_sort(req.twist.knots.begin(), req.twist.knots.end(),
                          [](auto& a, auto& b) { return a.first < b.first; });
     }
 
     QG_TRY
     // Profiles matched through their vertices start there.
     if (profileVertices)
-        for (size_t i = 0; i < spec.profiles.size(); ++i) {
-            Profile& p = spec.profiles[i];
+        for (size_t i = 0; i < req.profiles.size(); ++i) {
+            Profile& p = req.profiles[i];
             if (!p.wire.Closed()) continue;
             std::vector<TopoDS_Edge> es = EdgesOf(p.wire);
             const TopoDS_Shape& v = At(profileVertices[i]).shape;
@@ -486,20 +486,20 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
             w.Closed(Standard_True);
             p.wire = w;
         }
-    bool auxiliary = spec.lockType == QG_sweep_lock_faces || !spec.twist.Constant();
+    bool auxiliary = req.lockType == QG_sweep_lock_faces || !req.twist.Constant();
     if (auxiliary && !TangentContinuous(spineEdges))
         QG_RAISE(QG_ERROR_sweep_path_bad,
                  "%s: holding the profile to faces or a varying twist needs a tangent-continuous path.", fn);
     // A constant twist turns the profiles once, about the path at their place.
-    double turn = spec.twist.knots.empty() ? 0.0 : (auxiliary ? 0.0 : spec.twist.knots.front().second);
+    double turn = req.twist.knots.empty() ? 0.0 : (auxiliary ? 0.0 : req.twist.knots.front().second);
     if (auxiliary || std::fabs(turn) > 0) {
-        for (size_t i = 0; i < spec.profiles.size(); ++i) {
-            Profile& p = spec.profiles[i];
-            TopoDS_Vertex at = spec.locations[i];
+        for (size_t i = 0; i < req.profiles.size(); ++i) {
+            Profile& p = req.profiles[i];
+            TopoDS_Vertex at = req.locations[i];
             gp_Pnt where;
             gp_Vec tangent;
             if (at.IsNull()) {
-                BRepExtrema_DistShapeShape d(p.wire, spec.spine);
+                BRepExtrema_DistShapeShape d(p.wire, req.spine);
                 if (!d.IsDone() || d.NbSolution() == 0)
                     QG_RAISE(QG_ERROR_sweep_failed, "%s: profile %zu cannot be placed on the path.", fn, i);
                 where = d.PointOnShape2(1);
@@ -516,7 +516,7 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
                     if (TopExp::FirstVertex(spineEdges[k], Standard_True).IsSame(at)) s = vertexS[k];
                     if (TopExp::LastVertex(spineEdges[k], Standard_True).IsSame(at)) s = vertexS[k + 1];
                 }
-                angle = spec.twist.At(s);
+                angle = req.twist.At(s);
             }
             if (std::fabs(angle) == 0) continue;
             gp_Trsf r;
@@ -527,27 +527,27 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
         }
     }
 
-    BRepOffsetAPI_MakePipeShell pipe(spec.spine);
-    pipe.SetTolerance(std::max(spec.tolerance, 1e-6), std::max(spec.tolerance, 1e-6), 1e-2);
+    BRepOffsetAPI_MakePipeShell pipe(req.spine);
+    pipe.SetTolerance(std::max(req.tolerance, 1e-6), std::max(req.tolerance, 1e-6), 1e-2);
     pipe.SetTransitionMode(BRepBuilderAPI_RightCorner);
     if (auxiliary) {
         std::vector<double> unused;
         std::vector<Station> stations = Sample(spineEdges, 24, unused);
-        pipe.SetMode(AuxiliaryPath(fn, spec, stations, stations.back().s), Standard_False, BRepFill_NoContact);
-    } else if (spec.lockType == QG_sweep_lock_direction) {
-        pipe.SetMode(spec.lockDirection);
+        pipe.SetMode(AuxiliaryPath(fn, req, stations, stations.back().s), Standard_False, BRepFill_NoContact);
+    } else if (req.lockType == QG_sweep_lock_direction) {
+        pipe.SetMode(req.lockDirection);
     } else {
         pipe.SetMode(Standard_False);
     }
-    for (size_t i = 0; i < spec.profiles.size(); ++i) {
-        if (spec.locations[i].IsNull())
-            pipe.Add(spec.profiles[i].wire);
+    for (size_t i = 0; i < req.profiles.size(); ++i) {
+        if (req.locations[i].IsNull())
+            pipe.Add(req.profiles[i].wire);
         else
-            pipe.Add(spec.profiles[i].wire, spec.locations[i]);
+            pipe.Add(req.profiles[i].wire, req.locations[i]);
     }
     pipe.Build();
     if (!pipe.IsDone())
-        QG_RAISE(spec.lockType == QG_sweep_lock_faces ? QG_ERROR_sweep_lock_faces : QG_ERROR_sweep_failed,
+        QG_RAISE(req.lockType == QG_sweep_lock_faces ? QG_ERROR_sweep_lock_faces : QG_ERROR_sweep_failed,
                  "%s: the profiles cannot be swept along the path (Open CASCADE status %d).", fn,
                  static_cast<int>(pipe.GetStatus()));
     if (sheets && !pipe.MakeSolid())
@@ -577,7 +577,7 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
     std::map<tag_t, tag_t> pathSourceOf;
     std::vector<tag_t> productOrder;
     TopTools_DataMapOfShapeShape faceOfProfileEdge;  // swept face -> profile edge of the first profile
-    for (const Profile& p : spec.profiles) {
+    for (const Profile& p : req.profiles) {
         for (TopExp_Explorer ex(p.wire, TopAbs_EDGE); ex.More(); ex.Next()) {
             const TopoDS_Shape& sub = ex.Current();
             const TopTools_ListOfShape& gen = pipe.Generated(sub);
@@ -617,7 +617,7 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
     // Edges across the sweep at the path's vertices, made from profile edges.
     std::vector<TopoDS_Vertex> spineVertices{TopExp::FirstVertex(spineEdges.front(), Standard_True)};
     for (const TopoDS_Edge& e : spineEdges) spineVertices.push_back(TopExp::LastVertex(e, Standard_True));
-    if (spec.spine.Closed()) spineVertices.pop_back();
+    if (req.spine.Closed()) spineVertices.pop_back();
     for (const TopoDS_Vertex& v : spineVertices) {
         tag_t vTag = TagOfSubShape(path, v);
         for (TopTools_ListIteratorOfListOfShape it(pipe.Generated(v)); it.More(); it.Next()) {
@@ -628,15 +628,15 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
                 if (faceOfProfileEdge.IsBound(f.Value())) source = faceOfProfileEdge(f.Value());
             if (source.IsNull()) continue;
             tag_t prod = TagOfSubShape(made, it.Value());
-            tag_t src = original(spec.profiles.front(), source);
+            tag_t src = original(req.profiles.front(), source);
             CarryGenerated(src, prod);
             tracker.Add(QG_TRACK_create, {src, vTag}, {prod});
         }
     }
     // The caps of a solid, made from the profile faces at the path's ends.
     if (sheets) {
-        const Profile& first = spec.profiles.front();
-        const Profile& last = spec.profiles.back();
+        const Profile& first = req.profiles.front();
+        const Profile& last = req.profiles.back();
         tag_t firstFace = original(first, first.face), lastFace = original(last, last.face);
         tag_t startV = TagOfSubShape(path, spineVertices.front());
         tag_t endV = TagOfSubShape(path, TopExp::LastVertex(spineEdges.back(), Standard_True));
