@@ -7,7 +7,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_face_roles.h"
 #include "ship/no/ind/core/ship_utils_faces.h"
-#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_topology.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
@@ -28,18 +28,6 @@ tag_t NearestSharedEdge(tag_t a, tag_t b, tag_t reference) {
     return edge ? edge : common.front();
 }
 
-tag_t CurveOfEdge(tag_t edge) {
-    tag_t curve = NULL_TAG;
-    QG_EDGE_ask_curve(edge, &curve);
-    if (!curve) {
-        int n = 0;
-        tag_t* fins = nullptr;
-        QG_EDGE_ask_fins(edge, &n, &fins);
-        if (n > 0) QG_FIN_ask_curve(fins[0], &curve);
-        SM_free(fins);
-    }
-    return curve;
-}
 
 void SetVector(Vemo::Math::Vector3* v, const double d[3]) {
     v->x = d[0];
@@ -98,10 +86,10 @@ void SHIP_UTILS_find_possible_moldline_and_baseline_faces(tag_t profileBody, tag
         }
     }
     if (!edge) return;
-    tag_t curve = CurveOfEdge(edge);
+    tag_t curve = K::CurveOfEdge(edge);
     std::vector<tag_t> sides;
     for (tag_t e : K::FaceEdges(*mouldFace)) {
-        if (!curve || CurveOfEdge(e) != curve) continue;
+        if (!curve || K::CurveOfEdge(e) != curve) continue;
         for (tag_t f : K::EdgeFaces(e))
             if (f != *mouldFace && f != *baseFace) sides.push_back(f);
     }
@@ -135,7 +123,7 @@ bool SHIP_STEEL_COLLAR_PLATE_find_placement_data(tag_t profileBody, tag_t plateF
     if (!mould || !base) return false;
     std::vector<tag_t> common = K::CommonEdges(mould, base);
     if (common.empty()) return false;
-    tag_t curve = CurveOfEdge(common.front());
+    tag_t curve = K::CurveOfEdge(common.front());
     if (!curve) return false;
 
     tag_t plateSurf = NULL_TAG;

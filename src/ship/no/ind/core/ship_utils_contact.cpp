@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "ship/no/ind/core/ship_utils_face_roles.h"
-#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_topology.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
@@ -29,17 +29,9 @@ double Precision() {
 double Sin(double degrees) { return std::sin(degrees * kPi / 180.0); }
 double Cos(double degrees) { return std::cos(degrees * kPi / 180.0); }
 
-QG_TOPOL_range_o_t Bound(double distance) {
-    QG_TOPOL_range_o_t o{};
-    o.o_t_version = 1;
-    o.bound = QG_range_bound_upper;
-    o.bound_distance = distance;
-    return o;
-}
-
 // The least distance between two topologies within the bound.
 bool Range(tag_t a, tag_t b, double bound, QG_range_2_t* range) {
-    QG_TOPOL_range_o_t o = Bound(bound);
+    QG_TOPOL_range_o_t o = K::UpperBound(bound);
     int result = 0;
     QG_TOPOL_range(a, b, &o, &result, range);
     return result == QG_range_result_found;
@@ -72,17 +64,10 @@ bool CurveOnSurface(tag_t curve, const QG_INTERVAL_t& interval, tag_t face) {
     return true;
 }
 
-// The curve of an edge (or of its first fin); null for a degenerate edge.
+// The curve of an edge (or of its first fin) and its interval; null for a
+// degenerate edge.
 tag_t EdgeCurve(tag_t edge, QG_INTERVAL_t* interval) {
-    tag_t curve = NULL_TAG;
-    QG_EDGE_ask_curve(edge, &curve);
-    if (!curve) {
-        int n = 0;
-        tag_t* fins = nullptr;
-        QG_EDGE_ask_fins(edge, &n, &fins);
-        if (n > 0) QG_FIN_ask_curve(fins[0], &curve);
-        SM_free(fins);
-    }
+    tag_t curve = K::CurveOfEdge(edge);
     if (curve) QG_EDGE_find_interval(edge, interval);
     return curve;
 }
@@ -354,7 +339,7 @@ bool SHIP_UTILS_entity_sets_within_distance(const std::set<tag_t>& set1, const s
     if (set1.empty() || set2.empty()) return false;
     std::vector<tag_t> a(set1.begin(), set1.end()), b(set2.begin(), set2.end());
     try {
-        QG_TOPOL_range_o_t o = Bound(distance);
+        QG_TOPOL_range_o_t o = K::UpperBound(distance);
         int res = 0;
         QG_range_array_2_t r{};
         QG_TOPOL_range_array(static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()), b.data(), &o, &res,

@@ -12,7 +12,7 @@
 #include "ship/no/ind/core/ship_utils_cutting_face.h"
 #include "ship/no/ind/core/ship_utils_face_roles.h"
 #include "ship/no/ind/core/ship_utils_geometry.h"
-#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_topology.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
@@ -77,29 +77,13 @@ bool SHIP_UTILS_faces_at_nearest_point(tag_t body, tag_t face, double bound, int
     if (!SHIP_UTILS_boxes_overlap(face, body, bound)) return false;
     double precision = 0.0;
     QG_SESSION_ask_precision(&precision);
-    QG_TOPOL_range_o_t o{};
-    o.o_t_version = 1;
-    o.bound = QG_range_bound_upper;
-    o.bound_distance = bound + precision;
+    QG_TOPOL_range_o_t o = K::UpperBound(bound + precision);
     int result = 0;
     QG_range_2_t r{};
     QG_TOPOL_range(face, body, &o, &result, &r);
     if (result != QG_range_result_found) return false;
     const QG_range_end_t& reached = r.ends[1];
     std::vector<tag_t> out;
-    auto facesAtVertex = [](tag_t vertex) {
-        std::vector<tag_t> around;
-        int n = 0;
-        tag_t* edges = nullptr;
-        logical* orient = nullptr;
-        QG_VERTEX_ask_oriented_edges(vertex, &n, &edges, &orient);
-        for (int i = 0; i < n; ++i)
-            for (tag_t f : K::EdgeFaces(edges[i]))
-                if (std::find(around.begin(), around.end(), f) == around.end()) around.push_back(f);
-        SM_free(edges);
-        SM_free(orient);
-        return around;
-    };
     switch (K::ClassOf(reached.entity)) {
         case QG_CLASS_face:
             out.push_back(reached.entity);
@@ -114,11 +98,11 @@ bool SHIP_UTILS_faces_at_nearest_point(tag_t body, tag_t face, double bound, int
                 QG_EDGE_contains_vector(reached.entity, reached.vector, &topol);
                 if (K::ClassOf(topol) == QG_CLASS_vertex) at = topol;
             }
-            out = at ? facesAtVertex(at) : K::EdgeFaces(reached.entity);
+            out = at ? K::FacesAtVertex(at) : K::EdgeFaces(reached.entity);
             break;
         }
         case QG_CLASS_vertex:
-            out = facesAtVertex(reached.entity);
+            out = K::FacesAtVertex(reached.entity);
             break;
         default:
             out = K::BodyFaces(body);
@@ -179,10 +163,7 @@ std::set<tag_t> SHIP_UTILS_get_cutting_face_2(tag_t body, int count, const tag_t
             std::vector<tag_t> present;
             for (tag_t f : list)
                 if (f) present.push_back(f);
-            QG_TOPOL_range_o_t o{};
-            o.o_t_version = 1;
-            o.bound = QG_range_bound_upper;
-            o.bound_distance = tolerance;
+            QG_TOPOL_range_o_t o = K::UpperBound(tolerance);
             int res = 0;
             QG_range_array_2_t r{};
             if (sheet)

@@ -11,7 +11,7 @@
 #include "ship/no/ind/core/ship_utils_contact.h"
 #include "ship/no/ind/core/ship_utils_face_roles.h"
 #include "ship/no/ind/core/ship_utils_faces.h"
-#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_topology.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/marking/MarkingLineUtils.h"
@@ -114,10 +114,7 @@ bool SHIP_UTILS_is_on_stiffener(int options, const std::set<tag_t>& stiffenerSet
     const std::vector<tag_t> plates = PlateCandidates(plateSet);
     Phase("performance_Ship_OnStiffener_FindOpposingFaces");
 
-    QG_TOPOL_range_o_t rangeOptions{};
-    rangeOptions.o_t_version = 1;
-    rangeOptions.bound = QG_range_bound_upper;
-    rangeOptions.bound_distance = bound;
+    QG_TOPOL_range_o_t rangeOptions = K::UpperBound(bound);
     for (std::size_t i = 0; i < plates.size() && !result; ++i) {
         std::vector<tag_t> s = stiffeners;
         const std::vector<tag_t> from(plates.begin() + static_cast<long>(i), plates.end());

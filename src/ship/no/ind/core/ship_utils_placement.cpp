@@ -9,7 +9,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_cut_thickness.h"
 #include "ship/no/ind/core/ship_utils_geometry.h"
-#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_topology.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/body_topology.h"
@@ -56,32 +56,7 @@ void Unit(const double v[3], double u[3], double tolerance) {
     if (!K::Unitise(u, tolerance)) u[0] = u[1] = u[2] = 0.0;
 }
 
-tag_t CurveOfEdge(tag_t edge) {
-    tag_t curve = NULL_TAG;
-    QG_EDGE_ask_curve(edge, &curve);
-    if (!curve) {
-        int n = 0;
-        tag_t* fins = nullptr;
-        QG_EDGE_ask_fins(edge, &n, &fins);
-        if (n > 0) QG_FIN_ask_curve(fins[0], &curve);
-        SM_free(fins);
-    }
-    return curve;
-}
 
-// The faces around a vertex.
-std::set<tag_t> FacesAtVertex(tag_t vertex) {
-    std::set<tag_t> faces;
-    int n = 0;
-    tag_t* edges = nullptr;
-    logical* orientations = nullptr;
-    QG_VERTEX_ask_oriented_edges(vertex, &n, &edges, &orientations);
-    for (int i = 0; i < n; ++i)
-        for (tag_t f : K::EdgeFaces(edges[i])) faces.insert(f);
-    SM_free(edges);
-    SM_free(orientations);
-    return faces;
-}
 
 bool IsMoulding(tag_t kernelFace) {
     tag_t host = K::HostOf(kernelFace);
@@ -152,7 +127,7 @@ void SHIP_END_CUT_find_sketch_translation_face_and_edge(tag_t face, tag_t edge, 
     tag_t kf = K::Of(face), ke = K::Of(edge);
     *body = TOPOL_ask_body(face);
     if (K::ClassOf(kf) != QG_CLASS_face || K::ClassOf(ke) != QG_CLASS_edge) return;
-    tag_t curve = CurveOfEdge(ke);
+    tag_t curve = K::CurveOfEdge(ke);
     tag_t v[2] = {0, 0};
     QG_EDGE_ask_vertices(ke, v);
     if (!v[0] || !v[1] || v[0] == v[1] || !curve) return;
@@ -163,7 +138,7 @@ void SHIP_END_CUT_find_sketch_translation_face_and_edge(tag_t face, tag_t edge, 
         if (ef != kf) g = ef;
     tag_t ends[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
-        std::set<tag_t> around = FacesAtVertex(v[i]);
+        std::vector<tag_t> around = K::FacesAtVertex(v[i]);
         if (around.size() != 3) continue;
         for (tag_t a : around)
             if (std::find(edgeFaces.begin(), edgeFaces.end(), a) == edgeFaces.end()) ends[i] = a;
