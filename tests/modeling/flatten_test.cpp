@@ -12,6 +12,7 @@
 #include "vemo/curve_join.h"
 #include "vemo/flatten.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
 
 namespace {
 
@@ -104,6 +105,32 @@ TEST(Flatten, BentSheetIsUnrolledExactlyWhereItBends) {
     }
     EXPECT_EQ(planar, 2);
     EXPECT_EQ(developable, 1);
+}
+
+TEST(Flatten, FreeFormFacesAreMappedByArcLength) {
+    // A rational B-surface of a quarter of the unit cylinder, 2 high: the
+    // arc-length mapping is exact for it, since its v-curves are its rulings.
+    tag_t surf = NULL_TAG;
+    for (tag_t f : kt::Faces(kt::MakeCylinder())) {
+        tag_t s = 0;
+        QG_FACE_ask_surf(f, &s);
+        if (kt::ClassOf(s) == QG_CLASS_cyl) surf = s;
+    }
+    QG_UVBOX_t box = {{0, 0, kPi / 2, 2}};
+    tag_t bs = 0, sheet = 0;
+    double achieved = 0;
+    QG_SURF_make_bsurf(surf, box, nullptr, &bs, &achieved);
+    QG_UVBOX_t own;
+    QG_SURF_ask_uvbox(bs, &own);
+    QG_SURF_make_sheet_body(bs, own, &sheet);
+    std::vector<FLAT_face_result_s> results;
+    tag_t flat = FLAT_unroll_faces(kt::Faces(sheet), XyPlane(), &results);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].method, FLAT_METHOD_approximate);
+    EXPECT_NEAR(results[0].area_ratio, 1.0, 1e-6);
+    std::vector<double> e = Extents(flat);
+    EXPECT_NEAR(e[0], 2.0, 1e-6);
+    EXPECT_NEAR(e[1], kPi / 2, 1e-6);
 }
 
 TEST(Flatten, FirstFaceCentreLandsOnTheTarget) {
