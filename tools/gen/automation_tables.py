@@ -7,9 +7,7 @@ import re
 from dataclasses import dataclass, field
 from typing import Dict, List, Optional, Tuple
 
-
-class TableError(Exception):
-    """A table the generator cannot use; the text names the file and line."""
+from table_rows import TableError, cell, items, rows  # noqa: F401 (TableError is the reader's error)
 
 
 @dataclass
@@ -166,26 +164,6 @@ class Tables:
             if c.name == name:
                 return c
         return None
-
-
-def cell(value: str) -> Optional[str]:
-    return None if value == "-" else value
-
-
-def items(value: str) -> List[str]:
-    return [] if value == "-" else value.split(";")
-
-
-def rows(path: str, columns: int):
-    with open(path, encoding="utf-8") as f:
-        for lineno, line in enumerate(f, 1):
-            line = line.rstrip("\n")
-            if not line.strip() or line.startswith("#"):
-                continue
-            cells = line.split("\t")
-            if len(cells) != columns:
-                raise TableError(f"{path}:{lineno}: {len(cells)} fields, expected {columns}")
-            yield f"{path}:{lineno}", cells
 
 
 VALUE_RE = re.compile(r"^(?P<journal>[^:]+):(?P<base>tag|ptr|enum|int|double|logical|text|string|struct|idclass)"

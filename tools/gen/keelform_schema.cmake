@@ -6,13 +6,13 @@
 # OUTPUT_DIR, which is the generated ship/no/ind folder). Which files exist
 # follows from the tables, so CMake reconfigures when a table changes. The
 # operation and host-class tables of tools/gen are always read.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+include(${CMAKE_CURRENT_LIST_DIR}/keelform_generator.cmake)
 set(KEELFORM_SCHEMA_GEN_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(keelform_generate_schema var)
   cmake_parse_arguments(G "" "OUTPUT_DIR" "TABLES;MEMBERS_ROOT;OPERATIONS;HOST_CLASSES" ${ARGN})
   set(_gen ${KEELFORM_SCHEMA_GEN_DIR}/schema_gen.py)
-  set(_tools ${_gen} ${KEELFORM_SCHEMA_GEN_DIR}/schema_tables.py)
+  set(_tools ${_gen} ${KEELFORM_SCHEMA_GEN_DIR}/schema_tables.py ${KEELFORM_SCHEMA_GEN_DIR}/table_rows.py)
   set(_operations ${KEELFORM_SCHEMA_GEN_DIR}/operations.tsv ${G_OPERATIONS})
   set(_host_classes ${KEELFORM_SCHEMA_GEN_DIR}/host_classes.tsv ${G_HOST_CLASSES})
   set(_args --tables ${G_TABLES} --out ${G_OUTPUT_DIR})
@@ -29,21 +29,8 @@ function(keelform_generate_schema var)
     list(APPEND _members ${_found})
   endforeach()
 
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${G_TABLES} ${_tools} ${_operations} ${_host_classes})
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${_gen} ${_args} --list
-    OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc)
-  if(_rc)
-    message(FATAL_ERROR "${_err}")
-  endif()
-  string(REPLACE "\n" ";" _outputs "${_out}")
-  list(REMOVE_ITEM _outputs "")
-  if(_outputs)
-    add_custom_command(OUTPUT ${_outputs}
-      COMMAND ${Python3_EXECUTABLE} ${_gen} ${_args}
-      DEPENDS ${G_TABLES} ${_tools} ${_operations} ${_host_classes} ${_members}
-      COMMENT "Generating the schema glue in ${G_OUTPUT_DIR}"
-      VERBATIM)
-  endif()
+  keelform_run_generator(_outputs GENERATOR ${_gen} ARGS ${_args}
+    INPUTS ${G_TABLES} ${_tools} ${_operations} ${_host_classes} BUILD_INPUTS ${_members}
+    COMMENT "Generating the schema glue in ${G_OUTPUT_DIR}")
   set(${var} ${_outputs} PARENT_SCOPE)
 endfunction()

@@ -21,6 +21,7 @@ from typing import Dict, List, Optional, Set, Tuple
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from schema_tables import Attr, Cls, Setter, TableError, read_tables  # noqa: E402
+from table_rows import read_map  # noqa: E402
 
 LOGICAL, INTEGER, OBJECT, REAL, TAG, STRING, POINTER, TEXT, KI_TAG = 0, 3, 4, 6, 9, 13, 15, 16, 17
 VLA = {LOGICAL: "BoolVla", INTEGER: "IntVla", OBJECT: "PointerVla", REAL: "DoubleVla", TAG: "TagVla",
@@ -61,21 +62,6 @@ def param_name(param: str) -> str:
     if not m:
         raise GenError(f"operation parameter {param!r} has no name")
     return m.group(1)
-
-
-def read_map(paths: List[str], columns: int) -> List[List[str]]:
-    rows = []
-    for path in paths:
-        with open(path, encoding="utf-8") as f:
-            for lineno, line in enumerate(f, 1):
-                line = line.rstrip("\n")
-                if not line.strip() or line.startswith("#"):
-                    continue
-                cells = line.split("\t")
-                if len(cells) != columns:
-                    raise GenError(f"{path}:{lineno}: {len(cells)} fields, expected {columns}")
-                rows.append(cells)
-    return rows
 
 
 class Attribute:

@@ -4,11 +4,9 @@ import re
 from dataclasses import dataclass, field
 from typing import List, Optional, Tuple
 
+from table_rows import TableError, cell, items, rows
+
 FIELDS = 16
-
-
-class TableError(Exception):
-    """A table the generator cannot use; the text names the file and line."""
 
 
 @dataclass
@@ -110,10 +108,6 @@ class Cls:
         return self.name.split("::")[:-1]
 
 
-def items(cell: str) -> List[str]:
-    return [] if cell == "-" else cell.split(";")
-
-
 def split_params(text: str) -> List[str]:
     """Splits a C++ parameter list at top-level commas."""
     text = text.strip()
@@ -212,54 +206,42 @@ def number(text: str, where: str) -> int:
         raise TableError(f"{where}: {text!r} is not a number") from None
 
 
-def opt(cell: str) -> Optional[str]:
-    return None if cell == "-" else cell
-
-
 def read_tables(paths: List[str]) -> List[Cls]:
     classes: List[Cls] = []
     for path in paths:
-        with open(path, encoding="utf-8") as f:
-            current: Optional[Cls] = None
-            for lineno, line in enumerate(f, 1):
-                line = line.rstrip("\n")
-                where = f"{path}:{lineno}"
-                if not line.strip() or line.startswith("#"):
-                    continue
-                cells = line.split("\t")
-                if len(cells) != FIELDS:
-                    raise TableError(f"{where}: {len(cells)} fields, expected {FIELDS}")
-                if cells[0] == "class":
-                    current = Cls(
-                        where=where, file=path, name=cells[1], base=cells[2],
-                        version=number(cells[3], where), flags=number(cells[4], where),
-                        attribute_count=number(cells[5], where), arg13=number(cells[6], where), owner=cells[7],
-                        factories=[parse_factory(x, where) for x in items(cells[8])],
-                        overrides=[parse_override(x, where) for x in items(cells[9])],
-                        stubs=[parse_stub(x, where) for x in items(cells[10])],
-                        class_constructor=cells[11] == "1", abstract=cells[12] == "1",
-                        interfaces=items(cells[13]), exports=[parse_export(x, where) for x in items(cells[14])],
-                        built=cells[15] == "1")
-                    classes.append(current)
-                elif cells[0] == "attr":
-                    if not current or cells[1] != current.name:
-                        raise TableError(f"{where}: attribute of {cells[1]} outside its class")
-                    measure = None
-                    if cells[6] != "-":
-                        code, _, word = cells[6].partition(":")
-                        measure = (number(code, where), number(word, where) if word else 0)
-                    dims = None
-                    if cells[8] != "-":
-                        r, c = cells[8].split(",")
-                        dims = (number(r.strip(), where), number(c.strip(), where))
-                    current.attrs.append(Attr(
-                        where=where, cls=cells[1], name=cells[2], type_code=number(cells[3], where),
-                        kind_word=cells[4], enum=opt(cells[5]), measure=measure, refs=items(cells[7]), dims=dims,
-                        version=number(cells[9], where), type_flags=number(cells[10], where),
-                        default=opt(cells[11]), minimum=opt(cells[12]), maximum=opt(cells[13]),
-                        setters=[parse_setter(x, where) for x in items(cells[14])], note=opt(cells[15])))
-                else:
-                    raise TableError(f"{where}: unknown record kind {cells[0]!r}")
+        current: Optional[Cls] = None
+        for where, cells in rows(path, FIELDS):
+            if cells[0] == "class":
+                current = Cls(
+                    where=where, file=path, name=cells[1], base=cells[2],
+                    version=number(cells[3], where), flags=number(cells[4], where),
+                    attribute_count=number(cells[5], where), arg13=number(cells[6], where), owner=cells[7],
+                    factories=[parse_factory(x, where) for x in items(cells[8])],
+                    overrides=[parse_override(x, where) for x in items(cells[9])],
+                    stubs=[parse_stub(x, where) for x in items(cells[10])],
+                    class_constructor=cells[11] == "1", abstract=cells[12] == "1",
+                    interfaces=items(cells[13]), exports=[parse_export(x, where) for x in items(cells[14])],
+                    built=cells[15] == "1")
+                classes.append(current)
+            elif cells[0] == "attr":
+                if not current or cells[1] != current.name:
+                    raise TableError(f"{where}: attribute of {cells[1]} outside its class")
+                measure = None
+                if cells[6] != "-":
+                    code, _, word = cells[6].partition(":")
+                    measure = (number(code, where), number(word, where) if word else 0)
+                dims = None
+                if cells[8] != "-":
+                    r, c = cells[8].split(",")
+                    dims = (number(r.strip(), where), number(c.strip(), where))
+                current.attrs.append(Attr(
+                    where=where, cls=cells[1], name=cells[2], type_code=number(cells[3], where),
+                    kind_word=cells[4], enum=cell(cells[5]), measure=measure, refs=items(cells[7]), dims=dims,
+                    version=number(cells[9], where), type_flags=number(cells[10], where),
+                    default=cell(cells[11]), minimum=cell(cells[12]), maximum=cell(cells[13]),
+                    setters=[parse_setter(x, where) for x in items(cells[14])], note=cell(cells[15])))
+            else:
+                raise TableError(f"{where}: unknown record kind {cells[0]!r}")
     for c in classes:
         if len(c.attrs) != c.attribute_count:
             raise TableError(f"{c.where}: class {c.name} declares {c.attribute_count} attributes, "
