@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vemo/om.h"
+#include "vemo/om_host.h"
 #include "vemo/om_storage.h"
 #include "vemo/part_file.h"
 
@@ -57,17 +58,7 @@ AttributeId Record::length, Record::width, Record::name, Record::link, Record::c
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 ClassAttributeStruct record(AttributeId* id, const char* name, std::size_t offset, unsigned int type,
                             unsigned int version, const void* values = nullptr, unsigned int bits = 0) {
-    ClassAttributeStruct r{};
-    r.classId = &Record::id;
-    r.attributeId = id;
-    r.name = name;
-    r.values = values;
-    r.word10 = r.word11 = -1;
-    r.version = version;
-    r.offset = offset;
-    r.typeCode = type;
-    r.valueBits = bits;
-    return r;
+    return AttributeRecord(&Record::id, id, name, offset, type, version, 0, values, bits);
 }
 
 void registerRecord() {

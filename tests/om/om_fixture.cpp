@@ -29,25 +29,6 @@ void Node::cascade_destroy() {
     TaggedObject::cascade_destroy();
 }
 
-ClassAttributeStruct Record(int* classId, AttributeId* id, const char* name, std::size_t offset, unsigned int typeCode,
-                            unsigned int version, unsigned int typeFlags, const void* values, unsigned int valueBits,
-                            const char* const* refs, unsigned int refCount, const int* dims) {
-    ClassAttributeStruct r{};
-    r.classId = classId;
-    r.attributeId = id;
-    r.name = name;
-    r.dims = dims;
-    r.values = values;
-    r.referencedClasses = refs;
-    r.word10 = r.word11 = -1;
-    r.version = version;
-    r.offset = offset;
-    r.typeFlags = typeFlags;
-    r.typeCode = typeCode;
-    r.valueBits = (refCount << 16) | valueBits;
-    return r;
-}
-
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
@@ -61,28 +42,32 @@ void RegisterClasses() {
     static const int levelValues[] = {2, 0, 9};
     static const bool onValue[] = {true};
     static ClassAttributeStruct branch[] = {
-        Record(&BranchClassId, &Branch::m_extraAttId, "m_extra", offsetof(Branch, m_extra), 3, 0x3e9)};
+        AttributeRecord(&BranchClassId, &Branch::m_extraAttId, "m_extra", offsetof(Branch, m_extra), 3, 0x3e9)};
     static ClassAttributeStruct leaf[] = {
-        Record(&LeafClassId, &Leaf::m_weightAttId, "m_weight", offsetof(Leaf, m_weight), 3, 0x65)};
+        AttributeRecord(&LeafClassId, &Leaf::m_weightAttId, "m_weight", offsetof(Leaf, m_weight), 3, 0x65)};
     static ClassAttributeStruct node[] = {
-        Record(&NodeClassId, &Node::m_sizeAttId, "m_size", offsetof(Node, m_size), 6, 0x65, 0, sizeValues, 1 | 2),
-        Record(&NodeClassId, &Node::m_linkAttId, "m_link", offsetof(Node, m_link), 4, 0x66, 0, nullptr, 0, nodeRef, 1),
-        Record(&NodeClassId, &Node::m_ownedAttId, "m_owned", offsetof(Node, m_owned), 4, 0x67, 0x10000, nullptr, 0,
-               leafRef, 1),
-        Record(&NodeClassId, &Node::m_nameAttId, "m_name", offsetof(Node, m_name), 13, 0x68, 0x200),
-        Record(&NodeClassId, &Node::m_titleAttId, "m_title", offsetof(Node, m_title), 16, 0x69, 0x10000200),
-        Record(&NodeClassId, &Node::m_valuesAttId, "m_values", offsetof(Node, m_values), 0xffff0003, 0x6a, 0x200),
-        Record(&NodeClassId, &Node::m_leavesAttId, "m_leaves", offsetof(Node, m_leaves), 0xffff0004, 0x6b, 0x10200,
-               nullptr, 0, leafRef, 1),
-        Record(&NodeClassId, &Node::m_friendsAttId, "m_friends", offsetof(Node, m_friends), 0xffff0009, 0x6c,
-               0x4200),
-        Record(&NodeClassId, &Node::m_wordsAttId, "m_words", offsetof(Node, m_words), 0xffff000d, 0x6d, 0x200),
-        Record(&NodeClassId, &Node::m_peerAttId, "m_peer", offsetof(Node, m_peer), 9, 0x6e, 0x4000),
-        Record(&NodeClassId, &Node::m_looseAttId, "m_loose", offsetof(Node, m_loose), 9, 0x6f),
-        Record(&NodeClassId, &Node::m_cornersAttId, "m_corners", offsetof(Node, m_corners), 0x30009, 0x70, 0x4000),
-        Record(&NodeClassId, &Node::m_levelAttId, "m_level", offsetof(Node, m_level), 3, 0x71, 0, levelValues,
-               1 | 2 | 4),
-        Record(&NodeClassId, &Node::m_onAttId, "m_on", offsetof(Node, m_on), 0, 0x72, 0, onValue, 1),
+        AttributeRecord(&NodeClassId, &Node::m_sizeAttId, "m_size", offsetof(Node, m_size), 6, 0x65, 0, sizeValues,
+                        1 | 2),
+        AttributeRecord(&NodeClassId, &Node::m_linkAttId, "m_link", offsetof(Node, m_link), 4, 0x66, 0, nullptr, 0,
+                        nodeRef, 1),
+        AttributeRecord(&NodeClassId, &Node::m_ownedAttId, "m_owned", offsetof(Node, m_owned), 4, 0x67, 0x10000,
+                        nullptr, 0, leafRef, 1),
+        AttributeRecord(&NodeClassId, &Node::m_nameAttId, "m_name", offsetof(Node, m_name), 13, 0x68, 0x200),
+        AttributeRecord(&NodeClassId, &Node::m_titleAttId, "m_title", offsetof(Node, m_title), 16, 0x69, 0x10000200),
+        AttributeRecord(&NodeClassId, &Node::m_valuesAttId, "m_values", offsetof(Node, m_values), 0xffff0003, 0x6a,
+                        0x200),
+        AttributeRecord(&NodeClassId, &Node::m_leavesAttId, "m_leaves", offsetof(Node, m_leaves), 0xffff0004, 0x6b,
+                        0x10200, nullptr, 0, leafRef, 1),
+        AttributeRecord(&NodeClassId, &Node::m_friendsAttId, "m_friends", offsetof(Node, m_friends), 0xffff0009, 0x6c,
+                        0x4200),
+        AttributeRecord(&NodeClassId, &Node::m_wordsAttId, "m_words", offsetof(Node, m_words), 0xffff000d, 0x6d, 0x200),
+        AttributeRecord(&NodeClassId, &Node::m_peerAttId, "m_peer", offsetof(Node, m_peer), 9, 0x6e, 0x4000),
+        AttributeRecord(&NodeClassId, &Node::m_looseAttId, "m_loose", offsetof(Node, m_loose), 9, 0x6f),
+        AttributeRecord(&NodeClassId, &Node::m_cornersAttId, "m_corners", offsetof(Node, m_corners), 0x30009, 0x70,
+                        0x4000),
+        AttributeRecord(&NodeClassId, &Node::m_levelAttId, "m_level", offsetof(Node, m_level), 3, 0x71, 0, levelValues,
+                        1 | 2 | 4),
+        AttributeRecord(&NodeClassId, &Node::m_onAttId, "m_on", offsetof(Node, m_on), 0, 0x72, 0, onValue, 1),
     };
     // The subclass comes first: its superclass is resolved when it arrives.
     new ClassRegistrant("Fx::Branch", 0, nullptr, &BranchClassId, 0x3e8, 0, 1, branch, "Fx::Node", "Fx::Branch", 0,

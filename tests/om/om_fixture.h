@@ -3,6 +3,7 @@
 // part files). Generated classes are tested with the test schema.
 #pragma once
 #include "vemo/om.h"
+#include "vemo/om_host.h"
 
 namespace Fx {
 
@@ -63,12 +64,5 @@ void RegisterClasses();
 
 inline Node* NewNode() { return static_cast<Node*>(OM_create_object(NodeClassId)); }
 inline Leaf* NewLeaf() { return static_cast<Leaf*>(OM_create_object(LeafClassId)); }
-
-// Every record of a class level filled the way the generator fills it.
-Vemo::OM::ClassAttributeStruct Record(int* classId, Vemo::OM::AttributeId* id, const char* name, std::size_t offset,
-                                      unsigned int typeCode, unsigned int version, unsigned int typeFlags = 0,
-                                      const void* values = nullptr, unsigned int valueBits = 0,
-                                      const char* const* refs = nullptr, unsigned int refCount = 0,
-                                      const int* dims = nullptr);
 
 }  // namespace Fx

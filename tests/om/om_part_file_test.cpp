@@ -204,9 +204,10 @@ AttributeId Evolving::a, Evolving::b, Evolving::c;
 ClassRegistrant* registerEvolving(int version, bool withC, unsigned int cVersion = 0x67) {
     static const double cValues[] = {7.5, 0, 0};
     static ClassAttributeStruct records[3];
-    records[0] = Fx::Record(&Evolving::id, &Evolving::a, "m_a", offsetof(Evolving, m_a), 3, 0x65);
-    records[1] = Fx::Record(&Evolving::id, &Evolving::b, "m_b", offsetof(Evolving, m_b), 13, 0x66, 0x200);
-    records[2] = Fx::Record(&Evolving::id, &Evolving::c, "m_c", offsetof(Evolving, m_c), 6, cVersion, 0, cValues, 1);
+    records[0] = AttributeRecord(&Evolving::id, &Evolving::a, "m_a", offsetof(Evolving, m_a), 3, 0x65);
+    records[1] = AttributeRecord(&Evolving::id, &Evolving::b, "m_b", offsetof(Evolving, m_b), 13, 0x66, 0x200);
+    records[2] =
+        AttributeRecord(&Evolving::id, &Evolving::c, "m_c", offsetof(Evolving, m_c), 6, cVersion, 0, cValues, 1);
     return new ClassRegistrant("Fx::Evolving", 0, nullptr, &Evolving::id, version, 0, withC ? 3 : 2, records,
                                "Vemo::OM::TaggedObject", "Fx::Evolving", 0, nullptr, 1, &Evolving::Create,
                                &Evolving::Size, nullptr, nullptr);
@@ -341,7 +342,7 @@ bool Blobby::failLoad = false;
 
 TEST_F(PartFiles, ClassHooksStoreAndRestoreExtraData) {
     static ClassAttributeStruct records[] = {
-        Fx::Record(&Blobby::id, &Blobby::size, "m_size", offsetof(Blobby, m_size), 3, 0x65)};
+        AttributeRecord(&Blobby::id, &Blobby::size, "m_size", offsetof(Blobby, m_size), 3, 0x65)};
     static ClassRegistrant* r = new ClassRegistrant("Fx::Blobby", 0, nullptr, &Blobby::id, 0x64, 0, 1, records,
                                                     "Vemo::OM::TaggedObject", "Fx::Blobby", 0, nullptr, 1,
                                                     &Blobby::Create, &Blobby::Size, nullptr, nullptr);

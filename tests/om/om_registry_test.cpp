@@ -94,16 +94,18 @@ TEST(OmRegistry, RecordsThatCannotBeUsedAreRefusedNamingTheAttribute) {
     };
     int other = 0;
     Case cases[] = {
-        {"record of another class", {Fx::Record(&other, &a, "m_value", offsetof(Probe, m_value), 3, 1)}, 1, "m_value"},
-        {"unknown element kind", {Fx::Record(&id, &a, "m_value", offsetof(Probe, m_value), 7, 1)}, 1, "m_value"},
-        {"real array without dims", {Fx::Record(&id, &a, "m_far", offsetof(Probe, m_far), 0x20006, 1)}, 1, "m_far"},
-        {"range on a logical", {Fx::Record(&id, &a, "m_value", offsetof(Probe, m_value), 0, 1, 0, logicalRange, 7)},
-         1, "m_value"},
+        {"record of another class", {AttributeRecord(&other, &a, "m_value", offsetof(Probe, m_value), 3, 1)}, 1,
+         "m_value"},
+        {"unknown element kind", {AttributeRecord(&id, &a, "m_value", offsetof(Probe, m_value), 7, 1)}, 1, "m_value"},
+        {"real array without dims", {AttributeRecord(&id, &a, "m_far", offsetof(Probe, m_far), 0x20006, 1)}, 1,
+         "m_far"},
+        {"range on a logical",
+         {AttributeRecord(&id, &a, "m_value", offsetof(Probe, m_value), 0, 1, 0, logicalRange, 7)}, 1, "m_value"},
         {"owned sub-object that is not a reference",
-         {Fx::Record(&id, &a, "m_value", offsetof(Probe, m_value), 3, 1, 0x10000)}, 1, "m_value"},
+         {AttributeRecord(&id, &a, "m_value", offsetof(Probe, m_value), 3, 1, 0x10000)}, 1, "m_value"},
         {"same attribute twice",
-         {Fx::Record(&id, &a, "m_value", offsetof(Probe, m_value), 3, 1),
-          Fx::Record(&id, &b, "m_value", offsetof(Probe, m_value), 3, 2)},
+         {AttributeRecord(&id, &a, "m_value", offsetof(Probe, m_value), 3, 1),
+          AttributeRecord(&id, &b, "m_value", offsetof(Probe, m_value), 3, 2)},
          2, "m_value"},
     };
     for (Case& c : cases) {
@@ -123,7 +125,7 @@ TEST(OmRegistry, AbstractOrBadlyLaidOutClassesAreNotCreated) {
     static int abstractId = 0, outsideId = 0, noSizeId = 0;
     static AttributeId far;
     registerProbe("Probe::Abstract", "Vemo::OM::TaggedObject", &abstractId, nullptr, 0, OM_CLASS_ABSTRACT);
-    static ClassAttributeStruct outside[] = {Fx::Record(&outsideId, &far, "m_far", sizeof(Probe), 6, 1)};
+    static ClassAttributeStruct outside[] = {AttributeRecord(&outsideId, &far, "m_far", sizeof(Probe), 6, 1)};
     registerProbe("Probe::Outside", "Vemo::OM::TaggedObject", &outsideId, outside, 1);
     new ClassRegistrant("Probe::NoSize", 0, nullptr, &noSizeId, 1, 512, 0, nullptr, "Vemo::OM::SubObject",
                         "Probe::NoSize", 0, nullptr, 0, &Probe::Create, nullptr, nullptr, nullptr);

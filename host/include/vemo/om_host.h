@@ -11,22 +11,34 @@
 namespace Vemo {
 namespace OM {
 
-// One attribute record of a host class.
-inline ClassAttributeStruct HostAttribute(int* classId, AttributeId* id, const char* name, std::size_t offset,
-                                          unsigned int typeCode, unsigned int version, unsigned int typeFlags = 0,
-                                          const char* const* refs = nullptr, unsigned int refCount = 0) {
+// One attribute record, filled the way the generator fills it: default or
+// range values with their bits, referenced class names, array dimensions.
+inline ClassAttributeStruct AttributeRecord(int* classId, AttributeId* id, const char* name, std::size_t offset,
+                                            unsigned int typeCode, unsigned int version, unsigned int typeFlags = 0,
+                                            const void* values = nullptr, unsigned int valueBits = 0,
+                                            const char* const* refs = nullptr, unsigned int refCount = 0,
+                                            const int* dims = nullptr) {
     ClassAttributeStruct r{};
     r.classId = classId;
     r.attributeId = id;
     r.name = name;
+    r.dims = dims;
+    r.values = values;
     r.referencedClasses = refs;
     r.word10 = r.word11 = -1;
     r.version = version;
     r.offset = offset;
     r.typeFlags = typeFlags;
     r.typeCode = typeCode;
-    r.valueBits = static_cast<std::uintptr_t>(refCount) << 16;
+    r.valueBits = (static_cast<std::uintptr_t>(refCount) << 16) | valueBits;
     return r;
+}
+
+// One attribute record of a host class (no values or dimensions).
+inline ClassAttributeStruct HostAttribute(int* classId, AttributeId* id, const char* name, std::size_t offset,
+                                          unsigned int typeCode, unsigned int version, unsigned int typeFlags = 0,
+                                          const char* const* refs = nullptr, unsigned int refCount = 0) {
+    return AttributeRecord(classId, id, name, offset, typeCode, version, typeFlags, nullptr, 0, refs, refCount);
 }
 
 // Registers a host class for the life of the process (host classes are never
