@@ -17,32 +17,14 @@
 #include <utility>
 #include <vector>
 
+#include "../schema/table_cells.h"
+
 namespace {
+
+using namespace TableCells;
 
 const std::string kDir = KEELFORM_AUTOMATION_TABLES;
 const int kSubsystems[] = {15, 16, 17};
-
-std::vector<std::string> splitOn(const std::string &s, char sep) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        auto at = s.find(sep, start);
-        out.push_back(s.substr(start, at - start));
-        if (at == std::string::npos) return out;
-        start = at + 1;
-    }
-}
-
-// Items of a list cell; "-" is the empty list.
-std::vector<std::string> items(const std::string &cell) {
-    if (cell == "-") return {};
-    return splitOn(cell, ';');
-}
-
-bool isDec(const std::string &s) {
-    static const std::regex dec("-?[0-9]+");
-    return std::regex_match(s, dec);
-}
 
 std::string lower(std::string s) {
     for (auto &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -311,16 +293,6 @@ Tables load() {
 const Tables &tables() {
     static const Tables t = load();
     return t;
-}
-
-std::vector<std::vector<std::string>> readFixture(const std::string &name) {
-    std::ifstream in(std::string(KEELFORM_FIXTURES) + "/" + name);
-    EXPECT_TRUE(in.good()) << name;
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty() && line[0] != '#') rows.push_back(splitOn(line, '\t'));
-    return rows;
 }
 
 // Whether an owner's value kind travels as the binding kind of the property's getter.

@@ -18,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "table_cells.h"
+
 namespace {
+
+using namespace TableCells;
 
 constexpr std::uint32_t kTop = 0x80000000u;
 constexpr std::size_t kFields = 16;
@@ -41,32 +45,7 @@ struct Class {
     bool top() const { return (ver & kTop) != 0; }
 };
 
-std::vector<std::string> splitTabs(const std::string &line) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        auto tab = line.find('\t', start);
-        out.push_back(line.substr(start, tab - start));
-        if (tab == std::string::npos) return out;
-        start = tab + 1;
-    }
-}
-
-// Items of a list cell; "-" is the empty list.
-std::vector<std::string> items(const std::string &cell) {
-    std::vector<std::string> out;
-    if (cell == "-") return out;
-    std::size_t start = 0;
-    for (;;) {
-        auto semi = cell.find(';', start);
-        out.push_back(cell.substr(start, semi - start));
-        if (semi == std::string::npos) return out;
-        start = semi + 1;
-    }
-}
-
 bool isHex(const std::string &s) { return std::regex_match(s, std::regex("0x[0-9a-f]+")); }
-bool isDec(const std::string &s) { return std::regex_match(s, std::regex("-?[0-9]+")); }
 std::uint32_t hex(const std::string &s) { return static_cast<std::uint32_t>(std::stoul(s, nullptr, 16)); }
 
 bool isNumber(const std::string &s) {
@@ -104,7 +83,7 @@ Schema load() {
             ++no;
             if (line.empty() || line[0] == '#') continue;
             std::string where = file + ":" + std::to_string(no);
-            auto f = splitTabs(line);
+            auto f = splitOn(line, '\t');
             if (f.size() != kFields) {
                 s.errors.push_back(where + ": " + std::to_string(f.size()) + " fields");
                 continue;
@@ -160,16 +139,6 @@ Schema load() {
 const Schema &schema() {
     static const Schema s = load();
     return s;
-}
-
-std::vector<std::vector<std::string>> readFixture(const std::string &name) {
-    std::ifstream in(std::string(KEELFORM_FIXTURES) + "/" + name);
-    EXPECT_TRUE(in.good()) << name;
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty() && line[0] != '#') rows.push_back(splitTabs(line));
-    return rows;
 }
 
 std::map<std::string, std::string> hostBases() {
