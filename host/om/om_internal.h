@@ -199,7 +199,6 @@ void ResizeList(VariableObject* list, int length);
 void FreeList(VariableObject* list);
 
 // Undo.
-bool UndoOpen();
 void LogObject(Object* object);  // honours the flag and the epoch
 void LogCreated(Object* object);
 // With a mark open, records the deletion and returns true (the object is kept

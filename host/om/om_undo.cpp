@@ -111,11 +111,6 @@ void rollback(std::size_t entry, std::size_t bytes) {
 
 }  // namespace
 
-bool UndoOpen() {
-    const UndoLog& log = undoLog();
-    return !log.marks.empty() && !log.undoing;
-}
-
 void LogObject(Object* object) {
     UndoLog& log = undoLog();
     if (log.marks.empty() || log.undoing) return;
