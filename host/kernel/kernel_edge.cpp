@@ -204,8 +204,7 @@ int QG_EDGE_attach_curves(int n_edges, const tag_t* edges, const tag_t* curves) 
         CurveOf(fn, curves[i]);
         if (BoundsFaces(e))
             QG_RAISE(QG_ERROR_unsupported, "%s: edge %u bounds faces; only wire edges take new curves.", fn, edges[i]);
-        if (body && e.body != body) QG_RAISE(QG_ERROR_not_same_body, "%s: the edges lie in different bodies.", fn);
-        body = e.body;
+        ExpectSameBody(fn, body, e, "edges");
     }
     QG_TRY
     Handle(BRepTools_ReShape) rs = new BRepTools_ReShape;
@@ -245,8 +244,7 @@ int QG_VERTEX_attach_points(int n_vertices, const tag_t* vertices, const tag_t* 
     for (int i = 0; i < n_vertices; ++i) {
         Entity& v = Expect(fn, vertices[i], QG_CLASS_vertex, "vertex");
         Expect(fn, points[i], QG_CLASS_point, "point");
-        if (body && v.body != body) QG_RAISE(QG_ERROR_not_same_body, "%s: the vertices lie in different bodies.", fn);
-        body = v.body;
+        ExpectSameBody(fn, body, v, "vertices");
     }
     BodyCache& c = Cache(At(body));
     if (c.faces.Extent() > 0)
@@ -314,8 +312,7 @@ int QG_EDGE_offset_on_body(int n_edges, const tag_t* edges, int side, double dis
     tag_t body = NULL_TAG;
     for (int i = 0; i < n_edges; ++i) {
         Entity& e = Expect(fn, edges[i], QG_CLASS_edge, "edge");
-        if (body && e.body != body) QG_RAISE(QG_ERROR_not_same_body, "%s: the edges lie in different bodies.", fn);
-        body = e.body;
+        ExpectSameBody(fn, body, e, "edges");
         if (!BoundsFaces(e)) QG_RAISE(QG_ERROR_wrong_class, "%s: edge %u lies on no face.", fn, edges[i]);
     }
     if (n_new_edges) *n_new_edges = 0;

@@ -207,8 +207,7 @@ TopoDS_Shape FacesOf(const char* fn, int n_faces, const tag_t* faces, tag_t& bod
     body = NULL_TAG;
     for (int i = 0; i < n_faces; ++i) {
         Entity& f = Expect(fn, faces[i], QG_CLASS_face, "face");
-        if (body && f.body != body) QG_RAISE(QG_ERROR_not_same_body, "%s: the faces lie in different bodies.", fn);
-        body = f.body;
+        ExpectSameBody(fn, body, f, "faces");
         shapes.push_back(f.shape);
     }
     return MakeCompound(shapes);

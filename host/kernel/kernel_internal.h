@@ -165,6 +165,10 @@ inline void ExpectCurveParam(const char* fn, const Entity& curve, double t) {
     if (__builtin_expect(!ok, 0)) RaiseParam(fn, curve, t);
 }
 void ExpectCount(const char* fn, int n, const char* what, bool allowZero = true);
+// For lists that must come from one body: the first entity sets `body`, one
+// from another body raises QG_ERROR_not_same_body ("the <plural> lie in
+// different bodies").
+void ExpectSameBody(const char* fn, tag_t& body, const Entity& e, const char* plural);
 void ExpectFinite(const char* fn, double v, const char* what);
 gp_Pnt ToPnt(const char* fn, const double* v, const char* what);
 gp_Dir ToDir(const char* fn, const double* v, const char* what);

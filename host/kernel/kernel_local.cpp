@@ -221,8 +221,7 @@ int QG_FACE_replace_with_sheet(int n_faces, const tag_t* faces, const tag_t* she
     tag_t body = NULL_TAG;
     for (int i = 0; i < n_faces; ++i) {
         Entity& f = Expect(fn, faces[i], QG_CLASS_face, "face");
-        if (body && f.body != body) QG_RAISE(QG_ERROR_not_same_body, "%s: the faces lie in different bodies.", fn);
-        body = f.body;
+        ExpectSameBody(fn, body, f, "faces");
         Entity& s = Expect(fn, sheets[i], QG_CLASS_body, "sheet");
         if (BodyType(s.shape) != QG_BODY_type_sheet || Cache(s).faces.Extent() != 1)
             QG_RAISE(QG_ERROR_wrong_class, "%s: body %u is not a sheet of one face.", fn, sheets[i]);
@@ -273,8 +272,7 @@ int QG_FACE_transform(int n_faces, const tag_t* faces, const tag_t* transfs, con
     tag_t body = NULL_TAG;
     for (int i = 0; i < n_faces; ++i) {
         Entity& f = Expect(fn, faces[i], QG_CLASS_face, "face");
-        if (body && f.body != body) QG_RAISE(QG_ERROR_not_same_body, "%s: the faces lie in different bodies.", fn);
-        body = f.body;
+        ExpectSameBody(fn, body, f, "faces");
         Expect(fn, transfs[i], QG_CLASS_transf, "transform");
     }
     if (BodyType(At(body).shape) != QG_BODY_type_solid)

@@ -171,8 +171,7 @@ int QG_FACE_offset(int n_faces, const tag_t* faces, const double* distances, con
     tag_t bodyTag = NULL_TAG;
     for (int i = 0; i < n_faces; ++i) {
         Entity& f = Expect(fn, faces[i], QG_CLASS_face, "face");
-        if (bodyTag && f.body != bodyTag) QG_RAISE(QG_ERROR_not_same_body, "%s: the faces lie in different bodies.", fn);
-        bodyTag = f.body;
+        ExpectSameBody(fn, bodyTag, f, "faces");
         ExpectFinite(fn, distances[i], "a distance");
     }
     double tolerance = LinearPrecision();

@@ -144,6 +144,11 @@ void ExpectCount(const char* fn, int n, const char* what, bool allowZero) {
         QG_RAISE(QG_ERROR_bad_count, "%s: %s is %d; it must be %s.", fn, what, n, allowZero ? "0 or more" : "1 or more");
 }
 
+void ExpectSameBody(const char* fn, tag_t& body, const Entity& e, const char* plural) {
+    if (body && e.body != body) QG_RAISE(QG_ERROR_not_same_body, "%s: the %s lie in different bodies.", fn, plural);
+    body = e.body;
+}
+
 void ExpectFinite(const char* fn, double v, const char* what) {
     if (!std::isfinite(v)) QG_RAISE(QG_ERROR_bad_value, "%s: %s is not a finite number.", fn, what);
 }

@@ -288,9 +288,8 @@ int QG_FACE_delete(int n_faces, const tag_t* faces, const QG_FACE_delete_o_t* op
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     std::vector<tag_t> list = ExpectFaces(fn, n_faces, faces);
-    tag_t body = At(list.front()).body;
-    for (tag_t f : list)
-        if (At(f).body != body) QG_RAISE(QG_ERROR_not_same_body, "%s: the faces lie in different bodies.", fn);
+    tag_t body = NULL_TAG;
+    for (tag_t f : list) ExpectSameBody(fn, body, At(f), "faces");
     bool heal = true;
     if (options) {
         ExpectVersion(fn, options->o_t_version, 1, 2);
@@ -356,8 +355,7 @@ int QG_EDGE_delete(int n_edges, const tag_t* edges) {
     tag_t body = NULL_TAG;
     for (int i = 0; i < n_edges; ++i) {
         Entity& e = Expect(fn, edges[i], QG_CLASS_edge, "edge");
-        if (body && e.body != body) QG_RAISE(QG_ERROR_not_same_body, "%s: the edges lie in different bodies.", fn);
-        body = e.body;
+        ExpectSameBody(fn, body, e, "edges");
     }
     Entity& b = At(body);
     BodyCache& c = Cache(b);

@@ -397,9 +397,7 @@ int QG_EDGE_make_faces_from_wire(int n_edges, const tag_t* edges, const logical*
     tag_t bodyTag = NULL_TAG;
     for (int i = 0; i < n_edges; ++i) {
         Entity& e = ExpectWireEdge(fn, edges[i]);
-        if (bodyTag && e.body != bodyTag)
-            QG_RAISE(QG_ERROR_not_same_body, "%s: the edges lie in different bodies.", fn);
-        bodyTag = e.body;
+        ExpectSameBody(fn, bodyTag, e, "edges");
         if (shared_loop && (shared_loop[i] >= i || shared_loop[i] < -1 ||
                             (shared_loop[i] >= 0 && shared_loop[shared_loop[i]] != -1)))
             QG_RAISE(QG_ERROR_bad_value, "%s: shared loop %d of edge %d names no earlier outer loop.", fn,
