@@ -93,6 +93,26 @@ FieldValue& Field(const char* fn, tag_t attrib, int field, int type) {
     return a.attrib->fields[field];
 }
 
+// A set call's values, `width` numbers each; with `finiteWhat` every number
+// must be finite.
+template <class T>
+void StoreValues(const char* fn, std::vector<T>& into, int n, int width, const T* values, const char* countWhat,
+                 const char* arrayWhat, const char* finiteWhat) {
+    ExpectCount(fn, n, countWhat);
+    if (n > 0) ExpectPtr(fn, values, arrayWhat);
+    if (finiteWhat)
+        for (int i = 0; i < width * n; ++i) ExpectFinite(fn, static_cast<double>(values[i]), finiteWhat);
+    into.assign(values, values + width * n);
+}
+
+// An ask call's values, `width` numbers each.
+template <class T>
+void HandValues(const char* fn, const std::vector<T>& from, int width, int* n, T** values) {
+    ExpectPtr(fn, n, "the count output");
+    *n = static_cast<int>(from.size()) / width;
+    if (values) *values = HostArray(from);
+}
+
 tag_t ExpectAttdefOrNull(const char* fn, tag_t attdef) {
     if (attdef != NULL_TAG) Expect(fn, attdef, QG_CLASS_attdef, "attribute definition");
     return attdef;
@@ -188,52 +208,35 @@ int QG_ATTRIB_ask_attdef(tag_t attrib, tag_t* attdef) {
 }
 
 int QG_ATTRIB_set_ints(tag_t attrib, int field, int n_values, const int* values) {
-    FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_integer);
-    ExpectCount(__func__, n_values, "the number of values");
-    if (n_values > 0) ExpectPtr(__func__, values, "the value array");
-    f.ints.assign(values, values + n_values);
+    StoreValues(__func__, Field(__func__, attrib, field, QG_ATTRIB_field_integer).ints, n_values, 1, values,
+                "the number of values", "the value array", nullptr);
     return 0;
 }
 
 int QG_ATTRIB_ask_ints(tag_t attrib, int field, int* n_values, int** values) {
-    FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_integer);
-    ExpectPtr(__func__, n_values, "the count output");
-    *n_values = static_cast<int>(f.ints.size());
-    if (values) *values = HostArray(f.ints);
+    HandValues(__func__, Field(__func__, attrib, field, QG_ATTRIB_field_integer).ints, 1, n_values, values);
     return 0;
 }
 
 int QG_ATTRIB_set_doubles(tag_t attrib, int field, int n_values, const double* values) {
-    FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_real);
-    ExpectCount(__func__, n_values, "the number of values");
-    if (n_values > 0) ExpectPtr(__func__, values, "the value array");
-    for (int i = 0; i < n_values; ++i) ExpectFinite(__func__, values[i], "a value");
-    f.reals.assign(values, values + n_values);
+    StoreValues(__func__, Field(__func__, attrib, field, QG_ATTRIB_field_real).reals, n_values, 1, values,
+                "the number of values", "the value array", "a value");
     return 0;
 }
 
 int QG_ATTRIB_ask_doubles(tag_t attrib, int field, int* n_values, double** values) {
-    FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_real);
-    ExpectPtr(__func__, n_values, "the count output");
-    *n_values = static_cast<int>(f.reals.size());
-    if (values) *values = HostArray(f.reals);
+    HandValues(__func__, Field(__func__, attrib, field, QG_ATTRIB_field_real).reals, 1, n_values, values);
     return 0;
 }
 
 int QG_ATTRIB_set_vectors(tag_t attrib, int field, int n_vectors, const double* vectors) {
-    FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_vector);
-    ExpectCount(__func__, n_vectors, "the number of vectors");
-    if (n_vectors > 0) ExpectPtr(__func__, vectors, "the vector array");
-    for (int i = 0; i < 3 * n_vectors; ++i) ExpectFinite(__func__, vectors[i], "a vector coordinate");
-    f.reals.assign(vectors, vectors + 3 * n_vectors);
+    StoreValues(__func__, Field(__func__, attrib, field, QG_ATTRIB_field_vector).reals, n_vectors, 3, vectors,
+                "the number of vectors", "the vector array", "a vector coordinate");
     return 0;
 }
 
 int QG_ATTRIB_ask_vectors(tag_t attrib, int field, int* n_vectors, double** vectors) {
-    FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_vector);
-    ExpectPtr(__func__, n_vectors, "the count output");
-    *n_vectors = static_cast<int>(f.reals.size() / 3);
-    if (vectors) *vectors = HostArray(f.reals);
+    HandValues(__func__, Field(__func__, attrib, field, QG_ATTRIB_field_vector).reals, 3, n_vectors, vectors);
     return 0;
 }
 
