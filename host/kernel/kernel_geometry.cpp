@@ -223,14 +223,32 @@ int QG_BCURVE_ask(tag_t bcurve, QG_BCURVE_sf_t* sf) {
     return 0;
 }
 
+namespace {
+
+// B-curve forms handed in: a degree the kernel supports, and 3 (x, y, z) or
+// 4 (with the weight) numbers per vertex.
+void ExpectDegreeAndDim(const char* fn, int degree, int dim) {
+    if (degree < 1 || degree > Geom_BSplineCurve::MaxDegree())
+        QG_RAISE(QG_ERROR_bad_value, "%s: degree %d is out of range.", fn, degree);
+    if (dim != 3 && dim != 4) QG_RAISE(QG_ERROR_bad_value, "%s: vertex dimension %d is not 3 or 4.", fn, dim);
+}
+
+// Piecewise forms are given and asked in Bezier segments only.
+void ExpectBezierPieces(const char* fn, int representation) {
+    if (representation == QG_BCURVE_piecewise_polynomial)
+        QG_RAISE(QG_ERROR_unsupported, "%s: the polynomial representation is not supported; use the Bezier one.", fn);
+    if (representation != QG_BCURVE_piecewise_bezier)
+        QG_RAISE(QG_ERROR_bad_option, "%s: unknown piecewise representation %d.", fn, representation);
+}
+
+}  // namespace
+
 int QG_BCURVE_create(const QG_BCURVE_sf_t* sf, tag_t* bcurve) {
     const char* fn = __func__;
     ExpectPtr(fn, sf, "the standard form");
     ExpectPtr(fn, bcurve, "the B-curve output");
-    if (sf->degree < 1 || sf->degree > Geom_BSplineCurve::MaxDegree())
-        QG_RAISE(QG_ERROR_bad_value, "%s: degree %d is out of range.", fn, sf->degree);
     int dim = sf->vertex_dim;
-    if (dim != 3 && dim != 4) QG_RAISE(QG_ERROR_bad_value, "%s: vertex dimension %d is not 3 or 4.", fn, dim);
+    ExpectDegreeAndDim(fn, sf->degree, dim);
     if ((dim == 4) != bool(sf->is_rational))
         QG_RAISE(QG_ERROR_bad_value, "%s: vertex dimension %d does not match the rational flag.", fn, dim);
     ExpectCount(fn, sf->n_vertices, "the number of vertices", false);
@@ -280,10 +298,7 @@ int QG_BCURVE_create(const QG_BCURVE_sf_t* sf, tag_t* bcurve) {
 int QG_BCURVE_ask_piecewise(tag_t bcurve, int representation, QG_BCURVE_piecewise_sf_t* sf) {
     const char* fn = __func__;
     ExpectPtr(fn, sf, "the piecewise form output");
-    if (representation == QG_BCURVE_piecewise_polynomial)
-        QG_RAISE(QG_ERROR_unsupported, "%s: the polynomial representation is not supported; use the Bezier one.", fn);
-    if (representation != QG_BCURVE_piecewise_bezier)
-        QG_RAISE(QG_ERROR_bad_option, "%s: unknown piecewise representation %d.", fn, representation);
+    ExpectBezierPieces(fn, representation);
     QG_TRY
     Handle(Geom_BSplineCurve) b = ExpectBCurve(fn, bcurve);
     GeomConvert_BSplineCurveToBezierCurve conv(b);
@@ -312,13 +327,9 @@ int QG_BCURVE_create_piecewise(const QG_BCURVE_piecewise_sf_t* sf, tag_t* bcurve
     const char* fn = __func__;
     ExpectPtr(fn, sf, "the piecewise form");
     ExpectPtr(fn, bcurve, "the B-curve output");
-    if (sf->representation == QG_BCURVE_piecewise_polynomial)
-        QG_RAISE(QG_ERROR_unsupported, "%s: the polynomial representation is not supported; use the Bezier one.", fn);
-    if (sf->representation != QG_BCURVE_piecewise_bezier)
-        QG_RAISE(QG_ERROR_bad_option, "%s: unknown piecewise representation %d.", fn, sf->representation);
+    ExpectBezierPieces(fn, sf->representation);
     int deg = sf->degree, dim = sf->vertex_dim;
-    if (deg < 1 || deg > Geom_BSplineCurve::MaxDegree()) QG_RAISE(QG_ERROR_bad_value, "%s: degree %d is out of range.", fn, deg);
-    if (dim != 3 && dim != 4) QG_RAISE(QG_ERROR_bad_value, "%s: vertex dimension %d is not 3 or 4.", fn, dim);
+    ExpectDegreeAndDim(fn, deg, dim);
     ExpectCount(fn, sf->n_vertices, "the number of vertices", false);
     ExpectPtr(fn, sf->coeffs, "the vertex array");
     if (sf->n_vertices % (deg + 1) != 0)
