@@ -15,13 +15,15 @@
 #include <vector>
 
 #include "kernel_internal.h"
+#include "vemo/kernel.h"
 #include "vemo/kernel_extreme.h"
 
 using namespace Vemo::Kernel;
 
-namespace Vemo {
-namespace Kernel {
+namespace {
 
+// The extreme point of a body, face or edge along direction 1, ties broken
+// along directions 2 and 3, and the topology it lies on.
 // The far plane across the first direction (tilted slightly towards the
 // second) finds the extreme (a point of an edge or face where the first
 // direction ties); the entity's vertices join the candidates so that ties
@@ -75,8 +77,12 @@ int FindExtreme(const char* fn, tag_t topol, int cls, const double* direction1, 
     return 0;
 }
 
-}  // namespace Kernel
-}  // namespace Vemo
+}  // namespace
+
+int QG_BODY_find_extreme(tag_t body, const double direction1[3], const double direction2[3], const double direction3[3],
+                         double position[3], tag_t* topol) {
+    return FindExtreme(__func__, body, QG_CLASS_body, direction1, direction2, direction3, position, topol);
+}
 
 int QG_FACE_find_extreme(tag_t face, const double direction1[3], const double direction2[3],
                          const double direction3[3], double position[3], tag_t* topol) {

@@ -199,10 +199,6 @@ SubKey MakeKey(int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face);
 // Tag of a vertex, edge or face of the body given as any shape that IsSame
 // one of them (null when the body has none such).
 tag_t TagOfSubShape(tag_t body, const TopoDS_Shape& sub);
-// The extreme point of a body, face or edge along direction 1, ties broken
-// along directions 2 and 3, and the topology it lies on (kernel_extreme.cpp).
-int FindExtreme(const char* fn, tag_t topol, int cls, const double* direction1, const double* direction2,
-                const double* direction3, double* position, tag_t* result);
 int BodyType(const TopoDS_Shape& shape);
 // Class of a sub-shape's entity (vertex, edge, face...).
 int ClassOfShape(const TopoDS_Shape& s);

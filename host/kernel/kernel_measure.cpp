@@ -1,5 +1,5 @@
-// Measurement: boxes, mass properties, clashes, point classification, ray
-// picking and extremes.
+// Measurement: boxes, mass properties, clashes, point classification and ray
+// picking.
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -446,7 +446,7 @@ int QG_TOPOL_clash(int n_targets, const tag_t* targets, const tag_t* target_tran
     return 0;
 }
 
-// --- Classification, picking, extremes --------------------------------------------------
+// --- Classification, picking --------------------------------------------------------
 
 int QG_BODY_contains_vector(tag_t body, const double vector[3], int* topol_class) {
     const char* fn = __func__;
@@ -510,9 +510,4 @@ int QG_BODY_pick_faces(int n_bodies, const tag_t* bodies, const double origin[3]
     if (distances) *distances = HostArray(w);
     QG_CATCH
     return 0;
-}
-
-int QG_BODY_find_extreme(tag_t body, const double direction1[3], const double direction2[3], const double direction3[3],
-                         double position[3], tag_t* topol) {
-    return FindExtreme(__func__, body, QG_CLASS_body, direction1, direction2, direction3, position, topol);
 }
