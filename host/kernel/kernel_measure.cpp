@@ -423,20 +423,20 @@ int QG_TOPOL_clash(int n_targets, const tag_t* targets, const tag_t* target_tran
         w.wantTopols = options->want_topols;
         w.max = options->max_clashes;
     }
+    // Each body where its transform (if any) puts it.
+    auto place = [fn](int n, const tag_t* bodies, const tag_t* transfs, const char* role,
+                      std::vector<TopoDS_Shape>& shapes, std::vector<const gp_Trsf*>& moves) {
+        for (int i = 0; i < n; ++i) {
+            Entity& e = Expect(fn, bodies[i], QG_CLASS_body, role);
+            tag_t t = transfs ? transfs[i] : NULL_TAG;
+            shapes.push_back(Moved(fn, e.shape, t));
+            moves.push_back(t ? &At(t).trsf : nullptr);
+        }
+    };
     std::vector<TopoDS_Shape> ta, tb;
     std::vector<const gp_Trsf*> ma, mb;
-    for (int i = 0; i < n_targets; ++i) {
-        Entity& e = Expect(fn, targets[i], QG_CLASS_body, "target");
-        tag_t t = target_transfs ? target_transfs[i] : NULL_TAG;
-        ta.push_back(Moved(fn, e.shape, t));
-        ma.push_back(t ? &At(t).trsf : nullptr);
-    }
-    for (int i = 0; i < n_tools; ++i) {
-        Entity& e = Expect(fn, tools[i], QG_CLASS_body, "tool");
-        tag_t t = tool_transfs ? tool_transfs[i] : NULL_TAG;
-        tb.push_back(Moved(fn, e.shape, t));
-        mb.push_back(t ? &At(t).trsf : nullptr);
-    }
+    place(n_targets, targets, target_transfs, "target", ta, ma);
+    place(n_tools, tools, tool_transfs, "tool", tb, mb);
     QG_TRY
     for (int i = 0; i < n_targets && !w.full(); ++i)
         for (int j = 0; j < n_tools && !w.full(); ++j) ClashBodies(fn, targets[i], ta[i], ma[i], tools[j], tb[j], mb[j], w);
