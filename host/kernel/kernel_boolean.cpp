@@ -64,15 +64,7 @@ BooleanRun RunBoolean(const char* fn, const TopoDS_Shape& target, const std::vec
         op.reset(new BRepAlgoAPI_Cut);
     else
         op.reset(new BRepAlgoAPI_Common);
-    TopTools_ListOfShape args, toolList;
-    args.Append(target);
-    for (const TopoDS_Shape& t : tools) toolList.Append(t);
-    op->SetArguments(args);
-    op->SetTools(toolList);
-    op->SetNonDestructive(Standard_True);
-    if (tolerance > LinearPrecision()) op->SetFuzzyValue(tolerance);
-    op->Build();
-    if (!op->IsDone() || op->HasErrors())
+    if (!RunAgainst(*op, target, tools, tolerance))
         QG_RAISE(QG_ERROR_boolean_failed, "%s: the %s operation failed in the geometric computation.", fn,
                  FunctionName(function));
     BooleanRun run;

@@ -103,14 +103,7 @@ void SplitEdge(const char* fn, tag_t edge, double t, tag_t* newVertex, tag_t* ne
         h->AddModified(ed, second);
     } else {
         BRepAlgoAPI_Splitter splitter;
-        TopTools_ListOfShape args, tools;
-        args.Append(At(body).shape);
-        tools.Append(mid);
-        splitter.SetArguments(args);
-        splitter.SetTools(tools);
-        splitter.SetNonDestructive(Standard_True);
-        splitter.Build();
-        if (!splitter.IsDone() || splitter.HasErrors())
+        if (!RunAgainst(splitter, At(body).shape, {mid}))
             QG_RAISE(QG_ERROR_imprint_failed, "%s: edge %u cannot be split.", fn, edge);
         std::vector<TopoDS_Shape> parts = Members(splitter.Shape());
         after = parts.size() == 1 ? parts.front() : splitter.Shape();

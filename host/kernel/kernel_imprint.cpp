@@ -49,16 +49,10 @@ std::vector<tag_t> ImprintEdges(const char* fn, tag_t body, const std::vector<Im
     if (perTool) perTool->assign(tools.size(), {});
     if (tools.empty()) return made;
     Entity& b = At(body);
+    std::vector<TopoDS_Shape> toolEdges;
+    for (const ImprintTool& t : tools) toolEdges.push_back(t.edge);
     BRepAlgoAPI_Splitter splitter;
-    TopTools_ListOfShape args, toolList;
-    args.Append(b.shape);
-    for (const ImprintTool& t : tools) toolList.Append(t.edge);
-    splitter.SetArguments(args);
-    splitter.SetTools(toolList);
-    splitter.SetNonDestructive(Standard_True);
-    if (tolerance > LinearPrecision()) splitter.SetFuzzyValue(tolerance);
-    splitter.Build();
-    if (!splitter.IsDone() || splitter.HasErrors())
+    if (!RunAgainst(splitter, b.shape, toolEdges, tolerance))
         QG_RAISE(QG_ERROR_imprint_failed, "%s: the edges cannot be imprinted on body %u.", fn, body);
     TopoDS_Shape result = Unwrapped(splitter.Shape());
     if (BodyType(result) != BodyType(b.shape))

@@ -151,13 +151,7 @@ Replaced ReplaceFace(const char* fn, const TopoDS_Shape& body, const TopoDS_Face
     if (!fuse.IsDone() || fuse.HasErrors())
         QG_RAISE(QG_ERROR_local_op_failed, "%s: the body cannot be extended past the face.", fn);
     BRepAlgoAPI_Splitter splitter;
-    TopTools_ListOfShape args, tools;
-    args.Append(fuse.Shape());
-    tools.Append(tool);
-    splitter.SetArguments(args);
-    splitter.SetTools(tools);
-    splitter.Build();
-    if (!splitter.IsDone() || splitter.HasErrors())
+    if (!RunAgainst(splitter, fuse.Shape(), {tool}))
         QG_RAISE(QG_ERROR_local_op_failed, "%s: the body cannot be cut by the new surface.", fn);
     Handle(BRepTools_History) hSplit = splitter.History();
     TopTools_MapOfShape onTool;
@@ -509,13 +503,7 @@ int QG_BODY_extend(tag_t body, int n_edges, const tag_t* edges, const QG_BODY_ex
         // old faces.
         TopoDS_Face wall = FaceOverBox(fn, bound, result);
         BRepAlgoAPI_Splitter splitter;
-        TopTools_ListOfShape args, tools;
-        args.Append(result);
-        tools.Append(wall);
-        splitter.SetArguments(args);
-        splitter.SetTools(tools);
-        splitter.Build();
-        if (!splitter.IsDone() || splitter.HasErrors())
+        if (!RunAgainst(splitter, result, {wall}))
             QG_RAISE(QG_ERROR_extend_failed, "%s: the extended sheet cannot be cut at the surface.", fn);
         Handle(BRepTools_History) hsplit = splitter.History();
         std::vector<TopoDS_Shape> keep;

@@ -4,6 +4,7 @@
 #pragma once
 #include <BRepTools_History.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Face.hxx>
 
@@ -93,6 +94,23 @@ struct OffsetRun {
 // with a distance per face and none elsewhere, on a copy).
 OffsetRun OffsetFaces(const char* fn, const TopoDS_Shape& shape,
                       const std::vector<std::pair<TopoDS_Shape, double>>& faces, double tolerance);
+
+// Runs an Open CASCADE builder of the boolean family (splitter, common,
+// fuse, cut) on one argument against the tools, leaving the inputs
+// untouched; a tolerance above the session precision becomes the fuzzy
+// value. False when the builder failed.
+template <class Op>
+bool RunAgainst(Op& op, const TopoDS_Shape& argument, const std::vector<TopoDS_Shape>& tools, double tolerance = 0) {
+    TopTools_ListOfShape args, toolList;
+    args.Append(argument);
+    for (const TopoDS_Shape& t : tools) toolList.Append(t);
+    op.SetArguments(args);
+    op.SetTools(toolList);
+    op.SetNonDestructive(Standard_True);
+    if (tolerance > LinearPrecision()) op.SetFuzzyValue(tolerance);
+    op.Build();
+    return op.IsDone() && !op.HasErrors();
+}
 
 // The connected pieces of a result: each solid, each connected group of
 // faces outside solids, each connected group of free edges, each free

@@ -132,15 +132,7 @@ struct CutRun {
 
 CutRun CutAndKeepFront(const char* fn, const TopoDS_Shape& body, const TopoDS_Shape& tool, double tolerance) {
     BRepAlgoAPI_Splitter splitter;
-    TopTools_ListOfShape args, tools;
-    args.Append(body);
-    tools.Append(tool);
-    splitter.SetArguments(args);
-    splitter.SetTools(tools);
-    splitter.SetNonDestructive(Standard_True);
-    if (tolerance > LinearPrecision()) splitter.SetFuzzyValue(tolerance);
-    splitter.Build();
-    if (!splitter.IsDone() || splitter.HasErrors())
+    if (!RunAgainst(splitter, body, {tool}, tolerance))
         QG_RAISE(QG_ERROR_section_failed, "%s: the body cannot be cut by the tool.", fn);
     CutRun run;
     run.history = splitter.History();
@@ -222,15 +214,7 @@ void CrossSections(const char* fn, tag_t target, const TopoDS_Shape& tool, tag_t
                    std::vector<tag_t>& out, Tracker& tracker) {
     Entity& t = At(target);
     BRepAlgoAPI_Common common;
-    TopTools_ListOfShape args, with;
-    args.Append(tool);
-    with.Append(t.shape);
-    common.SetArguments(args);
-    common.SetTools(with);
-    common.SetNonDestructive(Standard_True);
-    if (tolerance > LinearPrecision()) common.SetFuzzyValue(tolerance);
-    common.Build();
-    if (!common.IsDone() || common.HasErrors())
+    if (!RunAgainst(common, tool, {t.shape}, tolerance))
         QG_RAISE(QG_ERROR_section_failed, "%s: the cross section of body %u cannot be made.", fn, target);
     Handle(BRepTools_History) h = common.History();
     // The solid's tagged faces that make section edges.
