@@ -516,8 +516,7 @@ int QG_CURVE_output_vectors(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_
     ExpectPtr(fn, options, "the option record");
     ExpectPtr(fn, n_vectors, "the count output");
     ExpectInterval(fn, c, interval);
-    if (options->o_t_version < 0 || options->o_t_version > 1)
-        QG_RAISE(QG_ERROR_bad_option, "%s: option version %d is unknown.", fn, options->o_t_version);
+    ExpectVersion(fn, options->o_t_version, 0, 1);
     double tol = options->chord_tol, ang = options->chord_ang, len = options->chord_length;
     ExpectFinite(fn, tol, "the chord tolerance");
     ExpectFinite(fn, ang, "the chord angle");
@@ -578,7 +577,7 @@ int QG_CURVE_make_bcurve(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_mak
     double tol = LinearPrecision();
     bool nonRational = false, cubic = false;
     if (options) {
-        if (options->o_t_version != 1) QG_RAISE(QG_ERROR_bad_option, "%s: option version %d is unknown.", fn, options->o_t_version);
+        ExpectVersion(fn, options->o_t_version, 1, 1);
         ExpectFinite(fn, options->tolerance, "the tolerance");
         if (options->tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance is negative.", fn);
         if (options->tolerance > 0) tol = options->tolerance;
@@ -733,7 +732,7 @@ int QG_SURF_make_bsurf(tag_t surf, QG_UVBOX_t uvbox, const QG_SURF_make_bsurf_o_
     double tol = LinearPrecision();
     bool nonRational = false, cubic = false;
     if (options) {
-        if (options->o_t_version != 1) QG_RAISE(QG_ERROR_bad_option, "%s: option version %d is unknown.", fn, options->o_t_version);
+        ExpectVersion(fn, options->o_t_version, 1, 1);
         ExpectFinite(fn, options->tolerance, "the tolerance");
         if (options->tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance is negative.", fn);
         if (options->tolerance > 0) tol = options->tolerance;

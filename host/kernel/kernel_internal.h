@@ -170,6 +170,11 @@ void ExpectCount(const char* fn, int n, const char* what, bool allowZero = true)
 // different bodies").
 void ExpectSameBody(const char* fn, tag_t& body, const Entity& e, const char* plural);
 void ExpectFinite(const char* fn, double v, const char* what);
+// A tolerance from an option record: 0 means the session precision;
+// negative or non-finite raises.
+double ToleranceOf(const char* fn, double tolerance);
+// Checks an option record's version against the accepted range.
+void ExpectVersion(const char* fn, int version, int lo, int hi);
 gp_Pnt ToPnt(const char* fn, const double* v, const char* what);
 gp_Dir ToDir(const char* fn, const double* v, const char* what);
 // A frame from a basis set; the reference direction need only be

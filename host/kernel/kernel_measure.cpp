@@ -98,8 +98,7 @@ int QG_TOPOL_find_nabox(int n_topols, const tag_t* topols, const tag_t* transfs,
     bool haveBasis = false;
     gp_Ax3 frame;
     if (options) {
-        if (options->o_t_version != 1)
-            QG_RAISE(QG_ERROR_bad_option, "%s: option version %d is unknown.", fn, options->o_t_version);
+        ExpectVersion(fn, options->o_t_version, 1, 1);
         haveBasis = options->have_basis;
         if (haveBasis) {
             gp_Pnt o = ToPnt(fn, options->basis_set.location, "the frame location");
@@ -148,8 +147,7 @@ int QG_TOPOL_eval_mass_props(int n_topols, const tag_t* topols, double accuracy,
     ExpectFinite(fn, accuracy, "the accuracy");
     if (accuracy < 0 || accuracy > 1) QG_RAISE(QG_ERROR_bad_value, "%s: the accuracy %g lies outside [0, 1].", fn, accuracy);
     if (options) {
-        if (options->o_t_version < 1 || options->o_t_version > 2)
-            QG_RAISE(QG_ERROR_bad_option, "%s: option version %d is unknown.", fn, options->o_t_version);
+        ExpectVersion(fn, options->o_t_version, 1, 2);
         auto check = [&](int v, int lo, int hi, const char* what) {
             if (v != 0 && (v < lo || v > hi)) QG_RAISE(QG_ERROR_bad_option, "%s: %s option %d is unknown.", fn, what, v);
         };
@@ -413,12 +411,9 @@ int QG_TOPOL_clash(int n_targets, const tag_t* targets, const tag_t* target_tran
     w.wantTopols = false;
     w.max = 0;
     if (options) {
-        if (options->o_t_version < 1 || options->o_t_version > 2)
-            QG_RAISE(QG_ERROR_bad_option, "%s: option version %d is unknown.", fn, options->o_t_version);
-        ExpectFinite(fn, options->tolerance, "the tolerance");
-        if (options->tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance is negative.", fn);
+        ExpectVersion(fn, options->o_t_version, 1, 2);
+        w.tol = ToleranceOf(fn, options->tolerance);
         if (options->max_clashes < 0) QG_RAISE(QG_ERROR_bad_option, "%s: the clash limit is negative.", fn);
-        if (options->tolerance > 0) w.tol = std::max(options->tolerance, LinearPrecision());
         w.findAll = options->find_all;
         w.wantTopols = options->want_topols;
         w.max = options->max_clashes;

@@ -115,17 +115,6 @@ void ClearOutputs(QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
     }
 }
 
-double ToleranceOf(const char* fn, double tolerance) {
-    ExpectFinite(fn, tolerance, "the tolerance");
-    if (tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance %g is negative.", fn, tolerance);
-    return std::max(tolerance, LinearPrecision());
-}
-
-void ExpectVersion(const char* fn, int version, int lo, int hi) {
-    if (version < lo || version > hi)
-        QG_RAISE(QG_ERROR_bad_option, "%s: option version %d is not one of %d to %d.", fn, version, lo, hi);
-}
-
 std::vector<tag_t> ExpectBodies(const char* fn, int n, const tag_t* bodies, const char* what, tag_t other) {
     ExpectCount(fn, n, what);
     if (n > 0) ExpectPtr(fn, bodies, what);

@@ -48,11 +48,6 @@ void SetResult(QG_RESULT_r_t* results, int status, const std::vector<tag_t>& top
 // Empties the optional outputs on entry.
 void ClearOutputs(QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);
 
-// A tolerance from an option record: 0 means the session precision;
-// negative or non-finite raises.
-double ToleranceOf(const char* fn, double tolerance);
-// Checks an option record's version against the accepted range.
-void ExpectVersion(const char* fn, int version, int lo, int hi);
 
 // The tags as a list of bodies, each live and distinct (tools of a boolean,
 // bodies to sew): raises for a dead tag, another class or a repeat.

@@ -47,17 +47,14 @@ void ReadBoundAndTolerance(const char* fn, int bound, double distance, double to
     } else if (bound != 0 && bound != QG_range_bound_none) {
         QG_RAISE(QG_ERROR_bad_option, "%s: range bound %d is unknown.", fn, bound);
     }
-    ExpectFinite(fn, tolerance, "the tolerance");
-    if (tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance is negative.", fn);
-    if (tolerance > 0) r.tolerance = std::max(tolerance, LinearPrecision());
+    r.tolerance = ToleranceOf(fn, tolerance);
 }
 
 RangeOptions ReadRangeOptions(const char* fn, const QG_TOPOL_range_o_t* o) {
     RangeOptions r;
     r.tolerance = LinearPrecision();
     if (!o) return r;
-    if (o->o_t_version < 1 || o->o_t_version > 3)
-        QG_RAISE(QG_ERROR_bad_option, "%s: range option version %d is unknown.", fn, o->o_t_version);
+    ExpectVersion(fn, o->o_t_version, 1, 3);
     ReadBoundAndTolerance(fn, o->bound, o->bound_distance, o->tolerance, r);
     if (o->search == QG_range_search_first)
         r.first = true;
@@ -336,7 +333,7 @@ RangeOptions ReadGeomOptions(const char* fn, const QG_GEOM_range_o_t* o) {
     RangeOptions r;
     r.tolerance = LinearPrecision();
     if (!o) return r;
-    if (o->o_t_version != 1) QG_RAISE(QG_ERROR_bad_option, "%s: range option version %d is unknown.", fn, o->o_t_version);
+    ExpectVersion(fn, o->o_t_version, 1, 1);
     ReadBoundAndTolerance(fn, o->bound, o->bound_distance, o->tolerance, r);
     return r;
 }

@@ -153,6 +153,17 @@ void ExpectFinite(const char* fn, double v, const char* what) {
     if (!std::isfinite(v)) QG_RAISE(QG_ERROR_bad_value, "%s: %s is not a finite number.", fn, what);
 }
 
+double ToleranceOf(const char* fn, double tolerance) {
+    ExpectFinite(fn, tolerance, "the tolerance");
+    if (tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance %g is negative.", fn, tolerance);
+    return std::max(tolerance, LinearPrecision());
+}
+
+void ExpectVersion(const char* fn, int version, int lo, int hi) {
+    if (version < lo || version > hi)
+        QG_RAISE(QG_ERROR_bad_option, "%s: option version %d is not one of %d to %d.", fn, version, lo, hi);
+}
+
 gp_Pnt ToPnt(const char* fn, const double* v, const char* what) {
     ExpectPtr(fn, v, what);
     for (int i = 0; i < 3; ++i) ExpectFinite(fn, v[i], what);
