@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "vemo/cformat.h"
 #include "vemo/error.h"
@@ -341,8 +342,7 @@ Quantity call(const Node& n, const NameResolver& resolve) {
     }
     if (f == "atan2") {
         argCount(n, 2);
-        Quantity d = sameDimension(a[0], a[1], "atan2 takes two values of one kind");
-        (void)d;
+        sameDimension(a[0], a[1], "atan2 takes two values of one kind");
         return angle(std::atan2(a[0].value, a[1].value) * 180.0 / kPi);
     }
     if (f == "sqrt") {
@@ -478,38 +478,43 @@ std::string MakeForeignName(const std::string& part, const std::string& local) {
     return "\"" + part + "\"::" + local;
 }
 
+namespace {
+// The formula with each name token that rewrite maps to a text replaced by
+// it (a name mapped to nullopt stays as written); a comment is copied
+// unchanged, as tokens stop at it.
+template <typename F>
+std::string rewriteNames(const std::string& formula, F rewrite) {
+    std::string out;
+    std::size_t last = 0;
+    for (const Token& t : tokenize(formula)) {
+        if (t.kind != T_NAME) continue;
+        std::optional<std::string> to = rewrite(t.text);
+        if (!to) continue;
+        out += formula.substr(last, t.begin - last);
+        out += *to;
+        last = t.end;
+    }
+    return out + formula.substr(last);
+}
+}  // namespace
+
 std::string ReplaceName(const std::string& formula, const std::string& from, const std::string& to) {
     // Compare names in their normal form so that quoting does not matter.
     std::string key = from;
     std::string p, l;
     if (SplitForeignName(from, &p, &l)) key = MakeForeignName(p, l);
-    // Tokens stop at a comment, which is then copied unchanged.
-    std::vector<Token> toks = tokenize(formula);
-    std::string out;
-    std::size_t last = 0;
-    for (const Token& t : toks) {
-        if (t.kind != T_NAME || t.text != key) continue;
-        out += formula.substr(last, t.begin - last);
-        out += to;
-        last = t.end;
-    }
-    return out + formula.substr(last);
+    return rewriteNames(formula, [&](const std::string& name) -> std::optional<std::string> {
+        if (name != key) return std::nullopt;
+        return to;
+    });
 }
 
 std::string StripNameQuotes(const std::string& formula) {
-    std::vector<Token> toks = tokenize(formula);
-    std::string out;
-    std::size_t last = 0;
-    for (const Token& t : toks) {
-        if (t.kind != T_NAME || !IsForeignName(t.text)) continue;
+    return rewriteNames(formula, [](const std::string& name) -> std::optional<std::string> {
         std::string part, local;
-        SplitForeignName(t.text, &part, &local);
-        if (!isIdentifier(part)) continue;
-        out += formula.substr(last, t.begin - last);
-        out += part + "::" + local;
-        last = t.end;
-    }
-    return out + formula.substr(last);
+        if (!SplitForeignName(name, &part, &local) || !isIdentifier(part)) return std::nullopt;
+        return part + "::" + local;
+    });
 }
 
 namespace {
