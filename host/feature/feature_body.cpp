@@ -278,10 +278,9 @@ tag_t BREF_ask_bref_of_eidbody(tag_t body) {
     // A body whose building record is gone may still have its reference.
     PART_part* part = PART_ask_part_of_object(body);
     std::uint32_t partition = part ? PART_ask_partition(part) : OM_ask_object_partition(bodyOf(body));
-    for (OM::Object* o : OM::OM_ask_partition_objects(partition))
-        if (o->GetClassId() == BREF_referenceClassId && BodyAccess::body(static_cast<BREF_reference*>(o)) == body)
-            return OM_ask_object_tag(o);
-    return NULL_TAG;
+    BREF_reference* ref = OM::FindPartitionObject<BREF_reference>(
+        partition, BREF_referenceClassId, [&](BREF_reference* r) { return BodyAccess::body(r) == body; });
+    return ref ? OM_ask_object_tag(ref) : NULL_TAG;
 }
 
 tag_t BREF_ask_zaneid_of_bref(tag_t bodyRef) {
