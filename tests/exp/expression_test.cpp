@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../part/error_code.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/om.h"
@@ -13,15 +14,6 @@ using namespace Vemo;
 using namespace Vemo::Exp;
 
 namespace {
-
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (Error::Exception& e) {
-        return e.askCode();
-    }
-    return 0;
-}
 
 class Expressions : public ::testing::Test {
 protected:
@@ -94,7 +86,7 @@ TEST_F(Expressions, BadFormulasAreRefusedAndLeaveThePartAsItWas) {
          }, EXP_ERR_UNKNOWN_NAME},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(codeOf(c.f), c.code) << c.what;
+        EXPECT_EQ(CodeOf(c.f), c.code) << c.what;
         EXPECT_STREQ(EXP_ask_rhs(a), "10") << c.what;
         EXPECT_STREQ(EXP_ask_rhs(b), "a + 1") << c.what;
     }
@@ -124,7 +116,7 @@ TEST_F(Expressions, RenameRewritesUsersAndDeleteRefusesUsedExpressions) {
     EXP_expression* b = EXP_create_exp(m(), "b", "a * 2 // twice a", "mm");
     EXP_rename_exp(a, "base");
     EXPECT_STREQ(EXP_ask_rhs(b), "base * 2 // twice a");
-    EXPECT_EQ(codeOf([&] { EXP_delete_exp(a); }), EXP_ERR_REFUSED);
+    EXPECT_EQ(CodeOf([&] { EXP_delete_exp(a); }), EXP_ERR_REFUSED);
     EXPECT_EQ(EXP_find_comment_position(EXP_ask_rhs(b)), 9);
     EXPECT_EQ(EXP_find_comment_position("\"a//b\"::c"), -1);
     EXP_delete_exp(b);
@@ -163,7 +155,7 @@ TEST_F(Expressions, PartFilesKeepExpressions) {
     tag_t t = OM_ask_object_tag(again);
     EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(EXP_generic_ask_exp_of_var(t, "b")), 20);
     EXPECT_FALSE(EXP_ask_exp_visibility(EXP_generic_ask_exp_of_var(t, "a")));
-    EXPECT_EQ(codeOf([&] { EXP_create_exp(t, "b", "1", "mm"); }), EXP_ERR_NAME_EXISTS);
+    EXPECT_EQ(CodeOf([&] { EXP_create_exp(t, "b", "1", "mm"); }), EXP_ERR_NAME_EXISTS);
 }
 
 }  // namespace

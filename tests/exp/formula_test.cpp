@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "../part/error_code.h"
 #include "vemo/error.h"
 #include "vemo/exp_formula.h"
 
@@ -34,15 +35,6 @@ NameResolver names() {
             ERROR_raisef(__FILE__, __LINE__, EXP_ERR_UNKNOWN_NAME, "Unknown expression name %s.", n.c_str());
         return it->second;
     };
-}
-
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (Vemo::Error::Exception& e) {
-        return e.askCode();
-    }
-    return 0;
 }
 
 TEST(Formula, EvaluatesWithDimensions) {
@@ -102,7 +94,7 @@ TEST(Formula, ErrorsCarryTheirCodes) {
         {"ln(0)", EXP_ERR_DOMAIN},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(codeOf([&] { Formula(c.text).Evaluate(names()); }), c.code) << c.text;
+        EXPECT_EQ(CodeOf([&] { Formula(c.text).Evaluate(names()); }), c.code) << c.text;
     }
 }
 
@@ -145,7 +137,7 @@ TEST(Units, ConvertWithinATypeOnly) {
     EXPECT_NEAR(Convert(1, FindUnit("in"), FindUnit("mm")), 25.4, 1e-12);
     EXPECT_NEAR(Convert(180, FindUnit("deg"), FindUnit("rad")), M_PI, 1e-12);
     EXPECT_NEAR(Convert(7.85e-6, FindUnit("kg/mm^3"), FindUnit("kg/m^3")), 7850, 1e-9);
-    EXPECT_EQ(codeOf([] { Convert(1, FindUnit("mm"), FindUnit("deg")); }), EXP_ERR_UNIT_MISMATCH);
+    EXPECT_EQ(CodeOf([] { Convert(1, FindUnit("mm"), FindUnit("deg")); }), EXP_ERR_UNIT_MISMATCH);
     EXPECT_EQ(FindUnit("furlong"), nullptr);
     EXPECT_STREQ(SystemUnit(SYSTEM_ENGLISH, UNIT_LENGTH)->name, "in");
     EXPECT_STREQ(SystemUnit(SYSTEM_METRIC, UNIT_DENSITY)->name, "kg/mm^3");

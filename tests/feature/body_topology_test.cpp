@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "../part/error_code.h"
 #include "block_feature.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
@@ -23,15 +24,6 @@ using namespace Vemo;
 using Fx::MakeBlock;
 
 namespace {
-
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (Error::Exception& e) {
-        return e.askCode();
-    }
-    return 0;
-}
 
 class BodyTopology : public ::testing::Test {
 protected:
@@ -71,7 +63,7 @@ TEST_F(BodyTopology, FacesAndEdgesAreHostObjectsOfTheirKernelEntities) {
     EXPECT_EQ(subtype, OBJ_SUBTYPE_FACE);
     OBJ_ask_type_and_subtype(body, &type, &subtype);
     EXPECT_EQ(subtype, OBJ_SUBTYPE_BODY);
-    EXPECT_EQ(codeOf([&] { BODY_ask_faces(faces[0]); }), OM_ERR_WRONG_CLASS);
+    EXPECT_EQ(CodeOf([&] { BODY_ask_faces(faces[0]); }), OM_ERR_WRONG_CLASS);
     EXPECT_EQ(TOPOL_ask_body(body), NULL_TAG);
 }
 
@@ -133,8 +125,8 @@ TEST_F(BodyTopology, SubFeaturesKeepTheirOrderAndRefuseStrangers) {
     FREC_add_sub_feature(owner, s2);
     FREC_add_sub_feature(owner, s1);
     EXPECT_EQ(FREC_ask_sub_features(owner), (std::vector<FEATURE_RECORD*>{s2, s1}));
-    EXPECT_EQ(codeOf([&] { FREC_add_sub_feature(owner, s1); }), FEATURE_ERR_BAD_RECORD);
-    EXPECT_EQ(codeOf([&] { FREC_add_sub_feature(owner, owner); }), FEATURE_ERR_BAD_RECORD);
+    EXPECT_EQ(CodeOf([&] { FREC_add_sub_feature(owner, s1); }), FEATURE_ERR_BAD_RECORD);
+    EXPECT_EQ(CodeOf([&] { FREC_add_sub_feature(owner, owner); }), FEATURE_ERR_BAD_RECORD);
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "remove");
     EXPECT_TRUE(FREC_remove_sub_feature(owner, s2));
     EXPECT_FALSE(FREC_remove_sub_feature(owner, s2));
@@ -165,7 +157,7 @@ TEST_F(BodyTopology, TheActiveGroupIsAGroupOfThePart) {
     EXPECT_EQ(FSET_ask_active_group(cm), nullptr);
     FSET_set_active_group(cm, group);
     EXPECT_EQ(FSET_ask_active_group(cm), group);
-    EXPECT_EQ(codeOf([&] { FSET_set_active_group(cm, a); }), FEATURE_ERR_NOT_A_GROUP);
+    EXPECT_EQ(CodeOf([&] { FSET_set_active_group(cm, a); }), FEATURE_ERR_NOT_A_GROUP);
     FSET_set_active_group(cm, nullptr);
     EXPECT_EQ(FSET_ask_active_group(cm), nullptr);
 }

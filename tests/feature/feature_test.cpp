@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "../part/error_code.h"
 #include "block_feature.h"
 #include "vemo/diagnostic.h"
 #include "vemo/display.h"
@@ -122,13 +123,7 @@ TEST_F(Features, AUserAbortLeavesTheUpdate) {
     OM_set_int(BlockOf(a), Fx::Block::m_failWithAttId, ERROR_USER_ABORTED);
     OM_set_logical(BlockOf(a), Fx::Block::m_throwAttId, true);
     FREC_mark_out_of_date(a);
-    int code = 0;
-    try {
-        UPDATE_do_update();
-    } catch (Error::Exception& e) {
-        code = e.askCode();
-    }
-    EXPECT_EQ(code, ERROR_USER_ABORTED);
+    EXPECT_EQ(CodeOf([&] { UPDATE_do_update(); }), ERROR_USER_ABORTED);
     EXPECT_EQ(UNDO_ZAN_ask_mark_count(), 0);
 }
 
@@ -149,13 +144,7 @@ TEST_F(Features, SuppressedAndLockedUpdatesBuildNothing) {
     EXPECT_EQ(Fx::g_built, tags({a}));
     FMA_set_can_be_suppressed(Fx::DerivedBlockClassId, false);
     FEATURE_RECORD* d = MakeBlock(cm, "5", nullptr, Fx::DerivedBlockClassId);
-    int code = 0;
-    try {
-        FREC_suppress(d, true);
-    } catch (Error::Exception& e) {
-        code = e.askCode();
-    }
-    EXPECT_EQ(code, FEATURE_ERR_CANNOT_SUPPRESS);
+    EXPECT_EQ(CodeOf([&] { FREC_suppress(d, true); }), FEATURE_ERR_CANNOT_SUPPRESS);
     FMA_set_can_be_suppressed(Fx::DerivedBlockClassId, true);
 }
 
@@ -273,13 +262,8 @@ TEST_F(Features, LabelsAnswerTheirEntitiesAndForgetDeletedOnes) {
     tag_t both[] = {x, y};
     FREF_label* label = FREF_label_create(a, 3, 2, both);
     EXPECT_EQ(label->GetReferredEntities(), (std::vector<tag_t>{x, y}));
-    int code = 0;
-    try {
-        a->GetParms()->SetOneLabel(label);  // blocks keep no label table
-    } catch (Error::Exception& e) {
-        code = e.askCode();
-    }
-    EXPECT_EQ(code, FEATURE_ERR_NO_LABEL_TABLE);
+    // Blocks keep no label table.
+    EXPECT_EQ(CodeOf([&] { a->GetParms()->SetOneLabel(label); }), FEATURE_ERR_NO_LABEL_TABLE);
     EXPECT_TRUE(FREF_label_find_refd_of_index(3, a).empty());
     FREF_create_face_ref(a, 3, x);
     FREF_create_edge_ref(a, -2, y);

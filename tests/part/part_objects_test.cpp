@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "error_code.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
 #include "vemo/object.h"
@@ -14,15 +15,6 @@
 using namespace Vemo;
 
 namespace {
-
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (Error::Exception& e) {
-        return e.askCode();
-    }
-    return 0;
-}
 
 class PartObjects : public ::testing::Test {
 protected:
@@ -62,7 +54,7 @@ TEST_F(PartObjects, NamesAreStoredPerObjectAndUndone) {
     UNDO_ZAN_delete_mark(mark, nullptr);
     EXPECT_EQ(OBJ_ask_name(a).str(), "Heel");
     EXPECT_EQ(OBJ_ask_name(b).str(), "Toe");
-    EXPECT_EQ(codeOf([] { OBJ_set_name(NULL_TAG, "x"); }), PART_ERR_NOT_IN_PART);
+    EXPECT_EQ(CodeOf([] { OBJ_set_name(NULL_TAG, "x"); }), PART_ERR_NOT_IN_PART);
 }
 
 TEST_F(PartObjects, OccurrencesFollowComponentsOfLoadedParts) {
@@ -133,8 +125,8 @@ TEST_F(PartObjects, BlankingAndTranslucencyAreStoredAndUndoneOccurrencesKeepThei
     EXPECT_TRUE(DISP_is_blanked(occ));
     DISP_unblank(occ);
     EXPECT_FALSE(DISP_is_blanked(occ));
-    EXPECT_EQ(codeOf([&] { DISP_set_translucency(object, 101); }), ERROR_INVALID_ARGUMENT);
-    EXPECT_EQ(codeOf([] { DISP_blank(NULL_TAG); }), PART_ERR_NOT_IN_PART);
+    EXPECT_EQ(CodeOf([&] { DISP_set_translucency(object, 101); }), ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(CodeOf([] { DISP_blank(NULL_TAG); }), PART_ERR_NOT_IN_PART);
 
     int before = DISP_ask_regeneration_count(object);
     DISP_regenerate(object);
@@ -148,7 +140,7 @@ TEST_F(PartObjects, TheWorkViewKeepsItsRenderingStyle) {
     VIEW_regenerate_work_view();
     EXPECT_EQ(VIEW_ask_work_view_rendering_style(), VIEW_RENDERING_WIREFRAME);
     EXPECT_EQ(VIEW_ask_work_view_regeneration_count(), regenerations + 1);
-    EXPECT_EQ(codeOf([] { VIEW_set_work_view_rendering_style(VIEW_RENDERING_STYLE_COUNT); }), ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(CodeOf([] { VIEW_set_work_view_rendering_style(VIEW_RENDERING_STYLE_COUNT); }), ERROR_INVALID_ARGUMENT);
     VIEW_set_work_view_rendering_style(style);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "error_code.h"
 #include "vemo/attr.h"
 #include "vemo/error.h"
 #include "vemo/om.h"
@@ -16,15 +17,6 @@
 using namespace Vemo;
 
 namespace {
-
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (Error::Exception& e) {
-        return e.askCode();
-    }
-    return 0;
-}
 
 Attr::Value lockedText(const char* text) {
     Attr::Value v{UString(text)};
@@ -67,7 +59,7 @@ TEST_F(Parts, WorkPartFollowsCreationAndCallbacksSeeEveryChange) {
     EXPECT_EQ(seen.deleted, std::vector<tag_t>{bt});
     EXPECT_EQ(CONTEXT_ask_work_part(), nullptr);
     EXPECT_EQ(OM::OM_ask_current_partition(), 0u);
-    EXPECT_EQ(codeOf([&] { PART_create_part(path("a.prt").c_str(), PART_UNITS_METRIC); }), PART_ERR_ALREADY_LOADED);
+    EXPECT_EQ(CodeOf([&] { PART_create_part(path("a.prt").c_str(), PART_UNITS_METRIC); }), PART_ERR_ALREADY_LOADED);
     CONTEXT_remove_chg_work_part_cb(w);
     PART_remove_start_delete_part_cb(d);
 }
@@ -99,14 +91,14 @@ TEST_F(Parts, FilesSaveAndOpenWithTheirAttributesLayersAndReferenceSets) {
     EXPECT_EQ(REFSET_ask_members(found), std::vector<tag_t>{qt});
     EXPECT_EQ(REFSET_ask_sets_of_object(qt), std::vector<tag_t>{found});
     EXPECT_EQ(PART_open(path("ship.prt").c_str()), q);  // loaded once
-    EXPECT_EQ(codeOf([] { PART_open("/nonexistent/x.prt"); }), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(CodeOf([] { PART_open("/nonexistent/x.prt"); }), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(Parts, LockedAttributesAreReplacedButNotDeleted) {
     PART_part* p = PART_create_part(path("c.prt").c_str(), PART_UNITS_METRIC);
     tag_t pt = OM_ask_object_tag(p);
     Attr::SetUserAttribute(pt, "Orvo Ship", "SHIP_CONTAINER", lockedText("one"));
-    EXPECT_EQ(codeOf([&] { Attr::DeleteUserAttribute(pt, "SHIP_CONTAINER", Attr::TYPE_STRING); }),
+    EXPECT_EQ(CodeOf([&] { Attr::DeleteUserAttribute(pt, "SHIP_CONTAINER", Attr::TYPE_STRING); }),
               PART_ERR_LOCKED_ATTRIBUTE);
     Attr::SetUserAttribute(pt, "Orvo Ship", "SHIP_CONTAINER", Attr::Value(UString("two")));
     Attr::UserAttribute a;
@@ -121,7 +113,7 @@ TEST_F(Parts, LockedAttributesAreReplacedButNotDeleted) {
     UNDO_ZAN_delete_mark(mark, nullptr);
     EXPECT_TRUE(Attr::HasUserAttribute(pt, "SHIP_CONTAINER", Attr::TYPE_STRING));
     OM::Set* session = OM::OM_create_set();
-    EXPECT_EQ(codeOf([&] { Attr::SetUserAttribute(OM_ask_object_tag(session), "", "X", Attr::Value(1)); }),
+    EXPECT_EQ(CodeOf([&] { Attr::SetUserAttribute(OM_ask_object_tag(session), "", "X", Attr::Value(1)); }),
               PART_ERR_NOT_IN_PART);
     OM_delete_object(session);
 }
@@ -134,12 +126,12 @@ TEST_F(Parts, LayersAndReadOnlyAreChecked) {
         PART_set_layer(pt, layer);
         EXPECT_EQ(PART_ask_layer(pt), layer);
     }
-    for (int layer : {0, -1, 272}) EXPECT_EQ(codeOf([&] { PART_set_layer(pt, layer); }), PART_ERR_BAD_LAYER) << layer;
-    EXPECT_EQ(codeOf([&] { PART_set_work_layer(p, 257); }), PART_ERR_BAD_LAYER);
-    EXPECT_EQ(codeOf([&] { PART_create_ref_set(p, "A", nullptr, nullptr), PART_create_ref_set(p, "A", nullptr, nullptr); }),
+    for (int layer : {0, -1, 272}) EXPECT_EQ(CodeOf([&] { PART_set_layer(pt, layer); }), PART_ERR_BAD_LAYER) << layer;
+    EXPECT_EQ(CodeOf([&] { PART_set_work_layer(p, 257); }), PART_ERR_BAD_LAYER);
+    EXPECT_EQ(CodeOf([&] { PART_create_ref_set(p, "A", nullptr, nullptr), PART_create_ref_set(p, "A", nullptr, nullptr); }),
               PART_ERR_REF_SET_EXISTS);
     PART_set_read_only(p, true);
-    EXPECT_EQ(codeOf([&] { PART_save(p); }), PART_ERR_READ_ONLY);
+    EXPECT_EQ(CodeOf([&] { PART_save(p); }), PART_ERR_READ_ONLY);
     EXPECT_TRUE(PART_can_write_file(p));
 }
 
