@@ -47,6 +47,23 @@ int trapped(int line, F body, bool report = false) {
     }
 }
 
+// Runs the body on the record's ship parameters, an exception becoming its
+// code; a record of another kind answers kNotAShipFeature.
+template <typename F>
+int onShipParms(FEATURE_RECORD* record, int line, F body) {
+    FeatureParms* p = shipParms(record);
+    return p ? trapped(line, [&] { return body(p); }) : kNotAShipFeature;
+}
+
+// The same for an operation that answers nothing: 0 when it returns.
+template <typename F>
+int callShipParms(FEATURE_RECORD* record, int line, F op) {
+    return onShipParms(record, line, [&](FeatureParms* p) {
+        op(p);
+        return 0;
+    });
+}
+
 int undoAfterFailure(Error::Exception& e, int line, int mark, const char* markName, const FEATURE_RECORD* record) {
     e.SetLocation(kSource, line);
     int code = e.askCode();
@@ -90,18 +107,11 @@ bool passing(int line, F body) {
 }
 
 int deleteEntry(FEATURE_RECORD* record) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
-        p->DeleteParms(record);
-        return 0;
-    });
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) { p->DeleteParms(record); });
 }
 
 int transformEntry(bool flag, FEATURE_RECORD* record, const double matrix[16]) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
+    return onShipParms(record, __LINE__, [&](FeatureParms* p) {
         MTX4_s m;
         std::memcpy(m.m, matrix, sizeof m.m);
         int status = 0;
@@ -111,18 +121,11 @@ int transformEntry(bool flag, FEATURE_RECORD* record, const double matrix[16]) {
 }
 
 int parentsEntry(FEATURE_RECORD* record, int mode, OM::Set* parents) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
-        p->GetParents(record, mode, parents);
-        return 0;
-    });
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) { p->GetParents(record, mode, parents); });
 }
 
 int deleteLinksEntry(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) {
         bool goOn = true;
         p->ProcessDeleteLinks(record, deleting, toDelete, &goOn);
         tag_t self = OM_ask_object_tag(record);
@@ -147,26 +150,18 @@ int deleteLinksEntry(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
             throw;
         }
         OM_delete_object(parents);
-        return 0;
     });
 }
 
 int reorderEntry(FEATURE_RECORD* record) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
-        p->ProcessReorder(record);
-        return 0;
-    });
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) { p->ProcessReorder(record); });
 }
 
 int expsEntry(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** descriptions, int* count) {
     if (exps) *exps = nullptr;
     if (descriptions) *descriptions = nullptr;
     if (count) *count = 0;
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) {
         std::vector<EXP_expression*> e;
         std::vector<UString> d;
         p->AskExps(nullptr, nullptr, e, d);
@@ -184,7 +179,6 @@ int expsEntry(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** descrip
             *descriptions = static_cast<TEXT_p_t*>(SM_alloc(sizeof(TEXT_p_t) * n));
             for (int i = 0; i < n; ++i) (*descriptions)[i] = TEXT_create(d[i].utf8_str());
         }
-        return 0;
     });
 }
 
@@ -203,85 +197,50 @@ int applyEntry(FEATURE_RECORD* record, int a, int b, int c, OM::Set* set) {
 }
 
 int partConvertEntry(FEATURE_RECORD* record, int version) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
-        p->PartConvert(record, version);
-        return 0;
-    });
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) { p->PartConvert(record, version); });
 }
 
 int postLoadEntry(FEATURE_RECORD* record, int) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
-        p->PostLoad(record);
-        return 0;
-    });
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) { p->PostLoad(record); });
 }
 
 int checkEntry(FEATURE_RECORD* record, OM_check_control_s* control) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
-        p->Check(record, control);
-        return 0;
-    });
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) { p->Check(record, control); });
 }
 
 int nameEntry(FEATURE_RECORD* record, TEXT_p_t* name) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) {
         UString n = p->GetName();
         if (name) *name = TEXT_create(n.utf8_str());
-        return 0;
     });
 }
 
 int postUpdateEntry(FEATURE_RECORD* record) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
-        p->PostUpdate(record);
-        return 0;
-    });
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) { p->PostUpdate(record); });
 }
 
 int inquireEntry(FEATURE_RECORD* record, unsigned int what, INQUIRE_PARAMETERS* parameters, int* out) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] { return p->DisplayFeatureInformation(record, what, parameters, out); });
+    return onShipParms(record, __LINE__,
+                       [&](FeatureParms* p) { return p->DisplayFeatureInformation(record, what, parameters, out); });
 }
 
 int childrenEntry(FEATURE_RECORD* record, OM::Set** children) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) {
         if (!*children) *children = OM::OM_create_set();
         p->AskRMChildren(record, *children);
-        return 0;
     });
 }
 
 int uiParentsEntry(FEATURE_RECORD* record, CMCP_parent_select_c** parents, int* count) {
     if (parents) *parents = nullptr;
     if (count) *count = 0;
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
-        p->AskUiParents(record, count, parents);
-        return 0;
-    });
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) { p->AskUiParents(record, count, parents); });
 }
 
 int populateEntry(FEATURE_RECORD* record, const SC_collector* collector, const OM::AttributeId& attribute,
                   const OM::Object* object, int n1, const unsigned int* tags1, int n2, const unsigned int* tags2) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) {
         p->PopulateParmsFromSC(record, collector, attribute, object, n1, tags1, n2, tags2);
-        return 0;
     });
 }
 
@@ -298,12 +257,7 @@ bool editWithRollbackEntry(FEATURE_RECORD* record) {
 }
 
 int bodyParentsEntry(FEATURE_RECORD* record, OM::Set* parents) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
-        p->AskBodyParents(record, parents);
-        return 0;
-    });
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) { p->AskBodyParents(record, parents); });
 }
 
 int deleteWithParentEntry(FEATURE_RECORD* record, OM::Set*, bool, bool* answer) {
@@ -315,9 +269,7 @@ int deleteWithParentEntry(FEATURE_RECORD* record, OM::Set*, bool, bool* answer) 
 }
 
 int labelingEntry(FEATURE_RECORD* record, int* count, tag_t** tags, OM::TagSet*** sets) {
-    FeatureParms* p = shipParms(record);
-    if (!p) return kNotAShipFeature;
-    return trapped(__LINE__, [&] {
+    return callShipParms(record, __LINE__, [&](FeatureParms* p) {
         std::vector<tag_t> t;
         std::vector<OM::Object*> o;
         p->GetLabelingEntities(record, t, o);
@@ -334,7 +286,6 @@ int labelingEntry(FEATURE_RECORD* record, int* count, tag_t** tags, OM::TagSet**
             (*tags)[i] = t[i];
             (*sets)[i] = static_cast<OM::TagSet*>(o[i]);
         }
-        return 0;
     });
 }
 
