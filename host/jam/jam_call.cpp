@@ -114,23 +114,24 @@ void* Call::Out(int position, std::size_t size) {
 
 int* Call::OutCount(int position) { return &SlotAt(position).count; }
 
-void EmptyCall::NoInput(int position) const {
-    Raise(JAM_ERR_ARGUMENTS, "the call has no input %d", position + 1);
-}
-int EmptyCall::InInt(int p) { NoInput(p); }
-double EmptyCall::InDouble(int p) { NoInput(p); }
-bool EmptyCall::InLogical(int p) { NoInput(p); }
-int EmptyCall::InEnum(int p, JAM_type_enum_s*) { NoInput(p); }
-tag_t EmptyCall::InTag(int p) { NoInput(p); }
-void* EmptyCall::InPtr(int p) { NoInput(p); }
-const TEXT_s* EmptyCall::InText(int p) { NoInput(p); }
-const char* EmptyCall::InString(int p) { NoInput(p); }
-const double* EmptyCall::InStruct(int p) { NoInput(p); }
-int EmptyCall::InArrayCount(int p) { NoInput(p); }
-const tag_t* EmptyCall::InTagArray(int p) { NoInput(p); }
-const int* EmptyCall::InIntArray(int p) { NoInput(p); }
-const TEXT_s* const* EmptyCall::InTextArray(int p) { NoInput(p); }
-const double* EmptyCall::InStructArray(int p) { NoInput(p); }
+namespace {
+[[noreturn]] void noInput(int position) { Raise(JAM_ERR_ARGUMENTS, "the call has no input %d", position + 1); }
+}  // namespace
+
+int Call::InInt(int p) { noInput(p); }
+double Call::InDouble(int p) { noInput(p); }
+bool Call::InLogical(int p) { noInput(p); }
+int Call::InEnum(int p, JAM_type_enum_s*) { noInput(p); }
+tag_t Call::InTag(int p) { noInput(p); }
+void* Call::InPtr(int p) { noInput(p); }
+const TEXT_s* Call::InText(int p) { noInput(p); }
+const char* Call::InString(int p) { noInput(p); }
+const double* Call::InStruct(int p) { noInput(p); }
+int Call::InArrayCount(int p) { noInput(p); }
+const tag_t* Call::InTagArray(int p) { noInput(p); }
+const int* Call::InIntArray(int p) { noInput(p); }
+const TEXT_s* const* Call::InTextArray(int p) { noInput(p); }
+const double* Call::InStructArray(int p) { noInput(p); }
 
 namespace {
 // Runs a getter's adapter without journalling it and raises its code.

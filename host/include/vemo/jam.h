@@ -84,9 +84,10 @@ enum class ValueKind {
 // call's object and its argument values by position (the inputs in
 // declaration order, then the result, then the out parameters). An input
 // read with the wrong accessor, or one the caller did not give, raises
-// JAM_ERR_WRONG_VALUE_KIND or JAM_ERR_ARGUMENTS. Results and outs are storage
-// that the call owns; the adapter passes their addresses to the binding body
-// and stores the body's code with SetResult.
+// JAM_ERR_WRONG_VALUE_KIND or JAM_ERR_ARGUMENTS; the base's readers belong to
+// a call without inputs and raise JAM_ERR_ARGUMENTS. Results and outs are
+// storage that the call owns; the adapter passes their addresses to the
+// binding body and stores the body's code with SetResult.
 class Call {
 public:
     virtual ~Call();
@@ -96,21 +97,21 @@ public:
     void* Object() const { return m_object; }
     tag_t ObjectTag() const { return m_objectTag; }
 
-    virtual int InInt(int position) = 0;
-    virtual double InDouble(int position) = 0;
-    virtual bool InLogical(int position) = 0;
-    virtual int InEnum(int position, JAM_type_enum_s* enumeration) = 0;
-    virtual tag_t InTag(int position) = 0;
-    virtual void* InPtr(int position) = 0;
-    virtual const TEXT_s* InText(int position) = 0;
-    virtual const char* InString(int position) = 0;
+    virtual int InInt(int position);
+    virtual double InDouble(int position);
+    virtual bool InLogical(int position);
+    virtual int InEnum(int position, JAM_type_enum_s* enumeration);
+    virtual tag_t InTag(int position);
+    virtual void* InPtr(int position);
+    virtual const TEXT_s* InText(int position);
+    virtual const char* InString(int position);
     // Three doubles.
-    virtual const double* InStruct(int position) = 0;
-    virtual int InArrayCount(int position) = 0;
-    virtual const tag_t* InTagArray(int position) = 0;
-    virtual const int* InIntArray(int position) = 0;
-    virtual const TEXT_s* const* InTextArray(int position) = 0;
-    virtual const double* InStructArray(int position) = 0;
+    virtual const double* InStruct(int position);
+    virtual int InArrayCount(int position);
+    virtual const tag_t* InTagArray(int position);
+    virtual const int* InIntArray(int position);
+    virtual const TEXT_s* const* InTextArray(int position);
+    virtual const double* InStructArray(int position);
 
     // Zeroed storage of a result or out parameter, at least `size` bytes,
     // kept until the call is destroyed.
@@ -145,23 +146,6 @@ private:
 class EmptyCall : public Call {
 public:
     EmptyCall(void* object, tag_t objectTag) : Call(object, objectTag) {}
-    int InInt(int position) override;
-    double InDouble(int position) override;
-    bool InLogical(int position) override;
-    int InEnum(int position, JAM_type_enum_s* enumeration) override;
-    tag_t InTag(int position) override;
-    void* InPtr(int position) override;
-    const TEXT_s* InText(int position) override;
-    const char* InString(int position) override;
-    const double* InStruct(int position) override;
-    int InArrayCount(int position) override;
-    const tag_t* InTagArray(int position) override;
-    const int* InIntArray(int position) override;
-    const TEXT_s* const* InTextArray(int position) override;
-    const double* InStructArray(int position) override;
-
-private:
-    [[noreturn]] void NoInput(int position) const;
 };
 
 // One static object per binding source of a module: the class's
