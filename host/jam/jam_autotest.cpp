@@ -83,8 +83,7 @@ using namespace Vemo::JAM;
 
 void JAM_test_print_object(tag_t object, const char* label) {
     std::string cls = AskObjectClass(object);
-    JAM_type_class_s* c = cls.empty() ? nullptr : Internal::EnsureClass(cls);
-    for (; c; c = c->superclass.empty() ? nullptr : Internal::EnsureClass(c->superclass)) {
+    for (JAM_type_class_s* c = cls.empty() ? nullptr : Internal::EnsureClass(cls); c; c = Internal::Superclass(*c)) {
         if (c->print) {
             c->print(&object, label, 0);
             return;
@@ -126,13 +125,10 @@ void JAM_test_print_subobjects_of_object(const tag_t* tag, const char*, int) {
     if (!tag) return;
     void* object = Vemo::OM::TAG_ask_pointer_of_tag(*tag);
     std::string cls = AskObjectClass(*tag);
-    for (JAM_type_class_s* c = cls.empty() ? nullptr : Internal::EnsureClass(cls); c;
-         c = c->superclass.empty() ? nullptr : Internal::EnsureClass(c->superclass)) {
+    for (JAM_type_class_s* c = cls.empty() ? nullptr : Internal::EnsureClass(cls); c; c = Internal::Superclass(*c)) {
         for (const auto& a : c->accessors) {
             try {
-                tag_t sub = a.isPtr ? Vemo::OM::OM_ask_object_tag(
-                                          static_cast<Vemo::OM::Object*>(CallPointerAccessor(a.adapter, object)))
-                                    : CallTagAccessor(a.adapter, object);
+                tag_t sub = Internal::AccessorObjectTag(a, object);
                 if (sub != NULL_TAG && sub != *tag) JAM_test_print_object(sub, a.property.c_str());
             } catch (const std::exception&) {
             }

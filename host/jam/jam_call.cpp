@@ -92,6 +92,22 @@ std::string QuoteText(const char* utf8) {
     return out;
 }
 
+tag_t TagOfPointer(const void* object) {
+    return Vemo::OM::OM_ask_object_tag(static_cast<const Vemo::OM::Object*>(object));
+}
+
+tag_t ObjectTagOf(const ArgDecl& arg) {
+    if (!arg.address) return NULL_TAG;
+    if (arg.kind == ValueKind::Tag) return *static_cast<const tag_t*>(arg.address);
+    if (arg.kind == ValueKind::Ptr) return TagOfPointer(*static_cast<void* const*>(arg.address));
+    return NULL_TAG;
+}
+
+tag_t AccessorObjectTag(const JAM_type_class_s::Accessor& accessor, void* object) {
+    return accessor.isPtr ? TagOfPointer(CallPointerAccessor(accessor.adapter, object))
+                          : CallTagAccessor(accessor.adapter, object);
+}
+
 }  // namespace Internal
 
 using namespace Internal;
@@ -208,11 +224,7 @@ void InitialiseCreatedObject(const Frame& f) {
     if (!creator) return;
     for (const ArgDecl& a : f.args) {
         if (a.direction != ARG_RESULT || !a.cls || !a.address) continue;
-        tag_t t = NULL_TAG;
-        if (a.kind == ValueKind::Tag) t = *static_cast<const tag_t*>(a.address);
-        if (a.kind == ValueKind::Ptr)
-            if (const void* p = *static_cast<void* const*>(a.address))
-                t = Vemo::OM::OM_ask_object_tag(static_cast<const Vemo::OM::Object*>(p));
+        tag_t t = ObjectTagOf(a);
         if (t == NULL_TAG) return;
         std::string cls = AskObjectClass(t);
         try {
@@ -387,9 +399,7 @@ void JAM_end_of_arguments() {
     }
     // A call on a known object tells the host (at least) the object's class.
     if (f.hasThis && f.cls) {
-        tag_t t = f.thisIsTag ? f.thisTag : NULL_TAG;
-        if (!f.thisIsTag && f.thisPtr)
-            t = Vemo::OM::OM_ask_object_tag(static_cast<const Vemo::OM::Object*>(f.thisPtr));
+        tag_t t = f.ThisTag();
         if (t != NULL_TAG && !(f.thisIsTag && f.cls->name == "Features.ShipCollection"))
             SetObjectClass(t, f.cls->name.c_str());
     }
@@ -397,8 +407,7 @@ void JAM_end_of_arguments() {
 
 void JAM_AssociateTemplateTypeClass(const void* object, JAM_type_class_s* cls) {
     if (!object || !cls) return;
-    tag_t t = Vemo::OM::OM_ask_object_tag(static_cast<const Vemo::OM::Object*>(object));
-    SetObjectClass(t, cls->name.c_str());
+    SetObjectClass(TagOfPointer(object), cls->name.c_str());
 }
 
 bool JAM_had_exception(int code) {
@@ -435,13 +444,8 @@ void JAM_end_call(int code) {
         // What the results are (a builder of a class, a sub-object) is worth
         // knowing later: a replayed line refers to them by class.
         for (const ArgDecl& a : f.args) {
-            if (a.direction == ARG_IN || !a.cls || !a.address) continue;
-            tag_t t = NULL_TAG;
-            if (a.kind == ValueKind::Tag) t = *static_cast<const tag_t*>(a.address);
-            if (a.kind == ValueKind::Ptr) {
-                const void* p = *static_cast<void* const*>(a.address);
-                if (p) t = Vemo::OM::OM_ask_object_tag(static_cast<const Vemo::OM::Object*>(p));
-            }
+            if (a.direction == ARG_IN || !a.cls) continue;
+            tag_t t = ObjectTagOf(a);
             if (t != NULL_TAG) SetObjectClass(t, a.cls->name.c_str());
         }
     }
@@ -459,15 +463,9 @@ bool JAM_wnt_exception(unsigned int, void*) { return true; }
 void JAM_traverse_builder_objects(JAM_type_class_s* cls, tag_t builder, bool force) {
     Vemo::OM::Object* object = Vemo::OM::TAG_ask_pointer_of_tag(builder);
     if (!object) return;
-    for (JAM_type_class_s* c = cls; c;) {
+    for (JAM_type_class_s* c = cls; c; c = Superclass(*c)) {
         for (const auto& a : c->accessors) {
-            tag_t sub = NULL_TAG;
-            if (a.isPtr) {
-                void* p = CallPointerAccessor(a.adapter, object);
-                if (p) sub = Vemo::OM::OM_ask_object_tag(static_cast<Vemo::OM::Object*>(p));
-            } else {
-                sub = CallTagAccessor(a.adapter, object);
-            }
+            tag_t sub = AccessorObjectTag(a, object);
             if (sub == NULL_TAG || sub == builder) continue;
             std::string subClass = AskObjectClass(sub);
             if (subClass.empty()) continue;
@@ -476,14 +474,12 @@ void JAM_traverse_builder_objects(JAM_type_class_s* cls, tag_t builder, bool for
             // expressions and planes have none.
             if (sc && sc->init) sc->init(sub, force);
         }
-        c = c->superclass.empty() ? nullptr : EnsureClass(c->superclass);
     }
 }
 
 void JAM_initialise_object(tag_t object, const char* className, bool force) {
     if (object == NULL_TAG || !className) return;
-    for (JAM_type_class_s* c = EnsureClass(className); c;
-         c = c->superclass.empty() ? nullptr : EnsureClass(c->superclass)) {
+    for (JAM_type_class_s* c = EnsureClass(className); c; c = Superclass(*c)) {
         if (c->init) {
             c->init(object, force);
             return;
@@ -494,7 +490,7 @@ void JAM_initialise_object(tag_t object, const char* className, bool force) {
 void JAM_set_named_attribute_value(void* object, const char* path, const char* value) {
     if (!object) Raise(ERROR_NULL_PTR, "null ptr");
     if (!path || !*path) Raise(JAM_ERR_UNKNOWN_PROPERTY, "empty attribute path");
-    tag_t tag = Vemo::OM::OM_ask_object_tag(static_cast<Vemo::OM::Object*>(object));
+    tag_t tag = TagOfPointer(object);
     std::string cls = AskObjectClass(tag);
     if (cls.empty()) Raise(JAM_ERR_UNKNOWN_CLASS, "the automation class of object %u is not known", tag);
     Vemo::Property::SetPropertyByPath(object, cls.c_str(), path, value ? value : "");

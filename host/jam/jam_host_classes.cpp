@@ -22,10 +22,9 @@ int RunHostBody(JAM_type_class_s* cls, int type, const char* member, CallAdapter
         JAM_end_of_arguments();
         work();
     } catch (const std::exception& caught) {
-        Vemo::Error::Severe severe;
-        Vemo::Error::Exception converted = Vemo::Error::Severe::Convert(caught);
-        auto* e = dynamic_cast<const Vemo::Error::Exception*>(&caught);
-        Vemo::Error::Exception& error = e ? const_cast<Vemo::Error::Exception&>(*e) : converted;
+        // A host error converts to a copy of itself; what leaves the body is
+        // a copy again.
+        Vemo::Error::Exception error = Vemo::Error::Severe::Convert(caught);
         error.SetLocation("host/jam", 0, 2);
         code = error.askCode();
         if (JAM_had_exception(code)) error.Rethrow();

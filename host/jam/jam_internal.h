@@ -88,6 +88,17 @@ Registry& registry();
 JAM_type_class_s* EnsureClass(const std::string& name);
 // The class of the name as registered so far (no initialisation).
 JAM_type_class_s* FindClass(const std::string& name);
+// The class whose members and properties a class inherits: its superclass,
+// or for a template class without one its template ("" at the root).
+const std::string& InheritedClassName(const JAM_type_class_s& cls);
+// The superclass alone (null at the root), for the walks that do not go
+// through templates: defaults, printing.
+JAM_type_class_s* Superclass(const JAM_type_class_s& cls);
+
+// The tag of an automation object (NULL_TAG for null).
+tag_t TagOfPointer(const void* object);
+// The object a property accessor of `object` yields (NULL_TAG when none).
+tag_t AccessorObjectTag(const JAM_type_class_s::Accessor& accessor, void* object);
 
 enum ArgDirection { ARG_IN, ARG_RESULT, ARG_OUT };
 
@@ -102,6 +113,9 @@ struct ArgDecl {
     const int* countAddress = nullptr;  // array results and outs
     std::string name;
 };
+
+// The object a declared tag or pointer value holds; NULL_TAG for other kinds.
+tag_t ObjectTagOf(const ArgDecl& arg);
 
 // A value as a journal line writes it.
 struct ObjectRef {
@@ -198,6 +212,9 @@ struct Frame {
     int code = 0;
     bool ended = false;
     std::string errorText;  // the text of the error that ended the call
+
+    // The call's object (NULL_TAG when it has none).
+    tag_t ThisTag() const { return !hasThis ? NULL_TAG : thisIsTag ? thisTag : TagOfPointer(thisPtr); }
 };
 
 // The call record the next JAM_start_call belongs to (set by the host right

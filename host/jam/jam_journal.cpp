@@ -529,10 +529,6 @@ Recorder& recorder() {
     return *r;
 }
 
-tag_t tagOfPointer(const void* p) {
-    return p ? Vemo::OM::OM_ask_object_tag(static_cast<const Vemo::OM::Object*>(p)) : NULL_TAG;
-}
-
 std::string objectName(tag_t tag) {
     if (tag == NULL_TAG) return "null";
     if (tag == WorkPartTag()) return "@work";
@@ -564,8 +560,8 @@ std::string enumText(const JAM_type_enum_s* e, int value) {
 std::string inputText(const ArgDecl& a) {
     const void* p = a.address;
     switch (a.kind) {
-    case ValueKind::Tag: return objectName(p ? *static_cast<const tag_t*>(p) : NULL_TAG);
-    case ValueKind::Ptr: return objectName(p ? tagOfPointer(*static_cast<void* const*>(p)) : NULL_TAG);
+    case ValueKind::Tag:
+    case ValueKind::Ptr: return objectName(ObjectTagOf(a));
     case ValueKind::Enum: return p ? enumText(a.enumeration, *static_cast<const int*>(p)) : "0";
     case ValueKind::Int:
     case ValueKind::IdClass: return p ? std::to_string(*static_cast<const int*>(p)) : "0";
@@ -594,18 +590,12 @@ bool isObjectResult(const ArgDecl& a) {
     return a.direction != ARG_IN && (a.kind == ValueKind::Tag || a.kind == ValueKind::Ptr);
 }
 
-tag_t resultTag(const ArgDecl& a) {
-    if (!a.address) return NULL_TAG;
-    if (a.kind == ValueKind::Tag) return *static_cast<const tag_t*>(a.address);
-    return tagOfPointer(*static_cast<void* const*>(a.address));
-}
-
 std::string outputText(const ArgDecl& a) {
     const void* p = a.address;
     if (!p) return "?";
     switch (a.kind) {
     case ValueKind::Tag:
-    case ValueKind::Ptr: return objectName(resultTag(a));
+    case ValueKind::Ptr: return objectName(ObjectTagOf(a));
     case ValueKind::Enum: return enumText(a.enumeration, *static_cast<const int*>(p));
     case ValueKind::Int:
     case ValueKind::IdClass: return std::to_string(*static_cast<const int*>(p));
@@ -638,7 +628,7 @@ std::string newName(const std::string& base) {
 std::string callObject(const Frame& f) {
     const std::string cls = f.cls ? f.cls->name : std::string();
     if (!f.hasThis) return "@session";
-    tag_t tag = f.thisIsTag ? f.thisTag : tagOfPointer(f.thisPtr);
+    tag_t tag = f.ThisTag();
     std::string base = objectName(tag);
     if (tag == NULL_TAG || tag == WorkPartTag()) return cls.empty() || cls == "Part" ? base : cls + "(" + base + ")";
     std::string known = AskObjectClass(tag);
@@ -680,7 +670,7 @@ void RecordFinishedCall(const Frame& f) {
     std::string notes;
     for (const ArgDecl* a : outputs) {
         if (isObjectResult(*a)) {
-            tag_t t = resultTag(*a);
+            tag_t t = ObjectTagOf(*a);
             if (t == NULL_TAG) {
                 targets.push_back("_");
                 continue;
@@ -811,7 +801,7 @@ private:
         for (const ArgDecl& a : LastFinishedCall().args) {
             if (!isObjectResult(a)) continue;
             ResolvedObject r;
-            r.tag = resultTag(a);
+            r.tag = ObjectTagOf(a);
             r.pointer = a.kind == ValueKind::Ptr ? *static_cast<void* const*>(a.address)
                                                  : Vemo::OM::TAG_ask_pointer_of_tag(r.tag);
             r.className = a.cls ? a.cls->name : std::string();
@@ -839,7 +829,7 @@ private:
         ResolvedObject r;
         if (auto* so = dynamic_cast<Property::Subobject*>(value.get())) {
             r.pointer = so->GetSubobject();
-            r.tag = tagOfPointer(r.pointer);
+            r.tag = TagOfPointer(r.pointer);
             r.className = so->GetClassName();
         } else if (value->GetKind() == Property::Kind::Tag) {
             r.tag = value->GetTag();

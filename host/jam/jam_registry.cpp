@@ -50,6 +50,14 @@ JAM_type_class_s* EnsureClass(const std::string& name) {
     return FindClass(name);
 }
 
+const std::string& InheritedClassName(const JAM_type_class_s& cls) {
+    return cls.isTemplate && cls.superclass.empty() ? cls.templateName : cls.superclass;
+}
+
+JAM_type_class_s* Superclass(const JAM_type_class_s& cls) {
+    return cls.superclass.empty() ? nullptr : EnsureClass(cls.superclass);
+}
+
 void Raise(int code, const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -146,7 +154,7 @@ bool IsKindOf(const char* name, const char* ancestor) {
         if (current == ancestor) return true;
         JAM_type_class_s* c = Internal::EnsureClass(current);
         if (!c) return false;
-        current = c->isTemplate && c->superclass.empty() ? c->templateName : c->superclass;
+        current = Internal::InheritedClassName(*c);
     }
     return false;
 }
@@ -194,7 +202,7 @@ CallAdapter FindMember(const char* className, int type, const char* member, std:
                 return m.adapter;
             }
         }
-        current = c->isTemplate && c->superclass.empty() ? c->templateName : c->superclass;
+        current = Internal::InheritedClassName(*c);
     }
     return nullptr;
 }

@@ -128,7 +128,7 @@ void Value::SetFromText(const char* text) {
 
 std::string Subobject::ToText() const {
     if (!m_object) return "null";
-    return "#" + std::to_string(OM::OM_ask_object_tag(static_cast<const OM::Object*>(m_object)));
+    return "#" + std::to_string(JAM::Internal::TagOfPointer(m_object));
 }
 
 Enum::StringVector* Enum::CreateStringVector(const char* members) {
@@ -394,7 +394,7 @@ Property::Owner* PropertyMapper::FindOwner(const char* className) {
         if (Property::Owner* o = GetOwner(current.c_str())) return o;
         JAM_type_class_s* c = Internal::EnsureClass(current);
         if (!c) return nullptr;
-        current = c->isTemplate && c->superclass.empty() ? c->templateName : c->superclass;
+        current = Internal::InheritedClassName(*c);
     }
     return nullptr;
 }
@@ -437,7 +437,7 @@ public:
 private:
     static Property::Value* makeTag(void* object) {
         auto* v = new Property::Integer;
-        v->SetValue(object ? static_cast<int>(OM::OM_ask_object_tag(static_cast<OM::Object*>(object))) : 0);
+        v->SetValue(static_cast<int>(Internal::TagOfPointer(object)));
         return v;
     }
 };
