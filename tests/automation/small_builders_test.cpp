@@ -80,7 +80,7 @@ TEST_F(SmallBuilders, APlaneListRowHasNoPlaneUntilItIsSet) {
     v->SetTag(plane);
     EXPECT_EQ(Property::SetPropertyOf(row, "Features.ShipDesign.PlaneListBuilder", "Plane", v.get()), 0);
     EXPECT_EQ(row->GetPlane(), plane);
-    EXPECT_FALSE(row->IsValid());
+    EXPECT_FALSE(row->GetValid());
 }
 
 TEST_F(SmallBuilders, FeatureMarksChangeOnlyFromTheirOppositeState) {

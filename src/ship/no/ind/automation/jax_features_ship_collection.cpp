@@ -1,6 +1,7 @@
 // The ship collection: the creators of the module's builders for a part, and
 // the enumerator of the part's ship features. The collection is the part
 // itself: every member gets the part's tag as its object.
+#include <algorithm>
 #include <vector>
 
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
@@ -37,7 +38,7 @@ PART_part* CollectionPart(tag_t part) {
 }
 
 // The older ship feature classes that do not derive from the module's
-// feature parameters; filled on first use.
+// feature parameters.
 const char* const kOlderShipFeatures[] = {
     "Vemo::Ship::Bracket",       "Vemo::Ship::Cutout",          "Vemo::Ship::EndCut",
     "Vemo::Ship::ExcessMaterial", "Vemo::Ship::Intersections",   "Vemo::Ship::MarkingLine",
@@ -55,18 +56,13 @@ bool JAX_FEATURE_is_ship_feature(const FEATURE_RECORD* record) {
     if (!parms) return false;
     int cls = parms->GetClassId();
     if (OM::IsSubClass(cls, Ship::FeatureParmsClassId)) return true;
-    static std::vector<int> table;
-    static bool filled = false;
-    if (!filled) {
-        for (const char* name : kOlderShipFeatures) table.push_back(OM::OM_ask_class_id(name));
-        table.push_back(-1);
-        filled = true;
-    }
-    for (int id : table) {
-        if (id == -1) break;
-        if (id != 0 && id == cls) return true;
-    }
-    return false;
+    // Their identifiers are looked up once, on first use.
+    static const std::vector<int> older = [] {
+        std::vector<int> ids;
+        for (const char* name : kOlderShipFeatures) ids.push_back(OM::OM_ask_class_id(name));
+        return ids;
+    }();
+    return std::any_of(older.begin(), older.end(), [cls](int id) { return id != 0 && id == cls; });
 }
 
 int JAX_FEATURE_create_features_to_mark_builder(tag_t object, tag_t* builder) {

@@ -20,7 +20,7 @@ int JAX_PLANE_LIST_BUILDER_get_Valid(const PlaneListBuilder* object, bool* valid
 }
 
 int JAX_PLANE_LIST_BUILDER_set_Valid(PlaneListBuilder* object, bool valid) {
-    if (!(object->GetOmFlags() & Vemo::OM::OM_FLAG_NOT_LOGGED)) Vemo::OM::OM__log(object);
+    Vemo::OM::OM__log(object);
     object->SetValid(valid);
     return 0;
 }

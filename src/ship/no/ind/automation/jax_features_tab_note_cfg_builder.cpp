@@ -4,13 +4,7 @@
 
 using Vemo::Ship::TabNoteCfgBuilder;
 
-namespace {
-// A member store that the undo log records first (unless the builder's
-// changes are not logged).
-void logForUndo(TabNoteCfgBuilder* builder) {
-    if (!(builder->GetOmFlags() & Vemo::OM::OM_FLAG_NOT_LOGGED)) Vemo::OM::OM__log(builder);
-}
-}  // namespace
+using Vemo::OM::OM__log;
 
 int JAX_TAB_NOTE_CFG_BUILDER_get_reference_plane(const TabNoteCfgBuilder* object, int* referenceplane) {
     *referenceplane = static_cast<int>(object->GetReferencePlane());
@@ -38,7 +32,7 @@ int JAX_TAB_NOTE_CFG_BUILDER_get_block_offset(const TabNoteCfgBuilder* object, d
 }
 
 int JAX_TAB_NOTE_CFG_BUILDER_set_block_offset(TabNoteCfgBuilder* object, double blockoffset) {
-    logForUndo(object);
+    OM__log(object);
     object->SetBlockOffset(blockoffset);
     return 0;
 }
@@ -49,7 +43,7 @@ int JAX_TAB_NOTE_CFG_BUILDER_get_number_of_rows(const TabNoteCfgBuilder* object,
 }
 
 int JAX_TAB_NOTE_CFG_BUILDER_set_number_of_rows(TabNoteCfgBuilder* object, int numberofrows) {
-    logForUndo(object);
+    OM__log(object);
     object->SetNumberOfRows(numberofrows);
     return 0;
 }
@@ -61,7 +55,7 @@ int JAX_TAB_NOTE_CFG_BUILDER_get_delete_previous_diagrams(const TabNoteCfgBuilde
 }
 
 int JAX_TAB_NOTE_CFG_BUILDER_set_delete_previous_diagrams(TabNoteCfgBuilder* object, bool deletepreviousdiagrams) {
-    logForUndo(object);
+    OM__log(object);
     object->SetDeletePreviousDiagrams(deletepreviousdiagrams);
     return 0;
 }

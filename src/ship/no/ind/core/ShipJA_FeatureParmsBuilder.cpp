@@ -113,10 +113,7 @@ public:
         m_restored = true;
     }
     ~CreationScope() {
-        if (!m_restored) {
-            if (m_locked) UPDATE_set_lock_state(m_lockState);
-            CONTEXT_set_work_occ_quiet(m_occurrence);
-        }
+        if (!m_restored) Restore();
     }
 
 private:

@@ -30,6 +30,5 @@ private:
     int CreateFeature(int index, Vemo::FEATURE_RECORD** record);
     int CreateOnePerDesignElement(int count);
     int CreateSeveral(int count, class ProgressBarHolder& bar);
-    int CreateOne();
     void EditFeature(Vemo::FEATURE_RECORD* record);
 #endif

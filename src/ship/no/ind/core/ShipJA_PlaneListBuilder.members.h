@@ -4,6 +4,5 @@
 #include "ship/no/ind/ShipJA_FeatureParmsBuilder_SchemaRegistrant.h"
 #else
 public:
-    bool IsValid() const { return m_valid; }
     char* ask_journal_class_name() const override;
 #endif

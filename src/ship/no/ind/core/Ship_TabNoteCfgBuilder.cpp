@@ -1,7 +1,6 @@
 // The layout settings of the diagram sheets and tabular notes that some
 // manufacturing builders write: where they start, in which plane, how many
 // rows of blocks, how far apart, and whether earlier diagrams go first.
-#include <cmath>
 #include <cstring>
 
 #include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
@@ -23,12 +22,6 @@ const double kPlanes[6][9] = {
     {1, 0, 0, 0, 0, -1, 0, -1, 0},  // NegZx
 };
 
-bool isIdentity(const double m[9]) {
-    for (int i = 0; i < 9; ++i)
-        if (std::fabs(m[i] - (i % 4 == 0 ? 1.0 : 0.0)) > 1e-10) return false;
-    return true;
-}
-
 }  // namespace
 
 void TabNoteCfgBuilder::InitCreate(PART_part* part) {
@@ -43,7 +36,7 @@ JA_TAB_NOTE_CFG_BUILDER_REFPLANE TabNoteCfgBuilder::GetReferencePlane() const {
 }
 
 void TabNoteCfgBuilder::SetReferencePlane(JA_TAB_NOTE_CFG_BUILDER_REFPLANE plane) {
-    if (!(GetOmFlags() & OM::OM_FLAG_NOT_LOGGED)) OM::OM__log(this);
+    OM::OM__log(this);
     m_referencePlane = static_cast<int>(plane);
 }
 
@@ -54,17 +47,11 @@ bool TabNoteCfgBuilder::AskCsys(double* csys) const {
     int plane = static_cast<int>(GetReferencePlane());
     // A stored value outside the enumeration falls back to the Xy plane.
     if (plane < 0 || plane > 5) plane = 0;
-    double matrix[9];
-    std::memcpy(matrix, kPlanes[plane], sizeof matrix);
+    // The plane's axes are given in work coordinates.
     double wcs[9];
     CONTEXT_ask_wcs_orientation(wcs);
-    if (!isIdentity(wcs)) {
-        double combined[9];
-        MTX3_multiply_t(matrix, wcs, combined);
-        std::memcpy(matrix, combined, sizeof matrix);
-    }
+    MTX3_multiply_t(kPlanes[plane], wcs, csys + 3);
     std::memcpy(csys, origin, sizeof origin);
-    std::memcpy(csys + 3, matrix, sizeof matrix);
     return true;
 }
 
