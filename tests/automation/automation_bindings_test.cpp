@@ -76,13 +76,8 @@ protected:
     void TearDown() override { Journal::StopRecording(); }
 };
 
-std::vector<OwnerRow> ownersOf(const std::string& dir) {
-    std::vector<OwnerRow> all = AutoFx::BuiltOwners(dir);
-    return all;
-}
-
 TEST_P(BuiltOwners, EveryPropertyByNameAndAliasReadOnlyForwardedWritesJournalled) {
-    std::vector<OwnerRow> owners = ownersOf(GetParam());
+    std::vector<OwnerRow> owners = AutoFx::BuiltOwners(GetParam());
     ASSERT_FALSE(owners.empty());
     for (const OwnerRow& o : owners) {
         SCOPED_TRACE(o.cls);

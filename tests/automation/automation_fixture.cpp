@@ -54,6 +54,13 @@ int CodeOf(const std::function<void()>& call) {
     return 0;
 }
 
+std::vector<FEATURE_RECORD*> TestFeatures(PART_part* part) {
+    std::vector<FEATURE_RECORD*> out;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (r->GetParms() && r->GetParms()->GetClassId() == ShipTest::TestFeatureClassId) out.push_back(r);
+    return out;
+}
+
 Journal::ReplayResult Replay(const std::string& text) { return Journal::ReplayText(text, "test.jou"); }
 
 std::vector<std::vector<std::string>> Rows(const std::string& path) {

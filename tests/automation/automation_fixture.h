@@ -22,6 +22,9 @@ void Setup();
 // The code of the host error the call raises, 0 when it raises none.
 int CodeOf(const std::function<void()>& call);
 
+// The part's features of the tests' ship feature class, in history order.
+std::vector<Vemo::FEATURE_RECORD*> TestFeatures(Vemo::PART_part* part);
+
 // Replays journal text with the current work part.
 Vemo::Journal::ReplayResult Replay(const std::string& text);
 

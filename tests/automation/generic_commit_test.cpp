@@ -15,6 +15,7 @@
 #include "vemo/progress.h"
 
 using namespace Vemo;
+using AutoFx::TestFeatures;
 using ShipTest::FeatureBuilder;
 
 namespace {
@@ -32,12 +33,6 @@ protected:
     FeatureBuilder* Make(PART_part* p, FEATURE_RECORD* record = nullptr) {
         return ShipTest::FeatureBuilderFactory::Create(PART_ask_cm_part_of_part_p(p), record);
     }
-    static std::vector<FEATURE_RECORD*> Features(PART_part* p) {
-        std::vector<FEATURE_RECORD*> out;
-        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(p)))
-            if (r->GetParms() && r->GetParms()->GetClassId() == ShipTest::TestFeatureClassId) out.push_back(r);
-        return out;
-    }
     static double Edge(FEATURE_RECORD* r) { return EXP_ask_value_of_exp(ShipTest::TestParms(r)->m_edge); }
 
     PART_part* part = nullptr;
@@ -47,7 +42,7 @@ protected:
 TEST_F(GenericCommit, OneFeatureInTheWorkPartIsReturnedThroughTheRecord) {
     FEATURE_RECORD* record = nullptr;
     ASSERT_EQ(builder->commit_feature(&record), 0);
-    std::vector<FEATURE_RECORD*> made = Features(part);
+    std::vector<FEATURE_RECORD*> made = TestFeatures(part);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(record, made[0]);
     EXPECT_EQ(Edge(record), 20.0);
@@ -65,7 +60,7 @@ TEST_F(GenericCommit, EditingConvertsIntoTheRecordAndTheHostCommitRebuildsIt) {
     EXPECT_EQ(editor->m_edge, 20.0);
     editor->m_edge = 35;
     EXPECT_EQ(JAX_commit_builder(editor), record->ask_tag());
-    ASSERT_EQ(Features(part).size(), 1u);
+    ASSERT_EQ(TestFeatures(part).size(), 1u);
     EXPECT_EQ(Edge(record), 35.0);
     EXPECT_NEAR(ShipTest::KernelEdge(record), 0.035, 1e-9);
 }
@@ -81,10 +76,10 @@ TEST_F(GenericCommit, OnePerDesignElementInTheSuppliedPartsSkippingMissingOnes) 
     builder->m_partAttributes = {{"BLOCK", "B12"}, {"X", "y"}, {"FLAG", ""}};
     FEATURE_RECORD* record = nullptr;
     ASSERT_EQ(builder->commit_feature(&record), 0);
-    EXPECT_EQ(Features(part).size(), 0u);
-    ASSERT_EQ(Features(a).size(), 1u);
-    ASSERT_EQ(Features(b).size(), 1u);
-    EXPECT_EQ(Edge(Features(b)[0]), 22.0) << "element 2 gets its own data";
+    EXPECT_EQ(TestFeatures(part).size(), 0u);
+    ASSERT_EQ(TestFeatures(a).size(), 1u);
+    ASSERT_EQ(TestFeatures(b).size(), 1u);
+    EXPECT_EQ(Edge(TestFeatures(b)[0]), 22.0) << "element 2 gets its own data";
     EXPECT_EQ(CONTEXT_ask_work_part(), part) << "the work part is restored";
     Attr::UserAttribute attr;
     ASSERT_TRUE(Attr::GetUserAttribute(a->ask_tag(), "BLOCK", Attr::TYPE_STRING, &attr));
@@ -101,8 +96,8 @@ TEST_F(GenericCommit, SeveralFeaturesInTurnUnderAProgressBar) {
     builder->m_elements = {part->ask_tag(), part->ask_tag(), other->ask_tag()};
     FEATURE_RECORD* record = nullptr;
     ASSERT_EQ(builder->commit_feature(&record), 0);
-    EXPECT_EQ(Features(part).size(), 2u);
-    EXPECT_EQ(Features(other).size(), 1u);
+    EXPECT_EQ(TestFeatures(part).size(), 2u);
+    EXPECT_EQ(TestFeatures(other).size(), 1u);
     std::vector<ProgressBar::Step> steps = ProgressBar::AskUpdates();
     ASSERT_EQ(steps.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -123,7 +118,7 @@ TEST_F(GenericCommit, SeveralFeaturesWithAFailureFailTogetherAndReportEachFailur
     FEATURE_RECORD* record = nullptr;
     EXPECT_EQ(builder->commit_feature(&record), 3685010);
     EXPECT_EQ(record, nullptr);
-    EXPECT_EQ(Features(part).size(), 0u) << "the feature that was made is undone with the failed commit";
+    EXPECT_EQ(TestFeatures(part).size(), 0u) << "the feature that was made is undone with the failed commit";
     std::string log;
     for (const std::string& l : Error::AskSystemLog()) log += l;
     EXPECT_NE(log.find("2 of 3 features could not be created: 2 (error 3685010), 3 (error 3685011)"), std::string::npos)
@@ -141,7 +136,7 @@ TEST_F(GenericCommit, AFailingElementUndoesTheWholeCommit) {
     builder->m_failAt = {{1, 3685012}};
     FEATURE_RECORD* record = nullptr;
     EXPECT_EQ(builder->commit_feature(&record), 3685012);
-    EXPECT_EQ(Features(a).size() + Features(b).size(), 0u);
+    EXPECT_EQ(TestFeatures(a).size() + TestFeatures(b).size(), 0u);
     EXPECT_EQ(builder->m_postProcessed, 0);
     CPD::ClearDesignElements();
 
@@ -149,7 +144,7 @@ TEST_F(GenericCommit, AFailingElementUndoesTheWholeCommit) {
     builder->m_count = 0;
     builder->m_failAt = {{0, 3685013}};
     EXPECT_EQ(builder->commit_feature(&record), 3685013);
-    EXPECT_EQ(Features(part).size(), 0u);
+    EXPECT_EQ(TestFeatures(part).size(), 0u);
 }
 
 TEST_F(GenericCommit, ClonesCreateEachElementAndTheBuilderKeepsItsData) {
@@ -157,7 +152,7 @@ TEST_F(GenericCommit, ClonesCreateEachElementAndTheBuilderKeepsItsData) {
     builder->m_clone = true;
     FEATURE_RECORD* record = nullptr;
     ASSERT_EQ(builder->commit_feature(&record), 0);
-    EXPECT_EQ(Features(part).size(), 2u);
+    EXPECT_EQ(TestFeatures(part).size(), 2u);
     EXPECT_TRUE(builder->m_postCreated.empty()) << "the clones were told, not the builder";
     EXPECT_EQ(builder->m_converted, 0);
     EXPECT_EQ(builder->m_edge, 20.0);
@@ -167,10 +162,10 @@ TEST_F(GenericCommit, ValidationFailuresComeBackAsCodesAndStopTheHostCommit) {
     builder->m_validateCode = 3685020;
     EXPECT_EQ(builder->validate_nothrow(), 3685020);
     EXPECT_EQ(AutoFx::CodeOf([&] { JAX_commit_builder(builder); }), 3685020);
-    EXPECT_EQ(Features(part).size(), 0u);
+    EXPECT_EQ(TestFeatures(part).size(), 0u);
     builder->m_validateCode = 0;
     EXPECT_NE(JAX_commit_builder(builder), NULL_TAG);
-    EXPECT_EQ(Features(part).size(), 1u);
+    EXPECT_EQ(TestFeatures(part).size(), 1u);
     // A null builder is an error, not a crash.
     EXPECT_EQ(AutoFx::CodeOf([] { JAX_commit_builder(nullptr); }), ERROR_NULL_PTR);
 }

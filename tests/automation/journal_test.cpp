@@ -19,18 +19,13 @@ using namespace Vemo;
 
 namespace {
 
-std::vector<FEATURE_RECORD*> features(PART_part* p) {
-    std::vector<FEATURE_RECORD*> out;
-    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(p)))
-        if (r->GetParms() && r->GetParms()->GetClassId() == ShipTest::TestFeatureClassId) out.push_back(r);
-    return out;
-}
+using AutoFx::TestFeatures;
 
 // What a part's features are, in history order: name, edge formula value and
 // the kernel body's edge.
 std::string describe(PART_part* p) {
     std::string s;
-    for (FEATURE_RECORD* r : features(p))
+    for (FEATURE_RECORD* r : TestFeatures(p))
         s += std::string(FREC_ask_name(r).utf8_str()) + " " +
              std::to_string(EXP_ask_value_of_exp(ShipTest::TestParms(r)->m_edge)) + " " +
              std::to_string(ShipTest::KernelEdge(r)) + "\n";
@@ -59,7 +54,7 @@ TEST_F(Journals, ARecordedSessionReplaysIntoTheSamePartAndRecordsTheSameJournal)
     EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_set_Edge(static_cast<ShipTest::FeatureBuilder*>(builder), -4), 3685001);
     ASSERT_EQ(XJA_BUILDER_commit(builder, &made), 0);
     ASSERT_EQ(XJA_BUILDER_destroy(builder), 0);
-    FEATURE_RECORD* first = features(a).at(0);
+    FEATURE_RECORD* first = TestFeatures(a).at(0);
     ASSERT_EQ(XJA_TEST_COLLECTION_CreateFeatureBuilder(a->ask_tag(), first->ask_tag(), &b), 0);
     builder = OM::TAG_ask_pointer_of_tag(b);
     Property::SetPropertyFromText(builder, "Test.FeatureBuilder", "Edge", "40");
@@ -67,7 +62,7 @@ TEST_F(Journals, ARecordedSessionReplaysIntoTheSamePartAndRecordsTheSameJournal)
     ASSERT_EQ(XJA_BUILDER_destroy(builder), 0);
     Journal::StopRecording();
     std::string recorded = Journal::RecordedText();
-    ASSERT_EQ(features(a).size(), 2u);
+    ASSERT_EQ(TestFeatures(a).size(), 2u);
     EXPECT_NE(recorded.find("# error 3685001"), std::string::npos) << recorded;
 
     PART_part* b2 = AutoFx::NewPart("replayed");
@@ -131,7 +126,7 @@ TEST_F(Journals, BadInputStopsTheReplayAtItsLineWithAHostCode) {
         EXPECT_EQ(r.line, c.line) << r.message;
         EXPECT_EQ(r.message.rfind("test.jou:" + std::to_string(c.line) + ": error " + std::to_string(c.code), 0), 0u)
             << r.message;
-        EXPECT_EQ(features(CONTEXT_ask_work_part()).size(), 0u) << "nothing after the failing line ran";
+        EXPECT_EQ(TestFeatures(CONTEXT_ask_work_part()).size(), 0u) << "nothing after the failing line ran";
     }
 }
 
@@ -147,8 +142,8 @@ TEST_F(Journals, AFailingCommitIsUndoneAndTheCommitsBeforeItStay) {
         "$b1.Commit()\n");
     EXPECT_EQ(r.code, 3685030);
     EXPECT_EQ(r.line, 6);
-    ASSERT_EQ(features(p).size(), 1u);
-    EXPECT_EQ(EXP_ask_value_of_exp(ShipTest::TestParms(features(p)[0])->m_edge), 12.0);
+    ASSERT_EQ(TestFeatures(p).size(), 1u);
+    EXPECT_EQ(EXP_ask_value_of_exp(ShipTest::TestParms(TestFeatures(p)[0])->m_edge), 12.0);
     EXPECT_EQ(EXP_generic_ask_exp_of_var(p->ask_tag(), "leftover"), nullptr)
         << "what the failing feature made before it failed is gone";
 }
@@ -172,8 +167,8 @@ TEST_F(Journals, SelectionsStructuresTagsAndMethodsReplay) {
         if (auto* fb = dynamic_cast<ShipTest::FeatureBuilder*>(o))
             if (fb->m_target) b2 = fb;
     ASSERT_NE(b2, nullptr);
-    EXPECT_EQ(b2->m_target, features(p).at(0)->ask_tag());
-    EXPECT_EQ(b2->m_selection->GetObjects(), std::vector<tag_t>{features(p).at(0)->ask_tag()});
+    EXPECT_EQ(b2->m_target, TestFeatures(p).at(0)->ask_tag());
+    EXPECT_EQ(b2->m_selection->GetObjects(), std::vector<tag_t>{TestFeatures(p).at(0)->ask_tag()});
     EXPECT_EQ(b2->m_origin.y, 2.5);
     EXPECT_EQ(b2->m_mode, 2);
     EXPECT_EQ(b2->m_edge, 13.0);

@@ -70,7 +70,6 @@ void FeatureBuilder::CloneBuilder(int index, ShipJA::FeatureParmsBuilder* source
     auto* s = static_cast<FeatureBuilder*>(source);
     m_edge = s->m_edge;
     m_failAt = s->m_failAt;
-    m_isClone = true;
 }
 
 tag_t FeatureBuilder::GetDesignElement(int index) const {

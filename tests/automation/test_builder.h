@@ -38,7 +38,6 @@ public:
     std::vector<tag_t> m_postCreated;
     int m_postProcessed = 0;
     int m_converted = 0;
-    bool m_isClone = false;
 
     int GetFeatureParmsClass(int index) const override;
     void ConvertBuilderDataToParms(int index, Vemo::Ship::FeatureParms* parms) override;
