@@ -75,9 +75,20 @@ bool parseTriple(const std::string& s, double v[3]) {
     return *p == 0;
 }
 
-std::string tripleText(double x, double y, double z) {
+// Points and vectors.
+template <typename Triple>
+std::string tripleText(const Triple& t) {
     using Vemo::JAM::Internal::FormatDouble;
-    return "(" + FormatDouble(x) + ", " + FormatDouble(y) + ", " + FormatDouble(z) + ")";
+    return "(" + FormatDouble(t.x) + ", " + FormatDouble(t.y) + ", " + FormatDouble(t.z) + ")";
+}
+
+template <typename Triple>
+void readTriple(const char* text, const char* kind, Triple* out) {
+    double v[3];
+    if (!parseTriple(trimmed(text), v)) Raise(JAM_ERR_WRONG_VALUE_KIND, "\"%s\" is not a %s", text ? text : "", kind);
+    out->x = v[0];
+    out->y = v[1];
+    out->z = v[2];
 }
 
 }  // namespace
@@ -234,23 +245,11 @@ void Tag::SetFromText(const char* text) {
 std::string String::ToText() const { return JAM::Internal::QuoteText(m_value.c_str()); }
 void String::SetFromText(const char* text) { m_value = text ? text : ""; }
 
-std::string Point::ToText() const { return tripleText(m_value.x, m_value.y, m_value.z); }
-void Point::SetFromText(const char* text) {
-    double v[3];
-    if (!parseTriple(trimmed(text), v)) Raise(JAM_ERR_WRONG_VALUE_KIND, "\"%s\" is not a point", text ? text : "");
-    m_value.x = v[0];
-    m_value.y = v[1];
-    m_value.z = v[2];
-}
+std::string Point::ToText() const { return tripleText(m_value); }
+void Point::SetFromText(const char* text) { readTriple(text, "point", &m_value); }
 
-std::string Vector::ToText() const { return tripleText(m_value.x, m_value.y, m_value.z); }
-void Vector::SetFromText(const char* text) {
-    double v[3];
-    if (!parseTriple(trimmed(text), v)) Raise(JAM_ERR_WRONG_VALUE_KIND, "\"%s\" is not a vector", text ? text : "");
-    m_value.x = v[0];
-    m_value.y = v[1];
-    m_value.z = v[2];
-}
+std::string Vector::ToText() const { return tripleText(m_value); }
+void Vector::SetFromText(const char* text) { readTriple(text, "vector", &m_value); }
 
 // ---- List ----------------------------------------------------------------------------
 
