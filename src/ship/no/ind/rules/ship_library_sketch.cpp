@@ -2,16 +2,17 @@
 #include "ship/no/ind/rules/ship_library_sketch.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "ship/no/ind/core/ship_utils_geometry.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/sketch.h"
 
+namespace K = Vemo::Ship::Kernel;
+
 namespace {
-double Distance(const double a[3], const double b[3]) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
+const int kUnhandledSketchCurve = 3685058;
+
 void Ends(tag_t curve, double start[3], double end[3]) {
     double mid[3];
     SHIP_UTILS_ask_curve_end_and_mid_points(curve, start, end, mid);
@@ -21,18 +22,44 @@ void Ends(tag_t curve, double start[3], double end[3]) {
 int SHIP_LIBRARY_get_sketch_dimensions(tag_t sketch, double* minX, double* maxX, double* minY, double* maxY) {
     *minX = *maxX = *minY = *maxY = 0.0;
     const double tol = MODL_ask_distance_tolerance();
-    for (tag_t member : SKETCH_ask_geometry(sketch)) {
+    bool first = true;
+    auto extend = [&](double x, double y) {
+        if (first) {
+            *minX = *maxX = x;
+            *minY = *maxY = y;
+            first = false;
+            return;
+        }
+        if (x < *minX - tol) *minX = x;
+        if (x > *maxX + tol) *maxX = x;
+        if (y < *minY - tol) *minY = y;
+        if (y > *maxY + tol) *maxY = y;
+    };
+    std::vector<tag_t> members = SKETCH_ask_geometry(sketch);
+    std::size_t unhandled = 0;
+    for (tag_t member : members) {
         if (SKETCH_is_reference(member)) continue;
-        double ends[2][3];
-        SKETCH_ask_curve_ends(member, ends[0], ends[1]);
-        for (const double* p : ends) {
-            if (p[0] < *minX - tol) *minX = p[0];
-            if (p[0] > *maxX + tol) *maxX = p[0];
-            if (p[1] < *minY - tol) *minY = p[1];
-            if (p[1] > *maxY + tol) *maxY = p[1];
+        switch (SKETCH_ask_curve_kind(member)) {
+            case SKETCH_CURVE_LINE: {
+                double s[3], e[3];
+                SKETCH_ask_line(member, s, e);
+                extend(s[0], s[1]);
+                extend(e[0], e[1]);
+                break;
+            }
+            case SKETCH_CURVE_ARC: {
+                // The box of the whole circle, whatever part of it the arc spans.
+                double c[3], r = 0, a0 = 0, a1 = 0;
+                SKETCH_ask_arc(member, c, &r, &a0, &a1);
+                extend(c[0] - r, c[1] - r);
+                extend(c[0] + r, c[1] + r);
+                break;
+            }
+            default:
+                ++unhandled;
         }
     }
-    return 0;
+    return unhandled == members.size() ? kUnhandledSketchCurve : 0;
 }
 
 void SHIP_LIBRARY_sortSectionCurves(std::vector<tag_t>& curves, tag_t startCurve, tag_t secondCurve) {
@@ -54,8 +81,8 @@ void SHIP_LIBRARY_sortSectionCurves(std::vector<tag_t>& curves, tag_t startCurve
                 Ends(c, s, e);
                 double* free = atTail ? tail : head;
                 const double* other = nullptr;
-                if (Distance(s, free) <= tol) other = e;
-                else if (Distance(e, free) <= tol) other = s;
+                if (K::Distance(s, free) <= tol) other = e;
+                else if (K::Distance(e, free) <= tol) other = s;
                 if (!other) continue;
                 for (int i = 0; i < 3; ++i) free[i] = other[i];
                 if (atTail) chain.push_back(c);

@@ -7,9 +7,12 @@
 #include "vemo/types.h"
 
 // Smallest and largest coordinates (sketch coordinates, part units) of the
-// end points of the sketch's non-reference members along its x and y axes;
-// all four start at 0, and a coordinate replaces the current extreme only
-// when it lies beyond it by more than the distance tolerance. Returns 0.
+// sketch's non-reference lines (their end points) and arcs (the box of the
+// whole circle) along its x and y axes. The first line or arc sets all four;
+// later ones replace an extreme only when they lie beyond it by more than the
+// distance tolerance; other kinds of member are ignored. Returns 3685058
+// ("Found unhandled sketch curve.", all four 0) when every member is of
+// another kind or there are none; 0 otherwise.
 KEELFORM_EXPORT int SHIP_LIBRARY_get_sketch_dimensions(tag_t sketch, double* minX, double* maxX, double* minY,
                                                        double* maxY);
 // Puts the curves (curves of the part) into one chain at the distance
