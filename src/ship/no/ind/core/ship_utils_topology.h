@@ -1,6 +1,6 @@
-// Topology steps the placement, contact and cutting-face utilities share:
-// the curve standing for an edge, the faces around a vertex (kernel tags)
-// and bounded range options.
+// Topology steps the placement, contact, cutting-face, vent-hole and
+// weld-cut utilities share: the curve standing for an edge, the length of an
+// edge, the faces around a vertex (kernel tags) and bounded range options.
 #pragma once
 #include <algorithm>
 #include <vector>
@@ -26,6 +26,19 @@ inline tag_t CurveOfEdge(tag_t edge) {
         SM_free(fins);
     }
     return curve;
+}
+
+// The length of the edge's own curve over the edge (kernel units); 0 when the
+// edge has no curve.
+inline double EdgeLength(tag_t edge) {
+    tag_t curve = NULL_TAG;
+    QG_EDGE_ask_curve(edge, &curve);
+    if (!curve) return 0.0;
+    QG_INTERVAL_t interval;
+    QG_EDGE_find_interval(edge, &interval);
+    double length = 0.0;
+    QG_CURVE_find_length(curve, interval, &length);
+    return length;
 }
 
 // The faces of the edges at the vertex, each once, in edge order.

@@ -13,6 +13,7 @@
 #include "vemo/sc.h"
 #include "vemo/update.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_topology.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/cformat.h"
 #include "vemo/error.h"
@@ -135,16 +136,8 @@ tag_t STEEL_VENT_HOLES_find_face_closest_to_point(const double point[3], int cou
 tag_t SHIP_UTILS_make_wire_body_from_edges(int count, const tag_t* edges) {
     double tolerance = MODL_ask_distance_tolerance() * Vemo::Ship::Units::PartToKernel();
     std::vector<tag_t> kept;
-    for (int i = 0; i < count; ++i) {
-        QG_INTERVAL_t iv;
-        tag_t curve = NULL_TAG;
-        QG_EDGE_ask_curve(edges[i], &curve);
-        if (!curve) continue;
-        QG_EDGE_find_interval(edges[i], &iv);
-        double length = 0.0;
-        QG_CURVE_find_length(curve, iv, &length);
-        if (length > tolerance) kept.push_back(edges[i]);
-    }
+    for (int i = 0; i < count; ++i)
+        if (K::EdgeLength(edges[i]) > tolerance) kept.push_back(edges[i]);
     tag_t body = NULL_TAG;
     QG_make_wire_body_o_t options{};
     options.o_t_version = 1;
@@ -259,7 +252,6 @@ tag_t SHIP_UTILS_combine_offset_curves(const tag_t* curves, int count, bool clos
         // The joined chain may leave the sheet where gaps were closed: lay it
         // onto a copy of the sheet and join what the imprint made.
         tag_t copy = NULL_TAG;
-        std::vector<tag_t> temporary;
         try {
             QG_ENTITY_copy(sheet, &copy);
             int n = 0;
@@ -284,8 +276,7 @@ tag_t SHIP_UTILS_combine_offset_curves(const tag_t* curves, int count, bool clos
         } catch (Vemo::Error::Exception& e) {
             ERROR_report(e);
         }
-        if (copy) temporary.push_back(copy);
-        DeleteAll(temporary);
+        if (K::Alive(copy)) QG_ENTITY_delete(1, &copy);
     }
     return joined;
 }

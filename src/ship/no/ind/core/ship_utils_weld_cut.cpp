@@ -10,6 +10,7 @@
 #include "ship/no/ind/core/ship_utils_cut_thickness.h"
 #include "ship/no/ind/core/ship_utils_extremes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_topology.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/body_topology.h"
@@ -43,17 +44,6 @@ struct Corner {
     int shortest = -1;       // for three edges: the short edge
     double shortLength = 0;  // its length, part units
 };
-
-double EdgeLength(tag_t edge) {
-    tag_t curve = NULL_TAG;
-    QG_EDGE_ask_curve(edge, &curve);
-    if (!curve) return 0.0;
-    QG_INTERVAL_t iv;
-    QG_EDGE_find_interval(edge, &iv);
-    double length = 0.0;
-    QG_CURVE_find_length(curve, iv, &length);
-    return length * Units::KernelToPart();
-}
 
 bool FindCorner(tag_t point, Corner* c) {
     tag_t curve = NULL_TAG;
@@ -98,7 +88,7 @@ bool FindCorner(tag_t point, Corner* c) {
         const double tol = MODL_ask_distance_tolerance();
         double current = 10000.0;
         for (int i = 0; i < 3; ++i) {
-            double l = EdgeLength(c->edges[i]);
+            double l = K::EdgeLength(c->edges[i]) * Units::KernelToPart();
             if (l < current - tol) {
                 current = l;
                 c->shortest = i;
