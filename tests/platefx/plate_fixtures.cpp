@@ -219,23 +219,22 @@ tag_t HolePlate(int holes) {
     return body;
 }
 
-std::vector<tag_t> KernelFaces(tag_t kernelBody) {
+namespace {
+
+std::vector<tag_t> kernelList(int (*query)(tag_t, int*, tag_t**), tag_t entity) {
     int n = 0;
     tag_t* a = nullptr;
-    QG_BODY_ask_faces(kernelBody, &n, &a);
+    query(entity, &n, &a);
     std::vector<tag_t> v(a, a + n);
     SM_free(a);
     return v;
 }
 
-std::vector<tag_t> KernelEdges(tag_t kernelBody) {
-    int n = 0;
-    tag_t* a = nullptr;
-    QG_BODY_ask_edges(kernelBody, &n, &a);
-    std::vector<tag_t> v(a, a + n);
-    SM_free(a);
-    return v;
-}
+}  // namespace
+
+std::vector<tag_t> KernelFaces(tag_t kernelBody) { return kernelList(QG_BODY_ask_faces, kernelBody); }
+
+std::vector<tag_t> KernelEdges(tag_t kernelBody) { return kernelList(QG_BODY_ask_edges, kernelBody); }
 
 tag_t KernelFaceFacing(tag_t kernelBody, double x, double y, double z) {
     double d[3] = {x, y, z};

@@ -5,13 +5,15 @@
 #include <cmath>
 #include <map>
 
+#include "ship/no/ind/core/Ship_SmFreeGuard.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/core/ship_utils_topology.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/attr.h"
 #include "vemo/error.h"
-#include "vemo/kernel_attrib.h"
 #include "vemo/modeling.h"
 
 namespace K = Vemo::Ship::Kernel;
@@ -27,10 +29,7 @@ void report(Vemo::Error::Exception& e, int line) {
 }
 
 QG_TOPOL_range_o_t rangeOptions(double bound, double tolerance) {
-    QG_TOPOL_range_o_t o{};
-    o.o_t_version = 1;
-    o.bound = QG_range_bound_upper;
-    o.bound_distance = bound;
+    QG_TOPOL_range_o_t o = K::UpperBound(bound);
     o.tolerance = tolerance;
     return o;
 }
@@ -42,27 +41,15 @@ namespace Ship {
 namespace Utils {
 
 bool IsMoldingLineEntity(tag_t entity) {
-    static const std::string mark("MOLDINGLINE");
-    static const std::string definition("RAREVIRE/MK_TYPE");
+    const char* const mark = "MOLDINGLINE";
     try {
         Attr::UserAttribute a;
-        if (entity && Attr::GetUserAttribute(entity, "MK_TYPE", Attr::TYPE_STRING, &a)) {
-            std::string v = a.value.GetString().utf8_str();
-            if (!v.empty() && v == mark) return true;
-        }
-        tag_t k = K::Of(entity);
-        if (!k) return false;
-        tag_t attdef = 0;
-        QG_ATTDEF_find(definition.c_str(), &attdef);
-        if (!attdef) return false;
-        tag_t attrib = 0;
-        QG_ENTITY_ask_first_attrib(k, attdef, &attrib);
-        if (!attrib) return false;
-        char* text = nullptr;
-        QG_ATTRIB_ask_string(attrib, 0, &text);
-        bool is = text && EqualIgnoringCase(text, mark);
-        SM_free(text);
-        return is;
+        if (entity && Attr::GetUserAttribute(entity, "MK_TYPE", Attr::TYPE_STRING, &a) &&
+            a.value.GetString().str() == mark)
+            return true;
+        char* text = SHIP_UTILS_get_qg_attr_value(K::Of(entity), "RAREVIRE/MK_TYPE", 0);
+        SmFreeGuard guard(text);
+        return text && EqualIgnoringCase(text, mark);
     } catch (Error::Exception& e) {
         report(e, __LINE__);
         return false;

@@ -7,6 +7,7 @@
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_config.h"
 #include "ship/no/ind/core/ship_utils_faces.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/marking/MarkingLine_body_search.h"
 #include "vemo/object.h"
@@ -23,11 +24,14 @@ enum Kind { KIND_PLATE, KIND_STIFFENER, KIND_STANDARD_PART };
 
 using TextSet = std::set<std::string, Ship::CaseBlindLess>;
 
-// Customer defaults of the identifiers, read at the first test of their kind
+// A customer default of an identifier, read at the first test of its kind
 // and kept until a part is closed.
+struct Identifier {
+    bool read = false;
+    std::string text;
+};
 struct Identifiers {
-    bool sheetRead = false, profileRead = false;
-    std::string sheet, profile;
+    Identifier sheet, profile;
 };
 
 Identifiers& identifiers() {
@@ -40,22 +44,20 @@ Identifiers& identifiers() {
     return ids;
 }
 
-const std::string& sheetIdentifier() {
-    Identifiers& ids = identifiers();
-    if (!ids.sheetRead) {
-        Ship::ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Sheet", &ids.sheet);
-        ids.sheetRead = true;
+const std::string& identifier(Identifier& id, const char* key) {
+    if (!id.read) {
+        Ship::ReadCustomerDefault(key, &id.text);
+        id.read = true;
     }
-    return ids.sheet;
+    return id.text;
+}
+
+const std::string& sheetIdentifier() {
+    return identifier(identifiers().sheet, "PMAN_Ship_Feature_Identifier_Sheet");
 }
 
 const std::string& profileIdentifier() {
-    Identifiers& ids = identifiers();
-    if (!ids.profileRead) {
-        Ship::ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Profile", &ids.profile);
-        ids.profileRead = true;
-    }
-    return ids.profile;
+    return identifier(identifiers().profile, "PMAN_Ship_Feature_Identifier_Profile");
 }
 
 TextSet acceptedTexts(Kind kind, int flags) {
@@ -158,7 +160,7 @@ int flatSolidLayer() {
 // the component shows "None" where the part has no set of that name and the
 // body is in some set.
 bool isValid(tag_t body) {
-    tag_t prototype = Ship::PrototypeOf(body);
+    tag_t prototype = Ship::Kernel::Prototype(body);
     std::vector<tag_t> sets = REFSET_ask_sets_of_object(prototype);
     if (!OCC_is_occurrence(body)) return !sets.empty();
     UString name = OCC_ask_ref_set_name(OCC_ask_part_occ(body));
@@ -217,7 +219,7 @@ void SHIP_UTILS_collect_valid_bodies(SHIP_bodyType_e_t kind, int flags, int more
     std::set<tag_t> ordered(collected.begin(), collected.end());
     int flatLayer = flatSolidLayer();
     for (tag_t body : ordered) {
-        tag_t prototype = Ship::PrototypeOf(body);
+        tag_t prototype = Ship::Kernel::Prototype(body);
         if (!SHIP_UTILS_loadPartOfObject(prototype)) continue;
         int layer = PART_ask_layer(prototype);
         if (layer == flatLayer || layer > PART_LAYER_LAST_USER) continue;

@@ -2,6 +2,7 @@
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
@@ -54,7 +55,7 @@ std::map<tag_t, std::vector<tag_t>> SHIP_UTILS_group_bodies_by_part(int flags, F
     int stamp = timeStampOf(record);
     for (tag_t body : bodies) {
         if (!body) continue;
-        tag_t prototype = Ship::PrototypeOf(body);
+        tag_t prototype = Ship::Kernel::Prototype(body);
         if (!prototype) continue;
         if ((flags & 1) && PART_ask_layer(prototype) == PART_LAYER_HIDDEN) continue;
         if (!(flags & 16) && droppedByRole(body, flags)) continue;
@@ -98,10 +99,10 @@ void SHIP_UTILS_keep_occurrences_of_body(std::vector<tag_t>& group, tag_t chosen
         group.assign(1, chosen);
         return;
     }
-    tag_t prototype = Ship::PrototypeOf(chosen);
+    tag_t prototype = Ship::Kernel::Prototype(chosen);
     std::vector<tag_t> kept;
     for (tag_t body : group)
-        if (Ship::PrototypeOf(body) == prototype) kept.push_back(body);
+        if (Ship::Kernel::Prototype(body) == prototype) kept.push_back(body);
     group.swap(kept);
 }
 

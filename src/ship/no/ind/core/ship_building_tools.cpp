@@ -8,6 +8,7 @@
 #include "ship/no/ind/core/Ship_Constants.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
@@ -27,18 +28,13 @@ const char* const kModeOff = "OFF";
 
 Ship::SHIP_BUILDING_TOOLS_UpdatePartNAV_fn g_updatePartNav = nullptr;
 
-PART_part* partOfTag(tag_t tag) {
-    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-    return o && o->GetClassId() == PART_partClassId ? static_cast<PART_part*>(o) : nullptr;
-}
-
 // The part an element stands for: a part, the part of a part occurrence, the
 // part of an object (of an occurrence's prototype).
 PART_part* elementPart(tag_t element) {
     if (!element) return nullptr;
     if (OCC_is_part_occurrence(element)) return OCC_ask_part_of_part_occ(element);
-    tag_t object = Ship::PrototypeOf(element);
-    if (PART_part* p = partOfTag(object)) return p;
+    tag_t object = Ship::Kernel::Prototype(element);
+    if (PART_part* p = Ship::PartOfTag(object)) return p;
     return object ? PART_ask_part_of_object(object) : nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/kernel.h"
@@ -13,13 +14,6 @@
 #include "vemo/sm.h"
 
 using namespace Vemo;
-using Vemo::Ship::PrototypeOf;
-
-namespace {
-
-const char* orEmpty(const char* s) { return s ? s : ""; }
-
-}  // namespace
 
 namespace Vemo {
 namespace Ship {
@@ -28,21 +22,21 @@ bool SHIP_UTILS_HasAttributeValue(tag_t tag, const char* title, const char* valu
     UString held;
     if (!SHIP_UTILS_GetAttributeValue(tag, title, &held)) return false;
     const std::string& a = held.str();
-    std::string b = orEmpty(value);
+    std::string b = OrEmpty(value);
     if (a.size() != b.size()) return false;
     return exact ? a == b : EqualIgnoringCase(a, b);
 }
 
 bool SHIP_UTILS_GetAttributeValue(tag_t tag, const char* title, UString* out) {
     Attr::UserAttribute a;
-    tag_t holder = PrototypeOf(tag);
-    bool found = holder && Attr::GetUserAttribute(holder, orEmpty(title), Attr::TYPE_STRING, &a);
+    tag_t holder = Kernel::Prototype(tag);
+    bool found = holder && Attr::GetUserAttribute(holder, OrEmpty(title), Attr::TYPE_STRING, &a);
     if (out) *out = found ? a.value.GetString() : UString();
     return found;
 }
 
 void SHIP_UTILS_SetAttributeValue(tag_t tag, const char* title, const UString& value) {
-    Attr::SetUserAttribute(PrototypeOf(tag), "", orEmpty(title), Attr::Value(value));
+    Attr::SetUserAttribute(Kernel::Prototype(tag), "", OrEmpty(title), Attr::Value(value));
 }
 
 }  // namespace Ship
@@ -58,11 +52,11 @@ bool SHIP_UTILS_qgtag_has_attribute_value(tag_t entity, const char* title, const
 
 void SHIP_UTILS_Set_Attr_Value_No_Update(tag_t tag, const char* title, const char* value) {
     if (!Ship::SHIP_UTILS_HasAttributeValue(tag, title, value, false))
-        Ship::SHIP_UTILS_SetAttributeValue(tag, title, UString(orEmpty(value)));
+        Ship::SHIP_UTILS_SetAttributeValue(tag, title, UString(Ship::OrEmpty(value)));
 }
 
 void SHIP_UTILS_set_qg_type_attr(tag_t entity, const char* definition, int field, const char* value) {
-    if (!Ship::IsLiveKernelEntity(entity)) return;
+    if (!Ship::Kernel::Alive(entity)) return;
     tag_t def = Ship::FindKernelAttributeDefinition(definition);
     if (!def) {
         int owner = 0;
@@ -80,11 +74,11 @@ void SHIP_UTILS_set_qg_type_attr(tag_t entity, const char* definition, int field
     tag_t attrib = 0;
     QG_ENTITY_ask_first_attrib(entity, def, &attrib);
     if (!attrib) QG_ATTRIB_create_empty(entity, def, &attrib);
-    QG_ATTRIB_set_string(attrib, field, orEmpty(value));
+    QG_ATTRIB_set_string(attrib, field, Ship::OrEmpty(value));
 }
 
 char* SHIP_UTILS_get_qg_attr_value(tag_t entity, const char* definition, int field) {
-    if (!Ship::IsLiveKernelEntity(entity)) return nullptr;
+    if (!Ship::Kernel::Alive(entity)) return nullptr;
     tag_t def = Ship::FindKernelAttributeDefinition(definition);
     if (!def) return nullptr;
     tag_t attrib = 0;
@@ -101,7 +95,7 @@ char* SHIP_UTILS_convert_to_upper(const char* text) {
 }
 
 bool SHIP_UTILS_isTagSubClass(tag_t tag, int classId) {
-    OM::Object* o = tag ? TAG_ask_pointer_of_tag(PrototypeOf(tag)) : nullptr;
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(Ship::Kernel::Prototype(tag)) : nullptr;
     return o && OM::IsSubClass(o->GetClassId(), classId);
 }
 

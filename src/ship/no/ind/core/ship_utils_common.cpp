@@ -147,9 +147,8 @@ std::vector<tag_t> BodiesOfPartOrOccurrence(tag_t partOrOccurrence) {
     if (OCC_is_part_occurrence(partOrOccurrence)) {
         all = OCC_ask_all_objects_of_type(partOrOccurrence, OBJ_TYPE_SOLID_BODY);
     } else {
-        OM::Object* o = partOrOccurrence ? TAG_ask_pointer_of_tag(partOrOccurrence) : nullptr;
-        if (!o || o->GetClassId() != PART_partClassId) return {};
-        auto* part = static_cast<PART_part*>(o);
+        PART_part* part = PartOfTag(partOrOccurrence);
+        if (!part) return {};
         all = OBJ_ask_objects_of_type(part, OBJ_TYPE_SOLID_BODY);
         if (tag_t root = ASSY_ask_root_part_occ(part))
             for (tag_t child : ASSY_ask_part_occ_children(root)) {
@@ -166,19 +165,16 @@ std::vector<tag_t> BodiesOfPartOrOccurrence(tag_t partOrOccurrence) {
     return bodies;
 }
 
-bool IsLiveKernelEntity(tag_t entity) {
-    logical live = 0;
-    if (entity) QG_ENTITY_is(entity, &live);
-    return live;
-}
-
 tag_t FindKernelAttributeDefinition(const char* name) {
     tag_t def = 0;
-    QG_ATTDEF_find(name ? name : "", &def);
+    QG_ATTDEF_find(OrEmpty(name), &def);
     return def;
 }
 
-tag_t PrototypeOf(tag_t tag) { return OCC_is_occurrence(tag) ? OCC_ask_prototype(tag) : tag; }
+PART_part* PartOfTag(tag_t tag) {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    return o && o->GetClassId() == PART_partClassId ? static_cast<PART_part*>(o) : nullptr;
+}
 
 }  // namespace Ship
 }  // namespace Vemo

@@ -1,6 +1,6 @@
 // Small helpers every group of ship utilities shares: sets of tags into
-// vectors, letter case of UTF-8 names, and the step from an occurrence to
-// its prototype.
+// vectors, letter case of UTF-8 names, customer defaults, parts of tags and
+// kernel attribute definitions.
 #pragma once
 #include <set>
 #include <string>
@@ -14,6 +14,8 @@
 KEELFORM_EXPORT void SHIP_UTILS_set_to_vector(const std::set<tag_t>& set, std::vector<tag_t>& vector);
 
 namespace Vemo {
+class PART_part;
+
 namespace Ship {
 
 // Upper case of a UTF-8 text: ASCII letters and the letters of the Latin-1,
@@ -40,13 +42,14 @@ bool ReadCustomerDefault(const char* key, std::string* value);
 // part's bodies and of its components'); empty for other tags.
 std::vector<tag_t> BodiesOfPartOrOccurrence(tag_t partOrOccurrence);
 
-// Whether the tag is a live kernel entity (never raises).
-bool IsLiveKernelEntity(tag_t entity);
 // The kernel attribute definition of the name, 0 when there is none.
 tag_t FindKernelAttributeDefinition(const char* name);
 
-// The prototype of an occurrence; any other tag is itself.
-tag_t PrototypeOf(tag_t tag);
+// The part a tag stands for; null for tag 0 and any other object.
+PART_part* PartOfTag(tag_t tag);
+
+// A C text that may be null, as "" then.
+inline const char* OrEmpty(const char* text) { return text ? text : ""; }
 
 }  // namespace Ship
 }  // namespace Vemo

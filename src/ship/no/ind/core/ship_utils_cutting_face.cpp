@@ -9,6 +9,7 @@
 #include "ship/no/ind/core/ship_utils_face_roles.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/core/ship_utils_topology.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/attr.h"
 #include "vemo/error.h"
@@ -147,10 +148,7 @@ bool SHIP_UTILS_get_cutting_face(tag_t plateBody, tag_t collector, tag_t* faceRe
         // Occurrences of this host share their prototype's place, so the base
         // face is measured where it is.
         const double tolerance = MODL_ask_distance_tolerance() * Units::PartToKernel();
-        QG_TOPOL_range_o_t options{};
-        options.o_t_version = 1;
-        options.bound = QG_range_bound_upper;
-        options.bound_distance = tolerance;
+        QG_TOPOL_range_o_t options = K::UpperBound(tolerance);
         int result = 0;
         QG_range_array_2_t range{};
         QG_TOPOL_range_array(1, &base, static_cast<int>(list.size()), list.data(), &options, &result, &range);

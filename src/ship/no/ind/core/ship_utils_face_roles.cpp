@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_topology.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/debug.h"
@@ -93,15 +94,7 @@ void SHIP_UTILS_find_possible_baseline_faces(tag_t body, tag_t* mouldFace, tag_t
     std::vector<tag_t> common = K::CommonEdges(*mouldFace, *baseFace);
     std::vector<tag_t> found;
     if (!common.empty()) {
-        tag_t curve = 0;
-        QG_EDGE_ask_curve(common[0], &curve);
-        if (!curve) {
-            int n = 0;
-            tag_t* fins = nullptr;
-            QG_EDGE_ask_fins(common[0], &n, &fins);
-            std::vector<tag_t> f = K::Take(n, fins);
-            if (!f.empty()) QG_FIN_ask_curve(f[0], &curve);
-        }
+        tag_t curve = K::CurveOfEdge(common[0]);
         for (tag_t e : K::FaceEdges(*mouldFace)) {
             tag_t c = 0;
             QG_EDGE_ask_curve(e, &c);

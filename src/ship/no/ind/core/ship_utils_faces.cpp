@@ -7,9 +7,9 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_cutting_face.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/marking/MarkingLineUtils.h"
-#include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/body_topology.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
@@ -24,16 +24,6 @@ using Vemo::Ship::SmFreeGuard;
 
 namespace {
 
-const char* orEmpty(const char* s) { return s ? s : ""; }
-
-std::vector<tag_t> kernelFacesOf(tag_t kernelBody) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(kernelBody, &n, &faces);
-    SmFreeGuard guard(faces);
-    return std::vector<tag_t>(faces, faces + n);
-}
-
 // The first field of the entity's first attribute of the definition.
 bool kernelMarkIs(tag_t entity, tag_t definition, const char* value) {
     tag_t attrib = 0;
@@ -42,15 +32,13 @@ bool kernelMarkIs(tag_t entity, tag_t definition, const char* value) {
     char* text = nullptr;
     QG_ATTRIB_ask_string(attrib, 0, &text);
     SmFreeGuard guard(text);
-    return std::strcmp(orEmpty(text), orEmpty(value)) == 0;
+    return std::strcmp(Ship::OrEmpty(text), Ship::OrEmpty(value)) == 0;
 }
 
 // The host face's own string attribute equals the value exactly.
 bool hostMarkIs(tag_t face, const char* title, const char* value) {
-    char* text = nullptr;
-    bool found = SHIPZR_get_string_attribute(Ship::PrototypeOf(face), title, &text);
-    SmFreeGuard guard(text);
-    return found && std::strcmp(orEmpty(text), orEmpty(value)) == 0;
+    UString text;
+    return Ship::SHIP_UTILS_GetAttributeValue(face, title, &text) && text.str() == Ship::OrEmpty(value);
 }
 
 std::string cuttingSideName() {
@@ -68,10 +56,10 @@ bool isCuttingSide(tag_t object, const std::string& name) {
 std::set<tag_t> SHIP_UTILS_FindOrvoFacesUsingOrvoOrQgAttributes(tag_t body, const char* title, const char* definition,
                                                                const char* value, bool sameSurface) {
     std::set<tag_t> found;
-    if (!body || !Ship::IsLiveKernelEntity(TOPOL_ask_kernel_entity(body))) return found;
+    if (!body || !Ship::Kernel::Alive(TOPOL_ask_kernel_entity(body))) return found;
     tag_t def = Ship::FindKernelAttributeDefinition(definition);
     tag_t partOcc = OCC_is_occurrence(body) ? OCC_ask_part_occ(body) : NULL_TAG;
-    for (tag_t face : BODY_ask_faces(Ship::PrototypeOf(body))) {
+    for (tag_t face : BODY_ask_faces(Ship::Kernel::Prototype(body))) {
         tag_t candidate = partOcc ? OCC_find_occurrence(partOcc, face) : face;
         if (found.count(candidate)) continue;
         bool marked = hostMarkIs(face, title, value);
@@ -102,7 +90,7 @@ void SHIP_UTILS_get_faces_on_same_surface(tag_t face, std::set<tag_t>& faces) {
     if (!surface) return;
     QG_FACE_ask_body(kernelFace, &kernelBody);
     tag_t partOcc = OCC_is_occurrence(face) ? OCC_ask_part_occ(face) : NULL_TAG;
-    for (tag_t other : kernelFacesOf(kernelBody)) {
+    for (tag_t other : Ship::Kernel::BodyFaces(kernelBody)) {
         tag_t otherSurface = 0;
         QG_FACE_ask_surf(other, &otherSurface);
         logical same = otherSurface == surface;
@@ -117,8 +105,8 @@ void SHIP_UTILS_get_faces_on_same_surface(tag_t face, std::set<tag_t>& faces) {
 std::set<tag_t> SHIP_UTILS_get_qg_type_face(tag_t kernelBody, const char* definition, const char* value) {
     std::set<tag_t> faces;
     tag_t def = Ship::FindKernelAttributeDefinition(definition);
-    if (!Ship::IsLiveKernelEntity(kernelBody) || !def) return faces;
-    for (tag_t face : kernelFacesOf(kernelBody))
+    if (!Ship::Kernel::Alive(kernelBody) || !def) return faces;
+    for (tag_t face : Ship::Kernel::BodyFaces(kernelBody))
         if (kernelMarkIs(face, def, value)) faces.insert(face);
     return faces;
 }
@@ -126,8 +114,8 @@ std::set<tag_t> SHIP_UTILS_get_qg_type_face(tag_t kernelBody, const char* defini
 std::set<tag_t> SHIP_UTILS_get_qg_faces_with_attribute(tag_t kernelBody, const char* definition) {
     std::set<tag_t> faces;
     tag_t def = Ship::FindKernelAttributeDefinition(definition);
-    if (!Ship::IsLiveKernelEntity(kernelBody) || !def) return faces;
-    for (tag_t face : kernelFacesOf(kernelBody)) {
+    if (!Ship::Kernel::Alive(kernelBody) || !def) return faces;
+    for (tag_t face : Ship::Kernel::BodyFaces(kernelBody)) {
         tag_t attrib = 0;
         QG_ENTITY_ask_first_attrib(face, def, &attrib);
         if (attrib) faces.insert(face);
@@ -163,22 +151,14 @@ int SHIP_EXCESS_MATERIAL_find_edges(tag_t face, tag_t** edges) {
     if (edges) *edges = nullptr;
     if (!face || SHIP_EXCESS_MATERIAL_is_cutting_face(face)) return 0;
     tag_t kernelFace = TOPOL_ask_kernel_entity(face);
-    if (!Ship::IsLiveKernelEntity(kernelFace)) return 0;
+    if (!Ship::Kernel::Alive(kernelFace)) return 0;
     std::string name = cuttingSideName();
     tag_t partOcc = OCC_is_occurrence(face) ? OCC_ask_part_occ(face) : NULL_TAG;
-    int n = 0;
-    tag_t* kernelEdges = nullptr;
-    QG_FACE_ask_edges(kernelFace, &n, &kernelEdges);
-    SmFreeGuard edgeGuard(kernelEdges);
     std::set<tag_t> found;
-    for (int i = 0; i < n; ++i) {
-        int nf = 0;
-        tag_t* neighbours = nullptr;
-        QG_EDGE_ask_faces(kernelEdges[i], &nf, &neighbours);
-        SmFreeGuard faceGuard(neighbours);
-        for (int j = 0; j < nf; ++j) {
-            if (neighbours[j] == kernelFace || !isCuttingSide(TOPOL_ask_object_of_kernel(neighbours[j]), name)) continue;
-            tag_t edge = TOPOL_ask_object_of_kernel(kernelEdges[i]);
+    for (tag_t kernelEdge : Ship::Kernel::FaceEdges(kernelFace)) {
+        for (tag_t neighbour : Ship::Kernel::EdgeFaces(kernelEdge)) {
+            if (neighbour == kernelFace || !isCuttingSide(TOPOL_ask_object_of_kernel(neighbour), name)) continue;
+            tag_t edge = TOPOL_ask_object_of_kernel(kernelEdge);
             if (edge && partOcc) edge = OCC_find_occurrence(partOcc, edge);
             if (edge) found.insert(edge);
             break;
@@ -196,7 +176,7 @@ std::set<tag_t> SHIP_UTILS_find_reference_lines_near_objects(int count, tag_t* o
     std::set<tag_t> lines;
     std::set<tag_t> parts;
     for (int i = 0; i < count; ++i) {
-        objects[i] = Ship::PrototypeOf(objects[i]);
+        objects[i] = Ship::Kernel::Prototype(objects[i]);
         if (PART_part* p = objects[i] ? PART_ask_part_of_object(objects[i]) : nullptr) parts.insert(OM_ask_object_tag(p));
     }
     static const int kCurveTypes[] = {OBJ_TYPE_LINE, OBJ_TYPE_CIRCLE, OBJ_TYPE_SPLINE, OBJ_TYPE_CONIC};

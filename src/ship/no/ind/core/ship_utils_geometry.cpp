@@ -47,12 +47,8 @@ bool planeOf(tag_t entity, double origin[3], double normal[3]) {
     return DPLANE_ask(entity, origin, normal) || PLANE_ask(entity, origin, normal);
 }
 
-// A B-curve copy of an edge's curve over the edge's interval.
-tag_t bcurveOfEdge(tag_t edge, double tolerance) {
-    tag_t curve = 0;
-    QG_INTERVAL_t interval{};
-    QG_EDGE_ask_geometry(edge, 1, &curve, nullptr, nullptr, &interval, nullptr);
-    if (!curve) return NULL_TAG;
+// A B-curve copy of the curve over the interval.
+tag_t bcurveOf(tag_t curve, const QG_INTERVAL_t& interval, double tolerance) {
     QG_CURVE_make_bcurve_o_t options{};
     options.o_t_version = 1;
     options.tolerance = tolerance;
@@ -60,6 +56,14 @@ tag_t bcurveOfEdge(tag_t edge, double tolerance) {
     double achieved = 0;
     QG_CURVE_make_bcurve(curve, interval, &options, &bcurve, &achieved);
     return bcurve;
+}
+
+// A B-curve copy of an edge's curve over the edge's interval.
+tag_t bcurveOfEdge(tag_t edge, double tolerance) {
+    tag_t curve = 0;
+    QG_INTERVAL_t interval{};
+    QG_EDGE_ask_geometry(edge, 1, &curve, nullptr, nullptr, &interval, nullptr);
+    return curve ? bcurveOf(curve, interval, tolerance) : NULL_TAG;
 }
 
 }  // namespace
@@ -114,11 +118,10 @@ void SHIP_CUTOUT_get_line_direction(tag_t line, tag_t plane, double direction[3]
         for (int i = 0; i < 3; ++i) direction[i] = u[i] / l;
         return;
     }
-    tag_t edge = kernelEdgeOf(line);
-    if (!edge) edge = kernelEdgeOf(EDGEREF_ask_edge(line));
+    // An edge reference stands for its edge.
+    tag_t referenced = kernelEdgeOf(line) ? NULL_TAG : EDGEREF_ask_edge(line);
     QG_INTERVAL_t interval{};
-    tag_t curve = edge ? NULL_TAG : curveOf(line, &interval);
-    if (edge) QG_EDGE_ask_geometry(edge, 1, &curve, nullptr, nullptr, &interval, nullptr);
+    tag_t curve = curveOf(kernelEdgeOf(referenced) ? referenced : line, &interval);
     if (!curve) return;
     double ends[2][3];
     QG_CURVE_eval(curve, interval.value[0], 0, ends[0]);
@@ -340,11 +343,8 @@ tag_t SHIP_UTILS_GetTrimmedZanCurveFromQGCurve(tag_t kernelCurve, const double i
     }
     tag_t bcurve = 0;
     try {
-        QG_CURVE_make_bcurve_o_t options{};
-        options.o_t_version = 1;
-        options.tolerance = MODL_ask_distance_tolerance() * Units::PartToKernel();
-        double achieved = 0;
-        QG_CURVE_make_bcurve(kernelCurve, QG_INTERVAL_t{{interval[0], interval[1]}}, &options, &bcurve, &achieved);
+        bcurve = bcurveOf(kernelCurve, QG_INTERVAL_t{{interval[0], interval[1]}},
+                          MODL_ask_distance_tolerance() * Units::PartToKernel());
     } catch (Vemo::Error::Exception& e) {
         e.Acknowledge();
         return NULL_TAG;

@@ -42,11 +42,13 @@ inline std::vector<tag_t> Take(int n, tag_t* array) {
     return v;
 }
 
-// A kernel list query of one entity, copied out.
-inline std::vector<tag_t> List(int (*query)(tag_t, int*, tag_t**), tag_t entity) {
+// A kernel list query (its arguments, then the count and the list it hands
+// out), copied out.
+template <typename Query, typename... Args>
+std::vector<tag_t> List(Query query, Args... args) {
     int n = 0;
     tag_t* a = nullptr;
-    query(entity, &n, &a);
+    query(args..., &n, &a);
     return Take(n, a);
 }
 inline std::vector<tag_t> BodyFaces(tag_t body) { return List(QG_BODY_ask_faces, body); }
@@ -54,10 +56,7 @@ inline std::vector<tag_t> BodyEdges(tag_t body) { return List(QG_BODY_ask_edges,
 inline std::vector<tag_t> FaceEdges(tag_t face) { return List(QG_FACE_ask_edges, face); }
 inline std::vector<tag_t> EdgeFaces(tag_t edge) { return List(QG_EDGE_ask_faces, edge); }
 inline std::vector<tag_t> CommonEdges(tag_t face1, tag_t face2) {
-    int n = 0;
-    tag_t* a = nullptr;
-    QG_FACE_find_edges_common(face1, face2, &n, &a);
-    return Take(n, a);
+    return List(QG_FACE_find_edges_common, face1, face2);
 }
 
 // The prototype of an occurrence, any other tag unchanged.

@@ -1,6 +1,7 @@
 #include "ship/no/ind/core/ship_utils_parts.h"
 
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/mfgoutput/ship_mfg_output_bodies.h"
 #include "vemo/body_topology.h"
 #include "vemo/builder.h"
@@ -21,7 +22,7 @@ FEATURE_RECORD* g_currentFeature = nullptr;
 // with all its objects or not at all, so an object's part never needs a
 // further load and a load cannot fail half-way.
 bool ensureLoaded(tag_t tag) {
-    PART_part* part = PART_ask_part_of_object(Ship::PrototypeOf(tag));
+    PART_part* part = PART_ask_part_of_object(Ship::Kernel::Prototype(tag));
     return part && PART_is_fully_loaded(part);
 }
 
@@ -52,16 +53,14 @@ namespace Vemo {
 namespace Ship {
 
 UString GetFileName(tag_t part) {
-    if (!part) return UString();
-    OM::Object* o = TAG_ask_pointer_of_tag(part);
-    if (!o || o->GetClassId() != PART_partClassId) return UString();
+    PART_part* p = PartOfTag(part);
     // Without a product-data-management system the name is the file's leaf.
-    return PART_name_for_display(PART_ask_filename_of_part(static_cast<PART_part*>(o)), 1);
+    return p ? PART_name_for_display(PART_ask_filename_of_part(p), 1) : UString();
 }
 
 FEATURE_RECORD* GetRootFeatureOfBody(tag_t tag) {
     if (!tag) return nullptr;
-    tag_t body = PrototypeOf(tag);
+    tag_t body = Kernel::Prototype(tag);
     if (!body) return nullptr;
     PART_part* part = PART_ask_part_of_object(body);
     if (!part || !PART_is_fully_loaded(part)) return nullptr;
@@ -79,10 +78,7 @@ bool IsSolidBody(tag_t tag) {
 }
 
 bool IsPartOrPartOccurrence(tag_t tag) {
-    if (!tag) return false;
-    if (OCC_is_part_occurrence(tag)) return true;
-    OM::Object* o = TAG_ask_pointer_of_tag(tag);
-    return o && o->GetClassId() == PART_partClassId;
+    return tag && (OCC_is_part_occurrence(tag) || PartOfTag(tag));
 }
 
 }  // namespace Ship

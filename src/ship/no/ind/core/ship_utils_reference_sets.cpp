@@ -2,6 +2,7 @@
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/env.h"
 #include "vemo/jam.h"
@@ -28,10 +29,6 @@ bool isAnchorPoint(tag_t object) {
            Ship::EqualIgnoringCase(type.str(), "DEFAULT_ANCHOR_POINT");
 }
 
-PART_part* partOfTag(tag_t tag) {
-    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-    return o && o->GetClassId() == PART_partClassId ? static_cast<PART_part*>(o) : nullptr;
-}
 
 }  // namespace
 
@@ -65,7 +62,7 @@ tag_t SHIP_UpdateReferenceSet(const std::vector<tag_t>& members, const char* nam
 
 bool SHIP_CyclePartByTypeAttribute(tag_t part, int type, const int* subtype, const char* title, const UString& value,
                                    std::vector<tag_t>& objects) {
-    PART_part* p = partOfTag(part);
+    PART_part* p = Ship::PartOfTag(part);
     if (!p) return false;
     std::string upperTitle = UpperCaseUtf8(title ? title : "");
     bool appended = false;
@@ -177,7 +174,7 @@ int SHIP_UTILS_addAttribute(tag_t part, int count, const tag_t* objects, bool cr
 
 bool SHIP_UTILS_is_line(tag_t tag) {
     if (!OBJ_is_alive(tag)) return false;
-    tag_t object = Ship::PrototypeOf(tag);
+    tag_t object = Ship::Kernel::Prototype(tag);
     if (!object || !PART_ask_part_of_object(object)) return false;
     return OBJ_ask_type(tag) == OBJ_TYPE_LINE;
 }
