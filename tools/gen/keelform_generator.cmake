@@ -6,10 +6,12 @@
 # changes (the set of outputs follows from the tables); the outputs are rewritten when an INPUT
 # or a BUILD_INPUT changes. Sets <var> to the outputs.
 include_guard(GLOBAL)
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 function(keelform_run_generator var)
   cmake_parse_arguments(G "" "GENERATOR;COMMENT" "ARGS;INPUTS;BUILD_INPUTS" ${ARGN})
+  # Found in every calling directory: the interpreter variable is directory-scoped, while this
+  # file is read only once.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${G_INPUTS})
   execute_process(COMMAND ${Python3_EXECUTABLE} ${G_GENERATOR} ${G_ARGS} --list
     OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc)
