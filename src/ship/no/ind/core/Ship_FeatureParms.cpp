@@ -125,7 +125,7 @@ int parentsEntry(FEATURE_RECORD* record, int mode, OM::Set* parents) {
 }
 
 int deleteLinksEntry(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
-    return callShipParms(record, __LINE__, [&](FeatureParms* p) {
+    return onShipParms(record, __LINE__, [&](FeatureParms* p) {
         bool goOn = true;
         p->ProcessDeleteLinks(record, deleting, toDelete, &goOn);
         tag_t self = OM_ask_object_tag(record);
@@ -150,6 +150,7 @@ int deleteLinksEntry(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
             throw;
         }
         OM_delete_object(parents);
+        return 0;
     });
 }
 
@@ -269,7 +270,7 @@ int deleteWithParentEntry(FEATURE_RECORD* record, OM::Set*, bool, bool* answer) 
 }
 
 int labelingEntry(FEATURE_RECORD* record, int* count, tag_t** tags, OM::TagSet*** sets) {
-    return callShipParms(record, __LINE__, [&](FeatureParms* p) {
+    return onShipParms(record, __LINE__, [&](FeatureParms* p) {
         std::vector<tag_t> t;
         std::vector<OM::Object*> o;
         p->GetLabelingEntities(record, t, o);
@@ -286,6 +287,7 @@ int labelingEntry(FEATURE_RECORD* record, int* count, tag_t** tags, OM::TagSet**
             (*tags)[i] = t[i];
             (*sets)[i] = static_cast<OM::TagSet*>(o[i]);
         }
+        return 0;
     });
 }
 
