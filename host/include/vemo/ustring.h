@@ -20,6 +20,15 @@ public:
     // A new text record that the caller frees with TEXT_free.
     TEXT_p_t copy() const { return TEXT_create(m_text.c_str()); }
 
+    // Texts in the host's native encoding (what C interfaces of drafting
+    // objects take) and in the user's locale encoding (what dialogs take).
+    // Both are UTF-8 on this host, so the conversions copy; callers still
+    // convert at those boundaries, so that only these two functions know the
+    // encodings. A null native text is an empty string.
+    static UString FromNative(const char* native);
+    // A new string in host memory that the caller frees with SM_free.
+    char* ToLocale() const;
+
     bool operator==(const UString& o) const { return m_text == o.m_text; }
     bool operator!=(const UString& o) const { return m_text != o.m_text; }
     bool operator<(const UString& o) const { return m_text < o.m_text; }

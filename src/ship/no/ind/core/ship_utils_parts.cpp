@@ -1,10 +1,12 @@
 #include "ship/no/ind/core/ship_utils_parts.h"
 
+#include "ship/no/ind/core/Ship_GarbageCollector.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/mfgoutput/ship_mfg_output_bodies.h"
 #include "vemo/body_topology.h"
 #include "vemo/builder.h"
+#include "vemo/dialog.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/object.h"
@@ -51,6 +53,22 @@ FEATURE_RECORD* SHIP_UTILS_ask_current_feature() { return g_currentFeature; }
 
 namespace Vemo {
 namespace Ship {
+
+int SHIP_UTILS_SetEnumTitlesByUStringVector(DIALOG_enumeration* enumeration, const std::vector<UString>& titles) {
+    if (!enumeration || titles.empty()) return 1;
+    // Dialogs take their texts in the locale's encoding; the converted copies
+    // are ours to free.
+    GarbageCollector converted;
+    std::vector<const char*> localeTitles;
+    localeTitles.reserve(titles.size());
+    for (const UString& title : titles) {
+        char* text = title.ToLocale();
+        converted.AddPointer(text);
+        localeTitles.push_back(text);
+    }
+    enumeration->SetMemberTitles(static_cast<int>(localeTitles.size()), localeTitles.data());
+    return 0;
+}
 
 UString GetFileName(tag_t part) {
     PART_part* p = PartOfTag(part);

@@ -1,12 +1,15 @@
 // Parts of objects, part file names, tests on tags, expression values, and
 // the module-wide current feature.
 #pragma once
+#include <vector>
+
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/feature.h"
 #include "vemo/types.h"
 #include "vemo/ustring.h"
 
 namespace Vemo {
+class DIALOG_enumeration;
 class EXP_expression;
 }
 
@@ -46,6 +49,12 @@ KEELFORM_EXPORT FEATURE_RECORD* GetRootFeatureOfBody(tag_t tag);
 KEELFORM_EXPORT bool IsSolidBody(tag_t tag);
 // A part or a part occurrence.
 KEELFORM_EXPORT bool IsPartOrPartOccurrence(tag_t tag);
+
+// Sets the titles of the dialog enumeration's members from the strings, in
+// order: 1, changing nothing, for a null enumeration or no strings; 0 once
+// the titles are set.
+KEELFORM_EXPORT int SHIP_UTILS_SetEnumTitlesByUStringVector(DIALOG_enumeration* enumeration,
+                                                            const std::vector<UString>& titles);
 
 }  // namespace Ship
 }  // namespace Vemo
