@@ -1,23 +1,14 @@
 // Dialog enumerations: titles from locale texts, and the arrays refused.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
+#include "../part/error_code.h"
 #include "vemo/dialog.h"
 #include "vemo/error.h"
 #include "vemo/om.h"
 
 namespace {
-
-int CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Vemo::Error::Exception& e) {
-        return e.askCode();
-    }
-    return 0;
-}
 
 TEST(DialogEnumeration, TitlesAreCopiedInOrderAndBadArraysChangeNothing) {
     Vemo::DIALOG_enumeration e;

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <string>
 
+#include "../part/error_code.h"
 #include "vemo/error.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -34,15 +34,6 @@ protected:
     std::string m_path;
     Vemo::PART_part* m_part = nullptr;
 };
-
-int CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Vemo::Error::Exception& e) {
-        return e.askCode();
-    }
-    return 0;
-}
 
 TEST_F(TabularNote, UndoTakesBackSectionsTextsDisplaysAndTheLog) {
     tag_t note = TABNOT_create_note();

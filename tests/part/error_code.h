@@ -1,5 +1,5 @@
 // The code of the error a call raises, 0 when it raises none (shared by the
-// part, expression and feature tests).
+// part, expression, feature and drafting tests).
 #pragma once
 #include <functional>
 

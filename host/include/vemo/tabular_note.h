@@ -67,7 +67,7 @@ extern int TABNOT_sectionClassId;
 extern int TABNOT_cellClassId;
 }  // namespace Vemo
 
-// Host codes of drafting (block 770000..770999).
+// Host codes of drafting (block 770000..770999, see host/drafting).
 enum {
     TABNOT_ERR_BASE = 770000,
     TABNOT_ERR_NOT_NOTE = 770001,     // a tag that is no tabular note
