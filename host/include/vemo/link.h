@@ -1,0 +1,85 @@
+// Linked geometry: features of a part that carry a copy of a face or a body
+// of another part (or of the same part) and follow it, the transforms that
+// position such copies, and the minimum distance between model entities that
+// decides whether something is close enough to be linked.
+//
+// A linked feature (an "extraction") is a feature record whose parameters
+// name their source by the source part's name, the time stamp of the record
+// that builds the source body and, for a face, the face's position among
+// the body's faces. Names and stamps survive saving and loading either part,
+// so a link finds its source again whenever the source part is loaded. Each
+// build copies the source's current geometry: a face becomes a sheet body of
+// one face, a body a copy of the body, moved by the link's transform.
+#pragma once
+#include "vemo/feature.h"
+#include "vemo/types.h"
+
+namespace Vemo {
+class PART_part;
+}
+
+// Host codes of linked geometry (block 650000..650999).
+enum {
+    FERREL_ERR_BASE = 650000,
+    FERREL_ERR_NO_GEOMETRY = 650001,   // an entity without geometry to measure or copy
+    FERREL_ERR_BAD_SOURCE = 650002,    // a source of the wrong kind, or of no feature's body
+    FERREL_ERR_NO_TARGET = 650003,     // no target part, or a transform of another part
+    FERREL_ERR_SOURCE_LOST = 650004,   // the link's source part is not loaded or no longer has the source
+    FERREL_ERR_NOT_A_LINK = 650005     // a record that is no linked feature
+};
+
+// What a linked feature copies.
+enum {
+    FERREL_LINK_FACE = 1,  // one face, copied as a sheet body
+    FERREL_LINK_BODY = 2   // a whole body
+};
+
+// --- Minimum distance -------------------------------------------------------
+// The least distance between two bodies, faces or edges (occurrences are
+// measured where their prototypes lie: this host places components without
+// transforms), in the part units of the first entity's part, with the
+// closest positions on each (same units, either may be null). Raises
+// FERREL_ERR_NO_GEOMETRY for a null tag or an entity without live kernel
+// geometry, and the kernel's error when it cannot measure.
+void MEASURE_ask_minimum_distance(tag_t entity1, tag_t entity2, double* distance, double point1[3],
+                                  double point2[3]);
+
+// --- Positioning transforms -------------------------------------------------
+// A transform object of the target part that places a copy of the source
+// (an object or an occurrence) in the target: from the placement of the
+// source's part occurrence to the target part. Components carry no
+// transforms in this host, so the matrix is the identity; it stays a stored
+// object of its own so that a link keeps how it was placed. 0, or
+// FERREL_ERR_NO_TARGET (null target) or FERREL_ERR_BAD_SOURCE (a source of
+// no part) with no object made.
+int FERREL_create_link_xform(tag_t source, Vemo::PART_part* target, tag_t* xform);
+// The 4 x 4 matrix (rows; translations in kernel metres); false for a tag
+// that is no link transform.
+bool FERREL_ask_link_xform_matrix(tag_t xform, double matrix[16]);
+bool FERREL_is_link_xform(tag_t tag);
+
+// --- Linked features ----------------------------------------------------------
+// A new linked feature in the target part copying the face (a host face of a
+// feature's body; an occurrence stands for its prototype), positioned by the
+// transform (a link transform of the target part, or NULL_TAG for none),
+// included in the target's history and built. The feature takes the
+// transform over: deleting the feature deletes it. 0 and the record, or a
+// code with nothing made: FERREL_ERR_NO_TARGET, FERREL_ERR_BAD_SOURCE (no
+// face, or a face of no feature's body), FERREL_ERR_NO_GEOMETRY (a face
+// without kernel geometry), or the failure of the build.
+int FERREL_create_linked_face(Vemo::PART_part* target, tag_t face, tag_t xform, FEATURE_RECORD** record);
+// The same for a whole body (a body object a feature builds).
+int FERREL_create_linked_body(Vemo::PART_part* target, tag_t body, tag_t xform, FEATURE_RECORD** record);
+
+// Whether the record's parameters are those of a linked feature (an
+// extraction of geometry).
+bool FERREL_is_extraction(const FEATURE_RECORD* record);
+// FERREL_LINK_FACE or FERREL_LINK_BODY; 0 for a record that is no link.
+int FERREL_ask_linking_kind(const FEATURE_RECORD* record);
+// The face or body the link copies as it is now (after the source was
+// rebuilt, the face at the same position of the rebuilt body); NULL_TAG for
+// a record that is no link and for a link whose source part is not loaded or
+// lost the source.
+tag_t FERREL_ask_link_source(const FEATURE_RECORD* record);
+// The link's transform object (NULL_TAG when it has none or is no link).
+tag_t FERREL_ask_link_xform(const FEATURE_RECORD* record);

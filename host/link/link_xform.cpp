@@ -1,0 +1,77 @@
+// Positioning transforms of links: stored objects of the target part that
+// hold the matrix placing a linked copy.
+#include <cstddef>
+#include <new>
+
+#include "vemo/error.h"
+#include "vemo/link.h"
+#include "vemo/occurrence.h"
+#include "vemo/om.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+
+namespace Vemo {
+namespace {
+
+class LinkXform : public OM::TaggedObject {
+public:
+    double m_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    static OM::AttributeId m_matrixAttId;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) LinkXform(classId, context) : nullptr;
+    }
+
+protected:
+    LinkXform(int classId, void* context) : TaggedObject(classId, context) {}
+};
+OM::AttributeId LinkXform::m_matrixAttId;
+int LinkXformClassId = 0;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct Registrar {
+    Registrar() {
+        static OM::ClassAttributeStruct attrs[] = {
+            OM::HostAttribute(&LinkXformClassId, &LinkXform::m_matrixAttId, "m_matrix", offsetof(LinkXform, m_matrix),
+                              (16u << 16) | OM::OM_TYPE_REAL, 1),
+        };
+        static OM::HostClassRegistration r("Vemo::FERREL_link_xform", "Vemo::OM::TaggedObject", &LinkXformClassId, 0,
+                                           attrs, 1, &LinkXform::Create,
+                                           [](void*) -> unsigned int { return sizeof(LinkXform); });
+    }
+} g_registrar;
+#pragma GCC diagnostic pop
+
+LinkXform* xformOf(tag_t tag) {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    return o && o->GetClassId() == LinkXformClassId ? static_cast<LinkXform*>(o) : nullptr;
+}
+
+}  // namespace
+}  // namespace Vemo
+
+using namespace Vemo;
+
+int FERREL_create_link_xform(tag_t source, PART_part* target, tag_t* xform) {
+    if (xform) *xform = NULL_TAG;
+    if (!target || !xform) return FERREL_ERR_NO_TARGET;
+    tag_t prototype = OCC_is_occurrence(source) ? OCC_ask_prototype(source) : source;
+    if (!PART_ask_part_of_object(prototype)) return FERREL_ERR_BAD_SOURCE;
+    // The placement of the source's part occurrence relative to the target
+    // part: every component of this host sits where its part's own
+    // coordinates put it, so the identity places the copy, also between
+    // different parts.
+    OM::PartitionScope scope(PART_ask_partition(target));
+    auto* x = static_cast<LinkXform*>(OM_create_object(LinkXformClassId));
+    *xform = OM_ask_object_tag(x);
+    return 0;
+}
+
+bool FERREL_ask_link_xform_matrix(tag_t xform, double matrix[16]) {
+    LinkXform* x = xformOf(xform);
+    if (!x) return false;
+    for (int i = 0; i < 16; ++i) matrix[i] = x->m_matrix[i];
+    return true;
+}
+
+bool FERREL_is_link_xform(tag_t tag) { return xformOf(tag) != nullptr; }

@@ -1,0 +1,298 @@
+// Linked features: records whose body is a copy of a face or body of a
+// feature, found again by the source part's name, the source record's time
+// stamp and the face's position in the body.
+#include <cstddef>
+#include <new>
+#include <unordered_map>
+
+#include "vemo/body_topology.h"
+#include "vemo/error.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/link.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/om.h"
+#include "vemo/om_host.h"
+#include "vemo/om_set.h"
+#include "vemo/part.h"
+#include "vemo/update.h"
+
+namespace Vemo {
+namespace {
+
+class LinkParms : public FEATURE_PARMS {
+public:
+    int m_kind = 0;
+    OM::String m_sourcePart;  // the source part's name
+    int m_sourceStamp = 0;    // time stamp of the record that builds the source body
+    int m_sourceIndex = -1;   // the face's position among the body's faces (-1 for a body)
+    tag_t m_xform = NULL_TAG;
+    static OM::AttributeId m_kindAttId, m_sourcePartAttId, m_sourceStampAttId, m_sourceIndexAttId, m_xformAttId;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) LinkParms(classId, context) : nullptr;
+    }
+
+protected:
+    LinkParms(int classId, void* context) : FEATURE_PARMS(classId, context) {}
+};
+OM::AttributeId LinkParms::m_kindAttId, LinkParms::m_sourcePartAttId, LinkParms::m_sourceStampAttId,
+    LinkParms::m_sourceIndexAttId, LinkParms::m_xformAttId;
+int LinkParmsClassId = 0;
+
+// The kernel body of each link's source when the link was last built, for
+// this session: a source rebuilt since then makes the link out of date.
+std::unordered_map<tag_t, tag_t>& builtFrom() {
+    static auto* m = new std::unordered_map<tag_t, tag_t>;
+    return *m;
+}
+
+LinkParms* linkOf(const FEATURE_RECORD* record) {
+    FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
+    return p && p->GetClassId() == LinkParmsClassId ? static_cast<LinkParms*>(p) : nullptr;
+}
+
+// The body of the source record found by stamp in the named part; NULL_TAG
+// when the part is not loaded or has no such record or body.
+tag_t sourceBody(const LinkParms* p) {
+    PART_part* part = PART_ask_part_of_name(OM_ask_string(p, LinkParms::m_sourcePartAttId));
+    if (!part) return NULL_TAG;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (FREC_ask_time_stamp(r) == p->m_sourceStamp) return FREC_ask_body(r);
+    return NULL_TAG;
+}
+
+tag_t resolveSource(const LinkParms* p) {
+    tag_t body = sourceBody(p);
+    if (!body || p->m_kind == FERREL_LINK_BODY) return body;
+    std::vector<tag_t> faces = BODY_ask_faces(body);
+    return p->m_sourceIndex >= 0 && static_cast<std::size_t>(p->m_sourceIndex) < faces.size()
+               ? faces[static_cast<std::size_t>(p->m_sourceIndex)]
+               : NULL_TAG;
+}
+
+bool isIdentity(const double m[16]) {
+    for (int i = 0; i < 16; ++i)
+        if (m[i] != (i % 5 == 0 ? 1.0 : 0.0)) return false;
+    return true;
+}
+
+void moveCopy(tag_t copy, tag_t xform) {
+    double m[16];
+    if (!FERREL_ask_link_xform_matrix(xform, m) || isIdentity(m)) return;
+    double rows[4][4];
+    for (int i = 0; i < 16; ++i) rows[i / 4][i % 4] = m[i];
+    tag_t transf = NULL_TAG;
+    QG_TRANSF_create(rows, &transf);
+    try {
+        QG_BODY_transform(copy, transf, 0.0);
+    } catch (...) {
+        QG_ENTITY_delete(1, &transf);
+        throw;
+    }
+    QG_ENTITY_delete(1, &transf);
+}
+
+int createBody(FEATURE_RECORD* record, int, int* body) {
+    *body = 0;
+    LinkParms* p = linkOf(record);
+    if (!p) return FERREL_ERR_NOT_A_LINK;
+    tag_t source = resolveSource(p);
+    if (!source) return FERREL_ERR_SOURCE_LOST;
+    tag_t kernel = TOPOL_ask_kernel_entity(source);
+    if (!kernel) return FERREL_ERR_NO_GEOMETRY;
+    tag_t copy = NULL_TAG;
+    if (p->m_kind == FERREL_LINK_FACE)
+        QG_FACE_make_sheet_body(1, &kernel, &copy);
+    else
+        QG_ENTITY_copy(kernel, &copy);
+    try {
+        moveCopy(copy, p->m_xform);
+    } catch (...) {
+        QG_ENTITY_delete(1, &copy);
+        throw;
+    }
+    builtFrom()[OM_ask_object_tag(record)] = SOLID_ask_kernel_body(sourceBody(p));
+    *body = static_cast<int>(copy);
+    return 0;
+}
+
+// The source body is the link's parent, so that a rebuild of the source in
+// the same part rebuilds the link after it.
+int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
+    if (LinkParms* p = linkOf(record))
+        if (tag_t body = sourceBody(p)) parents->Insert(body);
+    return 0;
+}
+
+// The link owns its transform.
+int deleteLink(FEATURE_RECORD* record) {
+    if (LinkParms* p = linkOf(record))
+        if (OM::Object* x = p->m_xform ? TAG_ask_pointer_of_tag(p->m_xform) : nullptr) OM_delete_object(x);
+    builtFrom().erase(OM_ask_object_tag(record));
+    return 0;
+}
+
+// A source in another part is rebuilt by its own part's update, which does
+// not reach the links of other parts: after every update, links whose source
+// body changed since their last build are rebuilt, and what uses them is
+// marked for the next update.
+void rebuildStaleLinks(void*) {
+    std::vector<FEATURE_RECORD*> stale;
+    for (PART_part* part : PART_ask_loaded_parts())
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
+            LinkParms* p = linkOf(r);
+            if (!p || FREC_is_suppressed(r)) continue;
+            tag_t now = SOLID_ask_kernel_body(sourceBody(p));
+            auto it = builtFrom().find(OM_ask_object_tag(r));
+            if (it == builtFrom().end())
+                builtFrom()[OM_ask_object_tag(r)] = now;  // loaded: built from what is there
+            else if (now && it->second != now)
+                stale.push_back(r);
+        }
+    for (FEATURE_RECORD* r : stale)
+        if (CM_apply_frec(r, true) == 0)
+            for (FEATURE_RECORD* child : FREC_ask_children(r)) FREC_mark_out_of_date(child);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct Registrar {
+    Registrar() {
+        using L = LinkParms;
+        int* id = &LinkParmsClassId;
+        static OM::ClassAttributeStruct attrs[] = {
+            OM::HostAttribute(id, &L::m_kindAttId, "m_kind", offsetof(L, m_kind), OM::OM_TYPE_INTEGER, 1),
+            OM::HostAttribute(id, &L::m_sourcePartAttId, "m_sourcePart", offsetof(L, m_sourcePart),
+                              OM::OM_TYPE_STRING, 1, OM::OM_ATTR_VARIABLE),
+            OM::HostAttribute(id, &L::m_sourceStampAttId, "m_sourceStamp", offsetof(L, m_sourceStamp),
+                              OM::OM_TYPE_INTEGER, 1),
+            OM::HostAttribute(id, &L::m_sourceIndexAttId, "m_sourceIndex", offsetof(L, m_sourceIndex),
+                              OM::OM_TYPE_INTEGER, 1),
+            OM::HostAttribute(id, &L::m_xformAttId, "m_xform", offsetof(L, m_xform), OM::OM_TYPE_TAG, 1),
+        };
+        static OM::HostClassRegistration r("Vemo::FERREL_link_parms", "Vemo::FEATURE_PARMS", id,
+                                           OM::OM_CLASS_SUB_OBJECT, attrs, 5, &L::Create,
+                                           [](void*) -> unsigned int { return sizeof(L); });
+        static const ERROR_table_entry_s codes[] = {
+            {FERREL_ERR_NO_GEOMETRY, "The entity has no geometry."},
+            {FERREL_ERR_BAD_SOURCE, "The source of a link must be a face or body built by a feature."},
+            {FERREL_ERR_NO_TARGET, "A link needs a target part and a transform of that part."},
+            {FERREL_ERR_SOURCE_LOST, "The source of the link cannot be found."},
+            {FERREL_ERR_NOT_A_LINK, "The feature is not a linked feature."},
+            {0, nullptr}};
+        ERROR_register_decoder_fn(FERREL_ERR_BASE, 1000, ERROR_decode_in_table, codes);
+        FMI_set_create_body(LinkParmsClassId, &createBody);
+        FMI_set_ask_parents(LinkParmsClassId, &askParents);
+        FMI_set_delete(LinkParmsClassId, &deleteLink);
+        UPDATE_add_end_cb(&rebuildStaleLinks, nullptr);
+    }
+} g_registrar;
+#pragma GCC diagnostic pop
+
+// The record that builds a source body, and the body's position in its
+// part's history by the record's time stamp; null when the body is no
+// feature's.
+FEATURE_RECORD* builderOf(tag_t body) {
+    FEATURE_RECORD* r = body ? FREC_ask_frec_of_object(body) : nullptr;
+    return r && FREC_ask_body(r) == body && FREC_ask_time_stamp(r) > 0 ? r : nullptr;
+}
+
+int createLink(PART_part* target, int kind, tag_t body, int index, tag_t xform, FEATURE_RECORD** record) {
+    if (record) *record = nullptr;
+    if (!target) return FERREL_ERR_NO_TARGET;
+    if (xform && (!FERREL_is_link_xform(xform) || PART_ask_part_of_object(xform) != target))
+        return FERREL_ERR_NO_TARGET;
+    FEATURE_RECORD* builder = builderOf(body);
+    if (!builder) return FERREL_ERR_BAD_SOURCE;
+    if (!SOLID_ask_kernel_body(body)) return FERREL_ERR_NO_GEOMETRY;
+    // Nothing of a link that cannot be built stays in the part.
+    int mark = CMERR_set_temp_undo_mark();
+    FEATURE_RECORD* r = nullptr;
+    int code = 0;
+    try {
+        code = CM_create_frec(PART_ask_cm_part_of_part_p(target), LinkParmsClassId, &r);
+        if (!code) {
+            auto* p = static_cast<LinkParms*>(r->GetParms());
+            OM_set_int(p, LinkParms::m_kindAttId, kind);
+            OM_set_string(p, LinkParms::m_sourcePartAttId,
+                          PART_ask_name(PART_ask_part_of_object(body)).utf8_str());
+            OM_set_int(p, LinkParms::m_sourceStampAttId, FREC_ask_time_stamp(builder));
+            OM_set_int(p, LinkParms::m_sourceIndexAttId, index);
+            OM_set_tag(p, LinkParms::m_xformAttId, xform);
+            CM_include_frec(r, true);
+            code = CM_apply_frec(r, true);
+        }
+    } catch (Error::Exception& e) {
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
+            CMERR_undo_and_delete_mark(mark);
+            throw;
+        }
+        code = e.askCode() ? e.askCode() : ERROR_INTERNAL;
+    }
+    if (code) {
+        CMERR_undo_and_delete_mark(mark);
+        return code;
+    }
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    if (record) *record = r;
+    return 0;
+}
+
+bool isOfType(tag_t object, int subtype) {
+    int type = 0, sub = 0;
+    OBJ_ask_type_and_subtype(object, &type, &sub);
+    return type == OBJ_TYPE_SOLID_BODY && sub == subtype;
+}
+
+tag_t prototypeOf(tag_t tag) { return tag && OCC_is_occurrence(tag) ? OCC_ask_prototype(tag) : tag; }
+
+}  // namespace
+}  // namespace Vemo
+
+using namespace Vemo;
+
+int FERREL_create_linked_face(PART_part* target, tag_t face, tag_t xform, FEATURE_RECORD** record) {
+    face = prototypeOf(face);
+    if (!face || !isOfType(face, OBJ_SUBTYPE_FACE)) {
+        if (record) *record = nullptr;
+        return FERREL_ERR_BAD_SOURCE;
+    }
+    tag_t body = TOPOL_ask_body(face);
+    if (!TOPOL_ask_kernel_entity(face)) {
+        if (record) *record = nullptr;
+        return body ? FERREL_ERR_NO_GEOMETRY : FERREL_ERR_BAD_SOURCE;
+    }
+    std::vector<tag_t> faces = BODY_ask_faces(body);
+    int index = -1;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (faces[i] == face) index = static_cast<int>(i);
+    return createLink(target, FERREL_LINK_FACE, body, index, xform, record);
+}
+
+int FERREL_create_linked_body(PART_part* target, tag_t body, tag_t xform, FEATURE_RECORD** record) {
+    body = prototypeOf(body);
+    if (!body || !isOfType(body, OBJ_SUBTYPE_BODY)) {
+        if (record) *record = nullptr;
+        return FERREL_ERR_BAD_SOURCE;
+    }
+    return createLink(target, FERREL_LINK_BODY, body, -1, xform, record);
+}
+
+bool FERREL_is_extraction(const FEATURE_RECORD* record) { return linkOf(record) != nullptr; }
+
+int FERREL_ask_linking_kind(const FEATURE_RECORD* record) {
+    LinkParms* p = linkOf(record);
+    return p ? p->m_kind : 0;
+}
+
+tag_t FERREL_ask_link_source(const FEATURE_RECORD* record) {
+    LinkParms* p = linkOf(record);
+    return p ? resolveSource(p) : NULL_TAG;
+}
+
+tag_t FERREL_ask_link_xform(const FEATURE_RECORD* record) {
+    LinkParms* p = linkOf(record);
+    return p && FERREL_is_link_xform(p->m_xform) ? p->m_xform : NULL_TAG;
+}
