@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "plate_fixtures.h"
 #include "ship/no/ind/core/ship_utils_links.h"
@@ -175,7 +176,9 @@ TEST_F(ShipLinks, MeasurementErrorsComeBackAsCodesAndAreLogged) {
     };
     for (const Case& c : cases) EXPECT_EQ(SHIP_UTILS_ask_min_distance(c.a, c.b, &d), FERREL_ERR_NO_GEOMETRY) << c.what;
     EXPECT_EQ(d, -1);
-    EXPECT_EQ(Error::AskReportedErrors().size(), 3u);
+    ASSERT_EQ(Error::AskReportedErrors().size(), 3u);
+    for (const std::string& line : Error::AskReportedErrors())
+        EXPECT_EQ(line.rfind("Error 650001: ", 0), 0u) << line;
 
     // A face without geometry fails the link with the measurement's code.
     EXPECT_EQ(SHIP_UTILS_LinkFaceToProfile(m_profileOcc, OM_ask_object_tag(m_platePart), 1000.0, nullptr),
