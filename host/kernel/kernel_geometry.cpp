@@ -568,22 +568,34 @@ int QG_CURVE_parameterise_vector(tag_t curve, const double vector[3], double* t)
     return 0;
 }
 
+namespace {
+
+// The tolerance and form flags of a B-curve or B-surface request; without
+// options, the session precision and the converter's own form.
+template <typename Options>
+void readApproximation(const char* fn, const Options* options, double* tol, bool* nonRational, bool* cubic) {
+    *tol = LinearPrecision();
+    *nonRational = *cubic = false;
+    if (!options) return;
+    ExpectVersion(fn, options->o_t_version, 1, 1);
+    ExpectFinite(fn, options->tolerance, "the tolerance");
+    if (options->tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance is negative.", fn);
+    if (options->tolerance > 0) *tol = options->tolerance;
+    *nonRational = options->force_non_rational;
+    *cubic = options->force_cubic;
+}
+
+}  // namespace
+
 int QG_CURVE_make_bcurve(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_make_bcurve_o_t* options,
                          tag_t* bcurve, double* achieved_tolerance) {
     const char* fn = __func__;
     const Handle(Geom_Curve)& c = CurveOf(fn, curve);
     ExpectPtr(fn, bcurve, "the B-curve output");
     ExpectInterval(fn, c, interval);
-    double tol = LinearPrecision();
-    bool nonRational = false, cubic = false;
-    if (options) {
-        ExpectVersion(fn, options->o_t_version, 1, 1);
-        ExpectFinite(fn, options->tolerance, "the tolerance");
-        if (options->tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance is negative.", fn);
-        if (options->tolerance > 0) tol = options->tolerance;
-        nonRational = options->force_non_rational;
-        cubic = options->force_cubic;
-    }
+    double tol;
+    bool nonRational, cubic;
+    readApproximation(fn, options, &tol, &nonRational, &cubic);
     double t0 = interval.value[0], t1 = interval.value[1];
     if (t1 - t0 <= Precision::PConfusion()) QG_RAISE(QG_ERROR_bad_parameter, "%s: the interval is empty.", fn);
     QG_TRY
@@ -729,16 +741,9 @@ int QG_SURF_make_bsurf(tag_t surf, QG_UVBOX_t uvbox, const QG_SURF_make_bsurf_o_
     ExpectUV(fn, s, u1, v1);
     if (u1 - u0 <= Precision::PConfusion() || v1 - v0 <= Precision::PConfusion())
         QG_RAISE(QG_ERROR_bad_parameter, "%s: the parameter box is empty.", fn);
-    double tol = LinearPrecision();
-    bool nonRational = false, cubic = false;
-    if (options) {
-        ExpectVersion(fn, options->o_t_version, 1, 1);
-        ExpectFinite(fn, options->tolerance, "the tolerance");
-        if (options->tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance is negative.", fn);
-        if (options->tolerance > 0) tol = options->tolerance;
-        nonRational = options->force_non_rational;
-        cubic = options->force_cubic;
-    }
+    double tol;
+    bool nonRational, cubic;
+    readApproximation(fn, options, &tol, &nonRational, &cubic);
     QG_TRY
     Handle(Geom_Surface) piece = new Geom_RectangularTrimmedSurface(s, u0, u1, v0, v1);
     Handle(Geom_BSplineSurface) b = GeomConvert::SurfaceToBSplineSurface(piece);
