@@ -550,18 +550,8 @@ const std::map<Violation, std::string> &violations() {
     return v;
 }
 
-// Compares the breaks of the given rules with the departures fixture, both ways.
 void expectOnlyListedDepartures(const std::set<std::string> &rules) {
-    std::set<Violation> listed;
-    for (const auto &r : readFixture("automation_departures.tsv")) {
-        ASSERT_EQ(r.size(), 3u) << "departure rows are class, item, rule";
-        if (rules.count(r[2])) listed.insert(r[0] + "\t" + r[1] + "\t" + r[2]);
-    }
-    for (const auto &[key, detail] : violations()) {
-        auto rule = key.substr(key.rfind('\t') + 1);
-        if (rules.count(rule) && !listed.count(key)) ADD_FAILURE() << "unlisted departure: " << key << " (" << detail << ")";
-    }
-    for (const auto &key : listed) EXPECT_TRUE(violations().count(key)) << "listed departure no longer departs: " << key;
+    TableCells::expectOnlyListedDepartures("automation_departures.tsv", rules, violations());
 }
 
 const std::set<std::string> &allRules() {

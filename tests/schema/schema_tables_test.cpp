@@ -417,19 +417,8 @@ const std::map<Violation, std::string> &violations() {
     return v;
 }
 
-// Compares the breaks of the given rules with the departures fixture, both ways.
 void expectOnlyListedDepartures(const std::set<std::string> &rules) {
-    std::set<Violation> listed;
-    for (const auto &r : readFixture("schema_departures.tsv")) {
-        ASSERT_EQ(r.size(), 3u) << "departure rows are class, attribute, rule";
-        if (rules.count(r[2])) listed.insert(violation(r[0], r[1], r[2]));
-    }
-    for (const auto &[key, detail] : violations()) {
-        auto rule = key.substr(key.rfind('\t') + 1);
-        if (rules.count(rule) && !listed.count(key)) ADD_FAILURE() << "unlisted departure: " << key << " (" << detail << ")";
-    }
-    for (const auto &key : listed)
-        EXPECT_TRUE(violations().count(key)) << "listed departure no longer departs: " << key;
+    TableCells::expectOnlyListedDepartures("schema_departures.tsv", rules, violations());
 }
 
 // ---- tests ----------------------------------------------------------------------------------
