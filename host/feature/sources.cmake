@@ -1,5 +1,4 @@
 list(APPEND VEMO_HOST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/om_set.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_records.cpp
