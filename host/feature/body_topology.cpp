@@ -27,12 +27,13 @@ public:
     tag_t m_body = NULL_TAG;  // two-way: cleared when the body goes
     int m_index = 0;
     tag_t m_kernel = NULL_TAG;  // for the session only; 0 until bound
-    static OM::AttributeId m_bodyAttId, m_indexAttId;
+    tag_t m_feature = NULL_TAG;  // the record that made it, when the bulletin board told
+    static OM::AttributeId m_bodyAttId, m_indexAttId, m_featureAttId;
 
 protected:
     BodyEntity(int classId, void* context) : TaggedObject(classId, context) {}
 };
-OM::AttributeId BodyEntity::m_bodyAttId, BodyEntity::m_indexAttId;
+OM::AttributeId BodyEntity::m_bodyAttId, BodyEntity::m_indexAttId, BodyEntity::m_featureAttId;
 
 class Face : public BodyEntity {
 public:
@@ -65,9 +66,10 @@ struct Registrar {
         static OM::ClassAttributeStruct attrs[] = {
             HostAttribute(id, &BodyEntity::m_bodyAttId, "m_body", offsetof(BodyEntity, m_body), 9, 1, 0x4000),
             HostAttribute(id, &BodyEntity::m_indexAttId, "m_index", offsetof(BodyEntity, m_index), 3, 2),
+            HostAttribute(id, &BodyEntity::m_featureAttId, "m_feature", offsetof(BodyEntity, m_feature), 9, 3),
         };
         static OM::HostClassRegistration r1("Vemo::Solid::BodyEntity", "Vemo::OM::TaggedObject", id,
-                                            OM::OM_CLASS_ABSTRACT, attrs, 2, nullptr, nullptr);
+                                            OM::OM_CLASS_ABSTRACT, attrs, 3, nullptr, nullptr);
         static OM::HostClassRegistration r2("Vemo::Solid::Face", "Vemo::Solid::BodyEntity", &FaceClassId, 0, nullptr, 0,
                                             &Face::Create, [](void*) -> unsigned int { return sizeof(Face); });
         static OM::HostClassRegistration r3("Vemo::Solid::Edge", "Vemo::Solid::BodyEntity", &EdgeClassId, 0, nullptr, 0,
@@ -184,6 +186,23 @@ tag_t bodyOfKernelBody(tag_t kernelBody) {
 }
 
 }  // namespace
+
+namespace Feature {
+
+tag_t BoundObjectOfKernel(tag_t kernelEntity) {
+    auto& map = hostOfKernel();
+    auto it = map.find(kernelEntity);
+    if (it == map.end()) return NULL_TAG;
+    BodyEntity* e = entityOf(it->second);
+    return e && e->m_kernel == kernelEntity ? it->second : NULL_TAG;
+}
+
+void SetTopolRecord(tag_t faceOrEdge, tag_t record) {
+    BodyEntity* e = entityOf(faceOrEdge);
+    if (e && e->m_feature != record) OM_set_tag(e, BodyEntity::m_featureAttId, record);
+}
+
+}  // namespace Feature
 }  // namespace Vemo
 
 using namespace Vemo;
@@ -241,4 +260,12 @@ tag_t TOPOL_ask_object_of_kernel(tag_t kernelEntity) {
     entitiesOfBody(body, classId);
     it = map.find(kernelEntity);
     return it == map.end() ? NULL_TAG : it->second;
+}
+
+FEATURE_RECORD* TOPOL_ask_frec(tag_t faceOrEdge) {
+    if (OCC_is_occurrence(faceOrEdge)) faceOrEdge = OCC_ask_prototype(faceOrEdge);
+    BodyEntity* e = entityOf(faceOrEdge);
+    if (!e) return nullptr;
+    if (FEATURE_RECORD* r = Feature::RecordOf(e->m_feature)) return r;
+    return bodyOf(e->m_body) ? FREC_ask_frec_of_object(e->m_body) : nullptr;
 }

@@ -76,6 +76,12 @@ void NotePending(const CM_part* part);
 void DeleteReplacedKernelBody(tag_t kernelBody);
 void CollectKernelGarbage();
 
+// The host face or edge bound to the kernel entity in this session, also when
+// the kernel entity is gone (0 when none was bound).
+tag_t BoundObjectOfKernel(tag_t kernelEntity);
+// Records the record that made the face or edge.
+void SetTopolRecord(tag_t faceOrEdge, tag_t record);
+
 // Names of classes without their namespaces ("Vemo::Ship::Plate" -> "Plate").
 std::string ShortClassName(int classId);
 

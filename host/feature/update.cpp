@@ -10,6 +10,7 @@
 #include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/kernel_bulletin.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -130,6 +131,8 @@ void NotePending(const CM_part* part) { state().pendingParts.insert(OM_ask_objec
 int Rebuild(FEATURE_RECORD* record) {
     tag_t tag = OM_ask_object_tag(record);
     Diagnostic::ClearDiagnostics(tag);
+    // Nothing of this build is known to the host yet.
+    SetState(record, record->GetState() & ~FREC_STATE_ADDED);
     // A failing build leaves the part as it was before it.
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "UPDATE_rebuild");
     int code = 0;
@@ -138,6 +141,24 @@ int Rebuild(FEATURE_RECORD* record) {
         explicit Building(tag_t t) : previous(state().building) { state().building = t; }
         ~Building() { state().building = previous; }
     } building(tag);
+    // The kernel's bulletin board holds what the outermost build changes, so
+    // that the feature can make its new faces known to the host; a build
+    // nested in another adds to the same board.
+    struct Recording {
+        bool outermost;
+        int status = QG_BULLETIN_status_off;
+        explicit Recording(bool o) : outermost(o) {
+            if (!outermost) return;
+            QG_BULLETIN_ask_status(&status);
+            QG_BULLETIN_empty();
+            QG_BULLETIN_set_status(QG_BULLETIN_status_on);
+        }
+        ~Recording() {
+            if (!outermost) return;
+            QG_BULLETIN_set_status(status);
+            QG_BULLETIN_empty();
+        }
+    } recording(building.previous == NULL_TAG);
     tag_t replaced = NULL_TAG;
     try {
         int body = 0;

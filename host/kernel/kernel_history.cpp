@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "vemo/kernel_bulletin.h"
+
 namespace Vemo {
 namespace Kernel {
 
@@ -92,6 +94,10 @@ std::vector<std::pair<tag_t, int>> TaggedSubEntities(Entity& body) {
 
 void ReplaceBodyShape(tag_t bodyTag, const TopoDS_Shape& newShape, const Handle(BRepTools_History)& history,
                       Track* track) {
+    if (BulletinOn()) {
+        TagAllSubEntities(bodyTag);
+        BulletinNote(bodyTag, QG_CLASS_body, bodyTag, QG_BULLETIN_event_change);
+    }
     Entity& body = At(bodyTag);
     std::vector<std::pair<tag_t, int>> old = TaggedSubEntities(body);
     body.shape = newShape;
@@ -162,6 +168,7 @@ void ReplaceBodyShape(tag_t bodyTag, const TopoDS_Shape& newShape, const Handle(
             e.shape = img;
             RefreshGeometry(e);
             subTags.emplace(key, newTag);
+            BulletinNote(newTag, cls, bodyTag, QG_BULLETIN_event_change);
         } else {
             // A further piece of a split entity: a new tag with a copy.
             newTag = Create(cls);
@@ -169,6 +176,7 @@ void ReplaceBodyShape(tag_t bodyTag, const TopoDS_Shape& newShape, const Handle(
             e.body = bodyTag;
             e.shape = img;
             subTags.emplace(key, newTag);
+            BulletinNote(newTag, cls, bodyTag, QG_BULLETIN_event_create);
             CopyAttribs(sources.front(), newTag);
         }
         for (tag_t s : sources) EntryFor(track, trackIndex, s, TrackEntry::MODIFIED).newTags.push_back(newTag);

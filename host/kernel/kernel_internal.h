@@ -219,6 +219,19 @@ void Kill(tag_t tag);
 // Kills the sub-entity tags of a body (not the body) and their attributes.
 void KillSubEntities(tag_t body);
 
+// --- Bulletin board (kernel_bulletin.cpp) ---------------------------------------
+
+bool BulletinOn();
+// Notes an event (QG_BULLETIN_event_...) of a body, face, edge or vertex
+// while the board is on; other classes are not recorded.
+void BulletinNote(tag_t tag, int cls, tag_t body, int event);
+// A sub-entity got its first tag: new when its body is on the board as
+// created or changed.
+void NoteSubTag(tag_t tag, int cls, tag_t body);
+// Tags every face, edge and vertex of the body (before an in-place change
+// while the board is on, so that only new ones are untagged afterwards).
+void TagAllSubEntities(tag_t body);
+
 // --- Geometry -------------------------------------------------------------------
 
 int ClassOfCurve(const Handle(Geom_Curve)& c);

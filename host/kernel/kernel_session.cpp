@@ -36,6 +36,7 @@
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_bulletin.h"
 
 namespace Vemo {
 namespace Kernel {
@@ -257,6 +258,7 @@ tag_t CreateBody(const TopoDS_Shape& shape) {
     e.body = tag;
     e.shape = shape;
     e.bodyData.reset(new BodyData);
+    BulletinNote(tag, QG_CLASS_body, tag, QG_BULLETIN_event_create);
     return tag;
 }
 
@@ -326,6 +328,7 @@ tag_t SubTag(tag_t body, int cls, const TopoDS_Shape& sub, const TopoDS_Shape& f
     e.face = face;
     e.wire = wire;
     At(body).bodyData->subTags.emplace(key, tag);
+    NoteSubTag(tag, cls, body);
     return tag;
 }
 
@@ -364,6 +367,7 @@ void Kill(tag_t tag) {
         DeleteAttrib(tag);
         return;
     }
+    BulletinNote(tag, e->cls, e->body, QG_BULLETIN_event_delete);
     std::vector<tag_t> attribs = e->attribs;
     for (tag_t a : attribs) DeleteAttrib(a);
     if (e->cls == QG_CLASS_attdef) {

@@ -17,6 +17,10 @@
 
 #include "vemo/types.h"
 
+namespace Vemo {
+class FEATURE_RECORD;
+}
+
 // The body's faces and edges, in the kernel's order; empty for a body without
 // a live kernel body. Raises OM_ERR_WRONG_CLASS for an object that is no body
 // (nor a body occurrence).
@@ -31,3 +35,8 @@ tag_t TOPOL_ask_kernel_entity(tag_t object);
 // The host object of a kernel body, face or edge: 0 when no body object holds
 // the entity's kernel body (or the entity is of another class or dead).
 tag_t TOPOL_ask_object_of_kernel(tag_t kernelEntity);
+// The record that made a face or edge (an occurrence answers for its
+// prototype): the record for which the kernel's bulletin board gave it its
+// host object (vemo/feature_bulletin.h), else the record that builds its
+// body; null for other objects.
+Vemo::FEATURE_RECORD* TOPOL_ask_frec(tag_t faceOrEdge);

@@ -159,7 +159,8 @@ enum {
     FREC_STATE_BUILT = 2,        // its body has been built at least once
     FREC_STATE_OUT_OF_DATE = 4,  // to be rebuilt by the next update
     FREC_STATE_FAILED = 8,       // its last build failed
-    FREC_STATE_SUPPRESSED = 16
+    FREC_STATE_SUPPRESSED = 16,
+    FREC_STATE_ADDED = 32  // its build's faces and edges were made known to the host (vemo/feature_bulletin.h)
 };
 
 class FEATURE_RECORD : public OM::TaggedObject {

@@ -1,8 +1,10 @@
 #include "ship/no/ind/core/ship_utils_feature_tree.h"
 
 #include "vemo/feature_body.h"
+#include "vemo/feature_bulletin.h"
 #include "vemo/feature_curves.h"
 #include "vemo/feature_tree.h"
+#include "vemo/kernel_bulletin.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
 #include "vemo/sc.h"
@@ -121,6 +123,20 @@ void SHIP_UTILS_detach_brefs_of_feature(FEATURE_RECORD* record) {
     for (tag_t ref : FREC_ask_body_refs(record))
         for (FEATURE_RECORD* user : BREF_ask_all_frecs_of_bref(ref))
             if (user != record) BREF_remove_usedby_frec_from_bref(ref, user);
+}
+
+void SHIP_UTILS_process_bulletin_board(FEATURE_RECORD* record) {
+    FREC_mark_as_added(record);
+    int status = QG_BULLETIN_status_off;
+    QG_BULLETIN_ask_status(&status);
+    FREC_bulletin_lists_s lists;
+    FREC_process_kernel_bulletin_board(record, &lists);
+    FREC_delete_bulletin_lists(&lists);
+    FEATURE_process_host_bulletin_board();
+    int now = status;
+    QG_BULLETIN_ask_status(&now);
+    if (now != status) QG_BULLETIN_set_status(status);
+    QG_BULLETIN_empty();
 }
 
 void SHIP_UTILS_create_reference_lines(const std::vector<tag_t>& profiles, const std::vector<tag_t>& faces,

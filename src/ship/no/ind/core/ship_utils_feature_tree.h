@@ -30,6 +30,13 @@ KEELFORM_EXPORT void SHIP_UTILS_detach_brefs_of_feature_tree(FEATURE_RECORD* rec
                                                             bool removeFromRuleLanguage);
 // Other records stop using the body references of the feature.
 KEELFORM_EXPORT void SHIP_UTILS_detach_brefs_of_feature(FEATURE_RECORD* record);
+// Makes what the feature's build changed known to the host: the record is
+// marked as added, the kernel's bulletin board is processed for it (its
+// bodies' new faces and edges get host objects made by the record) and then
+// the host's own board; the kernel board's status is put back as it was
+// and the board is emptied. A null record raises the host's null-pointer
+// error.
+KEELFORM_EXPORT void SHIP_UTILS_process_bulletin_board(FEATURE_RECORD* record);
 // Reference-line features for the profiles on the faces, placed in front of
 // the record in the history, put into the map by their tags. Nothing is made
 // for an empty list of either, nor while the manufacturing curves' reference-

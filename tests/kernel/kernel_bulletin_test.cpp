@@ -1,0 +1,144 @@
+// The kernel's bulletin board: what it records of bodies made, changed and
+// deleted, and that faces the kernel tags late are new only when they are.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "kernel_bodies.h"
+#include "vemo/kernel_bulletin.h"
+#include "vemo/kernel_ops.h"
+
+using namespace kt;
+
+namespace {
+
+struct Entries {
+    std::vector<QG_BULLETIN_entry_t> all;
+    std::vector<tag_t> Of(int cls, int event) const {
+        std::vector<tag_t> out;
+        for (const auto& e : all)
+            if (e.entity_class == cls && e.event == event) out.push_back(e.entity);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    bool Has(tag_t entity) const {
+        return std::any_of(all.begin(), all.end(), [&](const QG_BULLETIN_entry_t& e) { return e.entity == entity; });
+    }
+};
+
+Entries Board() {
+    int n = 0;
+    QG_BULLETIN_entry_t* list = nullptr;
+    QG_BULLETIN_ask_entries(&n, &list);
+    Entries out;
+    out.all.assign(list, list + n);
+    SM_free(list);
+    return out;
+}
+
+int Status() {
+    int s = -1;
+    QG_BULLETIN_ask_status(&s);
+    return s;
+}
+
+// Cuts the corner at x = 1, y = 1.5, z = 4 out of the box: three faces are
+// trimmed, three new faces line the notch.
+void CutCorner(tag_t box) {
+    QG_AXIS2_sf_t frame = Frame(1, 1.5, 3.5);
+    tag_t tool = NULL_TAG;
+    QG_BODY_create_solid_block(1, 1, 1, &frame, &tool);
+    QG_BODY_boolean_o_t o = {1, QG_boolean_subtract, 0};
+    int n = 0;
+    tag_t* bodies = nullptr;
+    QG_BODY_boolean(box, 1, &tool, &o, &n, &bodies, nullptr, nullptr);
+    SM_free(bodies);
+}
+
+// Whether the face lies in the notch CutCorner makes.
+bool InNotch(tag_t face) {
+    QG_BOX_t box;
+    QG_TOPOL_find_box(face, &box);
+    return box.coord[0] > 0.5 - 1e-6 && box.coord[1] > 1 - 1e-6 && box.coord[2] > 3.5 - 1e-6;
+}
+
+class KernelBulletin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QG_BULLETIN_set_status(QG_BULLETIN_status_off);
+        QG_BULLETIN_empty();
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(KernelBulletin, RecordsOnlyWhileOnAndUntilEmptied) {
+    EXPECT_EQ(Status(), QG_BULLETIN_status_off);
+    tag_t quiet = MakeBox();
+    EXPECT_TRUE(Board().all.empty());
+
+    QG_BULLETIN_set_status(QG_BULLETIN_status_on);
+    EXPECT_EQ(Status(), QG_BULLETIN_status_on);
+    tag_t box = MakeBox();
+    Entries made = Board();
+    EXPECT_EQ(made.Of(QG_CLASS_body, QG_BULLETIN_event_create), std::vector<tag_t>{box});
+    // Every face, edge and vertex of a new body is new, asked for or not.
+    EXPECT_EQ(made.Of(QG_CLASS_face, QG_BULLETIN_event_create).size(), 6u);
+    EXPECT_EQ(made.Of(QG_CLASS_edge, QG_BULLETIN_event_create).size(), 12u);
+    EXPECT_EQ(made.Of(QG_CLASS_vertex, QG_BULLETIN_event_create).size(), 8u);
+    EXPECT_FALSE(made.Has(quiet));
+
+    // A body made and deleted again between two emptyings leaves nothing.
+    QG_ENTITY_delete(1, &box);
+    EXPECT_TRUE(Board().all.empty());
+
+    QG_ENTITY_delete(1, &quiet);
+    EXPECT_EQ(Board().Of(QG_CLASS_body, QG_BULLETIN_event_delete), std::vector<tag_t>{quiet});
+    QG_BULLETIN_empty();
+    EXPECT_TRUE(Board().all.empty());
+
+    EXPECT_EQ(CodeOf([] { QG_BULLETIN_set_status(2); }), QG_ERROR_bad_option);
+    EXPECT_EQ(Status(), QG_BULLETIN_status_on);
+    EXPECT_EQ(CodeOf([] { QG_BULLETIN_ask_status(nullptr); }), QG_ERROR_null_argument);
+}
+
+TEST_F(KernelBulletin, AChangedBodyListsOnlyTheFacesTheChangeMade) {
+    // Whether anybody asked for the box's faces before the change must not
+    // matter: faces the kernel tags only afterwards are new only when the
+    // change made them.
+    for (bool askedBefore : {true, false}) {
+        SCOPED_TRACE(askedBefore ? "faces asked before" : "faces never asked");
+        SetUp();
+        tag_t box = MakeBox();
+        if (askedBefore) Faces(box);
+        QG_BULLETIN_set_status(QG_BULLETIN_status_on);
+        CutCorner(box);
+        Entries board = Board();
+        EXPECT_EQ(board.Of(QG_CLASS_body, QG_BULLETIN_event_change), std::vector<tag_t>{box});
+        EXPECT_EQ(board.Of(QG_CLASS_body, QG_BULLETIN_event_create), std::vector<tag_t>{});  // the tool came and went
+
+        std::vector<tag_t> created = board.Of(QG_CLASS_face, QG_BULLETIN_event_create);
+        std::vector<tag_t> changed = board.Of(QG_CLASS_face, QG_BULLETIN_event_change);
+        ASSERT_EQ(changed.size(), 3u);  // the faces at x = 1, y = 1.5 and z = 4, trimmed
+        for (tag_t f : changed) EXPECT_FALSE(InNotch(f));
+        ASSERT_EQ(created.size(), 3u);
+        for (tag_t f : created) EXPECT_TRUE(InNotch(f));
+        for (tag_t untouched : {FaceFacing(box, -1, 0, 0), FaceFacing(box, 0, -1, 0), FaceFacing(box, 0, 0, -1)})
+            EXPECT_FALSE(board.Has(untouched));
+        for (const auto& e : board.all) EXPECT_EQ(e.body, box);
+        QG_ENTITY_delete(1, &box);
+    }
+}
+
+TEST_F(KernelBulletin, DeletedFacesStayDeletedAndKeepTheirBody) {
+    tag_t box = MakeBox();
+    std::vector<tag_t> faces = Faces(box);
+    QG_BULLETIN_set_status(QG_BULLETIN_status_on);
+    QG_ENTITY_delete(1, &box);
+    Entries board = Board();
+    std::sort(faces.begin(), faces.end());
+    EXPECT_EQ(board.Of(QG_CLASS_face, QG_BULLETIN_event_delete), faces);
+    for (const auto& e : board.all) EXPECT_EQ(e.body, box);
+}
+
+}  // namespace
