@@ -24,11 +24,7 @@ tag_t kernelTopologyOf(tag_t entity, const char* which) {
 // occurrence); millimetres when the entity lies in no part.
 double kernelPerPartUnit(tag_t entity) {
     tag_t prototype = OCC_is_occurrence(entity) ? OCC_ask_prototype(entity) : entity;
-    Vemo::PART_part* part = PART_ask_part_of_object(prototype);
-    int units = part && PART_ask_units(part) == PART_UNITS_ENGLISH ? QG_UNITS_inch : QG_UNITS_millimetre;
-    double pair[2];
-    QG_UNITS_ask_scale_pair(units, pair);
-    return pair[0];
+    return PART_ask_kernel_scale(PART_ask_part_of_object(prototype));
 }
 
 }  // namespace

@@ -449,16 +449,13 @@ tag_t FLAT_unroll_faces(const std::vector<tag_t>& faces, const QG_AXIS2_sf_t& ta
 
 tag_t FLAT_create_flattening(const std::vector<tag_t>& faces, tag_t targetFace, const double startPoint[3],
                              const FLAT_parms_s& parms) {
-    PART_part* work = CONTEXT_ask_work_part();
-    int units = work && PART_ask_units(work) == PART_UNITS_ENGLISH ? QG_UNITS_inch : QG_UNITS_millimetre;
-    double scale[2];
-    QG_UNITS_ask_scale_pair(units, scale);
+    double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
     // The target plane: through the start point, normal to the target face
     // there (turned as the face).
     tag_t surf = NULL_TAG;
     logical sameSense = 1;
     QG_FACE_ask_oriented_surf(targetFace, &surf, &sameSense);
-    double position[3] = {startPoint[0] * scale[0], startPoint[1] * scale[0], startPoint[2] * scale[0]};
+    double position[3] = {startPoint[0] * scale, startPoint[1] * scale, startPoint[2] * scale};
     double uv[2] = {0.0, 0.0};
     QG_SURF_parameterise_vector(surf, position, uv);
     double p[12], normal[3];

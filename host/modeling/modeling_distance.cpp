@@ -19,11 +19,7 @@ const double kPi = 3.14159265358979323846;
 
 // Part lengths to kernel metres for the object's part.
 double partToKernel(tag_t object) {
-    Vemo::PART_part* part = PART_ask_part_of_object(object);
-    int units = part && PART_ask_units(part) == PART_UNITS_ENGLISH ? QG_UNITS_inch : QG_UNITS_millimetre;
-    double pair[2];
-    QG_UNITS_ask_scale_pair(units, pair);
-    return pair[0];
+    return PART_ask_kernel_scale(PART_ask_part_of_object(object));
 }
 
 double length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }

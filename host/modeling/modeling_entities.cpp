@@ -251,11 +251,7 @@ bool POINT_ask(tag_t point, double position[3]) {
 }
 
 static double partToKernel() {
-    PART_part* work = CONTEXT_ask_work_part();
-    int units = work && PART_ask_units(work) == PART_UNITS_ENGLISH ? QG_UNITS_inch : QG_UNITS_millimetre;
-    double pair[2];
-    QG_UNITS_ask_scale_pair(units, pair);
-    return pair[0];
+    return PART_ask_kernel_scale(CONTEXT_ask_work_part());
 }
 
 tag_t CURVE_create_line(const double start[3], const double end[3]) {

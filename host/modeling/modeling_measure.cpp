@@ -196,10 +196,7 @@ int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double an
     *nRecords = 0;
     *records = nullptr;
     tag_t kernelA = TOPOL_ask_kernel_entity(a), kernelB = TOPOL_ask_kernel_entity(b);
-    double scale[2];
-    PART_part* work = CONTEXT_ask_work_part();
-    QG_UNITS_ask_scale_pair(work && PART_ask_units(work) == PART_UNITS_ENGLISH ? QG_UNITS_inch : QG_UNITS_millimetre,
-                            scale);
+    double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
     int ca = classOf(kernelA), cb = classOf(kernelB);
     tag_t edge = 0, other = 0;
     if (cb == QG_CLASS_edge) {
@@ -227,7 +224,7 @@ int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double an
     QG_TOPOL_range_o_t options{};
     options.o_t_version = 1;
     options.bound = QG_range_bound_none;
-    options.tolerance = tolerance * scale[0];
+    options.tolerance = tolerance * scale;
     for (int i = 0; i < count; ++i) {
         DEVCHK_record_s& r = out[i];
         r = DEVCHK_record_s{1, {0, 0, 0}, {0, 0, 0}, 0.0, 0.0};
@@ -260,7 +257,7 @@ int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double an
             r.status = range.end.type == QG_CLASS_edge ? 0 : 3;
         }
         for (int k = 0; k < 3; ++k) r.vector2[k] = v2[k];
-        r.distance = range.distance * scale[1];
+        r.distance = range.distance * (1.0 / scale);
         double c = std::min(1.0, std::fabs(dot(t, v2)));
         r.angle = std::acos(c) * 180.0 / kPi;
     }

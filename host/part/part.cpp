@@ -11,6 +11,7 @@
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/kernel_store.h"
 #include "vemo/om_host.h"
 #include "vemo/part_file.h"
 
@@ -272,6 +273,12 @@ std::uint32_t PART_ask_partition(const PART_part* part) { return OM_ask_object_p
 int PART_ask_units(const PART_part* part) {
     PART_part* p = part ? partOfTag(OM_ask_object_tag(part)) : nullptr;
     return p ? PartAccess::units(p) : 0;
+}
+
+double PART_ask_kernel_scale(const PART_part* part) {
+    double pair[2];
+    QG_UNITS_ask_scale_pair(PART_ask_units(part) == PART_UNITS_ENGLISH ? QG_UNITS_inch : QG_UNITS_millimetre, pair);
+    return pair[0];
 }
 
 const char* PART_ask_filename_of_part(const PART_part* part) {

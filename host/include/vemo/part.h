@@ -94,6 +94,9 @@ std::vector<PART_part*> PART_ask_loaded_parts();
 PART_part* PART_ask_part_of_object(tag_t object);  // null for objects of no part
 std::uint32_t PART_ask_partition(const PART_part* part);
 int PART_ask_units(const PART_part* part);
+// Kernel metres per length unit of the part (a millimetre for no part): part
+// lengths times the scale are kernel lengths.
+double PART_ask_kernel_scale(const PART_part* part);
 const char* PART_ask_filename_of_part(const PART_part* part);
 // The part's name: its file name without folders and extension. Foreign
 // expression names use it.
