@@ -13,4 +13,7 @@ list(APPEND VEMO_HOST_SOURCES
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/modeling_types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modeling_distance.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sketch_feature.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sketch_feature.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/link_distance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/link_xform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/linked_feature.cpp)
