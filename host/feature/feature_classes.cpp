@@ -137,6 +137,7 @@ const ERROR_table_entry_s kFeatureErrors[] = {
     {FEATURE_ERR_CONVERT, "Can't convert from type %s"},
     {FEATURE_ERR_BAD_RECORD, "Invalid feature record."},
     {FEATURE_ERR_NOT_A_GROUP, "The feature is not a feature group."},
+    {FEATURE_ERR_BAD_REORDER, "The feature cannot be moved there: it would come before a feature it depends on."},
     {0, nullptr}};
 
 struct Registrar {

@@ -172,6 +172,55 @@ void FREC_make_current_feature(FEATURE_RECORD* record) {
     OM::SetReferencedObject(cm, FeatureAccess::partCurrentAttId, r);
 }
 
+std::vector<FEATURE_RECORD*> FREC_reorder_before(FEATURE_RECORD* target, const std::vector<FEATURE_RECORD*>& records) {
+    FEATURE_RECORD* t = CheckedRecord(target);
+    if (Feature::HistoryIndex(t) < 0) ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_NOT_IN_HISTORY, nullptr);
+    CM_part* cm = t->GetPart();
+    std::vector<FEATURE_RECORD*> before = history(cm);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        FEATURE_RECORD* r = CheckedRecord(records[i]);
+        if (r->GetPart() != cm || r == t || std::find(records.begin(), records.begin() + i, r) != records.begin() + i)
+            ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_BAD_RECORD, nullptr);
+        if (Feature::HistoryIndex(r) < 0) ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_NOT_IN_HISTORY, nullptr);
+    }
+    std::vector<FEATURE_RECORD*> after;
+    for (FEATURE_RECORD* r : before) {
+        if (std::find(records.begin(), records.end(), r) != records.end()) continue;
+        if (r == t) after.insert(after.end(), records.begin(), records.end());
+        after.push_back(r);
+    }
+    // A history in which a feature comes before what it is built from cannot
+    // be rebuilt: refuse before anything changes.
+    std::unordered_map<const FEATURE_RECORD*, std::size_t> position;
+    for (std::size_t i = 0; i < after.size(); ++i) position[after[i]] = i;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        for (tag_t p : FREC_ask_parents(after[i])) {
+            auto it = position.find(FREC_ask_frec_of_object(p));
+            if (it != position.end() && it->second > i)
+                ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_BAD_REORDER, nullptr);
+        }
+    // The records active before stay active: the current feature becomes the
+    // last of them in the new order.
+    FEATURE_RECORD* current = FeatureAccess::current(cm);
+    auto currentAt = std::find(before.begin(), before.end(), current);
+    FEATURE_RECORD* newCurrent = current;
+    for (FEATURE_RECORD* r : after)
+        if (std::find(before.begin(), before.end(), r) <= currentAt && currentAt != before.end()) newCurrent = r;
+    std::vector<FEATURE_RECORD*> changed;
+    OM::PointerVla* list = FeatureAccess::features(cm);
+    std::size_t k = 0;
+    for (int slot = 0; slot < list->GetCount(); ++slot) {
+        if (!list->GetValue(slot)) continue;  // slots of the history that hold no record stay as they are
+        if (before[k] != after[k]) {
+            list->SetOneWayPointerValue(FeatureAccess::partFeaturesAttId, slot, after[k]);
+            changed.push_back(after[k]);
+        }
+        ++k;
+    }
+    if (newCurrent != current) OM::SetReferencedObject(cm, FeatureAccess::partCurrentAttId, newCurrent);
+    return changed;
+}
+
 FEATURE_PARMS* FREC_ask_parms_of_frec(const FEATURE_RECORD* record) { return CheckedRecord(record)->GetParms(); }
 
 FEATURE_RECORD* FREC_ask_frec_of_object(tag_t object) {

@@ -56,6 +56,11 @@ int JAX_BASE_BUILDER::validate_nothrow() { return 0; }
 tag_t JAX_BASE_BUILDER::commit() { return NULL_TAG; }
 bool JAX_BASE_BUILDER::needs_defaults() const { return true; }
 
+tag_t* JAX_BASE_BUILDER::GetCommittedObjects(int* count) const {
+    if (count) *count = 0;
+    return nullptr;
+}
+
 char* JAX_BASE_BUILDER::ask_journal_class_name() const {
     std::string cls = JAM::AskObjectClass(ask_tag());
     if (cls.empty()) cls = OM::OM_ask_class_name(GetClassId());
@@ -84,6 +89,14 @@ tag_t JAX_FEAT_BUILDER::commit() {
 }
 
 bool JAX_FEAT_BUILDER::needs_defaults() const { return get_mode() == MODE_CREATE; }
+
+tag_t* JAX_FEAT_BUILDER::GetCommittedObjects(int* count) const {
+    if (count) *count = m_committed ? 1 : 0;
+    if (!m_committed) return nullptr;
+    auto* objects = static_cast<tag_t*>(SM_alloc(sizeof(tag_t)));
+    objects[0] = m_committed;
+    return objects;
+}
 
 FEATURE_RECORD* JAX_FEAT_BUILDER::get_frec() const {
     return objectOfTag<FEATURE_RECORD>(m_record);

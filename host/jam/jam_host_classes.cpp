@@ -1,5 +1,5 @@
 // The host's own automation classes: the roots module classes derive from
-// and the members every builder has (Commit, Destroy).
+// and the members every builder has (Commit, GetCommittedObjects, Destroy).
 #include <exception>
 
 #include "jam_internal.h"
@@ -69,9 +69,13 @@ JAM_type_class_s* g_builder = nullptr;
 JAM_type_class_s* g_taggedObject = nullptr;
 
 int commitBody(void* builder, tag_t* made);
+int committedBody(void* builder, int* count, tag_t** objects);
 int destroyBody(void* builder);
 
 void commitAdapter(Call& call) { call.SetResult(commitBody(call.Object(), call.Out<tag_t>(0))); }
+void committedAdapter(Call& call) {
+    call.SetResult(committedBody(call.Object(), call.OutCount(0), call.Out<tag_t*>(0)));
+}
 void destroyAdapter(Call& call) { call.SetResult(destroyBody(call.Object())); }
 
 int commitBody(void* builder, tag_t* made) {
@@ -84,6 +88,19 @@ int commitBody(void* builder, tag_t* made) {
         [&] {
             if (!made) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
             *made = JAX_commit_builder(JAX_ask_builder(builder));
+        });
+}
+
+int committedBody(void* builder, int* count, tag_t** objects) {
+    return RunHostBody(
+        g_builder, 0, "GetCommittedObjects", committedAdapter,
+        [&] {
+            JAM_this_ptr(builder);
+            JAM_result_tag_array(g_taggedObject, count, objects, "objects");
+        },
+        [&] {
+            if (!count || !objects) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+            *objects = JAX_ask_builder(builder)->GetCommittedObjects(count);
         });
 }
 
@@ -104,6 +121,7 @@ struct HostClassRegistration {
         g_builder = JAM_lookup_or_create_class("Builder");
         g_taggedObject = JAM_lookup_or_create_class("TaggedObject");
         JAM_declare_call_adapter(g_builder, 0, "Commit", commitAdapter);
+        JAM_declare_call_adapter(g_builder, 0, "GetCommittedObjects", committedAdapter);
         JAM_declare_call_adapter(g_builder, 0, "Destroy", destroyAdapter);
         JAM_test_register_print_fn("TaggedObject", taggedObjectPrint);
     }
@@ -116,4 +134,7 @@ struct HostClassRegistration {
 
 // Host exports of the builder members, for programs that commit builders.
 int XJA_BUILDER_commit(void* builder, tag_t* made) { return Vemo::JAM::Internal::commitBody(builder, made); }
+int XJA_BUILDER_get_committed_objects(void* builder, int* count, tag_t** objects) {
+    return Vemo::JAM::Internal::committedBody(builder, count, objects);
+}
 int XJA_BUILDER_destroy(void* builder) { return Vemo::JAM::Internal::destroyBody(builder); }

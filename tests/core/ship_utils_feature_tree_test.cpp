@@ -11,6 +11,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/feature_curves.h"
 #include "vemo/feature_tree.h"
+#include "vemo/jam.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/sc.h"
@@ -147,6 +148,15 @@ TEST_F(ShipFeatureTree, NoReferenceLinesWithoutProfilesOrFaces) {
     SHIP_UTILS_create_reference_lines({FREC_ask_body(m_owner)}, {}, m_owner, created);
     SHIP_UTILS_create_reference_lines({}, {BODY_ask_faces(FREC_ask_body(m_owner)).at(0)}, nullptr, created);
     EXPECT_TRUE(created.empty());
+    // With both, the builder's classes are asked for: none is registered here.
+    std::size_t features = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)).size();
+    EXPECT_EQ(ShipFx::CodeOf([&] {
+                  SHIP_UTILS_create_reference_lines({FREC_ask_body(m_owner)},
+                                                    {BODY_ask_faces(FREC_ask_body(m_owner)).at(0)}, m_owner, created);
+              }),
+              JAM_ERR_UNKNOWN_MEMBER);
+    EXPECT_TRUE(created.empty());
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)).size(), features);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ship_fixture.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
+#include "vemo/jam.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
@@ -198,13 +199,13 @@ TEST_F(ShipReferenceSets, AttributeHoldingReportsItsFailureAndSetsTheDialogFlagF
     EXPECT_EQ(SHIP_UTILS_addAttribute(partTag, 0, &body, true, &show), 0);
     EXPECT_FALSE(show);  // nothing done at all
     Error::ClearReportedErrors();
-    // The ship attribute holder cannot be made here: the call fails, and
-    // says so instead of answering 0.
-    EXPECT_NE(SHIP_UTILS_addAttribute(partTag, 1, &body, true, &show), 0);
+    // No ship attribute holder is registered here: the call fails with the
+    // automation layer's own code, and says so instead of answering 0.
+    EXPECT_EQ(SHIP_UTILS_addAttribute(partTag, 1, &body, true, &show), JAM_ERR_UNKNOWN_MEMBER);
     EXPECT_TRUE(show);
     EXPECT_EQ(Error::AskReportedErrors().size(), 1u);
     show = false;
-    EXPECT_NE(SHIP_UTILS_addAttribute(partTag, 1, &body, false, &show), 0);
+    EXPECT_EQ(SHIP_UTILS_addAttribute(partTag, 1, &body, false, &show), JAM_ERR_UNKNOWN_MEMBER);
     EXPECT_FALSE(show);  // editing with the edit default off leaves it
 }
 

@@ -216,6 +216,37 @@ TEST_F(Features, TheHistoryOrderSortsAndCompares) {
     EXPECT_LT(FREC_ask_time_stamp(b), FREC_ask_time_stamp(between));
 }
 
+TEST_F(Features, ReorderingMovesRecordsInFrontOfATargetButNeverBeforeTheirParents) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    FEATURE_RECORD* target = MakeBlock(cm, "50");
+    FEATURE_RECORD* x = MakeBlock(cm, "20");
+    FEATURE_RECORD* p = MakeBlock(cm, "10");
+    FEATURE_RECORD* child = MakeBlock(cm, "5", p);  // the current feature
+    using V = std::vector<FEATURE_RECORD*>;
+
+    // The child without its parent would come before it: nothing moves.
+    EXPECT_EQ(CodeOf([&] { FREC_reorder_before(target, {child}); }), FEATURE_ERR_BAD_REORDER);
+    EXPECT_EQ(CodeOf([&] { FREC_reorder_before(target, {child, p}); }), FEATURE_ERR_BAD_REORDER);
+    // A record that nothing depends on may move later.
+    FREC_reorder_before(x, {a});
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(cm), (V{target, a, x, p, child}));
+    FREC_make_current_feature(p);
+    FEATURE_RECORD* onA = MakeBlock(cm, "1", a);  // after p, before child
+    FREC_make_current_feature(child);
+    // A parent may not move behind what depends on it.
+    EXPECT_EQ(CodeOf([&] { FREC_reorder_before(child, {a}); }), FEATURE_ERR_BAD_REORDER);
+    for (auto bad : {V{target}, V{p, p}})
+        EXPECT_EQ(CodeOf([&] { FREC_reorder_before(target, bad); }), FEATURE_ERR_BAD_RECORD);
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(cm), (V{target, a, x, p, onA, child}));
+
+    // The records that changed place come back in their new order, and the
+    // last active record stays current.
+    EXPECT_EQ(FREC_reorder_before(x, {p, child}), (V{p, child, x, onA}));
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(cm), (V{target, a, p, child, x, onA}));
+    EXPECT_EQ(CM_part_get_current_feature(cm), onA);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+}
+
 TEST_F(Features, EndCallbacksAndLoggedWorkRunAtTheEndOfTheUpdate) {
     FEATURE_RECORD* a = MakeBlock(cm, "100");
     int calls = 0;

@@ -29,6 +29,10 @@ public:
     virtual char* ask_journal_class_name() const;
     // Whether a new builder still needs its default values.
     virtual bool needs_defaults() const;
+    // The objects the last commit made: a new array in host memory that the
+    // caller frees with SM_free, null with a count of 0 when there are none.
+    // The host's default has none.
+    virtual tag_t* GetCommittedObjects(int* count) const;
 
     // The part the builder works in (null when none).
     PART_part* ask_owning_part() const;
@@ -66,6 +70,8 @@ public:
     tag_t commit() override;
     // New builders need defaults, builders of an existing feature do not.
     bool needs_defaults() const override;
+    // The record the last successful commit created or edited, when there is one.
+    tag_t* GetCommittedObjects(int* count) const override;
 
     // The record under edit, null when creating.
     FEATURE_RECORD* get_frec() const;
@@ -116,7 +122,9 @@ JAX_BASE_BUILDER* JAX_ask_builder(void* object);
 
 }  // namespace Vemo
 
-// The host's exports of the members every builder has ("Builder.Commit" and
-// "Builder.Destroy"), for programs: 0 or the failure's code.
+// The host's exports of the members every builder has ("Builder.Commit",
+// "Builder.GetCommittedObjects" and "Builder.Destroy"), for programs: 0 or
+// the failure's code.
 int XJA_BUILDER_commit(void* builder, tag_t* made);
+int XJA_BUILDER_get_committed_objects(void* builder, int* count, tag_t** objects);
 int XJA_BUILDER_destroy(void* builder);

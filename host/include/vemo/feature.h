@@ -274,7 +274,8 @@ enum {
     FEATURE_ERR_NO_LABEL_TABLE = 690004,
     FEATURE_ERR_CONVERT = 690005,
     FEATURE_ERR_BAD_RECORD = 690006,
-    FEATURE_ERR_NOT_A_GROUP = 690007
+    FEATURE_ERR_NOT_A_GROUP = 690007,
+    FEATURE_ERR_BAD_REORDER = 690008  // a feature would come before one it depends on
 };
 
 // --- Method tables -------------------------------------------------------------
@@ -435,6 +436,16 @@ void FREC_delete_features(const std::vector<FEATURE_RECORD*>& records);
 std::vector<FEATURE_RECORD*> FREC_ask_all_frecs_of_part(const CM_part* part);
 FEATURE_RECORD* CM_part_get_current_feature(const CM_part* part);
 void FREC_make_current_feature(FEATURE_RECORD* record);
+// Moves the records, in the order given, to just in front of the target in
+// its part's history; the others keep their order, and the records that
+// were active (up to the current feature) stay active. Returns the records
+// whose place in the history changed, in their new order. Raises
+// FEATURE_ERR_NOT_IN_HISTORY for a target or record not in the history,
+// FEATURE_ERR_BAD_RECORD for a record of another part, the target itself or
+// a record given twice, and FEATURE_ERR_BAD_REORDER, changing nothing, when
+// a record would come before a record that it depends on or after one that
+// depends on it.
+std::vector<FEATURE_RECORD*> FREC_reorder_before(FEATURE_RECORD* target, const std::vector<FEATURE_RECORD*>& records);
 FEATURE_PARMS* FREC_ask_parms_of_frec(const FEATURE_RECORD* record);
 // The record owning an object (a record itself, its parameters, its body or
 // one of its labels or references); null otherwise.

@@ -148,6 +148,42 @@ public:
     EmptyCall(void* object, tag_t objectTag) : Call(object, objectTag) {}
 };
 
+// A call that a program makes by member name (CallMember): its object and
+// the inputs it gives, in the member's declaration order. An input read
+// with the wrong accessor, or one not given, raises JAM_ERR_WRONG_VALUE_KIND
+// or JAM_ERR_ARGUMENTS, as a journal line with the wrong arguments does.
+class ProgramCall : public Call {
+public:
+    // The object by tag (0 for a call without object).
+    explicit ProgramCall(tag_t object);
+    ~ProgramCall() override;
+
+    ProgramCall& AddTag(tag_t value);
+    ProgramCall& AddTags(std::vector<tag_t> values);
+
+    tag_t InTag(int position) override;
+    int InArrayCount(int position) override;
+    const tag_t* InTagArray(int position) override;
+
+private:
+    struct Input {
+        ValueKind kind;
+        std::vector<tag_t> tags;
+    };
+    const Input& InputAt(int position, ValueKind kind) const;
+    std::vector<Input> m_inputs;
+};
+
+// Runs a member (type 0 method, 1 property get, 2 property set) of an
+// automation class, or of its nearest superclass that has it, the way a
+// replayed journal line reaches it. A journalled call is recorded like any
+// other outermost call; an unjournalled one never is. Raises
+// JAM_ERR_UNKNOWN_CLASS for a class nobody registered and
+// JAM_ERR_UNKNOWN_MEMBER for a member it does not have; otherwise returns
+// the member's code (0 for success), its results left in the call
+// (Out<T>(position), positions counted after the inputs).
+int CallMember(const char* className, int type, const char* member, Call& call, bool journalled);
+
 // One static object per binding source of a module: the class's
 // registration routine and its teardown routine. The registration runs the
 // first time the class is needed (Initialize, a replayed call, the host

@@ -4,6 +4,7 @@
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
 #include "vemo/error.h"
+#include "vemo/jam.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
@@ -174,6 +175,11 @@ tag_t FindKernelAttributeDefinition(const char* name) {
 PART_part* PartOfTag(tag_t tag) {
     OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
     return o && o->GetClassId() == PART_partClassId ? static_cast<PART_part*>(o) : nullptr;
+}
+
+void CallAutomationMember(const char* className, int type, const char* member, JAM::Call& call, bool journalled) {
+    if (int code = JAM::CallMember(className, type, member, call, journalled))
+        ERROR_raise(__FILE__, __LINE__, code, nullptr);
 }
 
 }  // namespace Ship

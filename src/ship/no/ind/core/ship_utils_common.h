@@ -15,6 +15,9 @@ KEELFORM_EXPORT void SHIP_UTILS_set_to_vector(const std::set<tag_t>& set, std::v
 
 namespace Vemo {
 class PART_part;
+namespace JAM {
+class Call;
+}
 
 namespace Ship {
 
@@ -47,6 +50,12 @@ tag_t FindKernelAttributeDefinition(const char* name);
 
 // The part a tag stands for; null for tag 0 and any other object.
 PART_part* PartOfTag(tag_t tag);
+
+// Runs a member of an automation class by its names (journalled or not, as
+// vemo/jam.h CallMember does) and raises the member's code when it fails,
+// so that callers see one kind of failure: an unknown class or member, or
+// the member's own error.
+void CallAutomationMember(const char* className, int type, const char* member, JAM::Call& call, bool journalled);
 
 // A C text that may be null, as "" then.
 inline const char* OrEmpty(const char* text) { return text ? text : ""; }

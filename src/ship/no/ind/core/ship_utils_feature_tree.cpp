@@ -1,12 +1,20 @@
 #include "ship/no/ind/core/ship_utils_feature_tree.h"
 
+#include <algorithm>
+#include <set>
+
+#include "ship/no/ind/core/Ship_SmFreeGuard.h"
+#include "ship/no/ind/core/ship_utils_common.h"
+#include "vemo/error.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_bulletin.h"
 #include "vemo/feature_curves.h"
 #include "vemo/feature_tree.h"
+#include "vemo/jam.h"
 #include "vemo/kernel_bulletin.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
+#include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/selection.h"
 #include "vemo/update.h"
@@ -40,6 +48,71 @@ tag_t recordOfEntity(tag_t entity) {
     if (tag_t f = es_dcurve_ask_feature(entity)) return f;
     FEATURE_RECORD* r = FREC_ask_frec_of_object(entity);
     return r ? OM_ask_object_tag(r) : NULL_TAG;
+}
+
+const char kCollection[] = "Features.ShipCollection";
+const char kReferenceLineBuilder[] = "Features.ShipDesign.ReferenceLineBuilder";
+
+// The object a property getter of the reference-line builder yields.
+tag_t builderProperty(tag_t builder, const char* property) {
+    JAM::ProgramCall get(builder);
+    Ship::CallAutomationMember(kReferenceLineBuilder, 1, property, get, false);
+    return OM_ask_object_tag(static_cast<OM::Object*>(*get.Out<void*>(0)));
+}
+
+// Gives the builder the profiles and the faces, commits it and returns the
+// records of the features it made.
+std::vector<FEATURE_RECORD*> commitReferenceLines(tag_t builder, const std::vector<tag_t>& profiles,
+                                                  const std::vector<tag_t>& faces) {
+    tag_t list = builderProperty(builder, "FramePlane");
+    for (tag_t profile : profiles) {
+        JAM::ProgramCall add(list);
+        add.AddTag(profile);
+        Ship::CallAutomationMember("SelectObjectList", 0, "Add", add, false);
+    }
+    SC_add_faces_rule(builderProperty(builder, "ReferenceFace"), faces);
+
+    JAM::ProgramCall commit(builder);
+    Ship::CallAutomationMember(kReferenceLineBuilder, 0, "Commit", commit, false);
+    JAM::ProgramCall committed(builder);
+    Ship::CallAutomationMember(kReferenceLineBuilder, 0, "GetCommittedObjects", committed, false);
+    int count = *committed.OutCount(0);
+    auto* objects = *committed.Out<tag_t*>(0);
+    Ship::SmFreeGuard free(objects);
+    std::vector<FEATURE_RECORD*> records;
+    for (int i = 0; i < count; ++i)
+        if (FEATURE_RECORD* r = FREC_ask_frec_of_object(objects[i])) records.push_back(r);
+    return records;
+}
+
+// Moves the new features in front of the record, each after those of its
+// parents that come after the record, and has what the move affected
+// rebuilt (the record itself is its caller's business).
+void placeInFrontOf(FEATURE_RECORD* record, const std::vector<FEATURE_RECORD*>& lines) {
+    auto later = [record](FEATURE_RECORD* r) {
+        return r && r->GetPart() == record->GetPart() && FREC_compare(r, record) > 0;
+    };
+    std::vector<FEATURE_RECORD*> moving;
+    auto add = [&moving](FEATURE_RECORD* r) {
+        if (std::find(moving.begin(), moving.end(), r) == moving.end()) moving.push_back(r);
+    };
+    for (FEATURE_RECORD* line : lines) {
+        for (tag_t parent : FREC_ask_parents(line)) {
+            FEATURE_RECORD* p = FREC_ask_frec_of_object(parent);
+            if (p != line && later(p)) add(p);
+        }
+        // A line of another part has no place in this history.
+        if (line->GetPart() == record->GetPart()) add(line);
+    }
+    std::set<tag_t> logged;
+    for (FEATURE_RECORD* affected : FREC_reorder_before(record, moving))
+        if (affected != record && logged.insert(OM_ask_object_tag(affected)).second)
+            UPDATE_log_object_to_update(OM_ask_object_tag(affected));
+}
+
+void destroyBuilder(tag_t builder) {
+    JAM::ProgramCall destroy(builder);
+    Ship::CallAutomationMember("Builder", 0, "Destroy", destroy, false);
 }
 
 OM::Set* ensureSet(OM::Set** set) {
@@ -140,11 +213,34 @@ void SHIP_UTILS_process_bulletin_board(FEATURE_RECORD* record) {
 }
 
 void SHIP_UTILS_create_reference_lines(const std::vector<tag_t>& profiles, const std::vector<tag_t>& faces,
-                                       FEATURE_RECORD*, std::map<tag_t, FEATURE_RECORD*>&) {
+                                       FEATURE_RECORD* record, std::map<tag_t, FEATURE_RECORD*>& created) {
     if (profiles.empty() || faces.empty()) return;
-    // The reference-line builder belongs to the manufacturing curves; until
-    // that subsystem is part of the module no builder can be made, and the
-    // function returns as it does when none is made.
+    // These calls are steps of whatever operation asked for the lines: they
+    // are not journalled on their own.
+    PART_part* work = CONTEXT_ask_work_part();
+    JAM::ProgramCall create(work ? OM_ask_object_tag(work) : NULL_TAG);
+    create.AddTag(NULL_TAG);  // a new reference line, not an edit
+    Ship::CallAutomationMember(kCollection, 0, "CreateReferenceLineBuilder", create, false);
+    tag_t builder = *create.Out<tag_t>(1);
+    if (!builder) return;
+    try {
+        std::vector<FEATURE_RECORD*> lines = commitReferenceLines(builder, profiles, faces);
+        if (record && !lines.empty()) placeInFrontOf(record, lines);
+        for (FEATURE_RECORD* line : lines) {
+            created[OM_ask_object_tag(line)] = line;
+            UPDATE_log_object_to_update(OM_ask_object_tag(line));
+        }
+    } catch (...) {
+        // The builder goes whatever failed; the first failure is the one to report.
+        try {
+            destroyBuilder(builder);
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+        }
+        throw;
+    }
+    destroyBuilder(builder);
+    UPDATE_do_update();
 }
 
 void SHIP_UTILS_clear_deferred_deletes() { g_deferredDeletes = nullptr; }

@@ -37,10 +37,17 @@ KEELFORM_EXPORT void SHIP_UTILS_detach_brefs_of_feature(FEATURE_RECORD* record);
 // and the board is emptied. A null record raises the host's null-pointer
 // error.
 KEELFORM_EXPORT void SHIP_UTILS_process_bulletin_board(FEATURE_RECORD* record);
-// Reference-line features for the profiles on the faces, placed in front of
-// the record in the history, put into the map by their tags. Nothing is made
-// for an empty list of either, nor while the manufacturing curves' reference-
-// line builder is not part of the module.
+// Reference-line features for the profiles on the faces, made by the
+// reference-line builder that the work part's ship collection creates
+// (unjournalled automation calls: the profiles into its "FramePlane" list,
+// an explicit-faces rule into its "ReferenceFace" collector, commit). With a
+// record, the new features of its part, each after those of its parents
+// that come later than the record, move in front of it, and the features
+// the move shifted are rebuilt. The new features go into the map by their
+// tags and are rebuilt by the update that ends the call; the builder is
+// destroyed on every path. Nothing is made for an empty list of either.
+// Failures pass through: the automation layer's unknown class or member
+// when the builder's classes are not registered, the builder's own error.
 KEELFORM_EXPORT void SHIP_UTILS_create_reference_lines(const std::vector<tag_t>& profiles,
                                                       const std::vector<tag_t>& faces, FEATURE_RECORD* record,
                                                       std::map<tag_t, FEATURE_RECORD*>& created);

@@ -136,12 +136,11 @@ int shipAttributeErrorFlag() { return 0; }
 
 // A ship attribute holder of the part, made through the ship collection.
 tag_t createAttributeHolder(tag_t part) {
-    (void)part;
-    // The holder is a class of the ship definition; until that subsystem is
-    // part of the module the ship collection has no creator for it.
-    ERROR_raise(__FILE__, __LINE__, JAM_ERR_UNKNOWN_MEMBER,
-                "Features.ShipCollection has no CreateShipAttributeHolder: the ship attribute holder is not part of "
-                "the module.");
+    JAM::ProgramCall create(part);
+    Ship::CallAutomationMember("Features.ShipCollection", 0, "CreateShipAttributeHolder", create, true);
+    tag_t holder = *create.Out<tag_t>(0);
+    if (!holder) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "The ship collection made no ship attribute holder.");
+    return holder;
 }
 
 }  // namespace
@@ -157,11 +156,18 @@ int SHIP_UTILS_addAttribute(tag_t part, int count, const tag_t* objects, bool cr
         else if (onEdit)
             *showDialog = true;
     }
+    // Every call is journalled, so that a recorded journal sets the same
+    // attributes again when it is replayed.
     tag_t holder = NULL_TAG;
     try {
         if (!objects) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "No objects to give attributes.");
         holder = createAttributeHolder(part);
-        SHIP_UTILS_destroy_builder_journalled(holder);
+        JAM::ProgramCall set(holder);
+        set.AddTags(std::vector<tag_t>(objects, objects + count));
+        Ship::CallAutomationMember("Features.ShipDesign.ShipAttributeHolder", 0, "SetAttributesToObjects", set, true);
+        tag_t done = holder;
+        holder = NULL_TAG;  // a failing destruction is not tried twice
+        if (int code = SHIP_UTILS_destroy_builder_journalled(done)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
     } catch (Error::Exception& e) {
         e.SetLocation(__FILE__, __LINE__);
         if (holder) SHIP_UTILS_destroy_builder_journalled(holder);

@@ -46,11 +46,16 @@ KEELFORM_EXPORT bool SHIP_UTILS_findAnchorPointTagByName(tag_t sketchFeature, co
 
 // Hands the objects to a ship attribute holder of the part, which sets the
 // project's custom attributes on them, through the journalled automation
-// interfaces. A count of 0 or less does nothing and gives 0. `showDialog` is
-// set to the customer default for creation when creating, and to true when
-// editing and the default for editing says so. The result is the host's
-// ship-attribute error flag (0) when every step succeeded, and the failure's
-// code when one failed: a failure is never reported as success.
+// interfaces ("Features.ShipCollection" CreateShipAttributeHolder,
+// "Features.ShipDesign.ShipAttributeHolder" SetAttributesToObjects, "Builder"
+// Destroy), so a recorded journal repeats it. A count of 0 or less does
+// nothing and gives 0. `showDialog` is set to the customer default for
+// creation when creating, and to true when editing and the default for
+// editing says so. The result is the host's ship-attribute error flag (0)
+// when every step succeeded, and the failure's code when one failed (the
+// automation layer's unknown class or member when those classes are not
+// registered): a failure is never reported as success. A holder that was
+// made is destroyed on every path.
 KEELFORM_EXPORT int SHIP_UTILS_addAttribute(tag_t part, int count, const tag_t* objects, bool creating,
                                            bool* showDialog);
 

@@ -1,0 +1,68 @@
+// Calls that programs make by class and member name: the same road a
+// replayed journal line takes to a member, with the inputs the program
+// gives instead of a line's arguments.
+#include "jam_internal.h"
+#include "vemo/om.h"
+
+namespace Vemo {
+namespace JAM {
+
+using namespace Internal;
+
+ProgramCall::ProgramCall(tag_t object) : Call(object ? OM::TAG_ask_pointer_of_tag(object) : nullptr, object) {}
+ProgramCall::~ProgramCall() = default;
+
+ProgramCall& ProgramCall::AddTag(tag_t value) {
+    m_inputs.push_back(Input{ValueKind::Tag, {value}});
+    return *this;
+}
+
+ProgramCall& ProgramCall::AddTags(std::vector<tag_t> values) {
+    m_inputs.push_back(Input{ValueKind::TagArray, std::move(values)});
+    return *this;
+}
+
+const ProgramCall::Input& ProgramCall::InputAt(int position, ValueKind kind) const {
+    if (position < 0 || static_cast<std::size_t>(position) >= m_inputs.size())
+        Raise(JAM_ERR_ARGUMENTS, "the call has no input %d", position + 1);
+    const Input& input = m_inputs[static_cast<std::size_t>(position)];
+    if (input.kind != kind) Raise(JAM_ERR_WRONG_VALUE_KIND, "input %d is of another kind", position + 1);
+    return input;
+}
+
+tag_t ProgramCall::InTag(int position) { return InputAt(position, ValueKind::Tag).tags.front(); }
+
+int ProgramCall::InArrayCount(int position) {
+    return static_cast<int>(InputAt(position, ValueKind::TagArray).tags.size());
+}
+
+const tag_t* ProgramCall::InTagArray(int position) {
+    const std::vector<tag_t>& tags = InputAt(position, ValueKind::TagArray).tags;
+    return tags.empty() ? nullptr : tags.data();
+}
+
+int CallMember(const char* className, int type, const char* member, Call& call, bool journalled) {
+    const char* name = className ? className : "";
+    JAM_type_class_s* cls = EnsureClass(name);
+    // A class that others only name (as a result or a lookup) has no members.
+    if (!cls || !cls->created) Raise(JAM_ERR_UNKNOWN_CLASS, "unknown class %s", name);
+    CallAdapter adapter = FindMember(name, type, member ? member : "");
+    if (!adapter)
+        Raise(JAM_ERR_UNKNOWN_MEMBER, "%s has no %s %s", name, type == 0 ? "method" : "property",
+              member ? member : "");
+    if (!journalled) PauseRecording();
+    std::size_t depth = CallDepth();
+    try {
+        SetPendingCall(&call);
+        adapter(call);
+    } catch (...) {
+        UnwindCalls(depth);
+        if (!journalled) ResumeRecording();
+        throw;
+    }
+    if (!journalled) ResumeRecording();
+    return call.Result();
+}
+
+}  // namespace JAM
+}  // namespace Vemo
