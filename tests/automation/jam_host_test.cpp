@@ -157,6 +157,41 @@ TEST(Selections, ListsReplayTheirMethodsAndOwnersReadTheirSize) {
     PART_close_all();
 }
 
+TEST(ProgramCalls, ReachMembersByNameJournalledOrNotAndRefuseWhatIsUnknown) {
+    PART_part* part = PART_create_part(("/tmp/keelform_call_" + std::to_string(::getpid()) + ".prt").c_str(), 2);
+    SELECT_OBJECT_list* list = SELECT_create_object_list();
+    tag_t tag = OM_ask_object_tag(list);
+    struct Case {
+        const char* className;
+        const char* member;
+        int code;
+    };
+    const Case refused[] = {
+        {"No.Such.Class", "Add", JAM_ERR_UNKNOWN_CLASS},
+        {"SelectObjectList", "Append", JAM_ERR_UNKNOWN_MEMBER},
+    };
+    for (const Case& c : refused) {
+        JAM::ProgramCall call(tag);
+        call.AddTag(part->ask_tag());
+        EXPECT_EQ(codeOf([&] { JAM::CallMember(c.className, 0, c.member, call, true); }), c.code) << c.className;
+    }
+    JAM::ProgramCall wrongKind(tag);
+    wrongKind.AddTags({part->ask_tag()});
+    EXPECT_EQ(codeOf([&] { JAM::CallMember("SelectObjectList", 0, "Add", wrongKind, true); }),
+              JAM_ERR_WRONG_VALUE_KIND);
+
+    Journal::StartRecording(nullptr);
+    JAM::ProgramCall quiet(tag);
+    quiet.AddTag(part->ask_tag());
+    EXPECT_EQ(JAM::CallMember("SelectObjectList", 0, "Add", quiet, false), 0);
+    JAM::ProgramCall recorded(tag);
+    EXPECT_EQ(JAM::CallMember("SelectObjectList", 0, "Clear", recorded, true), 0);
+    Journal::StopRecording();
+    EXPECT_EQ(Journal::RecordedText(), "# keelform journal\n#" + std::to_string(tag) + ".Clear()\n");
+    EXPECT_EQ(list->GetSize(), 0);
+    PART_close_all();
+}
+
 TEST(ProgressBars, AreSilentOffATerminalAndKeepTheirSteps) {
     ProgressBar::SetDrawn(false);
     ProgressBar::ClearUpdates();

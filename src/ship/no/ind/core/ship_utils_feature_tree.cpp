@@ -78,7 +78,7 @@ std::vector<FEATURE_RECORD*> commitReferenceLines(tag_t builder, const std::vect
     Ship::CallAutomationMember(kReferenceLineBuilder, 0, "GetCommittedObjects", committed, false);
     int count = *committed.OutCount(0);
     auto* objects = *committed.Out<tag_t*>(0);
-    Ship::SmFreeGuard free(objects);
+    Ship::SmFreeGuard release(objects);
     std::vector<FEATURE_RECORD*> records;
     for (int i = 0; i < count; ++i)
         if (FEATURE_RECORD* r = FREC_ask_frec_of_object(objects[i])) records.push_back(r);
