@@ -149,21 +149,25 @@ const int* Call::InIntArray(int p) { noInput(p); }
 const TEXT_s* const* Call::InTextArray(int p) { noInput(p); }
 const double* Call::InStructArray(int p) { noInput(p); }
 
-namespace {
-// Runs a getter's adapter without journalling it and raises its code.
-void runGetter(CallAdapter adapter, Call& call) {
-    if (!adapter) Raise(ERROR_NULL_PTR, "property accessor without an adapter");
-    PauseRecording();
+void Internal::RunAdapter(CallAdapter adapter, Call& call, bool recorded) {
+    if (!recorded) PauseRecording();
     std::size_t depth = CallDepth();
     try {
         SetPendingCall(&call);
         adapter(call);
     } catch (...) {
         UnwindCalls(depth);
-        ResumeRecording();
+        if (!recorded) ResumeRecording();
         throw;
     }
-    ResumeRecording();
+    if (!recorded) ResumeRecording();
+}
+
+namespace {
+// Runs a getter's adapter without journalling it and raises its code.
+void runGetter(CallAdapter adapter, Call& call) {
+    if (!adapter) Raise(ERROR_NULL_PTR, "property accessor without an adapter");
+    RunAdapter(adapter, call, false);
     if (call.Result() != 0) ERROR_raise("host/jam", 0, call.Result(), nullptr);
 }
 }  // namespace

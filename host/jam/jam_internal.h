@@ -227,6 +227,9 @@ const Frame& LastFinishedCall();
 // that ended by an exception.
 std::size_t CallDepth();
 void UnwindCalls(std::size_t depth);
+// Runs an adapter on a call record; a call not recorded leaves no journal
+// line. When the adapter throws, the calls it left open are closed first.
+void RunAdapter(CallAdapter adapter, Call& call, bool recorded);
 
 // Whether journal recording is paused (JournalPauser, host-internal calls).
 bool RecordingPaused();

@@ -784,14 +784,7 @@ private:
                   type == 0 ? "method" : "property", line.member.c_str());
         }
         ReplayCall call(object, line.args, *this);
-        std::size_t depth = CallDepth();
-        SetPendingCall(&call);
-        try {
-            adapter(call);
-        } catch (...) {
-            UnwindCalls(depth);
-            throw;
-        }
+        RunAdapter(adapter, call, true);
         if (call.Result() != 0) {
             *error = LastFinishedCall().errorText;
             return call.Result();

@@ -50,17 +50,7 @@ int CallMember(const char* className, int type, const char* member, Call& call, 
     if (!adapter)
         Raise(JAM_ERR_UNKNOWN_MEMBER, "%s has no %s %s", name, type == 0 ? "method" : "property",
               member ? member : "");
-    if (!journalled) PauseRecording();
-    std::size_t depth = CallDepth();
-    try {
-        SetPendingCall(&call);
-        adapter(call);
-    } catch (...) {
-        UnwindCalls(depth);
-        if (!journalled) ResumeRecording();
-        throw;
-    }
-    if (!journalled) ResumeRecording();
+    RunAdapter(adapter, call, journalled);
     return call.Result();
 }
 
