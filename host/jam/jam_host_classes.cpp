@@ -61,7 +61,9 @@ const HostClass kHostClasses[] = {
     {"Point", "OrvoObject"},
     {"Plane", "OrvoObject"},
     {"Assemblies.Component", "OrvoObject"},
-    {"Part", "TaggedObject"},
+    {"BasePart", "TaggedObject"},
+    {"Part", "BasePart"},
+    {"PartLoadStatus", "TaggedObject"},
     {"Session", ""},
 };
 

@@ -529,11 +529,22 @@ Recorder& recorder() {
     return *r;
 }
 
+void writeLine(const std::string& line);
+std::string newName(const std::string& base);
+
 std::string objectName(tag_t tag) {
     if (tag == NULL_TAG) return "null";
     if (tag == WorkPartTag()) return "@work";
     auto it = recorder().names.find(tag);
     if (it != recorder().names.end()) return "$" + it->second;
+    // Another loaded part that no call handed out is looked up by its name,
+    // which a replay with the same parts loaded finds again.
+    if (auto* part = dynamic_cast<PART_part*>(Vemo::OM::TAG_ask_pointer_of_tag(tag))) {
+        std::string name = newName("part");
+        writeLine("$" + name + " = @session.FindPart(name=" + QuoteText(PART_ask_name(part).utf8_str()) + ")");
+        recorder().names[tag] = name;
+        return "$" + name;
+    }
     // A feature of the work part that no call handed out is named by its
     // place in the history, which a replay in a new part reproduces.
     if (auto* record = dynamic_cast<FEATURE_RECORD*>(Vemo::OM::TAG_ask_pointer_of_tag(tag))) {

@@ -22,6 +22,11 @@ ProgramCall& ProgramCall::AddTags(std::vector<tag_t> values) {
     return *this;
 }
 
+ProgramCall& ProgramCall::AddInt(int value) {
+    m_inputs.push_back(Input{ValueKind::Int, {}, value});
+    return *this;
+}
+
 const ProgramCall::Input& ProgramCall::InputAt(int position, ValueKind kind) const {
     if (position < 0 || static_cast<std::size_t>(position) >= m_inputs.size())
         Raise(JAM_ERR_ARGUMENTS, "the call has no input %d", position + 1);
@@ -29,6 +34,8 @@ const ProgramCall::Input& ProgramCall::InputAt(int position, ValueKind kind) con
     if (input.kind != kind) Raise(JAM_ERR_WRONG_VALUE_KIND, "input %d is of another kind", position + 1);
     return input;
 }
+
+int ProgramCall::InInt(int position) { return InputAt(position, ValueKind::Int).integer; }
 
 tag_t ProgramCall::InTag(int position) { return InputAt(position, ValueKind::Tag).tags.front(); }
 

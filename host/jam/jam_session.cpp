@@ -37,6 +37,7 @@ void openPartAdapter(Call& call);
 void savePartAdapter(Call& call);
 void savePartAsAdapter(Call& call);
 void closePartAdapter(Call& call);
+void findPartAdapter(Call& call);
 
 int newPartBody(const TEXT_s* name, int units, tag_t* part) {
     return RunHostBody(
@@ -77,6 +78,20 @@ int closePartBody() {
     return RunHostBody(g_session, 0, "ClosePart", closePartAdapter, [] {}, [] { PART_close(workPart()); });
 }
 
+int findPartBody(const TEXT_s* name, tag_t* part) {
+    return RunHostBody(
+        g_session, 0, "FindPart", findPartAdapter,
+        [&] {
+            JAM_in_utf8_string(name, "name");
+            JAM_result_tag(g_part, part, "part");
+        },
+        [&] {
+            PART_part* p = PART_ask_part_of_name(fileName(name));
+            if (!p) Raise(PART_ERR_INVALID_PART, "no part %s is loaded", fileName(name));
+            *part = p->ask_tag();
+        });
+}
+
 void newPartAdapter(Call& call) {
     call.SetResult(newPartBody(call.InText(0), call.InEnum(1, g_units), call.Out<tag_t>(2)));
 }
@@ -84,6 +99,7 @@ void openPartAdapter(Call& call) { call.SetResult(openPartBody(call.InText(0), c
 void savePartAdapter(Call& call) { call.SetResult(savePartBody()); }
 void savePartAsAdapter(Call& call) { call.SetResult(savePartAsBody(call.InText(0))); }
 void closePartAdapter(Call& call) { call.SetResult(closePartBody()); }
+void findPartAdapter(Call& call) { call.SetResult(findPartBody(call.InText(0), call.Out<tag_t>(1))); }
 
 struct SessionAutomation {
     SessionAutomation() {
@@ -97,6 +113,7 @@ struct SessionAutomation {
         JAM_declare_call_adapter(g_session, 0, "SavePart", savePartAdapter);
         JAM_declare_call_adapter(g_session, 0, "SavePartAs", savePartAsAdapter);
         JAM_declare_call_adapter(g_session, 0, "ClosePart", closePartAdapter);
+        JAM_declare_call_adapter(g_session, 0, "FindPart", findPartAdapter);
     }
 } g_sessionAutomation;
 

@@ -8,6 +8,7 @@
 // list a four-byte count (-1 for a list never given a length) and its
 // elements.
 #include <unordered_map>
+#include <unordered_set>
 
 #include "om_internal.h"
 
@@ -168,7 +169,9 @@ struct Fixup {
     Object* holder;
     const AttributeInfo* attribute;
     void* slot;  // the member or list element to write
+    int index;   // the element the slot is, for references filled later
     tag_t stored;
+    Object* target = nullptr;  // resolved by Commit
 };
 
 struct Loader::State {
@@ -181,6 +184,13 @@ struct Loader::State {
     std::vector<std::pair<Object*, std::string>> roots;
     bool bound = false;
     bool committed = false;
+    // Partial load: stored tags left in the file, and where to record the
+    // references to them.
+    std::unordered_set<tag_t> deferTags;
+    DeferredReferences* deferred = nullptr;
+    // Load of the rest: the partition to join and the partial load before.
+    std::uint32_t resumePartition = 0;
+    const DeferredReferences* earlier = nullptr;
 };
 
 Loader::Loader(std::string source) : m_state(new State) { m_state->source = std::move(source); }
@@ -197,6 +207,16 @@ Loader::~Loader() {
 }
 
 std::size_t Loader::ObjectCount() const { return m_state->objects.size(); }
+
+void Loader::DeferTags(std::unordered_set<tag_t> storedTags, DeferredReferences* deferred) {
+    m_state->deferTags = std::move(storedTags);
+    m_state->deferred = deferred;
+}
+
+void Loader::ResumeInto(std::uint32_t partition, const DeferredReferences* earlier) {
+    m_state->resumePartition = partition;
+    m_state->earlier = earlier;
+}
 
 int Loader::AddClass(const ClassSchema& stored) {
     State& s = *m_state;
@@ -237,7 +257,7 @@ int Loader::AddClass(const ClassSchema& stored) {
 
 namespace {
 
-void readElement(Reader& in, Object* o, const AttributeInfo* a, void* slot, std::vector<Fixup>& fixups) {
+void readElement(Reader& in, Object* o, const AttributeInfo* a, void* slot, int index, std::vector<Fixup>& fixups) {
     switch (a->kind) {
         case OM_TYPE_LOGICAL: {
             std::uint8_t b = in.get<std::uint8_t>();
@@ -251,7 +271,7 @@ void readElement(Reader& in, Object* o, const AttributeInfo* a, void* slot, std:
         case OM_TYPE_TAG:
         case OM_TYPE_OBJECT: {
             tag_t t = in.get<tag_t>();
-            if (t != NULL_TAG) fixups.push_back(Fixup{o, a, slot, t});
+            if (t != NULL_TAG) fixups.push_back(Fixup{o, a, slot, index, t});
             break;
         }
         case OM_TYPE_STRING:
@@ -284,7 +304,7 @@ void Loader::AddObject(int classIndex, tag_t storedTag, unsigned int omFlags, bo
     for (const AttributeInfo* a : sc.attributes) {
         if (!a->list) {
             char* member = reinterpret_cast<char*>(o) + a->offset;
-            for (int i = 0; i < a->elements; ++i) readElement(in, o, a, member + a->elementSize * i, s.fixups);
+            for (int i = 0; i < a->elements; ++i) readElement(in, o, a, member + a->elementSize * i, i, s.fixups);
             continue;
         }
         std::int32_t n = in.get<std::int32_t>();
@@ -295,23 +315,64 @@ void Loader::AddObject(int classIndex, tag_t storedTag, unsigned int omFlags, bo
         VariableObject* list = ConstructList(o, a);
         ResizeList(list, n);
         char* elements = static_cast<char*>(Internal::data(list));
-        for (int i = 0; i < n; ++i) readElement(in, o, a, elements + a->elementSize * i, s.fixups);
+        for (int i = 0; i < n; ++i) readElement(in, o, a, elements + a->elementSize * i, i, s.fixups);
     }
     if (!in.atEnd()) in.damaged("an object's data is longer than its attributes");
     if (extra) s.extras.emplace_back(o, std::string(static_cast<const char*>(extra), extraSize));
     if (root) s.roots.emplace_back(o, rootFile ? rootFile : "");
 }
 
+namespace {
+
+// The slot of a reference recorded for later: null when the holder's list is
+// shorter now than when the reference was read.
+void* slotOf(Object* holder, const AttributeInfo* a, int index) {
+    if (!a->list) return reinterpret_cast<char*>(holder) + a->offset + a->elementSize * index;
+    VariableObject* list = ListOf(holder, a);
+    if (!list || index >= list->GetCount()) return nullptr;
+    return static_cast<char*>(Internal::data(list)) + a->elementSize * index;
+}
+
+}  // namespace
+
 std::uint32_t Loader::Commit() {
     State& s = *m_state;
+    auto earlierObject = [&](tag_t stored, bool* known) -> Object* {
+        *known = false;
+        if (!s.earlier) return nullptr;
+        auto it = s.earlier->liveOfStored.find(stored);
+        if (it == s.earlier->liveOfStored.end()) return nullptr;
+        *known = true;
+        return TAG_ask_pointer_of_tag(it->second);
+    };
     // Every reference must find its object before anything becomes visible.
+    std::vector<Fixup> resolved, deferred;
     for (Fixup& f : s.fixups) {
         auto it = s.byStoredTag.find(f.stored);
-        if (it == s.byStoredTag.end())
+        bool known = it != s.byStoredTag.end();
+        f.target = known ? it->second : earlierObject(f.stored, &known);
+        if (!known && s.deferTags.count(f.stored)) {
+            deferred.push_back(f);
+            continue;
+        }
+        if (!known)
             RaiseOm(PART_ERR_DANGLING_REFERENCE,
                     "Part file %s: attribute %s of an object of class %s refers to tag %u, which the file does not hold",
                     s.source.c_str(), f.attribute->name.c_str(), OM_ask_class_name(f.holder->GetClassId()), f.stored);
-        const Object* target = it->second;
+        // An earlier object deleted since the partial load is referred to as
+        // none, as a saved reference to a deleted object is.
+        if (!f.target) continue;
+        resolved.push_back(f);
+    }
+    if (s.earlier)
+        for (const DeferredReferences::Reference& r : s.earlier->references)
+            if (!s.byStoredTag.count(r.stored))
+                RaiseOm(PART_ERR_DANGLING_REFERENCE,
+                        "Part file %s no longer holds the object of tag %u that its part, loaded partly before, refers to",
+                        s.source.c_str(), r.stored);
+    s.fixups.swap(resolved);
+    for (Fixup& f : s.fixups) {
+        const Object* target = f.target;
         if (f.attribute->kind == OM_TYPE_OBJECT) {
             if (f.attribute->subObject && target == f.holder)
                 RaiseOm(PART_ERR_DAMAGED, "Part file %s is damaged: an object owns itself", s.source.c_str());
@@ -325,10 +386,10 @@ std::uint32_t Loader::Commit() {
                 RaiseOm(PART_ERR_DAMAGED, "Part file %s is damaged: attribute %s of class %s refers to an object of class %s",
                         s.source.c_str(), f.attribute->name.c_str(), OM_ask_class_name(f.holder->GetClassId()),
                         OM_ask_class_name(target->GetClassId()));
-            *static_cast<Object**>(f.slot) = it->second;
+            *static_cast<Object**>(f.slot) = f.target;
         }
     }
-    std::uint32_t partition = OM_create_partition();
+    std::uint32_t partition = s.resumePartition ? s.resumePartition : OM_create_partition();
     for (Object* o : s.objects) {
         BindObject(o, partition);
         const ClassInfo* c = ClassOf(o);
@@ -340,7 +401,7 @@ std::uint32_t Loader::Commit() {
     }
     s.bound = true;
     for (Fixup& f : s.fixups)
-        if (f.attribute->kind == OM_TYPE_TAG) *static_cast<tag_t*>(f.slot) = Internal::tag(s.byStoredTag[f.stored]);
+        if (f.attribute->kind == OM_TYPE_TAG) *static_cast<tag_t*>(f.slot) = Internal::tag(f.target);
     for (auto& [o, data] : s.extras) {
         const StorageHooks* h = hooksOf(ClassOf(o));
         if (!h || !h->load)
@@ -349,7 +410,29 @@ std::uint32_t Loader::Commit() {
         h->load(o, data.data(), data.size());
     }
     for (Object* o : s.objects) AddBackLinks(o);
+    if (s.earlier)
+        for (const DeferredReferences::Reference& r : s.earlier->references) {
+            Object* holder = TAG_ask_pointer_of_tag(r.holder);
+            const auto* a = static_cast<const AttributeInfo*>(r.attribute);
+            void* slot = holder ? slotOf(holder, a, r.index) : nullptr;
+            if (!slot) continue;
+            Object* target = s.byStoredTag[r.stored];
+            // A slot given another value since the partial load keeps it.
+            if (a->kind == OM_TYPE_OBJECT) {
+                if (*static_cast<Object**>(slot)) continue;
+                *static_cast<Object**>(slot) = target;
+            } else {
+                if (*static_cast<tag_t*>(slot)) continue;
+                *static_cast<tag_t*>(slot) = Internal::tag(target);
+            }
+            if (a->tracked()) AddBackLink(Internal::tag(target), holder);
+        }
     for (auto& [o, file] : s.roots) OM_create_root_object(o, file.c_str());
+    if (s.deferred) {
+        for (auto& [stored, o] : s.byStoredTag) s.deferred->liveOfStored[stored] = Internal::tag(o);
+        for (const Fixup& f : deferred)
+            s.deferred->references.push_back({Internal::tag(f.holder), f.attribute, f.index, f.stored});
+    }
     s.committed = true;
     return partition;
 }

@@ -139,10 +139,10 @@ struct Registrar {
     ERROR_raise(__FILE__, __LINE__, code, nullptr);
 }
 
-void registerPart(PART_part* p) {
+void registerPart(PART_part* p, bool becomeWork = true) {
     session().parts[OM_ask_object_partition(p)] = OM_ask_object_tag(p);
     if (!CONTEXT_ask_user_root_part_p()) session().root = OM_ask_object_tag(p);
-    CONTEXT_set_work_part(p);
+    if (becomeWork) CONTEXT_set_work_part(p);
 }
 
 template <typename V>
@@ -162,6 +162,20 @@ PART_part* RequirePartOf(tag_t object) {
     PART_part* p = PART_ask_part_of_object(object);
     if (!p) ERROR_raisef(__FILE__, __LINE__, PART_ERR_NOT_IN_PART, "%s (tag %u)", ERROR_decode(PART_ERR_NOT_IN_PART),
                          object);
+    return p;
+}
+
+PART_part* AdoptLoadedPart(std::uint32_t partition, const char* path, bool becomeWork) {
+    PART_part* p = nullptr;
+    for (OM::Object* o : OM::OM_ask_root_objects(partition))
+        if (o->GetClassId() == PART_partClassId) p = static_cast<PART_part*>(o);
+    const char* problem = !p ? "no part" : PART_ask_part_of_name(leafName(path).c_str()) ? "name" : nullptr;
+    if (problem) {
+        OM::OM_close_partition(partition);
+        raise(p ? PART_ERR_ALREADY_LOADED : PART_ERR_NO_PART_IN_FILE, path);
+    }
+    OM_create_root_object(p, path);
+    registerPart(p, becomeWork);
     return p;
 }
 
@@ -203,18 +217,7 @@ PART_part* PART_create_part(const char* path, int units) {
 PART_part* PART_open(const char* path) {
     if (!path || !*path) raise(PART_ERR_NO_FILE_NAME);
     if (PART_part* loaded = PART_ask_part_of_filename(path)) return loaded;
-    std::uint32_t partition = PART_FILE_load(path);
-    PART_part* p = nullptr;
-    for (OM::Object* o : OM::OM_ask_root_objects(partition))
-        if (o->GetClassId() == PART_partClassId) p = static_cast<PART_part*>(o);
-    const char* problem = !p ? "no part" : PART_ask_part_of_name(leafName(path).c_str()) ? "name" : nullptr;
-    if (problem) {
-        OM::OM_close_partition(partition);
-        raise(p ? PART_ERR_ALREADY_LOADED : PART_ERR_NO_PART_IN_FILE, path);
-    }
-    OM_create_root_object(p, path);
-    registerPart(p);
-    return p;
+    return AdoptLoadedPart(PART_FILE_load(path), path, true);
 }
 
 void PART_save(PART_part* part) {
@@ -222,6 +225,7 @@ void PART_save(PART_part* part) {
     if (PART_is_read_only(p)) raise(PART_ERR_READ_ONLY, PART_ask_filename_of_part(p));
     const char* path = PART_ask_filename_of_part(p);
     if (!*path) raise(PART_ERR_NO_FILE_NAME);
+    if (Part::IsPartlyLoaded(p)) Part::LoadRest(p);
     PART_FILE_save(OM_ask_object_partition(p), path);
 }
 
@@ -230,6 +234,7 @@ void PART_save_as(PART_part* part, const char* path) {
     if (!path || !*path) raise(PART_ERR_NO_FILE_NAME);
     PART_part* other = PART_ask_part_of_name(leafName(path).c_str());
     if (other && other != p) raise(PART_ERR_ALREADY_LOADED, path);
+    if (Part::IsPartlyLoaded(p)) Part::LoadRest(p);
     PART_FILE_save(OM_ask_object_partition(p), path);
     OM_create_root_object(p, path);
     auto& ro = session().readOnly;
@@ -245,6 +250,7 @@ void PART_close(PART_part* part) {
     if (s.work == tag) CONTEXT_set_work_part_quiet(nullptr);
     if (s.root == tag) s.root = NULL_TAG;
     s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
+    Part::ForgetPartialLoad(p);
     std::uint32_t partition = OM_ask_object_partition(p);
     s.parts.erase(partition);
     OM::OM_close_partition(partition);
@@ -309,7 +315,9 @@ UString PART_name_for_display(const char* fileName, int kind) {
     return UString(slash == std::string::npos ? f : f.substr(slash + 1));
 }
 
-bool PART_is_fully_loaded(const PART_part* part) { return part && partOfTag(OM_ask_object_tag(part)); }
+bool PART_is_fully_loaded(const PART_part* part) {
+    return part && partOfTag(OM_ask_object_tag(part)) && !Part::IsPartlyLoaded(part);
+}
 
 bool PART_is_read_only(const PART_part* part) {
     const auto& ro = session().readOnly;

@@ -16,9 +16,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "vemo/error.h"
@@ -209,7 +211,20 @@ void PART_FILE_save(std::uint32_t partition, const char* path) {
     syncPath(folderOf(target), O_RDONLY | O_DIRECTORY);
 }
 
-std::uint32_t PART_FILE_load(const char* path) {
+namespace {
+
+// Which rows of the file a load makes into objects.
+struct RowFilter {
+    // Partial load: only objects of these classes; the other rows' tags are
+    // deferred.
+    const std::vector<std::string>* classes = nullptr;
+    Storage::DeferredReferences* deferred = nullptr;
+    // Load of the rest: the rows the partial load made are skipped.
+    const Storage::DeferredReferences* earlier = nullptr;
+    std::uint32_t partition = 0;
+};
+
+std::uint32_t loadFile(const char* path, const RowFilter& filter) {
     if (!path || !*path) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A part file needs a path.");
     std::string file = path;
     struct stat st;
@@ -240,6 +255,7 @@ std::uint32_t PART_FILE_load(const char* path) {
 
     Storage::Loader loader(file);
     std::unordered_map<long long, int> classIndex;
+    std::unordered_map<long long, std::string> classNames;
     {
         std::vector<std::pair<long long, Storage::ClassSchema>> classes;
         Statement cs, as;
@@ -264,14 +280,39 @@ std::uint32_t PART_FILE_load(const char* path) {
                 text(as.s, 2), static_cast<unsigned int>(sqlite3_column_int64(as.s, 3)),
                 static_cast<unsigned int>(sqlite3_column_int64(as.s, 4))});
         }
-        for (auto& [id, schema] : classes) classIndex[id] = loader.AddClass(schema);
+        for (auto& [id, schema] : classes) {
+            classNames[id] = schema.name;
+            if (!filter.classes || std::find(filter.classes->begin(), filter.classes->end(), schema.name) !=
+                                       filter.classes->end())
+                classIndex[id] = loader.AddClass(schema);
+        }
     }
+    std::unordered_set<tag_t> leftOut;
+    std::size_t skipped = 0;
     {
         Statement os;
         prepareRead(db, "SELECT tag, class, flags, root, data, extra FROM objects ORDER BY tag", os, file);
         while (next(db, os, file)) {
             sqlite3_stmt* s = os.s;
+            auto storedTag = static_cast<tag_t>(sqlite3_column_int64(s, 0));
             auto ci = classIndex.find(sqlite3_column_int64(s, 1));
+            if (filter.classes && ci == classIndex.end()) {
+                leftOut.insert(storedTag);
+                continue;
+            }
+            if (filter.earlier) {
+                auto made = filter.earlier->liveOfStored.find(storedTag);
+                if (made != filter.earlier->liveOfStored.end()) {
+                    // The file must still be the one the part was read from.
+                    Object* o = TAG_ask_pointer_of_tag(made->second);
+                    if (o && classNames[sqlite3_column_int64(s, 1)] != OM_ask_class_name(o->GetClassId()))
+                        refuse(file, PART_ERR_DAMAGED,
+                               "has changed since its part was loaded partly: object " + std::to_string(storedTag) +
+                                   " is of another class now");
+                    ++skipped;
+                    continue;
+                }
+            }
             bool root = sqlite3_column_type(s, 3) != SQLITE_NULL;
             std::string rootFile = root ? text(s, 3) : std::string();
             const void* data = sqlite3_column_blob(s, 4);
@@ -282,14 +323,37 @@ std::uint32_t PART_FILE_load(const char* path) {
             static const char empty = 0;
             if (hasExtra && !extra) extra = &empty;
             loader.AddObject(ci == classIndex.end() ? -1 : ci->second,
-                             static_cast<tag_t>(sqlite3_column_int64(s, 0)),
+                             storedTag,
                              static_cast<unsigned int>(sqlite3_column_int(s, 2)), root, rootFile.c_str(),
                              data ? data : &empty, size, extra, extraSize);
         }
     }
-    if (objectCount != static_cast<long long>(loader.ObjectCount()))
+    std::size_t held = loader.ObjectCount() + leftOut.size() + skipped;
+    if (objectCount != static_cast<long long>(held))
         refuse(file, PART_ERR_DAMAGED,
-               "is damaged: it holds " + std::to_string(loader.ObjectCount()) + " objects of " +
-                   std::to_string(objectCount));
+               "is damaged: it holds " + std::to_string(held) + " objects of " + std::to_string(objectCount));
+    if (filter.earlier && skipped != filter.earlier->liveOfStored.size())
+        refuse(file, PART_ERR_DAMAGED, "has changed since its part was loaded partly: objects read then are gone");
+    if (filter.classes) loader.DeferTags(std::move(leftOut), filter.deferred);
+    if (filter.earlier) loader.ResumeInto(filter.partition, filter.earlier);
     return loader.Commit();
+}
+
+}  // namespace
+
+std::uint32_t PART_FILE_load(const char* path) { return loadFile(path, RowFilter{}); }
+
+std::uint32_t PART_FILE_load_partial(const char* path, const std::vector<std::string>& classes,
+                                     Vemo::OM::Storage::DeferredReferences* deferred) {
+    RowFilter filter;
+    filter.classes = &classes;
+    filter.deferred = deferred;
+    return loadFile(path, filter);
+}
+
+void PART_FILE_load_rest(const char* path, std::uint32_t partition, const Vemo::OM::Storage::DeferredReferences& earlier) {
+    RowFilter filter;
+    filter.earlier = &earlier;
+    filter.partition = partition;
+    loadFile(path, filter);
 }

@@ -27,4 +27,19 @@ void AppendTwoWayTag(OM::Object* object, const OM::AttributeId& list, OM::TagVla
 PART_part* RequirePartOf(tag_t object);
 PART_part* RequirePart(const PART_part* part);
 
+// Makes the part of a freshly loaded partition a part of the session (its
+// file name recorded); raises, closing the partition, when it holds no part
+// or a part of the same name is loaded. The part becomes the work part when
+// `becomeWork` is true.
+PART_part* AdoptLoadedPart(std::uint32_t partition, const char* path, bool becomeWork);
+
+namespace Part {
+// Partly loaded parts (part_load.cpp).
+bool IsPartlyLoaded(const PART_part* part);
+void ForgetPartialLoad(const PART_part* part);
+// Loads a partly loaded part fully; raises the failure, leaving the part as
+// it was.
+void LoadRest(PART_part* part);
+}  // namespace Part
+
 }  // namespace Vemo

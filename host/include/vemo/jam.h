@@ -160,7 +160,9 @@ public:
 
     ProgramCall& AddTag(tag_t value);
     ProgramCall& AddTags(std::vector<tag_t> values);
+    ProgramCall& AddInt(int value);
 
+    int InInt(int position) override;
     tag_t InTag(int position) override;
     int InArrayCount(int position) override;
     const tag_t* InTagArray(int position) override;
@@ -169,6 +171,7 @@ private:
     struct Input {
         ValueKind kind;
         std::vector<tag_t> tags;
+        int integer = 0;
     };
     const Input& InputAt(int position, ValueKind kind) const;
     std::vector<Input> m_inputs;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "vemo/om_class.h"
@@ -54,6 +56,21 @@ void EncodeObject(const Object* object, std::string& out);
 // The extra blob of the object's class hooks; false when it has none.
 bool EncodeExtra(const Object* object, std::string& out);
 
+// What a partial load leaves for the load of the rest of the same file: the
+// session tag of every object it made (by stored tag), and the references of
+// those objects to objects it did not read (their slots stay empty until the
+// rest is loaded).
+struct DeferredReferences {
+    struct Reference {
+        tag_t holder;           // session tag of the object holding the reference
+        const void* attribute;  // the host's record of the attribute
+        int index;              // element of the attribute (list or fixed array)
+        tag_t stored;           // stored tag of the object referred to
+    };
+    std::unordered_map<tag_t, tag_t> liveOfStored;
+    std::vector<Reference> references;
+};
+
 // Builds the objects of one stored partition. Nothing becomes visible until
 // Commit succeeds; a loader destroyed before that frees every object it made.
 class Loader {
@@ -78,6 +95,18 @@ public:
     // partition.
     std::uint32_t Commit();
     std::size_t ObjectCount() const;
+
+    // Partial loads: references to these stored tags (objects the file holds
+    // but this load leaves out) are not dangling; Commit records them in
+    // `deferred` with the session tags of the objects it made.
+    void DeferTags(std::unordered_set<tag_t> storedTags, DeferredReferences* deferred);
+    // The load of the rest: the objects join `partition` (which holds the
+    // objects of the partial load `earlier`), references may go to the
+    // earlier objects, and Commit fills the earlier objects' deferred
+    // references. Every deferred reference must find its object in this
+    // load, or Commit raises PART_ERR_DANGLING_REFERENCE before anything
+    // changes.
+    void ResumeInto(std::uint32_t partition, const DeferredReferences* earlier);
 
 private:
     struct State;

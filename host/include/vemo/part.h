@@ -106,6 +106,8 @@ PART_part* PART_ask_part_of_filename(const char* path);
 // The display form of a file name: kind 1 is the name without folders.
 Vemo::UString PART_name_for_display(const char* fileName, int kind);
 
+// False for no part and for a partly loaded one (vemo/part.h, "Partly
+// loaded parts").
 bool PART_is_fully_loaded(const PART_part* part);
 bool PART_is_read_only(const PART_part* part);
 void PART_set_read_only(PART_part* part, bool readOnly);
@@ -139,6 +141,44 @@ std::vector<Vemo::UString> ASSY_ask_component_names(const PART_part* parent);
 std::vector<PART_part*> ASSY_ask_child_parts(const PART_part* parent);
 // Whether the part is the root or lies below it through loaded components.
 bool ASSY_is_in_assembly(const PART_part* part, const PART_part* root);
+
+// --- Partly loaded parts -----------------------------------------------------
+// A part opened partly is in the session with its own record only: its name,
+// units, component names, components and reference sets (their members not
+// yet). Its other objects (features, bodies, expressions, attributes...) stay
+// in its file until the part is loaded fully, which reads them into the part
+// already in the session: the tags handed out for the part, its components
+// and its occurrences stay valid. Saving a partly loaded part loads it fully
+// first, so that a save never drops what was not read.
+
+// How PART_open_assembly opens the component parts.
+enum { PART_COMPONENTS_NOT_LOADED = 0, PART_COMPONENTS_PARTLY_LOADED = 1, PART_COMPONENTS_FULLY_LOADED = 2 };
+
+// The outcome of loading parts, one entry a part in the order asked; the
+// caller releases it with PART_free_load_status.
+struct PART_load_status_s {
+    bool failed = false;             // some part could not be loaded
+    int n_parts = 0;
+    char** file_names = nullptr;     // the parts' files
+    int* statuses = nullptr;         // 0 for loaded, else the host's code of the failure
+};
+
+// Opens the part as PART_open does (it becomes the work part) and then the
+// parts of its components, down the assembly, as `componentLoading` says. A
+// component's part is looked for as "<part name>.prt" in the folder of its
+// parent part's file; a part of that name loaded already is used as it is.
+// A component part that cannot be opened (no file, an unreadable file) stays
+// out of the session and out of the assembly; `status` (may be null) lists
+// every component part tried, with its code. Raises when the part itself
+// cannot be opened.
+PART_part* PART_open_assembly(const char* path, int componentLoading, PART_load_status_s* status);
+// Loads the partly loaded parts among `parts` fully; fully loaded parts are
+// left as they are (status 0). A part whose file is gone or cannot be read
+// keeps its partly loaded state, nothing of the file read, and gets the
+// failure's code (a null or unloaded part: PART_ERR_INVALID_PART). `status`
+// is always filled and must be released by the caller.
+void PART_ensure_parts_fully_loaded(int count, PART_part* const* parts, PART_load_status_s* status);
+void PART_free_load_status(PART_load_status_s* status);
 
 // --- Layers -------------------------------------------------------------------
 // Objects start on layer 1. Raises PART_ERR_BAD_LAYER outside 1..271 and

@@ -11,6 +11,10 @@
 // naming the file and the problem, and nothing of it stays in memory.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vemo/om_storage.h"
 
 // Raises PART_ERR_OUTSIDE_REFERENCE for a reference to an object of another
 // partition and PART_ERR_WRITE when the file cannot be written; the old file
@@ -19,3 +23,14 @@ void PART_FILE_save(std::uint32_t partition, const char* path);
 // Returns the new partition. Raises ERROR_FILE_NOT_FOUND for a missing file
 // and the PART_ERR_ codes of vemo/om.h for a refused one.
 std::uint32_t PART_FILE_load(const char* path);
+
+// Loads only the objects of the named classes into a new partition (the
+// part's own record, for a part opened partly); the file is checked as a
+// whole load checks it. `deferred` receives what the load of the rest needs.
+std::uint32_t PART_FILE_load_partial(const char* path, const std::vector<std::string>& classes,
+                                     Vemo::OM::Storage::DeferredReferences* deferred);
+// Loads the objects a partial load left in the file into its partition and
+// fills the references the partial load deferred. Raises as PART_FILE_load
+// does, and PART_ERR_DAMAGED for a file that no longer holds the objects the
+// partial load read; nothing of the rest stays in memory then.
+void PART_FILE_load_rest(const char* path, std::uint32_t partition, const Vemo::OM::Storage::DeferredReferences& earlier);

@@ -9,6 +9,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
@@ -174,7 +175,10 @@ void SHIP_BUILDING_TOOLS_SetMfgMode(tag_t element, int mode) {
 
 // Parts of this host are always loaded whole: a part in the session has all
 // its objects, so there is nothing to load and no load that can fail.
-void SHIP_BUILDING_TOOLS_FullyLoadPart(tag_t) {}
+void SHIP_BUILDING_TOOLS_FullyLoadPart(tag_t element) {
+    if (int code = Ship::LoadPartFully(elementPart(element)))
+        ERROR_raise(__FILE__, __LINE__, code, "Failed to load part.");
+}
 
 void SHIP_BUILDING_TOOLS_GetFeatureGroup(tag_t element, tag_t* designGroup, tag_t* manufacturingGroup) {
     FEATURE_RECORD *design = nullptr, *manufacturing = nullptr;

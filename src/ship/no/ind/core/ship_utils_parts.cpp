@@ -9,6 +9,7 @@
 #include "vemo/dialog.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/jam.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
@@ -20,19 +21,78 @@ namespace {
 
 FEATURE_RECORD* g_currentFeature = nullptr;
 
-// Every part this host holds is loaded whole: a part is either in the session
-// with all its objects or not at all, so an object's part never needs a
-// further load and a load cannot fail half-way.
-bool ensureLoaded(tag_t tag) {
-    PART_part* part = PART_ask_part_of_object(Ship::Kernel::Prototype(tag));
-    return part && PART_is_fully_loaded(part);
-}
+// The part owning an object (a part owns itself; an occurrence stands for its
+// prototype).
+PART_part* owningPart(tag_t tag) { return tag ? PART_ask_part_of_object(Ship::Kernel::Prototype(tag)) : nullptr; }
+
+// The host's load status is released on every path out of a load.
+struct LoadStatusRelease {
+    PART_load_status_s status;
+    ~LoadStatusRelease() { PART_free_load_status(&status); }
+};
+
+// Releases the automation load-status object, through the journalled
+// interface so that a replay releases it too.
+struct LoadStatusDispose {
+    tag_t status;
+    ~LoadStatusDispose() {
+        if (!status) return;
+        // Called while a failure may be leaving: a failed release is reported,
+        // never thrown.
+        try {
+            JAM::ProgramCall dispose(status);
+            if (int code = JAM::CallMember("PartLoadStatus", 0, "Dispose", dispose, true))
+                ERROR_raise(__FILE__, __LINE__, code, "The part load status could not be released.");
+        } catch (Error::Exception& e) {
+            ERROR_report(e);
+        }
+    }
+};
+
+// A failed load is one whose status says so and whose first part has a code:
+// the host can flag a failure in other parts of a load.
+int failureCode(bool failed, int firstCode) { return failed ? firstCode : 0; }
 
 }  // namespace
 
-bool SHIP_UTILS_loadPartOfObject(tag_t tag) { return ensureLoaded(tag); }
+namespace Vemo {
+namespace Ship {
 
-bool SHIP_UTILS_loadPartOfObjectAndJournal(tag_t tag) { return ensureLoaded(tag); }
+int LoadPartFully(PART_part* part) {
+    if (!part || PART_is_fully_loaded(part)) return 0;
+    LoadStatusRelease load;
+    PART_ensure_parts_fully_loaded(1, &part, &load.status);
+    return failureCode(load.status.failed, load.status.n_parts > 0 ? load.status.statuses[0] : 0);
+}
+
+}  // namespace Ship
+}  // namespace Vemo
+
+bool SHIP_UTILS_loadPartOfObject(tag_t tag) {
+    PART_part* part = owningPart(tag);
+    return part && Ship::LoadPartFully(part) == 0;
+}
+
+bool SHIP_UTILS_loadPartOfObjectAndJournal(tag_t tag) {
+    PART_part* part = owningPart(tag);
+    if (!part) return false;
+    if (PART_is_fully_loaded(part)) return true;
+    JAM::ProgramCall load(OM_ask_object_tag(part));
+    Ship::CallAutomationMember("BasePart", 0, "LoadFully", load, true);
+    LoadStatusDispose status{*load.Out<tag_t>(0)};
+    // Reading the status is no action a replay needs: unjournalled.
+    JAM::ProgramCall failed(status.status), count(status.status);
+    Ship::CallAutomationMember("PartLoadStatus", 1, "Failed", failed, false);
+    Ship::CallAutomationMember("PartLoadStatus", 1, "NumberOfParts", count, false);
+    int firstCode = 0;
+    if (*count.Out<int>(0) > 0) {
+        JAM::ProgramCall code(status.status);
+        code.AddInt(0);
+        Ship::CallAutomationMember("PartLoadStatus", 0, "GetStatusCode", code, false);
+        firstCode = *code.Out<int>(1);
+    }
+    return failureCode(*failed.Out<bool>(0), firstCode) == 0;
+}
 
 double SHIP_UTILS_EvaluateExpressionRHS(const EXP_expression* expression) {
     if (!expression) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "No expression to evaluate.");

@@ -11,10 +11,12 @@
 namespace Vemo {
 class DIALOG_enumeration;
 class EXP_expression;
+class PART_part;
 }
 
-// Makes sure the part owning the object is fully loaded: false when the
-// object has no part or the load fails.
+// Makes sure the part owning the object (a part owns itself; an occurrence
+// stands for its prototype) is fully loaded: true when it is, at once when
+// it already was; false when the object has no part or the load fails.
 KEELFORM_EXPORT bool SHIP_UTILS_loadPartOfObject(tag_t tag);
 // The same for callers whose load must replay from a recorded journal.
 KEELFORM_EXPORT bool SHIP_UTILS_loadPartOfObjectAndJournal(tag_t tag);
@@ -38,6 +40,10 @@ KEELFORM_EXPORT FEATURE_RECORD* SHIP_UTILS_ask_current_feature();
 
 namespace Vemo {
 namespace Ship {
+
+// Loads a partly loaded part fully: 0, or the host's code of the failed load
+// (the part then stays as it was). Null and fully loaded parts give 0.
+int LoadPartFully(PART_part* part);
 
 // The part's file name without folders ("" for tag 0).
 KEELFORM_EXPORT UString GetFileName(tag_t part);
