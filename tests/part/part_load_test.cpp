@@ -1,0 +1,247 @@
+// Assemblies opened with their components partly loaded, and loading such
+// parts fully: what a partly loaded part shows, the tags that stay valid,
+// failed loads that leave nothing half-read, and saves that keep what was not
+// read.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "error_code.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+
+using namespace Vemo;
+
+namespace {
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct Status {
+    PART_load_status_s s;
+    ~Status() { PART_free_load_status(&s); }
+};
+
+// On disk: an assembly with one component whose part holds an expression and
+// a reference set listing it. Each test starts from a session with nothing
+// loaded.
+class PartLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PART_close_all();
+        std::string tag = std::to_string(getpid());
+        m_childName = "partload_child_" + tag;
+        m_assemblyFile = ::testing::TempDir() + "partload_assy_" + tag + ".prt";
+        m_childFile = ::testing::TempDir() + m_childName + ".prt";
+        PART_part* child = PART_create_part(m_childFile.c_str(), PART_UNITS_METRIC);
+        EXP_expression* length = EXP_create_exp(OM_ask_object_tag(child), "length", "25", nullptr);
+        double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        tag_t model = PART_create_ref_set(child, "MODEL", origin, matrix);
+        tag_t member = OM_ask_object_tag(length);
+        REFSET_add_members(model, 1, &member);
+        PART_save(child);
+        PART_part* assembly = PART_create_part(m_assemblyFile.c_str(), PART_UNITS_METRIC);
+        ASSY_create_component(assembly, m_childName.c_str(), "MODEL");
+        PART_save(assembly);
+        PART_close_all();
+    }
+    void TearDown() override {
+        PART_close_all();
+        std::remove(m_assemblyFile.c_str());
+        std::remove(m_childFile.c_str());
+    }
+
+    PART_part* openPartly(Status& status) {
+        return PART_open_assembly(m_assemblyFile.c_str(), PART_COMPONENTS_PARTLY_LOADED, &status.s);
+    }
+    PART_part* child() const { return PART_ask_part_of_name(m_childName.c_str()); }
+
+    // The partly loaded state: the part's record without its model.
+    void expectPartlyLoaded(PART_part* part) {
+        EXPECT_FALSE(PART_is_fully_loaded(part));
+        EXPECT_TRUE(OBJ_ask_objects_of_type(part, OBJ_TYPE_EXPRESSION).empty());
+        tag_t model = OCC_find_ref_set_by_name(part, "MODEL");
+        ASSERT_NE(model, NULL_TAG);
+        for (tag_t member : REFSET_ask_members(model)) EXPECT_EQ(member, NULL_TAG);
+    }
+
+    std::string m_childName, m_assemblyFile, m_childFile;
+};
+
+TEST_F(PartLoad, PartlyLoadedComponentLoadsFullyUnderTheTagsHandedOut) {
+    Status opened;
+    PART_part* assembly = openPartly(opened);
+    ASSERT_EQ(opened.s.n_parts, 1);
+    EXPECT_FALSE(opened.s.failed);
+    EXPECT_EQ(opened.s.statuses[0], 0);
+    EXPECT_EQ(opened.s.file_names[0], m_childFile);
+    EXPECT_EQ(CONTEXT_ask_work_part(), assembly);
+    EXPECT_TRUE(PART_is_fully_loaded(assembly));
+
+    PART_part* part = child();
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(PART_ask_units(part), PART_UNITS_METRIC);
+    expectPartlyLoaded(part);
+    tag_t partTag = OM_ask_object_tag(part);
+    tag_t model = OCC_find_ref_set_by_name(part, "MODEL");
+    tag_t root = ASSY_ask_root_part_occ(assembly);
+    std::vector<tag_t> occs = ASSY_ask_part_occ_children(root);
+    ASSERT_EQ(occs.size(), 1u);
+    EXPECT_EQ(OCC_ask_part_of_part_occ(occs[0]), part);
+    EXPECT_EQ(OCC_ask_ref_set_name(occs[0]).str(), "MODEL");
+
+    Status loaded;
+    PART_ensure_parts_fully_loaded(1, &part, &loaded.s);
+    ASSERT_EQ(loaded.s.n_parts, 1);
+    EXPECT_FALSE(loaded.s.failed);
+    EXPECT_EQ(loaded.s.statuses[0], 0);
+
+    EXPECT_TRUE(PART_is_fully_loaded(part));
+    EXPECT_EQ(OM_ask_object_tag(child()), partTag);
+    EXPECT_EQ(OCC_find_ref_set_by_name(part, "MODEL"), model);
+    EXPECT_EQ(ASSY_ask_part_occ_children(root), occs);
+    std::vector<tag_t> expressions = OBJ_ask_objects_of_type(part, OBJ_TYPE_EXPRESSION);
+    ASSERT_EQ(expressions.size(), 1u);
+    // The reference the record held to the model is filled, back link and all.
+    EXPECT_EQ(REFSET_ask_members(model), expressions);
+    EXPECT_EQ(REFSET_ask_sets_of_object(expressions[0]), std::vector<tag_t>{model});
+    tag_t occ = OCC_find_occurrence(occs[0], expressions[0]);
+    EXPECT_NE(occ, NULL_TAG);
+    EXPECT_EQ(OCC_ask_prototype(occ), expressions[0]);
+
+    // Loading a loaded part again changes nothing.
+    Status again;
+    PART_ensure_parts_fully_loaded(1, &part, &again.s);
+    EXPECT_FALSE(again.s.failed);
+    EXPECT_EQ(OBJ_ask_objects_of_type(part, OBJ_TYPE_EXPRESSION), expressions);
+}
+
+TEST_F(PartLoad, FailedFullLoadLeavesThePartAsItWasAndALaterLoadSucceeds) {
+    const struct {
+        const char* what;
+        const char* replacement;  // null: the file is removed
+        int code;
+    } cases[] = {
+        {"file removed", nullptr, ERROR_FILE_NOT_FOUND},
+        {"file no part file", "not a part file at all, only text", PART_ERR_NOT_A_PART_FILE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = readBytes(m_childFile);
+        Status opened;
+        openPartly(opened);
+        PART_part* part = child();
+        ASSERT_NE(part, nullptr);
+        if (c.replacement)
+            writeBytes(m_childFile, c.replacement);
+        else
+            std::remove(m_childFile.c_str());
+
+        Status failed;
+        PART_ensure_parts_fully_loaded(1, &part, &failed.s);
+        ASSERT_EQ(failed.s.n_parts, 1);
+        EXPECT_TRUE(failed.s.failed);
+        EXPECT_EQ(failed.s.statuses[0], c.code);
+        expectPartlyLoaded(part);
+
+        writeBytes(m_childFile, bytes);
+        Status loaded;
+        PART_ensure_parts_fully_loaded(1, &part, &loaded.s);
+        EXPECT_FALSE(loaded.s.failed);
+        EXPECT_EQ(OBJ_ask_objects_of_type(part, OBJ_TYPE_EXPRESSION).size(), 1u);
+        PART_close_all();
+    }
+}
+
+TEST_F(PartLoad, StatusListsEveryPartAskedForInOrder) {
+    Status opened;
+    PART_part* assembly = openPartly(opened);
+    PART_part* parts[] = {assembly, nullptr, child()};
+    Status status;
+    PART_ensure_parts_fully_loaded(3, parts, &status.s);
+    ASSERT_EQ(status.s.n_parts, 3);
+    EXPECT_TRUE(status.s.failed);
+    EXPECT_EQ(status.s.statuses[0], 0);
+    EXPECT_EQ(status.s.statuses[1], PART_ERR_INVALID_PART);
+    EXPECT_EQ(status.s.statuses[2], 0);
+    EXPECT_EQ(status.s.file_names[0], m_assemblyFile);
+    EXPECT_TRUE(PART_is_fully_loaded(child()));
+    EXPECT_EQ(CodeOf([&] { PART_ensure_parts_fully_loaded(1, parts, nullptr); }), ERROR_NULL_PTR);
+}
+
+TEST_F(PartLoad, SavingAPartlyLoadedPartKeepsWhatWasNotRead) {
+    Status opened;
+    openPartly(opened);
+    PART_part* part = child();
+    std::string bytes = readBytes(m_childFile);
+    std::remove(m_childFile.c_str());
+    // Without its file the rest cannot be read: the save is refused, and
+    // writes nothing.
+    EXPECT_EQ(CodeOf([&] { PART_save(part); }), ERROR_FILE_NOT_FOUND);
+    EXPECT_NE(access(m_childFile.c_str(), F_OK), 0);
+    expectPartlyLoaded(part);
+
+    writeBytes(m_childFile, bytes);
+    PART_save(part);
+    EXPECT_TRUE(PART_is_fully_loaded(part));
+    PART_close_all();
+    PART_part* reopened = PART_open(m_childFile.c_str());
+    EXPECT_EQ(OBJ_ask_objects_of_type(reopened, OBJ_TYPE_EXPRESSION).size(), 1u);
+    EXPECT_EQ(REFSET_ask_members(OCC_find_ref_set_by_name(reopened, "MODEL")).size(), 1u);
+}
+
+TEST_F(PartLoad, ComponentLoadingOptionsAndMissingComponentFiles) {
+    const struct {
+        int loading;
+        bool childLoaded, childFull;
+    } cases[] = {
+        {PART_COMPONENTS_NOT_LOADED, false, false},
+        {PART_COMPONENTS_PARTLY_LOADED, true, false},
+        {PART_COMPONENTS_FULLY_LOADED, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loading);
+        Status status;
+        PART_part* assembly = PART_open_assembly(m_assemblyFile.c_str(), c.loading, &status.s);
+        EXPECT_EQ(CONTEXT_ask_work_part(), assembly);
+        EXPECT_EQ(child() != nullptr, c.childLoaded);
+        if (child()) {
+            EXPECT_EQ(PART_is_fully_loaded(child()), c.childFull);
+        }
+        EXPECT_FALSE(status.s.failed);
+        PART_close_all();
+    }
+
+    // A component whose file is missing stays out; the status names it.
+    PART_part* assembly = PART_open(m_assemblyFile.c_str());
+    ASSY_create_component(assembly, "partload_ghost", nullptr);
+    PART_save(assembly);
+    PART_close_all();
+    Status status;
+    PART_open_assembly(m_assemblyFile.c_str(), PART_COMPONENTS_PARTLY_LOADED, &status.s);
+    ASSERT_EQ(status.s.n_parts, 2);
+    EXPECT_TRUE(status.s.failed);
+    EXPECT_EQ(status.s.statuses[0], 0);
+    EXPECT_EQ(status.s.statuses[1], ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(status.s.file_names[1], ::testing::TempDir() + "partload_ghost.prt");
+    EXPECT_EQ(PART_ask_part_of_name("partload_ghost"), nullptr);
+    EXPECT_NE(child(), nullptr);
+}
+
+}  // namespace
