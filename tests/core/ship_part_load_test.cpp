@@ -2,11 +2,8 @@
 // partly with an assembly are loaded on demand, failed loads are reported,
 // and the journalled form records a load that replays in a fresh session.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "ship/no/ind/core/ship_building_tools.h"

@@ -59,6 +59,12 @@ bool isManufacturingGroup(FEATURE_RECORD* r) {
     return FSET_frec_is_a_group(r) && !nameHas(r, Ship::kDesignGroupName) && nameHas(r, Ship::kManufacturingGroupName);
 }
 
+// A component opened partly has no features or bodies yet: they are read
+// before anyone looks for them. A failed load raises the host's code.
+void loadFully(PART_part* part) {
+    if (int code = Ship::LoadPartFully(part)) ERROR_raise(__FILE__, __LINE__, code, "Failed to load part.");
+}
+
 void appendOnce(std::vector<tag_t>& list, tag_t tag) {
     if (tag && std::find(list.begin(), list.end(), tag) == list.end()) list.push_back(tag);
 }
@@ -173,17 +179,13 @@ void SHIP_BUILDING_TOOLS_SetMfgMode(tag_t element, int mode) {
     SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(part), kModeTitle, UString(mode ? kModeOn : kModeOff));
 }
 
-// Parts of this host are always loaded whole: a part in the session has all
-// its objects, so there is nothing to load and no load that can fail.
-void SHIP_BUILDING_TOOLS_FullyLoadPart(tag_t element) {
-    if (int code = Ship::LoadPartFully(elementPart(element)))
-        ERROR_raise(__FILE__, __LINE__, code, "Failed to load part.");
-}
+void SHIP_BUILDING_TOOLS_FullyLoadPart(tag_t element) { loadFully(elementPart(element)); }
 
 void SHIP_BUILDING_TOOLS_GetFeatureGroup(tag_t element, tag_t* designGroup, tag_t* manufacturingGroup) {
     FEATURE_RECORD *design = nullptr, *manufacturing = nullptr;
-    SHIP_BUILDING_TOOLS_FullyLoadPart(element);
-    groups(elementPart(element), &design, &manufacturing);
+    PART_part* part = elementPart(element);
+    loadFully(part);
+    groups(part, &design, &manufacturing);
     if (designGroup) *designGroup = design ? OM_ask_object_tag(design) : NULL_TAG;
     if (manufacturingGroup) *manufacturingGroup = manufacturing ? OM_ask_object_tag(manufacturing) : NULL_TAG;
 }
@@ -211,7 +213,7 @@ void SHIP_BUILDING_TOOLS_GetBodyEid(tag_t element, tag_t* designBody, tag_t* man
                                    std::vector<tag_t>* others) {
     PART_part* part = elementPart(element);
     if (!part) return;
-    SHIP_BUILDING_TOOLS_FullyLoadPart(element);
+    loadFully(part);
     bodiesOfPart(part, designBody, manufacturingBody, others);
     tag_t partOcc = elementPartOcc(element);
     if (!partOcc) return;

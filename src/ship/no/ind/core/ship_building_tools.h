@@ -25,6 +25,8 @@ typedef void (*SHIP_BUILDING_TOOLS_UpdatePartNAV_fn)(tag_t object);
 KEELFORM_EXPORT int SHIP_BUILDING_TOOLS_GetMfgMode(tag_t element);
 // Writes "OFF" for 0 and "ON" for 1; other modes write nothing.
 KEELFORM_EXPORT void SHIP_BUILDING_TOOLS_SetMfgMode(tag_t element, int mode);
+// Loads the part the element stands for fully when it was opened partly; a
+// failed load raises the host's code ("Failed to load part.").
 KEELFORM_EXPORT void SHIP_BUILDING_TOOLS_FullyLoadPart(tag_t element);
 // The design and manufacturing groups (record tags), 0 when not found.
 KEELFORM_EXPORT void SHIP_BUILDING_TOOLS_GetFeatureGroup(tag_t element, tag_t* designGroup, tag_t* manufacturingGroup);

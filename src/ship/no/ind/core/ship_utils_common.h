@@ -1,6 +1,6 @@
 // Small helpers every group of ship utilities shares: sets of tags into
-// vectors, letter case of UTF-8 names, customer defaults, parts of tags and
-// kernel attribute definitions.
+// vectors, letter case of UTF-8 names, customer defaults, parts of tags,
+// kernel attribute definitions and automation calls by name.
 #pragma once
 #include <set>
 #include <string>
