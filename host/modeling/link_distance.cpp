@@ -1,11 +1,11 @@
 // The minimum distance between two model entities, measured by the kernel
 // between their bodies, faces or edges.
+#include "modeling_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_store.h"
 #include "vemo/link.h"
-#include "vemo/occurrence.h"
 #include "vemo/part.h"
 
 namespace {
@@ -23,8 +23,7 @@ tag_t kernelTopologyOf(tag_t entity, const char* which) {
 // Kernel metres per unit of the entity's part (its prototype's part for an
 // occurrence); millimetres when the entity lies in no part.
 double kernelPerPartUnit(tag_t entity) {
-    tag_t prototype = OCC_is_occurrence(entity) ? OCC_ask_prototype(entity) : entity;
-    return PART_ask_kernel_scale(PART_ask_part_of_object(prototype));
+    return PART_ask_kernel_scale(PART_ask_part_of_object(Vemo::Modeling::PrototypeOf(entity)));
 }
 
 }  // namespace

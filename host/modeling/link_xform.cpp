@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <new>
 
+#include "modeling_internal.h"
 #include "vemo/error.h"
 #include "vemo/link.h"
-#include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -55,8 +55,7 @@ using namespace Vemo;
 int FERREL_create_link_xform(tag_t source, PART_part* target, tag_t* xform) {
     if (xform) *xform = NULL_TAG;
     if (!target || !xform) return FERREL_ERR_NO_TARGET;
-    tag_t prototype = OCC_is_occurrence(source) ? OCC_ask_prototype(source) : source;
-    if (!PART_ask_part_of_object(prototype)) return FERREL_ERR_BAD_SOURCE;
+    if (!PART_ask_part_of_object(Modeling::PrototypeOf(source))) return FERREL_ERR_BAD_SOURCE;
     // The placement of the source's part occurrence relative to the target
     // part: every component of this host sits where its part's own
     // coordinates put it, so the identity places the copy, also between

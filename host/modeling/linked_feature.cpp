@@ -1,10 +1,12 @@
 // Linked features: records whose body is a copy of a face or body of a
 // feature, found again by the source part's name, the source record's time
 // stamp and the face's position in the body.
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <unordered_map>
 
+#include "modeling_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
@@ -12,7 +14,6 @@
 #include "vemo/kernel_ops.h"
 #include "vemo/link.h"
 #include "vemo/object.h"
-#include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
 #include "vemo/om_set.h"
@@ -63,14 +64,17 @@ tag_t sourceBody(const LinkParms* p) {
     return NULL_TAG;
 }
 
-tag_t resolveSource(const LinkParms* p) {
-    tag_t body = sourceBody(p);
+// What the link copies out of its source body: the body itself, or the face
+// at the link's position among the body's faces.
+tag_t sourceWithin(const LinkParms* p, tag_t body) {
     if (!body || p->m_kind == FERREL_LINK_BODY) return body;
     std::vector<tag_t> faces = BODY_ask_faces(body);
     return p->m_sourceIndex >= 0 && static_cast<std::size_t>(p->m_sourceIndex) < faces.size()
                ? faces[static_cast<std::size_t>(p->m_sourceIndex)]
                : NULL_TAG;
 }
+
+tag_t resolveSource(const LinkParms* p) { return sourceWithin(p, sourceBody(p)); }
 
 bool isIdentity(const double m[16]) {
     for (int i = 0; i < 16; ++i)
@@ -98,7 +102,8 @@ int createBody(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
     LinkParms* p = linkOf(record);
     if (!p) return FERREL_ERR_NOT_A_LINK;
-    tag_t source = resolveSource(p);
+    tag_t from = sourceBody(p);
+    tag_t source = sourceWithin(p, from);
     if (!source) return FERREL_ERR_SOURCE_LOST;
     tag_t kernel = TOPOL_ask_kernel_entity(source);
     if (!kernel) return FERREL_ERR_NO_GEOMETRY;
@@ -113,7 +118,7 @@ int createBody(FEATURE_RECORD* record, int, int* body) {
         QG_ENTITY_delete(1, &copy);
         throw;
     }
-    builtFrom()[OM_ask_object_tag(record)] = SOLID_ask_kernel_body(sourceBody(p));
+    builtFrom()[OM_ask_object_tag(record)] = SOLID_ask_kernel_body(from);
     *body = static_cast<int>(copy);
     return 0;
 }
@@ -246,15 +251,13 @@ bool isOfType(tag_t object, int subtype) {
     return type == OBJ_TYPE_SOLID_BODY && sub == subtype;
 }
 
-tag_t prototypeOf(tag_t tag) { return tag && OCC_is_occurrence(tag) ? OCC_ask_prototype(tag) : tag; }
-
 }  // namespace
 }  // namespace Vemo
 
 using namespace Vemo;
 
 int FERREL_create_linked_face(PART_part* target, tag_t face, tag_t xform, FEATURE_RECORD** record) {
-    face = prototypeOf(face);
+    face = Modeling::PrototypeOf(face);
     if (!face || !isOfType(face, OBJ_SUBTYPE_FACE)) {
         if (record) *record = nullptr;
         return FERREL_ERR_BAD_SOURCE;
@@ -265,14 +268,13 @@ int FERREL_create_linked_face(PART_part* target, tag_t face, tag_t xform, FEATUR
         return body ? FERREL_ERR_NO_GEOMETRY : FERREL_ERR_BAD_SOURCE;
     }
     std::vector<tag_t> faces = BODY_ask_faces(body);
-    int index = -1;
-    for (std::size_t i = 0; i < faces.size(); ++i)
-        if (faces[i] == face) index = static_cast<int>(i);
+    auto at = std::find(faces.begin(), faces.end(), face);
+    int index = at == faces.end() ? -1 : static_cast<int>(at - faces.begin());
     return createLink(target, FERREL_LINK_FACE, body, index, xform, record);
 }
 
 int FERREL_create_linked_body(PART_part* target, tag_t body, tag_t xform, FEATURE_RECORD** record) {
-    body = prototypeOf(body);
+    body = Modeling::PrototypeOf(body);
     if (!body || !isOfType(body, OBJ_SUBTYPE_BODY)) {
         if (record) *record = nullptr;
         return FERREL_ERR_BAD_SOURCE;

@@ -2,6 +2,7 @@
 #pragma once
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "vemo/occurrence.h"
 
 namespace Vemo {
 
@@ -37,6 +38,9 @@ inline int KernelClassOf(tag_t kernel) {
     if (KernelAlive(kernel)) QG_ENTITY_ask_class(kernel, &c);
     return c;
 }
+// The object an occurrence stands for; any other tag is itself.
+inline tag_t PrototypeOf(tag_t tag) { return tag && OCC_is_occurrence(tag) ? OCC_ask_prototype(tag) : tag; }
+
 // Whether the tag is a host face or edge (by the class of its kernel entity).
 bool IsHostTopol(tag_t tag, int kernelClass);
 [[noreturn]] void Raise(int code, const char* format, ...);

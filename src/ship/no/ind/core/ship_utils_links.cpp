@@ -71,7 +71,7 @@ int SHIP_UTILS_LinkFaceToProfile(tag_t partOcc, tag_t face, double maximumDistan
     tag_t xform = NULL_TAG;
     FEATURE_RECORD* link = nullptr;
     int code = FERREL_create_link_xform(face, part, &xform);
-    if (!code) code = FERREL_create_linked_face(part, Ship::Kernel::Prototype(face), xform, &link);
+    if (!code) code = FERREL_create_linked_face(part, face, xform, &link);
     if (code) {
         if (xform) UPDATE_log_object_to_delete(xform);
         return code;
