@@ -1,10 +1,10 @@
 // Coordinate systems and points on curves.
 #include "vemo/csys.h"
 
-#include <cmath>
 #include <cstddef>
 #include <new>
 
+#include "modeling_internal.h"
 #include "vemo/error.h"
 #include "vemo/om_host.h"
 
@@ -27,22 +27,15 @@ struct CsysAccess {
 
     template <typename T>
     static T* of(tag_t tag, int classId) {
-        OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-        return o && OM::IsSubClass(o->GetClassId(), classId) ? static_cast<T*>(o) : nullptr;
+        return static_cast<T*>(Modeling::ObjectOfClass(tag, classId));
     }
     static tag_t create(const double origin[3], const double x[3], const double y[3]) {
-        double ux[3] = {x[0], x[1], x[2]}, uy[3], uz[3];
-        double lx = std::sqrt(ux[0] * ux[0] + ux[1] * ux[1] + ux[2] * ux[2]);
-        if (!(lx > 1e-12)) ERROR_raisef(__FILE__, __LINE__, CSYS_ERR_BAD_AXES, "CSYS_create: zero x axis");
-        for (double& v : ux) v /= lx;
-        double d = y[0] * ux[0] + y[1] * ux[1] + y[2] * ux[2];
-        for (int i = 0; i < 3; ++i) uy[i] = y[i] - d * ux[i];
-        double ly = std::sqrt(uy[0] * uy[0] + uy[1] * uy[1] + uy[2] * uy[2]);
-        if (!(ly > 1e-12)) ERROR_raisef(__FILE__, __LINE__, CSYS_ERR_BAD_AXES, "CSYS_create: y zero or along x");
-        for (double& v : uy) v /= ly;
-        uz[0] = ux[1] * uy[2] - ux[2] * uy[1];
-        uz[1] = ux[2] * uy[0] - ux[0] * uy[2];
-        uz[2] = ux[0] * uy[1] - ux[1] * uy[0];
+        double ux[3], uy[3], uz[3];
+        switch (Modeling::UnitAxes(x, y, ux, uy)) {
+            case 1: ERROR_raisef(__FILE__, __LINE__, CSYS_ERR_BAD_AXES, "CSYS_create: zero x axis");
+            case 2: ERROR_raisef(__FILE__, __LINE__, CSYS_ERR_BAD_AXES, "CSYS_create: y zero or along x");
+        }
+        Modeling::Cross(ux, uy, uz);
         auto* c = static_cast<CSYS_object*>(OM_create_object(CSYS_objectClassId));
         for (int i = 0; i < 3; ++i) {
             c->m_origin[i] = origin[i];

@@ -36,6 +36,7 @@
 #include <new>
 
 #include "../kernel/kernel_internal.h"
+#include "modeling_internal.h"
 #include "vemo/error.h"
 #include "vemo/flatten.h"
 #include "vemo/kernel.h"
@@ -334,26 +335,6 @@ double AreaOf(const TopoDS_Shape& face) {
     return props.Mass();
 }
 
-struct ErrorTable {
-    ErrorTable() {
-        static const ERROR_table_entry_s table[] = {
-            {FLAT_ERR_NO_FACES, "No face to flatten."},
-            {FLAT_ERR_FAILED, "The faces could not be flattened."},
-            {FLAT_ERR_NOT_FLATTENING, "The object is not a flattening."},
-            {641101, "The object is not a sketch."},
-            {641102, "The sketch curve is not of a kind the sketch holds."},
-            {641103, "The sketch curve does not belong to the sketch."},
-            {641201, "The object is not a set of extrude parameters."},
-            {641202, "The limit text is not a distance or a limit the extrude knows."},
-            {641301, "The object is not a section."},
-            {641302, "The section rule does not exist."},
-            {641401, "The curves could not be joined."},
-            {0, nullptr}};
-        ERROR_register_decoder_fn(641000, 1000, ERROR_decode_in_table, table);
-    }
-};
-const ErrorTable g_errorTable;
-
 }  // namespace
 
 // --- Flattening records ----------------------------------------------------------
@@ -380,9 +361,7 @@ OM::Object* FLAT_flattening::Create(void* memory, int classId, void* context) {
 
 struct FlatAccess {
     static FLAT_flattening* of(tag_t tag) {
-        OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-        if (!o || !OM::IsSubClass(o->GetClassId(), FLAT_flatteningClassId)) return nullptr;
-        return static_cast<FLAT_flattening*>(o);
+        return static_cast<FLAT_flattening*>(Modeling::ObjectOfClass(tag, FLAT_flatteningClassId));
     }
     static FLAT_flattening* expect(tag_t tag) {
         FLAT_flattening* f = of(tag);

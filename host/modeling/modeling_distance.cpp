@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "modeling_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_store.h"
-#include "vemo/modeling.h"
-#include "vemo/occurrence.h"
 #include "vemo/part.h"
 #include "vemo/sketch.h"
 
 namespace {
+
+using Vemo::Modeling::Dot;
 
 const double kPi = 3.14159265358979323846;
 
@@ -22,24 +23,25 @@ double partToKernel(tag_t object) {
     return PART_ask_kernel_scale(PART_ask_part_of_object(object));
 }
 
-double length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double length(const double v[3]) { return std::sqrt(Dot(v, v)); }
 
 // A position in the sketch's coordinates (x, y in its plane, z off it).
 void toSketch(tag_t sketch, const double model[3], double local[3]) {
     double o[3], x[3], y[3];
     SKETCH_ask_placement(sketch, o, x, y);
-    double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    double z[3];
+    Vemo::Modeling::Cross(x, y, z);
     double d[3] = {model[0] - o[0], model[1] - o[1], model[2] - o[2]};
-    local[0] = d[0] * x[0] + d[1] * x[1] + d[2] * x[2];
-    local[1] = d[0] * y[0] + d[1] * y[1] + d[2] * y[2];
-    local[2] = d[0] * z[0] + d[1] * z[1] + d[2] * z[2];
+    local[0] = Dot(d, x);
+    local[1] = Dot(d, y);
+    local[2] = Dot(d, z);
 }
 
 double segmentDistance(const double p[3], const double a[3], const double b[3]) {
     double ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     double ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
-    double l2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
-    double t = l2 > 0 ? std::clamp((ap[0] * ab[0] + ap[1] * ab[1] + ap[2] * ab[2]) / l2, 0.0, 1.0) : 0.0;
+    double l2 = Dot(ab, ab);
+    double t = l2 > 0 ? std::clamp(Dot(ap, ab) / l2, 0.0, 1.0) : 0.0;
     double d[3] = {ap[0] - t * ab[0], ap[1] - t * ab[1], ap[2] - t * ab[2]};
     return length(d);
 }
@@ -88,7 +90,7 @@ bool sketchMemberDistance(tag_t member, const double position[3], double* distan
 }  // namespace
 
 bool MODL_ask_distance_to_point(tag_t object, const double position[3], double* distance) {
-    if (OCC_is_occurrence(object)) object = OCC_ask_prototype(object);
+    object = Vemo::Modeling::PrototypeOf(object);
     if (!object || !distance) return false;
     double q[3];
     if (POINT_ask(object, q)) {
@@ -126,7 +128,7 @@ bool MODL_ask_distance_to_point(tag_t object, const double position[3], double* 
 }
 
 bool MODL_ask_curve_mid_point(tag_t curve, double position[3]) {
-    if (OCC_is_occurrence(curve)) curve = OCC_ask_prototype(curve);
+    curve = Vemo::Modeling::PrototypeOf(curve);
     if (tag_t kernel = CURVE_ask_kernel_curve(curve)) {
         double interval[2], p[3];
         CURVE_ask_interval(curve, interval);

@@ -9,7 +9,11 @@
 
 #include "modeling_internal.h"
 #include "vemo/cformat.h"
+#include "vemo/curve_join.h"
 #include "vemo/error.h"
+#include "vemo/extrude.h"
+#include "vemo/flatten.h"
+#include "vemo/sketch.h"
 #include "vemo/body_topology.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_store.h"
@@ -112,11 +116,26 @@ const ERROR_table_entry_s kModelingTable[] = {
 
 const ERROR_table_entry_s kCurveTable[] = {{MODL_ERR_INVALID_CURVE, "Invalid curve"}, {0, nullptr}};
 
+// One block for the codes of the flattening, sketches, extrusions and
+// joining.
+const ERROR_table_entry_s kServicesTable[] = {
+    {FLAT_ERR_NO_FACES, "No face to flatten."},
+    {FLAT_ERR_FAILED, "The faces could not be flattened."},
+    {FLAT_ERR_NOT_FLATTENING, "The object is not a flattening."},
+    {SKETCH_ERR_NOT_SKETCH, "The object is not a sketch."},
+    {SKETCH_ERR_BAD_CURVE, "The sketch curve is not of a kind the sketch holds."},
+    {SKETCH_ERR_NOT_MEMBER, "The sketch curve does not belong to the sketch."},
+    {EXTRUDE_ERR_NOT_EXTRUDE, "The object is not a set of extrude parameters."},
+    {EXTRUDE_ERR_BAD_LIMIT, "The limit text is not a distance or a limit the extrude knows."},
+    {CURVE_ERR_JOIN_FAILED, "The curves could not be joined."},
+    {0, nullptr}};
+
 struct Registrar {
     Registrar() {
         ModelingAccess::registerClasses();
         ERROR_register_decoder_fn(MODL_ERR_BASE, 1000, ERROR_decode_in_table, kModelingTable);
         ERROR_register_decoder_fn(MODL_ERR_INVALID_CURVE, 1, ERROR_decode_in_table, kCurveTable);
+        ERROR_register_decoder_fn(641000, 1000, ERROR_decode_in_table, kServicesTable);
     }
 } g_registrar;
 
@@ -156,6 +175,18 @@ OM::Object* ObjectOfClass(tag_t tag, int classId) {
     if (!tag || !classId) return nullptr;
     OM::Object* o = TAG_ask_pointer_of_tag(tag);
     return o && OM::IsSubClass(o->GetClassId(), classId) ? o : nullptr;
+}
+
+int UnitAxes(const double x[3], const double y[3], double ux[3], double uy[3]) {
+    double lx = std::sqrt(Dot(x, x));
+    if (!(lx > 1e-12)) return 1;
+    for (int i = 0; i < 3; ++i) ux[i] = x[i] / lx;
+    double d = Dot(y, ux);
+    for (int i = 0; i < 3; ++i) uy[i] = y[i] - d * ux[i];
+    double ly = std::sqrt(Dot(uy, uy));
+    if (!(ly > 1e-12)) return 2;
+    for (int i = 0; i < 3; ++i) uy[i] /= ly;
+    return 0;
 }
 
 bool IsHostTopol(tag_t tag, int kernelClass) {

@@ -20,10 +20,10 @@ constexpr double kPi = 3.14159265358979323846;
 // The opposite side of a sheet faces back along the ray within this angle.
 constexpr double kOppositeAngle = 25.0;
 
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+using Vemo::Modeling::Dot;
 
 bool unit(double v[3]) {
-    double l = std::sqrt(dot(v, v));
+    double l = std::sqrt(Dot(v, v));
     if (!(l > 1e-300)) return false;
     for (int i = 0; i < 3; ++i) v[i] /= l;
     return true;
@@ -174,7 +174,7 @@ bool SMOF_find_opposite_face(tag_t kernelFace, const double* start, SMOF_result_
         // other side when it faces back along the ray.
         double hn[3];
         if (MODL_ask_face_normal_at(faces[i], points + 3 * i, hn) &&
-            dot(hn, d) >= std::cos(kOppositeAngle * kPi / 180.0)) {
+            Dot(hn, d) >= std::cos(kOppositeAngle * kPi / 180.0)) {
             result->opposite = faces[i];
             result->distance = distances[i];
             for (int k = 0; k < 3; ++k) {
@@ -243,7 +243,7 @@ int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double an
         if (co == QG_CLASS_face) {
             double n[3];
             if (!MODL_ask_face_normal_at(other, range.end.vector, n)) continue;
-            double tn = dot(t, n);
+            double tn = Dot(t, n);
             for (int k = 0; k < 3; ++k) v2[k] = t[k] - tn * n[k];
             if (!unit(v2)) continue;
             r.status = range.end.type == QG_CLASS_face ? 0 : 3;
@@ -258,7 +258,7 @@ int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double an
         }
         for (int k = 0; k < 3; ++k) r.vector2[k] = v2[k];
         r.distance = range.distance * (1.0 / scale);
-        double c = std::min(1.0, std::fabs(dot(t, v2)));
+        double c = std::min(1.0, std::fabs(Dot(t, v2)));
         r.angle = std::acos(c) * 180.0 / kPi;
     }
     *nRecords = count;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <new>
 
+#include "modeling_internal.h"
 #include "vemo/error.h"
 #include "vemo/object.h"
 #include "vemo/om_host.h"
@@ -27,14 +28,12 @@ struct SketchAccess {
     static OM::AttributeId originId, xId, yId, curvesId, sketchId, kindId, referenceId, dataId;
 
     static SKETCH_sketch* sketchOf(tag_t tag, bool raise = true) {
-        OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-        if (o && OM::IsSubClass(o->GetClassId(), SKETCH_sketchClassId)) return static_cast<SKETCH_sketch*>(o);
+        if (OM::Object* o = Modeling::ObjectOfClass(tag, SKETCH_sketchClassId)) return static_cast<SKETCH_sketch*>(o);
         if (raise) ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_NOT_SKETCH, "tag %u is no sketch", tag);
         return nullptr;
     }
     static SKETCH_curve* curveOf(tag_t tag, bool raise = true) {
-        OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-        if (o && OM::IsSubClass(o->GetClassId(), SKETCH_curveClassId)) return static_cast<SKETCH_curve*>(o);
+        if (OM::Object* o = Modeling::ObjectOfClass(tag, SKETCH_curveClassId)) return static_cast<SKETCH_curve*>(o);
         if (raise) ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_NOT_MEMBER, "tag %u is no sketch curve", tag);
         return nullptr;
     }
@@ -48,15 +47,10 @@ struct SketchAccess {
 
     static tag_t create(const double origin[3], const double x[3], const double y[3]) {
         double ux[3], uy[3];
-        double lx = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-        if (!(lx > 1e-12)) ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_BAD_CURVE, "SKETCH_create: zero x axis");
-        for (int i = 0; i < 3; ++i) ux[i] = x[i] / lx;
-        double d = y[0] * ux[0] + y[1] * ux[1] + y[2] * ux[2];
-        for (int i = 0; i < 3; ++i) uy[i] = y[i] - d * ux[i];
-        double ly = std::sqrt(uy[0] * uy[0] + uy[1] * uy[1] + uy[2] * uy[2]);
-        if (!(ly > 1e-12))
-            ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_BAD_CURVE, "SKETCH_create: y axis zero or along x");
-        for (int i = 0; i < 3; ++i) uy[i] /= ly;
+        switch (Modeling::UnitAxes(x, y, ux, uy)) {
+            case 1: ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_BAD_CURVE, "SKETCH_create: zero x axis");
+            case 2: ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_BAD_CURVE, "SKETCH_create: y axis zero or along x");
+        }
         static const bool typed = [] {
             OBJ_set_class_type("Vemo::SKETCH_sketch", OBJ_TYPE_SKETCH, 0);
             return true;
@@ -288,6 +282,7 @@ void SKETCH_ask_curve_ends(tag_t curve, double start[3], double end[3]) {
 void SKETCH_map_to_model(tag_t sketch, const double p[3], double model[3]) {
     double o[3], x[3], y[3];
     SketchAccess::placement(sketch, o, x, y);
-    double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    double z[3];
+    Vemo::Modeling::Cross(x, y, z);
     for (int i = 0; i < 3; ++i) model[i] = o[i] + p[0] * x[i] + p[1] * y[i] + p[2] * z[i];
 }

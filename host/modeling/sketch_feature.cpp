@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "modeling_internal.h"
 #include "vemo/error.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -52,8 +53,7 @@ SketchFeatureLink* findLink(tag_t inPartOf, F matches) {
 }
 
 FEATURE_RECORD* recordOf(tag_t tag) {
-    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-    return o && OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId) ? static_cast<FEATURE_RECORD*>(o) : nullptr;
+    return static_cast<FEATURE_RECORD*>(Modeling::ObjectOfClass(tag, FEATURE_RECORDClassId));
 }
 
 }  // namespace
