@@ -9,9 +9,12 @@
 
 #include "../kernel/kernel_bodies.h"
 #include "vemo/attr.h"
+#include "vemo/csys.h"
+#include "vemo/curve_join.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/extrude.h"
+#include "vemo/flatten.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/curve_conic.h"
@@ -55,6 +58,40 @@ TEST_F(SketchTest, PlacementIsMadeOrthonormalAndMapsSketchPoints) {
     EXPECT_NEAR(m[2], 33, 1e-12);
     double bad[3] = {4, 0, 0};
     EXPECT_EQ(kt::CodeOf([&] { SKETCH_create(o, x, bad); }), SKETCH_ERR_BAD_CURVE);
+}
+
+// Sketches and coordinate systems square their axes the same way and refuse
+// the same degenerate pairs, each with its own code.
+TEST_F(SketchTest, CoordinateSystemsAreMadeOrthonormalAndRefuseDegenerateAxes) {
+    double o[3] = {1, 2, 3}, x[3] = {2, 0, 0}, y[3] = {1, 3, 0};
+    double co[3], m[9];
+    ASSERT_TRUE(CSYS_ask(CSYS_create(o, x, y), co, m));
+    const double expected[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i], expected[i], 1e-15) << i;
+    EXPECT_EQ(co[2], 3.0);
+
+    struct Case {
+        const char* what;
+        double x[3], y[3];
+    } cases[] = {
+        {"zero x", {0, 0, 0}, {0, 1, 0}},
+        {"zero y", {1, 0, 0}, {0, 0, 0}},
+        {"y along x", {1, 1, 0}, {-2, -2, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kt::CodeOf([&] { SKETCH_create(o, c.x, c.y); }), SKETCH_ERR_BAD_CURVE) << c.what;
+        EXPECT_EQ(kt::CodeOf([&] { CSYS_create(o, c.x, c.y); }), CSYS_ERR_BAD_AXES) << c.what;
+    }
+}
+
+// The modelling services share one block of codes; each code they raise
+// reads as its own message rather than as an unknown code.
+TEST(ModelingCodes, RaisedCodesOfTheSharedBlockHaveMessages) {
+    const int codes[] = {FLAT_ERR_NO_FACES,       FLAT_ERR_FAILED,       FLAT_ERR_NOT_FLATTENING,
+                         SKETCH_ERR_NOT_SKETCH,   SKETCH_ERR_BAD_CURVE,  SKETCH_ERR_NOT_MEMBER,
+                         EXTRUDE_ERR_NOT_EXTRUDE, EXTRUDE_ERR_BAD_LIMIT, CURVE_ERR_JOIN_FAILED};
+    for (int code : codes)
+        EXPECT_TRUE(ERROR_has_message(code)) << code;
 }
 
 TEST_F(SketchTest, MembersOfEveryKindReadBackWithTheirEnds) {
