@@ -158,14 +158,9 @@ TEST(Flatten, RefusesNoFacesAndTagsThatAreNoFaces) {
     EXPECT_EQ(kt::CodeOf([] { FLAT_ask_bodies(123456); }), FLAT_ERR_NOT_FLATTENING);
 }
 
-}  // namespace
-
-namespace {
-
 // Joining: a line, a quarter circle drawn backwards and a line make one
 // B-curve of their total length; a gap refuses.
 TEST(CurveJoin, JoinsAChainTurningPiecesThatRunBackwards) {
-    const double kPi = 3.14159265358979323846;
     tag_t l1 = 0, arc = 0, l2 = 0;
     double o1[3] = {-2, 0, 0}, d1[3] = {1, 0, 0};
     QG_LINE_create(o1, d1, &l1);
