@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "feature_internal.h"
 #include "vemo/diagnostic.h"
@@ -202,10 +203,13 @@ std::vector<FEATURE_RECORD*> FREC_reorder_before(FEATURE_RECORD* target, const s
     // The records active before stay active: the current feature becomes the
     // last of them in the new order.
     FEATURE_RECORD* current = FeatureAccess::current(cm);
-    auto currentAt = std::find(before.begin(), before.end(), current);
     FEATURE_RECORD* newCurrent = current;
-    for (FEATURE_RECORD* r : after)
-        if (std::find(before.begin(), before.end(), r) <= currentAt && currentAt != before.end()) newCurrent = r;
+    auto currentAt = std::find(before.begin(), before.end(), current);
+    if (currentAt != before.end()) {
+        std::unordered_set<const FEATURE_RECORD*> active(before.begin(), currentAt + 1);
+        for (FEATURE_RECORD* r : after)
+            if (active.count(r)) newCurrent = r;
+    }
     std::vector<FEATURE_RECORD*> changed;
     OM::PointerVla* list = FeatureAccess::features(cm);
     std::size_t k = 0;
