@@ -94,6 +94,9 @@ const std::string& InheritedClassName(const JAM_type_class_s& cls);
 // The superclass alone (null at the root), for the walks that do not go
 // through templates: defaults, printing.
 JAM_type_class_s* Superclass(const JAM_type_class_s& cls);
+// The adapter of a member of the class or of its nearest superclass that
+// has it (FindMember); raises JAM_ERR_UNKNOWN_MEMBER when none has.
+CallAdapter RequireMember(const char* className, int type, const char* member);
 
 // The tag of an automation object (NULL_TAG for null).
 tag_t TagOfPointer(const void* object);

@@ -788,12 +788,7 @@ public:
 
 private:
     int RunCall(const Line& line, const ResolvedObject& object, int type, std::string* error) {
-        CallAdapter adapter = FindMember(object.className.c_str(), type, line.member.c_str());
-        if (!adapter) {
-            EnsureClass(object.className);
-            Raise(JAM_ERR_UNKNOWN_MEMBER, "%s has no %s %s", object.className.c_str(),
-                  type == 0 ? "method" : "property", line.member.c_str());
-        }
+        CallAdapter adapter = RequireMember(object.className.c_str(), type, line.member.c_str());
         ReplayCall call(object, line.args, *this);
         RunAdapter(adapter, call, true);
         if (call.Result() != 0) {

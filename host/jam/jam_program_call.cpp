@@ -53,11 +53,7 @@ int CallMember(const char* className, int type, const char* member, Call& call, 
     JAM_type_class_s* cls = EnsureClass(name);
     // A class that others only name (as a result or a lookup) has no members.
     if (!cls || !cls->created) Raise(JAM_ERR_UNKNOWN_CLASS, "unknown class %s", name);
-    CallAdapter adapter = FindMember(name, type, member ? member : "");
-    if (!adapter)
-        Raise(JAM_ERR_UNKNOWN_MEMBER, "%s has no %s %s", name, type == 0 ? "method" : "property",
-              member ? member : "");
-    RunAdapter(adapter, call, journalled);
+    RunAdapter(RequireMember(name, type, member ? member : ""), call, journalled);
     return call.Result();
 }
 

@@ -207,6 +207,13 @@ CallAdapter FindMember(const char* className, int type, const char* member, std:
     return nullptr;
 }
 
+CallAdapter Internal::RequireMember(const char* className, int type, const char* member) {
+    CallAdapter adapter = FindMember(className, type, member);
+    if (!adapter)
+        Raise(JAM_ERR_UNKNOWN_MEMBER, "%s has no %s %s", className, type == 0 ? "method" : "property", member);
+    return adapter;
+}
+
 }  // namespace JAM
 }  // namespace Vemo
 
