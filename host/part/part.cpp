@@ -186,6 +186,12 @@ PART_part* RequirePart(const PART_part* part) {
 }
 
 namespace Part {
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 void RegisterShipModuleRoot(OM::TaggedObject* root) { session().shipModuleRoot = OM_ask_object_tag(root); }
 OM::TaggedObject* AskShipModuleRoot() {
     tag_t t = session().shipModuleRoot;
@@ -334,9 +340,7 @@ void PART_set_read_only(PART_part* part, bool readOnly) {
 bool PART_can_write_file(const PART_part* part) {
     std::string path = PART_ask_filename_of_part(part);
     if (access(path.c_str(), F_OK) == 0) return access(path.c_str(), W_OK) == 0;
-    std::size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    return access(dir.c_str(), W_OK) == 0;
+    return access(Part::FolderOf(path).c_str(), W_OK) == 0;
 }
 
 bool PART_ask_enforce_piece_part(const PART_part* part) { return PartAccess::enforcePiecePart(RequirePart(part)); }

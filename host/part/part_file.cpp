@@ -23,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "part_internal.h"
 #include "vemo/error.h"
 #include "vemo/om.h"
 #include "vemo/om_storage.h"
@@ -73,12 +74,6 @@ void syncPath(const std::string& path, int flags) {
     int rc = ::fsync(fd);
     ::close(fd);
     if (rc != 0) writeFailed(path, std::strerror(errno));
-}
-
-std::string folderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 void writeFile(std::uint32_t partition, const std::string& path, const std::string& temp) {
@@ -208,7 +203,7 @@ void PART_FILE_save(std::uint32_t partition, const char* path) {
         ::unlink(temp.c_str());
         throw;
     }
-    syncPath(folderOf(target), O_RDONLY | O_DIRECTORY);
+    syncPath(Vemo::Part::FolderOf(target), O_RDONLY | O_DIRECTORY);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 // Shared by the part service's sources. Not a public header.
 #pragma once
+#include <string>
+
 #include "vemo/om.h"
 #include "vemo/part.h"
 
@@ -34,6 +36,10 @@ PART_part* RequirePart(const PART_part* part);
 PART_part* AdoptLoadedPart(std::uint32_t partition, const char* path, bool becomeWork);
 
 namespace Part {
+// The folder of a file path: "." for a bare file name, "/" for a file at the
+// root.
+std::string FolderOf(const std::string& path);
+
 // Partly loaded parts (part_load.cpp).
 bool IsPartlyLoaded(const PART_part* part);
 void ForgetPartialLoad(const PART_part* part);

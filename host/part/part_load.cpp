@@ -28,10 +28,12 @@ std::map<tag_t, OM::Storage::DeferredReferences>& partialLoads() {
     return *m;
 }
 
-std::string folderOf(const std::string& path) {
+// The file named `leaf` in the folder of `path` (a bare leaf when `path` has
+// no folder, so that a part opened by a relative name finds its components
+// by relative names too).
+std::string fileBeside(const std::string& path, const std::string& leaf) {
     std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return "";
-    return path.substr(0, slash + 1);
+    return slash == std::string::npos ? leaf : path.substr(0, slash + 1) + leaf;
 }
 
 PART_part* openPartly(const std::string& path) {
@@ -84,10 +86,10 @@ int codeOfLoad(Fn&& load) {
 void openComponents(PART_part* parent, int loading, StatusList& status, int depth) {
     // Assemblies that hold themselves are cut off at a depth no real one reaches.
     if (depth > 64) return;
-    std::string folder = folderOf(PART_ask_filename_of_part(parent));
+    std::string parentFile = PART_ask_filename_of_part(parent);
     for (const UString& name : ASSY_ask_component_names(parent)) {
         if (PART_ask_part_of_name(name.utf8_str())) continue;
-        std::string file = folder + name.utf8_str() + ".prt";
+        std::string file = fileBeside(parentFile, std::string(name.utf8_str()) + ".prt");
         PART_part* child = nullptr;
         int code = codeOfLoad([&] {
             child = loading == PART_COMPONENTS_PARTLY_LOADED ? openPartly(file) : AdoptLoadedPart(PART_FILE_load(file.c_str()), file.c_str(), false);
