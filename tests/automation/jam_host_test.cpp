@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 
+#include "../part/error_code.h"
 #include "vemo/error.h"
 #include "vemo/jam.h"
 #include "vemo/journal.h"
@@ -22,33 +22,24 @@ using namespace Vemo;
 
 namespace {
 
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error::Exception& e) {
-        return e.askCode();
-    }
-    return 0;
-}
-
 TEST(PropertyValues, GettersOfAnotherKindAndBadTextsAreRefused) {
     Property::Integer i;
     i.SetFromText(" 42 ");
     EXPECT_EQ(i.GetInteger(), 42);
-    EXPECT_EQ(codeOf([&] { i.GetDouble(); }), JAM_ERR_WRONG_VALUE_KIND);
-    EXPECT_EQ(codeOf([&] { i.SetFromText("4.2"); }), JAM_ERR_WRONG_VALUE_KIND);
+    EXPECT_EQ(CodeOf([&] { i.GetDouble(); }), JAM_ERR_WRONG_VALUE_KIND);
+    EXPECT_EQ(CodeOf([&] { i.SetFromText("4.2"); }), JAM_ERR_WRONG_VALUE_KIND);
     Property::Double d;
     d.SetFromText("1e-3");
     EXPECT_EQ(d.GetDouble(), 0.001);
     EXPECT_EQ(d.ToText(), "0.001");
-    EXPECT_EQ(codeOf([&] { d.SetFromText("ten"); }), JAM_ERR_WRONG_VALUE_KIND);
+    EXPECT_EQ(CodeOf([&] { d.SetFromText("ten"); }), JAM_ERR_WRONG_VALUE_KIND);
     Property::Logical l;
-    EXPECT_EQ(codeOf([&] { l.SetFromText("yes"); }), JAM_ERR_WRONG_VALUE_KIND);
+    EXPECT_EQ(CodeOf([&] { l.SetFromText("yes"); }), JAM_ERR_WRONG_VALUE_KIND);
     Property::Point p;
     p.SetFromText("(1, -2.5, 3)");
     EXPECT_EQ(p.GetPoint().y, -2.5);
     EXPECT_EQ(p.ToText(), "(1.0, -2.5, 3.0)");
-    EXPECT_EQ(codeOf([&] { p.SetFromText("(1, 2)"); }), JAM_ERR_WRONG_VALUE_KIND);
+    EXPECT_EQ(CodeOf([&] { p.SetFromText("(1, 2)"); }), JAM_ERR_WRONG_VALUE_KIND);
     Property::UtfString t;
     t.SetFromText("say \"hi\"");
     EXPECT_EQ(t.ToText(), "\"say \\\"hi\\\"\"");
@@ -64,7 +55,7 @@ TEST(PropertyValues, EnumerationsKeepTheirMembersValuesAndOrder) {
     e.SetFromText("Starboard");
     EXPECT_EQ(e.GetEnum(), 5);
     EXPECT_EQ(e.ToText(), "Starboard");
-    EXPECT_EQ(codeOf([&] { e.SetFromText("Aft"); }), JAM_ERR_UNKNOWN_ENUM_MEMBER);
+    EXPECT_EQ(CodeOf([&] { e.SetFromText("Aft"); }), JAM_ERR_UNKNOWN_ENUM_MEMBER);
     e.SetValue(7);
     EXPECT_EQ(e.ToText(), "7") << "a value no member has is written as its number";
 }
@@ -78,9 +69,9 @@ TEST(PropertyOwners, NamesMatchInAnyCaseAndAForwardToAMissingOwnerIsAnError) {
     };
     static Leaf leaf;
     int dummy = 0;
-    EXPECT_EQ(codeOf([&] { delete Property::GetPropertyOf(&dummy, "Test.Host.Leaf", "Anything"); }),
+    EXPECT_EQ(CodeOf([&] { delete Property::GetPropertyOf(&dummy, "Test.Host.Leaf", "Anything"); }),
               JAM_ERR_UNKNOWN_PROPERTY);
-    EXPECT_EQ(codeOf([&] { delete Property::GetPropertyOf(&dummy, "Test.Host.NoClass", "Anything"); }),
+    EXPECT_EQ(CodeOf([&] { delete Property::GetPropertyOf(&dummy, "Test.Host.NoClass", "Anything"); }),
               JAM_ERR_NO_PROPERTY_OWNER);
 }
 
@@ -173,17 +164,18 @@ TEST(ProgramCalls, ReachMembersByNameJournalledOrNotAndRefuseWhatIsUnknown) {
     for (const Case& c : refused) {
         JAM::ProgramCall call(tag);
         call.AddTag(part->ask_tag());
-        EXPECT_EQ(codeOf([&] { JAM::CallMember(c.className, 0, c.member, call, true); }), c.code) << c.className;
+        EXPECT_EQ(CodeOf([&] { JAM::CallMember(c.className, 0, c.member, call, true); }), c.code) << c.className;
     }
     JAM::ProgramCall wrongKind(tag);
     wrongKind.AddTags({part->ask_tag()});
-    EXPECT_EQ(codeOf([&] { JAM::CallMember("SelectObjectList", 0, "Add", wrongKind, true); }),
+    EXPECT_EQ(CodeOf([&] { JAM::CallMember("SelectObjectList", 0, "Add", wrongKind, true); }),
               JAM_ERR_WRONG_VALUE_KIND);
 
     Journal::StartRecording(nullptr);
     JAM::ProgramCall quiet(tag);
     quiet.AddTag(part->ask_tag());
     EXPECT_EQ(JAM::CallMember("SelectObjectList", 0, "Add", quiet, false), 0);
+    EXPECT_EQ(list->GetSize(), 1) << "an unjournalled call still runs";
     JAM::ProgramCall recorded(tag);
     EXPECT_EQ(JAM::CallMember("SelectObjectList", 0, "Clear", recorded, true), 0);
     Journal::StopRecording();

@@ -3,9 +3,9 @@
 // lists, partitions.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
+#include "../part/error_code.h"
 #include "om_fixture.h"
 #include "vemo/error.h"
 #include "vemo/om.h"
@@ -19,15 +19,6 @@ class OmObjects : public ::testing::Test {
 protected:
     void SetUp() override { Fx::RegisterClasses(); }
 };
-
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (Vemo::Error::Exception& e) {
-        return e.askCode();
-    }
-    return 0;
-}
 
 TEST_F(OmObjects, CreationAppliesDefaultsAndGivesATag) {
     Node* n = Fx::NewNode();
@@ -52,7 +43,7 @@ TEST_F(OmObjects, CreationAppliesDefaultsAndGivesATag) {
     OM_delete_object(n);
     EXPECT_EQ(TAG_ask_pointer_of_tag(t), nullptr);
     EXPECT_FALSE(TAG_ask_tag_loaded(t));
-    EXPECT_EQ(codeOf([t] { OM_check_tag_class("here.cpp", 1, t, ObjectClassId); }), OM_ERR_DELETED_TAG);
+    EXPECT_EQ(CodeOf([t] { OM_check_tag_class("here.cpp", 1, t, ObjectClassId); }), OM_ERR_DELETED_TAG);
     EXPECT_EQ(OM_check_tag_class("here.cpp", 1, NULL_TAG, ObjectClassId), NULL_TAG);
 }
 
@@ -60,13 +51,13 @@ TEST_F(OmObjects, IdentifierSettersCheckAttributeKindAndRange) {
     Node* n = Fx::NewNode();
     OM_set_int(n, Node::m_levelAttId, 9);
     EXPECT_EQ(OM_ask_int(n, Node::m_levelAttId), 9);
-    EXPECT_EQ(codeOf([n] { OM_set_int(n, Node::m_levelAttId, 10); }), OM_ERR_ATTRIBUTE_OUT_OF_RANGE);
-    EXPECT_EQ(codeOf([n] { OM_set_double(n, Node::m_sizeAttId, -0.5); }), OM_ERR_ATTRIBUTE_OUT_OF_RANGE);
+    EXPECT_EQ(CodeOf([n] { OM_set_int(n, Node::m_levelAttId, 10); }), OM_ERR_ATTRIBUTE_OUT_OF_RANGE);
+    EXPECT_EQ(CodeOf([n] { OM_set_double(n, Node::m_sizeAttId, -0.5); }), OM_ERR_ATTRIBUTE_OUT_OF_RANGE);
     EXPECT_EQ(n->m_level, 9);
-    EXPECT_EQ(codeOf([n] { OM_set_int(n, Node::m_sizeAttId, 1); }), OM_ERR_BAD_ATTRIBUTE);
+    EXPECT_EQ(CodeOf([n] { OM_set_int(n, Node::m_sizeAttId, 1); }), OM_ERR_BAD_ATTRIBUTE);
     Object* leaf = Fx::NewLeaf();
-    EXPECT_EQ(codeOf([leaf] { OM_set_int(leaf, Node::m_levelAttId, 1); }), OM_ERR_BAD_ATTRIBUTE);
-    EXPECT_EQ(codeOf([n] { OM_set_int(n, AttributeId(), 1); }), OM_ERR_BAD_ATTRIBUTE);
+    EXPECT_EQ(CodeOf([leaf] { OM_set_int(leaf, Node::m_levelAttId, 1); }), OM_ERR_BAD_ATTRIBUTE);
+    EXPECT_EQ(CodeOf([n] { OM_set_int(n, AttributeId(), 1); }), OM_ERR_BAD_ATTRIBUTE);
     EXPECT_FALSE(CheckAttributeValue(Node::m_levelAttId, -1));
     EXPECT_TRUE(CheckAttributeValue(Node::m_levelAttId, 0));
     TEXT_p_t text = TEXT_create("Hull \xC3\xA5");
@@ -102,11 +93,11 @@ TEST_F(OmObjects, DeletingATargetClearsPointersAndTwoWayTagsButNotOneWayTags) {
 TEST_F(OmObjects, ReferencesRefuseWrongClassesDeadTagsAndBadIndexes) {
     Node* n = Fx::NewNode();
     Object* leaf = Fx::NewLeaf();
-    EXPECT_EQ(codeOf([&] { SetReferencedObject(n, Node::m_linkAttId, leaf); }), OM_ERR_WRONG_CLASS);
-    EXPECT_EQ(codeOf([&] { SetReferencedObject(n, Node::m_peerAttId, tag_t(999999)); }), OM_ERR_DELETED_TAG);
-    EXPECT_EQ(codeOf([&] { SetReferencedObject(n, Node::m_cornersAttId, 3, n->ask_tag()); }),
+    EXPECT_EQ(CodeOf([&] { SetReferencedObject(n, Node::m_linkAttId, leaf); }), OM_ERR_WRONG_CLASS);
+    EXPECT_EQ(CodeOf([&] { SetReferencedObject(n, Node::m_peerAttId, tag_t(999999)); }), OM_ERR_DELETED_TAG);
+    EXPECT_EQ(CodeOf([&] { SetReferencedObject(n, Node::m_cornersAttId, 3, n->ask_tag()); }),
               OM_ERR_INDEX_OUT_OF_RANGE);
-    EXPECT_EQ(codeOf([&] { SetReferencedObject(n, Node::m_cornersAttId, -1, n->ask_tag()); }),
+    EXPECT_EQ(CodeOf([&] { SetReferencedObject(n, Node::m_cornersAttId, -1, n->ask_tag()); }),
               OM_ERR_INDEX_OUT_OF_RANGE);
     EXPECT_EQ(n->m_link, nullptr);
     EXPECT_EQ(n->m_peer, NULL_TAG);
@@ -150,17 +141,17 @@ TEST_F(OmObjects, ListsAreCreatedOnFirstLengthAndGrowWithZeroedElements) {
     OM_set_array_length(n, Node::m_valuesAttId, 40);
     EXPECT_EQ(n->m_values->GetValue(2), 42);
     EXPECT_EQ(n->m_values->GetValue(39), 0);
-    EXPECT_EQ(codeOf([n] { n->m_values->GetValue(40); }), OM_ERR_INDEX_OUT_OF_RANGE);
-    EXPECT_EQ(codeOf([n] { n->m_values->SetValue(-1, 1); }), OM_ERR_INDEX_OUT_OF_RANGE);
-    EXPECT_EQ(codeOf([n] { OM_set_array_length(n, Node::m_valuesAttId, -1); }), OM_ERR_INDEX_OUT_OF_RANGE);
-    EXPECT_EQ(codeOf([n] { OM_vset_array_length(n, Node::m_valuesAttId, 1, 1); }), OM_ERR_BAD_ATTRIBUTE);
-    EXPECT_EQ(codeOf([n] { OM_set_array_length(n, Node::m_levelAttId, 1); }), OM_ERR_BAD_ATTRIBUTE);
+    EXPECT_EQ(CodeOf([n] { n->m_values->GetValue(40); }), OM_ERR_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(CodeOf([n] { n->m_values->SetValue(-1, 1); }), OM_ERR_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(CodeOf([n] { OM_set_array_length(n, Node::m_valuesAttId, -1); }), OM_ERR_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(CodeOf([n] { OM_vset_array_length(n, Node::m_valuesAttId, 1, 1); }), OM_ERR_BAD_ATTRIBUTE);
+    EXPECT_EQ(CodeOf([n] { OM_set_array_length(n, Node::m_levelAttId, 1); }), OM_ERR_BAD_ATTRIBUTE);
     OM_set_array_length(n, Node::m_wordsAttId, 2);
     n->m_words->SetValue(0, "keel");
     EXPECT_STREQ(n->m_words->GetValue(0), "keel");
     EXPECT_STREQ(n->m_words->GetValue(1), "");
     OM_set_array_length(n, Node::m_friendsAttId, 1);
-    EXPECT_EQ(codeOf([n] { n->m_friends->SetOneWayTagValue(Node::m_valuesAttId, 0, NULL_TAG); }),
+    EXPECT_EQ(CodeOf([n] { n->m_friends->SetOneWayTagValue(Node::m_valuesAttId, 0, NULL_TAG); }),
               OM_ERR_BAD_ATTRIBUTE)
         << "a list element setter checks the attribute it is given";
     EXPECT_EQ(OM_ask_list_object_count(), lists + 3);

@@ -1,5 +1,6 @@
 // The code of the error a call raises, 0 when it raises none (shared by the
-// part, expression, feature and drafting tests).
+// part, object-manager, expression, feature, drafting and host automation
+// tests).
 #pragma once
 #include <functional>
 
