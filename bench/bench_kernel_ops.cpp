@@ -3,7 +3,8 @@
 // tools, a bulb-flat section swept along a 3-segment path, a 10-face sheet
 // thickened. On the QG_ side every face and edge of the inputs carries an
 // attribute, so that the history mechanism has work to do; the target is at
-// most 1.2 times the direct time.
+// most 1.2 times the direct time. The plate cut hole by hole compares the
+// kernel with its bulletin board off and on instead.
 //
 // Run: build/bin/bench_kernel_ops (the ratios are the QG/Direct time pairs).
 #include <BRepAlgoAPI_Cut.hxx>
@@ -33,6 +34,7 @@
 
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
+#include "vemo/kernel_bulletin.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/sm.h"
 
@@ -141,6 +143,56 @@ void BM_PlateMinus50Cutouts_Direct(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlateMinus50Cutouts_Direct)->Unit(benchmark::kMillisecond);
+
+// The same plate cut one cutout at a time, as a feature build cuts its body
+// hole by hole, with the bulletin board off and on (a feature's build keeps
+// it on). The board must not make each cut cost more as the plate's faces,
+// edges and vertices grow: compare the three times, whose spread is the
+// board's share. The plate is made before the board is switched on (the body
+// of an earlier feature) or while it is on (the build's own body).
+enum { kBoardOff, kBoardOnEarlierBody, kBoardOnOwnBody };
+
+void BM_PlateCut50TimesBoard(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    state.SetLabel(mode == kBoardOff ? "board off" : mode == kBoardOnEarlierBody ? "board on, earlier body"
+                                                                               : "board on, own body");
+    QG_AXIS2_sf_t f = {{kPlate[0] / 2, kPlate[1] / 2, 0}, {0, 0, 1}, {1, 0, 0}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        QG_BULLETIN_empty();
+        tag_t plate = NULL_TAG;
+        if (mode != kBoardOnOwnBody) QG_BODY_create_solid_block(kPlate[0], kPlate[1], kPlate[2], &f, &plate);
+        std::vector<tag_t> tools;
+        for (int i = 0; i < kCutouts; ++i) {
+            QG_AXIS2_sf_t c = {{0, 0, -0.1}, {0, 0, 1}, {1, 0, 0}};
+            CutoutCentre(i, c.location[0], c.location[1]);
+            tag_t t;
+            QG_BODY_create_solid_cyl(kCutoutRadius, 0.2, &c, &t);
+            tools.push_back(t);
+        }
+        QG_BULLETIN_set_status(mode == kBoardOff ? QG_BULLETIN_status_off : QG_BULLETIN_status_on);
+        state.ResumeTiming();
+        if (mode == kBoardOnOwnBody) QG_BODY_create_solid_block(kPlate[0], kPlate[1], kPlate[2], &f, &plate);
+        QG_BODY_boolean_o_t o = {1, QG_boolean_subtract, 0};
+        int n = 1;
+        for (tag_t t : tools) {
+            tag_t* bodies = nullptr;
+            QG_BODY_boolean(plate, 1, &t, &o, &n, &bodies, nullptr, nullptr);
+            SM_free(bodies);
+        }
+        state.PauseTiming();
+        if (n != 1) state.SkipWithError("the plate fell apart");
+        QG_BULLETIN_set_status(QG_BULLETIN_status_off);
+        QG_BULLETIN_empty();
+        QG_ENTITY_delete(1, &plate);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlateCut50TimesBoard)
+    ->Arg(kBoardOff)
+    ->Arg(kBoardOnEarlierBody)
+    ->Arg(kBoardOnOwnBody)
+    ->Unit(benchmark::kMillisecond);
 
 // --- Sweep ---------------------------------------------------------------------
 

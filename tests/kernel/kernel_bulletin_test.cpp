@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <string>
 
 #include "kernel_bodies.h"
 #include "vemo/kernel_bulletin.h"
@@ -43,10 +45,10 @@ int Status() {
     return s;
 }
 
-// Cuts the corner at x = 1, y = 1.5, z = 4 out of the box: three faces are
-// trimmed, three new faces line the notch.
-void CutCorner(tag_t box) {
-    QG_AXIS2_sf_t frame = Frame(1, 1.5, 3.5);
+// Cuts the top corner at x = 1, y = 1.5 (or, mirrored, at x = -1, y = -1.5)
+// out of the box: three faces are trimmed, three new faces line the notch.
+void CutCorner(tag_t box, double side = 1) {
+    QG_AXIS2_sf_t frame = Frame(side, 1.5 * side, 3.5);
     tag_t tool = NULL_TAG;
     QG_BODY_create_solid_block(1, 1, 1, &frame, &tool);
     QG_BODY_boolean_o_t o = {1, QG_boolean_subtract, 0};
@@ -56,11 +58,14 @@ void CutCorner(tag_t box) {
     SM_free(bodies);
 }
 
-// Whether the face lies in the notch CutCorner makes.
+// Whether the face lies in one of the two notches CutCorner makes.
 bool InNotch(tag_t face) {
     QG_BOX_t box;
     QG_TOPOL_find_box(face, &box);
-    return box.coord[0] > 0.5 - 1e-6 && box.coord[1] > 1 - 1e-6 && box.coord[2] > 3.5 - 1e-6;
+    const double* lo = box.coord;
+    const double* hi = box.coord + 3;
+    bool top = lo[2] > 3.5 - 1e-6;
+    return top && ((lo[0] > 0.5 - 1e-6 && lo[1] > 1 - 1e-6) || (hi[0] < -0.5 + 1e-6 && hi[1] < -1 + 1e-6));
 }
 
 class KernelBulletin : public ::testing::Test {
@@ -102,29 +107,41 @@ TEST_F(KernelBulletin, RecordsOnlyWhileOnAndUntilEmptied) {
     EXPECT_EQ(CodeOf([] { QG_BULLETIN_ask_status(nullptr); }), QG_ERROR_null_argument);
 }
 
-TEST_F(KernelBulletin, AChangedBodyListsOnlyTheFacesTheChangeMade) {
+TEST_F(KernelBulletin, AChangedBodyListsOnlyTheFacesItsChangesMade) {
     // Whether anybody asked for the box's faces before the change must not
-    // matter: faces the kernel tags only afterwards are new only when the
-    // change made them.
-    for (bool askedBefore : {true, false}) {
-        SCOPED_TRACE(askedBefore ? "faces asked before" : "faces never asked");
+    // matter: faces the kernel tags only afterwards are new only when a
+    // change made them, also when a second change follows the first.
+    struct Case {
+        bool askedBefore;
+        int cuts;
+        size_t changed;  // trimmed faces: x = 1, y = 1.5, z = 4 (and x = -1, y = -1.5)
+        std::vector<std::array<double, 3>> untouched;
+    };
+    const Case cases[] = {
+        {true, 1, 3u, {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+        {false, 1, 3u, {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+        {false, 2, 5u, {{0, 0, -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.askedBefore ? "faces asked before, " : "faces never asked, ") +
+                     std::to_string(c.cuts) + " cut(s)");
         SetUp();
         tag_t box = MakeBox();
-        if (askedBefore) Faces(box);
+        if (c.askedBefore) Faces(box);
         QG_BULLETIN_set_status(QG_BULLETIN_status_on);
         CutCorner(box);
+        if (c.cuts == 2) CutCorner(box, -1);
         Entries board = Board();
         EXPECT_EQ(board.Of(QG_CLASS_body, QG_BULLETIN_event_change), std::vector<tag_t>{box});
-        EXPECT_EQ(board.Of(QG_CLASS_body, QG_BULLETIN_event_create), std::vector<tag_t>{});  // the tool came and went
+        EXPECT_EQ(board.Of(QG_CLASS_body, QG_BULLETIN_event_create), std::vector<tag_t>{});  // the tools came and went
 
         std::vector<tag_t> created = board.Of(QG_CLASS_face, QG_BULLETIN_event_create);
         std::vector<tag_t> changed = board.Of(QG_CLASS_face, QG_BULLETIN_event_change);
-        ASSERT_EQ(changed.size(), 3u);  // the faces at x = 1, y = 1.5 and z = 4, trimmed
+        ASSERT_EQ(changed.size(), c.changed);
         for (tag_t f : changed) EXPECT_FALSE(InNotch(f));
-        ASSERT_EQ(created.size(), 3u);
+        ASSERT_EQ(created.size(), 3u * c.cuts);
         for (tag_t f : created) EXPECT_TRUE(InNotch(f));
-        for (tag_t untouched : {FaceFacing(box, -1, 0, 0), FaceFacing(box, 0, -1, 0), FaceFacing(box, 0, 0, -1)})
-            EXPECT_FALSE(board.Has(untouched));
+        for (const auto& d : c.untouched) EXPECT_FALSE(board.Has(FaceFacing(box, d[0], d[1], d[2])));
         for (const auto& e : board.all) EXPECT_EQ(e.body, box);
         QG_ENTITY_delete(1, &box);
     }
