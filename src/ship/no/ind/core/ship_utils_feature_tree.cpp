@@ -200,15 +200,14 @@ void SHIP_UTILS_detach_brefs_of_feature(FEATURE_RECORD* record) {
 
 void SHIP_UTILS_process_bulletin_board(FEATURE_RECORD* record) {
     FREC_mark_as_added(record);
+    // Processing an off board switches it on; the caller's status is put back.
     int status = QG_BULLETIN_status_off;
     QG_BULLETIN_ask_status(&status);
     FREC_bulletin_lists_s lists;
     FREC_process_kernel_bulletin_board(record, &lists);
     FREC_delete_bulletin_lists(&lists);
     FEATURE_process_host_bulletin_board();
-    int now = status;
-    QG_BULLETIN_ask_status(&now);
-    if (now != status) QG_BULLETIN_set_status(status);
+    QG_BULLETIN_set_status(status);
     QG_BULLETIN_empty();
 }
 
