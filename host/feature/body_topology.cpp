@@ -87,17 +87,6 @@ std::unordered_map<tag_t, tag_t>& hostOfKernel() {
     return *m;
 }
 
-bool isLive(tag_t kernel) {
-    logical live = 0;
-    if (kernel) QG_ENTITY_is(kernel, &live);
-    return live;
-}
-
-Solid::Body* bodyOf(tag_t tag) {
-    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-    return o && OM::IsSubClass(o->GetClassId(), Solid::BodyClassId) ? static_cast<Solid::Body*>(o) : nullptr;
-}
-
 BodyEntity* entityOf(tag_t tag) {
     OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
     return o && (o->GetClassId() == FaceClassId || o->GetClassId() == EdgeClassId) ? static_cast<BodyEntity*>(o)
@@ -119,7 +108,7 @@ std::vector<tag_t> kernelEntities(tag_t kernelBody, int classId) {
 // The host faces (edges) of a body object, made where missing.
 std::vector<tag_t> entitiesOfBody(Solid::Body* body, int classId) {
     tag_t kernelBody = SOLID_ask_kernel_body(OM_ask_object_tag(body));
-    if (!isLive(kernelBody)) return {};
+    if (!Feature::KernelLive(kernelBody)) return {};
     tag_t bodyTag = OM_ask_object_tag(body);
     std::vector<tag_t> kernel = kernelEntities(kernelBody, classId);
     std::vector<tag_t> out(kernel.size(), NULL_TAG);
@@ -167,7 +156,7 @@ std::vector<tag_t> askEntities(tag_t body, int classId) {
         for (tag_t t : askEntities(OCC_ask_prototype(body), classId)) out.push_back(OCC_find_occurrence(partOcc, t));
         return out;
     }
-    Solid::Body* b = bodyOf(body);
+    Solid::Body* b = Feature::BodyOf(body);
     if (!b) ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not a body", body);
     return entitiesOfBody(b, classId);
 }
@@ -176,7 +165,8 @@ std::vector<tag_t> askEntities(tag_t body, int classId) {
 tag_t bodyOfKernelBody(tag_t kernelBody) {
     auto& map = hostOfKernel();
     auto it = map.find(kernelBody);
-    if (it != map.end() && bodyOf(it->second) && SOLID_ask_kernel_body(it->second) == kernelBody) return it->second;
+    if (it != map.end() && Feature::BodyOf(it->second) && SOLID_ask_kernel_body(it->second) == kernelBody)
+        return it->second;
     for (PART_part* p : PART_ask_loaded_parts())
         for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(p)))
             if (OM::IsSubClass(o->GetClassId(), Solid::BodyClassId) &&
@@ -216,23 +206,23 @@ tag_t TOPOL_ask_body(tag_t faceOrEdge) {
         return body ? OCC_find_occurrence(OCC_ask_part_occ(faceOrEdge), body) : NULL_TAG;
     }
     BodyEntity* e = entityOf(faceOrEdge);
-    return e && bodyOf(e->m_body) ? e->m_body : NULL_TAG;
+    return e && Feature::BodyOf(e->m_body) ? e->m_body : NULL_TAG;
 }
 
 tag_t TOPOL_ask_kernel_entity(tag_t object) {
     if (OCC_is_occurrence(object)) object = OCC_ask_prototype(object);
     tag_t kernel = NULL_TAG;
-    if (bodyOf(object)) {
+    if (Feature::BodyOf(object)) {
         kernel = SOLID_ask_kernel_body(object);
     } else if (BodyEntity* e = entityOf(object)) {
-        if (!e->m_kernel && bodyOf(e->m_body)) askEntities(e->m_body, e->GetClassId());  // binds loaded ones
+        if (!e->m_kernel && Feature::BodyOf(e->m_body)) askEntities(e->m_body, e->GetClassId());  // binds loaded ones
         kernel = e->m_kernel;
     }
-    return isLive(kernel) ? kernel : NULL_TAG;
+    return Feature::KernelLive(kernel) ? kernel : NULL_TAG;
 }
 
 tag_t TOPOL_ask_object_of_kernel(tag_t kernelEntity) {
-    if (!isLive(kernelEntity)) return NULL_TAG;
+    if (!Feature::KernelLive(kernelEntity)) return NULL_TAG;
     int cls = 0;
     QG_ENTITY_ask_class(kernelEntity, &cls);
     tag_t kernelBody = NULL_TAG;
@@ -251,14 +241,12 @@ tag_t TOPOL_ask_object_of_kernel(tag_t kernelEntity) {
     } else {
         return NULL_TAG;
     }
-    auto& map = hostOfKernel();
-    auto it = map.find(kernelEntity);
-    if (it != map.end())
-        if (BodyEntity* e = entityOf(it->second); e && e->m_kernel == kernelEntity) return it->second;
-    Solid::Body* body = bodyOf(bodyOfKernelBody(kernelBody));
+    if (tag_t bound = Feature::BoundObjectOfKernel(kernelEntity)) return bound;
+    Solid::Body* body = Feature::BodyOf(bodyOfKernelBody(kernelBody));
     if (!body) return NULL_TAG;
     entitiesOfBody(body, classId);
-    it = map.find(kernelEntity);
+    auto& map = hostOfKernel();
+    auto it = map.find(kernelEntity);
     return it == map.end() ? NULL_TAG : it->second;
 }
 
@@ -267,5 +255,5 @@ FEATURE_RECORD* TOPOL_ask_frec(tag_t faceOrEdge) {
     BodyEntity* e = entityOf(faceOrEdge);
     if (!e) return nullptr;
     if (FEATURE_RECORD* r = Feature::RecordOf(e->m_feature)) return r;
-    return bodyOf(e->m_body) ? FREC_ask_frec_of_object(e->m_body) : nullptr;
+    return Feature::BodyOf(e->m_body) ? FREC_ask_frec_of_object(e->m_body) : nullptr;
 }

@@ -59,9 +59,7 @@ std::vector<tag_t>& bodyObjects() {
 void saveBody(const OM::Object* o, std::string& out) {
     auto* b = static_cast<const Solid::Body*>(o);
     tag_t kernel = static_cast<tag_t>(BodyAccess::kernel(b));
-    logical live = 0;
-    if (kernel) QG_ENTITY_is(kernel, &live);
-    if (!live) {
+    if (!Feature::KernelLive(kernel)) {
         out.push_back('\0');
         return;
     }
@@ -137,20 +135,9 @@ void loadBody(OM::Object* o, const void* data, std::size_t size) {
     bodyObjects().push_back(OM_ask_object_tag(b));
 }
 
-Solid::Body* bodyOf(tag_t tag) {
-    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-    return o && OM::IsSubClass(o->GetClassId(), Solid::BodyClassId) ? static_cast<Solid::Body*>(o) : nullptr;
-}
-
 BREF_reference* brefOf(tag_t tag) {
     OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
     return o && o->GetClassId() == BREF_referenceClassId ? static_cast<BREF_reference*>(o) : nullptr;
-}
-
-BREF_reference* checkedBref(tag_t tag) {
-    BREF_reference* r = brefOf(tag);
-    if (!r) ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not a body reference", tag);
-    return r;
 }
 
 }  // namespace
@@ -170,8 +157,25 @@ OM::UpdateResult RM_entity::update() {
 
 namespace Feature {
 
+Solid::Body* BodyOf(tag_t tag) {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    return o && OM::IsSubClass(o->GetClassId(), Solid::BodyClassId) ? static_cast<Solid::Body*>(o) : nullptr;
+}
+
+BREF_reference* CheckedBref(tag_t tag) {
+    BREF_reference* r = brefOf(tag);
+    if (!r) ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not a body reference", tag);
+    return r;
+}
+
+bool KernelLive(tag_t kernel) {
+    logical live = 0;
+    if (kernel) QG_ENTITY_is(kernel, &live);
+    return live;
+}
+
 tag_t SetRecordBody(FEATURE_RECORD* record, tag_t kernelBody) {
-    Solid::Body* b = bodyOf(FeatureAccess::body(record));
+    Solid::Body* b = BodyOf(FeatureAccess::body(record));
     if (!b) {
         if (!kernelBody) return NULL_TAG;
         OM::PartitionScope scope(PartitionOf(record));
@@ -199,9 +203,7 @@ tag_t SetRecordBody(FEATURE_RECORD* record, tag_t kernelBody) {
 
 void DeleteReplacedKernelBody(tag_t kernelBody) {
     if (!kernelBody || UNDO_ZAN_ask_mark_count() != 0 || !knownKernelBodies().erase(kernelBody)) return;
-    logical live = 0;
-    QG_ENTITY_is(kernelBody, &live);
-    if (live) QG_ENTITY_delete(1, &kernelBody);
+    if (KernelLive(kernelBody)) QG_ENTITY_delete(1, &kernelBody);
 }
 
 void CollectKernelGarbage() {
@@ -210,7 +212,7 @@ void CollectKernelGarbage() {
     std::vector<tag_t>& objects = bodyObjects();
     std::vector<tag_t> alive;
     for (tag_t t : objects)
-        if (Solid::Body* b = bodyOf(t)) {
+        if (Solid::Body* b = Feature::BodyOf(t)) {
             alive.push_back(t);
             held.insert(static_cast<tag_t>(BodyAccess::kernel(b)));
         }
@@ -220,9 +222,7 @@ void CollectKernelGarbage() {
         if (!held.count(k)) doomed.push_back(k);
     for (tag_t k : doomed) {
         knownKernelBodies().erase(k);
-        logical live = 0;
-        QG_ENTITY_is(k, &live);
-        if (live) QG_ENTITY_delete(1, &k);
+        if (KernelLive(k)) QG_ENTITY_delete(1, &k);
     }
 }
 
@@ -233,7 +233,7 @@ using namespace Vemo;
 
 tag_t FREC_ask_body(const FEATURE_RECORD* record) {
     tag_t b = FeatureAccess::body(Feature::CheckedRecord(record));
-    return bodyOf(b) ? b : NULL_TAG;
+    return Feature::BodyOf(b) ? b : NULL_TAG;
 }
 
 tag_t FREC_ask_kernel_body(const FEATURE_RECORD* record) { return SOLID_ask_kernel_body(FREC_ask_body(record)); }
@@ -252,13 +252,13 @@ std::vector<tag_t> FREC_ask_body_eids(const FEATURE_RECORD* record) {
 int CM_create_frec_mbf(FEATURE_RECORD* record, int count, const tag_t* bodyRefs, bool) {
     FEATURE_RECORD* r = Feature::CheckedRecord(record);
     if (count < 0 || (count && !bodyRefs)) return ERROR_INVALID_ARGUMENT;
-    for (int i = 0; i < count; ++i) checkedBref(bodyRefs[i]);
+    for (int i = 0; i < count; ++i) Feature::CheckedBref(bodyRefs[i]);
     for (int i = 0; i < count; ++i) BREF_add_usedby_frec_to_bref(bodyRefs[i], r);
     return 0;
 }
 
 void BREF_add_usedby_frec_to_bref(tag_t bodyRef, FEATURE_RECORD* record) {
-    BREF_reference* ref = checkedBref(bodyRef);
+    BREF_reference* ref = Feature::CheckedBref(bodyRef);
     FEATURE_RECORD* r = Feature::CheckedRecord(record);
     tag_t rt = OM_ask_object_tag(r);
     std::vector<tag_t> users = Feature::LiveTags(BodyAccess::frecs(ref));
@@ -270,35 +270,36 @@ void BREF_add_usedby_frec_to_bref(tag_t bodyRef, FEATURE_RECORD* record) {
 }
 
 tag_t BREF_ask_bref_of_eidbody(tag_t body) {
-    if (!bodyOf(body)) return NULL_TAG;
-    FEATURE_RECORD* creator = Feature::RecordOf(BodyAccess::creator(bodyOf(body)));
+    Solid::Body* b = Feature::BodyOf(body);
+    if (!b) return NULL_TAG;
+    FEATURE_RECORD* creator = Feature::RecordOf(BodyAccess::creator(b));
     if (creator)
         for (tag_t r : FREC_ask_body_refs(creator))
             if (BodyAccess::body(brefOf(r)) == body) return r;
     // A body whose building record is gone may still have its reference.
     PART_part* part = PART_ask_part_of_object(body);
-    std::uint32_t partition = part ? PART_ask_partition(part) : OM_ask_object_partition(bodyOf(body));
+    std::uint32_t partition = part ? PART_ask_partition(part) : OM_ask_object_partition(b);
     BREF_reference* ref = OM::FindPartitionObject<BREF_reference>(
         partition, BREF_referenceClassId, [&](BREF_reference* r) { return BodyAccess::body(r) == body; });
     return ref ? OM_ask_object_tag(ref) : NULL_TAG;
 }
 
 tag_t BREF_ask_zaneid_of_bref(tag_t bodyRef) {
-    tag_t b = BodyAccess::body(checkedBref(bodyRef));
-    return bodyOf(b) ? b : NULL_TAG;
+    tag_t b = BodyAccess::body(Feature::CheckedBref(bodyRef));
+    return Feature::BodyOf(b) ? b : NULL_TAG;
 }
 
 tag_t BREF_ask_wqtag_of_bref(tag_t bodyRef) { return SOLID_ask_kernel_body(BREF_ask_zaneid_of_bref(bodyRef)); }
 
 std::vector<FEATURE_RECORD*> BREF_ask_all_frecs_of_bref(tag_t bodyRef) {
     std::vector<FEATURE_RECORD*> out;
-    for (tag_t t : Feature::LiveTags(BodyAccess::frecs(checkedBref(bodyRef))))
+    for (tag_t t : Feature::LiveTags(BodyAccess::frecs(Feature::CheckedBref(bodyRef))))
         if (FEATURE_RECORD* r = Feature::RecordOf(t)) out.push_back(r);
     return out;
 }
 
 tag_t SOLID_ask_kernel_body(tag_t body) {
-    Solid::Body* b = bodyOf(body);
+    Solid::Body* b = Feature::BodyOf(body);
     return b ? static_cast<tag_t>(BodyAccess::kernel(b)) : NULL_TAG;
 }
 

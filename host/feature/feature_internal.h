@@ -55,6 +55,12 @@ std::vector<tag_t> LiveTags(const OM::TagVla* list);
 
 // The record of a tag, or null.
 FEATURE_RECORD* RecordOf(tag_t tag);
+// The body object of a tag, or null.
+Solid::Body* BodyOf(tag_t tag);
+// The body reference of a tag; raises the wrong-class error for anything else.
+BREF_reference* CheckedBref(tag_t tag);
+// Whether the kernel tag is a live kernel entity (0 is not).
+bool KernelLive(tag_t kernel);
 FEATURE_RECORD* CheckedRecord(const FEATURE_RECORD* record);
 std::uint32_t PartitionOf(const OM::Object* o);
 

@@ -43,13 +43,12 @@ void attach(FEATURE_RECORD* record, FEATURE_PARMS* parms, CM_part* part) {
     OM::SetReferencedObject(record, FeatureAccess::recordPartAttId, part);
 }
 
-bool nameEquals(const std::string& a, const char* b, bool ignoreCase) {
+bool equalIgnoringCase(const std::string& a, const char* b) {
     std::size_t n = std::strlen(b);
     if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (ignoreCase ? std::tolower(x) != std::tolower(y) : x != y) return false;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -165,11 +164,9 @@ void FREC_make_current_feature(FEATURE_RECORD* record) {
     FEATURE_RECORD* old = FeatureAccess::current(cm);
     int from = old ? Feature::HistoryIndex(old) : -1;
     // Records that come back into the active history are rebuilt.
-    std::vector<FEATURE_RECORD*> h = history(cm);
-    for (FEATURE_RECORD* x : h) {
-        int i = Feature::HistoryIndex(x);
-        if (i > from && i <= to) FREC_mark_out_of_date(x);
-    }
+    const OM::PointerVla* list = FeatureAccess::features(cm);
+    for (int i = from + 1; i <= to; ++i)
+        if (OM::Object* o = list->GetValue(i)) FREC_mark_out_of_date(static_cast<FEATURE_RECORD*>(o));
     OM::SetReferencedObject(cm, FeatureAccess::partCurrentAttId, r);
 }
 
@@ -233,8 +230,7 @@ FEATURE_RECORD* FREC_ask_frec_of_object(tag_t object) {
     if (!o) return nullptr;
     if (OM::IsSubClass(o->GetClassId(), FEATURE_PARMSClassId))
         return static_cast<FEATURE_PARMS*>(o)->AskOwningRecord();
-    if (OM::IsSubClass(o->GetClassId(), Solid::BodyClassId))
-        return Feature::RecordOf(BodyAccess::creator(static_cast<Solid::Body*>(o)));
+    if (Solid::Body* b = Feature::BodyOf(object)) return Feature::RecordOf(BodyAccess::creator(b));
     return nullptr;
 }
 
@@ -278,7 +274,7 @@ FEATURE_RECORD* FREC_ask_frec_from_name(const CM_part* part, const char* name) {
 }
 
 bool FREC_compare_name_lc(FEATURE_RECORD* record, const char* name) {
-    return name && nameEquals(FREC_ask_name(record).str(), name, true);
+    return name && equalIgnoringCase(FREC_ask_name(record).str(), name);
 }
 
 std::vector<tag_t> FREC_ask_parents(FEATURE_RECORD* record) {

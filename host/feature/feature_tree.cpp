@@ -115,10 +115,7 @@ std::vector<tag_t> FREC_ask_dependent_curves(const FEATURE_RECORD* record) {
 
 bool BREF_remove_usedby_frec_from_bref(tag_t bodyRef, FEATURE_RECORD* record) {
     FEATURE_RECORD* r = Feature::CheckedRecord(record);
-    OM::Object* o = bodyRef ? TAG_ask_pointer_of_tag(bodyRef) : nullptr;
-    if (!o || o->GetClassId() != BREF_referenceClassId)
-        ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not a body reference", bodyRef);
-    auto* ref = static_cast<BREF_reference*>(o);
+    BREF_reference* ref = Feature::CheckedBref(bodyRef);
     bool used = clearTag(BodyAccess::frecs(ref), BodyAccess::brefFrecsAttId, OM_ask_object_tag(r));
     clearTag(FeatureAccess::bodyRefs(r), FeatureAccess::recordBodyRefsAttId, bodyRef);
     return used;
