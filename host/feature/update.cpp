@@ -165,7 +165,8 @@ int Rebuild(FEATURE_RECORD* record) {
         code = FMI_invoke_create_body(record, 0, &body);
         if (!code && body && createsBody(record)) replaced = SetRecordBody(record, static_cast<tag_t>(body));
         if (!code) code = FMI_invoke_apply_feature(record, 0, 0, 0, nullptr);
-    } catch (Error::Exception& e) {
+    } catch (std::exception& caught) {
+        Error::Exception e = Error::Severe::Convert(caught);
         if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
             CMERR_undo_and_delete_mark(mark);
             throw;
@@ -173,11 +174,6 @@ int Rebuild(FEATURE_RECORD* record) {
         code = e.askCode();
         Diagnostic::LogDiagnostic(tag, code, e.askText().c_str(), nullptr, 0, Diagnostic::TYPE_ERROR);
         ERROR_report(e);
-    } catch (std::exception& e) {
-        Error::Exception host = Error::Severe::Convert(e);
-        code = host.askCode();
-        Diagnostic::LogDiagnostic(tag, code, host.askText().c_str(), nullptr, 0, Diagnostic::TYPE_ERROR);
-        ERROR_report(host);
     }
     if (code) {
         CMERR_undo_and_delete_mark(mark);

@@ -29,8 +29,7 @@ const char kSource[] = "src/ship/no/ind/ShipJA_FeatureParmsBuilder";
 // The code of a caught exception, after stamping it with this source and
 // handing it to the host's error reporting.
 int ReportCaught(std::exception& caught, int line, ProgressBar** bar = nullptr) {
-    auto* host = dynamic_cast<Error::Exception*>(&caught);
-    Error::Exception converted = host ? *host : Error::Severe::Convert(caught);
+    Error::Exception converted = Error::Severe::Convert(caught);
     converted.SetLocation(kSource, line, 0);
     if (bar && *bar) {
         ProgressBar::Destroy(*bar);

@@ -39,10 +39,8 @@ template <typename F>
 int trapped(int line, F body, bool report = false) {
     try {
         return body();
-    } catch (Error::Exception& e) {
-        return dismiss(e, line, report);
-    } catch (std::exception& s) {
-        Error::Exception e = Error::Severe::Convert(s);
+    } catch (std::exception& caught) {
+        Error::Exception e = Error::Severe::Convert(caught);
         return dismiss(e, line, report);
     }
 }
@@ -86,10 +84,8 @@ int undoTrapped(int line, const char* markName, const FEATURE_RECORD* record, F 
         int result = body();
         UNDO_ZAN_delete_mark(mark, markName);
         return result;
-    } catch (Error::Exception& e) {
-        return undoAfterFailure(e, line, mark, markName, record);
-    } catch (std::exception& s) {
-        Error::Exception e = Error::Severe::Convert(s);
+    } catch (std::exception& caught) {
+        Error::Exception e = Error::Severe::Convert(caught);
         return undoAfterFailure(e, line, mark, markName, record);
     }
 }

@@ -35,15 +35,11 @@ void PmanAccessors::Log(const char* format, ...) const {
 void PmanAccessors::LogReadError(const char* key) const {
     try {
         throw;
-    } catch (Error::Exception& e) {
+    } catch (std::exception& caught) {
+        Error::Exception e = Error::Severe::Convert(caught);
         e.SetLocation(kSource, __LINE__);
         const char* decoded = ERROR_has_message(e.askCode()) ? ERROR_decode(e.askCode()) : "";
         Log("Error %d (%s) %s", e.askCode(), TEXT_translate(decoded), key);
-        e.Acknowledge();
-    } catch (std::exception& se) {
-        Error::Exception e = Error::Severe::Convert(se);
-        e.SetLocation(kSource, __LINE__);
-        Log("Error %d (%s) %s", e.askCode(), TEXT_translate(ERROR_decode(e.askCode())), key);
         e.Acknowledge();
     }
 }
