@@ -7,6 +7,7 @@
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_FeatureParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/ja_features_ship_collection_jam.h"
 #include "vemo/debug.h"
 #include "vemo/feature.h"
@@ -18,23 +19,17 @@ namespace {
 
 const char kSource[] = "src/ship/no/ind/jax_features_ship_collection";
 
-// The host's verifying conversion of a tag to an object of a class: 0 gives
-// null, a deleted object raises the deleted-tag error and an object of
-// another class the bad-object error.
-template <typename T>
-T* ObjectOfTag(tag_t tag, int classId, const char* typeName) {
-    if (tag == NULL_TAG) return nullptr;
-    if (RDEBUG_ask_check_level() > 0) tag = OM::OM_check_tag_class(kSource, __LINE__, tag, classId);
-    OM::Object* object = OM::TAG_ask_pointer_of_tag(tag);
-    if (!object) OM::ThrowDeletedTagError(tag, typeName);
-    if (!OM::IsSubClass(object->GetClassId(), classId)) OM::ThrowBadObjectError(object, typeName);
-    return static_cast<T*>(object);
+// The part of a collection tag, 0 giving null; wrong tags are refused, and
+// stopped at with this file's location while checking.
+PART_part* PartOfCollection(tag_t tag) {
+    if (RDEBUG_ask_check_level() > 0) tag = OM::OM_check_tag_class(kSource, __LINE__, tag, PART_partClassId);
+    return SHIP_UTILS_ask_object_of_class<PART_part>(tag, PART_partClassId, "PART_part");
 }
 
 // A builder needs a part to work in: a collection of no part makes none.
 PART_part* CollectionPart(tag_t part) {
     if (part == NULL_TAG) ERROR_raise(kSource, __LINE__, 3520011, "Part is NULL, cannot do operation");
-    return ObjectOfTag<PART_part>(part, PART_partClassId, "PART_part");
+    return PartOfCollection(part);
 }
 
 // The older ship feature classes that do not derive from the module's
@@ -72,7 +67,7 @@ int JAX_FEATURE_create_features_to_mark_builder(tag_t object, tag_t* builder) {
 }
 
 int JAX_ShipCollection_enumerate(tag_t collection, tag_t* feature, void*) {
-    PART_part* part = ObjectOfTag<PART_part>(collection, PART_partClassId, "PART_part");
+    PART_part* part = PartOfCollection(collection);
     tag_t after = *feature;
     *feature = NULL_TAG;
     if (!part) return 0;

@@ -9,14 +9,12 @@ namespace Ship {
 
 namespace {
 const char* const kSource = "src/ship/no/ind/Ship_BodyRef";
-const int kType = 53;
-const int kSubtype = 80;
 }  // namespace
 
-void BodyRef::InitCreate(unsigned int tag) { init_object(tag, kType, kSubtype, false); }
+void BodyRef::InitCreate(unsigned int tag) { init_object(tag, kEntityType, kEntitySubtype, false); }
 
 void BodyRef::InitCreate(unsigned int tag, FEATURE_RECORD* record) {
-    init_object(tag, kType, kSubtype, false);
+    init_object(tag, kEntityType, kEntitySubtype, false);
     if (!record) return;
     std::vector<tag_t> bodies;
     for (tag_t ref : FREC_ask_body_refs(record))

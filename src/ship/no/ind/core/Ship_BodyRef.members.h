@@ -4,5 +4,10 @@
 #include "vemo/feature_body.h"
 #else
 public:
+    // The reference-manager type and subtype of body references; start-up maps
+    // them to this class.
+    static constexpr int kEntityType = 53;
+    static constexpr int kEntitySubtype = 80;
+
     Vemo::OM::UpdateResult update() override;
 #endif

@@ -98,9 +98,6 @@ const char* const kDebugTokens[] = {
     "Ship_Spreadsheet_ShowSketch", "Ship_ProfileCutout", "Ship_ProfileCutout_tool", "Ship_ProfileCutout_sketch",
 };
 
-const int kBodyRefType = 53;
-const int kBodyRefSubtype = 80;
-
 }  // namespace
 
 extern "C" void KEELFORM_init_zanqkun() {
@@ -143,6 +140,6 @@ extern "C" void SHIP_init_module() {
     for (const char* token : kDebugTokens) RDEBUG_register_token(token);
     RDEBUG_register_token("Ship_PlateChamfer");
 
-    RM_set_type_class_mapping(kBodyRefType, kBodyRefSubtype, Ship::BodyRefClassId, nullptr);
+    RM_set_type_class_mapping(Ship::BodyRef::kEntityType, Ship::BodyRef::kEntitySubtype, Ship::BodyRefClassId, nullptr);
     g_initPending = false;
 }
