@@ -53,17 +53,11 @@ std::array<OM::TagSet**, 8> listsOf(FREC_bulletin_lists_s* l) {
             &l->deletedFaces, &l->deletedEdges, &l->newBodies,    &l->changedBodies};
 }
 
-bool isLive(tag_t kernel) {
-    logical live = 0;
-    QG_ENTITY_is(kernel, &live);
-    return live;
-}
-
 // Without a board every unbound face and edge is new to the host; the
 // record is not written on them, as the board cannot tell who made them.
 void bindAll(const std::unordered_map<tag_t, tag_t>& bodies, FREC_bulletin_lists_s* lists, HostBoard& touched) {
     for (const auto& [kernel, body] : bodies) {
-        if (!isLive(kernel)) continue;
+        if (!Feature::KernelLive(kernel)) continue;
         for (int faces = 1; faces >= 0; --faces) {
             int n = 0;
             tag_t* list = nullptr;
