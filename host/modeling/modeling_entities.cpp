@@ -9,6 +9,7 @@
 
 #include "modeling_internal.h"
 #include "vemo/cformat.h"
+#include "vemo/csys.h"
 #include "vemo/curve_join.h"
 #include "vemo/error.h"
 #include "vemo/extrude.h"
@@ -116,8 +117,8 @@ const ERROR_table_entry_s kModelingTable[] = {
 
 const ERROR_table_entry_s kCurveTable[] = {{MODL_ERR_INVALID_CURVE, "Invalid curve"}, {0, nullptr}};
 
-// One block for the codes of the flattening, sketches, extrusions and
-// joining.
+// One block for the codes of the flattening, sketches, extrusions, joining
+// and coordinate systems.
 const ERROR_table_entry_s kServicesTable[] = {
     {FLAT_ERR_NO_FACES, "No face to flatten."},
     {FLAT_ERR_FAILED, "The faces could not be flattened."},
@@ -128,6 +129,7 @@ const ERROR_table_entry_s kServicesTable[] = {
     {EXTRUDE_ERR_NOT_EXTRUDE, "The object is not a set of extrude parameters."},
     {EXTRUDE_ERR_BAD_LIMIT, "The limit text is not a distance or a limit the extrude knows."},
     {CURVE_ERR_JOIN_FAILED, "The curves could not be joined."},
+    {CSYS_ERR_BAD_AXES, "The axes of the coordinate system are zero or parallel."},
     {0, nullptr}};
 
 struct Registrar {

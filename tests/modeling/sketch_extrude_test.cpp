@@ -89,7 +89,8 @@ TEST_F(SketchTest, CoordinateSystemsAreMadeOrthonormalAndRefuseDegenerateAxes) {
 TEST(ModelingCodes, RaisedCodesOfTheSharedBlockHaveMessages) {
     const int codes[] = {FLAT_ERR_NO_FACES,       FLAT_ERR_FAILED,       FLAT_ERR_NOT_FLATTENING,
                          SKETCH_ERR_NOT_SKETCH,   SKETCH_ERR_BAD_CURVE,  SKETCH_ERR_NOT_MEMBER,
-                         EXTRUDE_ERR_NOT_EXTRUDE, EXTRUDE_ERR_BAD_LIMIT, CURVE_ERR_JOIN_FAILED};
+                         EXTRUDE_ERR_NOT_EXTRUDE, EXTRUDE_ERR_BAD_LIMIT, CURVE_ERR_JOIN_FAILED,
+                         CSYS_ERR_BAD_AXES};
     for (int code : codes)
         EXPECT_TRUE(ERROR_has_message(code)) << code;
 }
