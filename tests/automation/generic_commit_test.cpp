@@ -13,6 +13,7 @@
 #include "vemo/exp.h"
 #include "vemo/om.h"
 #include "vemo/progress.h"
+#include "vemo/sm.h"
 
 using namespace Vemo;
 using AutoFx::TestFeatures;
@@ -63,6 +64,24 @@ TEST_F(GenericCommit, EditingConvertsIntoTheRecordAndTheHostCommitRebuildsIt) {
     ASSERT_EQ(TestFeatures(part).size(), 1u);
     EXPECT_EQ(Edge(record), 35.0);
     EXPECT_NEAR(ShipTest::KernelEdge(record), 0.035, 1e-9);
+}
+
+// What a program reads back after committing through the host: nothing
+// before the commit, the committed record after it.
+TEST_F(GenericCommit, CommittedObjectsAreTheRecordOfTheHostCommit) {
+    auto committed = [&] {
+        int count = -1;
+        tag_t* objects = nullptr;
+        EXPECT_EQ(XJA_BUILDER_get_committed_objects(builder, &count, &objects), 0);
+        std::vector<tag_t> v(objects, objects + (count > 0 ? count : 0));
+        SM_free(objects);
+        return v;
+    };
+    EXPECT_TRUE(committed().empty());
+    tag_t made = NULL_TAG;
+    ASSERT_EQ(XJA_BUILDER_commit(builder, &made), 0);
+    ASSERT_NE(made, NULL_TAG);
+    EXPECT_EQ(committed(), std::vector<tag_t>{made});
 }
 
 TEST_F(GenericCommit, OnePerDesignElementInTheSuppliedPartsSkippingMissingOnes) {
