@@ -8,10 +8,14 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KEELFORM_BUILD_DIR:-$ROOT/build}"
 JOBS="${KEELFORM_JOBS:-$(nproc)}"
 
-# Debian packages the build and the tests need.
+# Debian packages the build and the tests need. This is the only list: .ci/run
+# installs through this script. libocct-visualization-dev is needed by the build
+# although nothing here draws: Debian ships NCollection_AliasedArray.hxx, which the
+# modelling-data header Poly_ArrayOfNodes.hxx includes, in that package.
 PACKAGES=(
   cmake make g++ python3 ccache
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
+  libocct-visualization-dev
   libxml2-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev
   libgtest-dev libbenchmark-dev
 )
