@@ -1,18 +1,20 @@
 // keelform: the command-line host. It loads the ship module into the stand-in
 // host and drives it.
 //
-//   keelform [--module LIB] info     load the module and list what it registered
-//   keelform [--module LIB] run JOURNAL [--part FILE] [--record OUT]
+//   keelform [--module LIB] [info]   load the module and list what it registered
+//   keelform [--module LIB] run JOURNAL --part FILE [--record OUT]
 //                                    replay a journal, update and save the part
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "module_loader.h"
 #include "run_journal.h"
 #include "vemo/debug.h"
+#include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/jam.h"
@@ -25,13 +27,16 @@ namespace {
 
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: keelform [--module LIB] info\n"
-        "       keelform [--module LIB] run JOURNAL [--part FILE] [--record OUT]\n"
+        "usage: keelform [--module LIB] [info]\n"
+        "       keelform [--module LIB] run JOURNAL --part FILE [--record OUT]\n"
         "  info   load the ship module into the host and list what it registered\n"
-        "  run    replay the journal through the module's automation classes, update and\n"
-        "         save the work part; --part opens FILE (or creates it) as the work part first,\n"
+        "         (keelform with no command does this)\n"
+        "  run    open FILE as the work part (a new part in millimetres when FILE does not\n"
+        "         exist), replay the journal through the module's automation classes, update\n"
+        "         and save the work part; nothing is saved when a line fails\n"
         "         --record writes the run's calls to OUT as a journal\n"
-        "  --module LIB   the module library (default: libkeelform.so next to this program)\n",
+        "  --module LIB   the module library (default: libkeelform.so next to this program)\n"
+        "settings: KEELFORM_DEFAULTS, KEELFORM_DEBUG, KEELFORM_CHECK_LEVEL, KEELFORM_SYSLOG\n",
         out);
 }
 
@@ -99,12 +104,24 @@ void printMethodTables() {
     }
 }
 
+// The load entry may register a name more than once; a listing names it once,
+// in the order it was first registered.
+std::vector<std::string> distinct(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const std::string& n : names)
+        if (seen.insert(n).second) out.push_back(n);
+    return out;
+}
+
+const char* plural(long n, const char* one, const char* many) { return n == 1 ? one : many; }
+
 void printRuleRegistrations() {
-    std::vector<std::string> dirs = Vemo::Rule::AskExcludedAppDirs();
+    std::vector<std::string> dirs = distinct(Vemo::Rule::AskExcludedAppDirs());
     std::printf("rule-language application folders excluded: %zu\n", dirs.size());
     for (const std::string& d : dirs) std::printf("  %s\n", d.empty() ? "(unset)" : d.c_str());
-    std::vector<std::string> classes = Vemo::Rule::AskExcludedClassRegistrations();
-    std::printf("rule-language classes excluded: %zu registrations\n", classes.size());
+    std::vector<std::string> classes = distinct(Vemo::Rule::AskExcludedClassRegistrations());
+    std::printf("rule-language classes excluded: %zu\n", classes.size());
     std::string line = " ";
     for (const std::string& c : classes) {
         if (line.size() + c.size() + 1 > 100) {
@@ -141,14 +158,14 @@ void printRegistrations(const std::string& path) {
     std::printf("error decoders:\n");
     for (const ERROR_block_s& b : ERROR_ask_decoder_blocks()) {
         std::printf("  codes %d..%d", b.base, b.base + b.size - 1);
-        if (b.entries >= 0) std::printf(": %d messages", b.entries);
+        if (b.entries >= 0) std::printf(": %d %s", b.entries, plural(b.entries, "message", "messages"));
         std::printf("\n");
     }
     printMethodTables();
     printRuleRegistrations();
     printTypeMappings();
     printAutomation();
-    std::vector<std::string> tokens = Vemo::Debug::AskRegistrations();
+    std::vector<std::string> tokens = distinct(Vemo::Debug::AskRegistrations());
     std::printf("debug tokens: %zu\n", tokens.size());
     for (const std::string& t : tokens) std::printf("  %s\n", t.c_str());
 }
@@ -175,6 +192,14 @@ int main(int argc, char** argv) {
     if (args.empty()) args.emplace_back("info");
     if (modulePath.empty()) modulePath = keelform_app::ExecutableDir() + "/libkeelform.so";
 
+    // A wrong setting stops the program here, before it can be ignored or
+    // surface half-way through a journal.
+    try {
+        ENV_check_settings();
+    } catch (const Vemo::Error::Exception& e) {
+        std::fprintf(stderr, "keelform: error %d: %s\n", e.askCode(), e.askText().c_str());
+        return 2;
+    }
     Vemo::ListWin::SetEcho(true);
     const std::string& command = args[0];
     if (command == "info") {
@@ -198,6 +223,16 @@ int main(int argc, char** argv) {
         }
         if (options.journal.empty()) {
             usage(stderr);
+            return 2;
+        }
+        if (options.part.empty()) {
+            std::fprintf(stderr,
+                         "keelform: run needs --part FILE: the part the journal works on (created in millimetres "
+                         "when FILE does not exist) and where it is saved\n");
+            return 2;
+        }
+        if (std::string problem = keelform_app::RecordPathProblem(options); !problem.empty()) {
+            std::fprintf(stderr, "keelform: --record %s: %s\n", options.record.c_str(), problem.c_str());
             return 2;
         }
         keelform_app::ModuleLibrary lib;

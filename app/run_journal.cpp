@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "vemo/error.h"
 #include "vemo/journal.h"
@@ -20,15 +22,37 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// One file under two names: the same inode when both exist (links and other
+// spellings included), else the same normalised absolute path.
+bool samePlace(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::error_code ec1, ec2;
+    std::filesystem::path pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a), ec1);
+    std::filesystem::path pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b), ec2);
+    return !ec1 && !ec2 && pa == pb;
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "keelform: %s\n", message.c_str());
+    ERROR_lprintf("keelform: %s\n", message.c_str());
     Vemo::Journal::StopRecording();
     return 1;
 }
 
 }  // namespace
 
+std::string RecordPathProblem(const RunOptions& options) {
+    if (options.record.empty()) return std::string();
+    if (samePlace(options.record, options.journal)) return "it is the journal being run";
+    if (!options.part.empty() && samePlace(options.record, options.part)) return "it is the part being run";
+    return std::string();
+}
+
 int RunJournal(const RunOptions& options) {
+    ERROR_lprintf("keelform: run %s on %s\n", options.journal.c_str(),
+                  options.part.empty() ? "no part" : options.part.c_str());
     try {
         if (!options.record.empty()) Vemo::Journal::StartRecording(options.record.c_str());
         if (!options.part.empty()) {
@@ -49,10 +73,12 @@ int RunJournal(const RunOptions& options) {
             return fail("the update after the journal failed: error " + std::to_string(code) + ": " + ERROR_decode(code));
         if (PART_part* work = CONTEXT_ask_work_part()) {
             PART_save(work);
-            std::printf("keelform: %s: %d calls; saved %s\n", options.journal.c_str(), result.callsRun,
-                        PART_ask_filename_of_part(work));
+            std::printf("keelform: %s: %d %s; saved %s\n", options.journal.c_str(), result.callsRun,
+                        result.callsRun == 1 ? "call" : "calls", PART_ask_filename_of_part(work));
+            ERROR_lprintf("keelform: saved %s\n", PART_ask_filename_of_part(work));
         } else {
-            std::printf("keelform: %s: %d calls\n", options.journal.c_str(), result.callsRun);
+            std::printf("keelform: %s: %d %s\n", options.journal.c_str(), result.callsRun,
+                        result.callsRun == 1 ? "call" : "calls");
         }
     } catch (const Vemo::Error::Exception& e) {
         return fail("error " + std::to_string(e.askCode()) + ": " + e.askText());

@@ -10,6 +10,11 @@ struct RunOptions {
     std::string record;  // --record: write the calls of this run as a journal
 };
 
+// Why the --record path cannot be used, or "" when it can (or none is given):
+// recording over the journal being run or the part being built would destroy
+// the input or the result.
+std::string RecordPathProblem(const RunOptions& options);
+
 // Replays the journal (the module is loaded), updates and saves the work
 // part. Returns the process exit code: 0, or 1 when a line failed (the
 // message names the file and the line; the part file is not written).

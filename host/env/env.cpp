@@ -1,9 +1,12 @@
 #include "vemo/env.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -11,6 +14,7 @@
 
 #include "builtin_defaults.h"
 #include "vemo/cformat.h"
+#include "vemo/debug.h"
 #include "vemo/error.h"
 #include "vemo/sm.h"
 
@@ -39,10 +43,19 @@ void readDefaultsFile() {
     const char* path = std::getenv("KEELFORM_DEFAULTS");
     std::map<std::string, std::string> values;
     if (path && *path) {
+        // A folder opens as a stream that reads nothing: check what the name is first.
+        struct stat st;
+        if (::stat(path, &st) != 0)
+            ERROR_raisef(__FILE__, __LINE__, errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_BAD_SETTING,
+                         "KEELFORM_DEFAULTS: the customer defaults file %s: %s.", path, std::strerror(errno));
+        if (!S_ISREG(st.st_mode))
+            ERROR_raisef(__FILE__, __LINE__, ERROR_BAD_SETTING,
+                         "KEELFORM_DEFAULTS: the customer defaults file %s is not a regular file.", path);
         std::ifstream in(path);
         if (!in)
-            ERROR_raisef(__FILE__, __LINE__, ERROR_FILE_NOT_FOUND, "Customer defaults file %s could not be opened.",
-                         path);
+            ERROR_raisef(__FILE__, __LINE__, ERROR_BAD_SETTING,
+                         "KEELFORM_DEFAULTS: the customer defaults file %s cannot be read: %s.", path,
+                         std::strerror(errno));
         std::string line;
         int lineNo = 0;
         while (std::getline(in, line)) {
@@ -56,6 +69,9 @@ void readDefaultsFile() {
                              "%s:%d: expected \"key = value\", found \"%s\".", path, lineNo, t.c_str());
             values[key] = trim(t.substr(eq + 1));
         }
+        if (in.bad())
+            ERROR_raisef(__FILE__, __LINE__, ERROR_BAD_SETTING,
+                         "KEELFORM_DEFAULTS: the customer defaults file %s could not be read to its end.", path);
     }
     // Only a fully read file replaces what is known, so a bad line changes nothing.
     d.fromFile = std::move(values);
@@ -118,6 +134,13 @@ bool PMAN_ask_logical(const char* key) {
 void PMAN_set_builtin(const char* key, const char* value) {
     if (!key) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
     Vemo::Env::BuiltinDefaults()[key] = value ? value : "";
+}
+
+void ENV_check_settings() {
+    PMAN_reset();
+    readDefaultsFile();
+    ERROR_open_system_log();
+    RDEBUG_ask_check_level();
 }
 
 void PMAN_reset() {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <set>
 
+#include "vemo/error.h"
+
 namespace {
 
 std::vector<std::string>& registrations() {
@@ -37,7 +39,10 @@ bool RDEBUG_is_token_on(const char* name) { return name && namedInEnvironment(na
 
 int RDEBUG_ask_check_level() {
     const char* v = std::getenv("KEELFORM_CHECK_LEVEL");
-    return v ? std::atoi(v) : 0;
+    if (!v || !*v) return 0;
+    if (v[0] >= '0' && v[0] <= '9' && !v[1]) return v[0] - '0';
+    ERROR_raisef(__FILE__, __LINE__, ERROR_BAD_SETTING,
+                 "KEELFORM_CHECK_LEVEL = \"%s\" is not a checking level (a whole number from 0 to 9).", v);
 }
 
 namespace Vemo {

@@ -1,8 +1,10 @@
 #include "vemo/error.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -42,6 +44,37 @@ std::vector<std::string>& systemLog() {
     return l;
 }
 
+// The file copy of the system log.
+struct SystemLogFile {
+    bool opened = false;
+    std::FILE* file = nullptr;  // stderr for "-"
+
+    void close() {
+        if (file && file != stderr) std::fclose(file);
+        file = nullptr;
+        opened = false;
+    }
+    // Returns the reason it could not be opened, or an empty text.
+    std::string open() {
+        close();
+        opened = true;
+        const char* path = std::getenv("KEELFORM_SYSLOG");
+        if (!path || !*path) return std::string();
+        if (!std::strcmp(path, "-")) {
+            file = stderr;
+            return std::string();
+        }
+        file = std::fopen(path, "a");
+        return file ? std::string() : std::strerror(errno);
+    }
+    ~SystemLogFile() { close(); }
+};
+
+SystemLogFile& systemLogFile() {
+    static SystemLogFile f;
+    return f;
+}
+
 const ERROR_table_entry_s kHostTable[] = {
     {ERROR_HARDWARE_EXCEPTION, "Hardware exception."},
     {ERROR_USER_ABORTED, "User aborted."},
@@ -53,6 +86,7 @@ const ERROR_table_entry_s kHostTable[] = {
     {ERROR_FILE_READ, "File could not be read."},
     {ERROR_FILE_WRITE, "File could not be written."},
     {ERROR_PATH_OUTSIDE_BASE, "Path leaves its base folder."},
+    {ERROR_BAD_SETTING, "A setting of the environment is not valid."},
     {ERROR_PMAN_UNKNOWN_KEY, "Unknown customer default."},
     {ERROR_PMAN_BAD_VALUE, "Customer default has a value of the wrong kind."},
     {ERROR_PMAN_MALFORMED_FILE, "Customer defaults file is malformed."},
@@ -194,14 +228,20 @@ void ERROR_note(const char* file, int line, int code, const char* text) {
 int ERROR_vlprintf(const char* format, va_list args) {
     std::string text = Vemo::VFormatC(format, args);
     systemLog().push_back(text);
-    static const char* path = std::getenv("KEELFORM_SYSLOG");
-    if (path && *path) {
-        if (std::FILE* f = (path[0] == '-' && !path[1]) ? stderr : std::fopen(path, "a")) {
-            std::fputs(text.c_str(), f);
-            if (f != stderr) std::fclose(f);
-        }
+    SystemLogFile& copy = systemLogFile();
+    if (!copy.opened) copy.open();
+    if (copy.file) {
+        std::fputs(text.c_str(), copy.file);
+        std::fflush(copy.file);
     }
     return static_cast<int>(text.size());
+}
+
+void ERROR_open_system_log() {
+    std::string reason = systemLogFile().open();
+    if (!reason.empty())
+        ERROR_raisef(__FILE__, __LINE__, ERROR_BAD_SETTING, "KEELFORM_SYSLOG: the system log %s cannot be opened: %s.",
+                     std::getenv("KEELFORM_SYSLOG"), reason.c_str());
 }
 
 int ERROR_lprintf(const char* format, ...) {

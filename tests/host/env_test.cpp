@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <string>
 
+#include "vemo/debug.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/sm.h"
@@ -87,16 +90,101 @@ TEST_F(DefaultsFile, MalformedLineRaisesNamingFileAndLine) {
     }
 }
 
-TEST_F(DefaultsFile, MissingFileRaisesNamingIt) {
-    setenv("KEELFORM_DEFAULTS", "/nonexistent/keelform.defaults", 1);
-    PMAN_reset();
-    try {
-        PMAN_ask_int("PMAN_Part_Units");
-        FAIL();
-    } catch (Vemo::Error::Exception& e) {
-        EXPECT_EQ(e.askCode(), ERROR_FILE_NOT_FOUND);
-        EXPECT_NE(e.askText().find("/nonexistent/keelform.defaults"), std::string::npos);
+// Start-up refuses a wrong setting, naming it, before anything reads it.
+class Settings : public ::testing::Test {
+public:
+    void SetUp() override {
+        m_dir = ::testing::TempDir() + "keelform_settings_" + std::to_string(getpid());
+        mkdir(m_dir.c_str(), 0700);
     }
+    void TearDown() override {
+        for (const char* v : {"KEELFORM_DEFAULTS", "KEELFORM_SYSLOG", "KEELFORM_CHECK_LEVEL"}) unsetenv(v);
+        PMAN_reset();
+        ERROR_open_system_log();
+        std::remove((m_dir + "/defaults.txt").c_str());
+        std::remove((m_dir + "/unreadable.txt").c_str());
+        rmdir(m_dir.c_str());
+    }
+    std::string file(const char* name, const std::string& content, mode_t mode = 0600) {
+        std::string path = m_dir + "/" + name;
+        std::ofstream(path) << content;
+        chmod(path.c_str(), mode);
+        return path;
+    }
+    std::string m_dir;
+};
+
+TEST_F(Settings, AWrongSettingStopsStartUpNamingIt) {
+    struct Case {
+        const char* what;
+        const char* variable;
+        std::function<std::string(Settings&)> value;
+        int code;
+        std::function<std::string(Settings&)> named;  // a text the message must hold
+    };
+    auto same = [](const std::string& s) { return [s](Settings&) { return s; }; };
+    const Case cases[] = {
+        {"missing defaults file", "KEELFORM_DEFAULTS", same("/nonexistent/keelform.defaults"), ERROR_FILE_NOT_FOUND,
+         same("KEELFORM_DEFAULTS: the customer defaults file /nonexistent/keelform.defaults")},
+        {"defaults file is a folder", "KEELFORM_DEFAULTS", [](Settings& s) { return s.m_dir; }, ERROR_BAD_SETTING,
+         same("not a regular file")},
+        {"line without =", "KEELFORM_DEFAULTS",
+         [](Settings& s) { return s.file("defaults.txt", "PMAN_A = 1\njust words\n"); }, ERROR_PMAN_MALFORMED_FILE,
+         [](Settings& s) { return s.m_dir + "/defaults.txt:2:"; }},
+        {"empty key", "KEELFORM_DEFAULTS",
+         [](Settings& s) { return s.file("defaults.txt", "# c\n\n = 1\n"); }, ERROR_PMAN_MALFORMED_FILE,
+         [](Settings& s) { return s.m_dir + "/defaults.txt:3:"; }},
+        {"system log in a missing folder", "KEELFORM_SYSLOG", same("/nonexistent/dir/sys.log"), ERROR_BAD_SETTING,
+         same("KEELFORM_SYSLOG: the system log /nonexistent/dir/sys.log cannot be opened")},
+        {"system log is a folder", "KEELFORM_SYSLOG", [](Settings& s) { return s.m_dir; }, ERROR_BAD_SETTING,
+         same("KEELFORM_SYSLOG")},
+        {"check level a word", "KEELFORM_CHECK_LEVEL", same("abc"), ERROR_BAD_SETTING, same("KEELFORM_CHECK_LEVEL")},
+        {"check level negative", "KEELFORM_CHECK_LEVEL", same("-1"), ERROR_BAD_SETTING, same("\"-1\"")},
+        {"check level too large", "KEELFORM_CHECK_LEVEL", same("10"), ERROR_BAD_SETTING, same("\"10\"")},
+        {"check level with a tail", "KEELFORM_CHECK_LEVEL", same("1x"), ERROR_BAD_SETTING, same("\"1x\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv(c.variable, c.value(*this).c_str(), 1);
+        try {
+            ENV_check_settings();
+            ADD_FAILURE() << "accepted";
+        } catch (Vemo::Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), c.code);
+            EXPECT_NE(e.askText().find(c.named(*this)), std::string::npos) << e.askText();
+        }
+        unsetenv(c.variable);
+    }
+}
+
+TEST_F(Settings, AnUnreadableDefaultsFileIsRefused) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    setenv("KEELFORM_DEFAULTS", file("unreadable.txt", "PMAN_A = 1\n", 0).c_str(), 1);
+    try {
+        ENV_check_settings();
+        FAIL() << "accepted";
+    } catch (Vemo::Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), ERROR_BAD_SETTING);
+        EXPECT_NE(e.askText().find("cannot be read"), std::string::npos) << e.askText();
+    }
+}
+
+TEST_F(Settings, GoodSettingsAreTakenAndTheFileIsReadAtOnce) {
+    std::string path = file("defaults.txt", "PMAN_Settings_Probe = 7\n");
+    setenv("KEELFORM_DEFAULTS", path.c_str(), 1);
+    setenv("KEELFORM_CHECK_LEVEL", "2", 1);
+    ENV_check_settings();
+    std::remove(path.c_str());  // read at start-up: the value stays known
+    EXPECT_EQ(PMAN_ask_int("PMAN_Settings_Probe"), 7);
+    EXPECT_EQ(RDEBUG_ask_check_level(), 2);
+}
+
+TEST_F(Settings, ADashSendsTheSystemLogToStandardError) {
+    setenv("KEELFORM_SYSLOG", "-", 1);
+    ENV_check_settings();
+    ::testing::internal::CaptureStderr();
+    ERROR_lprintf("settings probe %d\n", 42);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "settings probe 42\n");
 }
 
 TEST_F(DefaultsFile, ValuesOfTheWrongKindRaise) {

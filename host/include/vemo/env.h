@@ -9,6 +9,14 @@
 // Value of an environment variable, or null when unset.
 const char* ENV_translate_variable(const char* name);
 
+// Checks the host's settings as the environment gives them now, so that a
+// wrong one stops start-up instead of surfacing, or being ignored, later:
+// KEELFORM_DEFAULTS names a regular, readable file whose every line is well
+// formed (it is read here), KEELFORM_SYSLOG can be opened for appending (it
+// stays open), KEELFORM_CHECK_LEVEL is a valid level. Raises ERROR_BAD_SETTING
+// naming the variable, or ERROR_PMAN_MALFORMED_FILE naming file and line.
+void ENV_check_settings();
+
 // Each raises ERROR_PMAN_UNKNOWN_KEY for a key nobody defined, and
 // ERROR_PMAN_MALFORMED_FILE when the defaults file has a bad line.
 double PMAN_ask_real(const char* key);  // a non-numeric value gives NaN

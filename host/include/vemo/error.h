@@ -24,6 +24,7 @@ enum {
     ERROR_FILE_READ = 81,
     ERROR_FILE_WRITE = 82,
     ERROR_PATH_OUTSIDE_BASE = 83,
+    ERROR_BAD_SETTING = 84,
     // customer defaults
     ERROR_PMAN_UNKNOWN_KEY = 1101,
     ERROR_PMAN_BAD_VALUE = 1102,
@@ -141,8 +142,16 @@ void ERROR_report(Vemo::Error::Exception& e);
 // Notes a message in the system log without raising.
 void ERROR_note(const char* file, int line, int code, const char* text);
 
-// System log, printf style, C locale.
+// System log, printf style, C locale. Every line is kept in memory
+// (AskSystemLog) and copied to the file named by KEELFORM_SYSLOG ("-" for
+// standard error).
 int ERROR_lprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int ERROR_vlprintf(const char* format, va_list args);
+// Opens the copy of the system log that KEELFORM_SYSLOG names, as it is set
+// now, for the rest of the session (start-up calls this). Raises
+// ERROR_BAD_SETTING naming the variable and the reason when the file cannot be
+// opened for appending. Without this call the log opens on its first line,
+// and a file that cannot be opened then only loses the copy.
+void ERROR_open_system_log();
 
 #define ERROR_RAISE(code, text) ERROR_raise(__FILE__, __LINE__, (code), (text))

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int rc = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs keelform with the arguments in a child process whose environment has
+// the host's settings cleared, then set as given.
+Outcome keelform(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+    std::string base = ::testing::TempDir() + "keelform_app_" + std::to_string(getpid());
+    std::string outPath = base + ".out", errPath = base + ".err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (const char* v : {"KEELFORM_DEFAULTS", "KEELFORM_SYSLOG", "KEELFORM_CHECK_LEVEL", "KEELFORM_DEBUG"})
+            unsetenv(v);
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char*> argv{const_cast<char*>(KEELFORM_APP)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(KEELFORM_APP, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome r;
+    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = slurp(outPath);
+    r.err = slurp(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return r;
+}
+
+class App : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = ::testing::TempDir() + "keelform_app_dir_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string rm = "rm -rf '" + m_dir + "'";
+        ASSERT_EQ(std::system(rm.c_str()), 0);
+        ASSERT_EQ(mkdir(m_dir.c_str(), 0700), 0);
+    }
+    void TearDown() override {
+        std::string rm = "rm -rf '" + m_dir + "'";
+        std::system(rm.c_str());
+    }
+    std::string path(const std::string& name) const { return m_dir + "/" + name; }
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(path(name), std::ios::binary) << text;
+        return path(name);
+    }
+    std::string m_dir;
+};
+
+const char* const kJournal = "$b = Features.ShipCollection(@work).CreateFeaturesToMarkBuilder()\n$b.Destroy()\n";
+
+TEST_F(App, RunWithoutAPartIsRefusedAtOnceNamingTheOption) {
+    Outcome r = keelform({"run", write("j.jou", kJournal)});
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_NE(r.err.find("--part"), std::string::npos) << r.err;
+}
+
+TEST_F(App, ARecordThatWouldOverwriteTheInputOrTheResultIsRefused) {
+    std::string journal = write("j.jou", kJournal);
+    std::string part = path("p.prt");
+    ASSERT_EQ(keelform({"run", journal, "--part", part}).rc, 0);
+    std::string partBytes = slurp(part);
+    ASSERT_EQ(symlink(journal.c_str(), path("link.jou").c_str()), 0);
+    struct Case {
+        const char* what;
+        std::string partArg, record;
+    };
+    const Case cases[] = {
+        {"the journal", part, journal},
+        {"the journal through a symbolic link", part, path("link.jou")},
+        {"the journal spelt another way", part, m_dir + "/./j.jou"},
+        {"the part", part, part},
+        {"the part, not yet made", path("new.prt"), m_dir + "/../" + m_dir.substr(m_dir.rfind('/') + 1) + "/new.prt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome r = keelform({"run", journal, "--part", c.partArg, "--record", c.record});
+        EXPECT_EQ(r.rc, 2);
+        EXPECT_NE(r.err.find("--record"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(journal), kJournal);
+        EXPECT_EQ(slurp(part), partBytes);
+        struct stat st;
+        EXPECT_NE(stat(path("new.prt").c_str(), &st), 0) << "the run went ahead";
+    }
+}
+
+TEST_F(App, ARecordedRunReplaysToTheSameJournal) {
+    std::string journal = write("j.jou", kJournal);
+    Outcome first = keelform({"run", journal, "--part", path("a.prt"), "--record", path("rec.jou")});
+    ASSERT_EQ(first.rc, 0) << first.err;
+    Outcome second = keelform({"run", path("rec.jou"), "--part", path("b.prt"), "--record", path("rec2.jou")});
+    ASSERT_EQ(second.rc, 0) << second.err;
+    EXPECT_EQ(slurp(path("rec.jou")), slurp(path("rec2.jou")));
+}
+
+TEST_F(App, AWrongSettingStopsTheProgramBeforeItRuns) {
+    std::string journal = write("j.jou", kJournal);
+    write("bad.defaults", "PMAN_A = 1\nno equals sign here\n");
+    struct Case {
+        const char* variable;
+        std::string value;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"KEELFORM_DEFAULTS", path("missing.defaults"), "KEELFORM_DEFAULTS"},
+        {"KEELFORM_DEFAULTS", m_dir, "KEELFORM_DEFAULTS"},
+        {"KEELFORM_DEFAULTS", path("bad.defaults"), "bad.defaults:2:"},
+        {"KEELFORM_SYSLOG", path("no/such/folder/sys.log"), "KEELFORM_SYSLOG"},
+        {"KEELFORM_CHECK_LEVEL", "high", "KEELFORM_CHECK_LEVEL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"info"}, std::vector<std::string>{"run", journal, "--part", path("p.prt")}}) {
+            Outcome r = keelform(args, {{c.variable, c.value}});
+            EXPECT_EQ(r.rc, 2);
+            EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        }
+        struct stat st;
+        EXPECT_NE(stat(path("p.prt").c_str(), &st), 0) << "the run went ahead";
+    }
+}
+
+TEST_F(App, ADashSendsTheSystemLogToStandardError) {
+    Outcome r = keelform({"run", write("j.jou", kJournal), "--part", path("p.prt")}, {{"KEELFORM_SYSLOG", "-"}});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.err.find("keelform: run "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("keelform: saved "), std::string::npos) << r.err;
+}
+
+TEST_F(App, TheListingNamesEachRegistrationOnceAndCountsInGoodEnglish) {
+    Outcome r = keelform({});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("module root:"), std::string::npos) << "no command lists the registrations";
+    EXPECT_EQ(r.out.find(" 1 messages"), std::string::npos);
+    std::istringstream lines(r.out);
+    std::string line, section;
+    std::map<std::string, int> seen;
+    while (std::getline(lines, line)) {
+        if (line.rfind("  ", 0) != 0) {
+            section = line.substr(0, line.find(':'));
+            continue;
+        }
+        if (section == "debug tokens") {
+            EXPECT_EQ(++seen[section + line], 1) << "listed twice: " << line;
+        }
+    }
+}
+
+TEST_F(App, TheUsageSaysWhatEachCommandDoes) {
+    Outcome r = keelform({"--help"});
+    EXPECT_EQ(r.rc, 0);
+    for (const char* text : {"with no command", "info", "run", "--part", "--record", "KEELFORM_SYSLOG"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
+}
+
+}  // namespace
