@@ -34,6 +34,17 @@ Frame& top(const char* what) {
     return st.back();
 }
 
+// The host handed the object to a member that takes it for an object of
+// `cls` (the call's object, an object argument), and the member casts it:
+// `position` 0 is the call's object, else the argument's position.
+void requireHandedObject(const Frame& f, const void* object, const JAM_type_class_s* cls, int position,
+                         const std::string& name) {
+    if (!f.call || !cls || !object) return;
+    RequireObjectOfClass(object, cls->name,
+                         position ? "argument " + std::to_string(position) + " (\"" + name + "\") of " + f.member
+                                  : "the object of " + f.member);
+}
+
 void declare(ArgDecl d) {
     Frame& f = top("argument declaration");
     if (d.direction == ARG_IN && f.call) {
@@ -41,6 +52,8 @@ void declare(ArgDecl d) {
         for (const ArgDecl& a : f.args)
             if (a.direction == ARG_IN) ++position;
         if (auto* replay = dynamic_cast<ReplayCall*>(f.call)) CheckReplayInput(*replay, position, d.name);
+        if (d.kind == ValueKind::Ptr && d.address)
+            requireHandedObject(f, *static_cast<void* const*>(d.address), d.cls, position + 1, d.name);
     }
     f.args.push_back(std::move(d));
 }
@@ -260,6 +273,7 @@ void JAM_this_ptr(const void* object) {
     f.hasThis = true;
     f.thisIsTag = false;
     f.thisPtr = object;
+    requireHandedObject(f, object, f.cls, 0, "");
 }
 
 void JAM_this(tag_t object) {
@@ -267,6 +281,7 @@ void JAM_this(tag_t object) {
     f.hasThis = true;
     f.thisIsTag = true;
     f.thisTag = object;
+    if (f.call && object) requireHandedObject(f, Vemo::OM::TAG_ask_pointer_of_tag(object), f.cls, 0, "");
 }
 
 namespace {
@@ -401,10 +416,11 @@ void JAM_end_of_arguments() {
             if (a.direction == ARG_IN) ++inputs;
         CheckReplayInputCount(*replay, inputs);
     }
-    // A call on a known object tells the host (at least) the object's class.
+    // A call on a known object tells the host (at least) the object's class;
+    // a collection is addressed by its part, which stays a part.
     if (f.hasThis && f.cls) {
         tag_t t = f.ThisTag();
-        if (t != NULL_TAG && !(f.thisIsTag && f.cls->name == "Features.ShipCollection"))
+        if (t != NULL_TAG && !IsKindOf(f.cls->name.c_str(), "TaggedObjectCollection"))
             SetObjectClass(t, f.cls->name.c_str());
     }
 }

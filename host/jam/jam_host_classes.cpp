@@ -40,31 +40,33 @@ namespace {
 struct HostClass {
     const char* name;
     const char* super;
+    const char* objects;  // the object-manager class of its objects; "" takes the superclass's
 };
 
 // The host classes module classes name as superclasses, templates or
-// element classes.
+// element classes. A collection is addressed by its part: the ship
+// collection of a part is the part itself.
 const HostClass kHostClasses[] = {
-    {"TaggedObject", ""},
-    {"OrvoObject", "TaggedObject"},
-    {"Builder", "TaggedObject"},
-    {"Features.FeatureBuilder", "Builder"},
-    {"TaggedObjectCollection", "TaggedObject"},
-    {"Features.FeatureCollection", "TaggedObjectCollection"},
-    {"Features.Feature", "OrvoObject"},
-    {"Features.BodyFeature", "Features.Feature"},
-    {"Features.CurveFeature", "Features.Feature"},
-    {"SelectObject", "TaggedObject"},
-    {"SelectObjectList", "TaggedObject"},
-    {"ObjectList", "TaggedObject"},
-    {"Expression", "TaggedObject"},
-    {"Point", "OrvoObject"},
-    {"Plane", "OrvoObject"},
-    {"Assemblies.Component", "OrvoObject"},
-    {"BasePart", "TaggedObject"},
-    {"Part", "BasePart"},
-    {"PartLoadStatus", "TaggedObject"},
-    {"Session", ""},
+    {"TaggedObject", "", "Vemo::OM::Object"},
+    {"OrvoObject", "TaggedObject", ""},
+    {"Builder", "TaggedObject", "Vemo::JAX_BASE_BUILDER"},
+    {"Features.FeatureBuilder", "Builder", "Vemo::JAX_FEAT_BUILDER"},
+    {"TaggedObjectCollection", "TaggedObject", "Vemo::PART_part"},
+    {"Features.FeatureCollection", "TaggedObjectCollection", ""},
+    {"Features.Feature", "OrvoObject", "Vemo::FEATURE_RECORD"},
+    {"Features.BodyFeature", "Features.Feature", ""},
+    {"Features.CurveFeature", "Features.Feature", ""},
+    {"SelectObject", "TaggedObject", "Vemo::SELECT_OBJECT"},
+    {"SelectObjectList", "TaggedObject", "Vemo::SELECT_OBJECT_list"},
+    {"ObjectList", "TaggedObject", ""},
+    {"Expression", "TaggedObject", "Vemo::EXP_expression"},
+    {"Point", "OrvoObject", ""},
+    {"Plane", "OrvoObject", ""},
+    {"Assemblies.Component", "OrvoObject", ""},
+    {"BasePart", "TaggedObject", "Vemo::PART_part"},
+    {"Part", "BasePart", ""},
+    {"PartLoadStatus", "TaggedObject", "Vemo::JAM_part_load_status"},
+    {"Session", "", ""},
 };
 
 JAM_type_class_s* g_builder = nullptr;
@@ -119,7 +121,7 @@ void taggedObjectPrint(const tag_t* tag, const char* label, int flags) {
 
 struct HostClassRegistration {
     HostClassRegistration() {
-        for (const HostClass& h : kHostClasses) JAM_create_class(h.name, h.super);
+        for (const HostClass& h : kHostClasses) JAM_declare_object_class(JAM_create_class(h.name, h.super), h.objects);
         g_builder = JAM_lookup_or_create_class("Builder");
         g_taggedObject = JAM_lookup_or_create_class("TaggedObject");
         JAM_declare_call_adapter(g_builder, 0, "Commit", commitAdapter);

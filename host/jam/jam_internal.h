@@ -42,6 +42,9 @@ struct JAM_type_class_s {
     };
     std::string name;
     std::string superclass;
+    // The object-manager class whose objects the class stands for ("" when
+    // the class names none and takes its nearest ancestor's).
+    std::string objectClass;
     bool created = false;
     bool isTemplate = false;
     std::string templateName;
@@ -97,6 +100,18 @@ JAM_type_class_s* Superclass(const JAM_type_class_s& cls);
 // The adapter of a member of the class or of its nearest superclass that
 // has it (FindMember); raises JAM_ERR_UNKNOWN_MEMBER when none has.
 CallAdapter RequireMember(const char* className, int type, const char* member);
+
+// Refuses with JAM_ERR_WRONG_CLASS an object that cannot be handed to the
+// members of an automation class: one whose object-manager class is not the
+// class (or a subclass of the class) that the automation class, or its
+// nearest ancestor that names one, stands for. Where no ancestor names one,
+// the class the host learnt for the object must be the class or derive from
+// it. Null passes (the members refuse it with their own code). `what` names
+// the object in the message ("@work", "$b", "object #12"); `knownAs` is the
+// automation class the caller knows the object by ("" for the one the host
+// learnt).
+void RequireObjectOfClass(const void* object, const std::string& className, const std::string& what,
+                          const std::string& knownAs = std::string());
 
 // The tag of an automation object (NULL_TAG for null).
 tag_t TagOfPointer(const void* object);

@@ -721,6 +721,18 @@ void RecordFinishedCall(const Frame& f) {
 
 namespace {
 
+// An object reference as the line writes it.
+std::string refText(const ObjectRef& ref) {
+    switch (ref.kind) {
+    case ObjectRef::VARIABLE: return "$" + ref.name;
+    case ObjectRef::WORK: return "@work";
+    case ObjectRef::SESSION: return "@session";
+    case ObjectRef::TAG: return "#" + std::to_string(ref.tag);
+    case ObjectRef::FEATURE: return "@feature(" + std::to_string(ref.index) + ")";
+    }
+    return "the object";
+}
+
 class Replayer : public ObjectResolver {
 public:
     ResolvedObject Resolve(const ObjectRef& ref) override {
@@ -768,6 +780,11 @@ public:
         }
         if (!ref.className.empty()) {
             if (!EnsureClass(ref.className)) Raise(JAM_ERR_UNKNOWN_CLASS, "unknown class %s", ref.className.c_str());
+            // A cast says what the members may take the object for: it must be
+            // so, or the member would work on memory of another class.
+            if (ref.kind == ObjectRef::SESSION && !IsKindOf(o.className.c_str(), ref.className.c_str()))
+                Raise(JAM_ERR_WRONG_CLASS, "@session is a %s, not a %s", o.className.c_str(), ref.className.c_str());
+            RequireObjectOfClass(o.pointer, ref.className, refText(ref), o.className);
             o.className = ref.className;
         }
         return o;

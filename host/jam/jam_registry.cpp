@@ -6,6 +6,7 @@
 
 #include "jam_internal.h"
 #include "vemo/cformat.h"
+#include "vemo/om.h"
 
 namespace Vemo {
 namespace JAM {
@@ -26,6 +27,7 @@ const ERROR_table_entry_s kJamErrors[] = {
     {JAM_ERR_JOURNAL_FILE, "Journal file cannot be read or written."},
     {JAM_ERR_NO_PROPERTY_OWNER, "No property owner for the class."},
     {JAM_ERR_NO_WORK_PART, "There is no work part."},
+    {JAM_ERR_WRONG_CLASS, "The object is not of the automation class."},
     {0, nullptr}};
 
 struct ErrorRegistrar {
@@ -130,6 +132,7 @@ ClassDescription DescribeClass(const char* name) {
     d.isTemplate = c->isTemplate;
     d.templateName = c->templateName;
     d.elementName = c->elementName;
+    d.objectClass = c->objectClass;
     d.hasPrintFunction = c->print != nullptr;
     d.hasInitialisationFunction = c->init != nullptr;
     d.interfaces = c->interfaces;
@@ -205,6 +208,42 @@ CallAdapter FindMember(const char* className, int type, const char* member, std:
         current = Internal::InheritedClassName(*c);
     }
     return nullptr;
+}
+
+namespace {
+
+// The object-manager class of the automation class or of its nearest
+// ancestor that names one; "" when none does.
+std::string objectClassOf(const std::string& className) {
+    std::string current = className;
+    for (int guard = 0; guard < 64 && !current.empty(); ++guard) {
+        JAM_type_class_s* c = Internal::EnsureClass(current);
+        if (!c) return std::string();
+        if (!c->objectClass.empty()) return c->objectClass;
+        current = Internal::InheritedClassName(*c);
+    }
+    return std::string();
+}
+
+}  // namespace
+
+void Internal::RequireObjectOfClass(const void* object, const std::string& className, const std::string& what,
+                                    const std::string& knownAs) {
+    if (!object) return;
+    const auto* o = static_cast<const OM::Object*>(object);
+    std::string known = knownAs.empty() ? AskObjectClass(OM::OM_ask_object_tag(o)) : knownAs;
+    std::string objectClass = objectClassOf(className);
+    bool fits = false;
+    if (!objectClass.empty()) {
+        // A class the object manager does not know has no objects yet.
+        int id = OM::OM_ask_class_id(objectClass.c_str());
+        fits = id != 0 && OM::IsSubClass(o->GetClassId(), id);
+    } else {
+        fits = !known.empty() && IsKindOf(known.c_str(), className.c_str());
+    }
+    if (fits) return;
+    std::string is = known.empty() ? OM::OM_ask_class_name(o->GetClassId()) : known;
+    Raise(JAM_ERR_WRONG_CLASS, "%s is a %s, not a %s", what.c_str(), is.c_str(), className.c_str());
 }
 
 CallAdapter Internal::RequireMember(const char* className, int type, const char* member) {
@@ -300,6 +339,10 @@ JAM_type_class_s* JAM_create_class(const char* name, const char* superclass) {
     c->created = true;
     if (superclass && *superclass) JAM_lookup_or_create_class(superclass);
     return c;
+}
+
+void JAM_declare_object_class(JAM_type_class_s* cls, const char* objectClassName) {
+    if (cls) cls->objectClass = objectClassName ? objectClassName : "";
 }
 
 void JAM_destroy_class(const char* name, const char* /*superclass*/) {

@@ -286,16 +286,23 @@ Owner::~Owner() = default;
 
 // ---- Access by class -----------------------------------------------------------------
 
-Value* GetPropertyOf(void* object, const char* className, const char* name) {
+namespace {
+// The owner that answers for the class, for an object the owner's getters
+// and setters may take for one of the class.
+Owner* ownerFor(void* object, const char* className) {
     Owner* owner = JAM::PropertyMapper::FindOwner(className);
     if (!owner) Raise(JAM_ERR_NO_PROPERTY_OWNER, "no property owner for the class %s", className ? className : "");
-    return owner->GetProperty(object, name);
+    JAM::Internal::RequireObjectOfClass(object, className, "object #" + std::to_string(JAM::Internal::TagOfPointer(object)));
+    return owner;
+}
+}  // namespace
+
+Value* GetPropertyOf(void* object, const char* className, const char* name) {
+    return ownerFor(object, className)->GetProperty(object, name);
 }
 
 int SetPropertyOf(void* object, const char* className, const char* name, Value* value) {
-    Owner* owner = JAM::PropertyMapper::FindOwner(className);
-    if (!owner) Raise(JAM_ERR_NO_PROPERTY_OWNER, "no property owner for the class %s", className ? className : "");
-    return owner->SetProperty(object, name, value);
+    return ownerFor(object, className)->SetProperty(object, name, value);
 }
 
 void SetPropertyFromText(void* object, const char* className, const char* name, const char* text) {

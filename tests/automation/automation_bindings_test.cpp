@@ -20,6 +20,7 @@
 #include "vemo/journal.h"
 #include "vemo/om.h"
 #include "vemo/property.h"
+#include "vemo/selection.h"
 
 using namespace Vemo;
 using AutoFx::OwnerRow;
@@ -152,6 +153,42 @@ TEST_P(BuiltOwners, BindingsRefuseANullObjectWithACode) {
             JAM::EmptyCall call(nullptr, NULL_TAG);
             adapter(call);
             EXPECT_EQ(call.Result(), ERROR_NULL_PTR) << getter;
+        }
+    }
+}
+
+TEST_P(BuiltOwners, AnObjectOfAnotherClassIsRefusedBeforeAMemberOrOwnerTakesIt) {
+    PART_part* part = CONTEXT_ask_work_part();
+    SELECT_OBJECT_list* list = SELECT_create_object_list();
+    for (const AutoFx::ClassRow& c : AutoFx::BuiltClasses(GetParam())) {
+        SCOPED_TRACE(c.name);
+        // The class stands for the objects of its builder; a collection for its part.
+        EXPECT_EQ(JAM::DescribeClass(c.name.c_str()).objectClass, c.builder == "-" ? "" : c.builder);
+        if (c.builder != "-") {
+            EXPECT_NE(OM::OM_ask_class_id(c.builder.c_str()), 0) << c.builder;
+        }
+        OM::Object* other = JAM::IsKindOf(c.name.c_str(), "TaggedObjectCollection") ? static_cast<OM::Object*>(list)
+                                                                                   : static_cast<OM::Object*>(part);
+        for (const AutoFx::MemberRow& m : c.members) {
+            SCOPED_TRACE(m.name);
+            JAM::ProgramCall call(OM_ask_object_tag(other));
+            EXPECT_EQ(AutoFx::CodeOf([&] { JAM::CallMember(c.name.c_str(), m.type, m.name.c_str(), call, false); }),
+                      JAM_ERR_WRONG_CLASS);
+        }
+        AutoFx::Made made = AutoFx::MakeObject(c.name);
+        for (const std::string& getter : c.getters) {
+            JAM::ProgramCall call(made.tag);
+            EXPECT_EQ(JAM::CallMember(c.name.c_str(), 1, getter.c_str(), call, false), 0) << getter;
+        }
+    }
+    for (const OwnerRow& o : AutoFx::BuiltOwners(GetParam())) {
+        SCOPED_TRACE(o.cls);
+        for (const PropertyRow& p : o.properties) {
+            EXPECT_EQ(AutoFx::CodeOf([&] { read(part, o.cls, p.name); }), JAM_ERR_WRONG_CLASS) << p.name;
+            Property::Integer value;
+            EXPECT_EQ(AutoFx::CodeOf([&] { Property::SetPropertyOf(part, o.cls.c_str(), p.name.c_str(), &value); }),
+                      JAM_ERR_WRONG_CLASS)
+                << p.name;
         }
     }
 }

@@ -43,10 +43,15 @@ struct OwnerRow {
 struct DefaultRow {
     std::string cls, path, value, inch;
 };
+struct MemberRow {
+    int type = 0;  // 0 method, 1 get, 2 set
+    std::string name;
+};
 struct ClassRow {
-    std::string name, parent, prefix;
+    std::string name, parent, prefix, builder;
     bool byTag = false;
     std::vector<std::string> getters;  // property names with a get member
+    std::vector<MemberRow> members;    // every member but the enumerator
 };
 
 // The built owners, classes and defaults of a tables folder.

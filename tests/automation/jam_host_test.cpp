@@ -68,10 +68,11 @@ TEST(PropertyOwners, NamesMatchInAnyCaseAndAForwardToAMissingOwnerIsAnError) {
         Leaf() { JAM::PropertyMapper::RegisterPropertyOwner("Test.Host.Leaf", "Test.Host.Nobody", this); }
     };
     static Leaf leaf;
-    int dummy = 0;
-    EXPECT_EQ(CodeOf([&] { delete Property::GetPropertyOf(&dummy, "Test.Host.Leaf", "Anything"); }),
+    JAM_create_class("Test.Host.Leaf", "TaggedObject");
+    SELECT_OBJECT_list* object = SELECT_create_object_list();
+    EXPECT_EQ(CodeOf([&] { delete Property::GetPropertyOf(object, "Test.Host.Leaf", "Anything"); }),
               JAM_ERR_UNKNOWN_PROPERTY);
-    EXPECT_EQ(CodeOf([&] { delete Property::GetPropertyOf(&dummy, "Test.Host.NoClass", "Anything"); }),
+    EXPECT_EQ(CodeOf([&] { delete Property::GetPropertyOf(object, "Test.Host.NoClass", "Anything"); }),
               JAM_ERR_NO_PROPERTY_OWNER);
 }
 

@@ -113,7 +113,7 @@ TEST_F(Journals, BadInputStopsTheReplayAtItsLineWithAHostCode) {
         {"$b.Label = \"open", JAM_ERR_JOURNAL_SYNTAX, 2},
         {"@nowhere.Commit()", JAM_ERR_JOURNAL_SYNTAX, 2},
         {"# fine\n\n$b.Destroy()\n$b.Commit()", JAM_ERR_UNKNOWN_OBJECT, 5},
-        {"Builder(@work).Commit()", JAM_ERR_NOT_A_BUILDER, 2},
+        {"Builder(@work).Commit()", JAM_ERR_WRONG_CLASS, 2},
         {"$x = $b.Grow(by=1, times=1)", JAM_ERR_ARGUMENTS, 2},
     };
     for (const BadLine& c : cases) {
@@ -128,6 +128,51 @@ TEST_F(Journals, BadInputStopsTheReplayAtItsLineWithAHostCode) {
             << r.message;
         EXPECT_EQ(TestFeatures(CONTEXT_ask_work_part()).size(), 0u) << "nothing after the failing line ran";
     }
+}
+
+struct Cast {
+    const char* lines;
+    int line;
+    const char* message;  // what the error says after "error 740013: "
+};
+
+TEST_F(Journals, AnObjectIsTakenOnlyForItsOwnClassOrASuperclass) {
+    const Cast refused[] = {
+        {"Test.FeatureBuilder(@work).Edge = 3", 2, "@work is a Part, not a Test.FeatureBuilder"},
+        {"$e = Test.FeatureBuilder(@work).Edge", 2, "@work is a Part, not a Test.FeatureBuilder"},
+        {"Test.FeatureBuilder(@work).Grow(by=1, times=1)", 2, "@work is a Part, not a Test.FeatureBuilder"},
+        {"$s = $b.Selection\nTest.FeatureBuilder($s).Count = 1", 3,
+         "$s is a Test.SelectFeatureList, not a Test.FeatureBuilder"},
+        {"Test.Collection($b).CreateFeatureBuilder(feature=null)", 2,
+         "$b is a Test.FeatureBuilder, not a Test.Collection"},
+        {"Builder(@session).Commit()", 2, "@session is a Session, not a Builder"},
+        {"$b.Target = Test.FeatureBuilder(@work)", 2, "@work is a Part, not a Test.FeatureBuilder"},
+        {"$b.CopyEdge(source=@work)", 2, "argument 1 (\"source\") of CopyEdge is a Vemo::PART_part, not a Test.FeatureBuilder"},
+    };
+    for (const Cast& c : refused) {
+        SCOPED_TRACE(c.lines);
+        PART_part* p = AutoFx::NewPart("cast");
+        Journal::ReplayResult r =
+            AutoFx::Replay(std::string("$b = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n") + c.lines +
+                           "\n$b.Commit()\n");
+        EXPECT_EQ(r.code, JAM_ERR_WRONG_CLASS) << r.message;
+        EXPECT_EQ(r.line, c.line);
+        EXPECT_EQ(r.message, "test.jou:" + std::to_string(c.line) + ": error 740013: " + c.message);
+        EXPECT_EQ(PART_ask_units(p), PART_UNITS_METRIC) << "the part is untouched";
+    }
+    // Its own class and its superclasses take an object.
+    AutoFx::NewPart("cast");
+    Journal::ReplayResult r = AutoFx::Replay(
+        "$b1 = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n"
+        "$b1.Edge = 7\n"
+        "$b2 = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n"
+        "Test.FeatureBuilder($b2).CopyEdge(source=Test.FeatureBuilder($b1))\n"
+        "TaggedObject($b2).Tag\n"
+        "Features.FeatureBuilder($b2).Commit()\n"
+        "Builder($b1).Destroy()\n");
+    ASSERT_EQ(r.code, 0) << r.message;
+    ASSERT_EQ(TestFeatures(CONTEXT_ask_work_part()).size(), 1u);
+    EXPECT_EQ(EXP_ask_value_of_exp(ShipTest::TestParms(TestFeatures(CONTEXT_ask_work_part())[0])->m_edge), 7.0);
 }
 
 TEST_F(Journals, AFailingCommitIsUndoneAndTheCommitsBeforeItStay) {

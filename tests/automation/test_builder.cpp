@@ -175,3 +175,8 @@ int JAX_TEST_FEATURE_BUILDER_Grow(FeatureBuilder* object, double by, int times, 
     *edge = object->m_edge;
     return 0;
 }
+int JAX_TEST_FEATURE_BUILDER_CopyEdge(FeatureBuilder* object, FeatureBuilder* source) {
+    if (!source) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "null ptr");
+    object->m_edge = source->m_edge;
+    return 0;
+}

@@ -540,7 +540,10 @@ class Generator:
             for em in c.enum_members:
                 if em.enum == en:
                     lines.append(f'    JAM_add_enum_member(s_enum_{ident(en)}, "{em.member}", {em.value});')
-        lines += ["    s_class = JAM_create_class(kClass, kParent);", "    JAM_test_register_print_fn(kClass, PrintObject);"]
+        lines.append("    s_class = JAM_create_class(kClass, kParent);")
+        if c.builder:
+            lines.append(f'    JAM_declare_object_class(s_class, "{c.builder}");')
+        lines.append("    JAM_test_register_print_fn(kClass, PrintObject);")
         if c.init != "none":
             lines.append("    JAM_register_initialisation_function(kClass, InitialiseObject);")
         for a in c.accessors:

@@ -45,7 +45,8 @@ enum {
     JAM_ERR_NOT_A_BUILDER = 740009,
     JAM_ERR_JOURNAL_FILE = 740010,
     JAM_ERR_NO_PROPERTY_OWNER = 740011,
-    JAM_ERR_NO_WORK_PART = 740012
+    JAM_ERR_NO_WORK_PART = 740012,
+    JAM_ERR_WRONG_CLASS = 740013
 };
 
 namespace Vemo {
@@ -265,6 +266,7 @@ struct ClassDescription {
     bool isTemplate = false;
     std::string templateName;
     std::string elementName;
+    std::string objectClass;  // the object-manager class its objects are of ("" when it names none)
     bool hasPrintFunction = false;
     bool hasInitialisationFunction = false;
     std::vector<std::string> interfaces;
@@ -315,6 +317,11 @@ JAM_type_enum_s* JAM_lookup_or_create_enum(const char* name, int size);
 void JAM_add_enum_member(JAM_type_enum_s* enumeration, const char* member, int value);
 JAM_type_class_s* JAM_create_class(const char* name, const char* superclass);
 void JAM_destroy_class(const char* name, const char* superclass);
+// The object-manager class whose objects the automation class stands for:
+// objects the host hands to the class's members (a journal's
+// Class(object), a program's call by class name, a property read or write,
+// an object argument) must be of it or of a subclass.
+void JAM_declare_object_class(JAM_type_class_s* cls, const char* objectClassName);
 
 typedef void (*JAM_print_fn_t)(const tag_t* tag, const char* label, int flags);
 typedef void (*JAM_initialisation_fn_t)(tag_t tag, bool force);
