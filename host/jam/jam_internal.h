@@ -2,6 +2,7 @@
 // calls in progress, shared by the registry, the call protocol, the journals
 // and the property mapper.
 #pragma once
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -207,7 +208,7 @@ private:
     std::vector<std::vector<int>> m_intArrays;
     std::vector<std::vector<double>> m_doubleArrays;
     std::vector<std::vector<const TEXT_s*>> m_textArrays;
-    std::vector<std::string> m_strings;
+    std::deque<std::string> m_strings;  // a deque keeps the texts where they are as it grows
 };
 
 // The checks of a replayed call's declarations against the journal: the

@@ -1,12 +1,17 @@
 // Journals: the line syntax, the replay of a journal through the automation
 // registry, and the recorder that writes every journalled call of a session.
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 #include "jam_internal.h"
 #include "vemo/cformat.h"
@@ -61,6 +66,19 @@ void syntax(std::size_t column, const char* format, ...) {
     Raise(JAM_ERR_JOURNAL_SYNTAX, "column %zu: %s", column + 1, text.c_str());
 }
 
+// What the reader takes at most: a line of this many bytes (a journal line
+// is one call; this leaves room for arrays of many thousand objects), and
+// brackets and casts nested this deep.
+constexpr std::size_t kMaxLineBytes = std::size_t(1) << 20;
+constexpr int kMaxNesting = 100;
+
+// A character as a message shows it: control and other bytes as \xNN.
+std::string shown(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7f) return std::string(1, c);
+    return Vemo::FormatC("\\x%02x", u);
+}
+
 bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -68,6 +86,9 @@ bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 std::vector<Token> lex(const std::string& line) {
     std::vector<Token> out;
     std::size_t i = 0, n = line.size();
+    // A text with a NUL would be cut short where the host reads it.
+    std::size_t nul = line.find('\0');
+    if (nul != std::string::npos) syntax(nul, "a NUL character cannot stand in a journal line");
     while (i < n) {
         char c = line[i];
         if (c == ' ' || c == '\t' || c == '\r') {
@@ -108,7 +129,7 @@ std::vector<Token> lex(const std::string& line) {
                     case 'r': s += '\r'; break;
                     case '"': s += '"'; break;
                     case '\\': s += '\\'; break;
-                    default: syntax(j, "unknown escape '\\%c'", line[j]);
+                    default: syntax(j, "unknown escape '\\%s'", shown(line[j]).c_str());
                     }
                 } else {
                     s += d;
@@ -137,7 +158,7 @@ std::vector<Token> lex(const std::string& line) {
             t.text = std::string(1, c);
             ++i;
         } else {
-            syntax(i, "unexpected character '%c'", c);
+            syntax(i, "unexpected character '%s'", shown(c).c_str());
         }
         out.push_back(t);
     }
@@ -148,6 +169,16 @@ std::vector<Token> lex(const std::string& line) {
 }
 
 // ---- Parser ---------------------------------------------------------------------------
+
+// Digits only, at most `limit`.
+bool wholeNumber(const std::string& text, unsigned long limit, unsigned long* out) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    unsigned long v = std::strtoul(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || v > limit) return false;
+    *out = v;
+    return true;
+}
 
 struct Line {
     enum Kind { CALL, GET, SET } kind = CALL;
@@ -243,15 +274,25 @@ private:
                 r.kind = ObjectRef::FEATURE;
                 expect("(");
                 if (peek().kind != T_NUMBER) syntax(peek().column, "a history position is expected");
-                r.index = std::atoi(next().text.c_str());
+                const Token& n = next();
+                unsigned long position = 0;
+                if (!wholeNumber(n.text, INT_MAX, &position) || position == 0)
+                    syntax(n.column, "@feature(%s): a history position is a whole number from 1 to %d",
+                           n.text.c_str(), INT_MAX);
+                r.index = static_cast<int>(position);
                 expect(")");
             } else {
                 syntax(column, "unknown object @%s (@work, @session and @feature(n) are known)", word.c_str());
             }
         } else if (t.kind == T_HASH) {
+            const Token& n = next();
+            unsigned long tag = 0;
+            if (!wholeNumber(n.text, UINT32_MAX, &tag) || tag == 0)
+                syntax(n.column, "#%s: a tag is a whole number from 1 to %u", n.text.c_str(), UINT32_MAX);
             r.kind = ObjectRef::TAG;
-            r.tag = static_cast<tag_t>(std::strtoul(next().text.c_str(), nullptr, 10));
+            r.tag = static_cast<tag_t>(tag);
         } else if (t.kind == T_IDENT) {
+            std::size_t column = t.column;
             std::string cls = next().text;
             while (isPunct(".")) {
                 next();
@@ -259,8 +300,8 @@ private:
                 cls += "." + next().text;
             }
             expect("(");
+            if (peek().kind == T_IDENT) syntax(column, "one class name per object");
             r = parseObject();
-            if (!r.className.empty()) syntax(t.column, "one class name per object");
             r.className = cls;
             expect(")");
         } else {
@@ -271,6 +312,14 @@ private:
 
     JournalValue parseValue() {
         const Token& t = peek();
+        // Each bracket is a level of the parser's own recursion: a line of
+        // thousands of them must not exhaust the stack.
+        if (m_depth >= kMaxNesting) syntax(t.column, "brackets nest deeper than %d levels", kMaxNesting);
+        struct Level {
+            int& depth;
+            explicit Level(int& d) : depth(d) { ++depth; }
+            ~Level() { --depth; }
+        } level(m_depth);
         JournalValue v;
         switch (t.kind) {
         case T_NUMBER:
@@ -333,6 +382,7 @@ private:
 
     std::vector<Token> m_t;
     std::size_t m_p = 0;
+    int m_depth = 0;
 };
 
 bool isInteger(const std::string& s, long* out) {
@@ -394,6 +444,8 @@ double doubleOf(int position, const JournalValue& v) {
     char* end = nullptr;
     double d = Vemo::StrtodC(v.text.c_str(), &end);
     if (!end || *end) wrongKind(position, v, "a number");
+    // Beyond the range of a double the text would be read as infinite.
+    if (!std::isfinite(d)) wrongKind(position, v, "a number within the range of a double");
     return d;
 }
 }  // namespace
@@ -893,12 +945,15 @@ private:
             value->SetFromText(v.text.c_str());
             break;
         case K::Enum:
-            if (v.kind != JournalValue::NAME && v.kind != JournalValue::NUMBER) mismatch("an enumeration member");
-            value->SetFromText(v.text.c_str());
-            if (v.kind == JournalValue::NUMBER) {
+            if (v.kind == JournalValue::NAME) {
+                value->SetFromText(v.text.c_str());
+            } else if (v.kind == JournalValue::NUMBER) {
+                // A member's value, as the recorder writes a value no member has.
                 long l = 0;
-                if (!isInteger(v.text, &l)) mismatch("an enumeration member");
+                if (!isInteger(v.text, &l) || l < INT_MIN || l > INT_MAX) mismatch("an enumeration member");
                 static_cast<Property::Enum*>(value.get())->SetValue(static_cast<int>(l));
+            } else {
+                mismatch("an enumeration member");
             }
             break;
         case K::Point:
@@ -922,15 +977,43 @@ namespace Journal {
 
 using namespace Vemo::JAM::Internal;
 
-ReplayResult ReplayText(const std::string& text, const std::string& name) {
+namespace {
+
+// Replays the lines of a journal as `nextByte` reads them (EOF at the end);
+// `readFailure` says why reading stopped early ("" when it did not).
+ReplayResult replayLines(const std::function<int()>& nextByte, const std::function<std::string()>& readFailure,
+                         const std::string& name) {
     ReplayResult result;
     result.file = name;
     Replayer replayer;
-    std::istringstream in(text);
     std::string raw;
     int number = 0;
-    while (std::getline(in, raw)) {
+    auto fail = [&](int code, const std::string& text) {
+        result.code = code;
+        result.line = number;
+        result.message = Vemo::FormatC("%s:%d: error %d: %s", name.c_str(), number, code, text.c_str());
+        return result;
+    };
+    for (;;) {
+        int c = nextByte();
+        if (c == EOF) {
+            std::string failure = readFailure();
+            if (failure.empty()) break;
+            if (number < INT_MAX) ++number;
+            return fail(JAM_ERR_JOURNAL_FILE, "the journal cannot be read: " + failure);
+        }
+        if (number == INT_MAX) return fail(JAM_ERR_JOURNAL_SYNTAX, "the journal has too many lines");
         ++number;
+        raw.clear();
+        for (; c != EOF && c != '\n'; c = nextByte()) {
+            if (raw.size() == kMaxLineBytes)
+                return fail(JAM_ERR_JOURNAL_SYNTAX, Vemo::FormatC("the line is longer than %zu bytes", kMaxLineBytes));
+            raw += static_cast<char>(c);
+        }
+        if (c == EOF) {
+            std::string failure = readFailure();
+            if (!failure.empty()) return fail(JAM_ERR_JOURNAL_FILE, "the journal cannot be read: " + failure);
+        }
         std::size_t first = raw.find_first_not_of(" \t\r");
         // "#12.Commit()" names an object by tag; any other '#' starts a comment.
         bool tag = first != std::string::npos && raw[first] == '#' && first + 1 < raw.size() && digit(raw[first + 1]);
@@ -952,29 +1035,43 @@ ReplayResult ReplayText(const std::string& text, const std::string& name) {
             code = converted.askCode();
             message = converted.askText();
         }
-        if (code != 0) {
-            result.code = code;
-            result.line = number;
-            result.message = Vemo::FormatC("%s:%d: error %d: %s", name.c_str(), number, code, message.c_str());
-            return result;
-        }
+        if (code != 0) return fail(code, message);
         ++result.callsRun;
     }
     return result;
 }
 
+}  // namespace
+
+ReplayResult ReplayText(const std::string& text, const std::string& name) {
+    std::size_t at = 0;
+    return replayLines([&] { return at < text.size() ? static_cast<unsigned char>(text[at++]) : EOF; },
+                       [] { return std::string(); }, name);
+}
+
 ReplayResult ReplayFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto refused = [&](const char* why) {
         ReplayResult result;
         result.file = path;
         result.code = JAM_ERR_JOURNAL_FILE;
-        result.message = Vemo::FormatC("%s: error %d: the journal cannot be read", path.c_str(), JAM_ERR_JOURNAL_FILE);
+        result.message =
+            Vemo::FormatC("%s: error %d: the journal cannot be read: %s", path.c_str(), JAM_ERR_JOURNAL_FILE, why);
         return result;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ReplayText(text.str(), path);
+    };
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return refused(std::strerror(errno));
+    // A folder opens like a file and then reads as nothing.
+    struct stat st {};
+    if (fstat(fileno(file.get()), &st) != 0) return refused(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return refused("it is a folder");
+    int readError = 0;
+    return replayLines(
+        [&] {
+            int c = std::getc(file.get());
+            if (c == EOF && std::ferror(file.get())) readError = errno ? errno : EIO;
+            return c;
+        },
+        [&] { return readError ? std::string(std::strerror(readError)) : std::string(); }, path);
 }
 
 void StartRecording(const char* path) {

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,7 +69,7 @@ bool parseTriple(const std::string& s, double v[3]) {
         while (*p == ' ' || *p == '\t') ++p;
         char* end = nullptr;
         v[i] = Vemo::StrtodC(p, &end);
-        if (end == p) return false;
+        if (end == p || !std::isfinite(v[i])) return false;
         p = end;
     }
     while (*p == ' ' || *p == '\t') ++p;

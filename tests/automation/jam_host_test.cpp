@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "../part/error_code.h"
@@ -129,6 +131,75 @@ TEST(Journal, SyntaxErrorsNameTheFileAndTheLine) {
     EXPECT_EQ(r.code, JAM_ERR_JOURNAL_FILE);
     r = Journal::ReplayText("@work.Anything()\n", "nowork.jou");
     EXPECT_EQ(r.code, JAM_ERR_NO_WORK_PART);
+}
+
+struct RefusedText {
+    std::string text;
+    const char* says;  // a part of the error text
+};
+
+TEST(Journal, TheReaderRefusesLinesItCannotTakeSafely) {
+    const std::string deepArray = "@work.Anything(a=" + std::string(40000, '[') + std::string(40000, ']') + ")";
+    const std::string deepTuple = "@work.Anything(a=" + std::string(40000, '(') + std::string(40000, ')') + ")";
+    std::string deepCast = "@work.Anything(a=";
+    for (int i = 0; i < 40000; ++i) deepCast += "Builder(";
+    deepCast += "@work" + std::string(40000, ')') + ")";
+    const RefusedText cases[] = {
+        {deepArray, "brackets nest deeper than 100 levels"},
+        {deepTuple, "brackets nest deeper than 100 levels"},
+        {deepCast, "one class name per object"},
+        {"Builder(@feature(0)).Commit()", "@feature(0): a history position is a whole number from 1"},
+        {"Builder(@feature(-1)).Commit()", "@feature(-1): a history position is a whole number from 1"},
+        {"Builder(@feature(1.5)).Commit()", "@feature(1.5): a history position is a whole number from 1"},
+        {"Builder(@feature(1e3)).Commit()", "@feature(1e3): a history position is a whole number from 1"},
+        {"Builder(@feature(99999999999999999999)).Commit()", "a history position is a whole number from 1"},
+        {"#4294967297.Commit()", "#4294967297: a tag is a whole number from 1"},
+        {"#99999999999999999999.Commit()", "a tag is a whole number from 1"},
+        {"#0.Commit()", "#0: a tag is a whole number from 1"},
+        {std::string("@session.SavePartAs(filename=\"deck\0.prt\")", 41), "column 35: a NUL character"},
+        {"@session.SavePart()\x1b[2J", "unexpected character '\\x1b'"},
+        {"@session.SavePartAs(filename=\"deck.prt)", "unterminated text"},
+        {"@session.SavePartAs(filename=\"" + std::string(1 << 20, 'x') + "\")", "the line is longer than 1048576 bytes"},
+    };
+    for (const RefusedText& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        Journal::ReplayResult r = Journal::ReplayText("# refused\n" + c.text + "\n@session.SavePart()\n", "hostile.jou");
+        EXPECT_EQ(r.code, JAM_ERR_JOURNAL_SYNTAX) << r.message;
+        EXPECT_EQ(r.line, 2);
+        EXPECT_EQ(r.callsRun, 0);
+        EXPECT_EQ(r.message.rfind("hostile.jou:2: error 740007: ", 0), 0u) << r.message.substr(0, 200);
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message.substr(0, 200);
+    }
+}
+
+TEST(Journal, AFolderOrAFileThatCannotBeReadIsNoJournal) {
+    std::string dir = "/tmp/keelform_journals_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    std::string file = dir + "/plain.jou";
+    std::ofstream(file) << "# nothing\n";
+    struct Case {
+        std::string path;
+        const char* says;
+    };
+    std::vector<Case> cases = {
+        {dir, "the journal cannot be read: it is a folder"},
+        {dir + "/missing.jou", "the journal cannot be read: No such file or directory"},
+        {file + "/below.jou", "the journal cannot be read: Not a directory"},
+    };
+    // Permissions do not hold back the superuser.
+    std::string locked = dir + "/locked.jou";
+    std::ofstream(locked) << "# nothing\n";
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    if (::geteuid() != 0) cases.push_back({locked, "the journal cannot be read: Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Journal::ReplayResult r = Journal::ReplayFile(c.path);
+        EXPECT_EQ(r.code, JAM_ERR_JOURNAL_FILE);
+        EXPECT_EQ(r.callsRun, 0);
+        EXPECT_EQ(r.message, c.path + ": error 740010: " + c.says);
+    }
+    EXPECT_EQ(Journal::ReplayFile(file).code, 0);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Selections, ListsReplayTheirMethodsAndOwnersReadTheirSize) {

@@ -48,6 +48,8 @@ TEST_F(Journals, ARecordedSessionReplaysIntoTheSamePartAndRecordsTheSameJournal)
     void* builder = OM::TAG_ask_pointer_of_tag(b);
     Property::SetPropertyFromText(builder, "Test.FeatureBuilder", "edge", "25");
     ASSERT_EQ(XJA_TEST_FEATURE_BUILDER_set_Count(static_cast<ShipTest::FeatureBuilder*>(builder), -2), 0);
+    // A value no member has is written as its number.
+    ASSERT_EQ(XJA_TEST_FEATURE_BUILDER_set_Mode(static_cast<ShipTest::FeatureBuilder*>(builder), 5), 0);
     double edge = 0;
     ASSERT_EQ(XJA_TEST_FEATURE_BUILDER_Grow(static_cast<ShipTest::FeatureBuilder*>(builder), 0.5, 2, &edge), 0);
     // A call that fails is noted, not replayed.
@@ -64,6 +66,7 @@ TEST_F(Journals, ARecordedSessionReplaysIntoTheSamePartAndRecordsTheSameJournal)
     std::string recorded = Journal::RecordedText();
     ASSERT_EQ(TestFeatures(a).size(), 2u);
     EXPECT_NE(recorded.find("# error 3685001"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(".Mode = 5"), std::string::npos) << recorded;
 
     PART_part* b2 = AutoFx::NewPart("replayed");
     Journal::StartRecording(nullptr);
@@ -108,6 +111,9 @@ TEST_F(Journals, BadInputStopsTheReplayAtItsLineWithAHostCode) {
         {"$b.Grow(by=1, times=2, more=3)", JAM_ERR_ARGUMENTS, 2},
         {"$b.Grow(by=\"x\", times=1)", JAM_ERR_WRONG_VALUE_KIND, 2},
         {"$b.Grow(by=1, times=true)", JAM_ERR_WRONG_VALUE_KIND, 2},
+        {"$b.Grow(by=1e999, times=1)", JAM_ERR_WRONG_VALUE_KIND, 2},
+        {"$b.Origin = (1, 1e999, 0)", JAM_ERR_WRONG_VALUE_KIND, 2},
+        {"$b.Mode = 4294967296", JAM_ERR_WRONG_VALUE_KIND, 2},
         {"$b.Edge = -3", 3685001, 2},
         {"$b.Mode(", JAM_ERR_JOURNAL_SYNTAX, 2},
         {"$b.Label = \"open", JAM_ERR_JOURNAL_SYNTAX, 2},

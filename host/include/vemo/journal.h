@@ -15,12 +15,18 @@
 // owners match names: any letter case, or the snake_case alias). OBJECT is a
 // `$variable` bound earlier, `@work` (the work part), `@session` (the host
 // session: parts), `@feature(n)` (the work part's feature at history
-// position n, 1 for the first), `#123` (an object by tag, valid in the
-// session that wrote it) or `Class(OBJECT)`, which names
-// the automation class the call goes to (the ship collection is the work
-// part: `Features.ShipCollection(@work)`). Values: numbers, "texts" (with \"
-// \\ \n \t escapes), true, false, null, enumeration members by name, objects,
-// (x, y, z) structures and [a, b] arrays.
+// position n, a whole number from 1 for the first), `#123` (an object by tag,
+// valid in the session that wrote it) or `Class(OBJECT)`, which names the
+// automation class the call goes to; the object must be of that class or of
+// a class derived from it (the ship collection is the work part:
+// `Features.ShipCollection(@work)`). Values: numbers, "texts" (with \"
+// \\ \n \t escapes), true, false, null, enumeration members by name (or
+// by value), objects, (x, y, z) structures and [a, b] arrays.
+//
+// The reader refuses, as syntax errors of their line, what it cannot take
+// safely: a line longer than 1 MiB, a NUL character, brackets nested more
+// than 100 deep, a cast of a cast. A folder or a file that cannot be read is
+// no journal (JAM_ERR_JOURNAL_FILE, naming the reason).
 //
 // Replay stops at the first line that fails (a syntax error, an unknown
 // class, member, property, object or enumeration member, a value of the
