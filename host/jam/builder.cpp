@@ -3,9 +3,13 @@
 #include "vemo/builder.h"
 
 #include <exception>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "jam_internal.h"
 #include "vemo/feature.h"
+#include "vemo/om_storage.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
@@ -51,6 +55,24 @@ JAX_BASE_BUILDER::~JAX_BASE_BUILDER() = default;
 JAX_BUILDER::~JAX_BUILDER() = default;
 JAX_FEAT_BUILDER::~JAX_FEAT_BUILDER() = default;
 COMPONENT_builder::~COMPONENT_builder() = default;
+
+void JAX_BASE_BUILDER::cascade_destroy() {
+    // A sub-object has one owner; one that a builder holds is the builder's
+    // (its selections, made when the builder was), and nothing else would
+    // ever delete it: it would stay in the part, saved with every save.
+    std::vector<tag_t> own;
+    std::set<std::string> seen;
+    for (const OM::Storage::AttributeSchema& a : OM::Storage::DescribeStoredClass(GetClassId()).attributes) {
+        if (a.typeCode != OM::OM_TYPE_OBJECT || !seen.insert(a.name).second) continue;
+        const OM::AttributeId* id = OM::OM_find_attribute(GetClassId(), a.name.c_str());
+        OM::Object* held = id ? OM::OM_ask_object(this, *id) : nullptr;
+        if (held && held != this && OM::IsSubClass(held->GetClassId(), OM::SubObjectClassId))
+            own.push_back(OM::OM_ask_object_tag(held));
+    }
+    for (tag_t t : own)
+        if (OM::Object* held = OM::TAG_ask_pointer_of_tag(t)) OM::OM_delete_object(held);
+    OM::TaggedObject::cascade_destroy();
+}
 
 int JAX_BASE_BUILDER::validate_nothrow() { return 0; }
 tag_t JAX_BASE_BUILDER::commit() { return NULL_TAG; }

@@ -16,6 +16,7 @@
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/ja_features_ship_collection_jam.h"
+#include "vemo/builder.h"
 #include "vemo/commit_services.h"
 #include "vemo/display_state.h"
 #include "vemo/feature_tree.h"
@@ -219,6 +220,39 @@ TEST_F(SmallBuilders, TheEnumeratorListsTheShipFeaturesOnly) {
     EXPECT_EQ(XJA_ShipCollection_enumerate(empty->ask_tag(), &at, nullptr), 0);
     EXPECT_EQ(at, NULL_TAG);
     EXPECT_EQ(XJA_ShipCollection_enumerate(part->ask_tag(), nullptr, nullptr), ERROR_NULL_PTR);
+}
+
+TEST_F(SmallBuilders, ABuilderTakesItsSelectionsAlongAndUndoBringsThemBack) {
+    ShipJA::CompareModeBuilder* b = ShipJA::CompareModeBuilderFactory::Create(part);
+    tag_t builder = OM_ask_object_tag(b);
+    tag_t list = OM_ask_object_tag(b->GetDesignElementToCompare());
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "destroy");
+    ASSERT_EQ(XJA_BUILDER_destroy(b), 0);
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(builder), nullptr);
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(list), nullptr);
+    UNDO_ZAN_undo_to_mark(mark, "destroy");
+    UNDO_ZAN_delete_mark(mark, "destroy");
+    auto* back = dynamic_cast<ShipJA::CompareModeBuilder*>(OM::TAG_ask_pointer_of_tag(builder));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(OM_ask_object_tag(back->GetDesignElementToCompare()), list);
+}
+
+TEST_F(SmallBuilders, ReplayingTheFirstJournalAgainLeavesThePartAsLarge) {
+    const std::string journal = std::string(KEELFORM_EXAMPLES_DIR) + "/first_part.jou";
+    const std::string path = PART_ask_filename_of_part(part);
+    // The objects of the part as its file holds them.
+    auto savedObjects = [&] {
+        PART_save(part);
+        PART_close(part);
+        part = PART_open(path.c_str());
+        return OM::OM_ask_partition_objects(PART_ask_partition(part)).size();
+    };
+    Journal::ReplayResult r = Journal::ReplayFile(journal);
+    ASSERT_EQ(r.code, 0) << r.message;
+    std::size_t once = savedObjects();
+    r = Journal::ReplayFile(journal);
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(savedObjects(), once);
 }
 
 TEST_F(SmallBuilders, AJournalComparesAndRestoresThroughTheCollection) {

@@ -43,6 +43,10 @@ protected:
     ~JAX_BASE_BUILDER() override;
     // The host's initialisation of a builder in a part.
     void init_base_builder(PART_part* part);
+    // What the builder made for itself goes with it: the sub-objects
+    // (selections and the like) it holds in its object references are
+    // deleted when the builder is.
+    void cascade_destroy() override;
 
 private:
     tag_t m_owningPart = NULL_TAG;
