@@ -68,7 +68,7 @@ void syntax(std::size_t column, const char* format, ...) {
 
 // What the reader takes at most: a line of this many bytes (a journal line
 // is one call; this leaves room for arrays of many thousand objects), and
-// brackets and casts nested this deep.
+// brackets nested this deep.
 constexpr std::size_t kMaxLineBytes = std::size_t(1) << 20;
 constexpr int kMaxNesting = 100;
 
