@@ -55,4 +55,13 @@ std::string FormatC(const char* format, ...) {
 
 double StrtodC(const char* text, char** end) { return strtod_l(text, end, cLocale()); }
 
+const char* IndefiniteArticle(const char* noun) {
+    if (!noun) return "a";
+    char c = noun[0] >= 'A' && noun[0] <= 'Z' ? static_cast<char>(noun[0] - 'A' + 'a') : noun[0];
+    if (c == 'a' || c == 'e' || c == 'i' || c == 'o') return "an";
+    // "an unknown", but "a unit", "a unique", "a user".
+    if (c == 'u') return (noun[1] == 'n' || noun[1] == 'N') && noun[2] != 'i' && noun[2] != 'I' ? "an" : "a";
+    return "a";
+}
+
 }  // namespace Vemo

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "feature_internal.h"
+#include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/om.h"
 
@@ -73,8 +74,9 @@ void RM_replace_object_data(tag_t oldObject, tag_t newObject) {
             return;
         }
     }
-    ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "The data of a %s cannot replace the data of a %s",
-                 OM_ask_class_name(n->GetClassId()), OM_ask_class_name(o->GetClassId()));
+    ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "The data of %s %s cannot replace the data of %s %s",
+                 Vemo::IndefiniteArticle(OM_ask_class_name(n->GetClassId())), OM_ask_class_name(n->GetClassId()),
+                 Vemo::IndefiniteArticle(OM_ask_class_name(o->GetClassId())), OM_ask_class_name(o->GetClassId()));
 }
 
 void FREC_set_parm_constraint(FEATURE_RECORD* record, tag_t constraint) {

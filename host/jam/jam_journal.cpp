@@ -835,7 +835,8 @@ public:
             // A cast says what the members may take the object for: it must be
             // so, or the member would work on memory of another class.
             if (ref.kind == ObjectRef::SESSION && !IsKindOf(o.className.c_str(), ref.className.c_str()))
-                Raise(JAM_ERR_WRONG_CLASS, "@session is a %s, not a %s", o.className.c_str(), ref.className.c_str());
+                Raise(JAM_ERR_WRONG_CLASS, "@session is %s %s, not %s %s", Vemo::IndefiniteArticle(o.className.c_str()),
+                      o.className.c_str(), Vemo::IndefiniteArticle(ref.className.c_str()), ref.className.c_str());
             RequireObjectOfClass(o.pointer, ref.className, refText(ref), o.className);
             o.className = ref.className;
         }
@@ -904,7 +905,8 @@ private:
             r.pointer = Vemo::OM::TAG_ask_pointer_of_tag(r.tag);
             r.className = AskObjectClass(r.tag);
         } else {
-            Raise(JAM_ERR_ARGUMENTS, "%s is a %s property, not an object", line.member.c_str(), value->KindName());
+            Raise(JAM_ERR_ARGUMENTS, "%s is %s %s property, not an object", line.member.c_str(),
+                  Vemo::IndefiniteArticle(value->KindName()), value->KindName());
         }
         if (line.targets[0] != "_") m_vars[line.targets[0]] = r;
         return 0;
@@ -917,8 +919,8 @@ private:
         const JournalValue& v = line.value;
         using K = Property::Kind;
         auto mismatch = [&](const char* wanted) {
-            Raise(JAM_ERR_WRONG_VALUE_KIND, "%s is a %s property; the line gives %s where %s is wanted",
-                  line.member.c_str(), value->KindName(), describe(v).c_str(), wanted);
+            Raise(JAM_ERR_WRONG_VALUE_KIND, "%s is %s %s property; the line gives %s where %s is wanted",
+                  line.member.c_str(), Vemo::IndefiniteArticle(value->KindName()), value->KindName(), describe(v).c_str(), wanted);
         };
         switch (value->GetKind()) {
         case K::Subobject: Raise(JAM_ERR_UNKNOWN_PROPERTY, "%s holds a sub-object and cannot be set", line.member.c_str());

@@ -243,7 +243,8 @@ void Internal::RequireObjectOfClass(const void* object, const std::string& class
     }
     if (fits) return;
     std::string is = known.empty() ? OM::OM_ask_class_name(o->GetClassId()) : known;
-    Raise(JAM_ERR_WRONG_CLASS, "%s is a %s, not a %s", what.c_str(), is.c_str(), className.c_str());
+    Raise(JAM_ERR_WRONG_CLASS, "%s is %s %s, not %s %s", what.c_str(), Vemo::IndefiniteArticle(is.c_str()), is.c_str(),
+          Vemo::IndefiniteArticle(className.c_str()), className.c_str());
 }
 
 CallAdapter Internal::RequireMember(const char* className, int type, const char* member) {

@@ -86,7 +86,7 @@ std::string tripleText(const Triple& t) {
 template <typename Triple>
 void readTriple(const char* text, const char* kind, Triple* out) {
     double v[3];
-    if (!parseTriple(trimmed(text), v)) Raise(JAM_ERR_WRONG_VALUE_KIND, "\"%s\" is not a %s", text ? text : "", kind);
+    if (!parseTriple(trimmed(text), v)) Raise(JAM_ERR_WRONG_VALUE_KIND, "\"%s\" is not %s %s", text ? text : "", Vemo::IndefiniteArticle(kind), kind);
     out->x = v[0];
     out->y = v[1];
     out->z = v[2];
@@ -118,7 +118,8 @@ const char* Value::KindName() const {
 }
 
 void Value::WrongKind(const char* wanted) const {
-    Raise(JAM_ERR_WRONG_VALUE_KIND, "a %s value where a %s is wanted", KindName(), wanted);
+    Raise(JAM_ERR_WRONG_VALUE_KIND, "%s %s value where %s %s is wanted", Vemo::IndefiniteArticle(KindName()), KindName(), Vemo::IndefiniteArticle(wanted),
+          wanted);
 }
 
 int Value::GetEnum() const { WrongKind("enumeration"); }
@@ -135,7 +136,8 @@ void Value::SetSubobject(void*) { WrongKind("sub-object"); }
 void Value::SetTag(tag_t) { WrongKind("tag"); }
 void Value::SetTextString(const TEXT_s*) { WrongKind("text"); }
 void Value::SetFromText(const char* text) {
-    Raise(JAM_ERR_WRONG_VALUE_KIND, "a %s property cannot be set from \"%s\"", KindName(), text ? text : "");
+    Raise(JAM_ERR_WRONG_VALUE_KIND, "%s %s property cannot be set from \"%s\"", Vemo::IndefiniteArticle(KindName()), KindName(),
+          text ? text : "");
 }
 
 std::string Subobject::ToText() const {

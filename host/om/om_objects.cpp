@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "om_internal.h"
+#include "vemo/cformat.h"
 #include "vemo/error.h"
 
 namespace Vemo {
@@ -219,7 +220,8 @@ tag_t OM_check_tag_class(const char* file, int line, tag_t tag, int classId) {
 }
 
 void ThrowDeletedTagError(tag_t tag, const char* typeName) {
-    RaiseOm(OM_ERR_DELETED_TAG, "Tag %u of a %s has been deleted", tag, typeName ? typeName : "object");
+    const char* what = typeName ? typeName : "object";
+    RaiseOm(OM_ERR_DELETED_TAG, "Tag %u of %s %s has been deleted", tag, Vemo::IndefiniteArticle(what), what);
 }
 
 void ThrowBadObjectError(const Object* object, const char* typeName) {

@@ -136,6 +136,21 @@ TEST_F(Journals, BadInputStopsTheReplayAtItsLineWithAHostCode) {
     }
 }
 
+TEST_F(Journals, AWrongValueNamesThePropertysKindInGoodEnglish) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"$b.Mode = \"x\"", "Mode is an enumeration property"},
+        {"$b.Label = 12", "Label is a "},
+    };
+    for (const auto& [line, text] : cases) {
+        SCOPED_TRACE(line);
+        AutoFx::NewPart("kind");
+        Journal::ReplayResult r =
+            AutoFx::Replay(std::string("$b = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n") + line);
+        EXPECT_EQ(r.code, JAM_ERR_WRONG_VALUE_KIND);
+        EXPECT_NE(r.message.find(text), std::string::npos) << r.message;
+    }
+}
+
 struct Cast {
     const char* lines;
     int line;

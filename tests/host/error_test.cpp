@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "vemo/cformat.h"
 #include "vemo/debug.h"
 #include "vemo/diagnostic.h"
 #include "vemo/error.h"
@@ -101,6 +102,15 @@ TEST(HostErrors, SystemLogFormatsNumbersInTheCLocale) {
     ERROR_lprintf("%.2f|%d\n", 1.5, 3);
     ASSERT_EQ(Vemo::Error::AskSystemLog().size(), 1u);
     EXPECT_EQ(Vemo::Error::AskSystemLog()[0], "1.50|3\n");
+}
+
+TEST(HostErrors, MessagesPutTheRightArticleBeforeANameOrKind) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"enumeration", "an"}, {"integer", "an"}, {"Expression", "an"}, {"object", "an"},
+        {"attribute definition", "an"}, {"unknown class", "an"}, {"unit", "a"},
+        {"Part", "a"}, {"text", "a"}, {"B-curve", "a"}, {"", "a"}, {nullptr, "a"},
+    };
+    for (const auto& [noun, article] : cases) EXPECT_STREQ(Vemo::IndefiniteArticle(noun), article) << (noun ? noun : "null");
 }
 
 TEST(HostDiagnostics, KeptPerObjectUntilCleared) {

@@ -14,4 +14,8 @@ std::string VFormatC(const char* format, va_list args);
 int VFormatCInto(char* buf, std::size_t size, const char* format, va_list args);
 // strtod in the C locale.
 double StrtodC(const char* text, char** end);
+// "a" or "an" for a noun that a message puts a name or kind into ("an
+// enumeration", "a Part"): by the first letter; of the words on "u", only
+// "un..." other than "uni..." takes "an" ("an unknown", "a unit").
+const char* IndefiniteArticle(const char* noun);
 }  // namespace Vemo
