@@ -25,7 +25,7 @@ const ERROR_table_entry_s kKernelTable[] = {
     {QG_ERROR_attdef_bad, "The attribute definition is invalid."},
     {QG_ERROR_attrib_bad_owner, "The attribute definition does not allow this owner."},
     {QG_ERROR_attrib_bad_field, "The attribute field does not exist or holds another type."},
-    {QG_ERROR_blob_corrupt, "The stored kernel body cannot be read."},
+    {QG_ERROR_blob_corrupt, "The stored kernel data cannot be read or is damaged."},
     {QG_ERROR_blob_attdef_mismatch, "A stored attribute definition differs from the session's definition."},
     {QG_ERROR_sheet_from_faces, "The faces cannot be made into one sheet body."},
     {QG_ERROR_local_op_failed, "The local operation found no valid result."},

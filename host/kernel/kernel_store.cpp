@@ -1,28 +1,55 @@
-// Body blobs: the shape in the binary shape format followed by the attribute
-// table, keyed by sub-shape order; and the part-to-kernel scale pair.
+// Blobs of bodies and free curves, and the part-to-kernel scale pair.
 //
-// Layout (little-endian): "QGB1", format version (int32), shape length
-// (int64) and shape bytes, definition count and definitions (name, class,
-// owner types, field types, field names), attribute count and attributes
-// (owner class, owner index, face index for loops, definition index, one
-// value list per field).
+// Every blob starts with its kind ("QGB1" a body, "QGC1" a curve), the format
+// version (int32) and the CRC-32 of everything after it (uint32), so that a
+// changed byte anywhere in the stored data is found before it is trusted.
+// After that header (little-endian):
+// - a body: shape length (int64) and shape bytes in the binary shape format,
+//   definition count and definitions (name, class, owner types, field types,
+//   field names), attribute count and attributes (owner class, owner index,
+//   face index for loops, definition index, one value list per field);
+// - a curve: the curve in the binary geometry format.
 #include <BinTools.hxx>
+#include <BinTools_CurveSet.hxx>
+#include <BinTools_OStream.hxx>
 #include <TopoDS_Iterator.hxx>
 
+#include <array>
 #include <cstdint>
 #include <algorithm>
 #include <map>
 #include <sstream>
 
 #include "kernel_internal.h"
+#include "kernel_ops_internal.h"
+#include "vemo/debug.h"
 #include "vemo/kernel_store.h"
 
 using namespace Vemo::Kernel;
 
 namespace {
 
-const char kMagic[4] = {'Q', 'G', 'B', '1'};
-const std::int32_t kFormat = 1;
+const char kBodyMagic[4] = {'Q', 'G', 'B', '1'};
+const char kCurveMagic[4] = {'Q', 'G', 'C', '1'};
+// Format 1 had no checksum; its blobs are refused like any unknown format.
+const std::int32_t kFormat = 2;
+const std::size_t kHeaderSize = 4 + sizeof(std::int32_t) + sizeof(std::uint32_t);
+
+// CRC-32 (the reflected polynomial 0xEDB88320 of zip and PNG).
+std::uint32_t Crc32(const unsigned char* p, std::size_t n) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFFu] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
 
 class Writer {
 public:
@@ -39,9 +66,9 @@ public:
 
 class Reader {
 public:
-    Reader(const unsigned char* p, std::size_t n) : p_(p), n_(n) {}
+    Reader(const char* fn, const unsigned char* p, std::size_t n) : fn_(fn), p_(p), n_(n) {}
     void raw(void* dst, std::size_t n) {
-        if (n > n_ - pos_) Corrupt("it ends early");
+        if (n > n_ - pos_) corrupt("it ends early");
         std::memcpy(dst, p_ + pos_, n);
         pos_ += n;
     }
@@ -62,7 +89,7 @@ public:
     }
     std::int32_t count() {
         std::int32_t v = i32();
-        if (v < 0 || static_cast<std::size_t>(v) > n_ - pos_) Corrupt("a count is out of range");
+        if (v < 0 || static_cast<std::size_t>(v) > n_ - pos_) corrupt("a count is out of range");
         return v;
     }
     std::string str() {
@@ -74,14 +101,15 @@ public:
     const unsigned char* here() const { return p_ + pos_; }
     std::size_t remaining() const { return n_ - pos_; }
     void skip(std::size_t n) {
-        if (n > n_ - pos_) Corrupt("it ends early");
+        if (n > n_ - pos_) corrupt("it ends early");
         pos_ += n;
     }
-    [[noreturn]] static void Corrupt(const char* why) {
-        QG_RAISE(QG_ERROR_blob_corrupt, "QG_BODY_load_blob: the blob cannot be read: %s.", why);
+    [[noreturn]] void corrupt(const char* why) const {
+        QG_RAISE(QG_ERROR_blob_corrupt, "%s: the blob cannot be read: %s.", fn_, why);
     }
 
 private:
+    const char* fn_;
     const unsigned char* p_;
     std::size_t n_;
     std::size_t pos_ = 0;
@@ -140,10 +168,38 @@ void ReadField(Reader& r, int type, FieldValue& f) {
         default: {
             std::int32_t n = r.count();
             for (int i = 0; i < n; ++i) f.reals.push_back(r.f64());
-            if (type == QG_ATTRIB_field_vector && n % 3 != 0) Reader::Corrupt("a vector field is not in triples");
+            if (type == QG_ATTRIB_field_vector && n % 3 != 0) r.corrupt("a vector field is not in triples");
             break;
         }
     }
+}
+
+// The blob of a payload: kind, format, checksum, payload; host memory.
+void Seal(const char magic[4], const std::string& payload, std::size_t* size, unsigned char** blob) {
+    Writer w;
+    w.raw(magic, 4);
+    w.i32(kFormat);
+    std::uint32_t crc = Crc32(reinterpret_cast<const unsigned char*>(payload.data()), payload.size());
+    w.raw(&crc, sizeof crc);
+    w.out += payload;
+    *size = w.out.size();
+    *blob = static_cast<unsigned char*>(SM_alloc(w.out.size()));
+    std::memcpy(*blob, w.out.data(), w.out.size());
+}
+
+// A reader of the payload of a blob whose kind, format and checksum are
+// right; raises QG_ERROR_blob_corrupt otherwise.
+Reader Open(const char* fn, const char magic[4], const char* notKind, std::size_t size, const unsigned char* blob) {
+    Reader header(fn, blob, size);
+    char kind[4];
+    header.raw(kind, 4);
+    if (std::memcmp(kind, magic, 4) != 0) header.corrupt(notKind);
+    if (header.i32() != kFormat) header.corrupt("its format version is unknown");
+    std::uint32_t crc;
+    header.raw(&crc, sizeof crc);
+    if (Crc32(blob + kHeaderSize, size - kHeaderSize) != crc)
+        header.corrupt("its checksum does not match its data");
+    return Reader(fn, blob + kHeaderSize, size - kHeaderSize);
 }
 
 }  // namespace
@@ -155,8 +211,6 @@ int QG_BODY_save_blob(tag_t body, std::size_t* size, unsigned char** blob) {
     ExpectPtr(fn, blob, "the blob output");
     QG_TRY
     Writer w;
-    w.raw(kMagic, 4);
-    w.i32(kFormat);
     std::ostringstream shape(std::ios::binary);
     BinTools::Write(b.shape, shape, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
     std::string bytes = shape.str();
@@ -218,9 +272,7 @@ int QG_BODY_save_blob(tag_t body, std::size_t* size, unsigned char** blob) {
             w.i32(defIndex[d.attdef]);
             for (size_t f = 0; f < def.fieldTypes.size(); ++f) WriteField(w, def.fieldTypes[f], d.fields[f]);
         }
-    *size = w.out.size();
-    *blob = static_cast<unsigned char*>(SM_alloc(w.out.size()));
-    std::memcpy(*blob, w.out.data(), w.out.size());
+    Seal(kBodyMagic, w.out, size, blob);
     QG_CATCH
     return 0;
 }
@@ -229,14 +281,10 @@ int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) 
     const char* fn = __func__;
     ExpectPtr(fn, blob, "the blob");
     ExpectPtr(fn, body, "the body output");
-    Reader r(blob, size);
-    char magic[4];
-    r.raw(magic, 4);
-    if (std::memcmp(magic, kMagic, 4) != 0) Reader::Corrupt("it is not a body blob");
-    if (r.i32() != kFormat) Reader::Corrupt("its format version is unknown");
+    Reader r = Open(fn, kBodyMagic, "it is not a body blob", size, blob);
     std::int64_t shapeLen = r.i64();
     if (shapeLen <= 0 || static_cast<std::uint64_t>(shapeLen) > r.remaining())
-        Reader::Corrupt("the shape length is out of range");
+        r.corrupt("the shape length is out of range");
     TopoDS_Shape shape;
     try {
         std::istringstream in(std::string(reinterpret_cast<const char*>(r.here()), static_cast<std::size_t>(shapeLen)),
@@ -245,7 +293,16 @@ int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) 
     } catch (const Standard_Failure& e) {
         QG_RAISE(QG_ERROR_blob_corrupt, "%s: the shape in the blob cannot be read (%s).", fn, e.GetMessageString());
     }
-    if (shape.IsNull()) Reader::Corrupt("the shape is empty");
+    if (shape.IsNull()) r.corrupt("the shape is empty");
+    // The full check costs about as much as reading the shape; the host asks
+    // for it with its check level.
+    bool invalid = false;
+    if (RDEBUG_ask_check_level() > 0) {
+        QG_TRY
+        invalid = !IsValid(shape);
+        QG_CATCH
+    }
+    if (invalid) r.corrupt("its shape fails the kernel's check");
     r.skip(static_cast<std::size_t>(shapeLen));
 
     // Everything is read and checked before anything is made, so that a bad
@@ -277,7 +334,7 @@ int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) 
         p.index = r.i32();
         p.face = r.i32();
         p.def = r.i32();
-        if (p.def < 0 || p.def >= static_cast<int>(stored.size())) Reader::Corrupt("an attribute names no definition");
+        if (p.def < 0 || p.def >= static_cast<int>(stored.size())) r.corrupt("an attribute names no definition");
         const AttdefData& def = stored[p.def];
         p.data.fields.resize(def.fieldTypes.size());
         for (size_t f = 0; f < def.fieldTypes.size(); ++f) ReadField(r, def.fieldTypes[f], p.data.fields[f]);
@@ -288,9 +345,9 @@ int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) 
     for (const Pending& p : pending) {
         if (p.cls == QG_CLASS_body) continue;
         const TopTools_IndexedMapOfShape* m = idx.map(p.cls);
-        if (!m || p.index < 1 || p.index > m->Extent()) Reader::Corrupt("an attribute's owner is not in the shape");
+        if (!m || p.index < 1 || p.index > m->Extent()) r.corrupt("an attribute's owner is not in the shape");
         if (p.cls == QG_CLASS_loop && (p.face < 1 || p.face > idx.faces.Extent()))
-            Reader::Corrupt("a loop's face is not in the shape");
+            r.corrupt("a loop's face is not in the shape");
     }
     // Definitions: found by name (the stored fields must match) or created.
     for (const AttdefData& d : stored) {
@@ -320,6 +377,40 @@ int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) 
         AttachAttrib(owner, defs[p.def], p.data);
     }
     *body = made;
+    QG_CATCH
+    return 0;
+}
+
+int QG_CURVE_save_blob(tag_t curve, std::size_t* size, unsigned char** blob) {
+    const char* fn = __func__;
+    const Handle(Geom_Curve)& c = CurveOf(fn, curve);
+    ExpectPtr(fn, size, "the size output");
+    ExpectPtr(fn, blob, "the blob output");
+    QG_TRY
+    std::ostringstream out(std::ios::binary);
+    BinTools_OStream stream(out);
+    BinTools_CurveSet::WriteCurve(c, stream);
+    if (!out) QG_RAISE(QG_ERROR_failed, "%s: curve %u cannot be written.", fn, curve);
+    Seal(kCurveMagic, out.str(), size, blob);
+    QG_CATCH
+    return 0;
+}
+
+int QG_CURVE_load_blob(std::size_t size, const unsigned char* blob, tag_t* curve) {
+    const char* fn = __func__;
+    ExpectPtr(fn, blob, "the blob");
+    ExpectPtr(fn, curve, "the curve output");
+    Reader r = Open(fn, kCurveMagic, "it is not a curve blob", size, blob);
+    Handle(Geom_Curve) c;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(r.here()), r.remaining()), std::ios::binary);
+    try {
+        BinTools_CurveSet::ReadCurve(in, c);
+    } catch (const Standard_Failure& e) {
+        QG_RAISE(QG_ERROR_blob_corrupt, "%s: the curve in the blob cannot be read (%s).", fn, e.GetMessageString());
+    }
+    if (c.IsNull() || !in || in.peek() != std::char_traits<char>::eof()) r.corrupt("it holds no single curve");
+    QG_TRY
+    *curve = CreateCurve(c);
     QG_CATCH
     return 0;
 }

@@ -1,7 +1,10 @@
 // Kernel attributes: definitions, fields, and attributes following their
-// entities through copies, transforms and storage.
+// entities through copies, transforms and storage; the storage of bodies and
+// curves and the checks of what is loaded.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "kernel_bodies.h"
@@ -252,11 +255,19 @@ TEST(KernelAttributes, BlobsThatCannotBeReadRaise) {
         std::size_t size;
         unsigned char byte;
         std::size_t at;
+        const char* says;
     };
-    const Case cases[] = {{"truncated", size / 2, 0, 0},
-                          {"bad magic", size, 'X', 0},
-                          {"short", 3, 0, 0},
-                          {"attribute table cut", size - 3, 0, 0}};
+    // The header: kind (4 bytes), format (4), checksum (4); the shape follows.
+    const Case cases[] = {{"truncated", size / 2, 0, 0, "checksum"},
+                          {"bad magic", size, 'X', 0, "not a body blob"},
+                          {"short", 3, 0, 0, "ends early"},
+                          {"attribute table cut", size - 3, 0, 0, "checksum"},
+                          {"format 1, before checksums", size, 1, 4, "format version"},
+                          {"a byte of the shape changed", size, static_cast<unsigned char>(blob[60] ^ 0x01), 60,
+                           "checksum"},
+                          {"a byte of the attributes changed", size, static_cast<unsigned char>(blob[size - 2] ^ 0x01),
+                           size - 2, "checksum"},
+                          {"the checksum changed", size, static_cast<unsigned char>(blob[9] ^ 0x01), 9, "checksum"}};
     for (const Case& c : cases) {
         std::vector<unsigned char> copy(blob, blob + size);
         if (c.byte) copy[c.at] = c.byte;
@@ -265,6 +276,7 @@ TEST(KernelAttributes, BlobsThatCannotBeReadRaise) {
             ADD_FAILURE() << c.name << " loaded";
         } catch (const Vemo::Error::Exception& e) {
             EXPECT_EQ(e.askCode(), QG_ERROR_blob_corrupt) << c.name << ": " << e.askText();
+            EXPECT_NE(e.askText().find(c.says), std::string::npos) << c.name << ": " << e.askText();
         }
     }
     // A blob cut inside its attribute table makes no definitions either.
@@ -287,6 +299,165 @@ TEST(KernelAttributes, BlobsThatCannotBeReadRaise) {
     QG_ENTITY_delete(1, &d);
     SM_free(blob);
     QG_ENTITY_delete(1, &l.body);
+}
+
+// Sets the host's check level for the scope.
+class CheckLevel {
+public:
+    explicit CheckLevel(const char* level) {
+        const char* old = std::getenv("KEELFORM_CHECK_LEVEL");
+        m_had = old != nullptr;
+        if (old) m_old = old;
+        setenv("KEELFORM_CHECK_LEVEL", level, 1);
+    }
+    ~CheckLevel() {
+        if (m_had)
+            setenv("KEELFORM_CHECK_LEVEL", m_old.c_str(), 1);
+        else
+            unsetenv("KEELFORM_CHECK_LEVEL");
+    }
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+TEST(KernelStorage, ABodyThatFailsTheKernelCheckIsRefusedWhenTheHostChecks) {
+    // A sheet whose boundary crosses itself: readable, but not a valid body.
+    const double bowTie[4][3] = {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}};
+    tag_t crossed = NULL_TAG;
+    QG_BODY_create_sheet_planar(4, bowTie, &crossed);
+    tag_t box = MakeBox();
+    struct Case {
+        const char* name;
+        tag_t body;
+        const char* level;
+        bool loads;
+    };
+    const Case cases[] = {{"crossed sheet, no checks", crossed, "0", true},
+                          {"crossed sheet, checked", crossed, "1", false},
+                          {"box, checked", box, "1", true}};
+    for (const Case& c : cases) {
+        CheckLevel level(c.level);
+        std::size_t size;
+        unsigned char* blob;
+        QG_BODY_save_blob(c.body, &size, &blob);
+        tag_t loaded = NULL_TAG;
+        std::string text;
+        int code = 0;
+        try {
+            QG_BODY_load_blob(size, blob, &loaded);
+        } catch (const Vemo::Error::Exception& e) {
+            code = e.askCode();
+            text = e.askText();
+        }
+        SM_free(blob);
+        if (c.loads) {
+            EXPECT_EQ(code, 0) << c.name << ": " << text;
+            if (loaded) QG_ENTITY_delete(1, &loaded);
+        } else {
+            EXPECT_EQ(code, QG_ERROR_blob_corrupt) << c.name;
+            EXPECT_NE(text.find("fails the kernel's check"), std::string::npos) << c.name << ": " << text;
+        }
+    }
+    tag_t made[2] = {crossed, box};
+    QG_ENTITY_delete(2, made);
+}
+
+TEST(KernelStorage, CurvesComeBackAsFreeCurvesOfTheSameGeometry) {
+    tag_t box = MakeBox();
+    struct Case {
+        const char* name;
+        std::function<tag_t()> make;
+    };
+    const Case cases[] = {
+        {"line",
+         [] {
+             double p[3] = {1, 2, 3}, d[3] = {0, 1, 1};
+             tag_t c;
+             QG_LINE_create(p, d, &c);
+             return c;
+         }},
+        {"circle",
+         [] {
+             QG_AXIS2_sf_t f = Frame(1, 0, 2);
+             tag_t c;
+             QG_CIRCLE_create(&f, 0.75, &c);
+             return c;
+         }},
+        {"B-curve",
+         [] {
+             double v[12] = {0, 0, 0, 1, 2, 0, 2, -1, 1, 3, 0, 2};
+             int mult[2] = {4, 4};
+             double knots[2] = {0, 1};
+             QG_BCURVE_sf_t sf = {3, 4, 3, false, v, QG_BCURVE_form_arbitrary, 2, mult, knots, QG_knot_unset,
+                                  false, false, false};
+             tag_t c;
+             QG_BCURVE_create(&sf, &c);
+             return c;
+         }},
+        {"an edge's curve",
+         [&] {
+             tag_t c;
+             QG_EDGE_ask_curve(Edges(box)[0], &c);
+             return c;
+         }},
+    };
+    for (const Case& c : cases) {
+        tag_t curve = c.make();
+        std::size_t size;
+        unsigned char* blob;
+        QG_CURVE_save_blob(curve, &size, &blob);
+        tag_t loaded = NULL_TAG;
+        QG_CURVE_load_blob(size, blob, &loaded);
+        SM_free(blob);
+        EXPECT_EQ(ClassOf(loaded), ClassOf(curve)) << c.name;
+        QG_INTERVAL_t interval;
+        QG_CURVE_ask_interval(curve, &interval);
+        for (int i = 0; i <= 4; ++i) {
+            double t = interval.value[0] + (interval.value[1] - interval.value[0]) * i / 4, p[3], q[3];
+            QG_CURVE_eval(curve, t, 0, p);
+            QG_CURVE_eval(loaded, t, 0, q);
+            for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(q[k], p[k]) << c.name << " at " << t;
+        }
+        EXPECT_EQ(CodeOf([&] { QG_ENTITY_delete(1, &loaded); }), 0) << c.name << ": the loaded curve is free";
+        if (std::string(c.name) != "an edge's curve") QG_ENTITY_delete(1, &curve);
+    }
+    QG_ENTITY_delete(1, &box);
+}
+
+TEST(KernelStorage, CurveBlobsThatCannotBeReadRaise) {
+    double p[3] = {0, 0, 0}, d[3] = {1, 0, 0};
+    tag_t line, box = MakeBox();
+    QG_LINE_create(p, d, &line);
+    std::size_t size, bodySize;
+    unsigned char *blob, *bodyBlob;
+    QG_CURVE_save_blob(line, &size, &blob);
+    QG_BODY_save_blob(box, &bodySize, &bodyBlob);
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* says;
+    };
+    std::vector<unsigned char> changed(blob, blob + size);
+    changed[size - 1] ^= 0x01;
+    const Case cases[] = {{"a byte of the curve changed", changed, "checksum"},
+                          {"cut short", std::vector<unsigned char>(blob, blob + size - 4), "checksum"},
+                          {"a body blob", std::vector<unsigned char>(bodyBlob, bodyBlob + bodySize), "not a curve blob"}};
+    for (const Case& c : cases) {
+        tag_t curve = NULL_TAG;
+        try {
+            QG_CURVE_load_blob(c.bytes.size(), c.bytes.data(), &curve);
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const Vemo::Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), QG_ERROR_blob_corrupt) << c.name;
+            EXPECT_NE(e.askText().find(c.says), std::string::npos) << c.name << ": " << e.askText();
+        }
+    }
+    SM_free(blob);
+    SM_free(bodyBlob);
+    tag_t made[2] = {line, box};
+    QG_ENTITY_delete(2, made);
 }
 
 TEST(KernelAttributes, UnitsScalePairs) {

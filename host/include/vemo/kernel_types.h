@@ -198,7 +198,7 @@ enum {
     QG_ERROR_attdef_bad = 820021,        // bad definition: name, class, owners or fields
     QG_ERROR_attrib_bad_owner = 820022,  // the definition does not allow this owner class
     QG_ERROR_attrib_bad_field = 820023,  // field index out of range or of another type
-    QG_ERROR_blob_corrupt = 820030,      // a body blob that cannot be read
+    QG_ERROR_blob_corrupt = 820030,      // a blob that cannot be read or is damaged
     QG_ERROR_blob_attdef_mismatch = 820031,  // a stored definition differs from the session's
     QG_ERROR_sheet_from_faces = 820547,  // faces that cannot be made into one sheet
     QG_ERROR_local_op_failed = 820900,   // a local operation found no valid result
