@@ -141,11 +141,10 @@ struct Registrar {
     }
 } g_registrar;
 
-// Session tables: the kernel curves of curve objects, colours. Entries are
-// checked against the objects before they are trusted.
+// Session table: the kernel curves of curve objects. Entries are checked
+// against the objects before they are trusted.
 struct Tables {
     std::unordered_map<tag_t, tag_t> curveOfObject;
-    std::unordered_map<tag_t, int> colours;
 };
 Tables& tables() {
     static Tables t;
@@ -328,16 +327,6 @@ void CURVE_ask_interval(tag_t curve, double interval[2]) {
     if (!c) Modeling::Raise(MODL_ERR_NOT_A_CURVE, "CURVE_ask_interval: %u is no curve", curve);
     interval[0] = ModelingAccess::low(c);
     interval[1] = ModelingAccess::high(c);
-}
-
-void DISPLAY_set_color(tag_t object, int color) {
-    if (!TAG_ask_pointer_of_tag(object)) Modeling::Raise(ERROR_INVALID_ARGUMENT, "DISPLAY_set_color: no object %u", object);
-    tables().colours[object] = color;
-}
-
-int DISPLAY_ask_color(tag_t object) {
-    auto it = tables().colours.find(object);
-    return it == tables().colours.end() ? 0 : it->second;
 }
 
 double MODL_ask_distance_tolerance() {

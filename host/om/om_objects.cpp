@@ -1,5 +1,6 @@
 // Objects: creation, tags, deletion, back links of references, roots and
 // partitions.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
@@ -267,6 +268,47 @@ void AddBackLinks(Object* holder) {
             for (int i = 0; i < a->elements; ++i) AddBackLink(Member<tag_t>(holder, a)[i], holder);
         }
     }
+}
+
+namespace {
+
+bool holdsTag(Object* holder, tag_t tag) {
+    const ClassInfo* c = ClassOf(holder);
+    for (const AttributeInfo* a : c->tracked) {
+        if (a->list) {
+            VariableObject* l = ListOf(holder, a);
+            if (!l) continue;
+            void* data = Internal::data(l);
+            for (int i = 0; i < l->GetCount(); ++i) {
+                Object* e = a->kind == OM_TYPE_OBJECT ? static_cast<Object**>(data)[i] : nullptr;
+                if (a->kind == OM_TYPE_OBJECT ? e && Internal::tag(e) == tag : static_cast<tag_t*>(data)[i] == tag)
+                    return true;
+            }
+        } else if (a->kind == OM_TYPE_OBJECT) {
+            Object* m = *Member<Object*>(holder, a);
+            if (m && Internal::tag(m) == tag) return true;
+        } else {
+            for (int i = 0; i < a->elements; ++i)
+                if (Member<tag_t>(holder, a)[i] == tag) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<Object*> OM_ask_holders(tag_t target) {
+    std::vector<Object*> out;
+    auto it = session().backLinks.find(target);
+    if (target == NULL_TAG || it == session().backLinks.end()) return out;
+    std::vector<tag_t> candidates{it->second.first};
+    candidates.insert(candidates.end(), it->second.more.begin(), it->second.more.end());
+    for (tag_t h : candidates) {
+        Object* holder = TAG_ask_pointer_of_tag(h);
+        if (!holder || Internal::state(holder) != STATE_ALIVE) continue;
+        if (std::find(out.begin(), out.end(), holder) == out.end() && holdsTag(holder, target)) out.push_back(holder);
+    }
+    return out;
 }
 
 void ClearReferencesTo(Object* target) {

@@ -1,5 +1,6 @@
-// Display state: one record object per object of a part that is blanked or
-// translucent, kept in that part; occurrences keep theirs in the session.
+// Display state: one record object per object of a part that is blanked,
+// translucent or coloured, kept in that part; occurrences keep theirs in the
+// session.
 #include "vemo/display_state.h"
 
 #include <map>
@@ -18,7 +19,8 @@ public:
     tag_t m_owner = NULL_TAG;  // two-way: cleared when the object goes
     int m_translucency = 0;
     bool m_blanked = false;
-    static OM::AttributeId m_ownerAttId, m_translucencyAttId, m_blankedAttId;
+    int m_color = 0;
+    static OM::AttributeId m_ownerAttId, m_translucencyAttId, m_blankedAttId, m_colorAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) DisplayRecord(classId, context) : nullptr;
     }
@@ -26,7 +28,8 @@ public:
 protected:
     DisplayRecord(int classId, void* context) : TaggedObject(classId, context) {}
 };
-OM::AttributeId DisplayRecord::m_ownerAttId, DisplayRecord::m_translucencyAttId, DisplayRecord::m_blankedAttId;
+OM::AttributeId DisplayRecord::m_ownerAttId, DisplayRecord::m_translucencyAttId, DisplayRecord::m_blankedAttId,
+    DisplayRecord::m_colorAttId;
 int DisplayRecordClassId = 0;
 
 #pragma GCC diagnostic push
@@ -40,8 +43,9 @@ struct Registrar {
             HostAttribute(id, &D::m_ownerAttId, "m_owner", offsetof(D, m_owner), 9, 1, 0x4000),
             HostAttribute(id, &D::m_translucencyAttId, "m_translucency", offsetof(D, m_translucency), 3, 2),
             HostAttribute(id, &D::m_blankedAttId, "m_blanked", offsetof(D, m_blanked), 0, 3),
+            HostAttribute(id, &D::m_colorAttId, "m_color", offsetof(D, m_color), 3, 4),
         };
-        static OM::HostClassRegistration r("Vemo::DISP_state", "Vemo::OM::TaggedObject", id, 0, attrs, 3, &D::Create,
+        static OM::HostClassRegistration r("Vemo::DISP_state", "Vemo::OM::TaggedObject", id, 0, attrs, 4, &D::Create,
                                            [](void*) -> unsigned int { return sizeof(D); });
     }
 } g_registrar;
@@ -50,6 +54,7 @@ struct Registrar {
 struct State {
     bool blanked = false;
     int translucency = 0;
+    int color = 0;
 };
 
 struct Session {
@@ -64,11 +69,16 @@ Session& session() {
     return *s;
 }
 
+// The object's record, found through the records' two-way references to it.
+DisplayRecord* findRecord(tag_t object) {
+    for (OM::Object* o : OM::OM_ask_holders(object))
+        if (o->GetClassId() == DisplayRecordClassId) return static_cast<DisplayRecord*>(o);
+    return nullptr;
+}
+
 DisplayRecord* recordOf(tag_t object, bool create) {
     PART_part* p = RequirePartOf(object);
-    if (DisplayRecord* r = OM::FindPartitionObject<DisplayRecord>(
-            PART_ask_partition(p), DisplayRecordClassId, [&](DisplayRecord* d) { return d->m_owner == object; }))
-        return r;
+    if (DisplayRecord* r = findRecord(object)) return r;
     if (!create) return nullptr;
     OM::PartitionScope scope(PART_ask_partition(p));
     auto* r = static_cast<DisplayRecord*>(OM_create_object(DisplayRecordClassId));
@@ -82,7 +92,7 @@ State stateOf(tag_t object) {
         return it == session().occurrences.end() ? State{} : it->second;
     }
     const DisplayRecord* r = recordOf(object, false);
-    return r ? State{r->m_blanked, r->m_translucency} : State{};
+    return r ? State{r->m_blanked, r->m_translucency, r->m_color} : State{};
 }
 
 void setBlanked(tag_t object, bool blanked) {
@@ -113,6 +123,22 @@ void DISP_set_translucency(tag_t object, int percent) {
 }
 
 int DISP_ask_translucency(tag_t object) { return object ? stateOf(object).translucency : 0; }
+
+void DISPLAY_set_color(tag_t object, int color) {
+    if (!OM::TAG_ask_pointer_of_tag(object))
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "DISPLAY_set_color: no object %u", object);
+    if (OCC_is_occurrence(object)) {
+        session().occurrences[object].color = color;
+        return;
+    }
+    if (DisplayRecord* r = recordOf(object, color != 0)) OM_set_int(r, DisplayRecord::m_colorAttId, color);
+}
+
+int DISPLAY_ask_color(tag_t object) {
+    // Only occurrences and objects of parts can have been given a colour.
+    if (!OCC_is_occurrence(object) && !PART_ask_part_of_object(object)) return 0;
+    return stateOf(object).color;
+}
 
 void DISP_regenerate(tag_t object) {
     if (object) ++session().regenerations[object];

@@ -1,7 +1,7 @@
 // Display state of objects and of the work view that the module switches:
 // blanking (an object hidden from the display while it stays in the part),
-// translucency, regeneration of an object's display, and the work view's
-// rendering style.
+// translucency, colour, regeneration of an object's display, and the work
+// view's rendering style.
 //
 // The state of an object of a part is stored with the part and undone with
 // it; the state of an occurrence belongs to the session. The view is the
@@ -20,6 +20,13 @@ bool DISP_is_blanked(tag_t object);
 // ERROR_INVALID_ARGUMENT.
 void DISP_set_translucency(tag_t object, int percent);
 int DISP_ask_translucency(tag_t object);
+
+// Display colour (1..216), 0 for none: setting 0 takes the colour away.
+// Setting raises ERROR_INVALID_ARGUMENT for a tag of no object and
+// PART_ERR_NOT_IN_PART as blanking does; asking gives 0 for any object that
+// was given none.
+void DISPLAY_set_color(tag_t object, int color);
+int DISPLAY_ask_color(tag_t object);
 
 // Redraws the object; the count says how often an object was redrawn.
 void DISP_regenerate(tag_t object);

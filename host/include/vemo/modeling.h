@@ -6,6 +6,7 @@
 #pragma once
 #include <vector>
 
+#include "vemo/display_state.h"  // colours of objects (DISPLAY_set_color)
 #include "vemo/feature.h"
 #include "vemo/om_attribute.h"
 
@@ -153,12 +154,6 @@ bool CURVE_is_curve(tag_t tag);
 // The kernel curve (kernel units) and the interval; NULL_TAG for no curve.
 tag_t CURVE_ask_kernel_curve(tag_t curve);
 void CURVE_ask_interval(tag_t curve, double interval[2]);
-
-// --- Colours --------------------------------------------------------------------
-// Display colour of an object (1..216); 0 when none was set. Colours are
-// kept for the session.
-void DISPLAY_set_color(tag_t object, int color);
-int DISPLAY_ask_color(tag_t object);
 
 // --- Face labels and attribute copies -------------------------------------------
 // The entities of the feature's face labels that stand for the kernel face (a

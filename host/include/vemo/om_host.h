@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "vemo/om_class.h"
 #include "vemo/om_object.h"
@@ -57,6 +58,13 @@ public:
 private:
     ClassRegistrant* m_registrant;
 };
+
+// The live objects that hold a tracked reference (an object reference or a
+// two-way tag) to the object of the tag, each once. The object manager keeps
+// this index to clear references to deleted objects; a service that keeps a
+// record object beside each object it describes (with a two-way reference to
+// it) finds the record through it at the cost of the object's holders.
+std::vector<Object*> OM_ask_holders(tag_t target);
 
 // The first object of the class (exactly) in the partition that `matches`
 // accepts, or null: how services find the record objects they keep beside
