@@ -72,6 +72,7 @@ void saveBody(const OM::Object* o, std::string& out) {
 }
 
 void loadBody(OM::Object* o, const void* data, std::size_t size);
+void discardBody(OM::Object* o);
 
 }  // namespace
 
@@ -110,6 +111,7 @@ void BodyAccess::registerClasses() {
     OM::StorageHooks hooks;
     hooks.save = &saveBody;
     hooks.load = &loadBody;
+    hooks.discard = &discardBody;
     OM::OM_set_class_storage_hooks(Solid::BodyClassId, hooks);
 }
 #pragma GCC diagnostic pop
@@ -128,11 +130,24 @@ void setKernel(Solid::Body* b, int kernel) {
 void loadBody(OM::Object* o, const void* data, std::size_t size) {
     auto* b = static_cast<Solid::Body*>(o);
     const auto* bytes = static_cast<const unsigned char*>(data);
+    if (size < 1 || bytes[0] > 1 || (bytes[0] == 0 && size != 1))
+        ERROR_raise(__FILE__, __LINE__, PART_ERR_DAMAGED, "the stored body data is neither a kernel body nor none");
     tag_t kernel = 0;
-    if (size > 1 && bytes[0] == 1) QG_BODY_load_blob(size - 1, bytes + 1, &kernel);
+    if (bytes[0] == 1)
+        OM::ReadStoredData(QG_ERROR_blob_corrupt, "the kernel body of the body",
+                           [&] { QG_BODY_load_blob(size - 1, bytes + 1, &kernel); });
     BodyAccess::kernelRef(b) = static_cast<int>(kernel);
     if (kernel) knownKernelBodies().insert(kernel);
     bodyObjects().push_back(OM_ask_object_tag(b));
+}
+
+// A refused file takes back the kernel body its body made.
+void discardBody(OM::Object* o) {
+    tag_t kernel = static_cast<tag_t>(BodyAccess::kernel(static_cast<Solid::Body*>(o)));
+    std::vector<tag_t>& objects = bodyObjects();
+    objects.erase(std::remove(objects.begin(), objects.end(), OM_ask_object_tag(o)), objects.end());
+    if (!kernel || !knownKernelBodies().erase(kernel)) return;
+    if (Feature::KernelLive(kernel)) QG_ENTITY_delete(1, &kernel);
 }
 
 BREF_reference* brefOf(tag_t tag) {

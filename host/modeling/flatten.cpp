@@ -31,6 +31,9 @@
 #include <gp_Pln.hxx>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <new>
@@ -41,7 +44,9 @@
 #include "vemo/flatten.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_store.h"
+#include "vemo/om.h"
 #include "vemo/om_host.h"
+#include "vemo/om_storage.h"
 #include "vemo/part.h"
 
 namespace Vemo {
@@ -376,10 +381,98 @@ struct FlatAccess {
     static const FLAT_parms_s& parms(FLAT_flattening* f) { return f->m_parms; }
 };
 
+// A record is stored with its values as attributes and its flat bodies as
+// kernel blobs beside them: the body count (int32), then each body's blob
+// length (int64) and blob.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct FlatStorage {
+    static void registerClass() {
+        using OM::HostAttribute;
+        using P = FLAT_parms_s;
+        int* id = &FLAT_flatteningClassId;
+        const std::size_t at = offsetof(FLAT_flattening, m_parms);
+        static OM::AttributeId ids[12];
+        static OM::ClassAttributeStruct attrs[] = {
+            HostAttribute(id, &ids[0], "m_thickness", at + offsetof(P, thickness), 6, 1),
+            HostAttribute(id, &ids[1], "m_yieldStress", at + offsetof(P, yield_stress), 6, 1),
+            HostAttribute(id, &ids[2], "m_elasticModulus", at + offsetof(P, elastic_modulus), 6, 1),
+            HostAttribute(id, &ids[3], "m_tangentModulus", at + offsetof(P, tangent_modulus), 6, 1),
+            HostAttribute(id, &ids[4], "m_poissonRatio", at + offsetof(P, poisson_ratio), 6, 1),
+            HostAttribute(id, &ids[5], "m_rValue", at + offsetof(P, r_value), 6, 1),
+            HostAttribute(id, &ids[6], "m_neutralFactor", at + offsetof(P, neutral_factor), 6, 1),
+            HostAttribute(id, &ids[7], "m_minimumModulus", at + offsetof(P, minimum_modulus), 6, 1),
+            HostAttribute(id, &ids[8], "m_chordalTolerance", at + offsetof(P, chordal_tolerance), 6, 1),
+            HostAttribute(id, &ids[9], "m_angularTolerance", at + offsetof(P, angular_tolerance), 6, 1),
+            HostAttribute(id, &ids[10], "m_linearTolerance", at + offsetof(P, linear_tolerance), 6, 1),
+            HostAttribute(id, &ids[11], "m_removeHoles", at + offsetof(P, remove_holes), 0, 1),
+        };
+        static OM::HostClassRegistration r("Vemo::FLAT_flattening", "Vemo::OM::TaggedObject", id, 0, attrs, 12,
+                                           &FLAT_flattening::Create,
+                                           [](void*) -> unsigned int { return sizeof(FLAT_flattening); });
+        OM::StorageHooks hooks;
+        hooks.save = &save;
+        hooks.load = &load;
+        OM::OM_set_class_storage_hooks(FLAT_flatteningClassId, hooks);
+    }
+#pragma GCC diagnostic pop
+
+    static void save(const OM::Object* o, std::string& out) {
+        std::vector<tag_t> live;
+        for (tag_t b : static_cast<const FLAT_flattening*>(o)->m_bodies)
+            if (Modeling::KernelAlive(b)) live.push_back(b);
+        auto put = [&](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+        put(static_cast<std::int32_t>(live.size()));
+        for (tag_t b : live) {
+            std::size_t size = 0;
+            unsigned char* blob = nullptr;
+            QG_BODY_save_blob(b, &size, &blob);
+            put(static_cast<std::int64_t>(size));
+            out.append(reinterpret_cast<const char*>(blob), size);
+            SM_free(blob);
+        }
+    }
+
+    // Loads every body or none: bodies loaded before a failure are deleted.
+    static void load(OM::Object* o, const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        const unsigned char* end = p + size;
+        auto damaged = [](const char* why) {
+            ERROR_raisef(__FILE__, __LINE__, PART_ERR_DAMAGED, "the flat bodies of the flattening %s", why);
+        };
+        std::int32_t n = 0;
+        if (size < sizeof n) damaged("end too early");
+        std::memcpy(&n, p, sizeof n);
+        p += sizeof n;
+        if (n < 0) damaged("have a negative count");
+        std::vector<tag_t> bodies;
+        try {
+            for (std::int32_t i = 0; i < n; ++i) {
+                std::int64_t length = 0;
+                if (static_cast<std::size_t>(end - p) < sizeof length) damaged("end too early");
+                std::memcpy(&length, p, sizeof length);
+                p += sizeof length;
+                if (length < 0 || static_cast<std::uint64_t>(length) > static_cast<std::uint64_t>(end - p))
+                    damaged("end too early");
+                tag_t body = NULL_TAG;
+                OM::ReadStoredData(QG_ERROR_blob_corrupt, "a flat body of the flattening",
+                                   [&] { QG_BODY_load_blob(static_cast<std::size_t>(length), p, &body); });
+                bodies.push_back(body);
+                p += length;
+            }
+            if (p != end) damaged("are longer than their count");
+        } catch (...) {
+            for (tag_t b : bodies) QG_ENTITY_delete(1, &b);
+            throw;
+        }
+        static_cast<FLAT_flattening*>(o)->m_bodies = std::move(bodies);
+    }
+};
+
 namespace {
-const OM::HostClassRegistration g_flatteningClass("Vemo::FLAT_flattening", "Vemo::OM::TaggedObject",
-                                                  &FLAT_flatteningClassId, 0, nullptr, 0, &FLAT_flattening::Create,
-                                                  [](void*) -> unsigned int { return sizeof(FLAT_flattening); });
+struct Registrar {
+    Registrar() { FlatStorage::registerClass(); }
+} g_registrar;
 }  // namespace
 
 }  // namespace Vemo

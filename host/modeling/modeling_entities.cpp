@@ -18,7 +18,9 @@
 #include "vemo/body_topology.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_store.h"
+#include "vemo/om.h"
 #include "vemo/om_host.h"
+#include "vemo/om_storage.h"
 #include "vemo/om_vla.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -56,7 +58,45 @@ VEMO_MODL_CLASS(POINT)
 OM::AttributeId ModelingAccess::faceRefAttId, ModelingAccess::edgeRefAttId;
 OM::AttributeId ModelingAccess::dplaneOriginAttId, ModelingAccess::dplaneNormalAttId,
     ModelingAccess::planeOriginAttId, ModelingAccess::planeNormalAttId;
-OM::AttributeId ModelingAccess::pointAttId, ModelingAccess::curveLowAttId, ModelingAccess::curveHighAttId;
+OM::AttributeId ModelingAccess::pointAttId, ModelingAccess::curveLowAttId, ModelingAccess::curveHighAttId,
+    ModelingAccess::curveKernelAttId;
+
+namespace {
+
+// A curve object is stored with its kernel curve's blob: one byte (1 with a
+// kernel curve, 0 without) and the blob.
+void saveCurve(const OM::Object* o, std::string& out) {
+    tag_t kernel = ModelingAccess::kernelCurve(static_cast<const WireFrame::Curve*>(o));
+    if (!Modeling::KernelAlive(kernel)) {
+        out.push_back('\0');
+        return;
+    }
+    std::size_t size = 0;
+    unsigned char* blob = nullptr;
+    QG_CURVE_save_blob(kernel, &size, &blob);
+    out.push_back('\1');
+    out.append(reinterpret_cast<const char*>(blob), size);
+    SM_free(blob);
+}
+
+void loadCurve(OM::Object* o, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (size < 1 || bytes[0] > 1 || (bytes[0] == 0 && size != 1))
+        ERROR_raise(__FILE__, __LINE__, PART_ERR_DAMAGED, "the stored curve data is neither a curve nor none");
+    tag_t kernel = NULL_TAG;
+    if (bytes[0] == 1)
+        OM::ReadStoredData(QG_ERROR_blob_corrupt, "the geometry of the curve",
+                           [&] { QG_CURVE_load_blob(size - 1, bytes + 1, &kernel); });
+    ModelingAccess::kernelCurveRef(static_cast<WireFrame::Curve*>(o)) = static_cast<int>(kernel);
+}
+
+// A refused file takes back the kernel curve its curve made.
+void discardCurve(OM::Object* o) {
+    tag_t kernel = ModelingAccess::kernelCurve(static_cast<WireFrame::Curve*>(o));
+    if (Modeling::KernelAlive(kernel)) QG_ENTITY_delete(1, &kernel);
+}
+
+}  // namespace
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -88,6 +128,8 @@ void ModelingAccess::registerClasses() {
     static OM::ClassAttributeStruct curve[] = {
         HostAttribute(&WireFrame::CurveClassId, &curveLowAttId, "m_low", offsetof(WireFrame::Curve, m_low), 6, 1),
         HostAttribute(&WireFrame::CurveClassId, &curveHighAttId, "m_high", offsetof(WireFrame::Curve, m_high), 6, 2),
+        HostAttribute(&WireFrame::CurveClassId, &curveKernelAttId, "m_kernelCurve",
+                      offsetof(WireFrame::Curve, m_kernelCurve), 17, 3),
     };
     static HostClassRegistration r3("Vemo::FACE_REFERENCE", "Vemo::OM::TaggedObject", &FACE_REFERENCEClassId, 0,
                                     fref, 1, &FACE_REFERENCE::Create,
@@ -102,8 +144,13 @@ void ModelingAccess::registerClasses() {
     static HostClassRegistration r7("Vemo::POINT", "Vemo::OM::TaggedObject", &POINTClassId, 0, point, 1,
                                     &POINT::Create, [](void*) -> unsigned int { return sizeof(POINT); });
     static HostClassRegistration r8("Vemo::WireFrame::Curve", "Vemo::OM::TaggedObject", &WireFrame::CurveClassId, 0,
-                                    curve, 2, &WireFrame::Curve::Create,
+                                    curve, 3, &WireFrame::Curve::Create,
                                     [](void*) -> unsigned int { return sizeof(WireFrame::Curve); });
+    OM::StorageHooks hooks;
+    hooks.save = &saveCurve;
+    hooks.load = &loadCurve;
+    hooks.discard = &discardCurve;
+    OM::OM_set_class_storage_hooks(WireFrame::CurveClassId, hooks);
 }
 #pragma GCC diagnostic pop
 
@@ -140,16 +187,6 @@ struct Registrar {
         ERROR_register_decoder_fn(641000, 1000, ERROR_decode_in_table, kServicesTable);
     }
 } g_registrar;
-
-// Session table: the kernel curves of curve objects. Entries are checked
-// against the objects before they are trusted.
-struct Tables {
-    std::unordered_map<tag_t, tag_t> curveOfObject;
-};
-Tables& tables() {
-    static Tables t;
-    return t;
-}
 
 void unitise(const double in[3], double out[3]) {
     double l = std::sqrt(in[0] * in[0] + in[1] * in[1] + in[2] * in[2]);
@@ -309,17 +346,16 @@ tag_t CURVE_create_from_kernel(tag_t kernelCurve, const double interval[2]) {
     OM::Object* o = OM_create_object(WireFrame::CurveClassId);
     OM::OM_set_double(o, ModelingAccess::curveLowAttId, interval[0]);
     OM::OM_set_double(o, ModelingAccess::curveHighAttId, interval[1]);
-    tag_t tag = OM_ask_object_tag(o);
-    tables().curveOfObject[tag] = kernelCurve;
-    return tag;
+    OM::OM_set_int(o, ModelingAccess::curveKernelAttId, static_cast<int>(kernelCurve));
+    return OM_ask_object_tag(o);
 }
 
 bool CURVE_is_curve(tag_t tag) { return Modeling::ObjectOfClass(tag, WireFrame::CurveClassId) != nullptr; }
 
 tag_t CURVE_ask_kernel_curve(tag_t curve) {
-    if (!CURVE_is_curve(curve)) return NULL_TAG;
-    auto it = tables().curveOfObject.find(curve);
-    return it != tables().curveOfObject.end() && Modeling::KernelAlive(it->second) ? it->second : NULL_TAG;
+    auto* c = static_cast<WireFrame::Curve*>(Modeling::ObjectOfClass(curve, WireFrame::CurveClassId));
+    tag_t kernel = c ? ModelingAccess::kernelCurve(c) : NULL_TAG;
+    return Modeling::KernelAlive(kernel) ? kernel : NULL_TAG;
 }
 
 void CURVE_ask_interval(tag_t curve, double interval[2]) {

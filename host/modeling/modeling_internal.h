@@ -9,7 +9,7 @@ namespace Vemo {
 struct ModelingAccess {
     static OM::AttributeId faceRefAttId, edgeRefAttId;
     static OM::AttributeId dplaneOriginAttId, dplaneNormalAttId, planeOriginAttId, planeNormalAttId;
-    static OM::AttributeId pointAttId, curveLowAttId, curveHighAttId;
+    static OM::AttributeId pointAttId, curveLowAttId, curveHighAttId, curveKernelAttId;
 
     static tag_t entity(const FACE_REFERENCE* r) { return r->m_entity; }
     static tag_t entity(const EDGE_REFERENCE* r) { return r->m_entity; }
@@ -20,6 +20,8 @@ struct ModelingAccess {
     static const double* position(const POINT* p) { return p->m_position; }
     static double low(const WireFrame::Curve* c) { return c->m_low; }
     static double high(const WireFrame::Curve* c) { return c->m_high; }
+    static tag_t kernelCurve(const WireFrame::Curve* c) { return static_cast<tag_t>(c->m_kernelCurve); }
+    static int& kernelCurveRef(WireFrame::Curve* c) { return c->m_kernelCurve; }
     static void registerClasses();
 };
 

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "om_internal.h"
+#include "vemo/error.h"
 
 namespace Vemo {
 namespace OM {
@@ -181,6 +182,7 @@ struct Loader::State {
     std::unordered_map<tag_t, Object*> byStoredTag;
     std::vector<Fixup> fixups;
     std::vector<std::pair<Object*, std::string>> extras;
+    std::vector<Object*> restored;  // objects whose load hook ran, to discard on refusal
     std::vector<std::pair<Object*, std::string>> roots;
     bool bound = false;
     bool committed = false;
@@ -199,6 +201,8 @@ Loader::~Loader() {
     State& s = *m_state;
     if (s.committed) return;
     // Nothing of a refused file stays: unbind what was bound, free everything.
+    for (Object* o : s.restored)
+        if (const StorageHooks* h = hooksOf(ClassOf(o)); h && h->discard) h->discard(o);
     if (s.bound) {
         for (Object* o : s.objects) UnbindForUndo(o);
     } else {
@@ -407,7 +411,17 @@ std::uint32_t Loader::Commit() {
         if (!h || !h->load)
             RaiseOm(PART_ERR_DAMAGED, "Part file %s holds extra data for class %s, which does not read it",
                     s.source.c_str(), OM_ask_class_name(o->GetClassId()));
-        h->load(o, data.data(), data.size());
+        try {
+            h->load(o, data.data(), data.size());
+        } catch (const Vemo::Error::Exception& e) {
+            if (e.askCode() != PART_ERR_DAMAGED) throw;
+            tag_t stored = NULL_TAG;
+            for (auto& [t, made] : s.byStoredTag)
+                if (made == o) stored = t;
+            RaiseOm(PART_ERR_DAMAGED, "Part file %s is damaged: %s (object %u of class %s)", s.source.c_str(),
+                    e.askText().c_str(), stored, OM_ask_class_name(o->GetClassId()));
+        }
+        s.restored.push_back(o);
     }
     for (Object* o : s.objects) AddBackLinks(o);
     if (s.earlier)

@@ -33,7 +33,9 @@ namespace {
 using namespace Vemo::OM;
 
 const char* const kFormat = "keelform part";
-const int kFormatVersion = 1;
+// Format 2: kernel blobs carry checksums, curves and flattenings their
+// geometry. Files of format 1 are refused as any other format.
+const int kFormatVersion = 2;
 
 struct Database {
     sqlite3* db = nullptr;

@@ -305,9 +305,15 @@ TEST_F(PartFiles, DamagedForeignAndDanglingFilesAreRefusedLeavingTheSessionAlone
         {"future-format.prt",
          [&](const std::string& p) {
              copyGood(p);
-             sql(p, "UPDATE meta SET value = '2' WHERE key = 'format_version';");
+             sql(p, "UPDATE meta SET value = '3' WHERE key = 'format_version';");
          },
-         PART_ERR_NOT_A_PART_FILE, "format 2"},
+         PART_ERR_NOT_A_PART_FILE, "format 3"},
+        {"older-format.prt",
+         [&](const std::string& p) {
+             copyGood(p);
+             sql(p, "UPDATE meta SET value = '1' WHERE key = 'format_version';");
+         },
+         PART_ERR_NOT_A_PART_FILE, "format 1"},
     };
     for (Case& c : cases) {
         std::string path = file(c.name);

@@ -77,11 +77,11 @@ struct FLAT_parms_s {
 // --- Flattening records ----------------------------------------------------------
 namespace Vemo {
 struct FlatAccess;
+struct FlatStorage;
 
 // The result of a flattening: the flat kernel bodies it made and the values
-// it was given. A flattening is a construction object of the session (made,
-// measured and deleted again by its caller), so it is not stored with the
-// part. Deleting the record deletes its bodies.
+// it was given, both stored with the part. Deleting the record deletes its
+// bodies.
 class FLAT_flattening : public OM::TaggedObject {
 public:
     static OM::Object* Create(void* memory, int classId, void* context);
@@ -92,6 +92,7 @@ protected:
 
 private:
     friend struct FlatAccess;
+    friend struct FlatStorage;
     std::vector<tag_t> m_bodies;
     FLAT_parms_s m_parms;
 };

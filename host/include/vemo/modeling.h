@@ -88,8 +88,8 @@ private:
 namespace WireFrame {
 
 // A curve of the part (line, arc or spline). Its shape is a kernel curve in
-// part units scaled to kernel units, trimmed to an interval; the kernel curve
-// is kept for the session.
+// part units scaled to kernel units, trimmed to an interval; the part file
+// stores the kernel curve's geometry with the object.
 class Curve : public OM::TaggedObject {
 public:
     static OM::Object* Create(void* memory, int classId, void* context);
@@ -102,6 +102,7 @@ private:
     friend struct Vemo::ModelingAccess;
     double m_low = 0.0;
     double m_high = 0.0;
+    int m_kernelCurve = 0;
 };
 
 extern int CurveClassId;

@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "vemo/error.h"
+#include "vemo/om.h"
 #include "vemo/om_class.h"
 
 namespace Vemo {
@@ -23,13 +25,33 @@ struct StorageHooks {
     // Appends the object's extra data to `blob`.
     void (*save)(const Object* object, std::string& blob) = nullptr;
     // Restores the extra data after the attributes are filled and references
-    // resolved; raises a host error for data it cannot read. An object whose
-    // load fails is freed with the rest of the file (its destructor runs).
+    // resolved; raises a host error for data it cannot read (PART_ERR_DAMAGED
+    // for data that is damaged: the loader adds the file and the object to
+    // its text). An object whose load fails is freed with the rest of the
+    // file (its destructor runs).
     void (*load)(Object* object, const void* data, std::size_t size) = nullptr;
+    // Undoes what a successful `load` made outside the object (kernel
+    // entities, session tables) when a later failure refuses the file; the
+    // object is freed afterwards. Must not raise.
+    void (*discard)(Object* object) = nullptr;
 };
 // The hooks apply to the class and its subclasses (the nearest class with
 // hooks wins).
 void OM_set_class_storage_hooks(int classId, const StorageHooks& hooks);
+
+// For load hooks: runs `read`; a host error of code `damage` that it raises
+// (the reading service's code for unreadable data) becomes PART_ERR_DAMAGED,
+// its text prefixed with `what` ("the kernel body of the body").
+template <typename F>
+void ReadStoredData(int damage, const char* what, F&& read) {
+    try {
+        read();
+    } catch (Error::Exception& e) {
+        if (e.askCode() != damage) throw;
+        e.Acknowledge();
+        ERROR_raisef(__FILE__, __LINE__, PART_ERR_DAMAGED, "%s cannot be read: %s", what, e.askText().c_str());
+    }
+}
 
 namespace Storage {
 
