@@ -1,21 +1,76 @@
-// Curve links, entity states, display erasure, data replacement, parameter
-// constraints and the abort request.
+// Curve links (one record object per linked curve, in the curve's part),
+// entity states, display erasure, data replacement, parameter constraints and
+// the abort request.
 #include "vemo/feature_curves.h"
 
+#include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "feature_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/error.h"
+#include "vemo/feature_tree.h"
 #include "vemo/om.h"
+#include "vemo/om_host.h"
 
 using namespace Vemo;
 
 namespace {
 
+// The link of a curve to the feature that produced it. Both references are
+// two-way: a link is found from its curve and from its feature through the
+// object manager's index of holders, and loses the side that is deleted.
+class CurveLink : public OM::TaggedObject {
+public:
+    tag_t m_curve = NULL_TAG;
+    tag_t m_feature = NULL_TAG;
+    static OM::AttributeId m_curveAttId, m_featureAttId;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) CurveLink(classId, context) : nullptr;
+    }
+
+protected:
+    CurveLink(int classId, void* context) : TaggedObject(classId, context) {}
+};
+OM::AttributeId CurveLink::m_curveAttId, CurveLink::m_featureAttId;
+int CurveLinkClassId = 0;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct Registrar {
+    Registrar() {
+        using OM::HostAttribute;
+        using L = CurveLink;
+        int* id = &CurveLinkClassId;
+        static OM::ClassAttributeStruct attrs[] = {
+            HostAttribute(id, &L::m_curveAttId, "m_curve", offsetof(L, m_curve), 9, 1, 0x4000),
+            HostAttribute(id, &L::m_featureAttId, "m_feature", offsetof(L, m_feature), 9, 2, 0x4000),
+        };
+        static OM::HostClassRegistration r("Vemo::ES_dcurve_link", "Vemo::OM::TaggedObject", id, 0, attrs, 2,
+                                           &L::Create, [](void*) -> unsigned int { return sizeof(L); });
+    }
+} g_registrar;
+#pragma GCC diagnostic pop
+
+// The links that hold the tag as their curve (`asCurve`) or feature.
+std::vector<CurveLink*> linksOf(tag_t tag, bool asCurve) {
+    std::vector<CurveLink*> out;
+    for (OM::Object* o : OM::OM_ask_holders(tag))
+        if (o->GetClassId() == CurveLinkClassId) {
+            auto* l = static_cast<CurveLink*>(o);
+            if ((asCurve ? l->m_curve : l->m_feature) == tag) out.push_back(l);
+        }
+    return out;
+}
+
+CurveLink* linkOfCurve(tag_t curve) {
+    std::vector<CurveLink*> links = curve ? linksOf(curve, true) : std::vector<CurveLink*>{};
+    return links.empty() ? nullptr : links.front();
+}
+
 struct CurveState {
-    std::unordered_map<tag_t, tag_t> links;  // curve -> feature
     std::unordered_set<tag_t> sleeping;
     std::unordered_set<tag_t> condemned;
     std::unordered_set<tag_t> erased;
@@ -30,18 +85,38 @@ CurveState& state() {
 
 }  // namespace
 
-int es_dcurve_ask_num_links(tag_t curve) { return state().links.count(curve) ? 1 : 0; }
+int es_dcurve_ask_num_links(tag_t curve) { return es_dcurve_ask_feature(curve) ? 1 : 0; }
 
 tag_t es_dcurve_ask_feature(tag_t curve) {
-    auto it = state().links.find(curve);
-    return it == state().links.end() ? NULL_TAG : it->second;
+    CurveLink* l = linkOfCurve(curve);
+    return l ? l->m_feature : NULL_TAG;
 }
 
 void es_dcurve_create_link_rec(tag_t curve, tag_t feature) {
-    if (curve) state().links[curve] = feature;
+    OM::Object* c = curve ? TAG_ask_pointer_of_tag(curve) : nullptr;
+    if (!c) return;  // a curve that is gone has nothing to link
+    CurveLink* l = linkOfCurve(curve);
+    if (!l) {
+        OM::PartitionScope scope(OM::OM_ask_object_partition(c));
+        l = static_cast<CurveLink*>(OM_create_object(CurveLinkClassId));
+        OM_set_tag(l, CurveLink::m_curveAttId, curve);
+    }
+    OM_set_tag(l, CurveLink::m_featureAttId, feature);
 }
 
-void es_dcurve_delete_link_rec(tag_t curve) { state().links.erase(curve); }
+void es_dcurve_delete_link_rec(tag_t curve) {
+    if (CurveLink* l = linkOfCurve(curve)) OM_delete_object(l);
+}
+
+std::vector<tag_t> FREC_ask_dependent_curves(const FEATURE_RECORD* record) {
+    tag_t owner = OM_ask_object_tag(Feature::CheckedRecord(record));
+    std::vector<tag_t> curves;
+    for (CurveLink* l : linksOf(owner, false))
+        if (l->m_curve && l->m_curve != owner && TAG_ask_pointer_of_tag(l->m_curve)) curves.push_back(l->m_curve);
+    std::sort(curves.begin(), curves.end());
+    curves.erase(std::unique(curves.begin(), curves.end()), curves.end());
+    return curves;
+}
 
 int RM_ask_sleep_state(tag_t entity) { return state().sleeping.count(entity) ? 1 : 0; }
 

@@ -8,7 +8,6 @@
 
 #include "feature_internal.h"
 #include "vemo/error.h"
-#include "vemo/feature_curves.h"
 #include "vemo/om_host.h"
 
 namespace Vemo {
@@ -101,16 +100,6 @@ void FREC_add_sub_feature(FEATURE_RECORD* record, FEATURE_RECORD* sub) {
 bool FREC_remove_sub_feature(FEATURE_RECORD* record, FEATURE_RECORD* sub) {
     SubFeatureList* l = listOf(Feature::CheckedRecord(record), false);
     return l && sub && clearTag(l->m_members, SubFeatureList::m_membersAttId, OM_ask_object_tag(sub));
-}
-
-std::vector<tag_t> FREC_ask_dependent_curves(const FEATURE_RECORD* record) {
-    std::vector<tag_t> curves;
-    tag_t owner = OM_ask_object_tag(Feature::CheckedRecord(record));
-    for (OM::Object* o : OM::OM_ask_partition_objects(Feature::PartitionOf(record))) {
-        tag_t t = OM_ask_object_tag(o);
-        if (t != owner && es_dcurve_ask_feature(t) == owner) curves.push_back(t);
-    }
-    return curves;
 }
 
 bool BREF_remove_usedby_frec_from_bref(tag_t bodyRef, FEATURE_RECORD* record) {

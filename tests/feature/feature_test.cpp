@@ -1,6 +1,6 @@
 // The feature manager with a feature class of the tests' own: history,
-// update order after edits, failures, suppression, groups, labels, deletion,
-// method-table inheritance and part files.
+// update order after edits, failures, suppression, groups, curve links,
+// labels, deletion, method-table inheritance and part files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +11,11 @@
 #include "vemo/display.h"
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_curves.h"
+#include "vemo/feature_tree.h"
 #include "vemo/kernel.h"
 #include "vemo/om.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/update.h"
 
@@ -184,6 +187,35 @@ TEST_F(Features, DeletingARecordTakesItsDependantsAlong) {
     EXPECT_EQ(TAG_ask_pointer_of_tag(ct), nullptr);
     EXPECT_EQ(FREC_ask_all_frecs_of_part(cm), (std::vector<FEATURE_RECORD*>{a, lone}));
     EXPECT_EQ(CM_part_get_current_feature(cm), lone);
+}
+
+TEST_F(Features, CurveLinksAreUndoneWithTheirMarkAndForgetDeletedFeatures) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    FEATURE_RECORD* b = MakeBlock(cm, "50");
+    tag_t at = OM_ask_object_tag(a), bt = OM_ask_object_tag(b), partTag = OM_ask_object_tag(part);
+    // Any object of the part can stand for a curve.
+    tag_t c1 = OM_ask_object_tag(EXP_create_exp(partTag, "c1", "1", "mm"));
+    tag_t c2 = OM_ask_object_tag(EXP_create_exp(partTag, "c2", "2", "mm"));
+    es_dcurve_create_link_rec(c2, at);
+    es_dcurve_create_link_rec(c1, at);
+    EXPECT_EQ(FREC_ask_dependent_curves(a), (std::vector<tag_t>{c1, c2}));
+    EXPECT_EQ(es_dcurve_ask_feature(c1), at);
+
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "relink");
+    es_dcurve_create_link_rec(c1, bt);
+    es_dcurve_delete_link_rec(c2);
+    EXPECT_EQ(es_dcurve_ask_feature(c1), bt);
+    EXPECT_EQ(es_dcurve_ask_num_links(c2), 0);
+    EXPECT_EQ(FREC_ask_dependent_curves(a), std::vector<tag_t>{});
+    EXPECT_EQ(FREC_ask_dependent_curves(b), std::vector<tag_t>{c1});
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    EXPECT_EQ(FREC_ask_dependent_curves(a), (std::vector<tag_t>{c1, c2}));
+    EXPECT_EQ(FREC_ask_dependent_curves(b), std::vector<tag_t>{});
+
+    FREC_delete_features({a});
+    EXPECT_EQ(es_dcurve_ask_num_links(c1), 0);
+    EXPECT_EQ(es_dcurve_ask_feature(c2), NULL_TAG);
 }
 
 TEST_F(Features, GroupsListTheirMembersAndMembersTheirGroups) {

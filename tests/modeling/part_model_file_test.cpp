@@ -1,6 +1,6 @@
 // A part file holds the whole model: after a save and an open every object's
 // stored values, every body's geometry and face attributes, the curves'
-// geometry, colours and flattenings come back equal; a file whose stored
+// geometry and links, colours and flattenings come back equal; a file whose stored
 // shape was changed is refused and leaves nothing of itself in the session.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -21,6 +21,8 @@
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_curves.h"
+#include "vemo/feature_tree.h"
 #include "vemo/flatten.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
@@ -307,6 +309,7 @@ TEST_F(ModelFile, ASavedPartOpensAsTheSameModel) {
     double a[3] = {0, 0, 0}, b[3] = {100, 50, 0};
     tag_t line = CURVE_create_line(a, b);
     DISPLAY_set_color(line, 7);
+    es_dcurve_create_link_rec(line, OM_ask_object_tag(block));
     QG_AXIS2_sf_t frame = {{0.05, 0.05, 0.1}, {0, 0, 1}, {1, 0, 0}};
     tag_t circle = NULL_TAG;
     QG_CIRCLE_create(&frame, 0.02, &circle);
@@ -345,6 +348,10 @@ TEST_F(ModelFile, ASavedPartOpensAsTheSameModel) {
     tag_t loadedBody = FREC_ask_body(loaded);
     EXPECT_EQ(DISPLAY_ask_color(loadedBody), 186);
     EXPECT_EQ(DISPLAY_ask_color(BODY_ask_faces(loadedBody).at(2)), 36);
+    std::vector<tag_t> linked = FREC_ask_dependent_curves(loaded);
+    ASSERT_EQ(linked.size(), 1u);
+    EXPECT_TRUE(CURVE_is_curve(linked[0]));
+    EXPECT_EQ(DISPLAY_ask_color(linked[0]), 7);
     int curves = 0, flattenings = 0;
     for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(again))) {
         tag_t t = OM_ask_object_tag(o);

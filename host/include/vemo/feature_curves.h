@@ -3,12 +3,14 @@
 // erasing objects from the display, moving the data of one object onto
 // another, parameter constraints of records, and the user's abort request.
 //
-// Links and entity states are kept for the session; the features that own
-// curves rebuild them on update.
+// A link is a record object in the curve's part, stored and undone with it;
+// entity states and erasure are kept for the session.
 #pragma once
 #include "vemo/feature.h"
 
-// Dependent-curve links: a curve that a feature produced knows the feature.
+// Dependent-curve links: a curve that a feature produced knows the feature
+// (one link a curve: creating a link again gives it the new feature). A link
+// whose feature is deleted counts no more; a tag of no object gets no link.
 int es_dcurve_ask_num_links(tag_t curve);
 tag_t es_dcurve_ask_feature(tag_t curve);
 void es_dcurve_create_link_rec(tag_t curve, tag_t feature);
