@@ -57,11 +57,10 @@ struct Registrar {
 // The links that hold the tag as their curve (`asCurve`) or feature.
 std::vector<CurveLink*> linksOf(tag_t tag, bool asCurve) {
     std::vector<CurveLink*> out;
-    for (OM::Object* o : OM::OM_ask_holders(tag))
-        if (o->GetClassId() == CurveLinkClassId) {
-            auto* l = static_cast<CurveLink*>(o);
-            if ((asCurve ? l->m_curve : l->m_feature) == tag) out.push_back(l);
-        }
+    for (OM::Object* o : OM::OM_ask_holders(tag, CurveLinkClassId)) {
+        auto* l = static_cast<CurveLink*>(o);
+        if ((asCurve ? l->m_curve : l->m_feature) == tag) out.push_back(l);
+    }
     return out;
 }
 

@@ -297,7 +297,7 @@ bool holdsTag(Object* holder, tag_t tag) {
 
 }  // namespace
 
-std::vector<Object*> OM_ask_holders(tag_t target) {
+std::vector<Object*> OM_ask_holders(tag_t target, int classId) {
     std::vector<Object*> out;
     auto it = session().backLinks.find(target);
     if (target == NULL_TAG || it == session().backLinks.end()) return out;
@@ -305,7 +305,7 @@ std::vector<Object*> OM_ask_holders(tag_t target) {
     candidates.insert(candidates.end(), it->second.more.begin(), it->second.more.end());
     for (tag_t h : candidates) {
         Object* holder = TAG_ask_pointer_of_tag(h);
-        if (!holder || Internal::state(holder) != STATE_ALIVE) continue;
+        if (!holder || Internal::state(holder) != STATE_ALIVE || (classId && holder->GetClassId() != classId)) continue;
         if (std::find(out.begin(), out.end(), holder) == out.end() && holdsTag(holder, target)) out.push_back(holder);
     }
     return out;

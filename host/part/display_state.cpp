@@ -71,9 +71,8 @@ Session& session() {
 
 // The object's record, found through the records' two-way references to it.
 DisplayRecord* findRecord(tag_t object) {
-    for (OM::Object* o : OM::OM_ask_holders(object))
-        if (o->GetClassId() == DisplayRecordClassId) return static_cast<DisplayRecord*>(o);
-    return nullptr;
+    std::vector<OM::Object*> records = OM::OM_ask_holders(object, DisplayRecordClassId);
+    return records.empty() ? nullptr : static_cast<DisplayRecord*>(records.front());
 }
 
 DisplayRecord* recordOf(tag_t object, bool create) {

@@ -60,11 +60,12 @@ private:
 };
 
 // The live objects that hold a tracked reference (an object reference or a
-// two-way tag) to the object of the tag, each once. The object manager keeps
-// this index to clear references to deleted objects; a service that keeps a
-// record object beside each object it describes (with a two-way reference to
-// it) finds the record through it at the cost of the object's holders.
-std::vector<Object*> OM_ask_holders(tag_t target);
+// two-way tag) to the object of the tag, each once; with a class, only
+// holders of exactly that class. The object manager keeps this index to clear
+// references to deleted objects; a service that keeps a record object beside
+// each object it describes (with a two-way reference to it) finds the record
+// through it at the cost of the object's holders.
+std::vector<Object*> OM_ask_holders(tag_t target, int classId = 0);
 
 // The first object of the class (exactly) in the partition that `matches`
 // accepts, or null: how services find the record objects they keep beside
