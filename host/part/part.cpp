@@ -105,8 +105,7 @@ PART_part* partOfPartition(std::uint32_t partition) {
 }
 
 std::string leafName(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string leaf = Part::LeafOf(path);
     std::size_t dot = leaf.rfind('.');
     return dot == std::string::npos || dot == 0 ? leaf : leaf.substr(0, dot);
 }
@@ -190,6 +189,11 @@ std::string FolderOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void RegisterShipModuleRoot(OM::TaggedObject* root) { session().shipModuleRoot = OM_ask_object_tag(root); }

@@ -11,13 +11,16 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -70,17 +73,11 @@ void step(sqlite3* db, Statement& st, const std::string& path) {
     sqlite3_reset(st.s);
 }
 
-void syncPath(const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags);
-    if (fd < 0) writeFailed(path, std::strerror(errno));
-    int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0) writeFailed(path, std::strerror(errno));
-}
-
+// Writes the partition into `temp`, an empty file the save has made.
 void writeFile(std::uint32_t partition, const std::string& path, const std::string& temp) {
     Database d;
-    if (sqlite3_open_v2(temp.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(temp.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
         writeFailed(path, d.db ? sqlite3_errmsg(d.db) : "cannot open the temporary file");
     sqlite3* db = d.db;
     // The temporary file is not the part until it is renamed: it needs no
@@ -159,6 +156,137 @@ void writeFile(std::uint32_t partition, const std::string& path, const std::stri
     check(db, sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), path);
 }
 
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int f) : fd(f) {}
+    Descriptor(Descriptor&& o) noexcept : fd(o.fd) { o.fd = -1; }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The folder of a file being saved, open and locked for the whole save: saves
+// into one folder, by this process or another, take turns, so that no save
+// checks, writes or renames while another one is at it. Closing the folder
+// releases the lock.
+class SaveFolder {
+public:
+    explicit SaveFolder(const std::string& target)
+        : m_target(target), m_path(Vemo::Part::FolderOf(target)),
+          m_folder(::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (m_folder.fd < 0) writeFailed(m_target, std::strerror(errno));
+        while (::flock(m_folder.fd, LOCK_EX) != 0)
+            if (errno != EINTR) writeFailed(m_target, std::strerror(errno));
+        // SQLite opens files by name: it is given the folder's path without
+        // symbolic links, checked to be the folder held open, and follows no
+        // link in it, so that what it opens is in this folder.
+        char* real = ::realpath(m_path.c_str(), nullptr);
+        if (!real) writeFailed(m_target, std::strerror(errno));
+        m_real = real;
+        std::free(real);
+        struct stat named, held;
+        if (::stat(m_real.c_str(), &named) != 0 || ::fstat(m_folder.fd, &held) != 0 || named.st_dev != held.st_dev ||
+            named.st_ino != held.st_ino)
+            writeFailed(m_target, "folder " + m_path + " changed while it was opened");
+    }
+    int fd() const { return m_folder.fd; }
+    // The path SQLite opens a file of the folder by.
+    std::string PathOf(const std::string& leaf) const { return m_real == "/" ? "/" + leaf : m_real + "/" + leaf; }
+
+private:
+    std::string m_target, m_path, m_real;
+    Descriptor m_folder;
+};
+
+// What a save finds at its target: nothing, or a part file it replaces,
+// keeping its permissions.
+struct ExistingTarget {
+    bool replaced = false;
+    mode_t mode = 0;
+};
+
+const char* kindOfFile(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
+// `kind`: what the target is instead, null for a file that is not a part file.
+[[noreturn]] void refuseTarget(const std::string& target, const char* kind) {
+    ERROR_raisef(__FILE__, __LINE__, PART_ERR_NOT_A_PART_FILE,
+                 "Part file %s could not be written: it is %s%snot a part file, and is left as it is", target.c_str(),
+                 kind ? kind : "", kind ? ", " : "");
+}
+
+// Whether the regular file `leaf`, as `seen` before, is a part file. Its
+// header is read through a descriptor that is checked to be that file.
+bool holdsPart(const SaveFolder& folder, const std::string& leaf, const std::string& target, const struct stat& seen) {
+    Descriptor file(::openat(folder.fd(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0) writeFailed(target, std::strerror(errno));
+    if (st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) writeFailed(target, "it changed while it was checked");
+    static const char kHeader[] = "SQLite format 3";  // with its terminating zero, the first 16 bytes
+    char header[sizeof kHeader];
+    if (::pread(file.fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header, kHeader, sizeof header) != 0)
+        return false;
+    Database d;
+    if (sqlite3_open_v2(folder.PathOf(leaf).c_str(), &d.db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        return false;
+    Statement format;
+    if (sqlite3_prepare_v2(d.db, "SELECT value FROM meta WHERE key = 'format'", -1, &format.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(format.s) != SQLITE_ROW)
+        return false;
+    const unsigned char* value = sqlite3_column_text(format.s, 0);
+    bool part = value && std::strcmp(reinterpret_cast<const char*>(value), kFormat) == 0;
+    // SQLite read the file by its name: the name must still be that file's.
+    if (::fstatat(folder.fd(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != seen.st_dev ||
+        st.st_ino != seen.st_ino)
+        writeFailed(target, "it changed while it was checked");
+    return part;
+}
+
+// A save replaces nothing but a part file the user may write.
+ExistingTarget checkTarget(const SaveFolder& folder, const std::string& leaf, const std::string& target) {
+    if (leaf.empty() || leaf == "." || leaf == "..") refuseTarget(target, "a folder");
+    struct stat st;
+    if (::fstatat(folder.fd(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return {};
+        writeFailed(target, std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) refuseTarget(target, kindOfFile(st.st_mode));
+    // A file without write permission is read-only also for a user whom the
+    // system would let write it.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::faccessat(folder.fd(), leaf.c_str(), W_OK, AT_EACCESS) != 0)
+        ERROR_raisef(__FILE__, __LINE__, PART_ERR_READ_ONLY,
+                     "Part file %s could not be written: it is read-only, and is left as it is", target.c_str());
+    if (!holdsPart(folder, leaf, target, st)) refuseTarget(target, nullptr);
+    return {true, static_cast<mode_t>(st.st_mode & 07777)};
+}
+
+// A new empty file beside the target, under a name no other save uses.
+Descriptor createTemp(const SaveFolder& folder, const std::string& leaf, const std::string& target,
+                      std::string& tempLeaf) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".saving-%08x%08x", random(), random());
+        // Kept short enough for the folder whatever the length of the target's name.
+        tempLeaf = leaf.substr(0, 200) + suffix;
+        Descriptor temp(::openat(folder.fd(), tempLeaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (temp.fd >= 0) return temp;
+        if (errno != EEXIST) writeFailed(target, std::strerror(errno));
+    }
+    writeFailed(target, std::strerror(EEXIST));
+}
+
 // Failures while reading.
 [[noreturn]] void refuse(const std::string& path, int code, const std::string& why) {
     ERROR_raisef(__FILE__, __LINE__, code, "Part file %s %s", path.c_str(), why.c_str());
@@ -195,17 +323,28 @@ std::string text(sqlite3_stmt* s, int column) {
 void PART_FILE_save(std::uint32_t partition, const char* path) {
     if (!path || !*path) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A part file needs a path.");
     std::string target = path;
-    std::string temp = target + ".saving";
-    ::unlink(temp.c_str());
+    SaveFolder folder(target);
+    std::string leaf = Vemo::Part::LeafOf(target);
+    ExistingTarget existing = checkTarget(folder, leaf, target);
+    std::string tempLeaf;
+    Descriptor temp = createTemp(folder, leaf, target, tempLeaf);
     try {
-        writeFile(partition, target, temp);
-        syncPath(temp, O_RDONLY);
-        if (::rename(temp.c_str(), target.c_str()) != 0) writeFailed(target, std::strerror(errno));
+        writeFile(partition, target, folder.PathOf(tempLeaf));
+        // The file written must still be the one this save made: nothing may
+        // have been put in its place under its name.
+        struct stat made, named;
+        if (::fstat(temp.fd, &made) != 0 || ::fstatat(folder.fd(), tempLeaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            made.st_dev != named.st_dev || made.st_ino != named.st_ino)
+            writeFailed(target, "its temporary file was replaced while it was written");
+        if (existing.replaced && ::fchmod(temp.fd, existing.mode) != 0) writeFailed(target, std::strerror(errno));
+        if (::fsync(temp.fd) != 0) writeFailed(target, std::strerror(errno));
+        if (::renameat(folder.fd(), tempLeaf.c_str(), folder.fd(), leaf.c_str()) != 0)
+            writeFailed(target, std::strerror(errno));
     } catch (...) {
-        ::unlink(temp.c_str());
+        ::unlinkat(folder.fd(), tempLeaf.c_str(), 0);
         throw;
     }
-    syncPath(Vemo::Part::FolderOf(target), O_RDONLY | O_DIRECTORY);
+    if (::fsync(folder.fd()) != 0) writeFailed(target, std::strerror(errno));
 }
 
 namespace {

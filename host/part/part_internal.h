@@ -39,6 +39,8 @@ namespace Part {
 // The folder of a file path: "." for a bare file name, "/" for a file at the
 // root.
 std::string FolderOf(const std::string& path);
+// The file name of a path without its folder.
+std::string LeafOf(const std::string& path);
 
 // Partly loaded parts (part_load.cpp).
 bool IsPartlyLoaded(const PART_part* part);

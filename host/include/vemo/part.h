@@ -81,7 +81,9 @@ PART_part* PART_create_part(const char* path, int units);
 // already); it becomes the work part, and the user's root part when there is
 // none. Raises for a missing or unreadable file; nothing stays loaded then.
 PART_part* PART_open(const char* path);
-// Writes the part to its file (one transaction); refuses read-only parts.
+// Writes the part to its file (one transaction); refuses read-only parts, and
+// replaces nothing at the path but a part file the user may write
+// (vemo/part_file.h).
 void PART_save(PART_part* part);
 // Writes the part to another file, which becomes its file.
 void PART_save_as(PART_part* part, const char* path);

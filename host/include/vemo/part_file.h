@@ -2,8 +2,11 @@
 // object-manager partition.
 //
 // A save writes the whole partition in one transaction into a temporary file
-// next to the target and renames it over the old file only once it is
-// complete, so that a crash leaves either the old file or the new one. A load
+// of its own next to the target and renames it over the old file only once it
+// is complete, so that a crash leaves either the old file or the new one.
+// Saves into one folder take turns (an advisory lock on the folder), so that
+// two sessions saving one part each end with a whole file. A save replaces
+// nothing but a part file the user may write, and keeps its permissions. A load
 // creates the objects through their classes' create callbacks into a new
 // partition; a file that cannot be read (not a part file, damaged or
 // truncated, written with classes or attributes this session does not know, a
@@ -17,8 +20,11 @@
 #include "vemo/om_storage.h"
 
 // Raises PART_ERR_OUTSIDE_REFERENCE for a reference to an object of another
-// partition and PART_ERR_WRITE when the file cannot be written; the old file
-// is then unchanged.
+// partition, PART_ERR_NOT_A_PART_FILE when something else than a part file is
+// at the path (a folder, a FIFO, a device, a symbolic link, any other file),
+// PART_ERR_READ_ONLY for a part file without write permission, and
+// PART_ERR_WRITE when the file cannot be written; what was at the path is
+// then unchanged.
 void PART_FILE_save(std::uint32_t partition, const char* path);
 // Returns the new partition. Raises ERROR_FILE_NOT_FOUND for a missing file
 // and the PART_ERR_ codes of vemo/om.h for a refused one.

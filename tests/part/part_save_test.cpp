@@ -1,0 +1,254 @@
+// Saving parts: what a save finds at its target and leaves there, the
+// permissions it keeps, and two sessions saving one part at once.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "error_code.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/object.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+
+using namespace Vemo;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// What is at a path, to compare before and after: the kind of file and its
+// permissions, a file's bytes, a link's target, a folder's entries.
+std::string snapshot(const fs::path& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return "nothing";
+    std::ostringstream out;
+    out << "mode " << std::oct << st.st_mode << std::dec;
+    if (S_ISLNK(st.st_mode)) out << " link to " << fs::read_symlink(path);
+    if (S_ISREG(st.st_mode)) out << " bytes " << readBytes(path);
+    if (S_ISDIR(st.st_mode)) {
+        std::vector<fs::path> entries{fs::directory_iterator(path), fs::directory_iterator()};
+        std::sort(entries.begin(), entries.end());
+        for (const fs::path& e : entries) out << " [" << e.filename() << " " << snapshot(e) << "]";
+    }
+    return out.str();
+}
+
+void sql(const fs::path& path, const char* statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+struct Failure {
+    int code = 0;
+    std::string text;
+};
+
+Failure failureOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (Error::Exception& e) {
+        e.Acknowledge();
+        return {e.askCode(), e.askText()};
+    }
+    return {};
+}
+
+// A forked copy of this session running `work`, which reports a text.
+class Child {
+public:
+    explicit Child(const std::function<std::string()>& work) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            std::string report = work();
+            ssize_t written = ::write(fds[1], report.data(), report.size());
+            ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+        }
+        ::close(fds[1]);
+        m_read = fds[0];
+    }
+    // The child's report; `finished` tells whether it ran to its end.
+    std::string Finish(bool* finished) {
+        std::string report;
+        char buffer[512];
+        for (ssize_t n; m_read >= 0 && (n = ::read(m_read, buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+        if (m_read >= 0) ::close(m_read);
+        int status = 0;
+        *finished = m_pid > 0 && ::waitpid(m_pid, &status, 0) == m_pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return report;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_read = -1;
+};
+
+// Each test has a folder of its own holding "hull.prt", a saved part with
+// expressions, loaded as the work part.
+class PartSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PART_close_all();
+        dir = fs::path(::testing::TempDir()) / ("part_save_" + std::to_string(::getpid()) + "_" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        hull = (dir / "hull.prt").string();
+        part = PART_create_part(hull.c_str(), PART_UNITS_METRIC);
+        addExpressions(3);
+        PART_save(part);
+    }
+    void TearDown() override {
+        PART_close_all();
+        std::error_code ignored;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(dir, ignored);
+    }
+    void addExpressions(int count) {
+        for (int i = 0; i < count; ++i) {
+            std::string name = "x" + std::to_string(m_expressions++);
+            EXP_create_exp(OM_ask_object_tag(part), name.c_str(), "25", nullptr);
+        }
+    }
+    std::size_t expressionCount(PART_part* p) const { return OBJ_ask_objects_of_type(p, OBJ_TYPE_EXPRESSION).size(); }
+
+    fs::path dir;
+    std::string hull;
+    PART_part* part = nullptr;
+
+private:
+    int m_expressions = 0;
+};
+
+TEST_F(PartSave, WhatIsNotAWritablePartFileStaysAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        int code;
+        const char* mentions;
+    };
+    auto text = [](const char* bytes) {
+        return [bytes](const fs::path& p) { std::ofstream(p, std::ios::binary) << bytes; };
+    };
+    const Case cases[] = {
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, PART_ERR_NOT_A_PART_FILE,
+         "it is a FIFO"},
+        {"symbolic link to a part file",
+         [&](const fs::path& p) {
+             fs::copy_file(hull, dir / "linked.prt");
+             fs::create_symlink("linked.prt", p);
+         },
+         PART_ERR_NOT_A_PART_FILE, "it is a symbolic link"},
+        {"dangling symbolic link", [](const fs::path& p) { fs::create_symlink("absent.prt", p); },
+         PART_ERR_NOT_A_PART_FILE, "it is a symbolic link"},
+        {"folder",
+         [&](const fs::path& p) {
+             fs::create_directory(p);
+             text("kept")(p / "inside.txt");
+         },
+         PART_ERR_NOT_A_PART_FILE, "it is a folder"},
+        {"read-only part file",
+         [&](const fs::path& p) {
+             fs::copy_file(hull, p);
+             fs::permissions(p, fs::perms::owner_read | fs::perms::group_read);
+         },
+         PART_ERR_READ_ONLY, "it is read-only"},
+        {"text file", text("frame 12 at 7200 mm\n"), PART_ERR_NOT_A_PART_FILE, "it is not a part file"},
+        {"empty file", text(""), PART_ERR_NOT_A_PART_FILE, "it is not a part file"},
+        {"database that is no part file", [](const fs::path& p) { sql(p, "CREATE TABLE meta(key, value);"); },
+         PART_ERR_NOT_A_PART_FILE, "it is not a part file"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path target = dir / ("target" + std::to_string(n++) + ".prt");
+        c.make(target);
+        std::string before = snapshot(dir);
+        Failure f = failureOf([&] { PART_save_as(part, target.c_str()); });
+        EXPECT_EQ(f.code, c.code) << f.text;
+        EXPECT_NE(f.text.find(target.string()), std::string::npos) << f.text;
+        EXPECT_NE(f.text.find(c.mentions), std::string::npos) << f.text;
+        EXPECT_TRUE(snapshot(dir) == before) << "what was in the folder changed";
+        EXPECT_EQ(PART_ask_filename_of_part(part), hull) << "a refused save keeps the part's file";
+    }
+    // The part's own file, replaced by something else since it was read.
+    fs::remove(hull);
+    ASSERT_EQ(::mkfifo(hull.c_str(), 0644), 0);
+    std::string before = snapshot(dir);
+    EXPECT_EQ(CodeOf([&] { PART_save(part); }), PART_ERR_NOT_A_PART_FILE);
+    EXPECT_TRUE(snapshot(dir) == before) << "what was in the folder changed";
+}
+
+TEST_F(PartSave, APartFileKeepsItsPermissionsAndANewOneGetsTheUsualOnes) {
+    ::chmod(hull.c_str(), 0640);
+    addExpressions(2);
+    PART_save(part);
+    struct stat st;
+    ASSERT_EQ(::stat(hull.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A new file, in a folder reached through a symbolic link, and saved over.
+    fs::create_directory(dir / "real");
+    fs::create_directory_symlink("real", dir / "linked");
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    std::string fresh = (dir / "linked" / "fresh.prt").string();
+    PART_save_as(part, fresh.c_str());
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u & ~mask);
+    addExpressions(1);
+    PART_save(part);
+    EXPECT_TRUE(fs::is_regular_file(dir / "real" / "fresh.prt"));
+
+    PART_close_all();
+    EXPECT_EQ(expressionCount(PART_open(hull.c_str())), 5u);
+    EXPECT_EQ(expressionCount(PART_open(fresh.c_str())), 6u);
+}
+
+TEST_F(PartSave, TwoSessionsSavingOnePartAtOnceEachLeaveAWholeFile) {
+    // Big enough that the two sessions' saves overlap.
+    addExpressions(2000);
+    const int saves = 15;
+    auto saveRepeatedly = [&]() -> std::string {
+        for (int i = 0; i < saves; ++i) {
+            Failure f = failureOf([&] { PART_save(part); });
+            if (f.code) return f.text;
+        }
+        return "";
+    };
+    // The other session: a copy of this one, saving the same part.
+    Child other(saveRepeatedly);
+    std::string mine = saveRepeatedly();
+    bool finished = false;
+    std::string theirs = other.Finish(&finished);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(theirs, "");
+    EXPECT_EQ(mine, "");
+
+    PART_close_all();
+    EXPECT_EQ(snapshot(dir).find(".saving"), std::string::npos) << "no temporary file is left";
+    EXPECT_EQ(expressionCount(PART_open(hull.c_str())), 2003u);
+}
+
+}  // namespace
