@@ -485,7 +485,7 @@ const TEXT_s* ReplayCall::InText(int p) {
     const JournalValue& v = Input(p, "a text");
     if (v.kind == JournalValue::NULL_VALUE) return nullptr;
     if (v.kind != JournalValue::TEXT) wrongKind(p, v, "a text");
-    m_texts.push_back(TEXT_create(v.text.c_str()));
+    m_texts.push_back(TEXT_create_bytes(v.text.data(), v.text.size()));
     return m_texts.back();
 }
 const char* ReplayCall::InString(int p) {

@@ -26,10 +26,10 @@ PART_part* workPart() {
     return part;
 }
 
-const char* fileName(const TEXT_s* text) {
-    const char* name = text ? TEXT_ask_utf8(text) : nullptr;
-    if (!name || !*name) Raise(ERROR_INVALID_ARGUMENT, "a part needs a file name");
-    return name;
+// The whole name, NUL bytes included, for the part service to judge.
+std::string fileName(const TEXT_s* text) {
+    if (!text || !text->utf8 || !text->length) Raise(ERROR_INVALID_ARGUMENT, "a part needs a file name");
+    return std::string(text->utf8, text->length);
 }
 
 void newPartAdapter(Call& call);
@@ -86,8 +86,8 @@ int findPartBody(const TEXT_s* name, tag_t* part) {
             JAM_result_tag(g_part, part, "part");
         },
         [&] {
-            PART_part* p = PART_ask_part_of_name(fileName(name));
-            if (!p) Raise(PART_ERR_INVALID_PART, "no part %s is loaded", fileName(name));
+            PART_part* p = PART_ask_part_of_name(fileName(name).c_str());
+            if (!p) Raise(PART_ERR_INVALID_PART, "no part %s is loaded", fileName(name).c_str());
             *part = p->ask_tag();
         });
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <new>
@@ -64,6 +65,7 @@ const ERROR_table_entry_s kPartErrors[] = {
     {PART_ERR_INVALID_PART, "Invalid part."},
     {PART_ERR_REF_SET_EXISTS, "A reference set of this name already exists."},
     {PART_ERR_NO_FILE_NAME, "The part has no file name."},
+    {PART_ERR_BAD_FILE_NAME, "The file name holds a control character."},
     {0, nullptr}};
 
 template <typename Fn>
@@ -191,6 +193,36 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+void CheckFileName(const std::string& path) {
+    // The bytes of a control character at `i`: NUL and the other C0
+    // controls, DEL, and the C1 controls as UTF-8 writes them; 0 for none.
+    auto controlAt = [&](std::size_t i) -> std::size_t {
+        auto c = static_cast<unsigned char>(path[i]);
+        if (c < 0x20 || c == 0x7f) return 1;
+        auto next = i + 1 < path.size() ? static_cast<unsigned char>(path[i + 1]) : 0;
+        return c == 0xc2 && next >= 0x80 && next <= 0x9f ? 2 : 0;
+    };
+    bool bad = false;
+    for (std::size_t i = 0; i < path.size() && !bad; ++i) bad = controlAt(i) != 0;
+    if (!bad) return;
+    // The name as it can be shown: each byte of a control as \xNN.
+    std::string shown;
+    for (std::size_t i = 0; i < path.size();) {
+        std::size_t n = controlAt(i);
+        if (!n) {
+            shown += path[i++];
+            continue;
+        }
+        for (; n; --n, ++i) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(path[i]));
+            shown += hex;
+        }
+    }
+    ERROR_raisef(__FILE__, __LINE__, PART_ERR_BAD_FILE_NAME, "%s (%s)", ERROR_decode(PART_ERR_BAD_FILE_NAME),
+                 shown.c_str());
+}
+
 std::string LeafOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -210,6 +242,7 @@ using namespace Vemo;
 
 PART_part* PART_create_part(const char* path, int units) {
     if (!path || !*path) raise(PART_ERR_NO_FILE_NAME);
+    Part::CheckFileName(path);
     if (units != PART_UNITS_ENGLISH && units != PART_UNITS_METRIC) raise(ERROR_INVALID_ARGUMENT);
     if (PART_ask_part_of_name(leafName(path).c_str())) raise(PART_ERR_ALREADY_LOADED, path);
     std::uint32_t partition = OM::OM_create_partition();
@@ -224,10 +257,21 @@ PART_part* PART_create_part(const char* path, int units) {
     return p;
 }
 
+PART_part* PART_create_part(const std::string& path, int units) {
+    Part::CheckFileName(path);
+    return PART_create_part(path.c_str(), units);
+}
+
 PART_part* PART_open(const char* path) {
     if (!path || !*path) raise(PART_ERR_NO_FILE_NAME);
+    Part::CheckFileName(path);
     if (PART_part* loaded = PART_ask_part_of_filename(path)) return loaded;
     return AdoptLoadedPart(PART_FILE_load(path), path, true);
+}
+
+PART_part* PART_open(const std::string& path) {
+    Part::CheckFileName(path);
+    return PART_open(path.c_str());
 }
 
 void PART_save(PART_part* part) {
@@ -242,6 +286,7 @@ void PART_save(PART_part* part) {
 void PART_save_as(PART_part* part, const char* path) {
     PART_part* p = RequirePart(part);
     if (!path || !*path) raise(PART_ERR_NO_FILE_NAME);
+    Part::CheckFileName(path);
     PART_part* other = PART_ask_part_of_name(leafName(path).c_str());
     if (other && other != p) raise(PART_ERR_ALREADY_LOADED, path);
     if (Part::IsPartlyLoaded(p)) Part::LoadRest(p);
@@ -249,6 +294,11 @@ void PART_save_as(PART_part* part, const char* path) {
     OM_create_root_object(p, path);
     auto& ro = session().readOnly;
     ro.erase(std::remove(ro.begin(), ro.end(), OM_ask_object_tag(p)), ro.end());
+}
+
+void PART_save_as(PART_part* part, const std::string& path) {
+    Part::CheckFileName(path);
+    PART_save_as(part, path.c_str());
 }
 
 void PART_close(PART_part* part) {

@@ -323,6 +323,7 @@ std::string text(sqlite3_stmt* s, int column) {
 void PART_FILE_save(std::uint32_t partition, const char* path) {
     if (!path || !*path) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A part file needs a path.");
     std::string target = path;
+    Vemo::Part::CheckFileName(target);
     SaveFolder folder(target);
     std::string leaf = Vemo::Part::LeafOf(target);
     ExistingTarget existing = checkTarget(folder, leaf, target);
@@ -363,6 +364,7 @@ struct RowFilter {
 std::uint32_t loadFile(const char* path, const RowFilter& filter) {
     if (!path || !*path) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A part file needs a path.");
     std::string file = path;
+    Vemo::Part::CheckFileName(file);
     struct stat st;
     if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
         ERROR_raisef(__FILE__, __LINE__, ERROR_FILE_NOT_FOUND, "Part file %s does not exist", path);

@@ -39,6 +39,9 @@ namespace Part {
 // The folder of a file path: "." for a bare file name, "/" for a file at the
 // root.
 std::string FolderOf(const std::string& path);
+// Raises PART_ERR_BAD_FILE_NAME for a path holding a NUL or another control
+// character.
+void CheckFileName(const std::string& path);
 // The file name of a path without its folder.
 std::string LeafOf(const std::string& path);
 

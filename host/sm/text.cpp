@@ -14,13 +14,18 @@ std::unordered_set<const TEXT_s*>& live() {
 int foldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 }  // namespace
 
-TEXT_p_t TEXT_create(const char* utf8) {
-    if (!utf8) utf8 = "";
-    std::size_t n = std::strlen(utf8);
+TEXT_p_t TEXT_create(const char* utf8) { return TEXT_create_bytes(utf8, utf8 ? std::strlen(utf8) : 0); }
+
+TEXT_p_t TEXT_create_bytes(const char* utf8, std::size_t length) {
+    if (!utf8) {
+        utf8 = "";
+        length = 0;
+    }
     auto* t = new TEXT_s;
-    t->utf8 = new char[n + 1];
-    std::memcpy(t->utf8, utf8, n + 1);
-    t->length = n;
+    t->utf8 = new char[length + 1];
+    std::memcpy(t->utf8, utf8, length);
+    t->utf8[length] = 0;
+    t->length = length;
     live().insert(t);
     return t;
 }

@@ -1,5 +1,5 @@
-// Saving parts: what a save finds at its target and leaves there, the
-// permissions it keeps, and two sessions saving one part at once.
+// Saving parts: what a save finds at its target and leaves there, the names it
+// refuses, the permissions it keeps, and two sessions saving one part at once.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -17,6 +17,7 @@
 #include "error_code.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/journal.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -198,6 +199,56 @@ TEST_F(PartSave, WhatIsNotAWritablePartFileStaysAsItWas) {
     std::string before = snapshot(dir);
     EXPECT_EQ(CodeOf([&] { PART_save(part); }), PART_ERR_NOT_A_PART_FILE);
     EXPECT_TRUE(snapshot(dir) == before) << "what was in the folder changed";
+}
+
+TEST_F(PartSave, NamesWithControlCharactersAreRefusedNotCut) {
+    const struct {
+        const char* what;
+        std::string leaf;
+        const char* shown;
+    } names[] = {
+        {"NUL", std::string("cut\0tail.prt", 12), "cut\\x00tail.prt"},
+        {"line feed", "cut\ntail.prt", "cut\\x0atail.prt"},
+        {"escape", "cut\x1btail.prt", "cut\\x1btail.prt"},
+        {"delete", "cut\x7ftail.prt", "cut\\x7ftail.prt"},
+        {"C1 next line", "cut\xc2\x85tail.prt", "cut\\xc2\\x85tail.prt"},
+    };
+    // The C string forms cannot carry a NUL: they run for the other names.
+    const struct {
+        const char* what;
+        bool cString;
+        std::function<Failure(const std::string&)> call;
+    } forms[] = {
+        {"save as", false, [&](const std::string& n) { return failureOf([&] { PART_save_as(part, n); }); }},
+        {"save as, C string", true, [&](const std::string& n) { return failureOf([&] { PART_save_as(part, n.c_str()); }); }},
+        {"new part", false, [](const std::string& n) { return failureOf([&] { PART_create_part(n, PART_UNITS_METRIC); }); }},
+        {"new part, C string", true,
+         [](const std::string& n) { return failureOf([&] { PART_create_part(n.c_str(), PART_UNITS_METRIC); }); }},
+        {"open", false, [](const std::string& n) { return failureOf([&] { PART_open(n); }); }},
+        {"open, C string", true, [](const std::string& n) { return failureOf([&] { PART_open(n.c_str()); }); }},
+        {"journal", false,
+         [](const std::string& n) {
+             std::string quoted;
+             for (char ch : n) quoted += ch == '\n' ? std::string("\\n") : std::string(1, ch);
+             Journal::ReplayResult r =
+                 Journal::ReplayText("@session.SavePartAs(filename=\"" + quoted + "\")\n", "names.jou");
+             return Failure{r.code, r.message};
+         }},
+    };
+    std::string before = snapshot(dir);
+    for (const auto& name : names) {
+        std::string path = (dir / name.leaf).string();
+        for (const auto& form : forms) {
+            if (form.cString && name.leaf.find('\0') != std::string::npos) continue;
+            SCOPED_TRACE(std::string(name.what) + ", " + form.what);
+            Failure f = form.call(path);
+            EXPECT_EQ(f.code, PART_ERR_BAD_FILE_NAME) << f.text;
+            EXPECT_NE(f.text.find(name.shown), std::string::npos) << f.text;
+            EXPECT_TRUE(snapshot(dir) == before) << "what was in the folder changed";
+            EXPECT_EQ(PART_ask_loaded_parts(), std::vector<PART_part*>{part});
+            EXPECT_EQ(PART_ask_filename_of_part(part), hull);
+        }
+    }
 }
 
 TEST_F(PartSave, APartFileKeepsItsPermissionsAndANewOneGetsTheUsualOnes) {

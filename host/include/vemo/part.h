@@ -61,7 +61,8 @@ enum {
     PART_ERR_LOCKED_ATTRIBUTE = 600006,
     PART_ERR_INVALID_PART = 600007,
     PART_ERR_REF_SET_EXISTS = 600008,
-    PART_ERR_NO_FILE_NAME = 600009
+    PART_ERR_NO_FILE_NAME = 600009,
+    PART_ERR_BAD_FILE_NAME = 600010
 };
 
 // Units of a part: PART_ask_units gives 1 for inch parts and 2 for millimetre
@@ -73,20 +74,28 @@ enum { PART_UNITS_ENGLISH = 1, PART_UNITS_METRIC = 2 };
 enum { PART_LAYER_FIRST = 1, PART_LAYER_LAST_USER = 256, PART_LAYER_HIDDEN = 257, PART_LAYER_LAST = 271 };
 
 // --- Parts -------------------------------------------------------------------
+// File names: a name holding a NUL or another control character (C0, DEL or
+// C1) is refused with PART_ERR_BAD_FILE_NAME, never cut or written. The forms
+// taking a std::string see the whole name, as a journal or a dialog hands it
+// over, NUL bytes included.
+//
 // A new empty part; it becomes the work part, and the user's root part when
 // there is none. The file is written on the first save. Raises
 // PART_ERR_ALREADY_LOADED when a part of the same name is loaded.
 PART_part* PART_create_part(const char* path, int units);
+PART_part* PART_create_part(const std::string& path, int units);
 // Loads a part file (returns the loaded part when the file is loaded
 // already); it becomes the work part, and the user's root part when there is
 // none. Raises for a missing or unreadable file; nothing stays loaded then.
 PART_part* PART_open(const char* path);
+PART_part* PART_open(const std::string& path);
 // Writes the part to its file (one transaction); refuses read-only parts, and
 // replaces nothing at the path but a part file the user may write
 // (vemo/part_file.h).
 void PART_save(PART_part* part);
 // Writes the part to another file, which becomes its file.
 void PART_save_as(PART_part* part, const char* path);
+void PART_save_as(PART_part* part, const std::string& path);
 // Unloads the part: the start-delete callbacks run first; the part stops
 // being the work part or the root part. Discards the undo log.
 void PART_close(PART_part* part);

@@ -10,6 +10,8 @@ struct TEXT_s {
 typedef TEXT_s* TEXT_p_t;
 
 TEXT_p_t TEXT_create(const char* utf8);
+// A text of exactly these bytes, NUL bytes included (`length` counts them).
+TEXT_p_t TEXT_create_bytes(const char* utf8, std::size_t length);
 TEXT_p_t TEXT_copy(const TEXT_s* text);
 void TEXT_free(TEXT_p_t text);
 const char* TEXT_ask_utf8(const TEXT_s* text);
