@@ -176,14 +176,14 @@ public:
     explicit SaveFolder(const std::string& target)
         : m_target(target), m_path(Vemo::Part::FolderOf(target)),
           m_folder(::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (m_folder.fd < 0) writeFailed(m_target, std::strerror(errno));
+        if (m_folder.fd < 0) writeFailed(m_target, Failure(errno));
         while (::flock(m_folder.fd, LOCK_EX) != 0)
-            if (errno != EINTR) writeFailed(m_target, std::strerror(errno));
+            if (errno != EINTR) writeFailed(m_target, Failure(errno));
         // SQLite opens files by name: it is given the folder's path without
         // symbolic links, checked to be the folder held open, and follows no
         // link in it, so that what it opens is in this folder.
         char* real = ::realpath(m_path.c_str(), nullptr);
-        if (!real) writeFailed(m_target, std::strerror(errno));
+        if (!real) writeFailed(m_target, Failure(errno));
         m_real = real;
         std::free(real);
         struct stat named, held;
@@ -194,6 +194,8 @@ public:
     int fd() const { return m_folder.fd; }
     // The path SQLite opens a file of the folder by.
     std::string PathOf(const std::string& leaf) const { return m_real == "/" ? "/" + leaf : m_real + "/" + leaf; }
+    // The reason a save fails in the folder itself.
+    std::string Failure(int error) const { return "folder " + m_path + ": " + std::strerror(error); }
 
 private:
     std::string m_target, m_path, m_real;
@@ -282,9 +284,9 @@ Descriptor createTemp(const SaveFolder& folder, const std::string& leaf, const s
         tempLeaf = leaf.substr(0, 200) + suffix;
         Descriptor temp(::openat(folder.fd(), tempLeaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (temp.fd >= 0) return temp;
-        if (errno != EEXIST) writeFailed(target, std::strerror(errno));
+        if (errno != EEXIST) writeFailed(target, folder.Failure(errno));
     }
-    writeFailed(target, std::strerror(EEXIST));
+    writeFailed(target, folder.Failure(EEXIST));
 }
 
 // Failures while reading.
@@ -345,7 +347,7 @@ void PART_FILE_save(std::uint32_t partition, const char* path) {
         ::unlinkat(folder.fd(), tempLeaf.c_str(), 0);
         throw;
     }
-    if (::fsync(folder.fd()) != 0) writeFailed(target, std::strerror(errno));
+    if (::fsync(folder.fd()) != 0) writeFailed(target, folder.Failure(errno));
 }
 
 namespace {

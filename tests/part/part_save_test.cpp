@@ -1,5 +1,6 @@
 // Saving parts: what a save finds at its target and leaves there, the names it
-// refuses, the permissions it keeps, and two sessions saving one part at once.
+// refuses, the permissions it keeps, two sessions saving one part at once, and
+// failures that name the folder and the reason.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -300,6 +301,32 @@ TEST_F(PartSave, TwoSessionsSavingOnePartAtOnceEachLeaveAWholeFile) {
     PART_close_all();
     EXPECT_EQ(snapshot(dir).find(".saving"), std::string::npos) << "no temporary file is left";
     EXPECT_EQ(expressionCount(PART_open(hull.c_str())), 2003u);
+}
+
+TEST_F(PartSave, AFolderThatCannotTakeTheFileIsNamedWithTheReason) {
+    fs::path missing = dir / "missing";
+    Failure f = failureOf([&] { PART_save_as(part, (missing / "a.prt").c_str()); });
+    EXPECT_EQ(f.code, PART_ERR_WRITE);
+    EXPECT_NE(f.text.find("folder " + missing.string() + ": " + std::strerror(ENOENT)), std::string::npos) << f.text;
+
+    // A folder this user may not write: the save runs in a child process
+    // that is not the superuser, for whom no folder would be read-only.
+    fs::path locked = dir / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir, fs::perms::others_exec, fs::perm_options::add);
+    Child child([&]() -> std::string {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "still the superuser";
+        Failure f = failureOf([&] { PART_save_as(part, (locked / "a.prt").c_str()); });
+        return std::to_string(f.code) + " " + f.text;
+    });
+    bool finished = false;
+    std::string report = child.Finish(&finished);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(report.rfind(std::to_string(PART_ERR_WRITE) + " ", 0), 0u) << report;
+    EXPECT_NE(report.find("folder " + locked.string() + ": " + std::strerror(EACCES)), std::string::npos) << report;
+    EXPECT_TRUE(fs::is_empty(locked));
 }
 
 }  // namespace

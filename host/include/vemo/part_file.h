@@ -23,8 +23,9 @@
 // partition, PART_ERR_NOT_A_PART_FILE when something else than a part file is
 // at the path (a folder, a FIFO, a device, a symbolic link, any other file),
 // PART_ERR_READ_ONLY for a part file without write permission, and
-// PART_ERR_WRITE when the file cannot be written; what was at the path is
-// then unchanged.
+// PART_ERR_WRITE when the file cannot be written (the text names the folder
+// and the reason when the folder is missing or cannot be written); what was
+// at the path is then unchanged.
 void PART_FILE_save(std::uint32_t partition, const char* path);
 // Returns the new partition. Raises ERROR_FILE_NOT_FOUND for a missing file
 // and the PART_ERR_ codes of vemo/om.h for a refused one.
