@@ -286,7 +286,7 @@ void readElement(Reader& in, Object* o, const AttributeInfo* a, void* slot, int 
 
 }  // namespace
 
-void Loader::AddObject(int classIndex, tag_t storedTag, unsigned int omFlags, bool root, const char* rootFile,
+void Loader::AddObject(int classIndex, tag_t storedTag, long long omFlags, bool root, const char* rootFile,
                        const void* data, std::size_t size, const void* extra, std::size_t extraSize) {
     State& s = *m_state;
     if (classIndex < 0 || static_cast<std::size_t>(classIndex) >= s.classes.size())
@@ -296,6 +296,10 @@ void Loader::AddObject(int classIndex, tag_t storedTag, unsigned int omFlags, bo
     if (storedTag == NULL_TAG || s.byStoredTag.count(storedTag))
         RaiseOm(PART_ERR_DAMAGED, "Part file %s is damaged: object tag %u is missing or repeated", s.source.c_str(),
                 storedTag);
+    // The one object flag stored is the undo-logging switch.
+    if (omFlags < 0 || (omFlags & ~static_cast<long long>(OM_FLAG_NOT_LOGGED)))
+        RaiseOm(PART_ERR_DAMAGED, "Part file %s is damaged: object %u of class %s has flags %lld, which no object has",
+                s.source.c_str(), storedTag, sc.info->name.c_str(), omFlags);
     Object* o = ConstructObject(sc.info, nullptr);
     s.objects.push_back(o);
     s.byStoredTag.emplace(storedTag, o);

@@ -462,9 +462,11 @@ std::uint32_t loadFile(const char* path, const RowFilter& filter) {
             std::size_t extraSize = hasExtra ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0;
             static const char empty = 0;
             if (hasExtra && !extra) extra = &empty;
-            loader.AddObject(ci == classIndex.end() ? -1 : ci->second,
-                             storedTag,
-                             static_cast<unsigned int>(sqlite3_column_int(s, 2)), root, rootFile.c_str(),
+            if (sqlite3_column_type(s, 2) != SQLITE_INTEGER)
+                refuse(file, PART_ERR_DAMAGED,
+                       "is damaged: the flags of object " + std::to_string(storedTag) + " are no integer");
+            loader.AddObject(ci == classIndex.end() ? -1 : ci->second, storedTag, sqlite3_column_int64(s, 2), root,
+                             rootFile.c_str(),
                              data ? data : &empty, size, extra, extraSize);
         }
     }

@@ -110,6 +110,7 @@ void buildNodes() {
     a->m_friends->SetTwoWayTagValue(Node::m_friendsAttId, 0, b->ask_tag());
     OM_set_array_length(a, Node::m_wordsAttId, 2);
     a->m_words->SetValue(0, "bow");
+    OM_set_not_logged(b, true);
     // b keeps a list of length 0 and a never-given list.
     OM_set_array_length(b, Node::m_valuesAttId, 1);
     OM_set_array_length(b, Node::m_valuesAttId, 0);
@@ -149,6 +150,8 @@ TEST_F(PartFiles, SaveAndLoadKeepEveryKindOfValueAndResolveReferences) {
     ASSERT_NE(b->m_values, nullptr);
     EXPECT_EQ(b->m_values->GetCount(), 0);
     EXPECT_EQ(b->m_words, nullptr);
+    EXPECT_EQ(b->GetOmFlags(), OM_FLAG_NOT_LOGGED);
+    EXPECT_EQ(a->GetOmFlags(), 0);
     ASSERT_EQ(OM_ask_root_objects(loaded).size(), 1u);
     EXPECT_STREQ(OM_ask_root_file(a), "root.prt");
     // Loaded references are live: deleting b clears the two-way ones.
@@ -302,6 +305,30 @@ TEST_F(PartFiles, DamagedForeignAndDanglingFilesAreRefusedLeavingTheSessionAlone
              sql(p, stmt.c_str());
          },
          PART_ERR_DANGLING_REFERENCE, "m_link"},
+        {"flags.prt",
+         [&](const std::string& p) {
+             copyGood(p);
+             sql(p, "UPDATE objects SET flags = 256 WHERE root IS NOT NULL;");
+         },
+         PART_ERR_DAMAGED, "has flags 256"},
+        {"wide-flags.prt",
+         [&](const std::string& p) {
+             copyGood(p);
+             sql(p, "UPDATE objects SET flags = 4294967300 WHERE root IS NOT NULL;");
+         },
+         PART_ERR_DAMAGED, "has flags 4294967300"},
+        {"negative-flags.prt",
+         [&](const std::string& p) {
+             copyGood(p);
+             sql(p, "UPDATE objects SET flags = -4 WHERE root IS NOT NULL;");
+         },
+         PART_ERR_DAMAGED, "has flags -4"},
+        {"text-flags.prt",
+         [&](const std::string& p) {
+             copyGood(p);
+             sql(p, "UPDATE objects SET flags = '4 and more' WHERE root IS NOT NULL;");
+         },
+         PART_ERR_DAMAGED, "no integer"},
         {"future-format.prt",
          [&](const std::string& p) {
              copyGood(p);

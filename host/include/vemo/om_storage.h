@@ -108,8 +108,9 @@ public:
     // attribute the class does not have.
     int AddClass(const ClassSchema& stored);
     // Creates one object through its class's create callback and fills its
-    // attributes. Raises PART_ERR_DAMAGED when the data does not decode.
-    void AddObject(int classIndex, tag_t storedTag, unsigned int omFlags, bool root, const char* rootFile,
+    // attributes. Raises PART_ERR_DAMAGED when the data does not decode or
+    // the object flags hold one no object has.
+    void AddObject(int classIndex, tag_t storedTag, long long omFlags, bool root, const char* rootFile,
                    const void* data, std::size_t size, const void* extra, std::size_t extraSize);
     // Resolves the references between the objects (a reference to a tag the
     // file does not hold raises PART_ERR_DANGLING_REFERENCE), gives the
