@@ -421,7 +421,7 @@ void OM_set_class_storage_hooks(int classId, const StorageHooks& hooks) {
     ClassInfo* c = FindClass(classId);
     if (!c) RaiseOm(OM_ERR_UNKNOWN_CLASS, "No class has the identifier %d", classId);
     c->hooks = hooks;
-    c->hasHooks = hooks.save || hooks.load;
+    c->hasHooks = hooks.save || hooks.load || hooks.check;
 }
 
 // The class of a new object must be complete, concrete and well laid out.

@@ -427,6 +427,11 @@ std::uint32_t Loader::Commit() {
         }
         s.restored.push_back(o);
     }
+    // Roots are roots before the checks, which may ask; a refused load
+    // unregisters them with its objects.
+    for (auto& [o, file] : s.roots) OM_create_root_object(o, file.c_str());
+    for (Object* o : s.objects)
+        if (const StorageHooks* h = hooksOf(ClassOf(o)); h && h->check) h->check(o, s.source.c_str());
     for (Object* o : s.objects) AddBackLinks(o);
     if (s.earlier)
         for (const DeferredReferences::Reference& r : s.earlier->references) {
@@ -445,7 +450,6 @@ std::uint32_t Loader::Commit() {
             }
             if (a->tracked()) AddBackLink(Internal::tag(target), holder);
         }
-    for (auto& [o, file] : s.roots) OM_create_root_object(o, file.c_str());
     if (s.deferred) {
         for (auto& [stored, o] : s.byStoredTag) s.deferred->liveOfStored[stored] = Internal::tag(o);
         for (const Fixup& f : deferred)

@@ -14,6 +14,7 @@
 #include "vemo/exp.h"
 #include "vemo/kernel_store.h"
 #include "vemo/om_host.h"
+#include "vemo/om_storage.h"
 #include "vemo/part_file.h"
 
 namespace Vemo {
@@ -123,10 +124,23 @@ bool partitionOfName(const std::string& name, std::uint32_t* partition) {
     return p != nullptr;
 }
 
+// A loaded part must be in units a part can have: everything measured in it
+// is scaled by them.
+void checkLoadedPart(const OM::Object* object, const char* source) {
+    int units = PartAccess::units(static_cast<const PART_part*>(object));
+    if (units != PART_UNITS_ENGLISH && units != PART_UNITS_METRIC)
+        ERROR_raisef(__FILE__, __LINE__, PART_ERR_DAMAGED,
+                     "Part file %s is damaged: its part has units %d, neither inches (%d) nor millimetres (%d)", source,
+                     units, PART_UNITS_ENGLISH, PART_UNITS_METRIC);
+}
+
 struct Registrar {
     Registrar() {
         ERROR_register_decoder_fn(PART_ERR_BASE, 1000, ERROR_decode_in_table, kPartErrors);
         PartAccess::registerClass();
+        OM::StorageHooks hooks;
+        hooks.check = &checkLoadedPart;
+        OM::OM_set_class_storage_hooks(PART_partClassId, hooks);
         Exp::PartServices s;
         s.unitSystemOfPartition = &unitSystemOf;
         s.partitionOfPartName = &partitionOfName;

@@ -206,6 +206,38 @@ TEST_F(PartLoad, SavingAPartlyLoadedPartKeepsWhatWasNotRead) {
     EXPECT_EQ(REFSET_ask_members(OCC_find_ref_set_by_name(reopened, "MODEL")).size(), 1u);
 }
 
+TEST_F(PartLoad, UnitsNoPartHasAreRefusedOpenedAloneOrAsAComponent) {
+    const OM::AttributeId& units = *OM::OM_find_attribute(PART_partClassId, "m_units");
+    std::string good = readBytes(m_childFile);
+    for (int bad : {0, 3, -1}) {
+        SCOPED_TRACE(bad);
+        writeBytes(m_childFile, good);
+        OM_set_int(PART_open(m_childFile.c_str()), units, bad);
+        PART_save(child());
+        PART_close_all();
+        std::size_t live = OM::OM_ask_live_object_count();
+        try {
+            PART_open(m_childFile.c_str());
+            ADD_FAILURE() << "units " << bad << " loaded";
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+            EXPECT_EQ(e.askCode(), PART_ERR_DAMAGED);
+            EXPECT_NE(e.askText().find(m_childFile + " is damaged: its part has units " + std::to_string(bad)),
+                      std::string::npos)
+                << e.askText();
+        }
+        EXPECT_TRUE(PART_ask_loaded_parts().empty());
+        EXPECT_EQ(OM::OM_ask_live_object_count(), live);
+
+        Status status;
+        PART_open_assembly(m_assemblyFile.c_str(), PART_COMPONENTS_PARTLY_LOADED, &status.s);
+        ASSERT_EQ(status.s.n_parts, 1);
+        EXPECT_EQ(status.s.statuses[0], PART_ERR_DAMAGED);
+        EXPECT_EQ(child(), nullptr);
+        PART_close_all();
+    }
+}
+
 TEST_F(PartLoad, ComponentLoadingOptionsAndMissingComponentFiles) {
     const struct {
         int loading;

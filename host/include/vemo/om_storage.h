@@ -34,6 +34,12 @@ struct StorageHooks {
     // entities, session tables) when a later failure refuses the file; the
     // object is freed afterwards. Must not raise.
     void (*discard)(Object* object) = nullptr;
+    // Checks a loaded object once every object of the file has its tag, its
+    // references, its extra data and, for a root, its root file; raises
+    // PART_ERR_DAMAGED (the text naming `source`, the file) for a value or a
+    // structure that no session writes. The whole load is refused then and
+    // nothing of it stays.
+    void (*check)(const Object* object, const char* source) = nullptr;
 };
 // The hooks apply to the class and its subclasses (the nearest class with
 // hooks wins).
@@ -114,8 +120,8 @@ public:
                    const void* data, std::size_t size, const void* extra, std::size_t extraSize);
     // Resolves the references between the objects (a reference to a tag the
     // file does not hold raises PART_ERR_DANGLING_REFERENCE), gives the
-    // objects tags in a new partition, runs the class hooks and returns the
-    // partition.
+    // objects tags in a new partition, runs the class hooks (loads, then
+    // checks) and returns the partition.
     std::uint32_t Commit();
     std::size_t ObjectCount() const;
 

@@ -10,8 +10,9 @@
 // creates the objects through their classes' create callbacks into a new
 // partition; a file that cannot be read (not a part file, damaged or
 // truncated, written with classes or attributes this session does not know, a
-// reference to an object the file does not hold) is refused with a host error
-// naming the file and the problem, and nothing of it stays in memory.
+// reference to an object the file does not hold, a value no session writes as
+// its classes' load checks find it) is refused with a host error naming the
+// file and the problem, and nothing of it stays in memory.
 #pragma once
 #include <cstdint>
 #include <string>
