@@ -1,10 +1,14 @@
 // The feature manager's classes: their registration with the object manager,
 // the default operations of feature parameters and the label-table helpers.
+#include <cstdarg>
+#include <cstdio>
 #include <new>
+#include <unordered_set>
 
 #include "feature_internal.h"
 #include "vemo/error.h"
 #include "vemo/om_host.h"
+#include "vemo/om_storage.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -53,6 +57,63 @@ OM::Object* FREF_label::Create(void* memory, int classId, void* context) {
 OM::Object* FREF_reference::Create(void* memory, int classId, void* context) {
     return memory ? new (memory) FREF_reference(classId, context) : nullptr;
 }
+
+namespace {
+
+[[noreturn]] __attribute__((format(printf, 2, 3))) void damaged(const char* source, const char* format, ...) {
+    char why[200];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(why, sizeof why, format, args);
+    va_end(args);
+    ERROR_raisef(__FILE__, __LINE__, PART_ERR_DAMAGED, "Part file %s is damaged: %s", source, why);
+}
+
+const int kRecordStates = FREC_STATE_INCLUDED | FREC_STATE_BUILT | FREC_STATE_OUT_OF_DATE | FREC_STATE_FAILED |
+                          FREC_STATE_SUPPRESSED | FREC_STATE_ADDED;
+
+void checkLoadedRecord(const OM::Object* object, const char* source) {
+    auto* r = static_cast<const FEATURE_RECORD*>(object);
+    tag_t tag = OM_ask_object_tag(r);
+    if (r->GetState() & ~kRecordStates) damaged(source, "feature %u has state %d, which no feature has", tag, r->GetState());
+    if (!r->GetPart()) damaged(source, "feature %u belongs to no feature history", tag);
+}
+
+// A history as sessions write it: the one history of the part, a root; its
+// list holds features of this history, each once and included, with time
+// stamps it gave, each once; the current feature is one of them, and every
+// included feature of the file is in the list.
+void checkLoadedHistory(const OM::Object* object, const char* source) {
+    auto* cm = static_cast<const CM_part*>(object);
+    tag_t tag = OM_ask_object_tag(cm);
+    if (!OM::OM_is_root_object(cm)) damaged(source, "feature history %u is not the part's", tag);
+    std::unordered_set<const FEATURE_RECORD*> listed;
+    std::unordered_set<int> stamps;
+    const OM::PointerVla* list = FeatureAccess::features(cm);
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        auto* r = static_cast<const FEATURE_RECORD*>(list->GetValue(i));
+        if (!r) continue;  // a deleted feature's place
+        tag_t t = OM_ask_object_tag(r);
+        if (r->GetPart() != cm) damaged(source, "feature %u is listed in a history it does not belong to", t);
+        if (!listed.insert(r).second) damaged(source, "feature %u is listed twice in its history", t);
+        if (!(r->GetState() & FREC_STATE_INCLUDED)) damaged(source, "feature %u is listed in its history but not included", t);
+        int stamp = r->GetTimeStamp();
+        if (stamp < 1 || stamp >= FeatureAccess::nextTimeStamp(cm) || !stamps.insert(stamp).second)
+            damaged(source, "feature %u has time stamp %d, which its history did not give it", t, stamp);
+    }
+    const FEATURE_RECORD* current = FeatureAccess::current(cm);
+    if (current && !listed.count(current))
+        damaged(source, "the current feature %u is not in the history", OM_ask_object_tag(current));
+    for (const OM::Object* o : OM::OM_ask_partition_objects(OM_ask_object_partition(cm))) {
+        if (o != cm && o->GetClassId() == CM_partClassId) damaged(source, "feature history %u is a second one", OM_ask_object_tag(o));
+        if (o->GetClassId() != FEATURE_RECORDClassId) continue;
+        auto* r = static_cast<const FEATURE_RECORD*>(o);
+        if ((r->GetState() & FREC_STATE_INCLUDED) && !listed.count(r))
+            damaged(source, "feature %u is included but not listed in the history", OM_ask_object_tag(r));
+    }
+}
+
+}  // namespace
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -123,6 +184,11 @@ void FeatureAccess::registerClasses() {
     static HostClassRegistration r7("Vemo::FREF_reference", "Vemo::OM::SubObject", &FREF_referenceClassId, sub, fref,
                                     3, &FREF_reference::Create,
                                     [](void*) -> unsigned int { return sizeof(FREF_reference); });
+    OM::StorageHooks recordHooks, historyHooks;
+    recordHooks.check = &checkLoadedRecord;
+    historyHooks.check = &checkLoadedHistory;
+    OM::OM_set_class_storage_hooks(FEATURE_RECORDClassId, recordHooks);
+    OM::OM_set_class_storage_hooks(CM_partClassId, historyHooks);
 }
 #pragma GCC diagnostic pop
 

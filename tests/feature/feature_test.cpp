@@ -2,8 +2,11 @@
 // update order after edits, failures, suppression, groups, curve links,
 // labels, deletion, method-table inheritance and part files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 
 #include "../part/error_code.h"
 #include "block_feature.h"
@@ -15,6 +18,7 @@
 #include "vemo/feature_tree.h"
 #include "vemo/kernel.h"
 #include "vemo/om.h"
+#include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/update.h"
@@ -316,6 +320,85 @@ TEST_F(Features, PartFilesKeepHistoriesAndBodies) {
     QG_BOX_t box;
     QG_TOPOL_find_box(FREC_ask_kernel_body(h[1]), &box);
     EXPECT_NEAR(box.coord[2], 0.12, 1e-9);
+}
+
+TEST_F(Features, PartFilesWithAHistoryNoSessionWritesAreRefused) {
+    auto att = [](int classId, const char* name) { return *OM::OM_find_attribute(classId, name); };
+    const OM::AttributeId state = att(FEATURE_RECORDClassId, "m_state"), stamp = att(FEATURE_RECORDClassId, "m_timeStamp"),
+                          owner = att(FEATURE_RECORDClassId, "m_part"), list = att(CM_partClassId, "m_features"),
+                          current = att(CM_partClassId, "m_current"), next = att(CM_partClassId, "m_nextTimeStamp");
+    // Two independent blocks a and b in the history, and c made but never
+    // included. `history` is the part's, unless a case makes its own.
+    struct History {
+        PART_part* part;
+        CM_part* cm;
+        FEATURE_RECORD *a, *b, *c;
+    };
+    auto newCm = [](PART_part* p) {
+        OM::PartitionScope scope(PART_ask_partition(p));
+        return static_cast<CM_part*>(OM_create_object(CM_partClassId));
+    };
+    const struct {
+        const char* what;
+        std::function<void(History&)> damage;
+        const char* mentions;  // null: the file loads
+        bool looseHistory = false;  // the history is not made through the part
+    } cases[] = {
+        {"a deleted feature's empty place", [](History& h) { FREC_delete_features({h.a}); }, nullptr},
+        {"a suppressed feature", [](History& h) { FREC_suppress(h.b, true); }, nullptr},
+        {"an unknown state", [&](History& h) { OM_set_int(h.a, state, FREC_ask_state(h.a) | 64); }, "has state"},
+        {"an included feature out of the list",
+         [&](History& h) {
+             OM_set_array_length(h.cm, list, 1);
+             OM::SetReferencedObject(h.cm, current, h.a);
+         },
+         "not listed"},
+        {"a listed feature not included",
+         [&](History& h) { OM_set_int(h.b, state, FREC_ask_state(h.b) & ~FREC_STATE_INCLUDED); }, "not included"},
+        {"a current feature out of the history", [&](History& h) { OM::SetReferencedObject(h.cm, current, h.c); },
+         "current feature"},
+        {"a repeated time stamp", [&](History& h) { OM_set_int(h.b, stamp, FREC_ask_time_stamp(h.a)); }, "time stamp"},
+        {"a time stamp the history did not give", [&](History& h) { OM_set_int(h.cm, next, FREC_ask_time_stamp(h.b)); },
+         "time stamp"},
+        {"a feature of no history",
+         [&](History& h) { OM::SetReferencedObject(h.c, owner, static_cast<OM::Object*>(nullptr)); },
+         "no feature history"},
+        {"a second history", [&](History& h) { newCm(h.part); }, "history"},
+        // Without the check, the part would get a new empty history.
+        {"a history that is not the part's", [](History&) {}, "not the part's", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PART_close_all();
+        std::string path = ::testing::TempDir() + "history_" + std::to_string(::getpid()) + "_" + std::to_string(n++) + ".prt";
+        History h{PART_create_part(path.c_str(), PART_UNITS_METRIC), nullptr, nullptr, nullptr, nullptr};
+        h.cm = c.looseHistory ? newCm(h.part) : PART_ask_cm_part_of_part_p(h.part);
+        h.a = MakeBlock(h.cm, "100");
+        h.b = MakeBlock(h.cm, "50");
+        ASSERT_EQ(CM_create_frec(h.cm, Fx::BlockClassId, &h.c), 0);
+        c.damage(h);
+        PART_save(h.part);
+        PART_close_all();
+
+        std::size_t live = OM::OM_ask_live_object_count();
+        try {
+            PART_part* loaded = PART_open(path.c_str());
+            EXPECT_EQ(c.mentions, nullptr) << "loaded";
+            EXPECT_FALSE(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(loaded)).empty());
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+            EXPECT_NE(c.mentions, nullptr) << "refused: " << e.askText();
+            EXPECT_EQ(e.askCode(), PART_ERR_DAMAGED) << e.askText();
+            EXPECT_NE(e.askText().find(path), std::string::npos) << e.askText();
+            if (c.mentions) {
+                EXPECT_NE(e.askText().find(c.mentions), std::string::npos) << e.askText();
+            }
+            EXPECT_TRUE(PART_ask_loaded_parts().empty());
+            EXPECT_EQ(OM::OM_ask_live_object_count(), live) << "nothing of the refused file stays";
+        }
+        std::remove(path.c_str());
+    }
 }
 
 TEST_F(Features, LabelsAnswerTheirEntitiesAndForgetDeletedOnes) {
