@@ -18,6 +18,7 @@
 #include "error_code.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/jam.h"
 #include "vemo/journal.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
@@ -243,8 +244,15 @@ TEST_F(PartSave, NamesWithControlCharactersAreRefusedNotCut) {
             if (form.cString && name.leaf.find('\0') != std::string::npos) continue;
             SCOPED_TRACE(std::string(name.what) + ", " + form.what);
             Failure f = form.call(path);
-            EXPECT_EQ(f.code, PART_ERR_BAD_FILE_NAME) << f.text;
-            EXPECT_NE(f.text.find(name.shown), std::string::npos) << f.text;
+            // A journal line cannot hold a NUL at all: the reader refuses it
+            // before the name reaches the part service.
+            if (std::string(form.what) == "journal" && name.leaf.find('\0') != std::string::npos) {
+                EXPECT_EQ(f.code, JAM_ERR_JOURNAL_SYNTAX) << f.text;
+                EXPECT_NE(f.text.find("NUL"), std::string::npos) << f.text;
+            } else {
+                EXPECT_EQ(f.code, PART_ERR_BAD_FILE_NAME) << f.text;
+                EXPECT_NE(f.text.find(name.shown), std::string::npos) << f.text;
+            }
             EXPECT_TRUE(snapshot(dir) == before) << "what was in the folder changed";
             EXPECT_EQ(PART_ask_loaded_parts(), std::vector<PART_part*>{part});
             EXPECT_EQ(PART_ask_filename_of_part(part), hull);
