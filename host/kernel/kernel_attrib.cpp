@@ -19,6 +19,7 @@ std::map<std::string, tag_t>& AttdefsByName() {
 }  // namespace
 
 tag_t AttachAttrib(tag_t owner, tag_t attdef, AttribData data) {
+    NoteEntityChange(owner);
     tag_t tag = Create(QG_CLASS_attrib);
     data.owner = owner;
     data.attdef = attdef;
@@ -39,8 +40,11 @@ tag_t RegisterAttdef(AttdefData data) {
     tag_t tag = Create(QG_CLASS_attdef);
     AttdefsByName()[data.name] = tag;
     At(tag).attdef.reset(new AttdefData(std::move(data)));
+    NoteAttdefCreated(tag);
     return tag;
 }
+
+void BindAttdefName(tag_t attdef) { AttdefsByName()[At(attdef).attdef->name] = attdef; }
 
 tag_t FindAttdef(const std::string& name) {
     auto it = AttdefsByName().find(name);
@@ -208,8 +212,9 @@ int QG_ATTRIB_ask_attdef(tag_t attrib, tag_t* attdef) {
 }
 
 int QG_ATTRIB_set_ints(tag_t attrib, int field, int n_values, const int* values) {
-    StoreValues(__func__, Field(__func__, attrib, field, QG_ATTRIB_field_integer).ints, n_values, 1, values,
-                "the number of values", "the value array", nullptr);
+    FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_integer);
+    NoteEntityChange(attrib);
+    StoreValues(__func__, f.ints, n_values, 1, values, "the number of values", "the value array", nullptr);
     return 0;
 }
 
@@ -219,8 +224,9 @@ int QG_ATTRIB_ask_ints(tag_t attrib, int field, int* n_values, int** values) {
 }
 
 int QG_ATTRIB_set_doubles(tag_t attrib, int field, int n_values, const double* values) {
-    StoreValues(__func__, Field(__func__, attrib, field, QG_ATTRIB_field_real).reals, n_values, 1, values,
-                "the number of values", "the value array", "a value");
+    FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_real);
+    NoteEntityChange(attrib);
+    StoreValues(__func__, f.reals, n_values, 1, values, "the number of values", "the value array", "a value");
     return 0;
 }
 
@@ -230,8 +236,10 @@ int QG_ATTRIB_ask_doubles(tag_t attrib, int field, int* n_values, double** value
 }
 
 int QG_ATTRIB_set_vectors(tag_t attrib, int field, int n_vectors, const double* vectors) {
-    StoreValues(__func__, Field(__func__, attrib, field, QG_ATTRIB_field_vector).reals, n_vectors, 3, vectors,
-                "the number of vectors", "the vector array", "a vector coordinate");
+    FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_vector);
+    NoteEntityChange(attrib);
+    StoreValues(__func__, f.reals, n_vectors, 3, vectors, "the number of vectors", "the vector array",
+                "a vector coordinate");
     return 0;
 }
 
@@ -243,6 +251,7 @@ int QG_ATTRIB_ask_vectors(tag_t attrib, int field, int* n_vectors, double** vect
 int QG_ATTRIB_set_string(tag_t attrib, int field, const char* string) {
     FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_string);
     ExpectPtr(__func__, string, "the string");
+    NoteEntityChange(attrib);
     f.text = string;
     f.hasText = true;
     return 0;

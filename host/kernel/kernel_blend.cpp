@@ -2,27 +2,9 @@
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <TopoDS.hxx>
 
-#include <map>
-
 #include "kernel_ops_internal.h"
 
 using namespace Vemo::Kernel;
-
-namespace {
-
-// A chamfer waiting on an edge: its distance on the face of the edge's first
-// fin and on the other face.
-struct Chamfer {
-    tag_t body;
-    double range1, range2;
-};
-
-std::map<tag_t, Chamfer>& Pending() {
-    static std::map<tag_t, Chamfer> pending;
-    return pending;
-}
-
-}  // namespace
 
 int QG_EDGE_set_blend_chamfer(tag_t edge, double range1, double range2) {
     const char* fn = __func__;
@@ -35,7 +17,8 @@ int QG_EDGE_set_blend_chamfer(tag_t edge, double range1, double range2) {
     int k = c.edgeFaces.FindIndex(e.shape);
     if (k == 0 || c.edgeFaces(k).Extent() != 2)
         QG_RAISE(QG_ERROR_wrong_class, "%s: edge %u does not lie between two faces.", fn, edge);
-    Pending()[edge] = {e.body, range1, range2};
+    NoteBodyChange(e.body);
+    At(e.body).bodyData->chamfers[edge] = {range1, range2};
     return 0;
 }
 
@@ -54,16 +37,11 @@ int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_B
             QG_RAISE(QG_ERROR_wrong_class, "%s: limit %u is neither a surface nor a face.", fn, limits[i]);
     }
     if (options) ExpectVersion(fn, options->o_t_version, 1, 2);
-    // The body's chamfers still waiting on live edges.
-    std::vector<std::pair<tag_t, Chamfer>> mine;
-    for (auto it = Pending().begin(); it != Pending().end();) {
-        Entity* e = Find(it->first);
-        if (!e || e->cls != QG_CLASS_edge || e->body != it->second.body) {
-            it = Pending().erase(it);
-            continue;
-        }
-        if (it->second.body == body) mine.push_back(*it);
-        ++it;
+    // The chamfers still waiting on live edges of the body.
+    std::vector<std::pair<tag_t, std::pair<double, double>>> mine;
+    for (auto& [edge, ranges] : b.bodyData->chamfers) {
+        Entity* e = Find(edge);
+        if (e && e->cls == QG_CLASS_edge && e->body == body) mine.push_back({edge, ranges});
     }
     if (mine.empty()) {
         SetResult(results, QG_local_status_ok);
@@ -76,7 +54,7 @@ int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_B
     for (auto& [edge, ch] : mine) {
         const TopoDS_Edge& e = TopoDS::Edge(At(edge).shape);
         const TopoDS_Face& first = TopoDS::Face(c.edgeFaces(c.edgeFaces.FindIndex(e)).First());
-        chamfer.Add(ch.range1, ch.range2, e, first);
+        chamfer.Add(ch.first, ch.second, e, first);
     }
     chamfer.Build();
     if (!chamfer.IsDone() || chamfer.Shape().IsNull() || !IsValid(chamfer.Shape()))
@@ -101,7 +79,7 @@ int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_B
         faces.push_back(face);
         tracker.Add(QG_TRACK_create, {edge}, {face});
     }
-    for (auto& [edge, ch] : mine) Pending().erase(edge);
+    b.bodyData->chamfers.clear();
     tracker.HandOut();
     SetResult(results, QG_local_status_ok);
     if (n_blend_faces) HandOut(fn, faces, n_blend_faces, blend_faces);

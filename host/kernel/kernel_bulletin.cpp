@@ -34,7 +34,11 @@ bool Recorded(int cls) {
 
 int Combine(int was, int now) {
     if (was == QG_BULLETIN_event_create) return now == QG_BULLETIN_event_delete ? 0 : was;
-    if (was == QG_BULLETIN_event_delete || was == 0) return was;  // tags are never reused
+    // Tags are never reused, but undo brings deleted entities back under
+    // their tags: one that was there before is changed, one made meanwhile
+    // is new again.
+    if (now == QG_BULLETIN_event_create) return was == QG_BULLETIN_event_delete ? QG_BULLETIN_event_change : now;
+    if (was == QG_BULLETIN_event_delete || was == 0) return was;
     return now == QG_BULLETIN_event_delete ? now : was;
 }
 

@@ -98,6 +98,7 @@ void ReplaceBodyShape(tag_t bodyTag, const TopoDS_Shape& newShape, const Handle(
         TagAllSubEntities(bodyTag);
         BulletinNote(bodyTag, QG_CLASS_body, bodyTag, QG_BULLETIN_event_change);
     }
+    NoteBodyChange(bodyTag);
     Entity& body = At(bodyTag);
     std::vector<std::pair<tag_t, int>> old = TaggedSubEntities(body);
     body.shape = newShape;
@@ -199,6 +200,7 @@ tag_t CreateDerivedBody(const TopoDS_Shape& newShape, const std::vector<tag_t>& 
 
 void CarryFromBodies(tag_t bodyTag, const std::vector<tag_t>& sources, const Handle(BRepTools_History)& history,
                      Track* track) {
+    NoteBodyChange(bodyTag);
     BodyCache& c = Cache(At(bodyTag));
     std::map<tag_t, size_t> trackIndex;
     for (tag_t src : sources) {

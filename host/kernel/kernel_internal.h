@@ -17,7 +17,9 @@
 #include <gp_Trsf.hxx>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -78,8 +80,14 @@ struct BodyCache {
 struct BodyData {
     std::unordered_map<SubKey, tag_t, SubKeyHash> subTags;
     BodyCache cache;
+    // Chamfers set on edges of the body, waiting for its blends to be fixed:
+    // the distance on the face of the edge's first fin and on the other face.
+    std::map<tag_t, std::pair<double, double>> chamfers;
+    std::uint32_t undoEpoch = 0;  // the undo epoch the body was last recorded in
 };
 
+// An undo record copies entities member by member (CloneEntity in
+// kernel_undo.cpp): a new member is copied there too.
 struct Entity {
     int cls = QG_CLASS_null;
     // Topology: the owning body (the body itself for a body) and the shape,
@@ -264,6 +272,25 @@ tag_t AttachAttrib(tag_t owner, tag_t attdef, AttribData data);
 // A new definition registered under its name; the live definition of a name.
 tag_t RegisterAttdef(AttdefData data);
 tag_t FindAttdef(const std::string& name);
+
+// --- Undo (kernel_undo.cpp) -------------------------------------------------------
+
+// While an undo mark is open, these record kernel state in the host's undo
+// log before it changes, so that undo to the mark restores it: a body's
+// entities (the body, its tagged sub-entities, their geometry and every
+// attribute on them) before the body's first change since the mark, bodies
+// and definitions made after the mark (undo deletes them) and definitions
+// deleted after it (undo brings them back with their attributes). Without a
+// mark they do nothing.
+void NoteBodyChange(tag_t body);
+// The same for the body a topology, its geometry or an attribute on either
+// belongs to; free geometry and its attributes are not recorded.
+void NoteEntityChange(tag_t entity);
+void NoteBodyCreated(tag_t body);
+void NoteAttdefCreated(tag_t attdef);
+void NoteAttdefDeleted(tag_t attdef);
+// Makes the definition the one its name finds (kernel_attrib.cpp).
+void BindAttdefName(tag_t attdef);
 
 }  // namespace Kernel
 }  // namespace Vemo

@@ -259,6 +259,7 @@ tag_t CreateBody(const TopoDS_Shape& shape) {
     e.shape = shape;
     e.bodyData.reset(new BodyData);
     BulletinNote(tag, QG_CLASS_body, tag, QG_BULLETIN_event_create);
+    NoteBodyCreated(tag);
     return tag;
 }
 
@@ -340,6 +341,7 @@ const TopoDS_Shape& ShapeOf(const char* fn, tag_t topol) {
 void DeleteAttrib(tag_t attrib) {
     Entity* a = Find(attrib);
     if (!a || a->cls != QG_CLASS_attrib) return;
+    NoteEntityChange(attrib);
     AttribData& d = *a->attrib;
     if (Entity* owner = Find(d.owner)) {
         auto& v = owner->attribs;
@@ -367,6 +369,12 @@ void Kill(tag_t tag) {
         DeleteAttrib(tag);
         return;
     }
+    if (e->cls == QG_CLASS_body)
+        NoteBodyChange(tag);
+    else if (e->cls == QG_CLASS_attdef)
+        NoteAttdefDeleted(tag);
+    else
+        NoteEntityChange(tag);
     BulletinNote(tag, e->cls, e->body, QG_BULLETIN_event_delete);
     std::vector<tag_t> attribs = e->attribs;
     for (tag_t a : attribs) DeleteAttrib(a);

@@ -22,4 +22,5 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kernel_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_sweep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_topology.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_undo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_wire.cpp)

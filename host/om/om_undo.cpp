@@ -15,13 +15,20 @@ namespace OM {
 
 namespace {
 
-enum EntryKind : std::uint32_t { ENTRY_STATE, ENTRY_CREATED, ENTRY_DELETED };
+enum EntryKind : std::uint32_t { ENTRY_STATE, ENTRY_CREATED, ENTRY_DELETED, ENTRY_PARTICIPANT };
 
 struct Entry {
     Object* object;
     EntryKind kind;
     std::size_t offset;  // of the recorded state in the buffer
+    int participant = 0;  // a participant's record: its index and number
+    std::uint64_t record = 0;
 };
+
+std::vector<UndoParticipant>& participants() {
+    static std::vector<UndoParticipant>* p = new std::vector<UndoParticipant>;
+    return *p;
+}
 
 struct Mark {
     int id;
@@ -77,8 +84,11 @@ char* readChars(const char*& in) {
 void discardPrefix(std::size_t end) {
     UndoLog& log = undoLog();
     std::size_t bytes = end < log.entries.size() ? log.entries[end].offset : log.buffer.size();
-    for (std::size_t i = 0; i < end; ++i)
-        if (log.entries[i].kind == ENTRY_DELETED) FreeRetained(log.entries[i].object);
+    for (std::size_t i = 0; i < end; ++i) {
+        const Entry& e = log.entries[i];
+        if (e.kind == ENTRY_DELETED) FreeRetained(e.object);
+        if (e.kind == ENTRY_PARTICIPANT) participants()[e.participant].discard(e.record);
+    }
     log.entries.erase(log.entries.begin(), log.entries.begin() + static_cast<std::ptrdiff_t>(end));
     log.buffer.erase(0, bytes);
     for (Entry& e : log.entries) e.offset -= bytes;
@@ -98,6 +108,7 @@ void rollback(std::size_t entry, std::size_t bytes) {
                 case ENTRY_STATE: RestoreState(e.object, log.buffer.data() + e.offset); break;
                 case ENTRY_CREATED: UnbindForUndo(e.object); break;
                 case ENTRY_DELETED: RebindForUndo(e.object); break;
+                case ENTRY_PARTICIPANT: participants()[e.participant].undo(e.record); break;
             }
             log.entries.pop_back();
         }
@@ -134,6 +145,30 @@ bool LogDeleted(Object* object) {
     if (log.marks.empty() || log.undoing) return false;
     log.entries.push_back(Entry{object, ENTRY_DELETED, log.buffer.size()});
     return true;
+}
+
+int OM_register_undo_participant(const UndoParticipant& participant) {
+    if (!participant.undo || !participant.discard)
+        RaiseOm(OM_ERR_BAD_OBJECT, "An undo participant needs both its undo and its discard call");
+    participants().push_back(participant);
+    return static_cast<int>(participants().size()) - 1;
+}
+
+std::uint32_t OM_ask_undo_epoch() {
+    const UndoLog& log = undoLog();
+    return log.marks.empty() || log.undoing ? 0 : log.epoch;
+}
+
+void OM_log_undo_record(int participant, std::uint64_t record) {
+    UndoLog& log = undoLog();
+    if (participant < 0 || participant >= static_cast<int>(participants().size()))
+        RaiseOm(OM_ERR_BAD_OBJECT, "Undo participant %d is not registered", participant);
+    if (log.marks.empty() || log.undoing)
+        RaiseOm(OM_ERR_BAD_MARK, "An undo record needs an open mark outside an undo");
+    Entry e{nullptr, ENTRY_PARTICIPANT, log.buffer.size()};
+    e.participant = participant;
+    e.record = record;
+    log.entries.push_back(e);
 }
 
 void DiscardUndoLog() {

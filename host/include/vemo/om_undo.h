@@ -5,6 +5,7 @@
 // not open); failures are not raised.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 enum UNDO_ZAN_visibility_t { UNDO_ZAN_INVISIBLE = 0, UNDO_ZAN_VISIBLE = 1 };
 
@@ -28,3 +29,31 @@ int CMERR_undo_and_delete_mark(int mark);
 // Open marks, innermost last, and the number of logged records.
 int UNDO_ZAN_ask_mark_count();
 std::size_t UNDO_ZAN_ask_log_length();
+
+namespace Vemo {
+namespace OM {
+
+// Host services that keep state outside objects (the geometric kernel's
+// bodies) record it in the same log, so that one undo restores objects and
+// that state together, each record in its place in the order of changes.
+// A participant keeps its records itself and names each by a number.
+struct UndoParticipant {
+    // Restores the state the record holds and forgets the record.
+    void (*undo)(std::uint64_t record) = nullptr;
+    // Forgets the record: the changes made since it stay for good.
+    void (*discard)(std::uint64_t record) = nullptr;
+};
+// Registers a participant for the life of the process; its identifier. Unlike
+// the mark calls above these raise on misuse: a participant without both calls
+// (OM_ERR_BAD_OBJECT), a record of an unknown participant (OM_ERR_BAD_OBJECT)
+// or outside an epoch (OM_ERR_BAD_MARK).
+int OM_register_undo_participant(const UndoParticipant& participant);
+// The epoch of the innermost open mark, 0 while no mark is open or while an
+// undo runs (nothing is recorded then). A participant records a thing once
+// per epoch, before its first change; an undo to a mark opens a new epoch.
+std::uint32_t OM_ask_undo_epoch();
+// Enters a participant's record in the log after everything logged so far.
+void OM_log_undo_record(int participant, std::uint64_t record);
+
+}  // namespace OM
+}  // namespace Vemo
