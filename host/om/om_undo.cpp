@@ -46,7 +46,9 @@ struct UndoLog {
     int nextId = 1;
     std::uint32_t nextEpoch = 1;
     std::uint32_t epoch = 0;
-    bool undoing = false;
+    // Undoing, or freeing what the log no longer needs (whose destructors
+    // may delete further things for good): nothing is recorded meanwhile.
+    bool busy = false;
 };
 
 UndoLog& undoLog() {
@@ -81,13 +83,22 @@ char* readChars(const char*& in) {
 }
 
 // Frees the deleted objects kept by entries [0, end) and drops those entries.
+struct Busy {
+    bool previous;
+    Busy() : previous(undoLog().busy) { undoLog().busy = true; }
+    ~Busy() { undoLog().busy = previous; }
+};
+
 void discardPrefix(std::size_t end) {
     UndoLog& log = undoLog();
     std::size_t bytes = end < log.entries.size() ? log.entries[end].offset : log.buffer.size();
-    for (std::size_t i = 0; i < end; ++i) {
-        const Entry& e = log.entries[i];
-        if (e.kind == ENTRY_DELETED) FreeRetained(e.object);
-        if (e.kind == ENTRY_PARTICIPANT) participants()[e.participant].discard(e.record);
+    {
+        Busy busy;
+        for (std::size_t i = 0; i < end; ++i) {
+            const Entry& e = log.entries[i];
+            if (e.kind == ENTRY_DELETED) FreeRetained(e.object);
+            if (e.kind == ENTRY_PARTICIPANT) participants()[e.participant].discard(e.record);
+        }
     }
     log.entries.erase(log.entries.begin(), log.entries.begin() + static_cast<std::ptrdiff_t>(end));
     log.buffer.erase(0, bytes);
@@ -100,31 +111,25 @@ void discardPrefix(std::size_t end) {
 
 void rollback(std::size_t entry, std::size_t bytes) {
     UndoLog& log = undoLog();
-    log.undoing = true;
-    try {
-        for (std::size_t k = log.entries.size(); k-- > entry;) {
-            const Entry& e = log.entries[k];
-            switch (e.kind) {
-                case ENTRY_STATE: RestoreState(e.object, log.buffer.data() + e.offset); break;
-                case ENTRY_CREATED: UnbindForUndo(e.object); break;
-                case ENTRY_DELETED: RebindForUndo(e.object); break;
-                case ENTRY_PARTICIPANT: participants()[e.participant].undo(e.record); break;
-            }
-            log.entries.pop_back();
+    Busy busy;
+    for (std::size_t k = log.entries.size(); k-- > entry;) {
+        const Entry& e = log.entries[k];
+        switch (e.kind) {
+            case ENTRY_STATE: RestoreState(e.object, log.buffer.data() + e.offset); break;
+            case ENTRY_CREATED: UnbindForUndo(e.object); break;
+            case ENTRY_DELETED: RebindForUndo(e.object); break;
+            case ENTRY_PARTICIPANT: participants()[e.participant].undo(e.record); break;
         }
-    } catch (...) {
-        log.undoing = false;
-        throw;
+        log.entries.pop_back();
     }
     log.buffer.resize(bytes);
-    log.undoing = false;
 }
 
 }  // namespace
 
 void LogObject(Object* object) {
     UndoLog& log = undoLog();
-    if (log.marks.empty() || log.undoing) return;
+    if (log.marks.empty() || log.busy) return;
     if (object->GetOmFlags() & OM_FLAG_NOT_LOGGED || Internal::state(object) != STATE_ALIVE) return;
     std::uint32_t& epoch = Internal::logEpoch(object);
     if (epoch == log.epoch) return;
@@ -135,14 +140,14 @@ void LogObject(Object* object) {
 
 void LogCreated(Object* object) {
     UndoLog& log = undoLog();
-    if (log.marks.empty() || log.undoing) return;
+    if (log.marks.empty() || log.busy) return;
     Internal::logEpoch(object) = log.epoch;
     log.entries.push_back(Entry{object, ENTRY_CREATED, log.buffer.size()});
 }
 
 bool LogDeleted(Object* object) {
     UndoLog& log = undoLog();
-    if (log.marks.empty() || log.undoing) return false;
+    if (log.marks.empty() || log.busy) return false;
     log.entries.push_back(Entry{object, ENTRY_DELETED, log.buffer.size()});
     return true;
 }
@@ -156,14 +161,14 @@ int OM_register_undo_participant(const UndoParticipant& participant) {
 
 std::uint32_t OM_ask_undo_epoch() {
     const UndoLog& log = undoLog();
-    return log.marks.empty() || log.undoing ? 0 : log.epoch;
+    return log.marks.empty() || log.busy ? 0 : log.epoch;
 }
 
 void OM_log_undo_record(int participant, std::uint64_t record) {
     UndoLog& log = undoLog();
     if (participant < 0 || participant >= static_cast<int>(participants().size()))
         RaiseOm(OM_ERR_BAD_OBJECT, "Undo participant %d is not registered", participant);
-    if (log.marks.empty() || log.undoing)
+    if (log.marks.empty() || log.busy)
         RaiseOm(OM_ERR_BAD_MARK, "An undo record needs an open mark outside an undo");
     Entry e{nullptr, ENTRY_PARTICIPANT, log.buffer.size()};
     e.participant = participant;

@@ -164,6 +164,34 @@ TEST_F(SketchTest, UndoRemovesAddedMembersAndSavedSketchesLoadBack) {
     EXPECT_DOUBLE_EQ(e1[1], 4);
 }
 
+// A record deleted under a mark keeps its bodies until the deletion is kept
+// for good: undo brings the record back with them; closing the outermost mark
+// frees the record, whose bodies then go for good, beyond the reach of the
+// marks still open.
+TEST_F(SketchTest, FlatteningRecordsDeletedUnderAMarkComeBackOrLoseTheirBodiesForGood) {
+    tag_t box = kt::MakeBox();
+    tag_t top = kt::FaceFacing(box, 0, 0, 1);
+    const double start[3] = {0, 0, 4000};
+    tag_t record = FLAT_create_flattening({top}, top, start, FLAT_parms_s{});
+    std::vector<tag_t> bodies = FLAT_ask_bodies(record);
+    ASSERT_EQ(bodies.size(), 1u);
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "delete");
+    OM_delete_object(TAG_ask_pointer_of_tag(record));
+    EXPECT_FALSE(FLAT_is_flattening(record));
+    ASSERT_EQ(UNDO_ZAN_undo_to_mark(mark, nullptr), 0);
+    EXPECT_TRUE(FLAT_is_flattening(record));
+    EXPECT_TRUE(kt::Alive(bodies[0]));
+    OM_delete_object(TAG_ask_pointer_of_tag(record));
+    int later = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "later");
+    ASSERT_EQ(UNDO_ZAN_delete_mark(mark, nullptr), 0);
+    EXPECT_FALSE(kt::Alive(bodies[0]));
+    ASSERT_EQ(UNDO_ZAN_undo_to_mark(later, nullptr), 0);
+    EXPECT_FALSE(kt::Alive(bodies[0]));
+    ASSERT_EQ(UNDO_ZAN_delete_mark(later, nullptr), 0);
+    EXPECT_EQ(UNDO_ZAN_ask_log_length(), 0u);
+    QG_ENTITY_delete(1, &box);
+}
+
 TEST_F(SketchTest, ExtrudeLimitTextsReadIntoLimits) {
     tag_t part = OM_ask_object_tag(m_part);
     EXP_create_exp(part, "p1", "7", "mm");

@@ -48,8 +48,9 @@ struct UndoParticipant {
 // (OM_ERR_BAD_OBJECT), a record of an unknown participant (OM_ERR_BAD_OBJECT)
 // or outside an epoch (OM_ERR_BAD_MARK).
 int OM_register_undo_participant(const UndoParticipant& participant);
-// The epoch of the innermost open mark, 0 while no mark is open or while an
-// undo runs (nothing is recorded then). A participant records a thing once
+// The epoch of the innermost open mark; 0 while no mark is open, while an
+// undo runs or while closing a mark frees what the log kept (what objects
+// freed then delete is gone for good): nothing is recorded then. A participant records a thing once
 // per epoch, before its first change; an undo to a mark opens a new epoch.
 std::uint32_t OM_ask_undo_epoch();
 // Enters a participant's record in the log after everything logged so far.
