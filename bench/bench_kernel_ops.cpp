@@ -4,7 +4,8 @@
 // thickened. On the QG_ side every face and edge of the inputs carries an
 // attribute, so that the history mechanism has work to do; the target is at
 // most 1.2 times the direct time. The plate cut hole by hole compares the
-// kernel with its bulletin board off and on instead.
+// kernel with its bulletin board off and on instead, and the undo pairs a
+// boolean and a sweep under an undo mark with the same operation without one.
 //
 // Run: build/bin/bench_kernel_ops (the ratios are the QG/Direct time pairs).
 #include <BRepAlgoAPI_Cut.hxx>
@@ -30,12 +31,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
 #include "vemo/kernel_bulletin.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/om_undo.h"
 #include "vemo/sm.h"
 
 namespace {
@@ -362,5 +365,130 @@ void BM_Thicken10FaceSheet_Direct(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Thicken10FaceSheet_Direct)->Unit(benchmark::kMillisecond);
+
+// --- Undo ------------------------------------------------------------------------
+
+// An operation under an undo mark (set before it, closed keeping the change
+// after it, as a successful commit does) against the same operation without
+// a mark, on a small and a large body. The mark records the changed body's
+// entities and attributes (shapes by handle), which must cost a few per cent
+// of the operation, not a copy of the model: compare the pairs. The plate's
+// record is also timed alone (a mark, one attribute value changed, which
+// records the whole body, the mark closed), which measures it more steadily
+// than the difference of two booleans on a busy machine.
+enum { kUndoOff, kUndoMark, kUndoRecordAlone };
+
+const char* UndoLabel(int mode, int size, const char* unit) {
+    static std::string label;
+    label = std::to_string(size) + unit +
+            (mode == kUndoOff ? ", no mark" : mode == kUndoMark ? ", under a mark" : ", the record alone");
+    return label.c_str();
+}
+
+// A plate with `holes` cutouts, every face and edge carrying an attribute;
+// one more cutout is cut from a copy of it in place.
+void BM_UndoPlateBoolean(benchmark::State& state) {
+    const int holes = static_cast<int>(state.range(0));
+    const int mode = static_cast<int>(state.range(1));
+    state.SetLabel(UndoLabel(mode, holes, " holes"));
+    QG_AXIS2_sf_t f = {{kPlate[0] / 2, kPlate[1] / 2, 0}, {0, 0, 1}, {1, 0, 0}};
+    tag_t plate;
+    QG_BODY_create_solid_block(kPlate[0], kPlate[1], kPlate[2], &f, &plate);
+    const int columns = 20;
+    std::vector<tag_t> tools;
+    for (int i = 0; i < holes; ++i) {
+        QG_AXIS2_sf_t c = {{0.05 + 0.095 * (i % columns), 0.05 + 0.095 * (i / columns), -0.1}, {0, 0, 1}, {1, 0, 0}};
+        tag_t t;
+        QG_BODY_create_solid_cyl(0.02, 0.2, &c, &t);
+        tools.push_back(t);
+    }
+    QG_BODY_boolean_o_t o = {1, QG_boolean_subtract, 0};
+    int n = 0;
+    tag_t* bodies = nullptr;
+    QG_BODY_boolean(plate, holes, tools.data(), &o, &n, &bodies, nullptr, nullptr);
+    SM_free(bodies);
+    MarkAll(plate);
+    for (auto _ : state) {
+        state.PauseTiming();
+        tag_t copy, tool;
+        QG_ENTITY_copy(plate, &copy);
+        QG_AXIS2_sf_t c = {{1.95, 0.95, -0.1}, {0, 0, 1}, {1, 0, 0}};
+        QG_BODY_create_solid_cyl(0.02, 0.2, &c, &tool);
+        int nFaces = 0;
+        tag_t *faces = nullptr, attrib = NULL_TAG;
+        QG_BODY_ask_faces(copy, &nFaces, &faces);
+        QG_ENTITY_ask_first_attrib(faces[0], MarkDefinition(), &attrib);
+        SM_free(faces);
+        state.ResumeTiming();
+        int mark = mode == kUndoOff ? 0 : UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "bench");
+        if (mode == kUndoRecordAlone) {
+            const int value = -1;
+            QG_ATTRIB_set_ints(attrib, 0, 1, &value);
+        } else {
+            QG_BODY_boolean(copy, 1, &tool, &o, &n, &bodies, nullptr, nullptr);
+        }
+        if (mark) UNDO_ZAN_delete_mark(mark, "bench");
+        state.PauseTiming();
+        if (mode != kUndoRecordAlone && n != 1) state.SkipWithError("the plate fell apart");
+        if (mode != kUndoRecordAlone) SM_free(bodies);
+        tag_t left[2] = {copy, tool};
+        QG_ENTITY_delete(mode == kUndoRecordAlone ? 2 : 1, left);
+        state.ResumeTiming();
+    }
+    QG_ENTITY_delete(1, &plate);
+}
+BENCHMARK(BM_UndoPlateBoolean)
+    ->Args({20, kUndoOff})
+    ->Args({20, kUndoMark})
+    ->Args({20, kUndoRecordAlone})
+    ->Args({200, kUndoOff})
+    ->Args({200, kUndoMark})
+    ->Args({200, kUndoRecordAlone})
+    ->Unit(benchmark::kMillisecond);
+
+// A round profile of `sides` straight edges, every edge marked, swept along
+// the 3-segment path into a new body.
+void BM_UndoPolygonSweep(benchmark::State& state) {
+    const int sides = static_cast<int>(state.range(0));
+    const int mode = static_cast<int>(state.range(1));
+    state.SetLabel(UndoLabel(mode, sides, " profile edges"));
+    std::vector<double> corners;
+    for (int i = 0; i < sides; ++i) {
+        double a = 2 * M_PI * i / sides;
+        corners.insert(corners.end(), {0, 0.05 * std::cos(a), 0.05 * std::sin(a)});
+    }
+    tag_t profile;
+    QG_BODY_create_sheet_planar(sides, reinterpret_cast<const double(*)[3]>(corners.data()), &profile);
+    MarkAll(profile);
+    tag_t lines[3];
+    QG_INTERVAL_t piv[3];
+    for (int i = 0; i < 3; ++i) {
+        double dir[3] = {kPath[i + 1][0] - kPath[i][0], kPath[i + 1][1] - kPath[i][1], 0};
+        QG_LINE_create(kPath[i], dir, &lines[i]);
+        piv[i] = {{0, std::hypot(dir[0], dir[1])}};
+    }
+    tag_t path;
+    QG_CURVE_make_wire_body(3, lines, piv, nullptr, &path, nullptr, nullptr, nullptr);
+    QG_ENTITY_delete(3, lines);
+    MarkAll(path);
+    for (auto _ : state) {
+        int mark = mode == kUndoMark ? UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "bench") : 0;
+        tag_t body = NULL_TAG;
+        QG_BODY_make_swept_body(1, &profile, path, nullptr, nullptr, &body, nullptr, nullptr);
+        if (mark) UNDO_ZAN_delete_mark(mark, "bench");
+        state.PauseTiming();
+        if (body == NULL_TAG) state.SkipWithError("no swept body");
+        QG_ENTITY_delete(1, &body);
+        state.ResumeTiming();
+    }
+    tag_t inputs[2] = {profile, path};
+    QG_ENTITY_delete(2, inputs);
+}
+BENCHMARK(BM_UndoPolygonSweep)
+    ->Args({8, kUndoOff})
+    ->Args({8, kUndoMark})
+    ->Args({64, kUndoOff})
+    ->Args({64, kUndoMark})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

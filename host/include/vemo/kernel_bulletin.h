@@ -14,7 +14,9 @@ enum { QG_BULLETIN_status_off = 0, QG_BULLETIN_status_on = 1 };
 
 // What happened to an entity since the board was emptied. Events of one
 // entity combine: created then changed is created, changed then deleted is
-// deleted, and an entity created and deleted again is not on the board.
+// deleted, and an entity created and deleted again is not on the board. An
+// entity deleted and brought back by undo is changed (created again when it
+// was made after the board was emptied).
 enum { QG_BULLETIN_event_create = 1, QG_BULLETIN_event_change = 2, QG_BULLETIN_event_delete = 3 };
 
 typedef struct QG_BULLETIN_entry_s {
