@@ -1,7 +1,11 @@
 // Undo: recorded states, created and deleted objects, nested marks, the
-// not-logged flag.
+// not-logged flag, and records of other services in the same log.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "../part/error_code.h"
 #include "om_fixture.h"
 #include "vemo/om.h"
 
@@ -181,6 +185,58 @@ TEST_F(OmUndo, ObjectsFlaggedNotLoggedKeepTheirChanges) {
     EXPECT_EQ(quiet->m_level, 9);
     OM_delete_object(logged);
     OM_delete_object(quiet);
+}
+
+// A service's records, which see the node as it was when they were made.
+std::vector<std::string> g_events;
+Node* g_watched = nullptr;
+
+void participantUndo(std::uint64_t record) {
+    g_events.push_back("undo " + std::to_string(record) + " at level " + std::to_string(g_watched->m_level) +
+                       (OM_ask_undo_epoch() ? ", recording" : ""));
+}
+
+void participantDiscard(std::uint64_t record) { g_events.push_back("discard " + std::to_string(record)); }
+
+int Participant() {
+    static const int id = [] {
+        UndoParticipant p;
+        p.undo = &participantUndo;
+        p.discard = &participantDiscard;
+        return OM_register_undo_participant(p);
+    }();
+    return id;
+}
+
+TEST_F(OmUndo, RecordsOfOtherServicesAreUndoneInTheirPlaceAndForgottenWhenTheOutermostMarkCloses) {
+    g_events.clear();
+    Node* n = Fx::NewNode();
+    g_watched = n;
+    EXPECT_EQ(OM_ask_undo_epoch(), 0u);
+    EXPECT_EQ(CodeOf([] { OM_log_undo_record(Participant(), 9); }), OM_ERR_BAD_MARK);
+    EXPECT_EQ(CodeOf([] { OM_log_undo_record(Participant() + 1, 9); }), OM_ERR_BAD_OBJECT);
+    int outer = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, nullptr);
+    std::uint32_t outerEpoch = OM_ask_undo_epoch();
+    EXPECT_NE(outerEpoch, 0u);
+    OM_set_int(n, Node::m_levelAttId, 3);
+    OM_log_undo_record(Participant(), 1);
+    int inner = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, nullptr);
+    std::uint32_t innerEpoch = OM_ask_undo_epoch();
+    EXPECT_NE(innerEpoch, outerEpoch);
+    OM_set_int(n, Node::m_levelAttId, 4);
+    OM_log_undo_record(Participant(), 2);
+    OM_set_int(n, Node::m_levelAttId, 5);
+    ASSERT_EQ(UNDO_ZAN_undo_to_mark(inner, nullptr), 0);
+    EXPECT_EQ(n->m_level, 3);
+    EXPECT_NE(OM_ask_undo_epoch(), innerEpoch) << "a mark undone to opens a new epoch";
+    OM_log_undo_record(Participant(), 3);
+    ASSERT_EQ(UNDO_ZAN_delete_mark(inner, nullptr), 0);
+    EXPECT_EQ(OM_ask_undo_epoch(), outerEpoch);
+    ASSERT_EQ(UNDO_ZAN_delete_mark(outer, nullptr), 0);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"undo 2 at level 5", "discard 1", "discard 3"}));
+    EXPECT_EQ(UNDO_ZAN_ask_log_length(), 0u);
+    g_watched = nullptr;
+    OM_delete_object(n);
 }
 
 }  // namespace
