@@ -34,10 +34,23 @@ bool samePlace(const std::string& a, const std::string& b) {
     return !ec1 && !ec2 && pa == pb;
 }
 
-int fail(const std::string& message) {
+void report(const std::string& message) {
     std::fprintf(stderr, "keelform: %s\n", message.c_str());
     ERROR_lprintf("keelform: %s\n", message.c_str());
-    Vemo::Journal::StopRecording();
+}
+
+// Puts the recorded journal in place; false (with the reason reported) when
+// it could not be written.
+bool finishRecording() {
+    std::string problem;
+    if (Vemo::Journal::StopRecording(&problem) == 0) return true;
+    report("--record: " + problem);
+    return false;
+}
+
+int fail(const std::string& message) {
+    report(message);
+    finishRecording();
     return 1;
 }
 
@@ -83,8 +96,7 @@ int RunJournal(const RunOptions& options) {
     } catch (const Vemo::Error::Exception& e) {
         return fail("error " + std::to_string(e.askCode()) + ": " + e.askText());
     }
-    Vemo::Journal::StopRecording();
-    return 0;
+    return finishRecording() ? 0 : 1;
 }
 
 }  // namespace keelform_app

@@ -1,6 +1,8 @@
 // Journals: the line syntax, the replay of a journal through the automation
 // registry, and the recorder that writes every journalled call of a session.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "jam_internal.h"
 #include "vemo/cformat.h"
@@ -570,7 +573,13 @@ namespace {
 
 struct Recorder {
     bool on = false;
+    // The journal is written to a temporary file beside the target and renamed
+    // into place when the recording stops, so that a run cut short never leaves
+    // a half-written journal over the one that was there.
     std::FILE* file = nullptr;
+    std::string target;
+    std::string temp;
+    mode_t keepMode = 0;  // the replaced journal's permissions, 0 for a new file
     std::string text;
     std::unordered_map<tag_t, std::string> names;
     std::map<std::string, int> counters;
@@ -1076,25 +1085,92 @@ ReplayResult ReplayFile(const std::string& path) {
         [&] { return readError ? std::string(std::strerror(readError)) : std::string(); }, path);
 }
 
+namespace {
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+[[noreturn]] void cannotRecord(const std::string& path, const std::string& why) {
+    Raise(JAM_ERR_JOURNAL_FILE, "cannot write the journal %s: %s", path.c_str(), why.c_str());
+}
+
+// Opens a new temporary file beside `path` for the recorder, after checking
+// that what stands at `path` is a journal the recording may replace.
+void openRecordingFile(Recorder& r, const std::string& path) {
+    if (path.empty()) cannotRecord(path, "no file name");
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7f) cannotRecord(path, "the name holds a control character");
+    struct stat st;
+    r.keepMode = 0;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) cannotRecord(path, "it is not a regular file, and is left as it is");
+        if (::access(path.c_str(), W_OK) != 0) cannotRecord(path, "it is read-only, and is left as it is");
+        r.keepMode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        cannotRecord(path, std::strerror(errno));
+    }
+    std::string folder = folderOf(path);
+    std::random_device random;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".recording-%08x%08x", random(), random());
+        std::string temp = path + suffix;
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            cannotRecord(path, "folder " + folder + ": " + std::strerror(errno));
+        }
+        r.file = ::fdopen(fd, "w");
+        if (!r.file) {
+            int error = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            cannotRecord(path, std::strerror(error));
+        }
+        r.target = path;
+        r.temp = temp;
+        return;
+    }
+    cannotRecord(path, "folder " + folder + ": " + std::strerror(EEXIST));
+}
+
+// Puts the temporary file in place of the target; the reason when it cannot.
+std::string closeRecordingFile(Recorder& r) {
+    std::string why;
+    if (std::fflush(r.file) != 0 || ::fsync(::fileno(r.file)) != 0) why = std::strerror(errno);
+    if (why.empty() && r.keepMode && ::fchmod(::fileno(r.file), r.keepMode) != 0) why = std::strerror(errno);
+    if (std::fclose(r.file) != 0 && why.empty()) why = std::strerror(errno);
+    r.file = nullptr;
+    if (why.empty() && ::rename(r.temp.c_str(), r.target.c_str()) != 0) why = std::strerror(errno);
+    if (!why.empty()) ::unlink(r.temp.c_str());
+    r.temp.clear();
+    return why;
+}
+
+}  // namespace
+
 void StartRecording(const char* path) {
     StopRecording();
     Recorder& r = recorder();
     r.text.clear();
     r.names.clear();
     r.counters.clear();
-    if (path) {
-        r.file = std::fopen(path, "w");
-        if (!r.file) Raise(JAM_ERR_JOURNAL_FILE, "cannot write the journal %s", path);
-    }
+    if (path) openRecordingFile(r, path);
     r.on = true;
     writeLine("# keelform journal");
 }
 
-void StopRecording() {
+int StopRecording(std::string* problem) {
     Recorder& r = recorder();
-    if (r.file) std::fclose(r.file);
-    r.file = nullptr;
     r.on = false;
+    if (!r.file) return 0;
+    std::string why = closeRecordingFile(r);
+    if (why.empty()) return 0;
+    if (problem) *problem = "cannot write the journal " + r.target + ": " + why;
+    return JAM_ERR_JOURNAL_FILE;
 }
 
 bool IsRecording() { return recorder().on; }

@@ -3,6 +3,14 @@
 // and a failing commit leaves the part as the commit before it left it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+
 #include "../core/ship_test_feature.h"
 #include "automation_fixture.h"
 #include "ship/no/ind/ja_test_collection_jam.h"
@@ -91,6 +99,96 @@ struct BadLine {
     int code;
     int line;
 };
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The names in a folder that start with `prefix`.
+std::vector<std::string> namesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name).rfind(prefix, 0) == 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+TEST_F(Journals, ARecordingReplacesTheJournalOnlyWhenItStopsAndKeepsItsMode) {
+    std::string folder = AutoFx::TempPath("record_replace");
+    std::system(("rm -rf '" + folder + "'").c_str());
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    std::string target = folder + "/run.jou";
+    std::ofstream(target) << "# the journal that was there\n";
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+
+    Journal::StartRecording(target.c_str());
+    PART_part* p = AutoFx::NewPart("recorded_into_place");
+    tag_t b = NULL_TAG;
+    ASSERT_EQ(XJA_TEST_COLLECTION_CreateFeatureBuilder(p->ask_tag(), NULL_TAG, &b), 0);
+    // While it records, the old journal stands and the calls go beside it.
+    EXPECT_EQ(slurp(target), "# the journal that was there\n");
+    EXPECT_EQ(namesStartingWith(folder, "run.jou.").size(), 1u);
+
+    std::string problem;
+    EXPECT_EQ(Journal::StopRecording(&problem), 0) << problem;
+    EXPECT_EQ(slurp(target), Journal::RecordedText());
+    EXPECT_NE(Journal::RecordedText().find("CreateFeatureBuilder"), std::string::npos);
+    EXPECT_TRUE(namesStartingWith(folder, "run.jou.").empty()) << "a temporary file was left";
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+TEST_F(Journals, ARecordingRefusesWhatItMustNotReplace) {
+    std::string folder = AutoFx::TempPath("record_refused");
+    std::system(("rm -rf '" + folder + "'").c_str());
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    std::string text = folder + "/text.jou";
+    std::ofstream(text) << "# kept\n";
+    std::string readOnly = folder + "/read_only.jou";
+    std::ofstream(readOnly) << "# kept\n";
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    ASSERT_EQ(symlink(text.c_str(), (folder + "/link.jou").c_str()), 0);
+    ASSERT_EQ(mkfifo((folder + "/fifo.jou").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((folder + "/dir.jou").c_str(), 0700), 0);
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    std::vector<Case> cases = {
+        {folder + "/dir.jou", "not a regular file"},
+        {folder + "/fifo.jou", "not a regular file"},
+        {folder + "/link.jou", "not a regular file"},
+        {folder + "/missing/new.jou", "folder"},
+        {folder + "/new\nline.jou", "control character"},
+    };
+    if (geteuid() != 0) cases.push_back({readOnly, "read-only"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            Journal::StartRecording(c.path.c_str());
+            ADD_FAILURE() << "the recording started";
+            Journal::StopRecording();
+        } catch (const Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), JAM_ERR_JOURNAL_FILE);
+            EXPECT_NE(e.askText().find(c.why), std::string::npos) << e.askText();
+        }
+        EXPECT_FALSE(Journal::IsRecording());
+    }
+    EXPECT_EQ(slurp(text), "# kept\n");
+    EXPECT_EQ(slurp(readOnly), "# kept\n");
+    struct stat st;
+    EXPECT_TRUE(lstat((folder + "/fifo.jou").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(lstat((folder + "/link.jou").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    EXPECT_EQ(namesStartingWith(folder, "text.jou.").size() + namesStartingWith(folder, "dir.jou.").size(), 0u);
+    std::system(("rm -rf '" + folder + "'").c_str());
+}
 
 TEST_F(Journals, BadInputStopsTheReplayAtItsLineWithAHostCode) {
     const BadLine cases[] = {

@@ -52,10 +52,17 @@ ReplayResult ReplayFile(const std::string& path);
 ReplayResult ReplayText(const std::string& text, const std::string& name);
 
 // Starts recording every journalled call of the session into the file (or,
-// with a null path, only into memory). Raises JAM_ERR_JOURNAL_FILE when the
-// file cannot be written. A recording started while another runs replaces it.
+// with a null path, only into memory). The calls go to a temporary file beside
+// it, which StopRecording renames into place; what stands at the path is left
+// alone until then. Raises JAM_ERR_JOURNAL_FILE when the file cannot be
+// written: a path that names something other than a regular file, a read-only
+// file, a name with a control character, or a folder that takes no new file.
+// A recording started while another runs replaces it.
 void StartRecording(const char* path);
-void StopRecording();
+// Stops recording and puts the journal in place: 0, or JAM_ERR_JOURNAL_FILE
+// with the reason in `problem` when it could not be written (the file that
+// was at the path is then unchanged).
+int StopRecording(std::string* problem = nullptr);
 bool IsRecording();
 // The text recorded since StartRecording (also after StopRecording, until the
 // next start).
