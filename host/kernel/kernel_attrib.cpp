@@ -4,6 +4,7 @@
 #include <map>
 
 #include "kernel_internal.h"
+#include "vemo/cformat.h"
 #include "vemo/kernel_attrib.h"
 
 namespace Vemo {
@@ -191,8 +192,8 @@ int QG_ATTRIB_create_empty(tag_t owner, tag_t attdef, tag_t* attrib) {
     for (int t : d.ownerTypes)
         if (IsKindOf(o.cls, t)) allowed = true;
     if (!allowed)
-        QG_RAISE(QG_ERROR_attrib_bad_owner, "%s: \"%s\" attributes cannot be put on a %s.", fn, d.name.c_str(),
-                 ClassName(o.cls));
+        QG_RAISE(QG_ERROR_attrib_bad_owner, "%s: \"%s\" attributes cannot be put on %s %s.", fn, d.name.c_str(),
+                 Vemo::IndefiniteArticle(ClassName(o.cls)), ClassName(o.cls));
     AttribData empty;
     empty.fields.resize(d.fieldTypes.size());
     *attrib = AttachAttrib(owner, attdef, std::move(empty));

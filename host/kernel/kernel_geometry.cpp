@@ -38,6 +38,7 @@
 #include <cmath>
 
 #include "kernel_internal.h"
+#include "vemo/cformat.h"
 #include "vemo/kernel.h"
 
 using namespace Vemo::Kernel;
@@ -856,7 +857,8 @@ int QG_GEOM_is_coincident(tag_t geom1, tag_t geom2, logical* is_coincident) {
     ExpectPtr(fn, is_coincident, "the result output");
     auto geometric = [&](const Entity& e, tag_t t) {
         if (!(IsKindOf(e.cls, QG_CLASS_curve) || IsKindOf(e.cls, QG_CLASS_surf) || e.cls == QG_CLASS_point))
-            QG_RAISE(QG_ERROR_wrong_class, "%s: entity %u is a %s, not a point, curve or surface.", fn, t, ClassName(e.cls));
+            QG_RAISE(QG_ERROR_wrong_class, "%s: entity %u is %s %s, not a point, curve or surface.", fn, t,
+                     Vemo::IndefiniteArticle(ClassName(e.cls)), ClassName(e.cls));
     };
     geometric(a, geom1);
     geometric(b, geom2);

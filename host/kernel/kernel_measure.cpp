@@ -32,6 +32,7 @@
 #include <cstddef>
 
 #include "kernel_internal.h"
+#include "vemo/cformat.h"
 #include "vemo/kernel.h"
 
 using namespace Vemo::Kernel;
@@ -161,8 +162,8 @@ int QG_TOPOL_eval_mass_props(int n_topols, const tag_t* topols, double accuracy,
         Entity& e = Expect(fn, topols[i], QG_CLASS_topol, "topology");
         int d = Dimension(e);
         if (d < 0)
-            QG_RAISE(QG_ERROR_wrong_class, "%s: topology %u (a %s) has no length, area or volume.", fn, topols[i],
-                     ClassName(e.cls));
+            QG_RAISE(QG_ERROR_wrong_class, "%s: topology %u (%s %s) has no length, area or volume.", fn, topols[i],
+                     Vemo::IndefiniteArticle(ClassName(e.cls)), ClassName(e.cls));
         if (dim >= 0 && d != dim)
             QG_RAISE(QG_ERROR_mixed_dimensions, "%s: the topologies mix dimensions %d and %d.", fn, dim, d);
         dim = d;

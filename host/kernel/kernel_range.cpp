@@ -18,6 +18,7 @@
 #include <cstddef>
 
 #include "kernel_internal.h"
+#include "vemo/cformat.h"
 #include "vemo/kernel.h"
 
 using namespace Vemo::Kernel;
@@ -326,7 +327,8 @@ TopoDS_Shape GeometryShape(const char* fn, const Entity& e, bool haveLimit, cons
         }
         return BRepBuilderAPI_MakeFace(e.surf, u0, u1, v0, v1, LinearPrecision()).Face();
     }
-    QG_RAISE(QG_ERROR_wrong_class, "%s: a %s is not a point, curve or surface.", fn, ClassName(e.cls));
+    QG_RAISE(QG_ERROR_wrong_class, "%s: %s %s is not a point, curve or surface.", fn, Vemo::IndefiniteArticle(ClassName(e.cls)),
+             ClassName(e.cls));
 }
 
 RangeOptions ReadGeomOptions(const char* fn, const QG_GEOM_range_o_t* o) {

@@ -133,10 +133,12 @@ void RaiseBadTag(const char* fn, tag_t tag, int super, const char* role) {
     Entity* e = Find(tag);
     if (!e) {
         if (tag == NULL_TAG)
-            QG_RAISE(QG_ERROR_not_an_entity, "%s: the %s is the null tag, not a %s.", fn, role, ClassName(super));
+            QG_RAISE(QG_ERROR_not_an_entity, "%s: the %s is the null tag, not %s %s.", fn, role,
+                     Vemo::IndefiniteArticle(ClassName(super)), ClassName(super));
         QG_RAISE(QG_ERROR_not_an_entity, "%s: the %s (tag %u) is not a live kernel entity.", fn, role, tag);
     }
-    QG_RAISE(QG_ERROR_wrong_class, "%s: the %s (tag %u) is a %s, not a %s.", fn, role, tag, ClassName(e->cls),
+    QG_RAISE(QG_ERROR_wrong_class, "%s: the %s (tag %u) is %s %s, not %s %s.", fn, role, tag,
+             Vemo::IndefiniteArticle(ClassName(e->cls)), ClassName(e->cls), Vemo::IndefiniteArticle(ClassName(super)),
              ClassName(super));
 }
 
@@ -558,8 +560,8 @@ int QG_ENTITY_delete(int n_entities, const tag_t* entities) {
     for (int i = 0; i < n_entities; ++i) {
         Entity& e = ExpectAny(fn, entities[i]);
         if (IsKindOf(e.cls, QG_CLASS_topol) && e.cls != QG_CLASS_body)
-            QG_RAISE(QG_ERROR_wrong_class, "%s: entity %u is a %s of a body; only whole bodies are deleted.", fn,
-                     entities[i], ClassName(e.cls));
+            QG_RAISE(QG_ERROR_wrong_class, "%s: entity %u is %s %s of a body; only whole bodies are deleted.", fn,
+                     entities[i], Vemo::IndefiniteArticle(ClassName(e.cls)), ClassName(e.cls));
         if (e.owner != NULL_TAG && Find(e.owner))
             QG_RAISE(QG_ERROR_geometry_attached, "%s: the %s %u belongs to %s %u and cannot be deleted alone.", fn,
                      ClassName(e.cls), entities[i], ClassName(At(e.owner).cls), e.owner);
@@ -592,7 +594,8 @@ int QG_ENTITY_copy(tag_t entity, tag_t* copy) {
         made = Create(QG_CLASS_transf);
         At(made).trsf = At(entity).trsf;
     } else {
-        QG_RAISE(QG_ERROR_wrong_class, "%s: a %s cannot be copied on its own.", fn, ClassName(e.cls));
+        QG_RAISE(QG_ERROR_wrong_class, "%s: %s %s cannot be copied on its own.", fn,
+                 Vemo::IndefiniteArticle(ClassName(e.cls)), ClassName(e.cls));
     }
     CopyAttribs(entity, made);
     *copy = made;

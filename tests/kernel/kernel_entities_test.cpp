@@ -129,3 +129,29 @@ TEST(KernelEntities, KernelCodesDecodeThroughTheHostErrorSystem) {
         EXPECT_NE(e.askText().find("QG_BODY_ask_type"), std::string::npos) << e.askText();
     }
 }
+
+TEST(KernelEntities, MessagesNameClassesWithTheRightArticle) {
+    tag_t box = MakeBox();
+    tag_t edge = Edges(box)[0], face = Faces(box)[0], copy = NULL_TAG;
+    auto textOf = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const Vemo::Error::Exception& e) {
+            return e.askText();
+        }
+        return std::string("no error");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"edge copied alone", [&] { QG_ENTITY_copy(edge, &copy); }, "an edge cannot be copied"},
+        {"face copied alone", [&] { QG_ENTITY_copy(face, &copy); }, "a face cannot be copied"},
+        {"edge as body", [&] { QG_BODY_ask_faces(edge, nullptr, nullptr); }, "is an edge, not a body"},
+        {"body as edge", [&] { tag_t c; QG_EDGE_ask_curve(box, &c); }, "is a body, not an edge"},
+    };
+    for (const Case& c : cases) EXPECT_NE(textOf(c.call).find(c.says), std::string::npos) << c.name << ": " << textOf(c.call);
+    QG_ENTITY_delete(1, &box);
+}
