@@ -22,7 +22,7 @@ using OM::HostAttribute;
 
 int EXP_expressionClassId = 0;
 AttributeId EXP_expression::m_nameAttId, EXP_expression::m_rhsAttId, EXP_expression::m_unitAttId,
-    EXP_expression::m_flagsAttId;
+    EXP_expression::m_flagsAttId, EXP_expression::m_qualifierAttId;
 
 EXP_expression::~EXP_expression() = default;
 
@@ -61,6 +61,9 @@ struct ExpAccess {
     static void setName(EXP_expression* e, const char* name) { OM_set_string(e, EXP_expression::m_nameAttId, name); }
     static void setUnit(EXP_expression* e, const char* unit) { OM_set_string(e, EXP_expression::m_unitAttId, unit); }
     static void setFlags(EXP_expression* e, int flags) { OM_set_int(e, EXP_expression::m_flagsAttId, flags); }
+    static void setQualifier(EXP_expression* e, const char* q) {
+        OM_set_string(e, EXP_expression::m_qualifierAttId, q && *q ? q : nullptr);
+    }
     static void setRhs(EXP_expression* e, const char* rhs) {
         TEXT_p_t t = TEXT_create(rhs);
         try {
@@ -82,6 +85,8 @@ void ExpAccess::registerClasses() {
         HostAttribute(id, &EXP_expression::m_rhsAttId, "m_rhs", offsetof(EXP_expression, m_rhs), 16, 2, 0x10000200),
         HostAttribute(id, &EXP_expression::m_unitAttId, "m_unit", offsetof(EXP_expression, m_unit), 13, 3, 0x200),
         HostAttribute(id, &EXP_expression::m_flagsAttId, "m_flags", offsetof(EXP_expression, m_flags), 3, 4),
+        HostAttribute(id, &EXP_expression::m_qualifierAttId, "m_qualifier", offsetof(EXP_expression, m_qualifier), 13,
+                      5, 0x200),
     };
     static ClassAttributeStruct table[] = {
         HostAttribute(&ExpTableClassId, &ExpTable::m_expressionsAttId, "m_expressions",
@@ -89,7 +94,7 @@ void ExpAccess::registerClasses() {
         HostAttribute(&ExpTableClassId, &ExpTable::m_nextSystemAttId, "m_nextSystem", offsetof(ExpTable, m_nextSystem),
                       3, 2),
     };
-    static OM::HostClassRegistration e("Vemo::EXP_expression", "Vemo::OM::TaggedObject", id, 0, exp, 4,
+    static OM::HostClassRegistration e("Vemo::EXP_expression", "Vemo::OM::TaggedObject", id, 0, exp, 5,
                                        &EXP_expression::Create,
                                        [](void*) -> unsigned int { return sizeof(EXP_expression); });
     static OM::HostClassRegistration t("Vemo::EXP_table", "Vemo::OM::TaggedObject", &ExpTableClassId, 0, table, 2,
@@ -288,6 +293,11 @@ void checkExp(const EXP_expression* e) {
     if (!e) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
 }
 
+void reportChange(EXP_expression* exp) {
+    std::vector<Callback> cbs = callbacks();
+    for (const Callback& c : cbs) c.fn(exp, c.client);
+}
+
 // Checks every edit first, then stores them all.
 void edit(int count, EXP_expression* const* exps, const char* const* rhs, bool report) {
     for (int i = 0; i < count; ++i) {
@@ -299,10 +309,7 @@ void edit(int count, EXP_expression* const* exps, const char* const* rhs, bool r
     }
     for (int i = 0; i < count; ++i) ExpAccess::setRhs(exps[i], rhs[i]);
     if (!report) return;
-    for (int i = 0; i < count; ++i) {
-        std::vector<Callback> cbs = callbacks();
-        for (const Callback& c : cbs) c.fn(exps[i], c.client);
-    }
+    for (int i = 0; i < count; ++i) reportChange(exps[i]);
 }
 
 const UNIT_unit kUnits[] = {{UNIT_NONE}, {UNIT_LENGTH}, {UNIT_AREA}, {UNIT_VOLUME}, {UNIT_MASS},
@@ -355,6 +362,20 @@ std::vector<EXP_expression*> EXP_ask_exps_of_part(tag_t part) {
 int EXP_edit_exp(tag_t, EXP_expression* exp, const char* rhs) {
     edit(1, &exp, &rhs, true);
     return 0;
+}
+
+int EXP_edit_value_and_qualifier(tag_t, EXP_expression* exp, const char* rhs, const char* qualifier) {
+    // The formula is checked before anything is stored, so a refused formula
+    // leaves the qualifier as it was too.
+    edit(1, &exp, &rhs, false);
+    ExpAccess::setQualifier(exp, qualifier);
+    reportChange(exp);
+    return 0;
+}
+
+const char* EXP_ask_qualifier(const EXP_expression* exp) {
+    checkExp(exp);
+    return exp->AskQualifier();
 }
 
 int EXP_edit_exp_no_update(tag_t, EXP_expression* exp, const char* rhs) {

@@ -128,15 +128,22 @@ TEST_F(WeldCut, ReferenceAngleIsHalfTheCornerAngleInTheExpressionsUnit) {
         Vemo::EXP_expression* e = EXP_create_exp(part, (std::string("ref_") + c.unit).c_str(), "0", c.unit);
         EXPECT_TRUE(SHIP_WELD_CUT_update_ref_angle_for_corner_point(m_chamferCorner, e));
         EXPECT_STREQ(EXP_ask_rhs(e), c.text);
+        EXPECT_STREQ(EXP_ask_qualifier(e), "REF") << "a measured value";
     }
+    // Without a unit the expression is read in the host's unit of angles.
+    Vemo::EXP_expression* unitless = EXP_create_exp(part, "ref_plain", "0", "");
+    EXPECT_TRUE(SHIP_WELD_CUT_update_ref_angle_for_corner_point(m_chamferCorner, unitless));
+    EXPECT_STREQ(EXP_ask_rhs(unitless), "45.000000");
     std::setlocale(LC_NUMERIC, saved.c_str());
     (void)comma;
     Vemo::EXP_expression* e = EXP_create_exp(part, "ref_square", "12", "deg");
     EXPECT_TRUE(SHIP_WELD_CUT_update_ref_angle_for_corner_point(m_squareCorner, e)) << "two edges: nothing to do";
     EXPECT_STREQ(EXP_ask_rhs(e), "12");
+    EXPECT_STREQ(EXP_ask_qualifier(e), "");
     Vemo::EXP_expression* length = EXP_create_exp(part, "ref_length", "3", "mm");
     EXPECT_FALSE(SHIP_WELD_CUT_update_ref_angle_for_corner_point(m_chamferCorner, length)) << "no angle unit";
     EXPECT_STREQ(EXP_ask_rhs(length), "3");
+    EXPECT_STREQ(EXP_ask_qualifier(length), "");
 }
 
 TEST_F(WeldCut, AlongAGuideAndByACoordinateSystem) {

@@ -144,9 +144,34 @@ TEST_F(Expressions, EditsReportToCallbacksAndUndo) {
     EXP_create_exp(m(), "later", "a", "mm");  // the name is free again
 }
 
+TEST_F(Expressions, ValueAndQualifierChangeTogetherAndUndo) {
+    EXP_expression* a = EXP_create_exp(m(), "a", "10", "deg");
+    std::vector<std::string> seen;
+    int id = EXP_add_change_cb([](EXP_expression* x, void* c) {
+        static_cast<std::vector<std::string>*>(c)->push_back(EXP_ask_qualifier(x));
+    }, &seen);
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "ref");
+    EXP_edit_value_and_qualifier(m(), a, "45.000000", "REF");
+    EXPECT_STREQ(EXP_ask_rhs(a), "45.000000");
+    EXPECT_STREQ(EXP_ask_qualifier(a), "REF");
+    EXPECT_EQ(seen, std::vector<std::string>{"REF"}) << "callbacks see the new qualifier";
+    EXPECT_EQ(CodeOf([&] { EXP_edit_value_and_qualifier(m(), a, "nothing", ""); }), EXP_ERR_UNKNOWN_NAME);
+    EXPECT_STREQ(EXP_ask_qualifier(a), "REF") << "a refused formula keeps the qualifier";
+    EXPECT_STREQ(EXP_ask_rhs(a), "45.000000");
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    EXP_remove_change_cb(id);
+    EXPECT_STREQ(EXP_ask_qualifier(a), "");
+    EXPECT_STREQ(EXP_ask_rhs(a), "10");
+    EXP_edit_value_and_qualifier(m(), a, "30", "REF");
+    EXP_edit_value_and_qualifier(m(), a, "31", nullptr);
+    EXPECT_STREQ(EXP_ask_qualifier(a), "") << "null clears";
+}
+
 TEST_F(Expressions, PartFilesKeepExpressions) {
     EXP_expression* a = EXP_create_exp(m(), "a", "10", "mm");
     EXP_create_exp(m(), "b", "a * 2", "mm");
+    EXP_edit_value_and_qualifier(m(), EXP_create_exp(m(), "r", "0", "deg"), "45", "REF");
     EXP_set_exp_visibility(a, false);
     std::string path = PART_ask_filename_of_part(metric);
     PART_save(metric);
@@ -155,6 +180,8 @@ TEST_F(Expressions, PartFilesKeepExpressions) {
     tag_t t = OM_ask_object_tag(again);
     EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(EXP_generic_ask_exp_of_var(t, "b")), 20);
     EXPECT_FALSE(EXP_ask_exp_visibility(EXP_generic_ask_exp_of_var(t, "a")));
+    EXPECT_STREQ(EXP_ask_qualifier(EXP_generic_ask_exp_of_var(t, "r")), "REF");
+    EXPECT_STREQ(EXP_ask_qualifier(EXP_generic_ask_exp_of_var(t, "a")), "");
     EXPECT_EQ(CodeOf([&] { EXP_create_exp(t, "b", "1", "mm"); }), EXP_ERR_NAME_EXISTS);
 }
 

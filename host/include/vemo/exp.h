@@ -32,9 +32,10 @@ public:
     const char* AskRhs() const { return m_rhs.GetChars() ? m_rhs.GetChars() : ""; }
     const char* AskUnitName() const { return m_unit.GetChars() ? m_unit.GetChars() : ""; }
     int AskFlags() const { return m_flags; }
+    const char* AskQualifier() const { return m_qualifier.GetChars() ? m_qualifier.GetChars() : ""; }
 
     static OM::Object* Create(void* memory, int classId, void* context);
-    static OM::AttributeId m_nameAttId, m_rhsAttId, m_unitAttId, m_flagsAttId;
+    static OM::AttributeId m_nameAttId, m_rhsAttId, m_unitAttId, m_flagsAttId, m_qualifierAttId;
 
 protected:
     EXP_expression(int classId, void* context) : TaggedObject(classId, context) {}
@@ -46,6 +47,7 @@ private:
     OM::Utf8String m_rhs;
     OM::String m_unit;
     int m_flags = 0;
+    OM::String m_qualifier;
 };
 
 using EXP_generic = EXP_expression;
@@ -97,6 +99,13 @@ int EXP_edit_exp(tag_t part, Vemo::EXP_expression* exp, const char* rhs);
 int EXP_edit_exp_no_update(tag_t part, Vemo::EXP_expression* exp, const char* rhs);
 int EXP_edit_hidden_exp(tag_t part, Vemo::EXP_expression* exp, const char* rhs);
 int EXP_edit_exp_array(tag_t part, int count, Vemo::EXP_expression* const* exps, const char* const* rhs);
+// Edits the formula as EXP_edit_exp does and gives the expression the value
+// qualifier (a short word shown beside the value, such as "REF" for a value
+// that is measured from the model rather than chosen; null or "" clears it).
+// Formula and qualifier change together or not at all. Returns 0.
+int EXP_edit_value_and_qualifier(tag_t part, Vemo::EXP_expression* exp, const char* rhs, const char* qualifier);
+// The expression's value qualifier, "" when it has none.
+const char* EXP_ask_qualifier(const Vemo::EXP_expression* exp);
 void EXP_rename_exp(Vemo::EXP_expression* exp, const char* name);
 // Refuses (EXP_ERR_REFUSED) an expression that another expression names.
 void EXP_delete_exp(Vemo::EXP_expression* exp);

@@ -161,7 +161,13 @@ bool SHIP_WELD_CUT_find_two_edges_of_corner_point(tag_t cornerPoint, tag_t* firs
 bool SHIP_WELD_CUT_update_ref_angle_for_corner_point(tag_t cornerPoint, Vemo::EXP_expression* expression) {
     if (!expression) return false;
     std::string unit = expression->AskUnitName();
-    if (unit.empty()) unit = "deg";  // the default unit of angles
+    if (unit.empty()) {
+        PART_part* work = CONTEXT_ask_work_part();
+        const Vemo::Exp::Unit* angles = Vemo::Exp::SystemUnit(
+            work && PART_ask_units(work) == PART_UNITS_ENGLISH ? Vemo::Exp::SYSTEM_ENGLISH : Vemo::Exp::SYSTEM_METRIC,
+            Vemo::Exp::UNIT_ANGLE);
+        unit = angles ? angles->name : "";
+    }
     Corner c;
     if (!FindCorner(cornerPoint, &c)) return false;
     if (c.edges.size() == 2) return true;
@@ -181,7 +187,11 @@ bool SHIP_WELD_CUT_update_ref_angle_for_corner_point(tag_t cornerPoint, Vemo::EX
     // The expression text reads the same in every locale.
     std::string text = Vemo::FormatC("%f", value);
     PART_part* work = CONTEXT_ask_work_part();
-    EXP_edit_exp(work ? OM_ask_object_tag(work) : NULL_TAG, expression, text.c_str());
+    tag_t workTag = work ? OM_ask_object_tag(work) : NULL_TAG;
+    EXP_edit_exp(workTag, expression, text.c_str());
+    // The angle is measured from the model, not chosen: the expression shows
+    // it as a reference value.
+    EXP_edit_value_and_qualifier(workTag, expression, text.c_str(), "REF");
     UPDATE_do_update();
     return true;
 }

@@ -18,8 +18,9 @@
 // corner of other than two or three edges.
 KEELFORM_EXPORT bool SHIP_WELD_CUT_find_two_edges_of_corner_point(tag_t cornerPoint, tag_t* first, tag_t* second);
 // Sets the expression to half the angle between the two sides of a
-// three-edge corner, in its unit (degrees or radians), formatted "%f" in
-// the C locale. A two-edge corner changes nothing and gives true; another
+// three-edge corner, in its unit (degrees or radians; the host's unit of
+// angles when it has none), formatted "%f" in the C locale, and marks it as
+// a reference value (qualifier "REF"), then updates. A two-edge corner changes nothing and gives true; another
 // unit is noted in the log and gives false with the expression unchanged.
 KEELFORM_EXPORT bool SHIP_WELD_CUT_update_ref_angle_for_corner_point(tag_t cornerPoint, Vemo::EXP_expression* expression);
 // The sketch placement at the corner: y along the bisector of the sides, z
