@@ -14,6 +14,7 @@
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_bulletin.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/om.h"
@@ -100,7 +101,77 @@ void registerBox() {
 }
 #pragma GCC diagnostic pop
 
+class Notch : public FEATURE_PARMS {
+public:
+    double m_edge = 0;
+    static OM::AttributeId m_edgeAttId;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) Notch(classId, context) : nullptr;
+    }
+
+protected:
+    Notch(int classId, void* context) : FEATURE_PARMS(classId, context) {}
+};
+OM::AttributeId Notch::m_edgeAttId;
+int NotchClassId = 0;
+
+int notchBuildsNoBody(FEATURE_RECORD*, int, int* body) {
+    *body = 0;
+    return 0;
+}
+
+// Cuts the corner while the record is applied and hands the kernel's record
+// of the cut to the host, so that the new faces and edges are the notch's.
+int applyNotch(FEATURE_RECORD* record, int, int, int, OM::Set*) {
+    const double k = 0.001, edge = static_cast<Notch*>(record->GetParms())->m_edge;
+    tag_t target = SOLID_ask_kernel_body(FREC_ask_body_eids(record).front());
+    QG_BOX_t box;
+    QG_TOPOL_find_box(target, &box);
+    QG_AXIS2_sf_t frame = {{box.coord[3], box.coord[4], box.coord[5] - edge * k}, {0, 0, 1}, {1, 0, 0}};
+    tag_t tool = NULL_TAG;
+    QG_BODY_create_solid_block(2 * edge * k, 2 * edge * k, 2 * edge * k, &frame, &tool);
+    QG_BODY_boolean_o_t options = {1, QG_boolean_subtract, 0};
+    int n = 0;
+    tag_t* pieces = nullptr;
+    QG_BODY_boolean(target, 1, &tool, &options, &n, &pieces, nullptr, nullptr);
+    SM_free(pieces);
+    FREC_mark_as_added(record);
+    FREC_bulletin_lists_s lists;
+    FREC_process_kernel_bulletin_board(record, &lists);
+    FREC_delete_bulletin_lists(&lists);
+    return 0;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void registerNotch() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static OM::ClassAttributeStruct attrs[] = {
+        OM::HostAttribute(&NotchClassId, &Notch::m_edgeAttId, "m_edge", offsetof(Notch, m_edge), 6, 1),
+    };
+    new OM::HostClassRegistration("ShipFx::Notch", "Vemo::FEATURE_PARMS", &NotchClassId, OM::OM_CLASS_SUB_OBJECT,
+                                  attrs, 1, &Notch::Create, [](void*) -> unsigned int { return sizeof(Notch); });
+    FMI_set_create_body(NotchClassId, &notchBuildsNoBody);
+    FMI_set_apply_feature(NotchClassId, &applyNotch);
+}
+#pragma GCC diagnostic pop
+
 }  // namespace
+
+FEATURE_RECORD* NotchBox(PART_part* part, FEATURE_RECORD* box, double edge) {
+    registerNotch();
+    FEATURE_RECORD* r = nullptr;
+    if (int code = CM_create_frec(PART_ask_cm_part_of_part_p(part), NotchClassId, &r))
+        ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    OM::OM_set_double(static_cast<Notch*>(r->GetParms()), Notch::m_edgeAttId, edge);
+    tag_t ref = BREF_ask_bref_of_eidbody(FREC_ask_body(box));
+    CM_create_frec_mbf(r, 1, &ref, false);
+    CM_include_frec(r, true);
+    if (int code = CM_apply_frec(r, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    return r;
+}
 
 FEATURE_RECORD* MakeBox(PART_part* part, double x, double y, double z, double cx, double cy, double cz) {
     return MakeSlottedBox(part, x, y, z, 0, 0, 0, cx, cy, cz);

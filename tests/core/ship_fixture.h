@@ -21,6 +21,10 @@ FEATURE_RECORD* MakeBox(Vemo::PART_part* part, double x, double y, double z, dou
 // one plane.
 FEATURE_RECORD* MakeSlottedBox(Vemo::PART_part* part, double x, double y, double z, double slotFrom, double slotTo,
                                double slotDepth, double cx = 0, double cy = 0, double cz = 0);
+// A later record that cuts a cube of the given edge (mm) off the top corner
+// of the box record's body at its largest x and y, and takes the faces and
+// edges of the cut as its own (they are made by it, not by the box).
+FEATURE_RECORD* NotchBox(Vemo::PART_part* part, FEATURE_RECORD* box, double edge);
 // The body object and the kernel body of a record.
 tag_t BodyOf(FEATURE_RECORD* record);
 tag_t KernelBodyOf(FEATURE_RECORD* record);

@@ -8,9 +8,11 @@
 #include <cmath>
 
 #include "../platefx/plate_fixtures.h"
+#include "ship_fixture.h"
 #include "ship/no/ind/core/ship_utils_weld_cut.h"
 #include "vemo/body_topology.h"
 #include "vemo/csys.h"
+#include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
@@ -171,6 +173,46 @@ TEST_F(WeldCut, AlongAGuideAndByACoordinateSystem) {
     ExpectVector(x, 0, 1, 0, "from the coordinate system");
     ExpectVector(z, 0, 0, 1, "from the coordinate system");
     EXPECT_EQ(body, flat);
+}
+
+TEST_F(WeldCut, TheTimeStampCheckKeepsToWhatWasThereBeforeTheRecord) {
+    FEATURE_RECORD* box = ShipFx::MakeBox(m_part, 100, 60, 40);
+    FEATURE_RECORD* notch = ShipFx::NotchBox(m_part, box, 10);
+    tag_t boxFace = ShipFx::FaceNear(ShipFx::BodyOf(box), 50, 30, 0);      // the bottom, the box's
+    tag_t notchFace = ShipFx::FaceNear(ShipFx::BodyOf(box), 95, 50, 35);   // the cut's side at y = 50
+    struct Case {
+        const char* what;
+        tag_t entity;
+        FEATURE_RECORD* record;
+        bool passes;
+    } cases[] = {
+        {"made by an earlier record", boxFace, notch, true},
+        {"made by the record itself", boxFace, box, false},
+        {"made by a later record", notchFace, box, false},
+        {"made by the record itself (the cut)", notchFace, notch, false},
+        {"a body no record builds", BODY_ask_faces(m_sheet).front(), notch, true},
+        {"no face or edge", m_squareCorner, notch, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TOPOL_passes_time_stamp(c.entity, c.record), c.passes) << c.what;
+    EXPECT_EQ(ShipFx::CodeOf([&] { TOPOL_passes_time_stamp(boxFace, nullptr); }), ERROR_NULL_PTR);
+}
+
+TEST_F(WeldCut, AlongAGuideTheRecordKeepsToTheEdgesThatWereThereBeforeIt) {
+    FEATURE_RECORD* box = ShipFx::MakeBox(m_part, 100, 60, 40);
+    FEATURE_RECORD* notch = ShipFx::NotchBox(m_part, box, 10);
+    tag_t top = ShipFx::FaceNear(ShipFx::BodyOf(box), 50, 30, 40);
+    double a[3] = {95, 48, 40}, b[3] = {95, 48, 80};
+    tag_t guide = CURVE_create_line(a, b);
+    // Without a record the cut's edge at y = 50 is nearest the guide; the
+    // notch itself keeps to the box's edge at x = 100.
+    SHIP_WELD_CUT_find_sketch_translation_along_guide(guide, top, nullptr, 0, &x, &y, &z, &o, &thickness, &body);
+    ExpectVector(y, 0, -1, 0, "from the cut's face");
+    SHIP_WELD_CUT_find_sketch_translation_along_guide(guide, top, notch, 0, &x, &y, &z, &o, &thickness, &body);
+    ExpectVector(y, -1, 0, 0, "from the box's side face");
+    ExpectVector(x, 0, 1, 0, "y cross z");
+    EXPECT_NEAR(thickness, -40, 1e-6);
+    EXPECT_NEAR(o.x, 95, 1e-6);
+    EXPECT_NEAR(o.y, 48, 1e-6);
 }
 
 }  // namespace

@@ -40,3 +40,12 @@ tag_t TOPOL_ask_object_of_kernel(tag_t kernelEntity);
 // host object (vemo/feature_bulletin.h), else the record that builds its
 // body; null for other objects.
 Vemo::FEATURE_RECORD* TOPOL_ask_frec(tag_t faceOrEdge);
+// The host's time-stamp check: whether a face or edge already existed before
+// the record in its part's history, so that a feature can keep to what it
+// was placed on and ignore what it or a later feature made. True when the
+// entity was made by a record earlier in the history (a record not yet in the
+// history comes after every included one), by a record of another part, or
+// by no record at all; false when the record itself or a later one made it,
+// and for objects that are no face or edge. Raises ERROR_NULL_PTR for a null
+// record.
+bool TOPOL_passes_time_stamp(tag_t faceOrEdge, const Vemo::FEATURE_RECORD* record);

@@ -229,13 +229,18 @@ bool SHIP_WELD_CUT_find_sketch_translation_corner(tag_t cornerPoint, tag_t sketc
 void SHIP_WELD_CUT_find_sketch_translation_along_guide(tag_t guide, tag_t placementFace, FEATURE_RECORD* record,
                                                        tag_t sketch, Vector3* x, Vector3* y, Vector3* z,
                                                        Point3* origin, double* thickness, tag_t* body) {
-    (void)record;
     Defaults(x, y, z, origin);
     *thickness = 10.0;
     *body = NULL_TAG;
     tag_t face = K::Of(placementFace);
     if (K::ClassOf(face) != QG_CLASS_face) return;
     std::vector<tag_t> candidates = K::FaceEdges(face);
+    // A weld cut keeps to the edges its face had before it: edges that it,
+    // or a later feature, cut into the face would otherwise pull it along.
+    if (record)
+        candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                        [record](tag_t e) { return !TOPOL_passes_time_stamp(K::HostOf(e), record); }),
+                         candidates.end());
     tag_t guideCurve = NULL_TAG;
     tag_t guideEdge = K::Of(guide);
     if (K::ClassOf(guideEdge) == QG_CLASS_edge) {

@@ -35,8 +35,8 @@ KEELFORM_EXPORT bool SHIP_WELD_CUT_find_sketch_translation_corner(tag_t cornerPo
 // the face's edge nearest there: y into the material from the edge's other
 // face, z the placement face's outward normal; the thickness is minus the
 // plate thickness across the face, widened to the sketch. The record, when
-// given, is the weld cut's own feature (its edges are the candidates the
-// face had before it).
+// given, is the weld cut's own feature: only the face's edges that existed
+// before it in the history (the host's time-stamp check) are candidates.
 KEELFORM_EXPORT void SHIP_WELD_CUT_find_sketch_translation_along_guide(tag_t guide, tag_t placementFace,
                                                                       FEATURE_RECORD* record, tag_t sketch,
                                                                       Vemo::Math::Vector3* x, Vemo::Math::Vector3* y,
