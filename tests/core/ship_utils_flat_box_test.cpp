@@ -4,13 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "../platefx/plate_fixtures.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_flat_box.h"
+#include "vemo/error.h"
+#include "vemo/feature_body.h"
+#include "vemo/four_point_surface.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
 #include "vemo/om_object.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/sm.h"
 
 namespace {
 
@@ -76,6 +85,46 @@ TEST_F(FlatBox, FacesChosenToFlatten) {
     Mould(inner);
     SHIP_UTILS_choose_faces_to_flatten(curved, faces);
     EXPECT_EQ(faces, (std::vector<tag_t>{inner}));
+}
+
+// The host's error code and text of a call, 0 when it raises nothing.
+std::pair<int, std::string> ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (Vemo::Error::Exception& e) {
+        e.Acknowledge();
+        return {e.askCode(), e.askText()};
+    }
+    return {0, ""};
+}
+
+TEST_F(FlatBox, TheFourPointSurfaceIsTheHostBuildersFeature) {
+    Vemo::PART_part* work = CONTEXT_ask_work_part();
+    const double at[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    tag_t p[4];
+    for (int i = 0; i < 4; ++i) p[i] = POINT_create(at[i]);
+    std::size_t objects = Vemo::OM::OM_ask_live_object_count();
+    tag_t made = SHIP_UTILS_create_four_point_surface(work, p[0], p[1], p[2], p[3]);
+    FEATURE_RECORD* record = FREC_ask_frec_of_object(made);
+    ASSERT_TRUE(FPS_is_four_point_surface(record)) << "the committed object is the builder's feature";
+    tag_t back[4];
+    FPS_ask_points(record, back);
+    EXPECT_EQ(std::vector<tag_t>(back, back + 4), std::vector<tag_t>(p, p + 4)) << "the points in order";
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(FREC_ask_kernel_body(record), &n, &faces);
+    EXPECT_EQ(n, 1);
+    SM_free(faces);
+
+    // A refused commit raises the builder's code and leaves no builder.
+    objects = Vemo::OM::OM_ask_live_object_count();
+    EXPECT_EQ(ErrorOf([&] { SHIP_UTILS_create_four_point_surface(work, p[0], p[1], p[2], p[0]); }).first,
+              FPS_ERR_BAD_POINTS);
+    EXPECT_EQ(Vemo::OM::OM_ask_live_object_count(), objects) << "the builder is destroyed";
+    // No builder without a part.
+    auto noPart = ErrorOf([&] { SHIP_UTILS_create_four_point_surface(nullptr, p[0], p[1], p[2], p[3]); });
+    EXPECT_EQ(noPart.first, PART_ERR_INVALID_PART);
+    EXPECT_NE(noPart.second.find("Create Four Point Surface Failed"), std::string::npos) << noPart.second;
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "vemo/cformat.h"
 #include "vemo/debug.h"
 #include "vemo/error.h"
+#include "vemo/feature_body.h"
 #include "vemo/flatten.h"
+#include "vemo/jam.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/om_host.h"
@@ -102,6 +104,14 @@ void SortExtents(std::vector<double>& ext) {
     std::sort(ext.begin(), ext.end(), [](double a, double b) { return a > b + 1e-10; });
 }
 
+const char kBodyCollection[] = "Features.BodyCollection";
+const char kFourPointSurfaceBuilder[] = "Features.FourPointSurfaceBuilder";
+
+void DestroyBuilder(tag_t builder) {
+    Vemo::JAM::ProgramCall destroy(builder);
+    Vemo::Ship::CallAutomationMember("Builder", 0, "Destroy", destroy, false);
+}
+
 }  // namespace
 
 void SHIP_UTILS_choose_faces_to_flatten(tag_t plateBody, std::vector<tag_t>& faces) {
@@ -126,19 +136,35 @@ void SHIP_UTILS_choose_faces_to_flatten(tag_t plateBody, std::vector<tag_t>& fac
 }
 
 tag_t SHIP_UTILS_create_four_point_surface(Vemo::PART_part* part, tag_t p0, tag_t p1, tag_t p2, tag_t p3) {
-    (void)part;
-    double vertices[4][3];
-    tag_t points[4] = {p0, p1, p2, p3};
-    double s = Units::PartToKernel();
-    for (int i = 0; i < 4; ++i) {
-        double p[3];
-        if (!POINT_ask(points[i], p))
-            ERROR_raise(kSource, __LINE__, ERROR_INVALID_ARGUMENT, "Create Four Point Surface Failed");
-        for (int k = 0; k < 3; ++k) vertices[i][k] = p[k] * s;
+    // A step of whatever operation needs the surface: not journalled on its own.
+    Vemo::JAM::ProgramCall create(part ? OM_ask_object_tag(part) : NULL_TAG);
+    create.AddTag(NULL_TAG);  // a new surface, not an edit
+    if (int code = Vemo::JAM::CallMember(kBodyCollection, 0, "CreateFourPointSurfaceBuilder", create, false))
+        ERROR_raise(kSource, __LINE__, code, "Create Four Point Surface Failed");
+    tag_t builder = *create.Out<tag_t>(1);
+    tag_t made = NULL_TAG;
+    try {
+        const char* const corners[4] = {"Point1", "Point2", "Point3", "Point4"};
+        const tag_t points[4] = {p0, p1, p2, p3};
+        for (int i = 0; i < 4; ++i) {
+            Vemo::JAM::ProgramCall set(builder);
+            set.AddTag(points[i]);
+            Vemo::Ship::CallAutomationMember(kFourPointSurfaceBuilder, 2, corners[i], set, false);
+        }
+        Vemo::JAM::ProgramCall commit(builder);
+        Vemo::Ship::CallAutomationMember(kFourPointSurfaceBuilder, 0, "Commit", commit, false);
+        made = *commit.Out<tag_t>(0);
+    } catch (...) {
+        // The builder goes whatever failed; the first failure is the one to report.
+        try {
+            DestroyBuilder(builder);
+        } catch (Vemo::Error::Exception& e) {
+            e.Acknowledge();
+        }
+        throw;
     }
-    tag_t sheet = NULL_TAG;
-    QG_BODY_create_sheet_planar(4, vertices, &sheet);
-    return sheet;
+    DestroyBuilder(builder);
+    return made;
 }
 
 tag_t SHIP_UTILS_flatten_faces(Vemo::PART_part* part, const std::vector<tag_t>& faces, tag_t targetFace,
@@ -211,12 +237,12 @@ void SHIP_UTILS_GetFlattenedBoxSize(int mode, tag_t plateBody, const std::vector
                                                 &corners[3]);
                 tag_t surface = SHIP_UTILS_create_four_point_surface(part, corners[0], corners[1], corners[2],
                                                                      corners[3]);
-                tag_t target = K::BodyFaces(surface).front();
+                tag_t target = K::BodyFaces(FREC_ask_kernel_body(FREC_ask_frec_of_object(surface))).front();
                 tag_t flattening = SHIP_UTILS_flatten_faces(part, toFlatten, target, at, at);
                 std::vector<tag_t> flat;
                 SHIP_UTILS_ask_flattened_faces(flattening, flat);
                 ext = KernelFacesExtents(flat);
-                QG_ENTITY_delete(1, &surface);
+                UPDATE_log_object_to_delete(surface);
                 UPDATE_log_object_to_delete(at);
                 for (tag_t c : corners)
                     if (c) UPDATE_log_object_to_delete(c);

@@ -36,7 +36,11 @@ KEELFORM_EXPORT tag_t SHIP_UTILS_flatten_faces(Vemo::PART_part* part, const std:
                                                tag_t targetFace, tag_t startPoint, tag_t endPoint);
 // The kernel faces of every body the flattening made.
 KEELFORM_EXPORT void SHIP_UTILS_ask_flattened_faces(tag_t flattening, std::vector<tag_t>& faces);
-// A planar sheet through the four point objects in order (kernel body); the
-// caller deletes it.
+// The four-point surface through the point objects in order, made in the
+// part by the host's four-point-surface builder (reached through the
+// automation layer, unjournalled): returns the feature the builder committed,
+// whose body's first face is the surface; the caller deletes it. A builder
+// that cannot be made raises its code with "Create Four Point Surface
+// Failed"; a failing commit raises the builder's code.
 KEELFORM_EXPORT tag_t SHIP_UTILS_create_four_point_surface(Vemo::PART_part* part, tag_t p0, tag_t p1, tag_t p2,
                                                            tag_t p3);
