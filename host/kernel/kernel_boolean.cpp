@@ -85,9 +85,17 @@ BooleanRun RunBoolean(const char* fn, const TopoDS_Shape& target, const std::vec
     if (apart)
         QG_RAISE(QG_ERROR_boolean_failed, "%s: no tool meets the target; the %s operation has nothing to do.", fn,
                  FunctionName(function));
-    // Warnings are where Open CASCADE may leave an invalid result.
-    if (!emptyResult && op->HasWarnings())
-        run.result = ValidOrHealed(fn, run.result, QG_ERROR_boolean_failed, "the result", &run.repaired);
+    // Warnings are where Open CASCADE may leave an invalid result; what the
+    // repair replaces follows the boolean's history into the healed result.
+    if (!emptyResult && op->HasWarnings()) {
+        Handle(BRepTools_History) healing;
+        TopoDS_Shape healed = ValidOrHealed(fn, run.result, QG_ERROR_boolean_failed, "the result", &run.repaired,
+                                            healing);
+        std::vector<TopoDS_Shape> inputs{target};
+        inputs.insert(inputs.end(), tools.begin(), tools.end());
+        run.history = ThenHealing(run.history, healing, MakeCompound(inputs), healed);
+        run.result = healed;
+    }
     return run;
 }
 

@@ -100,9 +100,10 @@ OffsetRun OffsetAll(const char* fn, const TopoDS_Shape& shape, double d, double 
         QG_RAISE(QG_ERROR_local_op_failed, "%s: the offset of %g cannot be made (Open CASCADE error %d).", fn, d,
                  static_cast<int>(mo.Error()));
     OffsetRun run;
-    run.result = ValidOrHealed(fn, mo.Shape(), QG_ERROR_local_op_failed, "the offset body", nullptr);
-    run.history = Compose({CopyHistory(shape, copier), OffsetHistory(mo, copier.Shape(), run.result)}, shape,
-                          run.result);
+    Handle(BRepTools_History) healing;
+    run.result = ValidOrHealed(fn, mo.Shape(), QG_ERROR_local_op_failed, "the offset body", nullptr, healing);
+    run.history = Compose({CopyHistory(shape, copier), OffsetHistory(mo, copier.Shape(), mo.Shape()), healing},
+                          shape, run.result);
     return run;
 }
 
@@ -123,9 +124,10 @@ OffsetRun OffsetFaces(const char* fn, const TopoDS_Shape& shape,
         QG_RAISE(QG_ERROR_local_op_failed, "%s: the faces cannot be offset with their neighbours (Open CASCADE error %d).",
                  fn, static_cast<int>(mo.Error()));
     OffsetRun run;
-    run.result = ValidOrHealed(fn, mo.Shape(), QG_ERROR_local_op_failed, "the offset body", nullptr);
-    run.history = Compose({CopyHistory(shape, copier), OffsetHistory(mo, copier.Shape(), run.result)}, shape,
-                          run.result);
+    Handle(BRepTools_History) healing;
+    run.result = ValidOrHealed(fn, mo.Shape(), QG_ERROR_local_op_failed, "the offset body", nullptr, healing);
+    run.history = Compose({CopyHistory(shape, copier), OffsetHistory(mo, copier.Shape(), mo.Shape()), healing},
+                          shape, run.result);
     return run;
 }
 

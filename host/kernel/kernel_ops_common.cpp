@@ -2,6 +2,7 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <ShapeBuild_ReShape.hxx>
 #include <ShapeFix_Shape.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
@@ -135,8 +136,41 @@ bool IsValid(const TopoDS_Shape& shape) {
     return check.IsValid() == Standard_True;
 }
 
-TopoDS_Shape ValidOrHealed(const char* fn, const TopoDS_Shape& shape, int code, const char* what, bool* repaired) {
+namespace {
+
+// The repair's history from the shape fixing's record of replacements. The
+// record's own history misses shapes that were replaced only as a part of a
+// rebuilt parent; asking the record for each shape's final value finds those
+// too.
+Handle(BRepTools_History) HealingHistory(const TopoDS_Shape& before, const TopoDS_Shape& after,
+                                         const Handle(ShapeBuild_ReShape)& context) {
+    Handle(BRepTools_History) h = new BRepTools_History;
+    Handle(BRepTools_History) recorded = context->History();
+    TopTools_IndexedMapOfShape old = SubShapes(before), now = SubShapes(after);
+    for (int i = 1; i <= old.Extent(); ++i) {
+        const TopoDS_Shape& s = old(i);
+        if (now.Contains(s)) continue;
+        TopTools_MapOfShape added;
+        auto add = [&](const TopoDS_Shape& image) {
+            int k = now.FindIndex(image);
+            if (k > 0 && image.ShapeType() == s.ShapeType() && added.Add(now(k))) h->AddModified(s, now(k));
+        };
+        for (TopTools_ListIteratorOfListOfShape it(recorded->Modified(s)); it.More(); it.Next()) add(it.Value());
+        if (added.IsEmpty()) {
+            TopoDS_Shape value = context->Value(s);
+            if (!value.IsNull())
+                for (TopExp_Explorer ex(value, s.ShapeType()); ex.More(); ex.Next()) add(ex.Current());
+        }
+    }
+    return h;
+}
+
+}  // namespace
+
+TopoDS_Shape ValidOrHealed(const char* fn, const TopoDS_Shape& shape, int code, const char* what, bool* repaired,
+                           Handle(BRepTools_History)& healing) {
     if (repaired) *repaired = false;
+    healing.Nullify();
     if (IsValid(shape)) return shape;
     Handle(ShapeFix_Shape) fix = new ShapeFix_Shape(shape);
     fix->SetPrecision(LinearPrecision());
@@ -144,7 +178,15 @@ TopoDS_Shape ValidOrHealed(const char* fn, const TopoDS_Shape& shape, int code, 
     TopoDS_Shape healed = fix->Shape();
     if (!IsValid(healed)) QG_RAISE(code, "%s: %s is not a valid body and cannot be healed.", fn, what);
     if (repaired) *repaired = true;
+    healing = HealingHistory(shape, healed, fix->Context());
     return healed;
+}
+
+Handle(BRepTools_History) ThenHealing(const Handle(BRepTools_History)& operation,
+                                      const Handle(BRepTools_History)& healing, const TopoDS_Shape& before,
+                                      const TopoDS_Shape& after) {
+    if (healing.IsNull()) return operation;
+    return Compose({operation, healing}, before, after);
 }
 
 std::vector<TopoDS_Shape> Follow(const std::vector<Handle(BRepTools_History)>& steps, const TopoDS_Shape& shape,

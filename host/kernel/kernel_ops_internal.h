@@ -56,9 +56,21 @@ std::vector<tag_t> ExpectBodies(const char* fn, int n, const tag_t* bodies, cons
 
 // Whether the shape is valid for the kernel (Open CASCADE's checker).
 bool IsValid(const TopoDS_Shape& shape);
-// The shape checked and, when invalid, healed; `repaired` tells whether it
-// was healed. Raises `code` with the text when it cannot be made valid.
-TopoDS_Shape ValidOrHealed(const char* fn, const TopoDS_Shape& shape, int code, const char* what, bool* repaired);
+// The shape checked and, when invalid, healed (Open CASCADE's shape fixing);
+// `repaired` tells whether it was healed. `healing` receives the repair's own
+// history: every face, edge and vertex of the shape that the repair replaced,
+// to its images in the healed shape (null when nothing was healed), so that
+// the operation can chain it into its own (ThenHealing) and nothing the
+// repair touched loses its tag or attributes. Raises `code` with the text
+// when the shape cannot be made valid.
+TopoDS_Shape ValidOrHealed(const char* fn, const TopoDS_Shape& shape, int code, const char* what, bool* repaired,
+                           Handle(BRepTools_History)& healing);
+// The operation's history followed by the repair's: from the faces, edges
+// and vertices of the operation's inputs (`before`) to the healed shape
+// (`after`). The operation's history itself when nothing was healed.
+Handle(BRepTools_History) ThenHealing(const Handle(BRepTools_History)& operation,
+                                      const Handle(BRepTools_History)& healing, const TopoDS_Shape& before,
+                                      const TopoDS_Shape& after);
 
 // The images of a sub-shape after a chain of steps: a step leaves a shape
 // it does not list (neither removed nor modified) as it is and replaces a

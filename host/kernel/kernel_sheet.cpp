@@ -317,8 +317,9 @@ int QG_FACE_delete(int n_faces, const tag_t* faces, const QG_FACE_delete_o_t* op
         df.Build();
         if (!df.IsDone() || df.HasErrors())
             QG_RAISE(QG_ERROR_local_op_failed, "%s: the neighbours of the faces cannot close the gap.", fn);
-        result = ValidOrHealed(fn, df.Shape(), QG_ERROR_local_op_failed, "the healed body", nullptr);
-        h = df.History();
+        Handle(BRepTools_History) healing;
+        result = ValidOrHealed(fn, df.Shape(), QG_ERROR_local_op_failed, "the healed body", nullptr, healing);
+        h = ThenHealing(df.History(), healing, b.shape, result);
     } else {
         // The faces go and leave an opening.
         Handle(BRepTools_ReShape) rs = new BRepTools_ReShape;

@@ -553,11 +553,13 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
     if (sheets && !pipe.MakeSolid())
         QG_RAISE(QG_ERROR_sweep_failed, "%s: the swept profile does not close into a solid.", fn);
     bool repaired = false;
-    TopoDS_Shape result = ValidOrHealed(fn, pipe.Shape(), QG_ERROR_sweep_failed, "the swept body", &repaired);
+    Handle(BRepTools_History) healing;
+    TopoDS_Shape result =
+        ValidOrHealed(fn, pipe.Shape(), QG_ERROR_sweep_failed, "the swept body", &repaired, healing);
 
     // Everything is computed: make the body and carry the profiles' entities.
-    // (After healing the sweep's history no longer names the result's
-    // entities; only what survived is found.)
+    // The sweep's history names the shapes of its own result; a repair's
+    // history leads from those to the healed body.
     tag_t made = CreateBody(result);
     BodyCache& c = Cache(At(made));
     Tracker tracker(tracking);
@@ -565,9 +567,15 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
     auto original = [&](const Profile& p, const TopoDS_Shape& s) {
         return TagOfSubShape(p.body, p.moved.IsIdentity() ? s : s.Moved(p.moved.Inverted()));
     };
-    auto productTag = [&](const TopoDS_Shape& s) -> tag_t {
-        const TopTools_IndexedMapOfShape& m = s.ShapeType() == TopAbs_FACE ? c.faces : c.edges;
-        return m.Contains(s) ? TagOfSubShape(made, s) : NULL_TAG;
+    // The shapes of the body that a face or edge of the sweep's result became
+    // (itself unless the repair replaced it).
+    auto inResult = [&](const TopoDS_Shape& s) {
+        return Follow({healing}, s, s.ShapeType() == TopAbs_FACE ? c.faces : c.edges);
+    };
+    auto productTags = [&](const TopoDS_Shape& s) {
+        std::vector<tag_t> out;
+        for (const TopoDS_Shape& image : inResult(s)) out.push_back(TagOfSubShape(made, image));
+        return out;
     };
     std::vector<tag_t> pathEdgeTags;
     for (const TopoDS_Edge& e : spineEdges) pathEdgeTags.push_back(TagOfSubShape(path, e));
@@ -584,12 +592,13 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
             int j = 0;
             bool byOrder = gen.Extent() == static_cast<int>(spineEdges.size());
             for (TopTools_ListIteratorOfListOfShape it(gen); it.More(); it.Next(), ++j) {
-                tag_t prod = productTag(it.Value());
-                if (!prod) continue;
-                if (!sourcesOf.count(prod)) productOrder.push_back(prod);
-                sourcesOf[prod].push_back(original(p, sub));
-                if (byOrder) pathSourceOf[prod] = pathEdgeTags[j];
-                if (!faceOfProfileEdge.IsBound(it.Value())) faceOfProfileEdge.Bind(it.Value(), sub);
+                for (tag_t prod : productTags(it.Value())) {
+                    if (!sourcesOf.count(prod)) productOrder.push_back(prod);
+                    sourcesOf[prod].push_back(original(p, sub));
+                    if (byOrder) pathSourceOf[prod] = pathEdgeTags[j];
+                }
+                for (const TopoDS_Shape& face : inResult(it.Value()))
+                    if (!faceOfProfileEdge.IsBound(face)) faceOfProfileEdge.Bind(face, sub);
             }
         }
         TopTools_IndexedMapOfShape verts;
@@ -600,11 +609,11 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
             bool byOrder = gen.Extent() == static_cast<int>(spineEdges.size());
             for (TopTools_ListIteratorOfListOfShape it(gen); it.More(); it.Next(), ++j) {
                 if (it.Value().ShapeType() != TopAbs_EDGE) continue;
-                tag_t prod = productTag(it.Value());
-                if (!prod) continue;
-                if (!sourcesOf.count(prod)) productOrder.push_back(prod);
-                sourcesOf[prod].push_back(original(p, verts(k)));
-                if (byOrder) pathSourceOf[prod] = pathEdgeTags[j];
+                for (tag_t prod : productTags(it.Value())) {
+                    if (!sourcesOf.count(prod)) productOrder.push_back(prod);
+                    sourcesOf[prod].push_back(original(p, verts(k)));
+                    if (byOrder) pathSourceOf[prod] = pathEdgeTags[j];
+                }
             }
         }
     }
@@ -621,16 +630,18 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
     for (const TopoDS_Vertex& v : spineVertices) {
         tag_t vTag = TagOfSubShape(path, v);
         for (TopTools_ListIteratorOfListOfShape it(pipe.Generated(v)); it.More(); it.Next()) {
-            if (it.Value().ShapeType() != TopAbs_EDGE || !c.edges.Contains(it.Value())) continue;
-            int k = c.edgeFaces.FindIndex(it.Value());
-            TopoDS_Shape source;
-            for (TopTools_ListIteratorOfListOfShape f(c.edgeFaces(k)); f.More() && source.IsNull(); f.Next())
-                if (faceOfProfileEdge.IsBound(f.Value())) source = faceOfProfileEdge(f.Value());
-            if (source.IsNull()) continue;
-            tag_t prod = TagOfSubShape(made, it.Value());
-            tag_t src = original(req.profiles.front(), source);
-            CarryGenerated(src, prod);
-            tracker.Add(QG_TRACK_create, {src, vTag}, {prod});
+            if (it.Value().ShapeType() != TopAbs_EDGE) continue;
+            for (const TopoDS_Shape& edge : inResult(it.Value())) {
+                int k = c.edgeFaces.FindIndex(edge);
+                TopoDS_Shape source;
+                for (TopTools_ListIteratorOfListOfShape f(c.edgeFaces(k)); f.More() && source.IsNull(); f.Next())
+                    if (faceOfProfileEdge.IsBound(f.Value())) source = faceOfProfileEdge(f.Value());
+                if (source.IsNull()) continue;
+                tag_t prod = TagOfSubShape(made, edge);
+                tag_t src = original(req.profiles.front(), source);
+                CarryGenerated(src, prod);
+                tracker.Add(QG_TRACK_create, {src, vTag}, {prod});
+            }
         }
     }
     // The caps of a solid, made from the profile faces at the path's ends.
@@ -643,11 +654,11 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
         const TopoDS_Shape caps[2] = {pipe.FirstShape(), pipe.LastShape()};
         for (int k = 0; k < 2; ++k) {
             for (TopExp_Explorer ex(caps[k], TopAbs_FACE); ex.More(); ex.Next()) {
-                tag_t prod = productTag(ex.Current());
-                if (!prod) continue;
-                tag_t src = k == 0 ? firstFace : lastFace;
-                CarryGenerated(src, prod);
-                tracker.Add(QG_TRACK_create, {src, k == 0 ? startV : endV}, {prod});
+                for (tag_t prod : productTags(ex.Current())) {
+                    tag_t src = k == 0 ? firstFace : lastFace;
+                    CarryGenerated(src, prod);
+                    tracker.Add(QG_TRACK_create, {src, k == 0 ? startV : endV}, {prod});
+                }
             }
         }
     }
@@ -694,18 +705,24 @@ int QG_BODY_extrude(tag_t profile, const double direction[3], const QG_BODY_extr
     BRepPrimAPI_MakePrism prism(base, gp_Vec(dir) * (start + end), Standard_True);
     if (!prism.IsDone()) QG_RAISE(QG_ERROR_failed, "%s: the profile cannot be extruded.", fn);
     bool repaired = false;
-    TopoDS_Shape result = ValidOrHealed(fn, prism.Shape(), QG_ERROR_failed, "the extruded body", &repaired);
+    Handle(BRepTools_History) healing;
+    TopoDS_Shape result =
+        ValidOrHealed(fn, prism.Shape(), QG_ERROR_failed, "the extruded body", &repaired, healing);
     tag_t made = CreateBody(result);
     BodyCache& c = Cache(At(made));
     Tracker tracker(tracking);
+    // The prism's history names the shapes of its own result; a repair's
+    // history leads from those to the healed body.
     auto give = [&](tag_t src, const TopoDS_Shape& img) {
+        if (img.IsNull()) return;
         const TopTools_IndexedMapOfShape& m = img.ShapeType() == TopAbs_FACE   ? c.faces
                                               : img.ShapeType() == TopAbs_EDGE ? c.edges
                                                                                : c.vertices;
-        if (img.IsNull() || !m.Contains(img)) return;
-        tag_t prod = TagOfSubShape(made, img);
-        CarryGenerated(src, prod);
-        tracker.Add(QG_TRACK_create, {src}, {prod});
+        for (const TopoDS_Shape& healed : Follow({healing}, img, m)) {
+            tag_t prod = TagOfSubShape(made, healed);
+            CarryGenerated(src, prod);
+            tracker.Add(QG_TRACK_create, {src}, {prod});
+        }
     };
     BodyCache& pc = Cache(p);
     for (const TopTools_IndexedMapOfShape* m : {&pc.faces, &pc.edges, &pc.vertices})
