@@ -9,6 +9,7 @@
 // can only have come from changes the board saw. Such a late tag is noted
 // even while the board is off: the face is new all the same.
 #include <unordered_map>
+#include <unordered_set>
 
 #include "kernel_internal.h"
 #include "vemo/kernel_bulletin.h"
@@ -21,6 +22,10 @@ struct Board {
     bool on = false;
     std::vector<QG_BULLETIN_entry_t> entries;  // event 0: created and deleted again
     std::unordered_map<tag_t, std::size_t> index;
+    // What each operation made of an entity, one list per operation in their
+    // order: the images as the operation gave them, the one that continues
+    // the entity first (the entity itself when it kept its tag).
+    std::unordered_map<tag_t, std::vector<std::vector<tag_t>>> images;
 };
 
 Board& board() {
@@ -65,6 +70,11 @@ void Record(tag_t tag, int cls, tag_t body, int event) {
 
 void BulletinNote(tag_t tag, int cls, tag_t body, int event) {
     if (board().on) Record(tag, cls, body, event);
+}
+
+void BulletinImages(tag_t old, const std::vector<tag_t>& images) {
+    Board& b = board();
+    if (b.on && !images.empty() && !(images.size() == 1 && images.front() == old)) b.images[old].push_back(images);
 }
 
 void NoteSubTag(tag_t tag, int cls, tag_t body) {
@@ -125,8 +135,42 @@ int QG_BULLETIN_ask_entries(int* n_entries, QG_BULLETIN_entry_t** entries) {
     return 0;
 }
 
+namespace {
+
+// An entity, then what continues it (the first image of each operation,
+// followed in turn), then the other pieces each operation made of it.
+void CollectImages(const Board& b, tag_t t, std::unordered_set<tag_t>& seen, std::vector<tag_t>& out) {
+    if (!seen.insert(t).second) return;
+    if (Find(t)) out.push_back(t);
+    auto it = b.images.find(t);
+    if (it == b.images.end()) return;
+    std::vector<tag_t> others;
+    for (const std::vector<tag_t>& op : it->second)
+        for (std::size_t i = 0; i < op.size(); ++i) {
+            if (op[i] == t) continue;
+            if (i == 0)
+                CollectImages(b, op[i], seen, out);
+            else
+                others.push_back(op[i]);
+        }
+    for (tag_t o : others) CollectImages(b, o, seen, out);
+}
+
+}  // namespace
+
+int QG_BULLETIN_ask_images(tag_t entity, int* n_images, tag_t** images) {
+    ExpectPtr(__func__, n_images, "the image count output");
+    std::vector<tag_t> out;
+    std::unordered_set<tag_t> seen;
+    CollectImages(board(), entity, seen, out);
+    *n_images = static_cast<int>(out.size());
+    if (images) *images = HostArray(out);
+    return 0;
+}
+
 int QG_BULLETIN_empty() {
     board().entries.clear();
     board().index.clear();
+    board().images.clear();
     return 0;
 }

@@ -83,6 +83,16 @@ TrackEntry& EntryFor(Track* track, std::map<tag_t, size_t>& index, tag_t old, Tr
     return track->back();
 }
 
+// While the bulletin board is on it learns what the operation made of each
+// entity (the track entries from `first` on); a track is kept for that when
+// the caller wants none.
+Track* TrackForBoard(Track* track, Track& local) { return track || !BulletinOn() ? track : &local; }
+void NoteImages(const Track* track, std::size_t first) {
+    if (!track) return;
+    for (std::size_t i = first; i < track->size(); ++i)
+        if ((*track)[i].kind == TrackEntry::MODIFIED) BulletinImages((*track)[i].oldTag, (*track)[i].newTags);
+}
+
 std::vector<std::pair<tag_t, int>> TaggedSubEntities(Entity& body) {
     std::vector<std::pair<tag_t, int>> out;
     for (auto& kv : body.bodyData->subTags) out.push_back({kv.second, kv.first.cls});
@@ -94,6 +104,9 @@ std::vector<std::pair<tag_t, int>> TaggedSubEntities(Entity& body) {
 
 void ReplaceBodyShape(tag_t bodyTag, const TopoDS_Shape& newShape, const Handle(BRepTools_History)& history,
                       Track* track) {
+    Track local;
+    track = TrackForBoard(track, local);
+    const std::size_t first = track ? track->size() : 0;
     if (BulletinOn()) {
         TagAllSubEntities(bodyTag);
         BulletinNote(bodyTag, QG_CLASS_body, bodyTag, QG_BULLETIN_event_change);
@@ -188,6 +201,7 @@ void ReplaceBodyShape(tag_t bodyTag, const TopoDS_Shape& newShape, const Handle(
     std::sort(dying.begin(), dying.end());
     dying.erase(std::unique(dying.begin(), dying.end()), dying.end());
     for (tag_t t : dying) Kill(t);
+    NoteImages(track, first);
 }
 
 tag_t CreateDerivedBody(const TopoDS_Shape& newShape, const std::vector<tag_t>& sources,
@@ -200,6 +214,9 @@ tag_t CreateDerivedBody(const TopoDS_Shape& newShape, const std::vector<tag_t>& 
 
 void CarryFromBodies(tag_t bodyTag, const std::vector<tag_t>& sources, const Handle(BRepTools_History)& history,
                      Track* track) {
+    Track local;
+    track = TrackForBoard(track, local);
+    const std::size_t first = track ? track->size() : 0;
     NoteBodyChange(bodyTag);
     BodyCache& c = Cache(At(bodyTag));
     std::map<tag_t, size_t> trackIndex;
@@ -230,11 +247,13 @@ void CarryFromBodies(tag_t bodyTag, const std::vector<tag_t>& sources, const Han
             }
         }
     }
+    NoteImages(track, first);
 }
 
 void CarryGenerated(tag_t source, tag_t product) {
     Entity* src = Find(source);
     Entity* dst = Find(product);
+    if (src && dst) BulletinImages(source, {product});
     if (!src || !dst || src->attribs.empty()) return;
     std::vector<tag_t> list = src->attribs;
     for (tag_t a : list) {

@@ -233,6 +233,9 @@ bool BulletinOn();
 // Notes an event (QG_BULLETIN_event_...) of a body, face, edge or vertex
 // while the board is on; other classes are not recorded.
 void BulletinNote(tag_t tag, int cls, tag_t body, int event);
+// While the board is on: what an operation made of an entity (its images,
+// the one that continues it first; itself when it kept its tag).
+void BulletinImages(tag_t old, const std::vector<tag_t>& images);
 // A sub-entity got its first tag: new when its body is on the board as
 // created or changed.
 void NoteSubTag(tag_t tag, int cls, tag_t body);

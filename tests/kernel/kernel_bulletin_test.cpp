@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "kernel_bodies.h"
+#include "kernel_ops_fixtures.h"
 #include "vemo/kernel_bulletin.h"
 #include "vemo/kernel_ops.h"
 
@@ -156,6 +156,64 @@ TEST_F(KernelBulletin, DeletedFacesStayDeletedAndKeepTheirBody) {
     std::sort(faces.begin(), faces.end());
     EXPECT_EQ(board.Of(QG_CLASS_face, QG_BULLETIN_event_delete), faces);
     for (const auto& e : board.all) EXPECT_EQ(e.body, box);
+}
+
+std::vector<tag_t> Images(tag_t entity) {
+    int n = 0;
+    tag_t* list = nullptr;
+    QG_BULLETIN_ask_images(entity, &n, &list);
+    std::vector<tag_t> out(list, list + n);
+    SM_free(list);
+    return out;
+}
+
+tag_t BodyOf(tag_t face) {
+    tag_t body = NULL_TAG;
+    QG_FACE_ask_body(face, &body);
+    return body;
+}
+
+TEST_F(KernelBulletin, ImagesFollowAnEntityThroughSplitsCopiesAndDeletion) {
+    tag_t box = MakeBox();
+    tag_t top = FaceFacing(box, 0, 0, 1);
+    tag_t quietCopy = NULL_TAG;
+    QG_ENTITY_copy(box, &quietCopy);
+    EXPECT_EQ(Images(top), std::vector<tag_t>{top});  // the board was off
+
+    QG_BULLETIN_set_status(QG_BULLETIN_status_on);
+    QG_UVBOX_t uv;
+    QG_FACE_find_uvbox(top, &uv);
+    tag_t edge = NULL_TAG;
+    QG_FACE_split_at_param(top, 0.5 * (uv.param[0] + uv.param[2]), QG_PARAM_u, &edge, nullptr);
+    std::vector<tag_t> split = Images(top);
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[0], top);  // the piece that kept the tag continues the face
+    tag_t piece = split[1];
+    EXPECT_EQ(BodyOf(piece), box);
+    EXPECT_EQ(Images(piece), std::vector<tag_t>{piece});
+
+    // A copy of the body carries both pieces into it; with the box gone the
+    // copy of the face's own piece continues it, before the other piece's.
+    tag_t copy = NULL_TAG;
+    QG_ENTITY_copy(box, &copy);
+    std::vector<tag_t> copied = Images(top);
+    ASSERT_EQ(copied.size(), 4u);
+    EXPECT_EQ(copied[0], top);
+    QG_ENTITY_delete(1, &box);
+    std::vector<tag_t> after = Images(top);
+    ASSERT_EQ(after.size(), 2u);
+    for (tag_t f : after) EXPECT_EQ(BodyOf(f), copy);
+    std::vector<tag_t> ofPiece = Images(piece);
+    ASSERT_EQ(ofPiece.size(), 1u);
+    EXPECT_EQ(after[1], ofPiece[0]);
+    EXPECT_NEAR(Area(after[0]) + Area(after[1]), 6.0, 1e-9);
+
+    // Emptying the board forgets; a dead entity it never saw has none.
+    QG_BULLETIN_empty();
+    EXPECT_TRUE(Images(top).empty());
+    EXPECT_EQ(CodeOf([] { QG_BULLETIN_ask_images(1, nullptr, nullptr); }), QG_ERROR_null_argument);
+    tag_t all[2] = {copy, quietCopy};
+    QG_ENTITY_delete(2, all);
 }
 
 }  // namespace

@@ -33,4 +33,14 @@ int QG_BULLETIN_set_status(int status);
 // Every face, edge and vertex of a body created or changed on the board is
 // listed, also those nobody has asked for yet.
 int QG_BULLETIN_ask_entries(int* n_entries, QG_BULLETIN_entry_t** entries);
+// What the operations since the board was emptied made of an entity, as
+// host memory: the entity itself while it lives, then every live entity an
+// operation made of it (its images when modified, split or merged, the
+// entities it was carried into in other bodies, copies, and what was
+// generated from it, such as a face swept from an edge), following those in
+// turn, each once. What continues an entity comes first: the piece that kept
+// its tag, or the first image. An entity the board saw nothing made of gives
+// itself when alive and nothing when dead; any tag may be asked (dead ones
+// too). Only operations while the board was on are followed.
+int QG_BULLETIN_ask_images(tag_t entity, int* n_images, tag_t** images);
 int QG_BULLETIN_empty();
