@@ -1,11 +1,13 @@
 // Expression objects: creation, lookup by name within a part, edits checked
 // for cycles, unknown names and units, and evaluation in part units.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "exp_name_index.h"
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -123,6 +125,26 @@ UnitSystem systemOf(std::uint32_t partition) {
     return fn ? fn(partition) : SYSTEM_METRIC;
 }
 
+// The expressions of the table, in order of creation.
+template <typename F>
+void forEachExp(const ExpTable* t, F f) {
+    if (!t || !t->m_expressions) return;
+    const int n = t->m_expressions->GetCount();
+    const tag_t* v = t->m_expressions->GetValues();
+    for (int i = 0; i < n; ++i)
+        if (OM::Object* o = v[i] ? TAG_ask_pointer_of_tag(v[i]) : nullptr)
+            if (!f(static_cast<EXP_expression*>(o))) return;
+}
+
+NameIndex& indexOf(std::uint32_t partition, const ExpTable* table) {
+    return IndexOf(partition, OM_ask_object_tag(table), [table](const ExpVisitor& visit) {
+        forEachExp(table, [&](EXP_expression* e) {
+            visit(OM_ask_object_tag(e), e->AskName(), e->AskRhs());
+            return true;
+        });
+    });
+}
+
 ExpTable* findTable(std::uint32_t partition, bool create) {
     static std::unordered_map<std::uint32_t, tag_t> cache;
     auto it = cache.find(partition);
@@ -146,23 +168,31 @@ ExpTable* findTable(std::uint32_t partition, bool create) {
     return t;
 }
 
-template <typename F>
-void forEachExp(const ExpTable* t, F f) {
-    if (!t || !t->m_expressions) return;
-    const int n = t->m_expressions->GetCount();
-    const tag_t* v = t->m_expressions->GetValues();
-    for (int i = 0; i < n; ++i)
-        if (OM::Object* o = v[i] ? TAG_ask_pointer_of_tag(v[i]) : nullptr)
-            if (!f(static_cast<EXP_expression*>(o))) return;
+// The live expression of the partition that the tag names, or null.
+EXP_expression* liveExp(std::uint32_t partition, tag_t tag) {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    if (!o || !OM::IsSubClass(o->GetClassId(), EXP_expressionClassId) || OM_ask_object_partition(o) != partition)
+        return nullptr;
+    return static_cast<EXP_expression*>(o);
 }
 
 EXP_expression* findLocal(std::uint32_t partition, const std::string& name) {
-    EXP_expression* found = nullptr;
-    forEachExp(findTable(partition, false), [&](EXP_expression* e) {
-        if (name == e->AskName()) found = e;
-        return !found;
-    });
-    return found;
+    ExpTable* table = findTable(partition, false);
+    if (!table) {
+        DropIndex(partition);
+        return nullptr;
+    }
+    tag_t tag = indexOf(partition, table).Find(name);
+    if (!tag) return nullptr;
+    OM::Object* o = TAG_ask_pointer_of_tag(tag);
+    if (!o) return nullptr;  // deleted (perhaps only until an undo)
+    EXP_expression* e = liveExp(partition, tag);
+    if (e && name == e->AskName()) return e;
+    // Only a change the index did not see gets here: trust the objects.
+    DropIndex(partition);
+    tag = indexOf(partition, table).Find(name);
+    e = liveExp(partition, tag);
+    return e && name == e->AskName() ? e : nullptr;
 }
 
 // Resolves a name as written in a formula of the partition.
@@ -275,7 +305,11 @@ EXP_expression* createIn(std::uint32_t partition, const char* name, const char* 
     ExpAccess::setFlags(e, flags);
     int n = OM_vask_array_length(table, ExpTable::m_expressionsAttId, 0);
     OM_set_array_length(table, ExpTable::m_expressionsAttId, n + 1);
-    table->m_expressions->SetTwoWayTagValue(ExpTable::m_expressionsAttId, n, OM_ask_object_tag(e));
+    tag_t tag = OM_ask_object_tag(e);
+    table->m_expressions->SetTwoWayTagValue(ExpTable::m_expressionsAttId, n, tag);
+    NameIndex& index = indexOf(partition, table);
+    index.SetName(name, tag);
+    index.AddUses(tag, f.Variables());
     return e;
 }
 
@@ -298,16 +332,27 @@ void reportChange(EXP_expression* exp) {
     for (const Callback& c : cbs) c.fn(exp, c.client);
 }
 
+// The name and user indexes of the expression's part.
+NameIndex& indexOfExp(const EXP_expression* e) {
+    std::uint32_t partition = partitionOf(e);
+    return indexOf(partition, findTable(partition, true));
+}
+
 // Checks every edit first, then stores them all.
 void edit(int count, EXP_expression* const* exps, const char* const* rhs, bool report) {
+    std::vector<std::vector<std::string>> variables;
     for (int i = 0; i < count; ++i) {
         checkExp(exps[i]);
         if (!rhs[i]) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
         Formula f(rhs[i]);
         Evaluator ev(exps[i], &f);
         ev.Value(exps[i]);
+        variables.push_back(f.Variables());
     }
-    for (int i = 0; i < count; ++i) ExpAccess::setRhs(exps[i], rhs[i]);
+    for (int i = 0; i < count; ++i) {
+        ExpAccess::setRhs(exps[i], rhs[i]);
+        indexOfExp(exps[i]).AddUses(OM_ask_object_tag(exps[i]), variables[static_cast<std::size_t>(i)]);
+    }
     if (!report) return;
     for (int i = 0; i < count; ++i) reportChange(exps[i]);
 }
@@ -392,18 +437,19 @@ int EXP_edit_exp_array(tag_t, int count, EXP_expression* const* exps, const char
 }
 
 namespace {
-// Expressions of the partition whose formulas name `name` (as written).
+// Expressions of the partition whose formulas name the target, in order of
+// creation (which tags follow).
 std::vector<EXP_expression*> usersOf(std::uint32_t partition, const EXP_expression* target) {
-    std::vector<EXP_expression*> out;
-    forEachExp(findTable(partition, false), [&](EXP_expression* e) {
-        if (e == target) return true;
+    std::vector<tag_t> users = indexOfExp(target).UsersOf(target->AskName(), [&](tag_t t) {
+        const EXP_expression* e = liveExp(partition, t);
+        if (!e || e == target) return false;
         for (const std::string& v : Formula(e->AskRhs()).Variables())
-            if (findByName(partition, v) == target) {
-                out.push_back(e);
-                break;
-            }
-        return true;
+            if (findByName(partition, v) == target) return true;
+        return false;
     });
+    std::sort(users.begin(), users.end());
+    std::vector<EXP_expression*> out;
+    for (tag_t t : users) out.push_back(liveExp(partition, t));
     return out;
 }
 }  // namespace
@@ -413,9 +459,15 @@ void EXP_rename_exp(EXP_expression* exp, const char* name) {
     std::uint32_t partition = partitionOf(exp);
     checkName(partition, name, exp);
     std::string old = exp->AskName();
-    for (EXP_expression* user : usersOf(partition, exp))
+    std::vector<EXP_expression*> users = usersOf(partition, exp);
+    NameIndex& index = indexOfExp(exp);
+    for (EXP_expression* user : users) {
         ExpAccess::setRhs(user, ReplaceName(user->AskRhs(), old, name).c_str());
+        index.AddUses(OM_ask_object_tag(user), {name});
+    }
     ExpAccess::setName(exp, name);
+    index.SetName(old, 0);
+    index.SetName(name, OM_ask_object_tag(exp));
 }
 
 void EXP_delete_exp(EXP_expression* exp) {
@@ -424,7 +476,10 @@ void EXP_delete_exp(EXP_expression* exp) {
     if (!users.empty())
         ERROR_raisef(__FILE__, __LINE__, EXP_ERR_REFUSED, "Expression %s is used by expression %s.", exp->AskName(),
                      users.front()->AskName());
+    std::uint32_t partition = partitionOf(exp);
+    std::string name = exp->AskName();
     OM_delete_object(exp);
+    if (ExpTable* table = findTable(partition, false)) indexOf(partition, table).SetName(name, 0);
 }
 
 double EXP_ask_value_of_exp(const EXP_expression* exp) {

@@ -2,4 +2,4 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/formula.cpp
   ${CMAKE_CURRENT_LIST_DIR}/units.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exp_errors.cpp)
-list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/expression.cpp)
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/expression.cpp ${CMAKE_CURRENT_LIST_DIR}/exp_name_index.cpp)

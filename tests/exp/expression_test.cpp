@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../part/error_code.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/om.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 
 using namespace Vemo;
@@ -183,6 +185,69 @@ TEST_F(Expressions, PartFilesKeepExpressions) {
     EXPECT_STREQ(EXP_ask_qualifier(EXP_generic_ask_exp_of_var(t, "r")), "REF");
     EXPECT_STREQ(EXP_ask_qualifier(EXP_generic_ask_exp_of_var(t, "a")), "");
     EXPECT_EQ(CodeOf([&] { EXP_create_exp(t, "b", "1", "mm"); }), EXP_ERR_NAME_EXISTS);
+}
+
+// Each name that must find an expression, and each that must find nothing.
+void ExpectNames(tag_t part, EXP_expression* x, std::vector<const char*> finds, std::vector<const char*> gone,
+                 const char* what) {
+    for (const char* n : finds) {
+        EXP_expression* found = EXP_generic_ask_exp_of_var(part, n);
+        ASSERT_NE(found, nullptr) << what << ": " << n;
+        if (x) {
+            EXPECT_EQ(found, x) << what << ": " << n;
+        }
+        EXPECT_STREQ(EXP_ask_name(found), n) << what;
+    }
+    for (const char* n : gone) EXPECT_EQ(EXP_generic_ask_exp_of_var(part, n), nullptr) << what << ": " << n;
+}
+
+TEST_F(Expressions, NamesFollowRenamesThroughUndoAndPartFiles) {
+    EXP_expression* a = EXP_create_exp(m(), "a", "10", "mm");
+    EXP_expression* b = EXP_create_exp(m(), "b", "a * 2", "mm");
+
+    int outer = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "renames");
+    EXP_rename_exp(a, "base");
+    int inner = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "inner");
+    EXP_rename_exp(a, "keel");
+    EXP_create_exp(m(), "base", "3", "mm");  // the name left behind is taken again
+    UNDO_ZAN_delete_mark(inner, nullptr);     // its changes now belong to the outer mark
+    EXP_rename_exp(a, "deck");
+    ExpectNames(m(), a, {"deck"}, {"a", "keel"}, "renamed three times");
+    EXPECT_STREQ(EXP_ask_rhs(b), "deck * 2");
+    UNDO_ZAN_undo_to_mark(outer, nullptr);
+    UNDO_ZAN_delete_mark(outer, nullptr);
+    ExpectNames(m(), a, {"a"}, {"base", "keel", "deck"}, "undone");
+    EXPECT_STREQ(EXP_ask_rhs(b), "a * 2");
+
+    // A deletion undone brings the name back; a creation undone frees it.
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "delete");
+    EXP_delete_exp(b);
+    EXP_create_exp(m(), "b2", "a", "mm");
+    ExpectNames(m(), nullptr, {"b2"}, {"b"}, "deleted");
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    ExpectNames(m(), b, {"b"}, {"b2"}, "deletion undone");
+
+    // The user restored by undo is still rewritten by a later rename.
+    mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "edit");
+    EXP_edit_exp(m(), b, "4");
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    EXP_rename_exp(a, "stem");
+    EXPECT_STREQ(EXP_ask_rhs(b), "stem * 2");
+    EXP_rename_exp(a, "a");
+
+    std::string path = PART_ask_filename_of_part(metric);
+    PART_save(metric);
+    PART_close(metric);
+    tag_t t = OM_ask_object_tag(PART_open(path.c_str()));
+    ExpectNames(t, nullptr, {"a", "b"}, {"base", "keel", "deck", "stem", "b2"}, "reloaded");
+    EXPECT_EQ(CodeOf([&] { EXP_create_exp(t, "a", "1", "mm"); }), EXP_ERR_NAME_EXISTS);
+    EXP_expression* loaded = EXP_generic_ask_exp_of_var(t, "a");
+    EXP_rename_exp(loaded, "hull");
+    ExpectNames(t, loaded, {"hull"}, {"a"}, "renamed after loading");
+    EXPECT_STREQ(EXP_ask_rhs(EXP_generic_ask_exp_of_var(t, "b")), "hull * 2");
+    EXPECT_EQ(CodeOf([&] { EXP_delete_exp(loaded); }), EXP_ERR_REFUSED);
 }
 
 }  // namespace
