@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <new>
 #include <unordered_map>
 
 #include "vemo/cformat.h"
@@ -11,12 +11,30 @@
 
 namespace {
 
-// Every live block with its allocation serial; the serial order lets a mark
-// free exactly what was allocated after it.
+// Every live block, found by its address, and chained in allocation order
+// (oldest first) with its allocation serial. A mark is a serial: the blocks
+// allocated after it are the tail of the chain, so freeing to a mark touches
+// only them, and allocating or freeing one block costs the same however many
+// are alive.
+struct Block {
+    void* address;
+    long serial;
+    Block* prev;
+    Block* next;
+};
+
 struct Heap {
     long next = 1;
-    std::unordered_map<void*, long> serialOf;
-    std::map<long, void*> bySerial;
+    // Nodes keep their addresses (also through a change of key), so the
+    // chain links point into the map.
+    std::unordered_map<void*, Block> blocks;
+    Block* oldest = nullptr;
+    Block* newest = nullptr;
+
+    void unlink(Block* b) {
+        (b->prev ? b->prev->next : oldest) = b->next;
+        (b->next ? b->next->prev : newest) = b->prev;
+    }
 };
 
 Heap& heap() {
@@ -27,9 +45,16 @@ Heap& heap() {
 void* track(void* p) {
     if (!p) ERROR_raise(__FILE__, __LINE__, ERROR_INTERNAL, "Out of memory.");
     Heap& h = heap();
-    long s = h.next++;
-    h.serialOf[p] = s;
-    h.bySerial[s] = p;
+    Block* b;
+    try {
+        b = &h.blocks.emplace(p, Block{p, h.next, h.newest, nullptr}).first->second;
+    } catch (const std::bad_alloc&) {
+        std::free(p);
+        ERROR_raise(__FILE__, __LINE__, ERROR_INTERNAL, "Out of memory.");
+    }
+    ++h.next;
+    (h.newest ? h.newest->next : h.oldest) = b;
+    h.newest = b;
     return p;
 }
 
@@ -46,26 +71,29 @@ void* SM_calloc_persistent(std::size_t count, std::size_t size) { return SM_call
 void* SM_realloc(void* block, std::size_t size) {
     if (!block) return SM_alloc(size);
     Heap& h = heap();
-    auto it = h.serialOf.find(block);
-    if (it == h.serialOf.end())
+    auto it = h.blocks.find(block);
+    if (it == h.blocks.end())
         ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "SM_realloc of a block the host did not allocate.");
-    long serial = it->second;
     void* q = std::realloc(block, size ? size : 1);
     if (!q) ERROR_raise(__FILE__, __LINE__, ERROR_INTERNAL, "Out of memory.");
-    h.serialOf.erase(it);
-    h.serialOf[q] = serial;
-    h.bySerial[serial] = q;
+    if (q != block) {
+        // The block keeps its place in the chain (and so its mark order).
+        auto node = h.blocks.extract(it);
+        node.key() = q;
+        node.mapped().address = q;
+        h.blocks.insert(std::move(node));
+    }
     return q;
 }
 
 void SM_free(void* block) {
     if (!block) return;
     Heap& h = heap();
-    auto it = h.serialOf.find(block);
-    if (it == h.serialOf.end())
+    auto it = h.blocks.find(block);
+    if (it == h.blocks.end())
         ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "SM_free of a block the host did not allocate.");
-    h.bySerial.erase(it->second);
-    h.serialOf.erase(it);
+    h.unlink(&it->second);
+    h.blocks.erase(it);
     std::free(block);
 }
 
@@ -89,12 +117,12 @@ SM_mark_t SM_set_mark() { return heap().next; }
 
 void SM_free_to_mark(SM_mark_t mark) {
     Heap& h = heap();
-    auto it = h.bySerial.lower_bound(mark);
-    while (it != h.bySerial.end()) {
-        h.serialOf.erase(it->second);
-        std::free(it->second);
-        it = h.bySerial.erase(it);
+    while (h.newest && h.newest->serial >= mark) {
+        void* address = h.newest->address;
+        h.unlink(h.newest);
+        h.blocks.erase(address);
+        std::free(address);
     }
 }
 
-std::size_t SM_ask_live_count() { return heap().serialOf.size(); }
+std::size_t SM_ask_live_count() { return heap().blocks.size(); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "vemo/error.h"
 #include "vemo/sm.h"
 #include "vemo/text.h"
@@ -36,9 +38,42 @@ TEST(HostMemory, ReallocKeepsContentsAndMarkOrder) {
     EXPECT_EQ(SM_ask_live_count(), base);
 }
 
+TEST(HostMemory, MarksStayExactWhenBlocksAreFreedAndMovedInAnyOrder) {
+    std::size_t base = SM_ask_live_count();
+    std::vector<char*> before, after;
+    for (int i = 0; i < 300; ++i) before.push_back(static_cast<char*>(SM_alloc(8)));
+    SM_mark_t mark = SM_set_mark();
+    for (int i = 0; i < 300; ++i) after.push_back(static_cast<char*>(SM_alloc(8)));
+    // Free every third block on both sides, the newest first on one side;
+    // grow the others far enough to move them.
+    for (int i = 0; i < 300; i += 3) SM_free(before[static_cast<std::size_t>(i)]);
+    for (int i = 297; i >= 0; i -= 3) SM_free(after[static_cast<std::size_t>(i)]);
+    for (int i = 1; i < 300; i += 3) {
+        before[static_cast<std::size_t>(i)] = static_cast<char*>(SM_realloc(before[static_cast<std::size_t>(i)], 1 << 16));
+        before[static_cast<std::size_t>(i)][0] = 'b';
+        after[static_cast<std::size_t>(i)] = static_cast<char*>(SM_realloc(after[static_cast<std::size_t>(i)], 1 << 16));
+    }
+    EXPECT_EQ(SM_ask_live_count(), base + 400);
+    SM_free_to_mark(mark);
+    EXPECT_EQ(SM_ask_live_count(), base + 200);  // a block moved after the mark is still older than it
+    EXPECT_THROW(SM_free(after[1]), Vemo::Error::Exception);
+    EXPECT_THROW(SM_free(before[0]), Vemo::Error::Exception);  // freed twice
+    for (int i = 0; i < 300; ++i)
+        if (i % 3) {
+            if (i % 3 == 1) {
+                EXPECT_EQ(before[static_cast<std::size_t>(i)][0], 'b');
+            }
+            SM_free(before[static_cast<std::size_t>(i)]);
+        }
+    EXPECT_EQ(SM_ask_live_count(), base);
+    SM_free_to_mark(mark);  // nothing left after it
+    EXPECT_EQ(SM_ask_live_count(), base);
+}
+
 TEST(HostMemory, ForeignPointersAreRefused) {
     int local = 0;
     EXPECT_THROW(SM_free(&local), Vemo::Error::Exception);
+    EXPECT_THROW(SM_realloc(&local, 8), Vemo::Error::Exception);
     SM_free(nullptr);
 }
 
