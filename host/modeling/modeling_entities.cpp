@@ -14,6 +14,7 @@
 #include "vemo/error.h"
 #include "vemo/extrude.h"
 #include "vemo/flatten.h"
+#include "vemo/four_point_surface.h"
 #include "vemo/sketch.h"
 #include "vemo/body_topology.h"
 #include "vemo/kernel.h"
@@ -164,8 +165,8 @@ const ERROR_table_entry_s kModelingTable[] = {
 
 const ERROR_table_entry_s kCurveTable[] = {{MODL_ERR_INVALID_CURVE, "Invalid curve"}, {0, nullptr}};
 
-// One block for the codes of the flattening, sketches, extrusions, joining
-// and coordinate systems.
+// One block for the codes of the flattening, sketches, extrusions, joining,
+// coordinate systems and four-point surfaces.
 const ERROR_table_entry_s kServicesTable[] = {
     {FLAT_ERR_NO_FACES, "No face to flatten."},
     {FLAT_ERR_FAILED, "The faces could not be flattened."},
@@ -177,6 +178,8 @@ const ERROR_table_entry_s kServicesTable[] = {
     {EXTRUDE_ERR_BAD_LIMIT, "The limit text is not a distance or a limit the extrude knows."},
     {CURVE_ERR_JOIN_FAILED, "The curves could not be joined."},
     {CSYS_ERR_BAD_AXES, "The axes of the coordinate system are zero or parallel."},
+    {FPS_ERR_NOT_SURFACE, "The feature is not a four-point surface."},
+    {FPS_ERR_BAD_POINTS, "The corners do not make a four-point surface."},
     {0, nullptr}};
 
 struct Registrar {

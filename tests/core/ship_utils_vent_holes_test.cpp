@@ -18,8 +18,8 @@
 
 namespace {
 
-using Vemo::Ship::VentHoles::HoleLengths;
-using Vemo::Ship::VentHoles::Spacing;
+using Vemo::Ship::VentHoleLayout::HoleLengths;
+using Vemo::Ship::VentHoleLayout::Spacing;
 
 Spacing Row(int n, double start, double end, bool distributed, bool centred, double spacing) {
     Spacing s;
@@ -91,7 +91,7 @@ TEST(VentHoles, PointsAndFramesAlongALineOnAFlatSheet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
         std::vector<double> p, x, y;
-        Vemo::Ship::VentHoles::PointsAndFrames(curve, sheet, {0.01, 0.05}, c.angle, &p, &x, &y);
+        Vemo::Ship::VentHoleLayout::PointsAndFrames(curve, sheet, {0.01, 0.05}, c.angle, &p, &x, &y);
         ASSERT_EQ(p.size(), 6u);
         EXPECT_NEAR(p[0], 10, 1e-6);  // millimetres
         EXPECT_NEAR(p[3], 50, 1e-6);

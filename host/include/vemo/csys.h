@@ -44,6 +44,13 @@ extern int POINT_ON_CURVEClassId;
 // Host codes (block 641000..641999 of host/modeling).
 enum { CSYS_ERR_BAD_AXES = 641501 };
 
+// A coordinate system as a plain record: the origin and the matrix whose
+// rows are the x, y and z axes.
+struct CSYS_s {
+    double origin[3] = {0, 0, 0};
+    double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+
 // A coordinate system of the work part: x unitised, y made perpendicular to
 // it in their plane and unitised, z = x cross y (CSYS_ERR_BAD_AXES for a
 // zero or parallel pair).

@@ -1,7 +1,11 @@
 // Texts and tables the module shares between its parts, built when the
 // library loads.
 #pragma once
+#include <set>
+#include <unordered_map>
+
 #include "ship/no/ind/core/ship_export.h"
+#include "vemo/types.h"
 #include "vemo/ustring.h"
 
 namespace Vemo {
@@ -45,6 +49,22 @@ KEELFORM_EXPORT const RuleUnitKind* RuleUnitKinds(int* count);
 // Converts between two units of one kind; false when either unit is not of
 // the kind.
 KEELFORM_EXPORT bool ConvertRuleUnit(const char* kind, double value, const char* from, const char* to, double* out);
+
+// The two tables of the rule units' composition (the unit type of a product
+// and of a quotient of two unit types), built empty when the library loads;
+// the rule units fill them (Ship_ShipRuleUnit.h).
+typedef std::unordered_map<long long, int> UnitCompositionTable;
+inline long long UnitCompositionKey(int a, int b) {
+    return (static_cast<long long>(a) << 32) | static_cast<unsigned int>(b);
+}
+KEELFORM_EXPORT UnitCompositionTable& RuleUnitProductTable();
+KEELFORM_EXPORT UnitCompositionTable& RuleUnitQuotientTable();
+
+// Empty ordered sets of object tags, one for the copy-parts builder and one
+// for the marking-line design, for the calls that take a set and have none
+// to give.
+KEELFORM_EXPORT const std::set<tag_t>& CopyPartsEmptySet();
+KEELFORM_EXPORT const std::set<tag_t>& MarkingLineDesignEmptySet();
 
 }  // namespace Ship
 }  // namespace Vemo

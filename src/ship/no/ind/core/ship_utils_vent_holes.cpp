@@ -47,7 +47,7 @@ double ParameterAtLength(tag_t curve, const QG_INTERVAL_t& interval, double tota
 
 namespace Vemo {
 namespace Ship {
-namespace VentHoles {
+namespace VentHoleLayout {
 
 std::vector<double> HoleLengths(double L, double f, double g, const Spacing& s) {
     int n = s.requested;
@@ -105,7 +105,7 @@ void PointsAndFrames(tag_t curve, tag_t sheet, const std::vector<double>& length
     }
 }
 
-}  // namespace VentHoles
+}  // namespace VentHoleLayout
 }  // namespace Ship
 }  // namespace Vemo
 
@@ -302,7 +302,7 @@ void STEEL_VENT_HOLES_get_points_and_frames(int faceCount, const tag_t* faces, t
     *count = 0;
     *points = *firstAxes = *secondAxes = nullptr;
     const double s = Vemo::Ship::Units::PartToKernel();
-    Vemo::Ship::VentHoles::Spacing layout;
+    Vemo::Ship::VentHoleLayout::Spacing layout;
     layout.requested = requested;
     layout.startOffset = startOffset * s;
     layout.endOffset = endOffset * s;
@@ -310,7 +310,7 @@ void STEEL_VENT_HOLES_get_points_and_frames(int faceCount, const tag_t* faces, t
     layout.centred = centred;
     layout.spacing = spacing * s;
     // Bad counts and spacings are the caller's error, not a missing placement.
-    Vemo::Ship::VentHoles::HoleLengths(1.0, 0.0, 0.0, layout);
+    Vemo::Ship::VentHoleLayout::HoleLengths(1.0, 0.0, 0.0, layout);
 
     std::vector<tag_t> temporary;  // kernel entities deleted on every path
     tag_t limits[2] = {NULL_TAG, NULL_TAG};
@@ -433,9 +433,9 @@ void STEEL_VENT_HOLES_get_points_and_frames(int faceCount, const tag_t* faces, t
             }
             double f = limits[0] ? SHIP_UTILS_ask_closest_parameter(limits[0], approx) : 0.0;
             double g = limits[1] ? length - SHIP_UTILS_ask_closest_parameter(limits[1], approx) : 0.0;
-            std::vector<double> lengths = Vemo::Ship::VentHoles::HoleLengths(length, f, g, layout);
+            std::vector<double> lengths = Vemo::Ship::VentHoleLayout::HoleLengths(length, f, g, layout);
             std::vector<double> p, x, y;
-            Vemo::Ship::VentHoles::PointsAndFrames(approx, sheet, lengths, angle, &p, &x, &y);
+            Vemo::Ship::VentHoleLayout::PointsAndFrames(approx, sheet, lengths, angle, &p, &x, &y);
             *count = static_cast<int>(lengths.size());
             if (*count > 0) {
                 auto copy = [](const std::vector<double>& v) {

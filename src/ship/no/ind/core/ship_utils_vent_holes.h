@@ -13,7 +13,7 @@
 
 namespace Vemo {
 namespace Ship {
-namespace VentHoles {
+namespace VentHoleLayout {
 
 // How the holes of a row are spread.
 struct Spacing {
@@ -47,7 +47,7 @@ KEELFORM_EXPORT void PointsAndFrames(tag_t curve, tag_t sheet, const std::vector
                                      std::vector<double>* points, std::vector<double>* firstAxes,
                                      std::vector<double>* secondAxes);
 
-}  // namespace VentHoles
+}  // namespace VentHoleLayout
 }  // namespace Ship
 }  // namespace Vemo
 

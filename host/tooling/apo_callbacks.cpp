@@ -1,0 +1,51 @@
+// The registry of associative-parameter-object callbacks, by class name.
+#include <map>
+#include <string>
+
+#include "vemo/error.h"
+#include "vemo/tooling.h"
+
+namespace Vemo {
+namespace Tooling {
+namespace {
+
+std::map<std::string, IAssoParamObjCallbacks*>& registry() {
+    static std::map<std::string, IAssoParamObjCallbacks*> classes;
+    return classes;
+}
+
+const ERROR_table_entry_s kToolingTable[] = {
+    {TOOLING_ERR_NO_CLASS_NAME, "No class of associative parameter objects is named."},
+    {TOOLING_ERR_CLASS_TAKEN, "The class of associative parameter objects already has callbacks."},
+    {0, nullptr}};
+
+struct Registrar {
+    Registrar() { ERROR_register_decoder_fn(TOOLING_ERR_BASE, 1000, ERROR_decode_in_table, kToolingTable); }
+} g_registrar;
+
+}  // namespace
+
+IAssoParamObjCallbacks::~IAssoParamObjCallbacks() = default;
+
+void APO_register_class_callbacks(const char* className, IAssoParamObjCallbacks* callbacks) {
+    if (!className || !*className) ERROR_raise(__FILE__, __LINE__, TOOLING_ERR_NO_CLASS_NAME, nullptr);
+    auto& classes = registry();
+    auto it = classes.find(className);
+    if (!callbacks) {
+        if (it != classes.end()) classes.erase(it);
+        return;
+    }
+    if (it != classes.end() && it->second != callbacks)
+        ERROR_raisef(__FILE__, __LINE__, TOOLING_ERR_CLASS_TAKEN,
+                     "The class \"%s\" of associative parameter objects already has callbacks.", className);
+    classes[className] = callbacks;
+}
+
+IAssoParamObjCallbacks* APO_ask_class_callbacks(const char* className) {
+    if (!className) return nullptr;
+    auto it = registry().find(className);
+    return it == registry().end() ? nullptr : it->second;
+}
+
+}  // namespace Tooling
+}  // namespace Vemo

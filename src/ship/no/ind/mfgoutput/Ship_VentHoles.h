@@ -1,0 +1,85 @@
+// The vent-hole marking engine: one process-wide instance, built when the
+// library loads, with its settings record. It shares the design of the
+// knuckled-profiles tool (Ship_KnuckledProfiles.h) and adds the grid planes
+// the user chose.
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/mfgcurves/Ship_DiagramTool.h"
+
+namespace Vemo {
+namespace Ship {
+
+struct KEELFORM_EXPORT VhmSettings {
+    double blockOffsetEnglish = 4.0;
+    double blockOffsetMetric = 100.0;
+    int numberOfTableRows = 5;
+    int referencePlane = 0;
+    bool deletePreviousDiagrams = true;
+    std::string profileIdentifier = "PROFILE";
+    std::string curvedForm = "NONPLANAR";
+    std::string planarForm = "PLANAR";
+    std::string baseLineType = "baseLine";
+    std::string moldingLineType = "moldingLine";
+    bool measurementSide = false;
+    std::string referenceSetName = "VentilationHoles";
+    std::string circleTypeName = "Kreis";
+    std::string ellipseTypeName = "Ellipse";
+    std::string manholeTypeName = "Mannloch";
+    std::string rectangleTypeName = "Rechteck";
+    int sketchLineLayer = 2;
+    int sketchLineColour = 2;
+    int sketchLineFont = 1;
+    int sketchLineWidth = 0;
+    int sketchTextLayer = 155;
+    int sketchTextColour = 5;
+    double sketchTextHeightEnglish = 0.8;
+    double sketchTextHeightMetric = 20.0;
+    int sketchTextWidth = 2;
+    int sketchTextPrecision = 3;
+    bool sketchTextKeepsTrailingZeroes = true;
+    int tableLineColour = 3;
+    int tableLineFont = 4;
+    int tableLineWidth = 2;
+    int tableTextLayer = 255;
+    int tableTextColour = 13;
+    double tableTextHeightEnglish = 0.6;
+    double tableTextHeightMetric = 15.0;
+    int tableTextWidth = 1;
+    int tableTextPrecision = 3;
+    bool tableTextKeepsTrailingZeroes = true;
+    bool needsReading = true;
+    bool readSuccessfully = false;
+};
+
+class KEELFORM_EXPORT VentHoles : public DiagramTool {
+public:
+    // Not initialised, the run values of no settings, no grid planes, an
+    // empty body list and no log server.
+    VentHoles();
+
+    // As the knuckled-profiles tool's Clear, with the vent-hole settings.
+    void Clear();
+    // Empties the grid planes and inserts every tag (a null array leaves
+    // the set empty).
+    void SetGridPlanes(const tag_t* planes, int count);
+    const std::set<tag_t>& GetGridPlanes() const { return m_gridPlanes; }
+    bool HasSomeProfileBody() const { return !m_profileBodies.empty(); }
+    const std::vector<tag_t>& GetProfileBodies() const { return m_profileBodies; }
+    const LogService& GetLog() const { return m_log; }
+    int GetRefPlaneType() const;
+
+private:
+    std::set<tag_t> m_gridPlanes;
+    std::vector<tag_t> m_profileBodies;
+    LogService m_log;
+};
+
+KEELFORM_EXPORT VhmSettings& VENT_HOLES_get_settings();
+// The module's vent-hole marking engine.
+KEELFORM_EXPORT VentHoles* VENT_HOLES_get_class_mutator();
+
+}  // namespace Ship
+}  // namespace Vemo
