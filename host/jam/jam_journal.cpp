@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -15,12 +16,14 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <unordered_map>
 
 #include "jam_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/journal.h"
 #include "vemo/feature.h"
 #include "vemo/om.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/property.h"
 
@@ -580,7 +583,11 @@ struct Recorder {
     std::string target;
     std::string temp;
     mode_t keepMode = 0;  // the replaced journal's permissions, 0 for a new file
+    // The text of a recording into memory only; one into a file is read back
+    // from the file (`textFile`: the temporary file while it records, the
+    // journal once in place), so that a long session does not hold it twice.
     std::string text;
+    std::string textFile;
     std::unordered_map<tag_t, std::string> names;
     std::map<std::string, int> counters;
 };
@@ -711,7 +718,7 @@ std::string callObject(const Frame& f) {
 
 void writeLine(const std::string& line) {
     Recorder& r = recorder();
-    r.text += line + "\n";
+    if (!r.file) r.text += line + "\n";
     if (r.file) {
         std::fputs(line.c_str(), r.file);
         std::fputc('\n', r.file);
@@ -794,14 +801,25 @@ std::string refText(const ObjectRef& ref) {
     return "the object";
 }
 
+// Says whether a line before the current one bound the variable; null where
+// the journal cannot be read again.
+using BoundBefore = std::function<bool(const std::string& variable)>;
+
 class Replayer : public ObjectResolver {
 public:
+    explicit Replayer(BoundBefore boundBefore) : m_boundBefore(std::move(boundBefore)) {}
+
     ResolvedObject Resolve(const ObjectRef& ref) override {
         ResolvedObject o;
         switch (ref.kind) {
         case ObjectRef::VARIABLE: {
             auto it = m_vars.find(ref.name);
-            if (it == m_vars.end()) Raise(JAM_ERR_UNKNOWN_OBJECT, "$%s is not defined", ref.name.c_str());
+            if (it == m_vars.end()) {
+                // A variable released with its object reads as before.
+                if (m_released && m_boundBefore(ref.name))
+                    Raise(JAM_ERR_UNKNOWN_OBJECT, "$%s no longer exists", ref.name.c_str());
+                Raise(JAM_ERR_UNKNOWN_OBJECT, "$%s is not defined", ref.name.c_str());
+            }
             o = it->second;
             // The object may have gone since the line that named it (a
             // destroyed builder): its tag says so, a kept pointer would not.
@@ -850,6 +868,26 @@ public:
             o.className = ref.className;
         }
         return o;
+    }
+
+    // Releases the variables whose objects are gone for good, so that a long
+    // journal holds no more variables than live objects: with no undo mark
+    // open nothing brings a deleted object back, and a later line naming
+    // one fails as it would have. Runs when the variables have doubled since
+    // the last time, so that its cost per line stays constant.
+    void ReleaseDeadVariables() {
+        if (!m_boundBefore || m_vars.size() < m_releaseAt) return;
+        if (UNDO_ZAN_ask_mark_count() == 0) {
+            for (auto it = m_vars.begin(); it != m_vars.end();) {
+                if (it->second.tag != NULL_TAG && !Vemo::OM::TAG_ask_pointer_of_tag(it->second.tag)) {
+                    it = m_vars.erase(it);
+                    m_released = true;
+                } else {
+                    ++it;
+                }
+            }
+        }
+        m_releaseAt = std::max<std::size_t>(kFirstRelease, 2 * m_vars.size());
     }
 
     // Runs one line; returns the call's code (0 for success).
@@ -976,7 +1014,11 @@ private:
         Property::SetPropertyOf(object.pointer, cls, line.member.c_str(), value.get());
     }
 
-    std::map<std::string, ResolvedObject> m_vars;
+    static constexpr std::size_t kFirstRelease = 256;
+    std::unordered_map<std::string, ResolvedObject> m_vars;
+    BoundBefore m_boundBefore;
+    std::size_t m_releaseAt = kFirstRelease;
+    bool m_released = false;
 };
 
 }  // namespace
@@ -990,15 +1032,67 @@ using namespace Vemo::JAM::Internal;
 
 namespace {
 
+using ByteReader = std::function<int()>;
+
+// Reads one line into `raw` (without its newline), starting with the byte
+// `c` already read; the byte that ended it (newline or EOF). False when the
+// line is too long.
+bool readLine(int& c, const ByteReader& nextByte, std::string& raw) {
+    raw.clear();
+    for (; c != EOF && c != '\n'; c = nextByte()) {
+        if (raw.size() == kMaxLineBytes) return false;
+        raw += static_cast<char>(c);
+    }
+    return true;
+}
+
+// The line's tokens, or none for a blank line or a comment.
+std::vector<Token> lineTokens(const std::string& raw) {
+    std::size_t first = raw.find_first_not_of(" \t\r");
+    // "#12.Commit()" names an object by tag; any other '#' starts a comment.
+    bool tag = first != std::string::npos && raw[first] == '#' && first + 1 < raw.size() && digit(raw[first + 1]);
+    if (first == std::string::npos || (raw[first] == '#' && !tag)) return {};
+    std::vector<Token> tokens = lex(raw);
+    if (tokens.size() == 1) return {};  // only a comment
+    return tokens;
+}
+
+// Whether one of the first `lines` lines that `nextByte` reads binds the
+// variable. Those lines all ran, so each variable they name as a target was
+// bound.
+bool bindsBefore(const ByteReader& nextByte, int lines, const std::string& variable) {
+    std::string raw;
+    for (int number = 1; number <= lines; ++number) {
+        int c = nextByte();
+        if (c == EOF || !readLine(c, nextByte, raw)) return false;
+        try {
+            std::vector<Token> tokens = lineTokens(raw);
+            if (tokens.empty()) continue;
+            Line line = Parser(std::move(tokens)).ParseLine();
+            for (const std::string& t : line.targets)
+                if (t == variable) return true;
+        } catch (const std::exception&) {
+        }
+        if (c == EOF) return false;
+    }
+    return false;
+}
+
 // Replays the lines of a journal as `nextByte` reads them (EOF at the end);
 // `readFailure` says why reading stopped early ("" when it did not).
-ReplayResult replayLines(const std::function<int()>& nextByte, const std::function<std::string()>& readFailure,
-                         const std::string& name) {
+// `rereader`, where the journal can be read again from its start, gives a
+// reader that does so without disturbing `nextByte`; the replay may then
+// release variables whose objects are gone.
+ReplayResult replayLines(const ByteReader& nextByte, const std::function<std::string()>& readFailure,
+                         const std::function<ByteReader()>& rereader, const std::string& name) {
     ReplayResult result;
     result.file = name;
-    Replayer replayer;
-    std::string raw;
     int number = 0;
+    BoundBefore boundBefore;
+    if (rereader)
+        boundBefore = [&](const std::string& variable) { return bindsBefore(rereader(), number - 1, variable); };
+    Replayer replayer(boundBefore);
+    std::string raw;
     auto fail = [&](int code, const std::string& text) {
         result.code = code;
         result.line = number;
@@ -1015,25 +1109,17 @@ ReplayResult replayLines(const std::function<int()>& nextByte, const std::functi
         }
         if (number == INT_MAX) return fail(JAM_ERR_JOURNAL_SYNTAX, "the journal has too many lines");
         ++number;
-        raw.clear();
-        for (; c != EOF && c != '\n'; c = nextByte()) {
-            if (raw.size() == kMaxLineBytes)
-                return fail(JAM_ERR_JOURNAL_SYNTAX, Vemo::FormatC("the line is longer than %zu bytes", kMaxLineBytes));
-            raw += static_cast<char>(c);
-        }
+        if (!readLine(c, nextByte, raw))
+            return fail(JAM_ERR_JOURNAL_SYNTAX, Vemo::FormatC("the line is longer than %zu bytes", kMaxLineBytes));
         if (c == EOF) {
             std::string failure = readFailure();
             if (!failure.empty()) return fail(JAM_ERR_JOURNAL_FILE, "the journal cannot be read: " + failure);
         }
-        std::size_t first = raw.find_first_not_of(" \t\r");
-        // "#12.Commit()" names an object by tag; any other '#' starts a comment.
-        bool tag = first != std::string::npos && raw[first] == '#' && first + 1 < raw.size() && digit(raw[first + 1]);
-        if (first == std::string::npos || (raw[first] == '#' && !tag)) continue;
         int code = 0;
         std::string message;
         try {
-            std::vector<Token> tokens = lex(raw);
-            if (tokens.size() == 1) continue;  // only a comment
+            std::vector<Token> tokens = lineTokens(raw);
+            if (tokens.empty()) continue;
             Parser parser(std::move(tokens));
             Line line = parser.ParseLine();
             code = replayer.Run(line, &message);
@@ -1048,6 +1134,7 @@ ReplayResult replayLines(const std::function<int()>& nextByte, const std::functi
         }
         if (code != 0) return fail(code, message);
         ++result.callsRun;
+        replayer.ReleaseDeadVariables();
     }
     return result;
 }
@@ -1056,8 +1143,12 @@ ReplayResult replayLines(const std::function<int()>& nextByte, const std::functi
 
 ReplayResult ReplayText(const std::string& text, const std::string& name) {
     std::size_t at = 0;
+    auto rereader = [&text]() -> ByteReader {
+        auto from = std::make_shared<std::size_t>(0);
+        return [&text, from] { return *from < text.size() ? static_cast<unsigned char>(text[(*from)++]) : EOF; };
+    };
     return replayLines([&] { return at < text.size() ? static_cast<unsigned char>(text[at++]) : EOF; },
-                       [] { return std::string(); }, name);
+                       [] { return std::string(); }, rereader, name);
 }
 
 ReplayResult ReplayFile(const std::string& path) {
@@ -1076,16 +1167,53 @@ ReplayResult ReplayFile(const std::string& path) {
     if (fstat(fileno(file.get()), &st) != 0) return refused(std::strerror(errno));
     if (S_ISDIR(st.st_mode)) return refused("it is a folder");
     int readError = 0;
+    // A regular file is read again from its start through its descriptor,
+    // leaving the stream where it was; a pipe cannot be.
+    std::function<ByteReader()> rereader;
+    if (S_ISREG(st.st_mode)) {
+        int fd = fileno(file.get());
+        rereader = [fd]() -> ByteReader {
+            struct Buffer {
+                char bytes[1 << 16];
+                ssize_t size = 0, at = 0;
+                off_t offset = 0;
+            };
+            auto b = std::make_shared<Buffer>();
+            return [fd, b]() -> int {
+                if (b->at == b->size) {
+                    b->size = ::pread(fd, b->bytes, sizeof b->bytes, b->offset);
+                    b->at = 0;
+                    if (b->size <= 0) {
+                        b->size = 0;
+                        return EOF;
+                    }
+                    b->offset += b->size;
+                }
+                return static_cast<unsigned char>(b->bytes[b->at++]);
+            };
+        };
+    }
     return replayLines(
         [&] {
             int c = std::getc(file.get());
             if (c == EOF && std::ferror(file.get())) readError = errno ? errno : EIO;
             return c;
         },
-        [&] { return readError ? std::string(std::strerror(readError)) : std::string(); }, path);
+        [&] { return readError ? std::string(std::strerror(readError)) : std::string(); }, rereader, path);
 }
 
 namespace {
+
+std::string readFile(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[1 << 16];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
 
 std::string folderOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
@@ -1132,6 +1260,7 @@ void openRecordingFile(Recorder& r, const std::string& path) {
         }
         r.target = path;
         r.temp = temp;
+        r.textFile = temp;
         return;
     }
     cannotRecord(path, "folder " + folder + ": " + std::strerror(EEXIST));
@@ -1145,7 +1274,14 @@ std::string closeRecordingFile(Recorder& r) {
     if (std::fclose(r.file) != 0 && why.empty()) why = std::strerror(errno);
     r.file = nullptr;
     if (why.empty() && ::rename(r.temp.c_str(), r.target.c_str()) != 0) why = std::strerror(errno);
-    if (!why.empty()) ::unlink(r.temp.c_str());
+    if (!why.empty()) {
+        // The text goes with the file: keep it in memory for RecordedText.
+        r.text = readFile(r.temp);
+        ::unlink(r.temp.c_str());
+        r.textFile.clear();
+    } else {
+        r.textFile = r.target;
+    }
     r.temp.clear();
     return why;
 }
@@ -1156,6 +1292,7 @@ void StartRecording(const char* path) {
     StopRecording();
     Recorder& r = recorder();
     r.text.clear();
+    r.textFile.clear();
     r.names.clear();
     r.counters.clear();
     if (path) openRecordingFile(r, path);
@@ -1174,7 +1311,10 @@ int StopRecording(std::string* problem) {
 }
 
 bool IsRecording() { return recorder().on; }
-std::string RecordedText() { return recorder().text; }
+std::string RecordedText() {
+    const Recorder& r = recorder();
+    return r.textFile.empty() ? r.text : readFile(r.textFile);
+}
 
 }  // namespace Journal
 }  // namespace Vemo

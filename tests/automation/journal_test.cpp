@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
@@ -231,6 +233,46 @@ TEST_F(Journals, BadInputStopsTheReplayAtItsLineWithAHostCode) {
         EXPECT_EQ(r.message.rfind("test.jou:" + std::to_string(c.line) + ": error " + std::to_string(c.code), 0), 0u)
             << r.message;
         EXPECT_EQ(TestFeatures(CONTEXT_ask_work_part()).size(), 0u) << "nothing after the failing line ran";
+    }
+}
+
+TEST_F(Journals, VariablesOfObjectsGoneForGoodAreReleasedAndStillReadAsGone) {
+    // Enough builders made and destroyed that the replay releases their
+    // variables on the way; one builder lives through it all.
+    std::string text = "$keep = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n";
+    const int builders = 700;
+    for (int i = 0; i < builders; ++i) {
+        std::string b = "$b" + std::to_string(i);
+        text += b + " = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n" + b + ".Destroy()\n";
+    }
+    text += "$b3 = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n$b3.Edge = 2\n$b3.Destroy()\n";
+    text += "$keep.Edge = 5\n";
+    const int next = 2 * builders + 6;
+    struct Case {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"$b1.Commit()", "$b1 no longer exists"},
+        {"$b3.Commit()", "$b3 no longer exists"},  // bound again, and gone again
+        {"$b699.Edge = 1", "$b699 no longer exists"},
+        {"$b700.Commit()", "$b700 is not defined"},
+        {"$keep.Commit()\n$nobody.Commit()", "$nobody is not defined"},
+    };
+    std::string file = AutoFx::TempPath("released.jou");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string journal = text + c.line + "\n";
+        int line = next + static_cast<int>(std::count(c.line, c.line + std::strlen(c.line), '\n'));
+        std::ofstream(file, std::ios::binary) << journal;
+        for (bool fromFile : {false, true}) {
+            AutoFx::NewPart("released");
+            Journal::ReplayResult r = fromFile ? Journal::ReplayFile(file) : AutoFx::Replay(journal);
+            EXPECT_EQ(r.code, JAM_ERR_UNKNOWN_OBJECT) << r.message;
+            EXPECT_EQ(r.line, line) << r.message;
+            EXPECT_EQ(r.callsRun, line - 1);
+            std::string expected = ": error " + std::to_string(JAM_ERR_UNKNOWN_OBJECT) + ": " + c.message;
+            EXPECT_EQ(r.message, (fromFile ? file : std::string("test.jou")) + ":" + std::to_string(line) + expected);
+        }
     }
 }
 

@@ -65,7 +65,8 @@ void StartRecording(const char* path);
 int StopRecording(std::string* problem = nullptr);
 bool IsRecording();
 // The text recorded since StartRecording (also after StopRecording, until the
-// next start).
+// next start). A recording into a file is not also kept in memory: its text
+// is read back from the file (the journal in place once it has stopped).
 std::string RecordedText();
 
 }  // namespace Journal
