@@ -190,6 +190,29 @@ TEST_F(Placement, CutoutAndSupportFromAFaceAndTwoLines) {
     EXPECT_NEAR(length, -50, 1e-6) << "not ahead along z";
 }
 
+TEST_F(Placement, DistanceToAnEntityAlongADirectionIsNegativeUnlessItLiesAhead) {
+    // A plane 30 above the point, and a line off to the side of the ray.
+    double above[3] = {0, 0, 30}, nz[3] = {0, 0, 1}, a[3] = {40, 0, -5}, b[3] = {40, 0, 5};
+    tag_t plane = PLANE_create(above, nz), side = CURVE_create_line(a, b);
+    struct Case {
+        const char* what;
+        tag_t entity;
+        Vector3 direction, reference;
+        double distance;
+    } cases[] = {
+        {"ahead", plane, {0, 0, 1}, {1, 0, 0}, 30},
+        {"ahead, the reference turned over", plane, {0, 0, 1}, {-1, 0, 0}, 30},
+        {"ahead along a slanted direction", plane, {0.6, 0, 0.8}, {0, 1, 0}, 37.5},
+        {"behind", plane, {0, 0, -1}, {1, 0, 0}, -30},
+        {"off to the side", side, {0, 1, 0}, {1, 0, 0}, -40},
+    };
+    for (const Case& c : cases) {
+        double d = 0;
+        SHIP_SUPPORT_distance_to_entity_along(c.entity, c.direction, Point3{0, 0, 0}, c.reference, &d);
+        EXPECT_NEAR(d, c.distance, 1e-6) << c.what;
+    }
+}
+
 TEST_F(Placement, SupportAlongAGuideLineOrFromACoordinateSystem) {
     double s[3] = {0, 0, 0}, e[3] = {0, 0, 100}, u[3] = {1, 0, 0};
     tag_t guide = CURVE_create_line(s, e), second = CURVE_create_line(s, u);

@@ -165,6 +165,14 @@ std::vector<tag_t> FREF_label_find_refd_of_face(tag_t kernelFace, FEATURE_RECORD
 // the same title and type) and, with copyDisplay, the colour.
 void ES_copy_all_attributes(tag_t from, tag_t to, bool copyDisplay);
 
+// --- Vectors ----------------------------------------------------------------------
+// The angle (radians, 0 up to 2 pi) from `from` to `to`, measured
+// counterclockwise about `ccw` (right hand): vectors whose sine of the angle
+// between them is within 1e-12 of 0 count as parallel and give exactly 0 or
+// pi, so that rounding never turns "the same way" into nearly a full turn.
+// Without `ccw` the angle is at most pi. Raises MODL_ERR_BAD_VECTOR for a zero or non-finite `from` or `to`.
+double VEC3_angle_between(const double from[3], const double to[3], const double ccw[3]);
+
 // --- Tolerances -------------------------------------------------------------------
 // The modelling distance tolerance of the work part in part units (0.01 mm,
 // or its equivalent in inches).

@@ -277,7 +277,6 @@ void SHIP_SUPPORT_find_sketch_translation_face2lines(tag_t face, tag_t target, t
 
 void SHIP_SUPPORT_distance_to_entity_along(tag_t entity, const Vector3& direction, const Point3& point,
                                            const Vector3& reference, double* distance) {
-    (void)reference;
     *distance = 10.0;
     tag_t geometry = NULL_TAG;
     SHIP_UTILS_ask_qg_geometry_of_entity(entity, &geometry);
@@ -302,12 +301,10 @@ void SHIP_SUPPORT_distance_to_entity_along(tag_t entity, const Vector3& directio
         double v[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
         *distance = K::Length(v);
         // Behind the point (or off to a side): the entity is not ahead.
-        double uv[3];
-        Unit(v, uv, 1e-10);
-        if (K::Length(uv) > 0.0) {
-            double a = std::acos(std::max(-1.0, std::min(1.0, K::Dot(u, uv))));
-            if (a > MODL_ask_distance_tolerance()) *distance = -*distance;
-        }
+        double ref[3];
+        ToArray(reference, ref);
+        if (K::Length(v) > 0.0 && VEC3_angle_between(u, v, ref) > MODL_ask_distance_tolerance())
+            *distance = -*distance;
     }
     tag_t temporary[2] = {geometry, line};
     QG_ENTITY_delete(2, temporary);
