@@ -21,6 +21,7 @@
 #include "vemo/listwin.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/rule.h"
 #include "vemo/rule_registry.h"
 
 namespace {
@@ -48,6 +49,8 @@ int loadModule(const std::string& path, keelform_app::ModuleLibrary& lib) {
         std::fprintf(stderr, "keelform: %s\n", error.c_str());
         return 3;
     }
+    // Rules call the module's exported functions by name.
+    ZRK_register_function_library(lib.Handle());
     // A module without the full load entry starts with its error table.
     const char* entries[] = {"KEELFORM_init_zanqkun", "SHIP_init_error_table"};
     for (const char* name : entries) {

@@ -17,6 +17,8 @@ public:
     // Null when the symbol is missing.
     void* Symbol(const char* name) const;
     const std::string& Path() const { return m_path; }
+    // The dlopen handle (null before a successful Open).
+    void* Handle() const { return m_handle; }
 
 private:
     void* m_handle = nullptr;

@@ -1,0 +1,291 @@
+// The rule engine: rule files, child rules, evaluation, kept values and the
+// functions of the test program that rules call.
+#include <algorithm>
+#include <cstring>
+
+#include "rule_fixture.h"
+#include "vemo/error.h"
+#include "vemo/om.h"
+
+using namespace Vemo;
+using RuleTest::Fixtures;
+
+namespace {
+
+int g_counted = 0;
+std::vector<int> g_kinds;
+std::vector<std::string> g_texts;
+tag_t g_object = NULL_TAG;
+tag_t g_instanceObject = NULL_TAG;
+
+void setResult(IM::InstanceValue* value, ZRK_value_s* result) {
+    ZRK_value_s converted = ZRK_convert_value(value);
+    result->kind = converted.kind;
+    result->payload = converted.payload;
+    OM_delete_object(value);
+}
+
+}  // namespace
+
+// Functions the rules of the fixture call, found in this program by name.
+extern "C" __attribute__((visibility("default"))) void test_count(IM::Instance* instance, void* args,
+                                                                  ZRK_value_s* result) {
+    ++g_counted;
+    ZRK_value_s* width = zrk_getArg(0, 1, instance, args);
+    setResult(IM::NumberInstanceValueFactory::number_value(instance, width->payload.number * 2), result);
+}
+
+extern "C" __attribute__((visibility("default"))) void test_nothing(IM::Instance*, void*, ZRK_value_s*) {}
+
+extern "C" __attribute__((visibility("default"))) void test_fail(IM::Instance*, void*, ZRK_value_s*) {
+    ERROR_raise(__FILE__, __LINE__, 671074, "offset curves cannot be combined");
+}
+
+extern "C" __attribute__((visibility("default"))) void test_double(IM::Instance* instance, void* args,
+                                                                   ZRK_value_s* result) {
+    ZRK_value_s* h = zrk_getArg(0, 1, instance, args);
+    double v = strip_owner(h->kind) == ZRK_KIND_INTEGER ? h->payload.integer : h->payload.number;
+    setResult(IM::NumberInstanceValueFactory::number_value(instance, v * 2), result);
+}
+
+extern "C" __attribute__((visibility("default"))) void test_kinds(IM::Instance* instance, void* args,
+                                                                  ZRK_value_s* result) {
+    g_kinds.clear();
+    g_texts.clear();
+    std::vector<IM::InstanceValue*> items;
+    for (int position = 1;; ++position) {
+        ZRK_value_s* a = zrk_getArg(0, position, instance, args);
+        if (!a) break;
+        g_kinds.push_back(strip_owner(a->kind));
+        char* text = ZRK_ask_value_string(a);
+        g_texts.push_back(text ? text : "(null)");
+        SM_free(text);
+        OM::Object* object = nullptr;
+        int classId = 0;
+        if (strip_owner(a->kind) == ZRK_KIND_OBJECT && ZR__get_any_object(a, &object, &classId) == 0)
+            g_object = OM_ask_object_tag(object);
+        if (strip_owner(a->kind) == ZRK_KIND_INSTANCE)
+            g_instanceObject = ZR__get_any_object(a, &object, &classId) == 0 ? OM_ask_object_tag(object) : 1;
+        items.push_back(IM::IntegerInstanceValueFactory::integer_value(instance, strip_owner(a->kind)));
+    }
+    items.push_back(IM::StringInstanceValueFactory::string_value(instance, "end"));
+    items.push_back(IM::NameInstanceValueFactory::name_value(instance, ZRK_ask_token("done")));
+    double p[3] = {1, 2, 3};
+    items.push_back(IM::PointInstanceValueFactory::point_value(instance, p));
+    items.push_back(IM::VectorInstanceValueFactory::vector_value(instance, p));
+    items.push_back(IM::BooleanInstanceValueFactory::boolean_value(instance, false));
+    setResult(IM::ListInstanceValueFactory::list_value(instance, static_cast<int>(items.size()), items.data()), result);
+}
+
+namespace {
+
+class RuleEngine : public RuleTest::RuleFixture {};
+
+TEST_F(RuleEngine, RuleFilesDefineClassesAndAFileWithAnErrorDefinesNoneAndNamesItsLine) {
+    std::string path = Fixtures("good") + ":" + Fixtures("bad") + ":" + Fixtures("app") + "/";
+    setenv("KEELFORM_RULE_PATH", path.c_str(), 1);
+    EXPECT_TRUE(KBL_class_exists("test_plate"));
+    EXPECT_TRUE(KBL_class_exists("TEST_PLATE"));
+    EXPECT_TRUE(KBL_class_exists("test_app_class"));
+    EXPECT_TRUE(KBL_class_exists("orvo_ship_template_lib"));
+    EXPECT_FALSE(KBL_class_exists("test_fine_but_lost"));
+    EXPECT_FALSE(KBL_class_exists("test_broken"));
+    std::vector<std::string> errors = KBL_ask_rule_file_errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(Fixtures("bad") + "/broken.rules:7: ", 0), 0u) << errors[0];
+    EXPECT_EQ(Create("root:", "lost", "test_fine_but_lost"), KBL_ERR_UNKNOWN_CLASS);
+
+    // What start-up code excludes: a folder's files are not read, a class is
+    // not offered.
+    ZRK_file_exclude_app_dir(Fixtures("app").c_str());
+    KBL_register_excluded_class("TEST_HIDDEN");
+    EXPECT_FALSE(KBL_class_exists("test_app_class"));
+    std::vector<std::string> names = KBL_ask_class_names();
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    for (const char* offered : {"orvo_ship_parameter", "orvo_ship_fset_01", "zan_expression", "orvo_ship_template_lib",
+                                "test_plate", "test_stiffener"})
+        EXPECT_NE(std::find(names.begin(), names.end(), offered), names.end()) << offered;
+    EXPECT_EQ(std::find(names.begin(), names.end(), "test_hidden"), names.end());
+    EXPECT_TRUE(KBL_class_exists("test_hidden"));
+}
+
+TEST_F(RuleEngine, ChildRulesMakeInstancesWithTheirChildrenAndRedefineThem) {
+    EXPECT_EQ(Manager(), nullptr);
+    std::string made;
+    ASSERT_EQ(Create("Root:", "plate1", "test_plate", {{"width", "250.0"}, {"thickness", "12"}}, &made), 0);
+    EXPECT_EQ(made, "plate1");
+    ASSERT_NE(Manager(), nullptr);
+    EXPECT_EQ(Eval("root:plate1:width:"), "250.0");
+    EXPECT_EQ(Eval("ROOT:Plate1:WIDTH:"), "250.0");
+    EXPECT_EQ(Eval("root:plate1:thickness:"), "12");
+    EXPECT_EQ(Eval("root:plate1:label:"), "\"P#1\"");
+    EXPECT_EQ(Eval("root:plate1:copy:"), "250.0");
+    EXPECT_EQ(Eval("root:plate1:fixed:"), "{1, 2.5, \"x\", true, sym, {}}");
+    EXPECT_EQ(Eval("root:plate1:"), "root:plate1:");
+    EXPECT_EQ(Eval("root:"), "root:");
+    EXPECT_EQ(Eval("root:plate1:stiffener:"), "root:plate1:stiffener:");
+    EXPECT_EQ(Eval("root:plate1:stiffener:name:"), "\"s1\"");
+    EXPECT_EQ(Eval("root:plate1:stiffener:doubled:"), "500.0");
+    TEXT_p_t chain = TEXT_create("root:plate1:stiffener:");
+    TEXT_s* cls = KBL_ask_instance_class(Manager(), chain);
+    EXPECT_STREQ(TEXT_ask_utf8(cls), "test_stiffener");
+    TEXT_free(cls);
+    TEXT_free(chain);
+
+    // Re-creating sets what is given and keeps the rest while the class stays.
+    ASSERT_EQ(Create("root:", "PLATE1", "test_plate", {{"thickness", "15"}}, &made), 0);
+    EXPECT_EQ(made, "plate1");
+    EXPECT_EQ(Eval("root:plate1:width:"), "250.0");
+    EXPECT_EQ(Eval("root:plate1:thickness:"), "15");
+    EXPECT_EQ(CountOfClass("test_plate"), 1);
+    EXPECT_EQ(CountOfClass("test_stiffener"), 1);
+
+    // Another class starts the instance afresh.
+    ASSERT_EQ(Create("root:", "plate1", "test_stiffener", {{"name", "\"alone\""}}), 0);
+    EXPECT_EQ(Eval("root:plate1:height:"), "(none)");
+    EXPECT_EQ(Eval("root:plate1:width:"), "error " + std::to_string(KBL_ERR_UNKNOWN_PATH));
+    EXPECT_EQ(CountOfClass("test_plate"), 0);
+    EXPECT_EQ(CountOfClass("test_stiffener"), 1);
+
+    // Children of children, and the object number the bridge counts.
+    ASSERT_EQ(Create("root:plate1:", "inner", "test_stiffener", {{"height", "root:plate1:name:"}}), 0);
+    EXPECT_EQ(Eval("root:plate1:inner:height:"), "\"alone\"");
+    EXPECT_EQ(Manager()->AskObjectNum(), 0);
+    KBL_increment_object_num(Manager());
+    EXPECT_EQ(Manager()->AskObjectNum(), 1);
+}
+
+struct BadCreation {
+    const char* what;
+    const char* parent;
+    const char* name;
+    const char* ruleClass;
+    const char* param;
+    const char* value;
+    int code;
+};
+
+TEST_F(RuleEngine, ABadChildRuleGivesItsCodeAndMakesNothing) {
+    const BadCreation cases[] = {
+        {"unknown class", "root:", "p", "no_such_class", nullptr, nullptr, KBL_ERR_UNKNOWN_CLASS},
+        {"unknown parent", "root:nowhere:", "p", "test_plate", nullptr, nullptr, KBL_ERR_UNKNOWN_PATH},
+        {"parent no chain", "plate1", "p", "test_plate", nullptr, nullptr, KBL_ERR_UNKNOWN_PATH},
+        {"unknown parameter", "root:", "p", "test_plate", "depth", "1", KBL_ERR_UNKNOWN_PARAMETER},
+        {"unparsable value", "root:", "p", "test_plate", "width", "{1, 2", KBL_ERR_SYNTAX},
+        {"value that is code", "root:", "p", "test_plate", "width", "1 + 2", KBL_ERR_SYNTAX},
+        {"bad name", "root:", "two words", "test_plate", nullptr, nullptr, KBL_ERR_BAD_NAME},
+        {"empty name", "root:", "", "test_plate", nullptr, nullptr, KBL_ERR_BAD_NAME},
+        {"name of a rule", "root:plate1:", "copy", "test_stiffener", nullptr, nullptr, KBL_ERR_BAD_NAME},
+        {"object of another part", "root:", "p", "test_plate", "owner", "OTHER", KBL_ERR_WRONG_KIND},
+    };
+    PART_part* other = PART_create_part((m_path + ".other.prt").c_str(), PART_UNITS_METRIC);
+    std::string otherObject = "hostpointer(" + std::to_string(PART_create_ref_set(other, "X", nullptr, nullptr)) + ")";
+    CONTEXT_set_work_part_quiet(m_part);
+    // The first creation of a part fails without making its manager.
+    EXPECT_EQ(Create("root:", "p", "no_such_class"), KBL_ERR_UNKNOWN_CLASS);
+    EXPECT_EQ(Manager(), nullptr);
+    ASSERT_EQ(Create("root:", "plate1", "test_plate"), 0);
+    std::size_t live = OM::OM_ask_live_object_count();
+    for (const BadCreation& c : cases) {
+        std::vector<std::pair<std::string, std::string>> params;
+        if (c.param) params.emplace_back(c.param, std::strcmp(c.value, "OTHER") ? c.value : otherObject);
+        EXPECT_EQ(Create(c.parent, c.name, c.ruleClass, params), c.code) << c.what;
+        std::string message;
+        EXPECT_EQ(KBL_ask_error(&message), c.code) << c.what;
+        EXPECT_FALSE(message.empty()) << c.what;
+        EXPECT_EQ(OM::OM_ask_live_object_count(), live) << c.what;
+        EXPECT_EQ(Eval("root:p:"), "error " + std::to_string(KBL_ERR_UNKNOWN_PATH)) << c.what;
+        KBL_clear_error();
+    }
+}
+
+TEST_F(RuleEngine, EvaluationAnswersNoValueOrTheEnginesCodeAndKeepsTheErrorUntilCleared) {
+    ASSERT_EQ(Create("root:", "plate1", "test_plate"), 0);
+    EXPECT_EQ(Eval("root:plate1:thickness:"), "(none)");
+    EXPECT_EQ(Eval("root:plate1:nothing:"), "(none)");
+    ZRK_value_s* value = reinterpret_cast<ZRK_value_s*>(1);
+    TEXT_p_t t = TEXT_create("root:plate1:thickness:");
+    EXPECT_EQ(KBL_evaluate_rule_to_value(Manager(), t, &value), 0);
+    EXPECT_EQ(value, nullptr);
+    TEXT_free(t);
+
+    const std::pair<const char*, int> failing[] = {
+        {"root:plate1:nosuch:", KBL_ERR_UNKNOWN_PATH},
+        {"root:nosuch:width:", KBL_ERR_UNKNOWN_PATH},
+        {"plate1:width:", KBL_ERR_UNKNOWN_PATH},
+        {"root:plate1:width", KBL_ERR_UNKNOWN_PATH},
+        {"root:plate1:loop:", KBL_ERR_CYCLE},
+        {"root:plate1:missing:", KBL_ERR_NO_FUNCTION},
+        {"root:plate1:failing:", 671074},
+    };
+    for (const auto& f : failing) {
+        EXPECT_EQ(Eval(f.first), "error " + std::to_string(f.second)) << f.first;
+        EXPECT_EQ(KBL_ask_error(nullptr), f.second) << f.first;
+        KBL_clear_error();
+        EXPECT_EQ(KBL_ask_error(nullptr), 0);
+    }
+    // The frame of a rule, read through the host's wrapper.
+    t = TEXT_create("root:plate1:placement:");
+    ASSERT_EQ(KBL_evaluate_rule_to_value(Manager(), t, &value), 0);
+    TEXT_free(t);
+    EXPECT_EQ(strip_owner(value->kind), ZRK_KIND_FRAME);
+    IM::InstanceValue* wrapped = ZRK_create_value(PartTag(), value);
+    double m[16] = {};
+    ASSERT_TRUE(wrapped->AskFrame(m));
+    EXPECT_EQ(m[3], 10.0);
+    EXPECT_EQ(m[11], 30.0);
+    OM_delete_object(wrapped);
+    KBL_free_value(value);
+}
+
+TEST_F(RuleEngine, AValueIsKeptUntilTheParametersItReadChangeOrAnUndoRuns) {
+    ASSERT_EQ(Create("root:", "plate1", "test_plate", {{"width", "10.0"}}), 0);
+    ASSERT_EQ(Create("root:", "plate2", "test_plate", {{"width", "20.0"}}), 0);
+    g_counted = 0;
+    EXPECT_EQ(Eval("root:plate1:counted:"), "20.0");
+    EXPECT_EQ(Eval("root:plate1:counted:"), "20.0");
+    EXPECT_EQ(g_counted, 1);
+    ASSERT_EQ(Create("root:", "plate2", "test_plate", {{"width", "30.0"}}), 0);
+    EXPECT_EQ(Eval("root:plate1:counted:"), "20.0");
+    EXPECT_EQ(g_counted, 1);
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "change");
+    ASSERT_EQ(Create("root:", "plate1", "test_plate", {{"width", "11.0"}}), 0);
+    EXPECT_EQ(Eval("root:plate1:counted:"), "22.0");
+    EXPECT_EQ(g_counted, 2);
+    UNDO_ZAN_undo_to_mark(mark, "change");
+    UNDO_ZAN_delete_mark(mark, "change");
+    EXPECT_EQ(Eval("root:plate1:counted:"), "20.0");
+    EXPECT_EQ(g_counted, 3);
+}
+
+TEST_F(RuleEngine, ARuleCallsAFunctionOfTheProgramWithEachKindOfArgument) {
+    tag_t refSet = PART_create_ref_set(m_part, "SPC", nullptr, nullptr);
+    ASSERT_EQ(Create("root:", "plate1", "test_plate"), 0);
+    std::string object = "hostpointer(" + std::to_string(refSet) + ")";
+    ASSERT_EQ(Create("root:", "kinds", "test_kinds", {{"object", object}, {"instance", "root:plate1:"}}), 0);
+    g_object = g_instanceObject = NULL_TAG;
+    EXPECT_EQ(Eval("root:kinds:all:"), "{3, 5, 6, 7, 8, 10, 12, 13, 14, 15, 16, \"end\", done, point(1.0, 2.0, 3.0), "
+                                       "vector(1.0, 2.0, 3.0), false}");
+    const std::vector<int> kinds = {ZRK_KIND_BOOLEAN, ZRK_KIND_FRAME,  ZRK_KIND_OBJECT,   ZRK_KIND_INTEGER,
+                                    ZRK_KIND_LIST,    ZRK_KIND_NAME,   ZRK_KIND_NUMBER,   ZRK_KIND_INSTANCE,
+                                    ZRK_KIND_POINT,   ZRK_KIND_STRING, ZRK_KIND_VECTOR};
+    EXPECT_EQ(g_kinds, kinds);
+    ASSERT_EQ(g_texts.size(), kinds.size());
+    EXPECT_EQ(g_texts[2], object);
+    EXPECT_EQ(g_texts[4], "{1, \"two\"}");
+    EXPECT_EQ(g_texts[5], "BASELINE");
+    EXPECT_EQ(g_texts[7], "root:plate1:");
+    EXPECT_EQ(g_texts[9], "\"text\"");
+    EXPECT_EQ(g_object, refSet);
+    // The instance has no linked object: no object behind it.
+    EXPECT_EQ(g_instanceObject, 1u);
+
+    // A dead tag in a value gives no object.
+    OCC_delete_ref_set(refSet);
+    ASSERT_EQ(Create("root:", "kinds", "test_kinds", {{"object", object}}), 0);
+    g_object = NULL_TAG;
+    Eval("root:kinds:all:");
+    EXPECT_EQ(g_object, NULL_TAG);
+}
+
+}  // namespace
