@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "vemo/kernel_types.h"
+
+class IntCurvesFace_ShapeIntersector;
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -75,6 +77,11 @@ struct BodyCache {
     bool valid = false;
     TopTools_IndexedMapOfShape faces, edges, vertices, shells;
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces, vertexEdges;
+    // The ray intersector of face picking and the shape and tolerance it was
+    // built for (kernel_pick_cache.cpp).
+    std::shared_ptr<IntCurvesFace_ShapeIntersector> picker;
+    TopoDS_Shape pickerShape;
+    double pickerTolerance = 0;
 };
 
 struct BodyData {
@@ -202,6 +209,9 @@ void HandOut(const char* fn, const std::vector<tag_t>& values, int* n, tag_t** a
 
 tag_t CreateBody(const TopoDS_Shape& shape);
 BodyCache& Cache(Entity& body);
+// The body's face-picking intersector, built once per shape of the body and
+// kept in its cache.
+IntCurvesFace_ShapeIntersector& PickIntersector(Entity& body);
 // Tag of a sub-shape of the body (created on first use). `face` is the face a
 // loop or fin is used in; `wire` the wire of a fin.
 tag_t SubTag(tag_t body, int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face = TopoDS_Shape(),

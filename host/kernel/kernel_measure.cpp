@@ -481,8 +481,7 @@ int QG_BODY_pick_faces(int n_bodies, const tag_t* bodies, const double origin[3]
     QG_TRY
     for (int i = 0; i < n_bodies; ++i) {
         Entity& b = At(bodies[i]);
-        IntCurvesFace_ShapeIntersector inter;
-        inter.Load(b.shape, LinearPrecision());
+        IntCurvesFace_ShapeIntersector& inter = PickIntersector(b);
         inter.Perform(gp_Lin(o, d), 0, Precision::Infinite());
         if (!inter.IsDone()) continue;
         BodyCache& c = Cache(b);

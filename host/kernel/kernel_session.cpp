@@ -274,6 +274,7 @@ BodyCache& Cache(Entity& body) {
         c.shells.Clear();
         c.edgeFaces.Clear();
         c.vertexEdges.Clear();
+        c.picker.reset();
         if (!body.shape.IsNull()) {
             TopExp::MapShapes(body.shape, TopAbs_FACE, c.faces);
             TopExp::MapShapes(body.shape, TopAbs_EDGE, c.edges);
