@@ -368,6 +368,22 @@ void CURVE_ask_interval(tag_t curve, double interval[2]) {
     interval[1] = ModelingAccess::high(c);
 }
 
+void CURVE_edit_geometry(tag_t curve, tag_t from) {
+    auto* c = static_cast<WireFrame::Curve*>(Modeling::ObjectOfClass(curve, WireFrame::CurveClassId));
+    tag_t source = CURVE_ask_kernel_curve(from);
+    if (!c || !source)
+        Modeling::Raise(MODL_ERR_NOT_A_CURVE, "CURVE_edit_geometry: %u or %u is no curve with geometry", curve, from);
+    double interval[2];
+    CURVE_ask_interval(from, interval);
+    tag_t copy = NULL_TAG;
+    QG_ENTITY_copy(source, &copy);
+    // The earlier kernel curve stays alive, as it does when a curve is
+    // deleted, so that undo can give it back.
+    OM::OM_set_double(c, ModelingAccess::curveLowAttId, interval[0]);
+    OM::OM_set_double(c, ModelingAccess::curveHighAttId, interval[1]);
+    OM::OM_set_int(c, ModelingAccess::curveKernelAttId, static_cast<int>(copy));
+}
+
 double MODL_ask_distance_tolerance() {
     PART_part* work = CONTEXT_ask_work_part();
     return work && PART_ask_units(work) == PART_UNITS_ENGLISH ? 0.0004 : 0.01;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "../platefx/plate_fixtures.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
@@ -116,10 +117,67 @@ TEST_F(SketchUtils, TaperLineStartsTheChainAndTheSection) {
     EXPECT_EQ(start, copies[0]);
     EXPECT_NEAR(at[1], 50, 1e-6) << "the taper's end farther from the origin";
 
-    // A section with rules keeps its rule and takes the new copies.
+    // The same placement again: the section already shows these curves and
+    // keeps them.
     SHIP_STEEL_update_section_with_transformed_sketch_curves(m_sketch, x, y, z, origin, section);
     EXPECT_EQ(SC_section_ask_element_count(section), 1);
-    EXPECT_NE(SC_section_ask_members(section, 0), copies);
+    EXPECT_EQ(SC_section_ask_members(section, 0), copies);
+}
+
+TEST_F(SketchUtils, ASectionWithARuleKeepsItsCurvesAndTakesTheNewGeometryInPlace) {
+    Line(0, 0, 10, 0);
+    Line(10, 0, 10, 5);
+    Line(10, 5, 0, 0);
+    double x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1}, here[3] = {0, 0, 0}, moved[3] = {0, 0, 100};
+    auto runsFrom = [](tag_t curve, double x0, double y0, double z0) {
+        double a[3], b[3];
+        Ends(curve, a, b);
+        return std::fabs(a[0] - x0) + std::fabs(a[1] - y0) + std::fabs(a[2] - z0) < 1e-6;
+    };
+    // Moved: the section's curves stay and show the new placement.
+    tag_t section = SC_create_section();
+    SHIP_STEEL_update_section_with_transformed_sketch_curves(m_sketch, x, y, z, here, section);
+    std::vector<tag_t> first = SC_section_ask_members(section, 0);
+    SHIP_STEEL_update_section_with_transformed_sketch_curves(m_sketch, x, y, z, moved, section);
+    EXPECT_EQ(SC_section_ask_members(section, 0), first) << "the section keeps its own curves";
+    EXPECT_TRUE(runsFrom(first[0], 0, 0, 100)) << "and they show the new placement";
+
+    // A rule of two curves like the sketch's first two (in reverse order) and
+    // one odd curve in front: the legacy form gives each matched curve its
+    // own copy and the odd one what is left; the other form goes by position.
+    struct Case {
+        const char* what;
+        bool legacy;
+        int takesCopy0, takesCopy2;  // positions in the rule
+    } cases[] = {{"by position", false, 0, 2}, {"matched to the rule's curves", true, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tag_t made = SC_create_section();
+        SHIP_STEEL_update_section_with_transformed_sketch_curves(m_sketch, x, y, z, here, made);
+        std::vector<tag_t> old = SC_section_ask_members(made, 0);
+        double p[3] = {50, 50, 0}, q[3] = {60, 50, 0};
+        std::vector<tag_t> rule = {CURVE_create_line(p, q), old[1], old[0]};
+        tag_t target = SC_create_section();
+        SC_section_add_curves_rule(target, rule, 1e-8, 1e-8, 1e-10, nullptr);
+        if (c.legacy)
+            SHIP_STEEL_update_legacy_section_with_transformed_sketch_curves(m_sketch, x, y, z, here, target);
+        else
+            SHIP_STEEL_update_section_with_transformed_sketch_curves(m_sketch, x, y, z, here, target);
+        std::vector<tag_t> now = SC_section_ask_members(target, 0);
+        ASSERT_EQ(now.size(), 3u);
+        EXPECT_EQ(now[0], rule[c.takesCopy0]);
+        EXPECT_EQ(now[2], rule[c.takesCopy2]);
+        EXPECT_TRUE(runsFrom(now[0], 0, 0, 0));
+        EXPECT_TRUE(runsFrom(now[2], 10, 5, 0));
+    }
+    // The legacy form needs a rule of as many curves as the sketch copies.
+    tag_t two = SC_create_section();
+    double a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, d[3] = {0, 1, 0};
+    SC_section_add_curves_rule(two, {CURVE_create_line(a, b), CURVE_create_line(a, d)}, 1e-8, 1e-8, 1e-10, nullptr);
+    EXPECT_EQ(PlateFx::CodeOf([&] {
+                  SHIP_STEEL_update_legacy_section_with_transformed_sketch_curves(m_sketch, x, y, z, moved, two);
+              }),
+              3685083);
 }
 
 TEST_F(SketchUtils, SketchOfAFeatureAndTheTaperLookups) {

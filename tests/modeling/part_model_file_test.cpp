@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../feature/block_feature.h"
+#include "../part/error_code.h"
 #include "../kernel/kernel_bodies.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
@@ -29,6 +30,7 @@
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/om_storage.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 
 using namespace Vemo;
@@ -368,6 +370,34 @@ TEST_F(ModelFile, ASavedPartOpensAsTheSameModel) {
     }
     EXPECT_EQ(curves, 3);
     EXPECT_EQ(flattenings, 1);
+}
+
+TEST_F(ModelFile, ACurveEditedInPlaceKeepsItsTagAndIsUndoneAndSavedWithItsNewGeometry) {
+    double o[3] = {0, 0, 0}, x[3] = {100, 0, 0}, y[3] = {0, 50, 0};
+    tag_t line = CURVE_create_line(o, x), other = CURVE_create_line(o, y);
+    const std::string before = CurveGeometry(line), target = CurveGeometry(other);
+    ASSERT_NE(before, target);
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "edit curve");
+    CURVE_edit_geometry(line, other);
+    EXPECT_EQ(CurveGeometry(line), target);
+    EXPECT_NE(CURVE_ask_kernel_curve(line), CURVE_ask_kernel_curve(other)) << "a copy, not the other's own";
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    EXPECT_EQ(CurveGeometry(line), before) << "undone";
+
+    CURVE_edit_geometry(line, other);
+    PART_save(m_part);
+    PART_close(m_part);
+    PART_part* again = PART_open(m_path.c_str());
+    std::vector<tag_t> curves;
+    for (OM::Object* obj : OM::OM_ask_partition_objects(PART_ask_partition(again))) {
+        tag_t t = OM_ask_object_tag(obj);
+        if (!CURVE_is_curve(t)) continue;
+        curves.push_back(t);
+        EXPECT_EQ(CurveGeometry(t), target) << "both curves reopen with the edited geometry";
+    }
+    ASSERT_EQ(curves.size(), 2u);
+    EXPECT_EQ(CodeOf([&] { CURVE_edit_geometry(OM_ask_object_tag(again), curves[0]); }), MODL_ERR_NOT_A_CURVE);
 }
 
 // Changes the first stored value `from` in the kernel blob of the object of

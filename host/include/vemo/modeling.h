@@ -155,6 +155,11 @@ bool CURVE_is_curve(tag_t tag);
 // The kernel curve (kernel units) and the interval; NULL_TAG for no curve.
 tag_t CURVE_ask_kernel_curve(tag_t curve);
 void CURVE_ask_interval(tag_t curve, double interval[2]);
+// Gives the curve a copy of the other curve's geometry (kernel curve and
+// interval) in place: the curve keeps its tag, so what is built on it stays,
+// and it is saved and undone with its new geometry. Raises
+// MODL_ERR_NOT_A_CURVE when either is no curve with kernel geometry.
+void CURVE_edit_geometry(tag_t curve, tag_t from);
 
 // --- Face labels and attribute copies -------------------------------------------
 // The entities of the feature's face labels that stand for the kernel face (a

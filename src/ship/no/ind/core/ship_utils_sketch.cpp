@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ship/no/ind/core/ship_rule_sections.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_cut_thickness.h"
 #include "ship/no/ind/core/ship_utils_geometry.h"
@@ -128,7 +129,6 @@ void SHIP_UTILS_create_ellipse(Vemo::PART_part* part, const double centre[3], co
 
 void SHIP_STEEL_update_section_with_sketch_curves(tag_t sketch, const double x[3], const double y[3],
                                                   const double origin[3], tag_t section, bool legacy) {
-    (void)legacy;  // both forms put the copies into the section the same way here
     tag_t s = SHIP_UTILS_get_sketch_rm_tag(sketch);
     tag_t taper = NULL_TAG;
     SHIP_UTILS_get_sketch_taper_curve(s, &taper);
@@ -163,7 +163,10 @@ void SHIP_STEEL_update_section_with_sketch_curves(tag_t sketch, const double x[3
     }
     if (!section) return;
     if (SC_section_ask_element_count(section) > 0) {
-        SC_section_replace_members(section, 0, copies);
+        // A section that a converted feature brought along keeps its own
+        // curves: each takes the geometry of its matching copy.
+        if (legacy) Vemo::Ship::MatchSectionCurvesToRule(section, static_cast<int>(copies.size()), copies.data());
+        SHIP_LIBRARY_edit_dumb_section(section, copies, taperCopy, startPoint);
     } else {
         SC_section_reset(section);
         SC_section_add_curves_rule(section, copies, 1e-8, 1e-8, 1e-10, nullptr);

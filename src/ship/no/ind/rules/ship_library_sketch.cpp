@@ -3,9 +3,13 @@
 
 #include <algorithm>
 
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_geometry.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "vemo/cformat.h"
 #include "vemo/modeling.h"
+#include "vemo/sc.h"
+#include "vemo/update.h"
 #include "vemo/sketch.h"
 
 namespace K = Vemo::Ship::Kernel;
@@ -99,4 +103,58 @@ void SHIP_LIBRARY_sortSectionCurves(std::vector<tag_t>& curves, tag_t startCurve
     if (chain.size() > 1 && chain[1] != secondCurve) std::reverse(chain.begin() + 1, chain.end());
     chain.insert(chain.end(), rest.begin(), rest.end());
     curves = chain;
+}
+
+namespace {
+
+// The "SA_LEGACY_CURVE_INDEX" of a curve, -1 without one.
+int LegacyIndex(tag_t curve) {
+    Vemo::UString value;
+    if (!Vemo::Ship::SHIP_UTILS_GetAttributeValue(curve, "SA_LEGACY_CURVE_INDEX", &value)) return -1;
+    return static_cast<int>(Vemo::StrtodC(value.str().c_str(), nullptr));
+}
+
+}  // namespace
+
+bool SHIP_LIBRARY_section_is_identical(tag_t section, const std::vector<tag_t>& curves) {
+    std::vector<tag_t> outputs = SC_section_ask_all_members(section);
+    if (outputs.size() != curves.size()) return false;
+    std::size_t matched = 0;
+    for (tag_t output : outputs)
+        for (tag_t c : curves)
+            if (SHIP_UTILS_curves_are_identical(output, c)) {
+                ++matched;
+                break;
+            }
+    return matched == curves.size();
+}
+
+void SHIP_LIBRARY_edit_dumb_section(tag_t section, const std::vector<tag_t>& curves, tag_t keyCurve,
+                                    const double helpPoint[3]) {
+    if (SHIP_LIBRARY_section_is_identical(section, curves)) {
+        for (tag_t c : curves) UPDATE_log_object_to_delete(c);
+        return;
+    }
+    if (SC_section_ask_element_count(section) != 1) return;
+    std::vector<tag_t> existing = SC_section_ask_members(section, 0);
+    if (existing.empty()) return;
+    for (tag_t e : existing)
+        if (!CURVE_is_curve(e)) return;  // only curves can take new geometry in place
+    const std::size_t shared = std::min(curves.size(), existing.size());
+    std::vector<tag_t> result;
+    for (std::size_t i = 0; i < shared; ++i) {
+        for (std::size_t j = i; j < shared; ++j)
+            if (LegacyIndex(existing[j]) == static_cast<int>(i)) {
+                std::swap(existing[i], existing[j]);
+                break;
+            }
+        CURVE_edit_geometry(existing[i], curves[i]);
+        result.push_back(existing[i]);
+        if (keyCurve == curves[i]) keyCurve = existing[i];
+        UPDATE_log_object_to_delete(curves[i]);
+    }
+    for (std::size_t i = shared; i < curves.size(); ++i) result.push_back(curves[i]);
+    for (std::size_t i = shared; i < existing.size(); ++i) UPDATE_log_object_to_delete(existing[i]);
+    SC_section_replace_members(section, 0, result);
+    if (keyCurve) SC_section_set_start(section, keyCurve, helpPoint);
 }
