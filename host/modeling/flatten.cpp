@@ -3,6 +3,7 @@
 // other surface, and the flattening records of the work part.
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -14,6 +15,7 @@
 #include <GC_MakeSegment.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomAPI_Interpolate.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Plane.hxx>
@@ -151,6 +153,14 @@ Development Develop(const Handle(Geom_Surface)& surface, double u0, double v0) {
 struct FlatFace {
     TopoDS_Face face;
     int method = 0;
+    // The map of the face's parameters into the plane, with its mirroring.
+    std::function<gp_XY(double, double)> map;
+    bool mirror = false;
+    gp_XY image(double u, double v) const {
+        gp_XY q = map(u, v);
+        if (mirror) q.SetY(-q.Y());
+        return q;
+    }
     struct EdgeUse {
         TopoDS_Edge edge;
         std::vector<gp_XY> points;
@@ -178,6 +188,8 @@ FlatFace MapFace(const TopoDS_Face& face) {
     gp_XY fu = dev.map(u0 + h, v0) - dev.map(u0 - h, v0);
     gp_XY fv = dev.map(u0, v0 + h) - dev.map(u0, v0 - h);
     bool mirror = (fu.Crossed(fv) < 0.0) != (face.Orientation() == TopAbs_REVERSED);
+    out.map = dev.map;
+    out.mirror = mirror;
 
     TopoDS_Wire outer = BRepTools::OuterWire(face);
     std::vector<TopoDS_Wire> wires{outer};
@@ -479,8 +491,47 @@ struct Registrar {
 
 using namespace Vemo;
 
+namespace Vemo {
+namespace {
+
+// The image in the laid-out plane of the point of the faces nearest to the
+// position (kernel units).
+gp_XY AnchorImage(const std::vector<FlatFace>& images, const std::vector<Motion>& motions, const double at[3]) {
+    TopoDS_Vertex v = BRepBuilderAPI_MakeVertex(gp_Pnt(at[0], at[1], at[2]));
+    double best = -1.0;
+    gp_XY image(0, 0);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        BRepExtrema_DistShapeShape d(v, images[i].face);
+        if (!d.IsDone() || d.NbSolution() < 1) continue;
+        if (best >= 0.0 && !(d.Value() < best)) continue;
+        for (int k = 1; k <= d.NbSolution(); ++k) {
+            if (d.SupportTypeShape2(k) != BRepExtrema_IsInFace) {
+                // On an edge or a vertex of the face: its parameters on the face.
+                gp_Pnt p = d.PointOnShape2(k);
+                Handle(Geom_Surface) surface = BRep_Tool::Surface(images[i].face);
+                GeomAPI_ProjectPointOnSurf project(p, surface);
+                if (project.NbPoints() < 1) continue;
+                double u, w;
+                project.LowerDistanceParameters(u, w);
+                image = motions[i].apply(images[i].image(u, w));
+            } else {
+                double u, w;
+                d.ParOnFaceS2(k, u, w);
+                image = motions[i].apply(images[i].image(u, w));
+            }
+            best = d.Value();
+            break;
+        }
+    }
+    if (best < 0.0) ERROR_raisef(__FILE__, __LINE__, FLAT_ERR_FAILED, "no face point near the start point");
+    return image;
+}
+
+}  // namespace
+}  // namespace Vemo
+
 tag_t FLAT_unroll_faces(const std::vector<tag_t>& faces, const QG_AXIS2_sf_t& target,
-                        std::vector<FLAT_face_result_s>* results) {
+                        std::vector<FLAT_face_result_s>* results, const double* anchor) {
     if (faces.empty()) ERROR_raisef(__FILE__, __LINE__, FLAT_ERR_NO_FACES, "FLAT_unroll_faces: no faces");
     std::vector<FlatFace> images;
     try {
@@ -492,6 +543,11 @@ tag_t FLAT_unroll_faces(const std::vector<tag_t>& faces, const QG_AXIS2_sf_t& ta
         }
         gp_Ax3 frame(Kernel::ToAx2("FLAT_unroll_faces", &target));
         std::vector<Motion> motions = LayOut(images);
+        if (anchor) {
+            // The anchor's image goes to the target's location.
+            gp_XY shift = AnchorImage(images, motions, anchor);
+            for (Motion& m : motions) m.t -= shift;
+        }
         BRep_Builder builder;
         TopoDS_Compound compound;
         builder.MakeCompound(compound);
@@ -520,25 +576,26 @@ tag_t FLAT_unroll_faces(const std::vector<tag_t>& faces, const QG_AXIS2_sf_t& ta
 }
 
 tag_t FLAT_create_flattening(const std::vector<tag_t>& faces, tag_t targetFace, const double startPoint[3],
-                             const FLAT_parms_s& parms) {
+                             const double endPoint[3], const FLAT_parms_s& parms) {
     double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
-    // The target plane: through the start point, normal to the target face
+    // The target plane: through the end point, normal to the target face
     // there (turned as the face).
     tag_t surf = NULL_TAG;
     logical sameSense = 1;
     QG_FACE_ask_oriented_surf(targetFace, &surf, &sameSense);
-    double position[3] = {startPoint[0] * scale, startPoint[1] * scale, startPoint[2] * scale};
+    double position[3] = {endPoint[0] * scale, endPoint[1] * scale, endPoint[2] * scale};
+    const double anchor[3] = {startPoint[0] * scale, startPoint[1] * scale, startPoint[2] * scale};
     double uv[2] = {0.0, 0.0};
     QG_SURF_parameterise_vector(surf, position, uv);
     double p[12], normal[3];
     QG_SURF_eval_with_normal(surf, uv[0], uv[1], 1, 1, false, p, normal);
     QG_AXIS2_sf_t frame{};
     for (int i = 0; i < 3; ++i) {
-        frame.location[i] = position[i];
+        frame.location[i] = p[i];  // the end point on the target
         frame.axis[i] = sameSense ? normal[i] : -normal[i];
         frame.ref_direction[i] = p[3 + i];  // the surface's u direction
     }
-    tag_t body = FLAT_unroll_faces(faces, frame, nullptr);
+    tag_t body = FLAT_unroll_faces(faces, frame, nullptr, anchor);
     OM::Object* o = OM_create_object(FLAT_flatteningClassId);
     FlatAccess::set(static_cast<FLAT_flattening*>(o), {body}, parms);
     return OM_ask_object_tag(o);

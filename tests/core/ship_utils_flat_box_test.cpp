@@ -12,6 +12,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_flat_box.h"
 #include "vemo/error.h"
+#include "vemo/body_topology.h"
 #include "vemo/feature_body.h"
 #include "vemo/four_point_surface.h"
 #include "vemo/kernel.h"
@@ -125,6 +126,33 @@ TEST_F(FlatBox, TheFourPointSurfaceIsTheHostBuildersFeature) {
     auto noPart = ErrorOf([&] { SHIP_UTILS_create_four_point_surface(nullptr, p[0], p[1], p[2], p[3]); });
     EXPECT_EQ(noPart.first, PART_ERR_INVALID_PART);
     EXPECT_NE(noPart.second.find("Create Four Point Surface Failed"), std::string::npos) << noPart.second;
+}
+
+TEST_F(FlatBox, TheFacesPointAtTheStartPointLandsOnTheEndPoint) {
+    tag_t plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(200, 100, 10); });
+    tag_t top = PlateFx::FaceFacing(plate, 0, 0, 1);
+    tag_t kernelTop = TOPOL_ask_kernel_entity(top);
+    QG_BOX_t faceBox;
+    QG_TOPOL_find_box(kernelTop, &faceBox);
+    const double z = faceBox.coord[5] * 1000;
+    const double centre[3] = {(faceBox.coord[0] + faceBox.coord[3]) * 500, (faceBox.coord[1] + faceBox.coord[4]) * 500, z};
+    const double s[3] = {centre[0] - 60, centre[1] + 30, z}, e[3] = {centre[0] + 400, centre[1] - 250, z};
+    tag_t flattening = SHIP_UTILS_flatten_faces(CONTEXT_ask_work_part(), {top}, kernelTop, POINT_create(s), POINT_create(e));
+    std::vector<tag_t> flat;
+    SHIP_UTILS_ask_flattened_faces(flattening, flat);
+    ASSERT_EQ(flat.size(), 1u);
+    QG_BOX_t box;
+    QG_TOPOL_find_box(flat[0], &box);
+    const double flatCentre[3] = {(box.coord[0] + box.coord[3]) * 500, (box.coord[1] + box.coord[4]) * 500,
+                                  (box.coord[2] + box.coord[5]) * 500};
+    // A rigid motion took the start point to the end point: the flat face's
+    // centre lies as far from the end point as the face's from the start point.
+    EXPECT_NEAR(std::hypot(flatCentre[0] - e[0], flatCentre[1] - e[1]), std::hypot(60, 30), 1e-6);
+    EXPECT_NEAR(flatCentre[2], z, 1e-6);
+    EXPECT_NE(ErrorOf([&] { SHIP_UTILS_flatten_faces(CONTEXT_ask_work_part(), {top}, kernelTop, POINT_create(s), 0); })
+                  .first,
+              0)
+        << "no end point";
 }
 
 }  // namespace

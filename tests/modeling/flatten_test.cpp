@@ -150,6 +150,45 @@ TEST(Flatten, FirstFaceCentreLandsOnTheTarget) {
     EXPECT_NEAR(0.5 * (box.coord[2] + box.coord[5]), 0, 1e-9);
 }
 
+TEST(Flatten, AnAnchorsNearestFacePointLandsOnTheTarget) {
+    // A 4 x 2 sheet in the plane z = 3 and a bent sheet; the anchor is a
+    // corner, a point above a corner, or a point inside a face.
+    QG_AXIS2_sf_t f = kt::Frame(0, 0, 3);
+    tag_t sheet = 0;
+    QG_BODY_create_sheet_rectangle(4, 2, &f, &sheet);
+    struct Case {
+        const char* what;
+        double anchor[3];
+        bool atVertex;  // the image of the anchor is a corner of the flat sheet
+    } cases[] = {
+        {"a corner", {2, 1, 3}, true},
+        {"above a corner", {2.5, 1.5, 7}, true},
+        {"inside the face", {0.5, 0.25, 3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tag_t flat = FLAT_unroll_faces(kt::Faces(sheet), XyPlane(), nullptr, c.anchor);
+        double nearest = 1e9;
+        for (tag_t v : kt::Vertices(flat)) {
+            tag_t point = 0;
+            double q[3];
+            QG_VERTEX_ask_point(v, &point);
+            QG_POINT_ask(point, q);
+            nearest = std::min(nearest, std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]));
+        }
+        if (c.atVertex)
+            EXPECT_NEAR(nearest, 0, 1e-9) << "the corner lies on the target's location";
+        else
+            EXPECT_NEAR(nearest, std::hypot(1.5, 0.75), 1e-9) << "the anchor's face point does";
+        EXPECT_EQ(Extents(flat)[0], Extents(sheet)[0]);
+    }
+    // Faces that share an edge keep their layout around the anchor.
+    double anchor[3] = {0, 0, 0};
+    tag_t bent = kt::MakeBentSheet();
+    tag_t flat = FLAT_unroll_faces(kt::Faces(bent), XyPlane(), nullptr, anchor);
+    EXPECT_NEAR(Area(flat), Area(FLAT_unroll_faces(kt::Faces(bent), XyPlane(), nullptr)), 1e-9);
+}
+
 TEST(Flatten, RefusesNoFacesAndTagsThatAreNoFaces) {
     EXPECT_EQ(kt::CodeOf([] { FLAT_unroll_faces({}, XyPlane(), nullptr); }), FLAT_ERR_NO_FACES);
     tag_t box = kt::MakeBox();

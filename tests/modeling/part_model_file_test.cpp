@@ -328,7 +328,7 @@ TEST_F(ModelFile, ASavedPartOpensAsTheSameModel) {
     parms.remove_holes = true;
     double start[3] = {50, 50, 0};
     tag_t bottom = kt::FaceFacing(kernel, 0, 0, -1);
-    FLAT_create_flattening({bottom, kt::FaceFacing(kernel, 1, 0, 0)}, bottom, start, parms);
+    FLAT_create_flattening({bottom, kt::FaceFacing(kernel, 1, 0, 0)}, bottom, start, start, parms);
 
     std::vector<std::string> before = Model(m_part);
     std::vector<tag_t> kernelCurves;

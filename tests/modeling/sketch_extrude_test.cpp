@@ -172,7 +172,7 @@ TEST_F(SketchTest, FlatteningRecordsDeletedUnderAMarkComeBackOrLoseTheirBodiesFo
     tag_t box = kt::MakeBox();
     tag_t top = kt::FaceFacing(box, 0, 0, 1);
     const double start[3] = {0, 0, 4000};
-    tag_t record = FLAT_create_flattening({top}, top, start, FLAT_parms_s{});
+    tag_t record = FLAT_create_flattening({top}, top, start, start, FLAT_parms_s{});
     std::vector<tag_t> bodies = FLAT_ask_bodies(record);
     ASSERT_EQ(bodies.size(), 1u);
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "delete");

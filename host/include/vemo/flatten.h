@@ -49,12 +49,14 @@ struct FLAT_face_result_s {
 // Unrolls the kernel faces into the plane of the target frame (kernel units):
 // the first face's parameter-box centre lands on the target's location, with
 // the face's outward normal turned to the target's axis and its u direction
-// along the reference direction. Every flat face's normal is the target's
-// axis. Returns the new sheet body; `results` (may be null) receives one
-// record per face in the given order. Raises FLAT_ERR_NO_FACES and
-// FLAT_ERR_FAILED; nothing is made then.
+// along the reference direction. With an anchor (a position, kernel units)
+// the point of the faces nearest to it lands on the target's location
+// instead. Every flat face's normal is the target's axis. Returns the new
+// sheet body; `results` (may be null) receives one record per face in the
+// given order. Raises FLAT_ERR_NO_FACES and FLAT_ERR_FAILED; nothing is made
+// then.
 tag_t FLAT_unroll_faces(const std::vector<tag_t>& faces, const QG_AXIS2_sf_t& target,
-                        std::vector<FLAT_face_result_s>* results);
+                        std::vector<FLAT_face_result_s>* results, const double* anchor = nullptr);
 
 // Values handed to the flattening. The solver here needs none of the
 // material values (the flattening is geometric); they are stored with the
@@ -100,11 +102,13 @@ private:
 extern int FLAT_flatteningClassId;
 }  // namespace Vemo
 
-// Flattens kernel faces onto the plane of a target kernel face (through the
-// start point, part units) and keeps the result as a new flattening record
-// of the work part. Raises as FLAT_unroll_faces.
+// Flattens kernel faces onto the plane of a target kernel face and keeps the
+// result as a new flattening record of the work part. The boundary condition
+// is a pair of points (part units): the point of the faces nearest the start
+// point stays where the end point meets the target face, and the flat faces
+// lie in the target's tangent plane there. Raises as FLAT_unroll_faces.
 tag_t FLAT_create_flattening(const std::vector<tag_t>& faces, tag_t targetFace, const double startPoint[3],
-                             const FLAT_parms_s& parms);
+                             const double endPoint[3], const FLAT_parms_s& parms);
 // The flat kernel bodies of a record (FLAT_ERR_NOT_FLATTENING for other tags).
 std::vector<tag_t> FLAT_ask_bodies(tag_t flattening);
 FLAT_parms_s FLAT_ask_parms(tag_t flattening);

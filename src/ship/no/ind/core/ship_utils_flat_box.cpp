@@ -169,7 +169,6 @@ tag_t SHIP_UTILS_create_four_point_surface(Vemo::PART_part* part, tag_t p0, tag_
 
 tag_t SHIP_UTILS_flatten_faces(Vemo::PART_part* part, const std::vector<tag_t>& faces, tag_t targetFace,
                                tag_t startPoint, tag_t endPoint) {
-    (void)endPoint;
     FLAT_parms_s parms;
     parms.yield_stress = Default("ORVOSM_PlykonYieldStress", true);
     parms.elastic_modulus = Default("ORVOSM_PlykonElasticModulus", true);
@@ -195,10 +194,13 @@ tag_t SHIP_UTILS_flatten_faces(Vemo::PART_part* part, const std::vector<tag_t>& 
     std::vector<tag_t> kernelFaces;
     for (tag_t f : faces)
         if (tag_t k = K::Of(f)) kernelFaces.push_back(k);
-    double start[3] = {0, 0, 0};
-    POINT_ask(startPoint, start);
+    // The one boundary condition: the faces' point at the start point stays
+    // at the end point on the target.
+    double start[3] = {0, 0, 0}, end[3] = {0, 0, 0};
+    if (!POINT_ask(startPoint, start) || !POINT_ask(endPoint, end))
+        ERROR_raise(kSource, __LINE__, ERROR_INVALID_ARGUMENT, "The boundary condition needs a start and an end point.");
     Vemo::OM::PartitionScope scope(part ? PART_ask_partition(part) : Vemo::OM::OM_ask_current_partition());
-    return FLAT_create_flattening(kernelFaces, targetFace, start, parms);
+    return FLAT_create_flattening(kernelFaces, targetFace, start, end, parms);
 }
 
 void SHIP_UTILS_ask_flattened_faces(tag_t flattening, std::vector<tag_t>& faces) {

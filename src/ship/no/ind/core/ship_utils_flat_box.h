@@ -27,11 +27,11 @@ KEELFORM_EXPORT void SHIP_UTILS_GetFlattenedBoxSize(int mode, tag_t plateBody, c
 // its largest smooth face region (tangent-face collectors; the first region
 // on a tie).
 KEELFORM_EXPORT void SHIP_UTILS_choose_faces_to_flatten(tag_t plateBody, std::vector<tag_t>& faces);
-// Flattens the host faces onto the plane of the target kernel face through
-// the start point (a point object; the end point is the start point's
-// partner of the boundary condition and is kept for the record), with the
-// flattening customer defaults and the plate's thickness. Returns the
-// flattening record (vemo/flatten.h).
+// Flattens the host faces onto the plane of the target kernel face with the
+// flattening customer defaults and the plate's thickness, under one boundary
+// condition: the faces' point at the start point (a point object) stays at
+// the end point (a point object) on the target. Returns the flattening
+// record (vemo/flatten.h).
 KEELFORM_EXPORT tag_t SHIP_UTILS_flatten_faces(Vemo::PART_part* part, const std::vector<tag_t>& faces,
                                                tag_t targetFace, tag_t startPoint, tag_t endPoint);
 // The kernel faces of every body the flattening made.
