@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "../platefx/plate_fixtures.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
@@ -13,6 +14,7 @@
 #include "vemo/csys.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 
@@ -211,6 +213,23 @@ TEST_F(Placement, DistanceToAnEntityAlongADirectionIsNegativeUnlessItLiesAhead) 
         SHIP_SUPPORT_distance_to_entity_along(c.entity, c.direction, Point3{0, 0, 0}, c.reference, &d);
         EXPECT_NEAR(d, c.distance, 1e-6) << c.what;
     }
+}
+
+TEST_F(Placement, ACoordinateSystemThatIsNoneIsRefused) {
+    const double at[3] = {0, 0, 0};
+    tag_t point = POINT_create(at);
+    double length = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    } cases[] = {
+        {"end cut", [&] {
+             SHIP_END_CUT_find_sketch_translation_specify_csys(point, m_top, &x, &y, &z, &o, &thickness, &offset, &body);
+         }},
+        {"bracket", [&] { SHIP_BRACKET_find_sketch_translation(point, 0, 0, 0, &x, &y, &z, &o); }},
+        {"support", [&] { SHIP_SUPPORT_find_sketch_translation_csys(point, 0, 0, 10, &x, &y, &z, &o, &length); }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlateFx::CodeOf(c.call), OM_ERR_WRONG_CLASS) << c.what;
 }
 
 TEST_F(Placement, SupportAlongAGuideLineOrFromACoordinateSystem) {

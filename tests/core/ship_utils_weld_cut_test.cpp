@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <functional>
 
 #include "../platefx/plate_fixtures.h"
 #include "ship_fixture.h"
@@ -17,6 +18,7 @@
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
+#include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/sketch.h"
 
@@ -173,6 +175,29 @@ TEST_F(WeldCut, AlongAGuideAndByACoordinateSystem) {
     ExpectVector(x, 0, 1, 0, "from the coordinate system");
     ExpectVector(z, 0, 0, 1, "from the coordinate system");
     EXPECT_EQ(body, flat);
+
+    // Arguments of the wrong kind are the caller's errors, not placements at
+    // the defaults.
+    tag_t point = POINT_create(origin);
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        int code;
+    } cases[] = {
+        {"a coordinate system that is none", [&] {
+             SHIP_WELD_CUT_find_sketch_translation_specify_csys(point, top, 0, &x, &y, &z, &o, &thickness, &offset,
+                                                                &body);
+         }, OM_ERR_WRONG_CLASS},
+        {"a placement face that is none", [&] {
+             SHIP_WELD_CUT_find_sketch_translation_along_guide(guide, point, nullptr, 0, &x, &y, &z, &o, &thickness,
+                                                               &body);
+         }, OM_ERR_WRONG_CLASS},
+        {"a guide that is no curve", [&] {
+             SHIP_WELD_CUT_find_sketch_translation_along_guide(point, top, nullptr, 0, &x, &y, &z, &o, &thickness,
+                                                               &body);
+         }, MODL_ERR_NOT_A_CURVE},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShipFx::CodeOf(c.call), c.code) << c.what;
 }
 
 TEST_F(WeldCut, TheTimeStampCheckKeepsToWhatWasThereBeforeTheRecord) {

@@ -14,9 +14,11 @@
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/body_topology.h"
 #include "vemo/csys.h"
+#include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
+#include "vemo/om.h"
 #include "vemo/sm.h"
 
 namespace K = Vemo::Ship::Kernel;
@@ -33,9 +35,13 @@ struct Frame {
         *oz = Vector3{z[0], z[1], z[2]};
         *origin = Point3{o[0], o[1], o[2]};
     }
+    // False without a coordinate system; a tag that is none is the
+    // caller's error, not a placement at the defaults.
     bool FromCsys(tag_t csys) {
         double m[9];
-        if (!csys || !CSYS_ask(csys, o, m)) return false;
+        if (!csys) return false;
+        if (!CSYS_ask(csys, o, m))
+            ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Object %u is not a coordinate system.", csys);
         for (int i = 0; i < 3; ++i) {
             x[i] = m[i];
             y[i] = m[3 + i];

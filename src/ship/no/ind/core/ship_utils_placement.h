@@ -4,7 +4,9 @@
 // every function sets x = (1, 0, 0), y = (0, 1, 0), z = (0, 0, 1) and the
 // origin (0, 0, 0); cut placements also set thickness 10, offset 0 and body
 // 0. When a function stops early these defaults (or what was computed so
-// far) remain. Angles are in degrees and turn x and y about z.
+// far) remain: a missing intersection is no error. A coordinate-system
+// argument that is neither 0 nor a coordinate system raises
+// OM_ERR_WRONG_CLASS. Angles are in degrees and turn x and y about z.
 #pragma once
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/math.h"

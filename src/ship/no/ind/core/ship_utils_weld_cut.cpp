@@ -20,6 +20,7 @@
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
+#include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
@@ -233,7 +234,9 @@ void SHIP_WELD_CUT_find_sketch_translation_along_guide(tag_t guide, tag_t placem
     *thickness = 10.0;
     *body = NULL_TAG;
     tag_t face = K::Of(placementFace);
-    if (K::ClassOf(face) != QG_CLASS_face) return;
+    if (K::ClassOf(face) != QG_CLASS_face)
+        ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Object %u is not a face with kernel geometry.",
+                     placementFace);
     std::vector<tag_t> candidates = K::FaceEdges(face);
     // A weld cut keeps to the edges its face had before it: edges that it,
     // or a later feature, cut into the face would otherwise pull it along.
@@ -248,7 +251,9 @@ void SHIP_WELD_CUT_find_sketch_translation_along_guide(tag_t guide, tag_t placem
     } else {
         guideCurve = CURVE_ask_kernel_curve(guide);
     }
-    if (!guideCurve || candidates.empty()) return;
+    if (!guideCurve)
+        ERROR_raisef(__FILE__, __LINE__, MODL_ERR_NOT_A_CURVE, "The guide %u is neither an edge nor a curve.", guide);
+    if (candidates.empty()) return;
     tag_t surf = NULL_TAG;
     QG_FACE_ask_surf(face, &surf);
     int result = 0;
@@ -287,7 +292,8 @@ void SHIP_WELD_CUT_find_sketch_translation_specify_csys(tag_t csys, tag_t target
     *offset = 0.0;
     *body = NULL_TAG;
     double o[3] = {0, 0, 0}, m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    if (csys) CSYS_ask(csys, o, m);
+    if (csys && !CSYS_ask(csys, o, m))
+        ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Object %u is not a coordinate system.", csys);
     Out(m, m + 3, m + 6, x, y, z);
     *origin = Point3{o[0], o[1], o[2]};
     SHIP_UTILS_find_cut_thickness_and_offset(targetFace, m, m + 3, m + 6, o, false, thickness, offset, body);

@@ -5,7 +5,9 @@
 //
 // The corner point is a point on a curve (vemo/csys.h) whose curve is a host
 // edge; the corner vertex is that edge's end vertex nearest the point.
-// Placements follow ship_utils_placement.h (part units, defaults first).
+// Placements follow ship_utils_placement.h (part units, defaults first); a
+// placement face that is no face raises OM_ERR_WRONG_CLASS, a guide that is
+// neither an edge nor a curve MODL_ERR_NOT_A_CURVE.
 #pragma once
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/exp.h"
