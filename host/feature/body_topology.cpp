@@ -1,39 +1,64 @@
-// Host faces and edges of bodies, and the maps between kernel entities and
-// host objects.
+// Host faces and edges of bodies, the maps between kernel entities and host
+// objects, and how host faces and edges follow their body through builds.
 //
-// A face or edge object stores its body and its position among the body's
-// faces (edges) when it was made; the kernel tag it stands for is kept only
-// for the session (kernel tags are not stored), and a loaded face finds its
-// kernel face again by that position.
+// A face or edge object is bound, for the session, to one kernel entity of
+// its body's kernel body (kernel tags are not stored). It stays bound while
+// the kernel keeps that entity's tag in that body. When a build replaces or
+// changes the body, the object finds its kernel entity again (resolve):
+//  1. the entity it had in that same kernel body earlier in the session
+//     (undo brings kernel bodies back under their tags);
+//  2. the kernel history of the build: what the kernel's bulletin board says
+//     the operations made of the entity it had (vemo/kernel_bulletin.h);
+//  3. for a kernel body as loaded from the part file, its stored position;
+//  4. its label: a face's face label, an edge's the labels of its two faces
+//     (vemo/face_label.h), when exactly one entity of the body carries them;
+// and otherwise it is lost: no kernel entity (TOPOL_find_kernel_entity
+// answers FEATURE_ERR_TOPOLOGY_LOST), never another entity in its place. No
+// two objects of a body are bound to one entity: the older object wins.
+//
+// The object keeps its labels (noted at the end of every build that involves
+// its body, undone with the part) and, in the part file, its position in the
+// body as saved.
 #include "vemo/body_topology.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "feature_internal.h"
 #include "vemo/error.h"
+#include "vemo/face_label.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_bulletin.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om_host.h"
+#include "vemo/om_storage.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
 namespace {
 
+typedef std::array<int, 6> Labels;  // {stamp, number, piece} of a face, or of an edge's two faces
+
 class BodyEntity : public OM::TaggedObject {
 public:
     tag_t m_body = NULL_TAG;  // two-way: cleared when the body goes
-    int m_index = 0;
-    tag_t m_kernel = NULL_TAG;  // for the session only; 0 until bound
+    int m_index = 0;          // position in the body when made; as saved, once loaded
     tag_t m_feature = NULL_TAG;  // the record that made it, when the bulletin board told
-    static OM::AttributeId m_bodyAttId, m_indexAttId, m_featureAttId;
+    int m_label[6] = {0, 0, 0, 0, 0, 0};  // the labels that name it (see labelsOf)
+    tag_t m_kernel = NULL_TAG;  // for the session only; 0 while unbound
+    static OM::AttributeId m_bodyAttId, m_indexAttId, m_featureAttId, m_labelAttId;
 
 protected:
     BodyEntity(int classId, void* context) : TaggedObject(classId, context) {}
 };
-OM::AttributeId BodyEntity::m_bodyAttId, BodyEntity::m_indexAttId, BodyEntity::m_featureAttId;
+OM::AttributeId BodyEntity::m_bodyAttId, BodyEntity::m_indexAttId, BodyEntity::m_featureAttId,
+    BodyEntity::m_labelAttId;
 
 class Face : public BodyEntity {
 public:
@@ -57,6 +82,9 @@ protected:
 
 int BodyEntityClassId = 0, FaceClassId = 0, EdgeClassId = 0;
 
+void saveEntity(const OM::Object* o, std::string& out);
+void loadEntity(OM::Object* o, const void* data, std::size_t size);
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 struct Registrar {
@@ -67,13 +95,19 @@ struct Registrar {
             HostAttribute(id, &BodyEntity::m_bodyAttId, "m_body", offsetof(BodyEntity, m_body), 9, 1, 0x4000),
             HostAttribute(id, &BodyEntity::m_indexAttId, "m_index", offsetof(BodyEntity, m_index), 3, 2),
             HostAttribute(id, &BodyEntity::m_featureAttId, "m_feature", offsetof(BodyEntity, m_feature), 9, 3),
+            HostAttribute(id, &BodyEntity::m_labelAttId, "m_label", offsetof(BodyEntity, m_label),
+                          (6u << 16) | OM::OM_TYPE_INTEGER, 4),
         };
         static OM::HostClassRegistration r1("Vemo::Solid::BodyEntity", "Vemo::OM::TaggedObject", id,
-                                            OM::OM_CLASS_ABSTRACT, attrs, 3, nullptr, nullptr);
+                                            OM::OM_CLASS_ABSTRACT, attrs, 4, nullptr, nullptr);
         static OM::HostClassRegistration r2("Vemo::Solid::Face", "Vemo::Solid::BodyEntity", &FaceClassId, 0, nullptr, 0,
                                             &Face::Create, [](void*) -> unsigned int { return sizeof(Face); });
         static OM::HostClassRegistration r3("Vemo::Solid::Edge", "Vemo::Solid::BodyEntity", &EdgeClassId, 0, nullptr, 0,
                                             &Edge::Create, [](void*) -> unsigned int { return sizeof(Edge); });
+        OM::StorageHooks hooks;
+        hooks.save = &saveEntity;
+        hooks.load = &loadEntity;
+        OM::OM_set_class_storage_hooks(BodyEntityClassId, hooks);
         OBJ_set_class_type("Vemo::Solid::Body", OBJ_TYPE_SOLID_BODY, OBJ_SUBTYPE_BODY);
         OBJ_set_class_type("Vemo::Solid::Face", OBJ_TYPE_SOLID_BODY, OBJ_SUBTYPE_FACE);
         OBJ_set_class_type("Vemo::Solid::Edge", OBJ_TYPE_SOLID_BODY, OBJ_SUBTYPE_EDGE);
@@ -81,16 +115,49 @@ struct Registrar {
 } g_registrar;
 #pragma GCC diagnostic pop
 
+// --- Session tables -----------------------------------------------------------
+
 // Kernel entity -> host object, checked on every use.
 std::unordered_map<tag_t, tag_t>& hostOfKernel() {
     static auto* m = new std::unordered_map<tag_t, tag_t>;
     return *m;
 }
 
+// Host object -> the kernel entity it had in each kernel body it was bound
+// in, so that undo, which brings a kernel body back, brings the binding back.
+std::unordered_map<tag_t, std::vector<std::pair<tag_t, tag_t>>>& bindings() {
+    static auto* m = new std::unordered_map<tag_t, std::vector<std::pair<tag_t, tag_t>>>;
+    return *m;
+}
+
+// Kernel bodies as loaded from part files: stored positions hold in them
+// until a build may change them.
+std::unordered_set<tag_t>& storedKernelBodies() {
+    static auto* s = new std::unordered_set<tag_t>;
+    return *s;
+}
+
+// --- Kernel side ----------------------------------------------------------------
+
 BodyEntity* entityOf(tag_t tag) {
     OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
     return o && (o->GetClassId() == FaceClassId || o->GetClassId() == EdgeClassId) ? static_cast<BodyEntity*>(o)
                                                                                     : nullptr;
+}
+
+bool isFace(const BodyEntity* e) { return e->GetClassId() == FaceClassId; }
+
+int kernelClassOf(int classId) { return classId == FaceClassId ? QG_CLASS_face : QG_CLASS_edge; }
+
+// The kernel body of a live topology of the class, 0 otherwise.
+tag_t kernelBodyOf(tag_t kernel, int kernelClass) {
+    if (!Feature::KernelLive(kernel)) return NULL_TAG;
+    int cls = 0;
+    QG_ENTITY_ask_class(kernel, &cls);
+    if (cls != kernelClass) return NULL_TAG;
+    tag_t body = NULL_TAG;
+    QG_TOPOL_ask_body(kernel, &body);
+    return body;
 }
 
 std::vector<tag_t> kernelEntities(tag_t kernelBody, int classId) {
@@ -105,11 +172,157 @@ std::vector<tag_t> kernelEntities(tag_t kernelBody, int classId) {
     return out;
 }
 
+// The labels that name a kernel face (its own) or edge (its faces', in the
+// edge's order; an edge of one face has one).
+Labels labelsOf(tag_t kernel, bool face) {
+    Labels out{};
+    auto put = [&](int slot, tag_t f) {
+        FREF_face_label_t l = FREF_ask_face_label(f);
+        out[3 * slot] = l.stamp;
+        out[3 * slot + 1] = l.number;
+        out[3 * slot + 2] = l.piece;
+    };
+    if (face) {
+        put(0, kernel);
+        return out;
+    }
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_EDGE_ask_faces(kernel, &n, &faces);
+    for (int i = 0; i < n && i < 2; ++i) put(i, faces[i]);
+    SM_free(faces);
+    return out;
+}
+
+FREF_face_label_t labelAt(const Labels& l, int slot) { return {l[3 * slot], l[3 * slot + 1], l[3 * slot + 2]}; }
+
+// The one face of the body carrying the label, 0 when none or several do.
+tag_t faceOfLabel(tag_t kernelBody, const FREF_face_label_t& label) {
+    if (!label.stamp) return NULL_TAG;
+    std::vector<tag_t> faces = FREF_ask_faces_of_label(kernelBody, label);
+    return faces.size() == 1 ? faces.front() : NULL_TAG;
+}
+
+// --- Binding --------------------------------------------------------------------
+
+Labels storedLabels(const BodyEntity* e) {
+    Labels l;
+    std::copy(e->m_label, e->m_label + 6, l.begin());
+    return l;
+}
+
+void noteLabels(BodyEntity* e, const Labels& labels) {
+    if (storedLabels(e) == labels) return;
+    OM::OM__log(e);
+    std::copy(labels.begin(), labels.end(), e->m_label);
+}
+
+void bind(BodyEntity* e, tag_t kernelBody, tag_t kernel) {
+    e->m_kernel = kernel;
+    if (!kernel) return;
+    tag_t tag = OM_ask_object_tag(e);
+    hostOfKernel()[kernel] = tag;
+    auto& list = bindings()[tag];
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& b) { return b.first == kernelBody; });
+    if (it != list.end())
+        it->second = kernel;
+    else
+        list.push_back({kernelBody, kernel});
+}
+
+// Whether another object of the same body holds the kernel entity.
+bool claimedByOther(const BodyEntity* e, tag_t kernel) {
+    auto it = hostOfKernel().find(kernel);
+    if (it == hostOfKernel().end() || it->second == OM_ask_object_tag(e)) return false;
+    const BodyEntity* other = entityOf(it->second);
+    return other && other->m_kernel == kernel && other->m_body == e->m_body;
+}
+
+// A candidate is taken when it is an entity of the class in the body that no
+// other object of the body holds.
+bool takes(const BodyEntity* e, tag_t kernelBody, tag_t kernel) {
+    return kernel && kernelBodyOf(kernel, kernelClassOf(e->GetClassId())) == kernelBody && !claimedByOther(e, kernel);
+}
+
+tag_t byHistory(const BodyEntity* e, tag_t kernelBody) {
+    // Whatever the object had last, in this body or in the one it replaced.
+    tag_t from = e->m_kernel;
+    if (!from) {
+        auto it = bindings().find(OM_ask_object_tag(e));
+        if (it == bindings().end() || it->second.empty()) return NULL_TAG;
+        from = it->second.back().second;
+    }
+    int n = 0;
+    tag_t* images = nullptr;
+    QG_BULLETIN_ask_images(from, &n, &images);
+    tag_t found = NULL_TAG;
+    for (int i = 0; i < n && !found; ++i)
+        if (takes(e, kernelBody, images[i])) found = images[i];
+    SM_free(images);
+    return found;
+}
+
+tag_t byLabel(const BodyEntity* e, tag_t kernelBody) {
+    Labels l = storedLabels(e);
+    if (isFace(e)) return faceOfLabel(kernelBody, labelAt(l, 0));
+    // An edge is where the faces of its two labels meet, once.
+    tag_t a = faceOfLabel(kernelBody, labelAt(l, 0)), b = faceOfLabel(kernelBody, labelAt(l, 1));
+    if (!a || !b) return NULL_TAG;
+    int n = 0;
+    tag_t* common = nullptr;
+    QG_FACE_find_edges_common(a, b, &n, &common);
+    tag_t found = n == 1 ? common[0] : NULL_TAG;
+    SM_free(common);
+    return found;
+}
+
+tag_t byPosition(const BodyEntity* e, tag_t kernelBody) {
+    if (!storedKernelBodies().count(kernelBody) || e->m_index < 0) return NULL_TAG;
+    std::vector<tag_t> all = kernelEntities(kernelBody, e->GetClassId());
+    return static_cast<std::size_t>(e->m_index) < all.size() ? all[static_cast<std::size_t>(e->m_index)] : NULL_TAG;
+}
+
+// The object's kernel entity in the kernel body, found again when the body
+// changed (see the head of this file); binds it, or unbinds a lost object.
+// Pieces of split faces are told apart first unless `settle` is false (while
+// the part is being saved, nothing of the kernel may change).
+tag_t resolve(BodyEntity* e, tag_t kernelBody, bool settle = true) {
+    if (!kernelBody) return NULL_TAG;
+    int kernelClass = kernelClassOf(e->GetClassId());
+    if (e->m_kernel && kernelBodyOf(e->m_kernel, kernelClass) == kernelBody) return e->m_kernel;
+    tag_t found = NULL_TAG;
+    auto it = bindings().find(OM_ask_object_tag(e));
+    if (it != bindings().end())
+        for (const auto& [body, kernel] : it->second)
+            if (body == kernelBody && takes(e, kernelBody, kernel)) found = kernel;
+    if (!found) found = byHistory(e, kernelBody);
+    if (!found) found = byPosition(e, kernelBody);
+    if (!found) {
+        // Split faces share their label until their pieces are told apart.
+        if (settle) Feature::SettleFaceLabelPieces(kernelBody);
+        found = byLabel(e, kernelBody);
+    }
+    bind(e, kernelBody, found);
+    return found;
+}
+
+// The body's faces (edges) as host objects, oldest first.
+std::vector<BodyEntity*> objectsOfBody(tag_t body, int classId) {
+    std::vector<BodyEntity*> out;
+    for (OM::Object* o : OM::OM_ask_holders(body, classId)) {
+        auto* e = static_cast<BodyEntity*>(o);
+        if (e->m_body == body) out.push_back(e);
+    }
+    std::sort(out.begin(), out.end(),
+              [](const BodyEntity* a, const BodyEntity* b) { return OM_ask_object_tag(a) < OM_ask_object_tag(b); });
+    return out;
+}
+
 // The host faces (edges) of a body object, made where missing.
 std::vector<tag_t> entitiesOfBody(Solid::Body* body, int classId) {
-    tag_t kernelBody = SOLID_ask_kernel_body(OM_ask_object_tag(body));
-    if (!Feature::KernelLive(kernelBody)) return {};
     tag_t bodyTag = OM_ask_object_tag(body);
+    tag_t kernelBody = SOLID_ask_kernel_body(bodyTag);
+    if (!Feature::KernelLive(kernelBody)) return {};
     std::vector<tag_t> kernel = kernelEntities(kernelBody, classId);
     std::vector<tag_t> out(kernel.size(), NULL_TAG);
     auto& map = hostOfKernel();
@@ -123,28 +336,25 @@ std::vector<tag_t> entitiesOfBody(Solid::Body* body, int classId) {
             missing = true;
     }
     if (!missing) return out;
-    // Objects of the body not bound in this session (loaded with the part)
-    // take the kernel entity at their stored position.
-    std::uint32_t partition = OM::OM_ask_object_partition(body);
-    for (OM::Object* o : OM::OM_ask_partition_objects(partition)) {
-        if (o->GetClassId() != classId) continue;
-        auto* e = static_cast<BodyEntity*>(o);
-        if (e->m_body != bodyTag || e->m_kernel) continue;
-        if (e->m_index >= 0 && static_cast<std::size_t>(e->m_index) < kernel.size() && !out[e->m_index]) {
-            e->m_kernel = kernel[e->m_index];
-            out[e->m_index] = OM_ask_object_tag(e);
-            map[e->m_kernel] = out[e->m_index];
-        }
+    // The body's objects find their entities before new objects are made for
+    // what is left, so that none of them is replaced by a new object.
+    std::unordered_map<tag_t, std::size_t> position;
+    for (std::size_t i = 0; i < kernel.size(); ++i) position.emplace(kernel[i], i);
+    for (BodyEntity* e : objectsOfBody(bodyTag, classId)) {
+        tag_t k = resolve(e, kernelBody);
+        auto at = k ? position.find(k) : position.end();
+        if (at != position.end() && !out[at->second]) out[at->second] = OM_ask_object_tag(e);
     }
-    OM::PartitionScope scope(partition);
+    OM::PartitionScope scope(OM::OM_ask_object_partition(body));
     for (std::size_t i = 0; i < kernel.size(); ++i) {
         if (out[i]) continue;
         auto* e = static_cast<BodyEntity*>(OM_create_object(classId));
         OM_set_tag(e, BodyEntity::m_bodyAttId, bodyTag);
         OM_set_int(e, BodyEntity::m_indexAttId, static_cast<int>(i));
-        e->m_kernel = kernel[i];
+        Labels labels = labelsOf(kernel[i], classId == FaceClassId);
+        std::copy(labels.begin(), labels.end(), e->m_label);
+        bind(e, kernelBody, kernel[i]);
         out[i] = OM_ask_object_tag(e);
-        map[kernel[i]] = out[i];
     }
     return out;
 }
@@ -175,6 +385,44 @@ tag_t bodyOfKernelBody(tag_t kernelBody) {
     return NULL_TAG;
 }
 
+// The kernel entity of a face or edge object, found again when its body
+// changed; 0 when it is lost or its body has no kernel body.
+tag_t kernelOf(BodyEntity* e, bool settle = true) {
+    if (!Feature::BodyOf(e->m_body)) return NULL_TAG;
+    tag_t kernelBody = SOLID_ask_kernel_body(e->m_body);
+    return Feature::KernelLive(kernelBody) ? resolve(e, kernelBody, settle) : NULL_TAG;
+}
+
+// Part files keep, after the attributes, the object's position among its
+// body's faces (edges) as saved: -1 when it has no kernel entity.
+void saveEntity(const OM::Object* o, std::string& out) {
+    auto* e = const_cast<BodyEntity*>(static_cast<const BodyEntity*>(o));
+    std::int32_t index = -1;
+    if (tag_t k = kernelOf(e, false)) {
+        std::vector<tag_t> all = kernelEntities(SOLID_ask_kernel_body(e->m_body), e->GetClassId());
+        auto at = std::find(all.begin(), all.end(), k);
+        if (at != all.end()) index = static_cast<std::int32_t>(at - all.begin());
+    }
+    out.append(reinterpret_cast<const char*>(&index), sizeof index);
+}
+
+void loadEntity(OM::Object* o, const void* data, std::size_t size) {
+    if (size != sizeof(std::int32_t))
+        ERROR_raise(__FILE__, __LINE__, PART_ERR_DAMAGED, "the stored position of a face or edge is damaged");
+    std::int32_t index;
+    std::memcpy(&index, data, sizeof index);
+    if (index < -1) ERROR_raise(__FILE__, __LINE__, PART_ERR_DAMAGED, "a face or edge has a negative position");
+    static_cast<BodyEntity*>(o)->m_index = index;
+}
+
+// The bodies a record builds or changes.
+std::vector<tag_t> bodiesOfRecord(FEATURE_RECORD* record) {
+    std::vector<tag_t> bodies = FREC_ask_body_eids(record);
+    if (tag_t own = FREC_ask_body(record))
+        if (std::find(bodies.begin(), bodies.end(), own) == bodies.end()) bodies.insert(bodies.begin(), own);
+    return bodies;
+}
+
 }  // namespace
 
 namespace Feature {
@@ -190,6 +438,31 @@ tag_t BoundObjectOfKernel(tag_t kernelEntity) {
 void SetTopolRecord(tag_t faceOrEdge, tag_t record) {
     BodyEntity* e = entityOf(faceOrEdge);
     if (e && e->m_feature != record) OM_set_tag(e, BodyEntity::m_featureAttId, record);
+}
+
+void NoteStoredKernelBody(tag_t kernelBody) { storedKernelBodies().insert(kernelBody); }
+
+void BeforeBuild(FEATURE_RECORD* record) {
+    // Every face and edge object of the bodies takes its entity now, while
+    // stored positions still hold: the build may change the bodies in place.
+    for (tag_t body : bodiesOfRecord(record)) {
+        tag_t kernelBody = SOLID_ask_kernel_body(body);
+        if (!KernelLive(kernelBody)) continue;
+        for (int classId : {FaceClassId, EdgeClassId})
+            for (BodyEntity* e : objectsOfBody(body, classId)) resolve(e, kernelBody);
+        storedKernelBodies().erase(kernelBody);
+    }
+}
+
+void AfterBuild(FEATURE_RECORD* record) {
+    for (tag_t body : bodiesOfRecord(record)) {
+        tag_t kernelBody = SOLID_ask_kernel_body(body);
+        if (!KernelLive(kernelBody)) continue;
+        SettleFaceLabelPieces(kernelBody);
+        for (int classId : {FaceClassId, EdgeClassId})
+            for (BodyEntity* e : objectsOfBody(body, classId))
+                if (tag_t k = resolve(e, kernelBody)) noteLabels(e, labelsOf(k, classId == FaceClassId));
+    }
 }
 
 }  // namespace Feature
@@ -210,44 +483,39 @@ tag_t TOPOL_ask_body(tag_t faceOrEdge) {
 }
 
 tag_t TOPOL_ask_kernel_entity(tag_t object) {
-    if (OCC_is_occurrence(object)) object = OCC_ask_prototype(object);
     tag_t kernel = NULL_TAG;
+    return TOPOL_find_kernel_entity(object, &kernel) == 0 ? kernel : NULL_TAG;
+}
+
+int TOPOL_find_kernel_entity(tag_t object, tag_t* kernel) {
+    if (!kernel) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "The kernel entity output is null");
+    *kernel = NULL_TAG;
+    if (OCC_is_occurrence(object)) object = OCC_ask_prototype(object);
     if (Feature::BodyOf(object)) {
-        kernel = SOLID_ask_kernel_body(object);
-    } else if (BodyEntity* e = entityOf(object)) {
-        if (!e->m_kernel && Feature::BodyOf(e->m_body)) askEntities(e->m_body, e->GetClassId());  // binds loaded ones
-        kernel = e->m_kernel;
+        tag_t k = SOLID_ask_kernel_body(object);
+        if (!Feature::KernelLive(k)) return FEATURE_ERR_TOPOLOGY_LOST;
+        *kernel = k;
+        return 0;
     }
-    return Feature::KernelLive(kernel) ? kernel : NULL_TAG;
+    BodyEntity* e = entityOf(object);
+    if (!e) return OM_ERR_WRONG_CLASS;
+    *kernel = kernelOf(e);
+    return *kernel ? 0 : FEATURE_ERR_TOPOLOGY_LOST;
 }
 
 tag_t TOPOL_ask_object_of_kernel(tag_t kernelEntity) {
     if (!Feature::KernelLive(kernelEntity)) return NULL_TAG;
     int cls = 0;
     QG_ENTITY_ask_class(kernelEntity, &cls);
-    tag_t kernelBody = NULL_TAG;
-    int classId = 0;
     if (cls == QG_CLASS_body) return bodyOfKernelBody(kernelEntity);
-    if (cls == QG_CLASS_face) {
-        QG_FACE_ask_body(kernelEntity, &kernelBody);
-        classId = FaceClassId;
-    } else if (cls == QG_CLASS_edge) {
-        int n = 0;
-        tag_t* faces = nullptr;
-        QG_EDGE_ask_faces(kernelEntity, &n, &faces);
-        if (n) QG_FACE_ask_body(faces[0], &kernelBody);
-        SM_free(faces);
-        classId = EdgeClassId;
-    } else {
-        return NULL_TAG;
-    }
+    if (cls != QG_CLASS_face && cls != QG_CLASS_edge) return NULL_TAG;
     if (tag_t bound = Feature::BoundObjectOfKernel(kernelEntity)) return bound;
+    tag_t kernelBody = NULL_TAG;
+    QG_TOPOL_ask_body(kernelEntity, &kernelBody);
     Solid::Body* body = Feature::BodyOf(bodyOfKernelBody(kernelBody));
     if (!body) return NULL_TAG;
-    entitiesOfBody(body, classId);
-    auto& map = hostOfKernel();
-    auto it = map.find(kernelEntity);
-    return it == map.end() ? NULL_TAG : it->second;
+    entitiesOfBody(body, cls == QG_CLASS_face ? FaceClassId : EdgeClassId);
+    return Feature::BoundObjectOfKernel(kernelEntity);
 }
 
 FEATURE_RECORD* TOPOL_ask_frec(tag_t faceOrEdge) {

@@ -137,7 +137,10 @@ void loadBody(OM::Object* o, const void* data, std::size_t size) {
         OM::ReadStoredData(QG_ERROR_blob_corrupt, "the kernel body of the body",
                            [&] { QG_BODY_load_blob(size - 1, bytes + 1, &kernel); });
     BodyAccess::kernelRef(b) = static_cast<int>(kernel);
-    if (kernel) knownKernelBodies().insert(kernel);
+    if (kernel) {
+        knownKernelBodies().insert(kernel);
+        Feature::NoteStoredKernelBody(kernel);
+    }
     bodyObjects().push_back(OM_ask_object_tag(b));
 }
 

@@ -117,8 +117,15 @@ void FREC_process_kernel_bulletin_board(FEATURE_RECORD* record, FREC_bulletin_li
             if (!face && e.entity_class != QG_CLASS_edge) continue;  // vertices have no host objects
             touched.Insert(body->second);
             if (e.event == QG_BULLETIN_event_delete) {
-                if (tag_t object = Feature::BoundObjectOfKernel(e.entity))
-                    (face ? lists->deletedFaces : lists->deletedEdges)->Insert(object);
+                // A host face whose kernel face went may have followed it to
+                // another one: then it changed.
+                if (tag_t object = Feature::BoundObjectOfKernel(e.entity)) {
+                    bool followed = TOPOL_ask_kernel_entity(object) != NULL_TAG;
+                    if (followed)
+                        (face ? lists->changedFaces : lists->changedEdges)->Insert(object);
+                    else
+                        (face ? lists->deletedFaces : lists->deletedEdges)->Insert(object);
+                }
                 continue;
             }
             tag_t object = TOPOL_ask_object_of_kernel(e.entity);

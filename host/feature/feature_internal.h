@@ -87,6 +87,21 @@ void CollectKernelGarbage();
 tag_t BoundObjectOfKernel(tag_t kernelEntity);
 // Records the record that made the face or edge.
 void SetTopolRecord(tag_t faceOrEdge, tag_t record);
+// A kernel body loaded from a part file: the stored positions of its faces
+// and edges hold in it until a build may change it.
+void NoteStoredKernelBody(tag_t kernelBody);
+// Around a record's build: before it, every face and edge object of the
+// record's bodies takes its kernel entity (while stored positions hold);
+// after it (before the kernel's bulletin board is emptied), the pieces of
+// split faces are told apart and every face and edge object of the bodies
+// finds its entity again through the build's history, then its labels, or
+// is lost, and notes its labels.
+void BeforeBuild(FEATURE_RECORD* record);
+void AfterBuild(FEATURE_RECORD* record);
+// Tells apart the faces of a kernel body that share a face label (pieces of
+// a split face): the oldest keeps it, the others take the next pieces
+// (vemo/face_label.h).
+void SettleFaceLabelPieces(tag_t kernelBody);
 
 // Names of classes without their namespaces ("Vemo::Ship::Plate" -> "Plate").
 std::string ShortClassName(int classId);

@@ -161,10 +161,14 @@ int Rebuild(FEATURE_RECORD* record) {
     } recording(building.previous == NULL_TAG);
     tag_t replaced = NULL_TAG;
     try {
+        BeforeBuild(record);
         int body = 0;
         code = FMI_invoke_create_body(record, 0, &body);
         if (!code && body && createsBody(record)) replaced = SetRecordBody(record, static_cast<tag_t>(body));
         if (!code) code = FMI_invoke_apply_feature(record, 0, 0, 0, nullptr);
+        // The faces and edges of the bodies follow the build while its
+        // history is on the kernel's board.
+        if (!code) AfterBuild(record);
     } catch (std::exception& caught) {
         Error::Exception e = Error::Severe::Convert(caught);
         if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {

@@ -170,6 +170,12 @@ int QG_BODY_transform(tag_t body, tag_t transf, double tolerance) {
 
 // --- Faces ---------------------------------------------------------------------------------
 
+int QG_TOPOL_ask_body(tag_t topol, tag_t* body) {
+    ExpectPtr(__func__, body, "the body output");
+    *body = Expect(__func__, topol, QG_CLASS_topol, "topology").body;
+    return 0;
+}
+
 int QG_FACE_ask_body(tag_t face, tag_t* body) {
     ExpectPtr(__func__, body, "the body output");
     *body = Expect(__func__, face, QG_CLASS_face, "face").body;

@@ -3,12 +3,20 @@
 //
 // A body object (Vemo::Solid::Body, vemo/feature_body.h) stands for a kernel
 // body; its faces and edges are host objects too, made when first asked for,
-// so that host attributes, names and display state can be put on them. A
+// so that host attributes, names and display state can be put on them, and
+// so that references to them (face references, records' references) last. A
 // host face stays with its kernel face for as long as the kernel keeps the
-// face's tag (an operation that leaves the face's shape untouched, or modifies
-// it in place); a face the kernel deleted keeps its host object, which then
-// has no kernel face. After a part is loaded, its faces and edges find their
-// kernel entities again by their position in the body.
+// face's tag in the body (an operation that leaves the face's shape
+// untouched, or modifies it in place: the piece of a split face that keeps
+// the tag). When a feature's build replaces or changes the body, the face
+// finds its new kernel face through the kernel history of the build
+// (vemo/kernel_bulletin.h: what the operations made of its old face), then
+// through its face label (vemo/face_label.h; an edge through the labels of
+// its two faces), and otherwise it is lost: it has no kernel face and is never
+// bound to another one in its place (a new host face is made for a kernel
+// face nobody follows). Undo brings back the kernel face a face had in a
+// kernel body undo brings back. After a part is loaded, its faces and edges
+// find their kernel entities again by their position in the body as saved.
 //
 // Occurrences: the faces of a body occurrence are the occurrences of the
 // prototype's faces in the same part occurrence, and so on.
@@ -30,8 +38,13 @@ std::vector<tag_t> BODY_ask_edges(tag_t body);
 // other objects.
 tag_t TOPOL_ask_body(tag_t faceOrEdge);
 // The kernel entity of a body, face or edge (an occurrence answers for its
-// prototype); 0 for other objects and for entities the kernel no longer has.
+// prototype); 0 for other objects and for a lost face or edge.
 tag_t TOPOL_ask_kernel_entity(tag_t object);
+// The same with the reason when there is none: 0 and the entity;
+// FEATURE_ERR_TOPOLOGY_LOST for a face or edge whose kernel entity cannot be
+// found (see above) and for a body without a kernel body; OM_ERR_WRONG_CLASS
+// for other objects. Raises ERROR_NULL_PTR for a null output.
+int TOPOL_find_kernel_entity(tag_t object, tag_t* kernel);
 // The host object of a kernel body, face or edge: 0 when no body object holds
 // the entity's kernel body (or the entity is of another class or dead).
 tag_t TOPOL_ask_object_of_kernel(tag_t kernelEntity);

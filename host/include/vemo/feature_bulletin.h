@@ -23,9 +23,9 @@ void FREC_mark_as_added(FEATURE_RECORD* record);
 struct FREC_bulletin_lists_s {
     Vemo::OM::TagSet* newFaces = nullptr;      // host faces of kernel faces created
     Vemo::OM::TagSet* newEdges = nullptr;
-    Vemo::OM::TagSet* changedFaces = nullptr;  // kernel faces changed in place
+    Vemo::OM::TagSet* changedFaces = nullptr;  // kernel faces changed in place, or followed to another one
     Vemo::OM::TagSet* changedEdges = nullptr;
-    Vemo::OM::TagSet* deletedFaces = nullptr;  // host faces whose kernel faces are gone
+    Vemo::OM::TagSet* deletedFaces = nullptr;  // host faces whose kernel faces are gone (lost)
     Vemo::OM::TagSet* deletedEdges = nullptr;
     Vemo::OM::TagSet* newBodies = nullptr;     // body objects whose kernel body is new
     Vemo::OM::TagSet* changedBodies = nullptr; // body objects whose kernel body changed in place

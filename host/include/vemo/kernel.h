@@ -53,6 +53,10 @@ int QG_BODY_find_extreme(tag_t body, const double direction1[3], const double di
 // uniform scales are exact).
 int QG_BODY_transform(tag_t body, tag_t transf, double tolerance);
 
+// The body a topology (face, edge, vertex, loop, fin, shell) belongs to; a
+// body answers itself.
+int QG_TOPOL_ask_body(tag_t topol, tag_t* body);
+
 // --- Faces ------------------------------------------------------------------
 
 int QG_FACE_ask_body(tag_t face, tag_t* body);

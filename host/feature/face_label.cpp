@@ -1,0 +1,209 @@
+// Face labels kept as kernel attributes (vemo/face_label.h), and the pieces
+// of split faces told apart at the end of a build.
+#include "vemo/face_label.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "feature_internal.h"
+#include "vemo/body_topology.h"
+#include "vemo/error.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_attrib.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+
+namespace {
+
+const char* const kLabelDef = "VEMO_FACE_LABEL";
+enum { FIELD_STAMP = 0, FIELD_NUMBER = 1, FIELD_PIECE = 2 };
+
+// The definition is looked up by name on every use: undo can take it away
+// with the mark that made it.
+tag_t findDef() {
+    tag_t def = NULL_TAG;
+    QG_ATTDEF_find(kLabelDef, &def);
+    return def;
+}
+
+tag_t labelDef() {
+    if (tag_t def = findDef()) return def;
+    static const int owners[] = {QG_CLASS_face};
+    static const int fields[] = {QG_ATTRIB_field_integer, QG_ATTRIB_field_integer, QG_ATTRIB_field_integer};
+    static const char* const names[] = {"stamp", "number", "piece"};
+    QG_ATTDEF_sf_t sf = {kLabelDef, QG_ATTDEF_class_01, 1, owners, 3, fields, names};
+    tag_t def = NULL_TAG;
+    QG_ATTDEF_create(&sf, &def);
+    return def;
+}
+
+int classOf(tag_t entity) {
+    logical live = 0;
+    if (entity) QG_ENTITY_is(entity, &live);
+    if (!live) return 0;
+    int cls = 0;
+    QG_ENTITY_ask_class(entity, &cls);
+    return cls;
+}
+
+void expectFace(tag_t face) {
+    if (classOf(face) != QG_CLASS_face)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Tag %u is no kernel face", face);
+}
+
+int field(tag_t attrib, int index) {
+    int n = 0;
+    int* values = nullptr;
+    QG_ATTRIB_ask_ints(attrib, index, &n, &values);
+    int v = n > 0 ? values[0] : 0;
+    SM_free(values);
+    return v;
+}
+
+FREF_face_label_t labelOfAttrib(tag_t attrib) {
+    FREF_face_label_t l;
+    l.stamp = field(attrib, FIELD_STAMP);
+    l.number = field(attrib, FIELD_NUMBER);
+    l.piece = field(attrib, FIELD_PIECE);
+    return l;
+}
+
+void writeLabel(tag_t attrib, const FREF_face_label_t& label) {
+    QG_ATTRIB_set_ints(attrib, FIELD_STAMP, 1, &label.stamp);
+    QG_ATTRIB_set_ints(attrib, FIELD_NUMBER, 1, &label.number);
+    QG_ATTRIB_set_ints(attrib, FIELD_PIECE, 1, &label.piece);
+}
+
+// The labelled faces of a kernel body with their labels, in the body's order.
+std::vector<std::pair<tag_t, FREF_face_label_t>> labelledFaces(tag_t kernelBody) {
+    std::vector<std::pair<tag_t, FREF_face_label_t>> out;
+    tag_t def = findDef();
+    if (!def) return out;
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(kernelBody, &n, &faces);
+    for (int i = 0; i < n; ++i) {
+        tag_t attrib = NULL_TAG;
+        QG_ENTITY_ask_first_attrib(faces[i], def, &attrib);
+        if (attrib) out.push_back({faces[i], labelOfAttrib(attrib)});
+    }
+    SM_free(faces);
+    return out;
+}
+
+// The part in which a kernel face's label stamps name records.
+PART_part* partOfFace(tag_t face) {
+    tag_t kernelBody = NULL_TAG;
+    QG_FACE_ask_body(face, &kernelBody);
+    if (tag_t body = TOPOL_ask_object_of_kernel(kernelBody)) return PART_ask_part_of_object(body);
+    FEATURE_RECORD* building = UPDATE_ask_frec_being_updated();
+    return building ? CM_ask_part(building->GetPart()) : nullptr;
+}
+
+}  // namespace
+
+namespace Vemo {
+namespace Feature {
+
+void SettleFaceLabelPieces(tag_t kernelBody) {
+    if (!KernelLive(kernelBody)) return;
+    std::vector<std::pair<tag_t, FREF_face_label_t>> faces = labelledFaces(kernelBody);
+    std::map<std::tuple<int, int, int>, std::vector<tag_t>> byLabel;
+    std::map<std::pair<int, int>, int> lastPiece;  // per record and number
+    for (auto& [face, l] : faces) {
+        byLabel[{l.stamp, l.number, l.piece}].push_back(face);
+        int& last = lastPiece.emplace(std::make_pair(l.stamp, l.number), l.piece).first->second;
+        last = std::max(last, l.piece);
+    }
+    tag_t def = findDef();
+    for (auto& [key, list] : byLabel) {
+        if (list.size() < 2) continue;
+        // Kernel tags grow with time: the oldest face is the piece that kept
+        // the split face's tag, the others follow in the order they were made.
+        std::sort(list.begin(), list.end());
+        int& last = lastPiece[{std::get<0>(key), std::get<1>(key)}];
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            tag_t attrib = NULL_TAG;
+            QG_ENTITY_ask_first_attrib(list[i], def, &attrib);
+            writeLabel(attrib, {std::get<0>(key), std::get<1>(key), ++last});
+        }
+    }
+}
+
+}  // namespace Feature
+}  // namespace Vemo
+
+void FREF_set_face_label_of_face(tag_t face, const FEATURE_RECORD* record, int number) {
+    if (!record) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "The feature record is null");
+    int stamp = FREC_ask_time_stamp(Feature::CheckedRecord(record));
+    if (stamp <= 0)
+        ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_NOT_IN_HISTORY,
+                    "A face label needs a record in its part's history");
+    if (number < 0) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Face label %d is negative", number);
+    FREF_set_face_label(face, {stamp, number, 0});
+}
+
+void FREF_set_face_label(tag_t face, const FREF_face_label_t& label) {
+    expectFace(face);
+    if (label.stamp < 0 || label.number < 0 || label.piece < 0)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Face label {%d, %d, %d} has a negative part",
+                     label.stamp, label.number, label.piece);
+    if (label.stamp == 0) {
+        if (tag_t def = findDef()) QG_ENTITY_delete_attribs(face, def, nullptr);
+        return;
+    }
+    tag_t def = labelDef();
+    tag_t attrib = NULL_TAG;
+    QG_ENTITY_ask_first_attrib(face, def, &attrib);
+    if (!attrib) QG_ATTRIB_create_empty(face, def, &attrib);
+    writeLabel(attrib, label);
+}
+
+bool FREF_face_has_label(tag_t face) { return FREF_ask_face_label(face).stamp != 0; }
+
+FREF_face_label_t FREF_ask_face_label(tag_t face) {
+    tag_t def = findDef();
+    if (!def || classOf(face) != QG_CLASS_face) return {};
+    tag_t attrib = NULL_TAG;
+    QG_ENTITY_ask_first_attrib(face, def, &attrib);
+    return attrib ? labelOfAttrib(attrib) : FREF_face_label_t();
+}
+
+int FREF_ask_face_label_of_face(tag_t face, FEATURE_RECORD** record, int* piece) {
+    if (record) *record = nullptr;
+    if (piece) *piece = 0;
+    FREF_face_label_t l = FREF_ask_face_label(face);
+    if (!l.stamp) return -1;
+    if (piece) *piece = l.piece;
+    if (record)
+        if (PART_part* part = partOfFace(face))
+            for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+                if (FREC_ask_time_stamp(r) == l.stamp) *record = r;
+    return l.number;
+}
+
+std::vector<tag_t> FREF_ask_faces_of_label(tag_t kernelBody, const FREF_face_label_t& label) {
+    if (classOf(kernelBody) != QG_CLASS_body)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Tag %u is no kernel body", kernelBody);
+    std::vector<tag_t> out;
+    if (!label.stamp) return out;
+    for (auto& [face, l] : labelledFaces(kernelBody))
+        if (l == label) out.push_back(face);
+    return out;
+}
+
+std::vector<tag_t> FREF_ask_faces_of_record_label(tag_t kernelBody, const FEATURE_RECORD* record, int number,
+                                                  int piece) {
+    if (!record) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "The feature record is null");
+    int stamp = FREC_ask_time_stamp(Feature::CheckedRecord(record));
+    if (stamp <= 0) {
+        if (classOf(kernelBody) != QG_CLASS_body)
+            ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Tag %u is no kernel body", kernelBody);
+        return {};
+    }
+    return FREF_ask_faces_of_label(kernelBody, {stamp, number, piece});
+}
