@@ -1,6 +1,8 @@
 // Linked features: records whose body is a copy of a face or body of a
-// feature, found again by the source part's name, the source record's time
-// stamp and the face's position in the body.
+// feature, found again by the source part's name and the source record's
+// time stamp; a face through the host face the link copied (which follows
+// the source's builds through their history, then its label) and then
+// through the face label the link keeps.
 #include <algorithm>
 #include <cstddef>
 #include <new>
@@ -9,6 +11,7 @@
 #include "modeling_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
+#include "vemo/face_label.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
@@ -18,6 +21,7 @@
 #include "vemo/om_host.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
+#include "vemo/sm.h"
 #include "vemo/update.h"
 
 namespace Vemo {
@@ -28,9 +32,15 @@ public:
     int m_kind = 0;
     OM::String m_sourcePart;  // the source part's name
     int m_sourceStamp = 0;    // time stamp of the record that builds the source body
-    int m_sourceIndex = -1;   // the face's position among the body's faces (-1 for a body)
+    // The face's position among the body's faces, kept by records made
+    // before links kept face labels (and read only while they have none);
+    // -1 for a body and for later records.
+    int m_sourceIndex = -1;
     tag_t m_xform = NULL_TAG;
-    static OM::AttributeId m_kindAttId, m_sourcePartAttId, m_sourceStampAttId, m_sourceIndexAttId, m_xformAttId;
+    // The source face's label when the link last found it (stamp 0: none).
+    int m_labelStamp = 0, m_labelNumber = 0, m_labelPiece = 0;
+    static OM::AttributeId m_kindAttId, m_sourcePartAttId, m_sourceStampAttId, m_sourceIndexAttId, m_xformAttId,
+        m_labelStampAttId, m_labelNumberAttId, m_labelPieceAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) LinkParms(classId, context) : nullptr;
     }
@@ -39,12 +49,20 @@ protected:
     LinkParms(int classId, void* context) : FEATURE_PARMS(classId, context) {}
 };
 OM::AttributeId LinkParms::m_kindAttId, LinkParms::m_sourcePartAttId, LinkParms::m_sourceStampAttId,
-    LinkParms::m_sourceIndexAttId, LinkParms::m_xformAttId;
+    LinkParms::m_sourceIndexAttId, LinkParms::m_xformAttId, LinkParms::m_labelStampAttId,
+    LinkParms::m_labelNumberAttId, LinkParms::m_labelPieceAttId;
 int LinkParmsClassId = 0;
 
 // The kernel body of each link's source when the link was last built, for
 // this session: a source rebuilt since then makes the link out of date.
 std::unordered_map<tag_t, tag_t>& builtFrom() {
+    static auto* m = new std::unordered_map<tag_t, tag_t>;
+    return *m;
+}
+
+// The host face each face link last copied, for this session: the host face
+// follows its body's builds (vemo/body_topology.h), and the link with it.
+std::unordered_map<tag_t, tag_t>& copiedFace() {
     static auto* m = new std::unordered_map<tag_t, tag_t>;
     return *m;
 }
@@ -64,17 +82,63 @@ tag_t sourceBody(const LinkParms* p) {
     return NULL_TAG;
 }
 
-// What the link copies out of its source body: the body itself, or the face
-// at the link's position among the body's faces.
+FREF_face_label_t storedLabel(const LinkParms* p) { return {p->m_labelStamp, p->m_labelNumber, p->m_labelPiece}; }
+
+// What the link copies out of its source body: the body itself, or its face:
+// the host face the link copied last in this session while that face has a
+// kernel face in the body (it followed the body's builds through their
+// history, then its label), else the face carrying the label the link keeps;
+// a record made before links kept labels has only the face's position. Null
+// when the face is lost.
 tag_t sourceWithin(const LinkParms* p, tag_t body) {
     if (!body || p->m_kind == FERREL_LINK_BODY) return body;
+    auto copied = copiedFace().find(OM_ask_object_tag(p->AskOwningRecord()));
+    if (copied != copiedFace().end() && TOPOL_ask_body(copied->second) == body &&
+        TOPOL_ask_kernel_entity(copied->second))
+        return copied->second;
+    tag_t kernelBody = SOLID_ask_kernel_body(body);
+    if (!kernelBody) return NULL_TAG;
+    if (p->m_labelStamp) {
+        std::vector<tag_t> faces = FREF_ask_faces_of_label(kernelBody, storedLabel(p));
+        return faces.size() == 1 ? TOPOL_ask_object_of_kernel(faces.front()) : NULL_TAG;
+    }
+    if (p->m_sourceIndex < 0) return NULL_TAG;
     std::vector<tag_t> faces = BODY_ask_faces(body);
-    return p->m_sourceIndex >= 0 && static_cast<std::size_t>(p->m_sourceIndex) < faces.size()
-               ? faces[static_cast<std::size_t>(p->m_sourceIndex)]
-               : NULL_TAG;
+    return static_cast<std::size_t>(p->m_sourceIndex) < faces.size() ? faces[static_cast<std::size_t>(p->m_sourceIndex)]
+                                                                      : NULL_TAG;
 }
 
 tag_t resolveSource(const LinkParms* p) { return sourceWithin(p, sourceBody(p)); }
+
+// The faces of a copy carry the labels of their source faces, which name
+// records of the source's part: each becomes a label of the link with the
+// same number and piece, so that faces of the link's body follow its builds.
+void relabel(tag_t copy, FEATURE_RECORD* record) {
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(copy, &n, &faces);
+    std::vector<tag_t> list(faces, faces + n);
+    SM_free(faces);
+    int stamp = FREC_ask_time_stamp(record);
+    for (tag_t f : list) {
+        FREF_face_label_t l = FREF_ask_face_label(f);
+        if (!l.stamp) continue;
+        FREF_set_face_label(f, stamp > 0 ? FREF_face_label_t{stamp, l.number, l.piece} : FREF_face_label_t{});
+    }
+}
+
+// After a build the link keeps what names its face now: the host face for
+// the session, its label for good (a record made before labels takes the
+// label in place of the position once its face has one).
+void noteSource(LinkParms* p, tag_t face) {
+    copiedFace()[OM_ask_object_tag(p->AskOwningRecord())] = face;
+    FREF_face_label_t l = FREF_ask_face_label(TOPOL_ask_kernel_entity(face));
+    if (!l.stamp || l == storedLabel(p)) return;
+    OM_set_int(p, LinkParms::m_labelStampAttId, l.stamp);
+    OM_set_int(p, LinkParms::m_labelNumberAttId, l.number);
+    OM_set_int(p, LinkParms::m_labelPieceAttId, l.piece);
+    if (p->m_sourceIndex >= 0) OM_set_int(p, LinkParms::m_sourceIndexAttId, -1);
+}
 
 bool isIdentity(const double m[16]) {
     for (int i = 0; i < 16; ++i)
@@ -103,21 +167,25 @@ int createBody(FEATURE_RECORD* record, int, int* body) {
     LinkParms* p = linkOf(record);
     if (!p) return FERREL_ERR_NOT_A_LINK;
     tag_t from = sourceBody(p);
+    if (!from) return FERREL_ERR_SOURCE_LOST;
     tag_t source = sourceWithin(p, from);
-    if (!source) return FERREL_ERR_SOURCE_LOST;
+    // A face that its body's builds lost is not taken from anywhere else.
+    if (!source) return FEATURE_ERR_TOPOLOGY_LOST;
     tag_t kernel = TOPOL_ask_kernel_entity(source);
-    if (!kernel) return FERREL_ERR_NO_GEOMETRY;
+    if (!kernel) return p->m_kind == FERREL_LINK_FACE ? int(FEATURE_ERR_TOPOLOGY_LOST) : int(FERREL_ERR_NO_GEOMETRY);
     tag_t copy = NULL_TAG;
     if (p->m_kind == FERREL_LINK_FACE)
         QG_FACE_make_sheet_body(1, &kernel, &copy);
     else
         QG_ENTITY_copy(kernel, &copy);
     try {
+        relabel(copy, record);
         moveCopy(copy, p->m_xform);
     } catch (...) {
         QG_ENTITY_delete(1, &copy);
         throw;
     }
+    if (p->m_kind == FERREL_LINK_FACE) noteSource(p, source);
     builtFrom()[OM_ask_object_tag(record)] = SOLID_ask_kernel_body(from);
     *body = static_cast<int>(copy);
     return 0;
@@ -136,6 +204,7 @@ int deleteLink(FEATURE_RECORD* record) {
     if (LinkParms* p = linkOf(record))
         if (OM::Object* x = p->m_xform ? TAG_ask_pointer_of_tag(p->m_xform) : nullptr) OM_delete_object(x);
     builtFrom().erase(OM_ask_object_tag(record));
+    copiedFace().erase(OM_ask_object_tag(record));
     return 0;
 }
 
@@ -176,9 +245,15 @@ struct Registrar {
             OM::HostAttribute(id, &L::m_sourceIndexAttId, "m_sourceIndex", offsetof(L, m_sourceIndex),
                               OM::OM_TYPE_INTEGER, 1),
             OM::HostAttribute(id, &L::m_xformAttId, "m_xform", offsetof(L, m_xform), OM::OM_TYPE_TAG, 1),
+            OM::HostAttribute(id, &L::m_labelStampAttId, "m_labelStamp", offsetof(L, m_labelStamp),
+                              OM::OM_TYPE_INTEGER, 2),
+            OM::HostAttribute(id, &L::m_labelNumberAttId, "m_labelNumber", offsetof(L, m_labelNumber),
+                              OM::OM_TYPE_INTEGER, 2),
+            OM::HostAttribute(id, &L::m_labelPieceAttId, "m_labelPiece", offsetof(L, m_labelPiece),
+                              OM::OM_TYPE_INTEGER, 2),
         };
         static OM::HostClassRegistration r("Vemo::FERREL_link_parms", "Vemo::FEATURE_PARMS", id,
-                                           OM::OM_CLASS_SUB_OBJECT, attrs, 5, &L::Create,
+                                           OM::OM_CLASS_SUB_OBJECT, attrs, 8, &L::Create,
                                            [](void*) -> unsigned int { return sizeof(L); });
         static const ERROR_table_entry_s codes[] = {
             {FERREL_ERR_NO_GEOMETRY, "The entity has no geometry."},
@@ -204,7 +279,8 @@ FEATURE_RECORD* builderOf(tag_t body) {
     return r && FREC_ask_body(r) == body && FREC_ask_time_stamp(r) > 0 ? r : nullptr;
 }
 
-int createLink(PART_part* target, int kind, tag_t body, int index, tag_t xform, FEATURE_RECORD** record) {
+// A link to the body, or to its face (a host face; NULL_TAG for a body link).
+int createLink(PART_part* target, int kind, tag_t body, tag_t face, tag_t xform, FEATURE_RECORD** record) {
     if (record) *record = nullptr;
     if (!target) return FERREL_ERR_NO_TARGET;
     if (xform && (!FERREL_is_link_xform(xform) || PART_ask_part_of_object(xform) != target))
@@ -224,8 +300,9 @@ int createLink(PART_part* target, int kind, tag_t body, int index, tag_t xform, 
             OM_set_string(p, LinkParms::m_sourcePartAttId,
                           PART_ask_name(PART_ask_part_of_object(body)).utf8_str());
             OM_set_int(p, LinkParms::m_sourceStampAttId, FREC_ask_time_stamp(builder));
-            OM_set_int(p, LinkParms::m_sourceIndexAttId, index);
+            OM_set_int(p, LinkParms::m_sourceIndexAttId, -1);
             OM_set_tag(p, LinkParms::m_xformAttId, xform);
+            if (face) copiedFace()[OM_ask_object_tag(r)] = face;
             CM_include_frec(r, true);
             code = CM_apply_frec(r, true);
         }
@@ -237,6 +314,7 @@ int createLink(PART_part* target, int kind, tag_t body, int index, tag_t xform, 
         code = e.askCode() ? e.askCode() : ERROR_INTERNAL;
     }
     if (code) {
+        if (r) copiedFace().erase(OM_ask_object_tag(r));
         CMERR_undo_and_delete_mark(mark);
         return code;
     }
@@ -267,10 +345,7 @@ int FERREL_create_linked_face(PART_part* target, tag_t face, tag_t xform, FEATUR
         if (record) *record = nullptr;
         return body ? FERREL_ERR_NO_GEOMETRY : FERREL_ERR_BAD_SOURCE;
     }
-    std::vector<tag_t> faces = BODY_ask_faces(body);
-    auto at = std::find(faces.begin(), faces.end(), face);
-    int index = at == faces.end() ? -1 : static_cast<int>(at - faces.begin());
-    return createLink(target, FERREL_LINK_FACE, body, index, xform, record);
+    return createLink(target, FERREL_LINK_FACE, body, face, xform, record);
 }
 
 int FERREL_create_linked_body(PART_part* target, tag_t body, tag_t xform, FEATURE_RECORD** record) {
@@ -279,7 +354,7 @@ int FERREL_create_linked_body(PART_part* target, tag_t body, tag_t xform, FEATUR
         if (record) *record = nullptr;
         return FERREL_ERR_BAD_SOURCE;
     }
-    return createLink(target, FERREL_LINK_BODY, body, -1, xform, record);
+    return createLink(target, FERREL_LINK_BODY, body, NULL_TAG, xform, record);
 }
 
 bool FERREL_is_extraction(const FEATURE_RECORD* record) { return linkOf(record) != nullptr; }

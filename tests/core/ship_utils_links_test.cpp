@@ -34,7 +34,7 @@ protected:
         unsetenv("KEELFORM_CHECK_LEVEL");
         m_platePart = ShipFx::NewPart("links_plate");
         auto thickness = m_thickness;
-        m_plate = PlateFx::MakeBody([thickness] { return PlateFx::FlatPlate(200, 100, *thickness); });
+        m_plate = PlateFx::MakeBody([thickness] { return PlateFx::FlatPlate(200, 100, *thickness); }, true);
         m_top = PlateFx::FaceFacing(m_plate, 0, 0, 1);
         m_profilePart = ShipFx::NewPart("links_profile");
         m_profile = ShipFx::BodyOf(ShipFx::MakeBox(m_profilePart, 100, 20, 50, 0, 0, 15));

@@ -16,6 +16,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/link.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
@@ -143,14 +144,16 @@ protected:
         EXPECT_EQ(CM_apply_frec(r, true), 0);
         return r;
     }
-    // Changes the slab and updates the part.
-    void Rebuild(FEATURE_RECORD* r, int z, int split, int labels = 1, int copy = 0) {
+    // Changes the slab and updates the part; the update's first code.
+    int Rebuild(FEATURE_RECORD* r, int z, int split, int labels = 1, int copy = 0, int expected = 0) {
         OM_set_int(SlabOf(r), Slab::m_zAttId, z);
         OM_set_int(SlabOf(r), Slab::m_splitAttId, split);
         OM_set_int(SlabOf(r), Slab::m_labelsAttId, labels);
         OM_set_int(SlabOf(r), Slab::m_copyAttId, copy);
         FREC_mark_out_of_date(r);
-        EXPECT_EQ(UPDATE_do_update(), 0);
+        int code = UPDATE_do_update();
+        EXPECT_EQ(code, expected);
+        return code;
     }
     // The host face of the slab whose kernel face carries the label.
     tag_t FaceOfLabel(FEATURE_RECORD* r, int number, int piece = 0) {
@@ -357,6 +360,61 @@ TEST_F(TopologyNaming, UndoAndAReloadedPartKeepFacesWithTheirLabels) {
     EXPECT_NEAR(BoxOf(TOPOL_ask_kernel_entity(loadedTop)).coord[5], 0.02, 1e-9);
     EXPECT_NEAR(CentreX(TOPOL_ask_kernel_entity(loadedTop)), side, 1e-9);
     EXPECT_NEAR(CentreX(TOPOL_ask_kernel_entity(loadedOther)), -side, 1e-9);
+}
+
+double Area(tag_t kernel) {
+    double amount = 0, mass = 0;
+    QG_TOPOL_eval_mass_props(1, &kernel, 0.0, nullptr, &amount, &mass, nullptr, nullptr, nullptr);
+    return amount;
+}
+
+TEST_F(TopologyNaming, ALinkFindsItsFaceThroughARebuildThatSplitsAndMovesItOrReportsItLost) {
+    FEATURE_RECORD* r = MakeSlab();
+    tag_t top = FaceOfLabel(r, TOP);
+    FEATURE_RECORD* link = nullptr;
+    ASSERT_EQ(FERREL_create_linked_face(part, top, NULL_TAG, &link), 0);
+    auto sheet = [&](FEATURE_RECORD* l) { return FREC_ask_kernel_body(l); };
+    EXPECT_NEAR(Area(sheet(link)), 0.01, 1e-9);
+    // The copy's face carries the label as the link's.
+    std::vector<tag_t> copied = KernelFaces(sheet(link));
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(FREF_ask_face_label(copied[0]), (FREF_face_label_t{FREC_ask_time_stamp(link), TOP, 0}));
+
+    // The source is lifted and split: the link copies the piece its face
+    // became, at the new height.
+    Rebuild(r, 50, 1);
+    EXPECT_EQ(FERREL_ask_link_source(link), top);
+    double side = CentreX(TOPOL_ask_kernel_entity(top));
+    EXPECT_NEAR(Area(sheet(link)), 0.005, 1e-9);
+    EXPECT_NEAR(BoxOf(sheet(link)).coord[2], 0.07, 1e-9);
+    EXPECT_NEAR(CentreX(sheet(link)), side, 1e-9);
+
+    // Reloaded, the link finds the face by the label it keeps.
+    std::string path = PART_ask_filename_of_part(part);
+    PART_save(part);
+    PART_close(part);
+    part = PART_open(path.c_str());
+    cm = PART_ask_cm_part_of_part_p(part);
+    std::vector<FEATURE_RECORD*> records = FREC_ask_all_frecs_of_part(cm);
+    ASSERT_EQ(records.size(), 2u);
+    FEATURE_RECORD* source = records[0];
+    link = records[1];
+    ASSERT_TRUE(FERREL_is_extraction(link));
+    tag_t loadedTop = FaceOfLabel(source, TOP);
+    EXPECT_EQ(FERREL_ask_link_source(link), loadedTop);
+    Rebuild(source, 20, 1);
+    EXPECT_NEAR(BoxOf(sheet(link)).coord[2], 0.04, 1e-9);
+    EXPECT_NEAR(CentreX(sheet(link)), side, 1e-9);
+    EXPECT_EQ(FERREL_ask_link_source(link), loadedTop);
+
+    // A rebuild that leaves nothing with the face's label loses the face:
+    // the link fails with the lost code and copies no other face.
+    tag_t before = sheet(link);
+    EXPECT_EQ(Rebuild(source, 10, 0, 2, 0, FEATURE_ERR_TOPOLOGY_LOST), FEATURE_ERR_TOPOLOGY_LOST);
+    EXPECT_NE(FREC_ask_state(link) & FREC_STATE_FAILED, 0);
+    EXPECT_EQ(FERREL_ask_link_source(link), NULL_TAG);
+    EXPECT_EQ(CM_apply_frec(link, true), FEATURE_ERR_TOPOLOGY_LOST);
+    EXPECT_EQ(sheet(link), before);
 }
 
 }  // namespace

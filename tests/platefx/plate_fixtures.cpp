@@ -6,6 +6,7 @@
 #include <new>
 
 #include "vemo/error.h"
+#include "vemo/face_label.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
@@ -46,14 +47,28 @@ protected:
 OM::AttributeId FixtureBody::m_builderAttId, FixtureBody::m_labelsAttId;
 int g_classId = 0;
 
-std::map<int, std::function<tag_t()>>& builders() {
-    static std::map<int, std::function<tag_t()>> m;
+struct Builder {
+    std::function<tag_t()> make;
+    bool labelFaces = false;
+};
+
+std::map<int, Builder>& builders() {
+    static std::map<int, Builder> m;
     return m;
 }
 
 int createBody(FEATURE_RECORD* record, int, int* body) {
     auto* p = static_cast<FixtureBody*>(record->GetParms());
-    *body = static_cast<int>(builders().at(p->m_builder)());
+    const Builder& b = builders().at(p->m_builder);
+    tag_t made = b.make();
+    if (b.labelFaces) {
+        int n = 0;
+        tag_t* faces = nullptr;
+        QG_BODY_ask_faces(made, &n, &faces);
+        for (int i = 0; i < n; ++i) FREF_set_face_label_of_face(faces[i], record, 20 + i);
+        SM_free(faces);
+    }
+    *body = static_cast<int>(made);
     return 0;
 }
 
@@ -113,10 +128,10 @@ PART_part* NewPart(const std::string& name, int units) {
     return p;
 }
 
-tag_t MakeBody(const std::function<tag_t()>& builder) {
+tag_t MakeBody(const std::function<tag_t()>& builder, bool labelFaces) {
     registerClass();
     int id = static_cast<int>(builders().size()) + 1;
-    builders()[id] = builder;
+    builders()[id] = {builder, labelFaces};
     CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
     FEATURE_RECORD* r = nullptr;
     if (int code = CM_create_frec(cm, g_classId, &r)) ERROR_raise(__FILE__, __LINE__, code, nullptr);

@@ -35,8 +35,10 @@ namespace PlateFx {
 Vemo::PART_part* NewPart(const std::string& name, int units = PART_UNITS_METRIC);
 
 // A body object of the work part holding the kernel body the builder makes
-// (through a fixture feature); its tag.
-tag_t MakeBody(const std::function<tag_t()>& builder);
+// (through a fixture feature); its tag. With `labelFaces` every build gives
+// the body's faces host face labels of the record numbered 20, 21, ... in
+// the kernel's face order, as an adopted plate does.
+tag_t MakeBody(const std::function<tag_t()>& builder, bool labelFaces = false);
 // The feature record that built the body.
 FEATURE_RECORD* RecordOfBody(tag_t body);
 // Adds a face label of that index to the record's label table (fixture

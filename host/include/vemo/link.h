@@ -4,12 +4,17 @@
 // decides whether something is close enough to be linked.
 //
 // A linked feature (an "extraction") is a feature record whose parameters
-// name their source by the source part's name, the time stamp of the record
-// that builds the source body and, for a face, the face's position among
-// the body's faces. Names and stamps survive saving and loading either part,
-// so a link finds its source again whenever the source part is loaded. Each
-// build copies the source's current geometry: a face becomes a sheet body of
-// one face, a body a copy of the body, moved by the link's transform.
+// name their source by the source part's name and the time stamp of the
+// record that builds the source body; a face it finds as host faces follow
+// their body's builds (vemo/body_topology.h): through the host face it
+// copied last in the session (which followed the builds' history, then its
+// face label), then through the face label it keeps (vemo/face_label.h),
+// never by the face's position. Names, stamps and labels survive saving and
+// loading either part, so a link finds its source again whenever the source
+// part is loaded. Each build copies the source's current geometry: a face
+// becomes a sheet body of one face, a body a copy of the body, moved by the
+// link's transform; the copy's faces carry their sources' labels as labels
+// of the link (same number and piece).
 #pragma once
 #include "vemo/feature.h"
 #include "vemo/types.h"
@@ -66,7 +71,8 @@ bool FERREL_is_link_xform(tag_t tag);
 // transform over: deleting the feature deletes it. 0 and the record, or a
 // code with nothing made: FERREL_ERR_NO_TARGET, FERREL_ERR_BAD_SOURCE (no
 // face, or a face of no feature's body), FERREL_ERR_NO_GEOMETRY (a face
-// without kernel geometry), or the failure of the build.
+// without kernel geometry), or the failure of the build. A face without a
+// face label is followed through its host face for the session only.
 int FERREL_create_linked_face(Vemo::PART_part* target, tag_t face, tag_t xform, FEATURE_RECORD** record);
 // The same for a whole body (a body object a feature builds).
 int FERREL_create_linked_body(Vemo::PART_part* target, tag_t body, tag_t xform, FEATURE_RECORD** record);
@@ -77,9 +83,10 @@ bool FERREL_is_extraction(const FEATURE_RECORD* record);
 // FERREL_LINK_FACE or FERREL_LINK_BODY; 0 for a record that is no link.
 int FERREL_ask_linking_kind(const FEATURE_RECORD* record);
 // The face or body the link copies as it is now (after the source was
-// rebuilt, the face at the same position of the rebuilt body); NULL_TAG for
-// a record that is no link and for a link whose source part is not loaded or
-// lost the source.
+// rebuilt, the face found as above); NULL_TAG for a record that is no link,
+// for a link whose source part is not loaded or lost the source body, and
+// for a lost face. A link whose face is lost fails to build with
+// FEATURE_ERR_TOPOLOGY_LOST and keeps its last body.
 tag_t FERREL_ask_link_source(const FEATURE_RECORD* record);
 // The link's transform object (NULL_TAG when it has none or is no link).
 tag_t FERREL_ask_link_xform(const FEATURE_RECORD* record);
