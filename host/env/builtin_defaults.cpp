@@ -9,6 +9,9 @@ std::map<std::string, std::string>& BuiltinDefaults() {
     static std::map<std::string, std::string> d = {
         // Units of new parts: "MM" or "INCH".
         {"PMAN_Part_Units", "MM"},
+        // Operations between the closings of temporary undo marks of long
+        // runs (a converter keeps its changes in batches of this many).
+        {"UNDO_Permanent_Mark_Frequency", "10"},
         // Cutting side of plates and profiles for manufacturing: the "MK_SIDE"
         // values of the two faces, their colours when colouring is on, and
         // the tolerances shared by the adjacent-plate checks (weld gap in mm

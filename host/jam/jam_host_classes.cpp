@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "jam_internal.h"
+#include "vemo/attr.h"
 #include "vemo/builder.h"
 #include "vemo/om.h"
 
@@ -71,6 +72,7 @@ const HostClass kHostClasses[] = {
 
 JAM_type_class_s* g_builder = nullptr;
 JAM_type_class_s* g_taggedObject = nullptr;
+JAM_type_class_s* g_orvoObject = nullptr;
 
 int commitBody(void* builder, tag_t* made);
 int committedBody(void* builder, int* count, tag_t** objects);
@@ -81,6 +83,27 @@ void committedAdapter(Call& call) {
     call.SetResult(committedBody(call.Object(), call.OutCount(0), call.Out<tag_t*>(0)));
 }
 void destroyAdapter(Call& call) { call.SetResult(destroyBody(call.Object())); }
+
+int setUserAttributeBody(tag_t object, const TEXT_s* title, const TEXT_s* value);
+void setUserAttributeAdapter(Call& call) {
+    call.SetResult(setUserAttributeBody(call.ObjectTag(), call.InText(0), call.InText(1)));
+}
+
+// A string attribute of the object (without category), written as its user
+// would write it.
+int setUserAttributeBody(tag_t object, const TEXT_s* title, const TEXT_s* value) {
+    return RunHostBody(
+        g_orvoObject, 0, "SetUserAttribute", setUserAttributeAdapter,
+        [&] {
+            JAM_this(object);
+            JAM_in_utf8_string(title, "title");
+            JAM_in_utf8_string(value, "value");
+        },
+        [&] {
+            if (!title || !value) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+            Attr::SetUserAttribute(object, "", TEXT_ask_utf8(title), Attr::Value(UString(value)));
+        });
+}
 
 int commitBody(void* builder, tag_t* made) {
     return RunHostBody(
@@ -124,6 +147,8 @@ struct HostClassRegistration {
         for (const HostClass& h : kHostClasses) JAM_declare_object_class(JAM_create_class(h.name, h.super), h.objects);
         g_builder = JAM_lookup_or_create_class("Builder");
         g_taggedObject = JAM_lookup_or_create_class("TaggedObject");
+        g_orvoObject = JAM_lookup_or_create_class("OrvoObject");
+        JAM_declare_call_adapter(g_orvoObject, 0, "SetUserAttribute", setUserAttributeAdapter);
         JAM_declare_call_adapter(g_builder, 0, "Commit", commitAdapter);
         JAM_declare_call_adapter(g_builder, 0, "GetCommittedObjects", committedAdapter);
         JAM_declare_call_adapter(g_builder, 0, "Destroy", destroyAdapter);

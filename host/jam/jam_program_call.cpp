@@ -13,29 +13,55 @@ ProgramCall::ProgramCall(tag_t object) : Call(object ? OM::TAG_ask_pointer_of_ta
 ProgramCall::~ProgramCall() = default;
 
 ProgramCall& ProgramCall::AddTag(tag_t value) {
-    m_inputs.push_back(Input{ValueKind::Tag, {value}});
+    Input input;
+    input.kind = ValueKind::Tag;
+    input.tags = {value};
+    m_inputs.push_back(std::move(input));
     return *this;
 }
 
 ProgramCall& ProgramCall::AddTags(std::vector<tag_t> values) {
-    m_inputs.push_back(Input{ValueKind::TagArray, std::move(values)});
+    Input input;
+    input.kind = ValueKind::TagArray;
+    input.tags = std::move(values);
+    m_inputs.push_back(std::move(input));
     return *this;
 }
 
 ProgramCall& ProgramCall::AddInt(int value) {
-    m_inputs.push_back(Input{ValueKind::Int, {}, value});
+    Input input;
+    input.kind = ValueKind::Int;
+    input.integer = value;
+    m_inputs.push_back(std::move(input));
     return *this;
 }
 
-const ProgramCall::Input& ProgramCall::InputAt(int position, ValueKind kind) const {
+ProgramCall& ProgramCall::AddText(const TEXT_s* value) {
+    Input input;
+    input.kind = ValueKind::Text;
+    if (value && value->utf8) input.text.assign(value->utf8, value->length);
+    m_inputs.push_back(std::move(input));
+    return *this;
+}
+
+ProgramCall::Input& ProgramCall::InputAt(int position, ValueKind kind) {
     if (position < 0 || static_cast<std::size_t>(position) >= m_inputs.size())
         Raise(JAM_ERR_ARGUMENTS, "the call has no input %d", position + 1);
-    const Input& input = m_inputs[static_cast<std::size_t>(position)];
+    Input& input = m_inputs[static_cast<std::size_t>(position)];
     if (input.kind != kind) Raise(JAM_ERR_WRONG_VALUE_KIND, "input %d is of another kind", position + 1);
     return input;
 }
 
 int ProgramCall::InInt(int position) { return InputAt(position, ValueKind::Int).integer; }
+
+const TEXT_s* ProgramCall::InText(int position) {
+    // The record points into the input's own text: the inputs are complete
+    // by the time the call reads them.
+    Input& input = InputAt(position, ValueKind::Text);
+    input.record.utf8 = const_cast<char*>(input.text.c_str());
+    input.record.length = input.text.size();
+    return &input.record;
+}
 
 tag_t ProgramCall::InTag(int position) { return InputAt(position, ValueKind::Tag).tags.front(); }
 

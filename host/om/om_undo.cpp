@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "om_internal.h"
+#include "vemo/env.h"
 
 namespace Vemo {
 namespace OM {
@@ -37,6 +38,7 @@ struct Mark {
     std::size_t entry;  // first entry after the mark
     std::size_t bytes;  // buffer length at the mark
     std::uint32_t epoch;
+    bool important = false;
 };
 
 struct UndoLog {
@@ -298,6 +300,23 @@ int CMERR_set_temp_undo_mark() { return UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, nu
 int CMERR_undo_and_delete_mark(int mark) {
     if (int rc = UNDO_ZAN_undo_to_mark(mark, nullptr)) return rc;
     return UNDO_ZAN_delete_mark(mark, nullptr);
+}
+
+int UNDO_ZAN_set_mark_importance(int mark, bool important) {
+    int i = findMark(mark);
+    if (i < 0) return OM_ERR_BAD_MARK;
+    undoLog().marks[static_cast<std::size_t>(i)].important = important;
+    return 0;
+}
+
+bool UNDO_ZAN_ask_mark_importance(int mark) {
+    int i = findMark(mark);
+    return i >= 0 && undoLog().marks[static_cast<std::size_t>(i)].important;
+}
+
+int UNDO_CM_ask_pmark_frequency() {
+    int f = PMAN_ask_int("UNDO_Permanent_Mark_Frequency");
+    return f < 1 ? 1 : f;
 }
 
 int UNDO_ZAN_ask_mark_count() { return static_cast<int>(undoLog().marks.size()); }

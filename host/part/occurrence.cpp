@@ -221,6 +221,8 @@ bool OCC_is_occurrence(tag_t tag) {
     return o && (o->GetClassId() == PartOccClassId || o->GetClassId() == ObjectOccClassId);
 }
 
+tag_t OCC_promote_lwo(tag_t occurrence) { return OCC_is_occurrence(occurrence) ? occurrence : NULL_TAG; }
+
 bool OCC_is_part_occurrence(tag_t tag) { return objectOf<PartOcc>(tag, PartOccClassId) != nullptr; }
 
 PART_part* OCC_ask_part_of_part_occ(tag_t partOcc) {

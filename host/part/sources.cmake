@@ -4,7 +4,8 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/part.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_load.cpp
   ${CMAKE_CURRENT_LIST_DIR}/attr.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/refset.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/refset.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layers.cpp)
 
 find_package(SQLite3 REQUIRED)
 list(APPEND VEMO_HOST_PRIVATE_LIBS SQLite::SQLite3)

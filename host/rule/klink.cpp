@@ -185,6 +185,14 @@ void KLINK_detach_object(tag_t object) {
     }
 }
 
+int ES_ask_entity_type(tag_t object) {
+    OM::Object* o = object ? TAG_ask_pointer_of_tag(object) : nullptr;
+    if (!o || !PART_ask_part_of_object(object)) return 0;
+    int c = o->GetClassId();
+    if (c == KLINKClassId || c == IM::InstanceClassId || c == IM::InstanceManagerClassId) return 0;
+    return ES_ENTITY_TYPE_MODEL;
+}
+
 FEATURE_RECORD* ZR_create_feature(CM_part* part, IM::Instance* instance) {
     if (!part || !instance) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "null ptr");
     FEATURE_RECORD* record = nullptr;

@@ -260,6 +260,17 @@ TEXT_s* KBL_ask_instance_class(IM::InstanceManager* manager, const TEXT_s* rule)
     return i && *i->AskClassName() ? TEXT_create(i->AskClassName()) : nullptr;
 }
 
+const char* KBL_ask_name_chain(const IM::Instance* instance) {
+    // An instance keeps its name and parent for life, so its chain never
+    // changes; chains are kept per instance for the session.
+    static std::map<tag_t, std::string> chains;
+    if (!instance) return nullptr;
+    tag_t t = OM_ask_object_tag(instance);
+    auto it = chains.find(t);
+    if (it == chains.end()) it = chains.emplace(t, instance->AskNameChain()).first;
+    return it->second.c_str();
+}
+
 IM::Instance* KBL_ask_part_from_name_chain(IM::InstanceManager* manager, const char* chain) {
     return manager && chain ? Rule::FindInstance(manager, chain) : nullptr;
 }

@@ -7,7 +7,8 @@ exports); for each built property owner <C>PropertyOwner.cpp; and one ja_registr
 announces the built classes to the host at load, in binding-file order, with the creator method
 names. tools/gen/README.md describes what the hand-written side provides.
 
-usage: automation_gen.py --tables DIR --out DIR [--types FILE]... [--registration NAME] [--list]
+usage: automation_gen.py --tables DIR --out DIR [--types FILE]... [--registration NAME]
+                         [--export-header HEADER] [--list]
 """
 
 import argparse
@@ -202,7 +203,9 @@ class MemberSignature:
 
 
 class Generator:
-    def __init__(self, tables: Tables, types: Types, out: str, registration: str):
+    def __init__(self, tables: Tables, types: Types, out: str, registration: str,
+                 export_header: str = "ship/no/ind/core/ship_export.h"):
+        self.export_header = export_header
         self.t = tables
         self.types = types
         self.out = out
@@ -363,7 +366,7 @@ class Generator:
                     used_types.add(t)
 
         # Header: interface, JAX prototypes, exports.
-        h = [HEADER, "#pragma once", '#include "ship/no/ind/core/ship_export.h"', '#include "vemo/jam.h"',
+        h = [HEADER, "#pragma once", f'#include "{self.export_header}"', '#include "vemo/jam.h"',
              '#include "vemo/math.h"', '#include "vemo/text.h"', '#include "vemo/types.h"', ""]
         for t in sorted(used_types):
             h.append(forward_declaration(t))
@@ -883,11 +886,13 @@ def main() -> int:
     ap.add_argument("--out", required=True)
     ap.add_argument("--types", action="append", default=[])
     ap.add_argument("--registration", default="ja_registrations")
+    ap.add_argument("--export-header", default="ship/no/ind/core/ship_export.h",
+                    help="the header that defines KEELFORM_EXPORT for the exports")
     ap.add_argument("--list", action="store_true", help="print the files that would be written")
     args = ap.parse_args()
     try:
         tables = read_tables(args.tables)
-        gen = Generator(tables, Types([tables], args.types), args.out, args.registration)
+        gen = Generator(tables, Types([tables], args.types), args.out, args.registration, args.export_header)
         gen.run()
     except (TableError, GenError) as e:
         print(f"automation_gen: {e}", file=sys.stderr)

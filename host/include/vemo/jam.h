@@ -162,19 +162,24 @@ public:
     ProgramCall& AddTag(tag_t value);
     ProgramCall& AddTags(std::vector<tag_t> values);
     ProgramCall& AddInt(int value);
+    // A copy of the text (null stands for the empty text).
+    ProgramCall& AddText(const TEXT_s* value);
 
     int InInt(int position) override;
+    const TEXT_s* InText(int position) override;
     tag_t InTag(int position) override;
     int InArrayCount(int position) override;
     const tag_t* InTagArray(int position) override;
 
 private:
     struct Input {
-        ValueKind kind;
+        ValueKind kind = ValueKind::Int;
         std::vector<tag_t> tags;
         int integer = 0;
+        std::string text;
+        TEXT_s record{};
     };
-    const Input& InputAt(int position, ValueKind kind) const;
+    Input& InputAt(int position, ValueKind kind);
     std::vector<Input> m_inputs;
 };
 

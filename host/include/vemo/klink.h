@@ -94,6 +94,13 @@ int KLINK_ask_value_of_rule(const KLINK* link, const char* rule, ZRK_value_s** v
 // Deletes the link of the object: it is no longer the rule language's.
 void KLINK_detach_object(tag_t object);
 
+// Entity types: every live object of a part is a modelling entity, except
+// the rule language's own objects (instances, their managers and links).
+enum { ES_ENTITY_TYPE_MODEL = 68 };
+// ES_ENTITY_TYPE_MODEL, or 0 for tag 0, a dead tag, an object of no part or
+// a rule-language object.
+int ES_ask_entity_type(tag_t object);
+
 // ---- Rule-language features -------------------------------------------------------
 // A new feature record of the part with ZR_feature_parms, linked to the
 // instance (a link of kind KLINK_KIND_FEATURE named after the instance's

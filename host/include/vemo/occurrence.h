@@ -44,6 +44,10 @@ std::vector<tag_t> ASSY_ask_part_occ_children(tag_t partOcc);
 
 bool OCC_is_occurrence(tag_t tag);
 bool OCC_is_part_occurrence(tag_t tag);
+// An occurrence made full from a light-weight one. This host loads every
+// occurrence fully, so the occurrence comes back as it is (NULL_TAG for a tag
+// that is no occurrence).
+tag_t OCC_promote_lwo(tag_t occurrence);
 // The prototype: the part of a part occurrence (its PART_part tag), the
 // object of an object occurrence; NULL_TAG when it is gone or the tag is no
 // occurrence.

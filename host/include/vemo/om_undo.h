@@ -26,6 +26,14 @@ int UNDO_ZAN_delete_to_mark(int mark, const char* name);
 int CMERR_set_temp_undo_mark();
 int CMERR_undo_and_delete_mark(int mark);
 
+// The importance of an open mark (false when set): an important mark is one
+// the user's undo list keeps. OM_ERR_BAD_MARK for a mark that is not open.
+int UNDO_ZAN_set_mark_importance(int mark, bool important);
+bool UNDO_ZAN_ask_mark_importance(int mark);
+// How many operations the host lets run before it closes temporary marks
+// for good: the customer default "UNDO_Permanent_Mark_Frequency", at least 1.
+int UNDO_CM_ask_pmark_frequency();
+
 // Open marks, innermost last, and the number of logged records.
 int UNDO_ZAN_ask_mark_count();
 std::size_t UNDO_ZAN_ask_log_length();

@@ -62,7 +62,8 @@ enum {
     PART_ERR_INVALID_PART = 600007,
     PART_ERR_REF_SET_EXISTS = 600008,
     PART_ERR_NO_FILE_NAME = 600009,
-    PART_ERR_BAD_FILE_NAME = 600010
+    PART_ERR_BAD_FILE_NAME = 600010,
+    PART_ERR_CATEGORY_EXISTS = 600011
 };
 
 // Units of a part: PART_ask_units gives 1 for inch parts and 2 for millimetre
@@ -198,6 +199,27 @@ void PART_set_layer(tag_t object, int layer);
 int PART_ask_layer(tag_t object);
 int PART_ask_work_layer(const PART_part* part);
 void PART_set_work_layer(PART_part* part, int layer);  // user layers only
+
+// Layer categories: named sets of user layers with a description, stored with
+// the part. The mask has one bit per user layer: bit (layer - 1) % 32 of word
+// (layer - 1) / 32.
+enum { LAYER_MASK_WORDS = 8 };
+// Raises PART_ERR_CATEGORY_EXISTS for a name in use (names compare exactly).
+tag_t LAYER_create_category(PART_part* part, const char* name, const unsigned int mask[LAYER_MASK_WORDS],
+                            const char* description);
+tag_t LAYER_ask_category_tag(const PART_part* part, const char* name);  // NULL_TAG when none
+// False for a tag that is no category.
+bool LAYER_ask_category_info(tag_t category, std::string* name, unsigned int mask[LAYER_MASK_WORDS],
+                             std::string* description);
+// States of the user layers, stored with the part and undone with it: hidden
+// (neither shown nor selectable), selectable (shown and selectable, what every
+// layer starts as) or visible (shown only).
+enum { LAYER_STATE_HIDDEN = 0, LAYER_STATE_SELECTABLE = 1, LAYER_STATE_VISIBLE = 2 };
+// The 256 states, layer 1 first.
+void LAYER_ask_all_states(const PART_part* part, int states[PART_LAYER_LAST_USER]);
+// Applies the 256 states; raises PART_ERR_BAD_LAYER for a value that is no
+// state, changing nothing.
+void LAYER_set_all_states(PART_part* part, const int states[PART_LAYER_LAST_USER]);
 
 // --- Reference sets -------------------------------------------------------
 // Names compare exactly. Raises PART_ERR_REF_SET_EXISTS for a name in use.

@@ -188,6 +188,9 @@ int KBL_ask_instances_of_class(Vemo::IM::InstanceManager* manager, const char* r
 TEXT_s* KBL_ask_instance_class(Vemo::IM::InstanceManager* manager, const TEXT_s* rule);
 // The instance a chain names, or null.
 Vemo::IM::Instance* KBL_ask_part_from_name_chain(Vemo::IM::InstanceManager* manager, const char* chain);
+// The instance's name chain as the engine keeps it: the text stays valid for
+// the rest of the session (null for no instance).
+const char* KBL_ask_name_chain(const Vemo::IM::Instance* instance);
 
 // The engine's error state: the code (0 when clear) and its message.
 int KBL_ask_error(std::string* message);
