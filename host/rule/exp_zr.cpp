@@ -73,6 +73,49 @@ const char* UNIT_ask_design_logic_name(const UNIT_unit* unit) {
     return u ? u->name : "";
 }
 
+int EXP_zr_merge_exp(EXP_expression* exp) {
+    if (!exp) return ERROR_NULL_PTR;
+    tag_t e = OM_ask_object_tag(exp);
+    PART_part* part = PART_ask_part_of_object(e);
+    if (!part) return KBL_ERR_NO_PART;
+    tag_t partTag = OM_ask_object_tag(part);
+    std::string name = exp->AskName();
+    std::string chain = "root:" + name + ":";
+    IM::InstanceManager* manager = IM_ask_instance_manager(partTag);
+    IM::Instance* existing = manager ? KBL_ask_part_from_name_chain(manager, chain.c_str()) : nullptr;
+    KLINK* link = KLINK_ask_klink_of_object(e);
+    bool ours = existing && Rule::SameName(existing->AskClassName(), "zan_expression");
+    if ((existing && !ours) || (link && KLINK_ask_instance(link) != existing)) {
+        std::string message = "Expression " + name + " cannot be merged into the rule language: " +
+                              (existing && !ours ? "the root has a child of that name" : "it is linked elsewhere");
+        Rule::SetError(KBL_ERR_BAD_NAME, message);
+        return KBL_ERR_BAD_NAME;
+    }
+    std::string names[3] = {"formula", "type", "unit"};
+    std::string values[3] = {Rule::QuoteString(exp->AskRhs()), Rule::QuoteString("Number"),
+                             Rule::QuoteString(exp->AskUnitName())};
+    TEXT_p_t n[3], v[3];
+    for (int i = 0; i < 3; ++i) {
+        n[i] = TEXT_create(names[i].c_str());
+        v[i] = TEXT_create(values[i].c_str());
+    }
+    TEXT_p_t root = TEXT_create("root:"), child = TEXT_create(name.c_str()), cls = TEXT_create("zan_expression");
+    int code = KBL_create_child_rule(partTag, root, child, cls, 3, n, v, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        TEXT_free(n[i]);
+        TEXT_free(v[i]);
+    }
+    TEXT_free(root);
+    TEXT_free(child);
+    TEXT_free(cls);
+    if (code) return code;
+    if (!link) {
+        IM::Instance* made = KBL_ask_part_from_name_chain(IM_ask_instance_manager(partTag), chain.c_str());
+        KLINK_create(made, name.c_str(), KLINK_KIND_EXPRESSION, e, KLINK_CREATE_MODE_ADOPTED);
+    }
+    return 0;
+}
+
 int EXP_zr_edit_exp(tag_t part, EXP_expression* exp, const char* type, const char* unit, const char* rhs) {
     try {
         if (!exp || !type || !rhs) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "null ptr");

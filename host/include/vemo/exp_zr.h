@@ -32,3 +32,11 @@ const char* UNIT_ask_design_logic_name(const Vemo::UNIT_unit* unit);
 // with the expression unchanged (ERROR_INVALID_ARGUMENT for another type or
 // an unknown unit, the expression system's code for a bad formula).
 int EXP_zr_edit_exp(tag_t part, Vemo::EXP_expression* exp, const char* type, const char* unit, const char* rhs);
+
+// Merges the expression into the rule language of its part: the root's child
+// of the expression's name, of class "zan_expression", linked to it and
+// holding its formula, type and unit (made, with the part's instance manager
+// when there is none, or brought up to date). Returns 0, or the engine's code
+// with nothing changed: KBL_ERR_BAD_NAME when the root has a child of that
+// name of another class or the expression is linked elsewhere.
+int EXP_zr_merge_exp(Vemo::EXP_expression* exp);

@@ -6,6 +6,7 @@
 
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/exp_zr.h"
 #include "vemo/part.h"
 
 using namespace Vemo;
@@ -121,6 +122,9 @@ void SHIP_UTILS_clone_expressions_to_work_part(std::vector<std::pair<EXP_express
         formula = Exp::StripNameQuotes(rewrite(formula, PART_ask_name(part).str(), workName, newNames));
         if (formula != EXP_ask_rhs(clone)) {
             EXP_edit_exp(workTag, clone, formula.c_str());
+            // Rules of the work part see the clone; its parents follow from
+            // its formula, which the host reads at every evaluation.
+            if (int code = EXP_zr_merge_exp(clone)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
             EXP_ask_value_of_exp(clone);
         }
     }

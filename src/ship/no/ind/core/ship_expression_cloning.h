@@ -20,6 +20,9 @@ KEELFORM_EXPORT Vemo::EXP_expression* SHIP_UTILS_clone_expression_to_work_part(V
 
 // Pairs of (source, clone); a null clone asks for a new one. Sources of the
 // work part (or of no part) are their own clones; the others get clones in
-// the work part whose formulas name each other's clones.
+// the work part whose formulas name each other's clones. A clone whose
+// formula was rewritten is merged into the work part's rule language (the
+// root's "zan_expression" child of its name); raises the engine's code when
+// it cannot be.
 KEELFORM_EXPORT void SHIP_UTILS_clone_expressions_to_work_part(
     std::vector<std::pair<Vemo::EXP_expression*, Vemo::EXP_expression*>>& pairs);

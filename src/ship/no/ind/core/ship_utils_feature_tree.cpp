@@ -12,6 +12,7 @@
 #include "vemo/feature_tree.h"
 #include "vemo/jam.h"
 #include "vemo/kernel_bulletin.h"
+#include "vemo/klink.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -120,9 +121,10 @@ OM::Set* ensureSet(OM::Set** set) {
     return *set;
 }
 
-void detachSubFeature(FEATURE_RECORD* record, FEATURE_RECORD* sub) {
-    SHIP_UTILS_detach_brefs_of_feature_tree(sub, -1, false);
+void detachSubFeature(FEATURE_RECORD* record, FEATURE_RECORD* sub, bool removeFromRuleLanguage) {
+    SHIP_UTILS_detach_brefs_of_feature_tree(sub, -1, removeFromRuleLanguage);
     SHIP_UTILS_detach_brefs_of_feature(sub);
+    if (removeFromRuleLanguage) KLINK_detach_object(OM_ask_object_tag(sub));
     FREC_remove_sub_feature(record, sub);
     FREC_mark_out_of_date(record);
     UPDATE_log_object_to_delete(OM_ask_object_tag(sub));
@@ -181,13 +183,13 @@ void SHIP_UTILS_add_dependent_curves_to_set(FEATURE_RECORD* record, OM::Set** se
         if (OBJ_is_alive(curve)) ensureSet(set)->Insert(curve);
 }
 
-void SHIP_UTILS_detach_brefs_of_feature_tree(FEATURE_RECORD* record, int index, bool) {
+void SHIP_UTILS_detach_brefs_of_feature_tree(FEATURE_RECORD* record, int index, bool removeFromRuleLanguage) {
     if (!record || index < -1) return;
     std::vector<FEATURE_RECORD*> subs = FREC_ask_sub_features(record);
     if (index == -1) {
-        for (auto it = subs.rbegin(); it != subs.rend(); ++it) detachSubFeature(record, *it);
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it) detachSubFeature(record, *it, removeFromRuleLanguage);
     } else if (static_cast<std::size_t>(index) < subs.size()) {
-        detachSubFeature(record, subs[static_cast<std::size_t>(index)]);
+        detachSubFeature(record, subs[static_cast<std::size_t>(index)], removeFromRuleLanguage);
     }
 }
 

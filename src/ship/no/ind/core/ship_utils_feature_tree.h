@@ -23,7 +23,8 @@ KEELFORM_EXPORT void SHIP_UTILS_ask_rm_children_of_feature_tree(FEATURE_RECORD* 
 KEELFORM_EXPORT void SHIP_UTILS_add_dependent_curves_to_set(FEATURE_RECORD* record, Vemo::OM::Set** set);
 // Removes the sub-feature at the index (-1: all of them, last to first) with
 // its own sub-features: the other records' uses of its body references are
-// dropped, it leaves the record's sub-features, the record is marked for
+// dropped, with the flag it leaves the rule language (its knowledge link
+// goes), it leaves the record's sub-features, the record is marked for
 // rebuilding and the sub-feature is deleted at the end of the next update.
 // Nothing for a null record, an index below -1 or past the last sub-feature.
 KEELFORM_EXPORT void SHIP_UTILS_detach_brefs_of_feature_tree(FEATURE_RECORD* record, int index,

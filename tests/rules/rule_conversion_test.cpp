@@ -1,0 +1,154 @@
+// Converting rule-language features (the native-class table, the driver on
+// parts without candidates, number formatting) and the core steps that
+// reach into the rule language: sub-features leaving it, cloned expressions
+// merged into it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "../core/ship_fixture.h"
+#include "ship/no/ind/core/Ship_ConvertFeatures.h"
+#include "ship/no/ind/core/ship_expression_cloning.h"
+#include "ship/no/ind/core/ship_utils_feature_tree.h"
+#include "shipzr_fixture.h"
+#include "vemo/exp.h"
+#include "vemo/feature_tree.h"
+#include "vemo/klink.h"
+#include "vemo/om.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using namespace Vemo::Ship;
+
+namespace {
+
+class RuleConversion : public ShipZrTest::BridgeFixture {};
+
+TEST_F(RuleConversion, RuleClassesMapToTheirBuiltNativeClassesByExactCase) {
+    struct Row {
+        const char* ruleClass;
+        const char* nativeClass;  // null: not in the table
+    };
+    const Row rows[] = {
+        {"orvo_ship_belt_04", "Vemo::Ship::Profile"},
+        {"orvo_ship_profile_03", "Vemo::Ship::Profile"},
+        {"orvo_ship_bracket_02", "Vemo::Ship::Bracket"},
+        {"orvo_ship_custom_end_cut_02", "Vemo::Ship::EndCut"},
+        {"orvo_ship_cutout_01", "Vemo::Ship::Cutout"},
+        {"orvo_ship_profile_cutout_07", "Vemo::Ship::ProfileCutout"},
+        {"orvo_ship_support_02", "Vemo::Ship::SteelSupport"},
+        {"orvo_ship_vent_holes_04", "Vemo::Ship::SteelVentHoles"},
+        {"orvo_ship_weld_on_edge_01", "Vemo::Ship::WeldCut"},
+        {"orvo_ship_weld_along_edge_02", "Vemo::Ship::WeldCut"},
+        {"orvo_ship_rolling_lines_01", "Vemo::Ship::RollingLine"},
+        {"orvo_ship_maindimension_01", "Vemo::Ship::MainDimensions"},
+        {"ORVO_SHIP_PROFILE_03", nullptr},
+        {"orvo_ship_profile_03 ", nullptr},
+        {"orvo_ship_profile", nullptr},
+        {"", nullptr},
+    };
+    for (const Row& r : rows) {
+        // A class of the table that is not built yet is no candidate.
+        int built = r.nativeClass ? OM::OM_ask_class_id(r.nativeClass) : 0;
+        EXPECT_EQ(GetNativeClassOfRuleClass(r.ruleClass), built ? built : -1) << r.ruleClass;
+    }
+    EXPECT_EQ(GetNativeClassOfRuleClass(nullptr), -1);
+}
+
+TEST_F(RuleConversion, APartWithoutCandidatesConvertsNothingAndKeepsItsCurrentFeature) {
+    CM_part* cm = PART_ask_cm_part_of_part_p(m_part);
+    FEATURE_RECORD* box = ShipFx::MakeBox(m_part, 10, 10, 10);
+    int found = -1, converted = -1;
+    ConvertFeatures(PartTag(), &found, &converted);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(converted, 0);
+    EXPECT_EQ(CM_part_get_current_feature(cm), box);
+
+    // Rule features of a class whose native class is not built, of a class
+    // not in the table, and suppressed ones are no candidates.
+    ASSERT_EQ(Create("root:", "profile1", "orvo_ship_profile_03"), 0);
+    ASSERT_EQ(Create("root:", "profile2", "ORVO_SHIP_PROFILE_03_upper"), 0);
+    ASSERT_EQ(Create("root:", "profile3", "orvo_ship_profile_03"), 0);
+    ZR_create_feature(cm, Instance("root:profile1:"));
+    ZR_create_feature(cm, Instance("root:profile2:"));
+    FEATURE_RECORD* suppressed = ZR_create_feature(cm, Instance("root:profile3:"));
+    FREC_suppress(suppressed, true);
+    FREC_make_current_feature(box);
+    int marks = UNDO_ZAN_ask_mark_count();
+    ConvertFeatures(PartTag(), &found, &converted);
+    EXPECT_EQ(found, GetNativeClassOfRuleClass("orvo_ship_profile_03") == -1 ? 0 : 1);
+    EXPECT_EQ(UNDO_ZAN_ask_mark_count(), marks);
+    EXPECT_EQ(CM_part_get_current_feature(cm), box);
+    EXPECT_FALSE(ConvertRuleFeature("root:nowhere:", PartTag(), 1));
+    EXPECT_FALSE(ConvertRuleFeature("root:profile2:", OM_ask_object_tag(ShipFx::NewPart("empty")), 1));
+}
+
+TEST_F(RuleConversion, UpdatingAllFeaturesRebuildsEachAfresh) {
+    FEATURE_RECORD* box = ShipFx::MakeBox(m_part, 10, 10, 10);
+    EXPECT_EQ(UpdateAllFeaturesAfterConversion(), 0);
+    EXPECT_EQ(FREC_ask_state(box) & (FREC_STATE_OUT_OF_DATE | FREC_STATE_FAILED), 0);
+    const auto& rebuilt = Update::AskLastReport().rebuilt;
+    EXPECT_NE(std::find(rebuilt.begin(), rebuilt.end(), OM_ask_object_tag(box)), rebuilt.end());
+}
+
+TEST(RuleConversionFormat, RealsAreFormattedWithTheirPrecisionAndTrimmed) {
+    struct Case {
+        double value;
+        int precision;
+        bool keep;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12.5, 3, false, "12.5"}, {3.0, 2, false, "3"},        {100.0, 1, false, "100"},
+        {0.25, 9, false, "0.25"}, {2.5, 2, true, "2.50"},       {2.0, 0, false, "2"},
+        {7.1234567, 8, false, "7.123457"}, {-0.5, 1, false, "-0.5"}, {1e20, 6, false, "100000000000000000000"},
+    };
+    for (const Case& c : cases) {
+        char buffer[32];
+        int n = FormatReal(c.value, c.precision, c.keep, buffer);
+        EXPECT_STREQ(buffer, c.text) << c.value << " " << c.precision;
+        EXPECT_EQ(n, static_cast<int>(std::string(c.text).size()));
+    }
+    char buffer[32];
+    EXPECT_EQ(FormatReal(-1e30, 6, true, buffer), 26);
+}
+
+TEST_F(RuleConversion, SubFeaturesLeaveTheRuleLanguageWhenAsked) {
+    FEATURE_RECORD* owner = ShipFx::MakeBox(m_part, 10, 10, 10);
+    FEATURE_RECORD* kept = ShipFx::MakeBox(m_part, 1, 1, 1, 20);
+    FEATURE_RECORD* left = ShipFx::MakeBox(m_part, 1, 1, 1, 30);
+    FREC_add_sub_feature(owner, kept);
+    FREC_add_sub_feature(owner, left);
+    ASSERT_EQ(Create("root:", "owner", "orvo_ship_profile_03"), 0);
+    KLINK_create(Instance("root:owner:"), "kept", KLINK_KIND_FEATURE, OM_ask_object_tag(kept), 0);
+    KLINK_create(Instance("root:owner:"), "left", KLINK_KIND_FEATURE, OM_ask_object_tag(left), 0);
+    SHIP_UTILS_detach_brefs_of_feature_tree(owner, 1, true);
+    EXPECT_EQ(KLINK_ask_klink_of_object(OM_ask_object_tag(left)), nullptr);
+    SHIP_UTILS_detach_brefs_of_feature_tree(owner, 0, false);
+    EXPECT_NE(KLINK_ask_klink_of_object(OM_ask_object_tag(kept)), nullptr);
+    EXPECT_TRUE(FREC_ask_sub_features(owner).empty());
+}
+
+TEST_F(RuleConversion, ClonedExpressionsAreMergedIntoTheWorkPartsRuleLanguage) {
+    PART_part* hull = ShipFx::NewPart("merge_hull");
+    EXP_expression* a = EXP_create_exp(OM_ask_object_tag(hull), "a", "100", "mm");
+    EXP_expression* b = EXP_create_exp(OM_ask_object_tag(hull), "b", "a * 2", "mm");
+    CONTEXT_set_work_part(m_part);
+    std::vector<std::pair<EXP_expression*, EXP_expression*>> pairs{{a, nullptr}, {b, nullptr}};
+    SHIP_UTILS_clone_expressions_to_work_part(pairs);
+    ASSERT_NE(pairs[1].second, nullptr);
+    std::string chain = std::string("root:") + EXP_ask_name(pairs[1].second) + ":";
+    IM::Instance* merged = Instance(chain.c_str());
+    ASSERT_NE(merged, nullptr);
+    EXPECT_STREQ(merged->AskClassName(), "zan_expression");
+    EXPECT_EQ(merged->AskObject(), OM_ask_object_tag(pairs[1].second));
+    TEXT_p_t formula = TEXT_create((chain + "formula:").c_str());
+    TEXT_s* value = nullptr;
+    ASSERT_EQ(KBL_evaluate_rule(Manager(), formula, &value), 0);
+    EXPECT_EQ(std::string(TEXT_ask_utf8(value)), "\"" + std::string(EXP_ask_rhs(pairs[1].second)) + "\"");
+    TEXT_free(value);
+    TEXT_free(formula);
+}
+
+}  // namespace
