@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/core/Ship_SmFreeGuard.h"
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/rules/shipzr_reader.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/cformat.h"
 #include "vemo/feature.h"
@@ -22,37 +23,28 @@ using namespace Vemo;
 
 namespace {
 
-// A value the engine handed out, freed on every path.
-struct Owned {
-    ZRK_value_s* value = nullptr;
-    ~Owned() { KBL_free_value(value); }
-};
-
-// The reader steps without presets: ASCII test, evaluation, error clearing.
-// True with a list value; otherwise `code` is the result.
-bool listValue(const TEXT_s* rule, Owned& v, int* code) {
-    *code = 0;
-    if (!rule || !TEXT_is_ascii(rule)) {
-        *code = -1;
-        return false;
-    }
-    *code = SHIPZR_evaluate_rule_to_value(rule, &v.value);
-    if (*code || !v.value) {
-        KBL_clear_error();
-        return false;
-    }
-    if (strip_owner(v.value->kind) != ZRK_KIND_LIST) {
+// The value of a rule that must be a list: true with it; otherwise `code`
+// is the result (-1 for a value that is no list).
+bool listValue(const TEXT_s* rule, Ship::OwnedValue& v, int* code) {
+    if (!Ship::EvaluateForReader(rule, v, code)) return false;
+    if (v.Kind() != ZRK_KIND_LIST) {
         *code = -1;
         return false;
     }
     return true;
 }
 
-// Element n (1-based) of the list value, itself a list; null otherwise.
-ZRK_list_s* entry(const Owned& v, int n, bool* found) {
-    ZRK_value_s* e = KBL_list_nth(v.value->payload.list, n);
-    *found = e && strip_owner(e->kind) == ZRK_KIND_LIST;
-    return *found ? e->payload.list : nullptr;
+// Reads entry n (1-based) of a list of lists: `take` gets the entry's list.
+// -1 when the value or the entry is no list.
+template <typename Take>
+int readEntry(const TEXT_s* rule, int n, Take take) {
+    Ship::OwnedValue v;
+    int code;
+    if (!listValue(rule, v, &code)) return code;
+    ZRK_value_s* e = KBL_list_nth(v.Get()->payload.list, n);
+    if (!e || strip_owner(e->kind) != ZRK_KIND_LIST) return -1;
+    take(e->payload.list);
+    return 0;
 }
 
 const char* textOf(const ZRK_value_s* v) {
@@ -104,10 +96,10 @@ bool addToGrid(tag_t grid, tag_t body) {
 // One frame-type list into the slots.
 int frameTypes(const TEXT_s* rule, int* count, char*** types, char*** others) {
     if (count) *count = 0;
-    Owned v;
+    Ship::OwnedValue v;
     int code;
     if (!listValue(rule, v, &code)) return code;
-    int n = KBL_list_length(v.value->payload.list);
+    int n = KBL_list_length(v.Get()->payload.list);
     if (count) *count = n;
     auto** t = static_cast<char**>(SM_calloc(n ? static_cast<std::size_t>(n) : 1, sizeof(char*)));
     auto** o = static_cast<char**>(SM_calloc(n ? static_cast<std::size_t>(n) : 1, sizeof(char*)));
@@ -116,7 +108,7 @@ int frameTypes(const TEXT_s* rule, int* count, char*** types, char*** others) {
         o[i] = static_cast<char*>(SM_calloc(SHIPZR_FRAME_TYPE_BUFFER, 1));
     }
     int result = 0, nextType = 0, nextOther = 0;
-    for (ZRK_list_s* walk = v.value->payload.list; walk; walk = walk->next) {
+    for (ZRK_list_s* walk = v.Get()->payload.list; walk; walk = walk->next) {
         if (strip_owner(walk->value.kind) != ZRK_KIND_LIST) {
             result = -1;
             continue;
@@ -168,42 +160,27 @@ const MainPlane kMainPlanes[] = {
 }  // namespace
 
 int SHIPZR_ask_nth_deck_list(const TEXT_s* rule, int n, double* position, char** name, int* index) {
-    Owned v;
-    int code;
-    if (!listValue(rule, v, &code)) return code;
-    bool found = false;
-    ZRK_list_s* e = entry(v, n, &found);
-    if (!found) return -1;
-    if (position) *position = numberOf(KBL_list_nth(e, 1));
-    if (name) *name = SM_string_copy(textOf(KBL_list_nth(e, 2)));
-    if (index) *index = std::atoi(textOf(KBL_list_nth(e, 4))) - 1;
-    return 0;
+    return readEntry(rule, n, [&](ZRK_list_s* e) {
+        if (position) *position = numberOf(KBL_list_nth(e, 1));
+        if (name) *name = SM_string_copy(textOf(KBL_list_nth(e, 2)));
+        if (index) *index = std::atoi(textOf(KBL_list_nth(e, 4))) - 1;
+    });
 }
 
 int SHIPZR_ask_nth_bulkhead_list(const TEXT_s* rule, int n, char** name, double* position, char** text) {
-    Owned v;
-    int code;
-    if (!listValue(rule, v, &code)) return code;
-    bool found = false;
-    ZRK_list_s* e = entry(v, n, &found);
-    if (!found) return -1;
-    if (name) *name = SM_string_copy(textOf(KBL_list_nth(e, 1)));
-    if (position) *position = numberOf(KBL_list_nth(e, 2));
-    if (text) *text = SM_string_copy(textOf(KBL_list_nth(e, 3)));
-    return 0;
+    return readEntry(rule, n, [&](ZRK_list_s* e) {
+        if (name) *name = SM_string_copy(textOf(KBL_list_nth(e, 1)));
+        if (position) *position = numberOf(KBL_list_nth(e, 2));
+        if (text) *text = SM_string_copy(textOf(KBL_list_nth(e, 3)));
+    });
 }
 
 int SHIPZR_ask_nth_frame_list(const TEXT_s* rule, int n, char** start, char** end, int* value) {
-    Owned v;
-    int code;
-    if (!listValue(rule, v, &code)) return code;
-    bool found = false;
-    ZRK_list_s* e = entry(v, n, &found);
-    if (!found) return -1;
-    if (start) *start = SM_string_copy(textOf(KBL_list_nth(e, 1)));
-    if (end) *end = SM_string_copy(textOf(KBL_list_nth(e, 2)));
-    if (value) *value = integerOf(KBL_list_nth(e, 3));
-    return 0;
+    return readEntry(rule, n, [&](ZRK_list_s* e) {
+        if (start) *start = SM_string_copy(textOf(KBL_list_nth(e, 1)));
+        if (end) *end = SM_string_copy(textOf(KBL_list_nth(e, 2)));
+        if (value) *value = integerOf(KBL_list_nth(e, 3));
+    });
 }
 
 int SHIPZR_ask_zr_frame_type_lists(const TEXT_s* rule, int* count, char*** types, char*** others) {
@@ -221,11 +198,11 @@ void SHIPZR_get_basic_frames(int system, int* count, char*** types, char*** othe
 
 int SHIPZR_append_zr_string_list(const TEXT_s* rule, int* count, std::vector<char*>& names) {
     if (count) *count = 0;
-    Owned v;
+    Ship::OwnedValue v;
     int code;
     if (!listValue(rule, v, &code)) return code;
-    if (count) *count = KBL_list_length(v.value->payload.list);
-    for (ZRK_list_s* walk = v.value->payload.list; walk; walk = walk->next)
+    if (count) *count = KBL_list_length(v.Get()->payload.list);
+    for (ZRK_list_s* walk = v.Get()->payload.list; walk; walk = walk->next)
         if (strip_owner(walk->value.kind) == ZRK_KIND_STRING) names.push_back(SM_string_copy(textOf(&walk->value)));
     return 0;
 }
@@ -250,10 +227,10 @@ void SHIPZR_get_frame_names(int system, int* count, std::vector<char*>& names) {
 }
 
 int SHIPZR_add_zr_attribute_list(const TEXT_s* rule, int entryIndex, tag_t object) {
-    Owned v;
+    Ship::OwnedValue v;
     int code;
     if (!listValue(rule, v, &code)) return code;
-    ZRK_value_s* e = KBL_list_nth(v.value->payload.list, entryIndex);
+    ZRK_value_s* e = KBL_list_nth(v.Get()->payload.list, entryIndex);
     if (!e || strip_owner(e->kind) != ZRK_KIND_LIST) return -1;
     int result = 0;
     for (ZRK_list_s* walk = e->payload.list; walk; walk = walk->next) {

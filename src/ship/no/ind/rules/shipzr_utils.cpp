@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ship/no/ind/core/Ship_SmFreeGuard.h"
+#include "ship/no/ind/rules/shipzr_reader.h"
 #include "vemo/cformat.h"
 #include "vemo/klink.h"
 #include "vemo/occurrence.h"
@@ -13,39 +14,12 @@
 #include "vemo/sm.h"
 
 using namespace Vemo;
+using Vemo::Ship::OwnedValue;
 
 namespace {
 
-// A value the engine handed out, freed on every path.
-class OwnedValue {
-public:
-    OwnedValue() = default;
-    ~OwnedValue() { KBL_free_value(m_value); }
-    OwnedValue(const OwnedValue&) = delete;
-    OwnedValue& operator=(const OwnedValue&) = delete;
-    ZRK_value_s** Out() { return &m_value; }
-    ZRK_value_s* Get() const { return m_value; }
-    int Kind() const { return m_value ? strip_owner(m_value->kind) : ZRK_KIND_NONE; }
-
-private:
-    ZRK_value_s* m_value = nullptr;
-};
-
-// Steps 2 to 4 of every reader: the ASCII test (unless the reader skips
-// it), the evaluation and the clearing of the engine's error. True when
-// there is a value to read; otherwise `code` is the reader's result.
 bool evaluate(const TEXT_s* rule, OwnedValue& value, int* code, bool asciiTest = true) {
-    *code = 0;
-    if (asciiTest && (!rule || !TEXT_is_ascii(rule))) {
-        *code = -1;
-        return false;
-    }
-    *code = SHIPZR_evaluate_rule_to_value(rule, value.Out());
-    if (*code || !value.Get()) {
-        KBL_clear_error();
-        return false;
-    }
-    return true;
+    return Vemo::Ship::EvaluateForReader(rule, value, code, asciiTest);
 }
 
 const char* stringOf(const ZRK_value_s* v) { return v && v->payload.string ? v->payload.string : ""; }
@@ -103,6 +77,20 @@ std::string formatPath(const char* format, const char* argument) {
 
 namespace Vemo {
 namespace Ship {
+
+bool EvaluateForReader(const TEXT_s* rule, OwnedValue& value, int* code, bool asciiTest) {
+    *code = 0;
+    if (asciiTest && (!rule || !TEXT_is_ascii(rule))) {
+        *code = -1;
+        return false;
+    }
+    *code = SHIPZR_evaluate_rule_to_value(rule, value.Out());
+    if (*code || !value.Get()) {
+        KBL_clear_error();
+        return false;
+    }
+    return true;
+}
 
 IM::InstanceManager* ShipZrWorkManager() {
     PART_part* work = CONTEXT_ask_work_part();
@@ -181,67 +169,63 @@ bool SHIPZR_instance_of_class_exists(const char* ruleClass) {
 
 // ---- Typed readers ------------------------------------------------------------------
 
-int SHIPZR_ask_zr_integer(const TEXT_s* rule, int* value) {
-    if (value) *value = 0;
-    OwnedValue v;
-    int code;
-    if (!evaluate(rule, v, &code)) return code;
-    if (v.Kind() != ZRK_KIND_INTEGER) return -1;
-    if (value) *value = v.Get()->payload.integer;
-    return 0;
-}
-
-int SHIPZR_ask_zr_double(const TEXT_s* rule, double* value) {
-    if (value) *value = 0.0;
-    OwnedValue v;
-    int code;
-    if (!evaluate(rule, v, &code)) return code;
-    if (v.Kind() != ZRK_KIND_NUMBER) return -1;
-    if (value) *value = v.Get()->payload.number;
-    return 0;
-}
-
-int SHIPZR_ask_zr_boolean(const TEXT_s* rule, bool* value) {
-    if (value) *value = true;
-    OwnedValue v;
-    int code;
-    if (!evaluate(rule, v, &code)) return code;
-    if (v.Kind() != ZRK_KIND_BOOLEAN) return -1;
-    if (value) *value = v.Get()->payload.integer != 0;
-    return 0;
-}
-
-int SHIPZR_ask_zr_string(const TEXT_s* rule, char** value) {
-    if (value) *value = nullptr;
-    OwnedValue v;
-    int code;
-    if (!evaluate(rule, v, &code)) return code;
-    if (v.Kind() != ZRK_KIND_STRING) return -1;
-    if (value) *value = SM_string_copy(stringOf(v.Get()));
-    return 0;
-}
-
-int SHIPZR_ask_zr_name(const TEXT_s* rule, const char** value) {
-    if (value) *value = nullptr;
-    OwnedValue v;
-    int code;
-    if (!evaluate(rule, v, &code)) return code;
-    if (v.Kind() != ZRK_KIND_NAME) return -1;
-    // Tokens live for the process: the text stays valid after the value goes.
-    if (value) *value = ZRK_ask_string(v.Get()->payload.token);
-    return 0;
-}
-
 namespace {
-int coordsOf(const TEXT_s* rule, int kind, int wrong, double* out, int count) {
+
+// A typed reader after its preset: a value of the kind goes to `take`, one of
+// another kind gives `wrong`.
+template <typename Take>
+int readKind(const TEXT_s* rule, int kind, int wrong, Take take) {
     OwnedValue v;
     int code;
     if (!evaluate(rule, v, &code)) return code;
     if (v.Kind() != kind) return wrong;
-    if (out) std::memcpy(out, v.Get()->payload.coords, static_cast<std::size_t>(count) * sizeof(double));
+    take(*v.Get());
     return 0;
 }
+
+int coordsOf(const TEXT_s* rule, int kind, int wrong, double* out, int count) {
+    return readKind(rule, kind, wrong, [&](const ZRK_value_s& v) {
+        if (out) std::memcpy(out, v.payload.coords, static_cast<std::size_t>(count) * sizeof(double));
+    });
+}
+
 }  // namespace
+
+int SHIPZR_ask_zr_integer(const TEXT_s* rule, int* value) {
+    if (value) *value = 0;
+    return readKind(rule, ZRK_KIND_INTEGER, -1, [&](const ZRK_value_s& v) {
+        if (value) *value = v.payload.integer;
+    });
+}
+
+int SHIPZR_ask_zr_double(const TEXT_s* rule, double* value) {
+    if (value) *value = 0.0;
+    return readKind(rule, ZRK_KIND_NUMBER, -1, [&](const ZRK_value_s& v) {
+        if (value) *value = v.payload.number;
+    });
+}
+
+int SHIPZR_ask_zr_boolean(const TEXT_s* rule, bool* value) {
+    if (value) *value = true;
+    return readKind(rule, ZRK_KIND_BOOLEAN, -1, [&](const ZRK_value_s& v) {
+        if (value) *value = v.payload.integer != 0;
+    });
+}
+
+int SHIPZR_ask_zr_string(const TEXT_s* rule, char** value) {
+    if (value) *value = nullptr;
+    return readKind(rule, ZRK_KIND_STRING, -1, [&](const ZRK_value_s& v) {
+        if (value) *value = SM_string_copy(stringOf(&v));
+    });
+}
+
+int SHIPZR_ask_zr_name(const TEXT_s* rule, const char** value) {
+    if (value) *value = nullptr;
+    // Tokens live for the process: the text stays valid after the value goes.
+    return readKind(rule, ZRK_KIND_NAME, -1, [&](const ZRK_value_s& v) {
+        if (value) *value = ZRK_ask_string(v.payload.token);
+    });
+}
 
 int SHIPZR_ask_zr_point_coords(const TEXT_s* rule, double coords[3]) {
     return coordsOf(rule, ZRK_KIND_POINT, -2, coords, 3);
@@ -252,34 +236,25 @@ int SHIPZR_ask_zr_vector_coords(const TEXT_s* rule, double coords[3]) {
 }
 
 int SHIPZR_ask_zr_frame(const TEXT_s* rule, double matrix[16]) {
-    OwnedValue v;
-    int code;
-    if (!evaluate(rule, v, &code)) return code;
-    if (v.Kind() != ZRK_KIND_FRAME) return -1;
-    PART_part* work = CONTEXT_ask_work_part();
-    IM::InstanceValue* wrapper = ZRK_create_value(work ? OM_ask_object_tag(work) : NULL_TAG, v.Get());
-    if (matrix) wrapper->AskFrame(matrix);
-    OM_delete_object(wrapper);
-    return 0;
+    return readKind(rule, ZRK_KIND_FRAME, -1, [&](const ZRK_value_s& v) {
+        PART_part* work = CONTEXT_ask_work_part();
+        IM::InstanceValue* wrapper = ZRK_create_value(work ? OM_ask_object_tag(work) : NULL_TAG, &v);
+        if (matrix) wrapper->AskFrame(matrix);
+        OM_delete_object(wrapper);
+    });
 }
 
 int SHIPZR_ask_zr_instance_string(const TEXT_s* rule, char** value) {
-    OwnedValue v;
-    int code;
-    if (!evaluate(rule, v, &code)) return code;
-    if (v.Kind() != ZRK_KIND_INSTANCE) return -1;
-    IM::Instance* inst = v.Get()->payload.instance;
-    if (value) *value = Ship::ShipZrBufferCopy(inst ? inst->AskNameChain().c_str() : "", SHIPZR_TEXT_BUFFER);
-    return 0;
+    return readKind(rule, ZRK_KIND_INSTANCE, -1, [&](const ZRK_value_s& v) {
+        IM::Instance* inst = v.payload.instance;
+        if (value) *value = Ship::ShipZrBufferCopy(inst ? inst->AskNameChain().c_str() : "", SHIPZR_TEXT_BUFFER);
+    });
 }
 
 int SHIPZR_ask_zr_list_length(const TEXT_s* rule, int* length) {
-    OwnedValue v;
-    int code;
-    if (!evaluate(rule, v, &code)) return code;
-    if (v.Kind() != ZRK_KIND_LIST) return -1;
-    if (length) *length = KBL_list_length(v.Get()->payload.list);
-    return 0;
+    return readKind(rule, ZRK_KIND_LIST, -1, [&](const ZRK_value_s& v) {
+        if (length) *length = KBL_list_length(v.payload.list);
+    });
 }
 
 // ---- List readers ----------------------------------------------------------------------
