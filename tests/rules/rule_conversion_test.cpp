@@ -92,6 +92,19 @@ TEST_F(RuleConversion, UpdatingAllFeaturesRebuildsEachAfresh) {
     EXPECT_NE(std::find(rebuilt.begin(), rebuilt.end(), OM_ask_object_tag(box)), rebuilt.end());
 }
 
+TEST_F(RuleConversion, AnExpressionTakesOverTheFormulaAndUnitKeepingItsCommentAndVisibility) {
+    EXP_expression* source = EXP_create_exp(PartTag(), "src", "40 + 2   // old offset", "mm");
+    EXP_expression* destination = EXP_create_exp(PartTag(), "dst", "0 // StartTaperOffset", "");
+    EXP_set_exp_visibility(destination, false);
+    TransferExpressionForConversion(source, destination);
+    EXPECT_STREQ(EXP_ask_rhs(destination), "40 + 2 // StartTaperOffset");
+    EXPECT_EQ(EXP_ask_unit_type(destination), Exp::UNIT_LENGTH);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(destination), 42.0);
+    EXPECT_FALSE(EXP_ask_exp_visibility(destination));
+    TransferExpressionForConversion(nullptr, destination);
+    EXPECT_STREQ(EXP_ask_rhs(destination), "40 + 2 // StartTaperOffset");
+}
+
 TEST(RuleConversionFormat, RealsAreFormattedWithTheirPrecisionAndTrimmed) {
     struct Case {
         double value;

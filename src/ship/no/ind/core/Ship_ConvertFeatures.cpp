@@ -10,6 +10,7 @@
 #include "vemo/cformat.h"
 #include "vemo/debug.h"
 #include "vemo/error.h"
+#include "vemo/exp_zr.h"
 #include "vemo/feature_conversion.h"
 #include "vemo/jam.h"
 #include "vemo/klink.h"
@@ -206,6 +207,29 @@ int UpdateAllFeaturesAfterConversion() {
     UPDATE_reset_failures(cm);
     UPDATE_do_update();
     return 0;
+}
+
+void TransferExpressionForConversion(EXP_expression* source, EXP_expression* destination) {
+    if (!source || !destination) return;
+    std::string formula = EXP_ask_rhs(source);
+    std::string comment = ExpZr::ExtractComment(destination).str();
+    bool hidden = !EXP_ask_exp_visibility(destination);
+    if (hidden) EXP_set_exp_visibility(destination, true);
+    if (EXP_ask_unit_type(source) >= 0) EXP_set_unit_type(destination, EXP_ask_unit_type(source));
+    int at = EXP_find_comment_position(formula.c_str());
+    if (at >= 0) formula.resize(static_cast<std::size_t>(at));
+    while (!formula.empty() && (formula.back() == ' ' || formula.back() == '\t')) formula.pop_back();
+    // The host keeps no measurement expressions, so the formula is taken over
+    // as it is, with the destination's comment after it.
+    std::string rhs = comment.empty() ? formula : formula + " // " + comment;
+    PART_part* work = CONTEXT_ask_work_part();
+    try {
+        EXP_edit_hidden_exp(work ? OM_ask_object_tag(work) : NULL_TAG, destination, rhs.c_str());
+    } catch (...) {
+        if (hidden) EXP_set_exp_visibility(destination, false);
+        throw;
+    }
+    if (hidden) EXP_set_exp_visibility(destination, false);
 }
 
 int FormatReal(double value, int precision, bool keep, char* buffer) {

@@ -4,6 +4,7 @@
 // and the number formatter shared with drawings and tables.
 #pragma once
 #include "ship/no/ind/core/ship_export.h"
+#include "vemo/exp.h"
 #include "vemo/feature.h"
 
 namespace Vemo {
@@ -30,6 +31,10 @@ KEELFORM_EXPORT void ReplaceParmsForConversion(FEATURE_RECORD* record, int class
 // Every feature of the work part rebuilt afresh: 0, or the host's code when
 // it cannot log them.
 KEELFORM_EXPORT int UpdateAllFeaturesAfterConversion();
+// Gives the destination expression the source's formula (without its
+// comment and trailing blanks) and unit, keeping the destination's comment
+// and visibility. Nothing when either is missing.
+KEELFORM_EXPORT void TransferExpressionForConversion(Vemo::EXP_expression* source, Vemo::EXP_expression* destination);
 // The value with `precision` decimals (1 to 6; others clamped) in the C
 // locale, at most 26 characters; unless `keep`, trailing zeros after the last
 // '.' (or ',' when there is none) go, and the separator when nothing follows
