@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "feature_internal.h"
+#include "vemo/feature_conversion.h"
 #include "vemo/error.h"
 #include "vemo/om_host.h"
 #include "vemo/om_storage.h"
@@ -260,6 +261,9 @@ void FEATURE_PARMS::SetNextLabel(int) { ERROR_raise(__FILE__, __LINE__, FEATURE_
 void FEATURE_PARMS::ProcessBodyInformationNoUpdate(PART_part*, tag_t) {}
 
 void FEATURE_PARMS::convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD*, FEATURE_RECORD*) {
+    // Parameters of a class that converters take over need nothing more of
+    // the base; any other conversion the host cannot make.
+    if (oldParms && FEATURE_is_convertible_parms_class(oldParms->GetClassId())) return;
     ERROR_raisef(__FILE__, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
                  oldParms ? OM_ask_class_name(oldParms->GetClassId()) : "(none)");
 }

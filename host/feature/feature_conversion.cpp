@@ -4,7 +4,31 @@
 #include "feature_internal.h"
 #include "vemo/error.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using namespace Vemo;
+
+namespace {
+std::vector<std::string>& convertible() {
+    static std::vector<std::string> c;
+    return c;
+}
+}  // namespace
+
+void FEATURE_register_convertible_parms_class(const char* className) {
+    auto& c = convertible();
+    if (className && *className && std::find(c.begin(), c.end(), className) == c.end()) c.push_back(className);
+}
+
+bool FEATURE_is_convertible_parms_class(int classId) {
+    for (const std::string& name : convertible()) {
+        int c = OM::OM_ask_class_id(name.c_str());
+        if (c && OM::IsSubClass(classId, c)) return true;
+    }
+    return false;
+}
 
 bool FREC_is_valid_to_make_current_feature(const FEATURE_RECORD* record) {
     return record && Feature::HistoryIndex(record) >= 0;

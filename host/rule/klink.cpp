@@ -6,6 +6,7 @@
 
 #include "rule_internal.h"
 #include "vemo/error.h"
+#include "vemo/feature_conversion.h"
 #include "vemo/klink.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
@@ -62,7 +63,11 @@ void KlinkAccess::Register() {
 namespace {
 
 struct Registrar {
-    Registrar() { KlinkAccess::Register(); }
+    Registrar() {
+        KlinkAccess::Register();
+        // Native features are made from rule-language features.
+        FEATURE_register_convertible_parms_class("Vemo::ZR_feature_parms");
+    }
 } g_registrar;
 
 KLINK* linkOf(OM::Object* o) { return o && o->GetClassId() == KLINKClassId ? static_cast<KLINK*>(o) : nullptr; }

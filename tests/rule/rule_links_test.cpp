@@ -103,6 +103,17 @@ TEST_F(RuleLinks, RuleFeaturesAreConvertedByTheFunctionOfTheirClass) {
     EXPECT_EQ(g_converted, 2);
     KBL_register_conversion_function("test_plate", nullptr);
 
+    // The base of feature parameters takes rule-language parameters over and
+    // refuses others.
+    FEATURE_PARMS* native = FREC_ask_parms_of_frec(FSET_create_group(cm, "group", 0, nullptr));
+    EXPECT_NO_THROW(native->convert_parms(record->GetParms(), record, nullptr));
+    try {
+        native->convert_parms(native, record, nullptr);
+        ADD_FAILURE() << "a group's parameters are no rule-language parameters";
+    } catch (const Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), FEATURE_ERR_CONVERT);
+    }
+
     KLINK_detach_object(OM_ask_object_tag(record));
     EXPECT_EQ(ZR_ask_instance_of_object(OM_ask_object_tag(record)), nullptr);
 }

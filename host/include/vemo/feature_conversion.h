@@ -4,6 +4,13 @@
 #pragma once
 #include "vemo/feature.h"
 
+// Classes of parameters that native features convert from (the rule
+// language's features), by name, so that a service may name a class that
+// registers later: the base's convert_parms accepts them and their
+// subclasses; it refuses every other class (FEATURE_ERR_CONVERT).
+void FEATURE_register_convertible_parms_class(const char* className);
+bool FEATURE_is_convertible_parms_class(int classId);
+
 // Whether the record can be the current feature: it is in its part's
 // history.
 bool FREC_is_valid_to_make_current_feature(const FEATURE_RECORD* record);
