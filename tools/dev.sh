@@ -2,11 +2,18 @@
 # Sets up, builds and runs keelform.
 #   tools/dev.sh main   install what is missing, configure, build, run the main job
 #   tools/dev.sh test   install what is missing, configure, build, run the tests
+#   tools/dev.sh asan   the same tests built with AddressSanitizer and UBSan (build-asan)
+#   tools/dev.sh fuzz [SECONDS]
+#                       build the fuzz targets (build-fuzz, clang) and run each
+#                       for SECONDS (default 60) from its corpus; a finding is
+#                       kept in build-fuzz/findings/TARGET and fails the run
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KEELFORM_BUILD_DIR:-$ROOT/build}"
 JOBS="${KEELFORM_JOBS:-$(nproc)}"
+ASAN_BUILD="${KEELFORM_ASAN_BUILD_DIR:-$ROOT/build-asan}"
+FUZZ_BUILD="${KEELFORM_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 
 # Debian packages the build and the tests need. This is the only list: .ci/run
 # installs through this script. libocct-visualization-dev is needed by the build
@@ -18,6 +25,7 @@ PACKAGES=(
   libocct-visualization-dev
   libxml2-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev
   libgtest-dev libbenchmark-dev
+  clang libfuzzer-14-dev
 )
 
 install_missing() {
@@ -39,6 +47,54 @@ build() {
   cmake --build "$BUILD" -j "$JOBS"
 }
 
+# The fuzz targets: one program per reader of outside input (tests/fuzz).
+fuzz_targets() {
+  sed -n 's/^add_keelform_fuzz_target(\([a-z_0-9]*\) .*/\1/p' "$ROOT/tests/fuzz/CMakeLists.txt"
+}
+
+# Runs every fuzz target for $1 seconds, $JOBS at a time, each from a copy of
+# its corpus (new inputs it finds stay in the build folder). A target that
+# stops early has found something: its input is kept in
+# build-fuzz/findings/TARGET beside the target's log, and the run fails.
+run_fuzzers() {
+  local seconds="$1" failed=0 running=0 t
+  local findings="$FUZZ_BUILD/findings"
+  mkdir -p "$findings"
+  for t in $(fuzz_targets); do
+    rm -rf "${findings:?}/$t"
+    mkdir -p "$findings/$t" "$FUZZ_BUILD/corpus/$t"
+    (
+      cd "$findings/$t"
+      "$FUZZ_BUILD/bin/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 \
+        -artifact_prefix="$findings/$t/" -print_final_stats=1 \
+        "$FUZZ_BUILD/corpus/$t" "$ROOT/tests/fuzz/corpus/$t" >"$findings/$t/fuzz.log" 2>&1
+    ) &
+    running=$((running + 1))
+    if ((running >= JOBS)); then
+      wait -n || failed=1
+      running=$((running - 1))
+    fi
+  done
+  while ((running > 0)); do
+    wait -n || failed=1
+    running=$((running - 1))
+  done
+  for t in $(fuzz_targets); do
+    local runs
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$findings/$t/fuzz.log")
+    if ls "$findings/$t"/crash-* "$findings/$t"/leak-* "$findings/$t"/timeout-* "$findings/$t"/oom-* >/dev/null 2>&1 \
+       || ! grep -q '^Done [0-9]* runs' "$findings/$t/fuzz.log"; then
+      echo "fuzz_$t: FINDING; log and input in $findings/$t:"
+      ls "$findings/$t"
+      tail -40 "$findings/$t/fuzz.log"
+      failed=1
+    else
+      echo "fuzz_$t: ${runs:-?} runs in ${seconds}s, no finding"
+    fi
+  done
+  return $failed
+}
+
 case "${1:-}" in
   main)
     install_missing
@@ -53,8 +109,22 @@ case "${1:-}" in
     build
     ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
     ;;
+  asan)
+    install_missing
+    cmake -S "$ROOT" -B "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEELFORM_SANITIZE=ON \
+      -DKEELFORM_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$ASAN_BUILD" -j "$JOBS"
+    ctest --test-dir "$ASAN_BUILD" --output-on-failure -j "$JOBS"
+    ;;
+  fuzz)
+    install_missing
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DKEELFORM_FUZZ=ON >/dev/null
+    cmake --build "$FUZZ_BUILD" -j "$JOBS"
+    run_fuzzers "${2:-60}"
+    ;;
   *)
-    echo "usage: tools/dev.sh main|test" >&2
+    echo "usage: tools/dev.sh main|test|asan|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

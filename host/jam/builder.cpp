@@ -38,10 +38,14 @@ struct BuilderClassRegistration {
             {"Vemo::JAX_FEAT_BUILDER", "Vemo::JAX_BUILDER", &JAX_FEAT_BUILDERClassId},
             {"Vemo::COMPONENT_builder", "Vemo::JAX_BASE_BUILDER", &COMPONENT_builderClassId},
         };
-        for (const Row& r : rows)
-            new OM::ClassRegistrant(r.name, 0, nullptr, r.id, 1, OM::OM_CLASS_ABSTRACT, 0, nullptr, r.super, r.name, 0,
-                                    nullptr, 1, nullptr, nullptr, nullptr, nullptr);
+        for (std::size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i)
+            registrants[i] = new OM::ClassRegistrant(rows[i].name, 0, nullptr, rows[i].id, 1, OM::OM_CLASS_ABSTRACT, 0,
+                                                     nullptr, rows[i].super, rows[i].name, 0, nullptr, 1, nullptr,
+                                                     nullptr, nullptr, nullptr);
     }
+    // The classes stay registered for the life of the library: the
+    // registrants are kept, never destroyed.
+    OM::ClassRegistrant* registrants[4] = {};
 } g_builderClasses;
 
 template <typename T>

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "jam_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/om.h"
 #include "vemo/property.h"
+#include "vemo/sm.h"
+#include "vemo/text.h"
 
 namespace Vemo {
 namespace JAM {
@@ -143,6 +146,37 @@ void* Call::Out(int position, std::size_t size) {
 
 int* Call::OutCount(int position) { return &SlotAt(position).count; }
 
+void ReleaseResults(Call& call) {
+    const Frame& f = LastFinishedCall();
+    if (f.call != &call) return;
+    for (const ArgDecl& a : f.args) {
+        if (a.direction == ARG_IN || !a.address) continue;
+        void* at = const_cast<void*>(a.address);
+        int count = a.countAddress ? *a.countAddress : 0;
+        switch (a.kind) {
+        case ValueKind::Text: TEXT_free(std::exchange(*static_cast<TEXT_s**>(at), nullptr)); break;
+        case ValueKind::String: SM_free(std::exchange(*static_cast<char**>(at), nullptr)); break;
+        case ValueKind::TextArray: {
+            TEXT_s** texts = std::exchange(*static_cast<TEXT_s***>(at), nullptr);
+            for (int i = 0; texts && i < count; ++i) TEXT_free(texts[i]);
+            SM_free(texts);
+            break;
+        }
+        case ValueKind::StringArray: {
+            char** strings = std::exchange(*static_cast<char***>(at), nullptr);
+            for (int i = 0; strings && i < count; ++i) SM_free(strings[i]);
+            SM_free(strings);
+            break;
+        }
+        case ValueKind::TagArray:
+        case ValueKind::PtrArray:
+        case ValueKind::IntArray:
+        case ValueKind::StructArray: SM_free(std::exchange(*static_cast<void**>(at), nullptr)); break;
+        default: break;
+        }
+    }
+}
+
 namespace {
 [[noreturn]] void noInput(int position) { Raise(JAM_ERR_ARGUMENTS, "the call has no input %d", position + 1); }
 }  // namespace
@@ -274,6 +308,9 @@ void JAM_this_ptr(const void* object) {
     f.thisIsTag = false;
     f.thisPtr = object;
     requireHandedObject(f, object, f.cls, 0, "");
+    // Taken now: a call such as Destroy frees its object before the call ends
+    // and is recorded.
+    f.thisTag = TagOfPointer(object);
 }
 
 void JAM_this(tag_t object) {

@@ -225,7 +225,7 @@ struct Frame {
     bool hasThis = false;
     bool thisIsTag = false;
     const void* thisPtr = nullptr;
-    tag_t thisTag = NULL_TAG;
+    tag_t thisTag = NULL_TAG;  // also for a pointer: its tag when the call began
     std::vector<ArgDecl> args;
     Call* call = nullptr;  // the host's call record when the host made the call
     int code = 0;
@@ -233,7 +233,7 @@ struct Frame {
     std::string errorText;  // the text of the error that ended the call
 
     // The call's object (NULL_TAG when it has none).
-    tag_t ThisTag() const { return !hasThis ? NULL_TAG : thisIsTag ? thisTag : TagOfPointer(thisPtr); }
+    tag_t ThisTag() const { return hasThis ? thisTag : NULL_TAG; }
 };
 
 // The call record the next JAM_start_call belongs to (set by the host right

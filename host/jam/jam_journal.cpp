@@ -910,6 +910,7 @@ private:
         RunAdapter(adapter, call, true);
         if (call.Result() != 0) {
             *error = LastFinishedCall().errorText;
+            ReleaseResults(call);
             return call.Result();
         }
         // Bind the objects that came out of the call to the targets.
@@ -925,6 +926,7 @@ private:
             if (!known.empty()) r.className = known;
             results.push_back(r);
         }
+        ReleaseResults(call);
         if (line.targets.size() > results.size())
             Raise(JAM_ERR_ARGUMENTS, "%s gives %zu objects, the line names %zu", line.member.c_str(), results.size(),
                   line.targets.size());

@@ -121,14 +121,18 @@ struct SelectionRegistration {
             offsetof(SELECT_OBJECT_list, m_objects), (OM::OM_SHAPE_LIST << 16) | OM::OM_TYPE_TAG,
             OM::OM_ATTR_VARIABLE | OM::OM_ATTR_TWO_WAY)};
 #pragma GCC diagnostic pop
-        new OM::ClassRegistrant("Vemo::SELECT_OBJECT", 0, nullptr, &SELECT_OBJECTClassId, 1, OM::OM_CLASS_SUB_OBJECT,
+        object = new OM::ClassRegistrant("Vemo::SELECT_OBJECT", 0, nullptr, &SELECT_OBJECTClassId, 1, OM::OM_CLASS_SUB_OBJECT,
                                 1, objectAttributes, "Vemo::OM::SubObject", "Vemo::SELECT_OBJECT", 0, nullptr, 1,
                                 SELECT_OBJECT::Create, sizeOfObject, nullptr, nullptr);
-        new OM::ClassRegistrant("Vemo::SELECT_OBJECT_list", 0, nullptr, &SELECT_OBJECT_listClassId, 1,
+        list = new OM::ClassRegistrant("Vemo::SELECT_OBJECT_list", 0, nullptr, &SELECT_OBJECT_listClassId, 1,
                                 OM::OM_CLASS_SUB_OBJECT, 1, listAttributes, "Vemo::OM::SubObject",
                                 "Vemo::SELECT_OBJECT_list", 0, nullptr, 1, SELECT_OBJECT_list::Create, sizeOfList,
                                 nullptr, nullptr);
     }
+    // The classes stay registered for the life of the library: the
+    // registrants are kept, never destroyed.
+    OM::ClassRegistrant* object = nullptr;
+    OM::ClassRegistrant* list = nullptr;
 };
 
 namespace {

@@ -179,6 +179,7 @@ TEST_P(BuiltOwners, AnObjectOfAnotherClassIsRefusedBeforeAMemberOrOwnerTakesIt) 
         for (const std::string& getter : c.getters) {
             JAM::ProgramCall call(made.tag);
             EXPECT_EQ(JAM::CallMember(c.name.c_str(), 1, getter.c_str(), call, false), 0) << getter;
+            JAM::ReleaseResults(call);
         }
     }
     for (const OwnerRow& o : AutoFx::BuiltOwners(GetParam())) {

@@ -92,7 +92,7 @@ void RegisterFeatureBuilder() {
     static bool done = false;
     if (done) return;
     done = true;
-    new OM::HostClassRegistration("ShipTest::FeatureBuilder", "Vemo::ShipJA::FeatureParmsBuilder",
+    static OM::HostClassRegistration registration1("ShipTest::FeatureBuilder", "Vemo::ShipJA::FeatureParmsBuilder",
                                   &FeatureBuilderClassId, 0, nullptr, 0, &FeatureBuilder::Create,
                                   [](void*) -> unsigned int { return sizeof(FeatureBuilder); });
 }

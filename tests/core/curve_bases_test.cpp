@@ -52,10 +52,10 @@ protected:
         static bool registered = false;
         if (!registered) {
             registered = true;
-            new OM::HostClassRegistration("ShipTest::CurveFeature", "Vemo::Ship::BaseCurveParms", &CurveFeatureClassId,
+            static OM::HostClassRegistration registration1("ShipTest::CurveFeature", "Vemo::Ship::BaseCurveParms", &CurveFeatureClassId,
                                           OM::OM_CLASS_SUB_OBJECT, nullptr, 0, &CurveFeature::Create,
                                           [](void*) -> unsigned int { return sizeof(CurveFeature); });
-            new OM::HostClassRegistration("ShipTest::SolidFeature", "Vemo::Ship::BaseSolidParms", &SolidFeatureClassId,
+            static OM::HostClassRegistration registration2("ShipTest::SolidFeature", "Vemo::Ship::BaseSolidParms", &SolidFeatureClassId,
                                           OM::OM_CLASS_SUB_OBJECT, nullptr, 0, &SolidFeature::Create,
                                           [](void*) -> unsigned int { return sizeof(SolidFeature); });
             RM_set_replace_data_fn(EXP_expressionClassId, &replaceExpression);

@@ -90,13 +90,13 @@ StandIns* standIns() {
         static OM::ClassAttributeStruct stock[] = {HostAttribute(
             &r->stock, &r->stockSection, "m_sectionType", offsetof(StandInStock, m_sectionType), 3, 1)};
         auto size = [](void*) -> unsigned int { return sizeof(P); };
-        new OM::HostClassRegistration("Vemo::Ship::PlateParms", "Vemo::FEATURE_PARMS", &r->plate,
+        static OM::HostClassRegistration registration1("Vemo::Ship::PlateParms", "Vemo::FEATURE_PARMS", &r->plate,
                                       OM::OM_CLASS_SUB_OBJECT, plate, 1, &P::Create, size);
-        new OM::HostClassRegistration("Vemo::Ship::Profile", "Vemo::FEATURE_PARMS", &r->profile,
+        static OM::HostClassRegistration registration2("Vemo::Ship::Profile", "Vemo::FEATURE_PARMS", &r->profile,
                                       OM::OM_CLASS_SUB_OBJECT, profile, 2, &P::Create, size);
-        new OM::HostClassRegistration("Vemo::Ship::StiffenerParms", "Vemo::FEATURE_PARMS", &r->stiffener,
+        static OM::HostClassRegistration registration3("Vemo::Ship::StiffenerParms", "Vemo::FEATURE_PARMS", &r->stiffener,
                                       OM::OM_CLASS_SUB_OBJECT, stiffener, 3, &P::Create, size);
-        new OM::HostClassRegistration("Vemo::Ship::StiffenerStock", "Vemo::OM::SubObject", &r->stock,
+        static OM::HostClassRegistration registration4("Vemo::Ship::StiffenerStock", "Vemo::OM::SubObject", &r->stock,
                                       OM::OM_CLASS_SUB_OBJECT, stock, 1, &StandInStock::Create,
                                       [](void*) -> unsigned int { return sizeof(StandInStock); });
         for (int c : {r->plate, r->profile, r->stiffener}) FMI_set_create_body(c, &makeBody);

@@ -94,7 +94,7 @@ void registerBox() {
         HostAttribute(&BoxClassId, &Box::m_slotToAttId, "m_slotTo", offsetof(Box, m_slotTo), 6, 8),
         HostAttribute(&BoxClassId, &Box::m_slotDepthAttId, "m_slotDepth", offsetof(Box, m_slotDepth), 6, 9),
     };
-    new OM::HostClassRegistration("ShipFx::Box", "Vemo::FEATURE_PARMS", &BoxClassId, OM::OM_CLASS_SUB_OBJECT, attrs, 9,
+    static OM::HostClassRegistration registration1("ShipFx::Box", "Vemo::FEATURE_PARMS", &BoxClassId, OM::OM_CLASS_SUB_OBJECT, attrs, 9,
                                   &Box::Create, [](void*) -> unsigned int { return sizeof(Box); });
     FMI_set_create_body(BoxClassId, &createBody);
     FMI_set_ask_rm_children(BoxClassId, &askChildren);

@@ -207,10 +207,10 @@ void RegisterJamDoubles() {
     static bool done = false;
     if (done) return;
     done = true;
-    new OM::HostClassRegistration("ShipTest::AttributeHolder", "Vemo::JAX_BUILDER", &s_holderClassId, 0, nullptr, 0,
+    static OM::HostClassRegistration registration1("ShipTest::AttributeHolder", "Vemo::JAX_BUILDER", &s_holderClassId, 0, nullptr, 0,
                                   &AttributeHolder::Create,
                                   [](void*) -> unsigned int { return sizeof(AttributeHolder); });
-    new OM::HostClassRegistration("ShipTest::LineBuilder", "Vemo::JAX_FEAT_BUILDER", &s_lineBuilderClassId, 0,
+    static OM::HostClassRegistration registration2("ShipTest::LineBuilder", "Vemo::JAX_FEAT_BUILDER", &s_lineBuilderClassId, 0,
                                   nullptr, 0, &LineBuilder::Create,
                                   [](void*) -> unsigned int { return sizeof(LineBuilder); });
     s_collection = JAM_lookup_or_create_class("Features.ShipCollection");

@@ -102,9 +102,9 @@ void RegisterTestFeatures() {
         OM::HostAttribute(id, &T::m_noBodyAttId, "m_noBody", offsetof(T, m_noBody), 0, 5),
         OM::HostAttribute(id, &T::m_badExpsAttId, "m_badExps", offsetof(T, m_badExps), 0, 6),
     };
-    new OM::HostClassRegistration("ShipTest::TestFeature", "Vemo::Ship::FeatureParms", id, OM::OM_CLASS_SUB_OBJECT,
+    static OM::HostClassRegistration registration1("ShipTest::TestFeature", "Vemo::Ship::FeatureParms", id, OM::OM_CLASS_SUB_OBJECT,
                                   attrs, 6, &T::Create, [](void*) -> unsigned int { return sizeof(T); }, 100);
-    new OM::HostClassRegistration("ShipTest::PlainFeature", "Vemo::Ship::FeatureParms", &PlainFeatureClassId,
+    static OM::HostClassRegistration registration2("ShipTest::PlainFeature", "Vemo::Ship::FeatureParms", &PlainFeatureClassId,
                                   OM::OM_CLASS_SUB_OBJECT, nullptr, 0, &PlainFeature::Create,
                                   [](void*) -> unsigned int { return sizeof(PlainFeature); }, 100);
 }

@@ -93,7 +93,7 @@ void registerNotch() {
     static bool done = false;
     if (done) return;
     done = true;
-    new OM::HostClassRegistration("Test::Notch", "Vemo::FEATURE_PARMS", &NotchClassId, OM::OM_CLASS_SUB_OBJECT,
+    static OM::HostClassRegistration registration1("Test::Notch", "Vemo::FEATURE_PARMS", &NotchClassId, OM::OM_CLASS_SUB_OBJECT,
                                   nullptr, 0, &Notch::Create, [](void*) -> unsigned int { return sizeof(Notch); });
     FMI_set_create_body(NotchClassId, &noBody);
     FMI_set_apply_feature(NotchClassId, &cutCorner);

@@ -76,9 +76,9 @@ void RegisterBlock() {
         OM::HostAttribute(&BlockClassId, &Block::m_failWithAttId, "m_failWith", offsetof(Block, m_failWith), 3, 3),
         OM::HostAttribute(&BlockClassId, &Block::m_throwAttId, "m_throw", offsetof(Block, m_throw), 0, 4),
     };
-    new OM::HostClassRegistration("Fx::Block", "Vemo::FEATURE_PARMS", &BlockClassId, OM::OM_CLASS_SUB_OBJECT, attrs,
+    static OM::HostClassRegistration registration1("Fx::Block", "Vemo::FEATURE_PARMS", &BlockClassId, OM::OM_CLASS_SUB_OBJECT, attrs,
                                   4, &Block::Create, [](void*) -> unsigned int { return sizeof(Block); });
-    new OM::HostClassRegistration("Fx::DerivedBlock", "Fx::Block", &DerivedBlockClassId, OM::OM_CLASS_SUB_OBJECT,
+    static OM::HostClassRegistration registration2("Fx::DerivedBlock", "Fx::Block", &DerivedBlockClassId, OM::OM_CLASS_SUB_OBJECT,
                                   nullptr, 0, &DerivedBlock::Create,
                                   [](void*) -> unsigned int { return sizeof(DerivedBlock); });
     FMI_set_create_body(BlockClassId, &createBody);

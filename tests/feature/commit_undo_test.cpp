@@ -109,7 +109,7 @@ public:
         static bool registered = false;
         if (!registered) {
             registered = true;
-            new OM::HostClassRegistration("Fx::KernelEditBuilder", "Vemo::JAX_BUILDER", &ClassId, 0, nullptr, 0,
+            static OM::HostClassRegistration registration1("Fx::KernelEditBuilder", "Vemo::JAX_BUILDER", &ClassId, 0, nullptr, 0,
                                           &Create, [](void*) -> unsigned int { return sizeof(KernelEditBuilder); });
         }
         auto* b = static_cast<KernelEditBuilder*>(OM_create_object(ClassId));

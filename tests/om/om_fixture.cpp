@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 using namespace Vemo::OM;
 
@@ -69,16 +70,19 @@ void RegisterClasses() {
                         1 | 2 | 4),
         AttributeRecord(&NodeClassId, &Node::m_onAttId, "m_on", offsetof(Node, m_on), 0, 0x72, 0, onValue, 1),
     };
+    // The classes stay registered for the whole run: their registrants are
+    // kept where nothing destroys them.
+    static auto* kept = new std::vector<ClassRegistrant*>;
     // The subclass comes first: its superclass is resolved when it arrives.
-    new ClassRegistrant("Fx::Branch", 0, nullptr, &BranchClassId, 0x3e8, 0, 1, branch, "Fx::Node", "Fx::Branch", 0,
-                        nullptr, 1, &Branch::Create, [](void*) -> unsigned int { return sizeof(Branch); }, nullptr,
-                        nullptr);
-    new ClassRegistrant("Fx::Leaf", 0, nullptr, &LeafClassId, 0x64, 512, 1, leaf, "Vemo::OM::SubObject", "Fx::Node", 0,
-                        nullptr, 1, &Leaf::Create, [](void*) -> unsigned int { return sizeof(Leaf); }, nullptr,
-                        nullptr);
-    new ClassRegistrant("Fx::Node", 0, nullptr, &NodeClassId, 0x64, 0, sizeof node / sizeof node[0], node,
-                        "Vemo::OM::TaggedObject", "Fx::Node", 0, nullptr, 1, &Node::Create,
-                        [](void*) -> unsigned int { return sizeof(Node); }, nullptr, nullptr);
+    kept->push_back(new ClassRegistrant("Fx::Branch", 0, nullptr, &BranchClassId, 0x3e8, 0, 1, branch, "Fx::Node",
+                                        "Fx::Branch", 0, nullptr, 1, &Branch::Create,
+                                        [](void*) -> unsigned int { return sizeof(Branch); }, nullptr, nullptr));
+    kept->push_back(new ClassRegistrant("Fx::Leaf", 0, nullptr, &LeafClassId, 0x64, 512, 1, leaf,
+                                        "Vemo::OM::SubObject", "Fx::Node", 0, nullptr, 1, &Leaf::Create,
+                                        [](void*) -> unsigned int { return sizeof(Leaf); }, nullptr, nullptr));
+    kept->push_back(new ClassRegistrant("Fx::Node", 0, nullptr, &NodeClassId, 0x64, 0, sizeof node / sizeof node[0],
+                                        node, "Vemo::OM::TaggedObject", "Fx::Node", 0, nullptr, 1, &Node::Create,
+                                        [](void*) -> unsigned int { return sizeof(Node); }, nullptr, nullptr));
 }
 
 #pragma GCC diagnostic pop

@@ -379,7 +379,7 @@ TEST_F(PartFiles, ClassHooksStoreAndRestoreExtraData) {
     static ClassRegistrant* r = new ClassRegistrant("Fx::Blobby", 0, nullptr, &Blobby::id, 0x64, 0, 1, records,
                                                     "Vemo::OM::TaggedObject", "Fx::Blobby", 0, nullptr, 1,
                                                     &Blobby::Create, &Blobby::Size, nullptr, nullptr);
-    (void)r;
+    ASSERT_EQ(r->GetClassId(), Blobby::id);
     StorageHooks hooks;
     hooks.save = [](const Object* o, std::string& blob) { blob = static_cast<const Blobby*>(o)->payload; };
     hooks.load = [](Object* o, const void* data, std::size_t size) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "om_fixture.h"
 #include "vemo/error.h"
@@ -29,10 +30,18 @@ struct Probe : TaggedObject {
     static unsigned int Size(void*) { return sizeof(Probe); }
 };
 
+// Probes stay registered unless a test destroys them: every registrant is
+// kept here, where nothing destroys it.
+std::vector<ClassRegistrant*>& keptProbes() {
+    static auto* kept = new std::vector<ClassRegistrant*>;
+    return *kept;
+}
+
 ClassRegistrant* registerProbe(const char* name, const char* super, int* id, ClassAttributeStruct* records,
                                unsigned int count, unsigned int flags = 0) {
-    return new ClassRegistrant(name, 0, nullptr, id, 1, flags, count, records, super, name, 0, nullptr, 0,
-                               &Probe::Create, &Probe::Size, nullptr, nullptr);
+    keptProbes().push_back(new ClassRegistrant(name, 0, nullptr, id, 1, flags, count, records, super, name, 0, nullptr,
+                                               0, &Probe::Create, &Probe::Size, nullptr, nullptr));
+    return keptProbes().back();
 }
 
 std::string errorText(const std::function<void()>& f, int* code = nullptr) {
@@ -127,8 +136,9 @@ TEST(OmRegistry, AbstractOrBadlyLaidOutClassesAreNotCreated) {
     registerProbe("Probe::Abstract", "Vemo::OM::TaggedObject", &abstractId, nullptr, 0, OM_CLASS_ABSTRACT);
     static ClassAttributeStruct outside[] = {AttributeRecord(&outsideId, &far, "m_far", sizeof(Probe), 6, 1)};
     registerProbe("Probe::Outside", "Vemo::OM::TaggedObject", &outsideId, outside, 1);
-    new ClassRegistrant("Probe::NoSize", 0, nullptr, &noSizeId, 1, 512, 0, nullptr, "Vemo::OM::SubObject",
-                        "Probe::NoSize", 0, nullptr, 0, &Probe::Create, nullptr, nullptr, nullptr);
+    keptProbes().push_back(new ClassRegistrant("Probe::NoSize", 0, nullptr, &noSizeId, 1, 512, 0, nullptr,
+                                               "Vemo::OM::SubObject", "Probe::NoSize", 0, nullptr, 0, &Probe::Create,
+                                               nullptr, nullptr, nullptr));
     for (int id : {abstractId, outsideId, noSizeId}) {
         std::size_t live = OM_ask_live_object_count();
         int code = 0;

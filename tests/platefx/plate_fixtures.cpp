@@ -85,7 +85,7 @@ void registerClass() {
         OM::HostAttribute(&g_classId, &FixtureBody::m_labelsAttId, "m_labels", offsetof(FixtureBody, m_labels),
                           0xffff0004, 2, 0x10200, labelRef, 1),
     };
-    new OM::HostClassRegistration("PlateFx::FixtureBody", "Vemo::FEATURE_PARMS", &g_classId, OM::OM_CLASS_SUB_OBJECT,
+    static OM::HostClassRegistration registration1("PlateFx::FixtureBody", "Vemo::FEATURE_PARMS", &g_classId, OM::OM_CLASS_SUB_OBJECT,
                                   attrs, 2, &FixtureBody::Create,
                                   [](void*) -> unsigned int { return sizeof(FixtureBody); });
     FMI_set_create_body(g_classId, &createBody);

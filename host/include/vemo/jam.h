@@ -192,6 +192,11 @@ private:
 // the member's code (0 for success), its results left in the call
 // (Out<T>(position), positions counted after the inputs).
 int CallMember(const char* className, int type, const char* member, Call& call, bool journalled);
+// The receiver of a call owns what its results and outs hand back: texts
+// (TEXT_free), strings and arrays (SM_free). This frees them for a receiver
+// that keeps none of them (a replayed journal line, once the objects among
+// them are bound), as the call's last run declared them, and clears them.
+void ReleaseResults(Call& call);
 
 // One static object per binding source of a module: the class's
 // registration routine and its teardown routine. The registration runs the
