@@ -1,5 +1,6 @@
 #include "vemo/exp_formula.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -118,9 +119,16 @@ struct Node {
     double number = 0.0;
     std::string text;  // name, operator or function
     std::vector<std::unique_ptr<Node>> args;
+    int height = 1;  // levels of the tree below and with this node
 };
 
 namespace {
+
+// Parsing, evaluating and freeing a formula recurse once per level of
+// nesting: deeper formulas (brackets, signs or chained operators) are
+// refused instead of exhausting the stack. No formula a person writes comes
+// near the bound.
+const int kMaxNesting = 256;
 
 class Parser {
 public:
@@ -143,8 +151,29 @@ private:
         n->text = op;
         n->args.push_back(std::move(l));
         n->args.push_back(std::move(r));
+        return measured(std::move(n));
+    }
+
+    // The node with its height, refused beyond the nesting bound.
+    std::unique_ptr<Node> measured(std::unique_ptr<Node> n) const {
+        for (const auto& a : n->args) n->height = std::max(n->height, a->height + 1);
+        if (n->height > kMaxNesting) tooDeep();
         return n;
     }
+
+    [[noreturn]] void tooDeep() const {
+        syntaxError(m_text, peek().begin, "the formula nests more than 256 levels deep");
+    }
+
+    // Counts the parser's own recursion, which brackets and signs deepen
+    // without adding levels to the tree.
+    struct Nesting {
+        explicit Nesting(Parser& p) : parser(p) {
+            if (++parser.m_depth > kMaxNesting) parser.tooDeep();
+        }
+        ~Nesting() { --parser.m_depth; }
+        Parser& parser;
+    };
 
     std::unique_ptr<Node> Sum() {
         auto l = Product();
@@ -165,12 +194,13 @@ private:
     }
 
     std::unique_ptr<Node> Unary() {
+        Nesting nesting(*this);
         if (isOp("-")) {
             ++m_pos;
             auto n = std::make_unique<Node>();
             n->kind = Node::UNARY_MINUS;
             n->args.push_back(Unary());
-            return n;
+            return measured(std::move(n));
         }
         if (isOp("+")) {
             ++m_pos;
@@ -219,6 +249,7 @@ private:
                     }
                 }
                 expect(T_RPAREN, "expected \")\" after function arguments");
+                return measured(std::move(n));
             } else {
                 n->kind = Node::NAME;
             }
@@ -235,6 +266,7 @@ private:
     const std::string& m_text;
     std::vector<Token> m_toks;
     std::size_t m_pos = 0;
+    int m_depth = 0;
 };
 
 void collectNames(const Node& n, std::vector<std::string>& out) {

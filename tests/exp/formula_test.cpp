@@ -107,6 +107,37 @@ TEST(Formula, SyntaxErrorNamesThePosition) {
     }
 }
 
+// Deep formulas (from a part file or a journal) are refused as syntax errors
+// instead of exhausting the stack; nesting up to the bound still works.
+TEST(Formula, NestingIsBounded) {
+    auto repeat = [](const std::string& piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    const int big = 1 << 20;
+    struct Case {
+        std::string text;
+        int code;
+    } cases[] = {
+        {repeat("(", 255) + "a" + repeat(")", 255), 0},
+        {repeat("-", 255) + "a", 0},
+        {"1" + repeat(" + 1", 255), 0},
+        {repeat("(", 257) + "a" + repeat(")", 257), EXP_ERR_SYNTAX},
+        {repeat("(", big) + "a" + repeat(")", big), EXP_ERR_SYNTAX},
+        {repeat("-", big) + "a", EXP_ERR_SYNTAX},
+        {repeat("+", big) + "a", EXP_ERR_SYNTAX},
+        {"a" + repeat(" + a", big), EXP_ERR_SYNTAX},
+        {"2" + repeat("^2", big), EXP_ERR_SYNTAX},
+        {repeat("sin(", big) + "a" + repeat(")", big), EXP_ERR_SYNTAX},
+    };
+    for (const Case& c : cases) {
+        std::string start = c.text.substr(0, 12);
+        EXPECT_EQ(CodeOf([&] { Formula(c.text).Evaluate(names()); }), c.code)
+            << start << "... (" << c.text.size() << " bytes)";
+    }
+}
+
 TEST(Formula, VariablesInOrderOfFirstUse) {
     Formula f("b + a * \"p 1\"::x + b + p2::y + sin(c)");
     EXPECT_EQ(f.Variables(), (std::vector<std::string>{"b", "a", "\"p 1\"::x", "\"p2\"::y", "c"}));
