@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <new>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -196,12 +198,44 @@ Labels labelsOf(tag_t kernel, bool face) {
 
 FREF_face_label_t labelAt(const Labels& l, int slot) { return {l[3 * slot], l[3 * slot + 1], l[3 * slot + 2]}; }
 
-// The one face of the body carrying the label, 0 when none or several do.
-tag_t faceOfLabel(tag_t kernelBody, const FREF_face_label_t& label) {
-    if (!label.stamp) return NULL_TAG;
-    std::vector<tag_t> faces = FREF_ask_faces_of_label(kernelBody, label);
-    return faces.size() == 1 ? faces.front() : NULL_TAG;
-}
+// What finding objects' entities again needs of one kernel body, gathered
+// once for all the objects of the body that ask: its faces and edges in the
+// kernel's order and its faces by label. Split faces share their label until
+// their pieces are told apart, which the lookup does first unless it must not
+// change the kernel (while the part is being saved).
+class Lookup {
+public:
+    Lookup(tag_t kernelBody, bool settle) : m_body(kernelBody), m_settle(settle) {}
+    tag_t Body() const { return m_body; }
+    const std::vector<tag_t>& Entities(int classId) {
+        std::vector<tag_t>& list = classId == FaceClassId ? m_faces : m_edges;
+        bool& have = classId == FaceClassId ? m_haveFaces : m_haveEdges;
+        if (!have) list = kernelEntities(m_body, classId);
+        have = true;
+        return list;
+    }
+    // The one face carrying the label, 0 when none or several do.
+    tag_t FaceOfLabel(const FREF_face_label_t& label) {
+        if (!label.stamp) return NULL_TAG;
+        if (!m_haveLabels) {
+            if (m_settle) Feature::SettleFaceLabelPieces(m_body);
+            for (tag_t f : Entities(FaceClassId)) {
+                FREF_face_label_t l = FREF_ask_face_label(f);
+                if (l.stamp) m_labels[{l.stamp, l.number, l.piece}].push_back(f);
+            }
+            m_haveLabels = true;
+        }
+        auto it = m_labels.find({label.stamp, label.number, label.piece});
+        return it != m_labels.end() && it->second.size() == 1 ? it->second.front() : NULL_TAG;
+    }
+
+private:
+    tag_t m_body;
+    bool m_settle;
+    std::vector<tag_t> m_faces, m_edges;
+    bool m_haveFaces = false, m_haveEdges = false, m_haveLabels = false;
+    std::map<std::tuple<int, int, int>, std::vector<tag_t>> m_labels;
+};
 
 // --- Binding --------------------------------------------------------------------
 
@@ -262,11 +296,11 @@ tag_t byHistory(const BodyEntity* e, tag_t kernelBody) {
     return found;
 }
 
-tag_t byLabel(const BodyEntity* e, tag_t kernelBody) {
+tag_t byLabel(const BodyEntity* e, Lookup& lookup) {
     Labels l = storedLabels(e);
-    if (isFace(e)) return faceOfLabel(kernelBody, labelAt(l, 0));
+    if (isFace(e)) return lookup.FaceOfLabel(labelAt(l, 0));
     // An edge is where the faces of its two labels meet, once.
-    tag_t a = faceOfLabel(kernelBody, labelAt(l, 0)), b = faceOfLabel(kernelBody, labelAt(l, 1));
+    tag_t a = lookup.FaceOfLabel(labelAt(l, 0)), b = lookup.FaceOfLabel(labelAt(l, 1));
     if (!a || !b) return NULL_TAG;
     int n = 0;
     tag_t* common = nullptr;
@@ -276,17 +310,17 @@ tag_t byLabel(const BodyEntity* e, tag_t kernelBody) {
     return found;
 }
 
-tag_t byPosition(const BodyEntity* e, tag_t kernelBody) {
-    if (!storedKernelBodies().count(kernelBody) || e->m_index < 0) return NULL_TAG;
-    std::vector<tag_t> all = kernelEntities(kernelBody, e->GetClassId());
+tag_t byPosition(const BodyEntity* e, Lookup& lookup) {
+    if (!storedKernelBodies().count(lookup.Body()) || e->m_index < 0) return NULL_TAG;
+    const std::vector<tag_t>& all = lookup.Entities(e->GetClassId());
     return static_cast<std::size_t>(e->m_index) < all.size() ? all[static_cast<std::size_t>(e->m_index)] : NULL_TAG;
 }
 
-// The object's kernel entity in the kernel body, found again when the body
-// changed (see the head of this file); binds it, or unbinds a lost object.
-// Pieces of split faces are told apart first unless `settle` is false (while
-// the part is being saved, nothing of the kernel may change).
-tag_t resolve(BodyEntity* e, tag_t kernelBody, bool settle = true) {
+// The object's kernel entity in the lookup's kernel body, found again when
+// the body changed (see the head of this file); binds it, or unbinds a lost
+// object.
+tag_t resolve(BodyEntity* e, Lookup& lookup) {
+    tag_t kernelBody = lookup.Body();
     if (!kernelBody) return NULL_TAG;
     int kernelClass = kernelClassOf(e->GetClassId());
     if (e->m_kernel && kernelBodyOf(e->m_kernel, kernelClass) == kernelBody) return e->m_kernel;
@@ -296,11 +330,10 @@ tag_t resolve(BodyEntity* e, tag_t kernelBody, bool settle = true) {
         for (const auto& [body, kernel] : it->second)
             if (body == kernelBody && takes(e, kernelBody, kernel)) found = kernel;
     if (!found) found = byHistory(e, kernelBody);
-    if (!found) found = byPosition(e, kernelBody);
+    if (!found) found = byPosition(e, lookup);
     if (!found) {
-        // Split faces share their label until their pieces are told apart.
-        if (settle) Feature::SettleFaceLabelPieces(kernelBody);
-        found = byLabel(e, kernelBody);
+        tag_t labelled = byLabel(e, lookup);
+        if (takes(e, kernelBody, labelled)) found = labelled;
     }
     bind(e, kernelBody, found);
     return found;
@@ -340,8 +373,9 @@ std::vector<tag_t> entitiesOfBody(Solid::Body* body, int classId) {
     // what is left, so that none of them is replaced by a new object.
     std::unordered_map<tag_t, std::size_t> position;
     for (std::size_t i = 0; i < kernel.size(); ++i) position.emplace(kernel[i], i);
+    Lookup lookup(kernelBody, true);
     for (BodyEntity* e : objectsOfBody(bodyTag, classId)) {
-        tag_t k = resolve(e, kernelBody);
+        tag_t k = resolve(e, lookup);
         auto at = k ? position.find(k) : position.end();
         if (at != position.end() && !out[at->second]) out[at->second] = OM_ask_object_tag(e);
     }
@@ -390,7 +424,9 @@ tag_t bodyOfKernelBody(tag_t kernelBody) {
 tag_t kernelOf(BodyEntity* e, bool settle = true) {
     if (!Feature::BodyOf(e->m_body)) return NULL_TAG;
     tag_t kernelBody = SOLID_ask_kernel_body(e->m_body);
-    return Feature::KernelLive(kernelBody) ? resolve(e, kernelBody, settle) : NULL_TAG;
+    if (!Feature::KernelLive(kernelBody)) return NULL_TAG;
+    Lookup lookup(kernelBody, settle);
+    return resolve(e, lookup);
 }
 
 // Part files keep, after the attributes, the object's position among its
@@ -399,9 +435,9 @@ void saveEntity(const OM::Object* o, std::string& out) {
     auto* e = const_cast<BodyEntity*>(static_cast<const BodyEntity*>(o));
     std::int32_t index = -1;
     if (tag_t k = kernelOf(e, false)) {
-        std::vector<tag_t> all = kernelEntities(SOLID_ask_kernel_body(e->m_body), e->GetClassId());
-        auto at = std::find(all.begin(), all.end(), k);
-        if (at != all.end()) index = static_cast<std::int32_t>(at - all.begin());
+        int i = -1;
+        QG_TOPOL_ask_index_in_body(k, &i);
+        index = i;
     }
     out.append(reinterpret_cast<const char*>(&index), sizeof index);
 }
@@ -448,8 +484,9 @@ void BeforeBuild(FEATURE_RECORD* record) {
     for (tag_t body : bodiesOfRecord(record)) {
         tag_t kernelBody = SOLID_ask_kernel_body(body);
         if (!KernelLive(kernelBody)) continue;
+        Lookup lookup(kernelBody, true);
         for (int classId : {FaceClassId, EdgeClassId})
-            for (BodyEntity* e : objectsOfBody(body, classId)) resolve(e, kernelBody);
+            for (BodyEntity* e : objectsOfBody(body, classId)) resolve(e, lookup);
         storedKernelBodies().erase(kernelBody);
     }
 }
@@ -459,9 +496,10 @@ void AfterBuild(FEATURE_RECORD* record) {
         tag_t kernelBody = SOLID_ask_kernel_body(body);
         if (!KernelLive(kernelBody)) continue;
         SettleFaceLabelPieces(kernelBody);
+        Lookup lookup(kernelBody, false);  // settled just now
         for (int classId : {FaceClassId, EdgeClassId})
             for (BodyEntity* e : objectsOfBody(body, classId))
-                if (tag_t k = resolve(e, kernelBody)) noteLabels(e, labelsOf(k, classId == FaceClassId));
+                if (tag_t k = resolve(e, lookup)) noteLabels(e, labelsOf(k, classId == FaceClassId));
     }
 }
 

@@ -176,6 +176,21 @@ int QG_TOPOL_ask_body(tag_t topol, tag_t* body) {
     return 0;
 }
 
+int QG_TOPOL_ask_index_in_body(tag_t topol, int* index) {
+    const char* fn = __func__;
+    ExpectPtr(fn, index, "the index output");
+    Entity& e = Expect(fn, topol, QG_CLASS_topol, "topology");
+    BodyCache& c = Cache(BodyOf(e));
+    const TopTools_IndexedMapOfShape* map = e.cls == QG_CLASS_face     ? &c.faces
+                                            : e.cls == QG_CLASS_edge   ? &c.edges
+                                            : e.cls == QG_CLASS_vertex ? &c.vertices
+                                            : e.cls == QG_CLASS_shell  ? &c.shells
+                                                                       : nullptr;
+    if (!map) QG_RAISE(QG_ERROR_wrong_class, "%s: entity %u is no face, edge, vertex or shell.", fn, topol);
+    *index = map->FindIndex(e.shape) - 1;
+    return 0;
+}
+
 int QG_FACE_ask_body(tag_t face, tag_t* body) {
     ExpectPtr(__func__, body, "the body output");
     *body = Expect(__func__, face, QG_CLASS_face, "face").body;

@@ -13,6 +13,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/feature_tree.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
@@ -97,6 +98,50 @@ TEST_F(BodyTopology, LoadedFacesFindTheirKernelFacesAgainWithTheirAttributes) {
     EXPECT_EQ(mark.value.GetString().str(), "MOLDINGLINE");
     EXPECT_NE(TOPOL_ask_kernel_entity(reloaded[2]), NULL_TAG);
     EXPECT_EQ(TOPOL_ask_object_of_kernel(TOPOL_ask_kernel_entity(reloaded[2])), reloaded[2]);
+}
+
+TEST_F(BodyTopology, LoadedFacesTakeThePlaceTheyHadWhenSavedAfterTheirBodyChangedInPlace) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    tag_t body = FREC_ask_body(a);
+    std::vector<tag_t> faces = BODY_ask_faces(body);
+    // A notch cut in place changes the kernel's order of the faces; each
+    // face keeps its kernel face and is marked with where it is.
+    QG_AXIS2_sf_t frame = {{0.05, 0.05, 0.05}, {0, 0, 1}, {1, 0, 0}};
+    tag_t tool = NULL_TAG;
+    QG_BODY_create_solid_block(0.05, 0.05, 0.1, &frame, &tool);
+    QG_BODY_boolean_o_t subtract = {1, QG_boolean_subtract, 0};
+    int n = 0;
+    tag_t* out = nullptr;
+    QG_BODY_boolean(FREC_ask_kernel_body(a), 1, &tool, &subtract, &n, &out, nullptr, nullptr);
+    SM_free(out);
+    std::vector<tag_t> now = BODY_ask_faces(body);
+    ASSERT_EQ(now.size(), 9u);
+    int moved = 0;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        moved += now[i] != faces[i];
+        QG_BOX_t b;
+        QG_TOPOL_find_box(TOPOL_ask_kernel_entity(faces[i]), &b);
+        Attr::SetUserAttribute(faces[i], "", "LOW_X", Attr::Value(b.coord[0]));
+        Attr::SetUserAttribute(faces[i], "", "LOW_Z", Attr::Value(b.coord[2]));
+    }
+    ASSERT_GT(moved, 0);
+    std::string path = PART_ask_filename_of_part(part);
+    PART_save(part);
+    PART_close(part);
+    PART_part* again = PART_open(path.c_str());
+    FEATURE_RECORD* loaded = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(again)).at(0);
+    int checked = 0;
+    for (tag_t f : BODY_ask_faces(FREC_ask_body(loaded))) {
+        Attr::UserAttribute x, z;
+        if (!Attr::GetUserAttribute(f, "LOW_X", Attr::TYPE_REAL, &x)) continue;
+        ASSERT_TRUE(Attr::GetUserAttribute(f, "LOW_Z", Attr::TYPE_REAL, &z));
+        QG_BOX_t b;
+        QG_TOPOL_find_box(TOPOL_ask_kernel_entity(f), &b);
+        EXPECT_NEAR(b.coord[0], x.value.GetReal(), 1e-12);
+        EXPECT_NEAR(b.coord[2], z.value.GetReal(), 1e-12);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 6);
 }
 
 TEST_F(BodyTopology, FacesOfABodyOccurrenceAreOccurrencesInTheSamePartOccurrence) {

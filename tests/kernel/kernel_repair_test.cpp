@@ -114,7 +114,9 @@ TEST(KernelRepair, FacesARepairChangesKeepTheirTagsAndAttributesInPlace) {
     ASSERT_EQ(6u, after.size());
     for (std::size_t i = 0; i < blockFaces.size(); ++i) {
         EXPECT_NE(after.end(), std::find(after.begin(), after.end(), blockFaces[i])) << "face " << i;
-        if (Alive(blockFaces[i])) EXPECT_EQ(static_cast<int>(i), MarkOf(blockFaces[i])) << "face " << i;
+        if (Alive(blockFaces[i])) {
+            EXPECT_EQ(static_cast<int>(i), MarkOf(blockFaces[i])) << "face " << i;
+        }
     }
     // Only the boss's faces are reported gone.
     for (const Rec& r : Records(tracking, QG_TRACK_delete))

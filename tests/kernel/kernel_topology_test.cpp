@@ -50,6 +50,48 @@ TEST(KernelTopology, CountsOfTheTestBodies) {
     }
 }
 
+TEST(KernelTopology, EveryTopologyKnowsItsBodyAndItsPlaceInTheBodysOrder) {
+    tag_t box = MakeBox();
+    struct Kind {
+        const char* name;
+        int (*ask)(tag_t, int*, tag_t**);
+    } kinds[] = {{"faces", QG_BODY_ask_faces}, {"edges", QG_BODY_ask_edges}, {"vertices", QG_BODY_ask_vertices},
+                 {"shells", QG_BODY_ask_shells}};
+    for (const Kind& k : kinds) {
+        int n = 0;
+        tag_t* list = nullptr;
+        k.ask(box, &n, &list);
+        for (int i = 0; i < n; ++i) {
+            tag_t body = NULL_TAG;
+            int index = -1;
+            QG_TOPOL_ask_body(list[i], &body);
+            QG_TOPOL_ask_index_in_body(list[i], &index);
+            EXPECT_EQ(body, box) << k.name << " " << i;
+            EXPECT_EQ(index, i) << k.name << " " << i;
+        }
+        SM_free(list);
+    }
+    tag_t body = NULL_TAG;
+    QG_TOPOL_ask_body(box, &body);
+    EXPECT_EQ(body, box);
+    int index = 0;
+    EXPECT_EQ(CodeOf([&] { QG_TOPOL_ask_index_in_body(box, &index); }), QG_ERROR_wrong_class);
+    tag_t loop = NULL_TAG;
+    int n = 0;
+    tag_t* loops = nullptr;
+    QG_BODY_ask_loops(box, &n, &loops);
+    loop = loops[0];
+    SM_free(loops);
+    EXPECT_EQ(CodeOf([&] { QG_TOPOL_ask_index_in_body(loop, &index); }), QG_ERROR_wrong_class);
+    tag_t point = NULL_TAG;
+    const double at[3] = {0, 0, 0};
+    QG_POINT_create(at, &point);
+    EXPECT_EQ(CodeOf([&] { QG_TOPOL_ask_body(point, &body); }), QG_ERROR_wrong_class);
+    EXPECT_EQ(CodeOf([&] { QG_TOPOL_ask_body(box, nullptr); }), QG_ERROR_null_argument);
+    tag_t all[2] = {box, point};
+    QG_ENTITY_delete(2, all);
+}
+
 TEST(KernelTopology, EdgesFacesFinsAndVerticesAgree) {
     tag_t box = MakeBox();
     for (tag_t e : Edges(box)) {

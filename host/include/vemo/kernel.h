@@ -56,6 +56,10 @@ int QG_BODY_transform(tag_t body, tag_t transf, double tolerance);
 // The body a topology (face, edge, vertex, loop, fin, shell) belongs to; a
 // body answers itself.
 int QG_TOPOL_ask_body(tag_t topol, tag_t* body);
+// The position (from 0) of a face, edge, vertex or shell in its body's kernel
+// order, as QG_BODY_ask_faces (_edges, _vertices, _shells) list them; other
+// topologies raise QG_ERROR_wrong_class.
+int QG_TOPOL_ask_index_in_body(tag_t topol, int* index);
 
 // --- Faces ------------------------------------------------------------------
 
