@@ -257,6 +257,9 @@ void bind(BodyEntity* e, tag_t kernelBody, tag_t kernel) {
     tag_t tag = OM_ask_object_tag(e);
     hostOfKernel()[kernel] = tag;
     auto& list = bindings()[tag];
+    // Kernel bodies that are gone for good cannot come back.
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& b) { return !Feature::KernelLive(b.first); }),
+               list.end());
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& b) { return b.first == kernelBody; });
     if (it != list.end())
         it->second = kernel;

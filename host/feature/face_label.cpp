@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "feature_internal.h"
 #include "vemo/body_topology.h"
@@ -95,6 +96,26 @@ std::vector<std::pair<tag_t, FREF_face_label_t>> labelledFaces(tag_t kernelBody)
     return out;
 }
 
+// The record of a time stamp in a part, through an index of each part's
+// stamps kept for the session and checked on every use (records come and go
+// with undo, reorders keep their stamps).
+FEATURE_RECORD* recordOfStamp(PART_part* part, int stamp) {
+    static auto* index = new std::unordered_map<tag_t, std::unordered_map<int, tag_t>>;
+    CM_part* cm = PART_ask_cm_part_of_part_p(part);
+    std::unordered_map<int, tag_t>& stamps = (*index)[OM_ask_object_tag(cm)];
+    auto valid = [&](tag_t t) {
+        FEATURE_RECORD* r = Feature::RecordOf(t);
+        return r && r->GetPart() == cm && FREC_ask_time_stamp(r) == stamp ? r : nullptr;
+    };
+    auto it = stamps.find(stamp);
+    if (it != stamps.end())
+        if (FEATURE_RECORD* r = valid(it->second)) return r;
+    stamps.clear();
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(cm)) stamps[FREC_ask_time_stamp(r)] = OM_ask_object_tag(r);
+    it = stamps.find(stamp);
+    return it == stamps.end() ? nullptr : valid(it->second);
+}
+
 // The part in which a kernel face's label stamps name records.
 PART_part* partOfFace(tag_t face) {
     tag_t kernelBody = NULL_TAG;
@@ -180,9 +201,7 @@ int FREF_ask_face_label_of_face(tag_t face, FEATURE_RECORD** record, int* piece)
     if (!l.stamp) return -1;
     if (piece) *piece = l.piece;
     if (record)
-        if (PART_part* part = partOfFace(face))
-            for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
-                if (FREC_ask_time_stamp(r) == l.stamp) *record = r;
+        if (PART_part* part = partOfFace(face)) *record = recordOfStamp(part, l.stamp);
     return l.number;
 }
 
