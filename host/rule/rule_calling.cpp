@@ -2,6 +2,7 @@
 // them, the argument list and result slot, instance values and their
 // factories, and object values.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cmath>
@@ -136,11 +137,27 @@ InstanceValue* ListInstanceValueFactory::list_value(Instance*, int count, Instan
 
 namespace Rule {
 
+namespace {
+// The symbol when the library of the handle defines it itself: a lookup
+// through a handle also finds what the libraries it depends on export, and
+// rules call only what a registered library offers.
+void* ownSymbol(void* handle, const char* name) {
+    dlerror();
+    void* sym = dlsym(handle, name);
+    if (!sym) return nullptr;
+    link_map* library = nullptr;
+    link_map* holder = nullptr;
+    Dl_info info;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &library) != 0 || !library) return nullptr;
+    if (!dladdr1(sym, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) || holder != library) return nullptr;
+    return sym;
+}
+}  // namespace
+
 Value CallLibraryFunction(IM::Instance* instance, const std::string& function, const std::vector<Value>& args) {
     ZRK_function_t fn = nullptr;
     for (void* handle : libraries()) {
-        dlerror();
-        if (void* sym = dlsym(handle, function.c_str())) {
+        if (void* sym = ownSymbol(handle, function.c_str())) {
             fn = reinterpret_cast<ZRK_function_t>(sym);
             break;
         }

@@ -3,6 +3,7 @@
 // (revisions for kept values, undo), and child rules.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <new>
 #include <unordered_map>
 
@@ -228,11 +229,22 @@ Instance* newInstance(InstanceManager* manager, Instance* parent, const std::str
     return inst;
 }
 
+// The most child instances one child rule may make, all levels together.
+constexpr unsigned long long kMaxChildInstances = 100000;
+
 // Checks that the class's child rules name classes and parameters that
-// exist, all the way down.
-void checkChildRules(const Rule::RuleClass& cls, int depth) {
-    if (depth >= ZRK_MAX_NESTING)
-        ERROR_raisef(__FILE__, __LINE__, KBL_ERR_CYCLE, "Child rules of class %s nest too deeply", cls.name.c_str());
+// exist, all the way down, that no class makes itself again below itself,
+// and that they make a bounded number of instances; returns that number.
+unsigned long long checkChildRules(const Rule::RuleClass& cls, std::vector<std::string>& path,
+                                   std::map<std::string, unsigned long long>& counted) {
+    std::string key = Rule::Lower(cls.name);
+    auto known = counted.find(key);
+    if (known != counted.end()) return known->second;
+    if (std::find(path.begin(), path.end(), key) != path.end() || path.size() >= ZRK_MAX_NESTING)
+        ERROR_raisef(__FILE__, __LINE__, KBL_ERR_CYCLE, "Child rules of class %s make it again below itself",
+                     cls.name.c_str());
+    path.push_back(key);
+    unsigned long long total = 0;
     for (const Rule::RuleDef& r : cls.rules) {
         if (r.kind != Rule::RuleDef::Child) continue;
         const Rule::RuleClass* child = Rule::FindClass(r.childClass);
@@ -243,8 +255,14 @@ void checkChildRules(const Rule::RuleClass& cls, int depth) {
             if (!child->FindParam(b.first))
                 ERROR_raisef(__FILE__, __LINE__, KBL_ERR_UNKNOWN_PARAMETER, "Class %s has no parameter %s (rule %s of class %s)",
                              child->name.c_str(), b.first.c_str(), r.name.c_str(), cls.name.c_str());
-        checkChildRules(*child, depth + 1);
+        total += 1 + checkChildRules(*child, path, counted);
+        if (total > kMaxChildInstances)
+            ERROR_raisef(__FILE__, __LINE__, KBL_ERR_CYCLE, "Child rules of class %s make more than %llu instances",
+                         cls.name.c_str(), kMaxChildInstances);
     }
+    path.pop_back();
+    counted[key] = total;
+    return total;
 }
 
 InstanceManager* makeManager(tag_t part) {
@@ -466,7 +484,9 @@ int KBL_create_child_rule(tag_t part, const TEXT_s* parent, const TEXT_s* name, 
                                  "Parameter %s refers to tag %u, an object of another part", p.c_str(), o->tag);
             }
         }
-        checkChildRules(*cls, 0);
+        std::vector<std::string> path;
+        std::map<std::string, unsigned long long> counted;
+        checkChildRules(*cls, path, counted);
 
         OM::PartitionScope scope(OM_ask_object_partition(partObject));
         if (!manager) {

@@ -168,6 +168,7 @@ struct BadCreation {
 TEST_F(RuleEngine, ABadChildRuleGivesItsCodeAndMakesNothing) {
     const BadCreation cases[] = {
         {"unknown class", "root:", "p", "no_such_class", nullptr, nullptr, KBL_ERR_UNKNOWN_CLASS},
+        {"child rules without end", "root:", "p", "test_endless", nullptr, nullptr, KBL_ERR_CYCLE},
         {"unknown parent", "root:nowhere:", "p", "test_plate", nullptr, nullptr, KBL_ERR_UNKNOWN_PATH},
         {"parent no chain", "plate1", "p", "test_plate", nullptr, nullptr, KBL_ERR_UNKNOWN_PATH},
         {"unknown parameter", "root:", "p", "test_plate", "depth", "1", KBL_ERR_UNKNOWN_PARAMETER},
@@ -216,6 +217,8 @@ TEST_F(RuleEngine, EvaluationAnswersNoValueOrTheEnginesCodeAndKeepsTheErrorUntil
         {"root:plate1:width", KBL_ERR_UNKNOWN_PATH},
         {"root:plate1:loop:", KBL_ERR_CYCLE},
         {"root:plate1:missing:", KBL_ERR_NO_FUNCTION},
+        // What the program's libraries export is not the program's own.
+        {"root:plate1:system:", KBL_ERR_NO_FUNCTION},
         {"root:plate1:failing:", 671074},
     };
     for (const auto& f : failing) {

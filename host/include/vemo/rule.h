@@ -224,7 +224,9 @@ void KBL_reload_rule_files();
 // (a handle for zrk_getArg only) and the result slot to fill.
 typedef void (*ZRK_function_t)(Vemo::IM::Instance* instance, void* arguments, ZRK_value_s* result);
 // Registers a library (a dlopen handle) whose exports the rules may call;
-// searched in registration order. The same handle twice is kept once.
+// searched in registration order. The same handle twice is kept once. Only
+// what the library itself defines is called, never what the libraries it
+// depends on export.
 void ZRK_register_function_library(void* handle);
 void ZRK_unregister_function_library(void* handle);
 // The argument at a 1-based position (null past the last); the engine keeps

@@ -61,7 +61,7 @@ enum {
     KBL_ERR_NO_FUNCTION = 3095004,      // a called function no registered library exports
     KBL_ERR_UNKNOWN_PARAMETER = 3095005,
     IM_ERR_NO_INSTANCE_MANAGER = 3095006,  // the part has no rule instance manager yet
-    KBL_ERR_CYCLE = 3095007,            // a rule that needs its own value
+    KBL_ERR_CYCLE = 3095007,            // a rule that needs its own value, child rules without end
     KBL_ERR_RULE_FILE = 3095008,        // an error in a rule file
     KBL_ERR_BAD_NAME = 3095009,         // an instance name that is no identifier, or taken by a rule
     KBL_ERR_WRONG_KIND = 3095010,       // a value of another kind than needed
