@@ -1,10 +1,13 @@
-// Updating a history of ship features after an edit of the first one, against
-// the time the features' own body creations take when they run alone: the
-// manager's share (method-table trampolines, undo marks, parents, bodies,
-// bookkeeping) must stay small and grow linearly.
+// Building a history of ship features, and updating it after an edit of the
+// first one, at 1,000, 10,000 and 100,000 features. Both must grow linearly:
+// the time per feature (counter us_per_feature) within 1.3 times from the
+// smallest history to the largest.
 //
-// Counters: alone_ms is the sum of the body creations called directly,
-// update_ms the whole update, ratio their quotient (target: at most 1.5).
+// The update is also set against the time the features' own body creations
+// take when they run alone: the manager's share (method-table trampolines,
+// undo marks, parents, bodies, bookkeeping) must stay small. Counters:
+// alone_ms is the sum of the body creations called directly, update_ms the
+// whole update, ratio their quotient (target: at most 1.5).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,12 +29,9 @@ struct History {
     std::vector<FEATURE_RECORD*> records;
 };
 
-// A chain of features, each on top of the one before.
-History makeHistory(int n) {
-    KEELFORM_init_zanqkun();
-    PART_close_all();
-    History h;
-    h.part = PART_create_part("/tmp/keelform_bench_update.prt", PART_UNITS_METRIC);
+// A chain of n features in the part of `h`, each on top of the one before,
+// brought up to date.
+void addFeatures(History& h, int n) {
     CM_part* cm = PART_ask_cm_part_of_part_p(h.part);
     FEATURE_RECORD* previous = nullptr;
     for (int i = 0; i < n; ++i) {
@@ -39,6 +39,14 @@ History makeHistory(int n) {
         h.records.push_back(previous);
     }
     UPDATE_do_update();
+}
+
+History makeHistory(int n) {
+    KEELFORM_init_zanqkun();
+    PART_close_all();
+    History h;
+    h.part = PART_create_part("/tmp/keelform_bench_update.prt", PART_UNITS_METRIC);
+    addFeatures(h, n);
     return h;
 }
 
@@ -76,9 +84,34 @@ void BM_UpdateAfterEditOfFirst(benchmark::State& state) {
     state.counters["alone_ms"] = alone / n * 1e3;
     state.counters["update_ms"] = update / n * 1e3;
     state.counters["ratio"] = update / alone;
+    state.counters["us_per_feature"] = update / n / static_cast<double>(h.records.size()) * 1e6;
     PART_close_all();
+}
+
+// Creating the features of a new part and its first update (every feature
+// builds its body); the new part is made and the old one closed untimed.
+void BM_BuildHistory(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    KEELFORM_init_zanqkun();
+    double build = 0;
+    for (auto _ : state) {
+        PART_close_all();
+        History h;
+        h.part = PART_create_part("/tmp/keelform_bench_build.prt", PART_UNITS_METRIC);
+        auto t0 = Clock::now();
+        addFeatures(h, n);
+        double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        build += s;
+        state.SetIterationTime(s);
+        if (h.records.size() != static_cast<std::size_t>(n)) state.SkipWithError("features missing");
+    }
+    PART_close_all();
+    state.counters["us_per_feature"] = build / static_cast<double>(state.iterations()) / n * 1e6;
 }
 
 }  // namespace
 
-BENCHMARK(BM_UpdateAfterEditOfFirst)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Few iterations: the largest history takes long to build, and the time per
+// feature, not its noise, is what is read.
+BENCHMARK(BM_BuildHistory)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_UpdateAfterEditOfFirst)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -3,7 +3,8 @@
 // evaluation. The QG_ side pays for tag lookup, argument checks and result
 // copying; the target is at most 1.15 times the direct time.
 //
-// Run: build/bin/bench_kernel (the ratios are the QG_/Direct time pairs).
+// Run: build/bin/bench_kernel (the ratios are the QG_/Direct time pairs; the
+// minimum distance pairs with DirectShell).
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -133,22 +134,10 @@ void BM_MinDistance_QG(benchmark::State& state) {
 }
 BENCHMARK(BM_MinDistance_QG)->Unit(benchmark::kMillisecond);
 
-void BM_MinDistance_Direct(benchmark::State& state) {
-    Blocks& b = TheBlocks();
-    for (auto _ : state)
-        for (int i = 0; i < kEntities; ++i) {
-            BRepExtrema_DistShapeShape d(b.shapes[i], BRepBuilderAPI_MakeVertex(b.points[i]).Vertex(),
-                                         Precision::Confusion());
-            double v = d.Value();
-            benchmark::DoNotOptimize(v);
-            gp_Pnt p = d.PointOnShape1(1);
-            benchmark::DoNotOptimize(p);
-        }
-}
-BENCHMARK(BM_MinDistance_Direct)->Unit(benchmark::kMillisecond);
-
 // The kernel measures a solid from its boundary (a position inside has its
-// distance to the surface); the same call on the solid's shell, made directly.
+// distance to the surface), so the direct side measures to the solid's shell:
+// the same call on the solid itself would classify the point as well, which
+// is other work.
 void BM_MinDistance_DirectShell(benchmark::State& state) {
     Blocks& b = TheBlocks();
     std::vector<TopoDS_Shape> shells;

@@ -3,7 +3,8 @@
 // tools, a bulb-flat section swept along a 3-segment path, a 10-face sheet
 // thickened. On the QG_ side every face and edge of the inputs carries an
 // attribute, so that the history mechanism has work to do; the target is at
-// most 1.2 times the direct time. The plate cut hole by hole compares the
+// most 1.2 times the direct time. Both sides let go of their result inside
+// the timed region and of their inputs outside it. The plate cuts compare the
 // kernel with its bulletin board off and on instead, and the undo pairs a
 // boolean and a sweep under an undo mark with the same operation without one.
 //
@@ -34,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "hole_plate.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
 #include "vemo/kernel_bulletin.h"
@@ -113,12 +115,10 @@ void BM_PlateMinus50Cutouts_QG(benchmark::State& state) {
         QG_TRACK_r_t tracking;
         QG_BODY_boolean(plate, kCutouts, tools.data(), &o, &n, &bodies, &tracking, nullptr);
         benchmark::DoNotOptimize(n);
-        state.PauseTiming();
         if (n != 1) state.SkipWithError("the plate fell apart");
         QG_TRACK_r_f(&tracking);
         QG_ENTITY_delete(n, bodies);
         SM_free(bodies);
-        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PlateMinus50Cutouts_QG)->Unit(benchmark::kMillisecond);
@@ -136,46 +136,57 @@ void BM_PlateMinus50Cutouts_Direct(benchmark::State& state) {
             tools.Append(BRepPrimAPI_MakeCylinder(ax, kCutoutRadius, 0.2).Solid());
         }
         state.ResumeTiming();
-        BRepAlgoAPI_Cut cut;
-        cut.SetArguments(args);
-        cut.SetTools(tools);
-        cut.SetNonDestructive(Standard_True);
-        cut.Build();
-        TopoDS_Shape result = cut.Shape();
-        benchmark::DoNotOptimize(result);
+        {
+            BRepAlgoAPI_Cut cut;
+            cut.SetArguments(args);
+            cut.SetTools(tools);
+            cut.SetNonDestructive(Standard_True);
+            cut.Build();
+            TopoDS_Shape result = cut.Shape();
+            benchmark::DoNotOptimize(result);
+        }
+        state.PauseTiming();
+        args.Clear();
+        tools.Clear();
+        plate.Nullify();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PlateMinus50Cutouts_Direct)->Unit(benchmark::kMillisecond);
 
-// The same plate cut one cutout at a time, as a feature build cuts its body
-// hole by hole, with the bulletin board off and on (a feature's build keeps
-// it on). The board must not make each cut cost more as the plate's faces,
-// edges and vertices grow: compare the three times, whose spread is the
-// board's share. The plate is made before the board is switched on (the body
-// of an earlier feature) or while it is on (the build's own body).
+// Cuts as a feature build makes them, one tool at a time, into a plate that
+// already has 50, 500 or 5,000 cuts (square holes), with the bulletin board
+// off and on (a feature's build keeps it on). The board must not make a cut
+// cost more as the plate's faces, edges and vertices grow: us_per_cut is read
+// across the three sizes and the three modes, whose spread is the board's
+// share. The plate is made before the board is switched on (the body of an
+// earlier feature) or while it is on (the build's own body); either way it is
+// made untimed, and so are the tools.
 enum { kBoardOff, kBoardOnEarlierBody, kBoardOnOwnBody };
+const int kTimedCuts = 5;
 
-void BM_PlateCut50TimesBoard(benchmark::State& state) {
-    const int mode = static_cast<int>(state.range(0));
+void BM_PlateCutBoard(benchmark::State& state) {
+    const int holes = static_cast<int>(state.range(0));
+    const int mode = static_cast<int>(state.range(1));
     state.SetLabel(mode == kBoardOff ? "board off" : mode == kBoardOnEarlierBody ? "board on, earlier body"
                                                                                : "board on, own body");
-    QG_AXIS2_sf_t f = {{kPlate[0] / 2, kPlate[1] / 2, 0}, {0, 0, 1}, {1, 0, 0}};
+    const double mm = 0.001;
     for (auto _ : state) {
         state.PauseTiming();
         QG_BULLETIN_empty();
         tag_t plate = NULL_TAG;
-        if (mode != kBoardOnOwnBody) QG_BODY_create_solid_block(kPlate[0], kPlate[1], kPlate[2], &f, &plate);
+        if (mode != kBoardOnOwnBody) plate = HolePlate(holes);
+        QG_BULLETIN_set_status(mode == kBoardOff ? QG_BULLETIN_status_off : QG_BULLETIN_status_on);
+        if (mode == kBoardOnOwnBody) plate = HolePlate(holes);
+        // Round holes between the square ones and the plate's upper edge.
         std::vector<tag_t> tools;
-        for (int i = 0; i < kCutouts; ++i) {
-            QG_AXIS2_sf_t c = {{0, 0, -0.1}, {0, 0, 1}, {1, 0, 0}};
-            CutoutCentre(i, c.location[0], c.location[1]);
+        for (int i = 0; i < kTimedCuts; ++i) {
+            QG_AXIS2_sf_t c = {{(15 + 20.0 * i * (holes / kTimedCuts)) * mm, 32 * mm, -1 * mm}, {0, 0, 1}, {1, 0, 0}};
             tag_t t;
-            QG_BODY_create_solid_cyl(kCutoutRadius, 0.2, &c, &t);
+            QG_BODY_create_solid_cyl(3 * mm, 12 * mm, &c, &t);
             tools.push_back(t);
         }
-        QG_BULLETIN_set_status(mode == kBoardOff ? QG_BULLETIN_status_off : QG_BULLETIN_status_on);
         state.ResumeTiming();
-        if (mode == kBoardOnOwnBody) QG_BODY_create_solid_block(kPlate[0], kPlate[1], kPlate[2], &f, &plate);
         QG_BODY_boolean_o_t o = {1, QG_boolean_subtract, 0};
         int n = 1;
         for (tag_t t : tools) {
@@ -190,11 +201,13 @@ void BM_PlateCut50TimesBoard(benchmark::State& state) {
         QG_ENTITY_delete(1, &plate);
         state.ResumeTiming();
     }
+    state.counters["faces_before"] = 6 + 4 * holes;
+    state.counters["us_per_cut"] = benchmark::Counter(kTimedCuts * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                            benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PlateCut50TimesBoard)
-    ->Arg(kBoardOff)
-    ->Arg(kBoardOnEarlierBody)
-    ->Arg(kBoardOnOwnBody)
+BENCHMARK(BM_PlateCutBoard)
+    ->ArgsProduct({{50, 500, 5000}, {kBoardOff, kBoardOnEarlierBody, kBoardOnOwnBody}})
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 // --- Sweep ---------------------------------------------------------------------
@@ -253,11 +266,12 @@ void BM_SweepBulbFlat_QG(benchmark::State& state) {
         QG_TRACK_r_t tracking;
         QG_BODY_make_swept_body(1, &profile, path, nullptr, nullptr, &body, &tracking, nullptr);
         benchmark::DoNotOptimize(body);
-        state.PauseTiming();
         if (body == NULL_TAG) state.SkipWithError("no swept body");
         QG_TRACK_r_f(&tracking);
-        tag_t all[3] = {body, profile, path};
-        QG_ENTITY_delete(3, all);
+        QG_ENTITY_delete(1, &body);
+        state.PauseTiming();
+        tag_t inputs[2] = {profile, path};
+        QG_ENTITY_delete(2, inputs);
         state.ResumeTiming();
     }
 }
@@ -279,20 +293,26 @@ void BM_SweepBulbFlat_Direct(benchmark::State& state) {
         for (const auto& q : kPath) poly.Add(gp_Pnt(q[0], q[1], q[2]));
         TopoDS_Wire spine = poly.Wire();
         state.ResumeTiming();
-        // The same checks and calls the kernel makes, without its bookkeeping.
-        BRepBuilderAPI_FindPlane fp(profile, 1e-6);
-        TopoDS_Face support = BRepBuilderAPI_MakeFace(fp.Plane()->Pln()).Face();
-        ShapeAnalysis_Wire saw(profile, support, 1e-7);
-        benchmark::DoNotOptimize(saw.CheckSelfIntersection());
-        BRepOffsetAPI_MakePipeShell pipe(spine);
-        pipe.SetTolerance(1e-6, 1e-6, 1e-2);
-        pipe.SetTransitionMode(BRepBuilderAPI_RightCorner);
-        pipe.SetMode(Standard_False);
-        pipe.Add(profile);
-        pipe.Build();
-        pipe.MakeSolid();
-        BRepCheck_Analyzer check(pipe.Shape());
-        benchmark::DoNotOptimize(check.IsValid());
+        {
+            // The same checks and calls the kernel makes, without its bookkeeping.
+            BRepBuilderAPI_FindPlane fp(profile, 1e-6);
+            TopoDS_Face support = BRepBuilderAPI_MakeFace(fp.Plane()->Pln()).Face();
+            ShapeAnalysis_Wire saw(profile, support, 1e-7);
+            benchmark::DoNotOptimize(saw.CheckSelfIntersection());
+            BRepOffsetAPI_MakePipeShell pipe(spine);
+            pipe.SetTolerance(1e-6, 1e-6, 1e-2);
+            pipe.SetTransitionMode(BRepBuilderAPI_RightCorner);
+            pipe.SetMode(Standard_False);
+            pipe.Add(profile);
+            pipe.Build();
+            pipe.MakeSolid();
+            BRepCheck_Analyzer check(pipe.Shape());
+            benchmark::DoNotOptimize(check.IsValid());
+        }
+        state.PauseTiming();
+        profile.Nullify();
+        spine.Nullify();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_SweepBulbFlat_Direct)->Unit(benchmark::kMillisecond);
@@ -329,13 +349,11 @@ void BM_Thicken10FaceSheet_QG(benchmark::State& state) {
         state.ResumeTiming();
         QG_TRACK_r_t tracking;
         QG_BODY_thicken(sheet, 0.02, 0, nullptr, &tracking, nullptr);
-        state.PauseTiming();
         int type = 0;
         QG_BODY_ask_type(sheet, &type);
         if (type != QG_BODY_type_solid) state.SkipWithError("the sheet was not thickened");
         QG_TRACK_r_f(&tracking);
         QG_ENTITY_delete(1, &sheet);
-        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_Thicken10FaceSheet_QG)->Unit(benchmark::kMillisecond);
@@ -354,14 +372,21 @@ void BM_Thicken10FaceSheet_Direct(benchmark::State& state) {
         ShapeAnalysis_FreeBounds::ConnectEdgesToWires(loose, 1e-6, Standard_False, wires);
         TopoDS_Shape sheet = BRepPrimAPI_MakePrism(wires->Value(1), gp_Vec(0, 1, 0), Standard_True).Shape();
         state.ResumeTiming();
-        // The same calls the kernel makes: thicken a copy, check the result.
-        BRepBuilderAPI_Copy copier(sheet, Standard_True, Standard_False);
-        BRepOffset_MakeOffset mo;
-        mo.Initialize(copier.Shape(), 0.02, 1e-7, BRepOffset_Skin, Standard_False, Standard_False,
-                      GeomAbs_Intersection, Standard_True);
-        mo.MakeOffsetShape();
-        BRepCheck_Analyzer check(mo.Shape());
-        benchmark::DoNotOptimize(check.IsValid());
+        {
+            // The same calls the kernel makes: thicken a copy, check the result.
+            BRepBuilderAPI_Copy copier(sheet, Standard_True, Standard_False);
+            BRepOffset_MakeOffset mo;
+            mo.Initialize(copier.Shape(), 0.02, 1e-7, BRepOffset_Skin, Standard_False, Standard_False,
+                          GeomAbs_Intersection, Standard_True);
+            mo.MakeOffsetShape();
+            BRepCheck_Analyzer check(mo.Shape());
+            benchmark::DoNotOptimize(check.IsValid());
+        }
+        state.PauseTiming();
+        sheet.Nullify();
+        loose.Nullify();
+        wires.Nullify();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_Thicken10FaceSheet_Direct)->Unit(benchmark::kMillisecond);

@@ -2,18 +2,23 @@
 // plain SQLite statements writing and reading the same rows, and undo against
 // the number of logged changes.
 //
-// Targets: creation within 5x of new; save plus load within 2x of the plain
-// statements; undo linear in the changes (compare the 10k and 100k runs).
+// Targets: creation within 5x of new; save and load each within 2x of plain
+// SQLite doing the same work, cold and warm; undo linear in the changes
+// (compare the 10k and 100k runs).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "in_child.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
 #include "vemo/om_storage.h"
@@ -140,78 +145,198 @@ std::string benchFile(const char* name) {
     return std::string("/tmp/bench_om_") + std::to_string(::getpid()) + "_" + name;
 }
 
-void BM_PartFileSaveAndLoad(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    std::uint32_t p = buildPart(n);
-    std::string path = benchFile("part.prt");
+// --- Saving and loading ------------------------------------------------------
+//
+// Part files against plain SQLite doing the same work: the plain side encodes
+// every object inside its timing exactly as a save does, writes the rows with
+// the same settings (no rollback journal, no SQLite sync, a temporary file
+// synced once and renamed over the target, then the folder synced), and on
+// reading builds the same objects with the same loader. What remains is the
+// part file's own share: its schema and meta tables, the check of the file it
+// replaces, the folder lock. Target: each of save and load within 2 times the
+// plain side, both warm (repeated in one process) and cold (the first save or
+// load of a fresh process, made in a child process of its own).
+
+const int kSaveObjects = 100000;
+
+// Writes the objects of `partition` as plain rows, durably, to `path`.
+void plainSave(std::uint32_t partition, const std::string& path) {
+    const std::string temp = path + ".saving";
+    std::remove(temp.c_str());
+    sqlite3* db = nullptr;
+    sqlite3_open(temp.c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536; BEGIN;"
+                 "CREATE TABLE objects(tag INTEGER PRIMARY KEY, class INTEGER NOT NULL, flags INTEGER "
+                 "NOT NULL, root TEXT, data BLOB NOT NULL, extra BLOB);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO objects VALUES(?,?,?,?,?,?)", -1, &insert, nullptr);
+    std::string data, extra;
+    for (Object* o : OM_ask_partition_objects(partition)) {
+        data.clear();
+        extra.clear();
+        Storage::EncodeObject(o, data);
+        bool hasExtra = Storage::EncodeExtra(o, extra);
+        sqlite3_bind_int64(insert, 1, OM_ask_object_tag(o));
+        sqlite3_bind_int(insert, 2, o->GetClassId());
+        sqlite3_bind_int(insert, 3, o->GetOmFlags());
+        if (const char* rootFile = OM_ask_root_file(o))
+            sqlite3_bind_text(insert, 4, rootFile, -1, SQLITE_STATIC);
+        else
+            sqlite3_bind_null(insert, 4);
+        sqlite3_bind_blob(insert, 5, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
+        if (hasExtra)
+            sqlite3_bind_blob(insert, 6, extra.data(), static_cast<int>(extra.size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_null(insert, 6);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    int fd = ::open(temp.c_str(), O_RDWR | O_CLOEXEC);
+    ::fsync(fd);
+    ::close(fd);
+    std::rename(temp.c_str(), path.c_str());
+    int folder = ::open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(folder);
+    ::close(folder);
+}
+
+// Reads the plain rows of `path` back into objects of a new partition.
+std::uint32_t plainLoad(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT tag, class, flags, root, data, extra FROM objects ORDER BY tag", -1, &select,
+                       nullptr);
+    Storage::Loader loader(path);
+    std::unordered_map<int, int> indexOfClass;
+    static const char empty = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        int classId = sqlite3_column_int(select, 1);
+        auto it = indexOfClass.find(classId);
+        if (it == indexOfClass.end())
+            it = indexOfClass.emplace(classId, loader.AddClass(Storage::DescribeStoredClass(classId))).first;
+        bool root = sqlite3_column_type(select, 3) != SQLITE_NULL;
+        const unsigned char* rootFile = root ? sqlite3_column_text(select, 3) : nullptr;
+        const void* data = sqlite3_column_blob(select, 4);
+        bool hasExtra = sqlite3_column_type(select, 5) != SQLITE_NULL;
+        const void* extra = hasExtra ? sqlite3_column_blob(select, 5) : nullptr;
+        loader.AddObject(it->second, static_cast<tag_t>(sqlite3_column_int64(select, 0)),
+                         sqlite3_column_int64(select, 2), root, rootFile ? reinterpret_cast<const char*>(rootFile) : "",
+                         data ? data : &empty, static_cast<std::size_t>(sqlite3_column_bytes(select, 4)),
+                         hasExtra && !extra ? &empty : extra,
+                         hasExtra ? static_cast<std::size_t>(sqlite3_column_bytes(select, 5)) : 0);
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return loader.Commit();
+}
+
+enum Format { kPartFile, kPlainSqlite };
+
+void save(Format format, std::uint32_t partition, const std::string& path) {
+    if (format == kPartFile)
+        PART_FILE_save(partition, path.c_str());
+    else
+        plainSave(partition, path);
+}
+
+std::uint32_t load(Format format, const std::string& path) {
+    return format == kPartFile ? PART_FILE_load(path.c_str()) : plainLoad(path);
+}
+
+std::string fileOf(Format format) { return benchFile(format == kPartFile ? "part.prt" : "plain.db"); }
+
+void BM_Save(benchmark::State& state) {
+    const auto format = static_cast<Format>(state.range(0));
+    state.SetLabel(format == kPartFile ? "part file, warm" : "plain SQLite, warm");
+    std::uint32_t p = buildPart(kSaveObjects);
+    std::string path = fileOf(format);
+    save(format, p, path);  // the process's first save is the cold one's business
+    for (auto _ : state) save(format, p, path);
+    OM_close_partition(p);
+    std::remove(path.c_str());
+    state.SetItemsProcessed(state.iterations() * kSaveObjects);
+}
+
+void BM_Load(benchmark::State& state) {
+    const auto format = static_cast<Format>(state.range(0));
+    state.SetLabel(format == kPartFile ? "part file, warm" : "plain SQLite, warm");
+    std::uint32_t p = buildPart(kSaveObjects);
+    std::string path = fileOf(format);
+    save(format, p, path);
+    OM_close_partition(p);
+    OM_close_partition(load(format, path));
     for (auto _ : state) {
-        PART_FILE_save(p, path.c_str());
-        std::uint32_t loaded = PART_FILE_load(path.c_str());
+        std::uint32_t loaded = load(format, path);
         state.PauseTiming();
         OM_close_partition(loaded);
         state.ResumeTiming();
     }
-    OM_close_partition(p);
     std::remove(path.c_str());
-    state.SetItemsProcessed(state.iterations() * n);
+    state.SetItemsProcessed(state.iterations() * kSaveObjects);
 }
-BENCHMARK(BM_PartFileSaveAndLoad)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The same rows (tag, class, flags, root, data, extra) written and read back
-// with plain prepared statements in one transaction each.
-void BM_PlainSqliteSameRows(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    std::uint32_t p = buildPart(n);
-    std::vector<std::string> blobs;
-    std::vector<tag_t> tags;
-    for (Object* o : OM_ask_partition_objects(p)) {
-        blobs.emplace_back();
-        Storage::EncodeObject(o, blobs.back());
-        tags.push_back(OM_ask_object_tag(o));
-    }
-    std::string path = benchFile("plain.db");
+// The seconds `work` takes in a child process forked from this one, which has
+// neither saved nor loaded anything yet; negative when it failed.
+template <class Work>
+double inChild(Work work) {
+    double seconds = -1;
+    return RunInChild(work, seconds) ? seconds : -1;
+}
+
+template <class F>
+double secondsOf(F f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Each iteration a fresh process builds the objects (untimed) and saves them.
+void BM_SaveCold(benchmark::State& state) {
+    const auto format = static_cast<Format>(state.range(0));
+    state.SetLabel(format == kPartFile ? "part file, cold" : "plain SQLite, cold");
+    std::string path = fileOf(format);
     for (auto _ : state) {
         std::remove(path.c_str());
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db,
-                     "BEGIN; CREATE TABLE objects(tag INTEGER PRIMARY KEY, class INTEGER NOT NULL, flags INTEGER "
-                     "NOT NULL, root TEXT, data BLOB NOT NULL, extra BLOB);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO objects VALUES(?,?,?,?,?,?)", -1, &insert, nullptr);
-        for (std::size_t i = 0; i < blobs.size(); ++i) {
-            sqlite3_bind_int64(insert, 1, tags[i]);
-            sqlite3_bind_int(insert, 2, 1);
-            sqlite3_bind_int(insert, 3, 0);
-            sqlite3_bind_null(insert, 4);
-            sqlite3_bind_blob(insert, 5, blobs[i].data(), static_cast<int>(blobs[i].size()), SQLITE_STATIC);
-            sqlite3_bind_null(insert, 6);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, "SELECT tag, class, flags, root, data, extra FROM objects ORDER BY tag", -1, &select,
-                           nullptr);
-        std::size_t bytes = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            bytes += static_cast<std::size_t>(sqlite3_column_bytes(select, 4));
-            benchmark::DoNotOptimize(sqlite3_column_blob(select, 4));
-        }
-        benchmark::DoNotOptimize(bytes);
-        sqlite3_finalize(select);
-        sqlite3_close(db);
+        double s = inChild([&] {
+            std::uint32_t p = buildPart(kSaveObjects);
+            return secondsOf([&] { save(format, p, path); });
+        });
+        if (s < 0) state.SkipWithError("the child process failed");
+        state.SetIterationTime(s < 0 ? 0 : s);
     }
-    OM_close_partition(p);
     std::remove(path.c_str());
-    state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_PlainSqliteSameRows)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One process writes the file; each iteration a fresh process loads it.
+void BM_LoadCold(benchmark::State& state) {
+    const auto format = static_cast<Format>(state.range(0));
+    state.SetLabel(format == kPartFile ? "part file, cold" : "plain SQLite, cold");
+    std::string path = fileOf(format);
+    if (inChild([&] {
+            save(format, buildPart(kSaveObjects), path);
+            return 0.0;
+        }) < 0)
+        state.SkipWithError("the file could not be written");
+    for (auto _ : state) {
+        double s = inChild([&] { return secondsOf([&] { load(format, path); }); });
+        if (s < 0) state.SkipWithError("the child process failed");
+        state.SetIterationTime(s < 0 ? 0 : s);
+    }
+    std::remove(path.c_str());
+}
+
+// The cold runs come first, while this process itself has not saved or
+// loaded anything (the children start from its state).
+BENCHMARK(BM_SaveCold)->Arg(kPartFile)->Arg(kPlainSqlite)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCold)->Arg(kPartFile)->Arg(kPlainSqlite)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(kPartFile)->Arg(kPlainSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(kPartFile)->Arg(kPlainSqlite)->Unit(benchmark::kMillisecond);
 
 // Undo to a mark after n logged changes (n objects changed once each).
 void BM_UndoToMark(benchmark::State& state) {

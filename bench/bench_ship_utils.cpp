@@ -23,6 +23,7 @@
 #include <TopoDS_Face.hxx>
 #include <gp_Lin.hxx>
 
+#include "hole_plate.h"
 #include "ship/no/ind/core/ship_utils_face_roles.h"
 #include "vemo/kernel.h"
 #include "vemo/sm.h"
@@ -63,7 +64,7 @@ bool pointInside(const TopoDS_Face& face, gp_Pnt& p, gp_Vec& n) {
     return false;
 }
 
-// The same plate made directly.
+// The plate of HolePlate made directly.
 TopoDS_Shape DirectHolePlate(int holes) {
     const double mm = 0.001;
     auto wire = [&](std::vector<std::pair<double, double>> pts) {
@@ -77,30 +78,6 @@ TopoDS_Shape DirectHolePlate(int holes) {
     for (int h = 0; h < holes; ++h)  // clockwise: holes
         face.Add(wire({{10 + 20.0 * h, 15}, {10 + 20.0 * h, 25}, {20 + 20.0 * h, 25}, {20 + 20.0 * h, 15}}));
     return BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, 10 * mm)).Shape();
-}
-
-tag_t HolePlate(int holes) {
-    const double mm = 0.001;
-    std::vector<tag_t> curves;
-    std::vector<QG_INTERVAL_t> intervals;
-    auto loop = [&](std::vector<std::pair<double, double>> pts) {
-        for (std::size_t i = 0; i < pts.size(); ++i) {
-            auto a = pts[i], b = pts[(i + 1) % pts.size()];
-            double p[3] = {a.first * mm, a.second * mm, 0}, d[3] = {(b.first - a.first) * mm, (b.second - a.second) * mm, 0};
-            tag_t l = 0;
-            QG_LINE_create(p, d, &l);
-            curves.push_back(l);
-            intervals.push_back(QG_INTERVAL_t{{0, std::hypot(d[0], d[1])}});
-        }
-    };
-    double lx = holes * 20.0 + 10;
-    loop({{0, 0}, {lx, 0}, {lx, 40}, {0, 40}});
-    for (int h = 0; h < holes; ++h) loop({{10 + 20.0 * h, 15}, {20 + 20.0 * h, 15}, {20 + 20.0 * h, 25}, {10 + 20.0 * h, 25}});
-    double path[3] = {0, 0, 10 * mm};
-    tag_t body = 0;
-    QG_BODY_create_prism(static_cast<int>(curves.size()), curves.data(), intervals.data(), path, &body);
-    QG_ENTITY_delete(static_cast<int>(curves.size()), curves.data());
-    return body;
 }
 
 // Faces: 6 + 4 * holes.
