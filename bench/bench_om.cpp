@@ -324,7 +324,10 @@ void BM_LoadCold(benchmark::State& state) {
         }) < 0)
         state.SkipWithError("the file could not be written");
     for (auto _ : state) {
-        double s = inChild([&] { return secondsOf([&] { load(format, path); }); });
+        double s = inChild([&] {
+            registerRecord();  // the session knows its classes before it loads anything
+            return secondsOf([&] { load(format, path); });
+        });
         if (s < 0) state.SkipWithError("the child process failed");
         state.SetIterationTime(s < 0 ? 0 : s);
     }
