@@ -1,4 +1,5 @@
 // Selection collectors and sections.
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <set>
@@ -28,7 +29,7 @@ OM::Object* SC_section::Create(void* memory, int classId, void* context) {
 struct ScAccess {
     static OM::AttributeId kindsAttId, anglesAttId, countsAttId, tagsAttId, refsAttId;
     static OM::AttributeId elementCountsAttId, membersAttId, tolerancesAttId, helpPointsAttId, startMemberAttId,
-        startPointAttId;
+        startPointAttId, chainedCountsAttId, chainedObjectsAttId;
 
     static SC_collector* collector(tag_t tag) {
         auto* c = static_cast<SC_collector*>(Modeling::ObjectOfClass(tag, SC_collectorClassId));
@@ -178,6 +179,8 @@ struct ScAccess {
         OM_set_array_length(s, membersAttId, 0);
         OM_set_array_length(s, tolerancesAttId, 0);
         OM_set_array_length(s, helpPointsAttId, 0);
+        OM_set_array_length(s, chainedCountsAttId, 0);
+        OM_set_array_length(s, chainedObjectsAttId, 0);
         s->m_startMember = NULL_TAG;
     }
     static void replaceMembers(tag_t tag, int element, const std::vector<tag_t>& members) {
@@ -211,6 +214,28 @@ struct ScAccess {
         SC_section* s = section(tag);
         appendInt(s, elementCountsAttId, s->m_elementCounts, static_cast<int>(members.size()));
         for (tag_t m : members) appendTag(s, membersAttId, s->m_members, m);
+        // Elements without a chained entity (sections of older files have no
+        // entries for theirs).
+        while (count(s->m_chainedCounts) < count(s->m_elementCounts))
+            appendInt(s, chainedCountsAttId, s->m_chainedCounts, -1);
+    }
+    static void addChainedRule(tag_t tag, const std::vector<tag_t>& objects, const std::vector<tag_t>& members,
+                               double chaining, double distance, double angle, const double* help) {
+        addRule(tag, members, chaining, distance, angle, help);
+        SC_section* s = section(tag);
+        s->m_chainedCounts->SetValue(count(s->m_elementCounts) - 1, static_cast<int>(objects.size()));
+        for (tag_t o : objects) appendTag(s, chainedObjectsAttId, s->m_chainedObjects, o);
+    }
+    static bool chainedObjects(tag_t tag, int element, std::vector<tag_t>* out) {
+        SC_section* s = section(tag);
+        checkedElement(s, element);
+        if (out) out->clear();
+        if (element >= count(s->m_chainedCounts) || s->m_chainedCounts->GetValue(element) < 0) return false;
+        int at = 0;
+        for (int e = 0; e < element; ++e) at += std::max(0, s->m_chainedCounts->GetValue(e));
+        for (int i = 0; out && i < s->m_chainedCounts->GetValue(element); ++i)
+            out->push_back(s->m_chainedObjects->GetValue(at + i));
+        return true;
     }
     static int elementCount(tag_t tag) { return count(section(tag)->m_elementCounts); }
     static std::vector<tag_t> members(tag_t tag, int element) {
@@ -229,7 +254,8 @@ struct ScAccess {
 
 OM::AttributeId ScAccess::kindsAttId, ScAccess::anglesAttId, ScAccess::countsAttId, ScAccess::tagsAttId,
     ScAccess::refsAttId, ScAccess::elementCountsAttId, ScAccess::membersAttId, ScAccess::tolerancesAttId,
-    ScAccess::helpPointsAttId, ScAccess::startMemberAttId, ScAccess::startPointAttId;
+    ScAccess::helpPointsAttId, ScAccess::startMemberAttId, ScAccess::startPointAttId, ScAccess::chainedCountsAttId,
+    ScAccess::chainedObjectsAttId;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -262,11 +288,15 @@ void ScAccess::registerClasses() {
                       OM::OM_TYPE_TAG, 3),
         HostAttribute(&SC_sectionClassId, &startPointAttId, "m_startPoint", offsetof(SC_section, m_startPoint),
                       (3u << 16) | OM::OM_TYPE_REAL, 3),
+        HostAttribute(&SC_sectionClassId, &chainedCountsAttId, "m_chainedCounts",
+                      offsetof(SC_section, m_chainedCounts), ints, 4, 0x200),
+        HostAttribute(&SC_sectionClassId, &chainedObjectsAttId, "m_chainedObjects",
+                      offsetof(SC_section, m_chainedObjects), tags, 4, 0x200),
     };
     static HostClassRegistration r1("Vemo::SC_collector", "Vemo::OM::TaggedObject", &SC_collectorClassId, 0,
                                     collector, 5, &SC_collector::Create,
                                     [](void*) -> unsigned int { return sizeof(SC_collector); });
-    static HostClassRegistration r2("Vemo::SC_section", "Vemo::OM::TaggedObject", &SC_sectionClassId, 0, section, 6,
+    static HostClassRegistration r2("Vemo::SC_section", "Vemo::OM::TaggedObject", &SC_sectionClassId, 0, section, 8,
                                     &SC_section::Create, [](void*) -> unsigned int { return sizeof(SC_section); });
 }
 #pragma GCC diagnostic pop
@@ -319,6 +349,15 @@ tag_t SC_ask_edge_of_member(tag_t member) {
 void SC_section_add_curves_rule(tag_t section, const std::vector<tag_t>& curves, double chainingTolerance,
                                 double distanceTolerance, double angleTolerance, const double* helpPoint) {
     ScAccess::addRule(section, curves, chainingTolerance, distanceTolerance, angleTolerance, helpPoint);
+}
+void SC_section_add_chained_rule(tag_t section, const std::vector<tag_t>& objects, const std::vector<tag_t>& curves,
+                                 double chainingTolerance, double distanceTolerance, double angleTolerance,
+                                 const double* helpPoint) {
+    ScAccess::addChainedRule(section, objects, curves, chainingTolerance, distanceTolerance, angleTolerance,
+                             helpPoint);
+}
+bool SC_section_ask_chained_objects(tag_t section, int element, std::vector<tag_t>* objects) {
+    return ScAccess::chainedObjects(section, element, objects);
 }
 void SC_section_ask_rule_tolerances(tag_t section, int element, double tolerances[3]) {
     ScAccess::tolerances(section, element, tolerances);

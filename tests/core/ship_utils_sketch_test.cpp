@@ -12,6 +12,7 @@
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "vemo/exp.h"
 #include "vemo/extrude.h"
+#include "vemo/klink.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/part.h"
@@ -39,6 +40,20 @@ protected:
     static void Ends(tag_t curve, double a[3], double b[3]) {
         double m[3];
         SHIP_UTILS_ask_curve_end_and_mid_points(curve, a, b, m);
+    }
+    // A rule instance whose links hold the curves, as the rule of an older
+    // part's section.
+    tag_t RuleOf(const std::vector<tag_t>& curves) {
+        static int serial = 0;
+        std::string name = "rule" + std::to_string(++serial);
+        PART_part* work = CONTEXT_ask_work_part();
+        TEXT_p_t parent = TEXT_create("root:"), n = TEXT_create(name.c_str()), cls = TEXT_create("orvo_ship_parameter");
+        EXPECT_EQ(KBL_create_child_rule(OM_ask_object_tag(work), parent, n, cls, 0, nullptr, nullptr, nullptr), 0);
+        for (TEXT_p_t t : {parent, n, cls}) TEXT_free(t);
+        Vemo::IM::Instance* rule =
+            KBL_ask_part_from_name_chain(IM_ask_instance_manager(OM_ask_object_tag(work)), ("root:" + name + ":").c_str());
+        for (tag_t c : curves) KLINK_create(rule, "curve", KLINK_KIND_LINE, c, KLINK_CREATE_MODE_CREATED);
+        return OM_ask_object_tag(rule);
     }
     tag_t m_sketch = 0;
 };
@@ -158,7 +173,10 @@ TEST_F(SketchUtils, ASectionWithARuleKeepsItsCurvesAndTakesTheNewGeometryInPlace
         double p[3] = {50, 50, 0}, q[3] = {60, 50, 0};
         std::vector<tag_t> rule = {CURVE_create_line(p, q), old[1], old[0]};
         tag_t target = SC_create_section();
-        SC_section_add_curves_rule(target, rule, 1e-8, 1e-8, 1e-10, nullptr);
+        if (c.legacy)
+            SC_section_add_chained_rule(target, {RuleOf(rule)}, rule, 1e-8, 1e-8, 1e-10, nullptr);
+        else
+            SC_section_add_curves_rule(target, rule, 1e-8, 1e-8, 1e-10, nullptr);
         if (c.legacy)
             SHIP_STEEL_update_legacy_section_with_transformed_sketch_curves(m_sketch, x, y, z, here, target);
         else
@@ -170,14 +188,20 @@ TEST_F(SketchUtils, ASectionWithARuleKeepsItsCurvesAndTakesTheNewGeometryInPlace
         EXPECT_TRUE(runsFrom(now[0], 0, 0, 0));
         EXPECT_TRUE(runsFrom(now[2], 10, 5, 0));
     }
-    // The legacy form needs a rule of as many curves as the sketch copies.
-    tag_t two = SC_create_section();
+    // The legacy form needs a section chained from a rule of as many curves
+    // as the sketch copies.
     double a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, d[3] = {0, 1, 0};
-    SC_section_add_curves_rule(two, {CURVE_create_line(a, b), CURVE_create_line(a, d)}, 1e-8, 1e-8, 1e-10, nullptr);
-    EXPECT_EQ(PlateFx::CodeOf([&] {
-                  SHIP_STEEL_update_legacy_section_with_transformed_sketch_curves(m_sketch, x, y, z, moved, two);
-              }),
-              3685083);
+    std::vector<tag_t> twoCurves = {CURVE_create_line(a, b), CURVE_create_line(a, d)};
+    tag_t two = SC_create_section();
+    SC_section_add_chained_rule(two, {RuleOf(twoCurves)}, twoCurves, 1e-8, 1e-8, 1e-10, nullptr);
+    tag_t plain = SC_create_section();
+    SC_section_add_curves_rule(plain, twoCurves, 1e-8, 1e-8, 1e-10, nullptr);
+    for (tag_t section : {two, plain})
+        EXPECT_EQ(PlateFx::CodeOf([&] {
+                      SHIP_STEEL_update_legacy_section_with_transformed_sketch_curves(m_sketch, x, y, z, moved,
+                                                                                     section);
+                  }),
+                  3685083);
 }
 
 TEST_F(SketchUtils, SketchOfAFeatureAndTheTaperLookups) {

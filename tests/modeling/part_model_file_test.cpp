@@ -32,6 +32,7 @@
 #include "vemo/om_storage.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/sc.h"
 
 using namespace Vemo;
 
@@ -319,6 +320,8 @@ TEST_F(ModelFile, ASavedPartOpensAsTheSameModel) {
     CURVE_create_from_kernel(circle, half);
     double whole[2] = {0, 1};
     CURVE_create_from_kernel(MakeBCurve(), whole);
+    // A section whose element was chained from the line.
+    SC_section_add_chained_rule(SC_create_section(), {line}, {line}, 1e-8, 1e-8, 1e-10, nullptr);
 
     FLAT_parms_s parms;
     parms.thickness = 12;

@@ -15,6 +15,7 @@
 #include "vemo/exp.h"
 #include "vemo/extrude.h"
 #include "vemo/flatten.h"
+#include "vemo/om.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/curve_conic.h"
@@ -297,6 +298,46 @@ TEST_F(SketchTest, SectionRulesKeepTolerancesHelpPointsAndStart) {
     UNDO_ZAN_undo_to_mark(mark, "section");
     EXPECT_EQ(SC_section_ask_element_count(section), 2);
     EXPECT_FALSE(SC_section_ask_start(section, &start, point));
+}
+
+TEST_F(SketchTest, ChainedElementsListTheObjectsTheyCameFrom) {
+    double a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {10, 5, 0};
+    tag_t l1 = CURVE_create_line(a, b), l2 = CURVE_create_line(b, c);
+    tag_t from1 = CURVE_create_line(a, c), from2 = CURVE_create_line(c, a);
+    tag_t section = SC_create_section();
+    SC_section_add_curves_rule(section, {l1}, 1e-8, 1e-8, 1e-10, nullptr);
+    SC_section_add_chained_rule(section, {from1, from2}, {l1, l2}, 1e-8, 2e-8, 1e-10, nullptr);
+    SC_section_add_chained_rule(section, {}, {l2}, 1e-8, 1e-8, 1e-10, nullptr);
+    SC_section_add_element(section, {l1});
+    struct Case {
+        int element;
+        bool chained;
+        std::vector<tag_t> objects;
+    } cases[] = {{0, false, {}}, {1, true, {from1, from2}}, {2, true, {}}, {3, false, {}}};
+    for (const Case& c : cases) {
+        std::vector<tag_t> objects{99};
+        EXPECT_EQ(SC_section_ask_chained_objects(section, c.element, &objects), c.chained) << c.element;
+        EXPECT_EQ(objects, c.objects) << c.element;
+    }
+    EXPECT_EQ(SC_section_ask_members(section, 1), (std::vector<tag_t>{l1, l2}));
+    double tol[3];
+    SC_section_ask_rule_tolerances(section, 1, tol);
+    EXPECT_DOUBLE_EQ(tol[1], 2e-8);
+    EXPECT_EQ(kt::CodeOf([&] { SC_section_ask_chained_objects(section, 4, nullptr); }), OM_ERR_INDEX_OUT_OF_RANGE);
+
+    // Replacing members keeps what the element came from; a reset forgets it
+    // and an undo brings it back.
+    SC_section_replace_members(section, 1, {l2});
+    std::vector<tag_t> objects;
+    EXPECT_TRUE(SC_section_ask_chained_objects(section, 1, &objects));
+    EXPECT_EQ(objects, (std::vector<tag_t>{from1, from2}));
+    int mark = UNDO_ZAN_set_mark(0, "chained");
+    SC_section_reset(section);
+    SC_section_add_element(section, {l1});
+    EXPECT_FALSE(SC_section_ask_chained_objects(section, 0, &objects));
+    UNDO_ZAN_undo_to_mark(mark, "chained");
+    EXPECT_TRUE(SC_section_ask_chained_objects(section, 1, &objects));
+    EXPECT_EQ(objects, (std::vector<tag_t>{from1, from2}));
 }
 
 TEST(CurveConic, EllipsesRunFromTheMajorAxis) {

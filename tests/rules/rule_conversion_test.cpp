@@ -5,17 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "../core/ship_fixture.h"
 #include "ship/no/ind/core/Ship_ConvertFeatures.h"
 #include "ship/no/ind/core/ship_expression_cloning.h"
+#include "ship/no/ind/core/ship_rule_sections.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_feature_tree.h"
 #include "shipzr_fixture.h"
+#include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature_tree.h"
 #include "vemo/klink.h"
+#include "vemo/modeling.h"
 #include "vemo/om.h"
+#include "vemo/sc.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -162,6 +168,75 @@ TEST_F(RuleConversion, ClonedExpressionsAreMergedIntoTheWorkPartsRuleLanguage) {
     EXPECT_EQ(std::string(TEXT_ask_utf8(value)), "\"" + std::string(EXP_ask_rhs(pairs[1].second)) + "\"");
     TEXT_free(value);
     TEXT_free(formula);
+}
+
+
+TEST_F(RuleConversion, TheCurvesOfASectionsRuleLearnWhichNewCurveIsTheirs) {
+    ASSERT_EQ(Create("root:", "cut", "test_layered"), 0);
+    ASSERT_EQ(Create("root:cut:", "edge", "test_layered"), 0);
+    IM::Instance* rule = Instance("root:cut:");
+    double a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {10, 5, 0}, far[3] = {50, 50, 0};
+    // The rule's curves: two of its own links and one of its child's.
+    tag_t base = CURVE_create_line(a, b), slant = CURVE_create_line(c, a), odd = CURVE_create_line(far, a);
+    KLINK_create(rule, "base", KLINK_KIND_LINE, base, 0);
+    KLINK_create(Instance("root:cut:edge:"), "odd", KLINK_KIND_LINE, odd, 0);
+    KLINK_create(rule, "slant", KLINK_KIND_LINE, slant, 0);
+    KLINK_create(rule, "plane", KLINK_KIND_DATUM_PLANE, PART_create_ref_set(m_part, "NOT_A_CURVE", nullptr, nullptr), 0);
+    tag_t section = SC_create_section();
+    SC_section_add_chained_rule(section, {OM_ask_object_tag(rule)}, {base, odd, slant}, 1e-8, 1e-8, 1e-10, nullptr);
+    EXPECT_EQ(GetRuleObjectOfSection(section), rule);
+
+    // New curves: the slant line reversed, a curve like none of the rule's,
+    // and the base line.
+    tag_t made[] = {CURVE_create_line(a, c), CURVE_create_line(b, c), CURVE_create_line(a, b)};
+    MatchSectionCurvesToRule(section, 3, made);
+    auto index = [](tag_t curve) {
+        UString v;
+        return SHIP_UTILS_GetAttributeValue(curve, "SA_LEGACY_CURVE_INDEX", &v) ? v.str() : std::string("(none)");
+    };
+    EXPECT_EQ(index(base), "2");
+    EXPECT_EQ(index(slant), "0");
+    EXPECT_EQ(index(odd), "(none)");
+
+    try {
+        MatchSectionCurvesToRule(section, 2, made);
+        ADD_FAILURE() << "two new curves for a rule of three";
+    } catch (const Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), 3685083);
+        EXPECT_NE(e.askText().find("curve counts do not match"), std::string::npos) << e.askText();
+    }
+
+    // Sections that have no rule object.
+    tag_t other = PART_create_ref_set(m_part, "OTHER", nullptr, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void(tag_t)> build;
+    } cases[] = {
+        {"an element without a chained entity", [&](tag_t s) { SC_section_add_curves_rule(s, {base}, 0, 0, 0, nullptr); }},
+        {"two elements",
+         [&](tag_t s) {
+             SC_section_add_chained_rule(s, {OM_ask_object_tag(rule)}, {base}, 0, 0, 0, nullptr);
+             SC_section_add_element(s, {slant});
+         }},
+        {"two objects behind the element",
+         [&](tag_t s) { SC_section_add_chained_rule(s, {OM_ask_object_tag(rule), other}, {base}, 0, 0, 0, nullptr); }},
+        {"an object that is no rule instance",
+         [&](tag_t s) { SC_section_add_chained_rule(s, {other}, {base}, 0, 0, 0, nullptr); }},
+        {"no element", [](tag_t) {}},
+    };
+    for (const Case& c : cases) {
+        tag_t s = SC_create_section();
+        c.build(s);
+        EXPECT_EQ(GetRuleObjectOfSection(s), nullptr) << c.what;
+        try {
+            MatchSectionCurvesToRule(s, 3, made);
+            ADD_FAILURE() << c.what;
+        } catch (const Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), 3685083) << c.what;
+            EXPECT_NE(e.askText().find("no rule found for section"), std::string::npos) << c.what;
+        }
+    }
+    EXPECT_EQ(GetRuleObjectOfSection(NULL_TAG), nullptr);
 }
 
 }  // namespace

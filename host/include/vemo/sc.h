@@ -48,6 +48,10 @@ private:
     OM::DoubleVla* m_helpPoints = nullptr;
     tag_t m_startMember = NULL_TAG;  // where the section's output starts
     double m_startPoint[3] = {0, 0, 0};
+    // Elements chained from objects: per element the number of objects its
+    // chained entity lists (-1 for an element without one), and the objects.
+    OM::IntVla* m_chainedCounts = nullptr;
+    OM::TagVla* m_chainedObjects = nullptr;
 };
 
 extern int SC_collectorClassId;
@@ -87,6 +91,15 @@ tag_t SC_ask_edge_of_member(tag_t member);
 // element added with SC_section_add_element has tolerances 0 and none).
 void SC_section_add_curves_rule(tag_t section, const std::vector<tag_t>& curves, double chainingTolerance,
                                 double distanceTolerance, double angleTolerance, const double* helpPoint);
+// An element chained from objects: its members were gathered from the
+// objects (a rule instance, a feature), which its chained entity lists. It
+// is a curves rule as above otherwise.
+void SC_section_add_chained_rule(tag_t section, const std::vector<tag_t>& objects, const std::vector<tag_t>& curves,
+                                 double chainingTolerance, double distanceTolerance, double angleTolerance,
+                                 const double* helpPoint);
+// The objects the element's chained entity lists; false (and no objects)
+// for an element without a chained entity.
+bool SC_section_ask_chained_objects(tag_t section, int element, std::vector<tag_t>* objects);
 // Tolerances of an element: chaining, distance, angle.
 void SC_section_ask_rule_tolerances(tag_t section, int element, double tolerances[3]);
 // The help point of an element; false without one.
