@@ -23,7 +23,7 @@ PACKAGES=(
   cmake make g++ python3 ccache
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-visualization-dev
-  libxml2-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev
+  libxml2-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev liborcus-dev python3-xlwt
   libgtest-dev libbenchmark-dev
   clang libfuzzer-14-dev
 )

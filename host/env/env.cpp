@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -99,6 +100,35 @@ std::string lower(std::string s) {
 }  // namespace
 
 const char* ENV_translate_variable(const char* name) { return name ? std::getenv(name) : nullptr; }
+
+char* ENV_expand_variables(const char* text) {
+    if (!text) return nullptr;
+    std::string in(text), out;
+    for (std::size_t i = 0; i < in.size();) {
+        std::string name;
+        std::size_t next = i + 1;
+        if (in[i] == '%') {
+            std::size_t end = in.find('%', i + 1);
+            if (end != std::string::npos && end > i + 1) name = in.substr(i + 1, end - i - 1), next = end + 1;
+        } else if (in[i] == '$' && i + 1 < in.size() && in[i + 1] == '{') {
+            std::size_t end = in.find('}', i + 2);
+            if (end != std::string::npos) name = in.substr(i + 2, end - i - 2), next = end + 1;
+        } else if (in[i] == '$') {
+            std::size_t end = i + 1;
+            while (end < in.size() && (std::isalnum(static_cast<unsigned char>(in[end])) || in[end] == '_')) ++end;
+            if (end > i + 1) name = in.substr(i + 1, end - i - 1), next = end;
+        }
+        if (name.empty()) {
+            out.push_back(in[i++]);
+            continue;
+        }
+        const char* value = std::getenv(name.c_str());
+        if (!value) return nullptr;
+        out += value;
+        i = next;
+    }
+    return SM_string_copy(out.c_str());
+}
 
 double PMAN_ask_real(const char* key) {
     const std::string& v = lookup(key);

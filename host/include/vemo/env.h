@@ -8,6 +8,10 @@
 
 // Value of an environment variable, or null when unset.
 const char* ENV_translate_variable(const char* name);
+// The text with $NAME, ${NAME} and %NAME% replaced by the environment's
+// values, as host memory the caller frees; null for a null text or when a
+// variable it names is not set.
+char* ENV_expand_variables(const char* text);
 
 // Checks the host's settings as the environment gives them now, so that a
 // wrong one stops start-up instead of surfacing, or being ignored, later:
