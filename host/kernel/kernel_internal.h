@@ -130,6 +130,12 @@ extern std::vector<std::unique_ptr<Entity>> g_entities;
 inline Entity* Find(tag_t tag) { return tag < g_entities.size() ? g_entities[tag].get() : nullptr; }
 // A new entity of the class; its tag.
 tag_t Create(int cls);
+// Registers a body or free geometry that came back (undo) as a root of the
+// session, so that the session queries list it again.
+void NoteRootEntity(tag_t tag);
+// The live bodies (true) or the free curves, surfaces and points (false) of
+// the session, in tag order.
+std::vector<tag_t> SessionRoots(bool wantBodies);
 inline Entity& At(tag_t tag) { return *g_entities[tag]; }  // a live tag (internal use)
 
 // Whether cls is super or one of its kinds.

@@ -29,6 +29,7 @@
 #include <cstdarg>
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <cstdio>
 
 #include "kernel_history.h"
@@ -56,11 +57,51 @@ std::size_t SubKeyHash::operator()(const SubKey& k) const {
     return h * 31u + static_cast<std::size_t>(k.cls * 4 + k.orientation);
 }
 
+namespace {
+// Tags that were made as bodies or geometry and may still be live roots of
+// the session: the session queries prune dead and owned ones as they go, so
+// that they cost the live roots, not every tag ever made.
+std::set<tag_t>& rootCandidates() {
+    static std::set<tag_t> s;
+    return s;
+}
+bool IsRootClass(int cls) {
+    return cls == QG_CLASS_body || cls == QG_CLASS_point || IsKindOf(cls, QG_CLASS_curve) ||
+           IsKindOf(cls, QG_CLASS_surf);
+}
+}  // namespace
+
+void NoteRootEntity(tag_t tag) {
+    if (Entity* e = Find(tag))
+        if (IsRootClass(e->cls)) rootCandidates().insert(tag);
+}
+
 tag_t Create(int cls) {
     auto& t = g_entities;
     t.emplace_back(new Entity);
     t.back()->cls = cls;
-    return static_cast<tag_t>(t.size() - 1);
+    tag_t tag = static_cast<tag_t>(t.size() - 1);
+    if (IsRootClass(cls)) rootCandidates().insert(tag);
+    return tag;
+}
+
+// The live bodies (wantBodies) or free geometry of the session, in tag order.
+std::vector<tag_t> SessionRoots(bool wantBodies) {
+    std::vector<tag_t> out;
+    auto& all = rootCandidates();
+    for (auto it = all.begin(); it != all.end();) {
+        Entity* e = Find(*it);
+        bool owned = e && e->cls != QG_CLASS_body && e->owner != NULL_TAG && Find(e->owner);
+        if (!e || owned) {
+            // Dead, or geometry of a topology (which dies with it); a body
+            // brought back by undo registers again.
+            it = all.erase(it);
+            continue;
+        }
+        if ((e->cls == QG_CLASS_body) == wantBodies) out.push_back(*it);
+        ++it;
+    }
+    return out;
 }
 
 const char* ClassName(int cls) {
@@ -532,6 +573,18 @@ int QG_SESSION_ask_precision(double* precision) {
 int QG_SESSION_ask_angle_precision(double* precision) {
     ExpectPtr(__func__, precision, "the precision output");
     *precision = Precision::Angular();
+    return 0;
+}
+
+int QG_SESSION_ask_bodies(int* n_bodies, tag_t** bodies) {
+    ExpectPtr(__func__, n_bodies, "the count output");
+    HandOut(__func__, SessionRoots(true), n_bodies, bodies);
+    return 0;
+}
+
+int QG_SESSION_ask_geoms(int* n_geoms, tag_t** geoms) {
+    ExpectPtr(__func__, n_geoms, "the count output");
+    HandOut(__func__, SessionRoots(false), n_geoms, geoms);
     return 0;
 }
 

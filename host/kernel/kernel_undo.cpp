@@ -162,6 +162,7 @@ void RestoreBody(Record& r) {
             if (Entity* d = Find(s.entity->attrib->attdef)) InsertSorted(d->attdef->attribs, s.tag);
         g_entities[s.tag] = std::move(s.entity);
     }
+    NoteRootEntity(r.tag);
     BodyData& data = *At(r.tag).bodyData;
     for (const Saved& s : r.entities) {
         const Entity& e = At(s.tag);

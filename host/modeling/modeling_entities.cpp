@@ -43,6 +43,7 @@ int EDGE_REFERENCEClassId = 0;
 int DPLANEClassId = 0;
 int PLANEClassId = 0;
 int POINTClassId = 0;
+int DIRRClassId = 0;
 
 #define VEMO_MODL_CLASS(C)                                                     \
     C::~C() = default;                                                         \
@@ -54,9 +55,11 @@ VEMO_MODL_CLASS(EDGE_REFERENCE)
 VEMO_MODL_CLASS(DPLANE)
 VEMO_MODL_CLASS(PLANE)
 VEMO_MODL_CLASS(POINT)
+VEMO_MODL_CLASS(DIRR)
 #undef VEMO_MODL_CLASS
 
-OM::AttributeId ModelingAccess::faceRefAttId, ModelingAccess::edgeRefAttId;
+OM::AttributeId ModelingAccess::faceRefAttId, ModelingAccess::faceRefDatumAttId, ModelingAccess::edgeRefAttId,
+    ModelingAccess::dirrAttId;
 OM::AttributeId ModelingAccess::dplaneOriginAttId, ModelingAccess::dplaneNormalAttId,
     ModelingAccess::planeOriginAttId, ModelingAccess::planeNormalAttId;
 OM::AttributeId ModelingAccess::pointAttId, ModelingAccess::curveLowAttId, ModelingAccess::curveHighAttId,
@@ -107,9 +110,15 @@ void ModelingAccess::registerClasses() {
     const unsigned int kPoint = (3u << 16) | OM::OM_TYPE_REAL;
     static const char* const faceRef[] = {"Vemo::Solid::Face"};
     static const char* const edgeRef[] = {"Vemo::Solid::Edge"};
+    static const char* const datumRef[] = {"Vemo::DPLANE"};
     static OM::ClassAttributeStruct fref[] = {
         HostAttribute(&FACE_REFERENCEClassId, &faceRefAttId, "m_entity", offsetof(FACE_REFERENCE, m_entity), 9, 1,
                       0, faceRef, 1),
+        HostAttribute(&FACE_REFERENCEClassId, &faceRefDatumAttId, "m_datum", offsetof(FACE_REFERENCE, m_datum), 9, 2,
+                      0, datumRef, 1),
+    };
+    static OM::ClassAttributeStruct dirr[] = {
+        HostAttribute(&DIRRClassId, &dirrAttId, "m_direction", offsetof(DIRR, m_direction), kPoint, 1),
     };
     static OM::ClassAttributeStruct eref[] = {
         HostAttribute(&EDGE_REFERENCEClassId, &edgeRefAttId, "m_entity", offsetof(EDGE_REFERENCE, m_entity), 9, 1,
@@ -133,7 +142,7 @@ void ModelingAccess::registerClasses() {
                       offsetof(WireFrame::Curve, m_kernelCurve), 17, 3),
     };
     static HostClassRegistration r3("Vemo::FACE_REFERENCE", "Vemo::OM::TaggedObject", &FACE_REFERENCEClassId, 0,
-                                    fref, 1, &FACE_REFERENCE::Create,
+                                    fref, 2, &FACE_REFERENCE::Create,
                                     [](void*) -> unsigned int { return sizeof(FACE_REFERENCE); });
     static HostClassRegistration r4("Vemo::EDGE_REFERENCE", "Vemo::OM::TaggedObject", &EDGE_REFERENCEClassId, 0,
                                     eref, 1, &EDGE_REFERENCE::Create,
@@ -147,6 +156,8 @@ void ModelingAccess::registerClasses() {
     static HostClassRegistration r8("Vemo::WireFrame::Curve", "Vemo::OM::TaggedObject", &WireFrame::CurveClassId, 0,
                                     curve, 3, &WireFrame::Curve::Create,
                                     [](void*) -> unsigned int { return sizeof(WireFrame::Curve); });
+    static HostClassRegistration r9("Vemo::DIRR", "Vemo::OM::TaggedObject", &DIRRClassId, 0, dirr, 1, &DIRR::Create,
+                                    [](void*) -> unsigned int { return sizeof(DIRR); });
     OM::StorageHooks hooks;
     hooks.save = &saveCurve;
     hooks.load = &loadCurve;
@@ -164,6 +175,14 @@ const ERROR_table_entry_s kModelingTable[] = {
     {0, nullptr}};
 
 const ERROR_table_entry_s kCurveTable[] = {{MODL_ERR_INVALID_CURVE, "Invalid curve"}, {0, nullptr}};
+
+const ERROR_table_entry_s kPlateGeometryTable[] = {
+    {MODL_ERR_NO_SECTION, "No section is given."},
+    {MODL_ERR_OFFSET_SHEET, "Failed to offset sheet body"},
+    {MODL_ERR_NO_DIRECTION, "No direction is given."},
+    {MODL_ERR_NO_EVALUATOR, "The object has no curve to evaluate."},
+    {MODL_ERR_SECTION_CURVES, "The section has no curves, or they cannot all be converted."},
+    {0, nullptr}};
 
 // One block for the codes of the flattening, sketches, extrusions, joining,
 // coordinate systems and four-point surfaces.
@@ -188,6 +207,7 @@ struct Registrar {
         ERROR_register_decoder_fn(MODL_ERR_BASE, 1000, ERROR_decode_in_table, kModelingTable);
         ERROR_register_decoder_fn(MODL_ERR_INVALID_CURVE, 1, ERROR_decode_in_table, kCurveTable);
         ERROR_register_decoder_fn(641000, 1000, ERROR_decode_in_table, kServicesTable);
+        ERROR_register_decoder_fn(670000, 2000, ERROR_decode_in_table, kPlateGeometryTable);
     }
 } g_registrar;
 
@@ -273,6 +293,21 @@ tag_t FACEREF_ask_face(tag_t reference) {
     return r ? ModelingAccess::entity(r) : NULL_TAG;
 }
 
+tag_t DATUM_create_fref(tag_t plane) {
+    if (!Modeling::ObjectOfClass(plane, DPLANEClassId))
+        Modeling::Raise(ERROR_INVALID_ARGUMENT, "DATUM_create_fref: tag %u is no datum plane", plane);
+    OM::Object* r = OM_create_object(FACE_REFERENCEClassId);
+    OM::OM_set_tag(r, ModelingAccess::faceRefDatumAttId, plane);
+    return OM_ask_object_tag(r);
+}
+
+bool DATUM_is_a_datum_fref(tag_t reference, tag_t* plane) {
+    auto* r = static_cast<FACE_REFERENCE*>(Modeling::ObjectOfClass(reference, FACE_REFERENCEClassId));
+    tag_t datum = r ? ModelingAccess::datum(r) : NULL_TAG;
+    if (plane) *plane = datum;
+    return datum != NULL_TAG;
+}
+
 tag_t EDGEREF_ask_edge(tag_t reference) {
     auto* r = static_cast<EDGE_REFERENCE*>(Modeling::ObjectOfClass(reference, EDGE_REFERENCEClassId));
     return r ? ModelingAccess::entity(r) : NULL_TAG;
@@ -313,6 +348,31 @@ bool DPLANE_ask(tag_t plane, double origin[3], double normal[3]) {
 
 bool PLANE_ask(tag_t plane, double origin[3], double normal[3]) {
     return askPlane<PLANE>(plane, PLANEClassId, origin, normal);
+}
+
+bool DPLANE_ask_point(tag_t plane, double point[3]) {
+    double normal[3];
+    return DPLANE_ask(plane, point, normal);
+}
+
+bool DPLANE_ask_direction(tag_t plane, double direction[3]) {
+    double origin[3];
+    return DPLANE_ask(plane, origin, direction);
+}
+
+tag_t DIRR_create(const double direction[3]) {
+    double u[3];
+    unitise(direction, u);
+    OM::Object* d = OM_create_object(DIRRClassId);
+    OM::OM_set_reals(d, ModelingAccess::dirrAttId, 3, u);
+    return OM_ask_object_tag(d);
+}
+
+bool DIRR_ask_direction(tag_t dirr, double direction[3]) {
+    auto* d = static_cast<DIRR*>(Modeling::ObjectOfClass(dirr, DIRRClassId));
+    if (!d) return false;
+    for (int i = 0; i < 3; ++i) direction[i] = ModelingAccess::direction(d)[i];
+    return true;
 }
 
 bool POINT_ask(tag_t point, double position[3]) {

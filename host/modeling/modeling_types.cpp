@@ -43,6 +43,7 @@ void sketchMemberType(tag_t object, int* type, int* subtype) {
 struct Registrar {
     Registrar() {
         OBJ_set_class_type("Vemo::POINT", OBJ_TYPE_POINT, 0);
+        OBJ_set_class_type("Vemo::DPLANE", OBJ_TYPE_DATUM_PLANE, 0);
         OBJ_set_class_type_fn("Vemo::WireFrame::Curve", &curveType);
         OBJ_set_class_type_fn("Vemo::SKETCH_curve", &sketchMemberType);
     }

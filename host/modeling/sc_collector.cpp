@@ -78,6 +78,9 @@ struct ScAccess {
             int n = c->m_ruleCounts->GetValue(r);
             if (c->m_ruleKinds->GetValue(r) == SC_RULE_FACES) {
                 for (int i = 0; i < n; ++i) add(c->m_ruleTags->GetValue(at + i));
+            } else if (c->m_ruleKinds->GetValue(r) == SC_RULE_REFERENCES) {
+                // Datum planes' references name no face and give none.
+                for (int i = 0; i < n; ++i) add(FACEREF_ask_face(c->m_ruleTags->GetValue(at + i)));
             } else if (n > 0) {
                 tag_t seed = c->m_ruleTags->GetValue(at);
                 tag_t kseed = TOPOL_ask_kernel_entity(seed);
@@ -115,21 +118,45 @@ struct ScAccess {
         return out;
     }
 
+    // The collector's face reference of a face, made once and kept.
+    static tag_t referenceOf(tag_t tag, tag_t face) {
+        SC_collector* c = collector(tag);
+        for (int i = 0; i < count(c->m_references); ++i)
+            if (FACEREF_ask_face(c->m_references->GetValue(i)) == face) return c->m_references->GetValue(i);
+        OM::PartitionScope scope(OM::OM_ask_object_partition(c));
+        tag_t ref = FACEREF_create(face);
+        appendTag(c, refsAttId, c->m_references, ref);
+        return ref;
+    }
+
     static std::vector<tag_t> references(tag_t tag) {
         std::vector<tag_t> result;
-        for (tag_t f : faces(tag)) {
-            SC_collector* c = collector(tag);
-            tag_t ref = NULL_TAG;
-            for (int i = 0; i < count(c->m_references) && !ref; ++i)
-                if (FACEREF_ask_face(c->m_references->GetValue(i)) == f) ref = c->m_references->GetValue(i);
-            if (!ref) {
-                OM::PartitionScope scope(OM::OM_ask_object_partition(c));
-                ref = FACEREF_create(f);
-                appendTag(c, refsAttId, c->m_references, ref);
-            }
-            result.push_back(ref);
-        }
+        for (tag_t f : faces(tag)) result.push_back(referenceOf(tag, f));
         return result;
+    }
+
+    // What the rules store, rule by rule, without expanding them: the
+    // references of a references rule as given, a face reference for each
+    // face of a faces rule and for the seed of a tangent rule.
+    static std::vector<tag_t> storedMembers(tag_t tag) {
+        SC_collector* c = collector(tag);
+        std::vector<std::pair<int, tag_t>> stored;
+        int at = 0;
+        for (int r = 0; r < count(c->m_ruleKinds); ++r) {
+            int n = c->m_ruleCounts->GetValue(r);
+            int kind = c->m_ruleKinds->GetValue(r);
+            for (int i = 0; i < n && (kind != SC_RULE_TANGENT_FACES || i == 0); ++i)
+                stored.emplace_back(kind, c->m_ruleTags->GetValue(at + i));
+            at += n;
+        }
+        std::vector<tag_t> out;
+        for (auto& [kind, t] : stored) {
+            if (kind == SC_RULE_REFERENCES)
+                out.push_back(t);
+            else if (Modeling::IsHostTopol(t, QG_CLASS_face))
+                out.push_back(referenceOf(tag, t));
+        }
+        return out;
     }
 
     static int ruleCount(tag_t tag) { return count(collector(tag)->m_ruleKinds); }
@@ -334,12 +361,28 @@ int SC_ask_rule_kind(tag_t collector, int rule) { return ScAccess::ruleKind(coll
 std::vector<tag_t> SC_ask_faces(tag_t collector) { return ScAccess::faces(collector); }
 std::vector<tag_t> SC_ask_face_references(tag_t collector) { return ScAccess::references(collector); }
 
+void SC_add_references_rule(tag_t collector, const std::vector<tag_t>& references) {
+    for (tag_t r : references)
+        if (!Vemo::Modeling::ObjectOfClass(r, Vemo::FACE_REFERENCEClassId))
+            Vemo::Modeling::Raise(ERROR_INVALID_ARGUMENT, "SC_add_references_rule: tag %u is no face reference", r);
+    ScAccess::addRule(collector, SC_RULE_REFERENCES, 0.0, references);
+}
+
+std::vector<tag_t> SC_ask_stored_members(tag_t collector) { return ScAccess::storedMembers(collector); }
+
 tag_t SC_create_section() { return OM_ask_object_tag(OM_create_object(Vemo::SC_sectionClassId)); }
 void SC_section_add_element(tag_t section, const std::vector<tag_t>& members) {
     ScAccess::addElement(section, members);
 }
 int SC_section_ask_element_count(tag_t section) { return ScAccess::elementCount(section); }
 std::vector<tag_t> SC_section_ask_members(tag_t section, int element) { return ScAccess::members(section, element); }
+
+tag_t SC_section_ask_curve_source(tag_t section, tag_t member) {
+    std::vector<tag_t> all = SC_section_ask_all_members(section);
+    for (tag_t m : all)
+        if (m == member) return m;
+    return NULL_TAG;
+}
 
 tag_t SC_ask_edge_of_member(tag_t member) {
     if (Vemo::Modeling::IsHostTopol(member, QG_CLASS_edge)) return member;

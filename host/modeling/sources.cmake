@@ -2,6 +2,8 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/curve_conic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/csys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/curve_eval.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mass_props.cpp
   ${CMAKE_CURRENT_LIST_DIR}/face_labels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extrude.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flatten.cpp

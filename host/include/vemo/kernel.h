@@ -23,6 +23,12 @@ int QG_SESSION_ask_precision(double* precision);
 // Angular precision (radians).
 int QG_SESSION_ask_angle_precision(double* precision);
 
+// The session's live bodies, and its free geometry (curves, surfaces and
+// points that belong to no topology), in tag order. The kernel holds one
+// partition, the session's own: these list everything it holds.
+int QG_SESSION_ask_bodies(int* n_bodies, tag_t** bodies);
+int QG_SESSION_ask_geoms(int* n_geoms, tag_t** geoms);
+
 // Whether the tag is a live kernel entity (any class); never raises for a tag.
 int QG_ENTITY_is(tag_t entity, logical* is_entity);
 int QG_ENTITY_ask_class(tag_t entity, int* entity_class);

@@ -27,6 +27,7 @@ protected:
 private:
     friend struct ModelingAccess;
     tag_t m_entity = NULL_TAG;
+    tag_t m_datum = NULL_TAG;  // the datum plane of a datum plane's face reference
 };
 
 class EDGE_REFERENCE : public OM::TaggedObject {
@@ -85,6 +86,21 @@ private:
     double m_position[3] = {0, 0, 0};
 };
 
+// A direction object: a unit vector of the part (projection directions,
+// pillar directions).
+class DIRR : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    DIRR(int classId, void* context) : TaggedObject(classId, context) {}
+    ~DIRR() override;
+
+private:
+    friend struct ModelingAccess;
+    double m_direction[3] = {0, 0, 1};
+};
+
 namespace WireFrame {
 
 // A curve of the part (line, arc or spline). Its shape is a kernel curve in
@@ -114,6 +130,7 @@ extern int EDGE_REFERENCEClassId;
 extern int DPLANEClassId;
 extern int PLANEClassId;
 extern int POINTClassId;
+extern int DIRRClassId;
 
 }  // namespace Vemo
 
@@ -126,6 +143,14 @@ enum {
 };
 // The host's invalid-curve error.
 enum { MODL_ERR_INVALID_CURVE = 3190142 };
+// Host codes of the plate geometry services (block 670000..671999).
+enum {
+    MODL_ERR_NO_SECTION = 670241,         // a section is needed and none is given
+    MODL_ERR_OFFSET_SHEET = 670282,       // "Failed to offset sheet body"
+    MODL_ERR_NO_DIRECTION = 670333,       // a direction object is needed and none is given
+    MODL_ERR_NO_EVALUATOR = 671636,       // the object has no curve to evaluate
+    MODL_ERR_SECTION_CURVES = 671680      // the section's curves cannot be had as kernel curves
+};
 
 // --- References -----------------------------------------------------------------
 // A new reference in the work part to a host face (edge).
@@ -134,6 +159,14 @@ tag_t EDGEREF_create(tag_t edge);
 // The face (edge) a reference names; NULL_TAG for anything else.
 tag_t FACEREF_ask_face(tag_t reference);
 tag_t EDGEREF_ask_edge(tag_t reference);
+
+// --- Face references of datum planes ----------------------------------------------
+// A face reference in the work part standing for a datum plane, as collectors
+// and selections hold a picked datum plane (it names no face: FACEREF_ask_face
+// gives NULL_TAG). Raises ERROR_INVALID_ARGUMENT for anything but a datum plane.
+tag_t DATUM_create_fref(tag_t plane);
+// Whether the reference is a datum plane's face reference, and the plane.
+bool DATUM_is_a_datum_fref(tag_t reference, tag_t* plane);
 
 // --- Datum planes, plane objects, points ---------------------------------------
 // Made in the work part; the normal is unitised (MODL_ERR_BAD_VECTOR for a zero one).
@@ -144,6 +177,16 @@ tag_t POINT_create(const double position[3]);
 bool DPLANE_ask(tag_t plane, double origin[3], double normal[3]);
 bool PLANE_ask(tag_t plane, double origin[3], double normal[3]);
 bool POINT_ask(tag_t point, double position[3]);
+// A datum plane's point and unit direction (its normal); false for a tag of
+// another class.
+bool DPLANE_ask_point(tag_t plane, double point[3]);
+bool DPLANE_ask_direction(tag_t plane, double direction[3]);
+
+// --- Direction objects -------------------------------------------------------------
+// Made in the work part; the direction is unitised (MODL_ERR_BAD_VECTOR for a zero one).
+tag_t DIRR_create(const double direction[3]);
+// The unit direction; false for a tag of another class.
+bool DIRR_ask_direction(tag_t dirr, double direction[3]);
 
 // --- Curves ------------------------------------------------------------------
 // A line of the work part between two positions.

@@ -32,6 +32,31 @@ bool MODL_ask_edge_interior_points(tag_t kernelEdge, int count, std::vector<doub
 // position; false when the body has no faces.
 bool MODL_ask_sheet_normal(tag_t kernelBody, const double position[3], double normal[3]);
 
+// Mass properties of solid host bodies taken
+// together, in the unit system asked for: pounds and inches, or kilograms and
+// metres (density in those units; 0 takes 1). Accuracy type 1 with values 0
+// is the default accuracy. 0 and the values, ERROR_INVALID_ARGUMENT for no
+// body, an object that is no solid body or an unknown unit system.
+enum { MODL_MASS_UNITS_LB_IN = 1, MODL_MASS_UNITS_KG_M = 3 };
+struct MODL_mass_props_s {
+    double area = 0.0;    // surface area
+    double volume = 0.0;
+    double mass = 0.0;
+    double centre[3] = {0, 0, 0};  // centre of gravity
+};
+int MODL_ask_mass_props_3d(int n_bodies, const tag_t* bodies, int units, double density, int accuracyType,
+                           const double accuracy[11], MODL_mass_props_s* props);
+
+// Face data of a host face (part units): its surface kind (the kernel class of its
+// surface, 4001 plane ... 4009), a point and a direction that place the
+// surface, and its radius. Planes: the foot of the origin on the plane and
+// the normal (turned as the face); cylinders and cones: the foot of the
+// origin on the axis, the axis and the radius (a cone's at that foot);
+// spheres: the centre and the radius; tori: the centre, the axis and the
+// major radius; other surfaces: the centre of the face's box and the normal
+// there. False for a tag that is no face with a live kernel face.
+bool MODL_ask_face_data(tag_t face, int* kind, double point[3], double direction[3], double* radius);
+
 // Opposite-face search of the sheet-metal solver. From the start point on the
 // face (its interior point when none is given) a ray runs into the material
 // against the face's normal; the opposite face is the first face it meets

@@ -59,7 +59,7 @@ extern int SC_sectionClassId;
 
 }  // namespace Vemo
 
-enum { SC_RULE_FACES = 1, SC_RULE_TANGENT_FACES = 2 };
+enum { SC_RULE_FACES = 1, SC_RULE_TANGENT_FACES = 2, SC_RULE_REFERENCES = 3 };
 
 // --- Collectors -----------------------------------------------------------------
 tag_t SC_create_face_collector();
@@ -76,12 +76,24 @@ std::vector<tag_t> SC_ask_faces(tag_t collector);
 // A face reference for each of those faces (made once per face and kept by
 // the collector).
 std::vector<tag_t> SC_ask_face_references(tag_t collector);
+// A rule holding face references as they are given: references of faces
+// (which it gives as faces) and of datum planes (which give no face).
+// Raises ERROR_INVALID_ARGUMENT for anything but a face reference.
+void SC_add_references_rule(tag_t collector, const std::vector<tag_t>& references);
+// What the collector stores, in rule order, apart from what its rules expand
+// to: the references of a references rule as given (datum planes' too), a
+// face reference for each face of a faces rule and for a tangent rule's seed.
+std::vector<tag_t> SC_ask_stored_members(tag_t collector);
 
 // --- Sections ---------------------------------------------------------------------
 tag_t SC_create_section();
 void SC_section_add_element(tag_t section, const std::vector<tag_t>& members);
 int SC_section_ask_element_count(tag_t section);
 std::vector<tag_t> SC_section_ask_members(tag_t section, int element);
+// The object a section curve (a member) was made from: the member itself
+// (an edge, an edge reference or a curve; this host makes no curves of its
+// own from them). NULL_TAG for an object the section does not hold.
+tag_t SC_section_ask_curve_source(tag_t section, tag_t member);
 // The host edge a member stands for (an edge, or the edge of an edge
 // reference); NULL_TAG for curves and anything else.
 tag_t SC_ask_edge_of_member(tag_t member);

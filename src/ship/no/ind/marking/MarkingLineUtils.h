@@ -16,6 +16,12 @@ namespace MarkingLineUtils {
 KEELFORM_EXPORT std::set<tag_t> GetFacesByAttributeName(tag_t body, const char* title, const char* definition,
                                                         const char* value, unsigned char sameSurface);
 
+// What the kernel session holds: with flag bit 1 every body, with bit 2
+// every piece of free geometry (curves, surfaces, points of no topology).
+// Flags 0 leave `out` as it is; otherwise it is cleared first.
+enum { COLLECT_SESSION_BODIES = 1, COLLECT_SESSION_GEOMETRY = 2 };
+KEELFORM_EXPORT void CollectSessionEntities(int flags, std::set<tag_t>& out);
+
 }  // namespace MarkingLineUtils
 }  // namespace Ship
 }  // namespace Vemo

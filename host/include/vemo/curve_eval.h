@@ -1,0 +1,34 @@
+// Curves of the part as the module evaluates and converts them: the curve
+// evaluator of a curve object, an edge or an edge reference (part units), the
+// kernel curve behind such an object, and the trimming of kernel curves.
+#pragma once
+#include "vemo/types.h"
+
+struct EVC_evaluator_s;
+typedef EVC_evaluator_s* EVC_p_t;
+
+// An evaluator of the object's curve over the object's own interval: a curve
+// object, a host edge or an edge reference. 0, or MODL_ERR_NO_EVALUATOR when
+// the object has no curve (the evaluator is then null).
+int EVC_initialize(tag_t object, EVC_p_t* evaluator);
+// The parameter limits of the evaluated curve (low, high).
+int EVC_ask_curve_limits(EVC_p_t evaluator, double limits[2]);
+// The position (part units) and n_derivs derivatives at t (3 doubles each,
+// derivatives may be null for n_derivs 0); t must lie in the limits.
+int EVC_evaluate(EVC_p_t evaluator, int n_derivs, double t, double point[3], double* derivatives);
+void EVC_free(EVC_p_t evaluator);
+
+// The host edge of an edge reference; NULL_TAG for anything else.
+tag_t EREF_ask_zan_eid_of_eref(tag_t reference);
+// A free copy of the kernel curve of a host edge (kernel units), NULL_TAG for
+// an edge without a curve or another object. The caller deletes it.
+tag_t pxcutc(tag_t edge);
+// A free kernel curve (kernel units) of a curve object trimmed to the
+// object's interval, within the tolerance (kernel units): 0 and the curve, or
+// MODL_ERR_NO_EVALUATOR for an object that is no curve with geometry. The
+// caller deletes it.
+int INT__get_wq_curve_from_curve(tag_t curve, double tolerance, tag_t* kernelCurve);
+// A new free curve of the same geometry as the kernel curve between t0 and
+// t1 (t0 < t1, inside the curve's interval; any values on a periodic curve):
+// 0 and the curve, or the kernel's code when it cannot be made.
+int CRTRCU(tag_t kernelCurve, double t0, double t1, tag_t* trimmed);
