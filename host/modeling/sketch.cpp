@@ -84,6 +84,10 @@ struct SketchAccess {
         return tag;
     }
 
+    static tag_t addCopy(tag_t sketch, tag_t member) {
+        const SKETCH_curve* c = curveOf(member);
+        return add(sketch, c->m_kind, data(c), c->m_reference != 0);
+    }
     static std::vector<double> data(const SKETCH_curve* c) {
         int n = c->m_data ? c->m_data->GetCount() : 0;
         return std::vector<double>(c->m_data ? c->m_data->GetValues() : nullptr,
@@ -201,6 +205,7 @@ tag_t SKETCH_add_spline(tag_t sketch, const std::vector<double>& xy, bool refere
     return SketchAccess::add(sketch, SKETCH_CURVE_SPLINE, xy, reference);
 }
 
+tag_t SKETCH_add_copy_of_member(tag_t sketch, tag_t member) { return SketchAccess::addCopy(sketch, member); }
 std::vector<tag_t> SKETCH_ask_geometry(tag_t sketch) { return SketchAccess::curves(sketch); }
 bool SKETCH_is_curve(tag_t tag) { return SketchAccess::curveOf(tag, false) != nullptr; }
 tag_t SKETCH_ask_sketch_of_curve(tag_t curve) { return SketchAccess::sketchOfCurve(curve); }

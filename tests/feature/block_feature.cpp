@@ -5,6 +5,7 @@
 
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_copy.h"
 #include "vemo/kernel.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
@@ -52,6 +53,19 @@ int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
     return 0;
 }
 
+// A copy takes the edge formula and the parent the copy maps it to.
+int copyBlock(FEATURE_RECORD* record, CMCP_closure* closure, FEATURE_RECORD* copy) {
+    if (int code = FMI_invoke_copy_as_class(record, FEATURE_PARMSClassId, closure, copy)) return code;
+    Block* from = BlockOf(record);
+    Block* to = BlockOf(copy);
+    tag_t part = OM_ask_object_tag(CM_ask_part(copy->GetPart()));
+    EXP_expression* size =
+        EXP_create_sys_exp_with_units_all_errors(part, EXP_ask_rhs(from->m_size), UNIT_ask_default_unit_obj_for_measure(0));
+    OM::SetReferencedObject(to, Block::m_sizeAttId, size);
+    OM_set_tag(to, Block::m_parentAttId, closure->Map(from->m_parent));
+    return 0;
+}
+
 int askExps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** descriptions, int* count) {
     *count = 1;
     *exps = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*)));
@@ -84,6 +98,7 @@ void RegisterBlock() {
     FMI_set_create_body(BlockClassId, &createBody);
     FMI_set_ask_parents(BlockClassId, &askParents);
     FMI_set_ask_exps(BlockClassId, &askExps);
+    FMI_set_copy(BlockClassId, &copyBlock);
 }
 #pragma GCC diagnostic pop
 

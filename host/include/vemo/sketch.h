@@ -88,6 +88,11 @@ tag_t SKETCH_add_spline(tag_t sketch, const std::vector<double>& xy, bool refere
 // A point member.
 tag_t SKETCH_add_point(tag_t sketch, const double position[2], bool reference);
 
+// A new member of the sketch with the kind, values and reference flag of a
+// member of any sketch (values are in sketch coordinates, so the copy sits in
+// the new sketch as the member sits in its own).
+tag_t SKETCH_add_copy_of_member(tag_t sketch, tag_t member);
+
 // The geometry members in the order they were added.
 std::vector<tag_t> SKETCH_ask_geometry(tag_t sketch);
 bool SKETCH_is_curve(tag_t tag);
