@@ -5,6 +5,7 @@
 
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_copy.h"
 #include "vemo/kernel.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
@@ -83,6 +84,16 @@ void TestFeature::AskExps(const UString* name, const UString* description, std::
 void TestFeature::TransformGeometry(bool flag, const FEATURE_RECORD* record, MTX4_s* matrix, int* status) {
     FeatureParms::TransformGeometry(flag, record, matrix, status);
     *status = m_status;
+}
+
+void TestFeature::Copy(FEATURE_RECORD* record, CMCP_closure* closure, FEATURE_RECORD* newRecord) {
+    FeatureParms::Copy(record, closure, newRecord);
+    auto* to = static_cast<TestFeature*>(newRecord->GetParms());
+    tag_t part = OM_ask_object_tag(CM_ask_part(newRecord->GetPart()));
+    OM::SetReferencedObject(to, m_edgeAttId,
+                            EXP_create_sys_exp_with_units_all_errors(part, EXP_ask_rhs(m_edge),
+                                                                     UNIT_ask_default_unit_obj_for_measure(0)));
+    OM_set_tag(to, m_parentAttId, closure->Map(m_parent));
 }
 
 #pragma GCC diagnostic push

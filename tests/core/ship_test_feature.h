@@ -31,6 +31,8 @@ public:
                  std::vector<Vemo::EXP_expression*>& exps, std::vector<Vemo::UString>& descriptions) const override;
     void TransformGeometry(bool flag, const Vemo::FEATURE_RECORD* record, Vemo::MTX4_s* matrix,
                            int* status) override;
+    // A copy takes the edge formula and the parent the copy maps it to.
+    void Copy(Vemo::FEATURE_RECORD* record, Vemo::CMCP_closure* closure, Vemo::FEATURE_RECORD* newRecord) override;
 
     void ProcessBodyInformationNoUpdate(Vemo::PART_part* part, tag_t body) override;
 

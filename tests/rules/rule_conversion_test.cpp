@@ -9,19 +9,25 @@
 #include <string>
 
 #include "../core/ship_fixture.h"
+#include "../core/ship_test_feature.h"
 #include "ship/no/ind/core/Ship_ConvertFeatures.h"
 #include "ship/no/ind/core/ship_expression_cloning.h"
+#include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_rule_sections.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_feature_tree.h"
 #include "shipzr_fixture.h"
 #include "vemo/error.h"
+#include "vemo/body_topology.h"
 #include "vemo/exp.h"
+#include "vemo/feature_body.h"
 #include "vemo/feature_tree.h"
 #include "vemo/klink.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/sc.h"
+#include "vemo/sketch.h"
+#include "vemo/sketch_feature.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -237,6 +243,51 @@ TEST_F(RuleConversion, TheCurvesOfASectionsRuleLearnWhichNewCurveIsTheirs) {
         }
     }
     EXPECT_EQ(GetRuleObjectOfSection(NULL_TAG), nullptr);
+}
+
+
+TEST_F(RuleConversion, ACopiedSketchKeepsTheParentsOfItsFeature) {
+    // The test feature reaches the manager through the module's method table.
+    KEELFORM_init_zanqkun();
+    CM_part* cm = PART_ask_cm_part_of_part_p(m_part);
+    FEATURE_RECORD* base = ShipFx::MakeBox(m_part, 10, 10, 10);
+    tag_t body = ShipFx::BodyOf(base);
+    tag_t faceRef = FACEREF_create(BODY_ask_faces(body).at(0));
+    struct Case {
+        const char* what;
+        tag_t parent;
+    } cases[] = {
+        {"a feature", OM_ask_object_tag(base)},
+        {"a body", body},
+        {"a face reference", faceRef},
+    };
+    double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, a[2] = {0, 0}, b[2] = {10, 0};
+    for (const Case& c : cases) {
+        FEATURE_RECORD* feature = ShipTest::MakeTestFeature(cm, "5");
+        OM_set_tag(feature->GetParms(), ShipTest::TestFeature::m_parentAttId, c.parent);
+        tag_t sketch = SKETCH_create(o, x, y);
+        SKETCH_add_line(sketch, a, b, false);
+        SKETCH_set_feature(sketch, feature);
+        tag_t copy = CopySketchForConversion(sketch);
+        FEATURE_RECORD* record = FREC_ask_frec_of_object(copy);
+        ASSERT_NE(record, nullptr) << c.what;
+        EXPECT_NE(record, feature) << c.what;
+        EXPECT_EQ(FREC_ask_parents(record), std::vector<tag_t>{c.parent}) << c.what;
+        tag_t copiedSketch = SKETCH_ask_sketch_of_feature(copy);
+        EXPECT_NE(copiedSketch, NULL_TAG) << c.what;
+        EXPECT_NE(copiedSketch, sketch) << c.what;
+        EXPECT_EQ(SKETCH_ask_geometry(copiedSketch).size(), 1u) << c.what;
+    }
+
+    EXPECT_EQ(CopySketchForConversion(NULL_TAG), NULL_TAG);
+    // A sketch no feature owns cannot be copied as a feature.
+    try {
+        CopySketchForConversion(SKETCH_create(o, x, y));
+        ADD_FAILURE() << "a sketch without a feature";
+    } catch (const Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), FEATURE_ERR_BAD_RECORD);
+        EXPECT_EQ(e.askText(), "Failed to copy sketch");
+    }
 }
 
 }  // namespace

@@ -11,12 +11,17 @@
 #include "vemo/debug.h"
 #include "vemo/error.h"
 #include "vemo/exp_zr.h"
+#include "vemo/feature_body.h"
 #include "vemo/feature_conversion.h"
+#include "vemo/feature_copy.h"
 #include "vemo/jam.h"
 #include "vemo/klink.h"
+#include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
+#include "vemo/sketch.h"
+#include "vemo/sketch_feature.h"
 #include "vemo/update.h"
 
 namespace Vemo {
@@ -207,6 +212,35 @@ int UpdateAllFeaturesAfterConversion() {
     UPDATE_reset_failures(cm);
     UPDATE_do_update();
     return 0;
+}
+
+tag_t CopySketchForConversion(tag_t entity) {
+    if (!entity) return NULL_TAG;
+    FEATURE_RECORD* owner = SKETCH_is_sketch(entity) ? SKETCH_ask_feature(entity) : FREC_ask_frec_of_object(entity);
+    std::vector<FEATURE_RECORD*> records;
+    if (owner) records.push_back(owner);
+    // The copy keeps the parents of the original: each maps to itself, a
+    // reference by the entity it names.
+    CMCP_tag_map map;
+    for (tag_t parent : records.empty() ? std::vector<tag_t>()
+                                        : CMCP_ask_ext_parents_of_frecs(records, CMCP_EXT_PARENTS_NAMED)) {
+        OM::Object* o = TAG_ask_pointer_of_tag(parent);
+        int cls = o ? o->GetClassId() : 0;
+        if (cls && OM::IsSubClass(cls, EDGE_REFERENCEClassId))
+            parent = EDGEREF_ask_edge(parent);
+        else if (cls && OM::IsSubClass(cls, FACE_REFERENCEClassId))
+            parent = FACEREF_ask_face(parent);
+        else if (cls && OM::IsSubClass(cls, BREF_referenceClassId))
+            parent = BREF_ask_zaneid_of_bref(parent);
+        if (!parent) continue;
+        map[parent] = parent;
+        CMCP_add_imply_object_to_map(parent, parent, &map);
+    }
+    const MTX4_s identity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    std::vector<FEATURE_RECORD*> copies;
+    if (int code = FREC_copy_features(records, identity, map, &copies))
+        ERROR_raise(__FILE__, __LINE__, code, "Failed to copy sketch");
+    return copies.empty() ? NULL_TAG : OM_ask_object_tag(copies.front());
 }
 
 void TransferExpressionForConversion(EXP_expression* source, EXP_expression* destination) {

@@ -31,6 +31,12 @@ KEELFORM_EXPORT void ReplaceParmsForConversion(FEATURE_RECORD* record, int class
 // Every feature of the work part rebuilt afresh: 0, or the host's code when
 // it cannot log them.
 KEELFORM_EXPORT int UpdateAllFeaturesAfterConversion();
+// A copy, in place, of the feature that owns the entity (a sketch, or an
+// object of a feature): the copy names the same outside parents (the faces,
+// edges and bodies that references of the feature name, and the body
+// references bodies imply). 0 for entity 0; raises the host's code with
+// "Failed to copy sketch" when the copy cannot be made.
+KEELFORM_EXPORT tag_t CopySketchForConversion(tag_t entity);
 // Gives the destination expression the source's formula (without its
 // comment and trailing blanks) and unit, keeping the destination's comment
 // and visibility. Nothing when either is missing.
