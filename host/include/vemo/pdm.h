@@ -1,0 +1,114 @@
+// Product-data management: items, their revisions, and datasets under a
+// revision whose named references are files. The store is a folder, named
+// by KEELFORM_PDM_DIR; without it product-data management is not active and
+// every call but ZANMGR_is_active answers PDM_ERR_NOT_ACTIVE.
+//
+// Names: a managed part is written "@DB/<item>/<revision>" on a command line
+// ("@db" in any case); its managed file name is "@DB/<item>/<revision>", or
+// "@DB/<item>/<revision>/<dataset type>/<dataset name>" for a file held in a
+// dataset. Item ids, revisions, types and dataset and reference names are
+// single names: never empty, "." or "..", no "/" or "\", no control
+// characters, and no longer than their limit (longer ones are refused, never
+// cut).
+#pragma once
+#include <ctime>
+#include <string>
+#include <vector>
+
+// Host codes of product-data management (block 943000..943999).
+enum {
+    PDM_ERR_BASE = 943000,
+    PDM_ERR_NOT_ACTIVE = 943001,       // product-data management does not manage the host's parts
+    PDM_ERR_BAD_NAME = 943002,         // an empty name, "." or "..", a "/", "\" or control character
+    PDM_ERR_NO_ITEM = 943003,          // no item of that id
+    PDM_ERR_NO_REVISION = 943004,      // the item has no such revision
+    PDM_ERR_NO_DATASET = 943005,       // no dataset of that name
+    PDM_ERR_NOT_MANAGED_NAME = 943006, // not a managed part name
+    PDM_ERR_NAME_TOO_LONG = 943007,    // a name beyond its limit
+    PDM_ERR_IO = 943008,               // the store cannot be read or written
+    PDM_ERR_NO_REFERENCE = 943009,     // the dataset has no named reference of that type and name
+    PDM_ERR_ITEM_EXISTS = 943010,      // an item of that id exists already
+    PDM_ERR_NOTHING_EXPORTED = 943011  // the part has no dataset of the type
+};
+
+// The longest names the store keeps.
+enum {
+    PDM_MAX_ITEM_ID = 128,
+    PDM_MAX_REVISION = 32,
+    PDM_MAX_TYPE = 42,
+    PDM_MAX_NAME = 128
+};
+
+namespace Vemo {
+namespace PDM {
+
+struct NamedReference {
+    std::string type;  // "excel", "DocraFile", "Image", ...
+    std::string name;
+};
+
+struct Dataset {
+    std::string name;
+    std::string type;      // "MSExcel", "MSExcelX", "Bitmap", "Text", ...
+    std::string relation;  // "DOCRA_specification", ...
+    std::vector<NamedReference> references;
+};
+
+// A file to import as a named reference of a dataset.
+struct ReferenceFile {
+    std::string type;
+    std::string name;
+    std::string path;  // the local file
+};
+
+}  // namespace PDM
+}  // namespace Vemo
+
+// True when KEELFORM_PDM_DIR names a folder.
+bool ZANMGR_is_active();
+
+// Names. Each returns 0 or a code; outputs are untouched on failure.
+// A command-line part name into its managed file name (host memory).
+int ZANMGR_decode_cli_part_file(const char* cli, char** managed);
+// A managed file name into its parts; type and name are empty for a part.
+int ZANMGR_decode_part_filename(const char* managed, std::string* item, std::string* revision, std::string* type,
+                                std::string* name);
+// The managed file name of a file in a dataset (type and name may be empty
+// for the part itself), as host memory.
+int ZANMGR_encode_part_filename(const char* item, const char* revision, const char* type, const char* name,
+                                char** managed);
+// A managed file name in its command-line form (host memory).
+int ZANMGR_convert_to_cli_name(const char* managed, char** cli);
+
+// Items and revisions.
+// A new item of the type with its first revision.
+int ZANMGR_create_item(const char* item, const char* itemType, const char* revision);
+// A further revision of an item.
+int ZANMGR_create_revision(const char* item, const char* revision);
+// 0 when the item exists (PDM_ERR_NO_ITEM when not); *itemType its type.
+int ZANMGR_ask_part_tag(const char* item, std::string* itemType);
+// The item's revisions in the order they were made.
+int ZANMGR_list_part_revisions(const char* item, std::vector<std::string>* revisions);
+// The next number of an item type's counter: the type followed by six
+// digits ("Plate000001"); each call takes one number.
+int ZANMGR_assign_part_number(const char* itemType, std::string* item);
+
+// Datasets of a revision, in the order they were made.
+int ZANMGR_list_datasets(const char* item, const char* revision, std::vector<Vemo::PDM::Dataset>* datasets);
+// Imports files as named references of a dataset of the revision, making
+// the dataset (type, relation) when the revision has none of that name.
+// Each file is copied into the store under a temporary name and renamed in,
+// so a reader never sees half a file and a failed import leaves the old one.
+int ZANMGR_ORVO_import_named_refs(const char* item, const char* revision, const char* relation,
+                                  const char* datasetType, const char* datasetName,
+                                  const std::vector<Vemo::PDM::ReferenceFile>& files);
+// Copies a named reference out of the store into a new file of unique name
+// in the folder (the host's temporary folder when null: ZANII_TMP_DIR, else
+// TMPDIR, else /tmp), ending in the extension. *localPath (host memory) is
+// the file; on failure no file is left.
+int ZANMGR_export_named_ref(const char* item, const char* revision, const char* datasetName, const char* refType,
+                            const char* refName, const char* folder, const char* extension, char** localPath);
+// The host's temporary folder (as above).
+std::string ZANMGR_ask_temp_dir();
+// The modification time of a local file, or -1.
+std::time_t ZANMGR_ask_file_date(const char* path);

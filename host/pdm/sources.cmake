@@ -1,0 +1,2 @@
+list(APPEND VEMO_HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/pdm_store.cpp)
