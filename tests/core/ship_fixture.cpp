@@ -151,8 +151,9 @@ void registerNotch() {
     static OM::ClassAttributeStruct attrs[] = {
         OM::HostAttribute(&NotchClassId, &Notch::m_edgeAttId, "m_edge", offsetof(Notch, m_edge), 6, 1),
     };
-    new OM::HostClassRegistration("ShipFx::Notch", "Vemo::FEATURE_PARMS", &NotchClassId, OM::OM_CLASS_SUB_OBJECT,
-                                  attrs, 1, &Notch::Create, [](void*) -> unsigned int { return sizeof(Notch); });
+    static OM::HostClassRegistration registration("ShipFx::Notch", "Vemo::FEATURE_PARMS", &NotchClassId,
+                                                  OM::OM_CLASS_SUB_OBJECT, attrs, 1, &Notch::Create,
+                                                  [](void*) -> unsigned int { return sizeof(Notch); });
     FMI_set_create_body(NotchClassId, &notchBuildsNoBody);
     FMI_set_apply_feature(NotchClassId, &applyNotch);
 }

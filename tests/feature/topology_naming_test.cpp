@@ -121,8 +121,9 @@ void RegisterSlab() {
         OM::HostAttribute(&SlabClassId, &Slab::m_labelsAttId, "m_labels", offsetof(Slab, m_labels), 3, 3),
         OM::HostAttribute(&SlabClassId, &Slab::m_copyAttId, "m_copy", offsetof(Slab, m_copy), 3, 4),
     };
-    new OM::HostClassRegistration("Fx::Slab", "Vemo::FEATURE_PARMS", &SlabClassId, OM::OM_CLASS_SUB_OBJECT, attrs,
-                                  4, &Slab::Create, [](void*) -> unsigned int { return sizeof(Slab); });
+    static OM::HostClassRegistration registration("Fx::Slab", "Vemo::FEATURE_PARMS", &SlabClassId,
+                                                  OM::OM_CLASS_SUB_OBJECT, attrs, 4, &Slab::Create,
+                                                  [](void*) -> unsigned int { return sizeof(Slab); });
     FMI_set_create_body(SlabClassId, &createSlab);
 }
 #pragma GCC diagnostic pop
