@@ -2,6 +2,7 @@
 // and parts are told apart as containers, candidates and ship parts.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -18,7 +19,9 @@ using namespace Vemo;
 
 namespace {
 
-std::string configDir() { return ::testing::TempDir() + "ship_context_config"; }
+// Each test runs in a process of its own, and several at once: each writes
+// its configuration file in a folder of its own.
+std::string configDir() { return ::testing::TempDir() + "ship_context_config_" + std::to_string(getpid()); }
 
 class ContextTest : public ::testing::Test {
 protected:
@@ -31,6 +34,7 @@ protected:
                                                                   << "COMPONENT_TYPE COMPONENT_TYPE\n";
         setenv("RAREVIRE_CONFIG_DIR", dir.c_str(), 1);
     }
+    static void TearDownTestSuite() { std::system(("rm -rf " + configDir()).c_str()); }
     void SetUp() override {
         KEELFORM_init_zanqkun();
         Ship::Context::ResetCachedSettings();
