@@ -99,10 +99,11 @@ case "${1:-}" in
   main)
     install_missing
     build
-    # The main job: replay the example journal on a new part and save it.
+    # The main job: build a ship's reference grid from the example journal
+    # on a new part and save it.
     mkdir -p "$BUILD/examples"
-    rm -f "$BUILD/examples/first_part.prt"
-    "$BUILD/bin/keelform" run "$ROOT/examples/first_part.jou" --part "$BUILD/examples/first_part.prt"
+    rm -f "$BUILD/examples/ship_grid.prt"
+    "$BUILD/bin/keelform" run "$ROOT/examples/ship_grid.jou" --part "$BUILD/examples/ship_grid.prt"
     ;;
   test)
     install_missing

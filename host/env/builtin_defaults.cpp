@@ -25,6 +25,28 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Manufacturing_Cutting_Weld_Gap_Tolerance_MU", "2.0"},
         {"PMAN_Ship_Manufacturing_Cutting_Weld_Gap_Tolerance_EU", "0.08"},
         {"PMAN_Ship_Manufacturing_Cutting_Tangent_Face_Threshold", "5.0"},
+        // The ship's reference grid: layer category, layer and colour of
+        // each family of grid planes, the name prefixes of the concept
+        // features and the grid id a converted grid part takes.
+        {"PMAN_Ship_Main_Dimensions_Layer_Category", "SHIP_GRID"},
+        {"PMAN_Ship_Main_Dimensions_Layer", "200"},
+        {"PMAN_Ship_Main_Dimensions_Color", "186"},
+        {"PMAN_Ship_Boundary_Limits_Color", "211"},
+        {"PMAN_Ship_Help_Plane_Color", "103"},
+        {"PMAN_Ship_Transverse_Layer_Category", "SHIP_GRID"},
+        {"PMAN_Ship_Transverse_Layer", "201"},
+        {"PMAN_Ship_Transverse_Color", "36"},
+        {"PMAN_Ship_Longitudinal_Y_Layer_Category", "SHIP_GRID"},
+        {"PMAN_Ship_Longitudinal_Y_Layer", "202"},
+        {"PMAN_Ship_Longitudinal_Y_Color", "78"},
+        {"PMAN_Ship_Longitudinal_Z_Layer_Category", "SHIP_GRID"},
+        {"PMAN_Ship_Longitudinal_Z_Layer", "203"},
+        {"PMAN_Ship_Longitudinal_Z_Color", "6"},
+        {"PMAN_Ship_Feature_Identifier_Main_Dimensions", "MD"},
+        {"PMAN_Ship_Feature_Identifier_Transverse_Frame", "TF"},
+        {"PMAN_Ship_Feature_Identifier_Longitudinal_YFrame", "LFY"},
+        {"PMAN_Ship_Feature_Identifier_Longitudinal_ZFrame", "LFZ"},
+        {"PMAN_Ship_Concept_Export_Frame_Grid_ID", "GRID"},
         // Flattening of plates for their flat blank sizes: mild steel in MPa
         // (metric) and psi (English units), angles in degrees; a thickness of
         // 0 means "measure the plate".

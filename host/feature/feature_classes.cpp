@@ -26,7 +26,8 @@ OM::AttributeId FEATURE_PARMS::m_recordAttId, FSET_parms::m_membersAttId;
 OM::AttributeId FeatureAccess::recordParmsAttId, FeatureAccess::recordPartAttId, FeatureAccess::recordNameAttId,
     FeatureAccess::recordBodyRefsAttId, FeatureAccess::recordToolBodiesAttId, FeatureAccess::recordFaceRefsAttId,
     FeatureAccess::recordEdgeRefsAttId, FeatureAccess::recordBodyAttId, FeatureAccess::recordTimeStampAttId,
-    FeatureAccess::recordStateAttId, FeatureAccess::recordParmConstraintAttId;
+    FeatureAccess::recordStateAttId, FeatureAccess::recordParmConstraintAttId, FeatureAccess::recordSlavesAttId,
+    FeatureAccess::recordMasterAttId, FeatureAccess::recordSlaveFlagsAttId;
 OM::AttributeId FeatureAccess::partFeaturesAttId, FeatureAccess::partCurrentAttId,
     FeatureAccess::partNextTimeStampAttId;
 OM::AttributeId FeatureAccess::labelRefdAttId, FeatureAccess::labelIndexAttId;
@@ -149,6 +150,9 @@ void FeatureAccess::registerClasses() {
         HostAttribute(rid, &recordStateAttId, "m_state", offsetof(R, m_state), 3, 10),
         HostAttribute(rid, &recordParmConstraintAttId, "m_parmConstraint", offsetof(R, m_parmConstraint), 9, 11,
                       0x4000),
+        HostAttribute(rid, &recordSlavesAttId, "m_slaves", offsetof(R, m_slaves), 0xffff0009, 12, 0x4200),
+        HostAttribute(rid, &recordMasterAttId, "m_master", offsetof(R, m_master), 9, 13, 0x4000),
+        HostAttribute(rid, &recordSlaveFlagsAttId, "m_slaveFlags", offsetof(R, m_slaveFlags), 3, 14),
     };
     int* pid = &CM_partClassId;
     static OM::ClassAttributeStruct part[] = {

@@ -12,7 +12,7 @@ namespace Vemo {
 struct FeatureAccess {
     static OM::AttributeId recordParmsAttId, recordPartAttId, recordNameAttId, recordBodyRefsAttId,
         recordToolBodiesAttId, recordFaceRefsAttId, recordEdgeRefsAttId, recordBodyAttId, recordTimeStampAttId,
-        recordStateAttId, recordParmConstraintAttId;
+        recordStateAttId, recordParmConstraintAttId, recordSlavesAttId, recordMasterAttId, recordSlaveFlagsAttId;
     static OM::AttributeId partFeaturesAttId, partCurrentAttId, partNextTimeStampAttId;
     static OM::AttributeId labelRefdAttId, labelIndexAttId;
     static OM::AttributeId refEntityAttId, refLabelAttId, refEdgeAttId;
@@ -22,6 +22,9 @@ struct FeatureAccess {
     static OM::TagVla* const& members(const FSET_parms* p) { return p->m_members; }
     static OM::TagVla* const& bodyRefs(const FEATURE_RECORD* r) { return r->m_bodyRefs; }
     static OM::TagVla* const& toolBodies(const FEATURE_RECORD* r) { return r->m_toolBodies; }
+    static OM::TagVla* const& slaves(const FEATURE_RECORD* r) { return r->m_slaves; }
+    static tag_t master(const FEATURE_RECORD* r) { return r->m_master; }
+    static int slaveFlags(const FEATURE_RECORD* r) { return r->m_slaveFlags; }
     static OM::PointerVla* const& faceRefs(const FEATURE_RECORD* r) { return r->m_faceRefs; }
     static OM::PointerVla* const& edgeRefs(const FEATURE_RECORD* r) { return r->m_edgeRefs; }
     static const OM::Utf8String& name(const FEATURE_RECORD* r) { return r->m_name; }

@@ -2,6 +2,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/feature_classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_records.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feature_slaves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_body.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_conversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_curves.cpp

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "feature_internal.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -163,7 +164,10 @@ int Rebuild(FEATURE_RECORD* record) {
     try {
         BeforeBuild(record);
         int body = 0;
-        code = FMI_invoke_create_body(record, 0, &body);
+        // A record built before is re-created: the feature may give up what
+        // it no longer needs before it builds again.
+        int phase = (record->GetState() & FREC_STATE_BUILT) ? FREC_BUILD_PHASE_RECREATE : FREC_BUILD_PHASE_FIRST;
+        code = FMI_invoke_create_body(record, phase, &body);
         if (!code && body && createsBody(record)) replaced = SetRecordBody(record, static_cast<tag_t>(body));
         if (!code) code = FMI_invoke_apply_feature(record, 0, 0, 0, nullptr);
         // The faces and edges of the bodies follow the build while its

@@ -1,5 +1,6 @@
 // Session services of feature builders' commits (vemo/commit_services.h).
 #include "vemo/commit_services.h"
+#include "vemo/link.h"
 
 #include <cstring>
 #include <map>
@@ -51,6 +52,17 @@ public:
         if (!p) ERROR_raise("host/jam/commit_services", __LINE__, OM_ERR_BAD_OBJECT, "the creation part is no part");
         CONTEXT_set_work_part_quiet(p);
     }
+    bool IsCollaborativeModeActive() const override { return false; }
+    tag_t CreateLinkedCopy(tag_t body, tag_t reuse) override {
+        if (reuse) {
+            FEATURE_RECORD* maker = FREC_ask_frec_of_object(reuse);
+            if (maker && FERREL_ask_link_source(maker) == body) return reuse;
+        }
+        FEATURE_RECORD* record = nullptr;
+        if (int code = FERREL_create_linked_body(CONTEXT_ask_work_part(), body, NULL_TAG, &record))
+            ERROR_raise("host/jam/commit_services", __LINE__, code, "The linked copy of the body cannot be made.");
+        return FREC_ask_body(record);
+    }
 };
 
 }  // namespace
@@ -97,7 +109,16 @@ tag_t ES_get_part_attribute_from_part(tag_t part) { return partOfTag(part) ? par
 namespace {
 const char kModeTitle[] = "MFG_DESIGN_MODE_TAG";
 double g_wcs[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+double g_wcsOrigin[3] = {0, 0, 0};
 }  // namespace
+
+void CONTEXT_ask_wcs_origin(double origin[3]) {
+    for (int i = 0; i < 3; ++i) origin[i] = g_wcsOrigin[i];
+}
+
+void CONTEXT_set_wcs_origin(const double origin[3]) {
+    for (int i = 0; i < 3; ++i) g_wcsOrigin[i] = origin[i];
+}
 
 void CONTEXT_ask_wcs_orientation(double matrix[9]) {
     for (int i = 0; i < 9; ++i) matrix[i] = g_wcs[i];

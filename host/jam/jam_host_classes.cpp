@@ -59,7 +59,7 @@ const HostClass kHostClasses[] = {
     {"Features.CurveFeature", "Features.Feature", ""},
     {"SelectObject", "TaggedObject", "Vemo::SELECT_OBJECT"},
     {"SelectObjectList", "TaggedObject", "Vemo::SELECT_OBJECT_list"},
-    {"ObjectList", "TaggedObject", ""},
+    {"ObjectList", "TaggedObject", "Vemo::UICOMPJA_list"},
     {"Expression", "TaggedObject", "Vemo::EXP_expression"},
     {"Point", "OrvoObject", ""},
     {"Plane", "OrvoObject", ""},

@@ -52,6 +52,17 @@ struct CsysAccess {
         for (int i = 0; i < 9; ++i) matrix[i] = c->m_matrix[i];
         return true;
     }
+    static void set(tag_t tag, const double origin[3], const double matrix[9]) {
+        CSYS_object* c = of<CSYS_object>(tag, CSYS_objectClassId);
+        if (!c) ERROR_raisef(__FILE__, __LINE__, CSYS_ERR_BAD_AXES, "CSYS_set: %u is no coordinate system", tag);
+        double ux[3], uy[3], uz[3];
+        if (Modeling::UnitAxes(matrix, matrix + 3, ux, uy))
+            ERROR_raisef(__FILE__, __LINE__, CSYS_ERR_BAD_AXES, "CSYS_set: the axes are unusable");
+        Modeling::Cross(ux, uy, uz);
+        double m[9] = {ux[0], ux[1], ux[2], uy[0], uy[1], uy[2], uz[0], uz[1], uz[2]};
+        OM::OM_set_reals(c, originId, 3, origin);
+        OM::OM_set_reals(c, matrixId, 9, m);
+    }
     static tag_t createPoint(tag_t curve, const double position[3]) {
         auto* p = static_cast<POINT_ON_CURVE*>(OM_create_object(POINT_ON_CURVEClassId));
         p->m_curve = curve;
@@ -107,6 +118,7 @@ tag_t CSYS_create(const double origin[3], const double x[3], const double y[3]) 
     return Vemo::CsysAccess::create(origin, x, y);
 }
 bool CSYS_ask(tag_t csys, double origin[3], double matrix[9]) { return Vemo::CsysAccess::ask(csys, origin, matrix); }
+void CSYS_set(tag_t csys, const double origin[3], const double matrix[9]) { Vemo::CsysAccess::set(csys, origin, matrix); }
 tag_t POINT_ON_CURVE_create(tag_t curve, const double position[3]) {
     return Vemo::CsysAccess::createPoint(curve, position);
 }

@@ -60,7 +60,7 @@ VEMO_MODL_CLASS(DIRR)
 
 OM::AttributeId ModelingAccess::faceRefAttId, ModelingAccess::faceRefDatumAttId, ModelingAccess::edgeRefAttId,
     ModelingAccess::dirrAttId;
-OM::AttributeId ModelingAccess::dplaneOriginAttId, ModelingAccess::dplaneNormalAttId,
+OM::AttributeId ModelingAccess::dplaneOriginAttId, ModelingAccess::dplaneNormalAttId, ModelingAccess::dplaneMatrixAttId,
     ModelingAccess::planeOriginAttId, ModelingAccess::planeNormalAttId;
 OM::AttributeId ModelingAccess::pointAttId, ModelingAccess::curveLowAttId, ModelingAccess::curveHighAttId,
     ModelingAccess::curveKernelAttId;
@@ -127,6 +127,8 @@ void ModelingAccess::registerClasses() {
     static OM::ClassAttributeStruct dplane[] = {
         HostAttribute(&DPLANEClassId, &dplaneOriginAttId, "m_origin", offsetof(DPLANE, m_origin), kPoint, 1),
         HostAttribute(&DPLANEClassId, &dplaneNormalAttId, "m_normal", offsetof(DPLANE, m_normal), kPoint, 2),
+        HostAttribute(&DPLANEClassId, &dplaneMatrixAttId, "m_matrix", offsetof(DPLANE, m_matrix),
+                      (9u << 16) | OM::OM_TYPE_REAL, 3),
     };
     static OM::ClassAttributeStruct plane[] = {
         HostAttribute(&PLANEClassId, &planeOriginAttId, "m_origin", offsetof(PLANE, m_origin), kPoint, 1),
@@ -147,7 +149,7 @@ void ModelingAccess::registerClasses() {
     static HostClassRegistration r4("Vemo::EDGE_REFERENCE", "Vemo::OM::TaggedObject", &EDGE_REFERENCEClassId, 0,
                                     eref, 1, &EDGE_REFERENCE::Create,
                                     [](void*) -> unsigned int { return sizeof(EDGE_REFERENCE); });
-    static HostClassRegistration r5("Vemo::DPLANE", "Vemo::OM::TaggedObject", &DPLANEClassId, 0, dplane, 2,
+    static HostClassRegistration r5("Vemo::DPLANE", "Vemo::OM::TaggedObject", &DPLANEClassId, 0, dplane, 3,
                                     &DPLANE::Create, [](void*) -> unsigned int { return sizeof(DPLANE); });
     static HostClassRegistration r6("Vemo::PLANE", "Vemo::OM::TaggedObject", &PLANEClassId, 0, plane, 2,
                                     &PLANE::Create, [](void*) -> unsigned int { return sizeof(PLANE); });

@@ -8,7 +8,7 @@ namespace Vemo {
 
 struct ModelingAccess {
     static OM::AttributeId faceRefAttId, faceRefDatumAttId, edgeRefAttId, dirrAttId;
-    static OM::AttributeId dplaneOriginAttId, dplaneNormalAttId, planeOriginAttId, planeNormalAttId;
+    static OM::AttributeId dplaneOriginAttId, dplaneNormalAttId, dplaneMatrixAttId, planeOriginAttId, planeNormalAttId;
     static OM::AttributeId pointAttId, curveLowAttId, curveHighAttId, curveKernelAttId;
 
     static tag_t entity(const FACE_REFERENCE* r) { return r->m_entity; }
@@ -17,6 +17,7 @@ struct ModelingAccess {
     static tag_t entity(const EDGE_REFERENCE* r) { return r->m_entity; }
     static const double* origin(const DPLANE* p) { return p->m_origin; }
     static const double* normal(const DPLANE* p) { return p->m_normal; }
+    static const double* matrix(const DPLANE* p) { return p->m_matrix; }
     static const double* origin(const PLANE* p) { return p->m_origin; }
     static const double* normal(const PLANE* p) { return p->m_normal; }
     static const double* position(const POINT* p) { return p->m_position; }

@@ -1,6 +1,7 @@
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/curve_conic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/csys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/datum_features.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_eval.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mass_props.cpp

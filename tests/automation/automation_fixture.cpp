@@ -11,6 +11,13 @@
 #include "ship/no/ind/ShipJA_AnchorPoint_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_TransFrameListItemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_YFrameBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ZFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlaneListBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
@@ -146,6 +153,18 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.AnchorPoint") o = ShipJA::AnchorPointFactory::Create(nullptr);
     if (cls == "Features.ShipDesign.FeaturesToTagBuilder") o = ShipJA::FeaturesToTagBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.CompareModeBuilder") o = ShipJA::CompareModeBuilderFactory::Create(part);
+    CM_part* cm = PART_ask_cm_part_of_part_p(part);
+    if (cls == "Features.ShipDesign.MainDimensionsBuilder") o = ShipJA::MainDimensionsBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.TransFrameBuilder") o = ShipJA::TransFrameBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.YFrameBuilder") o = ShipJA::YFrameBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.ZFrameBuilder") o = ShipJA::ZFrameBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.TransFrameListItemBuilder")
+        o = ShipJA::TransFrameListItemBuilderFactory::Create(part, true);
+    // Feature classes stand for records of their parameters.
+    FEATURE_RECORD* record = nullptr;
+    if (cls == "Features.ShipDesign.MainDimensions") CM_create_frec(cm, Ship::MainDimensionsClassId, &record);
+    if (cls == "Features.ShipDesign.TransFrame") CM_create_frec(cm, Ship::TransverseFrameClassId, &record);
+    if (record) o = record;
     if (cls == "Test.FeatureBuilder") o = ShipTest::FeatureBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);
     if (!o) return m;
     m.object = o;

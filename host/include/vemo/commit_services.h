@@ -57,6 +57,10 @@ void FEATURE_PARMS_set_mfg_design_mode_tag(Vemo::FEATURE_PARMS* parms, int mark)
 // axes in absolute coordinates); the identity until it is set.
 void CONTEXT_ask_wcs_orientation(double matrix[9]);
 void CONTEXT_set_wcs_orientation(const double matrix[9]);
+// The origin of the work coordinate system in absolute coordinates (part
+// units); the absolute origin until it is set.
+void CONTEXT_ask_wcs_origin(double origin[3]);
+void CONTEXT_set_wcs_origin(const double origin[3]);
 // result = a * b for 3 x 3 matrices row by row: the rows of a, given in the
 // coordinates whose axes are the rows of b, in absolute coordinates.
 void MTX3_multiply_t(const double a[9], const double b[9], double result[9]);
@@ -80,6 +84,13 @@ public:
     virtual tag_t* AskDesignElementParts(const char* designElement, tag_t assembly, int count) = 0;
     // Makes the part the one in which the following creation takes place.
     virtual void SetCreationPart(tag_t part) = 0;
+    // Whether collaborative design is on; this session runs without it.
+    virtual bool IsCollaborativeModeActive() const = 0;
+    // The body of a linked copy of `body` in the work part: `reuse` (the body
+    // of an earlier copy, or NULL_TAG) is kept when it is a linked copy of
+    // the same body, else a new linked body feature is made and built.
+    // Raises the link's code when the copy cannot be made.
+    virtual tag_t CreateLinkedCopy(tag_t body, tag_t reuse) = 0;
 };
 
 ICPDUtils* AskUtils();

@@ -57,6 +57,9 @@ struct CSYS_s {
 tag_t CSYS_create(const double origin[3], const double x[3], const double y[3]);
 // False for a tag that is no coordinate system.
 bool CSYS_ask(tag_t csys, double origin[3], double matrix[9]);
+// Moves the coordinate system in place (it keeps its tag): the origin and the
+// axes of the matrix's rows x and y, made orthonormal as CSYS_create does.
+void CSYS_set(tag_t csys, const double origin[3], const double matrix[9]);
 
 // A point of the work part on a curve (a host edge or curve object) at the
 // position.

@@ -193,6 +193,9 @@ private:
     tag_t m_parmConstraint = NULL_TAG;  // two-way
     int m_timeStamp = 0;
     int m_state = 0;
+    OM::TagVla* m_slaves = nullptr;  // two-way, the slave features the record owns (vemo/feature_slaves.h)
+    tag_t m_master = NULL_TAG;       // two-way, the record that owns this one as a slave
+    int m_slaveFlags = 0;
 };
 
 // The feature side of a part: its history in order and its current feature.

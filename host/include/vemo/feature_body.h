@@ -63,6 +63,8 @@ private:
 };
 
 extern int BREF_referenceClassId;
+// The name features use for a body reference.
+using BREF = BREF_reference;
 
 // An entity of the reference manager: typed objects that take part in the
 // update after the features (when logged created or to update).

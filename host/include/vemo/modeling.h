@@ -57,6 +57,8 @@ private:
     friend struct ModelingAccess;
     double m_origin[3] = {0, 0, 0};
     double m_normal[3] = {0, 0, 1};
+    // The plane's own axes, rows x, y and the normal (vemo/datum.h).
+    double m_matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
 class PLANE : public OM::TaggedObject {

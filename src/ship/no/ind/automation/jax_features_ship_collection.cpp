@@ -6,6 +6,10 @@
 
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_YFrameBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ZFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/ja_features_ship_collection_jam.h"
@@ -41,6 +45,21 @@ const char* const kOlderShipFeatures[] = {
     "Vemo::Ship::ShipSection",   "Vemo::Ship::SteelCollarPlate", "Vemo::Ship::SteelSupport",
     "Vemo::Ship::SteelVentHoles", "Vemo::Ship::TraceLines",      "Vemo::Ship::WeldCut",
 };
+
+// The feature record of a tag for a builder to edit; 0 creates.
+FEATURE_RECORD* RecordToEdit(tag_t feature) {
+    if (feature == NULL_TAG) return nullptr;
+    return SHIP_UTILS_ask_object_of_class<FEATURE_RECORD>(feature, FEATURE_RECORDClassId, "FEATURE_RECORD");
+}
+
+// Group A: a part is required; the builder edits the feature of the tag or
+// creates a new one.
+template <typename Factory>
+int CreateFeatureBuilder(tag_t object, tag_t feature, tag_t* builder) {
+    PART_part* part = CollectionPart(object);
+    *builder = Factory::Create(PART_ask_cm_part_of_part_p(part), RecordToEdit(feature))->ask_tag();
+    return 0;
+}
 
 }  // namespace
 
@@ -89,4 +108,20 @@ int JAX_FEATURE_create_compare_mode_builder(tag_t object, tag_t* builder) {
     PART_part* part = CollectionPart(object);
     *builder = ShipJA::CompareModeBuilderFactory::Create(part)->ask_tag();
     return 0;
+}
+
+int JAX_FEATURE_create_main_dimensions_builder(tag_t object, tag_t mainDimensions, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::MainDimensionsBuilderFactory>(object, mainDimensions, builder);
+}
+
+int JAX_FEATURE_create_trans_frame_builder(tag_t object, tag_t transframe, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::TransFrameBuilderFactory>(object, transframe, builder);
+}
+
+int JAX_FEATURE_create_z_frame_builder(tag_t object, tag_t transframe, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::ZFrameBuilderFactory>(object, transframe, builder);
+}
+
+int JAX_FEATURE_create_y_frame_builder(tag_t object, tag_t transframe, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::YFrameBuilderFactory>(object, transframe, builder);
 }

@@ -3,11 +3,16 @@
 #include <strings.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "ship/no/ind/Ship_ConceptParms_SchemaRegistrant.h"
+#include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/attr.h"
+#include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/part.h"
+#include "vemo/sm.h"
 
 namespace Vemo {
 namespace Ship {
@@ -28,13 +33,22 @@ const char* const kConceptNames[] = {"MainDimensions",
                                      "InsertLongitudinal_Y_Frames",
                                      "InsertLongitudinal_Z_Frames"};
 
-// The frames of the named concept features of the grid part. The concept
-// features are those of the ship definition; a part without them has no
-// frames.
-int conceptFrames(PART_part*, const std::vector<UString>&, SHIP_CSYS_s*, SHIP_frame_s**, int*) { return 1; }
+const std::vector<UString> kTransverseNames = {"TransverseFrames", "InterTransverseFrames", "InsertTransverseFrames"};
 
-int gridFeatures(const std::vector<UString>& names, UString& gridId, SHIP_CSYS_s* csys, SHIP_frame_s** frames,
-                 int* count) {
+// A grid part read partly is read fully before its features are asked.
+void loadFully(PART_part* part) {
+    if (PART_is_fully_loaded(part)) return;
+    PART_load_status_s status;
+    PART_ensure_parts_fully_loaded(1, &part, &status);
+    int code = status.failed && status.n_parts > 0 ? status.statuses[0] : 0;
+    PART_free_load_status(&status);
+    if (code) ERROR_raise(kSource, __LINE__, code, "Failed to load grid part.");
+}
+
+}  // namespace
+
+int SHIP_UTILS_GetGridFeaturesInformation(const std::vector<UString>& names, UString& gridId, SHIP_CSYS_s* csys,
+                                          SHIP_frame_s** frames, int* count) {
     *frames = nullptr;
     *count = 0;
     std::set<tag_t> parts;
@@ -43,7 +57,10 @@ int gridFeatures(const std::vector<UString>& names, UString& gridId, SHIP_CSYS_s
         if (int rc = SHIP_UTILS_find_loaded_grid_parts(parts, gridId)) return rc;
         if (!parts.empty()) {
             OM::Object* o = TAG_ask_pointer_of_tag(*parts.begin());
-            if (o) result = conceptFrames(static_cast<PART_part*>(o), names, csys, frames, count);
+            // A grid part that is not in memory has no frames to give.
+            if (!o) return 1;
+            loadFully(static_cast<PART_part*>(o));
+            result = ConceptParms::GetFeaturesDataInformation(*parts.begin(), names, csys, frames, count);
         }
     } catch (Error::Exception& e) {
         e.SetLocation(kSource, __LINE__);
@@ -52,8 +69,6 @@ int gridFeatures(const std::vector<UString>& names, UString& gridId, SHIP_CSYS_s
     }
     return result == 0 && parts.empty() ? SHIP_GRID_NO_GRID_PART : result;
 }
-
-}  // namespace
 
 int SHIP_UTILS_find_loaded_grid_parts(std::set<tag_t>& parts, UString& gridId) {
     try {
@@ -77,31 +92,92 @@ int SHIP_UTILS_find_loaded_grid_parts(std::set<tag_t>& parts, UString& gridId) {
 }
 
 int SHIP_UTILS_GetMainDimensionsInformation(UString& gridId, SHIP_CSYS_s& csys, SHIP_frame_s** frames, int* count) {
-    return gridFeatures({"MainDimensions"}, gridId, &csys, frames, count);
+    return SHIP_UTILS_GetGridFeaturesInformation({"MainDimensions"}, gridId, &csys, frames, count);
 }
 
 int SHIP_UTILS_GetConceptModelItemInformation(UString& gridId, const UString& item, SHIP_CSYS_s& csys,
                                               SHIP_frame_s** frames, int* count) {
     for (const char* name : kConceptNames)
-        if (!strcasecmp(name, item.utf8_str())) return gridFeatures({item}, gridId, &csys, frames, count);
+        if (!strcasecmp(name, item.utf8_str())) return SHIP_UTILS_GetGridFeaturesInformation({item}, gridId, &csys, frames, count);
     return SHIP_GRID_NOT_A_CONCEPT_NAME;
 }
 
+int SHIP_UTILS_GetTransverseFramesInformation(UString& gridId, SHIP_frame_s** frames, int* count) {
+    return SHIP_UTILS_GetGridFeaturesInformation(kTransverseNames, gridId, nullptr, frames, count);
+}
+
+int SHIP_UTILS_GetConceptModelDataInformation(UString& gridId, SHIP_CSYS_s& csys, SHIP_frame_s** frames, int* count) {
+    std::vector<UString> all(std::begin(kConceptNames), std::end(kConceptNames));
+    return SHIP_UTILS_GetGridFeaturesInformation(all, gridId, &csys, frames, count);
+}
+
+SHIP_frame_s* SHIP_UTILS_GetTransverseMidShipFrameInformation() {
+    UString gridId;
+    SHIP_CSYS_s csys{};
+    SHIP_frame_s* frames = nullptr;
+    int count = 0;
+    SHIP_frame_s* mid = nullptr;
+    if (SHIP_UTILS_GetMainDimensionsInformation(gridId, csys, &frames, &count) == 0)
+        for (int i = 0; i < count && !mid; ++i)
+            if (!std::strcmp(frames[i].name, "MID")) {
+                mid = static_cast<SHIP_frame_s*>(SM_alloc(sizeof(SHIP_frame_s)));
+                *mid = frames[i];
+            }
+    SM_free(frames);
+    return mid;
+}
+
 int SHIP_UTILS_GetLongitudinalYFramesInformation(UString& gridId, SHIP_frame_s** frames, int* count) {
-    return gridFeatures({"Longitudinal_Y_Frames", "InsertLongitudinal_Y_Frames"}, gridId, nullptr, frames, count);
+    return SHIP_UTILS_GetGridFeaturesInformation({"Longitudinal_Y_Frames", "InsertLongitudinal_Y_Frames"}, gridId, nullptr, frames, count);
 }
 
 int SHIP_UTILS_GetLongitudinalZFramesInformation(UString& gridId, SHIP_frame_s** frames, int* count) {
-    return gridFeatures({"Longitudinal_Z_Frames", "InsertLongitudinal_Z_Frames"}, gridId, nullptr, frames, count);
+    return SHIP_UTILS_GetGridFeaturesInformation({"Longitudinal_Z_Frames", "InsertLongitudinal_Z_Frames"}, gridId, nullptr, frames, count);
 }
 
 int SHIP_UTILS_GetDecksInformation(UString& gridId, SHIP_frame_s** frames, int* count) {
-    return gridFeatures({"Decks"}, gridId, nullptr, frames, count);
+    return SHIP_UTILS_GetGridFeaturesInformation({"Decks"}, gridId, nullptr, frames, count);
 }
 
 int SHIP_UTILS_GetBulkheadsInformation(UString& gridId, SHIP_frame_s** frames, int* count) {
-    return gridFeatures({"TransverseBulkHeads", "LongitudinalBulkHeads"}, gridId, nullptr, frames, count);
+    return SHIP_UTILS_GetGridFeaturesInformation({"TransverseBulkHeads", "LongitudinalBulkHeads"}, gridId, nullptr, frames, count);
 }
 
 }  // namespace Ship
 }  // namespace Vemo
+
+namespace {
+// A string attribute's text, freed on every path; false without it.
+bool planeText(tag_t plane, const char* title, std::string* out) {
+    char* value = nullptr;
+    bool found = SHIPZR_get_string_attribute(plane, title, &value);
+    if (found && value) *out = value;
+    SM_free(value);
+    return found;
+}
+}  // namespace
+
+bool SHIP_UTIL_find_plane_data(tag_t plane, SHIP_UTIL_dir_e_t* direction, bool* negative, double* position) {
+    *direction = SHIP_UTIL_DIR_NONE;
+    *negative = false;
+    *position = 0.0;
+    if (!plane) return false;
+    std::string number, dir, dimension;
+    if (!planeText(plane, "GSDNUMBER", &number)) return false;
+    if (number == "X" || number == "Y" || number == "Z") {
+        *direction = static_cast<SHIP_UTIL_dir_e_t>(number[0] - 'X' + 1);
+        return true;
+    }
+    if (!planeText(plane, "GSDDIR", &dir) || !planeText(plane, "GSDDIMENSION", &dimension)) return false;
+    *position = Vemo::StrtodC(dimension.c_str(), nullptr);
+    *negative = dir.find('-') != std::string::npos;
+    if (dir.find('X') != std::string::npos)
+        *direction = SHIP_UTIL_DIR_X;
+    else if (dir.find('Y') != std::string::npos)
+        *direction = SHIP_UTIL_DIR_Y;
+    else if (dir.find('Z') != std::string::npos)
+        *direction = SHIP_UTIL_DIR_Z;
+    else
+        return false;
+    return true;
+}

@@ -1,0 +1,62 @@
+// Slave features: the master's list of slaves and each slave's master.
+#include "vemo/feature_slaves.h"
+
+#include <algorithm>
+
+#include "feature_internal.h"
+#include "vemo/error.h"
+#include "vemo/om_host.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using Feature::CheckedRecord;
+
+void FREC_add_slave_feature(FEATURE_RECORD* master, FEATURE_RECORD* slave, bool option) {
+    FEATURE_RECORD* m = CheckedRecord(master);
+    FEATURE_RECORD* s = CheckedRecord(slave);
+    for (FEATURE_RECORD* up = m; up; up = Feature::RecordOf(FeatureAccess::master(up)))
+        if (up == s) ERROR_raise(__FILE__, __LINE__, FREC_ERR_SLAVE_OF_ITSELF, "A feature cannot be its own slave.");
+    tag_t current = FeatureAccess::master(s);
+    if (current == OM_ask_object_tag(m)) return;
+    if (current && Feature::RecordOf(current))
+        ERROR_raise(__FILE__, __LINE__, FREC_ERR_SLAVE_OF_OTHER, "The feature is already the slave of another feature.");
+    Feature::AppendTag(m, FeatureAccess::recordSlavesAttId, FeatureAccess::slaves(m), OM_ask_object_tag(s), true);
+    OM_set_tag(s, FeatureAccess::recordMasterAttId, OM_ask_object_tag(m));
+    OM_set_int(s, FeatureAccess::recordSlaveFlagsAttId, FREC_SLAVE_FLAG_SHOWN | FREC_SLAVE_FLAG_SELECTABLE);
+    if (option) FREC_mark_out_of_date(s);
+}
+
+void FREC_release_slave_feature(FEATURE_RECORD* master, FEATURE_RECORD* slave) {
+    FEATURE_RECORD* m = CheckedRecord(master);
+    FEATURE_RECORD* s = CheckedRecord(slave);
+    std::vector<tag_t> slaves = Feature::LiveTags(FeatureAccess::slaves(m));
+    auto it = std::find(slaves.begin(), slaves.end(), OM_ask_object_tag(s));
+    if (it == slaves.end())
+        ERROR_raise(__FILE__, __LINE__, FREC_ERR_NOT_A_SLAVE, "The feature is not a slave of that feature.");
+    slaves.erase(it);
+    OM_set_array_length(m, FeatureAccess::recordSlavesAttId, static_cast<int>(slaves.size()));
+    for (int i = 0; i < static_cast<int>(slaves.size()); ++i)
+        FeatureAccess::slaves(m)->SetTwoWayTagValue(FeatureAccess::recordSlavesAttId, i, slaves[i]);
+    OM_set_tag(s, FeatureAccess::recordMasterAttId, NULL_TAG);
+}
+
+std::vector<FEATURE_RECORD*> FREC_ask_slave_features(const FEATURE_RECORD* master) {
+    std::vector<FEATURE_RECORD*> out;
+    for (tag_t t : Feature::LiveTags(FeatureAccess::slaves(CheckedRecord(master))))
+        if (FEATURE_RECORD* r = Feature::RecordOf(t)) out.push_back(r);
+    return out;
+}
+
+FEATURE_RECORD* FREC_ask_master_feature(const FEATURE_RECORD* slave) {
+    return Feature::RecordOf(FeatureAccess::master(CheckedRecord(slave)));
+}
+
+int FREC_ask_slave_flags(const FEATURE_RECORD* slave) { return FeatureAccess::slaveFlags(CheckedRecord(slave)); }
+
+void FREC_set_slave_flags(FEATURE_RECORD* slave, int flags) {
+    OM_set_int(CheckedRecord(slave), FeatureAccess::recordSlaveFlagsAttId, flags);
+}
+
+void CM_update_add_frec_to_delete(FEATURE_RECORD* record) {
+    UPDATE_log_object_to_delete(OM_ask_object_tag(CheckedRecord(record)));
+}

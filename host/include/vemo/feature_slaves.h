@@ -1,0 +1,47 @@
+// Slave features: records that another record (their master) owns, such as
+// the datum planes of a grid feature. A slave is a record of the master's
+// part that is not itself in the history; the master creates, moves and
+// deletes it from its own body creation. The link is stored with both
+// records and undone with them.
+#pragma once
+#include <vector>
+
+#include "vemo/types.h"
+
+namespace Vemo {
+class FEATURE_RECORD;
+}
+
+// Display flags of a slave: shown on its own in the part navigator, and
+// selectable apart from its master. A new slave has both.
+enum { FREC_SLAVE_FLAG_SHOWN = 1, FREC_SLAVE_FLAG_SELECTABLE = 2 };
+
+// Host codes of slave features (block 690100..690199 of the feature manager).
+enum {
+    FREC_ERR_SLAVE_OF_OTHER = 690101,  // the record is already the slave of another master
+    FREC_ERR_SLAVE_OF_ITSELF = 690102,  // a record cannot be its own slave (or its master's master)
+    FREC_ERR_NOT_A_SLAVE = 690103       // the record is not a slave of that master
+};
+
+// Makes `slave` a slave of `master` (appended to its slaves; a record already
+// its slave stays where it is). `option` asks the host to also mark the slave
+// out of date with its master; the grid features pass false. Raises the
+// codes above for a slave of another record or a cycle.
+void FREC_add_slave_feature(Vemo::FEATURE_RECORD* master, Vemo::FEATURE_RECORD* slave, bool option);
+// Releases the slave from its master: the slave stays a record of the part,
+// without master. Raises FREC_ERR_NOT_A_SLAVE when it is not one of its slaves.
+void FREC_release_slave_feature(Vemo::FEATURE_RECORD* master, Vemo::FEATURE_RECORD* slave);
+std::vector<Vemo::FEATURE_RECORD*> FREC_ask_slave_features(const Vemo::FEATURE_RECORD* master);
+// Null for a record that is nobody's slave.
+Vemo::FEATURE_RECORD* FREC_ask_master_feature(const Vemo::FEATURE_RECORD* slave);
+int FREC_ask_slave_flags(const Vemo::FEATURE_RECORD* slave);
+void FREC_set_slave_flags(Vemo::FEATURE_RECORD* slave, int flags);
+
+// The record is deleted at the end of the current (or next) update, after the
+// post-update entries have run.
+void CM_update_add_frec_to_delete(Vemo::FEATURE_RECORD* record);
+
+// Body creation runs in phases: phase 0 for a record's first build, phase 2
+// for every later build (the re-creation, in which a feature may give up
+// objects it no longer needs before it builds again).
+enum { FREC_BUILD_PHASE_FIRST = 0, FREC_BUILD_PHASE_RECREATE = 2 };

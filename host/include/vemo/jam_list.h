@@ -1,0 +1,49 @@
+// The host's list object of automation: an ordered list of objects (row
+// builders of a frame builder, for instance) that a builder owns and that
+// dialogs and journals fill through the automation class "ObjectList"
+// (method Append, property Length) and its template classes
+// ("Features.ShipDesign.TransFrameListItemBuilderList" and the like). The
+// list is stored with its part and undone with it; an item that is deleted
+// leaves the list.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "vemo/om_attribute.h"
+#include "vemo/om_vla.h"
+
+namespace Vemo {
+class PART_part;
+struct ListAccess;
+
+class UICOMPJA_list : public OM::TaggedObject {
+public:
+    void Append(tag_t item);
+    int GetCount() const;
+    // Raises OM's index error outside 0 .. count-1.
+    tag_t GetItem(int index) const;
+    std::vector<tag_t> GetItems() const;
+    // Replaces the items (same objects in another order, or others).
+    void SetItems(const std::vector<tag_t>& items);
+    // Sorts the items in place; `before(a, b)` is true when a comes first.
+    // Equal items keep their order.
+    void Sort(const std::function<bool(tag_t, tag_t)>& before);
+    void Clear();
+
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    UICOMPJA_list(int classId, void* context) : TaggedObject(classId, context) {}
+    ~UICOMPJA_list() override;
+
+private:
+    friend struct ListAccess;
+    OM::TagVla* m_items = nullptr;  // two-way
+};
+
+extern int UICOMPJA_listClassId;
+
+// A new empty list in the part (the work part for null).
+UICOMPJA_list* UICOMPJA_list_create(PART_part* part);
+
+}  // namespace Vemo

@@ -1,0 +1,262 @@
+// The host's automation list object and the automation of "ObjectList" (the
+// template of builders' row lists) and of "Expression" (its Value and its
+// RightHandSide, through which journals and defaults give builder
+// expressions a value or a formula).
+#include <algorithm>
+#include <cstddef>
+#include <new>
+
+#include "jam_internal.h"
+#include "vemo/om.h"
+#include "vemo/cformat.h"
+#include "vemo/exp.h"
+#include "vemo/jam_list.h"
+#include "vemo/om_host.h"
+#include "vemo/om_vla.h"
+#include "vemo/part.h"
+#include "vemo/property.h"
+
+namespace Vemo {
+
+int UICOMPJA_listClassId = 0;
+
+struct ListAccess {
+    static OM::AttributeId itemsAttId;
+    static OM::TagVla* const& items(const UICOMPJA_list* l) { return l->m_items; }
+    static void registerClass();
+};
+OM::AttributeId ListAccess::itemsAttId;
+
+UICOMPJA_list::~UICOMPJA_list() = default;
+
+OM::Object* UICOMPJA_list::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) UICOMPJA_list(classId, context) : nullptr;
+}
+
+int UICOMPJA_list::GetCount() const { return static_cast<int>(GetItems().size()); }
+
+std::vector<tag_t> UICOMPJA_list::GetItems() const {
+    std::vector<tag_t> out;
+    const OM::TagVla* v = m_items;
+    int n = v ? v->GetCount() : 0;
+    for (int i = 0; i < n; ++i)
+        if (tag_t t = v->GetValue(i)) out.push_back(t);
+    return out;
+}
+
+tag_t UICOMPJA_list::GetItem(int index) const {
+    std::vector<tag_t> items = GetItems();
+    if (index < 0 || index >= static_cast<int>(items.size()))
+        ERROR_raisef(__FILE__, __LINE__, OM_ERR_INDEX_OUT_OF_RANGE, "list index %d outside 0 .. %d", index,
+                     static_cast<int>(items.size()) - 1);
+    return items[index];
+}
+
+void UICOMPJA_list::SetItems(const std::vector<tag_t>& items) {
+    OM_set_array_length(this, ListAccess::itemsAttId, static_cast<int>(items.size()));
+    for (int i = 0; i < static_cast<int>(items.size()); ++i)
+        m_items->SetTwoWayTagValue(ListAccess::itemsAttId, i, items[i]);
+}
+
+void UICOMPJA_list::Append(tag_t item) {
+    if (!item || !TAG_ask_pointer_of_tag(item))
+        ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Only a live object can be added to a list.");
+    std::vector<tag_t> items = GetItems();
+    items.push_back(item);
+    SetItems(items);
+}
+
+void UICOMPJA_list::Sort(const std::function<bool(tag_t, tag_t)>& before) {
+    std::vector<tag_t> items = GetItems();
+    std::stable_sort(items.begin(), items.end(), before);
+    SetItems(items);
+}
+
+void UICOMPJA_list::Clear() { SetItems({}); }
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void ListAccess::registerClass() {
+    static OM::ClassAttributeStruct attrs[] = {OM::HostAttribute(&UICOMPJA_listClassId, &itemsAttId, "m_items",
+                                                                 offsetof(UICOMPJA_list, m_items), 0xffff0009, 1,
+                                                                 0x4200)};
+    static OM::HostClassRegistration r("Vemo::UICOMPJA_list", "Vemo::OM::TaggedObject", &UICOMPJA_listClassId, 0,
+                                       attrs, 1, &UICOMPJA_list::Create,
+                                       [](void*) -> unsigned int { return sizeof(UICOMPJA_list); });
+}
+#pragma GCC diagnostic pop
+
+UICOMPJA_list* UICOMPJA_list_create(PART_part* part) {
+    OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
+    return static_cast<UICOMPJA_list*>(OM_create_object(UICOMPJA_listClassId));
+}
+
+namespace {
+
+struct ListRegistrar {
+    ListRegistrar() { ListAccess::registerClass(); }
+} g_listRegistrar;
+
+}  // namespace
+
+namespace JAM {
+namespace Internal {
+
+namespace {
+
+JAM_type_class_s* g_objectList = nullptr;
+JAM_type_class_s* g_expression = nullptr;
+JAM_type_class_s* g_taggedObject = nullptr;
+
+UICOMPJA_list* listOf(void* object) {
+    if (!object) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+    auto* o = static_cast<OM::Object*>(object);
+    if (!OM::IsSubClass(o->GetClassId(), UICOMPJA_listClassId))
+        ERROR_raise("host/jam", __LINE__, OM_ERR_WRONG_CLASS, "the object is not a list");
+    return static_cast<UICOMPJA_list*>(o);
+}
+
+EXP_expression* expressionOf(void* object) {
+    if (!object) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+    auto* o = static_cast<OM::Object*>(object);
+    if (!OM::IsSubClass(o->GetClassId(), EXP_expressionClassId))
+        ERROR_raise("host/jam", __LINE__, OM_ERR_WRONG_CLASS, "the object is not an expression");
+    return static_cast<EXP_expression*>(o);
+}
+
+void appendAdapter(Call& call);
+int appendBody(void* list, tag_t object) {
+    return RunHostBody(
+        g_objectList, 0, "Append", appendAdapter,
+        [&] {
+            JAM_this_ptr(list);
+            JAM_in_tag(g_taggedObject, &object, "object");
+        },
+        [&] { listOf(list)->Append(object); });
+}
+void appendAdapter(Call& call) { call.SetResult(appendBody(call.Object(), call.InTag(0))); }
+
+void clearAdapter(Call& call);
+int clearBody(void* list) {
+    return RunHostBody(
+        g_objectList, 0, "Clear", clearAdapter, [&] { JAM_this_ptr(list); }, [&] { listOf(list)->Clear(); });
+}
+void clearAdapter(Call& call) { call.SetResult(clearBody(call.Object())); }
+
+// An edit of the expression's formula in its part, with the part's update.
+void editExpression(EXP_expression* e, const char* rhs) {
+    PART_part* part = PART_ask_part_of_object(OM_ask_object_tag(e));
+    tag_t p = part ? OM_ask_object_tag(part) : NULL_TAG;
+    if (int code = EXP_edit_exp(p, e, rhs)) ERROR_raise("host/jam", __LINE__, code, nullptr);
+}
+
+void setValueAdapter(Call& call);
+int setValueBody(void* expression, double value) {
+    return RunHostBody(
+        g_expression, 2, "Value", setValueAdapter,
+        [&] {
+            JAM_this_ptr(expression);
+            JAM_in_double(&value, "value", 0);
+        },
+        [&] { editExpression(expressionOf(expression), EXP_format_value(value).utf8_str()); });
+}
+void setValueAdapter(Call& call) { call.SetResult(setValueBody(call.Object(), call.InDouble(0))); }
+
+void setFormulaAdapter(Call& call);
+int setFormulaBody(void* expression, const TEXT_s* formula) {
+    return RunHostBody(
+        g_expression, 2, "RightHandSide", setFormulaAdapter,
+        [&] {
+            JAM_this_ptr(expression);
+            JAM_in_utf8_string(formula, "formula");
+        },
+        [&] {
+            if (!formula) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+            editExpression(expressionOf(expression), TEXT_ask_utf8(formula));
+        });
+}
+void setFormulaAdapter(Call& call) { call.SetResult(setFormulaBody(call.Object(), call.InText(0))); }
+
+class ObjectListOwner : public TaggedObjectPropertyOwner {
+public:
+    ObjectListOwner() { PropertyMapper::RegisterPropertyOwner("ObjectList", "TaggedObject", this); }
+    int GetProperties(void* object, Property::List& list) override {
+        list.SetValue("Length", length(object));
+        return TaggedObjectPropertyOwner::GetProperties(object, list);
+    }
+    Property::Value* GetProperty(void* object, const char* name) override {
+        if (!STR_compare_i(name, "Length")) return length(object);
+        return TaggedObjectPropertyOwner::GetProperty(object, name);
+    }
+
+private:
+    static Property::Value* length(void* object) {
+        auto* v = new Property::Integer;
+        v->SetValue(listOf(object)->GetCount());
+        return v;
+    }
+};
+
+class ExpressionOwner : public TaggedObjectPropertyOwner {
+public:
+    ExpressionOwner() { PropertyMapper::RegisterPropertyOwner("Expression", "TaggedObject", this); }
+    int GetProperties(void* object, Property::List& list) override {
+        list.SetValue("Value", value(object));
+        list.SetValue("RightHandSide", formula(object));
+        return TaggedObjectPropertyOwner::GetProperties(object, list);
+    }
+    int SetProperties(void* object, Property::List& list) override {
+        if (Property::Value* v = list.GetProperty("RightHandSide")) SetProperty(object, "RightHandSide", v);
+        if (Property::Value* v = list.GetProperty("Value")) SetProperty(object, "Value", v);
+        return TaggedObjectPropertyOwner::SetProperties(object, list);
+    }
+    Property::Value* GetProperty(void* object, const char* name) override {
+        if (!STR_compare_i(name, "Value")) return value(object);
+        if (!STR_compare_i(name, "RightHandSide")) return formula(object);
+        return TaggedObjectPropertyOwner::GetProperty(object, name);
+    }
+    int SetProperty(void* object, const char* name, Property::Value* v) override {
+        bool isValue = !STR_compare_i(name, "Value");
+        if (!isValue && STR_compare_i(name, "RightHandSide"))
+            return TaggedObjectPropertyOwner::SetProperty(object, name, v);
+        if (!v) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+        int code = isValue ? setValueBody(object, v->GetDouble()) : setFormulaBody(object, v->GetTextString());
+        if (code) ERROR_raise("host/jam", __LINE__, code, "prop err");
+        return 0;
+    }
+
+private:
+    static Property::Value* value(void* object) {
+        auto* v = new Property::Double;
+        v->SetValue(EXP_ask_value_of_exp(expressionOf(object)));
+        return v;
+    }
+    static Property::Value* formula(void* object) {
+        auto* v = new Property::UtfString;
+        TEXT_p_t text = TEXT_create(EXP_ask_rhs(expressionOf(object)));
+        v->SetTextString(text);
+        TEXT_free(text);
+        return v;
+    }
+};
+
+struct ListAutomation {
+    ObjectListOwner listOwner;
+    ExpressionOwner expressionOwner;
+    ListAutomation() {
+        g_objectList = JAM_lookup_or_create_class("ObjectList");
+        g_expression = JAM_lookup_or_create_class("Expression");
+        g_taggedObject = JAM_lookup_or_create_class("TaggedObject");
+        JAM_declare_call_adapter(g_objectList, 0, "Append", appendAdapter);
+        JAM_declare_call_adapter(g_objectList, 0, "Clear", clearAdapter);
+        JAM_declare_call_adapter(g_expression, 2, "Value", setValueAdapter);
+        JAM_declare_call_adapter(g_expression, 2, "RightHandSide", setFormulaAdapter);
+    }
+};
+
+ListAutomation* g_listAutomation = new ListAutomation;  // kept for the process
+
+}  // namespace
+}  // namespace Internal
+}  // namespace JAM
+}  // namespace Vemo

@@ -1,0 +1,384 @@
+// Datum features, datum axes, matrices, lines and coordinate systems moved in
+// place, curve-to-feature links and coordinate contexts.
+#include "vemo/datum.h"
+
+#include <cmath>
+#include <cstddef>
+#include <new>
+
+#include "modeling_internal.h"
+#include "vemo/csys.h"
+#include "vemo/error.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+
+namespace Vemo {
+
+int DATUM_PLANE_parmsClassId = 0;
+int DATUM_AXIS_parmsClassId = 0;
+int DAXISClassId = 0;
+int MATRIX_objectClassId = 0;
+int CURVE_FEATURE_LINKClassId = 0;
+
+#define VEMO_DATUM_CLASS(C)                                                    \
+    C::~C() = default;                                                         \
+    OM::Object* C::Create(void* memory, int classId, void* context) {          \
+        return memory ? new (memory) C(classId, context) : nullptr;            \
+    }
+VEMO_DATUM_CLASS(DATUM_PLANE_parms)
+VEMO_DATUM_CLASS(DATUM_AXIS_parms)
+VEMO_DATUM_CLASS(DAXIS)
+VEMO_DATUM_CLASS(MATRIX_object)
+VEMO_DATUM_CLASS(CURVE_FEATURE_LINK)
+#undef VEMO_DATUM_CLASS
+
+struct DatumAccess {
+    static OM::AttributeId planeAttId, axisAttId, startAttId, endAttId, matrixAttId, linkCurveAttId,
+        linkFeatureAttId;
+    static tag_t plane(const DATUM_PLANE_parms* p) { return p->m_plane; }
+    static tag_t axis(const DATUM_AXIS_parms* p) { return p->m_axis; }
+    static const double* start(const DAXIS* a) { return a->m_start; }
+    static const double* end(const DAXIS* a) { return a->m_end; }
+    static const double* matrix(const MATRIX_object* m) { return m->m_matrix; }
+    static tag_t curve(const CURVE_FEATURE_LINK* l) { return l->m_curve; }
+    static tag_t feature(const CURVE_FEATURE_LINK* l) { return l->m_feature; }
+    static void registerClasses();
+};
+
+OM::AttributeId DatumAccess::planeAttId, DatumAccess::axisAttId, DatumAccess::startAttId, DatumAccess::endAttId,
+    DatumAccess::matrixAttId, DatumAccess::linkCurveAttId, DatumAccess::linkFeatureAttId;
+
+namespace {
+
+// A datum feature builds nothing: its entity is placed by the feature that
+// owns it.
+int noBody(FEATURE_RECORD*, int, int* body) {
+    *body = 0;
+    return 0;
+}
+
+// The entity goes with its datum feature.
+int deleteEntity(FEATURE_RECORD* record) {
+    FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
+    tag_t entity = NULL_TAG;
+    if (p && OM::IsSubClass(p->GetClassId(), DATUM_PLANE_parmsClassId))
+        entity = DatumAccess::plane(static_cast<DATUM_PLANE_parms*>(p));
+    else if (p && OM::IsSubClass(p->GetClassId(), DATUM_AXIS_parmsClassId))
+        entity = DatumAccess::axis(static_cast<DATUM_AXIS_parms*>(p));
+    if (OM::Object* o = entity ? TAG_ask_pointer_of_tag(entity) : nullptr) OM_delete_object(o);
+    return 0;
+}
+
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void DatumAccess::registerClasses() {
+    using OM::HostAttribute;
+    using OM::HostClassRegistration;
+    const unsigned int point = (3u << 16) | OM::OM_TYPE_REAL;
+    const unsigned int matrix = (9u << 16) | OM::OM_TYPE_REAL;
+    static OM::ClassAttributeStruct dplane[] = {HostAttribute(&DATUM_PLANE_parmsClassId, &planeAttId, "m_plane",
+                                                              offsetof(DATUM_PLANE_parms, m_plane), 9, 1)};
+    static OM::ClassAttributeStruct daxis[] = {
+        HostAttribute(&DATUM_AXIS_parmsClassId, &axisAttId, "m_axis", offsetof(DATUM_AXIS_parms, m_axis), 9, 1)};
+    static OM::ClassAttributeStruct axis[] = {
+        HostAttribute(&DAXISClassId, &startAttId, "m_start", offsetof(DAXIS, m_start), point, 1),
+        HostAttribute(&DAXISClassId, &endAttId, "m_end", offsetof(DAXIS, m_end), point, 2),
+    };
+    static OM::ClassAttributeStruct mtx[] = {
+        HostAttribute(&MATRIX_objectClassId, &matrixAttId, "m_matrix", offsetof(MATRIX_object, m_matrix), matrix, 1)};
+    static OM::ClassAttributeStruct link[] = {
+        HostAttribute(&CURVE_FEATURE_LINKClassId, &linkCurveAttId, "m_curve", offsetof(CURVE_FEATURE_LINK, m_curve),
+                      9, 1, 0x4000),
+        HostAttribute(&CURVE_FEATURE_LINKClassId, &linkFeatureAttId, "m_feature",
+                      offsetof(CURVE_FEATURE_LINK, m_feature), 9, 2, 0x4000),
+    };
+    const unsigned int sub = OM::OM_CLASS_SUB_OBJECT;
+    static HostClassRegistration r1("Vemo::DATUM_PLANE_parms", "Vemo::FEATURE_PARMS", &DATUM_PLANE_parmsClassId, sub,
+                                    dplane, 1, &DATUM_PLANE_parms::Create,
+                                    [](void*) -> unsigned int { return sizeof(DATUM_PLANE_parms); });
+    static HostClassRegistration r2("Vemo::DATUM_AXIS_parms", "Vemo::FEATURE_PARMS", &DATUM_AXIS_parmsClassId, sub,
+                                    daxis, 1, &DATUM_AXIS_parms::Create,
+                                    [](void*) -> unsigned int { return sizeof(DATUM_AXIS_parms); });
+    static HostClassRegistration r3("Vemo::DAXIS", "Vemo::OM::TaggedObject", &DAXISClassId, 0, axis, 2,
+                                    &DAXIS::Create, [](void*) -> unsigned int { return sizeof(DAXIS); });
+    static HostClassRegistration r4("Vemo::MATRIX_object", "Vemo::OM::TaggedObject", &MATRIX_objectClassId, 0, mtx,
+                                    1, &MATRIX_object::Create,
+                                    [](void*) -> unsigned int { return sizeof(MATRIX_object); });
+    static HostClassRegistration r5("Vemo::CURVE_FEATURE_LINK", "Vemo::OM::TaggedObject",
+                                    &CURVE_FEATURE_LINKClassId, 0, link, 2, &CURVE_FEATURE_LINK::Create,
+                                    [](void*) -> unsigned int { return sizeof(CURVE_FEATURE_LINK); });
+    for (int id : {DATUM_PLANE_parmsClassId, DATUM_AXIS_parmsClassId}) {
+        FMI_set_create_body(id, &noBody);
+        FMI_set_delete(id, &deleteEntity);
+    }
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+struct Registrar {
+    Registrar() { DatumAccess::registerClasses(); }
+} g_registrar;
+
+const double kOrthoTolerance = 1e-9;
+
+void checkMatrix(const char* fn, const double m[9]) {
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) {
+            double d = Modeling::Dot(m + 3 * i, m + 3 * k);
+            if (!std::isfinite(d) || std::fabs(d - (i == k ? 1.0 : 0.0)) > kOrthoTolerance)
+                Modeling::Raise(DATUM_ERR_BAD_MATRIX, "%s: the matrix rows are not orthonormal", fn);
+        }
+}
+
+DPLANE* planeOf(const char* fn, tag_t plane) {
+    auto* p = static_cast<DPLANE*>(Modeling::ObjectOfClass(plane, DPLANEClassId));
+    if (!p) Modeling::Raise(DATUM_ERR_NOT_A_DATUM, "%s: %u is no datum plane", fn, plane);
+    return p;
+}
+
+DAXIS* axisOf(const char* fn, tag_t axis) {
+    auto* a = static_cast<DAXIS*>(Modeling::ObjectOfClass(axis, DAXISClassId));
+    if (!a) Modeling::Raise(DATUM_ERR_NOT_A_DATUM, "%s: %u is no datum axis", fn, axis);
+    return a;
+}
+
+void setPlane(DPLANE* p, const double origin[3], const double matrix[9]) {
+    OM::OM_set_reals(p, ModelingAccess::dplaneOriginAttId, 3, origin);
+    OM::OM_set_reals(p, ModelingAccess::dplaneNormalAttId, 3, matrix + 6);
+    OM::OM_set_reals(p, ModelingAccess::dplaneMatrixAttId, 9, matrix);
+}
+
+void checkEnds(const char* fn, const double start[3], const double end[3]) {
+    double d[3] = {end[0] - start[0], end[1] - start[1], end[2] - start[2]};
+    if (!(std::sqrt(Modeling::Dot(d, d)) > 0)) Modeling::Raise(MODL_ERR_BAD_VECTOR, "%s: the two ends coincide", fn);
+}
+
+template <typename P>
+P* datumParmsOf(tag_t feature, int classId) {
+    OM::Object* o = feature ? TAG_ask_pointer_of_tag(feature) : nullptr;
+    if (!o || !OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId)) return nullptr;
+    FEATURE_PARMS* p = static_cast<FEATURE_RECORD*>(o)->GetParms();
+    return p && OM::IsSubClass(p->GetClassId(), classId) ? static_cast<P*>(p) : nullptr;
+}
+
+void lineEnds(const char* fn, tag_t line, double start[3], double end[3]) {
+    if (!CURVE_ask_line_ends(line, start, end))
+        Modeling::Raise(MODL_ERR_NOT_A_CURVE, "%s: %u is no line", fn, line);
+}
+
+void replaceLine(const char* fn, tag_t line, const double start[3], const double end[3]) {
+    checkEnds(fn, start, end);
+    tag_t fresh = CURVE_create_line(start, end);
+    CURVE_edit_geometry(line, fresh);
+    if (OM::Object* o = TAG_ask_pointer_of_tag(fresh)) OM_delete_object(o);
+}
+
+}  // namespace
+}  // namespace Vemo
+
+using namespace Vemo;
+
+tag_t DPLANE_create_fixed(const double origin[3], const double matrix[9]) {
+    checkMatrix(__func__, matrix);
+    tag_t plane = DPLANE_create(origin, matrix + 6);
+    setPlane(planeOf(__func__, plane), origin, matrix);
+    return plane;
+}
+
+void DPLANE_edit(tag_t plane, const double origin[3], const double matrix[9]) {
+    checkMatrix(__func__, matrix);
+    setPlane(planeOf(__func__, plane), origin, matrix);
+}
+
+bool DPLANE_ask_matrix(tag_t plane, double matrix[9]) {
+    auto* p = static_cast<DPLANE*>(Modeling::ObjectOfClass(plane, DPLANEClassId));
+    if (!p) return false;
+    for (int i = 0; i < 9; ++i) matrix[i] = ModelingAccess::matrix(p)[i];
+    return true;
+}
+
+int CM_create_datum_plane_feature(tag_t plane, FEATURE_RECORD** record) {
+    planeOf(__func__, plane);
+    *record = nullptr;
+    FEATURE_RECORD* r = nullptr;
+    int code = CM_create_frec(PART_ask_cm_part_of_part_p(PART_ask_part_of_object(plane)), DATUM_PLANE_parmsClassId, &r);
+    if (code) return code;
+    OM_set_tag(r->GetParms(), DatumAccess::planeAttId, plane);
+    *record = r;
+    return 0;
+}
+
+int CM_create_datum_axis_feature(tag_t axis, FEATURE_RECORD** record) {
+    axisOf(__func__, axis);
+    *record = nullptr;
+    FEATURE_RECORD* r = nullptr;
+    int code = CM_create_frec(PART_ask_cm_part_of_part_p(PART_ask_part_of_object(axis)), DATUM_AXIS_parmsClassId, &r);
+    if (code) return code;
+    OM_set_tag(r->GetParms(), DatumAccess::axisAttId, axis);
+    *record = r;
+    return 0;
+}
+
+tag_t DATUM_ask_plane_of_feature(tag_t feature) {
+    auto* p = datumParmsOf<DATUM_PLANE_parms>(feature, DATUM_PLANE_parmsClassId);
+    return p ? DatumAccess::plane(p) : NULL_TAG;
+}
+
+tag_t DATUM_ask_axis_of_feature(tag_t feature) {
+    auto* p = datumParmsOf<DATUM_AXIS_parms>(feature, DATUM_AXIS_parmsClassId);
+    return p ? DatumAccess::axis(p) : NULL_TAG;
+}
+
+tag_t DATUM_ask_feature_of_entity(tag_t entity) {
+    PART_part* part = entity ? PART_ask_part_of_object(entity) : nullptr;
+    if (!part) return NULL_TAG;
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part))) {
+        if (!OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId)) continue;
+        tag_t t = OM_ask_object_tag(o);
+        if (DATUM_ask_plane_of_feature(t) == entity || DATUM_ask_axis_of_feature(t) == entity) return t;
+    }
+    return NULL_TAG;
+}
+
+tag_t DAXIS_create(const double start[3], const double end[3]) {
+    checkEnds(__func__, start, end);
+    OM::Object* a = OM_create_object(DAXISClassId);
+    OM::OM_set_reals(a, DatumAccess::startAttId, 3, start);
+    OM::OM_set_reals(a, DatumAccess::endAttId, 3, end);
+    return OM_ask_object_tag(a);
+}
+
+void DAXIS_set_ends(tag_t axis, const double start[3], const double end[3]) {
+    DAXIS* a = axisOf(__func__, axis);
+    checkEnds(__func__, start, end);
+    OM::OM_set_reals(a, DatumAccess::startAttId, 3, start);
+    OM::OM_set_reals(a, DatumAccess::endAttId, 3, end);
+}
+
+bool DAXIS_ask(tag_t axis, double start[3], double end[3]) {
+    auto* a = static_cast<DAXIS*>(Modeling::ObjectOfClass(axis, DAXISClassId));
+    if (!a) return false;
+    for (int i = 0; i < 3; ++i) {
+        start[i] = DatumAccess::start(a)[i];
+        end[i] = DatumAccess::end(a)[i];
+    }
+    return true;
+}
+
+bool CURVE_ask_line_ends(tag_t line, double start[3], double end[3]) {
+    tag_t kernel = CURVE_ask_kernel_curve(line);
+    if (!kernel) return false;
+    int cls = Modeling::KernelClassOf(kernel);
+    if (cls != QG_CLASS_line) return false;
+    double interval[2];
+    CURVE_ask_interval(line, interval);
+    double s = PART_ask_kernel_scale(CONTEXT_ask_work_part());
+    QG_CURVE_eval(kernel, interval[0], 0, start);
+    QG_CURVE_eval(kernel, interval[1], 0, end);
+    for (int i = 0; i < 3; ++i) {
+        start[i] /= s;
+        end[i] /= s;
+    }
+    return true;
+}
+
+void CURVE_set_line_start(tag_t line, const double start[3]) {
+    double s[3], e[3];
+    lineEnds(__func__, line, s, e);
+    replaceLine(__func__, line, start, e);
+}
+
+void CURVE_set_line_end(tag_t line, const double end[3]) {
+    double s[3], e[3];
+    lineEnds(__func__, line, s, e);
+    replaceLine(__func__, line, s, end);
+}
+
+void POINT_set_position(tag_t point, const double position[3]) {
+    OM::Object* p = Modeling::ObjectOfClass(point, POINTClassId);
+    if (!p) Modeling::Raise(DATUM_ERR_NOT_A_DATUM, "%s: %u is no point", __func__, point);
+    OM::OM_set_reals(p, ModelingAccess::pointAttId, 3, position);
+}
+
+tag_t ES_create_matrix_in_part(PART_part* part, const double matrix[9]) {
+    checkMatrix(__func__, matrix);
+    OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
+    OM::Object* m = OM_create_object(MATRIX_objectClassId);
+    OM::OM_set_reals(m, DatumAccess::matrixAttId, 9, matrix);
+    return OM_ask_object_tag(m);
+}
+
+bool MATRIX_ask(tag_t matrix, double values[9]) {
+    auto* m = static_cast<MATRIX_object*>(Modeling::ObjectOfClass(matrix, MATRIX_objectClassId));
+    if (!m) return false;
+    for (int i = 0; i < 9; ++i) values[i] = DatumAccess::matrix(m)[i];
+    return true;
+}
+
+tag_t CSYS_create_from_matrix(tag_t matrix, const double origin[3]) {
+    double m[9];
+    if (!MATRIX_ask(matrix, m)) Modeling::Raise(DATUM_ERR_NOT_A_DATUM, "%s: %u is no matrix", __func__, matrix);
+    return CSYS_create(origin, m, m + 3);
+}
+
+void CSYS_edit(tag_t csys, const double origin[3], tag_t matrix) {
+    double o[3], m[9];
+    if (!CSYS_ask(csys, o, m)) Modeling::Raise(DATUM_ERR_NOT_A_DATUM, "%s: %u is no coordinate system", __func__, csys);
+    if (matrix && !MATRIX_ask(matrix, m))
+        Modeling::Raise(DATUM_ERR_NOT_A_DATUM, "%s: %u is no matrix", __func__, matrix);
+    CSYS_set(csys, origin, m);
+}
+
+void CM_associate_curve_with_feature(tag_t curve, FEATURE_RECORD* record) {
+    if (!curve || !TAG_ask_pointer_of_tag(curve) || !record)
+        Modeling::Raise(ERROR_INVALID_ARGUMENT, "%s: no curve or no feature", __func__);
+    if (CM_ask_feature_of_curve(curve) == record) return;
+    PART_part* part = PART_ask_part_of_object(curve);
+    OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
+    OM::Object* link = OM_create_object(CURVE_FEATURE_LINKClassId);
+    OM_set_tag(link, DatumAccess::linkCurveAttId, curve);
+    OM_set_tag(link, DatumAccess::linkFeatureAttId, OM_ask_object_tag(record));
+}
+
+namespace {
+template <typename F>
+void eachLink(tag_t object, F f) {
+    PART_part* part = object ? PART_ask_part_of_object(object) : nullptr;
+    if (!part) return;
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part)))
+        if (o->GetClassId() == CURVE_FEATURE_LINKClassId) f(static_cast<CURVE_FEATURE_LINK*>(o));
+}
+}  // namespace
+
+FEATURE_RECORD* CM_ask_feature_of_curve(tag_t curve) {
+    FEATURE_RECORD* found = nullptr;
+    eachLink(curve, [&](CURVE_FEATURE_LINK* l) {
+        if (!found && DatumAccess::curve(l) == curve) {
+            OM::Object* r = TAG_ask_pointer_of_tag(DatumAccess::feature(l));
+            if (r && OM::IsSubClass(r->GetClassId(), FEATURE_RECORDClassId)) found = static_cast<FEATURE_RECORD*>(r);
+        }
+    });
+    return found;
+}
+
+std::vector<tag_t> CM_ask_curves_of_feature(const FEATURE_RECORD* record) {
+    std::vector<tag_t> out;
+    tag_t feature = record ? OM_ask_object_tag(record) : NULL_TAG;
+    eachLink(feature, [&](CURVE_FEATURE_LINK* l) {
+        if (DatumAccess::feature(l) == feature && DatumAccess::curve(l)) out.push_back(DatumAccess::curve(l));
+    });
+    return out;
+}
+
+void CONTEXT_map_position_to_work(tag_t object, double*) {
+    if (!object || !PART_ask_part_of_object(object))
+        Modeling::Raise(ERROR_INVALID_ARGUMENT, "%s: %u belongs to no part", __func__, object);
+}
+
+void CONTEXT_map_direction_to_work(tag_t object, double*) {
+    if (!object || !PART_ask_part_of_object(object))
+        Modeling::Raise(ERROR_INVALID_ARGUMENT, "%s: %u belongs to no part", __func__, object);
+}

@@ -1,0 +1,263 @@
+// The transverse-frame builder: two lists of rows (end frame, spacing), the
+// naming texts and the frame from which frames face aft; validated, sorted
+// and written into the frame system's parameters on commit.
+#include <cmath>
+#include <cstring>
+
+#include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_TransFrameListItemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
+#include "vemo/commit_services.h"
+#include "vemo/exp.h"
+#include "vemo/exp_formula.h"
+#include "vemo/modeling.h"
+#include "vemo/om_host.h"
+#include "vemo/om_undo.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace Vemo {
+namespace ShipJA {
+
+namespace {
+
+const char kSource[] = "src/ship/no/ind/ShipJA_TransFrameBuilder";
+const char kMarkName[] = "ShipJA::TransFrameBuilder::commit_feature";
+const double kTolerance = 1e-10;
+const int kBadParms = 670156;
+
+TransFrameListItemBuilder* rowOf(tag_t tag) {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    return o && OM::IsSubClass(o->GetClassId(), TransFrameListItemBuilderClassId)
+               ? static_cast<TransFrameListItemBuilder*>(o)
+               : nullptr;
+}
+
+double spacingOf(const TransFrameListItemBuilder* row) {
+    return row && row->GetFrameSpacing() ? SHIP_UTILS_EvaluateExpressionRHS(row->GetFrameSpacing()) : 0.0;
+}
+
+std::vector<TransFrameListItemBuilder*> rowsOf(UICOMPJA_list* list) {
+    std::vector<TransFrameListItemBuilder*> out;
+    if (!list) return out;
+    for (tag_t t : list->GetItems())
+        if (TransFrameListItemBuilder* r = rowOf(t)) out.push_back(r);
+    return out;
+}
+
+char* copyName(const char* name) {
+    std::size_t n = std::strlen(name) + 1;
+    char* copy = static_cast<char*>(SM_alloc(n));
+    std::memcpy(copy, name, n);
+    return copy;
+}
+
+void setText(TransFrameBuilder* b, void (TransFrameBuilder::*set)(const TEXT_s*), const UString& text) {
+    TEXT_p_t t = text.copy();
+    (b->*set)(t);
+    TEXT_free(t);
+}
+
+}  // namespace
+
+// --- The builder ---------------------------------------------------------------------------
+
+void TransFrameBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
+    init_feat_builder(cm, record);
+    PART_part* owner = ask_owning_part();
+    OM::SetReferencedObject(this, m_transFramePosListAttId, UICOMPJA_list_create(owner));
+    OM::SetReferencedObject(this, m_transFrameNegListAttId, UICOMPJA_list_create(owner));
+    if (record) ConvertFrecToBuilderData(record);
+}
+
+void TransFrameBuilder::ImplementConvertFrecToBuilderData(FEATURE_RECORD* record) {
+    FromParms(record ? dynamic_cast<Ship::TransverseFrame*>(record->GetParms()) : nullptr);
+}
+
+TransFrameListItemBuilder* TransFrameBuilder::CreateTransFrameListItem() {
+    return TransFrameListItemBuilderFactory::Create(ask_owning_part(), true);
+}
+
+int TransFrameBuilder::AskClassID() { return Ship::TransverseFrameClassId; }
+
+char* TransFrameBuilder::ask_journal_class_name() const { return copyName("Features.ShipDesign.TransFrameBuilder"); }
+
+bool TransFrameBuilder::IsFrameListEmpty(UICOMPJA_list* list) {
+    std::vector<TransFrameListItemBuilder*> rows = rowsOf(list);
+    return rows.empty() || (rows.size() == 1 && std::fabs(spacingOf(rows[0])) <= kTolerance);
+}
+
+int TransFrameBuilder::ValidateRows() {
+    if (!Ship::ConceptParms::IsFeatureExist("MainDimensions")) return 3685440;
+    if (AskClassID() == Ship::TransverseFrameClassId) {
+        FEATURE_RECORD** records = nullptr;
+        int count = 0;
+        if (Ship::ConceptParms::GetFeatureRecord("TransverseFrames", &records, &count) == 0) {
+            FEATURE_RECORD* first = records[0];
+            SM_free(records);
+            if (first != get_frec()) return 3685481;
+        }
+    }
+    if (IsFrameListEmpty(m_transFramePosList) && IsFrameListEmpty(m_transFrameNegList)) return 3685403;
+    double tolerance = MODL_ask_distance_tolerance();
+    auto before = [tolerance](tag_t a, tag_t b) {
+        return rowOf(a)->GetEndFrame() < rowOf(b)->GetEndFrame() - tolerance;
+    };
+    for (UICOMPJA_list* list : {m_transFramePosList, m_transFrameNegList}) {
+        if (!list) continue;
+        list->Sort(before);
+        if (IsFrameListEmpty(list)) continue;
+        int previous = 0;
+        for (TransFrameListItemBuilder* row : rowsOf(list)) {
+            if (int code = row->validate_nothrow()) return code;
+            if (std::fabs(spacingOf(row)) <= kTolerance) return 3685403;
+            if (row->GetEndFrame() <= previous) return 3685483;
+            previous = row->GetEndFrame();
+        }
+    }
+    return 0;
+}
+
+int TransFrameBuilder::validate_nothrow() {
+    try {
+        return ValidateRows();
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        return e.askCode();
+    }
+}
+
+void TransFrameBuilder::DeleteRows(Ship::TransverseFrame* parms, bool positive) {
+    int n = positive ? parms->GetNumPositiveTransFrameListItems() : parms->GetNumNegativeTransFrameListItems();
+    std::vector<OM::Object*> rows;
+    for (int i = 0; i < n; ++i)
+        if (OM::Object* r =
+                positive ? parms->GetNthPositiveTransFrameListItem(i) : parms->GetNthNegativeTransFrameListItem(i))
+            rows.push_back(r);
+    if (positive)
+        parms->SetNumPositiveTransFrameListItems(0);
+    else
+        parms->SetNumNegativeTransFrameListItems(0);
+    for (OM::Object* r : rows)
+        if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r) OM_delete_object(r);
+}
+
+int TransFrameBuilder::ToParms(Ship::TransverseFrame* parms, bool isNew) {
+    try {
+        if (m_frameType >= 0 && m_frameType <= 2) {
+            parms->SetAttributeName(GetAttribName());
+            parms->SetAttributeReference(GetAttribRef());
+            parms->SetAttributeReverseIndex(m_negateFrame);
+            FEATURE_RECORD** records = nullptr;
+            int count = 0;
+            if (Ship::ConceptParms::GetFeatureRecord("MainDimensions", &records, &count) == 0)
+                parms->SetReferenceParent(records[0]->ask_tag());
+            SM_free(records);
+        }
+        std::vector<TransFrameListItemBuilder*> positive, negative;
+        if (!IsFrameListEmpty(m_transFramePosList)) positive = rowsOf(m_transFramePosList);
+        if (!IsFrameListEmpty(m_transFrameNegList) && m_frameType != 2) negative = rowsOf(m_transFrameNegList);
+        if (isNew) {
+            parms->SetNumPositiveSlaveFeatures(0);
+            parms->SetNumNegativeSlaveFeatures(0);
+        } else {
+            DeleteRows(parms, true);
+            DeleteRows(parms, false);
+        }
+        for (std::size_t i = 0; i < positive.size(); ++i)
+            parms->SetNthPositiveTransFrameListItem(
+                static_cast<int>(i),
+                Ship::TransverseFrameListItemFactory::Create(positive[i]->GetEndFrame(), positive[i]->GetFrameSpacing()));
+        for (std::size_t i = 0; i < negative.size(); ++i)
+            parms->SetNthNegativeTransFrameListItem(
+                static_cast<int>(i),
+                Ship::TransverseFrameListItemFactory::Create(negative[i]->GetEndFrame(), negative[i]->GetFrameSpacing()));
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        return e.askCode();
+    }
+    return 0;
+}
+
+int TransFrameBuilder::FromParms(Ship::TransverseFrame* parms) {
+    if (!parms) ERROR_raise(kSource, __LINE__, kBadParms, "Transverse Frame parms are NULL.");
+    if (!OM::IsSubClass(parms->GetClassId(), Ship::TransverseFrameClassId))
+        ERROR_raise(kSource, __LINE__, kBadParms, "Parms are not for a Transverse Frame.");
+    try {
+        for (int side = 0; side < 2; ++side) {
+            bool positive = side == 0;
+            int n = positive ? parms->GetNumPositiveTransFrameListItems() : parms->GetNumNegativeTransFrameListItems();
+            for (int i = 0; i < n; ++i) {
+                Ship::TransverseFrameListItem* item =
+                    positive ? parms->GetNthPositiveTransFrameListItem(i) : parms->GetNthNegativeTransFrameListItem(i);
+                if (!item) continue;
+                TransFrameListItemBuilder* row = TransFrameListItemBuilderFactory::Create(ask_owning_part(), false);
+                row->SetEndFrame(item->GetEndFrame());
+                row->SetFrameSpacing(item->GetFrameSpacing());
+                (positive ? m_transFramePosList : m_transFrameNegList)->Append(row->ask_tag());
+            }
+        }
+        SetFrameType(parms->AskType());
+        if (m_frameType >= 0 && m_frameType <= 2) {
+            setText(this, &TransFrameBuilder::SetAttribName, parms->GetAttributeName());
+            setText(this, &TransFrameBuilder::SetAttribRef, parms->GetAttributeReference());
+            SetNegateFrame(parms->GetAttributeReverseIndex());
+        }
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        return e.askCode();
+    }
+    return 0;
+}
+
+int TransFrameBuilder::commit_feature(FEATURE_RECORD** record) {
+    SM_mark_t memory = SM_set_mark();
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, kMarkName);
+    if (mark <= 0) {
+        SM_free_to_mark(memory);
+        int code = mark ? -mark : OM_ERR_BAD_MARK;
+        ERROR_raisef(kSource, __LINE__, code, "Failed to set undo mark = code %d", code);
+    }
+    int result = 0;
+    try {
+        if (FEATURE_RECORD* edited = get_frec()) {
+            result = ToParms(static_cast<Ship::TransverseFrame*>(edited->GetParms()), false);
+            UPDATE_log_object_to_update(edited->ask_tag());
+            if (record) *record = edited;
+        } else {
+            FEATURE_RECORD* created = nullptr;
+            if (int code = CM_create_frec(ask_cm_part(), AskClassID(), &created))
+                ERROR_raise(kSource, __LINE__, code, nullptr);
+            auto* parms = static_cast<Ship::TransverseFrame*>(created->GetParms());
+            FREC_set_name(created, parms->GetName().utf8_str());
+            if (int code = ToParms(parms, true)) ERROR_raise(kSource, __LINE__, code, nullptr);
+            result = CM_include_frec(created, false);
+            if (!result) result = CM_apply_frec(created, false);
+            if (!result) {
+                UPDATE_log_object_created(created->ask_tag());
+                UPDATE_do_update();
+                FMI_invoke_post_update(created);
+            }
+            if (record) *record = created;
+        }
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        result = e.askCode();
+    }
+    if (result) {
+        UNDO_ZAN_undo_to_mark(mark, kMarkName);
+        if (record) *record = get_frec();
+    }
+    UNDO_ZAN_delete_mark(mark, kMarkName);
+    SM_free_to_mark(memory);
+    return result;
+}
+
+}  // namespace ShipJA
+}  // namespace Vemo

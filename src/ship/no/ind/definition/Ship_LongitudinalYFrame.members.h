@@ -1,0 +1,12 @@
+// Hand-written members of Vemo::Ship::LongitudinalYFrame: a frame system
+// along the ship with its planes normal to Y.
+#ifdef KEELFORM_SCHEMA_PROLOGUE
+#else
+public:
+    Vemo::UString GetName() override { return "Longitudinal_Y_Frames"; }
+    int AskType() override;
+    void AskCustomerAttribute(int* colour, int* layer, Vemo::UString& category) override;
+    void AskGSDAttribute(tag_t plane, int frameNumber, std::vector<Vemo::UString>& values) override;
+    void AskLimited(double* upper, double* lower) override;
+    SHIP_FrameDir_e AskDirection(int index, bool positive) override;
+#endif

@@ -1,0 +1,30 @@
+// Hand-written members of Vemo::Ship::MainDimensions: the root of the ship's
+// reference grid, with its coordinate system, three axis lines and fourteen
+// planes (coordinate planes, limits and help planes).
+#ifdef KEELFORM_SCHEMA_PROLOGUE
+#include "ship/no/ind/core/ship_grid_frames.h"
+#else
+public:
+    Vemo::UString GetName() override { return "MainDimensions"; }
+    int CreateGeometries(Vemo::FEATURE_RECORD* record) override;
+    int GetCSYSInformation(SHIP_CSYS_s& csys) override;
+    // The non-zero planes of the fourteen, in table order.
+    int GetAllFrames(std::vector<tag_t>& frames) override;
+
+    // (x min, x max, -y max, y max, z min, z max) from the expressions.
+    int GetBoundary(SHIP_Boundary_s& boundary) const;
+    // The box of the body in the work coordinate system, y min as a magnitude.
+    static int CalculateShipBoundary(tag_t body, SHIP_Boundary_s& boundary);
+    // Whether a measured hull box differs from the stored one and still holds
+    // the perpendiculars, the baseline and the waterline.
+    bool CheckShipBodyModified(const SHIP_Boundary_s& boundary) const;
+    // Takes the hull box over into the extents' expressions.
+    void UpdateShipBoundary(const SHIP_Boundary_s& boundary);
+
+    // The plane features in table order (0 for a plane not made yet).
+    static const int kPlaneCount = 14;
+    unsigned int GetPlane(int index) const;
+
+private:
+    void SetPlane(int index, unsigned int tag);
+#endif

@@ -1,0 +1,98 @@
+#include "grid_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "vemo/builder.h"
+#include "vemo/cformat.h"
+#include "vemo/datum.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/modeling.h"
+#include "vemo/om_host.h"
+#include "vemo/sm.h"
+
+using namespace Vemo;
+
+namespace GridFx {
+
+PART_part* NewPart(const std::string& name, int units) {
+    KEELFORM_init_zanqkun();
+    return PART_create_part((::testing::TempDir() + name + ".prt").c_str(), units);
+}
+
+void SetValue(EXP_expression* e, double value) {
+    EXP_edit_exp(OM_ask_object_tag(CONTEXT_ask_work_part()), e, FormatC("%.6f", value).c_str());
+}
+
+namespace {
+int commit(JAX_BASE_BUILDER* b) {
+    int code = 0;
+    try {
+        JAX_commit_builder(b);
+    } catch (Error::Exception& e) {
+        code = e.askCode();
+    }
+    JAX_destroy_builder(b);
+    return code;
+}
+}  // namespace
+
+int MakeMainDimensions(const std::function<void(ShipJA::MainDimensionsBuilder*)>& edit) {
+    PART_part* work = CONTEXT_ask_work_part();
+    auto* b = ShipJA::MainDimensionsBuilderFactory::Create(PART_ask_cm_part_of_part_p(work), nullptr);
+    if (edit) edit(b);
+    return commit(b);
+}
+
+void AddRows(ShipJA::TransFrameBuilder* b, bool positive, const std::vector<Row>& rows) {
+    for (const Row& r : rows) {
+        ShipJA::TransFrameListItemBuilder* row = b->CreateTransFrameListItem();
+        row->SetEndFrame(r.endFrame);
+        SetValue(row->GetFrameSpacing(), r.spacing);
+        (positive ? b->GetTransFramePosList() : b->GetTransFrameNegList())->Append(row->ask_tag());
+    }
+}
+
+template <typename Factory>
+int CommitFrames(FEATURE_RECORD* record, const std::function<void(ShipJA::TransFrameBuilder*)>& edit) {
+    auto* b = Factory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), record);
+    if (edit) edit(b);
+    return commit(b);
+}
+template int CommitFrames<ShipJA::TransFrameBuilderFactory>(FEATURE_RECORD*,
+                                                            const std::function<void(ShipJA::TransFrameBuilder*)>&);
+template int CommitFrames<ShipJA::YFrameBuilderFactory>(FEATURE_RECORD*,
+                                                        const std::function<void(ShipJA::TransFrameBuilder*)>&);
+template int CommitFrames<ShipJA::ZFrameBuilderFactory>(FEATURE_RECORD*,
+                                                        const std::function<void(ShipJA::TransFrameBuilder*)>&);
+
+std::vector<FEATURE_RECORD*> Features(const char* conceptName) {
+    FEATURE_RECORD** records = nullptr;
+    int count = 0;
+    std::vector<FEATURE_RECORD*> out;
+    if (Ship::ConceptParms::GetFeatureRecord(conceptName, &records, &count) == 0) out.assign(records, records + count);
+    SM_free(records);
+    return out;
+}
+
+std::string Attr(tag_t object, const char* title) {
+    UString v;
+    Ship::SHIP_UTILS_GetAttributeValue(object, title, &v);
+    return v.str();
+}
+
+void Plane(tag_t feature, double origin[3], double normal[3]) {
+    ASSERT_TRUE(DPLANE_ask(DATUM_ask_plane_of_feature(feature), origin, normal)) << feature;
+}
+
+std::vector<std::string> Identifiers(FEATURE_RECORD* record) {
+    std::vector<tag_t> frames;
+    static_cast<Ship::ConceptParms*>(record->GetParms())->GetAllFrames(frames);
+    std::vector<std::string> out;
+    for (tag_t f : frames) out.push_back(Attr(f, "GSDNUMBER"));
+    return out;
+}
+
+}  // namespace GridFx

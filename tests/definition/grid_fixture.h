@@ -1,0 +1,54 @@
+// A ship part with its reference grid made through the builders, as dialogs
+// and journals make it, and readers of what the grid planes carry.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_TransFrameListItemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_YFrameBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ZFrameBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_LongitudinalYFrame_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_LongitudinalZFrame_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
+#include "vemo/part.h"
+
+namespace GridFx {
+
+struct Row {
+    int endFrame;
+    double spacing;
+};
+
+// A new part of those units, the work part, with the module started.
+Vemo::PART_part* NewPart(const std::string& name, int units = PART_UNITS_METRIC);
+
+// Sets an expression of a builder to a value.
+void SetValue(Vemo::EXP_expression* e, double value);
+
+// A main dimensions builder with the defaults, given values changed first
+// by `edit`; committed through the host's builder commit. Returns the commit's
+// code (0 when it went through).
+int MakeMainDimensions(const std::function<void(Vemo::ShipJA::MainDimensionsBuilder*)>& edit = {});
+
+// Appends rows to a frame builder's list.
+void AddRows(Vemo::ShipJA::TransFrameBuilder* b, bool positive, const std::vector<Row>& rows);
+
+// The commit's code of a frame builder of the class made by `create`
+// (a factory's Create) for `record` (null creates), after `edit`.
+template <typename Factory>
+int CommitFrames(Vemo::FEATURE_RECORD* record, const std::function<void(Vemo::ShipJA::TransFrameBuilder*)>& edit);
+
+// The features of a concept name in the work part.
+std::vector<Vemo::FEATURE_RECORD*> Features(const char* conceptName);
+// A string attribute of an object, "" when missing.
+std::string Attr(tag_t object, const char* title);
+// The plane of a frame feature: its origin and normal.
+void Plane(tag_t feature, double origin[3], double normal[3]);
+// The GSDNUMBER of every frame of a feature, in GetAllFrames order.
+std::vector<std::string> Identifiers(Vemo::FEATURE_RECORD* record);
+
+}  // namespace GridFx
