@@ -545,7 +545,18 @@ char* ZR_get_filename(const char* name) {
     for (const std::string& folder : Rule::pathFolders(env ? env : "")) {
         std::string full = folder + "/" + n;
         struct stat st;
-        if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return SM_string_copy(full.c_str());
+        if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // A link inside the folder may lead out of it: the file must lie
+        // within the folder once every link is followed.
+        char* realFile = realpath(full.c_str(), nullptr);
+        char* realFolder = realpath(folder.c_str(), nullptr);
+        std::string file = realFile ? realFile : "", base = realFolder ? std::string(realFolder) + "/" : "";
+        std::free(realFile);
+        std::free(realFolder);
+        if (base.empty() || file.compare(0, base.size(), base) != 0)
+            ERROR_raisef(__FILE__, __LINE__, ERROR_PATH_OUTSIDE_BASE, "The rule file %s leads out of the rule folder %s",
+                         name, folder.c_str());
+        return SM_string_copy(full.c_str());
     }
     return nullptr;
 }

@@ -16,7 +16,7 @@ using namespace Vemo;
 
 namespace Fx {
 
-int BlockClassId = 0, DerivedBlockClassId = 0;
+int BlockClassId = 0, DerivedBlockClassId = 0, UnlistedBlockClassId = 0;
 OM::AttributeId Block::m_sizeAttId, Block::m_parentAttId, Block::m_failWithAttId, Block::m_throwAttId;
 std::vector<tag_t> g_built;
 
@@ -25,6 +25,17 @@ OM::Object* Block::Create(void* memory, int classId, void* context) {
 }
 OM::Object* DerivedBlock::Create(void* memory, int classId, void* context) {
     return memory ? new (memory) DerivedBlock(classId, context) : nullptr;
+}
+
+OM::Object* UnlistedBlock::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) UnlistedBlock(classId, context) : nullptr;
+}
+const bool* UnlistedBlock::ask_frec_attributes() {
+    static bool attributes[FREC_ATTR_COUNT];
+    const bool* base = Block::ask_frec_attributes();
+    for (int i = 0; i < FREC_ATTR_COUNT; ++i) attributes[i] = base[i];
+    attributes[FREC_ATTR_BROWSEABLE] = false;
+    return attributes;
 }
 
 Block* BlockOf(FEATURE_RECORD* record) { return static_cast<Block*>(record->GetParms()); }
@@ -95,6 +106,9 @@ void RegisterBlock() {
     static OM::HostClassRegistration registration2("Fx::DerivedBlock", "Fx::Block", &DerivedBlockClassId, OM::OM_CLASS_SUB_OBJECT,
                                   nullptr, 0, &DerivedBlock::Create,
                                   [](void*) -> unsigned int { return sizeof(DerivedBlock); });
+    static OM::HostClassRegistration registration3("Fx::UnlistedBlock", "Fx::Block", &UnlistedBlockClassId,
+                                                   OM::OM_CLASS_SUB_OBJECT, nullptr, 0, &UnlistedBlock::Create,
+                                                   [](void*) -> unsigned int { return sizeof(UnlistedBlock); });
     FMI_set_create_body(BlockClassId, &createBody);
     FMI_set_ask_parents(BlockClassId, &askParents);
     FMI_set_ask_exps(BlockClassId, &askExps);

@@ -31,7 +31,17 @@ protected:
     DerivedBlock(int classId, void* context) : Block(classId, context) {}
 };
 
-extern int BlockClassId, DerivedBlockClassId;
+// A block the part navigator does not list (it is not browseable).
+class UnlistedBlock : public Block {
+public:
+    const bool* ask_frec_attributes() override;
+    static Vemo::OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    UnlistedBlock(int classId, void* context) : Block(classId, context) {}
+};
+
+extern int BlockClassId, DerivedBlockClassId, UnlistedBlockClassId;
 void RegisterBlock();
 
 // Records built, in order.

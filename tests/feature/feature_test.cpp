@@ -14,6 +14,7 @@
 #include "vemo/display.h"
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_conversion.h"
 #include "vemo/feature_curves.h"
 #include "vemo/feature_tree.h"
 #include "vemo/kernel.h"
@@ -250,6 +251,23 @@ TEST_F(Features, TheHistoryOrderSortsAndCompares) {
     EXPECT_EQ(FREC_compare(b, a), 1);
     EXPECT_EQ(FREC_compare(a, a), 0);
     EXPECT_LT(FREC_ask_time_stamp(b), FREC_ask_time_stamp(between));
+}
+
+TEST_F(Features, TheWalkBackFindsTheNearestFeatureThatCanBeMadeCurrent) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    FEATURE_RECORD* unlisted = MakeBlock(cm, "50", nullptr, Fx::UnlistedBlockClassId);
+    FEATURE_RECORD* c = MakeBlock(cm, "20");
+    FEATURE_RECORD* outside = nullptr;
+    ASSERT_EQ(CM_create_frec(cm, Fx::BlockClassId, &outside), 0);  // never included
+    EXPECT_TRUE(FREC_is_browseable(a));
+    EXPECT_FALSE(FREC_is_browseable(unlisted));
+    EXPECT_TRUE(FREC_is_valid_to_make_current_feature(unlisted));
+    EXPECT_FALSE(FREC_is_valid_to_make_current_feature(outside));
+    EXPECT_FALSE(FREC_is_valid_to_make_current_feature(nullptr));
+    EXPECT_EQ(FREC_ask_prev_feature_to_make_current(c), unlisted);
+    EXPECT_EQ(FREC_ask_prev_feature_to_make_current(unlisted), a);
+    EXPECT_EQ(FREC_ask_prev_feature_to_make_current(a), nullptr);
+    EXPECT_EQ(FREC_ask_prev_feature_to_make_current(outside), nullptr);
 }
 
 TEST_F(Features, ReorderingMovesRecordsInFrontOfATargetButNeverBeforeTheirParents) {

@@ -1,10 +1,15 @@
 // What the rule bridge needs of the host besides the engine: the rule
 // manager's automation members, expressions owned by rules, string
 // attributes through "OrvoObject", sketch expressions, undo-mark importance.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 
 #include "rule_fixture.h"
 #include "vemo/attr.h"
+#include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/exp_zr.h"
 #include "vemo/jam.h"
@@ -137,7 +142,67 @@ TEST_F(RuleHostServices, UndoMarksCarryTheirImportance) {
     EXPECT_TRUE(UNDO_ZAN_ask_mark_importance(mark));
     UNDO_ZAN_delete_mark(mark, "create_child_rule");
     EXPECT_EQ(UNDO_ZAN_set_mark_importance(mark, true), OM_ERR_BAD_MARK);
-    EXPECT_GE(UNDO_CM_ask_pmark_frequency(), 1);
+    // The permanent-mark frequency is a customer default of at least 1.
+    const std::pair<const char*, int> frequencies[] = {{"2", 2}, {"7", 7}, {"0", 1}, {"-3", 1}};
+    for (const auto& f : frequencies) {
+        PMAN_set_builtin("UNDO_Permanent_Mark_Frequency", f.first);
+        EXPECT_EQ(UNDO_CM_ask_pmark_frequency(), f.second) << f.first;
+    }
+    PMAN_reset();
+}
+
+TEST_F(RuleHostServices, FunctionsMakeObjectValuesAndFindRuleFilesInTheRuleFoldersOnly) {
+    tag_t set = PART_create_ref_set(m_part, "SPC", nullptr, nullptr);
+    ZRK_value_s* value = ZR__create_object_value(set);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(strip_owner(value->kind), ZRK_KIND_OBJECT);
+    EXPECT_NE(value->kind & ZRK_OWNER_FLAG, 0);
+    OM::Object* object = nullptr;
+    int classId = 0;
+    EXPECT_EQ(ZR__get_any_object(value, &object, &classId), 0);
+    EXPECT_EQ(object, TAG_ask_pointer_of_tag(set));
+    EXPECT_EQ(classId, object->GetClassId());
+    char* text = ZRK_ask_value_string(value);
+    EXPECT_EQ(std::string(text), "hostpointer(" + std::to_string(set) + ")");
+    SM_free(text);
+    KBL_free_value(value);
+
+    // A folder whose link leads out of it.
+    std::string linked = ::testing::TempDir() + "rule_links_" + std::to_string(getpid());
+    std::string outside = linked + "_outside.rules";
+    mkdir(linked.c_str(), 0755);
+    { std::ofstream(outside) << "# outside\n"; }
+    std::remove((linked + "/out.rules").c_str());
+    ASSERT_EQ(symlink(outside.c_str(), (linked + "/out.rules").c_str()), 0);
+    setenv("KEELFORM_RULE_PATH", (RuleTest::Fixtures("bad") + ":" + RuleTest::Fixtures("good") + ":" + linked).c_str(), 1);
+    struct Case {
+        const char* name;
+        std::string found;  // "" for none
+        int code;
+    } cases[] = {
+        {"plates.rules", RuleTest::Fixtures("good") + "/plates.rules", 0},
+        {"broken.rules", RuleTest::Fixtures("bad") + "/broken.rules", 0},
+        {"missing.rules", "", 0},
+        {"", "", 0},
+        {"../good/plates.rules", "", ERROR_PATH_OUTSIDE_BASE},
+        {"/etc/hostname", "", ERROR_PATH_OUTSIDE_BASE},
+        {"out.rules", "", ERROR_PATH_OUTSIDE_BASE},
+    };
+    for (const Case& c : cases) {
+        char* found = nullptr;
+        int code = 0;
+        try {
+            found = ZR_get_filename(c.name);
+        } catch (const Error::Exception& e) {
+            code = e.askCode();
+        }
+        EXPECT_EQ(code, c.code) << c.name;
+        EXPECT_EQ(found ? std::string(found) : std::string(), c.found) << c.name;
+        SM_free(found);
+    }
+    std::remove((linked + "/out.rules").c_str());
+    std::remove(outside.c_str());
+    rmdir(linked.c_str());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../core/ship_fixture.h"
+#include "../feature/block_feature.h"
 #include "../core/ship_test_feature.h"
 #include "ship/no/ind/core/Ship_ConvertFeatures.h"
 #include "ship/no/ind/core/ship_expression_cloning.h"
@@ -94,6 +95,19 @@ TEST_F(RuleConversion, APartWithoutCandidatesConvertsNothingAndKeepsItsCurrentFe
     EXPECT_EQ(CM_part_get_current_feature(cm), box);
     EXPECT_FALSE(ConvertRuleFeature("root:nowhere:", PartTag(), 1));
     EXPECT_FALSE(ConvertRuleFeature("root:profile2:", OM_ask_object_tag(ShipFx::NewPart("empty")), 1));
+}
+
+TEST_F(RuleConversion, TheRunEndsOnTheNearestListedFeatureAtOrBeforeTheCurrentOne) {
+    Fx::RegisterBlock();
+    CM_part* cm = PART_ask_cm_part_of_part_p(m_part);
+    FEATURE_RECORD* box = ShipFx::MakeBox(m_part, 10, 10, 10);
+    Fx::MakeBlock(cm, "5", nullptr, Fx::UnlistedBlockClassId);
+    FEATURE_RECORD* last = Fx::MakeBlock(cm, "5", nullptr, Fx::UnlistedBlockClassId);
+    ASSERT_EQ(CM_part_get_current_feature(cm), last);
+    int found = -1, converted = -1;
+    ConvertFeatures(PartTag(), &found, &converted);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(CM_part_get_current_feature(cm), box);
 }
 
 TEST_F(RuleConversion, UpdatingAllFeaturesRebuildsEachAfresh) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
@@ -199,6 +200,48 @@ TEST_F(ShipZrChildRules, TextsGivenAsStringsAreEscapedAndReadBackWhole) {
     EXPECT_STREQ(back, "say \"hi\" \\ then } {");
     SM_free(back);
     TEXT_free(rule);
+}
+
+
+TEST_F(ShipZrChildRules, FixedBuffersCutLongTextsBeforeACharacterThatDoesNotFitWhole) {
+    // A formula of 1027 bytes whose 1024th and 1025th bytes are one character.
+    std::string head = "1 // " + std::string(1018, 'x');
+    EXP_expression* offset = EXP_create_exp(PartTag(), "offset", (head + "\xC3\xBC\xC3\xBC").c_str(), "mm");
+    ASSERT_EQ(Create("root:", "cut", "test_layered"), 0);
+    ASSERT_EQ(Create("root:cut:", "StartTaperOffset", "zan_expression"), 0);
+    KLINK_create(Instance("root:cut:StartTaperOffset:"), "StartTaperOffset", KLINK_KIND_EXPRESSION,
+                 OM_ask_object_tag(offset), 0);
+    std::vector<char> formula(SHIPZR_FORMULA_BUFFER + 8, '#');
+    ASSERT_EQ(SHIPZR_ask_zr_expression_str("cut", "StartTaperOffset", formula.data()), 0);
+    EXPECT_EQ(std::string(formula.data()), head);
+    EXPECT_EQ(formula[SHIPZR_FORMULA_BUFFER], '#') << "nothing written past the buffer";
+
+    // A reference text naming a part whose name is long and not ASCII.
+    std::string name;
+    for (int i = 0; i < 70; ++i) name += "\xC3\xA4";
+    PART_part* other = PART_create_part((::testing::TempDir() + name + ".prt").c_str(), PART_UNITS_METRIC);
+    tag_t set = PART_create_ref_set(other, "SET", nullptr, nullptr);
+    char* full = ZR_get_hostpointer_rule_text(set, true);
+    std::vector<char> buffer(SHIPZR_REFERENCE_BUFFER + 8, '#');
+    ASSERT_EQ(SHIPZR_reference_object_part_dependant(set, buffer.data()), 0);
+    std::string cut = buffer.data();
+    EXPECT_GT(std::strlen(full), cut.size());
+    EXPECT_EQ(std::string(full).compare(0, cut.size(), cut), 0) << "the start of the whole text";
+    EXPECT_GE(cut.size(), static_cast<std::size_t>(SHIPZR_REFERENCE_BUFFER - 2));
+    EXPECT_LE(cut.size(), static_cast<std::size_t>(SHIPZR_REFERENCE_BUFFER - 1));
+    EXPECT_NE(static_cast<unsigned char>(full[cut.size()]) & 0xC0, 0x80) << "cut before a whole character";
+    EXPECT_EQ(buffer[SHIPZR_REFERENCE_BUFFER], '#');
+    SM_free(full);
+
+    // The second name of a chain longer than its 1027 characters.
+    CONTEXT_set_work_part_quiet(m_part);
+    std::string longName(1100, 'n');
+    ASSERT_EQ(Create("root:", longName.c_str(), "test_layered"), 0);
+    tag_t made = PART_create_ref_set(m_part, "MADE", nullptr, nullptr);
+    KLINK_create(Instance(("root:" + longName + ":").c_str()), "m", KLINK_KIND_FEATURE, made, 0);
+    char* ruleName = SHIPZR_get_object_rule_name(made);
+    EXPECT_EQ(std::string(ruleName), std::string(1027, 'n'));
+    SM_free(ruleName);
 }
 
 }  // namespace
