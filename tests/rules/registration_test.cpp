@@ -1,0 +1,271 @@
+// The steel-feature registration workbook: the shared table and its holders,
+// the filtered reader (unit kinds, skipped wider sheets, matching rows), the
+// runs of context attributes and section types, and the model and data files
+// of a row.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetData.h"
+#include "vemo/attr.h"
+#include "vemo/error.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+#include "vemo/spreadsheet.h"
+
+namespace fs = std::filesystem;
+using namespace Vemo::Ship;
+using Vemo::UString;
+using Vemo::Spreadsheet::Cell;
+using Vemo::Spreadsheet::Sheet;
+
+namespace {
+
+using Row = std::vector<Cell>;
+
+Row row(std::initializer_list<const char*> cells) {
+    Row r;
+    for (const char* c : cells) r.push_back(c ? Cell::Text(c) : Cell::Missing());
+    return r;
+}
+
+std::vector<std::string> names(int count, char** list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        out.emplace_back(list[i]);
+        SM_free(list[i]);
+    }
+    SM_free(list);
+    return out;
+}
+
+// The raised error's code and text, or 0 and "".
+std::pair<int, std::string> errorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (Vemo::Error::Exception& e) {
+        return {e.askCode(), e.askText()};
+    }
+    return {0, ""};
+}
+
+class RegistrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("registration_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        std::ofstream((dir / "fb.xlsx").string()) << "data";
+        const std::string d = dir.string();
+        const Row header = row({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL", "MODEL_PATH",
+                                "DATA", "DATA_PATH"});
+        std::vector<Sheet> sheets(4);
+        sheets[0].name = "Reg_mm";
+        sheets[0].rows = {
+            row({"REMARK", "section library of the yard"}),
+            {},
+            header,
+            row({"100", "Profile", "PLATE=A", "FB", "fb.prt", "/lib", "fb.xlsx", d.c_str()}),
+            row({"100", "Profile", "PLATE=A", "FB", "fb2.prt", "/lib", "fb.xlsx", d.c_str()}),
+            row({"100", "Profile", "PLATE=B", "HP", "NONE", "", "NULL", ""}),
+            row({"100", "Profile", "PLATE=A", "L", "null", "", "absent.xlsx", d.c_str()}),
+            row({"100", "profile", "", "FB", "@DB/lib/A", "", "", ""}),
+            row({"100", "PROFILE", nullptr, "HP", "hp.prt", "", "fb.xlsx", d.c_str()}),
+            row({"200", "Profile", "PLATE=A", "X", "x.prt", "", "", ""}),
+            row({"100", "Endcut_Toe", "PLATE=A", "T", "t.prt", "", "", ""}),
+        };
+        sheets[1].name = "Wide_mm";  // one column more: skipped
+        sheets[1].rows = {row({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL", "MODEL_PATH",
+                               "DATA", "DATA_PATH", "REMARKS"}),
+                          row({"100", "Profile", "PLATE=W", "W", "w.prt", "", "", "", "wide"})};
+        sheets[2].name = "More_mm";  // the same width under other names: read by the first sheet's columns
+        sheets[2].rows = {row({"A", "B", "C", "D", "E", "F", "G", "H"}),
+                          row({"100", "Profile", "PLATE=Z", "ZZ", "z.prt", "", "", ""})};
+        sheets[3].name = "Reg_IN";
+        sheets[3].rows = {header, row({"100", "Profile", "PLATE=A", "FB_in", "fb.prt", "", "", ""})};
+        workbook = (dir / "reg.xlsx").string();
+        ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(workbook, sheets), 0);
+        sheets.resize(1);
+        other = (dir / "other.xlsx").string();
+        ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(other, sheets), 0);
+    }
+    void TearDown() override {
+        PART_close_all();
+        fs::remove_all(dir);
+    }
+
+    // The registration data of ship 100's profiles, read from the workbook.
+    SteelFeatureSpreadsheetData load(bool inch = false) {
+        std::vector<UString> fields = {" Ship_No ", "feature_type"}, values = {"100", "Profile"};
+        Vemo::Tooling::KRUSpreadsheetData* out = nullptr;
+        EXPECT_TRUE(SteelFeatureSpreadsheetData::ReadSpreadsheet(workbook.c_str(), fields, values, inch, out));
+        EXPECT_EQ(fields[0].str(), "Ship_No") << "requested fields are trimmed in place";
+        SteelFeatureSpreadsheetData data;
+        data.Init(out);
+        return data;
+    }
+
+    fs::path dir;
+    std::string workbook, other;
+};
+
+TEST_F(RegistrationTest, RowsOfTheShipNumberAndTypeInTheUnitKindsSheets) {
+    SteelFeatureSpreadsheetData data = load();
+    EXPECT_EQ(data.RowCount(), 7);
+    EXPECT_EQ(data.ColumnCount(), 8);
+    EXPECT_EQ(data.Data()->GetParameter(0)->GetName().str(), "Ship_No");
+    // Rows A, A, B, A, then the default rows, then the row of the narrower
+    // sheet of the same width.
+    std::vector<std::pair<std::string, int>> runs;
+    for (const auto& r : data.ContextRuns()) runs.emplace_back(r.name.str(), r.firstRow);
+    EXPECT_EQ(runs, (std::vector<std::pair<std::string, int>>{
+                        {"PLATE=A", 0}, {"PLATE=B", 2}, {"PLATE=A", 3}, {"NO_DATA", 4}, {"PLATE=Z", 6}}));
+
+    SteelFeatureSpreadsheetData inch = load(true);
+    ASSERT_EQ(inch.RowCount(), 1);
+    EXPECT_EQ(inch.GetSectionTypeName("PLATE=A", 0).str(), "FB_in");
+
+    std::vector<UString> fields = {"Hull_No"}, values = {"100"};
+    Vemo::Tooling::KRUSpreadsheetData* out = nullptr;
+    auto error = errorOf([&] { SteelFeatureSpreadsheetData::ReadSpreadsheet(workbook.c_str(), fields, values, false, out); });
+    EXPECT_EQ(error, (std::pair<int, std::string>{3685261, "Hull_No is not configured."}));
+    EXPECT_EQ(out, nullptr);
+    error = errorOf([&] { SteelFeatureSpreadsheetData::ReadSpreadsheet((dir / "none.xlsx").c_str(), fields, values, false, out); });
+    EXPECT_EQ(error.first, 3685262);
+    EXPECT_EQ(error.second, "Cannot open file " + (dir / "none.xlsx").string() + ".");
+}
+
+TEST_F(RegistrationTest, SectionTypesOfAContextAttributeAndTheDefaultRows) {
+    SteelFeatureSpreadsheetData data = load();
+    int count = 0;
+    char** list = nullptr;
+    data.GetSectionType("PLATE=A", &count, &list);
+    EXPECT_EQ(names(count, list), (std::vector<std::string>{"FB"})) << "the first run of PLATE=A only";
+    EXPECT_EQ(data.GetActiveRow("PLATE=A", "L"), -1);
+    EXPECT_EQ(data.GetActiveRow("PLATE=A", 0), 0);
+    EXPECT_EQ(data.GetActiveRow("PLATE=A", 1), -1);
+
+    // An attribute nobody registered takes the default rows.
+    data.GetSectionType("PLATE=C", &count, &list);
+    EXPECT_EQ(names(count, list), (std::vector<std::string>{"FB", "HP"}));
+    bool found = true;
+    UString chosen = "x";
+    EXPECT_EQ(data.GetActiveRow("PLATE=C", "HP", &found, chosen), 5);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(chosen.str(), "HP");
+    // A section type the attribute does not offer: its first row, and the
+    // section type of that row.
+    EXPECT_EQ(data.GetActiveRow("PLATE=B", "FB", &found, chosen), 2);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(chosen.str(), "HP");
+    EXPECT_EQ(data.GetSectionTypeName("PLATE=B", 1).str(), "");
+
+    // Without default rows nothing is offered.
+    std::vector<UString> fields = {"Ship_No", "FEATURE_TYPE"}, values = {"200", "Profile"};
+    Vemo::Tooling::KRUSpreadsheetData* out = nullptr;
+    ASSERT_TRUE(SteelFeatureSpreadsheetData::ReadSpreadsheet(workbook.c_str(), fields, values, false, out));
+    SteelFeatureSpreadsheetData ship200;
+    ship200.Init(out);
+    ship200.GetSectionType("PLATE=C", &count, &list);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(ship200.GetActiveRow("PLATE=C", "X", &found, chosen), -1);
+    EXPECT_EQ(chosen.str(), "");
+}
+
+TEST_F(RegistrationTest, ContextAttributeOfAnObjectAndOfCandidates) {
+    SteelFeatureSpreadsheetData data = load();
+    Vemo::PART_part* part = PART_create_part((dir / "p.prt").string(), PART_UNITS_METRIC);
+    tag_t object = OM_ask_object_tag(part);
+    UString attribute;
+    EXPECT_FALSE(data.FindSectionTypeAttribute(object, attribute));
+    EXPECT_EQ(attribute.str(), "NO_DATA");
+    Vemo::Attr::SetUserAttribute(object, "", "KIND", Vemo::Attr::Value(UString("X")));
+    Vemo::Attr::SetUserAttribute(object, "", "PLATE", Vemo::Attr::Value(UString("B")));
+    Vemo::Attr::SetUserAttribute(object, "", "PANEL", Vemo::Attr::Value(UString("Z")));
+    EXPECT_TRUE(data.FindSectionTypeAttribute(object, attribute));
+    EXPECT_EQ(attribute.str(), "PLATE=B") << "the first registered one in the host's order";
+    EXPECT_TRUE(data.FindSectionTypeAttribute({"PLATE=Q", "PLATE=Z", "PLATE=A"}, attribute));
+    EXPECT_EQ(attribute.str(), "PLATE=Z");
+    EXPECT_FALSE(data.FindSectionTypeAttribute({"PLATE=Q"}, attribute));
+    EXPECT_EQ(attribute.str(), "NO_DATA");
+}
+
+TEST_F(RegistrationTest, ModelAndDataFilesOfARow) {
+    SteelFeatureSpreadsheetData data = load();
+    char* file = nullptr;
+    ASSERT_TRUE(data.GetModelFile(0, &file));
+    EXPECT_STREQ(file, "/lib/fb.prt");
+    SM_free(file);
+    ASSERT_TRUE(data.GetDataFile(0, &file));
+    EXPECT_EQ(std::string(file), (dir / "fb.xlsx").string());
+    SM_free(file);
+    EXPECT_TRUE(data.IsModelFileNone(2));
+    EXPECT_TRUE(data.IsModelFileNone(3));
+    EXPECT_FALSE(data.IsModelFileNone(0));
+    EXPECT_TRUE(data.IsDataFileNone(2));
+    ASSERT_TRUE(data.GetDataFile(2, &file));
+    EXPECT_EQ(file, nullptr);
+
+    auto error = errorOf([&] { data.GetDataFile(3, &file); });
+    EXPECT_EQ(error, (std::pair<int, std::string>{3685261,
+                                                  "Cannot find spreadsheet file " + (dir / "absent.xlsx").string() + "."}));
+    EXPECT_EQ(file, nullptr);
+    // An empty DATA cell reads "NO_DATA", which is no file name either.
+    error = errorOf([&] { data.GetDataFile(4, &file); });
+    EXPECT_EQ(error, (std::pair<int, std::string>{3685261, "Cannot find spreadsheet file NO_DATA."}));
+    // A managed model name while product-data management is off.
+    error = errorOf([&] { data.GetModelFile(4, &file); });
+    EXPECT_EQ(error.first, 943001);
+    EXPECT_EQ(error.second, "The following input file is not a valid file name.\n@DB/lib/A");
+}
+
+TEST_F(RegistrationTest, OneWorkbookIsHeldAtATime) {
+    SteelFeatureRegistrationTable* table = SteelFeatureRegistrationTable::GetInstance(workbook.c_str());
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->IsValid());
+    EXPECT_EQ(table->GetTableNames(), (std::vector<std::string>{"Reg_mm", "Wide_mm", "More_mm", "Reg_IN"}));
+    EXPECT_EQ(SteelFeatureRegistrationTable::GetInstance(other.c_str()), nullptr);
+    EXPECT_EQ(SteelFeatureRegistrationTable::GetInstance((dir / "." / "reg.xlsx").c_str()), table)
+        << "another spelling of the same path is the same workbook";
+    EXPECT_EQ(SteelFeatureRegistrationTable::GetInstance((dir / "absent.xlsx").c_str()), nullptr);
+    EXPECT_EQ(SteelFeatureRegistrationTable::HolderCount(), 2);
+
+    std::vector<UString> fields = {"Ship_No", "FEATURE_TYPE"}, values = {"100", "Profile"};
+    Vemo::Tooling::KRUSpreadsheetData* out = nullptr;
+    ASSERT_TRUE(SteelFeatureSpreadsheetData::ReadSpreadsheet(table, fields, values, false, out));
+    EXPECT_EQ(out->GetMemberNum(), 7);
+    delete out;
+
+    SteelFeatureRegistrationTable::Destroy();  // held: spared
+    EXPECT_TRUE(table->IsValid());
+    table->Release();
+    table->Release();
+    EXPECT_EQ(SteelFeatureRegistrationTable::HolderCount(), 0);
+    SteelFeatureRegistrationTable* second = SteelFeatureRegistrationTable::GetInstance(other.c_str());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetTableNames(), (std::vector<std::string>{"Reg_mm"}));
+    second->Release();
+    EXPECT_FALSE(SteelFeatureSpreadsheetData::ReadSpreadsheet(static_cast<SteelFeatureRegistrationTable*>(nullptr), fields, values, false, out));
+}
+
+TEST_F(RegistrationTest, ACopyOwnsItsRowsAndRuns) {
+    auto* original = new SteelFeatureSpreadsheetData(load());
+    SteelFeatureSpreadsheetData copy;
+    copy = *original;
+    delete original;
+    EXPECT_EQ(copy.RowCount(), 7);
+    EXPECT_EQ(copy.GetSectionTypeName("PLATE=C", 1).str(), "HP");
+    char* file = nullptr;
+    ASSERT_TRUE(copy.GetModelFile(0, &file));
+    EXPECT_STREQ(file, "/lib/fb.prt");
+    SM_free(file);
+}
+
+}  // namespace
