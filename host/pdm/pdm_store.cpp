@@ -397,7 +397,7 @@ int ZANMGR_export_named_ref(const char* item, const char* revision, const char* 
     if (!fs::is_regular_file(source, ec)) return PDM_ERR_NO_REFERENCE;
     std::string out;
     if ((code = copyToUnique(source.string(), folder ? fs::path(folder) : fs::path(ZANMGR_ask_temp_dir()),
-                             std::string(refName) + ".", ext, &out)) != 0)
+                             std::string(refName) + "_", ext, &out)) != 0)
         return code;
     *localPath = SM_string_copy(out.c_str());
     return 0;
