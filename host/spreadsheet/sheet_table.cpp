@@ -1,5 +1,6 @@
 // The reader's front: sheet names, raw tables, headers, keywords, paths.
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -143,11 +144,11 @@ KRU_sheet_table_t* MakeTable(const Grid& grid) {
 }
 
 std::string NumberText(double value) {
-    for (int digits = 15; digits <= 17; ++digits) {
-        std::string text = FormatC("%.*g", digits, value);
-        if (digits == 17 || StrtodC(text.c_str(), nullptr) == value) return text;
-    }
-    return std::string();
+    // to_chars without a format gives the shortest text that reads back as
+    // the same double, whatever the locale.
+    char buffer[64];
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, r.ptr);
 }
 
 int Fail(int code, const std::string& text) {

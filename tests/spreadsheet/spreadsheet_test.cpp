@@ -77,7 +77,7 @@ TEST_F(SpreadsheetTest, WrittenWorkbookReadsBackCellByCell) {
     EXPECT_EQ(rows[1], (std::vector<O>{"Stål Ω €", "7.85e-06", "5,6,,8,"}));
     EXPECT_EQ(table->rows[2], nullptr);
     EXPECT_EQ(rows[3], (std::vector<O>{std::nullopt, "", "0.1"}));
-    EXPECT_EQ(rows[4], (std::vector<O>{"2500000000", "123456789.125", "-0", "2"}));
+    EXPECT_EQ(rows[4], (std::vector<O>{"2.5e+09", "123456789.125", "-0", "2"}));
     EXPECT_EQ(rows[5], (std::vector<O>{"1.57e-05", "Stål Ω €x"}));
     TOOLING_SHEET_release_memo(table);
 
@@ -105,7 +105,7 @@ TEST_F(SpreadsheetTest, NumbersReadAsTheShortestTextOfTheSameDouble) {
     ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(path("n.xlsx"), sheets), 0);
     KRU_sheet_table_t* table = nullptr;
     ASSERT_EQ(KRU_read_spreadsheet((path("n.xlsx") + "::n").c_str(), &table), 0);
-    const char* expected[] = {"0.1", "0.6666666666666666", "7.85e-06", "10.000001", "1e-09", "3500000000000", "100"};
+    const char* expected[] = {"0.1", "0.6666666666666666", "7.85e-06", "10.000001", "1e-09", "3.5e+12", "100"};
     for (int r = 0; r < table->n_rows; ++r) {
         EXPECT_STREQ(table->rows[r]->cells[0], expected[r]) << "row " << r;
         EXPECT_EQ(std::strtod(table->rows[r]->cells[0], nullptr), values[r]) << "row " << r;
