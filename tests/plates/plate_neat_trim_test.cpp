@@ -99,6 +99,43 @@ TEST_F(NeatTrim, ClosedLabelledPlateInEveryMode) {
     }
 }
 
+TEST_F(NeatTrim, CurveBoundariesCutAlongTheProjectionDirection) {
+    // Planes bound the plate in x, lines above the sheet in y; the lines are
+    // imprinted along the direction and swept into side faces along it.
+    std::vector<PlateUtil_OffsetBoundaryData_t> planes = {m_boundaries[0], m_boundaries[1]};
+    tag_t section = SC_create_section();
+    const double a[3] = {-50, 50, 30}, b[3] = {1050, 50, 30}, c[3] = {-50, 450, 30}, d[3] = {1050, 450, 30};
+    SC_section_add_element(section, {CURVE_create_line(a, b)});
+    SC_section_add_element(section, {CURVE_create_line(c, d)});
+    const double down[3] = {0, 0, -1};
+    tag_t direction = DIRR_create(down);
+    PlateUtil_thickenData_t data;
+    data.thickness = 10;
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        PlateUtil_FaceLabelMap labels;
+        tag_t body = 0;
+        int bodies = PlateFx::SessionBodyCount(), geoms = PlateFx::SessionGeometryCount();
+        ASSERT_EQ(PlateUtil_CreatePlateBodyByNeatTrim(m_mould, section, mode, direction, planes, 1e-5, m_stored, data,
+                                                      0, &body, PlateUtil_RegionAll, nullptr, labels),
+                  0);
+        ASSERT_NE(body, 0u);
+        double volume = 0;
+        QG_TOPOL_eval_mass_props(1, &body, 0.0, nullptr, &volume, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NEAR(volume * 1e9, 800.0 * 400 * 10, 800.0 * 400 * 10 * 1e-6);
+        EXPECT_EQ(PlateFx::SessionBodyCount(), bodies + 1);
+        EXPECT_EQ(PlateFx::SessionGeometryCount(), geoms);  // converted curves are not left behind
+        QG_ENTITY_delete(1, &body);
+    }
+    // Without a direction the lines neither cut the sheet nor give side faces.
+    tag_t body = 0;
+    PlateUtil_FaceLabelMap labels;
+    EXPECT_NE(PlateUtil_CreatePlateBodyByNeatTrim(m_mould, section, 1, 0, planes, 1e-5, m_stored, data, 0, &body,
+                                                  PlateUtil_RegionAll, nullptr, labels),
+              0);
+    EXPECT_EQ(body, 0u);
+}
+
 TEST_F(NeatTrim, BadInputLeavesTheKernelAsItWas) {
     PlateUtil_thickenData_t data;
     data.thickness = 10;
