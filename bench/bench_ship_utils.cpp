@@ -1,6 +1,6 @@
 // The opposite-face search of the ship utilities on plates of growing face
 // counts: a plate 10 mm thick with square holes through it has 6 + 4 * holes
-// faces; the search from its top face must grow no worse than linearly.
+// faces; the search from every face must grow no worse than linearly.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -30,7 +30,8 @@
 
 namespace {
 
-constexpr double kOppositeAngle = 0.1;  // radians between the hit's normal and the ray
+// The hit looks back along the ray within this angle (radians), as the host asks.
+constexpr double kOppositeAngle = 25.0 * 3.14159265358979323846 / 180.0;
 
 // The normal of the face (as used) at a point of its surface.
 bool normalAt(const TopoDS_Face& face, const gp_Pnt& p, gp_Vec& n) {
@@ -83,33 +84,75 @@ TopoDS_Shape DirectHolePlate(int holes) {
 // Faces: 6 + 4 * holes.
 int HolesFor(int faces) { return (faces - 6 + 3) / 4; }
 
-// The search from every face of the plate, as the plate utilities call it
-// (once per face): the whole must grow linearly with the faces.
-void BM_OppositeFaceOfEveryFace(benchmark::State& state) {
-    tag_t body = HolePlate(HolesFor(static_cast<int>(state.range(0))));
+// Counters of a pass over every face: faces, opposite faces found, and time
+// per face, which must stay flat from 50 to 5,000 faces.
+void Count(benchmark::State& state, int faces, int found) {
+    state.counters["faces"] = faces;
+    state.counters["found"] = found;
+    state.counters["us_per_face"] = benchmark::Counter(static_cast<double>(faces) * 1e-6,
+                                                        benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+    state.SetComplexityN(faces);
+}
+
+int SearchEveryFace(tag_t body) {
     int n = 0;
     tag_t* faces = nullptr;
     QG_BODY_ask_faces(body, &n, &faces);
     int found = 0;
-    for (auto _ : state) {
-        found = 0;
-        for (int i = 0; i < n; ++i) found += SHIP_UTILS_getOppositeFace(faces[i]) != NULL_TAG;
-    }
-    state.counters["faces"] = n;
-    state.counters["found"] = found;
-    state.counters["us_per_face"] = benchmark::Counter(static_cast<double>(n) * 1e-6,
-                                                        benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
-    state.SetComplexityN(n);
+    for (int i = 0; i < n; ++i) found += SHIP_UTILS_getOppositeFace(faces[i]) != NULL_TAG;
     SM_free(faces);
+    return found;
+}
+
+int FaceCount(tag_t body) {
+    int n = 0;
+    QG_BODY_ask_faces(body, &n, nullptr);
+    return n;
+}
+
+// The search from every face of a plate met for the first time, as the plate
+// utilities call it (once per face): each iteration works on a fresh copy of
+// the plate, so that the body's face index, face tags and geometry are made
+// inside the timed region, as the direct side loads its intersector there.
+void BM_OppositeFaceOfEveryFace(benchmark::State& state) {
+    tag_t plate = HolePlate(HolesFor(static_cast<int>(state.range(0))));
+    int found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tag_t body = NULL_TAG;
+        QG_ENTITY_copy(plate, &body);
+        state.ResumeTiming();
+        found = SearchEveryFace(body);
+        state.PauseTiming();
+        QG_ENTITY_delete(1, &body);
+        state.ResumeTiming();
+    }
+    Count(state, FaceCount(plate), found);
+    QG_ENTITY_delete(1, &plate);
+}
+// Several passes at every size (a pass over 5,000 faces takes about a second),
+// so that the process's own first pass, which grows its heap, is not all
+// that the largest size reports.
+BENCHMARK(BM_OppositeFaceOfEveryFace)->Arg(50)->Arg(500)->Arg(5000)->MinTime(5.0)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// The same search again on a plate searched before: what the kernel keeps of
+// the body between calls is reused.
+void BM_OppositeFaceOfEveryFace_Again(benchmark::State& state) {
+    tag_t body = HolePlate(HolesFor(static_cast<int>(state.range(0))));
+    int found = SearchEveryFace(body);
+    for (auto _ : state) found = SearchEveryFace(body);
+    Count(state, FaceCount(body), found);
     QG_ENTITY_delete(1, &body);
 }
-BENCHMARK(BM_OppositeFaceOfEveryFace)->Arg(50)->Arg(500)->Arg(5000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OppositeFaceOfEveryFace_Again)->Arg(50)->Arg(500)->Arg(5000)->MinTime(5.0)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 // The same search written directly on Open CASCADE with one intersector per
-// body: a point inside each face (the middle of its parameter box, else a
-// grid), the normal there, a ray into the material, the first hit beyond the
-// start, and whether that face looks back along the ray.
+// body, loaded inside timing: a point inside each face (the middle of its
+// parameter box, else a grid), the normal there, a ray into the material, the
+// nearest hit beyond the start on another face, and whether that face looks
+// back along the ray. Open CASCADE's intersector tries every face of the body
+// for every ray: at 5,000 faces one pass takes minutes.
 void BM_OppositeFaceOfEveryFace_Direct(benchmark::State& state) {
     TopoDS_Shape shape = DirectHolePlate(HolesFor(static_cast<int>(state.range(0))));
     TopTools_IndexedMapOfShape faceMap;
@@ -126,25 +169,25 @@ void BM_OppositeFaceOfEveryFace_Direct(benchmark::State& state) {
             gp_Vec n;
             if (!pointInside(face, p, n)) continue;
             gp_Dir d(-n);
-            inter.Perform(gp_Lin(p, d), 0, Precision::Infinite());
-            if (!inter.IsDone()) continue;
-            int best = 0;
-            for (int k = 1; k <= inter.NbPnt(); ++k) {
-                if (inter.Face(k).IsSame(face) || inter.WParameter(k) <= skip) continue;
-                if (!best || inter.WParameter(k) < inter.WParameter(best)) best = k;
+            // The nearest hit beyond the start; the face itself met again
+            // further on is passed over.
+            double from = skip;
+            bool hit = false;
+            for (;;) {
+                inter.PerformNearest(gp_Lin(p, d), from, Precision::Infinite());
+                if (!inter.IsDone() || inter.NbPnt() == 0) break;
+                if (!inter.Face(1).IsSame(face)) {
+                    hit = true;
+                    break;
+                }
+                from = inter.WParameter(1) + skip;
             }
-            if (!best) continue;
+            if (!hit) continue;
             gp_Vec hn;
-            if (normalAt(inter.Face(best), inter.Pnt(best), hn) && hn.Dot(gp_Vec(d)) >= std::cos(kOppositeAngle))
-                ++found;
+            if (normalAt(inter.Face(1), inter.Pnt(1), hn) && hn.Dot(gp_Vec(d)) >= std::cos(kOppositeAngle)) ++found;
         }
     }
-    state.counters["faces"] = faceMap.Extent();
-    state.counters["found"] = found;
-    state.counters["us_per_face"] = benchmark::Counter(static_cast<double>(faceMap.Extent()) * 1e-6,
-                                                        benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
-    state.SetComplexityN(faceMap.Extent());
+    Count(state, faceMap.Extent(), found);
 }
 BENCHMARK(BM_OppositeFaceOfEveryFace_Direct)->Arg(50)->Arg(500)->Arg(5000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 

@@ -27,7 +27,7 @@
 
 #include "vemo/kernel_types.h"
 
-class IntCurvesFace_ShapeIntersector;
+class gp_Lin;
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -72,16 +72,16 @@ struct SubKeyHash {
     std::size_t operator()(const SubKey& k) const;
 };
 
+struct FacePicker;
+
 // Lazily built maps of a body's sub-shapes, in the kernel's order.
 struct BodyCache {
     bool valid = false;
     TopTools_IndexedMapOfShape faces, edges, vertices, shells;
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces, vertexEdges;
-    // The ray intersector of face picking and the shape and tolerance it was
-    // built for (kernel_pick_cache.cpp).
-    std::shared_ptr<IntCurvesFace_ShapeIntersector> picker;
-    TopoDS_Shape pickerShape;
-    double pickerTolerance = 0;
+    // The face box tree and face intersectors of face picking, with the shape
+    // and tolerance they were made for (kernel_pick_cache.cpp).
+    std::shared_ptr<FacePicker> picker;
 };
 
 struct BodyData {
@@ -215,9 +215,19 @@ void HandOut(const char* fn, const std::vector<tag_t>& values, int* n, tag_t** a
 
 tag_t CreateBody(const TopoDS_Shape& shape);
 BodyCache& Cache(Entity& body);
-// The body's face-picking intersector, built once per shape of the body and
-// kept in its cache.
-IntCurvesFace_ShapeIntersector& PickIntersector(Entity& body);
+// A face of a body that a ray meets: the distance along the ray, the face's
+// index in the body cache's face map and the point.
+struct RayHit {
+    double w;
+    int face;
+    gp_Pnt p;
+};
+// Appends the hits of the ray on the body's faces from its start on (and
+// within the tolerance before it), nearest first, equal distances in face
+// order. With a positive `limit` only the hits up to the limit-th nearest
+// distance are found (more when several lie at that distance). The face box
+// tree it uses is made once per shape of the body and kept in its cache.
+void PickBodyFaces(Entity& body, const gp_Lin& ray, int limit, std::vector<RayHit>& hits);
 // Tag of a sub-shape of the body (created on first use). `face` is the face a
 // loop or fin is used in; `wire` the wire of a fin.
 tag_t SubTag(tag_t body, int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face = TopoDS_Shape(),

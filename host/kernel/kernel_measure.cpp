@@ -18,7 +18,6 @@
 #include <Bnd_Box.hxx>
 #include <Bnd_OBB.hxx>
 #include <GProp_GProps.hxx>
-#include <IntCurvesFace_ShapeIntersector.hxx>
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -471,26 +470,23 @@ int QG_BODY_pick_faces(int n_bodies, const tag_t* bodies, const double origin[3]
     gp_Dir d = ToDir(fn, direction, "the ray direction");
     ExpectCount(fn, max_faces, "the face limit");
     ExpectPtr(fn, n_picked, "the count output");
+    for (int i = 0; i < n_bodies; ++i) Expect(fn, bodies[i], QG_CLASS_body, "body");
     struct Hit {
         double w;
         tag_t face;
         gp_Pnt p;
     };
     std::vector<Hit> hits;
-    for (int i = 0; i < n_bodies; ++i) Expect(fn, bodies[i], QG_CLASS_body, "body");
     QG_TRY
+    std::vector<RayHit> found;
     for (int i = 0; i < n_bodies; ++i) {
         Entity& b = At(bodies[i]);
-        IntCurvesFace_ShapeIntersector& inter = PickIntersector(b);
-        inter.Perform(gp_Lin(o, d), 0, Precision::Infinite());
-        if (!inter.IsDone()) continue;
+        found.clear();
+        PickBodyFaces(b, gp_Lin(o, d), max_faces, found);
         BodyCache& c = Cache(b);
-        for (int k = 1; k <= inter.NbPnt(); ++k) {
-            int fi = c.faces.FindIndex(inter.Face(k));
-            if (fi == 0) continue;
-            hits.push_back({inter.WParameter(k), SubTag(bodies[i], QG_CLASS_face, c.faces(fi)), inter.Pnt(k)});
-        }
+        for (const RayHit& h : found) hits.push_back({h.w, SubTag(bodies[i], QG_CLASS_face, c.faces(h.face)), h.p});
     }
+    // Each body's hits come nearest first: equal distances stay in body order.
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.w < b.w; });
     if (max_faces > 0 && static_cast<int>(hits.size()) > max_faces) hits.resize(max_faces);
     std::vector<tag_t> f;

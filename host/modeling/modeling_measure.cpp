@@ -161,34 +161,40 @@ bool SMOF_find_opposite_face(tag_t kernelFace, const double* start, SMOF_result_
     if (!unit(d)) return false;
     tag_t body = 0;
     QG_FACE_ask_body(kernelFace, &body);
-    int picked = 0;
-    tag_t* faces = nullptr;
-    double* points = nullptr;
-    double* distances = nullptr;
-    QG_BODY_pick_faces(1, &body, s, d, 0, &picked, &faces, &points, &distances);
     const double skip = precision() * 10;
-    bool found = false;
-    for (int i = 0; i < picked; ++i) {
-        if (faces[i] == kernelFace || distances[i] <= skip) continue;
-        // The ray leaves the material at its first hit: that face is the
-        // other side when it faces back along the ray.
-        double hn[3];
-        if (MODL_ask_face_normal_at(faces[i], points + 3 * i, hn) &&
-            Dot(hn, d) >= std::cos(kOppositeAngle * kPi / 180.0)) {
-            result->opposite = faces[i];
-            result->distance = distances[i];
-            for (int k = 0; k < 3; ++k) {
-                result->point[k] = points[3 * i + k];
-                result->direction[k] = d[k];
+    // Only the first hit beyond the face itself decides, so the pick asks for
+    // a few nearest hits, and for more only while all of them are skipped: a
+    // plate searched from each of its faces then costs each face only the
+    // faces near it.
+    for (int limit = 2;; limit *= 4) {
+        int picked = 0;
+        tag_t* faces = nullptr;
+        double* points = nullptr;
+        double* distances = nullptr;
+        QG_BODY_pick_faces(1, &body, s, d, limit, &picked, &faces, &points, &distances);
+        bool decided = false, found = false;
+        for (int i = 0; i < picked && !decided; ++i) {
+            if (faces[i] == kernelFace || distances[i] <= skip) continue;
+            decided = true;
+            // The ray leaves the material at its first hit: that face is the
+            // other side when it faces back along the ray.
+            double hn[3];
+            if (MODL_ask_face_normal_at(faces[i], points + 3 * i, hn) &&
+                Dot(hn, d) >= std::cos(kOppositeAngle * kPi / 180.0)) {
+                result->opposite = faces[i];
+                result->distance = distances[i];
+                for (int k = 0; k < 3; ++k) {
+                    result->point[k] = points[3 * i + k];
+                    result->direction[k] = d[k];
+                }
+                found = true;
             }
-            found = true;
         }
-        break;
+        SM_free(faces);
+        SM_free(points);
+        SM_free(distances);
+        if (decided || picked < limit) return found;
     }
-    SM_free(faces);
-    SM_free(points);
-    SM_free(distances);
-    return found;
 }
 
 int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double angleTolerance, int* nRecords,

@@ -236,7 +236,10 @@ int QG_TOPOL_clash(int n_targets, const tag_t* targets, const tag_t* target_tran
 // Where the position lies relative to a solid body (QG_TOPOL_class_*).
 int QG_BODY_contains_vector(tag_t body, const double vector[3], int* topol_class);
 // Faces of the bodies hit by the ray from `origin` along `direction`, nearest
-// first, with the hit positions (3 per hit) and distances along the ray.
+// first (equal distances in the order of the bodies, then of their faces),
+// with the hit positions (3 per hit) and distances along the ray. A positive
+// `max_faces` keeps the nearest that many; the search then looks only as far
+// along the ray as it must.
 int QG_BODY_pick_faces(int n_bodies, const tag_t* bodies, const double origin[3], const double direction[3],
                        int max_faces, int* n_picked, tag_t** faces, double** points, double** distances);
 
