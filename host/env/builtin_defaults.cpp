@@ -47,6 +47,8 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Feature_Identifier_Longitudinal_YFrame", "LFY"},
         {"PMAN_Ship_Feature_Identifier_Longitudinal_ZFrame", "LFZ"},
         {"PMAN_Ship_Concept_Export_Frame_Grid_ID", "GRID"},
+        // The attribute template file of ship objects; none by default.
+        {"PMAN_Ship_Attribute_Template_File", ""},
         // Flattening of plates for their flat blank sizes: mild steel in MPa
         // (metric) and psi (English units), angles in degrees; a thickness of
         // 0 means "measure the plate".

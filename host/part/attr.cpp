@@ -18,6 +18,7 @@ public:
     OM::Utf8String m_category;
     OM::Utf8String m_title;
     OM::Utf8String m_string;
+    OM::Utf8String m_unit;
     double m_real = 0.0;
     tag_t m_owner = NULL_TAG;  // two-way: cleared when the owner goes
     tag_t m_source = NULL_TAG;  // the object the attribute was copied from
@@ -25,7 +26,7 @@ public:
     int m_integer = 0;
     bool m_locked = false;
     static OM::AttributeId m_categoryAttId, m_titleAttId, m_stringAttId, m_realAttId, m_ownerAttId, m_sourceAttId,
-        m_typeAttId, m_integerAttId, m_lockedAttId;
+        m_typeAttId, m_integerAttId, m_lockedAttId, m_unitAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) UserAttributeObject(classId, context) : nullptr;
     }
@@ -35,7 +36,8 @@ protected:
 };
 OM::AttributeId UserAttributeObject::m_categoryAttId, UserAttributeObject::m_titleAttId,
     UserAttributeObject::m_stringAttId, UserAttributeObject::m_realAttId, UserAttributeObject::m_ownerAttId,
-    UserAttributeObject::m_sourceAttId, UserAttributeObject::m_typeAttId, UserAttributeObject::m_integerAttId, UserAttributeObject::m_lockedAttId;
+    UserAttributeObject::m_sourceAttId, UserAttributeObject::m_typeAttId, UserAttributeObject::m_integerAttId, UserAttributeObject::m_lockedAttId,
+    UserAttributeObject::m_unitAttId;
 int UserAttributeClassId = 0;
 
 #pragma GCC diagnostic push
@@ -55,6 +57,7 @@ struct Registrar {
             HostAttribute(id, &U::m_integerAttId, "m_integer", offsetof(U, m_integer), 3, 7),
             HostAttribute(id, &U::m_lockedAttId, "m_locked", offsetof(U, m_locked), 0, 8),
             HostAttribute(id, &U::m_sourceAttId, "m_source", offsetof(U, m_source), 9, 9),
+            HostAttribute(id, &U::m_unitAttId, "m_unit", offsetof(U, m_unit), 16, 10, 0x10000200),
         };
         static OM::HostClassRegistration r("Vemo::Attr::UserAttribute", "Vemo::OM::TaggedObject", id, 0, attrs,
                                            sizeof attrs / sizeof attrs[0], &U::Create,
@@ -96,7 +99,12 @@ UserAttribute describe(const UserAttributeObject* a) {
     out.title = chars(a->m_title);
     switch (a->m_type) {
         case TYPE_INTEGER: out.value = Value(a->m_integer); break;
-        case TYPE_REAL: out.value = Value(a->m_real); break;
+        case TYPE_REAL:
+            out.value = Value(a->m_real);
+            out.value.SetUnit(chars(a->m_unit));
+            break;
+        case TYPE_BOOLEAN: out.value = Value::Boolean(a->m_integer != 0); break;
+        case TYPE_DATE: out.value = Value::Date(UString(chars(a->m_string))); break;
         default: out.value = Value(UString(chars(a->m_string))); break;
     }
     out.locked = a->m_locked;
@@ -122,7 +130,9 @@ void SetUserAttribute(tag_t object, const char* category, const char* title, con
         AppendTwoWayTag(p, PartAccess::attributesAttId, PartAccess::attributes(p), OM_ask_object_tag(a));
     }
     setText(a, UserAttributeObject::m_categoryAttId, category ? category : "");
-    setText(a, UserAttributeObject::m_stringAttId, value.GetType() == TYPE_STRING ? value.GetString().str() : "");
+    bool text = value.GetType() == TYPE_STRING || value.GetType() == TYPE_DATE;
+    setText(a, UserAttributeObject::m_stringAttId, text ? value.GetString().str() : "");
+    setText(a, UserAttributeObject::m_unitAttId, value.GetType() == TYPE_REAL ? value.GetUnit().str() : "");
     OM_set_int(a, UserAttributeObject::m_integerAttId, value.GetInteger());
     OM_set_double(a, UserAttributeObject::m_realAttId, value.GetReal());
     OM_set_logical(a, UserAttributeObject::m_lockedAttId, value.IsLocked());

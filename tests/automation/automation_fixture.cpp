@@ -12,6 +12,7 @@
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
@@ -158,6 +159,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.TransFrameBuilder") o = ShipJA::TransFrameBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.YFrameBuilder") o = ShipJA::YFrameBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ZFrameBuilder") o = ShipJA::ZFrameBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.ShipAttributeHolder") o = ShipJA::ShipAttributeHolderFactory::Create(part);
     if (cls == "Features.ShipDesign.TransFrameListItemBuilder")
         o = ShipJA::TransFrameListItemBuilderFactory::Create(part, true);
     // Feature classes stand for records of their parameters.

@@ -25,23 +25,7 @@ JamDoubleLog& JamDoubles() {
 
 namespace {
 
-int s_holderClassId = 0;
 int s_lineBuilderClassId = 0;
-
-class AttributeHolder : public JAX_BUILDER {
-public:
-    static OM::Object* Create(void* memory, int classId, void* context) {
-        return memory ? new (memory) AttributeHolder(classId, context) : nullptr;
-    }
-    ~AttributeHolder() override { JamDoubles().liveBuilders.erase(ask_tag()); }
-    void InitCreate(PART_part* part) {
-        init_builder(part);
-        JamDoubles().liveBuilders.insert(ask_tag());
-    }
-
-protected:
-    AttributeHolder(int classId, void* context) : JAX_BUILDER(classId, context) {}
-};
 
 class LineBuilder : public JAX_FEAT_BUILDER {
 public:
@@ -83,7 +67,7 @@ protected:
     LineBuilder(int classId, void* context) : JAX_FEAT_BUILDER(classId, context) {}
 };
 
-JAM_type_class_s *s_collection, *s_holder, *s_lineBuilder, *s_feature, *s_orvo, *s_selectList, *s_collector;
+JAM_type_class_s *s_collection, *s_lineBuilder, *s_feature, *s_orvo, *s_selectList, *s_collector;
 
 // The call protocol of a binding body: announce, declare, work, and end
 // with the work's code.
@@ -111,42 +95,6 @@ PART_part* partOf(tag_t tag) {
     auto* part = dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(tag));
     if (!part) ERROR_raise(__FILE__, __LINE__, 3520011, "Part is NULL, cannot do operation");
     return part;
-}
-
-void createHolderAdapter(JAM::Call& call) {
-    tag_t part = call.ObjectTag();
-    tag_t* builder = call.Out<tag_t>(0);
-    call.SetResult(runBody(
-        s_collection, 0, "CreateShipAttributeHolder", createHolderAdapter,
-        [&] {
-            JAM_this(part);
-            JAM_result_tag(s_holder, builder, "builder");
-        },
-        [&] {
-            JamDoubles().calls.push_back("CreateShipAttributeHolder");
-            auto* h = static_cast<AttributeHolder*>(
-                OM::ObjectFactory::CreateObject(s_holderClassId, OM_MEMORY_PERSISTENT, nullptr));
-            h->InitCreate(partOf(part));
-            *builder = h->ask_tag();
-        }));
-}
-
-void setAttributesAdapter(JAM::Call& call) {
-    void* holder = call.Object();
-    int count = call.InArrayCount(0);
-    const tag_t* objects = call.InTagArray(0);
-    call.SetResult(runBody(
-        s_holder, 0, "SetAttributesToObjects", setAttributesAdapter,
-        [&] {
-            JAM_this_ptr(holder);
-            JAM_in_tag_array(s_orvo, count, objects, "object");
-        },
-        [&] {
-            JamDoubleLog& log = JamDoubles();
-            log.calls.push_back("SetAttributesToObjects");
-            log.attributed.emplace_back(objects, objects + count);
-            if (log.failSetCode) ERROR_raise(__FILE__, __LINE__, log.failSetCode, "the holder refuses");
-        }));
 }
 
 void createLineBuilderAdapter(JAM::Call& call) {
@@ -207,22 +155,16 @@ void RegisterJamDoubles() {
     static bool done = false;
     if (done) return;
     done = true;
-    static OM::HostClassRegistration registration1("ShipTest::AttributeHolder", "Vemo::JAX_BUILDER", &s_holderClassId, 0, nullptr, 0,
-                                  &AttributeHolder::Create,
-                                  [](void*) -> unsigned int { return sizeof(AttributeHolder); });
     static OM::HostClassRegistration registration2("ShipTest::LineBuilder", "Vemo::JAX_FEAT_BUILDER", &s_lineBuilderClassId, 0,
                                   nullptr, 0, &LineBuilder::Create,
                                   [](void*) -> unsigned int { return sizeof(LineBuilder); });
     s_collection = JAM_lookup_or_create_class("Features.ShipCollection");
-    s_holder = JAM_create_class("Features.ShipDesign.ShipAttributeHolder", "Builder");
     s_lineBuilder = JAM_create_class("Features.ShipDesign.ReferenceLineBuilder", "Features.FeatureBuilder");
     s_feature = JAM_lookup_or_create_class("Features.Feature");
     s_orvo = JAM_lookup_or_create_class("OrvoObject");
     s_selectList = JAM_lookup_or_create_class("SelectObjectList");
     s_collector = JAM_lookup_or_create_class("ScCollector");
-    JAM_declare_call_adapter(s_collection, 0, "CreateShipAttributeHolder", createHolderAdapter);
     JAM_declare_call_adapter(s_collection, 0, "CreateReferenceLineBuilder", createLineBuilderAdapter);
-    JAM_declare_call_adapter(s_holder, 0, "SetAttributesToObjects", setAttributesAdapter);
     JAM_declare_call_adapter(s_lineBuilder, 1, "FramePlane", framePlaneAdapter);
     JAM_declare_call_adapter(s_lineBuilder, 1, "ReferenceFace", referenceFaceAdapter);
 }

@@ -1,8 +1,7 @@
-// Stand-ins for automation classes of other subsystems that the ship
-// utilities drive by name: the ship attribute holder and the reference-line
-// builder, with the ship collection's creators of both. They record what
-// they are asked; the reference-line builder makes one test feature per
-// profile, built on the profile's feature.
+// A stand-in for an automation class of another subsystem that the ship
+// utilities drive by name: the reference-line builder, with the ship
+// collection's creator of it. It records what it is asked and makes one test
+// feature per profile, built on the profile's feature.
 #pragma once
 #include <set>
 #include <string>
@@ -13,14 +12,11 @@
 namespace ShipTest {
 
 struct JamDoubleLog {
-    // Calls in order: "CreateShipAttributeHolder", "SetAttributesToObjects",
-    // "CreateReferenceLineBuilder".
+    // Calls in order: "CreateReferenceLineBuilder".
     std::vector<std::string> calls;
-    std::vector<std::vector<tag_t>> attributed;  // objects of each SetAttributesToObjects
     std::vector<tag_t> profiles;                 // the reference-line builder's list at commit
     std::vector<tag_t> faces;                    // its collector's faces at commit
     std::set<tag_t> liveBuilders;                // doubles made and not yet destroyed
-    int failSetCode = 0;                         // SetAttributesToObjects raises it
     int failCommitCode = 0;                      // the reference-line builder's commit answers it
 };
 

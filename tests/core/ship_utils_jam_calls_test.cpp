@@ -1,6 +1,7 @@
 // Custom attributes and reference lines, which the ship utilities get made
-// by automation classes of other subsystems: here stand-ins registered
-// under those classes' names record the calls.
+// by automation classes through the ship collection: the ship attribute
+// holder itself, and a stand-in of the reference-line builder registered
+// under its class's name that records the calls.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_feature_tree.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
@@ -19,6 +21,9 @@
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
 #include "vemo/journal.h"
+#include "vemo/attr.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
 #include "vemo/om.h"
 #include "vemo/update.h"
 
@@ -51,14 +56,32 @@ protected:
         m_cm = PART_ask_cm_part_of_part_p(m_part);
     }
     void TearDown() override {
+        PMAN_set_builtin("PMAN_Ship_Attribute_Template_File", "");
         Journal::StopRecording();
         PART_close_all();
+    }
+    // Ship attribute holders alive in the part.
+    int holders() const {
+        int n = 0;
+        for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(m_part)))
+            n += o->GetClassId() == ShipJA::ShipAttributeHolderClassId;
+        return n;
+    }
+    // The attribute templates of ship objects, from a file of this text.
+    void useTemplates(const std::string& text) {
+        std::string path = ShipFx::TempPath("ship_attributes.tpl");
+        ShipFx::WriteFile(path, text);
+        PMAN_set_builtin("PMAN_Ship_Attribute_Template_File", path.c_str());
     }
     PART_part* m_part = nullptr;
     tag_t m_partTag = NULL_TAG;
     CM_part* m_cm = nullptr;
 };
 
+// The ship attribute holder a ship utility makes through the ship
+// collection: nothing without objects, the templates' automatic attributes
+// on every object, recorded as journal lines that set them again, and a unit
+// the part lacks refused before anything is written.
 TEST_F(ShipJamCalls, NoObjectsNoHolder) {
     tag_t body = ShipFx::BodyOf(ShipFx::MakeBox(m_part, 10, 10, 10));
     for (int count : {0, -1}) {
@@ -66,44 +89,51 @@ TEST_F(ShipJamCalls, NoObjectsNoHolder) {
         EXPECT_EQ(SHIP_UTILS_addAttribute(m_partTag, count, &body, true, &show), 0);
         EXPECT_FALSE(show);
     }
-    EXPECT_TRUE(JamDoubles().calls.empty());
+    EXPECT_EQ(holders(), 0);
 }
 
 TEST_F(ShipJamCalls, TheHolderSetsTheAttributesAndAJournalRepeatsIt) {
+    useTemplates("YARD\tShip\ttext\tNorth\t-\tauto\nLOAD\tShip\treal\t2.5\tkg\tauto\nNOTE\tShip\ttext\tx\t-\t-\n");
     tag_t objects[] = {ShipFx::BodyOf(ShipFx::MakeBox(m_part, 10, 10, 10)),
                        ShipFx::BodyOf(ShipFx::MakeBox(m_part, 5, 5, 5, 20))};
     Journal::StartRecording(nullptr);
     bool show = false;
     EXPECT_EQ(SHIP_UTILS_addAttribute(m_partTag, 2, objects, true, &show), 0);
     Journal::StopRecording();
-    EXPECT_EQ(JamDoubles().calls, (Strings{"CreateShipAttributeHolder", "SetAttributesToObjects"}));
-    EXPECT_EQ(JamDoubles().attributed, (std::vector<std::vector<tag_t>>{{objects[0], objects[1]}}));
-    EXPECT_TRUE(JamDoubles().liveBuilders.empty());
+    for (tag_t o : objects) {
+        Attr::UserAttribute a;
+        ASSERT_TRUE(Attr::GetUserAttribute(o, "YARD", Attr::TYPE_STRING, &a));
+        EXPECT_EQ(a.value.GetString().str(), "North");
+        ASSERT_TRUE(Attr::GetUserAttribute(o, "LOAD", Attr::TYPE_REAL, &a));
+        EXPECT_EQ(a.value.GetReal(), 2.5);
+        EXPECT_EQ(a.value.GetUnit().str(), "kg");
+        EXPECT_FALSE(Attr::HasUserAttribute(o, "NOTE", Attr::TYPE_STRING)) << "not an automatic one";
+    }
+    EXPECT_EQ(holders(), 0) << "the holder is destroyed";
 
     std::string journal = Journal::RecordedText();
     std::string list = "[#" + std::to_string(objects[0]) + ", #" + std::to_string(objects[1]) + "]";
     EXPECT_EQ(journalCalls(journal), (Strings{"$builder1 = Features.ShipCollection(@work).CreateShipAttributeHolder()",
                                               "$builder1.SetAttributesToObjects(object=" + list + ")",
                                               "$builder1.Destroy()"}));
-
-    ShipTest::RegisterJamDoubles();  // a clean log
+    for (tag_t o : objects) Attr::DeleteUserAttribute(o, "YARD", Attr::TYPE_STRING);
     Journal::ReplayResult replay = Journal::ReplayText(journal, "attributes.jou");
     EXPECT_EQ(replay.code, 0) << replay.message;
     EXPECT_EQ(replay.callsRun, 3);
-    EXPECT_EQ(JamDoubles().calls, (Strings{"CreateShipAttributeHolder", "SetAttributesToObjects"}));
-    EXPECT_EQ(JamDoubles().attributed, (std::vector<std::vector<tag_t>>{{objects[0], objects[1]}}));
-    EXPECT_TRUE(JamDoubles().liveBuilders.empty());
+    for (tag_t o : objects) EXPECT_TRUE(Attr::HasUserAttribute(o, "YARD", Attr::TYPE_STRING));
+    EXPECT_EQ(holders(), 0);
 }
 
 TEST_F(ShipJamCalls, AFailingHolderIsDestroyedAndItsCodeIsTheAnswer) {
+    // An inch unit is unknown in a millimetre part: nothing is written.
+    useTemplates("YARD\tShip\ttext\tNorth\t-\tauto\nREACH\tShip\treal\t1\tin\tauto\n");
     tag_t body = ShipFx::BodyOf(ShipFx::MakeBox(m_part, 10, 10, 10));
-    JamDoubles().failSetCode = 3685001;
     Error::ClearReportedErrors();
     bool show = false;
-    EXPECT_EQ(SHIP_UTILS_addAttribute(m_partTag, 1, &body, true, &show), 3685001);
-    EXPECT_EQ(JamDoubles().calls, (Strings{"CreateShipAttributeHolder", "SetAttributesToObjects"}));
-    EXPECT_TRUE(JamDoubles().liveBuilders.empty());
-    EXPECT_EQ(Error::AskReportedErrors().size(), 1u);
+    EXPECT_EQ(SHIP_UTILS_addAttribute(m_partTag, 1, &body, true, &show), 512051);
+    EXPECT_FALSE(Attr::HasUserAttribute(body, "YARD", Attr::TYPE_STRING));
+    EXPECT_EQ(holders(), 0);
+    ASSERT_EQ(Error::AskReportedErrors().size(), 1u);
 }
 
 TEST_F(ShipJamCalls, TheDialogFlagFollowsTheCustomerDefaults) {

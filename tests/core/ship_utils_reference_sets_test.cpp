@@ -7,6 +7,7 @@
 #include "ship/no/ind/core/ship_utils_faces.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
 #include "ship_fixture.h"
+#include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
 #include "vemo/jam.h"
@@ -191,7 +192,7 @@ TEST_F(ShipReferenceSets, ReferenceLinesAreTakenByTheDistanceOfTheirMiddleToAnOb
     EXPECT_EQ(viaOccurrence[0], body);  // the array now holds the prototype
 }
 
-TEST_F(ShipReferenceSets, AttributeHoldingReportsItsFailureAndSetsTheDialogFlagFromTheDefaults) {
+TEST_F(ShipReferenceSets, AttributeHoldingSetsTheDialogFlagFromTheDefaults) {
     ShipFx::SetShipDefaults();  // dialog on creation, none on edit
     tag_t body = ShipFx::BodyOf(ShipFx::MakeBox(m_part, 10, 10, 10));
     tag_t partTag = OM_ask_object_tag(m_part);
@@ -199,13 +200,14 @@ TEST_F(ShipReferenceSets, AttributeHoldingReportsItsFailureAndSetsTheDialogFlagF
     EXPECT_EQ(SHIP_UTILS_addAttribute(partTag, 0, &body, true, &show), 0);
     EXPECT_FALSE(show);  // nothing done at all
     Error::ClearReportedErrors();
-    // No ship attribute holder is registered here: the call fails with the
-    // automation layer's own code, and says so instead of answering 0.
-    EXPECT_EQ(SHIP_UTILS_addAttribute(partTag, 1, &body, true, &show), JAM_ERR_UNKNOWN_MEMBER);
+    // Without attribute templates the ship attribute holder sets nothing and
+    // all goes well.
+    EXPECT_EQ(SHIP_UTILS_addAttribute(partTag, 1, &body, true, &show), 0);
     EXPECT_TRUE(show);
-    EXPECT_EQ(Error::AskReportedErrors().size(), 1u);
+    EXPECT_TRUE(Error::AskReportedErrors().empty());
+    EXPECT_TRUE(Attr::GetUserAttributes(body).empty());
     show = false;
-    EXPECT_EQ(SHIP_UTILS_addAttribute(partTag, 1, &body, false, &show), JAM_ERR_UNKNOWN_MEMBER);
+    EXPECT_EQ(SHIP_UTILS_addAttribute(partTag, 1, &body, false, &show), 0);
     EXPECT_FALSE(show);  // editing with the edit default off leaves it
 }
 

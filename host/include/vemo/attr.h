@@ -1,4 +1,5 @@
-// User attributes: titled values (text, integer or real) attached to objects of
+// User attributes: titled values (text, integer, real with its unit, logical or
+// date) attached to objects of
 // a part, with a category. They are stored with the part and undone with it.
 // A locked attribute cannot be deleted by the user; writing an attribute of
 // the same title and type replaces the old one, locked or not.
@@ -12,7 +13,7 @@
 namespace Vemo {
 namespace Attr {
 
-enum Type { TYPE_INTEGER = 1, TYPE_REAL = 2, TYPE_STRING = 3 };
+enum Type { TYPE_INTEGER = 1, TYPE_REAL = 2, TYPE_STRING = 3, TYPE_BOOLEAN = 4, TYPE_DATE = 5 };
 
 class Value {
 public:
@@ -21,7 +22,24 @@ public:
     explicit Value(int value) : m_type(TYPE_INTEGER), m_integer(value) {}
     explicit Value(double value) : m_type(TYPE_REAL), m_real(value) {}
 
+    // A logical value, and a date written as its text ("2026-12-13").
+    static Value Boolean(bool value) {
+        Value v;
+        v.m_type = TYPE_BOOLEAN;
+        v.m_integer = value ? 1 : 0;
+        return v;
+    }
+    static Value Date(const UString& text) {
+        Value v(text);
+        v.m_type = TYPE_DATE;
+        return v;
+    }
+
     Type GetType() const { return m_type; }
+    bool GetLogical() const { return m_integer != 0; }
+    // The unit of a real ("mm", "kg"... as expressions name them); "" for none.
+    void SetUnit(const UString& unit) { m_unit = unit.str(); }
+    UString GetUnit() const { return UString(m_unit); }
     UString GetString() const { return UString(m_string); }
     int GetInteger() const { return m_integer; }
     double GetReal() const { return m_real; }
@@ -37,6 +55,7 @@ private:
     std::string m_string;
     int m_integer = 0;
     double m_real = 0.0;
+    std::string m_unit;
     bool m_locked = false;
     bool m_lockNow = false;
 };

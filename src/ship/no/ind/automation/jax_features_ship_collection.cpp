@@ -7,6 +7,7 @@
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_YFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ZFrameBuilder_SchemaRegistrant.h"
@@ -124,4 +125,10 @@ int JAX_FEATURE_create_z_frame_builder(tag_t object, tag_t transframe, tag_t* bu
 
 int JAX_FEATURE_create_y_frame_builder(tag_t object, tag_t transframe, tag_t* builder) {
     return CreateFeatureBuilder<ShipJA::YFrameBuilderFactory>(object, transframe, builder);
+}
+
+int JAX_FEATURE_create_ship_attribute_holder(tag_t object, tag_t* builder) {
+    PART_part* part = CollectionPart(object);
+    *builder = ShipJA::ShipAttributeHolderFactory::Create(part)->ask_tag();
+    return 0;
 }
