@@ -241,6 +241,30 @@ TEST_F(RuleEngine, EvaluationAnswersNoValueOrTheEnginesCodeAndKeepsTheErrorUntil
     KBL_free_value(value);
 }
 
+TEST_F(RuleEngine, TheTemplateLibraryKeepsEveryKindLoadedAndSplitsItsIds) {
+    ASSERT_EQ(Create("root:", "orvo_ship_template_lib", "orvo_ship_template_lib",
+                     {{"newProfiles", "{{\"FB_100x10\", {}}, {\"HP_200x9\", {}}, {\"FB_120x12\", {}, {\"MK_SIZE\", 5.0}}}"},
+                      {"newProfiles?", "true"}}),
+              0);
+    ASSERT_EQ(Create("root:", "orvo_ship_template_lib", "orvo_ship_template_lib",
+                     {{"newBelts", "{{\"BT_50x5\", {}}}"}, {"newBelts?", "true"}}),
+              0);
+    const std::pair<const char*, const char*> rules[] = {
+        {"profileTypes", "{\"FB\", \"HP\"}"},
+        {"profileSizes", "{{\"100x10\", \"120x12\"}, {\"200x9\"}}"},
+        {"ProfileLib", "{{\"FB_100x10\", {}}, {\"HP_200x9\", {}}, {\"FB_120x12\", {}, {\"MK_SIZE\", 5.0}}}"},
+        {"newProfiles?", "true"},
+        {"beltLib", "{{\"BT_50x5\", {}}}"},
+        {"BeltTypes", "{\"BT\"}"},
+        {"beltSizes", "{{\"50x5\"}}"},
+        {"supportLib", "{}"},
+        {"supportCapTypes", "{}"},
+        {"newSupports?", "false"},
+    };
+    for (const auto& r : rules)
+        EXPECT_EQ(Eval(std::string("root:orvo_ship_template_lib:") + r.first + ":"), r.second) << r.first;
+}
+
 TEST_F(RuleEngine, AValueIsKeptUntilTheParametersItReadChangeOrAnUndoRuns) {
     ASSERT_EQ(Create("root:", "plate1", "test_plate", {{"width", "10.0"}}), 0);
     ASSERT_EQ(Create("root:", "plate2", "test_plate", {{"width", "20.0"}}), 0);

@@ -20,6 +20,7 @@
 #include "shipzr_fixture.h"
 #include "vemo/error.h"
 #include "vemo/body_topology.h"
+#include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_tree.h"
@@ -108,6 +109,48 @@ TEST_F(RuleConversion, TheRunEndsOnTheNearestListedFeatureAtOrBeforeTheCurrentOn
     ConvertFeatures(PartTag(), &found, &converted);
     EXPECT_EQ(found, 0);
     EXPECT_EQ(CM_part_get_current_feature(cm), box);
+}
+
+TEST_F(RuleConversion, CandidatesWhoseConversionFailsAreUndoneWithTheirBatchAndNotCounted) {
+    // Main dimensions are built but take no rule-language data over yet:
+    // every candidate's conversion fails.
+    ASSERT_NE(GetNativeClassOfRuleClass("orvo_ship_maindimension_01"), -1);
+    CM_part* cm = PART_ask_cm_part_of_part_p(m_part);
+    ShipFx::MakeBox(m_part, 10, 10, 10);
+    std::vector<FEATURE_RECORD*> records;
+    for (const char* name : {"md1", "md2", "md3"}) {
+        ASSERT_EQ(Create("root:", name, "orvo_ship_maindimension_01"), 0);
+        records.push_back(ZR_create_feature(cm, Instance((std::string("root:") + name + ":").c_str())));
+    }
+    PMAN_set_builtin("UNDO_Permanent_Mark_Frequency", "2");
+    setenv("KEELFORM_DEBUG", "Ship_ConvertFeatures", 1);
+    setenv("KEELFORM_CHECK_LEVEL", "1", 1);
+    Error::ClearSystemLog();
+    int marks = UNDO_ZAN_ask_mark_count();
+    int found = -1, converted = -1;
+    ConvertFeatures(PartTag(), &found, &converted);
+    unsetenv("KEELFORM_DEBUG");
+    unsetenv("KEELFORM_CHECK_LEVEL");
+    PMAN_reset();
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(converted, 0);
+    EXPECT_EQ(UNDO_ZAN_ask_mark_count(), marks);
+    for (FEATURE_RECORD* r : records) {
+        EXPECT_TRUE(ZR_is_rule_feature(r));
+        EXPECT_NE(ZR_ask_instance_of_object(OM_ask_object_tag(r)), nullptr);
+    }
+    // Candidates are visited from the last; each failure is logged.
+    std::vector<std::string> failures, candidates;
+    for (const std::string& line : Error::AskSystemLog()) {
+        if (line.rfind("failed to convert ZR feature ", 0) == 0) failures.push_back(line);
+        if (line.rfind("--- Found Candidate ZR Class ", 0) == 0) candidates.push_back(line);
+    }
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[0].rfind("failed to convert ZR feature root:md3: - ", 0), 0u) << failures[0];
+    EXPECT_NE(failures[0].find(std::string(" in part ") + PART_ask_filename_of_part(m_part) + " : "), std::string::npos)
+        << failures[0];
+    EXPECT_EQ(failures[2].rfind("failed to convert ZR feature root:md1: - ", 0), 0u) << failures[2];
+    EXPECT_EQ(candidates, std::vector<std::string>(3, "--- Found Candidate ZR Class orvo_ship_maindimension_01\n"));
 }
 
 TEST_F(RuleConversion, UpdatingAllFeaturesRebuildsEachAfresh) {
