@@ -194,6 +194,28 @@ TEST_F(SpreadsheetTest, BrokenInputIsRefusedWithItsCodeAndTheFileNamed) {
     EXPECT_EQ(TOOLING_SHEET_ask_sheetnames(path("whole.xlsx").c_str(), 2, &count, &names), ERROR_INVALID_ARGUMENT);
 }
 
+// A crafted xls file on which the xls library overruns its own buffers: the
+// library runs in a reader process of its own, so the host goes on whatever
+// the library does, and a reader that dies makes the workbook broken.
+TEST_F(SpreadsheetTest, CraftedXlsCannotHarmTheHost) {
+    std::string book = std::string(KEELFORM_SPREADSHEET_CORPUS) + "/xls_overrun_in_its_reader.xls";
+    int count = 0;
+    char** names = nullptr;
+    int code = TOOLING_SHEET_ask_sheetnames(book.c_str(), SHEET_APPLICATION_WORKBOOK, &count, &names);
+    EXPECT_TRUE(code == 0 || code == SHEET_ERR_BROKEN) << code;
+    for (int i = 0; i < count; ++i) SM_free(names[i]);
+    SM_free(names);
+    KRU_sheet_table_t* table = nullptr;
+    code = KRU_read_spreadsheet((book + "::Grades_mm").c_str(), &table);
+    EXPECT_TRUE(code == 0 || code == SHEET_ERR_BROKEN || code == SHEET_ERR_NO_SHEET) << code;
+    TOOLING_SHEET_release_memo(table);
+    // The reader still reads a sound workbook afterwards.
+    std::string legacy = std::string(KEELFORM_TEST_WORKBOOKS) + "/legacy.xls";
+    ASSERT_EQ(KRU_read_spreadsheet((legacy + "::Grades_in").c_str(), &table), 0) << TOOLING_SHEET_ask_last_error_text();
+    EXPECT_STREQ(table->rows[0]->cells[0], "inch");
+    TOOLING_SHEET_release_memo(table);
+}
+
 TEST_F(SpreadsheetTest, FailedWriteLeavesTheOldWorkbook) {
     std::vector<Sheet> sheets(1);
     sheets[0].name = "Data";
