@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -143,6 +144,18 @@ void childRead(const std::string& path, const std::string* sheet, Writer& out) {
     out.U32(kEnd);
 }
 
+// Present only in sanitizer builds: the hook a fuzzer sets to keep the input
+// of a dying process.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+// The reader process dies alone: it drops the crash handling it inherited
+// (a fuzzer's, a sanitizer's death hook), so its death is only its parent's
+// answer, never a report of the parent's own.
+void becomeReader() {
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE, SIGPIPE}) std::signal(sig, SIG_DFL);
+}
+
 // ---- the host's side ----
 
 class Reader {
@@ -181,6 +194,7 @@ int readInChild(const std::string& path, const std::string* sheet, std::vector<s
         return Fail(SHEET_ERR_BROKEN, "Cannot read the workbook " + path + ": no reader process");
     }
     if (child == 0) {
+        becomeReader();
         ::close(pipeFds[0]);
         Writer out(pipeFds[1]);
         childRead(path, sheet, out);
