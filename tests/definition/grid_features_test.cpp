@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "grid_fixture.h"
+#include "../core/ship_test_feature.h"
+#include "vemo/feature_body.h"
 #include "ship/no/ind/core/ship_grid_frames.h"
 #include "vemo/builder.h"
 #include "vemo/cformat.h"
@@ -159,6 +161,31 @@ TEST_F(Grid, AHullBoxRewritesTheExtentsOnlyWhenItChanged) {
     Ship::SHIP_Boundary_s short_ = stored;
     short_.x_max = 19000;
     EXPECT_FALSE(m->CheckShipBodyModified(short_));
+}
+
+TEST_F(Grid, AHullBodyGivesTheExtentsOnceItChanges) {
+    ShipTest::RegisterTestFeatures();
+    // A block 3000 on each side, centred on the Z axis, standing on z = 0.
+    FEATURE_RECORD* hull = ShipTest::MakeTestFeature(PART_ask_cm_part_of_part_p(part), "3000");
+    tag_t body = FREC_ask_body(hull);
+    ASSERT_EQ(GridFx::MakeMainDimensions([&](ShipJA::MainDimensionsBuilder* b) { b->GetShipBody()->SetValue(body); }),
+              0);
+    MainDimensions* m = md();
+    ASSERT_NE(m->GetShipBody(), nullptr);
+    EXPECT_NEAR(m->GetShipBodyBoundary(1), 1500, 1e-6);
+    EXPECT_NEAR(m->GetShipBodyBoundary(2), 1500, 1e-6) << "y min is kept as a magnitude";
+    EXPECT_STREQ(EXP_ask_rhs(m->GetXMax()), "25000") << "the hull as it was when made changes nothing";
+    // The hull grows by 2 mm: 1 mm at each end.
+    EXP_edit_exp(OM_ask_object_tag(part), ShipTest::TestParms(hull)->m_edge, "3002");
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_STREQ(EXP_ask_rhs(m->GetXMax()), "1501.000000");
+    EXPECT_STREQ(EXP_ask_rhs(m->GetZMax()), "3002.000000");
+    EXPECT_NEAR(m->GetShipBodyBoundary(1), 1501, 1e-6);
+    // The editor of the feature shows the hull selected.
+    auto* edit = ShipJA::MainDimensionsBuilderFactory::Create(PART_ask_cm_part_of_part_p(part),
+                                                              GridFx::Features("MainDimensions")[0]);
+    EXPECT_EQ(edit->GetShipBody()->GetValue(), body);
+    JAX_destroy_builder(edit);
 }
 
 struct MdCase {

@@ -148,8 +148,13 @@ void MainDimensions::UpdateShipBoundary(const SHIP_Boundary_s& b) {
 int MainDimensions::CreateGeometries(FEATURE_RECORD* record) {
     int result = 0;
     try {
-        // The hull body is not kept by this build of the feature: a missing
-        // hull reference leaves the extents to their expressions.
+        // A hull whose box changed gives the extents, as long as it still
+        // holds the perpendiculars, the baseline and the waterline.
+        if (m_shipBody) {
+            SHIP_Boundary_s measured{};
+            result = CalculateShipBoundary(BREF_ask_zaneid_of_bref(m_shipBody->ask_tag()), measured);
+            if (!result && CheckShipBodyModified(measured)) UpdateShipBoundary(measured);
+        }
         double o[3], m[9];
         CONTEXT_ask_wcs_origin(o);
         CONTEXT_ask_wcs_orientation(m);
