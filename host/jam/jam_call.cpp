@@ -257,6 +257,8 @@ using namespace Vemo::JAM::Internal;
 
 namespace {
 void startFrame(JAM_type_class_s* cls, int type, const char* member, CallAdapter adapter) {
+    // An outermost call that ended by an exception left its releases.
+    if (state().stack.empty()) ForgetReleasedObjects();
     Frame f;
     f.cls = cls;
     f.type = type;
@@ -510,6 +512,7 @@ void JAM_end_call(int code) {
     if (st.empty()) {
         RecordFinishedCall(f);
         state().lastFinished = std::move(f);
+        ForgetReleasedObjects();
     }
 }
 

@@ -261,6 +261,12 @@ std::string QuoteText(const char* utf8);
 
 // The journal's hook into finished calls (journal recorder).
 void RecordFinishedCall(const Frame& frame);
+// The recorder's name of an object gone for good is no longer needed.
+void ForgetRecordedName(tag_t tag);
+// What the layer keeps of objects gone for good (their class, their recorded
+// name) goes once no call is in progress: the outermost call that deleted an
+// object still names it when it is recorded.
+void ForgetReleasedObjects();
 
 // The work part's tag, 0 when there is none.
 tag_t WorkPartTag();

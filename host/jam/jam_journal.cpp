@@ -785,6 +785,8 @@ void RecordFinishedCall(const Frame& f) {
     writeLine(line);
 }
 
+void ForgetRecordedName(tag_t tag) { recorder().names.erase(tag); }
+
 // ---- Replay ---------------------------------------------------------------------------------
 
 namespace {

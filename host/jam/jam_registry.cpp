@@ -36,9 +36,41 @@ struct ErrorRegistrar {
 
 }  // namespace
 
+namespace {
+
+// Tags of objects gone for good while a call was in progress.
+std::vector<tag_t>& releasedDuringCalls() {
+    static auto* v = new std::vector<tag_t>;
+    return *v;
+}
+
+void forget(tag_t tag) {
+    registry().objectClasses.erase(tag);
+    ForgetRecordedName(tag);
+}
+
+void objectReleased(tag_t tag) {
+    if (CallDepth() == 0)
+        forget(tag);
+    else
+        releasedDuringCalls().push_back(tag);
+}
+
+}  // namespace
+
 Registry& registry() {
-    static Registry* r = new Registry;
+    static Registry* r = [] {
+        auto* created = new Registry;
+        Vemo::OM::OM_add_tag_release_listener(objectReleased);
+        return created;
+    }();
     return *r;
+}
+
+void ForgetReleasedObjects() {
+    std::vector<tag_t>& released = releasedDuringCalls();
+    for (tag_t tag : released) forget(tag);
+    released.clear();
 }
 
 JAM_type_class_s* FindClass(const std::string& name) {

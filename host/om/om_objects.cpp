@@ -105,6 +105,7 @@ struct Session {
     // stale (the holder changed its value or is gone); users re-check.
     std::unordered_map<tag_t, Holders> backLinks;
     std::unordered_map<tag_t, std::string> roots;
+    std::vector<TagReleasedFn> releaseListeners;
 };
 
 Session& session() {
@@ -398,14 +399,21 @@ void FreeObject(Object* o) {
         for (const AttributeInfo* a : c->lists)
             if (VariableObject* l = ListOf(o, a)) FreeList(l);
     }
-    if (tag_t t = Internal::tag(o)) {
+    tag_t released = Internal::tag(o);
+    if (released) {
         Session& s = session();
-        s.roots.erase(t);
-        s.tags.release(t);
+        s.roots.erase(released);
+        s.tags.release(released);
     }
     std::size_t size = ObjectSize(c);
     o->~Object();
     ReleaseObject(o, size);
+    if (released)
+        for (TagReleasedFn listener : session().releaseListeners) listener(released);
+}
+
+void OM_add_tag_release_listener(TagReleasedFn listener) {
+    if (listener) session().releaseListeners.push_back(listener);
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include "vemo/jam.h"
 #include "vemo/journal.h"
 #include "vemo/om.h"
+#include "vemo/om_undo.h"
 #include "vemo/property.h"
 
 using namespace Vemo;
@@ -274,6 +275,38 @@ TEST_F(Journals, VariablesOfObjectsGoneForGoodAreReleasedAndStillReadAsGone) {
             EXPECT_EQ(r.message, (fromFile ? file : std::string("test.jou")) + ":" + std::to_string(line) + expected);
         }
     }
+}
+
+TEST_F(Journals, WhatTheHostKeptOfAnObjectGoneForGoodGoesAfterItsCallIsRecorded) {
+    PART_part* part = AutoFx::NewPart("forgotten");
+    Journal::StartRecording(nullptr);
+    tag_t gone = NULL_TAG, back = NULL_TAG;
+    ASSERT_EQ(XJA_TEST_COLLECTION_CreateFeatureBuilder(part->ask_tag(), NULL_TAG, &gone), 0);
+    ASSERT_EQ(XJA_TEST_COLLECTION_CreateFeatureBuilder(part->ask_tag(), NULL_TAG, &back), 0);
+    EXPECT_EQ(JAM::AskObjectClass(gone), "Test.FeatureBuilder");
+    ASSERT_EQ(XJA_BUILDER_destroy(OM::TAG_ask_pointer_of_tag(gone)), 0);
+    EXPECT_EQ(JAM::AskObjectClass(gone), "") << "gone for good";
+    // Destroyed with an undo mark open, a builder may come back: it is known
+    // as before.
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "back");
+    ASSERT_EQ(XJA_BUILDER_destroy(OM::TAG_ask_pointer_of_tag(back)), 0);
+    EXPECT_EQ(JAM::AskObjectClass(back), "Test.FeatureBuilder");
+    ASSERT_EQ(UNDO_ZAN_undo_to_mark(mark, "back"), 0);
+    ASSERT_EQ(UNDO_ZAN_delete_mark(mark, "back"), 0);
+    EXPECT_EQ(JAM::AskObjectClass(back), "Test.FeatureBuilder");
+    ASSERT_EQ(XJA_TEST_FEATURE_BUILDER_set_Edge(static_cast<ShipTest::FeatureBuilder*>(OM::TAG_ask_pointer_of_tag(back)), 7), 0);
+    ASSERT_EQ(XJA_BUILDER_destroy(OM::TAG_ask_pointer_of_tag(back)), 0);
+    EXPECT_EQ(JAM::AskObjectClass(back), "");
+    Journal::StopRecording();
+    // Each destroy names its builder as the lines before it did.
+    EXPECT_EQ(Journal::RecordedText(),
+              "# keelform journal\n"
+              "$builder1 = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n"
+              "$builder2 = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n"
+              "$builder1.Destroy()\n"
+              "$builder2.Destroy()\n"
+              "$builder2.Edge = 7.0\n"
+              "$builder2.Destroy()\n");
 }
 
 TEST_F(Journals, AWrongValueNamesThePropertysKindInGoodEnglish) {

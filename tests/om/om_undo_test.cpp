@@ -2,6 +2,7 @@
 // not-logged flag, and records of other services in the same log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,42 @@ TEST_F(OmUndo, ClosingTheOutermostMarkFreesObjectsKeptForUndo) {
     EXPECT_EQ(OM_ask_retained_object_count(), 0u);
     EXPECT_EQ(OM_ask_list_object_count(), lists);
     EXPECT_EQ(OM_ask_live_object_count(), live);
+}
+
+std::vector<tag_t> g_released;
+void noteReleased(tag_t tag) { g_released.push_back(tag); }
+bool released(tag_t tag) { return std::find(g_released.begin(), g_released.end(), tag) != g_released.end(); }
+
+// Services that keep things by tag hear of an object only when nothing can
+// bring it back.
+TEST_F(OmUndo, ReleaseListenersHearOfObjectsGoneForGoodOnly) {
+    static const bool added = (OM_add_tag_release_listener(noteReleased), true);
+    (void)added;
+    g_released.clear();
+
+    Node* plain = Fx::NewNode();
+    tag_t plainTag = plain->ask_tag();
+    OM_delete_object(plain);
+    EXPECT_TRUE(released(plainTag)) << "deleted with no mark open";
+
+    Node* kept = Fx::NewNode();
+    Node* back = Fx::NewNode();
+    tag_t keptTag = kept->ask_tag(), backTag = back->ask_tag();
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, nullptr);
+    Node* made = Fx::NewNode();
+    tag_t madeTag = made->ask_tag();
+    OM_delete_object(back);
+    ASSERT_EQ(UNDO_ZAN_undo_to_mark(mark, nullptr), 0);
+    EXPECT_TRUE(released(madeTag)) << "made after the mark and undone";
+    EXPECT_FALSE(released(backTag)) << "deleted after the mark and brought back";
+    EXPECT_EQ(TAG_ask_pointer_of_tag(backTag), back);
+    OM_delete_object(kept);
+    EXPECT_FALSE(released(keptTag)) << "deleted with a mark open";
+    ASSERT_EQ(UNDO_ZAN_delete_mark(mark, nullptr), 0);
+    EXPECT_TRUE(released(keptTag)) << "freed when the mark closed";
+    EXPECT_FALSE(released(backTag));
+    OM_delete_object(back);
+    EXPECT_TRUE(released(backTag));
 }
 
 TEST_F(OmUndo, ObjectsFlaggedNotLoggedKeepTheirChanges) {

@@ -301,7 +301,8 @@ std::vector<std::string> AskCreatorMethods(const char* creatorClass);
 bool HasFileInitializer(const char* className);
 
 // The automation class the host last learnt for an object (its creation
-// result, a call's object, an initialisation): "" when unknown.
+// result, a call's object, an initialisation): "" when unknown. It is
+// forgotten when the object is gone for good, once no call is in progress.
 std::string AskObjectClass(tag_t object);
 void SetObjectClass(tag_t object, const char* className);
 

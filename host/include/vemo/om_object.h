@@ -152,6 +152,16 @@ tag_t OM_check_tag_class(const char* file, int line, tag_t tag, int classId);
 [[noreturn]] void ThrowDeletedTagError(tag_t tag, const char* typeName);
 [[noreturn]] void ThrowBadObjectError(const Object* object, const char* typeName);
 
+// Services that keep something by tag for objects they do not own (what the
+// automation layer knows of an object's class, the names of a journal
+// recording) let it go when the object is gone for good: deleted with no undo
+// mark to bring it back, removed by undo, or freed when the undo log lets go
+// of it. Tags are never given twice, so nothing asks for that entry again.
+// Listeners are kept for the life of the process and called in the order
+// they were added, after the object is freed.
+using TagReleasedFn = void (*)(tag_t tag);
+void OM_add_tag_release_listener(TagReleasedFn listener);
+
 // Switches undo logging of one object off (the flag OM_FLAG_NOT_LOGGED) or on.
 void OM_set_not_logged(Object* object, bool notLogged);
 
