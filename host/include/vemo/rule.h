@@ -249,5 +249,6 @@ ZRK_value_s* ZR__create_object_value(tag_t object);
 char* ZR_get_hostpointer_rule_text(tag_t object, bool partDependent);
 // The full name of a file a rule names, found in the KEELFORM_RULE_PATH
 // folders (host memory), null when none holds it. A name that would leave
-// the folders raises ERROR_PATH_OUTSIDE_BASE.
+// the folders, or a file that a link inside a folder leads out of, raises
+// ERROR_PATH_OUTSIDE_BASE.
 char* ZR_get_filename(const char* name);
