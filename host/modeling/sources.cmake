@@ -16,10 +16,12 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sketch_expressions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tolerance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vector_angle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/surface_props.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modeling_types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modeling_distance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sketch_feature.cpp
   ${CMAKE_CURRENT_LIST_DIR}/link_distance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/link_xform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/linked_feature.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/link_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_copy.cpp)

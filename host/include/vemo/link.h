@@ -90,3 +90,9 @@ int FERREL_ask_linking_kind(const FEATURE_RECORD* record);
 tag_t FERREL_ask_link_source(const FEATURE_RECORD* record);
 // The link's transform object (NULL_TAG when it has none or is no link).
 tag_t FERREL_ask_link_xform(const FEATURE_RECORD* record);
+
+// Whether the object (a feature, or an object a feature made) comes from a
+// linked feature whose link is broken: the link no longer finds what it
+// copies (its source part is not loaded, or the source was lost). False for
+// objects of no linked feature.
+bool FERREL_is_link_broken(tag_t object);
