@@ -6,6 +6,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/attr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/attribute_templates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/refset.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/part_lookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layers.cpp)
 
 find_package(SQLite3 REQUIRED)

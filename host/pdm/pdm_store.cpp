@@ -428,3 +428,105 @@ struct Registrar {
     Registrar() { ERROR_register_decoder_fn(PDM_ERR_BASE, 1000, ERROR_decode_in_table, kPdmErrors); }
 } g_registrar;
 }  // namespace
+
+// ---- Item types, revisions, new-part settings and folders ----------------------
+
+namespace {
+
+struct NewPartStatics {
+    std::string number, revision, description, container;
+};
+NewPartStatics& statics() {
+    static NewPartStatics s;
+    return s;
+}
+
+// "A" .. "Z", "AA" .. for 1, 2, ...
+std::string revisionLetters(long n) {
+    std::string s;
+    while (n > 0) {
+        --n;
+        s.insert(s.begin(), static_cast<char>('A' + n % 26));
+        n /= 26;
+    }
+    return s;
+}
+
+}  // namespace
+
+int ZANMGR_ask_item_types_list(std::vector<std::string>* types) {
+    PDM_REQUIRE_ACTIVE();
+    std::vector<std::string> list;
+    readLines(fs::path(storeDir()) / "item_types", &list);
+    if (types) *types = std::move(list);
+    return 0;
+}
+
+int ZANMGR_ask_default_part_type(std::string* itemType) {
+    PDM_REQUIRE_ACTIVE();
+    std::vector<std::string> list;
+    readLines(fs::path(storeDir()) / "item_types", &list);
+    if (itemType) *itemType = list.empty() ? std::string("Item") : list.front();
+    return 0;
+}
+
+int ZANMGR_assign_part_rev(const char* item, const char* itemType, std::string* revision) {
+    PDM_REQUIRE_ACTIVE();
+    int code = checkName(item, PDM_MAX_ITEM_ID);
+    if (code == 0 && itemType && *itemType) code = checkName(itemType, PDM_MAX_TYPE);
+    if (code != 0) return code;
+    fs::path dir = fs::path(storeDir()) / "revision_counters";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::vector<std::string> last, existing;
+    readLines(dir / item, &last);
+    readLines(itemDir(item) / "revisions", &existing);
+    long next = std::max(last.empty() ? 0L : std::atol(last[0].c_str()), static_cast<long>(existing.size())) + 1;
+    std::string text = revisionLetters(next);
+    if (text.size() > PDM_MAX_REVISION) return PDM_ERR_NAME_TOO_LONG;
+    if ((code = writeAtomically(dir / item, FormatC("%ld\n", next))) != 0) return code;
+    if (revision) *revision = text;
+    return 0;
+}
+
+int ZANMGR_set_new_part_statics(const char* number, const char* revision, const char* description) {
+    PDM_REQUIRE_ACTIVE();
+    int code = number && *number ? checkName(number, PDM_MAX_ITEM_ID) : 0;
+    if (code == 0 && revision && *revision) code = checkName(revision, PDM_MAX_REVISION);
+    if (code != 0) return code;
+    statics().number = number ? number : "";
+    statics().revision = revision ? revision : "";
+    statics().description = description ? description : "";
+    return 0;
+}
+
+int ZANMGR_ask_new_part_statics(std::string* number, std::string* revision, std::string* description) {
+    PDM_REQUIRE_ACTIVE();
+    if (number) *number = statics().number;
+    if (revision) *revision = statics().revision;
+    if (description) *description = statics().description;
+    return 0;
+}
+
+int ZANMGR_find_container(const char* name, std::string* container) {
+    PDM_REQUIRE_ACTIVE();
+    int code = checkName(name, PDM_MAX_NAME);
+    if (code != 0) return code;
+    if (!fs::is_directory(fs::path(storeDir()) / "folders" / name)) return PDM_ERR_NO_FOLDER;
+    if (container) *container = name;
+    return 0;
+}
+
+int ZANMGR_set_default_container(const char* container) {
+    PDM_REQUIRE_ACTIVE();
+    std::string found;
+    if (int code = ZANMGR_find_container(container, &found)) return code;
+    statics().container = found;
+    return 0;
+}
+
+int ZANMGR_ask_default_container(std::string* container) {
+    PDM_REQUIRE_ACTIVE();
+    if (container) *container = statics().container;
+    return 0;
+}

@@ -1,2 +1,3 @@
 list(APPEND VEMO_HOST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/dialog_enumeration.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_enumeration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui_components.cpp)

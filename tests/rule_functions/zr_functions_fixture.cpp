@@ -40,6 +40,12 @@ const Declared kFunctions[] = {
     {"SHIPZR_set_feature_body_name_layer_and_color", 4}, {"SHIPZR_remove_hp_part_dependancy", 1},
     {"SHIPZR_get_attr_string_value", 2}, {"SHIPZR_set_attr_string_value", 3}, {"SHIPZR_delete_string_attr", 2},
     {"SHIPZR_set_profile_size_qgAttr", 2}, {"SHIPZR_get_profile_size_qgAttr", 1},
+    {"SHIPZR_get_pman_int", 1}, {"SHIPZR_get_pman_string", 1}, {"SHIPZR_get_file_string", 2},
+    {"SHIPZR_get_work_part_path", 0}, {"SHIPZR_is_part_loaded", 1}, {"SHIPZR_is_part_open", 1},
+    {"SHIPZR_get_object_part_name", 1}, {"SHIPZR_get_jv_part_number", 1}, {"SHIPZR_get_jv_part_rev", 1},
+    {"SHIPZR_get_jv_open_version", 1}, {"SHIPZR_set_jv_part_desc", 2}, {"SHIPZR_set_jv_default_folder", 1},
+    {"SHIPZR_get_sketch_exp_values", 1}, {"SHIPZR_get_sketch_curves_from_sketchName", 1},
+    {"SHIPZR_get_component_master_body", 2},
 };
 
 std::string rulesFolder() {

@@ -245,3 +245,12 @@ struct RM_type_class_mapping_s {
     int classId;
 };
 std::vector<RM_type_class_mapping_s> RM_ask_type_class_mappings();
+
+// --- Parts by name -------------------------------------------------------------
+// The loaded part whose file name is exactly the text; null when none is.
+PART_part* PART_is_exact_part_loaded(const char* fileName);
+// Whether a part of that file name, or else of that part name, is loaded: 0
+// not loaded, 1 partly loaded, 2 fully loaded.
+int PART_is_part_loaded_tol(const char* name);
+// The folder of the part's file (host memory, SM_free); null for no part.
+char* PART_get_part_directory(const PART_part* part);

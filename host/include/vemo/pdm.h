@@ -28,7 +28,8 @@ enum {
     PDM_ERR_IO = 943008,               // the store cannot be read or written
     PDM_ERR_NO_REFERENCE = 943009,     // the dataset has no named reference of that type and name
     PDM_ERR_ITEM_EXISTS = 943010,      // an item of that id exists already
-    PDM_ERR_NOTHING_EXPORTED = 943011  // the part has no dataset of the type
+    PDM_ERR_NOTHING_EXPORTED = 943011, // the part has no dataset of the type
+    PDM_ERR_NO_FOLDER = 943012         // no folder of that name in the store
 };
 
 // The longest names the store keeps.
@@ -112,3 +113,26 @@ int ZANMGR_export_named_ref(const char* item, const char* revision, const char* 
 std::string ZANMGR_ask_temp_dir();
 // The modification time of a local file, or -1.
 std::time_t ZANMGR_ask_file_date(const char* path);
+
+// Item types, revisions, new-part settings and folders.
+// The item types the store knows: the lines of "<store>/item_types", in
+// order (none when the file is missing).
+int ZANMGR_ask_item_types_list(std::vector<std::string>* types);
+// The type of new parts when none is named: the first known item type, or
+// "Item" when the store names none.
+int ZANMGR_ask_default_part_type(std::string* itemType);
+// Reserves the next revision of the item ("A" .. "Z", "AA", ...): the one
+// after the item's revisions and after every revision reserved for it
+// before ("<store>/revision_counters/<item>"); each call takes one. The item
+// need not exist yet. A type, when given, must be a valid name.
+int ZANMGR_assign_part_rev(const char* item, const char* itemType, std::string* revision);
+// The number, revision and description the next new part is given (null or
+// empty for none); kept for the session.
+int ZANMGR_set_new_part_statics(const char* number, const char* revision, const char* description);
+int ZANMGR_ask_new_part_statics(std::string* number, std::string* revision, std::string* description);
+// Folders of the store ("<store>/folders/<name>"): 0 when the folder
+// exists (PDM_ERR_NO_FOLDER when not). The default folder holds new parts;
+// it is kept for the session ("" until one is set).
+int ZANMGR_find_container(const char* name, std::string* container);
+int ZANMGR_set_default_container(const char* container);
+int ZANMGR_ask_default_container(std::string* container);
