@@ -97,10 +97,10 @@ extern int CURVE_FEATURE_LINKClassId;
 
 }  // namespace Vemo
 
-// Host codes of datums (block 641600..641699 of host/modeling).
+// Host codes of datums (block 641700..641799 of host/modeling).
 enum {
-    DATUM_ERR_BAD_MATRIX = 641601,  // a matrix whose rows are not orthonormal
-    DATUM_ERR_NOT_A_DATUM = 641602  // the tag is no datum entity or datum feature of the asked kind
+    DATUM_ERR_BAD_MATRIX = 641701,  // a matrix whose rows are not orthonormal
+    DATUM_ERR_NOT_A_DATUM = 641702  // the tag is no datum entity or datum feature of the asked kind
 };
 
 // --- Datum planes ---------------------------------------------------------------
