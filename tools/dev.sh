@@ -60,8 +60,6 @@ run_fuzzers() {
   local seconds="$1" failed=0 running=0 t
   local findings="$FUZZ_BUILD/findings"
   mkdir -p "$findings"
-  # Reports of system libraries that are not ours to fix (each with its reason).
-  export ASAN_OPTIONS="suppressions=$ROOT/tests/asan_suppressions.txt${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   for t in $(fuzz_targets); do
     rm -rf "${findings:?}/$t"
     mkdir -p "$findings/$t" "$FUZZ_BUILD/corpus/$t"
