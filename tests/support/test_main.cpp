@@ -1,0 +1,29 @@
+// Every test program runs in a scratch folder of its own. ctest starts many
+// programs at once, and tests that write fixed file names (parts, template
+// files, rule folders) under one shared temporary folder would overwrite one
+// another's files mid-test. GoogleTest's TempDir() follows TEST_TMPDIR, so
+// pointing it at a fresh folder per process keeps the names private.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/keelform_test_XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const char* dir = mkdtemp(buffer.data());
+    if (!dir) {
+        perror("keelform tests: cannot make a scratch folder");
+        return 2;
+    }
+    setenv("TEST_TMPDIR", dir, 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    int rc = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return rc;
+}
