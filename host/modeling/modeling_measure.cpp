@@ -130,7 +130,7 @@ bool MODL_ask_edge_interior_points(tag_t kernelEdge, int count, std::vector<doub
     return true;
 }
 
-bool MODL_ask_sheet_normal(tag_t kernelBody, const double position[3], double normal[3]) {
+bool SMD_qg_body_find_near_pos(tag_t kernelBody, const double position[3], double nearest[3], double normal[3]) {
     if (classOf(kernelBody) != QG_CLASS_body) return false;
     int n = 0;
     tag_t* faces = nullptr;
@@ -140,11 +140,22 @@ bool MODL_ask_sheet_normal(tag_t kernelBody, const double position[3], double no
         int result = 0;
         QG_range_array_1_t range{};
         QG_TOPOL_range_array_vector(n, faces, position, nullptr, &result, &range);
-        if (result == QG_range_result_found)
-            ok = MODL_ask_face_normal_at(faces[range.index], range.range.end.vector, normal);
+        double m[3];
+        if (result == QG_range_result_found && MODL_ask_face_normal_at(faces[range.index], range.range.end.vector, m)) {
+            for (int i = 0; i < 3; ++i) {
+                nearest[i] = range.range.end.vector[i];
+                normal[i] = m[i];
+            }
+            ok = true;
+        }
     }
     SM_free(faces);
     return ok;
+}
+
+bool MODL_ask_sheet_normal(tag_t kernelBody, const double position[3], double normal[3]) {
+    double nearest[3];
+    return SMD_qg_body_find_near_pos(kernelBody, position, nearest, normal);
 }
 
 bool SMOF_find_opposite_face(tag_t kernelFace, const double* start, SMOF_result_s* result) {

@@ -64,6 +64,8 @@ TEST(RuleFunctionExports, EveryRuleCallableFunctionIsExportedUndecorated) {
         "SHIPZR_is_part_loaded", "SHIPZR_is_part_open", "SHIPZR_get_object_part_name", "SHIPZR_get_jv_part_number",
         "SHIPZR_get_jv_part_rev", "SHIPZR_get_jv_open_version", "SHIPZR_set_jv_part_desc",
         "SHIPZR_set_jv_default_folder",
+        // offset curves
+        "SHIPZR_get_offset_extended_curve_points", "SHIPZR_get_points_and_frames",
         // sketches
         "SHIPZR_get_sketch_exp_values", "SHIPZR_get_sketch_curves_from_sketchName",
         // assembly

@@ -46,6 +46,7 @@ const Declared kFunctions[] = {
     {"SHIPZR_get_jv_open_version", 1}, {"SHIPZR_set_jv_part_desc", 2}, {"SHIPZR_set_jv_default_folder", 1},
     {"SHIPZR_get_sketch_exp_values", 1}, {"SHIPZR_get_sketch_curves_from_sketchName", 1},
     {"SHIPZR_get_component_master_body", 2},
+    {"SHIPZR_get_offset_extended_curve_points", 8}, {"SHIPZR_get_points_and_frames", 13},
 };
 
 std::string rulesFolder() {

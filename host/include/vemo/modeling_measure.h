@@ -31,6 +31,10 @@ bool MODL_ask_edge_interior_points(tag_t kernelEdge, int count, std::vector<doub
 // The outward normal of the body at the point of its faces nearest to the
 // position; false when the body has no faces.
 bool MODL_ask_sheet_normal(tag_t kernelBody, const double position[3], double normal[3]);
+// The point of the body's faces nearest to the position and the outward
+// normal there (kernel units); false, outputs untouched, when the body has no
+// faces or no nearest point is found.
+bool SMD_qg_body_find_near_pos(tag_t kernelBody, const double position[3], double nearest[3], double normal[3]);
 
 // Mass properties of solid host bodies taken
 // together, in the unit system asked for: pounds and inches, or kilograms and

@@ -3,6 +3,7 @@
 
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/core/ship_utils_vent_holes.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/modeling.h"
@@ -74,4 +75,16 @@ void SHIPZR_close_curve_chain_gaps(std::vector<tag_t>& curves, bool closed) {
         UPDATE_log_object_to_delete(curves[i]);
         curves[i] = replacement;
     }
+}
+
+tag_t SHIPZR_make_wire_from_edges(int count, const tag_t* edges) {
+    return SHIP_UTILS_make_wire_body_from_edges(count, edges);
+}
+
+tag_t SHIPZR_combine_qg_bcurves(int count, const tag_t* curves, bool closed, tag_t sheet) {
+    return SHIP_UTILS_combine_bcurves(count, curves, closed, sheet);
+}
+
+tag_t SHIPZR_combine_curves_fallback(const tag_t* curves, int count, bool closed, tag_t sheet) {
+    return SHIP_UTILS_combine_offset_curves(curves, count, closed, sheet);
 }

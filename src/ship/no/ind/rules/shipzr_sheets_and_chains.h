@@ -1,5 +1,8 @@
-// Rule-language helpers the vent-hole layout relies on: sheets without holes
-// and chains of curves whose gaps are closed.
+// The curve steps shared by the vent-hole layout and the rules' offset
+// curves: sheets without holes, chains of curves whose gaps are closed,
+// wire bodies of edges and one B-curve joined from a chain. The wire and
+// joining steps are the vent holes' own (core/ship_utils_vent_holes), here
+// under the names the rules know them by.
 #pragma once
 #include <vector>
 
@@ -14,3 +17,11 @@ KEELFORM_EXPORT void SHIPZR_fill_sheet_holes(tag_t sheet);
 // of the next, the curve is replaced by a copy whose last pole lies on that
 // start. The replaced curves are logged for delete.
 KEELFORM_EXPORT void SHIPZR_close_curve_chain_gaps(std::vector<tag_t>& curves, bool closed);
+
+// The wire body of the kernel edges (SHIP_UTILS_make_wire_body_from_edges).
+KEELFORM_EXPORT tag_t SHIPZR_make_wire_from_edges(int count, const tag_t* edges);
+// One B-curve through the chain of kernel curves (SHIP_UTILS_combine_bcurves).
+KEELFORM_EXPORT tag_t SHIPZR_combine_qg_bcurves(int count, const tag_t* curves, bool closed, tag_t sheet);
+// The same through host curves; raises 671074 when they cannot be joined
+// (SHIP_UTILS_combine_offset_curves).
+KEELFORM_EXPORT tag_t SHIPZR_combine_curves_fallback(const tag_t* curves, int count, bool closed, tag_t sheet);
