@@ -2,6 +2,7 @@
 // session, made on demand and dropped when any part closes).
 #include "vemo/occurrence.h"
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <new>
@@ -18,7 +19,8 @@ class Component : public OM::TaggedObject {
 public:
     OM::Utf8String m_partName;
     OM::Utf8String m_refSet;
-    static OM::AttributeId m_partNameAttId, m_refSetAttId;
+    double m_placement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    static OM::AttributeId m_partNameAttId, m_refSetAttId, m_placementAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) Component(classId, context) : nullptr;
     }
@@ -26,7 +28,7 @@ public:
 protected:
     Component(int classId, void* context) : TaggedObject(classId, context) {}
 };
-OM::AttributeId Component::m_partNameAttId, Component::m_refSetAttId;
+OM::AttributeId Component::m_partNameAttId, Component::m_refSetAttId, Component::m_placementAttId;
 int ComponentClassId = 0;
 
 // Occurrences hold plain members: they live in the session's partition,
@@ -69,8 +71,10 @@ struct Registrar {
                           0x10000200),
             HostAttribute(id, &Component::m_refSetAttId, "m_refSet", offsetof(Component, m_refSet), 16, 2,
                           0x10000200),
+            HostAttribute(id, &Component::m_placementAttId, "m_placement", offsetof(Component, m_placement),
+                          0x100006, 3),
         };
-        static OM::HostClassRegistration r1("Vemo::ASSY_component", "Vemo::OM::TaggedObject", id, 0, attrs, 2,
+        static OM::HostClassRegistration r1("Vemo::ASSY_component", "Vemo::OM::TaggedObject", id, 0, attrs, 3,
                                             &Component::Create,
                                             [](void*) -> unsigned int { return sizeof(Component); });
         static OM::HostClassRegistration r2("Vemo::ASSY_part_occurrence", "Vemo::OM::TaggedObject", &PartOccClassId, 0,
@@ -151,21 +155,83 @@ tag_t cached(const std::map<std::pair<tag_t, tag_t>, tag_t>& m, tag_t a, tag_t b
 
 PART_part* partOfComponent(const Component* c) { return PART_ask_part_of_name(chars(c->m_partName)); }
 
+const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+void requireRigid(const double placement[16]) {
+    if (!ASSY_is_rigid_placement(placement))
+        ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT,
+                    "A component placement must be a rotation and a translation.");
+}
+
 }  // namespace
 }  // namespace Vemo
 
 using namespace Vemo;
 
 tag_t ASSY_create_component(PART_part* parent, const char* childName, const char* refSetName) {
+    return ASSY_create_component(parent, childName, refSetName, nullptr);
+}
+
+tag_t ASSY_create_component(PART_part* parent, const char* childName, const char* refSetName,
+                            const double placement[16]) {
     PART_part* p = RequirePart(parent);
     if (!childName || !*childName)
         ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A component needs a part name.");
+    if (placement) requireRigid(placement);
     ASSY_add_component(p, childName);
     OM::PartitionScope scope(PART_ask_partition(p));
     auto* c = static_cast<Component*>(OM_create_object(ComponentClassId));
     setText(c, Component::m_partNameAttId, childName);
     setText(c, Component::m_refSetAttId, refSetName && *refSetName ? refSetName : ASSY_ENTIRE_PART_NAME);
+    if (placement) OM::OM_set_reals(c, Component::m_placementAttId, 16, placement);
     return OM_ask_object_tag(c);
+}
+
+void ASSY_ask_component_placement(tag_t component, double placement[16]) {
+    std::memcpy(placement, checkedComponent(component)->m_placement, sizeof(double) * 16);
+}
+
+void ASSY_set_component_placement(tag_t component, const double placement[16]) {
+    Component* c = checkedComponent(component);
+    if (!placement) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "No placement given.");
+    requireRigid(placement);
+    OM::OM_set_reals(c, Component::m_placementAttId, 16, placement);
+}
+
+bool ASSY_is_rigid_placement(const double m[16]) {
+    const double tol = 1e-9;
+    if (!m) return false;
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(m[i])) return false;
+    if (std::fabs(m[12]) > tol || std::fabs(m[13]) > tol || std::fabs(m[14]) > tol || std::fabs(m[15] - 1) > tol)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double dot = m[4 * i] * m[4 * j] + m[4 * i + 1] * m[4 * j + 1] + m[4 * i + 2] * m[4 * j + 2];
+            if (std::fabs(dot - (i == j ? 1.0 : 0.0)) > tol) return false;
+        }
+    double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                 m[2] * (m[4] * m[9] - m[5] * m[8]);
+    return det > 0;
+}
+
+void ASSY_multiply_placements(const double a[16], const double b[16], double out[16]) {
+    double r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double s = 0;
+            for (int k = 0; k < 4; ++k) s += a[4 * i + k] * b[4 * k + j];
+            r[4 * i + j] = s;
+        }
+    std::memcpy(out, r, sizeof r);
+}
+
+void ASSY_invert_placement(const double m[16], double out[16]) {
+    double r[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[4 * i + j] = m[4 * j + i];
+    for (int i = 0; i < 3; ++i) r[4 * i + 3] = -(r[4 * i] * m[3] + r[4 * i + 1] * m[7] + r[4 * i + 2] * m[11]);
+    std::memcpy(out, r, sizeof r);
 }
 
 std::vector<tag_t> ASSY_ask_components(const PART_part* parent) {
@@ -249,6 +315,21 @@ tag_t OCC_ask_part_occ(tag_t occurrence) {
 tag_t OCC_ask_component(tag_t partOcc) {
     PartOcc* p = objectOf<PartOcc>(partOcc, PartOccClassId);
     return p ? p->m_component : NULL_TAG;
+}
+
+void OCC_ask_placement(tag_t occurrence, double placement[16]) {
+    if (!OCC_is_occurrence(occurrence))
+        ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not an occurrence", occurrence);
+    if (!OCC_is_part_occurrence(occurrence)) occurrence = OCC_ask_part_occ(occurrence);
+    double m[16];
+    std::memcpy(m, kIdentity, sizeof m);
+    // From the occurrence up: each parent's component placement goes in front.
+    int depth = 0;
+    for (PartOcc* p = objectOf<PartOcc>(occurrence, PartOccClassId); p && depth < 64;
+         p = objectOf<PartOcc>(p->m_parent, PartOccClassId), ++depth)
+        if (Component* c = objectOf<Component>(p->m_component, ComponentClassId))
+            ASSY_multiply_placements(c->m_placement, m, m);
+    std::memcpy(placement, m, sizeof m);
 }
 
 UString OCC_ask_ref_set_name(tag_t partOcc) {

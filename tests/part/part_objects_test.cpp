@@ -1,6 +1,7 @@
 // Object types and names, components and occurrences, and display state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 
 using namespace Vemo;
@@ -100,6 +102,78 @@ TEST_F(PartObjects, OccurrencesFollowComponentsOfLoadedParts) {
     PART_close(child);
     EXPECT_FALSE(OCC_is_occurrence(inFirst));
     EXPECT_TRUE(ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assembly)).empty());
+}
+
+// A quarter turn about Z and a shift: the child's x axis becomes the parent's y.
+const double kTurnAndShift[16] = {0, -1, 0, 10, 1, 0, 0, 20, 0, 0, 1, 30, 0, 0, 0, 1};
+
+TEST_F(PartObjects, PlacementsComposeFromTheRootDownAndAreStoredAndUndone) {
+    PART_part* leaf = part("placed_leaf");
+    PART_part* middle = part("placed_middle");
+    PART_part* top = part("placed_top");
+    const double shift[16] = {1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    tag_t toMiddle = ASSY_create_component(top, PART_ask_name(middle).utf8_str(), nullptr, kTurnAndShift);
+    tag_t toLeaf = ASSY_create_component(middle, PART_ask_name(leaf).utf8_str(), nullptr);
+    double m[16];
+    ASSY_ask_component_placement(toLeaf, m);
+    EXPECT_EQ(std::vector<double>(m, m + 16),
+              (std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));  // a new one sits at the identity
+
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "place");
+    ASSY_set_component_placement(toLeaf, shift);
+    tag_t middleOcc = ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(top)).at(0);
+    tag_t leafOcc = ASSY_ask_part_occ_children(middleOcc).at(0);
+    // The leaf's origin: shifted 5 along the middle's x, which the turn makes the top's y.
+    OCC_ask_placement(leafOcc, m);
+    EXPECT_DOUBLE_EQ(m[3], 10);
+    EXPECT_DOUBLE_EQ(m[7], 25);
+    EXPECT_DOUBLE_EQ(m[11], 30);
+    double inverse[16], product[16];
+    ASSY_invert_placement(m, inverse);
+    ASSY_multiply_placements(m, inverse, product);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(product[i], i % 5 == 0 ? 1.0 : 0.0, 1e-12) << i;
+    OCC_ask_placement(ASSY_ask_root_part_occ(top), m);
+    EXPECT_DOUBLE_EQ(m[3], 0);
+
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    ASSY_ask_component_placement(toLeaf, m);
+    EXPECT_DOUBLE_EQ(m[3], 0);
+
+    std::string file = PART_ask_filename_of_part(top);
+    PART_save(top);
+    PART_close_all();
+    PART_part* again = PART_open(file.c_str());
+    ASSY_ask_component_placement(ASSY_ask_components(again).at(0), m);
+    EXPECT_EQ(std::vector<double>(m, m + 16), std::vector<double>(kTurnAndShift, kTurnAndShift + 16));
+}
+
+TEST_F(PartObjects, DistortedPlacementsAreRefused) {
+    PART_part* child = part("distorted_child");
+    PART_part* assembly = part("distorted_assembly");
+    std::string childName = PART_ask_name(child).str();
+    const char* name = childName.c_str();
+    struct Case {
+        const char* what;
+        double m[16];
+    } cases[] = {
+        {"scaled", {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}},
+        {"mirrored", {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"sheared", {1, 0.5, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"projective", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1}},
+        {"not finite", {1, 0, 0, NAN, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+    };
+    tag_t component = ASSY_create_component(assembly, name, nullptr, kTurnAndShift);
+    for (const Case& c : cases) {
+        EXPECT_FALSE(ASSY_is_rigid_placement(c.m)) << c.what;
+        EXPECT_EQ(CodeOf([&] { ASSY_create_component(assembly, name, nullptr, c.m); }), ERROR_INVALID_ARGUMENT)
+            << c.what;
+        EXPECT_EQ(CodeOf([&] { ASSY_set_component_placement(component, c.m); }), ERROR_INVALID_ARGUMENT)
+            << c.what;
+    }
+    EXPECT_EQ(ASSY_ask_components(assembly).size(), 1u);  // nothing half made
+    double m[16];
+    ASSY_ask_component_placement(component, m);
+    EXPECT_EQ(m[3], 10);
 }
 
 TEST_F(PartObjects, BlankingAndTranslucencyAreStoredAndUndoneOccurrencesKeepTheirOwn) {

@@ -13,8 +13,10 @@
 // Occurrences are made when first asked for and keep their tags while the
 // parts stay loaded; closing a part drops every occurrence. They carry no data
 // of their own: names, types and attributes are their prototypes'; the
-// geometry of a body occurrence is its prototype's (components are placed
-// without transforms in this host).
+// geometry a body occurrence answers is its prototype's, in the coordinates
+// of the prototype's part. Each component places its child part in the
+// parent part with a rigid transform; OCC_ask_placement composes them from
+// the root down, mapping a part occurrence's coordinates into the root part's.
 #pragma once
 #include <vector>
 
@@ -33,6 +35,27 @@ std::vector<tag_t> ASSY_ask_components(const Vemo::PART_part* parent);
 Vemo::UString ASSY_ask_component_part_name(tag_t component);
 Vemo::UString ASSY_ask_component_ref_set_name(tag_t component);
 void ASSY_set_component_ref_set_name(tag_t component, const char* refSetName);
+
+// --- Placements ---------------------------------------------------------------
+// A placement is a 4x4 matrix, row-major: the upper 3x3 block a rotation (no
+// scale, no mirror), the last column's first three values the translation in
+// the parent's part units, the last row 0 0 0 1. A point p of the child part
+// lies at M p in the parent part. Anything else is refused with
+// ERROR_INVALID_ARGUMENT, so that no assembly ever holds a distorted part.
+//
+// A new component of the child placed by `placement` (null: the identity).
+tag_t ASSY_create_component(Vemo::PART_part* parent, const char* childName, const char* refSetName,
+                            const double placement[16]);
+// A new component starts at the identity; the placement is stored with the
+// parent part and undone with it.
+void ASSY_ask_component_placement(tag_t component, double placement[16]);
+void ASSY_set_component_placement(tag_t component, const double placement[16]);
+// Whether a matrix is a placement as defined above (tolerance 1e-9).
+bool ASSY_is_rigid_placement(const double placement[16]);
+// a·b: first b, then a.
+void ASSY_multiply_placements(const double a[16], const double b[16], double out[16]);
+// The inverse of a placement.
+void ASSY_invert_placement(const double placement[16], double out[16]);
 
 // --- Occurrences -------------------------------------------------------------
 // The root part occurrence of an assembly part; NULL_TAG for a null part or a
@@ -59,6 +82,11 @@ Vemo::PART_part* OCC_ask_part_of_part_occ(tag_t partOcc);
 tag_t OCC_ask_part_occ(tag_t occurrence);
 // The component of a part occurrence (NULL_TAG for a root).
 tag_t OCC_ask_component(tag_t partOcc);
+// Where a part occurrence (or the part occurrence of an object occurrence)
+// lies in the root part: the placements of its components from the root
+// down; the identity for a root. Raises OM_ERR_WRONG_CLASS for a tag that is
+// no occurrence.
+void OCC_ask_placement(tag_t occurrence, double placement[16]);
 // The reference set the part occurrence shows: its component's reference-set
 // name ("Entire Part" for a root).
 Vemo::UString OCC_ask_ref_set_name(tag_t partOcc);
