@@ -52,10 +52,10 @@ void MODL_eval_face(tag_t face, double u, double v, double point[3], double norm
 
 namespace {
 
-bool inside(tag_t face, const double p[3]) {
+int classify(tag_t face, const double p[3]) {
     int cls = 0;
     QG_FACE_contains_vector(face, p, precision() * 10, &cls);
-    return cls == QG_TOPOL_class_inside;
+    return cls;
 }
 
 }  // namespace
@@ -67,13 +67,24 @@ bool MODL_ask_face_point_and_normal(tag_t kernelFace, double point[3], double no
         QG_FACE_find_uvbox(kernelFace, &box);
         double u0 = box.param[0], v0 = box.param[1], u1 = box.param[2], v1 = box.param[3];
         MODL_eval_face(kernelFace, 0.5 * (u0 + u1), 0.5 * (v0 + v1), point, normal);
-        if (inside(kernelFace, point)) return true;
+        int centre = classify(kernelFace, point);
+        if (centre == QG_TOPOL_class_inside) return true;
+        double onPoint[3] = {point[0], point[1], point[2]}, onNormal[3] = {normal[0], normal[1], normal[2]};
         for (int n = 4; n <= 64; n *= 2)
             for (int i = 1; i < n; ++i)
                 for (int j = 1; j < n; ++j) {
                     MODL_eval_face(kernelFace, u0 + (u1 - u0) * i / n, v0 + (v1 - v0) * j / n, point, normal);
-                    if (inside(kernelFace, point)) return true;
+                    if (classify(kernelFace, point) == QG_TOPOL_class_inside) return true;
                 }
+        // A sliver narrower than the tolerance has no point clear of its
+        // boundary; the centre of its box still lies on it.
+        if (centre == QG_TOPOL_class_on) {
+            for (int k = 0; k < 3; ++k) {
+                point[k] = onPoint[k];
+                normal[k] = onNormal[k];
+            }
+            return true;
+        }
     } catch (Vemo::Error::Exception& e) {
         e.Acknowledge();
     }

@@ -127,12 +127,13 @@ TEST_F(NeatTrim, CurveBoundariesCutAlongTheProjectionDirection) {
         EXPECT_EQ(PlateFx::SessionGeometryCount(), geoms);  // converted curves are not left behind
         QG_ENTITY_delete(1, &body);
     }
-    // Without a direction the lines neither cut the sheet nor give side faces.
+    // Without a direction the lines can neither cut the sheet nor give side
+    // faces: no plate, rather than one missing those boundaries.
     tag_t body = 0;
     PlateUtil_FaceLabelMap labels;
-    EXPECT_NE(PlateUtil_CreatePlateBodyByNeatTrim(m_mould, section, 1, 0, planes, 1e-5, m_stored, data, 0, &body,
+    EXPECT_EQ(PlateUtil_CreatePlateBodyByNeatTrim(m_mould, section, 1, 0, planes, 1e-5, m_stored, data, 0, &body,
                                                   PlateUtil_RegionAll, nullptr, labels),
-              0);
+              MODL_ERR_NO_DIRECTION);
     EXPECT_EQ(body, 0u);
 }
 

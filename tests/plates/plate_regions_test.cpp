@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "../platefx/plate_fixtures.h"
 #include "../platefx/plate_sheets.h"
@@ -11,6 +12,7 @@
 #include "vemo/body_topology.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/modeling.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
@@ -218,6 +220,65 @@ TEST_F(PlateRegions, InteriorPointLiesOnTheFace) {
     EXPECT_GT(p[1], 0.0);
     EXPECT_LT(p[1], 0.05);
     EXPECT_EQ(PlateUtil_AskFaceInteriorPoint(0, p), 690000);
+}
+
+TEST_F(PlateRegions, InteriorPointOfASliverTheMiddleLineCannotSplit) {
+    // A face 100 mm long and 0.6 um wide (a sliver a boolean can leave): the
+    // cut across it at the middle u is shorter than the tolerance, so no
+    // edge splits it; the host's point on the face stands in.
+    tag_t sliver = PlateFx::KernelFaces(PlateFx::KernelSheet(0, 0, 100, 0.0006)).at(0);
+    int bodies = PlateFx::SessionBodyCount();
+    double p[3] = {NAN, NAN, NAN};
+    ASSERT_EQ(PlateUtil_AskFaceInteriorPoint(sliver, p), 0);
+    EXPECT_NEAR(p[0], 0.05, 1e-9);
+    EXPECT_NEAR(p[1], 0.0000003, 1e-9);
+    EXPECT_EQ(p[2], 0.0);
+    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);  // the split copy is gone
+}
+
+TEST_F(PlateRegions, SectionThatCannotBeImprintedWhollyMakesNoRegion) {
+    // A rectangle of lines x 200..800, y 100..400 bounds the region; each case
+    // loses part of the section's imprint, which must fail the region rather
+    // than give one without that boundary.
+    struct Case {
+        const char* what;
+        bool staleEdge;  // an edge reference whose edge is gone, added to the section
+        int mode;
+        int code;
+    };
+    const Case cases[] = {{"a member whose edge is gone", true, 0, MODL_ERR_SECTION_CURVES},
+                          {"projection along a direction not given", false, 1, MODL_ERR_NO_DIRECTION}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tag_t sheet = PlateFx::KernelSheet(0, 0, 1000, 500);
+        tag_t section =
+            PlateFx::LineSection({{200, 100, 0}, {800, 100, 0}, {800, 400, 0}, {200, 400, 0}}, true);
+        if (c.staleEdge) {
+            tag_t bar = PlateFx::MakeBody([] { return PlateFx::FlatPlate(600, 10, 10, 0); });
+            tag_t reference = EDGEREF_create(BODY_ask_edges(bar).at(0));
+            FREC_delete_features({PlateFx::RecordOfBody(bar)});
+            SC_section_add_element(section, {reference});
+        }
+        PlateUtil_RegionData_t stored;
+        PlateUtil_FaceLabelMap labels;
+        std::vector<PlateUtil_CommonEdge_t> common;
+        tag_t region = 7;
+        int bodies = PlateFx::SessionBodyCount(), geoms = PlateFx::SessionGeometryCount();
+        EXPECT_EQ(PlateUtil_CreateRegionBodies(sheet, {}, section, c.mode, 0, 1e-5, stored, nullptr, false, nullptr,
+                                               0, &region, nullptr, labels, common),
+                  c.code);
+        EXPECT_EQ(region, 0u);
+        EXPECT_EQ(PlateFx::KernelFaces(sheet).size(), 1u);  // nothing imprinted
+        EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+        EXPECT_EQ(PlateFx::SessionGeometryCount(), geoms);
+        // The subdivision reports the same and leaves no trace.
+        std::vector<PlateUtil_RegionData_t> found;
+        int imprintCode = 0;
+        PlateUtil_SubDivideSheet(sheet, section, c.mode, 0, {}, PlateUtil_RegionAll, 1e-5, found, &imprintCode);
+        EXPECT_EQ(imprintCode, c.code);
+        EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+        QG_ENTITY_delete(1, &sheet);
+    }
 }
 
 }  // namespace

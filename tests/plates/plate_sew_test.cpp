@@ -1,10 +1,14 @@
 // Sewing of plate sheets: only the first sewn body is kept, the rest and
-// every sheet sewn to nothing are deleted and the latter named.
+// every sheet sewn to nothing are deleted and the latter named; a sewing that
+// closes no solid is tried again without the sheets it left out.
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include "../platefx/plate_fixtures.h"
 #include "../platefx/plate_sheets.h"
 #include "ship/no/ind/plates/Ship_PlateUtil.h"
+#include "ship/no/ind/plates/Ship_PlateUtil_internal.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
 #include "vemo/part.h"
@@ -38,6 +42,55 @@ TEST(PlateSew, KeepsTheFirstSewnBodyAndNamesTheUnsewn) {
     EXPECT_FALSE(alive(b2));
     EXPECT_EQ(PlateFx::SessionBodyCount(), bodies - 4);
     EXPECT_EQ(PlateFx::KernelFaces(sewn).size(), 2u);
+}
+
+// A square sheet of side `a` (millimetres) centred at c, normal n, first side along r.
+tag_t Square(const std::array<double, 3>& c, const std::array<double, 3>& n, const std::array<double, 3>& r,
+             double a) {
+    QG_AXIS2_sf_t frame = {{c[0] * 1e-3, c[1] * 1e-3, c[2] * 1e-3}, {n[0], n[1], n[2]}, {r[0], r[1], r[2]}};
+    tag_t body = 0;
+    QG_BODY_create_sheet_rectangle(a * 1e-3, a * 1e-3, &frame, &body);
+    return body;
+}
+
+TEST(PlateSew, ASewingThatClosesNoSolidIsRetriedWithoutTheSheetsItLeftOut) {
+    struct Case {
+        const char* what;
+        int walls;  // of a 100 mm cube, six close it
+        bool solid;
+    };
+    for (const Case& c : {Case{"closed box", 6, true}, Case{"box open at the top", 5, false}}) {
+        SCOPED_TRACE(c.what);
+        PART_close_all();
+        PlateFx::NewPart("sew_retry");
+        const std::vector<tag_t> walls = {
+            Square({50, 50, 0}, {0, 0, 1}, {1, 0, 0}, 100),   Square({0, 50, 50}, {1, 0, 0}, {0, 1, 0}, 100),
+            Square({100, 50, 50}, {1, 0, 0}, {0, 1, 0}, 100), Square({50, 0, 50}, {0, 1, 0}, {1, 0, 0}, 100),
+            Square({50, 100, 50}, {0, 1, 0}, {1, 0, 0}, 100), Square({50, 50, 100}, {0, 0, 1}, {1, 0, 0}, 100)};
+        std::vector<tag_t> sheets(walls.begin(), walls.begin() + c.walls);
+        // A sheet far off that meets none of the walls, among them.
+        tag_t stray = PlateFx::KernelSheet(5000, 0, 10, 10);
+        sheets.insert(sheets.begin() + 2, stray);
+        for (std::size_t i = c.walls; i < walls.size(); ++i) QG_ENTITY_delete(1, &walls[i]);
+        int bodies = PlateFx::SessionBodyCount();
+        tag_t solid = 7;
+        EXPECT_EQ(Vemo::Ship::PlateDetail::SewIntoSolid(sheets, 1e-5, &solid), 0);
+        int type = 0;
+        if (solid) QG_BODY_ask_type(solid, &type);
+        if (c.solid) {
+            ASSERT_NE(solid, 0u);
+            EXPECT_EQ(type, QG_BODY_type_solid);
+            EXPECT_FALSE(alive(stray));  // the first sewing deleted it
+            EXPECT_EQ(PlateFx::SessionBodyCount(), bodies - c.walls);
+        } else {
+            // Undone and sewn again without the stray sheet, which is back; the
+            // open box that sewing made is no solid and is deleted.
+            EXPECT_EQ(solid, 0u);
+            EXPECT_TRUE(alive(stray));
+            for (int i = 0; i < c.walls; ++i) EXPECT_FALSE(alive(walls[i])) << i;
+            EXPECT_EQ(PlateFx::SessionBodyCount(), bodies - c.walls);
+        }
+    }
 }
 
 TEST(PlateSew, EdgesSharedByTwoRegionsAreNumberedOnTheSheetAndTheSolid) {

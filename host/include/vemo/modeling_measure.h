@@ -15,8 +15,10 @@
 // face at the parameters (u, v) of its surface.
 void MODL_eval_face(tag_t kernelFace, double u, double v, double point[3], double normal[3]);
 // A point inside the face (the parameter-box centre when the face holds it,
-// else the first interior point of a refining grid) and the face's outward
-// normal there. False when the face has none (a dead or degenerate face).
+// else the first interior point of a refining grid; for a sliver narrower
+// than the tolerance, the box centre when it lies on the face) and the
+// face's outward normal there. False when the face has none (a dead or
+// degenerate face).
 bool MODL_ask_face_point_and_normal(tag_t kernelFace, double point[3], double normal[3]);
 // The face's normal (turned as the face) at the surface point nearest to the
 // position; false when the position cannot be parameterised.

@@ -121,15 +121,18 @@ std::vector<tag_t> PlateUtil_GetObjectsFromSection(tag_t section) {
 std::vector<PlateUtil_SectionCurveData_t> PlateUtil_GetSectionCurveData(tag_t section) {
     std::vector<PlateUtil_SectionCurveData_t> out;
     for (tag_t object : PlateUtil_GetObjectsFromSection(section)) {
-        EVC_p_t evaluator = nullptr;
-        // An object without a curve has no ends to record.
-        if (EVC_initialize(object, &evaluator) != 0) continue;
         PlateUtil_SectionCurveData_t r;
-        double limits[2];
-        EVC_ask_curve_limits(evaluator, limits);
-        EVC_evaluate(evaluator, 0, limits[0], r.start, nullptr);
-        EVC_evaluate(evaluator, 0, limits[1], r.end, nullptr);
-        EVC_free(evaluator);
+        // An object without a curve (an edge reference whose edge is gone)
+        // keeps its record, with no ends: its conversion then fails, and the
+        // boundary it stands for is not quietly left out.
+        EVC_p_t evaluator = nullptr;
+        if (EVC_initialize(object, &evaluator) == 0) {
+            double limits[2];
+            EVC_ask_curve_limits(evaluator, limits);
+            EVC_evaluate(evaluator, 0, limits[0], r.start, nullptr);
+            EVC_evaluate(evaluator, 0, limits[1], r.end, nullptr);
+            EVC_free(evaluator);
+        }
         r.source = SC_section_ask_curve_source(section, object);
         out.push_back(r);
     }
@@ -311,8 +314,17 @@ int PlateUtil_ImprintSectionAndLabel(tag_t section, tag_t sheet, double toleranc
                                      tag_t direction) {
     if (!section || !sheet) return 0;
     std::vector<PlateUtil_SectionCurveData_t> records = PlateUtil_GetSectionCurveData(section);
+    if (records.empty()) return 0;
+    // A curve that cannot be imprinted would leave the plate without that
+    // boundary: then none is, and the caller learns why.
+    double d[3] = {0, 0, 0};
+    const bool alongDirection = projectionMode == 1 || projectionMode == 2;
+    if (alongDirection && (!direction || !DIRR_ask_direction(direction, d))) return MODL_ERR_NO_DIRECTION;
     auto curves = convertCurves(records, tolerance);
-    if (curves.empty()) return 0;
+    if (curves.size() != records.size()) {
+        deleteCurves(curves);
+        return MODL_ERR_SECTION_CURVES;
+    }
     UndoMark mark("Ship::PlateUtil_ImprintSectionAndLabel");
     int code = PLATE_GUARDED({
         for (auto& [curve, i] : curves) {
@@ -322,9 +334,7 @@ int PlateUtil_ImprintSectionAndLabel(tag_t section, tag_t sheet, double toleranc
             if (projectionMode == 0) {
                 QG_BODY_imprint_curves_normal(sheet, 1, &curve, tolerance, &n, &edges);
                 made = K::Take(n, edges);
-            } else if ((projectionMode == 1 || projectionMode == 2) && direction) {
-                double d[3];
-                if (!DIRR_ask_direction(direction, d)) continue;
+            } else if (alongDirection) {
                 QG_BODY_imprint_curves_vector(sheet, 1, &curve, d, tolerance, &n, &edges);
                 made = K::Take(n, edges);
                 if (made.empty()) {

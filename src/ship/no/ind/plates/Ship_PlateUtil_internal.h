@@ -74,6 +74,12 @@ void SetFirstAttribInt(tag_t entity, tag_t attdef, int value);
 // The first integer of the entity's first attribute of the definition.
 bool AskFirstAttribInt(tag_t entity, tag_t attdef, int* value);
 
+// Sews the sheets under an undo mark; when that gives no solid, undoes it
+// and sews once more without the sheets the first sewing left out (which
+// then stay in the kernel). The solid, or 0 with a non-solid result deleted;
+// the code of the last sewing.
+int SewIntoSolid(const std::vector<tag_t>& sheets, double tolerance, tag_t* solid);
+
 // The kernel face of a face or face reference of the part.
 tag_t KernelFaceOf(tag_t object);
 // Points handed around as three doubles.

@@ -162,6 +162,31 @@ void PlateUtil_CreateSideFaceSheets(const std::map<tag_t, tag_t>& pieceToObject,
 
 // --- Plate solid ------------------------------------------------------------------------------
 
+int PlateDetail::SewIntoSolid(const std::vector<tag_t>& sheets, double tolerance, tag_t* solid) {
+    UndoMark mark("sew Sheets to body");
+    std::set<tag_t> unsewn;
+    int result = PlateUtil_SewBodies(static_cast<int>(sheets.size()), sheets.data(), tolerance, solid, unsewn);
+    auto isSolid = [](tag_t body) {
+        int type = 0;
+        if (body) QG_BODY_ask_type(body, &type);
+        return type == QG_BODY_type_solid;
+    };
+    if (isSolid(*solid)) return result;
+    // The first sewing deleted what it left out; the undo brings that back,
+    // and it stays out of the second sewing (and in the kernel).
+    mark.Undo();
+    std::vector<tag_t> rest;
+    for (tag_t b : sheets)
+        if (!unsewn.count(b)) rest.push_back(b);
+    std::set<tag_t> unsewnAgain;
+    result = PlateUtil_SewBodies(static_cast<int>(rest.size()), rest.data(), tolerance, solid, unsewnAgain);
+    if (*solid && !isSolid(*solid)) {
+        DeleteBody(*solid);
+        *solid = NULL_TAG;
+    }
+    return result;
+}
+
 int PlateUtil_BuildPlateSolid(tag_t side1Sheet, tag_t side0Sheet, tag_t section, int projectionMode, tag_t direction,
                               const std::vector<PlateUtil_OffsetBoundaryData_t>& boundaries, double tolerance,
                               const PlateUtil_RegionData_t& stored, const PlateUtil_thickenData_t& thicken,
@@ -260,29 +285,7 @@ int PlateUtil_BuildPlateSolid(tag_t side1Sheet, tag_t side0Sheet, tag_t section,
             sew.push_back(s);
             PlateUtil_SetTempMoldFaceAttribOnFaces(s, 2);
         }
-        int result = 0;
-        {
-            UndoMark mark("sew Sheets to body");
-            std::set<tag_t> unsewn;
-            result = PlateUtil_SewBodies(static_cast<int>(sew.size()), sew.data(), tolerance, plateBody, unsewn);
-            int type = 0;
-            if (*plateBody) QG_BODY_ask_type(*plateBody, &type);
-            if (!*plateBody || type != QG_BODY_type_solid) {
-                mark.Undo();
-                std::vector<tag_t> rest;
-                for (tag_t b : sew)
-                    if (!unsewn.count(b)) rest.push_back(b);
-                std::set<tag_t> unsewnAgain;
-                result = PlateUtil_SewBodies(static_cast<int>(rest.size()), rest.data(), tolerance, plateBody,
-                                             unsewnAgain);
-                type = 0;
-                if (*plateBody) QG_BODY_ask_type(*plateBody, &type);
-                if (*plateBody && type != QG_BODY_type_solid) {
-                    DeleteBody(*plateBody);
-                    *plateBody = NULL_TAG;
-                }
-            }
-        }
+        int result = SewIntoSolid(sew, tolerance, plateBody);
         // What the sewing consumed is gone already; the rest goes now.
         temporaries.erase(std::remove(temporaries.begin(), temporaries.end(), *plateBody), temporaries.end());
         DeleteBodies(temporaries);
