@@ -6,7 +6,8 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/feature_body.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_conversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_curves.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/update.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/update.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/user_names.cpp)
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/body_topology.cpp
   ${CMAKE_CURRENT_LIST_DIR}/face_label.cpp

@@ -86,6 +86,8 @@ struct Registry {
 
 // Kept for the life of the process: module exit-time destructors use it.
 Registry& registry();
+// Registers the interfaces of the host's own classes (jam_host_interfaces.cpp).
+void EnsureHostInterfaces();
 
 // The class of the name, running the file initializer a module announced
 // for it first. Null when nobody knows the class.

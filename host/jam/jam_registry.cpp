@@ -139,12 +139,14 @@ ClassInitializer::ClassInitializer(const char* className, IJAInterface* journall
 ClassInitializer::~ClassInitializer() { registry().interfaces.erase(m_name); }
 
 IJAInterface* ClassInitializer::GetJournalledInterface(const char* className) {
+    Internal::EnsureHostInterfaces();
     auto& m = registry().interfaces;
     auto it = m.find(className ? className : "");
     return it == m.end() ? nullptr : it->second.journalled;
 }
 
 IJAInterface* ClassInitializer::GetUnjournalledInterface(const char* className) {
+    Internal::EnsureHostInterfaces();
     auto& m = registry().interfaces;
     auto it = m.find(className ? className : "");
     return it == m.end() ? nullptr : it->second.unjournalled;

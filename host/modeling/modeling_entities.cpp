@@ -16,6 +16,7 @@
 #include "vemo/flatten.h"
 #include "vemo/four_point_surface.h"
 #include "vemo/sketch.h"
+#include "vemo/sketch_feature.h"
 #include "vemo/body_topology.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_store.h"
@@ -182,6 +183,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_NO_SECTION, "No section is given."},
     {MODL_ERR_OFFSET_SHEET, "Failed to offset sheet body"},
     {MODL_ERR_NO_DIRECTION, "No direction is given."},
+    {MODL_ERR_COMBINE_OFFSET_CURVES, "In %s: Unable to combine offset curves %d."},
     {MODL_ERR_NO_EVALUATOR, "The object has no curve to evaluate."},
     {MODL_ERR_SECTION_CURVES, "The section has no curves, or they cannot all be converted."},
     {0, nullptr}};
@@ -195,6 +197,7 @@ const ERROR_table_entry_s kServicesTable[] = {
     {SKETCH_ERR_NOT_SKETCH, "The object is not a sketch."},
     {SKETCH_ERR_BAD_CURVE, "The sketch curve is not of a kind the sketch holds."},
     {SKETCH_ERR_NOT_MEMBER, "The sketch curve does not belong to the sketch."},
+    {CM_ERR_CANNOT_MOVE, "The feature cannot be moved by this transformation."},
     {EXTRUDE_ERR_NOT_EXTRUDE, "The object is not a set of extrude parameters."},
     {EXTRUDE_ERR_BAD_LIMIT, "The limit text is not a distance or a limit the extrude knows."},
     {CURVE_ERR_JOIN_FAILED, "The curves could not be joined."},

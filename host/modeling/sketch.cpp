@@ -25,7 +25,7 @@ OM::Object* SKETCH_curve::Create(void* memory, int classId, void* context) {
 
 struct SketchAccess {
     static void registerClasses();
-    static OM::AttributeId originId, xId, yId, curvesId, sketchId, kindId, referenceId, dataId;
+    static OM::AttributeId originId, xId, yId, curvesId, referenceObjectId, sketchId, kindId, referenceId, dataId;
 
     static SKETCH_sketch* sketchOf(tag_t tag, bool raise = true) {
         if (OM::Object* o = Modeling::ObjectOfClass(tag, SKETCH_sketchClassId)) return static_cast<SKETCH_sketch*>(o);
@@ -108,6 +108,34 @@ struct SketchAccess {
             if (y) y[i] = s->m_y[i];
         }
     }
+    static void setPlacement(tag_t sketch, const double origin[3], const double x[3], const double y[3]) {
+        SKETCH_sketch* s = sketchOf(sketch);
+        double ux[3], uy[3];
+        switch (Modeling::UnitAxes(x, y, ux, uy)) {
+            case 1: ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_BAD_CURVE, "SKETCH_set_placement: zero x axis");
+            case 2:
+                ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_BAD_CURVE,
+                             "SKETCH_set_placement: y axis zero or along x");
+        }
+        for (int i = 0; i < 3; ++i)
+            if (!std::isfinite(origin[i]))
+                ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_BAD_CURVE, "SKETCH_set_placement: origin not finite");
+        OM__log(s);
+        for (int i = 0; i < 3; ++i) {
+            s->m_origin[i] = origin[i];
+            s->m_x[i] = ux[i];
+            s->m_y[i] = uy[i];
+        }
+    }
+    static void setReferenceObject(tag_t sketch, tag_t object) {
+        SKETCH_sketch* s = sketchOf(sketch);
+        OM__log(s);
+        s->m_referenceObject = object;
+    }
+    static tag_t referenceObject(tag_t sketch) {
+        tag_t t = sketchOf(sketch)->m_referenceObject;
+        return t && OBJ_is_alive(t) ? t : NULL_TAG;
+    }
     static tag_t sketchOfCurve(tag_t curve) { return curveOf(curve)->m_sketch; }
     static int kind(tag_t curve) { return curveOf(curve)->m_kind; }
     static bool reference(tag_t curve) { return curveOf(curve)->m_reference != 0; }
@@ -120,7 +148,7 @@ struct SketchAccess {
 };
 
 OM::AttributeId SketchAccess::originId, SketchAccess::xId, SketchAccess::yId, SketchAccess::curvesId,
-    SketchAccess::sketchId, SketchAccess::kindId, SketchAccess::referenceId, SketchAccess::dataId;
+    SketchAccess::referenceObjectId, SketchAccess::sketchId, SketchAccess::kindId, SketchAccess::referenceId, SketchAccess::dataId;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -139,6 +167,8 @@ void SketchAccess::registerClasses() {
             HostAttribute(&SKETCH_sketchClassId, &SketchAccess::yId, "m_y", offsetof(SKETCH_sketch, m_y), point, 1),
             HostAttribute(&SKETCH_sketchClassId, &SketchAccess::curvesId, "m_curves", offsetof(SKETCH_sketch, m_curves),
                           tags, 1, OM::OM_ATTR_VARIABLE, curveClass, 1),
+            HostAttribute(&SKETCH_sketchClassId, &SketchAccess::referenceObjectId, "m_referenceObject",
+                          offsetof(SKETCH_sketch, m_referenceObject), OM::OM_TYPE_TAG, 2),
         };
         static OM::ClassAttributeStruct curve[] = {
             HostAttribute(&SKETCH_curveClassId, &SketchAccess::sketchId, "m_sketch", offsetof(SKETCH_curve, m_sketch),
@@ -151,7 +181,7 @@ void SketchAccess::registerClasses() {
                           OM::OM_ATTR_VARIABLE),
         };
         static OM::HostClassRegistration r1("Vemo::SKETCH_sketch", "Vemo::OM::TaggedObject", &SKETCH_sketchClassId, 0,
-                                            sketch, 4, &SKETCH_sketch::Create,
+                                            sketch, 5, &SKETCH_sketch::Create,
                                             [](void*) -> unsigned int { return sizeof(SKETCH_sketch); });
         static OM::HostClassRegistration r2("Vemo::SKETCH_curve", "Vemo::OM::TaggedObject", &SKETCH_curveClassId, 0,
                                             curve, 4, &SKETCH_curve::Create,
@@ -179,6 +209,22 @@ bool SKETCH_is_sketch(tag_t tag) { return SketchAccess::sketchOf(tag, false) != 
 void SKETCH_ask_placement(tag_t sketch, double origin[3], double x[3], double y[3]) {
     SketchAccess::placement(sketch, origin, x, y);
 }
+void SKETCH_set_placement(tag_t sketch, const double origin[3], const double x[3], const double y[3]) {
+    SketchAccess::setPlacement(sketch, origin, x, y);
+}
+void SKET_ask_sketch_matrix(tag_t sketch, double matrix[12]) {
+    double o[3], x[3], y[3];
+    SketchAccess::placement(sketch, o, x, y);
+    const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    for (int i = 0; i < 3; ++i) {
+        matrix[i] = x[i];
+        matrix[3 + i] = y[i];
+        matrix[6 + i] = z[i];
+        matrix[9 + i] = o[i];
+    }
+}
+void SKETCH_set_reference_object(tag_t sketch, tag_t object) { SketchAccess::setReferenceObject(sketch, object); }
+tag_t SKETCH_ask_reference_object(tag_t sketch) { return SketchAccess::referenceObject(sketch); }
 
 tag_t SKETCH_add_line(tag_t sketch, const double start[2], const double end[2], bool reference) {
     return SketchAccess::add(sketch, SKETCH_CURVE_LINE, {start[0], start[1], end[0], end[1]}, reference);

@@ -2,12 +2,14 @@
 // sketch in the sketch's part.
 #include "vemo/sketch_feature.h"
 
+#include <cmath>
 #include <new>
 
 #include "modeling_internal.h"
 #include "vemo/error.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
+#include "vemo/object.h"
 #include "vemo/sketch.h"
 
 namespace Vemo {
@@ -85,4 +87,48 @@ FEATURE_RECORD* SKETCH_ask_feature(tag_t sketch) {
     if (!SKETCH_is_sketch(sketch)) return nullptr;
     SketchFeatureLink* link = findLink(sketch, [&](SketchFeatureLink* l) { return l->m_sketch == sketch; });
     return link ? recordOf(link->m_record) : nullptr;
+}
+
+FEATURE_RECORD* frec_by_eid(tag_t entity) {
+    if (FEATURE_RECORD* r = recordOf(entity)) return r;
+    if (SKETCH_is_sketch(entity)) return SKETCH_ask_feature(entity);
+    return entity && OBJ_is_alive(entity) ? FREC_ask_frec_of_object(entity) : nullptr;
+}
+
+namespace {
+
+// Whether the 3x3 part of the rows is a rotation (orthonormal, right-handed).
+bool isRotation(const double m[16]) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double dot = 0;
+            for (int k = 0; k < 3; ++k) dot += m[4 * i + k] * m[4 * j + k];
+            if (std::fabs(dot - (i == j ? 1.0 : 0.0)) > 1e-9) return false;
+        }
+    double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                 m[2] * (m[4] * m[9] - m[5] * m[8]);
+    return det > 0 && std::fabs(m[12]) + std::fabs(m[13]) + std::fabs(m[14]) < 1e-12 && std::fabs(m[15] - 1) < 1e-12;
+}
+
+void transformPoint(const double m[16], const double p[3], double out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = m[4 * i] * p[0] + m[4 * i + 1] * p[1] + m[4 * i + 2] * p[2] + m[4 * i + 3];
+}
+void transformVector(const double m[16], const double v[3], double out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = m[4 * i] * v[0] + m[4 * i + 1] * v[1] + m[4 * i + 2] * v[2];
+}
+
+}  // namespace
+
+int cm_move_feature(FEATURE_RECORD* record, const double matrix[16]) {
+    if (!record || !matrix || !OBJ_is_alive(OM_ask_object_tag(record))) return CM_ERR_CANNOT_MOVE;
+    tag_t sketch = SKETCH_ask_sketch_of_feature(OM_ask_object_tag(record));
+    if (!sketch || !isRotation(matrix)) return CM_ERR_CANNOT_MOVE;
+    double o[3], x[3], y[3], no[3], nx[3], ny[3];
+    SKETCH_ask_placement(sketch, o, x, y);
+    transformPoint(matrix, o, no);
+    transformVector(matrix, x, nx);
+    transformVector(matrix, y, ny);
+    SKETCH_set_placement(sketch, no, nx, ny);
+    FREC_mark_out_of_date(record);
+    return 0;
 }

@@ -1,8 +1,11 @@
 list(APPEND VEMO_HOST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/matrices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_conic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/csys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datum_features.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/curve_order.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sc_tangent_edges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_eval.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mass_props.cpp
   ${CMAKE_CURRENT_LIST_DIR}/face_labels.cpp

@@ -5,6 +5,7 @@
 // object is gone names nothing.
 #include "vemo/object.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -152,4 +153,17 @@ UString OBJ_ask_name(tag_t object) {
     if (OCC_is_occurrence(object)) object = OCC_ask_prototype(object);
     NameRecord* r = object ? nameRecordOf(object) : nullptr;
     return UString(r && r->m_name.GetChars() ? r->m_name.GetChars() : "");
+}
+
+std::vector<tag_t> OBJ_ask_objects_of_name(const PART_part* part, const char* name) {
+    std::vector<tag_t> out;
+    if (!part || !name || !*name) return out;
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part))) {
+        if (o->GetClassId() != NameRecordClassId) continue;
+        auto* r = static_cast<NameRecord*>(o);
+        if (r->m_owner && OBJ_is_alive(r->m_owner) && r->m_name.GetChars() && std::strcmp(r->m_name.GetChars(), name) == 0)
+            out.push_back(r->m_owner);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }

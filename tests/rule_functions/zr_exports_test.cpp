@@ -51,6 +51,7 @@ TEST(RuleFunctionExports, EveryRuleCallableFunctionIsExportedUndecorated) {
         "SHIPZR_ask_nonaligned_bounding_box_from_csys", "SHIPZR_ask_split_edges", "SHIPZR_ask_split_edge_length",
         "SHIPZR_ask_curve_points", "SHIPZR_ask_section_is_linear", "SHIPZR_ask_bodies_clash",
         "SHIPZR_vectors_are_parallel", "SHIPZR_get_plate_thickness", "SHIPZR_get_bracket_heel_point",
+        "SHIPZR_order_feature_curves",
         // reference sets, links, names, display and attributes
         "SHIPZR_add_dlist_to_refset", "SHIPZR_remove_dlist_from_refset", "SHIPZR_get_refset_hostpointer_from_name",
         "SHIPZR_get_refset_name_from_hostpointer", "SHIPZR_get_refset_members",
@@ -63,11 +64,12 @@ TEST(RuleFunctionExports, EveryRuleCallableFunctionIsExportedUndecorated) {
         "SHIPZR_get_pman_int", "SHIPZR_get_pman_string", "SHIPZR_get_file_string", "SHIPZR_get_work_part_path",
         "SHIPZR_is_part_loaded", "SHIPZR_is_part_open", "SHIPZR_get_object_part_name", "SHIPZR_get_jv_part_number",
         "SHIPZR_get_jv_part_rev", "SHIPZR_get_jv_open_version", "SHIPZR_set_jv_part_desc",
-        "SHIPZR_set_jv_default_folder",
+        "SHIPZR_set_jv_default_folder", "SHIPZR_get_proto_and_part_name",
         // offset curves
         "SHIPZR_get_offset_extended_curve_points", "SHIPZR_get_points_and_frames",
         // sketches
         "SHIPZR_get_sketch_exp_values", "SHIPZR_get_sketch_curves_from_sketchName",
+        "SHIPZR_get_sketch_reference_dir", "SHIPZR_translate_sketch",
         // assembly
         "SHIPZR_get_component_master_body",
         // dialog accessors (their overloads keep C++ linkage)

@@ -47,6 +47,8 @@ const Declared kFunctions[] = {
     {"SHIPZR_get_sketch_exp_values", 1}, {"SHIPZR_get_sketch_curves_from_sketchName", 1},
     {"SHIPZR_get_component_master_body", 2},
     {"SHIPZR_get_offset_extended_curve_points", 8}, {"SHIPZR_get_points_and_frames", 13},
+    {"SHIPZR_get_sketch_reference_dir", 1}, {"SHIPZR_translate_sketch", 4}, {"SHIPZR_order_feature_curves", 1},
+    {"SHIPZR_get_proto_and_part_name", 2},
 };
 
 std::string rulesFolder() {

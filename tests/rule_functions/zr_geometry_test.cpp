@@ -221,6 +221,38 @@ TEST_F(ZrGeometry, CurvePointsFollowTheCurvesRadius) {
     EXPECT_EQ(Call("SHIPZR_ask_curve_points", {Ptr(line), "\"0\"", "1.0"}), "(none)");
 }
 
+TEST_F(ZrGeometry, CurvesAreOrderedIntoAChainWithItsEnds) {
+    const double a[3] = {0, 0, 0}, b[3] = {100, 0, 0}, c[3] = {100, 100, 0}, d[3] = {0, 100, 0};
+    tag_t ab = CURVE_create_line(a, b), cb = CURVE_create_line(c, b), cd = CURVE_create_line(c, d);
+    struct Case {
+        const char* what;
+        std::vector<tag_t> given;
+        std::vector<double> numbers;  // start, start direction, end, end direction
+        tag_t first, last;
+        const char* firstFlag;
+        const char* lastFlag;
+    };
+    const Case cases[] = {
+        {"in order, the middle one against the chain", {ab, cb, cd},
+         {0, 0, 0, 1, 0, 0, 0, 100, 0, -1, 0, 0}, ab, cd, "false", "false"},
+        {"out of order", {cd, ab, cb}, {0, 100, 0, 1, 0, 0, 0, 0, 0, -1, 0, 0}, cd, ab, "true", "true"},
+        {"one curve", {cb}, {100, 100, 0, 0, -1, 0, 100, 0, 0, 0, -1, 0}, cb, cb, "false", "false"},
+    };
+    for (const Case& t : cases) {
+        std::string list = "{";
+        for (std::size_t i = 0; i < t.given.size(); ++i) list += (i ? ", " : "") + Ptr(t.given[i]);
+        std::string out = Call("SHIPZR_order_feature_curves", {list + "}"});
+        std::vector<double> n = Numbers(out);
+        ASSERT_EQ(n.size(), 12u) << t.what << ": " << out;
+        for (int i = 0; i < 12; ++i) EXPECT_NEAR(n[i], t.numbers[i], 1e-9) << t.what << " " << i << ": " << out;
+        EXPECT_NE(out.find(Ptr(t.first) + ", " + t.firstFlag + ", " + Ptr(t.last) + ", " + t.lastFlag),
+                  std::string::npos)
+            << t.what << ": " << out;
+    }
+    EXPECT_EQ(Call("SHIPZR_order_feature_curves", {"{}"}), "{}");
+    EXPECT_EQ(Call("SHIPZR_order_feature_curves", {"{" + Ptr(m_plate) + "}"}), "{}");
+}
+
 TEST_F(ZrGeometry, DatumsAndTheHeelOfTwoPlanes) {
     double o[3] = {0, 0, 0}, z[3] = {0, 0, 1}, x[3] = {1, 0, 0}, xo[3] = {50, 0, 0}, q[3] = {20, 30, 40};
     tag_t floor = DPLANE_create(o, z);

@@ -8,6 +8,7 @@
 
 #include "plate_fixtures.h"
 #include "vemo/modeling.h"
+#include "vemo/object.h"
 #include "vemo/part.h"
 #include "zr_functions_fixture.h"
 
@@ -73,6 +74,16 @@ TEST_F(ZrParts, APartlyLoadedPartIsOpenButNotLoaded) {
     EXPECT_EQ(Call("SHIPZR_is_part_loaded", {Str(child)}), "false");
     EXPECT_EQ(Call("SHIPZR_is_part_open", {Str(child)}), "true");
     EXPECT_EQ(Call("SHIPZR_is_part_loaded", {Str(assembly)}), "true");
+}
+
+TEST_F(ZrParts, AnObjectGivesItselfAndTheLeafNameOfItsPart) {
+    double o[3] = {0, 0, 0};
+    tag_t point = POINT_create(o);
+    const std::string leaf = fs::path(PART_ask_filename_of_part(m_part)).filename().string();
+    EXPECT_EQ(Call("SHIPZR_get_proto_and_part_name", {Ptr(point), "true"}), "{" + Ptr(point) + ", \"" + leaf + "\"}");
+    EXPECT_EQ(Call("SHIPZR_get_proto_and_part_name", {Str("no object"), "false"}), "{}");
+    Vemo::OM::OM_delete_object(TAG_ask_pointer_of_tag(point));
+    EXPECT_EQ(Call("SHIPZR_get_proto_and_part_name", {Ptr(point), "false"}), "{}");
 }
 
 TEST_F(ZrParts, TheStoreGivesNumbersOfItsOwnTypesAndRevisionsInTurn) {

@@ -15,3 +15,18 @@ enum { CURVE_ERR_JOIN_FAILED = 641401 };
 // single curve gives its B-curve over the interval.
 int CURVE_join_curves(int n, const tag_t* curves, const QG_INTERVAL_t* intervals, double tolerance,
                       tag_t* joined);
+
+// Orders curves into one chain, in place: curve objects, host edges or edge
+// references (whatever the curve evaluator takes), their ends compared in
+// part units within the tolerance. The chain starts at a curve with an end
+// that meets no other curve (the first such in the given order; the first
+// curve when the chain is closed) and goes on, each next curve the first
+// unused one with an end at the chain's end so far. reversed[i] is set for
+// the curve at position i when it runs against the chain. Curves that do not
+// join the chain follow it in their given order, not reversed. `mode` 1
+// (end to end) is the only mode. The host may hand back a curve that
+// replaces the first one (where the first curve must be cut to start the
+// chain); this host's chains never need one and `replacement` is NULL_TAG.
+// Returns 0, or MODL_ERR_NO_EVALUATOR (nothing changed) when a curve cannot
+// be evaluated, ERROR_INVALID_ARGUMENT for another mode or null arrays.
+int CURVE_order_chain(double tolerance, int count, tag_t* curves, int mode, bool* reversed, tag_t* replacement);

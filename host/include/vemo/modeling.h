@@ -150,6 +150,7 @@ enum {
     MODL_ERR_NO_SECTION = 670241,         // a section is needed and none is given
     MODL_ERR_OFFSET_SHEET = 670282,       // "Failed to offset sheet body"
     MODL_ERR_NO_DIRECTION = 670333,       // a direction object is needed and none is given
+    MODL_ERR_COMBINE_OFFSET_CURVES = 671074,  // a chain of offset curves cannot be joined into one
     MODL_ERR_NO_EVALUATOR = 671636,       // the object has no curve to evaluate
     MODL_ERR_SECTION_CURVES = 671680      // the section's curves cannot be had as kernel curves
 };

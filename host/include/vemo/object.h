@@ -59,3 +59,5 @@ std::vector<tag_t> OBJ_ask_objects_of_type(const Vemo::PART_part* part, int type
 void OBJ_set_name(tag_t object, const char* name);
 // "" for an object without a name (occurrences answer their prototype's).
 Vemo::UString OBJ_ask_name(tag_t object);
+// The part's objects that carry exactly this name, in tag order.
+std::vector<tag_t> OBJ_ask_objects_of_name(const Vemo::PART_part* part, const char* name);

@@ -127,3 +127,13 @@ void SC_section_replace_members(tag_t section, int element, const std::vector<ta
 void SC_section_set_start(tag_t section, tag_t member, const double point[3]);
 // False without a start.
 bool SC_section_ask_start(tag_t section, tag_t* member, double point[3]);
+
+// --- Tangent edge chains -------------------------------------------------------
+// The host edges that continue the edge of an edge reference tangentially:
+// the reference's own edge first, then, walking on from each of its ends in
+// turn, every edge that meets the chain's end at a vertex with a tangent
+// turned by at most `angle` (degrees), for as long as exactly one such edge
+// goes on. With `seedFace` (a host face; 0 for none) only edges of that face
+// join. Without `tangent` the chain is the edge alone. Empty when the
+// reference names no live edge.
+std::vector<tag_t> SC_EDGE_ask_tangent_edges(tag_t edgeReference, tag_t seedFace, bool tangent, double angle);

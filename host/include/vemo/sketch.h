@@ -30,6 +30,7 @@ private:
     double m_x[3] = {1, 0, 0};
     double m_y[3] = {0, 1, 0};
     OM::TagVla* m_curves = nullptr;
+    tag_t m_referenceObject = NULL_TAG;  // the datum or face the sketch was placed on
 };
 
 class SKETCH_curve : public OM::TaggedObject {
@@ -73,6 +74,17 @@ enum {
 tag_t SKETCH_create(const double origin[3], const double x[3], const double y[3]);
 bool SKETCH_is_sketch(tag_t tag);
 void SKETCH_ask_placement(tag_t sketch, double origin[3], double x[3], double y[3]);
+// Moves the sketch onto a new placement (axes as SKETCH_create makes them);
+// its members keep their sketch coordinates and so move with it. Logged for
+// undo.
+void SKETCH_set_placement(tag_t sketch, const double origin[3], const double x[3], const double y[3]);
+// The placement as twelve numbers: the x axis, the y axis, the z axis and
+// the origin (part units).
+void SKET_ask_sketch_matrix(tag_t sketch, double matrix[12]);
+// The object the sketch was placed on (a datum plane, plane or face), kept
+// for what asks which way the sketch faces; NULL_TAG when none was given.
+void SKETCH_set_reference_object(tag_t sketch, tag_t object);
+tag_t SKETCH_ask_reference_object(tag_t sketch);
 
 // New members, in sketch coordinates (part units, angles in radians measured
 // from the sketch's x axis towards its y axis, start below end).

@@ -10,3 +10,18 @@ void SKETCH_set_feature(tag_t sketch, FEATURE_RECORD* record);
 // NULL_TAG for a record without a sketch and for other tags.
 tag_t SKETCH_ask_sketch_of_feature(tag_t feature);
 FEATURE_RECORD* SKETCH_ask_feature(tag_t sketch);
+
+// The feature record an entity belongs to: a record itself, a sketch's
+// feature, the feature that made a body or other object; null for none.
+FEATURE_RECORD* frec_by_eid(tag_t entity);
+
+// Host code of moving features (sketch block of host/modeling).
+enum { CM_ERR_CANNOT_MOVE = 641104 };
+// Moves a feature by a 4x4 transform (rows, the last one 0 0 0 1; the 3x3
+// part a rotation): a sketch feature's sketch takes the moved placement and
+// the feature is marked out of date, so that the update rebuilds what hangs
+// on it; the change is an edit of the feature, undone with the part.
+// Returns 0, or CM_ERR_CANNOT_MOVE (nothing changed) for a null record, a
+// feature that is no sketch feature (the only kind this host moves) or a
+// matrix that is no rigid motion.
+int cm_move_feature(FEATURE_RECORD* record, const double matrix[16]);

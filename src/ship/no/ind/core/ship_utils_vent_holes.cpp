@@ -247,7 +247,8 @@ tag_t SHIP_UTILS_combine_offset_curves(const tag_t* curves, int count, bool clos
     }
     for (tag_t h : hostCurves) UPDATE_log_object_to_delete(h);
     if (!joined)
-        ERROR_raisef(kSource, __LINE__, 671074, "In %s: Unable to combine offset curves %d.", kSource, 671074);
+        ERROR_raisef(kSource, __LINE__, MODL_ERR_COMBINE_OFFSET_CURVES, "In %s: Unable to combine offset curves %d.", kSource,
+                     MODL_ERR_COMBINE_OFFSET_CURVES);
     if (imprint && sheet) {
         // The joined chain may leave the sheet where gaps were closed: lay it
         // onto a copy of the sheet and join what the imprint made.

@@ -7,6 +7,7 @@
 // face and edge references handed in are followed to the face or edge they
 // name.
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "ship/no/ind/core/Ship_SmFreeGuard.h"
@@ -16,6 +17,7 @@
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
+#include "vemo/curve_join.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
@@ -23,8 +25,10 @@
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
+#include "vemo/sc.h"
 #include "vemo/sm.h"
 #include "vemo/surface_props.h"
+#include "vemo/update.h"
 
 using namespace Vemo;
 using namespace Vemo::Ship::ZrCall;
@@ -353,6 +357,10 @@ SHIPZR_FUNCTION(SHIPZR_ask_edge_faces) {
     bool isRef = false;
     tag_t edge = kernelEdgeOf(call, 1, &isRef);
     if (!edge) return;
+    // The edge must still be current: the first edge of its tangent chain
+    // (the edge itself) must name a live kernel edge.
+    std::vector<tag_t> chain = SC_EDGE_ask_tangent_edges(call.Tag(1), NULL_TAG, true, 0.5);
+    if (chain.empty() || !IsKernelEntity(TOPOL_ask_kernel_entity(chain.front()))) return;
     KernelArray<tag_t> faces;
     QG_EDGE_ask_faces(edge, &faces.count, &faces.items);
     Values list(call.Instance());
@@ -557,6 +565,52 @@ SHIPZR_FUNCTION(SHIPZR_vectors_are_parallel) {
         return;
     }
     call.SetBoolean(VEC3_is_parallel(a, b, 0.001));
+}
+
+namespace {
+
+// A point of the curve at one of its limits (the upper when `upper`) and the
+// unit tangent there, turned round when the curve runs against the chain.
+bool chainEnd(tag_t curve, bool upper, bool against, double point[3], double direction[3]) {
+    EVC_p_t evaluator = nullptr;
+    if (EVC_initialize(curve, &evaluator) != 0 || !evaluator) return false;
+    double limits[2], derivative[3];
+    EVC_ask_curve_limits(evaluator, limits);
+    EVC_evaluate(evaluator, 1, limits[upper ? 1 : 0], point, derivative);
+    EVC_free(evaluator);
+    double length = 0;
+    VEC3_unitize(derivative, 1e-12, &length);
+    for (int i = 0; i < 3; ++i) direction[i] = against ? -derivative[i] : derivative[i];
+    return true;
+}
+
+}  // namespace
+
+SHIPZR_FUNCTION(SHIPZR_order_feature_curves) {
+    call.SetEmptyList();
+    ZRK_list_s* list = nullptr;
+    if (!call.List(1, &list)) return;
+    std::vector<tag_t> curves = ListToTags(list);
+    if (curves.empty()) return;
+    std::unique_ptr<bool[]> reversed(new bool[curves.size()]());
+    tag_t replacement = NULL_TAG;
+    if (CURVE_order_chain(MODL_ask_distance_tolerance(), static_cast<int>(curves.size()), curves.data(), 1,
+                          reversed.get(), &replacement) != 0)
+        return;
+    if (replacement) {
+        UPDATE_log_entity_to_delete(curves.front());
+        curves.front() = replacement;
+        reversed[0] = true;
+    }
+    const std::size_t last = curves.size() - 1;
+    double start[3], startDirection[3], end[3], endDirection[3];
+    if (!chainEnd(curves.front(), reversed[0], reversed[0], start, startDirection) ||
+        !chainEnd(curves[last], !reversed[last], reversed[last], end, endDirection))
+        return;
+    Values result(call.Instance());
+    result.Point(start).Vector(startDirection).Point(end).Vector(endDirection);
+    result.Adopted(curves.front()).Boolean(reversed[0]).Adopted(curves[last]).Boolean(reversed[last]);
+    if (result.Count() == 8) call.Set(result.Make());
 }
 
 SHIPZR_FUNCTION(SHIPZR_get_plate_thickness) {

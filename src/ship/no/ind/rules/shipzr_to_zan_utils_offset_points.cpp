@@ -31,7 +31,6 @@ namespace Units = Vemo::Ship::Units;
 namespace {
 
 const char* const kSource = "rules/shipzr_to_zan_utils_offset_points";
-enum { kCannotCombine = 671074 };
 
 // Whether the wire's chain closes: two edges share both ends, or, with more,
 // the last edge meets the first.
@@ -271,7 +270,7 @@ extern "C" __attribute__((visibility("default"))) void SHIPZR_get_offset_extende
         offsetExtendedCurvePoints(call);
     } catch (Error::Exception& e) {
         // Only a chain that cannot be joined is the rule's to hear of.
-        if (e.askCode() == kCannotCombine || ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+        if (e.askCode() == MODL_ERR_COMBINE_OFFSET_CURVES || ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
         e.Acknowledge();
     }
 }

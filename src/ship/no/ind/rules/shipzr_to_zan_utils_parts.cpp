@@ -8,12 +8,17 @@
 // are refused (no value), never cut.
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ship/no/ind/core/ship_utils_config.h"
 #include "ship/no/ind/rules/shipzr_to_zan_utils_frame.h"
 #include "vemo/env.h"
+#include "vemo/feature_body.h"
+#include "vemo/klink.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
 #include "vemo/part.h"
 #include "vemo/pdm.h"
 #include "vemo/rule.h"
@@ -123,6 +128,67 @@ SHIPZR_FUNCTION(SHIPZR_get_object_part_name) {
         call.SetString(item.c_str());
     else
         call.SetString(file ? file : "");
+}
+
+SHIPZR_FUNCTION(SHIPZR_get_proto_and_part_name) {
+    call.SetEmptyList();
+    bool preferName = false;
+    if (call.Kind(2) == ZRK_KIND_BOOLEAN) call.Boolean(2, &preferName);
+    // An object value (without the owner flag) whose object is gone.
+    const ZRK_value_s* a = call.Arg(1);
+    if (a && a->kind == ZRK_KIND_OBJECT) {
+        tag_t held = a->payload.object ? a->payload.object->tag : NULL_TAG;
+        if (!held || !OBJ_is_alive(held)) {
+            Values gone(call.Instance());
+            call.Set(gone.Integer(0).Make());
+            return;
+        }
+    }
+    OM::Object* o = nullptr;
+    int classId = 0;
+    if (!call.Object(1, &o, &classId)) return;
+    tag_t proto = call.Tag(1);
+    PART_part* part = nullptr;
+    bool loaded = true;
+    if (OCC_is_occurrence(proto)) {
+        proto = OCC_ask_prototype(proto);
+        part = OCC_is_part_occurrence(call.Tag(1)) ? OCC_ask_part_of_part_occ(call.Tag(1))
+                                                   : PART_ask_part_of_object(proto);
+        loaded = part && PART_is_fully_loaded(part);
+    } else {
+        part = PART_ask_part_of_object(proto);
+    }
+    if (!part) return;
+    const char* file = PART_ask_filename_of_part(part);
+    std::string name = file ? file : "";
+    if (ZANMGR_is_active()) {
+        char* cli = nullptr;
+        if (ZANMGR_convert_to_cli_name(name.c_str(), &cli) == 0 && cli) name = cli;
+        SM_free(cli);
+    } else {
+        name = std::filesystem::path(name).filename().string();
+    }
+    Values result(call.Instance());
+    if (!loaded) {
+        result.Integer(0);
+    } else {
+        tag_t object = proto;
+        int type = 0, subtype = 0;
+        OBJ_ask_type_and_subtype(object, &type, &subtype);
+        if (type == OBJ_TYPE_SOLID_BODY && subtype == OBJ_SUBTYPE_BODY)
+            if (tag_t bref = BREF_ask_bref_of_eidbody(object)) object = bref;
+        KLINK* link = KLINK_ask_klink_of_object(object);
+        IM::Instance* instance = link && preferName ? KLINK_ask_instance(link) : nullptr;
+        if (!link)
+            result.Adopted(object, true);
+        else if (instance)
+            result.String(instance->AskName());
+        else
+            result.Object(object, nullptr, true);
+        if (result.Count() == 0) return;  // nothing to stand for the object
+    }
+    result.String(name.c_str());
+    call.Set(result.Make());
 }
 
 SHIPZR_FUNCTION(SHIPZR_get_jv_part_number) {

@@ -17,6 +17,7 @@
 #include "vemo/display_state.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/jam_host_interfaces.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
 #include "vemo/klink.h"
@@ -217,7 +218,10 @@ SHIPZR_FUNCTION(SHIPZR_hide_displayable_object) {
     if (!isDisplayable(t)) return;
     WorkPartSwitch work(t);
     if (hide) {
-        if (!DISP_is_blanked(t)) DISP_blank(t);
+        auto* display = static_cast<JAM::DisplayableObject_Interface*>(
+            JAM::ClassInitializer::GetUnjournalledInterface("DisplayableObject"));
+        if (!display) return;
+        if (!display->IsBlanked(t)) display->Blank(t);
         PART_set_layer(t, kHiddenLayer);
         call.SetBoolean(true);
     } else if (call.Integer(3, &layer)) {

@@ -1,12 +1,14 @@
-// Rule-callable functions that read sketches: the commented expressions of a
-// sketch and the curves of a named sketch.
+// Rule-callable sketch functions: the commented expressions of a sketch, the
+// curves of a named sketch, the direction its reference faces, and moving a
+// sketch onto a coordinate system.
 //
-// A sketch is named by its feature's name, or by the name of the sketch
-// object itself.
+// A sketch is named by a user name of the work part: its feature's name, or
+// the name of the sketch object itself.
 #include <cctype>
 #include <string>
 
 #include "ship/no/ind/rules/shipzr_to_zan_utils_frame.h"
+#include "vemo/datum.h"
 #include "vemo/exp.h"
 #include "vemo/exp_zr.h"
 #include "vemo/feature.h"
@@ -15,23 +17,30 @@
 #include "vemo/part.h"
 #include "vemo/sketch.h"
 #include "vemo/sketch_expressions.h"
+#include "vemo/jam_host_interfaces.h"
+#include "vemo/mtx.h"
+#include "vemo/modeling.h"
 #include "vemo/sketch_feature.h"
+#include "vemo/user_names.h"
 
 using namespace Vemo;
 using namespace Vemo::Ship::ZrCall;
 
 namespace {
 
-// The sketch of the feature of that name in the work part, or of the first
-// sketch object of that name; 0 for none.
+// The sketch of the first object of that user name in the work part, taken
+// as a feature record; 0 for none.
 tag_t sketchOfName(const char* name) {
     PART_part* work = CONTEXT_ask_work_part();
     if (!name || !*name || !work) return NULL_TAG;
-    if (FEATURE_RECORD* record = FREC_ask_frec_from_name(PART_ask_cm_part_of_part_p(work), name))
-        return SKETCH_ask_sketch_of_feature(OM_ask_object_tag(record));
-    for (tag_t t : OBJ_ask_objects_of_type(work, OBJ_TYPE_SKETCH))
-        if (OBJ_ask_name(t).str() == name && SKETCH_ask_feature(t)) return t;
-    return NULL_TAG;
+    Part::UserNameIterator names(work, Part::USER_NAME_TYPE, name);
+    FEATURE_RECORD* record = frec_by_eid(names.Next());
+    return record ? SKETCH_ask_sketch_of_feature(OM_ask_object_tag(record)) : NULL_TAG;
+}
+
+// The sketch of a sketch feature's tag; 0 for anything else.
+tag_t sketchOfFeature(tag_t feature) {
+    return IsFeature(feature) ? SKETCH_ask_sketch_of_feature(feature) : NULL_TAG;
 }
 
 std::string upper(std::string s) {
@@ -73,4 +82,32 @@ SHIPZR_FUNCTION(SHIPZR_get_sketch_curves_from_sketchName) {
     for (tag_t member : SKETCH_ask_geometry(sketch))
         if (!SKETCH_is_reference(member)) list.Object(member);
     call.Set(list.Make());
+}
+
+SHIPZR_FUNCTION(SHIPZR_get_sketch_reference_dir) {
+    double direction[3] = {0, 0, 1};
+    call.SetVector(direction);
+    tag_t sketch = sketchOfFeature(call.Tag(1));
+    if (!sketch) return;
+    auto* sketches = static_cast<JAM::Sketch_Interface*>(JAM::ClassInitializer::GetUnjournalledInterface("Sketch"));
+    if (!sketches) return;
+    tag_t reference = FeatureToBody(sketches->GetReferenceObject(sketch));
+    double point[3];
+    if (DPLANE_ask_direction(reference, direction) || PLANE_ask(reference, point, direction)) call.SetVector(direction);
+}
+
+SHIPZR_FUNCTION(SHIPZR_translate_sketch) {
+    call.SetBoolean(false);
+    tag_t feature = call.Tag(1);
+    if (!sketchOfFeature(feature)) return;  // nothing else is moved
+    auto* record = static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(feature));
+    double origin[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    if (call.Kind(2) == ZRK_KIND_POINT) call.Point(2, origin);
+    if (call.Kind(3) == ZRK_KIND_VECTOR) call.Vector(3, x);
+    if (call.Kind(4) == ZRK_KIND_VECTOR) call.Vector(4, y);
+    double m[12];
+    SKET_ask_sketch_matrix(SKETCH_ask_sketch_of_feature(feature), m);
+    double transform[16];
+    if (!MTX4_csys_to_csys(m + 9, m, m + 3, origin, x, y, transform)) return;
+    call.SetBoolean(cm_move_feature(record, transform) == 0);
 }

@@ -1,0 +1,36 @@
+// Interfaces of the host's own automation classes that modules ask for by
+// class name (Vemo::JAM::ClassInitializer::GetUnjournalledInterface):
+// "DisplayableObject", what any displayable object offers, and "Sketch".
+// Calls through them are never journalled.
+#pragma once
+#include "vemo/jam.h"
+#include "vemo/types.h"
+
+namespace Vemo {
+namespace JAM {
+
+class DisplayableObject_Interface : public IJAInterface {
+public:
+    // Whether the object is blanked (hidden while it stays in its part).
+    virtual bool IsBlanked(tag_t object) = 0;
+    virtual void Blank(tag_t object) = 0;
+    virtual void Unblank(tag_t object) = 0;
+    virtual int GetLayer(tag_t object) = 0;
+    virtual void SetLayer(tag_t object, int layer) = 0;
+
+protected:
+    ~DisplayableObject_Interface() = default;
+};
+
+class Sketch_Interface : public IJAInterface {
+public:
+    // The object the sketch was placed on; NULL_TAG when none was given.
+    // Raises SKETCH_ERR_NOT_SKETCH for a tag that is no sketch.
+    virtual tag_t GetReferenceObject(tag_t sketch) = 0;
+
+protected:
+    ~Sketch_Interface() = default;
+};
+
+}  // namespace JAM
+}  // namespace Vemo

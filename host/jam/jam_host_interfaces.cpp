@@ -1,0 +1,46 @@
+// The unjournalled interfaces of the host's displayable objects and sketches.
+#include "vemo/jam_host_interfaces.h"
+
+#include "jam_internal.h"
+#include "vemo/error.h"
+
+#include "vemo/display_state.h"
+#include "vemo/part.h"
+#include "vemo/sketch.h"
+
+namespace Vemo {
+namespace JAM {
+namespace {
+
+class DisplayableObject final : public DisplayableObject_Interface {
+public:
+    bool IsBlanked(tag_t object) override { return DISP_is_blanked(object); }
+    void Blank(tag_t object) override { DISP_blank(object); }
+    void Unblank(tag_t object) override { DISP_unblank(object); }
+    int GetLayer(tag_t object) override { return PART_ask_layer(object); }
+    void SetLayer(tag_t object, int layer) override { PART_set_layer(object, layer); }
+};
+
+class Sketch final : public Sketch_Interface {
+public:
+    tag_t GetReferenceObject(tag_t sketch) override {
+        if (!SKETCH_is_sketch(sketch))
+            ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_NOT_SKETCH, "tag %u is no sketch", sketch);
+        return SKETCH_ask_reference_object(sketch);
+    }
+};
+
+}  // namespace
+
+namespace Internal {
+// Registered when interfaces are first asked for, so that nothing depends on
+// the order in which the host library's statics start.
+void EnsureHostInterfaces() {
+    static DisplayableObject displayable;
+    static Sketch sketch;
+    static const ClassInitializer displayableClass("DisplayableObject", nullptr, &displayable);
+    static const ClassInitializer sketchClass("Sketch", nullptr, &sketch);
+}
+}  // namespace Internal
+}  // namespace JAM
+}  // namespace Vemo

@@ -1,0 +1,94 @@
+// Ordering curves into a chain by their ends.
+#include <cmath>
+#include <vector>
+
+#include "vemo/curve_eval.h"
+#include "vemo/curve_join.h"
+#include "vemo/error.h"
+#include "vemo/modeling.h"
+
+namespace {
+
+struct Ends {
+    double start[3];
+    double end[3];
+};
+
+bool meet(const double a[3], const double b[3], double tolerance) {
+    double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) <= tolerance;
+}
+
+bool endsOf(tag_t curve, Ends* ends) {
+    EVC_p_t evaluator = nullptr;
+    if (EVC_initialize(curve, &evaluator) != 0 || !evaluator) return false;
+    double limits[2];
+    EVC_ask_curve_limits(evaluator, limits);
+    EVC_evaluate(evaluator, 0, limits[0], ends->start, nullptr);
+    EVC_evaluate(evaluator, 0, limits[1], ends->end, nullptr);
+    EVC_free(evaluator);
+    return true;
+}
+
+}  // namespace
+
+int CURVE_order_chain(double tolerance, int count, tag_t* curves, int mode, bool* reversed, tag_t* replacement) {
+    if (replacement) *replacement = NULL_TAG;
+    if (mode != 1 || count < 0 || (count > 0 && (!curves || !reversed))) return ERROR_INVALID_ARGUMENT;
+    std::vector<Ends> ends(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        if (!endsOf(curves[i], &ends[i])) return MODL_ERR_NO_EVALUATOR;
+    // Whether an end of curve i meets an end of any other curve.
+    auto touched = [&](int i, const double p[3]) {
+        for (int j = 0; j < count; ++j)
+            if (j != i && (meet(p, ends[j].start, tolerance) || meet(p, ends[j].end, tolerance))) return true;
+        return false;
+    };
+    int first = 0;
+    bool firstReversed = false;
+    for (int i = 0; i < count; ++i) {
+        if (!touched(i, ends[i].start)) {
+            first = i;
+            firstReversed = false;
+            break;
+        }
+        if (!touched(i, ends[i].end)) {
+            first = i;
+            firstReversed = true;
+            break;
+        }
+    }
+    std::vector<int> order;
+    std::vector<bool> flags, used(static_cast<std::size_t>(count), false);
+    if (count > 0) {
+        order.push_back(first);
+        flags.push_back(firstReversed);
+        used[first] = true;
+    }
+    for (bool grown = count > 0; grown;) {
+        grown = false;
+        const Ends& last = ends[order.back()];
+        const double* at = flags.back() ? last.start : last.end;
+        for (int j = 0; j < count && !grown; ++j) {
+            if (used[j]) continue;
+            bool forward = meet(at, ends[j].start, tolerance);
+            if (forward || meet(at, ends[j].end, tolerance)) {
+                order.push_back(j);
+                flags.push_back(!forward);
+                used[j] = true;
+                grown = true;
+            }
+        }
+    }
+    for (int j = 0; j < count; ++j)
+        if (!used[j]) {
+            order.push_back(j);
+            flags.push_back(false);
+        }
+    std::vector<tag_t> given(curves, curves + count);
+    for (int i = 0; i < count; ++i) {
+        curves[i] = given[order[i]];
+        reversed[i] = flags[i];
+    }
+    return 0;
+}

@@ -1,0 +1,99 @@
+// 3x3 rotations and 4x4 transforms.
+#include "vemo/mtx.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+bool unit(double v[3]) {
+    double l = std::sqrt(dot(v, v));
+    if (!(l > 1e-12) || !std::isfinite(l)) return false;
+    for (int i = 0; i < 3; ++i) v[i] /= l;
+    return true;
+}
+
+}  // namespace
+
+bool MTX3_init(const double x[3], const double y[3], double matrix[9]) {
+    double ux[3] = {x[0], x[1], x[2]};
+    if (!unit(ux)) return false;
+    double d = dot(y, ux), uy[3];
+    for (int i = 0; i < 3; ++i) uy[i] = y[i] - d * ux[i];
+    if (!unit(uy)) return false;
+    const double uz[3] = {ux[1] * uy[2] - ux[2] * uy[1], ux[2] * uy[0] - ux[0] * uy[2], ux[0] * uy[1] - ux[1] * uy[0]};
+    for (int i = 0; i < 3; ++i) {
+        matrix[i] = ux[i];
+        matrix[3 + i] = uy[i];
+        matrix[6 + i] = uz[i];
+    }
+    return true;
+}
+
+void MTX4_identity(double matrix[16]) {
+    for (int i = 0; i < 16; ++i) matrix[i] = i % 5 == 0 ? 1.0 : 0.0;
+}
+
+bool MTX4_frame(const double origin[3], const double x[3], const double y[3], double matrix[16]) {
+    double r[9];
+    if (!MTX3_init(x, y, r)) return false;
+    MTX4_identity(matrix);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) matrix[4 * i + j] = r[3 * j + i];  // columns are the axes
+        matrix[4 * i + 3] = origin[i];
+    }
+    return true;
+}
+
+bool MTX4_csys_to_csys(const double fromOrigin[3], const double fromX[3], const double fromY[3],
+                       const double toOrigin[3], const double toX[3], const double toY[3], double matrix[16]) {
+    double from[16], to[16], back[16];
+    if (!MTX4_frame(fromOrigin, fromX, fromY, from) || !MTX4_frame(toOrigin, toX, toY, to)) return false;
+    if (!MTX4_invert(from, back)) return false;
+    MTX4_multiply(to, back, matrix);
+    return true;
+}
+
+void MTX4_multiply(const double a[16], const double b[16], double product[16]) {
+    double p[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double s = 0;
+            for (int k = 0; k < 4; ++k) s += a[4 * i + k] * b[4 * k + j];
+            p[4 * i + j] = s;
+        }
+    for (int i = 0; i < 16; ++i) product[i] = p[i];
+}
+
+bool MTX4_invert(const double matrix[16], double inverse[16]) {
+    // Gauss-Jordan with partial pivoting on [M | I].
+    double a[4][8];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 8; ++j) a[i][j] = j < 4 ? matrix[4 * i + j] : (j - 4 == i ? 1.0 : 0.0);
+    for (int c = 0; c < 4; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+        if (!(std::fabs(a[pivot][c]) > 1e-300)) return false;
+        if (pivot != c)
+            for (int j = 0; j < 8; ++j) std::swap(a[c][j], a[pivot][j]);
+        double d = a[c][c];
+        for (int j = 0; j < 8; ++j) a[c][j] /= d;
+        for (int r = 0; r < 4; ++r) {
+            if (r == c) continue;
+            double f = a[r][c];
+            for (int j = 0; j < 8; ++j) a[r][j] -= f * a[c][j];
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) inverse[4 * i + j] = a[i][4 + j];
+    return true;
+}
+
+bool MTX4_is_equal(const double a[16], const double b[16], double tolerance) {
+    for (int i = 0; i < 16; ++i)
+        if (!(std::fabs(a[i] - b[i]) <= tolerance)) return false;
+    return true;
+}
