@@ -127,6 +127,17 @@ int CM_create_frec_using_parms(CM_part* part, FEATURE_PARMS* parms, FEATURE_RECO
     return 0;
 }
 
+FEATURE_PARMS* FREC_replace_parms(FEATURE_RECORD* record, FEATURE_PARMS* parms) {
+    FEATURE_RECORD* r = CheckedRecord(record);
+    if (!parms) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "no parameters");
+    if (r->GetParms() == parms) return nullptr;
+    if (parms->AskOwningRecord()) ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_BAD_RECORD, "parameters of another record");
+    auto* old = static_cast<FEATURE_PARMS*>(OM::ReleaseSubObject(r, FeatureAccess::recordParmsAttId));
+    if (old) OM_set_tag(old, FEATURE_PARMS::m_recordAttId, NULL_TAG);
+    attach(r, parms, r->GetPart());
+    return old;
+}
+
 int CM_include_frec(FEATURE_RECORD* record, bool) {
     FEATURE_RECORD* r = CheckedRecord(record);
     if (r->GetState() & FREC_STATE_INCLUDED) return 0;

@@ -321,6 +321,10 @@ bool MATRIX_ask(tag_t matrix, double values[9]) {
 tag_t CSYS_create_from_matrix(tag_t matrix, const double origin[3]) {
     double m[9];
     if (!MATRIX_ask(matrix, m)) Modeling::Raise(DATUM_ERR_NOT_A_DATUM, "%s: %u is no matrix", __func__, matrix);
+    // The coordinate system lives beside its matrix, so the matrix's part
+    // saves and undoes both, whichever part is the work part.
+    PART_part* part = PART_ask_part_of_object(matrix);
+    OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
     return CSYS_create(origin, m, m + 3);
 }
 

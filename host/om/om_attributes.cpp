@@ -261,6 +261,16 @@ void SetReferencedSubObject(Object* object, const AttributeId& attribute, Object
     if (old && old != value) DropSubObjectIfUnheld(object, old);
 }
 
+Object* ReleaseSubObject(Object* object, const AttributeId& attribute) {
+    const AttributeInfo* a = single(object, attribute, "ReleaseSubObject", OM_TYPE_OBJECT);
+    if (!a->subObject) RaiseOm(OM_ERR_BAD_OBJECT, "ReleaseSubObject needs an owning attribute");
+    LogObject(object);
+    Object*& member = *Member<Object*>(object, a);
+    Object* old = member;
+    member = nullptr;
+    return old;
+}
+
 void ThrowIndexOutOfRange(int index, int low, int high) {
     RaiseOm(OM_ERR_INDEX_OUT_OF_RANGE, "Index %d is out of range [%d, %d]", index, low, high);
 }

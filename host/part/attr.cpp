@@ -1,7 +1,10 @@
 // User attributes, one object each in the part of the object they describe,
 // listed by the part.
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "part_internal.h"
 #include "vemo/attr.h"
@@ -73,13 +76,52 @@ void setText(OM::Object* o, const OM::AttributeId& id, const std::string& value)
 
 const char* chars(const OM::Utf8String& s) { return s.GetChars() ? s.GetChars() : ""; }
 
+// The attributes of each owner, so that a look-up does not walk the part's
+// whole list: an object of a ship grid has a few attributes, the part
+// thousands. The index is built from the part's list on first use and
+// grows with every attribute made here. Tags are never dropped from it: an
+// attribute deleted, or made and undone, is skipped while its tag is dead,
+// and one that an undo brings back is found again under its old tag.
+struct OwnerIndex {
+    std::unordered_map<tag_t, std::vector<tag_t>> byOwner;
+};
+std::unordered_map<const PART_part*, OwnerIndex>& indexes() {
+    static std::unordered_map<const PART_part*, OwnerIndex> map;
+    return map;
+}
+
+UserAttributeObject* liveAttribute(tag_t t) {
+    OM::Object* o = t ? TAG_ask_pointer_of_tag(t) : nullptr;
+    return o && o->GetClassId() == UserAttributeClassId ? static_cast<UserAttributeObject*>(o) : nullptr;
+}
+
+OwnerIndex& indexOf(const PART_part* p) {
+    auto it = indexes().find(p);
+    if (it != indexes().end()) return it->second;
+    OwnerIndex& index = indexes()[p];
+    const OM::TagVla* list = PartAccess::attributes(p);
+    for (int i = 0; list && i < list->GetCount(); ++i)
+        if (UserAttributeObject* a = liveAttribute(list->GetValue(i)))
+            if (a->m_owner) index.byOwner[a->m_owner].push_back(list->GetValue(i));
+    return index;
+}
+
+void addToIndex(const PART_part* p, tag_t owner, tag_t attribute) {
+    std::vector<tag_t>& tags = indexOf(p).byOwner[owner];
+    if (std::find(tags.begin(), tags.end(), attribute) == tags.end()) tags.push_back(attribute);
+}
+
 template <typename F>
 void forEachOf(tag_t object, F f) {
     PART_part* p = PART_ask_part_of_object(object);
-    const OM::TagVla* list = p ? PartAccess::attributes(p) : nullptr;
-    for (int i = 0; list && i < list->GetCount(); ++i) {
-        OM::Object* o = list->GetValue(i) ? TAG_ask_pointer_of_tag(list->GetValue(i)) : nullptr;
-        auto* a = static_cast<UserAttributeObject*>(o);
+    if (!p) return;
+    OwnerIndex& index = indexOf(p);
+    auto it = index.byOwner.find(object);
+    if (it == index.byOwner.end()) return;
+    // A copy: the callback may make attributes of the object.
+    const std::vector<tag_t> tags = it->second;
+    for (tag_t t : tags) {
+        UserAttributeObject* a = liveAttribute(t);
         if (a && a->m_owner == object && !f(a)) return;
     }
 }
@@ -128,6 +170,7 @@ void SetUserAttribute(tag_t object, const char* category, const char* title, con
         setText(a, UserAttributeObject::m_titleAttId, title);
         OM_set_int(a, UserAttributeObject::m_typeAttId, value.GetType());
         AppendTwoWayTag(p, PartAccess::attributesAttId, PartAccess::attributes(p), OM_ask_object_tag(a));
+        addToIndex(p, object, OM_ask_object_tag(a));
     }
     setText(a, UserAttributeObject::m_categoryAttId, category ? category : "");
     bool text = value.GetType() == TYPE_STRING || value.GetType() == TYPE_DATE;
@@ -166,6 +209,9 @@ std::vector<UserAttribute> GetUserAttributes(tag_t object) {
 }
 
 }  // namespace Attr
+
+void Part::ForgetAttributeIndex(const PART_part* part) { Attr::indexes().erase(part); }
+
 }  // namespace Vemo
 
 using namespace Vemo;

@@ -326,6 +326,7 @@ void PART_close(PART_part* part) {
     if (s.root == tag) s.root = NULL_TAG;
     s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
     Part::ForgetPartialLoad(p);
+    Part::ForgetAttributeIndex(p);
     std::uint32_t partition = OM_ask_object_partition(p);
     s.parts.erase(partition);
     OM::OM_close_partition(partition);

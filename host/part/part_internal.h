@@ -48,6 +48,8 @@ std::string LeafOf(const std::string& path);
 // Partly loaded parts (part_load.cpp).
 bool IsPartlyLoaded(const PART_part* part);
 void ForgetPartialLoad(const PART_part* part);
+// Drops the index of the part's user attributes by owner (the part closes).
+void ForgetAttributeIndex(const PART_part* part);
 // Loads a partly loaded part fully; raises the failure, leaving the part as
 // it was.
 void LoadRest(PART_part* part);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "error_code.h"
 #include "vemo/attr.h"
@@ -116,6 +117,45 @@ TEST_F(Parts, LockedAttributesAreReplacedButNotDeleted) {
     EXPECT_EQ(CodeOf([&] { Attr::SetUserAttribute(OM_ask_object_tag(session), "", "X", Attr::Value(1)); }),
               PART_ERR_NOT_IN_PART);
     OM_delete_object(session);
+}
+
+TEST_F(Parts, AttributesAreFoundByTheirOwnerThroughUndoDeletionAndReopening) {
+    std::string file = path("attrs.prt");
+    std::remove(file.c_str());
+    PART_part* p = PART_create_part(file.c_str(), PART_UNITS_METRIC);
+    // Many owners with a few attributes each, as the planes of a grid.
+    std::vector<tag_t> owners;
+    for (int i = 0; i < 200; ++i) {
+        owners.push_back(PART_create_ref_set(p, ("S" + std::to_string(i)).c_str(), nullptr, nullptr));
+        Attr::SetUserAttribute(owners.back(), "", "GSDNUMBER", Attr::Value(UString("FR" + std::to_string(i))));
+        Attr::SetUserAttribute(owners.back(), "", "GSDINDEX", Attr::Value(i));
+    }
+    auto titles = [](tag_t owner) {
+        std::vector<std::string> out;
+        for (const Attr::UserAttribute& a : Attr::GetUserAttributes(owner)) out.push_back(a.title.str());
+        return out;
+    };
+    tag_t o = owners[7];
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "attr");
+    EXPECT_TRUE(Attr::DeleteUserAttribute(o, "GSDNUMBER", Attr::TYPE_STRING));
+    Attr::SetUserAttribute(o, "", "GSDNAME", Attr::Value(UString("FR7")));
+    EXPECT_EQ(titles(o), (std::vector<std::string>{"GSDINDEX", "GSDNAME"}));
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    // The deleted one is back, the new one gone.
+    EXPECT_EQ(titles(o), (std::vector<std::string>{"GSDNUMBER", "GSDINDEX"}));
+    EXPECT_FALSE(Attr::HasUserAttribute(o, "GSDNAME", Attr::TYPE_STRING));
+    // Attributes of another object of the part are not its own.
+    EXPECT_EQ(titles(OM_ask_object_tag(p)), std::vector<std::string>{});
+
+    PART_save(p);
+    PART_close(p);
+    p = PART_open(file.c_str());
+    tag_t reopened = OCC_find_ref_set_by_name(p, "S199");
+    Attr::UserAttribute a;
+    ASSERT_TRUE(Attr::GetUserAttribute(reopened, "GSDNUMBER", Attr::TYPE_STRING, &a));
+    EXPECT_EQ(a.value.GetString().str(), "FR199");
+    EXPECT_EQ(titles(reopened), (std::vector<std::string>{"GSDNUMBER", "GSDINDEX"}));
 }
 
 TEST_F(Parts, LayersAndReadOnlyAreChecked) {

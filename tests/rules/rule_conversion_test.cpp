@@ -11,6 +11,7 @@
 #include "../core/ship_fixture.h"
 #include "../feature/block_feature.h"
 #include "../core/ship_test_feature.h"
+#include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
 #include "ship/no/ind/core/Ship_ConvertFeatures.h"
 #include "ship/no/ind/core/ship_expression_cloning.h"
 #include "ship/no/ind/core/ship_init.h"
@@ -112,14 +113,14 @@ TEST_F(RuleConversion, TheRunEndsOnTheNearestListedFeatureAtOrBeforeTheCurrentOn
 }
 
 TEST_F(RuleConversion, CandidatesWhoseConversionFailsAreUndoneWithTheirBatchAndNotCounted) {
-    // Main dimensions are built but take no rule-language data over yet:
-    // every candidate's conversion fails.
+    // Main dimensions whose extent is a text: every candidate's conversion
+    // fails.
     ASSERT_NE(GetNativeClassOfRuleClass("orvo_ship_maindimension_01"), -1);
     CM_part* cm = PART_ask_cm_part_of_part_p(m_part);
     ShipFx::MakeBox(m_part, 10, 10, 10);
     std::vector<FEATURE_RECORD*> records;
     for (const char* name : {"md1", "md2", "md3"}) {
-        ASSERT_EQ(Create("root:", name, "orvo_ship_maindimension_01"), 0);
+        ASSERT_EQ(Create("root:", name, "orvo_ship_maindimension_01", {{"shipXmin", "\"wide\""}}), 0);
         records.push_back(ZR_create_feature(cm, Instance((std::string("root:") + name + ":").c_str())));
     }
     PMAN_set_builtin("UNDO_Permanent_Mark_Frequency", "2");
@@ -151,6 +152,39 @@ TEST_F(RuleConversion, CandidatesWhoseConversionFailsAreUndoneWithTheirBatchAndN
         << failures[0];
     EXPECT_EQ(failures[2].rfind("failed to convert ZR feature root:md1: - ", 0), 0u) << failures[2];
     EXPECT_EQ(candidates, std::vector<std::string>(3, "--- Found Candidate ZR Class orvo_ship_maindimension_01\n"));
+}
+
+TEST_F(RuleConversion, CandidatesAreConvertedInBatchesOfThePermanentMarkFrequency) {
+    // Each candidate on its own: the grid's one-pass conversion, registered
+    // for this rule class when the module starts, stays out of it here.
+    KBL_conversion_fn_t pass = KBL_ask_conversion_function("orvo_ship_maindimension_01");
+    KBL_register_conversion_function("orvo_ship_maindimension_01", nullptr);
+    CM_part* cm = PART_ask_cm_part_of_part_p(m_part);
+    std::vector<FEATURE_RECORD*> records;
+    for (int i = 1; i <= 5; ++i) {
+        std::string name = "md" + std::to_string(i);
+        ASSERT_EQ(Create("root:", name.c_str(), "orvo_ship_maindimension_01",
+                         {{"shipXmin", std::to_string(-100 * i) + ".0"}, {"shipXmax", "20000.0"},
+                          {"shipYmax", "2000.0"}, {"shipZmin", "0.0"}, {"shipZmax", "3000.0"}}),
+                  0);
+        records.push_back(ZR_create_feature(cm, Instance(("root:" + name + ":").c_str())));
+    }
+    PMAN_set_builtin("UNDO_Permanent_Mark_Frequency", "2");
+    int marks = UNDO_ZAN_ask_mark_count();
+    int found = -1, converted = -1;
+    ConvertFeatures(PartTag(), &found, &converted);
+    PMAN_reset();
+    KBL_register_conversion_function("orvo_ship_maindimension_01", pass);
+    EXPECT_EQ(found, 5);
+    EXPECT_EQ(converted, 5);
+    // Every batch mark is closed, its changes kept.
+    EXPECT_EQ(UNDO_ZAN_ask_mark_count(), marks);
+    for (int i = 0; i < 5; ++i) {
+        auto* md = dynamic_cast<MainDimensions*>(records[i]->GetParms());
+        ASSERT_NE(md, nullptr) << i;
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(md->GetXMin()), -100.0 * (i + 1));
+        EXPECT_FALSE(FREC_is_suppressed(records[i]));
+    }
 }
 
 TEST_F(RuleConversion, UpdatingAllFeaturesRebuildsEachAfresh) {

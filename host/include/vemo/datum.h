@@ -140,7 +140,7 @@ void POINT_set_position(tag_t point, const double position[3]);
 // A matrix entity of the part; DATUM_ERR_BAD_MATRIX for rows that are not orthonormal.
 tag_t ES_create_matrix_in_part(Vemo::PART_part* part, const double matrix[9]);
 bool MATRIX_ask(tag_t matrix, double values[9]);
-// A coordinate system of the work part at the origin with the matrix entity's axes.
+// A coordinate system in the matrix entity's part at the origin with its axes.
 tag_t CSYS_create_from_matrix(tag_t matrix, const double origin[3]);
 // Moves the coordinate system in place to the origin and, with a matrix
 // entity (not NULL_TAG), to its axes.

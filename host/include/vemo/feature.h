@@ -424,6 +424,14 @@ Vemo::PART_part* CM_ask_part(const CM_part* part);
 int CM_create_frec(CM_part* part, int parmsClassId, FEATURE_RECORD** record);
 // The same around parameters made by the caller (in the part's partition).
 int CM_create_frec_using_parms(CM_part* part, FEATURE_PARMS* parms, FEATURE_RECORD** record);
+// Gives the record new parameters (made by the caller in the record's
+// partition, owned by no record) and returns the old ones, which no record
+// owns any more: the caller deletes them once it has done with them. A
+// conversion that turns a feature into one of another class keeps its
+// record, name and place in the history. Raises ERROR_NULL_PTR for a missing
+// record or parameters and FEATURE_ERR_BAD_RECORD for parameters another
+// record owns; the record's own parameters change nothing (null is returned).
+FEATURE_PARMS* FREC_replace_parms(FEATURE_RECORD* record, FEATURE_PARMS* parms);
 // Makes the record a feature over several bodies: it uses the given body
 // references (BREF objects).
 int CM_create_frec_mbf(FEATURE_RECORD* record, int count, const tag_t* bodyRefs, bool flag);

@@ -77,6 +77,11 @@ void SetReferencedObject(Object* object, const AttributeId& attribute, int index
 // Stores an owned sub-object; the one it replaces is deleted unless the owner
 // still holds it in another owning attribute.
 void SetReferencedSubObject(Object* object, const AttributeId& attribute, Object* value);
+// Lets go of the owned sub-object an attribute holds, without deleting it:
+// the attribute is cleared (logged for undo) and the sub-object, now owned
+// by nobody, is returned (null when there was none) for the caller to keep
+// or delete.
+Object* ReleaseSubObject(Object* object, const AttributeId& attribute);
 
 // Range errors. The index error reads "Index %d is out of range [%d, %d]" (a
 // high bound of -1 stands for the end of a variable list).

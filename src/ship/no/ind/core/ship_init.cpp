@@ -3,6 +3,7 @@
 #include "ship/no/ind/core/ship_init.h"
 
 #include "ship/no/ind/Ship_BodyRef_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ConceptParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Context_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
@@ -130,7 +131,8 @@ extern "C" void SHIP_init_module() {
 
     // Every feature derived from the module's own feature parameters.
     Ship::FeatureParms::InitMethods();
-    // The ship definition adds Vemo::Ship::ConceptParms::InitMethods() here.
+    // The conversion of the rule-language grid features.
+    Ship::ConceptParms::InitMethods();
 
     for (const char* name : kExcludedRuleClasses) KBL_register_excluded_class(name);
 

@@ -14,12 +14,15 @@
 #include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
+#include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/commit_services.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
 #include "vemo/modeling.h"
 #include "vemo/display_state.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/klink.h"
+#include "vemo/listwin.h"
 #include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -278,6 +281,146 @@ int ConceptParms::SetReferenceSet(const std::vector<tag_t>& entities) const {
 void ConceptParms::RemoveZRSlaveFeature(FEATURE_RECORD* record) {
     if (!record) return;
     for (FEATURE_RECORD* slave : FREC_ask_slave_features(record)) FREC_release_slave_feature(record, slave);
+}
+
+// --- Conversion of rule-language grid features ---------------------------------------
+
+int ConceptParms::ConvertZR(FEATURE_RECORD*, IM::Instance*) { return 0; }
+
+bool ConceptParms::AskInstanceTagByRules(KLINK* link, const UString& linkName, const UString& path, int linkClass,
+                                         unsigned int* tag) {
+    if (!link || !tag || !equalsIgnoringCase(linkName, path)) return false;
+    if (linkClass != KLINK_KIND_DATUM_PLANE && linkClass != KLINK_KIND_LINE && linkClass != KLINK_KIND_CSYS)
+        return false;
+    tag_t object = KLINK_ask_object(link);
+    if (KLINK_ask_kind(link) != linkClass || !object) return false;
+    *tag = object;
+    KLINK_clear_object(link);
+    return true;
+}
+
+bool ConceptParms::AskExpressionByRules(KLINK* link, const UString& path, EXP_expression** expression) {
+    if (!link || !expression || !equalsIgnoringCase(UString(KLINK_ask_name(link)), path)) return false;
+    tag_t object = KLINK_ask_object(link);
+    OM::Object* o = object ? TAG_ask_pointer_of_tag(object) : nullptr;
+    if (KLINK_ask_kind(link) != KLINK_KIND_EXPRESSION || !o || !OM::IsSubClass(o->GetClassId(), EXP_expressionClassId))
+        return false;
+    *expression = static_cast<EXP_expression*>(o);
+    KLINK_clear_object(link);
+    return true;
+}
+
+namespace {
+
+// The native class of a rule class of the earlier grid features (letter
+// case ignored, with or without the suffix "_01"); 0 for any other class
+// and for a native class not registered.
+int nativeClassOfRuleClass(const std::string& ruleClass) {
+    struct Row {
+        const char* ruleClass;
+        const char* nativeClass;
+    };
+    static const Row kTable[] = {
+        {"orvo_ship_maindimension", "Vemo::Ship::MainDimensions"},
+        {"orvo_ship_transverseframes", "Vemo::Ship::TransverseFrame"},
+        {"orvo_ship_longitudinalyframes", "Vemo::Ship::LongitudinalYFrame"},
+        {"orvo_ship_longitudinalzframes", "Vemo::Ship::LongitudinalZFrame"},
+        {"orvo_ship_bulkheads", "Vemo::Ship::Bulkheads"},
+        {"orvo_ship_decks", "Vemo::Ship::Decks"},
+        {"orvo_ship_intertransverseframes", "Vemo::Ship::InterTransverseFrame"},
+        {"orvo_ship_inserttransverseframes", "Vemo::Ship::InsertFrames"},
+        {"orvo_ship_insertlongitudinalyframes", "Vemo::Ship::InsertFrames"},
+        {"orvo_ship_insertlongitudinalzframes", "Vemo::Ship::InsertFrames"},
+    };
+    std::string name = ruleClass;
+    if (name.size() > 3 && !strcasecmp(name.c_str() + name.size() - 3, "_01")) name.resize(name.size() - 3);
+    for (const Row& row : kTable)
+        if (!strcasecmp(row.ruleClass, name.c_str())) return OM::OM_ask_class_id(row.nativeClass);
+    return 0;
+}
+
+// The rule class of the instance, "" when the engine knows none.
+std::string ruleClassOf(IM::Instance* instance) {
+    TEXT_p_t chain = TEXT_create(instance->AskNameChain().c_str());
+    TEXT_s* cls = SHIPZR_ask_instance_class(chain);
+    TEXT_free(chain);
+    std::string out = cls ? TEXT_ask_utf8(cls) : "";
+    if (cls) TEXT_free(cls);
+    return out;
+}
+
+void reportFailedConversion() {
+    if (!BASE_LISTWIN_is_open()) BASE_LISTWIN_open_device();
+    const std::string rule(104, '-');
+    for (const std::string& line :
+         {std::string(), rule,
+          std::string("Error detected in ship concept feature conversion. None of the ZR ship concept features will be "
+                      "converted."),
+          rule, std::string()})
+        base_ListWin_AddLine(line.c_str());
+}
+
+bool g_conversionRegistered = false;
+
+const char kConversionMark[] = "Ship::ConceptParms::ConvertConceptZRFeatures";
+
+}  // namespace
+
+void ConceptParms::InitMethods() {
+    if (g_conversionRegistered) return;
+    KBL_register_conversion_function("orvo_ship_maindimension_01", &ConvertConceptZRFeatures);
+    KBL_register_conversion_function("orvo_ship_maindimension", &ConvertConceptZRFeatures);
+    g_conversionRegistered = true;
+}
+
+int ConceptParms::ConvertConceptZRFeatures(FEATURE_RECORD*, int) {
+    PART_part* work = CONTEXT_ask_work_part();
+    CM_part* cm = work ? PART_ask_cm_part_of_part_p(work) : nullptr;
+    if (!cm) return 0;
+    // All or none: a failure takes back what the pass did before it, so that
+    // the report below, which says none is converted, is true.
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, kConversionMark);
+    int result = 0;
+    try {
+        std::vector<FEATURE_RECORD*> converted;
+        for (FEATURE_RECORD* record : FREC_ask_all_frecs_of_part(cm)) {
+            if (!ZR_is_rule_feature(record)) continue;
+            KLINK* link = KLINK_ask_klink_of_object(OM_ask_object_tag(record));
+            IM::Instance* instance = link ? KLINK_ask_instance(link) : nullptr;
+            if (!instance) continue;
+            int classId = nativeClassOfRuleClass(ruleClassOf(instance));
+            if (!classId) continue;
+            OM::PartitionScope scope(OM_ask_object_partition(record));
+            auto* parms =
+                static_cast<ConceptParms*>(OM::ObjectFactory::CreateObject(classId, OM_MEMORY_PERSISTENT, nullptr));
+            FEATURE_PARMS* ruleParms = record->GetParms();
+            tag_t ruleParmsTag = OM_ask_object_tag(ruleParms);
+            int code = parms->ConvertZR(record, instance);
+            // The rule-language parameters the record let go of go now; a
+            // record that kept them drops the native ones it did not take.
+            if (record->GetParms() == parms) {
+                if (TAG_ask_pointer_of_tag(ruleParmsTag) && !ruleParms->AskOwningRecord()) OM_delete_object(ruleParms);
+            } else if (!parms->AskOwningRecord()) {
+                OM_delete_object(parms);
+            }
+            if (!code)
+                converted.push_back(record);
+            else if (!result)
+                result = code;
+        }
+        if (!result)
+            for (auto it = converted.rbegin(); it != converted.rend(); ++it)
+                KLINK_detach_object(OM_ask_object_tag(*it));
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        result = e.askCode();
+    }
+    if (result) {
+        if (mark > 0) UNDO_ZAN_undo_to_mark(mark, kConversionMark);
+        reportFailedConversion();
+    }
+    if (mark > 0) UNDO_ZAN_delete_mark(mark, kConversionMark);
+    return result;
 }
 
 // --- Directions and frame records -----------------------------------------------------

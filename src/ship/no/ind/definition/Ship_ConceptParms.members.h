@@ -8,6 +8,13 @@
 
 #include "ship/no/ind/core/ship_grid_frames.h"
 #include "vemo/math.h"
+namespace Vemo {
+class KLINK;
+class EXP_expression;
+namespace IM {
+class Instance;
+}
+}  // namespace Vemo
 #else
 public:
     // Overrides of the module's feature parameters.
@@ -82,7 +89,26 @@ public:
     // Releases every slave of the record.
     static void RemoveZRSlaveFeature(Vemo::FEATURE_RECORD* record);
 
+    // Turns the record of a rule-language feature driven by `instance` into
+    // this native feature: this object becomes the record's parameters and
+    // takes the rule's values and objects over. 0 on success.
+    virtual int ConvertZR(Vemo::FEATURE_RECORD* record, Vemo::IM::Instance* instance);
+    // Takes the object of a link named `path` (letter case ignored) of one of
+    // the kinds datum plane, line or coordinate system over: the link lets
+    // go of it. False when the name, the kind or the object does not fit.
+    static bool AskInstanceTagByRules(Vemo::KLINK* link, const Vemo::UString& linkName, const Vemo::UString& path,
+                                      int linkClass, unsigned int* tag);
+    // The same for the expression of an expression link.
+    static bool AskExpressionByRules(Vemo::KLINK* link, const Vemo::UString& path,
+                                     Vemo::EXP_expression** expression);
+    // Registers the conversion of the rule-language grid features (once).
+    static void InitMethods();
+    // Converts every rule-language grid feature of the work part in one
+    // pass, all or none: the first failure's code, with the part as before.
+    static int ConvertConceptZRFeatures(Vemo::FEATURE_RECORD* record, int option);
+
 protected:
+    virtual void ConvertZrParms() {}
     int CreateDatumPlaneFeature(Vemo::FEATURE_RECORD* record, const Vemo::Math::Point3* origin,
                                 const Vemo::Math::Vector3 axes[2], unsigned int* tag);
     int CreateDatumPlaneFeature(Vemo::FEATURE_RECORD* record, SHIP_FrameDir_e direction, double distance,

@@ -1,7 +1,15 @@
 // The longitudinal Y frames: planes across the ship at distances from the
 // centre plane, symmetric on both sides, told apart from other Y systems by
 // their suffix, which stands in every plane's identifier.
+#include <strings.h>
+
+#include <string>
+#include <utility>
+
 #include "ship/no/ind/Ship_LongitudinalYFrame_SchemaRegistrant.h"
+#include "ship/no/ind/rules/shipzr_utils.h"
+#include "vemo/error.h"
+#include "vemo/klink.h"
 #include "vemo/cformat.h"
 #include "vemo/env.h"
 #include "vemo/part.h"
@@ -42,6 +50,51 @@ void LongitudinalYFrame::AskLimited(double* upper, double* lower) {
 
 SHIP_FrameDir_e LongitudinalYFrame::AskDirection(int index, bool positive) {
     return DirectionOf(index, positive, SHIP_FRAME_DIR_PLUS_Y, SHIP_FRAME_DIR_MINUS_Y);
+}
+
+void LongitudinalYFrame::AskZRDatumPlaneNumber(const UString& ruleName, int* positive, int* negative) {
+    *positive = *negative = 0;
+    for (auto [rule, out] : {std::pair<const char*, int*>{"LongitudinalYFramePositiv:", positive},
+                             std::pair<const char*, int*>{"LongitudinalYFrameNegativ:", negative}}) {
+        TEXT_p_t text = TEXT_create((ruleName.str() + rule).c_str());
+        int code = SHIPZR_ask_zr_list_length(text, out);
+        TEXT_free(text);
+        if (code) ERROR_raisef(__FILE__, __LINE__, code, "The rule %s%s cannot be read.", ruleName.utf8_str(), rule);
+    }
+}
+
+void LongitudinalYFrame::ConvertZRData(const UString& ruleName) {
+    TransverseFrame::ConvertZRData(ruleName);
+    // The system is symmetric: the negative side copies the positive rows.
+    int rows = GetNumPositiveTransFrameListItems();
+    SetNumNegativeTransFrameListItems(0);
+    for (int r = 0; r < rows; ++r) {
+        TransverseFrameListItem* row = GetNthPositiveTransFrameListItem(r);
+        SetNthNegativeTransFrameListItem(r, TransverseFrameListItemFactory::Create(row->GetEndFrame(), row->GetFrameSpacing()));
+    }
+}
+
+void LongitudinalYFrame::TransverseZRObject(IM::Instance* instance) {
+    static const char kStem[] = "LongitudinalYFramePlanes_";
+    int negatives = GetNumNegativeSlaveFeatures(), positives = GetNumPositiveSlaveFeatures();
+    int total = negatives + positives + AskExistNullFrame();
+    for (KLINK* link : KLINK_ask_links_of_instance(instance)) {
+        std::string name = KLINK_ask_name(link);
+        std::size_t at = name.find(kStem);
+        if (at == std::string::npos) continue;
+        UString tail(name.substr(at));
+        for (int k = 1; k <= total; ++k) {
+            unsigned int tag = 0;
+            if (!AskInstanceTagByRules(link, tail, FormatC("%s%d:", kStem, k), KLINK_KIND_DATUM_PLANE, &tag)) continue;
+            if (k <= negatives)
+                SetNthNegativeSlaveFeature(negatives - k, tag);
+            else if (k == negatives + 1 && AskExistNullFrame())
+                SetNullFrame(tag);
+            else
+                SetNthPositiveSlaveFeature(k - negatives - 1 - AskExistNullFrame(), tag);
+            break;
+        }
+    }
 }
 
 }  // namespace Ship

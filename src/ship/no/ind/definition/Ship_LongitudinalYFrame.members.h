@@ -9,4 +9,8 @@ public:
     void AskGSDAttribute(tag_t plane, int frameNumber, std::vector<Vemo::UString>& values) override;
     void AskLimited(double* upper, double* lower) override;
     SHIP_FrameDir_e AskDirection(int index, bool positive) override;
+    void AskZRDatumPlaneNumber(const Vemo::UString& ruleName, int* positive, int* negative) override;
+    void TransverseZRObject(Vemo::IM::Instance* instance) override;
+    // The positive rows are read; the negative side mirrors them.
+    void ConvertZRData(const Vemo::UString& ruleName) override;
 #endif

@@ -1,7 +1,17 @@
 // The longitudinal Z frames: horizontal planes at heights; the plane at
 // z = 0 exists only while the system has rows below it.
+#include <strings.h>
+
+#include <utility>
+
 #include "ship/no/ind/Ship_LongitudinalZFrame_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/cformat.h"
+#include "vemo/datum.h"
+#include "vemo/error.h"
+#include "vemo/klink.h"
+#include "vemo/object.h"
 #include "vemo/env.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -42,6 +52,46 @@ SHIP_FrameDir_e LongitudinalZFrame::AskDirection(int index, bool positive) {
 }
 
 int LongitudinalZFrame::AskExistNullFrame() { return GetNumNegativeTransFrameListItems() > 0 ? 1 : 0; }
+
+void LongitudinalZFrame::AskZRDatumPlaneNumber(const UString& ruleName, int* positive, int* negative) {
+    *positive = *negative = 0;
+    for (auto [rule, out] : {std::pair<const char*, int*>{"LongitudinalZFramePositiv:", positive},
+                             std::pair<const char*, int*>{"LongitudinalZFrameNegativ:", negative}}) {
+        TEXT_p_t text = TEXT_create((ruleName.str() + rule).c_str());
+        int code = SHIPZR_ask_zr_list_length(text, out);
+        TEXT_free(text);
+        if (code) ERROR_raisef(__FILE__, __LINE__, code, "The rule %s%s cannot be read.", ruleName.utf8_str(), rule);
+    }
+}
+
+void LongitudinalZFrame::TransverseZRObject(IM::Instance* instance) {
+    int negatives = GetNumNegativeSlaveFeatures(), positives = GetNumPositiveSlaveFeatures();
+    // Without negative frames the sequence has no null frame either.
+    int null = negatives ? AskExistNullFrame() : 0;
+    int total = negatives + positives + null;
+    for (KLINK* link : KLINK_ask_links_of_instance(instance)) {
+        UString name(KLINK_ask_name(link));
+        for (int k = 1; k <= total; ++k) {
+            unsigned int tag = 0;
+            if (!AskInstanceTagByRules(link, name, FormatC("Root:Longitudinal_Z_Frames:longitudinalZFramePlanes_%d:", k),
+                                       KLINK_KIND_DATUM_PLANE, &tag))
+                continue;
+            if (k <= negatives)
+                SetNthNegativeSlaveFeature(negatives - k, tag);
+            else if (k == negatives + 1 && null)
+                SetNullFrame(tag);
+            else
+                SetNthPositiveSlaveFeature(k - negatives - 1 - null, tag);
+            // A plane whose grid name differs from its object name is named by it.
+            tag_t entity = DATUM_ask_plane_of_feature(tag);
+            UString gsdName;
+            if (entity && SHIP_UTILS_GetAttributeValue(entity, "GSDNAME", &gsdName) &&
+                strcasecmp(gsdName.utf8_str(), OBJ_ask_name(entity).utf8_str()))
+                OBJ_set_name(entity, gsdName.utf8_str());
+            break;
+        }
+    }
+}
 
 }  // namespace Ship
 }  // namespace Vemo

@@ -10,4 +10,6 @@ public:
     void AskLimited(double* upper, double* lower) override;
     SHIP_FrameDir_e AskDirection(int index, bool positive) override;
     int AskExistNullFrame() override;
+    void AskZRDatumPlaneNumber(const Vemo::UString& ruleName, int* positive, int* negative) override;
+    void TransverseZRObject(Vemo::IM::Instance* instance) override;
 #endif

@@ -297,11 +297,5 @@ void MainDimensions::ImplementPostUpdate(FEATURE_RECORD* record) {
     SetReferenceSet(planes);
 }
 
-void MainDimensions::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD*, FEATURE_RECORD*) {
-    // Only rule-language parameters are taken over, by the concept conversion.
-    ERROR_raisef(kSource, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
-                 oldParms ? OM::OM_ask_class_name(oldParms->GetClassId()) : "(none)");
-}
-
 }  // namespace Ship
 }  // namespace Vemo

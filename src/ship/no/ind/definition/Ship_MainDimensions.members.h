@@ -10,6 +10,10 @@ public:
     int GetCSYSInformation(SHIP_CSYS_s& csys) override;
     // The non-zero planes of the fourteen, in table order.
     int GetAllFrames(std::vector<tag_t>& frames) override;
+    // Takes the extents, planes, axes, coordinate system and positions of a
+    // rule-language main dimensions feature over; MID comes with the next
+    // update.
+    int ConvertZR(Vemo::FEATURE_RECORD* record, Vemo::IM::Instance* instance) override;
 
     // (x min, x max, -y max, y max, z min, z max) from the expressions.
     int GetBoundary(SHIP_Boundary_s& boundary) const;

@@ -331,10 +331,5 @@ void TransverseFrame::ImplementAskExps(const UString* prefix, const UString* suf
         }
 }
 
-void TransverseFrame::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD*, FEATURE_RECORD*) {
-    ERROR_raisef(kSource, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
-                 oldParms ? OM::OM_ask_class_name(oldParms->GetClassId()) : "(none)");
-}
-
 }  // namespace Ship
 }  // namespace Vemo

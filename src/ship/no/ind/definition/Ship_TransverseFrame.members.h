@@ -29,6 +29,16 @@ public:
     virtual int AskExistNullFrame();
     virtual void SetParentFeature();
 
+    // Takes a rule-language frame system over: its rows and texts from the
+    // rule's values, its planes from the links of its instance.
+    int ConvertZR(Vemo::FEATURE_RECORD* record, Vemo::IM::Instance* instance) override;
+    // How many positive and negative planes the rule-language system lists.
+    virtual void AskZRDatumPlaneNumber(const Vemo::UString& ruleName, int* positive, int* negative);
+    // Takes the planes the links of the instance hold into the slave slots.
+    virtual void TransverseZRObject(Vemo::IM::Instance* instance);
+    // Reads the rows and texts of the rule named `ruleName` ("root:...:").
+    virtual void ConvertZRData(const Vemo::UString& ruleName);
+
     // Writes the grid-plane attributes on the plane, then on its feature,
     // and names both.
     void SetGSDAttribute(tag_t feature, tag_t plane, const std::vector<Vemo::UString>& values);

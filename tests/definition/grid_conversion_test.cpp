@@ -1,0 +1,324 @@
+// Grids made by the earlier rule-language build become native grid features
+// in one pass: the rule's values give extents and rows, the objects on the
+// rule's knowledge links are taken over with their tags; a failure anywhere
+// leaves every feature as it was and says so.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "grid_fixture.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "vemo/cformat.h"
+#include "vemo/datum.h"
+#include "vemo/exp.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/klink.h"
+#include "vemo/listwin.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/om_object.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+#include "vemo/rule.h"
+#include "vemo/rule_registry.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using GridFx::Attr;
+using Ship::ConceptParms;
+using Ship::MainDimensions;
+using Ship::TransverseFrame;
+
+namespace {
+
+class GridConversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("KEELFORM_RULE_PATH", KEELFORM_CONCEPT_RULES, 1);
+        KBL_reload_rule_files();
+        part = GridFx::NewPart(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ListWin::Clear();
+    }
+    void TearDown() override {
+        PART_close_all();
+        unsetenv("KEELFORM_RULE_PATH");
+        KBL_reload_rule_files();
+    }
+
+    tag_t PartTag() const { return OM_ask_object_tag(part); }
+
+    // A rule instance root:NAME: of the class, with parameters given as texts.
+    IM::Instance* Instance(const char* name, const char* ruleClass,
+                           const std::vector<std::pair<std::string, std::string>>& params = {}) {
+        std::vector<TEXT_p_t> names, values;
+        for (const auto& p : params) {
+            names.push_back(TEXT_create(p.first.c_str()));
+            values.push_back(TEXT_create(p.second.c_str()));
+        }
+        TEXT_p_t parent = TEXT_create("root:"), n = TEXT_create(name), c = TEXT_create(ruleClass);
+        EXPECT_EQ(KBL_create_child_rule(PartTag(), parent, n, c, static_cast<int>(params.size()), names.data(),
+                                        values.data(), nullptr),
+                  0);
+        for (TEXT_p_t t : names) TEXT_free(t);
+        for (TEXT_p_t t : values) TEXT_free(t);
+        TEXT_free(parent);
+        TEXT_free(n);
+        TEXT_free(c);
+        return KBL_ask_part_from_name_chain(IM_ask_instance_manager(PartTag()),
+                                            (std::string("root:") + name + ":").c_str());
+    }
+
+    // A datum-plane feature through `at` along the axis (0 x, 1 y, 2 z),
+    // facing along it.
+    static tag_t Plane(int axis, double at) {
+        static const double kMatrices[3][9] = {
+            {0, 1, 0, 0, 0, 1, 1, 0, 0}, {0, 0, 1, 1, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+        double o[3] = {0, 0, 0};
+        o[axis] = at;
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(CM_create_datum_plane_feature(DPLANE_create_fixed(o, kMatrices[axis]), &record), 0);
+        return record->ask_tag();
+    }
+
+    static double Coordinate(tag_t feature, int axis) {
+        double o[3], n[3];
+        GridFx::Plane(feature, o, n);
+        return o[axis];
+    }
+
+    // A rule-language feature driven by the instance.
+    FEATURE_RECORD* RuleFeature(IM::Instance* instance) {
+        return ZR_create_feature(PART_ask_cm_part_of_part_p(part), instance);
+    }
+
+    static std::vector<tag_t> Frames(FEATURE_RECORD* record) {
+        std::vector<tag_t> frames;
+        static_cast<ConceptParms*>(record->GetParms())->GetAllFrames(frames);
+        return frames;
+    }
+
+    // The main dimensions of the earlier build: the thirteen planes its
+    // links hold, in the native feature's order, with its axes, coordinate
+    // system and position expressions.
+    struct RuleMainDimensions {
+        FEATURE_RECORD* record = nullptr;
+        std::vector<tag_t> planes;
+        tag_t spare = NULL_TAG;  // a slave of the rule feature that is no grid plane
+    };
+    RuleMainDimensions MakeRuleMainDimensions() {
+        RuleMainDimensions md;
+        IM::Instance* instance = Instance("MainDimension", "orvo_ship_maindimension_01");
+        struct PlaneRow {
+            const char* rule;
+            int axis;
+            double at;
+        };
+        const PlaneRow rows[] = {
+            {"MainPlane_x", 0, 0},         {"MainPlane_y", 1, 0},          {"MainPlane_z", 2, 0},
+            {"MainPlane_x_min", 0, -1000}, {"MainPlane_x_max", 0, 30000},  {"MainPlane_y_min", 1, -3000},
+            {"MainPlane_y_max", 1, 3000},  {"MainPlane_z_min", 2, 0},      {"MainPlane_z_max", 2, 4000},
+            {"MainPlane_app", 0, 0},       {"MainPlane_fpp", 0, 28000},    {"MainPlane_base", 2, 0},
+            {"MainPlane_cwl", 2, 2000},
+        };
+        for (const PlaneRow& r : rows) {
+            md.planes.push_back(Plane(r.axis, r.at));
+            // Link names are matched without regard to letter case.
+            std::string path = std::string(r.axis == 1 ? "ROOT:MAINDIMENSION:MAIN_PLANES:" : "Root:MainDimension:Main_Planes:") +
+                                r.rule + ":";
+            KLINK_create(instance, path.c_str(), KLINK_KIND_DATUM_PLANE, md.planes.back(), KLINK_CREATE_MODE_CREATED);
+        }
+        const double origin[3] = {0, 0, 0}, ends[3][3] = {{30000, 0, 0}, {0, 3000, 0}, {0, 0, 4000}};
+        const char* const axes[] = {"Main_xAxis", "Main_yAxis", "Main_zAxis"};
+        for (int i = 0; i < 3; ++i)
+            KLINK_create(instance, (std::string("Root:MainDimension:Main_Planes:") + axes[i] + ":").c_str(),
+                         KLINK_KIND_LINE, CURVE_create_line(origin, ends[i]), KLINK_CREATE_MODE_CREATED);
+        const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        KLINK_create(instance, "Root:MainDimension:Main_Planes:Main_Origin:", KLINK_KIND_CSYS,
+                     CSYS_create_from_matrix(ES_create_matrix_in_part(part, identity), origin),
+                     KLINK_CREATE_MODE_CREATED);
+        const UNIT_unit* mm = UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH);
+        for (auto [rule, value] : {std::pair<const char*, const char*>{"appCoord", "0"}, {"fppCoord", "28000"},
+                                   {"baseCoord", "0"}, {"cwlCoord", "2000"}})
+            KLINK_create(instance, (std::string("Root:MainDimension:") + rule + ":").c_str(), KLINK_KIND_EXPRESSION,
+                         OM_ask_object_tag(EXP_create_sys_exp_with_units_all_errors(PartTag(), value, mm)),
+                         KLINK_CREATE_MODE_CREATED);
+        md.record = RuleFeature(instance);
+        md.spare = Plane(0, 123);
+        FREC_add_slave_feature(md.record, static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(md.spare)), false);
+        return md;
+    }
+
+    // Transverse frames of the earlier build: frames 1-10 and -1, -2 and the
+    // null frame, each plane on its link.
+    struct RuleFrames {
+        FEATURE_RECORD* record = nullptr;
+        std::vector<tag_t> positive, negative;
+        tag_t null = NULL_TAG;
+    };
+    RuleFrames MakeRuleTransverse(const std::vector<std::pair<std::string, std::string>>& params = {}) {
+        RuleFrames f;
+        IM::Instance* instance = Instance("TransverseFrames", "orvo_ship_transverseframes_01", params);
+        for (int k = 1; k <= 10; ++k) {
+            f.positive.push_back(Plane(0, 100.0 * k));
+            KLINK_create(instance, FormatC("Root:TransverseFrames:posTransverseFramePlanes_%d:", k).c_str(),
+                         KLINK_KIND_DATUM_PLANE, f.positive.back(), KLINK_CREATE_MODE_CREATED);
+        }
+        for (int k = 1; k <= 2; ++k) {
+            f.negative.push_back(Plane(0, -100.0 * k));
+            KLINK_create(instance, FormatC("root:transverseframes:negTransverseFramePlanes_%d:", k).c_str(),
+                         KLINK_KIND_DATUM_PLANE, f.negative.back(), KLINK_CREATE_MODE_CREATED);
+        }
+        f.null = Plane(0, 0);
+        KLINK_create(instance, "Root:TransverseFrames:nullFrame:", KLINK_KIND_DATUM_PLANE, f.null,
+                     KLINK_CREATE_MODE_CREATED);
+        f.record = RuleFeature(instance);
+        return f;
+    }
+
+    PART_part* part = nullptr;
+};
+
+std::vector<std::string> FailureReport() {
+    const std::string rule(104, '-');
+    return {"", rule,
+            "Error detected in ship concept feature conversion. None of the ZR ship concept features will be converted.",
+            rule, ""};
+}
+
+TEST_F(GridConversion, MainDimensionsAndTransverseFramesTakeTheirRuleObjectsOverWithTheirTags) {
+    // Nothing to convert: nothing done, nothing said.
+    EXPECT_EQ(ConceptParms::ConvertConceptZRFeatures(nullptr, 0), 0);
+    EXPECT_TRUE(ListWin::AskLines().empty());
+
+    RuleMainDimensions md = MakeRuleMainDimensions();
+    RuleFrames tf = MakeRuleTransverse();
+    // The pass is the main-dimension rule class's conversion; it converts
+    // every grid feature of the part.
+    ASSERT_EQ(KBL_convert_instance(PartTag(), "root:MainDimension:", 0), 0);
+    EXPECT_TRUE(ListWin::AskLines().empty());
+
+    auto* dims = dynamic_cast<MainDimensions*>(md.record->GetParms());
+    ASSERT_NE(dims, nullptr);
+    EXPECT_FALSE(ZR_is_rule_feature(md.record));
+    EXPECT_EQ(ZR_ask_instance_of_object(md.record->ask_tag()), nullptr);
+    // Thirteen planes before the update: MID is not made yet.
+    EXPECT_EQ(Frames(md.record), md.planes);
+    for (tag_t plane : md.planes) EXPECT_EQ(KLINK_ask_klink_of_object(plane), nullptr);
+    tag_t xMin = md.planes[3], zMax = md.planes[8];
+    EXPECT_EQ(Attr(xMin, "GSDNAME"), "X_MIN");
+    EXPECT_EQ(Attr(xMin, "GSDDIMENSION"), "-1000.0");
+    EXPECT_EQ(Attr(DATUM_ask_plane_of_feature(zMax), "GSDDIR"), "Z");
+    EXPECT_EQ(Attr(DATUM_ask_plane_of_feature(zMax), "GSDDIMENSION"), "4000.0");
+    Ship::SHIP_Boundary_s b;
+    ASSERT_EQ(dims->GetBoundary(b), 0);
+    EXPECT_DOUBLE_EQ(b.x_min, -1000);
+    EXPECT_DOUBLE_EQ(b.x_max, 30000);
+    EXPECT_DOUBLE_EQ(b.y_min, -3000);
+    EXPECT_DOUBLE_EQ(b.z_max, 4000);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(dims->GetMidship()), 14000);
+    EXPECT_EQ(Attr(PartTag(), "SA_COMPONENT_GRID_ID"), "GRID");
+    EXPECT_EQ(FREC_ask_master_feature(static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(xMin))), md.record);
+
+    auto* frames = dynamic_cast<TransverseFrame*>(tf.record->GetParms());
+    ASSERT_NE(frames, nullptr);
+    EXPECT_FALSE(ZR_is_rule_feature(tf.record));
+    EXPECT_EQ(frames->GetAttributeName().str(), "FR");
+    EXPECT_EQ(frames->GetReferenceParent(), md.record->ask_tag());
+
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    // The update makes MID and moves the taken-over planes in place.
+    std::vector<tag_t> all = Frames(md.record);
+    ASSERT_EQ(all.size(), 14u);
+    EXPECT_EQ(std::vector<tag_t>(all.begin(), all.begin() + 13), md.planes);
+    EXPECT_EQ(Attr(all[13], "GSDNUMBER"), "MID");
+    EXPECT_DOUBLE_EQ(Coordinate(all[13], 0), 14000);
+    EXPECT_DOUBLE_EQ(Coordinate(md.planes[10], 0), 28000);
+    // The rule feature's own slave went with the conversion.
+    EXPECT_EQ(TAG_ask_pointer_of_tag(md.spare), nullptr);
+
+    std::vector<tag_t> expected(tf.negative.rbegin(), tf.negative.rend());
+    expected.push_back(tf.null);
+    expected.insert(expected.end(), tf.positive.begin(), tf.positive.end());
+    ASSERT_EQ(Frames(tf.record), expected);
+    const double at[] = {-1000, -500, 0, 700, 1400, 2100, 2800, 3500, 4100, 4700, 5300, 5900, 6500};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_DOUBLE_EQ(Coordinate(expected[i], 0), at[i]) << i;
+    EXPECT_EQ(Attr(tf.positive[9], "GSDNUMBER"), "TF10");
+    EXPECT_EQ(Attr(tf.positive[9], "GSDNAME"), "FR10");
+}
+
+TEST_F(GridConversion, LongitudinalSystemsPlaceTheirPlanesByTheirOneSequence) {
+    MakeRuleMainDimensions();
+    // Y: two rows mirrored, so the sequence runs -2, -1, 0, 1, 2.
+    IM::Instance* y = Instance("Longitudinal_Y_Frames", "orvo_ship_longitudinalyframes_01");
+    std::vector<tag_t> yPlanes;
+    for (int k = 1; k <= 5; ++k) {
+        yPlanes.push_back(Plane(1, 1000.0 * (k - 3)));
+        KLINK_create(y, FormatC("Root:Longitudinal_Y_Frames:Sub:LongitudinalYFramePlanes_%d:", k).c_str(),
+                     KLINK_KIND_DATUM_PLANE, yPlanes.back(), KLINK_CREATE_MODE_CREATED);
+    }
+    FEATURE_RECORD* yRecord = RuleFeature(y);
+    // Z without negative rows: no null frame in the sequence.
+    IM::Instance* z = Instance("Longitudinal_Z_Frames", "orvo_ship_longitudinalzframes_01");
+    std::vector<tag_t> zPlanes;
+    for (int k = 1; k <= 3; ++k) {
+        zPlanes.push_back(Plane(2, 1000.0 * k));
+        KLINK_create(z, FormatC("Root:Longitudinal_Z_Frames:longitudinalZFramePlanes_%d:", k).c_str(),
+                     KLINK_KIND_DATUM_PLANE, zPlanes.back(), KLINK_CREATE_MODE_CREATED);
+    }
+    tag_t named = DATUM_ask_plane_of_feature(zPlanes[1]);
+    OBJ_set_name(named, "OLD");
+    Ship::SHIP_UTILS_SetAttributeValue(named, "GSDNAME", "DECK_2");
+    FEATURE_RECORD* zRecord = RuleFeature(z);
+
+    ASSERT_EQ(KBL_convert_instance(PartTag(), "root:MainDimension:", 0), 0);
+    auto* yFrames = dynamic_cast<Ship::LongitudinalYFrame*>(yRecord->GetParms());
+    ASSERT_NE(yFrames, nullptr);
+    EXPECT_EQ(yFrames->GetSuffixName().str(), "A");
+    ASSERT_EQ(yFrames->GetNumNegativeTransFrameListItems(), 1);
+    EXPECT_EQ(yFrames->GetNthNegativeTransFrameListItem(0)->GetEndFrame(), 2);
+    EXPECT_EQ(Frames(yRecord), yPlanes);
+    ASSERT_NE(dynamic_cast<Ship::LongitudinalZFrame*>(zRecord->GetParms()), nullptr);
+    EXPECT_EQ(Frames(zRecord), zPlanes);
+    EXPECT_EQ(OBJ_ask_name(named).str(), "DECK_2");
+
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const double yAt[] = {-2000, -1000, 0, 1000, 2000};
+    for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(Coordinate(yPlanes[i], 1), yAt[i]) << i;
+    EXPECT_EQ(Frames(zRecord), zPlanes);
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(Coordinate(zPlanes[i], 2), 1000.0 * (i + 1)) << i;
+}
+
+TEST_F(GridConversion, AFailingFeatureLeavesEveryFeatureAsItWasAndSaysSo) {
+    RuleMainDimensions md = MakeRuleMainDimensions();
+    // The row count is no integer: this system cannot be read.
+    RuleFrames tf = MakeRuleTransverse({{"numPosFrames", "\"three\""}});
+    IM::Instance* z = Instance("Longitudinal_Z_Frames", "orvo_ship_longitudinalzframes_01");
+    tag_t zPlane = Plane(2, 1000);
+    KLINK_create(z, "Root:Longitudinal_Z_Frames:longitudinalZFramePlanes_1:", KLINK_KIND_DATUM_PLANE, zPlane,
+                 KLINK_CREATE_MODE_CREATED);
+    FEATURE_RECORD* zRecord = RuleFeature(z);
+    std::size_t objects = OM::OM_ask_live_object_count();
+
+    int code = ConceptParms::ConvertConceptZRFeatures(nullptr, 0);
+    EXPECT_NE(code, 0);
+    // The window opens with its header, then the report.
+    std::vector<std::string> lines = ListWin::AskLines();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), FailureReport());
+    for (FEATURE_RECORD* r : {md.record, tf.record, zRecord}) {
+        EXPECT_TRUE(ZR_is_rule_feature(r));
+        EXPECT_NE(ZR_ask_instance_of_object(r->ask_tag()), nullptr);
+    }
+    // The objects stay on their links and nothing new is left behind.
+    for (tag_t plane : md.planes) EXPECT_NE(KLINK_ask_klink_of_object(plane), nullptr);
+    EXPECT_NE(KLINK_ask_klink_of_object(tf.positive[0]), nullptr);
+    EXPECT_NE(KLINK_ask_klink_of_object(zPlane), nullptr);
+    EXPECT_EQ(FREC_ask_master_feature(static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(md.spare))), md.record);
+    EXPECT_EQ(OM::OM_ask_live_object_count(), objects);
+    EXPECT_FALSE(ConceptParms::IsFeatureExist("MainDimensions"));
+}
+
+}  // namespace
