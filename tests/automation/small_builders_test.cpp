@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "../core/ship_fixture.h"
 #include "../core/ship_test_feature.h"
@@ -70,6 +71,27 @@ TEST_F(SmallBuilders, TheCoordinateSystemFollowsThePlaneAndTheWorkCoordinateSyst
     for (int i = 0; i < 9; ++i) EXPECT_EQ(csys[3 + i], combined[i]) << i;
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     CONTEXT_set_wcs_orientation(identity);
+}
+
+TEST_F(SmallBuilders, AnEnumerationValueNoMemberHasIsKeptAsItCame) {
+    // Journals and callers may set a number no member has; it is stored and
+    // read back unchanged, and the plane reads it as the Xy plane.
+    ShipJA::CompareModeBuilder* compare = ShipJA::CompareModeBuilderFactory::Create(part);
+    Ship::TabNoteCfgBuilder* note = Ship::TabNoteCfgBuilderFactory::Create(part);
+    const double at[3] = {1, 2, 3};
+    note->SetInsertionPoint(POINT_create(at));
+    Journal::ReplayResult r = Journal::ReplayText(
+        "Features.ShipDesign.CompareModeBuilder(#" + std::to_string(compare->ask_tag()) +
+            ").CompareEmphasizeMode = 2\n"
+            "Features.TabNoteCfgBuilder(#" + std::to_string(note->ask_tag()) + ").ReferencePlane = 9\n",
+        "enum.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(static_cast<int>(compare->GetCompareEmphasizeMode()), 2);
+    EXPECT_EQ(static_cast<int>(note->GetReferencePlane()), 9);
+    double csys[12] = {};
+    ASSERT_TRUE(note->AskCsys(csys));
+    const double xy[12] = {1, 2, 3, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(csys[i], xy[i]) << i;
 }
 
 TEST_F(SmallBuilders, APlaneListRowHasNoPlaneUntilItIsSet) {

@@ -13,6 +13,11 @@
 #include "vemo/journal.h"
 #include "vemo/part.h"
 
+// An undefined-behaviour report stops the target like every other finding:
+// UBSan's checks are built recoverable, and a report that only printed would
+// let the run pass.
+extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+
 namespace FuzzSupport {
 namespace {
 

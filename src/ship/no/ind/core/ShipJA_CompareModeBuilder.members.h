@@ -4,7 +4,9 @@
 #ifdef KEELFORM_SCHEMA_PROLOGUE
 #include "vemo/selection.h"
 // Which body stays opaque ("Features.ShipDesign.CompareModeBuilder.CompareMode").
-enum JA_COMPARE_MODE_BUILDER_CompareMode {
+// Based on int: callers and journals may pass a value no member has, which is
+// kept as it came; without a fixed base such a value is not representable.
+enum JA_COMPARE_MODE_BUILDER_CompareMode : int {
     JA_COMPARE_MODE_BUILDER_CompareMode_DesignMode = 0,
     JA_COMPARE_MODE_BUILDER_CompareMode_ManufacturingMode = 1
 };

@@ -2,7 +2,9 @@
 // and the coordinate system of the diagrams and tabular notes it places.
 #ifdef KEELFORM_SCHEMA_PROLOGUE
 // The orientations of the output plane ("Features.TabNoteCfgBuilder.Refplane").
-enum JA_TAB_NOTE_CFG_BUILDER_REFPLANE {
+// Based on int, so that a value no member has, which callers and journals may
+// pass, is kept as it came (AskCsys reads it as the Xy plane).
+enum JA_TAB_NOTE_CFG_BUILDER_REFPLANE : int {
     JA_TAB_NOTE_CFG_BUILDER_REFPLANE_XY = 0,
     JA_TAB_NOTE_CFG_BUILDER_REFPLANE_YZ = 1,
     JA_TAB_NOTE_CFG_BUILDER_REFPLANE_ZX = 2,
