@@ -287,7 +287,9 @@ SHIPZR_FUNCTION(SHIPZR_get_face_point_and_tangent) {
         if (uv[i] < box.param[i]) uv[i] = box.param[i];
         if (uv[i] > box.param[i + 2]) uv[i] = box.param[i + 2];
     }
-    double p[9] = {0};
+    // Room for the square set of first derivatives (P, Su, Sv, Suv), which
+    // the kernel fills even when only P, Su and Sv are read.
+    double p[12] = {0};
     QG_SURF_eval(r.record->surface, uv[0], uv[1], order, order, true, p);
     double s = Units::KernelToPart();
     double point[3] = {p[0] * s, p[1] * s, p[2] * s};
