@@ -21,7 +21,10 @@ namespace {
 // objects rather than every object ever made.
 class TagTable {
 public:
-    static constexpr unsigned kBits = 16;
+    // Blocks of 4,096 tags (32 KB): a long run that makes and deletes objects
+    // holds the first block, the one being filled and the one before it while
+    // its last objects go, so the blocks' size is what such a run keeps.
+    static constexpr unsigned kBits = 12;
     static constexpr tag_t kBlock = tag_t(1) << kBits;
 
     tag_t add(Object* o) {
