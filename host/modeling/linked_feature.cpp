@@ -357,6 +357,32 @@ int FERREL_create_linked_body(PART_part* target, tag_t body, tag_t xform, FEATUR
     return createLink(target, FERREL_LINK_BODY, body, NULL_TAG, xform, record);
 }
 
+int FERREL_create_linked_part(tag_t refSet, const char* path, PART_part** part) {
+    if (part) *part = nullptr;
+    if (!refSet || OBJ_ask_type(refSet) != OBJ_TYPE_REFERENCE_SET) return FERREL_ERR_BAD_SOURCE;
+    std::vector<tag_t> bodies;
+    for (tag_t m : REFSET_ask_members(refSet))
+        if (isOfType(Modeling::PrototypeOf(m), OBJ_SUBTYPE_BODY)) bodies.push_back(m);
+    PART_part* source = PART_ask_part_of_object(refSet);
+    if (bodies.empty() || !source) return FERREL_ERR_BAD_SOURCE;
+    PART_part* made = PART_create_part(path, PART_ask_units(source));
+    for (tag_t body : bodies) {
+        int code = 0;
+        try {
+            code = FERREL_create_linked_body(made, body, NULL_TAG, nullptr);
+        } catch (Vemo::Error::Exception& e) {
+            e.Acknowledge();
+            code = e.askCode();
+        }
+        if (code) {
+            PART_close(made);
+            return code;
+        }
+    }
+    if (part) *part = made;
+    return 0;
+}
+
 bool FERREL_is_extraction(const FEATURE_RECORD* record) { return linkOf(record) != nullptr; }
 
 int FERREL_ask_linking_kind(const FEATURE_RECORD* record) {

@@ -20,7 +20,9 @@ public:
     OM::Utf8String m_partName;
     OM::Utf8String m_refSet;
     double m_placement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    static OM::AttributeId m_partNameAttId, m_refSetAttId, m_placementAttId;
+    OM::Utf8String m_instanceName;
+    int m_layer = -1;
+    static OM::AttributeId m_partNameAttId, m_refSetAttId, m_placementAttId, m_instanceNameAttId, m_layerAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) Component(classId, context) : nullptr;
     }
@@ -28,7 +30,8 @@ public:
 protected:
     Component(int classId, void* context) : TaggedObject(classId, context) {}
 };
-OM::AttributeId Component::m_partNameAttId, Component::m_refSetAttId, Component::m_placementAttId;
+OM::AttributeId Component::m_partNameAttId, Component::m_refSetAttId, Component::m_placementAttId,
+    Component::m_instanceNameAttId, Component::m_layerAttId;
 int ComponentClassId = 0;
 
 // Occurrences hold plain members: they live in the session's partition,
@@ -73,8 +76,12 @@ struct Registrar {
                           0x10000200),
             HostAttribute(id, &Component::m_placementAttId, "m_placement", offsetof(Component, m_placement),
                           0x100006, 3),
+            HostAttribute(id, &Component::m_instanceNameAttId, "m_instanceName", offsetof(Component, m_instanceName),
+                          16, 4, 0x10000200),
+            HostAttribute(id, &Component::m_layerAttId, "m_layer", offsetof(Component, m_layer), OM::OM_TYPE_INTEGER,
+                          4),
         };
-        static OM::HostClassRegistration r1("Vemo::ASSY_component", "Vemo::OM::TaggedObject", id, 0, attrs, 3,
+        static OM::HostClassRegistration r1("Vemo::ASSY_component", "Vemo::OM::TaggedObject", id, 0, attrs, 5,
                                             &Component::Create,
                                             [](void*) -> unsigned int { return sizeof(Component); });
         static OM::HostClassRegistration r2("Vemo::ASSY_part_occurrence", "Vemo::OM::TaggedObject", &PartOccClassId, 0,
@@ -373,4 +380,75 @@ std::vector<tag_t> OCC_ask_all_objects_of_type(tag_t partOcc, int type) {
     std::vector<tag_t> out;
     collectBelow(partOcc, type, 0, out);
     return out;
+}
+
+namespace {
+
+void collectOccs(tag_t partOcc, const PART_part* part, std::vector<tag_t>* out) {
+    for (tag_t child : ASSY_ask_part_occ_children(partOcc)) {
+        if (OCC_ask_part_of_part_occ(child) == part) out->push_back(child);
+        collectOccs(child, part, out);
+    }
+}
+
+}  // namespace
+
+int ASSY_add_part_to_assembly(PART_part* parent, PART_part* child, const char* instanceName, const char* refSetName,
+                              int layer, const double placement[16], tag_t* component) {
+    if (component) *component = NULL_TAG;
+    if (!parent || !child || parent == child || !placement || !ASSY_is_rigid_placement(placement) ||
+        !(layer == -1 || (layer >= PART_LAYER_FIRST && layer <= PART_LAYER_LAST_USER)))
+        return ERROR_INVALID_ARGUMENT;
+    tag_t made = ASSY_create_component(parent, PART_ask_name(child).str().c_str(), refSetName, placement);
+    Component* c = checkedComponent(made);
+    setText(c, Component::m_instanceNameAttId, instanceName ? instanceName : "");
+    OM::OM_set_int(c, Component::m_layerAttId, layer);
+    if (component) *component = made;
+    return 0;
+}
+
+UString ASSY_ask_component_instance_name(tag_t component) {
+    return UString(chars(checkedComponent(component)->m_instanceName));
+}
+
+int ASSY_ask_component_layer(tag_t component) { return checkedComponent(component)->m_layer; }
+
+int OCC_delete_component(tag_t component) {
+    Component* c = objectOf<Component>(component, ComponentClassId);
+    if (!c) return OM_ERR_WRONG_CLASS;
+    if (PART_part* parent = PART_ask_part_of_object(component)) RemoveComponentName(parent, chars(c->m_partName));
+    // The occurrences the component gave, and the object occurrences in them.
+    Occurrences& occ = occurrences();
+    for (auto it = occ.children.begin(); it != occ.children.end();) {
+        if (it->first.second != component) {
+            ++it;
+            continue;
+        }
+        tag_t gone = it->second;
+        for (auto o = occ.objects.begin(); o != occ.objects.end();) {
+            if (o->first.first != gone) {
+                ++o;
+                continue;
+            }
+            if (OM::Object* obj = TAG_ask_pointer_of_tag(o->second)) OM_delete_object(obj);
+            o = occ.objects.erase(o);
+        }
+        if (OM::Object* obj = TAG_ask_pointer_of_tag(gone)) OM_delete_object(obj);
+        it = occ.children.erase(it);
+    }
+    OM_delete_object(c);
+    return 0;
+}
+
+std::vector<tag_t> OCC_ask_occs_of_part_in_assy(PART_part* assembly, const PART_part* part) {
+    std::vector<tag_t> out;
+    tag_t root = ASSY_ask_root_part_occ(assembly);
+    if (root && part) collectOccs(root, part, &out);
+    return out;
+}
+
+bool OCC_ask_transform_of_occurrence(tag_t occurrence, double transform[16]) {
+    if (!OCC_is_occurrence(occurrence)) return false;
+    OCC_ask_placement(occurrence, transform);
+    return true;
 }

@@ -474,6 +474,20 @@ void ASSY_add_component(PART_part* parent, const char* childName) {
     PartAccess::components(p)->SetValue(n, childName);
 }
 
+namespace Vemo {
+void RemoveComponentName(PART_part* part, const char* childName) {
+    std::vector<UString> names = ASSY_ask_component_names(part);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].str() != childName) continue;
+        names.erase(names.begin() + static_cast<std::ptrdiff_t>(i));
+        OM_set_array_length(part, PartAccess::componentsAttId, static_cast<int>(names.size()));
+        for (std::size_t j = 0; j < names.size(); ++j)
+            PartAccess::components(part)->SetValue(static_cast<int>(j), names[j].str().c_str());
+        return;
+    }
+}
+}  // namespace Vemo
+
 std::vector<UString> ASSY_ask_component_names(const PART_part* parent) {
     std::vector<UString> out;
     const OM::Utf8StringVla* c = PartAccess::components(RequirePart(parent));

@@ -28,6 +28,8 @@ void AppendTwoWayTag(OM::Object* object, const OM::AttributeId& list, OM::TagVla
 // The part of an object, raising PART_ERR_NOT_IN_PART when it has none.
 PART_part* RequirePartOf(tag_t object);
 PART_part* RequirePart(const PART_part* part);
+// Takes one entry of the name out of the part's component names.
+void RemoveComponentName(PART_part* part, const char* childName);
 
 // Makes the part of a freshly loaded partition a part of the session (its
 // file name recorded); raises, closing the partition, when it holds no part

@@ -71,7 +71,8 @@ TEST(RuleFunctionExports, EveryRuleCallableFunctionIsExportedUndecorated) {
         "SHIPZR_get_sketch_exp_values", "SHIPZR_get_sketch_curves_from_sketchName",
         "SHIPZR_get_sketch_reference_dir", "SHIPZR_translate_sketch",
         // assembly
-        "SHIPZR_get_component_master_body",
+        "SHIPZR_get_component_master_body", "SHIPZR_add_part_to_assy", "SHIPZR_remove_part_from_assy",
+        "SHIPZR_create_linked_part", "SHIPZR_create_linked_components", "SHIPZR_delete_linked_components",
         // dialog accessors (their overloads keep C++ linkage)
         "SHIPZR_get_linear_dim_string", "SHIPZR_get_angular_dim_string", "SHIPZR_get_on_path_dim_string",
         "SHIPZR_get_linear_dim_value", "SHIPZR_get_angular_dim_value", "SHIPZR_get_on_path_dim_value",

@@ -49,6 +49,8 @@ const Declared kFunctions[] = {
     {"SHIPZR_get_offset_extended_curve_points", 8}, {"SHIPZR_get_points_and_frames", 13},
     {"SHIPZR_get_sketch_reference_dir", 1}, {"SHIPZR_translate_sketch", 4}, {"SHIPZR_order_feature_curves", 1},
     {"SHIPZR_get_proto_and_part_name", 2},
+    {"SHIPZR_add_part_to_assy", 4}, {"SHIPZR_remove_part_from_assy", 2}, {"SHIPZR_create_linked_part", 5},
+    {"SHIPZR_create_linked_components", 5}, {"SHIPZR_delete_linked_components", 2},
 };
 
 std::string rulesFolder() {

@@ -76,6 +76,14 @@ bool FERREL_is_link_xform(tag_t tag);
 int FERREL_create_linked_face(Vemo::PART_part* target, tag_t face, tag_t xform, FEATURE_RECORD** record);
 // The same for a whole body (a body object a feature builds).
 int FERREL_create_linked_body(Vemo::PART_part* target, tag_t body, tag_t xform, FEATURE_RECORD** record);
+// A new part at the path, in the units of the reference set's part, that
+// carries a linked body (FERREL_create_linked_body, no transform) of every
+// body among the set's members, in member order; members that are no body
+// are left out. The new part becomes the work part, as PART_create_part
+// makes it. Returns 0 and the part; FERREL_ERR_BAD_SOURCE (nothing made) for
+// a tag that is no reference set or a set without bodies; or the code of a
+// link that fails, the new part closed again.
+int FERREL_create_linked_part(tag_t refSet, const char* path, Vemo::PART_part** part);
 
 // Whether the record's parameters are those of a linked feature (an
 // extraction of geometry).

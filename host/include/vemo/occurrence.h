@@ -57,6 +57,21 @@ void ASSY_multiply_placements(const double a[16], const double b[16], double out
 // The inverse of a placement.
 void ASSY_invert_placement(const double placement[16], double out[16]);
 
+// A new component of a loaded child part in the parent, placed by the
+// placement, with an instance name (null or empty: none), the reference set
+// it shows (null or empty: the whole part) and a layer (-1: the child's
+// objects keep their own layers, else 1..256). Returns 0 and the component,
+// or ERROR_INVALID_ARGUMENT with nothing made for a null part, a child that
+// is the parent, a matrix that is no placement or a layer out of range.
+int ASSY_add_part_to_assembly(Vemo::PART_part* parent, Vemo::PART_part* child, const char* instanceName,
+                              const char* refSetName, int layer, const double placement[16], tag_t* component);
+Vemo::UString ASSY_ask_component_instance_name(tag_t component);
+int ASSY_ask_component_layer(tag_t component);
+// Deletes a component from its parent part, with one entry of the parent's
+// component names; the occurrences it gave go. Undone with the part. 0, or
+// OM_ERR_WRONG_CLASS for a tag that is no component.
+int OCC_delete_component(tag_t component);
+
 // --- Occurrences -------------------------------------------------------------
 // The root part occurrence of an assembly part; NULL_TAG for a null part or a
 // part without components.
@@ -82,6 +97,13 @@ Vemo::PART_part* OCC_ask_part_of_part_occ(tag_t partOcc);
 tag_t OCC_ask_part_occ(tag_t occurrence);
 // The component of a part occurrence (NULL_TAG for a root).
 tag_t OCC_ask_component(tag_t partOcc);
+// The part occurrences of a part anywhere below an assembly's root
+// occurrence, depth first in component order (none when the assembly has no
+// components or does not use the part).
+std::vector<tag_t> OCC_ask_occs_of_part_in_assy(Vemo::PART_part* assembly, const Vemo::PART_part* part);
+// OCC_ask_placement as a query that answers false for a tag that is no
+// occurrence.
+bool OCC_ask_transform_of_occurrence(tag_t occurrence, double transform[16]);
 // Where a part occurrence (or the part occurrence of an object occurrence)
 // lies in the root part: the placements of its components from the root
 // down; the identity for a root. Raises OM_ERR_WRONG_CLASS for a tag that is
