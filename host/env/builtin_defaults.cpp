@@ -67,6 +67,35 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"ORVOSM_PlykonPoissonRatio", "0.3"},
         {"ORVOSM_PlykonRValue", "1"},
         {"ORVOSM_PlykonNeutralFactor", "0.5"},
+        // Default thickness direction of plate systems per feature type
+        // (option 0 "FwdPortInUp" ... 4), and on the reference plane for the
+        // bulkheads, the only types that have options there.
+        {"PMAN_Ship_Deck_ThicknessDirection", "0"},
+        {"PMAN_Ship_TrnsBkhd_ThicknessDirection", "0"},
+        {"PMAN_Ship_LongBkhd_ThicknessDirection", "0"},
+        {"PMAN_Ship_Hull_ThicknessDirection", "0"},
+        {"PMAN_Ship_Generic_ThicknessDirection", "0"},
+        {"PMAN_Ship_TrnsBkhd_ThicknessDirectionRef", "0"},
+        {"PMAN_Ship_LongBkhd_ThicknessDirectionRef", "0"},
+        // Library part files of the template library per kind and units
+        // (_MU metric, _EU inch): an installation names its own; none by
+        // default, so nothing is loaded.
+        {"PMAN_Steel_Features_Libraries_part_profile_MU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_profile_EU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_belt_MU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_belt_EU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_cutout_MU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_cutout_EU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_end_cut_MU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_end_cut_EU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_support_MU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_support_EU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_support_endcap_MU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_support_endcap_EU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_weld_cut_MU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_weld_cut_EU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_bracket_MU_WIN", ""},
+        {"PMAN_Steel_Features_Libraries_part_bracket_EU_WIN", ""},
     };
     return d;
 }

@@ -1,0 +1,52 @@
+#include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+
+#include "ship/no/ind/core/ship_grid_frames.h"
+#include "vemo/sm.h"
+
+namespace Vemo {
+namespace Ship {
+namespace Utils {
+
+UString DirectionOrientationUtils_GetFeatureTypeString(Ship_DirectionOrientation_feature_type_t type) {
+    static const char* const words[] = {"Deck", "TrnsBkhd", "LongBkhd", "Hull", "Generic"};
+    return type >= 0 && type < Ship_DirectionOrientation_feature_type_Count ? words[type] : "";
+}
+
+UString DirectionOrientationUtils_AskDirectionLabelString(Ship_DirectionOrientation_type_t key) {
+    static const char* const labels[] = {"",           "Up",         "Down",           "Forward",
+                                         "Aft",        "Port",       "Starboard",      "Inboard",
+                                         "Outboard",   "To Reference", "To Reference", "To Reference",
+                                         "From Reference", "From Reference", "From Reference", "Centered Port",
+                                         "Centered Starboard", "Centered Forward", "Centered Aft", "Centered"};
+    const int k = static_cast<int>(key);
+    return k >= 0 && k < static_cast<int>(sizeof(labels) / sizeof(labels[0])) ? labels[k] : "";
+}
+
+}  // namespace Utils
+
+namespace BasicDesign {
+namespace Utils {
+
+bool AskShipCoordinateSystemDirection(Math::Point3* origin, Math::Vector3* x, Math::Vector3* y, Math::Vector3* z) {
+    if (origin) *origin = {0, 0, 0};
+    if (x) *x = {1, 0, 0};
+    if (y) *y = {0, 1, 0};
+    if (z) *z = {0, 0, 1};
+    UString gridId;
+    SHIP_CSYS_s csys{};
+    SHIP_frame_s* frames = nullptr;
+    int count = 0;
+    const int code = SHIP_UTILS_GetMainDimensionsInformation(gridId, csys, &frames, &count);
+    SM_free(frames);
+    if (code != 0) return false;
+    if (origin) *origin = {csys.origin[0], csys.origin[1], csys.origin[2]};
+    if (x) *x = {csys.xAxis[0], csys.xAxis[1], csys.xAxis[2]};
+    if (y) *y = {csys.yAxis[0], csys.yAxis[1], csys.yAxis[2]};
+    if (z) *z = {csys.zAxis[0], csys.zAxis[1], csys.zAxis[2]};
+    return true;
+}
+
+}  // namespace Utils
+}  // namespace BasicDesign
+}  // namespace Ship
+}  // namespace Vemo

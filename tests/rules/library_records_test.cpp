@@ -1,0 +1,101 @@
+// Records of the template library and their queries, read from the template
+// part when the assembly has one and from the work part otherwise.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/rules/ship_library.h"
+#include "ship/no/ind/rules/shipzr_utils.h"
+#include "shipzr_fixture.h"
+#include "vemo/commit_services.h"
+#include "vemo/sm.h"
+
+using Vemo::UString;
+
+namespace {
+
+const char* kRecords =
+    "{{\"FB_100x10\", {}, {\"MK_SIZE\", 12.5}, {\"MK_PART_ID\", \"P-1\"}},"
+    " {\"HP_200x9\", {}},"
+    " {\"L_90x9\", {}, {\"MK_SIZE\", \"big\"}, {\"MK_PART_ID\", 7}}}";
+
+class LibraryRecords : public ShipZrTest::BridgeFixture {
+protected:
+    void Load(const char* records) {
+        ASSERT_EQ(Create("root:", "orvo_ship_template_lib", "orvo_ship_template_lib",
+                         {{"newProfiles", records}, {"newProfiles?", "true"}}),
+                  0);
+    }
+    std::string PartId(const char* id) {
+        char* s = nullptr;
+        SHIP_LIBRARY_get_mk_part_id_attribute("ProfileLib", id, &s);
+        std::string out = s ? s : "(null)";
+        SM_free(s);
+        return out;
+    }
+};
+
+TEST_F(LibraryRecords, QueriesFindRecordsByTheirExactId) {
+    Load(kRecords);
+    struct Case {
+        const char* id;
+        bool exists;
+        double size;
+        const char* partId;
+    } cases[] = {
+        {"FB_100x10", true, 12.5, "P-1"},
+        {"HP_200x9", true, 0.0, "(null)"},    // no size, no part id
+        {"L_90x9", true, 0.0, "(null)"},      // a text size and a number part id do not count
+        {"fb_100x10", false, 0.0, "(null)"},  // letter case counts
+        {"FB", false, 0.0, "(null)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SHIP_LIBRARY_sketch_exists("ProfileLib", c.id), c.exists) << c.id;
+        EXPECT_EQ(SHIP_LIBRARY_get_mk_size_attribute("profileLib", c.id), c.size) << c.id;
+        EXPECT_EQ(PartId(c.id), c.partId) << c.id;
+    }
+    EXPECT_FALSE(SHIP_LIBRARY_sketch_exists("BeltLib", "FB_100x10"));
+}
+
+TEST_F(LibraryRecords, TheTemplatePartAnswersAndTheWorkPartComesBack) {
+    const std::string libPath = ::testing::TempDir() + "records_lib.prt";
+    std::remove(libPath.c_str());
+    Vemo::PART_part* lib = PART_create_part(libPath.c_str(), PART_UNITS_METRIC);
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(lib), "MK_PART_TYPE", "lib_part");
+    std::swap(m_part, lib);  // the rule goes into the library part
+    Load(kRecords);
+    std::swap(m_part, lib);
+    CONTEXT_set_work_part(m_part);
+    EXPECT_FALSE(SHIP_LIBRARY_sketch_exists("ProfileLib", "FB_100x10"));  // not yet a component
+    ASSERT_EQ(SHIP_LIBRARY_get_lib_template_occ(), OM_ask_object_tag(m_part));
+    ASSY_add_component(m_part, "records_lib");
+    EXPECT_EQ(SHIP_LIBRARY_get_lib_template_occ(), OM_ask_object_tag(lib));
+    EXPECT_TRUE(SHIP_LIBRARY_sketch_exists("ProfileLib", "FB_100x10"));
+    EXPECT_EQ(SHIP_LIBRARY_get_mk_size_attribute("ProfileLib", "FB_100x10"), 12.5);
+    EXPECT_EQ(CONTEXT_ask_work_part(), m_part);
+    EXPECT_EQ(SHIP_LIBRARY_set_lib_template_as_work_occ(), OM_ask_object_tag(m_part));
+    EXPECT_EQ(CONTEXT_ask_work_part(), lib);
+}
+
+TEST_F(LibraryRecords, RecordTextsQuoteWhatTheyPasteIntoRuleSource) {
+    const double size = 5;
+    const std::string text =
+        Vemo::Ship::Library::RecordText("A\"}_B\\", {"{zan_line, {0,0,0}, {1,0,0},101,257,\"\"}"}, &size, "x\"y{");
+    EXPECT_EQ(text,
+              "{\"A\\\"}_B\\\\\",{{zan_line, {0,0,0}, {1,0,0},101,257,\"\"}}, {\"MK_SIZE\", 5.000000}, "
+              "{\"MK_PART_ID\", \"x\\\"y{\"}}");
+    Load(("{" + text + "}").c_str());
+    EXPECT_TRUE(SHIP_LIBRARY_sketch_exists("ProfileLib", "A\"}_B\\"));
+    EXPECT_EQ(PartId("A\"}_B\\"), "x\"y{");
+    EXPECT_EQ(SHIP_LIBRARY_get_mk_size_attribute("ProfileLib", "A\"}_B\\"), 5.0);
+}
+
+TEST(LibraryFeatureSets, EachFeatureKindHasItsSet) {
+    EXPECT_EQ(SHIP_LIBRARY_feature_set_name("CutoutLib").str(), "RAREVIRE_CUTOUT_LIB");
+    EXPECT_EQ(SHIP_LIBRARY_feature_set_name("WeldAlongLib").str(), "RAREVIRE_WELDALONG_LIB");
+    EXPECT_EQ(SHIP_LIBRARY_feature_set_name("profileLib").str(), "");
+}
+
+}  // namespace
