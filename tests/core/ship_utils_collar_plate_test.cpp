@@ -11,6 +11,8 @@
 #include "vemo/body_topology.h"
 #include "vemo/kernel.h"
 #include "vemo/part.h"
+#include "vemo/rule.h"
+#include "vemo/text.h"
 #include "vemo/sm.h"
 
 namespace {
@@ -126,6 +128,45 @@ TEST_F(CollarPlate, NoFrameForBadInputOrAPlateParallelToTheBaseFace) {
     EXPECT_EQ(x.x, 1.0);
     EXPECT_EQ(y.y, 1.0);
     EXPECT_EQ(z.z, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Profile records of the template library in the work part.
+void LoadProfileRecords(const char* records) {
+    TEXT_p_t names[2] = {TEXT_create("newProfiles"), TEXT_create("newProfiles?")};
+    TEXT_p_t values[2] = {TEXT_create(records), TEXT_create("true")};
+    TEXT_p_t parent = TEXT_create("root:"), name = TEXT_create("orvo_ship_template_lib");
+    ASSERT_EQ(KBL_create_child_rule(OM_ask_object_tag(CONTEXT_ask_work_part()), parent, name, name, 2, names, values,
+                                    nullptr),
+              0);
+    for (TEXT_p_t t : {names[0], names[1], values[0], values[1], parent, name}) TEXT_free(t);
+}
+
+TEST_F(CollarPlate, AFlippedLibrarySectionReversesXOnceMore) {
+    Mark(m_flangeBottom, "MOLDINGLINE");
+    Mark(m_back, "BASELINE");
+    tag_t plate = PlateFx::MakeBody([] { return CrossPlate(100, 0); });
+    tag_t face = PlateFx::FaceFacing(plate, 0, 1, 0);
+    Vemo::Math::Vector3 x, y, z, plainX;
+    Vemo::Math::Point3 o;
+    ASSERT_TRUE(SHIP_STEEL_COLLAR_PLATE_find_placement_data(m_bar, face, &plainX, &y, &z, &o));
+    LoadProfileRecords(
+        "{{\"L_100x10\", {{zan_line, {0,0,0}, {-10,0,0},101,257,\"baseline\"},"
+        " {zan_line, {0,0,0}, {0,100,0},101,257,\"MOLDINGLINE\"}}},"
+        " {\"L_90x9\", {{zan_line, {0,0,0}, {10,0,0},101,257,\"BASELINE\"},"
+        " {zan_line, {0,0,0}, {0,90,0},101,257,\"MOLDINGLINE\"}}}}");
+    const std::pair<const char*, double> sizes[] = {{"100x10", -1.0}, {"90x9", 1.0}, {"80x8", 1.0}};
+    for (const auto& s : sizes) {
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(m_bar, "VUZ_PARAMETER", Vemo::UString("L"));
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(m_bar, "VUZ_SIZE", Vemo::UString(s.first));
+        ASSERT_TRUE(SHIP_STEEL_COLLAR_PLATE_find_placement_data(m_bar, face, &x, &y, &z, &o)) << s.first;
+        EXPECT_EQ(x.x, s.second * plainX.x) << s.first;
+        EXPECT_EQ(x.y, s.second * plainX.y) << s.first;
+        EXPECT_EQ(x.z, s.second * plainX.z) << s.first;
+    }
 }
 
 }  // namespace

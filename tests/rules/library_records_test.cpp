@@ -92,6 +92,54 @@ TEST_F(LibraryRecords, RecordTextsQuoteWhatTheyPasteIntoRuleSource) {
     EXPECT_EQ(SHIP_LIBRARY_get_mk_size_attribute("ProfileLib", "A\"}_B\\"), 5.0);
 }
 
+TEST_F(LibraryRecords, ExtentsWidthsAndFlipOfRecords) {
+    Load("{{\"NEG_1\", {{zan_line, {-50,-5,0}, {-20,-5,0},101,257,\"\"}, {zan_line, {-20,-5,0}, {-20,-1,0},101,257,\"\"}}},"
+         " {\"FAR_1\", {{zan_line, {12000,0,0}, {12100,0,0},101,257,\"BASELINE\"},"
+         "   {zan_line, {12000,0,0}, {12000,30,0},101,257,\"MOLDINGLINE\"}}},"
+         " {\"FLIP_1\", {{zan_line, {0,0,0}, {-10,0,0},101,257,\"BaseLine\"},"
+         "   {zan_line, {0,100,0}, {0,0,0},101,257,\"moldingline\"}}},"
+         " {\"ARC_X\", {{zan_arc, 5, 350, 370, {10,0,0}, {1,0,0}, {0,1,0},101,257,\"\"}}},"
+         " {\"ARC_Y\", {{zan_arc, 5, 80, 100, {0,10,0}, {1,0,0}, {0,1,0},101,257,\"\"}}},"
+         " {\"ARC_MIN\", {{zan_line, {0,0,0}, {20,0,0},101,257,\"\"}, {zan_arc, 5, 170, 190, {0,0,0}, {1,0,0}, {0,1,0},101,257,\"\"}}},"
+         " {\"ARC_TURNED\", {{zan_arc, 5, -10, 10, {0,0,0}, {0,1,0}, {-1,0,0},101,257,\"\"}}}}");
+    struct Case {
+        const char* id;
+        double xMin, xMax, yMin, yMax;
+        bool flipped;
+    } cases[] = {
+        {"NEG_1", -50, -20, -5, -1, false},  // wholly at negative x
+        {"FAR_1", 12000, 12100, 0, 30, false},
+        {"FLIP_1", -10, 0, 0, 100, true},
+        {"ARC_X", 15, 15, 10000, 0, false},  // only the x extreme at 0 degrees is passed
+        {"ARC_Y", 10000, 0, 15, 15, false},
+        {"ARC_MIN", -5, 20, 0, 0, false},
+        {"ARC_TURNED", 10000, 0, 5, 5, false},  // turned a quarter: passes 90 degrees
+    };
+    for (const Case& c : cases) {
+        double e[4];
+        SHIP_LIBRARY_get_fixed_lib_section_dimensions("ProfileLib", c.id, &e[0], &e[1], &e[2], &e[3]);
+        EXPECT_EQ(e[0], c.xMin) << c.id;
+        EXPECT_EQ(e[1], c.xMax) << c.id;
+        EXPECT_EQ(e[2], c.yMin) << c.id;
+        EXPECT_EQ(e[3], c.yMax) << c.id;
+        double w = 0, h = 0;
+        EXPECT_EQ(SHIP_LIBRARY_get_fixed_lib_range("ProfileLib", c.id, &w, &h), c.flipped) << c.id;
+        EXPECT_EQ(w, c.xMax - c.xMin) << c.id;
+        EXPECT_EQ(h, c.yMax - c.yMin) << c.id;
+        EXPECT_EQ(SHIP_LIBRARY_sketch_is_flipped("ProfileLib", c.id), c.flipped) << c.id;
+    }
+    double e[4];
+    SHIP_LIBRARY_get_fixed_lib_section_dimensions("ProfileLib", "flip_1", &e[0], &e[1], &e[2], &e[3]);
+    EXPECT_EQ(e[0], 10000);
+    EXPECT_EQ(e[1], 0);
+    double w = 1, h = 1;
+    EXPECT_FALSE(SHIP_LIBRARY_get_fixed_lib_range("ProfileLib", "missing", &w, &h));
+    EXPECT_EQ(w, -10000);
+    w = 1;
+    EXPECT_FALSE(SHIP_LIBRARY_get_fixed_lib_range("NoSuchLib", "FLIP_1", &w, &h));
+    EXPECT_EQ(w, 1);  // nothing evaluated, nothing written
+}
+
 TEST(LibraryFeatureSets, EachFeatureKindHasItsSet) {
     EXPECT_EQ(SHIP_LIBRARY_feature_set_name("CutoutLib").str(), "RAREVIRE_CUTOUT_LIB");
     EXPECT_EQ(SHIP_LIBRARY_feature_set_name("WeldAlongLib").str(), "RAREVIRE_WELDALONG_LIB");

@@ -9,6 +9,7 @@
 #include "ship/no/ind/core/ship_utils_faces.h"
 #include "ship/no/ind/core/ship_utils_topology.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/rules/ship_library.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
@@ -159,6 +160,14 @@ bool SHIP_STEEL_COLLAR_PLATE_find_placement_data(tag_t profileBody, tag_t plateF
         if (K::Dot(my, vz) > 1e-10)
             for (double& c : vx) c = -c;
     }
+    // A profile whose library section is drawn flipped turns the other way.
+    Vemo::UString parameter, size;
+    const bool hasParameter = Vemo::Ship::SHIP_UTILS_GetAttributeValue(profileBody, "VUZ_PARAMETER", &parameter);
+    const bool hasSize = Vemo::Ship::SHIP_UTILS_GetAttributeValue(profileBody, "VUZ_SIZE", &size);
+    const Vemo::UString section =
+        hasParameter || hasSize ? Vemo::UString(parameter.str() + "_" + size.str()) : Vemo::UString();
+    if (SHIP_LIBRARY_sketch_is_flipped("ProfileLib", section))
+        for (double& c : vx) c = -c;
     SetVector(x, vx);
     SetVector(y, vy);
     SetVector(z, vz);

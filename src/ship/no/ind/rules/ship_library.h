@@ -42,6 +42,25 @@ KEELFORM_EXPORT void SHIP_LIBRARY_get_mk_part_id_attribute(const char* library, 
 // "CutoutLib" -> "RAREVIRE_CUTOUT_LIB" ...; "" for another name.
 KEELFORM_EXPORT Vemo::UString SHIP_LIBRARY_feature_set_name(const char* library);
 
+// ---- Record extents and flip (no geometry made) ---------------------------------------
+// Extents of a record in its own frame: lines by their end points, arcs by
+// the extreme points of the quadrants they pass (0, 90, 180 and 270 degrees
+// after the arc's own rotation); the first point sets them, later ones move
+// them only by more than the distance tolerance. Without a record (or an
+// evaluation) the outputs keep the start values x min 10000, x max 0, y min
+// 10000, y max 0.
+KEELFORM_EXPORT void SHIP_LIBRARY_get_fixed_lib_section_dimensions(const char* library, const char* sketch,
+                                                                   double* xMin, double* xMax, double* yMin,
+                                                                   double* yMax);
+// Width and height of the record (start-value differences, -10000, for a
+// missing record; nothing written when the library does not evaluate), and
+// whether it is flipped.
+KEELFORM_EXPORT bool SHIP_LIBRARY_get_fixed_lib_range(const char* library, const char* sketch, double* width,
+                                                      double* height);
+// Flipped: the base line runs from the corner it shares with the molding
+// line towards negative x.
+KEELFORM_EXPORT bool SHIP_LIBRARY_sketch_is_flipped(const char* library, const Vemo::UString& sketch);
+
 namespace Vemo {
 namespace Ship {
 namespace Library {

@@ -37,6 +37,10 @@ bool EvaluateKindList(const char* library, OwnedValue& value);
 ZRK_value_s* FindRecord(const ZRK_value_s* list, const char* id);
 // The element of a record whose first item is the string `key`, or null.
 ZRK_value_s* FindKeyedElement(const ZRK_value_s* record, const char* key);
+// Extents x min, x max, y min, y max of a record in its own frame.
+bool MeasureRecord(const ZRK_value_s* record, double ext[4]);
+// Whether the record's base line runs from its corner against `xDir`.
+bool RecordIsFlipped(const ZRK_value_s* record, const double xDir[3]);
 // A text as a string literal of the rule language.
 std::string Quote(const char* text);
 
