@@ -1,16 +1,19 @@
 // Selection collectors and sections.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <new>
 #include <set>
 
 #include "modeling_internal.h"
 #include "vemo/body_topology.h"
+#include "vemo/curve_eval.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/om_host.h"
 #include "vemo/sc.h"
+#include "vemo/sketch.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -423,4 +426,85 @@ void SC_section_set_start(tag_t section, tag_t member, const double point[3]) {
 }
 bool SC_section_ask_start(tag_t section, tag_t* member, double point[3]) {
     return ScAccess::start(section, member, point);
+}
+
+namespace {
+
+// Start and end of a section member in part units: a sketch curve through
+// its sketch's placement, anything with a curve through its evaluator.
+bool MemberEnds(tag_t member, double start[3], double end[3]) {
+    if (SKETCH_is_curve(member)) {
+        double s[3], e[3];
+        SKETCH_ask_curve_ends(member, s, e);
+        const tag_t sketch = SKETCH_ask_sketch_of_curve(member);
+        SKETCH_map_to_model(sketch, s, start);
+        SKETCH_map_to_model(sketch, e, end);
+        return true;
+    }
+    EVC_p_t evaluator = nullptr;
+    if (EVC_initialize(member, &evaluator) != 0 || !evaluator) return false;
+    double limits[2];
+    EVC_ask_curve_limits(evaluator, limits);
+    EVC_evaluate(evaluator, 0, limits[0], start, nullptr);
+    EVC_evaluate(evaluator, 0, limits[1], end, nullptr);
+    EVC_free(evaluator);
+    return true;
+}
+
+double Distance(const double a[3], const double b[3]) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+}  // namespace
+
+std::vector<SC_section_loop_s> SC_section_ask_loops(tag_t section) {
+    std::vector<SC_section_loop_s> loops;
+    for (int element = 0; element < SC_section_ask_element_count(section); ++element) {
+        double tolerances[3];
+        SC_section_ask_rule_tolerances(section, element, tolerances);
+        const double tol = tolerances[1] > 0 ? tolerances[1] : MODL_ask_distance_tolerance();
+        struct Piece {
+            tag_t member;
+            double s[3], e[3];
+        };
+        std::vector<Piece> rest;
+        for (tag_t m : SC_section_ask_members(section, element)) {
+            Piece p{m, {0, 0, 0}, {0, 0, 0}};
+            if (!MemberEnds(m, p.s, p.e))
+                ERROR_raise(__FILE__, __LINE__, MODL_ERR_NO_EVALUATOR, "a section member has no curve");
+            rest.push_back(p);
+        }
+        // Grow each chain at its tail, then at its head, while a member meets it.
+        while (!rest.empty()) {
+            SC_section_loop_s loop;
+            Piece first = rest.front();
+            rest.erase(rest.begin());
+            loop.members.push_back(first.member);
+            double head[3] = {first.s[0], first.s[1], first.s[2]}, tail[3] = {first.e[0], first.e[1], first.e[2]};
+            for (bool atTail : {true, false}) {
+                for (bool grew = true; grew;) {
+                    grew = false;
+                    for (auto it = rest.begin(); it != rest.end(); ++it) {
+                        double* free = atTail ? tail : head;
+                        const double* other = Distance(it->s, free) <= tol   ? it->e
+                                              : Distance(it->e, free) <= tol ? it->s
+                                                                             : nullptr;
+                        if (!other) continue;
+                        for (int i = 0; i < 3; ++i) free[i] = other[i];
+                        if (atTail)
+                            loop.members.push_back(it->member);
+                        else
+                            loop.members.insert(loop.members.begin(), it->member);
+                        rest.erase(it);
+                        grew = true;
+                        break;
+                    }
+                    if (Distance(head, tail) <= tol && loop.members.size() > 1) break;
+                }
+            }
+            loop.closed = Distance(head, tail) <= tol;
+            loops.push_back(loop);
+        }
+    }
+    return loops;
 }

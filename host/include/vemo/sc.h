@@ -137,3 +137,13 @@ bool SC_section_ask_start(tag_t section, tag_t* member, double point[3]);
 // join. Without `tangent` the chain is the edge alone. Empty when the
 // reference names no live edge.
 std::vector<tag_t> SC_EDGE_ask_tangent_edges(tag_t edgeReference, tag_t seedFace, bool tangent, double angle);
+
+// The loops of a section: per element, its members chained end to end at the
+// element's distance tolerance (the modelling tolerance for an element
+// without one), in the order they join; a loop is closed when its two free
+// ends meet. Raises MODL_ERR_NO_EVALUATOR for a member without a curve.
+struct SC_section_loop_s {
+    std::vector<tag_t> members;
+    bool closed = false;
+};
+std::vector<SC_section_loop_s> SC_section_ask_loops(tag_t section);

@@ -2,11 +2,22 @@
 #include "ship/no/ind/rules/ship_library_sketch.h"
 
 #include <algorithm>
+#include <string>
+#include <strings.h>
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_geometry.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/rules/ship_library.h"
+#include "ship/no/ind/rules/ship_library_internal.h"
 #include "vemo/cformat.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/exp_zr.h"
+#include "vemo/part.h"
+#include "vemo/sketch_expressions.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/sm.h"
 #include "vemo/modeling.h"
 #include "vemo/sc.h"
 #include "vemo/update.h"
@@ -157,4 +168,134 @@ void SHIP_LIBRARY_edit_dumb_section(tag_t section, const std::vector<tag_t>& cur
     for (std::size_t i = shared; i < existing.size(); ++i) UPDATE_log_object_to_delete(existing[i]);
     SC_section_replace_members(section, 0, result);
     if (keyCurve) SC_section_set_start(section, keyCurve, helpPoint);
+}
+
+namespace {
+
+// The comment of an expression, the label of a dimension; "REF" (any case)
+// marks a reference dimension that is never shown or listed.
+bool IsLabelled(const Vemo::EXP_expression* exp, std::string* label) {
+    const std::string comment = Vemo::ExpZr::ExtractComment(exp).str();
+    if (comment.empty() || strcasecmp(comment.c_str(), "REF") == 0) return false;
+    if (label) *label = comment;
+    return true;
+}
+
+std::vector<Vemo::EXP_expression*> ExpressionsOfFeature(tag_t feature) {
+    tag_t sketch = SKETCH_ask_sketch_of_feature(feature);
+    return sketch ? SKET_ask_exps_of_sketch(sketch) : std::vector<Vemo::EXP_expression*>{};
+}
+
+}  // namespace
+
+void SHIP_LIBRARY_get_sketch_curves(tag_t sketch, char** text) {
+    std::string out = "{";
+    bool first = true;
+    for (tag_t member : SKETCH_ask_geometry(sketch)) {
+        if (SKETCH_is_reference(member)) continue;
+        const std::string item = Vemo::Ship::Library::CurveItem(member, false);
+        if (item.empty()) continue;
+        out += (first ? "" : ",") + item;
+        first = false;
+    }
+    *text = SM_string_copy((out + "}").c_str());
+}
+
+Vemo::UString SHIP_LIBRARY_get_sketch_exps(tag_t sketch) {
+    std::string out = "{";
+    bool first = true;
+    for (Vemo::EXP_expression* exp : SKET_ask_exps_of_sketch(sketch)) {
+        std::string label;
+        if (!IsLabelled(exp, &label)) continue;
+        out += (first ? "{" : ",{") + Vemo::Ship::Library::Quote(label.c_str()) +
+               Vemo::FormatC(",%f} ", EXP_ask_value_of_exp(exp));
+        first = false;
+    }
+    return out + "}";
+}
+
+Vemo::UString SHIP_LIBRARY_get_sketch_attrib_string(const Vemo::FEATURE_RECORD* record) {
+    if (!record || !SKETCH_ask_sketch_of_feature(record->ask_tag())) return "";
+    std::string out;
+    for (Vemo::EXP_expression* exp : ExpressionsOfFeature(record->ask_tag())) {
+        std::string label;
+        if (!IsLabelled(exp, &label)) continue;
+        if (!out.empty()) out += ", ";
+        out += Vemo::FormatC("%s = %5.2f", label.c_str(), EXP_ask_value_of_exp(exp));
+    }
+    return out;
+}
+
+void SHIP_LIBRARY_hide_sketch_expressions(int count, Vemo::FEATURE_RECORD* const* records) {
+    for (int i = 0; i < count; ++i) {
+        if (!records[i]) continue;
+        // The host keeps no constant expressions: every one of the sketch is hidden.
+        for (Vemo::EXP_expression* exp : ExpressionsOfFeature(records[i]->ask_tag()))
+            EXP_set_exp_visibility(exp, false);
+    }
+}
+
+void SHIP_LIBRARY_show_sketch_expressions(const Vemo::FEATURE_RECORD* record) {
+    if (!record) return;
+    for (Vemo::EXP_expression* exp : ExpressionsOfFeature(record->ask_tag()))
+        if (IsLabelled(exp, nullptr)) EXP_set_exp_visibility(exp, true);
+}
+
+double SHIP_LIBRARY_get_sketch_yMaz_and_xMin(tag_t sketch, double* xMin) {
+    const double tol = MODL_ask_distance_tolerance();
+    double yMax = 0.0;
+    for (tag_t member : SKETCH_ask_geometry(sketch)) {
+        if (SKETCH_is_reference(member) || SKETCH_ask_curve_kind(member) != SKETCH_CURVE_LINE) continue;
+        double ends[2][3], model[3];
+        SKETCH_ask_line(member, ends[0], ends[1]);
+        for (const auto& p : ends) {
+            SKETCH_map_to_model(sketch, p, model);
+            if (model[1] > yMax + tol) yMax = model[1];
+            if (model[0] < *xMin - tol) *xMin = model[0];
+        }
+    }
+    return yMax;
+}
+
+namespace {
+
+// A section of the work part made from the sketch's non-reference members as
+// one curves rule; NULL_TAG when the rule cannot be added (the section is
+// deleted then).
+tag_t SectionOfSketch(tag_t sketch) {
+    std::vector<tag_t> members;
+    for (tag_t m : SKETCH_ask_geometry(sketch))
+        if (!SKETCH_is_reference(m)) members.push_back(m);
+    const tag_t section = SC_create_section();
+    try {
+        SC_section_add_curves_rule(section, members, 1e-8, 1e-8, 1e-10, nullptr);
+    } catch (const Vemo::Error::Exception&) {
+        OM_delete_object(Vemo::OM::TAG_ask_pointer_of_tag(section));
+        return NULL_TAG;
+    }
+    return section;
+}
+
+}  // namespace
+
+bool SHIP_LIBRARY_validate_sketch(tag_t sketch, bool allowSeveralLoops, bool skipClosedTest) {
+    const tag_t section = SectionOfSketch(sketch);
+    if (!section) return false;
+    bool usable = true;
+    try {
+        const std::vector<SC_section_loop_s> loops = SC_section_ask_loops(section);
+        if (!allowSeveralLoops && loops.size() > 1) usable = false;
+        if (usable && !skipClosedTest)
+            for (const SC_section_loop_s& loop : loops)
+                if (!loop.closed) usable = false;
+    } catch (const Vemo::Error::Exception&) {
+        usable = false;
+    }
+    OM_delete_object(Vemo::OM::TAG_ask_pointer_of_tag(section));
+    return usable;
+}
+
+tag_t SHIP_LIBRARY_get_section_from_sketch(const Vemo::FEATURE_RECORD* record) {
+    const tag_t sketch = record ? SKETCH_ask_sketch_of_feature(record->ask_tag()) : NULL_TAG;
+    return sketch ? SectionOfSketch(sketch) : NULL_TAG;
 }

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
+#include "vemo/feature.h"
 #include "vemo/types.h"
+#include "vemo/ustring.h"
 
 // Smallest and largest coordinates (sketch coordinates, part units) of the
 // sketch's non-reference lines (their end points) and arcs (the box of the
@@ -39,3 +41,30 @@ KEELFORM_EXPORT void SHIP_LIBRARY_edit_dumb_section(tag_t section, const std::ve
 // identical to one of them.
 KEELFORM_EXPORT bool SHIP_LIBRARY_section_is_identical(tag_t section, const std::vector<tag_t>& curves);
 
+// The sketch's non-reference lines and arcs as a curve list of library
+// records ("{<item>,...}", items without their layer numbers), in the
+// sketch's own frame; a host string (SM_free).
+KEELFORM_EXPORT void SHIP_LIBRARY_get_sketch_curves(tag_t sketch, char** text);
+// The labelled dimensions of the sketch (expressions with a comment other
+// than "REF" in any case), in order: "{{"<label>",<value>} ,...}".
+KEELFORM_EXPORT Vemo::UString SHIP_LIBRARY_get_sketch_exps(tag_t sketch);
+// "<label> = <value>" ("%5.2f") of those dimensions joined by ", "; empty
+// for no record or one that is no sketch feature.
+KEELFORM_EXPORT Vemo::UString SHIP_LIBRARY_get_sketch_attrib_string(const Vemo::FEATURE_RECORD* record);
+// Hides every expression of the sketch features; shows the labelled ones of
+// the feature again.
+KEELFORM_EXPORT void SHIP_LIBRARY_hide_sketch_expressions(int count, Vemo::FEATURE_RECORD* const* records);
+KEELFORM_EXPORT void SHIP_LIBRARY_show_sketch_expressions(const Vemo::FEATURE_RECORD* record);
+// The largest y (from 0) of the end points of the sketch's non-reference
+// lines in model coordinates; `xMin` is lowered to the smallest x below it.
+// A value moves only by more than the distance tolerance.
+KEELFORM_EXPORT double SHIP_LIBRARY_get_sketch_yMaz_and_xMin(tag_t sketch, double* xMin);
+
+// Whether the sketch's non-reference members form a usable section: more
+// than one loop only when allowed, every loop closed unless the test is
+// skipped (no loop at all is usable).
+KEELFORM_EXPORT bool SHIP_LIBRARY_validate_sketch(tag_t sketch, bool allowSeveralLoops, bool skipClosedTest);
+// A new section of the work part (the caller deletes it) holding the
+// non-reference members of the feature's sketch as one curves rule; NULL_TAG
+// for a record without a sketch.
+KEELFORM_EXPORT tag_t SHIP_LIBRARY_get_section_from_sketch(const Vemo::FEATURE_RECORD* record);
