@@ -109,6 +109,9 @@ std::string QuoteText(const char* utf8) {
 }
 
 tag_t TagOfPointer(const void* object) {
+    if (!object) return NULL_TAG;
+    for (const auto& entry : registry().plainClasses)
+        if (entry.second(object)) return NULL_TAG;
     return Vemo::OM::OM_ask_object_tag(static_cast<const Vemo::OM::Object*>(object));
 }
 

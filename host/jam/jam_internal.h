@@ -82,6 +82,9 @@ struct Registry {
     std::vector<std::pair<std::string, std::string>> creators;
     std::unordered_map<tag_t, std::string> objectClasses;
     std::map<std::string, bool> printEnabled;
+    // Classes whose objects are no object-manager objects, with the test of
+    // whether a pointer is a live object of theirs.
+    std::map<std::string, bool (*)(const void*)> plainClasses;
 };
 
 // Kept for the life of the process: module exit-time destructors use it.

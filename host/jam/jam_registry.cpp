@@ -261,9 +261,23 @@ std::string objectClassOf(const std::string& className) {
 
 }  // namespace
 
+void RegisterPlainClass(const char* className, bool (*isLive)(const void* object)) {
+    if (className && isLive) registry().plainClasses[className] = isLive;
+}
+
 void Internal::RequireObjectOfClass(const void* object, const std::string& className, const std::string& what,
                                     const std::string& knownAs) {
     if (!object) return;
+    auto plain = registry().plainClasses.find(className);
+    if (plain != registry().plainClasses.end()) {
+        if (!plain->second(object))
+            Raise(JAM_ERR_WRONG_CLASS, "%s is no live %s object", what.c_str(), className.c_str());
+        return;
+    }
+    for (const auto& entry : registry().plainClasses)
+        if (entry.second(object))
+            Raise(JAM_ERR_WRONG_CLASS, "%s is %s %s, not %s %s", what.c_str(), Vemo::IndefiniteArticle(entry.first.c_str()),
+                  entry.first.c_str(), Vemo::IndefiniteArticle(className.c_str()), className.c_str());
     const auto* o = static_cast<const OM::Object*>(object);
     std::string known = knownAs.empty() ? AskObjectClass(OM::OM_ask_object_tag(o)) : knownAs;
     std::string objectClass = objectClassOf(className);

@@ -30,6 +30,18 @@ protected:
 OM::AttributeId SketchFeatureLink::m_sketchAttId, SketchFeatureLink::m_recordAttId;
 int SketchFeatureLinkClassId = 0;
 
+// The host's sketch feature: no attributes, no body.
+class SketchFeatureParms : public FEATURE_PARMS {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) SketchFeatureParms(classId, context) : nullptr;
+    }
+
+protected:
+    SketchFeatureParms(int classId, void* context) : FEATURE_PARMS(classId, context) {}
+};
+int SketchFeatureParmsClassId = 0;
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 struct Registrar {
@@ -43,6 +55,17 @@ struct Registrar {
         };
         static OM::HostClassRegistration r("Vemo::SKETCH_feature_link", "Vemo::OM::TaggedObject", id, 0, attrs, 2,
                                            &L::Create, [](void*) -> unsigned int { return sizeof(L); });
+        static OM::HostClassRegistration f(
+            "Vemo::SKETCH_feature_parms", "Vemo::FEATURE_PARMS", &SketchFeatureParmsClassId, OM::OM_CLASS_SUB_OBJECT,
+            nullptr, 0, &SketchFeatureParms::Create, [](void*) -> unsigned int { return sizeof(SketchFeatureParms); });
+        FMI_set_create_body(SketchFeatureParmsClassId, [](FEATURE_RECORD*, int, int* body) {
+            if (body) *body = 0;
+            return 0;
+        });
+        FMI_set_ask_name(SketchFeatureParmsClassId, [](FEATURE_RECORD*, TEXT_p_t* name) {
+            *name = TEXT_create("Sketch");
+            return 0;
+        });
     }
 } g_registrar;
 #pragma GCC diagnostic pop
@@ -131,4 +154,18 @@ int cm_move_feature(FEATURE_RECORD* record, const double matrix[16]) {
     SKETCH_set_placement(sketch, no, nx, ny);
     FREC_mark_out_of_date(record);
     return 0;
+}
+
+FEATURE_RECORD* SKETCH_create_feature(CM_part* part, tag_t sketch) {
+    if (!part || !SKETCH_is_sketch(sketch))
+        ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A sketch feature needs a part and a sketch.");
+    FEATURE_RECORD* record = nullptr;
+    if (int code = CM_create_frec(part, SketchFeatureParmsClassId, &record)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    SKETCH_set_feature(sketch, record);
+    if (int code = CM_include_frec(record, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    return record;
+}
+
+bool SKET_is_a_sketch_frec(const FEATURE_RECORD* record) {
+    return record && SKETCH_ask_sketch_of_feature(OM_ask_object_tag(record)) != NULL_TAG;
 }

@@ -2,6 +2,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/matrices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_conic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/csys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/part_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datum_features.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_order.cpp

@@ -68,6 +68,7 @@ const ERROR_table_entry_s kPartErrors[] = {
     {PART_ERR_NO_FILE_NAME, "The part has no file name."},
     {PART_ERR_BAD_FILE_NAME, "The file name holds a control character."},
     {PART_ERR_CATEGORY_EXISTS, "A layer category of this name already exists."},
+    {PART_ERR_UNITS, "The part has other units."},
     {0, nullptr}};
 
 template <typename Fn>

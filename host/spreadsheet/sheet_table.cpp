@@ -298,6 +298,7 @@ const ERROR_table_entry_s kSheetErrors[] = {
     {SHEET_ERR_NO_SHEET, "The workbook has no sheet of that name"},
     {SHEET_ERR_WRITE, "The workbook cannot be written"},
     {SHEET_ERR_TOO_LARGE, "The sheet has more rows or columns than a workbook may hold"},
+    {SHEET_ERR_DATA_LAYOUT, "The sheet is no spreadsheet-data file"},
     {0, nullptr},
 };
 struct Registrar {

@@ -1,5 +1,6 @@
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sheet_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/data_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xlsx_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xls_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xlsx_writer.cpp)

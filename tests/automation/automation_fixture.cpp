@@ -13,6 +13,7 @@
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
@@ -26,6 +27,7 @@
 #include "vemo/error.h"
 #include "vemo/jam.h"
 #include "vemo/om.h"
+#include "vemo/spreadsheet.h"
 
 using namespace Vemo;
 
@@ -145,6 +147,29 @@ std::vector<DefaultRow> DefaultsOf(const std::string& dir, const std::string& cl
     return out;
 }
 
+namespace {
+// A registration workbook for the spreadsheet sub-builder: a row for its
+// type and one for the type the property tests write.
+const std::string& registrationWorkbook() {
+    static std::string file = [] {
+        std::string path = (std::filesystem::temp_directory_path() /
+                            ("automation_registration_" + std::to_string(::getpid()) + ".xlsx"))
+                               .string();
+        auto text = [](const char* t) { return Spreadsheet::Cell::Text(t); };
+        Spreadsheet::WriteWorkbook(
+            path, {Spreadsheet::Sheet{"Reg", {{text("Ship_No"), text("FEATURE_TYPE"), text("CONTEXT_ATTRIBUTE"),
+                                               text("SECTION_TYPE"), text("MODEL"), text("DATA")},
+                                              {text("100"), text("Profile"), text(""), text("FB"), text("NONE"),
+                                               text("NONE")},
+                                              // the steel type the property tests write
+                                              {text("100"), text("sample \xc3\xbc"), text(""), text("FB"),
+                                               text("NONE"), text("NONE")}}}});
+        return path;
+    }();
+    return file;
+}
+}  // namespace
+
 Made MakeObject(const std::string& cls) {
     Made m;
     PART_part* part = CONTEXT_ask_work_part();
@@ -160,6 +185,9 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.YFrameBuilder") o = ShipJA::YFrameBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ZFrameBuilder") o = ShipJA::ZFrameBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipAttributeHolder") o = ShipJA::ShipAttributeHolderFactory::Create(part);
+    if (cls == "Features.ShipDesign.SteelFeatureSpreadsheetBuilder")
+        o = ShipJA::SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100",
+                                                                  registrationWorkbook().c_str());
     if (cls == "Features.ShipDesign.TransFrameListItemBuilder")
         o = ShipJA::TransFrameListItemBuilderFactory::Create(part, true);
     // Feature classes stand for records of their parameters.

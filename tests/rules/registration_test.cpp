@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "../feature/block_feature.h"
 #include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetData.h"
+#include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetUtils.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/attr.h"
 #include "vemo/error.h"
 #include "vemo/om.h"
@@ -266,6 +269,70 @@ TEST_F(RegistrationTest, ACopyOwnsItsRowsAndRuns) {
     ASSERT_TRUE(copy.GetModelFile(0, &file));
     EXPECT_STREQ(file, "/lib/fb.prt");
     SM_free(file);
+}
+
+TEST_F(RegistrationTest, RegistrationDataOfAShipNumberAndType) {
+    PART_create_part((dir / "p.prt").string(), PART_UNITS_METRIC);
+    SteelFeatureSpreadsheetData* data = nullptr;
+    int rows = -1;
+    SteelFeatureSpreadsheetUtils_LoadSteelFeatureSpreadsheetData(workbook.c_str(), "100", "Profile", &data, &rows);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(rows, 7);
+    EXPECT_EQ(data->RowCount(), 7);
+    EXPECT_EQ(data->GetActiveRow("PLATE=B", "HP"), 2);
+    delete data;
+    // A readable workbook without rows for the ship gives none, no error.
+    SteelFeatureSpreadsheetUtils_LoadSteelFeatureSpreadsheetData(workbook.c_str(), "999", "Profile", &data, &rows);
+    EXPECT_EQ(rows, 0);
+    delete data;
+    EXPECT_EQ(SteelFeatureRegistrationTable::HolderCount(), 0);
+
+    std::ofstream((dir / "broken.xlsx").string()) << "no workbook";
+    struct Case {
+        std::string file;
+        int code;
+        std::string text;
+    } cases[] = {
+        {(dir / "absent.xlsx").string(), 3685261, "Cannot open registration spreadsheet"},
+        {(dir / "broken.xlsx").string(), 3685262, "There is no record for ship number=100 and steel feature type=Profile"},
+    };
+    for (const Case& c : cases) {
+        data = reinterpret_cast<SteelFeatureSpreadsheetData*>(1);
+        auto error = errorOf([&] {
+            SteelFeatureSpreadsheetUtils_LoadSteelFeatureSpreadsheetData(c.file.c_str(), "100", "Profile", &data, &rows);
+        });
+        EXPECT_EQ(error.first, c.code) << c.file;
+        EXPECT_EQ(error.second, c.text) << c.file;
+        EXPECT_EQ(data, nullptr) << c.file;
+        EXPECT_EQ(SteelFeatureRegistrationTable::HolderCount(), 0) << "released also on failure: " << c.file;
+    }
+}
+
+TEST_F(RegistrationTest, DeletingTheSketchesASpreadsheetDrives) {
+    EXPECT_EQ(errorOf([] { SteelFeatureSpreadsheetUtils_DeleteImportedSketch(nullptr, true); }).first, 3685261);
+    Vemo::PART_part* part = PART_create_part((dir / "p.prt").string(), PART_UNITS_METRIC);
+    Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(part);
+    Vemo::FEATURE_RECORD* master = Fx::MakeBlock(cm, "10");
+    Vemo::FEATURE_RECORD* older = Fx::MakeBlock(cm, "5");
+    Vemo::FEATURE_RECORD* newer = Fx::MakeBlock(cm, "6");
+    FREC_add_slave_feature(master, older, false);
+    tag_t olderTag = OM_ask_object_tag(older), newerTag = OM_ask_object_tag(newer);
+
+    Vemo::Tooling::KRUSpreadsheetData spreadsheet;
+    SteelFeatureSpreadsheetUtils_DeleteImportedSketch(&spreadsheet, true);  // drives nothing: nothing happens
+    EXPECT_NE(TAG_ask_pointer_of_tag(olderTag), nullptr);
+
+    spreadsheet.AddAssociatedObject(newerTag);
+    spreadsheet.AddAssociatedObject(olderTag);
+    SteelFeatureSpreadsheetUtils_DeleteImportedSketch(&spreadsheet, false);
+    EXPECT_TRUE(spreadsheet.GetAssociatedObjects().empty());
+    EXPECT_TRUE(FREC_ask_slave_features(master).empty()) << "the master gives its slave up";
+    EXPECT_NE(TAG_ask_pointer_of_tag(olderTag), nullptr) << "queued until the next update";
+    spreadsheet.AddAssociatedObject(newerTag);
+    SteelFeatureSpreadsheetUtils_DeleteImportedSketch(&spreadsheet, true);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(olderTag), nullptr);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(newerTag), nullptr);
+    EXPECT_NE(TAG_ask_pointer_of_tag(OM_ask_object_tag(master)), nullptr);
 }
 
 }  // namespace

@@ -285,6 +285,14 @@ struct ClassDescription {
     std::vector<std::string> tagAccessors;
 };
 
+// Declares an automation class whose objects are no object-manager objects
+// (data the host keeps in plain memory). `isLive` tells whether a pointer is
+// a live object of the class. Such objects have no tag: a journal cannot name
+// them, calls record them as null, and a pointer that is no live object of
+// the class is refused with JAM_ERR_WRONG_CLASS instead of being read as an
+// object-manager object.
+void RegisterPlainClass(const char* className, bool (*isLive)(const void* object));
+
 // Null for a class the host does not know at all.
 JAM_type_class_s* AskClass(const char* name);
 ClassDescription DescribeClass(const char* name);

@@ -1,11 +1,30 @@
 // Spreadsheet data of the tooling layer: named parameters, each holding one
-// cell per row of a table, with the states a parameter can have. Readers of
-// registration workbooks fill one, row by row, and query it by parameter.
+// cell per row of a table and a current value, with the states a parameter
+// can have. Readers of registration workbooks fill one row by row and query
+// it by parameter. Loaded from a data file (vemo/spreadsheet.h,
+// Spreadsheet::ReadDataFile), it is a choice of parameter rows that drives
+// objects of the model: its associated objects, whose expressions of the
+// parameters' names take the current values.
+//
+// The data is not an object of the object manager: undo does not restore it,
+// and its owner keeps what it needs to rebuild it.
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "vemo/jam.h"
+#include "vemo/types.h"
 #include "vemo/ustring.h"
+
+// Host codes of the spreadsheet data (block 780000..780999 of the tooling layer).
+enum {
+    TOOLING_ERR_NO_PARAMETER = 780003,  // the data has no parameter of that name
+    TOOLING_ERR_NOT_KEY = 780004,       // a key edit of a parameter that is no key
+    TOOLING_ERR_NO_ROW = 780005,        // no row has the key values asked for
+    TOOLING_ERR_NOT_A_VALUE = 780006,   // a value for an expression that is no number
+    TOOLING_ERR_LIST_MODE = 780007      // a parameter listing of a kind the data does not give
+};
 
 namespace Vemo {
 namespace Tooling {
@@ -40,6 +59,9 @@ public:
     // The cell of a row; null outside the rows.
     const KRUSpreadSheetCell* GetCell(int row) const;
     void AppendCell(const KRUSpreadSheetCell& cell) { m_cells.push_back(cell); }
+    // The current value: the chosen row's cell, or what an edit gave.
+    const UString& GetValue() const { return m_value; }
+    void SetValue(const UString& value) { m_value = value; }
     // Becomes a copy of the other parameter.
     void copy(const KRUParameterValue& other) { *this = other; }
 
@@ -47,11 +69,15 @@ private:
     UString m_name;
     int m_status = 0;
     std::vector<KRUSpreadSheetCell> m_cells;
+    UString m_value;
 };
 
 class KRUSpreadsheetData {
 public:
-    KRUSpreadsheetData() = default;
+    KRUSpreadsheetData();
+    ~KRUSpreadsheetData();
+    // A copy has copies of the parameters, images and further sheets, and
+    // the same associated objects.
     KRUSpreadsheetData(const KRUSpreadsheetData& other);
     KRUSpreadsheetData& operator=(const KRUSpreadsheetData& other);
 
@@ -61,15 +87,102 @@ public:
     const KRUParameterValue* GetParameter(int i) const;
     // The first parameter of the name, compared ignoring ASCII case; null when none.
     KRUParameterValue* FindParameter(const UString& name);
+    const KRUParameterValue* FindParameter(const UString& name) const;
     // A new parameter at the end.
     KRUParameterValue* AddParameter(const UString& name, int status = 0);
     // The number of rows: the most cells any parameter has.
     int GetMemberNum() const;
-    void ClearData() { m_parameters.clear(); }
+    // Forgets the parameters, the data file, its images and further sheets;
+    // the associated objects stay.
+    void ClearData();
+
+    // Loads a data file ("<file>" or "<file>::<sheet>"): its parameters with
+    // their statuses and rows, the first row chosen. Returns 0, or the
+    // reader's code with the data unchanged.
+    int SetDataFile(const char* file);
+    const std::string& GetDataFile() const { return m_file; }
+    // The chosen row, -1 when the data has none.
+    int GetCurrentRow() const { return m_row; }
+    const std::vector<std::string>& GetLegendImages() const { return m_images; }
+    int GetNumSheets() const { return static_cast<int>(m_sheets.size()); }
+    const KRUSpreadsheetData* GetSheet(int i) const;
+
+    // Sets a key parameter and chooses the first row whose key cells equal
+    // the key values (numbers compared as numbers); the other parameters take
+    // that row's cells. Without such a row nothing changes and the result is
+    // TOOLING_ERR_NO_ROW; TOOLING_ERR_NO_PARAMETER and TOOLING_ERR_NOT_KEY
+    // refuse names that are no key parameter.
+    int EditKeyParameter(const UString& name, const UString& value);
+    // Sets the value of a parameter (TOOLING_ERR_NO_PARAMETER when there is none).
+    int EditParameter(const UString& name, const UString& value);
+    // Names and current values, in parameter order.
+    void GetParameterNameValues(std::vector<UString>* names, std::vector<UString>* values) const;
+    void GetParameterNameValues(std::vector<KRUParameterValue>* parameters) const;
+
+    // The objects the data drives (feature records, sketches or expressions).
+    void AddAssociatedObject(tag_t object);
+    const std::vector<tag_t>& GetAssociatedObjects() const { return m_objects; }
+    void SetAssociatedObjects(const std::vector<tag_t>& objects);
+    // Pairs each parameter that is no object attribute with the expression of
+    // its name (ASCII case ignored; an imported expression answers to its
+    // source name) among the associated objects' expressions:
+    // an expression object itself, the expressions of a sketch and of the
+    // sketch of a feature record. A parameter without one drives nothing.
+    void MapParameterAndExpression();
+    // The expression paired with the parameter, NULL_TAG when none.
+    tag_t GetMappedExpression(const UString& parameter) const;
+    // Sets each paired expression to its parameter's value. A value is a
+    // number in the C locale's form and reaches the expression as that number
+    // (in the expression's unit), never as a formula; an empty value leaves
+    // its expression alone. The first value that is no number stops the
+    // update with TOOLING_ERR_NOT_A_VALUE (expressions set before it stay
+    // set). With `update` the host's update runs afterwards. Returns 0 or the
+    // code.
+    int UpdateModel(bool update);
+    // MapParameterAndExpression, then UpdateModel(false).
+    int Refresh();
 
 private:
+    struct Mapping {
+        std::string parameter;
+        tag_t expression;
+    };
     std::vector<std::unique_ptr<KRUParameterValue>> m_parameters;
+    std::string m_file;
+    int m_row = -1;
+    std::vector<std::string> m_images;
+    std::vector<std::unique_ptr<KRUSpreadsheetData>> m_sheets;
+    std::vector<tag_t> m_objects;
+    std::vector<Mapping> m_map;
 };
+
+// The automation class "Tooling.SpreadsheetData": the operations through
+// which a module drives spreadsheet data. The host hands its unjournalled
+// interface out by class name (JAM::ClassInitializer::GetUnjournalledInterface);
+// every operation returns 0 or a code, and a null data object is ERROR_NULL_PTR.
+class SpreadsheetDataInterface : public JAM::IJAInterface {
+public:
+    virtual ~SpreadsheetDataInterface();
+    virtual int Identifier() const;
+    // Ends the data's life; the caller forgets the pointer.
+    virtual int Release(KRUSpreadsheetData* data) const;
+    virtual int SetDataFile(KRUSpreadsheetData* data, const TEXT_s* file) const;
+    // The current values: a host-memory array of new texts (null for none).
+    virtual int ParameterValues(KRUSpreadsheetData* data, int* count, TEXT_p_t** values) const;
+    virtual int EditKeyParameter(KRUSpreadsheetData* data, const TEXT_s* name, const TEXT_s* value) const;
+    virtual int EditParameter(KRUSpreadsheetData* data, const TEXT_s* name, const TEXT_s* value) const;
+    virtual int AddAssociatedObject(KRUSpreadsheetData* data, tag_t object) const;
+    virtual int Refresh(KRUSpreadsheetData* data) const;
+    // Mode 1 lists the current parameters: per parameter a kind ("KEY",
+    // "HIDDEN", "PARAMETER"; "" for an object attribute), its name and its
+    // value, in three host-memory arrays of new texts (null for none). Other
+    // modes are TOOLING_ERR_LIST_MODE.
+    virtual int ListParameters(KRUSpreadsheetData* data, int mode, int* count, TEXT_p_t** kinds, TEXT_p_t** names,
+                               TEXT_p_t** values) const;
+};
+
+// The unjournalled interface of "Tooling.SpreadsheetData".
+const SpreadsheetDataInterface* AskSpreadsheetDataInterface();
 
 }  // namespace Tooling
 }  // namespace Vemo

@@ -63,7 +63,8 @@ enum {
     PART_ERR_REF_SET_EXISTS = 600008,
     PART_ERR_NO_FILE_NAME = 600009,
     PART_ERR_BAD_FILE_NAME = 600010,
-    PART_ERR_CATEGORY_EXISTS = 600011
+    PART_ERR_CATEGORY_EXISTS = 600011,
+    PART_ERR_UNITS = 600012  // a part of other units than the one it would go into
 };
 
 // Units of a part: PART_ask_units gives 1 for inch parts and 2 for millimetre

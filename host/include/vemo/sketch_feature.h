@@ -25,3 +25,9 @@ enum { CM_ERR_CANNOT_MOVE = 641104 };
 // feature that is no sketch feature (the only kind this host moves) or a
 // matrix that is no rigid motion.
 int cm_move_feature(FEATURE_RECORD* record, const double matrix[16]);
+
+// A record of the host's own sketch feature class, which builds no body: the
+// sketch is its whole geometry. Included after the part's current feature.
+FEATURE_RECORD* SKETCH_create_feature(CM_part* part, tag_t sketch);
+// Whether the record owns a sketch.
+bool SKET_is_a_sketch_frec(const FEATURE_RECORD* record);

@@ -23,7 +23,8 @@ enum {
     SHEET_ERR_BROKEN = 790004,        // the workbook cannot be read to its end
     SHEET_ERR_NO_SHEET = 790005,      // the workbook has no sheet of that name
     SHEET_ERR_WRITE = 790006,         // the workbook cannot be written
-    SHEET_ERR_TOO_LARGE = 790007      // more rows or columns than a workbook may hold
+    SHEET_ERR_TOO_LARGE = 790007,     // more rows or columns than a workbook may hold
+    SHEET_ERR_DATA_LAYOUT = 790008    // a data file without its parameter block, or a status no number
 };
 
 // Keyword codes of first cells (TOOLING_SHEET_str_is_keyword). The data files
@@ -106,6 +107,27 @@ struct Sheet {
     std::string name;
     std::vector<std::vector<Cell>> rows;  // an empty row writes no cell
 };
+
+// A data file of the spreadsheet-data service: a sheet holding, below any
+// remark rows, a "PARAMETERS" row, the row of parameter names, the row of
+// their statuses (whole numbers, an empty cell 0), one row per choice and an
+// "END" row; after it, optionally, a "BITMAP" row followed by rows naming
+// legend images (first cell, relative to the workbook's folder) and a
+// "SHEETS" row followed by rows naming further sheets of the same workbook,
+// each a data file of its own. Either list ends at the next keyword row.
+struct DataFileSheet {
+    std::string name;                            // the sheet's name
+    std::vector<std::string> names;              // parameter names, in column order
+    std::vector<int> statuses;                   // one per name
+    std::vector<std::vector<std::string>> rows;  // one per choice, a cell per name ("" where missing)
+    std::vector<std::string> images;             // full paths of the legend images
+    std::vector<DataFileSheet> sheets;           // the listed sheets, each read once
+};
+
+// Reads a data file: "<file>::<sheet>", or a workbook's first sheet when the
+// name has no "::". Returns 0 or a code of the block above (the reason,
+// naming the file, as for KRU_read_spreadsheet); *out is left alone then.
+int ReadDataFile(const std::string& name, DataFileSheet* out);
 
 // Writes the sheets, in order, as an xlsx workbook at the path, replacing
 // what is there. Returns 0 or SHEET_ERR_WRITE (reason as above).

@@ -1,0 +1,130 @@
+// Implementation functions of "Features.ShipDesign.SteelFeatureSpreadsheetBuilder".
+#include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ja_features_ship_design_steel_feature_spreadsheet_builder_jam.h"
+#include "ship/no/ind/core/ship_utils_common.h"
+#include "vemo/error.h"
+#include "vemo/sm.h"
+
+using Vemo::UString;
+using Vemo::ShipJA::SteelFeatureSpreadsheetBuilder;
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetContextEntity(SteelFeatureSpreadsheetBuilder* object,
+                                                           tag_t contextentity) {
+    object->SetContextEntity(contextentity);
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttributeCount(SteelFeatureSpreadsheetBuilder* object,
+                                                                           int count) {
+    object->SetPossibleContextAttributeCount(count);
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttribute(SteelFeatureSpreadsheetBuilder* object,
+                                                                      int index, const TEXT_s* attribute) {
+    object->SetPossibleContextAttribute(index, UString(attribute));
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_get_SectionType(const SteelFeatureSpreadsheetBuilder* object, int* index) {
+    *index = object->GetSectionType();
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_set_SectionType(SteelFeatureSpreadsheetBuilder* object, int index) {
+    object->SetSectionType(index);
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSectionType(SteelFeatureSpreadsheetBuilder* object,
+                                                         const TEXT_s* sectionType) {
+    int index = object->FindSectionType(UString(sectionType));
+    if (index < 0)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "No section type %s is offered",
+                     UString(sectionType).utf8_str());
+    object->SetSectionType(index);
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_ImportSketch(SteelFeatureSpreadsheetBuilder* object) {
+    object->ImportSketch();
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_GetImportedSketches(SteelFeatureSpreadsheetBuilder* object, int* count,
+                                                              tag_t** tags) {
+    object->GetImportedSketches(count, tags);
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_edit_primary_parameter(SteelFeatureSpreadsheetBuilder* object,
+                                                                 const TEXT_s* name, const TEXT_s* value) {
+    object->EditParameterValue(UString(name), UString(value), true);
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_edit_parameter(SteelFeatureSpreadsheetBuilder* object, const TEXT_s* name,
+                                                         const TEXT_s* value) {
+    object->EditParameterValue(UString(name), UString(value), false);
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_get_parameter_values(SteelFeatureSpreadsheetBuilder* object, int* count,
+                                                               Vemo::Tooling::KRUParameterValue*** parameters) {
+    *count = 0;
+    *parameters = nullptr;
+    Vemo::Tooling::KRUSpreadsheetData* data = object->GetKRUData();
+    if (!data || data->GetNumParameters() == 0) return 0;
+    *count = data->GetNumParameters();
+    *parameters = static_cast<Vemo::Tooling::KRUParameterValue**>(
+        SM_alloc(static_cast<std::size_t>(*count) * sizeof(Vemo::Tooling::KRUParameterValue*)));
+    for (int i = 0; i < *count; ++i) (*parameters)[i] = data->GetParameter(i);
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_GetSpreadsheetData(SteelFeatureSpreadsheetBuilder* object,
+                                                             Vemo::Tooling::KRUSpreadsheetData** data) {
+    *data = object->GetKRUData();
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSpreadsheetData(SteelFeatureSpreadsheetBuilder* object,
+                                                             Vemo::Tooling::KRUSpreadsheetData* data) {
+    object->AttachKRUData(data);
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_ResetBuilderData(SteelFeatureSpreadsheetBuilder* object) {
+    object->ResetBuilderData();
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_CacheSpreadsheetData(SteelFeatureSpreadsheetBuilder* object) {
+    object->CacheKRUData();
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_RestoreSpreadsheetData(SteelFeatureSpreadsheetBuilder* object) {
+    object->RestoreKRUData();
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_GetAvailableSectionTypes(SteelFeatureSpreadsheetBuilder* object,
+                                                                   int* count, TEXT_s*** types) {
+    *count = object->GetAvailableSectionTypes(types);
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_get_SteelFeatureType(const SteelFeatureSpreadsheetBuilder* object,
+                                                               TEXT_s** type) {
+    *type = object->GetSteelType().copy();
+    return 0;
+}
+
+int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_set_SteelFeatureType(SteelFeatureSpreadsheetBuilder* object,
+                                                               const TEXT_s* type) {
+    UString wanted(type);
+    if (!Vemo::Ship::EqualIgnoringCase(wanted.str(), object->GetLastUsedSteelType().str()))
+        object->ResetSteelType(wanted);
+    return 0;
+}

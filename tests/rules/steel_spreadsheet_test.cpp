@@ -1,0 +1,264 @@
+// The steel spreadsheet sub-builder and feature, driven by a journal: a
+// committed feature under the test's own master imports the library sketch
+// (marked and hidden), drives it from the chosen row, stores its properties
+// and object attributes, and imports again only when the context attribute
+// or the section type changes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../feature/block_feature.h"
+#include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetUtils.h"
+#include "vemo/attr.h"
+#include "vemo/builder.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/journal.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/part_import.h"
+#include "vemo/sketch.h"
+#include "vemo/sketch_expressions.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/spreadsheet.h"
+#include "vemo/update.h"
+
+namespace fs = std::filesystem;
+using namespace Vemo;
+using Vemo::Ship::SteelFeatureSpreadsheetParms;
+using Vemo::ShipJA::SteelFeatureSpreadsheetBuilder;
+using Vemo::ShipJA::SteelFeatureSpreadsheetBuilderFactory;
+using Vemo::Spreadsheet::Cell;
+using Vemo::Spreadsheet::Sheet;
+
+namespace {
+
+using Row = std::vector<Cell>;
+Row row(std::initializer_list<const char*> cells) {
+    Row r;
+    for (const char* c : cells) r.push_back(c ? Cell::Text(c) : Cell::Missing());
+    return r;
+}
+
+class SteelSpreadsheet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PART_close_all();
+        dir = fs::temp_directory_path() / ("steelsheet_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        const std::string d = dir.string();
+        libraryPart("web.prt", 50);
+        libraryPart("toe.prt", 9);
+        ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(
+                      (dir / "web_data.xlsx").string(),
+                      {Sheet{"Web", {row({"PARAMETERS"}), row({"SIZE", "HEIGHT", "WIDTH", "GRADE"}),
+                                     row({"4", "0", "0", "32"}), row({"100", "50", "5", "A"}),
+                                     row({"200", "80", "7", "B"}), row({"END"})}}}),
+                  0);
+        const Row header = row({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL", "MODEL_PATH",
+                                "DATA", "DATA_PATH"});
+        registration = (dir / "reg.xlsx").string();
+        ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(
+                      registration,
+                      {Sheet{"Reg_mm",
+                             {header, row({"100", "Profile", "PLATE=A", "FB", "web.prt", d.c_str(), "web_data.xlsx", d.c_str()}),
+                              row({"100", "Profile", "PLATE=A", "HP", "toe.prt", d.c_str(), "NONE", ""}),
+                              row({"100", "Profile", "", "FB", "web.prt", d.c_str(), "web_data.xlsx", d.c_str()}),
+                              row({"100", "Pillar", "PLATE=A", "HP", "toe.prt", d.c_str(), "NONE", ""})}}}),
+                  0);
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registration.c_str());
+        work = PART_create_part((dir / "ship.prt").string(), PART_UNITS_METRIC);
+        cm = PART_ask_cm_part_of_part_p(work);
+        master = Fx::MakeBlock(cm, "10");
+        context = OM_ask_object_tag(Fx::MakeBlock(cm, "5"));
+        setPlate("A");
+    }
+    void TearDown() override {
+        PART_close_all();
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", "");
+        fs::remove_all(dir);
+    }
+
+    // A library part holding one sketch feature whose sketch owns HEIGHT and WIDTH.
+    void libraryPart(const char* leaf, int height) {
+        PART_part* lib = PART_create_part((dir / leaf).string(), PART_UNITS_METRIC);
+        tag_t libTag = OM_ask_object_tag(lib);
+        double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, a[2] = {0, 0}, b[2] = {10, 0};
+        tag_t sketch = SKETCH_create(o, x, y);
+        SKETCH_add_line(sketch, a, b, false);
+        SKET_add_exp_to_sketch(sketch, EXP_create_exp(libTag, "HEIGHT", std::to_string(height).c_str(), "mm"));
+        SKET_add_exp_to_sketch(sketch, EXP_create_exp(libTag, "WIDTH", "1", "mm"));
+        SKETCH_create_feature(PART_ask_cm_part_of_part_p(lib), sketch);
+        PART_save(lib);
+        PART_close(lib);
+    }
+    void setPlate(const char* value) { Attr::SetUserAttribute(context, "", "PLATE", Attr::Value(UString(value))); }
+
+    SteelFeatureSpreadsheetParms* parmsOf(FEATURE_RECORD* record) {
+        return dynamic_cast<SteelFeatureSpreadsheetParms*>(record->GetParms());
+    }
+    FEATURE_RECORD* slaveOf(FEATURE_RECORD* record) {
+        std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features(record);
+        return slaves.size() == 1 ? slaves[0] : nullptr;
+    }
+    EXP_expression* drivenExpression(FEATURE_RECORD* slave, const char* sourceName) {
+        for (EXP_expression* e : SKET_ask_exps_of_sketch(SKETCH_ask_sketch_of_feature(OM_ask_object_tag(slave))))
+            if (EXP_ask_import_source_name(e) == sourceName) return e;
+        return nullptr;
+    }
+    std::string attribute(tag_t object, const char* title) {
+        UString value;
+        return Ship::SHIP_UTILS_GetAttributeValue(object, title, &value) ? value.str() : "(none)";
+    }
+    std::vector<std::string> stored(SteelFeatureSpreadsheetParms* parms, bool objectAttributes) {
+        std::vector<std::string> out;
+        int n = objectAttributes ? parms->GetNumSpreadsheetObjectAttributes() : parms->GetNumSpreadsheetProperties();
+        for (int i = 0; i < n; ++i) {
+            Ship::SteelSpreadsheetData* d =
+                objectAttributes ? parms->GetSpreadsheetObjectAttribute(i) : parms->GetSpreadsheetProperty(i);
+            out.push_back(d->GetPropertyName().str() + "=" + d->GetPropertyValue().str());
+        }
+        return out;
+    }
+    // Runs journal lines on the builder, named by its tag.
+    Journal::ReplayResult run(SteelFeatureSpreadsheetBuilder* builder, const std::string& lines) {
+        std::string object = "Features.ShipDesign.SteelFeatureSpreadsheetBuilder(#" +
+                             std::to_string(OM_ask_object_tag(builder)) + ")";
+        std::string text;
+        std::size_t at = 0;
+        while (at < lines.size()) {
+            std::size_t end = lines.find('\n', at);
+            std::string line = lines.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            std::size_t dot = line.find("THIS");
+            if (dot != std::string::npos) line.replace(dot, 4, object);
+            text += line + "\n";
+            at = end == std::string::npos ? lines.size() : end + 1;
+        }
+        return Journal::ReplayText(text, "spreadsheet.jou");
+    }
+
+    fs::path dir;
+    std::string registration;
+    PART_part* work = nullptr;
+    CM_part* cm = nullptr;
+    FEATURE_RECORD* master = nullptr;
+    tag_t context = NULL_TAG;
+};
+
+TEST_F(SteelSpreadsheet, ACommittedFeatureImportsDrivesAndKeepsItsSketch) {
+    SteelFeatureSpreadsheetBuilder* builder =
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100", registration.c_str());
+    ASSERT_NE(builder, nullptr);
+    Journal::ReplayResult replay =
+        run(builder, "THIS.SetContextEntity(contextentity=#" + std::to_string(context) +
+                         ")\nTHIS.GetAvailableSectionTypes()\nTHIS.SetSectionType(strsectiontype=\"fb\")\n"
+                         "THIS.EditPrimaryParameter(parametername=\"SIZE\", parametervalue=\"200\")\n"
+                         "$feature = THIS.Commit()\n");
+    ASSERT_EQ(replay.code, 0) << replay.message;
+    EXPECT_EQ(builder->GetAvailableSectionTypesCountNoUpdate(), 2);
+    FEATURE_RECORD* record = FREC_ask_frec_of_object(builder->ask_committed_record());
+    ASSERT_NE(record, nullptr);
+    SteelFeatureSpreadsheetParms* parms = parmsOf(record);
+    ASSERT_NE(parms, nullptr);
+    EXPECT_EQ(parms->GetContextAttribute().str(), "PLATE=A");
+    EXPECT_EQ(parms->GetSectionType().str(), "FB");
+    EXPECT_EQ(stored(parms, false), (std::vector<std::string>{"SIZE=200", "HEIGHT=80", "WIDTH=7", "GRADE=B"}));
+
+    FEATURE_RECORD* slave = slaveOf(record);
+    ASSERT_NE(slave, nullptr);
+    tag_t sketch = parms->GetSketchTag();
+    ASSERT_EQ(sketch, SKETCH_ask_sketch_of_feature(OM_ask_object_tag(slave)));
+    EXPECT_EQ(attribute(sketch, "REUSE_CONTEXT_ATTRIBUTE"), "PLATE=A");
+    EXPECT_EQ(attribute(sketch, "REUSE_SECTION_TYPE"), "FB");
+    EXPECT_EQ(PART_ask_layer(sketch), 271);
+    for (tag_t member : SKETCH_ask_geometry(sketch)) EXPECT_EQ(PART_ask_layer(member), 271);
+    EXPECT_STREQ(EXP_ask_rhs(drivenExpression(slave, "HEIGHT")), "80") << "a value, not a formula";
+    JAX_destroy_builder(builder);
+
+    // Under its master the feature drives the sketch it has and writes the
+    // spreadsheet's object attributes.
+    FREC_add_slave_feature(master, record, false);
+    UPDATE_log_object_to_update(OM_ask_object_tag(record));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(slaveOf(record), slave) << "nothing changed: no new import";
+    EXPECT_EQ(stored(parms, true), std::vector<std::string>{"GRADE=B"});
+    EXPECT_FALSE(parms->GetSketchOutOfDate());
+
+    // The context object loses its registered attribute: the default rows
+    // register the same section, so the sketch comes anew with the stored
+    // values.
+    const tag_t oldSlave = OM_ask_object_tag(slave);
+    setPlate("C");
+    UPDATE_log_object_to_update(OM_ask_object_tag(record));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    FEATURE_RECORD* fresh = slaveOf(record);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(OM_ask_object_tag(fresh), oldSlave);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(oldSlave), nullptr) << "the old sketch is deleted";
+    EXPECT_EQ(parms->GetContextAttribute().str(), "NO_DATA");
+    EXPECT_EQ(attribute(parms->GetSketchTag(), "REUSE_CONTEXT_ATTRIBUTE"), "NO_DATA");
+    EXPECT_EQ(EXP_ask_value_of_exp(drivenExpression(fresh, "HEIGHT")), 80);
+    EXPECT_EQ(stored(parms, false), (std::vector<std::string>{"SIZE=200", "HEIGHT=80", "WIDTH=7", "GRADE=B"}));
+}
+
+TEST_F(SteelSpreadsheet, EditingWhenTheContextOffersNoSectionIsRefused) {
+    SteelFeatureSpreadsheetBuilder* builder =
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Pillar", "100", registration.c_str());
+    builder->SetContextEntity(context);
+    ASSERT_EQ(builder->GetAvailableSectionTypesCount(), 1);
+    builder->SetSectionType(0);
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(builder->commit_feature(&record), 0);
+    JAX_destroy_builder(builder);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(stored(parmsOf(record), false).empty()) << "the row names no data file";
+
+    setPlate("Z");  // no Pillar row for it, and no default rows
+    try {
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, record, "Pillar", "100", registration.c_str());
+        ADD_FAILURE() << "an edit without section types was accepted";
+    } catch (const Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), 3685274);
+        EXPECT_NE(std::string(e.askText()).find("'NO_DATA'"), std::string::npos) << e.askText();
+    }
+    EXPECT_EQ(Ship::SteelFeatureRegistrationTable::HolderCount(), 0);
+}
+
+TEST_F(SteelSpreadsheet, AFailedImportKeepsTheSketchInPlace) {
+    SteelFeatureSpreadsheetBuilder* builder =
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100", registration.c_str());
+    builder->SetContextEntity(context);
+    builder->SetSectionType(builder->FindSectionType("FB"));
+    ASSERT_TRUE(builder->ImportSketch());
+    EXPECT_FALSE(builder->ImportSketch()) << "the same section again imports nothing";
+    ASSERT_EQ(builder->GetObjectCount(), 1);
+    const tag_t imported = builder->GetObjectTag(0);
+
+    fs::remove(dir / "toe.prt");  // the HP model is gone
+    builder->RestoreKRUData();
+    int index = builder->FindSectionType("HP");
+    try {
+        Ship::SteelFeatureSpreadsheetUtils_ImportSketch(builder->GetKRUData(), builder->GetRegData(), "PLATE=A", false,
+                                                        UString(), index);
+        ADD_FAILURE() << "a missing model was imported";
+    } catch (const Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), 3685261);
+    }
+    EXPECT_EQ(builder->GetKRUData()->GetAssociatedObjects(), std::vector<tag_t>{imported});
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NE(TAG_ask_pointer_of_tag(imported), nullptr) << "the sketch in place survives the next update";
+    JAX_destroy_builder(builder);
+}
+
+}  // namespace
