@@ -9,6 +9,7 @@
 #include <new>
 
 #include "part_internal.h"
+#include "vemo/attr.h"
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -296,7 +297,7 @@ void PART_save(PART_part* part) {
     const char* path = PART_ask_filename_of_part(p);
     if (!*path) raise(PART_ERR_NO_FILE_NAME);
     if (Part::IsPartlyLoaded(p)) Part::LoadRest(p);
-    PART_FILE_save(OM_ask_object_partition(p), path);
+    PART_FILE_save(OM_ask_object_partition(p), path, Attr::GetUserAttributes(OM_ask_object_tag(p)));
 }
 
 void PART_save_as(PART_part* part, const char* path) {
@@ -306,7 +307,7 @@ void PART_save_as(PART_part* part, const char* path) {
     PART_part* other = PART_ask_part_of_name(leafName(path).c_str());
     if (other && other != p) raise(PART_ERR_ALREADY_LOADED, path);
     if (Part::IsPartlyLoaded(p)) Part::LoadRest(p);
-    PART_FILE_save(OM_ask_object_partition(p), path);
+    PART_FILE_save(OM_ask_object_partition(p), path, Attr::GetUserAttributes(OM_ask_object_tag(p)));
     OM_create_root_object(p, path);
     auto& ro = session().readOnly;
     ro.erase(std::remove(ro.begin(), ro.end(), OM_ask_object_tag(p)), ro.end());

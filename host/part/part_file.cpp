@@ -7,6 +7,9 @@
 //                                           one row per object: its values encoded by the
 //                                           object manager, the root file name of a root
 //                                           (NULL otherwise), and its class hooks' extra blob
+//   part_attributes(title, category, type, text, integer, real, unit)
+//                                           the part's own user attributes, readable without
+//                                           loading the part
 #include "vemo/part_file.h"
 
 #include <fcntl.h>
@@ -74,7 +77,8 @@ void step(sqlite3* db, Statement& st, const std::string& path) {
 }
 
 // Writes the partition into `temp`, an empty file the save has made.
-void writeFile(std::uint32_t partition, const std::string& path, const std::string& temp) {
+void writeFile(std::uint32_t partition, const std::string& path, const std::string& temp,
+               const std::vector<Vemo::Attr::UserAttribute>& partAttributes) {
     Database d;
     if (sqlite3_open_v2(temp.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
@@ -93,12 +97,16 @@ void writeFile(std::uint32_t partition, const std::string& path, const std::stri
                        "name TEXT NOT NULL, version INTEGER NOT NULL, type INTEGER NOT NULL, "
                        "PRIMARY KEY(class, position));"
                        "CREATE TABLE objects(tag INTEGER PRIMARY KEY, class INTEGER NOT NULL, "
-                       "flags INTEGER NOT NULL, root TEXT, data BLOB NOT NULL, extra BLOB);",
+                       "flags INTEGER NOT NULL, root TEXT, data BLOB NOT NULL, extra BLOB);"
+                       "CREATE TABLE part_attributes(title TEXT NOT NULL, category TEXT NOT NULL, "
+                       "type INTEGER NOT NULL, text TEXT NOT NULL, integer INTEGER NOT NULL, real REAL NOT NULL, "
+                       "unit TEXT NOT NULL);",
                        nullptr, nullptr, nullptr),
           path);
 
-    Statement insertObject, insertClass, insertAttribute, insertMeta;
+    Statement insertObject, insertClass, insertAttribute, insertMeta, insertPartAttribute;
     prepare(db, "INSERT INTO objects VALUES(?,?,?,?,?,?)", insertObject, path);
+    prepare(db, "INSERT INTO part_attributes VALUES(?,?,?,?,?,?,?)", insertPartAttribute, path);
     prepare(db, "INSERT INTO classes VALUES(?,?,?)", insertClass, path);
     prepare(db, "INSERT INTO attributes VALUES(?,?,?,?,?)", insertAttribute, path);
     prepare(db, "INSERT INTO meta VALUES(?,?)", insertMeta, path);
@@ -144,6 +152,19 @@ void writeFile(std::uint32_t partition, const std::string& path, const std::stri
             sqlite3_bind_int64(insertAttribute.s, 5, a.typeCode);
             step(db, insertAttribute, path);
         }
+    }
+    for (const Vemo::Attr::UserAttribute& a : partAttributes) {
+        sqlite3_stmt* s = insertPartAttribute.s;
+        std::string title = a.title.str(), category = a.category.str(), text = a.value.GetString().str(),
+                    unit = a.value.GetUnit().str();
+        sqlite3_bind_text(s, 1, title.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, category.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 3, a.value.GetType());
+        sqlite3_bind_text(s, 4, text.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 5, a.value.GetInteger());
+        sqlite3_bind_double(s, 6, a.value.GetReal());
+        sqlite3_bind_text(s, 7, unit.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, insertPartAttribute, path);
     }
     std::string count = std::to_string(objects.size()), version = std::to_string(kFormatVersion);
     const std::pair<const char*, const char*> meta[] = {
@@ -322,7 +343,8 @@ std::string text(sqlite3_stmt* s, int column) {
 
 }  // namespace
 
-void PART_FILE_save(std::uint32_t partition, const char* path) {
+void PART_FILE_save(std::uint32_t partition, const char* path,
+                    const std::vector<Vemo::Attr::UserAttribute>& partAttributes) {
     if (!path || !*path) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A part file needs a path.");
     std::string target = path;
     Vemo::Part::CheckFileName(target);
@@ -332,7 +354,7 @@ void PART_FILE_save(std::uint32_t partition, const char* path) {
     std::string tempLeaf;
     Descriptor temp = createTemp(folder, leaf, target, tempLeaf);
     try {
-        writeFile(partition, target, folder.PathOf(tempLeaf));
+        writeFile(partition, target, folder.PathOf(tempLeaf), partAttributes);
         // The file written must still be the one this save made: nothing may
         // have been put in its place under its name.
         struct stat made, named;
@@ -363,14 +385,15 @@ struct RowFilter {
     std::uint32_t partition = 0;
 };
 
-std::uint32_t loadFile(const char* path, const RowFilter& filter) {
+// Opens a part file for reading into `d` and checks its format; returns the
+// number of objects the file says it holds. `file` receives the path.
+long long openForReading(const char* path, Database& d, std::string& file) {
     if (!path || !*path) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A part file needs a path.");
-    std::string file = path;
+    file = path;
     Vemo::Part::CheckFileName(file);
     struct stat st;
     if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
         ERROR_raisef(__FILE__, __LINE__, ERROR_FILE_NOT_FOUND, "Part file %s does not exist", path);
-    Database d;
     if (sqlite3_open_v2(path, &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         refuse(file, PART_ERR_NOT_A_PART_FILE, std::string("cannot be opened: ") + sqlite3_errmsg(d.db));
     sqlite3* db = d.db;
@@ -392,6 +415,14 @@ std::uint32_t loadFile(const char* path, const RowFilter& filter) {
         refuse(file, PART_ERR_NOT_A_PART_FILE,
                "has part file format " + formatVersion + "; this session reads format " +
                    std::to_string(kFormatVersion));
+    return objectCount;
+}
+
+std::uint32_t loadFile(const char* path, const RowFilter& filter) {
+    Database d;
+    std::string file;
+    long long objectCount = openForReading(path, d, file);
+    sqlite3* db = d.db;
 
     Storage::Loader loader(file);
     std::unordered_map<long long, int> classIndex;
@@ -498,4 +529,41 @@ void PART_FILE_load_rest(const char* path, std::uint32_t partition, const Vemo::
     filter.earlier = &earlier;
     filter.partition = partition;
     loadFile(path, filter);
+}
+
+std::vector<Vemo::Attr::UserAttribute> PART_FILE_read_part_attributes(const char* path) {
+    using Vemo::Attr::Value;
+    Database d;
+    std::string file;
+    openForReading(path, d, file);
+    sqlite3* db = d.db;
+    // A file saved before its part attributes were kept beside the objects
+    // cannot tell them without a load: it is refused, not read as having none.
+    Statement rows;
+    if (sqlite3_prepare_v2(db, "SELECT title, category, type, text, integer, real, unit FROM part_attributes ORDER BY rowid",
+                           -1, &rows.s, nullptr) != SQLITE_OK) {
+        if (std::strstr(sqlite3_errmsg(db), "no such table"))
+            refuse(file, PART_ERR_NOT_A_PART_FILE, "keeps no part attributes readable without loading the part");
+        readFailed(db, sqlite3_errcode(db), file);
+    }
+    std::vector<Vemo::Attr::UserAttribute> out;
+    while (next(db, rows, file)) {
+        Vemo::Attr::UserAttribute a;
+        a.title = Vemo::UString(text(rows.s, 0).c_str());
+        a.category = Vemo::UString(text(rows.s, 1).c_str());
+        std::string value = text(rows.s, 3);
+        switch (sqlite3_column_int(rows.s, 2)) {
+            case Vemo::Attr::TYPE_INTEGER: a.value = Value(sqlite3_column_int(rows.s, 4)); break;
+            case Vemo::Attr::TYPE_REAL:
+                a.value = Value(sqlite3_column_double(rows.s, 5));
+                a.value.SetUnit(Vemo::UString(text(rows.s, 6).c_str()));
+                break;
+            case Vemo::Attr::TYPE_BOOLEAN: a.value = Value::Boolean(sqlite3_column_int(rows.s, 4) != 0); break;
+            case Vemo::Attr::TYPE_DATE: a.value = Value::Date(Vemo::UString(value.c_str())); break;
+            case Vemo::Attr::TYPE_STRING: a.value = Value(Vemo::UString(value.c_str())); break;
+            default: refuse(file, PART_ERR_DAMAGED, "is damaged: a part attribute is of no known type");
+        }
+        out.push_back(std::move(a));
+    }
+    return out;
 }

@@ -8,6 +8,7 @@
 
 #include "part_internal.h"
 #include "vemo/error.h"
+#include "vemo/attr.h"
 #include "vemo/part_file.h"
 
 namespace Vemo {
@@ -145,6 +146,26 @@ void PART_ensure_parts_fully_loaded(int count, PART_part* const* parts, PART_loa
         list.Add(file, code);
     }
     list.Fill(status);
+}
+
+PART_part* PART_open_quiet(const char* path, PART_load_status_s* status) {
+    if (!status) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "An open needs a status to fill.");
+    *status = PART_load_status_s{};
+    StatusList list;
+    PART_part* part = nullptr;
+    int code = codeOfLoad([&] {
+        if (!path || !*path) ERROR_raise(__FILE__, __LINE__, PART_ERR_NO_FILE_NAME, nullptr);
+        Part::CheckFileName(path);
+        part = PART_ask_part_of_filename(path);
+        if (!part) part = AdoptLoadedPart(PART_FILE_load(path), path, false);
+    });
+    list.Add(path ? path : "", code);
+    list.Fill(status);
+    return part;
+}
+
+std::vector<Attr::UserAttribute> PART_ask_part_attrs_in_file(const char* path) {
+    return PART_FILE_read_part_attributes(path);
 }
 
 void PART_free_load_status(PART_load_status_s* status) {

@@ -11,6 +11,7 @@
 // their final folder and renamed into place.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,7 @@
 namespace fs = std::filesystem;
 using Vemo::FormatC;
 using Vemo::PDM::Dataset;
+using Vemo::PDM::FolderEntry;
 using Vemo::PDM::NamedReference;
 using Vemo::PDM::ReferenceFile;
 
@@ -422,6 +424,8 @@ const ERROR_table_entry_s kPdmErrors[] = {
     {PDM_ERR_NO_REFERENCE, "The dataset has no such named reference"},
     {PDM_ERR_ITEM_EXISTS, "An item of that id exists already"},
     {PDM_ERR_NOTHING_EXPORTED, "The part has no dataset of the type"},
+    {PDM_ERR_NO_FOLDER, "No folder of that name in product-data management"},
+    {PDM_ERR_NO_USER, "The user of the session cannot be told"},
     {0, nullptr},
 };
 struct Registrar {
@@ -508,11 +512,31 @@ int ZANMGR_ask_new_part_statics(std::string* number, std::string* revision, std:
     return 0;
 }
 
+// The folder of a container name ("a:b" is "<store>/folders/a/b"), each name
+// checked; *folder is untouched on failure.
+static int folderOf(const char* name, fs::path* folder) {
+    if (!name || !*name) return PDM_ERR_BAD_NAME;
+    fs::path dir = fs::path(storeDir()) / "folders";
+    std::string s(name);
+    std::size_t at = 0;
+    while (true) {
+        std::size_t colon = s.find(':', at);
+        std::string leaf = s.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+        if (int code = checkName(leaf.c_str(), PDM_MAX_NAME)) return code;
+        dir /= leaf;
+        if (colon == std::string::npos) break;
+        at = colon + 1;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return PDM_ERR_NO_FOLDER;
+    *folder = dir;
+    return 0;
+}
+
 int ZANMGR_find_container(const char* name, std::string* container) {
     PDM_REQUIRE_ACTIVE();
-    int code = checkName(name, PDM_MAX_NAME);
-    if (code != 0) return code;
-    if (!fs::is_directory(fs::path(storeDir()) / "folders" / name)) return PDM_ERR_NO_FOLDER;
+    fs::path dir;
+    if (int code = folderOf(name, &dir)) return code;
     if (container) *container = name;
     return 0;
 }
@@ -528,5 +552,75 @@ int ZANMGR_set_default_container(const char* container) {
 int ZANMGR_ask_default_container(std::string* container) {
     PDM_REQUIRE_ACTIVE();
     if (container) *container = statics().container;
+    return 0;
+}
+
+int ZANMGR_list_folder_contents(const char* container, std::vector<FolderEntry>* entries) {
+    PDM_REQUIRE_ACTIVE();
+    fs::path dir;
+    if (int code = folderOf(container, &dir)) return code;
+    std::vector<std::string> lines;
+    std::error_code ec;
+    if (fs::exists(dir / ".contents", ec) && !readLines(dir / ".contents", &lines)) return PDM_ERR_IO;
+    std::vector<FolderEntry> list;
+    for (const std::string& line : lines) {
+        std::size_t tab = line.find('\t');
+        std::string kind = line.substr(0, tab), name = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+        FolderEntry e;
+        e.name = name;
+        if (kind == "folder") {
+            e.kind = FolderEntry::FOLDER;
+            e.name = std::string(container) + ":" + name;
+            fs::path child;
+            if (int code = folderOf(e.name.c_str(), &child)) return code;
+        } else if (kind == "item") {
+            e.kind = FolderEntry::PART_ITEM;
+        }
+        list.push_back(std::move(e));
+    }
+    if (entries) *entries = std::move(list);
+    return 0;
+}
+
+int ZANMGR_ask_user_id(std::string* user) {
+    PDM_REQUIRE_ACTIVE();
+    std::string name;
+    if (const char* set = ENV_translate_variable("KEELFORM_PDM_USER")) {
+        name = set;
+    } else {
+        struct passwd pw, *found = nullptr;
+        char buffer[4096];
+        if (::getpwuid_r(::geteuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+            name = found->pw_name;
+    }
+    // The user id names the user's root folder and leads container names.
+    if (name.find(':') != std::string::npos || checkName(name.c_str(), PDM_MAX_NAME) != 0) return PDM_ERR_NO_USER;
+    if (user) *user = name;
+    return 0;
+}
+
+int ZANMGR_ask_user_root_folder(std::string* container) {
+    PDM_REQUIRE_ACTIVE();
+    std::string user;
+    if (int code = ZANMGR_ask_user_id(&user)) return code;
+    return ZANMGR_find_container(user.c_str(), container);
+}
+
+int ZANMGR_convert_part_number_to_name(const char* item, char** managed) {
+    PDM_REQUIRE_ACTIVE();
+    if (!managed) return ERROR_NULL_PTR;
+    std::vector<std::string> revisions;
+    if (int code = ZANMGR_list_part_revisions(item, &revisions)) return code;
+    if (revisions.empty()) return PDM_ERR_NO_REVISION;
+    return ZANMGR_encode_part_filename(item, revisions.back().c_str(), nullptr, nullptr, managed);
+}
+
+int ZANMGR_decode_part_file_spec(const char* managed, char** fileSpec) {
+    PDM_REQUIRE_ACTIVE();
+    if (!fileSpec) return ERROR_NULL_PTR;
+    std::vector<std::string> parts;
+    if (int code = splitManaged(managed, &parts)) return code;
+    if (parts.size() != 2) return PDM_ERR_NOT_MANAGED_NAME;
+    *fileSpec = SM_string_copy((itemDir(parts[0]) / parts[1] / (parts[0] + ".prt")).c_str());
     return 0;
 }

@@ -3,6 +3,7 @@
 // failed loads that leave nothing half-read, and saves that keep what was not
 // read.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "error_code.h"
+#include "vemo/attr.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/object.h"
@@ -277,3 +279,88 @@ TEST_F(PartLoad, ComponentLoadingOptionsAndMissingComponentFiles) {
 }
 
 }  // namespace
+
+TEST_F(PartLoad, PartAttributesAreReadFromTheFileWithoutLoadingThePart) {
+    PART_part* child = PART_open(m_childFile.c_str());
+    tag_t part = OM_ask_object_tag(child);
+    Attr::Value length(2.5);
+    length.SetUnit("m");
+    Attr::SetUserAttribute(part, "ship", "SA_COMPONENT_GRID_ID", Attr::Value(UString("Grid-A")));
+    Attr::SetUserAttribute(part, "", "frames", Attr::Value(12));
+    Attr::SetUserAttribute(part, "", "length", length);
+    Attr::SetUserAttribute(part, "", "approved", Attr::Value::Boolean(true));
+    Attr::SetUserAttribute(part, "", "issued", Attr::Value::Date("2026-12-13"));
+    // An attribute of another object of the part is no part attribute.
+    tag_t expression = OBJ_ask_objects_of_type(child, OBJ_TYPE_EXPRESSION).at(0);
+    Attr::SetUserAttribute(expression, "", "note", Attr::Value(UString("kept with the expression")));
+    PART_save(child);
+    PART_close_all();
+
+    std::vector<Attr::UserAttribute> read = PART_ask_part_attrs_in_file(m_childFile.c_str());
+    EXPECT_TRUE(PART_ask_loaded_parts().empty());
+    ASSERT_EQ(read.size(), 5u);
+    EXPECT_EQ(read[0].title.str(), "SA_COMPONENT_GRID_ID");
+    EXPECT_EQ(read[0].category.str(), "ship");
+    EXPECT_EQ(read[0].value.GetType(), Attr::TYPE_STRING);
+    EXPECT_EQ(read[0].value.GetString().str(), "Grid-A");
+    EXPECT_EQ(read[1].value.GetType(), Attr::TYPE_INTEGER);
+    EXPECT_EQ(read[1].value.GetInteger(), 12);
+    EXPECT_EQ(read[2].value.GetType(), Attr::TYPE_REAL);
+    EXPECT_EQ(read[2].value.GetReal(), 2.5);
+    EXPECT_EQ(read[2].value.GetUnit().str(), "m");
+    EXPECT_EQ(read[3].value.GetType(), Attr::TYPE_BOOLEAN);
+    EXPECT_TRUE(read[3].value.GetLogical());
+    EXPECT_EQ(read[4].value.GetType(), Attr::TYPE_DATE);
+    EXPECT_EQ(read[4].value.GetString().str(), "2026-12-13");
+
+    // A part file that keeps no part attributes is refused rather than read
+    // as having none; so is a missing file and a file of something else.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_childFile.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE part_attributes;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::string other = ::testing::TempDir() + "partload_text_" + std::to_string(getpid()) + ".prt";
+    writeBytes(other, "not a part");
+    struct Case {
+        std::string path;
+        int code;
+    } refused[] = {{m_childFile, PART_ERR_NOT_A_PART_FILE},
+                   {other, PART_ERR_NOT_A_PART_FILE},
+                   {::testing::TempDir() + "partload_none.prt", ERROR_FILE_NOT_FOUND}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CodeOf([&] { PART_ask_part_attrs_in_file(c.path.c_str()); }), c.code);
+    }
+    std::remove(other.c_str());
+}
+
+TEST_F(PartLoad, AQuietOpenKeepsTheWorkPartAndReportsAFailureWithNothingLoaded) {
+    PART_part* assembly = PART_open(m_assemblyFile.c_str());
+    int callbacks = 0;
+    int id = CONTEXT_add_chg_work_part_cb([](PART_part*, PART_part*, void* n) { ++*static_cast<int*>(n); }, &callbacks);
+    Status status;
+    PART_part* child = PART_open_quiet(m_childFile.c_str(), &status.s);
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(PART_is_fully_loaded(child));
+    EXPECT_EQ(CONTEXT_ask_work_part(), assembly);
+    EXPECT_EQ(CONTEXT_ask_user_root_part_p(), assembly);
+    EXPECT_EQ(callbacks, 0);
+    ASSERT_EQ(status.s.n_parts, 1);
+    EXPECT_FALSE(status.s.failed);
+    EXPECT_EQ(status.s.statuses[0], 0);
+    Status again;
+    EXPECT_EQ(PART_open_quiet(m_childFile.c_str(), &again.s), child) << "a loaded part is taken as it is";
+
+    std::string broken = ::testing::TempDir() + "partload_broken_" + std::to_string(getpid()) + ".prt";
+    writeBytes(broken, readBytes(m_childFile).substr(0, 600));
+    Status failed;
+    EXPECT_EQ(PART_open_quiet(broken.c_str(), &failed.s), nullptr);
+    EXPECT_TRUE(failed.s.failed);
+    ASSERT_EQ(failed.s.n_parts, 1);
+    EXPECT_NE(failed.s.statuses[0], 0);
+    EXPECT_EQ(failed.s.file_names[0], broken);
+    EXPECT_EQ(PART_ask_loaded_parts().size(), 2u);
+    EXPECT_EQ(CONTEXT_ask_work_part(), assembly);
+    CONTEXT_remove_chg_work_part_cb(id);
+    std::remove(broken.c_str());
+}

@@ -222,3 +222,71 @@ TEST_F(PdmStoreTest, FailuresLeaveNoFileBehind) {
 }
 
 }  // namespace
+
+TEST_F(PdmStoreTest, FoldersListTheirContentsInOrderAndNestByColons) {
+    fs::create_directories(dir / "store/folders/alice/Grids");
+    std::ofstream(dir / "store/folders/alice/.contents") << "item\thull-001\nform\tnotes\nfolder\tGrids\n";
+    std::vector<Vemo::PDM::FolderEntry> entries;
+    ASSERT_EQ(ZANMGR_list_folder_contents("alice", &entries), 0);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].kind, Vemo::PDM::FolderEntry::PART_ITEM);
+    EXPECT_EQ(entries[0].name, "hull-001");
+    EXPECT_EQ(entries[1].kind, Vemo::PDM::FolderEntry::OTHER);
+    EXPECT_EQ(entries[2].kind, Vemo::PDM::FolderEntry::FOLDER);
+    EXPECT_EQ(entries[2].name, "alice:Grids");
+    ASSERT_EQ(ZANMGR_list_folder_contents("alice:Grids", &entries), 0);
+    EXPECT_TRUE(entries.empty()) << "a folder without contents is empty";
+
+    std::string found;
+    EXPECT_EQ(ZANMGR_find_container("alice:Grids", &found), 0);
+    EXPECT_EQ(found, "alice:Grids");
+    struct Case {
+        const char* name;
+        int code;
+    } refused[] = {{"alice:Hulls", PDM_ERR_NO_FOLDER}, {"alice::Grids", PDM_ERR_BAD_NAME},
+                   {"alice:..", PDM_ERR_BAD_NAME}, {"alice:", PDM_ERR_BAD_NAME}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ZANMGR_find_container(c.name, &found), c.code);
+        EXPECT_EQ(ZANMGR_list_folder_contents(c.name, &entries), c.code);
+    }
+    // A subfolder the listing names must be there.
+    std::ofstream(dir / "store/folders/alice/Grids/.contents") << "folder\tGone\n";
+    EXPECT_EQ(ZANMGR_list_folder_contents("alice:Grids", &entries), PDM_ERR_NO_FOLDER);
+}
+
+TEST_F(PdmStoreTest, TheUserAndTheUserRootFolder) {
+    setenv("KEELFORM_PDM_USER", "alice", 1);
+    std::string user, root;
+    ASSERT_EQ(ZANMGR_ask_user_id(&user), 0);
+    EXPECT_EQ(user, "alice");
+    EXPECT_EQ(ZANMGR_ask_user_root_folder(&root), PDM_ERR_NO_FOLDER);
+    fs::create_directories(dir / "store/folders/alice");
+    ASSERT_EQ(ZANMGR_ask_user_root_folder(&root), 0);
+    EXPECT_EQ(root, "alice");
+    for (const char* bad : {"", "a:b", "../x"}) {
+        setenv("KEELFORM_PDM_USER", bad, 1);
+        EXPECT_EQ(ZANMGR_ask_user_id(&user), PDM_ERR_NO_USER) << bad;
+    }
+    unsetenv("KEELFORM_PDM_USER");
+    EXPECT_EQ(ZANMGR_ask_user_id(&user), 0) << "the login name of the process";
+    EXPECT_FALSE(user.empty());
+}
+
+TEST_F(PdmStoreTest, APartItemNamesTheFileOfItsLastRevision) {
+    ASSERT_EQ(ZANMGR_create_item("grid-01", "ShipPart", "A"), 0);
+    ASSERT_EQ(ZANMGR_create_revision("grid-01", "B"), 0);
+    char* managed = nullptr;
+    ASSERT_EQ(ZANMGR_convert_part_number_to_name("grid-01", &managed), 0);
+    EXPECT_STREQ(managed, "@DB/grid-01/B");
+    char* spec = nullptr;
+    ASSERT_EQ(ZANMGR_decode_part_file_spec(managed, &spec), 0);
+    EXPECT_EQ(std::string(spec), (dir / "store/items/grid-01/B/grid-01.prt").string());
+    SM_free(managed);
+    SM_free(spec);
+    managed = nullptr;
+    EXPECT_EQ(ZANMGR_convert_part_number_to_name("grid-02", &managed), PDM_ERR_NO_ITEM);
+    EXPECT_EQ(managed, nullptr);
+    EXPECT_EQ(ZANMGR_decode_part_file_spec("@DB/grid-01/B/Text/notes", &spec), PDM_ERR_NOT_MANAGED_NAME);
+    EXPECT_EQ(ZANMGR_decode_part_file_spec("@DB/grid-01/..", &spec), PDM_ERR_BAD_NAME);
+}

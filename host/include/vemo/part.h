@@ -192,6 +192,15 @@ PART_part* PART_open_assembly(const char* path, int componentLoading, PART_load_
 // is always filled and must be released by the caller.
 void PART_ensure_parts_fully_loaded(int count, PART_part* const* parts, PART_load_status_s* status);
 void PART_free_load_status(PART_load_status_s* status);
+// Opens the part fully without making it the work part and without running
+// the work-part callbacks (it becomes the user's root part only when there is
+// none, as any open does). A part of that file loaded already is returned as
+// it is. When the file cannot be opened it returns null, nothing of the file
+// stays in memory, and `status` (always filled, released by the caller)
+// holds the file with the failure's code.
+PART_part* PART_open_quiet(const char* path, PART_load_status_s* status);
+// PART_ask_part_attrs_in_file (vemo/attr.h) reads a part file's part
+// attributes without opening it.
 
 // --- Layers -------------------------------------------------------------------
 // Objects start on layer 1. Raises PART_ERR_BAD_LAYER outside 1..271 and

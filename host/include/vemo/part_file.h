@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "vemo/attr.h"
 #include "vemo/om_storage.h"
 
 // Raises PART_ERR_OUTSIDE_REFERENCE for a reference to an object of another
@@ -27,7 +28,15 @@
 // PART_ERR_WRITE when the file cannot be written (the text names the folder
 // and the reason when the folder is missing or cannot be written); what was
 // at the path is then unchanged.
-void PART_FILE_save(std::uint32_t partition, const char* path);
+// `partAttributes`, the part's own user attributes, are kept beside the
+// objects so that PART_FILE_read_part_attributes reads them without a load.
+void PART_FILE_save(std::uint32_t partition, const char* path,
+                    const std::vector<Vemo::Attr::UserAttribute>& partAttributes = {});
+// The part attributes a save kept in the file, in their order, without
+// loading the part. Raises ERROR_FILE_NOT_FOUND for a missing file and
+// PART_ERR_NOT_A_PART_FILE for something else, for another format and for a
+// file that keeps no part attributes (saved before they were kept).
+std::vector<Vemo::Attr::UserAttribute> PART_FILE_read_part_attributes(const char* path);
 // Returns the new partition. Raises ERROR_FILE_NOT_FOUND for a missing file
 // and the PART_ERR_ codes of vemo/om.h for a refused one.
 std::uint32_t PART_FILE_load(const char* path);

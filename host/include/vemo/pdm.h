@@ -29,7 +29,8 @@ enum {
     PDM_ERR_NO_REFERENCE = 943009,     // the dataset has no named reference of that type and name
     PDM_ERR_ITEM_EXISTS = 943010,      // an item of that id exists already
     PDM_ERR_NOTHING_EXPORTED = 943011, // the part has no dataset of the type
-    PDM_ERR_NO_FOLDER = 943012         // no folder of that name in the store
+    PDM_ERR_NO_FOLDER = 943012,        // no folder of that name in the store
+    PDM_ERR_NO_USER = 943013           // the user of the session cannot be told
 };
 
 // The longest names the store keeps.
@@ -53,6 +54,15 @@ struct Dataset {
     std::string type;      // "MSExcel", "MSExcelX", "Bitmap", "Text", ...
     std::string relation;  // "DOCRA_specification", ...
     std::vector<NamedReference> references;
+};
+
+// One object of a folder: a subfolder (its name is the subfolder's container
+// name, "<folder>:<subfolder>"), a part item (its name is the item id) or
+// something else the folder holds (its name as listed).
+struct FolderEntry {
+    enum Kind { FOLDER, PART_ITEM, OTHER };
+    Kind kind = OTHER;
+    std::string name;
 };
 
 // A file to import as a named reference of a dataset.
@@ -131,8 +141,32 @@ int ZANMGR_assign_part_rev(const char* item, const char* itemType, std::string* 
 int ZANMGR_set_new_part_statics(const char* number, const char* revision, const char* description);
 int ZANMGR_ask_new_part_statics(std::string* number, std::string* revision, std::string* description);
 // Folders of the store ("<store>/folders/<name>"): 0 when the folder
-// exists (PDM_ERR_NO_FOLDER when not). The default folder holds new parts;
-// it is kept for the session ("" until one is set).
+// exists (PDM_ERR_NO_FOLDER when not). A folder inside another is named by
+// the names of the folders down to it joined by ":" ("alice:Grids" is
+// "<store>/folders/alice/Grids"); each name is checked as a single name. The
+// default folder holds new parts; it is kept for the session ("" until one
+// is set).
 int ZANMGR_find_container(const char* name, std::string* container);
 int ZANMGR_set_default_container(const char* container);
 int ZANMGR_ask_default_container(std::string* container);
+
+// Folder contents and the user's folders.
+// A folder's objects in the folder's order: the lines of
+// "<folder>/.contents", each "folder<TAB><name>", "item<TAB><item id>" or
+// another kind and a name (listed as FolderEntry::OTHER). A folder without
+// the file is empty. A subfolder's own folder must exist (PDM_ERR_NO_FOLDER).
+int ZANMGR_list_folder_contents(const char* container, std::vector<Vemo::PDM::FolderEntry>* entries);
+// The user of the session: KEELFORM_PDM_USER, else the login name of the
+// process; PDM_ERR_NO_USER when neither tells it or it is no valid name.
+int ZANMGR_ask_user_id(std::string* user);
+// The user's root folder: the folder named by the user id.
+int ZANMGR_ask_user_root_folder(std::string* container);
+
+// Part files held in the store.
+// The managed part name of an item's part: its last revision
+// ("@DB/<item>/<revision>", host memory).
+int ZANMGR_convert_part_number_to_name(const char* item, char** managed);
+// The file of a managed part ("@DB/<item>/<revision>" names
+// "<store>/items/<item>/<revision>/<item>.prt", host memory); a name of a file
+// in a dataset is no part (PDM_ERR_NOT_MANAGED_NAME). The file need not exist.
+int ZANMGR_decode_part_file_spec(const char* managed, char** fileSpec);

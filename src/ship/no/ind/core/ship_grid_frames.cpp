@@ -12,6 +12,7 @@
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/part.h"
+#include "vemo/pdm.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -82,6 +83,100 @@ int SHIP_UTILS_find_loaded_grid_parts(std::set<tag_t>& parts, UString& gridId) {
                 return 0;
             }
             if (!strcasecmp(id.utf8_str(), gridId.utf8_str())) parts.insert(OM_ask_object_tag(p));
+        }
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        return e.askCode();
+    }
+    return 0;
+}
+
+namespace {
+
+void raiseOnCode(int code, int line, const char* what) {
+    if (code) ERROR_raisef(kSource, line, code, "%s: %s", what, ERROR_decode(code));
+}
+
+// The container a folder path names below the user's folder: the user id
+// followed by the path without a leading "Home", its separators made ":".
+bool containerOfPath(const std::string& path, std::string* container) {
+    std::string user;
+    if (ZANMGR_ask_user_id(&user) != 0) return false;
+    const char* separator = path.find('\\') != std::string::npos ? "\\" : path.find('/') != std::string::npos ? "/" : "";
+    std::string name = path.size() >= 4 && !strncasecmp(path.c_str(), "Home", 4) ? path.substr(4) : path;
+    name = user + name;
+    if (*separator)
+        for (char& c : name)
+            if (c == *separator) c = ':';
+    if (name.size() > 1 && name.back() == ':') name.pop_back();
+    return ZANMGR_find_container(name.c_str(), container) == 0;
+}
+
+// Whether the part attributes kept in the file select it for the grid id.
+bool holdsGridId(const std::string& file, const UString& gridId) {
+    for (const Attr::UserAttribute& a : PART_ask_part_attrs_in_file(file.c_str()))
+        if (a.value.GetType() == Attr::TYPE_STRING && !strcasecmp(a.title.utf8_str(), "SA_COMPONENT_GRID_ID") &&
+            !strcasecmp(a.value.GetString().utf8_str(), gridId.utf8_str()))
+            return true;
+    return false;
+}
+
+// The tag of a managed grid part, opened quietly when it is not loaded.
+tag_t openManagedPart(const std::string& file) {
+    PART_load_status_s status;
+    PART_part* part = PART_open_quiet(file.c_str(), &status);
+    int code = status.failed && status.n_parts > 0 ? status.statuses[0] : 0;
+    PART_free_load_status(&status);
+    if (code || !part) ERROR_raise(kSource, __LINE__, code ? code : PART_ERR_INVALID_PART, "Failed to load grid part.");
+    return OM_ask_object_tag(part);
+}
+
+// The file of a part item's managed part.
+std::string partFileOfItem(const std::string& item) {
+    char* managed = nullptr;
+    raiseOnCode(ZANMGR_convert_part_number_to_name(item.c_str(), &managed), __LINE__, item.c_str());
+    char* spec = nullptr;
+    int code = ZANMGR_decode_part_file_spec(managed, &spec);
+    SM_free(managed);
+    raiseOnCode(code, __LINE__, item.c_str());
+    std::string file = spec;
+    SM_free(spec);
+    return file;
+}
+
+}  // namespace
+
+int SHIP_UTILS_LoadGridPart(UString& gridId, const UString* folderPath, std::set<tag_t>& parts) {
+    try {
+        bool anyId = gridId.empty();
+        if (int rc = SHIP_UTILS_find_loaded_grid_parts(parts, gridId)) return rc;
+        if ((anyId && !parts.empty()) || !ZANMGR_is_active()) return 0;
+        std::string container;
+        if (!folderPath || folderPath->empty() || !containerOfPath(folderPath->str(), &container))
+            raiseOnCode(ZANMGR_ask_user_root_folder(&container), __LINE__, "The user's root folder");
+        return SHIP_UTILS_find_managed_grid_parts(gridId, UString(container), parts);
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        return e.askCode();
+    }
+}
+
+int SHIP_UTILS_find_managed_grid_parts(const UString& gridId, const UString& folder, std::set<tag_t>& parts) {
+    try {
+        std::vector<PDM::FolderEntry> entries;
+        raiseOnCode(ZANMGR_list_folder_contents(folder.utf8_str(), &entries), __LINE__, folder.utf8_str());
+        for (const PDM::FolderEntry& entry : entries) {
+            if (entry.kind == PDM::FolderEntry::FOLDER) {
+                if (int rc = SHIP_UTILS_find_managed_grid_parts(gridId, UString(entry.name), parts)) return rc;
+            } else if (entry.kind == PDM::FolderEntry::PART_ITEM) {
+                std::string file = partFileOfItem(entry.name);
+                if (holdsGridId(file, gridId)) parts.insert(openManagedPart(file));
+            } else {
+                continue;
+            }
+            if (gridId.empty() && !parts.empty()) return 0;
         }
     } catch (Error::Exception& e) {
         e.SetLocation(kSource, __LINE__);

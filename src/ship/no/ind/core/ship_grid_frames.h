@@ -59,6 +59,21 @@ enum { SHIP_GRID_NO_GRID_PART = 3685406, SHIP_GRID_NOT_A_CONCEPT_NAME = 3685407 
 // Fills the set with the loaded grid parts of the id (ignoring case); an
 // empty id takes the first grid part found and is set to its id.
 KEELFORM_EXPORT int SHIP_UTILS_find_loaded_grid_parts(std::set<tag_t>& parts, UString& gridId);
+// Fills the set with the grid parts of the id, the loaded ones first and then,
+// when product-data management manages the parts, those of a folder of the
+// store, opened quietly when they are not loaded (they stay loaded). The
+// folder is the one the path names below the user's folder ("Home/Grids" is
+// "<user>:Grids"), else the user's root folder. An empty id that a loaded
+// part answers is set to its id and ends the search.
+KEELFORM_EXPORT int SHIP_UTILS_LoadGridPart(UString& gridId, const UString* folderPath, std::set<tag_t>& parts);
+// The search of one folder and its subfolders, in the folder's order: a part
+// item is taken when the part attributes kept in its file hold a string
+// "SA_COMPONENT_GRID_ID" equal to the id (both ignoring case; an empty id
+// takes a part whose stored id is empty, and the first one ends the search).
+// A listing, name or attribute failure, or a part that fails to open, ends
+// the search with its code.
+KEELFORM_EXPORT int SHIP_UTILS_find_managed_grid_parts(const UString& gridId, const UString& folder,
+                                                       std::set<tag_t>& parts);
 
 // Each returns 0 with the frames (host memory, freed by the caller), 1 with
 // none when the grid part has no frames of the asked features, 3685406 when
