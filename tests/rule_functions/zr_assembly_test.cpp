@@ -1,11 +1,14 @@
 // The master body of a reference set among the bodies a rule holds.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "plate_fixtures.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
+#include "vemo/pdm.h"
 #include "zr_functions_fixture.h"
 
 namespace {
@@ -126,6 +129,116 @@ TEST_F(ZrAssemblies, NewPartsAreAddedOnceAndRemovedAgain) {
         EXPECT_EQ(ASSY_ask_components(m_assembly).size(), c.left) << c.args[0];
     }
     EXPECT_TRUE(ASSY_ask_component_names(m_assembly).empty());
+}
+
+
+TEST_F(ZrAssemblies, ALinkedPartIsPlacedOnceAndItsComponentsDeleted) {
+    const std::string setName = m_assemblyName + "_pub";
+    auto link = [&](const std::string& set, const std::string& assembly) {
+        return Call("SHIPZR_create_linked_part", {Str("LINKED"), set, Ptr(m_body), assembly, Str("")});
+    };
+    ASSERT_EQ(link(Str(setName), Str(m_assemblyName)), "true");
+    EXPECT_EQ(CONTEXT_ask_work_part(), m_part);
+    tag_t set = OCC_find_ref_set_by_name(m_part, setName.c_str());
+    ASSERT_NE(set, NULL_TAG);
+    EXPECT_EQ(REFSET_ask_members(set), std::vector<tag_t>{m_body});
+    // Without product-data management the linked part takes the set's name.
+    Vemo::PART_part* linked = PART_ask_part_of_name(setName.c_str());
+    ASSERT_NE(linked, nullptr);
+    std::vector<std::vector<double>> placed = Placements();
+    ASSERT_EQ(placed.size(), 1u);
+    const std::vector<double> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(placed[0], identity);
+    // The set exists now: the same linked part, already placed once.
+    EXPECT_EQ(link(Str(setName), Str(m_assemblyName)), "true");
+    EXPECT_EQ(Placements().size(), 1u);
+    EXPECT_EQ(PART_ask_part_of_name(setName.c_str()), linked);
+    struct Case {
+        std::vector<std::string> args;
+        const char* result;
+        std::size_t left;
+    } cases[] = {
+        {{Str("no_such_assembly"), Str(setName)}, "false", 1},
+        {{Str(m_assemblyName), Str("no_such_part")}, "false", 1},
+        {{Str(m_assemblyName), "3"}, "false", 1},
+        {{Str(m_assemblyName), Str(setName)}, "true", 0},
+        {{Str(m_assemblyName), Str(setName)}, "true", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Call("SHIPZR_delete_linked_components", c.args), c.result) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(Placements().size(), c.left) << c.args[0] << " " << c.args[1];
+    }
+    EXPECT_EQ(CONTEXT_ask_work_part(), m_part);
+    // Placed again after the delete; a set name that is no string or an
+    // unknown assembly changes nothing.
+    EXPECT_EQ(link(Str(setName), Str(m_assemblyName)), "true");
+    EXPECT_EQ(Placements().size(), 1u);
+    EXPECT_EQ(link("3", Str(m_assemblyName)), "false");
+    EXPECT_EQ(link(Str(setName), Str("no_such_assembly")), "false");
+    EXPECT_EQ(Placements().size(), 1u);
+}
+
+// The same functions with product-data management on: new parts are new
+// revisions of the named items.
+class ZrManagedAssemblies : public ZrAssemblies {
+protected:
+    void SetUp() override {
+        ZrAssemblies::SetUp();
+        m_store = ::testing::TempDir() + m_assemblyName + "_store";
+        std::filesystem::remove_all(m_store);
+        std::filesystem::create_directories(m_store);
+        setenv("KEELFORM_PDM_DIR", m_store.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("KEELFORM_PDM_DIR");
+        ZrAssemblies::TearDown();
+    }
+    std::string m_store;
+};
+
+TEST_F(ZrManagedAssemblies, NewPartsAreNewRevisionsOfTheirItems) {
+    const std::string item = "ZRP" + std::to_string(getpid());
+    EXPECT_EQ(Call("SHIPZR_add_part_to_assy", {Str(m_assemblyName), Str(item), Str("Deck plate"), Str("aft")}),
+              "true");
+    EXPECT_EQ(CONTEXT_ask_work_part(), m_part);
+    std::string number, revision, description;
+    ZANMGR_ask_new_part_statics(&number, &revision, &description);
+    EXPECT_EQ(number, "Deck plate");
+    EXPECT_EQ(description, "aft");
+    const std::string managed = "@DB/" + item + "/A";
+    Vemo::PART_part* made = PART_ask_part_of_filename(managed.c_str());
+    ASSERT_NE(made, nullptr);
+    std::vector<tag_t> components = ASSY_ask_components(m_assembly);
+    ASSERT_EQ(components.size(), 1u);
+    EXPECT_EQ(ASSY_ask_component_instance_name(components[0]).str(), item);
+    // The command-line name of the assembly is decoded before the part is looked up.
+    EXPECT_EQ(Call("SHIPZR_remove_part_from_assy", {Str(m_assemblyName), Str(managed)}), "true");
+    EXPECT_TRUE(ASSY_ask_components(m_assembly).empty());
+}
+
+TEST_F(ZrManagedAssemblies, ALinkedPartIsANewRevisionNamedFromTheSource) {
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(m_body, "SA_NAME", Vemo::UString("Girder"));
+    const std::string item = "ZRL" + std::to_string(getpid());
+    const std::string setName = m_assemblyName + "_pub";
+    auto link = [&] {
+        return Call("SHIPZR_create_linked_part",
+                    {Str(item), Str(setName), Ptr(m_body), Str(m_assemblyName), Str("linked girder")});
+    };
+    ASSERT_EQ(link(), "true");
+    EXPECT_EQ(CONTEXT_ask_work_part(), m_part);
+    std::string number, revision, description;
+    ZANMGR_ask_new_part_statics(&number, &revision, &description);
+    EXPECT_EQ(number, "Girder");
+    EXPECT_EQ(description, "linked girder");
+    Vemo::PART_part* linked = PART_ask_part_of_filename(("@DB/" + item + "/A").c_str());
+    ASSERT_NE(linked, nullptr);
+    ASSERT_EQ(Placements().size(), 1u);
+    // Found again by its item: placed once still.
+    EXPECT_EQ(link(), "true");
+    EXPECT_EQ(Placements().size(), 1u);
+    // A bare item names its loaded revision.
+    EXPECT_EQ(Call("SHIPZR_delete_linked_components", {Str(m_assemblyName), Str(item)}), "true");
+    EXPECT_TRUE(Placements().empty());
 }
 
 }  // namespace

@@ -92,13 +92,28 @@ const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The loaded part a rule names: by its file name, its part name, or the part
 // name of a file name; under product-data management a command-line name is
-// decoded first.
+// decoded first, and a bare item identifier names the revision of that item
+// loaded last.
 PART_part* partNamed(const char* name) {
     if (!name || !*name) return nullptr;
     std::string text = name;
     if (ZANMGR_is_active()) {
         char* managed = nullptr;
-        if (ZANMGR_decode_cli_part_file(name, &managed) == 0 && managed) text = managed;
+        if (ZANMGR_decode_cli_part_file(name, &managed) == 0 && managed) {
+            text = managed;
+        } else {
+            PART_part* revision = nullptr;
+            for (PART_part* p : PART_ask_loaded_parts()) {
+                std::string item;
+                if (ZANMGR_decode_part_filename(PART_ask_filename_of_part(p), &item, nullptr, nullptr, nullptr) == 0 &&
+                    item == text)
+                    revision = p;
+            }
+            if (revision) {
+                SM_free(managed);
+                return revision;
+            }
+        }
         SM_free(managed);
     }
     if (PART_part* p = PART_ask_part_of_filename(text.c_str())) return p;
