@@ -15,6 +15,7 @@
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/endcuts/Ship_ISpreadsheetValidator.h"
 #include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetUtils.h"
 #include "vemo/attr.h"
 #include "vemo/builder.h"
@@ -24,6 +25,7 @@
 #include "vemo/feature_slaves.h"
 #include "vemo/journal.h"
 #include "vemo/om.h"
+#include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/part_import.h"
 #include "vemo/sketch.h"
@@ -262,3 +264,82 @@ TEST_F(SteelSpreadsheet, AFailedImportKeepsTheSketchInPlace) {
 }
 
 }  // namespace
+
+// A master whose parameters recompute a spreadsheet value from its own
+// geometry before the values are applied.
+class ValidatingBlock : public Fx::Block, public Ship::ISpreadsheetValidator {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) ValidatingBlock(classId, context) : nullptr;
+    }
+    void ValidateAndUpdateParameters(std::vector<UString>& names, std::vector<UString>& values,
+                                     Tooling::KRUSpreadsheetData* spreadsheet) override {
+        EXPECT_NE(spreadsheet, nullptr);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == "WIDTH") values[i] = "9";
+    }
+
+protected:
+    ValidatingBlock(int classId, void* context) : Block(classId, context) {}
+};
+int ValidatingBlockClassId = 0;
+
+int validatingBlockClass() {
+    Fx::RegisterBlock();
+    static OM::HostClassRegistration registration(
+        "Test::ValidatingBlock", "Fx::Block", &ValidatingBlockClassId, OM::OM_CLASS_SUB_OBJECT, nullptr, 0,
+        &ValidatingBlock::Create, [](void*) -> unsigned int { return sizeof(ValidatingBlock); });
+    return ValidatingBlockClassId;
+}
+
+TEST_F(SteelSpreadsheet, AValidatingMasterChangesTheValuesThatReachTheSketch) {
+    FEATURE_RECORD* validating = Fx::MakeBlock(cm, "10", nullptr, validatingBlockClass());
+    SteelFeatureSpreadsheetBuilder* builder =
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100", registration.c_str());
+    builder->SetContextEntity(context);
+    builder->SetSectionType(builder->FindSectionType("FB"));
+    builder->EditParameterValue("SIZE", "200", true);
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(builder->commit_feature(&record), 0);
+    JAX_destroy_builder(builder);
+
+    FREC_add_slave_feature(validating, record, false);
+    UPDATE_log_object_to_update(OM_ask_object_tag(record));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    FEATURE_RECORD* slave = slaveOf(record);
+    ASSERT_NE(slave, nullptr);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(drivenExpression(slave, "WIDTH")), 9) << "the master's value";
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(drivenExpression(slave, "HEIGHT")), 80);
+    EXPECT_EQ(stored(parmsOf(record), false), (std::vector<std::string>{"SIZE=200", "HEIGHT=80", "WIDTH=7", "GRADE=B"}))
+        << "the stored values stay the user's";
+}
+
+TEST_F(SteelSpreadsheet, SubBuildersCompareBlindToCaseAndKeepATypeWithoutRows) {
+    SteelFeatureSpreadsheetBuilder* first =
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100", registration.c_str());
+    SteelFeatureSpreadsheetBuilder* second =
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100", registration.c_str());
+    for (SteelFeatureSpreadsheetBuilder* b : {first, second}) {
+        b->SetContextEntity(context);
+        b->SetSectionType(b->FindSectionType("FB"));
+    }
+    first->EditParameterValue("GRADE", "a", false);
+    EXPECT_TRUE(first->IsEqual(second)) << "values differing in letter case only";
+    second->EditParameterValue("GRADE", "Q", false);
+    EXPECT_FALSE(first->IsEqual(second));
+
+    Ship::SteelFeatureSpreadsheetData* data = first->GetRegData();
+    first->ResetSteelType("Endcut_Toe");  // no rows for ship 100
+    EXPECT_EQ(first->GetSteelType().str(), "Profile");
+    EXPECT_EQ(first->GetRegData(), data);
+    first->ResetSteelType("Pillar");
+    EXPECT_EQ(first->GetSteelType().str(), "Pillar");
+    EXPECT_EQ(first->GetAvailableSectionTypesCount(), 1);
+
+    second->Copy(first);
+    EXPECT_EQ(second->GetSteelType().str(), "Pillar");
+    EXPECT_TRUE(second->IsEqual(first));
+    JAX_destroy_builder(first);
+    JAX_destroy_builder(second);
+    EXPECT_EQ(Ship::SteelFeatureRegistrationTable::HolderCount(), 0);
+}
