@@ -8,6 +8,7 @@
 #include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/sketch.h"
+#include "vemo/update.h"
 
 namespace Vemo {
 
@@ -206,6 +207,31 @@ tag_t SKETCH_create(const double origin[3], const double x[3], const double y[3]
     return SketchAccess::create(origin, x, y);
 }
 bool SKETCH_is_sketch(tag_t tag) { return SketchAccess::sketchOf(tag, false) != nullptr; }
+
+namespace {
+tag_t g_activeSketch = NULL_TAG;
+}
+
+int SKETCH_ask_status(tag_t sketch) {
+    SketchAccess::sketchOf(sketch, true);
+    return SKETCH_STATUS_NO_CONSTRAINTS;
+}
+
+void SKETCH_activate(tag_t sketch) {
+    SketchAccess::sketchOf(sketch, true);
+    g_activeSketch = sketch;
+}
+
+void SKETCH_deactivate(tag_t sketch, bool, bool update) {
+    if (!sketch || sketch != SKETCH_ask_active_sketch()) return;
+    g_activeSketch = NULL_TAG;
+    if (update) UPDATE_do_update();
+}
+
+tag_t SKETCH_ask_active_sketch() {
+    if (g_activeSketch && !SKETCH_is_sketch(g_activeSketch)) g_activeSketch = NULL_TAG;
+    return g_activeSketch;
+}
 void SKETCH_ask_placement(tag_t sketch, double origin[3], double x[3], double y[3]) {
     SketchAccess::placement(sketch, origin, x, y);
 }

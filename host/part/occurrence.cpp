@@ -22,7 +22,10 @@ public:
     double m_placement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     OM::Utf8String m_instanceName;
     int m_layer = -1;
-    static OM::AttributeId m_partNameAttId, m_refSetAttId, m_placementAttId, m_instanceNameAttId, m_layerAttId;
+    bool m_suppressed = false;
+    bool m_nonGeometric = false;
+    static OM::AttributeId m_partNameAttId, m_refSetAttId, m_placementAttId, m_instanceNameAttId, m_layerAttId,
+        m_suppressedAttId, m_nonGeometricAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) Component(classId, context) : nullptr;
     }
@@ -31,7 +34,8 @@ protected:
     Component(int classId, void* context) : TaggedObject(classId, context) {}
 };
 OM::AttributeId Component::m_partNameAttId, Component::m_refSetAttId, Component::m_placementAttId,
-    Component::m_instanceNameAttId, Component::m_layerAttId;
+    Component::m_instanceNameAttId, Component::m_layerAttId, Component::m_suppressedAttId,
+    Component::m_nonGeometricAttId;
 int ComponentClassId = 0;
 
 // Occurrences hold plain members: they live in the session's partition,
@@ -80,8 +84,11 @@ struct Registrar {
                           16, 4, 0x10000200),
             HostAttribute(id, &Component::m_layerAttId, "m_layer", offsetof(Component, m_layer), OM::OM_TYPE_INTEGER,
                           4),
+            HostAttribute(id, &Component::m_suppressedAttId, "m_suppressed", offsetof(Component, m_suppressed), 0, 5),
+            HostAttribute(id, &Component::m_nonGeometricAttId, "m_nonGeometric", offsetof(Component, m_nonGeometric),
+                          0, 5),
         };
-        static OM::HostClassRegistration r1("Vemo::ASSY_component", "Vemo::OM::TaggedObject", id, 0, attrs, 5,
+        static OM::HostClassRegistration r1("Vemo::ASSY_component", "Vemo::OM::TaggedObject", id, 0, attrs, 7,
                                             &Component::Create,
                                             [](void*) -> unsigned int { return sizeof(Component); });
         static OM::HostClassRegistration r2("Vemo::ASSY_part_occurrence", "Vemo::OM::TaggedObject", &PartOccClassId, 0,
@@ -193,6 +200,41 @@ tag_t ASSY_create_component(PART_part* parent, const char* childName, const char
     if (placement) OM::OM_set_reals(c, Component::m_placementAttId, 16, placement);
     return OM_ask_object_tag(c);
 }
+
+void ASSY_set_component_part_name(tag_t component, const char* childName) {
+    Component* c = checkedComponent(component);
+    if (!childName || !*childName)
+        ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A component needs a part name.");
+    std::string old = chars(c->m_partName);
+    ASSY_rename_component_entry(RequirePartOf(component), old.c_str(), childName);
+    setText(c, Component::m_partNameAttId, childName);
+}
+
+void ASSY_delete_component(tag_t component) {
+    Component* c = checkedComponent(component);
+    std::string name = chars(c->m_partName);
+    ASSY_remove_component_entry(RequirePartOf(component), name.c_str());
+    OM_delete_object(c);
+}
+
+std::vector<tag_t> ASSY_ask_unloaded_components(const PART_part* parent) {
+    std::vector<tag_t> out;
+    for (tag_t c : ASSY_ask_components(parent))
+        if (!partOfComponent(objectOf<Component>(c, ComponentClassId))) out.push_back(c);
+    return out;
+}
+
+void ASSY_set_component_suppressed(tag_t component, bool suppressed) {
+    OM_set_logical(checkedComponent(component), Component::m_suppressedAttId, suppressed);
+}
+
+bool ASSY_is_component_suppressed(tag_t component) { return checkedComponent(component)->m_suppressed; }
+
+void ASSY_set_component_non_geometric(tag_t component, bool nonGeometric) {
+    OM_set_logical(checkedComponent(component), Component::m_nonGeometricAttId, nonGeometric);
+}
+
+bool ASSY_is_component_non_geometric(tag_t component) { return checkedComponent(component)->m_nonGeometric; }
 
 void ASSY_ask_component_placement(tag_t component, double placement[16]) {
     std::memcpy(placement, checkedComponent(component)->m_placement, sizeof(double) * 16);
@@ -337,6 +379,36 @@ void OCC_ask_placement(tag_t occurrence, double placement[16]) {
         if (Component* c = objectOf<Component>(p->m_component, ComponentClassId))
             ASSY_multiply_placements(c->m_placement, m, m);
     std::memcpy(placement, m, sizeof m);
+}
+
+namespace {
+Component* componentOfOcc(tag_t partOcc) {
+    PartOcc* p = objectOf<PartOcc>(partOcc, PartOccClassId);
+    return p ? objectOf<Component>(p->m_component, ComponentClassId) : nullptr;
+}
+}  // namespace
+
+bool OCC_is_suppressed(tag_t partOcc) {
+    Component* c = componentOfOcc(partOcc);
+    return c && c->m_suppressed;
+}
+
+bool OCC_is_non_geometric(tag_t partOcc) {
+    Component* c = componentOfOcc(partOcc);
+    return c && c->m_nonGeometric;
+}
+
+bool OCC_is_stub(tag_t partOcc) {
+    Component* c = componentOfOcc(partOcc);
+    return c && !PART_is_fully_loaded(PART_ask_part_of_object(OM_ask_object_tag(c)));
+}
+
+OCC_part_occurrence* OCC_ask_part_occ_object(tag_t partOcc) {
+    return reinterpret_cast<OCC_part_occurrence*>(objectOf<PartOcc>(partOcc, PartOccClassId));
+}
+
+tag_t OCC_ask_part_occ_tag(const OCC_part_occurrence* partOcc) {
+    return partOcc ? OM_ask_object_tag(reinterpret_cast<const PartOcc*>(partOcc)) : NULL_TAG;
 }
 
 UString OCC_ask_ref_set_name(tag_t partOcc) {

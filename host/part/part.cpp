@@ -476,18 +476,32 @@ void ASSY_add_component(PART_part* parent, const char* childName) {
     PartAccess::components(p)->SetValue(n, childName);
 }
 
-namespace Vemo {
-void RemoveComponentName(PART_part* part, const char* childName) {
-    std::vector<UString> names = ASSY_ask_component_names(part);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i].str() != childName) continue;
-        names.erase(names.begin() + static_cast<std::ptrdiff_t>(i));
-        OM_set_array_length(part, PartAccess::componentsAttId, static_cast<int>(names.size()));
-        for (std::size_t j = 0; j < names.size(); ++j)
-            PartAccess::components(part)->SetValue(static_cast<int>(j), names[j].str().c_str());
-        return;
-    }
+namespace {
+void rewriteComponentEntries(PART_part* parent, const char* from, const char* to) {
+    PART_part* p = RequirePart(parent);
+    std::vector<std::string> names;
+    for (const UString& n : ASSY_ask_component_names(p)) names.push_back(n.str());
+    auto it = std::find(names.begin(), names.end(), std::string(from ? from : ""));
+    if (it == names.end()) return;
+    if (to)
+        *it = to;
+    else
+        names.erase(it);
+    OM_set_array_length(p, PartAccess::componentsAttId, static_cast<int>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        PartAccess::components(p)->SetValue(static_cast<int>(i), names[i].c_str());
 }
+}  // namespace
+
+void Vemo::ASSY_rename_component_entry(PART_part* parent, const char* from, const char* to) {
+    if (!to || !*to) raise(ERROR_INVALID_ARGUMENT);
+    rewriteComponentEntries(parent, from, to);
+}
+
+void Vemo::ASSY_remove_component_entry(PART_part* parent, const char* name) { rewriteComponentEntries(parent, name, nullptr); }
+
+namespace Vemo {
+void RemoveComponentName(PART_part* part, const char* childName) { rewriteComponentEntries(part, childName, nullptr); }
 }  // namespace Vemo
 
 std::vector<UString> ASSY_ask_component_names(const PART_part* parent) {

@@ -31,6 +31,11 @@ PART_part* RequirePart(const PART_part* part);
 // Takes one entry of the name out of the part's component names.
 void RemoveComponentName(PART_part* part, const char* childName);
 
+// The parent's list of component names: one entry of the name replaced by
+// another, or removed (nothing when the name is not listed).
+void ASSY_rename_component_entry(PART_part* parent, const char* from, const char* to);
+void ASSY_remove_component_entry(PART_part* parent, const char* name);
+
 // Makes the part of a freshly loaded partition a part of the session (its
 // file name recorded); raises, closing the partition, when it holds no part
 // or a part of the same name is loaded. The part becomes the work part when

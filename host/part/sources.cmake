@@ -14,4 +14,5 @@ list(APPEND VEMO_HOST_PRIVATE_LIBS SQLite::SQLite3)
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/occurrence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/part_family.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_state.cpp)

@@ -119,6 +119,9 @@ TEST_F(PartObjects, PlacementsComposeFromTheRootDownAndAreStoredAndUndone) {
     EXPECT_EQ(std::vector<double>(m, m + 16),
               (std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));  // a new one sits at the identity
 
+    ASSY_ask_component_placement(toMiddle, m);
+    EXPECT_EQ(std::vector<double>(m, m + 16), std::vector<double>(kTurnAndShift, kTurnAndShift + 16));
+
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "place");
     ASSY_set_component_placement(toLeaf, shift);
     tag_t middleOcc = ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(top)).at(0);

@@ -25,6 +25,9 @@
 
 namespace Vemo {
 class PART_part;
+// A part occurrence as an object handle (for interfaces that pass one
+// instead of its tag).
+class OCC_part_occurrence;
 }
 
 // --- Components -------------------------------------------------------------
@@ -35,6 +38,23 @@ std::vector<tag_t> ASSY_ask_components(const Vemo::PART_part* parent);
 Vemo::UString ASSY_ask_component_part_name(tag_t component);
 Vemo::UString ASSY_ask_component_ref_set_name(tag_t component);
 void ASSY_set_component_ref_set_name(tag_t component, const char* refSetName);
+
+// A component of another child part, in place (same placement, reference
+// set and states); raises ERROR_INVALID_ARGUMENT for an empty name.
+void ASSY_set_component_part_name(tag_t component, const char* childName);
+// Removes the component from its parent part (undone with the part).
+void ASSY_delete_component(tag_t component);
+// The parent's components whose child part is not loaded, in component order.
+std::vector<tag_t> ASSY_ask_unloaded_components(const Vemo::PART_part* parent);
+
+// States of a component, stored with the parent part and undone with it. A
+// suppressed component stays in the assembly (its occurrence still exists)
+// but takes no part in it. A non-geometric component brings its part into
+// the assembly's structure without geometry (a document, a kit list).
+void ASSY_set_component_suppressed(tag_t component, bool suppressed);
+bool ASSY_is_component_suppressed(tag_t component);
+void ASSY_set_component_non_geometric(tag_t component, bool nonGeometric);
+bool ASSY_is_component_non_geometric(tag_t component);
 
 // --- Placements ---------------------------------------------------------------
 // A placement is a 4x4 matrix, row-major: the upper 3x3 block a rotation (no
@@ -109,6 +129,17 @@ bool OCC_ask_transform_of_occurrence(tag_t occurrence, double transform[16]);
 // down; the identity for a root. Raises OM_ERR_WRONG_CLASS for a tag that is
 // no occurrence.
 void OCC_ask_placement(tag_t occurrence, double placement[16]);
+// The states of a part occurrence's own component (false for a root or a tag
+// that is no part occurrence). Parents are not consulted.
+bool OCC_is_suppressed(tag_t partOcc);
+bool OCC_is_non_geometric(tag_t partOcc);
+// Whether the occurrence's instance is a stub: its component lies in a part
+// that is only partly loaded (false for a root).
+bool OCC_is_stub(tag_t partOcc);
+// The handle of a part occurrence (null for anything else) and back (NULL_TAG
+// for null).
+Vemo::OCC_part_occurrence* OCC_ask_part_occ_object(tag_t partOcc);
+tag_t OCC_ask_part_occ_tag(const Vemo::OCC_part_occurrence* partOcc);
 // The reference set the part occurrence shows: its component's reference-set
 // name ("Entire Part" for a root).
 Vemo::UString OCC_ask_ref_set_name(tag_t partOcc);

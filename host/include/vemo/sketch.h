@@ -68,6 +68,19 @@ enum {
     SKETCH_ERR_NOT_MEMBER = 641103   // a tag that is no curve of a sketch
 };
 
+// The sketch service: at most one sketch is active (open for drawing) at a
+// time. Activating one deactivates the one before. Sketches here carry no
+// constraints, so their status is always SKETCH_STATUS_NO_CONSTRAINTS.
+enum { SKETCH_STATUS_NO_CONSTRAINTS = 0 };
+// Raises SKETCH_ERR_NOT_SKETCH for a tag that is no sketch.
+int SKETCH_ask_status(tag_t sketch);
+void SKETCH_activate(tag_t sketch);
+// Nothing when the sketch is not the active one. With `update` the model is
+// updated after (there is no view here to reorient).
+void SKETCH_deactivate(tag_t sketch, bool reorientView, bool update);
+// NULL_TAG when none is active (or the active one is gone).
+tag_t SKETCH_ask_active_sketch();
+
 // A new sketch in the work part. The x axis is unitised; y is made
 // perpendicular to it within the plane of the two and unitised
 // (SKETCH_ERR_BAD_CURVE for a zero or parallel pair).

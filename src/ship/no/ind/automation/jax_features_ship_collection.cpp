@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_YFrameBuilder_SchemaRegistrant.h"
@@ -16,6 +18,7 @@
 #include "ship/no/ind/ja_features_ship_collection_jam.h"
 #include "vemo/debug.h"
 #include "vemo/feature.h"
+#include "vemo/occurrence.h"
 #include "vemo/part.h"
 
 using namespace Vemo;
@@ -108,6 +111,20 @@ int JAX_ShipCollection_enumerate(tag_t collection, tag_t* feature, void*) {
 int JAX_FEATURE_create_compare_mode_builder(tag_t object, tag_t* builder) {
     PART_part* part = CollectionPart(object);
     *builder = ShipJA::CompareModeBuilderFactory::Create(part)->ask_tag();
+    return 0;
+}
+
+// The copy works in the collection's part; the component tag names the
+// occurrence that bounds the assembly walks (null for none).
+int JAX_FEATURE_create_copy_paste_new_builder(tag_t object, tag_t userworkocc, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    *builder = ShipJA::CopyPasteNewBuilderFactory::Create(part, OCC_ask_part_occ_object(userworkocc))->ask_tag();
+    return 0;
+}
+
+// The qualify-sketch builder belongs to no part: it opens the sketch part itself.
+int JAX_FEATURE_create_qualify_sketch_builder(tag_t, tag_t* builder) {
+    *builder = ShipJA::QualifySketchBuilderFactory::Create(nullptr)->ask_tag();
     return 0;
 }
 

@@ -1,0 +1,208 @@
+// The qualify-sketch command: role curves picked on a library sketch part get
+// their role attributes on commit; everything else is checking, done by the
+// builder's QualifySketchUtils, whose results the dialog reads.
+#include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "ship/no/ind/ShipJA_AnchorPoint_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/rules/Ship_QualifySketchUtils.h"
+#include "vemo/attr.h"
+#include "vemo/env.h"
+#include "vemo/object.h"
+#include "vemo/om_host.h"
+#include "vemo/pdm.h"
+#include "vemo/sketch.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace Vemo {
+namespace ShipJA {
+
+namespace {
+
+std::string TextOf(const OM::Utf8String& s) { return s.GetChars() ? s.GetChars() : ""; }
+
+// Lines make a role valid; points, arcs and conics of subtype 2 make it
+// invalid; anything else leaves the flag as it was.
+void CheckRole(tag_t picked, bool* valid) {
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(picked, &type, &subtype);
+    if (type == OBJ_TYPE_LINE)
+        *valid = true;
+    else if (type == OBJ_TYPE_POINT || type == OBJ_TYPE_CIRCLE || (type == OBJ_TYPE_CONIC && subtype == 2))
+        *valid = false;
+}
+
+}  // namespace
+
+void QualifySketchBuilder::InitCreate(PART_part* part) {
+    init_builder(part);
+    PART_part* owner = ask_owning_part();
+    OM::PartitionScope scope(owner ? PART_ask_partition(owner) : OM::OM_ask_current_partition());
+    for (const OM::AttributeId* id : {&m_topLineAttId, &m_moldLineAttId, &m_baseLineAttId, &m_opposingMoldLineAttId,
+                                      &m_shearLineAttId, &m_taperLineAttId})
+        OM::SetReferencedSubObject(this, *id, SELECT_create_object());
+    if (part) OM::SetReferencedSubObject(this, m_anchorPointsAttId, UICOMPJA_list_create(part));
+    auto* utils = new Ship::QualifySketchUtils;
+    SetQualifySketchUtils(utils);
+    utils->ReadRegistrationSpreadsheet();
+    utils->FindoutSketchBodies();
+}
+
+void QualifySketchBuilder::implement_destroy() {
+    Ship::QualifySketchUtils* utils = GetUtils();
+    if (utils && Ship::QualifySketchUtils::GetInitStatus()) {
+        for (const auto& sketch : utils->GetSketchBodies()) SKETCH_deactivate(sketch.first, false, true);
+    }
+    delete utils;
+    m_qualifySketchUtils = nullptr;
+}
+
+std::string QualifySketchBuilder::JoinedPath(const char* folder, const char* file) const {
+    if (ZANMGR_is_active()) return file;
+    char* expanded = ENV_expand_variables(folder);
+    std::string path = expanded ? expanded : folder;
+    SM_free(expanded);
+    if (path.empty()) return "";
+    if (path.back() != '/') path += '/';
+    return path + file;
+}
+
+int QualifySketchBuilder::OpenRegistrationSpreadSheetToEdit() { return 0; }
+
+int QualifySketchBuilder::ReloadRegisterSpreadSheet() {
+    GetUtils()->ReadRegistrationSpreadsheet();
+    return 0;
+}
+
+int QualifySketchBuilder::OpenPartFile() {
+    std::string path = JoinedPath(TextOf(m_modelPath).c_str(), TextOf(m_modelFile).c_str());
+    if (!ZANMGR_is_active() && TextOf(m_modelPath).empty()) return 0;
+    GetUtils()->OpenPartFile(UString(path));
+    return 0;
+}
+
+int QualifySketchBuilder::ValidateSketchCurves() {
+    GetUtils()->ValidateSketchCurves();
+    return 0;
+}
+
+int QualifySketchBuilder::ValidateCurves() {
+    Ship::QualifySketchUtils* u = GetUtils();
+    u->ValidateSketchCurves();
+    struct Role {
+        SELECT_OBJECT* selection;
+        void (Ship::QualifySketchUtils::*setHas)(bool);
+        bool (Ship::QualifySketchUtils::*isValid)() const;
+        void (Ship::QualifySketchUtils::*setValid)(bool);
+    } roles[] = {
+        {m_topLine, &Ship::QualifySketchUtils::SetHasTopLine, &Ship::QualifySketchUtils::GetIsValidTopLine,
+         &Ship::QualifySketchUtils::SetIsValidTopLine},
+        {m_moldLine, &Ship::QualifySketchUtils::SetHasMoldLine, &Ship::QualifySketchUtils::GetIsValidMoldLine,
+         &Ship::QualifySketchUtils::SetIsValidMoldLine},
+        {m_baseLine, &Ship::QualifySketchUtils::SetHasBaseLine, &Ship::QualifySketchUtils::GetIsValidBaseLine,
+         &Ship::QualifySketchUtils::SetIsValidBaseLine},
+        {m_opposingMoldLine, &Ship::QualifySketchUtils::SetHasOpposingMoldLine,
+         &Ship::QualifySketchUtils::GetIsValidOpposingMoldLine, &Ship::QualifySketchUtils::SetIsValidOpposingMoldLine},
+        {m_shearLine, &Ship::QualifySketchUtils::SetHasShearLine, &Ship::QualifySketchUtils::GetIsValidShearLine,
+         &Ship::QualifySketchUtils::SetIsValidShearLine},
+        {m_taperLine, &Ship::QualifySketchUtils::SetHasTaperLine, &Ship::QualifySketchUtils::GetIsValidTaperLine,
+         &Ship::QualifySketchUtils::SetIsValidTaperLine},
+    };
+    for (const Role& r : roles) {
+        tag_t picked = r.selection ? r.selection->GetValue() : NULL_TAG;
+        (u->*r.setHas)(picked != NULL_TAG);
+        if (!picked) continue;
+        bool valid = (u->*r.isValid)();
+        CheckRole(picked, &valid);
+        (u->*r.setValid)(valid);
+    }
+    tag_t base = m_baseLine ? m_baseLine->GetValue() : NULL_TAG;
+    tag_t shear = m_shearLine ? m_shearLine->GetValue() : NULL_TAG;
+    if (base && shear && u->GetIsValidBaseLine() && u->GetIsValidShearLine())
+        u->SetIsBaseShearLineParallel(Ship::QualifySketchUtils::Is2LineParallel(base, shear));
+    return 0;
+}
+
+int QualifySketchBuilder::ValidatePartAttributes() { return 0; }
+int QualifySketchBuilder::OpenParameterSpreadSheetToEdit() { return 0; }
+
+int QualifySketchBuilder::ReloadParameterSpreadSheet() {
+    Ship::QualifySketchUtils* u = GetUtils();
+    if (ZANMGR_is_active()) {
+        u->DownloadSpreadSheetFile(UString(TextOf(m_spreadSheetFile)), false);
+        u->DownloadImageFile(UString(TextOf(m_spreadSheetFile)));
+    } else if (!TextOf(m_spreadSheetPath).empty()) {
+        u->SetParameterFileName(
+            UString(JoinedPath(TextOf(m_spreadSheetPath).c_str(), TextOf(m_spreadSheetFile).c_str())));
+    }
+    u->ClearKeywordFlags();
+    u->ValidateParameterSpreadsheet(u->GetParameterFileName());
+    return 0;
+}
+
+int QualifySketchBuilder::ValidateParameterSpreadSheet() {
+    Ship::QualifySketchUtils* u = GetUtils();
+    u->ClearKeywordFlags();
+    u->ValidateParameterSpreadsheet(u->GetParameterFileName());
+    return 0;
+}
+
+int QualifySketchBuilder::ReloadTable() { return 0; }
+
+int QualifySketchBuilder::UpdateSketch() {
+    GetUtils()->UpdateSketch(m_activeRowIndex);
+    return 0;
+}
+
+int QualifySketchBuilder::PreviewLeftImage() { return 0; }
+int QualifySketchBuilder::PreviewRightImage() { return 0; }
+
+AnchorPoint* QualifySketchBuilder::CreateNewAnchorPoint() {
+    AnchorPoint* point = AnchorPointFactory::Create(this);
+    if (m_anchorPoints) m_anchorPoints->Append(point->ask_tag());
+    return point;
+}
+
+void QualifySketchBuilder::AssignAttribute(tag_t entity, const char* category, const char* title, const char* value,
+                                           int type, const char* name) {
+    if (!entity || !title || !*title) return;
+    const char* v = value ? value : "";
+    Attr::Value a = type == Attr::TYPE_INTEGER ? Attr::Value(static_cast<int>(std::strtol(v, nullptr, 10)))
+                    : type == Attr::TYPE_REAL  ? Attr::Value(std::strtod(v, nullptr))
+                                               : Attr::Value(UString(v));
+    Attr::SetUserAttribute(entity, category ? category : "", title, a);
+    if (name && *name) OBJ_set_name(entity, name);
+}
+
+void QualifySketchBuilder::RemoveAttribute(tag_t entity, const char*, const char* title, int type) {
+    if (entity && title && *title) Attr::DeleteUserAttribute(entity, title, static_cast<Attr::Type>(type));
+}
+
+int QualifySketchBuilder::validate_nothrow() { return 0; }
+
+tag_t QualifySketchBuilder::commit() {
+    struct {
+        SELECT_OBJECT* selection;
+        const char* title;
+        const char* value;
+    } roles[] = {{m_topLine, "MK_TYPE", "TOPLINE"},      {m_moldLine, "MK_TYPE", "MOLDINGLINE"},
+                 {m_baseLine, "MK_TYPE", "BASELINE"},    {m_opposingMoldLine, "MK_TYPE", "OPPOSINGMOLDINGLINE"},
+                 {m_shearLine, "MK_AXIS", "SHEAR"},      {m_taperLine, "MK_TYPE", "TAPER"}};
+    for (const auto& r : roles)
+        if (tag_t curve = r.selection ? r.selection->GetValue() : NULL_TAG)
+            Ship::SHIP_UTILS_SetAttributeValue(curve, r.title, UString(r.value));
+    GetUtils()->UploadSpreadSheetFile();
+    UPDATE_do_update();
+    return NULL_TAG;
+}
+
+char* QualifySketchBuilder::ask_journal_class_name() const {
+    return SM_string_copy("Features.ShipDesign.QualifySketchBuilder");
+}
+
+}  // namespace ShipJA
+}  // namespace Vemo

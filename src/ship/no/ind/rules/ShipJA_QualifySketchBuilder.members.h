@@ -1,0 +1,55 @@
+// Hand-written members of Vemo::ShipJA::QualifySketchBuilder: the command
+// that qualifies a library sketch part (role curves, anchor points, the
+// registration row and the parameter spreadsheet).
+#ifdef KEELFORM_SCHEMA_PROLOGUE
+#include "vemo/jam_list.h"
+#include "vemo/selection.h"
+namespace Vemo {
+namespace Ship {
+class QualifySketchUtils;
+}
+namespace ShipJA {
+class AnchorPoint;
+}
+}  // namespace Vemo
+#else
+public:
+    Vemo::SELECT_OBJECT* GetSelectTopLine() const { return m_topLine; }
+    Vemo::SELECT_OBJECT* GetSelectMoldLine() const { return m_moldLine; }
+    Vemo::SELECT_OBJECT* GetSelectBaseLine() const { return m_baseLine; }
+    Vemo::SELECT_OBJECT* GetSelectOpposingMoldLine() const { return m_opposingMoldLine; }
+    Vemo::SELECT_OBJECT* GetSelectShearLine() const { return m_shearLine; }
+    Vemo::SELECT_OBJECT* GetSelectTaperLine() const { return m_taperLine; }
+    Vemo::UICOMPJA_list* GetModelList() const { return m_anchorPoints; }
+    Vemo::Ship::QualifySketchUtils* GetUtils() const {
+        return static_cast<Vemo::Ship::QualifySketchUtils*>(m_qualifySketchUtils);
+    }
+    virtual int OpenRegistrationSpreadSheetToEdit();
+    virtual int ReloadRegisterSpreadSheet();
+    virtual int OpenPartFile();
+    virtual int ValidateCurves();
+    virtual int ValidateSketchCurves();
+    virtual int ValidatePartAttributes();
+    virtual int OpenParameterSpreadSheetToEdit();
+    virtual int ReloadParameterSpreadSheet();
+    virtual int ValidateParameterSpreadSheet();
+    virtual int ReloadTable();
+    virtual int UpdateSketch();
+    virtual int PreviewLeftImage();
+    virtual int PreviewRightImage();
+    // A new anchor point appended to the model list.
+    Vemo::ShipJA::AnchorPoint* CreateNewAnchorPoint();
+    // Adds (replacing) or removes an attribute of the type (1 integer, 2 real,
+    // 3 string) on the entity; a name given with the assignment names it.
+    void AssignAttribute(tag_t entity, const char* category, const char* title, const char* value, int type,
+                         const char* name);
+    void RemoveAttribute(tag_t entity, const char* category, const char* title, int type);
+    int validate_nothrow() override;
+    tag_t commit() override;
+    char* ask_journal_class_name() const override;
+
+private:
+    // Folder and file joined into one path (product-data management: the
+    // file text alone, an item name).
+    std::string JoinedPath(const char* folder, const char* file) const;
+#endif

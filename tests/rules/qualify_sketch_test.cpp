@@ -1,0 +1,264 @@
+// Qualifying a library sketch part: the registration flags and the query
+// map, a parameter workbook whose sheets row lists sheets (its own one too),
+// the loops of a sketch, the role lines, and the role attributes the
+// builder's commit writes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/rules/Ship_QualifySketchUtils.h"
+#include "vemo/builder.h"
+#include "vemo/env.h"
+#include "vemo/extrude.h"
+#include "vemo/feature.h"
+#include "vemo/part.h"
+#include "vemo/sketch.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/spreadsheet.h"
+
+namespace fs = std::filesystem;
+using namespace Vemo;
+using Ship::QualifySketchUtils;
+using Spreadsheet::Cell;
+using Spreadsheet::Sheet;
+
+namespace {
+
+std::vector<Cell> Row(std::initializer_list<const char*> cells) {
+    std::vector<Cell> r;
+    for (const char* c : cells) r.push_back(c ? Cell::Text(c) : Cell::Missing());
+    return r;
+}
+
+class QualifySketch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        dir = fs::temp_directory_path() / ("qualify_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        registration = (dir / "registration.xlsx").string();
+        ::setenv("QUALIFY_TEST_DIR", dir.c_str(), 1);
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", "$QUALIFY_TEST_DIR/registration.xlsx");
+        PMAN_set_builtin("PMAN_Ship_Number", "100");
+        part = PART_create_part((dir / "sketch.prt").string(), PART_UNITS_METRIC);
+    }
+    void TearDown() override {
+        PART_close_all();
+        PMAN_reset();
+        fs::remove_all(dir);
+    }
+    void WriteRegistration(const std::vector<std::vector<Cell>>& rows) {
+        Sheet s;
+        s.name = "Reg_mm";
+        s.rows = rows;
+        ASSERT_EQ(Spreadsheet::WriteWorkbook(registration, {s}), 0);
+    }
+    // A sketch of its own feature in the work part.
+    tag_t NewSketch() {
+        double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, dir3[3] = {0, 0, 1};
+        tag_t sketch = SKETCH_create(o, x, y);
+        FEATURE_RECORD* record = EXTRUDE_create(0, dir3, "0", "10");
+        CM_include_frec(record, false);
+        SKETCH_set_feature(sketch, record);
+        return sketch;
+    }
+    static void Rectangle(tag_t sketch, double x0, double y0, double x1, double y1) {
+        double p[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (int i = 0; i < 4; ++i) SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+    }
+    fs::path dir;
+    std::string registration;
+    PART_part* part = nullptr;
+};
+
+TEST_F(QualifySketch, RegistrationFlagsAndQueries) {
+    WriteRegistration({Row({"SHIP_NO", "FEATURE_TYPE", "SECTION_TYPE", "MODEL", "DATA"}),
+                       Row({"100", "Profile", "FB", "fb.prt", "fb.xlsx"}),
+                       Row({"100", "Profile", "HP", "hp.prt", ""}),
+                       Row({"NO_DATA", "Pillar", "FB", "pfb.prt", nullptr})});
+    QualifySketchUtils utils;
+    EXPECT_EQ(utils.GetRegFileName().str(), registration);  // the variable expanded
+    utils.ReadRegistrationSpreadsheet();
+    EXPECT_TRUE(utils.GetIsValidRegFile());
+    EXPECT_TRUE(utils.HasShipNo() && utils.HasFeatureType() && utils.HasSectionType() && utils.HasModelFileName() &&
+                utils.HasParaFileName());
+    EXPECT_FALSE(utils.HasModelPath() || utils.HasParaPath());
+    EXPECT_TRUE(utils.IsShipNoMatched());
+    EXPECT_FALSE(utils.IsShipNoEmpty() || utils.IsFeatureTypeEmpty() || utils.IsParaFileName());
+
+    struct Case {
+        const char* what;
+        std::map<UString, UString> query;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"a whole column", {{UString("SECTION_TYPE"), UString("?")}}, {"FB", "FB", "HP"}},
+        {"one condition, any case",
+         {{UString("FEATURE_TYPE"), UString("profile")}, {UString("SECTION_TYPE"), UString("?")}},
+         {"FB", "HP"}},
+        {"two conditions",
+         {{UString("FEATURE_TYPE"), UString("Profile")}, {UString("MODEL"), UString("hp.prt")},
+          {UString("SECTION_TYPE"), UString("?")}},
+         {"HP"}},
+        // The registration reader writes "NO_DATA" for an empty cell; a cell
+        // that only repeats the column's name is dropped.
+        {"empty cells", {{UString("DATA"), UString("?")}}, {"NO_DATA", "NO_DATA", "fb.xlsx"}},
+        {"two wanted columns", {{UString("DATA"), UString("?")}, {UString("MODEL"), UString("?")}}, {}},
+        {"no wanted column", {{UString("DATA"), UString("fb.xlsx")}}, {}},
+    };
+    for (const Case& c : cases) {
+        std::multimap<UString, UString> out;
+        utils.QueryRecords(c.query, out);
+        std::vector<std::string> got;
+        for (const auto& e : out) got.push_back(e.second.str());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.values) << c.what;
+    }
+
+    // Ship numbers that are all "NO_DATA" are neither matched nor empty.
+    WriteRegistration({Row({"SHIP_NO", "FEATURE_TYPE"}), Row({"NO_DATA", "Profile"})});
+    utils.ReadRegistrationSpreadsheet();
+    EXPECT_FALSE(utils.IsShipNoMatched());
+    EXPECT_FALSE(utils.IsShipNoEmpty());
+
+    fs::remove(registration);
+    utils.ReadRegistrationSpreadsheet();
+    EXPECT_FALSE(utils.GetIsValidRegFile());
+}
+
+TEST_F(QualifySketch, SheetsRowsAreFollowedEachSheetOnce) {
+    std::string workbook = (dir / "data.xlsx").string();
+    Sheet main, extra, loop;
+    main.name = "Main";
+    main.rows = {Row({"PARAMETERS"}), Row({"SHEETS"}), Row({"Main"}), Row({"Loop"}), Row({"Extra"}), Row({"END"})};
+    loop.name = "Loop";
+    loop.rows = {Row({"SHEETS"}), Row({"Main"}), Row({"Loop"})};
+    extra.name = "Extra";
+    extra.rows = {Row({"BITMAP"}), Row({"legend.bmp"})};
+    ASSERT_EQ(Spreadsheet::WriteWorkbook(workbook, {main, loop, extra}), 0);
+    QualifySketchUtils utils;
+    utils.ValidateParameterSpreadsheet(UString(workbook));  // the first sheet
+    EXPECT_TRUE(utils.GetHasParameter() && utils.GetHasEnd() && utils.GetHasBitmap());
+
+    utils.ClearKeywordFlags();
+    utils.ValidateParameterSpreadsheet(UString(workbook + "::Loop"));  // lists itself and Main
+    EXPECT_TRUE(utils.GetHasParameter() && utils.GetHasEnd() && utils.GetHasBitmap());
+}
+
+TEST_F(QualifySketch, LoopsOfTheFirstSketch) {
+    struct Case {
+        const char* what;
+        std::function<void(tag_t)> draw;
+        bool hasEntry, oneLoop;
+        std::size_t invalid;
+    } cases[] = {
+        {"a rectangle", [](tag_t s) { Rectangle(s, 0, 0, 40, 20); }, true, true, 0},
+        {"a rectangle around a circle",
+         [](tag_t s) {
+             Rectangle(s, 0, 0, 40, 20);
+             double c[2] = {20, 10};
+             SKETCH_add_arc(s, c, 5, 0, 2 * M_PI, false);
+         },
+         true, true, 0},
+        {"two touching rectangles",
+         [](tag_t s) {
+             Rectangle(s, 0, 0, 40, 20);
+             Rectangle(s, 40, 0, 80, 20);
+         },
+         true, false, 0},
+        {"two rectangles apart",
+         [](tag_t s) {
+             Rectangle(s, 0, 0, 40, 20);
+             Rectangle(s, 50, 0, 80, 20);
+         },
+         true, false, 0},
+        {"an open chain",
+         [](tag_t s) {
+             double a[2] = {0, 0}, b[2] = {10, 0}, c[2] = {10, 10};
+             SKETCH_add_line(s, a, b, false);
+             SKETCH_add_line(s, b, c, false);
+         },
+         true, false, 0},
+        {"a spline",
+         [](tag_t s) {
+             Rectangle(s, 0, 0, 40, 20);
+             SKETCH_add_spline(s, {0, 0, 5, 5, 10, 0}, false);
+         },
+         false, false, 1},
+    };
+    for (const Case& c : cases) {
+        PART_part* p = PART_create_part((dir / (std::string("loops_") + std::to_string(&c - cases) + ".prt")).string(),
+                                        PART_UNITS_METRIC);
+        CONTEXT_set_work_part(p);
+        tag_t sketch = NewSketch();
+        c.draw(sketch);
+        QualifySketchUtils utils;
+        utils.FindoutSketchBodies();
+        ASSERT_EQ(utils.GetSketchBodies().size(), 1u) << c.what;
+        EXPECT_EQ(SKETCH_ask_active_sketch(), sketch) << c.what;
+        utils.ValidateSketchCurves();
+        auto entry = utils.GetIsSketchOnlyOneLoop().find(sketch);
+        EXPECT_EQ(entry != utils.GetIsSketchOnlyOneLoop().end(), c.hasEntry) << c.what;
+        if (c.hasEntry && entry != utils.GetIsSketchOnlyOneLoop().end()) {
+            EXPECT_EQ(entry->second, c.oneLoop) << c.what;
+        }
+        EXPECT_EQ(utils.GetInvalidGeoms().count(sketch), c.invalid) << c.what;
+    }
+}
+
+TEST_F(QualifySketch, RoleLinesAreCheckedAndWrittenOnCommit) {
+    tag_t sketch = NewSketch();
+    double a[2] = {0, 0}, b[2] = {40, 0}, c[2] = {40, 20}, d[2] = {0, 20}, centre[2] = {20, 10};
+    tag_t base = SKETCH_add_line(sketch, a, b, false);
+    tag_t side = SKETCH_add_line(sketch, b, c, false);
+    tag_t top = SKETCH_add_line(sketch, c, d, false);  // drawn against the base line's sense
+    tag_t mold = SKETCH_add_line(sketch, d, a, false);
+    tag_t arc = SKETCH_add_arc(sketch, centre, 3, 0, 1, false);
+    EXPECT_TRUE(QualifySketchUtils::Is2LineParallel(base, top));
+    EXPECT_FALSE(QualifySketchUtils::Is2LineParallel(base, side));
+    EXPECT_FALSE(QualifySketchUtils::Is2LineParallel(base, NULL_TAG));
+
+    auto* builder = ShipJA::QualifySketchBuilderFactory::Create(part);
+    builder->GetSelectBaseLine()->SetValue(arc);
+    builder->GetSelectShearLine()->SetValue(top);
+    builder->ValidateCurves();
+    Ship::QualifySketchUtils* u = builder->GetUtils();
+    EXPECT_TRUE(u->GetHasBaseLine() && u->GetHasShearLine());
+    EXPECT_FALSE(u->GetIsValidBaseLine());
+    EXPECT_FALSE(u->GetIsBaseShearLineParallel());  // not tried with an arc
+
+    builder->GetSelectBaseLine()->SetValue(base);
+    builder->GetSelectMoldLine()->SetValue(mold);
+    builder->GetSelectTopLine()->SetValue(top);
+    builder->ValidateCurves();
+    EXPECT_TRUE(u->GetIsValidBaseLine());
+    EXPECT_TRUE(u->GetIsBaseShearLineParallel());
+
+    builder->commit();
+    struct {
+        tag_t curve;
+        const char* title;
+        const char* value;
+    } written[] = {{base, "MK_TYPE", "BASELINE"}, {mold, "MK_TYPE", "MOLDINGLINE"},
+                   {top, "MK_TYPE", "TOPLINE"},   {top, "MK_AXIS", "SHEAR"}};
+    for (const auto& w : written) {
+        UString value;
+        EXPECT_TRUE(Ship::SHIP_UTILS_GetAttributeValue(w.curve, w.title, &value)) << w.value;
+        EXPECT_EQ(value.str(), w.value);
+    }
+    EXPECT_FALSE(Ship::SHIP_UTILS_GetAttributeValue(side, "MK_TYPE", nullptr));
+    ASSERT_EQ(XJA_BUILDER_destroy(builder), 0);
+    EXPECT_FALSE(QualifySketchUtils::GetInitStatus());
+    EXPECT_EQ(SKETCH_ask_active_sketch(), NULL_TAG);
+}
+
+}  // namespace
