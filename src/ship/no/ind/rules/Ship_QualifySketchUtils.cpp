@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetData.h"
 #include "vemo/attr.h"
 #include "vemo/curve_loops.h"
@@ -65,11 +66,11 @@ bool FileExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// An unset customer default reads as empty.
 std::string Pman(const char* key) {
-    char* v = PMAN_ask_string(key);
-    std::string s = v ? v : "";
-    SM_free(v);
-    return s;
+    std::string value;
+    ReadCustomerDefault(key, &value);
+    return value;
 }
 
 std::string Expanded(const std::string& text) {
