@@ -10,8 +10,8 @@ void DSS_HILT_unhighlight_object(tag_t object);
 bool DSS_HILT_is_highlighted(tag_t object);
 std::vector<tag_t> DSS_HILT_ask_highlighted();
 
-// A temporary picture of a kernel body in a view (view specification and
-// view index; 0 and -1: the work view), drawn in a colour, line font and
+// A temporary picture of a kernel body in a view (the view's tag and
+// index; 0 and -1: the work view), drawn in a colour, line font and
 // line width. The picture is not part of the model and goes with the next
 // redraw; this host draws none and records what was shown: the body and the
 // number of its edges at that moment (it may be deleted afterwards).

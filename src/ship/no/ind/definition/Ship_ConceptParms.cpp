@@ -20,6 +20,7 @@
 #include "vemo/datum.h"
 #include "vemo/modeling.h"
 #include "vemo/display_state.h"
+#include "vemo/feature_conversion.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/klink.h"
 #include "vemo/listwin.h"
@@ -286,6 +287,19 @@ void ConceptParms::RemoveZRSlaveFeature(FEATURE_RECORD* record) {
 // --- Conversion of rule-language grid features ---------------------------------------
 
 int ConceptParms::ConvertZR(FEATURE_RECORD*, IM::Instance*) { return 0; }
+
+void ConceptParms::TakeOverRuleData(FEATURE_PARMS* oldParms, FEATURE_RECORD* record) {
+    if (!oldParms || !OM::IsSubClass(oldParms->GetClassId(), ZR_feature_parmsClassId))
+        ERROR_raisef(kSource, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
+                     oldParms ? OM::OM_ask_class_name(oldParms->GetClassId()) : "(none)");
+    if (!record) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "No feature to convert.");
+    if (IM::Instance* instance = ZR_ask_instance_of_object(record->ask_tag())) {
+        if (int code = ConvertZR(record, instance)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    } else {
+        FREC_replace_parms(record, this);
+    }
+    ConvertZrParms();
+}
 
 bool ConceptParms::AskInstanceTagByRules(KLINK* link, const UString& linkName, const UString& path, int linkClass,
                                          unsigned int* tag) {

@@ -109,6 +109,11 @@ public:
 
 protected:
     virtual void ConvertZrParms() {}
+    // The first steps of a conversion from a rule feature's parameters:
+    // refuses anything else, takes the rule's data over (or, without a rule
+    // instance, the record's parameters), then the derived class's own
+    // settings. A feature committed without the rule's data would stand empty.
+    void TakeOverRuleData(Vemo::FEATURE_PARMS* oldParms, Vemo::FEATURE_RECORD* record);
     int CreateDatumPlaneFeature(Vemo::FEATURE_RECORD* record, const Vemo::Math::Point3* origin,
                                 const Vemo::Math::Vector3 axes[2], unsigned int* tag);
     int CreateDatumPlaneFeature(Vemo::FEATURE_RECORD* record, SHIP_FrameDir_e direction, double distance,

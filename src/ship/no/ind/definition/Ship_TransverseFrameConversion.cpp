@@ -202,18 +202,7 @@ int TransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
 }
 
 void TransverseFrame::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* record, FEATURE_RECORD*) {
-    if (!oldParms || !OM::IsSubClass(oldParms->GetClassId(), ZR_feature_parmsClassId))
-        ERROR_raisef(kSource, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
-                     oldParms ? OM::OM_ask_class_name(oldParms->GetClassId()) : "(none)");
-    if (!record) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "No feature to convert.");
-    // The rule's rows and planes come over with the parameters: a system
-    // committed without them would have no frames.
-    if (IM::Instance* instance = ZR_ask_instance_of_object(record->ask_tag())) {
-        if (int code = ConvertZR(record, instance)) ERROR_raise(kSource, __LINE__, code, nullptr);
-    } else {
-        FREC_replace_parms(record, this);
-    }
-    ConvertZrParms();
+    TakeOverRuleData(oldParms, record);
     // The builder of the system's own kind reads it back and commits it.
     ShipJA::TransFrameBuilder* builder = nullptr;
     if (AskType() == 2)

@@ -294,7 +294,9 @@ SHIPZR_FUNCTION(SHIPZR_add_part_to_assy) {
     call.SetBoolean(assembly && addComponent(assembly, made, partName, kIdentity));
 }
 
-SHIPZR_FUNCTION(SHIPZR_remove_part_from_assy) {
+// Both removal functions take the assembly and the part by name and delete
+// every component of that part in the assembly.
+static void deleteNamedComponents(const Frame& call) {
     call.SetBoolean(false);
     const char* assemblyName = call.String(1);
     const char* partName = call.String(2);
@@ -306,17 +308,9 @@ SHIPZR_FUNCTION(SHIPZR_remove_part_from_assy) {
     call.SetBoolean(deleteComponentsOf(assembly, part));
 }
 
-SHIPZR_FUNCTION(SHIPZR_delete_linked_components) {
-    call.SetBoolean(false);
-    const char* assemblyName = call.String(1);
-    const char* partName = call.String(2);
-    if (!assemblyName || !partName) return;
-    PART_part* assembly = partNamed(assemblyName);
-    PART_part* part = partNamed(partName);
-    if (!assembly || !part) return;
-    KeepWorkPart keep;
-    call.SetBoolean(deleteComponentsOf(assembly, part));
-}
+SHIPZR_FUNCTION(SHIPZR_remove_part_from_assy) { deleteNamedComponents(call); }
+
+SHIPZR_FUNCTION(SHIPZR_delete_linked_components) { deleteNamedComponents(call); }
 
 SHIPZR_FUNCTION(SHIPZR_create_linked_part) {
     call.SetBoolean(false);
