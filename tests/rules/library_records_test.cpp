@@ -117,27 +117,50 @@ TEST_F(LibraryRecords, ExtentsWidthsAndFlipOfRecords) {
     };
     for (const Case& c : cases) {
         double e[4];
-        SHIP_LIBRARY_get_fixed_lib_section_dimensions("ProfileLib", c.id, &e[0], &e[1], &e[2], &e[3]);
+        ASSERT_EQ(SHIP_LIBRARY_get_fixed_lib_section_dimensions("ProfileLib", c.id, &e[0], &e[1], &e[2], &e[3]), 0)
+            << c.id;
         EXPECT_EQ(e[0], c.xMin) << c.id;
         EXPECT_EQ(e[1], c.xMax) << c.id;
         EXPECT_EQ(e[2], c.yMin) << c.id;
         EXPECT_EQ(e[3], c.yMax) << c.id;
         double w = 0, h = 0;
-        EXPECT_EQ(SHIP_LIBRARY_get_fixed_lib_range("ProfileLib", c.id, &w, &h), c.flipped) << c.id;
+        bool flipped = !c.flipped;
+        ASSERT_EQ(SHIP_LIBRARY_get_fixed_lib_range("ProfileLib", c.id, &w, &h, &flipped), 0) << c.id;
+        EXPECT_EQ(flipped, c.flipped) << c.id;
         EXPECT_EQ(w, c.xMax - c.xMin) << c.id;
         EXPECT_EQ(h, c.yMax - c.yMin) << c.id;
         EXPECT_EQ(SHIP_LIBRARY_sketch_is_flipped("ProfileLib", c.id), c.flipped) << c.id;
     }
-    double e[4];
-    SHIP_LIBRARY_get_fixed_lib_section_dimensions("ProfileLib", "flip_1", &e[0], &e[1], &e[2], &e[3]);
-    EXPECT_EQ(e[0], 10000);
-    EXPECT_EQ(e[1], 0);
-    double w = 1, h = 1;
-    EXPECT_FALSE(SHIP_LIBRARY_get_fixed_lib_range("ProfileLib", "missing", &w, &h));
-    EXPECT_EQ(w, -10000);
-    w = 1;
-    EXPECT_FALSE(SHIP_LIBRARY_get_fixed_lib_range("NoSuchLib", "FLIP_1", &w, &h));
-    EXPECT_EQ(w, 1);  // nothing evaluated, nothing written
+}
+
+// A record that is not there has no size: the queries answer the missing-
+// sketch code and leave the caller's values alone, rather than answering
+// the start values as if a record measured them.
+TEST_F(LibraryRecords, MissingRecordsHaveNoSize) {
+    Load("{{\"FLIP_1\", {{zan_line, {0,0,0}, {-10,0,0},101,257,\"BASELINE\"}}}}");
+    struct Case {
+        const char* library;
+        const char* id;
+    } cases[] = {
+        {"ProfileLib", "flip_1"},  // ids are compared with their case
+        {"ProfileLib", "missing"},
+        {"NoSuchLib", "FLIP_1"},  // the library does not evaluate
+    };
+    for (const Case& c : cases) {
+        double e[4] = {1, 2, 3, 4};
+        EXPECT_EQ(SHIP_LIBRARY_get_fixed_lib_section_dimensions(c.library, c.id, &e[0], &e[1], &e[2], &e[3]),
+                  SHIP_LIBRARY_ERR_NO_SKETCH)
+            << c.id;
+        EXPECT_EQ(e[0], 1) << c.id;
+        EXPECT_EQ(e[3], 4) << c.id;
+        double w = 5, h = 6;
+        bool flipped = true;
+        EXPECT_EQ(SHIP_LIBRARY_get_fixed_lib_range(c.library, c.id, &w, &h, &flipped), SHIP_LIBRARY_ERR_NO_SKETCH)
+            << c.id;
+        EXPECT_EQ(w, 5) << c.id;
+        EXPECT_EQ(h, 6) << c.id;
+        EXPECT_TRUE(flipped) << c.id;
+    }
 }
 
 TEST(LibraryFeatureSets, EachFeatureKindHasItsSet) {

@@ -46,17 +46,16 @@ KEELFORM_EXPORT Vemo::UString SHIP_LIBRARY_feature_set_name(const char* library)
 // Extents of a record in its own frame: lines by their end points, arcs by
 // the extreme points of the quadrants they pass (0, 90, 180 and 270 degrees
 // after the arc's own rotation); the first point sets them, later ones move
-// them only by more than the distance tolerance. Without a record (or an
-// evaluation) the outputs keep the start values x min 10000, x max 0, y min
-// 10000, y max 0.
-KEELFORM_EXPORT void SHIP_LIBRARY_get_fixed_lib_section_dimensions(const char* library, const char* sketch,
-                                                                   double* xMin, double* xMax, double* yMin,
-                                                                   double* yMax);
-// Width and height of the record (start-value differences, -10000, for a
-// missing record; nothing written when the library does not evaluate), and
-// whether it is flipped.
-KEELFORM_EXPORT bool SHIP_LIBRARY_get_fixed_lib_range(const char* library, const char* sketch, double* width,
-                                                      double* height);
+// them only by more than the distance tolerance. 0, or
+// SHIP_LIBRARY_ERR_NO_SKETCH when the library does not evaluate or holds no
+// record of that id; the outputs are written only on success.
+KEELFORM_EXPORT int SHIP_LIBRARY_get_fixed_lib_section_dimensions(const char* library, const char* sketch,
+                                                                  double* xMin, double* xMax, double* yMin,
+                                                                  double* yMax);
+// Width and height of the record and whether it is flipped; the same codes,
+// nothing written without a record.
+KEELFORM_EXPORT int SHIP_LIBRARY_get_fixed_lib_range(const char* library, const char* sketch, double* width,
+                                                     double* height, bool* flipped);
 // Flipped: the base line runs from the corner it shares with the molding
 // line towards negative x.
 KEELFORM_EXPORT bool SHIP_LIBRARY_sketch_is_flipped(const char* library, const Vemo::UString& sketch);

@@ -140,34 +140,36 @@ bool RecordIsFlipped(const ZRK_value_s* record, const double xDir[3]) {
 using namespace Vemo::Ship::Library;
 using Vemo::Ship::OwnedValue;
 
-void SHIP_LIBRARY_get_fixed_lib_section_dimensions(const char* library, const char* sketch, double* xMin,
-                                                   double* xMax, double* yMin, double* yMax) {
-    *xMin = *yMin = 10000.0;
-    *xMax = *yMax = 0.0;
+int SHIP_LIBRARY_get_fixed_lib_section_dimensions(const char* library, const char* sketch, double* xMin,
+                                                  double* xMax, double* yMin, double* yMax) {
     TemplateScope scope;
     OwnedValue list;
-    if (!EvaluateKindList(library, list)) return;
+    if (!EvaluateKindList(library, list)) return SHIP_LIBRARY_ERR_NO_SKETCH;
     const ZRK_value_s* record = FindRecord(list.Get(), sketch);
-    if (!record) return;
+    if (!record) return SHIP_LIBRARY_ERR_NO_SKETCH;
     double ext[4];
     MeasureRecord(record, ext);
     *xMin = ext[0];
     *xMax = ext[1];
     *yMin = ext[2];
     *yMax = ext[3];
+    return 0;
 }
 
-bool SHIP_LIBRARY_get_fixed_lib_range(const char* library, const char* sketch, double* width, double* height) {
+int SHIP_LIBRARY_get_fixed_lib_range(const char* library, const char* sketch, double* width, double* height,
+                                     bool* flipped) {
     TemplateScope scope;
     OwnedValue list;
-    if (!EvaluateKindList(library, list)) return false;
+    if (!EvaluateKindList(library, list)) return SHIP_LIBRARY_ERR_NO_SKETCH;
     const ZRK_value_s* record = FindRecord(list.Get(), sketch);
-    double ext[4] = {10000.0, 0.0, 10000.0, 0.0};
-    if (record) MeasureRecord(record, ext);
+    if (!record) return SHIP_LIBRARY_ERR_NO_SKETCH;
+    double ext[4];
+    MeasureRecord(record, ext);
     *width = ext[1] - ext[0];
     *height = ext[3] - ext[2];
     const double x[3] = {1, 0, 0};
-    return record && RecordIsFlipped(record, x);
+    *flipped = RecordIsFlipped(record, x);
+    return 0;
 }
 
 bool SHIP_LIBRARY_sketch_is_flipped(const char* library, const Vemo::UString& sketch) {
