@@ -531,19 +531,19 @@ void PART_FILE_load_rest(const char* path, std::uint32_t partition, const Vemo::
     loadFile(path, filter);
 }
 
-std::vector<Vemo::Attr::UserAttribute> PART_FILE_read_part_attributes(const char* path) {
+bool PART_FILE_read_part_attributes(const char* path, std::vector<Vemo::Attr::UserAttribute>* attributes) {
     using Vemo::Attr::Value;
     Database d;
     std::string file;
     openForReading(path, d, file);
     sqlite3* db = d.db;
     // A file saved before its part attributes were kept beside the objects
-    // cannot tell them without a load: it is refused, not read as having none.
+    // cannot tell them without a load: it answers so, it is not read as
+    // having none.
     Statement rows;
     if (sqlite3_prepare_v2(db, "SELECT title, category, type, text, integer, real, unit FROM part_attributes ORDER BY rowid",
                            -1, &rows.s, nullptr) != SQLITE_OK) {
-        if (std::strstr(sqlite3_errmsg(db), "no such table"))
-            refuse(file, PART_ERR_NOT_A_PART_FILE, "keeps no part attributes readable without loading the part");
+        if (std::strstr(sqlite3_errmsg(db), "no such table")) return false;
         readFailed(db, sqlite3_errcode(db), file);
     }
     std::vector<Vemo::Attr::UserAttribute> out;
@@ -565,5 +565,6 @@ std::vector<Vemo::Attr::UserAttribute> PART_FILE_read_part_attributes(const char
         }
         out.push_back(std::move(a));
     }
-    return out;
+    *attributes = std::move(out);
+    return true;
 }

@@ -165,7 +165,22 @@ PART_part* PART_open_quiet(const char* path, PART_load_status_s* status) {
 }
 
 std::vector<Attr::UserAttribute> PART_ask_part_attrs_in_file(const char* path) {
-    return PART_FILE_read_part_attributes(path);
+    std::vector<Attr::UserAttribute> out;
+    if (PART_FILE_read_part_attributes(path, &out)) return out;
+    // A file saved before the part attributes were kept beside the objects:
+    // they are read from the part itself, loaded for the purpose and closed
+    // again (a part of that file that is loaded already is read as it stands).
+    if (PART_part* loaded = PART_ask_part_of_filename(path)) return Attr::GetUserAttributes(OM_ask_object_tag(loaded));
+    Part::CheckFileName(path);
+    PART_part* part = AdoptLoadedPart(PART_FILE_load(path), path, false);
+    try {
+        out = Attr::GetUserAttributes(OM_ask_object_tag(part));
+    } catch (...) {
+        PART_close(part);
+        throw;
+    }
+    PART_close(part);
+    return out;
 }
 
 void PART_free_load_status(PART_load_status_s* status) {

@@ -2,6 +2,7 @@
 // management: the folder a path names below the user's folder, subfolders,
 // parts opened quietly, and failures that end the search with their code.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -94,6 +95,12 @@ protected:
 };
 
 TEST_F(ManagedGridParts, TheFolderAPathNamesIsSearchedAndItsGridPartsOpenedQuietly) {
+    // "Old" was saved before part attributes were kept readable without a
+    // load: it is still found.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(fileOf("Old").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE part_attributes;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
     struct Case {
         const char* path;  // null for none
         std::set<std::string> found;

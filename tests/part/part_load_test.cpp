@@ -313,19 +313,35 @@ TEST_F(PartLoad, PartAttributesAreReadFromTheFileWithoutLoadingThePart) {
     EXPECT_EQ(read[4].value.GetType(), Attr::TYPE_DATE);
     EXPECT_EQ(read[4].value.GetString().str(), "2026-12-13");
 
-    // A part file that keeps no part attributes is refused rather than read
-    // as having none; so is a missing file and a file of something else.
+    // A part file saved before the part attributes were kept beside the
+    // objects is not read as having none: the part is loaded for the reading
+    // and closed again, or read as it stands when it is loaded.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(m_childFile.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "DROP TABLE part_attributes;", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
+    auto titles = [](const std::vector<Attr::UserAttribute>& attributes) {
+        std::string s;
+        for (const Attr::UserAttribute& a : attributes) s += a.title.str() + ";";
+        return s;
+    };
+    const std::string all = "SA_COMPONENT_GRID_ID;frames;length;approved;issued;";
+    EXPECT_EQ(titles(PART_ask_part_attrs_in_file(m_childFile.c_str())), all);
+    EXPECT_TRUE(PART_ask_loaded_parts().empty());
+    EXPECT_EQ(CONTEXT_ask_user_root_part_p(), nullptr);
+    PART_part* reopened = PART_open(m_childFile.c_str());
+    Attr::SetUserAttribute(OM_ask_object_tag(reopened), "", "unsaved", Attr::Value(1));
+    EXPECT_EQ(titles(PART_ask_part_attrs_in_file(m_childFile.c_str())), all + "unsaved;");
+    EXPECT_EQ(PART_ask_loaded_parts().size(), 1u);
+    PART_close_all();
+
+    // A missing file and a file of something else are refused.
     std::string other = ::testing::TempDir() + "partload_text_" + std::to_string(getpid()) + ".prt";
     writeBytes(other, "not a part");
     struct Case {
         std::string path;
         int code;
-    } refused[] = {{m_childFile, PART_ERR_NOT_A_PART_FILE},
-                   {other, PART_ERR_NOT_A_PART_FILE},
+    } refused[] = {{other, PART_ERR_NOT_A_PART_FILE},
                    {::testing::TempDir() + "partload_none.prt", ERROR_FILE_NOT_FOUND}};
     for (const Case& c : refused) {
         SCOPED_TRACE(c.path);

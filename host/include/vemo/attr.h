@@ -89,8 +89,9 @@ void Attr_RemoveUserAttributeSourceReference(tag_t object);
 tag_t Attr_AskUserAttributeSource(tag_t object, const char* title, Vemo::Attr::Type type);
 
 // The part attributes (the part's own user attributes) a save kept in a part
-// file, in their order, read without loading the part. Raises
-// ERROR_FILE_NOT_FOUND for a missing file and PART_ERR_NOT_A_PART_FILE for
-// another file, another format, or a part file saved before part attributes
-// were kept readable.
+// file, in their order, read without loading the part. A part file saved
+// before they were kept beside the objects is loaded for the reading and
+// closed again (the loaded part is read when that file is loaded already).
+// Raises ERROR_FILE_NOT_FOUND for a missing file and PART_ERR_NOT_A_PART_FILE
+// for another file or another format.
 std::vector<Vemo::Attr::UserAttribute> PART_ask_part_attrs_in_file(const char* path);

@@ -33,10 +33,11 @@
 void PART_FILE_save(std::uint32_t partition, const char* path,
                     const std::vector<Vemo::Attr::UserAttribute>& partAttributes = {});
 // The part attributes a save kept in the file, in their order, without
-// loading the part. Raises ERROR_FILE_NOT_FOUND for a missing file and
-// PART_ERR_NOT_A_PART_FILE for something else, for another format and for a
-// file that keeps no part attributes (saved before they were kept).
-std::vector<Vemo::Attr::UserAttribute> PART_FILE_read_part_attributes(const char* path);
+// loading the part: false (and `attributes` untouched) for a part file saved
+// before they were kept beside the objects. Raises ERROR_FILE_NOT_FOUND for a
+// missing file and PART_ERR_NOT_A_PART_FILE for something else or another
+// format.
+bool PART_FILE_read_part_attributes(const char* path, std::vector<Vemo::Attr::UserAttribute>* attributes);
 // Returns the new partition. Raises ERROR_FILE_NOT_FOUND for a missing file
 // and the PART_ERR_ codes of vemo/om.h for a refused one.
 std::uint32_t PART_FILE_load(const char* path);
