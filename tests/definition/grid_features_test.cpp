@@ -425,6 +425,29 @@ TEST_F(Grid, YFramesMirrorAndAreToldApartBySuffix) {
     EXPECT_EQ(GridFx::Features("Longitudinal_Y_Frames").size(), 2u);
 }
 
+TEST_F(Grid, FrameSystemsTakeTheirNamePrefixFromTheCustomerDefaults) {
+    ASSERT_EQ(GridFx::MakeMainDimensions(), 0);
+    ASSERT_EQ(GridFx::CommitFrames<ShipJA::YFrameBuilderFactory>(
+                  nullptr, [&](TransFrameBuilder* b) { GridFx::AddRows(b, true, {{2, 1000}}); }),
+              0);
+    TransverseFrame* y = parmsOf(GridFx::Features("Longitudinal_Y_Frames").at(0));
+    auto prefix = [&] {
+        char* p = y->ask_name_prefix();
+        std::string out = p ? p : "(none)";
+        SM_free(p);
+        return out;
+    };
+    EXPECT_EQ(prefix(), "LFY");
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Longitudinal_YFrame", "LONG");
+    EXPECT_EQ(prefix(), "LONG");
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Longitudinal_YFrame", "LFY");
+    // Journals know every frame system by the one class.
+    char* journal = y->ask_journal_class_name();
+    EXPECT_STREQ(journal, "Features.ShipDesign.TransFrame");
+    SM_free(journal);
+    EXPECT_STREQ(y->ask_ui_class_name(), "Vemo::ShipUI::YFrame");
+}
+
 TEST_F(Grid, ZFramesHaveNoNullPlaneWithoutNegativeRowsAndOneSystemAPart) {
     ASSERT_EQ(GridFx::MakeMainDimensions([](ShipJA::MainDimensionsBuilder* b) { GridFx::SetValue(b->GetZMin(), -1000); }),
               0);

@@ -20,6 +20,10 @@ namespace Ship {
 
 int LongitudinalYFrame::AskType() { return 2; }
 
+char* LongitudinalYFrame::ask_name_prefix() const {
+    return NamePrefixOfDefault("PMAN_Ship_Feature_Identifier_Longitudinal_YFrame");
+}
+
 void LongitudinalYFrame::AskCustomerAttribute(int* colour, int* layer, UString& category) {
     *colour = PMAN_ask_int("PMAN_Ship_Longitudinal_Y_Color");
     *layer = PMAN_ask_int("PMAN_Ship_Longitudinal_Y_Layer");

@@ -4,6 +4,9 @@
 #else
 public:
     Vemo::UString GetName() override { return "Longitudinal_Y_Frames"; }
+    const char* ask_ui_class_name() const override { return "Vemo::ShipUI::YFrame"; }
+    const char* ask_icon() const override { return "orvo_ship_longitudinalyframe"; }
+    char* ask_name_prefix() const override;
     int AskType() override;
     void AskCustomerAttribute(int* colour, int* layer, Vemo::UString& category) override;
     void AskGSDAttribute(tag_t plane, int frameNumber, std::vector<Vemo::UString>& values) override;

@@ -21,6 +21,10 @@ namespace Ship {
 
 int LongitudinalZFrame::AskType() { return 1; }
 
+char* LongitudinalZFrame::ask_name_prefix() const {
+    return NamePrefixOfDefault("PMAN_Ship_Feature_Identifier_Longitudinal_ZFrame");
+}
+
 void LongitudinalZFrame::AskCustomerAttribute(int* colour, int* layer, UString& category) {
     *colour = PMAN_ask_int("PMAN_Ship_Longitudinal_Z_Color");
     *layer = PMAN_ask_int("PMAN_Ship_Longitudinal_Z_Layer");

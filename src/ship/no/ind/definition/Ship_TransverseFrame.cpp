@@ -9,6 +9,7 @@
 #include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/cformat.h"
 #include "vemo/commit_services.h"
@@ -95,6 +96,17 @@ SHIP_FrameDir_e TransverseFrame::DirectionOf(int index, bool positive, SHIP_Fram
 }
 
 int TransverseFrame::AskType() { return 0; }
+
+char* TransverseFrame::ask_journal_class_name() const { return SM_string_copy("Features.ShipDesign.TransFrame"); }
+
+char* TransverseFrame::NamePrefixOfDefault(const char* key) {
+    std::string prefix;
+    return ReadCustomerDefault(key, &prefix) ? SM_string_copy(prefix.c_str()) : nullptr;
+}
+
+char* TransverseFrame::ask_name_prefix() const {
+    return NamePrefixOfDefault("PMAN_Ship_Feature_Identifier_Transverse_Frame");
+}
 
 void TransverseFrame::AskCustomerAttribute(int* colour, int* layer, UString& category) {
     *colour = PMAN_ask_int("PMAN_Ship_Transverse_Color");

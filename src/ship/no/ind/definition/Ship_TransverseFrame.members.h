@@ -9,6 +9,16 @@
 #else
 public:
     Vemo::UString GetName() override { return "TransverseFrames"; }
+    // How the user interface, the journals and the feature names know the
+    // frame systems. The journal class is the same for every frame system.
+    virtual const char* ask_ui_class_name() const { return "Vemo::ShipUI::TransFrame"; }
+    char* ask_journal_class_name() const;
+    virtual const char* ask_icon() const { return "orvo_ship_transverseframe"; }
+    // A new host string of the customer default naming the features; null when
+    // no default and no defaults file defines it.
+    virtual char* ask_name_prefix() const;
+    // A new host string of the customer default `key`; null when unset.
+    static char* NamePrefixOfDefault(const char* key);
     // In the re-creation phase the planes no longer wanted go first.
     int CreateBody(const Vemo::FEATURE_RECORD* record, int mode, int* body) override;
     int CreateGeometries(Vemo::FEATURE_RECORD* record) override;
