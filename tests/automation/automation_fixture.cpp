@@ -13,6 +13,9 @@
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ItFrameListItemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ItFramesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_InterTransverseFrame_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
@@ -188,6 +191,9 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.TransFrameBuilder") o = ShipJA::TransFrameBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.YFrameBuilder") o = ShipJA::YFrameBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ZFrameBuilder") o = ShipJA::ZFrameBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.ItFramesBuilder") o = ShipJA::ItFramesBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.ItFrameListItemBuilder")
+        o = ShipJA::ItFrameListItemBuilderFactory::Create(part, true);
     if (cls == "Features.ShipDesign.ShipAttributeHolder") o = ShipJA::ShipAttributeHolderFactory::Create(part);
     if (cls == "Features.ShipDesign.SteelFeatureSpreadsheetBuilder")
         o = ShipJA::SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100",
@@ -198,6 +204,7 @@ Made MakeObject(const std::string& cls) {
     FEATURE_RECORD* record = nullptr;
     if (cls == "Features.ShipDesign.MainDimensions") CM_create_frec(cm, Ship::MainDimensionsClassId, &record);
     if (cls == "Features.ShipDesign.TransFrame") CM_create_frec(cm, Ship::TransverseFrameClassId, &record);
+    if (cls == "Features.ShipDesign.ItFrames") CM_create_frec(cm, Ship::InterTransverseFrameClassId, &record);
     if (record) o = record;
     if (cls == "Test.FeatureBuilder") o = ShipTest::FeatureBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);
     if (!o) return m;

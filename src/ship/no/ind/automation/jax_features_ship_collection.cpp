@@ -10,6 +10,7 @@
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ItFramesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_YFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ZFrameBuilder_SchemaRegistrant.h"
@@ -142,6 +143,10 @@ int JAX_FEATURE_create_z_frame_builder(tag_t object, tag_t transframe, tag_t* bu
 
 int JAX_FEATURE_create_y_frame_builder(tag_t object, tag_t transframe, tag_t* builder) {
     return CreateFeatureBuilder<ShipJA::YFrameBuilderFactory>(object, transframe, builder);
+}
+
+int JAX_FEATURE_create_it_frames_builder(tag_t object, tag_t itframe, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::ItFramesBuilderFactory>(object, itframe, builder);
 }
 
 int JAX_FEATURE_create_ship_attribute_holder(tag_t object, tag_t* builder) {

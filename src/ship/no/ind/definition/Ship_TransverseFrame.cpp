@@ -8,6 +8,7 @@
 
 #include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_grid_slaves.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
@@ -194,11 +195,7 @@ int TransverseFrame::CreateBody(const FEATURE_RECORD* record, int mode, int* bod
 }
 
 void TransverseFrame::DeleteSlaveFeature(FEATURE_RECORD* record, tag_t slave) {
-    OM::Object* o = slave ? TAG_ask_pointer_of_tag(slave) : nullptr;
-    if (!o || !OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId)) return;
-    auto* r = static_cast<FEATURE_RECORD*>(o);
-    if (FREC_ask_master_feature(r) == record) FREC_release_slave_feature(record, r);
-    CM_update_add_frec_to_delete(r);
+    SHIP_DeleteGridSlaveFeature(record, slave);
 }
 
 void TransverseFrame::DeleteSurplusSlaveFeatures(FEATURE_RECORD* record) {

@@ -1,0 +1,215 @@
+// The inter-transverse frames builder: a list of rows (start frame, end
+// frame, number of planes per interval), sorted by their start frame,
+// checked against the transverse frames and written into the feature.
+#include <cstring>
+
+#include "ship/no/ind/ShipJA_ItFrameListItemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ItFramesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_InterTransverseFrame_SchemaRegistrant.h"
+#include "vemo/commit_services.h"
+#include "vemo/om_host.h"
+#include "vemo/om_undo.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace Vemo {
+namespace ShipJA {
+
+namespace {
+
+const char kSource[] = "src/ship/no/ind/ShipJA_ItFramesBuilder";
+const char kMarkName[] = "ShipJA::ItFramesBuilder::commit_feature";
+const char kTransverse[] = "TransverseFrames";
+const int kBadParms = 670156;
+
+ItFrameListItemBuilder* rowOf(tag_t tag) {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    return o && OM::IsSubClass(o->GetClassId(), ItFrameListItemBuilderClassId) ? static_cast<ItFrameListItemBuilder*>(o)
+                                                                               : nullptr;
+}
+
+std::vector<ItFrameListItemBuilder*> rowsOf(UICOMPJA_list* list) {
+    std::vector<ItFrameListItemBuilder*> out;
+    if (!list) return out;
+    for (tag_t t : list->GetItems())
+        if (ItFrameListItemBuilder* r = rowOf(t)) out.push_back(r);
+    return out;
+}
+
+// The frame number of a transverse frame; false when there is none.
+bool frameIndex(const UString& identifier, int* index) {
+    *index = 0;
+    return Ship::ConceptParms::GetFeatureFrameIndex(kTransverse, identifier, index) == 0;
+}
+
+}  // namespace
+
+void ItFramesBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
+    init_feat_builder(cm, record);
+    OM::SetReferencedObject(this, m_interTransverseFrameListAttId, UICOMPJA_list_create(ask_owning_part()));
+    if (record) ConvertFrecToBuilderData(record);
+}
+
+void ItFramesBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) { FromParms(record ? record->GetParms() : nullptr); }
+
+ItFrameListItemBuilder* ItFramesBuilder::CreateInterTransverseFrameListItem() {
+    return ItFrameListItemBuilderFactory::Create(ask_owning_part(), true);
+}
+
+char* ItFramesBuilder::ask_journal_class_name() const {
+    const char name[] = "Features.ShipDesign.ItFramesBuilder";
+    char* copy = static_cast<char*>(SM_alloc(sizeof name));
+    std::memcpy(copy, name, sizeof name);
+    return copy;
+}
+
+int ItFramesBuilder::FromParms(FEATURE_PARMS* parms) {
+    try {
+        if (!parms) ERROR_raise(kSource, __LINE__, kBadParms, "Inter Transverse Frame parms are NULL.");
+        if (!OM::IsSubClass(parms->GetClassId(), Ship::InterTransverseFrameClassId))
+            ERROR_raise(kSource, __LINE__, kBadParms, "Parms are not for Inter Transverse Frame.");
+        auto* frames = static_cast<Ship::InterTransverseFrame*>(parms);
+        for (int i = 0; i < frames->GetNumInterTransverseFrameListItems(); ++i) {
+            Ship::InterTransverseFrameListItem* item = frames->GetNthInterTransverseFrameListItem(i);
+            if (!item) continue;
+            ItFrameListItemBuilder* row = ItFrameListItemBuilderFactory::Create(ask_owning_part(), false);
+            TEXT_p_t start = item->GetStartFrame().copy(), end = item->GetEndFrame().copy();
+            row->SetStartFrameName(start);
+            row->SetEndFrameName(end);
+            TEXT_free(start);
+            TEXT_free(end);
+            row->SetNumberOfFrames(item->GetNumInterFrames());
+            m_interTransverseFrameList->Append(row->ask_tag());
+        }
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        return e.askCode();
+    }
+    return 0;
+}
+
+int ItFramesBuilder::ToParms(Ship::InterTransverseFrame* parms, bool isNew) {
+    try {
+        if (isNew) {
+            parms->SetNumInterTransverseFrameSlaveFeatures(0);
+        } else {
+            // The rows go; the planes stay for the next update to re-use.
+            std::vector<OM::Object*> old;
+            for (int i = 0; i < parms->GetNumInterTransverseFrameListItems(); ++i)
+                if (OM::Object* r = parms->GetNthInterTransverseFrameListItem(i)) old.push_back(r);
+            parms->SetNumInterTransverseFrameListItems(0);
+            for (OM::Object* r : old)
+                if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r) OM_delete_object(r);
+        }
+        std::vector<ItFrameListItemBuilder*> rows = rowsOf(m_interTransverseFrameList);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            parms->SetNthInterTransverseFrameListItem(
+                static_cast<int>(i), Ship::InterTransverseFrameListItemFactory::Create(
+                                         rows[i]->GetStartFrameName(), rows[i]->GetEndFrameName(),
+                                         rows[i]->GetNumberOfFrames()));
+        FEATURE_RECORD** records = nullptr;
+        int count = 0;
+        if (Ship::ConceptParms::GetFeatureRecord(kTransverse, &records, &count) == 0)
+            parms->SetParentFeature(records[0]->ask_tag());
+        SM_free(records);
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        return e.askCode();
+    }
+    return 0;
+}
+
+int ItFramesBuilder::ValidateRows() {
+    if (!Ship::ConceptParms::IsFeatureExist(kTransverse)) return 3685480;
+    FEATURE_RECORD** records = nullptr;
+    int count = 0;
+    if (Ship::ConceptParms::GetFeatureRecord("InterTransverseFrames", &records, &count) == 0) {
+        FEATURE_RECORD* first = records[0];
+        SM_free(records);
+        if (first != get_frec()) return 3685401;
+    }
+    m_interTransverseFrameList->Sort([](tag_t a, tag_t b) {
+        int ia = 0, ib = 0;
+        frameIndex(rowOf(a)->GetStartFrameName(), &ia);
+        frameIndex(rowOf(b)->GetStartFrameName(), &ib);
+        return ia < ib;
+    });
+    std::vector<ItFrameListItemBuilder*> rows = rowsOf(m_interTransverseFrameList);
+    if (rows.empty()) return 3685662;
+    std::vector<std::pair<int, int>> spans;
+    for (ItFrameListItemBuilder* row : rows) {
+        int start = 0, end = 0;
+        if (!frameIndex(row->GetStartFrameName(), &start) || !frameIndex(row->GetEndFrameName(), &end)) return 3685404;
+        if (start >= end) return 3685664;
+        spans.emplace_back(start, end);
+    }
+    // Rows may touch (one ends where the next starts) but not overlap.
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        for (std::size_t j = 0; j < spans.size(); ++j) {
+            if (i == j) continue;
+            auto [s, e] = spans[i];
+            if ((spans[j].first >= s && spans[j].first < e) || (spans[j].second > s && spans[j].second <= e))
+                return 3685664;
+        }
+    return 0;
+}
+
+int ItFramesBuilder::validate_nothrow() {
+    try {
+        return ValidateRows();
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        return e.askCode();
+    }
+}
+
+int ItFramesBuilder::commit_feature(FEATURE_RECORD** record) {
+    SM_mark_t memory = SM_set_mark();
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, kMarkName);
+    if (mark <= 0) {
+        SM_free_to_mark(memory);
+        int code = mark ? -mark : OM_ERR_BAD_MARK;
+        ERROR_raisef(kSource, __LINE__, code, "Failed to set undo mark = code %d", code);
+    }
+    int result = 0;
+    try {
+        if (FEATURE_RECORD* edited = get_frec()) {
+            result = ToParms(static_cast<Ship::InterTransverseFrame*>(edited->GetParms()), false);
+            UPDATE_log_object_to_update(edited->ask_tag());
+            if (record) *record = edited;
+        } else {
+            FEATURE_RECORD* created = nullptr;
+            if (int code = CM_create_frec(ask_cm_part(), Ship::InterTransverseFrameClassId, &created))
+                ERROR_raise(kSource, __LINE__, code, nullptr);
+            auto* parms = static_cast<Ship::InterTransverseFrame*>(created->GetParms());
+            FREC_set_name(created, parms->GetName().utf8_str());
+            result = ToParms(parms, true);
+            if (!result) result = CM_include_frec(created, false);
+            if (!result) result = CM_apply_frec(created, false);
+            if (!result) {
+                UPDATE_log_object_created(created->ask_tag());
+                UPDATE_do_update();
+                FMI_invoke_post_update(created);
+            }
+            if (record) *record = created;
+        }
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        result = e.askCode();
+    }
+    if (result) {
+        UNDO_ZAN_undo_to_mark(mark, kMarkName);
+        if (record) *record = get_frec();
+    }
+    UNDO_ZAN_delete_mark(mark, kMarkName);
+    SM_free_to_mark(memory);
+    return result;
+}
+
+}  // namespace ShipJA
+}  // namespace Vemo

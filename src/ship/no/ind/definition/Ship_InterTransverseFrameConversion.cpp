@@ -1,0 +1,135 @@
+// Inter-transverse frames from the earlier rule-language feature: the rows
+// come from the rule's frame list, the planes from the objects its knowledge
+// links hold, taken over with their tags and re-used by the next update.
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/ShipJA_ItFramesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_InterTransverseFrame_SchemaRegistrant.h"
+#include "ship/no/ind/rules/shipzr_child_rules.h"
+#include "ship/no/ind/rules/shipzr_concept_data.h"
+#include "ship/no/ind/rules/shipzr_utils.h"
+#include "vemo/builder.h"
+#include "vemo/cformat.h"
+#include "vemo/commit_services.h"
+#include "vemo/error.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/klink.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+#include "vemo/rule.h"
+#include "vemo/sm.h"
+
+namespace Vemo {
+namespace Ship {
+
+namespace {
+
+const char kSource[] = "src/ship/no/ind/Ship_InterTransverseFrameConversion";
+
+// Runs a reader on the rule `chain` + `rule` and raises its code.
+template <typename Reader>
+void readRule(const std::string& chain, const char* rule, Reader read) {
+    std::string name = chain + rule;
+    TEXT_p_t text = TEXT_create(name.c_str());
+    int code = read(text);
+    TEXT_free(text);
+    if (code) ERROR_raisef(kSource, __LINE__, code, "The rule %s cannot be read.", name.c_str());
+}
+
+FEATURE_RECORD* recordOf(tag_t t) {
+    OM::Object* o = t ? TAG_ask_pointer_of_tag(t) : nullptr;
+    return o && OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId) ? static_cast<FEATURE_RECORD*>(o) : nullptr;
+}
+
+}  // namespace
+
+int InterTransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
+    if (!record || !instance) return 1;
+    try {
+        const char* full = SHIPZR_get_object_full_rule_name(record->ask_tag());
+        std::string chain = full ? full : instance->AskNameChain();
+
+        int rows = 0;
+        readRule(chain, "numFrames:", [&](TEXT_s* t) { return SHIPZR_ask_zr_integer(t, &rows); });
+        SetNumInterTransverseFrameListItems(0);
+        for (int i = 1; i <= rows; ++i) {
+            char *start = nullptr, *end = nullptr;
+            int count = 0;
+            readRule(chain, "newFrameList:",
+                     [&](TEXT_s* t) { return SHIPZR_ask_nth_frame_list(t, i, &start, &end, &count); });
+            UString s(start ? start : ""), e(end ? end : "");
+            SM_free(start);
+            SM_free(end);
+            SetNthInterTransverseFrameListItem(i - 1, InterTransverseFrameListItemFactory::Create(s, e, count));
+        }
+
+        int planes = 0;
+        readRule(chain, "interTransverseFramePlanes:", [&](TEXT_s* t) {
+            tag_t* tags = nullptr;
+            int code = SHIPZR_ask_zr_objs_list(t, &planes, &tags);
+            SM_free(tags);
+            return code;
+        });
+        SetNumInterTransverseFrameSlaveFeatures(0);
+        SetNumInterTransverseFrameSlaveFeatures(planes);
+
+        // The planes hang on the links of the objects the instance holds.
+        std::vector<tag_t> objects;
+        instance->VisitObjects([](tag_t o, void* c) { static_cast<std::vector<tag_t>*>(c)->push_back(o); }, &objects);
+        for (tag_t object : objects) {
+            KLINK* link = KLINK_ask_klink_of_object(object);
+            if (!link) continue;
+            UString name(KLINK_ask_name(link));
+            for (int j = 1; j <= planes; ++j) {
+                unsigned int tag = 0;
+                if (!AskInstanceTagByRules(link, name,
+                                           FormatC("Root:InterTransverseFrames:interTransverseFramePlanes_%d:", j),
+                                           KLINK_KIND_DATUM_PLANE, &tag))
+                    continue;
+                SetNthInterTransverseFrameSlaveFeature(j - 1, tag);
+                break;
+            }
+        }
+
+        FREC_replace_parms(record, this);
+        RemoveZRSlaveFeature(record);
+        for (int i = 0; i < GetNumInterTransverseFrameSlaveFeatures(); ++i)
+            if (FEATURE_RECORD* slave = recordOf(GetNthInterTransverseFrameSlaveFeature(i)))
+                FREC_add_slave_feature(record, slave, false);
+
+        FEATURE_RECORD** transverse = nullptr;
+        int count = 0;
+        if (GetFeatureRecord("TransverseFrames", &transverse, &count) == 0 && !m_parentFeature)
+            SetParentFeature(transverse[0]->ask_tag());
+        SM_free(transverse);
+        if (!m_dummyPoint) {
+            double o[3];
+            CONTEXT_ask_wcs_origin(o);
+            Math::Point3 origin{o[0], o[1], o[2]};
+            unsigned int point = 0;
+            CreateDatumPointFeature(record, &origin, &point);
+            SetDummyPoint(point);
+        }
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        return e.askCode();
+    }
+    return 0;
+}
+
+void InterTransverseFrame::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* record, FEATURE_RECORD*) {
+    TakeOverRuleData(oldParms, record);
+    // The builder reads the feature back and commits it.
+    ShipJA::ItFramesBuilder* builder = ShipJA::ItFramesBuilderFactory::Create(record->GetPart(), record);
+    try {
+        builder->commit();
+    } catch (...) {
+        JAX_destroy_builder(builder);
+        throw;
+    }
+    JAX_destroy_builder(builder);
+}
+
+}  // namespace Ship
+}  // namespace Vemo
