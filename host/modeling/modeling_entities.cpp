@@ -298,6 +298,36 @@ tag_t FACEREF_ask_face(tag_t reference) {
     return r ? ModelingAccess::entity(r) : NULL_TAG;
 }
 
+namespace {
+// References are made in the work part, whatever part holds the entity, so
+// both parts are searched; the oldest reference wins.
+tag_t oldestReference(tag_t entity, int classId, const OM::AttributeId& attribute) {
+    OM::Object* object = entity ? TAG_ask_pointer_of_tag(entity) : nullptr;
+    if (!object) return NULL_TAG;
+    std::vector<std::uint32_t> partitions;
+    if (PART_part* work = CONTEXT_ask_work_part()) partitions.push_back(PART_ask_partition(work));
+    std::uint32_t own = OM::OM_ask_object_partition(object);
+    if (partitions.empty() || partitions[0] != own) partitions.push_back(own);
+    tag_t oldest = NULL_TAG;
+    for (std::uint32_t partition : partitions)
+        for (OM::Object* o : OM::OM_ask_partition_objects(partition)) {
+            if (!OM::IsSubClass(o->GetClassId(), classId) || OM::OM_ask_tag(o, attribute) != entity) continue;
+            tag_t t = OM_ask_object_tag(o);
+            if (!oldest || t < oldest) oldest = t;
+            break;  // a partition's objects come in tag order
+        }
+    return oldest;
+}
+}  // namespace
+
+tag_t FACEREF_ask_reference_of_face(tag_t face) {
+    return oldestReference(face, FACE_REFERENCEClassId, ModelingAccess::faceRefAttId);
+}
+
+tag_t EDGEREF_ask_reference_of_edge(tag_t edge) {
+    return oldestReference(edge, EDGE_REFERENCEClassId, ModelingAccess::edgeRefAttId);
+}
+
 tag_t DATUM_create_fref(tag_t plane) {
     if (!Modeling::ObjectOfClass(plane, DPLANEClassId))
         Modeling::Raise(ERROR_INVALID_ARGUMENT, "DATUM_create_fref: tag %u is no datum plane", plane);

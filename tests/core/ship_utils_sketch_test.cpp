@@ -10,7 +10,9 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_geometry.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
+#include "vemo/csys.h"
 #include "vemo/exp.h"
+#include "vemo/om.h"
 #include "vemo/extrude.h"
 #include "vemo/klink.h"
 #include "vemo/modeling.h"
@@ -95,6 +97,33 @@ TEST_F(SketchUtils, CopiesTheRealCurvesIntoThePlacementAndAnEmptySection) {
             EXPECT_NEAR(b[k], rows[i].end[k], 1e-6);
         }
     }
+}
+
+TEST_F(SketchUtils, AProfileSketchPlacedAtACoordinateSystem) {
+    Line(0, 0, 10, 0);
+    double dir[3] = {0, 0, 1};
+    FEATURE_RECORD* record = EXTRUDE_create(0, dir, "0", "10");
+    SKETCH_set_feature(m_sketch, record);
+    double origin[3] = {100, 0, 0}, x[3] = {0, 1, 0}, y[3] = {0, 0, 1};
+    tag_t csys = CSYS_create(origin, x, y);
+    tag_t section = SC_create_section();
+    SHIP_STEEL_update_profile_section_with_transformed_sketch_curves(OM_ask_object_tag(record), NULL_TAG, section);
+    EXPECT_EQ(SC_section_ask_element_count(section), 0) << "no coordinate system, nothing happens";
+    SHIP_STEEL_update_profile_section_with_transformed_sketch_curves(OM_ask_object_tag(record), csys, section);
+    ASSERT_EQ(SC_section_ask_element_count(section), 1);
+    std::vector<tag_t> copies = SC_section_ask_members(section, 0);
+    ASSERT_EQ(copies.size(), 1u);
+    double a[3], b[3];
+    Ends(copies[0], a, b);
+    const double start[3] = {100, 0, 0}, end[3] = {100, 10, 0};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a[k], start[k], 1e-6);
+        EXPECT_NEAR(b[k], end[k], 1e-6);
+    }
+    EXPECT_EQ(PlateFx::CodeOf([&] {
+                  SHIP_STEEL_update_profile_section_with_transformed_sketch_curves(m_sketch, m_sketch, section);
+              }),
+              OM_ERR_WRONG_CLASS);
 }
 
 TEST_F(SketchUtils, ASplineOnlySketchGivesAnEmptyRule) {

@@ -162,6 +162,12 @@ tag_t EDGEREF_create(tag_t edge);
 // The face (edge) a reference names; NULL_TAG for anything else.
 tag_t FACEREF_ask_face(tag_t reference);
 tag_t EDGEREF_ask_edge(tag_t reference);
+// The oldest reference (first in tag order) naming the face (edge), looked
+// for in the work part and in the face's own part; NULL_TAG when there is
+// none (so for any tag that is no face, respectively edge). A face that lost
+// its kernel face keeps its references.
+tag_t FACEREF_ask_reference_of_face(tag_t face);
+tag_t EDGEREF_ask_reference_of_edge(tag_t edge);
 
 // --- Face references of datum planes ----------------------------------------------
 // A face reference in the work part standing for a datum plane, as collectors

@@ -2,6 +2,7 @@
 // part that use the body refresh what they know of it, in history order,
 // without a full update of their own.
 #include "ship/no/ind/Ship_BodyRef_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_entities.h"
 #include "vemo/part.h"
 
 namespace Vemo {
@@ -17,8 +18,7 @@ void BodyRef::InitCreate(unsigned int tag, FEATURE_RECORD* record) {
     init_object(tag, kEntityType, kEntitySubtype, false);
     if (!record) return;
     std::vector<tag_t> bodies;
-    for (tag_t ref : FREC_ask_body_refs(record))
-        if (tag_t body = BREF_ask_zaneid_of_bref(ref)) bodies.push_back(body);
+    SHIP_UTILS_ask_bodies_of_brefs(record, bodies);
     SetRefCount(static_cast<int>(bodies.size()));
     for (std::size_t i = 0; i < bodies.size(); ++i) SetRef(static_cast<int>(i), bodies[i]);
 }

@@ -11,10 +11,13 @@
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/rules/ship_library_sketch.h"
+#include "vemo/csys.h"
 #include "vemo/curve_conic.h"
+#include "vemo/error.h"
 #include "vemo/extrude.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "vemo/om.h"
 #include "vemo/om_host.h"
 #include "vemo/sc.h"
 #include "vemo/sketch.h"
@@ -25,6 +28,8 @@ namespace K = Vemo::Ship::Kernel;
 namespace Units = Vemo::Ship::Units;
 
 namespace {
+
+const char* const kSource = "src/ship/no/ind/core/ship_utils_sketch";
 
 // A sketch point in the placement.
 void Place(const double p[3], const double x[3], const double y[3], const double origin[3], double out[3]) {
@@ -179,6 +184,15 @@ void SHIP_STEEL_update_section_with_transformed_sketch_curves(tag_t sketch, cons
                                                              tag_t section) {
     (void)z;
     SHIP_STEEL_update_section_with_sketch_curves(sketch, x, y, origin, section, false);
+}
+
+void SHIP_STEEL_update_profile_section_with_transformed_sketch_curves(tag_t profile, tag_t csys, tag_t section) {
+    if (!csys) return;
+    double origin[3], matrix[9];
+    if (!CSYS_ask(csys, origin, matrix))
+        ERROR_raisef(kSource, __LINE__, OM_ERR_WRONG_CLASS, "tag %u is no coordinate system", csys);
+    SHIP_STEEL_update_section_with_transformed_sketch_curves(SHIP_UTILS_get_sketch_rm_tag(profile), &matrix[0],
+                                                             &matrix[3], &matrix[6], origin, section);
 }
 
 void SHIP_STEEL_update_legacy_section_with_transformed_sketch_curves(tag_t sketch, const double x[3],

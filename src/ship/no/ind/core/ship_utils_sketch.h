@@ -32,6 +32,12 @@ KEELFORM_EXPORT bool SHIP_UTILS_get_sketch_taper_curve(tag_t sketch, tag_t* curv
 KEELFORM_EXPORT void SHIP_STEEL_update_section_with_transformed_sketch_curves(tag_t sketch, const double x[3],
                                                                              const double y[3], const double z[3],
                                                                              const double origin[3], tag_t section);
+// The same for a profile's sketch (a sketch feature, or a sketch) placed at
+// the coordinate system (its origin, x and y rows); nothing without a
+// coordinate system. Raises OM_ERR_WRONG_CLASS for a tag that is no
+// coordinate system.
+KEELFORM_EXPORT void SHIP_STEEL_update_profile_section_with_transformed_sketch_curves(tag_t profile, tag_t csys,
+                                                                                     tag_t section);
 KEELFORM_EXPORT void SHIP_STEEL_update_legacy_section_with_transformed_sketch_curves(
     tag_t sketch, const double x[3], const double y[3], const double z[3], const double origin[3], tag_t section);
 KEELFORM_EXPORT void SHIP_STEEL_update_section_with_sketch_curves(tag_t sketch, const double x[3],
