@@ -3,12 +3,15 @@
 #include "vemo/link.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 #include <map>
 #include <utility>
 
 #include "vemo/attr.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/occurrence.h"
@@ -62,6 +65,50 @@ public:
         if (int code = FERREL_create_linked_body(CONTEXT_ask_work_part(), body, NULL_TAG, &record))
             ERROR_raise("host/jam/commit_services", __LINE__, code, "The linked copy of the body cannot be made.");
         return FREC_ask_body(record);
+    }
+    void CopyExpression(EXP_expression* source, EXP_expression*& target) override {
+        if (!source) return;
+        PART_part* from = PART_ask_part_of_object(OM_ask_object_tag(source));
+        PART_part* to = target ? PART_ask_part_of_object(OM_ask_object_tag(target)) : CONTEXT_ask_work_part();
+        std::string formula = EXP_ask_rhs(source);
+        if (from && to && from != to) formula = FormulaForPart(formula, PART_ask_name(from).str(), PART_ask_name(to).str());
+        tag_t toTag = to ? OM_ask_object_tag(to) : NULL_TAG;
+        if (!target) {
+            target = EXP_create_sys_exp_with_units_all_errors(
+                toTag, formula.c_str(), UNIT_ask_default_unit_obj_for_measure(EXP_ask_unit_type(source)));
+            return;
+        }
+        if (formula != EXP_ask_rhs(target)) EXP_edit_exp(toTag, target, formula.c_str());
+    }
+
+private:
+    // The formula as the target part reads it: plain names name the source
+    // part's expressions, foreign names of the target part are its own. Every
+    // name is renamed in one pass (through placeholders), so a new name is
+    // never renamed again.
+    static std::string FormulaForPart(const std::string& formula, const std::string& sourcePart,
+                                      const std::string& targetPart) {
+        std::vector<std::string> names;
+        try {
+            names = Exp::Formula(formula).Variables();
+        } catch (Error::Exception&) {
+            return formula;  // the edit reports what is wrong with it
+        }
+        std::vector<std::pair<std::string, std::string>> renames;
+        for (const std::string& name : names) {
+            std::string part, local;
+            if (Exp::SplitForeignName(name, &part, &local)) {
+                if (part == targetPart) renames.emplace_back(name, local);
+            } else {
+                renames.emplace_back(name, Exp::MakeForeignName(sourcePart, name));
+            }
+        }
+        std::string out = formula;
+        for (std::size_t i = 0; i < renames.size(); ++i)
+            out = Exp::ReplaceName(out, renames[i].first, "vemoCopyName" + std::to_string(i) + "x");
+        for (std::size_t i = 0; i < renames.size(); ++i)
+            out = Exp::ReplaceName(out, "vemoCopyName" + std::to_string(i) + "x", renames[i].second);
+        return Exp::StripNameQuotes(out);
     }
 };
 

@@ -26,6 +26,7 @@
 #include "ship/no/ind/ShipJA_YFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ZFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlaneListBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "test_builder.h"
@@ -198,6 +199,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.SteelFeatureSpreadsheetBuilder")
         o = ShipJA::SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100",
                                                                   registrationWorkbook().c_str());
+    if (cls == "Features.ShipDesign.PlateStockBuilder") o = ShipJA::PlateStockBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.TransFrameListItemBuilder")
         o = ShipJA::TransFrameListItemBuilderFactory::Create(part, true);
     // Feature classes stand for records of their parameters.

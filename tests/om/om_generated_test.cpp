@@ -502,3 +502,58 @@ TEST_F(Generated, ANewerBuildReadsAnOlderBuildsFileButNotTheOtherWayRound) {
 }
 
 }  // namespace
+
+// A deep copy stands on its own: values and strings are its own, references
+// are shared, and what the source owns is copied for the copy to own, so
+// that deleting either leaves the other whole.
+TEST_F(Generated, DeepCopiesOwnCopiesOfWhatTheSourceOwns) {
+    Gadget* g = GadgetFactory::Create(7);
+    Gadget* partner = GadgetFactory::Create(0);
+    g->SetPartner(partner);
+    g->SetLabel("label");
+    g->SetTitle(Vemo::UString("title"));
+    g->SetNthCount(0, 11);
+    g->SetName(0, "first");
+    int cache = 0;
+    g->SetCache(&cache);
+    Item* spare = ItemFactory::Create();
+    spare->SetMass(3.5);
+    g->SetSpare(spare);
+    Item* row = ItemFactory::Create();
+    row->SetMass(4.5);
+    g->SetNthItem(0, row);
+
+    auto* copy = static_cast<Gadget*>(Vemo::OM::OM_deep_copy_object(g));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->ask_tag(), g->ask_tag());
+    EXPECT_EQ(copy->GetCount(), 7);
+    EXPECT_STREQ(copy->GetLabel(), "label");
+    EXPECT_NE(copy->GetLabel(), g->GetLabel()) << "a string of its own";
+    EXPECT_EQ(copy->GetTitle(), Vemo::UString("title"));
+    EXPECT_EQ(copy->GetNthCount(0), 11);
+    EXPECT_STREQ(copy->GetName(0), "first");
+    EXPECT_EQ(copy->GetPartner(), partner) << "references are shared";
+    EXPECT_EQ(copy->GetCache(), nullptr) << "run-time data stay with their maker";
+    ASSERT_NE(copy->GetSpare(), nullptr);
+    EXPECT_NE(copy->GetSpare(), spare);
+    EXPECT_EQ(copy->GetSpare()->GetMass(), 3.5);
+    ASSERT_EQ(copy->GetNumItems(), 1);
+    EXPECT_NE(copy->GetNthItem(0), row);
+    EXPECT_EQ(copy->GetNthItem(0)->GetMass(), 4.5);
+
+    // Owners, single and in lists; the top of the chain.
+    EXPECT_EQ(Vemo::OM::OM_ask_owner(spare), g);
+    EXPECT_EQ(Vemo::OM::OM_ask_owner(row), g);
+    EXPECT_EQ(Vemo::OM::OM_ask_owner(copy->GetSpare()), copy);
+    EXPECT_EQ(Vemo::OM::OM_ask_owner(copy->GetNthItem(0)), copy);
+    EXPECT_EQ(Vemo::OM::OM_ask_owner(partner), nullptr) << "a plain reference does not own";
+    EXPECT_EQ(Vemo::OM::OM_ask_top_object(row), g);
+    EXPECT_EQ(Vemo::OM::OM_ask_top_object(g), g);
+    EXPECT_EQ(Vemo::OM::OM_ask_debug_name(g), "Vemo::OmTest::Gadget " + std::to_string(g->ask_tag()));
+
+    tag_t spareTag = OM_ask_object_tag(spare), copiedSpare = OM_ask_object_tag(copy->GetSpare());
+    OM_delete_object(g);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(spareTag), nullptr) << "the source's own went with it";
+    ASSERT_NE(TAG_ask_pointer_of_tag(copiedSpare), nullptr) << "the copy's own stay";
+    EXPECT_EQ(copy->GetSpare()->GetMass(), 3.5);
+}

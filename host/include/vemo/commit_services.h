@@ -73,6 +73,7 @@ bool SESSION_ask_point_position(tag_t point, double position[3]);
 void ES_discard_part_occ_display_properties(tag_t occurrence, bool, bool, bool);
 
 namespace Vemo {
+class EXP_expression;
 namespace CPD {
 
 // The collaborative-design utilities: the parts of a design element.
@@ -91,6 +92,13 @@ public:
     // the same body, else a new linked body feature is made and built.
     // Raises the link's code when the copy cannot be made.
     virtual tag_t CreateLinkedCopy(tag_t body, tag_t reuse) = 0;
+    // Gives `target` the definition of `source`: its formula, in which the
+    // names of the source's part become foreign names when the target lives
+    // in another part, and foreign names of the target's part become plain.
+    // A null target becomes a new system expression of the source's measure
+    // in the work part. Nothing happens for a null source. Raises the
+    // expression error when the formula does not fit the target.
+    virtual void CopyExpression(EXP_expression* source, EXP_expression*& target) = 0;
 };
 
 ICPDUtils* AskUtils();

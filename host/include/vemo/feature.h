@@ -44,11 +44,6 @@ struct MTX4_s {
     double m[16];
 };
 
-// Messages a check of parameters reports.
-struct OM_check_control_s {
-    std::vector<std::string> messages;
-};
-
 // Indexes of the feature-attribute array (FEATURE_PARMS::ask_frec_attributes).
 enum {
     FREC_ATTR_LABEL_BY_TAGS = 0,

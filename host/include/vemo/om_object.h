@@ -8,8 +8,10 @@
 // Object, so an object's address and its Object address are the same.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "vemo/om_check.h"
 #include "vemo/types.h"
 
 // Memory kinds a caller may ask for when creating an object. The host keeps
@@ -63,6 +65,11 @@ protected:
 // object first calls destroy(), which reaches cascade_destroy() of the most
 // derived class; each class level cleans up what it owns there.
 class MethodicObject : public StorableObject {
+public:
+    // The object's check of its own data (OM_check_object); the host's has
+    // nothing to report.
+    virtual void check_validity(OM_check_control_s* control);
+
 protected:
     MethodicObject(int classId, void* context) : StorableObject(classId, context) {}
     ~MethodicObject() override;
@@ -107,6 +114,19 @@ protected:
     SubObject(int classId, void* context) : MethodicObject(classId, context) {}
     ~SubObject() override;
 };
+
+// The object that owns a sub-object through an owning reference (single or
+// list), null for an object that nobody owns.
+Object* OM_ask_owner(const Object* object);
+// The end of the owner chain: the object itself when nobody owns it.
+Object* OM_ask_top_object(const Object* object);
+// A name for messages: the object's class name and tag ("Vemo::X 123").
+std::string OM_ask_debug_name(const Object* object);
+// A copy of the object in the current partition: values, strings and lists
+// copied, references shared, owned sub-objects copied in turn (the copy owns
+// their copies). The copy is owned by nobody until a setter makes it so;
+// null for a null source.
+Object* OM_deep_copy_object(const Object* source);
 
 // Class identifiers of the host's own base classes.
 extern int ObjectClassId;
