@@ -142,7 +142,9 @@ std::string freeName(tag_t part, const char* base) {
 }
 
 // The sketch's copy in the part: placement moved, members, expressions.
-tag_t copySketch(tag_t sketch, tag_t part, CMCP_closure& closure) {
+// The formulas' names are those of the original's part (`from`); an
+// expression of another part that the copies would name must be mapped.
+tag_t copySketch(tag_t sketch, tag_t from, tag_t part, CMCP_closure& closure) {
     double o[3], x[3], y[3], o2[3], x2[3], y2[3];
     SKETCH_ask_placement(sketch, o, x, y);
     transformPoint(closure.transform, o, o2, true);
@@ -171,8 +173,11 @@ tag_t copySketch(tag_t sketch, tag_t part, CMCP_closure& closure) {
     for (const auto& pair : exps) {
         std::string rhs = EXP_ask_rhs(pair.first);
         for (const std::string& name : Exp::Formula(rhs).Variables()) {
-            EXP_expression* used = EXP_generic_ask_exp_of_var(part, name.c_str());
+            EXP_expression* used = EXP_generic_ask_exp_of_var(from, name.c_str());
             tag_t mapped = used ? closure.Map(OM_ask_object_tag(used)) : NULL_TAG;
+            if (used && mapped == OM_ask_object_tag(used) && from != part)
+                ERROR_raisef(__FILE__, __LINE__, FEATURE_ERR_COPY_PARENT,
+                             "Expression %s of the original's part is not mapped into the copies' part", name.c_str());
             if (!used || mapped == OM_ask_object_tag(used)) continue;
             OM::Object* target = TAG_ask_pointer_of_tag(mapped);
             if (!target || !OM::IsSubClass(target->GetClassId(), EXP_expressionClassId))
@@ -240,13 +245,28 @@ int FREC_copy_features(const std::vector<FEATURE_RECORD*>& records, const MTX4_s
                        std::vector<FEATURE_RECORD*>* copies) {
     if (copies) copies->clear();
     if (int code = checkRecords(records)) return code;
-    if (!isRigid(transform)) return ERROR_INVALID_ARGUMENT;
-    // Nothing is made for a copy that would depend on what nobody mapped.
-    for (tag_t p : CMCP_ask_ext_parents_of_frecs(records, CMCP_EXT_PARENTS_NAMED | CMCP_EXT_PARENTS_BODIES))
-        if (!map.count(p) && !map.count(referredEntity(p))) return FEATURE_ERR_COPY_PARENT;
+    return FREC_copy_features_to_part(records, transform, map, records.front()->GetPart(), copies);
+}
 
-    CM_part* cm = records.front()->GetPart();
-    tag_t part = partTagOf(records.front());
+int FREC_copy_features_to_part(const std::vector<FEATURE_RECORD*>& records, const MTX4_s& transform,
+                               const CMCP_tag_map& map, CM_part* target, std::vector<FEATURE_RECORD*>* copies) {
+    if (copies) copies->clear();
+    if (int code = checkRecords(records)) return code;
+    if (!target || !CM_ask_part(target)) return FEATURE_ERR_BAD_RECORD;
+    if (!isRigid(transform)) return ERROR_INVALID_ARGUMENT;
+    CM_part* cm = target;
+    tag_t part = OM_ask_object_tag(CM_ask_part(target));
+    tag_t from = partTagOf(records.front());
+    // Nothing is made for a copy that would depend on what nobody mapped, or
+    // on an object of a third part.
+    for (tag_t p : CMCP_ask_ext_parents_of_frecs(records, CMCP_EXT_PARENTS_NAMED | CMCP_EXT_PARENTS_BODIES)) {
+        auto it = map.find(p);
+        if (it == map.end()) it = map.find(referredEntity(p));
+        if (it == map.end()) return FEATURE_ERR_COPY_PARENT;
+        if (from != part && it->second && PART_ask_part_of_object(it->second) != CM_ask_part(target))
+            return FEATURE_ERR_COPY_PARENT;
+    }
+
     std::vector<FEATURE_RECORD*> made;
     int mark = CMERR_set_temp_undo_mark();
     try {
@@ -258,7 +278,7 @@ int FREC_copy_features(const std::vector<FEATURE_RECORD*>& records, const MTX4_s
                 ERROR_raise(__FILE__, __LINE__, code, nullptr);
             closure.map[OM_ask_object_tag(r)] = OM_ask_object_tag(copy);
             if (tag_t sketch = SKETCH_ask_sketch_of_feature(OM_ask_object_tag(r)))
-                SKETCH_set_feature(copySketch(sketch, part, closure), copy);
+                SKETCH_set_feature(copySketch(sketch, from, part, closure), copy);
             if (int code = FMI_invoke_copy(r, &closure, copy)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
             copyAttributes(OM_ask_object_tag(r), OM_ask_object_tag(copy));
             if (int code = CM_include_frec(copy, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);

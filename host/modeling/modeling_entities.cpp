@@ -10,6 +10,7 @@
 #include "modeling_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/csys.h"
+#include "vemo/datum.h"
 #include "vemo/curve_join.h"
 #include "vemo/error.h"
 #include "vemo/extrude.h"
@@ -206,6 +207,11 @@ const ERROR_table_entry_s kServicesTable[] = {
     {FPS_ERR_BAD_POINTS, "The corners do not make a four-point surface."},
     {0, nullptr}};
 
+const ERROR_table_entry_s kSketchDatumTable[] = {
+    {SKETCH_ERR_NO_DATUMS, "The sketch is placed on no datum feature of its part."},
+    {SKETCH_ERR_DATUMS_IN_USE, "datums are used by other features"},
+    {0, nullptr}};
+
 struct Registrar {
     Registrar() {
         ModelingAccess::registerClasses();
@@ -213,6 +219,7 @@ struct Registrar {
         ERROR_register_decoder_fn(MODL_ERR_INVALID_CURVE, 1, ERROR_decode_in_table, kCurveTable);
         ERROR_register_decoder_fn(641000, 1000, ERROR_decode_in_table, kServicesTable);
         ERROR_register_decoder_fn(670000, 2000, ERROR_decode_in_table, kPlateGeometryTable);
+        ERROR_register_decoder_fn(1720000, 1000, ERROR_decode_in_table, kSketchDatumTable);
     }
 } g_registrar;
 
@@ -482,4 +489,23 @@ void CURVE_edit_geometry(tag_t curve, tag_t from) {
 double MODL_ask_distance_tolerance() {
     PART_part* work = CONTEXT_ask_work_part();
     return work && PART_ask_units(work) == PART_UNITS_ENGLISH ? 0.0004 : 0.01;
+}
+
+tag_t CURVE_create_arc(tag_t matrix, const double centre[3], double radius, double startAngle, double endAngle) {
+    double m[9];
+    if (!MATRIX_ask(matrix, m)) Modeling::Raise(MODL_ERR_BAD_VECTOR, "CURVE_create_arc: no matrix");
+    if (!(radius > 0) || !(endAngle > startAngle))
+        Modeling::Raise(MODL_ERR_BAD_VECTOR, "CURVE_create_arc: radius or angles out of range");
+    const double s = partToKernel();
+    QG_AXIS2_sf_t basis;
+    for (int i = 0; i < 3; ++i) {
+        basis.location[i] = centre[i] * s;
+        basis.axis[i] = m[6 + i];
+        basis.ref_direction[i] = m[i];
+    }
+    tag_t circle = 0;
+    if (int code = QG_CIRCLE_create(&basis, radius * s, &circle))
+        Modeling::Raise(code, "CURVE_create_arc: the kernel made no circle");
+    const double interval[2] = {startAngle, endAngle};
+    return CURVE_create_from_kernel(circle, interval);
 }

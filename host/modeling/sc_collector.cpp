@@ -32,7 +32,7 @@ OM::Object* SC_section::Create(void* memory, int classId, void* context) {
 struct ScAccess {
     static OM::AttributeId kindsAttId, anglesAttId, countsAttId, tagsAttId, refsAttId;
     static OM::AttributeId elementCountsAttId, membersAttId, tolerancesAttId, helpPointsAttId, startMemberAttId,
-        startPointAttId, chainedCountsAttId, chainedObjectsAttId;
+        startPointAttId, chainedCountsAttId, chainedObjectsAttId, associativeAttId;
 
     static SC_collector* collector(tag_t tag) {
         auto* c = static_cast<SC_collector*>(Modeling::ObjectOfClass(tag, SC_collectorClassId));
@@ -240,6 +240,13 @@ struct ScAccess {
         return s->m_startMember != NULL_TAG;
     }
 
+    static void setAssociative(tag_t tag, bool associative) {
+        SC_section* s = section(tag);
+        OM__log(s);
+        s->m_associative = associative ? 1 : 0;
+    }
+    static bool associative(tag_t tag) { return section(tag)->m_associative != 0; }
+
     static void addElement(tag_t tag, const std::vector<tag_t>& members) {
         SC_section* s = section(tag);
         appendInt(s, elementCountsAttId, s->m_elementCounts, static_cast<int>(members.size()));
@@ -285,7 +292,7 @@ struct ScAccess {
 OM::AttributeId ScAccess::kindsAttId, ScAccess::anglesAttId, ScAccess::countsAttId, ScAccess::tagsAttId,
     ScAccess::refsAttId, ScAccess::elementCountsAttId, ScAccess::membersAttId, ScAccess::tolerancesAttId,
     ScAccess::helpPointsAttId, ScAccess::startMemberAttId, ScAccess::startPointAttId, ScAccess::chainedCountsAttId,
-    ScAccess::chainedObjectsAttId;
+    ScAccess::chainedObjectsAttId, ScAccess::associativeAttId;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -322,11 +329,13 @@ void ScAccess::registerClasses() {
                       offsetof(SC_section, m_chainedCounts), ints, 4, 0x200),
         HostAttribute(&SC_sectionClassId, &chainedObjectsAttId, "m_chainedObjects",
                       offsetof(SC_section, m_chainedObjects), tags, 4, 0x200),
+        HostAttribute(&SC_sectionClassId, &associativeAttId, "m_associative", offsetof(SC_section, m_associative),
+                      OM::OM_TYPE_INTEGER, 5),
     };
     static HostClassRegistration r1("Vemo::SC_collector", "Vemo::OM::TaggedObject", &SC_collectorClassId, 0,
                                     collector, 5, &SC_collector::Create,
                                     [](void*) -> unsigned int { return sizeof(SC_collector); });
-    static HostClassRegistration r2("Vemo::SC_section", "Vemo::OM::TaggedObject", &SC_sectionClassId, 0, section, 8,
+    static HostClassRegistration r2("Vemo::SC_section", "Vemo::OM::TaggedObject", &SC_sectionClassId, 0, section, 9,
                                     &SC_section::Create, [](void*) -> unsigned int { return sizeof(SC_section); });
 }
 #pragma GCC diagnostic pop
@@ -507,4 +516,90 @@ std::vector<SC_section_loop_s> SC_section_ask_loops(tag_t section) {
         }
     }
     return loops;
+}
+
+void SC_section_set_associative(tag_t section, bool associative) { ScAccess::setAssociative(section, associative); }
+bool SC_section_is_associative(tag_t section) { return ScAccess::associative(section); }
+
+namespace {
+
+// The unit tangent of a member at its start (`atEnd` false) or end, along
+// the member's own sense; false when it cannot be told.
+bool MemberTangent(tag_t member, bool atEnd, double tangent[3]) {
+    double d[3];
+    if (SKETCH_is_curve(member)) {
+        if (SKETCH_ask_curve_kind(member) != SKETCH_CURVE_LINE) return false;
+        double s[3], e[3];
+        if (!MemberEnds(member, s, e)) return false;
+        for (int i = 0; i < 3; ++i) d[i] = e[i] - s[i];
+    } else {
+        EVC_p_t evaluator = nullptr;
+        if (EVC_initialize(member, &evaluator) != 0 || !evaluator) return false;
+        double limits[2], p[3];
+        EVC_ask_curve_limits(evaluator, limits);
+        EVC_evaluate(evaluator, 1, atEnd ? limits[1] : limits[0], p, d);
+        EVC_free(evaluator);
+    }
+    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(l > 0)) return false;
+    for (int i = 0; i < 3; ++i) tangent[i] = d[i] / l;
+    return true;
+}
+
+}  // namespace
+
+bool SC_section_ask_start_direction(tag_t section, double direction[3]) {
+    tag_t member = NULL_TAG;
+    double point[3], s[3], e[3];
+    if (!SC_section_ask_start(section, &member, point) || !MemberEnds(member, s, e)) return false;
+    // Leaving the start end into the member: along the member from its start,
+    // against it from its end.
+    const bool fromEnd = Distance(point, e) < Distance(point, s);
+    double t[3];
+    if (!MemberTangent(member, fromEnd, t)) return false;
+    for (int i = 0; i < 3; ++i) direction[i] = fromEnd ? -t[i] : t[i];
+    return true;
+}
+
+void SC_section_reverse_first_loop(tag_t section) {
+    tag_t member = NULL_TAG;
+    double point[3], s[3], e[3];
+    if (!SC_section_ask_start(section, &member, point)) {
+        const std::vector<SC_section_loop_s> loops = SC_section_ask_loops(section);
+        if (loops.empty() || loops.front().members.empty()) return;
+        member = loops.front().members.front();
+        if (!MemberEnds(member, s, e)) return;
+        SC_section_set_start(section, member, e);
+        return;
+    }
+    if (!MemberEnds(member, s, e)) return;
+    SC_section_set_start(section, member, Distance(point, e) < Distance(point, s) ? s : e);
+}
+
+void SC_section_order_loops(tag_t section) {
+    tag_t start = NULL_TAG;
+    SC_section_ask_start(section, &start, nullptr);
+    for (int element = 0; element < SC_section_ask_element_count(section); ++element) {
+        // The loops of this element alone, from a section holding only it.
+        std::vector<tag_t> ordered;
+        const std::vector<SC_section_loop_s> all = SC_section_ask_loops(section);
+        int before = 0;
+        for (int e = 0; e < element; ++e) before += static_cast<int>(SC_section_ask_members(section, e).size());
+        const std::size_t size = SC_section_ask_members(section, element).size();
+        std::vector<SC_section_loop_s> mine;
+        int seen = 0;
+        for (const SC_section_loop_s& loop : all) {
+            if (seen >= before && seen < before + static_cast<int>(size)) mine.push_back(loop);
+            seen += static_cast<int>(loop.members.size());
+        }
+        for (std::size_t k = 0; k < mine.size(); ++k) {
+            auto at = std::find(mine[k].members.begin(), mine[k].members.end(), start);
+            if (at == mine[k].members.end()) continue;
+            if (mine[k].closed) std::rotate(mine[k].members.begin(), at, mine[k].members.end());
+            std::rotate(mine.begin(), mine.begin() + k, mine.begin() + k + 1);
+            break;
+        }
+        for (const SC_section_loop_s& loop : mine) ordered.insert(ordered.end(), loop.members.begin(), loop.members.end());
+        SC_section_replace_members(section, element, ordered);
+    }
 }

@@ -6,7 +6,9 @@
 #include <new>
 
 #include "modeling_internal.h"
+#include "vemo/datum.h"
 #include "vemo/error.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/object.h"
@@ -168,4 +170,59 @@ FEATURE_RECORD* SKETCH_create_feature(CM_part* part, tag_t sketch) {
 
 bool SKET_is_a_sketch_frec(const FEATURE_RECORD* record) {
     return record && SKETCH_ask_sketch_of_feature(OM_ask_object_tag(record)) != NULL_TAG;
+}
+
+namespace {
+
+// The sketch feature's record (raising for anything else) and the datum
+// feature its sketch is placed on (null when none wraps the placement).
+FEATURE_RECORD* sketchRecordOf(tag_t sketchFeature) {
+    tag_t sketch = SKETCH_ask_sketch_of_feature(sketchFeature);
+    FEATURE_RECORD* record = sketch ? SKETCH_ask_feature(sketch) : nullptr;
+    if (!record) ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_NOT_SKETCH, "tag %u is no sketch feature", sketchFeature);
+    return record;
+}
+
+FEATURE_RECORD* datumOf(tag_t sketch) {
+    tag_t placedOn = SKETCH_ask_reference_object(sketch);
+    if (!placedOn || !OBJ_is_alive(placedOn)) return nullptr;
+    tag_t feature = DATUM_ask_plane_of_feature(placedOn) ? placedOn : DATUM_ask_feature_of_entity(placedOn);
+    FEATURE_RECORD* record = feature ? recordOf(feature) : nullptr;
+    return record && PART_ask_part_of_object(feature) == PART_ask_part_of_object(sketch) ? record : nullptr;
+}
+
+}  // namespace
+
+bool SKETCH_has_internal_datums(tag_t sketchFeature) {
+    tag_t sketch = SKETCH_ask_sketch_of_feature(sketchFeature);
+    FEATURE_RECORD* record = sketch ? SKETCH_ask_feature(sketch) : nullptr;
+    FEATURE_RECORD* datum = sketch ? datumOf(sketch) : nullptr;
+    return record && datum && FREC_ask_master_feature(datum) == record;
+}
+
+void SKETCH_make_datums_internal(tag_t sketchFeature) {
+    FEATURE_RECORD* record = sketchRecordOf(sketchFeature);
+    tag_t sketch = SKETCH_ask_sketch_of_feature(sketchFeature);
+    FEATURE_RECORD* datum = datumOf(sketch);
+    if (!datum)
+        ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_NO_DATUMS, "Sketch %u is placed on no datum feature of its part",
+                     sketch);
+    FEATURE_RECORD* master = FREC_ask_master_feature(datum);
+    if (master == record) return;
+    bool shared = master != nullptr || !FREC_ask_children(datum).empty();
+    if (!shared)
+        for (FEATURE_RECORD* other : FREC_ask_all_frecs_of_part(record->GetPart())) {
+            tag_t otherSketch = other == record ? NULL_TAG : SKETCH_ask_sketch_of_feature(OM_ask_object_tag(other));
+            if (otherSketch && datumOf(otherSketch) == datum) shared = true;
+        }
+    if (shared)
+        ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_DATUMS_IN_USE, "The datums of sketch %u are used by other features",
+                     sketch);
+    FREC_add_slave_feature(record, datum, false);
+}
+
+void SKETCH_make_datums_external(tag_t sketchFeature) {
+    FEATURE_RECORD* record = sketchRecordOf(sketchFeature);
+    if (SKETCH_has_internal_datums(sketchFeature))
+        FREC_release_slave_feature(record, datumOf(SKETCH_ask_sketch_of_feature(sketchFeature)));
 }

@@ -68,3 +68,11 @@ bool CMCP_add_imply_object_to_map(tag_t from, tag_t to, CMCP_tag_map* map);
 // the failure with nothing made.
 int FREC_copy_features(const std::vector<FEATURE_RECORD*>& records, const Vemo::MTX4_s& transform,
                        const CMCP_tag_map& map, std::vector<FEATURE_RECORD*>* copies);
+
+// The same into another part (`target`): the copies and their sketches and
+// expressions are made there. Objects of the originals' part that the copies
+// would name (outside parents, expressions the formulas use) must be mapped
+// onto objects of the target part, else FEATURE_ERR_COPY_PARENT with nothing
+// made; a null target gives FEATURE_ERR_BAD_RECORD.
+int FREC_copy_features_to_part(const std::vector<FEATURE_RECORD*>& records, const Vemo::MTX4_s& transform,
+                               const CMCP_tag_map& map, CM_part* target, std::vector<FEATURE_RECORD*>* copies);

@@ -200,6 +200,11 @@ bool DIRR_ask_direction(tag_t dirr, double direction[3]);
 // --- Curves ------------------------------------------------------------------
 // A line of the work part between two positions.
 tag_t CURVE_create_line(const double start[3], const double end[3]);
+// A circular arc of the work part: centre, radius and angles (radians, start
+// below end) in the plane of a matrix entity's x and y rows, angles measured
+// from x towards y. Raises MODL_ERR_BAD_VECTOR for a tag that is no matrix
+// or a radius that is not positive.
+tag_t CURVE_create_arc(tag_t matrix, const double centre[3], double radius, double startAngle, double endAngle);
 // A curve of the work part standing for a kernel curve (kernel units, taken
 // over: the curve object owns it) trimmed to the interval.
 tag_t CURVE_create_from_kernel(tag_t kernelCurve, const double interval[2]);

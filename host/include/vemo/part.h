@@ -199,6 +199,9 @@ void PART_free_load_status(PART_load_status_s* status);
 // stays in memory, and `status` (always filled, released by the caller)
 // holds the file with the failure's code.
 PART_part* PART_open_quiet(const char* path, PART_load_status_s* status);
+// Whether the path names a file of the type parts are kept in (the name ends
+// in ".prt", any case), whether or not such a file exists.
+bool PART_is_part_file_type(const char* path);
 // PART_ask_part_attrs_in_file (vemo/attr.h) reads a part file's part
 // attributes without opening it.
 

@@ -52,6 +52,9 @@ private:
     // chained entity lists (-1 for an element without one), and the objects.
     OM::IntVla* m_chainedCounts = nullptr;
     OM::TagVla* m_chainedObjects = nullptr;
+    // Whether the section follows the objects it was made from (sections of
+    // older files are).
+    int m_associative = 1;
 };
 
 extern int SC_collectorClassId;
@@ -137,6 +140,24 @@ bool SC_section_ask_start(tag_t section, tag_t* member, double point[3]);
 // join. Without `tangent` the chain is the edge alone. Empty when the
 // reference names no live edge.
 std::vector<tag_t> SC_EDGE_ask_tangent_edges(tag_t edgeReference, tag_t seedFace, bool tangent, double angle);
+
+// Whether the section follows its input objects on update. A section made
+// of curves the caller manages (library curves edited in place) is cleared.
+void SC_section_set_associative(tag_t section, bool associative);
+bool SC_section_is_associative(tag_t section);
+// The direction in which the output leaves its start: the unit tangent of
+// the start member at its end nearest the start point, pointing into the
+// member. False without a start, or for a start member whose tangent is not
+// known (a sketch member other than a line).
+bool SC_section_ask_start_direction(tag_t section, double direction[3]);
+// Turns the output of the first loop round: the start moves to the other end
+// of the start member; a section without a start starts at the end of its
+// first member. Nothing for a section without members. Logged for undo.
+void SC_section_reverse_first_loop(tag_t section);
+// Puts each element's members into the order of their loops (as
+// SC_section_ask_loops chains them), a closed loop that holds the start
+// member beginning with it. Logged for undo.
+void SC_section_order_loops(tag_t section);
 
 // The loops of a section: per element, its members chained end to end at the
 // element's distance tolerance (the modelling tolerance for an element

@@ -31,3 +31,27 @@ int cm_move_feature(FEATURE_RECORD* record, const double matrix[16]);
 FEATURE_RECORD* SKETCH_create_feature(CM_part* part, tag_t sketch);
 // Whether the record owns a sketch.
 bool SKET_is_a_sketch_frec(const FEATURE_RECORD* record);
+
+// --- Datums of a sketch feature ---------------------------------------------------------
+// A sketch placed on a datum plane of its part (SKETCH_set_reference_object)
+// can take that plane's datum feature in: the datum feature becomes the
+// sketch feature's own (its slave), so that the sketch no longer depends on a
+// feature outside it; making the datums external again gives the datum
+// feature back as a record of the part on its own.
+// Host codes of sketch datums (block 1720000..1720999 of host/modeling).
+enum {
+    SKETCH_ERR_NO_DATUMS = 1720066,       // no datum feature of the part to take in
+    SKETCH_ERR_DATUMS_IN_USE = 1720067    // the datum feature serves other features too
+};
+// Whether the feature's sketch holds the datum feature it is placed on.
+bool SKETCH_has_internal_datums(tag_t sketchFeature);
+// Takes the datum feature in. Raises SKETCH_ERR_NOT_SKETCH for a tag that is
+// no sketch feature (or sketch of one), SKETCH_ERR_NO_DATUMS when the sketch
+// is placed on nothing or on something no datum feature of its part wraps,
+// and SKETCH_ERR_DATUMS_IN_USE when the datum feature has another master,
+// children, or carries another sketch; nothing changes then. A sketch whose
+// datums are internal already stays as it is. Undone with the part.
+void SKETCH_make_datums_internal(tag_t sketchFeature);
+// Gives the datum feature back; nothing for a sketch without internal
+// datums. Raises SKETCH_ERR_NOT_SKETCH as above.
+void SKETCH_make_datums_external(tag_t sketchFeature);

@@ -12,6 +12,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
@@ -59,6 +60,73 @@ KEELFORM_EXPORT int SHIP_LIBRARY_get_fixed_lib_range(const char* library, const 
 // Flipped: the base line runs from the corner it shares with the molding
 // line towards negative x.
 KEELFORM_EXPORT bool SHIP_LIBRARY_sketch_is_flipped(const char* library, const Vemo::UString& sketch);
+
+// ---- Loading library parts ----------------------------------------------------------
+// Library options are the values of JA_UPDATE_SHIP_LIBRARY_BUILDER_ship_lib_option_type.
+// Sketch kinds (profile, belt, support, support cap) write records of the
+// template-library rule; feature kinds (cutout, end cut, weld cuts, bracket)
+// copy the library's sketch features into the library's feature set.
+//
+// The library part named by the customer default
+// "PMAN_Steel_Features_Libraries_part_<stem>_{MU,EU}_WIN" of the work part's
+// units, loaded into the template part unless the library is there already;
+// returns the number of records written (0 for a feature kind, an empty
+// default, a file that cannot be opened, or on failure).
+KEELFORM_EXPORT int SHIP_LIBRARY_get_default_part_sketches(int option);
+// The same from the conversion library $RAREVIRE_DIR/data/Convert<Stem>_{mm,inch}.prt
+// into the work part, whether loaded already or not.
+KEELFORM_EXPORT int SHIP_LIBRARY_get_75_conversion_part_sketches(int option);
+// Loads the given library part into the work part (assembly option 0), every
+// loaded part of its assembly (1), or those of them that hold the library
+// already (2). `invalidList` receives the object names of the sketches that
+// were rejected, separated by "; " (sketch kinds).
+KEELFORM_EXPORT void SHIP_LIBRARY_update_part_sketches(const char* path, int option, int assemblyOption,
+                                                       Vemo::UString& invalidList);
+
+// ---- Placing library sections -------------------------------------------------------
+// Curve roles of a placed section: key the output curve's tag, or its 1-based
+// position among the section's output curves; value the role text.
+typedef std::unordered_map<unsigned int, Vemo::UString> SHIP_LIBRARY_curve_role_map_t;
+
+// Creates the record's curves in the work part (layer 257), placed in the
+// frame of the csys (a coordinate system, or a feature that made one), and
+// puts them into the section: an empty section is filled, starting at the
+// molding line's free end (else at the first line's start) and running away
+// from the frame's y (else against the first line); a section with curves is
+// edited in place (SHIP_LIBRARY_edit_dumb_section). Width and height are the
+// record's extents. Raises 3685059 for a missing record or one that gives no
+// curve; a library that does not evaluate leaves everything untouched.
+KEELFORM_EXPORT void SHIP_LIBRARY_get_fixed_lib_section(tag_t section, const char* library, const char* sketch,
+                                                        tag_t csys, double* width, double* height);
+// The same in the frame of an origin and x and y directions.
+KEELFORM_EXPORT void SHIP_LIBRARY_get_fixed_lib_section_via_vectors(tag_t section, const char* library,
+                                                                    const char* sketch, const double xDir[3],
+                                                                    const double yDir[3], const double origin[3],
+                                                                    double* width, double* height);
+// The roles of the record's lines on the section's output lines placed in
+// the csys frame; returns whether the record is flipped.
+KEELFORM_EXPORT bool SHIP_LIBRARY_get_profile_section_curve_to_attr_map(tag_t section, const char* library,
+                                                                        const char* sketch, tag_t csys,
+                                                                        SHIP_LIBRARY_curve_role_map_t& map,
+                                                                        bool keyByTag);
+// A plate section of height h and thickness t in the frame: option 1 centred
+// on the origin along x (-h/2..h/2 by 0..t), 2 and above 0..h by 0..t, 0 and
+// below 0..t by 0..h.
+KEELFORM_EXPORT void SHIP_LIBRARY_get_plate_section(tag_t section, double height, double thickness, tag_t csys,
+                                                    int option);
+KEELFORM_EXPORT void SHIP_LIBRARY_get_plate_section_via_vectors(tag_t section, double height, double thickness,
+                                                                const double xDir[3], const double yDir[3],
+                                                                const double origin[3], int option);
+// The side of length h is the molding line, the side of length t at the
+// origin the base line.
+KEELFORM_EXPORT void SHIP_LIBRARY_get_plate_section_curve_to_attr_map(tag_t section, double height, double thickness,
+                                                                      tag_t csys, int option,
+                                                                      SHIP_LIBRARY_curve_role_map_t& map,
+                                                                      bool keyByTag);
+// The section's output curve that joins the ends of the curve (a library
+// sketch curve in its sketch's coordinates, or a curve of a part) placed in
+// the csys frame; NULL_TAG when none does.
+KEELFORM_EXPORT tag_t SHIP_LIBRARY_get_translated_output_curve(tag_t curve, tag_t section, tag_t csys);
 
 namespace Vemo {
 namespace Ship {
