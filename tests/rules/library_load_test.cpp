@@ -156,7 +156,9 @@ TEST_F(LibraryLoad, RejectedSketchesAreLoggedListedAndLeftOut) {
     // The roles found at the origin are on the library part's curves, so the
     // placed flat bar knows its base line.
     double width = 0, height = 0;
-    EXPECT_FALSE(SHIP_LIBRARY_get_fixed_lib_range("ProfileLib", "FB_100x10", &width, &height));
+    bool flipped = true;
+    EXPECT_EQ(SHIP_LIBRARY_get_fixed_lib_range("ProfileLib", "FB_100x10", &width, &height, &flipped), 0);
+    EXPECT_FALSE(flipped);
     EXPECT_EQ(width, 10.0);
     EXPECT_EQ(height, 100.0);
     // A belt needs roles as a profile does; a support does not.

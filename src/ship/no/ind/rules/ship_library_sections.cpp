@@ -488,8 +488,10 @@ void SHIP_LIBRARY_get_plate_section_curve_to_attr_map(tag_t section, double heig
     L::PlateCorners(height, thickness, option, frame, p);
     const double tol = MODL_ask_distance_tolerance();
     const std::vector<tag_t> outputs = SC_section_ask_all_members(section);
-    const char* along = option != 0 ? "MOLDINGLINE" : "BASELINE";
-    const char* across = option != 0 ? "BASELINE" : "MOLDINGLINE";
+    // The side of length h is the molding line: along x from option 1 up,
+    // along y for 0 and below, as the rectangle is laid out.
+    const char* along = option > 0 ? "MOLDINGLINE" : "BASELINE";
+    const char* across = option > 0 ? "BASELINE" : "MOLDINGLINE";
     for (int side = 0; side < 2; ++side) {
         const double* other = side == 0 ? p[1] : p[3];
         for (std::size_t k = 0; k < outputs.size(); ++k)
