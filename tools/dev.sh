@@ -100,10 +100,12 @@ case "${1:-}" in
     install_missing
     build
     # The main job: build a ship's reference grid from the example journal
-    # on a new part and save it.
-    mkdir -p "$BUILD/examples"
+    # on a new part and save it. The journal names its files from the top of
+    # the source tree: its configuration in examples/, its frame table in
+    # build/examples/.
+    mkdir -p "$BUILD/examples" "$ROOT/build/examples"
     rm -f "$BUILD/examples/ship_grid.prt"
-    "$BUILD/bin/keelform" run "$ROOT/examples/ship_grid.jou" --part "$BUILD/examples/ship_grid.prt"
+    (cd "$ROOT" && "$BUILD/bin/keelform" run "$ROOT/examples/ship_grid.jou" --part "$BUILD/examples/ship_grid.prt")
     ;;
   test)
     install_missing

@@ -29,6 +29,7 @@ struct EndCallback {
 struct UpdateState {
     bool locked = false;
     bool running = false;
+    std::vector<tag_t> localParts;  // CM_part tags of the open local contexts, innermost last
     std::set<tag_t> pendingParts;  // CM_part tags
     std::unordered_set<tag_t> editedExps;
     std::vector<tag_t> toUpdate;   // reference-manager entities
@@ -201,20 +202,30 @@ int Rebuild(FEATURE_RECORD* record) {
 
 int UPDATE_do_update() {
     UpdateState& st = state();
-    if (st.locked || st.running) return 0;
+    const bool local = !st.localParts.empty();
+    if ((st.locked && !local) || st.running) return 0;
     st.running = true;
     Update::Report report;
     try {
-        std::set<tag_t> parts = st.pendingParts;
-        if (!st.editedExps.empty())
-            for (PART_part* p : PART_ask_loaded_parts()) parts.insert(OM_ask_object_tag(PART_ask_cm_part_of_part_p(p)));
-        st.pendingParts.clear();
+        std::set<tag_t> parts;
+        if (local) {
+            // Only the innermost context's part; the other parts' work, and
+            // the expressions edited for them, wait for a full update.
+            tag_t part = st.localParts.back();
+            if (st.pendingParts.erase(part) || !st.editedExps.empty()) parts.insert(part);
+        } else {
+            parts = st.pendingParts;
+            if (!st.editedExps.empty())
+                for (PART_part* p : PART_ask_loaded_parts())
+                    parts.insert(OM_ask_object_tag(PART_ask_cm_part_of_part_p(p)));
+            st.pendingParts.clear();
+        }
         std::vector<FEATURE_RECORD*> rebuilt;
         for (tag_t t : parts) {
             OM::Object* o = TAG_ask_pointer_of_tag(t);
             if (o && o->GetClassId() == CM_partClassId) updatePart(static_cast<CM_part*>(o), report, rebuilt);
         }
-        st.editedExps.clear();
+        if (!local) st.editedExps.clear();
         for (FEATURE_RECORD* r : rebuilt)
             if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r) FMI_invoke_post_update(r);
         for (tag_t t : take(st.toUpdate)) {
@@ -244,6 +255,20 @@ FEATURE_RECORD* UPDATE_ask_frec_being_updated() { return Feature::RecordOf(state
 
 bool UPDATE_lock() { return state().locked; }
 void UPDATE_set_lock_state(bool locked) { state().locked = locked; }
+
+void UPDATE_start_local_update(PART_part* part) {
+    if (!part) ERROR_raise("host/feature/update", __LINE__, ERROR_NULL_PTR, "No part for a local update.");
+    state().localParts.push_back(OM_ask_object_tag(PART_ask_cm_part_of_part_p(part)));
+}
+
+void UPDATE_end_local_update(PART_part* part) {
+    std::vector<tag_t>& open = state().localParts;
+    tag_t cm = part ? OM_ask_object_tag(PART_ask_cm_part_of_part_p(part)) : NULL_TAG;
+    if (open.empty() || open.back() != cm)
+        ERROR_raise("host/feature/update", __LINE__, ERROR_INVALID_ARGUMENT,
+                    "The local update ended is not the one open last.");
+    open.pop_back();
+}
 
 void UPDATE_log_object_to_update(tag_t object) {
     if (FEATURE_RECORD* r = Feature::RecordOf(object)) {

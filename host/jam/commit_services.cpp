@@ -141,14 +141,30 @@ tag_t BREF_ask_current_target(const CM_part* part) {
     return it == targets().end() ? NULL_TAG : it->second;
 }
 
+namespace {
+// The part occurrence made the work occurrence last; it stands while its
+// part is the work part.
+tag_t g_workOcc = NULL_TAG;
+}  // namespace
+
 tag_t CONTEXT_ask_work_occ() {
     PART_part* work = CONTEXT_ask_work_part();
-    return work ? work->ask_tag() : NULL_TAG;
+    if (!work) return NULL_TAG;
+    if (g_workOcc && OCC_is_part_occurrence(g_workOcc) && OCC_ask_part_of_part_occ(g_workOcc) == work) return g_workOcc;
+    return work->ask_tag();
 }
 
 void CONTEXT_set_work_occ_quiet(tag_t occurrence) {
     if (occurrence == NULL_TAG) return;
-    if (PART_part* p = partOfTag(occurrence)) CONTEXT_set_work_part_quiet(p);
+    if (OCC_is_part_occurrence(occurrence)) {
+        PART_part* p = OCC_ask_part_of_part_occ(occurrence);
+        if (!p) return;
+        g_workOcc = occurrence;
+        CONTEXT_set_work_part_quiet(p);
+    } else if (PART_part* p = partOfTag(occurrence)) {
+        g_workOcc = NULL_TAG;
+        CONTEXT_set_work_part_quiet(p);
+    }
 }
 
 tag_t ES_get_part_attribute_from_part(tag_t part) { return partOfTag(part) ? part : NULL_TAG; }

@@ -331,6 +331,19 @@ std::vector<tag_t> ASSY_ask_part_occ_children(tag_t partOcc) {
     return out;
 }
 
+namespace {
+bool visitBelow(tag_t partOcc, ASSY_part_occ_visitor_t visitor, void* client) {
+    if (!visitor(partOcc, client)) return false;
+    for (tag_t child : ASSY_ask_part_occ_children(partOcc))
+        if (!visitBelow(child, visitor, client)) return false;
+    return true;
+}
+}  // namespace
+
+void ASSY_visit_part_occs(tag_t partOcc, ASSY_part_occ_visitor_t visitor, void* client) {
+    if (partOcc && visitor && OCC_is_part_occurrence(partOcc)) visitBelow(partOcc, visitor, client);
+}
+
 bool OCC_is_occurrence(tag_t tag) {
     OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
     return o && (o->GetClassId() == PartOccClassId || o->GetClassId() == ObjectOccClassId);

@@ -16,8 +16,12 @@
 #include "ship/no/ind/ShipJA_ItFrameListItemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ItFramesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_InterTransverseFrame_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
@@ -196,6 +200,10 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ItFrameListItemBuilder")
         o = ShipJA::ItFrameListItemBuilderFactory::Create(part, true);
     if (cls == "Features.ShipDesign.ShipAttributeHolder") o = ShipJA::ShipAttributeHolderFactory::Create(part);
+    if (cls == "Features.ShipDesign.FrameBarOutBuilder") o = ShipJA::FrameBarOutBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.ShipContainerBuilder") o = ShipJA::ShipContainerBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.SetModeBuilder") o = ShipJA::SetModeBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.ShipFeatureConverter") o = ShipJA::ShipFeatureConverterFactory::Create(part);
     if (cls == "Features.ShipDesign.SteelFeatureSpreadsheetBuilder")
         o = ShipJA::SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100",
                                                                   registrationWorkbook().c_str());

@@ -300,15 +300,21 @@ TEST_F(GridConversion, AFailingFeatureLeavesEveryFeatureAsItWasAndSaysSo) {
     KLINK_create(z, "Root:Longitudinal_Z_Frames:longitudinalZFramePlanes_1:", KLINK_KIND_DATUM_PLANE, zPlane,
                  KLINK_CREATE_MODE_CREATED);
     FEATURE_RECORD* zRecord = RuleFeature(z);
+    // A fourth system fails too, for another reason: its row is no
+    // {end frame, spacing}.
+    FEATURE_RECORD* yRecord = RuleFeature(
+        Instance("Longitudinal_Y_Frames", "orvo_ship_longitudinalyframes_01", {{"framePosData", "{{0, 0.0}, {\"x\", 1.0}}"}}));
     std::size_t objects = OM::OM_ask_live_object_count();
 
+    // The second feature's code, the first failure of the pass: the row
+    // count reads as a value of the wrong kind.
     int code = ConceptParms::ConvertConceptZRFeatures(nullptr, 0);
-    EXPECT_NE(code, 0);
+    EXPECT_EQ(code, -1);
     // The window opens with its header, then the report.
     std::vector<std::string> lines = ListWin::AskLines();
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), FailureReport());
-    for (FEATURE_RECORD* r : {md.record, tf.record, zRecord}) {
+    for (FEATURE_RECORD* r : {md.record, tf.record, zRecord, yRecord}) {
         EXPECT_TRUE(ZR_is_rule_feature(r));
         EXPECT_NE(ZR_ask_instance_of_object(r->ask_tag()), nullptr);
     }

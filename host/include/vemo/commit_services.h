@@ -4,9 +4,9 @@
 // and the collaborative-design utilities that supply one part per design
 // element, and the manufacturing/design mark of features.
 //
-// This host has no assembly occurrences: the work occurrence is the work
-// part, and making an occurrence the work occurrence makes its part the work
-// part.
+// The work occurrence is a part occurrence made the work occurrence while
+// its part is the work part, else the work part itself; making an occurrence
+// the work occurrence makes its part the work part.
 #pragma once
 #include <string>
 #include <vector>
@@ -40,7 +40,9 @@ void FREC_replace_brefs(Vemo::FEATURE_RECORD* record, int count, const FREC_bref
 void BREF_set_current_target(Vemo::CM_part* part, tag_t kernelBody);
 tag_t BREF_ask_current_target(const Vemo::CM_part* part);
 
-// The work occurrence (the work part's tag here) and its quiet change.
+// The work occurrence and its quiet change (no work-part callbacks run). A
+// part tag stands for the part itself; an occurrence whose part is not
+// loaded changes nothing.
 tag_t CONTEXT_ask_work_occ();
 void CONTEXT_set_work_occ_quiet(tag_t occurrence);
 

@@ -100,6 +100,13 @@ tag_t ASSY_ask_root_part_occ(Vemo::PART_part* part);
 // (components whose child part is not loaded are left out).
 std::vector<tag_t> ASSY_ask_part_occ_children(tag_t partOcc);
 
+// Visits a part occurrence and every part occurrence below it, depth first in
+// component order (a part occurrence before its children), until the visitor
+// answers false. A part used several times in the assembly is visited once
+// per occurrence.
+typedef bool (*ASSY_part_occ_visitor_t)(tag_t partOcc, void* client);
+void ASSY_visit_part_occs(tag_t partOcc, ASSY_part_occ_visitor_t visitor, void* client);
+
 bool OCC_is_occurrence(tag_t tag);
 bool OCC_is_part_occurrence(tag_t tag);
 // An occurrence made full from a light-weight one. This host loads every

@@ -22,9 +22,22 @@ class FEATURE_RECORD;
 // 0 when every rebuilt record succeeded, else the code of the first failure.
 // Does nothing while updates are locked or during an update.
 int UPDATE_do_update();
-// Whether updates are locked.
+// Whether updates are locked (frozen): an update then does nothing outside a
+// local update.
 bool UPDATE_lock();
 void UPDATE_set_lock_state(bool locked);
+
+namespace Vemo {
+class PART_part;
+}
+// A local update of a part: while one is open, UPDATE_do_update rebuilds
+// only that part's out-of-date records (those of the innermost one when they
+// nest), also while updates are locked. The other parts' work, and what
+// edited expressions mean for them, waits for the next update outside every
+// local one. Each start is ended once, innermost first; ending another
+// part's raises ERROR_INVALID_ARGUMENT.
+void UPDATE_start_local_update(Vemo::PART_part* part);
+void UPDATE_end_local_update(Vemo::PART_part* part);
 
 // A record is marked out of date, a reference-manager entity is updated by
 // the next update.

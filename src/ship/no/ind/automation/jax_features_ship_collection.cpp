@@ -7,10 +7,14 @@
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ItFramesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_YFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ZFrameBuilder_SchemaRegistrant.h"
@@ -152,5 +156,27 @@ int JAX_FEATURE_create_it_frames_builder(tag_t object, tag_t itframe, tag_t* bui
 int JAX_FEATURE_create_ship_attribute_holder(tag_t object, tag_t* builder) {
     PART_part* part = CollectionPart(object);
     *builder = ShipJA::ShipAttributeHolderFactory::Create(part)->ask_tag();
+    return 0;
+}
+
+int JAX_FEATURE_create_frame_bar_out_builder(tag_t object, tag_t frameBarOut, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::FrameBarOutBuilderFactory>(object, frameBarOut, builder);
+}
+
+int JAX_FEATURE_create_ship_container_builder(tag_t object, tag_t* builder) {
+    PART_part* part = CollectionPart(object);
+    *builder = ShipJA::ShipContainerBuilderFactory::Create(part)->ask_tag();
+    return 0;
+}
+
+int JAX_FEATURE_create_set_mode_builder(tag_t object, tag_t* builder) {
+    PART_part* part = CollectionPart(object);
+    *builder = ShipJA::SetModeBuilderFactory::Create(part)->ask_tag();
+    return 0;
+}
+
+int JAX_FEATURE_create_ship_feature_converter(tag_t object, tag_t* builder) {
+    PART_part* part = CollectionPart(object);
+    *builder = ShipJA::ShipFeatureConverterFactory::Create(part)->ask_tag();
     return 0;
 }

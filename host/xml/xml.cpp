@@ -1,0 +1,251 @@
+// The XML service on libxml2. Documents and nodes handed out are libxml2's
+// own objects behind opaque handles, so a walk costs no copies.
+#include "vemo/xml.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "vemo/error.h"
+
+namespace {
+
+const char kSource[] = "host/xml/xml";
+
+std::string& lastError() {
+    static std::string text;
+    return text;
+}
+
+int fail(int code, const std::string& text) {
+    lastError() = text;
+    return code;
+}
+
+xmlDocPtr docOf(XML_document_t doc) { return reinterpret_cast<xmlDocPtr>(doc); }
+xmlNodePtr nodeOf(XML_node_t node) { return reinterpret_cast<xmlNodePtr>(node); }
+XML_node_t handleOf(xmlNodePtr node) { return reinterpret_cast<XML_node_t>(node); }
+const xmlChar* xc(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+const char* cc(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+
+void requireName(const char* name) {
+    // xmlValidateName answers 0 for a valid name.
+    if (!name || xmlValidateName(xc(name), 0) != 0)
+        ERROR_raisef(kSource, __LINE__, XML_ERR_BAD_NAME, "\"%s\" is not an XML element name", name ? name : "");
+}
+
+void requireDoc(XML_document_t doc, int line) {
+    if (!doc) ERROR_raise(kSource, line, XML_ERR_NULL, "No XML document");
+}
+
+// The parser's own messages would go to stderr; the service keeps the last
+// one for XML_ask_last_error_text instead.
+void quietErrors(void*, xmlErrorPtr) {}
+
+// The folder of a path ("." for a bare file name).
+std::string folderOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The mode a newly created file gets: what open(2) gives under the umask.
+mode_t newFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+const ERROR_table_entry_s kXmlErrors[] = {
+    {XML_ERR_NO_FILE, "The XML file cannot be opened"},
+    {XML_ERR_PARSE, "The file is not well-formed XML"},
+    {XML_ERR_WRITE, "The XML document cannot be written"},
+    {XML_ERR_BAD_NAME, "Not a valid XML element name"},
+    {XML_ERR_NULL, "No XML document or node"},
+    {0, nullptr},
+};
+struct Registrar {
+    Registrar() { ERROR_register_decoder_fn(XML_ERR_BASE, 1000, ERROR_decode_in_table, kXmlErrors); }
+} g_registrar;
+
+}  // namespace
+
+void XML_initialize() {
+    static bool ready = false;
+    if (ready) return;
+    xmlInitParser();
+    ready = true;
+}
+
+XML_document_t XML_create_document(const char* rootName, const char* encoding) {
+    XML_initialize();
+    requireName(rootName);
+    xmlDocPtr doc = xmlNewDoc(xc("1.0"));
+    doc->encoding = xmlStrdup(xc(encoding ? encoding : "UTF-8"));
+    xmlDocSetRootElement(doc, xmlNewDocNode(doc, nullptr, xc(rootName), nullptr));
+    return reinterpret_cast<XML_document_t>(doc);
+}
+
+void XML_free_document(XML_document_t doc) {
+    if (doc) xmlFreeDoc(docOf(doc));
+}
+
+XML_node_t XML_ask_root(XML_document_t doc) { return doc ? handleOf(xmlDocGetRootElement(docOf(doc))) : nullptr; }
+
+XML_node_t XML_create_element(XML_document_t doc, const char* name) {
+    requireDoc(doc, __LINE__);
+    requireName(name);
+    return handleOf(xmlNewDocNode(docOf(doc), nullptr, xc(name), nullptr));
+}
+
+XML_node_t XML_create_text(XML_document_t doc, const char* text) {
+    requireDoc(doc, __LINE__);
+    return handleOf(xmlNewDocText(docOf(doc), xc(text ? text : "")));
+}
+
+void XML_append_child(XML_node_t parent, XML_node_t child) {
+    if (!parent || !child) ERROR_raise(kSource, __LINE__, XML_ERR_NULL, "No XML node to append to or to append");
+    // Text appended after text would be merged into it and freed.
+    xmlNodePtr p = nodeOf(parent), c = nodeOf(child);
+    if (c->type == XML_TEXT_NODE && p->last && p->last->type == XML_TEXT_NODE) {
+        xmlNodeAddContent(p->last, c->content);
+        xmlFreeNode(c);
+        return;
+    }
+    xmlAddChild(p, c);
+}
+
+int XML_parse_file(const char* path, const char* encoding, XML_document_t* doc) {
+    XML_initialize();
+    *doc = nullptr;
+    if (!path || access(path, R_OK) != 0)
+        return fail(XML_ERR_NO_FILE, std::string("Cannot open the XML file ") + (path ? path : "(none)"));
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) return fail(XML_ERR_PARSE, std::string("No parser for ") + path);
+    xmlSetStructuredErrorFunc(nullptr, quietErrors);
+    // No network, no external DTD, no entity expansion: a file cannot make
+    // the parser fetch anything or grow beyond what it holds.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    xmlDocPtr parsed = xmlCtxtReadFile(ctxt, path, encoding, options);
+    std::string why;
+    if (!parsed) {
+        xmlErrorPtr e = xmlCtxtGetLastError(ctxt);
+        why = e && e->message ? e->message : "unknown error";
+        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+        if (e) why = "line " + std::to_string(e->line) + ": " + why;
+    }
+    xmlFreeParserCtxt(ctxt);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (!parsed) return fail(XML_ERR_PARSE, std::string(path) + ": " + why);
+    *doc = reinterpret_cast<XML_document_t>(parsed);
+    return 0;
+}
+
+int XML_write_document(XML_document_t doc, const char* path) {
+    XML_initialize();
+    if (!doc || !path || !*path) return fail(XML_ERR_WRITE, "No document or no path to write it to");
+    const std::string target = path;
+    std::string temp = folderOf(target) + "/." + baseOf(target) + ".XXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0) return fail(XML_ERR_WRITE, "Cannot write " + target + ": " + std::strerror(errno));
+    fchmod(fd, newFileMode());
+    bool ok = false;
+    if (xmlSaveCtxtPtr save = xmlSaveToFd(fd, "UTF-8", XML_SAVE_FORMAT)) {
+        long written = xmlSaveDoc(save, docOf(doc));
+        // xmlSaveClose flushes; it answers -1 when the flush fails.
+        int closed = xmlSaveClose(save);
+        ok = written >= 0 && closed >= 0;
+    }
+    int err = ok ? 0 : EIO;
+    if (ok && fsync(fd) != 0) ok = false, err = errno;
+    if (close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        unlink(temp.c_str());
+        return fail(XML_ERR_WRITE, "Cannot write " + target + ": " + std::strerror(err));
+    }
+    return 0;
+}
+
+const char* XML_ask_last_error_text() { return lastError().c_str(); }
+
+std::vector<XML_node_t> XML_find_elements_by_tag_name(XML_node_t node, const char* name) {
+    std::vector<XML_node_t> found;
+    if (!node || !name) return found;
+    // Document order without recursion: down first, then along, then up.
+    xmlNodePtr top = nodeOf(node);
+    xmlNodePtr n = top->children;
+    while (n) {
+        if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, xc(name))) found.push_back(handleOf(n));
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n && n != top && !n->next) n = n->parent;
+        n = n && n != top ? n->next : nullptr;
+    }
+    return found;
+}
+
+XML_node_t XML_ask_first_child(XML_node_t node) {
+    if (!node) return nullptr;
+    xmlNodePtr n = nodeOf(node);
+    // An entity reference's children are the entity's own declaration:
+    // walking into it would be expanding the entity.
+    if (n->type == XML_ENTITY_REF_NODE) return nullptr;
+    return handleOf(n->children);
+}
+
+XML_node_t XML_ask_next_sibling(XML_node_t node) { return node ? handleOf(nodeOf(node)->next) : nullptr; }
+
+XML_node_type_e XML_ask_node_type(XML_node_t node) {
+    if (!node) return XML_NODE_OTHER;
+    switch (nodeOf(node)->type) {
+        case XML_ELEMENT_NODE: return XML_NODE_ELEMENT;
+        case XML_TEXT_NODE: return XML_NODE_TEXT;
+        case XML_CDATA_SECTION_NODE: return XML_NODE_CDATA;
+        case XML_ENTITY_REF_NODE: return XML_NODE_ENTITY_REF;
+        case XML_PI_NODE: return XML_NODE_PI;
+        case XML_COMMENT_NODE: return XML_NODE_COMMENT;
+        case XML_DOCUMENT_NODE: return XML_NODE_DOCUMENT;
+        default: return XML_NODE_OTHER;
+    }
+}
+
+std::string XML_ask_node_name(XML_node_t node) {
+    if (!node) return "";
+    xmlNodePtr n = nodeOf(node);
+    switch (n->type) {
+        case XML_TEXT_NODE: return "#text";
+        case XML_CDATA_SECTION_NODE: return "#cdata-section";
+        case XML_COMMENT_NODE: return "#comment";
+        case XML_DOCUMENT_NODE: return "#document";
+        default: return n->name ? cc(n->name) : "";
+    }
+}
+
+std::string XML_ask_node_value(XML_node_t node) {
+    if (!node) return "";
+    xmlNodePtr n = nodeOf(node);
+    switch (n->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE: return n->content ? cc(n->content) : "";
+        default: return "";
+    }
+}
