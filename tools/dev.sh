@@ -114,8 +114,12 @@ case "${1:-}" in
     ;;
   asan)
     install_missing
+    # -O1 and line tables only: the sanitizer flavour is about finding faults,
+    # and on a small machine the full debug information and -O2 cost more build
+    # time than they give back in the reports.
     cmake -S "$ROOT" -B "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEELFORM_SANITIZE=ON \
-      -DKEELFORM_BUILD_BENCH=OFF >/dev/null
+      -DKEELFORM_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
     cmake --build "$ASAN_BUILD" -j "$JOBS"
     ctest --test-dir "$ASAN_BUILD" --output-on-failure -j "$JOBS"
     ;;

@@ -188,6 +188,12 @@ void KBL_free_value(ZRK_value_s* value) {
     SM_free(value);
 }
 
+void KBL_free_payload(ZRK_value_s* value) {
+    if (!value || !(value->kind & ZRK_OWNER_FLAG)) return;
+    Rule::FreePayload(value);
+    value->kind = ZRK_KIND_NONE;
+}
+
 ZRK_value_s* KBL_copy_value(const ZRK_value_s* value) {
     return value ? Rule::ToRecord(Rule::FromRecord(value)) : nullptr;
 }

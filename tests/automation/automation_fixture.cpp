@@ -180,6 +180,22 @@ const std::string& registrationWorkbook() {
 }
 }  // namespace
 
+Made& Made::operator=(Made&& other) noexcept {
+    if (this != &other) {
+        Made released(std::move(*this));
+        object = other.object;
+        tag = other.tag;
+        other.Forget();
+    }
+    return *this;
+}
+
+Made::~Made() {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    if (o && o == object && OM::IsSubClass(o->GetClassId(), JAX_BASE_BUILDERClassId))
+        JAX_destroy_builder(static_cast<JAX_BASE_BUILDER*>(o));
+}
+
 Made MakeObject(const std::string& cls) {
     Made m;
     PART_part* part = CONTEXT_ask_work_part();

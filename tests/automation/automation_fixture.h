@@ -61,9 +61,25 @@ std::vector<DefaultRow> DefaultsOf(const std::string& dir, const std::string& cl
 
 // A new object of a built automation class in the work part (an empty
 // string when the tests know no way to make one) and its pointer.
+// What MakeObject made. A builder among them is destroyed with the Made while
+// it is still alive: builders may hold data outside the part that closing
+// the part would not release.
 struct Made {
     void* object = nullptr;
     tag_t tag = NULL_TAG;
+
+    Made() = default;
+    Made(const Made&) = delete;
+    Made& operator=(const Made&) = delete;
+    Made(Made&& other) noexcept : object(other.object), tag(other.tag) { other.Forget(); }
+    Made& operator=(Made&& other) noexcept;
+    ~Made();
+
+private:
+    void Forget() {
+        object = nullptr;
+        tag = NULL_TAG;
+    }
 };
 Made MakeObject(const std::string& cls);
 

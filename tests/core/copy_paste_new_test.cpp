@@ -55,12 +55,21 @@ protected:
         to = DPLANE_create(o1, z);
         to2 = DPLANE_create(o2, z);
     }
-    void TearDown() override { PART_close_all(); }
+    void TearDown() override {
+        // Builders keep a selection of their own outside the part; closing
+        // the part alone would not release it.
+        for (tag_t t : made)
+            if (auto* b = static_cast<CopyPasteNewBuilder*>(TAG_ask_pointer_of_tag(t))) JAX_destroy_builder(b);
+        PART_close_all();
+    }
     static std::string Name(PART_part* p) { return PART_ask_name(p).str(); }
     static tag_t Child(tag_t occ, std::size_t i) { return ASSY_ask_part_occ_children(occ).at(i); }
     CopyPasteNewBuilder* Builder(tag_t workOcc = NULL_TAG) {
-        return ShipJA::CopyPasteNewBuilderFactory::Create(top, OCC_ask_part_occ_object(workOcc));
+        CopyPasteNewBuilder* b = ShipJA::CopyPasteNewBuilderFactory::Create(top, OCC_ask_part_occ_object(workOcc));
+        made.push_back(b->ask_tag());
+        return b;
     }
+    std::vector<tag_t> made;
     PART_part *a, *b, *c, *plate, *top;
     tag_t root, aOcc, bOcc, cOcc, plateOcc, plateComponent, from, to, to2;
 };

@@ -107,6 +107,10 @@ int strip_owner(int kind);
 // Releases a record the engine handed out (null is accepted): with the owner
 // flag, its payload too.
 void KBL_free_value(ZRK_value_s* value);
+// Releases what a record with the owner flag owns and leaves the record itself
+// (a caller's, not necessarily host memory) holding nothing; a record without
+// the flag is left as it is.
+void KBL_free_payload(ZRK_value_s* value);
 // A deep copy that owns everything (host memory).
 ZRK_value_s* KBL_copy_value(const ZRK_value_s* value);
 

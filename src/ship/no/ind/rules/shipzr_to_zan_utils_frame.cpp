@@ -105,8 +105,8 @@ void Frame::Set(IM::InstanceValue* value) const {
     OM_delete_object(value);
     ZRK_value_s old = *m_result;
     *m_result = converted;
-    // The preset written before may own a text of its own.
-    if ((old.kind & ZRK_OWNER_FLAG) && strip_owner(old.kind) == ZRK_KIND_STRING) SM_free(old.payload.string);
+    // The preset written before may own a text, coordinates or a list.
+    KBL_free_payload(&old);
 }
 
 void Frame::SetEmptyList() const {
@@ -115,14 +115,14 @@ void Frame::SetEmptyList() const {
     v.payload.list = nullptr;
     ZRK_value_s old = *m_result;
     *m_result = v;
-    if ((old.kind & ZRK_OWNER_FLAG) && strip_owner(old.kind) == ZRK_KIND_STRING) SM_free(old.payload.string);
+    KBL_free_payload(&old);
 }
 
 void Frame::SetBoolean(bool value) const {
     ZRK_value_s old = *m_result;
     m_result->kind = ZRK_KIND_BOOLEAN;
     m_result->payload.integer = value ? 1 : 0;
-    if ((old.kind & ZRK_OWNER_FLAG) && strip_owner(old.kind) == ZRK_KIND_STRING) SM_free(old.payload.string);
+    KBL_free_payload(&old);
 }
 
 void Frame::SetString(const char* text) const {
@@ -134,7 +134,7 @@ void Frame::SetString(const char* text) const {
         m_result->payload.string = const_cast<char*>(kEmptyText);
         m_result->kind = ZRK_KIND_STRING;
     }
-    if ((old.kind & ZRK_OWNER_FLAG) && strip_owner(old.kind) == ZRK_KIND_STRING) SM_free(old.payload.string);
+    KBL_free_payload(&old);
 }
 
 void Frame::SetStringValue(const char* text) const {
