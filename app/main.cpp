@@ -19,6 +19,7 @@
 #include "vemo/feature.h"
 #include "vemo/jam.h"
 #include "vemo/listwin.h"
+#include "vemo/status_area.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/rule.h"
@@ -204,6 +205,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Vemo::ListWin::SetEcho(true);
+    Vemo::StatusArea::SetEcho(true);
     const std::string& command = args[0];
     if (command == "info") {
         keelform_app::ModuleLibrary lib;

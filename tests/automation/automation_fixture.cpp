@@ -31,6 +31,7 @@
 #include "ship/no/ind/ShipJA_ZFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlaneListBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_UpdateLibraryBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "test_builder.h"
@@ -210,6 +211,8 @@ Made MakeObject(const std::string& cls) {
     CM_part* cm = PART_ask_cm_part_of_part_p(part);
     if (cls == "Features.ShipDesign.MainDimensionsBuilder") o = ShipJA::MainDimensionsBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.TransFrameBuilder") o = ShipJA::TransFrameBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.UpdateShipLibraryBuilder")
+        o = ShipJA::UpdateLibraryBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.YFrameBuilder") o = ShipJA::YFrameBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ZFrameBuilder") o = ShipJA::ZFrameBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ItFramesBuilder") o = ShipJA::ItFramesBuilderFactory::Create(cm, nullptr);

@@ -16,6 +16,7 @@
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_UpdateLibraryBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_YFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ZFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_FeatureParms_SchemaRegistrant.h"
@@ -130,6 +131,16 @@ int JAX_FEATURE_create_copy_paste_new_builder(tag_t object, tag_t userworkocc, t
 // The qualify-sketch builder belongs to no part: it opens the sketch part itself.
 int JAX_FEATURE_create_qualify_sketch_builder(tag_t, tag_t* builder) {
     *builder = ShipJA::QualifySketchBuilderFactory::Create(nullptr)->ask_tag();
+    return 0;
+}
+
+// Group B: the builder works in the collection's part, editing the feature
+// of the tag or loading anew.
+int JAX_FEATURE_create_update_ship_library_builder(tag_t object, tag_t updateShipLibrary, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    *builder = ShipJA::UpdateLibraryBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
+                                                         RecordToEdit(updateShipLibrary))
+                   ->ask_tag();
     return 0;
 }
 
