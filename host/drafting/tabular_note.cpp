@@ -1,4 +1,4 @@
-// Tabular notes, their sections and cells.
+// Tabular notes, their columns, sections and cells.
 #include "vemo/tabular_note.h"
 
 #include <cmath>
@@ -12,14 +12,19 @@
 namespace Vemo {
 
 int TABNOT_noteClassId = 0;
+int TABNOT_columnClassId = 0;
 int TABNOT_sectionClassId = 0;
 int TABNOT_cellClassId = 0;
 
 TABNOT_note::~TABNOT_note() = default;
+TABNOT_column::~TABNOT_column() = default;
 TABNOT_section::~TABNOT_section() = default;
 TABNOT_cell::~TABNOT_cell() = default;
 OM::Object* TABNOT_note::Create(void* memory, int classId, void* context) {
     return memory ? new (memory) TABNOT_note(classId, context) : nullptr;
+}
+OM::Object* TABNOT_column::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) TABNOT_column(classId, context) : nullptr;
 }
 OM::Object* TABNOT_section::Create(void* memory, int classId, void* context) {
     return memory ? new (memory) TABNOT_section(classId, context) : nullptr;
@@ -31,6 +36,8 @@ OM::Object* TABNOT_cell::Create(void* memory, int classId, void* context) {
 struct TabnotAccess {
     static OM::AttributeId sectionsId, changedCellsId, noteId, heightId, cellsId, sectionId, textId, displayTextId,
         regenerationsId;
+    static OM::AttributeId originId, columnsId, changedObjectsId, borderColorId, borderWidthId, noteRegenerationsId,
+        columnNoteId, widthId, textHeightId, textColorId, alignmentId;
     static void registerClasses();
 
     template <typename T>
@@ -41,6 +48,9 @@ struct TabnotAccess {
     }
     static TABNOT_note* note(tag_t tag) {
         return of<TABNOT_note>(tag, TABNOT_noteClassId, TABNOT_ERR_NOT_NOTE, "tabular note");
+    }
+    static TABNOT_column* column(tag_t tag) {
+        return of<TABNOT_column>(tag, TABNOT_columnClassId, TABNOT_ERR_NOT_COLUMN, "tabular-note column");
     }
     static TABNOT_section* section(tag_t tag) {
         return of<TABNOT_section>(tag, TABNOT_sectionClassId, TABNOT_ERR_NOT_SECTION, "tabular-note section");
@@ -62,7 +72,31 @@ struct TabnotAccess {
         list->SetOneWayTagValue(attribute, n, value);
     }
 
-    static tag_t createNote() { return OM_ask_object_tag(OM_create_object(TABNOT_noteClassId)); }
+    static void checkPrefs(const TABNOT_section_prefs_s& p) {
+        if (p.border_color < 0 || !std::isfinite(p.border_width) || p.border_width < 0.0)
+            ERROR_raisef(__FILE__, __LINE__, TABNOT_ERR_BAD_PREFS, "border colour %d, width %g", p.border_color,
+                         p.border_width);
+    }
+    static void checkPrefs(const TABNOT_cell_prefs_s& p) {
+        if (!std::isfinite(p.text_height) || p.text_height < 0.0 || p.text_color < 0 ||
+            p.alignment < TABNOT_ALIGN_LEFT || p.alignment > TABNOT_ALIGN_RIGHT)
+            ERROR_raisef(__FILE__, __LINE__, TABNOT_ERR_BAD_PREFS, "text height %g, colour %d, alignment %d",
+                         p.text_height, p.text_color, p.alignment);
+    }
+    static void checkSize(double size, int code, const char* what) {
+        if (!std::isfinite(size) || size < 0.0) ERROR_raisef(__FILE__, __LINE__, code, "%s %g", what, size);
+    }
+
+    static tag_t createNote(const double origin[3], const TABNOT_section_prefs_s& prefs) {
+        for (int i = 0; i < 3; ++i)
+            if (!std::isfinite(origin[i])) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "note origin");
+        checkPrefs(prefs);
+        auto* n = static_cast<TABNOT_note*>(OM_create_object(TABNOT_noteClassId));
+        OM::OM_set_reals(n, originId, 3, origin);
+        OM_set_int(n, borderColorId, prefs.border_color);
+        OM::OM_set_double(n, borderWidthId, prefs.border_width);
+        return OM_ask_object_tag(n);
+    }
     static std::vector<tag_t> notes(const PART_part* part) {
         std::vector<tag_t> out;
         if (!part) return out;
@@ -73,8 +107,7 @@ struct TabnotAccess {
 
     static tag_t addSection(tag_t noteTag, double height) {
         TABNOT_note* n = note(noteTag);
-        if (!std::isfinite(height) || height < 0.0)
-            ERROR_raisef(__FILE__, __LINE__, TABNOT_ERR_BAD_HEIGHT, "section height %g", height);
+        checkSize(height, TABNOT_ERR_BAD_HEIGHT, "section height");
         // Sections belong to the note's part, whatever part is the work part.
         OM::PartitionScope scope(OM::OM_ask_object_partition(n));
         auto* s = static_cast<TABNOT_section*>(OM_create_object(TABNOT_sectionClassId));
@@ -82,13 +115,31 @@ struct TabnotAccess {
         s->m_height = height;
         tag_t tag = OM_ask_object_tag(s);
         append(n, n->m_sections, sectionsId, tag);
+        for (int i = 0, columns = count(n->m_columns); i < columns; ++i) addCell(tag);
         return tag;
     }
-    static tag_t sectionAt(tag_t noteTag, int index) {
+    static tag_t addColumn(tag_t noteTag, double width) {
         TABNOT_note* n = note(noteTag);
-        int count = n->m_sections ? n->m_sections->GetCount() : 0;
-        if (index < 0 || index >= count) OM::ThrowIndexOutOfRange(index, 0, count - 1);
-        return n->m_sections->GetValue(index);
+        checkSize(width, TABNOT_ERR_BAD_WIDTH, "column width");
+        OM::PartitionScope scope(OM::OM_ask_object_partition(n));
+        auto* c = static_cast<TABNOT_column*>(OM_create_object(TABNOT_columnClassId));
+        c->m_note = noteTag;
+        c->m_width = width;
+        tag_t tag = OM_ask_object_tag(c);
+        append(n, n->m_columns, columnsId, tag);
+        for (tag_t s : tags(n->m_sections)) addCell(s);
+        return tag;
+    }
+    static int count(const OM::TagVla* list) { return list ? list->GetCount() : 0; }
+    static tag_t at(const OM::TagVla* list, int index) {
+        int n = count(list);
+        if (index < 0 || index >= n) OM::ThrowIndexOutOfRange(index, 0, n - 1);
+        return list->GetValue(index);
+    }
+    static tag_t sectionAt(tag_t noteTag, int index) { return at(note(noteTag)->m_sections, index); }
+    static tag_t columnAt(tag_t noteTag, int index) { return at(note(noteTag)->m_columns, index); }
+    static tag_t cellAt(tag_t noteTag, int row, int column) {
+        return at(section(sectionAt(noteTag, row))->m_cells, column);
     }
 
     static tag_t addCell(tag_t sectionTag) {
@@ -106,23 +157,72 @@ struct TabnotAccess {
         OM_set_text(c, attribute, &t);
     }
 
-    static void logChange(tag_t cellTag) {
-        TABNOT_note* n = note(section(cell(cellTag)->m_section)->m_note);
-        for (tag_t t : tags(n->m_changedCells))
-            if (t == cellTag) return;
-        append(n, n->m_changedCells, changedCellsId, cellTag);
+    static void logOnce(TABNOT_note* n, OM::TagVla*& list, const OM::AttributeId& attribute, tag_t tag) {
+        for (tag_t t : tags(list))
+            if (t == tag) return;
+        append(n, list, attribute, tag);
+    }
+    static void logChange(tag_t tag) {
+        OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+        int classId = o ? o->GetClassId() : 0;
+        if (classId && OM::IsSubClass(classId, TABNOT_cellClassId)) {
+            TABNOT_note* n = note(section(cell(tag)->m_section)->m_note);
+            logOnce(n, n->m_changedCells, changedCellsId, tag);
+            return;
+        }
+        tag_t owner = NULL_TAG;
+        if (classId && OM::IsSubClass(classId, TABNOT_noteClassId))
+            owner = tag;
+        else if (classId && OM::IsSubClass(classId, TABNOT_columnClassId))
+            owner = column(tag)->m_note;
+        else if (classId && OM::IsSubClass(classId, TABNOT_sectionClassId))
+            owner = section(tag)->m_note;
+        else
+            ERROR_raisef(__FILE__, __LINE__, TABNOT_ERR_NOT_LOGGABLE, "tag %u is no part of a tabular note", tag);
+        TABNOT_note* n = note(owner);
+        logOnce(n, n->m_changedObjects, changedObjectsId, tag);
     }
     static void clearLog(tag_t noteTag) {
         TABNOT_note* n = note(noteTag);
-        if (!n->m_changedCells || n->m_changedCells->GetCount() == 0) return;
+        if (count(n->m_changedCells) == 0 && count(n->m_changedObjects) == 0) return;
         OM__log(n);
         OM_set_array_length(n, changedCellsId, 0);
+        OM_set_array_length(n, changedObjectsId, 0);
     }
 
-    static int numSections(tag_t noteTag) {
-        const OM::TagVla* list = note(noteTag)->m_sections;
-        return list ? list->GetCount() : 0;
+    static void setCellPrefs(tag_t cellTag, const TABNOT_cell_prefs_s& prefs) {
+        TABNOT_cell* c = cell(cellTag);
+        checkPrefs(prefs);
+        OM::OM_set_double(c, textHeightId, prefs.text_height);
+        OM_set_int(c, textColorId, prefs.text_color);
+        OM_set_int(c, alignmentId, prefs.alignment);
     }
+    static TABNOT_cell_prefs_s cellPrefs(tag_t cellTag) {
+        const TABNOT_cell* c = cell(cellTag);
+        TABNOT_cell_prefs_s p;
+        p.text_height = c->m_textHeight;
+        p.text_color = c->m_textColor;
+        p.alignment = c->m_alignment;
+        return p;
+    }
+    static TABNOT_section_prefs_s sectionPrefs(tag_t noteTag) {
+        const TABNOT_note* n = note(noteTag);
+        TABNOT_section_prefs_s p;
+        p.border_color = n->m_borderColor;
+        p.border_width = n->m_borderWidth;
+        return p;
+    }
+    static void origin(tag_t noteTag, double out[3]) {
+        const TABNOT_note* n = note(noteTag);
+        for (int i = 0; i < 3; ++i) out[i] = n->m_origin[i];
+    }
+
+    static int numSections(tag_t noteTag) { return count(note(noteTag)->m_sections); }
+    static int numColumns(tag_t noteTag) { return count(note(noteTag)->m_columns); }
+    static double width(tag_t columnTag) { return column(columnTag)->m_width; }
+    static tag_t noteOfColumn(tag_t columnTag) { return column(columnTag)->m_note; }
+    static std::vector<tag_t> changedObjects(tag_t noteTag) { return tags(note(noteTag)->m_changedObjects); }
+    static int noteRegenerations(tag_t noteTag) { return note(noteTag)->m_regenerations; }
     static double height(tag_t sectionTag) { return section(sectionTag)->m_height; }
     static tag_t noteOf(tag_t sectionTag) { return section(sectionTag)->m_note; }
     static std::vector<tag_t> cells(tag_t sectionTag) { return tags(section(sectionTag)->m_cells); }
@@ -139,18 +239,31 @@ struct TabnotAccess {
         setText(c, displayTextId, text);
         OM_set_int(c, regenerationsId, c->m_regenerations + 1);
     }
+    static void regenerateNote(tag_t noteTag) {
+        TABNOT_note* n = note(noteTag);
+        for (tag_t s : tags(n->m_sections))
+            for (tag_t c : tags(section(s)->m_cells)) regenerate(c);
+        OM_set_int(n, noteRegenerationsId, n->m_regenerations + 1);
+    }
 };
 
 OM::AttributeId TabnotAccess::sectionsId, TabnotAccess::changedCellsId, TabnotAccess::noteId, TabnotAccess::heightId,
     TabnotAccess::cellsId, TabnotAccess::sectionId, TabnotAccess::textId, TabnotAccess::displayTextId,
     TabnotAccess::regenerationsId;
+OM::AttributeId TabnotAccess::originId, TabnotAccess::columnsId, TabnotAccess::changedObjectsId,
+    TabnotAccess::borderColorId, TabnotAccess::borderWidthId, TabnotAccess::noteRegenerationsId,
+    TabnotAccess::columnNoteId, TabnotAccess::widthId, TabnotAccess::textHeightId, TabnotAccess::textColorId,
+    TabnotAccess::alignmentId;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void TabnotAccess::registerClasses() {
     using OM::HostAttribute;
     const unsigned int tags = (OM::OM_SHAPE_LIST << 16) | OM::OM_TYPE_TAG;
+    const unsigned int point = (3u << 16) | OM::OM_TYPE_REAL;
     static const char* const noteClass[] = {"Vemo::TABNOT_note"};
+    static const char* const columnClass[] = {"Vemo::TABNOT_column"};
+    static const char* const partClasses[] = {"Vemo::TABNOT_note", "Vemo::TABNOT_column", "Vemo::TABNOT_section"};
     static const char* const sectionClass[] = {"Vemo::TABNOT_section"};
     static const char* const cellClass[] = {"Vemo::TABNOT_cell"};
     static OM::ClassAttributeStruct note[] = {
@@ -158,6 +271,25 @@ void TabnotAccess::registerClasses() {
                       OM::OM_ATTR_VARIABLE, sectionClass, 1),
         HostAttribute(&TABNOT_noteClassId, &changedCellsId, "m_changedCells", offsetof(TABNOT_note, m_changedCells),
                       tags, 1, OM::OM_ATTR_VARIABLE, cellClass, 1),
+        // Version 2: origin, columns, the log's other objects, section
+        // preferences and the note's regenerations.
+        HostAttribute(&TABNOT_noteClassId, &originId, "m_origin", offsetof(TABNOT_note, m_origin), point, 2),
+        HostAttribute(&TABNOT_noteClassId, &columnsId, "m_columns", offsetof(TABNOT_note, m_columns), tags, 2,
+                      OM::OM_ATTR_VARIABLE, columnClass, 1),
+        HostAttribute(&TABNOT_noteClassId, &changedObjectsId, "m_changedObjects",
+                      offsetof(TABNOT_note, m_changedObjects), tags, 2, OM::OM_ATTR_VARIABLE, partClasses, 3),
+        HostAttribute(&TABNOT_noteClassId, &borderColorId, "m_borderColor", offsetof(TABNOT_note, m_borderColor),
+                      OM::OM_TYPE_INTEGER, 2),
+        HostAttribute(&TABNOT_noteClassId, &borderWidthId, "m_borderWidth", offsetof(TABNOT_note, m_borderWidth),
+                      OM::OM_TYPE_REAL, 2),
+        HostAttribute(&TABNOT_noteClassId, &noteRegenerationsId, "m_regenerations",
+                      offsetof(TABNOT_note, m_regenerations), OM::OM_TYPE_INTEGER, 2),
+    };
+    static OM::ClassAttributeStruct column[] = {
+        HostAttribute(&TABNOT_columnClassId, &columnNoteId, "m_note", offsetof(TABNOT_column, m_note), OM::OM_TYPE_TAG,
+                      1, 0, noteClass, 1),
+        HostAttribute(&TABNOT_columnClassId, &widthId, "m_width", offsetof(TABNOT_column, m_width), OM::OM_TYPE_REAL,
+                      1),
     };
     static OM::ClassAttributeStruct section[] = {
         HostAttribute(&TABNOT_sectionClassId, &noteId, "m_note", offsetof(TABNOT_section, m_note), OM::OM_TYPE_TAG, 1,
@@ -175,14 +307,24 @@ void TabnotAccess::registerClasses() {
                       OM::OM_TYPE_TEXT, 1),
         HostAttribute(&TABNOT_cellClassId, &regenerationsId, "m_regenerations", offsetof(TABNOT_cell, m_regenerations),
                       OM::OM_TYPE_INTEGER, 1),
+        // Version 2: the text preferences.
+        HostAttribute(&TABNOT_cellClassId, &textHeightId, "m_textHeight", offsetof(TABNOT_cell, m_textHeight),
+                      OM::OM_TYPE_REAL, 2),
+        HostAttribute(&TABNOT_cellClassId, &textColorId, "m_textColor", offsetof(TABNOT_cell, m_textColor),
+                      OM::OM_TYPE_INTEGER, 2),
+        HostAttribute(&TABNOT_cellClassId, &alignmentId, "m_alignment", offsetof(TABNOT_cell, m_alignment),
+                      OM::OM_TYPE_INTEGER, 2),
     };
-    static OM::HostClassRegistration r1("Vemo::TABNOT_note", "Vemo::OM::TaggedObject", &TABNOT_noteClassId, 0, note, 2,
+    static OM::HostClassRegistration r1("Vemo::TABNOT_note", "Vemo::OM::TaggedObject", &TABNOT_noteClassId, 0, note, 8,
                                         &TABNOT_note::Create,
                                         [](void*) -> unsigned int { return sizeof(TABNOT_note); });
+    static OM::HostClassRegistration r4("Vemo::TABNOT_column", "Vemo::OM::TaggedObject", &TABNOT_columnClassId, 0,
+                                        column, 2, &TABNOT_column::Create,
+                                        [](void*) -> unsigned int { return sizeof(TABNOT_column); });
     static OM::HostClassRegistration r2("Vemo::TABNOT_section", "Vemo::OM::TaggedObject", &TABNOT_sectionClassId, 0,
                                         section, 3, &TABNOT_section::Create,
                                         [](void*) -> unsigned int { return sizeof(TABNOT_section); });
-    static OM::HostClassRegistration r3("Vemo::TABNOT_cell", "Vemo::OM::TaggedObject", &TABNOT_cellClassId, 0, cell, 4,
+    static OM::HostClassRegistration r3("Vemo::TABNOT_cell", "Vemo::OM::TaggedObject", &TABNOT_cellClassId, 0, cell, 7,
                                         &TABNOT_cell::Create,
                                         [](void*) -> unsigned int { return sizeof(TABNOT_cell); });
 }
@@ -195,6 +337,10 @@ const ERROR_table_entry_s kDraftingErrors[] = {
     {TABNOT_ERR_NOT_SECTION, "The object is not a section of a tabular note"},
     {TABNOT_ERR_NOT_CELL, "The object is not a cell of a tabular note"},
     {TABNOT_ERR_BAD_HEIGHT, "A section height must be a number of zero or more"},
+    {TABNOT_ERR_BAD_WIDTH, "A column width must be a number of zero or more"},
+    {TABNOT_ERR_BAD_PREFS, "The tabular note preferences are out of range"},
+    {TABNOT_ERR_NOT_COLUMN, "The object is not a column of a tabular note"},
+    {TABNOT_ERR_NOT_LOGGABLE, "The object is not a part of a tabular note"},
     {0, nullptr},
 };
 
@@ -210,7 +356,22 @@ struct Registrar {
 
 using Vemo::TabnotAccess;
 
-tag_t TABNOT_create_note() { return TabnotAccess::createNote(); }
+tag_t TABNOT_create_note() {
+    const double origin[3] = {0, 0, 0};
+    return TabnotAccess::createNote(origin, TABNOT_section_prefs_s());
+}
+tag_t TABNOT_create_note_at(const double origin[3], const TABNOT_section_prefs_s& prefs) {
+    if (!origin) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "TABNOT_create_note_at: no origin");
+    return TabnotAccess::createNote(origin, prefs);
+}
+void TABNOT_ask_origin(tag_t note, double origin[3]) { TabnotAccess::origin(note, origin); }
+TABNOT_section_prefs_s TABNOT_ask_section_prefs(tag_t note) { return TabnotAccess::sectionPrefs(note); }
+
+tag_t TABNOT_add_column(tag_t note, double width) { return TabnotAccess::addColumn(note, width); }
+int TABNOT_ask_num_columns(tag_t note) { return TabnotAccess::numColumns(note); }
+tag_t TABNOT_ask_column(tag_t note, int index) { return TabnotAccess::columnAt(note, index); }
+double TABNOT_ask_column_width(tag_t column) { return TabnotAccess::width(column); }
+tag_t TABNOT_ask_note_of_column(tag_t column) { return TabnotAccess::noteOfColumn(column); }
 std::vector<tag_t> TABNOT_ask_notes(const Vemo::PART_part* part) { return TabnotAccess::notes(part); }
 
 tag_t TABNOT_add_section(tag_t note, double height) { return TabnotAccess::addSection(note, height); }
@@ -222,16 +383,24 @@ tag_t TABNOT_ask_note_of_section(tag_t section) { return TabnotAccess::noteOf(se
 tag_t TABNOT_add_cell(tag_t section) { return TabnotAccess::addCell(section); }
 std::vector<tag_t> TABNOT_ask_cells(tag_t section) { return TabnotAccess::cells(section); }
 tag_t TABNOT_ask_section_of_cell(tag_t cell) { return TabnotAccess::sectionOf(cell); }
+tag_t TABNOT_ask_cell_at(tag_t note, int row, int column) { return TabnotAccess::cellAt(note, row, column); }
+
+void TABNOT_set_cell_prefs(tag_t cell, const TABNOT_cell_prefs_s& prefs) { TabnotAccess::setCellPrefs(cell, prefs); }
+TABNOT_cell_prefs_s TABNOT_ask_cell_prefs(tag_t cell) { return TabnotAccess::cellPrefs(cell); }
 
 void TABNOT_set_cell_text(tag_t cell, const Vemo::UString& text) {
     TabnotAccess::setText(TabnotAccess::cell(cell), TabnotAccess::textId, text.str());
 }
 Vemo::UString TABNOT_ask_cell_text(tag_t cell) { return TabnotAccess::text(cell, TabnotAccess::textId); }
 
-void TABNOT_log_cell_change(tag_t cell) { TabnotAccess::logChange(cell); }
+void TABNOT_log_change(tag_t object) { TabnotAccess::logChange(object); }
+void TABNOT_log_cell_change(tag_t cell) { TabnotAccess::logChange(OM_ask_object_tag(TabnotAccess::cell(cell))); }
+std::vector<tag_t> TABNOT_ask_changed_objects(tag_t note) { return TabnotAccess::changedObjects(note); }
 std::vector<tag_t> TABNOT_ask_changed_cells(tag_t note) { return TabnotAccess::changedCells(note); }
 void TABNOT_clear_log(tag_t note) { TabnotAccess::clearLog(note); }
 
 void TABNOT_regenerate_cell(tag_t cell) { TabnotAccess::regenerate(cell); }
 Vemo::UString TABNOT_ask_cell_display_text(tag_t cell) { return TabnotAccess::text(cell, TabnotAccess::displayTextId); }
 int TABNOT_ask_cell_regenerations(tag_t cell) { return TabnotAccess::regenerations(cell); }
+void TABNOT_regenerate_note(tag_t note) { TabnotAccess::regenerateNote(note); }
+int TABNOT_ask_note_regenerations(tag_t note) { return TabnotAccess::noteRegenerations(note); }

@@ -1,7 +1,10 @@
-// Tabular notes (height, sections, cell texts) and dialog enumeration titles.
+// Tabular notes (made whole or not at all, height, sections, cell texts) and
+// dialog enumeration titles.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,7 +13,9 @@
 #include "ship/no/ind/core/ship_utils_tabnot.h"
 #include "ship_fixture.h"
 #include "vemo/dialog.h"
+#include "vemo/error.h"
 #include "vemo/om.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 #include "vemo/tabular_note.h"
@@ -53,6 +58,95 @@ protected:
     }
     PART_part* m_part = nullptr;
 };
+
+const TABNOT_section_prefs_s kBorders{5, 0.7};
+const TABNOT_cell_prefs_s kText{3.5, 2, TABNOT_ALIGN_CENTER};
+
+TEST_F(ShipTabnot, CreatedNoteHasTheRowsOfCellsItWasAskedFor) {
+    int marks = UNDO_ZAN_ask_mark_count();
+    std::vector<std::vector<tag_t>> cells{{99}};
+    tag_t note = SHIP_CreateTabnot(Math::Point3{10, 20, 0}, 3, 2, 40.0, 8.0, kBorders, kText, cells);
+    ASSERT_NE(note, NULL_TAG);
+    EXPECT_EQ(TABNOT_ask_notes(m_part), std::vector<tag_t>{note});
+    EXPECT_EQ(UNDO_ZAN_ask_mark_count(), marks);
+    ASSERT_EQ(cells.size(), 2u);
+    std::vector<tag_t> logged;
+    for (int r = 0; r < 2; ++r) {
+        ASSERT_EQ(cells[r].size(), 3u) << r;
+        EXPECT_EQ(TABNOT_ask_section_height(TABNOT_ask_section(note, r)), 8.0);
+        for (int c = 0; c < 3; ++c) {
+            tag_t cell = cells[r][c];
+            EXPECT_EQ(cell, TABNOT_ask_cell_at(note, r, c));
+            TABNOT_cell_prefs_s p = TABNOT_ask_cell_prefs(cell);
+            EXPECT_EQ(p.text_height, kText.text_height);
+            EXPECT_EQ(p.text_color, kText.text_color);
+            EXPECT_EQ(p.alignment, kText.alignment);
+            EXPECT_EQ(TABNOT_ask_cell_regenerations(cell), 1);
+            logged.push_back(cell);
+        }
+    }
+    EXPECT_EQ(TABNOT_ask_changed_cells(note), logged);
+    std::vector<tag_t> objects{note};
+    for (int c = 0; c < 3; ++c) {
+        objects.push_back(TABNOT_ask_column(note, c));
+        EXPECT_EQ(TABNOT_ask_column_width(TABNOT_ask_column(note, c)), 40.0);
+    }
+    for (int r = 0; r < 2; ++r) objects.push_back(TABNOT_ask_section(note, r));
+    EXPECT_EQ(TABNOT_ask_changed_objects(note), objects);
+    double origin[3];
+    TABNOT_ask_origin(note, origin);
+    EXPECT_EQ(std::vector<double>(origin, origin + 3), (std::vector<double>{10, 20, 0}));
+    EXPECT_EQ(TABNOT_ask_section_prefs(note).border_color, 5);
+    EXPECT_EQ(TABNOT_ask_section_prefs(note).border_width, 0.7);
+    EXPECT_EQ(TABNOT_ask_note_regenerations(note), 1);
+}
+
+TEST_F(ShipTabnot, NoteWithoutRowsOrColumnsIsNotMade) {
+    struct Case {
+        const char* what;
+        int columns, rows;
+    } cases[] = {{"no rows", 3, 0}, {"no columns", 0, 2}, {"negative rows", 2, -1}};
+    for (const Case& c : cases) {
+        Error::ClearSystemLog();
+        std::vector<std::vector<tag_t>> cells{{7, 8}};
+        EXPECT_EQ(SHIP_CreateTabnot(Math::Point3{}, c.columns, c.rows, 10.0, 5.0, kBorders, kText, cells), NULL_TAG)
+            << c.what;
+        EXPECT_TRUE(cells.empty()) << c.what;
+        EXPECT_TRUE(TABNOT_ask_notes(m_part).empty()) << c.what;
+        EXPECT_TRUE(Error::AskSystemLog().empty()) << c.what;
+    }
+}
+
+TEST_F(ShipTabnot, AFailureLeavesNothingAndIsLogged) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        double width, height;
+        TABNOT_section_prefs_s sections;
+        TABNOT_cell_prefs_s text;
+        int code;
+    } cases[] = {
+        {"negative row height", 10.0, -1.0, kBorders, kText, TABNOT_ERR_BAD_HEIGHT},
+        {"column width not a number", nan, 5.0, kBorders, kText, TABNOT_ERR_BAD_WIDTH},
+        {"cell alignment out of range", 10.0, 5.0, kBorders, {3.5, 2, 9}, TABNOT_ERR_BAD_PREFS},
+        {"negative border width", 10.0, 5.0, {1, -0.5}, kText, TABNOT_ERR_BAD_PREFS},
+    };
+    for (const Case& c : cases) {
+        Error::ClearSystemLog();
+        int marks = UNDO_ZAN_ask_mark_count();
+        std::vector<std::vector<tag_t>> cells{{7}};
+        EXPECT_EQ(SHIP_CreateTabnot(Math::Point3{}, 2, 2, c.width, c.height, c.sections, c.text, cells), NULL_TAG)
+            << c.what;
+        EXPECT_TRUE(cells.empty()) << c.what;
+        EXPECT_TRUE(TABNOT_ask_notes(m_part).empty()) << c.what;
+        EXPECT_EQ(UNDO_ZAN_ask_mark_count(), marks) << c.what;
+        std::vector<std::string> log = Error::AskSystemLog();
+        ASSERT_EQ(log.size(), 1u) << c.what;
+        std::string tail = ", error " + std::to_string(c.code) + ":\n  " + ERROR_decode(c.code) + "\n";
+        EXPECT_EQ(log[0].rfind("File ", 0), 0u) << log[0];
+        EXPECT_NE(log[0].find(tail), std::string::npos) << log[0];
+    }
+}
 
 TEST_F(ShipTabnot, HeightIsTheSumOfTheSectionsInOrder) {
     struct Case {
