@@ -1,6 +1,6 @@
 // Edge lengths in part units, bodies of body references, face and edge
-// references of faces and edges, and coordinate systems copied into the
-// work part, on fixture plates.
+// references of faces and edges, coordinate systems copied into the work
+// part and labelled copies of bodies, on fixture plates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,9 @@
 #include "ship/no/ind/core/ship_utils_entities.h"
 #include "vemo/body_topology.h"
 #include "vemo/csys.h"
+#include "vemo/face_label.h"
+#include "vemo/feature.h"
+#include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -121,6 +124,57 @@ TEST_F(Entities, CoordinateSystemCopiedIntoTheWorkPart) {
     EXPECT_EQ(SHIP_UTILS_copy_csys_to_work_part(NULL_TAG), NULL_TAG);
     double p[3] = {0, 0, 0};
     EXPECT_EQ(PlateFx::CodeOf([&] { SHIP_UTILS_copy_csys_to_work_part(POINT_create(p)); }), OM_ERR_WRONG_CLASS);
+}
+
+TEST_F(Entities, LabelledCopiesOfBodies) {
+    PlateFx::NewPart("labelled_copies");
+    tag_t labelled = PlateFx::MakeBody([] { return PlateFx::FlatPlate(); }, true);
+    tag_t bare = PlateFx::MakeBody([] { return PlateFx::FlatPlate(100, 50, 5); });
+    FEATURE_RECORD* source = PlateFx::RecordOfBody(labelled);
+    FEATURE_RECORD* target = PlateFx::RecordOfBody(bare);
+    const int targetStamp = FREC_ask_time_stamp(target);
+    const int targetTag = static_cast<int>(OM_ask_object_tag(target));
+    struct Case {
+        const char* what;
+        tag_t body;
+        bool strip;
+        bool labelsCarried;  // numbers of the source's labels, else the record's tag
+    } cases[] = {
+        {"labelled source", labelled, false, true},
+        {"labelled source, host data stripped", labelled, true, true},
+        {"unlabelled source", bare, false, false},
+        {"unlabelled source, host data stripped", bare, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tag_t kernel = TOPOL_ask_kernel_entity(c.body);
+        std::vector<FREF_face_label_t> before;
+        for (tag_t f : PlateFx::KernelFaces(kernel)) before.push_back(FREF_ask_face_label(f));
+        tag_t copy = 5;
+        SHIP_UTILS_copy_body_with_face_labels(target, kernel, c.strip, &copy);
+        ASSERT_NE(copy, NULL_TAG);
+        ASSERT_NE(copy, kernel);
+        std::vector<tag_t> faces = PlateFx::KernelFaces(copy);
+        ASSERT_EQ(faces.size(), before.size());
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            FREF_face_label_t l = FREF_ask_face_label(faces[i]);
+            EXPECT_EQ(l.stamp, targetStamp) << i;
+            EXPECT_EQ(l.number, c.labelsCarried ? before[i].number : targetTag) << i;
+            EXPECT_EQ(l.piece, c.labelsCarried ? before[i].piece : 0) << i;
+        }
+        std::vector<FREF_face_label_t> after;
+        for (tag_t f : PlateFx::KernelFaces(kernel)) after.push_back(FREF_ask_face_label(f));
+        EXPECT_EQ(after, before) << "the source keeps its labels";
+        QG_ENTITY_delete(1, &copy);
+    }
+    ASSERT_EQ(FREF_ask_face_label(PlateFx::KernelFaces(TOPOL_ask_kernel_entity(labelled))[0]).stamp,
+              FREC_ask_time_stamp(source));
+    tag_t copy = 5;
+    SHIP_UTILS_copy_body_with_face_labels(nullptr, TOPOL_ask_kernel_entity(labelled), false, &copy);
+    EXPECT_EQ(copy, NULL_TAG) << "no record";
+    copy = 5;
+    SHIP_UTILS_copy_body_with_face_labels(target, NULL_TAG, false, &copy);
+    EXPECT_EQ(copy, NULL_TAG) << "no body";
 }
 
 }  // namespace

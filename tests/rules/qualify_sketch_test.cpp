@@ -1,5 +1,6 @@
 // Qualifying a library sketch part: the registration flags and the query
 // map, a parameter workbook whose sheets row lists sheets (its own one too),
+// the parameter data loaded with the legend images of all its sheets,
 // the loops of a sketch, the role lines, and the role attributes the
 // builder's commit writes.
 #include <gtest/gtest.h>
@@ -152,6 +153,43 @@ TEST_F(QualifySketch, SheetsRowsAreFollowedEachSheetOnce) {
     utils.ClearKeywordFlags();
     utils.ValidateParameterSpreadsheet(UString(workbook + "::Loop"));  // lists itself and Main
     EXPECT_TRUE(utils.GetHasParameter() && utils.GetHasEnd() && utils.GetHasBitmap());
+}
+
+TEST_F(QualifySketch, ParameterWorkbookLoadedWithTheLegendImagesOfEverySheet) {
+    std::string workbook = (dir / "web.xlsx").string();
+    Sheet web{"Web", {Row({"PARAMETERS"}), Row({"SIZE", "HEIGHT"}), Row({"4", "0"}), Row({"100", "50"}),
+                      Row({"200", "80"}), Row({"END"}), Row({"BITMAP"}), Row({"web.png"}), Row({"web2.png"}),
+                      Row({"SHEETS"}), Row({"Toe"})}};
+    Sheet toe{"Toe", {Row({"PARAMETERS"}), Row({"TOE"}), Row({"0"}), Row({"12"}), Row({"END"}), Row({"BITMAP"}),
+                      Row({"/abs/toe.png"}), Row({"SHEETS"}), Row({"Web"})}};
+    ASSERT_EQ(Spreadsheet::WriteWorkbook(workbook, {web, toe}), 0);
+    QualifySketchUtils utils;
+    utils.SetParameterFileName(UString(workbook));
+    utils.ReadParameterSpreadsheet();
+    EXPECT_TRUE(utils.GetIsValidParaFile());
+    EXPECT_EQ(utils.GetParameterTableData().GetNumParameters(), 2);
+    EXPECT_EQ(utils.GetParameterTableData().GetMemberNum(), 2);
+    std::vector<std::string> images;
+    for (const UString& i : utils.GetLegendImages()) images.push_back(i.str());
+    EXPECT_EQ(images, (std::vector<std::string>{(dir / "web.png").string(), (dir / "web2.png").string(),
+                                                "/abs/toe.png"}));
+    EXPECT_EQ(utils.GetNextImage().str(), (dir / "web2.png").string()) << "the first is the current one";
+    EXPECT_TRUE(utils.GetHasParameter() && utils.GetHasEnd() && utils.GetHasBitmap());
+
+    // Read again: the images are collected anew, not added to the old ones.
+    utils.ReadParameterSpreadsheet();
+    EXPECT_EQ(utils.GetLegendImages().size(), 3u);
+    EXPECT_EQ(utils.GetPrevImage().str(), (dir / "web.png").string());
+
+    // A missing file: no data, no images, the file flagged.
+    utils.SetParameterFileName(UString((dir / "missing.xlsx").string()));
+    utils.ReadParameterSpreadsheet();
+    EXPECT_FALSE(utils.GetIsValidParaFile());
+    EXPECT_EQ(utils.GetParameterTableData().GetNumParameters(), 0);
+    EXPECT_TRUE(utils.GetLegendImages().empty());
+    utils.SetParameterFileName(UString(""));
+    utils.ReadParameterSpreadsheet();
+    EXPECT_FALSE(utils.GetIsValidParaFile());
 }
 
 TEST_F(QualifySketch, LoopsOfTheFirstSketch) {

@@ -5,10 +5,13 @@
 #include "vemo/body_topology.h"
 #include "vemo/csys.h"
 #include "vemo/error.h"
+#include "vemo/face_label.h"
+#include "vemo/kernel.h"
 #include "vemo/feature_body.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
+#include "vemo/om_object.h"
 
 namespace {
 
@@ -58,4 +61,42 @@ tag_t SHIP_UTILS_copy_csys_to_work_part(tag_t csys) {
         ERROR_raisef(kSource, __LINE__, OM_ERR_WRONG_CLASS, "tag %u is no coordinate system", csys);
     // The new system's z is x cross y of the copied axes: the host makes it so.
     return CSYS_create(origin, &matrix[0], &matrix[3]);
+}
+
+void SHIP_UTILS_copy_body_with_face_labels(FEATURE_RECORD* record, tag_t body, bool stripHostData, tag_t* copy) {
+    if (!copy) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "no place for the copy");
+    *copy = NULL_TAG;
+    if (!record || !body) return;
+    FREF_face_label_t label;
+    label.stamp = FREC_ask_time_stamp(record);
+    if (label.stamp <= 0)
+        ERROR_raisef(kSource, __LINE__, FEATURE_ERR_NOT_IN_HISTORY, "record %u is not in its part's history",
+                     OM_ask_object_tag(record));
+    tag_t made = NULL_TAG;
+    if (QG_ENTITY_copy(body, &made) != 0 || !made) return;
+    try {
+        // What each face stands for, read before anything is stripped.
+        struct Face {
+            tag_t face;
+            int number, piece;
+        };
+        std::vector<Face> faces;
+        const int recordNumber = static_cast<int>(OM_ask_object_tag(record));
+        for (tag_t f : Vemo::Ship::Kernel::BodyFaces(made)) {
+            FREF_face_label_t carried = FREF_ask_face_label(f);
+            faces.push_back(carried.stamp ? Face{f, carried.number, carried.piece} : Face{f, recordNumber, 0});
+        }
+        if (stripHostData)
+            for (const Face& f : faces) FREF_set_face_label(f.face, FREF_face_label_t());
+        for (const Face& f : faces) {
+            if (!f.face) continue;
+            label.number = f.number;
+            label.piece = f.piece;
+            FREF_set_face_label(f.face, label);
+        }
+    } catch (...) {
+        QG_ENTITY_delete(1, &made);
+        throw;
+    }
+    *copy = made;
 }

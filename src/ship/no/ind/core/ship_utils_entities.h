@@ -2,6 +2,9 @@
 // feature's body references hold, the face (edge) reference standing for a
 // face (edge), a coordinate system copied into the work part, and a labelled
 // copy of a body.
+//
+// Face labels (vemo/face_label.h) name a face by its record, a number and a
+// piece; the number is what the record's face stands for across rebuilds.
 #pragma once
 #include <vector>
 
@@ -27,3 +30,14 @@ KEELFORM_EXPORT tag_t SHIP_UTILS_edge_to_eref(tag_t tag);
 // of the given one; 0 for tag 0. Raises OM_ERR_WRONG_CLASS for a tag that is
 // no coordinate system.
 KEELFORM_EXPORT tag_t SHIP_UTILS_copy_csys_to_work_part(tag_t csys);
+
+// A copy of the kernel body whose faces carry labels of the record: a face
+// keeps the number and piece of the label it took over from its source face,
+// and a face without a label gets the record's tag as its number (piece 0).
+// With `stripHostData` the host's data on the copy (its face labels) is
+// removed before the faces are labelled. *copy is 0 without a record or a
+// body, or when the kernel cannot copy the body; raises
+// FEATURE_ERR_NOT_IN_HISTORY for a record outside its part's history (its
+// labels would name nothing), before anything is copied.
+KEELFORM_EXPORT void SHIP_UTILS_copy_body_with_face_labels(FEATURE_RECORD* record, tag_t body, bool stripHostData,
+                                                           tag_t* copy);

@@ -139,8 +139,7 @@ int QualifySketchBuilder::ReloadParameterSpreadSheet() {
         u->SetParameterFileName(
             UString(JoinedPath(TextOf(m_spreadSheetPath).c_str(), TextOf(m_spreadSheetFile).c_str())));
     }
-    u->ClearKeywordFlags();
-    u->ValidateParameterSpreadsheet(u->GetParameterFileName());
+    u->ReadParameterSpreadsheet();
     return 0;
 }
 

@@ -28,6 +28,7 @@
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
 #include "vemo/spreadsheet.h"
+#include "vemo/text.h"
 
 namespace Vemo {
 namespace Ship {
@@ -237,6 +238,34 @@ void QualifySketchUtils::QueryRecords(const std::map<UString, UString>& query,
 }
 
 // --- Parameter spreadsheet -----------------------------------------------------------
+
+void QualifySketchUtils::ReadParameterSpreadsheet() {
+    m_paraData.ClearData();
+    std::string file = m_paraFileName.str();
+    if (!FileExists(file.substr(0, file.find("::")))) {
+        m_isValidParaFile = false;
+        SetLegendImages({});
+        return;
+    }
+    m_isValidParaFile = true;
+    // A file whose data cannot be loaded leaves the data empty; the keyword
+    // check below tells what its layout lacks.
+    TEXT_s text{const_cast<char*>(file.c_str()), file.size()};
+    Tooling::AskSpreadsheetDataInterface()->SetDataFile(&m_paraData, &text);
+    if (!ZANMGR_is_active()) {
+        m_images.clear();
+        MergeLegendImages(m_paraData);
+    }
+    m_image = 0;
+    ClearKeywordFlags();
+    ValidateParameterSpreadsheet(m_paraFileName);
+}
+
+void QualifySketchUtils::MergeLegendImages(const Tooling::KRUSpreadsheetData& data) {
+    // The data's list already holds the images of its further sheets after
+    // its own; visiting the sheets as well would list theirs twice.
+    for (const std::string& image : data.GetLegendImages()) m_images.emplace_back(image);
+}
 
 void QualifySketchUtils::ValidateParameterSpreadsheet(const UString& path) {
     std::set<std::string> visited;

@@ -69,6 +69,14 @@ public:
     // The parameter data the dialog and UpdateSketch work on.
     Tooling::KRUSpreadsheetData& GetParameterTableData() { return m_paraData; }
     bool GetIsValidParaFile() const { return m_isValidParaFile; }
+    // Loads the parameter file into the parameter data, collects its legend
+    // images anew (without product-data management; with it they come from
+    // DownloadImageFile) with the first current, and checks its keyword
+    // rows. A missing file empties the data and the images and is flagged.
+    void ReadParameterSpreadsheet();
+    // Appends the data's legend images: its own, then those of its further
+    // sheets, in order (the data lists them so).
+    void MergeLegendImages(const Tooling::KRUSpreadsheetData& data);
     // Checks the keyword rows of the workbook ("<file>" for its first sheet,
     // or "<file>::<sheet>"), following the sheets a sheets row lists, each
     // sheet once.
