@@ -13,6 +13,7 @@
 #include "vemo/part.h"
 #include "vemo/object.h"
 #include "vemo/sketch.h"
+#include "vemo/sketch_expressions.h"
 
 namespace Vemo {
 namespace {
@@ -225,4 +226,14 @@ void SKETCH_make_datums_external(tag_t sketchFeature) {
     FEATURE_RECORD* record = sketchRecordOf(sketchFeature);
     if (SKETCH_has_internal_datums(sketchFeature))
         FREC_release_slave_feature(record, datumOf(SKETCH_ask_sketch_of_feature(sketchFeature)));
+}
+
+void SKETCH_update(tag_t sketch, int mode) {
+    if (!SKETCH_is_sketch(sketch))
+        ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_NOT_SKETCH, "tag %u is no sketch", sketch);
+    if (mode < 1 || mode > 3) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "sketch update mode %d", mode);
+    if (mode & SKETCH_UPDATE_EXPRESSIONS)
+        for (EXP_expression* e : SKET_ask_exps_of_sketch(sketch)) EXP_ask_value_of_exp(e);
+    if (mode & SKETCH_UPDATE_FEATURE)
+        if (FEATURE_RECORD* record = SKETCH_ask_feature(sketch)) FREC_mark_out_of_date(record);
 }

@@ -17,6 +17,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/modeling_measure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sc_collector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sketch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/smart_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_loops.cpp
   ${CMAKE_CURRENT_LIST_DIR}/assy_copy_paste_new.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sketch_expressions.cpp

@@ -14,8 +14,10 @@
 #include "vemo/csys.h"
 #include "vemo/error.h"
 #include "vemo/modeling.h"
+#include "vemo/object.h"
 #include "vemo/sc.h"
 #include "vemo/sketch.h"
+#include "vemo/update.h"
 
 using Vemo::UString;
 
@@ -184,8 +186,11 @@ TEST_F(LibrarySections, PlacingTheSameRecordAgainKeepsTheSection) {
     double w = 0, h = 0;
     SHIP_LIBRARY_get_fixed_lib_section(section, "ProfileLib", "L_90x9", m_csys, &w, &h);
     const std::vector<tag_t> before = SC_section_ask_all_members(section);
+    const std::size_t lines = OBJ_ask_objects_of_type(m_part, OBJ_TYPE_LINE).size();
     SHIP_LIBRARY_get_fixed_lib_section(section, "ProfileLib", "L_90x9", m_csys, &w, &h);
     EXPECT_EQ(SC_section_ask_all_members(section), before);
+    UPDATE_do_update();  // the new curves were handed over for deletion
+    EXPECT_EQ(OBJ_ask_objects_of_type(m_part, OBJ_TYPE_LINE).size(), lines);
 }
 
 TEST_F(LibrarySections, CurvesOfAnEarlierGenerationKeepTheirPlaces) {

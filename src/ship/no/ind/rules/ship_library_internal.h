@@ -98,3 +98,6 @@ void library_copy_feature_sketches(Vemo::PART_part* libPart, const char* library
 bool library_is_loaded(bool sketchRoute, const char* library);
 bool library_assign_base_and_molding_lines(const std::vector<tag_t>& curves, const double origin[3],
                                            const double xDir[3]);
+// The "SA_LEGACY_CURVE_INDEX" of a curve made by an earlier generation of the
+// profile features, read as an integer; -1 without one.
+int library_legacy_curve_index(tag_t curve);

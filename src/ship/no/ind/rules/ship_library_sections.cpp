@@ -237,18 +237,11 @@ void FrameOrRaise(bool ok) {
     if (!ok) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "The placement gives no coordinate frame.");
 }
 
-// The "SA_LEGACY_CURVE_INDEX" of the curve, -1 without one.
-int LegacyCurveIndex(tag_t curve) {
-    UString value;
-    if (!curve || !Vemo::Ship::SHIP_UTILS_GetAttributeValue(curve, "SA_LEGACY_CURVE_INDEX", &value)) return -1;
-    return static_cast<int>(Vemo::StrtodC(value.str().c_str(), nullptr));
-}
-
 // Whether the curve behind the section's first output curve came from an
 // earlier profile generation.
 bool FirstOutputHasLegacyIndex(tag_t section) {
     const std::vector<tag_t> outputs = SC_section_ask_all_members(section);
-    return !outputs.empty() && LegacyCurveIndex(SC_section_ask_curve_source(section, outputs.front())) != -1;
+    return !outputs.empty() && library_legacy_curve_index(SC_section_ask_curve_source(section, outputs.front())) != -1;
 }
 
 // Whether the output curve joins the two points (either way round).

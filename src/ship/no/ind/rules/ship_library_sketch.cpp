@@ -8,6 +8,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_geometry.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/rules/ship_library.h"
 #include "ship/no/ind/rules/ship_library_internal.h"
 #include "vemo/cformat.h"
@@ -22,6 +23,8 @@
 #include "vemo/sc.h"
 #include "vemo/update.h"
 #include "vemo/sketch.h"
+#include "vemo/commit_services.h"
+#include "vemo/smart_object.h"
 
 namespace K = Vemo::Ship::Kernel;
 
@@ -116,16 +119,11 @@ void SHIP_LIBRARY_sortSectionCurves(std::vector<tag_t>& curves, tag_t startCurve
     curves = chain;
 }
 
-namespace {
-
-// The "SA_LEGACY_CURVE_INDEX" of a curve, -1 without one.
-int LegacyIndex(tag_t curve) {
+int library_legacy_curve_index(tag_t curve) {
     Vemo::UString value;
-    if (!Vemo::Ship::SHIP_UTILS_GetAttributeValue(curve, "SA_LEGACY_CURVE_INDEX", &value)) return -1;
+    if (!curve || !Vemo::Ship::SHIP_UTILS_GetAttributeValue(curve, "SA_LEGACY_CURVE_INDEX", &value)) return -1;
     return static_cast<int>(Vemo::StrtodC(value.str().c_str(), nullptr));
 }
-
-}  // namespace
 
 bool SHIP_LIBRARY_section_is_identical(tag_t section, const std::vector<tag_t>& curves) {
     std::vector<tag_t> outputs = SC_section_ask_all_members(section);
@@ -155,7 +153,7 @@ void SHIP_LIBRARY_edit_dumb_section(tag_t section, const std::vector<tag_t>& cur
     std::vector<tag_t> result;
     for (std::size_t i = 0; i < shared; ++i) {
         for (std::size_t j = i; j < shared; ++j)
-            if (LegacyIndex(existing[j]) == static_cast<int>(i)) {
+            if (library_legacy_curve_index(existing[j]) == static_cast<int>(i)) {
                 std::swap(existing[i], existing[j]);
                 break;
             }
@@ -298,4 +296,21 @@ bool SHIP_LIBRARY_validate_sketch(tag_t sketch, bool allowSeveralLoops, bool ski
 tag_t SHIP_LIBRARY_get_section_from_sketch(const Vemo::FEATURE_RECORD* record) {
     const tag_t sketch = record ? SKETCH_ask_sketch_of_feature(record->ask_tag()) : NULL_TAG;
     return sketch ? SectionOfSketch(sketch) : NULL_TAG;
+}
+
+void SHIP_LIBRARY_update_sketch(tag_t sketchFeature) {
+    const tag_t sketch = SHIP_UTILS_get_sketch_rm_tag(sketchFeature);
+    const Vemo::PART_part* work = CONTEXT_ask_work_part();
+    for (Vemo::EXP_expression* exp : SKET_ask_exps_of_sketch(sketch)) {
+        std::string name = EXP_ask_rhs(exp) ? EXP_ask_rhs(exp) : "";
+        const std::size_t comment = name.find("//");
+        if (comment != std::string::npos) name.erase(comment);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+        const tag_t smart = SO_ask_object_of_name(work, name.c_str());
+        if (!smart) continue;
+        for (tag_t parent : SO_ask_parents(smart))
+            if (SO_is_smart_object(parent)) SO_evaluate(parent);
+        SO_evaluate(smart);
+    }
+    SKETCH_update(sketch, SKETCH_UPDATE_EXPRESSIONS | SKETCH_UPDATE_FEATURE);
 }

@@ -68,3 +68,9 @@ KEELFORM_EXPORT bool SHIP_LIBRARY_validate_sketch(tag_t sketch, bool allowSevera
 // non-reference members of the feature's sketch as one curves rule; NULL_TAG
 // for a record without a sketch.
 KEELFORM_EXPORT tag_t SHIP_LIBRARY_get_section_from_sketch(const Vemo::FEATURE_RECORD* record);
+
+// Brings the feature's sketch up to date with the measurements that drive
+// it: every expression whose formula (up to its comment) names a smart object
+// of the work part has that object's smart parents and then the object
+// evaluated; then the sketch is updated (its expressions and its feature).
+KEELFORM_EXPORT void SHIP_LIBRARY_update_sketch(tag_t sketchFeature);

@@ -1,0 +1,35 @@
+// Smart objects: named objects of a part whose value is worked out from other
+// objects of the part (their parents) whenever they are evaluated, so that a
+// drawing can be driven by what it measures. The kind this host has is the
+// distance between two points; its value is held by an expression of the part
+// of the same name, which the formulas of other expressions name.
+//
+// Smart objects are stored with the part and undone with it.
+#pragma once
+#include <vector>
+
+#include "vemo/types.h"
+
+namespace Vemo {
+class PART_part;
+}
+
+// A new distance between two point objects of the work part, named `name`,
+// with its expression (the part's length unit) at the distance as it is now.
+// Raises ERROR_INVALID_ARGUMENT for an empty name, a name an expression or
+// smart object of the part has already, or parents that are no points of
+// the work part.
+tag_t SO_create_point_distance(const char* name, tag_t from, tag_t to);
+bool SO_is_smart_object(tag_t object);
+// The smart object of that name in the part; NULL_TAG when none.
+tag_t SO_ask_object_of_name(const Vemo::PART_part* part, const char* name);
+// The objects its value is worked out from, in order.
+std::vector<tag_t> SO_ask_parents(tag_t smartObject);
+// The expression that holds its value.
+tag_t SO_ask_expression(tag_t smartObject);
+// Works the value out from the parents as they are now and writes it into the
+// expression when it changed (reported, so that what names it is marked for
+// the next update). Parents that are smart objects are not evaluated here.
+// Raises ERROR_INVALID_ARGUMENT for a tag that is no smart object, and
+// MODL_ERR_BAD_VECTOR when a parent is gone or no longer a point.
+void SO_evaluate(tag_t smartObject);

@@ -1,0 +1,132 @@
+// Smart objects: a record object per smart object in its part, holding its
+// parents and the expression that carries its value.
+#include "vemo/smart_object.h"
+
+#include <cmath>
+#include <cstddef>
+#include <new>
+#include <string>
+
+#include "modeling_internal.h"
+#include "vemo/cformat.h"
+#include "vemo/commit_services.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+
+namespace Vemo {
+
+class SO_smart_object : public OM::TaggedObject {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) SO_smart_object(classId, context) : nullptr;
+    }
+    OM::TagVla* m_parents = nullptr;
+    tag_t m_expression = NULL_TAG;
+    static OM::AttributeId m_parentsAttId, m_expressionAttId;
+
+protected:
+    SO_smart_object(int classId, void* context) : TaggedObject(classId, context) {}
+};
+OM::AttributeId SO_smart_object::m_parentsAttId, SO_smart_object::m_expressionAttId;
+int SO_smart_objectClassId = 0;
+
+namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct Registrar {
+    Registrar() {
+        using OM::HostAttribute;
+        using S = SO_smart_object;
+        int* id = &SO_smart_objectClassId;
+        static OM::ClassAttributeStruct attrs[] = {
+            HostAttribute(id, &S::m_parentsAttId, "m_parents", offsetof(S, m_parents), 0xffff0009, 1, 0x200),
+            HostAttribute(id, &S::m_expressionAttId, "m_expression", offsetof(S, m_expression), OM::OM_TYPE_TAG, 1),
+        };
+        static OM::HostClassRegistration r("Vemo::SO_smart_object", "Vemo::OM::TaggedObject", id, 0, attrs, 2,
+                                           &S::Create, [](void*) -> unsigned int { return sizeof(S); });
+    }
+} g_registrar;
+#pragma GCC diagnostic pop
+
+SO_smart_object* smartOf(tag_t tag) {
+    return static_cast<SO_smart_object*>(Modeling::ObjectOfClass(tag, SO_smart_objectClassId));
+}
+
+SO_smart_object* checked(tag_t tag) {
+    SO_smart_object* s = smartOf(tag);
+    if (!s) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "tag %u is no smart object", tag);
+    return s;
+}
+
+double distanceOf(tag_t from, tag_t to) {
+    double a[3], b[3];
+    if (!POINT_ask(from, a) || !POINT_ask(to, b))
+        Modeling::Raise(MODL_ERR_BAD_VECTOR, "A parent of the distance is no point.");
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+}  // namespace
+}  // namespace Vemo
+
+using namespace Vemo;
+
+tag_t SO_create_point_distance(const char* name, tag_t from, tag_t to) {
+    PART_part* work = CONTEXT_ask_work_part();
+    if (!work || !name || !*name)
+        ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A smart object needs a work part and a name.");
+    const tag_t part = OM_ask_object_tag(work);
+    if (EXP_generic_ask_exp_of_var(part, name) || SO_ask_object_of_name(work, name))
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "The name %s is taken in the part.", name);
+    double p[3];
+    for (tag_t parent : {from, to})
+        if (!POINT_ask(parent, p) || PART_ask_part_of_object(parent) != work)
+            ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Tag %u is no point of the work part.", parent);
+    const std::string value = FormatC("%.17g", distanceOf(from, to));
+    EXP_expression* exp =
+        EXP_create_exp(part, name, value.c_str(), PART_ask_units(work) == PART_UNITS_ENGLISH ? "in" : "mm");
+    auto* s = static_cast<SO_smart_object*>(OM_create_object(SO_smart_objectClassId));
+    OM_set_array_length(s, SO_smart_object::m_parentsAttId, 2);
+    s->m_parents->SetOneWayTagValue(SO_smart_object::m_parentsAttId, 0, from);
+    s->m_parents->SetOneWayTagValue(SO_smart_object::m_parentsAttId, 1, to);
+    OM_set_tag(s, SO_smart_object::m_expressionAttId, OM_ask_object_tag(exp));
+    const tag_t tag = OM_ask_object_tag(s);
+    OBJ_set_name(tag, name);
+    return tag;
+}
+
+bool SO_is_smart_object(tag_t object) { return smartOf(object) != nullptr; }
+
+tag_t SO_ask_object_of_name(const PART_part* part, const char* name) {
+    if (!part || !name || !*name) return NULL_TAG;
+    for (tag_t t : OBJ_ask_objects_of_name(part, name))
+        if (smartOf(t)) return t;
+    return NULL_TAG;
+}
+
+std::vector<tag_t> SO_ask_parents(tag_t smartObject) {
+    SO_smart_object* s = checked(smartObject);
+    std::vector<tag_t> out;
+    for (int i = 0; s->m_parents && i < s->m_parents->GetCount(); ++i) out.push_back(s->m_parents->GetValue(i));
+    return out;
+}
+
+tag_t SO_ask_expression(tag_t smartObject) { return checked(smartObject)->m_expression; }
+
+void SO_evaluate(tag_t smartObject) {
+    const std::vector<tag_t> parents = SO_ask_parents(smartObject);
+    SO_smart_object* s = checked(smartObject);
+    OM::Object* o = s->m_expression ? TAG_ask_pointer_of_tag(s->m_expression) : nullptr;
+    if (!o || parents.size() != 2)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Smart object %u has lost its expression.",
+                     smartObject);
+    auto* exp = static_cast<EXP_expression*>(o);
+    const double value = distanceOf(parents[0], parents[1]);
+    if (EXP_ask_value_of_exp(exp) == value) return;
+    const tag_t part = OM_ask_object_tag(PART_ask_part_of_object(smartObject));
+    EXP_edit_exp(part, exp, FormatC("%.17g", value).c_str());
+}
