@@ -13,6 +13,8 @@
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_InsertFramesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_InsertSheetBodyBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ItFrameListItemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ItFramesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_InterTransverseFrame_SchemaRegistrant.h"
@@ -216,6 +218,9 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.YFrameBuilder") o = ShipJA::YFrameBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ZFrameBuilder") o = ShipJA::ZFrameBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ItFramesBuilder") o = ShipJA::ItFramesBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.InsertFramesBuilder") o = ShipJA::InsertFramesBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.InsertSheetBodyBuilder")
+        o = ShipJA::InsertSheetBodyBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ItFrameListItemBuilder")
         o = ShipJA::ItFrameListItemBuilderFactory::Create(part, true);
     if (cls == "Features.ShipDesign.ShipAttributeHolder") o = ShipJA::ShipAttributeHolderFactory::Create(part);

@@ -11,6 +11,7 @@
 #include "vemo/exp.h"
 #include "vemo/modeling.h"
 #include "vemo/om_host.h"
+#include "vemo/rule.h"
 #include "vemo/sm.h"
 
 using namespace Vemo;
@@ -67,6 +68,8 @@ template int CommitFrames<ShipJA::YFrameBuilderFactory>(FEATURE_RECORD*,
                                                         const std::function<void(ShipJA::TransFrameBuilder*)>&);
 template int CommitFrames<ShipJA::ZFrameBuilderFactory>(FEATURE_RECORD*,
                                                         const std::function<void(ShipJA::TransFrameBuilder*)>&);
+template int CommitFrames<ShipJA::InsertFramesBuilderFactory>(FEATURE_RECORD*,
+                                                              const std::function<void(ShipJA::TransFrameBuilder*)>&);
 
 std::vector<FEATURE_RECORD*> Features(const char* conceptName) {
     FEATURE_RECORD** records = nullptr;
@@ -93,6 +96,36 @@ std::vector<std::string> Identifiers(FEATURE_RECORD* record) {
     std::vector<std::string> out;
     for (tag_t f : frames) out.push_back(Attr(f, "GSDNUMBER"));
     return out;
+}
+
+IM::Instance* RuleInstance(const char* name, const char* ruleClass,
+                           const std::vector<std::pair<std::string, std::string>>& params) {
+    tag_t part = OM_ask_object_tag(CONTEXT_ask_work_part());
+    std::vector<TEXT_p_t> names, values;
+    for (const auto& p : params) {
+        names.push_back(TEXT_create(p.first.c_str()));
+        values.push_back(TEXT_create(p.second.c_str()));
+    }
+    TEXT_p_t parent = TEXT_create("root:"), n = TEXT_create(name), c = TEXT_create(ruleClass);
+    EXPECT_EQ(KBL_create_child_rule(part, parent, n, c, static_cast<int>(params.size()), names.data(), values.data(),
+                                    nullptr),
+              0);
+    for (TEXT_p_t t : names) TEXT_free(t);
+    for (TEXT_p_t t : values) TEXT_free(t);
+    TEXT_free(parent);
+    TEXT_free(n);
+    TEXT_free(c);
+    return KBL_ask_part_from_name_chain(IM_ask_instance_manager(part), (std::string("root:") + name + ":").c_str());
+}
+
+tag_t LoosePlane(int axis, double at) {
+    static const double kMatrices[3][9] = {
+        {0, 1, 0, 0, 0, 1, 1, 0, 0}, {0, 0, 1, 1, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    double o[3] = {0, 0, 0};
+    o[axis] = at;
+    FEATURE_RECORD* record = nullptr;
+    EXPECT_EQ(CM_create_datum_plane_feature(DPLANE_create_fixed(o, kMatrices[axis]), &record), 0);
+    return record ? record->ask_tag() : NULL_TAG;
 }
 
 }  // namespace GridFx

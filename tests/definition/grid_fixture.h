@@ -3,8 +3,10 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ship/no/ind/ShipJA_InsertFramesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameListItemBuilder_SchemaRegistrant.h"
@@ -15,6 +17,7 @@
 #include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
 #include "vemo/part.h"
+#include "vemo/rule.h"
 
 namespace GridFx {
 
@@ -50,5 +53,14 @@ std::string Attr(tag_t object, const char* title);
 void Plane(tag_t feature, double origin[3], double normal[3]);
 // The GSDNUMBER of every frame of a feature, in GetAllFrames order.
 std::vector<std::string> Identifiers(Vemo::FEATURE_RECORD* record);
+
+// A rule instance root:NAME: of the rule class in the work part, with
+// parameters given as value texts (the others keep the class's values; the
+// rule files must be loaded).
+Vemo::IM::Instance* RuleInstance(const char* name, const char* ruleClass,
+                                 const std::vector<std::pair<std::string, std::string>>& params = {});
+// A datum-plane feature through `at` along the axis (0 x, 1 y, 2 z), facing
+// along it.
+tag_t LoosePlane(int axis, double at);
 
 }  // namespace GridFx

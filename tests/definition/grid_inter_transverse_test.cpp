@@ -299,4 +299,43 @@ TEST_F(InterTransverse, ANewRowTakesTheFirstIntervalOfTheTransverseFrames) {
     JAX_destroy_builder(b);
 }
 
+TEST_F(InterTransverse, ARuleLanguageFeatureIsTakenOverWithItsPlanes) {
+    setenv("KEELFORM_RULE_PATH", KEELFORM_CONCEPT_RULES, 1);
+    KBL_reload_rule_files();
+    MakeGrid();
+    // Rows from the rule's frame list (TF1 to TF3, two planes each), the
+    // four planes on the instance's links.
+    std::vector<tag_t> planes;
+    std::string list;
+    for (int k = 1; k <= 4; ++k) {
+        planes.push_back(GridFx::LoosePlane(0, 10.0 * k));
+        list += (k > 1 ? ", " : "") + FormatC("hostpointer(%u)", planes.back());
+    }
+    IM::Instance* instance = GridFx::RuleInstance("InterTransverseFrames", "orvo_ship_intertransverseframes_01",
+                                                  {{"interTransverseFramePlanes", "{" + list + "}"}});
+    for (int k = 1; k <= 4; ++k) {
+        KLINK_create(instance, FormatC("Root:InterTransverseFrames:interTransverseFramePlanes_%d:", k).c_str(),
+                     KLINK_KIND_DATUM_PLANE, planes[k - 1], KLINK_CREATE_MODE_CREATED);
+    }
+    FEATURE_RECORD* record = ZR_create_feature(PART_ask_cm_part_of_part_p(part), instance);
+    ASSERT_EQ(Ship::ConceptParms::ConvertConceptZRFeatures(nullptr, 0), 0);
+    auto* parms = dynamic_cast<InterTransverseFrame*>(record->GetParms());
+    ASSERT_NE(parms, nullptr);
+    EXPECT_FALSE(ZR_is_rule_feature(record));
+    ASSERT_EQ(parms->GetNumInterTransverseFrameListItems(), 1);
+    EXPECT_EQ(parms->GetNthInterTransverseFrameListItem(0)->GetEndFrame().str(), "TF3");
+    EXPECT_EQ(parms->GetParentFeature(), GridFx::Features("TransverseFrames").at(0)->ask_tag());
+    std::vector<tag_t> frames;
+    parms->GetAllFrames(frames);
+    EXPECT_EQ(frames, planes);
+    for (tag_t plane : planes)
+        EXPECT_EQ(FREC_ask_master_feature(static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(plane))), record);
+    // The update moves the taken-over planes to their places.
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(X(planes[3]), 1400 + 1400 / 3.0, 1e-9);
+    EXPECT_EQ(Attr(planes[3], "GSDNAME"), "FR2_2/3");
+    unsetenv("KEELFORM_RULE_PATH");
+    KBL_reload_rule_files();
+}
+
 }  // namespace

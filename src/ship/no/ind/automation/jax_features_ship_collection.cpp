@@ -12,6 +12,8 @@
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_InsertFramesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_InsertSheetBodyBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ItFramesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
@@ -162,6 +164,20 @@ int JAX_FEATURE_create_y_frame_builder(tag_t object, tag_t transframe, tag_t* bu
 
 int JAX_FEATURE_create_it_frames_builder(tag_t object, tag_t itframe, tag_t* builder) {
     return CreateFeatureBuilder<ShipJA::ItFramesBuilderFactory>(object, itframe, builder);
+}
+
+int JAX_FEATURE_create_insert_frames_builder(tag_t object, tag_t insertframes, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::InsertFramesBuilderFactory>(object, insertframes, builder);
+}
+
+// The insert-sheet tool works in the collection's part (the work part for a
+// collection of no part).
+int JAX_FEATURE_create_insert_sheet_body_builder(tag_t object, tag_t insertSheetBody, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    *builder = ShipJA::InsertSheetBodyBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
+                                                             RecordToEdit(insertSheetBody))
+                   ->ask_tag();
+    return 0;
 }
 
 int JAX_FEATURE_create_ship_attribute_holder(tag_t object, tag_t* builder) {

@@ -8,6 +8,10 @@ public:
     // By type: "InsertTransverseFrames", "InsertLongitudinal_Z_Frames",
     // "InsertLongitudinal_Y_Frames" (any other type).
     Vemo::UString GetName() override;
+    const char* ask_ui_class_name() const override { return "Vemo::ShipUI::InsertFrames"; }
+    const char* ask_icon() const override { return "orvo_ship_inserttransverseframe"; }
+    // The customer default naming the inserts of the type's system.
+    char* ask_name_prefix() const override;
     // 4 + the type for types 0 to 2, else 4.
     int AskType() override;
     void AskCustomerAttribute(int* colour, int* layer, Vemo::UString& category) override;

@@ -7,6 +7,7 @@
 #include "ship/no/ind/Ship_InterTransverseFrame_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_grid_slaves.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "vemo/cformat.h"
 #include "vemo/commit_services.h"
 #include "vemo/datum.h"
@@ -56,6 +57,15 @@ void InterTransverseFrameListItem::InitCreate(const UString& start, const UStrin
     SetStartFrame(start);
     SetEndFrame(end);
     SetNumInterFrames(count);
+}
+
+char* InterTransverseFrame::ask_journal_class_name() const { return SM_string_copy("Features.ShipDesign.ItFrames"); }
+
+char* InterTransverseFrame::ask_name_prefix() const {
+    std::string prefix;
+    return ReadCustomerDefault("PMAN_Ship_Feature_Identifier_InterTransverse_Frame", &prefix)
+               ? SM_string_copy(prefix.c_str())
+               : nullptr;
 }
 
 bool InterTransverseFrame::PlaneIntervals(std::vector<Interval>& intervals) {

@@ -9,6 +9,12 @@
 #else
 public:
     Vemo::UString GetName() override { return "InterTransverseFrames"; }
+    // How the user interface, the journals and the feature names know the
+    // feature (the journal class and the name prefix are new host strings).
+    char* ask_journal_class_name() const;
+    const char* ask_ui_class_name() const { return "Vemo::ShipUI::InterFrames"; }
+    const char* ask_icon() const { return "orvo_ship_intertransverseframe"; }
+    char* ask_name_prefix() const;
     // In the re-creation phase the planes no longer wanted go first.
     int CreateBody(const Vemo::FEATURE_RECORD* record, int mode, int* body) override;
     int CreateGeometries(Vemo::FEATURE_RECORD* record) override;

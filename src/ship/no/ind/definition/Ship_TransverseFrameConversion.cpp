@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ship/no/ind/ShipJA_InsertFramesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_YFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ZFrameBuilder_SchemaRegistrant.h"
@@ -205,7 +206,9 @@ void TransverseFrame::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_R
     TakeOverRuleData(oldParms, record);
     // The builder of the system's own kind reads it back and commits it.
     ShipJA::TransFrameBuilder* builder = nullptr;
-    if (AskType() == 2)
+    if (AskType() >= 4)
+        builder = ShipJA::InsertFramesBuilderFactory::Create(record->GetPart(), record);
+    else if (AskType() == 2)
         builder = ShipJA::YFrameBuilderFactory::Create(record->GetPart(), record);
     else if (AskType() == 1)
         builder = ShipJA::ZFrameBuilderFactory::Create(record->GetPart(), record);
