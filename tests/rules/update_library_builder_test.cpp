@@ -5,18 +5,14 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "ship/no/ind/ShipJA_UpdateLibraryBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
-#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "example_library.h"
 #include "ship/no/ind/rules/ship_library.h"
 #include "shipzr_fixture.h"
 #include "vemo/builder.h"
 #include "vemo/error.h"
-#include "vemo/object.h"
-#include "vemo/sketch.h"
-#include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
 #include "vemo/status_area.h"
 
@@ -24,10 +20,6 @@ using namespace Vemo;
 using ShipJA::UpdateLibraryBuilder;
 
 namespace {
-
-struct Pt {
-    double x, y;
-};
 
 class UpdateLibrary : public ShipZrTest::BridgeFixture {
 protected:
@@ -38,36 +30,10 @@ protected:
         Error::ClearSystemLog();
         StatusArea::Clear();
     }
-    // A sketch feature of the work part whose lines join the points in turn.
-    static FEATURE_RECORD* Sketch(const char* name, const std::vector<Pt>& pts, bool closed,
-                                  const std::vector<const char*>& roles = {}) {
-        const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-        const tag_t sketch = SKETCH_create(o, x, y);
-        OBJ_set_name(sketch, name);
-        const std::size_t n = closed ? pts.size() : pts.size() - 1;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double s[2] = {pts[i].x, pts[i].y}, e[2] = {pts[(i + 1) % pts.size()].x, pts[(i + 1) % pts.size()].y};
-            const tag_t line = SKETCH_add_line(sketch, s, e, false);
-            if (i < roles.size() && roles[i]) Ship::SHIP_UTILS_SetAttributeValue(line, "MK_TYPE", roles[i]);
-        }
-        return SKETCH_create_feature(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), sketch);
-    }
-    // A profile library part, saved and closed; the fixture's part is the
-    // work part again.
+    // A profile library part; the fixture's part is the work part again.
     std::string Library(bool withRefused) {
         const std::string path = ::testing::TempDir() + "update_library_" + std::to_string(withRefused) + ".prt";
-        std::remove(path.c_str());
-        PART_part* lib = PART_create_part(path.c_str(), PART_UNITS_METRIC);
-        CONTEXT_set_work_part(lib);
-        Sketch("L_90x9", {{0, 0}, {90, 0}, {90, 9}, {9, 9}, {9, 90}, {0, 90}}, true,
-               {"BASELINE", nullptr, nullptr, nullptr, nullptr, "MOLDINGLINE"});
-        Sketch("FB_100x10", {{0, 0}, {10, 0}, {10, 100}, {0, 100}}, true);
-        if (withRefused) {
-            Sketch("OPEN_1", {{0, 0}, {10, 0}, {10, 10}}, false);
-            Sketch("NOSIZE", {{0, 0}, {10, 0}, {10, 10}}, true);
-        }
-        PART_save(lib);
-        PART_close(lib);
+        ExampleLibrary::Write(path, withRefused);
         CONTEXT_set_work_part(m_part);
         return path;
     }
@@ -117,7 +83,7 @@ TEST_F(UpdateLibrary, CommitsThatRefuseNothingShowNothing) {
         CONTEXT_set_work_part(m_part);
         StatusArea::Clear();
         Error::ClearSystemLog();
-        FEATURE_RECORD* edited = c.editing ? Sketch("EDITED_1", {{0, 0}, {1, 0}, {1, 1}}, true) : nullptr;
+        FEATURE_RECORD* edited = c.editing ? ExampleLibrary::Sketch("EDITED_1", {{0, 0}, {1, 0}, {1, 1}}, true) : nullptr;
         UpdateLibraryBuilder* b = Builder(c.path, edited);
         b->commit();
         EXPECT_EQ(SHIP_LIBRARY_sketch_exists("ProfileLib", "FB_100x10"), c.loads) << c.name;
