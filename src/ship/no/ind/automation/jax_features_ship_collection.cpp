@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_DecksBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
@@ -178,6 +180,14 @@ int JAX_FEATURE_create_insert_sheet_body_builder(tag_t object, tag_t insertSheet
                                                              RecordToEdit(insertSheetBody))
                    ->ask_tag();
     return 0;
+}
+
+int JAX_FEATURE_create_bulk_heads_builder(tag_t object, tag_t bulkhead, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::BulkHeadsBuilderFactory>(object, bulkhead, builder);
+}
+
+int JAX_FEATURE_create_decks_builder(tag_t object, tag_t decks, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::DecksBuilderFactory>(object, decks, builder);
 }
 
 int JAX_FEATURE_create_ship_attribute_holder(tag_t object, tag_t* builder) {

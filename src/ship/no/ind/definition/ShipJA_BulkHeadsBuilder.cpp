@@ -1,0 +1,236 @@
+// The bulkheads builder: a list of rows (name, reference frame, offset) of
+// one kind, transverse or longitudinal; validated, sorted by position and
+// written into the bulkheads feature on commit. A failed commit is undone.
+#include <strings.h>
+
+#include <algorithm>
+#include <map>
+
+#include "ship/no/ind/ShipJA_BulkHeadListItemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Bulkheads_SchemaRegistrant.h"
+#include "vemo/commit_services.h"
+#include "vemo/om_host.h"
+#include "vemo/om_undo.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace Vemo {
+namespace ShipJA {
+
+namespace {
+
+const char kSource[] = "src/ship/no/ind/ShipJA_BulkHeadsBuilder";
+const char kMarkName[] = "ShipJA::BulkHeadsBuilder::commit_feature";
+const double kTolerance = 1e-10;
+const int kBadParms = 670156;
+
+std::vector<BulkHeadListItemBuilder*> rowsOf(UICOMPJA_list* list) {
+    std::vector<BulkHeadListItemBuilder*> out;
+    if (!list) return out;
+    for (tag_t t : list->GetItems()) {
+        OM::Object* o = TAG_ask_pointer_of_tag(t);
+        if (o && OM::IsSubClass(o->GetClassId(), BulkHeadListItemBuilderClassId))
+            out.push_back(static_cast<BulkHeadListItemBuilder*>(o));
+    }
+    return out;
+}
+
+// A row's position for sorting: 0 when its frame is not found.
+double positionOf(int type, const BulkHeadListItemBuilder* row) {
+    double position = 0.0;
+    if (!Ship::Bulkheads::RowPosition(type, row->GetFrameName(), row->GetFrameOffset(), &position)) return 0.0;
+    return position;
+}
+
+FEATURE_RECORD* firstFeature(const char* conceptName) {
+    FEATURE_RECORD** records = nullptr;
+    int count = 0;
+    FEATURE_RECORD* first = nullptr;
+    if (Ship::ConceptParms::GetFeatureRecord(conceptName, &records, &count) == 0) first = records[0];
+    SM_free(records);
+    return first;
+}
+
+}  // namespace
+
+void BulkHeadsBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
+    init_feat_builder(cm, record);
+    OM::SetReferencedObject(this, m_bulkHeadListAttId, UICOMPJA_list_create(ask_owning_part()));
+    if (record) ConvertFrecToBuilderData(record);
+}
+
+int BulkHeadsBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
+    return FromParms(record ? record->GetParms() : nullptr);
+}
+
+BulkHeadListItemBuilder* BulkHeadsBuilder::CreateBulkheadListItem(int type) {
+    return BulkHeadListItemBuilderFactory::Create(ask_owning_part(), type == 1 ? 1 : 0, true);
+}
+
+char* BulkHeadsBuilder::ask_journal_class_name() const {
+    return SM_string_copy("Features.ShipDesign.BulkHeadsBuilder");
+}
+
+int BulkHeadsBuilder::FromParms(FEATURE_PARMS* parms) {
+    try {
+        if (!parms) ERROR_raise(kSource, __LINE__, kBadParms, "Bulkheads parms are NULL.");
+        if (!OM::IsSubClass(parms->GetClassId(), Ship::BulkheadsClassId))
+            ERROR_raise(kSource, __LINE__, kBadParms, "Parms are not for Bulkheads.");
+        auto* bulkheads = static_cast<Ship::Bulkheads*>(parms);
+        SetBulkheadsType(bulkheads->GetBulkheadType());
+        for (int i = 0; i < bulkheads->GetNumBulkheadListItem(); ++i) {
+            Ship::BulkheadsListItem* item = bulkheads->GetNthBulkheadListItem(i);
+            if (!item) continue;
+            BulkHeadListItemBuilder* row =
+                BulkHeadListItemBuilderFactory::Create(ask_owning_part(), m_bulkheadsType, false);
+            TEXT_p_t frame = item->GetReferenceFrame().copy(), name = item->GetBulkheadName().copy();
+            row->SetFrameName(frame);
+            row->SetBulkHeadName(name);
+            TEXT_free(frame);
+            TEXT_free(name);
+            row->SetFrameOffset(item->GetFrameOffset());
+            row->SetBulkheadsType(bulkheads->GetBulkheadType());
+            m_bulkHeadList->Append(row->ask_tag());
+        }
+        SetAutoNameToggle(bulkheads->GetAutoNameToggle());
+        TEXT_p_t autoName = bulkheads->GetAutoBulkheadName().copy();
+        SetAutoBulkHeadName(autoName);
+        TEXT_free(autoName);
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        return e.askCode();
+    }
+    return 0;
+}
+
+int BulkHeadsBuilder::ToParms(Ship::Bulkheads* parms, bool isNew) {
+    try {
+        parms->SetBulkheadType(m_bulkheadsType);
+        parms->SetAutoNameToggle(m_autoNameToggle);
+        parms->SetAutoBulkheadName(GetAutoBulkHeadName());
+        if (isNew) parms->SetNumBulkheadSlaveFeature(0);
+        const int type = m_bulkheadsType;
+        std::map<tag_t, double> positions;
+        for (BulkHeadListItemBuilder* row : rowsOf(m_bulkHeadList)) positions[row->ask_tag()] = positionOf(type, row);
+        m_bulkHeadList->Sort([&positions](tag_t a, tag_t b) { return positions[a] < positions[b] - kTolerance; });
+        if (!isNew) {
+            std::vector<OM::Object*> old;
+            for (int i = 0; i < parms->GetNumBulkheadListItem(); ++i)
+                if (OM::Object* r = parms->GetNthBulkheadListItem(i)) old.push_back(r);
+            parms->SetNumBulkheadListItem(0);
+            for (OM::Object* r : old)
+                if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r) OM_delete_object(r);
+        }
+        std::vector<BulkHeadListItemBuilder*> rows = rowsOf(m_bulkHeadList);
+        parms->SetNumBulkheadListItem(0);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            parms->SetNthBulkheadListItem(static_cast<int>(i),
+                                          Ship::BulkheadsListItemFactory::Create(rows[i]->GetBulkHeadName(),
+                                                                                 rows[i]->GetFrameName(),
+                                                                                 rows[i]->GetFrameOffset()));
+        if (type == 0) {
+            if (FEATURE_RECORD* frames = firstFeature("TransverseFrames")) {
+                parms->SetNumReferenceFeature(0);
+                parms->SetNthReferenceFeature(0, frames->ask_tag());
+            }
+        } else {
+            std::vector<tag_t> references;
+            for (BulkHeadListItemBuilder* row : rows) {
+                FEATURE_RECORD* frames = nullptr;
+                if (Ship::ConceptParms::GetFeatureRecordByIdentifier("Longitudinal_Y_Frames", row->GetFrameName(),
+                                                                     &frames) == 0 &&
+                    frames && std::find(references.begin(), references.end(), frames->ask_tag()) == references.end())
+                    references.push_back(frames->ask_tag());
+            }
+            parms->SetNumReferenceFeature(0);
+            for (std::size_t i = 0; i < references.size(); ++i)
+                parms->SetNthReferenceFeature(static_cast<int>(i), references[i]);
+        }
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        return e.askCode();
+    }
+    return 0;
+}
+
+int BulkHeadsBuilder::Validate() {
+    const int type = m_bulkheadsType;
+    const char* framesName = Ship::Bulkheads::FramesConceptNameOfType(type);
+    if (!Ship::ConceptParms::IsFeatureExist(framesName)) return type == 0 ? 3685480 : 3685580;
+    if (FEATURE_RECORD* existing = firstFeature(Ship::Bulkheads::ConceptNameOfType(type)))
+        if (existing != get_frec()) return 3685401;
+    std::vector<BulkHeadListItemBuilder*> rows = rowsOf(m_bulkHeadList);
+    if (rows.empty()) return 3685505;
+    if (!m_autoNameToggle)
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            for (std::size_t j = i + 1; j < rows.size(); ++j)
+                if (!strcasecmp(rows[i]->GetBulkHeadName().utf8_str(), rows[j]->GetBulkHeadName().utf8_str()))
+                    return 3685508;
+    for (BulkHeadListItemBuilder* row : rows) {
+        int index = 0;
+        if (Ship::ConceptParms::GetFeatureFrameIndex(framesName, row->GetFrameName(), &index)) return 3685404;
+    }
+    return 0;
+}
+
+int BulkHeadsBuilder::validate_nothrow() {
+    try {
+        return Validate();
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        return e.askCode();
+    }
+}
+
+int BulkHeadsBuilder::commit_feature(FEATURE_RECORD** record) {
+    SM_mark_t memory = SM_set_mark();
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, kMarkName);
+    if (mark <= 0) {
+        SM_free_to_mark(memory);
+        int code = mark ? -mark : OM_ERR_BAD_MARK;
+        ERROR_raisef(kSource, __LINE__, code, "Failed to set undo mark = code %d", code);
+    }
+    int result = 0;
+    try {
+        if (FEATURE_RECORD* edited = get_frec()) {
+            result = ToParms(static_cast<Ship::Bulkheads*>(edited->GetParms()), false);
+            UPDATE_log_object_to_update(edited->ask_tag());
+            if (record) *record = edited;
+        } else {
+            FEATURE_RECORD* created = nullptr;
+            if (int code = CM_create_frec(ask_cm_part(), Ship::BulkheadsClassId, &created))
+                ERROR_raise(kSource, __LINE__, code, nullptr);
+            auto* parms = static_cast<Ship::Bulkheads*>(created->GetParms());
+            // Written before the name: the name follows the kind.
+            if (int code = ToParms(parms, true)) ERROR_raise(kSource, __LINE__, code, nullptr);
+            FREC_set_name(created, parms->GetName().utf8_str());
+            result = CM_include_frec(created, false);
+            if (!result) result = CM_apply_frec(created, false);
+            if (!result) {
+                UPDATE_log_object_created(created->ask_tag());
+                UPDATE_do_update();
+                FMI_invoke_post_update(created);
+            }
+            if (record) *record = created;
+        }
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+        result = e.askCode();
+    }
+    if (result) {
+        UNDO_ZAN_undo_to_mark(mark, kMarkName);
+        if (record) *record = get_frec();
+    }
+    UNDO_ZAN_delete_mark(mark, kMarkName);
+    SM_free_to_mark(memory);
+    return result;
+}
+
+}  // namespace ShipJA
+}  // namespace Vemo

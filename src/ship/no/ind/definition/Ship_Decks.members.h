@@ -1,0 +1,16 @@
+// Hand-written members of Vemo::Ship::Decks: horizontal deck planes at the
+// rows' heights within the ship's Z limits.
+#ifdef KEELFORM_SCHEMA_PROLOGUE
+#include <vector>
+#else
+public:
+    Vemo::UString GetName() override { return "Decks"; }
+    // Removes the surplus planes itself, then makes or moves the others.
+    int CreateGeometries(Vemo::FEATURE_RECORD* record) override;
+    int GetAllFrames(std::vector<tag_t>& frames) override;
+    int ConvertZR(Vemo::FEATURE_RECORD* record, Vemo::IM::Instance* instance) override;
+
+private:
+    // The rows that get a plane, in row order.
+    std::vector<DeckItemData*> PlacedRows() const;
+#endif

@@ -1,0 +1,437 @@
+// Bulkhead and deck planes made through their builders: planes within the
+// limits with their tolerance, rows whose frame is gone, identifiers, names,
+// dimensions and directions, edits that drop planes, rows written in order,
+// the builders' validation and their failing commits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grid_fixture.h"
+#include "ship/no/ind/ShipJA_BulkHeadListItemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_DeckListItemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_DecksBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Bulkheads_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Decks_SchemaRegistrant.h"
+#include "vemo/builder.h"
+#include "vemo/cformat.h"
+#include "vemo/datum.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/object.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using GridFx::Attr;
+using ShipJA::BulkHeadsBuilder;
+using ShipJA::DecksBuilder;
+
+namespace {
+
+struct BulkheadRow {
+    const char* name;
+    const char* frame;
+    double offset;
+};
+
+struct DeckRow {
+    const char* name;
+    double z;
+    int normal = 0;
+};
+
+// An expression set to the exact value (the fixture's setter rounds to six
+// decimals, too coarse for the limits' tolerance).
+void SetExact(EXP_expression* e, double value) {
+    EXP_edit_exp(OM_ask_object_tag(CONTEXT_ask_work_part()), e, FormatC("%.17g", value).c_str());
+}
+
+int commitBuilder(JAX_BASE_BUILDER* b) {
+    int code = 0;
+    try {
+        JAX_commit_builder(b);
+    } catch (Error::Exception& e) {
+        code = e.askCode();
+    }
+    JAX_destroy_builder(b);
+    return code;
+}
+
+class BulkheadsDecks : public ::testing::Test {
+protected:
+    void SetUp() override { part = GridFx::NewPart(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+    void TearDown() override { PART_close_all(); }
+
+    CM_part* cm() { return PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()); }
+
+    // Main dimensions from x 0 to 10000 and z 0 to 5000, 5000 wide each side.
+    int makeMainDimensions(double zMin = 0) {
+        return GridFx::MakeMainDimensions([zMin](ShipJA::MainDimensionsBuilder* b) {
+            GridFx::SetValue(b->GetXMin(), 0);
+            GridFx::SetValue(b->GetXMax(), 10000);
+            GridFx::SetValue(b->GetYMax(), 5000);
+            GridFx::SetValue(b->GetZMin(), zMin);
+            GridFx::SetValue(b->GetZMax(), 5000);
+        });
+    }
+    // Transverse frames TF0 .. TF10, 1000 apart.
+    int makeTransverse() {
+        return GridFx::CommitFrames<ShipJA::TransFrameBuilderFactory>(nullptr, [](ShipJA::TransFrameBuilder* b) {
+            b->SetNegateFrame(100);
+            GridFx::AddRows(b, true, {{10, 1000}});
+        });
+    }
+    // Y frames of the suffix, 1000 apart up to 3 on each side; frames from
+    // `reverse` on face -Y.
+    int makeYFrames(const char* suffix, int reverse = 100) {
+        return GridFx::CommitFrames<ShipJA::YFrameBuilderFactory>(nullptr, [&](ShipJA::TransFrameBuilder* b) {
+            TEXT_p_t s = UString(suffix).copy(), n = UString("LY").copy();
+            b->SetFeatureNameSuffix(s);
+            b->SetAttribName(n);
+            TEXT_free(s);
+            TEXT_free(n);
+            b->SetNegateFrame(reverse);
+            GridFx::AddRows(b, true, {{3, 1000}});
+        });
+    }
+
+    int makeBulkheads(int type, const std::vector<BulkheadRow>& rows, bool autoName = false,
+                      FEATURE_RECORD* edit = nullptr) {
+        auto* b = ShipJA::BulkHeadsBuilderFactory::Create(cm(), edit);
+        b->SetBulkheadsType(type);
+        b->SetAutoNameToggle(autoName);
+        if (edit) b->GetBulkHeadList()->Clear();
+        for (const BulkheadRow& r : rows) {
+            ShipJA::BulkHeadListItemBuilder* row = b->CreateBulkheadListItem(type);
+            TEXT_p_t name = UString(r.name).copy(), frame = UString(r.frame).copy();
+            row->SetBulkHeadName(name);
+            row->SetFrameName(frame);
+            TEXT_free(name);
+            TEXT_free(frame);
+            SetExact(row->GetFrameOffset(), r.offset);
+            b->GetBulkHeadList()->Append(row->ask_tag());
+        }
+        return commitBuilder(b);
+    }
+
+    void fillDecks(DecksBuilder* b, const std::vector<DeckRow>& rows, bool autoName) {
+        b->SetAutoNameToggle(autoName);
+        b->GetDeckList()->Clear();
+        for (const DeckRow& r : rows) {
+            ShipJA::DeckListItemBuilder* row = b->CreateDeckListItemBuilder();
+            row->SetDeckName(r.name);
+            row->SetNormalDir(r.normal);
+            SetExact(row->GetDeckCoord(), r.z);
+            b->GetDeckList()->Append(row->ask_tag());
+        }
+    }
+    int makeDecks(const std::vector<DeckRow>& rows, bool autoName = false, FEATURE_RECORD* edit = nullptr) {
+        auto* b = ShipJA::DecksBuilderFactory::Create(cm(), edit);
+        fillDecks(b, rows, autoName);
+        return commitBuilder(b);
+    }
+
+    static std::vector<tag_t> frames(FEATURE_RECORD* r) {
+        std::vector<tag_t> out;
+        static_cast<Ship::ConceptParms*>(r->GetParms())->GetAllFrames(out);
+        return out;
+    }
+    static std::vector<std::string> attrs(FEATURE_RECORD* r, const char* title) {
+        std::vector<std::string> out;
+        for (tag_t f : frames(r)) out.push_back(Attr(f, title));
+        return out;
+    }
+    static std::vector<std::string> planeAttrs(FEATURE_RECORD* r, const char* title) {
+        std::vector<std::string> out;
+        for (tag_t f : frames(r)) out.push_back(Attr(DATUM_ask_plane_of_feature(f), title));
+        return out;
+    }
+
+    PART_part* part = nullptr;
+};
+
+using Strings = std::vector<std::string>;
+
+// --- Bulkheads ----------------------------------------------------------------------------------
+
+TEST_F(BulkheadsDecks, TransverseBulkheadsSkipARowWhoseFrameIsGone) {
+    ASSERT_EQ(makeMainDimensions(), 0);
+    ASSERT_EQ(makeTransverse(), 0);
+    ASSERT_EQ(makeBulkheads(0, {{"AFT", "TF2", 100}, {"MID", "TF5", 0}, {"FWD", "TF8", -250}}), 0);
+    FEATURE_RECORD* r = GridFx::Features("TransverseBulkHeads").at(0);
+    EXPECT_EQ(attrs(r, "GSDNUMBER"), (Strings{"BH1", "BH2", "BH3"}));
+    EXPECT_EQ(planeAttrs(r, "GSDDIMENSION"), (Strings{"2100.000000", "5000.000000", "7750.000000"}));
+    EXPECT_EQ(planeAttrs(r, "GSDDIR"), (Strings{"+X", "+X", "+X"}));
+    tag_t third = frames(r)[2];
+
+    // The middle row's frame disappears: the planes that stay are BH1 and
+    // BH2 with the first and third row's names; the surplus plane goes.
+    auto* parms = static_cast<Ship::Bulkheads*>(r->GetParms());
+    parms->GetNthBulkheadListItem(1)->SetReferenceFrame("TF42");
+    UPDATE_log_object_to_update(r->ask_tag());
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(attrs(r, "GSDNUMBER"), (Strings{"BH1", "BH2"}));
+    EXPECT_EQ(attrs(r, "GSDNAME"), (Strings{"AFT", "FWD"}));
+    EXPECT_EQ(planeAttrs(r, "GSDDIMENSION"), (Strings{"2100.000000", "7750.000000"}));
+    EXPECT_EQ(OBJ_ask_name(DATUM_ask_plane_of_feature(frames(r)[1])).str(), "FWD");
+    EXPECT_EQ(OBJ_ask_name(frames(r)[1]).str(), "TransverseBulkHeads");
+    EXPECT_EQ(TAG_ask_pointer_of_tag(third), nullptr) << "the surplus plane is deleted";
+    EXPECT_EQ(PART_ask_layer(DATUM_ask_plane_of_feature(frames(r)[0])), PMAN_ask_int("PMAN_Ship_Bulkhead_Layer"));
+}
+
+TEST_F(BulkheadsDecks, BulkheadsWithinTheLimitsWithTheirTolerance) {
+    ASSERT_EQ(makeMainDimensions(), 0);
+    ASSERT_EQ(makeTransverse(), 0);
+    struct Case {
+        double offset;
+        bool plane;
+    } cases[] = {{0, true}, {1e-10, true}, {2e-10, false}, {-10001, false}, {-10000, true}};
+    FEATURE_RECORD* r = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        ASSERT_EQ(makeBulkheads(0, {{"B", "TF10", c.offset}}, false, r), 0);
+        r = GridFx::Features("TransverseBulkHeads").at(0);
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        EXPECT_EQ(frames(r).size(), c.plane ? 1u : 0u);
+    }
+}
+
+TEST_F(BulkheadsDecks, LongitudinalBulkheadsWriteYAndTheirSide) {
+    ASSERT_EQ(makeMainDimensions(), 0);
+    ASSERT_EQ(makeTransverse(), 0);
+    ASSERT_EQ(makeYFrames("A", 2), 0);
+    ASSERT_EQ(makeYFrames("B"), 0);
+    ASSERT_EQ(makeBulkheads(1, {{"CL", "LFY_1_A", -1000}, {"SIDE", "LFY_3_A", 200}, {"OUT", "LFY_2_B", 0}}), 0);
+    FEATURE_RECORD* r = GridFx::Features("LongitudinalBulkHeads").at(0);
+    EXPECT_EQ(attrs(r, "GSDNUMBER"), (Strings{"LBH1", "LBH2", "LBH3"}));
+    EXPECT_EQ(attrs(r, "GSDNAME"), (Strings{"CL", "OUT", "SIDE"}));
+    EXPECT_EQ(planeAttrs(r, "GSDDIMENSION"), (Strings{"0.000000", "2000.000000", "3200.000000"}));
+    EXPECT_EQ(planeAttrs(r, "GSDDIR"), (Strings{"+Y", "+Y", "-Y"}));
+    double o[3], n[3];
+    GridFx::Plane(frames(r)[2], o, n);
+    EXPECT_NEAR(n[1], -1, 1e-12) << "the plane faces as its frame";
+    // Rows on two Y frame systems refer to both, each once.
+    auto* parms = static_cast<Ship::Bulkheads*>(r->GetParms());
+    ASSERT_EQ(parms->GetNumReferenceFeature(), 2);
+    EXPECT_EQ(parms->GetNthReferenceFeature(0), GridFx::Features("Longitudinal_Y_Frames").at(0)->ask_tag());
+    EXPECT_EQ(parms->GetNthReferenceFeature(1), GridFx::Features("Longitudinal_Y_Frames").at(1)->ask_tag());
+
+    // One feature of each kind: a transverse one beside it, a second one refused.
+    EXPECT_EQ(makeBulkheads(0, {{"B", "TF1", 0}}), 0);
+    EXPECT_EQ(makeBulkheads(0, {{"C", "TF2", 0}}), 3685401);
+    EXPECT_EQ(makeBulkheads(1, {{"D", "LFY_1_B", 0}}), 3685401);
+}
+
+struct BulkheadCase {
+    const char* what;
+    bool transverse, yFrames, existing;
+    int type;
+    std::vector<BulkheadRow> rows;
+    bool autoName;
+    int code;
+};
+
+TEST_F(BulkheadsDecks, BulkheadValidationGivesTheFirstFailingCode) {
+    const BulkheadCase cases[] = {
+        {"transverse without transverse frames", false, true, false, 0, {}, false, 3685480},
+        {"longitudinal without Y frames", true, false, false, 1, {{"A", "TF1", 0}}, false, 3685580},
+        {"a second transverse feature", true, true, true, 0, {}, false, 3685401},
+        {"no rows", true, true, false, 0, {}, false, 3685505},
+        {"names equal but for case", true, true, false, 0, {{"Wall", "TF1", 0}, {"WALL", "TF2", 0}}, false, 3685508},
+        {"equal names with automatic naming", true, true, false, 0, {{"W", "TF1", 0}, {"W", "TF2", 0}}, true, 0},
+        {"a frame that does not exist", true, true, false, 0, {{"A", "TF1", 0}, {"B", "TF11", 0}}, false, 3685404},
+        {"a Y frame of the transverse kind", true, true, false, 0, {{"A", "LFY_1_A", 0}}, false, 3685404},
+        {"rows sharing a frame", true, true, false, 0, {{"A", "TF1", 0}, {"B", "TF1", 0}}, false, 0},
+        {"a row beyond the limits", true, true, false, 0, {{"A", "TF10", 500}}, false, 0},
+    };
+    int n = 0;
+    for (const BulkheadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PART_close_all();
+        GridFx::NewPart(FormatC("bulkhead_case_%d", n++));
+        ASSERT_EQ(makeMainDimensions(), 0);
+        if (c.transverse) ASSERT_EQ(makeTransverse(), 0);
+        if (c.yFrames) ASSERT_EQ(makeYFrames("A"), 0);
+        if (c.existing) ASSERT_EQ(makeBulkheads(c.type, {{"X", "TF3", 0}}), 0);
+        EXPECT_EQ(makeBulkheads(c.type, c.rows, c.autoName), c.code);
+        EXPECT_EQ(GridFx::Features(c.type ? "LongitudinalBulkHeads" : "TransverseBulkHeads").size(),
+                  c.existing || c.code == 0 ? 1u : 0u)
+            << "a refused commit makes nothing";
+    }
+}
+
+TEST_F(BulkheadsDecks, BulkheadRowsAreWrittenByPosition) {
+    ASSERT_EQ(makeMainDimensions(), 0);
+    ASSERT_EQ(makeTransverse(), 0);
+    ASSERT_EQ(makeBulkheads(0, {{"C", "TF3", 0}, {"A", "TF1", 0}, {"B", "TF2", 0}, {"N", "TF3", -2500}}), 0);
+    auto* parms = static_cast<Ship::Bulkheads*>(GridFx::Features("TransverseBulkHeads").at(0)->GetParms());
+    Strings names;
+    for (int i = 0; i < parms->GetNumBulkheadListItem(); ++i)
+        names.push_back(parms->GetNthBulkheadListItem(i)->GetBulkheadName().str());
+    EXPECT_EQ(names, (Strings{"N", "A", "B", "C"})) << "a negative offset stands before its frame";
+}
+
+// --- Decks -----------------------------------------------------------------------------------------
+
+TEST_F(BulkheadsDecks, DecksGetNumberedPlanesWithinTheZLimits) {
+    ASSERT_EQ(makeMainDimensions(), 0);
+    ASSERT_EQ(makeDecks({{"MAIN", 5000, 1}, {"TANKTOP", 0, 0}, {"TWEEN", 2500, 2}}), 0);
+    FEATURE_RECORD* r = GridFx::Features("Decks").at(0);
+    EXPECT_EQ(attrs(r, "GSDNUMBER"), (Strings{"DECK1", "DECK2", "DECK3"}));
+    EXPECT_EQ(planeAttrs(r, "GSDNAME"), (Strings{"TANKTOP", "TWEEN", "MAIN"}));
+    EXPECT_EQ(planeAttrs(r, "GSDDIMENSION"), (Strings{"0.0", "2500.0", "5000.0"}));
+    EXPECT_EQ(planeAttrs(r, "GSDOBJNUMBER"), (Strings{"1", "2", "3"}));
+    EXPECT_EQ(planeAttrs(r, "GSDDIR"), (Strings{"+Z", "Z", "-Z"}));
+    for (tag_t f : frames(r)) {
+        double o[3], n[3];
+        GridFx::Plane(f, o, n);
+        EXPECT_NEAR(n[2], 1, 1e-12) << "every deck plane faces +Z";
+        EXPECT_EQ(OBJ_ask_name(f).str(), "Decks");
+    }
+    EXPECT_EQ(PART_ask_layer(DATUM_ask_plane_of_feature(frames(r)[0])), PMAN_ask_int("PMAN_Ship_Decks_Layer"));
+
+    // Accepted by the validation, but strictly outside: no plane.
+    ASSERT_EQ(makeDecks({{"A", 0}, {"B", 5000 + 1e-10}}, false, r), 0);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(attrs(r, "GSDNAME"), (Strings{"A"}));
+}
+
+TEST_F(BulkheadsDecks, ShrunkDecksDeleteTheSurplusPlanes) {
+    ASSERT_EQ(makeMainDimensions(-1000), 0);
+    ASSERT_EQ(makeDecks({{"A", -500}, {"B", 2500}, {"C", 5000, 1}}), 0);
+    FEATURE_RECORD* r = GridFx::Features("Decks").at(0);
+    std::vector<tag_t> before = frames(r);
+
+    // The Z minimum rises above the lowest deck: its plane goes, the others
+    // keep their rows' names, heights and sides.
+    auto* md = ShipJA::MainDimensionsBuilderFactory::Create(cm(), GridFx::Features("MainDimensions").at(0));
+    GridFx::SetValue(md->GetZMin(), 0);
+    ASSERT_EQ(commitBuilder(md), 0);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(frames(r), (std::vector<tag_t>{before[0], before[1]})) << "planes are re-used by index";
+    EXPECT_EQ(attrs(r, "GSDNUMBER"), (Strings{"DECK1", "DECK2"}));
+    EXPECT_EQ(attrs(r, "GSDNAME"), (Strings{"B", "C"}));
+    EXPECT_EQ(attrs(r, "GSDDIR"), (Strings{"+Z", "-Z"}));
+    EXPECT_EQ(TAG_ask_pointer_of_tag(before[2]), nullptr) << "the surplus plane is deleted";
+
+    // Removing a row on edit deletes its height expression.
+    auto* parms = static_cast<Ship::Decks*>(r->GetParms());
+    tag_t dropped = OM_ask_object_tag(parms->GetNthDeckItemData(0)->GetDeckCoord());
+    auto* b = ShipJA::DecksBuilderFactory::Create(cm(), r);
+    std::vector<tag_t> rows = b->GetDeckList()->GetItems();
+    ASSERT_EQ(rows.size(), 3u);
+    b->GetDeckList()->SetItems({rows[1], rows[2]});
+    ASSERT_EQ(commitBuilder(b), 0);
+    EXPECT_EQ(parms->GetNumDeckItemDatas(), 2);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(dropped), nullptr);
+}
+
+struct DeckCase {
+    const char* what;
+    bool mainDimensions, existing;
+    std::vector<DeckRow> rows;
+    bool autoName;
+    int code;
+};
+
+TEST_F(BulkheadsDecks, DeckValidationGivesTheFirstFailingCode) {
+    const DeckCase cases[] = {
+        {"no main dimensions", false, false, {{"A", 0}}, false, 3685444},
+        {"a second decks feature", true, true, {{"A", 0}}, false, 3685550},
+        {"below Z minimum", true, false, {{"A", -1e-9}}, false, 3685552},
+        {"above Z maximum", true, false, {{"A", 5000.001}}, false, 3685551},
+        {"below before a later duplicate", true, false, {{"A", 0}, {"a", -1}}, false, 3685552},
+        {"names equal but for case", true, false, {{"Main", 0}, {"MAIN", 100}}, false, 3685549},
+        {"two new rows named alike with automatic naming", true, false, {{"DECK", 0}, {"DECK", 10}}, true, 0},
+        {"at Z maximum plus the tolerance", true, false, {{"A", 5000 + 1e-10}}, false, 0},
+        {"equal heights", true, false, {{"A", 100}, {"B", 100}}, false, 0},
+        {"no rows", true, false, {}, false, 0},
+    };
+    int n = 0;
+    for (const DeckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PART_close_all();
+        GridFx::NewPart(FormatC("deck_case_%d", n++));
+        if (c.mainDimensions) ASSERT_EQ(makeMainDimensions(), 0);
+        if (c.existing) ASSERT_EQ(makeDecks({{"X", 0}}), 0);
+        EXPECT_EQ(makeDecks(c.rows, c.autoName), c.code);
+        EXPECT_EQ(GridFx::Features("Decks").size(), c.existing || c.code == 0 ? 1u : 0u);
+    }
+}
+
+TEST_F(BulkheadsDecks, DeckRowsAreWrittenByHeight) {
+    ASSERT_EQ(makeMainDimensions(), 0);
+    ASSERT_EQ(makeDecks({{"C", 5000}, {"A", 0}, {"B", 2500}}), 0);
+    auto* parms = static_cast<Ship::Decks*>(GridFx::Features("Decks").at(0)->GetParms());
+    Strings names;
+    for (int i = 0; i < parms->GetNumDeckItemDatas(); ++i)
+        names.push_back(parms->GetNthDeckItemData(i)->GetDeckName().str());
+    EXPECT_EQ(names, (Strings{"A", "B", "C"}));
+    std::vector<EXP_expression*> exps;
+    std::vector<UString> descriptions;
+    UString empty;
+    parms->AskExps(&empty, &empty, exps, descriptions);
+    ASSERT_EQ(descriptions.size(), 3u);
+    EXPECT_EQ(descriptions[0].str(), "A_zCoord");
+    EXPECT_EQ(exps[2], parms->GetNthDeckItemData(2)->GetDeckCoord());
+}
+
+TEST_F(BulkheadsDecks, NewRowsStartWithTheirDefaults) {
+    ASSERT_EQ(makeMainDimensions(), 0);
+    ASSERT_EQ(makeTransverse(), 0);
+    auto* d = ShipJA::DecksBuilderFactory::Create(cm(), nullptr);
+    ShipJA::DeckListItemBuilder* deck = d->CreateDeckListItemBuilder();
+    EXPECT_EQ(deck->GetDeckName().str(), "DECK");
+    EXPECT_EQ(deck->GetNormalDir(), 0);
+    EXPECT_EQ(EXP_ask_rhs(deck->GetDeckCoord()), std::string("0.0"));
+    EXPECT_EQ(d->GetDeckList()->GetCount(), 0) << "the caller appends the row";
+    JAX_destroy_builder(d);
+    auto* b = ShipJA::BulkHeadsBuilderFactory::Create(cm(), nullptr);
+    ShipJA::BulkHeadListItemBuilder* first = b->CreateBulkheadListItem(0);
+    ShipJA::BulkHeadListItemBuilder* second = b->CreateBulkheadListItem(0);
+    char* name = PMAN_ask_string("PMAN_Ship_Concept_Transverse_Bulkheads_Automatic_Name");
+    EXPECT_EQ(first->GetBulkHeadName().str(), name);
+    EXPECT_EQ(second->GetBulkHeadName().str(), name);
+    SM_free(name);
+    EXPECT_EQ(first->GetFrameName().str(), "TF0");
+    EXPECT_EQ(b->CreateBulkheadListItem(1)->GetBulkheadsType(), 1);
+    JAX_destroy_builder(b);
+}
+
+TEST_F(BulkheadsDecks, FromParmsRefusesMissingAndForeignParameters) {
+    ASSERT_EQ(makeMainDimensions(), 0);
+    FEATURE_PARMS* foreign = GridFx::Features("MainDimensions").at(0)->GetParms();
+    struct {
+        FEATURE_PARMS* parms;
+        const char* decks;
+        const char* bulkheads;
+    } cases[] = {{nullptr, "Decks parms are NULL.", "Bulkheads parms are NULL."},
+                 {foreign, "Parms are not for a Decks.", "Parms are not for Bulkheads."}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.decks);
+        auto* d = ShipJA::DecksBuilderFactory::Create(cm(), nullptr);
+        try {
+            d->FromParms(c.parms);
+            ADD_FAILURE() << "no error";
+        } catch (Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), 670156);
+            EXPECT_NE(e.askText().find(c.decks), std::string::npos) << e.askText();
+        }
+        JAX_destroy_builder(d);
+        auto* b = ShipJA::BulkHeadsBuilderFactory::Create(cm(), nullptr);
+        Error::ClearReportedErrors();
+        EXPECT_EQ(b->FromParms(c.parms), 670156);
+        std::vector<std::string> reported = Error::AskReportedErrors();
+        ASSERT_FALSE(reported.empty());
+        EXPECT_NE(reported.back().find(c.bulkheads), std::string::npos) << reported.back();
+        JAX_destroy_builder(b);
+    }
+}
+
+}  // namespace
