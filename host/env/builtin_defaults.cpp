@@ -62,6 +62,9 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Feature_Identifier_Insert_TFrame", "INS_TF"},
         {"PMAN_Ship_Feature_Identifier_Insert_ZFrame", "INS_LFZ"},
         {"PMAN_Ship_Feature_Identifier_Insert_YFrame", "INS_LFY"},
+        {"PMAN_Ship_Feature_Identifier_Bulkhead_Frame", "BH"},
+        {"PMAN_Ship_Feature_Identifier_Longitudinal_Bulkhead_Frame", "LBH"},
+        {"PMAN_Ship_Feature_Identifier_Deck_Frame", "DECK"},
         {"PMAN_Ship_Concept_Export_Frame_Grid_ID", "GRID"},
         // The attribute template file of ship objects; none by default.
         {"PMAN_Ship_Attribute_Template_File", ""},

@@ -9,6 +9,12 @@
 
 #include "../core/ship_test_feature.h"
 #include "ship/no/ind/ShipJA_AnchorPoint_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BulkHeadListItemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_DeckListItemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_DecksBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Bulkheads_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Decks_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
@@ -234,11 +240,18 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.PlateStockBuilder") o = ShipJA::PlateStockBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.TransFrameListItemBuilder")
         o = ShipJA::TransFrameListItemBuilderFactory::Create(part, true);
+    if (cls == "Features.ShipDesign.BulkHeadsBuilder") o = ShipJA::BulkHeadsBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.BulkHeadListItemBuilder")
+        o = ShipJA::BulkHeadListItemBuilderFactory::Create(part, 0, true);
+    if (cls == "Features.ShipDesign.DecksBuilder") o = ShipJA::DecksBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.DeckListItemBuilder") o = ShipJA::DeckListItemBuilderFactory::Create(part, true);
     // Feature classes stand for records of their parameters.
     FEATURE_RECORD* record = nullptr;
     if (cls == "Features.ShipDesign.MainDimensions") CM_create_frec(cm, Ship::MainDimensionsClassId, &record);
     if (cls == "Features.ShipDesign.TransFrame") CM_create_frec(cm, Ship::TransverseFrameClassId, &record);
     if (cls == "Features.ShipDesign.ItFrames") CM_create_frec(cm, Ship::InterTransverseFrameClassId, &record);
+    if (cls == "Features.ShipDesign.BulkHeads") CM_create_frec(cm, Ship::BulkheadsClassId, &record);
+    if (cls == "Features.ShipDesign.Decks") CM_create_frec(cm, Ship::DecksClassId, &record);
     if (record) o = record;
     if (cls == "Test.FeatureBuilder") o = ShipTest::FeatureBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);
     if (!o) return m;

@@ -22,6 +22,7 @@
 #include "vemo/exp.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/object.h"
+#include "vemo/om_object.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -222,6 +223,13 @@ TEST_F(BulkheadsDecks, LongitudinalBulkheadsWriteYAndTheirSide) {
     EXPECT_EQ(parms->GetNthReferenceFeature(0), GridFx::Features("Longitudinal_Y_Frames").at(0)->ask_tag());
     EXPECT_EQ(parms->GetNthReferenceFeature(1), GridFx::Features("Longitudinal_Y_Frames").at(1)->ask_tag());
 
+    // The kind names the feature, its icon and its name prefix.
+    EXPECT_EQ(parms->GetName().str(), "LongitudinalBulkHeads");
+    EXPECT_STREQ(parms->ask_icon(), "orvo_ship_longitudinal_bulkhead");
+    char* prefix = parms->ask_name_prefix();
+    EXPECT_STREQ(prefix, "LBH");
+    SM_free(prefix);
+
     // One feature of each kind: a transverse one beside it, a second one refused.
     EXPECT_EQ(makeBulkheads(0, {{"B", "TF1", 0}}), 0);
     EXPECT_EQ(makeBulkheads(0, {{"C", "TF2", 0}}), 3685401);
@@ -330,6 +338,31 @@ TEST_F(BulkheadsDecks, ShrunkDecksDeleteTheSurplusPlanes) {
     ASSERT_EQ(commitBuilder(b), 0);
     EXPECT_EQ(parms->GetNumDeckItemDatas(), 2);
     EXPECT_EQ(TAG_ask_pointer_of_tag(dropped), nullptr);
+}
+
+TEST_F(BulkheadsDecks, AFailedDecksCommitLeavesThePartAsItWas) {
+    ASSERT_EQ(makeMainDimensions(), 0);
+    // The ship's height cannot be evaluated any more: the planes cannot be
+    // placed when the new feature is applied (the builder's validation,
+    // which would see it first, is not run).
+    tag_t partTag = OM_ask_object_tag(part);
+    auto* md = static_cast<Ship::MainDimensions*>(GridFx::Features("MainDimensions").at(0)->GetParms());
+    EXP_expression* height = EXP_create_sys_exp_with_units_all_errors(
+        partTag, "5000", UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH));
+    EXP_expression* divisor = EXP_create_exp(partTag, "height_divisor", "1", "");
+    EXP_edit_exp(partTag, md->GetZMax(), (std::string(EXP_ask_name(height)) + " / height_divisor").c_str());
+    EXP_edit_exp_no_update(partTag, divisor, "0");
+    std::size_t records = FREC_ask_all_frecs_of_part(cm()).size();
+    auto* b = ShipJA::DecksBuilderFactory::Create(cm(), nullptr);
+    fillDecks(b, {{"A", 100}}, false);
+    std::size_t withBuilder = OM::OM_ask_live_object_count();
+    FEATURE_RECORD* record = nullptr;
+    EXPECT_NE(b->commit_feature(&record), 0);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(GridFx::Features("Decks").size(), 0u);
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(cm()).size(), records) << "no half-made feature stays";
+    EXPECT_EQ(OM::OM_ask_live_object_count(), withBuilder);
+    JAX_destroy_builder(b);
 }
 
 struct DeckCase {

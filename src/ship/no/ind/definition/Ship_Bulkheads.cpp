@@ -8,6 +8,7 @@
 
 #include "ship/no/ind/Ship_Bulkheads_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/cformat.h"
 #include "vemo/commit_services.h"
@@ -54,6 +55,21 @@ const char* Bulkheads::FramesConceptNameOfType(int type) {
 }
 
 UString Bulkheads::GetName() { return ConceptNameOfType(m_bulkheadType); }
+
+char* Bulkheads::ask_journal_class_name() const { return SM_string_copy("Features.ShipDesign.BulkHeads"); }
+
+const char* Bulkheads::ask_icon() const {
+    return m_bulkheadType == 0 ? "orvo_ship_bulkhead" : "orvo_ship_longitudinal_bulkhead";
+}
+
+char* Bulkheads::ask_name_prefix() const {
+    std::string prefix;
+    return ReadCustomerDefault(m_bulkheadType == 0 ? "PMAN_Ship_Feature_Identifier_Bulkhead_Frame"
+                                                   : "PMAN_Ship_Feature_Identifier_Longitudinal_Bulkhead_Frame",
+                               &prefix)
+               ? SM_string_copy(prefix.c_str())
+               : nullptr;
+}
 
 bool Bulkheads::FindReferenceFrame(int type, const UString& frameName, SHIP_frame_s& frame) {
     return GetFeatureFrameInformation(FramesConceptNameOfType(type), frameName, 0, frame) == 0;

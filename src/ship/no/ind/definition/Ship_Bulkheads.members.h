@@ -9,6 +9,14 @@
 public:
     // "TransverseBulkHeads" or "LongitudinalBulkHeads".
     Vemo::UString GetName() override;
+    // How the user interface, the journals and the feature names know the
+    // bulkheads, by kind.
+    const char* ask_ui_class_name() const { return "Vemo::ShipUI::BulkHeads"; }
+    char* ask_journal_class_name() const;
+    const char* ask_icon() const;
+    // A new host string of the kind's customer default naming the features;
+    // null when unset.
+    char* ask_name_prefix() const;
     // In the re-creation phase the planes no longer wanted go first.
     int CreateBody(const Vemo::FEATURE_RECORD* record, int mode, int* body) override;
     int CreateGeometries(Vemo::FEATURE_RECORD* record) override;

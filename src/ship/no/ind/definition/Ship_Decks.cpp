@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/Ship_Decks_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/cformat.h"
 #include "vemo/commit_services.h"
@@ -33,6 +34,14 @@ double heightOf(const DeckItemData* row) {
 }
 
 }  // namespace
+
+char* Decks::ask_journal_class_name() const { return SM_string_copy("Features.ShipDesign.Decks"); }
+
+char* Decks::ask_name_prefix() const {
+    std::string prefix;
+    return ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Deck_Frame", &prefix) ? SM_string_copy(prefix.c_str())
+                                                                                    : nullptr;
+}
 
 // --- Rows -----------------------------------------------------------------------------------
 

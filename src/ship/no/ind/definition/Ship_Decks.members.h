@@ -5,6 +5,14 @@
 #else
 public:
     Vemo::UString GetName() override { return "Decks"; }
+    // How the user interface, the journals and the feature names know the
+    // decks.
+    const char* ask_ui_class_name() const { return "Vemo::ShipUI::Decks"; }
+    char* ask_journal_class_name() const;
+    const char* ask_icon() const { return "orvo_ship_deck"; }
+    // A new host string of the customer default naming the features; null
+    // when unset.
+    char* ask_name_prefix() const;
     // Removes the surplus planes itself, then makes or moves the others.
     int CreateGeometries(Vemo::FEATURE_RECORD* record) override;
     int GetAllFrames(std::vector<tag_t>& frames) override;
