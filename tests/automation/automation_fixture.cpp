@@ -29,6 +29,7 @@
 #include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
@@ -45,6 +46,8 @@
 #include "test_builder.h"
 #include "vemo/error.h"
 #include "vemo/jam.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
 #include "vemo/om.h"
 #include "vemo/spreadsheet.h"
 
@@ -232,6 +235,18 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ShipAttributeHolder") o = ShipJA::ShipAttributeHolderFactory::Create(part);
     if (cls == "Features.ShipDesign.FrameBarOutBuilder") o = ShipJA::FrameBarOutBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipContainerBuilder") o = ShipJA::ShipContainerBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.ShipCoordinatesBuilder") {
+        // The builder needs a named grid plane on each axis of the root part.
+        PART_part* root = CONTEXT_ask_user_root_part_p();
+        CONTEXT_set_work_part_quiet(root);
+        for (int axis = 0; axis < 3; ++axis) {
+            double origin[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
+            normal[axis] = 1;
+            OBJ_set_name(DPLANE_create(origin, normal), "GRID_PLANE");
+        }
+        CONTEXT_set_work_part_quiet(part);
+        o = ShipJA::ShipCoordinatesBuilderFactory::Create(part);
+    }
     if (cls == "Features.ShipDesign.SetModeBuilder") o = ShipJA::SetModeBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.ShipFeatureConverter") o = ShipJA::ShipFeatureConverterFactory::Create(part);
     if (cls == "Features.ShipDesign.SteelFeatureSpreadsheetBuilder")

@@ -18,6 +18,7 @@
 #include "ship/no/ind/ShipJA_InsertSheetBodyBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ItFramesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_UpdateLibraryBuilder_SchemaRegistrant.h"
@@ -215,5 +216,11 @@ int JAX_FEATURE_create_set_mode_builder(tag_t object, tag_t* builder) {
 int JAX_FEATURE_create_ship_feature_converter(tag_t object, tag_t* builder) {
     PART_part* part = CollectionPart(object);
     *builder = ShipJA::ShipFeatureConverterFactory::Create(part)->ask_tag();
+    return 0;
+}
+
+int JAX_FEATURE_create_ship_coordinates_builder(tag_t object, tag_t* builder) {
+    PART_part* part = CollectionPart(object);
+    *builder = ShipJA::ShipCoordinatesBuilderFactory::Create(part)->ask_tag();
     return 0;
 }

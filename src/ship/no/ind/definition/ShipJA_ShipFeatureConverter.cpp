@@ -22,19 +22,22 @@ namespace {
 const char kSource[] = "src/ship/no/ind/ShipJA_ShipFeatureConverter";
 
 // Converts one part inside its own local update, which ends before an error
-// goes on.
+// goes on; adds the part's counts to the totals.
 void ConvertFeaturesOfPart(tag_t part, int* candidates, int* converted) {
     auto* p = dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(part));
     if (!p) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "No part to convert.");
+    int found = 0, done = 0;
     UPDATE_start_local_update(p);
     try {
-        Ship::ConvertFeatures(part, candidates, converted);
+        Ship::ConvertFeatures(part, &found, &done);
     } catch (Error::Exception& e) {
         UPDATE_end_local_update(p);
         e.SetLocation(kSource, __LINE__);
         throw;
     }
     UPDATE_end_local_update(p);
+    *candidates += found;
+    *converted += done;
 }
 
 struct ComponentWalk {

@@ -1,0 +1,190 @@
+// Point features for programs and journals: the part's point collection
+// ("PointCollection.CreatePoint"), the feature collection's
+// "CreatePointFeatureBuilder" and the builder's property "Point". Commit and
+// Destroy are the members every builder has.
+#include <new>
+
+#include "jam_internal.h"
+#include "vemo/builder.h"
+#include "vemo/feature.h"
+#include "vemo/modeling.h"
+#include "vemo/om.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+#include "vemo/point_feature.h"
+
+namespace Vemo {
+namespace {
+
+class PointFeatureBuilder : public JAX_FEAT_BUILDER {
+public:
+    tag_t m_point = NULL_TAG;
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) PointFeatureBuilder(classId, context) : nullptr;
+    }
+    void Init(CM_part* part, FEATURE_RECORD* record) {
+        init_feat_builder(part, record);
+        if (record) m_point = PNTF_ask_point(record);
+    }
+    int validate_nothrow() override { return m_point ? 0 : PNTF_ERR_NO_POINT; }
+    // A point feature keeps the point it was made with: editing one makes
+    // nothing new.
+    int commit_feature(FEATURE_RECORD** record) override {
+        if (!*record) *record = PNTF_create(ask_cm_part(), m_point);
+        return 0;
+    }
+
+protected:
+    PointFeatureBuilder(int classId, void* context) : JAX_FEAT_BUILDER(classId, context) {}
+};
+int PointFeatureBuilderClassId = 0;
+
+// A builder lives for one program or dialog session and is never saved.
+OM::HostClassRegistration g_builderClass("Vemo::PointFeatureBuilder", "Vemo::JAX_FEAT_BUILDER",
+                                         &PointFeatureBuilderClassId, 0, nullptr, 0, &PointFeatureBuilder::Create,
+                                         [](void*) -> unsigned int { return sizeof(PointFeatureBuilder); });
+
+const char kPoints[] = "PointCollection";
+const char kFeatures[] = "Features.FeatureCollection";
+const char kBuilder[] = "Features.PointFeatureBuilder";
+
+JAM_type_class_s* g_points = nullptr;
+JAM_type_class_s* g_features = nullptr;
+JAM_type_class_s* g_builder = nullptr;
+JAM_type_class_s* g_point = nullptr;
+JAM_type_class_s* g_feature = nullptr;
+JAM_type_struct_s* g_point3d = nullptr;
+
+PART_part* partOf(void* object) {
+    auto* o = static_cast<OM::Object*>(object);
+    if (!o || o->GetClassId() != PART_partClassId) JAM::Internal::Raise(PART_ERR_INVALID_PART, "the object is no part");
+    return static_cast<PART_part*>(o);
+}
+
+PointFeatureBuilder* builderOf(void* object) {
+    auto* b = dynamic_cast<PointFeatureBuilder*>(JAX_ask_builder(object));
+    if (!b) JAM::Internal::Raise(JAM_ERR_WRONG_CLASS, "the builder is no point-feature builder");
+    return b;
+}
+
+void createPointAdapter(JAM::Call& call);
+void createBuilderAdapter(JAM::Call& call);
+void getPointAdapter(JAM::Call& call);
+void setPointAdapter(JAM::Call& call);
+
+}  // namespace
+}  // namespace Vemo
+
+using namespace Vemo;
+
+int XJA_POINT_COLLECTION_create_point(void* part, const double coordinates[3], tag_t* point) {
+    return JAM::Internal::RunHostBody(
+        g_points, 0, "CreatePoint", createPointAdapter,
+        [&] {
+            JAM_this_ptr(part);
+            JAM_in_struct(g_point3d, coordinates, "coordinates");
+            JAM_result_tag(g_point, point, "point");
+        },
+        [&] {
+            if (!coordinates || !point) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+            PART_part* p = partOf(part);
+            // A point is made in the work part: the collection's part is it
+            // for the time of the call.
+            PART_part* work = CONTEXT_ask_work_part();
+            CONTEXT_set_work_part_quiet(p);
+            try {
+                *point = POINT_create(coordinates);
+            } catch (...) {
+                CONTEXT_set_work_part_quiet(work);
+                throw;
+            }
+            CONTEXT_set_work_part_quiet(work);
+        });
+}
+
+int XJA_FEATURE_COLLECTION_create_point_feature_builder(void* part, tag_t feature, tag_t* builder) {
+    return JAM::Internal::RunHostBody(
+        g_features, 0, "CreatePointFeatureBuilder", createBuilderAdapter,
+        [&] {
+            JAM_this_ptr(part);
+            JAM_in_tag(g_feature, &feature, "feature");
+            JAM_result_tag(g_builder, builder, "builder");
+        },
+        [&] {
+            if (!builder) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+            PART_part* p = partOf(part);
+            FEATURE_RECORD* record = nullptr;
+            if (feature) {
+                record = FREC_ask_frec_of_object(feature);
+                if (!record || !PNTF_is_point_feature(record) || CM_ask_part(record->GetPart()) != p)
+                    JAM::Internal::Raise(PNTF_ERR_NOT_POINT_FEATURE, "object %u is no point feature of the part",
+                                         feature);
+            }
+            OM::PartitionScope scope(PART_ask_partition(p));
+            auto* b = static_cast<PointFeatureBuilder*>(OM_create_object(PointFeatureBuilderClassId));
+            b->Init(PART_ask_cm_part_of_part_p(p), record);
+            *builder = b->ask_tag();
+        });
+}
+
+int XJA_POINT_FEATURE_BUILDER_get_point(void* builder, tag_t* point) {
+    return JAM::Internal::RunHostBody(
+        g_builder, 1, "Point", getPointAdapter,
+        [&] {
+            JAM_this_ptr(builder);
+            JAM_result_tag(g_point, point, "point");
+        },
+        [&] {
+            if (!point) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+            *point = builderOf(builder)->m_point;
+        });
+}
+
+int XJA_POINT_FEATURE_BUILDER_set_point(void* builder, tag_t point) {
+    return JAM::Internal::RunHostBody(
+        g_builder, 2, "Point", setPointAdapter,
+        [&] {
+            JAM_this_ptr(builder);
+            JAM_in_tag(g_point, &point, "point");
+        },
+        [&] {
+            PointFeatureBuilder* b = builderOf(builder);
+            OM__log(b);
+            b->m_point = point;
+        });
+}
+
+namespace Vemo {
+namespace {
+
+void createPointAdapter(JAM::Call& call) {
+    call.SetResult(XJA_POINT_COLLECTION_create_point(call.Object(), call.InStruct(0), call.Out<tag_t>(1)));
+}
+void createBuilderAdapter(JAM::Call& call) {
+    call.SetResult(XJA_FEATURE_COLLECTION_create_point_feature_builder(call.Object(), call.InTag(0),
+                                                                       call.Out<tag_t>(1)));
+}
+void getPointAdapter(JAM::Call& call) {
+    call.SetResult(XJA_POINT_FEATURE_BUILDER_get_point(call.Object(), call.Out<tag_t>(0)));
+}
+void setPointAdapter(JAM::Call& call) { call.SetResult(XJA_POINT_FEATURE_BUILDER_set_point(call.Object(), call.InTag(0))); }
+
+struct PointFeatureAutomation {
+    PointFeatureAutomation() {
+        g_points = JAM_create_class(kPoints, "TaggedObjectCollection");
+        JAM_declare_object_class(g_points, "Vemo::PART_part");
+        g_features = JAM_lookup_or_create_class(kFeatures);
+        g_builder = JAM_create_class(kBuilder, "Features.FeatureBuilder");
+        JAM_declare_object_class(g_builder, "Vemo::PointFeatureBuilder");
+        g_point = JAM_lookup_or_create_class("Point");
+        g_feature = JAM_lookup_or_create_class("Features.Feature");
+        g_point3d = JAM_lookup_struct("Point3d");
+        JAM_declare_call_adapter(g_points, 0, "CreatePoint", createPointAdapter);
+        JAM_declare_call_adapter(g_features, 0, "CreatePointFeatureBuilder", createBuilderAdapter);
+        JAM_declare_call_adapter(g_builder, 1, "Point", getPointAdapter);
+        JAM_declare_call_adapter(g_builder, 2, "Point", setPointAdapter);
+    }
+} g_automation;
+
+}  // namespace
+}  // namespace Vemo
