@@ -4,6 +4,8 @@
 // the builders' validation and their failing commits.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,14 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/klink.h"
+#include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om_object.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
+#include "vemo/rule.h"
+#include "vemo/rule_registry.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
 
@@ -340,29 +346,57 @@ TEST_F(BulkheadsDecks, ShrunkDecksDeleteTheSurplusPlanes) {
     EXPECT_EQ(TAG_ask_pointer_of_tag(dropped), nullptr);
 }
 
-TEST_F(BulkheadsDecks, AFailedDecksCommitLeavesThePartAsItWas) {
-    ASSERT_EQ(makeMainDimensions(), 0);
-    // The ship's height cannot be evaluated any more: the planes cannot be
-    // placed when the new feature is applied (the builder's validation,
-    // which would see it first, is not run).
-    tag_t partTag = OM_ask_object_tag(part);
-    auto* md = static_cast<Ship::MainDimensions*>(GridFx::Features("MainDimensions").at(0)->GetParms());
-    EXP_expression* height = EXP_create_sys_exp_with_units_all_errors(
-        partTag, "5000", UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH));
-    EXP_expression* divisor = EXP_create_exp(partTag, "height_divisor", "1", "");
-    EXP_edit_exp(partTag, md->GetZMax(), (std::string(EXP_ask_name(height)) + " / height_divisor").c_str());
-    EXP_edit_exp_no_update(partTag, divisor, "0");
-    std::size_t records = FREC_ask_all_frecs_of_part(cm()).size();
-    auto* b = ShipJA::DecksBuilderFactory::Create(cm(), nullptr);
-    fillDecks(b, {{"A", 100}}, false);
-    std::size_t withBuilder = OM::OM_ask_live_object_count();
-    FEATURE_RECORD* record = nullptr;
-    EXPECT_NE(b->commit_feature(&record), 0);
-    EXPECT_EQ(record, nullptr);
-    EXPECT_EQ(GridFx::Features("Decks").size(), 0u);
-    EXPECT_EQ(FREC_ask_all_frecs_of_part(cm()).size(), records) << "no half-made feature stays";
-    EXPECT_EQ(OM::OM_ask_live_object_count(), withBuilder);
-    JAX_destroy_builder(b);
+TEST_F(BulkheadsDecks, AFailedCommitLeavesThePartAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<JAX_FEAT_BUILDER*()> make;
+        const char* conceptName;
+    };
+    const Case cases[] = {
+        {"decks",
+         [this] {
+             auto* b = ShipJA::DecksBuilderFactory::Create(cm(), nullptr);
+             fillDecks(b, {{"A", 100}}, false);
+             return static_cast<JAX_FEAT_BUILDER*>(b);
+         },
+         "Decks"},
+        {"bulkheads",
+         [this] {
+             auto* b = ShipJA::BulkHeadsBuilderFactory::Create(cm(), nullptr);
+             ShipJA::BulkHeadListItemBuilder* row = b->CreateBulkheadListItem(0);
+             b->GetBulkHeadList()->Append(row->ask_tag());
+             return static_cast<JAX_FEAT_BUILDER*>(b);
+         },
+         "TransverseBulkHeads"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PART_close_all();
+        part = GridFx::NewPart(FormatC("failed_commit_%d", n++));
+        ASSERT_EQ(makeMainDimensions(), 0);
+        ASSERT_EQ(makeTransverse(), 0);
+        // The ship's height cannot be evaluated any more: the planes cannot
+        // be placed when the new feature is applied (the builder's
+        // validation, which would see it first, is not run).
+        tag_t partTag = OM_ask_object_tag(part);
+        auto* md = static_cast<Ship::MainDimensions*>(GridFx::Features("MainDimensions").at(0)->GetParms());
+        EXP_expression* height = EXP_create_sys_exp_with_units_all_errors(
+            partTag, "5000", UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH));
+        EXP_expression* divisor = EXP_create_exp(partTag, "height_divisor", "1", "");
+        EXP_edit_exp(partTag, md->GetZMax(), (std::string(EXP_ask_name(height)) + " / height_divisor").c_str());
+        EXP_edit_exp_no_update(partTag, divisor, "0");
+        std::size_t records = FREC_ask_all_frecs_of_part(cm()).size();
+        JAX_FEAT_BUILDER* b = c.make();
+        std::size_t objects = OM::OM_ask_live_object_count();
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_NE(b->commit_feature(&record), 0);
+        EXPECT_EQ(record, nullptr);
+        EXPECT_EQ(GridFx::Features(c.conceptName).size(), 0u);
+        EXPECT_EQ(FREC_ask_all_frecs_of_part(cm()).size(), records) << "no half-made feature stays";
+        EXPECT_EQ(OM::OM_ask_live_object_count(), objects);
+        JAX_destroy_builder(b);
+    }
 }
 
 struct DeckCase {
@@ -465,6 +499,103 @@ TEST_F(BulkheadsDecks, FromParmsRefusesMissingAndForeignParameters) {
         EXPECT_NE(reported.back().find(c.bulkheads), std::string::npos) << reported.back();
         JAX_destroy_builder(b);
     }
+}
+
+
+// --- Conversion of the earlier rule-language features ------------------------------------------
+
+class BulkheadsDecksConversion : public BulkheadsDecks {
+protected:
+    void SetUp() override {
+        setenv("KEELFORM_RULE_PATH", KEELFORM_CONCEPT_RULES, 1);
+        KBL_reload_rule_files();
+        BulkheadsDecks::SetUp();
+    }
+    void TearDown() override {
+        BulkheadsDecks::TearDown();
+        unsetenv("KEELFORM_RULE_PATH");
+        KBL_reload_rule_files();
+    }
+
+    // A rule feature root:NAME: of the class whose planes list holds the
+    // planes, each planes also on the link `linkFormat` numbered from 1.
+    FEATURE_RECORD* ruleFeature(const char* name, const char* ruleClass, const char* listRule,
+                                const std::vector<tag_t>& planes, const char* linkFormat) {
+        tag_t partTag = OM_ask_object_tag(part);
+        std::string list;
+        for (tag_t p : planes) list += (list.empty() ? "" : ", ") + FormatC("hostpointer(%u)", p);
+        TEXT_p_t parent = TEXT_create("root:"), n = TEXT_create(name), c = TEXT_create(ruleClass);
+        TEXT_p_t names[] = {TEXT_create(listRule)}, values[] = {TEXT_create(("{" + list + "}").c_str())};
+        EXPECT_EQ(KBL_create_child_rule(partTag, parent, n, c, 1, names, values, nullptr), 0);
+        for (TEXT_p_t t : {parent, n, c, names[0], values[0]}) TEXT_free(t);
+        IM::Instance* instance =
+            KBL_ask_part_from_name_chain(IM_ask_instance_manager(partTag), (std::string("root:") + name + ":").c_str());
+        for (std::size_t k = 0; k < planes.size(); ++k)
+            KLINK_create(instance, FormatC(linkFormat, static_cast<int>(k) + 1).c_str(), KLINK_KIND_DATUM_PLANE,
+                         planes[k], KLINK_CREATE_MODE_CREATED);
+        return ZR_create_feature(cm(), instance);
+    }
+    // A datum-plane feature at `at` along X (axis 0) or Z (axis 2).
+    static tag_t plane(int axis, double at) {
+        static const double kX[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0}, kZ[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        double o[3] = {0, 0, 0};
+        o[axis] = at;
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(CM_create_datum_plane_feature(DPLANE_create_fixed(o, axis == 0 ? kX : kZ), &record), 0);
+        return record->ask_tag();
+    }
+};
+
+TEST_F(BulkheadsDecksConversion, BulkheadsAndDecksTakeTheirRuleRowsAndPlanesOver) {
+    ASSERT_EQ(makeMainDimensions(), 0);
+    ASSERT_EQ(makeTransverse(), 0);
+    std::vector<tag_t> walls = {plane(0, 4950), plane(0, 2100)};
+    FEATURE_RECORD* bulkheads =
+        ruleFeature("Bulkheads", "orvo_ship_bulkheads_01", "bulkHeadPlanes", walls, "Root:Bulkheads:bulkHeadPlanes_%d:");
+    EXP_expression* count = EXP_create_sys_exp_with_units_all_errors(OM_ask_object_tag(part), "2", nullptr);
+    KLINK_create(ZR_ask_instance_of_object(bulkheads->ask_tag()), "Root:Bulkheads:BulkHeadCount:",
+                 KLINK_KIND_EXPRESSION, OM_ask_object_tag(count), KLINK_CREATE_MODE_CREATED);
+    tag_t countTag = OM_ask_object_tag(count);
+    // The class is known whatever its letter case.
+    std::vector<tag_t> decks = {plane(2, 0), plane(2, 2500)};
+    FEATURE_RECORD* deckRecord =
+        ruleFeature("Decks", "ORVO_SHIP_DECKS_01", "deckPlanes", decks, "Root:Decks:deckPlanes_%d:");
+
+    ASSERT_EQ(Ship::ConceptParms::ConvertConceptZRFeatures(nullptr, 0), 0);
+    auto* b = dynamic_cast<Ship::Bulkheads*>(bulkheads->GetParms());
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(ZR_is_rule_feature(bulkheads));
+    EXPECT_EQ(b->GetBulkheadType(), 0);
+    ASSERT_EQ(b->GetNumBulkheadListItem(), 2);
+    EXPECT_EQ(b->GetNthBulkheadListItem(0)->GetBulkheadName().str(), "MID");
+    EXPECT_EQ(b->GetNthBulkheadListItem(0)->GetReferenceFrame().str(), "TF5");
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(b->GetNthBulkheadListItem(0)->GetFrameOffset()), -50);
+    EXPECT_EQ(b->GetAutoBulkheadName().str(), "BH");
+    EXPECT_FALSE(b->GetAutoNameToggle());
+    EXPECT_EQ(frames(bulkheads), walls) << "the planes keep their tags";
+    for (tag_t w : walls) EXPECT_EQ(KLINK_ask_klink_of_object(w), nullptr);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(countTag), nullptr) << "the rule's count goes";
+    ASSERT_EQ(b->GetNumReferenceFeature(), 1);
+    EXPECT_EQ(b->GetNthReferenceFeature(0), GridFx::Features("TransverseFrames").at(0)->ask_tag());
+
+    auto* d = dynamic_cast<Ship::Decks*>(deckRecord->GetParms());
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->GetNumDeckItemDatas(), 2);
+    EXPECT_EQ(d->GetNthDeckItemData(1)->GetDeckName().str(), "MAIN_DECK");
+    EXPECT_EQ(d->GetNthDeckItemData(0)->GetNormalDir(), 0);
+    EXPECT_EQ(d->GetNthDeckItemData(1)->GetNormalDir(), 1);
+    EXPECT_TRUE(d->GetAutoNameToggle());
+    EXPECT_EQ(frames(deckRecord), decks);
+    EXPECT_EQ(d->GetRefereceFeature(), GridFx::Features("MainDimensions").at(0)->ask_tag());
+
+    // The update keeps the taken-over planes in row order and stamps them.
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(frames(bulkheads), walls);
+    EXPECT_EQ(attrs(bulkheads, "GSDNAME"), (Strings{"MID", "AFT"}));
+    EXPECT_EQ(planeAttrs(bulkheads, "GSDDIMENSION"), (Strings{"4950.000000", "2100.000000"}));
+    EXPECT_EQ(frames(deckRecord), decks);
+    EXPECT_EQ(attrs(deckRecord, "GSDNUMBER"), (Strings{"DECK1", "DECK2"}));
+    EXPECT_EQ(attrs(deckRecord, "GSDDIR"), (Strings{"+Z", "-Z"}));
 }
 
 }  // namespace
