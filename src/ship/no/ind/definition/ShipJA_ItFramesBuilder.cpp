@@ -12,6 +12,7 @@
 #include "vemo/part.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
+#include "ship/no/ind/definition/ship_concept_commit.h"
 
 namespace Vemo {
 namespace ShipJA {
@@ -168,47 +169,10 @@ int ItFramesBuilder::validate_nothrow() {
 }
 
 int ItFramesBuilder::commit_feature(FEATURE_RECORD** record) {
-    SM_mark_t memory = SM_set_mark();
-    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, kMarkName);
-    if (mark <= 0) {
-        SM_free_to_mark(memory);
-        int code = mark ? -mark : OM_ERR_BAD_MARK;
-        ERROR_raisef(kSource, __LINE__, code, "Failed to set undo mark = code %d", code);
-    }
-    int result = 0;
-    try {
-        if (FEATURE_RECORD* edited = get_frec()) {
-            result = ToParms(static_cast<Ship::InterTransverseFrame*>(edited->GetParms()), false);
-            UPDATE_log_object_to_update(edited->ask_tag());
-            if (record) *record = edited;
-        } else {
-            FEATURE_RECORD* created = nullptr;
-            if (int code = CM_create_frec(ask_cm_part(), Ship::InterTransverseFrameClassId, &created))
-                ERROR_raise(kSource, __LINE__, code, nullptr);
-            auto* parms = static_cast<Ship::InterTransverseFrame*>(created->GetParms());
-            FREC_set_name(created, parms->GetName().utf8_str());
-            result = ToParms(parms, true);
-            if (!result) result = CM_include_frec(created, false);
-            if (!result) result = CM_apply_frec(created, false);
-            if (!result) {
-                UPDATE_log_object_created(created->ask_tag());
-                UPDATE_do_update();
-                FMI_invoke_post_update(created);
-            }
-            if (record) *record = created;
-        }
-    } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
-        ERROR_report(e);
-        result = e.askCode();
-    }
-    if (result) {
-        UNDO_ZAN_undo_to_mark(mark, kMarkName);
-        if (record) *record = get_frec();
-    }
-    UNDO_ZAN_delete_mark(mark, kMarkName);
-    SM_free_to_mark(memory);
-    return result;
+    return Ship::SHIP_CommitConceptBuilder(
+        this, Ship::InterTransverseFrameClassId, kMarkName, kSource,
+        [&](Ship::ConceptParms* parms, bool isNew) { return ToParms(static_cast<Ship::InterTransverseFrame*>(parms), isNew); },
+        false, record);
 }
 
 }  // namespace ShipJA
