@@ -699,7 +699,7 @@ class Generator:
         members = {m.export: m for m in c.members}
         t = c.builder or "void"
         lines = [HEADER, f'#include "ship/no/ind/{c.stem}.h"', "", '#include "vemo/error.h"', '#include "vemo/om.h"',
-                 '#include "vemo/property.h"', "", "namespace Vemo {", "namespace JAM {", "",
+                 '#include "vemo/property.h"', '#include "vemo/sm.h"', "", "namespace Vemo {", "namespace JAM {", "",
                  f"class {short} : public TaggedObjectPropertyOwner {{", "public:",
                  f"    explicit {short}(const char* className) {{",
                  f'        PropertyMapper::RegisterPropertyOwner(className, "{o.superclass}", this);', "    }",
@@ -793,6 +793,9 @@ class Generator:
                 cls = {"logical": "Logical", "integer": "Integer", "double": "Double", "string": "String",
                        "point": "Point", "vector": "Vector"}[p.kind]
                 lines += [f"        auto* v = new Property::{cls};", "        v->SetValue(out);"]
+                if p.kind == "string":
+                    # String results are host copies, as a journal call frees them.
+                    lines.append("        SM_free(out);")
             lines += ["        return v;", "    }"]
         if props:
             lines += ["    return nullptr;", "}", ""]
