@@ -270,9 +270,15 @@ TEST_F(BulkheadsDecks, BulkheadValidationGivesTheFirstFailingCode) {
         PART_close_all();
         GridFx::NewPart(FormatC("bulkhead_case_%d", n++));
         ASSERT_EQ(makeMainDimensions(), 0);
-        if (c.transverse) ASSERT_EQ(makeTransverse(), 0);
-        if (c.yFrames) ASSERT_EQ(makeYFrames("A"), 0);
-        if (c.existing) ASSERT_EQ(makeBulkheads(c.type, {{"X", "TF3", 0}}), 0);
+        if (c.transverse) {
+            ASSERT_EQ(makeTransverse(), 0);
+        }
+        if (c.yFrames) {
+            ASSERT_EQ(makeYFrames("A"), 0);
+        }
+        if (c.existing) {
+            ASSERT_EQ(makeBulkheads(c.type, {{"X", "TF3", 0}}), 0);
+        }
         EXPECT_EQ(makeBulkheads(c.type, c.rows, c.autoName), c.code);
         EXPECT_EQ(GridFx::Features(c.type ? "LongitudinalBulkHeads" : "TransverseBulkHeads").size(),
                   c.existing || c.code == 0 ? 1u : 0u)
@@ -425,8 +431,12 @@ TEST_F(BulkheadsDecks, DeckValidationGivesTheFirstFailingCode) {
         SCOPED_TRACE(c.what);
         PART_close_all();
         GridFx::NewPart(FormatC("deck_case_%d", n++));
-        if (c.mainDimensions) ASSERT_EQ(makeMainDimensions(), 0);
-        if (c.existing) ASSERT_EQ(makeDecks({{"X", 0}}), 0);
+        if (c.mainDimensions) {
+            ASSERT_EQ(makeMainDimensions(), 0);
+        }
+        if (c.existing) {
+            ASSERT_EQ(makeDecks({{"X", 0}}), 0);
+        }
         EXPECT_EQ(makeDecks(c.rows, c.autoName), c.code);
         EXPECT_EQ(GridFx::Features("Decks").size(), c.existing || c.code == 0 ? 1u : 0u);
     }

@@ -494,7 +494,9 @@ TEST_F(Grid, FrameBuilderValidationGivesTheFirstFailingCode) {
     for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.what);
         GridFx::NewPart(std::string("validation") + std::to_string(&c - cases));
-        if (c.makeMainDimensions) ASSERT_EQ(GridFx::MakeMainDimensions(), 0);
+        if (c.makeMainDimensions) {
+            ASSERT_EQ(GridFx::MakeMainDimensions(), 0);
+        }
         auto* b = ShipJA::TransFrameBuilderFactory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), nullptr);
         GridFx::AddRows(b, true, c.positive);
         GridFx::AddRows(b, false, c.negative);

@@ -79,11 +79,8 @@ int Bulkheads::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
         SM_free(frames);
 
         if (!m_dummyPoint) {
-            double o[3];
-            CONTEXT_ask_wcs_origin(o);
-            Math::Point3 origin{o[0], o[1], o[2]};
             unsigned int point = 0;
-            CreateDatumPointFeature(record, &origin, &point);
+            CreateDummyPoint(record, &point);
             SetDummyPoint(point);
         }
     } catch (Error::Exception& e) {
@@ -96,13 +93,7 @@ int Bulkheads::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
 void Bulkheads::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* record, FEATURE_RECORD*) {
     TakeOverRuleData(oldParms, record);
     auto* builder = ShipJA::BulkHeadsBuilderFactory::Create(record->GetPart(), record);
-    try {
-        builder->commit();
-    } catch (...) {
-        JAX_destroy_builder(builder);
-        throw;
-    }
-    JAX_destroy_builder(builder);
+    CommitConversionBuilder(builder);
 }
 
 }  // namespace Ship

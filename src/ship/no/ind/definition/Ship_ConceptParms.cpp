@@ -15,6 +15,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
+#include "vemo/builder.h"
 #include "vemo/commit_services.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
@@ -781,6 +782,23 @@ int ConceptParms::GetShipLimitation(int axis, double& min, double& max) {
         max = b.y_max;
     }
     return 0;
+}
+
+int ConceptParms::CreateDummyPoint(FEATURE_RECORD* record, unsigned int* tag) {
+    double o[3];
+    CONTEXT_ask_wcs_origin(o);
+    Math::Point3 origin{o[0], o[1], o[2]};
+    return CreateDatumPointFeature(record, &origin, tag);
+}
+
+void ConceptParms::CommitConversionBuilder(JAX_BASE_BUILDER* builder) {
+    try {
+        builder->commit();
+    } catch (...) {
+        JAX_destroy_builder(builder);
+        throw;
+    }
+    JAX_destroy_builder(builder);
 }
 
 int ConceptParms::GetConceptCsys(Math::Point3* origin, double matrix[9]) {

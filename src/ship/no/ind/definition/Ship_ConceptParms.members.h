@@ -10,6 +10,7 @@
 #include "vemo/math.h"
 namespace Vemo {
 class KLINK;
+class JAX_BASE_BUILDER;
 class EXP_expression;
 namespace IM {
 class Instance;
@@ -121,6 +122,12 @@ protected:
     int CreateDatumAxisFeature(Vemo::FEATURE_RECORD* record, const Vemo::Math::Point3* start,
                                const Vemo::Math::Point3* end, unsigned int* tag);
     int CreateDatumPointFeature(Vemo::FEATURE_RECORD* record, const Vemo::Math::Point3* point, unsigned int* tag);
+    // The feature's reference point at the work coordinate origin: the
+    // point of `*tag` moved there, or a new one when `*tag` is 0.
+    int CreateDummyPoint(Vemo::FEATURE_RECORD* record, unsigned int* tag);
+    // Commits the builder a conversion made for its record and destroys it,
+    // whether the commit succeeds or raises.
+    static void CommitConversionBuilder(Vemo::JAX_BASE_BUILDER* builder);
     int CreateLine(Vemo::FEATURE_RECORD* record, const Vemo::Math::Point3* start, const Vemo::Math::Point3* end,
                    unsigned int* tag);
     int CreateCSYS(Vemo::FEATURE_RECORD* record, const double matrix[9], const Vemo::Math::Point3* origin,

@@ -88,11 +88,8 @@ int Decks::CreateGeometries(FEATURE_RECORD* record) {
             if (int code = CreateDatumPlaneFeature(record, SHIP_FRAME_DIR_PLUS_Z, heights[j], &tag)) return code;
             SetNthDeckPlaneFeature(j, tag);
         }
-        double o[3];
-        CONTEXT_ask_wcs_origin(o);
-        Math::Point3 origin{o[0], o[1], o[2]};
         unsigned int point = m_dummyPoint;
-        CreateDatumPointFeature(record, &origin, &point);
+        CreateDummyPoint(record, &point);
         SetDummyPoint(point);
     } catch (Error::Exception& e) {
         e.SetLocation(kSource, __LINE__);

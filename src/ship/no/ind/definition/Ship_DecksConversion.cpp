@@ -76,11 +76,8 @@ int Decks::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
         SM_free(records);
 
         if (!m_dummyPoint) {
-            double o[3];
-            CONTEXT_ask_wcs_origin(o);
-            Math::Point3 origin{o[0], o[1], o[2]};
             unsigned int point = 0;
-            CreateDatumPointFeature(record, &origin, &point);
+            CreateDummyPoint(record, &point);
             SetDummyPoint(point);
         }
     } catch (Error::Exception& e) {
@@ -93,13 +90,7 @@ int Decks::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
 void Decks::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* record, FEATURE_RECORD*) {
     TakeOverRuleData(oldParms, record);
     auto* builder = ShipJA::DecksBuilderFactory::Create(record->GetPart(), record);
-    try {
-        builder->commit();
-    } catch (...) {
-        JAX_destroy_builder(builder);
-        throw;
-    }
-    JAX_destroy_builder(builder);
+    CommitConversionBuilder(builder);
 }
 
 }  // namespace Ship

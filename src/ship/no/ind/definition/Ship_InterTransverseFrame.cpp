@@ -141,11 +141,8 @@ int InterTransverseFrame::CreateGeometries(FEATURE_RECORD* record) {
                 SetNthInterTransverseFrameSlaveFeature(i, tag);
             }
         }
-        double o[3];
-        CONTEXT_ask_wcs_origin(o);
-        Math::Point3 origin{o[0], o[1], o[2]};
         unsigned int point = m_dummyPoint;
-        CreateDatumPointFeature(record, &origin, &point);
+        CreateDummyPoint(record, &point);
         SetDummyPoint(point);
     } catch (Error::Exception& e) {
         e.SetLocation(kSource, __LINE__);

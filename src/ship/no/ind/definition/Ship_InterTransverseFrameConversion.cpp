@@ -104,11 +104,8 @@ int InterTransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instan
             SetParentFeature(transverse[0]->ask_tag());
         SM_free(transverse);
         if (!m_dummyPoint) {
-            double o[3];
-            CONTEXT_ask_wcs_origin(o);
-            Math::Point3 origin{o[0], o[1], o[2]};
             unsigned int point = 0;
-            CreateDatumPointFeature(record, &origin, &point);
+            CreateDummyPoint(record, &point);
             SetDummyPoint(point);
         }
     } catch (Error::Exception& e) {
@@ -122,13 +119,7 @@ void InterTransverseFrame::implement_convert_parms(FEATURE_PARMS* oldParms, FEAT
     TakeOverRuleData(oldParms, record);
     // The builder reads the feature back and commits it.
     ShipJA::ItFramesBuilder* builder = ShipJA::ItFramesBuilderFactory::Create(record->GetPart(), record);
-    try {
-        builder->commit();
-    } catch (...) {
-        JAX_destroy_builder(builder);
-        throw;
-    }
-    JAX_destroy_builder(builder);
+    CommitConversionBuilder(builder);
 }
 
 }  // namespace Ship

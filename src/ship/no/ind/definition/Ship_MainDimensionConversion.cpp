@@ -166,13 +166,7 @@ int MainDimensions::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
 void MainDimensions::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* record, FEATURE_RECORD*) {
     TakeOverRuleData(oldParms, record);
     auto* builder = ShipJA::MainDimensionsBuilderFactory::Create(record->GetPart(), record);
-    try {
-        builder->commit();
-    } catch (...) {
-        JAX_destroy_builder(builder);
-        throw;
-    }
-    JAX_destroy_builder(builder);
+    CommitConversionBuilder(builder);
 }
 
 }  // namespace Ship

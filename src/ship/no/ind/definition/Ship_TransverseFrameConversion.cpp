@@ -188,11 +188,8 @@ int TransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
 
         SetParentFeature();
         if (!m_dummyPoint) {
-            double o[3];
-            CONTEXT_ask_wcs_origin(o);
-            Math::Point3 origin{o[0], o[1], o[2]};
             unsigned int point = 0;
-            CreateDatumPointFeature(record, &origin, &point);
+            CreateDummyPoint(record, &point);
             SetDummyPoint(point);
         }
     } catch (Error::Exception& e) {
@@ -214,13 +211,7 @@ void TransverseFrame::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_R
         builder = ShipJA::ZFrameBuilderFactory::Create(record->GetPart(), record);
     else
         builder = ShipJA::TransFrameBuilderFactory::Create(record->GetPart(), record);
-    try {
-        builder->commit();
-    } catch (...) {
-        JAX_destroy_builder(builder);
-        throw;
-    }
-    JAX_destroy_builder(builder);
+    CommitConversionBuilder(builder);
 }
 
 }  // namespace Ship
