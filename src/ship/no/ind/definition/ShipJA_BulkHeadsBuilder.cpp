@@ -16,6 +16,7 @@
 #include "vemo/sm.h"
 #include "vemo/update.h"
 #include "ship/no/ind/definition/ship_concept_commit.h"
+#include "ship/no/ind/definition/ship_concept_rows.h"
 
 namespace Vemo {
 namespace ShipJA {
@@ -28,14 +29,7 @@ const double kTolerance = 1e-10;
 const int kBadParms = 670156;
 
 std::vector<BulkHeadListItemBuilder*> rowsOf(UICOMPJA_list* list) {
-    std::vector<BulkHeadListItemBuilder*> out;
-    if (!list) return out;
-    for (tag_t t : list->GetItems()) {
-        OM::Object* o = TAG_ask_pointer_of_tag(t);
-        if (o && OM::IsSubClass(o->GetClassId(), BulkHeadListItemBuilderClassId))
-            out.push_back(static_cast<BulkHeadListItemBuilder*>(o));
-    }
-    return out;
+    return Ship::SHIP_RowsOfList<BulkHeadListItemBuilder>(list, BulkHeadListItemBuilderClassId);
 }
 
 // A row's position for sorting: 0 when its frame is not found.

@@ -19,6 +19,7 @@
 #include "vemo/sm.h"
 #include "vemo/update.h"
 #include "ship/no/ind/definition/ship_concept_commit.h"
+#include "ship/no/ind/definition/ship_concept_rows.h"
 
 namespace Vemo {
 namespace ShipJA {
@@ -31,14 +32,7 @@ const double kTolerance = 1e-10;
 const int kBadParms = 670156;
 
 std::vector<DeckListItemBuilder*> rowsOf(UICOMPJA_list* list) {
-    std::vector<DeckListItemBuilder*> out;
-    if (!list) return out;
-    for (tag_t t : list->GetItems()) {
-        OM::Object* o = TAG_ask_pointer_of_tag(t);
-        if (o && OM::IsSubClass(o->GetClassId(), DeckListItemBuilderClassId))
-            out.push_back(static_cast<DeckListItemBuilder*>(o));
-    }
-    return out;
+    return Ship::SHIP_RowsOfList<DeckListItemBuilder>(list, DeckListItemBuilderClassId);
 }
 
 double heightOf(const DeckListItemBuilder* row) {

@@ -13,6 +13,7 @@
 #include "vemo/sm.h"
 #include "vemo/update.h"
 #include "ship/no/ind/definition/ship_concept_commit.h"
+#include "ship/no/ind/definition/ship_concept_rows.h"
 
 namespace Vemo {
 namespace ShipJA {
@@ -31,11 +32,7 @@ ItFrameListItemBuilder* rowOf(tag_t tag) {
 }
 
 std::vector<ItFrameListItemBuilder*> rowsOf(UICOMPJA_list* list) {
-    std::vector<ItFrameListItemBuilder*> out;
-    if (!list) return out;
-    for (tag_t t : list->GetItems())
-        if (ItFrameListItemBuilder* r = rowOf(t)) out.push_back(r);
-    return out;
+    return Ship::SHIP_RowsOfList<ItFrameListItemBuilder>(list, ItFrameListItemBuilderClassId);
 }
 
 // The frame number of a transverse frame; false when there is none.

@@ -18,6 +18,7 @@
 #include "vemo/sm.h"
 #include "vemo/update.h"
 #include "ship/no/ind/definition/ship_concept_commit.h"
+#include "ship/no/ind/definition/ship_concept_rows.h"
 
 namespace Vemo {
 namespace ShipJA {
@@ -41,11 +42,7 @@ double spacingOf(const TransFrameListItemBuilder* row) {
 }
 
 std::vector<TransFrameListItemBuilder*> rowsOf(UICOMPJA_list* list) {
-    std::vector<TransFrameListItemBuilder*> out;
-    if (!list) return out;
-    for (tag_t t : list->GetItems())
-        if (TransFrameListItemBuilder* r = rowOf(t)) out.push_back(r);
-    return out;
+    return Ship::SHIP_RowsOfList<TransFrameListItemBuilder>(list, TransFrameListItemBuilderClassId);
 }
 
 char* copyName(const char* name) {
