@@ -147,10 +147,7 @@ void WriteSection(XML_document_t doc, const char* name, UString& gridId,
 }  // namespace
 
 char* FrameBarOutBuilder::ask_journal_class_name() const {
-    const char name[] = "Features.ShipDesign.FrameBarOutBuilder";
-    char* copy = static_cast<char*>(SM_alloc(sizeof name));
-    std::memcpy(copy, name, sizeof name);
-    return copy;
+    return SM_string_copy("Features.ShipDesign.FrameBarOutBuilder");
 }
 
 void FrameBarOutBuilder::InitCreate(CM_part* part, FEATURE_RECORD* record) { init_feat_builder(part, record); }

@@ -17,10 +17,7 @@ const char kSource[] = "src/ship/no/ind/ShipJA_InsertFramesBuilder";
 int InsertFramesBuilder::AskClassID() { return Ship::InsertFramesClassId; }
 
 char* InsertFramesBuilder::ask_journal_class_name() const {
-    const char name[] = "Features.ShipDesign.InsertFramesBuilder";
-    char* copy = static_cast<char*>(SM_alloc(sizeof name));
-    std::memcpy(copy, name, sizeof name);
-    return copy;
+    return SM_string_copy("Features.ShipDesign.InsertFramesBuilder");
 }
 
 void InsertFramesBuilder::GetFeatureNameAndStartFrameName(UString& conceptName, UString& startFrameName) {

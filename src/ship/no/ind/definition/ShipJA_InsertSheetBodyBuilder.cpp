@@ -48,10 +48,7 @@ void InsertSheetBodyBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
 }
 
 char* InsertSheetBodyBuilder::ask_journal_class_name() const {
-    const char name[] = "Features.ShipDesign.InsertSheetBodyBuilder";
-    char* copy = static_cast<char*>(SM_alloc(sizeof name));
-    std::memcpy(copy, name, sizeof name);
-    return copy;
+    return SM_string_copy("Features.ShipDesign.InsertSheetBodyBuilder");
 }
 
 int InsertSheetBodyBuilder::commit_feature(FEATURE_RECORD**) {

@@ -29,10 +29,7 @@ void ItFrameListItemBuilder::InitCreate(PART_part* part, bool isNew) {
 void ItFrameListItemBuilder::implement_destroy() {}
 
 char* ItFrameListItemBuilder::ask_journal_class_name() const {
-    const char name[] = "Features.ShipDesign.ItFrameListItemBuilder";
-    char* copy = static_cast<char*>(SM_alloc(sizeof name));
-    std::memcpy(copy, name, sizeof name);
-    return copy;
+    return SM_string_copy("Features.ShipDesign.ItFrameListItemBuilder");
 }
 
 }  // namespace ShipJA

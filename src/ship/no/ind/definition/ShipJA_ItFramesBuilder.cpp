@@ -56,10 +56,7 @@ ItFrameListItemBuilder* ItFramesBuilder::CreateInterTransverseFrameListItem() {
 }
 
 char* ItFramesBuilder::ask_journal_class_name() const {
-    const char name[] = "Features.ShipDesign.ItFramesBuilder";
-    char* copy = static_cast<char*>(SM_alloc(sizeof name));
-    std::memcpy(copy, name, sizeof name);
-    return copy;
+    return SM_string_copy("Features.ShipDesign.ItFramesBuilder");
 }
 
 int ItFramesBuilder::FromParms(FEATURE_PARMS* parms) {

@@ -67,10 +67,7 @@ void MainDimensionsBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
 }
 
 char* MainDimensionsBuilder::ask_journal_class_name() const {
-    const char name[] = "Features.ShipDesign.MainDimensionsBuilder";
-    char* copy = static_cast<char*>(SM_alloc(sizeof name));
-    std::memcpy(copy, name, sizeof name);
-    return copy;
+    return SM_string_copy("Features.ShipDesign.MainDimensionsBuilder");
 }
 
 int MainDimensionsBuilder::validate_nothrow() {

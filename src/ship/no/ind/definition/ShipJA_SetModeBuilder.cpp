@@ -28,10 +28,7 @@ void SetModeBuilder::InitCreate(PART_part* part) {
 }
 
 char* SetModeBuilder::ask_journal_class_name() const {
-    const char name[] = "Features.ShipDesign.SetModeBuilder";
-    char* copy = static_cast<char*>(SM_alloc(sizeof name));
-    std::memcpy(copy, name, sizeof name);
-    return copy;
+    return SM_string_copy("Features.ShipDesign.SetModeBuilder");
 }
 
 void SetModeBuilder::DoSetMode(SetModeBuilder* builder, int* status) {

@@ -50,10 +50,7 @@ Attr::Value defaultValue(const AttributeDescription& d) {
 void ShipAttributeHolder::InitCreate(PART_part* part) { init_builder(part); }
 
 char* ShipAttributeHolder::ask_journal_class_name() const {
-    const char name[] = "Features.ShipDesign.ShipAttributeHolder";
-    char* copy = static_cast<char*>(SM_alloc(sizeof name));
-    std::memcpy(copy, name, sizeof name);
-    return copy;
+    return SM_string_copy("Features.ShipDesign.ShipAttributeHolder");
 }
 
 void ShipAttributeHolder::SetShipAttributes(int count, const tag_t* objects) {

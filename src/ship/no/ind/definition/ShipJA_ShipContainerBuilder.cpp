@@ -30,10 +30,7 @@ Ship::Context* shipContext() {
 void ShipContainerBuilder::InitCreate(PART_part* part) { init_builder(part); }
 
 char* ShipContainerBuilder::ask_journal_class_name() const {
-    const char name[] = "Features.ShipDesign.ShipContainerBuilder";
-    char* copy = static_cast<char*>(SM_alloc(sizeof name));
-    std::memcpy(copy, name, sizeof name);
-    return copy;
+    return SM_string_copy("Features.ShipDesign.ShipContainerBuilder");
 }
 
 int ShipContainerBuilder::validate_nothrow() { return GetContainerName().empty() ? kInvalidContainerName : 0; }

@@ -87,10 +87,7 @@ void ShipCoordinatesBuilder::InitCreate(PART_part* part) {
 }
 
 char* ShipCoordinatesBuilder::ask_journal_class_name() const {
-    const char name[] = "Features.ShipDesign.ShipCoordinatesBuilder";
-    char* copy = static_cast<char*>(SM_alloc(sizeof name));
-    std::memcpy(copy, name, sizeof name);
-    return copy;
+    return SM_string_copy("Features.ShipDesign.ShipCoordinatesBuilder");
 }
 
 bool ShipCoordinatesBuilder::IsThereADatum() {

@@ -75,10 +75,7 @@ void ConvertFeaturesOfComponents(int* converted, tag_t part, int* candidates) {
 void ShipFeatureConverter::InitCreate(PART_part* part) { init_builder(part); }
 
 char* ShipFeatureConverter::ask_journal_class_name() const {
-    const char name[] = "Features.ShipDesign.ShipFeatureConverter";
-    char* copy = static_cast<char*>(SM_alloc(sizeof name));
-    std::memcpy(copy, name, sizeof name);
-    return copy;
+    return SM_string_copy("Features.ShipDesign.ShipFeatureConverter");
 }
 
 tag_t ShipFeatureConverter::commit() {

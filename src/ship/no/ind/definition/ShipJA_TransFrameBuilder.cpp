@@ -45,13 +45,6 @@ std::vector<TransFrameListItemBuilder*> rowsOf(UICOMPJA_list* list) {
     return Ship::SHIP_RowsOfList<TransFrameListItemBuilder>(list, TransFrameListItemBuilderClassId);
 }
 
-char* copyName(const char* name) {
-    std::size_t n = std::strlen(name) + 1;
-    char* copy = static_cast<char*>(SM_alloc(n));
-    std::memcpy(copy, name, n);
-    return copy;
-}
-
 void setText(TransFrameBuilder* b, void (TransFrameBuilder::*set)(const TEXT_s*), const UString& text) {
     TEXT_p_t t = text.copy();
     (b->*set)(t);
@@ -80,7 +73,7 @@ TransFrameListItemBuilder* TransFrameBuilder::CreateTransFrameListItem() {
 
 int TransFrameBuilder::AskClassID() { return Ship::TransverseFrameClassId; }
 
-char* TransFrameBuilder::ask_journal_class_name() const { return copyName("Features.ShipDesign.TransFrameBuilder"); }
+char* TransFrameBuilder::ask_journal_class_name() const { return SM_string_copy("Features.ShipDesign.TransFrameBuilder"); }
 
 bool TransFrameBuilder::IsFrameListEmpty(UICOMPJA_list* list) {
     std::vector<TransFrameListItemBuilder*> rows = rowsOf(list);

@@ -19,10 +19,7 @@ const char kSource[] = "src/ship/no/ind/ShipJA_YFrameBuilder";
 int YFrameBuilder::AskClassID() { return Ship::LongitudinalYFrameClassId; }
 
 char* YFrameBuilder::ask_journal_class_name() const {
-    const char name[] = "Features.ShipDesign.YFrameBuilder";
-    char* copy = static_cast<char*>(SM_alloc(sizeof name));
-    std::memcpy(copy, name, sizeof name);
-    return copy;
+    return SM_string_copy("Features.ShipDesign.YFrameBuilder");
 }
 
 int YFrameBuilder::ToParms(Ship::TransverseFrame* parms, bool isNew) {

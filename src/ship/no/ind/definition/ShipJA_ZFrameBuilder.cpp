@@ -15,10 +15,7 @@ const char kSource[] = "src/ship/no/ind/ShipJA_ZFrameBuilder";
 int ZFrameBuilder::AskClassID() { return Ship::LongitudinalZFrameClassId; }
 
 char* ZFrameBuilder::ask_journal_class_name() const {
-    const char name[] = "Features.ShipDesign.ZFrameBuilder";
-    char* copy = static_cast<char*>(SM_alloc(sizeof name));
-    std::memcpy(copy, name, sizeof name);
-    return copy;
+    return SM_string_copy("Features.ShipDesign.ZFrameBuilder");
 }
 
 int ZFrameBuilder::validate_nothrow() {
