@@ -187,6 +187,8 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_COMBINE_OFFSET_CURVES, "In %s: Unable to combine offset curves %d."},
     {MODL_ERR_NO_EVALUATOR, "The object has no curve to evaluate."},
     {MODL_ERR_SECTION_CURVES, "The section has no curves, or they cannot all be converted."},
+    {MODL_ERR_KERNEL_QUERY, "The kernel gave no answer, no attribute or no body."},
+    {MODL_ERR_SECTION_SKETCH, "The section sketch, its curves or the parameters of their ends are missing."},
     {0, nullptr}};
 
 // One block for the codes of the flattening, sketches, extrusions, joining,

@@ -152,7 +152,9 @@ enum {
     MODL_ERR_NO_DIRECTION = 670333,       // a direction object is needed and none is given
     MODL_ERR_COMBINE_OFFSET_CURVES = 671074,  // a chain of offset curves cannot be joined into one
     MODL_ERR_NO_EVALUATOR = 671636,       // the object has no curve to evaluate
-    MODL_ERR_SECTION_CURVES = 671680      // the section's curves cannot be had as kernel curves
+    MODL_ERR_SECTION_CURVES = 671680,     // the section's curves cannot be had as kernel curves
+    MODL_ERR_KERNEL_QUERY = 671385,       // a kernel query, attribute definition or result body failed
+    MODL_ERR_SECTION_SKETCH = 671397      // a section sketch, its curves or their end parameters are missing
 };
 
 // --- References -----------------------------------------------------------------

@@ -1,0 +1,206 @@
+// The stiffener maker: the geometry engine that turns the inputs of one
+// stiffener or edge reinforcement (a library or plate section, a placement,
+// a path, two end limits, an orientation and a mounting rule) into a solid
+// body of the geometric kernel.
+//
+// A plain value object, filled by its caller and run once; ResetDerivedData
+// lets it run again. It owns every kernel entity of its derived data except
+// the result body, which passes to the caller; the host sections and curves it
+// makes on the way are handed to the host's update for deletion.
+//
+// Lengths in the inputs are part units, angles degrees; the maker works in
+// kernel units and radians inside.
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/core/ship_export.h"
+#include "ship/no/ind/profiles/ship_stiffener_types.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/math.h"
+#include "vemo/types.h"
+
+namespace Vemo {
+namespace Ship {
+
+class KEELFORM_EXPORT StiffenerMaker {
+public:
+    // Fields of the construction-data attribute on kernel edges, faces and
+    // vertices.
+    enum ConstructionField {
+        kSectionEdgeNumber = 0,
+        kPathEdgeNumber = 1,
+        kPathEndMark = 2,
+        kSectionRole = 3,
+        kSketchCurve = 4,
+        kLabel = 5,
+        kThickness = 6,  // the one real field
+        kHostFace = 7,
+        kGuideEdge = 8,
+        kBaseLineEnd = 9
+    };
+    // Roles of section curves (field kSectionRole).
+    enum SectionRole { kNoRole = 0, kMoldingLine = 1, kBaseLine = 2, kOpposingMoldingLine = 3, kTopLine = 4 };
+    static const int kMaxSpreadsheetParameters = 30;
+
+    StiffenerMaker();
+    // Copies are member by member: the derived data has a single owner, so
+    // only makers without derived data are meant to be copied (a copy's
+    // reset skips what the other already released).
+    StiffenerMaker(const StiffenerMaker&) = default;
+    StiffenerMaker& operator=(const StiffenerMaker&) = default;
+    ~StiffenerMaker();
+
+    // --- inputs ---------------------------------------------------------
+    void SetType(JA_STIFFENER_BUILDER_types value) { m_type = value; }
+    void SetSectionType(JA_STIFFENER_STOCK_BUILDER_StockSectionType value) { m_sectionType = value; }
+    void SetProfileSketch(tag_t value) { m_profileSketch = value; }
+    void SetPlateHeightValue(double value) { m_plateHeightValue = value; }
+    void SetPlateThicknessValue(double value) { m_plateThicknessValue = value; }
+    void SetAnchorPoint(const Math::Vector3& value) { m_anchorPoint = value; }
+    void SetPlacementGeometry(tag_t value) { m_placementGeometry = value; }
+    void SetQgPlacementGeometry(const std::vector<tag_t>& value) { m_qgPlacementGeometry = value; }
+    void SetFaceOffsetValue(double value) { m_faceOffsetValue = value; }
+    void SetFaceReverseDirection(bool value) { m_faceReverseDirection = value; }
+    void SetMountingMethod(JA_STIFFENER_BUILDER_MountingMethods value) { m_mountingMethod = value; }
+    void SetEdgeReinforcementAlignment(JA_STIFFENER_BUILDER_EdgeReinforcementAlignmentMethod value) {
+        m_edgeReinforcementAlignment = value;
+    }
+    void SetPathGeometry(tag_t value) { m_pathGeometry = value; }
+    void SetPathOffsetValue(double value) { m_pathOffsetValue = value; }
+    void SetPathReverseDirection(bool value) { m_pathReverseDirection = value; }
+    void SetFlipPathDatum(bool value) { m_flipPathDatum = value; }
+    void SetStartLimitMethod(JA_STIFFENER_LIMIT_BUILDER_LimitType value) { m_startLimitMethod = value; }
+    void SetStartLimitValue(double value) { m_startLimitValue = value; }
+    void SetStartSquareCutClearance(double value) { m_startSquareCutClearance = value; }
+    void SetStartLimitGeometry(tag_t value) { m_startLimitGeometry = value; }
+    void SetEndLimitMethod(JA_STIFFENER_LIMIT_BUILDER_LimitType value) { m_endLimitMethod = value; }
+    void SetEndLimitValue(double value) { m_endLimitValue = value; }
+    void SetEndSquareCutClearance(double value) { m_endSquareCutClearance = value; }
+    void SetEndLimitGeometry(tag_t value) { m_endLimitGeometry = value; }
+    void SetOrientType(JA_STIFFENER_BUILDER_OrientationMethod value) { m_orientType = value; }
+    void SetOrientVector(tag_t value) { m_orientVector = value; }
+    std::vector<tag_t>* GetOrientCsys() { return &m_orientCsys; }
+    void SetMountingAngle(double value) { m_mountingAngle = value; }
+    void SetDistanceTolerance(double value) { m_distanceTolerance = value; }
+    void SetAngularTolerance(double value) { m_angularTolerance = value; }
+    void SetAlgorithmVersion(int value) { m_algorithmVersion = value; }
+    void SetReferenceDir(const Math::Vector3& value) { m_referenceDir = value; }
+    void SetReferencePoint(const Math::Point3& value) { m_referencePoint = value; }
+
+    // Releases and clears the derived data so that the maker can run again.
+    // Entities that are gone already (released through a copy) are skipped;
+    // it never raises.
+    void ResetDerivedData();
+
+    // --- attributes of kernel entities ------------------------------------
+    // The construction-data attribute: integer fields (every field but
+    // kThickness) and the real thickness field. Writers ignore entity 0;
+    // readers give false (and 0) for entity 0, a missing attribute or an
+    // empty field.
+    static void AddStiffenerQgAttr(tag_t entity, int field, int value);
+    static void AddStiffenerQgThicknessAttr(tag_t entity, double thickness);
+    static bool GetStiffenerQgAttr(tag_t entity, int field, int& value);
+    static bool GetStiffenerQgThicknessAttr(tag_t entity, double& thickness);
+    // Removes the construction data from the entity and, for a body, from
+    // its faces and edges.
+    static void DeleteStiffenerQgAttrs(tag_t entity);
+
+    // The stock's spreadsheet parameters on a body, "name=value" a field, at
+    // most kMaxSpreadsheetParameters of them.
+    static void AddStiffenerQgSpreadSheetParameterAttrs(tag_t body, const std::vector<std::string>& names,
+                                                        const std::vector<std::string>& values);
+    static bool GetStiffenerQgSpreadSheetParameterAttrs(tag_t body, std::vector<std::string>& names,
+                                                        std::vector<std::string>& values);
+    static void DeleteStiffenerQgSpreadSheetParameterAttrs(tag_t body);
+
+    // The anchor point on the body (kernel units, model coordinates) and the
+    // mounting method the body was built with.
+    static void AddAnchorPtOnStiffenerAttr(tag_t body, const double point[3]);
+    static bool GetAnchorPtOnStiffenerAttr(tag_t body, double point[3]);
+    static void DeleteAnchorPtOnStiffenerAttr(tag_t body);
+    static void AddMountingMethodAttr(tag_t body, int method);
+    static bool GetMountingMethodAttr(tag_t body, int& method);
+    static void DeleteMountingMethodAttr(tag_t body);
+
+    // Hands the construction data of the sources of each created face and
+    // edge of a sweep to the product, with its role name and its label.
+    static void AddAttributesToSweptBody(const QG_TRACK_r_t& tracking);
+
+    // The name of a section role ("MOLDINGLINE"...), or null for none.
+    static const char* RoleName(int role);
+
+private:
+    void DeleteKernelEntity(tag_t& entity);
+
+    // Inputs.
+    JA_STIFFENER_BUILDER_types m_type;
+    JA_STIFFENER_STOCK_BUILDER_StockSectionType m_sectionType;
+    tag_t m_profileSketch;
+    double m_plateHeightValue;
+    double m_plateThicknessValue;
+    Math::Vector3 m_anchorPoint;
+    tag_t m_placementGeometry;
+    std::vector<tag_t> m_qgPlacementGeometry;
+    double m_faceOffsetValue;
+    bool m_faceReverseDirection;
+    JA_STIFFENER_BUILDER_MountingMethods m_mountingMethod;
+    JA_STIFFENER_BUILDER_EdgeReinforcementAlignmentMethod m_edgeReinforcementAlignment;
+    tag_t m_pathGeometry;
+    double m_pathOffsetValue;
+    bool m_pathReverseDirection;
+    bool m_flipPathDatum;
+    JA_STIFFENER_LIMIT_BUILDER_LimitType m_startLimitMethod;
+    double m_startLimitValue;
+    double m_startSquareCutClearance;
+    tag_t m_startLimitGeometry;
+    JA_STIFFENER_LIMIT_BUILDER_LimitType m_endLimitMethod;
+    double m_endLimitValue;
+    double m_endSquareCutClearance;
+    tag_t m_endLimitGeometry;
+    JA_STIFFENER_BUILDER_OrientationMethod m_orientType;
+    tag_t m_orientVector;
+    std::vector<tag_t> m_orientCsys;
+    double m_mountingAngle;
+    double m_distanceTolerance;
+    double m_angularTolerance;
+    double m_algorithmVersion;
+
+    // Derived data. The host path sections are sections of the work part,
+    // held by their tags.
+    std::set<tag_t> m_placementFaceSet;
+    tag_t m_derivedPathSection;
+    tag_t m_offsetPathSection;
+    tag_t m_limitedPathSection;
+    bool m_derivedPathIsG1;
+    bool m_placementIsPlanar;
+    tag_t m_placementSheetBody;
+    tag_t m_placementSheetCopy;
+    tag_t m_pathWireBody;
+    Math::Vector3 m_referenceDir;
+    Math::Point3 m_referencePoint;
+    tag_t m_sectionWireBody;
+    tag_t m_sectionFirstVertex;
+    std::vector<tag_t> m_crossSectionBodies;
+    std::vector<tag_t> m_pathStationVertices;
+    std::vector<tag_t> m_sectionStationVertices;
+    std::vector<double> m_twistAngles;
+    tag_t m_resultBody;
+    double m_placementFaceThickness;
+    double m_edgeReinforcementOffset;
+    bool m_applyMountingOffset;
+    bool m_simpleMountingOffset;
+    tag_t m_mountingPlacementBody;
+    double m_baseLineLength;
+    tag_t m_baseLineWireBody;
+    tag_t m_trialSweptBody;
+    tag_t m_baseLineEdge;
+    double m_anchorMoldingOffset;
+    double m_anchorBaseOffset;
+    std::set<tag_t> m_hostEntitiesToDelete;
+    std::set<tag_t> m_qgEntitiesToDelete;
+};
+
+}  // namespace Ship
+}  // namespace Vemo
