@@ -6,6 +6,7 @@
 #include "vemo/attr.h"
 #include "vemo/builder.h"
 #include "vemo/om.h"
+#include "vemo/part.h"
 
 namespace Vemo {
 namespace JAM {
@@ -34,6 +35,24 @@ int RunHostBody(JAM_type_class_s* cls, int type, const char* member, CallAdapter
     }
     JAM_end_call(code);
     return code;
+}
+
+PART_part* PartOfObject(const void* object, const char* what) {
+    auto* o = static_cast<const OM::Object*>(object);
+    if (!o || o->GetClassId() != PART_partClassId) Raise(PART_ERR_INVALID_PART, "the %s is no part", what);
+    return const_cast<PART_part*>(static_cast<const PART_part*>(o));
+}
+
+void InWorkPart(PART_part* part, const std::function<void()>& work) {
+    PART_part* before = CONTEXT_ask_work_part();
+    CONTEXT_set_work_part_quiet(part);
+    try {
+        work();
+    } catch (...) {
+        CONTEXT_set_work_part_quiet(before);
+        throw;
+    }
+    CONTEXT_set_work_part_quiet(before);
 }
 
 namespace {

@@ -13,6 +13,10 @@
 #include "vemo/error.h"
 #include "vemo/jam.h"
 
+namespace Vemo {
+class PART_part;
+}
+
 
 struct JAM_type_enum_s {
     std::string name;
@@ -283,6 +287,13 @@ int RunHostBody(JAM_type_class_s* cls, int type, const char* member, CallAdapter
                 const std::function<void()>& declare, const std::function<void()>& work);
 
 [[noreturn]] void Raise(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The part a collection or part argument stands for; PART_ERR_INVALID_PART,
+// naming `what`, for anything else.
+Vemo::PART_part* PartOfObject(const void* object, const char* what);
+// Runs `work` with the part as the work part (the host makes new objects in
+// the work part), quietly, and gives the work part back however it ends.
+void InWorkPart(Vemo::PART_part* part, const std::function<void()>& work);
 
 }  // namespace Internal
 }  // namespace JAM

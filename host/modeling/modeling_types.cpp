@@ -1,5 +1,7 @@
-// Object types of the modelling entities (vemo/object.h): points, curves by
-// their shape, and sketch members by their kind.
+// Object types of the modelling entities (vemo/object.h): points, datum
+// planes, curves by their shape, sketches, and sketch members by their kind.
+// They are declared at load, so that objects read from a part file have
+// their types before anything of their kind is made in the session.
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
@@ -44,6 +46,7 @@ struct Registrar {
     Registrar() {
         OBJ_set_class_type("Vemo::POINT", OBJ_TYPE_POINT, 0);
         OBJ_set_class_type("Vemo::DPLANE", OBJ_TYPE_DATUM_PLANE, 0);
+        OBJ_set_class_type("Vemo::SKETCH_sketch", OBJ_TYPE_SKETCH, 0);
         OBJ_set_class_type_fn("Vemo::WireFrame::Curve", &curveType);
         OBJ_set_class_type_fn("Vemo::SKETCH_curve", &sketchMemberType);
     }

@@ -52,11 +52,6 @@ struct SketchAccess {
             case 1: ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_BAD_CURVE, "SKETCH_create: zero x axis");
             case 2: ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_BAD_CURVE, "SKETCH_create: y axis zero or along x");
         }
-        static const bool typed = [] {
-            OBJ_set_class_type("Vemo::SKETCH_sketch", OBJ_TYPE_SKETCH, 0);
-            return true;
-        }();
-        (void)typed;
         auto* s = static_cast<SKETCH_sketch*>(OM_create_object(SKETCH_sketchClassId));
         for (int i = 0; i < 3; ++i) {
             s->m_origin[i] = origin[i];

@@ -162,3 +162,10 @@ std::vector<tag_t> CM_ask_curves_of_feature(const Vemo::FEATURE_RECORD* record);
 // for an object of no part.
 void CONTEXT_map_position_to_work(tag_t object, double position[3]);
 void CONTEXT_map_direction_to_work(tag_t object, double direction[3]);
+
+// --- Datum planes through the automation layer -----------------------------------
+// "DatumCollection(part).CreateFixedDatumPlane(origin, normal)", the journalled
+// call behind the member: a datum plane of the part (a PART_part) as
+// DPLANE_create makes it. 0 or the code of the failure.
+int XJA_DATUM_COLLECTION_create_fixed_datum_plane(void* part, const double origin[3], const double normal[3],
+                                                  tag_t* plane);

@@ -164,3 +164,15 @@ std::vector<tag_t> OCC_ask_all_objects_of_type(tag_t partOcc, int type);
 
 // The name that stands for a component showing the whole part.
 #define ASSY_ENTIRE_PART_NAME "Entire Part"
+
+// --- Components through the automation layer ---------------------------------
+// "Assemblies.ComponentAssembly(assembly).AddComponent(parttoadd, referenceset,
+// componentname, basepoint, layer)", the journalled call behind the member:
+// the loaded part (its tag) added to the assembly part as
+// ASSY_add_part_to_assembly adds it, moved to the base point, its axes those
+// of the assembly. *component is the new component's part occurrence under
+// the assembly's root. 0 or the code of the failure.
+struct TEXT_s;
+int XJA_COMPONENT_ASSEMBLY_add_component(void* assembly, tag_t part, const TEXT_s* referenceSet,
+                                         const TEXT_s* componentName, const double basePoint[3], int layer,
+                                         tag_t* component);

@@ -67,3 +67,23 @@ void SKETCH_make_datums_external(tag_t sketchFeature);
 // ERROR_INVALID_ARGUMENT for a mode outside 1..3.
 enum { SKETCH_UPDATE_EXPRESSIONS = 1, SKETCH_UPDATE_FEATURE = 2 };
 void SKETCH_update(tag_t sketch, int mode);
+
+// --- Sketches through the automation layer ---------------------------------------------
+// The journalled calls behind the automation members, for programs that draw
+// as journals do (each call is recorded while a journal is recorded). 0 or
+// the code of the failure.
+struct TEXT_s;
+// "SketchCollection(part).CreateSketch(name, origin, xdirection, ydirection)":
+// a sketch of the part (a PART_part) placed as SKETCH_create places it, named
+// (an empty name leaves it unnamed), with a sketch feature of its own.
+int XJA_SKETCH_COLLECTION_create_sketch(void* part, const TEXT_s* name, const double origin[3],
+                                        const double xDirection[3], const double yDirection[3], tag_t* sketch);
+// "Sketch.CreateLine(startpoint, endpoint)", "Sketch.CreateArc(center, radius,
+// startangle, endangle)" (radians from the sketch's x axis) and
+// "Sketch.CreatePoint(position)": members of the sketch (a SKETCH_sketch).
+// Positions are in the part's coordinates and must lie in the sketch's plane
+// within the distance tolerance (SKETCH_ERR_BAD_CURVE otherwise).
+int XJA_SKETCH_create_line(void* sketch, const double start[3], const double end[3], tag_t* line);
+int XJA_SKETCH_create_arc(void* sketch, const double centre[3], double radius, double startAngle, double endAngle,
+                          tag_t* arc);
+int XJA_SKETCH_create_point(void* sketch, const double position[3], tag_t* point);

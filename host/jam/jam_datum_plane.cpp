@@ -1,0 +1,65 @@
+// Datum planes for programs and journals: the part's datum collection
+// ("DatumCollection.CreateFixedDatumPlane"), a fixed datum plane through a
+// point with a normal, in the part's coordinates.
+#include "jam_internal.h"
+#include "vemo/datum.h"
+#include "vemo/modeling.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+
+namespace Vemo {
+namespace {
+
+JAM_type_class_s* g_datums = nullptr;
+JAM_type_class_s* g_plane = nullptr;
+JAM_type_struct_s* g_point3d = nullptr;
+JAM_type_struct_s* g_vector3d = nullptr;
+
+void createPlaneAdapter(JAM::Call& call);
+
+}  // namespace
+}  // namespace Vemo
+
+using namespace Vemo;
+
+int XJA_DATUM_COLLECTION_create_fixed_datum_plane(void* part, const double origin[3], const double normal[3],
+                                                  tag_t* plane) {
+    return JAM::Internal::RunHostBody(
+        g_datums, 0, "CreateFixedDatumPlane", createPlaneAdapter,
+        [&] {
+            JAM_this_ptr(part);
+            JAM_in_struct(g_point3d, origin, "origin");
+            JAM_in_struct(g_vector3d, normal, "normal");
+            JAM_result_tag(g_plane, plane, "datumplane");
+        },
+        [&] {
+            if (!origin || !normal || !plane) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+            PART_part* p = JAM::Internal::PartOfObject(part, "collection");
+            // A plane is made in the work part: the collection's part is it
+            // for the time of the call.
+            JAM::Internal::InWorkPart(p, [&] { *plane = DPLANE_create(origin, normal); });
+        });
+}
+
+namespace Vemo {
+namespace {
+
+void createPlaneAdapter(JAM::Call& call) {
+    call.SetResult(XJA_DATUM_COLLECTION_create_fixed_datum_plane(call.Object(), call.InStruct(0), call.InStruct(1),
+                                                                 call.Out<tag_t>(2)));
+}
+
+struct DatumAutomation {
+    DatumAutomation() {
+        g_datums = JAM_create_class("DatumCollection", "TaggedObjectCollection");
+        JAM_declare_object_class(g_datums, "Vemo::PART_part");
+        g_plane = JAM_create_class("DatumPlane", "OrvoObject");
+        JAM_declare_object_class(g_plane, "Vemo::DPLANE");
+        g_point3d = JAM_lookup_struct("Point3d");
+        g_vector3d = JAM_lookup_struct("Vector3d");
+        JAM_declare_call_adapter(g_datums, 0, "CreateFixedDatumPlane", createPlaneAdapter);
+    }
+} g_automation;
+
+}  // namespace
+}  // namespace Vemo
