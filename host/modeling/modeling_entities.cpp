@@ -188,6 +188,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_NO_EVALUATOR, "The object has no curve to evaluate."},
     {MODL_ERR_SECTION_CURVES, "The section has no curves, or they cannot all be converted."},
     {MODL_ERR_KERNEL_QUERY, "The kernel gave no answer, no attribute or no body."},
+    {MODL_ERR_PLACEMENT_UNITE, "The placement sheet could not be united with its extensions."},
     {MODL_ERR_SECTION_SKETCH, "The section sketch, its curves or the parameters of their ends are missing."},
     {0, nullptr}};
 
@@ -209,6 +210,11 @@ const ERROR_table_entry_s kServicesTable[] = {
     {FPS_ERR_BAD_POINTS, "The corners do not make a four-point surface."},
     {0, nullptr}};
 
+const ERROR_table_entry_s kPlacementOffsetTable[] = {
+    {MODL_ERR_PLACEMENT_OFFSET, "The placement sheet could not be offset."}, {0, nullptr}};
+const ERROR_table_entry_s kPlacementExtendTable[] = {
+    {MODL_ERR_PLACEMENT_EXTEND, "The placement sheet could not be extended."}, {0, nullptr}};
+
 const ERROR_table_entry_s kSketchDatumTable[] = {
     {SKETCH_ERR_NO_DATUMS, "The sketch is placed on no datum feature of its part."},
     {SKETCH_ERR_DATUMS_IN_USE, "datums are used by other features"},
@@ -222,6 +228,8 @@ struct Registrar {
         ERROR_register_decoder_fn(641000, 1000, ERROR_decode_in_table, kServicesTable);
         ERROR_register_decoder_fn(670000, 2000, ERROR_decode_in_table, kPlateGeometryTable);
         ERROR_register_decoder_fn(1720000, 1000, ERROR_decode_in_table, kSketchDatumTable);
+        ERROR_register_decoder_fn(MODL_ERR_PLACEMENT_OFFSET, 1, ERROR_decode_in_table, kPlacementOffsetTable);
+        ERROR_register_decoder_fn(MODL_ERR_PLACEMENT_EXTEND, 1, ERROR_decode_in_table, kPlacementExtendTable);
     }
 } g_registrar;
 

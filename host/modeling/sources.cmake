@@ -7,6 +7,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_order.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sc_tangent_edges.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sheet_metal_tidy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_eval.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mass_props.cpp
   ${CMAKE_CURRENT_LIST_DIR}/face_labels.cpp

@@ -154,8 +154,21 @@ enum {
     MODL_ERR_NO_EVALUATOR = 671636,       // the object has no curve to evaluate
     MODL_ERR_SECTION_CURVES = 671680,     // the section's curves cannot be had as kernel curves
     MODL_ERR_KERNEL_QUERY = 671385,       // a kernel query, attribute definition or result body failed
-    MODL_ERR_SECTION_SKETCH = 671397      // a section sketch, its curves or their end parameters are missing
+    MODL_ERR_SECTION_SKETCH = 671397,     // a section sketch, its curves or their end parameters are missing
+    MODL_ERR_PLACEMENT_UNITE = 670033     // a placement sheet cannot be united with its extensions
 };
+// Host codes of the placement services, each a block of its own.
+enum {
+    MODL_ERR_PLACEMENT_OFFSET = 3190054,  // a placement sheet cannot be offset
+    MODL_ERR_PLACEMENT_EXTEND = 674884    // a placement sheet cannot be extended
+};
+
+// --- Sheet metal -----------------------------------------------------------------
+// Tidies the edges and vertices of the bend faces of a kernel body: where the
+// body has faces that are not planar, edges lying on one curve and faces on
+// one surface are merged and vertices no longer needed dropped (the merged
+// entity keeps the oldest tag and its attributes). Planar bodies are left.
+void SBSM_UTIL_optimizeEdgesAndVerticesOfBendFaces(tag_t kernelBody);
 
 // --- References -----------------------------------------------------------------
 // A new reference in the work part to a host face (edge).

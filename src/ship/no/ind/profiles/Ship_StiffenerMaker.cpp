@@ -1,6 +1,8 @@
 // The stiffener maker's life cycle: construction, release of its derived data.
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
 
+#include "ship/no/ind/profiles/Ship_StiffenerMaker_internal.h"
+
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/update.h"
@@ -8,24 +10,7 @@
 namespace Vemo {
 namespace Ship {
 
-namespace {
-
-bool KernelAlive(tag_t entity) {
-    logical is = 0;
-    if (entity) QG_ENTITY_is(entity, &is);
-    return is != 0;
-}
-
-// Deletes the live entities of the list, as one call; entities already gone
-// (released through a copy of the maker) are left out.
-void DeleteLive(const std::vector<tag_t>& entities) {
-    std::vector<tag_t> live;
-    for (tag_t e : entities)
-        if (KernelAlive(e)) live.push_back(e);
-    if (!live.empty()) QG_ENTITY_delete(static_cast<int>(live.size()), live.data());
-}
-
-}  // namespace
+namespace SM = StiffenerMakerDetail;
 
 StiffenerMaker::StiffenerMaker()
     : m_type(JA_STIFFENER_BUILDER_types_Stiffener),
@@ -81,10 +66,12 @@ StiffenerMaker::StiffenerMaker()
 
 StiffenerMaker::~StiffenerMaker() { ResetDerivedData(); }
 
+double StiffenerMaker::Tol() const { return m_distanceTolerance * StiffenerMakerDetail::Scale(); }
+
 void StiffenerMaker::DeleteKernelEntity(tag_t& entity) {
     tag_t e = entity;
     entity = NULL_TAG;
-    if (KernelAlive(e)) QG_ENTITY_delete(1, &e);
+    if (SM::Alive(e)) QG_ENTITY_delete(1, &e);
 }
 
 void StiffenerMaker::ResetDerivedData() {
@@ -108,13 +95,13 @@ void StiffenerMaker::ResetDerivedData() {
     m_hostEntitiesToDelete.clear();
     std::vector<tag_t> temporaries(m_qgEntitiesToDelete.begin(), m_qgEntitiesToDelete.end());
     m_qgEntitiesToDelete.clear();
-    guarded([&] { DeleteLive(temporaries); });
+    guarded([&] { SM::DeleteLive(temporaries); });
     for (tag_t* body : {&m_placementSheetBody, &m_placementSheetCopy, &m_mountingPlacementBody, &m_pathWireBody,
                         &m_sectionWireBody, &m_baseLineWireBody, &m_trialSweptBody})
         guarded([this, body] { DeleteKernelEntity(*body); });
     std::vector<tag_t> sections;
     sections.swap(m_crossSectionBodies);
-    guarded([&] { DeleteLive(sections); });
+    guarded([&] { SM::DeleteLive(sections); });
     m_pathStationVertices.clear();
     m_sectionStationVertices.clear();
     m_twistAngles.clear();

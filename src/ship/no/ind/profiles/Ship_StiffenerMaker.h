@@ -11,6 +11,7 @@
 // Lengths in the inputs are part units, angles degrees; the maker works in
 // kernel units and radians inside.
 #pragma once
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,8 +132,42 @@ public:
     // The name of a section role ("MOLDINGLINE"...), or null for none.
     static const char* RoleName(int role);
 
+    // --- placement faces of several bodies ------------------------------------
+    // Kernel faces grouped by their body, bodies in ascending tag order.
+    typedef std::map<tag_t, std::set<tag_t>> FaceMap;
+    static void SortQgFacesByQgBody(const std::set<tag_t>& faces, FaceMap& map);
+    // One sheet of each body's faces (each face marked with its host face),
+    // all sewn at the tolerance (kernel units): the sewn bodies and those left
+    // unsewn. False when a failure that is not passed on was dropped. The
+    // faces of the map lose their construction data in every case.
+    static bool MakeSheetBodyFromFacesOfMultipleBodies(const FaceMap& map, double tolerance,
+                                                       std::set<tag_t>& sewnBodies, std::set<tag_t>& unsewnBodies);
+    static bool DeleteOrvoFaceAttributeFromQgFaceSet(const FaceMap& map);
+
+protected:
+    // The construction steps, in the order a run calls them.
+    void PopulatePlacementFaceSet();
+    void CreatePlacementQgSheetBody();
+    void ApplyPlacementFaceOffset();
+    void ApplyFaceThicknessOffset();
+
+    // Shared operations of the steps.
+    void ExtendPlacementPerimeter(tag_t body, double distance);
+    static bool IsOuterPerimeterEdge(tag_t edge);
+    tag_t MakeSheetFromDatumPlane(tag_t object);
+    // The edge of the face's loop across from the given edge (not running the
+    // same way), its distance and the vector from the given edge to it; 0
+    // when there is none.
+    static tag_t FindOppositeEdgeOfFace(double limit, tag_t face, tag_t edge, double& distance, double vector[3]);
+    // Offsets a sheet in place (kernel units) at the modelling tolerance.
+    void OffsetSheet(tag_t body, double distance);
+    // The distance tolerance in kernel units.
+    double Tol() const;
+
 private:
     void DeleteKernelEntity(tag_t& entity);
+
+protected:
 
     // Inputs.
     JA_STIFFENER_BUILDER_types m_type;

@@ -1,0 +1,98 @@
+// Compound kernel queries (QGP_) made of the kernel's public calls.
+#include "vemo/kernel_qgp.h"
+
+#include <cmath>
+
+#include "vemo/error.h"
+#include "vemo/kernel.h"
+
+namespace {
+
+void Normalise(double v[3]) {
+    double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(l > 0) || !std::isfinite(l)) ERROR_RAISE(QG_ERROR_degenerate, "QGP: zero normal");
+    for (int i = 0; i < 3; ++i) v[i] /= l;
+}
+
+// The face's normal at surface parameters, on the face's side.
+void NormalAt(tag_t face, const double uv[2], double point[3], double normal[3]) {
+    tag_t surf = NULL_TAG;
+    logical same = 1;
+    QG_FACE_ask_oriented_surf(face, &surf, &same);
+    double p[3];
+    QG_SURF_eval_with_normal(surf, uv[0], uv[1], 0, 0, 0, p, normal);
+    if (point)
+        for (int i = 0; i < 3; ++i) point[i] = p[i];
+    if (!same)
+        for (int i = 0; i < 3; ++i) normal[i] = -normal[i];
+    Normalise(normal);
+}
+
+}  // namespace
+
+int QGP_FACE_GetMidFaceNormal(tag_t face, double point[3], double normal[3]) {
+    if (!point || !normal) ERROR_RAISE(QG_ERROR_null_argument, "QGP_FACE_GetMidFaceNormal: null output");
+    QG_UVBOX_t box;
+    QG_FACE_find_uvbox(face, &box);
+    double uv[2] = {0.5 * (box.param[0] + box.param[2]), 0.5 * (box.param[1] + box.param[3])};
+    NormalAt(face, uv, point, normal);
+    return 0;
+}
+
+int QGP_FACE_evaluate_normal(tag_t face, const double position[3], double normal[3]) {
+    if (!position || !normal) ERROR_RAISE(QG_ERROR_null_argument, "QGP_FACE_evaluate_normal: null argument");
+    tag_t surf = NULL_TAG;
+    QG_FACE_ask_surf(face, &surf);
+    int result = 0;
+    QG_range_1_t range{};
+    QG_GEOM_range_vector(surf, position, nullptr, &result, &range);
+    if (result != QG_range_result_found) ERROR_RAISE(QG_ERROR_failed, "QGP_FACE_evaluate_normal: no nearest point");
+    NormalAt(face, range.end.parameters, nullptr, normal);
+    return 0;
+}
+
+int QGP_CURVE_closest_point(tag_t curve, const double position[3], double* t, double closest[3]) {
+    if (!position || !t) ERROR_RAISE(QG_ERROR_null_argument, "QGP_CURVE_closest_point: null argument");
+    QG_INTERVAL_t interval{};
+    QG_CURVE_ask_interval(curve, &interval);
+    QG_GEOM_range_o_t options{};
+    options.o_t_version = 1;
+    options.have_limit[0] = 1;
+    options.limit[0][0] = interval.value[0];
+    options.limit[0][1] = interval.value[1];
+    int result = 0;
+    QG_range_1_t range{};
+    QG_GEOM_range_vector(curve, position, &options, &result, &range);
+    if (result != QG_range_result_found) ERROR_RAISE(QG_ERROR_failed, "QGP_CURVE_closest_point: no nearest point");
+    *t = range.end.parameters[0];
+    if (closest)
+        for (int i = 0; i < 3; ++i) closest[i] = range.end.vector[i];
+    return 0;
+}
+
+int QGP_FACE_eval_closest_pt_normal_on_faces_2(int n_faces, const tag_t* faces, const double position[3],
+                                               double closest[3], double normal[3], tag_t* face) {
+    if (n_faces <= 0 || !faces) ERROR_RAISE(QG_ERROR_bad_count, "QGP_FACE_eval_closest_pt_normal_on_faces_2: no faces");
+    if (!position || !closest) ERROR_RAISE(QG_ERROR_null_argument, "QGP_FACE_eval_closest_pt_normal_on_faces_2: null");
+    int result = 0;
+    QG_range_array_1_t range{};
+    QG_TOPOL_range_array_vector(n_faces, faces, position, nullptr, &result, &range);
+    if (result != QG_range_result_found)
+        ERROR_RAISE(QG_ERROR_failed, "QGP_FACE_eval_closest_pt_normal_on_faces_2: no nearest point");
+    tag_t hit = faces[range.index];
+    for (int i = 0; i < 3; ++i) closest[i] = range.range.end.vector[i];
+    if (normal) QGP_FACE_evaluate_normal(hit, closest, normal);
+    if (face) *face = hit;
+    return 0;
+}
+
+int QGP_BODY_make_sheet_square(const double centre[3], const double normal[3], double size, tag_t* body) {
+    if (!centre || !normal || !body) ERROR_RAISE(QG_ERROR_null_argument, "QGP_BODY_make_sheet_square: null argument");
+    QG_AXIS2_sf_t basis{};
+    for (int i = 0; i < 3; ++i) basis.location[i] = centre[i], basis.axis[i] = normal[i];
+    Normalise(basis.axis);
+    QG_VECTOR_perpendicular(basis.axis, nullptr, basis.ref_direction);
+    return QG_BODY_create_sheet_rectangle(size, size, &basis, body);
+}
+
+bool KI_is_lithon_error(int code) { return code >= QG_ERROR_base && code < QG_ERROR_base + QG_ERROR_block_size; }

@@ -1,0 +1,332 @@
+// The stiffener maker's placement: the faces, body or datum plane a stiffener
+// stands on (or the thickness faces an edge reinforcement covers) made into
+// one kernel sheet, oriented, offset and extended for the later steps.
+#include <cmath>
+#include <map>
+
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_face_roles.h"
+#include "ship/no/ind/core/ship_utils_faces.h"
+#include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
+#include "ship/no/ind/profiles/Ship_StiffenerMaker_internal.h"
+#include "vemo/body_topology.h"
+#include "vemo/error.h"
+#include "vemo/face_label.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_attrib.h"
+#include "vemo/kernel_qgp.h"
+#include "vemo/modeling.h"
+#include "vemo/occurrence.h"
+#include "vemo/sc.h"
+#include "vemo/sm.h"
+
+namespace Vemo {
+namespace Ship {
+
+namespace SM = StiffenerMakerDetail;
+
+void StiffenerMaker::PopulatePlacementFaceSet() {
+    if (!m_qgPlacementGeometry.empty()) return;
+    if (m_type == JA_STIFFENER_BUILDER_types_EdgeReinforcement) {
+        if (!SHIP_UTILS_isTagSubClass(m_pathGeometry, SC_sectionClassId)) SM::Raise(__LINE__, SM::kInvalidPath);
+        int n = 0;
+        tag_t* faces = SHIP_UTILS_get_thickness_faces_from_section(m_pathGeometry, &n);
+        for (int i = 0; i < n; ++i) m_placementFaceSet.insert(faces[i]);
+        SM_free(faces);
+        for (tag_t member : SC_section_ask_all_members(m_pathGeometry)) {
+            if (!SHIP_UTILS_isTagSubClass(member, EDGE_REFERENCEClassId)) continue;
+            AddStiffenerQgAttr(TOPOL_ask_kernel_entity(EDGEREF_ask_edge(member)), kGuideEdge, 1);
+        }
+        return;
+    }
+    tag_t placement = m_placementGeometry;
+    if (placement && OCC_is_occurrence(placement)) placement = OCC_ask_prototype(placement);
+    if (SHIP_UTILS_isTagSubClass(placement, SC_collectorClassId)) {
+        for (tag_t face : SC_ask_faces(placement)) m_placementFaceSet.insert(face);
+    } else if (SM::IsDatumPlane(m_placementGeometry)) {
+        m_placementFaceSet.insert(m_placementGeometry);
+    } else if (SHIP_UTILS_isTagSubClass(placement, Vemo::Solid::BodyClassId)) {
+        m_placementFaceSet = SHIP_UTILS_FindOrvoFacesUsingOrvoOrQgAttributes(placement, "MK_TYPE", "RAREVIRE/MK_TYPE",
+                                                                             "MOLDINGLINE", false);
+    }
+}
+
+void StiffenerMaker::CreatePlacementQgSheetBody() {
+    const double tol = Tol();
+    if (SM::IsDatumPlane(m_placementGeometry)) {
+        m_placementSheetBody = MakeSheetFromDatumPlane(m_placementGeometry);
+    } else {
+        std::vector<tag_t> faces;
+        tag_t referenceFace = NULL_TAG, reference = NULL_TAG;
+        if (!m_qgPlacementGeometry.empty()) {
+            faces = m_qgPlacementGeometry;
+        } else {
+            if (m_placementFaceSet.empty()) SM::Raise(__LINE__, SM::kMissingPlacement);
+            for (tag_t face : m_placementFaceSet) faces.push_back(TOPOL_ask_kernel_entity(face));
+            reference = FACEREF_ask_reference_of_face(*m_placementFaceSet.begin());
+        }
+        referenceFace = faces.front();
+        FaceMap map;
+        SortQgFacesByQgBody(std::set<tag_t>(faces.begin(), faces.end()), map);
+        if (map.size() == 1) {
+            std::vector<tag_t> all(map.begin()->second.begin(), map.begin()->second.end());
+            QG_FACE_make_sheet_body(static_cast<int>(all.size()), all.data(), &m_placementSheetBody);
+        } else {
+            std::set<tag_t> sewn, unsewn;
+            if (MakeSheetBodyFromFacesOfMultipleBodies(map, tol, sewn, unsewn) && !sewn.empty()) {
+                m_placementSheetBody = *sewn.begin();
+                sewn.erase(sewn.begin());
+            }
+            std::vector<tag_t> rest(sewn.begin(), sewn.end());
+            rest.insert(rest.end(), unsewn.begin(), unsewn.end());
+            SM::DeleteLive(rest);
+        }
+        if (!m_placementSheetBody) SM::Raise(__LINE__, SM::kPlacementNotG1);
+
+        // The sheet faces the way the reference face does.
+        double refPoint[3], refNormal[3], normal[3];
+        QGP_FACE_GetMidFaceNormal(referenceFace, refPoint, refNormal);
+        bool haveNormal = false;
+        for (tag_t face : SM::Faces(m_placementSheetBody)) {
+            double p[3], n[3];
+            QGP_FACE_GetMidFaceNormal(face, p, n);
+            if (SM::Distance(p, refPoint) <= tol) {
+                for (int i = 0; i < 3; ++i) normal[i] = n[i];
+                haveNormal = true;
+                break;
+            }
+        }
+        if (!haveNormal && reference) {
+            tag_t face = SM::FaceOfReferenceOn(reference, m_placementSheetBody);
+            if (face) {
+                double p[3];
+                QGP_FACE_GetMidFaceNormal(face, p, normal);
+                haveNormal = true;
+            }
+        }
+        if (haveNormal && SM::Dot(normal, refNormal) < -1e-10) QG_BODY_reverse_orientation(m_placementSheetBody);
+
+        const double atol = m_angularTolerance * SM::kDegree;
+        for (tag_t edge : SM::Edges(m_placementSheetBody)) {
+            if (SM::Fins(edge).size() != 2) continue;
+            logical smooth = 0;
+            QG_EDGE_is_smooth(edge, atol, &smooth);
+            if (!smooth) SM::Raise(__LINE__, SM::kPlacementNotG1);
+        }
+    }
+
+    SBSM_UTIL_optimizeEdgesAndVerticesOfBendFaces(m_placementSheetBody);
+    QG_ENTITY_copy(m_placementSheetBody, &m_placementSheetCopy);
+    m_placementIsPlanar = true;
+    for (tag_t face : SM::Faces(m_placementSheetBody)) {
+        tag_t surf = NULL_TAG;
+        logical same = 1;
+        int surfClass = 0;
+        QG_FACE_ask_oriented_surf(face, &surf, &same);
+        QG_ENTITY_ask_class(surf, &surfClass);
+        if (surfClass != QG_CLASS_plane) m_placementIsPlanar = false;
+    }
+
+    if (m_mountingMethod != JA_STIFFENER_BUILDER_MountingMethods_NoOffset &&
+        m_type != JA_STIFFENER_BUILDER_types_EdgeReinforcement) {
+        m_applyMountingOffset = true;
+        if (!m_faceReverseDirection && m_placementIsPlanar &&
+            m_orientType == JA_STIFFENER_BUILDER_OrientationMethod_FaceNormal && std::fabs(m_mountingAngle) <= 1e-10)
+            m_applyMountingOffset = false;
+        if (m_applyMountingOffset && m_placementIsPlanar &&
+            m_orientType == JA_STIFFENER_BUILDER_OrientationMethod_FaceNormal)
+            m_simpleMountingOffset = true;
+    }
+}
+
+void StiffenerMaker::SortQgFacesByQgBody(const std::set<tag_t>& faces, FaceMap& map) {
+    for (tag_t face : faces) {
+        if (!face) continue;
+        tag_t body = NULL_TAG;
+        QG_FACE_ask_body(face, &body);
+        if (body) map[body].insert(face);
+    }
+}
+
+bool StiffenerMaker::MakeSheetBodyFromFacesOfMultipleBodies(const FaceMap& map, double tolerance,
+                                                            std::set<tag_t>& sewnBodies,
+                                                            std::set<tag_t>& unsewnBodies) {
+    std::vector<tag_t> sheets;
+    bool result = true;
+    try {
+        for (const auto& [body, faceSet] : map) {
+            std::vector<tag_t> faces(faceSet.begin(), faceSet.end());
+            for (tag_t face : faces)
+                if (tag_t host = TOPOL_ask_object_of_kernel(face)) AddStiffenerQgAttr(face, kHostFace, static_cast<int>(host));
+            tag_t sheet = NULL_TAG;
+            QG_FACE_make_sheet_body(static_cast<int>(faces.size()), faces.data(), &sheet);
+            sheets.push_back(sheet);
+        }
+        QG_BODY_sew_bodies_o_t options{6, 0};
+        int nSewn = 0, nUnsewn = 0;
+        tag_t *sewn = nullptr, *unsewn = nullptr;
+        QG_BODY_sew_bodies(static_cast<int>(sheets.size()), sheets.data(), tolerance, &options, &nSewn, &sewn,
+                           &nUnsewn, &unsewn);
+        for (int i = 0; i < nSewn; ++i) sewnBodies.insert(sewn[i]);
+        for (int i = 0; i < nUnsewn; ++i) unsewnBodies.insert(unsewn[i]);
+        SM_free(sewn);
+        SM_free(unsewn);
+    } catch (Vemo::Error::Exception& e) {
+        std::vector<tag_t> doomed(unsewnBodies.begin(), unsewnBodies.end());
+        doomed.insert(doomed.end(), sheets.begin(), sheets.end());
+        SM::DeleteLive(doomed);
+        unsewnBodies.clear();
+        DeleteOrvoFaceAttributeFromQgFaceSet(map);
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+        e.Acknowledge();
+        return false;
+    }
+    DeleteOrvoFaceAttributeFromQgFaceSet(map);
+    return result;
+}
+
+bool StiffenerMaker::DeleteOrvoFaceAttributeFromQgFaceSet(const FaceMap& map) {
+    for (const auto& entry : map)
+        for (tag_t face : entry.second)
+            if (face) SM::DeleteAttributesOf(face, SM::kConstructionData);
+    return true;
+}
+
+void StiffenerMaker::ApplyPlacementFaceOffset() {
+    if (!m_placementSheetBody) return;
+    const double s = SM::Scale();
+    double x = m_faceOffsetValue;
+    if (m_faceReverseDirection && !m_applyMountingOffset) x = -(m_placementFaceThickness + m_faceOffsetValue);
+    OffsetSheet(m_placementSheetBody, x * s);
+    if (!SM::IsDatumPlane(m_placementGeometry))
+        ExtendPlacementPerimeter(m_placementSheetBody, 1.1 * s *
+                                                           (std::fabs(m_edgeReinforcementOffset) +
+                                                            std::fabs(m_pathOffsetValue) + std::fabs(m_baseLineLength) +
+                                                            2 * m_distanceTolerance));
+}
+
+void StiffenerMaker::OffsetSheet(tag_t body, double distance) {
+    QG_BODY_offset_o_t options{12, Tol()};
+    QG_RESULT_r_t results{};
+    int status = 0;
+    try {
+        QG_BODY_offset(body, distance, &options, nullptr, &results);
+        status = results.status;
+    } catch (Vemo::Error::Exception& e) {
+        QG_RESULT_r_f(&results);
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+        e.Acknowledge();
+        SM::RaiseHost(__LINE__, SM::kOffsetFailed, e.askText().c_str());
+    }
+    QG_RESULT_r_f(&results);
+    if (status != QG_local_status_ok) SM::RaiseHost(__LINE__, SM::kOffsetFailed, "offset status not ok");
+}
+
+bool StiffenerMaker::IsOuterPerimeterEdge(tag_t edge) {
+    std::vector<tag_t> fins = SM::Fins(edge);
+    if (fins.size() != 1) return false;
+    tag_t loop = NULL_TAG;
+    int type = 0;
+    QG_FIN_ask_loop(fins[0], &loop);
+    QG_LOOP_ask_type(loop, &type);
+    return type == QG_LOOP_type_outer || type == QG_LOOP_type_likely_outer || type == QG_LOOP_type_unclear;
+}
+
+void StiffenerMaker::ExtendPlacementPerimeter(tag_t body, double distance) {
+    if (!body || std::fabs(distance) <= 1e-10) return;
+    std::vector<tag_t> edges;
+    for (tag_t edge : SM::Edges(body)) {
+        if (m_type == JA_STIFFENER_BUILDER_types_EdgeReinforcement) {
+            int guide = 0;
+            if (!GetStiffenerQgAttr(edge, kGuideEdge, guide)) continue;
+            DeleteStiffenerQgAttrs(edge);
+            edges.push_back(edge);
+            std::vector<tag_t> faces = SM::EdgeFaces(edge);
+            if (faces.empty()) continue;
+            double gap = 0, v[3];
+            tag_t opposite = FindOppositeEdgeOfFace(Tol(), faces[0], edge, gap, v);
+            if (opposite) edges.push_back(opposite);
+        } else if (IsOuterPerimeterEdge(edge)) {
+            edges.push_back(edge);
+        }
+    }
+    if (edges.empty()) return;
+    QG_BODY_extend_o_t options{9, QG_extend_bound_distance, distance, NULL_TAG};
+    QG_RESULT_r_t results{};
+    try {
+        QG_BODY_extend(body, static_cast<int>(edges.size()), edges.data(), &options, nullptr, &results);
+    } catch (Vemo::Error::Exception& e) {
+        QG_RESULT_r_f(&results);
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+        e.Acknowledge();
+        if (e.askCode() == QG_ERROR_extend_failed) return;  // the sheet stays as it was
+        SM::RaiseHost(__LINE__, SM::kExtendFailed, e.askText().c_str());
+    }
+    QG_RESULT_r_f(&results);
+}
+
+void StiffenerMaker::ApplyFaceThicknessOffset() {
+    if (!m_placementSheetBody) return;
+    QG_ENTITY_copy(m_placementSheetBody, &m_mountingPlacementBody);
+    const double s = SM::Scale();
+    if (m_applyMountingOffset)
+        ExtendPlacementPerimeter(m_mountingPlacementBody, std::fabs(m_baseLineLength) * s + 2 * Tol());
+    if (m_faceReverseDirection)
+        OffsetSheet(m_mountingPlacementBody, -(2 * m_faceOffsetValue + m_placementFaceThickness) * s);
+}
+
+tag_t StiffenerMaker::MakeSheetFromDatumPlane(tag_t object) {
+    double point[3], normal[3];
+    if (!DPLANE_ask_point(object, point) || !DPLANE_ask_direction(object, normal)) return NULL_TAG;
+    const double s = SM::Scale();
+    for (double& c : point) c *= s;
+    tag_t body = NULL_TAG;
+    int status = QGP_BODY_make_sheet_square(point, normal, 500.0, &body);
+    if (status) ERROR_raise(__FILE__, __LINE__, status, nullptr);
+    return body;
+}
+
+tag_t StiffenerMaker::FindOppositeEdgeOfFace(double limit, tag_t face, tag_t edge, double& distance,
+                                             double vector[3]) {
+    distance = 0.0;
+    for (int i = 0; i < 3; ++i) vector[i] = 0.0;
+    tag_t givenFin = NULL_TAG;
+    for (tag_t fin : SM::Fins(edge)) {
+        tag_t f = NULL_TAG;
+        QG_FIN_ask_face(fin, &f);
+        if (f == face) givenFin = fin;
+    }
+    if (!givenFin) return NULL_TAG;
+    tag_t loop = NULL_TAG;
+    QG_FIN_ask_loop(givenFin, &loop);
+    std::vector<tag_t> fins = SM::LoopFins(loop);
+    std::size_t at = 0;
+    while (at < fins.size() && fins[at] != givenFin) ++at;
+    const std::size_t n = fins.size();
+    double given[3];
+    SM::FinMidTangent(givenFin, given);
+    tag_t best = NULL_TAG;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k == at || (n > 1 && (k == (at + 1) % n || k == (at + n - 1) % n))) continue;
+        double t[3];
+        SM::FinMidTangent(fins[k], t);
+        if (SM::Dot(t, given) > 1e-10) continue;  // runs the same way
+        tag_t other = NULL_TAG;
+        QG_FIN_ask_edge(fins[k], &other);
+        // The limit is the accuracy the distance is wanted to.
+        QG_TOPOL_range_o_t options{3, QG_range_bound_none, 0.0, limit > 0 ? limit : 0.0, 0, 0};
+        int result = 0;
+        QG_range_2_t range{};
+        QG_TOPOL_range(edge, other, &options, &result, &range);
+        if (result != QG_range_result_found) SM::RaiseHost(__LINE__, MODL_ERR_KERNEL_QUERY, "edge distance");
+        if (best && !(range.distance < distance - 1e-10)) continue;
+        best = other;
+        distance = range.distance;
+        for (int i = 0; i < 3; ++i) vector[i] = range.ends[1].vector[i] - range.ends[0].vector[i];
+    }
+    return best;
+}
+
+}  // namespace Ship
+}  // namespace Vemo

@@ -1,0 +1,42 @@
+// Fixtures of the stiffener maker's tests: a maker whose construction steps
+// and derived data a test can reach one at a time, and the plates, paths and
+// sketches the steps work on (millimetre parts).
+#pragma once
+#include <set>
+#include <vector>
+
+#include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
+#include "vemo/types.h"
+
+namespace StiffenerFx {
+
+// A maker whose steps run one at a time.
+struct Maker : Vemo::Ship::StiffenerMaker {
+    using StiffenerMaker::ApplyFaceThicknessOffset;
+    using StiffenerMaker::ApplyPlacementFaceOffset;
+    using StiffenerMaker::CreatePlacementQgSheetBody;
+    using StiffenerMaker::FindOppositeEdgeOfFace;
+    using StiffenerMaker::PopulatePlacementFaceSet;
+
+    const std::set<tag_t>& FaceSet() const { return m_placementFaceSet; }
+    tag_t Sheet() const { return m_placementSheetBody; }
+    tag_t SheetCopy() const { return m_placementSheetCopy; }
+    tag_t MountingSheet() const { return m_mountingPlacementBody; }
+    bool Planar() const { return m_placementIsPlanar; }
+    bool ApplyMounting() const { return m_applyMountingOffset; }
+    bool SimpleMounting() const { return m_simpleMountingOffset; }
+    void SetPlacementFaceThickness(double t) { m_placementFaceThickness = t; }
+};
+
+// The 1000 x 500 x 12 plate (x 0..1000, y 0..500, z 0..12) held by a body
+// object; its top face (z = 12) carries the role "MOLDINGLINE", its bottom
+// face "OPPOSINGMOLDINGLINE".
+tag_t RolePlate();
+// Faces of a body object by the direction they face.
+tag_t Face(tag_t body, double x, double y, double z);
+// The unit normal of a kernel face at its middle and its middle point (mm).
+void MidNormal(tag_t kernelFace, double point[3], double normal[3]);
+// Box of a kernel entity in millimetres: low x, y, z, high x, y, z.
+std::vector<double> Box(tag_t kernelEntity);
+
+}  // namespace StiffenerFx

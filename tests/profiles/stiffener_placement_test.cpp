@@ -1,0 +1,246 @@
+// The stiffener maker's placement sheet: which faces a placement gives, the
+// one oriented sheet made of them, the mounting flags, and the sheet offset
+// and extended for the later steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "plate_sheets.h"
+#include "ship/no/ind/core/ship_error_table.h"
+#include "stiffener_fixtures.h"
+#include "vemo/body_topology.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+
+using namespace StiffenerFx;
+using Vemo::Ship::StiffenerMaker;
+
+namespace {
+
+std::vector<tag_t> KernelFaces(tag_t body) { return PlateFx::KernelFaces(body); }
+
+tag_t Kernel(tag_t host) { return TOPOL_ask_kernel_entity(host); }
+
+void Tolerances(StiffenerMaker& m) {
+    m.SetDistanceTolerance(0.01);
+    m.SetAngularTolerance(0.5);
+}
+
+class StiffenerPlacement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SHIP_init_error_table();
+        PlateFx::NewPart("stiffener_placement");
+        m_plate = RolePlate();
+        m_top = Face(m_plate, 0, 0, 1);
+    }
+    void TearDown() override { PART_close_all(); }
+    tag_t m_plate = NULL_TAG;
+    tag_t m_top = NULL_TAG;
+};
+
+struct PlacementCase {
+    std::string name;
+    std::function<void(Maker&)> fill;
+    std::size_t faceSetSize;
+    int sheetFaces;
+    double normalZ;  // z of the normal of the sheet's first face
+};
+
+TEST_F(StiffenerPlacement, PlacementsGiveOneSheetFacingAsTheirReferenceFace) {
+    const tag_t plate = m_plate, top = m_top;
+    const std::vector<PlacementCase> cases = {
+        {"collector of the top face", [&](Maker& m) { m.SetPlacementGeometry(PlateFx::Collector({top})); }, 1, 1, 1},
+        {"plate body: its molding face", [&](Maker& m) { m.SetPlacementGeometry(plate); }, 1, 1, 1},
+        {"datum plane", [&](Maker& m) { m.SetPlacementGeometry(PlateFx::DatumPlane(0, 0, 50, 0, 0, -1)); }, 1, 1, -1},
+        {"kernel faces given", [&](Maker& m) { m.SetQgPlacementGeometry({Kernel(Face(plate, 0, 0, -1))}); }, 0, 1,
+         -1},
+        {"coplanar faces of two bodies", [&](Maker& m) {
+             m.SetPlacementGeometry(PlateFx::Collector({PlateFx::SheetFace(0, 0, 500, 500, 100),
+                                                        PlateFx::SheetFace(500, 0, 500, 500, 100)}));
+         },
+         2, 2, 1},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Maker m;
+        Tolerances(m);
+        c.fill(m);
+        m.PopulatePlacementFaceSet();
+        m.CreatePlacementQgSheetBody();
+        EXPECT_EQ(m.FaceSet().size(), c.faceSetSize);
+        ASSERT_NE(m.Sheet(), NULL_TAG);
+        std::vector<tag_t> faces = KernelFaces(m.Sheet());
+        ASSERT_EQ(static_cast<int>(faces.size()), c.sheetFaces);
+        double p[3], n[3];
+        MidNormal(faces[0], p, n);
+        EXPECT_NEAR(n[2], c.normalZ, 1e-9);
+        EXPECT_TRUE(m.Planar());
+        EXPECT_NE(m.SheetCopy(), NULL_TAG);
+    }
+}
+
+TEST_F(StiffenerPlacement, SewnSheetFacesNameTheirHostFacesAndTheSourcesKeepNoMark) {
+    tag_t a = PlateFx::SheetFace(0, 0, 500, 500, 100), b = PlateFx::SheetFace(500, 0, 500, 500, 100);
+    Maker m;
+    Tolerances(m);
+    m.SetPlacementGeometry(PlateFx::Collector({a, b}));
+    m.PopulatePlacementFaceSet();
+    m.CreatePlacementQgSheetBody();
+    std::set<int> named;
+    for (tag_t face : KernelFaces(m.Sheet())) {
+        int host = 0;
+        EXPECT_TRUE(StiffenerMaker::GetStiffenerQgAttr(face, StiffenerMaker::kHostFace, host));
+        named.insert(host);
+    }
+    EXPECT_EQ(named, std::set<int>({static_cast<int>(a), static_cast<int>(b)}));
+    int v = 0;
+    EXPECT_FALSE(StiffenerMaker::GetStiffenerQgAttr(Kernel(a), StiffenerMaker::kHostFace, v));
+    EXPECT_FALSE(StiffenerMaker::GetStiffenerQgAttr(Kernel(b), StiffenerMaker::kHostFace, v));
+}
+
+struct FailureCase {
+    std::string name;
+    std::function<void(Maker&)> fill;
+    int code;
+};
+
+TEST_F(StiffenerPlacement, BadPlacementsRaiseTheirCodeAndLeaveNoBodyBehind) {
+    const std::vector<FailureCase> cases = {
+        {"empty collector", [](Maker& m) { m.SetPlacementGeometry(PlateFx::Collector({})); }, 3686207},
+        {"an object that is no placement", [](Maker& m) { m.SetPlacementGeometry(PlateFx::LineSection({{0, 0, 0}, {1, 0, 0}}, false)); },
+         3686207},
+        {"crease between two bodies' faces", [](Maker& m) {
+             tag_t flat = PlateFx::SheetFace(0, 0, 500, 500, 100);
+             tag_t wall = BODY_ask_faces(PlateFx::MakeBody([] {
+                              const double v[4][3] = {{0.5, 0, 0.1}, {0.5, 0.5, 0.1}, {0.5, 0.5, 0.4}, {0.5, 0, 0.4}};
+                              tag_t body = NULL_TAG;
+                              QG_BODY_create_sheet_planar(4, v, &body);
+                              return body;
+                          })).at(0);
+             m.SetPlacementGeometry(PlateFx::Collector({flat, wall}));
+         },
+         3686208},
+        {"edge reinforcement without a section path", [](Maker& m) {
+             m.SetType(JA_STIFFENER_BUILDER_types_EdgeReinforcement);
+             m.SetPathGeometry(PlateFx::DatumPlane(0, 0, 0, 1, 0, 0));
+         },
+         3686201},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int code = 0;
+        int before = 0;
+        {
+            Maker m;
+            Tolerances(m);
+            c.fill(m);
+            before = PlateFx::SessionBodyCount();
+            code = PlateFx::CodeOf([&] {
+                m.PopulatePlacementFaceSet();
+                m.CreatePlacementQgSheetBody();
+            });
+        }
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(PlateFx::SessionBodyCount(), before);
+    }
+}
+
+struct MountingCase {
+    std::string name;
+    JA_STIFFENER_BUILDER_MountingMethods method;
+    JA_STIFFENER_BUILDER_types type;
+    bool reverse;
+    JA_STIFFENER_BUILDER_OrientationMethod orient;
+    double angle;
+    bool curved;
+    bool apply, simple;
+};
+
+TEST_F(StiffenerPlacement, MountingFlagsFollowMethodSideOrientationAndShape) {
+    using O = JA_STIFFENER_BUILDER_OrientationMethod;
+    const O normal = JA_STIFFENER_BUILDER_OrientationMethod_FaceNormal, vector = JA_STIFFENER_BUILDER_OrientationMethod_Vector;
+    const auto web = JA_STIFFENER_BUILDER_MountingMethods_AlongWeb, none = JA_STIFFENER_BUILDER_MountingMethods_NoOffset;
+    const auto st = JA_STIFFENER_BUILDER_types_Stiffener;
+    const std::vector<MountingCase> cases = {
+        {"no offset never mounts", none, st, true, vector, 30, true, false, false},
+        {"plane, face normal, straight: nothing to mount", web, st, false, normal, 0, false, false, false},
+        {"plane, reversed: simple", web, st, true, normal, 0, false, true, true},
+        {"plane, mounting angle: simple", web, st, false, normal, 15, false, true, true},
+        {"plane, vector orientation: complex", web, st, false, vector, 0, false, true, false},
+        {"curved placement: complex", web, st, false, normal, 0, true, true, false},
+    };
+    tag_t curved = PlateFx::MakeBody([] { return PlateFx::CurvedPlate(1000, 10, 300); });
+    tag_t curvedTop = Face(curved, 0, 0, 1);
+    for (const MountingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Maker m;
+        Tolerances(m);
+        m.SetType(c.type);
+        m.SetMountingMethod(c.method);
+        m.SetFaceReverseDirection(c.reverse);
+        m.SetOrientType(c.orient);
+        m.SetMountingAngle(c.angle);
+        m.SetPlacementGeometry(PlateFx::Collector({c.curved ? curvedTop : m_top}));
+        m.PopulatePlacementFaceSet();
+        m.CreatePlacementQgSheetBody();
+        EXPECT_EQ(m.Planar(), !c.curved);
+        EXPECT_EQ(m.ApplyMounting(), c.apply);
+        EXPECT_EQ(m.SimpleMounting(), c.simple);
+    }
+}
+
+TEST_F(StiffenerPlacement, OffsetsMoveTheSheetAndTheMountingCopy) {
+    struct Case {
+        std::string name;
+        bool reverse;
+        double offset, thickness;
+        double sheetZ, mountingZ;
+    };
+    const std::vector<Case> cases = {
+        {"offset 10 above the molding face", false, 10, 12, 22, 22},
+        {"reversed: through the plate and the offset", true, 10, 12, -10, -42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Maker m;
+        Tolerances(m);
+        m.SetPlacementGeometry(PlateFx::Collector({m_top}));
+        m.SetFaceOffsetValue(c.offset);
+        m.SetFaceReverseDirection(c.reverse);
+        m.SetPathOffsetValue(100);
+        m.PopulatePlacementFaceSet();
+        m.SetPlacementFaceThickness(c.thickness);
+        m.CreatePlacementQgSheetBody();
+        m.ApplyPlacementFaceOffset();
+        m.ApplyFaceThicknessOffset();
+        std::vector<double> box = Box(m.Sheet());
+        EXPECT_NEAR(box[2], c.sheetZ, 1e-6);
+        // The perimeter grows by 1.1 x (path offset + 2 tolerances) on each side.
+        EXPECT_NEAR(box[0], -1.1 * 100.02, 1e-6);
+        EXPECT_NEAR(box[4], 500 + 1.1 * 100.02, 1e-6);
+        EXPECT_NEAR(Box(m.MountingSheet())[2], c.mountingZ, 1e-6);
+    }
+}
+
+TEST_F(StiffenerPlacement, ADatumPlaneSheetIsNotExtended) {
+    Maker m;
+    Tolerances(m);
+    m.SetPlacementGeometry(PlateFx::DatumPlane(100, 200, 50, 0, 0, 1));
+    m.SetPathOffsetValue(100);
+    m.PopulatePlacementFaceSet();
+    m.CreatePlacementQgSheetBody();
+    m.ApplyPlacementFaceOffset();
+    std::vector<double> box = Box(m.Sheet());
+    EXPECT_NEAR(box[3] - box[0], 500000.0, 1e-3);  // 500 kernel units
+    EXPECT_NEAR((box[0] + box[3]) / 2, 100, 1e-6);
+}
+
+}  // namespace
