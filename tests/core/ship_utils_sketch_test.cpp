@@ -11,6 +11,7 @@
 #include "ship/no/ind/core/ship_utils_geometry.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "vemo/csys.h"
+#include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/om.h"
 #include "vemo/extrude.h"
@@ -18,6 +19,7 @@
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/part.h"
+#include "vemo/profile.h"
 #include "vemo/sc.h"
 #include "vemo/sketch.h"
 #include "vemo/sketch_feature.h"
@@ -242,6 +244,21 @@ TEST_F(SketchUtils, SketchOfAFeatureAndTheTaperLookups) {
     tag_t none = 5;
     EXPECT_FALSE(SHIP_UTILS_get_sketch_taper_curve(m_sketch, &none));
     EXPECT_EQ(none, NULL_TAG);
+}
+
+// A profile answers the first of its section builders; without any (an older
+// profile not converted yet), or without a profile, there is none.
+TEST_F(SketchUtils, SectionBuilderOfAProfile) {
+    EXPECT_EQ(SHIP_UTILS_get_section_builder_of_profile(nullptr), NULL_TAG);
+    Vemo::CM_profile* profile = CMP_create();
+    EXPECT_EQ(SHIP_UTILS_get_section_builder_of_profile(profile), NULL_TAG);
+    tag_t first = SC_create_section(), second = SC_create_section();
+    CMP_add_section_builder(profile, first);
+    CMP_add_section_builder(profile, second);
+    CMP_add_section_builder(profile, first);
+    EXPECT_EQ(CMP_ask_section_builder(profile), (std::vector<tag_t>{first, second}));
+    EXPECT_EQ(SHIP_UTILS_get_section_builder_of_profile(profile), first);
+    EXPECT_THROW(CMP_add_section_builder(profile, m_sketch), Vemo::Error::Exception);
 }
 
 TEST_F(SketchUtils, DeletingSectionsWithTheirCurves) {

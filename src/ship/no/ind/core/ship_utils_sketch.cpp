@@ -19,6 +19,7 @@
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
+#include "vemo/profile.h"
 #include "vemo/sc.h"
 #include "vemo/sketch.h"
 #include "vemo/sketch_feature.h"
@@ -123,6 +124,12 @@ bool SHIP_UTILS_get_sketch_taper_curve(tag_t sketch, tag_t* curve) {
             return true;
         }
     return false;
+}
+
+tag_t SHIP_UTILS_get_section_builder_of_profile(Vemo::CM_profile* profile) {
+    if (!CMP_has_section_builder(profile)) return NULL_TAG;
+    std::vector<tag_t> sections = CMP_ask_section_builder(profile);
+    return sections.empty() ? NULL_TAG : sections.front();
 }
 
 void SHIP_UTILS_create_ellipse(Vemo::PART_part* part, const double centre[3], const double xDir[3],

@@ -14,6 +14,7 @@
 
 namespace Vemo {
 class EXTRUDE_parms;
+class CM_profile;
 }
 
 // The sketch of a sketch feature (a feature record); any other tag itself.
@@ -21,6 +22,9 @@ KEELFORM_EXPORT tag_t SHIP_UTILS_get_sketch_rm_tag(tag_t tag);
 // The first member of the sketch (or of the sketch feature's sketch) whose
 // "MK_TYPE" is "TAPER" in any case; false without one.
 KEELFORM_EXPORT bool SHIP_UTILS_get_sketch_taper_curve(tag_t sketch, tag_t* curve);
+// The first section builder of a profile (curve-chain) object; 0 for a null
+// profile or one without section builders.
+KEELFORM_EXPORT tag_t SHIP_UTILS_get_section_builder_of_profile(Vemo::CM_profile* profile);
 
 // Copies the sketch's curves into the placement (part units) as curves of
 // the work part on layer 257 and puts them into the section (which may be
