@@ -219,6 +219,30 @@ tag_t SetRecordBody(FEATURE_RECORD* record, tag_t kernelBody) {
     return old;
 }
 
+std::vector<tag_t> SetExtraBodies(FEATURE_RECORD* record, const std::vector<tag_t>& bodies,
+                                  const std::vector<tag_t>& kernelBodies) {
+    std::vector<tag_t> out;
+    for (std::size_t i = 0; i < kernelBodies.size(); ++i) {
+        Solid::Body* b = i < bodies.size() ? BodyOf(bodies[i]) : nullptr;
+        if (!b) {
+            OM::PartitionScope scope(PartitionOf(record));
+            b = static_cast<Solid::Body*>(OM_create_object(Solid::BodyClassId));
+            OM_set_tag(b, BodyAccess::bodyCreatorAttId, OM_ask_object_tag(record));
+            bodyObjects().push_back(OM_ask_object_tag(b));
+        }
+        tag_t old = static_cast<tag_t>(BodyAccess::kernel(b));
+        if (old != kernelBodies[i]) {
+            setKernel(b, static_cast<int>(kernelBodies[i]));
+            if (kernelBodies[i]) knownKernelBodies().insert(kernelBodies[i]);
+            DeleteReplacedKernelBody(old);
+        }
+        out.push_back(OM_ask_object_tag(b));
+    }
+    for (std::size_t i = kernelBodies.size(); i < bodies.size(); ++i)
+        if (Solid::Body* b = BodyOf(bodies[i])) OM_delete_object(b);
+    return out;
+}
+
 void DeleteReplacedKernelBody(tag_t kernelBody) {
     if (!kernelBody || UNDO_ZAN_ask_mark_count() != 0 || !knownKernelBodies().erase(kernelBody)) return;
     if (KernelLive(kernelBody)) QG_ENTITY_delete(1, &kernelBody);
@@ -265,6 +289,11 @@ std::vector<tag_t> FREC_ask_body_eids(const FEATURE_RECORD* record) {
     for (tag_t r : FREC_ask_body_refs(record))
         if (tag_t b = BREF_ask_zaneid_of_bref(r)) out.push_back(b);
     return out;
+}
+
+std::vector<tag_t> FREC_set_extra_bodies(FEATURE_RECORD* record, const std::vector<tag_t>& bodies,
+                                         const std::vector<tag_t>& kernelBodies) {
+    return Feature::SetExtraBodies(Feature::CheckedRecord(record), bodies, kernelBodies);
 }
 
 int CM_create_frec_mbf(FEATURE_RECORD* record, int count, const tag_t* bodyRefs, bool) {

@@ -10,7 +10,9 @@
 #include "vemo/curve_eval.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
+#include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
+#include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/sc.h"
 #include "vemo/sketch.h"
@@ -84,6 +86,12 @@ struct ScAccess {
             } else if (c->m_ruleKinds->GetValue(r) == SC_RULE_REFERENCES) {
                 // Datum planes' references name no face and give none.
                 for (int i = 0; i < n; ++i) add(FACEREF_ask_face(c->m_ruleTags->GetValue(at + i)));
+            } else if (c->m_ruleKinds->GetValue(r) == SC_RULE_BODY_FACES) {
+                // The body's faces as it is now: the rule follows its rebuilds.
+                for (int i = 0; i < n; ++i)
+                    for (tag_t f : BODY_ask_faces(c->m_ruleTags->GetValue(at + i))) add(f);
+            } else if (c->m_ruleKinds->GetValue(r) == SC_RULE_DATUM_PLANES) {
+                // Datum planes are no faces.
             } else if (n > 0) {
                 tag_t seed = c->m_ruleTags->GetValue(at);
                 tag_t kseed = TOPOL_ask_kernel_entity(seed);
@@ -158,6 +166,43 @@ struct ScAccess {
                 out.push_back(t);
             else if (Modeling::IsHostTopol(t, QG_CLASS_face))
                 out.push_back(referenceOf(tag, t));
+        }
+        return out;
+    }
+
+    // The tags the rules of a kind store, each once, in rule order.
+    static std::vector<tag_t> ruleTags(tag_t tag, int kind) {
+        SC_collector* c = collector(tag);
+        std::vector<tag_t> out;
+        std::set<tag_t> seen;
+        int at = 0;
+        for (int r = 0; r < count(c->m_ruleKinds); ++r) {
+            int n = c->m_ruleCounts->GetValue(r);
+            if (c->m_ruleKinds->GetValue(r) == kind)
+                for (int i = 0; i < n; ++i)
+                    if (tag_t t = c->m_ruleTags->GetValue(at + i); t && seen.insert(t).second) out.push_back(t);
+            at += n;
+        }
+        return out;
+    }
+    static void resetRules(tag_t tag) {
+        SC_collector* c = collector(tag);
+        OM__log(c);
+        OM_set_array_length(c, kindsAttId, 0);
+        OM_set_array_length(c, anglesAttId, 0);
+        OM_set_array_length(c, countsAttId, 0);
+        OM_set_array_length(c, tagsAttId, 0);
+    }
+    static tag_t copy(tag_t tag) {
+        SC_collector* c = collector(tag);
+        tag_t out = OM_ask_object_tag(OM_create_object(SC_collectorClassId));
+        int at = 0;
+        for (int r = 0; r < count(c->m_ruleKinds); ++r) {
+            int n = c->m_ruleCounts->GetValue(r);
+            std::vector<tag_t> tags;
+            for (int i = 0; i < n; ++i) tags.push_back(c->m_ruleTags->GetValue(at + i));
+            addRule(out, c->m_ruleKinds->GetValue(r), c->m_ruleAngles->GetValue(r), tags);
+            at += n;
         }
         return out;
     }
@@ -367,6 +412,29 @@ void SC_add_faces_rule(tag_t collector, const std::vector<tag_t>& faces) {
     }
     ScAccess::addRule(collector, SC_RULE_FACES, 0.0, v);
 }
+
+void SC_add_datum_planes_rule(tag_t collector, const std::vector<tag_t>& planes) {
+    double o[3], n[3];
+    for (tag_t p : planes)
+        if (!DPLANE_ask(p, o, n))
+            Vemo::Modeling::Raise(ERROR_INVALID_ARGUMENT, "SC_add_datum_planes_rule: tag %u is no datum plane", p);
+    ScAccess::addRule(collector, SC_RULE_DATUM_PLANES, 0.0, planes);
+}
+
+void SC_add_body_faces_rule(tag_t collector, tag_t body) {
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(body, &type, &subtype);
+    if (type != OBJ_TYPE_SOLID_BODY || subtype != OBJ_SUBTYPE_BODY)
+        Vemo::Modeling::Raise(ERROR_INVALID_ARGUMENT, "SC_add_body_faces_rule: tag %u is no body", body);
+    ScAccess::addRule(collector, SC_RULE_BODY_FACES, 0.0, {body});
+}
+
+std::vector<tag_t> SC_ask_datum_planes(tag_t collector) {
+    return ScAccess::ruleTags(collector, SC_RULE_DATUM_PLANES);
+}
+std::vector<tag_t> SC_ask_rule_bodies(tag_t collector) { return ScAccess::ruleTags(collector, SC_RULE_BODY_FACES); }
+void SC_collector_reset(tag_t collector) { ScAccess::resetRules(collector); }
+tag_t SC_collector_copy(tag_t collector) { return ScAccess::copy(collector); }
 
 int SC_ask_rule_count(tag_t collector) { return ScAccess::ruleCount(collector); }
 int SC_ask_rule_kind(tag_t collector, int rule) { return ScAccess::ruleKind(collector, rule); }

@@ -34,4 +34,5 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/linked_feature.cpp
   ${CMAKE_CURRENT_LIST_DIR}/link_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_copy.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/profile.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/profile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/intersection_curve.cpp)

@@ -104,6 +104,14 @@ extern int ES_base_parameterClassId;
 // kernel body.
 tag_t FREC_ask_body(const FEATURE_RECORD* record);
 tag_t FREC_ask_kernel_body(const FEATURE_RECORD* record);
+// Body objects a record builds besides its own body, for features that make
+// several bodies at once and keep them in their parameters: the body of each
+// index of `bodies` takes the kernel body of that index (a missing one is
+// made, the record its creator; a kernel body it gives up is released as a
+// rebuild releases the record's own), and bodies beyond the kernel bodies
+// are deleted. Returns the body objects, one per kernel body.
+std::vector<tag_t> FREC_set_extra_bodies(FEATURE_RECORD* record, const std::vector<tag_t>& bodies,
+                                         const std::vector<tag_t>& kernelBodies);
 // Body references the record uses, in order: its own body's first.
 std::vector<tag_t> FREC_ask_body_refs(const FEATURE_RECORD* record);
 // The body objects of those references (non-zero only).

@@ -62,7 +62,13 @@ extern int SC_sectionClassId;
 
 }  // namespace Vemo
 
-enum { SC_RULE_FACES = 1, SC_RULE_TANGENT_FACES = 2, SC_RULE_REFERENCES = 3 };
+enum {
+    SC_RULE_FACES = 1,
+    SC_RULE_TANGENT_FACES = 2,
+    SC_RULE_REFERENCES = 3,
+    SC_RULE_DATUM_PLANES = 13,  // datum planes, held as planes (they give no face)
+    SC_RULE_BODY_FACES = 17     // every face of a body, as the body is when asked
+};
 
 // --- Collectors -----------------------------------------------------------------
 tag_t SC_create_face_collector();
@@ -71,6 +77,20 @@ void SC_add_tangent_face_rule(tag_t collector, tag_t seedFace, double angleToler
 // An explicit-faces rule holding the host faces (face references are taken
 // as the faces they name).
 void SC_add_faces_rule(tag_t collector, const std::vector<tag_t>& faces);
+// A rule of datum planes (kind 13); ERROR_INVALID_ARGUMENT for a tag that is
+// no datum plane.
+void SC_add_datum_planes_rule(tag_t collector, const std::vector<tag_t>& planes);
+// A rule of all faces of a body object (kind 17); ERROR_INVALID_ARGUMENT for a
+// tag that is no body.
+void SC_add_body_faces_rule(tag_t collector, tag_t body);
+// The datum planes of the datum-plane rules (the bodies of the body-faces
+// rules), each once, in rule order.
+std::vector<tag_t> SC_ask_datum_planes(tag_t collector);
+std::vector<tag_t> SC_ask_rule_bodies(tag_t collector);
+// Removes every rule (logged for undo).
+void SC_collector_reset(tag_t collector);
+// A new collector with the same rules.
+tag_t SC_collector_copy(tag_t collector);
 int SC_ask_rule_count(tag_t collector);
 int SC_ask_rule_kind(tag_t collector, int rule);
 // The faces the rules give, each once, in rule order (a tangent rule gives its

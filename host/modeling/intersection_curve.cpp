@@ -1,0 +1,342 @@
+// Intersection-curve features: the kernel sections of the first set's bodies
+// with the second set's planes and faces, as curves of the part that keep
+// their tags from one build to the next.
+#include <BRepAlgoAPI_Section.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Pln.hxx>
+
+#include <cstddef>
+#include <map>
+#include <new>
+#include <set>
+#include <unordered_map>
+
+#include "../kernel/kernel_internal.h"
+#include "modeling_internal.h"
+#include "vemo/body_topology.h"
+#include "vemo/datum.h"
+#include "vemo/error.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/intersection_curve.h"
+#include "vemo/modeling.h"
+#include "vemo/om_host.h"
+#include "vemo/om_set.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/update.h"
+
+namespace Vemo {
+
+int INTERSECTION_CURVE_parmsClassId = 0;
+
+INTERSECTION_CURVE_parms::~INTERSECTION_CURVE_parms() = default;
+OM::Object* INTERSECTION_CURVE_parms::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) INTERSECTION_CURVE_parms(classId, context) : nullptr;
+}
+
+struct IntersectionCurveAccess {
+    static OM::AttributeId firstId, secondId, toleranceId, associativeId, curvesId, sourcesId;
+    static void registerClass();
+    static INTERSECTION_CURVE_parms* parms(const FEATURE_RECORD* record) {
+        FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
+        if (!p || !OM::IsSubClass(p->GetClassId(), INTERSECTION_CURVE_parmsClassId))
+            ERROR_raise(__FILE__, __LINE__, ICURVE_ERR_NOT_INTERSECTION, "The feature is no intersection curve.");
+        return static_cast<INTERSECTION_CURVE_parms*>(p);
+    }
+    static tag_t first(const INTERSECTION_CURVE_parms* p) { return p->m_firstSet; }
+    static tag_t second(const INTERSECTION_CURVE_parms* p) { return p->m_secondSet; }
+    static double tolerance(const INTERSECTION_CURVE_parms* p) { return p->m_tolerance; }
+    static bool associative(const INTERSECTION_CURVE_parms* p) { return p->m_associative != 0; }
+    static std::vector<tag_t> list(const OM::TagVla* v) {
+        std::vector<tag_t> out;
+        for (int i = 0; v && i < v->GetCount(); ++i) out.push_back(v->GetValue(i));
+        return out;
+    }
+    static std::vector<tag_t> curves(const INTERSECTION_CURVE_parms* p) { return list(p->m_curves); }
+    static std::vector<tag_t> sources(const INTERSECTION_CURVE_parms* p) { return list(p->m_sources); }
+    static void setInputs(INTERSECTION_CURVE_parms* p, tag_t first, tag_t second, double tolerance, bool assoc) {
+        OM::OM_set_tag(p, firstId, first);
+        OM::OM_set_tag(p, secondId, second);
+        OM::OM_set_double(p, toleranceId, tolerance);
+        OM::OM_set_int(p, associativeId, assoc ? 1 : 0);
+    }
+    static void setList(INTERSECTION_CURVE_parms* p, const OM::AttributeId& id, OM::TagVla*& v,
+                        const std::vector<tag_t>& values) {
+        OM_set_array_length(p, id, static_cast<int>(values.size()));
+        for (std::size_t i = 0; i < values.size(); ++i) v->SetOneWayTagValue(id, static_cast<int>(i), values[i]);
+    }
+    static void setResult(INTERSECTION_CURVE_parms* p, const std::vector<tag_t>& curves,
+                          const std::vector<tag_t>& sources) {
+        setList(p, curvesId, p->m_curves, curves);
+        setList(p, sourcesId, p->m_sources, sources);
+    }
+};
+OM::AttributeId IntersectionCurveAccess::firstId, IntersectionCurveAccess::secondId,
+    IntersectionCurveAccess::toleranceId, IntersectionCurveAccess::associativeId, IntersectionCurveAccess::curvesId,
+    IntersectionCurveAccess::sourcesId;
+
+namespace {
+
+int createBody(FEATURE_RECORD* record, int mode, int* body);
+int askParents(FEATURE_RECORD* record, int mode, OM::Set* parents);
+int askName(FEATURE_RECORD* record, TEXT_p_t* name);
+
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void IntersectionCurveAccess::registerClass() {
+    using OM::HostAttribute;
+    using P = INTERSECTION_CURVE_parms;
+    int* id = &INTERSECTION_CURVE_parmsClassId;
+    const unsigned int tags = 0xffff0009;
+    static OM::ClassAttributeStruct attrs[] = {
+        HostAttribute(id, &firstId, "m_firstSet", offsetof(P, m_firstSet), OM::OM_TYPE_TAG, 1),
+        HostAttribute(id, &secondId, "m_secondSet", offsetof(P, m_secondSet), OM::OM_TYPE_TAG, 1),
+        HostAttribute(id, &toleranceId, "m_tolerance", offsetof(P, m_tolerance), OM::OM_TYPE_REAL, 1),
+        HostAttribute(id, &associativeId, "m_associative", offsetof(P, m_associative), OM::OM_TYPE_INTEGER, 1),
+        HostAttribute(id, &curvesId, "m_curves", offsetof(P, m_curves), tags, 1, 0x200),
+        HostAttribute(id, &sourcesId, "m_sources", offsetof(P, m_sources), tags, 1, 0x200),
+    };
+    static OM::HostClassRegistration r("Vemo::INTERSECTION_CURVE_parms", "Vemo::FEATURE_PARMS", id,
+                                       OM::OM_CLASS_SUB_OBJECT, attrs, 6, &P::Create,
+                                       [](void*) -> unsigned int { return sizeof(P); });
+    FMI_set_create_body(*id, &createBody);
+    FMI_set_ask_parents(*id, &askParents);
+    FMI_set_ask_name(*id, &askName);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+struct Registrar {
+    Registrar() { IntersectionCurveAccess::registerClass(); }
+} g_registrar;
+
+using Access = IntersectionCurveAccess;
+
+bool isCollector(tag_t tag) { return tag && Modeling::ObjectOfClass(tag, SC_collectorClassId); }
+
+// A cut of a body: one kernel edge, the body's face it lies on, and what of
+// the second set made it.
+struct Cut {
+    Handle(Geom_Curve) curve;
+    double first = 0.0, last = 0.0;
+    tag_t face = NULL_TAG;
+    tag_t source = NULL_TAG;
+};
+
+// The first set's bodies with the faces of each that the set holds, in the
+// set's order (kernel body to its host faces).
+struct FirstSet {
+    std::vector<tag_t> bodies;  // host body objects
+    std::map<tag_t, std::set<tag_t>> faces;
+};
+
+FirstSet firstSetOf(tag_t collector) {
+    FirstSet set;
+    for (tag_t face : SC_ask_faces(collector)) {
+        tag_t body = TOPOL_ask_body(face);
+        if (!body) continue;
+        if (!set.faces.count(body)) set.bodies.push_back(body);
+        set.faces[body].insert(face);
+    }
+    return set;
+}
+
+// The section of one kernel body with a plane or a face, appended as cuts of
+// the set's faces.
+void cutBody(tag_t kernelBody, const std::set<tag_t>& faces, BRepAlgoAPI_Section& section, tag_t source,
+             std::vector<Cut>& cuts) {
+    for (TopExp_Explorer ex(section.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+        TopoDS_Shape onFace;
+        if (!section.HasAncestorFaceOn1(edge, onFace)) continue;
+        tag_t kernelFace = Kernel::TagOfSubShape(kernelBody, onFace);
+        tag_t face = kernelFace ? TOPOL_ask_object_of_kernel(kernelFace) : NULL_TAG;
+        if (!face || !faces.count(face)) continue;
+        Cut cut;
+        cut.curve = Kernel::EdgeCurve(edge, cut.first, cut.last);
+        if (cut.curve.IsNull() || cut.last <= cut.first) continue;
+        cut.face = face;
+        cut.source = source;
+        cuts.push_back(cut);
+    }
+}
+
+std::vector<Cut> intersect(INTERSECTION_CURVE_parms* p, double scale) {
+    FirstSet set = firstSetOf(Access::first(p));
+    tag_t second = Access::second(p);
+    const double fuzzy = Access::tolerance(p) * scale;
+    std::vector<Cut> cuts;
+    auto run = [&](tag_t body, BRepAlgoAPI_Section& section, tag_t source) {
+        section.SetFuzzyValue(fuzzy);
+        section.ComputePCurveOn1(Standard_False);
+        section.Approximation(Standard_True);
+        section.Build();
+        if (!section.IsDone())
+            ERROR_raisef(__FILE__, __LINE__, ICURVE_ERR_FAILED, "The kernel could not intersect body %u with %u.", body,
+                         source);
+        cutBody(TOPOL_ask_kernel_entity(body), set.faces[body], section, source, cuts);
+    };
+    try {
+        for (tag_t plane : SC_ask_datum_planes(second)) {
+            double o[3], n[3];
+            if (!DPLANE_ask(plane, o, n)) continue;
+            gp_Pln pln(gp_Pnt(o[0] * scale, o[1] * scale, o[2] * scale), gp_Dir(n[0], n[1], n[2]));
+            for (tag_t body : set.bodies) {
+                tag_t kernel = TOPOL_ask_kernel_entity(body);
+                if (!kernel) continue;
+                BRepAlgoAPI_Section section(Kernel::ShapeOf("ICURVE", kernel), pln, Standard_False);
+                run(body, section, plane);
+            }
+        }
+        for (tag_t face : SC_ask_faces(second)) {
+            tag_t kernelFace = TOPOL_ask_kernel_entity(face);
+            if (!kernelFace) continue;
+            for (tag_t body : set.bodies) {
+                tag_t kernel = TOPOL_ask_kernel_entity(body);
+                if (!kernel) continue;
+                BRepAlgoAPI_Section section(Kernel::ShapeOf("ICURVE", kernel), Kernel::ShapeOf("ICURVE", kernelFace),
+                                            Standard_False);
+                run(body, section, face);
+            }
+        }
+    } catch (const Standard_Failure& e) {
+        ERROR_raisef(__FILE__, __LINE__, ICURVE_ERR_FAILED, "The kernel could not intersect: %s", e.GetMessageString());
+    }
+    return cuts;
+}
+
+// A host curve of the work part for a cut (the kernel curve copied).
+tag_t curveOf(const Cut& cut) {
+    Handle(Geom_Curve) copy = Handle(Geom_Curve)::DownCast(cut.curve->Copy());
+    double interval[2] = {cut.first, cut.last};
+    return CURVE_create_from_kernel(Kernel::CreateCurve(copy), interval);
+}
+
+int createBody(FEATURE_RECORD* record, int mode, int* body) {
+    *body = 0;
+    INTERSECTION_CURVE_parms* p = Access::parms(record);
+    std::vector<tag_t> old = Access::curves(p);
+    // A feature that does not follow its inputs keeps the curves it made.
+    if (mode == FREC_BUILD_PHASE_RECREATE && !Access::associative(p) && !old.empty()) return 0;
+    const double scale = PART_ask_kernel_scale(CM_ask_part(record->GetPart()));
+    std::vector<Cut> cuts = intersect(p, scale);
+    std::vector<tag_t> curves, sources;
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        tag_t made = curveOf(cuts[i]);
+        if (i < old.size() && CURVE_is_curve(old[i])) {
+            // The curve keeps its tag, and with it its attributes and layer.
+            CURVE_edit_geometry(old[i], made);
+            OM_delete_object(TAG_ask_pointer_of_tag(made));
+            made = old[i];
+        } else {
+            CM_associate_curve_with_feature(made, record);
+        }
+        curves.push_back(made);
+        sources.push_back(cuts[i].face);
+        sources.push_back(cuts[i].source);
+    }
+    for (std::size_t i = cuts.size(); i < old.size(); ++i)
+        if (OM::Object* o = TAG_ask_pointer_of_tag(old[i])) OM_delete_object(o);
+    Access::setResult(p, curves, sources);
+    return 0;
+}
+
+int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
+    INTERSECTION_CURVE_parms* p = Access::parms(record);
+    for (tag_t set : {Access::first(p), Access::second(p)}) {
+        if (!isCollector(set)) continue;
+        for (tag_t body : SC_ask_rule_bodies(set)) parents->Insert(body);
+        for (tag_t face : SC_ask_faces(set))
+            if (tag_t body = TOPOL_ask_body(face)) parents->Insert(body);
+        for (tag_t plane : SC_ask_datum_planes(set)) {
+            tag_t feature = DATUM_ask_feature_of_entity(plane);
+            parents->Insert(feature ? feature : plane);
+        }
+    }
+    return 0;
+}
+
+int askName(FEATURE_RECORD*, TEXT_p_t* name) {
+    *name = TEXT_create("Intersection Curve");
+    return 0;
+}
+
+void checkInputs(tag_t first, tag_t second, double tolerance) {
+    if (!isCollector(first) || !isCollector(second))
+        ERROR_raise(__FILE__, __LINE__, ICURVE_ERR_BAD_INPUT, "Both sets of an intersection curve must be collectors.");
+    if (!(tolerance > 0.0))
+        ERROR_raisef(__FILE__, __LINE__, ICURVE_ERR_BAD_INPUT, "The tolerance %g of an intersection curve is not positive.",
+                     tolerance);
+}
+
+}  // namespace
+}  // namespace Vemo
+
+using Vemo::IntersectionCurveAccess;
+
+FEATURE_RECORD* ICURVE_create(Vemo::CM_part* part, tag_t firstSet, tag_t secondSet, double tolerance,
+                              bool associative) {
+    if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+    Vemo::checkInputs(firstSet, secondSet, tolerance);
+    FEATURE_RECORD* record = nullptr;
+    int rc = CM_create_frec(part, Vemo::INTERSECTION_CURVE_parmsClassId, &record);
+    if (rc || !record) ERROR_raise(__FILE__, __LINE__, rc ? rc : ERROR_INTERNAL, "No intersection-curve record was made.");
+    IntersectionCurveAccess::setInputs(IntersectionCurveAccess::parms(record), firstSet, secondSet, tolerance,
+                                       associative);
+    CM_include_frec(record, true);
+    if (int code = CM_apply_frec(record, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    return record;
+}
+
+void ICURVE_edit(FEATURE_RECORD* record, tag_t firstSet, tag_t secondSet, double tolerance, bool associative) {
+    Vemo::INTERSECTION_CURVE_parms* p = IntersectionCurveAccess::parms(record);
+    Vemo::checkInputs(firstSet, secondSet, tolerance);
+    tag_t oldSets[2] = {IntersectionCurveAccess::first(p), IntersectionCurveAccess::second(p)};
+    IntersectionCurveAccess::setInputs(p, firstSet, secondSet, tolerance, associative);
+    for (tag_t old : oldSets)
+        if (old && old != firstSet && old != secondSet)
+            if (Vemo::OM::Object* o = Vemo::OM::TAG_ask_pointer_of_tag(old)) Vemo::OM::OM_delete_object(o);
+    UPDATE_log_object_to_update(OM_ask_object_tag(record));
+}
+
+void ICURVE_ask(const FEATURE_RECORD* record, tag_t* firstSet, tag_t* secondSet, double* tolerance,
+                bool* associative) {
+    Vemo::INTERSECTION_CURVE_parms* p = IntersectionCurveAccess::parms(record);
+    if (firstSet) *firstSet = IntersectionCurveAccess::first(p);
+    if (secondSet) *secondSet = IntersectionCurveAccess::second(p);
+    if (tolerance) *tolerance = IntersectionCurveAccess::tolerance(p);
+    if (associative) *associative = IntersectionCurveAccess::associative(p);
+}
+
+bool ICURVE_is_intersection_curve(const FEATURE_RECORD* record) {
+    Vemo::FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
+    return p && Vemo::OM::IsSubClass(p->GetClassId(), Vemo::INTERSECTION_CURVE_parmsClassId);
+}
+
+std::vector<tag_t> ICURVE_ask_curves(const FEATURE_RECORD* record) {
+    return IntersectionCurveAccess::curves(IntersectionCurveAccess::parms(record));
+}
+
+bool ICURVE_ask_curve_faces(tag_t curve, tag_t faces[2]) {
+    faces[0] = faces[1] = NULL_TAG;
+    FEATURE_RECORD* record = curve ? CM_ask_feature_of_curve(curve) : nullptr;
+    if (!ICURVE_is_intersection_curve(record)) return false;
+    Vemo::INTERSECTION_CURVE_parms* p = IntersectionCurveAccess::parms(record);
+    std::vector<tag_t> curves = IntersectionCurveAccess::curves(p), sources = IntersectionCurveAccess::sources(p);
+    for (std::size_t i = 0; i < curves.size() && 2 * i + 1 < sources.size(); ++i)
+        if (curves[i] == curve) {
+            faces[0] = sources[2 * i];
+            faces[1] = sources[2 * i + 1];
+            return true;
+        }
+    return false;
+}

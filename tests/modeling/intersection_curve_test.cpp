@@ -1,0 +1,120 @@
+// Intersection-curve features: the curves where a body's faces cross datum
+// planes, made through the builder, following the body on update with their
+// tags kept, telling the two faces each came from; a builder opened on a
+// record and destroyed without a commit changes nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "../feature/block_feature.h"
+#include "vemo/body_topology.h"
+#include "vemo/builder.h"
+#include "vemo/datum.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/intersection_curve.h"
+#include "vemo/intersection_curve_builder.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using ModlCurveJA::IntersectionCurveBuilder;
+
+namespace {
+
+class IntersectionCurve : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PART_close_all();
+        m_part = PART_create_part((::testing::TempDir() + "intersection_curve.prt").c_str(), PART_UNITS_METRIC);
+        m_cm = PART_ask_cm_part_of_part_p(m_part);
+        m_block = Fx::MakeBlock(m_cm, "100");  // x, y from -50 to 50, z from 0 to 100
+    }
+    void TearDown() override { PART_close_all(); }
+
+    tag_t ZPlane(double z) {
+        double o[3] = {0, 0, z}, n[3] = {0, 0, 1};
+        return DPLANE_create(o, n);
+    }
+    FEATURE_RECORD* Make(const std::vector<tag_t>& planes) {
+        IntersectionCurveBuilder* b = IntersectionCurveBuilder::Create(m_cm, nullptr);
+        SC_add_body_faces_rule(b->GetFirstFaceSet(), FREC_ask_body(m_block));
+        SC_add_datum_planes_rule(b->GetSecondFaceSet(), planes);
+        tag_t made = JAX_commit_builder(b);
+        JAX_destroy_builder(b);
+        return FREC_ask_frec_of_object(made);
+    }
+    PART_part* m_part = nullptr;
+    CM_part* m_cm = nullptr;
+    FEATURE_RECORD* m_block = nullptr;
+};
+
+TEST_F(IntersectionCurve, CurvesFollowTheBodyKeepingTheirTagsAndSources) {
+    tag_t low = ZPlane(20), high = ZPlane(80);
+    FEATURE_RECORD* record = Make({low, high});
+    ASSERT_NE(record, nullptr);
+    std::vector<tag_t> curves = ICURVE_ask_curves(record);
+    ASSERT_EQ(curves.size(), 8u);  // a square on each plane
+    std::set<tag_t> blockFaces;
+    for (tag_t f : BODY_ask_faces(FREC_ask_body(m_block))) blockFaces.insert(f);
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        tag_t faces[2];
+        ASSERT_TRUE(ICURVE_ask_curve_faces(curves[i], faces));
+        EXPECT_TRUE(blockFaces.count(faces[0])) << i;
+        EXPECT_EQ(faces[1], i < 4 ? low : high) << i;
+    }
+    EXPECT_EQ(CM_ask_curves_of_feature(record).size(), 8u);
+
+    // The block shrinks to 50: only the low plane still cuts it, in a
+    // smaller square; the curves that remain are the same objects.
+    EXP_edit_exp(OM_ask_object_tag(m_part), Fx::BlockOf(m_block)->m_size, "50");
+    UPDATE_do_update();
+    std::vector<tag_t> after = ICURVE_ask_curves(record);
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(std::vector<tag_t>(curves.begin(), curves.begin() + 4), after);
+    for (tag_t c : after) {
+        tag_t faces[2];
+        ASSERT_TRUE(ICURVE_ask_curve_faces(c, faces));
+        EXPECT_EQ(faces[1], low);
+    }
+    for (std::size_t i = 4; i < curves.size(); ++i) EXPECT_FALSE(CURVE_is_curve(curves[i])) << i;
+}
+
+TEST_F(IntersectionCurve, AnUncommittedEditChangesNothingAndACommittedOneReplacesThePlanes) {
+    tag_t low = ZPlane(20), high = ZPlane(80);
+    FEATURE_RECORD* record = Make({low});
+    tag_t second = NULL_TAG;
+    ICURVE_ask(record, nullptr, &second, nullptr, nullptr);
+
+    IntersectionCurveBuilder* cancelled = IntersectionCurveBuilder::Create(m_cm, record);
+    SC_collector_reset(cancelled->GetSecondFaceSet());
+    SC_add_datum_planes_rule(cancelled->GetSecondFaceSet(), {high});
+    JAX_destroy_builder(cancelled);
+    EXPECT_EQ(SC_ask_datum_planes(second), (std::vector<tag_t>{low}));
+
+    IntersectionCurveBuilder* edit = IntersectionCurveBuilder::Create(m_cm, record);
+    EXPECT_EQ(SC_ask_datum_planes(edit->GetSecondFaceSet()), (std::vector<tag_t>{low}));
+    SC_collector_reset(edit->GetSecondFaceSet());
+    SC_add_datum_planes_rule(edit->GetSecondFaceSet(), {low, high});
+    JAX_commit_builder(edit);
+    JAX_destroy_builder(edit);
+    EXPECT_EQ(ICURVE_ask_curves(record).size(), 8u);
+}
+
+TEST_F(IntersectionCurve, RefusedInputs) {
+    IntersectionCurveBuilder* b = IntersectionCurveBuilder::Create(m_cm, nullptr);
+    b->SetTolerance(0);
+    EXPECT_EQ(b->validate_nothrow(), ICURVE_ERR_BAD_INPUT);
+    JAX_destroy_builder(b);
+    EXPECT_THROW(IntersectionCurveBuilder::Create(m_cm, m_block), Error::Exception);
+    EXPECT_THROW(SC_add_datum_planes_rule(SC_create_face_collector(), {OM_ask_object_tag(m_block)}),
+                 Error::Exception);
+}
+
+}  // namespace
