@@ -184,6 +184,13 @@ void EXTRUDE_read_data(EXTRUDE_data_s* data) {
 }
 
 FEATURE_RECORD* EXTRUDE_create(tag_t section, const double direction[3], const char* startText, const char* endText) {
+    return EXTRUDE_create_of_class(Vemo::EXTRUDE_parmsClassId, section, direction, startText, endText);
+}
+
+FEATURE_RECORD* EXTRUDE_create_of_class(int classId, tag_t section, const double direction[3], const char* startText,
+                                        const char* endText) {
+    if (!Vemo::OM::IsSubClass(classId, Vemo::EXTRUDE_parmsClassId))
+        ERROR_raisef(__FILE__, __LINE__, EXTRUDE_ERR_NOT_EXTRUDE, "EXTRUDE_create: class %d is no extrusion", classId);
     EXTRUDE_data_s data;
     EXTRUDE_init_data(&data);
     data.start_text = startText ? startText : "0";
@@ -191,7 +198,7 @@ FEATURE_RECORD* EXTRUDE_create(tag_t section, const double direction[3], const c
     EXTRUDE_read_data(&data);
     PART_part* work = CONTEXT_ask_work_part();
     FEATURE_RECORD* record = nullptr;
-    int rc = CM_create_frec(PART_ask_cm_part_of_part_p(work), Vemo::EXTRUDE_parmsClassId, &record);
+    int rc = CM_create_frec(PART_ask_cm_part_of_part_p(work), classId, &record);
     if (rc || !record) ERROR_raisef(__FILE__, __LINE__, rc ? rc : ERROR_INTERNAL, "EXTRUDE_create: no record");
     auto* parms = Vemo::ParmsOf(record);
     ExtrudeAccess::init(parms, section, direction);

@@ -35,4 +35,6 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/link_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/profile.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/intersection_curve.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/intersection_curve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sc_output.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extrude_sheet.cpp)

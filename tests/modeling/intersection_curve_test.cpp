@@ -14,6 +14,9 @@
 #include "vemo/datum.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/extrude_builder.h"
+#include "vemo/extrude_sheet.h"
+#include "vemo/kernel.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/intersection_curve.h"
@@ -21,6 +24,7 @@
 #include "vemo/modeling.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
+#include "vemo/sm.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -105,6 +109,78 @@ TEST_F(IntersectionCurve, AnUncommittedEditChangesNothingAndACommittedOneReplace
     JAX_commit_builder(edit);
     JAX_destroy_builder(edit);
     EXPECT_EQ(ICURVE_ask_curves(record).size(), 8u);
+}
+
+// Area (m2) of a body object's kernel sheet and the z of its first vertex (mm).
+void SheetOf(tag_t body, double* area, double* z) {
+    tag_t k = SOLID_ask_kernel_body(body);
+    int type = 0;
+    QG_BODY_ask_type(k, &type);
+    EXPECT_EQ(type, QG_BODY_type_sheet);
+    QG_TOPOL_eval_mass_props(1, &k, 1.0, nullptr, area, nullptr, nullptr, nullptr, nullptr);
+    int n = 0;
+    tag_t* vertices = nullptr;
+    QG_BODY_ask_vertices(k, &n, &vertices);
+    tag_t point = 0;
+    QG_VERTEX_ask_point(vertices[0], &point);
+    double at[3];
+    QG_POINT_ask(point, at);
+    *z = at[2] * 1000.0;
+    SM_free(vertices);
+}
+
+// The curves' section extruded flat: one sheet per plane, each in its plane,
+// bounded by the curves, following them when the block changes; an element
+// left out gives no sheet, and distinct limits sweep the chains.
+TEST_F(IntersectionCurve, SheetsOfTheCurvesFollowThem) {
+    FEATURE_RECORD* curves = Make({ZPlane(20), ZPlane(80)});
+    auto extrude = [&](const char* start, const char* end, std::vector<int> leftOut) {
+        tag_t section = SC_create_section();
+        SC_section_add_feature_curves_rule(section, OM_ask_object_tag(curves), 0.0095, 0.01, 0.5);
+        EXPECT_EQ(SC_section_ask_output(section).size(), 2u);
+        double o[3], n[3];
+        EXPECT_TRUE(SC_curves_ask_plane(SC_section_ask_output(section)[1], 0.01, 0.01, 0.5, o, n));
+        EXPECT_NEAR(o[2], 80.0, 1e-6);
+        EXPECT_NEAR(std::fabs(n[2]), 1.0, 1e-9);
+        double up[3] = {0, 0, 1};
+        ExtrudeBuilder* b = ExtrudeBuilder::Create(m_cm, 0.01, 0.5, 0.0095);
+        b->SetSection(section);
+        b->SetDirection(DIRR_create(up));
+        b->SetStartLimit(start);
+        b->SetEndLimit(end);
+        for (int e : leftOut) b->ApplyElementOperation(e);
+        tag_t made = JAX_commit_builder(b);
+        JAX_destroy_builder(b);
+        return FREC_ask_frec_of_object(made);
+    };
+    FEATURE_RECORD* flat = extrude("0", "0.0", {});
+    std::vector<tag_t> sheets = EXTRUDE_SHEET_ask_bodies(flat);
+    ASSERT_EQ(sheets.size(), 2u);
+    double area, z;
+    SheetOf(sheets[0], &area, &z);
+    EXPECT_NEAR(area, 0.01, 1e-9);
+    EXPECT_NEAR(z, 20.0, 1e-6);
+    SheetOf(sheets[1], &area, &z);
+    EXPECT_NEAR(z, 80.0, 1e-6);
+
+    FEATURE_RECORD* one = extrude("0", "0", {0});
+    ASSERT_EQ(EXTRUDE_SHEET_ask_bodies(one).size(), 1u);
+    SheetOf(EXTRUDE_SHEET_ask_bodies(one)[0], &area, &z);
+    EXPECT_NEAR(z, 80.0, 1e-6);
+
+    FEATURE_RECORD* swept = extrude("0", "5", {1});
+    ASSERT_EQ(EXTRUDE_SHEET_ask_bodies(swept).size(), 1u);
+    SheetOf(EXTRUDE_SHEET_ask_bodies(swept)[0], &area, &z);
+    EXPECT_NEAR(area, 4 * 0.1 * 0.005, 1e-9);  // the four walls of the square, 5 mm high
+
+    EXP_edit_exp(OM_ask_object_tag(m_part), Fx::BlockOf(m_block)->m_size, "50");
+    UPDATE_do_update();
+    std::vector<tag_t> after = EXTRUDE_SHEET_ask_bodies(flat);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0], sheets[0]);
+    SheetOf(after[0], &area, &z);
+    EXPECT_NEAR(area, 0.0025, 1e-9);
+    EXPECT_EQ(FREC_ask_frec_of_object(sheets[1]), nullptr);
 }
 
 TEST_F(IntersectionCurve, RefusedInputs) {

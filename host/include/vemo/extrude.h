@@ -87,6 +87,10 @@ void EXTRUDE_read_data(EXTRUDE_data_s* data);
 // with the limits of the texts. Returns the record.
 FEATURE_RECORD* EXTRUDE_create(tag_t section, const double direction[3], const char* startText,
                                const char* endText);
+// The same for a class derived from the extrude parameters (whose record is
+// made with them); EXTRUDE_ERR_NOT_EXTRUDE for another class.
+FEATURE_RECORD* EXTRUDE_create_of_class(int classId, tag_t section, const double direction[3], const char* startText,
+                                        const char* endText);
 // The parameters of an extrude record; null for other records and null.
 Vemo::EXTRUDE_parms* EXTRUDE_ask_parms(const FEATURE_RECORD* record);
 tag_t EXTRUDE_ask_section(const Vemo::EXTRUDE_parms* parms);

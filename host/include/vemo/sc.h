@@ -161,6 +161,27 @@ bool SC_section_ask_start(tag_t section, tag_t* member, double point[3]);
 // reference names no live edge.
 std::vector<tag_t> SC_EDGE_ask_tangent_edges(tag_t edgeReference, tag_t seedFace, bool tangent, double angle);
 
+// --- Rules of features' curves and the section's output ------------------------
+enum { SC_SECTION_RULE_FEATURE_CURVES = 29 };
+// An element of the curves a feature made (its curves tied to it,
+// CM_ask_curves_of_feature), chained from the feature with the rule's
+// tolerances. ERROR_INVALID_ARGUMENT for a tag that is no feature record.
+void SC_section_add_feature_curves_rule(tag_t section, tag_t feature, double chainingTolerance,
+                                        double distanceTolerance, double angleTolerance);
+// What the section gives: each element's members as they are now (in an
+// associative section an element chained from one feature takes that
+// feature's current curves), split into chains of members meeting end to end
+// within the element's larger of chaining and distance tolerance; elements
+// in order, the chains of an element in the order of their first members.
+std::vector<std::vector<tag_t>> SC_section_ask_output(tag_t section);
+// Whether the curves lie in one plane: every point within the larger of the
+// point and curve tolerances (part units) of it, every tangent turned out of
+// it by no more than the angle tolerance (degrees). The plane's point (part
+// units) and unit normal. False for an empty list or anything that is no
+// curve.
+bool SC_curves_ask_plane(const std::vector<tag_t>& curves, double pointTolerance, double curveTolerance,
+                         double angleTolerance, double origin[3], double normal[3]);
+
 // Whether the section follows its input objects on update. A section made
 // of curves the caller manages (library curves edited in place) is cleared.
 void SC_section_set_associative(tag_t section, bool associative);
