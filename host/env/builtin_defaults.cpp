@@ -51,6 +51,9 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Decks_Layer_Category", "SHIP_GRID"},
         {"PMAN_Ship_Decks_Layer", "206"},
         {"PMAN_Ship_Decks_Color", "151"},
+        // Section bodies of ship sections: layer 0 leaves them on theirs.
+        {"PMAN_Ship_Section_Volume_Layer", "210"},
+        {"PMAN_Ship_Section_Volume_Color", "130"},
         // The name a new bulkhead row starts with, by kind.
         {"PMAN_Ship_Concept_Transverse_Bulkheads_Automatic_Name", "TBH"},
         {"PMAN_Ship_Concept_Longitudinal_Bulkheads_Automatic_Name", "LBH"},

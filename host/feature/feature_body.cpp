@@ -350,6 +350,14 @@ tag_t SOLID_ask_kernel_body(tag_t body) {
     return b ? static_cast<tag_t>(BodyAccess::kernel(b)) : NULL_TAG;
 }
 
+void SOLID_replace_kernel_body(tag_t body, tag_t kernelBody) {
+    Solid::Body* b = Feature::BodyOf(body);
+    if (!b) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Object %u is no body.", body);
+    if (static_cast<tag_t>(BodyAccess::kernel(b)) == kernelBody) return;
+    setKernel(b, static_cast<int>(kernelBody));
+    if (kernelBody) knownKernelBodies().insert(kernelBody);
+}
+
 RM_entity* RM_create_entity(tag_t owner, int type, int subtype) {
     int classId = RM_ask_type_class_mapping(type, subtype);
     if (!classId) return nullptr;

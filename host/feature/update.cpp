@@ -85,6 +85,8 @@ void noteChanged(FEATURE_RECORD* record, std::unordered_set<tag_t>& changed) {
     changed.insert(OM_ask_object_tag(record));
     if (tag_t b = FREC_ask_body(record)) changed.insert(b);
     for (tag_t r : FREC_ask_body_refs(record)) changed.insert(r);
+    // A master moves its slaves from its own build.
+    for (FEATURE_RECORD* s : FREC_ask_slave_features(record)) changed.insert(OM_ask_object_tag(s));
 }
 
 void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECORD*>& rebuilt) {
@@ -94,6 +96,10 @@ void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECOR
         int s = r->GetState();
         bool active = !(s & FREC_STATE_SUPPRESSED) || appliedWhenSuppressed(r);
         bool rebuild = active && (s & FREC_STATE_OUT_OF_DATE);
+        // A slave in the history is built again after its master.
+        if (active && !rebuild)
+            if (FEATURE_RECORD* master = FREC_ask_master_feature(r))
+                rebuild = changed.count(OM_ask_object_tag(master)) != 0;
         if (active && !rebuild && !changed.empty())
             for (tag_t p : FREC_ask_parents(r))
                 if (changed.count(p)) {

@@ -30,6 +30,20 @@ public:
     }
 };
 
+class LayerManager final : public LayerManager_Interface {
+public:
+    void GetStates(tag_t part, int states[256]) override { LAYER_ask_all_states(partOf(part), states); }
+    void SetStates(tag_t part, const int states[256]) override { LAYER_set_all_states(partOf(part), states); }
+
+private:
+    static PART_part* partOf(tag_t tag) {
+        OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+        if (!o || o->GetClassId() != PART_partClassId)
+            ERROR_raisef(__FILE__, __LINE__, PART_ERR_INVALID_PART, "tag %u is no part", tag);
+        return static_cast<PART_part*>(o);
+    }
+};
+
 }  // namespace
 
 namespace Internal {
@@ -40,6 +54,8 @@ void EnsureHostInterfaces() {
     static Sketch sketch;
     static const ClassInitializer displayableClass("DisplayableObject", nullptr, &displayable);
     static const ClassInitializer sketchClass("Sketch", nullptr, &sketch);
+    static LayerManager layers;
+    static const ClassInitializer layerClass("Layer.LayerManager", nullptr, &layers);
 }
 }  // namespace Internal
 }  // namespace JAM

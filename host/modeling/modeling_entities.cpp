@@ -15,6 +15,7 @@
 #include "vemo/error.h"
 #include "vemo/extrude.h"
 #include "vemo/flatten.h"
+#include "vemo/body_features.h"
 #include "vemo/four_point_surface.h"
 #include "vemo/sketch.h"
 #include "vemo/sketch_feature.h"
@@ -190,6 +191,8 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_KERNEL_QUERY, "The kernel gave no answer, no attribute or no body."},
     {MODL_ERR_PLACEMENT_UNITE, "The placement sheet could not be united with its extensions."},
     {MODL_ERR_SECTION_SKETCH, "The section sketch, its curves or the parameters of their ends are missing."},
+    {BODYF_ERR_BOOLEAN_NOT_MADE, "The boolean feature could not be created."},
+    {BODYF_ERR_BLOCK_NOT_MADE, "The block feature could not be created."},
     {0, nullptr}};
 
 // One block for the codes of the flattening, sketches, extrusions, joining,
@@ -208,6 +211,14 @@ const ERROR_table_entry_s kServicesTable[] = {
     {CSYS_ERR_BAD_AXES, "The axes of the coordinate system are zero or parallel."},
     {FPS_ERR_NOT_SURFACE, "The feature is not a four-point surface."},
     {FPS_ERR_BAD_POINTS, "The corners do not make a four-point surface."},
+    {BODYF_ERR_NOT_BLOCK, "The feature is not a block."},
+    {BODYF_ERR_BAD_BLOCK, "The block's kind or corners make no block."},
+    {BODYF_ERR_NOT_BOOLEAN, "The feature is not a boolean."},
+    {BODYF_ERR_BAD_BOOLEAN, "The boolean needs a live target and tools and a known operation."},
+    {BODYF_ERR_BOOLEAN_PIECES, "The boolean's result falls apart into several bodies."},
+    {BODYF_ERR_NOT_TRIM, "The feature is not a trim."},
+    {BODYF_ERR_BAD_TRIM, "The trim needs target bodies of features and a tool sheet."},
+    {BODYF_ERR_TRIM_EMPTY, "The trim leaves no single body of a target."},
     {0, nullptr}};
 
 const ERROR_table_entry_s kPlacementOffsetTable[] = {

@@ -14,6 +14,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/extrude.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flatten.cpp
   ${CMAKE_CURRENT_LIST_DIR}/four_point_surface.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/body_features.cpp
   ${CMAKE_CURRENT_LIST_DIR}/point_feature.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modeling_entities.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modeling_measure.cpp

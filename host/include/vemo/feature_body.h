@@ -125,6 +125,11 @@ tag_t BREF_ask_wqtag_of_bref(tag_t bodyRef);   // its kernel body
 // Every record that uses the body reference, of any part.
 std::vector<FEATURE_RECORD*> BREF_ask_all_frecs_of_bref(tag_t bodyRef);
 tag_t SOLID_ask_kernel_body(tag_t body);
+// A feature that works on another feature's body in place (a trim) gives the
+// body its new kernel body; the one it replaces goes with the kernel's
+// garbage once no undo mark can bring it back. Raises ERROR_INVALID_ARGUMENT
+// for a tag that is no body object.
+void SOLID_replace_kernel_body(tag_t body, tag_t kernelBody);
 
 // Creates an entity of the class mapped to the type and subtype
 // (RM_set_type_class_mapping) and initialises it; null when none is mapped.

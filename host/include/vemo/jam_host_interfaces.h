@@ -1,6 +1,7 @@
 // Interfaces of the host's own automation classes that modules ask for by
 // class name (Vemo::JAM::ClassInitializer::GetUnjournalledInterface):
-// "DisplayableObject", what any displayable object offers, and "Sketch".
+// "DisplayableObject", what any displayable object offers, "Sketch", and
+// "Layer.LayerManager", the layer states of a part.
 // Calls through them are never journalled.
 #pragma once
 #include "vemo/jam.h"
@@ -30,6 +31,17 @@ public:
 
 protected:
     ~Sketch_Interface() = default;
+};
+
+class LayerManager_Interface : public IJAInterface {
+public:
+    // The states of the part's user layers, layer 1 first (LAYER_STATE_*,
+    // vemo/part.h), and the whole table written back.
+    virtual void GetStates(tag_t part, int states[256]) = 0;
+    virtual void SetStates(tag_t part, const int states[256]) = 0;
+
+protected:
+    ~LayerManager_Interface() = default;
 };
 
 }  // namespace JAM

@@ -1,0 +1,101 @@
+// The builders of the host's block, boolean and trim features
+// (vemo/body_features.h).
+#pragma once
+#include <vector>
+
+#include "vemo/body_features.h"
+#include "vemo/builder.h"
+
+namespace Vemo {
+
+// The builders. Each creates its feature (no record) or edits the one it was
+// opened on; validate_nothrow checks the data, commit_feature makes or edits
+// the feature and answers 0 or the failure's code, leaving nothing behind on
+// failure. They live for one program step and are never saved.
+class BLOCK_FEAT_BUILDER : public JAX_FEAT_BUILDER {
+public:
+    static BLOCK_FEAT_BUILDER* Create(CM_part* part, FEATURE_RECORD* record);
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+    int GetType() const { return m_kind; }
+    void SetType(int kind) { m_kind = kind; }
+    void GetOriginPoint(double origin[3]) const;
+    void SetOriginPoint(const double origin[3]);
+    // The corner opposite the origin.
+    void GetPointXcYcZc(double corner[3]) const;
+    void SetPointXcYcZc(const double corner[3]);
+
+    int validate_nothrow() override;
+    int commit_feature(FEATURE_RECORD** record) override;
+
+protected:
+    BLOCK_FEAT_BUILDER(int classId, void* context) : JAX_FEAT_BUILDER(classId, context) {}
+
+private:
+    int m_kind = BLOCK_KIND_TWO_POINTS;
+    double m_origin[3] = {0, 0, 0};
+    double m_corner[3] = {0, 0, 0};
+};
+
+class BOOLEAN_FEAT_BUILDER : public JAX_FEAT_BUILDER {
+public:
+    static BOOLEAN_FEAT_BUILDER* Create(CM_part* part, FEATURE_RECORD* record);
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+    tag_t GetTarget() const { return m_data.target; }
+    void SetTarget(tag_t body) { m_data.target = body; }
+    const std::vector<tag_t>& GetTools() const { return m_data.tools; }
+    void SetTools(const std::vector<tag_t>& bodies) { m_data.tools = bodies; }
+    int GetOperation() const { return m_data.operation; }
+    void SetOperation(int operation) { m_data.operation = operation; }
+    // Whether the target and the tools stay shown after the boolean.
+    void SetKeepBodies(bool keepTarget, bool keepTools) {
+        m_data.keepTarget = keepTarget;
+        m_data.keepTools = keepTools;
+    }
+    void GetKeepBodies(bool* keepTarget, bool* keepTools) const {
+        *keepTarget = m_data.keepTarget;
+        *keepTools = m_data.keepTools;
+    }
+    double GetTolerance() const { return m_data.tolerance; }
+    void SetTolerance(double tolerance) { m_data.tolerance = tolerance; }
+
+    int validate_nothrow() override;
+    int commit_feature(FEATURE_RECORD** record) override;
+
+protected:
+    BOOLEAN_FEAT_BUILDER(int classId, void* context) : JAX_FEAT_BUILDER(classId, context) {}
+
+private:
+    BOOLEAN_data_s m_data;
+};
+
+class TRIM_BODY_FEAT_BUILDER : public JAX_FEAT_BUILDER {
+public:
+    static TRIM_BODY_FEAT_BUILDER* Create(CM_part* part, FEATURE_RECORD* record);
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+    const std::vector<tag_t>& GetTargets() const { return m_data.targets; }
+    void SetTargets(const std::vector<tag_t>& bodies) { m_data.targets = bodies; }
+    tag_t GetTool() const { return m_data.tool; }
+    void SetTool(tag_t faceCollector) { m_data.tool = faceCollector; }
+    bool GetReverseDirection() const { return m_data.reverse; }
+    void SetReverseDirection(bool reverse) { m_data.reverse = reverse; }
+    double GetTolerance() const { return m_data.tolerance; }
+    void SetTolerance(double tolerance) { m_data.tolerance = tolerance; }
+
+    int validate_nothrow() override;
+    int commit_feature(FEATURE_RECORD** record) override;
+
+protected:
+    TRIM_BODY_FEAT_BUILDER(int classId, void* context) : JAX_FEAT_BUILDER(classId, context) {}
+
+private:
+    TRIM_data_s m_data;
+};
+
+extern int BLOCK_FEAT_BUILDERClassId;
+extern int BOOLEAN_FEAT_BUILDERClassId;
+extern int TRIM_BODY_FEAT_BUILDERClassId;
+
+}  // namespace Vemo

@@ -1,0 +1,160 @@
+// The builders of the block, boolean and trim features.
+#include <cmath>
+#include <new>
+
+#include "vemo/body_feature_builders.h"
+#include "vemo/error.h"
+#include "vemo/modeling.h"
+#include "vemo/om.h"
+#include "vemo/om_host.h"
+#include "vemo/om_undo.h"
+#include "vemo/part.h"
+
+namespace Vemo {
+
+int BLOCK_FEAT_BUILDERClassId = 0;
+int BOOLEAN_FEAT_BUILDERClassId = 0;
+int TRIM_BODY_FEAT_BUILDERClassId = 0;
+
+namespace {
+
+// Builders live for one program step and are never saved.
+OM::HostClassRegistration g_block("Vemo::BLOCK_FEAT_BUILDER", "Vemo::JAX_FEAT_BUILDER", &BLOCK_FEAT_BUILDERClassId, 0,
+                                  nullptr, 0, &BLOCK_FEAT_BUILDER::Create,
+                                  [](void*) -> unsigned int { return sizeof(BLOCK_FEAT_BUILDER); });
+OM::HostClassRegistration g_boolean("Vemo::BOOLEAN_FEAT_BUILDER", "Vemo::JAX_FEAT_BUILDER",
+                                    &BOOLEAN_FEAT_BUILDERClassId, 0, nullptr, 0, &BOOLEAN_FEAT_BUILDER::Create,
+                                    [](void*) -> unsigned int { return sizeof(BOOLEAN_FEAT_BUILDER); });
+OM::HostClassRegistration g_trim("Vemo::TRIM_BODY_FEAT_BUILDER", "Vemo::JAX_FEAT_BUILDER",
+                                 &TRIM_BODY_FEAT_BUILDERClassId, 0, nullptr, 0, &TRIM_BODY_FEAT_BUILDER::Create,
+                                 [](void*) -> unsigned int { return sizeof(TRIM_BODY_FEAT_BUILDER); });
+
+template <typename B>
+B* make(int classId, CM_part* part) {
+    if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "No part for the builder.");
+    OM::PartitionScope scope(PART_ask_partition(CM_ask_part(part)));
+    return static_cast<B*>(OM_create_object(classId));
+}
+
+// Runs a step that may raise and answers its code.
+template <typename F>
+int codeOf(F step) {
+    try {
+        step();
+        return 0;
+    } catch (Error::Exception& e) {
+        return e.askCode() ? e.askCode() : ERROR_INTERNAL;
+    }
+}
+
+// Makes or edits a feature; a failure leaves the model as it was.
+template <typename Create, typename Edit>
+int commitFeature(FEATURE_RECORD** record, Create create, Edit edit) {
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "Body feature builder");
+    FEATURE_RECORD* made = nullptr;
+    int code = codeOf([&] {
+        if (*record)
+            edit(*record);
+        else
+            made = create();
+    });
+    if (code) {
+        CMERR_undo_and_delete_mark(mark);
+        return code;
+    }
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    if (!*record) *record = made;
+    return 0;
+}
+
+}  // namespace
+
+// --- Block ---------------------------------------------------------------------
+
+OM::Object* BLOCK_FEAT_BUILDER::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) BLOCK_FEAT_BUILDER(classId, context) : nullptr;
+}
+
+BLOCK_FEAT_BUILDER* BLOCK_FEAT_BUILDER::Create(CM_part* part, FEATURE_RECORD* record) {
+    auto* b = make<BLOCK_FEAT_BUILDER>(BLOCK_FEAT_BUILDERClassId, part);
+    b->init_feat_builder(part, record);
+    if (record) BLOCK_ask(record, &b->m_kind, b->m_origin, b->m_corner);
+    return b;
+}
+
+void BLOCK_FEAT_BUILDER::GetOriginPoint(double origin[3]) const {
+    for (int i = 0; i < 3; ++i) origin[i] = m_origin[i];
+}
+void BLOCK_FEAT_BUILDER::SetOriginPoint(const double origin[3]) {
+    for (int i = 0; i < 3; ++i) m_origin[i] = origin[i];
+}
+void BLOCK_FEAT_BUILDER::GetPointXcYcZc(double corner[3]) const {
+    for (int i = 0; i < 3; ++i) corner[i] = m_corner[i];
+}
+void BLOCK_FEAT_BUILDER::SetPointXcYcZc(const double corner[3]) {
+    for (int i = 0; i < 3; ++i) m_corner[i] = corner[i];
+}
+
+int BLOCK_FEAT_BUILDER::validate_nothrow() {
+    if (m_kind != BLOCK_KIND_TWO_POINTS) return BODYF_ERR_BAD_BLOCK;
+    const double tol = MODL_ask_distance_tolerance();
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(m_corner[i] - m_origin[i]) > tol)) return BODYF_ERR_BAD_BLOCK;
+    return 0;
+}
+
+int BLOCK_FEAT_BUILDER::commit_feature(FEATURE_RECORD** record) {
+    return commitFeature(
+        record, [&] { return BLOCK_create(ask_cm_part(), m_kind, m_origin, m_corner); },
+        [&](FEATURE_RECORD* r) { BLOCK_edit(r, m_kind, m_origin, m_corner); });
+}
+
+// --- Boolean -------------------------------------------------------------------
+
+OM::Object* BOOLEAN_FEAT_BUILDER::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) BOOLEAN_FEAT_BUILDER(classId, context) : nullptr;
+}
+
+BOOLEAN_FEAT_BUILDER* BOOLEAN_FEAT_BUILDER::Create(CM_part* part, FEATURE_RECORD* record) {
+    auto* b = make<BOOLEAN_FEAT_BUILDER>(BOOLEAN_FEAT_BUILDERClassId, part);
+    b->init_feat_builder(part, record);
+    if (record) b->m_data = BOOLEAN_ask(record);
+    return b;
+}
+
+int BOOLEAN_FEAT_BUILDER::validate_nothrow() {
+    if (!m_data.target || m_data.tools.empty()) return BODYF_ERR_BAD_BOOLEAN;
+    if (m_data.operation < BOOLEAN_UNITE || m_data.operation > BOOLEAN_INTERSECT) return BODYF_ERR_BAD_BOOLEAN;
+    return 0;
+}
+
+int BOOLEAN_FEAT_BUILDER::commit_feature(FEATURE_RECORD** record) {
+    return commitFeature(
+        record, [&] { return BOOLEAN_create(ask_cm_part(), m_data); },
+        [&](FEATURE_RECORD* r) { BOOLEAN_edit(r, m_data); });
+}
+
+// --- Trim ----------------------------------------------------------------------
+
+OM::Object* TRIM_BODY_FEAT_BUILDER::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) TRIM_BODY_FEAT_BUILDER(classId, context) : nullptr;
+}
+
+TRIM_BODY_FEAT_BUILDER* TRIM_BODY_FEAT_BUILDER::Create(CM_part* part, FEATURE_RECORD* record) {
+    auto* b = make<TRIM_BODY_FEAT_BUILDER>(TRIM_BODY_FEAT_BUILDERClassId, part);
+    b->init_feat_builder(part, record);
+    if (record) b->m_data = TRIM_ask(record);
+    return b;
+}
+
+int TRIM_BODY_FEAT_BUILDER::validate_nothrow() {
+    if (m_data.targets.empty() || !m_data.tool) return BODYF_ERR_BAD_TRIM;
+    return 0;
+}
+
+int TRIM_BODY_FEAT_BUILDER::commit_feature(FEATURE_RECORD** record) {
+    return commitFeature(
+        record, [&] { return TRIM_create(ask_cm_part(), m_data); }, [&](FEATURE_RECORD* r) { TRIM_edit(r, m_data); });
+}
+
+}  // namespace Vemo
