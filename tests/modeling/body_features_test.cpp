@@ -12,6 +12,7 @@
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/four_point_surface.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
@@ -238,5 +239,28 @@ TEST(BodyFeatureCodes, ReadAsTheirOwnMessages) {
                      BODYF_ERR_BOOLEAN_PIECES, BODYF_ERR_NOT_TRIM, BODYF_ERR_BAD_TRIM, BODYF_ERR_TRIM_EMPTY,
                      BODYF_ERR_BOOLEAN_NOT_MADE, BODYF_ERR_BLOCK_NOT_MADE})
         EXPECT_TRUE(ERROR_has_message(code)) << code;
+}
+}  // namespace
+
+namespace {
+// A slave in the history is built again whenever its master is, in the same
+// update, and only then.
+TEST_F(BodyFeatures, ASlaveInTheHistoryIsBuiltAgainAfterItsMaster) {
+    const double a0[3] = {0, 0, 0}, a1[3] = {10, 10, 10}, b1[3] = {20, 20, 20};
+    FEATURE_RECORD* slave = Block(a0, a1);
+    FEATURE_RECORD* master = Block(a0, b1);
+    FEATURE_RECORD* other = Block(a0, a1);
+    FREC_reorder_before(slave, {master});
+    FREC_add_slave_feature(master, slave, false);
+    UPDATE_do_update();
+
+    FREC_mark_out_of_date(master);
+    UPDATE_do_update();
+    const auto& rebuilt = Update::AskLastReport().rebuilt;
+    EXPECT_EQ(rebuilt, (std::vector<tag_t>{OM_ask_object_tag(master), OM_ask_object_tag(slave)}));
+
+    FREC_mark_out_of_date(other);
+    UPDATE_do_update();
+    EXPECT_EQ(Update::AskLastReport().rebuilt, std::vector<tag_t>{OM_ask_object_tag(other)});
 }
 }  // namespace
