@@ -211,6 +211,7 @@ const ERROR_table_entry_s kFeatureErrors[] = {
     {FEATURE_ERR_BAD_REORDER, "The feature cannot be moved there: it would come before a feature it depends on."},
     {FEATURE_ERR_TOPOLOGY_LOST, "The face or edge was lost: its body changed and nothing of the new body is known to be it."},
     {FEATURE_ERR_COPY_PARENT, "A copied feature depends on an object that is neither copied with it nor mapped."},
+    {FEATURE_ERR_CURVE_CONVERSION, "The curve could not be converted between the part and the kernel."},
     {0, nullptr}};
 
 struct Registrar {

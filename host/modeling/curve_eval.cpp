@@ -9,6 +9,7 @@
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
+#include "vemo/modeling.h"
 #include "vemo/part.h"
 
 struct EVC_evaluator_s {
@@ -62,6 +63,36 @@ int INT__get_wq_curve_from_curve(tag_t curve, double tolerance, tag_t* kernelCur
     QG_INTERVAL_t part{{interval[0], interval[1]}};
     double achieved = 0;
     return QG_CURVE_make_bcurve(k, part, &options, kernelCurve, &achieved);
+}
+
+int pxcvpr1(tag_t object, tag_t* kernelCurve) {
+    if (!kernelCurve) return ERROR_NULL_PTR;
+    *kernelCurve = NULL_TAG;
+    if (tag_t k = CURVE_ask_kernel_curve(object)) return QG_ENTITY_copy(k, kernelCurve);
+    if (tag_t edge = kernelEdgeOf(object)) {
+        tag_t curve = NULL_TAG;
+        QG_EDGE_ask_curve(edge, &curve);
+        if (curve) return QG_ENTITY_copy(curve, kernelCurve);
+    }
+    return MODL_ERR_NO_EVALUATOR;
+}
+
+int kcrvev(tag_t kernelCurve, const double interval[2], tag_t* curve) {
+    if (!curve || !interval) return ERROR_NULL_PTR;
+    *curve = NULL_TAG;
+    tag_t copy = NULL_TAG;
+    try {
+        QG_INTERVAL_t whole{};
+        QG_CURVE_ask_interval(kernelCurve, &whole);
+        if (interval[0] < whole.value[0] - 1e-9 || interval[1] > whole.value[1] + 1e-9 || !(interval[0] < interval[1]))
+            return QG_ERROR_bad_parameter;
+        QG_ENTITY_copy(kernelCurve, &copy);
+    } catch (Vemo::Error::Exception& e) {
+        e.Acknowledge();
+        return e.askCode();
+    }
+    *curve = CURVE_create_from_kernel(copy, interval);
+    return 0;
 }
 
 int CRTRCU(tag_t kernelCurve, double t0, double t1, tag_t* trimmed) {

@@ -17,6 +17,25 @@ bool unit(double v[3]) {
 
 }  // namespace
 
+bool MTX3_init_z(const double z[3], double matrix[9]) {
+    double l = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
+    if (!(l > 0) || !std::isfinite(l)) return false;
+    double u[3] = {z[0] / l, z[1] / l, z[2] / l};
+    // x from the axis the z row leans on least, made perpendicular.
+    double a[3] = {0, 0, 0};
+    int least = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::fabs(u[i]) < std::fabs(u[least])) least = i;
+    a[least] = 1;
+    double d = a[0] * u[0] + a[1] * u[1] + a[2] * u[2];
+    double x[3] = {a[0] - d * u[0], a[1] - d * u[1], a[2] - d * u[2]};
+    double lx = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    for (double& c : x) c /= lx;
+    double y[3] = {u[1] * x[2] - u[2] * x[1], u[2] * x[0] - u[0] * x[2], u[0] * x[1] - u[1] * x[0]};
+    for (int i = 0; i < 3; ++i) matrix[i] = x[i], matrix[3 + i] = y[i], matrix[6 + i] = u[i];
+    return true;
+}
+
 bool MTX3_init(const double x[3], const double y[3], double matrix[9]) {
     double ux[3] = {x[0], x[1], x[2]};
     if (!unit(ux)) return false;

@@ -671,3 +671,24 @@ void SC_section_order_loops(tag_t section) {
         SC_section_replace_members(section, element, ordered);
     }
 }
+
+tag_t SC_section_copy(tag_t section) {
+    tag_t copy = SC_create_section();
+    for (int e = 0; e < SC_section_ask_element_count(section); ++e) {
+        double tolerances[3], help[3];
+        SC_section_ask_rule_tolerances(section, e, tolerances);
+        const bool hasHelp = SC_section_ask_help_point(section, e, help);
+        std::vector<tag_t> objects;
+        if (SC_section_ask_chained_objects(section, e, &objects))
+            SC_section_add_chained_rule(copy, objects, SC_section_ask_members(section, e), tolerances[0], tolerances[1],
+                                        tolerances[2], hasHelp ? help : nullptr);
+        else
+            SC_section_add_curves_rule(copy, SC_section_ask_members(section, e), tolerances[0], tolerances[1],
+                                       tolerances[2], hasHelp ? help : nullptr);
+    }
+    tag_t member = NULL_TAG;
+    double point[3];
+    if (SC_section_ask_start(section, &member, point)) SC_section_set_start(copy, member, point);
+    SC_section_set_associative(copy, SC_section_is_associative(section));
+    return copy;
+}

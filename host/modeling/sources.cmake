@@ -6,6 +6,8 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/datum_features.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_order.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/intersect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sc_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sc_tangent_edges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sheet_metal_tidy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_eval.cpp

@@ -17,6 +17,21 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     using StiffenerMaker::CreatePlacementQgSheetBody;
     using StiffenerMaker::FindOppositeEdgeOfFace;
     using StiffenerMaker::PopulatePlacementFaceSet;
+    using StiffenerMaker::CreateDerivedPathSection;
+    using StiffenerMaker::OffsetPathOnPlacementFaceBody;
+    using StiffenerMaker::CreateQgPathWirebody;
+    using StiffenerMaker::AddAttributesToPath;
+
+    // The placement steps up to the offset sheet, then the path steps up to
+    // the path wire.
+    void RunToPathWire() {
+        PopulatePlacementFaceSet();
+        CreatePlacementQgSheetBody();
+        CreateDerivedPathSection();
+        ApplyPlacementFaceOffset();
+        OffsetPathOnPlacementFaceBody();
+        CreateQgPathWirebody();
+    }
 
     const std::set<tag_t>& FaceSet() const { return m_placementFaceSet; }
     tag_t Sheet() const { return m_placementSheetBody; }
@@ -26,6 +41,11 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     bool ApplyMounting() const { return m_applyMountingOffset; }
     bool SimpleMounting() const { return m_simpleMountingOffset; }
     void SetPlacementFaceThickness(double t) { m_placementFaceThickness = t; }
+    tag_t DerivedSection() const { return m_derivedPathSection; }
+    tag_t OffsetSection() const { return m_offsetPathSection; }
+    tag_t PathWire() const { return m_pathWireBody; }
+    bool PathIsG1() const { return m_derivedPathIsG1; }
+    Vemo::Math::Vector3 ReferenceDir() const { return m_referenceDir; }
 };
 
 // The 1000 x 500 x 12 plate (x 0..1000, y 0..500, z 0..12) held by a body

@@ -28,6 +28,16 @@ tag_t pxcutc(tag_t edge);
 // MODL_ERR_NO_EVALUATOR for an object that is no curve with geometry. The
 // caller deletes it.
 int INT__get_wq_curve_from_curve(tag_t curve, double tolerance, tag_t* kernelCurve);
+// A free copy (kernel units) of the whole kernel curve behind a curve
+// object, a host edge or an edge reference: its evaluator's parameters are
+// parameters of the copy. 0 and the curve, or MODL_ERR_NO_EVALUATOR for an
+// object without a curve. The caller deletes it.
+int pxcvpr1(tag_t object, tag_t* kernelCurve);
+// A curve object of the work part standing for the kernel curve (kernel
+// units; copied, the caller keeps its curve) over the interval. 0 and the
+// curve, or the kernel's code when the interval does not lie on the curve.
+int kcrvev(tag_t kernelCurve, const double interval[2], tag_t* curve);
+
 // A new free curve of the same geometry as the kernel curve between t0 and
 // t1 (t0 < t1, inside the curve's interval; any values on a periodic curve):
 // 0 and the curve, or the kernel's code when it cannot be made.

@@ -275,7 +275,8 @@ enum {
     FEATURE_ERR_NOT_A_GROUP = 690007,
     FEATURE_ERR_BAD_REORDER = 690008,  // a feature would come before one it depends on
     FEATURE_ERR_TOPOLOGY_LOST = 690009,  // a face or edge whose kernel entity cannot be found after its body changed
-    FEATURE_ERR_COPY_PARENT = 690010     // a copied feature depends on an object neither copied with it nor mapped
+    FEATURE_ERR_COPY_PARENT = 690010,    // a copied feature depends on an object neither copied with it nor mapped
+    FEATURE_ERR_CURVE_CONVERSION = 690027  // a curve could not be converted between the host and the kernel
 };
 
 // --- Method tables -------------------------------------------------------------

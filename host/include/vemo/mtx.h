@@ -8,6 +8,10 @@
 // (matrix untouched) for a zero x or a y that is zero or along x.
 bool MTX3_init(const double x[3], const double y[3], double matrix[9]);
 
+// A rotation whose z row is the unit z given and whose x and y rows complete
+// it right-handedly; false (matrix untouched) for a zero z.
+bool MTX3_init_z(const double z[3], double matrix[9]);
+
 void MTX4_identity(double matrix[16]);
 // The frame of a coordinate system: the transform that carries the
 // system's own coordinates into the model (its columns are the axes of

@@ -141,6 +141,9 @@ void SC_section_ask_rule_tolerances(tag_t section, int element, double tolerance
 bool SC_section_ask_help_point(tag_t section, int element, double point[3]);
 // Every member of every element, in order.
 std::vector<tag_t> SC_section_ask_all_members(tag_t section);
+// A new section of the work part with the same elements (members, rule
+// tolerances, help points, chained objects) and the same start.
+tag_t SC_section_copy(tag_t section);
 // Removes every element and the start (logged for undo).
 void SC_section_reset(tag_t section);
 // Replaces the members of an element, keeping its tolerances.

@@ -23,6 +23,7 @@
 #include "vemo/types.h"
 
 namespace Vemo {
+class SC_loop;
 namespace Ship {
 
 class KEELFORM_EXPORT StiffenerMaker {
@@ -144,12 +145,53 @@ public:
                                                        std::set<tag_t>& sewnBodies, std::set<tag_t>& unsewnBodies);
     static bool DeleteOrvoFaceAttributeFromQgFaceSet(const FaceMap& map);
 
+    // Runs the path derivation alone and gives the path's start direction
+    // (the reference direction the caller set when it is not zero); the
+    // maker is reset afterwards.
+    Math::Vector3 GetDerivedPathDirection();
+
+    // --- path operations ------------------------------------------------------
+    // Cuts the placement (face collector, body with molding faces, datum
+    // plane) with the datum plane moved by the offset (part units): the cut
+    // curves go into `curves` (none kept without a vector), and with
+    // `wantSection` into one section (reused when `*section` holds one)
+    // running along the placement normal crossed with the plane direction.
+    // True when the plane meets the placement.
+    static bool IntersectPlaneWithPlacementGeom(tag_t path, tag_t placement, double offset, double distanceTolerance,
+                                                double angleTolerance, std::vector<tag_t>* curves, bool wantSection,
+                                                tag_t* section);
+    // Imprints the loop's curves on the body along its normals (tolerance in
+    // part units) and appends the edges made.
+    static void ImprintLoopOnBody(const SC_loop& loop, tag_t body, double tolerance, std::vector<tag_t>& edges);
+    // One kernel curve running with the loop and the stretch of it between
+    // the loop's start and end (tolerance in kernel units). The caller
+    // deletes the curve.
+    static void MakeQgCurveFromLoop(const SC_loop& loop, double tolerance, tag_t& curve, QG_INTERVAL_t& interval);
+    static tag_t MakeQGWireBodyFromCurveAndInterval(tag_t curve, const QG_INTERVAL_t& interval);
+    // A section of the curves; with a start point and curve it must make
+    // one loop, which starts there.
+    static tag_t CreateSectionFromCurves(const std::vector<tag_t>& curves, const double* startPoint, tag_t startCurve,
+                                         double distanceTolerance, double angleTolerance);
+    static void MakeQgCurveFromCurve(tag_t curve, tag_t& kernelCurve, QG_INTERVAL_t& interval);
+    static void CollectTrackedEdges(const QG_TRACK_r_t& tracking, std::vector<tag_t>& edges);
+    // The ends of an open wire: raises "Path must have an open loop." for a
+    // closed one.
+    static void FindOpenPathEnds(tag_t wire, tag_t& startVertex, tag_t& endVertex, tag_t& startEdge, tag_t& endEdge);
+    static void MakeVertexOnWireAtPoint(tag_t wire, double tolerance, const double point[3], tag_t& vertex,
+                                        tag_t& edge);
+    static tag_t FindAdjacentEdgeAtEnd(tag_t edge, bool atEnd);
+    static double PointDistance(tag_t point1, tag_t point2);
+
 protected:
     // The construction steps, in the order a run calls them.
     void PopulatePlacementFaceSet();
     void CreatePlacementQgSheetBody();
     void ApplyPlacementFaceOffset();
     void ApplyFaceThicknessOffset();
+    void CreateDerivedPathSection();
+    void OffsetPathOnPlacementFaceBody();
+    void CreateQgPathWirebody();
+    void AddAttributesToPath();
 
     // Shared operations of the steps.
     void ExtendPlacementPerimeter(tag_t body, double distance);
@@ -159,6 +201,13 @@ protected:
     // same way), its distance and the vector from the given edge to it; 0
     // when there is none.
     static tag_t FindOppositeEdgeOfFace(double limit, tag_t face, tag_t edge, double& distance, double vector[3]);
+    tag_t ProjectSectionToPlacementGeom(tag_t section);
+    // Turns the derived section to run as its source does.
+    void MakeSectionDirectionConsistent(tag_t source, tag_t derived);
+    // A section of plain curves made of the kernel edges, starting at the
+    // vertex nearest the start point (part units), along the direction.
+    tag_t CreateDumbSectionFromEdges(const std::vector<tag_t>& edges, const double startPoint[3],
+                                     const double startDirection[3]);
     // Offsets a sheet in place (kernel units) at the modelling tolerance.
     void OffsetSheet(tag_t body, double distance);
     // The distance tolerance in kernel units.
