@@ -68,6 +68,8 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Feature_Identifier_Bulkhead_Frame", "BH"},
         {"PMAN_Ship_Feature_Identifier_Longitudinal_Bulkhead_Frame", "LBH"},
         {"PMAN_Ship_Feature_Identifier_Deck_Frame", "DECK"},
+        // The type identifier plate bodies carry ("VUZ_TYPE").
+        {"PMAN_Ship_Feature_Identifier_Sheet", "PLATE"},
         {"PMAN_Ship_Concept_Export_Frame_Grid_ID", "GRID"},
         // The attribute template file of ship objects; none by default.
         {"PMAN_Ship_Attribute_Template_File", ""},

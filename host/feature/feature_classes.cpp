@@ -27,7 +27,7 @@ OM::AttributeId FeatureAccess::recordParmsAttId, FeatureAccess::recordPartAttId,
     FeatureAccess::recordBodyRefsAttId, FeatureAccess::recordToolBodiesAttId, FeatureAccess::recordFaceRefsAttId,
     FeatureAccess::recordEdgeRefsAttId, FeatureAccess::recordBodyAttId, FeatureAccess::recordTimeStampAttId,
     FeatureAccess::recordStateAttId, FeatureAccess::recordParmConstraintAttId, FeatureAccess::recordSlavesAttId,
-    FeatureAccess::recordMasterAttId, FeatureAccess::recordSlaveFlagsAttId;
+    FeatureAccess::recordMasterAttId, FeatureAccess::recordSlaveFlagsAttId, FeatureAccess::recordVersionAttId;
 OM::AttributeId FeatureAccess::partFeaturesAttId, FeatureAccess::partCurrentAttId,
     FeatureAccess::partNextTimeStampAttId;
 OM::AttributeId FeatureAccess::labelRefdAttId, FeatureAccess::labelIndexAttId;
@@ -153,6 +153,7 @@ void FeatureAccess::registerClasses() {
         HostAttribute(rid, &recordSlavesAttId, "m_slaves", offsetof(R, m_slaves), 0xffff0009, 12, 0x4200),
         HostAttribute(rid, &recordMasterAttId, "m_master", offsetof(R, m_master), 9, 13, 0x4000),
         HostAttribute(rid, &recordSlaveFlagsAttId, "m_slaveFlags", offsetof(R, m_slaveFlags), 3, 14),
+        HostAttribute(rid, &recordVersionAttId, "m_version", offsetof(R, m_version), 3, 15),
     };
     int* pid = &CM_partClassId;
     static OM::ClassAttributeStruct part[] = {
@@ -265,6 +266,7 @@ int FEATURE_PARMS::GetNextLabel() const { return 0; }
 void FEATURE_PARMS::SetNextLabel(int) { ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_NO_LABEL_TABLE, nullptr); }
 
 void FEATURE_PARMS::ProcessBodyInformationNoUpdate(PART_part*, tag_t) {}
+void FEATURE_PARMS::PostFeatureUpdate() {}
 
 void FEATURE_PARMS::convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD*, FEATURE_RECORD*) {
     // Parameters of a class that converters take over need nothing more of

@@ -12,7 +12,8 @@ namespace Vemo {
 struct FeatureAccess {
     static OM::AttributeId recordParmsAttId, recordPartAttId, recordNameAttId, recordBodyRefsAttId,
         recordToolBodiesAttId, recordFaceRefsAttId, recordEdgeRefsAttId, recordBodyAttId, recordTimeStampAttId,
-        recordStateAttId, recordParmConstraintAttId, recordSlavesAttId, recordMasterAttId, recordSlaveFlagsAttId;
+        recordStateAttId, recordParmConstraintAttId, recordSlavesAttId, recordMasterAttId, recordSlaveFlagsAttId,
+        recordVersionAttId;
     static OM::AttributeId partFeaturesAttId, partCurrentAttId, partNextTimeStampAttId;
     static OM::AttributeId labelRefdAttId, labelIndexAttId;
     static OM::AttributeId refEntityAttId, refLabelAttId, refEdgeAttId;
@@ -25,6 +26,7 @@ struct FeatureAccess {
     static OM::TagVla* const& slaves(const FEATURE_RECORD* r) { return r->m_slaves; }
     static tag_t master(const FEATURE_RECORD* r) { return r->m_master; }
     static int slaveFlags(const FEATURE_RECORD* r) { return r->m_slaveFlags; }
+    static int version(const FEATURE_RECORD* r) { return r->m_version; }
     static OM::PointerVla* const& faceRefs(const FEATURE_RECORD* r) { return r->m_faceRefs; }
     static OM::PointerVla* const& edgeRefs(const FEATURE_RECORD* r) { return r->m_edgeRefs; }
     static const OM::Utf8String& name(const FEATURE_RECORD* r) { return r->m_name; }

@@ -248,6 +248,12 @@ FEATURE_RECORD* FREC_ask_frec_of_object(tag_t object) {
 int FREC_ask_time_stamp(const FEATURE_RECORD* record) { return CheckedRecord(record)->GetTimeStamp(); }
 int FREC_ask_state(const FEATURE_RECORD* record) { return CheckedRecord(record)->GetState(); }
 
+void FREC_set_version(FEATURE_RECORD* record, int version) {
+    OM_set_int(CheckedRecord(record), FeatureAccess::recordVersionAttId, version);
+}
+
+int FREC_ask_version(const FEATURE_RECORD* record) { return FeatureAccess::version(CheckedRecord(record)); }
+
 int FREC_compare(const FEATURE_RECORD* a, const FEATURE_RECORD* b) {
     if (a == b) return 0;
     int ia = Feature::HistoryIndex(CheckedRecord(a)), ib = Feature::HistoryIndex(CheckedRecord(b));

@@ -234,6 +234,8 @@ int UPDATE_do_update() {
         if (!local) st.editedExps.clear();
         for (FEATURE_RECORD* r : rebuilt)
             if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r) FMI_invoke_post_update(r);
+        for (FEATURE_RECORD* r : rebuilt)
+            if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r && r->GetParms()) r->GetParms()->PostFeatureUpdate();
         for (tag_t t : take(st.toUpdate)) {
             OM::Object* o = TAG_ask_pointer_of_tag(t);
             if (o && OM::IsSubClass(o->GetClassId(), RM_entityClassId)) static_cast<RM_entity*>(o)->update();

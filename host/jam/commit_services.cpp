@@ -55,7 +55,8 @@ public:
         if (!p) ERROR_raise("host/jam/commit_services", __LINE__, OM_ERR_BAD_OBJECT, "the creation part is no part");
         CONTEXT_set_work_part_quiet(p);
     }
-    bool IsCollaborativeModeActive() const override { return false; }
+    bool IsCollaborativeModeActive() const override { return m_active; }
+    bool m_active = false;
     tag_t CreateLinkedCopy(tag_t body, tag_t reuse) override {
         if (reuse) {
             FEATURE_RECORD* maker = FREC_ask_frec_of_object(reuse);
@@ -222,10 +223,16 @@ void FEATURE_PARMS_set_mfg_design_mode_tag(FEATURE_PARMS* parms, int mark) {
 namespace Vemo {
 namespace CPD {
 
-ICPDUtils* AskUtils() {
+namespace {
+SessionCpdUtils& sessionUtils() {
     static SessionCpdUtils utils;
-    return &utils;
+    return utils;
 }
+}  // namespace
+
+ICPDUtils* AskUtils() { return &sessionUtils(); }
+
+void SetCollaborativeMode(bool active) { sessionUtils().m_active = active; }
 
 void RegisterDesignElementParts(const char* designElement, tag_t assembly, const std::vector<tag_t>& parts) {
     elements().parts[{designElement ? designElement : "", assembly}] = parts;

@@ -56,6 +56,7 @@ void EnsureHostInterfaces() {
     static const ClassInitializer sketchClass("Sketch", nullptr, &sketch);
     static LayerManager layers;
     static const ClassInitializer layerClass("Layer.LayerManager", nullptr, &layers);
+    EnsureWeldInterfaces();
 }
 }  // namespace Internal
 }  // namespace JAM

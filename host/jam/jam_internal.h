@@ -95,6 +95,8 @@ struct Registry {
 Registry& registry();
 // Registers the interfaces of the host's own classes (jam_host_interfaces.cpp).
 void EnsureHostInterfaces();
+// The weld services' interfaces (jam_weld.cpp).
+void EnsureWeldInterfaces();
 
 // The class of the name, running the file initializer a module announced
 // for it first. Null when nobody knows the class.

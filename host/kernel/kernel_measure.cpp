@@ -15,7 +15,9 @@
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <BndLib_Add3dCurve.hxx>
 #include <Bnd_Box.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <Bnd_OBB.hxx>
 #include <GProp_GProps.hxx>
 #include <Precision.hxx>
@@ -84,6 +86,20 @@ int QG_TOPOL_find_box(tag_t topol, QG_BOX_t* box) {
     Bnd_Box b;
     BRepBndLib::AddOptimal(s, b, Standard_False, Standard_False);
     if (b.IsVoid()) QG_RAISE(QG_ERROR_no_geometry, "%s: topology %u has no geometry to box.", fn, topol);
+    b.Get(box->coord[0], box->coord[1], box->coord[2], box->coord[3], box->coord[4], box->coord[5]);
+    QG_CATCH
+    return 0;
+}
+
+int QG_CURVE_find_box(tag_t curve, QG_INTERVAL_t interval, QG_BOX_t* box) {
+    const char* fn = __func__;
+    const Handle(Geom_Curve)& c = CurveOf(fn, curve);
+    ExpectPtr(fn, box, "the box output");
+    ExpectInterval(fn, c, interval);
+    QG_TRY
+    Bnd_Box b;
+    BndLib_Add3dCurve::AddOptimal(GeomAdaptor_Curve(c, interval.value[0], interval.value[1]), 0.0, b);
+    if (b.IsVoid()) QG_RAISE(QG_ERROR_no_geometry, "%s: curve %u has no geometry to box.", fn, curve);
     b.Get(box->coord[0], box->coord[1], box->coord[2], box->coord[3], box->coord[4], box->coord[5]);
     QG_CATCH
     return 0;

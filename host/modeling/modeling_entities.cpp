@@ -185,6 +185,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_NO_SECTION, "No section is given."},
     {MODL_ERR_OFFSET_SHEET, "Failed to offset sheet body"},
     {MODL_ERR_NO_DIRECTION, "No direction is given."},
+    {MODL_ERR_TOLERANCE_TOO_SMALL, "The distance tolerance is too small."},
     {MODL_ERR_COMBINE_OFFSET_CURVES, "In %s: Unable to combine offset curves %d."},
     {MODL_ERR_NO_EVALUATOR, "The object has no curve to evaluate."},
     {MODL_ERR_SECTION_CURVES, "The section has no curves, or they cannot all be converted."},
@@ -355,6 +356,11 @@ tag_t FACEREF_ask_reference_of_face(tag_t face) {
 
 tag_t EDGEREF_ask_reference_of_edge(tag_t edge) {
     return oldestReference(edge, EDGE_REFERENCEClassId, ModelingAccess::edgeRefAttId);
+}
+
+tag_t DATUM_ask_fref_of_plane(tag_t plane) {
+    if (!Modeling::ObjectOfClass(plane, DPLANEClassId)) return NULL_TAG;
+    return oldestReference(plane, FACE_REFERENCEClassId, ModelingAccess::faceRefDatumAttId);
 }
 
 tag_t DATUM_create_fref(tag_t plane) {

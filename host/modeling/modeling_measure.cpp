@@ -342,3 +342,27 @@ int OPTCRV_ask_edge_of_array_closest_to_pt(int n, const tag_t* kernelEdges, cons
     *edge = kernelEdges[range.index];
     return 0;
 }
+
+bool MODL_ask_object_box(tag_t object, double box[6]) {
+    using namespace Vemo;
+    if (!box || !OM::TAG_ask_pointer_of_tag(object)) return false;
+    tag_t target = object;
+    if (tag_t face = FACEREF_ask_face(object)) target = face;
+    if (tag_t edge = EDGEREF_ask_edge(object)) target = edge;
+    QG_BOX_t b{};
+    if (auto* curve = static_cast<WireFrame::Curve*>(Modeling::ObjectOfClass(target, WireFrame::CurveClassId))) {
+        tag_t kernel = ModelingAccess::kernelCurve(curve);
+        if (!Modeling::KernelAlive(kernel)) return false;
+        QG_INTERVAL_t interval{};
+        interval.value[0] = ModelingAccess::low(curve);
+        interval.value[1] = ModelingAccess::high(curve);
+        QG_CURVE_find_box(kernel, interval, &b);
+    } else {
+        tag_t kernel = TOPOL_ask_kernel_entity(target);
+        if (!Modeling::KernelAlive(kernel)) return false;
+        QG_TOPOL_find_box(kernel, &b);
+    }
+    const double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
+    for (int i = 0; i < 6; ++i) box[i] = b.coord[i] / scale;
+    return true;
+}

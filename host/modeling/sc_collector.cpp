@@ -14,6 +14,7 @@
 #include "vemo/modeling_measure.h"
 #include "vemo/object.h"
 #include "vemo/om_host.h"
+#include "vemo/om_set.h"
 #include "vemo/sc.h"
 #include "vemo/sketch.h"
 #include "vemo/sm.h"
@@ -449,6 +450,31 @@ void SC_add_references_rule(tag_t collector, const std::vector<tag_t>& reference
 }
 
 std::vector<tag_t> SC_ask_stored_members(tag_t collector) { return ScAccess::storedMembers(collector); }
+
+void SC_add_parents_to_set(tag_t collectorOrSection, Vemo::OM::Set* set) {
+    if (!set) return;
+    Vemo::OM::Object* o = Vemo::OM::TAG_ask_pointer_of_tag(collectorOrSection);
+    if (!o) return;
+    std::vector<tag_t> members;
+    if (o->GetClassId() == Vemo::SC_collectorClassId)
+        members = SC_ask_stored_members(collectorOrSection);
+    else if (o->GetClassId() == Vemo::SC_sectionClassId)
+        members = SC_section_ask_all_members(collectorOrSection);
+    for (tag_t m : members) {
+        tag_t plane = NULL_TAG;
+        if (DATUM_is_a_datum_fref(m, &plane)) {
+            if (plane) set->Insert(plane);
+            continue;
+        }
+        tag_t topology = FACEREF_ask_face(m);
+        if (!topology) topology = EDGEREF_ask_edge(m);
+        if (!topology) topology = m;
+        if (tag_t body = TOPOL_ask_body(topology))
+            set->Insert(body);
+        else if (Vemo::OM::TAG_ask_pointer_of_tag(topology))
+            set->Insert(topology);
+    }
+}
 
 tag_t SC_create_section() { return OM_ask_object_tag(OM_create_object(Vemo::SC_sectionClassId)); }
 void SC_section_add_element(tag_t section, const std::vector<tag_t>& members) {

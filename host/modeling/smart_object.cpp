@@ -2,6 +2,7 @@
 // parents and the expression that carries its value.
 #include "vemo/smart_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -12,6 +13,7 @@
 #include "vemo/commit_services.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/feature.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om_host.h"
@@ -112,6 +114,20 @@ std::vector<tag_t> SO_ask_parents(tag_t smartObject) {
     SO_smart_object* s = checked(smartObject);
     std::vector<tag_t> out;
     for (int i = 0; s->m_parents && i < s->m_parents->GetCount(); ++i) out.push_back(s->m_parents->GetValue(i));
+    return out;
+}
+
+std::vector<tag_t> SO_ask_parents_for_frec(tag_t smartObject, const FEATURE_RECORD* record, int flags) {
+    if (flags != SO_PARENTS_FOR_RECORD && flags != SO_PARENTS_FOR_RECORD_EDIT)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Unknown smart-object parent flags %d.", flags);
+    std::vector<tag_t> out;
+    const tag_t self = record ? OM_ask_object_tag(record) : NULL_TAG;
+    for (tag_t parent : SO_ask_parents(smartObject)) {
+        tag_t t = parent;
+        if (flags == SO_PARENTS_FOR_RECORD)
+            if (FEATURE_RECORD* maker = FREC_ask_frec_of_object(parent)) t = OM_ask_object_tag(maker);
+        if (t && t != self && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+    }
     return out;
 }
 

@@ -26,6 +26,7 @@ void OM_check_object(OM::Object* object, OM_check_control_s* control) {
 namespace OM {
 
 void MethodicObject::check_validity(OM_check_control_s*) {}
+void MethodicObject::get_navigator_substructure(std::vector<Object*>&) const {}
 
 Object* OM_ask_owner(const Object* object) {
     if (!object) return nullptr;

@@ -87,7 +87,8 @@ public:
     virtual tag_t* AskDesignElementParts(const char* designElement, tag_t assembly, int count) = 0;
     // Makes the part the one in which the following creation takes place.
     virtual void SetCreationPart(tag_t part) = 0;
-    // Whether collaborative design is on; this session runs without it.
+    // Whether collaborative design is on (SetCollaborativeMode); off until
+    // the session turns it on.
     virtual bool IsCollaborativeModeActive() const = 0;
     // The body of a linked copy of `body` in the work part: `reuse` (the body
     // of an earlier copy, or NULL_TAG) is kept when it is a linked copy of
@@ -104,6 +105,8 @@ public:
 };
 
 ICPDUtils* AskUtils();
+// Turns the session's collaborative-design mode on or off.
+void SetCollaborativeMode(bool active);
 // The session's design elements: the parts of an element of an assembly.
 void RegisterDesignElementParts(const char* designElement, tag_t assembly, const std::vector<tag_t>& parts);
 void ClearDesignElements();

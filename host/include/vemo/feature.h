@@ -96,6 +96,10 @@ public:
     // Lets a feature that shares a body with others refresh what it knows of
     // the body without a full update (body references call it).
     virtual void ProcessBodyInformationNoUpdate(PART_part* part, tag_t body);
+    // Runs once an update has rebuilt the record successfully, after every
+    // post-update entry of that update (vemo/update.h); the host's does
+    // nothing.
+    virtual void PostFeatureUpdate();
     // Takes over the data of old parameters of another class; the host's
     // answer is that it cannot.
     virtual void convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* oldRecord, FEATURE_RECORD* newRecord);
@@ -191,6 +195,7 @@ private:
     OM::TagVla* m_slaves = nullptr;  // two-way, the slave features the record owns (vemo/feature_slaves.h)
     tag_t m_master = NULL_TAG;       // two-way, the record that owns this one as a slave
     int m_slaveFlags = 0;
+    int m_version = 0;  // the feature's own data version (FREC_set_version)
 };
 
 // The feature side of a part: its history in order and its current feature.
@@ -477,6 +482,12 @@ bool FREC_compare_name_lc(FEATURE_RECORD* record, const char* name);
 // or its body references as parents.
 std::vector<tag_t> FREC_ask_parents(FEATURE_RECORD* record);
 std::vector<FEATURE_RECORD*> FREC_ask_children(FEATURE_RECORD* record);
+
+// The version a feature gives its record's data when it creates it, so that
+// a later build of the feature can tell how an older record was made; 0 until
+// the feature sets one. The setter logs the record for undo.
+void FREC_set_version(FEATURE_RECORD* record, int version);
+int FREC_ask_version(const FEATURE_RECORD* record);
 
 // Marks the record to be rebuilt by the next update.
 void FREC_mark_out_of_date(FEATURE_RECORD* record);

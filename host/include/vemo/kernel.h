@@ -212,6 +212,8 @@ int QG_TOPOL_range_array_vector(int n_topols, const tag_t* topols, const double 
 
 // Axis-aligned box of a topology, tight on its geometry.
 int QG_TOPOL_find_box(tag_t topol, QG_BOX_t* box);
+// Axis-aligned box of the curve over the interval, tight on its geometry.
+int QG_CURVE_find_box(tag_t curve, QG_INTERVAL_t interval, QG_BOX_t* box);
 // Box of the topologies in a given frame, or in a tight frame of the
 // kernel's choice; transforms (one per topology, null tags allowed, or a null
 // array) move the topologies first.

@@ -150,6 +150,7 @@ enum {
     MODL_ERR_NO_SECTION = 670241,         // a section is needed and none is given
     MODL_ERR_OFFSET_SHEET = 670282,       // "Failed to offset sheet body"
     MODL_ERR_NO_DIRECTION = 670333,       // a direction object is needed and none is given
+    MODL_ERR_TOLERANCE_TOO_SMALL = 670403,  // a modelling tolerance below the smallest the kernel works with
     MODL_ERR_COMBINE_OFFSET_CURVES = 671074,  // a chain of offset curves cannot be joined into one
     MODL_ERR_NO_EVALUATOR = 671636,       // the object has no curve to evaluate
     MODL_ERR_SECTION_CURVES = 671680,     // the section's curves cannot be had as kernel curves
@@ -190,6 +191,10 @@ tag_t EDGEREF_ask_reference_of_edge(tag_t edge);
 // and selections hold a picked datum plane (it names no face: FACEREF_ask_face
 // gives NULL_TAG). Raises ERROR_INVALID_ARGUMENT for anything but a datum plane.
 tag_t DATUM_create_fref(tag_t plane);
+// The oldest face reference standing for the datum plane, looked for as
+// FACEREF_ask_reference_of_face looks; NULL_TAG when there is none (so for
+// any tag that is no datum plane).
+tag_t DATUM_ask_fref_of_plane(tag_t plane);
 // Whether the reference is a datum plane's face reference, and the plane.
 bool DATUM_is_a_datum_fref(tag_t reference, tag_t* plane);
 

@@ -38,6 +38,13 @@ bool MODL_ask_sheet_normal(tag_t kernelBody, const double position[3], double no
 // faces or no nearest point is found.
 bool SMD_qg_body_find_near_pos(tag_t kernelBody, const double position[3], double nearest[3], double normal[3]);
 
+// The box of an object aligned with the absolute axes, tight on its geometry,
+// in the work part's units (low x, y, z, high x, y, z): bodies, faces and
+// edges (also named through a face or edge reference) and curves. False,
+// leaving the box as it was, for anything without such geometry (datum
+// planes, points, dead tags).
+bool MODL_ask_object_box(tag_t object, double box[6]);
+
 // Mass properties of solid host bodies taken
 // together, in the unit system asked for: pounds and inches, or kilograms and
 // metres (density in those units; 0 takes 1). Accuracy type 1 with values 0

@@ -69,6 +69,9 @@ public:
     // The object's check of its own data (OM_check_object); the host's has
     // nothing to report.
     virtual void check_validity(OM_check_control_s* control);
+    // The objects a part navigator lists below this one, appended in the
+    // order it shows them; the host's own objects list none.
+    virtual void get_navigator_substructure(std::vector<Object*>& children) const;
 
 protected:
     MethodicObject(int classId, void* context) : StorableObject(classId, context) {}

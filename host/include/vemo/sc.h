@@ -12,6 +12,9 @@
 
 namespace Vemo {
 struct ScAccess;
+namespace OM {
+class Set;
+}
 
 class SC_collector : public OM::TaggedObject {
 public:
@@ -107,6 +110,12 @@ void SC_add_references_rule(tag_t collector, const std::vector<tag_t>& reference
 // to: the references of a references rule as given (datum planes' too), a
 // face reference for each face of a faces rule and for a tangent rule's seed.
 std::vector<tag_t> SC_ask_stored_members(tag_t collector);
+
+// Adds to the set what a collector's or a section's members come from, so
+// that the features holding it are rebuilt after them: the body object of a
+// face or edge (also named through a reference), the datum plane of a datum
+// plane's face reference, a curve itself. Nothing for another object.
+void SC_add_parents_to_set(tag_t collectorOrSection, Vemo::OM::Set* set);
 
 // --- Sections ---------------------------------------------------------------------
 tag_t SC_create_section();

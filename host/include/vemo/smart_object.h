@@ -12,6 +12,7 @@
 
 namespace Vemo {
 class PART_part;
+class FEATURE_RECORD;
 }
 
 // A new distance between two point objects of the work part, named `name`,
@@ -25,6 +26,16 @@ bool SO_is_smart_object(tag_t object);
 tag_t SO_ask_object_of_name(const Vemo::PART_part* part, const char* name);
 // The objects its value is worked out from, in order.
 std::vector<tag_t> SO_ask_parents(tag_t smartObject);
+// What a feature that uses the smart object depends on through it, by what
+// the feature asks: SO_PARENTS_FOR_RECORD (24), what an update must have
+// built before the feature, gives for each parent the feature record that
+// made it (the parent itself when no record of the feature's part made it);
+// SO_PARENTS_FOR_RECORD_EDIT (20), what an edit of the feature offers,
+// gives the parents themselves. Never the record itself. Raises
+// ERROR_INVALID_ARGUMENT for a tag that is no smart object or for other
+// flags.
+enum { SO_PARENTS_FOR_RECORD_EDIT = 20, SO_PARENTS_FOR_RECORD = 24 };
+std::vector<tag_t> SO_ask_parents_for_frec(tag_t smartObject, const Vemo::FEATURE_RECORD* record, int flags);
 // The expression that holds its value.
 tag_t SO_ask_expression(tag_t smartObject);
 // Works the value out from the parents as they are now and writes it into the

@@ -8,8 +8,9 @@
 // asks the feature to create its body and then to apply itself; a record that
 // fails keeps its diagnostic and its previous body, and the update goes on
 // with the records after it. Then the rebuilt records' post-update entries
-// run, reference-manager entities logged created or to update are updated,
-// objects logged for deletion are deleted and the end-of-update callbacks run.
+// run, then their parameters' PostFeatureUpdate, reference-manager entities
+// logged created or to update are updated, objects logged for deletion are
+// deleted and the end-of-update callbacks run.
 #pragma once
 #include <vector>
 

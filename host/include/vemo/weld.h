@@ -1,0 +1,56 @@
+// The weld services' unjournalled automation interfaces, asked for by class
+// name (Vemo::JAM::ClassInitializer::GetUnjournalledInterface):
+// "Weld.WeldManager", which makes characteristics builders, and
+// "Weld.CharacteristicsBuilder", through which one object's weld
+// characteristics (its user attributes) are copied onto others. Calls
+// through them are never journalled.
+#pragma once
+#include "vemo/jam.h"
+#include "vemo/types.h"
+
+// Kinds of characteristics a builder copies.
+enum { WELD_CHARACTERISTICS_USER_ATTRIBUTES = 54 };
+
+// Host codes of the weld services (block 3650000..3650999).
+enum {
+    WELD_ERR_BASE = 3650000,
+    WELD_ERR_NOT_A_BUILDER = 3650001,  // the tag is no characteristics builder
+    WELD_ERR_BAD_KIND = 3650002,       // a kind of characteristics the builder does not copy
+    WELD_ERR_NO_SOURCE = 3650003       // copying without a live source object
+};
+
+namespace Vemo {
+namespace JAM {
+
+class WeldManager_Interface : public IJAInterface {
+public:
+    // A new characteristics builder (an object of the part, never saved);
+    // `weld` the weld feature it edits (NULL_TAG for none) and `kind` what it
+    // copies. The caller deletes it (UPDATE_log_object_to_delete). Raises
+    // PART_ERR_INVALID_PART for a missing part and WELD_ERR_BAD_KIND.
+    virtual tag_t CreateCharacteristicsBuilder(tag_t part, tag_t weld, int kind) = 0;
+
+protected:
+    ~WeldManager_Interface() = default;
+};
+
+class CharacteristicsBuilder_Interface : public IJAInterface {
+public:
+    // The objects whose characteristics are compared with the source's.
+    virtual void SetEditObjects(tag_t builder, int count, const tag_t* objects) = 0;
+    virtual void SetSourceObject(tag_t builder, tag_t source) = 0;
+    // Whether every edit object carries the source's characteristics of
+    // that kind already, with the same values (true for no edit objects).
+    virtual bool AreCharacteristicsEqual(tag_t builder, int kind) = 0;
+    // The objects that receive the copies.
+    virtual void SetDestinationObjects(tag_t builder, int count, const tag_t* objects) = 0;
+    // Copies the source's characteristics of that kind onto every
+    // destination, replacing those of the same title and type.
+    virtual void CopyCharacteristics(tag_t builder, int kind) = 0;
+
+protected:
+    ~CharacteristicsBuilder_Interface() = default;
+};
+
+}  // namespace JAM
+}  // namespace Vemo

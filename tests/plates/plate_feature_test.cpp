@@ -1,0 +1,421 @@
+// The plate feature through the feature manager: validation codes, the body
+// a created or adopted plate builds, the attributes written after the
+// update, its region record and the expressions it lists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "../platefx/plate_fixtures.h"
+#include "../platefx/plate_sheets.h"
+#include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/commit_services.h"
+#include "vemo/diagnostic.h"
+#include "vemo/exp.h"
+#include "vemo/exp_formula.h"
+#include "vemo/face_label.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_attrib.h"
+#include "vemo/modeling.h"
+#include "vemo/om_host.h"
+#include "vemo/sc.h"
+#include "vemo/ship_plate_info.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using Ship::PlateParms;
+
+namespace {
+
+UString StringAttr(tag_t object, const char* title) {
+    Attr::UserAttribute a;
+    return Attr::GetUserAttribute(object, title, Attr::TYPE_STRING, &a) ? a.value.GetString() : UString("<none>");
+}
+
+bool IsLocked(tag_t object, const char* title) {
+    Attr::UserAttribute a;
+    return Attr::GetUserAttribute(object, title, Attr::TYPE_STRING, &a) && a.locked;
+}
+
+class PlateFeature : public ::testing::Test {
+public:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PART_close_all();
+        CPD::SetCollaborativeMode(false);
+        m_part = PlateFx::NewPart("plate_feature");
+        m_sheet = PlateFx::SheetFace(0, 0, 1000, 500);
+        // Planes at the sheet's edges, each offset inwards: the plate covers
+        // x 100..900, y 50..450.
+        m_planes = {PlateFx::DatumPlane(0, 0, 0, 1, 0, 0), PlateFx::DatumPlane(1000, 0, 0, 1, 0, 0),
+                    PlateFx::DatumPlane(0, 0, 0, 0, 1, 0), PlateFx::DatumPlane(0, 500, 0, 0, -1, 0)};
+        UPDATE_do_update();
+    }
+    void TearDown() override { CPD::SetCollaborativeMode(false); }
+
+    tag_t PartTag() const { return OM_ask_object_tag(m_part); }
+    EXP_expression* Length(const char* rhs) {
+        return EXP_create_sys_exp_with_units_all_errors(PartTag(), rhs,
+                                                        UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH));
+    }
+    SC_collector* CollectorOf(const std::vector<tag_t>& members) {
+        return static_cast<SC_collector*>(OM::TAG_ask_pointer_of_tag(PlateFx::Collector(members)));
+    }
+    // A plate record, not yet in the history, with a 10 mm stock of S235.
+    PlateParms* NewPlate(JA_PLATE_BUILDER_types type) {
+        CM_part* cm = PART_ask_cm_part_of_part_p(m_part);
+        EXPECT_EQ(CM_create_frec(cm, Ship::PlateParmsClassId, &m_record), 0);
+        auto* p = static_cast<PlateParms*>(m_record->GetParms());
+        p->SetPlateType(type);
+        p->SetDistanceTolerance(0.01);
+        p->SetMoldFaceOffset(Length("0"));
+        Ship::PlateStock* stock = Ship::PlateStockFactory::Create(PartTag());
+        EXP_edit_exp(PartTag(), stock->GetThickness(), "10");
+        EXP_edit_exp(PartTag(), stock->GetMassDensity(), "7.85e-6");
+        stock->SetMaterialName("S235");
+        stock->SetMaterialGradeName("A");
+        p->SetPlateStock(stock);
+        p->SetPlateRegionData(static_cast<Ship::PlateRegionData*>(OM_create_object(Ship::PlateRegionDataClassId)));
+        return p;
+    }
+    // The four planes as boundaries offset by 100 (x) and 50 (y), each in a
+    // collector of its own.
+    void AddPlaneBoundaries(PlateParms* p) {
+        auto* list = static_cast<Ship::PlateBoundaryList*>(OM_create_object(Ship::PlateBoundaryListClassId));
+        const char* offsets[] = {"100", "-100", "50", "50"};
+        for (int j = 0; j < 4; ++j) {
+            list->SetNthOffsetBoundaryObjs(j, CollectorOf({m_planes[j]}));
+            list->SetNthDistanceExps(j, Length(offsets[j]));
+            list->SetNthFlipFlags(j, false);
+        }
+        p->SetFacePlaneBoundaryObjects(list);
+    }
+    PlateParms* CreatedPlate() {
+        PlateParms* p = NewPlate(JA_PLATE_BUILDER_types_Create);
+        p->SetMoldFace(CollectorOf({m_sheet}));
+        AddPlaneBoundaries(p);
+        return p;
+    }
+    int Include() {
+        CM_include_frec(m_record, false);
+        static_cast<PlateParms*>(m_record->GetParms())->Create(m_record);
+        return UPDATE_do_update();
+    }
+    std::vector<int> Diagnostics() const {
+        std::vector<int> codes;
+        for (const auto& d : Diagnostic::AskDiagnostics(OM_ask_object_tag(m_record))) codes.push_back(d.code);
+        return codes;
+    }
+
+    PART_part* m_part = nullptr;
+    FEATURE_RECORD* m_record = nullptr;
+    tag_t m_sheet = NULL_TAG;
+    std::vector<tag_t> m_planes;
+};
+
+TEST_F(PlateFeature, ValidationCodesInOrder) {
+    struct Case {
+        const char* name;
+        std::function<void(PlateFeature&, PlateParms*)> setUp;
+        int code;
+    } cases[] = {
+        {"created without mould faces", [](PlateFeature&, PlateParms*) {}, 3685215},
+        {"created with an empty mould collector",
+         [](PlateFeature& f, PlateParms* p) { p->SetMoldFace(f.CollectorOf({})); }, 3685215},
+        {"created without any boundary",
+         [](PlateFeature& f, PlateParms* p) { p->SetMoldFace(f.CollectorOf({f.m_sheet})); }, 3685206},
+        {"created with an empty boundary list",
+         [](PlateFeature& f, PlateParms* p) {
+             p->SetMoldFace(f.CollectorOf({f.m_sheet}));
+             p->SetFacePlaneBoundaryObjects(
+                 static_cast<Ship::PlateBoundaryList*>(OM_create_object(Ship::PlateBoundaryListClassId)));
+         },
+         3685206},
+        {"created with a set but empty section",
+         [](PlateFeature& f, PlateParms* p) {
+             p->SetMoldFace(f.CollectorOf({f.m_sheet}));
+             p->SetCurveBoundary(static_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(SC_create_section())));
+         },
+         0},
+        {"adopted without a body, empty mould collector",
+         [](PlateFeature& f, PlateParms* p) {
+             p->SetPlateType(JA_PLATE_BUILDER_types_Adopt);
+             p->SetAdoptionBodiesMoldFace(f.CollectorOf({}));
+         },
+         3685211},
+        {"adopted body, empty mould collector",
+         [](PlateFeature& f, PlateParms* p) {
+             p->SetPlateType(JA_PLATE_BUILDER_types_Adopt);
+             p->SetAdoptionBody(TOPOL_ask_body(f.m_sheet));
+             p->SetAdoptionBodiesMoldFace(f.CollectorOf({}));
+         },
+         3685215},
+        {"stock thinner than the tolerance",
+         [](PlateFeature& f, PlateParms* p) {
+             f.AddPlaneBoundaries(p);
+             p->SetMoldFace(f.CollectorOf({f.m_sheet}));
+             EXP_edit_exp(f.PartTag(), p->GetPlateStock()->GetThickness(), "0.001");
+         },
+         3685204},
+        {"two-sided stock thinner than its opposite",
+         [](PlateFeature& f, PlateParms* p) {
+             f.AddPlaneBoundaries(p);
+             p->SetMoldFace(f.CollectorOf({f.m_sheet}));
+             p->GetPlateStock()->SetThickenOption(JA_PLATE_STOCK_BUILDER_ThickenOptions_TwoSided);
+             EXP_edit_exp(f.PartTag(), p->GetPlateStock()->GetOppositeThickness(), "12");
+         },
+         3685212},
+        {"tolerance 9e-11 with a bad stock: the stock's code first",
+         [](PlateFeature& f, PlateParms* p) {
+             f.AddPlaneBoundaries(p);
+             p->SetMoldFace(f.CollectorOf({f.m_sheet}));
+             p->SetDistanceTolerance(9e-11);
+             p->GetPlateStock()->SetThickenOption(JA_PLATE_STOCK_BUILDER_ThickenOptions_TwoSided);
+             EXP_edit_exp(f.PartTag(), p->GetPlateStock()->GetOppositeThickness(), "12");
+         },
+         3685212},
+        {"tolerance 9e-11",
+         [](PlateFeature& f, PlateParms* p) {
+             f.AddPlaneBoundaries(p);
+             p->SetMoldFace(f.CollectorOf({f.m_sheet}));
+             p->SetDistanceTolerance(9e-11);
+         },
+         670403},
+        {"tolerance 1e-10",
+         [](PlateFeature& f, PlateParms* p) {
+             f.AddPlaneBoundaries(p);
+             p->SetMoldFace(f.CollectorOf({f.m_sheet}));
+             p->SetDistanceTolerance(1e-10);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlateParms* p = NewPlate(JA_PLATE_BUILDER_types_Create);
+        c.setUp(*this, p);
+        EXPECT_EQ(p->ValidateParms(), c.code);
+    }
+}
+
+TEST_F(PlateFeature, CreatedPlateIsBuiltLabelledAndStamped) {
+    CreatedPlate();
+    ASSERT_EQ(Include(), 0);
+    EXPECT_EQ(FREC_ask_version(m_record), 2);
+    const tag_t body = FREC_ask_body(m_record);
+    ASSERT_NE(body, 0u);
+    const tag_t kernel = TOPOL_ask_kernel_entity(body);
+    double volume = 0;
+    QG_TOPOL_eval_mass_props(1, &kernel, 0.0, nullptr, &volume, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(volume * 1e9, 800.0 * 400 * 10, 1e-3);
+
+    // Labels from the engine's map; roles by where the faces face.
+    std::map<tag_t, int> numbers;
+    for (tag_t f : PlateFx::KernelFaces(kernel)) {
+        FEATURE_RECORD* owner = nullptr;
+        numbers[f] = FREF_ask_face_label_of_face(f, &owner, nullptr);
+        EXPECT_EQ(owner, m_record);
+    }
+    const tag_t bottom = PlateFx::FaceFacing(body, 0, 0, -1), top = PlateFx::FaceFacing(body, 0, 0, 1);
+    EXPECT_EQ(numbers[TOPOL_ask_kernel_entity(bottom)], 1);
+    EXPECT_EQ(numbers[TOPOL_ask_kernel_entity(top)], 200000);
+    EXPECT_EQ(StringAttr(bottom, "MK_TYPE").str(), "MOLDINGLINE");
+    EXPECT_EQ(StringAttr(top, "MK_TYPE").str(), "OPPOSINGMOLDINGLINE");
+    EXPECT_TRUE(IsLocked(bottom, "MK_TYPE"));
+    EXPECT_EQ(StringAttr(bottom, "VUZ_THICKNESS").str(), "10.000000");
+    EXPECT_FALSE(IsLocked(bottom, "VUZ_THICKNESS"));
+    int sides = 0;
+    for (tag_t f : BODY_ask_faces(body)) {
+        if (f == top || f == bottom) continue;
+        ++sides;
+        EXPECT_EQ(StringAttr(f, "MK_TYPE").str(), "<none>");
+        EXPECT_GE(FREF_ask_face_label_of_face(TOPOL_ask_kernel_entity(f), nullptr, nullptr), 300000);
+    }
+    EXPECT_EQ(sides, 4);
+    // Edges around the mould face are moulding line, around the opposite
+    // face opposing; the side edges between side faces carry nothing.
+    std::map<std::string, int> edgeRoles;
+    for (tag_t e : BODY_ask_edges(body)) ++edgeRoles[StringAttr(e, "MK_TYPE").str()];
+    EXPECT_EQ(edgeRoles["MOLDINGLINE"], 4);
+    EXPECT_EQ(edgeRoles["OPPOSINGMOLDINGLINE"], 4);
+    EXPECT_EQ(edgeRoles["<none>"], 4);
+
+    EXPECT_EQ(StringAttr(body, "VUZ_THICKNESS").str(), "10.000000");
+    EXPECT_EQ(StringAttr(body, "VUZ_SIZE").str(), "10.000000");
+    EXPECT_EQ(StringAttr(body, "VUZ_MATERIAL").str(), "S235");
+    EXPECT_EQ(StringAttr(body, "VUZ_MATERIAL_GRADE").str(), "A");
+    EXPECT_EQ(StringAttr(body, "VUZ_MATERIAL_DENSITY").str(), "7.85e-6");
+    EXPECT_EQ(StringAttr(body, "VUZ_VOLUME").str(), "3200000.000000");
+    EXPECT_EQ(StringAttr(body, "VUZ_MASS").str(), "25.120000");
+    EXPECT_EQ(StringAttr(body, "VUZ_COG").str(), "500.000000,250.000000,5.000000");
+    EXPECT_TRUE(IsLocked(body, "VUZ_TYPE"));
+    // Part attributes only in collaborative design.
+    EXPECT_EQ(StringAttr(PartTag(), "VUZ_THICKNESS").str(), "<none>");
+
+    // No temporary kernel attribute is left on the finished body.
+    for (const char* name : {"QG_MOLD_FACE_ATTR", "QG_IMPRINT_EDGE_ATTR", "QG_COMMON_EDGE_ATTR",
+                             "QG_TEMP_PLATE_REGION_ENTITY", "QG_TEMP_MOLD_FACE_ATTR"}) {
+        tag_t attdef = NULL_TAG;
+        QG_ATTDEF_find(name, &attdef);
+        if (!attdef) continue;
+        int n = 0;
+        tag_t* entities = nullptr;
+        QG_TOPOL_ask_entities_by_attdef(kernel, attdef, &n, &entities);
+        SM_free(entities);
+        EXPECT_EQ(n, 0) << name;
+    }
+    bool found = false;
+    double thickness = 0;
+    char *material = nullptr, *grade = nullptr;
+    EXPECT_EQ(get_ship_plate_info_from_body(body, &found, &material, &grade, &thickness), 0);
+    EXPECT_TRUE(found);
+    EXPECT_STREQ(material, "S235");
+    EXPECT_STREQ(grade, "A");
+    EXPECT_EQ(thickness, 10.0);
+    SM_free(material);
+    SM_free(grade);
+}
+
+TEST_F(PlateFeature, CollaborativeDesignStampsThePartToo) {
+    CreatedPlate();
+    CPD::SetCollaborativeMode(true);
+    ASSERT_EQ(Include(), 0);
+    EXPECT_EQ(StringAttr(PartTag(), "VUZ_THICKNESS").str(), "10.000000");
+    EXPECT_EQ(StringAttr(PartTag(), "VUZ_MASS").str(), "25.120000");
+}
+
+TEST_F(PlateFeature, FailedUpdateLeavesItsCodeAndNoBody) {
+    PlateParms* p = CreatedPlate();
+    // Two planes enclose no region.
+    p->GetFacePlaneBoundaryObjects()->SetNumOffsetBoundaryObjs(2);
+    p->GetFacePlaneBoundaryObjects()->SetNumDistanceExps(2);
+    p->GetFacePlaneBoundaryObjects()->SetNumFlipFlags(2);
+    const int bodies = PlateFx::SessionBodyCount();
+    EXPECT_EQ(Include(), 3685211);
+    EXPECT_EQ(Diagnostics(), std::vector<int>{3685211});
+    EXPECT_EQ(FREC_ask_body(m_record), 0u);
+    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+}
+
+TEST_F(PlateFeature, SetButEmptySectionEndsWithoutBody) {
+    PlateParms* p = NewPlate(JA_PLATE_BUILDER_types_Create);
+    p->SetMoldFace(CollectorOf({m_sheet}));
+    p->SetCurveBoundary(static_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(SC_create_section())));
+    const int bodies = PlateFx::SessionBodyCount();
+    EXPECT_EQ(Include(), 3685206);
+    EXPECT_EQ(Diagnostics(), std::vector<int>{3685206});
+    EXPECT_EQ(FREC_ask_body(m_record), 0u);
+    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+}
+
+TEST_F(PlateFeature, ExpressionLists) {
+    struct Case {
+        const char* name;
+        JA_PLATE_BUILDER_types type;
+        int thicken;
+        bool restricted;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"created single-sided", JA_PLATE_BUILDER_types_Create, 0, false,
+         {"Plate Thickness", "Mold Face Offset", "Boundary Offset 0", "Boundary Offset 1", "Boundary Offset 2",
+          "Boundary Offset 3"}},
+        {"created two-sided", JA_PLATE_BUILDER_types_Create, 1, false,
+         {"Plate Thickness", "Mold Face Offset", "Opposite Thickness", "Boundary Offset 0", "Boundary Offset 1",
+          "Boundary Offset 2", "Boundary Offset 3"}},
+        {"created symmetric, thickness from the table", JA_PLATE_BUILDER_types_Create, 2, true,
+         {"Mold Face Offset", "Boundary Offset 0", "Boundary Offset 1", "Boundary Offset 2", "Boundary Offset 3"}},
+        {"adopted", JA_PLATE_BUILDER_types_Adopt, 1, false, {"Plate Thickness"}},
+        {"adopted, thickness from the table", JA_PLATE_BUILDER_types_Adopt, 0, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlateParms* p = CreatedPlate();
+        p->SetPlateType(c.type);
+        p->GetPlateStock()->SetThickenOption(static_cast<JA_PLATE_STOCK_BUILDER_ThickenOptions>(c.thicken));
+        p->GetPlateStock()->SetFlagRestrictThicknessToMaterial(c.restricted);
+        EXP_expression** exps = nullptr;
+        TEXT_p_t* names = nullptr;
+        int n = -1;
+        ASSERT_EQ(FMI_invoke_ask_exps(m_record, &exps, &names, &n), 0);
+        std::vector<std::string> got;
+        for (int i = 0; i < n; ++i) {
+            got.emplace_back(TEXT_ask_utf8(names[i]));
+            EXPECT_NE(exps[i], nullptr);
+            TEXT_free(names[i]);
+        }
+        SM_free(exps);
+        SM_free(names);
+        EXPECT_EQ(got, c.names);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class PlateRegion : public PlateFeature {};
+
+TEST_F(PlateRegion, SetDataRoundTripsAndDropsDeadObjects) {
+    PlateParms* p = CreatedPlate();
+    Ship::PlateRegionData* region = p->GetPlateRegionData();
+    const tag_t gone = PlateFx::DatumPlane(0, 0, 7, 0, 0, 1);
+    OM_delete_object(OM::TAG_ask_pointer_of_tag(gone));
+    Ship::PlateUtil_RegionData_t in;
+    in.regionNumber = 3;
+    in.boundaries = {{m_planes[0], true}, {gone, true}, {m_planes[2], false}};
+    region->SetData(&in);
+    Ship::PlateUtil_RegionData_t out;
+    out.boundaries = {{m_planes[3], false}};  // replaced, not added to
+    region->GetData(&out);
+    EXPECT_EQ(out.regionNumber, 3);
+    ASSERT_EQ(out.boundaries.size(), 3u);
+    const tag_t expected[] = {m_planes[0], NULL_TAG, m_planes[2]};
+    const bool flips[] = {true, true, false};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(out.boundaries[i].object, expected[i]) << i;
+        EXPECT_EQ(out.boundaries[i].flip, flips[i]) << i;
+    }
+    Ship::PlateUtil_RegionData_t empty;
+    empty.regionNumber = 5;
+    region->SetData(&empty);
+    EXPECT_EQ(region->GetNumBoundaryObjects(), 0);
+    EXPECT_EQ(region->GetRegionId(), 5);
+}
+
+TEST_F(PlateRegion, MappedDataPointsAtThePlatesOwnBoundaries) {
+    PlateParms* p = CreatedPlate();
+    // Two boundary bodies of the same sheet: equal keys, the first one wins.
+    const tag_t first = PlateFx::SheetFace(0, 0, 100, 100, 20), second = PlateFx::SheetFace(0, 0, 100, 100, 20);
+    const tag_t firstRef = FACEREF_create(first);
+    FACEREF_create(second);
+    p->SetNthBodyBoundary(0, TOPOL_ask_body(first));
+    p->SetNthBodyBoundary(1, TOPOL_ask_body(second));
+    // What a builder cloned: planes and a face of the same geometry.
+    const tag_t clonePlane = PlateFx::DatumPlane(0, 500, 0, 0, -1, 0);
+    const tag_t cloneFace = PlateFx::SheetFace(0, 0, 100, 100, 20);
+    const tag_t unmatched = PlateFx::DatumPlane(0, 0, 33, 0, 0, 1);
+    Ship::PlateUtil_RegionData_t in;
+    in.regionNumber = 1;
+    in.boundaries = {{clonePlane, true}, {cloneFace, false}, {unmatched, true}};
+    p->GetPlateRegionData()->SetMappedRegionData(&in, p);
+    Ship::PlateUtil_RegionData_t out;
+    p->GetPlateRegionData()->GetData(&out);
+    ASSERT_EQ(out.boundaries.size(), 3u);
+    tag_t plane = NULL_TAG;
+    EXPECT_TRUE(DATUM_is_a_datum_fref(out.boundaries[0].object, &plane));
+    EXPECT_EQ(plane, m_planes[3]);
+    EXPECT_TRUE(out.boundaries[0].flip);
+    EXPECT_EQ(out.boundaries[1].object, firstRef);
+    EXPECT_EQ(out.boundaries[2].object, unmatched);
+}
+
+}  // namespace
