@@ -58,12 +58,6 @@ JAM_type_class_s* g_builder = nullptr;
 JAM_type_class_s* g_point = nullptr;
 JAM_type_class_s* g_feature = nullptr;
 
-PART_part* partOf(void* object) {
-    auto* o = static_cast<OM::Object*>(object);
-    if (!o || o->GetClassId() != PART_partClassId) JAM::Internal::Raise(PART_ERR_INVALID_PART, "the object is no part");
-    return static_cast<PART_part*>(o);
-}
-
 FourPointSurfaceBuilder* builderOf(void* object) {
     auto* b = dynamic_cast<FourPointSurfaceBuilder*>(JAX_ask_builder(object));
     if (!b) JAM::Internal::Raise(JAM_ERR_WRONG_CLASS, "the builder is no four-point-surface builder");
@@ -85,7 +79,7 @@ int createBody(void* collection, tag_t feature, tag_t* builder) {
             JAM_result_tag(g_builder, builder, "builder");
         },
         [&] {
-            PART_part* part = partOf(collection);
+            PART_part* part = JAM::Internal::PartOfObject(collection, "collection");
             FEATURE_RECORD* record = nullptr;
             if (feature) {
                 record = FREC_ask_frec_of_object(feature);

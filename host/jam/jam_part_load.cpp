@@ -41,12 +41,6 @@ LoadStatusObject* statusOf(const void* object) {
     return const_cast<LoadStatusObject*>(static_cast<const LoadStatusObject*>(o));
 }
 
-PART_part* partOf(const void* object) {
-    auto* o = static_cast<const OM::Object*>(object);
-    if (!o || o->GetClassId() != PART_partClassId) Raise(PART_ERR_INVALID_PART, "the object is no part");
-    return const_cast<PART_part*>(static_cast<const PART_part*>(o));
-}
-
 void loadFullyAdapter(Call& call);
 void failedAdapter(Call& call);
 void numberOfPartsAdapter(Call& call);
@@ -61,7 +55,7 @@ int loadFullyBody(void* part, tag_t* status) {
             JAM_result_tag(g_loadStatus, status, "loadStatus");
         },
         [&] {
-            PART_part* p = partOf(part);
+            PART_part* p = PartOfObject(part, "part");
             // The status object lives in the session, outside every part and
             // every undo mark, until it is disposed of.
             LoadStatusObject* o;

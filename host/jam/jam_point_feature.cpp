@@ -55,12 +55,6 @@ JAM_type_class_s* g_point = nullptr;
 JAM_type_class_s* g_feature = nullptr;
 JAM_type_struct_s* g_point3d = nullptr;
 
-PART_part* partOf(void* object) {
-    auto* o = static_cast<OM::Object*>(object);
-    if (!o || o->GetClassId() != PART_partClassId) JAM::Internal::Raise(PART_ERR_INVALID_PART, "the object is no part");
-    return static_cast<PART_part*>(o);
-}
-
 PointFeatureBuilder* builderOf(void* object) {
     auto* b = dynamic_cast<PointFeatureBuilder*>(JAX_ask_builder(object));
     if (!b) JAM::Internal::Raise(JAM_ERR_WRONG_CLASS, "the builder is no point-feature builder");
@@ -87,18 +81,10 @@ int XJA_POINT_COLLECTION_create_point(void* part, const double coordinates[3], t
         },
         [&] {
             if (!coordinates || !point) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
-            PART_part* p = partOf(part);
+            PART_part* p = JAM::Internal::PartOfObject(part, "collection");
             // A point is made in the work part: the collection's part is it
             // for the time of the call.
-            PART_part* work = CONTEXT_ask_work_part();
-            CONTEXT_set_work_part_quiet(p);
-            try {
-                *point = POINT_create(coordinates);
-            } catch (...) {
-                CONTEXT_set_work_part_quiet(work);
-                throw;
-            }
-            CONTEXT_set_work_part_quiet(work);
+            JAM::Internal::InWorkPart(p, [&] { *point = POINT_create(coordinates); });
         });
 }
 
@@ -112,7 +98,7 @@ int XJA_FEATURE_COLLECTION_create_point_feature_builder(void* part, tag_t featur
         },
         [&] {
             if (!builder) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
-            PART_part* p = partOf(part);
+            PART_part* p = JAM::Internal::PartOfObject(part, "collection");
             FEATURE_RECORD* record = nullptr;
             if (feature) {
                 record = FREC_ask_frec_of_object(feature);
