@@ -87,6 +87,7 @@ const ERROR_table_entry_s kHostTable[] = {
     {ERROR_FILE_WRITE, "File could not be written."},
     {ERROR_PATH_OUTSIDE_BASE, "Path leaves its base folder."},
     {ERROR_BAD_SETTING, "A setting of the environment is not valid."},
+    {ERROR_CONSTRUCTION_GEOMETRY, "The geometry is reference geometry."},
     {ERROR_PMAN_UNKNOWN_KEY, "Unknown customer default."},
     {ERROR_PMAN_BAD_VALUE, "Customer default has a value of the wrong kind."},
     {ERROR_PMAN_MALFORMED_FILE, "Customer defaults file is malformed."},

@@ -190,6 +190,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_NO_EVALUATOR, "The object has no curve to evaluate."},
     {MODL_ERR_SECTION_CURVES, "The section has no curves, or they cannot all be converted."},
     {MODL_ERR_KERNEL_QUERY, "The kernel gave no answer, no attribute or no body."},
+    {SKETCH_ERR_POINT_MEMBER, "The sketch member is a point."},
     {MODL_ERR_IMPRINT_LOOP, "The loop's curves could not be imprinted on the body."},
     {MODL_ERR_PLACEMENT_UNITE, "The placement sheet could not be united with its extensions."},
     {MODL_ERR_SECTION_SKETCH, "The section sketch, its curves or the parameters of their ends are missing."},

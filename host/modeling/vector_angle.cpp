@@ -30,3 +30,11 @@ double VEC3_angle_between(const double from[3], const double to[3], const double
     double side = ccw ? c[0] * ccw[0] + c[1] * ccw[1] + c[2] * ccw[2] : 1.0;
     return side < 0 ? 2 * kPi - angle : angle;
 }
+
+void VEC3_make_trihedral(const double vector[3], const double axis[3], double perpendicular[3], double binormal[3]) {
+    const double d = vector[0] * axis[0] + vector[1] * axis[1] + vector[2] * axis[2];
+    double p[3];
+    for (int i = 0; i < 3; ++i) p[i] = vector[i] - d * axis[i];
+    const double b[3] = {axis[1] * p[2] - axis[2] * p[1], axis[2] * p[0] - axis[0] * p[2], axis[0] * p[1] - axis[1] * p[0]};
+    for (int i = 0; i < 3; ++i) perpendicular[i] = p[i], binormal[i] = b[i];
+}

@@ -4,6 +4,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_qgp.h"
+#include "vemo/sketch.h"
 
 namespace StiffenerFx {
 
@@ -12,6 +13,26 @@ tag_t RolePlate() {
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(Face(body, 0, 0, 1), "MK_TYPE", "MOLDINGLINE");
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(Face(body, 0, 0, -1), "MK_TYPE", "OPPOSINGMOLDINGLINE");
     return body;
+}
+
+tag_t LSketch(bool roles) {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    tag_t sketch = SKETCH_create(o, x, y);
+    const double p[6][2] = {{0, 100}, {0, 0}, {50, 0}, {50, 8}, {10, 8}, {10, 100}};
+    const char* role[6] = {"MOLDINGLINE", "BASELINE", nullptr, nullptr, "OPPOSINGMOLDINGLINE", "TOPLINE"};
+    for (int i = 0; i < 6; ++i) {
+        tag_t line = SKETCH_add_line(sketch, p[i], p[(i + 1) % 6], false);
+        if (roles && role[i]) Vemo::Ship::SHIP_UTILS_SetAttributeValue(line, "MK_TYPE", role[i]);
+    }
+    const double a[2] = {0, 0}, b[2] = {10, 100};
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(SKETCH_add_point(sketch, a, false), "ANCHOR_POINT", "A");
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(SKETCH_add_point(sketch, b, false), "ANCHOR_POINT", "B");
+    return sketch;
+}
+
+tag_t EmptySketch() {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    return SKETCH_create(o, x, y);
 }
 
 tag_t Face(tag_t body, double x, double y, double z) { return PlateFx::FaceFacing(body, x, y, z); }

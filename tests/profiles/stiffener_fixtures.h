@@ -17,6 +17,7 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     using StiffenerMaker::CreatePlacementQgSheetBody;
     using StiffenerMaker::FindOppositeEdgeOfFace;
     using StiffenerMaker::PopulatePlacementFaceSet;
+    using StiffenerMaker::CreateQgAbsoluteCrossSectionWireBody;
     using StiffenerMaker::CreateDerivedPathSection;
     using StiffenerMaker::OffsetPathOnPlacementFaceBody;
     using StiffenerMaker::CreateQgPathWirebody;
@@ -41,6 +42,12 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     bool ApplyMounting() const { return m_applyMountingOffset; }
     bool SimpleMounting() const { return m_simpleMountingOffset; }
     void SetPlacementFaceThickness(double t) { m_placementFaceThickness = t; }
+    tag_t SectionWire() const { return m_sectionWireBody; }
+    tag_t BaseLineEdge() const { return m_baseLineEdge; }
+    tag_t BaseLineWire() const { return m_baseLineWireBody; }
+    double BaseLineLength() const { return m_baseLineLength; }
+    double AnchorMoldingOffset() const { return m_anchorMoldingOffset; }
+    double AnchorBaseOffset() const { return m_anchorBaseOffset; }
     tag_t DerivedSection() const { return m_derivedPathSection; }
     tag_t OffsetSection() const { return m_offsetPathSection; }
     tag_t PathWire() const { return m_pathWireBody; }
@@ -52,6 +59,15 @@ struct Maker : Vemo::Ship::StiffenerMaker {
 // object; its top face (z = 12) carries the role "MOLDINGLINE", its bottom
 // face "OPPOSINGMOLDINGLINE".
 tag_t RolePlate();
+// An angle-bar sketch of the work part in the xy plane: molding line x = 0
+// from y 100 down to 0, base line y = 0 from x 0 to 50, the flange's end
+// and top (x 50, y 0..8 and y 8, x 50..10), the opposing molding line x = 10
+// from y 8 to 100 and the top line y = 100 back to x 0; with `roles` the
+// lines carry their "MK_TYPE". Named points "A" at the corner (0, 0) and
+// "B" at (10, 100) carry "ANCHOR_POINT".
+tag_t LSketch(bool roles = true);
+// A sketch of the work part with no curves.
+tag_t EmptySketch();
 // Faces of a body object by the direction they face.
 tag_t Face(tag_t body, double x, double y, double z);
 // The unit normal of a kernel face at its middle and its middle point (mm).

@@ -26,6 +26,7 @@ enum {
     ERROR_PATH_OUTSIDE_BASE = 83,
     ERROR_BAD_SETTING = 84,
     // customer defaults
+    ERROR_CONSTRUCTION_GEOMETRY = 1057,  // reference (construction) geometry where real geometry is needed
     ERROR_PMAN_UNKNOWN_KEY = 1101,
     ERROR_PMAN_BAD_VALUE = 1102,
     ERROR_PMAN_MALFORMED_FILE = 1103

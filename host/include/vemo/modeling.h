@@ -254,6 +254,9 @@ void ES_copy_all_attributes(tag_t from, tag_t to, bool copyDisplay);
 // between them is within 1e-12 of 0 count as parallel and give exactly 0 or
 // pi, so that rounding never turns "the same way" into nearly a full turn.
 // Without `ccw` the angle is at most pi. Raises MODL_ERR_BAD_VECTOR for a zero or non-finite `from` or `to`.
+// The part of `vector` perpendicular to the unit `axis` (not unitised) and
+// axis x that part: the first two directions of a trihedral about the axis.
+void VEC3_make_trihedral(const double vector[3], const double axis[3], double perpendicular[3], double binormal[3]);
 double VEC3_angle_between(const double from[3], const double to[3], const double ccw[3]);
 
 // --- Tolerances -------------------------------------------------------------------

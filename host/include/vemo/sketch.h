@@ -65,7 +65,8 @@ enum {
 enum {
     SKETCH_ERR_NOT_SKETCH = 641101,
     SKETCH_ERR_BAD_CURVE = 641102,   // a curve of another kind, or bad values (radius, points, axes)
-    SKETCH_ERR_NOT_MEMBER = 641103   // a tag that is no curve of a sketch
+    SKETCH_ERR_NOT_MEMBER = 641103,  // a tag that is no curve of a sketch
+    SKETCH_ERR_POINT_MEMBER = 670368  // a point member, which no curve stands for
 };
 
 // The sketch service: at most one sketch is active (open for drawing) at a
@@ -137,4 +138,11 @@ void SKETCH_ask_point(tag_t curve, double position[3]);
 void SKETCH_ask_curve_ends(tag_t curve, double start[3], double end[3]);
 // A point of the sketch (sketch coordinates) in the model: origin + p.x x +
 // p.y y + p.z z.
+// The kernel curve (kernel units: sketch coordinates times the scale) of a
+// line or arc member of a sketch, with its start and end positions (same
+// units); a free curve the caller deletes. 0, or SKETCH_ERR_POINT_MEMBER for
+// a point, ERROR_CONSTRUCTION_GEOMETRY for a reference member,
+// SKETCH_ERR_BAD_CURVE for ellipses and splines (not converted by this
+// host), SKETCH_ERR_NOT_MEMBER for a tag that is no sketch member.
+int SKETCH_ask_kernel_curve(tag_t member, double scale, tag_t* kernelCurve, double start[3], double end[3]);
 void SKETCH_map_to_model(tag_t sketch, const double sketchPoint[3], double modelPoint[3]);

@@ -184,6 +184,7 @@ public:
 
 protected:
     // The construction steps, in the order a run calls them.
+    void CreateQgAbsoluteCrossSectionWireBody();
     void PopulatePlacementFaceSet();
     void CreatePlacementQgSheetBody();
     void ApplyPlacementFaceOffset();
@@ -202,6 +203,10 @@ protected:
     // when there is none.
     static tag_t FindOppositeEdgeOfFace(double limit, tag_t face, tag_t edge, double& distance, double vector[3]);
     tag_t ProjectSectionToPlacementGeom(tag_t section);
+    // Signed distances (kernel units) of the anchor point from the molding
+    // line (negative on the opposing side) and from the base line (negative
+    // on the molding line's side).
+    void FindAnchorPointOffsets(tag_t moldingEdge, tag_t opposingEdge, tag_t baseEdge);
     // Turns the derived section to run as its source does.
     void MakeSectionDirectionConsistent(tag_t source, tag_t derived);
     // A section of plain curves made of the kernel edges, starting at the
