@@ -31,6 +31,8 @@
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipSectionBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ShipSection_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
@@ -261,6 +263,12 @@ Made MakeObject(const std::string& cls) {
         o = ShipJA::BulkHeadListItemBuilderFactory::Create(part, 0, true);
     if (cls == "Features.ShipDesign.DecksBuilder") o = ShipJA::DecksBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.DeckListItemBuilder") o = ShipJA::DeckListItemBuilderFactory::Create(part, true);
+    if (cls == "Features.ShipDesign.ShipSectionBuilder") {
+        // The builder reads the grid's reference set; an empty one will do.
+        const double origin[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        if (!OCC_find_ref_set_by_name(part, "GSD_GRID")) PART_create_ref_set(part, "GSD_GRID", origin, identity);
+        o = ShipJA::ShipSectionBuilderFactory::Create(cm, nullptr);
+    }
     // Feature classes stand for records of their parameters.
     FEATURE_RECORD* record = nullptr;
     if (cls == "Features.ShipDesign.MainDimensions") CM_create_frec(cm, Ship::MainDimensionsClassId, &record);
@@ -269,6 +277,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.BulkHeads") CM_create_frec(cm, Ship::BulkheadsClassId, &record);
     if (cls == "Features.ShipDesign.Decks") CM_create_frec(cm, Ship::DecksClassId, &record);
     if (cls == "Features.ShipDesign.Plate") CM_create_frec(cm, Ship::PlateParmsClassId, &record);
+    if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
     if (record) o = record;
     if (cls == "Test.FeatureBuilder") o = ShipTest::FeatureBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);
     if (!o) return m;

@@ -7,6 +7,7 @@
 #include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_DecksBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipSectionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
@@ -189,6 +190,10 @@ int JAX_FEATURE_create_bulk_heads_builder(tag_t object, tag_t bulkhead, tag_t* b
 
 int JAX_FEATURE_create_decks_builder(tag_t object, tag_t decks, tag_t* builder) {
     return CreateFeatureBuilder<ShipJA::DecksBuilderFactory>(object, decks, builder);
+}
+
+int JAX_FEATURE_create_ship_section_builder(tag_t object, tag_t shipSection, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::ShipSectionBuilderFactory>(object, shipSection, builder);
 }
 
 int JAX_FEATURE_create_ship_attribute_holder(tag_t object, tag_t* builder) {

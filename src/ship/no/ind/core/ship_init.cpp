@@ -8,6 +8,8 @@
 #include "ship/no/ind/Ship_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_error_table.h"
+#include "ship/no/ind/definition/Ship_LastSectionSlave_method.h"
+#include "ship/no/ind/definition/Ship_ShipSection_method.h"
 #include "vemo/debug.h"
 #include "vemo/env.h"
 #include "vemo/om_host.h"
@@ -128,6 +130,8 @@ extern "C" void SHIP_init_module() {
     // steel support, shell expansion, last slave, intersections, ship section,
     // last section slave. Each subsystem adds its <Feature>_init_method call
     // here when it builds the feature.
+    ShipSection_init_method();
+    LastSectionSlave_init_method();
 
     // Every feature derived from the module's own feature parameters.
     Ship::FeatureParms::InitMethods();

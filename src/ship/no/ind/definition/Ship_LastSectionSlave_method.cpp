@@ -1,0 +1,75 @@
+// The feature-method callbacks of the last section slave.
+#include "ship/no/ind/definition/Ship_LastSectionSlave_method.h"
+
+#include "ship/no/ind/Ship_LastSectionSlave_SchemaRegistrant.h"
+#include "ship/no/ind/definition/Ship_ShipGridSorter.h"
+#include "vemo/error.h"
+#include "vemo/feature.h"
+#include "vemo/text.h"
+
+using namespace Vemo;
+
+namespace {
+
+const char kSource[] = "src/ship/no/ind/Ship_LastSectionSlave_method";
+
+// Set until the callbacks are registered.
+bool g_registerPending = true;
+
+Ship::LastSectionSlave* parmsOf(FEATURE_RECORD* record) {
+    FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
+    return p && OM::IsSubClass(p->GetClassId(), Ship::LastSectionSlaveClassId)
+               ? static_cast<Ship::LastSectionSlave*>(p)
+               : nullptr;
+}
+
+// Every application refreshes the section reference set, then makes the
+// section part once.
+int LastSectionSlave_apply_feature(FEATURE_RECORD* record, int, int, int, OM::Set*) {
+    try {
+        Ship::LastSectionSlave* p = parmsOf(record);
+        if (!p || !p->GetParentRefSet()) return 0;
+        Ship::ShipGridSorter sorter;
+        sorter.SortGridPlanes(p->GetParentRefSet(), true);
+        p->SetReferenceSet(&sorter);
+        p->CreateSectionPart();
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        return e.askCode();
+    }
+    return 0;
+}
+
+int LastSectionSlave_ask_parents(FEATURE_RECORD*, int, OM::Set*) { return 0; }
+
+int LastSectionSlave_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
+    if (record && name) *name = TEXT_create("LastSectionSlave");
+    return 0;
+}
+
+int LastSectionSlave_process_delete_links(FEATURE_RECORD*, bool, OM::Set*) { return 0; }
+
+int LastSectionSlave_delete(FEATURE_RECORD*) { return 0; }
+
+}  // namespace
+
+int LastSectionSlave_ask_rm_children(FEATURE_RECORD*, OM::Set** children) {
+    if (children && !*children) *children = OM::OM_create_set();
+    return 0;
+}
+
+void LastSectionSlave_init_method() {
+    if (!g_registerPending) return;
+    const int c = Ship::LastSectionSlaveClassId;
+    FMI_set_apply_feature(c, &LastSectionSlave_apply_feature);
+    FMI_set_ask_rm_children(c, &LastSectionSlave_ask_rm_children);
+    FMI_set_ask_parents(c, &LastSectionSlave_ask_parents);
+    FMI_set_ask_name(c, &LastSectionSlave_ask_name);
+    FMI_set_process_delete_links(c, &LastSectionSlave_process_delete_links);
+    FMI_set_delete(c, &LastSectionSlave_delete);
+    FMA_set_apply_when_suppressed(c, false);
+    FMA_set_can_be_suppressed(c, true);
+    FMA_set_without_wq_tag(c, true);
+    FMA_set_use_new_recreate(c, true);
+    g_registerPending = false;
+}

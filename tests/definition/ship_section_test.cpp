@@ -1,0 +1,287 @@
+// Ship sections: a section of a hull box between grid planes made through
+// its builder (block on the limit planes, section body = box and hull in
+// common, reference set, section part linked to it), following the grid on
+// update; the builder's validation; and failures that leave the part as it
+// was.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "grid_fixture.h"
+#include "ship/no/ind/ShipJA_ShipSectionBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_LastSectionSlave_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ShipSection_SchemaRegistrant.h"
+#include "ship/no/ind/definition/Ship_ShipGridSorter.h"
+#include "vemo/body_features.h"
+#include "vemo/builder.h"
+#include "vemo/error.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/link.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/sm.h"
+#include "vemo/part.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+
+namespace {
+
+// The transverse-frame list the section picks from: X_MIN FR-1 FR0 FR1 FR2
+// FR3 X_MAX.
+enum { FR0 = 2, FR1 = 3, FR2 = 4 };
+
+double Volume(tag_t body) {
+    tag_t kernel = SOLID_ask_kernel_body(body);
+    double amount = 0;
+    QG_TOPOL_eval_mass_props(1, &kernel, 1.0, nullptr, &amount, nullptr, nullptr, nullptr, nullptr);
+    return amount * 1e9;  // cubic millimetres
+}
+
+std::set<std::string> Names(const std::vector<tag_t>& objects) {
+    std::set<std::string> out;
+    for (tag_t t : objects) out.insert(OBJ_ask_name(t).str());
+    return out;
+}
+
+class ShipSectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_dir = ::testing::TempDir();
+        GridFx::NewPart(m_name);
+    }
+    void TearDown() override { PART_close_all(); }
+
+    PART_part* Work() { return CONTEXT_ask_work_part(); }
+    CM_part* Cm() { return PART_ask_cm_part_of_part_p(Work()); }
+
+    // The hull: a box named SHIPBODY; the grid: main dimensions (x -500 to
+    // 30000, y -2500 to 2500, z 0 to 2500) and frames FR-1 to FR3 700 apart
+    // forward, 500 aft.
+    void MakeShip(const double lo[3], const double hi[3]) {
+        FEATURE_RECORD* hull = BLOCK_create(Cm(), BLOCK_KIND_TWO_POINTS, lo, hi);
+        OBJ_set_name(FREC_ask_body(hull), "SHIPBODY");
+        ASSERT_EQ(GridFx::MakeMainDimensions(), 0);
+        ASSERT_EQ(CommitFrames(nullptr, 700), 0);
+    }
+    void MakeShip() {
+        const double lo[3] = {-1000, -2000, 200}, hi[3] = {20000, 2000, 2000};
+        MakeShip(lo, hi);
+    }
+    int CommitFrames(FEATURE_RECORD* record, double spacing) {
+        return GridFx::CommitFrames<ShipJA::TransFrameBuilderFactory>(record, [&](ShipJA::TransFrameBuilder* b) {
+            if (!record) {
+                UString name("FR"), ref("Index");
+                TEXT_p_t n = name.copy(), r = ref.copy();
+                b->SetAttribName(n);
+                b->SetAttribRef(r);
+                TEXT_free(n);
+                TEXT_free(r);
+                b->SetNegateFrame(1000);
+                GridFx::AddRows(b, false, {{1, 500}});
+            }
+            GridFx::AddRows(b, true, {{3, spacing}});
+        });
+    }
+    // A builder with the section between FR0 and FR2 over the whole width and
+    // height, its part in the test's folder.
+    ShipJA::ShipSectionBuilder* Builder(const std::string& partLeaf = "SEC1") {
+        auto* b = ShipJA::ShipSectionBuilderFactory::Create(Cm(), nullptr);
+        b->SetXDatumFilter(JA_SHIP_SECTION_BUILDER_XFilter_TransverseFrames);
+        b->SetSectionXMin(FR0);
+        b->SetSectionXMax(FR2);
+        const char** names = nullptr;
+        int ny = b->GetYPlaneNames(&names);
+        SM_free(names);
+        int nz = b->GetZPlaneNames(&names);
+        SM_free(names);
+        b->SetSectionYMin(0);
+        b->SetSectionYMax(ny - 1);
+        b->SetSectionZMin(0);
+        b->SetSectionZMax(nz - 1);
+        if (!partLeaf.empty()) {
+            std::string file = m_dir + partLeaf + ".prt";
+            unlink(file.c_str());
+            b->SetSectionPart(file.c_str());
+        }
+        return b;
+    }
+    // Commits through the host's builder commit; the code it raised, or 0.
+    static int Commit(JAX_BASE_BUILDER* b) {
+        int code = 0;
+        try {
+            JAX_commit_builder(b);
+        } catch (Error::Exception& e) {
+            code = e.askCode();
+        }
+        JAX_destroy_builder(b);
+        return code;
+    }
+    FEATURE_RECORD* Section() {
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
+            if (r->GetParms() && r->GetParms()->GetClassId() == Ship::ShipSectionClassId) return r;
+        return nullptr;
+    }
+    static Ship::ShipSection* ParmsOf(FEATURE_RECORD* r) { return static_cast<Ship::ShipSection*>(r->GetParms()); }
+
+    std::string m_name, m_dir;
+};
+
+TEST_F(ShipSectionTest, OpeningABuilderChangesNothing) {
+    MakeShip();
+    std::size_t records = FREC_ask_all_frecs_of_part(Cm()).size();
+    std::size_t sets = PART_ask_ref_sets(Work()).size();
+    auto* b = Builder();
+    EXPECT_EQ(OCC_find_ref_set_by_name(Work(), "SPC"), NULL_TAG);
+    EXPECT_NE(b->GetShipBody()->GetValue(), NULL_TAG);
+    JAX_destroy_builder(b);
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(Cm()).size(), records);
+    EXPECT_EQ(PART_ask_ref_sets(Work()).size(), sets);
+}
+
+TEST_F(ShipSectionTest, ASectionIsTheHullBetweenItsLimitPlanesWithItsReferenceSetAndPart) {
+    MakeShip();
+    ASSERT_EQ(Commit(Builder()), 0);
+    FEATURE_RECORD* record = Section();
+    ASSERT_NE(record, nullptr);
+    Ship::ShipSection* s = ParmsOf(record);
+    EXPECT_STREQ(s->GetXMinLimitName(), "FR0");
+    EXPECT_STREQ(s->GetXMaxLimitName(), "FR2");
+    EXPECT_NE(OCC_find_ref_set_by_name(Work(), "SPC"), NULL_TAG);
+
+    // The block spans the limit planes' intersections.
+    int kind = 0;
+    double origin[3], corner[3];
+    BLOCK_ask(FREC_ask_frec_of_object(s->GetBlockSlave()), &kind, origin, corner);
+    const double wantLo[3] = {0, -2500, 0}, wantHi[3] = {1400, 2500, 2500};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(origin[i], wantLo[i], 1e-6) << i;
+        EXPECT_NEAR(corner[i], wantHi[i], 1e-6) << i;
+    }
+    // The section body is the box and the hull in common.
+    tag_t body = s->AskOwningBody();
+    const double expected = 1400.0 * 4000 * 1800;
+    EXPECT_NEAR(Volume(body), expected, 1e-6 * expected);
+
+    // Its reference set: the body, the frames crossing it, the main and
+    // limit planes.
+    tag_t set = OCC_find_ref_set_by_name(Work(), "SEC1");
+    ASSERT_NE(set, NULL_TAG);
+    std::vector<tag_t> members = REFSET_ask_members(set);
+    std::set<std::string> names = Names(members);
+    EXPECT_TRUE(std::count(members.begin(), members.end(), body));
+    for (const char* in : {"FR0", "FR1", "FR2", "X_MIN", "X_MAX", "Y_MIN", "Y_MAX", "Z_MIN", "Z_MAX"})
+        EXPECT_TRUE(names.count(in)) << in;
+    for (const char* out : {"FR-1", "FR3"}) EXPECT_FALSE(names.count(out)) << out;
+
+    // A second refresh changes nothing.
+    FREC_mark_out_of_date(record);
+    UPDATE_do_update();
+    std::vector<tag_t> again = REFSET_ask_members(set);
+    EXPECT_EQ(std::set<tag_t>(again.begin(), again.end()), std::set<tag_t>(members.begin(), members.end()));
+
+    // The section part: saved as its own file, its linked body as large.
+    std::string file = m_dir + "SEC1.prt";
+    EXPECT_EQ(access(file.c_str(), F_OK), 0);
+    PART_part* part = PART_is_exact_part_loaded(file.c_str());
+    ASSERT_NE(part, nullptr);
+    std::vector<FEATURE_RECORD*> links = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_NEAR(Volume(FREC_ask_body(links[0])), expected, 1e-6 * expected);
+    EXPECT_EQ(CONTEXT_ask_work_part(), Work());
+    auto* slave = static_cast<Ship::LastSectionSlave*>(FREC_ask_frec_of_object(s->GetLastFeature())->GetParms());
+    EXPECT_TRUE(slave->GetPartCreated());
+}
+
+TEST_F(ShipSectionTest, MovingALimitPlaneMovesTheBlockAndTheSectionOnUpdate) {
+    MakeShip();
+    ASSERT_EQ(Commit(Builder("")), 0);
+    Ship::ShipSection* s = ParmsOf(Section());
+    auto* frames = static_cast<Ship::TransverseFrame*>(GridFx::Features("TransverseFrames").at(0)->GetParms());
+    GridFx::SetValue(frames->GetNthPositiveTransFrameListItem(0)->GetFrameSpacing(), 800);
+    UPDATE_do_update();
+    double corner[3];
+    BLOCK_ask(FREC_ask_frec_of_object(s->GetBlockSlave()), nullptr, nullptr, corner);
+    EXPECT_NEAR(corner[0], 1600, 1e-6);
+    const double expected = 1600.0 * 4000 * 1800;
+    EXPECT_NEAR(Volume(s->AskOwningBody()), expected, 1e-6 * expected);
+}
+
+TEST_F(ShipSectionTest, OffsetsMoveTheCornersAlongTheMainPlanesNormalsBeyondTheTolerance) {
+    MakeShip();
+    auto* b = Builder("");
+    GridFx::SetValue(b->GetXMinOffset(), 100);
+    GridFx::SetValue(b->GetYMaxOffset(), -500);
+    GridFx::SetValue(b->GetZMinOffset(), 1e-6);  // within the tolerance: nothing
+    ASSERT_EQ(Commit(b), 0);
+    double origin[3], corner[3];
+    BLOCK_ask(FREC_ask_frec_of_object(ParmsOf(Section())->GetBlockSlave()), nullptr, origin, corner);
+    EXPECT_NEAR(origin[0], 100, 1e-9);
+    EXPECT_NEAR(origin[2], 0, 1e-9);
+    EXPECT_NEAR(corner[1], 2000, 1e-9);
+}
+
+TEST_F(ShipSectionTest, ValidationNamesTheFirstFault) {
+    MakeShip();
+    const std::string taken = m_dir + m_name + "TAKEN.prt";
+    FILE* f = fopen(taken.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    const double origin[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    PART_create_ref_set(Work(), "USED", origin, identity);
+    struct Case {
+        const char* name;
+        std::string part;
+        int xMax, zMax;  // -1: the builder's own
+        int code;
+    } cases[] = {
+        {"a file of the name exists", taken, -1, -1, 3685065},
+        {"a leaf of 31 characters", m_dir + std::string(31, 'A') + ".prt", -1, -1, 3685063},
+        {"a leaf of 30 characters passes", m_dir + std::string(30, 'A') + ".prt", -1, -1, 0},
+        {"a reference set of the name exists", m_dir + "used.prt", -1, -1, 3685062},
+        {"no section part name passes", "", -1, -1, 0},
+        {"equal X limits", "", FR0, -1, 3685072},
+        {"equal Z limits", "", -1, 0, 3685072},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* b = Builder("");
+        b->SetSectionPart(c.part.c_str());
+        if (c.xMax >= 0) b->SetSectionXMax(c.xMax);
+        if (c.zMax >= 0) b->SetSectionZMax(c.zMax);
+        EXPECT_EQ(b->validate_nothrow(), c.code);
+        JAX_destroy_builder(b);
+    }
+}
+
+TEST_F(ShipSectionTest, AWorkPartWithoutItsGridOrOwnReferenceSetIsRefused) {
+    int code = 0;
+    try {
+        ShipJA::ShipSectionBuilderFactory::Create(Cm(), nullptr);
+    } catch (Error::Exception& e) {
+        code = e.askCode();
+    }
+    EXPECT_EQ(code, 3685064);
+}
+
+TEST_F(ShipSectionTest, AHullThatMissesTheBlockMakesNoSectionAndLeavesThePartAsItWas) {
+    const double lo[3] = {5000, -2000, 200}, hi[3] = {20000, 2000, 2000};
+    MakeShip(lo, hi);
+    std::size_t records = FREC_ask_all_frecs_of_part(Cm()).size();
+    std::size_t sets = PART_ask_ref_sets(Work()).size();
+    EXPECT_EQ(Commit(Builder("SEC9")), BODYF_ERR_BOOLEAN_NOT_MADE);
+    EXPECT_EQ(Section(), nullptr);
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(Cm()).size(), records);
+    EXPECT_EQ(PART_ask_ref_sets(Work()).size(), sets);
+}
+
+}  // namespace
