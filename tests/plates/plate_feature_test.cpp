@@ -2,8 +2,12 @@
 // a created or adopted plate builds, the attributes written after the
 // update, its region record and the expressions it lists.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -14,10 +18,12 @@
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/rules/Ship_MaterialData.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/commit_services.h"
 #include "vemo/diagnostic.h"
+#include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
 #include "vemo/face_label.h"
@@ -26,12 +32,16 @@
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/om_host.h"
+#include "vemo/parent_select.h"
 #include "vemo/sc.h"
+#include "vemo/spreadsheet.h"
 #include "vemo/ship_plate_info.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
 
+namespace fs = std::filesystem;
 using namespace Vemo;
 using Ship::PlateParms;
 
@@ -416,6 +426,266 @@ TEST_F(PlateRegion, MappedDataPointsAtThePlatesOwnBoundaries) {
     EXPECT_TRUE(out.boundaries[0].flip);
     EXPECT_EQ(out.boundaries[1].object, firstRef);
     EXPECT_EQ(out.boundaries[2].object, unmatched);
+}
+
+}  // namespace
+
+namespace {
+
+// A plate adopting a 12 mm fixture plate (x 0..200, y 0..100, z 0..12)
+// with a 10 mm stock; the material workbook lists S235 grade A.
+class AdoptedPlate : public PlateFeature {
+public:
+    void SetUp() override {
+        PlateFeature::SetUp();
+        m_dir = fs::temp_directory_path() / ("adopted_plate_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        Ship::MaterialDataManager::GetInstance().ClearMaterialData();
+    }
+    void TearDown() override {
+        Ship::MaterialDataManager::GetInstance().ClearMaterialData();
+        PMAN_set_builtin("PMAN_Ship_Materials_Spreadsheet_WIN", "");
+        fs::remove_all(m_dir);
+        PlateFeature::TearDown();
+    }
+    void Workbook(const char* thicknesses) {
+        std::vector<Spreadsheet::Sheet> sheets(1);
+        sheets[0].name = "SteelMaterials_mm";
+        sheets[0].rows = {{Spreadsheet::Cell::Text("#Material name"), Spreadsheet::Cell::Text("Grade"),
+                           Spreadsheet::Cell::Text("Mass Density"), Spreadsheet::Cell::Text("Thickness")},
+                          {Spreadsheet::Cell::Text("S235"), Spreadsheet::Cell::Text("A"),
+                           Spreadsheet::Cell::Number(7.85e-06), Spreadsheet::Cell::Text(thicknesses)}};
+        const std::string path = (m_dir / "materials.xlsx").string();
+        ASSERT_EQ(Spreadsheet::WriteWorkbook(path, sheets), 0);
+        PMAN_set_builtin("PMAN_Ship_Materials_Spreadsheet_WIN", path.c_str());
+        PMAN_set_builtin("PMAN_Steel_Features_Plate_Material_Thicknesses_Source_Option", "0");
+    }
+    PlateParms* Adopt() {
+        const tag_t body = PlateFx::MakeBody([] { return PlateFx::FlatPlate(200, 100, 12); }, true);
+        PlateParms* p = NewPlate(JA_PLATE_BUILDER_types_Adopt);
+        p->SetAdoptionBody(body);
+        p->SetAdoptionBodiesMoldFace(CollectorOf({PlateFx::FaceFacing(body, 0, 0, -1)}));
+        return p;
+    }
+    fs::path m_dir;
+};
+
+TEST_F(AdoptedPlate, StockFollowsABodyThicknessTheTableLists) {
+    Workbook("8,10,12");
+    PlateParms* p = Adopt();
+    ASSERT_EQ(Include(), 0);
+    EXPECT_EQ(EXP_ask_value_of_exp(p->GetPlateStock()->GetThickness()), 12.0);
+    EXPECT_EQ(p->GetPlateStock()->GetThicknessOption(), 2);
+    EXPECT_TRUE(Diagnostics().empty());
+    const tag_t body = FREC_ask_body(m_record);
+    std::vector<int> labels;
+    for (tag_t f : PlateFx::KernelFaces(TOPOL_ask_kernel_entity(body)))
+        labels.push_back(FREF_ask_face_label_of_face(f, nullptr, nullptr));
+    EXPECT_EQ(labels, (std::vector<int>{20, 21, 22, 23, 24, 25}));
+    const tag_t bottom = PlateFx::FaceFacing(body, 0, 0, -1), top = PlateFx::FaceFacing(body, 0, 0, 1);
+    EXPECT_EQ(StringAttr(bottom, "MK_TYPE").str(), "MOLDINGLINE");
+    EXPECT_EQ(StringAttr(top, "MK_TYPE").str(), "OPPOSINGMOLDINGLINE");
+    EXPECT_TRUE(IsLocked(bottom, "VUZ_THICKNESS"));
+    EXPECT_EQ(StringAttr(bottom, "VUZ_THICKNESS").str(), "12.000000");
+}
+
+TEST_F(AdoptedPlate, ThicknessTheTableDoesNotListIsReported) {
+    Workbook("8,10");
+    PlateParms* p = Adopt();
+    ASSERT_EQ(Include(), 0);
+    EXPECT_EQ(EXP_ask_value_of_exp(p->GetPlateStock()->GetThickness()), 10.0);
+    const auto diagnostics = Diagnostic::AskDiagnostics(OM_ask_object_tag(m_record));
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(diagnostics[0].code, 3685219);
+    EXPECT_EQ(diagnostics[0].text, "The stock thickness 10.000000 does not match the body thickness 12.000000.");
+    EXPECT_NE(FREC_ask_body(m_record), 0u);
+}
+
+TEST_F(PlateFeature, MouldAttributeWithoutIntegerDoesNotStopThePass) {
+    CreatedPlate();
+    ASSERT_EQ(Include(), 0);
+    const tag_t body = FREC_ask_body(m_record);
+    const std::vector<tag_t> faces = PlateFx::KernelFaces(TOPOL_ask_kernel_entity(body));
+    // As a body whose first face lost its side while a later one is marked.
+    tag_t attdef = NULL_TAG;
+    QG_ATTDEF_find("QG_MOLD_FACE_ATTR", &attdef);
+    ASSERT_NE(attdef, 0u);
+    tag_t attrib = NULL_TAG;
+    QG_ATTRIB_create_empty(faces.front(), attdef, &attrib);
+    const tag_t last = faces.back();
+    const UString before = StringAttr(TOPOL_ask_object_of_kernel(last), "MK_TYPE");
+    const int side = before.str() == "MOLDINGLINE" ? 1 : 0;
+    QG_ATTRIB_create_empty(last, attdef, &attrib);
+    QG_ATTRIB_set_ints(attrib, 0, 1, &side);
+    PlateParms::AssignAttribute(m_record, false);
+    EXPECT_EQ(StringAttr(TOPOL_ask_object_of_kernel(last), "MK_TYPE").str(),
+              side == 0 ? "MOLDINGLINE" : "OPPOSINGMOLDINGLINE");
+    for (tag_t f : faces) {
+        tag_t left = NULL_TAG;
+        QG_ENTITY_ask_first_attrib(f, attdef, &left);
+        EXPECT_EQ(left, 0u);
+    }
+}
+
+TEST_F(PlateFeature, PlateSurvivesSavingAndLoading) {
+    CreatedPlate();
+    ASSERT_EQ(Include(), 0);
+    const fs::path file = fs::temp_directory_path() / ("plate_feature_" + std::to_string(::getpid()) + ".prt");
+    PART_save_as(m_part, file.string());
+    PART_close_all();
+    PART_part* loaded = PART_open(file.string());
+    ASSERT_NE(loaded, nullptr);
+    FEATURE_RECORD* plate = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(loaded)))
+        if (OM::IsSubClass(r->GetParms()->GetClassId(), Ship::PlateParmsClassId)) plate = r;
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(FREC_ask_version(plate), 2);
+    FREC_mark_out_of_date(plate);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    const tag_t kernel = FREC_ask_kernel_body(plate);
+    double volume = 0;
+    QG_TOPOL_eval_mass_props(1, &kernel, 0.0, nullptr, &volume, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(volume * 1e9, 800.0 * 400 * 10, 1e-3);
+    EXPECT_EQ(StringAttr(PlateFx::FaceFacing(FREC_ask_body(plate), 0, 0, -1), "MK_TYPE").str(), "MOLDINGLINE");
+    PART_close_all();
+    fs::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+// The x range (part units) of an object's box.
+std::pair<double, double> XRange(tag_t object) {
+    double box[6] = {0, 0, 0, 0, 0, 0};
+    MODL_ask_object_box(object, box);
+    return {box[0], box[3]};
+}
+
+class CurvePlate : public PlateFeature {
+public:
+    // Two rectangles side by side on the sheet, x 100..500 and 500..900, y
+    // 100..400; the middle line carries a weld attribute.
+    PlateParms* Plate() {
+        PlateParms* p = NewPlate(JA_PLATE_BUILDER_types_Create);
+        p->SetMoldFace(CollectorOf({m_sheet}));
+        auto line = [](double x0, double y0, double x1, double y1) {
+            const double a[3] = {x0, y0, 0}, b[3] = {x1, y1, 0};
+            return CURVE_create_line(a, b);
+        };
+        const tag_t middle = line(500, 100, 500, 400);
+        Attr::SetUserAttribute(middle, "Weld", "WELD_TYPE", Attr::Value(UString("FILLET")));
+        const tag_t section = SC_create_section();
+        for (tag_t c : {line(100, 100, 900, 100), line(900, 100, 900, 400), line(900, 400, 100, 400),
+                        line(100, 400, 100, 100), middle})
+            SC_section_add_element(section, {c});
+        p->SetCurveBoundary(static_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(section)));
+        return p;
+    }
+};
+
+TEST_F(CurvePlate, CurvesAloneTakeTheRegionPathAndHandOnTheirAttributes) {
+    Plate();
+    ASSERT_EQ(Include(), 0);
+    const tag_t body = FREC_ask_body(m_record);
+    ASSERT_NE(body, 0u);
+    const tag_t kernel = TOPOL_ask_kernel_entity(body);
+    double volume = 0;
+    QG_TOPOL_eval_mass_props(1, &kernel, 0.0, nullptr, &volume, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(volume * 1e9, 400.0 * 300 * 10, 1e-3);  // one of the two regions
+    int welded = 0, common = 0;
+    for (tag_t e : BODY_ask_edges(body)) {
+        const auto x = XRange(e);
+        const bool middle = std::fabs(x.first - 500) < 1e-3 && std::fabs(x.second - 500) < 1e-3;
+        if (StringAttr(e, "WELD_TYPE").str() == "FILLET") {
+            ++welded;
+            EXPECT_TRUE(middle) << "edge at x " << x.first << ".." << x.second;
+        }
+        if (Attr::HasUserAttribute(e, "VUZ_COMMON_EDGE", Attr::TYPE_INTEGER)) {
+            ++common;
+            EXPECT_TRUE(middle) << "edge at x " << x.first << ".." << x.second;
+        }
+    }
+    EXPECT_GT(welded, 0);
+    EXPECT_GT(common, 0);
+}
+
+TEST_F(CurvePlate, OneBoundaryPlaneMoreTakesTheNeatTrimPath) {
+    PlateParms* p = Plate();
+    auto* list = static_cast<Ship::PlateBoundaryList*>(OM_create_object(Ship::PlateBoundaryListClassId));
+    list->SetNthOffsetBoundaryObjs(0, CollectorOf({m_planes[0]}));
+    list->SetNthDistanceExps(0, Length("300"));
+    list->SetNthFlipFlags(0, false);
+    p->SetFacePlaneBoundaryObjects(list);
+    // The neat trim cuts along curves only in a projection direction (the
+    // region path needs none): without one the boundaries enclose nothing.
+    EXPECT_EQ(Include(), 3685206);
+    EXPECT_EQ(FREC_ask_body(m_record), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlateFeature, BodyHandedOverWithoutUpdateGetsItsManufacturingData) {
+    const fs::path dir = fs::temp_directory_path() / ("plate_manprep_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream config(dir / "rarevire_manufacturing_config.dat");
+        config << "PLANAR_FORM FLAT\nCURVED_FORM CURVED\nFORMED_FORM FORMED\n"
+                  "COMPONENT_TYPE PART_TYPE\nCOMPONENT_NAME PART_NAME\nCOMPONENT_PLATE_SIZE PART_PLATE_SIZE\n";
+    }
+    setenv("RAREVIRE_CONFIG_DIR", dir.c_str(), 1);
+    const tag_t body = PlateFx::MakeBody([] { return PlateFx::FlatPlate(2000, 1000.5, 12); });
+    Attr::SetUserAttribute(body, "Plate Attributes", "VUZ_TYPE", Attr::Value(UString("plate")));
+    PlateParms* p = NewPlate(JA_PLATE_BUILDER_types_Adopt);
+    p->ProcessBodyInformationNoUpdate(m_part, body);
+    EXPECT_EQ(StringAttr(body, "VUZ_NAME").str(), "PLATE");
+    EXPECT_EQ(StringAttr(body, "SA_NAME").str(), "PLATE");
+    EXPECT_EQ(StringAttr(body, "SA_TYPE").str(), "plate");
+    EXPECT_EQ(StringAttr(body, "SA_FORM").str(), "FLAT");
+    EXPECT_EQ(StringAttr(body, "SA_PLATE_SIZE").str(), "2000.000X1000.500");
+    EXPECT_EQ(StringAttr(body, "SA_LENGTH").str(), "2000.000");
+    EXPECT_EQ(StringAttr(body, "SA_WIDTH").str(), "1000.500");
+    EXPECT_EQ(StringAttr(PartTag(), "PART_TYPE").str(), "plate");
+    EXPECT_EQ(StringAttr(PartTag(), "PART_NAME").str(), "PLATE");
+    EXPECT_EQ(StringAttr(PartTag(), "PART_PLATE_SIZE").str(), "2000.000X1000.500");
+    unsetenv("RAREVIRE_CONFIG_DIR");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlateFeature, ParentsAndDialogParents) {
+    PlateParms* p = CreatedPlate();
+    const tag_t boundaryBody = PlateFx::MakeBody([] { return PlateFx::FlatPlate(50, 50, 5, 100); });
+    p->SetNthBodyBoundary(0, boundaryBody);
+    OM::Set* parents = OM::OM_create_set();
+    ASSERT_EQ(FMI_invoke_ask_parents(m_record, 0, parents), 0);
+    const std::vector<tag_t> members = parents->Members();
+    const std::set<tag_t> got(members.begin(), members.end());
+    OM_delete_object(parents);
+    // The mould collector and the sheet's body it names, each boundary
+    // collector and its plane, the boundary body.
+    std::set<tag_t> wanted{OM_ask_object_tag(p->GetMoldFace()), TOPOL_ask_body(m_sheet), boundaryBody};
+    for (int j = 0; j < 4; ++j) {
+        wanted.insert(OM_ask_object_tag(p->GetFacePlaneBoundaryObjects()->GetNthOffsetBoundaryObjs(j)));
+        wanted.insert(m_planes[j]);
+    }
+    EXPECT_EQ(got, wanted);
+
+    CMCP_parent_select_c* list = nullptr;
+    int count = 0;
+    ASSERT_EQ(FMI_invoke_ui_parents(m_record, &list, &count), 0);
+    std::vector<std::string> labels;
+    for (int i = 0; i < count; ++i) labels.emplace_back(list[i].label);
+    SM_free(list);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Mold Face", "Boundary Face or Plane", "Boundary Face or Plane",
+                                                "Boundary Face or Plane", "Boundary Face or Plane",
+                                                "Body Boundary"}));
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ bool HasStringAttribute(tag_t object, const char* title) {
 // Writes a string attribute, first removing one of that title and another
 // type.
 void WriteString(tag_t object, const char* title, const UString& value) {
+    // A component key the configuration file does not map has no title to
+    // write under.
+    if (!title || !*title) return;
     for (Attr::Type t : {Attr::TYPE_INTEGER, Attr::TYPE_REAL, Attr::TYPE_BOOLEAN, Attr::TYPE_DATE})
         Attr::DeleteUserAttribute(object, title, t);
     Attr::SetUserAttribute(object, kCategory, title, Attr::Value(value));
@@ -184,7 +187,10 @@ int AskPlateBodyFormType(tag_t body, double tolerance) {
     } else {
         double weldGap = 0, threshold = 0;
         GetAdjacentPlateDefaults(&weldGap, &threshold);
-        Utils::FindMainFaceGroups(body, {}, weldGap, distance, sine, kernelFaces);
+        std::vector<tag_t> group;
+        Utils::FindMainFaceGroups(body, {}, weldGap, distance, sine, group);
+        for (tag_t face : group)
+            if (tag_t k = TOPOL_ask_kernel_entity(face)) kernelFaces.push_back(k);
         if (kernelFaces.empty()) return 0;
     }
     return ClassifyFaces(kernelFaces, tolerance * Units::PartToKernel());
