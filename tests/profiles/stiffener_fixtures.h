@@ -17,6 +17,7 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     using StiffenerMaker::CreatePlacementQgSheetBody;
     using StiffenerMaker::FindOppositeEdgeOfFace;
     using StiffenerMaker::PopulatePlacementFaceSet;
+    using StiffenerMaker::ReadPlacementFaceThickness;
     using StiffenerMaker::CreateQgAbsoluteCrossSectionWireBody;
     using StiffenerMaker::CreateDerivedPathSection;
     using StiffenerMaker::OffsetPathOnPlacementFaceBody;
@@ -42,6 +43,7 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     bool ApplyMounting() const { return m_applyMountingOffset; }
     bool SimpleMounting() const { return m_simpleMountingOffset; }
     void SetPlacementFaceThickness(double t) { m_placementFaceThickness = t; }
+    double PlacementFaceThickness() const { return m_placementFaceThickness; }
     tag_t SectionWire() const { return m_sectionWireBody; }
     tag_t BaseLineEdge() const { return m_baseLineEdge; }
     tag_t BaseLineWire() const { return m_baseLineWireBody; }

@@ -18,6 +18,8 @@
 #include "vemo/modeling.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
+#include "vemo/ship_plate_info.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 
 using namespace StiffenerFx;
 using Vemo::Ship::StiffenerMaker;
@@ -227,6 +229,49 @@ TEST_F(StiffenerPlacement, OffsetsMoveTheSheetAndTheMountingCopy) {
         EXPECT_NEAR(box[0], -1.1 * 100.02, 1e-6);
         EXPECT_NEAR(box[4], 500 + 1.1 * 100.02, 1e-6);
         EXPECT_NEAR(Box(m.MountingSheet())[2], c.mountingZ, 1e-6);
+    }
+}
+
+TEST_F(StiffenerPlacement, PlacementThicknessIsTheSmallestThePlacementFacesGive) {
+    struct Case {
+        std::string name;
+        std::function<void(Maker&)> fill;
+        double thickness;
+    };
+    auto faceWithThickness = [](const char* text) {
+        tag_t face = PlateFx::SheetFace(0, 0, 100, 100, 0);
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "PLATE_THICKNESS", text);
+        return face;
+    };
+    const std::vector<Case> cases = {
+        {"attributes 10, 8, 7.99999999995: the last is not smaller by enough",
+         [&](Maker& m) {
+             m.SetPlacementGeometry(PlateFx::Collector(
+                 {faceWithThickness("10"), faceWithThickness("8"), faceWithThickness("7.99999999995")}));
+         },
+         8},
+        {"the plate's own information first",
+         [&](Maker& m) {
+             set_ship_plate_info_qg_body(TOPOL_ask_kernel_entity(m_plate), "S355", "A", 12);
+             m.SetPlacementGeometry(PlateFx::Collector({m_top}));
+         },
+         12},
+        {"faces without a thickness keep the previous value",
+         [&](Maker& m) {
+             m.SetPlacementGeometry(PlateFx::Collector({PlateFx::SheetFace(0, 0, 100, 100, 0)}));
+         },
+         -1},
+        {"datum plane", [&](Maker& m) { m.SetPlacementGeometry(PlateFx::DatumPlane(0, 0, 0, 0, 0, 1)); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Maker m;
+        Tolerances(m);
+        m.SetPlacementFaceThickness(-1);
+        c.fill(m);
+        m.PopulatePlacementFaceSet();
+        m.ReadPlacementFaceThickness();
+        EXPECT_NEAR(m.PlacementFaceThickness(), c.thickness, 1e-12);
     }
 }
 

@@ -186,6 +186,7 @@ protected:
     // The construction steps, in the order a run calls them.
     void CreateQgAbsoluteCrossSectionWireBody();
     void PopulatePlacementFaceSet();
+    void ReadPlacementFaceThickness();
     void CreatePlacementQgSheetBody();
     void ApplyPlacementFaceOffset();
     void ApplyFaceThicknessOffset();

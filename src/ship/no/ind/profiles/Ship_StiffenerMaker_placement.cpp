@@ -10,6 +10,11 @@
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker_internal.h"
 #include "vemo/body_topology.h"
+#include "vemo/exp.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/ship_plate_info.h"
+#include "vemo/ustring.h"
 #include "vemo/error.h"
 #include "vemo/face_label.h"
 #include "vemo/feature_body.h"
@@ -50,6 +55,42 @@ void StiffenerMaker::PopulatePlacementFaceSet() {
         m_placementFaceSet = SHIP_UTILS_FindOrvoFacesUsingOrvoOrQgAttributes(placement, "MK_TYPE", "RAREVIRE/MK_TYPE",
                                                                              "MOLDINGLINE", false);
     }
+}
+
+void StiffenerMaker::ReadPlacementFaceThickness() {
+    if (m_type != JA_STIFFENER_BUILDER_types_Stiffener) return;
+    if (SM::IsDatumPlane(m_placementGeometry)) {
+        m_placementFaceThickness = 0.0;
+        return;
+    }
+    PART_part* work = CONTEXT_ask_work_part();
+    bool have = false;
+    double smallest = 0.0;
+    for (tag_t face : m_placementFaceSet) {
+        double value = 0.0;
+        bool got = false;
+        bool found = false;
+        char *material = nullptr, *grade = nullptr;
+        double thickness = 0.0;
+        tag_t body = TOPOL_ask_body(face);
+        const int status = body ? get_ship_plate_info_from_body(body, &found, &material, &grade, &thickness) : 1;
+        SM_free(material);
+        SM_free(grade);
+        if (status == 0 && found) {
+            value = thickness;
+            got = true;
+        } else {
+            UString text;
+            if (SHIP_UTILS_GetAttributeValue(face, "PLATE_THICKNESS", &text) && work) {
+                EXP_ask_value_of_exp_str(OM_ask_object_tag(work), text.utf8_str(), &value);
+                got = true;
+            }
+        }
+        if (!got) continue;
+        if (!have || value < smallest - 1e-10) smallest = value;
+        have = true;
+    }
+    if (have) m_placementFaceThickness = smallest;
 }
 
 void StiffenerMaker::CreatePlacementQgSheetBody() {
