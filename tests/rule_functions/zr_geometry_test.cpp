@@ -203,7 +203,9 @@ TEST_F(ZrGeometry, CurvePointsFollowTheCurvesRadius) {
     EXPECT_LE(onLine.size(), 3u * 6);
     for (std::size_t i = 0; i < onLine.size(); i += 3) {
         EXPECT_NEAR(onLine[i + 1], 0, 1e-9);
-        if (i) EXPECT_LE(onLine[i] - onLine[i - 3], 350 + 1e-6);
+        if (i) {
+            EXPECT_LE(onLine[i] - onLine[i - 3], 350 + 1e-6);
+        }
     }
     // A quarter arc of radius 100 mm: its radius sets the tolerances.
     QG_AXIS2_sf_t frame{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
