@@ -203,6 +203,7 @@ namespace {
 const ERROR_table_entry_s kFeatureErrors[] = {
     {FEATURE_ERR_NOT_OF_CLASS, "The feature's parameters are not of the class the operation needs."},
     {FEATURE_ERR_BAD_CLASS, "The class is not a feature parameters class that can be created."},
+    {FEATURE_ERR_PARMS_OF_OTHER_CLASS, "The feature's body cannot be made: its parameters are of another class."},
     {FEATURE_ERR_NOT_IN_HISTORY, "The feature is not in the part's history."},
     {FEATURE_ERR_CANNOT_SUPPRESS, "The feature cannot be suppressed."},
     {FEATURE_ERR_NO_LABEL_TABLE, "The feature keeps no label table."},

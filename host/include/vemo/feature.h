@@ -284,6 +284,9 @@ enum {
     FEATURE_ERR_CURVE_CONVERSION = 690027  // a curve could not be converted between the host and the kernel
 };
 
+// A feature asked to build its body from parameters of another class.
+enum { FEATURE_ERR_PARMS_OF_OTHER_CLASS = 690034 };
+
 // --- Method tables -------------------------------------------------------------
 typedef int (*FMI_delete_fn)(FEATURE_RECORD* record);
 typedef int (*FMI_transform_geometry_fn)(bool flag, FEATURE_RECORD* record, const double matrix[16]);

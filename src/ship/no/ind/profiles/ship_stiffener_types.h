@@ -32,3 +32,9 @@ enum JA_STIFFENER_LIMIT_BUILDER_LimitType : int {
     JA_STIFFENER_LIMIT_BUILDER_LimitType_SquareCut = 1,
     JA_STIFFENER_LIMIT_BUILDER_LimitType_NeatTrim = 2
 };
+
+enum JA_STIFFENER_BUILDER_EndCutTypes : int {
+    JA_STIFFENER_BUILDER_EndCutTypes_None = 0,
+    JA_STIFFENER_BUILDER_EndCutTypes_Symmetric = 1,
+    JA_STIFFENER_BUILDER_EndCutTypes_TwoSided = 2
+};

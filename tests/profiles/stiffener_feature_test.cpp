@@ -1,0 +1,431 @@
+// The stiffener feature: its stored inputs across saving and reopening, the
+// references it keeps of its geometry, the conversion of older parts, what
+// it tells the feature manager, the labels of its body's faces, and the
+// attributes applying it leaves on a body and its faces.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_StiffenerStock_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/diagnostic.h"
+#include "vemo/env.h"
+#include "vemo/exp.h"
+#include "vemo/face_label.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/om_set.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using Vemo::Ship::StiffenerMaker;
+using Vemo::Ship::StiffenerParms;
+using Vemo::Ship::StiffenerStock;
+
+namespace {
+
+const int kSectionSketchMissing = 671397;
+
+EXP_expression* Length(const char* rhs) {
+    return EXP_create_sys_exp_with_units_all_errors(OM_ask_object_tag(CONTEXT_ask_work_part()), rhs,
+                                                    UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH));
+}
+
+std::vector<tag_t> KernelFaces(tag_t kernelBody) {
+    int n = 0;
+    tag_t* f = nullptr;
+    QG_BODY_ask_faces(kernelBody, &n, &f);
+    std::vector<tag_t> v(f, f + n);
+    SM_free(f);
+    return v;
+}
+
+std::string StringAttr(tag_t object, const char* title, std::string* category = nullptr, bool* locked = nullptr) {
+    Attr::UserAttribute a;
+    if (!Attr::GetUserAttribute(object, title, Attr::TYPE_STRING, &a)) return "<none>";
+    if (category) *category = a.category.str();
+    if (locked) *locked = a.locked;
+    return a.value.GetString().str();
+}
+
+class StiffenerFeature : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Sheet", "ShipPlate");
+        PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "ShipProfile");
+        PlateFx::NewPart("stiffener_feature");
+        m_part = OM_ask_object_tag(CONTEXT_ask_work_part());
+    }
+    void TearDown() override { PART_close_all(); }
+
+    // A stiffener record, not yet in the history, with a stock of the
+    // section type.
+    StiffenerParms* NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType section, FEATURE_RECORD** record = nullptr) {
+        FEATURE_RECORD* r = nullptr;
+        EXPECT_EQ(0, CM_create_frec(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()),
+                                    Ship::StiffenerParmsClassId, &r));
+        auto* p = static_cast<StiffenerParms*>(r->GetParms());
+        StiffenerStock* stock = Ship::StiffenerStockFactory::Create(m_part);
+        stock->SetSectionType(section);
+        Ship::PlateStock* plate = Ship::PlateStockFactory::Create(m_part);
+        EXP_edit_exp_no_update(m_part, plate->GetThickness(), "12");
+        plate->SetMaterialName(UString("Steel"));
+        plate->SetMaterialGradeName(UString("AH36"));
+        stock->SetPlateStockObject(plate);
+        EXP_edit_exp_no_update(m_part, stock->GetPlateHeight(), "150");
+        p->SetStiffenerStock(stock);
+        if (record) *record = r;
+        return p;
+    }
+
+    tag_t m_part = NULL_TAG;
+};
+
+TEST_F(StiffenerFeature, StoredInputsSurviveSavingAndReopening) {
+    FEATURE_RECORD* r = nullptr;
+    StiffenerParms* p = NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate, &r);
+    p->GetStiffenerStock()->SetAnchorPoint(UString("Heel"));
+    p->SetType(JA_STIFFENER_BUILDER_types_EdgeReinforcement);
+    p->SetFaceOffset(Length("5"));
+    p->SetPathOffset(Length("250"));
+    p->SetPathReverseDirection(true);
+    p->SetStartLimitMethod(JA_STIFFENER_LIMIT_BUILDER_LimitType_SquareCut);
+    p->SetStartSquareCutClearance(Length("10"));
+    p->SetEndLimitMethod(JA_STIFFENER_LIMIT_BUILDER_LimitType_Value);
+    p->SetEndLimitValue(Length("50"));
+    p->SetOrientType(JA_STIFFENER_BUILDER_OrientationMethod_DatumCSYS);
+    p->SetOrientCsysElement(0, 11);
+    p->SetOrientCsysElement(1, 12);
+    p->SetMountingMethod(JA_STIFFENER_BUILDER_MountingMethods_AlongWeb);
+    p->SetEdgeReinforcementAlignment(JA_STIFFENER_BUILDER_EdgeReinforcementAlignmentMethod_OppositeGuide);
+    p->SetDistanceTolerance(0.01);
+    p->SetAngularTolerance(0.5);
+    p->SetAlgorithmVersion(7);
+    CM_include_frec(r, true);
+
+    PART_part* part = CONTEXT_ask_work_part();
+    const std::string file = ::testing::TempDir() + "stiffener_feature_kept.prt";
+    std::remove(file.c_str());
+    PART_save_as(part, file);
+    PART_close_all();
+    part = PART_open(file);
+    ASSERT_NE(nullptr, part);
+    FEATURE_RECORD* back = nullptr;
+    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (OM::IsSubClass(f->GetParms()->GetClassId(), Ship::StiffenerParmsClassId)) back = f;
+    ASSERT_NE(nullptr, back);
+    auto* q = static_cast<StiffenerParms*>(back->GetParms());
+    StiffenerStock* stock = q->GetStiffenerStock();
+    ASSERT_NE(nullptr, stock);
+    EXPECT_EQ(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate, stock->GetSectionType());
+    EXPECT_EQ("Heel", stock->GetAnchorPoint().str());
+    EXPECT_DOUBLE_EQ(150, EXP_ask_value_of_exp(stock->GetPlateHeight()));
+    ASSERT_NE(nullptr, stock->GetPlateStockObject());
+    EXPECT_DOUBLE_EQ(12, EXP_ask_value_of_exp(stock->GetPlateStockObject()->GetThickness()));
+    EXPECT_EQ("AH36", stock->GetPlateStockObject()->GetMaterialGradeName().str());
+    EXPECT_EQ(JA_STIFFENER_BUILDER_types_EdgeReinforcement, q->GetType());
+    EXPECT_DOUBLE_EQ(5, EXP_ask_value_of_exp(q->GetFaceOffset()));
+    EXPECT_DOUBLE_EQ(250, EXP_ask_value_of_exp(q->GetPathOffset()));
+    EXPECT_TRUE(q->GetPathReverseDirection());
+    EXPECT_FALSE(q->GetFaceReverseDirection());
+    EXPECT_EQ(JA_STIFFENER_LIMIT_BUILDER_LimitType_SquareCut, q->GetStartLimitMethod());
+    EXPECT_DOUBLE_EQ(10, EXP_ask_value_of_exp(q->GetStartSquareCutClearance()));
+    EXPECT_DOUBLE_EQ(50, EXP_ask_value_of_exp(q->GetEndLimitValue()));
+    ASSERT_EQ(2, q->GetOrientCsysLength());
+    EXPECT_EQ(JA_STIFFENER_BUILDER_MountingMethods_AlongWeb, q->GetMountingMethod());
+    EXPECT_EQ(JA_STIFFENER_BUILDER_EdgeReinforcementAlignmentMethod_OppositeGuide, q->GetEdgeReinforcementAlignment());
+    EXPECT_DOUBLE_EQ(0.01, q->GetDistanceTolerance());
+    EXPECT_DOUBLE_EQ(0.5, q->GetAngularTolerance());
+    EXPECT_EQ(7, q->GetAlgorithmVersion());
+}
+
+TEST_F(StiffenerFeature, GeometryIsKeptThroughTheHostsReferences) {
+    const tag_t body = PlateFx::MakeBody([] { return PlateFx::FlatPlate(1000, 500, 12); });
+    const tag_t face = PlateFx::FaceFacing(body, 0, 0, 1);
+    const tag_t edge = BODY_ask_edges(body).front();
+    const double o[3] = {0, 0, 0}, n[3] = {1, 0, 0};
+    const tag_t plane = DPLANE_create(o, n);
+    const tag_t section = SC_create_section();
+    struct Case {
+        const char* what;
+        tag_t object;
+        std::function<bool(tag_t)> isReference;
+    };
+    const std::vector<Case> cases = {
+        {"face", face, [&](tag_t t) { return FACEREF_ask_face(t) == face; }},
+        {"datum plane", plane, [&](tag_t t) { tag_t p = NULL_TAG; return DATUM_is_a_datum_fref(t, &p) && p == plane; }},
+        {"edge", edge, [&](tag_t t) { return EDGEREF_ask_edge(t) == edge; }},
+        {"body", body, [&](tag_t t) { return BREF_ask_zaneid_of_bref(t) == body; }},
+        {"section", section, [&](tag_t t) { return t == section; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StiffenerParms* p = NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+        p->SetPlacementGeometry(c.object);
+        p->SetPathGeometry(c.object);
+        p->SetStartLimitGeometry(c.object);
+        p->SetEndLimitGeometry(c.object);
+        for (tag_t got : {p->GetPlacementGeometry(), p->GetPathGeometry(), p->GetStartLimitGeometry(),
+                          p->GetEndLimitGeometry()})
+            EXPECT_EQ(c.object, got);
+        // Two stiffeners on one object share its reference.
+        StiffenerParms* other = NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+        other->SetPlacementGeometry(c.object);
+        OM::Set* parents = OM::OM_create_set();
+        p->GetParents(p->AskOwningRecord(), 0, parents);
+        EXPECT_TRUE(parents->Contains(c.object));
+        OM_delete_object(parents);
+    }
+}
+
+TEST_F(StiffenerFeature, OlderPartsMapTheirSquareCutLimitMethod) {
+    struct Case {
+        int version;
+        int stored;
+        int expected;
+    };
+    for (const Case& c : std::vector<Case>{{48, 3, 1}, {47, 3, 1}, {49, 3, 3}, {48, 2, 2}, {48, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << " method " << c.stored);
+        FEATURE_RECORD* r = nullptr;
+        StiffenerParms* p = NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate, &r);
+        p->SetStartLimitMethod(static_cast<JA_STIFFENER_LIMIT_BUILDER_LimitType>(c.stored));
+        p->SetEndLimitMethod(static_cast<JA_STIFFENER_LIMIT_BUILDER_LimitType>(c.stored));
+        EXPECT_EQ(0, FMI_invoke_part_convert(r, c.version));
+        EXPECT_EQ(c.expected, p->GetStartLimitMethod());
+        EXPECT_EQ(c.expected, p->GetEndLimitMethod());
+    }
+}
+
+TEST_F(StiffenerFeature, ExpressionsFollowSectionLimitsAndOrientation) {
+    struct Case {
+        const char* what;
+        JA_STIFFENER_STOCK_BUILDER_StockSectionType section;
+        JA_STIFFENER_LIMIT_BUILDER_LimitType start, end;
+        JA_STIFFENER_BUILDER_OrientationMethod orient;
+        std::vector<std::string> labels;
+    };
+    const auto P = JA_STIFFENER_STOCK_BUILDER_StockSectionType_Profile;
+    const auto Pl = JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate;
+    const auto V = JA_STIFFENER_LIMIT_BUILDER_LimitType_Value;
+    const auto S = JA_STIFFENER_LIMIT_BUILDER_LimitType_SquareCut;
+    const auto N = JA_STIFFENER_LIMIT_BUILDER_LimitType_NeatTrim;
+    const std::vector<Case> cases = {
+        {"profile, values", P, V, V, JA_STIFFENER_BUILDER_OrientationMethod_FaceNormal,
+         {"Placement Geometry Offset", "Path Offset", "Start Limit Value", "End Limit Value", "Mounting Angle"}},
+        {"plate, square cut and neat trim, datum csys", Pl, S, N, JA_STIFFENER_BUILDER_OrientationMethod_DatumCSYS,
+         {"Plate Thickness", "Plate Height", "Placement Geometry Offset", "Path Offset", "Start Limit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StiffenerParms* p = NewStiffener(c.section);
+        for (auto set : {&StiffenerParms::SetFaceOffset, &StiffenerParms::SetPathOffset,
+                         &StiffenerParms::SetStartLimitValue, &StiffenerParms::SetEndLimitValue,
+                         &StiffenerParms::SetStartSquareCutClearance, &StiffenerParms::SetEndSquareCutClearance,
+                         &StiffenerParms::SetMountingAngle})
+            (p->*set)(Length("1"));
+        p->SetStartLimitMethod(c.start);
+        p->SetEndLimitMethod(c.end);
+        p->SetOrientType(c.orient);
+        std::vector<EXP_expression*> exps;
+        std::vector<UString> labels;
+        p->AskExps(nullptr, nullptr, exps, labels);
+        std::vector<std::string> got;
+        for (const UString& l : labels) got.push_back(l.str());
+        EXPECT_EQ(c.labels, got);
+    }
+}
+
+TEST_F(StiffenerFeature, ParentsAreTheGeometryTheMethodsUse) {
+    StiffenerParms* p = NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+    const tag_t a = SC_create_section(), b = SC_create_section(), start = SC_create_section(),
+                end = SC_create_section();
+    const double d[3] = {0, 0, 1};
+    const tag_t vector = DIRR_create(d);
+    p->SetPlacementGeometry(a);
+    p->SetPathGeometry(b);
+    p->SetStartLimitGeometry(start);
+    p->SetEndLimitGeometry(end);
+    p->SetOrientVector(vector);
+    p->SetStartLimitMethod(JA_STIFFENER_LIMIT_BUILDER_LimitType_Value);
+    p->SetEndLimitMethod(JA_STIFFENER_LIMIT_BUILDER_LimitType_NeatTrim);
+    p->SetOrientType(JA_STIFFENER_BUILDER_OrientationMethod_Vector);
+    OM::Set* parents = OM::OM_create_set();
+    p->GetParents(p->AskOwningRecord(), 0, parents);
+    EXPECT_EQ((std::vector<tag_t>{a, b, end, vector}), parents->Members());
+    OM_delete_object(parents);
+}
+
+TEST_F(StiffenerFeature, NamesTellEdgeReinforcementsApartOnlyInThePrefix) {
+    StiffenerParms* p = NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+    p->SetType(JA_STIFFENER_BUILDER_types_EdgeReinforcement);
+    char* prefix = p->ask_name_prefix();
+    EXPECT_STREQ("Edge Reinforcement", prefix);
+    SM_free(prefix);
+    EXPECT_STREQ("orvo_ship_edge_reinforcement", p->ask_icon());
+    EXPECT_EQ("Stiffener", p->GetName().str());
+    p->SetType(JA_STIFFENER_BUILDER_types_Stiffener);
+    prefix = p->ask_name_prefix();
+    EXPECT_STREQ("Stiffener", prefix);
+    SM_free(prefix);
+}
+
+TEST_F(StiffenerFeature, FacesTakeTheirConstructionLabelOrTheNextFreeNumber) {
+    FEATURE_RECORD* r = nullptr;
+    NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate, &r);
+    CM_include_frec(r, true);
+    const tag_t body = SOLID_ask_kernel_body(PlateFx::MakeBody([] { return PlateFx::FlatPlate(); }));
+    const std::vector<tag_t> faces = KernelFaces(body);
+    ASSERT_EQ(6u, faces.size());
+    const std::vector<int> construction = {0, 1, 0, 0, 2, 20003};
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (construction[i]) StiffenerMaker::AddStiffenerQgAttr(faces[i], StiffenerMaker::kLabel, construction[i]);
+    StiffenerParms::LabelBodyFaces(r, body);
+    const std::vector<int> expected = {999001, 1, 999002, 999003, 2, 20003};
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        FEATURE_RECORD* of = nullptr;
+        EXPECT_EQ(expected[i], FREF_ask_face_label_of_face(faces[i], &of, nullptr)) << "face " << i;
+        EXPECT_EQ(r, of);
+    }
+}
+
+TEST_F(StiffenerFeature, AProfileSectionWithoutItsSpreadsheetFeatureFailsItsUpdate) {
+    FEATURE_RECORD* r = nullptr;
+    NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Profile, &r);
+    CM_include_frec(r, true);
+    EXPECT_EQ(kSectionSketchMissing, CM_apply_frec(r, true));
+    const auto diagnostics = Diagnostic::AskDiagnostics(OM_ask_object_tag(r));
+    ASSERT_FALSE(diagnostics.empty());
+    EXPECT_EQ(kSectionSketchMissing, diagnostics.front().code);
+    EXPECT_EQ(NULL_TAG, FREC_ask_kernel_body(r));
+}
+
+// The attributes a body carries for each section type: switching the stock
+// replaces one set by the other.
+TEST_F(StiffenerFeature, PlateAndProfileSetsReplaceEachOther) {
+    const tag_t host = PlateFx::MakeBody([] { return PlateFx::FlatPlate(); });
+    const tag_t body = SOLID_ask_kernel_body(host);
+    StiffenerParms* p = NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+
+    FEATURE_RECORD* sheet = nullptr;
+    ASSERT_EQ(0, CM_create_frec(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()),
+                                Ship::SteelFeatureSpreadsheetParmsClassId, &sheet));
+    auto* spreadsheet = static_cast<Ship::SteelFeatureSpreadsheetParms*>(sheet->GetParms());
+    spreadsheet->SetSectionType(UString("L_100x10"));
+    spreadsheet->WriteSpreadsheetProperties({UString("material"), UString("GRADE"), UString("size"), UString("Web")},
+                                            {UString("Steel"), UString("A"), UString("100x10"), UString("90")});
+    spreadsheet->WriteSpreadsheetObjectAttributes({UString("Supplier")}, {UString("Yard")});
+    p->GetStiffenerStock()->SetSpreadsheetSketchFeature(OM_ask_object_tag(sheet));
+
+    struct Expect {
+        const char* title;
+        const char* value;
+        const char* category;
+        bool locked;
+    };
+    const std::vector<Expect> plate = {{"VUZ_TYPE", "ShipPlate", "Plate Attributes", true},
+                                       {"VUZ_MATERIAL", "Steel", "Plate Attributes", false},
+                                       {"VUZ_MATERIAL_GRADE", "AH36", "Plate Attributes", false},
+                                       {"VUZ_THICKNESS", "12.000000", "Plate Attributes", false},
+                                       {"VUZ_SIZE", "12.000000", "Plate Attributes", false},
+                                       {"VUZ_PARAMETER", "<none>", "", false},
+                                       {"Supplier", "<none>", "", false}};
+    const std::vector<Expect> profile = {{"VUZ_TYPE", "ShipProfile", "Profile Attributes", true},
+                                         {"VUZ_PARAMETER", "L_100x10", "Profile Attributes", false},
+                                         {"VUZ_MATERIAL", "Steel", "Profile Attributes", false},
+                                         {"VUZ_MATERIAL_GRADE", "A", "Profile Attributes", false},
+                                         {"VUZ_SIZE", "100x10", "Profile Attributes", false},
+                                         {"VUZ_THICKNESS", "<none>", "", false},
+                                         {"Supplier", "Yard", "Object Attributes", false}};
+    auto check = [&](const std::vector<Expect>& expected) {
+        for (const Expect& e : expected) {
+            SCOPED_TRACE(e.title);
+            std::string category;
+            bool locked = false;
+            EXPECT_EQ(e.value, StringAttr(host, e.title, &category, &locked));
+            if (std::string(e.value) == "<none>") continue;
+            EXPECT_EQ(e.category, category);
+            EXPECT_EQ(e.locked, locked);
+        }
+    };
+    for (auto section : {JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate,
+                         JA_STIFFENER_STOCK_BUILDER_StockSectionType_Profile,
+                         JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate}) {
+        SCOPED_TRACE(section);
+        p->GetStiffenerStock()->SetSectionType(section);
+        p->AddOrvoAttributesToBody(static_cast<int>(body));
+        check(section == JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate ? plate : profile);
+    }
+    // Every spreadsheet parameter, matched or not, reaches the kernel body.
+    std::vector<std::string> names, values;
+    ASSERT_TRUE(StiffenerMaker::GetStiffenerQgSpreadSheetParameterAttrs(body, names, values));
+    EXPECT_EQ((std::vector<std::string>{"material", "GRADE", "size", "Web"}), names);
+    EXPECT_EQ((std::vector<std::string>{"Steel", "A", "100x10", "90"}), values);
+}
+
+TEST_F(StiffenerFeature, FacesTakeTheirRoleAndTheAttributesOfPathAndSketchCurve) {
+    const tag_t host = PlateFx::MakeBody([] { return PlateFx::FlatPlate(); });
+    const tag_t body = SOLID_ask_kernel_body(host);
+    const std::vector<tag_t> faces = KernelFaces(body);
+    const double a[3] = {0, 0, 0}, b[3] = {100, 0, 0}, c[3] = {0, 50, 0};
+    const tag_t path = CURVE_create_line(a, b), curve = CURVE_create_line(a, c);
+    Attr::SetUserAttribute(path, "Trace", "FRAME", Attr::Value(UString("FR12")));
+    Attr::SetUserAttribute(curve, "Sketch", "EDGE_KIND", Attr::Value(UString("web")));
+    StiffenerMaker::AddStiffenerQgAttr(faces[0], StiffenerMaker::kSectionRole, StiffenerMaker::kBaseLine);
+    SHIP_UTILS_set_qg_type_attr(faces[0], "RAREVIRE/MK_TYPE", 0, "BASELINE");
+    SHIP_UTILS_set_qg_type_attr(faces[1], "RAREVIRE/MK_TYPE", 0, "TOPLINE");
+    StiffenerMaker::AddStiffenerQgAttr(faces[1], StiffenerMaker::kSketchCurve, static_cast<int>(curve));
+    // Left over from an earlier application: goes.
+    Attr::SetUserAttribute(TOPOL_ask_object_of_kernel(faces[2]), "path attributes", "OLD", Attr::Value(UString("x")));
+
+    const double o[3] = {0, 0, 0}, n[3] = {0, 1, 0};
+    for (tag_t pathObject : {path, DPLANE_create(o, n)}) {
+        const bool datum = pathObject != path;
+        SCOPED_TRACE(datum ? "datum plane path" : "curve path");
+        StiffenerParms* p = NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+        p->SetPathGeometry(pathObject);
+        p->AddOrvoAttributesToFaces(static_cast<int>(body));
+        std::string category;
+        EXPECT_EQ("BASELINE", StringAttr(TOPOL_ask_object_of_kernel(faces[0]), "MK_TYPE"));
+        EXPECT_EQ(datum ? "<none>" : "FR12", StringAttr(TOPOL_ask_object_of_kernel(faces[0]), "FRAME", &category));
+        if (!datum) EXPECT_EQ("Path Attributes", category);
+        EXPECT_EQ("TOPLINE", StringAttr(TOPOL_ask_object_of_kernel(faces[1]), "MK_TYPE"));
+        EXPECT_EQ("<none>", StringAttr(TOPOL_ask_object_of_kernel(faces[1]), "FRAME"));
+        EXPECT_EQ("web", StringAttr(TOPOL_ask_object_of_kernel(faces[1]), "EDGE_KIND", &category));
+        EXPECT_EQ("Sketch Attributes", category);
+        EXPECT_EQ("<none>", StringAttr(TOPOL_ask_object_of_kernel(faces[2]), "OLD"));
+    }
+}
+
+TEST_F(StiffenerFeature, ThicknessComesFromAMoldingLineFaceOfTheBody) {
+    const tag_t host = PlateFx::MakeBody([] { return PlateFx::FlatPlate(); });
+    const std::vector<tag_t> faces = KernelFaces(SOLID_ask_kernel_body(host));
+    double t = -1;
+    EXPECT_FALSE(StiffenerParms::GetThicknessFromStiffenerBody(host, &t));
+    // A thickness on a face of another role does not count.
+    StiffenerMaker::AddStiffenerQgAttr(faces[0], StiffenerMaker::kSectionRole, StiffenerMaker::kBaseLine);
+    StiffenerMaker::AddStiffenerQgThicknessAttr(faces[0], 30);
+    EXPECT_FALSE(StiffenerParms::GetThicknessFromStiffenerBody(host, &t));
+    StiffenerMaker::AddStiffenerQgAttr(faces[3], StiffenerMaker::kSectionRole, StiffenerMaker::kOpposingMoldingLine);
+    StiffenerMaker::AddStiffenerQgThicknessAttr(faces[3], 11.5);
+    EXPECT_TRUE(StiffenerParms::GetThicknessFromStiffenerBody(host, &t));
+    EXPECT_DOUBLE_EQ(11.5, t);
+}
+
+}  // namespace
