@@ -99,3 +99,12 @@ extern int BOOLEAN_FEAT_BUILDERClassId;
 extern int TRIM_BODY_FEAT_BUILDERClassId;
 
 }  // namespace Vemo
+
+// The journalled calls behind the automation members of the block builder,
+// for programs that make blocks as journals do:
+//   $b = Features.FeatureCollection(@work).CreateBlockFeatureBuilder(feature=null)
+//   $b.SetTwoDiagonalPoints(origin=(0, 0, 0), corner=(100, 50, 20))
+//   $f = $b.Commit()
+// 0 or the code of the failure.
+int XJA_FEATURE_COLLECTION_create_block_feature_builder(void* part, tag_t feature, tag_t* builder);
+int XJA_BLOCK_FEATURE_BUILDER_set_two_diagonal_points(void* builder, const double origin[3], const double corner[3]);
