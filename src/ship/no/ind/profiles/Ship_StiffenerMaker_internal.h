@@ -9,6 +9,7 @@
 #include "vemo/kernel_attrib.h"
 #include "vemo/modeling.h"
 #include "vemo/sm.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 
 namespace Vemo {
@@ -68,41 +69,12 @@ inline void DeleteLive(const std::vector<tag_t>& entities) {
     if (!live.empty()) QG_ENTITY_delete(static_cast<int>(live.size()), live.data());
 }
 
-inline std::vector<tag_t> Take(int n, tag_t* a) {
-    std::vector<tag_t> v(a, a + (a && n > 0 ? n : 0));
-    SM_free(a);
-    return v;
-}
-inline std::vector<tag_t> Faces(tag_t body) {
-    int n = 0;
-    tag_t* a = nullptr;
-    QG_BODY_ask_faces(body, &n, &a);
-    return Take(n, a);
-}
-inline std::vector<tag_t> Edges(tag_t body) {
-    int n = 0;
-    tag_t* a = nullptr;
-    QG_BODY_ask_edges(body, &n, &a);
-    return Take(n, a);
-}
-inline std::vector<tag_t> Fins(tag_t edge) {
-    int n = 0;
-    tag_t* a = nullptr;
-    QG_EDGE_ask_fins(edge, &n, &a);
-    return Take(n, a);
-}
-inline std::vector<tag_t> EdgeFaces(tag_t edge) {
-    int n = 0;
-    tag_t* a = nullptr;
-    QG_EDGE_ask_faces(edge, &n, &a);
-    return Take(n, a);
-}
-inline std::vector<tag_t> LoopFins(tag_t loop) {
-    int n = 0;
-    tag_t* a = nullptr;
-    QG_LOOP_ask_fins(loop, &n, &a);
-    return Take(n, a);
-}
+using Kernel::Take;
+inline std::vector<tag_t> Faces(tag_t body) { return Kernel::BodyFaces(body); }
+inline std::vector<tag_t> Edges(tag_t body) { return Kernel::BodyEdges(body); }
+inline std::vector<tag_t> EdgeFaces(tag_t edge) { return Kernel::EdgeFaces(edge); }
+inline std::vector<tag_t> Fins(tag_t edge) { return Kernel::List(QG_EDGE_ask_fins, edge); }
+inline std::vector<tag_t> LoopFins(tag_t loop) { return Kernel::List(QG_LOOP_ask_fins, loop); }
 
 inline double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 inline double Distance(const double a[3], const double b[3]) {

@@ -73,6 +73,22 @@ void TangentNear(tag_t curve, const double point[3], double tangent[3]) {
     QG_CURVE_eval_with_tangent(curve, t, 0, p, tangent);
 }
 
+// The tangent of the loop's joined curve nearest a point (part units); the
+// joined curve is made for the question and deleted again.
+void LoopTangentNear(const SC_loop& loop, double tolerance, const double point[3], double tangent[3]) {
+    tag_t joined = loop.Join(tolerance);
+    if (!joined) SM::Raise(__LINE__, SM::kPathFailed);
+    double p[3];
+    try {
+        Scaled(point, SM::Scale(), p);
+        TangentNear(joined, p, tangent);
+    } catch (...) {
+        DeleteFree(joined);
+        throw;
+    }
+    DeleteFree(joined);
+}
+
 }  // namespace
 
 // --- step 6 ----------------------------------------------------------------------
@@ -134,16 +150,8 @@ void StiffenerMaker::MakeSectionDirectionConsistent(tag_t source, tag_t derived)
     double sp[3], ep[3], sd[3], ed[3];
     derivedLoop.AskStartAndEndPoints(sp, ep);
     derivedLoop.AskStartAndEndDirections(sd, ed);
-    tag_t joined = sourceLoop.Join(m_distanceTolerance > 0 ? m_distanceTolerance : 1e-3);
-    double tangent[3], p[3];
-    try {
-        Scaled(sp, SM::Scale(), p);
-        TangentNear(joined, p, tangent);
-    } catch (...) {
-        DeleteFree(joined);
-        throw;
-    }
-    DeleteFree(joined);
+    double tangent[3];
+    LoopTangentNear(sourceLoop, m_distanceTolerance > 0 ? m_distanceTolerance : 1e-3, sp, tangent);
     if (SM::Dot(tangent, sd) < -1e-10) SC_section_reverse_first_loop(derived);
 }
 
@@ -205,17 +213,8 @@ bool StiffenerMaker::IntersectPlaneWithPlacementGeom(tag_t path, tag_t placement
             SC_section_add_curves_rule(*section, *curves, 0.95 * distanceTolerance, distanceTolerance, angleTolerance,
                                        nullptr);
             SC_loop loop = OneLoop(*section, __LINE__);
-            tag_t joined = loop.Join(distanceTolerance);
-            if (!joined) SM::Raise(__LINE__, SM::kPathFailed);
-            double tangent[3], p[3];
-            try {
-                Scaled(startPoint, SM::Scale(), p);
-                TangentNear(joined, p, tangent);
-            } catch (...) {
-                DeleteFree(joined);
-                throw;
-            }
-            DeleteFree(joined);
+            double tangent[3];
+            LoopTangentNear(loop, distanceTolerance, startPoint, tangent);
             double along[3];
             double n[3] = {normal[0], normal[1], normal[2]};
             along[0] = n[1] * direction[2] - n[2] * direction[1];
