@@ -54,6 +54,14 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         // Section bodies of ship sections: layer 0 leaves them on theirs.
         {"PMAN_Ship_Section_Volume_Layer", "210"},
         {"PMAN_Ship_Section_Volume_Color", "130"},
+        // Layers of the intersection curves and sheets of a section part,
+        // one per family of grid planes, apart from the grid's own layers.
+        {"PMAN_Ship_Main_Intersection_Sheet_Bulkhead_Layer", "215"},
+        {"PMAN_Ship_Intersection_Sheet_Transverse_Layer", "211"},
+        {"PMAN_Ship_Intersection_Sheet_Intertransverse_Layer", "214"},
+        {"PMAN_Ship_Intersection_Sheet_Decks_Layer", "216"},
+        {"PMAN_Ship_Intersection_Sheet_Longitudinal_Y_Layer", "212"},
+        {"PMAN_Ship_Intersection_Sheet_Longitudinal_Z_Layer", "213"},
         // The name a new bulkhead row starts with, by kind.
         {"PMAN_Ship_Concept_Transverse_Bulkheads_Automatic_Name", "TBH"},
         {"PMAN_Ship_Concept_Longitudinal_Bulkheads_Automatic_Name", "LBH"},

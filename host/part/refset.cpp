@@ -6,6 +6,7 @@
 
 #include "part_internal.h"
 #include "vemo/error.h"
+#include "vemo/object.h"
 #include "vemo/om_host.h"
 
 namespace Vemo {
@@ -124,6 +125,17 @@ std::vector<tag_t> REFSET_ask_members(tag_t refSet) {
     std::vector<tag_t> out;
     for (int i = 0; r->m_members && i < r->m_members->GetCount(); ++i)
         if (tag_t m = r->m_members->GetValue(i)) out.push_back(m);
+    return out;
+}
+
+std::vector<tag_t> REFSET_ask_members_by_selector(tag_t refSet, int selector) {
+    std::vector<tag_t> all = REFSET_ask_members(refSet);
+    if (selector == REFSET_SELECT_ALL) return all;
+    if (selector != REFSET_SELECT_BODIES)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "%d selects no members of a reference set", selector);
+    std::vector<tag_t> out;
+    for (tag_t m : all)
+        if (OBJ_ask_type(m) == OBJ_TYPE_SOLID_BODY) out.push_back(m);
     return out;
 }
 

@@ -25,6 +25,7 @@
 #include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
+#include "vemo/surface_props.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -181,6 +182,39 @@ TEST_F(IntersectionCurve, SheetsOfTheCurvesFollowThem) {
     SheetOf(after[0], &area, &z);
     EXPECT_NEAR(area, 0.0025, 1e-9);
     EXPECT_EQ(FREC_ask_frec_of_object(sheets[1]), nullptr);
+}
+
+// The section builder's corners: a line where two planes meet, crossed with a
+// third; a line along the plane meets it nowhere.
+TEST(LinePlane, WhereALineMeetsAPlane) {
+    struct Case {
+        const char* what;
+        double point[3], direction[3], origin[3], normal[3];
+        bool meets;
+        double at[3];
+    };
+    const Case cases[] = {
+        {"across", {1, 2, 0}, {0, 0, 5}, {0, 0, 7}, {0, 0, -2}, true, {1, 2, 7}},
+        {"slanted", {0, 0, 0}, {1, 1, 0}, {3, 0, 0}, {1, 0, 0}, true, {3, 3, 0}},
+        {"along the plane", {0, 0, 1}, {1, 0, 0}, {0, 0, 0}, {0, 0, 1}, false, {0, 0, 0}},
+        {"zero direction", {0, 0, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 1}, false, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        double at[3] = {-9, -9, -9};
+        EXPECT_EQ(MODL_intersect_line_plane(c.point, c.direction, c.origin, c.normal, 1e-9, at), c.meets) << c.what;
+        for (int i = 0; c.meets && i < 3; ++i) EXPECT_NEAR(at[i], c.at[i], 1e-12) << c.what;
+    }
+}
+
+TEST_F(IntersectionCurve, ReferenceSetMembersBySelector) {
+    double o[3] = {0, 0, 0}, m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    tag_t set = PART_create_ref_set(m_part, "SECTION", o, m);
+    tag_t plane = ZPlane(20), body = FREC_ask_body(m_block);
+    tag_t members[2] = {plane, body};
+    REFSET_add_members(set, 2, members);
+    EXPECT_EQ(REFSET_ask_members_by_selector(set, REFSET_SELECT_ALL), (std::vector<tag_t>{plane, body}));
+    EXPECT_EQ(REFSET_ask_members_by_selector(set, REFSET_SELECT_BODIES), (std::vector<tag_t>{body}));
+    EXPECT_THROW(REFSET_ask_members_by_selector(set, 7), Error::Exception);
 }
 
 TEST_F(IntersectionCurve, RefusedInputs) {

@@ -10,6 +10,13 @@ void DSS_HILT_unhighlight_object(tag_t object);
 bool DSS_HILT_is_highlighted(tag_t object);
 std::vector<tag_t> DSS_HILT_ask_highlighted();
 
+// Attention highlights: objects shown to draw the user's eye to them (the
+// result of an operation, an input it could not use), apart from the
+// selection's highlight; an operation clears them all before it shows its own.
+void DSS_ATTENTION_highlight_object(tag_t object);
+std::vector<tag_t> DSS_ATTENTION_ask_highlighted();
+void DSS_ATTENTION_clear();
+
 // A temporary picture of a kernel body in a view (the view's tag and
 // index; 0 and -1: the work view), drawn in a colour, line font and
 // line width. The picture is not part of the model and goes with the next

@@ -244,6 +244,12 @@ Vemo::UString REFSET_ask_name(tag_t refSet);
 void REFSET_add_members(tag_t refSet, int count, const tag_t* members);
 void REFSET_remove_members(tag_t refSet, int count, const tag_t* members);
 std::vector<tag_t> REFSET_ask_members(tag_t refSet);
+// Members picked by a selector, in member order: every member, feature
+// records and what features made alike (31), or the members of body type,
+// bodies and their faces and edges (1). ERROR_INVALID_ARGUMENT for another
+// selector.
+enum { REFSET_SELECT_BODIES = 1, REFSET_SELECT_ALL = 31 };
+std::vector<tag_t> REFSET_ask_members_by_selector(tag_t refSet, int selector);
 // The reference sets of the object's part that hold it.
 std::vector<tag_t> REFSET_ask_sets_of_object(tag_t object);
 

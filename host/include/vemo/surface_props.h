@@ -48,6 +48,14 @@ enum { H634_PARALLEL = 0, H634_COINCIDENT = 1, H634_LINE = 2 };
 void h634(const double p1[3], const double n1[3], const double p2[3], const double n2[3], int* kind, double point[3],
           double direction[3]);
 
+// Intersects the line through `point` along `direction` with the plane
+// through `origin` with `normal` (vectors of any non-zero length): the point
+// where they meet and true, or false (and `at` untouched) for a line
+// parallel to the plane within the tolerance (the sine of the angle between
+// the line and the plane) or a zero vector.
+bool MODL_intersect_line_plane(const double point[3], const double direction[3], const double origin[3],
+                               const double normal[3], double tolerance, double at[3]);
+
 // Whether two vectors are parallel or opposed within the tolerance (the
 // sine of the angle between them); zero vectors are parallel to nothing.
 bool VEC3_is_parallel(const double a[3], const double b[3], double tolerance);
