@@ -35,7 +35,7 @@ OM::Object* SC_section::Create(void* memory, int classId, void* context) {
 struct ScAccess {
     static OM::AttributeId kindsAttId, anglesAttId, countsAttId, tagsAttId, refsAttId;
     static OM::AttributeId elementCountsAttId, membersAttId, tolerancesAttId, helpPointsAttId, startMemberAttId,
-        startPointAttId, chainedCountsAttId, chainedObjectsAttId, associativeAttId;
+        startPointAttId, chainedCountsAttId, chainedObjectsAttId, associativeAttId, sectionTolerancesAttId;
 
     static SC_collector* collector(tag_t tag) {
         auto* c = static_cast<SC_collector*>(Modeling::ObjectOfClass(tag, SC_collectorClassId));
@@ -292,6 +292,15 @@ struct ScAccess {
         s->m_associative = associative ? 1 : 0;
     }
     static bool associative(tag_t tag) { return section(tag)->m_associative != 0; }
+    static void setTolerances(tag_t tag, const double tolerances[3]) {
+        SC_section* s = section(tag);
+        OM__log(s);
+        for (int i = 0; i < 3; ++i) s->m_sectionTolerances[i] = tolerances[i];
+    }
+    static void sectionTolerances(tag_t tag, double out[3]) {
+        SC_section* s = section(tag);
+        for (int i = 0; i < 3; ++i) out[i] = s->m_sectionTolerances[i];
+    }
 
     static void addElement(tag_t tag, const std::vector<tag_t>& members) {
         SC_section* s = section(tag);
@@ -338,7 +347,7 @@ struct ScAccess {
 OM::AttributeId ScAccess::kindsAttId, ScAccess::anglesAttId, ScAccess::countsAttId, ScAccess::tagsAttId,
     ScAccess::refsAttId, ScAccess::elementCountsAttId, ScAccess::membersAttId, ScAccess::tolerancesAttId,
     ScAccess::helpPointsAttId, ScAccess::startMemberAttId, ScAccess::startPointAttId, ScAccess::chainedCountsAttId,
-    ScAccess::chainedObjectsAttId, ScAccess::associativeAttId;
+    ScAccess::chainedObjectsAttId, ScAccess::associativeAttId, ScAccess::sectionTolerancesAttId;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -377,11 +386,13 @@ void ScAccess::registerClasses() {
                       offsetof(SC_section, m_chainedObjects), tags, 4, 0x200),
         HostAttribute(&SC_sectionClassId, &associativeAttId, "m_associative", offsetof(SC_section, m_associative),
                       OM::OM_TYPE_INTEGER, 5),
+        HostAttribute(&SC_sectionClassId, &sectionTolerancesAttId, "m_sectionTolerances",
+                      offsetof(SC_section, m_sectionTolerances), (3u << 16) | OM::OM_TYPE_REAL, 6),
     };
     static HostClassRegistration r1("Vemo::SC_collector", "Vemo::OM::TaggedObject", &SC_collectorClassId, 0,
                                     collector, 5, &SC_collector::Create,
                                     [](void*) -> unsigned int { return sizeof(SC_collector); });
-    static HostClassRegistration r2("Vemo::SC_section", "Vemo::OM::TaggedObject", &SC_sectionClassId, 0, section, 9,
+    static HostClassRegistration r2("Vemo::SC_section", "Vemo::OM::TaggedObject", &SC_sectionClassId, 0, section, 10,
                                     &SC_section::Create, [](void*) -> unsigned int { return sizeof(SC_section); });
 }
 #pragma GCC diagnostic pop
@@ -614,6 +625,11 @@ std::vector<SC_section_loop_s> SC_section_ask_loops(tag_t section) {
 
 void SC_section_set_associative(tag_t section, bool associative) { ScAccess::setAssociative(section, associative); }
 bool SC_section_is_associative(tag_t section) { return ScAccess::associative(section); }
+void SC_section_set_tolerances(tag_t section, double chaining, double distance, double angle) {
+    const double t[3] = {chaining, distance, angle};
+    ScAccess::setTolerances(section, t);
+}
+void SC_section_ask_tolerances(tag_t section, double tolerances[3]) { ScAccess::sectionTolerances(section, tolerances); }
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <TopoDS_Wire.hxx>
 #include <gp_Pln.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -110,10 +111,11 @@ std::vector<std::vector<tag_t>> SC_section_ask_output(tag_t section) {
             FEATURE_RECORD* record = FREC_ask_frec_of_object(objects[0]);
             if (record && OM_ask_object_tag(record) == objects[0]) members = CM_ask_curves_of_feature(record);
         }
-        double tolerances[3];
+        double tolerances[3], own[3];
         SC_section_ask_rule_tolerances(section, e, tolerances);
-        double chaining = std::max(tolerances[0], tolerances[1]) * scale;
-        if (chaining <= 0.0) chaining = Vemo::Kernel::LinearPrecision();
+        SC_section_ask_tolerances(section, own);
+        double chaining = std::max({tolerances[0], tolerances[1], own[0]}) * scale;
+        chaining = std::max(chaining, Vemo::Kernel::LinearPrecision());
         for (auto& chain : chains(members, chaining))
             if (!chain.empty()) out.push_back(chain);
     }

@@ -58,6 +58,9 @@ private:
     // Whether the section follows the objects it was made from (sections of
     // older files are).
     int m_associative = 1;
+    // The section's own chaining, distance and angle tolerances (0 until
+    // set; sections of older files have none).
+    double m_sectionTolerances[3] = {0, 0, 0};
 };
 
 extern int SC_collectorClassId;
@@ -183,7 +186,8 @@ void SC_section_add_feature_curves_rule(tag_t section, tag_t feature, double cha
 // What the section gives: each element's members as they are now (in an
 // associative section an element chained from one feature takes that
 // feature's current curves), split into chains of members meeting end to end
-// within the element's larger of chaining and distance tolerance; elements
+// within the largest of the element's chaining and distance tolerances and
+// the section's own chaining tolerance (at least the kernel's precision); elements
 // in order, the chains of an element in the order of their first members.
 std::vector<std::vector<tag_t>> SC_section_ask_output(tag_t section);
 // Whether the curves lie in one plane: every point within the larger of the
@@ -198,6 +202,10 @@ bool SC_curves_ask_plane(const std::vector<tag_t>& curves, double pointTolerance
 // of curves the caller manages (library curves edited in place) is cleared.
 void SC_section_set_associative(tag_t section, bool associative);
 bool SC_section_is_associative(tag_t section);
+// The section's own tolerances (chaining, distance, angle), which its output
+// chains with where they exceed the rules' own.
+void SC_section_set_tolerances(tag_t section, double chaining, double distance, double angle);
+void SC_section_ask_tolerances(tag_t section, double tolerances[3]);
 // The direction in which the output leaves its start: the unit tangent of
 // the start member at its end nearest the start point, pointing into the
 // member. False without a start, or for a start member whose tangent is not

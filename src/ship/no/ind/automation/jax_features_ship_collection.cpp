@@ -21,6 +21,7 @@
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipIntersectionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_UpdateLibraryBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_YFrameBuilder_SchemaRegistrant.h"
@@ -180,6 +181,16 @@ int JAX_FEATURE_create_insert_sheet_body_builder(tag_t object, tag_t insertSheet
     PART_part* part = PartOfCollection(object);
     *builder = ShipJA::InsertSheetBodyBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
                                                              RecordToEdit(insertSheetBody))
+                   ->ask_tag();
+    return 0;
+}
+
+// Group B: the builder works in the collection's part, or the work part.
+int JAX_FEATURE_create_ship_intersections_builder(tag_t object, tag_t intersectionSheets, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder = ShipJA::ShipIntersectionsBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
+                                                               RecordToEdit(intersectionSheets))
                    ->ask_tag();
     return 0;
 }

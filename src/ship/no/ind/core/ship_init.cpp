@@ -8,6 +8,7 @@
 #include "ship/no/ind/Ship_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_error_table.h"
+#include "ship/no/ind/definition/Ship_Intersections_method.h"
 #include "ship/no/ind/definition/Ship_LastSectionSlave_method.h"
 #include "ship/no/ind/definition/Ship_ShipSection_method.h"
 #include "vemo/debug.h"
@@ -130,6 +131,7 @@ extern "C" void SHIP_init_module() {
     // steel support, shell expansion, last slave, intersections, ship section,
     // last section slave. Each subsystem adds its <Feature>_init_method call
     // here when it builds the feature.
+    Intersections_init_method();
     ShipSection_init_method();
     LastSectionSlave_init_method();
 
