@@ -31,7 +31,9 @@
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipIntersectionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipSectionBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Intersections_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ShipSection_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
@@ -269,6 +271,17 @@ Made MakeObject(const std::string& cls) {
         if (!OCC_find_ref_set_by_name(part, "GSD_GRID")) PART_create_ref_set(part, "GSD_GRID", origin, identity);
         o = ShipJA::ShipSectionBuilderFactory::Create(cm, nullptr);
     }
+    if (cls == "Features.ShipDesign.ShipIntersectionsBuilder") {
+        // The builder reads the part's own reference set, which must hold a
+        // solid: a test body will do.
+        const double origin[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        std::string name = PART_ask_name(part).str();
+        tag_t set = OCC_find_ref_set_by_name(part, name.c_str());
+        if (!set) set = PART_create_ref_set(part, name.c_str(), origin, identity);
+        tag_t body = FREC_ask_body(ShipTest::MakeTestFeature(cm, "3000"));
+        REFSET_add_members(set, 1, &body);
+        o = ShipJA::ShipIntersectionsBuilderFactory::Create(cm, nullptr);
+    }
     // Feature classes stand for records of their parameters.
     FEATURE_RECORD* record = nullptr;
     if (cls == "Features.ShipDesign.MainDimensions") CM_create_frec(cm, Ship::MainDimensionsClassId, &record);
@@ -278,6 +291,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.Decks") CM_create_frec(cm, Ship::DecksClassId, &record);
     if (cls == "Features.ShipDesign.Plate") CM_create_frec(cm, Ship::PlateParmsClassId, &record);
     if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
+    if (cls == "Features.ShipDesign.ShipIntersections") CM_create_frec(cm, Ship::IntersectionsClassId, &record);
     if (record) o = record;
     if (cls == "Test.FeatureBuilder") o = ShipTest::FeatureBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);
     if (!o) return m;
