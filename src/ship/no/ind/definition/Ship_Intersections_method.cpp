@@ -3,6 +3,7 @@
 
 #include "ship/no/ind/Ship_Intersections_SchemaRegistrant.h"
 #include "vemo/datum.h"
+#include "ship/no/ind/definition/ship_feature_callbacks.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_slaves.h"
@@ -21,21 +22,12 @@ const char kSource[] = "src/ship/no/ind/Ship_Intersections_method";
 bool g_registerPending = true;
 
 Ship::Intersections* parmsOf(FEATURE_RECORD* record) {
-    FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
-    return p && OM::IsSubClass(p->GetClassId(), Ship::IntersectionsClassId) ? static_cast<Ship::Intersections*>(p)
-                                                                              : nullptr;
+    return Ship::ParmsOfClass<Ship::Intersections>(record, Ship::IntersectionsClassId);
 }
 
-// Runs a callback's work, giving back the code of what it raised.
 template <typename F>
 int trapped(int line, F body) {
-    try {
-        body();
-    } catch (Error::Exception& e) {
-        e.SetLocation(kSource, line);
-        return e.askCode();
-    }
-    return 0;
+    return Ship::TrapCallback(kSource, line, body);
 }
 
 int Intersections_create_body(FEATURE_RECORD* record, int phase, int* body) {

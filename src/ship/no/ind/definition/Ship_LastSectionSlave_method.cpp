@@ -3,6 +3,7 @@
 
 #include "ship/no/ind/Ship_LastSectionSlave_SchemaRegistrant.h"
 #include "ship/no/ind/definition/Ship_ShipGridSorter.h"
+#include "ship/no/ind/definition/ship_feature_callbacks.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/text.h"
@@ -17,10 +18,7 @@ const char kSource[] = "src/ship/no/ind/Ship_LastSectionSlave_method";
 bool g_registerPending = true;
 
 Ship::LastSectionSlave* parmsOf(FEATURE_RECORD* record) {
-    FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
-    return p && OM::IsSubClass(p->GetClassId(), Ship::LastSectionSlaveClassId)
-               ? static_cast<Ship::LastSectionSlave*>(p)
-               : nullptr;
+    return Ship::ParmsOfClass<Ship::LastSectionSlave>(record, Ship::LastSectionSlaveClassId);
 }
 
 // Every application refreshes the section reference set, then makes the

@@ -5,6 +5,7 @@
 #include "ship/no/ind/definition/Ship_LastSectionSlave_method.h"
 #include "ship/no/ind/definition/Ship_ShipGridSorter.h"
 #include "vemo/datum.h"
+#include "ship/no/ind/definition/ship_feature_callbacks.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_slaves.h"
@@ -23,20 +24,12 @@ const char kSource[] = "src/ship/no/ind/Ship_ShipSection_method";
 bool g_registerPending = true;
 
 Ship::ShipSection* parmsOf(FEATURE_RECORD* record) {
-    FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
-    return p && OM::IsSubClass(p->GetClassId(), Ship::ShipSectionClassId) ? static_cast<Ship::ShipSection*>(p)
-                                                                          : nullptr;
+    return Ship::ParmsOfClass<Ship::ShipSection>(record, Ship::ShipSectionClassId);
 }
 
 template <typename F>
 int trapped(int line, F body) {
-    try {
-        body();
-    } catch (Error::Exception& e) {
-        e.SetLocation(kSource, line);
-        return e.askCode();
-    }
-    return 0;
+    return Ship::TrapCallback(kSource, line, body);
 }
 
 // The features that own the members of the parent reference set.
