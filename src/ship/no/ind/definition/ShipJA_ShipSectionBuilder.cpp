@@ -144,12 +144,19 @@ void ShipSectionBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
     init_feat_builder(cm, record);
     OM::SetReferencedObject(this, m_shipBodyAttId, SELECT_create_object());
     SetGridSorter(new Ship::ShipGridSorter());
-    if (record) {
-        ConvertFrecToBuilderData();
-        return;
+    try {
+        if (record) {
+            ConvertFrecToBuilderData();
+            return;
+        }
+        SetParentRefSet(ValidatePart());
+        m_gridSorter->SortGridPlanes(GetParentRefSet(), true);
+    } catch (...) {
+        // A refused builder is no builder: its caller never gets it to
+        // destroy, and its sorter lives outside the part.
+        JAX_destroy_builder(this);
+        throw;
     }
-    SetParentRefSet(ValidatePart());
-    m_gridSorter->SortGridPlanes(GetParentRefSet(), true);
     tag_t part = ask_owning_part_tag();
     const UNIT_unit* length = UNIT_ask_default_unit_obj_for_measure(0);
     SetXMinOffset(EXP_create_sys_exp_with_units_all_errors(part, "0", length));
