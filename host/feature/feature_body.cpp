@@ -127,6 +127,25 @@ void setKernel(Solid::Body* b, int kernel) {
     BodyAccess::kernelRef(b) = kernel;
 }
 
+// Gives the body object the kernel body: the one it held before, or none
+// when it held that one already.
+tag_t swapKernel(Solid::Body* b, tag_t kernelBody) {
+    tag_t old = static_cast<tag_t>(BodyAccess::kernel(b));
+    if (old == kernelBody) return NULL_TAG;
+    setKernel(b, static_cast<int>(kernelBody));
+    if (kernelBody) knownKernelBodies().insert(kernelBody);
+    return old;
+}
+
+// A new body object in the record's partition, made by the record.
+Solid::Body* newBodyOf(FEATURE_RECORD* record) {
+    OM::PartitionScope scope(Feature::PartitionOf(record));
+    auto* b = static_cast<Solid::Body*>(OM_create_object(Solid::BodyClassId));
+    OM_set_tag(b, BodyAccess::bodyCreatorAttId, OM_ask_object_tag(record));
+    bodyObjects().push_back(OM_ask_object_tag(b));
+    return b;
+}
+
 void loadBody(OM::Object* o, const void* data, std::size_t size) {
     auto* b = static_cast<Solid::Body*>(o);
     const auto* bytes = static_cast<const unsigned char*>(data);
@@ -196,10 +215,8 @@ tag_t SetRecordBody(FEATURE_RECORD* record, tag_t kernelBody) {
     Solid::Body* b = BodyOf(FeatureAccess::body(record));
     if (!b) {
         if (!kernelBody) return NULL_TAG;
+        b = newBodyOf(record);
         OM::PartitionScope scope(PartitionOf(record));
-        b = static_cast<Solid::Body*>(OM_create_object(Solid::BodyClassId));
-        OM_set_tag(b, BodyAccess::bodyCreatorAttId, OM_ask_object_tag(record));
-        bodyObjects().push_back(OM_ask_object_tag(b));
         auto* ref = static_cast<BREF_reference*>(OM_create_object(BREF_referenceClassId));
         OM_set_tag(ref, BodyAccess::brefBodyAttId, OM_ask_object_tag(b));
         OM_set_tag(record, FeatureAccess::recordBodyAttId, OM_ask_object_tag(b));
@@ -212,11 +229,7 @@ tag_t SetRecordBody(FEATURE_RECORD* record, tag_t kernelBody) {
                                                                static_cast<int>(i), refs[i]);
         BREF_add_usedby_frec_to_bref(OM_ask_object_tag(ref), record);
     }
-    tag_t old = static_cast<tag_t>(BodyAccess::kernel(b));
-    if (old == kernelBody) return NULL_TAG;
-    setKernel(b, static_cast<int>(kernelBody));
-    if (kernelBody) knownKernelBodies().insert(kernelBody);
-    return old;
+    return swapKernel(b, kernelBody);
 }
 
 std::vector<tag_t> SetExtraBodies(FEATURE_RECORD* record, const std::vector<tag_t>& bodies,
@@ -224,18 +237,8 @@ std::vector<tag_t> SetExtraBodies(FEATURE_RECORD* record, const std::vector<tag_
     std::vector<tag_t> out;
     for (std::size_t i = 0; i < kernelBodies.size(); ++i) {
         Solid::Body* b = i < bodies.size() ? BodyOf(bodies[i]) : nullptr;
-        if (!b) {
-            OM::PartitionScope scope(PartitionOf(record));
-            b = static_cast<Solid::Body*>(OM_create_object(Solid::BodyClassId));
-            OM_set_tag(b, BodyAccess::bodyCreatorAttId, OM_ask_object_tag(record));
-            bodyObjects().push_back(OM_ask_object_tag(b));
-        }
-        tag_t old = static_cast<tag_t>(BodyAccess::kernel(b));
-        if (old != kernelBodies[i]) {
-            setKernel(b, static_cast<int>(kernelBodies[i]));
-            if (kernelBodies[i]) knownKernelBodies().insert(kernelBodies[i]);
-            DeleteReplacedKernelBody(old);
-        }
+        if (!b) b = newBodyOf(record);
+        DeleteReplacedKernelBody(swapKernel(b, kernelBodies[i]));
         out.push_back(OM_ask_object_tag(b));
     }
     for (std::size_t i = kernelBodies.size(); i < bodies.size(); ++i)
@@ -353,9 +356,7 @@ tag_t SOLID_ask_kernel_body(tag_t body) {
 void SOLID_replace_kernel_body(tag_t body, tag_t kernelBody) {
     Solid::Body* b = Feature::BodyOf(body);
     if (!b) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Object %u is no body.", body);
-    if (static_cast<tag_t>(BodyAccess::kernel(b)) == kernelBody) return;
-    setKernel(b, static_cast<int>(kernelBody));
-    if (kernelBody) knownKernelBodies().insert(kernelBody);
+    swapKernel(b, kernelBody);
 }
 
 RM_entity* RM_create_entity(tag_t owner, int type, int subtype) {
