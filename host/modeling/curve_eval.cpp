@@ -21,9 +21,7 @@ struct EVC_evaluator_s {
 namespace {
 
 double kernelToPart() {
-    Vemo::PART_part* work = CONTEXT_ask_work_part();
-    double s = work ? PART_ask_kernel_scale(work) : 0.001;
-    return 1.0 / s;
+    return 1.0 / Vemo::Modeling::WorkKernelScale();
 }
 
 // The kernel edge behind a host edge or an edge reference.

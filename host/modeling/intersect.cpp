@@ -15,11 +15,6 @@
 
 namespace {
 
-double PartToKernel() {
-    Vemo::PART_part* work = CONTEXT_ask_work_part();
-    return work ? PART_ask_kernel_scale(work) : 0.001;
-}
-
 bool PlaneOf(tag_t object, double origin[3], double normal[3]) {
     return DPLANE_ask(object, origin, normal) || PLANE_ask(object, origin, normal);
 }
@@ -27,7 +22,7 @@ bool PlaneOf(tag_t object, double origin[3], double normal[3]) {
 }  // namespace
 
 std::vector<tag_t> INT_object_object_no_reset_tol(tag_t object, tag_t plane, double tolerance) {
-    const double s = PartToKernel();
+    const double s = Vemo::Modeling::WorkKernelScale();
     double po[3], pn[3];
     if (!PlaneOf(plane, po, pn)) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "no plane to intersect with");
     // A sheet of the object: a copy of the face, or a large square of a datum plane.

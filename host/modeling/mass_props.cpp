@@ -77,8 +77,7 @@ bool MODL_ask_face_data(tag_t face, int* kind, double point[3], double direction
                   ? TOPOL_ask_kernel_entity(Vemo::Modeling::PrototypeOf(face))
                   : NULL_TAG;
     if (!k) return false;
-    Vemo::PART_part* work = CONTEXT_ask_work_part();
-    const double toPart = 1.0 / (work ? PART_ask_kernel_scale(work) : 0.001);
+    const double toPart = 1.0 / Vemo::Modeling::WorkKernelScale();
     const TopoDS_Face f = TopoDS::Face(Vemo::Kernel::ShapeOf(__func__, k));
     Handle(Geom_Surface) s = BRep_Tool::Surface(f);
     while (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = t->BasisSurface();

@@ -291,6 +291,11 @@ bool IsHostTopol(tag_t tag, int kernelClass) {
     return k && Modeling::KernelClassOf(k) == kernelClass;
 }
 
+double WorkKernelScale() {
+    PART_part* work = CONTEXT_ask_work_part();
+    return work ? PART_ask_kernel_scale(work) : 0.001;
+}
+
 void Raise(int code, const char* format, ...) {
     va_list args;
     va_start(args, format);

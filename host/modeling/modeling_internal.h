@@ -60,6 +60,8 @@ int UnitAxes(const double x[3], const double y[3], double ux[3], double uy[3]);
 // Whether the tag is a host face or edge (by the class of its kernel entity).
 bool IsHostTopol(tag_t tag, int kernelClass);
 [[noreturn]] void Raise(int code, const char* format, ...);
+// Kernel units per part unit of the work part (millimetres without one).
+double WorkKernelScale();
 
 }  // namespace Modeling
 }  // namespace Vemo

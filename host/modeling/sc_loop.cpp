@@ -145,8 +145,7 @@ bool SC_loop::IsG1(double distanceTolerance, double angleTolerance) const {
 }
 
 tag_t SC_loop::Join(double tolerance) const {
-    Vemo::PART_part* work = CONTEXT_ask_work_part();
-    const double s = work ? PART_ask_kernel_scale(work) : 0.001;
+    const double s = Modeling::WorkKernelScale();
     std::vector<tag_t> curves;
     std::vector<QG_INTERVAL_t> intervals;
     auto release = [&] {

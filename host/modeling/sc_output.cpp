@@ -23,11 +23,6 @@
 
 namespace {
 
-double kernelScale() {
-    Vemo::PART_part* work = CONTEXT_ask_work_part();
-    return work ? PART_ask_kernel_scale(work) : 0.001;
-}
-
 struct Ends {
     gp_Pnt start, end;
     bool ok = false;
@@ -101,7 +96,7 @@ void SC_section_add_feature_curves_rule(tag_t section, tag_t feature, double cha
 
 std::vector<std::vector<tag_t>> SC_section_ask_output(tag_t section) {
     std::vector<std::vector<tag_t>> out;
-    const double scale = kernelScale();
+    const double scale = Vemo::Modeling::WorkKernelScale();
     for (int e = 0; e < SC_section_ask_element_count(section); ++e) {
         std::vector<tag_t> members = SC_section_ask_members(section, e), objects;
         // An element chained from one feature gives the feature's curves as
@@ -124,7 +119,7 @@ std::vector<std::vector<tag_t>> SC_section_ask_output(tag_t section) {
 
 bool SC_curves_ask_plane(const std::vector<tag_t>& curves, double pointTolerance, double curveTolerance,
                          double angleTolerance, double origin[3], double normal[3]) {
-    const double scale = kernelScale();
+    const double scale = Vemo::Modeling::WorkKernelScale();
     const double tolerance = std::max(pointTolerance, curveTolerance) * scale;
     try {
         BRepBuilderAPI_MakeWire wire;
