@@ -315,7 +315,8 @@ std::vector<tag_t> toolSheets(tag_t collector) {
     return sheets;
 }
 
-void checkTrim(const TRIM_data_s& d) {
+// Raises for data that make no trim; the tool's sheets.
+std::vector<tag_t> checkTrim(const TRIM_data_s& d) {
     if (d.targets.empty()) ERROR_raise(__FILE__, __LINE__, BODYF_ERR_BAD_TRIM, "A trim needs a target body.");
     for (tag_t t : d.targets) {
         kernelOfBody(t, BODYF_ERR_BAD_TRIM, "target");
@@ -332,6 +333,7 @@ void checkTrim(const TRIM_data_s& d) {
     }
     if (!std::isfinite(d.tolerance) || d.tolerance < 0)
         ERROR_raise(__FILE__, __LINE__, BODYF_ERR_BAD_TRIM, "The trim's tolerance is no length.");
+    return sheets;
 }
 
 // Each target's feature builds its body again, then the trim cuts it: a trim
@@ -339,14 +341,14 @@ void checkTrim(const TRIM_data_s& d) {
 int trimBody(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
     TRIM_data_s d = trimData(trimOf(record));
-    checkTrim(d);
+    const std::vector<tag_t> sheets = checkTrim(d);
     QG_section_o_t options = {1, d.tolerance * scaleOf(record)};
     for (tag_t target : d.targets) {
         FEATURE_RECORD* maker = FREC_ask_frec_of_object(target);
         if (int code = CM_apply_frec(maker, true)) return code;
         Copies copies;
         tag_t work = copies.add(kernelOfBody(target, BODYF_ERR_BAD_TRIM, "target"));
-        for (tag_t sheet : toolSheets(d.tool)) {
+        for (tag_t sheet : sheets) {
             tag_t cutter = NULL_TAG;
             QG_ENTITY_copy(kernelOfBody(sheet, BODYF_ERR_BAD_TRIM, "tool"), &cutter);
             // The section keeps what lies in front of the sheet; the trim
