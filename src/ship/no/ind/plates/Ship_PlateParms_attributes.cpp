@@ -52,30 +52,6 @@ void WriteAttribute(tag_t object, const char* title, const std::string& value, b
     Attr::SetUserAttribute(object, kCategory, title, v);
 }
 
-std::vector<tag_t> KernelList(tag_t entity, int (*ask)(tag_t, int*, tag_t**)) {
-    int n = 0;
-    tag_t* list = nullptr;
-    ask(entity, &n, &list);
-    std::vector<tag_t> out(list, list + n);
-    SM_free(list);
-    return out;
-}
-
-// The integers of the entity's first attribute of the definition; false when
-// it has no such attribute.
-bool FirstAttribInts(tag_t entity, tag_t attdef, std::vector<int>& values) {
-    values.clear();
-    tag_t attrib = NULL_TAG;
-    QG_ENTITY_ask_first_attrib(entity, attdef, &attrib);
-    if (!attrib) return false;
-    int n = 0;
-    int* ints = nullptr;
-    QG_ATTRIB_ask_ints(attrib, 0, &n, &ints);
-    values.assign(ints, ints + n);
-    SM_free(ints);
-    return true;
-}
-
 void DeleteAttribs(tag_t entity, tag_t attdef) {
     int deleted = 0;
     QG_ENTITY_delete_attribs(entity, attdef, &deleted);
@@ -115,7 +91,7 @@ void PlateParms::AssignAttribute(const FEATURE_RECORD* record, bool alsoPart) {
         plate->SetAttrBodyAndPart(body, alsoPart);
         plate->SetAttrMoldingline(body);
         if (tag_t kernel = TOPOL_ask_kernel_entity(body)) {
-            std::vector<tag_t> edges = KernelList(kernel, &QG_BODY_ask_edges);
+            std::vector<tag_t> edges = Kernel::BodyEdges(kernel);
             if (plate->m_plateType == JA_PLATE_BUILDER_types_Create) {
                 plate->SetAttrCommonEdgeForWeldProcess(static_cast<int>(edges.size()), edges.data());
                 plate->SetAttrCurveBoundaryToEdge(static_cast<int>(edges.size()), edges.data());
@@ -194,22 +170,17 @@ void PlateParms::SetAttrMoldingline(tag_t body) const {
     const tag_t attdef = PlateDetail::FindAttdef(kMoldFaceAttr);
     if (!attdef) return;
     std::set<tag_t> mould, opposing, others;
-    std::vector<int> values;
-    for (tag_t face : KernelList(kernel, &QG_BODY_ask_faces)) {
+    for (tag_t face : Kernel::BodyFaces(kernel)) {
         const tag_t host = TOPOL_ask_object_of_kernel(face);
         if (!host) continue;
-        if (!FirstAttribInts(face, attdef, values)) {
-            others.insert(host);
-            continue;
-        }
-        // An attribute without its integer marks no side: the face counts
-        // with the others and the pass goes on to the faces after it.
-        if (values.empty())
-            others.insert(host);
-        else if (values[0] == 0) {
+        // A face without the attribute, or with one that holds no integer,
+        // marks no side: it counts with the others.
+        int side = -1;
+        PlateDetail::AskFirstAttribInt(face, attdef, &side);
+        if (side == 0) {
             markFace(host, kMouldingLine, false);
             mould.insert(host);
-        } else if (values[0] == 1) {
+        } else if (side == 1) {
             markFace(host, kOpposingMouldingLine, false);
             opposing.insert(host);
         } else {
@@ -217,8 +188,8 @@ void PlateParms::SetAttrMoldingline(tag_t body) const {
         }
         DeleteAttribs(face, attdef);
     }
-    for (tag_t edge : KernelList(kernel, &QG_BODY_ask_edges)) {
-        std::vector<tag_t> faces = KernelList(edge, &QG_EDGE_ask_faces);
+    for (tag_t edge : Kernel::BodyEdges(kernel)) {
+        std::vector<tag_t> faces = Kernel::EdgeFaces(edge);
         if (faces.size() != 2) continue;
         const tag_t f1 = TOPOL_ask_object_of_kernel(faces[0]), f2 = TOPOL_ask_object_of_kernel(faces[1]);
         auto between = [&](const std::set<tag_t>& side) {
@@ -235,12 +206,11 @@ void PlateParms::SetAttrMoldingline(tag_t body) const {
 void PlateParms::SetAttrCommonEdgeForWeldProcess(int count, const tag_t* edges) const {
     const tag_t attdef = PlateDetail::FindAttdef(PlateUtil_CommonEdgeAttr);
     if (count < 1 || !attdef) return;
-    std::vector<int> values;
     for (int i = 0; i < count; ++i) {
-        if (!FirstAttribInts(edges[i], attdef, values)) continue;
-        if (!values.empty())
+        int common = 0;
+        if (PlateDetail::AskFirstAttribInt(edges[i], attdef, &common))
             if (tag_t host = TOPOL_ask_object_of_kernel(edges[i]))
-                Attr::SetUserAttribute(host, kCategory, "VUZ_COMMON_EDGE", Attr::Value(values[0]));
+                Attr::SetUserAttribute(host, kCategory, "VUZ_COMMON_EDGE", Attr::Value(common));
         DeleteAttribs(edges[i], attdef);
     }
 }
@@ -258,12 +228,12 @@ void PlateParms::SetAttrCurveBoundaryToEdge(int count, const tag_t* edges) const
                                           : NULL_TAG;
     const bool logging =
         RDEBUG_ask_check_level() > 0 && RDEBUG_is_token_on("Ship::PlateParms::SetAttrCurveBoundaryToEdge");
-    std::vector<int> values;
     for (int i = 0; i < count; ++i) {
-        if (FirstAttribInts(edges[i], attdef, values) && !values.empty()) {
+        int curve = 0;
+        if (PlateDetail::AskFirstAttribInt(edges[i], attdef, &curve)) {
             tag_t source = NULL_TAG;
             const tag_t edge = TOPOL_ask_object_of_kernel(edges[i]);
-            if (PlateUtil_IsCurveEdgeEntity(static_cast<tag_t>(values[0]), &source) && source && edge && builder &&
+            if (PlateUtil_IsCurveEdgeEntity(static_cast<tag_t>(curve), &source) && source && edge && builder &&
                 characteristics) {
                 characteristics->SetEditObjects(builder, 1, &edge);
                 characteristics->SetSourceObject(builder, source);

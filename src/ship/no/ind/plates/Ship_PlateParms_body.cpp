@@ -39,16 +39,6 @@ const char* const kMoldFaceAttr = "QG_MOLD_FACE_ATTR";
 
 double ValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
 
-// The kernel faces of a body, in the kernel's order.
-std::vector<tag_t> KernelFaces(tag_t body) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(body, &n, &faces);
-    std::vector<tag_t> out(faces, faces + n);
-    SM_free(faces);
-    return out;
-}
-
 // The kernel body a build makes reaches the record through CreateBody's
 // output, which the feature manager makes the record's body; a build that
 // makes none leaves the record no tool body either.
@@ -149,7 +139,7 @@ int PlateParms::CreatePlateBody(const FEATURE_RECORD* record, int, int* body) {
     int nextUnlabelled = 300000;
     for (const auto& entry : labels)
         if (entry.second.side == 2) nextUnlabelled = std::max(nextUnlabelled, entry.second.number + 1);
-    const std::vector<tag_t> faces = KernelFaces(made);
+    const std::vector<tag_t> faces = Kernel::BodyFaces(made);
     for (std::size_t i = 0; i < faces.size(); ++i) {
         int number = static_cast<int>(i) + 1;
         if (solid && !labels.empty()) {
@@ -184,7 +174,7 @@ int PlateParms::AdoptPlateBody(const FEATURE_RECORD* record, int, int* body) {
         return kBodyNotValid;
     }
     // The copy carries the adopted body's labels; it takes the plate's own.
-    const std::vector<tag_t> faces = KernelFaces(copy);
+    const std::vector<tag_t> faces = Kernel::BodyFaces(copy);
     for (std::size_t i = 0; i < faces.size(); ++i)
         FREF_set_face_label_of_face(faces[i], record, kAdoptedFirstLabel + static_cast<int>(i));
     *body = static_cast<int>(copy);
