@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
 #include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/debug.h"
@@ -26,11 +27,7 @@ const char* const kMountingMethod = "RAREVIRE/STIFFENER_MOUNTING_METHOD";
 const char* const kTypeAttribute = "RAREVIRE/MK_TYPE";
 const int kConstructionFields = 10;
 
-bool Alive(tag_t entity) {
-    logical is = 0;
-    if (entity) QG_ENTITY_is(entity, &is);
-    return is != 0;
-}
+using Kernel::Alive;
 
 [[noreturn]] void RaiseKernel(int line, const char* what) {
     ERROR_raisef(__FILE__, line, MODL_ERR_KERNEL_QUERY, "%s: %s", ERROR_decode(MODL_ERR_KERNEL_QUERY), what);

@@ -57,11 +57,7 @@ const char* const kConstructionData = "RAREVIRE/STIFFENER_CONSTRUCTION_DATA";
 inline double Scale() { return Units::PartToKernel(); }
 inline double InverseScale() { return Units::KernelToPart(); }
 
-inline bool Alive(tag_t entity) {
-    logical is = 0;
-    if (entity) QG_ENTITY_is(entity, &is);
-    return is != 0;
-}
+using Kernel::Alive;
 inline void DeleteLive(const std::vector<tag_t>& entities) {
     std::vector<tag_t> live;
     for (tag_t e : entities)
@@ -76,11 +72,8 @@ inline std::vector<tag_t> EdgeFaces(tag_t edge) { return Kernel::EdgeFaces(edge)
 inline std::vector<tag_t> Fins(tag_t edge) { return Kernel::List(QG_EDGE_ask_fins, edge); }
 inline std::vector<tag_t> LoopFins(tag_t loop) { return Kernel::List(QG_LOOP_ask_fins, loop); }
 
-inline double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-inline double Distance(const double a[3], const double b[3]) {
-    double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return std::sqrt(Dot(d, d));
-}
+using Kernel::Distance;
+using Kernel::Dot;
 
 // The unit tangent of a fin (as it runs in its loop) at the middle of its
 // edge's interval.
