@@ -12,7 +12,9 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_feature_tree.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/mfgoutput/Ship_ManPrepUtils.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
@@ -41,15 +43,6 @@ const char* const kKernelRole = "RAREVIRE/MK_TYPE";
 const char* const kPlateTitles[] = {"VUZ_TYPE", "VUZ_MATERIAL", "VUZ_MATERIAL_GRADE", "VUZ_THICKNESS", "VUZ_SIZE"};
 const char* const kProfileTitles[] = {"VUZ_TYPE",           "VUZ_PARAMETER", "VUZ_MATERIAL",
                                       "VUZ_MATERIAL_GRADE", "VUZ_SIZE",      "VUZ_THICKNESS"};
-
-std::vector<tag_t> KernelFaces(tag_t kernelBody) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(kernelBody, &n, &faces);
-    std::vector<tag_t> out(faces, faces + n);
-    SM_free(faces);
-    return out;
-}
 
 bool InCategory(const Attr::UserAttribute& a, const char* category) {
     return EqualIgnoringCase(a.category.str(), category);
@@ -107,12 +100,6 @@ tag_t CollaborativePartOf(tag_t body) {
     return part ? OM_ask_object_tag(part) : NULL_TAG;
 }
 
-std::string CustomerDefault(const char* key) {
-    std::string value;
-    ReadCustomerDefault(key, &value);
-    return value;
-}
-
 }  // namespace
 
 // --- body attributes -----------------------------------------------------------
@@ -132,7 +119,7 @@ void StiffenerParms::AddOrvoAttributesToPlateBody(tag_t body) {
     if (!body) return;
     PlateStock* plate = m_stiffenerStock ? m_stiffenerStock->GetPlateStockObject() : nullptr;
     std::vector<std::pair<const char*, std::string>> values;
-    values.emplace_back("VUZ_TYPE", CustomerDefault("PMAN_Ship_Feature_Identifier_Sheet"));
+    values.emplace_back("VUZ_TYPE", ManPrepUtils::AskDefaultTypeIdentifier(MANPPREP_Body_type_sheet).str());
     if (plate) {
         const std::string thickness =
             plate->GetThickness() ? FormatC("%lf", SHIP_UTILS_EvaluateExpressionRHS(plate->GetThickness())) : "";
@@ -156,7 +143,7 @@ void StiffenerParms::AddOrvoAttributesToProfileBody(tag_t body) {
         WriteAttribute(body, kProfileCategory, title, value, locked);
         WriteAttribute(part, kProfileCategory, title, value, locked);
     };
-    write("VUZ_TYPE", CustomerDefault("PMAN_Ship_Feature_Identifier_Profile"), true);
+    write("VUZ_TYPE", ManPrepUtils::AskDefaultTypeIdentifier(MANPPREP_Body_type_profile).str(), true);
 
     const tag_t sheet = m_stiffenerStock ? m_stiffenerStock->GetSpreadsheetSketchFeature() : NULL_TAG;
     FEATURE_RECORD* sheetRecord = sheet ? FREC_ask_frec_of_object(sheet) : nullptr;
@@ -228,7 +215,7 @@ void StiffenerParms::RemoveOrvoAttributesFromOrvoFace(tag_t face) {
 }
 
 void StiffenerParms::RemoveOrvoAttributesFromFaces(int qgBody) {
-    for (tag_t face : KernelFaces(static_cast<tag_t>(qgBody)))
+    for (tag_t face : Kernel::BodyFaces(static_cast<tag_t>(qgBody)))
         RemoveOrvoAttributesFromOrvoFace(TOPOL_ask_object_of_kernel(face));
 }
 
@@ -237,7 +224,7 @@ void StiffenerParms::AddOrvoAttributesToFaces(int qgBody) {
     RemoveOrvoAttributesFromFaces(qgBody);
     const tag_t path = GetPathGeometry();
     const bool pathIsDatum = OBJ_ask_type(path) == OBJ_TYPE_DATUM_PLANE;
-    for (tag_t face : KernelFaces(static_cast<tag_t>(qgBody))) {
+    for (tag_t face : Kernel::BodyFaces(static_cast<tag_t>(qgBody))) {
         const tag_t host = TOPOL_ask_object_of_kernel(face);
         if (!host) continue;
         if (char* role = SHIP_UTILS_get_qg_attr_value(face, kKernelRole, 0)) {
@@ -271,9 +258,8 @@ int StiffenerParms::ApplyFeature(const FEATURE_RECORD* record, int mode, int b, 
 
 void StiffenerParms::ImplementProcessBodyInformationNoUpdate(PART_part*, tag_t body) {
     if (!body) return;
-    static const std::string name = CustomerDefault("PMAN_Ship_Feature_Identifier_Profile");
     if (!Attr::HasUserAttribute(body, "VUZ_NAME", Attr::TYPE_STRING))
-        SHIP_UTILS_SetAttributeValue(body, "VUZ_NAME", UString(name));
+        SHIP_UTILS_SetAttributeValue(body, "VUZ_NAME", ManPrepUtils::AskDefaultTypeIdentifier(MANPPREP_Body_type_profile));
 }
 
 // --- queries ---------------------------------------------------------------------------
@@ -281,7 +267,7 @@ void StiffenerParms::ImplementProcessBodyInformationNoUpdate(PART_part*, tag_t b
 bool StiffenerParms::GetThicknessFromStiffenerBody(tag_t body, double* thickness) {
     const tag_t kernel = body ? SOLID_ask_kernel_body(body) : NULL_TAG;
     if (!kernel) return false;
-    for (tag_t face : KernelFaces(kernel)) {
+    for (tag_t face : Kernel::BodyFaces(kernel)) {
         int role = 0;
         double t = 0;
         if (!StiffenerMaker::GetStiffenerQgAttr(face, StiffenerMaker::kSectionRole, role)) continue;
