@@ -10,6 +10,7 @@
 
 #include "ship/no/ind/Ship_Intersections_SchemaRegistrant.h"
 #include "ship/no/ind/definition/Ship_ShipGridSorter.h"
+#include "ship/no/ind/definition/ship_section_utils.h"
 #include "vemo/cformat.h"
 #include "vemo/display_state.h"
 #include "vemo/env.h"
@@ -30,15 +31,6 @@ namespace Vemo {
 namespace Ship {
 
 namespace {
-
-// The first datum plane of the work part of that name; 0 for none.
-tag_t mainPlane(const char* name) {
-    PART_part* work = CONTEXT_ask_work_part();
-    double o[3], n[3];
-    for (tag_t t : work ? OBJ_ask_objects_of_name(work, name) : std::vector<tag_t>{})
-        if (DPLANE_ask(t, o, n)) return t;
-    return NULL_TAG;
-}
 
 // The key of a position: its signed distance from the main plane, rounded
 // as the part's unit prints it (one decimal in millimetres, two in inches)
@@ -146,7 +138,9 @@ void Intersections::UpdateIntersectionCurvePlanes(PART_part* part, tag_t curveFe
 }
 
 void Intersections::SetFeatureAttributes() {
-    tag_t x = mainPlane("X"), y = mainPlane("Y"), z = mainPlane("Z");
+    PART_part* work = CONTEXT_ask_work_part();
+    tag_t x = Section::FindPlaneByName(work, "X"), y = Section::FindPlaneByName(work, "Y"),
+          z = Section::FindPlaneByName(work, "Z");
     struct Family {
         const char* layerKey;
         const char* colourKey;
