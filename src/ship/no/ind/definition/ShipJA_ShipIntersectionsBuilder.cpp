@@ -9,6 +9,7 @@
 
 #include "ship/no/ind/ShipJA_ShipIntersectionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Intersections_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/error.h"
 #include "vemo/extrude_builder.h"
@@ -268,11 +269,9 @@ template <typename Keep>
 std::vector<tag_t> planesWhere(const Ship::ShipGridSorter::PlaneMap& map, Keep keep) {
     std::vector<tag_t> out;
     for (const auto& [at, plane] : map) {
-        char* value = nullptr;
-        bool has = SHIPZR_get_string_attribute(plane, "GSDNUMBER", &value);
-        std::string number = has && value ? value : "";
-        SM_free(value);
-        if (has && keep(plane, number)) out.push_back(plane);
+        UString number;
+        if (Ship::SHIP_UTILS_GetAttributeValue(plane, "GSDNUMBER", &number) && keep(plane, number.str()))
+            out.push_back(plane);
     }
     return out;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "ship/no/ind/rules/shipzr_string_attributes.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "vemo/cformat.h"
 #include "vemo/datum.h"
 #include "vemo/feature.h"
@@ -13,19 +13,16 @@
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/part.h"
-#include "vemo/sm.h"
 
 namespace {
 
 // The attribute's text, "" when the object has none; `found` tells the two
 // apart where it matters.
 std::string attribute(tag_t object, const char* title, bool* found = nullptr) {
-    char* value = nullptr;
-    bool has = SHIPZR_get_string_attribute(object, title, &value);
-    std::string text = has && value ? value : "";
-    SM_free(value);
+    Vemo::UString value;
+    bool has = Vemo::Ship::SHIP_UTILS_GetAttributeValue(object, title, &value);
     if (found) *found = has;
-    return text;
+    return value.str();
 }
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
