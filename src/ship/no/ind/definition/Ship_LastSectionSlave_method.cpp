@@ -24,18 +24,14 @@ Ship::LastSectionSlave* parmsOf(FEATURE_RECORD* record) {
 // Every application refreshes the section reference set, then makes the
 // section part once.
 int LastSectionSlave_apply_feature(FEATURE_RECORD* record, int, int, int, OM::Set*) {
-    try {
+    return Ship::TrapCallback(kSource, __LINE__, [&] {
         Ship::LastSectionSlave* p = parmsOf(record);
-        if (!p || !p->GetParentRefSet()) return 0;
+        if (!p || !p->GetParentRefSet()) return;
         Ship::ShipGridSorter sorter;
         sorter.SortGridPlanes(p->GetParentRefSet(), true);
         p->SetReferenceSet(&sorter);
         p->CreateSectionPart();
-    } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
-        return e.askCode();
-    }
-    return 0;
+    });
 }
 
 int LastSectionSlave_ask_parents(FEATURE_RECORD*, int, OM::Set*) { return 0; }
