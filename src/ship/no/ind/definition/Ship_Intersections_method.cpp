@@ -71,16 +71,7 @@ int Intersections_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
 
 int Intersections_process_delete_links(FEATURE_RECORD*, bool, OM::Set*) { return 0; }
 
-int Intersections_delete(FEATURE_RECORD* record) {
-    OM::Set* children = nullptr;
-    int code = trapped(__LINE__, [&] {
-        FMI_invoke_ask_rm_children(record, &children);
-        if (children)
-            for (tag_t child : children->Members()) UPDATE_log_object_to_delete(child);
-    });
-    if (children) OM::OM_delete_object(children);
-    return code;
-}
+int Intersections_delete(FEATURE_RECORD* record) { return Ship::DeleteRmChildren(record, kSource, __LINE__); }
 
 int Intersections_ask_exps(FEATURE_RECORD*, EXP_expression*** exps, TEXT_p_t** descriptions, int* count) {
     if (exps) *exps = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*)));

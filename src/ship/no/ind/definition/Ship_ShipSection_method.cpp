@@ -83,16 +83,7 @@ int ShipSection_process_delete_links(FEATURE_RECORD* record, bool, OM::Set* toDe
 }
 
 // The section's slaves go with it.
-int ShipSection_delete(FEATURE_RECORD* record) {
-    OM::Set* children = nullptr;
-    int code = trapped(__LINE__, [&] {
-        FMI_invoke_ask_rm_children(record, &children);
-        if (children)
-            for (tag_t child : children->Members()) UPDATE_log_object_to_delete(child);
-    });
-    if (children) OM::OM_delete_object(children);
-    return code;
-}
+int ShipSection_delete(FEATURE_RECORD* record) { return Ship::DeleteRmChildren(record, kSource, __LINE__); }
 
 int ShipSection_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** descriptions, int* count) {
     Ship::ShipSection* p = parmsOf(record);

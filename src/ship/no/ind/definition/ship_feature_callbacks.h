@@ -6,6 +6,8 @@
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/om_class.h"
+#include "vemo/om_set.h"
+#include "vemo/update.h"
 
 namespace Vemo {
 namespace Ship {
@@ -27,6 +29,19 @@ int TrapCallback(const char* source, int line, F body) {
         return e.askCode();
     }
     return 0;
+}
+
+// The delete callback of a feature whose removable children go with it:
+// each is logged for deletion.
+inline int DeleteRmChildren(FEATURE_RECORD* record, const char* source, int line) {
+    OM::Set* children = nullptr;
+    int code = TrapCallback(source, line, [&] {
+        FMI_invoke_ask_rm_children(record, &children);
+        if (children)
+            for (tag_t child : children->Members()) UPDATE_log_object_to_delete(child);
+    });
+    if (children) OM::OM_delete_object(children);
+    return code;
 }
 
 }  // namespace Ship
