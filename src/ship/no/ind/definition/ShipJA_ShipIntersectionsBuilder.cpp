@@ -10,6 +10,7 @@
 #include "ship/no/ind/ShipJA_ShipIntersectionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Intersections_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/definition/ship_feature_callbacks.h"
 #include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/error.h"
 #include "vemo/extrude_builder.h"
@@ -157,10 +158,7 @@ char* ShipIntersectionsBuilder::ask_journal_class_name() const {
 }
 
 Ship::Intersections* ShipIntersectionsBuilder::Feature() const {
-    FEATURE_RECORD* record = get_frec();
-    FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
-    return p && OM::IsSubClass(p->GetClassId(), Ship::IntersectionsClassId) ? static_cast<Ship::Intersections*>(p)
-                                                                              : nullptr;
+    return Ship::ParmsOfClass<Ship::Intersections>(get_frec(), Ship::IntersectionsClassId);
 }
 
 tag_t ShipIntersectionsBuilder::ValidatePart() {

@@ -12,6 +12,7 @@
 #include "ship/no/ind/Ship_ShipSection_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/definition/Ship_ShipGridSorter.h"
+#include "ship/no/ind/definition/ship_feature_callbacks.h"
 #include "ship/no/ind/definition/ship_section_utils.h"
 #include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/body_feature_builders.h"
@@ -177,11 +178,9 @@ char* ShipSectionBuilder::ask_journal_class_name() const {
 }
 
 Ship::ShipSection* ShipSectionBuilder::Section() const {
-    FEATURE_RECORD* r = m_record ? m_record : get_frec();
-    FEATURE_PARMS* p = r ? r->GetParms() : nullptr;
-    if (!p || !OM::IsSubClass(p->GetClassId(), Ship::ShipSectionClassId))
-        ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, "The builder's feature is no ship section.");
-    return static_cast<Ship::ShipSection*>(p);
+    auto* s = Ship::ParmsOfClass<Ship::ShipSection>(m_record ? m_record : get_frec(), Ship::ShipSectionClassId);
+    if (!s) ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, "The builder's feature is no ship section.");
+    return s;
 }
 
 // --- Name lists ------------------------------------------------------------------

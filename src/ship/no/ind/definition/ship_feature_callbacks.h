@@ -1,7 +1,7 @@
-// What the feature-method callbacks of the section features share: the
-// parameters of a record read as their own class, and a callback's work run
-// so that what it raises becomes the callback's return code, located in the
-// callback's source.
+// What the feature-method callbacks of the section features (and their
+// builders) share: the parameters of a record read as their own class, and a
+// callback's work run so that what it raises becomes the callback's return
+// code, located in the callback's source.
 #pragma once
 #include "vemo/error.h"
 #include "vemo/feature.h"
