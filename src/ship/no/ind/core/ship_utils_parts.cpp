@@ -1,6 +1,7 @@
 #include "ship/no/ind/core/ship_utils_parts.h"
 
 #include "ship/no/ind/core/Ship_GarbageCollector.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/mfgoutput/ship_mfg_output_bodies.h"
@@ -14,6 +15,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/pdm.h"
 
 using namespace Vemo;
 
@@ -134,6 +136,13 @@ UString GetFileName(tag_t part) {
     PART_part* p = PartOfTag(part);
     // Without a product-data-management system the name is the file's leaf.
     return p ? PART_name_for_display(PART_ask_filename_of_part(p), 1) : UString();
+}
+
+std::string OwnReferenceSetName(const PART_part* part) {
+    if (!ZANMGR_is_active()) return PART_ask_name(part).str();
+    UString name;
+    SHIP_UTILS_GetAttributeValue(OM_ask_object_tag(part), "DB_PART_NAME", &name);
+    return name.str();
 }
 
 FEATURE_RECORD* GetRootFeatureOfBody(tag_t tag) {

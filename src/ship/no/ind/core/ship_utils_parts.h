@@ -1,6 +1,7 @@
 // Parts of objects, part file names, tests on tags, expression values, and
 // the module-wide current feature.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
@@ -47,6 +48,10 @@ int LoadPartFully(PART_part* part);
 
 // The part's file name without folders ("" for tag 0).
 KEELFORM_EXPORT UString GetFileName(tag_t part);
+// The name the part's own reference set bears: under product-data
+// management the part's managed name (its "DB_PART_NAME" attribute, "" when
+// it has none), else the part's name.
+KEELFORM_EXPORT std::string OwnReferenceSetName(const PART_part* part);
 // The record that made the body (the prototype's, for an occurrence); null
 // for tag 0, objects that are no body, and bodies no feature made.
 KEELFORM_EXPORT FEATURE_RECORD* GetRootFeatureOfBody(tag_t tag);

@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include "ship/no/ind/ShipJA_InsertSheetBodyBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/rules/shipzr_child_rules.h"
-#include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
-#include "vemo/pdm.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
 
@@ -26,14 +25,7 @@ const char kSource[] = "src/ship/no/ind/ShipJA_InsertSheetBodyBuilder";
 // NULL_TAG when it has neither.
 tag_t gridReferenceSet(PART_part* part) {
     if (tag_t set = OCC_find_ref_set_by_name(part, "GSD_GRID")) return set;
-    std::string name;
-    if (ZANMGR_is_active()) {
-        char* value = nullptr;
-        if (SHIPZR_get_string_attribute(OM_ask_object_tag(part), "DB_PART_NAME", &value) && value) name = value;
-        SM_free(value);
-    } else {
-        name = PART_ask_name(part).str();
-    }
+    const std::string name = Ship::OwnReferenceSetName(part);
     return name.empty() ? NULL_TAG : OCC_find_ref_set_by_name(part, name.c_str());
 }
 

@@ -10,8 +10,8 @@
 #include "ship/no/ind/ShipJA_ShipIntersectionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Intersections_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/definition/ship_feature_callbacks.h"
-#include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/error.h"
 #include "vemo/extrude_builder.h"
 #include "vemo/feature.h"
@@ -24,7 +24,6 @@
 #include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
-#include "vemo/pdm.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
@@ -36,19 +35,6 @@ namespace {
 
 const char kSource[] = "src/ship/no/ind/ShipJA_ShipIntersectionsBuilder";
 const int kNoReferenceSet = 3685064;
-
-// The name the work part's own reference set carries: the part's managed
-// name when product-data management is active, else its file's leaf name.
-std::string workPartName(PART_part* part) {
-    if (ZANMGR_is_active()) {
-        char* value = nullptr;
-        std::string name;
-        if (SHIPZR_get_string_attribute(OM_ask_object_tag(part), "DB_PART_NAME", &value) && value) name = value;
-        SM_free(value);
-        return name;
-    }
-    return PART_ask_name(part).str();
-}
 
 bool isSheet(tag_t body) {
     tag_t kernel = SOLID_ask_kernel_body(body);
@@ -163,7 +149,7 @@ Ship::Intersections* ShipIntersectionsBuilder::Feature() const {
 
 tag_t ShipIntersectionsBuilder::ValidatePart() {
     PART_part* part = CONTEXT_ask_work_part();
-    std::string name = part ? workPartName(part) : std::string();
+    std::string name = part ? Ship::OwnReferenceSetName(part) : std::string();
     tag_t set = name.empty() ? NULL_TAG : OCC_find_ref_set_by_name(part, name.c_str());
     if (!set) ERROR_raise(kSource, __LINE__, kNoReferenceSet, nullptr);
     std::vector<tag_t> solids;

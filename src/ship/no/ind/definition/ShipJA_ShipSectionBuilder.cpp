@@ -11,10 +11,10 @@
 #include "ship/no/ind/Ship_LastSectionSlave_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ShipSection_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/definition/Ship_ShipGridSorter.h"
 #include "ship/no/ind/definition/ship_feature_callbacks.h"
 #include "ship/no/ind/definition/ship_section_utils.h"
-#include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/body_feature_builders.h"
 #include "vemo/exp.h"
 #include "vemo/feature_body.h"
@@ -243,16 +243,7 @@ tag_t ShipSectionBuilder::ValidatePart() {
         if (named) m_shipBody->SetValue(named);
         return grid;
     }
-    std::string name;
-    if (ZANMGR_is_active()) {
-        char* value = nullptr;
-        if (SHIPZR_get_string_attribute(ask_owning_part_tag(), "DB_PART_NAME", &value) && value) name = value;
-        SM_free(value);
-    } else {
-        std::string file = PART_ask_name(work).str();
-        std::size_t slash = file.find_last_of('/');
-        name = slash == std::string::npos ? file : file.substr(slash + 1);
-    }
+    const std::string name = Ship::OwnReferenceSetName(work);
     tag_t own = OCC_find_ref_set_by_name(work, setName(name).c_str());
     if (!own) own = OCC_find_ref_set_by_name(work, setName(Ship::Section::LeafName(name)).c_str());
     if (!own) ERROR_raise(kSource, __LINE__, kNoRefSet, nullptr);
