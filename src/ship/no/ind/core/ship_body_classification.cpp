@@ -52,24 +52,16 @@ const std::string& identifier(Identifier& id, const char* key) {
     return id.text;
 }
 
-const std::string& sheetIdentifier() {
-    return identifier(identifiers().sheet, "PMAN_Ship_Feature_Identifier_Sheet");
-}
-
-const std::string& profileIdentifier() {
-    return identifier(identifiers().profile, "PMAN_Ship_Feature_Identifier_Profile");
-}
-
 TextSet acceptedTexts(Kind kind, int flags) {
     TextSet texts;
     switch (kind) {
         case KIND_PLATE:
-            texts.insert(sheetIdentifier());
+            texts.insert(Ship::SheetTypeIdentifier());
             if (flags == 0 || (flags & 4)) texts.insert("PLATE");
             break;
         case KIND_STIFFENER:
             texts.insert("Profile");
-            texts.insert(profileIdentifier());
+            texts.insert(Ship::ProfileTypeIdentifier());
             break;
         case KIND_STANDARD_PART: texts.insert("StandardPart"); break;
     }
@@ -175,6 +167,14 @@ bool isValid(tag_t body) {
 
 namespace Vemo {
 namespace Ship {
+
+const std::string& SheetTypeIdentifier() {
+    return identifier(identifiers().sheet, "PMAN_Ship_Feature_Identifier_Sheet");
+}
+
+const std::string& ProfileTypeIdentifier() {
+    return identifier(identifiers().profile, "PMAN_Ship_Feature_Identifier_Profile");
+}
 
 bool IsAnOrvoPlate(tag_t tag, int flags) { return classify(tag, flags, KIND_PLATE); }
 bool IsAnOrvoStiffener(tag_t tag, int flags) { return classify(tag, flags, KIND_STIFFENER); }

@@ -8,6 +8,7 @@
 // "PLATE"; 8 (standard parts) a solid body must also have cutting-side faces.
 #pragma once
 #include <set>
+#include <string>
 #include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
@@ -17,6 +18,11 @@ enum SHIP_bodyType_e_t { SHIP_BODY_TYPE_STIFFENER = 0, SHIP_BODY_TYPE_PLATE = 1,
 
 namespace Vemo {
 namespace Ship {
+
+// The type identifiers of plates and stiffeners (customer defaults), read on
+// first use and kept until a part is closed.
+KEELFORM_EXPORT const std::string& SheetTypeIdentifier();
+KEELFORM_EXPORT const std::string& ProfileTypeIdentifier();
 
 KEELFORM_EXPORT bool IsAnOrvoPlate(tag_t tag, int flags);
 KEELFORM_EXPORT bool IsAnOrvoStiffener(tag_t tag, int flags);

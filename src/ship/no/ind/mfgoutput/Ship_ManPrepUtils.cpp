@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ship/no/ind/core/Ship_UtilsSolids.h"
+#include "ship/no/ind/core/ship_body_classification.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_config.h"
 #include "ship/no/ind/core/ship_utils_cutting_face.h"
@@ -37,10 +38,11 @@ const char* const kConfigFile = "rarevire_manufacturing_config.dat";
 const char* const kCategory = "Manufacturing Preparation";
 const double kEps = 1e-10;
 
-// Customer defaults read on first use and kept until a part is closed.
+// Customer defaults read on first use and kept until a part is closed (the
+// plate and stiffener identifiers are kept with the body classification).
 struct Defaults {
-    bool read[4] = {false, false, false, false};
-    std::string identifier[4];
+    bool insulationRead = false;
+    std::string insulation;
     bool projectRead = false;
     std::string project;
 };
@@ -133,16 +135,19 @@ const std::vector<const char*>& AttributeTitles(int list) {
 }
 
 UString AskDefaultTypeIdentifier(MANPPREP_Body_type_t kind) {
-    static const char* const kKeys[4] = {nullptr, "PMAN_Ship_Feature_Identifier_Sheet",
-                                         "PMAN_Ship_Feature_Identifier_Profile",
-                                         "PMAN_Steel_Features_Insulation_Group_Name"};
-    if (kind < MANPPREP_Body_type_sheet || kind > MANPPREP_Body_type_insulation) return UString();
-    Defaults& d = defaults();
-    if (!d.read[kind]) {
-        ReadCustomerDefault(kKeys[kind], &d.identifier[kind]);
-        d.read[kind] = true;
+    switch (kind) {
+        case MANPPREP_Body_type_sheet: return UString(SheetTypeIdentifier());
+        case MANPPREP_Body_type_profile: return UString(ProfileTypeIdentifier());
+        case MANPPREP_Body_type_insulation: {
+            Defaults& d = defaults();
+            if (!d.insulationRead) {
+                ReadCustomerDefault("PMAN_Steel_Features_Insulation_Group_Name", &d.insulation);
+                d.insulationRead = true;
+            }
+            return UString(d.insulation);
+        }
+        default: return UString();
     }
-    return UString(d.identifier[kind]);
 }
 
 bool IsPlateType(const UString& type) {
