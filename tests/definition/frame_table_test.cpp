@@ -84,14 +84,7 @@ protected:
         auto* b = ShipJA::FrameBarOutBuilderFactory::Create(PART_ask_cm_part_of_part_p(work), nullptr);
         b->SetConfigFile(UString(config.c_str()));
         b->SetOutputFile(UString(output.c_str()));
-        int code = 0;
-        try {
-            JAX_commit_builder(b);
-        } catch (Error::Exception& e) {
-            code = e.askCode();
-        }
-        JAX_destroy_builder(b);
-        return code;
+        return GridFx::Commit(b);
     }
 
     // The texts of the elements `leaf` below the section `section` of a table.

@@ -59,17 +59,6 @@ void SetExact(EXP_expression* e, double value) {
     EXP_edit_exp(OM_ask_object_tag(CONTEXT_ask_work_part()), e, FormatC("%.17g", value).c_str());
 }
 
-int commitBuilder(JAX_BASE_BUILDER* b) {
-    int code = 0;
-    try {
-        JAX_commit_builder(b);
-    } catch (Error::Exception& e) {
-        code = e.askCode();
-    }
-    JAX_destroy_builder(b);
-    return code;
-}
-
 class BulkheadsDecks : public ::testing::Test {
 protected:
     void SetUp() override { part = GridFx::NewPart(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
@@ -124,7 +113,7 @@ protected:
             SetExact(row->GetFrameOffset(), r.offset);
             b->GetBulkHeadList()->Append(row->ask_tag());
         }
-        return commitBuilder(b);
+        return GridFx::Commit(b);
     }
 
     void fillDecks(DecksBuilder* b, const std::vector<DeckRow>& rows, bool autoName) {
@@ -141,7 +130,7 @@ protected:
     int makeDecks(const std::vector<DeckRow>& rows, bool autoName = false, FEATURE_RECORD* edit = nullptr) {
         auto* b = ShipJA::DecksBuilderFactory::Create(cm(), edit);
         fillDecks(b, rows, autoName);
-        return commitBuilder(b);
+        return GridFx::Commit(b);
     }
 
     static std::vector<tag_t> frames(FEATURE_RECORD* r) {
@@ -332,7 +321,7 @@ TEST_F(BulkheadsDecks, ShrunkDecksDeleteTheSurplusPlanes) {
     // keep their rows' names, heights and sides.
     auto* md = ShipJA::MainDimensionsBuilderFactory::Create(cm(), GridFx::Features("MainDimensions").at(0));
     GridFx::SetValue(md->GetZMin(), 0);
-    ASSERT_EQ(commitBuilder(md), 0);
+    ASSERT_EQ(GridFx::Commit(md), 0);
     ASSERT_EQ(UPDATE_do_update(), 0);
     EXPECT_EQ(frames(r), (std::vector<tag_t>{before[0], before[1]})) << "planes are re-used by index";
     EXPECT_EQ(attrs(r, "GSDNUMBER"), (Strings{"DECK1", "DECK2"}));
@@ -347,7 +336,7 @@ TEST_F(BulkheadsDecks, ShrunkDecksDeleteTheSurplusPlanes) {
     std::vector<tag_t> rows = b->GetDeckList()->GetItems();
     ASSERT_EQ(rows.size(), 3u);
     b->GetDeckList()->SetItems({rows[1], rows[2]});
-    ASSERT_EQ(commitBuilder(b), 0);
+    ASSERT_EQ(GridFx::Commit(b), 0);
     EXPECT_EQ(parms->GetNumDeckItemDatas(), 2);
     EXPECT_EQ(TAG_ask_pointer_of_tag(dropped), nullptr);
 }

@@ -27,8 +27,7 @@ void SetValue(EXP_expression* e, double value) {
     EXP_edit_exp(OM_ask_object_tag(CONTEXT_ask_work_part()), e, FormatC("%.6f", value).c_str());
 }
 
-namespace {
-int commit(JAX_BASE_BUILDER* b) {
+int Commit(JAX_BASE_BUILDER* b) {
     int code = 0;
     try {
         JAX_commit_builder(b);
@@ -38,13 +37,12 @@ int commit(JAX_BASE_BUILDER* b) {
     JAX_destroy_builder(b);
     return code;
 }
-}  // namespace
 
 int MakeMainDimensions(const std::function<void(ShipJA::MainDimensionsBuilder*)>& edit) {
     PART_part* work = CONTEXT_ask_work_part();
     auto* b = ShipJA::MainDimensionsBuilderFactory::Create(PART_ask_cm_part_of_part_p(work), nullptr);
     if (edit) edit(b);
-    return commit(b);
+    return Commit(b);
 }
 
 void AddRows(ShipJA::TransFrameBuilder* b, bool positive, const std::vector<Row>& rows) {
@@ -60,7 +58,7 @@ template <typename Factory>
 int CommitFrames(FEATURE_RECORD* record, const std::function<void(ShipJA::TransFrameBuilder*)>& edit) {
     auto* b = Factory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), record);
     if (edit) edit(b);
-    return commit(b);
+    return Commit(b);
 }
 template int CommitFrames<ShipJA::TransFrameBuilderFactory>(FEATURE_RECORD*,
                                                             const std::function<void(ShipJA::TransFrameBuilder*)>&);

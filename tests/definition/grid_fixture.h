@@ -29,6 +29,10 @@ struct Row {
 // A new part of those units, the work part, with the module started.
 Vemo::PART_part* NewPart(const std::string& name, int units = PART_UNITS_METRIC);
 
+// Commits the builder through the host's builder commit and destroys it: the
+// code the commit raised, or 0.
+int Commit(Vemo::JAX_BASE_BUILDER* b);
+
 // Sets an expression of a builder to a value.
 void SetValue(Vemo::EXP_expression* e, double value);
 

@@ -82,14 +82,7 @@ int CommitIt(const std::vector<ItRow>& rows, FEATURE_RECORD* record = nullptr) {
     ItFramesBuilder* b = NewBuilder(record);
     if (record) b->GetInterTransverseFrameList()->Clear();
     AddItRows(b, rows);
-    int code = 0;
-    try {
-        JAX_commit_builder(b);
-    } catch (Error::Exception& e) {
-        code = e.askCode();
-    }
-    JAX_destroy_builder(b);
-    return code;
+    return GridFx::Commit(b);
 }
 
 FEATURE_RECORD* ItFeature() {

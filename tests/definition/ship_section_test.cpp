@@ -115,17 +115,6 @@ protected:
         }
         return b;
     }
-    // Commits through the host's builder commit; the code it raised, or 0.
-    static int Commit(JAX_BASE_BUILDER* b) {
-        int code = 0;
-        try {
-            JAX_commit_builder(b);
-        } catch (Error::Exception& e) {
-            code = e.askCode();
-        }
-        JAX_destroy_builder(b);
-        return code;
-    }
     FEATURE_RECORD* Section() {
         for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
             if (r->GetParms() && r->GetParms()->GetClassId() == Ship::ShipSectionClassId) return r;
@@ -150,7 +139,7 @@ TEST_F(ShipSectionTest, OpeningABuilderChangesNothing) {
 
 TEST_F(ShipSectionTest, ASectionIsTheHullBetweenItsLimitPlanesWithItsReferenceSetAndPart) {
     MakeShip();
-    ASSERT_EQ(Commit(Builder()), 0);
+    ASSERT_EQ(GridFx::Commit(Builder()), 0);
     FEATURE_RECORD* record = Section();
     ASSERT_NE(record, nullptr);
     Ship::ShipSection* s = ParmsOf(record);
@@ -204,7 +193,7 @@ TEST_F(ShipSectionTest, ASectionIsTheHullBetweenItsLimitPlanesWithItsReferenceSe
 
 TEST_F(ShipSectionTest, MovingALimitPlaneMovesTheBlockAndTheSectionOnUpdate) {
     MakeShip();
-    ASSERT_EQ(Commit(Builder("")), 0);
+    ASSERT_EQ(GridFx::Commit(Builder("")), 0);
     Ship::ShipSection* s = ParmsOf(Section());
     auto* frames = static_cast<Ship::TransverseFrame*>(GridFx::Features("TransverseFrames").at(0)->GetParms());
     GridFx::SetValue(frames->GetNthPositiveTransFrameListItem(0)->GetFrameSpacing(), 800);
@@ -222,7 +211,7 @@ TEST_F(ShipSectionTest, OffsetsMoveTheCornersAlongTheMainPlanesNormalsBeyondTheT
     GridFx::SetValue(b->GetXMinOffset(), 100);
     GridFx::SetValue(b->GetYMaxOffset(), -500);
     GridFx::SetValue(b->GetZMinOffset(), 1e-6);  // within the tolerance: nothing
-    ASSERT_EQ(Commit(b), 0);
+    ASSERT_EQ(GridFx::Commit(b), 0);
     double origin[3], corner[3];
     BLOCK_ask(FREC_ask_frec_of_object(ParmsOf(Section())->GetBlockSlave()), nullptr, origin, corner);
     EXPECT_NEAR(origin[0], 100, 1e-9);
@@ -278,7 +267,7 @@ TEST_F(ShipSectionTest, AHullThatMissesTheBlockMakesNoSectionAndLeavesThePartAsI
     MakeShip(lo, hi);
     std::size_t records = FREC_ask_all_frecs_of_part(Cm()).size();
     std::size_t sets = PART_ask_ref_sets(Work()).size();
-    EXPECT_EQ(Commit(Builder("SEC9")), BODYF_ERR_BOOLEAN_NOT_MADE);
+    EXPECT_EQ(GridFx::Commit(Builder("SEC9")), BODYF_ERR_BOOLEAN_NOT_MADE);
     EXPECT_EQ(Section(), nullptr);
     EXPECT_EQ(FREC_ask_all_frecs_of_part(Cm()).size(), records);
     EXPECT_EQ(PART_ask_ref_sets(Work()).size(), sets);
