@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
-#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
+#include "ship/no/ind/profiles/Ship_StiffenerMaker_internal.h"
 #include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/debug.h"
 #include "vemo/error.h"
@@ -20,14 +20,15 @@ namespace Ship {
 
 namespace {
 
-const char* const kConstructionData = "RAREVIRE/STIFFENER_CONSTRUCTION_DATA";
 const char* const kSpreadsheetParameters = "RAREVIRE/SPREADSHEET_PARAMETERS";
 const char* const kAnchorPoint = "RAREVIRE/STIFFENER_ANCHOR_POINT_ON_BODY";
 const char* const kMountingMethod = "RAREVIRE/STIFFENER_MOUNTING_METHOD";
 const char* const kTypeAttribute = "RAREVIRE/MK_TYPE";
 const int kConstructionFields = 10;
 
-using Kernel::Alive;
+using StiffenerMakerDetail::Alive;
+using StiffenerMakerDetail::DeleteAttributesOf;
+using StiffenerMakerDetail::kConstructionData;
 
 [[noreturn]] void RaiseKernel(int line, const char* what) {
     ERROR_raisef(__FILE__, line, MODL_ERR_KERNEL_QUERY, "%s: %s", ERROR_decode(MODL_ERR_KERNEL_QUERY), what);
@@ -85,14 +86,6 @@ tag_t FirstExisting(tag_t entity, const char* name) {
     return attrib;
 }
 
-void DeleteOf(tag_t entity, const char* name) {
-    if (!Alive(entity)) return;
-    tag_t def = NULL_TAG;
-    QG_ATTDEF_find(name, &def);
-    int n = 0;
-    if (def) QG_ENTITY_delete_attribs(entity, def, &n);
-}
-
 }  // namespace
 
 const char* StiffenerMaker::RoleName(int role) {
@@ -146,7 +139,7 @@ bool StiffenerMaker::GetStiffenerQgThicknessAttr(tag_t entity, double& thickness
 
 void StiffenerMaker::DeleteStiffenerQgAttrs(tag_t entity) {
     if (!Alive(entity)) return;
-    DeleteOf(entity, kConstructionData);
+    DeleteAttributesOf(entity, kConstructionData);
     int c = 0;
     QG_ENTITY_ask_class(entity, &c);
     if (c != QG_CLASS_body) return;
@@ -154,7 +147,7 @@ void StiffenerMaker::DeleteStiffenerQgAttrs(tag_t entity) {
         int n = 0;
         tag_t* topols = nullptr;
         query(entity, &n, &topols);
-        for (int i = 0; i < n; ++i) DeleteOf(topols[i], kConstructionData);
+        for (int i = 0; i < n; ++i) DeleteAttributesOf(topols[i], kConstructionData);
         SM_free(topols);
     }
 }
@@ -164,7 +157,7 @@ void StiffenerMaker::AddStiffenerQgSpreadSheetParameterAttrs(tag_t body, const s
     if (!body || names.empty() || values.empty()) return;
     if (names.size() != values.size()) RaiseKernel(__LINE__, "spreadsheet names and values differ in number");
     tag_t def = SpreadsheetDefinition();
-    DeleteOf(body, kSpreadsheetParameters);
+    DeleteAttributesOf(body, kSpreadsheetParameters);
     tag_t attrib = NULL_TAG;
     QG_ATTRIB_create_empty(body, def, &attrib);
     if (!attrib) RaiseKernel(__LINE__, "spreadsheet attribute not created");
@@ -191,7 +184,9 @@ bool StiffenerMaker::GetStiffenerQgSpreadSheetParameterAttrs(tag_t body, std::ve
     return true;
 }
 
-void StiffenerMaker::DeleteStiffenerQgSpreadSheetParameterAttrs(tag_t body) { DeleteOf(body, kSpreadsheetParameters); }
+void StiffenerMaker::DeleteStiffenerQgSpreadSheetParameterAttrs(tag_t body) {
+    DeleteAttributesOf(body, kSpreadsheetParameters);
+}
 
 void StiffenerMaker::AddAnchorPtOnStiffenerAttr(tag_t body, const double point[3]) {
     if (!body) return;
@@ -211,7 +206,7 @@ bool StiffenerMaker::GetAnchorPtOnStiffenerAttr(tag_t body, double point[3]) {
     return found;
 }
 
-void StiffenerMaker::DeleteAnchorPtOnStiffenerAttr(tag_t body) { DeleteOf(body, kAnchorPoint); }
+void StiffenerMaker::DeleteAnchorPtOnStiffenerAttr(tag_t body) { DeleteAttributesOf(body, kAnchorPoint); }
 
 void StiffenerMaker::AddMountingMethodAttr(tag_t body, int method) {
     if (!body) return;
@@ -230,7 +225,7 @@ bool StiffenerMaker::GetMountingMethodAttr(tag_t body, int& method) {
     return found;
 }
 
-void StiffenerMaker::DeleteMountingMethodAttr(tag_t body) { DeleteOf(body, kMountingMethod); }
+void StiffenerMaker::DeleteMountingMethodAttr(tag_t body) { DeleteAttributesOf(body, kMountingMethod); }
 
 void StiffenerMaker::AddAttributesToSweptBody(const QG_TRACK_r_t& tracking) {
     const bool showLabels = RDEBUG_ask_check_level() >= 1 && RDEBUG_is_token_on("Ship_StiffenerLabel");
