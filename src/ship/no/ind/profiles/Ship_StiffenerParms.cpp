@@ -9,6 +9,7 @@
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerStock_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
@@ -247,13 +248,8 @@ void StiffenerParms::PopulateMaker(const FEATURE_RECORD* record, StiffenerMaker*
 }
 
 void StiffenerParms::LabelBodyFaces(const FEATURE_RECORD* record, tag_t kernelBody) {
-    int count = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(kernelBody, &count, &faces);
-    std::vector<tag_t> list(faces, faces + count);
-    SM_free(faces);
     int next = kFirstFreeLabel;
-    for (tag_t face : list) {
+    for (tag_t face : Kernel::BodyFaces(kernelBody)) {
         int label = 0;
         if (!StiffenerMaker::GetStiffenerQgAttr(face, StiffenerMaker::kLabel, label) || !label) label = next++;
         FREF_set_face_label_of_face(face, record, label);
