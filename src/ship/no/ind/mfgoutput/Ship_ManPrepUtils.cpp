@@ -15,6 +15,7 @@
 #include "ship/no/ind/core/ship_utils_cutting_face.h"
 #include "ship/no/ind/core/ship_utils_extremes.h"
 #include "ship/no/ind/core/ship_utils_faces.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
@@ -249,9 +250,7 @@ void AssignBodyManPrepAttributes(tag_t body, const std::vector<UString>& values)
     if (At(values, 4).str() != ConfigValue("PLANAR_FORM")) return;
     double extent[3] = {0, 0, 0};
     tag_t kernel = TOPOL_ask_kernel_entity(body);
-    logical alive = 0;
-    if (kernel) QG_ENTITY_is(kernel, &alive);
-    if (alive) {
+    if (Kernel::Alive(kernel)) {
         QG_TOPOL_find_nabox_o_t options{};
         options.o_t_version = 1;
         QG_NABOX_t box{};
