@@ -123,6 +123,16 @@ tag_t StoredObjectOf(tag_t mapped, tag_t fallback) {
 
 void AddKey(std::map<std::string, tag_t>& keys, const std::string& key, tag_t entity) { keys.emplace(key, entity); }
 
+// The boundary entry in slot i of the region, made when the slot is empty.
+PlateBoundaryData* EntryAt(PlateRegionData& region, int i) {
+    PlateBoundaryData* entry = region.GetNthBoundaryObject(i);
+    if (!entry) {
+        entry = static_cast<PlateBoundaryData*>(OM_create_object(PlateBoundaryDataClassId));
+        region.SetNthBoundaryObject(i, entry);
+    }
+    return entry;
+}
+
 }  // namespace
 
 std::vector<PlateBoundaryData*> PlateRegionData::GetBoundaryDataObjects() const {
@@ -161,11 +171,7 @@ void PlateRegionData::SetData(const PlateUtil_RegionData_t* data) {
     const int n = static_cast<int>(data->boundaries.size());
     SetNumBoundaryObjects(n);
     for (int i = 0; i < n; ++i) {
-        PlateBoundaryData* entry = GetNthBoundaryObject(i);
-        if (!entry) {
-            entry = static_cast<PlateBoundaryData*>(OM_create_object(PlateBoundaryDataClassId));
-            SetNthBoundaryObject(i, entry);
-        }
+        PlateBoundaryData* entry = EntryAt(*this, i);
         const tag_t object = data->boundaries[i].object;
         if (IsStoredObject(object))
             entry->SetBoundaryObject(object);
@@ -211,11 +217,7 @@ void PlateRegionData::SetMappedRegionData(const PlateUtil_RegionData_t* data, co
     }
 
     for (int i = 0; i < n; ++i) {
-        PlateBoundaryData* entry = GetNthBoundaryObject(i);
-        if (!entry) {
-            entry = static_cast<PlateBoundaryData*>(OM_create_object(PlateBoundaryDataClassId));
-            SetNthBoundaryObject(i, entry);
-        }
+        PlateBoundaryData* entry = EntryAt(*this, i);
         const tag_t object = data->boundaries[i].object;
         tag_t result = object;
         auto it = keys.find(KeyOf(ResolvedEntity(object)));
