@@ -23,8 +23,11 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/display_state.h"
+#include "vemo/four_point_surface.h"
 #include "vemo/intersection_curve.h"
 #include "vemo/journal.h"
+#include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/part.h"
@@ -200,6 +203,50 @@ TEST_F(GridIntersections, CurvesAndSheetsFollowTheHullOnUpdate) {
     for (tag_t b : EXTRUDE_SHEET_ask_bodies(FREC_ask_frec_of_object(p->GetPosTransFrameExtrudeFeature())))
         named.insert(OBJ_ask_name(b).str());
     EXPECT_TRUE(named.count("FR3"));
+}
+
+// A flat square sheet of the part at height z, 4000 wide about the middle,
+// named and put in the grid's reference set.
+tag_t GridSheet(PART_part* part, const char* name, double z) {
+    const double corners[4][3] = {{-2000, -2000, z}, {2000, -2000, z}, {2000, 2000, z}, {-2000, 2000, z}};
+    tag_t points[4];
+    for (int i = 0; i < 4; ++i) points[i] = POINT_create(corners[i]);
+    tag_t sheet = FREC_ask_body(FPS_create(PART_ask_cm_part_of_part_p(part), points));
+    OBJ_set_name(sheet, name);
+    REFSET_add_members(OCC_find_ref_set_by_name(part, "GSD_GRID"), 1, &sheet);
+    return sheet;
+}
+
+// Each named sheet of the grid gets the boolean of its part inside the hull,
+// kept beside the sheet and the hull; a sheet that misses the hull keeps its
+// name without one. A deck named like a sheet leaves its curves to the sheet.
+TEST_F(GridIntersections, SheetBodiesOfTheGridGetTheirPartInsideTheHull) {
+    tag_t deckSheet = GridSheet(part, "MAIN_DECK", 1000);
+    GridSheet(part, "FAR_SHEET", 5000);
+    FEATURE_RECORD* record = makeIntersections();
+    ASSERT_NE(record, nullptr);
+    Ship::Intersections* p = parms(record);
+    ASSERT_EQ(p->GetReplacedDatumNameCount(), 2);
+    ASSERT_EQ(p->GetReplacedDatumCount(), 2);
+    std::map<std::string, tag_t> made;
+    for (int i = 0; i < 2; ++i) made[p->GetReplacedDatumNames(i)] = p->GetReplacedDatums(i);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made.at("FAR_SHEET"), NULL_TAG);
+
+    FEATURE_RECORD* boolean = FREC_ask_frec_of_object(made.at("MAIN_DECK"));
+    ASSERT_NE(boolean, nullptr);
+    EXPECT_EQ(FREC_ask_master_feature(boolean), record);
+    QG_BOX_t box;
+    ASSERT_EQ(QG_TOPOL_find_box(SOLID_ask_kernel_body(FREC_ask_body(boolean)), &box), 0);
+    const double want[6] = {-1.5, -1.5, 1.0, 1.5, 1.5, 1.0};  // kernel metres
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box.coord[i], want[i], 1e-6) << i;
+    // Both inputs stay shown.
+    EXPECT_FALSE(DISP_is_blanked(deckSheet));
+    EXPECT_FALSE(DISP_is_blanked(FREC_ask_body(hull)));
+
+    // The main deck (the only deck facing down) gives its place to the sheet.
+    EXPECT_EQ(p->GetNegDecksCurveFeature(), NULL_TAG);
+    EXPECT_NE(p->GetPosDecksCurveFeature(), NULL_TAG);
 }
 
 TEST_F(GridIntersections, APartWithoutItsReferenceSetRefusesTheBuilder) {

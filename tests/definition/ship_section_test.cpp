@@ -20,6 +20,7 @@
 #include "ship/no/ind/definition/Ship_ShipGridSorter.h"
 #include "vemo/body_features.h"
 #include "vemo/builder.h"
+#include "vemo/display.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
@@ -135,6 +136,16 @@ TEST_F(ShipSectionTest, OpeningABuilderChangesNothing) {
     JAX_destroy_builder(b);
     EXPECT_EQ(FREC_ask_all_frecs_of_part(Cm()).size(), records);
     EXPECT_EQ(PART_ask_ref_sets(Work()).size(), sets);
+}
+
+// The highlights a section dialog shows the user go with its builder.
+TEST_F(ShipSectionTest, DestroyingABuilderClearsTheAttentionHighlights) {
+    MakeShip();
+    auto* b = Builder();
+    DSS_ATTENTION_highlight_object(b->GetShipBody()->GetValue());
+    ASSERT_FALSE(DSS_ATTENTION_ask_highlighted().empty());
+    JAX_destroy_builder(b);
+    EXPECT_TRUE(DSS_ATTENTION_ask_highlighted().empty());
 }
 
 TEST_F(ShipSectionTest, ASectionIsTheHullBetweenItsLimitPlanesWithItsReferenceSetAndPart) {

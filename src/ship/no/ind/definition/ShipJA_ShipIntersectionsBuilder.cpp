@@ -12,6 +12,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/definition/ship_feature_callbacks.h"
+#include "vemo/body_feature_builders.h"
 #include "vemo/error.h"
 #include "vemo/extrude_builder.h"
 #include "vemo/feature.h"
@@ -333,12 +334,23 @@ void ShipIntersectionsBuilder::ProcessSheetBodies() {
     const auto& sheets = m_gridSorter->m_sheetBodiesByName;
     f->SetReplacedDatumNameCount(static_cast<int>(sheets.size()));
     f->SetReplacedDatumCount(static_cast<int>(sheets.size()));
+    std::vector<tag_t> bodies;
+    for (int k = 0; k < GetSectionBodyCount(); ++k) bodies.push_back(GetSectionBodyTags(k));
     int i = 0;
-    for (const auto& [name, body] : sheets) {
+    for (const auto& [name, sheet] : sheets) {
         f->SetReplacedDatumNames(i, name.c_str());
-        // The booleans of the grid's sheet bodies come with the host's
-        // boolean builder; until then the element stays 0 with its name kept.
-        (void)body;
+        // The part of the sheet inside the section bodies; the sheet and the
+        // bodies both stay.
+        BOOLEAN_FEAT_BUILDER* builder = BOOLEAN_FEAT_BUILDER::Create(ask_cm_part(), nullptr);
+        builder->SetTarget(sheet);
+        builder->SetTools(bodies);
+        builder->SetKeepBodies(true, true);
+        builder->SetTolerance(MODL_ask_distance_tolerance());
+        builder->SetOperation(BOOLEAN_INTERSECT);
+        // A sheet that misses the bodies keeps its name with no feature.
+        tag_t made = commitCreator(builder);
+        f->SetReplacedDatums(i, made);
+        makeSlave(get_frec(), made);
         ++i;
     }
 }

@@ -16,6 +16,7 @@
 #include "ship/no/ind/definition/ship_feature_callbacks.h"
 #include "ship/no/ind/definition/ship_section_utils.h"
 #include "vemo/body_feature_builders.h"
+#include "vemo/display.h"
 #include "vemo/exp.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
@@ -171,6 +172,8 @@ void ShipSectionBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
 void ShipSectionBuilder::implement_destroy() {
     delete m_gridSorter;
     m_gridSorter = nullptr;
+    // What the dialog pointed the user at goes with it.
+    DSS_ATTENTION_clear();
 }
 
 char* ShipSectionBuilder::ask_journal_class_name() const {
@@ -248,7 +251,7 @@ tag_t ShipSectionBuilder::ValidatePart() {
     if (!own) own = OCC_find_ref_set_by_name(work, setName(Ship::Section::LeafName(name)).c_str());
     if (!own) ERROR_raise(kSource, __LINE__, kNoRefSet, nullptr);
     std::vector<tag_t> solids;
-    for (tag_t m : REFSET_ask_members(own))
+    for (tag_t m : REFSET_ask_members_by_selector(own, REFSET_SELECT_BODIES))
         if (Ship::Section::IsSolidBody(m)) solids.push_back(m);
     if (solids.size() == 1) m_shipBody->SetValue(solids[0]);
     return own;

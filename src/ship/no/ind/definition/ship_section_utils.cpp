@@ -183,7 +183,7 @@ tag_t RefreshSectionSet(PART_part* work, const ShipGridSorter& sorter, const Ref
             }
         }
     std::vector<tag_t> stale;
-    for (tag_t m : REFSET_ask_members(set))
+    for (tag_t m : REFSET_ask_members_by_selector(set, REFSET_SELECT_ALL))
         if (!planes.count(m) && !bodies.count(m)) stale.push_back(m);
     if (!stale.empty()) REFSET_remove_members(set, static_cast<int>(stale.size()), stale.data());
     return set;
