@@ -194,6 +194,8 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_IMPRINT_LOOP, "The loop's curves could not be imprinted on the body."},
     {MODL_ERR_PLACEMENT_UNITE, "The placement sheet could not be united with its extensions."},
     {MODL_ERR_SECTION_SKETCH, "The section sketch, its curves or the parameters of their ends are missing."},
+    {MODL_ERR_END_CAPS, "The end caps of the swept body could not be made or sewn on."},
+    {MODL_ERR_ANCHOR_POINT, "The anchor point was not found on the body."},
     {BODYF_ERR_BOOLEAN_NOT_MADE, "The boolean feature could not be created."},
     {BODYF_ERR_BLOCK_NOT_MADE, "The block feature could not be created."},
     {0, nullptr}};

@@ -96,6 +96,17 @@ TEST(ModelingCodes, RaisedCodesOfTheSharedBlockHaveMessages) {
         EXPECT_TRUE(ERROR_has_message(code)) << code;
 }
 
+// The plate and stiffener geometry raise host codes of their own block and
+// two placement blocks; none may reach the user as an unknown code.
+TEST(ModelingCodes, PlateAndStiffenerGeometryCodesHaveMessages) {
+    const int codes[] = {MODL_ERR_NO_SECTION,       MODL_ERR_OFFSET_SHEET,      MODL_ERR_NO_DIRECTION,
+                         MODL_ERR_TOLERANCE_TOO_SMALL, MODL_ERR_COMBINE_OFFSET_CURVES, MODL_ERR_NO_EVALUATOR,
+                         MODL_ERR_SECTION_CURVES,   MODL_ERR_KERNEL_QUERY,      MODL_ERR_SECTION_SKETCH,
+                         MODL_ERR_PLACEMENT_UNITE,  MODL_ERR_IMPRINT_LOOP,      MODL_ERR_END_CAPS,
+                         MODL_ERR_ANCHOR_POINT,     MODL_ERR_PLACEMENT_OFFSET,  MODL_ERR_PLACEMENT_EXTEND};
+    for (int code : codes) EXPECT_TRUE(ERROR_has_message(code)) << code;
+}
+
 TEST_F(SketchTest, MembersOfEveryKindReadBackWithTheirEnds) {
     double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
     tag_t s = SKETCH_create(o, x, y);

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "../platefx/plate_fixtures.h"
 #include "../platefx/plate_sheets.h"
 #include "ship/no/ind/marking/MarkingLineUtils.h"
 #include "ship/no/ind/plates/Ship_PlateUtil.h"
 #include "vemo/body_topology.h"
+#include "vemo/face_label.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
 #include "vemo/kernel_ops.h"
@@ -228,6 +233,67 @@ TEST_F(PlateThicken, SessionEntitiesListBodiesAndFreeGeometry) {
     UNDO_ZAN_undo_to_mark(mark, "session");
     UNDO_ZAN_delete_mark(mark, "session");
     EXPECT_EQ(PlateFx::SessionBodyCount(), bodies + 1);
+}
+
+// The side a face's mould-face attribute names; -1 without one.
+int MouldSide(tag_t face) {
+    tag_t attdef = NULL_TAG, attrib = NULL_TAG;
+    QG_ATTDEF_find("QG_MOLD_FACE_ATTR", &attdef);
+    if (attdef) QG_ENTITY_ask_first_attrib(face, attdef, &attrib);
+    if (!attrib) return -1;
+    int n = 0;
+    int* values = nullptr;
+    QG_ATTRIB_ask_ints(attrib, 0, &n, &values);
+    const int side = n > 0 ? values[0] : -1;
+    SM_free(values);
+    return side;
+}
+
+// A thickened sheet labelled from a map the engine left incomplete: mapped
+// faces keep their numbers and sheet sides, and a face the map misses takes
+// the next number after the side faces, in kernel order, with no side.
+TEST_F(PlateThicken, FacesTheLabelMapMissesFollowTheSideFaces) {
+    FEATURE_RECORD* record = PlateFx::RecordOfBody(PlateFx::MakeBody([] { return PlateFx::FlatPlate(); }));
+    ASSERT_NE(record, nullptr);
+    struct Case {
+        const char* name;
+        std::set<int> dropped;      // numbers taken out of the engine's map
+        std::vector<int> missedGet;  // the numbers the missed faces get, in kernel order
+    };
+    const Case cases[] = {
+        {"one side face missed", {300001}, {300004}},
+        {"the mould face missed", {1}, {300004}},
+        {"the opposite face and a side face missed", {200001, 300003}, {300003, 300004}},
+        {"no side face in the map", {300000, 300001, 300002, 300003}, {300000, 300001, 300002, 300003}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_t sheet = PlateFx::KernelSheet(0, 0, 100, 50);
+        PlateUtil_thickenData_t data;
+        data.thickness = 10;
+        data.thicken = 1;
+        PlateUtil_FaceLabelMap labels;
+        ASSERT_EQ(PlateUtil_ThickenSheetBody(sheet, &data, 1e-5, labels), 0);
+        ASSERT_EQ(labels.size(), 6u);
+        for (auto it = labels.begin(); it != labels.end();)
+            it = c.dropped.count(it->second.number) ? labels.erase(it) : std::next(it);
+
+        PlateUtil_LabelPlateFaces(sheet, record, labels);
+        std::vector<int> missed;
+        for (tag_t f : PlateFx::KernelFaces(sheet)) {
+            const int number = FREF_ask_face_label_of_face(f, nullptr, nullptr);
+            auto it = labels.find(f);
+            if (it == labels.end()) {
+                missed.push_back(number);
+                EXPECT_EQ(MouldSide(f), -1) << number;
+                continue;
+            }
+            EXPECT_EQ(number, it->second.number);
+            EXPECT_EQ(MouldSide(f), it->second.side < 2 ? it->second.side : -1) << number;
+        }
+        EXPECT_EQ(missed, c.missedGet);
+        QG_ENTITY_delete(1, &sheet);
+    }
 }
 
 }  // namespace

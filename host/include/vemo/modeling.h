@@ -157,7 +157,9 @@ enum {
     MODL_ERR_KERNEL_QUERY = 671385,       // a kernel query, attribute definition or result body failed
     MODL_ERR_SECTION_SKETCH = 671397,     // a section sketch, its curves or their end parameters are missing
     MODL_ERR_PLACEMENT_UNITE = 670033,    // a placement sheet cannot be united with its extensions
-    MODL_ERR_IMPRINT_LOOP = 671222        // a loop of curves cannot be imprinted on a body
+    MODL_ERR_IMPRINT_LOOP = 671222,       // a loop of curves cannot be imprinted on a body
+    MODL_ERR_END_CAPS = 670967,           // the end caps of a swept body cannot be made or sewn on
+    MODL_ERR_ANCHOR_POINT = 671069        // the anchor point is not found on a body
 };
 // Host codes of the placement services, each a block of its own.
 enum {

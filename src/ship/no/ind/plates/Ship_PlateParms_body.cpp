@@ -35,7 +35,6 @@ namespace {
 const int kBoundaryNotClosed = 3685206;
 const int kBodyNotValid = 3685211;
 const int kAdoptedFirstLabel = 20;
-const char* const kMoldFaceAttr = "QG_MOLD_FACE_ATTR";
 
 double ValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
 
@@ -130,30 +129,7 @@ int PlateParms::CreatePlateBody(const FEATURE_RECORD* record, int, int* body) {
     QG_TOPOL_delete_redundant(made);
     if (m_plateRegionData) m_plateRegionData->SetData(&stored);
 
-    int bodyType = QG_BODY_type_sheet;
-    if (QG_BODY_ask_type(made, &bodyType) != 0) bodyType = QG_BODY_type_sheet;
-    const bool solid = bodyType != QG_BODY_type_sheet;
-    const tag_t moldAttdef = PlateDetail::FindOrCreateIntAttdef(kMoldFaceAttr, {QG_CLASS_face});
-    // A face the engine did not label takes the numbers after the side
-    // faces and no mould-face attribute: it is on neither sheet side.
-    int nextUnlabelled = 300000;
-    for (const auto& entry : labels)
-        if (entry.second.side == 2) nextUnlabelled = std::max(nextUnlabelled, entry.second.number + 1);
-    const std::vector<tag_t> faces = Kernel::BodyFaces(made);
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-        int number = static_cast<int>(i) + 1;
-        if (solid && !labels.empty()) {
-            auto it = labels.find(faces[i]);
-            if (it == labels.end()) {
-                number = nextUnlabelled++;
-            } else {
-                number = it->second.number;
-                if (it->second.side == 0 || it->second.side == 1)
-                    PlateDetail::SetFirstAttribInt(faces[i], moldAttdef, it->second.side);
-            }
-        }
-        FREF_set_face_label_of_face(faces[i], record, number);
-    }
+    PlateUtil_LabelPlateFaces(made, record, labels);
     if (tag_t regionAttdef = PlateDetail::FindAttdef(PlateUtil_RegionEntityAttr)) {
         int deleted = 0;
         QG_ENTITY_delete_attribs(made, regionAttdef, &deleted);

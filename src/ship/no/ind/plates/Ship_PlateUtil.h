@@ -20,6 +20,7 @@ struct QG_TRACK_r_s;
 struct QG_RESULT_r_s;
 
 namespace Vemo {
+class FEATURE_RECORD;
 namespace Ship {
 
 // --- Records -------------------------------------------------------------------
@@ -67,6 +68,15 @@ struct PlateUtil_FaceLabel_t {
     int number = 0;
 };
 typedef std::map<tag_t, PlateUtil_FaceLabel_t> PlateUtil_FaceLabelMap;
+
+// Gives the faces of a finished plate body their labels on the record. A
+// sheet, or a solid the engine left no map for, numbers its faces from 1 in
+// the kernel's order. A solid's faces take the map's numbers, and its faces
+// of sides 0 and 1 the mould-face attribute with their side; a face the map
+// misses takes the next number after the side faces (at least 300000) and no
+// mould-face attribute, as it lies on neither sheet side.
+KEELFORM_EXPORT void PlateUtil_LabelPlateFaces(tag_t body, const FEATURE_RECORD* record,
+                                               const PlateUtil_FaceLabelMap& labels);
 
 // One curve of a boundary section: the object it was made from and its ends
 // at the low and high ends of its parameter range (part units).

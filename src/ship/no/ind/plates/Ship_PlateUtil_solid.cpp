@@ -4,6 +4,8 @@
 
 #include "ship/no/ind/plates/Ship_PlateUtil.h"
 #include "ship/no/ind/plates/Ship_PlateUtil_internal.h"
+#include "vemo/face_label.h"
+#include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 
@@ -308,6 +310,33 @@ int PlateUtil_BuildPlateSolid(tag_t side1Sheet, tag_t side0Sheet, tag_t section,
         temporaries.erase(std::remove(temporaries.begin(), temporaries.end(), *plateBody), temporaries.end());
         DeleteBodies(temporaries);
         throw;
+    }
+}
+
+// --- Face labels ----------------------------------------------------------------------------
+
+void PlateUtil_LabelPlateFaces(tag_t body, const FEATURE_RECORD* record, const PlateUtil_FaceLabelMap& labels) {
+    int bodyType = QG_BODY_type_sheet;
+    if (QG_BODY_ask_type(body, &bodyType) != 0) bodyType = QG_BODY_type_sheet;
+    const bool solid = bodyType != QG_BODY_type_sheet;
+    const tag_t moldAttdef = FindOrCreateIntAttdef("QG_MOLD_FACE_ATTR", {QG_CLASS_face});
+    int nextUnlabelled = 300000;
+    for (const auto& entry : labels)
+        if (entry.second.side == 2) nextUnlabelled = std::max(nextUnlabelled, entry.second.number + 1);
+    const std::vector<tag_t> faces = K::BodyFaces(body);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        int number = static_cast<int>(i) + 1;
+        if (solid && !labels.empty()) {
+            auto it = labels.find(faces[i]);
+            if (it == labels.end()) {
+                number = nextUnlabelled++;
+            } else {
+                number = it->second.number;
+                if (it->second.side == 0 || it->second.side == 1)
+                    SetFirstAttribInt(faces[i], moldAttdef, it->second.side);
+            }
+        }
+        FREF_set_face_label_of_face(faces[i], record, number);
     }
 }
 
