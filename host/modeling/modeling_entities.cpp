@@ -12,6 +12,7 @@
 #include "vemo/csys.h"
 #include "vemo/datum.h"
 #include "vemo/curve_join.h"
+#include "vemo/curve_length.h"
 #include "vemo/error.h"
 #include "vemo/extrude.h"
 #include "vemo/flatten.h"
@@ -213,6 +214,12 @@ const ERROR_table_entry_s kServicesTable[] = {
     {EXTRUDE_ERR_NOT_EXTRUDE, "The object is not a set of extrude parameters."},
     {EXTRUDE_ERR_BAD_LIMIT, "The limit text is not a distance or a limit the extrude knows."},
     {CURVE_ERR_JOIN_FAILED, "The curves could not be joined."},
+    {CURVELENGTH_ERR_NO_SECTION, "The curve length has no section, or a section without curves."},
+    {CURVELENGTH_ERR_BAD_DISTANCE, "A distance of the curve length gives no value."},
+    {CURVELENGTH_ERR_CLOSED, "A closed chain of curves cannot be lengthened."},
+    {CURVELENGTH_ERR_NOTHING_LEFT, "The curve length shortens a chain to nothing."},
+    {CURVELENGTH_ERR_FAILED, "The curves could not be lengthened or shortened."},
+    {CURVELENGTH_ERR_NOT_POPULATED, "The curve-length builder has not been populated."},
     {CSYS_ERR_BAD_AXES, "The axes of the coordinate system are zero or parallel."},
     {FPS_ERR_NOT_SURFACE, "The feature is not a four-point surface."},
     {FPS_ERR_BAD_POINTS, "The corners do not make a four-point surface."},
