@@ -15,6 +15,15 @@ tag_t RolePlate() {
     return body;
 }
 
+tag_t LimitPlate(double x0, double width, bool opposing, bool roles) {
+    tag_t body = PlateFx::MakeBody([=] {
+        return PlateFx::PolygonPrism({{x0, -100}, {x0 + 12, -100}, {x0 + 12, 300}, {x0, 300}}, width);
+    });
+    if (roles) Vemo::Ship::SHIP_UTILS_SetAttributeValue(Face(body, -1, 0, 0), "MK_TYPE", "MOLDINGLINE");
+    if (roles && opposing) Vemo::Ship::SHIP_UTILS_SetAttributeValue(Face(body, 1, 0, 0), "MK_TYPE", "OPPOSINGMOLDINGLINE");
+    return body;
+}
+
 tag_t LSketch(bool roles) {
     const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
     tag_t sketch = SKETCH_create(o, x, y);

@@ -23,6 +23,7 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     using StiffenerMaker::OffsetPathOnPlacementFaceBody;
     using StiffenerMaker::CreateQgPathWirebody;
     using StiffenerMaker::AddAttributesToPath;
+    using StiffenerMaker::TrimOrExtendPathToLimit;
 
     // The placement steps up to the offset sheet, then the path steps up to
     // the path wire.
@@ -32,6 +33,17 @@ struct Maker : Vemo::Ship::StiffenerMaker {
         CreateDerivedPathSection();
         ApplyPlacementFaceOffset();
         OffsetPathOnPlacementFaceBody();
+        CreateQgPathWirebody();
+    }
+
+    // The same with the path limited before its wire is made.
+    void RunToLimitedPathWire() {
+        PopulatePlacementFaceSet();
+        CreatePlacementQgSheetBody();
+        CreateDerivedPathSection();
+        ApplyPlacementFaceOffset();
+        OffsetPathOnPlacementFaceBody();
+        TrimOrExtendPathToLimit();
         CreateQgPathWirebody();
     }
 
@@ -52,6 +64,7 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     double AnchorBaseOffset() const { return m_anchorBaseOffset; }
     tag_t DerivedSection() const { return m_derivedPathSection; }
     tag_t OffsetSection() const { return m_offsetPathSection; }
+    tag_t LimitedSection() const { return m_limitedPathSection; }
     tag_t PathWire() const { return m_pathWireBody; }
     bool PathIsG1() const { return m_derivedPathIsG1; }
     Vemo::Math::Vector3 ReferenceDir() const { return m_referenceDir; }
@@ -61,6 +74,11 @@ struct Maker : Vemo::Ship::StiffenerMaker {
 // object; its top face (z = 12) carries the role "MOLDINGLINE", its bottom
 // face "OPPOSINGMOLDINGLINE".
 tag_t RolePlate();
+// A plate standing across the x axis, held by a body object: x from x0 to
+// x0 + 12, y from 0 to `width`, z from -100 to 300 (through the role plate).
+// Its face towards -x carries "MOLDINGLINE" and, with `opposing`, its face
+// towards +x "OPPOSINGMOLDINGLINE"; without `roles` neither.
+tag_t LimitPlate(double x0, double width = 500, bool opposing = true, bool roles = true);
 // An angle-bar sketch of the work part in the xy plane: molding line x = 0
 // from y 100 down to 0, base line y = 0 from x 0 to 50, the flange's end
 // and top (x 50, y 0..8 and y 8, x 50..10), the opposing molding line x = 10

@@ -182,6 +182,16 @@ public:
     static tag_t FindAdjacentEdgeAtEnd(tag_t edge, bool atEnd);
     static double PointDistance(tag_t point1, tag_t point2);
 
+    // --- path limits ------------------------------------------------------------
+    // The section run to the limiting objects of the ends limited by
+    // geometry (a new section), or the section itself when neither end is.
+    // Strict, an end limited by geometry without its object raises; lenient,
+    // such an end stays as it is.
+    tag_t ApplyLimitGeometryToPathEnds(tag_t section, bool lenient);
+    // Whether the object can limit a path: a face, a datum plane, or a body
+    // with both a molding and an opposing molding face.
+    static bool isValidLimitGeometry(tag_t object);
+
 protected:
     // The construction steps, in the order a run calls them.
     void CreateQgAbsoluteCrossSectionWireBody();
@@ -192,6 +202,7 @@ protected:
     void ApplyFaceThicknessOffset();
     void CreateDerivedPathSection();
     void OffsetPathOnPlacementFaceBody();
+    void TrimOrExtendPathToLimit();
     void CreateQgPathWirebody();
     void AddAttributesToPath();
 
@@ -218,6 +229,24 @@ protected:
     void OffsetSheet(tag_t body, double distance);
     // The distance tolerance in kernel units.
     double Tol() const;
+
+    // Path limits: lengths (part units) added at the ends (negative: taken
+    // off); null when nothing changes.
+    tag_t ApplyLimitValueToPathEnds(tag_t section);
+    tag_t ApplyLimitValueToPathEnds(tag_t section, double startValue, double endValue);
+    void ApplyCurveLengthToPathEnds(tag_t section, double startValue, double endValue, std::vector<tag_t>& curves);
+    void FindQgLimitFaces(tag_t object, std::vector<tag_t>& faces);
+    static std::set<tag_t> FindOrvoFacesFromOrvoBody(tag_t body, bool sameSurface);
+    static std::vector<tag_t> FindQgFacesFromOrvoBody(tag_t body, bool sameSurface);
+    // Runs the curve on (in rounds) until each end limited by geometry
+    // crosses its faces, then cuts it to the crossings; curve and interval
+    // are replaced.
+    void ExtendOrTrimQgCurveToLimits(tag_t& curve, QG_INTERVAL_t& interval, const std::vector<tag_t>& startFaces,
+                                     const std::vector<tag_t>& endFaces);
+    // Where the wire (the curve over the interval) crosses each face, by
+    // curve parameter.
+    void FindCloseParamsOnPath(tag_t wire, const QG_INTERVAL_t& interval, const std::vector<tag_t>& faces,
+                               std::map<double, tag_t>& crossings) const;
 
 private:
     void DeleteKernelEntity(tag_t& entity);
