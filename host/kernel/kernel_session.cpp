@@ -33,6 +33,7 @@
 #include <cstdio>
 
 #include "kernel_history.h"
+#include "kernel_ops_internal.h"
 #include "kernel_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/error.h"
@@ -624,17 +625,25 @@ int QG_ENTITY_delete(int n_entities, const tag_t* entities) {
     return 0;
 }
 
+namespace {
+// A body copied with new tags throughout; `track` (may be null) receives
+// what became of each tagged entity.
+tag_t CopyBody(tag_t entity, const TopoDS_Shape& shape, Track* track) {
+    BRepBuilderAPI_Copy copier(shape, Standard_True, Standard_False);
+    TopTools_ListOfShape args;
+    args.Append(shape);
+    Handle(BRepTools_History) history = new BRepTools_History(args, copier);
+    return CreateDerivedBody(copier.Shape(), {entity}, history, track);
+}
+}  // namespace
+
 int QG_ENTITY_copy(tag_t entity, tag_t* copy) {
     const char* fn = __func__;
     ExpectPtr(fn, copy, "the copy output");
     Entity& e = ExpectAny(fn, entity);
     QG_TRY
     if (e.cls == QG_CLASS_body) {
-        BRepBuilderAPI_Copy copier(e.shape, Standard_True, Standard_False);
-        TopTools_ListOfShape args;
-        args.Append(e.shape);
-        Handle(BRepTools_History) history = new BRepTools_History(args, copier);
-        *copy = CreateDerivedBody(copier.Shape(), {entity}, history);
+        *copy = CopyBody(entity, e.shape, nullptr);
         return 0;
     }
     tag_t made = NULL_TAG;
@@ -653,6 +662,44 @@ int QG_ENTITY_copy(tag_t entity, tag_t* copy) {
     }
     CopyAttribs(entity, made);
     *copy = made;
+    QG_CATCH
+    return 0;
+}
+
+int QG_ENTITY_copy_2(tag_t entity, const QG_ENTITY_copy_o_t* options, tag_t* copy, QG_TRACK_r_t* tracking) {
+    const char* fn = __func__;
+    ClearOutputs(tracking, nullptr);
+    ExpectPtr(fn, copy, "the copy output");
+    Entity& e = ExpectAny(fn, entity);
+    std::set<int> classes = {QG_CLASS_face, QG_CLASS_edge, QG_CLASS_vertex};
+    if (options) {
+        if (options->o_t_version != 1)
+            QG_RAISE(QG_ERROR_bad_value, "%s: option version %d is not 1.", fn, options->o_t_version);
+        ExpectCount(fn, options->n_track_classes, "the number of tracked classes", true);
+        if (options->n_track_classes > 0) {
+            ExpectPtr(fn, options->track_classes, "the tracked classes");
+            classes.clear();
+            for (int i = 0; i < options->n_track_classes; ++i) {
+                const int c = options->track_classes[i];
+                if (c != QG_CLASS_face && c != QG_CLASS_edge && c != QG_CLASS_vertex)
+                    QG_RAISE(QG_ERROR_bad_value, "%s: class %d cannot be tracked through a copy.", fn, c);
+                classes.insert(c);
+            }
+        }
+    }
+    if (e.cls != QG_CLASS_body) {
+        QG_ENTITY_copy(entity, copy);
+        return 0;
+    }
+    QG_TRY
+    Track track;
+    *copy = CopyBody(entity, e.shape, &track);
+    Track wanted;
+    for (const TrackEntry& t : track)
+        if (classes.count(At(t.oldTag).cls)) wanted.push_back(t);
+    Tracker tracker(tracking);
+    tracker.Add(wanted);
+    tracker.HandOut();
     QG_CATCH
     return 0;
 }

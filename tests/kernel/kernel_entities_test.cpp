@@ -2,11 +2,14 @@
 // call reports for dead tags, wrong classes and null arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "kernel_bodies.h"
 #include "vemo/error.h"
+#include "vemo/kernel_ops.h"
 
 using namespace kt;
 
@@ -80,6 +83,64 @@ TEST(KernelEntities, CopiesOfBodiesAndGeometryAreIndependent) {
     EXPECT_TRUE(Alive(free));
     EXPECT_EQ(ClassOf(free), QG_CLASS_plane);
     QG_ENTITY_delete(1, &free);
+}
+
+// A tracked copy names, for each asked-for original of the tracked classes,
+// its image in the copy: the same place, a new tag.
+TEST(KernelEntities, TrackedCopiesNameTheCopyOfEachTrackedEntity) {
+    tag_t box = MakeBox();
+    const tag_t vertex = Vertices(box)[3], edge = Edges(box)[2], face = Faces(box)[1];
+    auto position = [](tag_t v) {
+        tag_t p;
+        QG_VERTEX_ask_point(v, &p);
+        std::vector<double> at(3);
+        QG_POINT_ask(p, at.data());
+        return at;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> classes;
+        std::set<tag_t> tracked;
+    };
+    const Case cases[] = {
+        {"vertices only", {QG_CLASS_vertex}, {vertex}},
+        {"edges and faces", {QG_CLASS_edge, QG_CLASS_face}, {edge, face}},
+        {"no classes named: all three", {}, {vertex, edge, face}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QG_ENTITY_copy_o_t options{1, static_cast<int>(c.classes.size()), c.classes.data()};
+        QG_TRACK_r_t tracking{};
+        tag_t copy = NULL_TAG;
+        QG_ENTITY_copy_2(box, &options, &copy, &tracking);
+        std::set<tag_t> originals;
+        for (int r = 0; r < tracking.n_track_records; ++r) {
+            const QG_TRACK_record_t& record = tracking.track_records[r];
+            ASSERT_EQ(record.n_original_topols, 1);
+            ASSERT_EQ(record.n_product_topols, 1);
+            const tag_t original = record.original_topols[0], image = record.product_topols[0];
+            // Every face, edge and vertex of the box has been asked for here.
+            originals.insert(original);
+            tag_t body = NULL_TAG;
+            QG_TOPOL_ask_body(image, &body);
+            EXPECT_EQ(body, copy);
+            EXPECT_EQ(ClassOf(image), ClassOf(original));
+            if (original == vertex) {
+                EXPECT_EQ(position(image), position(vertex));
+            }
+        }
+        for (tag_t t : c.tracked) EXPECT_TRUE(originals.count(t)) << t;
+        for (tag_t t : originals)
+            EXPECT_TRUE(std::find(c.classes.begin(), c.classes.end(), ClassOf(t)) != c.classes.end() ||
+                        c.classes.empty());
+        QG_TRACK_r_f(&tracking);
+        QG_ENTITY_delete(1, &copy);
+    }
+    const int body = QG_CLASS_body;
+    QG_ENTITY_copy_o_t bad{1, 1, &body};
+    tag_t copy = NULL_TAG;
+    EXPECT_EQ(CodeOf([&] { QG_ENTITY_copy_2(box, &bad, &copy, nullptr); }), QG_ERROR_bad_value);
+    QG_ENTITY_delete(1, &box);
 }
 
 TEST(KernelEntities, BadArgumentsRaiseKernelCodes) {

@@ -59,4 +59,13 @@ std::vector<double> Box(tag_t kernelEntity) {
     return v;
 }
 
+std::vector<double> VertexAt(tag_t vertex) {
+    tag_t point = NULL_TAG;
+    QG_VERTEX_ask_point(vertex, &point);
+    std::vector<double> at(3);
+    QG_POINT_ask(point, at.data());
+    for (double& c : at) c *= 1000.0;
+    return at;
+}
+
 }  // namespace StiffenerFx

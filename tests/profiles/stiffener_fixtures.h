@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
+#include "vemo/kernel.h"
 #include "vemo/types.h"
 
 namespace StiffenerFx {
@@ -24,6 +25,9 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     using StiffenerMaker::CreateQgPathWirebody;
     using StiffenerMaker::AddAttributesToPath;
     using StiffenerMaker::TrimOrExtendPathToLimit;
+    using StiffenerMaker::CreateCrossSectionQgBodies;
+    using StiffenerMaker::CopyBodyTrackingVertex;
+    using StiffenerMaker::FindClosestNormalOnBody;
 
     // The placement steps up to the offset sheet, then the path steps up to
     // the path wire.
@@ -47,6 +51,22 @@ struct Maker : Vemo::Ship::StiffenerMaker {
         CreateQgPathWirebody();
     }
 
+    // The section, the placement and path steps, the mounting sheet and the
+    // stations.
+    void RunToStations(bool forBody) {
+        CreateQgAbsoluteCrossSectionWireBody();
+        PopulatePlacementFaceSet();
+        ReadPlacementFaceThickness();
+        CreatePlacementQgSheetBody();
+        CreateDerivedPathSection();
+        ApplyPlacementFaceOffset();
+        OffsetPathOnPlacementFaceBody();
+        TrimOrExtendPathToLimit();
+        CreateQgPathWirebody();
+        ApplyFaceThicknessOffset();
+        CreateCrossSectionQgBodies(forBody);
+    }
+
     const std::set<tag_t>& FaceSet() const { return m_placementFaceSet; }
     tag_t Sheet() const { return m_placementSheetBody; }
     tag_t SheetCopy() const { return m_placementSheetCopy; }
@@ -68,6 +88,21 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     tag_t PathWire() const { return m_pathWireBody; }
     bool PathIsG1() const { return m_derivedPathIsG1; }
     Vemo::Math::Vector3 ReferenceDir() const { return m_referenceDir; }
+    const std::vector<tag_t>& CrossSections() const { return m_crossSectionBodies; }
+    const std::vector<tag_t>& PathStations() const { return m_pathStationVertices; }
+    const std::vector<tag_t>& SectionStations() const { return m_sectionStationVertices; }
+    const std::vector<double>& Twists() const { return m_twistAngles; }
+    void SetPathIsG1(bool g1) { m_derivedPathIsG1 = g1; }
+    void SetMountingFlags(bool apply, bool simple) {
+        m_applyMountingOffset = apply;
+        m_simpleMountingOffset = simple;
+    }
+    void ForgetBaseLineEdge() { m_baseLineEdge = NULL_TAG; }
+    // Deletes the placement sheet (the path wire stays).
+    void DropSheet() {
+        QG_ENTITY_delete(1, &m_placementSheetBody);
+        m_placementSheetBody = NULL_TAG;
+    }
 };
 
 // The 1000 x 500 x 12 plate (x 0..1000, y 0..500, z 0..12) held by a body
@@ -94,5 +129,7 @@ tag_t Face(tag_t body, double x, double y, double z);
 void MidNormal(tag_t kernelFace, double point[3], double normal[3]);
 // Box of a kernel entity in millimetres: low x, y, z, high x, y, z.
 std::vector<double> Box(tag_t kernelEntity);
+// Position of a kernel vertex in millimetres.
+std::vector<double> VertexAt(tag_t vertex);
 
 }  // namespace StiffenerFx

@@ -84,6 +84,20 @@ int QG_BODY_unite_bodies(tag_t target, int n_tools, const tag_t* tools, int* n_b
 int QG_BODY_intersect_bodies(tag_t target, int n_tools, const tag_t* tools, int* n_bodies, tag_t** bodies);
 
 // ---------------------------------------------------------------------------
+// Copies with tracking.
+typedef struct QG_ENTITY_copy_o_s {
+    int o_t_version;           // 1
+    int n_track_classes;       // 0: faces, edges and vertices
+    const int* track_classes;  // QG_CLASS_face, _edge, _vertex
+} QG_ENTITY_copy_o_t;
+
+// QG_ENTITY_copy (vemo/kernel.h) that also tells, for a body, what each
+// tagged face, edge or vertex of the given classes became in the copy: one
+// modify record per original naming its copy. Other entities are copied as
+// QG_ENTITY_copy copies them, with no records. Options may be null.
+int QG_ENTITY_copy_2(tag_t entity, const QG_ENTITY_copy_o_t* options, tag_t* copy, QG_TRACK_r_t* tracking);
+
+// ---------------------------------------------------------------------------
 // Wire bodies.
 typedef struct QG_make_wire_body_o_s {
     int o_t_version;         // 1 or 2

@@ -227,6 +227,23 @@ protected:
                                      const double startDirection[3]);
     // Offsets a sheet in place (kernel units) at the modelling tolerance.
     void OffsetSheet(tag_t body, double distance);
+
+    // Section copies placed along the path (kernel units throughout): the
+    // stations, their orientation and twist, and the mounting offset.
+    void CreateCrossSectionQgBodies(bool forBody);
+    void GetCrossSectionOrientationVector(const double point[3], tag_t csys, bool forBody, double vector[3],
+                                          double& twist);
+    void TransformBodyToPathUsingVector(tag_t body, const double point[3], const double vector[3]);
+    tag_t CreateCrossSectionTransform(const double pathPoint[3], const double vector[3], const double tangent[3]);
+    void TransformCrossSectionByMountingOffset(tag_t body, tag_t baseLineEdge, const double point[3]);
+    // The path point nearest the point and the path's unit tangent there;
+    // false (outputs untouched) without a path wire or a placement sheet.
+    bool FindPathTangentVector(const double point[3], double nearest[3], double tangent[3]);
+    // A copy of the body and the copy of one of its vertices (0 when the
+    // copy holds none).
+    static void CopyBodyTrackingVertex(tag_t vertex, tag_t body, tag_t& copy, tag_t& vertexCopy);
+    // The unit normal of the body's face nearest the point.
+    static void FindClosestNormalOnBody(tag_t body, const double point[3], double normal[3]);
     // The distance tolerance in kernel units.
     double Tol() const;
 
