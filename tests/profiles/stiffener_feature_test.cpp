@@ -4,23 +4,35 @@
 // attributes applying it leaves on a body and its faces.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "plate_fixtures.h"
+#include "plate_sheets.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerStock_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/mfgoutput/Ship_ManPrepUtils.h"
+#include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/diagnostic.h"
+#include "vemo/display_state.h"
 #include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/face_label.h"
@@ -37,10 +49,12 @@ using namespace Vemo;
 using Vemo::Ship::StiffenerMaker;
 using Vemo::Ship::StiffenerParms;
 using Vemo::Ship::StiffenerStock;
+namespace fs = std::filesystem;
 
 namespace {
 
 const int kSectionSketchMissing = 671397;
+const double kPi = 3.14159265358979323846;
 
 EXP_expression* Length(const char* rhs) {
     return EXP_create_sys_exp_with_units_all_errors(OM_ask_object_tag(CONTEXT_ask_work_part()), rhs,
@@ -426,6 +440,218 @@ TEST_F(StiffenerFeature, ThicknessComesFromAMoldingLineFaceOfTheBody) {
     StiffenerMaker::AddStiffenerQgThicknessAttr(faces[3], 11.5);
     EXPECT_TRUE(StiffenerParms::GetThicknessFromStiffenerBody(host, &t));
     EXPECT_DOUBLE_EQ(11.5, t);
+}
+
+}  // namespace
+
+namespace {
+
+// A flat bar 800 long and 100 high standing 10 thick along x, its end at
+// x = 800 sniped to 60 high.
+tag_t SnipedFlatBar() { return PlateFx::PolygonPrism({{0, 0}, {800, 0}, {800, 60}, {760, 100}, {0, 100}}, 10); }
+
+void Mark(tag_t face, const char* title, const char* value) {
+    Attr::SetUserAttribute(face, "Marking", title, Attr::Value(UString(value)));
+}
+
+// Roles as the feature leaves them: the moulding face on the side the
+// direction gives, the base line at the bottom (or the face the second
+// direction gives).
+void MarkRoles(tag_t body, const double molding[3], const double baseLine[3] = nullptr) {
+    const double down[3] = {0, 0, -1};
+    const double* b = baseLine ? baseLine : down;
+    Mark(PlateFx::FaceFacing(body, molding[0], molding[1], molding[2]), "MK_TYPE", "MOLDINGLINE");
+    Mark(PlateFx::FaceFacing(body, b[0], b[1], b[2]), "MK_TYPE", "BASELINE");
+}
+
+class StiffenerManPrep : public StiffenerFeature {
+protected:
+    void SetUp() override {
+        StiffenerFeature::SetUp();
+        PMAN_set_builtin("PMAN_Ship_Feature_Identifier_End_Cut", "EndCut");
+        m_config = fs::temp_directory_path() / ("stiffener_manprep_" + std::to_string(::getpid()));
+        fs::create_directories(m_config);
+        std::ofstream config(m_config / "rarevire_manufacturing_config.dat");
+        config << "PLANAR_FORM FLAT\nCURVED_FORM CURVED\nFORMED_FORM FORMED\n"
+                  "COMPONENT_TYPE PART_TYPE\nCOMPONENT_NAME PART_NAME\nCOMPONENT_LENGTH PART_LENGTH\n"
+                  "COMPONENT_ENDCUT1_SIZE PART_ENDCUT1_SIZE\nCOMPONENT_ENDCUT2_PARAMETER PART_ENDCUT2_PARAMETER\n"
+                  "COMPONENT_PLATE_SIZE PART_PLATE_SIZE\n";
+        setenv("RAREVIRE_CONFIG_DIR", m_config.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("RAREVIRE_CONFIG_DIR");
+        fs::remove_all(m_config);
+        StiffenerFeature::TearDown();
+    }
+    // The end faces of the sniped bar marked as cut, with their size and
+    // parameter.
+    static void MarkEndCuts(tag_t body) {
+        for (tag_t f : {PlateFx::FaceFacing(body, 1, 0, 0), PlateFx::FaceFacing(body, 1, 0, 1)}) {
+            Mark(f, "VUZ_TYPE", "EndCut");
+            Mark(f, "VUZ_SIZE", "SNIPE40");
+            Mark(f, "VUZ_PARAMETER", "S1");
+        }
+        const tag_t square = PlateFx::FaceFacing(body, -1, 0, 0);
+        Mark(square, "VUZ_TYPE", "endcut");
+        Mark(square, "VUZ_SIZE", "SQ");
+        Mark(square, "VUZ_PARAMETER", "S0");
+    }
+
+    // The sniped bar with its roles (moulding face at -y), its end cuts and
+    // the type the feature wrote.
+    static tag_t CutBar(const char* category, const char* type) {
+        const tag_t body = PlateFx::MakeBody(SnipedFlatBar);
+        const double minusY[3] = {0, -1, 0};
+        MarkRoles(body, minusY);
+        MarkEndCuts(body);
+        Attr::SetUserAttribute(body, category, "VUZ_TYPE", Attr::Value(UString(type)));
+        return body;
+    }
+
+    fs::path m_config;
+};
+
+TEST_F(StiffenerManPrep, ProfileLengthByBoxMouldingEdgeOrEdgeChain) {
+    const double minusY[3] = {0, -1, 0}, inward[3] = {0, 0, -1}, minusYBase[3] = {0, -1, 0};
+    struct Case {
+        const char* name;
+        std::function<tag_t()> make;
+        const double* molding;   // null: no roles
+        const double* baseLine;  // null: the bottom face
+        double length;
+    };
+    const Case cases[] = {
+        {"straight bar with a sniped end, by its box", SnipedFlatBar, minusY, nullptr, 800},
+        {"straight bar without roles, by its longest edge", SnipedFlatBar, nullptr, nullptr, 800},
+        // Arc of radius 1000 over 60 degrees; the ends are radial, so
+        // nothing reaches beyond the moulding edge.
+        {"bent bar, along its moulding edge", [] { return PlateFx::CurvedPlate(1000, 10, 100); }, inward,
+         minusYBase, 1000 * kPi / 3},
+        {"bent bar without roles, along its outer arc", [] { return PlateFx::CurvedPlate(1000, 10, 100); }, nullptr,
+         nullptr, 1010 * kPi / 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tag_t body = PlateFx::MakeBody(c.make);
+        if (c.molding) MarkRoles(body, c.molding, c.baseLine);
+        EXPECT_NEAR(SHIP_UTILS_GetProfileLength(body, 1e-10), c.length, 1e-6);
+    }
+    // Only a shown solid is measured.
+    const tag_t hidden = PlateFx::MakeBody(SnipedFlatBar);
+    DISP_blank(hidden);
+    EXPECT_EQ(SHIP_UTILS_GetProfileLength(hidden, 1e-10), 0.0);
+    EXPECT_EQ(SHIP_UTILS_GetProfileLength(PlateFx::MakeBody([] { return PlateFx::KernelSheet(0, 0, 100, 50); }),
+                                          1e-10),
+              0.0);
+}
+
+TEST_F(StiffenerManPrep, FormTypeOfProfileBodies) {
+    const double minusY[3] = {0, -1, 0}, inward[3] = {0, 0, -1}, minusYBase[3] = {0, -1, 0};
+    struct Case {
+        const char* name;
+        std::function<tag_t()> make;
+        std::function<void(tag_t)> mark;
+        int form;
+    };
+    const Case cases[] = {
+        {"flat bar", SnipedFlatBar, [&](tag_t b) { MarkRoles(b, minusY); }, 1},
+        {"bent bar", [] { return PlateFx::CurvedPlate(1000, 10, 100); },
+         [&](tag_t b) { MarkRoles(b, inward, minusYBase); }, 2},
+        {"moulding faces meeting at a knuckle", SnipedFlatBar,
+         [&](tag_t b) {
+             MarkRoles(b, minusY);
+             Mark(PlateFx::FaceFacing(b, 0, 0, 1), "MK_TYPE", "MOLDINGLINE");
+         },
+         3},
+        {"no base line", SnipedFlatBar,
+         [](tag_t b) { Mark(PlateFx::FaceFacing(b, 0, -1, 0), "MK_TYPE", "MOLDINGLINE"); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tag_t body = PlateFx::MakeBody(c.make);
+        c.mark(body);
+        EXPECT_EQ(Ship::ManPrepUtils::AskStiffenerBodyFormType(body, 0.01), c.form);
+    }
+}
+
+// The cut at the end the moulding line runs towards (moulding normal cross
+// base-line normal) is the first end.
+TEST_F(StiffenerManPrep, EndCutFacesSplitIntoConnectedEndsOrientedByTheMouldingLine) {
+    const double minusY[3] = {0, -1, 0}, plusY[3] = {0, 1, 0};
+    struct Case {
+        const char* name;
+        const double* molding;
+        bool squareEndCut;  // the end at x = 0 carries a cut too
+        std::vector<std::array<double, 3>> first, second;  // faces by direction
+    };
+    const Case cases[] = {
+        {"moulding side -y: the sniped end first", minusY, true, {{1, 0, 0}, {1, 0, 1}}, {{-1, 0, 0}}},
+        {"moulding side +y: the square end first", plusY, true, {{-1, 0, 0}}, {{1, 0, 0}, {1, 0, 1}}},
+        {"one cut end only", plusY, false, {{1, 0, 0}, {1, 0, 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tag_t body = PlateFx::MakeBody(SnipedFlatBar);
+        MarkRoles(body, c.molding);
+        MarkEndCuts(body);
+        if (!c.squareEndCut) Mark(PlateFx::FaceFacing(body, -1, 0, 0), "VUZ_TYPE", "Trimmed");
+        std::set<tag_t> first, second, wantFirst, wantSecond;
+        for (const auto& d : c.first) wantFirst.insert(PlateFx::FaceFacing(body, d[0], d[1], d[2]));
+        for (const auto& d : c.second) wantSecond.insert(PlateFx::FaceFacing(body, d[0], d[1], d[2]));
+        Ship::ManPrepUtils::AskProfileEndCutFaces(body, first, second);
+        EXPECT_EQ(first, wantFirst);
+        EXPECT_EQ(second, wantSecond);
+    }
+}
+
+TEST_F(StiffenerManPrep, BodyHandedOverWithoutUpdateGetsItsManufacturingData) {
+    const tag_t body = CutBar("Profile Attributes", "ShipProfile");
+    Attr::SetUserAttribute(body, "Profile Attributes", "VUZ_SIZE", Attr::Value(UString("FB100x10")));
+    // A length written earlier as a number gives way to the text.
+    Attr::SetUserAttribute(m_part, "Old", "PART_LENGTH", Attr::Value(12.5));
+    StiffenerParms* p = NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Profile);
+    p->ProcessBodyInformationNoUpdate(CONTEXT_ask_work_part(), body);
+
+    const std::map<std::string, std::string> onBody = {
+        {"VUZ_NAME", "ShipProfile"},     {"SA_NAME", "ShipProfile"},   {"SA_TYPE", "ShipProfile"},
+        {"SA_SIZE", "FB100x10"},         {"SA_FORM", "FLAT"},          {"SA_LENGTH", "800.000"},
+        {"SA_ENDCUT1_SIZE", "SNIPE40"},  {"SA_ENDCUT1_PARAMETER", "S1"}, {"SA_ENDCUT2_SIZE", "SQ"},
+        {"SA_ENDCUT2_PARAMETER", "S0"}};
+    for (const auto& [title, value] : onBody) EXPECT_EQ(StringAttr(body, title.c_str()), value) << title;
+    for (tag_t f : {PlateFx::FaceFacing(body, 1, 0, 0), PlateFx::FaceFacing(body, 1, 0, 1)})
+        EXPECT_EQ(StringAttr(f, "MK_END"), "START");
+    EXPECT_EQ(StringAttr(PlateFx::FaceFacing(body, -1, 0, 0), "MK_END"), "END");
+    EXPECT_EQ(StringAttr(PlateFx::FaceFacing(body, 0, -1, 0), "MK_END"), "<none>");
+
+    const std::map<std::string, std::string> onPart = {{"PART_TYPE", "ShipProfile"},
+                                                       {"PART_NAME", "ShipProfile"},
+                                                       {"PART_LENGTH", "800.000"},
+                                                       {"PART_ENDCUT1_SIZE", "SNIPE40"},
+                                                       {"PART_ENDCUT2_PARAMETER", "S0"},
+                                                       {"PART_PLATE_SIZE", "<none>"}};
+    for (const auto& [title, value] : onPart) EXPECT_EQ(StringAttr(m_part, title.c_str()), value) << title;
+    EXPECT_FALSE(Attr::HasUserAttribute(m_part, "PART_LENGTH", Attr::TYPE_REAL));
+
+    // A name the body has is kept and read.
+    Attr::SetUserAttribute(body, "Profile Attributes", "VUZ_NAME", Attr::Value(UString("L7")));
+    p->ProcessBodyInformationNoUpdate(CONTEXT_ask_work_part(), body);
+    EXPECT_EQ(StringAttr(body, "VUZ_NAME"), "L7");
+    EXPECT_EQ(StringAttr(body, "SA_NAME"), "L7");
+    EXPECT_EQ(StringAttr(m_part, "PART_NAME"), "L7");
+}
+
+TEST_F(StiffenerManPrep, PlateBodiesGetNoProfileData) {
+    const tag_t body = CutBar("Plate Attributes", "ShipPlate");
+    Attr::SetUserAttribute(body, "Manufacturing Preparation", "SA_LENGTH", Attr::Value(UString("5.000")));
+    std::vector<UString> values;
+    Ship::ManPrepUtils::GetBodyManPrepAttributes(body, values);
+    Ship::ManPrepUtils::AssignStiffenerManPrepAttributes(body, m_part, values);
+    EXPECT_EQ(StringAttr(m_part, "PART_LENGTH"), "<none>");
+    values[4] = UString("CURVED");  // not planar: no plate data either
+    Ship::ManPrepUtils::AssignBodyManPrepAttributes(body, values);
+    EXPECT_EQ(StringAttr(PlateFx::FaceFacing(body, 1, 0, 0), "MK_END"), "<none>");
+    EXPECT_EQ(StringAttr(body, "SA_ENDCUT1_SIZE"), "<none>");
+    EXPECT_EQ(StringAttr(body, "SA_LENGTH"), "5.000");
 }
 
 }  // namespace

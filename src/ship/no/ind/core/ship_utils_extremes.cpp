@@ -167,6 +167,15 @@ bool SHIP_UTILS_is_flat_in_box(tag_t entity, double tolerance, bool compute, QG_
     return inPlane && referenceFlat;
 }
 
+bool SHIP_UTILS_are_flat_in_one_box(const std::vector<tag_t>& entities, double tolerance) {
+    if (entities.empty()) return false;
+    QG_NABOX_t record{};
+    bool flat = SHIP_UTILS_is_flat_in_box(entities[0], tolerance, true, &record);
+    for (std::size_t i = 1; flat && i < entities.size(); ++i)
+        flat = SHIP_UTILS_is_flat_in_box(entities[i], tolerance, false, &record);
+    return flat;
+}
+
 tag_t SHIP_UTILS_create_tangent_face_collector(tag_t seedFace) {
     tag_t collector = SC_create_face_collector();
     SC_add_tangent_face_rule(collector, seedFace, kTangentRuleAngle);

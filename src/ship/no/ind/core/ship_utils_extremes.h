@@ -36,6 +36,10 @@ KEELFORM_EXPORT void SHIP_UTILS_FindEntityExtreme(tag_t entity, bool negate, con
 // record; with `compute` clear the entity is measured in the record's frame
 // and must lie in the record's plane (coplanarity test).
 KEELFORM_EXPORT bool SHIP_UTILS_is_flat_in_box(tag_t entity, double tolerance, bool compute, QG_NABOX_t* record);
+// Whether the kernel entities (at least one) are flat within the tolerance
+// and lie in one plane: the first fixes the box in whose basis the others
+// are tested.
+KEELFORM_EXPORT bool SHIP_UTILS_are_flat_in_one_box(const std::vector<tag_t>& entities, double tolerance);
 
 // A face collector of the work part with a tangent-faces rule seeded at the
 // face (angle tolerance 15 degrees).

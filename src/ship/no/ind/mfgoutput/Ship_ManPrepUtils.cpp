@@ -3,6 +3,7 @@
 #include "ship/no/ind/mfgoutput/Ship_ManPrepUtils.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -17,11 +18,13 @@
 #include "ship/no/ind/core/ship_utils_faces.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
@@ -46,6 +49,8 @@ struct Defaults {
     std::string insulation;
     bool projectRead = false;
     std::string project;
+    bool endCutRead = false;
+    std::string endCut;
 };
 
 Defaults& defaults() {
@@ -90,11 +95,7 @@ void WriteString(tag_t object, const char* title, const UString& value) {
 // units.
 int ClassifyFaces(const std::vector<tag_t>& faces, double tolerance) {
     if (faces.empty()) return 0;
-    QG_NABOX_t record{};
-    bool flat = SHIP_UTILS_is_flat_in_box(faces[0], tolerance, true, &record);
-    for (std::size_t i = 1; flat && i < faces.size(); ++i)
-        flat = SHIP_UTILS_is_flat_in_box(faces[i], tolerance, false, &record);
-    if (flat) return 1;
+    if (SHIP_UTILS_are_flat_in_one_box(faces, tolerance)) return 1;
     for (tag_t f : faces) {
         tag_t surf = NULL_TAG;
         QG_FACE_ask_surf(f, &surf);
@@ -111,6 +112,138 @@ UString FormText(int formType) {
         case 2: return UString(ConfigValue("CURVED_FORM"));
         case 3: return UString(ConfigValue("FORMED_FORM"));
         default: return UString();
+    }
+}
+
+const std::string& EndCutIdentifier() {
+    Defaults& d = defaults();
+    if (!d.endCutRead) {
+        ReadCustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut", &d.endCut);
+        d.endCutRead = true;
+    }
+    return d.endCut;
+}
+
+bool IsProfileType(const UString& type) {
+    const std::string profile = AskDefaultTypeIdentifier(MANPPREP_Body_type_profile).str();
+    return !profile.empty() && EqualIgnoringCase(type.str(), profile);
+}
+
+// The kernel faces reached from the seed across edges shared with faces of
+// the set.
+std::set<tag_t> ConnectedGroup(tag_t seed, const std::set<tag_t>& faces) {
+    std::set<tag_t> group{seed};
+    std::vector<tag_t> open{seed};
+    while (!open.empty()) {
+        const tag_t f = open.back();
+        open.pop_back();
+        for (tag_t e : Kernel::FaceEdges(f))
+            for (tag_t g : Kernel::EdgeFaces(e))
+                if (faces.count(g) && group.insert(g).second) open.push_back(g);
+    }
+    return group;
+}
+
+// Whether the cut faces of the first set lie at the end the moulding line
+// runs into rather than out of: the end face's normal against the direction
+// along the profile that the moulding and base-line normals give.
+bool EndCutSetsAreSwapped(const std::set<tag_t>& first, const std::set<tag_t>& molding,
+                          const std::set<tag_t>& baseLine) {
+    tag_t a = NULL_TAG, b = NULL_TAG, m = NULL_TAG;
+    for (tag_t face : first) {
+        for (tag_t e : Kernel::FaceEdges(face))
+            for (tag_t g : Kernel::EdgeFaces(e))
+                if (!b && baseLine.count(g)) b = g;
+        if (b) {
+            a = face;
+            break;
+        }
+    }
+    if (!a) return false;
+    for (tag_t e : Kernel::FaceEdges(a))
+        for (tag_t g : Kernel::EdgeFaces(e))
+            if (!m && molding.count(g)) m = g;
+    if (!m) return false;
+
+    QG_TOPOL_range_o_t options{};
+    options.o_t_version = 1;
+    options.bound = QG_range_bound_none;
+    options.tolerance = MODL_ask_distance_tolerance() * Units::PartToKernel();
+    int result = 0;
+    double onLine[3], onEnd[3];
+    const std::vector<tag_t> common = Kernel::CommonEdges(b, m);
+    if (!common.empty()) {
+        QG_range_array_2_t range{};
+        QG_TOPOL_range_array(static_cast<int>(common.size()), common.data(), 1, &a, &options, &result, &range);
+        std::copy(range.range.ends[0].vector, range.range.ends[0].vector + 3, onLine);
+        std::copy(range.range.ends[1].vector, range.range.ends[1].vector + 3, onEnd);
+    } else {
+        QG_range_2_t range{};
+        QG_TOPOL_range(b, a, &options, &result, &range);
+        std::copy(range.ends[0].vector, range.ends[0].vector + 3, onLine);
+        std::copy(range.ends[1].vector, range.ends[1].vector + 3, onEnd);
+    }
+    if (result != QG_range_result_found) return false;
+    double nA[3], nB[3], nM[3], c[3], ac[3];
+    if (!MODL_ask_face_normal_at(a, onEnd, nA) || !MODL_ask_face_normal_at(b, onLine, nB) ||
+        !MODL_ask_face_normal_at(m, onLine, nM))
+        return false;
+    Kernel::Cross(nM, nB, c);
+    Kernel::Cross(nA, c, ac);
+    double angle = std::atan2(Kernel::Dot(ac, nM), Kernel::Dot(nA, c));
+    if (angle < 0) angle += 2 * M_PI;
+    return angle > M_PI / 2 + kEps && angle < 3 * M_PI / 2 - kEps;
+}
+
+// For each title of the body list the body carries, the attribute of the
+// partner component key on the part's attribute object.
+void CopyBodyTitlesToPart(tag_t body, tag_t attributeObject, int bodyList, int partList) {
+    const std::vector<const char*>& titles = AttributeTitles(bodyList);
+    const std::vector<const char*>& keys = AttributeTitles(partList);
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        if (HasStringAttribute(body, titles[i]))
+            WriteString(attributeObject, ConfigValue(keys[i]).c_str(), StringAttribute(body, titles[i]));
+}
+
+void AssignPlanarPlateBodyAttributes(tag_t body) {
+    double extent[3] = {0, 0, 0};
+    tag_t kernel = TOPOL_ask_kernel_entity(body);
+    if (Kernel::Alive(kernel)) {
+        QG_TOPOL_find_nabox_o_t options{};
+        options.o_t_version = 1;
+        QG_NABOX_t box{};
+        QG_TOPOL_find_nabox(1, &kernel, nullptr, &options, &box);
+        const double back = Units::KernelToPart();
+        for (int i = 0; i < 3; ++i) extent[i] = (box.box[i + 3] - box.box[i]) * back;
+    }
+    // Largest first; a later extent takes an earlier place only when it is
+    // clearly larger, so near-equal extents keep the kernel's order.
+    for (int i = 0; i < 2; ++i) {
+        int best = i;
+        for (int j = i + 1; j < 3; ++j)
+            if (extent[j] > extent[best] + kEps) best = j;
+        std::swap(extent[i], extent[best]);
+    }
+    WriteString(body, "SA_PLATE_SIZE", UString(FormatC("%.3fX%.3f", extent[0], extent[1])));
+    WriteString(body, "SA_LENGTH", UString(FormatC("%.3f", extent[0])));
+    WriteString(body, "SA_WIDTH", UString(FormatC("%.3f", extent[1])));
+}
+
+void AssignProfileBodyAttributes(tag_t body) {
+    std::set<tag_t> first, second;
+    AskProfileEndCutFaces(body, first, second);
+    for (tag_t face : first) WriteString(face, "MK_END", UString("START"));
+    for (tag_t face : second) WriteString(face, "MK_END", UString("END"));
+    WriteString(body, "SA_LENGTH", UString(FormatC("%.3f", SHIP_UTILS_GetProfileLength(body, 1e-10))));
+    const char* const titles[2][2] = {{"SA_ENDCUT1_SIZE", "SA_ENDCUT1_PARAMETER"},
+                                      {"SA_ENDCUT2_SIZE", "SA_ENDCUT2_PARAMETER"}};
+    const std::set<tag_t>* ends[2] = {&first, &second};
+    for (int end = 0; end < 2; ++end) {
+        if (ends[end]->empty()) continue;
+        const tag_t face = *ends[end]->begin();
+        if (HasStringAttribute(face, "VUZ_SIZE")) WriteString(body, titles[end][0], StringAttribute(face, "VUZ_SIZE"));
+        if (HasStringAttribute(face, "VUZ_PARAMETER"))
+            WriteString(body, titles[end][1], StringAttribute(face, "VUZ_PARAMETER"));
     }
 }
 
@@ -204,9 +337,53 @@ int AskPlateBodyFormType(tag_t body, double tolerance) {
 
 UString AskManPrepBodyFormType(tag_t body, double tolerance) {
     if (!HasStringAttribute(body, "VUZ_TYPE")) return FormText(0);
-    // Plates are classified here; the kinds of the other features are
-    // classified where those features are built.
-    return FormText(IsPlateType(StringAttribute(body, "VUZ_TYPE")) ? AskPlateBodyFormType(body, tolerance) : 0);
+    const UString type = StringAttribute(body, "VUZ_TYPE");
+    // Insulation bodies are classified where the insulation feature is built.
+    if (IsPlateType(type)) return FormText(AskPlateBodyFormType(body, tolerance));
+    if (IsProfileType(type)) return FormText(AskStiffenerBodyFormType(body, tolerance));
+    return FormText(0);
+}
+
+int AskStiffenerBodyFormType(tag_t body, double tolerance) {
+    const std::set<tag_t> molding =
+        SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "MK_TYPE", "RAREVIRE/MK_TYPE", "MOLDINGLINE", false);
+    const std::set<tag_t> baseLine =
+        SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "MK_TYPE", "RAREVIRE/MK_TYPE", "BASELINE", false);
+    if (molding.empty() || baseLine.empty()) return 0;
+    double linear = 0, angular = 0;
+    QG_SESSION_ask_precision(&linear);
+    QG_SESSION_ask_angle_precision(&angular);
+    const ModlDirect::TangentIndex index(linear, std::sin(angular));
+    std::set<tag_t> unreached(std::next(molding.begin()), molding.end()), reached;
+    Utils::GrowTangentSet(index, *molding.begin(), unreached, reached);
+    if (!unreached.empty()) return 3;
+    const double t = tolerance * Units::PartToKernel();
+    const bool flat = SHIP_UTILS_are_flat_in_one_box(std::vector<tag_t>(molding.begin(), molding.end()), t) &&
+                      SHIP_UTILS_are_flat_in_one_box(std::vector<tag_t>(baseLine.begin(), baseLine.end()), t);
+    return flat ? 1 : 2;
+}
+
+void AskProfileEndCutFaces(tag_t body, std::set<tag_t>& firstEnd, std::set<tag_t>& secondEnd) {
+    const tag_t kernelBody = Kernel::Of(body);
+    const std::string& endCut = EndCutIdentifier();
+    if (!Kernel::Alive(kernelBody) || endCut.empty()) return;
+    std::set<tag_t> molding, baseLine, cuts;
+    for (tag_t f : Kernel::BodyFaces(kernelBody)) {
+        const tag_t host = Kernel::HostOf(f);
+        if (!host) continue;
+        const std::string role = StringAttribute(host, "MK_TYPE").str();
+        if (EqualIgnoringCase(role, "MOLDINGLINE")) molding.insert(f);
+        if (EqualIgnoringCase(role, "BASELINE")) baseLine.insert(f);
+        if (HasStringAttribute(host, "VUZ_TYPE") && EqualIgnoringCase(StringAttribute(host, "VUZ_TYPE").str(), endCut))
+            cuts.insert(f);
+    }
+    if (cuts.empty()) return;
+    std::set<tag_t> first = ConnectedGroup(*cuts.begin(), cuts), second;
+    for (tag_t f : cuts)
+        if (!first.count(f)) second.insert(f);
+    if (!second.empty() && EndCutSetsAreSwapped(first, molding, baseLine)) std::swap(first, second);
+    for (tag_t f : first) firstEnd.insert(Kernel::HostOf(f));
+    for (tag_t f : second) secondEnd.insert(Kernel::HostOf(f));
 }
 
 void GetBodyManPrepAttributes(tag_t body, std::vector<UString>& values) {
@@ -246,29 +423,11 @@ void AskSectionAndProject(tag_t attributeObject, std::vector<UString>& values) {
 void AssignBodyManPrepAttributes(tag_t body, const std::vector<UString>& values) {
     const std::vector<const char*>& titles = AttributeTitles(1);
     for (std::size_t i = 0; i < titles.size() && i < values.size(); ++i) WriteString(body, titles[i], values[i]);
-    if (!IsPlateType(At(values, 1))) return;
-    if (At(values, 4).str() != ConfigValue("PLANAR_FORM")) return;
-    double extent[3] = {0, 0, 0};
-    tag_t kernel = TOPOL_ask_kernel_entity(body);
-    if (Kernel::Alive(kernel)) {
-        QG_TOPOL_find_nabox_o_t options{};
-        options.o_t_version = 1;
-        QG_NABOX_t box{};
-        QG_TOPOL_find_nabox(1, &kernel, nullptr, &options, &box);
-        const double back = Units::KernelToPart();
-        for (int i = 0; i < 3; ++i) extent[i] = (box.box[i + 3] - box.box[i]) * back;
+    if (IsPlateType(At(values, 1))) {
+        if (At(values, 4).str() == ConfigValue("PLANAR_FORM")) AssignPlanarPlateBodyAttributes(body);
+    } else if (IsProfileType(At(values, 1))) {
+        AssignProfileBodyAttributes(body);
     }
-    // Largest first; a later extent takes an earlier place only when it is
-    // clearly larger, so near-equal extents keep the kernel's order.
-    for (int i = 0; i < 2; ++i) {
-        int best = i;
-        for (int j = i + 1; j < 3; ++j)
-            if (extent[j] > extent[best] + kEps) best = j;
-        std::swap(extent[i], extent[best]);
-    }
-    WriteString(body, "SA_PLATE_SIZE", UString(FormatC("%.3fX%.3f", extent[0], extent[1])));
-    WriteString(body, "SA_LENGTH", UString(FormatC("%.3f", extent[0])));
-    WriteString(body, "SA_WIDTH", UString(FormatC("%.3f", extent[1])));
 }
 
 void AssignPartManPrepAttributes(tag_t, tag_t attributeObject, const std::vector<UString>& values) {
@@ -280,12 +439,24 @@ void AssignPartManPrepAttributes(tag_t, tag_t attributeObject, const std::vector
 
 void AssignPlanarPlateManPrepAttributes(tag_t body, tag_t attributeObject, const std::vector<UString>& values) {
     if (!IsPlateType(At(values, 1)) || At(values, 4).str() != ConfigValue("PLANAR_FORM")) return;
-    if (!attributeObject) return;
-    const std::vector<const char*>& titles = AttributeTitles(3);
-    const std::vector<const char*>& keys = AttributeTitles(4);
-    for (std::size_t i = 0; i < titles.size(); ++i)
-        if (HasStringAttribute(body, titles[i]))
-            WriteString(attributeObject, ConfigValue(keys[i]).c_str(), StringAttribute(body, titles[i]));
+    if (attributeObject) CopyBodyTitlesToPart(body, attributeObject, 3, 4);
+}
+
+void AssignStiffenerManPrepAttributes(tag_t body, tag_t attributeObject, const std::vector<UString>& values) {
+    if (IsProfileType(At(values, 1)) && attributeObject) CopyBodyTitlesToPart(body, attributeObject, 5, 6);
+}
+
+void AssignFeatureBodyManPrepAttributes(PART_part* part, tag_t body, MANPPREP_Body_type_t kind) {
+    const tag_t proto = part ? GetProtoTag(OM_ask_object_tag(part)) : NULL_TAG;
+    // A part carries its own attributes: the part is its attribute object.
+    const tag_t attributes = proto && OBJ_ask_type(proto) == OBJ_TYPE_PART ? proto : NULL_TAG;
+    std::vector<UString> values;
+    GetBodyManPrepAttributes(body, values);
+    AskSectionAndProject(attributes, values);
+    AssignBodyManPrepAttributes(body, values);
+    AssignPartManPrepAttributes(proto, attributes, values);
+    AssignPlanarPlateManPrepAttributes(body, attributes, values);
+    if (kind == MANPPREP_Body_type_profile) AssignStiffenerManPrepAttributes(body, attributes, values);
 }
 
 }  // namespace ManPrepUtils

@@ -187,15 +187,7 @@ void PlateParms::ImplementProcessBodyInformationNoUpdate(PART_part* part, tag_t 
     if (!Attr::HasUserAttribute(body, "VUZ_NAME", Attr::TYPE_STRING))
         Attr::SetUserAttribute(body, "Plate Attributes", "VUZ_NAME",
                                Attr::Value(ManPrepUtils::AskDefaultTypeIdentifier(MANPPREP_Body_type_sheet)));
-    const tag_t proto = part ? ManPrepUtils::GetProtoTag(OM_ask_object_tag(part)) : NULL_TAG;
-    // A part carries its own attributes: the part is its attribute object.
-    const tag_t attributes = proto && OBJ_ask_type(proto) == OBJ_TYPE_PART ? proto : NULL_TAG;
-    std::vector<UString> values;
-    ManPrepUtils::GetBodyManPrepAttributes(body, values);
-    ManPrepUtils::AskSectionAndProject(attributes, values);
-    ManPrepUtils::AssignBodyManPrepAttributes(body, values);
-    ManPrepUtils::AssignPartManPrepAttributes(proto, attributes, values);
-    ManPrepUtils::AssignPlanarPlateManPrepAttributes(body, attributes, values);
+    ManPrepUtils::AssignFeatureBodyManPrepAttributes(part, body, MANPPREP_Body_type_sheet);
 }
 
 void PlateParms::implement_get_navigator_substructure(std::vector<OM::Object*>& children) const {

@@ -256,10 +256,11 @@ int StiffenerParms::ApplyFeature(const FEATURE_RECORD* record, int mode, int b, 
     return FeatureParms::ApplyFeature(record, mode, b, c, set);
 }
 
-void StiffenerParms::ImplementProcessBodyInformationNoUpdate(PART_part*, tag_t body) {
+void StiffenerParms::ImplementProcessBodyInformationNoUpdate(PART_part* part, tag_t body) {
     if (!body) return;
     if (!Attr::HasUserAttribute(body, "VUZ_NAME", Attr::TYPE_STRING))
         SHIP_UTILS_SetAttributeValue(body, "VUZ_NAME", ManPrepUtils::AskDefaultTypeIdentifier(MANPPREP_Body_type_profile));
+    ManPrepUtils::AssignFeatureBodyManPrepAttributes(part, body, MANPPREP_Body_type_profile);
 }
 
 // --- queries ---------------------------------------------------------------------------

@@ -1,0 +1,310 @@
+// Lengths of profile solids.
+#include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "ship/no/ind/core/ship_utils_extremes.h"
+#include "ship/no/ind/core/ship_utils_faces.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_units.h"
+#include "vemo/body_topology.h"
+#include "vemo/display_state.h"
+#include "vemo/error.h"
+#include "vemo/kernel.h"
+#include "vemo/object.h"
+
+namespace {
+
+namespace K = Vemo::Ship::Kernel;
+using Vemo::Ship::Units::KernelToPart;
+using Vemo::Ship::Units::PartToKernel;
+
+const char* const kSource = "Ship_ProfileUtilities.cpp";
+const double kEps = 1e-10;
+// Edges run on smoothly when their tangents meet within 15 degrees.
+const double kSmoothAngle = 0.26179938779914924;
+
+// The moulding faces and the base-line faces of a profile, kernel faces in
+// the body's order; a face marked both counts as moulding.
+struct RoleFaces {
+    std::vector<tag_t> molding, baseLine;
+};
+
+RoleFaces SplitFacesByMoldingAndBaseLine(tag_t body, tag_t kernelBody) {
+    const std::set<tag_t> molding =
+        SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "MK_TYPE", "RAREVIRE/MK_TYPE", "MOLDINGLINE", false);
+    const std::set<tag_t> baseLine =
+        SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "MK_TYPE", "RAREVIRE/MK_TYPE", "BASELINE", false);
+    RoleFaces out;
+    const std::vector<tag_t> faces = K::BodyFaces(kernelBody);
+    for (tag_t f : faces) {
+        if (molding.count(f))
+            out.molding.push_back(f);
+        else if (baseLine.count(f))
+            out.baseLine.push_back(f);
+    }
+    if (out.molding.empty() || out.baseLine.empty()) return out;
+    // Faces that continue the base line beyond a split of its edge: they
+    // have an edge on one of the curves where moulding and base line meet.
+    std::set<tag_t> curves;
+    for (tag_t m : out.molding)
+        for (tag_t l : out.baseLine)
+            for (tag_t e : K::CommonEdges(m, l)) {
+                tag_t curve = NULL_TAG;
+                QG_EDGE_ask_curve(e, &curve);
+                if (!curve) {
+                    const std::vector<tag_t> fins = K::List(QG_EDGE_ask_fins, e);
+                    if (!fins.empty()) QG_FIN_ask_curve(fins[0], &curve);
+                }
+                if (curve) curves.insert(curve);
+            }
+    std::set<tag_t> assigned(out.molding.begin(), out.molding.end());
+    assigned.insert(out.baseLine.begin(), out.baseLine.end());
+    for (tag_t f : faces) {
+        if (assigned.count(f)) continue;
+        for (tag_t e : K::FaceEdges(f)) {
+            tag_t curve = NULL_TAG;
+            QG_EDGE_ask_curve(e, &curve);
+            if (curve && curves.count(curve)) {
+                out.baseLine.push_back(f);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+double LargestBoxExtent(tag_t kernelBody) {
+    QG_TOPOL_find_nabox_o_t options{};
+    options.o_t_version = 1;
+    QG_NABOX_t box{};
+    QG_TOPOL_find_nabox(1, &kernelBody, nullptr, &options, &box);
+    double largest = 0;
+    for (int i = 0; i < 3; ++i) largest = std::max(largest, box.box[i + 3] - box.box[i]);
+    return largest * KernelToPart();
+}
+
+// A chain of edges measured as one line: its length and its two ends with
+// the tangents pointing along the chain (kernel units).
+struct Chain {
+    double length = 0;
+    double start[3] = {0, 0, 0}, startTangent[3] = {0, 0, 0};
+    double end[3] = {0, 0, 0}, endTangent[3] = {0, 0, 0};
+};
+
+// One edge as a chain in its own direction; false for an edge without a
+// curve to measure.
+bool EdgeChain(tag_t edge, Chain* out) {
+    tag_t curve = NULL_TAG;
+    int cls = 0;
+    double ends[2][3];
+    QG_INTERVAL_t interval{};
+    logical sense = 1;
+    QG_EDGE_ask_geometry(edge, 1, &curve, &cls, ends, &interval, &sense);
+    if (!curve) return false;
+    QG_CURVE_find_length(curve, interval, &out->length);
+    QG_EDGE_find_end_tangents(edge, out->start, out->startTangent, out->end, out->endTangent);
+    return true;
+}
+
+void Reverse(Chain* c) {
+    for (int i = 0; i < 3; ++i) {
+        std::swap(c->start[i], c->end[i]);
+        std::swap(c->startTangent[i], c->endTangent[i]);
+        c->startTangent[i] = -c->startTangent[i];
+        c->endTangent[i] = -c->endTangent[i];
+    }
+}
+
+// Joins the second chain after the first, whose end it starts at.
+void Append(Chain* to, const Chain& next, double gap) {
+    to->length += gap + next.length;
+    std::copy(next.end, next.end + 3, to->end);
+    std::copy(next.endTangent, next.endTangent + 3, to->endTangent);
+}
+
+double Distance2(const double a[3], const double b[3]) {
+    double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    return K::Dot(d, d);
+}
+
+// The edges sorted into chains through their shared vertices, each chain
+// grown from its first unused edge both ways. With `smooth` an edge joins
+// only where its tangent runs on from the chain's within 15 degrees. An
+// edge without a curve ends the search; false then, with the chains made
+// before it.
+bool ChainEdges(const std::vector<tag_t>& edges, bool smooth, std::vector<Chain>& chains) {
+    std::map<tag_t, std::vector<tag_t>> edgesAt;
+    std::map<tag_t, std::pair<tag_t, tag_t>> verticesOf;
+    for (tag_t e : edges) {
+        tag_t v[2] = {NULL_TAG, NULL_TAG};
+        QG_EDGE_ask_vertices(e, v);
+        verticesOf[e] = {v[0], v[1]};
+        for (tag_t x : v)
+            if (x) edgesAt[x].push_back(e);
+    }
+    const double cosine = std::cos(kSmoothAngle);
+    std::set<tag_t> used;
+    for (tag_t seed : edges) {
+        if (used.count(seed)) continue;
+        used.insert(seed);
+        Chain chain;
+        if (!EdgeChain(seed, &chain)) return false;
+        tag_t ends[2] = {verticesOf[seed].first, verticesOf[seed].second};
+        // Forward from the chain's end vertex, then (the chain turned round)
+        // forward from what was its start.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (;;) {
+                const tag_t at = ends[1];
+                if (!at || at == ends[0]) break;
+                tag_t next = NULL_TAG;
+                Chain piece;
+                for (tag_t candidate : edgesAt[at]) {
+                    if (used.count(candidate)) continue;
+                    Chain c;
+                    if (!EdgeChain(candidate, &c)) return false;
+                    if (verticesOf[candidate].first != at) Reverse(&c);
+                    if (smooth && K::Dot(chain.endTangent, c.startTangent) < cosine) continue;
+                    next = candidate;
+                    piece = c;
+                    break;
+                }
+                if (!next) break;
+                used.insert(next);
+                Append(&chain, piece, 0);
+                ends[1] = verticesOf[next].first == at ? verticesOf[next].second : verticesOf[next].first;
+            }
+            Reverse(&chain);
+            std::swap(ends[0], ends[1]);
+        }
+        chains.push_back(chain);
+    }
+    return true;
+}
+
+// The chains made into one line: the longest first, then the others nearest
+// first, each bridged by a straight gap to the end it lies nearest.
+Chain CombineChains(std::vector<Chain> chains) {
+    auto longest = std::max_element(chains.begin(), chains.end(),
+                                    [](const Chain& a, const Chain& b) { return a.length < b.length; });
+    Chain result = *longest;
+    chains.erase(longest);
+    while (!chains.empty()) {
+        std::size_t best = 0;
+        bool atResultEnd = true, fromChainStart = true;
+        double bestDistance = -1;
+        for (std::size_t i = 0; i < chains.size(); ++i)
+            for (int resultEnd = 0; resultEnd < 2; ++resultEnd)
+                for (int chainStart = 0; chainStart < 2; ++chainStart) {
+                    const double d = Distance2(resultEnd ? result.end : result.start,
+                                               chainStart ? chains[i].start : chains[i].end);
+                    if (bestDistance < 0 || d < bestDistance - kEps) {
+                        bestDistance = d;
+                        best = i;
+                        atResultEnd = resultEnd != 0;
+                        fromChainStart = chainStart != 0;
+                    }
+                }
+        Chain next = chains[best];
+        chains.erase(chains.begin() + static_cast<std::ptrdiff_t>(best));
+        if (!atResultEnd) {
+            // Joining at the start is joining at the end of the reversed line.
+            Reverse(&result);
+            fromChainStart = !fromChainStart;
+        }
+        if (!fromChainStart) Reverse(&next);
+        Append(&result, next, std::sqrt(bestDistance));
+        if (!atResultEnd) Reverse(&result);
+    }
+    return result;
+}
+
+// What the body reaches beyond the two ends of the line (part units).
+double OverhangAtEnds(tag_t body, const Chain& line) {
+    double start[3], end[3], ts[3], te[3];
+    Vemo::Ship::Units::ToPart(line.start, start);
+    Vemo::Ship::Units::ToPart(line.end, end);
+    std::copy(line.startTangent, line.startTangent + 3, ts);
+    std::copy(line.endTangent, line.endTangent + 3, te);
+    double overhang = 0;
+    if (K::Unitise(ts, kEps)) {
+        double x[3];
+        Vemo::Ship::SHIP_UTILS_FindEntityExtreme(body, true, ts, x);
+        const double d[3] = {x[0] - start[0], x[1] - start[1], x[2] - start[2]};
+        const double s = -K::Dot(d, ts);
+        if (s > kEps) overhang += s;
+    }
+    if (K::Unitise(te, kEps)) {
+        double y[3];
+        Vemo::Ship::SHIP_UTILS_FindEntityExtreme(body, false, te, y);
+        const double d[3] = {y[0] - end[0], y[1] - end[1], y[2] - end[2]};
+        const double e = K::Dot(d, te);
+        if (e > kEps) overhang += e;
+    }
+    return overhang;
+}
+
+double LengthByMoldingEdges(tag_t body, const RoleFaces& roles) {
+    std::vector<tag_t> edges;
+    std::set<tag_t> seen;
+    for (tag_t m : roles.molding)
+        for (tag_t l : roles.baseLine)
+            for (tag_t e : K::CommonEdges(m, l))
+                if (seen.insert(e).second) edges.push_back(e);
+    std::vector<Chain> chains;
+    if (edges.empty() || !ChainEdges(edges, false, chains) || chains.empty()) return 0;
+    const Chain line = CombineChains(chains);
+    return line.length * KernelToPart() + OverhangAtEnds(body, line);
+}
+
+double LengthByLongestSmoothEdgeChain(tag_t body, tag_t kernelBody) {
+    std::vector<Chain> chains;
+    ChainEdges(K::BodyEdges(kernelBody), true, chains);
+    if (chains.empty()) return 0;
+    const Chain& longest = *std::max_element(chains.begin(), chains.end(),
+                                             [](const Chain& a, const Chain& b) { return a.length < b.length; });
+    return longest.length * KernelToPart() + OverhangAtEnds(body, longest);
+}
+
+}  // namespace
+
+double SHIP_UTILS_GetProfileLength(tag_t body, double flatTolerance) {
+    const tag_t prototype = K::Prototype(body);
+    if (!prototype || !OBJ_is_alive(prototype) || OBJ_ask_type(prototype) != OBJ_TYPE_SOLID_BODY) return 0;
+    if (DISP_is_blanked(prototype)) return 0;
+    const tag_t kernelBody = TOPOL_ask_kernel_entity(prototype);
+    if (K::ClassOf(kernelBody) != QG_CLASS_body) return 0;
+    double length = 0;
+    try {
+        int type = 0;
+        QG_BODY_ask_type(kernelBody, &type);
+        if (type != QG_BODY_type_solid) return 0;
+        RoleFaces roles;
+        bool split = true;
+        try {
+            roles = SplitFacesByMoldingAndBaseLine(prototype, kernelBody);
+        } catch (Vemo::Error::Exception&) {
+            // A body whose roles cannot be read is measured by its edges.
+            split = false;
+        }
+        if (split && !roles.molding.empty() && !roles.baseLine.empty()) {
+            const double tolerance = flatTolerance * PartToKernel();
+            if (SHIP_UTILS_are_flat_in_one_box(roles.molding, tolerance) &&
+                SHIP_UTILS_are_flat_in_one_box(roles.baseLine, tolerance))
+                length = LargestBoxExtent(kernelBody);
+            else
+                length = LengthByMoldingEdges(prototype, roles);
+        } else {
+            length = LengthByLongestSmoothEdgeChain(prototype, kernelBody);
+        }
+    } catch (Vemo::Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+    }
+    return length;
+}
