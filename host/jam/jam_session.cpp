@@ -1,6 +1,7 @@
 // The session as the automation layer sees it: the work part behind @work,
 // and the automation class "Session", whose methods create, open, save and
-// close parts, so that journals record and replay them like any other call.
+// close parts and choose the work part among the loaded ones, so that
+// journals record and replay them like any other call.
 #include "jam_internal.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -38,6 +39,7 @@ void savePartAdapter(Call& call);
 void savePartAsAdapter(Call& call);
 void closePartAdapter(Call& call);
 void findPartAdapter(Call& call);
+void setWorkPartAdapter(Call& call);
 
 int newPartBody(const TEXT_s* name, int units, tag_t* part) {
     return RunHostBody(
@@ -92,6 +94,14 @@ int findPartBody(const TEXT_s* name, tag_t* part) {
         });
 }
 
+// Later calls on @work go to the part: a part made by an operation (a linked
+// part, say) is worked on by making it the work part.
+int setWorkPartBody(tag_t part) {
+    return RunHostBody(
+        g_session, 0, "SetWorkPart", setWorkPartAdapter, [&] { JAM_in_tag(g_part, &part, "part"); },
+        [&] { CONTEXT_set_work_part(PartOfObject(OM::TAG_ask_pointer_of_tag(part), "part")); });
+}
+
 void newPartAdapter(Call& call) {
     call.SetResult(newPartBody(call.InText(0), call.InEnum(1, g_units), call.Out<tag_t>(2)));
 }
@@ -100,6 +110,7 @@ void savePartAdapter(Call& call) { call.SetResult(savePartBody()); }
 void savePartAsAdapter(Call& call) { call.SetResult(savePartAsBody(call.InText(0))); }
 void closePartAdapter(Call& call) { call.SetResult(closePartBody()); }
 void findPartAdapter(Call& call) { call.SetResult(findPartBody(call.InText(0), call.Out<tag_t>(1))); }
+void setWorkPartAdapter(Call& call) { call.SetResult(setWorkPartBody(call.InTag(0))); }
 
 struct SessionAutomation {
     SessionAutomation() {
@@ -114,6 +125,7 @@ struct SessionAutomation {
         JAM_declare_call_adapter(g_session, 0, "SavePartAs", savePartAsAdapter);
         JAM_declare_call_adapter(g_session, 0, "ClosePart", closePartAdapter);
         JAM_declare_call_adapter(g_session, 0, "FindPart", findPartAdapter);
+        JAM_declare_call_adapter(g_session, 0, "SetWorkPart", setWorkPartAdapter);
     }
 } g_sessionAutomation;
 

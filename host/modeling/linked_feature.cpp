@@ -2,19 +2,24 @@
 // feature, found again by the source part's name and the source record's
 // time stamp; a face through the host face the link copied (which follows
 // the source's builds through their history, then its label) and then
-// through the face label the link keeps.
+// through the face label the link keeps. A linked datum plane keeps a datum
+// plane of its own part where its source plane is, named and marked alike.
 #include <algorithm>
 #include <cstddef>
 #include <new>
 #include <unordered_map>
 
 #include "modeling_internal.h"
+#include "vemo/attr.h"
 #include "vemo/body_topology.h"
+#include "vemo/datum.h"
 #include "vemo/error.h"
 #include "vemo/face_label.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/modeling.h"
 #include "vemo/link.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
@@ -39,8 +44,10 @@ public:
     tag_t m_xform = NULL_TAG;
     // The source face's label when the link last found it (stamp 0: none).
     int m_labelStamp = 0, m_labelNumber = 0, m_labelPiece = 0;
+    // A plane link's own datum plane (its datum feature is the link's slave).
+    tag_t m_plane = NULL_TAG;
     static OM::AttributeId m_kindAttId, m_sourcePartAttId, m_sourceStampAttId, m_sourceIndexAttId, m_xformAttId,
-        m_labelStampAttId, m_labelNumberAttId, m_labelPieceAttId;
+        m_labelStampAttId, m_labelNumberAttId, m_labelPieceAttId, m_planeAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) LinkParms(classId, context) : nullptr;
     }
@@ -50,7 +57,7 @@ protected:
 };
 OM::AttributeId LinkParms::m_kindAttId, LinkParms::m_sourcePartAttId, LinkParms::m_sourceStampAttId,
     LinkParms::m_sourceIndexAttId, LinkParms::m_xformAttId, LinkParms::m_labelStampAttId,
-    LinkParms::m_labelNumberAttId, LinkParms::m_labelPieceAttId;
+    LinkParms::m_labelNumberAttId, LinkParms::m_labelPieceAttId, LinkParms::m_planeAttId;
 int LinkParmsClassId = 0;
 
 // The kernel body of each link's source when the link was last built, for
@@ -108,7 +115,127 @@ tag_t sourceWithin(const LinkParms* p, tag_t body) {
                                                                       : NULL_TAG;
 }
 
-tag_t resolveSource(const LinkParms* p) { return sourceWithin(p, sourceBody(p)); }
+// The source plane each plane link followed last in this session: it keeps
+// its tag while its feature moves it.
+std::unordered_map<tag_t, tag_t>& followedPlane() {
+    static auto* m = new std::unordered_map<tag_t, tag_t>;
+    return *m;
+}
+
+// The datum-plane features among a record's slaves, in slave order.
+std::vector<FEATURE_RECORD*> datumSlaves(const FEATURE_RECORD* master) {
+    std::vector<FEATURE_RECORD*> out;
+    for (FEATURE_RECORD* s : FREC_ask_slave_features(master))
+        if (DATUM_ask_plane_of_feature(OM_ask_object_tag(s))) out.push_back(s);
+    return out;
+}
+
+// A source plane is named by the record of the history its datum feature
+// is (stamp, index -1) or is a slave of (stamp, and its place among the
+// record's datum-plane slaves): datum features outside the history carry no
+// stamp of their own.
+bool nameOfPlane(tag_t plane, FEATURE_RECORD** record, int* index) {
+    tag_t datum = plane ? DATUM_ask_feature_of_entity(plane) : NULL_TAG;
+    FEATURE_RECORD* d = datum ? FREC_ask_frec_of_object(datum) : nullptr;
+    if (!d || DATUM_ask_plane_of_feature(datum) != plane) return false;
+    if (FREC_ask_time_stamp(d) > 0) {
+        *record = d;
+        *index = -1;
+        return true;
+    }
+    FEATURE_RECORD* master = FREC_ask_master_feature(d);
+    if (!master || FREC_ask_time_stamp(master) <= 0) return false;
+    std::vector<FEATURE_RECORD*> slaves = datumSlaves(master);
+    auto at = std::find(slaves.begin(), slaves.end(), d);
+    if (at == slaves.end()) return false;
+    *record = master;
+    *index = static_cast<int>(at - slaves.begin());
+    return true;
+}
+
+// The link's source plane: the one it followed last in this session while
+// that is still a datum plane of the source part, else the plane its stored
+// name gives.
+tag_t sourcePlane(const LinkParms* p) {
+    PART_part* part = PART_ask_part_of_name(OM_ask_string(p, LinkParms::m_sourcePartAttId));
+    if (!part) return NULL_TAG;
+    auto followed = followedPlane().find(OM_ask_object_tag(p->AskOwningRecord()));
+    if (followed != followedPlane().end() && OM::TAG_ask_pointer_of_tag(followed->second)) {
+        FEATURE_RECORD* record = nullptr;
+        int index = 0;
+        if (PART_ask_part_of_object(followed->second) == part && nameOfPlane(followed->second, &record, &index))
+            return followed->second;
+    }
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
+        if (FREC_ask_time_stamp(r) != p->m_sourceStamp) continue;
+        if (p->m_sourceIndex < 0) return DATUM_ask_plane_of_feature(OM_ask_object_tag(r));
+        std::vector<FEATURE_RECORD*> slaves = datumSlaves(r);
+        return static_cast<std::size_t>(p->m_sourceIndex) < slaves.size()
+                   ? DATUM_ask_plane_of_feature(OM_ask_object_tag(slaves[static_cast<std::size_t>(p->m_sourceIndex)]))
+                   : NULL_TAG;
+    }
+    return NULL_TAG;
+}
+
+tag_t resolveSource(const LinkParms* p) {
+    return p->m_kind == FERREL_LINK_PLANE ? sourcePlane(p) : sourceWithin(p, sourceBody(p));
+}
+
+// Whether the link's plane is where its source is, named and marked as it is.
+bool planeFollows(const LinkParms* p, tag_t source) {
+    double a[9], b[9], oa[3], ob[3], unused[3];
+    if (!p->m_plane || !DPLANE_ask_matrix(p->m_plane, a) || !DPLANE_ask_matrix(source, b) ||
+        !DPLANE_ask(p->m_plane, oa, unused) || !DPLANE_ask(source, ob, unused))
+        return false;
+    for (int i = 0; i < 9; ++i)
+        if (a[i] != b[i]) return false;
+    for (int i = 0; i < 3; ++i)
+        if (oa[i] != ob[i]) return false;
+    return OBJ_ask_name(p->m_plane).str() == OBJ_ask_name(source).str();
+}
+
+// Puts the link's datum plane where the source plane is, with its name and
+// attributes; the first build makes the plane and its datum feature, a slave
+// of the link, in the link's part.
+void followPlane(LinkParms* p, FEATURE_RECORD* record, tag_t source) {
+    double origin[3], normal[3], matrix[9];
+    DPLANE_ask(source, origin, normal);
+    DPLANE_ask_matrix(source, matrix);
+    if (!p->m_plane) {
+        PART_part* part = CM_ask_part(record->GetPart());
+        PART_part* work = CONTEXT_ask_work_part();
+        CONTEXT_set_work_part_quiet(part);
+        tag_t plane = NULL_TAG;
+        try {
+            plane = DPLANE_create_fixed(origin, matrix);
+        } catch (...) {
+            CONTEXT_set_work_part_quiet(work);
+            throw;
+        }
+        CONTEXT_set_work_part_quiet(work);
+        FEATURE_RECORD* datum = nullptr;
+        if (int code = CM_create_datum_plane_feature(plane, &datum))
+            ERROR_raise(__FILE__, __LINE__, code, nullptr);
+        FREC_add_slave_feature(record, datum, true);
+        OM_set_tag(p, LinkParms::m_planeAttId, plane);
+    } else {
+        DPLANE_edit(p->m_plane, origin, matrix);
+    }
+    // What names the source now is kept, so that a reload finds it again.
+    followedPlane()[OM_ask_object_tag(record)] = source;
+    FEATURE_RECORD* named = nullptr;
+    int index = -1;
+    if (nameOfPlane(source, &named, &index)) {
+        if (FREC_ask_time_stamp(named) != p->m_sourceStamp)
+            OM_set_int(p, LinkParms::m_sourceStampAttId, FREC_ask_time_stamp(named));
+        if (index != p->m_sourceIndex) OM_set_int(p, LinkParms::m_sourceIndexAttId, index);
+    }
+    OBJ_set_name(p->m_plane, OBJ_ask_name(source).utf8_str());
+    Attr_CopyUserAttributes(source, p->m_plane);
+    // The copies live in another part than their source: they keep no
+    // reference to it, which the part file could not hold.
+    Attr_RemoveUserAttributeSourceReference(p->m_plane);
+}
 
 // The faces of a copy carry the labels of their source faces, which name
 // records of the source's part: each becomes a label of the link with the
@@ -166,6 +293,12 @@ int createBody(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
     LinkParms* p = linkOf(record);
     if (!p) return FERREL_ERR_NOT_A_LINK;
+    if (p->m_kind == FERREL_LINK_PLANE) {
+        tag_t plane = sourcePlane(p);
+        if (!plane) return FERREL_ERR_SOURCE_LOST;
+        followPlane(p, record, plane);
+        return 0;
+    }
     tag_t from = sourceBody(p);
     if (!from) return FERREL_ERR_SOURCE_LOST;
     tag_t source = sourceWithin(p, from);
@@ -199,12 +332,18 @@ int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
     return 0;
 }
 
-// The link owns its transform.
+// The link owns its transform, and a plane link its datum plane.
 int deleteLink(FEATURE_RECORD* record) {
-    if (LinkParms* p = linkOf(record))
+    if (LinkParms* p = linkOf(record)) {
         if (OM::Object* x = p->m_xform ? TAG_ask_pointer_of_tag(p->m_xform) : nullptr) OM_delete_object(x);
+        if (p->m_plane) {
+            if (tag_t datum = DATUM_ask_feature_of_entity(p->m_plane)) UPDATE_log_object_to_delete(datum);
+            UPDATE_log_object_to_delete(p->m_plane);
+        }
+    }
     builtFrom().erase(OM_ask_object_tag(record));
     copiedFace().erase(OM_ask_object_tag(record));
+    followedPlane().erase(OM_ask_object_tag(record));
     return 0;
 }
 
@@ -218,6 +357,11 @@ void rebuildStaleLinks(void*) {
         for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
             LinkParms* p = linkOf(r);
             if (!p || FREC_is_suppressed(r)) continue;
+            if (p->m_kind == FERREL_LINK_PLANE) {
+                tag_t source = sourcePlane(p);
+                if (source && !planeFollows(p, source)) stale.push_back(r);
+                continue;
+            }
             tag_t now = SOLID_ask_kernel_body(sourceBody(p));
             auto it = builtFrom().find(OM_ask_object_tag(r));
             if (it == builtFrom().end())
@@ -251,9 +395,10 @@ struct Registrar {
                               OM::OM_TYPE_INTEGER, 2),
             OM::HostAttribute(id, &L::m_labelPieceAttId, "m_labelPiece", offsetof(L, m_labelPiece),
                               OM::OM_TYPE_INTEGER, 2),
+            OM::HostAttribute(id, &L::m_planeAttId, "m_plane", offsetof(L, m_plane), OM::OM_TYPE_TAG, 3),
         };
         static OM::HostClassRegistration r("Vemo::FERREL_link_parms", "Vemo::FEATURE_PARMS", id,
-                                           OM::OM_CLASS_SUB_OBJECT, attrs, 8, &L::Create,
+                                           OM::OM_CLASS_SUB_OBJECT, attrs, 9, &L::Create,
                                            [](void*) -> unsigned int { return sizeof(L); });
         static const ERROR_table_entry_s codes[] = {
             {FERREL_ERR_NO_GEOMETRY, "The entity has no geometry."},
@@ -279,15 +424,10 @@ FEATURE_RECORD* builderOf(tag_t body) {
     return r && FREC_ask_body(r) == body && FREC_ask_time_stamp(r) > 0 ? r : nullptr;
 }
 
-// A link to the body, or to its face (a host face; NULL_TAG for a body link).
-int createLink(PART_part* target, int kind, tag_t body, tag_t face, tag_t xform, FEATURE_RECORD** record) {
-    if (record) *record = nullptr;
-    if (!target) return FERREL_ERR_NO_TARGET;
-    if (xform && (!FERREL_is_link_xform(xform) || PART_ask_part_of_object(xform) != target))
-        return FERREL_ERR_NO_TARGET;
-    FEATURE_RECORD* builder = builderOf(body);
-    if (!builder) return FERREL_ERR_BAD_SOURCE;
-    if (!SOLID_ask_kernel_body(body)) return FERREL_ERR_NO_GEOMETRY;
+// A new link record of the kind to what the source record (of the source
+// object's part) makes, included and built.
+int makeLink(PART_part* target, int kind, tag_t sourceObject, FEATURE_RECORD* builder, int sourceIndex, tag_t face,
+             tag_t xform, FEATURE_RECORD** record) {
     // Nothing of a link that cannot be built stays in the part.
     int mark = CMERR_set_temp_undo_mark();
     FEATURE_RECORD* r = nullptr;
@@ -298,11 +438,12 @@ int createLink(PART_part* target, int kind, tag_t body, tag_t face, tag_t xform,
             auto* p = static_cast<LinkParms*>(r->GetParms());
             OM_set_int(p, LinkParms::m_kindAttId, kind);
             OM_set_string(p, LinkParms::m_sourcePartAttId,
-                          PART_ask_name(PART_ask_part_of_object(body)).utf8_str());
+                          PART_ask_name(PART_ask_part_of_object(sourceObject)).utf8_str());
             OM_set_int(p, LinkParms::m_sourceStampAttId, FREC_ask_time_stamp(builder));
-            OM_set_int(p, LinkParms::m_sourceIndexAttId, -1);
+            OM_set_int(p, LinkParms::m_sourceIndexAttId, sourceIndex);
             OM_set_tag(p, LinkParms::m_xformAttId, xform);
             if (face) copiedFace()[OM_ask_object_tag(r)] = face;
+            if (kind == FERREL_LINK_PLANE) followedPlane()[OM_ask_object_tag(r)] = sourceObject;
             CM_include_frec(r, true);
             code = CM_apply_frec(r, true);
         }
@@ -314,13 +455,34 @@ int createLink(PART_part* target, int kind, tag_t body, tag_t face, tag_t xform,
         code = e.askCode() ? e.askCode() : ERROR_INTERNAL;
     }
     if (code) {
-        if (r) copiedFace().erase(OM_ask_object_tag(r));
+        if (r) {
+            copiedFace().erase(OM_ask_object_tag(r));
+            followedPlane().erase(OM_ask_object_tag(r));
+        }
         CMERR_undo_and_delete_mark(mark);
         return code;
     }
     UNDO_ZAN_delete_mark(mark, nullptr);
     if (record) *record = r;
     return 0;
+}
+
+// A link to the body, or to its face (a host face; NULL_TAG for a body link).
+int createLink(PART_part* target, int kind, tag_t body, tag_t face, tag_t xform, FEATURE_RECORD** record) {
+    if (record) *record = nullptr;
+    if (!target) return FERREL_ERR_NO_TARGET;
+    if (xform && (!FERREL_is_link_xform(xform) || PART_ask_part_of_object(xform) != target))
+        return FERREL_ERR_NO_TARGET;
+    FEATURE_RECORD* builder = builderOf(body);
+    if (!builder) return FERREL_ERR_BAD_SOURCE;
+    if (!SOLID_ask_kernel_body(body)) return FERREL_ERR_NO_GEOMETRY;
+    return makeLink(target, kind, body, builder, -1, face, xform, record);
+}
+
+bool isLinkablePlane(tag_t plane) {
+    FEATURE_RECORD* record = nullptr;
+    int index = 0;
+    return nameOfPlane(plane, &record, &index);
 }
 
 bool isOfType(tag_t object, int subtype) {
@@ -357,19 +519,43 @@ int FERREL_create_linked_body(PART_part* target, tag_t body, tag_t xform, FEATUR
     return createLink(target, FERREL_LINK_BODY, body, NULL_TAG, xform, record);
 }
 
+int FERREL_create_linked_datum_plane(PART_part* target, tag_t plane, FEATURE_RECORD** record) {
+    if (record) *record = nullptr;
+    if (!target) return FERREL_ERR_NO_TARGET;
+    FEATURE_RECORD* named = nullptr;
+    int index = -1;
+    if (!nameOfPlane(plane, &named, &index)) return FERREL_ERR_BAD_SOURCE;
+    return makeLink(target, FERREL_LINK_PLANE, plane, named, index, NULL_TAG, NULL_TAG, record);
+}
+
+tag_t FERREL_ask_linked_datum_plane(const FEATURE_RECORD* record) {
+    LinkParms* p = linkOf(record);
+    return p && p->m_kind == FERREL_LINK_PLANE ? p->m_plane : NULL_TAG;
+}
+
 int FERREL_create_linked_part(tag_t refSet, const char* path, PART_part** part) {
     if (part) *part = nullptr;
     if (!refSet || OBJ_ask_type(refSet) != OBJ_TYPE_REFERENCE_SET) return FERREL_ERR_BAD_SOURCE;
-    std::vector<tag_t> bodies;
-    for (tag_t m : REFSET_ask_members(refSet))
-        if (isOfType(Modeling::PrototypeOf(m), OBJ_SUBTYPE_BODY)) bodies.push_back(m);
+    std::vector<tag_t> members;
+    bool hasBody = false;
+    for (tag_t m : REFSET_ask_members(refSet)) {
+        if (isOfType(Modeling::PrototypeOf(m), OBJ_SUBTYPE_BODY)) {
+            members.push_back(m);
+            hasBody = true;
+        } else if (isLinkablePlane(m)) {
+            members.push_back(m);
+        }
+    }
     PART_part* source = PART_ask_part_of_object(refSet);
-    if (bodies.empty() || !source) return FERREL_ERR_BAD_SOURCE;
+    if (!hasBody || !source) return FERREL_ERR_BAD_SOURCE;
     PART_part* made = PART_create_part(path, PART_ask_units(source));
-    for (tag_t body : bodies) {
+    std::vector<tag_t> copies;
+    for (tag_t member : members) {
         int code = 0;
+        FEATURE_RECORD* link = nullptr;
         try {
-            code = FERREL_create_linked_body(made, body, NULL_TAG, nullptr);
+            code = isLinkablePlane(member) ? FERREL_create_linked_datum_plane(made, member, &link)
+                                        : FERREL_create_linked_body(made, member, NULL_TAG, &link);
         } catch (Vemo::Error::Exception& e) {
             e.Acknowledge();
             code = e.askCode();
@@ -378,7 +564,15 @@ int FERREL_create_linked_part(tag_t refSet, const char* path, PART_part** part) 
             PART_close(made);
             return code;
         }
+        tag_t copy = FERREL_ask_linking_kind(link) == FERREL_LINK_PLANE ? FERREL_ask_linked_datum_plane(link)
+                                                                         : FREC_ask_body(link);
+        if (copy) copies.push_back(copy);
     }
+    // The new part shows its copies through a reference set of the source
+    // set's name, as the source part showed the originals.
+    const double origin[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    tag_t own = PART_create_ref_set(made, REFSET_ask_name(refSet).utf8_str(), origin, identity);
+    if (!copies.empty()) REFSET_add_members(own, static_cast<int>(copies.size()), copies.data());
     if (part) *part = made;
     return 0;
 }

@@ -6,6 +6,8 @@
 // its reference set refuses the builder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <map>
 #include <set>
 #include <string>
@@ -247,6 +249,44 @@ TEST_F(GridIntersections, SheetBodiesOfTheGridGetTheirPartInsideTheHull) {
     // The main deck (the only deck facing down) gives its place to the sheet.
     EXPECT_EQ(p->GetNegDecksCurveFeature(), NULL_TAG);
     EXPECT_NE(p->GetPosDecksCurveFeature(), NULL_TAG);
+}
+
+// The example journal, as `keelform run` replays it in a folder with
+// build/examples/: a section between FR1 and FR3, then in its section part
+// the frames' intersections with the linked section body.
+TEST(GridIntersectionsJournal, TheExampleMakesASectionAndItsIntersections) {
+    const std::string folder = ::testing::TempDir() + "section_example";
+    ASSERT_EQ(system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "/build/examples'").c_str()), 0);
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    GridFx::NewPart("ship_section");
+    Journal::ReplayResult r = Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/ship_section.jou");
+    ASSERT_EQ(chdir(before), 0);
+    ASSERT_EQ(r.code, 0) << r.message;
+
+    PART_part* section = CONTEXT_ask_work_part();
+    ASSERT_EQ(PART_ask_name(section).str(), "SEC1");
+    FEATURE_RECORD* record = nullptr;
+    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(section)))
+        if (f->GetParms() && f->GetParms()->GetClassId() == Ship::IntersectionsClassId) record = f;
+    ASSERT_NE(record, nullptr);
+    auto* p = static_cast<Ship::Intersections*>(record->GetParms());
+    // The frames of the section part (FR1 to FR3, all facing -X): FR1 and FR3
+    // lie on the body's ends, FR2 cuts it round its four sides, with a sheet
+    // named after it.
+    EXPECT_EQ(p->GetPosTransFrameCurveFeature(), NULL_TAG);
+    FEATURE_RECORD* curves = FREC_ask_frec_of_object(p->GetNegTransFrameCurveFeature());
+    ASSERT_NE(curves, nullptr);
+    std::set<std::string> numbers;
+    for (tag_t c : ICURVE_ask_curves(curves)) numbers.insert(GridFx::Attr(c, "GSDNUMBER"));
+    EXPECT_EQ(numbers, (std::set<std::string>{"TF2"}));
+    EXPECT_EQ(ICURVE_ask_curves(curves).size(), 4u);
+    std::set<std::string> sheets;
+    for (tag_t b : EXTRUDE_SHEET_ask_bodies(FREC_ask_frec_of_object(p->GetNegTransFrameExtrudeFeature())))
+        sheets.insert(OBJ_ask_name(b).str());
+    EXPECT_EQ(sheets, (std::set<std::string>{"FR2"}));
+    PART_close_all();
 }
 
 TEST_F(GridIntersections, APartWithoutItsReferenceSetRefusesTheBuilder) {

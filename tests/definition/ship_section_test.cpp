@@ -26,6 +26,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/link.h"
+#include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/sm.h"
@@ -189,14 +190,30 @@ TEST_F(ShipSectionTest, ASectionIsTheHullBetweenItsLimitPlanesWithItsReferenceSe
     std::vector<tag_t> again = REFSET_ask_members(set);
     EXPECT_EQ(std::set<tag_t>(again.begin(), again.end()), std::set<tag_t>(members.begin(), members.end()));
 
-    // The section part: saved as its own file, its linked body as large.
+    // The section part: saved as its own file, with a reference set of its
+    // own name holding the linked body, as large, and linked copies of the
+    // planes, named and placed as theirs.
     std::string file = m_dir + "SEC1.prt";
     EXPECT_EQ(access(file.c_str(), F_OK), 0);
     PART_part* part = PART_is_exact_part_loaded(file.c_str());
     ASSERT_NE(part, nullptr);
-    std::vector<FEATURE_RECORD*> links = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part));
-    ASSERT_EQ(links.size(), 1u);
-    EXPECT_NEAR(Volume(FREC_ask_body(links[0])), expected, 1e-6 * expected);
+    tag_t own = OCC_find_ref_set_by_name(part, "SEC1");
+    ASSERT_NE(own, NULL_TAG);
+    std::vector<tag_t> linkedBodies = REFSET_ask_members_by_selector(own, REFSET_SELECT_BODIES);
+    ASSERT_EQ(linkedBodies.size(), 1u);
+    EXPECT_NEAR(Volume(linkedBodies[0]), expected, 1e-6 * expected);
+    std::vector<tag_t> linked = REFSET_ask_members(own);
+    names.erase(OBJ_ask_name(body).str());
+    linked.erase(std::remove(linked.begin(), linked.end(), linkedBodies[0]), linked.end());
+    EXPECT_EQ(Names(linked), names);
+    for (tag_t plane : linked) {
+        double at[3], normal[3], there[3], unused[3];
+        ASSERT_TRUE(DPLANE_ask(plane, at, normal)) << OBJ_ask_name(plane).str();
+        tag_t source = OBJ_ask_objects_of_name(Work(), OBJ_ask_name(plane).utf8_str()).at(0);
+        DPLANE_ask(source, there, unused);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(at[i], there[i], 1e-9) << OBJ_ask_name(plane).str();
+        EXPECT_EQ(GridFx::Attr(plane, "GSDNUMBER"), GridFx::Attr(source, "GSDNUMBER"));
+    }
     EXPECT_EQ(CONTEXT_ask_work_part(), Work());
     auto* slave = static_cast<Ship::LastSectionSlave*>(FREC_ask_frec_of_object(s->GetLastFeature())->GetParms());
     EXPECT_TRUE(slave->GetPartCreated());

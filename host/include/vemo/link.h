@@ -36,7 +36,8 @@ enum {
 // What a linked feature copies.
 enum {
     FERREL_LINK_FACE = 1,  // one face, copied as a sheet body
-    FERREL_LINK_BODY = 2   // a whole body
+    FERREL_LINK_BODY = 2,  // a whole body
+    FERREL_LINK_PLANE = 3  // a datum plane, kept as a datum plane of the link's part
 };
 
 // --- Minimum distance -------------------------------------------------------
@@ -76,21 +77,37 @@ bool FERREL_is_link_xform(tag_t tag);
 int FERREL_create_linked_face(Vemo::PART_part* target, tag_t face, tag_t xform, FEATURE_RECORD** record);
 // The same for a whole body (a body object a feature builds).
 int FERREL_create_linked_body(Vemo::PART_part* target, tag_t body, tag_t xform, FEATURE_RECORD** record);
+// A new linked feature in the target part that keeps a datum plane of the
+// target where the source datum plane (the plane of a datum feature) is,
+// with its name and user attributes; each build follows the source again,
+// the plane keeping its tag. The plane's datum feature is the link's slave.
+// The source is found, in the session, as the plane the link followed last,
+// and otherwise by its part's name, the time stamp of the record of the
+// history its datum feature is or is a slave of, and its place among that
+// record's datum planes. 0 and the record, or FERREL_ERR_NO_TARGET,
+// FERREL_ERR_BAD_SOURCE (no plane of a datum feature of the history or of a
+// record of it) with nothing made.
+int FERREL_create_linked_datum_plane(Vemo::PART_part* target, tag_t plane, FEATURE_RECORD** record);
+// The datum plane a plane link keeps; NULL_TAG for other records.
+tag_t FERREL_ask_linked_datum_plane(const FEATURE_RECORD* record);
 // A new part at the path, in the units of the reference set's part, that
 // carries a linked body (FERREL_create_linked_body, no transform) of every
-// body among the set's members, in member order; members that are no body
-// are left out. The new part becomes the work part, as PART_create_part
-// makes it. Returns 0 and the part; FERREL_ERR_BAD_SOURCE (nothing made) for
-// a tag that is no reference set or a set without bodies; or the code of a
-// link that fails, the new part closed again.
+// body and a linked datum plane of every datum plane among the set's
+// members, in member order; other members are left out. The copies are the
+// members of a reference set of the new part named as the source set. The
+// new part becomes the work part, as PART_create_part makes it. Returns 0
+// and the part; FERREL_ERR_BAD_SOURCE (nothing made) for a tag that is no
+// reference set or a set without bodies; or the code of a link that fails,
+// the new part closed again.
 int FERREL_create_linked_part(tag_t refSet, const char* path, Vemo::PART_part** part);
 
 // Whether the record's parameters are those of a linked feature (an
 // extraction of geometry).
 bool FERREL_is_extraction(const FEATURE_RECORD* record);
-// FERREL_LINK_FACE or FERREL_LINK_BODY; 0 for a record that is no link.
+// FERREL_LINK_FACE, FERREL_LINK_BODY or FERREL_LINK_PLANE; 0 for a record
+// that is no link.
 int FERREL_ask_linking_kind(const FEATURE_RECORD* record);
-// The face or body the link copies as it is now (after the source was
+// The face, body or datum plane the link copies as it is now (after the source was
 // rebuilt, the face found as above); NULL_TAG for a record that is no link,
 // for a link whose source part is not loaded or lost the source body, and
 // for a lost face. A link whose face is lost fails to build with
