@@ -187,9 +187,13 @@ int QG_BODY_sew_bodies(int n_bodies, const tag_t* bodies, double tolerance, cons
     for (tag_t b : inputs) {
         TopTools_IndexedMapOfShape subs = SubShapes(At(b).shape);
         for (int i = 1; i <= subs.Extent(); ++i) {
+            // The sewing answers for the faces of a sheet of several faces
+            // only as sub-shapes; a sheet of one face is also a shape given.
             TopoDS_Shape img;
-            if (subs(i).ShapeType() == TopAbs_FACE ? sew.IsModified(subs(i)) : sew.IsModifiedSubShape(subs(i)))
-                img = subs(i).ShapeType() == TopAbs_FACE ? sew.Modified(subs(i)) : sew.ModifiedSubShape(subs(i));
+            if (sew.IsModifiedSubShape(subs(i)))
+                img = sew.ModifiedSubShape(subs(i));
+            else if (subs(i).ShapeType() == TopAbs_FACE && sew.IsModified(subs(i)))
+                img = sew.Modified(subs(i));
             if (!img.IsNull() && !img.IsSame(subs(i)) && img.ShapeType() == subs(i).ShapeType())
                 h->AddModified(subs(i), img);
         }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship_fixture.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
@@ -123,6 +125,25 @@ TEST_F(ShipAttributes, KernelFieldsShareOneAttributeAndOneDefinition) {
     EXPECT_EQ(again, def);
     EXPECT_EQ(take(SHIP_UTILS_get_qg_attr_value(kernelBottom, "RAREVIRE/VUZ_SIZE", 0)), "A3");
     EXPECT_EQ(take(SHIP_UTILS_get_qg_attr_value(kernelTop, "RAREVIRE/NO_SUCH", 0)), "(null)");
+}
+
+// A definition made for an edge's mark still takes the marks of faces, and
+// the reverse: which entity a session marks first must not decide it.
+TEST_F(ShipAttributes, KernelMarksGoOnFacesAndEdgesWhicheverCameFirst) {
+    tag_t face = TOPOL_ask_kernel_entity(m_top);
+    std::vector<tag_t> edges = Vemo::Ship::Kernel::FaceEdges(face);
+    ASSERT_FALSE(edges.empty());
+    struct Case {
+        const char* definition;
+        tag_t first, second;
+    };
+    for (const Case& c : {Case{"RAREVIRE/EDGE_FIRST", edges[0], face}, Case{"RAREVIRE/FACE_FIRST", face, edges[0]}}) {
+        SCOPED_TRACE(c.definition);
+        SHIP_UTILS_set_qg_type_attr(c.first, c.definition, 0, "BASELINE");
+        SHIP_UTILS_set_qg_type_attr(c.second, c.definition, 0, "TOPLINE");
+        EXPECT_EQ(take(SHIP_UTILS_get_qg_attr_value(c.first, c.definition, 0)), "BASELINE");
+        EXPECT_EQ(take(SHIP_UTILS_get_qg_attr_value(c.second, c.definition, 0)), "TOPLINE");
+    }
 }
 
 TEST_F(ShipAttributes, DeadKernelEntitiesAreLeftAloneAndGiveNoValue) {

@@ -94,6 +94,39 @@ TEST(KernelSheet, SewnSheetsBecomeTheFirstSheetAndClosedOnesASolid) {
     QG_ENTITY_delete(3, all);
 }
 
+// The first sheet has several faces (an open tube): the sewing reports its
+// faces only as sub-shapes, and it must still keep its tag.
+TEST(KernelSheet, ASheetOfSeveralFacesKeepsItsTagWhenItsEndsAreSewnOn) {
+    tag_t box = Block(0, 0, 0, 1, 1, 1);
+    std::vector<tag_t> faces = Faces(box);
+    std::vector<tag_t> sides, ends;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        Mark(faces[i], static_cast<int>(i) + 1);
+        double n[3];
+        Normal(faces[i], n);
+        (std::fabs(n[2]) > 0.5 ? ends : sides).push_back(faces[i]);
+    }
+    ASSERT_EQ(4u, sides.size());
+    std::vector<tag_t> sheets(3);
+    ASSERT_EQ(0, QG_FACE_make_sheet_body(4, sides.data(), &sheets[0]));
+    ASSERT_EQ(0, QG_FACE_make_sheet_body(1, &ends[0], &sheets[1]));
+    ASSERT_EQ(0, QG_FACE_make_sheet_body(1, &ends[1], &sheets[2]));
+    int ns = 0, nu = 0;
+    tag_t *sewn = nullptr, *unsewn = nullptr;
+    ASSERT_EQ(0, QG_BODY_sew_bodies(3, sheets.data(), 1e-6, nullptr, &ns, &sewn, &nu, &unsewn));
+    EXPECT_EQ(std::vector<tag_t>{sheets[0]}, Take(ns, sewn));
+    EXPECT_TRUE(Take(nu, unsewn).empty());
+    EXPECT_EQ(QG_BODY_type_solid, BodyType(sheets[0]));
+    EXPECT_NEAR(1.0, Volume(sheets[0]), 1e-12);
+    EXPECT_FALSE(Alive(sheets[1]));
+    EXPECT_FALSE(Alive(sheets[2]));
+    std::vector<int> marks = MarksOf(Faces(sheets[0]));
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6}), marks);
+    tag_t all[2] = {box, sheets[0]};
+    QG_ENTITY_delete(2, all);
+}
+
 TEST(KernelSheet, TurningASheetOverReversesItsNormals) {
     tag_t sheet = Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
     tag_t face = Faces(sheet)[0];

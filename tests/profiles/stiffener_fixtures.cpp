@@ -3,6 +3,7 @@
 #include "plate_fixtures.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/kernel_qgp.h"
 #include "vemo/sketch.h"
 
@@ -49,6 +50,54 @@ tag_t Face(tag_t body, double x, double y, double z) { return PlateFx::FaceFacin
 void MidNormal(tag_t kernelFace, double point[3], double normal[3]) {
     QGP_FACE_GetMidFaceNormal(kernelFace, point, normal);
     for (int i = 0; i < 3; ++i) point[i] *= 1000.0;
+}
+
+void Maker::ReplaceSheet(tag_t sheet) {
+    if (m_placementSheetBody) QG_ENTITY_delete(1, &m_placementSheetBody);
+    m_placementSheetBody = sheet;
+}
+
+void Maker::AddStation(const std::vector<double>& pointMm, bool face, bool baseLine, double twist, bool sectionCopy) {
+    const double p[3] = {pointMm[0] / 1000.0, pointMm[1] / 1000.0, pointMm[2] / 1000.0};
+    tag_t pathVertex = NULL_TAG, pathEdge = NULL_TAG;
+    MakeVertexOnWireAtPoint(m_pathWireBody, Tol(), p, pathVertex, pathEdge);
+    m_pathStationVertices.push_back(pathVertex);
+    m_twistAngles.push_back(twist);
+    if (!sectionCopy) return;
+    tag_t copy = NULL_TAG;
+    QG_ENTITY_copy(baseLine ? m_baseLineWireBody : m_sectionWireBody, &copy);
+    // Section x -> -y, y -> +z, z -> -x (against the path), anchor at p.
+    const double rows[4][4] = {{0, 0, -1, p[0]}, {-1, 0, 0, p[1]}, {0, 1, 0, p[2]}, {0, 0, 0, 1}};
+    tag_t transform = NULL_TAG;
+    QG_TRANSF_create(rows, &transform);
+    QG_BODY_transform(copy, transform, Tol());
+    QG_ENTITY_delete(1, &transform);
+    std::vector<tag_t> edges = PlateFx::KernelEdges(copy);
+    tag_t v[2] = {NULL_TAG, NULL_TAG};
+    QG_EDGE_ask_vertices(edges.at(0), v);
+    const logical withEdge = 1;
+    if (face) QG_EDGE_make_faces_from_wire(1, &edges[0], &withEdge, nullptr, nullptr);
+    m_crossSectionBodies.push_back(copy);
+    m_sectionStationVertices.push_back(v[0]);
+}
+
+void Maker::RunPlateSectionToPath(tag_t placement, tag_t path, double h, double t) {
+    SetDistanceTolerance(0.01);
+    SetAngularTolerance(0.5);
+    SetPlacementGeometry(placement);
+    SetPathGeometry(path);
+    SetSectionType(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+    SetPlateHeightValue(h);
+    SetPlateThicknessValue(t);
+    CreateQgAbsoluteCrossSectionWireBody();
+    RunToPathWire();
+    AddAttributesToPath();
+}
+
+double VolumeMm3(tag_t kernelBody) {
+    double amount = 0;
+    QG_TOPOL_eval_mass_props(1, &kernelBody, 0.99, nullptr, &amount, nullptr, nullptr, nullptr, nullptr);
+    return amount * 1e9;
 }
 
 std::vector<double> Box(tag_t kernelEntity) {

@@ -28,6 +28,8 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     using StiffenerMaker::CreateCrossSectionQgBodies;
     using StiffenerMaker::CopyBodyTrackingVertex;
     using StiffenerMaker::FindClosestNormalOnBody;
+    using StiffenerMaker::CreateQgSweptBody;
+    using StiffenerMaker::AddEndCapsToSweptSheet;
 
     // The placement steps up to the offset sheet, then the path steps up to
     // the path wire.
@@ -93,6 +95,7 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     const std::vector<tag_t>& SectionStations() const { return m_sectionStationVertices; }
     const std::vector<double>& Twists() const { return m_twistAngles; }
     void SetPathIsG1(bool g1) { m_derivedPathIsG1 = g1; }
+    void SetPlanar(bool planar) { m_placementIsPlanar = planar; }
     void SetMountingFlags(bool apply, bool simple) {
         m_applyMountingOffset = apply;
         m_simpleMountingOffset = simple;
@@ -103,6 +106,22 @@ struct Maker : Vemo::Ship::StiffenerMaker {
         QG_ENTITY_delete(1, &m_placementSheetBody);
         m_placementSheetBody = NULL_TAG;
     }
+    // Replaces the placement sheet (the maker owns the new one).
+    void ReplaceSheet(tag_t sheet);
+
+    // A station as the cross-section step leaves it for a path along +x on a
+    // placement facing +z: a copy of the section wire (`baseLine`: of the
+    // base-line wire) with its anchor at the path point (mm), the section's
+    // y axis up and its z axis against the path; with `face` the copy is a
+    // face. The point becomes a vertex of the path wire; `twist` (radians)
+    // is recorded with it, and with `sectionCopy` false the station has no
+    // section of its own.
+    void AddStation(const std::vector<double>& pointMm, bool face, bool baseLine = false, double twist = 0.0,
+                    bool sectionCopy = true);
+    // The path, placement and section steps of a plate section h x t on
+    // the plate's top face along the straight line (mm), with the path's
+    // attributes.
+    void RunPlateSectionToPath(tag_t placement, tag_t path, double h = 100, double t = 10);
 };
 
 // The 1000 x 500 x 12 plate (x 0..1000, y 0..500, z 0..12) held by a body
@@ -127,6 +146,8 @@ tag_t EmptySketch();
 tag_t Face(tag_t body, double x, double y, double z);
 // The unit normal of a kernel face at its middle and its middle point (mm).
 void MidNormal(tag_t kernelFace, double point[3], double normal[3]);
+// Volume of a kernel body in cubic millimetres.
+double VolumeMm3(tag_t kernelBody);
 // Box of a kernel entity in millimetres: low x, y, z, high x, y, z.
 std::vector<double> Box(tag_t kernelEntity);
 // Position of a kernel vertex in millimetres.

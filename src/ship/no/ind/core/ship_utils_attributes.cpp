@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
@@ -59,14 +60,18 @@ void SHIP_UTILS_set_qg_type_attr(tag_t entity, const char* definition, int field
     if (!Ship::Kernel::Alive(entity)) return;
     tag_t def = Ship::FindKernelAttributeDefinition(definition);
     if (!def) {
+        // The marks name faces and edges: whichever of them is marked first,
+        // the definition must take both (and the class of the entity marked).
         int owner = 0;
         QG_ENTITY_ask_class(entity, &owner);
+        std::vector<int> owners = {QG_CLASS_face, QG_CLASS_edge};
+        if (owner != QG_CLASS_face && owner != QG_CLASS_edge) owners.push_back(owner);
         static const int fields[] = {QG_ATTRIB_field_string, QG_ATTRIB_field_string};
         QG_ATTDEF_sf_t sf{};
         sf.name = definition;
         sf.attdef_class = QG_ATTDEF_class_06;
-        sf.n_owner_types = 1;
-        sf.owner_types = &owner;
+        sf.n_owner_types = static_cast<int>(owners.size());
+        sf.owner_types = owners.data();
         sf.n_field_types = 2;
         sf.field_types = fields;
         QG_ATTDEF_create(&sf, &def);

@@ -205,6 +205,11 @@ protected:
     void TrimOrExtendPathToLimit();
     void CreateQgPathWirebody();
     void AddAttributesToPath();
+    // Sweep of the stations into the body (forBody: closed by end caps, or
+    // else a trial sheet), 0 when the kernel rejected the sweep; the caps
+    // close an open swept sheet.
+    tag_t CreateQgSweptBody(bool forBody);
+    tag_t AddEndCapsToSweptSheet(tag_t sheet);
 
     // Shared operations of the steps.
     void ExtendPlacementPerimeter(tag_t body, double distance);
