@@ -39,6 +39,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
@@ -513,27 +514,51 @@ protected:
 
 TEST_F(StiffenerManPrep, ProfileLengthByBoxMouldingEdgeOrEdgeChain) {
     const double minusY[3] = {0, -1, 0}, inward[3] = {0, 0, -1}, minusYBase[3] = {0, -1, 0};
+    const double plusX[3] = {1, 0, 0}, plusZ[3] = {0, 0, 1};
+    // Sniped at the bottom of its end: the moulding edge stops 40 short of
+    // the end face.
+    auto bottomSniped = [] { return PlateFx::PolygonPrism({{0, 0}, {760, 0}, {800, 40}, {800, 100}, {0, 100}}, 10); };
+    auto notched = [] {
+        return PlateFx::PolygonPrism({{0, 0}, {300, 0}, {300, 20}, {340, 20}, {340, 0}, {800, 0}, {800, 100}, {0, 100}},
+                                     10);
+    };
     struct Case {
         const char* name;
         std::function<tag_t()> make;
-        const double* molding;   // null: no roles
-        const double* baseLine;  // null: the bottom face
+        const double* molding;      // null: no roles
+        const double* baseLine;     // null: the bottom face
+        const double* alsoMolding;  // a second moulding face (null: none)
         double length;
     };
     const Case cases[] = {
-        {"straight bar with a sniped end, by its box", SnipedFlatBar, minusY, nullptr, 800},
-        {"straight bar without roles, by its longest edge", SnipedFlatBar, nullptr, nullptr, 800},
+        {"straight bar with a sniped end, by its box", SnipedFlatBar, minusY, nullptr, nullptr, 800},
+        {"straight bar without roles, by its longest edge", SnipedFlatBar, nullptr, nullptr, nullptr, 800},
         // Arc of radius 1000 over 60 degrees; the ends are radial, so
         // nothing reaches beyond the moulding edge.
         {"bent bar, along its moulding edge", [] { return PlateFx::CurvedPlate(1000, 10, 100); }, inward,
-         minusYBase, 1000 * kPi / 3},
+         minusYBase, nullptr, 1000 * kPi / 3},
         {"bent bar without roles, along its outer arc", [] { return PlateFx::CurvedPlate(1000, 10, 100); }, nullptr,
-         nullptr, 1010 * kPi / 3},
+         nullptr, nullptr, 1010 * kPi / 3},
+        {"knuckled moulding faces: the edge and what reaches beyond it", bottomSniped, minusY, nullptr, plusX, 800},
+        // Both bottom faces beside a notch 40 wide are base line, and the top
+        // is a moulding face as well: the two pieces of the moulding edge are
+        // bridged across the notch.
+        {"moulding edge broken by a notch", notched, minusY, nullptr, plusZ, 800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const tag_t body = PlateFx::MakeBody(c.make);
         if (c.molding) MarkRoles(body, c.molding, c.baseLine);
+        if (c.alsoMolding)
+            Mark(PlateFx::FaceFacing(body, c.alsoMolding[0], c.alsoMolding[1], c.alsoMolding[2]), "MK_TYPE",
+                 "MOLDINGLINE");
+        // Every face lying flat at z = 0 (both bottom faces of a notched bar)
+        // is base line.
+        for (tag_t f : BODY_ask_faces(body)) {
+            double box[6];
+            MODL_ask_object_box(f, box);
+            if (c.molding && box[2] == 0 && box[5] == 0) Mark(f, "MK_TYPE", "BASELINE");
+        }
         EXPECT_NEAR(SHIP_UTILS_GetProfileLength(body, 1e-10), c.length, 1e-6);
     }
     // Only a shown solid is measured.
