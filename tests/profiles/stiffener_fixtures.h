@@ -30,6 +30,8 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     using StiffenerMaker::FindClosestNormalOnBody;
     using StiffenerMaker::CreateQgSweptBody;
     using StiffenerMaker::AddEndCapsToSweptSheet;
+    using StiffenerMaker::SetEdgeReinforcementOffset;
+    using StiffenerMaker::ExtendPlacementBodyToPathEnds;
 
     // The placement steps up to the offset sheet, then the path steps up to
     // the path wire.
@@ -87,6 +89,8 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     tag_t DerivedSection() const { return m_derivedPathSection; }
     tag_t OffsetSection() const { return m_offsetPathSection; }
     tag_t LimitedSection() const { return m_limitedPathSection; }
+    double EdgeReinforcementOffset() const { return m_edgeReinforcementOffset; }
+    Vemo::Math::Vector3 AnchorPoint() const { return m_anchorPoint; }
     tag_t PathWire() const { return m_pathWireBody; }
     bool PathIsG1() const { return m_derivedPathIsG1; }
     Vemo::Math::Vector3 ReferenceDir() const { return m_referenceDir; }

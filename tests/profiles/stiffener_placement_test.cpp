@@ -18,6 +18,7 @@
 #include "vemo/modeling.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
+#include "vemo/sc_loop.h"
 #include "vemo/ship_plate_info.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 
@@ -286,6 +287,104 @@ TEST_F(StiffenerPlacement, ADatumPlaneSheetIsNotExtended) {
     std::vector<double> box = Box(m.Sheet());
     EXPECT_NEAR(box[3] - box[0], 500000.0, 1e-3);  // 500 kernel units
     EXPECT_NEAR((box[0] + box[3]) / 2, 100, 1e-6);
+}
+
+// The host edge of the body whose ends are the two points (mm), either way round.
+tag_t EdgeBetween(tag_t body, const std::vector<double>& a, const std::vector<double>& b) {
+    for (tag_t edge : BODY_ask_edges(body)) {
+        double ends[2][3];
+        QG_EDGE_ask_geometry(Kernel(edge), 0, nullptr, nullptr, ends, nullptr, nullptr);
+        auto at = [&](const double* p, const std::vector<double>& q) {
+            return std::fabs(p[0] * 1000 - q[0]) + std::fabs(p[1] * 1000 - q[1]) + std::fabs(p[2] * 1000 - q[2]) < 1e-6;
+        };
+        if ((at(ends[0], a) && at(ends[1], b)) || (at(ends[0], b) && at(ends[1], a))) return edge;
+    }
+    return NULL_TAG;
+}
+
+TEST_F(StiffenerPlacement, EdgeReinforcementsAlignByTheWidthOfTheirEdgeFace) {
+    using A = JA_STIFFENER_BUILDER_EdgeReinforcementAlignmentMethod;
+    const A center = JA_STIFFENER_BUILDER_EdgeReinforcementAlignmentMethod_Center,
+            guide = JA_STIFFENER_BUILDER_EdgeReinforcementAlignmentMethod_GuideEdge,
+            opposite = JA_STIFFENER_BUILDER_EdgeReinforcementAlignmentMethod_OppositeGuide;
+    const auto plate = JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate,
+               profile = JA_STIFFENER_STOCK_BUILDER_StockSectionType_Profile;
+    struct Case {
+        std::string name;
+        A alignment;
+        JA_STIFFENER_STOCK_BUILDER_StockSectionType section;
+        bool backwards;  // the path runs towards -x
+        double offset, anchorX;
+    };
+    // The guide edge is the top face's edge at y = 0 along x; the face it
+    // covers is the 12 thick side face, whose other edge lies 12 below.
+    const std::vector<Case> cases = {
+        {"guide edge: no offset, a flat bar centred on the edge", guide, plate, false, 0, -50},
+        {"opposite guide: the full width", opposite, plate, false, 12, -50},
+        {"opposite guide, the path the other way: the other side", opposite, plate, true, -12, -50},
+        {"center: half the width, the anchor kept", center, plate, false, 6, 7},
+        {"center, the path the other way", center, plate, true, -6, 7},
+        {"a library section keeps its anchor", opposite, profile, false, 12, 7},
+    };
+    const tag_t edge = EdgeBetween(m_plate, {0, 0, 12}, {1000, 0, 12});
+    ASSERT_NE(edge, NULL_TAG);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_t path = SC_create_section();
+        SC_section_add_element(path, {EDGEREF_create(edge)});
+        const double from[3] = {c.backwards ? 1000.0 : 0.0, 0, 12};
+        SC_section_set_start(path, SC_section_ask_all_members(path).at(0), from);
+        Maker m;
+        Tolerances(m);
+        m.SetType(JA_STIFFENER_BUILDER_types_EdgeReinforcement);
+        m.SetSectionType(c.section);
+        m.SetPlateHeightValue(100);
+        m.SetAnchorPoint({7, 0, 0});
+        m.SetEdgeReinforcementAlignment(c.alignment);
+        m.SetPathGeometry(path);
+        m.PopulatePlacementFaceSet();
+        m.CreatePlacementQgSheetBody();
+        m.SetEdgeReinforcementOffset();
+        EXPECT_NEAR(m.EdgeReinforcementOffset(), c.offset, 1e-9);
+        EXPECT_NEAR(m.AnchorPoint().x, c.anchorX, 1e-12);
+    }
+}
+
+TEST_F(StiffenerPlacement, AnEdgeReinforcementNeedsAPathThatNamesItsGuide) {
+    struct Case {
+        std::string name;
+        std::function<tag_t()> path;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"a datum plane", [] { return PlateFx::DatumPlane(0, 0, 0, 0, 1, 0); }, 3686201},
+        {"an empty section", [] { return SC_create_section(); }, 3686201},
+        // Placed on kernel faces, a curve along the sheet's edge finds that
+        // edge and its last face guides.
+        {"a curve along the sheet's edge", [] { return PlateFx::LineSection({{0, 0, 12}, {1000, 0, 12}}, false); },
+         0},
+        {"a curve along no edge of the sheet",
+         [] { return PlateFx::LineSection({{0, 250, 12}, {1000, 250, 12}}, false); }, 3686201},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = PlateFx::SessionBodyCount();
+        int code = 0;
+        {
+            Maker m;
+            Tolerances(m);
+            m.SetType(JA_STIFFENER_BUILDER_types_EdgeReinforcement);
+            m.SetEdgeReinforcementAlignment(JA_STIFFENER_BUILDER_EdgeReinforcementAlignmentMethod_Center);
+            m.SetQgPlacementGeometry({Kernel(m_top)});
+            m.SetPathGeometry(c.path());
+            code = PlateFx::CodeOf([&] {
+                m.CreatePlacementQgSheetBody();
+                m.SetEdgeReinforcementOffset();
+            });
+        }
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(PlateFx::SessionBodyCount(), before);
+    }
 }
 
 }  // namespace

@@ -198,6 +198,7 @@ protected:
     void PopulatePlacementFaceSet();
     void ReadPlacementFaceThickness();
     void CreatePlacementQgSheetBody();
+    void SetEdgeReinforcementOffset();
     void ApplyPlacementFaceOffset();
     void ApplyFaceThicknessOffset();
     void CreateDerivedPathSection();
@@ -210,6 +211,9 @@ protected:
     // close an open swept sheet.
     tag_t CreateQgSweptBody(bool forBody);
     tag_t AddEndCapsToSweptSheet(tag_t sheet);
+    // True when it ran to the end (the sheet may then reach past the path's
+    // ends), false when it stopped early with the sheet unchanged.
+    bool ExtendPlacementBodyToPathEnds();
 
     // Shared operations of the steps.
     void ExtendPlacementPerimeter(tag_t body, double distance);

@@ -17,10 +17,22 @@ void FinMidTangent(tag_t fin, double tangent[3]) {
     QG_CURVE_ask_interval(curve, &interval);
     double p[3];
     QG_CURVE_eval_with_tangent(curve, 0.5 * (interval.value[0] + interval.value[1]), 0, p, tangent);
-    logical positive = 1;
+    // A fin runs with its edge or against it, and the edge with its curve or
+    // against it: both turn the curve's tangent.
+    logical positive = 1, sense = 1;
     QG_FIN_is_positive(fin, &positive);
-    if (!positive)
+    QG_EDGE_ask_geometry(edge, 0, nullptr, nullptr, nullptr, nullptr, &sense);
+    if (!positive != !sense)
         for (int i = 0; i < 3; ++i) tangent[i] = -tangent[i];
+}
+
+std::vector<tag_t> VertexEdges(tag_t vertex) {
+    int n = 0;
+    tag_t* edges = nullptr;
+    logical* orientations = nullptr;
+    QG_VERTEX_ask_oriented_edges(vertex, &n, &edges, &orientations);
+    SM_free(orientations);
+    return Take(n, edges);
 }
 
 bool IsDatumPlane(tag_t object) {

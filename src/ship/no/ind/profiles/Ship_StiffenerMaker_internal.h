@@ -73,6 +73,9 @@ inline std::vector<tag_t> Edges(tag_t body) { return Kernel::BodyEdges(body); }
 inline std::vector<tag_t> EdgeFaces(tag_t edge) { return Kernel::EdgeFaces(edge); }
 inline std::vector<tag_t> Fins(tag_t edge) { return Kernel::List(QG_EDGE_ask_fins, edge); }
 inline std::vector<tag_t> LoopFins(tag_t loop) { return Kernel::List(QG_LOOP_ask_fins, loop); }
+inline std::vector<tag_t> BodyVertices(tag_t body) { return Kernel::List(QG_BODY_ask_vertices, body); }
+// The edges at a vertex.
+std::vector<tag_t> VertexEdges(tag_t vertex);
 
 using Kernel::Distance;
 using Kernel::Dot;

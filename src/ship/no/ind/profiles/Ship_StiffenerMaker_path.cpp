@@ -41,15 +41,7 @@ SC_loop OneLoop(tag_t section, int line) {
     return loops.front();
 }
 
-// The edges at a vertex.
-std::vector<tag_t> VertexEdges(tag_t vertex) {
-    int n = 0;
-    tag_t* edges = nullptr;
-    logical* orientations = nullptr;
-    QG_VERTEX_ask_oriented_edges(vertex, &n, &edges, &orientations);
-    SM_free(orientations);
-    return SM::Take(n, edges);
-}
+using SM::VertexEdges;
 
 void Scaled(const double in[3], double s, double out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = in[i] * s;

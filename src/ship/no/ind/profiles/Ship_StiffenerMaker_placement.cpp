@@ -7,6 +7,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_face_roles.h"
 #include "ship/no/ind/core/ship_utils_faces.h"
+#include "ship/no/ind/core/Ship_UtilsSolids.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker_internal.h"
 #include "vemo/body_topology.h"
@@ -24,6 +25,7 @@
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
 #include "vemo/sc.h"
+#include "vemo/sc_loop.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -367,6 +369,254 @@ tag_t StiffenerMaker::FindOppositeEdgeOfFace(double limit, tag_t face, tag_t edg
         for (int i = 0; i < 3; ++i) vector[i] = range.ends[1].vector[i] - range.ends[0].vector[i];
     }
     return best;
+}
+
+// --- step 5 ----------------------------------------------------------------------
+
+void StiffenerMaker::SetEdgeReinforcementOffset() {
+    if (m_type != JA_STIFFENER_BUILDER_types_EdgeReinforcement) return;
+    const auto center = JA_STIFFENER_BUILDER_EdgeReinforcementAlignmentMethod_Center;
+    const auto guide = JA_STIFFENER_BUILDER_EdgeReinforcementAlignmentMethod_GuideEdge;
+    // A flat bar aligned to an edge stands with its middle on it.
+    if (m_sectionType == JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate && m_edgeReinforcementAlignment != center)
+        m_anchorPoint = {-0.5 * m_plateHeightValue, 0.0, 0.0};
+    if (m_edgeReinforcementAlignment == guide) {
+        m_edgeReinforcementOffset = 0.0;
+        return;
+    }
+    if (!SHIP_UTILS_isTagSubClass(m_pathGeometry, SC_sectionClassId) ||
+        SC_section_ask_element_count(m_pathGeometry) < 1)
+        SM::Raise(__LINE__, SM::kInvalidPath);
+    std::vector<tag_t> first = SC_section_ask_members(m_pathGeometry, 0);
+    if (first.empty() || !first.front()) SM::Raise(__LINE__, SM::kInvalidPath);
+
+    // The guide edge: the edge the path names, or the sheet's edge the path
+    // curve lies along.
+    tag_t guideEdge = NULL_TAG;
+    if (tag_t hostEdge = SC_ask_edge_of_member(first.front())) {
+        guideEdge = TOPOL_ask_kernel_entity(hostEdge);
+    } else if (m_placementSheetBody) {
+        std::vector<tag_t> along;
+        if (Utils::FindEdgesContainingCurve(SM::Edges(m_placementSheetBody), first.front(), along))
+            guideEdge = along.front();
+    }
+    tag_t guideFace = NULL_TAG;
+    if (guideEdge) {
+        std::vector<tag_t> faces = SM::EdgeFaces(guideEdge);
+        if (!m_qgPlacementGeometry.empty()) {
+            if (!faces.empty()) guideFace = faces.back();
+        } else {
+            for (tag_t face : faces)
+                if (m_placementFaceSet.count(TOPOL_ask_object_of_kernel(face))) {
+                    guideFace = face;
+                    break;
+                }
+        }
+    }
+    if (!guideEdge || !guideFace) SM::Raise(__LINE__, SM::kInvalidPath);
+
+    const double tol = Tol();
+    double width = 0.0, across[3];
+    FindOppositeEdgeOfFace(tol, guideFace, guideEdge, width, across);
+    double mid[3], tangent[3], normal[3];
+    {
+        tag_t curve = NULL_TAG;
+        QG_EDGE_ask_curve(guideEdge, &curve);
+        QG_INTERVAL_t interval{};
+        QG_EDGE_find_interval(guideEdge, &interval);
+        QG_CURVE_eval(curve, 0.5 * (interval.value[0] + interval.value[1]), 0, mid);
+    }
+    std::vector<SC_loop> loops = SC_loop::AskLoops(m_pathGeometry);
+    if (loops.size() != 1) SM::Raise(__LINE__, SM::kInvalidPath);
+    tag_t pathCurve = NULL_TAG;
+    QG_INTERVAL_t pathInterval{};
+    MakeQgCurveFromLoop(loops.front(), tol, pathCurve, pathInterval);
+    m_qgEntitiesToDelete.insert(pathCurve);
+    double t = 0.0, derivative[6];
+    QGP_CURVE_closest_point(pathCurve, mid, &t, nullptr);
+    QG_CURVE_eval(pathCurve, t, 1, derivative);
+    for (int i = 0; i < 3; ++i) tangent[i] = derivative[3 + i];
+    QGP_FACE_evaluate_normal(guideFace, mid, normal);
+
+    m_edgeReinforcementOffset = width * SM::InverseScale();
+    const double side[3] = {tangent[1] * normal[2] - tangent[2] * normal[1],
+                            tangent[2] * normal[0] - tangent[0] * normal[2],
+                            tangent[0] * normal[1] - tangent[1] * normal[0]};
+    if (SM::Dot(side, across) < -1e-10) m_edgeReinforcementOffset = -m_edgeReinforcementOffset;
+    if (m_edgeReinforcementAlignment == center) m_edgeReinforcementOffset *= 0.5;
+}
+
+// --- step 12 ---------------------------------------------------------------------
+
+namespace {
+
+// The unit tangent of a curve at a parameter.
+void UnitTangent(tag_t curve, double t, double tangent[3]) {
+    double p[3];
+    QG_CURVE_eval_with_tangent(curve, t, 0, p, tangent);
+}
+
+// The parameter of a position on a curve, as the kernel's nearest point gives it.
+double ParameterOf(tag_t curve, const double position[3]) {
+    double t = 0.0;
+    QGP_CURVE_closest_point(curve, position, &t, nullptr);
+    return t;
+}
+
+}  // namespace
+
+bool StiffenerMaker::ExtendPlacementBodyToPathEnds() {
+    const bool curvedRun = m_pathWireBody && m_placementSheetBody &&
+                           m_orientType != JA_STIFFENER_BUILDER_OrientationMethod_Vector && m_derivedPathIsG1 &&
+                           !m_placementIsPlanar;
+    if (!m_applyMountingOffset && !curvedRun) return false;
+    // Nothing to extend along without a path wire and a sheet.
+    if (!m_pathWireBody || !m_placementSheetBody) return false;
+    const double tol = Tol();
+    tag_t ends[2], startEdge, endEdge;
+    FindOpenPathEnds(m_pathWireBody, ends[0], ends[1], startEdge, endEdge);
+    std::vector<tag_t> strips;
+    try {
+        for (tag_t vertex : ends) {
+            QG_TOPOL_range_o_t rangeOptions{3, QG_range_bound_none, 0.0, tol, 0, 0};
+            int result = 0;
+            QG_range_2_t range{};
+            QG_TOPOL_range(vertex, m_placementSheetBody, &rangeOptions, &result, &range);
+            if (result != QG_range_result_found) break;
+            if (range.distance <= tol) continue;  // the end lies on the sheet
+
+            tag_t wire = NULL_TAG, copied = NULL_TAG;
+            CopyBodyTrackingVertex(vertex, m_pathWireBody, wire, copied);
+            m_qgEntitiesToDelete.insert(wire);
+            std::vector<tag_t> at = copied ? SM::VertexEdges(copied) : std::vector<tag_t>();
+            tag_t edge = at.empty() ? NULL_TAG : at.front(), curve = NULL_TAG;
+            if (edge) QG_EDGE_ask_curve(edge, &curve);
+            if (!curve) {
+                SM::DeleteLive(strips);
+                return false;
+            }
+            double endPoint[3];
+            {
+                tag_t point = NULL_TAG;
+                QG_VERTEX_ask_point(copied, &point);
+                QG_POINT_ask(point, endPoint);
+            }
+            const double tEnd = ParameterOf(curve, endPoint);
+
+            // The sheet's boundary edge the path leaves it through: the one
+            // crossed nearest the path's end.
+            tag_t crossing = NULL_TAG;
+            double tBest = 0.0, cross[3] = {0, 0, 0};
+            for (tag_t boundary : SM::Edges(m_placementSheetBody)) {
+                if (!IsOuterPerimeterEdge(boundary)) continue;
+                QG_range_2_t meet{};
+                int found = 0;
+                QG_TOPOL_range(edge, boundary, &rangeOptions, &found, &meet);
+                if (found != QG_range_result_found || meet.distance > tol) continue;
+                const double t = ParameterOf(curve, meet.ends[0].vector);
+                if (crossing && !(std::fabs(tEnd - t) < std::fabs(tEnd - tBest) - 1e-10)) continue;
+                if (meet.ends[1].type == QG_CLASS_vertex) {
+                    // Touching a corner while running along the boundary is no way out.
+                    tag_t boundaryCurve = NULL_TAG;
+                    QG_EDGE_ask_curve(boundary, &boundaryCurve);
+                    double tc[3], tf[3];
+                    UnitTangent(curve, t, tc);
+                    UnitTangent(boundaryCurve, ParameterOf(boundaryCurve, meet.ends[1].vector), tf);
+                    if (std::fabs(std::fabs(SM::Dot(tc, tf)) - 1.0) <= 1e-10) continue;
+                }
+                crossing = boundary;
+                tBest = t;
+                for (int i = 0; i < 3; ++i) cross[i] = meet.ends[0].vector[i];
+            }
+            if (!crossing) {
+                SM::DeleteLive(strips);
+                return false;
+            }
+
+            // Cut the copied path where it leaves the sheet.
+            tag_t cut = NULL_TAG, cutEdge = NULL_TAG;
+            MakeVertexOnWireAtPoint(wire, tol, cross, cut, cutEdge);
+            int nPieces = 0;
+            tag_t* pieces = nullptr;
+            QG_VERTEX_remove_edge(cut, cutEdge, &nPieces, &pieces);
+            std::vector<tag_t> parts = SM::Take(nPieces, pieces);
+            m_qgEntitiesToDelete.insert(parts.begin(), parts.end());
+
+            // The boundary edge swept along the piece beyond the sheet.
+            tag_t boundaryCurve = NULL_TAG;
+            QG_INTERVAL_t boundaryInterval{};
+            QG_EDGE_ask_geometry(crossing, 1, &boundaryCurve, nullptr, nullptr, &boundaryInterval, nullptr);
+            tag_t profile = MakeQGWireBodyFromCurveAndInterval(boundaryCurve, boundaryInterval);
+            m_qgEntitiesToDelete.insert(profile);
+            tag_t beyond = NULL_TAG;
+            QG_TOPOL_ask_body(copied, &beyond);
+            tag_t matched = NULL_TAG;
+            for (tag_t v : SM::BodyVertices(beyond)) {
+                tag_t point = NULL_TAG;
+                double p[3];
+                QG_VERTEX_ask_point(v, &point);
+                QG_POINT_ask(point, p);
+                if (SM::Distance(p, cross) <= tol) matched = v;
+            }
+            QG_BODY_make_swept_body_o_t sweepOptions{};
+            sweepOptions.o_t_version = 1;
+            sweepOptions.tolerance = tol;
+            tag_t strip = NULL_TAG;
+            QG_TRACK_r_t tracking{};
+            QG_RESULT_r_t results{};
+            try {
+                QG_BODY_make_swept_body(1, &profile, beyond, matched ? &matched : nullptr, &sweepOptions, &strip,
+                                        &tracking, &results);
+            } catch (Vemo::Error::Exception& e) {
+                QG_TRACK_r_f(&tracking);
+                QG_RESULT_r_f(&results);
+                if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+                e.Acknowledge();
+                SM::RaiseHost(__LINE__, SM::kExtendFailed, e.askText().c_str());
+            }
+            QG_TRACK_r_f(&tracking);
+            QG_RESULT_r_f(&results);
+            if (!strip) {
+                SM::DeleteLive(strips);
+                return false;
+            }
+            strips.push_back(strip);
+            double stripNormal[3], sheetNormal[3];
+            FindClosestNormalOnBody(strip, cross, stripNormal);
+            FindClosestNormalOnBody(m_placementSheetBody, cross, sheetNormal);
+            if (SM::Dot(stripNormal, sheetNormal) < -1e-10) QG_BODY_reverse_orientation(strip);
+        }
+    } catch (...) {
+        SM::DeleteLive(strips);
+        throw;
+    }
+    if (!strips.empty()) {
+        QG_BODY_boolean_o_t options{1, QG_boolean_unite, tol};
+        QG_TRACK_r_t tracking{};
+        QG_RESULT_r_t results{};
+        int n = 0;
+        tag_t* bodies = nullptr;
+        try {
+            QG_BODY_boolean(m_placementSheetBody, static_cast<int>(strips.size()), strips.data(), &options, &n,
+                            &bodies, &tracking, &results);
+        } catch (Vemo::Error::Exception& e) {
+            QG_TRACK_r_f(&tracking);
+            QG_RESULT_r_f(&results);
+            SM::DeleteLive(strips);
+            if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+            e.Acknowledge();
+            SM::RaiseHost(__LINE__, MODL_ERR_PLACEMENT_UNITE, e.askText().c_str());
+        }
+        // The sheet keeps its tag; pieces it might fall into besides are not the placement.
+        std::vector<tag_t> others;
+        for (tag_t body : SM::Take(n, bodies))
+            if (body != m_placementSheetBody) others.push_back(body);
+        SM::DeleteLive(others);
+        SM::DeleteLive(strips);  // the kernel consumed them; whatever is left goes
+        QG_TRACK_r_f(&tracking);
+        QG_RESULT_r_f(&results);
+    }
+    return true;
 }
 
 }  // namespace Ship
