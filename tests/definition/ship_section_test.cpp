@@ -24,9 +24,11 @@
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/four_point_surface.h"
 #include "vemo/kernel.h"
 #include "vemo/link.h"
 #include "vemo/modeling.h"
+#include "vemo/om.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/sm.h"
@@ -231,6 +233,95 @@ TEST_F(ShipSectionTest, MovingALimitPlaneMovesTheBlockAndTheSectionOnUpdate) {
     EXPECT_NEAR(corner[0], 1600, 1e-6);
     const double expected = 1600.0 * 4000 * 1800;
     EXPECT_NEAR(Volume(s->AskOwningBody()), expected, 1e-6 * expected);
+}
+
+// An edit through the builder rewrites the limits; the update moves the block
+// and the section body with it.
+TEST_F(ShipSectionTest, EditingTheLimitsThroughTheBuilderMovesTheBlockOnUpdate) {
+    MakeShip();
+    ASSERT_EQ(GridFx::Commit(Builder("")), 0);
+    FEATURE_RECORD* record = Section();
+    Ship::ShipSection* s = ParmsOf(record);
+    auto* edit = ShipJA::ShipSectionBuilderFactory::Create(Cm(), record);
+    EXPECT_EQ(edit->GetSectionXMin(), FR0);
+    EXPECT_EQ(edit->GetSectionXMax(), FR2);
+    edit->SetSectionXMax(FR1);
+    ASSERT_EQ(GridFx::Commit(edit), 0);
+    UPDATE_do_update();
+    EXPECT_STREQ(s->GetXMaxLimitName(), "FR1");
+    double origin[3], corner[3];
+    BLOCK_ask(FREC_ask_frec_of_object(s->GetBlockSlave()), nullptr, origin, corner);
+    EXPECT_NEAR(origin[0], 0, 1e-6);
+    EXPECT_NEAR(corner[0], 700, 1e-6);
+    const double expected = 700.0 * 4000 * 1800;
+    EXPECT_NEAR(Volume(s->AskOwningBody()), expected, 1e-6 * expected);
+}
+
+// A Z limit that names a sheet of the grid gets a trim that cuts the section
+// at the sheet; the block follows the outer limit plane on update.
+TEST_F(ShipSectionTest, ASheetLimitTrimsTheSectionAtTheSheet) {
+    MakeShip();
+    const double z = 1500;
+    const double corners[4][3] = {{-1000, -3000, z}, {3000, -3000, z}, {3000, 3000, z}, {-1000, 3000, z}};
+    tag_t points[4];
+    for (int i = 0; i < 4; ++i) points[i] = POINT_create(corners[i]);
+    tag_t sheet = FREC_ask_body(FPS_create(Cm(), points));
+    OBJ_set_name(sheet, "Z_MAX");
+    REFSET_add_members(OCC_find_ref_set_by_name(Work(), "GSD_GRID"), 1, &sheet);
+    UPDATE_do_update();
+
+    ASSERT_EQ(GridFx::Commit(Builder("")), 0);
+    Ship::ShipSection* s = ParmsOf(Section());
+    EXPECT_STREQ(s->GetZMaxLimitName(), "Z_MAX");
+    double origin[3], corner[3];
+    BLOCK_ask(FREC_ask_frec_of_object(s->GetBlockSlave()), nullptr, origin, corner);
+    EXPECT_NEAR(corner[2], 2500, 1e-9);
+    EXPECT_NEAR(origin[2], 0, 1e-9);  // the Z minimum is no sheet
+    // Only that limit has a trim; the section body ends at the sheet.
+    EXPECT_NE(s->GetZMaxLimitSlaveTrim(), NULL_TAG);
+    EXPECT_EQ(s->GetZMinLimitSlaveTrim(), NULL_TAG);
+    EXPECT_EQ(s->GetXMinLimitSlaveTrim(), NULL_TAG);
+    EXPECT_EQ(s->GetXMaxLimitSlaveTrim(), NULL_TAG);
+    const double expected = 1400.0 * 4000 * (z - 200);
+    EXPECT_NEAR(Volume(s->AskOwningBody()), expected, 1e-6 * expected);
+}
+
+// The section part joins a named assembly as a component showing the whole
+// part on its own layers at the origin, whether the assembly is loaded or
+// opened for it.
+TEST_F(ShipSectionTest, TheSectionPartJoinsTheNamedAssembly) {
+    MakeShip();
+    struct Case {
+        const char* what;
+        bool loaded;
+    } cases[] = {{"a loaded assembly", true}, {"an assembly opened for it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string index = c.loaded ? "1" : "2";
+        const std::string assemblyFile = m_dir + "ASSY" + index + ".prt";
+        unlink(assemblyFile.c_str());
+        PART_part* work = Work();
+        PART_part* assembly = PART_create_part(assemblyFile.c_str(), PART_UNITS_METRIC);
+        PART_save(assembly);
+        if (!c.loaded) PART_close(assembly);
+        CONTEXT_set_work_part(work);
+
+        // Each case makes a section of the same limits in a part of its own.
+        auto* b = Builder("SECA" + index);
+        b->SetAssemblyPart(assemblyFile.c_str());
+        ASSERT_EQ(GridFx::Commit(b), 0);
+        assembly = PART_is_exact_part_loaded(assemblyFile.c_str());
+        ASSERT_NE(assembly, nullptr);
+        EXPECT_EQ(CONTEXT_ask_work_part(), work);
+        std::vector<tag_t> components = ASSY_ask_components(assembly);
+        ASSERT_EQ(components.size(), 1u);
+        EXPECT_EQ(ASSY_ask_component_part_name(components[0]).str(), "SECA" + index);
+        EXPECT_EQ(ASSY_ask_component_ref_set_name(components[0]).str(), ASSY_ENTIRE_PART_NAME);
+        EXPECT_EQ(ASSY_ask_component_layer(components[0]), -1);
+        double placement[16];
+        ASSY_ask_component_placement(components[0], placement);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(placement[i], i % 5 == 0 ? 1.0 : 0.0) << i;
+    }
 }
 
 TEST_F(ShipSectionTest, OffsetsMoveTheCornersAlongTheMainPlanesNormalsBeyondTheTolerance) {

@@ -120,6 +120,9 @@ std::vector<tag_t> BodiesOfPart(const PART_part* part) {
 }
 
 tag_t RefreshSectionSet(PART_part* work, const ShipGridSorter& sorter, const RefreshInput& in) {
+    // A section made without a section part has no name: no reference set
+    // (the part refuses an empty name) and so no section part.
+    if (in.setName.empty()) return NULL_TAG;
     tag_t set = OCC_find_ref_set_by_name(work, in.setName.c_str());
     if (!set) {
         const double origin[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

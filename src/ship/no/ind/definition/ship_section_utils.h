@@ -46,7 +46,7 @@ std::vector<tag_t> BodiesOfPart(const PART_part* part);
 // planes the sorter has. With `withSheets`, a sheet body of the grid whose
 // name a retained plane bears joins too. Members neither retained nor among
 // the bodies leave the set. A grid without its main planes retains no plane
-// by position.
+// by position. An empty name refreshes nothing and gives NULL_TAG.
 struct RefreshInput {
     std::string setName;
     std::vector<tag_t> bodies;
