@@ -387,4 +387,41 @@ TEST_F(StiffenerPlacement, AnEdgeReinforcementNeedsAPathThatNamesItsGuide) {
     }
 }
 
+TEST_F(StiffenerPlacement, TheSheetReachesPathEndsThatLeaveACurvedPlacement) {
+    struct Case {
+        std::string name;
+        bool curved;
+        double startValue;
+        bool ran;
+        double low;  // of the sheet's box along the path, mm
+    };
+    // Paths along the plates' length: y on the cylinder's top, x on the flat
+    // plate; the sheets reach 0.022 past the plates (step 7's extension).
+    const std::vector<Case> cases = {
+        {"a path lengthened 100 off the cylinder: the sheet follows to its start", true, 100, true, -50},
+        {"a path ending on the cylinder: nothing to add", true, 0, true, -0.022},
+        {"a planar placement is never extended", false, 200, false, -0.022},
+    };
+    tag_t cylinder = PlateFx::MakeBody([] { return PlateFx::CurvedPlate(1000, 10, 300); });
+    tag_t outer = Face(cylinder, 0, 0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = PlateFx::SessionBodyCount();
+        {
+            Maker m;
+            Tolerances(m);
+            m.SetPlacementGeometry(PlateFx::Collector({c.curved ? outer : m_top}));
+            m.SetPathGeometry(c.curved ? PlateFx::LineSection({{0, 50, 1010}, {0, 250, 1010}}, false)
+                                       : PlateFx::LineSection({{100, 250, 12}, {900, 250, 12}}, false));
+            m.SetStartLimitValue(c.startValue);
+            m.RunToLimitedPathWire();
+            EXPECT_EQ(m.ExtendPlacementBodyToPathEnds(), c.ran);
+            std::vector<double> box = Box(m.Sheet());
+            EXPECT_NEAR(c.curved ? box[1] : box[0], c.low, 1e-3);
+            EXPECT_EQ(KernelFaces(m.Sheet()).size(), 1u + (c.curved && c.startValue > 0 ? 1u : 0u));
+        }
+        EXPECT_EQ(PlateFx::SessionBodyCount(), before);
+    }
+}
+
 }  // namespace
