@@ -9,8 +9,8 @@
 
 namespace StiffenerFx {
 
-tag_t RolePlate() {
-    tag_t body = PlateFx::MakeBody([] { return PlateFx::FlatPlate(1000, 500, 12); });
+tag_t RolePlate(double lx, double ly) {
+    tag_t body = PlateFx::MakeBody([lx, ly] { return PlateFx::FlatPlate(lx, ly, 12); });
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(Face(body, 0, 0, 1), "MK_TYPE", "MOLDINGLINE");
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(Face(body, 0, 0, -1), "MK_TYPE", "OPPOSINGMOLDINGLINE");
     return body;

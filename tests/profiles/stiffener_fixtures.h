@@ -32,6 +32,8 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     using StiffenerMaker::AddEndCapsToSweptSheet;
     using StiffenerMaker::SetEdgeReinforcementOffset;
     using StiffenerMaker::ExtendPlacementBodyToPathEnds;
+    using StiffenerMaker::FindAnchorPointOnBody;
+    using StiffenerMaker::FindPathMidPoint;
 
     // The placement steps up to the offset sheet, then the path steps up to
     // the path wire.
@@ -100,6 +102,10 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     const std::vector<double>& Twists() const { return m_twistAngles; }
     void SetPathIsG1(bool g1) { m_derivedPathIsG1 = g1; }
     void SetPlanar(bool planar) { m_placementIsPlanar = planar; }
+    void SetResultBody(tag_t body) { m_resultBody = body; }
+    tag_t ResultBody() const { return m_resultBody; }
+    // Gives the maker a path wire of its own making.
+    void SetPathWire(tag_t wire) { m_pathWireBody = wire; }
     void SetMountingFlags(bool apply, bool simple) {
         m_applyMountingOffset = apply;
         m_simpleMountingOffset = simple;
@@ -128,10 +134,10 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     void RunPlateSectionToPath(tag_t placement, tag_t path, double h = 100, double t = 10);
 };
 
-// The 1000 x 500 x 12 plate (x 0..1000, y 0..500, z 0..12) held by a body
+// The 1000 x 500 x 12 plate (x 0..1000, y 0..500, z 0..12; or lx by ly) held by a body
 // object; its top face (z = 12) carries the role "MOLDINGLINE", its bottom
 // face "OPPOSINGMOLDINGLINE".
-tag_t RolePlate();
+tag_t RolePlate(double lx = 1000, double ly = 500);
 // A plate standing across the x axis, held by a body object: x from x0 to
 // x0 + 12, y from 0 to `width`, z from -100 to 300 (through the role plate).
 // Its face towards -x carries "MOLDINGLINE" and, with `opposing`, its face

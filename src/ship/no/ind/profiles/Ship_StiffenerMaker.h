@@ -214,6 +214,12 @@ protected:
     // True when it ran to the end (the sheet may then reach past the path's
     // ends), false when it stopped early with the sheet unchanged.
     bool ExtendPlacementBodyToPathEnds();
+    // The anchor point on the result body at the middle of the path, and the
+    // mounting method, as body attributes.
+    void FindAnchorPointOnBody();
+    // The point half way along the path wire (kernel units); false, and the
+    // origin, when no edge reaches half way.
+    bool FindPathMidPoint(double point[3]) const;
 
     // Shared operations of the steps.
     void ExtendPlacementPerimeter(tag_t body, double distance);
