@@ -220,4 +220,30 @@ TEST_F(StiffenerLimits, ValidLimitingObjects) {
     }
 }
 
+TEST_F(StiffenerLimits, AClosedPathIsShortenedThoughNeverLengthened) {
+    // The ring of 1200 round a 300 square, 100 taken off its start: an open
+    // path of 1100.
+    const int before = PlateFx::SessionBodyCount();
+    {
+        Maker m;
+        Fill(m, m_top,
+             PlateFx::LineSection({{100, 100, 12}, {400, 100, 12}, {400, 400, 12}, {100, 400, 12}}, true),
+             Limit{kValue, -100}, Limit{});
+        m.RunToLimitedPathWire();
+        double length = 0;
+        for (tag_t edge : PlateFx::KernelEdges(m.PathWire())) {
+            tag_t curve = NULL_TAG;
+            QG_INTERVAL_t interval{};
+            QG_EDGE_ask_geometry(edge, 1, &curve, nullptr, nullptr, &interval, nullptr);
+            double l = 0;
+            QG_CURVE_find_length(curve, interval, &l);
+            length += l * 1000;
+        }
+        EXPECT_NEAR(length, 1100, 1e-3);
+        tag_t s, e, se, ee;
+        StiffenerMaker::FindOpenPathEnds(m.PathWire(), s, e, se, ee);  // open now
+    }
+    EXPECT_EQ(PlateFx::SessionBodyCount(), before);
+}
+
 }  // namespace
