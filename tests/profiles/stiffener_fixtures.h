@@ -36,26 +36,17 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     using StiffenerMaker::FindPathMidPoint;
 
     // The placement steps up to the offset sheet, then the path steps up to
-    // the path wire.
-    void RunToPathWire() {
+    // the path wire (with `limited`, the path limited before it).
+    void RunToPathWire(bool limited = false) {
         PopulatePlacementFaceSet();
         CreatePlacementQgSheetBody();
         CreateDerivedPathSection();
         ApplyPlacementFaceOffset();
         OffsetPathOnPlacementFaceBody();
+        if (limited) TrimOrExtendPathToLimit();
         CreateQgPathWirebody();
     }
-
-    // The same with the path limited before its wire is made.
-    void RunToLimitedPathWire() {
-        PopulatePlacementFaceSet();
-        CreatePlacementQgSheetBody();
-        CreateDerivedPathSection();
-        ApplyPlacementFaceOffset();
-        OffsetPathOnPlacementFaceBody();
-        TrimOrExtendPathToLimit();
-        CreateQgPathWirebody();
-    }
+    void RunToLimitedPathWire() { RunToPathWire(true); }
 
     // The section, the placement and path steps, the mounting sheet and the
     // stations.
