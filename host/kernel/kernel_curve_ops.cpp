@@ -4,6 +4,9 @@
 #include <BSplCLib.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAPI_Interpolate.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
+#include <TColStd_HArray1OfReal.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomConvert.hxx>
 #include <GeomConvert_CompCurveToBSplineCurve.hxx>
@@ -186,6 +189,50 @@ int QG_CURVE_make_approx(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_mak
     result->SetKnots(knots);
     *approx = CreateCurve(result);
     if (achieved) *achieved = fit.MaxError3d();
+    QG_CATCH
+    return 0;
+}
+
+int QG_BCURVE_create_spline(int n_positions, const double (*positions)[3], const QG_BCURVE_spline_o_t* options,
+                            tag_t* bcurve) {
+    const char* fn = __func__;
+    ExpectCount(fn, n_positions, "the number of positions");
+    ExpectPtr(fn, positions, "the positions");
+    ExpectPtr(fn, bcurve, "the B-curve output");
+    *bcurve = NULL_TAG;
+    if (options) {
+        ExpectVersion(fn, options->o_t_version, 1, 1);
+        for (int end : {options->start_condition, options->end_condition})
+            if (end != 0 && end != QG_BCURVE_spline_end_free)
+                QG_RAISE(QG_ERROR_bad_option, "%s: %d is not an end condition.", fn, end);
+        if (options->parameterisation != 0 && options->parameterisation != QG_BCURVE_spline_param_chord)
+            QG_RAISE(QG_ERROR_bad_option, "%s: %d is not a parameterisation.", fn, options->parameterisation);
+    }
+    for (int i = 0; i < n_positions; ++i)
+        for (int k = 0; k < 3; ++k) ExpectFinite(fn, positions[i][k], "a position");
+    if (n_positions < 2) QG_RAISE(QG_ERROR_curve_failed, "%s: a spline needs two positions, not %d.", fn, n_positions);
+    const double precision = LinearPrecision();
+    Handle(TColgp_HArray1OfPnt) points = new TColgp_HArray1OfPnt(1, n_positions);
+    Handle(TColStd_HArray1OfReal) params = new TColStd_HArray1OfReal(1, n_positions);
+    double length = 0;
+    for (int i = 0; i < n_positions; ++i) {
+        const gp_Pnt p(positions[i][0], positions[i][1], positions[i][2]);
+        if (i > 0) {
+            const double chord = p.Distance(points->Value(i));
+            if (chord <= precision)
+                QG_RAISE(QG_ERROR_curve_failed, "%s: positions %d and %d coincide.", fn, i - 1, i);
+            length += chord;
+        }
+        points->SetValue(i + 1, p);
+        params->SetValue(i + 1, length);
+    }
+    for (int i = 1; i <= n_positions; ++i) params->SetValue(i, params->Value(i) / length);
+    params->SetValue(n_positions, 1.0);
+    QG_TRY
+    GeomAPI_Interpolate interpolate(points, params, Standard_False, precision);
+    interpolate.Perform();
+    if (!interpolate.IsDone()) QG_RAISE(QG_ERROR_curve_failed, "%s: the positions cannot be interpolated.", fn);
+    *bcurve = CreateCurve(interpolate.Curve());
     QG_CATCH
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kernel_ops_fixtures.h"
+#include "vemo/kernel_qgp.h"
 
 using namespace kt;
 
@@ -208,6 +209,58 @@ TEST(KernelCurve, ApproximationRunsAlongTheLength) {
     EXPECT_EQ(QG_ERROR_bad_option, CodeOf([&] { QG_CURVE_make_approx(circle, quarter, &bad, &none, nullptr); }));
     tag_t both[2] = {circle, approx};
     QG_ENTITY_delete(2, both);
+}
+
+TEST(KernelCurve, SplinesPassThroughTheirPositionsInOrder) {
+    // Points on a quarter circle of radius 2, unevenly spaced.
+    const double angles[] = {0, 0.2, 0.7, 1.1, M_PI / 2};
+    double positions[5][3];
+    for (int i = 0; i < 5; ++i) {
+        positions[i][0] = 2 * std::cos(angles[i]);
+        positions[i][1] = 2 * std::sin(angles[i]);
+        positions[i][2] = 0.1 * i;
+    }
+    QG_BCURVE_spline_o_t o = {1, QG_BCURVE_spline_end_free, QG_BCURVE_spline_end_free, QG_BCURVE_spline_param_chord};
+    tag_t spline = NULL_TAG;
+    ASSERT_EQ(0, QG_BCURVE_create_spline(5, positions, &o, &spline));
+    QG_INTERVAL_t iv;
+    QG_CURVE_ask_interval(spline, &iv);
+    EXPECT_NEAR(0, iv.value[0], 1e-12);
+    EXPECT_NEAR(1, iv.value[1], 1e-12);
+    double previous = -1;
+    for (int i = 0; i < 5; ++i) {
+        double t = 0, closest[3];
+        QGP_CURVE_closest_point(spline, positions[i], &t, closest);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(closest[k], positions[i][k], 1e-9) << "position " << i;
+        EXPECT_GT(t, previous) << "position " << i;
+        previous = t;
+    }
+    QG_ENTITY_delete(1, &spline);
+
+    struct Case {
+        const char* name;
+        int n;
+        QG_BCURVE_spline_o_t options;
+        int code;
+    };
+    double twice[2][3] = {{1, 2, 3}, {1, 2, 3}};
+    const Case cases[] = {
+        {"one position", 1, o, QG_ERROR_curve_failed},
+        {"two positions in one place", -2, o, QG_ERROR_curve_failed},
+        {"an end condition of another kind", 5, {1, 4, 0, 0}, QG_ERROR_bad_option},
+        {"another parameterisation", 5, {1, 0, 0, 7}, QG_ERROR_bad_option},
+    };
+    for (const Case& c : cases) {
+        tag_t none = NULL_TAG;
+        EXPECT_EQ(c.code, CodeOf([&] {
+                      if (c.n < 0)
+                          QG_BCURVE_create_spline(-c.n, twice, &c.options, &none);
+                      else
+                          QG_BCURVE_create_spline(c.n, positions, &c.options, &none);
+                  }))
+            << c.name;
+        EXPECT_EQ(none, NULL_TAG) << c.name;
+    }
 }
 
 TEST(KernelBlend, ChamfersAreMadeWhenTheBodysBlendsAreFixed) {

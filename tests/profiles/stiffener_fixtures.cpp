@@ -25,6 +25,12 @@ tag_t LimitPlate(double x0, double width, bool opposing, bool roles) {
     return body;
 }
 
+tag_t RoleCylinderPlate() {
+    tag_t body = PlateFx::MakeBody([] { return PlateFx::CurvedPlate(1000, 10, 300); });
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(Face(body, 0, 0, 1), "MK_TYPE", "MOLDINGLINE");
+    return body;
+}
+
 tag_t LSketch(bool roles) {
     const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
     tag_t sketch = SKETCH_create(o, x, y);

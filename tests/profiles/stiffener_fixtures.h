@@ -7,6 +7,7 @@
 
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/types.h"
 
 namespace StiffenerFx {
@@ -34,6 +35,7 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     using StiffenerMaker::ExtendPlacementBodyToPathEnds;
     using StiffenerMaker::FindAnchorPointOnBody;
     using StiffenerMaker::FindPathMidPoint;
+    using StiffenerMaker::ApplyComplexMountingOffset;
 
     // The placement steps up to the offset sheet, then the path steps up to
     // the path wire (with `limited`, the path limited before it).
@@ -102,6 +104,17 @@ struct Maker : Vemo::Ship::StiffenerMaker {
         m_simpleMountingOffset = simple;
     }
     void ForgetBaseLineEdge() { m_baseLineEdge = NULL_TAG; }
+    double MountingAngle() const { return m_mountingAngle; }
+    tag_t TrialSweep() const { return m_trialSweptBody; }
+    // Puts a wire of the curves over their intervals (kernel units) in
+    // place of the path wire, its edges numbered.
+    void SetPathWire(const std::vector<tag_t>& curves, const std::vector<QG_INTERVAL_t>& intervals) {
+        QG_ENTITY_delete(1, &m_pathWireBody);
+        m_pathWireBody = NULL_TAG;
+        QG_CURVE_make_wire_body(static_cast<int>(curves.size()), curves.data(), intervals.data(), nullptr,
+                                &m_pathWireBody, nullptr, nullptr, nullptr);
+        AddAttributesToPath();
+    }
     // Deletes the placement sheet (the path wire stays).
     void DropSheet() {
         QG_ENTITY_delete(1, &m_placementSheetBody);
@@ -134,6 +147,10 @@ tag_t RolePlate(double lx = 1000, double ly = 500);
 // Its face towards -x carries "MOLDINGLINE" and, with `opposing`, its face
 // towards +x "OPPOSINGMOLDINGLINE"; without `roles` neither.
 tag_t LimitPlate(double x0, double width = 500, bool opposing = true, bool roles = true);
+// The cylindrical plate of radii 1000..1010 about the y axis, from 60 to 120
+// degrees above the xy plane and y 0..300, held by a body object; its outer
+// face carries the role "MOLDINGLINE".
+tag_t RoleCylinderPlate();
 // An angle-bar sketch of the work part in the xy plane: molding line x = 0
 // from y 100 down to 0, base line y = 0 from x 0 to 50, the flange's end
 // and top (x 50, y 0..8 and y 8, x 50..10), the opposing molding line x = 10

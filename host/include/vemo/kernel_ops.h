@@ -531,6 +531,26 @@ int QG_BCURVE_combine(int n_bcurves, const tag_t* bcurves, const QG_BCURVE_combi
 // the angle (0: the angular precision).
 int QG_BCURVE_find_g1_discontinuity(tag_t bcurve, double angle_tolerance, int* n_params, double** params);
 
+// Interpolating B-curves through points.
+enum {
+    QG_BCURVE_spline_end_free = 18511,       // no derivative given at the end
+    QG_BCURVE_spline_param_chord = 18520     // parameters by chord length, from 0 to 1
+};
+
+typedef struct QG_BCURVE_spline_o_s {
+    int o_t_version;      // 1
+    int start_condition;  // QG_BCURVE_spline_end_free (0 the same)
+    int end_condition;    // QG_BCURVE_spline_end_free (0 the same)
+    int parameterisation; // QG_BCURVE_spline_param_chord (0 the same)
+} QG_BCURVE_spline_o_t;
+
+// A new cubic B-curve through the positions in order, its parameter running
+// from 0 at the first to 1 at the last by chord length. Fewer than two
+// positions, or two successive ones closer than the session precision, raise
+// QG_ERROR_curve_failed. Options may be null.
+int QG_BCURVE_create_spline(int n_positions, const double (*positions)[3], const QG_BCURVE_spline_o_t* options,
+                            tag_t* bcurve);
+
 enum {
     QG_approx_arc_length = 22120,        // parameter along the length, tangent continuous
     QG_approx_arc_length_smooth = 22129  // parameter along the length, curvature continuous

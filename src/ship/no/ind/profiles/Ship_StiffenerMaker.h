@@ -259,6 +259,17 @@ protected:
     static void CopyBodyTrackingVertex(tag_t vertex, tag_t body, tag_t& copy, tag_t& vertexCopy);
     // The unit normal of the body's face nearest the point.
     static void FindClosestNormalOnBody(tag_t body, const double point[3], double normal[3]);
+    // A full section mounted at every sample of the path (or of the longer
+    // trace of a base-line end on the base line's trial sweep), the path
+    // replaced by a spline through them.
+    void ApplyComplexMountingOffset();
+    void MountSectionsAlongGuide();
+    // A copy of the section wire with the copies of its base-line edge and
+    // first vertex.
+    void CopySectionTracking(tag_t& copy, tag_t& baseEdge, tag_t& firstVertex);
+    // The path as a spline through the path stations; on a failure that is
+    // not passed on the old path and its stations stay.
+    void ReplacePathThroughStations();
     // The distance tolerance in kernel units.
     double Tol() const;
 
