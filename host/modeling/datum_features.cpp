@@ -357,15 +357,18 @@ void eachLink(tag_t object, F f) {
 }
 }  // namespace
 
+// Asked once per curve a feature makes: the links that hold the curve are
+// found through the object manager's index of holders, not by a walk over
+// the part.
 FEATURE_RECORD* CM_ask_feature_of_curve(tag_t curve) {
-    FEATURE_RECORD* found = nullptr;
-    eachLink(curve, [&](CURVE_FEATURE_LINK* l) {
-        if (!found && DatumAccess::curve(l) == curve) {
-            OM::Object* r = TAG_ask_pointer_of_tag(DatumAccess::feature(l));
-            if (r && OM::IsSubClass(r->GetClassId(), FEATURE_RECORDClassId)) found = static_cast<FEATURE_RECORD*>(r);
-        }
-    });
-    return found;
+    if (!curve || !PART_ask_part_of_object(curve)) return nullptr;
+    for (OM::Object* o : OM::OM_ask_holders(curve, CURVE_FEATURE_LINKClassId)) {
+        auto* l = static_cast<CURVE_FEATURE_LINK*>(o);
+        if (DatumAccess::curve(l) != curve) continue;
+        OM::Object* r = TAG_ask_pointer_of_tag(DatumAccess::feature(l));
+        if (r && OM::IsSubClass(r->GetClassId(), FEATURE_RECORDClassId)) return static_cast<FEATURE_RECORD*>(r);
+    }
+    return nullptr;
 }
 
 std::vector<tag_t> CM_ask_curves_of_feature(const FEATURE_RECORD* record) {
