@@ -106,6 +106,9 @@ TEST_F(StiffenerLimits, EndsMoveByValueToTheirLimitsAndShortOfThem) {
         // nothing.
         {"a stored value moves no end limited by geometry", [] { return Limit{kValue, 50}; },
          [] { return Limit{kSquareCut, 30, PlateFx::LineSection({{0, 0, 0}, {1, 0, 0}}, false)}; }, 50, 900},
+        {"a stored limiting object does not limit an end limited by value",
+         [] { return Limit{kValue, 50, LimitPlate(150)}; }, [] { return Limit{kNeatTrim, 0, LimitPlate(950)}; }, 50,
+         950},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
