@@ -8,15 +8,22 @@
 #include <set>
 #include <vector>
 
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_extremes.h"
 #include "ship/no/ind/core/ship_utils_faces.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/marking/ShipCurve_utils.h"
+#include "vemo/attr.h"
 #include "vemo/body_topology.h"
+#include "vemo/curve_eval.h"
+#include "vemo/die_utils.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
+#include "vemo/modeling.h"
 #include "vemo/object.h"
+#include "vemo/sm.h"
 
 namespace {
 
@@ -26,6 +33,8 @@ using Vemo::Ship::Units::PartToKernel;
 
 const char* const kSource = "Ship_ProfileUtilities.cpp";
 const double kEps = 1e-10;
+const int kNoClosestPoint = 690026;
+const int kDegenerateShipAxes = 670333;
 // Edges run on smoothly when their tangents meet within 15 degrees.
 const double kSmoothAngle = 0.26179938779914924;
 
@@ -308,3 +317,214 @@ double SHIP_UTILS_GetProfileLength(tag_t body, double flatTolerance) {
     }
     return length;
 }
+
+namespace {
+
+// Deletes the kernel entity it holds when it goes.
+struct KernelTemp {
+    tag_t tag = NULL_TAG;
+    KernelTemp() = default;
+    KernelTemp(const KernelTemp&) = delete;
+    KernelTemp& operator=(const KernelTemp&) = delete;
+    ~KernelTemp() {
+        if (tag) QG_ENTITY_delete(1, &tag);
+    }
+};
+
+// A free kernel copy of a curve object over its interval; false (nothing
+// made) for a tag that is no curve, any other failure raised.
+bool KernelCopyOfCurve(tag_t curve, KernelTemp* copy) {
+    if (!curve || !OBJ_is_alive(curve)) return false;
+    const int code =
+        INT__get_wq_curve_from_curve(curve, MODL_ask_distance_tolerance() * PartToKernel(), &copy->tag);
+    if (code == MODL_ERR_NO_EVALUATOR) return false;
+    if (code) ERROR_raise(kSource, __LINE__, code, nullptr);
+    return true;
+}
+
+void Sub(const double a[3], const double b[3], double out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = a[i] - b[i];
+}
+
+// The point of the kernel curve closest to the line through the point along
+// the direction (part units), and its distance to the line (kernel units).
+void FindCurvePointClosestToLine(tag_t curve, const double point[3], const double direction[3], double closest[3],
+                                 double* distance) {
+    double unit[3] = {direction[0], direction[1], direction[2]};
+    K::Unitise(unit, MODL_ask_distance_tolerance());
+    double location[3];
+    Vemo::Ship::Units::ToKernel(point, location);
+    KernelTemp line;
+    QG_LINE_create(location, unit, &line.tag);
+    int result = 0;
+    QG_range_2_t range{};
+    QG_GEOM_range(curve, line.tag, nullptr, &result, &range);
+    if (result != QG_range_result_found)
+        ERROR_raisef(kSource, __LINE__, kNoClosestPoint, "In %s: Cannot find closest point to line: %d.", kSource,
+                     kNoClosestPoint);
+    Vemo::Ship::Units::ToPart(range.ends[0].vector, closest);
+    *distance = range.distance;
+}
+
+std::string HostString(tag_t object, const char* title) {
+    Vemo::Attr::UserAttribute a;
+    if (!Vemo::Attr::GetUserAttribute(object, title, Vemo::Attr::TYPE_STRING, &a)) return std::string();
+    return a.value.GetString().str();
+}
+
+std::string CustomerDefault(const char* key) {
+    std::string value;
+    Vemo::Ship::ReadCustomerDefault(key, &value);
+    return value;
+}
+
+// The host faces of a body or of the prototype of a body occurrence.
+std::vector<tag_t> PrototypeFaces(tag_t body) {
+    const tag_t prototype = K::Prototype(body);
+    if (!prototype || !OBJ_is_alive(prototype)) return {};
+    return BODY_ask_faces(prototype);
+}
+
+// The plane of a grid frame in the ship's coordinate system: false (no
+// plane) when an axis of the system has no length.
+bool AskFramePlane(const Vemo::Ship::SHIP_CSYS_s& csys, const Vemo::Ship::SHIP_frame_s& frame, double point[3],
+                   double normal[3]) {
+    for (const double* axis : {csys.xAxis, csys.yAxis, csys.zAxis})
+        if (K::Dot(axis, axis) <= 1e-20) return false;
+    const double* axis = frame.direction >= 1 && frame.direction <= 3   ? csys.xAxis
+                         : frame.direction >= 4 && frame.direction <= 6 ? csys.yAxis
+                                                                        : csys.zAxis;
+    std::copy(axis, axis + 3, normal);
+    K::Unitise(normal, kEps);
+    for (int i = 0; i < 3; ++i) point[i] = csys.origin[i] + frame.position * normal[i];
+    return true;
+}
+
+}  // namespace
+
+namespace Vemo {
+namespace Ship {
+
+double ShipProfile_GetCheckingLength(tag_t entity) {
+    if (!entity) return 0;
+    double length = 0;
+    if (const int code = ZAZUVO_UTILS_length(1, &entity, &length)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    return length;
+}
+
+double ShipProfile_GetLinearLength(tag_t curve) {
+    KernelTemp copy;
+    if (!KernelCopyOfCurve(curve, &copy)) return 0;
+    double end[3], start[3];
+    ShipCurve_AskEndPoints(copy.tag, end, start);
+    return K::Distance(end, start);
+}
+
+void ShipProfile_GetMaxLengthAndHeightOfBending(tag_t curve, double* length, double* height) {
+    *length = 0;
+    *height = 0;
+    KernelTemp copy;
+    if (!KernelCopyOfCurve(curve, &copy)) return;
+    double extents[3];
+    if (ShipCurve_AskNonAlignedBox(copy.tag, extents) != 2) return;
+    QG_INTERVAL_t interval{};
+    QG_CURVE_ask_interval(copy.tag, &interval);
+    double p1[3], kernelP1[3], end[3], start[3];
+    QG_CURVE_eval(copy.tag, interval.value[0] + 0.2 * (interval.value[1] - interval.value[0]), 0, kernelP1);
+    Units::ToPart(kernelP1, p1);
+    ShipCurve_AskEndPoints(copy.tag, end, start);
+    double a[3], b[3], n[3], chord[3];
+    Sub(start, p1, a);
+    Sub(start, end, b);
+    K::Cross(a, b, n);
+    Sub(end, start, chord);
+    double side[2][3];
+    K::Cross(n, chord, side[0]);
+    K::Cross(chord, n, side[1]);
+    const double sideLength = K::Length(side[0]);
+    // A closed curve has no chord to bend away from.
+    if (!(sideLength > MODL_ask_distance_tolerance())) return;
+    const double reach = 2 * K::Length(extents);
+    double bulge[2][3], distance[2];
+    for (int i = 0; i < 2; ++i) {
+        double unit[3] = {side[i][0], side[i][1], side[i][2]};
+        K::Unitise(unit, kEps);
+        double through[3];
+        for (int j = 0; j < 3; ++j) through[j] = end[j] + reach * unit[j];
+        FindCurvePointClosestToLine(copy.tag, through, chord, bulge[i], &distance[i]);
+    }
+    const double* top = distance[0] < distance[1] ? bulge[0] : bulge[1];
+    double fromEnd[3];
+    Sub(top, end, fromEnd);
+    *height = K::Dot(side[0], fromEnd) / sideLength;
+    *length = std::sqrt(std::max(0.0, K::Dot(fromEnd, fromEnd) - *height * *height));
+}
+
+bool ShipProfile_ProfileHasEndCut(tag_t body) {
+    if (!body) return false;
+    const std::string endCut = CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
+    const std::string size = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size");
+    const std::string value = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value");
+    for (tag_t face : PrototypeFaces(body)) {
+        if (endCut.empty() || !EqualIgnoringCase(HostString(face, "VUZ_TYPE"), endCut)) continue;
+        if (!EqualIgnoringCase(HostString(face, "VUZ_SIZE"), size) ||
+            !EqualIgnoringCase(HostString(face, "VUZ_PARAMETER"), value))
+            return true;
+    }
+    return false;
+}
+
+std::set<tag_t> ShipProfile_FindProfileEndCutFace(tag_t body) {
+    std::set<tag_t> faces;
+    try {
+        const std::string endCut = CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
+        for (tag_t face : PrototypeFaces(body)) {
+            const std::string type = HostString(face, "VUZ_TYPE");
+            if (EqualIgnoringCase(type, "EndCut") || (!endCut.empty() && EqualIgnoringCase(type, endCut)))
+                faces.insert(face);
+        }
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        throw;
+    }
+    return faces;
+}
+
+int ShipProfile_GetIntersectedFrames(tag_t body, std::vector<SHIP_frame_s>& frames) {
+    UString gridId;
+    SHIP_CSYS_s csys{};
+    SHIP_frame_s* grid = nullptr;
+    int count = 0;
+    if (const int code = SHIP_UTILS_GetConceptModelDataInformation(gridId, csys, &grid, &count)) {
+        SM_free(grid);
+        return code;
+    }
+    std::vector<SHIP_frame_s> crossed;
+    int code = 0;
+    try {
+        for (int i = 0; i < count; ++i) {
+            double point[3], normal[3];
+            if (!AskFramePlane(csys, grid[i], point, normal)) {
+                code = kDegenerateShipAxes;
+                break;
+            }
+            double low[3], high[3];
+            SHIP_UTILS_FindEntityExtreme(body, true, normal, low);
+            SHIP_UTILS_FindEntityExtreme(body, false, normal, high);
+            double a[3], b[3];
+            Sub(low, point, a);
+            Sub(point, high, b);
+            const double below = K::Dot(a, normal), above = K::Dot(b, normal);
+            if ((below < 0 && above < 0) || (below > 0 && above > 0)) crossed.push_back(grid[i]);
+        }
+    } catch (...) {
+        SM_free(grid);
+        throw;
+    }
+    SM_free(grid);
+    if (!code) frames.insert(frames.end(), crossed.begin(), crossed.end());
+    return code;
+}
+
+}  // namespace Ship
+}  // namespace Vemo

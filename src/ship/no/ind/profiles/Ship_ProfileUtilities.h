@@ -2,7 +2,11 @@
 // the manufacturing preparation ask. The solid's faces carry their roles as
 // the host attribute "MK_TYPE" or the kernel attribute "RAREVIRE/MK_TYPE".
 #pragma once
+#include <set>
+#include <vector>
+
 #include "ship/no/ind/core/ship_export.h"
+#include "ship/no/ind/core/ship_grid_frames.h"
 #include "vemo/types.h"
 
 // The length of a profile solid in part units: 0 unless the body (the
@@ -15,3 +19,34 @@
 // degrees. The last two add what the body reaches beyond the ends of the
 // measured line. A host error on the way is reported and leaves 0.
 KEELFORM_EXPORT double SHIP_UTILS_GetProfileLength(tag_t body, double flatTolerance);
+
+namespace Vemo {
+namespace Ship {
+
+// The length (part units) the host measures for a curve or edge; 0 for no
+// entity. Raises the host's code for an entity it cannot measure.
+KEELFORM_EXPORT double ShipProfile_GetCheckingLength(tag_t entity);
+// The straight distance between the two ends of a curve object; 0 for a tag
+// that is no curve.
+KEELFORM_EXPORT double ShipProfile_GetLinearLength(tag_t curve);
+// The bending of a planar curve: the height of its point furthest from its
+// chord (signed, positive on the side of n x chord, n being the normal of the
+// plane through the start, the point at a fifth of the interval and the end)
+// and the distance along the chord from the end to the foot of that point.
+// Straight, spatial and closed curves, and tags that are no curve, give 0
+// and 0. Raises 690026 when the kernel finds no closest point.
+KEELFORM_EXPORT void ShipProfile_GetMaxLengthAndHeightOfBending(tag_t curve, double* length, double* height);
+// Whether the body (occurrence allowed) has an end-cut face that is not a
+// plain perpendicular cut: its "VUZ_SIZE" or "VUZ_PARAMETER" differs from the
+// perpendicular end cut's. False for no body.
+KEELFORM_EXPORT bool ShipProfile_ProfileHasEndCut(tag_t body);
+// The faces of the body (occurrence allowed) whose "VUZ_TYPE" is "EndCut" or
+// the end-cut identifier; a host error on the way is raised again.
+KEELFORM_EXPORT std::set<tag_t> ShipProfile_FindProfileEndCutFace(tag_t body);
+// Appends the grid frames whose planes cut through the body (a plane only
+// touching it does not count). 0, the grid query's code, or 670333 (nothing
+// appended) when an axis of the ship's coordinate system has no length.
+KEELFORM_EXPORT int ShipProfile_GetIntersectedFrames(tag_t body, std::vector<SHIP_frame_s>& frames);
+
+}  // namespace Ship
+}  // namespace Vemo

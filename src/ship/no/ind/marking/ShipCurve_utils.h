@@ -1,0 +1,65 @@
+// Small questions asked of a free kernel curve over its own parameter
+// interval: its non-aligned box and how many directions the curve spreads
+// in, and its two end points. Results in part units.
+#pragma once
+#include <cmath>
+
+#include "ship/no/ind/core/ship_utils_units.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/modeling.h"
+
+namespace Vemo {
+namespace Ship {
+
+// The extents of the curve's non-aligned box (smallest frame the kernel
+// finds, part units) and its dimension: the number of extents above the
+// modelling distance tolerance, 1 for a straight curve, 2 for a planar one
+// and 3 for a spatial one (0 for a point-like curve). The kernel pads its
+// boxes by the edge tolerance, so its own precision would count the padding
+// of a flat box as a third direction.
+// The kernel boxes topology only: the curve is boxed as the one edge of a
+// temporary wire body over its interval.
+inline int ShipCurve_AskNonAlignedBox(tag_t curve, double extents[3]) {
+    QG_INTERVAL_t interval{};
+    QG_CURVE_ask_interval(curve, &interval);
+    tag_t wire = NULL_TAG;
+    QG_CURVE_make_wire_body(1, &curve, &interval, nullptr, &wire, nullptr, nullptr, nullptr);
+    QG_TOPOL_find_nabox_o_t options{};
+    options.o_t_version = 1;
+    QG_NABOX_t box{};
+    try {
+        QG_TOPOL_find_nabox(1, &wire, nullptr, &options, &box);
+    } catch (...) {
+        QG_ENTITY_delete(1, &wire);
+        throw;
+    }
+    QG_ENTITY_delete(1, &wire);
+    const double toPart = Units::KernelToPart();
+    const double flat = MODL_ask_distance_tolerance();
+    int dimension = 0;
+    for (int i = 0; i < 3; ++i) {
+        extents[i] = (box.box[i + 3] - box.box[i]) * toPart;
+        if (extents[i] > flat) ++dimension;
+    }
+    return dimension;
+}
+
+inline int ShipCurve_AskBoxDimension(tag_t curve) {
+    double extents[3];
+    return ShipCurve_AskNonAlignedBox(curve, extents);
+}
+
+// The point at the end of the curve's interval and the one at its start.
+inline void ShipCurve_AskEndPoints(tag_t curve, double end[3], double start[3]) {
+    QG_INTERVAL_t interval{};
+    QG_CURVE_ask_interval(curve, &interval);
+    double kernelEnd[3], kernelStart[3];
+    QG_CURVE_eval(curve, interval.value[1], 0, kernelEnd);
+    QG_CURVE_eval(curve, interval.value[0], 0, kernelStart);
+    Units::ToPart(kernelEnd, end);
+    Units::ToPart(kernelStart, start);
+}
+
+}  // namespace Ship
+}  // namespace Vemo

@@ -1,0 +1,177 @@
+// Questions asked of finished profile bodies and their trace curves: the
+// box and ends of a curve, straight and bent lengths, the bending of a
+// trace, end-cut faces, and the grid frames a profile crosses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "grid_fixture.h"
+#include "plate_fixtures.h"
+#include "ship/no/ind/core/ship_grid_frames.h"
+#include "ship/no/ind/marking/ShipCurve_utils.h"
+#include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/curve_eval.h"
+#include "vemo/datum.h"
+#include "vemo/diagnostic.h"
+#include "vemo/env.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+
+using namespace Vemo;
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+class ProfileUtilities : public ::testing::Test {
+protected:
+    void SetUp() override { m_part = GridFx::NewPart(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+    void TearDown() override { PART_close_all(); }
+
+    // An arc of the work part about the origin in the plane of the matrix's
+    // x and y rows.
+    tag_t Arc(const double rows[9], double radius, double from, double to) {
+        const double centre[3] = {0, 0, 0};
+        return CURVE_create_arc(ES_create_matrix_in_part(m_part, rows), centre, radius, from, to);
+    }
+
+    PART_part* m_part = nullptr;
+};
+
+// A curve of the work part through the points (mm): a cubic B-curve of four
+// control points.
+tag_t Cubic(const std::vector<double>& points) {
+    std::vector<double> v(points.size());
+    std::transform(points.begin(), points.end(), v.begin(), [](double x) { return x / 1000; });
+    int mult[2] = {4, 4};
+    double knots[2] = {0, 1};
+    QG_BCURVE_sf_t sf = {3, 4, 3, false, v.data(), QG_BCURVE_form_unset, 2, mult, knots, QG_knot_unset,
+                         false, false, false};
+    tag_t k = NULL_TAG;
+    QG_BCURVE_create(&sf, &k);
+    const double interval[2] = {0, 1};
+    return CURVE_create_from_kernel(k, interval);
+}
+
+TEST_F(ProfileUtilities, CurveBoxEndsAndBending) {
+    const double xy[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double p0[3] = {0, 0, 0}, p1[3] = {300, 400, 0};
+    // Arc of radius 500 over 60 degrees centred on +y: chord 500,
+    // sagitta 500 (1 - cos 30).
+    const double r = 500, half = kPi / 6;
+    const double chord = 2 * r * std::sin(half), sagitta = r * (1 - std::cos(half));
+    struct Case {
+        const char* name;
+        tag_t curve;
+        int dimension;
+        double linear;
+        double bendLength, bendHeight;
+    } cases[] = {
+        {"line", CURVE_create_line(p0, p1), 1, 500, 0, 0},
+        {"arc", Arc(xy, r, kPi / 2 - half, kPi / 2 + half), 2, chord, chord / 2, -sagitta},
+        {"planar cubic bulging one way", Cubic({0, 0, 0, 100, 60, 0, 200, 60, 0, 300, 0, 0}), 2, 300, 150, -45},
+        {"spatial cubic", Cubic({0, 0, 0, 100, 60, 0, 200, 0, 80, 300, 50, 50}), 3, std::sqrt(300 * 300 + 5000.0),
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_t k = NULL_TAG;
+        ASSERT_EQ(INT__get_wq_curve_from_curve(c.curve, 1e-8, &k), 0);
+        EXPECT_EQ(Ship::ShipCurve_AskBoxDimension(k), c.dimension);
+        QG_ENTITY_delete(1, &k);
+        EXPECT_NEAR(Ship::ShipProfile_GetLinearLength(c.curve), c.linear, 1e-6);
+        double length = -1, height = -1;
+        Ship::ShipProfile_GetMaxLengthAndHeightOfBending(c.curve, &length, &height);
+        EXPECT_NEAR(length, c.bendLength, 1e-3);
+        EXPECT_NEAR(height, c.bendHeight, 1e-3);
+    }
+    // Ends come back end first, in part units.
+    tag_t k = NULL_TAG;
+    ASSERT_EQ(INT__get_wq_curve_from_curve(cases[0].curve, 1e-8, &k), 0);
+    double end[3], start[3];
+    Ship::ShipCurve_AskEndPoints(k, end, start);
+    QG_ENTITY_delete(1, &k);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(end[i], p1[i], 1e-9);
+        EXPECT_NEAR(start[i], p0[i], 1e-9);
+    }
+    // A closed circle has no chord; a tag that is no curve is no trace.
+    double lc = -1, hc = -1;
+    Ship::ShipProfile_GetMaxLengthAndHeightOfBending(Arc(xy, r, 0, 2 * kPi), &lc, &hc);
+    EXPECT_EQ(lc, 0.0);
+    EXPECT_EQ(hc, 0.0);
+    EXPECT_EQ(Ship::ShipProfile_GetLinearLength(NULL_TAG), 0.0);
+}
+
+TEST_F(ProfileUtilities, CheckingLengthIsTheArcLength) {
+    const double xy[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double p0[3] = {0, 0, 0}, p1[3] = {300, 400, 0};
+    EXPECT_NEAR(Ship::ShipProfile_GetCheckingLength(CURVE_create_line(p0, p1)), 500, 1e-6);
+    EXPECT_NEAR(Ship::ShipProfile_GetCheckingLength(Arc(xy, 200, 0, kPi / 2)), 100 * kPi, 1e-6);
+    EXPECT_EQ(Ship::ShipProfile_GetCheckingLength(NULL_TAG), 0.0);
+    // A point has no length to measure: the host's code comes through.
+    EXPECT_NE(PlateFx::CodeOf([&] { Ship::ShipProfile_GetCheckingLength(POINT_create(p0)); }), 0);
+}
+
+void Mark(tag_t face, const char* title, const char* value) {
+    Attr::SetUserAttribute(face, "Marking", title, Attr::Value(UString(value)));
+}
+
+TEST_F(ProfileUtilities, EndCutsCountOnlyWhenNotPlainPerpendicular) {
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_End_Cut", "SA_EndCut");
+    PMAN_set_builtin("PMAN_Steel_Features_perpendicular_end_cut_attr_size", "SQ");
+    PMAN_set_builtin("PMAN_Steel_Features_perpendicular_end_cut_attr_value", "S0");
+    // A flat bar 800 x 100, 10 thick along y, its end at x = 800 cut at an angle.
+    const tag_t body = PlateFx::MakeBody(
+        [] { return PlateFx::PolygonPrism({{0, 0}, {800, 0}, {760, 100}, {0, 100}}, 10); });
+    const tag_t square = PlateFx::FaceFacing(body, -1, 0, 0);
+    const tag_t angled = PlateFx::FaceFacing(body, 1, 0, 0.4);
+    EXPECT_FALSE(Ship::ShipProfile_ProfileHasEndCut(body));
+    EXPECT_TRUE(Ship::ShipProfile_FindProfileEndCutFace(body).empty());
+    for (tag_t f : {square, angled}) {
+        Mark(f, "VUZ_TYPE", "sa_endcut");
+        Mark(f, "VUZ_SIZE", "SQ");
+        Mark(f, "VUZ_PARAMETER", "s0");
+    }
+    EXPECT_FALSE(Ship::ShipProfile_ProfileHasEndCut(body));
+    struct Case {
+        const char* title;
+        const char* value;
+    } changes[] = {{"VUZ_SIZE", "SNIPE40"}, {"VUZ_PARAMETER", "S1"}};
+    for (const Case& c : changes) {
+        SCOPED_TRACE(c.title);
+        Mark(angled, c.title, c.value);
+        EXPECT_TRUE(Ship::ShipProfile_ProfileHasEndCut(body));
+        Mark(angled, "VUZ_SIZE", "SQ");
+        Mark(angled, "VUZ_PARAMETER", "S0");
+    }
+    // Both the literal "EndCut" and the identifier mark an end-cut face.
+    const tag_t top = PlateFx::FaceFacing(body, 0, 0, 1);
+    Mark(top, "VUZ_TYPE", "EndCut");
+    EXPECT_EQ(Ship::ShipProfile_FindProfileEndCutFace(body), (std::set<tag_t>{square, angled, top}));
+    EXPECT_FALSE(Ship::ShipProfile_ProfileHasEndCut(NULL_TAG));
+}
+
+TEST_F(ProfileUtilities, FramesCrossedByAProfile) {
+    ASSERT_EQ(GridFx::MakeMainDimensions(), 0);
+    ASSERT_EQ(GridFx::CommitFrames<ShipJA::TransFrameBuilderFactory>(
+                  nullptr, [](ShipJA::TransFrameBuilder* b) { GridFx::AddRows(b, true, {{3, 700}}); }),
+              0);
+    // A bar from x = 0 to 800 (y 0..10, z 0..100): the transverse frame at
+    // 0 and the main planes at y = 0 and z = 0 only touch it.
+    const tag_t body = PlateFx::MakeBody([] { return PlateFx::PolygonPrism({{0, 0}, {800, 0}, {800, 100}, {0, 100}}, 10); });
+    std::vector<Ship::SHIP_frame_s> frames;
+    ASSERT_EQ(Ship::ShipProfile_GetIntersectedFrames(body, frames), 0);
+    std::vector<std::string> crossed;
+    for (const auto& f : frames) crossed.push_back(f.identifier);
+    EXPECT_EQ(crossed, std::vector<std::string>{"TF1"});
+}
+
+}  // namespace
