@@ -186,4 +186,23 @@ TEST_F(StiffenerMounting, OnlyTheComplexCaseIsTouched) {
     EXPECT_EQ(m.TrialSweep(), NULL_TAG);
 }
 
+// The mounted sections on the cylinder loft into one capped solid: the
+// 100 x 10 section round the arc of 60 degrees, its middle at about radius 1060.
+TEST_F(StiffenerMounting, MountedSectionsSweepIntoOneCappedSolid) {
+    tag_t plate = RoleCylinderPlate();
+    tag_t outer = PlateFx::Collector({Face(plate, 0, 0, 1)});
+    Maker m;
+    FlatBar(m, outer, PlateFx::DatumPlane(0, 150, 0, 0, 1, 0));
+    m.RunToStations(true);
+    m.AddAttributesToPath();
+    m.ApplyComplexMountingOffset();
+    tag_t body = m.CreateQgSweptBody(true);
+    ASSERT_NE(body, NULL_TAG);
+    int type = 0;
+    QG_BODY_ask_type(body, &type);
+    EXPECT_EQ(type, QG_BODY_type_solid);
+    EXPECT_NEAR(VolumeMm3(body), 1000.0 * 1060.0 * 3.14159265358979323846 / 3, 0.01 * 1.11e6);
+    QG_ENTITY_delete(1, &body);
+}
+
 }  // namespace

@@ -141,6 +141,10 @@ TEST_F(StiffenerStations, SectionsStandOnThePathTurnedAndMounted) {
          JA_STIFFENER_BUILDER_MountingMethods_NoOffset, {240, -18, 250, 82}},
         {"path reversed: the mirrored anchor still lands on the path", {0, 30, 0}, true, false, 0,
          JA_STIFFENER_BUILDER_MountingMethods_NoOffset, {250, -18, 260, 82}},
+        {"face reversed: the section hangs below the path", {0, 0, 0}, false, true, 0,
+         JA_STIFFENER_BUILDER_MountingMethods_NoOffset, {240, -88, 250, 12}},
+        {"both reversed: the mirrored anchor lands on the path", {0, 30, 0}, true, true, 0,
+         JA_STIFFENER_BUILDER_MountingMethods_NoOffset, {250, -58, 260, 42}},
         {"turned, not mounted: sinks into the placement", {0, 0, 0}, false, false, 30,
          JA_STIFFENER_BUILDER_MountingMethods_NoOffset, {250 - turnedY, 12 - 10 * s30, 250, 12 + turnedTop}},
         {"turned, mounted along the face normal", {0, 0, 0}, false, false, 30,
@@ -240,6 +244,25 @@ TEST_F(StiffenerStations, NothingIsPlacedWithoutAPathOrSystems) {
     noPath.CreateQgAbsoluteCrossSectionWireBody();
     noPath.CreateCrossSectionQgBodies(true);
     EXPECT_TRUE(noPath.PathStations().empty());
+}
+
+// The stations of a coordinate system that leans the section by 30 degrees
+// sweep into the section turned that way all along: its top leans to -y.
+TEST_F(StiffenerStations, ATwistedStationSweepsIntoTheTurnedSolid) {
+    Maker m;
+    FlatBarOnPlate(m, m_top);
+    m.SetOrientType(JA_STIFFENER_BUILDER_OrientationMethod_DatumCSYS);
+    *m.GetOrientCsys() = {Csys(500, 250, 12, 30)};
+    m.RunToStations(true);
+    m.AddAttributesToPath();
+    tag_t body = m.CreateQgSweptBody(true);
+    ASSERT_NE(body, NULL_TAG);
+    EXPECT_NEAR(VolumeMm3(body), 800000.0, 1.0);
+    const double c30 = std::cos(30 * kDeg), s30 = std::sin(30 * kDeg);
+    const std::vector<double> box = Box(body);
+    const double expect[6] = {100, 250 - 10 * c30 - 100 * s30, 12 - 10 * s30, 900, 250, 12 + 100 * c30};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], expect[i], 1e-3) << "box " << i;
+    QG_ENTITY_delete(1, &body);
 }
 
 }  // namespace
