@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "vemo/debug.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
@@ -79,6 +80,9 @@ std::vector<tag_t> VertexEdges(tag_t vertex);
 
 using Kernel::Distance;
 using Kernel::Dot;
+
+// Whether the maker shows its intermediate geometry (in the listing window).
+inline bool Debugging() { return RDEBUG_ask_check_level() >= 1 && RDEBUG_is_token_on("Ship_StiffenerMaker"); }
 
 // The unit tangent of a fin (as it runs in its loop) at the middle of its
 // edge's interval.

@@ -80,9 +80,13 @@ void StiffenerMaker::TrimOrExtendPathToLimit() {
     if (tag_t valued = ApplyLimitValueToPathEnds(path)) {
         m_hostEntitiesToDelete.insert(valued);
         path = valued;
+        if (SM::Debugging()) ERROR_lprintf("Ship_StiffenerMaker: Path Value Limits (section %u)\n", path);
     }
     tag_t limited = ApplyLimitGeometryToPathEnds(path, false);
-    if (limited != path) m_hostEntitiesToDelete.insert(limited);
+    if (limited != path) {
+        m_hostEntitiesToDelete.insert(limited);
+        if (SM::Debugging()) ERROR_lprintf("Ship_StiffenerMaker: Path Trimmed to Geometry Limits (section %u)\n", limited);
+    }
     path = limited;
     if (m_startLimitMethod != kSquareCut && m_endLimitMethod != kSquareCut) {
         m_limitedPathSection = path;
@@ -218,6 +222,10 @@ void StiffenerMaker::ExtendOrTrimQgCurveToLimits(tag_t& curve, QG_INTERVAL_t& in
         if (round == kSearchRounds) SM::Raise(__LINE__, SM::kExtendToLimit);
         tag_t wire = MakeQGWireBodyFromCurveAndInterval(curve, interval);
         if (!wire) SM::Raise(__LINE__, SM::kExtendToLimit);
+        if (SM::Debugging()) {
+            if (round > 0) ERROR_lprintf("Ship_StiffenerMaker: Over-Extended Path (curve %u)\n", curve);
+            ERROR_lprintf("Ship_StiffenerMaker: Path Wirebody (body %u)\n", wire);
+        }
         try {
             FindCloseParamsOnPath(wire, interval, startFaces, startHits);
             FindCloseParamsOnPath(wire, interval, endFaces, endHits);

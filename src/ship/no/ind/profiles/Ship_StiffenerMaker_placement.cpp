@@ -615,6 +615,8 @@ bool StiffenerMaker::ExtendPlacementBodyToPathEnds() {
         SM::DeleteLive(strips);  // the kernel consumed them; whatever is left goes
         QG_TRACK_r_f(&tracking);
         QG_RESULT_r_f(&results);
+        if (SM::Debugging())
+            ERROR_lprintf("Ship_StiffenerMaker: Extended Placement Body (body %u)\n", m_placementSheetBody);
     }
     return true;
 }
