@@ -571,8 +571,14 @@ int FERREL_create_linked_part(tag_t refSet, const char* path, PART_part** part) 
     // The new part shows its copies through a reference set of the source
     // set's name, as the source part showed the originals.
     const double origin[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    tag_t own = PART_create_ref_set(made, REFSET_ask_name(refSet).utf8_str(), origin, identity);
-    if (!copies.empty()) REFSET_add_members(own, static_cast<int>(copies.size()), copies.data());
+    try {
+        tag_t own = PART_create_ref_set(made, REFSET_ask_name(refSet).utf8_str(), origin, identity);
+        if (!copies.empty()) REFSET_add_members(own, static_cast<int>(copies.size()), copies.data());
+    } catch (Vemo::Error::Exception& e) {
+        e.Acknowledge();
+        PART_close(made);
+        return e.askCode() ? e.askCode() : ERROR_INTERNAL;
+    }
     if (part) *part = made;
     return 0;
 }

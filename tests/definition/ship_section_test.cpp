@@ -257,18 +257,24 @@ TEST_F(ShipSectionTest, EditingTheLimitsThroughTheBuilderMovesTheBlockOnUpdate) 
     EXPECT_NEAR(Volume(s->AskOwningBody()), expected, 1e-6 * expected);
 }
 
+// A flat sheet of the work part at height z over x from `x0` to `x1` and y
+// from -3000 to 3000, named, in the grid's reference set.
+void GridSheet(const char* name, double x0, double x1, double z) {
+    const double corners[4][3] = {{x0, -3000, z}, {x1, -3000, z}, {x1, 3000, z}, {x0, 3000, z}};
+    tag_t points[4];
+    for (int i = 0; i < 4; ++i) points[i] = POINT_create(corners[i]);
+    tag_t sheet = FREC_ask_body(FPS_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), points));
+    OBJ_set_name(sheet, name);
+    REFSET_add_members(OCC_find_ref_set_by_name(CONTEXT_ask_work_part(), "GSD_GRID"), 1, &sheet);
+    UPDATE_do_update();
+}
+
 // A Z limit that names a sheet of the grid gets a trim that cuts the section
 // at the sheet; the block follows the outer limit plane on update.
 TEST_F(ShipSectionTest, ASheetLimitTrimsTheSectionAtTheSheet) {
     MakeShip();
     const double z = 1500;
-    const double corners[4][3] = {{-1000, -3000, z}, {3000, -3000, z}, {3000, 3000, z}, {-1000, 3000, z}};
-    tag_t points[4];
-    for (int i = 0; i < 4; ++i) points[i] = POINT_create(corners[i]);
-    tag_t sheet = FREC_ask_body(FPS_create(Cm(), points));
-    OBJ_set_name(sheet, "Z_MAX");
-    REFSET_add_members(OCC_find_ref_set_by_name(Work(), "GSD_GRID"), 1, &sheet);
-    UPDATE_do_update();
+    GridSheet("Z_MAX", -1000, 3000, z);
 
     ASSERT_EQ(GridFx::Commit(Builder("")), 0);
     Ship::ShipSection* s = ParmsOf(Section());

@@ -97,8 +97,8 @@ tag_t FERREL_ask_linked_datum_plane(const FEATURE_RECORD* record);
 // members of a reference set of the new part named as the source set. The
 // new part becomes the work part, as PART_create_part makes it. Returns 0
 // and the part; FERREL_ERR_BAD_SOURCE (nothing made) for a tag that is no
-// reference set or a set without bodies; or the code of a link that fails,
-// the new part closed again.
+// reference set or a set without bodies; or the code of a link (or of the
+// new part's reference set) that fails, the new part closed again.
 int FERREL_create_linked_part(tag_t refSet, const char* path, Vemo::PART_part** part);
 
 // Whether the record's parameters are those of a linked feature (an
