@@ -11,6 +11,7 @@
 
 #include "grid_fixture.h"
 #include "plate_fixtures.h"
+#include "ship_fixture.h"
 #include "ship/no/ind/core/ship_grid_frames.h"
 #include "ship/no/ind/marking/ShipCurve_utils.h"
 #include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
@@ -22,6 +23,8 @@
 #include "vemo/env.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "vemo/occurrence.h"
+#include "vemo/om_host.h"
 #include "vemo/part.h"
 
 using namespace Vemo;
@@ -172,6 +175,50 @@ TEST_F(ProfileUtilities, FramesCrossedByAProfile) {
     std::vector<std::string> crossed;
     for (const auto& f : frames) crossed.push_back(f.identifier);
     EXPECT_EQ(crossed, std::vector<std::string>{"TF1"});
+}
+
+TEST_F(ProfileUtilities, MarkingLineBodiesAreProfilesThenQualifyingPlates) {
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Sheet", "HullSheet");
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "ShipProfile");
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Cutting_Face_Name", "CUTTING_SIDE");
+    ShipFx::WriteManufacturingConfig("COMPONENT_ASSY SHIP_ELEMENT\n");
+    const double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    // Ship elements of the assembly, each a box body shown by its component.
+    struct Element {
+        const char* name;
+        const char* saType;
+        const char* vuzType;
+        const char* topSide;  // "MK_SIDE" of the top face (null: none)
+        bool listed;
+    } elements[] = {
+        {"mlp_sheet", nullptr, "hullsheet", nullptr, true},
+        {"mlp_cut_plate", "PLATE", nullptr, "cutting_side", true},
+        {"mlp_other_side", "PLATE", nullptr, "OPPOSITE", false},
+        {"mlp_plain_plate", "PLATE", nullptr, nullptr, false},
+        {"mlp_profile", "Profile", nullptr, nullptr, true},
+    };
+    std::vector<tag_t> bodies;
+    for (const Element& e : elements) {
+        PART_part* p = ShipFx::NewPart(e.name);
+        const tag_t b = ShipFx::BodyOf(ShipFx::MakeBox(p, 100, 10, 10));
+        if (e.saType) Mark(b, "SA_TYPE", e.saType);
+        if (e.vuzType) Mark(b, "VUZ_TYPE", e.vuzType);
+        if (e.topSide) Mark(ShipFx::FaceNear(b, 50, 5, 10), "MK_SIDE", e.topSide);
+        REFSET_add_members(PART_create_ref_set(p, "MODEL", origin, matrix), 1, &b);
+        Mark(OM_ask_object_tag(p), "SHIP_ELEMENT", "yes");
+        ASSY_create_component(m_part, PART_ask_name(p).utf8_str(), "MODEL");
+        bodies.push_back(b);
+    }
+    CONTEXT_set_user_root_part(m_part);
+    const std::vector<tag_t> components = ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(m_part));
+    ASSERT_EQ(components.size(), std::size(elements));
+    std::vector<tag_t> plates;
+    for (std::size_t i = 0; i + 1 < components.size(); ++i)
+        if (elements[i].listed) plates.push_back(OCC_find_occurrence(components[i], bodies[i]));
+    std::sort(plates.begin(), plates.end());
+    std::vector<tag_t> expected{OCC_find_occurrence(components.back(), bodies.back())};
+    expected.insert(expected.end(), plates.begin(), plates.end());
+    EXPECT_EQ(Ship::ShipProfile_find_marking_line_profiles(), expected);
 }
 
 }  // namespace

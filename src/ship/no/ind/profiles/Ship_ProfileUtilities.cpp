@@ -8,10 +8,13 @@
 #include <set>
 #include <vector>
 
+#include "ship/no/ind/core/ship_body_classification.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_extremes.h"
 #include "ship/no/ind/core/ship_utils_faces.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/marking/ShipCurve_utils.h"
 #include "vemo/attr.h"
@@ -524,6 +527,32 @@ int ShipProfile_GetIntersectedFrames(tag_t body, std::vector<SHIP_frame_s>& fram
     SM_free(grid);
     if (!code) frames.insert(frames.end(), crossed.begin(), crossed.end());
     return code;
+}
+
+std::vector<tag_t> ShipProfile_find_marking_line_profiles() {
+    std::vector<tag_t> bodies, plates;
+    SHIP_UTILS_find_valid_bodies(SHIP_BODY_TYPE_STIFFENER, bodies);
+    SHIP_UTILS_find_valid_bodies(SHIP_BODY_TYPE_PLATE, plates);
+    const std::string cuttingSide = CustomerDefault("PMAN_Ship_Manufacturing_Cutting_Face_Name");
+    const std::string sheet = CustomerDefault("PMAN_Ship_Feature_Identifier_Sheet");
+    auto is = [](tag_t object, const char* title, const std::string& text) {
+        UString value;
+        return !text.empty() && SHIP_UTILS_GetAttributeValue(object, title, &value) &&
+               EqualIgnoringCase(value.str(), text);
+    };
+    for (tag_t plate : plates) {
+        SHIP_UTILS_loadPartOfObject(plate);
+        if (is(plate, "VUZ_TYPE", sheet)) {
+            bodies.push_back(plate);
+            continue;
+        }
+        for (tag_t face : PrototypeFaces(plate))
+            if (is(face, "MK_SIDE", cuttingSide)) {
+                bodies.push_back(plate);
+                break;
+            }
+    }
+    return bodies;
 }
 
 }  // namespace Ship

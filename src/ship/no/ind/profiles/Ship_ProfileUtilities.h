@@ -47,6 +47,11 @@ KEELFORM_EXPORT std::set<tag_t> ShipProfile_FindProfileEndCutFace(tag_t body);
 // touching it does not count). 0, the grid query's code, or 670333 (nothing
 // appended) when an axis of the ship's coordinate system has no length.
 KEELFORM_EXPORT int ShipProfile_GetIntersectedFrames(tag_t body, std::vector<SHIP_frame_s>& frames);
+// The bodies of the ship that can carry marking lines: every valid profile
+// body, then the valid plate bodies whose "VUZ_TYPE" is the sheet identifier
+// or that have a face whose "MK_SIDE" is the cutting side (both ignoring
+// case), in their order.
+KEELFORM_EXPORT std::vector<tag_t> ShipProfile_find_marking_line_profiles();
 
 }  // namespace Ship
 }  // namespace Vemo
