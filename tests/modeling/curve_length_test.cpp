@@ -17,7 +17,9 @@
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/part.h"
+#include "vemo/om_object.h"
 #include "vemo/sc.h"
+#include "vemo/update.h"
 
 using namespace Vemo;
 
@@ -186,7 +188,11 @@ TEST_F(CurveLength, TrimNeedsAPopulatedBuilderAndOptionsOfTheirKind) {
     std::vector<tag_t> curves;
     EXPECT_EQ(CURVELENGTH_trim_at_curve_length(b, &curves), CURVELENGTH_ERR_NOT_POPULATED);
     EXPECT_EQ(PlateFx::CodeOf([&] { b->GetExtensionData()->SetExtensionShape(2); }), ERROR_INVALID_ARGUMENT);
-    JAX_destroy_builder(b);
+    // The data goes with its builder, also when the update deletes it.
+    const tag_t data = OM_ask_object_tag(b->GetExtensionData());
+    UPDATE_log_entity_to_delete(b->ask_tag());
+    UPDATE_do_update();
+    EXPECT_EQ(TAG_ask_pointer_of_tag(data), nullptr);
 }
 
 }  // namespace
