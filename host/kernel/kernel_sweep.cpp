@@ -195,6 +195,24 @@ std::vector<Station> Sample(const std::vector<TopoDS_Edge>& spine, int perEdge, 
     return out;
 }
 
+// A direction across a straight path (false for a path that bends, within
+// the tolerance): the profile keeps its angle to it, which is what following
+// a straight path without twisting means.
+bool StraightPathBinormal(const std::vector<TopoDS_Edge>& spine, double tolerance, gp_Dir& binormal) {
+    std::vector<double> unused;
+    std::vector<Station> points = Sample(spine, 24, unused);
+    if (points.empty() || points.front().t.Magnitude() < gp::Resolution()) return false;
+    const gp_Pnt origin = points.front().p;
+    const gp_Vec along(gp_Dir(points.front().t));
+    for (const Station& st : points) {
+        gp_Vec v(origin, st.p);
+        if ((v - along * v.Dot(along)).Magnitude() > tolerance) return false;
+    }
+    const gp_Vec axis = std::fabs(along.X()) < 0.6 ? gp_Vec(1, 0, 0) : gp_Vec(0, 1, 0);
+    binormal = gp_Dir(along.Crossed(axis));
+    return true;
+}
+
 bool TangentContinuous(const std::vector<TopoDS_Edge>& spine) {
     for (size_t i = 0; i + 1 < spine.size(); ++i) {
         BRepAdaptor_Curve a(spine[i]), b(spine[i + 1]);
@@ -537,7 +555,14 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
     } else if (req.lockType == QG_sweep_lock_direction) {
         pipe.SetMode(req.lockDirection);
     } else {
-        pipe.SetMode(Standard_False);
+        // The corrected Frenet frame finds no normal on a path without
+        // curvature given as a B-curve (an offset line): a straight path
+        // keeps a fixed direction across it instead, which twists it no more.
+        gp_Dir binormal;
+        if (StraightPathBinormal(spineEdges, std::max(req.tolerance, 1e-6), binormal))
+            pipe.SetMode(binormal);
+        else
+            pipe.SetMode(Standard_False);
     }
     for (size_t i = 0; i < req.profiles.size(); ++i) {
         if (req.locations[i].IsNull())

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "kernel_ops_fixtures.h"
 
@@ -93,6 +94,54 @@ TEST(KernelSweep, LSectionAlongPolylineHasItsVolumeAndEveryFaceTheAttributeOfIts
     EXPECT_EQ(11, MarkOf(edges[0]));
     tag_t all[3] = {body, profile, path};
     QG_ENTITY_delete(3, all);
+}
+
+// A path that is straight but given as a cubic B-curve through many points
+// (as an offset line comes back) has no curvature to set the profile by: the
+// profile still follows it without twisting.
+TEST(KernelSweep, StraightBCurvePathSweepsLikeALine) {
+    // The cubic through 33 points a step of 1/32 apart along x, off the line
+    // by rounding noise only.
+    const int n = 35;
+    std::vector<double> poles;
+    for (int i = 0; i < n; ++i) {
+        double u = i == 0 ? 0 : i == 1 ? 1.0 / 3 : i == n - 2 ? 32 - 1.0 / 3 : i == n - 1 ? 32 : i - 1;
+        const double noise = (i % 2 ? 1 : -1) * 1e-15;
+        for (double c : {u / 32, noise, noise}) poles.push_back(c);
+    }
+    std::vector<double> knots;
+    std::vector<int> mult;
+    for (int k = 0; k <= 32; ++k) {
+        knots.push_back(k / 32.0);
+        mult.push_back(k == 0 || k == 32 ? 4 : 1);
+    }
+    QG_BCURVE_sf_t sf{};
+    sf.degree = 3;
+    sf.n_vertices = n;
+    sf.vertex_dim = 3;
+    sf.vertex = poles.data();
+    sf.form = QG_BCURVE_form_unset;
+    sf.n_knots = static_cast<int>(knots.size());
+    sf.knot_mult = mult.data();
+    sf.knots = knots.data();
+    sf.knot_type = QG_knot_unset;
+    tag_t bcurve = NULL_TAG, path = NULL_TAG;
+    ASSERT_EQ(0, QG_BCURVE_create(&sf, &bcurve));
+    QG_INTERVAL_t interval{{0, 1}};
+    const QG_make_wire_body_o_t options{1, 1e-6, 0, 0};
+    ASSERT_EQ(0, QG_CURVE_make_wire_body(1, &bcurve, &interval, &options, &path, nullptr, nullptr, nullptr));
+    tag_t profile = Polygon(LPoints());
+    // The profile placed at the path's start vertex.
+    tag_t start[2];
+    QG_EDGE_ask_vertices(Edges(path)[0], start);
+    tag_t body = Sweep({profile}, path, nullptr, nullptr, nullptr, start);
+    ASSERT_NE(NULL_TAG, body);
+    EXPECT_NEAR(kLArea, Volume(body), 1e-9);
+    const std::vector<double> box = Box(body);  // the web still stands along +z
+    EXPECT_NEAR(0, box[2], 1e-6);
+    EXPECT_NEAR(kH, box[5], 1e-6);
+    tag_t all[4] = {body, profile, path, bcurve};
+    QG_ENTITY_delete(4, all);
 }
 
 TEST(KernelSweep, WireProfileGivesASheetWithEdgesMadeFromProfileVerticesAndAtPathVertices) {

@@ -15,10 +15,13 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "plate_fixtures.h"
+#include "plate_sheets.h"
+#include "stiffener_fixtures.h"
 #include "plate_sheets.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
@@ -37,12 +40,15 @@
 #include "vemo/exp.h"
 #include "vemo/face_label.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
+#include "vemo/sketch.h"
+#include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
 
@@ -677,6 +683,125 @@ TEST_F(StiffenerManPrep, PlateBodiesGetNoProfileData) {
     EXPECT_EQ(StringAttr(PlateFx::FaceFacing(body, 1, 0, 0), "MK_END"), "<none>");
     EXPECT_EQ(StringAttr(body, "SA_ENDCUT1_SIZE"), "<none>");
     EXPECT_EQ(StringAttr(body, "SA_LENGTH"), "5.000");
+}
+
+
+// --- the update end to end ----------------------------------------------------------
+
+class StiffenerUpdate : public StiffenerFeature {
+protected:
+    // A plate stiffener 100 x 10 along 800 on the role plate's top face, in
+    // the history and built.
+    FEATURE_RECORD* Build() {
+        FEATURE_RECORD* r = nullptr;
+        StiffenerParms* p = NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate, &r);
+        PlaceOnPlate(p);
+        EXP_edit_exp_no_update(m_part, p->GetStiffenerStock()->GetPlateStockObject()->GetThickness(), "10");
+        EXP_edit_exp_no_update(m_part, p->GetStiffenerStock()->GetPlateHeight(), "100");
+        CM_include_frec(r, true);
+        EXPECT_EQ(0, CM_apply_frec(r, true));
+        return r;
+    }
+    void PlaceOnPlate(StiffenerParms* p) {
+        const tag_t plate = StiffenerFx::RolePlate();
+        p->SetPlacementGeometry(PlateFx::Collector({StiffenerFx::Face(plate, 0, 0, 1)}));
+        p->SetPathGeometry(PlateFx::LineSection({{100, 250, 12}, {900, 250, 12}}, false));
+        p->SetFaceOffset(Length("0"));
+        p->SetPathOffset(Length("0"));
+        p->SetDistanceTolerance(0.01);
+        p->SetAngularTolerance(0.5);
+    }
+    static std::multiset<int> Labels(FEATURE_RECORD* r, tag_t body) {
+        std::multiset<int> labels;
+        for (tag_t f : KernelFaces(body)) labels.insert(FREF_ask_face_label_of_face(f, nullptr, nullptr));
+        (void)r;
+        return labels;
+    }
+};
+
+TEST_F(StiffenerUpdate, APlateStiffenerIsBuiltLabelledAndAnchored) {
+    const int before = PlateFx::SessionBodyCount();
+    FEATURE_RECORD* r = Build();
+    const tag_t body = FREC_ask_kernel_body(r);
+    ASSERT_NE(NULL_TAG, body);
+    EXPECT_NEAR(800000.0, StiffenerFx::VolumeMm3(body), 1.0);
+    EXPECT_EQ((std::multiset<int>{1, 2, 10001, 10002, 10003, 10004}), Labels(r, body));
+    double anchor[3];
+    ASSERT_TRUE(StiffenerMaker::GetAnchorPtOnStiffenerAttr(body, anchor));
+    EXPECT_NEAR(500, anchor[0] * 1000, 1e-3);
+    // The maker's construction data is gone once the feature has read it.
+    int value = 0;
+    for (tag_t f : KernelFaces(body)) EXPECT_FALSE(StiffenerMaker::GetStiffenerQgAttr(f, StiffenerMaker::kLabel, value));
+    // The plate's and the stiffener's are the only bodies the build leaves.
+    EXPECT_EQ(before + 2, PlateFx::SessionBodyCount());
+}
+
+TEST_F(StiffenerUpdate, EditingAnOffsetRebuildsAndAFailedRebuildKeepsTheBody) {
+    FEATURE_RECORD* r = Build();
+    auto* p = static_cast<StiffenerParms*>(r->GetParms());
+    EXP_edit_exp_no_update(m_part, p->GetPathOffset(), "50");
+    FREC_mark_out_of_date(r);
+    EXPECT_EQ(0, UPDATE_do_update());
+    tag_t body = FREC_ask_kernel_body(r);
+    ASSERT_NE(NULL_TAG, body);
+    const std::vector<double> moved = StiffenerFx::Box(body);
+    EXPECT_NEAR(300, moved[4], 1e-3);  // the molding face followed the path, 50 to its left
+    EXPECT_NEAR(800000.0, StiffenerFx::VolumeMm3(body), 1.0);
+
+    // A section without thickness cannot be built: the record keeps its
+    // diagnostic and the body it had.
+    EXP_edit_exp_no_update(m_part, p->GetStiffenerStock()->GetPlateStockObject()->GetThickness(), "0");
+    FREC_mark_out_of_date(r);
+    const int code = UPDATE_do_update();
+    EXPECT_EQ(3685204, code);
+    const auto diagnostics = Diagnostic::AskDiagnostics(OM_ask_object_tag(r));
+    ASSERT_FALSE(diagnostics.empty());
+    EXPECT_EQ(code, diagnostics.back().code);
+    ASSERT_NE(NULL_TAG, FREC_ask_kernel_body(r));
+    EXPECT_EQ(moved, StiffenerFx::Box(FREC_ask_kernel_body(r)));
+}
+
+TEST_F(StiffenerUpdate, SavingAndReopeningKeepBodyAndAttributes) {
+    Build();
+    PART_part* part = CONTEXT_ask_work_part();
+    const std::string file = ::testing::TempDir() + "stiffener_update_kept.prt";
+    std::remove(file.c_str());
+    PART_save_as(part, file);
+    PART_close_all();
+    part = PART_open(file);
+    ASSERT_NE(nullptr, part);
+    FEATURE_RECORD* back = nullptr;
+    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (OM::IsSubClass(f->GetParms()->GetClassId(), Ship::StiffenerParmsClassId)) back = f;
+    ASSERT_NE(nullptr, back);
+    const tag_t body = FREC_ask_kernel_body(back);
+    ASSERT_NE(NULL_TAG, body);
+    EXPECT_NEAR(800000.0, StiffenerFx::VolumeMm3(body), 1.0);
+    EXPECT_EQ((std::multiset<int>{1, 2, 10001, 10002, 10003, 10004}), Labels(back, body));
+    double anchor[3];
+    EXPECT_TRUE(StiffenerMaker::GetAnchorPtOnStiffenerAttr(body, anchor));
+    EXPECT_EQ("ShipPlate", StringAttr(TOPOL_ask_object_of_kernel(body), "VUZ_TYPE"));
+}
+
+// A stock whose anchor point no sketch holds: the section is anchored at its
+// origin and the update says which point it missed.
+TEST_F(StiffenerUpdate, AnAnchorPointInNoSketchBuildsWithAWarning) {
+    FEATURE_RECORD* r = nullptr;
+    StiffenerParms* p = NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Profile, &r);
+    PlaceOnPlate(p);
+    p->GetStiffenerStock()->SetAnchorPoint(UString("Nowhere"));
+    CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    FEATURE_RECORD* sheet = nullptr;
+    ASSERT_EQ(0, CM_create_frec(cm, Ship::SteelFeatureSpreadsheetParmsClassId, &sheet));
+    FREC_add_slave_feature(sheet, SKETCH_create_feature(cm, SKETCH_ask_sketch_of_feature(StiffenerFx::LSketch())), false);
+    FREC_add_slave_feature(r, sheet, false);
+    CM_include_frec(r, true);
+    EXPECT_EQ(0, CM_apply_frec(r, true));
+    EXPECT_NE(NULL_TAG, FREC_ask_kernel_body(r));
+    bool warned = false;
+    for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(OM_ask_object_tag(r)))
+        warned = warned || (d.type == Diagnostic::TYPE_WARNING && d.text.find("\"Nowhere\"") != std::string::npos);
+    EXPECT_TRUE(warned);
 }
 
 }  // namespace

@@ -145,6 +145,14 @@ public:
                                                        std::set<tag_t>& sewnBodies, std::set<tag_t>& unsewnBodies);
     static bool DeleteOrvoFaceAttributeFromQgFaceSet(const FaceMap& map);
 
+    // Builds the stiffener body and hands it to the caller (never 0: a run
+    // that makes no body raises).
+    int CreateQgBody();
+    // Runs the steps up to the placed sections without sweeping and appends
+    // curves of the work part showing the path and every section; the
+    // caller owns them.
+    void CreateWireframePreview(std::vector<tag_t>& curves);
+
     // Runs the path derivation alone and gives the path's start direction
     // (the reference direction the caller set when it is not zero); the
     // maker is reset afterwards.
@@ -220,6 +228,9 @@ protected:
     // The point half way along the path wire (kernel units); false, and the
     // origin, when no edge reaches half way.
     bool FindPathMidPoint(double point[3]) const;
+    // The path wire's and the section copies' edges as curves of the work
+    // part.
+    void CreateWireframePreviewOrvoCurves(std::vector<tag_t>& curves);
 
     // Shared operations of the steps.
     void ExtendPlacementPerimeter(tag_t body, double distance);

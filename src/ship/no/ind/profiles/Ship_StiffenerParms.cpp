@@ -14,6 +14,7 @@
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
 #include "vemo/body_topology.h"
+#include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/face_label.h"
 #include "vemo/feature_body.h"
@@ -38,6 +39,9 @@ const int kLegacySquareCut = 3;
 // Parts saved at this version or before store their references and limit
 // methods the older way.
 const int kLastLegacyPartVersion = 48;
+// The host's anchor-point code, for the warning of a stock's anchor point
+// that no section sketch holds.
+const int kAnchorPointMissing = 671069;
 
 double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
@@ -185,6 +189,7 @@ void StiffenerParms::PopulateMaker(const FEATURE_RECORD* record, StiffenerMaker*
         // The first slave is the spreadsheet feature that imported the
         // section; its sketches are searched for the stock's anchor point.
         const UString anchor = stock ? stock->GetAnchorPoint() : UString();
+        bool found = false;
         for (FEATURE_RECORD* sketch : FREC_ask_slave_features(slaves[0])) {
             if (!SKET_is_a_sketch_frec(sketch)) continue;
             const tag_t feature = OM_ask_object_tag(sketch);
@@ -194,7 +199,16 @@ void StiffenerParms::PopulateMaker(const FEATURE_RECORD* record, StiffenerMaker*
             double p[3] = {0, 0, 0};
             SKETCH_ask_point(point, p);
             maker->SetAnchorPoint(Math::Vector3{p[0], p[1], p[2]});
+            found = true;
             break;
+        }
+        // The body is still built, anchored at the section's origin; the
+        // user is told which point was missed.
+        if (!found && !anchor.empty()) {
+            const std::string text = "The anchor point \"" + std::string(anchor.str()) +
+                                     "\" is in no section sketch; the section is anchored at its origin.";
+            FREC_log_diagnostic(const_cast<FEATURE_RECORD*>(record), kAnchorPointMissing, text.c_str(),
+                                Diagnostic::TYPE_WARNING);
         }
     }
 
@@ -261,9 +275,18 @@ int StiffenerParms::CreateBody(const FEATURE_RECORD* record, int, int* body) {
     if (!record || !IsStiffener(record->GetParms())) return FEATURE_ERR_PARMS_OF_OTHER_CLASS;
     StiffenerMaker maker;
     PopulateMaker(record, &maker);
-    // The maker does not sweep its section yet: nothing can be built, and a
-    // feature without its body fails rather than pretend to have one.
-    ERROR_raise(__FILE__, __LINE__, MODL_ERR_KERNEL_QUERY, "The stiffener's section cannot be swept yet.");
+    const tag_t made = static_cast<tag_t>(maker.CreateQgBody());
+    // The body reaches the record through the output: the feature manager
+    // makes it the record's body, which applying the feature then reads.
+    try {
+        LabelBodyFaces(record, made);
+    } catch (...) {
+        tag_t doomed = made;
+        QG_ENTITY_delete(1, &doomed);
+        throw;
+    }
+    if (body) *body = static_cast<int>(made);
+    return 0;
 }
 
 }  // namespace Ship
