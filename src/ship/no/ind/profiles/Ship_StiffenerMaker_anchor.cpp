@@ -103,7 +103,7 @@ void StiffenerMaker::FindAnchorPointOnBody() {
             anchor[i] = pB[i] - nM[i] * along + m_anchorMoldingOffset * nM[i] + m_anchorBaseOffset * nB[i];
         AddAnchorPtOnStiffenerAttr(m_resultBody, anchor);
         AddMountingMethodAttr(m_resultBody, m_mountingMethod);
-        if (RDEBUG_ask_check_level() >= 1 && RDEBUG_is_token_on("Ship_StiffenerMaker")) {
+        if (SM::Debugging()) {
             const double k = SM::InverseScale();
             ERROR_lprintf("Ship_StiffenerMaker: Anchor Point on body (%g, %g, %g)\n", anchor[0] * k, anchor[1] * k,
                           anchor[2] * k);

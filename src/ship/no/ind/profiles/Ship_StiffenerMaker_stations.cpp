@@ -235,6 +235,14 @@ void StiffenerMaker::CreateCrossSectionQgBodies(bool forBody) {
             }
             m_pathStationVertices.push_back(pathVertex);
             m_twistAngles.push_back(twist);
+            if (SM::Debugging()) {
+                if (makeCopy)
+                    ERROR_lprintf("Ship_StiffenerMaker: Cross Section %u, station vertex %u; Base Line %u\n",
+                                  static_cast<unsigned>(m_crossSectionBodies.back()), static_cast<unsigned>(copyVertex),
+                                  static_cast<unsigned>(baseCopy));
+                ERROR_lprintf("Ship_StiffenerMaker: path vertex %u, Twist Angle = %f\n",
+                              static_cast<unsigned>(pathVertex), twist / SM::kDegree);
+            }
         } catch (...) {
             if (copy) SM::DeleteLive({copy});
             throw;

@@ -35,7 +35,7 @@ struct SweepRecords {
 // success after healing.
 bool AcceptedStatus(int status) { return status == QG_sweep_ok || status == QG_sweep_ok_repaired; }
 
-bool Debugging() { return RDEBUG_ask_check_level() >= 1 && RDEBUG_is_token_on("Ship_StiffenerMaker"); }
+using SM::Debugging;
 
 // A kernel error the host does not want passed on unchanged.
 bool ToBeMapped(const Vemo::Error::Exception& e) {
