@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,6 +176,76 @@ TEST_F(ProfileUtilities, FramesCrossedByAProfile) {
     std::vector<std::string> crossed;
     for (const auto& f : frames) crossed.push_back(f.identifier);
     EXPECT_EQ(crossed, std::vector<std::string>{"TF1"});
+}
+
+TEST_F(ProfileUtilities, GuideCurveAlongTheMouldingLine) {
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_End_Cut", "EndCut");
+    auto bar = [] { return PlateFx::PolygonPrism({{0, 0}, {800, 0}, {800, 100}, {0, 100}}, 10); };
+    auto bent = [] { return PlateFx::CurvedPlate(1000, 10, 100); };
+    // Sniped at the bottom of its end: the snipe is base line as well, so the
+    // moulding line runs in two pieces.
+    auto sniped = [] { return PlateFx::PolygonPrism({{0, 0}, {760, 0}, {800, 40}, {800, 100}, {0, 100}}, 10); };
+    const double minusY[3] = {0, -1, 0}, minusZ[3] = {0, 0, -1}, snipe[3] = {1, 0, -1};
+    struct Case {
+        const char* name;
+        std::function<tag_t()> make;
+        const double* molding;
+        const double* baseLine;
+        const double* alsoBaseLine;  // null: none
+        bool endCuts;                // the faces at both ends of x marked as cut
+        double length;
+        bool atBottomFront;  // the curve starts at y = 0, z = 0
+    } cases[] = {
+        {"flat bar between its end cuts", bar, minusY, minusZ, nullptr, true, 800, true},
+        {"flat bar without end cuts, by its base-line edge", bar, minusY, minusZ, nullptr, false, 800, true},
+        {"sniped bar between its end cuts, in two pieces", sniped, minusY, minusZ, snipe, true,
+         760 + 40 * std::sqrt(2.0), false},
+        {"bent bar without end cuts, along its arc", bent, minusZ, minusY, nullptr, false, 1000 * kPi / 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tag_t body = PlateFx::MakeBody(c.make);
+        Mark(PlateFx::FaceFacing(body, c.molding[0], c.molding[1], c.molding[2]), "MK_TYPE", "MOLDINGLINE");
+        Mark(PlateFx::FaceFacing(body, c.baseLine[0], c.baseLine[1], c.baseLine[2]), "MK_TYPE", "BASELINE");
+        if (c.alsoBaseLine)
+            Mark(PlateFx::FaceFacing(body, c.alsoBaseLine[0], c.alsoBaseLine[1], c.alsoBaseLine[2]), "MK_TYPE",
+                 "BASELINE");
+        if (c.endCuts)
+            for (double x : {-1.0, 1.0}) Mark(PlateFx::FaceFacing(body, x, 0, 0), "VUZ_TYPE", "EndCut");
+        unsigned curve = 0;
+        const Math::Point3 start = Ship::ShipProfile_CreateGuideCurve(body, &curve);
+        ASSERT_NE(curve, 0u);
+        EXPECT_EQ(PART_ask_layer(curve), 257);
+        EXPECT_NEAR(Ship::ShipProfile_GetCheckingLength(curve), c.length, 1e-6);
+        tag_t k = NULL_TAG;
+        ASSERT_EQ(INT__get_wq_curve_from_curve(curve, 1e-8, &k), 0);
+        double end[3], first[3];
+        Ship::ShipCurve_AskEndPoints(k, end, first);
+        QG_ENTITY_delete(1, &k);
+        EXPECT_NEAR(start.x, first[0], 1e-9);
+        EXPECT_NEAR(start.y, first[1], 1e-9);
+        EXPECT_NEAR(start.z, first[2], 1e-9);
+        if (c.atBottomFront) {
+            EXPECT_NEAR(start.y, 0, 1e-9);
+            EXPECT_NEAR(start.z, 0, 1e-9);
+            EXPECT_NEAR(std::fabs(end[0] - first[0]), 800, 1e-6);
+        }
+    }
+    struct Fault {
+        const char* name;
+        std::function<tag_t()> body;
+        int code;
+    } faults[] = {
+        {"no body", [] { return NULL_TAG; }, 671342},
+        {"a body without roles", [&] { return PlateFx::MakeBody(bar); }, 670939},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        const tag_t body = f.body();
+        unsigned curve = 99;
+        EXPECT_EQ(PlateFx::CodeOf([&] { Ship::ShipProfile_CreateGuideCurve(body, &curve); }), f.code);
+        EXPECT_EQ(curve, 0u);
+    }
 }
 
 TEST_F(ProfileUtilities, MarkingLineBodiesAreProfilesThenQualifyingPlates) {

@@ -12,6 +12,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_extremes.h"
+#include "ship/no/ind/core/ship_utils_geometry.h"
 #include "ship/no/ind/core/ship_utils_faces.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
@@ -20,12 +21,14 @@
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
+#include "vemo/curve_join.h"
 #include "vemo/die_utils.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
+#include "vemo/part.h"
 #include "vemo/sm.h"
 
 namespace {
@@ -38,6 +41,11 @@ const char* const kSource = "Ship_ProfileUtilities.cpp";
 const double kEps = 1e-10;
 const int kNoClosestPoint = 690026;
 const int kDegenerateShipAxes = 670333;
+const int kNoGuideInput = 671342;
+const int kNoGuideCurve = 670939;
+// Frames and guide curves of profiles lie on this layer, out of the range
+// users can show.
+const int kGuideLayer = 257;
 // Edges run on smoothly when their tangents meet within 15 degrees.
 const double kSmoothAngle = 0.26179938779914924;
 
@@ -403,6 +411,281 @@ bool AskFramePlane(const Vemo::Ship::SHIP_CSYS_s& csys, const Vemo::Ship::SHIP_f
     return true;
 }
 
+// Kernel entities made on the way, deleted when they go.
+struct KernelTemps {
+    std::vector<tag_t> tags;
+    KernelTemps() = default;
+    KernelTemps(const KernelTemps&) = delete;
+    KernelTemps& operator=(const KernelTemps&) = delete;
+    tag_t Add(tag_t t) {
+        if (t) tags.push_back(t);
+        return t;
+    }
+    ~KernelTemps() {
+        for (tag_t t : tags)
+            if (K::Alive(t)) QG_ENTITY_delete(1, &t);
+    }
+};
+
+// A curve over a part of its parameter range.
+struct Span {
+    tag_t curve = NULL_TAG;
+    QG_INTERVAL_t interval{};
+};
+
+// The widest interval of the body's edges lying on the curve.
+QG_INTERVAL_t EdgeSpanOnCurve(tag_t kernelBody, tag_t curve) {
+    QG_INTERVAL_t span{};
+    bool found = false;
+    for (tag_t e : K::BodyEdges(kernelBody)) {
+        tag_t c = NULL_TAG;
+        int cls = 0;
+        double ends[2][3];
+        QG_INTERVAL_t iv{};
+        logical sense = 1;
+        QG_EDGE_ask_geometry(e, 1, &c, &cls, ends, &iv, &sense);
+        if (c != curve) continue;
+        span.value[0] = found ? std::min(span.value[0], iv.value[0]) : iv.value[0];
+        span.value[1] = found ? std::max(span.value[1], iv.value[1]) : iv.value[1];
+        found = true;
+    }
+    return span;
+}
+
+Span EdgeSpan(tag_t edge) {
+    Span s;
+    int cls = 0;
+    double ends[2][3];
+    logical sense = 1;
+    QG_EDGE_ask_geometry(edge, 1, &s.curve, &cls, ends, &s.interval, &sense);
+    return s;
+}
+
+// The fin of the edge in the face, and the fin of the edge in another face.
+tag_t FinIn(tag_t edge, tag_t face, bool other) {
+    for (tag_t fin : K::List(QG_EDGE_ask_fins, edge)) {
+        tag_t f = NULL_TAG;
+        QG_FIN_ask_face(fin, &f);
+        if ((f == face) != other) return fin;
+    }
+    return NULL_TAG;
+}
+
+tag_t FaceOfFin(tag_t fin) {
+    tag_t f = NULL_TAG;
+    if (fin) QG_FIN_ask_face(fin, &f);
+    return f;
+}
+
+tag_t EdgeOfFin(tag_t fin) {
+    tag_t e = NULL_TAG;
+    QG_FIN_ask_edge(fin, &e);
+    return e;
+}
+
+// The fin after this one in its loop.
+tag_t NextLoopFin(tag_t fin) {
+    tag_t loop = NULL_TAG;
+    QG_FIN_ask_loop(fin, &loop);
+    const std::vector<tag_t> fins = loop ? K::List(QG_LOOP_ask_fins, loop) : std::vector<tag_t>();
+    const auto at = std::find(fins.begin(), fins.end(), fin);
+    if (at == fins.end()) ERROR_raise(kSource, __LINE__, kNoGuideInput, nullptr);
+    return std::next(at) == fins.end() ? fins.front() : *std::next(at);
+}
+
+// The parameter of the span's curve closest to the other span's curve, when
+// the two come within the tolerance (kernel units).
+bool ClosestParameter(const Span& of, const Span& to, double tolerance, double* t) {
+    QG_GEOM_range_o_t options{};
+    options.o_t_version = 1;
+    options.bound = QG_range_bound_none;
+    options.have_limit[0] = options.have_limit[1] = 1;
+    options.limit[0][0] = of.interval.value[0];
+    options.limit[0][1] = of.interval.value[1];
+    options.limit[1][0] = to.interval.value[0];
+    options.limit[1][1] = to.interval.value[1];
+    int result = 0;
+    QG_range_2_t range{};
+    QG_GEOM_range(of.curve, to.curve, &options, &result, &range);
+    if (result != QG_range_result_found || !(range.distance < tolerance + kEps)) return false;
+    QG_CURVE_parameterise_vector(of.curve, range.ends[0].vector, t);
+    return true;
+}
+
+// A host curve on the guide layer of the kernel curve over the interval, and
+// its start point (part units); 0 when the host cannot make it.
+tag_t GuideCurveOf(tag_t kernelCurve, const QG_INTERVAL_t& interval, double start[3]) {
+    const double iv[2] = {interval.value[0], interval.value[1]};
+    const tag_t curve = SHIP_UTILS_GetTrimmedZanCurveFromQGCurve(kernelCurve, iv);
+    if (!curve) return NULL_TAG;
+    PART_set_layer(curve, kGuideLayer);
+    double p[3];
+    QG_CURVE_eval(kernelCurve, iv[0], 0, p);
+    Vemo::Ship::Units::ToPart(p, start);
+    return curve;
+}
+
+// The moulding line between the two end cuts, walked along the boundary of
+// the moulding faces from the first end cut met.
+tag_t CreateGuideCurveFromEndCuts(tag_t body, tag_t kernelBody, double start[3]) {
+    const std::set<tag_t> molding =
+        SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "MK_TYPE", "RAREVIRE/MK_TYPE", "MOLDINGLINE", false);
+    const std::set<tag_t> baseLine =
+        SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "MK_TYPE", "RAREVIRE/MK_TYPE", "BASELINE", false);
+    const std::string endCutId = CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
+    std::set<tag_t> endCuts;
+    if (!endCutId.empty())
+        endCuts = SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "VUZ_TYPE", "RAREVIRE/VUZ_TYPE",
+                                                                endCutId.c_str(), false);
+    for (tag_t f : molding) endCuts.erase(f);
+    for (tag_t f : baseLine) endCuts.erase(f);
+    if (endCuts.empty()) ERROR_raise(kSource, __LINE__, kNoGuideInput, "Missing End Cut Attribute");
+
+    tag_t startEdge = NULL_TAG, startFace = NULL_TAG;
+    for (tag_t e : endCuts) {
+        for (tag_t m : molding) {
+            const std::vector<tag_t> common = K::CommonEdges(e, m);
+            if (common.empty()) continue;
+            startEdge = common.front();
+            startFace = m;
+            break;
+        }
+        if (startEdge) break;
+    }
+    if (!startEdge)
+        ERROR_raise(kSource, __LINE__, kNoGuideInput, "No common edges between End Cut and Molding Faces");
+
+    // Walk the boundary of the moulding faces: an edge shared with another
+    // moulding face is crossed into that face's loop.
+    KernelTemps temps;
+    std::vector<Span> pieces;
+    std::set<tag_t> collectedCurves;
+    tag_t entry = NULL_TAG, exit = NULL_TAG, previous = startEdge;
+    bool afterMolding = false;
+    tag_t fin = FinIn(startEdge, startFace, false);
+    if (!fin) ERROR_raise(kSource, __LINE__, kNoGuideInput, nullptr);
+    const std::size_t maxSteps = 4 * K::BodyEdges(kernelBody).size() + 4;
+    for (std::size_t step = 0;; ++step) {
+        if (step > maxSteps) ERROR_raise(kSource, __LINE__, kNoGuideInput, nullptr);
+        const tag_t next = NextLoopFin(fin);
+        const tag_t edge = EdgeOfFin(next);
+        if (edge == startEdge) break;
+        const tag_t across = FinIn(edge, FaceOfFin(next), true);
+        const tag_t acrossFace = FaceOfFin(across);
+        if (across && molding.count(acrossFace)) {
+            fin = across;
+            continue;
+        }
+        fin = next;
+        if (acrossFace && baseLine.count(acrossFace)) {
+            if (pieces.empty()) entry = previous;
+            tag_t curve = NULL_TAG;
+            QG_EDGE_ask_curve(edge, &curve);
+            if (curve && collectedCurves.insert(curve).second) {
+                Span piece;
+                QG_ENTITY_copy(curve, &piece.curve);
+                temps.Add(piece.curve);
+                piece.interval = EdgeSpanOnCurve(kernelBody, curve);
+                pieces.push_back(piece);
+            }
+            afterMolding = true;
+        } else if (afterMolding) {
+            exit = edge;
+            afterMolding = false;
+        }
+        previous = edge;
+    }
+    if (afterMolding) exit = startEdge;
+    if (pieces.empty()) return NULL_TAG;
+
+    // Turn each piece to run from the neighbour before it to the one after.
+    const double tolerance = MODL_ask_distance_tolerance() * PartToKernel();
+    const Span entrySpan = EdgeSpan(entry), exitSpan = EdgeSpan(exit);
+    std::vector<Span> oriented = pieces;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Span& before = i == 0 ? entrySpan : pieces[i - 1];
+        const Span& after = i + 1 == pieces.size() ? exitSpan : pieces[i + 1];
+        if (!before.curve || !after.curve) continue;
+        double t1 = 0, t2 = 0;
+        if (!ClosestParameter(pieces[i], before, tolerance, &t1) || !ClosestParameter(pieces[i], after, tolerance, &t2))
+            continue;
+        if (!(t1 > t2 + kEps)) continue;
+        Span reversed;
+        QG_CURVE_make_curve_reversed(pieces[i].curve, &reversed.curve);
+        temps.Add(reversed.curve);
+        double p1[3], p2[3], r1 = 0, r2 = 0;
+        QG_CURVE_eval(pieces[i].curve, t1, 0, p1);
+        QG_CURVE_eval(pieces[i].curve, t2, 0, p2);
+        QG_CURVE_parameterise_vector(reversed.curve, p1, &r1);
+        QG_CURVE_parameterise_vector(reversed.curve, p2, &r2);
+        reversed.interval.value[0] = std::min(r1, r2);
+        reversed.interval.value[1] = std::max(r1, r2);
+        oriented[i] = reversed;
+    }
+
+    std::vector<tag_t> bcurves;
+    std::vector<QG_INTERVAL_t> intervals;
+    for (const Span& piece : oriented) {
+        QG_CURVE_make_bcurve_o_t options{1, tolerance, 0, 0};
+        tag_t bcurve = NULL_TAG;
+        double achieved = 0;
+        QG_CURVE_make_bcurve(piece.curve, piece.interval, &options, &bcurve, &achieved);
+        temps.Add(bcurve);
+        QG_INTERVAL_t iv{};
+        QG_CURVE_ask_interval(bcurve, &iv);
+        bcurves.push_back(bcurve);
+        intervals.push_back(iv);
+    }
+    if (bcurves.size() == 1) return GuideCurveOf(bcurves.front(), intervals.front(), start);
+    tag_t joined = NULL_TAG;
+    if (const int code =
+            CURVE_join_curves(static_cast<int>(bcurves.size()), bcurves.data(), intervals.data(), tolerance, &joined))
+        ERROR_raise(kSource, __LINE__, code, nullptr);
+    temps.Add(joined);
+    QG_INTERVAL_t iv{};
+    QG_CURVE_ask_interval(joined, &iv);
+    return GuideCurveOf(joined, iv, start);
+}
+
+// The edge between the first moulding and base-line faces, spanned over
+// every edge of the body on its curve.
+tag_t CreateGuideCurveFromBaseLineEdge(tag_t body, tag_t kernelBody, double start[3]) {
+    tag_t firstMolding = NULL_TAG, firstBase = NULL_TAG;
+    for (tag_t face : PrototypeFaces(body)) {
+        const std::string role = HostString(face, "MK_TYPE");
+        if (!firstMolding && role == "MOLDINGLINE") firstMolding = face;
+        if (!firstBase && role == "BASELINE") firstBase = face;
+    }
+    tag_t edge = NULL_TAG;
+    if (firstMolding && firstBase) {
+        const std::vector<tag_t> common = K::CommonEdges(K::Of(firstMolding), K::Of(firstBase));
+        if (!common.empty()) edge = common.front();
+    }
+    if (!edge) {
+        const std::set<tag_t> molding = SHIP_UTILS_get_qg_type_face(kernelBody, "RAREVIRE/MK_TYPE", "MOLDINGLINE");
+        const std::set<tag_t> baseLine = SHIP_UTILS_get_qg_type_face(kernelBody, "RAREVIRE/MK_TYPE", "BASELINE");
+        for (tag_t m : molding)
+            for (tag_t l : baseLine) {
+                const std::vector<tag_t> common = K::CommonEdges(m, l);
+                if (!common.empty()) edge = common.back();
+            }
+    }
+    if (!edge) return NULL_TAG;
+    tag_t kernelCurve = NULL_TAG;
+    QG_EDGE_ask_curve(edge, &kernelCurve);
+    if (!kernelCurve) return NULL_TAG;
+    const QG_INTERVAL_t span = EdgeSpanOnCurve(kernelBody, kernelCurve);
+    if (K::ClassOf(kernelCurve) != QG_CLASS_line) return GuideCurveOf(kernelCurve, span, start);
+    double a[3], b[3], end[3];
+    QG_CURVE_eval(kernelCurve, span.value[0], 0, a);
+    QG_CURVE_eval(kernelCurve, span.value[1], 0, b);
+    Vemo::Ship::Units::ToPart(a, start);
+    Vemo::Ship::Units::ToPart(b, end);
+    const tag_t line = CURVE_create_line(start, end);
+    PART_set_layer(line, kGuideLayer);
+    return line;
+}
+
 }  // namespace
 
 namespace Vemo {
@@ -527,6 +810,26 @@ int ShipProfile_GetIntersectedFrames(tag_t body, std::vector<SHIP_frame_s>& fram
     SM_free(grid);
     if (!code) frames.insert(frames.end(), crossed.begin(), crossed.end());
     return code;
+}
+
+Math::Point3 ShipProfile_CreateGuideCurve(tag_t body, unsigned* curve) {
+    *curve = NULL_TAG;
+    const tag_t prototype = K::Prototype(body);
+    const tag_t kernelBody = prototype && OBJ_is_alive(prototype) ? TOPOL_ask_kernel_entity(prototype) : NULL_TAG;
+    if (K::ClassOf(kernelBody) != QG_CLASS_body) ERROR_raise(kSource, __LINE__, kNoGuideInput, nullptr);
+    double start[3] = {0, 0, 0};
+    tag_t made = NULL_TAG;
+    try {
+        made = CreateGuideCurveFromEndCuts(prototype, kernelBody, start);
+    } catch (Error::Exception& e) {
+        // Without usable end cuts the base-line edge gives the curve.
+        if (e.askCode() != kNoGuideInput) throw;
+        made = NULL_TAG;
+    }
+    if (!made) made = CreateGuideCurveFromBaseLineEdge(prototype, kernelBody, start);
+    if (!made) ERROR_raise(kSource, __LINE__, kNoGuideCurve, nullptr);
+    *curve = made;
+    return Math::Point3{start[0], start[1], start[2]};
 }
 
 std::vector<tag_t> ShipProfile_find_marking_line_profiles() {

@@ -7,6 +7,7 @@
 
 #include "ship/no/ind/core/ship_export.h"
 #include "ship/no/ind/core/ship_grid_frames.h"
+#include "vemo/math.h"
 #include "vemo/types.h"
 
 // The length of a profile solid in part units: 0 unless the body (the
@@ -47,6 +48,14 @@ KEELFORM_EXPORT std::set<tag_t> ShipProfile_FindProfileEndCutFace(tag_t body);
 // touching it does not count). 0, the grid query's code, or 670333 (nothing
 // appended) when an axis of the ship's coordinate system has no length.
 KEELFORM_EXPORT int ShipProfile_GetIntersectedFrames(tag_t body, std::vector<SHIP_frame_s>& frames);
+// The guide curve of a profile body (occurrence allowed): the line where its
+// moulding faces meet its base-line faces, as a curve of the work part on
+// layer 257, and its start point. The curve runs along the moulding faces'
+// boundary from one end cut to the other; without end cuts it is the edge
+// between the first moulding and base-line faces, spanned over every edge
+// of the body on its curve. Raises 671342 for a body without a kernel body
+// and 670939 when neither gives a curve.
+KEELFORM_EXPORT Math::Point3 ShipProfile_CreateGuideCurve(tag_t body, unsigned* curve);
 // The bodies of the ship that can carry marking lines: every valid profile
 // body, then the valid plate bodies whose "VUZ_TYPE" is the sheet identifier
 // or that have a face whose "MK_SIDE" is the cutting side (both ignoring
