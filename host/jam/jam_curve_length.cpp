@@ -48,6 +48,11 @@ CURVELENGTH_data* CRVLENGTH_BUILDER::GetExtensionData() const {
     return m_data ? dynamic_cast<CURVELENGTH_data*>(TAG_ask_pointer_of_tag(m_data)) : nullptr;
 }
 
+int CRVLENGTH_BUILDER::commit_feature(FEATURE_RECORD** record) {
+    (void)record;
+    return CURVELENGTH_ERR_NO_FEATURE;
+}
+
 void CRVLENGTH_BUILDER::cascade_destroy() {
     if (OM::Object* data = m_data ? TAG_ask_pointer_of_tag(m_data) : nullptr) OM_delete_object(data);
     m_data = NULL_TAG;

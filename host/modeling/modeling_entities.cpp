@@ -220,6 +220,7 @@ const ERROR_table_entry_s kServicesTable[] = {
     {CURVELENGTH_ERR_NOTHING_LEFT, "The curve length shortens a chain to nothing."},
     {CURVELENGTH_ERR_FAILED, "The curves could not be lengthened or shortened."},
     {CURVELENGTH_ERR_NOT_POPULATED, "The curve-length builder has not been populated."},
+    {CURVELENGTH_ERR_NO_FEATURE, "This host makes no curve-length features."},
     {CSYS_ERR_BAD_AXES, "The axes of the coordinate system are zero or parallel."},
     {FPS_ERR_NOT_SURFACE, "The feature is not a four-point surface."},
     {FPS_ERR_BAD_POINTS, "The corners do not make a four-point surface."},

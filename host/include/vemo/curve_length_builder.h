@@ -52,6 +52,9 @@ public:
     tag_t GetSection() const { return m_section; }
     // The builder's own extension data, deleted with the builder.
     CURVELENGTH_data* GetExtensionData() const;
+    // Curve-length features are not made here: CURVELENGTH_ERR_NO_FEATURE,
+    // nothing changed. The trim below is what the builder is for.
+    int commit_feature(FEATURE_RECORD** record) override;
 
     static OM::Object* CreateObject(void* memory, int classId, void* context);
 
