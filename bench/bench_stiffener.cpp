@@ -1,0 +1,223 @@
+// The stiffener maker's sweep step (the kernel sweep, the attributes carried
+// through its tracking records and, for several sections, the end caps sewn
+// on) against the same pipe shell and sewing written directly on Open
+// CASCADE: an L section along a path of 1, 4 and 16 edges, and the sections a
+// complex mounting stands round a cylinder plate. Each run times both and
+// reports the ratio (aim: at most 1.2). The whole construction of the body is
+// timed against the same direct sweep.
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
+#include <ShapeFix_Solid.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "../tests/platefx/plate_fixtures.h"
+#include "../tests/platefx/plate_sheets.h"
+#include "../tests/profiles/stiffener_fixtures.h"
+#include "ship/no/ind/core/ship_error_table.h"
+#include "vemo/kernel.h"
+#include "vemo/part.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The L sketch's outline (metres) in the plane x = x0, standing along +z
+// with its molding line at y = 0, as the maker places it on the plate.
+TopoDS_Wire LOutline(double x0) {
+    const double pts[6][2] = {{0, 100}, {0, 0}, {50, 0}, {50, 8}, {10, 8}, {10, 100}};
+    BRepBuilderAPI_MakePolygon polygon;
+    for (const auto& p : pts) polygon.Add(gp_Pnt(x0, 0.25 - p[0] / 1000, 0.012 + p[1] / 1000));
+    polygon.Close();
+    return polygon.Wire();
+}
+
+// A straight spine along x from 0.1 to 0.9 m in n edges.
+TopoDS_Wire StraightSpine(int n) {
+    BRepBuilderAPI_MakeWire wire;
+    for (int i = 0; i < n; ++i)
+        wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0.1 + 0.8 * i / n, 0.25, 0.012),
+                                         gp_Pnt(0.1 + 0.8 * (i + 1) / n, 0.25, 0.012))
+                     .Edge());
+    return wire.Wire();
+}
+
+void DirectStraightSweep(const TopoDS_Wire& spine, const TopoDS_Wire& profile) {
+    BRepOffsetAPI_MakePipeShell pipe(spine);
+    pipe.SetTolerance(1e-8, 1e-8, 1e-2);
+    pipe.SetTransitionMode(BRepBuilderAPI_RightCorner);
+    pipe.SetMode(gp_Dir(0, 0, 1));
+    pipe.Add(profile);
+    pipe.Build();
+    pipe.MakeSolid();
+    BRepCheck_Analyzer check(pipe.Shape());
+    benchmark::DoNotOptimize(check.IsValid());
+}
+
+// The L section along 800 on the role plate, its path wire cut into n edges.
+void LStations(StiffenerFx::Maker& m, int n) {
+    m.SetProfileSketch(StiffenerFx::LSketch());
+    m.SetDistanceTolerance(0.01);
+    m.SetAngularTolerance(0.5);
+    m.SetPlacementGeometry(PlateFx::Collector({StiffenerFx::Face(StiffenerFx::RolePlate(), 0, 0, 1)}));
+    m.SetPathGeometry(PlateFx::LineSection({{100, 250, 12}, {900, 250, 12}}, false));
+    m.RunToStations(true);
+    m.AddAttributesToPath();
+    for (int k = 1; k < n; ++k) {
+        const double p[3] = {(100 + 800.0 * k / n) / 1000, 0.25, 0.012};
+        tag_t vertex = NULL_TAG, edge = NULL_TAG;
+        Vemo::Ship::StiffenerMaker::MakeVertexOnWireAtPoint(m.PathWire(), 1e-5, p, vertex, edge);
+    }
+}
+
+void BM_StiffenerSweep_VsDirectPipeShell(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    PART_close_all();
+    SHIP_init_error_table();
+    PlateFx::NewPart("bench_stiffener_sweep");
+    StiffenerFx::Maker m;
+    LStations(m, n);
+    const TopoDS_Wire spine = StraightSpine(n), profile = LOutline(0.1);
+    double maker = 0, occ = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        tag_t body = m.CreateQgSweptBody(true);
+        if (!body) state.SkipWithError("the sweep made no body");
+        double t = Seconds(start);
+        QG_ENTITY_delete(1, &body);
+        maker += t;
+        start = std::chrono::steady_clock::now();
+        DirectStraightSweep(spine, profile);
+        occ += Seconds(start);
+        state.SetIterationTime(t);
+    }
+    state.counters["direct_ms"] = benchmark::Counter(occ * 1e3 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(occ > 0 ? maker / occ : 0);
+    state.SetLabel(std::to_string(n) + (n == 1 ? " path edge" : " path edges"));
+}
+BENCHMARK(BM_StiffenerSweep_VsDirectPipeShell)->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The sections of a complex mounting round the cylinder plate (radius 1010,
+// 60 to 120 degrees about y, at y = 150) lofted along the arc directly, the
+// sheet closed by two caps sewn on.
+void DirectMountedLoft(int sections) {
+    const double r = 1.01;
+    Handle(Geom_TrimmedCurve) arc =
+        GC_MakeArcOfCircle(gp_Circ(gp_Ax2(gp_Pnt(0, 0.15, 0), gp_Dir(0, -1, 0), gp_Dir(1, 0, 0)), r),
+                           kPi / 3, 2 * kPi / 3, Standard_True)
+            .Value();
+    const TopoDS_Wire spine = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(arc).Edge()).Wire();
+    BRepOffsetAPI_MakePipeShell pipe(spine);
+    pipe.SetTolerance(1e-7, 1e-7, 1e-2);
+    std::vector<TopoDS_Wire> wires;
+    for (int i = 0; i < sections; ++i) {
+        const double a = kPi / 3 + (kPi / 3) * i / (sections - 1);
+        const gp_Dir out(std::cos(a), 0, std::sin(a));
+        BRepBuilderAPI_MakePolygon polygon;
+        for (const auto& p : {std::pair<double, double>{0, -0.005}, {0.1, -0.005}, {0.1, 0.005}, {0, 0.005}})
+            polygon.Add(gp_Pnt(0, 0.15 + p.second, 0).Translated(gp_Vec(out) * (r + p.first)));
+        polygon.Close();
+        wires.push_back(polygon.Wire());
+        pipe.Add(wires.back());
+    }
+    pipe.Build();
+    BRepBuilderAPI_Sewing sewing(1e-6);
+    sewing.Add(pipe.Shape());
+    sewing.Add(BRepBuilderAPI_MakeFace(wires.front(), Standard_True).Face());
+    sewing.Add(BRepBuilderAPI_MakeFace(wires.back(), Standard_True).Face());
+    sewing.Perform();
+    BRepCheck_Analyzer check(sewing.SewedShape());
+    benchmark::DoNotOptimize(check.IsValid());
+}
+
+void BM_StiffenerMountedSweep_VsDirectLoft(benchmark::State& state) {
+    PART_close_all();
+    SHIP_init_error_table();
+    PlateFx::NewPart("bench_stiffener_mounting");
+    StiffenerFx::Maker m;
+    m.SetSectionType(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+    m.SetPlateHeightValue(100);
+    m.SetPlateThicknessValue(10);
+    m.SetDistanceTolerance(0.1);
+    m.SetAngularTolerance(0.5);
+    m.SetPlacementGeometry(PlateFx::Collector({StiffenerFx::Face(StiffenerFx::RoleCylinderPlate(), 0, 0, 1)}));
+    m.SetPathGeometry(PlateFx::DatumPlane(0, 150, 0, 0, 1, 0));
+    m.SetMountingMethod(JA_STIFFENER_BUILDER_MountingMethods_AlongWeb);
+    m.RunToStations(true);
+    m.AddAttributesToPath();
+    m.ApplyComplexMountingOffset();
+    const int sections = static_cast<int>(m.CrossSections().size());
+    double maker = 0, occ = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        tag_t body = m.CreateQgSweptBody(true);
+        if (!body) state.SkipWithError("the sweep made no body");
+        double t = Seconds(start);
+        QG_ENTITY_delete(1, &body);
+        maker += t;
+        start = std::chrono::steady_clock::now();
+        DirectMountedLoft(sections);
+        occ += Seconds(start);
+        state.SetIterationTime(t);
+    }
+    state.counters["direct_ms"] = benchmark::Counter(occ * 1e3 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(occ > 0 ? maker / occ : 0);
+    state.SetLabel(std::to_string(sections) + " sections");
+}
+BENCHMARK(BM_StiffenerMountedSweep_VsDirectLoft)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The whole construction of the L stiffener along 800 (section, placement,
+// path, stations, sweep, anchor) against the direct sweep alone.
+void BM_StiffenerWholeBody_VsDirectPipeShell(benchmark::State& state) {
+    PART_close_all();
+    SHIP_init_error_table();
+    PlateFx::NewPart("bench_stiffener_body");
+    const tag_t sketch = StiffenerFx::LSketch();
+    const tag_t placement = PlateFx::Collector({StiffenerFx::Face(StiffenerFx::RolePlate(), 0, 0, 1)});
+    const tag_t path = PlateFx::LineSection({{100, 250, 12}, {900, 250, 12}}, false);
+    const TopoDS_Wire spine = StraightSpine(1), profile = LOutline(0.1);
+    double maker = 0, occ = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        tag_t body = NULL_TAG;
+        {
+            Vemo::Ship::StiffenerMaker m;
+            m.SetProfileSketch(sketch);
+            m.SetDistanceTolerance(0.01);
+            m.SetAngularTolerance(0.5);
+            m.SetPlacementGeometry(placement);
+            m.SetPathGeometry(path);
+            body = static_cast<tag_t>(m.CreateQgBody());
+        }
+        double t = Seconds(start);
+        QG_ENTITY_delete(1, &body);
+        maker += t;
+        start = std::chrono::steady_clock::now();
+        DirectStraightSweep(spine, profile);
+        occ += Seconds(start);
+        state.SetIterationTime(t);
+    }
+    state.counters["direct_ms"] = benchmark::Counter(occ * 1e3 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(occ > 0 ? maker / occ : 0);
+}
+BENCHMARK(BM_StiffenerWholeBody_VsDirectPipeShell)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
