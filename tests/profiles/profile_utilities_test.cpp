@@ -14,6 +14,7 @@
 #include "plate_fixtures.h"
 #include "ship_fixture.h"
 #include "ship/no/ind/core/ship_grid_frames.h"
+#include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
 #include "ship/no/ind/marking/ShipCurve_utils.h"
 #include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
 #include "vemo/attr.h"
@@ -176,6 +177,14 @@ TEST_F(ProfileUtilities, FramesCrossedByAProfile) {
     std::vector<std::string> crossed;
     for (const auto& f : frames) crossed.push_back(f.identifier);
     EXPECT_EQ(crossed, std::vector<std::string>{"TF1"});
+
+    // Without its x axis the ship's coordinate system gives no frame planes:
+    // the query says so and appends nothing.
+    auto* md = static_cast<Ship::MainDimensions*>(GridFx::Features("MainDimensions").at(0)->GetParms());
+    md->SetCsysAxisFeature(0, NULL_TAG);
+    frames.assign(1, Ship::SHIP_frame_s{});
+    EXPECT_EQ(Ship::ShipProfile_GetIntersectedFrames(body, frames), 670333);
+    EXPECT_EQ(frames.size(), 1u);
 }
 
 TEST_F(ProfileUtilities, GuideCurveAlongTheMouldingLine) {
