@@ -183,6 +183,7 @@ const ERROR_table_entry_s kModelingTable[] = {
 const ERROR_table_entry_s kCurveTable[] = {{MODL_ERR_INVALID_CURVE, "Invalid curve"}, {0, nullptr}};
 
 const ERROR_table_entry_s kPlateGeometryTable[] = {
+    {MODL_ERR_NO_ATTRIBUTE, "The attribute could not be created on the entity."},
     {MODL_ERR_NO_SECTION, "No section is given."},
     {MODL_ERR_OFFSET_SHEET, "Failed to offset sheet body"},
     {MODL_ERR_NO_DIRECTION, "No direction is given."},
@@ -238,6 +239,8 @@ const ERROR_table_entry_s kPlacementOffsetTable[] = {
     {MODL_ERR_PLACEMENT_OFFSET, "The placement sheet could not be offset."}, {0, nullptr}};
 const ERROR_table_entry_s kPlacementExtendTable[] = {
     {MODL_ERR_PLACEMENT_EXTEND, "The placement sheet could not be extended."}, {0, nullptr}};
+const ERROR_table_entry_s kSubtractEmptyTable[] = {
+    {MODL_ERR_SUBTRACT_EMPTY, "The subtraction leaves nothing of the target body."}, {0, nullptr}};
 
 const ERROR_table_entry_s kSketchDatumTable[] = {
     {SKETCH_ERR_NO_DATUMS, "The sketch is placed on no datum feature of its part."},
@@ -254,6 +257,7 @@ struct Registrar {
         ERROR_register_decoder_fn(1720000, 1000, ERROR_decode_in_table, kSketchDatumTable);
         ERROR_register_decoder_fn(MODL_ERR_PLACEMENT_OFFSET, 1, ERROR_decode_in_table, kPlacementOffsetTable);
         ERROR_register_decoder_fn(MODL_ERR_PLACEMENT_EXTEND, 1, ERROR_decode_in_table, kPlacementExtendTable);
+        ERROR_register_decoder_fn(MODL_ERR_SUBTRACT_EMPTY, 1, ERROR_decode_in_table, kSubtractEmptyTable);
     }
 } g_registrar;
 

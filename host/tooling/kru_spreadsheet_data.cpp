@@ -218,6 +218,23 @@ const KRUSpreadsheetData* KRUSpreadsheetData::GetSheet(int i) const {
     return m_sheets[static_cast<std::size_t>(i)].get();
 }
 
+KRUSpreadsheetData* KRUSpreadsheetData::GetSheet(int i) {
+    if (i < 0 || i >= GetNumSheets()) return nullptr;
+    return m_sheets[static_cast<std::size_t>(i)].get();
+}
+
+KRUSpreadsheetData* KRUSpreadsheetData::AddSheet() {
+    m_sheets.push_back(std::make_unique<KRUSpreadsheetData>());
+    return m_sheets.back().get();
+}
+
+int KRUSpreadsheetData::UpdateParameter(const UString& name, const UString& value, bool selectRow) {
+    const KRUParameterValue* p = FindParameter(name);
+    if (!p) return TOOLING_ERR_NO_PARAMETER;
+    if (selectRow && p->IsKeyPara()) return EditKeyParameter(name, value);
+    return EditParameter(name, value);
+}
+
 int KRUSpreadsheetData::EditKeyParameter(const UString& name, const UString& value) {
     KRUParameterValue* edited = FindParameter(name);
     if (!edited) return TOOLING_ERR_NO_PARAMETER;

@@ -168,6 +168,41 @@ TEST_F(SpreadsheetData, KeyEditChoosesTheFirstRowWithTheKeyValues) {
     EXPECT_TRUE(data.GetLegendImages().empty());
 }
 
+// An update of a key parameter chooses its row only when asked to; other
+// parameters take the value as it is.
+TEST_F(SpreadsheetData, UpdateParameterChoosesARowOnlyForKeysWhenAsked) {
+    struct Case {
+        const char* name;
+        const char* value;
+        bool selectRow;
+        int code;
+        int row;
+        const char* height;
+    } cases[] = {{"size", "300", true, 0, 2, "90"},
+                 {"SIZE", "300", false, 0, 0, "50"},
+                 {"HEIGHT", "77", true, 0, 0, "77"},
+                 {"SIZE", "250", true, TOOLING_ERR_NO_ROW, 0, "50"},
+                 {"DEPTH", "1", true, TOOLING_ERR_NO_PARAMETER, 0, "50"},
+                 {"DEPTH", "1", false, TOOLING_ERR_NO_PARAMETER, 0, "50"}};
+    const std::string file = profileData();
+    for (const Case& c : cases) {
+        KRUSpreadsheetData data;
+        ASSERT_EQ(data.SetDataFile(file.c_str()), 0);
+        EXPECT_EQ(data.UpdateParameter(c.name, c.value, c.selectRow), c.code) << c.name << c.selectRow;
+        EXPECT_EQ(data.GetCurrentRow(), c.row) << c.name << c.selectRow;
+        EXPECT_EQ(data.FindParameter("HEIGHT")->GetValue().str(), c.height) << c.name << c.selectRow;
+        if (c.code == 0 && data.FindParameter(c.name))
+            EXPECT_EQ(data.FindParameter(c.name)->GetValue().str(), c.value) << c.name << c.selectRow;
+    }
+    // A sheet added in code is owned by the data and copied with it.
+    KRUSpreadsheetData data;
+    data.AddSheet()->AddParameter("TOE", KRUParameterValue::STATUS_KEY);
+    KRUSpreadsheetData copy(data);
+    ASSERT_EQ(copy.GetNumSheets(), 1);
+    EXPECT_EQ(copy.GetSheet(0)->UpdateParameter("TOE", "5", false), 0);
+    EXPECT_EQ(data.GetSheet(0)->FindParameter("TOE")->GetValue().str(), "");
+}
+
 TEST_F(SpreadsheetData, ValuesReachTheSketchExpressionsAsNumbersOnly) {
     PART_part* part = PART_create_part((dir / "web.prt").string(), PART_UNITS_METRIC);
     tag_t partTag = OM_ask_object_tag(part);

@@ -106,6 +106,9 @@ public:
     const std::vector<std::string>& GetLegendImages() const { return m_images; }
     int GetNumSheets() const { return static_cast<int>(m_sheets.size()); }
     const KRUSpreadsheetData* GetSheet(int i) const;
+    KRUSpreadsheetData* GetSheet(int i);
+    // A new empty further sheet at the end, owned by this data.
+    KRUSpreadsheetData* AddSheet();
 
     // Sets a key parameter and chooses the first row whose key cells equal
     // the key values (numbers compared as numbers); the other parameters take
@@ -115,6 +118,12 @@ public:
     int EditKeyParameter(const UString& name, const UString& value);
     // Sets the value of a parameter (TOOLING_ERR_NO_PARAMETER when there is none).
     int EditParameter(const UString& name, const UString& value);
+    // Sets the value of a parameter of this sheet: with `selectRow` a key
+    // parameter is edited as by EditKeyParameter (its row chosen, the other
+    // parameters taking that row's cells), any other parameter, and a key
+    // parameter without `selectRow`, as by EditParameter. Returns 0 or the
+    // code of that edit.
+    int UpdateParameter(const UString& name, const UString& value, bool selectRow);
     // Names and current values, in parameter order.
     void GetParameterNameValues(std::vector<UString>* names, std::vector<UString>* values) const;
     void GetParameterNameValues(std::vector<KRUParameterValue>* parameters) const;

@@ -147,6 +147,7 @@ enum {
 enum { MODL_ERR_INVALID_CURVE = 3190142 };
 // Host codes of the plate geometry services (block 670000..671999).
 enum {
+    MODL_ERR_NO_ATTRIBUTE = 670001,       // a kernel attribute cannot be had on an entity
     MODL_ERR_NO_SECTION = 670241,         // a section is needed and none is given
     MODL_ERR_OFFSET_SHEET = 670282,       // "Failed to offset sheet body"
     MODL_ERR_NO_DIRECTION = 670333,       // a direction object is needed and none is given
@@ -164,7 +165,8 @@ enum {
 // Host codes of the placement services, each a block of its own.
 enum {
     MODL_ERR_PLACEMENT_OFFSET = 3190054,  // a placement sheet cannot be offset
-    MODL_ERR_PLACEMENT_EXTEND = 674884    // a placement sheet cannot be extended
+    MODL_ERR_PLACEMENT_EXTEND = 674884,   // a placement sheet cannot be extended
+    MODL_ERR_SUBTRACT_EMPTY = 674947      // a subtraction leaves nothing of its target
 };
 
 // --- Sheet metal -----------------------------------------------------------------

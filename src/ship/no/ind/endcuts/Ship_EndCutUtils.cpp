@@ -1,0 +1,249 @@
+#include "ship/no/ind/endcuts/Ship_EndCutUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
+#include "vemo/error.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/kru_spreadsheet.h"
+#include "vemo/modeling.h"
+#include "vemo/sm.h"
+
+using namespace Vemo;
+namespace K = Vemo::Ship::Kernel;
+
+namespace {
+
+constexpr double kZero = 1e-10;
+constexpr double kBooleanTolerance = 1e-5;
+constexpr int kRotateFailed = 3686158;
+
+// The part's distance tolerance in kernel units.
+double DistanceTolerance() { return MODL_ask_distance_tolerance() * Ship::Units::PartToKernel(); }
+
+// Releases a transform and tracking results however the scope is left.
+struct Temporaries {
+    tag_t transform = NULL_TAG;
+    QG_TRACK_r_t tracking{};
+    QG_RESULT_r_t results{};
+    ~Temporaries() {
+        QG_TRACK_r_f(&tracking);
+        QG_RESULT_r_f(&results);
+        if (transform && K::Alive(transform)) QG_ENTITY_delete(1, &transform);
+    }
+};
+
+bool LocalSucceeded(int status) { return status == QG_local_status_ok || status == QG_local_status_repaired; }
+
+void DeleteLive(const std::vector<tag_t>& bodies) {
+    for (tag_t b : bodies)
+        if (K::Alive(b)) QG_ENTITY_delete(1, &b);
+}
+
+// Removes a face left by a tool, its neighbours closing the gap. A deletion
+// the kernel refuses leaves the body as it was; only an error the host says
+// must go on is raised again.
+void DeleteToolFace(tag_t face) {
+    QG_FACE_delete_o_t options{1, QG_FACE_heal_grow};
+    QG_TRACK_r_t tracking{};
+    QG_RESULT_r_t results{};
+    try {
+        QG_FACE_delete(1, &face, &options, &tracking, &results);
+    } catch (Error::Exception& e) {
+        QG_TRACK_r_f(&tracking);
+        QG_RESULT_r_f(&results);
+        e.SetLocation(__FILE__, __LINE__);
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+        e.Acknowledge();
+        return;
+    }
+    QG_TRACK_r_f(&tracking);
+    QG_RESULT_r_f(&results);
+}
+
+std::string Trim(const std::string& s) {
+    const char* blanks = " \t\r\n";
+    std::size_t b = s.find_first_not_of(blanks);
+    if (b == std::string::npos) return std::string();
+    std::size_t e = s.find_last_not_of(blanks);
+    return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+void SHIP_ENDCUT_UTILS_ask_body_faces(tag_t body, std::vector<tag_t>& faces) {
+    if (!K::Alive(body)) return;
+    std::vector<tag_t> own = K::BodyFaces(body);
+    faces.insert(faces.end(), own.begin(), own.end());
+}
+
+void SHIP_ENDCUT_UTILS_mark_faces_for_deletion(tag_t body) {
+    std::vector<tag_t> faces;
+    SHIP_ENDCUT_UTILS_ask_body_faces(body, faces);
+    for (tag_t f : faces) SHIP_ENDCUT_ATTR_set_delete_after_boolean(f);
+}
+
+void SHIP_ENDCUT_UTILS_label_body_faces(tag_t body, int toolLabel, tag_t sketchCurve) {
+    std::vector<tag_t> faces;
+    SHIP_ENDCUT_UTILS_ask_body_faces(body, faces);
+    for (tag_t f : faces) SHIP_ENDCUT_ATTR_set_tool_label(f, toolLabel, sketchCurve);
+}
+
+tag_t SHIP_ENDCUT_UTILS_create_plane(const double point[3], const double normal[3], const double reference[3]) {
+    QG_AXIS2_sf_t frame{};
+    for (int i = 0; i < 3; ++i) frame.location[i] = point[i];
+    QG_VECTOR_normalise(normal, frame.axis);
+    QG_VECTOR_perpendicular(frame.axis, reference, frame.ref_direction);
+    tag_t plane = NULL_TAG;
+    QG_PLANE_create(&frame, &plane);
+    return plane;
+}
+
+void SHIP_ENDCUT_UTILS_rotate_face(tag_t face, double angle, const double axisPoint[3],
+                                   const double axisDirection[3]) {
+    if (!face || std::fabs(angle) <= kZero) return;
+    Temporaries t;
+    double axis[3];
+    QG_VECTOR_normalise(axisDirection, axis);
+    QG_TRANSF_create_rotation(axisPoint, axis, angle, &t.transform);
+    QG_local_o_t options{1, DistanceTolerance()};
+    // The kernel refuses a rotation its neighbours cannot follow; that is the
+    // same fault as a rotation it answers without success.
+    bool done = false;
+    try {
+        QG_FACE_transform(1, &face, &t.transform, &options, &t.tracking, &t.results);
+        done = LocalSucceeded(t.results.status);
+    } catch (Error::Exception& e) {
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
+            e.SetLocation(__FILE__, __LINE__);
+            throw;
+        }
+        e.Acknowledge();
+    }
+    if (!done)
+        ERROR_raise(__FILE__, __LINE__, kRotateFailed, "Failed to rotate the face. Check adjacent faces or angle value.");
+}
+
+void SHIP_ENDCUT_UTILS_translate_faces(int count, const tag_t* faces, double distance, const double direction[3]) {
+    if (count <= 0 || !faces || std::fabs(distance) <= kZero) return;
+    double unit[3];
+    QG_VECTOR_normalise(direction, unit);
+    const double m[4][4] = {{1, 0, 0, distance * unit[0]},
+                            {0, 1, 0, distance * unit[1]},
+                            {0, 0, 1, distance * unit[2]},
+                            {0, 0, 0, 1}};
+    Temporaries t;
+    QG_TRANSF_create(m, &t.transform);
+    std::vector<tag_t> transforms(static_cast<std::size_t>(count), t.transform);
+    QG_local_o_t options{1, DistanceTolerance()};
+    try {
+        QG_FACE_transform(count, faces, transforms.data(), &options, &t.tracking, &t.results);
+    } catch (Error::Exception& e) {
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
+            e.SetLocation(__FILE__, __LINE__);
+            throw;
+        }
+        e.Acknowledge();
+    }
+}
+
+void SHIP_ENDCUT_UTILS_transform_body(tag_t body, tag_t transform) {
+    if (!body || !transform) return;
+    QG_BODY_transform(body, transform, DistanceTolerance());
+}
+
+void SHIP_ENDCUT_UTILS_boolean_tools(tag_t target, const std::vector<tag_t>& tools,
+                                     SHIP_ENDCUT_UTILS_boolean_kind kind, std::vector<tag_t>& faces) {
+    std::vector<tag_t> live;
+    for (tag_t t : tools)
+        if (K::Alive(t)) live.push_back(t);
+    if (live.empty() || !K::Alive(target)) return;
+
+    const std::vector<tag_t> before = K::BodyFaces(target);
+    const bool subtract = kind == SHIP_ENDCUT_UTILS_subtract;
+    QG_BODY_boolean_o_t options{1, subtract ? QG_boolean_subtract : QG_boolean_unite, kBooleanTolerance};
+    int n = 0;
+    tag_t* out = nullptr;
+    QG_RESULT_r_t results{};
+    try {
+        QG_BODY_boolean(target, static_cast<int>(live.size()), live.data(), &options, &n, &out, nullptr, &results);
+    } catch (Error::Exception& e) {
+        // The kernel leaves the tools when it refuses; they were ours to use up.
+        QG_RESULT_r_f(&results);
+        e.SetLocation(__FILE__, __LINE__);
+        DeleteLive(live);
+        throw;
+    }
+    std::vector<tag_t> bodies = K::Take(n, out);
+    const int status = results.status;
+    QG_RESULT_r_f(&results);
+
+    if (subtract && !K::Alive(target))
+        ERROR_raise(__FILE__, __LINE__, MODL_ERR_SUBTRACT_EMPTY, ERROR_decode(MODL_ERR_SUBTRACT_EMPTY));
+    if (status != QG_boolean_result_success && status != QG_boolean_result_repaired) return;
+
+    std::vector<tag_t> doomed;
+    for (tag_t f : K::BodyFaces(target)) {
+        if (std::find(before.begin(), before.end(), f) != before.end()) continue;
+        if (subtract && SHIP_ENDCUT_ATTR_is_delete_after_boolean(f)) doomed.push_back(f);
+        else faces.push_back(f);
+    }
+    for (tag_t f : doomed) DeleteToolFace(f);
+    for (tag_t f : doomed)
+        if (K::Alive(f)) faces.push_back(f);
+
+    for (tag_t b : bodies)
+        if (b != target && K::Alive(b)) QG_ENTITY_delete(1, &b);
+}
+
+void SHIP_ENDCUT_UTILS_parse_parameter_string(const char* text, std::vector<UString>& names,
+                                              std::vector<UString>& values) {
+    const std::string s = text ? text : "";
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = s.find(',', start);
+        std::string item = Trim(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::size_t eq = item.find('=');
+        if (eq == std::string::npos) {
+            names.emplace_back(item.c_str());
+            values.emplace_back(" ");
+        } else {
+            names.emplace_back(Trim(item.substr(0, eq)).c_str());
+            values.emplace_back(Trim(item.substr(eq + 1)).c_str());
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+}
+
+void SHIP_ENDCUT_UTILS_update_spreadsheet_parameters(Tooling::KRUSpreadsheetData* data,
+                                                     const std::vector<UString>& names,
+                                                     const std::vector<UString>& values,
+                                                     const std::vector<bool>& changed) {
+    if (!data) return;
+    std::map<std::string, Tooling::KRUSpreadsheetData*> keys, others;
+    auto enter = [&](Tooling::KRUSpreadsheetData* sheet) {
+        for (int i = 0; i < sheet->GetNumParameters(); ++i) {
+            const Tooling::KRUParameterValue* p = sheet->GetParameter(i);
+            (p->IsKeyPara() ? keys : others)[p->GetName().str()] = sheet;
+        }
+    };
+    enter(data);
+    for (int s = 0; s < data->GetNumSheets(); ++s) enter(data->GetSheet(s));
+    if (keys.empty() && others.empty()) return;
+
+    const std::size_t n = std::min({names.size(), values.size(), changed.size()});
+    for (const auto* map : {&keys, &others}) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!changed[i]) continue;
+            auto found = map->find(names[i].str());
+            if (found != map->end()) found->second->UpdateParameter(names[i], values[i], true);
+        }
+    }
+}

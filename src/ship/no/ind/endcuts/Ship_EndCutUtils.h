@@ -1,0 +1,74 @@
+// Geometric toolbox of the end cut and the profile cutout: faces of bodies
+// marked with the end-cut temporary attribute, planes, face rotations and
+// moves, the boolean of tool bodies with a profile, and the parameter texts
+// written on end-cut faces with the spreadsheet values they drive.
+//
+// Lengths and points are kernel units unless a function says otherwise;
+// angles are radians. Face lists belong to the caller and are appended to,
+// never cleared.
+#pragma once
+#include <vector>
+
+#include "ship/no/ind/core/ship_export.h"
+#include "vemo/types.h"
+#include "vemo/ustring.h"
+
+namespace Vemo {
+namespace Tooling {
+class KRUSpreadsheetData;
+}
+}  // namespace Vemo
+
+// Appends every face of a live body in the kernel's order; a dead body adds none.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_ask_body_faces(tag_t body, std::vector<tag_t>& faces);
+// Flags every face of the body to go after a subtracting tool boolean.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_mark_faces_for_deletion(tag_t body);
+// Writes the tool label and sketch curve on every face of the body.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_label_body_faces(tag_t body, int toolLabel, tag_t sketchCurve);
+// A new kernel plane through the point with the normalised normal as axis;
+// its reference direction is the part of `reference` perpendicular to the
+// axis, or one the kernel chooses when that part vanishes.
+KEELFORM_EXPORT tag_t SHIP_ENDCUT_UTILS_create_plane(const double point[3], const double normal[3],
+                                                     const double reference[3]);
+
+// Turns the face of its body by the angle about the axis, its neighbours
+// following. A null face or an angle of zero leaves the body alone. A
+// rotation the kernel cannot make raises 3686158.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_rotate_face(tag_t face, double angle, const double axisPoint[3],
+                                                   const double axisDirection[3]);
+// Moves the faces together by the distance along the direction, within the
+// part's distance tolerance; the kernel's answer is not checked (a move it
+// cannot make leaves the body as it was). No faces or a zero distance do nothing.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_translate_faces(int count, const tag_t* faces, double distance,
+                                                       const double direction[3]);
+// Applies the kernel transform to the body; a null tag of either does nothing.
+// The transform stays.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_transform_body(tag_t body, tag_t transform);
+
+// Boolean kinds of SHIP_ENDCUT_UTILS_boolean_tools.
+enum SHIP_ENDCUT_UTILS_boolean_kind { SHIP_ENDCUT_UTILS_subtract, SHIP_ENDCUT_UTILS_unite };
+// Subtracts or unites the live tools with a live target and appends the
+// target's new faces. In a subtraction, new faces flagged to go after the
+// boolean are deleted (those still alive after their deletion are appended
+// last). A subtraction that leaves nothing raises MODL_ERR_SUBTRACT_EMPTY; a
+// boolean the kernel refuses deletes the given tools and raises its error
+// again; one it answers without success changes nothing more.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_boolean_tools(tag_t target, const std::vector<tag_t>& tools,
+                                                     SHIP_ENDCUT_UTILS_boolean_kind kind, std::vector<tag_t>& faces);
+
+// Splits "name = value, name = value" at every comma into trimmed names and
+// values, appended in order. An item without "=" gives its trimmed text as
+// name and " " as value; an empty item (after a trailing comma) gives an
+// empty name. A text without a comma is one item.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_parse_parameter_string(const char* text, std::vector<Vemo::UString>& names,
+                                                              std::vector<Vemo::UString>& values);
+// Writes each value whose changed flag is set into the sheet that owns its
+// name, the main sheet's parameters first and each further sheet's after
+// them, a later sheet owning a name before an earlier one: first into the
+// sheet holding it as key parameter, then into the one holding it as
+// ordinary parameter. Names without a flag and names no sheet holds change
+// nothing; null data changes nothing.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_update_spreadsheet_parameters(Vemo::Tooling::KRUSpreadsheetData* data,
+                                                                     const std::vector<Vemo::UString>& names,
+                                                                     const std::vector<Vemo::UString>& values,
+                                                                     const std::vector<bool>& changed);
