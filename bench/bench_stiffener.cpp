@@ -40,6 +40,27 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Times the maker's body (deleted after each run) against the direct work,
+// reporting the direct time and the ratio.
+template <typename MakeBody, typename Direct>
+void TimeAgainst(benchmark::State& state, MakeBody makeBody, Direct direct) {
+    double maker = 0, occ = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        tag_t body = makeBody();
+        if (!body) state.SkipWithError("the maker made no body");
+        double t = Seconds(start);
+        QG_ENTITY_delete(1, &body);
+        maker += t;
+        start = std::chrono::steady_clock::now();
+        direct();
+        occ += Seconds(start);
+        state.SetIterationTime(t);
+    }
+    state.counters["direct_ms"] = benchmark::Counter(occ * 1e3 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(occ > 0 ? maker / occ : 0);
+}
+
 // The L sketch's outline (metres) in the plane x = x0, standing along +z
 // with its molding line at y = 0, as the maker places it on the plate.
 TopoDS_Wire LOutline(double x0) {
@@ -96,21 +117,7 @@ void BM_StiffenerSweep_VsDirectPipeShell(benchmark::State& state) {
     StiffenerFx::Maker m;
     LStations(m, n);
     const TopoDS_Wire spine = StraightSpine(n), profile = LOutline(0.1);
-    double maker = 0, occ = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        tag_t body = m.CreateQgSweptBody(true);
-        if (!body) state.SkipWithError("the sweep made no body");
-        double t = Seconds(start);
-        QG_ENTITY_delete(1, &body);
-        maker += t;
-        start = std::chrono::steady_clock::now();
-        DirectStraightSweep(spine, profile);
-        occ += Seconds(start);
-        state.SetIterationTime(t);
-    }
-    state.counters["direct_ms"] = benchmark::Counter(occ * 1e3 / state.iterations());
-    state.counters["ratio"] = benchmark::Counter(occ > 0 ? maker / occ : 0);
+    TimeAgainst(state, [&] { return m.CreateQgSweptBody(true); }, [&] { DirectStraightSweep(spine, profile); });
     state.SetLabel(std::to_string(n) + (n == 1 ? " path edge" : " path edges"));
 }
 BENCHMARK(BM_StiffenerSweep_VsDirectPipeShell)->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -165,21 +172,7 @@ void BM_StiffenerMountedSweep_VsDirectLoft(benchmark::State& state) {
     m.AddAttributesToPath();
     m.ApplyComplexMountingOffset();
     const int sections = static_cast<int>(m.CrossSections().size());
-    double maker = 0, occ = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        tag_t body = m.CreateQgSweptBody(true);
-        if (!body) state.SkipWithError("the sweep made no body");
-        double t = Seconds(start);
-        QG_ENTITY_delete(1, &body);
-        maker += t;
-        start = std::chrono::steady_clock::now();
-        DirectMountedLoft(sections);
-        occ += Seconds(start);
-        state.SetIterationTime(t);
-    }
-    state.counters["direct_ms"] = benchmark::Counter(occ * 1e3 / state.iterations());
-    state.counters["ratio"] = benchmark::Counter(occ > 0 ? maker / occ : 0);
+    TimeAgainst(state, [&] { return m.CreateQgSweptBody(true); }, [&] { DirectMountedLoft(sections); });
     state.SetLabel(std::to_string(sections) + " sections");
 }
 BENCHMARK(BM_StiffenerMountedSweep_VsDirectLoft)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -194,29 +187,18 @@ void BM_StiffenerWholeBody_VsDirectPipeShell(benchmark::State& state) {
     const tag_t placement = PlateFx::Collector({StiffenerFx::Face(StiffenerFx::RolePlate(), 0, 0, 1)});
     const tag_t path = PlateFx::LineSection({{100, 250, 12}, {900, 250, 12}}, false);
     const TopoDS_Wire spine = StraightSpine(1), profile = LOutline(0.1);
-    double maker = 0, occ = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        tag_t body = NULL_TAG;
-        {
+    TimeAgainst(
+        state,
+        [&] {
             Vemo::Ship::StiffenerMaker m;
             m.SetProfileSketch(sketch);
             m.SetDistanceTolerance(0.01);
             m.SetAngularTolerance(0.5);
             m.SetPlacementGeometry(placement);
             m.SetPathGeometry(path);
-            body = static_cast<tag_t>(m.CreateQgBody());
-        }
-        double t = Seconds(start);
-        QG_ENTITY_delete(1, &body);
-        maker += t;
-        start = std::chrono::steady_clock::now();
-        DirectStraightSweep(spine, profile);
-        occ += Seconds(start);
-        state.SetIterationTime(t);
-    }
-    state.counters["direct_ms"] = benchmark::Counter(occ * 1e3 / state.iterations());
-    state.counters["ratio"] = benchmark::Counter(occ > 0 ? maker / occ : 0);
+            return static_cast<tag_t>(m.CreateQgBody());
+        },
+        [&] { DirectStraightSweep(spine, profile); });
 }
 BENCHMARK(BM_StiffenerWholeBody_VsDirectPipeShell)->UseManualTime()->Unit(benchmark::kMillisecond);
 

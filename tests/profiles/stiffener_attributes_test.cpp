@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
+#include "stiffener_fixtures.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
@@ -17,6 +18,7 @@
 #include "vemo/modeling.h"
 #include "vemo/sm.h"
 
+using StiffenerFx::FieldOf;
 using Vemo::Ship::StiffenerMaker;
 
 namespace {
@@ -60,11 +62,6 @@ tag_t Polyline(const std::vector<std::array<double, 3>>& points, std::vector<tag
     return body;
 }
 
-int Field(tag_t entity, int field) {
-    int v = -1;
-    return StiffenerMaker::GetStiffenerQgAttr(entity, field, v) ? v : -1;
-}
-
 class StiffenerAttributes : public ::testing::Test {
 protected:
     void SetUp() override { m_wire = Polyline({{{0, 0, 0}}, {{1, 0, 0}}, {{1, 1, 0}}}, &m_edges); }
@@ -83,14 +80,14 @@ protected:
 
 TEST_F(StiffenerAttributes, FieldsAreSetOneAtATimeAndReadersAnswerFalseWhenUnset) {
     tag_t e = m_edges[0];
-    EXPECT_EQ(Field(e, StiffenerMaker::kSectionEdgeNumber), -1);  // no attribute yet
+    EXPECT_EQ(FieldOf(e, StiffenerMaker::kSectionEdgeNumber), -1);  // no attribute yet
     StiffenerMaker::AddStiffenerQgAttr(e, StiffenerMaker::kSectionEdgeNumber, 3);
     StiffenerMaker::AddStiffenerQgAttr(e, StiffenerMaker::kSectionRole, 2);
     StiffenerMaker::AddStiffenerQgThicknessAttr(e, 12.5);
     StiffenerMaker::AddStiffenerQgAttr(e, StiffenerMaker::kSectionEdgeNumber, 4);  // changes only that field
-    EXPECT_EQ(Field(e, StiffenerMaker::kSectionEdgeNumber), 4);
-    EXPECT_EQ(Field(e, StiffenerMaker::kSectionRole), 2);
-    EXPECT_EQ(Field(e, StiffenerMaker::kPathEdgeNumber), -1);  // empty field
+    EXPECT_EQ(FieldOf(e, StiffenerMaker::kSectionEdgeNumber), 4);
+    EXPECT_EQ(FieldOf(e, StiffenerMaker::kSectionRole), 2);
+    EXPECT_EQ(FieldOf(e, StiffenerMaker::kPathEdgeNumber), -1);  // empty field
     double t = -1;
     EXPECT_TRUE(StiffenerMaker::GetStiffenerQgThicknessAttr(e, t));
     EXPECT_DOUBLE_EQ(t, 12.5);
@@ -100,15 +97,15 @@ TEST_F(StiffenerAttributes, FieldsAreSetOneAtATimeAndReadersAnswerFalseWhenUnset
     // Entity 0: writers do nothing, readers answer false.
     StiffenerMaker::AddStiffenerQgAttr(NULL_TAG, 0, 1);
     StiffenerMaker::AddStiffenerQgThicknessAttr(NULL_TAG, 1.0);
-    EXPECT_EQ(Field(NULL_TAG, 0), -1);
+    EXPECT_EQ(FieldOf(NULL_TAG, 0), -1);
 
     // Deleting from the body reaches its edges; vertices keep theirs.
     tag_t vertices[2] = {NULL_TAG, NULL_TAG};
     QG_EDGE_ask_vertices(e, vertices);
     StiffenerMaker::AddStiffenerQgAttr(vertices[0], StiffenerMaker::kPathEndMark, 1);
     StiffenerMaker::DeleteStiffenerQgAttrs(m_wire);
-    EXPECT_EQ(Field(e, StiffenerMaker::kSectionEdgeNumber), -1);
-    EXPECT_EQ(Field(vertices[0], StiffenerMaker::kPathEndMark), 1);
+    EXPECT_EQ(FieldOf(e, StiffenerMaker::kSectionEdgeNumber), -1);
+    EXPECT_EQ(FieldOf(vertices[0], StiffenerMaker::kPathEndMark), 1);
 }
 
 TEST_F(StiffenerAttributes, SpreadsheetParametersKeepTheFirstThirtyAndSkipMalformedTexts) {
@@ -190,8 +187,8 @@ TEST_F(StiffenerAttributes, SweptEntitiesTakeTheirSourcesDataAndLabel) {
                                  &productEdges[0]};
         QG_TRACK_r_t tracking{1, &record};
         StiffenerMaker::AddAttributesToSweptBody(tracking);
-        EXPECT_EQ(Field(productEdges[0], StiffenerMaker::kLabel), c.label);
-        EXPECT_EQ(Field(productEdges[0], StiffenerMaker::kPathEdgeNumber), c.pathNumber);
+        EXPECT_EQ(FieldOf(productEdges[0], StiffenerMaker::kLabel), c.label);
+        EXPECT_EQ(FieldOf(productEdges[0], StiffenerMaker::kPathEdgeNumber), c.pathNumber);
     }
 }
 

@@ -24,11 +24,6 @@ using Vemo::Ship::StiffenerMaker;
 
 namespace {
 
-int FieldOf(tag_t entity, int field) {
-    int v = 0;
-    return StiffenerMaker::GetStiffenerQgAttr(entity, field, v) ? v : -1;
-}
-
 std::set<int> Labels(tag_t body) {
     std::set<int> labels;
     for (tag_t f : PlateFx::KernelFaces(body)) labels.insert(FieldOf(f, StiffenerMaker::kLabel));

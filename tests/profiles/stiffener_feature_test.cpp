@@ -116,6 +116,21 @@ protected:
         return p;
     }
 
+    // Saves the work part under the name, closes it, opens it again and gives
+    // its stiffener record (null when there is none).
+    static FEATURE_RECORD* SavedAndReopened(const char* name) {
+        const std::string file = ::testing::TempDir() + name;
+        std::remove(file.c_str());
+        PART_save_as(CONTEXT_ask_work_part(), file);
+        PART_close_all();
+        PART_part* part = PART_open(file);
+        if (!part) return nullptr;
+        FEATURE_RECORD* back = nullptr;
+        for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+            if (OM::IsSubClass(f->GetParms()->GetClassId(), Ship::StiffenerParmsClassId)) back = f;
+        return back;
+    }
+
     tag_t m_part = NULL_TAG;
 };
 
@@ -141,16 +156,7 @@ TEST_F(StiffenerFeature, StoredInputsSurviveSavingAndReopening) {
     p->SetAlgorithmVersion(7);
     CM_include_frec(r, true);
 
-    PART_part* part = CONTEXT_ask_work_part();
-    const std::string file = ::testing::TempDir() + "stiffener_feature_kept.prt";
-    std::remove(file.c_str());
-    PART_save_as(part, file);
-    PART_close_all();
-    part = PART_open(file);
-    ASSERT_NE(nullptr, part);
-    FEATURE_RECORD* back = nullptr;
-    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
-        if (OM::IsSubClass(f->GetParms()->GetClassId(), Ship::StiffenerParmsClassId)) back = f;
+    FEATURE_RECORD* back = SavedAndReopened("stiffener_feature_kept.prt");
     ASSERT_NE(nullptr, back);
     auto* q = static_cast<StiffenerParms*>(back->GetParms());
     StiffenerStock* stock = q->GetStiffenerStock();
@@ -763,16 +769,7 @@ TEST_F(StiffenerUpdate, EditingAnOffsetRebuildsAndAFailedRebuildKeepsTheBody) {
 
 TEST_F(StiffenerUpdate, SavingAndReopeningKeepBodyAndAttributes) {
     Build();
-    PART_part* part = CONTEXT_ask_work_part();
-    const std::string file = ::testing::TempDir() + "stiffener_update_kept.prt";
-    std::remove(file.c_str());
-    PART_save_as(part, file);
-    PART_close_all();
-    part = PART_open(file);
-    ASSERT_NE(nullptr, part);
-    FEATURE_RECORD* back = nullptr;
-    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
-        if (OM::IsSubClass(f->GetParms()->GetClassId(), Ship::StiffenerParmsClassId)) back = f;
+    FEATURE_RECORD* back = SavedAndReopened("stiffener_update_kept.prt");
     ASSERT_NE(nullptr, back);
     const tag_t body = FREC_ask_kernel_body(back);
     ASSERT_NE(NULL_TAG, body);

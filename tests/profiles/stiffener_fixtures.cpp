@@ -100,6 +100,11 @@ void Maker::RunPlateSectionToPath(tag_t placement, tag_t path, double h, double 
     AddAttributesToPath();
 }
 
+int FieldOf(tag_t entity, int field) {
+    int v = 0;
+    return Vemo::Ship::StiffenerMaker::GetStiffenerQgAttr(entity, field, v) ? v : -1;
+}
+
 double VolumeMm3(tag_t kernelBody) {
     double amount = 0;
     QG_TOPOL_eval_mass_props(1, &kernelBody, 0.99, nullptr, &amount, nullptr, nullptr, nullptr, nullptr);

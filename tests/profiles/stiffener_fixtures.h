@@ -164,6 +164,8 @@ tag_t EmptySketch();
 tag_t Face(tag_t body, double x, double y, double z);
 // The unit normal of a kernel face at its middle and its middle point (mm).
 void MidNormal(tag_t kernelFace, double point[3], double normal[3]);
+// An integer field of the entity's construction data; -1 when it has none.
+int FieldOf(tag_t entity, int field);
 // Volume of a kernel body in cubic millimetres.
 double VolumeMm3(tag_t kernelBody);
 // Box of a kernel entity in millimetres: low x, y, z, high x, y, z.

@@ -20,11 +20,6 @@ using Vemo::Ship::StiffenerMaker;
 
 namespace {
 
-int FieldOf(tag_t entity, int field) {
-    int v = 0;
-    return StiffenerMaker::GetStiffenerQgAttr(entity, field, v) ? v : -1;
-}
-
 // Section number of each edge by role.
 std::map<int, int> NumbersByRole(tag_t wire) {
     std::map<int, int> numbers;

@@ -27,11 +27,6 @@ using Vemo::Ship::StiffenerMaker;
 
 namespace {
 
-int FieldOf(tag_t entity, int field) {
-    int v = 0;
-    return StiffenerMaker::GetStiffenerQgAttr(entity, field, v) ? v : -1;
-}
-
 std::string KernelType(tag_t entity) {
     char* text = SHIP_UTILS_get_qg_attr_value(entity, "RAREVIRE/MK_TYPE", 0);
     std::string value = text ? text : "<none>";

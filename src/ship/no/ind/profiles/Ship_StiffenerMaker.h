@@ -231,6 +231,9 @@ protected:
     // The path wire's and the section copies' edges as curves of the work
     // part.
     void CreateWireframePreviewOrvoCurves(std::vector<tag_t>& curves);
+    // The steps both runs begin with: the section wire, the placement sheet
+    // and the path wire.
+    void RunSectionPlacementAndPathSteps();
 
     // Shared operations of the steps.
     void ExtendPlacementPerimeter(tag_t body, double distance);

@@ -16,19 +16,23 @@ namespace Ship {
 
 namespace SM = StiffenerMakerDetail;
 
+void StiffenerMaker::RunSectionPlacementAndPathSteps() {
+    CreateQgAbsoluteCrossSectionWireBody();
+    PopulatePlacementFaceSet();
+    ReadPlacementFaceThickness();
+    CreatePlacementQgSheetBody();
+    SetEdgeReinforcementOffset();
+    CreateDerivedPathSection();
+    ApplyPlacementFaceOffset();
+    OffsetPathOnPlacementFaceBody();
+    TrimOrExtendPathToLimit();
+    CreateQgPathWirebody();
+}
+
 int StiffenerMaker::CreateQgBody() {
     m_simpleMountingOffset = false;
     try {
-        CreateQgAbsoluteCrossSectionWireBody();
-        PopulatePlacementFaceSet();
-        ReadPlacementFaceThickness();
-        CreatePlacementQgSheetBody();
-        SetEdgeReinforcementOffset();
-        CreateDerivedPathSection();
-        ApplyPlacementFaceOffset();
-        OffsetPathOnPlacementFaceBody();
-        TrimOrExtendPathToLimit();
-        CreateQgPathWirebody();
+        RunSectionPlacementAndPathSteps();
         AddAttributesToPath();
         ExtendPlacementBodyToPathEnds();
         ApplyFaceThicknessOffset();
@@ -49,16 +53,7 @@ int StiffenerMaker::CreateQgBody() {
 
 void StiffenerMaker::CreateWireframePreview(std::vector<tag_t>& curves) {
     m_simpleMountingOffset = true;
-    CreateQgAbsoluteCrossSectionWireBody();
-    PopulatePlacementFaceSet();
-    ReadPlacementFaceThickness();
-    CreatePlacementQgSheetBody();
-    SetEdgeReinforcementOffset();
-    CreateDerivedPathSection();
-    ApplyPlacementFaceOffset();
-    OffsetPathOnPlacementFaceBody();
-    TrimOrExtendPathToLimit();
-    CreateQgPathWirebody();
+    RunSectionPlacementAndPathSteps();
     ExtendPlacementBodyToPathEnds();
     ApplyFaceThicknessOffset();
     CreateCrossSectionQgBodies(false);
