@@ -257,6 +257,32 @@ TEST_F(ProfileUtilities, GuideCurveAlongTheMouldingLine) {
     }
 }
 
+TEST_F(ProfileUtilities, AttributedFacesConnectedWhereTheyRunOnSmoothly) {
+    // A bar whose sides meet its half-round top tangentially, its other
+    // faces at right angles.
+    const tag_t body = PlateFx::MakeBody(PlateFx::RoundedBar);
+    const tag_t side = PlateFx::FaceFacing(body, -1, 0, 0);
+    const tag_t otherSide = PlateFx::FaceFacing(body, 1, 0, 0);
+    const tag_t bottom = PlateFx::FaceFacing(body, 0, 0, -1);
+    struct Case {
+        const char* name;
+        std::vector<tag_t> marked;
+        bool connected;
+    } cases[] = {
+        {"no face", {}, false},
+        {"one face", {bottom}, true},
+        {"both sides through the round", {side, otherSide}, true},
+        {"a side and the bottom across a sharp edge", {side, bottom}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (tag_t f : BODY_ask_faces(body)) Attr::DeleteUserAttribute(f, "MK_SIDE", Attr::TYPE_STRING);
+        for (tag_t f : c.marked) Mark(f, "MK_SIDE", "CUT");
+        EXPECT_EQ(Ship::ShipProfile_AttributeFacesAreConnected(body, "MK_SIDE", "RAREVIRE/MK_SIDE", "CUT"),
+                  c.connected);
+    }
+}
+
 TEST_F(ProfileUtilities, MarkingLineBodiesAreProfilesThenQualifyingPlates) {
     PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Sheet", "HullSheet");
     PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "ShipProfile");

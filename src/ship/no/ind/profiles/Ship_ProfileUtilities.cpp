@@ -28,7 +28,9 @@
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
+#include "vemo/om_host.h"
 #include "vemo/part.h"
+#include "vemo/sc.h"
 #include "vemo/sm.h"
 
 namespace {
@@ -830,6 +832,29 @@ Math::Point3 ShipProfile_CreateGuideCurve(tag_t body, unsigned* curve) {
     if (!made) ERROR_raise(kSource, __LINE__, kNoGuideCurve, nullptr);
     *curve = made;
     return Math::Point3{start[0], start[1], start[2]};
+}
+
+bool ShipProfile_AttributeFacesAreConnected(tag_t body, const char* hostTitle, const char* kernelTitle,
+                                             const char* value) {
+    const std::set<tag_t> marked = SHIP_UTILS_FindOrvoFacesUsingOrvoOrQgAttributes(body, hostTitle, kernelTitle, value, false);
+    if (marked.empty()) return false;
+    std::set<tag_t> reached;
+    {
+        const tag_t seed = K::Prototype(*marked.begin());
+        OM::PartitionScope scope(OM::OM_ask_object_partition(TAG_ask_pointer_of_tag(seed)));
+        const tag_t collector = SC_create_face_collector();
+        try {
+            SC_add_tangent_face_rule(collector, seed, 0.5);
+            for (tag_t f : SC_ask_faces(collector)) reached.insert(f);
+        } catch (...) {
+            OM_delete_object(TAG_ask_pointer_of_tag(collector));
+            throw;
+        }
+        OM_delete_object(TAG_ask_pointer_of_tag(collector));
+    }
+    for (tag_t f : marked)
+        if (!reached.count(K::Prototype(f))) return false;
+    return true;
 }
 
 std::vector<tag_t> ShipProfile_find_marking_line_profiles() {

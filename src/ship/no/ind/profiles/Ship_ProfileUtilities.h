@@ -56,6 +56,11 @@ KEELFORM_EXPORT int ShipProfile_GetIntersectedFrames(tag_t body, std::vector<SHI
 // of the body on its curve. Raises 671342 for a body without a kernel body
 // and 670939 when neither gives a curve.
 KEELFORM_EXPORT Math::Point3 ShipProfile_CreateGuideCurve(tag_t body, unsigned* curve);
+// Whether the faces of the body carrying the attribute value (host title, or
+// kernel title) all lie in the region of faces that run on smoothly (within
+// 0.5 degrees) from the first of them; false when no face carries it.
+KEELFORM_EXPORT bool ShipProfile_AttributeFacesAreConnected(tag_t body, const char* hostTitle,
+                                                            const char* kernelTitle, const char* value);
 // The bodies of the ship that can carry marking lines: every valid profile
 // body, then the valid plate bodies whose "VUZ_TYPE" is the sheet identifier
 // or that have a face whose "MK_SIDE" is the cutting side (both ignoring
