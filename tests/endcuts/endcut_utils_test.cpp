@@ -300,6 +300,35 @@ TEST_F(FlatBar, FlaggedToolFacesThatStayAreReportedLast) {
     EXPECT_FALSE(faces.empty());
 }
 
+TEST(EndCutFlangeTool, ABlockTenTimesTheDepthLabelledOnEveryFace) {
+    const double c1[3] = {0, 0, 0}, c2[3] = {0, 0.1, 0}, across[3] = {1, 0, 0}, out[3] = {0, 0, 2};
+    struct Case {
+        double width, depth, volume;
+    } cases[] = {{0.02, 0.01, 0.02 * 0.1 * 0.1}, {-0.02, 0.01, 0.02 * 0.1 * 0.1}, {0, 0.01, 0}, {0.02, 1e-11, 0}};
+    int bodiesBefore = 0;
+    QG_SESSION_ask_bodies(&bodiesBefore, nullptr);
+    for (const Case& c : cases) {
+        tag_t tool = SHIP_ENDCUT_UTILS_create_flange_tool(c1, c2, across, out, c.width, c.depth, 30, 0);
+        if (c.volume == 0) {
+            EXPECT_EQ(tool, NULL_TAG) << c.width << " " << c.depth;
+            continue;
+        }
+        ASSERT_NE(tool, NULL_TAG);
+        EXPECT_NEAR(Volume(tool), c.volume, 1e-12) << c.width;
+        std::vector<tag_t> faces = Faces(tool);
+        EXPECT_EQ(faces.size(), 6u);
+        for (tag_t f : faces) {
+            EXPECT_EQ(SHIP_ENDCUT_ATTR_ask_tool_label(f), 30);
+            EXPECT_FALSE(SHIP_ENDCUT_ATTR_is_clearance_face(f));
+        }
+        QG_ENTITY_delete(1, &tool);
+    }
+    // The quads the tools were made from are gone with them.
+    int bodiesAfter = 0;
+    QG_SESSION_ask_bodies(&bodiesAfter, nullptr);
+    EXPECT_EQ(bodiesAfter, bodiesBefore);
+}
+
 TEST(EndCutPlane, AxisIsTheNormalisedNormalAndReferenceIsPerpendicular) {
     const double point[3] = {1, 2, 3}, normal[3] = {0, 0, 5}, reference[3] = {1, 0, 1};
     tag_t plane = SHIP_ENDCUT_UTILS_create_plane(point, normal, reference);

@@ -8,11 +8,15 @@
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
+#include "vemo/attr.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/kru_spreadsheet.h"
 #include "vemo/modeling.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
 #include "vemo/sm.h"
 
 using namespace Vemo;
@@ -105,6 +109,30 @@ tag_t SHIP_ENDCUT_UTILS_create_plane(const double point[3], const double normal[
     return plane;
 }
 
+double SHIP_ENDCUT_UTILS_ask_number_attribute(tag_t object, const char* title, bool* found) {
+    if (found) *found = false;
+    if (!object) return 0;
+    Attr::UserAttribute a;
+    if (Attr::GetUserAttribute(object, title, Attr::TYPE_REAL, &a)) {
+        if (found) *found = true;
+        return a.value.GetReal();
+    }
+    if (!Attr::GetUserAttribute(object, title, Attr::TYPE_STRING, &a)) return 0;
+    PART_part* work = CONTEXT_ask_work_part();
+    if (!work) return 0;
+    double value = 0;
+    EXP_ask_value_of_exp_str(OM_ask_object_tag(work), a.value.GetString().utf8_str(), &value);
+    if (found) *found = true;
+    return value;
+}
+
+bool SHIP_ENDCUT_UTILS_ask_clearance(tag_t sketchCurve, double* clearance) {
+    bool found = false;
+    double value = SHIP_ENDCUT_UTILS_ask_number_attribute(sketchCurve, "SP_CLEARANCE", &found);
+    if (clearance) *clearance = value * Ship::Units::PartToKernel();
+    return found;
+}
+
 void SHIP_ENDCUT_UTILS_rotate_face(tag_t face, double angle, const double axisPoint[3],
                                    const double axisDirection[3]) {
     if (!face || std::fabs(angle) <= kZero) return;
@@ -156,6 +184,44 @@ void SHIP_ENDCUT_UTILS_translate_faces(int count, const tag_t* faces, double dis
 void SHIP_ENDCUT_UTILS_transform_body(tag_t body, tag_t transform) {
     if (!body || !transform) return;
     QG_BODY_transform(body, transform, DistanceTolerance());
+}
+
+tag_t SHIP_ENDCUT_UTILS_create_flange_tool(const double firstCorner[3], const double secondCorner[3],
+                                           const double widthDirection[3], const double extrusionDirection[3],
+                                           double width, double depth, int toolLabel, tag_t sketchCurve) {
+    if (std::fabs(width) <= kZero || std::fabs(depth) <= kZero) return NULL_TAG;
+    double quad[4][3], centre[3];
+    for (int i = 0; i < 3; ++i) {
+        const double across = width * widthDirection[i];
+        quad[0][i] = firstCorner[i];
+        quad[1][i] = firstCorner[i] + across;
+        quad[2][i] = secondCorner[i] + across;
+        quad[3][i] = secondCorner[i];
+        centre[i] = 0.5 * (quad[0][i] + quad[2][i]);
+    }
+    tag_t sheet = NULL_TAG, solid = NULL_TAG;
+    try {
+        QG_BODY_create_sheet_planar(4, quad, &sheet);
+        QG_BODY_extrude_o_t options{1, QG_extrude_bound_distance, 0.0, QG_extrude_bound_distance, 10 * depth};
+        QG_RESULT_r_t results{};
+        QG_BODY_extrude(sheet, extrusionDirection, &options, &solid, nullptr, &results);
+        QG_RESULT_r_f(&results);
+        SHIP_ENDCUT_UTILS_label_body_faces(solid, toolLabel, sketchCurve);
+        if (SHIP_ENDCUT_UTILS_ask_clearance(sketchCurve, nullptr)) {
+            std::vector<tag_t> faces = K::BodyFaces(solid);
+            int result = 0;
+            QG_range_array_1_t range{};
+            QG_TOPOL_range_array_vector(static_cast<int>(faces.size()), faces.data(), centre, nullptr, &result,
+                                        &range);
+            if (result == QG_range_result_found) SHIP_ENDCUT_ATTR_set_clearance_face(faces[range.index]);
+        }
+    } catch (Error::Exception& e) {
+        e.SetLocation(__FILE__, __LINE__);
+        DeleteLive({sheet, solid});
+        throw;
+    }
+    DeleteLive({sheet});
+    return solid;
 }
 
 void SHIP_ENDCUT_UTILS_boolean_tools(tag_t target, const std::vector<tag_t>& tools,

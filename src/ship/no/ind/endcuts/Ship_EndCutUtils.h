@@ -31,6 +31,13 @@ KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_label_body_faces(tag_t body, int toolLabe
 KEELFORM_EXPORT tag_t SHIP_ENDCUT_UTILS_create_plane(const double point[3], const double normal[3],
                                                      const double reference[3]);
 
+// The object's real user attribute of that title; without one, its string
+// attribute of that title evaluated as a formula of the work part. `found`
+// tells whether either was there (0 when not). Not scaled.
+KEELFORM_EXPORT double SHIP_ENDCUT_UTILS_ask_number_attribute(tag_t object, const char* title, bool* found);
+// The sketch curve's "SP_CLEARANCE" in kernel units; false (value 0) when it has none.
+KEELFORM_EXPORT bool SHIP_ENDCUT_UTILS_ask_clearance(tag_t sketchCurve, double* clearance);
+
 // Turns the face of its body by the angle about the axis, its neighbours
 // following. A null face or an angle of zero leaves the body alone. A
 // rotation the kernel cannot make raises 3686158.
@@ -44,6 +51,17 @@ KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_translate_faces(int count, const tag_t* f
 // Applies the kernel transform to the body; a null tag of either does nothing.
 // The transform stays.
 KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_transform_body(tag_t body, tag_t transform);
+
+// A solid block for a flange: the quad through the first corner, the first
+// corner moved by width along the width direction, the second corner moved
+// the same and the second corner, extruded along the extrusion direction by
+// ten times the depth, every face labelled with the tool label and sketch
+// curve. When the curve has a clearance, the face nearest the quad's centre
+// is marked as clearance face. Zero width or depth make nothing (0).
+KEELFORM_EXPORT tag_t SHIP_ENDCUT_UTILS_create_flange_tool(const double firstCorner[3], const double secondCorner[3],
+                                                           const double widthDirection[3],
+                                                           const double extrusionDirection[3], double width,
+                                                           double depth, int toolLabel, tag_t sketchCurve);
 
 // Boolean kinds of SHIP_ENDCUT_UTILS_boolean_tools.
 enum SHIP_ENDCUT_UTILS_boolean_kind { SHIP_ENDCUT_UTILS_subtract, SHIP_ENDCUT_UTILS_unite };
