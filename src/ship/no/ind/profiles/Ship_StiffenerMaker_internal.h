@@ -43,8 +43,8 @@ enum {
 enum {
     kOffsetFailed = MODL_ERR_PLACEMENT_OFFSET,
     kExtendFailed = MODL_ERR_PLACEMENT_EXTEND,
-    kEndCapsFailed = 670967,   // end caps not made or not sewn on
-    kAnchorNotFound = 671069,  // the anchor point not found on the body
+    kEndCapsFailed = MODL_ERR_END_CAPS,
+    kAnchorNotFound = MODL_ERR_ANCHOR_POINT,
 };
 
 const double kDegree = 0.01745329251994328;

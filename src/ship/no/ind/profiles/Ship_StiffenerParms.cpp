@@ -41,7 +41,7 @@ const int kLegacySquareCut = 3;
 const int kLastLegacyPartVersion = 48;
 // The host's anchor-point code, for the warning of a stock's anchor point
 // that no section sketch holds.
-const int kAnchorPointMissing = 671069;
+const int kAnchorPointMissing = MODL_ERR_ANCHOR_POINT;
 
 double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
