@@ -73,6 +73,7 @@ void LastSectionSlave::CreateSectionPart() {
     if (!parent) {
         PART_load_status_s status{};
         parent = PART_open_quiet(assembly.c_str(), &status);
+        PART_free_load_status(&status);
         CONTEXT_set_work_part_quiet(work);
     }
     if (!parent) return;
