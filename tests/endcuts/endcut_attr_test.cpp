@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "../kernel/kernel_bodies.h"
 #include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
@@ -14,6 +15,8 @@
 #include "vemo/sm.h"
 
 namespace {
+
+using kt::CodeOf;
 
 tag_t MakeBlock() {
     QG_AXIS2_sf_t frame = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
@@ -29,16 +32,6 @@ std::vector<tag_t> Listed(int (*query)(tag_t, int*, tag_t**), tag_t body) {
     std::vector<tag_t> v(a, a + n);
     SM_free(a);
     return v;
-}
-
-int CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (Vemo::Error::Exception& e) {
-        e.Acknowledge();
-        return e.askCode();
-    }
-    return 0;
 }
 
 struct Slots {

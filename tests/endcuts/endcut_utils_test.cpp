@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../kernel/kernel_bodies.h"
 #include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
 #include "ship/no/ind/endcuts/Ship_EndCutUtils.h"
 #include "vemo/error.h"
@@ -23,6 +24,9 @@ using Vemo::Tooling::KRUParameterValue;
 using Vemo::Tooling::KRUSpreadsheetData;
 
 namespace {
+
+using kt::CodeOf;
+using kt::Normal;
 
 std::vector<std::string> Strings(const std::vector<UString>& v) {
     std::vector<std::string> out;
@@ -113,16 +117,6 @@ TEST(EndCutSpreadsheetWriter, ChangedValuesReachTheSheetsOwningThem) {
 
 // --- Geometry on a flat bar 200 x 12 x 1000 (kernel metres), its end face at z = 1.
 
-int CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (Vemo::Error::Exception& e) {
-        e.Acknowledge();
-        return e.askCode();
-    }
-    return 0;
-}
-
 tag_t Block(double x, double y, double z, double z0 = 0) {
     QG_AXIS2_sf_t frame = {{0, 0, z0}, {0, 0, 1}, {1, 0, 0}};
     tag_t body = NULL_TAG;
@@ -134,19 +128,6 @@ std::vector<tag_t> Faces(tag_t body) {
     std::vector<tag_t> f;
     SHIP_ENDCUT_UTILS_ask_body_faces(body, f);
     return f;
-}
-
-void Normal(tag_t face, double n[3]) {
-    tag_t surf;
-    logical same;
-    QG_FACE_ask_oriented_surf(face, &surf, &same);
-    QG_UVBOX_t box;
-    QG_FACE_find_uvbox(face, &box);
-    double p[3];
-    QG_SURF_eval_with_normal(surf, 0.5 * (box.param[0] + box.param[2]), 0.5 * (box.param[1] + box.param[3]), 0, 0,
-                             false, p, n);
-    if (!same)
-        for (int i = 0; i < 3; ++i) n[i] = -n[i];
 }
 
 tag_t FaceFacing(tag_t body, const double dir[3]) {
