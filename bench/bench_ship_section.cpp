@@ -27,7 +27,6 @@
 #include <gp_Pnt.hxx>
 
 #include <chrono>
-#include <string>
 #include <vector>
 
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
@@ -78,6 +77,14 @@ CM_part* makeShip(const char* path = "/tmp/keelform_bench_section.prt", double l
     return cm;
 }
 
+// The per-iteration means of the builder's and the direct timings, and their quotient.
+void setTimingCounters(benchmark::State& state, const char* builderCounter, double builderMs, double directMs) {
+    double n = static_cast<double>(state.iterations());
+    state.counters[builderCounter] = builderMs / n;
+    state.counters["direct_ms"] = directMs / n;
+    state.counters["ratio"] = directMs > 0 ? builderMs / directMs : 0;
+}
+
 void BM_ShipSection(benchmark::State& state) {
     CM_part* cm = makeShip();
     double sectionMs = 0, directMs = 0;
@@ -105,10 +112,7 @@ void BM_ShipSection(benchmark::State& state) {
         sectionMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
         directMs += std::chrono::duration<double, std::milli>(t3 - t2).count();
     }
-    double n = static_cast<double>(state.iterations());
-    state.counters["section_ms"] = sectionMs / n;
-    state.counters["direct_ms"] = directMs / n;
-    state.counters["ratio"] = directMs > 0 ? sectionMs / directMs : 0;
+    setTimingCounters(state, "section_ms", sectionMs, directMs);
     PART_close_all();
 }
 BENCHMARK(BM_ShipSection)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -174,10 +178,7 @@ void BM_ShipIntersections(benchmark::State& state) {
         builderMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
         directMs += std::chrono::duration<double, std::milli>(t3 - t2).count();
     }
-    double n = static_cast<double>(state.iterations());
-    state.counters["intersections_ms"] = builderMs / n;
-    state.counters["direct_ms"] = directMs / n;
-    state.counters["ratio"] = directMs > 0 ? builderMs / directMs : 0;
+    setTimingCounters(state, "intersections_ms", builderMs, directMs);
     state.counters["sheets"] = static_cast<double>(builderSheets);
     state.counters["direct_sheets"] = directSheets;
     PART_close_all();
