@@ -111,6 +111,19 @@ double LargestBoxExtent(tag_t kernelBody) {
     return largest * KernelToPart();
 }
 
+// A curve over a part of its parameter range.
+struct Span {
+    tag_t curve = NULL_TAG;
+    QG_INTERVAL_t interval{};
+};
+
+// The edge's curve and the interval the edge takes of it.
+Span EdgeSpan(tag_t edge) {
+    Span s;
+    QG_EDGE_ask_geometry(edge, 1, &s.curve, nullptr, nullptr, &s.interval, nullptr);
+    return s;
+}
+
 // A chain of edges measured as one line: its length and its two ends with
 // the tangents pointing along the chain (kernel units).
 struct Chain {
@@ -122,14 +135,9 @@ struct Chain {
 // One edge as a chain in its own direction; false for an edge without a
 // curve to measure.
 bool EdgeChain(tag_t edge, Chain* out) {
-    tag_t curve = NULL_TAG;
-    int cls = 0;
-    double ends[2][3];
-    QG_INTERVAL_t interval{};
-    logical sense = 1;
-    QG_EDGE_ask_geometry(edge, 1, &curve, &cls, ends, &interval, &sense);
-    if (!curve) return false;
-    QG_CURVE_find_length(curve, interval, &out->length);
+    const Span s = EdgeSpan(edge);
+    if (!s.curve) return false;
+    QG_CURVE_find_length(s.curve, s.interval, &out->length);
     QG_EDGE_find_end_tangents(edge, out->start, out->startTangent, out->end, out->endTangent);
     return true;
 }
@@ -429,38 +437,19 @@ struct KernelTemps {
     }
 };
 
-// A curve over a part of its parameter range.
-struct Span {
-    tag_t curve = NULL_TAG;
-    QG_INTERVAL_t interval{};
-};
-
 // The widest interval of the body's edges lying on the curve.
 QG_INTERVAL_t EdgeSpanOnCurve(tag_t kernelBody, tag_t curve) {
     QG_INTERVAL_t span{};
     bool found = false;
     for (tag_t e : K::BodyEdges(kernelBody)) {
-        tag_t c = NULL_TAG;
-        int cls = 0;
-        double ends[2][3];
-        QG_INTERVAL_t iv{};
-        logical sense = 1;
-        QG_EDGE_ask_geometry(e, 1, &c, &cls, ends, &iv, &sense);
-        if (c != curve) continue;
+        const Span s = EdgeSpan(e);
+        if (s.curve != curve) continue;
+        const QG_INTERVAL_t& iv = s.interval;
         span.value[0] = found ? std::min(span.value[0], iv.value[0]) : iv.value[0];
         span.value[1] = found ? std::max(span.value[1], iv.value[1]) : iv.value[1];
         found = true;
     }
     return span;
-}
-
-Span EdgeSpan(tag_t edge) {
-    Span s;
-    int cls = 0;
-    double ends[2][3];
-    logical sense = 1;
-    QG_EDGE_ask_geometry(edge, 1, &s.curve, &cls, ends, &s.interval, &sense);
-    return s;
 }
 
 // The fin of the edge in the face, and the fin of the edge in another face.
