@@ -25,15 +25,6 @@ tag_t MakeBlock() {
     return body;
 }
 
-std::vector<tag_t> Listed(int (*query)(tag_t, int*, tag_t**), tag_t body) {
-    int n = 0;
-    tag_t* a = nullptr;
-    query(body, &n, &a);
-    std::vector<tag_t> v(a, a + n);
-    SM_free(a);
-    return v;
-}
-
 struct Slots {
     tag_t source, curve;
     int label;
@@ -57,8 +48,8 @@ class EndCutAttr : public ::testing::Test {
 protected:
     void SetUp() override {
         body = MakeBlock();
-        faces = Listed(QG_BODY_ask_faces, body);
-        edges = Listed(QG_BODY_ask_edges, body);
+        faces = kt::Faces(body);
+        edges = kt::Edges(body);
         ASSERT_EQ(faces.size(), 6u);
     }
     void TearDown() override {
@@ -155,7 +146,7 @@ TEST_F(EndCutAttr, DeadEntitiesAndForeignClasses) {
     EXPECT_EQ(CodeOf([&] { SHIP_ENDCUT_ATTR_set_tool_label(face, 20, 0); }), MODL_ERR_NO_ATTRIBUTE);
 
     tag_t block = MakeBlock();
-    std::vector<tag_t> vertices = Listed(QG_BODY_ask_vertices, block);
+    std::vector<tag_t> vertices = kt::Vertices(block);
     ASSERT_FALSE(vertices.empty());
     EXPECT_EQ(CodeOf([&] { SHIP_ENDCUT_ATTR_set_source_entity(vertices[0], 1); }), MODL_ERR_NO_ATTRIBUTE);
     EXPECT_EQ(SHIP_ENDCUT_ATTR_ask_source_entity(vertices[0]), NULL_TAG);
