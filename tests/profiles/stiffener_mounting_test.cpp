@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../kernel/kernel_bodies.h"
 #include "plate_fixtures.h"
 #include "plate_sheets.h"
 #include "ship/no/ind/core/ship_error_table.h"
@@ -36,15 +37,6 @@ void FlatBar(StiffenerMaker& m, tag_t placement, tag_t path) {
     m.SetMountingMethod(JA_STIFFENER_BUILDER_MountingMethods_AlongWeb);
 }
 
-std::vector<tag_t> Vertices(tag_t body) {
-    int n = 0;
-    tag_t* vertices = nullptr;
-    QG_BODY_ask_vertices(body, &n, &vertices);
-    std::vector<tag_t> all(vertices, vertices + n);
-    SM_free(vertices);
-    return all;
-}
-
 // Each section copy is a whole section (four edges) standing on the
 // placement (its lowest corner at height 0 above it), its station vertex one
 // of its own, and its path vertex on the path wire.
@@ -61,7 +53,7 @@ void ExpectMountedSections(const Maker& m, const std::function<double(const std:
         QG_TOPOL_ask_body(m.PathStations()[i], &body);
         EXPECT_EQ(body, m.PathWire());
         double lowest = 1e9;
-        for (tag_t vertex : Vertices(section)) lowest = std::min(lowest, height(VertexAt(vertex)));
+        for (tag_t vertex : kt::Vertices(section)) lowest = std::min(lowest, height(VertexAt(vertex)));
         EXPECT_NEAR(lowest, 0.0, 1e-3);
     }
 }
