@@ -68,15 +68,6 @@ EXP_expression* Length(const char* rhs) {
                                                     UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH));
 }
 
-std::vector<tag_t> KernelFaces(tag_t kernelBody) {
-    int n = 0;
-    tag_t* f = nullptr;
-    QG_BODY_ask_faces(kernelBody, &n, &f);
-    std::vector<tag_t> v(f, f + n);
-    SM_free(f);
-    return v;
-}
-
 std::string StringAttr(tag_t object, const char* title, std::string* category = nullptr, bool* locked = nullptr) {
     Attr::UserAttribute a;
     if (!Attr::GetUserAttribute(object, title, Attr::TYPE_STRING, &a)) return "<none>";
@@ -318,7 +309,7 @@ TEST_F(StiffenerFeature, FacesTakeTheirConstructionLabelOrTheNextFreeNumber) {
     NewStiffener(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate, &r);
     CM_include_frec(r, true);
     const tag_t body = SOLID_ask_kernel_body(PlateFx::MakeBody([] { return PlateFx::FlatPlate(); }));
-    const std::vector<tag_t> faces = KernelFaces(body);
+    const std::vector<tag_t> faces = PlateFx::KernelFaces(body);
     ASSERT_EQ(6u, faces.size());
     const std::vector<int> construction = {0, 1, 0, 0, 2, 20003};
     for (std::size_t i = 0; i < faces.size(); ++i)
@@ -409,7 +400,7 @@ TEST_F(StiffenerFeature, PlateAndProfileSetsReplaceEachOther) {
 TEST_F(StiffenerFeature, FacesTakeTheirRoleAndTheAttributesOfPathAndSketchCurve) {
     const tag_t host = PlateFx::MakeBody([] { return PlateFx::FlatPlate(); });
     const tag_t body = SOLID_ask_kernel_body(host);
-    const std::vector<tag_t> faces = KernelFaces(body);
+    const std::vector<tag_t> faces = PlateFx::KernelFaces(body);
     const double a[3] = {0, 0, 0}, b[3] = {100, 0, 0}, c[3] = {0, 50, 0};
     const tag_t path = CURVE_create_line(a, b), curve = CURVE_create_line(a, c);
     Attr::SetUserAttribute(path, "Trace", "FRAME", Attr::Value(UString("FR12")));
@@ -442,7 +433,7 @@ TEST_F(StiffenerFeature, FacesTakeTheirRoleAndTheAttributesOfPathAndSketchCurve)
 
 TEST_F(StiffenerFeature, ThicknessComesFromAMoldingLineFaceOfTheBody) {
     const tag_t host = PlateFx::MakeBody([] { return PlateFx::FlatPlate(); });
-    const std::vector<tag_t> faces = KernelFaces(SOLID_ask_kernel_body(host));
+    const std::vector<tag_t> faces = PlateFx::KernelFaces(SOLID_ask_kernel_body(host));
     double t = -1;
     EXPECT_FALSE(StiffenerParms::GetThicknessFromStiffenerBody(host, &t));
     // A thickness on a face of another role does not count.
@@ -719,7 +710,7 @@ protected:
     }
     static std::multiset<int> Labels(FEATURE_RECORD* r, tag_t body) {
         std::multiset<int> labels;
-        for (tag_t f : KernelFaces(body)) labels.insert(FREF_ask_face_label_of_face(f, nullptr, nullptr));
+        for (tag_t f : PlateFx::KernelFaces(body)) labels.insert(FREF_ask_face_label_of_face(f, nullptr, nullptr));
         (void)r;
         return labels;
     }
@@ -737,7 +728,7 @@ TEST_F(StiffenerUpdate, APlateStiffenerIsBuiltLabelledAndAnchored) {
     EXPECT_NEAR(500, anchor[0] * 1000, 1e-3);
     // The maker's construction data is gone once the feature has read it.
     int value = 0;
-    for (tag_t f : KernelFaces(body)) EXPECT_FALSE(StiffenerMaker::GetStiffenerQgAttr(f, StiffenerMaker::kLabel, value));
+    for (tag_t f : PlateFx::KernelFaces(body)) EXPECT_FALSE(StiffenerMaker::GetStiffenerQgAttr(f, StiffenerMaker::kLabel, value));
     // The plate's and the stiffener's are the only bodies the build leaves.
     EXPECT_EQ(before + 2, PlateFx::SessionBodyCount());
 }
