@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #include "modeling_internal.h"
 #include "vemo/attr.h"
@@ -536,26 +537,27 @@ tag_t FERREL_ask_linked_datum_plane(const FEATURE_RECORD* record) {
 int FERREL_create_linked_part(tag_t refSet, const char* path, PART_part** part) {
     if (part) *part = nullptr;
     if (!refSet || OBJ_ask_type(refSet) != OBJ_TYPE_REFERENCE_SET) return FERREL_ERR_BAD_SOURCE;
-    std::vector<tag_t> members;
+    // Each member to copy, and whether it is a datum plane.
+    std::vector<std::pair<tag_t, bool>> members;
     bool hasBody = false;
     for (tag_t m : REFSET_ask_members(refSet)) {
         if (isOfType(Modeling::PrototypeOf(m), OBJ_SUBTYPE_BODY)) {
-            members.push_back(m);
+            members.emplace_back(m, false);
             hasBody = true;
         } else if (isLinkablePlane(m)) {
-            members.push_back(m);
+            members.emplace_back(m, true);
         }
     }
     PART_part* source = PART_ask_part_of_object(refSet);
     if (!hasBody || !source) return FERREL_ERR_BAD_SOURCE;
     PART_part* made = PART_create_part(path, PART_ask_units(source));
     std::vector<tag_t> copies;
-    for (tag_t member : members) {
+    for (const auto& [member, isPlane] : members) {
         int code = 0;
         FEATURE_RECORD* link = nullptr;
         try {
-            code = isLinkablePlane(member) ? FERREL_create_linked_datum_plane(made, member, &link)
-                                        : FERREL_create_linked_body(made, member, NULL_TAG, &link);
+            code = isPlane ? FERREL_create_linked_datum_plane(made, member, &link)
+                           : FERREL_create_linked_body(made, member, NULL_TAG, &link);
         } catch (Vemo::Error::Exception& e) {
             e.Acknowledge();
             code = e.askCode();
@@ -564,8 +566,7 @@ int FERREL_create_linked_part(tag_t refSet, const char* path, PART_part** part) 
             PART_close(made);
             return code;
         }
-        tag_t copy = FERREL_ask_linking_kind(link) == FERREL_LINK_PLANE ? FERREL_ask_linked_datum_plane(link)
-                                                                         : FREC_ask_body(link);
+        tag_t copy = isPlane ? FERREL_ask_linked_datum_plane(link) : FREC_ask_body(link);
         if (copy) copies.push_back(copy);
     }
     // The new part shows its copies through a reference set of the source
