@@ -176,6 +176,15 @@ bool SHIP_UTILS_are_flat_in_one_box(const std::vector<tag_t>& entities, double t
     return flat;
 }
 
+void SHIP_UTILS_ask_nabox_extents(tag_t entity, double extents[3]) {
+    QG_TOPOL_find_nabox_o_t options{};
+    options.o_t_version = 1;
+    QG_NABOX_t box{};
+    QG_TOPOL_find_nabox(1, &entity, nullptr, &options, &box);
+    const double toPart = Units::KernelToPart();
+    for (int i = 0; i < 3; ++i) extents[i] = (box.box[i + 3] - box.box[i]) * toPart;
+}
+
 tag_t SHIP_UTILS_create_tangent_face_collector(tag_t seedFace) {
     tag_t collector = SC_create_face_collector();
     SC_add_tangent_face_rule(collector, seedFace, kTangentRuleAngle);

@@ -40,6 +40,9 @@ KEELFORM_EXPORT bool SHIP_UTILS_is_flat_in_box(tag_t entity, double tolerance, b
 // and lie in one plane: the first fixes the box in whose basis the others
 // are tested.
 KEELFORM_EXPORT bool SHIP_UTILS_are_flat_in_one_box(const std::vector<tag_t>& entities, double tolerance);
+// The three extents (part units) of the non-aligned box the kernel finds for
+// the kernel entity, in the order of the box's own axes.
+KEELFORM_EXPORT void SHIP_UTILS_ask_nabox_extents(tag_t entity, double extents[3]);
 
 // A face collector of the work part with a tangent-faces rule seeded at the
 // face (angle tolerance 15 degrees).

@@ -4,6 +4,7 @@
 #pragma once
 #include <cmath>
 
+#include "ship/no/ind/core/ship_utils_extremes.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
@@ -25,23 +26,17 @@ inline int ShipCurve_AskNonAlignedBox(tag_t curve, double extents[3]) {
     QG_CURVE_ask_interval(curve, &interval);
     tag_t wire = NULL_TAG;
     QG_CURVE_make_wire_body(1, &curve, &interval, nullptr, &wire, nullptr, nullptr, nullptr);
-    QG_TOPOL_find_nabox_o_t options{};
-    options.o_t_version = 1;
-    QG_NABOX_t box{};
     try {
-        QG_TOPOL_find_nabox(1, &wire, nullptr, &options, &box);
+        SHIP_UTILS_ask_nabox_extents(wire, extents);
     } catch (...) {
         QG_ENTITY_delete(1, &wire);
         throw;
     }
     QG_ENTITY_delete(1, &wire);
-    const double toPart = Units::KernelToPart();
     const double flat = MODL_ask_distance_tolerance();
     int dimension = 0;
-    for (int i = 0; i < 3; ++i) {
-        extents[i] = (box.box[i + 3] - box.box[i]) * toPart;
+    for (int i = 0; i < 3; ++i)
         if (extents[i] > flat) ++dimension;
-    }
     return dimension;
 }
 

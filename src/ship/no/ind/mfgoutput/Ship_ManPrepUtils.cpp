@@ -208,14 +208,7 @@ void CopyBodyTitlesToPart(tag_t body, tag_t attributeObject, int bodyList, int p
 void AssignPlanarPlateBodyAttributes(tag_t body) {
     double extent[3] = {0, 0, 0};
     tag_t kernel = TOPOL_ask_kernel_entity(body);
-    if (Kernel::Alive(kernel)) {
-        QG_TOPOL_find_nabox_o_t options{};
-        options.o_t_version = 1;
-        QG_NABOX_t box{};
-        QG_TOPOL_find_nabox(1, &kernel, nullptr, &options, &box);
-        const double back = Units::KernelToPart();
-        for (int i = 0; i < 3; ++i) extent[i] = (box.box[i + 3] - box.box[i]) * back;
-    }
+    if (Kernel::Alive(kernel)) SHIP_UTILS_ask_nabox_extents(kernel, extent);
     // Largest first; a later extent takes an earlier place only when it is
     // clearly larger, so near-equal extents keep the kernel's order.
     for (int i = 0; i < 2; ++i) {

@@ -102,13 +102,9 @@ RoleFaces SplitFacesByMoldingAndBaseLine(tag_t body, tag_t kernelBody) {
 }
 
 double LargestBoxExtent(tag_t kernelBody) {
-    QG_TOPOL_find_nabox_o_t options{};
-    options.o_t_version = 1;
-    QG_NABOX_t box{};
-    QG_TOPOL_find_nabox(1, &kernelBody, nullptr, &options, &box);
-    double largest = 0;
-    for (int i = 0; i < 3; ++i) largest = std::max(largest, box.box[i + 3] - box.box[i]);
-    return largest * KernelToPart();
+    double extents[3];
+    SHIP_UTILS_ask_nabox_extents(kernelBody, extents);
+    return std::max({0.0, extents[0], extents[1], extents[2]});
 }
 
 // A curve over a part of its parameter range.
