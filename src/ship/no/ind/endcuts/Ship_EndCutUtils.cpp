@@ -55,20 +55,14 @@ void DeleteLive(const std::vector<tag_t>& bodies) {
 // must go on is raised again.
 void DeleteToolFace(tag_t face) {
     QG_FACE_delete_o_t options{1, QG_FACE_heal_grow};
-    QG_TRACK_r_t tracking{};
-    QG_RESULT_r_t results{};
+    Temporaries t;
     try {
-        QG_FACE_delete(1, &face, &options, &tracking, &results);
+        QG_FACE_delete(1, &face, &options, &t.tracking, &t.results);
     } catch (Error::Exception& e) {
-        QG_TRACK_r_f(&tracking);
-        QG_RESULT_r_f(&results);
         e.SetLocation(__FILE__, __LINE__);
         if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
         e.Acknowledge();
-        return;
     }
-    QG_TRACK_r_f(&tracking);
-    QG_RESULT_r_f(&results);
 }
 
 std::string Trim(const std::string& s) {
