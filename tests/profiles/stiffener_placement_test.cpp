@@ -27,8 +27,6 @@ using Vemo::Ship::StiffenerMaker;
 
 namespace {
 
-std::vector<tag_t> KernelFaces(tag_t body) { return PlateFx::KernelFaces(body); }
-
 tag_t Kernel(tag_t host) { return TOPOL_ask_kernel_entity(host); }
 
 void Tolerances(StiffenerMaker& m) {
@@ -80,7 +78,7 @@ TEST_F(StiffenerPlacement, PlacementsGiveOneSheetFacingAsTheirReferenceFace) {
         m.CreatePlacementQgSheetBody();
         EXPECT_EQ(m.FaceSet().size(), c.faceSetSize);
         ASSERT_NE(m.Sheet(), NULL_TAG);
-        std::vector<tag_t> faces = KernelFaces(m.Sheet());
+        std::vector<tag_t> faces = PlateFx::KernelFaces(m.Sheet());
         ASSERT_EQ(static_cast<int>(faces.size()), c.sheetFaces);
         double p[3], n[3];
         MidNormal(faces[0], p, n);
@@ -98,7 +96,7 @@ TEST_F(StiffenerPlacement, SewnSheetFacesNameTheirHostFacesAndTheSourcesKeepNoMa
     m.PopulatePlacementFaceSet();
     m.CreatePlacementQgSheetBody();
     std::set<int> named;
-    for (tag_t face : KernelFaces(m.Sheet())) {
+    for (tag_t face : PlateFx::KernelFaces(m.Sheet())) {
         int host = 0;
         EXPECT_TRUE(StiffenerMaker::GetStiffenerQgAttr(face, StiffenerMaker::kHostFace, host));
         named.insert(host);
@@ -418,7 +416,7 @@ TEST_F(StiffenerPlacement, TheSheetReachesPathEndsThatLeaveACurvedPlacement) {
             EXPECT_EQ(m.ExtendPlacementBodyToPathEnds(), c.ran);
             std::vector<double> box = Box(m.Sheet());
             EXPECT_NEAR(c.curved ? box[1] : box[0], c.low, 1e-3);
-            EXPECT_EQ(KernelFaces(m.Sheet()).size(), 1u + (c.curved && c.startValue > 0 ? 1u : 0u));
+            EXPECT_EQ(PlateFx::KernelFaces(m.Sheet()).size(), 1u + (c.curved && c.startValue > 0 ? 1u : 0u));
         }
         EXPECT_EQ(PlateFx::SessionBodyCount(), before);
     }
