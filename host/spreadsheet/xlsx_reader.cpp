@@ -5,6 +5,8 @@
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
+#include <zip.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -215,9 +217,37 @@ private:
     std::vector<std::unique_ptr<Sheet>> m_sheets;
 };
 
+// The parser takes the sizes a workbook's archive declares on trust and
+// allocates them before reading, so a damaged or crafted archive could ask for
+// gigabytes. The archive is checked first: its directory must agree with its
+// entries, and no entry may declare more than a workbook part can hold.
+constexpr zip_uint64_t kMaxEntryBytes = 256u << 20;
+constexpr zip_uint64_t kMaxArchiveBytes = 1024u << 20;
+
+int checkArchive(const std::string& path) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) return Fail(SHEET_ERR_BROKEN, "The workbook " + path + " is broken: its archive is damaged");
+    zip_uint64_t total = 0;
+    bool tooLarge = false;
+    zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count && !tooLarge; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            continue;
+        total += st.size;
+        tooLarge = st.size > kMaxEntryBytes || total > kMaxArchiveBytes;
+    }
+    zip_discard(archive);
+    if (tooLarge) return Fail(SHEET_ERR_BROKEN, "The workbook " + path + " is broken: a part of it is too large");
+    return 0;
+}
+
 // Runs the parser; a failure, whatever the parser threw (its texts may be
 // empty), is recorded with the file's name.
 int parse(const std::string& path, Factory* factory) {
+    if (int code = checkArchive(path)) return code;
     try {
         orcus::orcus_xlsx reader(factory);
         reader.read_file(path);

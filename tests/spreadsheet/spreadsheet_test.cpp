@@ -147,6 +147,13 @@ TEST_F(SpreadsheetTest, BrokenInputIsRefusedWithItsCodeAndTheFileNamed) {
         std::ifstream in(path("whole.xlsx"), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::ofstream(path("truncated.xlsx"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+        // The archive directory's first entry claims about 4 GB unpacked:
+        // the reader must refuse it rather than allocate what it claims.
+        std::string huge = bytes;
+        std::size_t dir = huge.find("PK\x01\x02");
+        ASSERT_NE(dir, std::string::npos);
+        huge.replace(dir + 24, 4, std::string("\x19\xff\xff\xff", 4));
+        std::ofstream(path("huge.xlsx"), std::ios::binary) << huge;
     }
     std::ofstream(path("notes.xlsx")) << "just some text\n";
     std::ofstream(path("empty.xlsx"));
@@ -159,6 +166,7 @@ TEST_F(SpreadsheetTest, BrokenInputIsRefusedWithItsCodeAndTheFileNamed) {
         std::string named;  // the text names this
     } cases[] = {
         {"truncated zip", path("truncated.xlsx") + "::Data", SHEET_ERR_BROKEN, path("truncated.xlsx")},
+        {"archive claiming gigabytes", path("huge.xlsx") + "::Data", SHEET_ERR_BROKEN, path("huge.xlsx")},
         {"bad XML in a sheet", workbooks + "/bad_xml.xlsx::Data", SHEET_ERR_BROKEN, workbooks + "/bad_xml.xlsx"},
         {"not a workbook", path("notes.xlsx") + "::Data", SHEET_ERR_NOT_WORKBOOK, path("notes.xlsx")},
         {"empty file", path("empty.xlsx") + "::Data", SHEET_ERR_NOT_WORKBOOK, path("empty.xlsx")},
