@@ -1,10 +1,131 @@
-// Blends: chamfers set on edges and made when the body's blends are fixed.
+// Blends: chamfers set on edges and made when the body's blends are fixed,
+// stopped at limiting planes.
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_Plane.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <gp_Pln.hxx>
+
+#include <algorithm>
 
 #include "kernel_ops_internal.h"
 
 using namespace Vemo::Kernel;
+
+namespace {
+
+// The face's outward unit normal at the point of its surface nearest p.
+bool OutwardNormal(const TopoDS_Face& f, const gp_Pnt& p, gp_Vec& n) {
+    Handle(Geom_Surface) s = BRep_Tool::Surface(f);
+    GeomAPI_ProjectPointOnSurf proj(p, s);
+    if (proj.NbPoints() == 0) return false;
+    double u, v;
+    proj.LowerDistanceParameters(u, v);
+    BRepAdaptor_Surface a(f);
+    BRepLProp_SLProps props(a, u, v, 1, LinearPrecision());
+    if (!props.IsNormalDefined()) return false;
+    n = gp_Vec(props.Normal());
+    if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+    return true;
+}
+
+// The sine of the angle between the two faces at the middle of their edge;
+// a negative value when it cannot be evaluated.
+double SineBetweenFaces(const TopoDS_Edge& e, const TopoDS_Face& f1, const TopoDS_Face& f2) {
+    BRepAdaptor_Curve c(e);
+    gp_Pnt mid = c.Value(0.5 * (c.FirstParameter() + c.LastParameter()));
+    gp_Vec n1, n2;
+    if (!OutwardNormal(f1, mid, n1) || !OutwardNormal(f2, mid, n2)) return -1;
+    return n1.Crossed(n2).Magnitude();
+}
+
+// A limit: the plane whose positive side (where its normal points) keeps
+// the chamfers.
+gp_Pln LimitPlane(const char* fn, tag_t limit) {
+    Entity& l = At(limit);
+    Handle(Geom_Surface) s;
+    bool reversed = false;
+    if (l.cls == QG_CLASS_face) {
+        const TopoDS_Face& f = TopoDS::Face(l.shape);
+        s = BRep_Tool::Surface(f);
+        reversed = f.Orientation() == TopAbs_REVERSED;
+    } else {
+        s = l.surf;
+    }
+    Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(s);
+    if (plane.IsNull())
+        QG_RAISE(QG_ERROR_unsupported, "%s: limit %u is not planar; only planes limit chamfers.", fn, limit);
+    gp_Pln p = plane->Pln();
+    if (reversed) {
+        gp_Ax3 ax = p.Position();
+        ax.ZReverse();
+        p.SetPosition(ax);
+    }
+    return p;
+}
+
+// Whether the chamfer face reaches behind the plane: its vertices and
+// points along its edges are tested.
+bool ReachesBehind(const TopoDS_Shape& face, const gp_Pln& plane) {
+    const gp_Dir& n = plane.Axis().Direction();
+    const gp_Pnt& o = plane.Location();
+    auto behind = [&](const gp_Pnt& p) { return gp_Vec(o, p).Dot(gp_Vec(n)) < -10 * LinearPrecision(); };
+    for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
+        BRepAdaptor_Curve c(TopoDS::Edge(x.Current()));
+        const int steps = 16;
+        for (int i = 0; i <= steps; ++i) {
+            double t = c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / steps;
+            if (behind(c.Value(t))) return true;
+        }
+    }
+    return false;
+}
+
+// The chamfers of `chamfered` kept only in front of every plane: the
+// material the chamfers took from `original`, cut down to the planes'
+// positive sides, is taken from `original` alone. The steps' histories go
+// into `steps`, the last one from `original` to the result.
+TopoDS_Shape KeepInFront(const char* fn, const TopoDS_Shape& original, const TopoDS_Shape& chamfered,
+                         const std::vector<gp_Pln>& planes, std::vector<Handle(BRepTools_History)>& steps) {
+    BRepAlgoAPI_Cut taken;
+    if (!RunAgainst(taken, original, {chamfered}))
+        QG_RAISE(QG_ERROR_blend_failed, "%s: the material of the chamfers cannot be found.", fn);
+    steps.push_back(taken.History());
+    TopoDS_Shape kept = taken.Shape();
+    Bnd_Box box;
+    BRepBndLib::Add(original, box);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    const double size = gp_Pnt(x0, y0, z0).Distance(gp_Pnt(x1, y1, z1)) + 1.0;
+    for (const gp_Pln& p : planes) {
+        // A slab on the plane's positive side, reaching well past the body.
+        Handle(Geom_Plane) surf = new Geom_Plane(p);
+        TopoDS_Face base = FaceOverBox(fn, surf, original);
+        TopoDS_Shape slab = BRepPrimAPI_MakePrism(base, gp_Vec(p.Axis().Direction()) * (2 * size)).Shape();
+        BRepAlgoAPI_Common common;
+        if (!RunAgainst(common, kept, {slab}))
+            QG_RAISE(QG_ERROR_blend_failed, "%s: the chamfers cannot be stopped at their limits.", fn);
+        steps.push_back(common.History());
+        kept = common.Shape();
+    }
+    BRepAlgoAPI_Cut result;
+    if (!RunAgainst(result, original, {kept}))
+        QG_RAISE(QG_ERROR_blend_failed, "%s: the limited chamfers cannot be made.", fn);
+    steps.push_back(result.History());
+    return result.Shape();
+}
+
+}  // namespace
 
 int QG_EDGE_set_blend_chamfer(tag_t edge, double range1, double range2) {
     const char* fn = __func__;
@@ -49,12 +170,21 @@ int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_B
         return 0;
     }
     QG_TRY
+    std::vector<gp_Pln> planes;
+    for (int i = 0; i < n_limits; ++i) planes.push_back(LimitPlane(fn, limits[i]));
     BodyCache& c = Cache(b);
     BRepFilletAPI_MakeChamfer chamfer(b.shape);
     for (auto& [edge, ch] : mine) {
         const TopoDS_Edge& e = TopoDS::Edge(At(edge).shape);
-        const TopoDS_Face& first = TopoDS::Face(c.edgeFaces(c.edgeFaces.FindIndex(e)).First());
-        chamfer.Add(ch.first, ch.second, e, first);
+        const TopTools_ListOfShape& faces = c.edgeFaces(c.edgeFaces.FindIndex(e));
+        const TopoDS_Face& first = TopoDS::Face(faces.First());
+        // The ranges are offsets from the other face; along the faces they
+        // reach further by 1 / sine of the angle between the faces.
+        const double sine = SineBetweenFaces(e, first, TopoDS::Face(faces.Last()));
+        if (!(sine > 1e-6))
+            QG_RAISE(QG_ERROR_blend_failed, "%s: the faces at edge %u meet tangentially; no chamfer fits there.", fn,
+                     edge);
+        chamfer.Add(ch.first / sine, ch.second / sine, e, first);
     }
     chamfer.Build();
     if (!chamfer.IsDone() || chamfer.Shape().IsNull() || !IsValid(chamfer.Shape()))
@@ -62,12 +192,41 @@ int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_B
     TopTools_ListOfShape args;
     args.Append(b.shape);
     Handle(BRepTools_History) h = new BRepTools_History(args, chamfer);
-    // The faces each chamfered edge makes, found before the body changes.
+    // The faces each chamfered edge makes, found before the body changes:
+    // those of the edges set first, then those of the edges the chamfers ran
+    // on along.
     std::vector<std::pair<tag_t, TopoDS_Shape>> made;
-    for (auto& [edge, ch] : mine)
-        for (TopTools_ListIteratorOfListOfShape it(chamfer.Generated(At(edge).shape)); it.More(); it.Next())
+    auto collect = [&](tag_t edge, const TopoDS_Shape& shape) {
+        for (TopTools_ListIteratorOfListOfShape it(chamfer.Generated(shape)); it.More(); it.Next())
             if (it.Value().ShapeType() == TopAbs_FACE) made.push_back({edge, it.Value()});
+    };
+    for (auto& [edge, ch] : mine) collect(edge, At(edge).shape);
+    for (int i = 1; i <= c.edges.Extent(); ++i) {
+        const TopoDS_Shape& e = c.edges(i);
+        bool set = false;
+        for (auto& m : mine) set = set || At(m.first).shape.IsSame(e);
+        if (!set && !chamfer.Generated(e).IsEmpty()) collect(TagOfSubShape(body, e), e);
+    }
     TopoDS_Shape result = chamfer.Shape();
+    // Chamfers run on along edges that continue smoothly; where they reach
+    // behind a limit they are cut back to it.
+    bool limited = false;
+    for (const gp_Pln& p : planes)
+        for (auto& m : made) limited = limited || ReachesBehind(m.second, p);
+    if (limited) {
+        std::vector<Handle(BRepTools_History)> steps;
+        result = KeepInFront(fn, b.shape, result, planes, steps);
+        if (!IsValid(result))
+            QG_RAISE(QG_ERROR_blend_failed, "%s: the chamfers on body %u cannot be stopped at their limits.", fn, body);
+        TopTools_IndexedMapOfShape inResult = SubShapes(result);
+        // The chamfer faces are tools of the first step; follow them through.
+        std::vector<std::pair<tag_t, TopoDS_Shape>> kept;
+        for (auto& [edge, face] : made)
+            for (const TopoDS_Shape& image : Follow(steps, face, inResult))
+                if (image.ShapeType() == TopAbs_FACE) kept.push_back({edge, image});
+        made = kept;
+        h = steps.back();
+    }
     Track track;
     ReplaceBodyShape(body, result, h, &track);
     Tracker tracker(tracking);
@@ -75,9 +234,9 @@ int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_B
     std::vector<tag_t> faces;
     for (auto& [edge, shape] : made) {
         tag_t face = TagOfSubShape(body, shape);
-        if (!face) continue;
+        if (!face || std::find(faces.begin(), faces.end(), face) != faces.end()) continue;
         faces.push_back(face);
-        tracker.Add(QG_TRACK_create, {edge}, {face});
+        tracker.Add(QG_TRACK_create, edge ? std::vector<tag_t>{edge} : std::vector<tag_t>{}, {face});
     }
     b.bodyData->chamfers.clear();
     tracker.HandOut();

@@ -9,6 +9,7 @@
 
 #include "modeling_internal.h"
 #include "vemo/cformat.h"
+#include "vemo/chamfer.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
 #include "vemo/curve_join.h"
@@ -187,6 +188,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_NO_SECTION, "No section is given."},
     {MODL_ERR_OFFSET_SHEET, "Failed to offset sheet body"},
     {MODL_ERR_NO_DIRECTION, "No direction is given."},
+    {CHAMFER_ERR_INAPPROPRIATE_EDGE, "Inappropriate edge for Chamfer.\n Investigate the geometry."},
     {MODL_ERR_TOLERANCE_TOO_SMALL, "The distance tolerance is too small."},
     {MODL_ERR_COMBINE_OFFSET_CURVES, "In %s: Unable to combine offset curves %d."},
     {MODL_ERR_NO_EVALUATOR, "The object has no curve to evaluate."},

@@ -3,6 +3,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ship_plate_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_conic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/csys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chamfer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datum_features.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp

@@ -263,6 +263,109 @@ TEST(KernelCurve, SplinesPassThroughTheirPositionsInOrder) {
     }
 }
 
+tag_t PlaneAt(double x, double y, double z, double nx, double ny, double nz) {
+    QG_AXIS2_sf_t frame{{x, y, z}, {nx, ny, nz}, {0, 0, 0}};
+    QG_VECTOR_perpendicular(frame.axis, nullptr, frame.ref_direction);
+    tag_t plane = NULL_TAG;
+    QG_PLANE_create(&frame, &plane);
+    return plane;
+}
+
+// A chamfer of 0.1 by 0.1 on the unit block's top front edge (along x) is
+// kept only in front of its limits, ending in a face on the limit.
+TEST(KernelBlend, ChamfersStopAtTheirLimitPlanes) {
+    const double full = 0.5 * 0.1 * 0.1;
+    tag_t stop = Block(0.25, -1, -1, 2, 2, 2);  // its face facing -x lies on x = 0.25
+    struct Case {
+        const char* what;
+        std::vector<std::vector<double>> planes;  // point, normal
+        bool faceLimit;
+        double removed;
+        std::size_t faces;
+    } cases[] = {
+        {"behind no limit", {{-1, 0, 0, 1, 0, 0}}, false, full, 7},
+        {"kept beyond x = 0.25", {{0.25, 0, 0, 1, 0, 0}}, false, 0.75 * full, 8},
+        {"kept before x = 0.25", {{0.25, 0, 0, -1, 0, 0}}, false, 0.25 * full, 8},
+        {"kept between two limits", {{0.25, 0, 0, 1, 0, 0}, {0.5, 0, 0, -1, 0, 0}}, false, 0.25 * full, 9},
+        {"a planar face as limit", {}, true, 0.25 * full, 8},
+    };
+    for (const Case& c : cases) {
+        tag_t box = Block(0, 0, 0, 1, 1, 1);
+        tag_t top = FaceFacing(box, 0, 0, 1), front = FaceFacing(box, 0, -1, 0);
+        int n;
+        tag_t* common;
+        QG_FACE_find_edges_common(top, front, &n, &common);
+        tag_t edge = common[0];
+        SM_free(common);
+        ASSERT_EQ(0, QG_EDGE_set_blend_chamfer(edge, 0.1, 0.1));
+        std::vector<tag_t> limits;
+        for (const auto& p : c.planes) limits.push_back(PlaneAt(p[0], p[1], p[2], p[3], p[4], p[5]));
+        if (c.faceLimit) limits.push_back(FaceFacing(stop, -1, 0, 0));
+        tag_t* blends = nullptr;
+        ASSERT_EQ(0, QG_BODY_fix_blends(box, static_cast<int>(limits.size()), limits.data(), nullptr, &n, &blends,
+                                        nullptr, nullptr))
+            << c.what;
+        std::vector<tag_t> made = Take(n, blends);
+        EXPECT_EQ(1u, made.size()) << c.what;
+        EXPECT_NEAR(1 - c.removed, Volume(box), 1e-9) << c.what;
+        EXPECT_EQ(c.faces, Faces(box).size()) << c.what;
+        // The top keeps its tag, cut back only where the chamfer runs.
+        EXPECT_TRUE(Alive(top)) << c.what;
+        EXPECT_NEAR(1 - 0.1 * c.removed / full, Area(top), 1e-9) << c.what;
+        for (tag_t l : limits)
+            if (ClassOf(l) != QG_CLASS_face) QG_ENTITY_delete(1, &l);
+        QG_ENTITY_delete(1, &box);
+    }
+    // Only planes limit a chamfer; the body and its chamfer stay as they were.
+    tag_t box = Block(0, 0, 0, 1, 1, 1);
+    tag_t edge = Edges(box)[0];
+    ASSERT_EQ(0, QG_EDGE_set_blend_chamfer(edge, 0.1, 0.1));
+    tag_t rod = Rod(0, 0, 0.5, -1, 2);
+    tag_t curved = NULL_TAG;
+    for (tag_t f : Faces(rod)) {
+        tag_t surf;
+        QG_FACE_ask_surf(f, &surf);
+        int cls;
+        QG_ENTITY_ask_class(surf, &cls);
+        if (cls != QG_CLASS_plane) curved = f;
+    }
+    int n;
+    tag_t* blends;
+    EXPECT_EQ(QG_ERROR_unsupported,
+              CodeOf([&] { QG_BODY_fix_blends(box, 1, &curved, nullptr, &n, &blends, nullptr, nullptr); }));
+    EXPECT_NEAR(1.0, Volume(box), 1e-12);
+    ASSERT_EQ(0, QG_BODY_fix_blends(box, 0, nullptr, nullptr, &n, &blends, nullptr, nullptr));
+    EXPECT_EQ(1, n);
+    SM_free(blends);
+    tag_t all[3] = {box, rod, stop};
+    QG_ENTITY_delete(3, all);
+}
+
+// Chamfer ranges are offsets from the other face: on faces meeting at 60
+// degrees the chamfer reaches 1 / sin 60 times as far along each face.
+TEST(KernelBlend, ChamferRangesAreOffsetsFromTheOtherFace) {
+    const double a = 3.14159265358979323846 / 3;
+    tag_t wedge = Polygon({{0, 0, 0}, {1, 0, 0}, {std::cos(a), std::sin(a), 0}});
+    const double up[3] = {0, 0, 1};
+    tag_t solid = NULL_TAG;
+    QG_BODY_extrude_o_t along{1, QG_extrude_bound_distance, 0, QG_extrude_bound_distance, 1};
+    ASSERT_EQ(0, QG_BODY_extrude(wedge, up, &along, &solid, nullptr, nullptr));
+    tag_t sharp = NULL_TAG;  // the edge on the z axis
+    for (tag_t e : Edges(solid)) {
+        std::vector<double> b = Box(e);
+        if (std::fabs(b[0]) < 1e-9 && std::fabs(b[1]) < 1e-9 && std::fabs(b[3]) < 1e-9 && std::fabs(b[4]) < 1e-9)
+            sharp = e;
+    }
+    ASSERT_NE(NULL_TAG, sharp);
+    ASSERT_EQ(0, QG_EDGE_set_blend_chamfer(sharp, 0.1, 0.1));
+    int n;
+    ASSERT_EQ(0, QG_BODY_fix_blends(solid, 0, nullptr, nullptr, &n, nullptr, nullptr, nullptr));
+    const double along_face = 0.1 / std::sin(a);
+    EXPECT_NEAR(0.5 * std::sin(a) - 0.5 * along_face * along_face * std::sin(a), Volume(solid), 1e-9);
+    tag_t all[2] = {wedge, solid};
+    QG_ENTITY_delete(2, all);
+}
+
 TEST(KernelBlend, ChamfersAreMadeWhenTheBodysBlendsAreFixed) {
     tag_t box = Block(0, 0, 0, 1, 1, 1);
     tag_t top = FaceFacing(box, 0, 0, 1), front = FaceFacing(box, 0, -1, 0);

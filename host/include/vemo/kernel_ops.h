@@ -571,7 +571,11 @@ int QG_CURVE_make_approx(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_mak
 // Blends.
 
 // Sets a chamfer on an edge between two faces: range1 on the face of the
-// edge's first fin, range2 on the other. It is made by QG_BODY_fix_blends.
+// edge's first fin, range2 on the other. A range is the chamfer's offset from
+// the other face: how far from that face's surface the chamfer meets this
+// face (faces at a right angle: the distance along the face from the edge;
+// at another angle the distance along the face is the range divided by the
+// sine of the angle between the faces). It is made by QG_BODY_fix_blends.
 int QG_EDGE_set_blend_chamfer(tag_t edge, double range1, double range2);
 
 typedef struct QG_BODY_fix_blends_o_s {
@@ -581,8 +585,13 @@ typedef struct QG_BODY_fix_blends_o_s {
 // Makes the chamfers set on the body's edges (Open CASCADE's chamfer, which
 // carries a chamfer on along edges that continue tangentially). The
 // chamfered edges go; each chamfer face gets a create record from its edge
-// and is handed out. Limits (planes or faces) are checked and accepted but
-// not applied. A chamfer that cannot be made raises QG_ERROR_blend_failed
-// with the body unchanged (the chamfers stay set).
+// and is handed out, those of the edges set first, then those of the edges
+// the chamfers ran on along. Limits are planes (plane surfaces or planar faces, a
+// face's normal turned with the face; anything else raises
+// QG_ERROR_unsupported): the chamfers are kept only on the side every
+// limit's normal points to, and end in a face on the limit where they would
+// run on behind it. A chamfer between faces that meet tangentially, or one
+// that cannot be made or stopped, raises QG_ERROR_blend_failed with the body
+// unchanged (the chamfers stay set).
 int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_BODY_fix_blends_o_t* options,
                        int* n_blend_faces, tag_t** blend_faces, QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);

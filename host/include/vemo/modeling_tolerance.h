@@ -3,3 +3,7 @@
 #pragma once
 
 double MODL_ask_angle_tolerance();
+
+// The number tolerance of the session: two computed values (angles, ratios)
+// closer than this are the same number.
+double MODL_ask_number_tolerance();

@@ -63,6 +63,36 @@ KEELFORM_EXPORT tag_t SHIP_ENDCUT_UTILS_create_flange_tool(const double firstCor
                                                            const double extrusionDirection[3], double width,
                                                            double depth, int toolLabel, tag_t sketchCurve);
 
+// Bevels the edge the two faces share, when they share exactly one, both
+// are alive and neither the distance (part units, along the first face) nor
+// the angle (degrees, between the first face and the bevel) is zero: the
+// chamfer's distances are fitted to the angle the faces make, the chamfer
+// is stopped where the first face runs on smoothly into its neighbours (not
+// for a flange face, tool label 30), and the bevel faces are appended. An
+// edge between faces that run on smoothly raises 670390; a chamfer the
+// kernel cannot make raises 3686154.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_add_bevel(tag_t firstFace, tag_t secondFace, double distance, double angle,
+                                                 std::vector<tag_t>& faces);
+// Fits the chamfer distances on the edge (kernel units; the first along the
+// first face, the second along the other) to the angle the faces make, so
+// that the bevel keeps its angle (radians) against the first face, and turns
+// them into the kernel's chamfer ranges, the first for the face of the
+// edge's first fin. Faces that run on smoothly, or an angle the host cannot
+// measure, raise 670390.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_fix_chamfer_offsets(tag_t firstFace, double bevelAngle, tag_t edge,
+                                                           double& secondDistance, double& firstDistance);
+// Appends planes that stop a bevel of the face where the face runs on
+// smoothly: one at each end, on the other face, of every smooth edge of the
+// face, across the edge and facing the middle of the face. The planes are
+// the caller's to delete.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_create_bevel_limit_planes(std::vector<tag_t>& planes, tag_t face,
+                                                                 tag_t otherFace);
+// Makes the chamfers set on the body, kept in front of the planes, and
+// appends the bevel faces in the kernel's order; a chamfer the kernel cannot
+// make raises 3686154.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_fix_blends(const std::vector<tag_t>& planes, std::vector<tag_t>& faces,
+                                                  tag_t body);
+
 // Boolean kinds of SHIP_ENDCUT_UTILS_boolean_tools.
 enum SHIP_ENDCUT_UTILS_boolean_kind { SHIP_ENDCUT_UTILS_subtract, SHIP_ENDCUT_UTILS_unite };
 // Subtracts or unites the live tools with a live target and appends the
