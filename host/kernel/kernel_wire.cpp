@@ -2,6 +2,9 @@
 // pieces, and the direction of their edges.
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_FindPlane.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
@@ -214,16 +217,59 @@ void ReadWireOptions(const char* fn, const QG_make_wire_body_o_t* options, doubl
     branches = options->allow_branches;
 }
 
-void HandOutEdges(const char* fn, tag_t body, const WireBuild& wb, int* n_edges, tag_t** edges, int** indices) {
+// Edges are handed out with the index of the curve each came from
+// (`sourceOf` maps an item to it; empty: the item is the curve itself).
+void HandOutEdges(const char* fn, tag_t body, const WireBuild& wb, int* n_edges, tag_t** edges, int** indices,
+                  const std::vector<int>& sourceOf = {}) {
     if (!n_edges) return;
     std::vector<tag_t> tags;
     std::vector<int> idx;
     for (size_t i : wb.order) {
         tags.push_back(TagOfSubShape(body, wb.edges[i]));
-        idx.push_back(static_cast<int>(i));
+        idx.push_back(sourceOf.empty() ? static_cast<int>(i) : sourceOf[i]);
     }
     HandOut(fn, tags, n_edges, edges);
     if (indices) *indices = HostArray(idx);
+}
+
+// The tangent of a B-curve turning by more than this at a knot is a corner.
+// Joined curves carry tiny kinks where approximated pieces meet; those the
+// sweep follows as they are, so only a plain corner splits the curve.
+constexpr double kCornerAngle = 1e-2;  // radians
+
+// The item as edges that each run smoothly: a B-curve joined from pieces
+// that meet at an angle is cut at those corners, each stretch on a curve of
+// its own (a copy segmented to it), because a swept or offset edge needs one
+// tangent at every point of its curve. Other curves stay one item.
+std::vector<WireItem> SmoothStretches(const WireItem& item) {
+    GeomAdaptor_Curve adaptor(item.curve, item.t0, item.t1);
+    if (adaptor.GetType() != GeomAbs_BSplineCurve) return {item};
+    const int n = adaptor.NbIntervals(GeomAbs_C1);
+    if (n < 2) return {item};
+    TColStd_Array1OfReal bounds(1, n + 1);
+    adaptor.Intervals(bounds, GeomAbs_C1);
+    std::vector<double> cuts{item.t0};
+    for (int i = 2; i <= n; ++i) {
+        const double u = bounds(i);
+        GeomAdaptor_Curve before(item.curve, bounds(i - 1), u), after(item.curve, u, bounds(i + 1));
+        gp_Pnt p;
+        gp_Vec d0, d1;
+        before.D1(u, p, d0);
+        after.D1(u, p, d1);
+        if (d0.Magnitude() <= gp::Resolution() || d1.Magnitude() <= gp::Resolution()) continue;
+        if (d0.Angle(d1) > kCornerAngle) cuts.push_back(u);
+    }
+    if (cuts.size() == 1) return {item};
+    cuts.push_back(item.t1);
+    Handle(Geom_BSplineCurve) basis = adaptor.BSpline();
+    if (basis->IsPeriodic()) return {item};
+    std::vector<WireItem> out;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        Handle(Geom_BSplineCurve) piece = Handle(Geom_BSplineCurve)::DownCast(basis->Copy());
+        piece->Segment(cuts[k], cuts[k + 1]);
+        out.push_back({piece, piece->FirstParameter(), piece->LastParameter(), item.reversed});
+    }
+    return out;
 }
 
 }  // namespace
@@ -248,10 +294,19 @@ int QG_CURVE_make_wire_body(int n_curves, const tag_t* curves, const QG_INTERVAL
     QG_TRY
     // Each edge gets its own copy of the curve, so that the caller may
     // delete the curves.
-    for (WireItem& it : items) it.curve = Handle(Geom_Curve)::DownCast(it.curve->Copy());
-    WireBuild wb = BuildWireBody(fn, items, tolerance, disjoint, branches);
+    std::vector<WireItem> stretches;
+    std::vector<int> sourceOf;
+    for (size_t i = 0; i < items.size(); ++i) {
+        WireItem it = items[i];
+        it.curve = Handle(Geom_Curve)::DownCast(it.curve->Copy());
+        for (const WireItem& piece : SmoothStretches(it)) {
+            stretches.push_back(piece);
+            sourceOf.push_back(static_cast<int>(i));
+        }
+    }
+    WireBuild wb = BuildWireBody(fn, stretches, tolerance, disjoint, branches);
     *body = CreateBody(wb.shape);
-    HandOutEdges(fn, *body, wb, n_edges, edges, edge_index);
+    HandOutEdges(fn, *body, wb, n_edges, edges, edge_index, sourceOf);
     QG_CATCH
     return 0;
 }

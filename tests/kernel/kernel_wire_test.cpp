@@ -51,6 +51,81 @@ TEST(KernelWire, CurvesInAnyOrderAndDirectionMakeOneChain) {
     QG_ENTITY_delete(1, &wire);
 }
 
+// A degree-1 B-curve through the points (xy plane): one curve whose tangent
+// jumps at every inner point, as a chain of lines joined into one comes back.
+tag_t PolylineCurve(const std::vector<std::vector<double>>& points) {
+    std::vector<double> poles, knots;
+    std::vector<int> mult;
+    for (size_t i = 0; i < points.size(); ++i) {
+        for (double c : {points[i][0], points[i][1], 0.0}) poles.push_back(c);
+        knots.push_back(static_cast<double>(i));
+        mult.push_back(i == 0 || i + 1 == points.size() ? 2 : 1);
+    }
+    QG_BCURVE_sf_t sf{};
+    sf.degree = 1;
+    sf.n_vertices = static_cast<int>(points.size());
+    sf.vertex_dim = 3;
+    sf.vertex = poles.data();
+    sf.form = QG_BCURVE_form_unset;
+    sf.n_knots = static_cast<int>(knots.size());
+    sf.knot_mult = mult.data();
+    sf.knots = knots.data();
+    sf.knot_type = QG_knot_unset;
+    tag_t curve = NULL_TAG;
+    QG_BCURVE_create(&sf, &curve);
+    return curve;
+}
+
+// An edge runs smoothly along its curve: a curve that turns a corner gives
+// one edge per smooth stretch, each on a curve of its own (so the edges tell
+// their stretches apart), all reported as made from that curve.
+TEST(KernelWire, ACurveTurningCornersGivesAnEdgePerSmoothStretch) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> points;
+        std::vector<std::vector<double>> edgeEnds;  // start x, y, end x, y of each edge in body order
+    };
+    const Case cases[] = {
+        {"a right angle", {{0, 0}, {1, 0}, {1, 2}}, {{0, 0, 1, 0}, {1, 0, 1, 2}}},
+        {"two corners", {{0, 0}, {1, 0}, {1, 1}, {3, 1}}, {{0, 0, 1, 0}, {1, 0, 1, 1}, {1, 1, 3, 1}}},
+        {"straight on through the knot", {{0, 0}, {1, 0}, {3, 0}}, {{0, 0, 3, 0}}},
+        {"a kink far below a corner", {{0, 0}, {1, 0}, {2, 0.001}}, {{0, 0, 2, 0.001}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_t curve = PolylineCurve(c.points);
+        ASSERT_NE(NULL_TAG, curve);
+        QG_INTERVAL_t whole{};
+        QG_CURVE_ask_interval(curve, &whole);
+        tag_t wire = NULL_TAG;
+        int n = 0;
+        tag_t* edges = nullptr;
+        int* index = nullptr;
+        ASSERT_EQ(0, QG_CURVE_make_wire_body(1, &curve, &whole, nullptr, &wire, &n, &edges, &index));
+        double length = 0;
+        for (size_t i = 1; i < c.points.size(); ++i)
+            length += std::hypot(c.points[i][0] - c.points[i - 1][0], c.points[i][1] - c.points[i - 1][1]);
+        EXPECT_NEAR(length, Length(wire), 1e-9);
+        ASSERT_EQ(c.edgeEnds.size(), static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(0, index[i]);
+            std::vector<double> ends = Ends(edges[i]);
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(c.edgeEnds[i][k], ends[k], 1e-12) << "edge " << i;
+            if (i == 0) continue;
+            tag_t a = NULL_TAG, b = NULL_TAG;
+            QG_EDGE_ask_curve(edges[i - 1], &a);
+            QG_EDGE_ask_curve(edges[i], &b);
+            logical same = true;
+            QG_GEOM_is_coincident(a, b, &same);
+            EXPECT_FALSE(same) << "edges " << i - 1 << " and " << i;
+        }
+        SM_free(edges);
+        SM_free(index);
+        tag_t both[2] = {wire, curve};
+        QG_ENTITY_delete(2, both);
+    }
+}
+
 TEST(KernelWire, GapsAreRefusedUnlessSeveralChainsAreAllowed) {
     QG_INTERVAL_t iv[2];
     tag_t curves[2] = {Line(0, 0, 1, 0, iv[0]), Line(1.001, 0, 2, 0, iv[1])};

@@ -4,6 +4,7 @@
 // sweeps nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -92,6 +93,66 @@ TEST_F(StiffenerBody, TheBodyIsTheSectionAlongThePath) {
         double anchor[3];
         ASSERT_TRUE(StiffenerMaker::GetAnchorPtOnStiffenerAttr(body, anchor));
         EXPECT_NEAR(anchor[0] * 1000, c.anchorX, 1e-3);
+        EXPECT_EQ(PlateFx::SessionBodyCount(), before + 1);
+        QG_ENTITY_delete(1, &body);
+    }
+}
+
+// A path turning a right angle (no path offset, so a path that is not G1 is
+// taken): the section runs along each leg and the legs meet in a mitre, so
+// every line of the section along the path is as long as the path, less
+// twice its distance inside the turn (tan 45 degrees at each leg's end).
+// The section's faces along the second leg are numbered by that leg.
+TEST_F(StiffenerBody, ACornerPathGivesMitredLegsNumberedInTurn) {
+    struct Case {
+        std::string name;
+        std::function<void(StiffenerMaker&)> orient;
+    };
+    const std::vector<Case> cases = {
+        {"following the face", nullptr},
+        {"held upright by a vector",
+         [](StiffenerMaker& m) {
+             m.SetOrientType(JA_STIFFENER_BUILDER_OrientationMethod_Vector);
+             const double up[3] = {0, 0, 1};
+             m.SetOrientVector(DIRR_create(up));
+         }},
+    };
+    // 800 along x, then a left turn and 300 along y.
+    const double legs = 800 + 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = PlateFx::SessionBodyCount();
+        tag_t body = NULL_TAG;
+        {
+            StiffenerMaker m;
+            FlatBar(m, PlateFx::LineSection({{100, 100, 12}, {900, 100, 12}, {900, 400, 12}}, false));
+            if (c.orient) c.orient(m);
+            body = static_cast<tag_t>(m.CreateQgBody());
+        }
+        ASSERT_NE(body, NULL_TAG);
+        int type = 0;
+        QG_BODY_ask_type(body, &type);
+        EXPECT_EQ(type, QG_BODY_type_solid);
+        // The bar's 10 of thickness lies across the first leg at y from y0
+        // to y0 + 10; inside the turn is +y, so its middle lies y0 + 5 - 100
+        // inside: volume = 100 x 10 x (800 + 300 - 2 x (y0 + 5 - 100)).
+        const std::vector<double> box = Box(body);
+        const double y0 = box[1];
+        EXPECT_NEAR(VolumeMm3(body), 100.0 * 10.0 * (legs - 2.0 * (y0 + 5.0 - 100.0)), 1.0);
+        EXPECT_NEAR(std::fabs(y0 + 5.0 - 100.0), 5.0, 1e-3);  // the bar stands on one side of the path
+        EXPECT_NEAR(box[2], 12, 1e-3);
+        EXPECT_NEAR(box[5], 112, 1e-3);
+        EXPECT_EQ(Labels(body), (std::set<int>{1, 2, 10001, 10002, 10003, 10004, 20001, 20002, 20003, 20004}));
+        // Each side face lies along one leg: its path edge number says which.
+        for (tag_t f : PlateFx::KernelFaces(body)) {
+            const int label = FieldOf(f, StiffenerMaker::kLabel);
+            if (label < 10000) continue;
+            const std::vector<double> fb = Box(f);
+            if (label / 10000 == 1)
+                EXPECT_LT(fb[4], 100 + 10 + 1e-3) << "label " << label;  // along x, at the first leg
+            else
+                EXPECT_GT(fb[0], 900 - 10 - 1e-3) << "label " << label;  // along y, at the second leg
+        }
         EXPECT_EQ(PlateFx::SessionBodyCount(), before + 1);
         QG_ENTITY_delete(1, &body);
     }
