@@ -514,6 +514,81 @@ using namespace Vemo;
 std::vector<tag_t> BODY_ask_faces(tag_t body) { return askEntities(body, FaceClassId); }
 std::vector<tag_t> BODY_ask_edges(tag_t body) { return askEntities(body, EdgeClassId); }
 
+namespace {
+
+// The kernel entity of a host face or edge (of its prototype), checked for
+// its class; raises for another object, 0 for a lost one.
+tag_t kernelOfTopol(tag_t object, int kernelClass, const char* what) {
+    tag_t proto = OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object;
+    BodyEntity* e = entityOf(proto);
+    if (!e || e->GetClassId() != (kernelClass == QG_CLASS_face ? FaceClassId : EdgeClassId))
+        ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not %s", object, what);
+    return TOPOL_ask_kernel_entity(proto);
+}
+
+// Host objects of kernel faces or edges, as occurrences where `like` is one.
+std::vector<tag_t> hostObjectsLike(tag_t like, const std::vector<tag_t>& kernels) {
+    const tag_t partOcc = OCC_is_occurrence(like) ? OCC_ask_part_occ(like) : NULL_TAG;
+    std::vector<tag_t> out;
+    for (tag_t k : kernels) {
+        tag_t host = TOPOL_ask_object_of_kernel(k);
+        if (host && partOcc) host = OCC_find_occurrence(partOcc, host);
+        if (host) out.push_back(host);
+    }
+    return out;
+}
+
+std::vector<tag_t> takeList(int n, tag_t* list) {
+    std::vector<tag_t> out(list, list + (list ? n : 0));
+    SM_free(list);
+    return out;
+}
+
+}  // namespace
+
+std::vector<tag_t> FACE_ask_edges(tag_t face) {
+    const tag_t k = kernelOfTopol(face, QG_CLASS_face, "a face");
+    if (!k) return {};
+    int n = 0;
+    tag_t* edges = nullptr;
+    QG_FACE_ask_edges(k, &n, &edges);
+    return hostObjectsLike(face, takeList(n, edges));
+}
+
+std::vector<tag_t> FACE_ask_peripheral_edges(tag_t face) {
+    const tag_t k = kernelOfTopol(face, QG_CLASS_face, "a face");
+    if (!k) return {};
+    int n = 0;
+    tag_t* loops = nullptr;
+    QG_FACE_ask_loops(k, &n, &loops);
+    const std::vector<tag_t> loopList = takeList(n, loops);
+    for (tag_t loop : loopList) {
+        int type = 0;
+        QG_LOOP_ask_type(loop, &type);
+        if (type != QG_LOOP_type_outer && type != QG_LOOP_type_likely_outer) continue;
+        int nf = 0;
+        tag_t* fins = nullptr;
+        QG_LOOP_ask_fins(loop, &nf, &fins);
+        std::vector<tag_t> edges;
+        for (tag_t fin : takeList(nf, fins)) {
+            tag_t edge = NULL_TAG;
+            QG_FIN_ask_edge(fin, &edge);
+            if (edge) edges.push_back(edge);
+        }
+        return hostObjectsLike(face, edges);
+    }
+    return {};
+}
+
+std::vector<tag_t> EDGE_ask_faces(tag_t edge) {
+    const tag_t k = kernelOfTopol(edge, QG_CLASS_edge, "an edge");
+    if (!k) return {};
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_EDGE_ask_faces(k, &n, &faces);
+    return hostObjectsLike(edge, takeList(n, faces));
+}
+
 tag_t TOPOL_ask_body(tag_t faceOrEdge) {
     if (OCC_is_occurrence(faceOrEdge)) {
         tag_t body = TOPOL_ask_body(OCC_ask_prototype(faceOrEdge));

@@ -732,6 +732,27 @@ int QG_SURF_parameterise_vector(tag_t surf, const double vector[3], double uv[2]
     return 0;
 }
 
+int QG_SURF_make_curve_isoparam(tag_t surf, double param, int direction, tag_t* curve) {
+    const char* fn = __func__;
+    const Handle(Geom_Surface)& s = SurfaceOf(fn, surf);
+    ExpectPtr(fn, curve, "the curve output");
+    ExpectFinite(fn, param, "the parameter");
+    if (direction != QG_PARAM_u && direction != QG_PARAM_v)
+        QG_RAISE(QG_ERROR_bad_option, "%s: %d is no parameter direction.", fn, direction);
+    double u0, u1, v0, v1;
+    Limits(s, u0, u1, v0, v1);
+    if (direction == QG_PARAM_u)
+        ExpectUV(fn, s, param, v0);
+    else
+        ExpectUV(fn, s, u0, param);
+    QG_TRY
+    Handle(Geom_Curve) iso = direction == QG_PARAM_u ? s->UIso(param) : s->VIso(param);
+    if (iso.IsNull()) QG_RAISE(QG_ERROR_failed, "%s: the surface gives no curve at %.17g.", fn, param);
+    *curve = CreateCurve(iso);
+    QG_CATCH
+    return 0;
+}
+
 int QG_SURF_make_bsurf(tag_t surf, QG_UVBOX_t uvbox, const QG_SURF_make_bsurf_o_t* options, tag_t* bsurf,
                        double* achieved_tolerance) {
     const char* fn = __func__;

@@ -2,6 +2,7 @@
 // curves behind them.
 #include "vemo/curve_eval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -148,3 +149,46 @@ int EVC_evaluate(EVC_p_t evaluator, int n_derivs, double t, double point[3], dou
 }
 
 void EVC_free(EVC_p_t evaluator) { delete evaluator; }
+
+int EVC_ask_arc_length(EVC_p_t evaluator, double t1, double t2, double* length) {
+    if (!evaluator || !length) return ERROR_NULL_PTR;
+    *length = 0;
+    const double low = std::min(t1, t2), high = std::max(t1, t2);
+    const double slack = 1e-12 * std::max(1.0, evaluator->limits[1] - evaluator->limits[0]);
+    if (!(low >= evaluator->limits[0] - slack && high <= evaluator->limits[1] + slack)) return QG_ERROR_bad_parameter;
+    if (high - low <= 0) return 0;
+    try {
+        double l = 0;
+        QG_CURVE_find_length(evaluator->curve,
+                             QG_INTERVAL_t{{std::max(low, evaluator->limits[0]), std::min(high, evaluator->limits[1])}}, &l);
+        *length = l * evaluator->toPart;
+    } catch (Vemo::Error::Exception& e) {
+        e.Acknowledge();
+        return e.askCode();
+    }
+    return 0;
+}
+
+int EVC_ask_closest_point(EVC_p_t evaluator, const double position[3], double* t, double closest[3]) {
+    if (!evaluator || !position || !t || !closest) return ERROR_NULL_PTR;
+    double at[3];
+    for (int i = 0; i < 3; ++i) at[i] = position[i] / evaluator->toPart;
+    QG_GEOM_range_o_t options{};
+    options.o_t_version = 1;
+    options.bound = QG_range_bound_none;
+    options.have_limit[0] = true;
+    options.limit[0][0] = evaluator->limits[0];
+    options.limit[0][1] = evaluator->limits[1];
+    int result = 0;
+    QG_range_1_t range{};
+    try {
+        QG_GEOM_range_vector(evaluator->curve, at, &options, &result, &range);
+    } catch (Vemo::Error::Exception& e) {
+        e.Acknowledge();
+        return e.askCode();
+    }
+    if (result != QG_range_result_found) return QG_ERROR_failed;
+    *t = range.end.parameters[0];
+    for (int i = 0; i < 3; ++i) closest[i] = range.end.vector[i] * evaluator->toPart;
+    return 0;
+}

@@ -8,7 +8,10 @@
 #include "modeling_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/kernel_store.h"
+#include "vemo/link.h"
+#include "vemo/error.h"
 #include "vemo/part.h"
 #include "vemo/sketch.h"
 
@@ -159,4 +162,101 @@ bool MODL_ask_curve_mid_point(tag_t curve, double position[3]) {
     }
     SKETCH_map_to_model(sketch, local, position);
     return true;
+}
+
+namespace {
+
+// One side of a distance measurement: a kernel topology (a temporary wire
+// body for a curve object, deleted with the side) or a position.
+struct DistanceSide {
+    tag_t topol = NULL_TAG;
+    bool temporary = false;
+    bool isPosition = false;
+    double position[3] = {0, 0, 0};  // kernel units
+    DistanceSide() = default;
+    DistanceSide(const DistanceSide&) = delete;
+    DistanceSide& operator=(const DistanceSide&) = delete;
+    ~DistanceSide() {
+        if (temporary && topol) QG_ENTITY_delete(1, &topol);
+    }
+};
+
+// Fills the side for the object; false for an object without geometry.
+bool sideOf(tag_t object, double scale, DistanceSide* side) {
+    object = Vemo::Modeling::PrototypeOf(object);
+    if (!object) return false;
+    double q[3];
+    if (POINT_ask(object, q)) {
+        side->isPosition = true;
+        for (int i = 0; i < 3; ++i) side->position[i] = q[i] * scale;
+        return true;
+    }
+    if (tag_t curve = CURVE_ask_kernel_curve(object)) {
+        QG_INTERVAL_t interval{};
+        CURVE_ask_interval(object, interval.value);
+        QG_CURVE_make_wire_body(1, &curve, &interval, nullptr, &side->topol, nullptr, nullptr, nullptr);
+        side->temporary = true;
+        return side->topol != NULL_TAG;
+    }
+    side->topol = TOPOL_ask_kernel_entity(object);
+    return side->topol != NULL_TAG;
+}
+
+}  // namespace
+
+int MEASUREMENT_UTIL_get_minimum_distance(tag_t object1, tag_t object2, const double position2[3], double* distance,
+                                          double point1[3], double point2[3]) {
+    try {
+        const double s = partToKernel(Vemo::Modeling::PrototypeOf(object1));
+        DistanceSide a, b;
+        if (!sideOf(object1, s, &a)) return FERREL_ERR_NO_GEOMETRY;
+        if (object2) {
+            if (!sideOf(object2, s, &b)) return FERREL_ERR_NO_GEOMETRY;
+        } else if (position2) {
+            b.isPosition = true;
+            for (int i = 0; i < 3; ++i) b.position[i] = position2[i] * s;
+        } else {
+            return FERREL_ERR_NO_GEOMETRY;
+        }
+        double d = 0, pa[3], pb[3];
+        int result = QG_range_result_found;
+        if (a.isPosition && b.isPosition) {
+            double v[3] = {a.position[0] - b.position[0], a.position[1] - b.position[1], a.position[2] - b.position[2]};
+            d = length(v);
+            std::copy(a.position, a.position + 3, pa);
+            std::copy(b.position, b.position + 3, pb);
+        } else if (a.isPosition || b.isPosition) {
+            const DistanceSide& t = a.isPosition ? b : a;
+            const DistanceSide& p = a.isPosition ? a : b;
+            QG_TOPOL_range_o_t options{};
+            options.o_t_version = 1;
+            options.bound = QG_range_bound_none;
+            QG_range_1_t range{};
+            QG_TOPOL_range_vector(t.topol, p.position, &options, &result, &range);
+            d = range.distance;
+            double* onTopol = a.isPosition ? pb : pa;
+            double* onPosition = a.isPosition ? pa : pb;
+            std::copy(range.end.vector, range.end.vector + 3, onTopol);
+            std::copy(p.position, p.position + 3, onPosition);
+        } else {
+            QG_TOPOL_range_o_t options{};
+            options.o_t_version = 1;
+            options.bound = QG_range_bound_none;
+            QG_range_2_t range{};
+            QG_TOPOL_range(a.topol, b.topol, &options, &result, &range);
+            d = range.distance;
+            std::copy(range.ends[0].vector, range.ends[0].vector + 3, pa);
+            std::copy(range.ends[1].vector, range.ends[1].vector + 3, pb);
+        }
+        if (result != QG_range_result_found) return QG_ERROR_failed;
+        if (distance) *distance = d / s;
+        for (int i = 0; i < 3; ++i) {
+            if (point1) point1[i] = pa[i] / s;
+            if (point2) point2[i] = pb[i] / s;
+        }
+    } catch (Vemo::Error::Exception& e) {
+        e.Acknowledge();
+        return e.askCode();
+    }
+    return 0;
 }

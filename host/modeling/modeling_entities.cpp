@@ -12,6 +12,7 @@
 #include "vemo/chamfer.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
+#include "vemo/bcurve_def.h"
 #include "vemo/curve_join.h"
 #include "vemo/curve_length.h"
 #include "vemo/error.h"
@@ -217,6 +218,10 @@ const ERROR_table_entry_s kServicesTable[] = {
     {EXTRUDE_ERR_NOT_EXTRUDE, "The object is not a set of extrude parameters."},
     {EXTRUDE_ERR_BAD_LIMIT, "The limit text is not a distance or a limit the extrude knows."},
     {CURVE_ERR_JOIN_FAILED, "The curves could not be joined."},
+    {BCURVE_ERR_TOO_FEW_POINTS, "Too few points for a spline of that degree."},
+    {BCURVE_ERR_BAD_DEGREE, "The spline's degree cannot be made."},
+    {BCURVE_ERR_CONSTRAINT, "A point constraint of the spline cannot be fitted."},
+    {BCURVE_ERR_FAILED, "No spline through the points could be found."},
     {CURVELENGTH_ERR_NO_SECTION, "The curve length has no section, or a section without curves."},
     {CURVELENGTH_ERR_BAD_DISTANCE, "A distance of the curve length gives no value."},
     {CURVELENGTH_ERR_CLOSED, "A closed chain of curves cannot be lengthened."},

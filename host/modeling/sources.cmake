@@ -7,6 +7,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/part_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datum_features.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bcurve_def.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_length.cpp
   ${CMAKE_CURRENT_LIST_DIR}/die_utils.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_order.cpp

@@ -151,3 +151,46 @@ void LAYER_set_all_states(PART_part* part, const int states[PART_LAYER_LAST_USER
     for (int i = 0; i < PART_LAYER_LAST_USER; ++i)
         if (s->m_states->GetValue(i) != states[i]) s->m_states->SetValue(i, states[i]);
 }
+
+namespace {
+
+bool maskBit(const unsigned int mask[LAYER_GLOBAL_MASK_WORDS], int layer) {
+    return (mask[layer / 32] >> (layer % 32)) & 1u;
+}
+
+PART_part* workPartForMasks() {
+    PART_part* work = CONTEXT_ask_work_part();
+    if (!work) ERROR_raise(__FILE__, __LINE__, PART_ERR_INVALID_PART, "There is no work part for the layer masks");
+    return work;
+}
+
+}  // namespace
+
+void LAYER_ask_global_masks(unsigned int selectable[LAYER_GLOBAL_MASK_WORDS],
+                            unsigned int visible[LAYER_GLOBAL_MASK_WORDS]) {
+    int states[PART_LAYER_LAST_USER];
+    LAYER_ask_all_states(workPartForMasks(), states);
+    for (int w = 0; w < LAYER_GLOBAL_MASK_WORDS; ++w) selectable[w] = visible[w] = 0;
+    for (int layer = PART_LAYER_FIRST; layer <= PART_LAYER_LAST_USER; ++layer) {
+        const unsigned int bit = 1u << (layer % 32);
+        const int state = states[layer - 1];
+        if (state == LAYER_STATE_SELECTABLE) selectable[layer / 32] |= bit;
+        if (state != LAYER_STATE_HIDDEN) visible[layer / 32] |= bit;
+    }
+}
+
+void LAYER_apply_global_masks(const unsigned int selectable[LAYER_GLOBAL_MASK_WORDS],
+                              const unsigned int visible[LAYER_GLOBAL_MASK_WORDS]) {
+    PART_part* work = workPartForMasks();
+    const int workLayer = PART_ask_work_layer(work);
+    int states[PART_LAYER_LAST_USER];
+    for (int layer = PART_LAYER_FIRST; layer <= PART_LAYER_LAST_USER; ++layer) {
+        int state = LAYER_STATE_HIDDEN;
+        if (layer == workLayer || maskBit(selectable, layer))
+            state = LAYER_STATE_SELECTABLE;
+        else if (maskBit(visible, layer))
+            state = LAYER_STATE_VISIBLE;
+        states[layer - 1] = state;
+    }
+    LAYER_set_all_states(work, states);
+}

@@ -34,6 +34,14 @@ class FEATURE_RECORD;
 // (nor a body occurrence).
 std::vector<tag_t> BODY_ask_faces(tag_t body);
 std::vector<tag_t> BODY_ask_edges(tag_t body);
+// The host edges of a face, each once in the kernel's order of the face's
+// edges; the edges of its peripheral (outer) loop in the loop's order; the
+// host faces of an edge. An occurrence answers with the occurrences in its
+// part occurrence. Empty for a face or edge without a kernel entity; raises
+// OM_ERR_WRONG_CLASS for an object that is no face (respectively edge).
+std::vector<tag_t> FACE_ask_edges(tag_t face);
+std::vector<tag_t> FACE_ask_peripheral_edges(tag_t face);
+std::vector<tag_t> EDGE_ask_faces(tag_t edge);
 // The body of a face or edge (an occurrence for an occurrence); NULL_TAG for
 // other objects.
 tag_t TOPOL_ask_body(tag_t faceOrEdge);

@@ -17,6 +17,14 @@ int EVC_ask_curve_limits(EVC_p_t evaluator, double limits[2]);
 // derivatives may be null for n_derivs 0); t must lie in the limits.
 int EVC_evaluate(EVC_p_t evaluator, int n_derivs, double t, double point[3], double* derivatives);
 void EVC_free(EVC_p_t evaluator);
+// The arc length (part units) of the evaluated curve between two parameters
+// in either order; both must lie in the limits (QG_ERROR_bad_parameter
+// otherwise). 0 and the length.
+int EVC_ask_arc_length(EVC_p_t evaluator, double t1, double t2, double* length);
+// The point of the evaluated curve within its limits nearest to the
+// position (part units): 0, its parameter and the point; the kernel's code
+// when no nearest point is found.
+int EVC_ask_closest_point(EVC_p_t evaluator, const double position[3], double* t, double closest[3]);
 
 // The host edge of an edge reference; NULL_TAG for anything else.
 tag_t EREF_ask_zan_eid_of_eref(tag_t reference);

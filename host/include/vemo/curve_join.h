@@ -30,3 +30,21 @@ int CURVE_join_curves(int n, const tag_t* curves, const QG_INTERVAL_t* intervals
 // Returns 0, or MODL_ERR_NO_EVALUATOR (nothing changed) when a curve cannot
 // be evaluated, ERROR_INVALID_ARGUMENT for another mode or null arrays.
 int CURVE_order_chain(double tolerance, int count, tag_t* curves, int mode, bool* reversed, tag_t* replacement);
+
+// Join types of CRV_JOIN_create_joined_curve.
+enum {
+    CRV_JOIN_TYPE_SMOOTH = 1,  // every join must run on within the angle tolerance
+    CRV_JOIN_TYPE_GENERAL = 2  // joins may make corners; the angle tolerance is not used
+};
+// A new curve of the work part joining the curves (curve objects, host edges
+// or edge references, each over its own interval) into one B-curve: they are
+// put into chain order first (CURVE_order_chain) and joined end to end.
+// tolerances[0] is the largest gap bridged (part units), tolerances[1] the
+// angle (degrees) within which a smooth join's tangents must agree. 0 and
+// the curve; ERROR_INVALID_ARGUMENT for another join type, no curves or
+// tolerances that are not positive; MODL_ERR_NO_EVALUATOR for an entity
+// without a curve; CURVE_ERR_JOIN_FAILED for curves that do not make one
+// chain or, with CRV_JOIN_TYPE_SMOOTH, a join at a corner. Nothing is made
+// on failure.
+int CRV_JOIN_create_joined_curve(int n, const tag_t* curves, int joinType, const double tolerances[2],
+                                 tag_t* joined);

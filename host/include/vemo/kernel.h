@@ -187,6 +187,13 @@ int QG_SURF_eval_with_normal(tag_t surf, double u, double v, int n_u_derivs, int
                              logical triangular, double* p, double normal[3]);
 // Parameters of the position on the surface (within the session precision).
 int QG_SURF_parameterise_vector(tag_t surf, const double vector[3], double uv[2]);
+// A new free curve along the surface at a constant parameter: the line of
+// constant u (direction QG_PARAM_u, the curve running along v) or of
+// constant v (QG_PARAM_v, running along u), over the surface's whole range
+// in the running direction (an infinite direction gives +-1e8, as
+// QG_CURVE_ask_interval tells). Its parameter is the surface's running
+// parameter. The constant must lie in the surface's range.
+int QG_SURF_make_curve_isoparam(tag_t surf, double param, int direction, tag_t* curve);
 int QG_SURF_make_bsurf(tag_t surf, QG_UVBOX_t uvbox, const QG_SURF_make_bsurf_o_t* options, tag_t* bsurf,
                        double* achieved_tolerance);
 

@@ -272,10 +272,6 @@ int QG_BODY_thicken(tag_t sheet, double front, double back, const QG_BODY_thicke
 // make no edge (not a failure); a failed computation raises
 // QG_ERROR_imprint_failed and leaves the body as it was. Tolerances: 0 is
 // the session precision; the new edges are handed out (outputs may be null).
-enum {
-    QG_PARAM_u = 22070,  // the u direction of a face's parameters
-    QG_PARAM_v = 22071
-};
 
 typedef struct QG_imprint_o_s {
     int o_t_version;   // 1 to 6

@@ -118,6 +118,12 @@ enum {
     QG_PARAM_periodic_no = 18041
 };
 
+// Directions of a surface's parameters: u and v.
+enum {
+    QG_PARAM_u = 22070,
+    QG_PARAM_v = 22071
+};
+
 // Piecewise representations of B-curves.
 enum {
     QG_BCURVE_piecewise_bezier = 18500,

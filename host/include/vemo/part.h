@@ -233,6 +233,19 @@ void LAYER_ask_all_states(const PART_part* part, int states[PART_LAYER_LAST_USER
 // Applies the 256 states; raises PART_ERR_BAD_LAYER for a value that is no
 // state, changing nothing.
 void LAYER_set_all_states(PART_part* part, const int states[PART_LAYER_LAST_USER]);
+// The work part's layer states as the two global masks the display keeps:
+// bit (layer % 32) of word (layer / 32) is set in the selectable mask for a
+// selectable layer, and in the visible mask for a layer that is shown
+// (selectable or visible). Bits of layer 0 and of layers above 256 stay
+// clear. Raises PART_ERR_INVALID_PART without a work part.
+enum { LAYER_GLOBAL_MASK_WORDS = 9 };
+void LAYER_ask_global_masks(unsigned int selectable[LAYER_GLOBAL_MASK_WORDS],
+                            unsigned int visible[LAYER_GLOBAL_MASK_WORDS]);
+// Applies the two masks to the work part's user layers: a layer whose
+// selectable bit is set becomes selectable, else one whose visible bit is set
+// visible, else hidden. The work layer stays selectable whatever its bits.
+void LAYER_apply_global_masks(const unsigned int selectable[LAYER_GLOBAL_MASK_WORDS],
+                              const unsigned int visible[LAYER_GLOBAL_MASK_WORDS]);
 
 // --- Reference sets -------------------------------------------------------
 // Names compare exactly. Raises PART_ERR_REF_SET_EXISTS for a name in use.

@@ -39,6 +39,19 @@ void evsrff(EVSRF_record_s* record);
 // the code of evsrfu when the face has no surface.
 int SRF_PROPS_ask_normal(tag_t face, double u, double v, double normal[3]);
 
+// Face parameters and properties of a host face (or face occurrence), in the
+// part units of the face's part. MODL_ask_face_parm: the parameters (u, v)
+// of the point of the face's surface nearest to the position, looked for over
+// the face's parameter box, and that surface point. MODL_ask_face_props: at
+// (u, v) the surface point, the first derivatives along u and v, the second
+// derivatives (uu, vv), the unit normal turned as the face and the two
+// principal radii of curvature (0 where the surface is flat that way).
+// Either gives 0, or OM_ERR_WRONG_CLASS (no face), FEATURE_ERR_TOPOLOGY_LOST
+// (no kernel face), or the kernel's code when the surface gives no point.
+int MODL_ask_face_parm(tag_t face, const double position[3], double parm[2], double facePoint[3]);
+int MODL_ask_face_props(tag_t face, const double parm[2], double point[3], double u1[3], double v1[3], double u2[3],
+                        double v2[3], double unitNormal[3], double radii[2]);
+
 // Results of the plane-plane intersection.
 enum { H634_PARALLEL = 0, H634_COINCIDENT = 1, H634_LINE = 2 };
 // Intersects the plane through p1 with normal n1 with the plane through p2
