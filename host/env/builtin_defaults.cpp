@@ -78,6 +78,9 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Feature_Identifier_Deck_Frame", "DECK"},
         // The type identifier plate bodies carry ("VUZ_TYPE").
         {"PMAN_Ship_Feature_Identifier_Sheet", "PLATE"},
+        // The type identifier end-cut faces carry ("VUZ_TYPE"), also the
+        // name prefix of end-cut features.
+        {"PMAN_Ship_Feature_Identifier_End_Cut", "ENDCUT"},
         {"PMAN_Ship_Concept_Export_Frame_Grid_ID", "GRID"},
         // The attribute template file of ship objects; none by default.
         {"PMAN_Ship_Attribute_Template_File", ""},

@@ -178,15 +178,21 @@ CutRun CutAndKeepFront(const char* fn, const TopoDS_Shape& body, const TopoDS_Sh
     return run;
 }
 
-int KeepInPlace(const char* fn, tag_t body, const CutRun& run, int* n_bodies, tag_t** bodies, QG_TRACK_r_t* tracking) {
+int KeepInPlace(const char* fn, tag_t body, const CutRun& run, int* n_bodies, tag_t** bodies, QG_TRACK_r_t* tracking,
+                tag_t toolBody = NULL_TAG) {
     std::vector<tag_t> out;
     Track track;
-    for (size_t i = 1; i < run.kept.size(); ++i) out.push_back(CreateDerivedBody(run.kept[i], {body}, run.history, &track));
+    std::vector<tag_t> sources{body};
+    if (toolBody) sources.push_back(toolBody);
+    for (size_t i = 1; i < run.kept.size(); ++i) out.push_back(CreateDerivedBody(run.kept[i], sources, run.history, &track));
     if (run.kept.empty()) {
         ReplaceBodyShape(body, TopoDS_Shape(), run.history, &track);
         Kill(body);
     } else {
         ReplaceBodyShape(body, run.kept.front(), run.history, &track);
+        // The faces cut along the tool sheet are made from its faces and
+        // take their attributes.
+        if (toolBody) CarryFromBodies(body, {toolBody}, run.history, &track);
         out.insert(out.begin(), body);
     }
     Tracker tracker(tracking);
@@ -268,7 +274,7 @@ int QG_BODY_section_with_sheet(tag_t body, tag_t sheet, const QG_section_o_t* op
     double tolerance = SectionTolerance(fn, options);
     QG_TRY
     CutRun run = CutAndKeepFront(fn, b.shape, s.shape, tolerance);
-    KeepInPlace(fn, body, run, n_bodies, bodies, tracking);
+    KeepInPlace(fn, body, run, n_bodies, bodies, tracking, sheet);
     Kill(sheet);
     QG_CATCH
     return 0;

@@ -23,6 +23,7 @@
 #include "vemo/sketch.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/body_topology.h"
+#include "vemo/object.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_store.h"
 #include "vemo/om.h"
@@ -201,6 +202,9 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_SECTION_SKETCH, "The section sketch, its curves or the parameters of their ends are missing."},
     {MODL_ERR_END_CAPS, "The end caps of the swept body could not be made or sewn on."},
     {MODL_ERR_ANCHOR_POINT, "The anchor point was not found on the body."},
+    {MODL_ERR_FACE_NOT_LOADED, "Part of face could not be loaded"},
+    {MODL_ERR_EDGE_NOT_LOADED, "Part of edge could not be loaded"},
+    {MODL_ERR_NOT_A_PLANE, "The object is neither a planar face nor a datum plane."},
     {BODYF_ERR_BOOLEAN_NOT_MADE, "The boolean feature could not be created."},
     {BODYF_ERR_BLOCK_NOT_MADE, "The block feature could not be created."},
     {0, nullptr}};
@@ -385,6 +389,32 @@ tag_t EDGEREF_ask_reference_of_edge(tag_t edge) {
     return oldestReference(edge, EDGE_REFERENCEClassId, ModelingAccess::edgeRefAttId);
 }
 
+tag_t MOD_UI_ask_ref_of_disp_entity(tag_t entity) {
+    if (!entity) return NULL_TAG;
+    if (Modeling::ObjectOfClass(entity, FACE_REFERENCEClassId) || Modeling::ObjectOfClass(entity, EDGE_REFERENCEClassId))
+        return entity;
+    if (Modeling::ObjectOfClass(entity, DPLANEClassId)) {
+        tag_t r = DATUM_ask_fref_of_plane(entity);
+        return r ? r : DATUM_create_fref(entity);
+    }
+    if (tag_t face = MOD_UI_ask_fref_of_disp_entity(entity)) return face;
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(entity, &type, &subtype);
+    if (type != OBJ_TYPE_SOLID_BODY || subtype != OBJ_SUBTYPE_EDGE) return NULL_TAG;
+    tag_t r = EDGEREF_ask_reference_of_edge(entity);
+    return r ? r : EDGEREF_create(entity);
+}
+
+tag_t MOD_UI_ask_fref_of_disp_entity(tag_t entity) {
+    if (!entity) return NULL_TAG;
+    if (Modeling::ObjectOfClass(entity, FACE_REFERENCEClassId)) return entity;
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(entity, &type, &subtype);
+    if (type != OBJ_TYPE_SOLID_BODY || subtype != OBJ_SUBTYPE_FACE) return NULL_TAG;
+    tag_t r = FACEREF_ask_reference_of_face(entity);
+    return r ? r : FACEREF_create(entity);
+}
+
 tag_t DATUM_ask_fref_of_plane(tag_t plane) {
     if (!Modeling::ObjectOfClass(plane, DPLANEClassId)) return NULL_TAG;
     return oldestReference(plane, FACE_REFERENCEClassId, ModelingAccess::faceRefDatumAttId);
@@ -411,8 +441,26 @@ tag_t EDGEREF_ask_edge(tag_t reference) {
 }
 
 tag_t DPLANE_create(const double origin[3], const double normal[3]) {
-    return makePlane<DPLANE>(DPLANEClassId, ModelingAccess::dplaneOriginAttId, ModelingAccess::dplaneNormalAttId,
-                             origin, normal);
+    tag_t plane = makePlane<DPLANE>(DPLANEClassId, ModelingAccess::dplaneOriginAttId, ModelingAccess::dplaneNormalAttId,
+                                    origin, normal);
+    // The plane's axes agree with its normal: x across the normal's least
+    // component, y = normal x x, and the normal as the third row.
+    double z[3];
+    unitise(normal, z);
+    int least = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::fabs(z[i]) < std::fabs(z[least])) least = i;
+    double e[3] = {0, 0, 0}, x[3], y[3];
+    e[least] = 1;
+    const double d = Modeling::Dot(e, z);
+    for (int i = 0; i < 3; ++i) x[i] = e[i] - d * z[i];
+    unitise(x, x);
+    y[0] = z[1] * x[2] - z[2] * x[1];
+    y[1] = z[2] * x[0] - z[0] * x[2];
+    y[2] = z[0] * x[1] - z[1] * x[0];
+    const double matrix[9] = {x[0], x[1], x[2], y[0], y[1], y[2], z[0], z[1], z[2]};
+    OM::OM_set_reals(TAG_ask_pointer_of_tag(plane), ModelingAccess::dplaneMatrixAttId, 9, matrix);
+    return plane;
 }
 
 tag_t PLANE_create(const double origin[3], const double normal[3]) {

@@ -314,7 +314,9 @@ typedef struct QG_section_o_s {
 // Cuts the body by the sheet (consumed) and keeps what lies in front of it,
 // on the side its faces' normals point to; the body keeps its tag on the
 // first piece kept, further pieces are new bodies (all handed out, the body
-// first). Nothing in front: the body is deleted and no body handed out.
+// first). The faces cut along the sheet take copies of the attributes of the
+// sheet faces they lie on (a modify record from each). Nothing in front: the
+// body is deleted and no body handed out.
 int QG_BODY_section_with_sheet(tag_t body, tag_t sheet, const QG_section_o_t* options, int* n_bodies, tag_t** bodies,
                                QG_TRACK_r_t* tracking);
 // The same with a surface (not consumed), taken round the body.

@@ -160,7 +160,10 @@ enum {
     MODL_ERR_PLACEMENT_UNITE = 670033,    // a placement sheet cannot be united with its extensions
     MODL_ERR_IMPRINT_LOOP = 671222,       // a loop of curves cannot be imprinted on a body
     MODL_ERR_END_CAPS = 670967,           // the end caps of a swept body cannot be made or sewn on
-    MODL_ERR_ANCHOR_POINT = 671069        // the anchor point is not found on a body
+    MODL_ERR_ANCHOR_POINT = 671069,       // the anchor point is not found on a body
+    MODL_ERR_FACE_NOT_LOADED = 670054,    // a face's kernel face cannot be had (its part is not loaded, or it is gone)
+    MODL_ERR_EDGE_NOT_LOADED = 670055,    // the same for an edge
+    MODL_ERR_NOT_A_PLANE = 671671         // an object taken as a plane is neither a face nor a datum plane
 };
 // Host codes of the placement services, each a block of its own.
 enum {
@@ -189,6 +192,18 @@ tag_t EDGEREF_ask_edge(tag_t reference);
 // its kernel face keeps its references.
 tag_t FACEREF_ask_reference_of_face(tag_t face);
 tag_t EDGEREF_ask_reference_of_edge(tag_t edge);
+
+// --- References of displayed entities -----------------------------------------------
+// The reference object standing for a displayed entity, as features keep
+// what the user picked: a face or edge reference answers itself; a host face
+// (edge) its oldest reference, made in the work part when it has none; a
+// datum plane its oldest face reference, made likewise. NULL_TAG for
+// anything else.
+tag_t MOD_UI_ask_ref_of_disp_entity(tag_t entity);
+// The face reference of a displayed face: a face reference answers itself,
+// a host face its oldest reference (made in the work part when it has
+// none). NULL_TAG for anything else: datum planes are planes, not faces.
+tag_t MOD_UI_ask_fref_of_disp_entity(tag_t entity);
 
 // --- Face references of datum planes ----------------------------------------------
 // A face reference in the work part standing for a datum plane, as collectors

@@ -1,0 +1,493 @@
+// The end-cut geometry record on a flat bar 200 x 12 x 1000 held by a body
+// object of a millimetre part: the faces and measures it finds, the end
+// treatments (tilt, shear, offset, limit plane, limiting profile), the
+// labels of trimmed faces, the derived angles, the spreadsheet values, and
+// that copies of a record do not delete what the record owns.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
+#include "ship/no/ind/endcuts/Ship_EndCutData.h"
+#include "vemo/body_topology.h"
+#include "vemo/face_label.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_qgp.h"
+#include "vemo/kru_spreadsheet.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+
+using Vemo::UString;
+using Vemo::Ship::EndCutData;
+
+namespace Vemo {
+namespace Ship {
+// What the record found, for the tests.
+struct EndCutDataAccess {
+    static tag_t Molding(const EndCutData& d) { return d.m_moldingFace; }
+    static tag_t Base(const EndCutData& d) { return d.m_baseFace; }
+    static tag_t Opposing(const EndCutData& d) { return d.m_opposingFace; }
+    static tag_t SideEdge(const EndCutData& d) { return d.m_sideEdge; }
+    static tag_t Sheet(const EndCutData& d) { return d.m_limitingSheet; }
+    static const double* Origin(const EndCutData& d) { return d.m_sectionOrigin; }
+    static std::vector<tag_t> LimitFaces(const EndCutData& d) { return d.m_limitFaces; }
+    static tag_t Transform(const EndCutData& d) { return d.m_transform; }
+    static tag_t SideFace(const EndCutData& d) { return d.m_sideFace; }
+    static tag_t LimitPlane(const EndCutData& d) { return d.m_limitPlane; }
+    static tag_t LimitObject(const EndCutData& d) { return d.m_limitObject; }
+};
+}  // namespace Ship
+}  // namespace Vemo
+
+namespace {
+
+using Access = Vemo::Ship::EndCutDataAccess;
+constexpr double kDeg = 0.01745329251994328;
+
+bool Alive(tag_t t) {
+    logical is = 0;
+    if (t) QG_ENTITY_is(t, &is);
+    return is != 0;
+}
+
+double VolumeMm3(tag_t kernelBody) {
+    double amount = 0, mass = 0, centre[3];
+    QG_TOPOL_eval_mass_props(1, &kernelBody, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
+    return amount * 1e9;
+}
+
+double AngleDeg(const double a[3], const double b[3]) {
+    double d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    return std::acos(std::max(-1.0, std::min(1.0, d))) / kDeg;
+}
+
+void Role(tag_t body, double x, double y, double z, const char* title, const char* value) {
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, x, y, z), title, value);
+}
+
+// The flat bar: x 0..12 (molding face at x = 0, opposing at x = 12), z 0..200
+// (base line at z = 0, top line at z = 200), y 0..1000; its end faces +y.
+class EndCutFlatBar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlateFx::NewPart("endcut_data");
+        bar = PlateFx::MakeBody([] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000); });
+        kbar = TOPOL_ask_kernel_entity(bar);
+        end = PlateFx::KernelFaceFacing(kbar, 0, 1, 0);
+        base = PlateFx::KernelFaceFacing(kbar, 0, 0, -1);
+        molding = PlateFx::KernelFaceFacing(kbar, -1, 0, 0);
+        opposing = PlateFx::KernelFaceFacing(kbar, 1, 0, 0);
+        sideEdge = CommonEdge(end, base);
+    }
+    void TearDown() override { PART_close_all(); }
+
+    void MarkRoles() {
+        Role(bar, -1, 0, 0, "MK_TYPE", "MOLDINGLINE");
+        Role(bar, 1, 0, 0, "MK_TYPE", "OPPOSINGMOLDINGLINE");
+        Role(bar, 0, 0, -1, "MK_TYPE", "BASELINE");
+        Role(bar, 0, 0, 1, "MK_TYPE", "TOPLINE");
+    }
+    static tag_t CommonEdge(tag_t a, tag_t b) {
+        int n = 0;
+        tag_t* edges = nullptr;
+        QG_FACE_find_edges_common(a, b, &n, &edges);
+        tag_t e = n > 0 ? edges[0] : NULL_TAG;
+        SM_free(edges);
+        return e;
+    }
+    // The end face now: the face of the bar facing most nearly +y.
+    tag_t EndNow() const { return PlateFx::KernelFaceFacing(kbar, 0, 1, 0); }
+    void EndNormal(double n[3]) const {
+        double p[3];
+        QGP_FACE_GetMidFaceNormal(EndNow(), p, n);
+    }
+    // A solid across the bar from y0 to y0 + 12 (wider and higher than the
+    // bar), its face towards -y "MOLDINGLINE" and towards +y
+    // "OPPOSINGMOLDINGLINE", every face labelled by its own feature.
+    tag_t LimitingProfile(double y0) {
+        tag_t body = PlateFx::MakeBody(
+            [y0] {
+                QG_AXIS2_sf_t frame = {{0.006, y0 / 1000, 0.1}, {0, 1, 0}, {1, 0, 0}};
+                tag_t b = NULL_TAG;
+                QG_BODY_create_solid_block(0.4, 0.6, 0.012, &frame, &b);
+                return b;
+            },
+            true);
+        Role(body, 0, -1, 0, "MK_TYPE", "MOLDINGLINE");
+        Role(body, 0, 1, 0, "MK_TYPE", "OPPOSINGMOLDINGLINE");
+        return body;
+    }
+
+    tag_t bar = NULL_TAG, kbar = NULL_TAG, end = NULL_TAG, base = NULL_TAG, molding = NULL_TAG,
+          opposing = NULL_TAG, sideEdge = NULL_TAG;
+};
+
+TEST_F(EndCutFlatBar, FindsTheFacesAndMeasuresTheEnd) {
+    MarkRoles();
+    const EndCutData byRoles(end, sideEdge, 0, 0, 0, 0, 0);
+    const EndCutData byFaces(end, base, 0, molding, opposing, 0, 0, 0, 0, 0);
+    for (const EndCutData* d : {&byRoles, &byFaces}) {
+        SCOPED_TRACE(d == &byRoles ? "faces found by their roles" : "faces given");
+        EXPECT_EQ(Access::Molding(*d), molding);
+        EXPECT_EQ(Access::Base(*d), base);
+        EXPECT_EQ(Access::Opposing(*d), opposing);
+        EXPECT_EQ(Access::SideEdge(*d), sideEdge);
+        EXPECT_NEAR(d->GetThickness(), 0.012, 1e-9);
+        EXPECT_NEAR(d->GetWidth(), 0.012, 1e-9);
+        EXPECT_NEAR(d->GetHeight(), 0.2, 1e-9);
+        // The side edge starts at the molding face and runs away from it.
+        const double* s = d->GetSideEdgeStart();
+        EXPECT_NEAR(s[0], 0, 1e-9);
+        EXPECT_NEAR(s[1], 1.0, 1e-9);
+        EXPECT_NEAR(s[2], 0, 1e-9);
+        EXPECT_NEAR(d->GetSideEdgeTangent()[0], 1, 1e-9);
+        EXPECT_NEAR(d->GetSideFaceNormal()[1], 1, 1e-9);
+        EXPECT_NEAR(d->GetBaseFaceNormal()[2], -1, 1e-9);
+        // Without a shear face the molding face gives the shear normal.
+        EXPECT_NEAR(d->GetShearFaceNormal()[0], -1, 1e-9);
+        const double* o = Access::Origin(*d);
+        EXPECT_NEAR(o[0], 0, 1e-9);
+        EXPECT_NEAR(o[1], 1.0, 1e-9);
+        EXPECT_NEAR(o[2], 0, 1e-9);
+    }
+}
+
+TEST_F(EndCutFlatBar, FacesWithoutRolesLeaveTheEdgeToMeasure) {
+    const EndCutData d(end, sideEdge, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Access::Molding(d), NULL_TAG);
+    EXPECT_EQ(Access::Opposing(d), NULL_TAG);
+    EXPECT_EQ(Access::Base(d), base);  // the face across the given edge
+    EXPECT_NEAR(d.GetThickness(), 0.012, 1e-9);
+    // Base normal cross side normal: (0, 0, -1) x (0, 1, 0).
+    EXPECT_NEAR(d.GetShearFaceNormal()[0], 1, 1e-9);
+    const double* o = Access::Origin(d);
+    const double* s = d.GetSideEdgeStart();
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(o[i], s[i]);
+}
+
+TEST_F(EndCutFlatBar, TiltAndShearTurnTheEndAboutTheirEdges) {
+    struct Case {
+        double tilt, shear;
+        int fixedAxis;  // the axis the turned normal stays perpendicular to
+    } cases[] = {{10, 0, 0}, {-10, 0, 0}, {0, 10, 2}, {0, -25, 2}};
+    MarkRoles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("tilt " + std::to_string(c.tilt) + " shear " + std::to_string(c.shear));
+        TearDown();
+        SetUp();
+        MarkRoles();
+        double before[3], after[3];
+        EndNormal(before);
+        EndCutData d(end, sideEdge, c.tilt * kDeg, c.shear * kDeg, 0, 0, 0);
+        std::vector<tag_t> out;
+        d.ApplyEndTreatments(out);
+        EXPECT_TRUE(out.empty());
+        EndNormal(after);
+        EXPECT_NEAR(AngleDeg(before, after), std::fabs(c.tilt + c.shear), 1e-6);
+        EXPECT_NEAR(after[c.fixedAxis], 0, 1e-9);
+    }
+}
+
+TEST_F(EndCutFlatBar, OffsetMovesTheEndBySectionAreaTimesOffset) {
+    for (double offset : {5.0, -5.0, 0.0}) {
+        SCOPED_TRACE(offset);
+        TearDown();
+        SetUp();
+        MarkRoles();
+        const double v0 = VolumeMm3(kbar);
+        EndCutData d(end, sideEdge, 0, 0, offset / 1000, 0, 0);
+        std::vector<tag_t> out;
+        d.ApplyEndTreatments(out);
+        EXPECT_NEAR(VolumeMm3(kbar) - v0, offset * 12 * 200, 1e-3);
+    }
+}
+
+TEST_F(EndCutFlatBar, ALimitPlaneGivesTheAnglesThatBringTheEndIntoIt) {
+    struct Case {
+        double normal[3];
+        double tilt, shear;  // degrees, in magnitude
+    } cases[] = {
+        {{0, 1, 0}, 0, 0},
+        {{0, -1, 0}, 0, 0},  // a plane turned the other way is the same limit
+        {{0, std::cos(10 * kDeg), std::sin(10 * kDeg)}, 10, 0},
+        {{std::sin(15 * kDeg), std::cos(15 * kDeg), 0}, 0, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.normal[0]) + " " + std::to_string(c.normal[1]) + " " +
+                     std::to_string(c.normal[2]));
+        TearDown();
+        SetUp();
+        MarkRoles();
+        const double origin[3] = {0, 1100, 0};
+        const tag_t plane = DPLANE_create(origin, c.normal);
+        EndCutData d(end, sideEdge, 0.3, 0.2, 0, plane, 0);
+        EXPECT_NEAR(std::fabs(d.GetTiltAngle()) / kDeg, c.tilt, 1e-9);
+        EXPECT_NEAR(std::fabs(d.GetShearAngle()) / kDeg, c.shear, 1e-9);
+        std::vector<tag_t> out;
+        d.ApplyEndTreatments(out);
+        double n[3], p[3];
+        QGP_FACE_GetMidFaceNormal(EndNow(), p, n);
+        double unit[3];
+        QG_VECTOR_normalise(c.normal, unit);
+        // The end lies in the plane, facing the way the plane does.
+        EXPECT_NEAR(std::fabs(n[0] * unit[0] + n[1] * unit[1] + n[2] * unit[2]), 1, 1e-9);
+        EXPECT_NEAR((p[0] - 0) * unit[0] + (p[1] - 1.1) * unit[1] + p[2] * unit[2], 0, 1e-9);
+    }
+    TearDown();
+    SetUp();
+    MarkRoles();
+    const double origin[3] = {0, 1100, 0}, normal[3] = {0, 1, 0};
+    EndCutData d(end, sideEdge, 0, 0, 0, DPLANE_create(origin, normal), 0);
+    const double v0 = VolumeMm3(kbar);
+    std::vector<tag_t> out;
+    d.ApplyEndTreatments(out);
+    EXPECT_NEAR(VolumeMm3(kbar) - v0, 100 * 12 * 200, 1e-3);
+}
+
+TEST_F(EndCutFlatBar, ALimitingProfileTrimsToTheRightSheetAndLabelsTheCut) {
+    struct Case {
+        double limitAt;  // y of the limiting profile's face towards the bar
+        double endAt;    // where the bar then ends
+        double towards;  // the direction the limit face the cut came from faces
+    } cases[] = {
+        {1050, 1050, -1},  // both sheets beyond the end: the nearer
+        {900, 900, -1},    // both behind the end: the farther
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limitAt);
+        TearDown();
+        SetUp();
+        MarkRoles();
+        const tag_t limit = LimitingProfile(c.limitAt);
+        const tag_t limitFace = PlateFx::KernelFaceFacing(TOPOL_ask_kernel_entity(limit), 0, c.towards, 0);
+        const int limitLabel = FREF_ask_face_label_of_face(limitFace, nullptr, nullptr);
+        ASSERT_GE(limitLabel, 0);
+
+        EndCutData d(end, sideEdge, 0, 0, 0, 0, limit);
+        EXPECT_EQ(Access::LimitFaces(d), std::vector<tag_t>{limitFace});
+        EXPECT_NEAR(d.GetTiltAngle(), 0, 1e-9);
+        EXPECT_NEAR(d.GetShearAngle(), 0, 1e-9);
+        std::vector<tag_t> out;
+        d.ApplyEndTreatments(out);
+        EXPECT_NEAR(VolumeMm3(kbar), c.endAt * 12 * 200, 1e-2);
+        ASSERT_EQ(out.size(), 1u);
+        d.LabelLimitFaces(out, PlateFx::RecordOfBody(bar));
+        FREF_face_label_t label = FREF_ask_face_label(out[0]);
+        EXPECT_EQ(label.stamp, FREC_ask_time_stamp(PlateFx::RecordOfBody(bar)));
+        EXPECT_EQ(label.number, 6000 + limitLabel);
+        // The limiting profile itself is untouched.
+        EXPECT_NEAR(VolumeMm3(TOPOL_ask_kernel_entity(limit)), 400 * 600 * 12, 1e-2);
+    }
+}
+
+TEST_F(EndCutFlatBar, TheSketchFrameSitsOnTheTreatedEnd) {
+    MarkRoles();
+    EndCutData d(end, sideEdge, 0, 0, 5.0 / 1000, 0, 0);
+    std::vector<tag_t> out;
+    d.ApplyEndTreatments(out);
+    double m[4][4];
+    QG_TRANSF_ask(Access::Transform(d), m);
+    // Sketch x into the profile (-y), y up from the base (+z), origin at
+    // the molding-line corner of the moved end, z = x cross -base normal.
+    const double want[3][4] = {{0, 0, -1, 0}, {-1, 0, 0, 1.005}, {0, 1, 0, 0}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(m[r][c], want[r][c], 1e-9) << r << "," << c;
+}
+
+TEST_F(EndCutFlatBar, APreviewCopyFindsTheRecordsFacesOnIt) {
+    MarkRoles();
+    EndCutData d(end, sideEdge, 0, 0, 0, 0, 0);
+    const tag_t copy = static_cast<tag_t>(d.MakePreviewCopy());
+    ASSERT_TRUE(Alive(copy));
+    ASSERT_NE(copy, kbar);
+    d.FindTopolOnPreviewBody(static_cast<int>(copy));
+    for (tag_t f : {Access::SideFace(d), Access::Base(d), Access::Molding(d), Access::Opposing(d)}) {
+        tag_t body = NULL_TAG;
+        QG_FACE_ask_body(f, &body);
+        EXPECT_EQ(body, copy);
+    }
+    EXPECT_EQ(SHIP_ENDCUT_ATTR_ask_source_entity(Access::SideFace(d)), end);
+    EXPECT_EQ(SHIP_ENDCUT_ATTR_ask_source_entity(Access::SideEdge(d)), sideEdge);
+    QG_ENTITY_delete(1, &copy);
+}
+
+TEST_F(EndCutFlatBar, APlanarLimitingFaceIsTakenAsAPlane) {
+    MarkRoles();
+    const tag_t limit = LimitingProfile(1050);
+    const tag_t face = PlateFx::FaceFacing(limit, 0, -1, 0);
+    EndCutData d(end, sideEdge, 0, 0, 0, 0, face);
+    EXPECT_EQ(Access::Sheet(d), NULL_TAG);
+    EXPECT_EQ(Access::LimitObject(d), NULL_TAG);
+    EXPECT_EQ(Access::LimitPlane(d), face);
+    std::vector<tag_t> out;
+    d.ApplyEndTreatments(out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_NEAR(VolumeMm3(kbar), 1050 * 12 * 200, 1e-2);
+}
+
+TEST_F(EndCutFlatBar, AFaceReferenceAsLimitPlaneIsMeasuredInKernelUnits) {
+    // The limiting profile's face towards the bar, and a datum plane picked
+    // as a face, both at y = 1050 mm.
+    struct Case {
+        const char* what;
+        std::function<tag_t()> reference;
+    } cases[] = {
+        {"face", [this] { return FACEREF_create(PlateFx::FaceFacing(LimitingProfile(1050), 0, -1, 0)); }},
+        {"datum plane",
+         [] {
+             const double origin[3] = {0, 1050, 0}, normal[3] = {0, -1, 0};
+             return DATUM_create_fref(DPLANE_create(origin, normal));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        MarkRoles();
+        EndCutData d(end, sideEdge, 0.1, 0.1, 0, c.reference(), 0);
+        EXPECT_NEAR(d.GetTiltAngle(), 0, 1e-9);
+        EXPECT_NEAR(d.GetShearAngle(), 0, 1e-9);
+        std::vector<tag_t> out;
+        d.ApplyEndTreatments(out);
+        EXPECT_NEAR(VolumeMm3(kbar), 1050 * 12 * 200, 1e-2);
+    }
+}
+
+TEST_F(EndCutFlatBar, BadInputRaisesItsCodes) {
+    MarkRoles();
+    auto treat = [](EndCutData& d) {
+        std::vector<tag_t> out;
+        d.ApplyEndTreatments(out);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        int code;
+    } cases[] = {
+        {"no side face",
+         [&] {
+             EndCutData d(0, 0, 0, 0, 0, 0, 0);
+             treat(d);
+         },
+         670054},
+        {"a side face whose body is gone",
+         [&] {
+             EndCutData d(end, sideEdge, 0, 0, 0, 0, 0);
+             QG_ENTITY_delete(1, &kbar);
+             treat(d);
+         },
+         670054},
+        {"a base face that does not meet the side face",
+         [&] {
+             EndCutData d(end, PlateFx::KernelFaceFacing(kbar, 0, -1, 0), 0, molding, opposing, 0, 0, 0, 0, 0);
+             treat(d);
+         },
+         670055},
+        {"a limit plane that is a point",
+         [&] {
+             const double at[3] = {0, 1100, 0};
+             EndCutData d(end, sideEdge, 0, 0, 0, POINT_create(at), 0);
+         },
+         671671},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        MarkRoles();
+        EXPECT_EQ(PlateFx::CodeOf(c.call), c.code) << c.what;
+    }
+}
+
+TEST_F(EndCutFlatBar, CopiesLeaveTheLimitingSheetToTheRecord) {
+    MarkRoles();
+    const tag_t limit = LimitingProfile(1050);
+    auto* d = new EndCutData(end, sideEdge, 0, 0, 0, 0, limit);
+    const tag_t sheet = Access::Sheet(*d);
+    ASSERT_TRUE(Alive(sheet));
+    {
+        EndCutData copy(*d);
+        EndCutData assigned(end, sideEdge, 0, 0, 0, 0, 0);
+        assigned = *d;
+        EXPECT_EQ(Access::Sheet(copy), sheet);
+        EXPECT_EQ(Access::Sheet(assigned), sheet);
+    }
+    EXPECT_TRUE(Alive(sheet)) << "a copy deleted the record's sheet";
+    delete d;
+    EXPECT_FALSE(Alive(sheet)) << "the record left its sheet behind";
+}
+
+TEST_F(EndCutFlatBar, UntiltedShearAngleAndShearedThickness) {
+    MarkRoles();
+    struct Case {
+        double tilt, shear;  // degrees
+        double untilted;     // degrees
+    } cases[] = {
+        {0, 0, 0},
+        {0, 10, 10},
+        {0, -10, -10},  // without tilt the shear keeps its sign
+        {20, 0, 0},
+        {20, -10, std::atan(std::tan(10 * kDeg) / std::cos(20 * kDeg)) / kDeg},
+        {-30, 15, std::atan(std::tan(15 * kDeg) / std::cos(30 * kDeg)) / kDeg},
+    };
+    for (const Case& c : cases) {
+        const EndCutData d(end, sideEdge, c.tilt * kDeg, c.shear * kDeg, 0, 0, 0);
+        EXPECT_NEAR(d.GetUntiltedShearAngle() / kDeg, c.untilted, 1e-9) << c.tilt << " " << c.shear;
+        EXPECT_NEAR(d.GetShearedThickness(), 0.012 / std::cos(c.untilted * kDeg), 1e-12) << c.tilt << " " << c.shear;
+    }
+}
+
+TEST_F(EndCutFlatBar, SpreadsheetReferenceValuesFollowTheEnd) {
+    MarkRoles();
+    const EndCutData d(end, sideEdge, 10 * kDeg, 0, 0, 0, 0);
+    struct Case {
+        std::vector<UString> names, values;
+        std::vector<UString> want;
+        std::vector<bool> flags;
+    } cases[] = {
+        {{"HEIGHT_REF", "FLANGE_OFFSET_REF"}, {"1", "7"}, {"200.000000", "7"}, {true, false}},
+        {{"height_ref", "tilt_angle_ref", "shear_angle_ref", "WIDTH"},
+         {"", "", "", "3"},
+         {"200.000000", "10.000000", "0.000000", "3"},
+         {true, true, true, false}},
+        {{"FLANGE_OFFSET_REF", "FLANGE_OFFSET", "FLANGE_OFFSET"},
+         {"0", "2 * 4", "99"},
+         {"8.000000", "2 * 4", "99"},
+         {true, false, false}},
+    };
+    for (Case& c : cases) {
+        std::vector<bool> flags{true};  // flags are appended
+        d.UpdateSpreadsheetParameters(c.names, c.values, flags);
+        c.flags.insert(c.flags.begin(), true);
+        EXPECT_EQ(flags, c.flags);
+        EXPECT_EQ(c.values, c.want);
+    }
+}
+
+TEST(EndCutStraightCut, TheFirstStraightCutParameterDecides) {
+    using Vemo::Tooling::KRUSpreadsheetData;
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> parameters;
+        bool straight;
+    } cases[] = {
+        {{{"STRAIGHT_CUT", "true"}}, true},
+        {{{"straight_cut", "TRUE"}}, true},
+        {{{"STRAIGHT_CUT", "FALSE"}, {"STRAIGHT_CUT", "TRUE"}}, false},
+        {{{"STRAIGHT_CUT", "yes"}}, false},
+        {{{"HEIGHT_REF", "TRUE"}}, false},
+        {{}, false},
+    };
+    for (const Case& c : cases) {
+        KRUSpreadsheetData data;
+        for (const auto& [name, value] : c.parameters) data.AddParameter(name)->SetValue(value);
+        EXPECT_EQ(EndCutData::IsStraightCut(&data), c.straight) << c.parameters.size();
+    }
+    EXPECT_FALSE(EndCutData::IsStraightCut(static_cast<const KRUSpreadsheetData*>(nullptr)));
+}
+
+}  // namespace
