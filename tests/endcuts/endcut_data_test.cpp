@@ -5,6 +5,7 @@
 // that copies of a record do not delete what the record owns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -356,6 +357,53 @@ TEST_F(EndCutFlatBar, AFaceReferenceAsLimitPlaneIsMeasuredInKernelUnits) {
         std::vector<tag_t> out;
         d.ApplyEndTreatments(out);
         EXPECT_NEAR(VolumeMm3(kbar), 1050 * 12 * 200, 1e-2);
+    }
+}
+
+// The x of the middle of each face of the bar facing +y within 30 degrees,
+// with the angle of its normal from +y (degrees).
+std::vector<std::pair<double, double>> EndPieces(tag_t kbar) {
+    std::vector<std::pair<double, double>> pieces;
+    for (tag_t f : PlateFx::KernelFaces(kbar)) {
+        double p[3], n[3];
+        QGP_FACE_GetMidFaceNormal(f, p, n);
+        if (n[1] < std::cos(30 * kDeg)) continue;
+        pieces.push_back({p[0] * 1000, std::acos(std::min(1.0, n[1])) / kDeg});
+    }
+    std::sort(pieces.begin(), pieces.end());
+    return pieces;
+}
+
+TEST_F(EndCutFlatBar, ADraftTurnsOneSideOfTheDraftLine) {
+    struct Case {
+        const char* what;
+        JA_END_CUT_BUILDER_DraftTypes type;
+        double offset, angle, shear;  // mm, degrees, degrees
+        std::vector<double> turned;   // the angle of each end piece, by x
+    } cases[] = {
+        {"trim", JA_END_CUT_BUILDER_DraftTypes_Trim, 4, 5, 0, {0, 5}},
+        {"no angle", JA_END_CUT_BUILDER_DraftTypes_Trim, 4, 0, 0, {0}},
+        {"a sheared end", JA_END_CUT_BUILDER_DraftTypes_Trim, 4, 5, 10, {10}},
+        {"a draft line off the end", JA_END_CUT_BUILDER_DraftTypes_Trim, 50, 5, 0, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        MarkRoles();
+        FEATURE_RECORD* record = PlateFx::RecordOfBody(bar);
+        FREF_set_face_label_of_face(end, record, 1);
+        EndCutData d(end, sideEdge, 0, c.shear * kDeg, 0, 0, 0);
+        std::vector<tag_t> faces;
+        d.ApplyEndTreatments(faces);
+        d.AddDraft(faces, c.type, c.offset, c.angle);
+        ASSERT_FALSE(faces.empty());
+        EXPECT_EQ(faces.front(), end);
+        const std::vector<std::pair<double, double>> pieces = EndPieces(kbar);
+        ASSERT_EQ(pieces.size(), c.turned.size());
+        for (std::size_t i = 0; i < pieces.size(); ++i) EXPECT_NEAR(pieces[i].second, c.turned[i], 1e-6) << i;
+        // The piece split off keeps the end's label.
+        for (tag_t f : faces) EXPECT_EQ(FREF_ask_face_label(f).number, 1);
     }
 }
 

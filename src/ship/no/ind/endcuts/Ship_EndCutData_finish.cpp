@@ -59,7 +59,7 @@ void EndCutData::AddDraft(std::vector<tag_t>& faces, JA_END_CUT_BUILDER_DraftTyp
     try {
         // The line is cut well beyond the profile; the imprint keeps what
         // lies on the face.
-        const double reach = 10.0 * (1.0 + m_height + m_width);
+        const double reach = 2.0 * (m_height + m_width);
         QG_INTERVAL_t interval{{-reach, reach}};
         QG_imprint_o_t options{1, DistanceTolerance()};
         int n = 0;
