@@ -16,11 +16,13 @@
 #include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
 #include "ship/no/ind/endcuts/Ship_EndCutData.h"
 #include "vemo/body_topology.h"
+#include "vemo/diagnostic.h"
 #include "vemo/face_label.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_qgp.h"
 #include "vemo/kru_spreadsheet.h"
 #include "vemo/modeling.h"
+#include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 
@@ -404,6 +406,49 @@ TEST_F(EndCutFlatBar, ADraftTurnsOneSideOfTheDraftLine) {
         for (std::size_t i = 0; i < pieces.size(); ++i) EXPECT_NEAR(pieces[i].second, c.turned[i], 1e-6) << i;
         // The piece split off keeps the end's label.
         for (tag_t f : faces) EXPECT_EQ(FREF_ask_face_label(f).number, 1);
+    }
+}
+
+TEST_F(EndCutFlatBar, BevelsOfAManufacturingCut) {
+    struct Case {
+        const char* what;
+        const char* frontOffset;  // mm; null: the curve has no bevel values
+        std::vector<int> labels;  // of the faces appended, in order
+        bool diagnostic;
+    } cases[] = {
+        {"front and bottom bevels", "3", {501, 601}, false},
+        {"no bevel values", nullptr, {}, false},
+        {"a bevel wider than the web", "40", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        MarkRoles();
+        FEATURE_RECORD* record = PlateFx::RecordOfBody(bar);
+        Vemo::Diagnostic::ClearAllDiagnostics();
+        FREF_set_face_label_of_face(end, record, 1);
+        const double a[3] = {0, 0, 0}, b[3] = {0, 10, 0};
+        const tag_t curve = CURVE_create_line(a, b);
+        if (c.frontOffset) {
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(curve, "BEVEL_FRONT_OFFSET", c.frontOffset);
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(curve, "BEVEL_FRONT_ANGLE", "30");
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(curve, "BEVEL_BOTTOM_OFFSET", "2");
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(curve, "BEVEL_BOTTOM_ANGLE", "45");
+        }
+        SHIP_ENDCUT_ATTR_set_tool_label(end, 40, curve);
+        EndCutData d(end, sideEdge, 0, 0, 0, 0, 0);
+        const double v0 = VolumeMm3(kbar);
+        std::vector<tag_t> faces{end};
+        d.AddBevels(faces);
+        std::vector<int> labels;
+        for (std::size_t i = 1; i < faces.size(); ++i) labels.push_back(FREF_ask_face_label(faces[i]).number);
+        EXPECT_EQ(labels, c.labels);
+        if (c.labels.empty()) EXPECT_NEAR(VolumeMm3(kbar), v0, 1e-6) << "the bar was changed";
+        else EXPECT_LT(VolumeMm3(kbar), v0 - 1);
+        const auto diagnostics = Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(record));
+        ASSERT_EQ(diagnostics.size(), c.diagnostic ? 1u : 0u);
+        if (c.diagnostic) EXPECT_EQ(diagnostics[0].code, 3686154);
     }
 }
 
