@@ -141,11 +141,17 @@ std::vector<std::pair<TopoDS_Edge, tag_t>> CurveEdges(const char* fn, int n_curv
     return out;
 }
 
-// The curves projected onto the faces along their normals.
+// The curves projected onto the faces along their normals. A curve lying
+// farther from the faces than they measure across (their box's diagonal) is
+// beside them, not over them: the normals of a plane reach it from any
+// distance, but imprinting it would move it by more than the faces' size.
 std::vector<ImprintTool> ProjectNormal(const char* fn, const std::vector<std::pair<TopoDS_Edge, tag_t>>& curves,
                                        const TopoDS_Shape& onto, double tolerance) {
     std::vector<ImprintTool> tools;
     if (curves.empty()) return tools;
+    Bnd_Box extent;
+    BRepBndLib::Add(onto, extent);
+    const double reach = extent.IsVoid() ? 0.0 : std::sqrt(extent.SquareExtent());
     BRepAlgo_NormalProjection proj(onto);
     for (auto& c : curves) proj.Add(c.first);
     proj.SetParams(std::max(tolerance, 1e-6), 1e-7, GeomAbs_C2, 14, 64);
@@ -165,6 +171,7 @@ std::vector<ImprintTool> ProjectNormal(const char* fn, const std::vector<std::pa
         gp_Pnt m = a.Value(0.5 * (a.FirstParameter() + a.LastParameter()));
         BRepExtrema_DistShapeShape toCurve(BRepBuilderAPI_MakeVertex(m).Vertex(), anc);
         if (toCurve.IsDone() && toCurve.NbSolution() > 0) {
+            if (toCurve.Value() > reach + tolerance) continue;
             BRepExtrema_DistShapeShape toBody(BRepBuilderAPI_MakeVertex(toCurve.PointOnShape2(1)).Vertex(), onto);
             if (toBody.IsDone() && toBody.NbSolution() > 0 && toCurve.Value() > toBody.Value() + tolerance) continue;
         }

@@ -96,6 +96,40 @@ TEST(KernelImprint, CurvesProjectAlongNormalsOrAheadAlongAVector) {
     QG_ENTITY_delete(3, all);
 }
 
+// A curve over the faces is imprinted however it lies off them, as long as
+// it lies over them within their own size; farther off it lies beside them
+// and leaves the body as it was.
+TEST(KernelImprint, CurvesBeyondTheFacesReachAreNotImprinted) {
+    struct Case {
+        const char* name;
+        double height;  // of the line above the 2 x 1 sheet
+        size_t edges;
+    };
+    const Case cases[] = {
+        {"on the sheet", 0, 1},
+        {"above it, nearer than its diagonal", 2, 1},
+        {"farther above than its diagonal", 5, 0},
+        {"as far below", -5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_t sheet = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}});
+        tag_t line = LineThrough(1, 0, c.height, 0, 1, 0);
+        const QG_INTERVAL_t across = {{0, 1}};
+        int n = 0;
+        tag_t* edges = nullptr;
+        QG_TRACK_r_t tracking;
+        QG_RESULT_r_t results;
+        ASSERT_EQ(0, QG_BODY_imprint_cus_normal(sheet, 1, &line, &across, nullptr, &n, &edges, &tracking, &results));
+        QG_TRACK_r_f(&tracking);
+        QG_RESULT_r_f(&results);
+        EXPECT_EQ(c.edges, Take(n, edges).size());
+        EXPECT_EQ(c.edges + 1, Faces(sheet).size());
+        tag_t both[2] = {sheet, line};
+        QG_ENTITY_delete(2, both);
+    }
+}
+
 TEST(KernelImprint, PlanesAndFacesOfOtherBodiesImprintWhereTheyCross) {
     tag_t box = Block(0, 0, 0, 2, 1, 1);
     tag_t plane = Plane(1, 0, 0, 1, 0, 0);

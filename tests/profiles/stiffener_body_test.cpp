@@ -171,6 +171,13 @@ TEST_F(StiffenerBody, FailedRunsLeaveNoBodies) {
         {"no placement", [](StiffenerMaker& m) { m.SetPlacementGeometry(NULL_TAG); }, 3686207},
         {"a vector orientation without its vector",
          [](StiffenerMaker& m) { m.SetOrientType(JA_STIFFENER_BUILDER_OrientationMethod_Vector); }, 3686217},
+        // A path off the placement has nothing on it to follow.
+        {"a path 5000 above the plate",
+         [](StiffenerMaker& m) { m.SetPathGeometry(PlateFx::LineSection({{100, 250, 5012}, {900, 250, 5012}}, false)); },
+         3686201},
+        {"a path 5000 beside the plate",
+         [](StiffenerMaker& m) { m.SetPathGeometry(PlateFx::LineSection({{100, 5250, 12}, {900, 5250, 12}}, false)); },
+         3686201},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
