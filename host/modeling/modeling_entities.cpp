@@ -13,6 +13,7 @@
 #include "vemo/csys.h"
 #include "vemo/datum.h"
 #include "vemo/bcurve_def.h"
+#include "vemo/die_utils.h"
 #include "vemo/curve_join.h"
 #include "vemo/curve_length.h"
 #include "vemo/error.h"
@@ -226,6 +227,9 @@ const ERROR_table_entry_s kServicesTable[] = {
     {BCURVE_ERR_BAD_DEGREE, "The spline's degree cannot be made."},
     {BCURVE_ERR_CONSTRAINT, "A point constraint of the spline cannot be fitted."},
     {BCURVE_ERR_FAILED, "No spline through the points could be found."},
+    {ZAZUVO_ERR_NO_CROSSING, "The curve does not cross the trimming plane."},
+    {ZAZUVO_ERR_NO_SMOOTH, "No smooth curve keeps within the tolerance of the curve."},
+    {ZAZUVO_ERR_NO_EXTENSION, "The curve's end has no tangent in the plane to extend along."},
     {CURVELENGTH_ERR_NO_SECTION, "The curve length has no section, or a section without curves."},
     {CURVELENGTH_ERR_BAD_DISTANCE, "A distance of the curve length gives no value."},
     {CURVELENGTH_ERR_CLOSED, "A closed chain of curves cannot be lengthened."},
@@ -587,6 +591,16 @@ void CURVE_edit_geometry(tag_t curve, tag_t from) {
     OM::OM_set_double(c, ModelingAccess::curveLowAttId, interval[0]);
     OM::OM_set_double(c, ModelingAccess::curveHighAttId, interval[1]);
     OM::OM_set_int(c, ModelingAccess::curveKernelAttId, static_cast<int>(copy));
+}
+
+void Modeling::SetCurveGeometry(tag_t curve, tag_t kernelCurve, const double interval[2]) {
+    auto* c = static_cast<WireFrame::Curve*>(Modeling::ObjectOfClass(curve, WireFrame::CurveClassId));
+    if (!c || !Modeling::KernelAlive(kernelCurve))
+        Modeling::Raise(MODL_ERR_NOT_A_CURVE, "SetCurveGeometry: %u is no curve or %u no kernel curve", curve, kernelCurve);
+    // The earlier kernel curve stays alive for undo, as in CURVE_edit_geometry.
+    OM::OM_set_double(c, ModelingAccess::curveLowAttId, interval[0]);
+    OM::OM_set_double(c, ModelingAccess::curveHighAttId, interval[1]);
+    OM::OM_set_int(c, ModelingAccess::curveKernelAttId, static_cast<int>(kernelCurve));
 }
 
 double MODL_ask_distance_tolerance() {

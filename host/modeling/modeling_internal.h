@@ -62,6 +62,15 @@ bool IsHostTopol(tag_t tag, int kernelClass);
 [[noreturn]] void Raise(int code, const char* format, ...);
 // Kernel units per part unit of the work part (millimetres without one).
 double WorkKernelScale();
+// Gives the curve object the kernel curve (taken over) trimmed to the
+// interval, in place and undoably; raises MODL_ERR_NOT_A_CURVE for a tag
+// that is no curve object.
+void SetCurveGeometry(tag_t curve, tag_t kernelCurve, const double interval[2]);
+// A new free B-curve (degree 3 to 8, curvature-continuous) through points of
+// the kernel curve over the interval, sampled more densely until it keeps
+// within the tolerance (kernel units) of the curve: 0 and the curve, or
+// ZAZUVO_ERR_NO_SMOOTH.
+int FitSmoothCurve(tag_t kernelCurve, const QG_INTERVAL_t& interval, double tolerance, tag_t* fitted);
 
 }  // namespace Modeling
 }  // namespace Vemo

@@ -10,6 +10,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bcurve_def.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_length.cpp
   ${CMAKE_CURRENT_LIST_DIR}/die_utils.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/die_smooth.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_order.cpp
   ${CMAKE_CURRENT_LIST_DIR}/intersect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sc_loop.cpp

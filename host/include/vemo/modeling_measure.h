@@ -38,6 +38,12 @@ bool MODL_ask_sheet_normal(tag_t kernelBody, const double position[3], double no
 // faces or no nearest point is found.
 bool SMD_qg_body_find_near_pos(tag_t kernelBody, const double position[3], double nearest[3], double normal[3]);
 
+// Makes a kernel curve run the way the reference curve runs: when its start
+// lies nearer the reference's end than its start (the two ends summed), it
+// is replaced by a reversed copy (the original deleted) and `kept` is
+// false. Kernel tags; raises the kernel's errors.
+void SMD_qg_bcurve_align(tag_t reference, tag_t* curve, bool* kept);
+
 // The box of an object aligned with the absolute axes, tight on its geometry,
 // in the work part's units (low x, y, z, high x, y, z): bodies, faces and
 // edges (also named through a face or edge reference) and curves. False,

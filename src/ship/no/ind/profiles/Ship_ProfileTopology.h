@@ -167,6 +167,106 @@ KEELFORM_EXPORT void SPT_EnsurePartLoaded(tag_t object);
 // any other layer is left alone.
 KEELFORM_EXPORT void SPT_MakeLayerVisible(int layer);
 
+// --- End cuts and boundary curves ------------------------------------------------------
+// One distinct kernel curve of a marking face's outer loop, with the span of
+// the loop's edges on it.
+struct SptBoundaryCurve {
+    tag_t edge = NULL_TAG;         // the first edge found on the curve (kernel)
+    tag_t curve = NULL_TAG;        // its curve, or the basis of a trimmed curve
+    int curveClass = 0;            // kernel class of the curve
+    double start = 0.0, end = 0.0; // smallest start and greatest end of the edges on it
+    tag_t startVertex = NULL_TAG, endVertex = NULL_TAG;  // kernel vertices there
+    tag_t bcurve = NULL_TAG;       // a kernel B-curve of the curve over [start, end]
+    bool base = false;             // an edge on it borders a base face
+    bool sameDirection = true;     // false when aligning with the base curve turned it
+    double baseDistance = 0.0;     // from the base faces (kernel units; 0 for base curves)
+    double deviation = 0.0;        // mean deviation from the base curve (kernel units)
+};
+
+// The face's peripheral edges longer than the modelling distance tolerance;
+// false (list empty) when none remains or they cannot be read.
+KEELFORM_EXPORT bool SPT_AskFacePeripheralEdges(tag_t face, std::vector<tag_t>* edges);
+// The edges two faces share, sorted; false when either face's edges cannot
+// be read.
+KEELFORM_EXPORT bool SPT_AskCommonEdgesOfFaces(tag_t faceA, tag_t faceB, std::vector<tag_t>* common);
+// The faces connected to the first over shared edges, grown face by face in
+// the group's order; the walk ends at the first group face that adds no
+// neighbour (so faces reached only beyond it stay out).
+KEELFORM_EXPORT void SPT_GrowConnectedFaces(const std::vector<tag_t>& faces, std::vector<tag_t>* group);
+// Appends the faces of A that are not in B.
+KEELFORM_EXPORT void SPT_SubtractFaces(std::vector<tag_t>* out, const std::vector<tag_t>& a,
+                                       const std::vector<tag_t>& b);
+// Moves the kernel face and every remaining kernel face connected to it
+// over shared edges from `remaining` into `group`, depth first.
+KEELFORM_EXPORT void SPT_CollectConnectedFaces(tag_t kernelFace, std::set<tag_t>* remaining, std::set<tag_t>* group);
+// The body's end-cut faces as kernel faces in groups of connected faces.
+KEELFORM_EXPORT void SPT_GroupEndCutFaces(tag_t body, std::vector<std::set<tag_t>>* groups);
+// Each group of end-cut faces goes to end 1 when it lies farther from frame
+// 2's origin than from frame 1's (kernel units), else to end 2. The number
+// of groups (0 for no body).
+KEELFORM_EXPORT int SPT_SeparateEndCutGroups(std::vector<tag_t>* end2, tag_t body, const SptEndFrame& frame1,
+                                             const SptEndFrame& frame2, std::vector<tag_t>* end1);
+// The kernel edges of the marking face's outer loop between the starts of
+// the base and rim curves (end 1) and between their ends (end 2). Raises
+// 3686105 when the four end vertices are not four different vertices.
+KEELFORM_EXPORT void SPT_SplitEndCutFacesByCurveEnds(tag_t face, const SptBoundaryCurve& base,
+                                                     const SptBoundaryCurve& rim, std::vector<tag_t>* end1,
+                                                     std::vector<tag_t>* end2);
+// The body's host faces whose "MK_TYPE" is A, and those whose "MK_TYPE" is
+// B (ignoring case).
+KEELFORM_EXPORT void SPT_FindFacesByMarkType(tag_t body, const char* markTypeA, const char* markTypeB,
+                                             std::vector<tag_t>* facesA, std::vector<tag_t>* facesB);
+// Appends the kernel faces of the host faces (emptied first with `clear`).
+KEELFORM_EXPORT void SPT_ToKernelFaces(bool clear, std::vector<tag_t>* kernelFaces,
+                                       const std::vector<tag_t>& hostFaces);
+// The distinct curves of the marking face's outer loop, leaving out edges on
+// end cuts, weld cuts, vent holes and cutouts; edges shared with a face
+// whose "MK_TYPE" is the base value make base curves. Each gets its B-curve
+// within the tolerance (kernel units), which the caller deletes.
+KEELFORM_EXPORT void SPT_CollectMarkingFaceCurves(tag_t face, const std::vector<tag_t>& kernelBaseFaces,
+                                                  const char* baseMarkType, double tolerance,
+                                                  std::vector<SptBoundaryCurve>* curves);
+// Where the marking face lies among the profile's marking faces: 2 (both
+// ends) without neighbours, 0 between two, 1 with one neighbour, at end 2
+// when that neighbour's middle is not farther from origin 1 than from origin
+// 2 (kernel units), else at end 1. Raises 3686105 for a face that is no
+// marking face or has more than two neighbours.
+KEELFORM_EXPORT int SPT_AskMarkingFaceEndRole(tag_t face, const std::vector<tag_t>& markingFaces,
+                                              const Math::Point3& origin1, const Math::Point3& origin2,
+                                              bool* atEnd1, bool* atEnd2);
+// Lengthens the base and rim curves (kernel records) by the length (part
+// units) at the start and/or the end: straight on in the planes of the end
+// normals, or, for a profile with end cuts whose curves are B-curves, along
+// the curves themselves. The two new curves of the work part run alike.
+KEELFORM_EXPORT void SPT_ExtendCurvePair(double length, bool hasEndCut, double tolerance, bool atStart,
+                                         const Math::Vector3& normal1, bool atEnd, const Math::Vector3& normal2,
+                                         const SptBoundaryCurve& base, const SptBoundaryCurve& rim, tag_t* baseCurve,
+                                         tag_t* rimCurve);
+// Trims the two curves of the work part to the outermost points of the end
+// entities (kernel) along the frames' directions. Raises the host's code
+// with "Could not trim base curve to extent of profile." or "Could not trim
+// rim curve to extent of profile.".
+KEELFORM_EXPORT void SPT_TrimBaseAndRimCurves(const SptEndFrame& frame1, const SptEndFrame& frame2,
+                                              const std::vector<tag_t>& end1, const std::vector<tag_t>& end2,
+                                              double extension, bool trim1, bool trim2, tag_t baseCurve,
+                                              tag_t rimCurve);
+// Replaces the curve by a smooth re-sampled one within the tolerance (part
+// units); the old curve is put to sleep and left to the next update. Raises
+// 3686105 "Failed to re-sample new curve." when none results.
+KEELFORM_EXPORT void SPT_ResampleCurve(tag_t* curve, double tolerance);
+// Rebuilds the base curve and the rim curve of a marking face over the
+// profile's full extent between its ends, as curves of the work part. 0, or
+// 690000 for no face or no texts, or the code of the first error on the
+// way, after which the part is as it was.
+KEELFORM_EXPORT int SPT_ReconstructBoundaryCurves(tag_t face, const char* baseMarkType, const char* markingMarkType,
+                                                  double tolerance, tag_t* rimCurve, tag_t* baseCurve);
+// Splits a profile's end-cut faces into those at end 1 (grown from the first
+// face over shared edges) and those at end 2, the rest going to the nearer
+// end. Without `relaxed` both ends must be found and every face placed.
+KEELFORM_EXPORT bool SPT_FaceSeparateEndCuts(const std::vector<tag_t>& endCutFaces, bool relaxed, tag_t profileBody,
+                                             const char* profileName, std::vector<tag_t>* end1Faces,
+                                             std::vector<tag_t>* end2Faces);
+
 // --- Curve evaluator ------------------------------------------------------------------
 // Evaluates one curve object (or edge) in part units through a host curve
 // evaluator it owns. A copy evaluates the same curve with an evaluator of its
