@@ -501,18 +501,29 @@ TEST_F(EndCutFlatBar, CopiesLeaveTheLimitingSheetToTheRecord) {
     MarkRoles();
     const tag_t limit = LimitingProfile(1050);
     auto* d = new EndCutData(end, sideEdge, 0, 0, 0, 0, limit);
-    const tag_t sheet = Access::Sheet(*d);
+    d->CreateQgTransf();
+    const tag_t sheet = Access::Sheet(*d), transform = Access::Transform(*d);
     ASSERT_TRUE(Alive(sheet));
+    ASSERT_TRUE(Alive(transform));
+    tag_t ownTransform = NULL_TAG;
     {
         EndCutData copy(*d);
         EndCutData assigned(end, sideEdge, 0, 0, 0, 0, 0);
         assigned = *d;
         EXPECT_EQ(Access::Sheet(copy), sheet);
         EXPECT_EQ(Access::Sheet(assigned), sheet);
+        EXPECT_EQ(Access::Transform(assigned), transform);
+        // A frame the copy fixes itself is the copy's own.
+        copy.CreateQgTransf();
+        ownTransform = Access::Transform(copy);
+        EXPECT_NE(ownTransform, transform);
     }
     EXPECT_TRUE(Alive(sheet)) << "a copy deleted the record's sheet";
+    EXPECT_TRUE(Alive(transform)) << "a copy deleted the record's transform";
+    EXPECT_FALSE(Alive(ownTransform)) << "a copy left its own transform behind";
     delete d;
     EXPECT_FALSE(Alive(sheet)) << "the record left its sheet behind";
+    EXPECT_FALSE(Alive(transform)) << "the record left its transform behind";
 }
 
 TEST_F(EndCutFlatBar, UntiltedShearAngleAndShearedThickness) {

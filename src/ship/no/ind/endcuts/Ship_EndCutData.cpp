@@ -223,17 +223,17 @@ EndCutData& EndCutData::operator=(const EndCutData& other) {
     Copy(other.m_extrudeDirection, m_extrudeDirection);
     m_limitFaces = other.m_limitFaces;
     // The original keeps the transform and the sheet; a copy only names them.
-    m_ownsKernelEntities = false;
+    m_ownsTransform = false;
+    m_ownsLimitingSheet = false;
     return *this;
 }
 
 EndCutData::~EndCutData() { DeleteOwned(); }
 
 void EndCutData::DeleteOwned() {
-    if (m_ownsKernelEntities) {
-        DeleteIfAlive(m_transform);
-        DeleteIfAlive(m_limitingSheet);
-    }
+    if (m_ownsTransform) DeleteIfAlive(m_transform);
+    if (m_ownsLimitingSheet) DeleteIfAlive(m_limitingSheet);
+    m_ownsTransform = m_ownsLimitingSheet = false;
     m_transform = NULL_TAG;
     m_limitingSheet = NULL_TAG;
     m_limitFaces.clear();
@@ -389,8 +389,9 @@ void EndCutData::CreateQgTransf() {
                             {0, 0, 0, 1}};
     tag_t transform = NULL_TAG;
     QG_TRANSF_create(m, &transform);
-    if (m_ownsKernelEntities) DeleteIfAlive(m_transform);
+    if (m_ownsTransform) DeleteIfAlive(m_transform);
     m_transform = transform;
+    m_ownsTransform = true;
     Copy(m_sideEdgeTangent, m_extrudeDirection);
 }
 

@@ -172,8 +172,10 @@ private:
     tag_t m_limitingSheet = NULL_TAG;
     double m_extrudeDirection[3] = {0, 0, 0};
     std::vector<tag_t> m_limitFaces;
-    // Whether this record deletes the transform and limiting sheet.
-    bool m_ownsKernelEntities = true;
+    // Whether this record deletes the transform (the limiting sheet): the
+    // record that made it does; a copy that only names it does not.
+    bool m_ownsTransform = false;
+    bool m_ownsLimitingSheet = false;
 };
 
 }  // namespace Ship

@@ -195,8 +195,9 @@ void EndCutData::AddClearance(std::vector<tag_t>& faces) {
             change = d - previous;
         }
     }
-    if (m_ownsKernelEntities) DeleteIfAlive(m_limitingSheet);
+    if (m_ownsLimitingSheet) DeleteIfAlive(m_limitingSheet);
     m_limitingSheet = NULL_TAG;
+    m_ownsLimitingSheet = false;
 }
 
 }  // namespace Ship

@@ -234,8 +234,9 @@ void EndCutData::SetLimitObjectData(unsigned objectTag) {
         DeleteIfAlive(sheet);
         throw;
     }
-    if (m_ownsKernelEntities) DeleteIfAlive(m_limitingSheet);
+    if (m_ownsLimitingSheet) DeleteIfAlive(m_limitingSheet);
     m_limitingSheet = sheet;
+    m_ownsLimitingSheet = true;
     m_limitFaces.clear();
     for (tag_t f : K::BodyFaces(sheet)) m_limitFaces.push_back(SHIP_ENDCUT_ATTR_ask_source_entity(f));
     SetTiltAndShearFromLimitObject();
