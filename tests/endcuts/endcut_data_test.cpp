@@ -573,6 +573,19 @@ TEST_F(EndCutFlatBar, SpreadsheetReferenceValuesFollowTheEnd) {
     }
 }
 
+TEST_F(EndCutFlatBar, UpdatingASketchWritesTheReferencesIntoItsData) {
+    MarkRoles();
+    const EndCutData d(end, sideEdge, 0, 10 * kDeg, 0, 0, 0);
+    Vemo::Tooling::KRUSpreadsheetData data;
+    data.AddParameter("HEIGHT_REF")->SetValue("1");
+    data.AddParameter("SHEAR_ANGLE_REF")->SetValue("0");
+    data.AddParameter("WIDTH")->SetValue("3");
+    d.UpdateSketch(&data);
+    EXPECT_EQ(data.FindParameter("HEIGHT_REF")->GetValue().str(), "200.000000");
+    EXPECT_EQ(data.FindParameter("SHEAR_ANGLE_REF")->GetValue().str(), "10.000000");
+    EXPECT_EQ(data.FindParameter("WIDTH")->GetValue().str(), "3");
+}
+
 TEST(EndCutStraightCut, TheFirstStraightCutParameterDecides) {
     using Vemo::Tooling::KRUSpreadsheetData;
     struct Case {
