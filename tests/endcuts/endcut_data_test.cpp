@@ -452,6 +452,38 @@ TEST_F(EndCutFlatBar, BevelsOfAManufacturingCut) {
     }
 }
 
+TEST_F(EndCutFlatBar, ClearanceKeepsStraightCutFacesOffTheLimit) {
+    struct Case {
+        const char* what;
+        const char* clearance;  // mm; null: the curve has none
+        bool straight;
+        double endAt;
+    } cases[] = {
+        {"a straight cut", "5", true, 1045},
+        {"a cut that is not straight", "5", false, 1050},
+        {"a curve without clearance", nullptr, true, 1050},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        MarkRoles();
+        EndCutData d(end, sideEdge, 0, 0, 0, 0, LimitingProfile(1050));
+        std::vector<tag_t> faces;
+        d.ApplyEndTreatments(faces);
+        ASSERT_EQ(faces.size(), 1u);
+        const double a[3] = {0, 0, 0}, b[3] = {0, 10, 0};
+        const tag_t curve = CURVE_create_line(a, b);
+        if (c.clearance) Vemo::Ship::SHIP_UTILS_SetAttributeValue(curve, "SP_CLEARANCE", c.clearance);
+        SHIP_ENDCUT_ATTR_set_tool_label(faces[0], 40, curve);
+        SHIP_ENDCUT_ATTR_set_straight_cut(faces[0], c.straight);
+        const tag_t sheet = Access::Sheet(d);
+        d.AddClearance(faces);
+        EXPECT_NEAR(VolumeMm3(kbar), c.endAt * 12 * 200, 1e-2);
+        EXPECT_FALSE(Alive(sheet)) << "the limiting sheet outlived the clearance";
+    }
+}
+
 TEST_F(EndCutFlatBar, BadInputRaisesItsCodes) {
     MarkRoles();
     auto treat = [](EndCutData& d) {
