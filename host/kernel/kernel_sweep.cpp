@@ -18,6 +18,7 @@
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <ShapeAnalysis_Wire.hxx>
 #include <TColStd_HArray1OfReal.hxx>
@@ -227,6 +228,55 @@ bool TangentContinuous(const std::vector<TopoDS_Edge>& spine) {
         if (ta.Angle(tb) > 1e-4) return false;
     }
     return true;
+}
+
+// The chain as Open CASCADE sweeps it: an edge whose B-curve runs straight
+// (a line that came back from a join or a conversion as a B-curve) becomes
+// a line edge between the same vertices. Along a line the sweep makes
+// planes and cylinders where a B-curve gives it B-surfaces, which cost far
+// more to build, cap and check; the body is the same. The edges keep their
+// order, direction and vertices, so the sweep's history of vertices and its
+// faces per edge read as for the path itself.
+TopoDS_Wire SweptChain(const TopoDS_Wire& chain, double tolerance) {
+    BRep_Builder b;
+    TopoDS_Wire out;
+    b.MakeWire(out);
+    bool changed = false;
+    for (TopoDS_Iterator it(chain); it.More(); it.Next()) {
+        const TopoDS_Edge& e = TopoDS::Edge(it.Value());
+        TopoDS_Edge use = e;
+        double f, l;
+        Handle(Geom_Curve) c = BRep_Tool::Curve(e, f, l);
+        Handle(Geom_BSplineCurve) bc = Handle(Geom_BSplineCurve)::DownCast(c);
+        TopoDS_Vertex v1, v2;
+        TopExp::Vertices(TopoDS::Edge(e.Oriented(TopAbs_FORWARD)), v1, v2);
+        if (!bc.IsNull() && !v1.IsNull() && !v2.IsNull() && !v1.IsSame(v2)) {
+            const gp_Pnt a = bc->Value(f), z = bc->Value(l);
+            const gp_Vec chord(a, z);
+            bool straight = chord.Magnitude() > tolerance;
+            // Every pole on the chord, in order along it: the curve is that
+            // stretch of line, run once.
+            double along = -RealLast();
+            for (int i = 1; straight && i <= bc->NbPoles(); ++i) {
+                const gp_Vec to(a, bc->Pole(i));
+                const double t = to.Dot(chord) / chord.SquareMagnitude();
+                straight = (to - chord * t).Magnitude() <= tolerance && t >= along - 1e-12;
+                along = t;
+            }
+            if (straight && a.Distance(BRep_Tool::Pnt(v1)) <= tolerance && z.Distance(BRep_Tool::Pnt(v2)) <= tolerance) {
+                Handle(Geom_Line) line = new Geom_Line(a, gp_Dir(chord));
+                BRepBuilderAPI_MakeEdge made(line, v1, v2, 0.0, chord.Magnitude());
+                if (made.IsDone()) {
+                    use = e.Orientation() == TopAbs_REVERSED ? TopoDS::Edge(made.Edge().Reversed()) : made.Edge();
+                    changed = true;
+                }
+            }
+        }
+        b.Add(out, use);
+    }
+    if (!changed) return chain;
+    out.Closed(chain.Closed());
+    return out;
 }
 
 // Twist angle along the path, linear in arc length between the given
@@ -545,7 +595,7 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
         }
     }
 
-    BRepOffsetAPI_MakePipeShell pipe(req.spine);
+    BRepOffsetAPI_MakePipeShell pipe(SweptChain(req.spine, std::max(req.tolerance, 1e-6)));
     pipe.SetTolerance(std::max(req.tolerance, 1e-6), std::max(req.tolerance, 1e-6), 1e-2);
     pipe.SetTransitionMode(BRepBuilderAPI_RightCorner);
     if (auxiliary) {

@@ -3,6 +3,9 @@
 // and the body attributes of the anchor point, the mounting method and the
 // stock's spreadsheet parameters.
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
@@ -227,8 +230,64 @@ bool StiffenerMaker::GetMountingMethodAttr(tag_t body, int& method) {
 
 void StiffenerMaker::DeleteMountingMethodAttr(tag_t body) { DeleteAttributesOf(body, kMountingMethod); }
 
+namespace {
+
+// What one source entity of the sweep carries: its construction-data fields,
+// read once however many swept entities it made (a station's section edge
+// is a source of every face along the path).
+struct SourceFields {
+    bool has[StiffenerMaker::kBaseLineEnd + 1] = {};
+    int value[StiffenerMaker::kBaseLineEnd + 1] = {};
+    bool hasThickness = false;
+    double thickness = 0.0;
+};
+
+SourceFields ReadSource(tag_t source, tag_t def) {
+    SourceFields out;
+    tag_t attrib = NULL_TAG;
+    if (def && Alive(source)) QG_ENTITY_ask_first_attrib(source, def, &attrib);
+    if (!attrib) return out;
+    for (int field : {StiffenerMaker::kSectionEdgeNumber, StiffenerMaker::kPathEdgeNumber, StiffenerMaker::kPathEndMark,
+                      StiffenerMaker::kSectionRole, StiffenerMaker::kSketchCurve, StiffenerMaker::kBaseLineEnd}) {
+        int n = 0;
+        int* values = nullptr;
+        QG_ATTRIB_ask_ints(attrib, field, &n, &values);
+        if (n > 0 && values) {
+            out.has[field] = true;
+            out.value[field] = values[0];
+        }
+        SM_free(values);
+    }
+    int n = 0;
+    double* values = nullptr;
+    QG_ATTRIB_ask_doubles(attrib, StiffenerMaker::kThickness, &n, &values);
+    if (n > 0 && values) {
+        out.hasThickness = true;
+        out.thickness = values[0];
+    }
+    SM_free(values);
+    return out;
+}
+
+}  // namespace
+
 void StiffenerMaker::AddAttributesToSweptBody(const QG_TRACK_r_t& tracking) {
     const bool showLabels = RDEBUG_ask_check_level() >= 1 && RDEBUG_is_token_on("Ship_StiffenerLabel");
+    // The definition is looked up once for the whole transfer, and each
+    // source and sketch curve read once.
+    tag_t def = NULL_TAG;
+    QG_ATTDEF_find(kConstructionData, &def);
+    std::unordered_map<tag_t, SourceFields> sources;
+    std::unordered_map<int, std::pair<bool, std::string>> sketchTypes;  // sketch curve -> its "MK_TYPE", if any
+    auto fieldsOf = [&](tag_t source) -> const SourceFields& {
+        auto it = sources.find(source);
+        if (it == sources.end()) it = sources.emplace(source, ReadSource(source, def)).first;
+        return it->second;
+    };
+    auto writeInt = [&](tag_t product, int field, int value) {
+        if (!def) def = ConstructionDefinition();
+        QG_ATTRIB_set_ints(FirstOrNew(product, def), field, 1, &value);
+    };
     for (int r = 0; r < tracking.n_track_records; ++r) {
         const QG_TRACK_record_t& record = tracking.track_records[r];
         if (record.track != QG_TRACK_create || record.n_product_topols < 1 || !record.product_topols) continue;
@@ -238,44 +297,49 @@ void StiffenerMaker::AddAttributesToSweptBody(const QG_TRACK_r_t& tracking) {
         if (productClass != QG_CLASS_face && productClass != QG_CLASS_edge) continue;
         int sectionNumber = 0, pathNumber = 0, endMark = 0;
         for (int s = 0; s < record.n_original_topols; ++s) {
-            tag_t source = record.original_topols[s];
-            int value = 0;
-            if (GetStiffenerQgAttr(source, kSectionEdgeNumber, value)) {
-                AddStiffenerQgAttr(product, kSectionEdgeNumber, value);
-                sectionNumber = value;
+            const SourceFields& source = fieldsOf(record.original_topols[s]);
+            if (source.has[kSectionEdgeNumber]) {
+                writeInt(product, kSectionEdgeNumber, source.value[kSectionEdgeNumber]);
+                sectionNumber = source.value[kSectionEdgeNumber];
             }
-            if (GetStiffenerQgAttr(source, kPathEdgeNumber, value)) {
+            if (source.has[kPathEdgeNumber]) {
+                const int value = source.value[kPathEdgeNumber];
                 int current = 0;
                 if (!GetStiffenerQgAttr(product, kPathEdgeNumber, current) || current > value) {
-                    AddStiffenerQgAttr(product, kPathEdgeNumber, value);
+                    writeInt(product, kPathEdgeNumber, value);
                     pathNumber = value;
                 }
             }
-            if (GetStiffenerQgAttr(source, kPathEndMark, value)) {
-                AddStiffenerQgAttr(product, kPathEndMark, value);
-                endMark = value;
+            if (source.has[kPathEndMark]) {
+                writeInt(product, kPathEndMark, source.value[kPathEndMark]);
+                endMark = source.value[kPathEndMark];
             }
-            if (GetStiffenerQgAttr(source, kSectionRole, value)) {
-                AddStiffenerQgAttr(product, kSectionRole, value);
-                if (const char* name = RoleName(value)) SHIP_UTILS_set_qg_type_attr(product, kTypeAttribute, 0, name);
-                double thickness = 0.0;
-                if ((value == kMoldingLine || value == kOpposingMoldingLine) &&
-                    GetStiffenerQgThicknessAttr(source, thickness))
-                    AddStiffenerQgThicknessAttr(product, thickness);
+            if (source.has[kSectionRole]) {
+                const int role = source.value[kSectionRole];
+                writeInt(product, kSectionRole, role);
+                if (const char* name = RoleName(role)) SHIP_UTILS_set_qg_type_attr(product, kTypeAttribute, 0, name);
+                if ((role == kMoldingLine || role == kOpposingMoldingLine) && source.hasThickness)
+                    AddStiffenerQgThicknessAttr(product, source.thickness);
             }
-            if (GetStiffenerQgAttr(source, kSketchCurve, value) && value != 0) {
-                AddStiffenerQgAttr(product, kSketchCurve, value);
-                char* text = nullptr;
-                if (SHIPZR_get_string_attribute(static_cast<tag_t>(value), "MK_TYPE", &text))
-                    SHIP_UTILS_set_qg_type_attr(product, kTypeAttribute, 0, text);
-                SM_free(text);
+            if (source.has[kSketchCurve] && source.value[kSketchCurve] != 0) {
+                const int curve = source.value[kSketchCurve];
+                writeInt(product, kSketchCurve, curve);
+                auto known = sketchTypes.find(curve);
+                if (known == sketchTypes.end()) {
+                    char* text = nullptr;
+                    const bool found = SHIPZR_get_string_attribute(static_cast<tag_t>(curve), "MK_TYPE", &text);
+                    known = sketchTypes.emplace(curve, std::make_pair(found, std::string(text ? text : ""))).first;
+                    SM_free(text);
+                }
+                if (known->second.first)
+                    SHIP_UTILS_set_qg_type_attr(product, kTypeAttribute, 0, known->second.second.c_str());
             }
-            if (GetStiffenerQgAttr(source, kBaseLineEnd, value)) AddStiffenerQgAttr(product, kBaseLineEnd, value);
+            if (source.has[kBaseLineEnd]) writeInt(product, kBaseLineEnd, source.value[kBaseLineEnd]);
         }
         int label = sectionNumber != 0 && pathNumber != 0 ? sectionNumber + 10000 * pathNumber : 0;
         if (endMark != 0) label = endMark;
         if (label == 0) continue;
-        AddStiffenerQgAttr(product, kLabel, label);
+        writeInt(product, kLabel, label);
         if (showLabels) ERROR_lprintf("Label = %d (kernel entity %u)\n", label, static_cast<unsigned>(product));
     }
 }
