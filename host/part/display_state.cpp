@@ -20,7 +20,8 @@ public:
     int m_translucency = 0;
     bool m_blanked = false;
     int m_color = 0;
-    static OM::AttributeId m_ownerAttId, m_translucencyAttId, m_blankedAttId, m_colorAttId;
+    int m_width = 0;
+    static OM::AttributeId m_ownerAttId, m_translucencyAttId, m_blankedAttId, m_colorAttId, m_widthAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) DisplayRecord(classId, context) : nullptr;
     }
@@ -29,7 +30,7 @@ protected:
     DisplayRecord(int classId, void* context) : TaggedObject(classId, context) {}
 };
 OM::AttributeId DisplayRecord::m_ownerAttId, DisplayRecord::m_translucencyAttId, DisplayRecord::m_blankedAttId,
-    DisplayRecord::m_colorAttId;
+    DisplayRecord::m_colorAttId, DisplayRecord::m_widthAttId;
 int DisplayRecordClassId = 0;
 
 #pragma GCC diagnostic push
@@ -44,8 +45,9 @@ struct Registrar {
             HostAttribute(id, &D::m_translucencyAttId, "m_translucency", offsetof(D, m_translucency), 3, 2),
             HostAttribute(id, &D::m_blankedAttId, "m_blanked", offsetof(D, m_blanked), 0, 3),
             HostAttribute(id, &D::m_colorAttId, "m_color", offsetof(D, m_color), 3, 4),
+            HostAttribute(id, &D::m_widthAttId, "m_width", offsetof(D, m_width), 3, 5),
         };
-        static OM::HostClassRegistration r("Vemo::DISP_state", "Vemo::OM::TaggedObject", id, 0, attrs, 4, &D::Create,
+        static OM::HostClassRegistration r("Vemo::DISP_state", "Vemo::OM::TaggedObject", id, 0, attrs, 5, &D::Create,
                                            [](void*) -> unsigned int { return sizeof(D); });
     }
 } g_registrar;
@@ -55,6 +57,7 @@ struct State {
     bool blanked = false;
     int translucency = 0;
     int color = 0;
+    int width = 0;
 };
 
 struct Session {
@@ -91,7 +94,7 @@ State stateOf(tag_t object) {
         return it == session().occurrences.end() ? State{} : it->second;
     }
     const DisplayRecord* r = recordOf(object, false);
-    return r ? State{r->m_blanked, r->m_translucency, r->m_color} : State{};
+    return r ? State{r->m_blanked, r->m_translucency, r->m_color, r->m_width} : State{};
 }
 
 void setBlanked(tag_t object, bool blanked) {
@@ -137,6 +140,24 @@ int DISPLAY_ask_color(tag_t object) {
     // Only occurrences and objects of parts can have been given a colour.
     if (!OCC_is_occurrence(object) && !PART_ask_part_of_object(object)) return 0;
     return stateOf(object).color;
+}
+
+void DISPLAY_set_line_width(tag_t object, int width) {
+    if (!OM::TAG_ask_pointer_of_tag(object))
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "DISPLAY_set_line_width: no object %u", object);
+    if (width < 0 || width > DISPLAY_MAX_LINE_WIDTH)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Line width %d is outside 0..%d", width,
+                     DISPLAY_MAX_LINE_WIDTH);
+    if (OCC_is_occurrence(object)) {
+        session().occurrences[object].width = width;
+        return;
+    }
+    if (DisplayRecord* r = recordOf(object, width != 0)) OM_set_int(r, DisplayRecord::m_widthAttId, width);
+}
+
+int DISPLAY_ask_line_width(tag_t object) {
+    if (!OCC_is_occurrence(object) && !PART_ask_part_of_object(object)) return 0;
+    return stateOf(object).width;
 }
 
 void DISP_regenerate(tag_t object) {

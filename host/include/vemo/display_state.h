@@ -28,6 +28,13 @@ int DISP_ask_translucency(tag_t object);
 void DISPLAY_set_color(tag_t object, int color);
 int DISPLAY_ask_color(tag_t object);
 
+// Line width of a curve's display (1 thinnest .. 9), 0 for the part's
+// default; raises as the colour does, and ERROR_INVALID_ARGUMENT for a width
+// outside 0..9.
+enum { DISPLAY_MAX_LINE_WIDTH = 9 };
+void DISPLAY_set_line_width(tag_t object, int width);
+int DISPLAY_ask_line_width(tag_t object);
+
 // Redraws the object; the count says how often an object was redrawn.
 void DISP_regenerate(tag_t object);
 int DISP_ask_regeneration_count(tag_t object);
