@@ -433,6 +433,66 @@ TEST_F(TopologyEndCuts, BoundaryCurvesRebuiltOverTheProfile) {
     }
 }
 
+// A quadratic B-curve in the xz plane (kernel units) from (0, dz) over a
+// bulge of 100 at x = 400 to (800, dz), millimetres.
+tag_t Arch(double dz) {
+    double v[9] = {0, 0, dz / 1000, 0.4, 0, (200 + dz) / 1000, 0.8, 0, dz / 1000};
+    int mult[2] = {3, 3};
+    double knots[2] = {0, 1};
+    QG_BCURVE_sf_t sf = {2, 3, 3, false, v, QG_BCURVE_form_unset, 2, mult, knots, QG_knot_unset, false, false, false};
+    tag_t k = NULL_TAG;
+    QG_BCURVE_create(&sf, &k);
+    return k;
+}
+
+TEST_F(TopologyEndCuts, CurvesSpanningTheProfileAreTakenWhole) {
+    // A flat bar bent as an arch: base and rim B-curves 100 apart, its sides
+    // straight up, 10 thick; no end cuts.
+    const tag_t body = PlateFx::MakeBody([] {
+        const double end[3] = {0.8, 0, 0}, up[3] = {0, 0, 1}, start[3] = {0, 0, 0.1}, down[3] = {0, 0, -1};
+        tag_t curves[4] = {Arch(0), NULL_TAG, Arch(100), NULL_TAG};
+        QG_LINE_create(end, up, &curves[1]);
+        QG_LINE_create(start, down, &curves[3]);
+        const QG_INTERVAL_t intervals[4] = {{{0, 1}}, {{0, 0.1}}, {{0, 1}}, {{0, 0.1}}};
+        const double path[3] = {0, 0.01, 0};
+        tag_t prism = NULL_TAG;
+        QG_BODY_create_prism(4, curves, intervals, path, &prism);
+        QG_ENTITY_delete(4, curves);
+        return prism;
+    });
+    Mark(PlateFx::FaceFacing(body, 0, -1, 0), "MK_TYPE", "MOLDINGLINE");
+    Mark(PlateFx::FaceFacing(body, 0, 0, -1), "MK_TYPE", "BASELINE");
+    tag_t rim = NULL_TAG, base = NULL_TAG;
+    ASSERT_EQ(Ship::SPT_ReconstructBoundaryCurves(PlateFx::FaceFacing(body, 0, -1, 0), "BASELINE", "MOLDINGLINE", 0.01,
+                                                  &rim, &base),
+              0);
+    const tag_t arch = Arch(0);
+    double archLength = 0;
+    QG_CURVE_find_length(arch, QG_INTERVAL_t{{0, 1}}, &archLength);
+    QG_ENTITY_delete(1, &arch);
+    struct Expect {
+        tag_t curve;
+        double z;
+    } expects[] = {{base, 0}, {rim, 100}};
+    for (const Expect& e : expects) {
+        SCOPED_TRACE(e.z);
+        EXPECT_NEAR(Length(e.curve), archLength * 1000, 1e-6);
+        Ship::SptCurveEvaluator ev;
+        ASSERT_TRUE(ev.Initialize(e.curve));
+        const Point3 a = ev.Evaluate(ev.GetLowerLimit()).position, b = ev.Evaluate(ev.GetUpperLimit()).position;
+        // Both run the same way, whichever that is.
+        EXPECT_NEAR(std::min(a.x, b.x), 0, 1e-6);
+        EXPECT_NEAR(std::max(a.x, b.x), 800, 1e-6);
+        EXPECT_NEAR(a.z, e.z, 1e-6);
+        EXPECT_NEAR(b.z, e.z, 1e-6);
+        EXPECT_NEAR(ev.Evaluate((ev.GetLowerLimit() + ev.GetUpperLimit()) / 2).position.z, e.z + 100, 1e-6);
+    }
+    Ship::SptCurveEvaluator b, r;
+    b.Initialize(base);
+    r.Initialize(rim);
+    EXPECT_NEAR(b.Evaluate(b.GetLowerLimit()).position.x, r.Evaluate(r.GetLowerLimit()).position.x, 1e-6);
+}
+
 TEST_F(TopologyEndCuts, FailedReconstructionLeavesThePartAsItWas) {
     const Bent bar = MarkedBentBar(false, "SNIPE");
     // A straight flat bar: its base line is a line.
