@@ -366,3 +366,41 @@ TEST(KernelGeometry, BSurfaceOfACylinderPatch) {
     tag_t both[2] = {cyl, bs};
     QG_ENTITY_delete(2, both);
 }
+
+TEST(KernelGeometry, IsoParameterCurvesOfASurface) {
+    tag_t cyl = MakeCylinder();
+    tag_t surf = NULL_TAG;
+    for (tag_t f : Faces(cyl)) {
+        tag_t s;
+        QG_FACE_ask_surf(f, &s);
+        if (ClassOf(s) == QG_CLASS_cyl) surf = s;
+    }
+    ASSERT_NE(surf, NULL_TAG);
+    // Constant u runs along the axis (a line, parameter v); constant v runs
+    // round it (a circle, parameter u).
+    struct Case {
+        const char* name;
+        double param;
+        int direction;
+        int curveClass;
+        double at;            // a running parameter
+        double expected[3];   // the surface's point there
+    } cases[] = {
+        {"constant u", M_PI / 2, QG_PARAM_u, QG_CLASS_line, 0.75, {0, 1, 0.75}},
+        {"constant v", 0.5, QG_PARAM_v, QG_CLASS_circle, M_PI, {-1, 0, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_t curve = NULL_TAG;
+        QG_SURF_make_curve_isoparam(surf, c.param, c.direction, &curve);
+        EXPECT_EQ(ClassOf(curve), c.curveClass);
+        double p[3];
+        QG_CURVE_eval(curve, c.at, 0, p);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], c.expected[i], 1e-12);
+        QG_ENTITY_delete(1, &curve);
+    }
+    tag_t curve = NULL_TAG;
+    EXPECT_EQ(CodeOf([&] { QG_SURF_make_curve_isoparam(surf, 0.5, 7, &curve); }), QG_ERROR_bad_option);
+    EXPECT_EQ(CodeOf([&] { QG_SURF_make_curve_isoparam(cyl, 0.5, QG_PARAM_u, &curve); }), QG_ERROR_wrong_class);
+    QG_ENTITY_delete(1, &cyl);
+}

@@ -19,6 +19,7 @@
 #include "vemo/body_topology.h"
 #include "vemo/die_utils.h"
 #include "vemo/env.h"
+#include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/modeling.h"
@@ -306,6 +307,14 @@ TEST_F(TopologyEndCuts, EndCutFacesByProfileEnd) {
             EXPECT_TRUE(g_lines.empty());
         }
     }
+    // A message is cut at 511 characters behind its "*** ".
+    g_lines.clear();
+    std::vector<tag_t> e1, e2;
+    const std::string longName(600, 'n');
+    EXPECT_FALSE(Ship::SPT_FaceSeparateEndCuts({bar.end120}, false, bar.body, longName.c_str(), &e1, &e2));
+    ASSERT_EQ(g_lines.size(), 1u);
+    EXPECT_EQ(g_lines[0], ("*** SPT_FaceSeparateEndCuts profile " + std::to_string(bar.body) + ", " + longName)
+                              .substr(0, 4 + 511));
 }
 
 TEST_F(TopologyEndCuts, MarkingFaceCurvesRolesAndEnds) {
@@ -383,11 +392,33 @@ TEST_F(TopologyEndCuts, MarkingFaceCurvesRolesAndEnds) {
         EXPECT_EQ(e2, r.atEnd2);
     }
     const Point3 at60 = at(60), at120 = at(120);
+    // The raises keep their own texts, not the code's table text.
     bool e1, e2;
-    EXPECT_EQ(PlateFx::CodeOf([&] {
-                  Ship::SPT_AskMarkingFaceEndRole(three.end60, three.marking, at60, at120, &e1, &e2);
-              }),
-              3686105);
+    struct Raise {
+        const char* name;
+        std::function<void()> call;
+        const char* text;
+    } raises[] = {
+        {"no marking face", [&] { Ship::SPT_AskMarkingFaceEndRole(three.end60, three.marking, at60, at120, &e1, &e2); },
+         "Input face does not have attributes of a marking face."},
+        {"three neighbours",
+         [&] {
+             Ship::SPT_AskMarkingFaceEndRole(three.marking[1], {three.marking[0], three.marking[1], three.marking[2],
+                                                                three.base[1]},
+                                             at60, at120, &e1, &e2);
+         },
+         "Too many adjacent marking faces."},
+    };
+    for (const Raise& r : raises) {
+        SCOPED_TRACE(r.name);
+        try {
+            r.call();
+            ADD_FAILURE() << "no error raised";
+        } catch (Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), 3686105);
+            EXPECT_EQ(e.askText(), r.text);
+        }
+    }
 }
 
 TEST_F(TopologyEndCuts, BoundaryCurvesRebuiltOverTheProfile) {
