@@ -5,6 +5,7 @@
 // sewing); the methods and their limits are in README.md.
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBndLib.hxx>
@@ -157,7 +158,23 @@ Replaced ReplaceFace(const char* fn, const TopoDS_Shape& body, const TopoDS_Face
     TopTools_MapOfShape onTool;
     onTool.Add(tool);
     for (TopTools_ListIteratorOfListOfShape it(hSplit->Modified(tool)); it.More(); it.Next()) onTool.Add(it.Value());
-    std::vector<TopoDS_Shape> kept;
+    // The region the face sweeps through as it moves: its prism both ways.
+    // Material on the far side of the new surface is cut back only there;
+    // what lies beside the face (a neighbour the new surface merely crosses,
+    // as when one half of a split end face turns outwards) stays.
+    const TopoDS_Shape ahead = BRepPrimAPI_MakePrism(face, out * reach).Shape();
+    const TopoDS_Shape behind = BRepPrimAPI_MakePrism(face, out * -reach).Shape();
+    auto inSweep = [&](const TopoDS_Shape& piece) {
+        for (const TopoDS_Shape* column : {&ahead, &behind}) {
+            BRepAlgoAPI_Common common(piece, *column);
+            if (!common.IsDone() || common.HasErrors()) return true;
+            GProp_GProps props;
+            BRepGProp::VolumeProperties(common.Shape(), props);
+            if (props.Mass() > LinearPrecision() * LinearPrecision() * Diagonal(piece)) return true;
+        }
+        return false;
+    };
+    std::vector<TopoDS_Shape> kept, beside;
     for (TopExp_Explorer ex(splitter.Shape(), TopAbs_SOLID); ex.More(); ex.Next()) {
         int side = 0;
         for (TopExp_Explorer fe(ex.Current(), TopAbs_FACE); fe.More() && side == 0; fe.Next())
@@ -166,26 +183,46 @@ Replaced ReplaceFace(const char* fn, const TopoDS_Shape& body, const TopoDS_Face
             for (TopExp_Explorer ve(ex.Current(), TopAbs_VERTEX); ve.More() && side == 0; ve.Next())
                 side = Side(tool, BRep_Tool::Pnt(TopoDS::Vertex(ve.Current())));
         if (side < 0) kept.push_back(ex.Current());
+        else if (!inSweep(ex.Current())) beside.push_back(ex.Current());
     }
     if (kept.size() != 1)
         QG_RAISE(QG_ERROR_local_op_failed, "%s: the new surface leaves %zu pieces of the body, not one.", fn,
                  kept.size());
+    std::vector<Handle(BRepTools_History)> toKept{fuse.History(), hSplit};
+    TopoDS_Shape whole = kept.front();
+    TopTools_MapOfShape seams;
+    if (!beside.empty()) {
+        // Put back what lies beside the face; the faces the new surface
+        // split there are one face again.
+        BRepAlgoAPI_Fuse glue;
+        if (!RunAgainst(glue, whole, beside))
+            QG_RAISE(QG_ERROR_local_op_failed, "%s: the body cannot be joined again beside the face.", fn);
+        toKept.push_back(glue.History());
+        whole = glue.Shape();
+        TopTools_IndexedMapOfShape wholeEdges = SubShapes(whole);
+        for (const TopoDS_Shape& piece : beside)
+            for (TopExp_Explorer fe(piece, TopAbs_FACE); fe.More(); fe.Next()) {
+                if (!onTool.Contains(fe.Current())) continue;
+                for (TopExp_Explorer ee(fe.Current(), TopAbs_EDGE); ee.More(); ee.Next())
+                    for (const TopoDS_Shape& img : Follow({glue.History()}, ee.Current(), wholeEdges)) seams.Add(img);
+            }
+    }
     // Merge each neighbour with its extension: across the old face's edges only.
     TopTools_IndexedMapOfShape faceEdges;
     TopExp::MapShapes(face, TopAbs_EDGE, faceEdges);
-    TopTools_MapOfShape seams;
     for (int i = 1; i <= faceEdges.Extent(); ++i)
-        for (const TopoDS_Shape& img : Follow({fuse.History(), hSplit}, faceEdges(i), SubShapes(kept.front())))
-            seams.Add(img);
+        for (const TopoDS_Shape& img : Follow(toKept, faceEdges(i), SubShapes(whole))) seams.Add(img);
     Handle(BRepTools_History) hMerge;
-    TopoDS_Shape merged = MergeAcross(kept.front(), seams, hMerge);
+    TopoDS_Shape merged = MergeAcross(whole, seams, hMerge);
     Replaced r;
     r.result = merged;
-    std::vector<Handle(BRepTools_History)> steps{fuse.History(), hSplit, hMerge};
+    std::vector<Handle(BRepTools_History)> steps = toKept;
+    steps.push_back(hMerge);
     r.history = Compose(steps, body, r.result);
     TopTools_IndexedMapOfShape resultFaces;
     TopExp::MapShapes(r.result, TopAbs_FACE, resultFaces);
-    r.newFaces = Follow({hSplit, hMerge}, tool, resultFaces);
+    std::vector<Handle(BRepTools_History)> fromTool(steps.begin() + 1, steps.end());
+    r.newFaces = Follow(fromTool, tool, resultFaces);
     for (const TopoDS_Shape& f : r.newFaces) r.history->AddModified(face, f);
     if (r.newFaces.empty()) QG_RAISE(QG_ERROR_local_op_failed, "%s: the new surface does not bound the body.", fn);
     if (!IsValid(r.result)) QG_RAISE(QG_ERROR_local_op_failed, "%s: replacing the face gives no valid body.", fn);

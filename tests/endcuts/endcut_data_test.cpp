@@ -384,6 +384,7 @@ TEST_F(EndCutFlatBar, ADraftTurnsOneSideOfTheDraftLine) {
         std::vector<double> turned;   // the angle of each end piece, by x
     } cases[] = {
         {"trim", JA_END_CUT_BUILDER_DraftTypes_Trim, 4, 5, 0, {0, 5}},
+        {"extend", JA_END_CUT_BUILDER_DraftTypes_Extend, 4, 5, 0, {5, 0}},
         {"no angle", JA_END_CUT_BUILDER_DraftTypes_Trim, 4, 0, 0, {0}},
         {"a sheared end", JA_END_CUT_BUILDER_DraftTypes_Trim, 4, 5, 10, {10}},
         {"a draft line off the end", JA_END_CUT_BUILDER_DraftTypes_Trim, 50, 5, 0, {0}},

@@ -403,8 +403,9 @@ typedef struct QG_local_o_s {
 
 // Replaces faces of a solid by the surfaces of sheets (sheet i, one face
 // reaching across the body where face i goes; the sheets stay as they are):
-// the neighbours are extended or cut back to the new surface, each face
-// keeps its tag on its new face (the first tracking record is the first
+// the neighbours are extended or cut back to the new surface (only where the
+// face moves through: material beside the face that the new surface merely
+// crosses stays), each face keeps its tag on its new face (the first tracking record is the first
 // face's, modify, to its new faces). Failures raise
 // QG_ERROR_local_op_failed with the body unchanged.
 int QG_FACE_replace_with_sheet(int n_faces, const tag_t* faces, const tag_t* sheets, const QG_local_o_t* options,

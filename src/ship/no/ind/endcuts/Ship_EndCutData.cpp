@@ -510,7 +510,7 @@ void EndCutData::UpdateSpreadsheetParameters(const std::vector<UString>& names, 
             flag = true;
         } else if (EqualIgnoringCase(name, "FLANGE_OFFSET_REF")) {
             for (std::size_t j = 0; j < names.size(); ++j) {
-                if (names[j].str() != "FLANGE_OFFSET") continue;
+                if (!EqualIgnoringCase(names[j].str(), "FLANGE_OFFSET")) continue;
                 double offset = 0;
                 PART_part* work = CONTEXT_ask_work_part();
                 const std::string text = j < values.size() ? values[j].str() : std::string();
