@@ -232,11 +232,11 @@ bool TangentContinuous(const std::vector<TopoDS_Edge>& spine) {
 
 // The chain as Open CASCADE sweeps it: an edge whose B-curve runs straight
 // (a line that came back from a join or a conversion as a B-curve) becomes
-// a line edge between the same vertices. Along a line the sweep makes
-// planes and cylinders where a B-curve gives it B-surfaces, which cost far
-// more to build, cap and check; the body is the same. The edges keep their
-// order, direction and vertices, so the sweep's history of vertices and its
-// faces per edge read as for the path itself.
+// a line edge between the same vertices. Along a B-curve the sweep
+// approximates its frames and the curves on the new faces, which costs
+// about as much again as the sweep along the line it is; the body is the
+// same. The edges keep their order, direction and vertices, so the sweep's
+// history of vertices and its faces per edge read as for the path itself.
 TopoDS_Wire SweptChain(const TopoDS_Wire& chain, double tolerance) {
     BRep_Builder b;
     TopoDS_Wire out;
