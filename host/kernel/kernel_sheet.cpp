@@ -6,6 +6,12 @@
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepLib.hxx>
+#include <BRepLib_FindSurface.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepTools.hxx>
+#include <Geom_Plane.hxx>
+#include <ShapeFix_Face.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -108,6 +114,42 @@ TopoDS_Shape SolidIfClosed(const TopoDS_Shape& piece) {
     TopoDS_Solid solid = ms.Solid();
     BRepLib::OrientClosedSolid(solid);
     return solid;
+}
+
+
+// The unit normal of a face as it is used (turned with its orientation) at
+// the middle of its parameter box.
+gp_Dir UsedNormal(const TopoDS_Face& f) {
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(f, u0, u1, v0, v1);
+    BRepAdaptor_Surface a(f);
+    BRepLProp_SLProps props(a, 0.5 * (u0 + u1), 0.5 * (v0 + v1), 1, LinearPrecision());
+    gp_Dir n = props.IsNormalDefined() ? props.Normal() : gp_Dir(0, 0, 1);
+    return f.Orientation() == TopAbs_REVERSED ? n.Reversed() : n;
+}
+
+// A new face closing the opening the face leaves: on the plane its outer
+// boundary lies in, within the same boundary (holes included), facing as the
+// face did. A null face when the boundary is not planar.
+TopoDS_Face CapOf(const TopoDS_Face& face) {
+    TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+    TopoDS_Wire outer = BRepTools::OuterWire(forward);
+    if (outer.IsNull()) return TopoDS_Face();
+    BRepLib_FindSurface find(outer, LinearPrecision() * 10, Standard_True);
+    if (!find.Found()) return TopoDS_Face();
+    Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(find.Surface());
+    if (plane.IsNull()) return TopoDS_Face();
+    gp_Pln pln = plane->Pln();
+    if (!find.Location().IsIdentity()) pln.Transform(find.Location().Transformation());
+    BRepBuilderAPI_MakeFace make(pln, outer, Standard_True);
+    if (!make.IsDone()) return TopoDS_Face();
+    for (TopoDS_Iterator w(forward); w.More(); w.Next())
+        if (w.Value().ShapeType() == TopAbs_WIRE && !w.Value().IsSame(outer)) make.Add(TopoDS::Wire(w.Value()));
+    ShapeFix_Face fix(make.Face());
+    fix.Perform();
+    TopoDS_Face cap = fix.Face();
+    if (UsedNormal(cap).Dot(UsedNormal(face)) < 0) cap.Reverse();
+    return cap;
 }
 
 }  // namespace
@@ -294,12 +336,13 @@ int QG_FACE_delete(int n_faces, const tag_t* faces, const QG_FACE_delete_o_t* op
     std::vector<tag_t> list = ExpectFaces(fn, n_faces, faces);
     tag_t body = NULL_TAG;
     for (tag_t f : list) ExpectSameBody(fn, body, At(f), "faces");
-    bool heal = true;
+    int heal = QG_FACE_heal_grow;
     if (options) {
         ExpectVersion(fn, options->o_t_version, 1, 2);
-        if (options->heal != 0 && options->heal != QG_FACE_heal_grow && options->heal != QG_FACE_heal_none)
+        if (options->heal != 0 && options->heal != QG_FACE_heal_grow && options->heal != QG_FACE_heal_none &&
+            options->heal != QG_FACE_heal_cap)
             QG_RAISE(QG_ERROR_bad_option, "%s: %d is not a way to heal.", fn, options->heal);
-        heal = options->heal != QG_FACE_heal_none;
+        if (options->heal) heal = options->heal;
     }
     Entity& b = At(body);
     BodyCache& c = Cache(b);
@@ -309,7 +352,37 @@ int QG_FACE_delete(int n_faces, const tag_t* faces, const QG_FACE_delete_o_t* op
     QG_TRY
     TopoDS_Shape result;
     Handle(BRepTools_History) h;
-    if (solid && heal) {
+    if (solid && heal == QG_FACE_heal_cap) {
+        // Each opening is closed by a new face: the old faces die with their
+        // attributes, the new ones come without any.
+        Handle(BRepTools_ReShape) rs = new BRepTools_ReShape;
+        h = new BRepTools_History;
+        std::vector<std::pair<tag_t, TopoDS_Face>> caps;
+        for (tag_t f : list) {
+            TopoDS_Face cap = CapOf(TopoDS::Face(At(f).shape));
+            if (cap.IsNull())
+                QG_RAISE(QG_ERROR_local_op_failed, "%s: the opening face %u leaves is not planar; no face closes it.", fn,
+                         f);
+            rs->Replace(At(f).shape, cap);
+            h->Remove(At(f).shape);
+            caps.push_back({f, cap});
+        }
+        Handle(BRepTools_History) healing;
+        result = ValidOrHealed(fn, rs->Apply(b.shape), QG_ERROR_local_op_failed, "the capped body", nullptr, healing);
+        h = ThenHealing(h, healing, b.shape, result);
+        Track track;
+        ReplaceBodyShape(body, result, h, &track);
+        Tracker tracker(tracking);
+        tracker.Add(track);
+        for (auto& [f, cap] : caps) {
+            tag_t made = TagOfSubShape(body, cap);
+            if (made) tracker.Add(QG_TRACK_create, {f}, {made});
+        }
+        tracker.HandOut();
+        SetResult(results, QG_local_status_ok);
+        return 0;
+    }
+    if (solid && heal == QG_FACE_heal_grow) {
         // The neighbours grow to close the gap.
         BRepAlgoAPI_Defeaturing df;
         df.SetShape(b.shape);

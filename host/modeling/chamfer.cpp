@@ -52,43 +52,61 @@ bool IntoFace(tag_t edge, tag_t face, const double tangent[3], const double norm
     return found;
 }
 
+
+// The frame of a kernel face at the point of its surface nearest the
+// position (kernel units): that point, the unit u direction made square to
+// the normal (v where u degenerates), normal x u, and the outward normal.
+int KernelFaceFrame(tag_t face, const double position[3], double at[3], double x[3], double y[3], double z[3]) {
+    tag_t surf = NULL_TAG;
+    QG_FACE_ask_surf(face, &surf);
+    int result = 0;
+    QG_range_1_t range{};
+    QG_GEOM_range_vector(surf, position, nullptr, &result, &range);
+    if (result != QG_range_result_found) return QG_ERROR_failed;
+    const double* uv = range.end.parameters;
+    double p[12], normal[3];
+    QG_SURF_eval_with_normal(surf, uv[0], uv[1], 1, 1, 0, p, normal);
+    logical agrees = 1;
+    QG_FACE_ask_oriented_surf(face, &surf, &agrees);
+    double n[3];
+    for (int i = 0; i < 3; ++i) n[i] = agrees ? normal[i] : -normal[i];
+    // p holds P, Su, Sv, Suv.
+    double dir[3];
+    bool found = false;
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+        const double* d = p + 3 * (pass + 1);
+        const double along = Dot(d, n);
+        for (int i = 0; i < 3; ++i) dir[i] = d[i] - along * n[i];
+        found = Unitise(dir);
+    }
+    if (!found) return QG_ERROR_failed;
+    double side[3];
+    Cross(n, dir, side);
+    for (int i = 0; i < 3; ++i) {
+        at[i] = p[i];
+        x[i] = dir[i];
+        y[i] = side[i];
+        z[i] = n[i];
+    }
+    return 0;
+}
+
 }  // namespace
 
 int get_face_csys(tag_t face, const double point[3], double origin[3], double x[3], double y[3], double z[3]) {
-    if (!point || !origin || !x || !y || !z) return ERROR_NULL_PTR;
+    if (!origin || !x || !y || !z) return ERROR_NULL_PTR;
     const double scale = Vemo::Modeling::WorkKernelScale();
     try {
-        tag_t surf = NULL_TAG;
-        QG_FACE_ask_surf(face, &surf);
-        const double position[3] = {point[0] * scale, point[1] * scale, point[2] * scale};
-        int result = 0;
-        QG_range_1_t range{};
-        QG_GEOM_range_vector(surf, position, nullptr, &result, &range);
-        if (result != QG_range_result_found) return QG_ERROR_failed;
-        const double* uv = range.end.parameters;
-        double p[12], normal[3];
-        QG_SURF_eval_with_normal(surf, uv[0], uv[1], 1, 1, 0, p, normal);
-        logical agrees = 1;
-        QG_FACE_ask_oriented_surf(face, &surf, &agrees);
-        double n[3];
-        for (int i = 0; i < 3; ++i) n[i] = agrees ? normal[i] : -normal[i];
-        // p holds P, Su, Sv, Suv; u may degenerate at a pole, then v serves.
-        double dir[3];
-        for (int pass = 0; pass < 2; ++pass) {
-            const double* d = p + 3 * (pass + 1);
-            const double along = Dot(d, n);
-            for (int i = 0; i < 3; ++i) dir[i] = d[i] - along * n[i];
-            if (Unitise(dir)) break;
-            if (pass == 1) return QG_ERROR_failed;
+        double position[3];
+        if (point) {
+            for (int i = 0; i < 3; ++i) position[i] = point[i] * scale;
+        } else {
+            double normal[3];
+            QGP_FACE_GetMidFaceNormal(face, position, normal);
         }
-        double side[3];
-        Cross(n, dir, side);
-        for (int i = 0; i < 3; ++i) {
-            origin[i] = p[i] / scale;
-            x[i] = dir[i];
-            y[i] = side[i];
-            z[i] = n[i];
-        }
+        double at[3];
+        if (int code = KernelFaceFrame(face, position, at, x, y, z)) return code;
+        for (int i = 0; i < 3; ++i) origin[i] = at[i] / scale;
     } catch (Vemo::Error::Exception& e) {
         e.Acknowledge();
         return e.askCode();
@@ -98,7 +116,6 @@ int get_face_csys(tag_t face, const double point[3], double origin[3], double x[
 
 int CHAMFER_ComputeAngleBetweenFaces(tag_t edge, tag_t face1, tag_t face2, double* angle) {
     if (!angle) return ERROR_NULL_PTR;
-    const double scale = Vemo::Modeling::WorkKernelScale();
     try {
         int n = 0;
         tag_t* faces = nullptr;
@@ -121,10 +138,9 @@ int CHAMFER_ComputeAngleBetweenFaces(tag_t edge, tag_t face1, tag_t face2, doubl
         QG_EDGE_ask_geometry(edge, 0, &curve, &curveClass, ends, nullptr, &sense);
         if (!sense)
             for (double& t : tangent) t = -t;
-        const double mid[3] = {p[0] / scale, p[1] / scale, p[2] / scale};
         double o[3], x[3], y[3], n1[3], n2[3];
         for (auto [face, normal] : {std::pair<tag_t, double*>{face1, n1}, {face2, n2}})
-            if (int code = get_face_csys(face, mid, o, x, y, normal)) return code;
+            if (int code = KernelFaceFrame(face, p, o, x, y, normal)) return code;
         double into1[3], into2[3];
         if (!IntoFace(edge, face1, tangent, n1, into1) || !IntoFace(edge, face2, tangent, n2, into2))
             return CHAMFER_ERR_INAPPROPRIATE_EDGE;

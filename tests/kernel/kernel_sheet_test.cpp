@@ -193,6 +193,31 @@ TEST(KernelSheet, HolesAndFacesAreDeleted) {
     EXPECT_EQ(7, MarkOf(top));
     EXPECT_GE(Records(tracking, QG_TRACK_delete).size(), 5u);
     QG_TRACK_r_f(&tracking);
+    // A cap closes the opening with a new face of no attributes in the same
+    // place; a face whose boundary is not planar cannot be capped.
+    QG_FACE_delete_o_t cap = {1, QG_FACE_heal_cap};
+    tag_t side = FaceFacing(block, 1, 0, 0);
+    Mark(side, 3);
+    ASSERT_EQ(0, QG_FACE_delete(1, &side, &cap, &tracking, nullptr));
+    EXPECT_FALSE(Alive(side));
+    tag_t capFace = FaceFacing(block, 1, 0, 0);
+    EXPECT_NE(NULL_TAG, capFace);
+    EXPECT_EQ(-1, MarkOf(capFace));  // no attribute
+    EXPECT_NEAR(1.0, Area(capFace), 1e-9);
+    EXPECT_NEAR(2.0, Volume(block), 1e-9);
+    EXPECT_EQ(6u, Faces(block).size());
+    std::vector<Rec> made = Records(tracking, QG_TRACK_create);
+    ASSERT_EQ(1u, made.size());
+    EXPECT_EQ(std::vector<tag_t>{side}, made[0].originals);
+    EXPECT_EQ(std::vector<tag_t>{capFace}, made[0].products);
+    QG_TRACK_r_f(&tracking);
+    tag_t cylinder = Rod(0, 0, 1, 0, 1);
+    tag_t round = NULL_TAG;
+    for (tag_t f : Faces(cylinder))
+        if (std::fabs(Box(f)[5] - Box(f)[2]) > 0.5) round = f;
+    EXPECT_EQ(QG_ERROR_local_op_failed, CodeOf([&] { QG_FACE_delete(1, &round, &cap, nullptr, nullptr); }));
+    EXPECT_TRUE(Alive(round));
+    QG_ENTITY_delete(1, &cylinder);
     // Without healing the block opens into a sheet.
     QG_FACE_delete_o_t open = {1, QG_FACE_heal_none};
     ASSERT_EQ(0, QG_FACE_delete(1, &top, &open, nullptr, nullptr));

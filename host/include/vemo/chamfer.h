@@ -11,10 +11,11 @@ enum {
 };
 
 // The frame of the kernel face at the point of its surface nearest `point`
-// (part units): `origin` that point (part units), z the face's outward unit
-// normal there, x the unit direction of the surface's u parameter made
-// perpendicular to z (its v direction where u degenerates), y = z x x.
-// 0, or the kernel's code when the face or the point cannot be evaluated.
+// (part units; null: the middle of the face's parameter box): `origin` that
+// point (part units), z the face's outward unit normal there, x the unit
+// direction of the surface's u parameter made square to z (its v direction
+// where u degenerates), y = z x x. 0, or the kernel's code when the face or
+// the point cannot be evaluated (a tag that is no live kernel face).
 int get_face_csys(tag_t face, const double point[3], double origin[3], double x[3], double y[3], double z[3]);
 
 // The angle (radians, in (0, 2 pi)) through the material between the two

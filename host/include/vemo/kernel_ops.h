@@ -367,7 +367,8 @@ int QG_LOOP_delete_from_sheet_body(int n_loops, const tag_t* loops);
 
 enum {
     QG_FACE_heal_grow = 24410,  // the neighbours of a solid's faces grow to close the gap (default)
-    QG_FACE_heal_none = 24411   // the faces go and leave an opening (a solid becomes a sheet)
+    QG_FACE_heal_none = 24411,  // the faces go and leave an opening (a solid becomes a sheet)
+    QG_FACE_heal_cap = 24412    // each opening is closed by a new face on the plane of its boundary
 };
 
 typedef struct QG_FACE_delete_o_s {
@@ -377,7 +378,12 @@ typedef struct QG_FACE_delete_o_s {
 
 // Deletes faces of one body. A solid's neighbouring faces grow over the gap
 // (Open CASCADE's defeaturing; QG_ERROR_local_op_failed when they cannot),
-// unless told to leave an opening; a sheet loses the faces.
+// unless told to leave an opening or to cap it: a cap is a new face (a new
+// tag, no attributes; tracking: a create record from the deleted face) on
+// the plane of the deleted face's outer boundary, within the same boundary
+// and facing as it did, so that the neighbours stay as they were; a
+// boundary that is not planar raises QG_ERROR_local_op_failed. A sheet
+// loses the faces.
 int QG_FACE_delete(int n_faces, const tag_t* faces, const QG_FACE_delete_o_t* options, QG_TRACK_r_t* tracking,
                    QG_RESULT_r_t* results);
 // Merges the body's faces that lie on one surface and edges that lie on one

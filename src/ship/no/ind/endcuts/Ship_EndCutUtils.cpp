@@ -10,12 +10,14 @@
 #include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
 #include "vemo/attr.h"
 #include "vemo/error.h"
+#include "vemo/face_label.h"
 #include "vemo/exp.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/kru_spreadsheet.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 
@@ -48,21 +50,6 @@ bool LocalSucceeded(int status) { return status == QG_local_status_ok || status 
 void DeleteLive(const std::vector<tag_t>& bodies) {
     for (tag_t b : bodies)
         if (K::Alive(b)) QG_ENTITY_delete(1, &b);
-}
-
-// Removes a face left by a tool, its neighbours closing the gap. A deletion
-// the kernel refuses leaves the body as it was; only an error the host says
-// must go on is raised again.
-void DeleteToolFace(tag_t face) {
-    QG_FACE_delete_o_t options{1, QG_FACE_heal_grow};
-    Temporaries t;
-    try {
-        QG_FACE_delete(1, &face, &options, &t.tracking, &t.results);
-    } catch (Error::Exception& e) {
-        e.SetLocation(__FILE__, __LINE__);
-        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
-        e.Acknowledge();
-    }
 }
 
 std::string Trim(const std::string& s) {
@@ -218,6 +205,42 @@ tag_t SHIP_ENDCUT_UTILS_create_flange_tool(const double firstCorner[3], const do
     return solid;
 }
 
+void SHIP_ENDCUT_UTILS_delete_face(tag_t face, bool heal) {
+    // A face replaced for the end cut gets a face of its own in its place;
+    // a face a tool left goes and its neighbours close over it.
+    QG_FACE_delete_o_t options{1, heal ? QG_FACE_heal_cap : QG_FACE_heal_grow};
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "Ship_EndCut_delete_face");
+    Temporaries t;
+    try {
+        QG_FACE_delete(1, &face, &options, &t.tracking, &t.results);
+    } catch (Error::Exception& e) {
+        e.SetLocation(__FILE__, __LINE__);
+        UNDO_ZAN_undo_to_mark(mark, "Ship_EndCut_delete_face");
+        UNDO_ZAN_delete_mark(mark, "Ship_EndCut_delete_face");
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+        e.Acknowledge();
+        return;
+    }
+    UNDO_ZAN_delete_mark(mark, "Ship_EndCut_delete_face");
+}
+
+tag_t SHIP_ENDCUT_UTILS_replace_face(tag_t face, const FEATURE_RECORD* record) {
+    const tag_t curve = SHIP_ENDCUT_ATTR_ask_sketch_curve(face);
+    const int label = SHIP_ENDCUT_ATTR_ask_tool_label(face);
+    tag_t body = NULL_TAG;
+    QG_FACE_ask_body(face, &body);
+    const std::vector<tag_t> before = K::BodyFaces(body);
+    SHIP_ENDCUT_UTILS_delete_face(face, true);
+    if (!K::Alive(body)) return NULL_TAG;
+    for (tag_t f : K::BodyFaces(body)) {
+        if (std::find(before.begin(), before.end(), f) != before.end()) continue;
+        SHIP_ENDCUT_ATTR_set_tool_label(f, label, curve);
+        FREF_set_face_label_of_face(f, record, 1);
+        return f;
+    }
+    return NULL_TAG;
+}
+
 void SHIP_ENDCUT_UTILS_boolean_tools(tag_t target, const std::vector<tag_t>& tools,
                                      SHIP_ENDCUT_UTILS_boolean_kind kind, std::vector<tag_t>& faces) {
     std::vector<tag_t> live;
@@ -254,7 +277,7 @@ void SHIP_ENDCUT_UTILS_boolean_tools(tag_t target, const std::vector<tag_t>& too
         if (subtract && SHIP_ENDCUT_ATTR_is_delete_after_boolean(f)) doomed.push_back(f);
         else faces.push_back(f);
     }
-    for (tag_t f : doomed) DeleteToolFace(f);
+    for (tag_t f : doomed) SHIP_ENDCUT_UTILS_delete_face(f, false);
     for (tag_t f : doomed)
         if (K::Alive(f)) faces.push_back(f);
 

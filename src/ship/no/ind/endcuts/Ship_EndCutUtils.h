@@ -14,6 +14,7 @@
 #include "vemo/ustring.h"
 
 namespace Vemo {
+class FEATURE_RECORD;
 namespace Tooling {
 class KRUSpreadsheetData;
 }
@@ -92,6 +93,18 @@ KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_create_bevel_limit_planes(std::vector<tag
 // make raises 3686154.
 KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_fix_blends(const std::vector<tag_t>& planes, std::vector<tag_t>& faces,
                                                   tag_t body);
+
+// Deletes the face from its body under an undo mark. With `heal` the
+// opening is closed by a new face on the plane of its boundary (the
+// replacement of an end face); without, the neighbours grow over it (a face
+// a tool left). A deletion the kernel refuses is undone and dropped, the
+// body left as it was; only errors the host says must go on are raised.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_delete_face(tag_t face, bool heal);
+// Replaces the face by a new face of its own in the same place: the new face
+// takes the old one's tool label and sketch curve and the record's host face
+// label 1, and is returned; 0 when no new face could be made (the old face
+// then stays).
+KEELFORM_EXPORT tag_t SHIP_ENDCUT_UTILS_replace_face(tag_t face, const Vemo::FEATURE_RECORD* record);
 
 // Boolean kinds of SHIP_ENDCUT_UTILS_boolean_tools.
 enum SHIP_ENDCUT_UTILS_boolean_kind { SHIP_ENDCUT_UTILS_subtract, SHIP_ENDCUT_UTILS_unite };
