@@ -226,3 +226,13 @@ std::vector<tag_t> FREF_ask_faces_of_record_label(tag_t kernelBody, const FEATUR
     }
     return FREF_ask_faces_of_label(kernelBody, {stamp, number, piece});
 }
+
+void strip_zan_body(tag_t kernelBody) {
+    tag_t def = findDef();
+    if (!def || classOf(kernelBody) != QG_CLASS_body) return;
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(kernelBody, &n, &faces);
+    for (int i = 0; i < n; ++i) QG_ENTITY_delete_attribs(faces[i], def, nullptr);
+    SM_free(faces);
+}

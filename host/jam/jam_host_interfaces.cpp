@@ -5,6 +5,7 @@
 #include "vemo/error.h"
 
 #include "vemo/display_state.h"
+#include "vemo/modeling.h"
 #include "vemo/part.h"
 #include "vemo/sketch.h"
 
@@ -35,12 +36,29 @@ public:
     void GetStates(tag_t part, int states[256]) override { LAYER_ask_all_states(partOf(part), states); }
     void SetStates(tag_t part, const int states[256]) override { LAYER_set_all_states(partOf(part), states); }
 
-private:
     static PART_part* partOf(tag_t tag) {
         OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
         if (!o || o->GetClassId() != PART_partClassId)
             ERROR_raisef(__FILE__, __LINE__, PART_ERR_INVALID_PART, "tag %u is no part", tag);
         return static_cast<PART_part*>(o);
+    }
+};
+
+class CurveCollection final : public CurveCollection_Interface {
+public:
+    void CreateLine(tag_t part, const double start[3], const double end[3], tag_t* line) override {
+        if (!line || !start || !end) ERROR_raisef(__FILE__, __LINE__, ERROR_NULL_PTR, "CreateLine: a null argument");
+        PART_part* p = LayerManager::partOf(part);
+        // The line is made in its part, which is the work part meanwhile.
+        PART_part* work = CONTEXT_ask_work_part();
+        if (p != work) CONTEXT_set_work_part_quiet(p);
+        try {
+            *line = CURVE_create_line(start, end);
+        } catch (...) {
+            if (p != work) CONTEXT_set_work_part_quiet(work);
+            throw;
+        }
+        if (p != work) CONTEXT_set_work_part_quiet(work);
     }
 };
 
@@ -56,6 +74,8 @@ void EnsureHostInterfaces() {
     static const ClassInitializer sketchClass("Sketch", nullptr, &sketch);
     static LayerManager layers;
     static const ClassInitializer layerClass("Layer.LayerManager", nullptr, &layers);
+    static CurveCollection curves;
+    static const ClassInitializer curveClass("CurveCollection", nullptr, &curves);
     EnsureWeldInterfaces();
 }
 }  // namespace Internal

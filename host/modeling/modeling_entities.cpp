@@ -10,6 +10,7 @@
 #include "modeling_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/chamfer.h"
+#include "vemo/sc.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
 #include "vemo/bcurve_def.h"
@@ -192,6 +193,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_OFFSET_SHEET, "Failed to offset sheet body"},
     {MODL_ERR_NO_DIRECTION, "No direction is given."},
     {CHAMFER_ERR_INAPPROPRIATE_EDGE, "Inappropriate edge for Chamfer.\n Investigate the geometry."},
+    {SC_ERR_NO_FEATURE_CURVES, "No curves were found in the feature."},
     {MODL_ERR_TOLERANCE_TOO_SMALL, "The distance tolerance is too small."},
     {MODL_ERR_COMBINE_OFFSET_CURVES, "In %s: Unable to combine offset curves %d."},
     {MODL_ERR_NO_EVALUATOR, "The object has no curve to evaluate."},

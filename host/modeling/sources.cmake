@@ -4,6 +4,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/curve_conic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/csys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chamfer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sc_feature_curves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datum_features.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp

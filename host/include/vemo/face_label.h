@@ -45,6 +45,10 @@ struct FREF_face_label_t {
 // ERROR_INVALID_ARGUMENT for a negative number or a tag that is no live
 // kernel face.
 void FREF_set_face_label_of_face(tag_t face, const FEATURE_RECORD* record, int number);
+// Strips the host's own data from a kernel body, so that a copy the module
+// works on names no face of a feature: the face labels of its faces.
+// Nothing for a tag that is no live kernel body.
+void strip_zan_body(tag_t kernelBody);
 // Gives the kernel face exactly this label (a stamp of 0 removes its label).
 // Raises ERROR_INVALID_ARGUMENT for a negative stamp, number or piece and for
 // a tag that is no live kernel face.

@@ -1,7 +1,8 @@
 // Interfaces of the host's own automation classes that modules ask for by
 // class name (Vemo::JAM::ClassInitializer::GetUnjournalledInterface):
-// "DisplayableObject", what any displayable object offers, "Sketch", and
-// "Layer.LayerManager", the layer states of a part.
+// "DisplayableObject", what any displayable object offers, "Sketch",
+// "CurveCollection", the curves of a part, and "Layer.LayerManager", the
+// layer states of a part.
 // Calls through them are never journalled.
 #pragma once
 #include "vemo/jam.h"
@@ -31,6 +32,17 @@ public:
 
 protected:
     ~Sketch_Interface() = default;
+};
+
+class CurveCollection_Interface : public IJAInterface {
+public:
+    // A line of the part (the tag of a PART_part) from start to end (part
+    // units), returned through `line`. Raises PART_ERR_INVALID_PART for a tag
+    // that is no part and MODL_ERR_BAD_VECTOR when the ends coincide.
+    virtual void CreateLine(tag_t part, const double start[3], const double end[3], tag_t* line) = 0;
+
+protected:
+    ~CurveCollection_Interface() = default;
 };
 
 class LayerManager_Interface : public IJAInterface {

@@ -12,6 +12,7 @@
 
 namespace Vemo {
 struct ScAccess;
+class FEATURE_RECORD;
 namespace OM {
 class Set;
 }
@@ -175,6 +176,16 @@ bool SC_section_ask_start(tag_t section, tag_t* member, double point[3]);
 // join. Without `tangent` the chain is the edge alone. Empty when the
 // reference names no live edge.
 std::vector<tag_t> SC_EDGE_ask_tangent_edges(tag_t edgeReference, tag_t seedFace, bool tangent, double angle);
+
+// --- Curves of a feature ----------------------------------------------------------
+// Host code of features that hold no curves (block 670000..671999).
+enum { SC_ERR_NO_FEATURE_CURVES = 670461 };  // "No curves were found in the feature."
+// The curves a feature holds, in order: a sketch feature's members
+// (construction lines and points included), or the curves tied to any other
+// feature (CM_ask_curves_of_feature); host memory the caller frees (`curves`
+// may be null for the count alone). 0, SC_ERR_NO_FEATURE_CURVES for a null
+// record or one without curves, ERROR_NULL_PTR for a null count.
+int SC_CURVE_ask_feature_curves(const Vemo::FEATURE_RECORD* record, int* n_curves, tag_t** curves);
 
 // --- Rules of features' curves and the section's output ------------------------
 enum { SC_SECTION_RULE_FEATURE_CURVES = 29 };

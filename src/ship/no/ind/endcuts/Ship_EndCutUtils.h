@@ -7,6 +7,7 @@
 // angles are radians. Face lists belong to the caller and are appended to,
 // never cleared.
 #pragma once
+#include <map>
 #include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
@@ -105,6 +106,45 @@ KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_delete_face(tag_t face, bool heal);
 // label 1, and is returned; 0 when no new face could be made (the old face
 // then stays).
 KEELFORM_EXPORT tag_t SHIP_ENDCUT_UTILS_replace_face(tag_t face, const Vemo::FEATURE_RECORD* record);
+
+// Inputs of SHIP_ENDCUT_UTILS_create_flange_trim_tools (kernel units).
+struct SHIP_ENDCUT_UTILS_flange_trim_data_t {
+    tag_t firstFace;         // a face of the profile body (the molding face)
+    tag_t secondFace;        // the other face (the opposing face)
+    double point[3];         // on the cutting plane
+    double firstVector[3];   // the plane's reference direction
+    double secondVector[3];  // with the first, spans the plane
+    double orientation[3];   // the side of the plane that is kept
+    double extension;        // how far the faces are carried on past their edges
+    int toolLabel;
+    tag_t sketchCurve;
+    tag_t* tools;            // two slots, cleared by the caller
+};
+// Trim tools of a flange along the profile's own faces: a copy of the
+// profile (without the host's data) is cut by the plane through the point
+// spanned by the two vectors, keeping the side the orientation points to
+// (faces the cut makes are clearance faces when the curve has a clearance),
+// and grown by five times the distance tolerance; each face, cut at the
+// plane, made a b-surface sheet facing as the face does and carried on by
+// the extension, cuts its own grown copy, and the piece in front of it
+// (the nearest to the point when there are several) becomes that slot's
+// tool, labelled on every face. A slot whose piece cannot be had stays 0;
+// nothing else is left behind.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_create_flange_trim_tools(SHIP_ENDCUT_UTILS_flange_trim_data_t* data);
+// The sheet made again on a b-surface over its first face (the input sheet
+// deleted; kept when its surface cannot be converted), turned to face as
+// the reference face does at the point. Returns the sheet.
+KEELFORM_EXPORT tag_t SHIP_ENDCUT_UTILS_make_bsurface_sheet(tag_t sheet, tag_t referenceFace, const double point[3]);
+// A wire body of the curves of the sketch's feature (a sketch or its
+// feature), in the sketch's own axes in kernel units, and for each of its
+// edges the sketch curve it came from (entries added to the map). Points
+// and construction curves are left out. A feature without curves raises
+// 3686151; a curve the host cannot convert raises 690027.
+KEELFORM_EXPORT tag_t SHIP_ENDCUT_UTILS_create_sketch_wire_body(tag_t sketch, std::map<tag_t, tag_t>& curveOfEdge);
+// A line of the part (a part's tag) from start to end (part units), made
+// through the host's curve collection.
+KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_create_line(tag_t part, const double start[3], const double end[3],
+                                                   tag_t* line);
 
 // Boolean kinds of SHIP_ENDCUT_UTILS_boolean_tools.
 enum SHIP_ENDCUT_UTILS_boolean_kind { SHIP_ENDCUT_UTILS_subtract, SHIP_ENDCUT_UTILS_unite };

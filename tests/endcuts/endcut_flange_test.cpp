@@ -1,0 +1,68 @@
+// Flange trim tools and b-surface sheets on a flat bar 200 x 12 x 1000 built
+// in code (kernel metres).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../kernel/kernel_ops_fixtures.h"
+#include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
+#include "ship/no/ind/endcuts/Ship_EndCutUtils.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/modeling.h"
+
+using namespace kt;
+
+namespace {
+
+int Count(int (*query)(int*, tag_t**)) {
+    int n = 0;
+    query(&n, nullptr);
+    return n;
+}
+
+// A cutting plane that leaves nothing of the profile in front of it makes
+// no tools and leaves nothing behind.
+TEST(EndCutFlangeTrim, APlaneBeyondTheEndMakesNoTools) {
+    tag_t bar = Block(-0.1, -0.006, 0, 0.1, 0.006, 1);
+    tag_t molding = FaceFacing(bar, 0, -1, 0), opposing = FaceFacing(bar, 0, 1, 0);
+    const int bodies = Count(QG_SESSION_ask_bodies), geoms = Count(QG_SESSION_ask_geoms);
+    tag_t tools[2] = {NULL_TAG, NULL_TAG};
+    SHIP_ENDCUT_UTILS_flange_trim_data_t in{molding, opposing, {0, 0, 2}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 0.048, 30,
+                                            0, tools};
+    SHIP_ENDCUT_UTILS_create_flange_trim_tools(&in);
+    EXPECT_EQ(tools[0], NULL_TAG);
+    EXPECT_EQ(tools[1], NULL_TAG);
+    EXPECT_EQ(Count(QG_SESSION_ask_bodies), bodies);
+    EXPECT_EQ(Count(QG_SESSION_ask_geoms), geoms);
+    EXPECT_NEAR(Volume(bar), 0.2 * 0.012, 1e-12);
+    QG_ENTITY_delete(1, &bar);
+}
+
+TEST(EndCutFlangeTrim, ASheetBecomesABSurfaceSheetFacingLikeItsReference) {
+    const double at[3] = {0.05, 0.006, 0.5};
+    for (bool facingAway : {false, true}) {
+        tag_t bar = Block(-0.1, -0.006, 0, 0.1, 0.006, 1);
+        tag_t opposing = FaceFacing(bar, 0, 1, 0), molding = FaceFacing(bar, 0, -1, 0);
+        tag_t sheet = NULL_TAG;
+        QG_FACE_make_sheet_body(1, &opposing, &sheet);
+        tag_t result = SHIP_ENDCUT_UTILS_make_bsurface_sheet(sheet, facingAway ? molding : opposing, at);
+        ASSERT_NE(result, NULL_TAG);
+        EXPECT_NE(result, sheet);
+        EXPECT_FALSE(Alive(sheet));
+        std::vector<tag_t> faces = Faces(result);
+        ASSERT_EQ(faces.size(), 1u);
+        tag_t surf;
+        QG_FACE_ask_surf(faces[0], &surf);
+        EXPECT_EQ(ClassOf(surf), QG_CLASS_bsurf);
+        EXPECT_NEAR(Area(result), 0.2 * 1.0, 1e-9);
+        double n[3];
+        Normal(faces[0], n);
+        EXPECT_NEAR(n[1], facingAway ? -1 : 1, 1e-9) << facingAway;
+        tag_t all[2] = {bar, result};
+        QG_ENTITY_delete(2, all);
+    }
+}
+
+}  // namespace
