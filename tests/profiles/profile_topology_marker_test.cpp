@@ -112,10 +112,26 @@ tag_t TeeBar() {
 // A bar knuckled in its own plane: its base line rises from (0, 0) to a
 // ridge at (400, 50) and falls to (800, 0), its top line is straight at
 // z = 300; 10 thick (y).
-tag_t RidgeBar() {
-    return PlateFx::MakeBody(
-        [] { return PlateFx::PolygonPrism({{0, 0}, {400, 50}, {800, 0}, {800, 300}, {0, 300}}, 10); });
+// With `flared` its ends lean outwards so that the top line runs from
+// x = -50 to 850, beyond the base line at both ends.
+tag_t RidgeBar(bool flared = false) {
+    const double out = flared ? 50 : 0;
+    return PlateFx::MakeBody([out] {
+        return PlateFx::PolygonPrism({{0, 0}, {400, 50}, {800, 0}, {800 + out, 300}, {-out, 300}}, 10);
+    });
 }
+
+// The ridge bar's two lower faces, on which it stands.
+std::vector<tag_t> LowerFaces(tag_t bar) {
+    std::vector<tag_t> faces;
+    for (tag_t f : BODY_ask_faces(bar)) {
+        double p[3], n[3];
+        PointAndNormal(f, p, n);
+        if (n[2] < -0.9) faces.push_back(f);
+    }
+    return faces;
+}
+
 
 class EdgeMarker : public ::testing::Test {
 protected:
@@ -431,12 +447,7 @@ TEST_F(EdgeMarker, FailingStepsAnswerFalseAndLogWithTheHeader) {
 TEST_F(EdgeMarker, BentFaceIsMeasuredOnEvaluationSplines) {
     const tag_t bar = RidgeBar();
     ASSERT_TRUE(Start(bar));
-    m_base.clear();
-    for (tag_t f : BODY_ask_faces(bar)) {
-        double p[3], n[3];
-        PointAndNormal(f, p, n);
-        if (n[2] < -0.05) m_base.push_back(f);
-    }
+    m_base = LowerFaces(bar);
     ASSERT_EQ(2u, m_base.size());
     ASSERT_EQ(6, RunSteps(false)) << (g_lines.empty() ? "" : g_lines.back());
     // The base line changes both face parameters: it is no iso line.
@@ -475,6 +486,33 @@ TEST_F(EdgeMarker, BentFaceIsMeasuredOnEvaluationSplines) {
     UPDATE_do_update();
     EXPECT_FALSE(OBJ_is_alive(spline));
     EXPECT_FALSE(OBJ_is_alive(top));
+}
+
+TEST_F(EdgeMarker, TopLineOfABentFaceCountsWhatRunsPastTheBaseLineAtBothEnds) {
+    const double slope = std::hypot(400, 50) / 400;
+    const struct {
+        bool flared;
+        double length, span;
+    } cases[] = {
+        {false, 800 * slope, 800},
+        // Past both ends of the base line by 50 along x, on its tangents.
+        {true, 800 * slope + 2 * 50 * slope, 900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flared);
+        const tag_t bar = RidgeBar(c.flared);
+        ASSERT_TRUE(Start(bar));
+        m_base = LowerFaces(bar);
+        ASSERT_TRUE(m_marker.FindAdjacentMarkingFaces(false));
+        ASSERT_TRUE(m_marker.AssignBaseLineEdges());
+        ASSERT_TRUE(m_marker.DeriveBaseAndTopLines());
+        Ship::SptMlfBoundry& b = m_boundaries.at(0);
+        ASSERT_TRUE(b.loop->flags & Ship::SPT_FACE_BENT);
+        Ship::SptFacePoint from, to;
+        b.EvaluateTopLineFromBaseLine(&from, &to);
+        EXPECT_NEAR(c.length, b.topLineLength, 1.0);
+        EXPECT_NEAR(c.span, std::fabs(to.point.x - from.point.x), 0.5);
+    }
 }
 
 }  // namespace

@@ -311,6 +311,10 @@ bool SptEdgeMarker::AssignProfileEnds() {
     if (!m_ready) return false;
     if (m_end1Found && m_end2Found) return true;
     const unsigned faces = static_cast<unsigned>(m_boundaries->size());
+    if (faces == 0) {
+        Log("Expected 2 profile ends but found %u", 0u);
+        return false;
+    }
     unsigned marked = 0;
     auto inside = [](const SptEdgeRange& r, const SptEdgeRange& side) {
         return r.first >= side.first && r.first + r.count <= side.first + side.count;
