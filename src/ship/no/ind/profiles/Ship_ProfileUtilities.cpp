@@ -773,6 +773,7 @@ int ShipProfile_GetIntersectedFrames(tag_t body, std::vector<SHIP_frame_s>& fram
         return code;
     }
     std::vector<SHIP_frame_s> crossed;
+    const double tolerance = MODL_ask_distance_tolerance();
     int code = 0;
     try {
         for (int i = 0; i < count; ++i) {
@@ -787,8 +788,12 @@ int ShipProfile_GetIntersectedFrames(tag_t body, std::vector<SHIP_frame_s>& fram
             double a[3], b[3];
             Sub(low, point, a);
             Sub(point, high, b);
+            // A swept end cap lies on its frame only to rounding, so a plane
+            // within the distance tolerance of an end touches the body and
+            // does not cut it.
             const double below = K::Dot(a, normal), above = K::Dot(b, normal);
-            if ((below < 0 && above < 0) || (below > 0 && above > 0)) crossed.push_back(grid[i]);
+            if ((below < -tolerance && above < -tolerance) || (below > tolerance && above > tolerance))
+                crossed.push_back(grid[i]);
         }
     } catch (...) {
         SM_free(grid);

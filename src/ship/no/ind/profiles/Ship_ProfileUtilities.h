@@ -45,7 +45,7 @@ KEELFORM_EXPORT bool ShipProfile_ProfileHasEndCut(tag_t body);
 // the end-cut identifier; a host error on the way is raised again.
 KEELFORM_EXPORT std::set<tag_t> ShipProfile_FindProfileEndCutFace(tag_t body);
 // Appends the grid frames whose planes cut through the body (a plane only
-// touching it does not count). 0, the grid query's code, or 670333 (nothing
+// touching it, within the distance tolerance, does not count). 0, the grid query's code, or 670333 (nothing
 // appended) when an axis of the ship's coordinate system has no length.
 KEELFORM_EXPORT int ShipProfile_GetIntersectedFrames(tag_t body, std::vector<SHIP_frame_s>& frames);
 // The guide curve of a profile body (occurrence allowed): the line where its
