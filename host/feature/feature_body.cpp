@@ -353,6 +353,18 @@ tag_t SOLID_ask_kernel_body(tag_t body) {
     return b ? static_cast<tag_t>(BodyAccess::kernel(b)) : NULL_TAG;
 }
 
+tag_t SOLID_create_free_body(PART_part* part, tag_t kernelBody) {
+    if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "A body needs a part.");
+    int type = 0;
+    if (!kernelBody || QG_BODY_ask_type(kernelBody, &type) != 0)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Kernel body %u does not exist.", kernelBody);
+    OM::PartitionScope scope(PART_ask_partition(part));
+    auto* b = static_cast<Solid::Body*>(OM_create_object(Solid::BodyClassId));
+    bodyObjects().push_back(OM_ask_object_tag(b));
+    swapKernel(b, kernelBody);
+    return OM_ask_object_tag(b);
+}
+
 void SOLID_replace_kernel_body(tag_t body, tag_t kernelBody) {
     Solid::Body* b = Feature::BodyOf(body);
     if (!b) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Object %u is no body.", body);

@@ -559,3 +559,19 @@ int FREC_traverse_frefs_of_frec(FEATURE_RECORD* record, FREC_fref_cb_t callback,
 int FREC_traverse_erefs_of_frec(FEATURE_RECORD* record, FREC_fref_cb_t callback, void* client) {
     return traverse(FeatureAccess::edgeRefs(CheckedRecord(record)), callback, client);
 }
+
+int CM_ask_time_stamp(const CM_part* part) {
+    if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "null ptr");
+    return FeatureAccess::nextTimeStamp(part);
+}
+
+int CM_set_time_stamp(CM_part* part, int stamp) {
+    if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "null ptr");
+    // Two records must never share a stamp (face labels name records by it):
+    // a stamp that one of the part's records already holds moves past them.
+    int lowest = 1;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(part)) lowest = std::max(lowest, r->GetTimeStamp() + 1);
+    int next = std::max(stamp, lowest);
+    if (next != FeatureAccess::nextTimeStamp(part)) OM_set_int(part, FeatureAccess::partNextTimeStampAttId, next);
+    return next;
+}

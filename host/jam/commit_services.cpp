@@ -18,6 +18,9 @@
 #include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/modeling.h"
+#include "vemo/om_host.h"
+#include "vemo/sc.h"
+#include "vemo/selection.h"
 #include "vemo/sm.h"
 
 using namespace Vemo;
@@ -31,6 +34,7 @@ std::map<tag_t, tag_t>& targets() {
 
 struct DesignElements {
     std::map<std::pair<std::string, tag_t>, std::vector<tag_t>> parts;
+    bool refuse = false;
 };
 
 DesignElements& elements() {
@@ -80,6 +84,56 @@ public:
             return;
         }
         if (formula != EXP_ask_rhs(target)) EXP_edit_exp(toTag, target, formula.c_str());
+    }
+
+    tag_t* PrepareDesignElements(const char* systemName, const char* kind, int count, tag_t containerPart) override {
+        PART_part* container = partOfTag(containerPart);
+        if (!m_active || elements().refuse || !systemName || !*systemName || !kind || !*kind || !container ||
+            count < 1)
+            return nullptr;
+        std::vector<tag_t>& parts = elements().parts[{std::string(systemName) + "/" + kind, containerPart}];
+        if (static_cast<int>(parts.size()) < count) {
+            // A new element part lies beside the container, named after it;
+            // making it leaves the work part as it was.
+            PART_part* work = CONTEXT_ask_work_part();
+            std::string base = PART_ask_filename_of_part(container);
+            std::string::size_type dot = base.rfind('.');
+            std::string::size_type slash = base.rfind('/');
+            if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
+            while (static_cast<int>(parts.size()) < count) {
+                std::string path = base + "_" + systemName + "_" + kind + "_" + std::to_string(parts.size() + 1) + ".prt";
+                PART_part* p = PART_ask_part_of_filename(path.c_str());
+                if (!p) p = PART_create_part(path, PART_ask_units(container));
+                parts.push_back(p->ask_tag());
+            }
+            if (work) CONTEXT_set_work_part_quiet(work);
+        }
+        auto* out = static_cast<tag_t*>(SM_calloc(static_cast<std::size_t>(count), sizeof(tag_t)));
+        for (int i = 0; i < count; ++i) out[i] = parts[i];
+        return out;
+    }
+
+    tag_t MapObjectIntoElement(tag_t object) override {
+        if (OM::Object* o = OM::TAG_ask_pointer_of_tag(object); o && o->GetClassId() == Solid::BodyClassId)
+            return CreateLinkedCopy(object, NULL_TAG);
+        PART_part* work = CONTEXT_ask_work_part();
+        OM::PartitionScope scope(work ? PART_ask_partition(work) : OM::OM_ask_current_partition());
+        return CPD::CopyInputObject(object);
+    }
+
+    tag_t MapObjectForEdit(tag_t builderObject, tag_t storedObject) override {
+        if (!builderObject) return NULL_TAG;
+        PART_part* part = storedObject ? PART_ask_part_of_object(storedObject) : nullptr;
+        if (!part) part = CONTEXT_ask_work_part();
+        OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
+        return CPD::CopyInputObject(builderObject);
+    }
+
+    tag_t MapObjectOutOfElement(tag_t storedObject) override {
+        if (!storedObject) return NULL_TAG;
+        PART_part* work = CONTEXT_ask_work_part();
+        OM::PartitionScope scope(work ? PART_ask_partition(work) : OM::OM_ask_current_partition());
+        return CPD::CopyInputObject(storedObject);
     }
 
 private:
@@ -238,7 +292,35 @@ void RegisterDesignElementParts(const char* designElement, tag_t assembly, const
     elements().parts[{designElement ? designElement : "", assembly}] = parts;
 }
 
-void ClearDesignElements() { elements().parts.clear(); }
+void ClearDesignElements() {
+    elements().parts.clear();
+    elements().refuse = false;
+}
+
+void RefuseDesignElements(bool refuse) { elements().refuse = refuse; }
+
+tag_t CopyInputObject(tag_t object) {
+    if (!object) return NULL_TAG;
+    OM::Object* o = OM::TAG_ask_pointer_of_tag(object);
+    if (!o) ERROR_raisef("host/jam/commit_services", __LINE__, ERROR_INVALID_ARGUMENT, "Object %u does not exist.", object);
+    int id = o->GetClassId();
+    if (OM::IsSubClass(id, SC_collectorClassId)) return SC_collector_copy(object);
+    if (OM::IsSubClass(id, SC_sectionClassId)) return SC_section_copy(object);
+    if (OM::IsSubClass(id, SELECT_OBJECT_listClassId)) {
+        SELECT_OBJECT_list* copy = SELECT_create_object_list();
+        for (tag_t t : static_cast<SELECT_OBJECT_list*>(o)->GetObjects()) copy->Add(t);
+        return OM_ask_object_tag(copy);
+    }
+    if (OM::IsSubClass(id, EXP_expressionClassId)) {
+        auto* source = static_cast<EXP_expression*>(o);
+        EXP_expression* target = nullptr;
+        AskUtils()->CopyExpression(source, target);
+        return target ? target->ask_tag() : NULL_TAG;
+    }
+    ERROR_raisef("host/jam/commit_services", __LINE__, ERROR_INVALID_ARGUMENT,
+                 "Object %u is no collector, section, selection list or expression.", object);
+    return NULL_TAG;
+}
 
 }  // namespace CPD
 }  // namespace Vemo

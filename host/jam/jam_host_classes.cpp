@@ -80,6 +80,8 @@ const HostClass kHostClasses[] = {
     {"SelectObjectList", "TaggedObject", "Vemo::SELECT_OBJECT_list"},
     {"ObjectList", "TaggedObject", "Vemo::UICOMPJA_list"},
     {"Expression", "TaggedObject", "Vemo::EXP_expression"},
+    {"ExpressionCollectorSet", "TaggedObject", "Vemo::UICOMPJA_expression_collector_set"},
+    {"GeometricUtilities.ProjectionOptions", "TaggedObject", "Vemo::PROJDIR_DATA"},
     {"Point", "OrvoObject", ""},
     {"Plane", "OrvoObject", ""},
     {"Assemblies.Component", "OrvoObject", ""},

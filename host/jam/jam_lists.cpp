@@ -15,17 +15,37 @@
 #include "vemo/om_vla.h"
 #include "vemo/part.h"
 #include "vemo/property.h"
+#include "vemo/sc.h"
 
 namespace Vemo {
 
 int UICOMPJA_listClassId = 0;
+int UICOMPJA_expression_collector_setClassId = 0;
 
 struct ListAccess {
     static OM::AttributeId itemsAttId;
+    static OM::AttributeId setCollectorAttId, setExpressionAttId, setFlipAttId;
     static OM::TagVla* const& items(const UICOMPJA_list* l) { return l->m_items; }
     static void registerClass();
 };
 OM::AttributeId ListAccess::itemsAttId;
+OM::AttributeId ListAccess::setCollectorAttId, ListAccess::setExpressionAttId, ListAccess::setFlipAttId;
+
+UICOMPJA_expression_collector_set::~UICOMPJA_expression_collector_set() = default;
+
+OM::Object* UICOMPJA_expression_collector_set::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) UICOMPJA_expression_collector_set(classId, context) : nullptr;
+}
+
+void UICOMPJA_expression_collector_set::SetCollector(SC_collector* collector) {
+    OM::SetReferencedObject(this, ListAccess::setCollectorAttId, collector);
+}
+
+void UICOMPJA_expression_collector_set::SetExpression(EXP_expression* expression) {
+    OM::SetReferencedObject(this, ListAccess::setExpressionAttId, expression);
+}
+
+void UICOMPJA_expression_collector_set::SetFlip(bool flip) { OM_set_logical(this, ListAccess::setFlipAttId, flip); }
 
 UICOMPJA_list::~UICOMPJA_list() = default;
 
@@ -83,12 +103,35 @@ void ListAccess::registerClass() {
     static OM::HostClassRegistration r("Vemo::UICOMPJA_list", "Vemo::OM::TaggedObject", &UICOMPJA_listClassId, 0,
                                        attrs, 1, &UICOMPJA_list::Create,
                                        [](void*) -> unsigned int { return sizeof(UICOMPJA_list); });
+    using S = UICOMPJA_expression_collector_set;
+    int* sid = &UICOMPJA_expression_collector_setClassId;
+    static const char* const collectorRef[] = {"Vemo::SC_collector"};
+    static const char* const expressionRef[] = {"Vemo::EXP_expression"};
+    static OM::ClassAttributeStruct setAttrs[] = {
+        OM::HostAttribute(sid, &setCollectorAttId, "m_collector", offsetof(S, m_collector), 4, 1, 0x4000, collectorRef,
+                          1),
+        OM::HostAttribute(sid, &setExpressionAttId, "m_expression", offsetof(S, m_expression), 4, 2, 0x4000,
+                          expressionRef, 1),
+        OM::HostAttribute(sid, &setFlipAttId, "m_flip", offsetof(S, m_flip), 0, 3),
+    };
+    static OM::HostClassRegistration rs("Vemo::UICOMPJA_expression_collector_set", "Vemo::OM::TaggedObject", sid, 0,
+                                        setAttrs, 3, &S::Create, [](void*) -> unsigned int { return sizeof(S); });
 }
 #pragma GCC diagnostic pop
 
 UICOMPJA_list* UICOMPJA_list_create(PART_part* part) {
     OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
     return static_cast<UICOMPJA_list*>(OM_create_object(UICOMPJA_listClassId));
+}
+
+UICOMPJA_expression_collector_set* UICOMPJA_expression_collector_set_create(PART_part* part) {
+    if (!part) part = CONTEXT_ask_work_part();
+    OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
+    auto* item = static_cast<UICOMPJA_expression_collector_set*>(OM_create_object(UICOMPJA_expression_collector_setClassId));
+    item->SetCollector(static_cast<SC_collector*>(OM::TAG_ask_pointer_of_tag(SC_create_face_collector())));
+    item->SetExpression(EXP_create_sys_exp_with_units_all_errors(part ? OM_ask_object_tag(part) : NULL_TAG, "0",
+                                                                 UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH)));
+    return item;
 }
 
 namespace {

@@ -39,6 +39,7 @@ struct Mark {
     std::size_t bytes;  // buffer length at the mark
     std::uint32_t epoch;
     bool important = false;
+    int partition = 0;  // the undo partition current when it was set
 };
 
 struct UndoLog {
@@ -247,9 +248,43 @@ const char* RestoreState(Object* object, const char* in) {
 
 using namespace Vemo::OM;
 
+namespace {
+// Undo partitions: the user's undo list is cut into partitions, each mark
+// belonging to the one current when it was set; 0 is the session's own.
+struct UndoPartitions {
+    std::vector<std::string> names{"session"};
+    int current = 0;
+};
+UndoPartitions& undoPartitions() {
+    static auto* p = new UndoPartitions;
+    return *p;
+}
+}  // namespace
+
+int UNDO_ZAN_create_partition(const char* name) {
+    UndoPartitions& p = undoPartitions();
+    p.names.push_back(name ? name : "");
+    return static_cast<int>(p.names.size()) - 1;
+}
+
+int UNDO_ZAN_ask_current_partition() { return undoPartitions().current; }
+
+int UNDO_ZAN_set_current_partition(int partition) {
+    UndoPartitions& p = undoPartitions();
+    if (partition < 0 || partition >= static_cast<int>(p.names.size())) return OM_ERR_BAD_MARK;
+    p.current = partition;
+    return 0;
+}
+
+int UNDO_ZAN_ask_mark_partition(int mark) {
+    int i = findMark(mark);
+    return i < 0 ? -1 : undoLog().marks[i].partition;
+}
+
 int UNDO_ZAN_set_mark(int visibility, const char* name) {
     UndoLog& log = undoLog();
     Mark m{log.nextId++, visibility, name ? name : "", log.entries.size(), log.buffer.size(), log.nextEpoch++};
+    m.partition = undoPartitions().current;
     log.marks.push_back(m);
     log.epoch = m.epoch;
     return m.id;

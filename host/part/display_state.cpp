@@ -21,7 +21,10 @@ public:
     bool m_blanked = false;
     int m_color = 0;
     int m_width = 0;
-    static OM::AttributeId m_ownerAttId, m_translucencyAttId, m_blankedAttId, m_colorAttId, m_widthAttId;
+    bool m_shaded = false;
+    int m_partialShading = 0;  // DISP_PARTIAL_SHADING_* bits
+    static OM::AttributeId m_ownerAttId, m_translucencyAttId, m_blankedAttId, m_colorAttId, m_widthAttId,
+        m_shadedAttId, m_partialShadingAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) DisplayRecord(classId, context) : nullptr;
     }
@@ -30,7 +33,8 @@ protected:
     DisplayRecord(int classId, void* context) : TaggedObject(classId, context) {}
 };
 OM::AttributeId DisplayRecord::m_ownerAttId, DisplayRecord::m_translucencyAttId, DisplayRecord::m_blankedAttId,
-    DisplayRecord::m_colorAttId, DisplayRecord::m_widthAttId;
+    DisplayRecord::m_colorAttId, DisplayRecord::m_widthAttId, DisplayRecord::m_shadedAttId,
+    DisplayRecord::m_partialShadingAttId;
 int DisplayRecordClassId = 0;
 
 #pragma GCC diagnostic push
@@ -46,8 +50,10 @@ struct Registrar {
             HostAttribute(id, &D::m_blankedAttId, "m_blanked", offsetof(D, m_blanked), 0, 3),
             HostAttribute(id, &D::m_colorAttId, "m_color", offsetof(D, m_color), 3, 4),
             HostAttribute(id, &D::m_widthAttId, "m_width", offsetof(D, m_width), 3, 5),
+            HostAttribute(id, &D::m_shadedAttId, "m_shaded", offsetof(D, m_shaded), 0, 6),
+            HostAttribute(id, &D::m_partialShadingAttId, "m_partialShading", offsetof(D, m_partialShading), 3, 7),
         };
-        static OM::HostClassRegistration r("Vemo::DISP_state", "Vemo::OM::TaggedObject", id, 0, attrs, 5, &D::Create,
+        static OM::HostClassRegistration r("Vemo::DISP_state", "Vemo::OM::TaggedObject", id, 0, attrs, 7, &D::Create,
                                            [](void*) -> unsigned int { return sizeof(D); });
     }
 } g_registrar;
@@ -58,6 +64,8 @@ struct State {
     int translucency = 0;
     int color = 0;
     int width = 0;
+    bool shaded = false;
+    int partialShading = 0;
 };
 
 struct Session {
@@ -94,7 +102,8 @@ State stateOf(tag_t object) {
         return it == session().occurrences.end() ? State{} : it->second;
     }
     const DisplayRecord* r = recordOf(object, false);
-    return r ? State{r->m_blanked, r->m_translucency, r->m_color, r->m_width} : State{};
+    return r ? State{r->m_blanked, r->m_translucency, r->m_color, r->m_width, r->m_shaded, r->m_partialShading}
+             : State{};
 }
 
 void setBlanked(tag_t object, bool blanked) {
@@ -180,3 +189,25 @@ void VIEW_set_work_view_rendering_style(int style) {
 void VIEW_regenerate_work_view() { ++session().viewRegenerations; }
 
 int VIEW_ask_work_view_regeneration_count() { return session().viewRegenerations; }
+
+void DISP_set_shaded(tag_t object, bool shaded) {
+    if (OCC_is_occurrence(object)) {
+        session().occurrences[object].shaded = shaded;
+        return;
+    }
+    if (DisplayRecord* r = recordOf(object, shaded)) OM_set_logical(r, DisplayRecord::m_shadedAttId, shaded);
+}
+
+bool DISP_is_shaded(tag_t object) { return object && stateOf(object).shaded; }
+
+void DISP_set_partial_shading(tag_t object, int flags) {
+    if (flags & ~(DISP_PARTIAL_SHADING_ON | DISP_PARTIAL_SHADING_INHERIT))
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Partial shading flags %d are not known", flags);
+    if (OCC_is_occurrence(object)) {
+        session().occurrences[object].partialShading = flags;
+        return;
+    }
+    if (DisplayRecord* r = recordOf(object, flags != 0)) OM_set_int(r, DisplayRecord::m_partialShadingAttId, flags);
+}
+
+int DISP_ask_partial_shading(tag_t object) { return object ? stateOf(object).partialShading : 0; }

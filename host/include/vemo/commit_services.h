@@ -102,6 +102,28 @@ public:
     // in the work part. Nothing happens for a null source. Raises the
     // expression error when the formula does not fit the target.
     virtual void CopyExpression(EXP_expression* source, EXP_expression*& target) = 0;
+
+    // Prepares `count` design elements of the kind ("Plate", "Stiffener",
+    // "EdgeReinforcement") for the ship system in the container part: their
+    // parts, in host memory (SM_free), made the first time they are asked
+    // for. Null when the element cannot be prepared: collaborative design is
+    // off, no system name, kind or container part, a count below 1, or the
+    // session refuses (RefuseDesignElements).
+    virtual tag_t* PrepareDesignElements(const char* systemName, const char* kind, int count,
+                                         tag_t containerPart) = 0;
+    // An object of the builder taken into the current design element (the
+    // work part): always a new copy in the work part of a collector, a
+    // section, a selection list or an expression; a body gives the body of
+    // a linked copy. ERROR_INVALID_ARGUMENT for anything else.
+    virtual tag_t MapObjectIntoElement(tag_t object) = 0;
+    // What an edited feature stores for the builder's object: a new copy of
+    // it in the part of the object the feature holds now (the work part when
+    // it holds none). NULL_TAG for a null builder object.
+    virtual tag_t MapObjectForEdit(tag_t builderObject, tag_t storedObject) = 0;
+    // What an edit builder works on for an object the feature holds: a new
+    // copy in the work part, so that the builder never owns the feature's
+    // object. NULL_TAG for a null object.
+    virtual tag_t MapObjectOutOfElement(tag_t storedObject) = 0;
 };
 
 ICPDUtils* AskUtils();
@@ -110,6 +132,12 @@ void SetCollaborativeMode(bool active);
 // The session's design elements: the parts of an element of an assembly.
 void RegisterDesignElementParts(const char* designElement, tag_t assembly, const std::vector<tag_t>& parts);
 void ClearDesignElements();
+// Makes the session refuse (or again accept) to prepare design elements.
+void RefuseDesignElements(bool refuse);
+// A copy in the current partition of a collector, a section, a selection
+// list or an expression; NULL_TAG for a null object, ERROR_INVALID_ARGUMENT
+// for anything else.
+tag_t CopyInputObject(tag_t object);
 
 }  // namespace CPD
 }  // namespace Vemo

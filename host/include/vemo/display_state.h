@@ -35,6 +35,17 @@ enum { DISPLAY_MAX_LINE_WIDTH = 9 };
 void DISPLAY_set_line_width(tag_t object, int width);
 int DISPLAY_ask_line_width(tag_t object);
 
+// Shaded display of a body (or face) instead of its wireframe; stored as
+// blanking is.
+void DISP_set_shaded(tag_t object, bool shaded);
+bool DISP_is_shaded(tag_t object);
+// Partial shading: only the objects marked show shaded in a view that shows
+// the rest as wireframe; with INHERIT the faces of a marked body follow it.
+enum { DISP_PARTIAL_SHADING_ON = 1, DISP_PARTIAL_SHADING_INHERIT = 2 };
+// Raises ERROR_INVALID_ARGUMENT for unknown bits; 0 takes the marking away.
+void DISP_set_partial_shading(tag_t object, int flags);
+int DISP_ask_partial_shading(tag_t object);
+
 // Redraws the object; the count says how often an object was redrawn.
 void DISP_regenerate(tag_t object);
 int DISP_ask_regeneration_count(tag_t object);

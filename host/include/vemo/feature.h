@@ -442,6 +442,12 @@ int CM_create_frec_mbf(FEATURE_RECORD* record, int count, const tag_t* bodyRefs,
 // Puts the record into its part's history after the current feature, gives it
 // its time stamp and makes it current.
 int CM_include_frec(FEATURE_RECORD* record, bool flag);
+// The part's time stamp: the stamp the next included record receives.
+// Setting it back lets a builder's temporary records leave no gap; it never
+// goes below one past the highest stamp a record of the part holds. Returns
+// the stamp set.
+int CM_ask_time_stamp(const CM_part* part);
+int CM_set_time_stamp(CM_part* part, int stamp);
 // Builds the record now (body creation and application); returns the
 // failure's code, leaving the record failed with its diagnostic.
 int CM_apply_frec(FEATURE_RECORD* record, bool flag);

@@ -125,6 +125,11 @@ tag_t BREF_ask_wqtag_of_bref(tag_t bodyRef);   // its kernel body
 // Every record that uses the body reference, of any part.
 std::vector<FEATURE_RECORD*> BREF_ask_all_frecs_of_bref(tag_t bodyRef);
 tag_t SOLID_ask_kernel_body(tag_t body);
+// A body object of no feature in the part holding the kernel body (previews,
+// adopted geometry); deleting the object releases the kernel body as a
+// rebuild releases a record's. Raises ERROR_NULL_PTR without a part and
+// ERROR_INVALID_ARGUMENT for a kernel body that does not exist.
+tag_t SOLID_create_free_body(Vemo::PART_part* part, tag_t kernelBody);
 // A feature that works on another feature's body in place (a trim) gives the
 // body its new kernel body; the one it replaces goes with the kernel's
 // garbage once no undo mark can bring it back. Raises ERROR_INVALID_ARGUMENT

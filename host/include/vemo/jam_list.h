@@ -46,4 +46,39 @@ extern int UICOMPJA_listClassId;
 // A new empty list in the part (the work part for null).
 UICOMPJA_list* UICOMPJA_list_create(PART_part* part);
 
+class SC_collector;
+class EXP_expression;
+
+// One item of a list of offset boundaries ("ExpressionCollectorSet"): a face
+// collector, an offset-distance expression and a flip flag. The item refers
+// to its collector and expression; the builder that owns the list decides
+// when they go.
+class UICOMPJA_expression_collector_set : public OM::TaggedObject {
+public:
+    SC_collector* GetCollector() const { return m_collector; }
+    void SetCollector(SC_collector* collector);
+    EXP_expression* GetExpression() const { return m_expression; }
+    void SetExpression(EXP_expression* expression);
+    bool GetFlip() const { return m_flip; }
+    void SetFlip(bool flip);
+
+    static OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    UICOMPJA_expression_collector_set(int classId, void* context) : TaggedObject(classId, context) {}
+    ~UICOMPJA_expression_collector_set() override;
+
+private:
+    friend struct ListAccess;
+    SC_collector* m_collector = nullptr;
+    EXP_expression* m_expression = nullptr;
+    bool m_flip = false;
+};
+
+extern int UICOMPJA_expression_collector_setClassId;
+
+// A new item in the part (the work part for null) with an empty face
+// collector and the offset expression "0" in the part's length unit.
+UICOMPJA_expression_collector_set* UICOMPJA_expression_collector_set_create(PART_part* part);
+
 }  // namespace Vemo

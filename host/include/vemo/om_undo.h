@@ -34,6 +34,16 @@ bool UNDO_ZAN_ask_mark_importance(int mark);
 // for good: the customer default "UNDO_Permanent_Mark_Frequency", at least 1.
 int UNDO_CM_ask_pmark_frequency();
 
+// Undo partitions: marks belong to the partition current when they are set
+// (0, the session's own, until another is made current). Creating returns
+// the new partition's number without making it current; making an unknown
+// one current gives OM_ERR_BAD_MARK. The partition of a mark that is not
+// open is -1.
+int UNDO_ZAN_create_partition(const char* name);
+int UNDO_ZAN_ask_current_partition();
+int UNDO_ZAN_set_current_partition(int partition);
+int UNDO_ZAN_ask_mark_partition(int mark);
+
 // Open marks, innermost last, and the number of logged records.
 int UNDO_ZAN_ask_mark_count();
 std::size_t UNDO_ZAN_ask_log_length();

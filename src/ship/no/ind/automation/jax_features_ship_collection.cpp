@@ -12,6 +12,7 @@
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
@@ -182,6 +183,18 @@ int JAX_FEATURE_create_insert_sheet_body_builder(tag_t object, tag_t insertSheet
     *builder = ShipJA::InsertSheetBodyBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
                                                              RecordToEdit(insertSheetBody))
                    ->ask_tag();
+    return 0;
+}
+
+// The plate builder edits only a plate; another feature is refused before a
+// builder is made for it.
+int JAX_FEATURE_create_plate_builder(tag_t object, tag_t plate, tag_t* builder) {
+    FEATURE_RECORD* record = RecordToEdit(plate);
+    if (record && !dynamic_cast<Ship::PlateParms*>(record->GetParms()))
+        ERROR_raise("src/ship/no/ind/automation/jax_features_ship_collection", __LINE__, 690000, "Invalid Plate Parms");
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder = ShipJA::PlateBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr, record)->ask_tag();
     return 0;
 }
 
