@@ -46,6 +46,8 @@
 #include "ship/no/ind/ShipJA_PlaneListBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_StiffenerLimitBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ThicknessDirectionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_UpdateLibraryBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
@@ -260,6 +262,9 @@ Made MakeObject(const std::string& cls) {
                                                                   registrationWorkbook().c_str());
     if (cls == "Features.ShipDesign.PlateStockBuilder") o = ShipJA::PlateStockBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.PlateBuilder") o = ShipJA::PlateBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.StiffenerLimitBuilder") o = ShipJA::StiffenerLimitBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.ThicknessDirectionBuilder")
+        o = ShipJA::ThicknessDirectionBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.TransFrameListItemBuilder")
         o = ShipJA::TransFrameListItemBuilderFactory::Create(part, true);
     if (cls == "Features.ShipDesign.BulkHeadsBuilder") o = ShipJA::BulkHeadsBuilderFactory::Create(cm, nullptr);
