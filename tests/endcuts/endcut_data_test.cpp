@@ -24,6 +24,10 @@
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "ship/no/ind/endcuts/Ship_EndCutUtils.h"
+#include "vemo/object.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/sketch.h"
 #include "vemo/sm.h"
 
 using Vemo::UString;
@@ -483,6 +487,65 @@ TEST_F(EndCutFlatBar, ClearanceKeepsStraightCutFacesOffTheLimit) {
         EXPECT_NEAR(VolumeMm3(kbar), c.endAt * 12 * 200, 1e-2);
         EXPECT_FALSE(Alive(sheet)) << "the limiting sheet outlived the clearance";
     }
+}
+
+// A library sketch of four lines in the sketch's own axes (mm): x into the
+// profile from the end, y up from the base: a notch 40 deep and 60 high at
+// the bottom of the web, reaching 20 beyond the end and 10 below the base.
+// The deep line carries the role given; the top line the name given.
+tag_t NotchSketch(const char* roleOfDeepLine, const char* nameOfTopLine, const char* flangeWidth) {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    tag_t sketch = SKETCH_create(o, x, y);
+    const double p[4][2] = {{-20, -10}, {40, -10}, {40, 60}, {-20, 60}};
+    tag_t lines[4];
+    for (int i = 0; i < 4; ++i) lines[i] = SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+    if (roleOfDeepLine) Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[1], "MK_TYPE", roleOfDeepLine);
+    if (nameOfTopLine) OBJ_set_name(lines[2], nameOfTopLine);
+    if (flangeWidth) Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[2], "FLANGE_WIDTH", flangeWidth);
+    SKETCH_create_feature(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), sketch);
+    return sketch;
+}
+
+TEST_F(EndCutFlatBar, ASketchToolCutsTheNotchWithLabelledFaces) {
+    MarkRoles();
+    EndCutData d(end, sideEdge, 0, 0, 0, 0, 0);
+    std::vector<tag_t> faces;
+    d.ApplyEndTreatments(faces);
+    const tag_t tool = static_cast<tag_t>(d.CreateSketchTool(NotchSketch("TAPER", nullptr, nullptr), false));
+    ASSERT_TRUE(Alive(tool));
+    std::vector<int> labels;
+    for (tag_t f : PlateFx::KernelFaces(tool)) labels.push_back(SHIP_ENDCUT_ATTR_ask_tool_label(f));
+    std::sort(labels.begin(), labels.end());
+    // The four side faces by their curves, the two end caps unlabelled.
+    EXPECT_EQ(labels, (std::vector<int>{-1, -1, 20, 40, 50, 60}));
+    d.LabelToolBody(static_cast<int>(tool), PlateFx::RecordOfBody(bar), 1000);
+    const double v0 = VolumeMm3(kbar);
+    std::vector<tag_t> cut;
+    SHIP_ENDCUT_UTILS_boolean_tools(kbar, {tool}, SHIP_ENDCUT_UTILS_subtract, cut);
+    EXPECT_NEAR(v0 - VolumeMm3(kbar), 40 * 60 * 12, 1e-2);
+    std::vector<int> numbers;
+    for (tag_t f : cut) numbers.push_back(FREF_ask_face_label(f).number);
+    std::sort(numbers.begin(), numbers.end());
+    // The walk starts at the line beyond the end (40), then the bottom (50),
+    // the taper line (20) and the top (60): the notch keeps the last two.
+    EXPECT_EQ(numbers, (std::vector<int>{1020, 1060}));
+}
+
+TEST_F(EndCutFlatBar, AFlangeCurveNeedsItsWidth) {
+    MarkRoles();
+    EndCutData d(end, sideEdge, 0, 0, 0, 0, 0);
+    std::vector<tag_t> faces;
+    d.ApplyEndTreatments(faces);
+    EXPECT_EQ(PlateFx::CodeOf([&] { d.CreateSketchTool(NotchSketch(nullptr, "FLANGE", nullptr), false); }), 3686156);
+    EXPECT_EQ(PlateFx::CodeOf([&] { d.CreateSketchTool(NotchSketch(nullptr, "FLANGE", "0"), false); }), 3686156);
+    // With its width the flange curve's face and the flange tools united
+    // with it are labelled 30.
+    const tag_t tool = static_cast<tag_t>(d.CreateSketchTool(NotchSketch(nullptr, "FLANGE", "30"), false));
+    ASSERT_TRUE(Alive(tool));
+    int flangeFaces = 0;
+    for (tag_t f : PlateFx::KernelFaces(tool)) flangeFaces += SHIP_ENDCUT_ATTR_ask_tool_label(f) == 30;
+    EXPECT_GE(flangeFaces, 2);
+    QG_ENTITY_delete(1, &tool);
 }
 
 TEST_F(EndCutFlatBar, BadInputRaisesItsCodes) {
