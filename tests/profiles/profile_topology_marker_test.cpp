@@ -121,6 +121,38 @@ tag_t RidgeBar(bool flared = false) {
     });
 }
 
+// A flat bar bent about the y axis with the web as the shell: radii 1000
+// (its marking side) to 1010 from 60 to 120 degrees, 100 high (y), cut
+// radially at 80 and 100 degrees into three pieces that run on smoothly.
+tag_t BentWeb() {
+    return PlateFx::MakeBody([] {
+        tag_t body = PlateFx::CurvedPlate(1000, 10, 100);
+        for (double degrees : {80.0, 100.0}) {
+            const double a = degrees * kDeg;
+            QG_AXIS2_sf_t frame = {{0, 0, 0}, {std::sin(a), 0, -std::cos(a)}, {0, 1, 0}};
+            tag_t plane = NULL_TAG;
+            QG_PLANE_create(&frame, &plane);
+            QG_BODY_imprint_plane(body, plane, 0, nullptr, nullptr, nullptr);
+            QG_ENTITY_delete(1, &plane);
+        }
+        return body;
+    });
+}
+
+// The bent web's inner faces, ordered by x.
+std::vector<tag_t> InnerFaces(tag_t web) {
+    std::vector<std::pair<double, tag_t>> found;
+    for (tag_t f : BODY_ask_faces(web)) {
+        double p[3], n[3];
+        PointAndNormal(f, p, n);
+        if (std::fabs(std::hypot(p[0], p[2]) - 1.0) < 1e-6 && std::fabs(n[1]) < 1e-9) found.push_back({p[0], f});
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<tag_t> out;
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
+
 // The ridge bar's two lower faces, on which it stands.
 std::vector<tag_t> LowerFaces(tag_t bar) {
     std::vector<tag_t> faces;
@@ -513,6 +545,51 @@ TEST_F(EdgeMarker, TopLineOfABentFaceCountsWhatRunsPastTheBaseLineAtBothEnds) {
         EXPECT_NEAR(c.length, b.topLineLength, 1.0);
         EXPECT_NEAR(c.span, std::fabs(to.point.x - from.point.x), 0.5);
     }
+}
+
+TEST_F(EdgeMarker, SmoothNeighboursJoinAndTakeTheirBaseLineFromTheFaceBeside) {
+    const tag_t web = BentWeb();
+    const std::vector<tag_t> inner = InnerFaces(web);
+    const std::vector<tag_t> bottoms = FacesFacing(web, 0, -1, 0);
+    ASSERT_EQ(3u, inner.size());
+    ASSERT_EQ(3u, bottoms.size());
+    // Only the piece at one end is given, standing on its own bottom face.
+    ASSERT_TRUE(m_marker.Initialize(&m_log, "VentHole profile %s\n  ", "P-9", &m_base, &m_loops, &m_boundaries,
+                                    &m_order));
+    m_base = {bottoms.front()};
+    ASSERT_TRUE(m_marker.CreateMarkingFaces({inner.front()}));
+    ASSERT_TRUE(m_marker.FindAdjacentMarkingFaces(false));
+    ASSERT_TRUE(m_marker.AssignBaseLineEdges());
+    ASSERT_TRUE(m_marker.DeriveBaseAndTopLines());
+    ASSERT_TRUE(m_marker.FindAdjacentMarkingFacesBySmoothEdges(5.0)) << (g_lines.empty() ? "" : g_lines.back());
+    ASSERT_EQ(3u, m_boundaries.size());
+    EXPECT_EQ(std::set<tag_t>(inner.begin(), inner.end()),
+              (std::set<tag_t>{m_loops[0].face, m_loops[1].face, m_loops[2].face}));
+    for (unsigned i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Ship::SptMlfBoundry& b = m_boundaries[i];
+        EXPECT_EQ(1u, b.baseLine.count);
+        EXPECT_EQ(1u, b.baseLine.reserved);
+        EXPECT_FALSE(b.topLine.IsEmpty());
+        // The base line taken from the neighbour is the bottom edge.
+        EXPECT_NEAR(0, b.loop->EdgeAt(b.baseLine.first).vertex.y, 1e-6);
+        EXPECT_NEAR(0, b.loop->EdgeAt(b.baseLine.first + 1).vertex.y, 1e-6);
+    }
+    ASSERT_TRUE(m_marker.AssignProfileEnds());
+    ASSERT_TRUE(m_marker.OrderMarkingFaces());
+    ASSERT_TRUE(m_marker.OrientMarkingFaces(false)) << (g_lines.empty() ? "" : g_lines.back());
+    EXPECT_EQ((std::set<unsigned>{0, 1, 2}), std::set<unsigned>(m_order.begin(), m_order.end()));
+    double length = 0;
+    for (Ship::SptMlfBoundry& b : m_boundaries) {
+        bool alongV = false, decreasing = false;
+        Ship::SptFacePoint from, to;
+        b.EvaluateBaseLine(true, &alongV, &decreasing, &from, &to);
+        length += b.baseLineLength;
+    }
+    EXPECT_NEAR(1000 * 60 * kDeg, length, 0.5);
+    // Faces that already are marking faces are not added a second time.
+    EXPECT_TRUE(m_marker.FindAdjacentMarkingFacesBySmoothEdges(5.0));
+    EXPECT_EQ(3u, m_boundaries.size());
 }
 
 }  // namespace
