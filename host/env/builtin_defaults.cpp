@@ -81,6 +81,15 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         // The type identifier end-cut faces carry ("VUZ_TYPE"), also the
         // name prefix of end-cut features.
         {"PMAN_Ship_Feature_Identifier_End_Cut", "ENDCUT"},
+        // What an end face without a library cut says of itself ("VUZ_PARAMETER",
+        // "VUZ_SIZE"), and the labels of an end cut's values in "VUZ_PARAMETER".
+        {"PMAN_Steel_Features_perpendicular_end_cut_attr_value", "PERPENDICULAR"},
+        {"PMAN_Steel_Features_perpendicular_end_cut_attr_size", "SQUARE"},
+        {"PMAN_Steel_Features_end_cut_taper_angle_attr_label", "TAPER_ANGLE"},
+        {"PMAN_Steel_Features_end_cut_taper_offset_attr_label", "TAPER_OFFSET"},
+        {"PMAN_Steel_Features_end_cut_tilt_angle_attr_label", "TILT_ANGLE"},
+        {"PMAN_Steel_Features_end_cut_shear_angle_attr_label", "SHEAR_ANGLE"},
+        {"PMAN_Steel_Features_end_cut_offset_attr_label", "OFFSET"},
         {"PMAN_Ship_Concept_Export_Frame_Grid_ID", "GRID"},
         // The attribute template file of ship objects; none by default.
         {"PMAN_Ship_Attribute_Template_File", ""},

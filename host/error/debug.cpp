@@ -51,3 +51,21 @@ std::vector<std::string> AskRegistrations() { return registrations(); }
 void ClearRegistrations() { registrations().clear(); }
 }  // namespace Debug
 }  // namespace Vemo
+
+namespace Vemo {
+namespace Debug {
+
+PerformanceMonitor::PerformanceMonitor(const char* name)
+    : m_name(name ? name : ""), m_start(std::chrono::steady_clock::now()) {
+    ERROR_lprintf("PERF start %s\n", m_name.c_str());
+}
+
+void PerformanceMonitor::Stop(unsigned int record) {
+    if (m_stopped) return;
+    m_stopped = true;
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+    ERROR_lprintf("PERF stop %s record %u: %.3f ms\n", m_name.c_str(), record, ms);
+}
+
+}  // namespace Debug
+}  // namespace Vemo

@@ -22,7 +22,7 @@ int CM_partClassId = 0;
 int FREF_labelClassId = 0;
 int FREF_referenceClassId = 0;
 
-OM::AttributeId FEATURE_PARMS::m_recordAttId, FSET_parms::m_membersAttId;
+OM::AttributeId FEATURE_PARMS::m_recordAttId, FEATURE_PARMS::m_mfgDesignModeTagAttId, FSET_parms::m_membersAttId;
 OM::AttributeId FeatureAccess::recordParmsAttId, FeatureAccess::recordPartAttId, FeatureAccess::recordNameAttId,
     FeatureAccess::recordBodyRefsAttId, FeatureAccess::recordToolBodiesAttId, FeatureAccess::recordFaceRefsAttId,
     FeatureAccess::recordEdgeRefsAttId, FeatureAccess::recordBodyAttId, FeatureAccess::recordTimeStampAttId,
@@ -40,6 +40,11 @@ FEATURE_RECORD::~FEATURE_RECORD() = default;
 CM_part::~CM_part() = default;
 FREF_label::~FREF_label() = default;
 FREF_reference::~FREF_reference() = default;
+
+void FEATURE_PARMS::SetFeatureMfgDesignModeTag(int tag) {
+    if (!(GetOmFlags() & OM::OM_FLAG_NOT_LOGGED)) OM::OM__log(this);
+    m_mfgDesignModeTag = tag;
+}
 
 OM::Object* FEATURE_PARMS::Create(void* memory, int classId, void* context) {
     return memory ? new (memory) FEATURE_PARMS(classId, context) : nullptr;
@@ -128,8 +133,12 @@ void FeatureAccess::registerClasses() {
     static const char* const labelRef[] = {"Vemo::FREF_label"};
     static const char* const frefRef[] = {"Vemo::FREF_reference"};
 
-    static OM::ClassAttributeStruct parms[] = {HostAttribute(&FEATURE_PARMSClassId, &FEATURE_PARMS::m_recordAttId,
-                                                             "m_record", offsetof(FEATURE_PARMS, m_record), 9, 1)};
+    // Parts saved before the manufacturing mark existed load with it 0.
+    static OM::ClassAttributeStruct parms[] = {
+        HostAttribute(&FEATURE_PARMSClassId, &FEATURE_PARMS::m_recordAttId, "m_record", offsetof(FEATURE_PARMS, m_record),
+                      9, 1),
+        HostAttribute(&FEATURE_PARMSClassId, &FEATURE_PARMS::m_mfgDesignModeTagAttId, "m_mfgDesignModeTag",
+                      offsetof(FEATURE_PARMS, m_mfgDesignModeTag), 3, 2)};
     static OM::ClassAttributeStruct fset[] = {HostAttribute(&FSET_parmsClassId, &FSET_parms::m_membersAttId,
                                                             "m_members", offsetof(FSET_parms, m_members), 0xffff0009,
                                                             1, 0x4200)};
@@ -175,7 +184,7 @@ void FeatureAccess::registerClasses() {
     (void)labelRef;
     const unsigned int sub = OM::OM_CLASS_SUB_OBJECT;
     static HostClassRegistration r1("Vemo::FEATURE_PARMS", "Vemo::OM::SubObject", &FEATURE_PARMSClassId,
-                                    sub | OM::OM_CLASS_ABSTRACT, parms, 1, &FEATURE_PARMS::Create, nullptr);
+                                    sub | OM::OM_CLASS_ABSTRACT, parms, 2, &FEATURE_PARMS::Create, nullptr, 2);
     static HostClassRegistration r2("Vemo::FEATURE_CURVE_PARMS", "Vemo::FEATURE_PARMS", &FEATURE_CURVE_PARMSClassId,
                                     sub | OM::OM_CLASS_ABSTRACT, nullptr, 0, nullptr, nullptr);
     static HostClassRegistration r3("Vemo::FSET_parms", "Vemo::FEATURE_PARMS", &FSET_parmsClassId, sub, fset, 1,

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "feature_internal.h"
 #include "vemo/diagnostic.h"
+#include "vemo/body_topology.h"
 #include "vemo/error.h"
+#include "vemo/kernel.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -362,6 +365,42 @@ void FREC_set_tool_bodies(FEATURE_RECORD* record, int count, const tag_t* bodies
 
 std::vector<tag_t> FREC_ask_tool_bodies(const FEATURE_RECORD* record) {
     return Feature::LiveTags(FeatureAccess::toolBodies(CheckedRecord(record)));
+}
+
+void FREC_set_tool_body(FEATURE_RECORD* record, tag_t body) {
+    if (body)
+        FREC_set_tool_bodies(record, 1, &body);
+    else
+        FREC_set_tool_bodies(record, 0, nullptr);
+}
+
+namespace {
+// Kernel entities each record named in its last build, by record tag.
+std::map<tag_t, std::vector<tag_t>>& featureEntities() {
+    static std::map<tag_t, std::vector<tag_t>> entities;
+    return entities;
+}
+}  // namespace
+
+void FREC_add_entities_to_feature_tag(FEATURE_RECORD* record, const std::vector<tag_t>& kernelEntities) {
+    featureEntities()[OM_ask_object_tag(CheckedRecord(record))] = kernelEntities;
+}
+
+std::vector<tag_t> FREC_ask_top_faces(const FEATURE_RECORD* record) {
+    std::vector<tag_t> faces;
+    auto it = featureEntities().find(OM_ask_object_tag(CheckedRecord(record)));
+    if (it == featureEntities().end()) return faces;
+    for (tag_t k : it->second) {
+        logical alive = 0;
+        if (k) QG_ENTITY_is(k, &alive);
+        if (!alive) continue;
+        int cls = 0;
+        QG_ENTITY_ask_class(k, &cls);
+        if (cls != QG_CLASS_face) continue;
+        tag_t face = TOPOL_ask_object_of_kernel(k);
+        if (face && std::find(faces.begin(), faces.end(), face) == faces.end()) faces.push_back(face);
+    }
+    return faces;
 }
 
 void FREC_log_diagnostic(FEATURE_RECORD* record, int code, const char* text, int type) {

@@ -108,6 +108,26 @@ void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECOR
                 }
         if (active && !rebuild) rebuild = usesEditedExpression(r);
         if (rebuild) {
+            // Records the feature says must be current before it (the
+            // library sketches an end cut reads) are built first, once.
+            if (FEATURE_PARMS* parms = r->GetParms()) {
+                std::vector<tag_t> dependees;
+                parms->ask_more_dependees(
+                    0, [](tag_t t, int, void* list) { static_cast<std::vector<tag_t>*>(list)->push_back(t); },
+                    &dependees);
+                for (tag_t d : dependees) {
+                    FEATURE_RECORD* dr = Feature::RecordOf(d);
+                    if (!dr || dr == r || changed.count(d)) continue;
+                    report.rebuilt.push_back(d);
+                    if (int code = Feature::Rebuild(dr)) {
+                        report.failed.push_back(d);
+                        if (!report.firstCode) report.firstCode = code;
+                    } else {
+                        rebuilt.push_back(dr);
+                        noteChanged(dr, changed);
+                    }
+                }
+            }
             tag_t tag = OM_ask_object_tag(r);
             report.rebuilt.push_back(tag);
             if (int code = Feature::Rebuild(r)) {

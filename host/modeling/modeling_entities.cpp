@@ -21,6 +21,7 @@
 #include "vemo/extrude.h"
 #include "vemo/flatten.h"
 #include "vemo/body_features.h"
+#include "vemo/feature_body.h"
 #include "vemo/four_point_surface.h"
 #include "vemo/sketch.h"
 #include "vemo/sketch_feature.h"
@@ -444,6 +445,14 @@ bool DATUM_is_a_datum_fref(tag_t reference, tag_t* plane) {
 tag_t EDGEREF_ask_edge(tag_t reference) {
     auto* r = static_cast<EDGE_REFERENCE*>(Modeling::ObjectOfClass(reference, EDGE_REFERENCEClassId));
     return r ? ModelingAccess::entity(r) : NULL_TAG;
+}
+
+tag_t CM_reference_ask_bref(tag_t reference) {
+    tag_t entity = FACEREF_ask_face(reference);
+    if (!entity) entity = EDGEREF_ask_edge(reference);
+    if (!entity || !TAG_ask_pointer_of_tag(entity)) return NULL_TAG;
+    tag_t body = TOPOL_ask_body(entity);
+    return body ? BREF_ask_bref_of_eidbody(body) : NULL_TAG;
 }
 
 tag_t DPLANE_create(const double origin[3], const double normal[3]) {

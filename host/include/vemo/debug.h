@@ -2,6 +2,7 @@
 // name appears in the comma-separated environment variable KEELFORM_DEBUG
 // ("all" switches every token on).
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,20 @@ int RDEBUG_ask_check_level();
 
 namespace Vemo {
 namespace Debug {
+// A timer a feature starts around an operation while checking is on: it
+// logs its start and, when stopped, the elapsed time with the record it was
+// stopped for to the system log. Stopping twice logs once.
+class PerformanceMonitor {
+public:
+    explicit PerformanceMonitor(const char* name);
+    void Stop(unsigned int record);
+    const std::string& Name() const { return m_name; }
+
+private:
+    std::string m_name;
+    std::chrono::steady_clock::time_point m_start;
+    bool m_stopped = false;
+};
 // Every registration in call order, repeats included.
 std::vector<std::string> AskRegistrations();
 void ClearRegistrations();

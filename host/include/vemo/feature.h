@@ -104,8 +104,14 @@ public:
     // answer is that it cannot.
     virtual void convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* oldRecord, FEATURE_RECORD* newRecord);
 
+    // The manufacturing/design mark of the feature: 0 untagged, 1 design
+    // data, 2 design data of an element switched to manufacturing, 3 an end
+    // cut made on a manufacturing body. Setting it is logged for undo.
+    void SetFeatureMfgDesignModeTag(int tag);
+    int GetFeatureMfgDesignModeTag() const { return m_mfgDesignModeTag; }
+
     static OM::Object* Create(void* memory, int classId, void* context);
-    static OM::AttributeId m_recordAttId;
+    static OM::AttributeId m_recordAttId, m_mfgDesignModeTagAttId;
 
 protected:
     FEATURE_PARMS(int classId, void* context) : SubObject(classId, context) {}
@@ -124,6 +130,7 @@ protected:
 private:
     friend struct FeatureAccess;
     tag_t m_record = NULL_TAG;
+    int m_mfgDesignModeTag = 0;
 };
 
 // The host's curve features.
@@ -510,6 +517,14 @@ bool FREC_is_suppressed(const FEATURE_RECORD* record);
 // Tool bodies (kernel-side Vemo::Solid::Body tags) the record works with.
 void FREC_set_tool_bodies(FEATURE_RECORD* record, int count, const tag_t* bodies);
 std::vector<tag_t> FREC_ask_tool_bodies(const FEATURE_RECORD* record);
+// The one-body form: NULL_TAG clears the record's tool bodies.
+void FREC_set_tool_body(FEATURE_RECORD* record, tag_t body);
+// A feature that works on a body it does not build names the kernel faces
+// its build made or changed; the list replaces the one of its previous
+// build and holds for the session. Its top faces are the host faces of
+// those that are still alive, in the order given.
+void FREC_add_entities_to_feature_tag(FEATURE_RECORD* record, const std::vector<tag_t>& kernelEntities);
+std::vector<tag_t> FREC_ask_top_faces(const FEATURE_RECORD* record);
 
 // Diagnostics on a record (vemo/diagnostic.h keyed by the record's tag).
 void FREC_log_diagnostic(FEATURE_RECORD* record, int code, const char* text, int type);

@@ -186,6 +186,9 @@ tag_t EDGEREF_create(tag_t edge);
 // The face (edge) a reference names; NULL_TAG for anything else.
 tag_t FACEREF_ask_face(tag_t reference);
 tag_t EDGEREF_ask_edge(tag_t reference);
+// The body reference of the body whose face (edge) a face or edge
+// reference names; NULL_TAG when the entity is gone or its body has none.
+tag_t CM_reference_ask_bref(tag_t reference);
 // The oldest reference (first in tag order) naming the face (edge), looked
 // for in the work part and in the face's own part; NULL_TAG when there is
 // none (so for any tag that is no face, respectively edge). A face that lost

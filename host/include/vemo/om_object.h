@@ -72,6 +72,12 @@ public:
     // The objects a part navigator lists below this one, appended in the
     // order it shows them; the host's own objects list none.
     virtual void get_navigator_substructure(std::vector<Object*>& children) const;
+    // Objects that must be brought up to date before this one whenever it
+    // changes, beyond its parents: each is reported through the callback
+    // (object, argument, the caller's data). `changed` carries the update's
+    // change flags. The host's objects report none.
+    typedef void (*DependeeCallback)(tag_t object, int argument, void* userData);
+    virtual void ask_more_dependees(int changed, DependeeCallback callback, void* userData);
 
 protected:
     MethodicObject(int classId, void* context) : StorableObject(classId, context) {}

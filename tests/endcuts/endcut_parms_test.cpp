@@ -1,0 +1,285 @@
+// The end cut feature on a flat bar 200 x 12 x 1000 built by a fixture
+// feature of a millimetre part: the texts it writes on the end, what its
+// update does with bad inputs, its slaves as dependees, what it reports to
+// the host, and the reference values it gives its library sketches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/env.h"
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_qgp.h"
+#include "vemo/modeling.h"
+#include "vemo/om.h"
+#include "vemo/om_set.h"
+#include "vemo/parent_select.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+
+using Vemo::FEATURE_RECORD;
+using Vemo::UString;
+using Vemo::Ship::EndCutParms;
+using Vemo::Ship::SteelFeatureSpreadsheetParms;
+
+namespace {
+
+constexpr double kDeg = 0.01745329251994328;
+
+std::string HostString(tag_t object, const char* title) {
+    Vemo::Attr::UserAttribute a;
+    if (!Vemo::Attr::GetUserAttribute(object, title, Vemo::Attr::TYPE_STRING, &a)) return "<none>";
+    return a.value.GetString().str();
+}
+
+double VolumeMm3(tag_t kernelBody) {
+    double amount = 0, mass = 0, centre[3];
+    QG_TOPOL_eval_mass_props(1, &kernelBody, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
+    return amount * 1e9;
+}
+
+void Role(tag_t body, double x, double y, double z, const char* value) {
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, x, y, z), "MK_TYPE", value);
+}
+
+tag_t CommonEdge(tag_t a, tag_t b) {
+    int n = 0;
+    tag_t* edges = nullptr;
+    QG_FACE_find_edges_common(a, b, &n, &edges);
+    tag_t e = n > 0 ? edges[0] : NULL_TAG;
+    SM_free(edges);
+    return e;
+}
+
+// The flat bar: x 0..12 (molding face at x = 0), z 0..200 (base line at
+// z = 0), y 0..1000; the end cut sits on its end face towards +y.
+class EndCutFeature : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        static int parts = 0;
+        part = PlateFx::NewPart("endcut_feature_" + std::to_string(++parts));
+        partTag = OM_ask_object_tag(part);
+        bar = PlateFx::MakeBody([] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000); });
+        kbar = SOLID_ask_kernel_body(bar);
+        Role(bar, -1, 0, 0, "MOLDINGLINE");
+        Role(bar, 1, 0, 0, "OPPOSINGMOLDINGLINE");
+        Role(bar, 0, 0, -1, "BASELINE");
+        Role(bar, 0, 0, 1, "TOPLINE");
+        endFace = PlateFx::FaceFacing(bar, 0, 1, 0);
+        tag_t kend = PlateFx::KernelFaceFacing(kbar, 0, 1, 0);
+        sideEdge = TOPOL_ask_object_of_kernel(CommonEdge(kend, PlateFx::KernelFaceFacing(kbar, 0, 0, -1)));
+        // An edge of the bar's other end: on no face of the end.
+        tag_t kstart = PlateFx::KernelFaceFacing(kbar, 0, -1, 0);
+        farEdge = TOPOL_ask_object_of_kernel(CommonEdge(kstart, PlateFx::KernelFaceFacing(kbar, 0, 0, -1)));
+    }
+    void TearDown() override { PART_close_all(); }
+
+    Vemo::EXP_expression* Exp(const char* name, const char* rhs) {
+        return EXP_create_exp(partTag, name, rhs, nullptr);
+    }
+
+    // An end cut on the face and edge with `slaves` sketch features (none
+    // of which has a sketch) and the five values, not yet built.
+    FEATURE_RECORD* NewEndCut(tag_t face, tag_t edge, int slaves, const char* tilt = "0", const char* shear = "0",
+                              const char* offset = "0") {
+        Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(part);
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(0, CM_create_frec(cm, Vemo::Ship::EndCutParmsClassId, &record));
+        auto* p = static_cast<EndCutParms*>(record->GetParms());
+        const std::string n = std::to_string(++count);
+        p->SetPlacementFace(static_cast<Vemo::FACE_REFERENCE*>(TAG_ask_pointer_of_tag(FACEREF_create(face))));
+        p->SetPlacementEdge(static_cast<Vemo::EDGE_REFERENCE*>(TAG_ask_pointer_of_tag(EDGEREF_create(edge))));
+        p->SetTiltAngle(Exp(("tilt" + n).c_str(), tilt));
+        p->SetShearAngle(Exp(("shear" + n).c_str(), shear));
+        p->SetOffset(Exp(("offset" + n).c_str(), offset));
+        p->SetDraftOffset(Exp(("draftOffset" + n).c_str(), "0"));
+        p->SetDraftAngle(Exp(("draftAngle" + n).c_str(), "0"));
+        for (int i = 0; i < slaves; ++i) {
+            FEATURE_RECORD* sheet = nullptr;
+            EXPECT_EQ(0, CM_create_frec(cm, Vemo::Ship::SteelFeatureSpreadsheetParmsClassId, &sheet));
+            FREC_add_slave_feature(record, sheet, false);
+        }
+        return record;
+    }
+    int Build(FEATURE_RECORD* record) {
+        CM_include_frec(record, true);
+        return CM_apply_frec(record, true);
+    }
+    static EndCutParms* Parms(FEATURE_RECORD* r) { return static_cast<EndCutParms*>(r->GetParms()); }
+    tag_t EndNow() const { return PlateFx::KernelFaceFacing(kbar, 0, 1, 0); }
+
+    Vemo::PART_part* part = nullptr;
+    tag_t partTag = NULL_TAG, bar = NULL_TAG, kbar = NULL_TAG, endFace = NULL_TAG, sideEdge = NULL_TAG,
+          farEdge = NULL_TAG;
+    int count = 0;
+};
+
+// The texts of the end: the perpendicular defaults without sketches and
+// values, the values with their labels otherwise, approximate angles for a
+// neat trim; a toe text left from before goes.
+TEST_F(EndCutFeature, WritesTheManufacturingTextsOnTheEnd) {
+    struct Case {
+        const char* name;
+        const char* tilt;
+        JA_END_CUT_BUILDER_LimitTypes limit;
+        const char* parameter;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"no sketch, all values 0", "0", JA_END_CUT_BUILDER_LimitTypes_Value, "PERPENDICULAR", "SQUARE"},
+        {"tilted", "10", JA_END_CUT_BUILDER_LimitTypes_Value,
+         "PERPENDICULAR, TAPER_ANGLE =  0.00, TAPER_OFFSET =  0.00, TILT_ANGLE = 10.00, SHEAR_ANGLE =  0.00, "
+         "OFFSET =  0.00",
+         "SQUARE"},
+        {"neat trim", "10", JA_END_CUT_BUILDER_LimitTypes_NeatTrim,
+         "PERPENDICULAR, TAPER_ANGLE =  0.00, TAPER_OFFSET =  0.00, TILT_ANGLE = 10.00 (APPROXIMATE), "
+         "SHEAR_ANGLE =  0.00 (APPROXIMATE), OFFSET =  0.00",
+         "SQUARE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(endFace, "VUZ_SIZE2", UString("OLD"));
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(endFace, "VUZ_PARAMETER2", UString("OLD"));
+        FEATURE_RECORD* r = NewEndCut(endFace, sideEdge, 2, c.tilt);
+        Parms(r)->SetLimitType(c.limit);
+        ASSERT_EQ(0, Build(r));
+        std::vector<tag_t> top = FREC_ask_top_faces(r);
+        ASSERT_FALSE(top.empty());
+        for (tag_t face : top) {
+            EXPECT_EQ(HostString(face, "VUZ_TYPE"), "ENDCUT");
+            EXPECT_EQ(HostString(face, "VUZ_PARAMETER"), c.parameter);
+            EXPECT_EQ(HostString(face, "VUZ_SIZE"), c.size);
+            EXPECT_EQ(HostString(face, "VUZ_SIZE2"), "<none>");
+            EXPECT_EQ(HostString(face, "VUZ_PARAMETER2"), "<none>");
+        }
+        // Nothing of the cut's temporary facts stays on the bar.
+        for (tag_t f : PlateFx::KernelFaces(kbar)) EXPECT_EQ(SHIP_ENDCUT_ATTR_ask_attribute(f, false), NULL_TAG);
+        TearDown();
+    }
+}
+
+// A tilt turns the end about the side edge: the end normal turns by the
+// tilt; the bar keeps its volume only untilted.
+TEST_F(EndCutFeature, TiltTurnsTheEnd) {
+    FEATURE_RECORD* r = NewEndCut(endFace, sideEdge, 2, "10");
+    ASSERT_EQ(0, Build(r));
+    double p[3], n[3];
+    QGP_FACE_GetMidFaceNormal(EndNow(), p, n);
+    EXPECT_NEAR(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg, 10.0, 1e-6);
+}
+
+// Bad inputs end the update with the end cut's code and leave the bar as
+// it was, without the temporary attribute.
+TEST_F(EndCutFeature, FailedUpdatesKeepTheBar) {
+    const double before = VolumeMm3(kbar);
+    struct Case {
+        const char* name;
+        bool farEdge;
+        bool deleteFace;
+        int code;
+    };
+    const Case cases[] = {
+        {"edge not on the placement face", true, false, 3686152},
+        {"placement face deleted", false, true, 3686151},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_t face = endFace, edge = c.farEdge ? farEdge : sideEdge;
+        if (c.deleteFace) {
+            // A face of a second bar that is deleted before the update.
+            tag_t other = PlateFx::MakeBody([] { return PlateFx::FlatPlate(); });
+            face = PlateFx::FaceFacing(other, 0, 0, 1);
+            edge = TOPOL_ask_object_of_kernel(PlateFx::KernelEdges(SOLID_ask_kernel_body(other))[0]);
+            FEATURE_RECORD* r = NewEndCut(face, edge, 2, "10");
+            FREC_delete_features({PlateFx::RecordOfBody(other)});
+            EXPECT_EQ(Build(r), c.code);
+        } else {
+            EXPECT_EQ(Build(NewEndCut(face, edge, 2, "10")), c.code);
+        }
+        EXPECT_NEAR(VolumeMm3(kbar), before, 1e-6);
+        double p[3], n[3];
+        QGP_FACE_GetMidFaceNormal(EndNow(), p, n);
+        EXPECT_NEAR(n[1], 1.0, 1e-9);
+        for (tag_t f : PlateFx::KernelFaces(kbar)) EXPECT_EQ(SHIP_ENDCUT_ATTR_ask_attribute(f, false), NULL_TAG);
+    }
+}
+
+// Only an end cut with exactly a web and a toe slave writes texts and
+// reports its slaves, web first, as dependees.
+TEST_F(EndCutFeature, OnlyTwoSlavesCount) {
+    for (int slaves : {1, 2, 3}) {
+        SCOPED_TRACE(slaves);
+        SetUp();
+        FEATURE_RECORD* r = NewEndCut(endFace, sideEdge, slaves);
+        ASSERT_EQ(0, Build(r));
+        std::vector<tag_t> reported;
+        Parms(r)->ask_more_dependees(
+            0, [](tag_t t, int, void* list) { static_cast<std::vector<tag_t>*>(list)->push_back(t); }, &reported);
+        std::vector<tag_t> expected;
+        if (slaves == 2)
+            for (FEATURE_RECORD* s : FREC_ask_slave_features(r)) expected.push_back(OM_ask_object_tag(s));
+        EXPECT_EQ(reported, expected);
+        const std::string type = HostString(PlateFx::FaceFacing(bar, 0, 1, 0), "VUZ_TYPE");
+        EXPECT_EQ(type, slaves == 2 ? "ENDCUT" : "<none>");
+        TearDown();
+    }
+}
+
+// What the feature tells the host: its parents, expressions and the parents
+// offered for reselection, its names.
+TEST_F(EndCutFeature, AnswersTheHost) {
+    FEATURE_RECORD* r = NewEndCut(endFace, sideEdge, 2);
+    EndCutParms* p = Parms(r);
+    Vemo::OM::Set* parents = static_cast<Vemo::OM::Set*>(OM_create_object(Vemo::OM::SetClassId));
+    p->GetParents(r, 0, parents);
+    EXPECT_TRUE(parents->Contains(OM_ask_object_tag(p->GetPlacementFace())));
+    EXPECT_TRUE(parents->Contains(OM_ask_object_tag(p->GetPlacementEdge())));
+
+    std::vector<Vemo::EXP_expression*> exps;
+    std::vector<UString> labels;
+    p->AskExps(nullptr, nullptr, exps, labels);
+    std::vector<std::string> own;
+    for (std::size_t i = exps.size() - 5; i < labels.size(); ++i) own.push_back(labels[i].str());
+    EXPECT_EQ(own, (std::vector<std::string>{"Tilt Angle", "Shear Angle", "Offset", "Draft Offset", "Draft Angle"}));
+
+    int n = 0;
+    Vemo::CMCP_parent_select_c* entries = nullptr;
+    p->AskUiParents(r, &n, &entries);
+    ASSERT_EQ(n, 2);
+    EXPECT_STREQ(entries[0].label, "Placement Face");
+    EXPECT_STREQ(entries[1].label, "Placement Edge");
+    SM_free(entries);
+
+    EXPECT_EQ(p->GetName().str(), "End Cut");
+    char* journal = p->ask_journal_class_name();
+    EXPECT_STREQ(journal, "Features.ShipDesign.EndCut");
+    SM_free(journal);
+}
+
+// The library sketches get the end's height; other values stay.
+TEST_F(EndCutFeature, GivesTheSketchesTheEndsReferenceValues) {
+    FEATURE_RECORD* r = NewEndCut(endFace, sideEdge, 2);
+    std::vector<UString> names = {UString("HEIGHT_REF"), UString("WIDTH")};
+    std::vector<UString> values = {UString("0"), UString("35")};
+    Parms(r)->ValidateAndUpdateParameters(names, values, nullptr);
+    EXPECT_EQ(values[0].str(), "200.000000");
+    EXPECT_EQ(values[1].str(), "35");
+}
+
+}  // namespace
