@@ -81,6 +81,8 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         // The type identifier end-cut faces carry ("VUZ_TYPE"), also the
         // name prefix of end-cut features.
         {"PMAN_Ship_Feature_Identifier_End_Cut", "ENDCUT"},
+        // The ship whose library rows the sketch builders take; none by default.
+        {"PMAN_Ship_Number", ""},
         // What an end face without a library cut says of itself ("VUZ_PARAMETER",
         // "VUZ_SIZE"), and the labels of an end cut's values in "VUZ_PARAMETER".
         {"PMAN_Steel_Features_perpendicular_end_cut_attr_value", "PERPENDICULAR"},

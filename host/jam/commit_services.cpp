@@ -71,6 +71,17 @@ public:
             ERROR_raise("host/jam/commit_services", __LINE__, code, "The linked copy of the body cannot be made.");
         return FREC_ask_body(record);
     }
+    tag_t MapObjectToWorkContext(tag_t object) override {
+        if (!m_active || !object) return object;
+        PART_part* work = CONTEXT_ask_work_part();
+        PART_part* own = PART_ask_part_of_object(object);
+        if (own && work && own != work)
+            ERROR_raise("host/jam/commit_services", __LINE__, ERROR_INVALID_ARGUMENT,
+                        "Objects of another part cannot be mapped into the work part.");
+        return object;
+    }
+    tag_t LinkObjectForFeature(tag_t selected, tag_t) override { return MapObjectToWorkContext(selected); }
+    tag_t UnlinkObjectForSelection(tag_t stored) override { return MapObjectToWorkContext(stored); }
     void CopyExpression(EXP_expression* source, EXP_expression*& target) override {
         if (!source) return;
         PART_part* from = PART_ask_part_of_object(OM_ask_object_tag(source));

@@ -208,6 +208,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_ANCHOR_POINT, "The anchor point was not found on the body."},
     {MODL_ERR_FACE_NOT_LOADED, "Part of face could not be loaded"},
     {MODL_ERR_EDGE_NOT_LOADED, "Part of edge could not be loaded"},
+    {MODL_ERR_EDGE_NOT_FOUND, "The edge could not be found."},
     {MODL_ERR_NOT_A_PLANE, "The object is neither a planar face nor a datum plane."},
     {BODYF_ERR_BOOLEAN_NOT_MADE, "The boolean feature could not be created."},
     {BODYF_ERR_BLOCK_NOT_MADE, "The block feature could not be created."},

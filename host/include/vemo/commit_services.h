@@ -124,6 +124,17 @@ public:
     // copy in the work part, so that the builder never owns the feature's
     // object. NULL_TAG for a null object.
     virtual tag_t MapObjectOutOfElement(tag_t storedObject) = 0;
+    // The object standing for `object` in the work context. Without
+    // collaborative design it is the object itself; with it, an object of
+    // another part than the work part raises ERROR_INVALID_ARGUMENT, since no
+    // cross-part mapping of single objects exists in this session.
+    virtual tag_t MapObjectToWorkContext(tag_t object) = 0;
+    // The object a feature stores for a selected one (`stored` is what it
+    // stored so far), and back the object to select for a stored one; both
+    // the object itself without collaborative design, and mapped as above
+    // with it.
+    virtual tag_t LinkObjectForFeature(tag_t selected, tag_t stored) = 0;
+    virtual tag_t UnlinkObjectForSelection(tag_t stored) = 0;
 };
 
 ICPDUtils* AskUtils();

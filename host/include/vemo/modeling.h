@@ -163,6 +163,7 @@ enum {
     MODL_ERR_ANCHOR_POINT = 671069,       // the anchor point is not found on a body
     MODL_ERR_FACE_NOT_LOADED = 670054,    // a face's kernel face cannot be had (its part is not loaded, or it is gone)
     MODL_ERR_EDGE_NOT_LOADED = 670055,    // the same for an edge
+    MODL_ERR_EDGE_NOT_FOUND = 670305,     // a selected edge is missing or has no kernel edge
     MODL_ERR_NOT_A_PLANE = 671671         // an object taken as a plane is neither a face nor a datum plane
 };
 // Host codes of the placement services, each a block of its own.

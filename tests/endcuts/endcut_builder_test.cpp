@@ -1,0 +1,241 @@
+// The end-cut builder on a flat bar 200 x 12 x 1000 of a millimetre part:
+// its checks of the selection, a commit that makes one end cut with its web
+// and toe sketch features, and a commit that fails part way and takes back
+// what it made.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "vemo/body_topology.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_qgp.h"
+#include "vemo/modeling.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/selection.h"
+#include "vemo/sketch.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/sm.h"
+#include "vemo/spreadsheet.h"
+
+namespace fs = std::filesystem;
+using Vemo::FEATURE_RECORD;
+using Vemo::UString;
+using Vemo::ShipJA::EndCutBuilder;
+using Vemo::ShipJA::EndCutBuilderFactory;
+
+namespace {
+
+constexpr double kDeg = 0.01745329251994328;
+
+tag_t CommonEdge(tag_t a, tag_t b) {
+    int n = 0;
+    tag_t* edges = nullptr;
+    QG_FACE_find_edges_common(a, b, &n, &edges);
+    tag_t e = n > 0 ? edges[0] : NULL_TAG;
+    SM_free(edges);
+    return e;
+}
+
+std::vector<FEATURE_RECORD*> EndCuts() {
+    std::vector<FEATURE_RECORD*> out;
+    Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(cm))
+        if (r->GetParms() && Vemo::OM::IsSubClass(r->GetParms()->GetClassId(), Vemo::Ship::EndCutParmsClassId))
+            out.push_back(r);
+    return out;
+}
+
+class EndCutBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        dir = fs::temp_directory_path() / ("endcut_builder_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        // One library sketch (a line) for the web and one for the toe of
+        // ship 100, registered for any profile.
+        LibraryPart("web.prt");
+        LibraryPart("toe.prt");
+        const std::string registration = (dir / "reg.xlsx").string();
+        const std::string d = dir.string();
+        using Vemo::Spreadsheet::Cell;
+        auto row = [](std::initializer_list<const char*> cells) {
+            std::vector<Cell> r;
+            for (const char* c : cells) r.push_back(Cell::Text(c));
+            return r;
+        };
+        ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(
+                      registration,
+                      {Vemo::Spreadsheet::Sheet{
+                          "Reg_mm",
+                          {row({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL", "MODEL_PATH",
+                                "DATA", "DATA_PATH"}),
+                           row({"100", "Endcut_Web", "", "WEB", "web.prt", d.c_str(), "NONE", ""}),
+                           row({"100", "Endcut_Toe", "", "TOE", "toe.prt", d.c_str(), "NONE", ""})}}}),
+                  0);
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registration.c_str());
+        PMAN_set_builtin("PMAN_Ship_Number", "100");
+        PlateFx::NewPart("endcut_builder");
+        bar = MakeBar();
+        kbar = SOLID_ask_kernel_body(bar);
+        endFace = PlateFx::FaceFacing(bar, 0, 1, 0);
+        startFace = PlateFx::FaceFacing(bar, 0, -1, 0);
+        sideEdge = TOPOL_ask_object_of_kernel(
+            CommonEdge(PlateFx::KernelFaceFacing(kbar, 0, 1, 0), PlateFx::KernelFaceFacing(kbar, 0, 0, -1)));
+        startEdge = TOPOL_ask_object_of_kernel(
+            CommonEdge(PlateFx::KernelFaceFacing(kbar, 0, -1, 0), PlateFx::KernelFaceFacing(kbar, 0, 0, -1)));
+    }
+    void TearDown() override {
+        PART_close_all();
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", "");
+        PMAN_set_builtin("PMAN_Ship_Number", "");
+        fs::remove_all(dir);
+    }
+
+    void LibraryPart(const char* leaf) {
+        Vemo::PART_part* lib = PART_create_part((dir / leaf).string(), PART_UNITS_METRIC);
+        double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, a[2] = {0, 0}, b[2] = {10, 0};
+        tag_t sketch = SKETCH_create(o, x, y);
+        SKETCH_add_line(sketch, a, b, false);
+        SKETCH_create_feature(PART_ask_cm_part_of_part_p(lib), sketch);
+        PART_save(lib);
+        PART_close(lib);
+    }
+    static tag_t MakeBar() {
+        tag_t body =
+            PlateFx::MakeBody([] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000); });
+        const struct {
+            double x, y, z;
+            const char* role;
+        } roles[] = {{-1, 0, 0, "MOLDINGLINE"}, {1, 0, 0, "OPPOSINGMOLDINGLINE"}, {0, 0, -1, "BASELINE"},
+                     {0, 0, 1, "TOPLINE"}};
+        for (const auto& r : roles)
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, r.x, r.y, r.z), "MK_TYPE",
+                                                     UString(r.role));
+        return body;
+    }
+    static void MarkPerpendicular(tag_t face) {
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_TYPE", UString("ENDCUT"));
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_SIZE", UString("SQUARE"));
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_PARAMETER", UString("PERPENDICULAR"));
+    }
+    EndCutBuilder* NewBuilder() {
+        return EndCutBuilderFactory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), nullptr);
+    }
+
+    fs::path dir;
+    tag_t bar = NULL_TAG, kbar = NULL_TAG, endFace = NULL_TAG, startFace = NULL_TAG, sideEdge = NULL_TAG,
+          startEdge = NULL_TAG;
+};
+
+// The selection checks, in their order: two ends of one profile with a
+// limit, unmarked or missing faces, a missing edge or one of another face.
+TEST_F(EndCutBuilderTest, ValidationNamesWhatIsWrong) {
+    tag_t plane = DPLANE_create(std::vector<double>{0, 500, 0}.data(), std::vector<double>{0, 1, 0}.data());
+    struct Case {
+        const char* name;
+        JA_END_CUT_BUILDER_SelectionTypes selection;
+        std::vector<tag_t> faces;
+        tag_t edge;
+        bool limitPlane;
+        bool marked;
+        int code;
+    };
+    const Case cases[] = {
+        {"face and edge", JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge, {endFace}, sideEdge, false, false, 0},
+        {"no face", JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge, {}, sideEdge, false, false, 670054},
+        {"no edge", JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge, {endFace}, NULL_TAG, false, false, 670305},
+        {"edge of the other end", JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge, {endFace}, startEdge, false, false,
+         3686152},
+        {"unmarked end", JA_END_CUT_BUILDER_SelectionTypes_FacesWithAttributes, {endFace}, NULL_TAG, false, false,
+         3686157},
+        {"marked ends", JA_END_CUT_BUILDER_SelectionTypes_FacesWithAttributes, {endFace, startFace}, NULL_TAG, false,
+         true, 0},
+        {"nothing selected", JA_END_CUT_BUILDER_SelectionTypes_FacesWithAttributes, {}, NULL_TAG, false, false, 0},
+        {"both ends to a plane", JA_END_CUT_BUILDER_SelectionTypes_FacesWithAttributes, {endFace, startFace},
+         NULL_TAG, true, true, 3686155},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.marked)
+            for (tag_t f : c.faces) MarkPerpendicular(f);
+        EndCutBuilder* b = NewBuilder();
+        b->SetSelectionType(c.selection);
+        for (tag_t f : c.faces) b->GetPlacementFaces()->Add(f);
+        b->GetPlacementEdge()->SetValue(c.edge);
+        if (c.limitPlane) {
+            b->SetLimitType(JA_END_CUT_BUILDER_LimitTypes_Plane);
+            b->SetPlane(plane);
+        }
+        EXPECT_EQ(b->validate_nothrow(), c.code);
+    }
+}
+
+// One committed end and edge with a tilt make one end cut with two sketch
+// slaves; the end turns by the tilt and carries the end cut's texts.
+TEST_F(EndCutBuilderTest, CommitMakesOneEndCutWithTwoSlaves) {
+    EndCutBuilder* b = NewBuilder();
+    b->GetPlacementFaces()->Add(endFace);
+    b->GetPlacementEdge()->SetValue(sideEdge);
+    EXP_edit_exp(NULL_TAG, b->GetTiltAngle(), "10");
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(b->commit_feature(&record), 0);
+    std::vector<FEATURE_RECORD*> cuts = EndCuts();
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(record, cuts[0]);
+    std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features(cuts[0]);
+    ASSERT_EQ(slaves.size(), 2u);
+    for (FEATURE_RECORD* s : slaves)
+        EXPECT_TRUE(Vemo::OM::IsSubClass(s->GetParms()->GetClassId(), Vemo::Ship::SteelFeatureSpreadsheetParmsClassId));
+    double p[3], n[3];
+    QGP_FACE_GetMidFaceNormal(PlateFx::KernelFaceFacing(kbar, 0, 1, 0), p, n);
+    EXPECT_NEAR(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg, 10.0, 1e-6);
+    UString type;
+    EXPECT_TRUE(Vemo::Ship::SHIP_UTILS_GetAttributeValue(PlateFx::FaceFacing(bar, 0, 1, 0), "VUZ_TYPE", &type));
+    EXPECT_EQ(type.str(), "ENDCUT");
+}
+
+// A commit whose second face is gone raises the host's face code and takes
+// back the end cut it had made on the first.
+TEST_F(EndCutBuilderTest, FailedCommitTakesBackWhatItMade) {
+    MarkPerpendicular(endFace);
+    tag_t other = MakeBar();
+    tag_t otherEnd = PlateFx::FaceFacing(other, 0, 1, 0);
+    MarkPerpendicular(otherEnd);
+    EndCutBuilder* b = NewBuilder();
+    b->SetSelectionType(JA_END_CUT_BUILDER_SelectionTypes_FacesWithAttributes);
+    b->GetPlacementFaces()->Add(endFace);
+    b->GetPlacementFaces()->Add(otherEnd);
+    EXP_edit_exp(NULL_TAG, b->GetTiltAngle(), "10");
+    FREC_delete_features({PlateFx::RecordOfBody(other)});
+    const double before = [&] {
+        double amount = 0, mass = 0, c[3];
+        QG_TOPOL_eval_mass_props(1, &kbar, 1.0, nullptr, &amount, &mass, c, nullptr, nullptr);
+        return amount;
+    }();
+    FEATURE_RECORD* record = nullptr;
+    int code = PlateFx::CodeOf([&] { b->commit_feature(&record); });
+    EXPECT_EQ(code, 670054);
+    EXPECT_TRUE(EndCuts().empty());
+    double amount = 0, mass = 0, c[3];
+    QG_TOPOL_eval_mass_props(1, &kbar, 1.0, nullptr, &amount, &mass, c, nullptr, nullptr);
+    EXPECT_NEAR(amount, before, 1e-12);
+}
+
+}  // namespace
