@@ -23,6 +23,7 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/journal.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_qgp.h"
 #include "vemo/modeling.h"
@@ -236,6 +237,29 @@ TEST_F(EndCutBuilderTest, FailedCommitTakesBackWhatItMade) {
     double amount = 0, mass = 0, c[3];
     QG_TOPOL_eval_mass_props(1, &kbar, 1.0, nullptr, &amount, &mass, c, nullptr, nullptr);
     EXPECT_NEAR(amount, before, 1e-12);
+}
+
+// The same commit replayed from journal lines through the automation layer.
+TEST_F(EndCutBuilderTest, AJournalCommitsAnEndCut) {
+    const std::string text =
+        "$b = Features.ShipCollection(@work).CreateEndCutBuilder(endcut=null)\n"
+        "$b.SelectionType = FaceAndEdge\n"
+        "$faces = $b.PlacementFaces\n"
+        "$faces.Add(object=#" + std::to_string(endFace) + ")\n"
+        "$edge = $b.PlacementEdge\n"
+        "$edge.Value = #" + std::to_string(sideEdge) + "\n"
+        "$tilt = $b.TiltAngle\n"
+        "$tilt.RightHandSide = \"10\"\n"
+        "$cut = $b.Commit()\n"
+        "$b.Destroy()\n";
+    Vemo::Journal::ReplayResult r = Vemo::Journal::ReplayText(text, "endcut.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    std::vector<FEATURE_RECORD*> cuts = EndCuts();
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(FREC_ask_slave_features(cuts[0]).size(), 2u);
+    double p[3], n[3];
+    QGP_FACE_GetMidFaceNormal(PlateFx::KernelFaceFacing(kbar, 0, 1, 0), p, n);
+    EXPECT_NEAR(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg, 10.0, 1e-6);
 }
 
 }  // namespace

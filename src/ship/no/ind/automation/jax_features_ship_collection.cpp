@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_DecksBuilder_SchemaRegistrant.h"
@@ -150,6 +151,10 @@ int JAX_FEATURE_create_update_ship_library_builder(tag_t object, tag_t updateShi
                                                          RecordToEdit(updateShipLibrary))
                    ->ask_tag();
     return 0;
+}
+
+int JAX_FEATURE_create_end_cut_builder(tag_t object, tag_t endCut, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::EndCutBuilderFactory>(object, endCut, builder);
 }
 
 int JAX_FEATURE_create_main_dimensions_builder(tag_t object, tag_t mainDimensions, tag_t* builder) {

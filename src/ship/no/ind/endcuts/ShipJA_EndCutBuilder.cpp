@@ -23,6 +23,7 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
+#include "vemo/face_label.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
@@ -459,6 +460,28 @@ void EndCutBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     if (shipNumber.empty()) shipNumber = CustomerDefault("PMAN_Ship_Number");
     const bool two = slaves.size() == 2;
     CreateSubBuilders(record->GetPart(), two ? slaves[0] : nullptr, two ? slaves[1] : nullptr, shipNumber.c_str());
+}
+
+void EndCutBuilder::InheritParametersFromEndcutFace(tag_t face) {
+    // The end cut whose face it is lends the builder its limit, values and
+    // draft; its sketches stay the builder's own.
+    FEATURE_RECORD* owner = nullptr;
+    if (face) FREF_ask_face_label_of_face(face, &owner, nullptr);
+    auto* parms = owner ? dynamic_cast<Ship::EndCutParms*>(owner->GetParms()) : nullptr;
+    if (!parms) ERROR_raise(kSource, __LINE__, kNotAnEndCutFace, nullptr);
+    CPD::ICPDUtils* cpd = Cpd();
+    SetLimitType(parms->GetLimitType());
+    if (GetLimitType() == JA_END_CUT_BUILDER_LimitTypes_Plane)
+        SetPlane(cpd->UnlinkObjectForSelection(parms->GetLimitObject()));
+    else if (GetLimitType() == JA_END_CUT_BUILDER_LimitTypes_NeatTrim)
+        m_limitGeometry->SetValue(cpd->UnlinkObjectForSelection(parms->GetLimitObject()));
+    const std::pair<EXP_expression*, EXP_expression*> values[] = {{parms->GetTiltAngle(), GetTiltAngle()},
+                                                                  {parms->GetShearAngle(), GetShearAngle()},
+                                                                  {parms->GetOffset(), GetOffset()},
+                                                                  {parms->GetDraftOffset(), GetDraftOffset()},
+                                                                  {parms->GetDraftAngle(), GetDraftAngle()}};
+    for (auto v : values) cpd->CopyExpression(v.first, v.second);
+    SetDraftType(parms->GetDraftType());
 }
 
 }  // namespace ShipJA

@@ -28,6 +28,10 @@ public:
     // Creates one end cut on the face and edge and returns its record.
     Vemo::FEATURE_RECORD* CreateOneFrec(unsigned face, unsigned edge);
 
+    // Takes the limit, values and draft of the end cut that made the face;
+    // raises the not-an-end-cut code for a face no end cut made.
+    void InheritParametersFromEndcutFace(tag_t face);
+
     // An end face that carries only its profile's plain perpendicular cut.
     static bool IsAValidEndCutFace(unsigned face);
     static bool HasBodyGotMoldFaces(unsigned body);
