@@ -253,7 +253,10 @@ int EndCutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int, int, 
         data.LabelLimitFaces(outputFaces, record);
 
         std::vector<tag_t> tools;
-        if (Alive(face)) outputFaces.push_back(face);
+        if (Alive(face)) {
+            tag_t replaced = SHIP_ENDCUT_UTILS_replace_face(face, record);
+            outputFaces.push_back(replaced ? replaced : face);
+        }
         SHIP_ENDCUT_UTILS_boolean_tools(profile, tools, SHIP_ENDCUT_UTILS_subtract, outputFaces);
 
         data.AddDraft(outputFaces, GetDraftType(), ValueOf(m_draftOffset), ValueOf(m_draftAngle));
