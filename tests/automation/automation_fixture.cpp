@@ -36,6 +36,8 @@
 #include "ship/no/ind/Ship_Intersections_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ShipSection_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
+#include "vemo/env.h"
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
@@ -260,6 +262,11 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.SteelFeatureSpreadsheetBuilder")
         o = ShipJA::SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100",
                                                                   registrationWorkbook().c_str());
+    if (cls == "Features.ShipDesign.EndCutBuilder") {
+        // Its sketch sub-builders open the steel-feature registration.
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
+        o = ShipJA::EndCutBuilderFactory::Create(cm, nullptr);
+    }
     if (cls == "Features.ShipDesign.PlateStockBuilder") o = ShipJA::PlateStockBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.PlateBuilder") o = ShipJA::PlateBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.StiffenerLimitBuilder") o = ShipJA::StiffenerLimitBuilderFactory::Create(part);
