@@ -185,7 +185,10 @@ void RebindForUndo(Object* object);  // brings a deleted object back
 // for; each holder is logged first.
 void ClearReferencesTo(Object* target);
 void AddBackLink(tag_t target, Object* holder);
-void AddBackLinks(Object* holder);  // for every tracked value the holder holds
+// For every tracked value the holder holds; with `withLists` false, its
+// variable lists are left to themselves (an undo restores each list from its
+// own entry, and until then a list may still name objects the undo freed).
+void AddBackLinks(Object* holder, bool withLists = true);
 // Deletes an owned sub-object that the owner no longer holds anywhere.
 void DropSubObjectIfUnheld(Object* owner, Object* sub);
 bool OwnerHolds(Object* owner, const Object* sub);

@@ -245,7 +245,7 @@ void AddBackLink(tag_t target, Object* holder) {
     session().backLinks[target].add(Internal::tag(holder));
 }
 
-void AddBackLinks(Object* holder) {
+void AddBackLinks(Object* holder, bool withLists) {
     const ClassInfo* c = ClassOf(holder);
     if (c->kind == ClassKind::List) {
         auto* list = static_cast<VariableObject*>(holder);
@@ -265,6 +265,7 @@ void AddBackLinks(Object* holder) {
     }
     for (const AttributeInfo* a : c->tracked) {
         if (a->list) {
+            if (!withLists) continue;
             if (VariableObject* l = ListOf(holder, a)) AddBackLinks(l);
         } else if (a->kind == OM_TYPE_OBJECT) {
             if (Object* t = *Member<Object*>(holder, a)) AddBackLink(Internal::tag(t), holder);

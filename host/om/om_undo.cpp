@@ -239,7 +239,7 @@ const char* RestoreState(Object* object, const char* in) {
         FreeChars(chars);
         chars = readChars(in);
     }
-    AddBackLinks(object);
+    AddBackLinks(object, false);
     return in;
 }
 

@@ -121,6 +121,27 @@ TEST_F(OmUndo, DeletedObjectsComeBackWithTheirSubObjectsListsAndReferences) {
     EXPECT_EQ(OM_ask_list_object_count(), lists);
 }
 
+// The list is recorded before its holder and holds an object made after
+// both: the undo frees that object before it restores the holder, so the
+// holder's restore must not walk the list, which is restored from its own
+// entry afterwards (under the address sanitizer a walk reads freed memory).
+TEST_F(OmUndo, AHolderRestoredAfterItsListsNewObjectWentDoesNotReachIt) {
+    Node* n = Fx::NewNode();
+    OM_set_array_length(n, Node::m_leavesAttId, 1);
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, nullptr);
+    OM_set_array_length(n, Node::m_leavesAttId, 2);
+    OM_set_int(n, Node::m_levelAttId, 7);
+    Object* leaf = Fx::NewLeaf();
+    tag_t leafTag = OM_ask_object_tag(leaf);
+    n->m_leaves->SetSubObjectPointerValue(1, leaf);
+    ASSERT_EQ(CMERR_undo_and_delete_mark(mark), 0);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(leafTag), nullptr);
+    ASSERT_EQ(n->m_leaves->GetCount(), 1);
+    EXPECT_EQ(n->m_level, 2);
+    OM_delete_object(n);
+    EXPECT_EQ(OM_ask_live_object_count(), live);
+}
+
 TEST_F(OmUndo, MarksNest) {
     Node* n = Fx::NewNode();
     int outer = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "outer");
