@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,8 +137,14 @@ protected:
         Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_SIZE", UString("SQUARE"));
         Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_PARAMETER", UString("PERPENDICULAR"));
     }
-    EndCutBuilder* NewBuilder() {
-        return EndCutBuilderFactory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), nullptr);
+    // Destroyed however the test ends, so that its sketch sub-builders and
+    // their spreadsheet data go too.
+    struct DestroyBuilder {
+        void operator()(EndCutBuilder* b) const { JAX_destroy_builder(b); }
+    };
+    std::unique_ptr<EndCutBuilder, DestroyBuilder> NewBuilder() {
+        return std::unique_ptr<EndCutBuilder, DestroyBuilder>(
+            EndCutBuilderFactory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), nullptr));
     }
 
     fs::path dir;
@@ -176,7 +183,7 @@ TEST_F(EndCutBuilderTest, ValidationNamesWhatIsWrong) {
         SCOPED_TRACE(c.name);
         if (c.marked)
             for (tag_t f : c.faces) MarkPerpendicular(f);
-        EndCutBuilder* b = NewBuilder();
+        auto b = NewBuilder();
         b->SetSelectionType(c.selection);
         for (tag_t f : c.faces) b->GetPlacementFaces()->Add(f);
         b->GetPlacementEdge()->SetValue(c.edge);
@@ -191,7 +198,7 @@ TEST_F(EndCutBuilderTest, ValidationNamesWhatIsWrong) {
 // One committed end and edge with a tilt make one end cut with two sketch
 // slaves; the end turns by the tilt and carries the end cut's texts.
 TEST_F(EndCutBuilderTest, CommitMakesOneEndCutWithTwoSlaves) {
-    EndCutBuilder* b = NewBuilder();
+    auto b = NewBuilder();
     b->GetPlacementFaces()->Add(endFace);
     b->GetPlacementEdge()->SetValue(sideEdge);
     EXP_edit_exp(NULL_TAG, b->GetTiltAngle(), "10");
@@ -219,7 +226,7 @@ TEST_F(EndCutBuilderTest, FailedCommitTakesBackWhatItMade) {
     tag_t other = MakeBar();
     tag_t otherEnd = PlateFx::FaceFacing(other, 0, 1, 0);
     MarkPerpendicular(otherEnd);
-    EndCutBuilder* b = NewBuilder();
+    auto b = NewBuilder();
     b->SetSelectionType(JA_END_CUT_BUILDER_SelectionTypes_FacesWithAttributes);
     b->GetPlacementFaces()->Add(endFace);
     b->GetPlacementFaces()->Add(otherEnd);

@@ -167,6 +167,10 @@ void EndCutBuilder::CreateSubBuilders(CM_part* part, FEATURE_RECORD* web, FEATUR
 }
 
 void EndCutBuilder::implement_destroy() {
+    // The sketch sub-builders are this builder's own: they go with it, and
+    // their spreadsheet data with them.
+    OM::SetReferencedSubObject(this, m_webSketchDataAttId, nullptr);
+    OM::SetReferencedSubObject(this, m_toeSketchDataAttId, nullptr);
     // Expressions now belong to the features a clone or an edit made.
     if (!Cpd()->IsCollaborativeModeActive() || GetClonedBuilderFlag()) return;
     for (EXP_expression* e : {GetTiltAngle(), GetShearAngle(), GetOffset(), GetDraftOffset(), GetDraftAngle()})
@@ -269,6 +273,10 @@ int EndCutBuilder::validate_nothrow() {
 
 int EndCutBuilder::commit_feature(FEATURE_RECORD** record) {
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "EndCutBuilder commit");
+    // The clones this commit makes. An undo frees an object it takes back
+    // without its destroy hook, which alone releases the spreadsheet data of
+    // a clone's sketch sub-builders: a failed commit destroys them first.
+    std::vector<tag_t> clones;
     try {
         bool created = false;
         FEATURE_RECORD* edited = record ? *record : nullptr;
@@ -283,7 +291,9 @@ int EndCutBuilder::commit_feature(FEATURE_RECORD** record) {
                     ERROR_raise(kSource, __LINE__, MODL_ERR_FACE_NOT_LOADED, "Part of face could not be loaded");
                 PART_part* facePart = PART_ask_part_of_object(face);
                 Cpd()->SetCreationPart(facePart ? OM_ask_object_tag(facePart) : NULL_TAG);
-                EndCutBuilder* clone = nullptr;
+                EndCutBuilder* clone =
+                    EndCutBuilderFactory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), nullptr);
+                clones.push_back(OM_ask_object_tag(clone));
                 CloneToWorkOcc(face, edge, &clone);
                 FEATURE_RECORD* made = clone->CreateOneFrec(face, edge);
                 if (record) *record = made;
@@ -325,6 +335,8 @@ int EndCutBuilder::commit_feature(FEATURE_RECORD** record) {
     } catch (std::exception& caught) {
         Error::Exception e = Error::Severe::Convert(caught);
         e.SetLocation(kSource, __LINE__);
+        for (tag_t t : clones)
+            if (auto* clone = dynamic_cast<EndCutBuilder*>(TAG_ask_pointer_of_tag(t))) JAX_destroy_builder(clone);
         UNDO_ZAN_undo_to_mark(mark, nullptr);
         UNDO_ZAN_delete_mark(mark, nullptr);
         throw e;
