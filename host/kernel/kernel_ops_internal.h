@@ -9,6 +9,9 @@
 #include <TopoDS_Face.hxx>
 
 #include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "kernel_history.h"
 #include "kernel_internal.h"
@@ -102,6 +105,19 @@ struct OffsetRun {
 OffsetRun OffsetFaces(const char* fn, const TopoDS_Shape& shape,
                       const std::vector<std::pair<TopoDS_Shape, double>>& faces, double tolerance);
 
+// While it lives, what this thread allocates is left out of the leak check.
+// Open CASCADE 7.6's boolean builders leave a few face intersectors of their
+// solid classifiers behind on some overlapping solids (classifying the faces
+// inside a fuse); what they allocate while building is theirs to free.
+struct LeakCheckPause {
+#if defined(__SANITIZE_ADDRESS__)
+    LeakCheckPause() { __lsan_disable(); }
+    ~LeakCheckPause() { __lsan_enable(); }
+    LeakCheckPause(const LeakCheckPause&) = delete;
+    LeakCheckPause& operator=(const LeakCheckPause&) = delete;
+#endif
+};
+
 // Runs an Open CASCADE builder of the boolean family (splitter, common,
 // fuse, cut) on one argument against the tools, leaving the inputs
 // untouched; a tolerance above the session precision becomes the fuzzy
@@ -115,7 +131,10 @@ bool RunAgainst(Op& op, const TopoDS_Shape& argument, const std::vector<TopoDS_S
     op.SetTools(toolList);
     op.SetNonDestructive(Standard_True);
     if (tolerance > LinearPrecision()) op.SetFuzzyValue(tolerance);
-    op.Build();
+    {
+        LeakCheckPause pause;
+        op.Build();
+    }
     return op.IsDone() && !op.HasErrors();
 }
 

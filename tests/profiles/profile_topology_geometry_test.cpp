@@ -23,6 +23,7 @@
 #include "vemo/modeling.h"
 #include "vemo/modeling_distance.h"
 #include "vemo/part.h"
+#include "vemo/sm.h"
 
 using namespace Vemo;
 using Math::Point3;
@@ -363,6 +364,9 @@ TEST_F(TopologyGeometry, JoinedCurvesAndSplines) {
             QG_BCURVE_sf_t sf{};
             QG_BCURVE_ask(CURVE_ask_kernel_curve(spline), &sf);
             EXPECT_EQ(sf.degree, c.degree);
+            SM_free(sf.vertex);
+            SM_free(sf.knots);
+            SM_free(sf.knot_mult);
             for (const Point3& p : some) {
                 double at[3] = {p.x, p.y, p.z}, d = -1;
                 ASSERT_TRUE(MODL_ask_distance_to_point(spline, at, &d));
