@@ -12,6 +12,7 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/kernel_bulletin.h"
+#include "vemo/om_set.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -89,10 +90,50 @@ void noteChanged(FEATURE_RECORD* record, std::unordered_set<tag_t>& changed) {
     for (FEATURE_RECORD* s : FREC_ask_slave_features(record)) changed.insert(OM_ask_object_tag(s));
 }
 
+// The records that built the bodies a record changes without building them
+// (its body parents), when those bodies were not built again earlier in this
+// update: such a body still carries the record's own earlier result, and
+// applying the record again would change it twice. Only a record applied
+// before can have left a result; a builder in another part, after the record
+// or inactive cannot be replayed from here.
+std::vector<FEATURE_RECORD*> buildersToReplay(FEATURE_RECORD* record, CM_part* part,
+                                              const std::unordered_set<tag_t>& changed) {
+    std::vector<FEATURE_RECORD*> out;
+    if (!(record->GetState() & FREC_STATE_BUILT)) return out;
+    OM::Set* set = OM::OM_create_set();
+    std::vector<tag_t> parents;
+    try {
+        FMI_invoke_ask_body_parents(record, set);
+        parents = set->Members();
+    } catch (...) {
+        OM_delete_object(set);
+        throw;
+    }
+    OM_delete_object(set);
+    const int at = Feature::HistoryIndex(record);
+    for (tag_t p : parents) {
+        OM::Object* o = TAG_ask_pointer_of_tag(p);
+        if (!o || o->GetClassId() != BREF_referenceClassId || changed.count(p)) continue;
+        tag_t body = BREF_ask_zaneid_of_bref(p);
+        if (!body || changed.count(body)) continue;
+        FEATURE_RECORD* builder = FREC_ask_frec_of_object(body);
+        if (!builder || builder == record || builder->GetPart() != part) continue;
+        const int index = Feature::HistoryIndex(builder);
+        if (index < 0 || index >= at) continue;
+        if ((builder->GetState() & FREC_STATE_SUPPRESSED) && !appliedWhenSuppressed(builder)) continue;
+        if (std::find(out.begin(), out.end(), builder) == out.end()) out.push_back(builder);
+    }
+    return out;
+}
+
 void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECORD*>& rebuilt) {
     std::unordered_set<tag_t> changed;
+    // Builders already sent back to: each is replayed once an update.
+    std::unordered_set<tag_t> replayed;
     FEATURE_RECORD* current = CM_part_get_current_feature(part);
-    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(part)) {
+    std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(part);
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        FEATURE_RECORD* r = history[i];
         int s = r->GetState();
         bool active = !(s & FREC_STATE_SUPPRESSED) || appliedWhenSuppressed(r);
         bool rebuild = active && (s & FREC_STATE_OUT_OF_DATE);
@@ -108,6 +149,24 @@ void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECOR
                 }
         if (active && !rebuild) rebuild = usesEditedExpression(r);
         if (rebuild) {
+            // A record that changes a body it did not build starts from the
+            // body as the records before it leave it: the body's builder is
+            // built again and the walk goes on from there, so that every
+            // record changing the body after it applies once, in order.
+            std::vector<FEATURE_RECORD*> replay;
+            for (FEATURE_RECORD* b : buildersToReplay(r, part, changed))
+                if (replayed.insert(OM_ask_object_tag(b)).second) replay.push_back(b);
+            if (!replay.empty()) {
+                // This record is rebuilt when the walk comes back to it.
+                FREC_mark_out_of_date(r);
+                for (FEATURE_RECORD* b : replay) FREC_mark_out_of_date(b);
+                history = FREC_ask_all_frecs_of_part(part);
+                std::size_t from = history.size();
+                for (FEATURE_RECORD* b : replay)
+                    from = std::min(from, static_cast<std::size_t>(Feature::HistoryIndex(b)));
+                i = from - 1;  // the loop's increment lands on the first builder
+                continue;
+            }
             // Records the feature says must be current before it (the
             // library sketches an end cut reads) are built first, once.
             if (FEATURE_PARMS* parms = r->GetParms()) {

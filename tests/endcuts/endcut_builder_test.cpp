@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/face_label.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
@@ -55,6 +57,31 @@ tag_t CommonEdge(tag_t a, tag_t b) {
     return e;
 }
 
+// The tilt of the end an end cut made (its face labelled 1), in degrees.
+double EndTilt(FEATURE_RECORD* cut, tag_t kernelBody) {
+    for (tag_t f : PlateFx::KernelFaces(kernelBody)) {
+        FEATURE_RECORD* owner = nullptr;
+        if (FREF_ask_face_label_of_face(f, &owner, nullptr) != 1 || owner != cut) continue;
+        double p[3], n[3];
+        QGP_FACE_GetMidFaceNormal(f, p, n);
+        return std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg;
+    }
+    return -1;
+}
+
+// The labels the end cut gave faces of the body, each once.
+std::vector<int> Labels(FEATURE_RECORD* cut, tag_t kernelBody) {
+    std::vector<int> out;
+    for (tag_t f : PlateFx::KernelFaces(kernelBody)) {
+        FEATURE_RECORD* owner = nullptr;
+        const int n = FREF_ask_face_label_of_face(f, &owner, nullptr);
+        if (owner == cut) out.push_back(n);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 std::vector<FEATURE_RECORD*> EndCuts() {
     std::vector<FEATURE_RECORD*> out;
     Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
@@ -72,8 +99,8 @@ protected:
         fs::create_directories(dir);
         // One library sketch (a line) for the web and one for the toe of
         // ship 100, registered for any profile.
-        LibraryPart("web.prt");
-        LibraryPart("toe.prt");
+        LibraryPart("web.prt", 20, 60, true);
+        LibraryPart("toe.prt", 150, 180, false);
         const std::string registration = (dir / "reg.xlsx").string();
         const std::string d = dir.string();
         using Vemo::Spreadsheet::Cell;
@@ -110,11 +137,23 @@ protected:
         fs::remove_all(dir);
     }
 
-    void LibraryPart(const char* leaf) {
+    // A library sketch of a notch in the sketch's own axes (mm; x into the
+    // profile from the end, y up from the base), 40 deep between the heights
+    // given and reaching 20 beyond the end. The web's deep line is a flange
+    // line with its width and a clearance, its top line a taper line.
+    void LibraryPart(const char* leaf, double bottom, double top, bool web) {
         Vemo::PART_part* lib = PART_create_part((dir / leaf).string(), PART_UNITS_METRIC);
-        double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, a[2] = {0, 0}, b[2] = {10, 0};
+        double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
         tag_t sketch = SKETCH_create(o, x, y);
-        SKETCH_add_line(sketch, a, b, false);
+        const double p[4][2] = {{-20, bottom}, {40, bottom}, {40, top}, {-20, top}};
+        tag_t lines[4];
+        for (int i = 0; i < 4; ++i) lines[i] = SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+        if (web) {
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[1], "MK_TYPE", UString("FLANGE"));
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[1], "FLANGE_WIDTH", UString("30"));
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[1], "SP_CLEARANCE", UString("2"));
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[2], "MK_TYPE", UString("TAPER"));
+        }
         SKETCH_create_feature(PART_ask_cm_part_of_part_p(lib), sketch);
         PART_save(lib);
         PART_close(lib);
@@ -196,7 +235,9 @@ TEST_F(EndCutBuilderTest, ValidationNamesWhatIsWrong) {
 }
 
 // One committed end and edge with a tilt make one end cut with two sketch
-// slaves; the end turns by the tilt and carries the end cut's texts.
+// slaves; the end turns by the tilt, the web and toe notches are cut with
+// the faces of their sketch lines labelled, and the end carries the end
+// cut's texts of both sketches.
 TEST_F(EndCutBuilderTest, CommitMakesOneEndCutWithTwoSlaves) {
     auto b = NewBuilder();
     b->GetPlacementFaces()->Add(endFace);
@@ -211,12 +252,17 @@ TEST_F(EndCutBuilderTest, CommitMakesOneEndCutWithTwoSlaves) {
     ASSERT_EQ(slaves.size(), 2u);
     for (FEATURE_RECORD* s : slaves)
         EXPECT_TRUE(Vemo::OM::IsSubClass(s->GetParms()->GetClassId(), Vemo::Ship::SteelFeatureSpreadsheetParmsClassId));
-    double p[3], n[3];
-    QGP_FACE_GetMidFaceNormal(PlateFx::KernelFaceFacing(kbar, 0, 1, 0), p, n);
-    EXPECT_NEAR(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg, 10.0, 1e-6);
-    UString type;
-    EXPECT_TRUE(Vemo::Ship::SHIP_UTILS_GetAttributeValue(PlateFx::FaceFacing(bar, 0, 1, 0), "VUZ_TYPE", &type));
-    EXPECT_EQ(type.str(), "ENDCUT");
+    EXPECT_NEAR(EndTilt(record, kbar), 10.0, 1e-6);
+    // Web: the flange line deep in the notch 1030, the taper line on top
+    // 1020, the bottom 1050; toe: bottom, deep line and top 5050 to 5070.
+    EXPECT_EQ(Labels(record, kbar), (std::vector<int>{1, 1020, 1030, 1050, 5050, 5060, 5070}));
+    // The toe's texts are written with the web's.
+    for (tag_t face : FREC_ask_top_faces(record)) {
+        UString type, toe;
+        EXPECT_TRUE(Vemo::Ship::SHIP_UTILS_GetAttributeValue(face, "VUZ_TYPE", &type));
+        EXPECT_EQ(type.str(), "ENDCUT");
+        EXPECT_TRUE(Vemo::Ship::SHIP_UTILS_GetAttributeValue(face, "VUZ_SIZE2", &toe));
+    }
 }
 
 // A commit whose second face is gone raises the host's face code and takes
@@ -264,9 +310,7 @@ TEST_F(EndCutBuilderTest, AJournalCommitsAnEndCut) {
     std::vector<FEATURE_RECORD*> cuts = EndCuts();
     ASSERT_EQ(cuts.size(), 1u);
     EXPECT_EQ(FREC_ask_slave_features(cuts[0]).size(), 2u);
-    double p[3], n[3];
-    QGP_FACE_GetMidFaceNormal(PlateFx::KernelFaceFacing(kbar, 0, 1, 0), p, n);
-    EXPECT_NEAR(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg, 10.0, 1e-6);
+    EXPECT_NEAR(EndTilt(cuts[0], kbar), 10.0, 1e-6);
 }
 
 }  // namespace

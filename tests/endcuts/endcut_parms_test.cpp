@@ -21,6 +21,7 @@
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/face_label.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_qgp.h"
@@ -29,7 +30,10 @@
 #include "vemo/om_set.h"
 #include "vemo/parent_select.h"
 #include "vemo/part.h"
+#include "vemo/sketch.h"
+#include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
+#include "vemo/update.h"
 
 using Vemo::FEATURE_RECORD;
 using Vemo::UString;
@@ -65,6 +69,26 @@ tag_t CommonEdge(tag_t a, tag_t b) {
     return e;
 }
 
+// A library sketch of four lines in the sketch's own axes (mm): x into the
+// profile from the end, y up from the base: a notch 40 deep between the
+// heights given, reaching 20 beyond the end. With roles, its deep line is
+// a flange line (where the cut crosses a flange 30 wide) and its top line a
+// taper line.
+tag_t NotchSketch(double bottom, double top, bool roles) {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    tag_t sketch = SKETCH_create(o, x, y);
+    const double p[4][2] = {{-20, bottom}, {40, bottom}, {40, top}, {-20, top}};
+    tag_t lines[4];
+    for (int i = 0; i < 4; ++i) lines[i] = SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+    if (roles) {
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[1], "MK_TYPE", "FLANGE");
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[1], "FLANGE_WIDTH", "30");
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[2], "MK_TYPE", "TAPER");
+    }
+    SKETCH_create_feature(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), sketch);
+    return sketch;
+}
+
 // The flat bar: x 0..12 (molding face at x = 0), z 0..200 (base line at
 // z = 0), y 0..1000; the end cut sits on its end face towards +y.
 class EndCutFeature : public ::testing::Test {
@@ -74,7 +98,10 @@ protected:
         static int parts = 0;
         part = PlateFx::NewPart("endcut_feature_" + std::to_string(++parts));
         partTag = OM_ask_object_tag(part);
-        bar = PlateFx::MakeBody([] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000); });
+        // Labelled faces, as a profile's, so that its faces are found again
+        // when it is built anew.
+        bar = PlateFx::MakeBody([] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000); },
+                                true);
         kbar = SOLID_ask_kernel_body(bar);
         Role(bar, -1, 0, 0, "MOLDINGLINE");
         Role(bar, 1, 0, 0, "OPPOSINGMOLDINGLINE");
@@ -115,6 +142,24 @@ protected:
             FREC_add_slave_feature(record, sheet, false);
         }
         return record;
+    }
+    // Gives the end cut's web (0) or toe (1) slave the library sketch.
+    static void GiveSketch(FEATURE_RECORD* record, int slave, tag_t sketch) {
+        FREC_add_slave_feature(FREC_ask_slave_features(record)[slave], SKETCH_ask_feature(sketch), false);
+    }
+    // The labels of the end cut's faces on the bar by the face's middle.
+    std::vector<std::pair<int, std::vector<double>>> LabelledFaces(FEATURE_RECORD* record) const {
+        std::vector<std::pair<int, std::vector<double>>> out;
+        for (tag_t f : PlateFx::KernelFaces(kbar)) {
+            FEATURE_RECORD* owner = nullptr;
+            int number = FREF_ask_face_label_of_face(f, &owner, nullptr);
+            if (owner != record) continue;
+            double p[3], n[3];
+            QGP_FACE_GetMidFaceNormal(f, p, n);
+            out.push_back({number, {p[0] * 1000, p[1] * 1000, p[2] * 1000}});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
     }
     int Build(FEATURE_RECORD* record) {
         CM_include_frec(record, true);
@@ -182,6 +227,79 @@ TEST_F(EndCutFeature, TiltTurnsTheEnd) {
     double p[3], n[3];
     QGP_FACE_GetMidFaceNormal(EndNow(), p, n);
     EXPECT_NEAR(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg, 10.0, 1e-6);
+}
+
+// The web and toe sketches are cut out of the end: each notch's faces
+// carry the labels of their sketch lines (1000 up for the web, 5000 up for
+// the toe): 20 for a taper and 30 for a flange line, the others 40, 50...
+// in walking order from the line beyond the end, which leaves no face. A
+// flange wider than the web cuts nothing more of a flat bar. A sketch whose
+// slave is still being rebuilt cuts nothing.
+TEST_F(EndCutFeature, UpdateCutsTheNotchesOfTheSketches) {
+    struct Case {
+        const char* name;
+        bool toe;
+        bool toeOutOfDate;
+        std::vector<int> labels;
+        double removed;  // mm3
+    };
+    const Case cases[] = {
+        {"web", false, false, {1020, 1030, 1050}, 40 * 40 * 12},
+        {"web and toe", true, false, {1020, 1030, 1050, 5050, 5060, 5070}, 40 * 40 * 12 + 40 * 30 * 12},
+        {"toe out of date", true, true, {1020, 1030, 1050}, 40 * 40 * 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const double before = VolumeMm3(kbar);
+        FEATURE_RECORD* r = NewEndCut(endFace, sideEdge, 2);
+        GiveSketch(r, 0, NotchSketch(20, 60, true));
+        if (c.toe) GiveSketch(r, 1, NotchSketch(150, 180, false));
+        if (c.toeOutOfDate)
+            static_cast<SteelFeatureSpreadsheetParms*>(FREC_ask_slave_features(r)[1]->GetParms())
+                ->SetSketchOutOfDate(true);
+        ASSERT_EQ(0, Build(r));
+        EXPECT_NEAR(before - VolumeMm3(kbar), c.removed, 1e-3);
+        std::vector<int> labels;
+        for (const auto& f : LabelledFaces(r))
+            if (f.first != 1) labels.push_back(f.first);
+        labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+        EXPECT_EQ(labels, c.labels);
+        for (const auto& f : LabelledFaces(r)) {
+            // The flange line is the notch's deep face, the taper line its top.
+            const double at = f.first == 1030 ? f.second[1] : f.second[2];
+            const double expected = f.first == 1030 ? 1000 - 40 : f.first == 1020 ? 60 : f.first == 1050 ? 20 : at;
+            EXPECT_NEAR(at, expected, 1e-6) << "face labelled " << f.first;
+        }
+        // A toe sketch gives the end its toe texts.
+        const std::string toeText = HostString(PlateFx::FaceFacing(bar, 0, 1, 0), "VUZ_PARAMETER2");
+        EXPECT_EQ(toeText != "<none>", c.toe);
+        TearDown();
+    }
+}
+
+// An edited end cut cuts the end as the bar was before it, not the end it
+// cut before: a tilt edited from 10 to 20 degrees turns the end by 20, and
+// back to 10 gives the bar of the first build.
+TEST_F(EndCutFeature, AnEditedTiltStartsFromTheUncutBar) {
+    FEATURE_RECORD* r = NewEndCut(endFace, sideEdge, 0, "10");
+    ASSERT_EQ(0, Build(r));
+    const double first = VolumeMm3(kbar);
+    const struct {
+        const char* tilt;
+        double degrees;
+    } edits[] = {{"20", 20}, {"10", 10}};
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.tilt);
+        ASSERT_EQ(0, EXP_edit_exp(partTag, Parms(r)->GetTiltAngle(), e.tilt));
+        ASSERT_EQ(0, UPDATE_do_update());
+        kbar = SOLID_ask_kernel_body(bar);
+        double p[3], n[3];
+        QGP_FACE_GetMidFaceNormal(EndNow(), p, n);
+        EXPECT_NEAR(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg, e.degrees, 1e-6);
+        EXPECT_FALSE(FREC_ask_state(r) & Vemo::FREC_STATE_FAILED);
+    }
+    EXPECT_NEAR(VolumeMm3(kbar), first, 1e-3);
 }
 
 // Bad inputs end the update with the end cut's code and leave the bar as

@@ -4,7 +4,12 @@
 // edit marks the records that use the expression). UPDATE_do_update walks each
 // part's history up to its current feature and rebuilds every record that is
 // out of date or one of whose parents (records, their bodies and body
-// references, edited expressions) was rebuilt in the same update. A rebuild
+// references, edited expressions) was rebuilt in the same update. A record
+// that changes bodies other records built (its body parents, the bodies it
+// applies itself to) starts from those bodies as the records before it left
+// them: when such a body was not built again earlier in the update, its
+// builder is, and the walk goes on from there, so that the record's earlier
+// result is not changed a second time. A rebuild
 // asks the feature to create its body and then to apply itself; a record that
 // fails keeps its diagnostic and its previous body, and the update goes on
 // with the records after it. Then the rebuilt records' post-update entries

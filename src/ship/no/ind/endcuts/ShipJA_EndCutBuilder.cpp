@@ -416,8 +416,7 @@ FEATURE_RECORD* EndCutBuilder::CreateOneFrec(unsigned face, unsigned edge) {
         FREC_set_slave_flags(slave, FREC_ask_slave_flags(slave) & ~FREC_SLAVE_FLAG_SHOWN);
     }
     if (int code = CM_include_frec(record, true)) ERROR_raise(kSource, __LINE__, code, nullptr);
-    // Applied here once: the end cut works on a body it does not build, so
-    // it is not logged for the next update, which would cut the end again.
+    // The end cut's first result, on the profile as it is now.
     if (int code = CM_apply_frec(record, true)) ERROR_raise(kSource, __LINE__, code, nullptr);
     return record;
 }

@@ -252,7 +252,19 @@ int EndCutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int, int, 
         data.ApplyEndTreatments(outputFaces);
         data.LabelLimitFaces(outputFaces, record);
 
+        // The web and toe notches, each from its library sketch; a sketch
+        // still being rebuilt by its slave contributes nothing this time.
         std::vector<tag_t> tools;
+        const std::vector<SteelFeatureSpreadsheetParms*> sketches = AskSketchSlaves(record);
+        const int bases[] = {kWebToolBase, kToeToolBase};
+        for (std::size_t i = 0; i < sketches.size(); ++i) {
+            if (sketches[i]->GetSketchOutOfDate()) continue;
+            const bool straight = EndCutData::IsStraightCut(sketches[i]);
+            const int tool = data.CreateSketchTool(sketches[i]->GetSketchTag(), straight);
+            if (!tool) continue;
+            tools.push_back(static_cast<tag_t>(tool));
+            data.LabelToolBody(tool, record, bases[i]);
+        }
         if (Alive(face)) {
             tag_t replaced = SHIP_ENDCUT_UTILS_replace_face(face, record);
             outputFaces.push_back(replaced ? replaced : face);
