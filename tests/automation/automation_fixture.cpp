@@ -49,6 +49,7 @@
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerLimitBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_StiffenerStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ThicknessDirectionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_UpdateLibraryBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
@@ -266,6 +267,11 @@ Made MakeObject(const std::string& cls) {
         // Its sketch sub-builders open the steel-feature registration.
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
         o = ShipJA::EndCutBuilderFactory::Create(cm, nullptr);
+    }
+    if (cls == "Features.ShipDesign.StiffenerStockBuilder") {
+        // Its spreadsheet sub-builder opens the steel-feature registration.
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
+        o = ShipJA::StiffenerStockBuilderFactory::Create(part, nullptr);
     }
     if (cls == "Features.ShipDesign.PlateStockBuilder") o = ShipJA::PlateStockBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.PlateBuilder") o = ShipJA::PlateBuilderFactory::Create(cm, nullptr);
