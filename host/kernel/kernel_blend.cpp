@@ -17,6 +17,7 @@
 #include <gp_Pln.hxx>
 
 #include <algorithm>
+#include <cmath>
 
 #include "kernel_ops_internal.h"
 
@@ -143,6 +144,18 @@ int QG_EDGE_set_blend_chamfer(tag_t edge, double range1, double range2) {
     return 0;
 }
 
+int QG_EDGE_ask_blend_chamfer(tag_t edge, logical* is_set, double* range1, double* range2) {
+    const char* fn = __func__;
+    Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");
+    ExpectPtr(fn, is_set, "the flag");
+    auto& chamfers = At(e.body).bodyData->chamfers;
+    auto it = chamfers.find(edge);
+    *is_set = it != chamfers.end() ? 1 : 0;
+    if (range1) *range1 = *is_set ? it->second.first : 0;
+    if (range2) *range2 = *is_set ? it->second.second : 0;
+    return 0;
+}
+
 int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_BODY_fix_blends_o_t* options,
                        int* n_blend_faces, tag_t** blend_faces, QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
     const char* fn = __func__;
@@ -174,8 +187,26 @@ int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_B
     for (int i = 0; i < n_limits; ++i) planes.push_back(LimitPlane(fn, limits[i]));
     BodyCache& c = Cache(b);
     BRepFilletAPI_MakeChamfer chamfer(b.shape);
+    // A chamfer carries on along its tangent chain: one chamfer a chain, and
+    // every chamfer set on the chain must agree with it.
+    std::vector<std::pair<TopoDS_Shape, std::pair<double, double>>> covered;
+    auto same = [](std::pair<double, double> a, std::pair<double, double> b) {
+        const double tol = 10 * LinearPrecision();
+        return (std::fabs(a.first - b.first) <= tol && std::fabs(a.second - b.second) <= tol) ||
+               (std::fabs(a.first - b.second) <= tol && std::fabs(a.second - b.first) <= tol);
+    };
     for (auto& [edge, ch] : mine) {
         const TopoDS_Edge& e = TopoDS::Edge(At(edge).shape);
+        bool skip = false;
+        for (auto& [shape, ranges] : covered)
+            if (shape.IsSame(e)) {
+                if (!same(ranges, ch))
+                    QG_RAISE(QG_ERROR_blend_inconsistent,
+                             "%s: edge %u continues a chamfered edge tangentially with other ranges.", fn, edge);
+                skip = true;
+            }
+        if (skip) continue;
+        for (const TopoDS_Shape& link : TangentChain(c, e, QG_blend_chain_angle)) covered.push_back({link, ch});
         const TopTools_ListOfShape& faces = c.edgeFaces(c.edgeFaces.FindIndex(e));
         const TopoDS_Face& first = TopoDS::Face(faces.First());
         // The ranges are offsets from the other face; along the faces they

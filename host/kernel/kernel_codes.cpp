@@ -31,6 +31,7 @@ const ERROR_table_entry_s kKernelTable[] = {
     {QG_ERROR_local_op_failed, "The local operation found no valid result."},
     {QG_ERROR_offset_collapses, "The offset or thickness collapses a face of the body."},
     {QG_ERROR_blend_failed, "The blends cannot be made."},
+    {QG_ERROR_blend_inconsistent, "Chamfers along one tangent chain of edges have different ranges."},
     {QG_ERROR_imprint_failed, "The imprint found no valid result."},
     {QG_ERROR_section_failed, "The body cannot be cut or sectioned."},
     {QG_ERROR_curve_failed, "The curves cannot be joined or approximated."},

@@ -149,5 +149,10 @@ std::vector<TopoDS_Shape> Members(const TopoDS_Shape& shape);
 // widened by the box's size.
 TopoDS_Face FaceOverBox(const char* fn, const Handle(Geom_Surface)& surf, const TopoDS_Shape& around);
 
+// The edge of the body and the edges that run on from it tangentially
+// (their tangents at a shared vertex within the angle, radians), the edge
+// first, then the others in the order they are reached (kernel_chamfer.cpp).
+std::vector<TopoDS_Shape> TangentChain(BodyCache& cache, const TopoDS_Shape& edge, double angle);
+
 }  // namespace Kernel
 }  // namespace Vemo

@@ -96,3 +96,21 @@ int QGP_BODY_make_sheet_square(const double centre[3], const double normal[3], d
 }
 
 bool KI_is_lithon_error(int code) { return code >= QG_ERROR_base && code < QG_ERROR_base + QG_ERROR_block_size; }
+
+int QGP_FACE_are_anti_parallel(tag_t face1, const double point1[3], tag_t face2, const double point2[3],
+                               double tolerance, logical* anti_parallel) {
+    if (!point1 || !point2 || !anti_parallel)
+        ERROR_RAISE(QG_ERROR_null_argument, "QGP_FACE_are_anti_parallel: null argument");
+    if (!(tolerance >= 0)) ERROR_RAISE(QG_ERROR_bad_tolerance, "QGP_FACE_are_anti_parallel: bad tolerance");
+    *anti_parallel = 0;
+    const double gap = std::sqrt((point1[0] - point2[0]) * (point1[0] - point2[0]) +
+                                 (point1[1] - point2[1]) * (point1[1] - point2[1]) +
+                                 (point1[2] - point2[2]) * (point1[2] - point2[2]));
+    if (gap > tolerance) return 0;
+    double n1[3], n2[3];
+    QGP_FACE_evaluate_normal(face1, point1, n1);
+    QGP_FACE_evaluate_normal(face2, point2, n2);
+    const double dot = n1[0] * n2[0] + n1[1] * n2[1] + n1[2] * n2[2];
+    *anti_parallel = dot <= -std::cos(QGP_anti_parallel_angle) ? 1 : 0;
+    return 0;
+}

@@ -3,6 +3,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kernel_blend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_boolean.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_bulletin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_chamfer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_codes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_create.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_extreme.cpp

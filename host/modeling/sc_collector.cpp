@@ -163,7 +163,7 @@ struct ScAccess {
         }
         std::vector<tag_t> out;
         for (auto& [kind, t] : stored) {
-            if (kind == SC_RULE_REFERENCES)
+            if (kind == SC_RULE_REFERENCES || kind == SC_RULE_EDGES || kind == SC_RULE_BODIES)
                 out.push_back(t);
             else if (Modeling::IsHostTopol(t, QG_CLASS_face))
                 out.push_back(referenceOf(tag, t));
@@ -461,6 +461,33 @@ void SC_add_references_rule(tag_t collector, const std::vector<tag_t>& reference
 }
 
 std::vector<tag_t> SC_ask_stored_members(tag_t collector) { return ScAccess::storedMembers(collector); }
+
+void SC_add_edges_rule(tag_t collector, const std::vector<tag_t>& edges) {
+    Vemo::OM::PartitionScope scope(Vemo::OM::OM_ask_object_partition(ScAccess::collector(collector)));
+    std::vector<tag_t> references;
+    for (tag_t e : edges) {
+        if (Vemo::Modeling::ObjectOfClass(e, Vemo::EDGE_REFERENCEClassId))
+            references.push_back(e);
+        else if (Vemo::Modeling::IsHostTopol(e, QG_CLASS_edge))
+            references.push_back(EDGEREF_create(e));
+        else
+            Vemo::Modeling::Raise(ERROR_INVALID_ARGUMENT, "SC_add_edges_rule: tag %u is no edge", e);
+    }
+    ScAccess::addRule(collector, SC_RULE_EDGES, 0.0, references);
+}
+
+void SC_add_bodies_rule(tag_t collector, const std::vector<tag_t>& bodies) {
+    for (tag_t b : bodies) {
+        int type = 0, subtype = 0;
+        OBJ_ask_type_and_subtype(b, &type, &subtype);
+        if (type != OBJ_TYPE_SOLID_BODY || subtype != OBJ_SUBTYPE_BODY)
+            Vemo::Modeling::Raise(ERROR_INVALID_ARGUMENT, "SC_add_bodies_rule: tag %u is no body", b);
+    }
+    ScAccess::addRule(collector, SC_RULE_BODIES, 0.0, bodies);
+}
+
+std::vector<tag_t> SC_ask_edge_references(tag_t collector) { return ScAccess::ruleTags(collector, SC_RULE_EDGES); }
+std::vector<tag_t> SC_ask_bodies(tag_t collector) { return ScAccess::ruleTags(collector, SC_RULE_BODIES); }
 
 void SC_add_parents_to_set(tag_t collectorOrSection, Vemo::OM::Set* set) {
     if (!set) return;

@@ -582,6 +582,13 @@ int QG_CURVE_make_approx(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_mak
 // at another angle the distance along the face is the range divided by the
 // sine of the angle between the faces). It is made by QG_BODY_fix_blends.
 int QG_EDGE_set_blend_chamfer(tag_t edge, double range1, double range2);
+// Whether a chamfer is set on the edge and waits for the body's blends to be
+// fixed, and its ranges (0 when none is set; range outputs may be null).
+int QG_EDGE_ask_blend_chamfer(tag_t edge, logical* is_set, double* range1, double* range2);
+
+// The angle (radians) within which edges continue each other tangentially
+// for the blend fix's chains.
+#define QG_blend_chain_angle 0.008726646259971648
 
 typedef struct QG_BODY_fix_blends_o_s {
     int o_t_version;  // 1 or 2
@@ -595,8 +602,23 @@ typedef struct QG_BODY_fix_blends_o_s {
 // face's normal turned with the face; anything else raises
 // QG_ERROR_unsupported): the chamfers are kept only on the side every
 // limit's normal points to, and end in a face on the limit where they would
-// run on behind it. A chamfer between faces that meet tangentially, or one
-// that cannot be made or stopped, raises QG_ERROR_blend_failed with the body
-// unchanged (the chamfers stay set).
+// run on behind it. Chamfers set on edges of one tangent chain (within
+// QG_blend_chain_angle) must have the same ranges, else
+// QG_ERROR_blend_inconsistent; a chamfer between faces that meet
+// tangentially, or one that cannot be made or stopped, raises
+// QG_ERROR_blend_failed. Either leaves the body unchanged (the chamfers
+// stay set). Status QG_local_status_ok.
 int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_BODY_fix_blends_o_t* options,
                        int* n_blend_faces, tag_t** blend_faces, QG_TRACK_r_t* tracking, QG_RESULT_r_t* results);
+
+// The edge and the edges of its body that run on from it tangentially: at
+// a vertex where two edges meet with tangents within the angle tolerance
+// (radians), the chain goes on (a chamfer carries on along such edges). The
+// edge comes first, the others in the order they are reached. The array is
+// host memory (SM_free).
+int QG_EDGE_find_g1_edges(tag_t edge, double angle_tolerance, int* n_edges, tag_t** edges);
+
+// The area of faces and of the faces of bodies taken together, with a bound
+// of the error of the integration (the sum of each face's estimated error).
+// `accuracy` in [0, 1] (1 the most accurate); error_bound may be null.
+int QG_TOPOL_eval_area(int n_topols, const tag_t* topols, double accuracy, double* area, double* error_bound);

@@ -22,5 +22,17 @@ int QGP_FACE_eval_closest_pt_normal_on_faces_2(int n_faces, const tag_t* faces, 
 // normal is the given direction.
 int QGP_BODY_make_sheet_square(const double centre[3], const double normal[3], double size, tag_t* body);
 
+// The angle (radians) within which two faces' normals count as opposed: the
+// modelling layer's angle tolerance of half a degree.
+#define QGP_anti_parallel_angle 0.008726646259971648
+// Whether two faces face each other at two positions (the closest points of
+// the two faces, as a range query finds them): the positions lie within the
+// tolerance of each other and the faces' unit normals at the surface points
+// nearest them point opposite ways within QGP_anti_parallel_angle. Side by
+// side faces that face the same way, or faces apart by more than the
+// tolerance, are not.
+int QGP_FACE_are_anti_parallel(tag_t face1, const double point1[3], tag_t face2, const double point2[3],
+                               double tolerance, logical* anti_parallel);
+
 // Whether the code is one of the kernel's own error codes (QG_ERROR_*).
 bool KI_is_lithon_error(int code);

@@ -210,6 +210,7 @@ enum {
     QG_ERROR_local_op_failed = 820900,   // a local operation found no valid result
     QG_ERROR_offset_collapses = 820901,  // an offset or thickness larger than a face's radius of curvature
     QG_ERROR_blend_failed = 820920,      // blends that cannot be made
+    QG_ERROR_blend_inconsistent = 820921,  // chamfers of one tangent chain with different ranges
     QG_ERROR_imprint_failed = 820930,    // curves, faces or a plane that cannot be imprinted
     QG_ERROR_section_failed = 820940,    // a body that cannot be cut or sectioned
     QG_ERROR_curve_failed = 820950,      // curves that cannot be joined or approximated

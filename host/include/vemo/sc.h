@@ -73,6 +73,8 @@ enum {
     SC_RULE_FACES = 1,
     SC_RULE_TANGENT_FACES = 2,
     SC_RULE_REFERENCES = 3,
+    SC_RULE_EDGES = 4,          // edges, held as edge references (they give no face)
+    SC_RULE_BODIES = 8,         // body objects or body occurrences, as picked (they give no face)
     SC_RULE_DATUM_PLANES = 13,  // datum planes, held as planes (they give no face)
     SC_RULE_BODY_FACES = 17     // every face of a body, as the body is when asked
 };
@@ -112,8 +114,22 @@ std::vector<tag_t> SC_ask_face_references(tag_t collector);
 void SC_add_references_rule(tag_t collector, const std::vector<tag_t>& references);
 // What the collector stores, in rule order, apart from what its rules expand
 // to: the references of a references rule as given (datum planes' too), a
-// face reference for each face of a faces rule and for a tangent rule's seed.
+// face reference for each face of a faces rule and for a tangent rule's seed,
+// the edge references of an edges rule and the bodies of a bodies rule.
 std::vector<tag_t> SC_ask_stored_members(tag_t collector);
+
+// An edges rule (kind 4): host edges (or edge references, taken as given)
+// held as edge references made in the collector's part, so that the rule
+// follows its edges through rebuilds. ERROR_INVALID_ARGUMENT for a tag that
+// is neither.
+void SC_add_edges_rule(tag_t collector, const std::vector<tag_t>& edges);
+// A bodies rule (kind 8): body objects or occurrences of them, as given.
+// ERROR_INVALID_ARGUMENT for a tag that is no body.
+void SC_add_bodies_rule(tag_t collector, const std::vector<tag_t>& bodies);
+// The edge references of the edges rules and the bodies of the bodies
+// rules, each once, in rule order.
+std::vector<tag_t> SC_ask_edge_references(tag_t collector);
+std::vector<tag_t> SC_ask_bodies(tag_t collector);
 
 // Adds to the set what a collector's or a section's members come from, so
 // that the features holding it are rebuilt after them: the body object of a

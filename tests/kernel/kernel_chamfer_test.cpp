@@ -1,0 +1,164 @@
+// What chamfering asks of the kernel: chains of edges that continue each
+// other tangentially, chamfers that must agree along such a chain, areas
+// with the bound of their error, and faces that face each other.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "kernel_bodies.h"
+#include "kernel_ops_fixtures.h"
+#include "vemo/kernel_qgp.h"
+
+using namespace kt;
+
+namespace {
+
+// The bent sheet thickened to a solid: its bent faces run on tangentially,
+// so the edges along the bend's outline make chains of three.
+tag_t BentSolid() {
+    tag_t sheet = MakeBentSheet();
+    QG_BODY_thicken_o_t options{1, 0, 0};
+    EXPECT_EQ(0, QG_BODY_thicken(sheet, 0.2, 0, &options, nullptr, nullptr));
+    return sheet;
+}
+
+// The edges of the body lying in the plane y = y0.
+std::vector<tag_t> EdgesAtY(tag_t body, double y0) {
+    std::vector<tag_t> out;
+    for (tag_t e : Edges(body)) {
+        std::vector<double> b = Box(e);
+        if (std::fabs(b[1] - y0) < 1e-9 && std::fabs(b[4] - y0) < 1e-9) out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<tag_t> Chain(tag_t edge, double angle) {
+    int n = 0;
+    tag_t* edges = nullptr;
+    EXPECT_EQ(0, QG_EDGE_find_g1_edges(edge, angle, &n, &edges));
+    return Take(n, edges);
+}
+
+TEST(KernelChamferQueries, TangentChainsFollowEdgesThatRunOnSmoothly) {
+    tag_t box = Block(0, 0, 0, 1, 1, 1);
+    tag_t sheet = MakeBentSheet();
+    // The sheet's outline at y = 0: line, arc, line, meeting tangentially.
+    std::vector<tag_t> outline = EdgesAtY(sheet, 0);
+    ASSERT_EQ(3u, outline.size());
+    struct Case {
+        const char* what;
+        tag_t edge;
+        double angle;
+        std::size_t expected;
+    } cases[] = {
+        {"a block's edge meets its neighbours square", Edges(box)[0], 0.01, 1},
+        {"a square corner stays a corner at a wide tolerance", Edges(box)[0], 1.0, 1},
+        {"the bend's outline is one chain", outline[0], 0.01, 3},
+        {"from its middle edge too", outline[1], 0.01, 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<tag_t> chain = Chain(c.edge, c.angle);
+        EXPECT_EQ(c.expected, chain.size()) << c.what;
+        ASSERT_FALSE(chain.empty()) << c.what;
+        EXPECT_EQ(c.edge, chain.front()) << c.what;
+        EXPECT_EQ(chain.size(), std::set<tag_t>(chain.begin(), chain.end()).size()) << c.what;
+    }
+    int n = 0;
+    tag_t* edges = nullptr;
+    EXPECT_EQ(QG_ERROR_wrong_class, CodeOf([&] { QG_EDGE_find_g1_edges(Faces(box)[0], 0.01, &n, &edges); }));
+    EXPECT_EQ(QG_ERROR_bad_tolerance, CodeOf([&] { QG_EDGE_find_g1_edges(Edges(box)[0], -1, &n, &edges); }));
+    tag_t all[2] = {box, sheet};
+    QG_ENTITY_delete(2, all);
+}
+
+// A chamfer runs on along its chain: chamfers set on one chain must agree;
+// a disagreeing one leaves the body and every chamfer as they were.
+TEST(KernelChamferQueries, ChamfersAlongOneChainMustAgree) {
+    struct Case {
+        const char* what;
+        double second[2];
+        int code;
+    } cases[] = {
+        {"the same ranges", {0.05, 0.05}, 0},
+        {"other ranges", {0.05, 0.08}, QG_ERROR_blend_inconsistent},
+    };
+    for (const Case& c : cases) {
+        tag_t solid = BentSolid();
+        const double before = Volume(solid);
+        // An outline of the bend at y = 0: its three edges chain up.
+        tag_t first = NULL_TAG;
+        for (tag_t e : EdgesAtY(solid, 0))
+            if (!first && Chain(e, 0.01).size() == 3) first = e;
+        ASSERT_NE(NULL_TAG, first) << c.what;
+        std::vector<tag_t> chain = Chain(first, 0.01);
+        ASSERT_EQ(3u, chain.size());
+        ASSERT_EQ(0, QG_EDGE_set_blend_chamfer(chain[0], 0.05, 0.05));
+        ASSERT_EQ(0, QG_EDGE_set_blend_chamfer(chain[2], c.second[0], c.second[1]));
+        logical set = 0;
+        double r1 = 0, r2 = 0;
+        ASSERT_EQ(0, QG_EDGE_ask_blend_chamfer(chain[2], &set, &r1, &r2));
+        EXPECT_TRUE(set) << c.what;
+        EXPECT_EQ(c.second[1], r2) << c.what;
+        int n = 0;
+        tag_t* faces = nullptr;
+        int code = CodeOf([&] { QG_BODY_fix_blends(solid, 0, nullptr, nullptr, &n, &faces, nullptr, nullptr); });
+        EXPECT_EQ(c.code, code) << c.what;
+        if (code == 0) {
+            SM_free(faces);
+            EXPECT_LT(Volume(solid), before - 1e-6) << c.what;
+            ASSERT_EQ(0, QG_EDGE_ask_blend_chamfer(Edges(solid)[0], &set, nullptr, nullptr));
+            EXPECT_FALSE(set) << c.what;
+        } else {
+            EXPECT_NEAR(before, Volume(solid), 1e-12) << c.what;
+            ASSERT_EQ(0, QG_EDGE_ask_blend_chamfer(chain[0], &set, nullptr, nullptr));
+            EXPECT_TRUE(set) << c.what;
+        }
+        QG_ENTITY_delete(1, &solid);
+    }
+}
+
+TEST(KernelChamferQueries, AreasComeWithTheBoundOfTheirError) {
+    tag_t box = Block(0, 0, 0, 1, 2, 3);
+    tag_t top = FaceFacing(box, 0, 0, 1);
+    double area = 0, error = -1;
+    ASSERT_EQ(0, QG_TOPOL_eval_area(1, &top, 1.0, &area, &error));
+    EXPECT_NEAR(2.0, area, 1e-9);
+    EXPECT_GE(error, 0.0);
+    EXPECT_LT(error, 1e-6);
+    // A body counts all its faces.
+    ASSERT_EQ(0, QG_TOPOL_eval_area(1, &box, 0.5, &area, nullptr));
+    EXPECT_NEAR(22.0, area, 1e-6);
+    tag_t edge = Edges(box)[0];
+    EXPECT_EQ(QG_ERROR_wrong_class, CodeOf([&] { QG_TOPOL_eval_area(1, &edge, 1.0, &area, &error); }));
+    EXPECT_EQ(QG_ERROR_bad_value, CodeOf([&] { QG_TOPOL_eval_area(1, &top, 2.0, &area, &error); }));
+    QG_ENTITY_delete(1, &box);
+}
+
+TEST(KernelChamferQueries, FacesFaceEachOtherWhenCloseAndOpposed) {
+    // Two plates butting at x = 1 with a gap of 1e-5; a third beside the
+    // first, facing the same way.
+    tag_t a = Block(0, 0, 0, 1, 1, 0.1), b = Block(1 + 1e-5, 0, 0, 2, 1, 0.1), c = Block(0, 2, 0, 1, 3, 0.1);
+    const tag_t aEnd = FaceFacing(a, 1, 0, 0), bEnd = FaceFacing(b, -1, 0, 0), cEnd = FaceFacing(c, 1, 0, 0);
+    const double atA[3] = {1, 0.5, 0.05}, atB[3] = {1 + 1e-5, 0.5, 0.05}, atC[3] = {1, 2.5, 0.05};
+    struct Case {
+        const char* what;
+        tag_t f1, f2;
+        const double *p1, *p2;
+        double tolerance;
+        bool expected;
+    } cases[] = {
+        {"butting ends within the tolerance", aEnd, bEnd, atA, atB, 2.54e-5, true},
+        {"butting ends beyond the tolerance", aEnd, bEnd, atA, atB, 5e-6, false},
+        {"faces side by side facing the same way", aEnd, cEnd, atA, atC, 10, false},
+    };
+    for (const Case& k : cases) {
+        logical facing = 7;
+        ASSERT_EQ(0, QGP_FACE_are_anti_parallel(k.f1, k.p1, k.f2, k.p2, k.tolerance, &facing)) << k.what;
+        EXPECT_EQ(k.expected, facing != 0) << k.what;
+    }
+    tag_t all[3] = {a, b, c};
+    QG_ENTITY_delete(3, all);
+}
+
+}  // namespace

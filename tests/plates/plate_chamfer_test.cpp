@@ -1,0 +1,564 @@
+// The plate chamfer feature on plates built by fixture features of a
+// millimetre part: the chamfer an edge gets from depth, rest depth or a
+// thinner plate with an angle or a ratio; where a thick plate butts a
+// thinner one; chamfers stopped at limiting planes; the validation codes;
+// and failures that leave the plate as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "plate_sheets.h"
+#include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/plates/Ship_PlateChamferUtil.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/diagnostic.h"
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/ship_plate_info.h"
+#include "vemo/sm.h"
+
+using Vemo::FEATURE_RECORD;
+using Vemo::Ship::PlateChamfer;
+
+namespace {
+
+constexpr double kMm = 1e-3;
+
+double VolumeMm3(tag_t kernelBody) {
+    double amount = 0, mass = 0, centre[3];
+    QG_TOPOL_eval_mass_props(1, &kernelBody, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
+    return amount * 1e9;
+}
+
+// Box of a kernel topology in millimetres: x0 y0 z0 x1 y1 z1.
+std::vector<double> BoxMm(tag_t topol) {
+    QG_BOX_t box{};
+    QG_TOPOL_find_box(topol, &box);
+    std::vector<double> out;
+    for (int i = 0; i < 6; ++i) out.push_back(box.coord[i] / kMm);
+    return out;
+}
+
+tag_t CommonEdge(tag_t a, tag_t b) {
+    int n = 0;
+    tag_t* edges = nullptr;
+    QG_FACE_find_edges_common(a, b, &n, &edges);
+    tag_t e = n > 0 ? edges[0] : NULL_TAG;
+    SM_free(edges);
+    return e;
+}
+
+std::string HostString(tag_t object, const char* title) {
+    Vemo::Attr::UserAttribute a;
+    if (!Vemo::Attr::GetUserAttribute(object, title, Vemo::Attr::TYPE_STRING, &a)) return "<none>";
+    return a.value.GetString().str();
+}
+
+// A plate: a prism of the xz rectangle x0..x1, z 0..t along y 0..100, its
+// bottom the moulding line, its top the opposing one, "VUZ_TYPE" "PLATE" and
+// the plate thickness in the kernel body's ship-plate information.
+tag_t Plate(double x0, double x1, double t, double z0 = 0) {
+    tag_t body = PlateFx::MakeBody(
+        [=] {
+            tag_t b = PlateFx::PolygonPrism({{x0, z0}, {x1, z0}, {x1, z0 + t}, {x0, z0 + t}}, 100);
+            set_ship_plate_info_qg_body(b, "S235", "A", t);
+            return b;
+        },
+        true);
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(body, "VUZ_TYPE", "PLATE");
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, 0, 0, -1), "MK_TYPE", "MOLDINGLINE");
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, 0, 0, 1), "MK_TYPE", "OPPOSINGMOLDINGLINE");
+    return body;
+}
+
+class PlateChamferFeature : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        static int parts = 0;
+        part = PlateFx::NewPart("plate_chamfer_" + std::to_string(++parts));
+        partTag = OM_ask_object_tag(part);
+    }
+    void TearDown() override { PART_close_all(); }
+
+    Vemo::EXP_expression* Exp(const char* rhs) {
+        const std::string name = "pc" + std::to_string(++count);
+        return EXP_create_exp(partTag, name.c_str(), rhs, nullptr);
+    }
+    // The host edge of a plate between its top and the side facing +x.
+    static tag_t TopRightEdge(tag_t plate) {
+        tag_t k = SOLID_ask_kernel_body(plate);
+        return TOPOL_ask_object_of_kernel(
+            CommonEdge(PlateFx::KernelFaceFacing(k, 0, 0, 1), PlateFx::KernelFaceFacing(k, 1, 0, 0)));
+    }
+
+    struct Inputs {
+        int type = PLATE_CHAMFER_TYPE_ON_EDGE;
+        std::vector<tag_t> edges, targets, tools, thinner;
+        int angleOption = PLATE_CHAMFER_ANGLE;
+        const char* angle = "30";
+        const char* ratio = "0.5";
+        int offsetOption = PLATE_CHAMFER_DEPTH;
+        const char* depth = "4";
+        const char* restDepth = "0";
+        bool reverse = false, bothSides = false, useLimits = false;
+        tag_t startPlane = NULL_TAG, endPlane = NULL_TAG;
+        double chordal = 0.0254, clearance = 0.0254;
+    };
+    FEATURE_RECORD* NewChamfer(const Inputs& in) {
+        Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(part);
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(0, CM_create_frec(cm, Vemo::Ship::PlateChamferClassId, &record));
+        auto* p = static_cast<PlateChamfer*>(record->GetParms());
+        p->SetType(in.type);
+        if (!in.edges.empty()) p->SetEdgeCollector(Vemo::Ship::PlateChamferUtil_CreateEdgeCollector(in.edges));
+        if (!in.targets.empty()) p->SetTargetBodyCollector(Vemo::Ship::PlateChamferUtil_CreateBodyCollector(in.targets));
+        if (!in.tools.empty()) p->SetToolBodyCollector(Vemo::Ship::PlateChamferUtil_CreateBodyCollector(in.tools));
+        if (!in.thinner.empty())
+            p->SetThinnerPlateCollector(Vemo::Ship::PlateChamferUtil_CreateBodyCollector(in.thinner));
+        p->SetAngleOption(in.angleOption);
+        p->SetAngle(Exp(in.angle));
+        p->SetRatio(Exp(in.ratio));
+        p->SetOffsetOption(in.offsetOption);
+        p->SetDepth(Exp(in.depth));
+        p->SetRestDepth(Exp(in.restDepth));
+        p->SetReverseDirection(in.reverse);
+        p->SetChamferBothSides(in.bothSides);
+        p->SetUseLimits(in.useLimits);
+        p->SetStartPlane(in.startPlane);
+        p->SetEndPlane(in.endPlane);
+        p->SetChordalTol(in.chordal);
+        p->SetClearanceTol(in.clearance);
+        return record;
+    }
+    int Build(FEATURE_RECORD* record) {
+        CM_include_frec(record, true);
+        return CM_apply_frec(record, true);
+    }
+    static PlateChamfer* Parms(FEATURE_RECORD* r) { return static_cast<PlateChamfer*>(r->GetParms()); }
+
+    // The faces the record made, with their common box in millimetres.
+    static std::vector<tag_t> MadeFaces(FEATURE_RECORD* record) {
+        std::vector<tag_t> faces;
+        for (tag_t f : FREC_ask_top_faces(record))
+            if (tag_t k = TOPOL_ask_kernel_entity(f)) faces.push_back(k);
+        return faces;
+    }
+    static std::vector<double> BoxOf(const std::vector<tag_t>& faces) {
+        std::vector<double> box = {1e9, 1e9, 1e9, -1e9, -1e9, -1e9};
+        for (tag_t f : faces) {
+            std::vector<double> b = BoxMm(f);
+            for (int i = 0; i < 3; ++i) {
+                box[i] = std::min(box[i], b[i]);
+                box[i + 3] = std::max(box[i + 3], b[i + 3]);
+            }
+        }
+        return box;
+    }
+
+    Vemo::PART_part* part = nullptr;
+    tag_t partTag = NULL_TAG;
+    int count = 0;
+};
+
+// The chamfer of the top right edge of a 12 mm plate: its face runs `width`
+// in from the edge along the top and `depth` down the side.
+TEST_F(PlateChamferFeature, ChamfersAnEdgeByDepthRestDepthOrAThinnerPlate) {
+    const double width30 = 4 / std::tan(30 * 0.01745329251994328);  // about 6.93
+    struct Case {
+        const char* what;
+        int offsetOption;
+        const char* depth;
+        const char* restDepth;
+        double thinner;  // 0: none
+        int angleOption;
+        const char* angle;
+        const char* ratio;
+        double depthMm, widthMm;
+    } cases[] = {
+        {"depth 4 at 30 degrees", PLATE_CHAMFER_DEPTH, "4", "0", 0, PLATE_CHAMFER_ANGLE, "30", "1", 4, width30},
+        {"rest depth 8 leaves 8 of 12", PLATE_CHAMFER_REST_DEPTH, "0", "8", 0, PLATE_CHAMFER_ANGLE, "30", "1", 4,
+         width30},
+        {"an 8 mm thinner plate", PLATE_CHAMFER_THINNER_PLATE, "0", "0", 8, PLATE_CHAMFER_ANGLE, "30", "1", 4, width30},
+        {"depth 4 at a ratio of 0.5", PLATE_CHAMFER_DEPTH, "4", "0", 0, PLATE_CHAMFER_RATIO, "30", "0.5", 4, 8},
+    };
+    for (const Case& c : cases) {
+        tag_t plate = Plate(0, 200, 12);
+        tag_t kplate = SOLID_ask_kernel_body(plate);
+        const double before = VolumeMm3(kplate);
+        Inputs in;
+        in.edges = {TopRightEdge(plate)};
+        if (c.thinner > 0) in.thinner = {Plate(300, 400, c.thinner)};
+        in.offsetOption = c.offsetOption;
+        in.depth = c.depth;
+        in.restDepth = c.restDepth;
+        in.angleOption = c.angleOption;
+        in.angle = c.angle;
+        in.ratio = c.ratio;
+        FEATURE_RECORD* r = NewChamfer(in);
+        ASSERT_EQ(0, Build(r)) << c.what;
+        std::vector<tag_t> faces = MadeFaces(r);
+        ASSERT_EQ(1u, faces.size()) << c.what;
+        std::vector<double> box = BoxOf(faces);
+        EXPECT_NEAR(c.widthMm, box[3] - box[0], 1e-6) << c.what;
+        EXPECT_NEAR(200, box[3], 1e-6) << c.what;
+        EXPECT_NEAR(c.depthMm, box[5] - box[2], 1e-6) << c.what;
+        EXPECT_NEAR(12, box[5], 1e-6) << c.what;
+        EXPECT_NEAR(before - 0.5 * c.depthMm * c.widthMm * 100, VolumeMm3(kplate), 1e-3) << c.what;
+        EXPECT_TRUE(Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(r)).empty()) << c.what;
+        // The chamfer is no limited one.
+        EXPECT_EQ("<none>", HostString(TOPOL_ask_object_of_kernel(faces[0]), "LimitedChamfer")) << c.what;
+    }
+}
+
+// Inputs that cannot make a chamfer: the feature names the first, and an
+// update stops with it, the plate as it was.
+TEST_F(PlateChamferFeature, ValidationNamesTheFirstInputThatCannotMakeAChamfer) {
+    tag_t plate = Plate(0, 200, 12);
+    tag_t thick = Plate(300, 400, 14);
+    tag_t edge = TopRightEdge(plate);
+    struct Case {
+        const char* what;
+        std::function<void(Inputs&)> change;
+        int code;
+    } cases[] = {
+        {"depth equal to the thickness", [](Inputs& i) { i.depth = "12"; }, 0},
+        {"depth beyond the thickness", [](Inputs& i) { i.depth = "12.02"; }, 3686007},
+        {"negative depth", [](Inputs& i) { i.depth = "-1"; }, 3686007},
+        {"rest depth beyond the thickness",
+         [](Inputs& i) {
+             i.offsetOption = PLATE_CHAMFER_REST_DEPTH;
+             i.restDepth = "13";
+         },
+         3686008},
+        {"a thicker thinner plate",
+         [&](Inputs& i) {
+             i.offsetOption = PLATE_CHAMFER_THINNER_PLATE;
+             i.thinner = {thick};
+         },
+         3686002},
+        {"no thinner plate", [](Inputs& i) { i.offsetOption = PLATE_CHAMFER_THINNER_PLATE; }, 3686002},
+        {"an angle of 0", [](Inputs& i) { i.angle = "0"; }, 3686005},
+        {"an angle of 90", [](Inputs& i) { i.angle = "90"; }, 3686005},
+        {"an angle of 89.9", [](Inputs& i) { i.angle = "89.9"; }, 0},
+        {"a ratio of 0",
+         [](Inputs& i) {
+             i.angleOption = PLATE_CHAMFER_RATIO;
+             i.ratio = "0";
+         },
+         3686006},
+        {"no edge", [](Inputs& i) { i.edges.clear(); }, 3686001},
+        {"an edge of no plate", [&](Inputs& i) { i.edges = {TopRightEdge(PlateFx::MakeBody([] { return PlateFx::FlatPlate(); }))}; }, 3686001},
+        {"no chordal tolerance", [](Inputs& i) { i.chordal = 0; }, 670403},
+        {"no target", [](Inputs& i) { i.type = PLATE_CHAMFER_TYPE_TO_PLATE; }, 3686003},
+        {"no tool",
+         [&](Inputs& i) {
+             i.type = PLATE_CHAMFER_TYPE_TO_PLATE;
+             i.targets = {plate};
+         },
+         3686004},
+        {"no clearance",
+         [&](Inputs& i) {
+             i.type = PLATE_CHAMFER_TYPE_TO_PLATE;
+             i.targets = {plate};
+             i.tools = {thick};
+             i.clearance = 0;
+         },
+         670403},
+    };
+    for (const Case& c : cases) {
+        Inputs in;
+        in.edges = {edge};
+        c.change(in);
+        FEATURE_RECORD* r = NewChamfer(in);
+        EXPECT_EQ(c.code, Parms(r)->ValidateParms()) << c.what;
+        if (c.code == 0) continue;
+        const double before = VolumeMm3(SOLID_ask_kernel_body(plate));
+        EXPECT_EQ(c.code, Build(r)) << c.what;
+        EXPECT_NEAR(before, VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-6) << c.what;
+        std::vector<Vemo::Diagnostic::Entry> d = Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(r));
+        ASSERT_FALSE(d.empty()) << c.what;
+        EXPECT_EQ(c.code, d.back().code) << c.what;
+        FREC_delete_features({r});
+    }
+}
+
+// Side faces pair up when they face each other within the clearance and
+// overlap.
+TEST_F(PlateChamferFeature, SideFacesPairWhereThePlatesButt) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> toolXz;
+        double toolY;  // where the tool's length starts
+        std::size_t pairs;
+    } cases[] = {
+        {"0.01 apart", {{200.01, 0}, {400, 0}, {400, 10}, {200.01, 10}}, 0, 1},
+        {"0.03 apart", {{200.03, 0}, {400, 0}, {400, 10}, {200.03, 10}}, 0, 0},
+        {"touching along a line only", {{200.01, 0}, {400, 0}, {400, 10}, {200.01, 10}}, 100, 0},
+        // Beside the plate: the ends at x = 200 face the same way; only the
+        // long sides face each other.
+        {"side by side", {{100, 0}, {200, 0}, {200, 10}, {100, 10}}, 100.01, 1},
+    };
+    for (const Case& c : cases) {
+        tag_t target = PlateFx::PolygonPrism({{0, 0}, {200, 0}, {200, 12}, {0, 12}}, 100);
+        tag_t tool = PlateFx::PolygonPrism(c.toolXz, 100);
+        double move[4][4] = {{1, 0, 0, 0}, {0, 1, 0, c.toolY * kMm}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        tag_t transform = NULL_TAG;
+        QG_TRANSF_create(move, &transform);
+        QG_BODY_transform(tool, transform, 0);
+        std::vector<tag_t> targetFaces, toolFaces;
+        Vemo::Ship::PlateChamferUtil_getCommonSideFaces(target, tool, 0.0254 * kMm, targetFaces, toolFaces);
+        EXPECT_EQ(c.pairs, targetFaces.size()) << c.what;
+        EXPECT_EQ(targetFaces.size(), toolFaces.size()) << c.what;
+        // Nothing of the overlap test is left behind.
+        int n = 0;
+        tag_t* bodies = nullptr;
+        QG_SESSION_ask_bodies(&n, &bodies);
+        SM_free(bodies);
+        tag_t all[3] = {target, tool, transform};
+        QG_ENTITY_delete(3, all);
+        int after = 0;
+        QG_SESSION_ask_bodies(&after, &bodies);
+        SM_free(bodies);
+        EXPECT_EQ(n - 2, after) << c.what;
+    }
+}
+
+// A 12 mm plate butting a 6 mm one set in from both faces: steps on both
+// sides, chamfered on the side asked for.
+TEST_F(PlateChamferFeature, StepsOnBothSidesFollowTheSideAskedFor) {
+    struct Case {
+        const char* what;
+        bool reverse, both;
+        std::vector<double> zRanges;  // low, high of each chamfer face
+    } cases[] = {{"moulding-line side", false, false, {0, 3}},
+                 {"opposing side", true, false, {9, 12}},
+                 {"both sides", false, true, {0, 3, 9, 12}}};
+    for (const Case& c : cases) {
+        tag_t target = Plate(0, 200, 12);
+        tag_t tool = Plate(200.01, 400, 6, 3);
+        Inputs in;
+        in.type = PLATE_CHAMFER_TYPE_TO_PLATE;
+        in.targets = {target};
+        in.tools = {tool};
+        in.reverse = c.reverse;
+        in.bothSides = c.both;
+        FEATURE_RECORD* r = NewChamfer(in);
+        ASSERT_EQ(0, Build(r)) << c.what;
+        std::vector<tag_t> faces = MadeFaces(r);
+        ASSERT_EQ(c.zRanges.size() / 2, faces.size()) << c.what;
+        std::vector<double> got;
+        for (tag_t f : faces) {
+            std::vector<double> b = BoxMm(f);
+            got.push_back(b[2]);
+            got.push_back(b[5]);
+        }
+        std::sort(got.begin(), got.end());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(c.zRanges[i], got[i], 1e-4) << c.what;
+        PART_close_all();
+        part = PlateFx::NewPart("plate_chamfer_sides_" + std::to_string(++count));
+        partTag = OM_ask_object_tag(part);
+    }
+}
+
+// A 12 mm plate butting a 10 mm one flush on the moulding line: the step is
+// on the opposing side, 2 mm, and is chamfered whatever side is asked.
+TEST_F(PlateChamferFeature, ChamfersTheStepWhereAThickPlateButtsAThinnerOne) {
+    const double width = 2 / std::tan(30 * 0.01745329251994328);
+    struct Case {
+        const char* what;
+        bool reverse, both;
+    } cases[] = {{"moulding-line side asked", false, false},
+                 {"opposing side asked", true, false},
+                 {"both sides asked", false, true}};
+    for (const Case& c : cases) {
+        tag_t target = Plate(0, 200, 12);
+        tag_t tool = Plate(200.01, 400, 10);
+        const double toolBefore = VolumeMm3(SOLID_ask_kernel_body(tool));
+        Inputs in;
+        in.type = PLATE_CHAMFER_TYPE_TO_PLATE;
+        in.targets = {target};
+        in.tools = {tool};
+        in.reverse = c.reverse;
+        in.bothSides = c.both;
+        FEATURE_RECORD* r = NewChamfer(in);
+        ASSERT_EQ(0, Build(r)) << c.what;
+        std::vector<tag_t> faces = MadeFaces(r);
+        ASSERT_EQ(1u, faces.size()) << c.what;
+        std::vector<double> box = BoxOf(faces);
+        EXPECT_NEAR(200, box[3], 1e-6) << c.what;
+        // The depth is the distance between the stepping edges, the gap
+        // of 0.01 across included.
+        EXPECT_NEAR(width, box[3] - box[0], 1e-4) << c.what;
+        EXPECT_NEAR(10, box[2], 1e-4) << c.what;
+        EXPECT_NEAR(12, box[5], 1e-6) << c.what;
+        EXPECT_NEAR(toolBefore, VolumeMm3(SOLID_ask_kernel_body(tool)), 1e-9) << c.what;
+        PART_close_all();
+        part = PlateFx::NewPart("plate_chamfer_step_" + std::to_string(++count));
+        partTag = OM_ask_object_tag(part);
+    }
+}
+
+TEST_F(PlateChamferFeature, APlateBeyondTheClearanceIsRefused) {
+    tag_t target = Plate(0, 200, 12);
+    tag_t tool = Plate(200.03, 400, 10);
+    const double before = VolumeMm3(SOLID_ask_kernel_body(target));
+    Inputs in;
+    in.type = PLATE_CHAMFER_TYPE_TO_PLATE;
+    in.targets = {target};
+    in.tools = {tool};
+    FEATURE_RECORD* r = NewChamfer(in);
+    EXPECT_EQ(0, Parms(r)->ValidateParms());
+    EXPECT_EQ(3686013, Build(r));
+    EXPECT_NEAR(before, VolumeMm3(SOLID_ask_kernel_body(target)), 1e-9);
+    std::vector<Vemo::Diagnostic::Entry> d = Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(r));
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(3686013, d.back().code);
+}
+
+// Limiting planes at y = 20 and y = 80 stop the chamfer; without planes the
+// limits flag leaves the chamfer the whole edge long.
+TEST_F(PlateChamferFeature, LimitsStopTheChamferAtTheirPlanes) {
+    struct Case {
+        const char* what;
+        bool planes;
+        double y0, y1;
+    } cases[] = {{"two planes", true, 20, 80}, {"the flag without planes", false, 0, 100}};
+    for (const Case& c : cases) {
+        tag_t plate = Plate(0, 200, 12);
+        Inputs in;
+        in.edges = {TopRightEdge(plate)};
+        in.useLimits = true;
+        if (c.planes) {
+            in.startPlane = PlateFx::DatumPlane(0, 20, 0, 0, 1, 0);
+            in.endPlane = PLANE_create(std::vector<double>{0, 80, 0}.data(), std::vector<double>{0, -1, 0}.data());
+        }
+        FEATURE_RECORD* r = NewChamfer(in);
+        ASSERT_EQ(0, Build(r)) << c.what;
+        std::vector<tag_t> faces = MadeFaces(r);
+        ASSERT_FALSE(faces.empty()) << c.what;
+        std::vector<double> box = BoxOf(faces);
+        EXPECT_NEAR(c.y0, box[1], 1e-6) << c.what;
+        EXPECT_NEAR(c.y1, box[4], 1e-6) << c.what;
+        for (tag_t f : faces)
+            EXPECT_EQ("LimitedChamfer", HostString(TOPOL_ask_object_of_kernel(f), "LimitedChamfer")) << c.what;
+    }
+}
+
+TEST_F(PlateChamferFeature, ListsTheExpressionsOfItsOptions) {
+    struct Case {
+        int angleOption, offsetOption;
+        std::vector<std::string> names;
+    } cases[] = {
+        {PLATE_CHAMFER_ANGLE, PLATE_CHAMFER_DEPTH, {"Angle", "Depth"}},
+        {PLATE_CHAMFER_RATIO, PLATE_CHAMFER_REST_DEPTH, {"Ratio", "Rest Depth"}},
+        {PLATE_CHAMFER_ANGLE, PLATE_CHAMFER_THINNER_PLATE, {"Angle"}},
+    };
+    for (const Case& c : cases) {
+        Inputs in;
+        in.angleOption = c.angleOption;
+        in.offsetOption = c.offsetOption;
+        FEATURE_RECORD* r = NewChamfer(in);
+        std::vector<Vemo::EXP_expression*> exps;
+        std::vector<Vemo::UString> names;
+        Parms(r)->AskExps(nullptr, nullptr, exps, names);
+        std::vector<std::string> got;
+        for (const auto& n : names) got.push_back(n.str());
+        EXPECT_EQ(c.names, got);
+        EXPECT_EQ(names.size(), exps.size());
+    }
+}
+
+// Depths along a tangent chain must agree: the setting stops at a chain
+// that disagrees, the edges before keep their chamfers, and the record gets
+// a warning naming the edge.
+TEST_F(PlateChamferFeature, AChainOfDisagreeingDepthsStopsTheSetting) {
+    tag_t bar = PlateFx::MakeBody(PlateFx::RoundedBar);
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(bar, -1, 0, 0), "MK_TYPE", "MOLDINGLINE");
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(bar, 1, 0, 0), "MK_TYPE", "OPPOSINGMOLDINGLINE");
+    const tag_t k = SOLID_ask_kernel_body(bar);
+    // The outline of the end at y = 0: side, round, side in one chain.
+    const tag_t end = PlateFx::KernelFaceFacing(k, 0, -1, 0);
+    std::vector<tag_t> chain;
+    int n = 0;
+    tag_t* edges = nullptr;
+    ASSERT_EQ(0, QG_EDGE_find_g1_edges(CommonEdge(end, PlateFx::KernelFaceFacing(k, -1, 0, 0)), 0.5 * 0.0174533, &n,
+                                       &edges));
+    chain.assign(edges, edges + n);
+    SM_free(edges);
+    ASSERT_EQ(3u, chain.size());
+    const tag_t before = CommonEdge(PlateFx::KernelFaceFacing(k, 0, 1, 0), PlateFx::KernelFaceFacing(k, 0, 0, -1));
+    FEATURE_RECORD* r = NewChamfer(Inputs{});
+    const double m = kMm;
+    Vemo::Ship::PlateChamferUtil_CreateChamfAttribs({before, chain[0], chain[1], chain[2]},
+                                                    {2 * m, 2 * m, 2 * m, 2 * m}, {1 * m, 1 * m, 1 * m, 1.1 * m},
+                                                    0.0254 * m, r);
+    logical set = 0;
+    QG_EDGE_ask_blend_chamfer(before, &set, nullptr, nullptr);
+    EXPECT_TRUE(set);
+    for (tag_t e : chain) {
+        QG_EDGE_ask_blend_chamfer(e, &set, nullptr, nullptr);
+        EXPECT_FALSE(set);
+    }
+    std::vector<Vemo::Diagnostic::Entry> d = Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(r));
+    ASSERT_EQ(1u, d.size());
+    EXPECT_EQ(674496, d[0].code);
+    EXPECT_EQ(Vemo::Diagnostic::TYPE_WARNING, d[0].type);
+    EXPECT_NE(std::string::npos, d[0].text.find(std::to_string(TOPOL_ask_object_of_kernel(chain[0]))));
+}
+
+}  // namespace
+
+namespace {
+
+// The ends of an edge chain: the bar's end outline runs from the foot of one
+// side over the round to the foot of the other, both ends pointing down.
+TEST_F(PlateChamferFeature, EdgeChainsAnswerTheirEndsOrRaise) {
+    tag_t bar = PlateFx::MakeBody(PlateFx::RoundedBar);
+    const tag_t k = SOLID_ask_kernel_body(bar);
+    const tag_t end = PlateFx::KernelFaceFacing(k, 0, -1, 0);
+    int n = 0;
+    tag_t* found = nullptr;
+    ASSERT_EQ(0, QG_EDGE_find_g1_edges(CommonEdge(end, PlateFx::KernelFaceFacing(k, -1, 0, 0)), 0.01, &n, &found));
+    std::vector<tag_t> chain(found, found + n);
+    SM_free(found);
+    ASSERT_EQ(3u, chain.size());
+    double ends[2][3], tangents[2][3];
+    tag_t entities[2], faces[2];
+    EXPECT_FALSE(Vemo::Ship::PlateChamferUtil_EdgeVectorEndTangents(chain, ends, tangents, entities, faces));
+    std::vector<std::vector<double>> feet = {{ends[0][0] / kMm, ends[0][2] / kMm}, {ends[1][0] / kMm, ends[1][2] / kMm}};
+    std::sort(feet.begin(), feet.end());
+    EXPECT_NEAR(0, feet[0][0], 1e-6);
+    EXPECT_NEAR(0, feet[0][1], 1e-6);
+    EXPECT_NEAR(10, feet[1][0], 1e-6);
+    EXPECT_NEAR(0, feet[1][1], 1e-6);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(-1, tangents[i][2], 1e-9) << i;
+        EXPECT_NE(NULL_TAG, entities[i]) << i;
+        // The bar's bottom is the face at each foot besides the chain's own.
+        EXPECT_EQ(PlateFx::KernelFaceFacing(k, 0, 0, -1), faces[i]) << i;
+    }
+    // A chain of a deleted edge is an error, not a closed chain.
+    tag_t block = PlateFx::FlatPlate();
+    std::vector<tag_t> gone = {PlateFx::KernelEdges(block)[0], PlateFx::KernelEdges(block)[1]};
+    QG_ENTITY_delete(1, &block);
+    EXPECT_NE(0, PlateFx::CodeOf([&] {
+        Vemo::Ship::PlateChamferUtil_EdgeVectorEndTangents(gone, ends, tangents, entities, faces);
+    }));
+}
+
+}  // namespace
