@@ -1,9 +1,15 @@
 // Datum planes for programs and journals: the part's datum collection
 // ("DatumCollection.CreateFixedDatumPlane"), a fixed datum plane through a
-// point with a normal, in the part's coordinates.
+// point with a normal, in the part's coordinates, and
+// ("DatumCollection.FindObject") the part's datum plane of a name, as the
+// grid names its frame planes.
+#include <string>
+#include <vector>
+
 #include "jam_internal.h"
 #include "vemo/datum.h"
 #include "vemo/modeling.h"
+#include "vemo/object.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
 
@@ -16,6 +22,7 @@ JAM_type_struct_s* g_point3d = nullptr;
 JAM_type_struct_s* g_vector3d = nullptr;
 
 void createPlaneAdapter(JAM::Call& call);
+void findPlaneAdapter(JAM::Call& call);
 
 }  // namespace
 }  // namespace Vemo
@@ -41,8 +48,39 @@ int XJA_DATUM_COLLECTION_create_fixed_datum_plane(void* part, const double origi
         });
 }
 
+// A journal names a plane the way the user sees it; a name that several
+// planes carry would make the replay pick one by chance, so it is refused.
+int XJA_DATUM_COLLECTION_find_object(void* part, const TEXT_s* name, tag_t* plane) {
+    return JAM::Internal::RunHostBody(
+        g_datums, 0, "FindObject", findPlaneAdapter,
+        [&] {
+            JAM_this_ptr(part);
+            JAM_in_utf8_string(name, "name");
+            JAM_result_tag(g_plane, plane, "datumplane");
+        },
+        [&] {
+            if (!name || !plane) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+            PART_part* p = JAM::Internal::PartOfObject(part, "collection");
+            const std::string wanted = TEXT_ask_utf8(name);
+            std::vector<tag_t> planes;
+            for (tag_t object : OBJ_ask_objects_of_name(p, wanted.c_str()))
+                if (OBJ_ask_type(object) == OBJ_TYPE_DATUM_PLANE) planes.push_back(object);
+            if (planes.empty())
+                JAM::Internal::Raise(JAM_ERR_UNKNOWN_OBJECT, "part %s has no datum plane named \"%s\"",
+                                     PART_ask_name(p).utf8_str(), wanted.c_str());
+            if (planes.size() > 1)
+                JAM::Internal::Raise(JAM_ERR_UNKNOWN_OBJECT, "part %s has %zu datum planes named \"%s\"",
+                                     PART_ask_name(p).utf8_str(), planes.size(), wanted.c_str());
+            *plane = planes[0];
+        });
+}
+
 namespace Vemo {
 namespace {
+
+void findPlaneAdapter(JAM::Call& call) {
+    call.SetResult(XJA_DATUM_COLLECTION_find_object(call.Object(), call.InText(0), call.Out<tag_t>(1)));
+}
 
 void createPlaneAdapter(JAM::Call& call) {
     call.SetResult(XJA_DATUM_COLLECTION_create_fixed_datum_plane(call.Object(), call.InStruct(0), call.InStruct(1),
@@ -58,6 +96,7 @@ struct DatumAutomation {
         g_point3d = JAM_lookup_struct("Point3d");
         g_vector3d = JAM_lookup_struct("Vector3d");
         JAM_declare_call_adapter(g_datums, 0, "CreateFixedDatumPlane", createPlaneAdapter);
+        JAM_declare_call_adapter(g_datums, 0, "FindObject", findPlaneAdapter);
     }
 } g_automation;
 

@@ -12,8 +12,13 @@
 
 #include "../part/error_code.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/jam.h"
+#include "vemo/jam_list.h"
 #include "vemo/journal.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/sc.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/progress.h"
@@ -280,3 +285,71 @@ TEST(ProgressBars, AreSilentOffATerminalAndKeepTheirSteps) {
 }
 
 }  // namespace
+
+// A journal finds datum planes by name, fills a face collector and makes the
+// items of an offset-boundary list; the recording replays to the same items.
+TEST(FaceCollectors, JournalsFindPlanesByNameAndFillBoundaryItems) {
+    PART_part* part = PART_create_part(("/tmp/keelform_fc_" + std::to_string(::getpid()) + ".prt").c_str(), 2);
+    const double origin[3] = {0, 0, 0}, x[3] = {1, 0, 0}, z[3] = {0, 0, 1};
+    const tag_t fr1 = DPLANE_create(origin, x);
+    OBJ_set_name(fr1, "FR1");
+    OBJ_set_name(DPLANE_create(origin, z), "TWICE");
+    OBJ_set_name(DPLANE_create(x, z), "TWICE");
+    OBJ_set_name(POINT_create(origin), "P1");
+    UICOMPJA_list* list = UICOMPJA_list_create(part);
+    const std::string l = "#" + std::to_string(OM_ask_object_tag(list));
+    JAM::SetObjectClass(OM_ask_object_tag(list), "ExpressionCollectorSetList");
+
+    const std::string journal = "$fr1 = DatumCollection(@work).FindObject(name=\"FR1\")\n"
+                                "$item = " + l + ".CreateItem()\n"
+                                "$c = $item.Collector\n"
+                                "$c.AddObjects(objects=[$fr1])\n"
+                                "$item.Flip = true\n"
+                                "$e = $item.Expression\n"
+                                "$e.Value = 25\n" +
+                                l + ".Append(object=$item)\n";
+    Journal::StartRecording(nullptr);
+    Journal::ReplayResult r = Journal::ReplayText(journal, "boundary.jou");
+    Journal::StopRecording();
+    ASSERT_EQ(r.code, 0) << r.message;
+    const std::string recorded = Journal::RecordedText();
+    r = Journal::ReplayText(recorded, "recorded.jou");
+    ASSERT_EQ(r.code, 0) << r.message << "\n" << recorded;
+    ASSERT_EQ(list->GetCount(), 2) << recorded;
+    for (tag_t t : list->GetItems()) {
+        auto* item = static_cast<UICOMPJA_expression_collector_set*>(OM::TAG_ask_pointer_of_tag(t));
+        ASSERT_EQ(item->GetClassId(), UICOMPJA_expression_collector_setClassId);
+        EXPECT_EQ(PART_ask_part_of_object(t), part);
+        std::vector<tag_t> members = SC_ask_stored_members(OM_ask_object_tag(item->GetCollector()));
+        tag_t plane = NULL_TAG;
+        ASSERT_EQ(members.size(), 1u);
+        EXPECT_TRUE(DATUM_is_a_datum_fref(members[0], &plane));
+        EXPECT_EQ(plane, fr1);
+        EXPECT_TRUE(item->GetFlip());
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(item->GetExpression()), 25.0);
+    }
+
+    // Names that find no plane, or more than one, and objects a collector
+    // cannot hold are refused; a refused call leaves the collector as it was.
+    const tag_t collector = OM_ask_object_tag(
+        static_cast<UICOMPJA_expression_collector_set*>(OM::TAG_ask_pointer_of_tag(list->GetItem(0)))->GetCollector());
+    const std::string c = "#" + std::to_string(collector);
+    JAM::SetObjectClass(collector, "ScCollector");
+    struct Case {
+        std::string line;
+        int code;
+    } refused[] = {
+        {"DatumCollection(@work).FindObject(name=\"FR9\")", JAM_ERR_UNKNOWN_OBJECT},
+        {"DatumCollection(@work).FindObject(name=\"TWICE\")", JAM_ERR_UNKNOWN_OBJECT},
+        {"DatumCollection(@work).FindObject(name=\"P1\")", JAM_ERR_UNKNOWN_OBJECT},
+        {c + ".AddObjects(objects=[$fr1, @work])", ERROR_INVALID_ARGUMENT},
+        {c + ".AddObjects(objects=[])", ERROR_INVALID_ARGUMENT},
+    };
+    for (const Case& k : refused) {
+        r = Journal::ReplayText("$fr1 = DatumCollection(@work).FindObject(name=\"FR1\")\n" + k.line + "\n", "refused.jou");
+        EXPECT_EQ(r.code, k.code) << k.line << ": " << r.message;
+        EXPECT_EQ(r.line, 2) << k.line;
+        EXPECT_EQ(SC_ask_stored_members(collector).size(), 1u) << k.line;
+    }
+    PART_close_all();
+}

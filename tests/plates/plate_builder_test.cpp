@@ -28,6 +28,7 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/jam_list.h"
+#include "vemo/journal.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
@@ -153,6 +154,37 @@ TEST_P(PlateBuilderTest, MouldFaceBoundedByFourPlanesMakesOnePlate) {
     JAX_destroy_builder(b);
     EXPECT_EQ(UPDATE_do_update(), 0);
     EXPECT_NEAR(VolumeOf(plate), 800.0 * 400 * 10, 1e-3);
+}
+
+// A journal picks the mould face by its tag and the boundary planes by their
+// names, one boundary item each, as a user's recorded session would.
+TEST_P(PlateBuilderTest, AJournalPicksTheMouldFaceAndNamedBoundaryPlanes) {
+    const char* offsets[] = {"100", "-100", "50", "50"};
+    std::string journal = "$pb = Features.ShipCollection(@work).CreatePlateBuilder(plate=null)\n"
+                          "$mould = $pb.MoldFace\n"
+                          "$mould.AddObjects(objects=[#" + std::to_string(m_sheet) + "])\n"
+                          "$bounds = $pb.FacePlaneBoundary\n";
+    for (int j = 0; j < 4; ++j) {
+        const std::string n = std::to_string(j);
+        OBJ_set_name(m_planes[j], ("B" + n).c_str());
+        journal += "$p" + n + " = DatumCollection(@work).FindObject(name=\"B" + n + "\")\n"
+                   "$i" + n + " = $bounds.CreateItem()\n"
+                   "$c" + n + " = $i" + n + ".Collector\n"
+                   "$c" + n + ".AddObjects(objects=[$p" + n + "])\n"
+                   "$e" + n + " = $i" + n + ".Expression\n"
+                   "$e" + n + ".Value = " + offsets[j] + "\n"
+                   "$bounds.Append(object=$i" + n + ")\n";
+    }
+    journal += "$stock = $pb.PlateStock\n"
+               "$t = $stock.Thickness\n"
+               "$t.Value = 10\n"
+               "$pb.DistanceTolerance = 0.01\n"
+               "$made = $pb.Commit()\n"
+               "$pb.Destroy()\n";
+    Journal::ReplayResult r = Journal::ReplayText(journal, "plate.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    ASSERT_EQ(Plates().size(), 1u);
+    EXPECT_NEAR(VolumeOf(Plates()[0]), 800.0 * 400 * 10, 1e-3);
 }
 
 TEST_P(PlateBuilderTest, ThreeDatumPlanesMakeThreePlatesThatOwnTheirOffsets) {

@@ -163,9 +163,15 @@ std::vector<tag_t> CM_ask_curves_of_feature(const Vemo::FEATURE_RECORD* record);
 void CONTEXT_map_position_to_work(tag_t object, double position[3]);
 void CONTEXT_map_direction_to_work(tag_t object, double direction[3]);
 
+struct TEXT_s;
+
 // --- Datum planes through the automation layer -----------------------------------
 // "DatumCollection(part).CreateFixedDatumPlane(origin, normal)", the journalled
 // call behind the member: a datum plane of the part (a PART_part) as
 // DPLANE_create makes it. 0 or the code of the failure.
 int XJA_DATUM_COLLECTION_create_fixed_datum_plane(void* part, const double origin[3], const double normal[3],
                                                   tag_t* plane);
+// "DatumCollection(part).FindObject(name)": the part's one datum plane of
+// that name (OBJ_set_name). JAM_ERR_UNKNOWN_OBJECT when the part has none,
+// or several, so that a journal never takes a plane by chance.
+int XJA_DATUM_COLLECTION_find_object(void* part, const TEXT_s* name, tag_t* plane);
