@@ -12,6 +12,7 @@
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_pdm.h"
 #include "ship/no/ind/core/ship_utils_units.h"
@@ -44,6 +45,8 @@ namespace ShipJA {
 
 namespace {
 
+namespace K = Ship::Kernel;
+
 const char* const kSource = "src/ship/no/ind/ShipJA_EndCutBuilder";
 const double kDegToRad = 0.01745329251994328;
 const int kTwoFacesOfOneBody = 3686155;
@@ -58,17 +61,6 @@ std::string CustomerDefault(const char* key) {
     std::string value = text ? text : "";
     SM_free(text);
     return value;
-}
-
-bool Alive(tag_t entity) {
-    logical is = 0;
-    if (entity) QG_ENTITY_is(entity, &is);
-    return is != 0;
-}
-
-tag_t Prototype(tag_t object) {
-    if (object && OCC_is_occurrence(object)) return OCC_ask_prototype(object);
-    return object;
 }
 
 bool IsFace(tag_t object) {
@@ -91,14 +83,11 @@ CPD::ICPDUtils* Cpd() {
 
 // The objects a sketch sub-builder imported, in its order.
 std::vector<tag_t> Imported(SteelFeatureSpreadsheetBuilder* sketch) {
-    std::vector<tag_t> objects;
-    if (!sketch) return objects;
+    if (!sketch) return {};
     int n = 0;
     tag_t* tags = nullptr;
     sketch->GetImportedSketches(&n, &tags);
-    objects.assign(tags, tags + n);
-    SM_free(tags);
-    return objects;
+    return K::Take(n, tags);
 }
 
 // Lets the end-cut record drive a sub-builder's library sketch; the
@@ -191,15 +180,15 @@ void EndCutBuilder::AskLimits(unsigned* plane, unsigned* object) const {
 
 tag_t EndCutBuilder::FindPlacementFace(int index) const {
     if (!m_placementFaces || index < 0 || index >= m_placementFaces->GetSize()) return NULL_TAG;
-    tag_t face = Prototype(m_placementFaces->GetObject(index));
+    tag_t face = K::Prototype(m_placementFaces->GetObject(index));
     if (!face || !IsFace(face)) return NULL_TAG;
-    return Alive(TOPOL_ask_kernel_entity(face)) ? face : NULL_TAG;
+    return K::Alive(TOPOL_ask_kernel_entity(face)) ? face : NULL_TAG;
 }
 
 tag_t EndCutBuilder::FindPlacementEdge(tag_t face) const {
     if (GetSelectionType() == JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge && m_placementEdge &&
         m_placementEdge->GetValue())
-        return Prototype(m_placementEdge->GetValue());
+        return K::Prototype(m_placementEdge->GetValue());
     if (!face) return NULL_TAG;
     // The edge across which the base line's face lies.
     for (tag_t edge : FACE_ask_edges(face))
@@ -245,7 +234,7 @@ int EndCutBuilder::validate_nothrow() {
     if (limited) {
         std::vector<tag_t> bodies;
         for (int i = 0; i < n; ++i) {
-            tag_t body = TOPOL_ask_body(Prototype(m_placementFaces->GetObject(i)));
+            tag_t body = TOPOL_ask_body(K::Prototype(m_placementFaces->GetObject(i)));
             if (!body) continue;
             for (tag_t b : bodies)
                 if (b == body) return kTwoFacesOfOneBody;
@@ -254,15 +243,15 @@ int EndCutBuilder::validate_nothrow() {
     }
     if (GetSelectionType() == JA_END_CUT_BUILDER_SelectionTypes_FacesWithAttributes) {
         for (int i = 0; i < n; ++i) {
-            tag_t face = Prototype(m_placementFaces->GetObject(i));
+            tag_t face = K::Prototype(m_placementFaces->GetObject(i));
             if (!face || !TAG_ask_pointer_of_tag(face) || !TOPOL_ask_kernel_entity(face)) return MODL_ERR_FACE_NOT_LOADED;
             if (!IsAValidEndCutFace(face)) return kNotAnEndCutFace;
         }
         return 0;
     }
-    tag_t face = n > 0 ? Prototype(m_placementFaces->GetObject(0)) : NULL_TAG;
+    tag_t face = n > 0 ? K::Prototype(m_placementFaces->GetObject(0)) : NULL_TAG;
     if (!face || !TAG_ask_pointer_of_tag(face) || !TOPOL_ask_kernel_entity(face)) return MODL_ERR_FACE_NOT_LOADED;
-    tag_t edge = m_placementEdge ? Prototype(m_placementEdge->GetValue()) : NULL_TAG;
+    tag_t edge = m_placementEdge ? K::Prototype(m_placementEdge->GetValue()) : NULL_TAG;
     if (!edge || !TAG_ask_pointer_of_tag(edge) || !TOPOL_ask_kernel_entity(edge)) return MODL_ERR_EDGE_NOT_FOUND;
     for (tag_t e : FACE_ask_edges(face))
         if (e == edge) return 0;

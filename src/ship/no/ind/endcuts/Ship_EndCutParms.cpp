@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_feature_tree.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
@@ -70,35 +72,24 @@ std::string CustomerDefault(const char* key) {
     return value;
 }
 
-bool Alive(tag_t entity) {
-    logical is = 0;
-    if (entity) QG_ENTITY_is(entity, &is);
-    return is != 0;
-}
-
 // The kernel face (edge) a reference names now; 0 when it is unset or lost.
 tag_t KernelFaceOf(const FACE_REFERENCE* reference) {
     if (!reference) return NULL_TAG;
     tag_t face = FACEREF_ask_face(OM_ask_object_tag(reference));
     tag_t kernel = face ? TOPOL_ask_kernel_entity(face) : NULL_TAG;
-    return Alive(kernel) ? kernel : NULL_TAG;
+    return Kernel::Alive(kernel) ? kernel : NULL_TAG;
 }
 
 tag_t KernelEdgeOf(const EDGE_REFERENCE* reference) {
     if (!reference) return NULL_TAG;
     tag_t edge = EDGEREF_ask_edge(OM_ask_object_tag(reference));
     tag_t kernel = edge ? TOPOL_ask_kernel_entity(edge) : NULL_TAG;
-    return Alive(kernel) ? kernel : NULL_TAG;
+    return Kernel::Alive(kernel) ? kernel : NULL_TAG;
 }
 
 bool EdgeBelongsToFace(tag_t edge, tag_t face) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_EDGE_ask_faces(edge, &n, &faces);
-    bool found = false;
-    for (int i = 0; i < n && !found; ++i) found = faces[i] == face;
-    SM_free(faces);
-    return found;
+    const std::vector<tag_t> faces = Kernel::EdgeFaces(edge);
+    return std::find(faces.begin(), faces.end(), face) != faces.end();
 }
 
 // The limit object sorted as the geometry record takes it.
@@ -265,7 +256,7 @@ int EndCutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int, int, 
             tools.push_back(static_cast<tag_t>(tool));
             data.LabelToolBody(tool, record, bases[i]);
         }
-        if (Alive(face)) {
+        if (Kernel::Alive(face)) {
             tag_t replaced = SHIP_ENDCUT_UTILS_replace_face(face, record);
             outputFaces.push_back(replaced ? replaced : face);
         }
@@ -277,16 +268,16 @@ int EndCutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int, int, 
 
         std::vector<tag_t> alive;
         for (tag_t f : outputFaces)
-            if (Alive(f)) alive.push_back(f);
+            if (Kernel::Alive(f)) alive.push_back(f);
         FREC_add_entities_to_feature_tag(record, alive);
 
         AssignAttributes(record);
-        if (Alive(profile)) SHIP_ENDCUT_ATTR_remove_all(profile);
+        if (Kernel::Alive(profile)) SHIP_ENDCUT_ATTR_remove_all(profile);
     } catch (std::exception& caught) {
         Error::Exception e = Error::Severe::Convert(caught);
         e.SetLocation(kSource, __LINE__);
         try {
-            if (Alive(profile)) SHIP_ENDCUT_ATTR_remove_all(profile);
+            if (Kernel::Alive(profile)) SHIP_ENDCUT_ATTR_remove_all(profile);
         } catch (Error::Exception& cleanup) {
             cleanup.Acknowledge();  // the cut's own failure is the one to report
         }
