@@ -16,11 +16,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void Cross(const double a[3], const double b[3], double out[3]) {
-    const double r[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    for (int i = 0; i < 3; ++i) out[i] = r[i];
-}
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+using Vemo::Modeling::Cross;
+using Vemo::Modeling::Dot;
+
 bool Unitise(double v[3]) {
     const double l = std::sqrt(Dot(v, v));
     if (!(l > 1e-12)) return false;
@@ -51,7 +49,6 @@ bool IntoFace(tag_t edge, tag_t face, const double tangent[3], const double norm
     SM_free(fins);
     return found;
 }
-
 
 // The frame of a kernel face at the point of its surface nearest the
 // position (kernel units): that point, the unit u direction made square to
