@@ -137,16 +137,7 @@ EndCutData::EndCutData(int sideFace, int sideEdge, double tilt, double shear, do
         m_shearFace = m_moldingFace;
         m_shearEdge = m_moldingEdge;
     }
-    try {
-        SetFaceNormals();
-        SetFaceDimensions();
-        SetPlaneData(limitPlane);
-        SetLimitObjectData(limitObject);
-        SetSectionOrigin();
-    } catch (...) {
-        DeleteOwned();
-        throw;
-    }
+    MeasureEnd(limitPlane, limitObject);
 }
 
 EndCutData::EndCutData(int sideFace, int baseFace, int shearFace, int moldingFace, int opposingFace, double tilt,
@@ -176,6 +167,12 @@ EndCutData::EndCutData(int sideFace, int baseFace, int shearFace, int moldingFac
         SwapEndsIfNeeded();
     }
     if (m_sideFace && m_shearFace) m_shearEdge = firstCommon(m_sideFace, m_shearFace);
+    MeasureEnd(limitPlane, limitObject);
+}
+
+// Both constructors finish alike once the end's faces and edges are known; a
+// failure takes back the limiting sheets and transform made so far.
+void EndCutData::MeasureEnd(unsigned limitPlane, unsigned limitObject) {
     try {
         SetFaceNormals();
         SetFaceDimensions();

@@ -141,6 +141,9 @@ private:
     void PrepareForClearance(int toolBody);
 
     void TakeSideEdgeEnds();
+    // The normals, measures, limits and section origin of the end whose
+    // faces and edges are set.
+    void MeasureEnd(unsigned limitPlane, unsigned limitObject);
     void DeleteOwned();
 
     tag_t m_sideFace = NULL_TAG;
