@@ -409,23 +409,21 @@ int EndCutData::MakePreviewCopy() {
     QG_FACE_ask_body(m_sideFace, &body);
     static const int kClasses[] = {QG_CLASS_face, QG_CLASS_edge};
     QG_ENTITY_copy_o_t options{1, 2, kClasses};
-    QG_TRACK_r_t tracking{};
+    KernelReport report;
     tag_t copy = NULL_TAG;
     try {
-        QG_ENTITY_copy_2(body, &options, &copy, &tracking);
-        for (int i = 0; i < tracking.n_track_records; ++i) {
-            const QG_TRACK_record_t& r = tracking.track_records[i];
+        QG_ENTITY_copy_2(body, &options, &copy, &report.tracking);
+        for (int i = 0; i < report.tracking.n_track_records; ++i) {
+            const QG_TRACK_record_t& r = report.tracking.track_records[i];
             if (r.n_original_topols < 1) continue;
             for (int j = 0; j < r.n_product_topols; ++j)
                 SHIP_ENDCUT_ATTR_set_source_entity(r.product_topols[j], r.original_topols[0]);
         }
     } catch (Error::Exception& e) {
         e.SetLocation(__FILE__, __LINE__);
-        QG_TRACK_r_f(&tracking);
         DeleteIfAlive(copy);
         throw;
     }
-    QG_TRACK_r_f(&tracking);
     return static_cast<int>(copy);
 }
 

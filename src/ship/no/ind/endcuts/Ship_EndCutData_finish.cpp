@@ -54,8 +54,7 @@ void EndCutData::AddDraft(std::vector<tag_t>& faces, JA_END_CUT_BUILDER_DraftTyp
     QG_LINE_create(through, along, &line);
 
     std::vector<tag_t> newEdges;
-    QG_TRACK_r_t tracking{};
-    QG_RESULT_r_t results{};
+    KernelReport report;
     try {
         // The line is cut well beyond the profile; the imprint keeps what
         // lies on the face.
@@ -64,24 +63,21 @@ void EndCutData::AddDraft(std::vector<tag_t>& faces, JA_END_CUT_BUILDER_DraftTyp
         QG_imprint_o_t options{1, DistanceTolerance()};
         int n = 0;
         tag_t* edges = nullptr;
-        QG_FACE_imprint_cus_normal(1, &face, 1, &line, &interval, &options, &n, &edges, &tracking, &results);
+        QG_FACE_imprint_cus_normal(1, &face, 1, &line, &interval, &options, &n, &edges, &report.tracking,
+                                   &report.results);
         SM_free(edges);
-        for (int i = 0; i < tracking.n_track_records; ++i) {
-            const QG_TRACK_record_t& r = tracking.track_records[i];
+        for (int i = 0; i < report.tracking.n_track_records; ++i) {
+            const QG_TRACK_record_t& r = report.tracking.track_records[i];
             if (r.track != QG_TRACK_create || r.n_product_topols < 1) continue;
             if (r.n_original_topols > 1 && K::ClassOf(r.original_topols[1]) == QG_CLASS_edge) continue;
             newEdges.push_back(r.product_topols[0]);
         }
     } catch (Error::Exception& e) {
         // An imprint the kernel refuses is a failed draft, not an undrafted face.
-        QG_TRACK_r_f(&tracking);
-        QG_RESULT_r_f(&results);
         DeleteIfAlive(line);
         e.Acknowledge();
         ERROR_raise(__FILE__, __LINE__, kDraftFailed, nullptr);
     }
-    QG_TRACK_r_f(&tracking);
-    QG_RESULT_r_f(&results);
     DeleteIfAlive(line);
 
     const FREF_face_label_t label = FREF_ask_face_label(face);

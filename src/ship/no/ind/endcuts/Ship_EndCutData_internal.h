@@ -50,6 +50,20 @@ inline void Normalised(const double in[3], double out[3]) {
     K::Unitise(out, kZero);
 }
 
+// The tracking and results of a kernel operation, released however the
+// scope is left.
+struct KernelReport {
+    QG_TRACK_r_t tracking{};
+    QG_RESULT_r_t results{};
+    KernelReport() = default;
+    KernelReport(const KernelReport&) = delete;
+    KernelReport& operator=(const KernelReport&) = delete;
+    ~KernelReport() {
+        QG_TRACK_r_f(&tracking);
+        QG_RESULT_r_f(&results);
+    }
+};
+
 // Deletes kernel entities that are still alive; zeroes the caller's tags.
 inline void DeleteIfAlive(tag_t& entity) {
     if (entity && K::Alive(entity)) QG_ENTITY_delete(1, &entity);

@@ -119,14 +119,13 @@ int EndCutData::CreateExtrude(int wireBody, int startEdge, const std::map<tag_t,
     double direction[3];
     Normalised(m_extrudeDirection, direction);
     QG_BODY_extrude_o_t options{1, QG_extrude_bound_distance, 5 * m_width, QG_extrude_bound_distance, 5 * m_width};
-    QG_TRACK_r_t tracking{};
-    QG_RESULT_r_t results{};
+    KernelReport report;
     tag_t extrusion = NULL_TAG;
     try {
-        QG_BODY_extrude(wire, direction, &options, &extrusion, &tracking, &results);
+        QG_BODY_extrude(wire, direction, &options, &extrusion, &report.tracking, &report.results);
         std::map<tag_t, tag_t> faceOfEdge;
-        for (int i = 0; i < tracking.n_track_records; ++i) {
-            const QG_TRACK_record_t& r = tracking.track_records[i];
+        for (int i = 0; i < report.tracking.n_track_records; ++i) {
+            const QG_TRACK_record_t& r = report.tracking.track_records[i];
             if (r.track != QG_TRACK_create) continue;
             for (int o = 0; o < r.n_original_topols; ++o) {
                 const tag_t original = r.original_topols[o];
@@ -198,13 +197,9 @@ int EndCutData::CreateExtrude(int wireBody, int startEdge, const std::map<tag_t,
         }
     } catch (Error::Exception& e) {
         e.SetLocation(__FILE__, __LINE__);
-        QG_TRACK_r_f(&tracking);
-        QG_RESULT_r_f(&results);
         DeleteIfAlive(extrusion);
         throw;
     }
-    QG_TRACK_r_f(&tracking);
-    QG_RESULT_r_f(&results);
     return static_cast<int>(extrusion);
 }
 

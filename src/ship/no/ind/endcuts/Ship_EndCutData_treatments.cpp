@@ -216,18 +216,14 @@ void EndCutData::SetLimitObjectData(unsigned objectTag) {
         if (chosen.empty()) chosen = laminar;
         if (!chosen.empty()) {
             QG_BODY_extend_o_t options{1, QG_extend_bound_distance, m_height, NULL_TAG};
-            QG_TRACK_r_t tracking{};
-            QG_RESULT_r_t results{};
+            KernelReport report;
             try {
-                QG_BODY_extend(sheet, static_cast<int>(chosen.size()), chosen.data(), &options, &tracking, &results);
+                QG_BODY_extend(sheet, static_cast<int>(chosen.size()), chosen.data(), &options, &report.tracking,
+                               &report.results);
             } catch (Error::Exception& e) {
-                QG_TRACK_r_f(&tracking);
-                QG_RESULT_r_f(&results);
                 e.SetLocation(__FILE__, __LINE__);
                 throw;
             }
-            QG_TRACK_r_f(&tracking);
-            QG_RESULT_r_f(&results);
         }
     } catch (Error::Exception& e) {
         e.SetLocation(__FILE__, __LINE__);
@@ -457,18 +453,13 @@ void EndCutData::ApplyOffset() {
     if (std::fabs(m_offset) <= kZero || !K::Alive(m_sideFace)) return;
     if (K::Alive(m_limitingSheet)) {
         QG_BODY_offset_o_t options{1, DistanceTolerance()};
-        QG_TRACK_r_t tracking{};
-        QG_RESULT_r_t results{};
+        KernelReport report;
         try {
-            QG_BODY_offset(m_limitingSheet, -m_offset, &options, &tracking, &results);
+            QG_BODY_offset(m_limitingSheet, -m_offset, &options, &report.tracking, &report.results);
         } catch (Error::Exception& e) {
-            QG_TRACK_r_f(&tracking);
-            QG_RESULT_r_f(&results);
             e.SetLocation(__FILE__, __LINE__);
             throw;
         }
-        QG_TRACK_r_f(&tracking);
-        QG_RESULT_r_f(&results);
     } else {
         SHIP_ENDCUT_UTILS_translate_faces(1, &m_sideFace, m_offset, m_sideFaceNormal);
     }
@@ -487,19 +478,16 @@ void EndCutData::TrimToLimitObject(std::vector<tag_t>& outputFaces) {
     if (e < m_height - kZero) e = 3 * m_height;
 
     QG_BODY_offset_o_t options{1, DistanceTolerance()};
-    QG_TRACK_r_t tracking{};
-    QG_RESULT_r_t results{};
+    KernelReport offsetReport, sectionReport;
     tag_t cutter = NULL_TAG;
     int n = 0;
     tag_t* kept = nullptr;
     try {
-        QG_FACE_offset(1, &m_sideFace, &e, &options, &tracking, &results);
-        QG_TRACK_r_f(&tracking);
-        QG_RESULT_r_f(&results);
+        QG_FACE_offset(1, &m_sideFace, &e, &options, &offsetReport.tracking, &offsetReport.results);
         const std::vector<tag_t> before = K::BodyFaces(body);
         QG_ENTITY_copy(m_limitingSheet, &cutter);
         QG_section_o_t sectionOptions{1, DistanceTolerance()};
-        QG_BODY_section_with_sheet(body, cutter, &sectionOptions, &n, &kept, &tracking);
+        QG_BODY_section_with_sheet(body, cutter, &sectionOptions, &n, &kept, &sectionReport.tracking);
         cutter = NULL_TAG;  // consumed
         std::vector<tag_t> bodies = K::Take(n, kept);
         kept = nullptr;
@@ -520,13 +508,10 @@ void EndCutData::TrimToLimitObject(std::vector<tag_t>& outputFaces) {
             if (b != body) DeleteIfAlive(b);
     } catch (Error::Exception& ex) {
         ex.SetLocation(__FILE__, __LINE__);
-        QG_TRACK_r_f(&tracking);
-        QG_RESULT_r_f(&results);
         SM_free(kept);
         DeleteIfAlive(cutter);
         throw;
     }
-    QG_TRACK_r_f(&tracking);
 }
 
 void EndCutData::LabelLimitFaces(const std::vector<tag_t>& faces, const FEATURE_RECORD* record) const {
