@@ -26,11 +26,6 @@ const double kHuge = 1e19;
 // stack runs out.
 const int kMaxSearchDepth = 200;
 
-double SignedDistance(const Math::Point3& p, const Math::Point3& planePoint, const Math::Vector3& unitNormal) {
-    return (p.x - planePoint.x) * unitNormal.x + (p.y - planePoint.y) * unitNormal.y +
-           (p.z - planePoint.z) * unitNormal.z;
-}
-
 }  // namespace
 
 SptCurveEvaluator::SptCurveEvaluator(const SptCurveEvaluator& other) {
@@ -168,8 +163,8 @@ bool SptCurveEvaluator::Search(const Math::Point3& planePoint, const Math::Vecto
         const Math::Vector3& unitNormal;
         double tolerance;
         bool run(const SptCurvePoint& a, const SptCurvePoint& b, int depth, SptCurvePoint* at) const {
-            const double h = SignedDistance(b.position, planePoint, unitNormal);
-            const double c = SignedDistance(a.position, planePoint, unitNormal);
+            const double h = Spt::Dot(Spt::Minus(b.position, planePoint), unitNormal);
+            const double c = Spt::Dot(Spt::Minus(a.position, planePoint), unitNormal);
             if (std::fabs(h) <= tolerance) return *at = b, true;
             if (std::fabs(c) <= tolerance) return *at = a, true;
             if ((h > 0 && c > 0) || (h < 0 && c < 0)) return false;

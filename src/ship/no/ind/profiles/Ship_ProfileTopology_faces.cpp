@@ -25,11 +25,6 @@ namespace {
 
 const double kParameterEps = 1e-10;
 
-double Chord(const Math::Point3& a, const Math::Point3& b) {
-    const double d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
-    return K::Length(d);
-}
-
 // A middle parameter that is zero within rounding is zero.
 double Middle(double a, double b) {
     const double m = (a + b) / 2;
@@ -225,12 +220,12 @@ double SPT_AskIsoLengthOnFace(tag_t face, double uA, double vA, double uB, doubl
     const double span = to - from;
     at(from + span / 8, &eighth);
     const double tolerance = MODL_ask_distance_tolerance();
-    const int n = std::max(3, static_cast<int>(8 * Chord(first.point, eighth.point) / (256 * tolerance)));
+    const int n = std::max(3, static_cast<int>(8 * Spt::Distance(first.point, eighth.point) / (256 * tolerance)));
     double length = 0;
     SptFacePoint previous = first, current;
     for (int i = 1; i <= n; ++i) {
         at(from + i * span / n, &current);
-        length += Chord(previous.point, current.point);
+        length += Spt::Distance(previous.point, current.point);
         previous = current;
     }
     if (end) *end = previous;

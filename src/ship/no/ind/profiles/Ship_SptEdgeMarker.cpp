@@ -21,6 +21,9 @@ namespace Vemo {
 namespace Ship {
 
 namespace K = Kernel;
+using Spt::Cross;
+using Spt::Dot;
+using Spt::Minus;
 using Spt::ToArray;
 using Spt::VectorOf;
 
@@ -31,16 +34,10 @@ const double kUnitTolerance = 1e-10;
 const int kTopologyInvalid = 3686105;
 const char* const kTopologyInvalidText = "Topology of faces and edges in the profile body are not vaild.";
 
-Math::Vector3 Minus(const Math::Point3& a, const Math::Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Math::Vector3 Cross(const Math::Vector3& a, const Math::Vector3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Dot(const Math::Vector3& a, const Math::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+// The vector's direction, the vector itself when it is too short to have one.
 Math::Vector3 Unit(Math::Vector3 v) {
-    double a[3];
-    ToArray(v, a);
-    K::Unitise(a, kUnitTolerance);
-    return VectorOf(a);
+    Spt::Unitise(&v);
+    return v;
 }
 
 // The header with the profile name in place of its %s, every other

@@ -24,31 +24,16 @@ namespace Vemo {
 namespace Ship {
 
 namespace K = Kernel;
+using Spt::Cross;
+using Spt::Dist2;
+using Spt::Dot;
+using Spt::Minus;
 using Spt::PointOf;
 using Spt::ToArray;
+using Spt::Unitise;
 using Spt::VectorOf;
 
 namespace {
-
-const double kUnitTolerance = 1e-10;
-
-double Dist2(const Math::Point3& a, const Math::Point3& b) {
-    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
-Math::Vector3 Cross(const Math::Vector3& a, const Math::Vector3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Dot(const Math::Vector3& a, const Math::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Math::Vector3 Minus(const Math::Point3& a, const Math::Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-bool Unit(Math::Vector3* v) {
-    double a[3];
-    ToArray(*v, a);
-    if (!K::Unitise(a, kUnitTolerance)) return false;
-    *v = VectorOf(a);
-    return true;
-}
 
 void LogPlain(const char* text) {
     if (LogService* log = SPT_GetLogServer()) log->Error(__FILE__, __LINE__, "%s", text);
@@ -487,7 +472,7 @@ bool SptFaceLoop::CorrectEndVertex(const SptEdgeRange& endRange, const SptEdgeRa
         !SPT_AskFacePointAndNormal(face, a, &faceA, &normal))
         return false;
     Math::Vector3 m = Cross(tangent, normal);
-    if (!Unit(&m)) return false;
+    if (!Unitise(&m)) return false;
 
     const unsigned k = (edges[j].flags & SPT_EDGE_SIDE) ? (j + n - 1) % n : j;
     Math::Point3 b;
@@ -496,7 +481,7 @@ bool SptFaceLoop::CorrectEndVertex(const SptEdgeRange& endRange, const SptEdgeRa
         !SPT_AskFacePointAndNormal(face, x, &b, &n2))
         return false;
     Math::Vector3 d = Cross(Cross(n2, tangent), n2);
-    if (!Unit(&d)) return false;
+    if (!Unitise(&d)) return false;
     // The base line's direction in the face, towards the end's plane.
     if (Dot(Minus(faceA, b), m) * Dot(d, m) < 0) d = {-d.x, -d.y, -d.z};
 
@@ -515,7 +500,7 @@ bool SptFaceLoop::CorrectEndVertex(const SptEdgeRange& endRange, const SptEdgeRa
     edges[j].vertex = PointOf(facePoint);
     edges[j].u = parm[0];
     edges[j].v = parm[1];
-    edges[k].length += std::sqrt(Dist2(x, edges[j].vertex));
+    edges[k].length += Spt::Distance(x, edges[j].vertex);
     return true;
 }
 

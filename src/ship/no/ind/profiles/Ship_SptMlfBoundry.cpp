@@ -21,6 +21,7 @@ namespace Vemo {
 namespace Ship {
 
 namespace K = Kernel;
+using Spt::Dist2;
 using Spt::PointOf;
 
 namespace {
@@ -30,11 +31,6 @@ const char* const kSplineName = "EvaluationSpline";
 const int kSplineColour = 6;
 const int kSplineWidth = 1;
 const int kSplineLayer = 254;
-
-double Dist2(const Math::Point3& a, const Math::Point3& b) {
-    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
 
 SptCurvePoint CurvePoint(tag_t kernelCurve, double scale, double t) {
     double p[3];
