@@ -331,6 +331,23 @@ void PlateBuilder::EnterDesignElement() {
     cpd->SetCreationPart(element);
 }
 
+FEATURE_RECORD* PlateBuilder::CreatePlateInElement(Ship::PlateUtil_RegionData_t* region, SC_collector* moldFace,
+                                                   unsigned adoptionBody, SC_collector* adoptionMoldFace) {
+    // Entering a design element makes its part the work part: the user's
+    // work occurrence comes back whether the plate could be made or not.
+    const tag_t workOcc = m_bCPDEnabled ? CONTEXT_ask_work_occ() : NULL_TAG;
+    FEATURE_RECORD* made = nullptr;
+    try {
+        if (m_bCPDEnabled) EnterDesignElement();
+        made = CreatePlateFeature(region, moldFace, adoptionBody, adoptionMoldFace);
+    } catch (...) {
+        if (workOcc) CONTEXT_set_work_occ_quiet(workOcc);
+        throw;
+    }
+    if (workOcc) CONTEXT_set_work_occ_quiet(workOcc);
+    return made;
+}
+
 void PlateBuilder::CreateMultiplePlateFeatures(const std::vector<SC_collector*>& collectors,
                                                std::vector<FEATURE_RECORD*>& out) {
     out.clear();
@@ -344,17 +361,8 @@ void PlateBuilder::CreateMultiplePlateFeatures(const std::vector<SC_collector*>&
         if (regions.empty()) continue;
         FilterPlateRegions(regions, static_cast<int>(k));
         if (!regions.empty()) CleanPreviewZanBodies();
-        for (Ship::PlateUtil_RegionData_t& region : regions) {
-            const tag_t workOcc = m_bCPDEnabled ? CONTEXT_ask_work_occ() : NULL_TAG;
-            try {
-                if (m_bCPDEnabled) EnterDesignElement();
-                out.push_back(CreatePlateFeature(&region, collector, 0, nullptr));
-            } catch (...) {
-                if (workOcc) CONTEXT_set_work_occ_quiet(workOcc);
-                throw;
-            }
-            if (workOcc) CONTEXT_set_work_occ_quiet(workOcc);
-        }
+        for (Ship::PlateUtil_RegionData_t& region : regions)
+            out.push_back(CreatePlateInElement(&region, collector, 0, nullptr));
     }
     if (m_type == JA_PLATE_BUILDER_types_Create && m_facePlaneBoundary) {
         // Every plate has its own copies of the boundary collectors now.
@@ -392,16 +400,7 @@ void PlateBuilder::AdoptMultiplePlateFeatures(std::vector<FEATURE_RECORD*>& out)
             if (mouldFaces.count(face)) common.insert(face);
         if (common.empty()) continue;
         SC_collector* collector = CollectorOf(Ship::PlateUtil_CreateFaceCollector(common));
-        const tag_t workOcc = m_bCPDEnabled ? CONTEXT_ask_work_occ() : NULL_TAG;
-        FEATURE_RECORD* made = nullptr;
-        try {
-            if (m_bCPDEnabled) EnterDesignElement();
-            made = CreatePlateFeature(nullptr, nullptr, body, collector);
-        } catch (...) {
-            if (workOcc) CONTEXT_set_work_occ_quiet(workOcc);
-            throw;
-        }
-        if (workOcc) CONTEXT_set_work_occ_quiet(workOcc);
+        FEATURE_RECORD* made = CreatePlateInElement(nullptr, nullptr, body, collector);
         if (made && std::find(out.begin(), out.end(), made) == out.end()) out.push_back(made);
         LogForDeletion(TagOf(collector));
     }

@@ -71,6 +71,11 @@ private:
     // The design element of one new plate made the creation part; raises
     // 3685109 when collaborative design refuses it.
     void EnterDesignElement();
+    // CreatePlateFeature, inside a design element of its own when
+    // collaborative design is on.
+    Vemo::FEATURE_RECORD* CreatePlateInElement(Vemo::Ship::PlateUtil_RegionData_t* region,
+                                               Vemo::SC_collector* moldFace, unsigned adoptionBody,
+                                               Vemo::SC_collector* adoptionMoldFace);
     // Whether an object is held by something that is neither this builder
     // nor one of its own list items.
     bool HeldElsewhere(tag_t object) const;
