@@ -469,13 +469,9 @@ void PlateBuilder::CloneInputObjects(FEATURE_RECORD* record, SC_collector* moldF
         parms->SetMoldFace(CollectorOf(copyOf(TagOf(moldFace))));
         parms->SetCurveBoundary(SectionHasCurves(m_curveBoundary) ? SectionOf(copyOf(TagOf(m_curveBoundary)))
                                                                   : nullptr);
-        std::vector<tag_t> bodies;
-        if (m_bodyBoundary)
-            for (tag_t b : m_bodyBoundary->GetObjects())
-                if (b) bodies.push_back(m_bCPDEnabled ? cpd->MapObjectIntoElement(b) : b);
-        parms->SetNumOfBodyBoundary(0);
-        for (std::size_t i = 0; i < bodies.size(); ++i)
-            parms->SetNthBodyBoundary(static_cast<int>(i), Ship::PlateUtil_AskBodyReferenceTag(bodies[i]));
+        // The builder's bounding bodies are already stored; a design
+        // element stores linked copies of them instead.
+        if (m_bCPDEnabled) ConvertBodyBoundaryFromBuildertoFrec(parms, true);
         parms->SetAdoptionBodiesMoldFace(nullptr);
     }
     CloneExpressions(record);
@@ -603,7 +599,7 @@ void PlateBuilder::ConvertBuilderDataToFrec(FEATURE_RECORD* record) {
             parms->SetAdoptionBodiesMoldFace(nullptr);
         }
     }
-    ConvertBodyBoundaryFromBuildertoFrec(parms);
+    ConvertBodyBoundaryFromBuildertoFrec(parms, false);
     ConvertFacePlaneBoundaryFromBuildertoFrec(parms);
 
     if (m_plateStock) {
@@ -621,11 +617,11 @@ void PlateBuilder::ConvertBuilderDataToFrec(FEATURE_RECORD* record) {
         parms->SetPlateRegionData(static_cast<Ship::PlateRegionData*>(OM_create_object(Ship::PlateRegionDataClassId)));
 }
 
-void PlateBuilder::ConvertBodyBoundaryFromBuildertoFrec(Ship::PlateParms* parms) {
+void PlateBuilder::ConvertBodyBoundaryFromBuildertoFrec(Ship::PlateParms* parms, bool intoElement) {
     std::vector<tag_t> bodies;
     if (m_bodyBoundary)
         for (tag_t b : m_bodyBoundary->GetObjects())
-            if (b) bodies.push_back(b);
+            if (b) bodies.push_back(intoElement ? CPD::AskUtils()->MapObjectIntoElement(b) : b);
     parms->SetNumOfBodyBoundary(0);
     for (std::size_t i = 0; i < bodies.size(); ++i)
         parms->SetNthBodyBoundary(static_cast<int>(i), Ship::PlateUtil_AskBodyReferenceTag(bodies[i]));

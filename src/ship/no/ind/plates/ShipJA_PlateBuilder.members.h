@@ -61,7 +61,9 @@ private:
     void CloneInputObjects(Vemo::FEATURE_RECORD* record, Vemo::SC_collector* moldFace, unsigned adoptionBody,
                            Vemo::SC_collector* adoptionMoldFace);
     void CloneExpressions(Vemo::FEATURE_RECORD* record);
-    void ConvertBodyBoundaryFromBuildertoFrec(Vemo::Ship::PlateParms* parms);
+    // The bounding bodies, taken into the current design element first when
+    // `intoElement`.
+    void ConvertBodyBoundaryFromBuildertoFrec(Vemo::Ship::PlateParms* parms, bool intoElement);
     void ConvertFacePlaneBoundaryFromBuildertoFrec(Vemo::Ship::PlateParms* parms);
     // Boundary entries of the face/plane items and the bounding bodies.
     std::vector<Vemo::Ship::PlateUtil_OffsetBoundaryData_t> BoundaryEntries() const;
