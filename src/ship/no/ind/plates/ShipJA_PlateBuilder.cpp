@@ -865,12 +865,11 @@ std::vector<tag_t> PlateBuilder::CreateRegions() {
     int count = 0;
     int* bodies = nullptr;
     const int code = CreatePreviewBody(&count, &bodies);
-    SetNumPreviewBodies(0);
-    for (int i = 0; i < count; ++i) SetNthPreviewBody(i, bodies[i]);
+    std::vector<int> previews(bodies, bodies + count);
     SM_free(bodies);
-    if (get_mode() == MODE_CREATE) ConvertPreviewBodyToZanBody(count, GetPreviewBodiesArray().empty()
-                                                                          ? nullptr
-                                                                          : std::vector<int>(GetPreviewBodiesArray()).data());
+    SetNumPreviewBodies(0);
+    for (int i = 0; i < count; ++i) SetNthPreviewBody(i, previews[i]);
+    if (get_mode() == MODE_CREATE) ConvertPreviewBodyToZanBody(count, previews.data());
     out = GetPreviewZanBodiesArray();
     CleanPreviewBodies();
     if (code) ERROR_raise(kSource, __LINE__, code, nullptr);
