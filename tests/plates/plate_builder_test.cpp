@@ -112,12 +112,7 @@ public:
     }
     // Commits the builder as a journal's commit does; the error code or 0.
     int Commit(PlateBuilder* b) {
-        try {
-            JAX_commit_builder(b);
-        } catch (Error::Exception& e) {
-            return e.askCode();
-        }
-        return 0;
+        return PlateFx::CodeOf([b] { JAX_commit_builder(b); });
     }
     std::vector<FEATURE_RECORD*> Plates() const {
         std::vector<FEATURE_RECORD*> out;
