@@ -5,12 +5,9 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
-#include <BRepLProp_SLProps.hxx>
-#include <BRepAdaptor_Surface.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
-#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Plane.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -25,28 +22,13 @@ using namespace Vemo::Kernel;
 
 namespace {
 
-// The face's outward unit normal at the point of its surface nearest p.
-bool OutwardNormal(const TopoDS_Face& f, const gp_Pnt& p, gp_Vec& n) {
-    Handle(Geom_Surface) s = BRep_Tool::Surface(f);
-    GeomAPI_ProjectPointOnSurf proj(p, s);
-    if (proj.NbPoints() == 0) return false;
-    double u, v;
-    proj.LowerDistanceParameters(u, v);
-    BRepAdaptor_Surface a(f);
-    BRepLProp_SLProps props(a, u, v, 1, LinearPrecision());
-    if (!props.IsNormalDefined()) return false;
-    n = gp_Vec(props.Normal());
-    if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
-    return true;
-}
-
 // The sine of the angle between the two faces at the middle of their edge;
 // a negative value when it cannot be evaluated.
 double SineBetweenFaces(const TopoDS_Edge& e, const TopoDS_Face& f1, const TopoDS_Face& f2) {
     BRepAdaptor_Curve c(e);
     gp_Pnt mid = c.Value(0.5 * (c.FirstParameter() + c.LastParameter()));
     gp_Vec n1, n2;
-    if (!OutwardNormal(f1, mid, n1) || !OutwardNormal(f2, mid, n2)) return -1;
+    if (!FaceNormalNear(f1, mid, n1) || !FaceNormalNear(f2, mid, n2)) return -1;
     return n1.Crossed(n2).Magnitude();
 }
 

@@ -4,7 +4,6 @@
 // algorithms (prisms, booleans, splitting, unifying, face extension,
 // sewing); the methods and their limits are in README.md.
 #include <BRepAdaptor_Curve.hxx>
-#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
@@ -16,7 +15,6 @@
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
-#include <BRepLProp_SLProps.hxx>
 #include <BRepLib.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTools.hxx>
@@ -27,7 +25,6 @@
 #include <GProp_GProps.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
-#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomLib.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierSurface.hxx>
@@ -64,17 +61,6 @@ double Diagonal(const TopoDS_Shape& s) {
     return std::max(gp_Pnt(x0, y0, z0).Distance(gp_Pnt(x1, y1, z1)), 10 * LinearPrecision());
 }
 
-// The outward normal of a solid's face at its middle.
-gp_Vec OutwardNormal(const TopoDS_Face& f) {
-    double u0, u1, v0, v1;
-    BRepTools::UVBounds(f, u0, u1, v0, v1);
-    BRepAdaptor_Surface s(f);
-    BRepLProp_SLProps p(s, 0.5 * (u0 + u1), 0.5 * (v0 + v1), 1, LinearPrecision());
-    gp_Vec n = p.IsNormalDefined() ? gp_Vec(p.Normal()) : gp_Vec(0, 0, 1);
-    if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
-    return n;
-}
-
 // The direction in which the face's neighbours run away from it: the common
 // direction of the straight edges that meet the face's vertices from
 // outside it, pointing towards the face; else the face's outward normal.
@@ -93,7 +79,7 @@ gp_Vec ExtensionDirection(const TopoDS_Shape& body, const TopoDS_Face& face) {
         for (TopTools_ListIteratorOfListOfShape it(vertexEdges(k)); it.More(); it.Next()) {
             if (own.Contains(it.Value())) continue;
             BRepAdaptor_Curve c(TopoDS::Edge(it.Value()));
-            if (c.GetType() != GeomAbs_Line) return OutwardNormal(face);
+            if (c.GetType() != GeomAbs_Line) return FaceMiddleNormal(face);
             TopoDS_Vertex a, b;
             TopExp::Vertices(TopoDS::Edge(it.Value()), a, b);
             // From the end away from the face to the end on it.
@@ -105,11 +91,11 @@ gp_Vec ExtensionDirection(const TopoDS_Shape& body, const TopoDS_Face& face) {
                 common = d;
                 found = true;
             } else if (!common.IsParallel(d, 1e-9) || common.Dot(d) < 0) {
-                return OutwardNormal(face);
+                return FaceMiddleNormal(face);
             }
         }
     }
-    return found ? common : OutwardNormal(face);
+    return found ? common : FaceMiddleNormal(face);
 }
 
 // Which side of the face's plane-like surface a position lies: +1 along the
@@ -118,16 +104,8 @@ int Side(const TopoDS_Face& f, const gp_Pnt& p) {
     BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), f);
     if (!d.IsDone() || d.NbSolution() == 0 || d.Value() < LinearPrecision()) return 0;
     gp_Pnt q = d.PointOnShape2(1);
-    Handle(Geom_Surface) s = BRep_Tool::Surface(f);
-    GeomAPI_ProjectPointOnSurf proj(q, s);
-    if (proj.NbPoints() == 0) return 0;
-    double u, v;
-    proj.LowerDistanceParameters(u, v);
-    BRepAdaptor_Surface a(f);
-    BRepLProp_SLProps props(a, u, v, 1, LinearPrecision());
-    if (!props.IsNormalDefined()) return 0;
-    gp_Vec n(props.Normal());
-    if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+    gp_Vec n;
+    if (!FaceNormalNear(f, q, n)) return 0;
     return gp_Vec(q, p).Dot(n) > 0 ? 1 : -1;
 }
 
@@ -144,7 +122,7 @@ struct Replaced {
 Replaced ReplaceFace(const char* fn, const TopoDS_Shape& body, const TopoDS_Face& face, TopoDS_Face tool) {
     gp_Vec out = ExtensionDirection(body, face);
     // The tool faces outwards, where the face's side of the body is.
-    gp_Vec toolNormal = OutwardNormal(tool);
+    gp_Vec toolNormal = FaceMiddleNormal(tool);
     if (toolNormal.Dot(out) < 0) tool.Reverse();
     double reach = 3 * Diagonal(body);
     BRepPrimAPI_MakePrism prism(face, out * reach);
@@ -178,7 +156,7 @@ Replaced ReplaceFace(const char* fn, const TopoDS_Shape& body, const TopoDS_Face
     for (TopExp_Explorer ex(splitter.Shape(), TopAbs_SOLID); ex.More(); ex.Next()) {
         int side = 0;
         for (TopExp_Explorer fe(ex.Current(), TopAbs_FACE); fe.More() && side == 0; fe.Next())
-            if (onTool.Contains(fe.Current())) side = OutwardNormal(TopoDS::Face(fe.Current())).Dot(OutwardNormal(tool)) > 0 ? -1 : 1;
+            if (onTool.Contains(fe.Current())) side = FaceMiddleNormal(TopoDS::Face(fe.Current())).Dot(FaceMiddleNormal(tool)) > 0 ? -1 : 1;
         if (side == 0)
             for (TopExp_Explorer ve(ex.Current(), TopAbs_VERTEX); ve.More() && side == 0; ve.Next())
                 side = Side(tool, BRep_Tool::Pnt(TopoDS::Vertex(ve.Current())));
@@ -330,7 +308,7 @@ int QG_FACE_transform(int n_faces, const tag_t* faces, const tag_t* transfs, con
                                    .IsParallel(gp_Vec(Handle(Geom_Plane)::DownCast(moved)->Pln().Axis().Direction()),
                                                Precision::Angular())) {
             // A plane moved parallel to itself: an offset of the face.
-            gp_Vec n = OutwardNormal(f);
+            gp_Vec n = FaceMiddleNormal(f);
             double d = gp_Vec(plane->Pln().Location(), Handle(Geom_Plane)::DownCast(moved)->Pln().Location()).Dot(n);
             if (std::fabs(d) <= LinearPrecision()) continue;
             OffsetRun run = OffsetFaces(fn, shape, {{f, d}}, tolerance);

@@ -7,6 +7,8 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Face.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
 
 #include <vector>
 #if defined(__SANITIZE_ADDRESS__)
@@ -144,6 +146,13 @@ bool RunAgainst(Op& op, const TopoDS_Shape& argument, const std::vector<TopoDS_S
 std::vector<TopoDS_Shape> ConnectedPieces(const TopoDS_Shape& shape);
 // The top-level shapes of a compound (the shape itself otherwise).
 std::vector<TopoDS_Shape> Members(const TopoDS_Shape& shape);
+// The unit normal of a face as it is used (turned with its orientation) at
+// the point of its surface nearest `p`. False where the surface has none.
+bool FaceNormalNear(const TopoDS_Face& face, const gp_Pnt& p, gp_Vec& normal);
+// The unit normal of a face as it is used at the middle of its parameter
+// box; +Z where the surface has none there.
+gp_Vec FaceMiddleNormal(const TopoDS_Face& face);
+
 // A face on the surface reaching well round the shape: the surface's own
 // bounds where they are finite, else the shape's box projected on it and
 // widened by the box's size.

@@ -60,27 +60,35 @@ TopoDS_Face FaceOverBox(const char* fn, const Handle(Geom_Surface)& surf, const 
     return mf.Face();
 }
 
+bool FaceNormalNear(const TopoDS_Face& face, const gp_Pnt& p, gp_Vec& normal) {
+    GeomAPI_ProjectPointOnSurf proj(p, BRep_Tool::Surface(face));
+    if (proj.NbPoints() == 0) return false;
+    double u, v;
+    proj.LowerDistanceParameters(u, v);
+    BRepAdaptor_Surface a(face);
+    BRepLProp_SLProps props(a, u, v, 1, LinearPrecision());
+    if (!props.IsNormalDefined()) return false;
+    normal = gp_Vec(props.Normal());
+    if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+    return true;
+}
+
+gp_Vec FaceMiddleNormal(const TopoDS_Face& face) {
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    BRepAdaptor_Surface a(face);
+    BRepLProp_SLProps props(a, 0.5 * (u0 + u1), 0.5 * (v0 + v1), 1, LinearPrecision());
+    gp_Vec normal = props.IsNormalDefined() ? gp_Vec(props.Normal()) : gp_Vec(0, 0, 1);
+    if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+    return normal;
+}
+
 }  // namespace Kernel
 }  // namespace Vemo
 
 using namespace Vemo::Kernel;
 
 namespace {
-
-// The unit normal of a face at a position on it (turned with the face).
-bool NormalAt(const TopoDS_Face& f, const gp_Pnt& p, gp_Vec& n) {
-    Handle(Geom_Surface) s = BRep_Tool::Surface(f);
-    GeomAPI_ProjectPointOnSurf proj(p, s);
-    if (proj.NbPoints() == 0) return false;
-    double u, v;
-    proj.LowerDistanceParameters(u, v);
-    BRepAdaptor_Surface a(f);
-    BRepLProp_SLProps props(a, u, v, 1, LinearPrecision());
-    if (!props.IsNormalDefined()) return false;
-    n = gp_Vec(props.Normal());
-    if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
-    return true;
-}
 
 // Which side of the tool a position lies on: +1 in front (where the tool's
 // normals point), -1 behind, 0 on it.
@@ -102,7 +110,7 @@ int SideOf(const gp_Pnt& p, const TopoDS_Shape& tool, double tolerance) {
         face = TopoDS::Face(anc(k).First());
     }
     gp_Vec n;
-    if (!NormalAt(face, q, n)) return 0;
+    if (!FaceNormalNear(face, q, n)) return 0;
     double s = gp_Vec(q, p).Dot(n);
     return s > 0 ? 1 : s < 0 ? -1 : 0;
 }
@@ -154,10 +162,10 @@ CutRun CutAndKeepFront(const char* fn, const TopoDS_Shape& body, const TopoDS_Sh
                 const TopoDS_Face& f = TopoDS::Face(ex.Current());
                 gp_Pnt p = InsideFace(f);
                 gp_Vec out, toolNormal;
-                if (!NormalAt(f, p, out)) continue;
+                if (!FaceNormalNear(f, p, out)) continue;
                 BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), tool);
                 if (!d.IsDone() || d.NbSolution() == 0 || d.SupportTypeShape2(1) != BRepExtrema_IsInFace) continue;
-                if (!NormalAt(TopoDS::Face(d.SupportOnShape2(1)), p, toolNormal)) continue;
+                if (!FaceNormalNear(TopoDS::Face(d.SupportOnShape2(1)), p, toolNormal)) continue;
                 side = out.Dot(toolNormal) < 0 ? 1 : -1;
             }
             if (side == 0) {

@@ -7,11 +7,10 @@
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepLib.hxx>
 #include <BRepLib_FindSurface.hxx>
-#include <BRepLProp_SLProps.hxx>
-#include <BRepAdaptor_Surface.hxx>
 #include <BRepTools.hxx>
 #include <Geom_Plane.hxx>
 #include <ShapeFix_Face.hxx>
+#include <gp_Pln.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -117,17 +116,6 @@ TopoDS_Shape SolidIfClosed(const TopoDS_Shape& piece) {
 }
 
 
-// The unit normal of a face as it is used (turned with its orientation) at
-// the middle of its parameter box.
-gp_Dir UsedNormal(const TopoDS_Face& f) {
-    double u0, u1, v0, v1;
-    BRepTools::UVBounds(f, u0, u1, v0, v1);
-    BRepAdaptor_Surface a(f);
-    BRepLProp_SLProps props(a, 0.5 * (u0 + u1), 0.5 * (v0 + v1), 1, LinearPrecision());
-    gp_Dir n = props.IsNormalDefined() ? props.Normal() : gp_Dir(0, 0, 1);
-    return f.Orientation() == TopAbs_REVERSED ? n.Reversed() : n;
-}
-
 // A new face closing the opening the face leaves: on the plane its outer
 // boundary lies in, within the same boundary (holes included), facing as the
 // face did. A null face when the boundary is not planar.
@@ -148,7 +136,7 @@ TopoDS_Face CapOf(const TopoDS_Face& face) {
     ShapeFix_Face fix(make.Face());
     fix.Perform();
     TopoDS_Face cap = fix.Face();
-    if (UsedNormal(cap).Dot(UsedNormal(face)) < 0) cap.Reverse();
+    if (FaceMiddleNormal(cap).Dot(FaceMiddleNormal(face)) < 0) cap.Reverse();
     return cap;
 }
 
