@@ -16,6 +16,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/curve_order.cpp
   ${CMAKE_CURRENT_LIST_DIR}/intersect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sc_loop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/face_groups.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sketch_kernel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sc_tangent_edges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sheet_metal_tidy.cpp

@@ -49,6 +49,7 @@
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerLimitBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_StiffenerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ThicknessDirectionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_UpdateLibraryBuilder_SchemaRegistrant.h"
@@ -272,6 +273,11 @@ Made MakeObject(const std::string& cls) {
         // Its spreadsheet sub-builder opens the steel-feature registration.
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
         o = ShipJA::StiffenerStockBuilderFactory::Create(part, nullptr);
+    }
+    if (cls == "Features.ShipDesign.StiffenerBuilder") {
+        // Its stock and end-cut sub-builders open the steel-feature registration.
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
+        o = ShipJA::StiffenerBuilderFactory::Create(cm, nullptr);
     }
     if (cls == "Features.ShipDesign.PlateStockBuilder") o = ShipJA::PlateStockBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.PlateBuilder") o = ShipJA::PlateBuilderFactory::Create(cm, nullptr);

@@ -14,6 +14,8 @@
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_StiffenerBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
@@ -200,6 +202,17 @@ int JAX_FEATURE_create_plate_builder(tag_t object, tag_t plate, tag_t* builder) 
     PART_part* part = PartOfCollection(object);
     if (!part) part = CONTEXT_ask_work_part();
     *builder = ShipJA::PlateBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr, record)->ask_tag();
+    return 0;
+}
+
+int JAX_FEATURE_create_stiffener_builder(tag_t object, tag_t stiffener, tag_t* builder) {
+    FEATURE_RECORD* record = RecordToEdit(stiffener);
+    if (record && !dynamic_cast<Ship::StiffenerParms*>(record->GetParms()))
+        ERROR_raise("src/ship/no/ind/automation/jax_features_ship_collection", __LINE__, 690034, nullptr);
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder =
+        ShipJA::StiffenerBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr, record)->ask_tag();
     return 0;
 }
 

@@ -264,6 +264,9 @@ void StiffenerStockBuilder::WriteIntoStock(bool commitSpreadsheet) {
     if (stock->GetPlateHeight() != m_plateHeight) stock->SetPlateHeight(m_plateHeight);
     if (m_plateStockData && stock->GetPlateStockObject())
         m_plateStockData->ConvertBuilderToObject(stock->GetPlateStockObject());
+    // A flat bar has no library section: no spreadsheet feature, no anchor
+    // point.
+    if (GetSectionType() != JA_STIFFENER_STOCK_BUILDER_StockSectionType_Profile) return;
     if (commitSpreadsheet && m_profileStockData && m_profileStockData->IsSteelTypeValid()) {
         FEATURE_RECORD* record = stock->GetSpreadsheetSketchFeature()
                                      ? FREC_ask_frec_of_object(stock->GetSpreadsheetSketchFeature())

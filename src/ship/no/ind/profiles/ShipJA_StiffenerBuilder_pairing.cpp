@@ -1,0 +1,577 @@
+// The stiffener builder's input pairing and previews: the selections sorted
+// into placements (one collector per smoothly joined face group) and paths
+// (one section per loop), every path loop running the reference direction,
+// the pairs of a path with the placements it lies on, and the preview
+// bodies and curves of those pairs.
+#include "ship/no/ind/ShipJA_StiffenerBuilder_SchemaRegistrant.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <vector>
+
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_face_roles.h"
+#include "ship/no/ind/core/ship_utils_faces.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/face_groups.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/kernel_qgp.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/sc.h"
+#include "vemo/sc_loop.h"
+#include "vemo/ship_plate_info.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace Vemo {
+namespace ShipJA {
+
+namespace {
+
+const char kSource[] = "src/ship/no/ind/ShipJA_StiffenerBuilder";
+const int kInvalidPathGeometry = 3686201;
+const int kOneLoopOnly = 3686202;
+const int kNoPairs = 3686210;
+const int kCpdFailed = 3685109;
+const double kTiny = 1e-10;
+const double kRadiansPerDegree = 0.01745329251994328;
+// The construction-data field of a sewn face naming the host face it was
+// made from.
+const int kSourceFaceField = 7;
+
+double ValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
+double Scale() { return Ship::Units::PartToKernel(); }
+
+bool IsSection(tag_t object) { return object && SHIP_UTILS_isTagSubClass(object, SC_sectionClassId); }
+bool IsCollector(tag_t object) { return object && SHIP_UTILS_isTagSubClass(object, SC_collectorClassId); }
+bool IsDatumPlane(tag_t object) {
+    double p[3];
+    return object && DPLANE_ask_point(object, p);
+}
+bool IsSolidBody(tag_t object) {
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(object, &type, &subtype);
+    if (type != OBJ_TYPE_SOLID_BODY || subtype != OBJ_SUBTYPE_BODY) return false;
+    const tag_t kernel = Ship::Kernel::Of(object);
+    int kind = 0;
+    return kernel && QG_BODY_ask_type(kernel, &kind) == 0 && kind == QG_BODY_type_solid;
+}
+
+double Length(const Math::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+void LogForDeletion(tag_t object) {
+    if (object && OM::TAG_ask_pointer_of_tag(object)) UPDATE_log_object_to_delete(object);
+}
+
+void DeleteKernel(std::vector<tag_t> entities) {
+    std::vector<tag_t> live;
+    for (tag_t e : entities)
+        if (Ship::Kernel::Alive(e)) live.push_back(e);
+    if (!live.empty()) QG_ENTITY_delete(static_cast<int>(live.size()), live.data());
+}
+
+std::vector<tag_t> KernelFacesOfCollector(tag_t collector) {
+    std::vector<tag_t> out;
+    for (tag_t face : SC_ask_faces(collector))
+        if (tag_t k = Ship::Kernel::Of(face)) out.push_back(k);
+    return out;
+}
+
+std::vector<tag_t> MoldingFacesOfBody(tag_t body) {
+    const std::set<tag_t> faces = SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(
+        Ship::Kernel::Prototype(body), "MK_TYPE", "RAREVIRE/MK_TYPE", "MOLDINGLINE", false);
+    return std::vector<tag_t>(faces.begin(), faces.end());
+}
+
+}  // namespace
+
+void StiffenerBuilder::SetSelectionList(const OM::AttributeId& id, SELECT_OBJECT_list* list) {
+    OM::SetReferencedSubObject(this, id, list);
+}
+
+// ---- sorting ---------------------------------------------------------------------
+
+void StiffenerBuilder::SortPlacementGeometry() {
+    if (!m_sortedPlacementGeometry) SetSelectionList(m_sortedPlacementGeometryAttId, SELECT_create_object_list());
+    m_sortedPlacementGeometry->Clear();
+    if (GetType() == JA_STIFFENER_BUILDER_types_EdgeReinforcement || !m_placementGeometry) return;
+    for (tag_t placement : m_placementGeometry->GetObjects()) {
+        if (IsCollector(placement)) {
+            const std::vector<tag_t> kernelFaces = KernelFacesOfCollector(placement);
+            std::set<tag_t> faces(kernelFaces.begin(), kernelFaces.end());
+            Ship::StiffenerMaker::FaceMap byBody;
+            Ship::StiffenerMaker::SortQgFacesByQgBody(faces, byBody);
+            if (byBody.size() <= 1) {
+                AddQgFaceSetToSortedPlacementGeometry(faces, false);
+                continue;
+            }
+            std::set<tag_t> sewnFaces, sewnBodies;
+            if (GetAllQGFacesAfterSewn(byBody, sewnFaces, sewnBodies)) {
+                try {
+                    AddQgFaceSetToSortedPlacementGeometry(sewnFaces, true);
+                } catch (...) {
+                    DeleteKernel(std::vector<tag_t>(sewnBodies.begin(), sewnBodies.end()));
+                    throw;
+                }
+                DeleteKernel(std::vector<tag_t>(sewnBodies.begin(), sewnBodies.end()));
+            } else {
+                std::set<tag_t> unsewn(kernelFaces.begin(), kernelFaces.end());
+                AddQgFaceSetToSortedPlacementGeometry(unsewn, false);
+            }
+        } else if (IsDatumPlane(placement) || IsSolidBody(placement)) {
+            m_sortedPlacementGeometry->Add(placement);
+        }
+    }
+}
+
+bool StiffenerBuilder::AddQgFaceSetToSortedPlacementGeometry(std::set<tag_t>& faces, bool fromSewn) {
+    const double angle = GetAngularTolerance() * kRadiansPerDegree;
+    while (!faces.empty()) {
+        const tag_t seed = *faces.rbegin();
+        const std::vector<tag_t> group = QG_FACE_ask_g1_group(faces, seed, angle);
+        std::vector<tag_t> hostFaces;
+        for (tag_t face : group) {
+            faces.erase(face);
+            tag_t host = NULL_TAG;
+            if (fromSewn) {
+                int source = 0;
+                if (Ship::StiffenerMaker::GetStiffenerQgAttr(face, kSourceFaceField, source))
+                    host = static_cast<tag_t>(source);
+            } else {
+                host = Ship::Kernel::HostOf(face);
+            }
+            if (host) hostFaces.push_back(host);
+        }
+        if (hostFaces.empty()) continue;
+        const tag_t collector = SC_create_face_collector();
+        SC_add_faces_rule(collector, hostFaces);
+        m_sortedPlacementGeometry->Add(collector);
+    }
+    return true;
+}
+
+bool StiffenerBuilder::GetAllQGFacesAfterSewn(const std::map<tag_t, std::set<tag_t>>& facesByBody,
+                                              std::set<tag_t>& faces, std::set<tag_t>& sewnBodies) {
+    std::set<tag_t> sewn, unsewn;
+    if (!Ship::StiffenerMaker::MakeSheetBodyFromFacesOfMultipleBodies(facesByBody, GetDistanceTolerance() * Scale(),
+                                                                      sewn, unsewn)) {
+        DeleteKernel(std::vector<tag_t>(sewn.begin(), sewn.end()));
+        DeleteKernel(std::vector<tag_t>(unsewn.begin(), unsewn.end()));
+        return false;
+    }
+    for (const std::set<tag_t>* bodies : {&sewn, &unsewn})
+        for (tag_t body : *bodies) {
+            sewnBodies.insert(body);
+            for (tag_t face : Ship::Kernel::BodyFaces(body)) faces.insert(face);
+        }
+    return true;
+}
+
+void StiffenerBuilder::SortPathGeometry() {
+    if (!m_sortedPathGeometry) SetSelectionList(m_sortedPathGeometryAttId, SELECT_create_object_list());
+    m_sortedPathGeometry->Clear();
+    if (!m_pathGeometry) return;
+    for (tag_t path : m_pathGeometry->GetObjects()) {
+        if (IsSection(path)) {
+            const std::size_t loops = SC_loop::AskLoops(path).size();
+            for (std::size_t i = 0; i < loops; ++i) {
+                tag_t made = NULL_TAG;
+                CloneLoopSection(path, static_cast<int>(i), NULL_TAG, NULL_TAG, &made);
+                try {
+                    Math::Vector3 reference{0, 0, 0};
+                    GetReferenceDirection(reference);
+                    if (Length(reference) <= kTiny) EstablishReferenceDirection(made);
+                    MakeSectionDirectionConsistent(made);
+                } catch (...) {
+                    LogForDeletion(made);
+                    throw;
+                }
+                m_sortedPathGeometry->Add(made);
+            }
+        } else if (IsDatumPlane(path)) {
+            m_sortedPathGeometry->Add(path);
+        }
+    }
+}
+
+void StiffenerBuilder::ClearSortedInputLists() {
+    if (m_sortedPlacementGeometry) {
+        // Only the collectors the sorting made; selected placements stay.
+        for (tag_t t : m_sortedPlacementGeometry->GetObjects())
+            if (IsCollector(t) && !(m_placementGeometry && m_placementGeometry->Contains(t))) LogForDeletion(t);
+        m_sortedPlacementGeometry->Clear();
+    }
+    if (m_sortedPathGeometry) {
+        for (tag_t t : m_sortedPathGeometry->GetObjects())
+            if (IsSection(t)) LogForDeletion(t);
+        m_sortedPathGeometry->Clear();
+    }
+}
+
+void StiffenerBuilder::CloneLoopSection(tag_t section, int loopIndex, tag_t, tag_t, tag_t* result) {
+    const std::vector<SC_loop> loops = SC_loop::AskLoops(section);
+    if (loopIndex < 0 || loopIndex >= static_cast<int>(loops.size()))
+        ERROR_raise(kSource, __LINE__, kCpdFailed, "An error occurred in the Ship CPD module.");
+    const SC_loop& loop = loops[loopIndex];
+    double tolerances[3] = {0, 0, 0};
+    SC_section_ask_tolerances(section, tolerances);
+    if (!*result) {
+        *result = SC_create_section();
+        SC_section_set_tolerances(*result, tolerances[0], tolerances[1], tolerances[2]);
+    }
+    double start[3], end[3], startDir[3], endDir[3];
+    loop.AskStartAndEndPoints(start, end);
+    loop.AskStartAndEndDirections(startDir, endDir);
+    // The selection intent of the section's rules that reach the loop, with
+    // a help point just inside the loop's start.
+    double rule[3] = {tolerances[0], tolerances[1], tolerances[2]};
+    for (int e = 0; e < SC_section_ask_element_count(section); ++e) {
+        const std::vector<tag_t> members = SC_section_ask_members(section, e);
+        for (tag_t m : members)
+            if (std::find(loop.GetMembers().begin(), loop.GetMembers().end(), m) != loop.GetMembers().end()) {
+                SC_section_ask_rule_tolerances(section, e, rule);
+                e = SC_section_ask_element_count(section);
+                break;
+            }
+    }
+    const double along = 2.0 * std::max(tolerances[1], rule[1]);
+    const double help[3] = {start[0] + along * startDir[0], start[1] + along * startDir[1],
+                            start[2] + along * startDir[2]};
+    SC_section_add_curves_rule(*result, loop.GetMembers(), rule[0], rule[1], rule[2], help);
+    SC_section_set_start(*result, loop.GetMembers().front(), start);
+}
+
+// ---- direction -----------------------------------------------------------------
+
+void StiffenerBuilder::EstablishReferenceDirection(tag_t section) {
+    if (!m_pathGeometry || m_pathGeometry->GetSize() == 0) return;
+    const std::vector<SC_loop> loops = SC_loop::AskLoops(section);
+    if (loops.size() != 1) ERROR_raise(kSource, __LINE__, kOneLoopOnly, nullptr);
+    double start[3], end[3], startDir[3], endDir[3];
+    loops[0].AskStartAndEndPoints(start, end);
+    loops[0].AskStartAndEndDirections(startDir, endDir);
+    SetReferenceDirection(Math::Vector3{startDir[0], startDir[1], startDir[2]});
+    SetReferencePoint(Math::Point3{start[0], start[1], start[2]});
+}
+
+void StiffenerBuilder::MakeSectionDirectionConsistent(tag_t section) {
+    const std::vector<SC_loop> loops = SC_loop::AskLoops(section);
+    if (loops.size() != 1) ERROR_raise(kSource, __LINE__, kInvalidPathGeometry, nullptr);
+    Math::Vector3 reference{0, 0, 0};
+    GetReferenceDirection(reference);
+    Math::Point3 point{0, 0, 0};
+    GetReferencePoint(point);
+    double start[3], end[3], startDir[3], endDir[3];
+    loops[0].AskStartAndEndPoints(start, end);
+    loops[0].AskStartAndEndDirections(startDir, endDir);
+    auto distance = [&](const double p[3]) {
+        return std::sqrt((p[0] - point.x) * (p[0] - point.x) + (p[1] - point.y) * (p[1] - point.y) +
+                         (p[2] - point.z) * (p[2] - point.z));
+    };
+    const double tolerance = GetDistanceTolerance();
+    const double* direction = distance(end) + tolerance < distance(start) ? endDir : startDir;
+    const double dot = reference.x * direction[0] + reference.y * direction[1] + reference.z * direction[2];
+    if (dot < -tolerance) SC_section_reverse_first_loop(section);
+}
+
+// ---- pairing -------------------------------------------------------------------
+
+void StiffenerBuilder::FindAllInputPairs(StiffenerInputPairs& pairs) {
+    pairs.clear();
+    const bool edge = GetType() == JA_STIFFENER_BUILDER_types_EdgeReinforcement;
+    if (!m_sortedPathGeometry || m_sortedPathGeometry->GetSize() == 0) return;
+    if (!edge && (!m_sortedPlacementGeometry || m_sortedPlacementGeometry->GetSize() == 0)) return;
+    auto referenceUnset = [&] {
+        Math::Vector3 reference{0, 0, 0};
+        GetReferenceDirection(reference);
+        return Length(reference) <= kTiny;
+    };
+    for (tag_t path : m_sortedPathGeometry->GetObjects()) {
+        if (edge) {
+            if (!IsSection(path)) continue;
+            int count = 0;
+            tag_t* faces = SHIP_UTILS_get_thickness_faces_from_section(path, &count);
+            std::vector<tag_t> list(faces, faces + count);
+            SM_free(faces);
+            if (list.empty()) continue;
+            const tag_t collector = SC_create_face_collector();
+            SC_add_faces_rule(collector, list);
+            m_sortedPlacementGeometry->Add(collector);
+            pairs.insert({collector, path});
+            if (referenceUnset()) EstablishReferenceDirection(path);
+        } else if (IsSection(path)) {
+            for (tag_t placement : m_sortedPlacementGeometry->GetObjects())
+                if (CheckForCoincidentGeometry(path, placement)) {
+                    pairs.insert({placement, path});
+                    if (referenceUnset()) EstablishReferenceDirection(path);
+                }
+        } else if (IsDatumPlane(path)) {
+            for (tag_t placement : m_sortedPlacementGeometry->GetObjects()) {
+                const bool wantSection = referenceUnset();
+                std::vector<tag_t> curves;
+                tag_t section = NULL_TAG;
+                if (!Ship::StiffenerMaker::IntersectPlaneWithPlacementGeom(
+                        path, placement, ValueOf(m_pathOffset), GetDistanceTolerance(), GetAngularTolerance(), &curves,
+                        wantSection, &section))
+                    continue;
+                for (tag_t c : curves) RememberTemporary(c);
+                if (!IsThisPairCoincidentWithPrevious(placement, path, pairs)) pairs.insert({placement, path});
+                if (wantSection && section) {
+                    if (GetFlipPathDatum()) SC_section_reverse_first_loop(section);
+                    EstablishReferenceDirection(section);
+                    LogForDeletion(section);
+                }
+            }
+        }
+    }
+}
+
+bool StiffenerBuilder::CheckForCoincidentGeometry(tag_t path, tag_t placement) {
+    if (!IsSection(path)) return false;
+    const std::vector<SC_loop> loops = SC_loop::AskLoops(path);
+    if (loops.empty()) return false;
+    const SC_loop& loop = loops.front();
+    const double tolerance = GetDistanceTolerance();
+    if (IsDatumPlane(placement)) {
+        double origin[3], normal[3];
+        DPLANE_ask_point(placement, origin);
+        DPLANE_ask_direction(placement, normal);
+        tag_t curve = NULL_TAG;
+        QG_INTERVAL_t interval{{0, 0}};
+        Ship::StiffenerMaker::MakeQgCurveFromLoop(loop, tolerance * Scale(), curve, interval);
+        bool on = true;
+        for (double t : {interval.value[0], interval.value[1], 0.5 * (interval.value[0] + interval.value[1])}) {
+            double p[3] = {0, 0, 0}, tangent[3];
+            QG_CURVE_eval_with_tangent(curve, t, 0, p, tangent);
+            double d = 0;
+            for (int i = 0; i < 3; ++i) d += (p[i] / Scale() - origin[i]) * normal[i];
+            on = on && std::fabs(d) <= tolerance;
+        }
+        DeleteKernel({curve});
+        return on;
+    }
+    std::vector<tag_t> faces;
+    double thickness = 0;
+    if (IsCollector(placement)) {
+        faces = KernelFacesOfCollector(placement);
+    } else if (IsSolidBody(placement)) {
+        bool found = false;
+        if (get_ship_plate_info_from_body(placement, &found, nullptr, nullptr, &thickness) != 0 || !found)
+            return false;
+        faces = MoldingFacesOfBody(placement);
+    } else {
+        return false;
+    }
+    if (faces.empty()) return false;
+
+    tag_t curve = NULL_TAG, wire = NULL_TAG;
+    std::vector<tag_t> sheets;
+    bool lies = false;
+    try {
+        QG_INTERVAL_t interval{{0, 0}};
+        Ship::StiffenerMaker::MakeQgCurveFromLoop(loop, tolerance * Scale(), curve, interval);
+        wire = Ship::StiffenerMaker::MakeQGWireBodyFromCurveAndInterval(curve, interval);
+        QG_TOPOL_range_o_t options{};
+        options.o_t_version = 1;
+        options.bound = QG_range_bound_upper;
+        options.bound_distance = (tolerance + thickness) * Scale();
+        bool near = false;
+        QG_range_2_t best{};
+        best.distance = -1;
+        for (tag_t face : faces) {
+            int result = 0;
+            QG_range_2_t range{};
+            if (QG_TOPOL_range(face, wire, &options, &result, &range) != 0 || result != QG_range_result_found)
+                continue;
+            const double d = range.distance / Scale();
+            const bool onSide = std::fabs(d) <= tolerance || std::fabs(d - thickness) <= tolerance;
+            if (onSide && (!near || range.distance < best.distance)) {
+                best = range;
+                near = true;
+            }
+        }
+        if (near) {
+            double normal[3] = {0, 0, 0}, tangent[3] = {0, 0, 0}, p[3];
+            QGP_FACE_evaluate_normal(best.ends[0].entity, best.ends[0].vector, normal);
+            QG_GEOM_range_o_t curveOptions{};
+            curveOptions.o_t_version = 1;
+            QG_range_1_t onCurve{};
+            int result = 0;
+            if (QG_GEOM_range_vector(curve, best.ends[1].vector, &curveOptions, &result, &onCurve) == 0)
+                QG_CURVE_eval_with_tangent(curve, onCurve.end.parameters[0], 0, p, tangent);
+            const double n = Ship::Kernel::Length(normal), t = Ship::Kernel::Length(tangent);
+            const double dot = n > 0 && t > 0 ? Ship::Kernel::Dot(normal, tangent) / (n * t) : 1.0;
+            if (std::fabs(dot) <= std::sin(10.0 * GetAngularTolerance() * kRadiansPerDegree)) {
+                for (tag_t face : faces) {
+                    tag_t sheet = NULL_TAG;
+                    if (QG_FACE_make_sheet_body(1, &face, &sheet) != 0 || !sheet) continue;
+                    sheets.push_back(sheet);
+                    std::vector<tag_t> edges;
+                    Ship::StiffenerMaker::ImprintLoopOnBody(loop, sheet, tolerance, edges);
+                    if (!edges.empty()) {
+                        lies = true;
+                        break;
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        DeleteKernel(sheets);
+        DeleteKernel({wire, curve});
+        throw;
+    }
+    DeleteKernel(sheets);
+    DeleteKernel({wire, curve});
+    return lies;
+}
+
+bool StiffenerBuilder::GetPlaneDefinition(tag_t object, double point[3], double normal[3]) const {
+    for (int i = 0; i < 3; ++i) point[i] = normal[i] = 0;
+    if (IsDatumPlane(object)) return DPLANE_ask_point(object, point) && DPLANE_ask_direction(object, normal);
+    std::vector<tag_t> faces;
+    if (IsCollector(object))
+        faces = KernelFacesOfCollector(object);
+    else if (IsSolidBody(object))
+        faces = MoldingFacesOfBody(object);
+    bool first = true;
+    for (tag_t face : faces) {
+        tag_t surface = NULL_TAG;
+        int kind = 0;
+        if (QG_FACE_ask_surf(face, &surface) != 0 || QG_ENTITY_ask_class(surface, &kind) != 0 || kind != QG_CLASS_plane)
+            return false;
+        double p[3], n[3];
+        QGP_FACE_GetMidFaceNormal(face, p, n);
+        for (double& v : p) v /= Scale();
+        if (first) {
+            for (int i = 0; i < 3; ++i) point[i] = p[i], normal[i] = n[i];
+            first = false;
+        } else if (!PLN3_is_coincident(point, normal, p, n, GetDistanceTolerance(), GetAngularTolerance())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StiffenerBuilder::IsThisPairCoincidentWithPrevious(tag_t placement, tag_t path,
+                                                        const StiffenerInputPairs& pairs) {
+    if (!IsDatumPlane(path)) return false;
+    for (const StiffenerLimitBuilder* limit : {m_startLimit, m_endLimit})
+        if (!limit || !limit->GetLimitGeometry() || !limit->GetLimitGeometry()->GetValue()) return false;
+    double point[3], normal[3];
+    if (!GetPlaneDefinition(placement, point, normal)) return false;
+    for (const auto& pair : pairs) {
+        if (pair.second != path) continue;
+        double p[3], n[3];
+        if (GetPlaneDefinition(pair.first, p, n) &&
+            PLN3_is_coincident(point, normal, p, n, GetDistanceTolerance(), GetAngularTolerance()))
+            return true;
+    }
+    return false;
+}
+
+// ---- previews ----------------------------------------------------------------------
+
+void StiffenerBuilder::PrepareMakerForPair(Ship::StiffenerMaker* maker, tag_t placement, tag_t path) {
+    maker->ResetDerivedData();
+    maker->SetPlacementGeometry(placement);
+    maker->SetPathGeometry(path);
+    Math::Vector3 reference{0, 0, 0};
+    GetReferenceDirection(reference);
+    bool flip = false;
+    if (IsDatumPlane(path) && Length(reference) > kTiny) {
+        const Math::Vector3 derived = GetMakerDerivedPathDirection(placement, path);
+        flip = reference.x * derived.x + reference.y * derived.y + reference.z * derived.z < -kTiny;
+    }
+    maker->SetFlipPathDatum(flip);
+    if (IsSection(path)) {
+        const std::vector<SC_loop> loops = SC_loop::AskLoops(path);
+        if (!loops.empty()) {
+            double start[3], end[3], startDir[3], endDir[3];
+            loops[0].AskStartAndEndPoints(start, end);
+            loops[0].AskStartAndEndDirections(startDir, endDir);
+            maker->SetReferenceDir(Math::Vector3{startDir[0], startDir[1], startDir[2]});
+            maker->SetReferencePoint(Math::Point3{start[0], start[1], start[2]});
+        }
+    }
+}
+
+void StiffenerBuilder::PreviewPairs(StiffenerInputPairs& pairs, int line) {
+    SortPlacementGeometry();
+    SortPathGeometry();
+    FindAllInputPairs(pairs);
+    if (pairs.empty() && m_placementGeometry && m_placementGeometry->GetSize() > 0 && m_pathGeometry &&
+        m_pathGeometry->GetSize() > 0)
+        ERROR_raise(kSource, line, kNoPairs, nullptr);
+}
+
+void StiffenerBuilder::PreviewBody(int* count, int** bodies) {
+    if (!count || !bodies) return;
+    *count = 0;
+    *bodies = nullptr;
+    if (GetWireframePreview()) return;
+    std::vector<int> made;
+    try {
+        StiffenerInputPairs pairs;
+        PreviewPairs(pairs, __LINE__);
+        if (!pairs.empty()) {
+            Ship::StiffenerMaker maker;
+            PopulateMaker(NULL_TAG, NULL_TAG, &maker);
+            for (const auto& pair : pairs) {
+                PrepareMakerForPair(&maker, pair.first, pair.second);
+                const int body = maker.CreateQgBody();
+                made.push_back(body);
+            }
+        }
+    } catch (Error::Exception& e) {
+        ClearSortedInputLists();
+        DeleteKernel(std::vector<tag_t>(made.begin(), made.end()));
+        e.SetLocation(kSource, __LINE__);
+        throw;
+    }
+    ClearSortedInputLists();
+    if (made.empty()) return;
+    *bodies = static_cast<int*>(SM_alloc(made.size() * sizeof(int)));
+    for (std::size_t i = 0; i < made.size(); ++i) (*bodies)[i] = made[i];
+    *count = static_cast<int>(made.size());
+}
+
+void StiffenerBuilder::PreviewWireframe(int* count, unsigned** curves) {
+    if (!count || !curves) return;
+    *count = 0;
+    *curves = nullptr;
+    if (!GetWireframePreview()) return;
+    std::vector<tag_t> made;
+    try {
+        StiffenerInputPairs pairs;
+        PreviewPairs(pairs, __LINE__);
+        if (!pairs.empty()) {
+            Ship::StiffenerMaker maker;
+            PopulateMaker(NULL_TAG, NULL_TAG, &maker);
+            for (const auto& pair : pairs) {
+                PrepareMakerForPair(&maker, pair.first, pair.second);
+                maker.CreateWireframePreview(made);
+            }
+        }
+    } catch (Error::Exception& e) {
+        ClearSortedInputLists();
+        for (tag_t c : made)
+            if (OM::Object* o = OM::TAG_ask_pointer_of_tag(c)) OM_delete_object(o);
+        e.SetLocation(kSource, __LINE__);
+        throw;
+    }
+    ClearSortedInputLists();
+    if (made.empty()) return;
+    *curves = static_cast<unsigned*>(SM_alloc(made.size() * sizeof(unsigned)));
+    for (std::size_t i = 0; i < made.size(); ++i) (*curves)[i] = made[i];
+    *count = static_cast<int>(made.size());
+}
+
+}  // namespace ShipJA
+}  // namespace Vemo

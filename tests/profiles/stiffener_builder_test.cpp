@@ -1,0 +1,402 @@
+// The stiffener builder with collaborative design off and on: its
+// validation, the sorting of placements into smoothly joined face groups and
+// of paths into loops, the pairing of paths with the placements they lie on,
+// a commit making one stiffener per pair (each owning its inputs) or
+// refusing and leaving the part as it was, edits, and its previews.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../platefx/plate_fixtures.h"
+#include "../platefx/plate_sheets.h"
+#include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_StiffenerBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Context_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "vemo/builder.h"
+#include "vemo/commit_services.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/kernel_qgp.h"
+#include "vemo/body_topology.h"
+#include "vemo/modeling.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/sm.h"
+#include "vemo/spreadsheet.h"
+#include "vemo/update.h"
+
+namespace fs = std::filesystem;
+using namespace Vemo;
+using ShipJA::StiffenerBuilder;
+
+namespace {
+
+struct Destroy {
+    void operator()(JAX_BASE_BUILDER* b) const {
+        if (b && OM::TAG_ask_pointer_of_tag(OM_ask_object_tag(b)) == b) JAX_destroy_builder(b);
+    }
+};
+using Owned = std::unique_ptr<StiffenerBuilder, Destroy>;
+
+Ship::StiffenerParms* ParmsOf(tag_t record) {
+    auto* r = dynamic_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(record));
+    return r ? dynamic_cast<Ship::StiffenerParms*>(r->GetParms()) : nullptr;
+}
+
+double VolumeMm3(FEATURE_RECORD* record) {
+    tag_t kernel = FREC_ask_kernel_body(record);
+    double volume = 0;
+    QG_TOPOL_eval_mass_props(1, &kernel, 0.0, nullptr, &volume, nullptr, nullptr, nullptr, nullptr);
+    return volume * 1e9;
+}
+
+// Collaborative design off (false) and on (true).
+class StiffenerBuilderTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PART_close_all();
+        CPD::ClearDesignElements();
+        CPD::SetCollaborativeMode(GetParam());
+        dir = fs::temp_directory_path() / ("stiffbuilder_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        auto text = [](const char* t) { return Spreadsheet::Cell::Text(t); };
+        const std::string registration = (dir / "reg.xlsx").string();
+        ASSERT_EQ(Spreadsheet::WriteWorkbook(
+                      registration, {Spreadsheet::Sheet{"Reg",
+                                                        {{text("Ship_No"), text("FEATURE_TYPE"),
+                                                          text("CONTEXT_ATTRIBUTE"), text("SECTION_TYPE"),
+                                                          text("MODEL"), text("MODEL_PATH"), text("DATA"),
+                                                          text("DATA_PATH")},
+                                                         {text("100"), text("Profile"), text(""), text("FB"),
+                                                          text("NONE"), text(""), text("NONE"), text("")},
+                                                         // end cuts without sketches
+                                                         {text("100"), text("Endcut_Web"), text(""), text("NONE"),
+                                                          text("NONE"), text(""), text("NONE"), text("")},
+                                                         {text("100"), text("Endcut_Toe"), text(""), text("NONE"),
+                                                          text("NONE"), text(""), text("NONE"), text("")}}}}),
+                  0);
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registration.c_str());
+        PMAN_set_builtin("PMAN_Ship_Number", "100");
+        m_part = PlateFx::NewPart("stiffener_builder");
+        if (auto* root = dynamic_cast<Ship::ModuleRoot*>(Part::AskShipModuleRoot()))
+            if (Ship::Context* context = root->GetShipContext()) context->SetSystemName("HULL");
+        // A plate x 0..300, y 0..400, z 0..10 whose top is three faces:
+        // two level ones (x 0..100, 100..200) and one rising from x 200.
+        m_plate = PlateFx::MakeBody(
+            [] {
+                return PlateFx::PolygonPrism({{0, 0}, {200, 0}, {300, 50}, {300, 60}, {200, 10}, {100, 10}, {0, 10}},
+                                             400);
+            });
+        UPDATE_do_update();
+    }
+    void TearDown() override {
+        PART_close_all();
+        CPD::SetCollaborativeMode(false);
+        CPD::ClearDesignElements();
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", "");
+        fs::remove_all(dir);
+    }
+
+    Owned NewBuilder(FEATURE_RECORD* record = nullptr) {
+        Owned b(ShipJA::StiffenerBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), record));
+        if (!record) {
+            b->SetDistanceTolerance(0.01);
+            b->SetAngularTolerance(0.5);
+            ShipJA::StiffenerStockBuilder* stock = b->GetStockData();
+            stock->SetSectionType(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+            EXP_edit_exp_no_update(OM_ask_object_tag(m_part), stock->GetPlateHeight(), "100");
+            EXP_edit_exp_no_update(OM_ask_object_tag(m_part), stock->GetPlateStockData()->GetThickness(), "10");
+        }
+        return b;
+    }
+    // The top faces of the plate: level at x 0..100, level at 100..200,
+    // rising.
+    std::vector<tag_t> TopFaces() const {
+        std::vector<tag_t> out;
+        for (const std::vector<double>& mid : {std::vector<double>{50, 10}, {150, 10}, {250, 35}})
+            for (tag_t f : BODY_ask_faces(m_plate)) {
+                double p[3], n[3];
+                QGP_FACE_GetMidFaceNormal(TOPOL_ask_kernel_entity(f), p, n);
+                if (std::fabs(p[0] * 1000 - mid[0]) < 1 && std::fabs(p[2] * 1000 - mid[1]) < 1) out.push_back(f);
+            }
+        return out;
+    }
+    tag_t Placement(const std::vector<tag_t>& faces) const {
+        const tag_t collector = SC_create_face_collector();
+        SC_add_faces_rule(collector, faces);
+        return collector;
+    }
+    // A line along y at x on the level top (z 10).
+    static tag_t PathAt(double x, double y0 = 20, double y1 = 380) {
+        return PlateFx::LineSection({{x, y0, 10}, {x, y1, 10}}, false);
+    }
+    static int Code(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (Error::Exception& e) {
+            return e.askCode();
+        }
+        return 0;
+    }
+    std::vector<FEATURE_RECORD*> Stiffeners() const {
+        std::vector<FEATURE_RECORD*> out;
+        for (PART_part* p : PART_ask_loaded_parts())
+            for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(p)))
+                if (dynamic_cast<Ship::StiffenerParms*>(r->GetParms())) out.push_back(r);
+        return out;
+    }
+    std::size_t ObjectCount() const {
+        std::size_t n = 0;
+        for (PART_part* p : PART_ask_loaded_parts()) n += OM::OM_ask_partition_objects(PART_ask_partition(p)).size();
+        return n;
+    }
+
+    fs::path dir;
+    PART_part* m_part = nullptr;
+    tag_t m_plate = NULL_TAG;
+};
+
+TEST_P(StiffenerBuilderTest, ValidationRefusesWhatCannotBeBuilt) {
+    const tag_t plane = PlateFx::DatumPlane(100, 0, 0, 1, 0, 0);
+    // A path with a knuckle: not tangent continuous.
+    auto knuckled = [] { return PlateFx::LineSection({{50, 20, 10}, {50, 200, 10}, {80, 380, 10}}, false); };
+    struct Case {
+        const char* what;
+        std::function<void(StiffenerBuilder*)> set;
+        int code;
+    } cases[] = {
+        {"a straight path on the plate", [&](StiffenerBuilder* b) { b->GetPathGeometry()->Add(PathAt(50)); }, 0},
+        {"coordinate systems asked for but none given",
+         [&](StiffenerBuilder* b) { b->SetOrientType(JA_STIFFENER_BUILDER_OrientationMethod_DatumCSYS); }, 3686218},
+        {"two coordinate systems on a knuckled path",
+         [&](StiffenerBuilder* b) {
+             b->SetOrientType(JA_STIFFENER_BUILDER_OrientationMethod_DatumCSYS);
+             b->GetOrientCsys()->Add(plane);
+             b->GetOrientCsys()->Add(PlateFx::DatumPlane(200, 0, 0, 1, 0, 0));
+             b->GetPathGeometry()->Add(knuckled());
+         },
+         3686220},
+        {"a knuckled path offset by 2e-10",
+         [&](StiffenerBuilder* b) {
+             EXP_edit_exp_no_update(OM_ask_object_tag(m_part), b->GetPathOffset(), "2e-10");
+             b->GetPathGeometry()->Add(knuckled());
+         },
+         3686206},
+        {"a knuckled path offset by 1e-11",
+         [&](StiffenerBuilder* b) {
+             EXP_edit_exp_no_update(OM_ask_object_tag(m_part), b->GetPathOffset(), "1e-11");
+             b->GetPathGeometry()->Add(knuckled());
+         },
+         0},
+        {"symmetric end cuts whose angle is not by value",
+         [&](StiffenerBuilder* b) {
+             b->SetEndcutType(JA_STIFFENER_BUILDER_EndCutTypes_Symmetric);
+             b->GetStartEndCut()->SetLimitType(static_cast<JA_END_CUT_BUILDER_LimitTypes>(1));
+         },
+         3686227},
+        {"a square-cut start limit without its object",
+         [&](StiffenerBuilder* b) { b->GetStartLimit()->SetLimitMethod(JA_STIFFENER_LIMIT_BUILDER_LimitType_SquareCut); },
+         3686228},
+        {"a neat-trim end limit at a plane that is no limit",
+         [&](StiffenerBuilder* b) {
+             b->GetEndLimit()->SetLimitMethod(JA_STIFFENER_LIMIT_BUILDER_LimitType_NeatTrim);
+             b->GetEndLimit()->GetLimitGeometry()->SetValue(m_plate);
+         },
+         3686229},
+        {"a flat bar no higher than the tolerance",
+         [&](StiffenerBuilder* b) {
+             EXP_edit_exp_no_update(OM_ask_object_tag(m_part), b->GetStockData()->GetPlateHeight(), "0");
+         },
+         690004},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Owned b = NewBuilder();
+        b->GetPlacementGeometry()->Add(Placement(TopFaces()));
+        c.set(b.get());
+        EXPECT_EQ(b->validate_nothrow(), c.code);
+        const SELECT_OBJECT_list* sorted = b->GetSortedPlacementGeometry();
+        EXPECT_TRUE(!sorted || sorted->GetSize() == 0) << "validation leaves no sorted lists";
+    }
+}
+
+TEST_P(StiffenerBuilderTest, PlacementsSortIntoSmoothFaceGroupsAndPathsIntoLoops) {
+    Owned b = NewBuilder();
+    const std::vector<tag_t> top = TopFaces();
+    ASSERT_EQ(top.size(), 3u);
+    b->GetPlacementGeometry()->Add(Placement(top));
+    b->GetPlacementGeometry()->Add(PlateFx::DatumPlane(0, 0, 500, 0, 0, 1));
+    const tag_t twoLoops = PlateFx::LineSection({{50, 20, 10}, {50, 380, 10}}, false);
+    SC_section_add_element(twoLoops, {CURVE_create_line(std::vector<double>{150, 20, 10}.data(),
+                                                        std::vector<double>{150, 380, 10}.data())});
+    b->GetPathGeometry()->Add(twoLoops);
+    b->SortPlacementGeometry();
+    b->SortPathGeometry();
+    // The two level faces are one group, the rising face another; the
+    // datum plane stays as it is.
+    ASSERT_EQ(b->GetSortedPlacementGeometry()->GetSize(), 3);
+    std::vector<std::size_t> sizes;
+    for (tag_t t : b->GetSortedPlacementGeometry()->GetObjects())
+    {
+        double p[3];
+        sizes.push_back(DPLANE_ask_point(t, p) ? 0 : SC_ask_faces(t).size());
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(b->GetSortedPathGeometry()->GetSize(), 2) << "one section per loop";
+    ShipJA::StiffenerInputPairs pairs;
+    b->FindAllInputPairs(pairs);
+    EXPECT_EQ(pairs.size(), 2u) << "each loop lies on the level group only";
+    b->ClearSortedInputLists();
+}
+
+TEST_P(StiffenerBuilderTest, ACommitMakesOneStiffenerPerPathOnThePlacement) {
+    const std::size_t before = ObjectCount();
+    Owned b = NewBuilder();
+    b->GetPlacementGeometry()->Add(Placement(TopFaces()));
+    b->GetPathGeometry()->Add(PathAt(50));
+    b->GetPathGeometry()->Add(PathAt(150));
+    FEATURE_RECORD* first = nullptr;
+    ASSERT_EQ(b->commit_feature(&first), 0);
+    const std::vector<FEATURE_RECORD*> made = Stiffeners();
+    ASSERT_EQ(made.size(), 2u);
+    ASSERT_EQ(b->GetFeatObjectsCount(), 2);
+    EXPECT_EQ(FREC_ask_frec_of_object(b->GetFeatObjects(0)), first);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        FEATURE_RECORD* r = FREC_ask_frec_of_object(b->GetFeatObjects(i));
+        ASSERT_NE(r, nullptr);
+        // A flat bar 100 x 10 along the whole path of 360.
+        EXPECT_NEAR(VolumeMm3(r), 100 * 10 * 360, 100 * 10 * 360 * 1e-3);
+        Ship::StiffenerParms* p = ParmsOf(b->GetFeatObjects(i));
+        EXPECT_NE(p->GetPathGeometry(), b->GetPathGeometry()->GetObject(i)) << "each stiffener owns its path";
+        // The end cuts stand on the end faces, slaves of the stiffener.
+        for (tag_t slave : {p->GetStartEndCutSlave(), p->GetEndEndCutSlave()}) {
+            FEATURE_RECORD* endCut = FREC_ask_frec_of_object(slave);
+            ASSERT_NE(endCut, nullptr);
+            EXPECT_EQ(FREC_ask_master_feature(endCut), r);
+        }
+    }
+    b.reset();
+    UPDATE_do_update();
+    for (FEATURE_RECORD* r : Stiffeners()) EXPECT_NE(FREC_ask_kernel_body(r), NULL_TAG) << "inputs survive the builder";
+    EXPECT_GT(ObjectCount(), before);
+}
+
+TEST_P(StiffenerBuilderTest, ARefusedCommitCreatesNothingAndLeavesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(StiffenerBuilder*)> set;
+        int code;
+    } cases[] = {
+        {"a path beside the plate pairs nothing",
+         [&](StiffenerBuilder* b) { b->GetPathGeometry()->Add(PlateFx::LineSection({{50, 20, 90}, {50, 380, 90}}, false)); },
+         3686210},
+        {"a refused design element",
+         [&](StiffenerBuilder* b) {
+             b->GetPathGeometry()->Add(PathAt(50));
+             CPD::RefuseDesignElements(true);
+         },
+         GetParam() ? 3685109 : 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Owned b = NewBuilder();
+        b->GetPlacementGeometry()->Add(Placement(TopFaces()));
+        c.set(b.get());
+        UPDATE_do_update();
+        const std::size_t before = ObjectCount();
+        const int bodies = PlateFx::SessionBodyCount();
+        const int code = Code([&] { b->commit_feature(nullptr); });
+        CPD::RefuseDesignElements(false);
+        EXPECT_EQ(code, c.code);
+        if (c.code == 0) continue;
+        UPDATE_do_update();
+        EXPECT_TRUE(Stiffeners().empty());
+        EXPECT_EQ(ObjectCount(), before);
+        EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+    }
+}
+
+TEST_P(StiffenerBuilderTest, AnEditRefusesTwoPairsAndATypeChangeAndEditsInPlace) {
+    Owned b = NewBuilder();
+    b->GetPlacementGeometry()->Add(Placement(TopFaces()));
+    b->GetPathGeometry()->Add(PathAt(50));
+    ASSERT_EQ(b->commit_feature(nullptr), 0);
+    FEATURE_RECORD* record = FREC_ask_frec_of_object(b->GetFeatObjects(0));
+    ASSERT_NE(record, nullptr);
+    b.reset();
+    Ship::StiffenerParms* parms = ParmsOf(OM_ask_object_tag(record));
+    const tag_t storedPath = parms->GetPathGeometry();
+
+    {
+        // A feature stored as an edge reinforcement edited as a stiffener.
+        parms->SetType(JA_STIFFENER_BUILDER_types_EdgeReinforcement);
+        Owned edit = NewBuilder(record);
+        edit->SetType(JA_STIFFENER_BUILDER_types_Stiffener);
+        EXPECT_EQ(edit->validate_nothrow(), 680001);
+        parms->SetType(JA_STIFFENER_BUILDER_types_Stiffener);
+    }
+    {
+        Owned edit = NewBuilder(record);
+        edit->GetPathGeometry()->Add(PathAt(150));
+        EXPECT_EQ(Code([&] { edit->commit_feature(nullptr); }), 3686211);
+        EXPECT_EQ(Stiffeners().size(), 1u);
+    }
+    {
+        Owned edit = NewBuilder(record);
+        EXPECT_NE(edit->GetPathGeometry()->GetObject(0), storedPath) << "the edit works on a copy";
+        EXP_edit_exp_no_update(OM_ask_object_tag(m_part), edit->GetStockData()->GetPlateHeight(), "50");
+        ASSERT_EQ(edit->commit_feature(nullptr), 0);
+    }
+    UPDATE_do_update();
+    EXPECT_EQ(Stiffeners().size(), 1u);
+    EXPECT_TRUE(OM::TAG_ask_pointer_of_tag(parms->GetPathGeometry())) << "destroying the edit left its input";
+    EXPECT_NEAR(VolumeMm3(record), 50 * 10 * 360, 50 * 10 * 360 * 1e-3);
+}
+
+TEST_P(StiffenerBuilderTest, PreviewsAreBodiesOrCurvesAndLeaveNoFeature) {
+    for (bool wireframe : {false, true}) {
+        SCOPED_TRACE(wireframe ? "wireframe" : "bodies");
+        Owned b = NewBuilder();
+        b->GetPlacementGeometry()->Add(Placement(TopFaces()));
+        b->GetPathGeometry()->Add(PathAt(50));
+        b->SetWireframePreview(wireframe);
+        int nBodies = 0, nCurves = 0;
+        int* bodies = nullptr;
+        unsigned* curves = nullptr;
+        b->PreviewBody(&nBodies, &bodies);
+        b->PreviewWireframe(&nCurves, &curves);
+        EXPECT_EQ(nBodies > 0, !wireframe);
+        EXPECT_EQ(nCurves > 0, wireframe);
+        for (int i = 0; i < nBodies; ++i) {
+            tag_t body = bodies[i];
+            QG_ENTITY_delete(1, &body);
+        }
+        for (int i = 0; i < nCurves; ++i)
+            if (OM::Object* o = OM::TAG_ask_pointer_of_tag(curves[i])) OM_delete_object(o);
+        SM_free(bodies);
+        SM_free(curves);
+        EXPECT_TRUE(Stiffeners().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Collaboration, StiffenerBuilderTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "CpdOn" : "CpdOff"; });
+
+}  // namespace
