@@ -281,7 +281,10 @@ void BM_ProfileLength_VsDirect(benchmark::State& state) {
     const tag_t body = HostBar(facets);
     const TopoDS_Shape shape = DirectBar(facets);
     TimeAgainst(
-        state, facets, [&] { return std::make_pair(SHIP_UTILS_GetProfileLength(body, 0.01), 0.0); },
+        state, facets, [&] {
+            const double tolerances[2] = {0.01, 0.01};
+            return std::make_pair(Vemo::Ship::SHIP_UTILS_GetProfileLength(body, tolerances), 0.0);
+        },
         [&] { return std::make_pair(DirectProfileLength(shape), 0.0); });
 }
 BENCHMARK(BM_ProfileLength_VsDirect)->Arg(4)->Arg(16)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond);

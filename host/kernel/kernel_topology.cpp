@@ -473,6 +473,16 @@ int QG_EDGE_is_smooth(tag_t edge, double angle_tolerance, logical* is_smooth) {
     return 0;
 }
 
+int QG_EDGE_ask_precision(tag_t edge, double* precision) {
+    const char* fn = __func__;
+    Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");
+    ExpectPtr(fn, precision, "the precision output");
+    QG_TRY
+    *precision = std::max(BRep_Tool::Tolerance(TopoDS::Edge(e.shape)), LinearPrecision());
+    QG_CATCH
+    return 0;
+}
+
 int QG_EDGE_contains_vector(tag_t edge, const double vector[3], tag_t* topol) {
     const char* fn = __func__;
     Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");

@@ -1,11 +1,14 @@
 // Ordering curves into a chain by their ends.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "vemo/curve_eval.h"
 #include "vemo/curve_join.h"
 #include "vemo/error.h"
+#include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "modeling_internal.h"
 
 namespace {
 
@@ -90,5 +93,61 @@ int CURVE_order_chain(double tolerance, int count, tag_t* curves, int mode, bool
         curves[i] = given[order[i]];
         reversed[i] = flags[i];
     }
+    return 0;
+}
+
+int CURVE_sort_into_chains(int n, const tag_t* curves, double tolerance, std::vector<std::vector<tag_t>>* chains) {
+    if (n < 0 || (n > 0 && !curves) || !chains) return ERROR_INVALID_ARGUMENT;
+    double precision = 0;
+    QG_SESSION_ask_precision(&precision);
+    tolerance = std::max(tolerance, precision / Vemo::Modeling::WorkKernelScale());
+    std::vector<Ends> ends(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        if (!endsOf(curves[i], &ends[i])) return MODL_ERR_NO_EVALUATOR;
+    std::vector<bool> used(static_cast<std::size_t>(n), false);
+    // Whether a point meets an end of an unsorted curve other than i.
+    auto touched = [&](int i, const double p[3]) {
+        for (int j = 0; j < n; ++j)
+            if (j != i && !used[j] && (meet(p, ends[j].start, tolerance) || meet(p, ends[j].end, tolerance)))
+                return true;
+        return false;
+    };
+    std::vector<std::vector<tag_t>> out;
+    for (int left = n; left > 0;) {
+        int first = -1;
+        bool firstReversed = false;
+        for (int i = 0; i < n && first < 0; ++i) {
+            if (used[i]) continue;
+            if (!touched(i, ends[i].start)) {
+                first = i;
+            } else if (!touched(i, ends[i].end)) {
+                first = i;
+                firstReversed = true;
+            }
+        }
+        if (first < 0)
+            for (int i = 0; i < n && first < 0; ++i)
+                if (!used[i]) first = i;
+        std::vector<tag_t> chain{curves[first]};
+        used[first] = true;
+        --left;
+        const double* at = firstReversed ? ends[first].start : ends[first].end;
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (int j = 0; j < n && !grown; ++j) {
+                if (used[j]) continue;
+                const bool forward = meet(at, ends[j].start, tolerance);
+                if (forward || meet(at, ends[j].end, tolerance)) {
+                    chain.push_back(curves[j]);
+                    used[j] = true;
+                    --left;
+                    at = forward ? ends[j].end : ends[j].start;
+                    grown = true;
+                }
+            }
+        }
+        out.push_back(chain);
+    }
+    chains->insert(chains->end(), out.begin(), out.end());
     return 0;
 }

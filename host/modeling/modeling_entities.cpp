@@ -15,6 +15,7 @@
 #include "vemo/datum.h"
 #include "vemo/bcurve_def.h"
 #include "vemo/die_utils.h"
+#include "vemo/curve_edges.h"
 #include "vemo/curve_join.h"
 #include "vemo/curve_length.h"
 #include "vemo/error.h"
@@ -227,6 +228,8 @@ const ERROR_table_entry_s kServicesTable[] = {
     {EXTRUDE_ERR_NOT_EXTRUDE, "The object is not a set of extrude parameters."},
     {EXTRUDE_ERR_BAD_LIMIT, "The limit text is not a distance or a limit the extrude knows."},
     {CURVE_ERR_JOIN_FAILED, "The curves could not be joined."},
+    {CURVE_ERR_EDGE_TOO_SHORT, "The edge is no longer than the distance tolerance."},
+    {CURVE_ERR_EDGES_NO_CHAIN, "The edges do not run on end to end within the distance tolerance."},
     {BCURVE_ERR_TOO_FEW_POINTS, "Too few points for a spline of that degree."},
     {BCURVE_ERR_BAD_DEGREE, "The spline's degree cannot be made."},
     {BCURVE_ERR_CONSTRAINT, "A point constraint of the spline cannot be fitted."},

@@ -172,7 +172,8 @@ TEST_F(MakerProfile, FinishedStiffenersAnswerTheProfileQueries) {
         ASSERT_FALSE(base.empty());
         ASSERT_FALSE(molding.empty());
 
-        EXPECT_NEAR(SHIP_UTILS_GetProfileLength(body, 0.01), b.length, 1e-3);
+        const double tolerances[2] = {0.01, 0.01};
+        EXPECT_NEAR(Ship::SHIP_UTILS_GetProfileLength(body, tolerances), b.length, 1e-3);
 
         unsigned curve = 0;
         Ship::ShipProfile_CreateGuideCurve(body, &curve);

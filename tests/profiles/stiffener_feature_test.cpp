@@ -62,6 +62,8 @@ namespace {
 
 const int kSectionSketchMissing = 671397;
 const double kPi = 3.14159265358979323846;
+// The tolerances the manufacturing preparation measures profile lengths with.
+const double kLengthTolerances[2] = {1e-10, 0.01};
 
 EXP_expression* Length(const char* rhs) {
     return EXP_create_sys_exp_with_units_all_errors(OM_ask_object_tag(CONTEXT_ask_work_part()), rhs,
@@ -525,6 +527,15 @@ TEST_F(StiffenerManPrep, ProfileLengthByBoxMouldingEdgeOrEdgeChain) {
         return PlateFx::PolygonPrism({{0, 0}, {300, 0}, {300, 20}, {340, 20}, {340, 0}, {800, 0}, {800, 100}, {0, 100}},
                                      10);
     };
+    // Notched twice, the bottom between the notches 10 higher.
+    auto twiceNotched = [] {
+        return PlateFx::PolygonPrism({{0, 0}, {200, 0}, {200, 20}, {240, 20}, {240, 10}, {600, 10}, {600, 20},
+                                      {610, 20}, {610, 0}, {800, 0}, {800, 100}, {0, 100}},
+                                     10);
+    };
+    auto shallowKnuckle = [] { return PlateFx::PolygonPrism({{0, 0}, {400, 0}, {800, 30}, {800, 130}, {0, 130}}, 10); };
+    auto steepKnuckle = [] { return PlateFx::PolygonPrism({{0, 0}, {400, 0}, {800, 150}, {800, 250}, {0, 250}}, 10); };
+    const double knuckle = std::hypot(400.0, 30.0), outward[3] = {0, 0, 1};
     struct Case {
         const char* name;
         std::function<tag_t()> make;
@@ -547,6 +558,22 @@ TEST_F(StiffenerManPrep, ProfileLengthByBoxMouldingEdgeOrEdgeChain) {
         // is a moulding face as well: the two pieces of the moulding edge are
         // bridged across the notch.
         {"moulding edge broken by a notch", notched, minusY, nullptr, plusZ, 800},
+        // Three pieces, the longest in the middle and raised: each other
+        // piece is bridged by a straight line to the end it lies nearest.
+        {"moulding edge broken by two notches", twiceNotched, minusY, nullptr, plusZ,
+         750 + std::hypot(40.0, 10.0) + std::hypot(10.0, 10.0)},
+        // The bottom bends up by 4.3 degrees half-way: its two edges make one
+        // chain, longer than the straight top, and the top corner reaches
+        // beyond the chain's raised end.
+        {"without roles, along a chain across a shallow knuckle", shallowKnuckle, nullptr, nullptr, nullptr,
+         400 + knuckle + 3000 / knuckle},
+        // Bent up by 20.6 degrees the chain breaks: the straight top is the
+        // longest.
+        {"without roles, a steep knuckle breaks the chain", steepKnuckle, nullptr, nullptr, nullptr, 800},
+        // The roles are on faces that share no edge: there is no moulding
+        // line to measure along, and the failure leaves 0.
+        {"bent bar whose moulding and base-line faces do not meet", [] { return PlateFx::CurvedPlate(1000, 10, 100); },
+         inward, outward, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -555,21 +582,21 @@ TEST_F(StiffenerManPrep, ProfileLengthByBoxMouldingEdgeOrEdgeChain) {
         if (c.alsoMolding)
             Mark(PlateFx::FaceFacing(body, c.alsoMolding[0], c.alsoMolding[1], c.alsoMolding[2]), "MK_TYPE",
                  "MOLDINGLINE");
-        // Every face lying flat at z = 0 (both bottom faces of a notched bar)
-        // is base line.
+        // Every bottom face lying flat (the bottom faces beside the notches,
+        // not the notches' ceilings) is base line.
         for (tag_t f : BODY_ask_faces(body)) {
             double box[6];
             MODL_ask_object_box(f, box);
-            if (c.molding && box[2] == 0 && box[5] == 0) Mark(f, "MK_TYPE", "BASELINE");
+            if (c.molding && box[2] == box[5] && box[5] < 15) Mark(f, "MK_TYPE", "BASELINE");
         }
-        EXPECT_NEAR(SHIP_UTILS_GetProfileLength(body, 1e-10), c.length, 1e-6);
+        EXPECT_NEAR(Ship::SHIP_UTILS_GetProfileLength(body, kLengthTolerances), c.length, 1e-6);
     }
     // Only a shown solid is measured.
     const tag_t hidden = PlateFx::MakeBody(SnipedFlatBar);
     DISP_blank(hidden);
-    EXPECT_EQ(SHIP_UTILS_GetProfileLength(hidden, 1e-10), 0.0);
-    EXPECT_EQ(SHIP_UTILS_GetProfileLength(PlateFx::MakeBody([] { return PlateFx::KernelSheet(0, 0, 100, 50); }),
-                                          1e-10),
+    EXPECT_EQ(Ship::SHIP_UTILS_GetProfileLength(hidden, kLengthTolerances), 0.0);
+    EXPECT_EQ(Ship::SHIP_UTILS_GetProfileLength(PlateFx::MakeBody([] { return PlateFx::KernelSheet(0, 0, 100, 50); }),
+                                                kLengthTolerances),
               0.0);
 }
 

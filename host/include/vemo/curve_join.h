@@ -2,6 +2,8 @@
 // curves, used where a path or an offset made of several pieces must be
 // measured and evaluated as one.
 #pragma once
+#include <vector>
+
 #include "vemo/kernel_types.h"
 
 // Host code of the joining (block 641000..641999 of host/modeling).
@@ -48,3 +50,29 @@ enum {
 // on failure.
 int CRV_JOIN_create_joined_curve(int n, const tag_t* curves, int joinType, const double tolerances[2],
                                  tag_t* joined);
+
+// Sorts curves (curve objects, host edges or edge references) into the
+// chains their ends make, within the tolerance (part units; at least the
+// kernel's precision). Each chain starts at the first unsorted curve with an
+// end meeting no other unsorted curve (the first unsorted curve when all of
+// them close up) and grows from its end as CURVE_order_chain grows its one
+// chain; then the next chain starts. Every curve lands in one chain, in
+// chain order. 0, ERROR_INVALID_ARGUMENT for a negative count or null
+// arrays, MODL_ERR_NO_EVALUATOR (nothing sorted) for a curve that cannot be
+// evaluated.
+int CURVE_sort_into_chains(int n, const tag_t* curves, double tolerance, std::vector<std::vector<tag_t>>* chains);
+
+// Ways of combining curves.
+enum {
+    CURVE_COMBINE_JOIN = 11  // one B-curve of curves joined end to end; the curves stay
+};
+// A new curve of the work part combining the curves (curve objects, host
+// edges or edge references) by the option: CURVE_COMBINE_JOIN, the only one,
+// puts them into chain order (CURVE_order_chain) and joins them end to end
+// into one B-curve, the ends meeting within the tolerance (part units; at
+// least the kernel's precision); the curves are left as they were. 0 and the
+// curve; ERROR_INVALID_ARGUMENT for no curves, another option or a tolerance
+// that is not positive; MODL_ERR_NO_EVALUATOR for an entity without a curve;
+// CURVE_ERR_JOIN_FAILED for curves that do not make one chain. Nothing is
+// made on failure.
+int CURVE_combine_curves(int n, const tag_t* curves, int option, double tolerance, tag_t* combined);

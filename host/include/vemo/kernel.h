@@ -111,6 +111,9 @@ int QG_EDGE_find_interval(tag_t edge, QG_INTERVAL_t* interval);
 // True when the edge has exactly two fins and the normals of its faces agree
 // within the angle all along it.
 int QG_EDGE_is_smooth(tag_t edge, double angle_tolerance, logical* is_smooth);
+// The edge's precision: how far its curve may lie from its faces and its
+// vertices (kernel units, at least the session precision).
+int QG_EDGE_ask_precision(tag_t edge, double* precision);
 // The vertex of the edge at the position, or the edge when the position lies
 // on its interior, or a null tag (within the edge's tolerance, at least the
 // session precision).

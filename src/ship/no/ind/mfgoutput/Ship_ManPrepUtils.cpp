@@ -227,7 +227,8 @@ void AssignProfileBodyAttributes(tag_t body) {
     AskProfileEndCutFaces(body, first, second);
     for (tag_t face : first) WriteString(face, "MK_END", UString("START"));
     for (tag_t face : second) WriteString(face, "MK_END", UString("END"));
-    WriteString(body, "SA_LENGTH", UString(FormatC("%.3f", SHIP_UTILS_GetProfileLength(body, 1e-10))));
+    const double lengthTolerances[2] = {1e-10, 0.01};
+    WriteString(body, "SA_LENGTH", UString(FormatC("%.3f", SHIP_UTILS_GetProfileLength(body, lengthTolerances))));
     const char* const titles[2][2] = {{"SA_ENDCUT1_SIZE", "SA_ENDCUT1_PARAMETER"},
                                       {"SA_ENDCUT2_SIZE", "SA_ENDCUT2_PARAMETER"}};
     const std::set<tag_t>* ends[2] = {&first, &second};

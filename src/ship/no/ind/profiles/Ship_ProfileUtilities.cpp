@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -20,18 +18,22 @@
 #include "ship/no/ind/marking/ShipCurve_utils.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
+#include "vemo/curve_edges.h"
 #include "vemo/curve_eval.h"
 #include "vemo/curve_join.h"
 #include "vemo/die_utils.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
+#include "vemo/feature_curves.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
+#include "vemo/update.h"
 
 namespace {
 
@@ -57,48 +59,72 @@ struct RoleFaces {
     std::vector<tag_t> molding, baseLine;
 };
 
-RoleFaces SplitFacesByMoldingAndBaseLine(tag_t body, tag_t kernelBody) {
-    const std::set<tag_t> molding =
-        SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "MK_TYPE", "RAREVIRE/MK_TYPE", "MOLDINGLINE", false);
-    const std::set<tag_t> baseLine =
-        SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "MK_TYPE", "RAREVIRE/MK_TYPE", "BASELINE", false);
-    RoleFaces out;
-    const std::vector<tag_t> faces = K::BodyFaces(kernelBody);
-    for (tag_t f : faces) {
-        if (molding.count(f))
-            out.molding.push_back(f);
-        else if (baseLine.count(f))
-            out.baseLine.push_back(f);
+// Codes of the kernel failures that end the split of a body's faces.
+const int kSplitSharedEdges = 674026;
+const int kSplitFaceEdges = 670178;
+
+// The curve of an edge, or of its first fin for an edge without one.
+tag_t CurveOfEdge(tag_t edge) {
+    tag_t curve = NULL_TAG;
+    QG_EDGE_ask_curve(edge, &curve);
+    if (!curve) {
+        const std::vector<tag_t> fins = K::List(QG_EDGE_ask_fins, edge);
+        if (!fins.empty()) QG_FIN_ask_curve(fins[0], &curve);
     }
-    if (out.molding.empty() || out.baseLine.empty()) return out;
-    // Faces that continue the base line beyond a split of its edge: they
-    // have an edge on one of the curves where moulding and base line meet.
-    std::set<tag_t> curves;
-    for (tag_t m : out.molding)
-        for (tag_t l : out.baseLine)
-            for (tag_t e : K::CommonEdges(m, l)) {
-                tag_t curve = NULL_TAG;
-                QG_EDGE_ask_curve(e, &curve);
-                if (!curve) {
-                    const std::vector<tag_t> fins = K::List(QG_EDGE_ask_fins, e);
-                    if (!fins.empty()) QG_FIN_ask_curve(fins[0], &curve);
-                }
-                if (curve) curves.insert(curve);
-            }
-    std::set<tag_t> assigned(out.molding.begin(), out.molding.end());
-    assigned.insert(out.baseLine.begin(), out.baseLine.end());
-    for (tag_t f : faces) {
-        if (assigned.count(f)) continue;
-        for (tag_t e : K::FaceEdges(f)) {
-            tag_t curve = NULL_TAG;
-            QG_EDGE_ask_curve(e, &curve);
-            if (curve && curves.count(curve)) {
-                out.baseLine.push_back(f);
-                break;
-            }
+    return curve;
+}
+
+// Sorts the faces of the body by role: 0, or the code of the kernel failure
+// that ended the split.
+int SplitFacesByMoldingAndBaseLine(tag_t body, tag_t kernelBody, RoleFaces* out) {
+    try {
+        const std::set<tag_t> molding =
+            SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "MK_TYPE", "RAREVIRE/MK_TYPE", "MOLDINGLINE", false);
+        const std::set<tag_t> baseLine =
+            SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "MK_TYPE", "RAREVIRE/MK_TYPE", "BASELINE", false);
+        const std::vector<tag_t> faces = K::BodyFaces(kernelBody);
+        for (tag_t f : faces) {
+            if (molding.count(f))
+                out->molding.push_back(f);
+            else if (baseLine.count(f))
+                out->baseLine.push_back(f);
         }
+        if (out->molding.empty() || out->baseLine.empty()) return 0;
+        // Faces that continue the base line beyond a split of its edge: they
+        // have an edge on one of the curves where moulding and base line meet.
+        std::set<tag_t> curves;
+        try {
+            for (tag_t m : out->molding)
+                for (tag_t l : out->baseLine)
+                    for (tag_t e : K::CommonEdges(m, l))
+                        if (const tag_t curve = CurveOfEdge(e)) curves.insert(curve);
+        } catch (Vemo::Error::Exception& e) {
+            e.Acknowledge();
+            return kSplitSharedEdges;
+        }
+        std::set<tag_t> assigned(out->molding.begin(), out->molding.end());
+        assigned.insert(out->baseLine.begin(), out->baseLine.end());
+        try {
+            for (tag_t f : faces) {
+                if (assigned.count(f)) continue;
+                for (tag_t e : K::FaceEdges(f)) {
+                    tag_t curve = NULL_TAG;
+                    QG_EDGE_ask_curve(e, &curve);
+                    if (curve && curves.count(curve)) {
+                        out->baseLine.push_back(f);
+                        break;
+                    }
+                }
+            }
+        } catch (Vemo::Error::Exception& e) {
+            e.Acknowledge();
+            return kSplitFaceEdges;
+        }
+    } catch (Vemo::Error::Exception& e) {
+        e.Acknowledge();
+        return e.askCode() ? e.askCode() : kSplitFaceEdges;
     }
-    return out;
+    return 0;
 }
 
 double LargestBoxExtent(tag_t kernelBody) {
@@ -106,6 +132,270 @@ double LargestBoxExtent(tag_t kernelBody) {
     SHIP_UTILS_ask_nabox_extents(kernelBody, extents);
     return std::max({0.0, extents[0], extents[1], extents[2]});
 }
+
+// Raises the host's code of a curve service that failed.
+void Check(int code, int line) {
+    if (code) ERROR_raise(kSource, line, code, nullptr);
+}
+
+void DeleteCurve(tag_t curve) {
+    if (curve && OBJ_is_alive(curve)) OM_delete_object(TAG_ask_pointer_of_tag(curve));
+}
+
+// Puts a curve made on the way to sleep and leaves it to the next update.
+void RetireCurve(tag_t curve) {
+    if (!curve || !OBJ_is_alive(curve)) return;
+    RM_set_sleep_state(curve, 1);
+    UPDATE_log_object_to_delete(curve);
+}
+
+// Host curves made on the way, deleted when the holder goes unless taken.
+struct Pieces {
+    std::vector<tag_t> curves;
+    Pieces() = default;
+    Pieces(const Pieces&) = delete;
+    Pieces& operator=(const Pieces&) = delete;
+    ~Pieces() {
+        for (tag_t c : curves) DeleteCurve(c);
+    }
+    void Take(tag_t curve) { curves.erase(std::remove(curves.begin(), curves.end(), curve), curves.end()); }
+};
+
+double CurveLength(tag_t curve) {
+    double length = 0;
+    Check(ZAZUVO_UTILS_length(1, &curve, &length), __LINE__);
+    return length;
+}
+
+// The two ends of a curve and its unit tangents there, along the curve
+// (part units).
+struct CurveEnds {
+    double start[3], end[3], startTangent[3], endTangent[3];
+};
+
+CurveEnds EndsOf(tag_t curve) {
+    EVC_p_t evaluator = nullptr;
+    Check(EVC_initialize(curve, &evaluator), __LINE__);
+    CurveEnds ends{};
+    double limits[2] = {0, 0};
+    EVC_ask_curve_limits(evaluator, limits);
+    EVC_evaluate(evaluator, 1, limits[0], ends.start, ends.startTangent);
+    EVC_evaluate(evaluator, 1, limits[1], ends.end, ends.endTangent);
+    EVC_free(evaluator);
+    return ends;
+}
+
+double Distance2(const double a[3], const double b[3]) {
+    double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    return K::Dot(d, d);
+}
+
+// What the entity reaches beyond the two ends of the curve (part units).
+double AskEntityOverhangAtCurveEnds(tag_t entity, tag_t curve) {
+    CurveEnds c = EndsOf(curve);
+    double overhang = 0;
+    if (K::Unitise(c.startTangent, kEps)) {
+        double x[3];
+        Vemo::Ship::SHIP_UTILS_FindEntityExtreme(entity, true, c.startTangent, x);
+        const double d[3] = {x[0] - c.start[0], x[1] - c.start[1], x[2] - c.start[2]};
+        const double s = -K::Dot(d, c.startTangent);
+        if (s > kEps) overhang += s;
+    }
+    if (K::Unitise(c.endTangent, kEps)) {
+        double y[3];
+        Vemo::Ship::SHIP_UTILS_FindEntityExtreme(entity, false, c.endTangent, y);
+        const double d[3] = {y[0] - c.end[0], y[1] - c.end[1], y[2] - c.end[2]};
+        const double e = K::Dot(d, c.endTangent);
+        if (e > kEps) overhang += e;
+    }
+    return overhang;
+}
+
+// One curve of the work part along the edges (host edges): the curves of
+// the edges sorted into the chains they make, each chain combined into one
+// curve, the longest chain then joined with the others, nearest first,
+// across straight lines bridging the gaps. A piece that cannot be bridged or
+// joined is left out. Raises the host's code when the edges give no curve.
+tag_t JoinEdgesIntoCurve(const std::vector<tag_t>& edges, const double tolerances[2]) {
+    Pieces pieces;
+    Check(CURVE_create_from_edges(static_cast<int>(edges.size()), edges.data(), CURVE_EDGES_SEPARATE, tolerances,
+                                  &pieces.curves),
+          __LINE__);
+    if (pieces.curves.size() == 1) {
+        const tag_t only = pieces.curves[0];
+        pieces.Take(only);
+        return only;
+    }
+    std::vector<std::vector<tag_t>> chains;
+    Check(CURVE_sort_into_chains(static_cast<int>(pieces.curves.size()), pieces.curves.data(), tolerances[0], &chains),
+          __LINE__);
+    std::vector<tag_t> chainCurves;
+    for (const std::vector<tag_t>& chain : chains) {
+        tag_t combined = chain[0];
+        if (chain.size() > 1) {
+            Check(CURVE_combine_curves(static_cast<int>(chain.size()), chain.data(), CURVE_COMBINE_JOIN, tolerances[0],
+                                       &combined),
+                  __LINE__);
+            pieces.curves.push_back(combined);
+        }
+        chainCurves.push_back(combined);
+    }
+    std::size_t longest = 0;
+    std::vector<double> lengths;
+    for (std::size_t i = 0; i < chainCurves.size(); ++i) {
+        lengths.push_back(CurveLength(chainCurves[i]));
+        if (lengths[i] > lengths[longest]) longest = i;
+    }
+    tag_t result = chainCurves[longest];
+    chainCurves.erase(chainCurves.begin() + static_cast<std::ptrdiff_t>(longest));
+    while (!chainCurves.empty()) {
+        const CurveEnds r = EndsOf(result);
+        std::size_t best = 0;
+        const double* from = r.start;
+        const double* to = nullptr;
+        double bestDistance = 0;
+        std::vector<CurveEnds> ends;
+        for (tag_t c : chainCurves) ends.push_back(EndsOf(c));
+        for (std::size_t i = 0; i < chainCurves.size(); ++i)
+            for (const double* at : {r.start, r.end})
+                for (const double* other : {ends[i].start, ends[i].end}) {
+                    const double d = Distance2(at, other);
+                    if (!to || d < bestDistance - kEps) {
+                        bestDistance = d;
+                        best = i;
+                        from = at;
+                        to = other;
+                    }
+                }
+        const tag_t next = chainCurves[best];
+        chainCurves.erase(chainCurves.begin() + static_cast<std::ptrdiff_t>(best));
+        tag_t line = NULL_TAG;
+        try {
+            line = CURVE_create_line(from, to);
+        } catch (Vemo::Error::Exception& e) {
+            // Nothing to bridge with: the piece is left out.
+            e.Acknowledge();
+            continue;
+        }
+        pieces.curves.push_back(line);
+        const tag_t parts[3] = {result, line, next};
+        tag_t joined = NULL_TAG;
+        if (CURVE_combine_curves(3, parts, CURVE_COMBINE_JOIN, tolerances[0], &joined) == 0) {
+            pieces.curves.push_back(joined);
+            result = joined;
+        }
+    }
+    pieces.Take(result);
+    return result;
+}
+
+// The length along the edges where the moulding faces meet the base-line
+// faces, with what the body reaches beyond their ends.
+double AskLengthByMoldingEdges(tag_t body, const RoleFaces& roles, const double tolerances[2]) {
+    std::set<tag_t> shared;
+    for (tag_t m : roles.molding)
+        for (tag_t l : roles.baseLine)
+            for (tag_t e : K::CommonEdges(m, l)) shared.insert(e);
+    std::vector<tag_t> edges;
+    for (tag_t e : shared) edges.push_back(TOPOL_ask_object_of_kernel(e));
+    Pieces line;
+    line.curves.push_back(JoinEdgesIntoCurve(edges, tolerances));
+    return CurveLength(line.curves[0]) + AskEntityOverhangAtCurveEnds(body, line.curves[0]);
+}
+
+// The length of the body's longest chain of edges running on within 15
+// degrees, with what the body reaches beyond its ends.
+double AskLengthByLongestSmoothEdgeChain(tag_t body, tag_t kernelBody, const double tolerances[2]) {
+    double precision = 0;
+    Check(MODL_ask_max_edge_precision(body, &precision), __LINE__);
+    const double pair[2] = {1.1 * std::max(tolerances[0], precision), tolerances[1]};
+    const std::vector<tag_t> edges = K::BodyEdges(kernelBody);
+    std::set<tag_t> used;
+    tag_t longest = NULL_TAG;
+    double longestLength = 0;
+    for (tag_t seed : edges) {
+        if (used.count(seed)) continue;
+        tag_t curve = NULL_TAG;
+        int code = 0;
+        if (used.size() + 1 == edges.size()) {
+            used.insert(seed);
+            code = CURVE_create_from_edge(TOPOL_ask_object_of_kernel(seed), pair, &curve);
+        } else {
+            std::vector<tag_t> chain;
+            for (tag_t e : K::List(QG_EDGE_find_g1_edges, seed, kSmoothAngle)) {
+                used.insert(e);
+                chain.push_back(TOPOL_ask_object_of_kernel(e));
+            }
+            std::vector<tag_t> made;
+            code = CURVE_create_from_edges(static_cast<int>(chain.size()), chain.data(), CURVE_EDGES_JOINED, pair, &made);
+            if (!made.empty()) curve = made[0];
+        }
+        if (code) {
+            DeleteCurve(curve);
+            break;
+        }
+        const double length = CurveLength(curve);
+        if (!longest || length > longestLength) {
+            RetireCurve(longest);
+            longest = curve;
+            longestLength = length;
+        } else {
+            RetireCurve(curve);
+        }
+    }
+    if (!longest) return 0;
+    double length = 0;
+    try {
+        length = longestLength + AskEntityOverhangAtCurveEnds(body, longest);
+    } catch (...) {
+        RetireCurve(longest);
+        throw;
+    }
+    RetireCurve(longest);
+    return length;
+}
+
+}  // namespace
+
+namespace Vemo {
+namespace Ship {
+
+double SHIP_UTILS_GetProfileLength(tag_t body, const double tolerances[2]) {
+    const tag_t prototype = K::Prototype(body);
+    if (!tolerances || !prototype || !OBJ_is_alive(prototype)) return 0;
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(prototype, &type, &subtype);
+    if (type != OBJ_TYPE_SOLID_BODY || subtype != OBJ_SUBTYPE_BODY || DISP_is_blanked(prototype)) return 0;
+    const tag_t kernelBody = TOPOL_ask_kernel_entity(prototype);
+    if (K::ClassOf(kernelBody) != QG_CLASS_body) return 0;
+    double length = 0;
+    try {
+        int kind = 0;
+        QG_BODY_ask_type(kernelBody, &kind);
+        if (kind != QG_BODY_type_solid) return 0;
+        RoleFaces roles;
+        const int split = SplitFacesByMoldingAndBaseLine(prototype, kernelBody, &roles);
+        if (split == 0 && !roles.molding.empty() && !roles.baseLine.empty()) {
+            const double tolerance = tolerances[0] * PartToKernel();
+            if (SHIP_UTILS_are_flat_in_one_box(roles.molding, tolerance) &&
+                SHIP_UTILS_are_flat_in_one_box(roles.baseLine, tolerance))
+                length = LargestBoxExtent(kernelBody);
+            else
+                length = AskLengthByMoldingEdges(prototype, roles, tolerances);
+        } else {
+            length = AskLengthByLongestSmoothEdgeChain(prototype, kernelBody, tolerances);
+        }
+    } catch (Vemo::Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        ERROR_report(e);
+    }
+    return length;
+}
+
+}  // namespace Ship
+}  // namespace Vemo
+
+namespace {
 
 // A curve over a part of its parameter range.
 struct Span {
@@ -119,223 +409,6 @@ Span EdgeSpan(tag_t edge) {
     QG_EDGE_ask_geometry(edge, 1, &s.curve, nullptr, nullptr, &s.interval, nullptr);
     return s;
 }
-
-// A chain of edges measured as one line: its length and its two ends with
-// the tangents pointing along the chain (kernel units).
-struct Chain {
-    double length = 0;
-    double start[3] = {0, 0, 0}, startTangent[3] = {0, 0, 0};
-    double end[3] = {0, 0, 0}, endTangent[3] = {0, 0, 0};
-};
-
-// One edge as a chain in its own direction; false for an edge without a
-// curve to measure.
-bool EdgeChain(tag_t edge, Chain* out) {
-    const Span s = EdgeSpan(edge);
-    if (!s.curve) return false;
-    QG_CURVE_find_length(s.curve, s.interval, &out->length);
-    QG_EDGE_find_end_tangents(edge, out->start, out->startTangent, out->end, out->endTangent);
-    return true;
-}
-
-void Reverse(Chain* c) {
-    for (int i = 0; i < 3; ++i) {
-        std::swap(c->start[i], c->end[i]);
-        std::swap(c->startTangent[i], c->endTangent[i]);
-        c->startTangent[i] = -c->startTangent[i];
-        c->endTangent[i] = -c->endTangent[i];
-    }
-}
-
-// Joins the second chain after the first, whose end it starts at.
-void Append(Chain* to, const Chain& next, double gap) {
-    to->length += gap + next.length;
-    std::copy(next.end, next.end + 3, to->end);
-    std::copy(next.endTangent, next.endTangent + 3, to->endTangent);
-}
-
-double Distance2(const double a[3], const double b[3]) {
-    double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return K::Dot(d, d);
-}
-
-// The edges sorted into chains through their shared vertices, each chain
-// grown from its first unused edge both ways. With `smooth` an edge joins
-// only where its tangent runs on from the chain's within 15 degrees. An
-// edge without a curve ends the search; false then, with the chains made
-// before it.
-bool ChainEdges(const std::vector<tag_t>& edges, bool smooth, std::vector<Chain>& chains) {
-    std::map<tag_t, std::vector<tag_t>> edgesAt;
-    std::map<tag_t, std::pair<tag_t, tag_t>> verticesOf;
-    for (tag_t e : edges) {
-        tag_t v[2] = {NULL_TAG, NULL_TAG};
-        QG_EDGE_ask_vertices(e, v);
-        verticesOf[e] = {v[0], v[1]};
-        for (tag_t x : v)
-            if (x) edgesAt[x].push_back(e);
-    }
-    const double cosine = std::cos(kSmoothAngle);
-    std::set<tag_t> used;
-    for (tag_t seed : edges) {
-        if (used.count(seed)) continue;
-        used.insert(seed);
-        Chain chain;
-        if (!EdgeChain(seed, &chain)) return false;
-        tag_t ends[2] = {verticesOf[seed].first, verticesOf[seed].second};
-        // Forward from the chain's end vertex, then (the chain turned round)
-        // forward from what was its start.
-        for (int pass = 0; pass < 2; ++pass) {
-            for (;;) {
-                const tag_t at = ends[1];
-                if (!at || at == ends[0]) break;
-                tag_t next = NULL_TAG;
-                Chain piece;
-                for (tag_t candidate : edgesAt[at]) {
-                    if (used.count(candidate)) continue;
-                    Chain c;
-                    if (!EdgeChain(candidate, &c)) return false;
-                    if (verticesOf[candidate].first != at) Reverse(&c);
-                    if (smooth && K::Dot(chain.endTangent, c.startTangent) < cosine) continue;
-                    next = candidate;
-                    piece = c;
-                    break;
-                }
-                if (!next) break;
-                used.insert(next);
-                Append(&chain, piece, 0);
-                ends[1] = verticesOf[next].first == at ? verticesOf[next].second : verticesOf[next].first;
-            }
-            Reverse(&chain);
-            std::swap(ends[0], ends[1]);
-        }
-        chains.push_back(chain);
-    }
-    return true;
-}
-
-// The chains made into one line: the longest first, then the others nearest
-// first, each bridged by a straight gap to the end it lies nearest.
-Chain CombineChains(std::vector<Chain> chains) {
-    auto longest = std::max_element(chains.begin(), chains.end(),
-                                    [](const Chain& a, const Chain& b) { return a.length < b.length; });
-    Chain result = *longest;
-    chains.erase(longest);
-    while (!chains.empty()) {
-        std::size_t best = 0;
-        bool atResultEnd = true, fromChainStart = true;
-        double bestDistance = -1;
-        for (std::size_t i = 0; i < chains.size(); ++i)
-            for (int resultEnd = 0; resultEnd < 2; ++resultEnd)
-                for (int chainStart = 0; chainStart < 2; ++chainStart) {
-                    const double d = Distance2(resultEnd ? result.end : result.start,
-                                               chainStart ? chains[i].start : chains[i].end);
-                    if (bestDistance < 0 || d < bestDistance - kEps) {
-                        bestDistance = d;
-                        best = i;
-                        atResultEnd = resultEnd != 0;
-                        fromChainStart = chainStart != 0;
-                    }
-                }
-        Chain next = chains[best];
-        chains.erase(chains.begin() + static_cast<std::ptrdiff_t>(best));
-        if (!atResultEnd) {
-            // Joining at the start is joining at the end of the reversed line.
-            Reverse(&result);
-            fromChainStart = !fromChainStart;
-        }
-        if (!fromChainStart) Reverse(&next);
-        Append(&result, next, std::sqrt(bestDistance));
-        if (!atResultEnd) Reverse(&result);
-    }
-    return result;
-}
-
-// What the body reaches beyond the two ends of the line (part units).
-double OverhangAtEnds(tag_t body, const Chain& line) {
-    double start[3], end[3], ts[3], te[3];
-    Vemo::Ship::Units::ToPart(line.start, start);
-    Vemo::Ship::Units::ToPart(line.end, end);
-    std::copy(line.startTangent, line.startTangent + 3, ts);
-    std::copy(line.endTangent, line.endTangent + 3, te);
-    double overhang = 0;
-    if (K::Unitise(ts, kEps)) {
-        double x[3];
-        Vemo::Ship::SHIP_UTILS_FindEntityExtreme(body, true, ts, x);
-        const double d[3] = {x[0] - start[0], x[1] - start[1], x[2] - start[2]};
-        const double s = -K::Dot(d, ts);
-        if (s > kEps) overhang += s;
-    }
-    if (K::Unitise(te, kEps)) {
-        double y[3];
-        Vemo::Ship::SHIP_UTILS_FindEntityExtreme(body, false, te, y);
-        const double d[3] = {y[0] - end[0], y[1] - end[1], y[2] - end[2]};
-        const double e = K::Dot(d, te);
-        if (e > kEps) overhang += e;
-    }
-    return overhang;
-}
-
-double LengthByMoldingEdges(tag_t body, const RoleFaces& roles) {
-    std::vector<tag_t> edges;
-    std::set<tag_t> seen;
-    for (tag_t m : roles.molding)
-        for (tag_t l : roles.baseLine)
-            for (tag_t e : K::CommonEdges(m, l))
-                if (seen.insert(e).second) edges.push_back(e);
-    std::vector<Chain> chains;
-    if (edges.empty() || !ChainEdges(edges, false, chains) || chains.empty()) return 0;
-    const Chain line = CombineChains(chains);
-    return line.length * KernelToPart() + OverhangAtEnds(body, line);
-}
-
-double LengthByLongestSmoothEdgeChain(tag_t body, tag_t kernelBody) {
-    std::vector<Chain> chains;
-    ChainEdges(K::BodyEdges(kernelBody), true, chains);
-    if (chains.empty()) return 0;
-    const Chain& longest = *std::max_element(chains.begin(), chains.end(),
-                                             [](const Chain& a, const Chain& b) { return a.length < b.length; });
-    return longest.length * KernelToPart() + OverhangAtEnds(body, longest);
-}
-
-}  // namespace
-
-double SHIP_UTILS_GetProfileLength(tag_t body, double flatTolerance) {
-    const tag_t prototype = K::Prototype(body);
-    if (!prototype || !OBJ_is_alive(prototype) || OBJ_ask_type(prototype) != OBJ_TYPE_SOLID_BODY) return 0;
-    if (DISP_is_blanked(prototype)) return 0;
-    const tag_t kernelBody = TOPOL_ask_kernel_entity(prototype);
-    if (K::ClassOf(kernelBody) != QG_CLASS_body) return 0;
-    double length = 0;
-    try {
-        int type = 0;
-        QG_BODY_ask_type(kernelBody, &type);
-        if (type != QG_BODY_type_solid) return 0;
-        RoleFaces roles;
-        bool split = true;
-        try {
-            roles = SplitFacesByMoldingAndBaseLine(prototype, kernelBody);
-        } catch (Vemo::Error::Exception&) {
-            // A body whose roles cannot be read is measured by its edges.
-            split = false;
-        }
-        if (split && !roles.molding.empty() && !roles.baseLine.empty()) {
-            const double tolerance = flatTolerance * PartToKernel();
-            if (SHIP_UTILS_are_flat_in_one_box(roles.molding, tolerance) &&
-                SHIP_UTILS_are_flat_in_one_box(roles.baseLine, tolerance))
-                length = LargestBoxExtent(kernelBody);
-            else
-                length = LengthByMoldingEdges(prototype, roles);
-        } else {
-            length = LengthByLongestSmoothEdgeChain(prototype, kernelBody);
-        }
-    } catch (Vemo::Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
-        ERROR_report(e);
-    }
-    return length;
-}
-
-namespace {
 
 // Deletes the kernel entity it holds when it goes.
 struct KernelTemp {

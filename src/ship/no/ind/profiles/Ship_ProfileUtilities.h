@@ -10,19 +10,22 @@
 #include "vemo/math.h"
 #include "vemo/types.h"
 
-// The length of a profile solid in part units: 0 unless the body (the
-// prototype of an occurrence) is a shown solid body with a kernel body.
-// A straight profile (its moulding faces flat together and its base-line
-// faces flat together, within the tolerance in part units) is as long as
-// the largest extent of its non-aligned box; a bent one is measured along
-// the edges where its moulding and base-line faces meet; a body without
-// those roles along its longest chain of edges that run on within 15
-// degrees. The last two add what the body reaches beyond the ends of the
-// measured line. A host error on the way is reported and leaves 0.
-KEELFORM_EXPORT double SHIP_UTILS_GetProfileLength(tag_t body, double flatTolerance);
-
 namespace Vemo {
 namespace Ship {
+
+// The length of a profile solid in part units: 0 unless the body (the
+// prototype of an occurrence) is a shown solid body with a kernel body.
+// tolerances[0] (part units) is the flatness tolerance and the distance
+// within which edge curves are chained; tolerances[1] (part units) the
+// accuracy of the curves made of edges. A straight profile (its moulding
+// faces flat together and its base-line faces flat together) is as long as
+// the largest extent of its non-aligned box; a bent one is measured along
+// the edges where its moulding and base-line faces meet, joined into one
+// curve (pieces bridged nearest first); a body without those roles along
+// its longest chain of edges that run on within 15 degrees. The last two
+// add what the body reaches beyond the ends of the measured curve. A host
+// error on the way is reported and leaves 0.
+KEELFORM_EXPORT double SHIP_UTILS_GetProfileLength(tag_t body, const double tolerances[2]);
 
 // The length (part units) the host measures for a curve or edge; 0 for no
 // entity. Raises the host's code for an entity it cannot measure.
