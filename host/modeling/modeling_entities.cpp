@@ -535,6 +535,10 @@ tag_t DIRR_create(const double direction[3]) {
 bool DIRR_ask_direction(tag_t dirr, double direction[3]) {
     auto* d = static_cast<DIRR*>(Modeling::ObjectOfClass(dirr, DIRRClassId));
     if (!d) return false;
+    // A smart direction follows its points; one whose points give no
+    // direction any more has none, rather than the one it had.
+    bool gives = true;
+    if (Modeling::SmartDirection(dirr, direction, &gives) || !gives) return gives;
     for (int i = 0; i < 3; ++i) direction[i] = ModelingAccess::direction(d)[i];
     return true;
 }

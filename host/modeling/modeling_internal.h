@@ -32,6 +32,10 @@ namespace Modeling {
 
 // The object of the tag when it is of the class (or a subclass); null otherwise.
 OM::Object* ObjectOfClass(tag_t tag, int classId);
+// For a smart direction (SO_create_direction_two_points): true with its unit
+// direction worked out from its points now, or false with `gives` false when
+// the points no longer give one. False with `gives` true for any other tag.
+bool SmartDirection(tag_t tag, double direction[3], bool* gives);
 // Whether the kernel tag is a live entity, and its class (0 when it is not).
 inline bool KernelAlive(tag_t kernel) {
     logical is = 0;

@@ -105,3 +105,11 @@ bool PNTF_is_point_feature(const FEATURE_RECORD* record) {
     Vemo::FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
     return p && p->GetClassId() == Vemo::POINT_FEATURE_parmsClassId;
 }
+
+FEATURE_RECORD* PNTF_ask_feature_of_point(tag_t point) {
+    Vemo::PART_part* part = point ? PART_ask_part_of_object(point) : nullptr;
+    if (!part) return nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (PNTF_is_point_feature(r) && PNTF_ask_point(r) == point) return r;
+    return nullptr;
+}

@@ -1,5 +1,6 @@
-// Smart objects: a record object per smart object in its part, holding its
-// parents and the expression that carries its value.
+// Smart objects: a record object per distance in its part, holding its
+// parents and the expression that carries its value; a direction object of
+// its own class per direction, holding its parents.
 #include "vemo/smart_object.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
+#include "vemo/point_feature.h"
 
 namespace Vemo {
 
@@ -36,6 +38,22 @@ protected:
 OM::AttributeId SO_smart_object::m_parentsAttId, SO_smart_object::m_expressionAttId;
 int SO_smart_objectClassId = 0;
 
+// A direction object whose direction is the one from its first parent point
+// to its second.
+class SO_direction : public DIRR {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) SO_direction(classId, context) : nullptr;
+    }
+    OM::TagVla* m_parents = nullptr;
+    static OM::AttributeId m_parentsAttId;
+
+protected:
+    SO_direction(int classId, void* context) : DIRR(classId, context) {}
+};
+OM::AttributeId SO_direction::m_parentsAttId;
+int SO_directionClassId = 0;
+
 namespace {
 
 #pragma GCC diagnostic push
@@ -51,6 +69,13 @@ struct Registrar {
         };
         static OM::HostClassRegistration r("Vemo::SO_smart_object", "Vemo::OM::TaggedObject", id, 0, attrs, 2,
                                            &S::Create, [](void*) -> unsigned int { return sizeof(S); });
+        using D = SO_direction;
+        int* did = &SO_directionClassId;
+        static OM::ClassAttributeStruct directionAttrs[] = {
+            HostAttribute(did, &D::m_parentsAttId, "m_parents", offsetof(D, m_parents), 0xffff0009, 1, 0x200),
+        };
+        static OM::HostClassRegistration rd("Vemo::SO_direction", "Vemo::DIRR", did, 0, directionAttrs, 1, &D::Create,
+                                            [](void*) -> unsigned int { return sizeof(D); });
     }
 } g_registrar;
 #pragma GCC diagnostic pop
@@ -59,10 +84,38 @@ SO_smart_object* smartOf(tag_t tag) {
     return static_cast<SO_smart_object*>(Modeling::ObjectOfClass(tag, SO_smart_objectClassId));
 }
 
+SO_direction* directionOf(tag_t tag) {
+    return static_cast<SO_direction*>(Modeling::ObjectOfClass(tag, SO_directionClassId));
+}
+
+// The parents of either kind.
+OM::TagVla* parentsOf(tag_t tag) {
+    if (SO_smart_object* s = smartOf(tag)) return s->m_parents;
+    if (SO_direction* d = directionOf(tag)) return d->m_parents;
+    ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "tag %u is no smart object", tag);
+}
+
 SO_smart_object* checked(tag_t tag) {
     SO_smart_object* s = smartOf(tag);
     if (!s) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "tag %u is no smart object", tag);
     return s;
+}
+
+// The unit direction from one point to the other; false when either is no
+// point (any more) or they lie at one place.
+bool directionBetween(tag_t from, tag_t to, double out[3]) {
+    double a[3], b[3];
+    if (!POINT_ask(from, a) || !POINT_ask(to, b)) return false;
+    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (length <= 1e-10) return false;
+    for (int i = 0; i < 3; ++i) out[i] = d[i] / length;
+    return true;
+}
+
+bool directionOfParents(SO_direction* d, double out[3]) {
+    const int n = d->m_parents ? d->m_parents->GetCount() : 0;
+    return n == 2 && directionBetween(d->m_parents->GetValue(0), d->m_parents->GetValue(1), out);
 }
 
 double distanceOf(tag_t from, tag_t to) {
@@ -101,7 +154,41 @@ tag_t SO_create_point_distance(const char* name, tag_t from, tag_t to) {
     return tag;
 }
 
-bool SO_is_smart_object(tag_t object) { return smartOf(object) != nullptr; }
+tag_t SO_create_direction_two_points(tag_t from, tag_t to) {
+    PART_part* work = CONTEXT_ask_work_part();
+    if (!work) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A smart object needs a work part.");
+    double p[3], u[3];
+    for (tag_t parent : {from, to})
+        if (!POINT_ask(parent, p) || PART_ask_part_of_object(parent) != work)
+            ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Tag %u is no point of the work part.", parent);
+    if (!directionBetween(from, to, u))
+        Modeling::Raise(MODL_ERR_BAD_VECTOR, "The two points of a direction lie at one place.");
+    auto* d = static_cast<SO_direction*>(OM_create_object(SO_directionClassId));
+    OM::OM_set_reals(d, ModelingAccess::dirrAttId, 3, u);
+    OM_set_array_length(d, SO_direction::m_parentsAttId, 2);
+    d->m_parents->SetOneWayTagValue(SO_direction::m_parentsAttId, 0, from);
+    d->m_parents->SetOneWayTagValue(SO_direction::m_parentsAttId, 1, to);
+    return OM_ask_object_tag(d);
+}
+
+bool SO_is_smart_object(tag_t object) { return smartOf(object) != nullptr || directionOf(object) != nullptr; }
+
+namespace Vemo {
+namespace Modeling {
+
+bool SmartDirection(tag_t tag, double direction[3], bool* gives) {
+    SO_direction* d = directionOf(tag);
+    if (!d) {
+        if (gives) *gives = true;
+        return false;
+    }
+    const bool ok = directionOfParents(d, direction);
+    if (gives) *gives = ok;
+    return ok;
+}
+
+}  // namespace Modeling
+}  // namespace Vemo
 
 tag_t SO_ask_object_of_name(const PART_part* part, const char* name) {
     if (!part || !name || !*name) return NULL_TAG;
@@ -111,9 +198,9 @@ tag_t SO_ask_object_of_name(const PART_part* part, const char* name) {
 }
 
 std::vector<tag_t> SO_ask_parents(tag_t smartObject) {
-    SO_smart_object* s = checked(smartObject);
+    OM::TagVla* parents = parentsOf(smartObject);
     std::vector<tag_t> out;
-    for (int i = 0; s->m_parents && i < s->m_parents->GetCount(); ++i) out.push_back(s->m_parents->GetValue(i));
+    for (int i = 0; parents && i < parents->GetCount(); ++i) out.push_back(parents->GetValue(i));
     return out;
 }
 
@@ -124,16 +211,31 @@ std::vector<tag_t> SO_ask_parents_for_frec(tag_t smartObject, const FEATURE_RECO
     const tag_t self = record ? OM_ask_object_tag(record) : NULL_TAG;
     for (tag_t parent : SO_ask_parents(smartObject)) {
         tag_t t = parent;
-        if (flags == SO_PARENTS_FOR_RECORD)
-            if (FEATURE_RECORD* maker = FREC_ask_frec_of_object(parent)) t = OM_ask_object_tag(maker);
+        if (flags == SO_PARENTS_FOR_RECORD) {
+            // A point a point feature holds is made by that feature.
+            FEATURE_RECORD* maker = FREC_ask_frec_of_object(parent);
+            if (!maker) maker = PNTF_ask_feature_of_point(parent);
+            if (maker) t = OM_ask_object_tag(maker);
+        }
         if (t && t != self && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
     }
     return out;
 }
 
-tag_t SO_ask_expression(tag_t smartObject) { return checked(smartObject)->m_expression; }
+tag_t SO_ask_expression(tag_t smartObject) {
+    if (directionOf(smartObject)) return NULL_TAG;
+    return checked(smartObject)->m_expression;
+}
 
 void SO_evaluate(tag_t smartObject) {
+    if (SO_direction* d = directionOf(smartObject)) {
+        double u[3];
+        if (!directionOfParents(d, u))
+            Modeling::Raise(MODL_ERR_BAD_VECTOR, "The points of the direction give no direction.");
+        const double* now = ModelingAccess::direction(d);
+        if (now[0] != u[0] || now[1] != u[1] || now[2] != u[2]) OM::OM_set_reals(d, ModelingAccess::dirrAttId, 3, u);
+        return;
+    }
     const std::vector<tag_t> parents = SO_ask_parents(smartObject);
     SO_smart_object* s = checked(smartObject);
     OM::Object* o = s->m_expression ? TAG_ask_pointer_of_tag(s->m_expression) : nullptr;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -22,6 +23,7 @@
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/commit_services.h"
+#include "vemo/datum.h"
 #include "vemo/diagnostic.h"
 #include "vemo/env.h"
 #include "vemo/exp.h"
@@ -35,7 +37,9 @@
 #include "vemo/modeling_measure.h"
 #include "vemo/om_host.h"
 #include "vemo/parent_select.h"
+#include "vemo/point_feature.h"
 #include "vemo/sc.h"
+#include "vemo/smart_object.h"
 #include "vemo/spreadsheet.h"
 #include "vemo/ship_plate_info.h"
 #include "vemo/sm.h"
@@ -686,6 +690,57 @@ TEST_F(PlateFeature, ParentsAndDialogParents) {
     EXPECT_EQ(labels, (std::vector<std::string>{"Mold Face", "Boundary Face or Plane", "Boundary Face or Plane",
                                                 "Boundary Face or Plane", "Boundary Face or Plane",
                                                 "Body Boundary"}));
+}
+
+// A projection direction that is a smart direction between two points made
+// by point features: the plate depends on the direction and, for an update,
+// on the features that made its points, for an edit on the points
+// themselves; the direction follows its points.
+TEST_F(PlateFeature, SmartDirectionBringsItsPointsOrTheirFeaturesAsParents) {
+    PlateParms* p = CreatedPlate();
+    CM_part* cm = PART_ask_cm_part_of_part_p(m_part);
+    const double a[3] = {0, 0, 0}, b[3] = {0, 0, 10};
+    const tag_t from = POINT_create(a), to = POINT_create(b);
+    FEATURE_RECORD* fromFeature = PNTF_create(cm, from);
+    FEATURE_RECORD* toFeature = PNTF_create(cm, to);
+    const tag_t direction = SO_create_direction_two_points(from, to);
+    ASSERT_TRUE(SO_is_smart_object(direction));
+    p->SetVectorTag(direction);
+    struct Case {
+        const char* name;
+        int mode;
+        std::set<tag_t> wanted;
+    } cases[] = {
+        {"an update", 0, {direction, OM_ask_object_tag(fromFeature), OM_ask_object_tag(toFeature)}},
+        {"an edit", 3, {direction, from, to}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OM::Set* parents = OM::OM_create_set();
+        ASSERT_EQ(FMI_invoke_ask_parents(m_record, c.mode, parents), 0);
+        const std::vector<tag_t> members = parents->Members();
+        OM_delete_object(parents);
+        for (tag_t t : c.wanted)
+            EXPECT_NE(std::find(members.begin(), members.end(), t), members.end()) << "tag " << t;
+        for (tag_t t : {from, to, OM_ask_object_tag(fromFeature), OM_ask_object_tag(toFeature)}) {
+            if (!c.wanted.count(t)) {
+                EXPECT_EQ(std::find(members.begin(), members.end(), t), members.end()) << "tag " << t;
+            }
+        }
+    }
+
+    double d[3] = {0, 0, 0};
+    ASSERT_TRUE(DIRR_ask_direction(direction, d));
+    EXPECT_DOUBLE_EQ(d[2], 1.0);
+    const double side[3] = {10, 0, 0};
+    POINT_set_position(to, side);
+    ASSERT_TRUE(DIRR_ask_direction(direction, d));
+    EXPECT_DOUBLE_EQ(d[0], 1.0);
+    EXPECT_DOUBLE_EQ(d[2], 0.0);
+    // Points at one place give no direction, not the last one.
+    POINT_set_position(to, a);
+    EXPECT_FALSE(DIRR_ask_direction(direction, d));
+    EXPECT_THROW(SO_create_direction_two_points(from, from), Error::Exception);
 }
 
 }  // namespace

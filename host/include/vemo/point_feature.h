@@ -43,6 +43,8 @@ FEATURE_RECORD* PNTF_create(Vemo::CM_part* part, tag_t point);
 // The point of a point feature (PNTF_ERR_NOT_POINT_FEATURE for other records).
 tag_t PNTF_ask_point(const FEATURE_RECORD* record);
 bool PNTF_is_point_feature(const FEATURE_RECORD* record);
+// The point feature of the point's part that holds the point; null when none.
+FEATURE_RECORD* PNTF_ask_feature_of_point(tag_t point);
 
 // The journalled calls behind the automation members, for programs that make
 // point features as journals do (each call is recorded while a journal is

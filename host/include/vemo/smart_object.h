@@ -1,8 +1,10 @@
-// Smart objects: named objects of a part whose value is worked out from other
+// Smart objects: objects of a part whose value is worked out from other
 // objects of the part (their parents) whenever they are evaluated, so that a
-// drawing can be driven by what it measures. The kind this host has is the
-// distance between two points; its value is held by an expression of the part
-// of the same name, which the formulas of other expressions name.
+// drawing can be driven by what it measures. This host has two kinds: the
+// distance between two points, named, whose value is held by an expression of
+// the part of the same name, which the formulas of other expressions name;
+// and the direction from one point to another, a direction object that
+// features take as their direction and that follows its points.
 //
 // Smart objects are stored with the part and undone with it.
 #pragma once
@@ -21,6 +23,13 @@ class FEATURE_RECORD;
 // smart object of the part has already, or parents that are no points of
 // the work part.
 tag_t SO_create_point_distance(const char* name, tag_t from, tag_t to);
+// A new direction of the work part from one point object to another: a
+// direction object (DIRR_ask_direction answers it, worked out from the two
+// points as they are when asked, and false once they give no direction) and
+// a smart object whose parents are the two points. Raises
+// ERROR_INVALID_ARGUMENT for parents that are no points of the work part and
+// MODL_ERR_BAD_VECTOR for two points at one place.
+tag_t SO_create_direction_two_points(tag_t from, tag_t to);
 bool SO_is_smart_object(tag_t object);
 // The smart object of that name in the part; NULL_TAG when none.
 tag_t SO_ask_object_of_name(const Vemo::PART_part* part, const char* name);
@@ -29,18 +38,20 @@ std::vector<tag_t> SO_ask_parents(tag_t smartObject);
 // What a feature that uses the smart object depends on through it, by what
 // the feature asks: SO_PARENTS_FOR_RECORD (24), what an update must have
 // built before the feature, gives for each parent the feature record that
-// made it (the parent itself when no record of the feature's part made it);
+// made it (a point feature for the point it holds; the parent itself when no
+// record of the feature's part made it);
 // SO_PARENTS_FOR_RECORD_EDIT (20), what an edit of the feature offers,
 // gives the parents themselves. Never the record itself. Raises
 // ERROR_INVALID_ARGUMENT for a tag that is no smart object or for other
 // flags.
 enum { SO_PARENTS_FOR_RECORD_EDIT = 20, SO_PARENTS_FOR_RECORD = 24 };
 std::vector<tag_t> SO_ask_parents_for_frec(tag_t smartObject, const Vemo::FEATURE_RECORD* record, int flags);
-// The expression that holds its value.
+// The expression that holds its value (NULL_TAG for a direction, which is a
+// value of its own).
 tag_t SO_ask_expression(tag_t smartObject);
 // Works the value out from the parents as they are now and writes it into the
-// expression when it changed (reported, so that what names it is marked for
-// the next update). Parents that are smart objects are not evaluated here.
+// expression (a direction: into the direction object) when it changed
+// (reported, so that what names it is marked for the next update). Parents that are smart objects are not evaluated here.
 // Raises ERROR_INVALID_ARGUMENT for a tag that is no smart object, and
 // MODL_ERR_BAD_VECTOR when a parent is gone or no longer a point.
 void SO_evaluate(tag_t smartObject);
