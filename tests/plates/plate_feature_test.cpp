@@ -743,4 +743,35 @@ TEST_F(PlateFeature, SmartDirectionBringsItsPointsOrTheirFeaturesAsParents) {
     EXPECT_THROW(SO_create_direction_two_points(from, from), Error::Exception);
 }
 
+// A smart direction is stored with the part: after saving and loading, the
+// plate's direction still follows its points.
+TEST_F(PlateFeature, SmartDirectionSurvivesSavingAndLoading) {
+    PlateParms* p = CreatedPlate();
+    const double a[3] = {0, 0, 0}, b[3] = {0, 0, 10};
+    const tag_t from = POINT_create(a), to = POINT_create(b);
+    p->SetVectorTag(SO_create_direction_two_points(from, to));
+    ASSERT_EQ(Include(), 0);
+    const fs::path file = fs::temp_directory_path() / ("plate_direction_" + std::to_string(::getpid()) + ".prt");
+    PART_save_as(m_part, file.string());
+    PART_close_all();
+    PART_part* loaded = PART_open(file.string());
+    ASSERT_NE(loaded, nullptr);
+    CONTEXT_set_work_part(loaded);
+    PlateParms* plate = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(loaded)))
+        if (auto* q = dynamic_cast<PlateParms*>(r->GetParms())) plate = q;
+    ASSERT_NE(plate, nullptr);
+    const tag_t direction = plate->GetVectorTag();
+    ASSERT_TRUE(SO_is_smart_object(direction));
+    const std::vector<tag_t> points = SO_ask_parents(direction);
+    ASSERT_EQ(points.size(), 2u);
+    const double side[3] = {0, 10, 0};
+    POINT_set_position(points[1], side);
+    double d[3] = {0, 0, 0};
+    ASSERT_TRUE(DIRR_ask_direction(direction, d));
+    EXPECT_DOUBLE_EQ(d[1], 1.0);
+    PART_close_all();
+    fs::remove(file);
+}
+
 }  // namespace
