@@ -244,6 +244,9 @@ TEST_P(StiffenerBuilderTest, PlacementsSortIntoSmoothFaceGroupsAndPathsIntoLoops
     const tag_t twoLoops = PlateFx::LineSection({{50, 20, 10}, {50, 380, 10}}, false);
     SC_section_add_element(twoLoops, {CURVE_create_line(std::vector<double>{150, 20, 10}.data(),
                                                         std::vector<double>{150, 380, 10}.data())});
+    // A loop along the edge between the two level faces.
+    SC_section_add_element(twoLoops, {CURVE_create_line(std::vector<double>{100, 20, 10}.data(),
+                                                        std::vector<double>{100, 380, 10}.data())});
     b->GetPathGeometry()->Add(twoLoops);
     b->SortPlacementGeometry();
     b->SortPathGeometry();
@@ -258,10 +261,10 @@ TEST_P(StiffenerBuilderTest, PlacementsSortIntoSmoothFaceGroupsAndPathsIntoLoops
     }
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 1, 2}));
-    EXPECT_EQ(b->GetSortedPathGeometry()->GetSize(), 2) << "one section per loop";
+    EXPECT_EQ(b->GetSortedPathGeometry()->GetSize(), 3) << "one section per loop";
     ShipJA::StiffenerInputPairs pairs;
     b->FindAllInputPairs(pairs);
-    EXPECT_EQ(pairs.size(), 2u) << "each loop lies on the level group only";
+    EXPECT_EQ(pairs.size(), 3u) << "each loop lies on the level group only";
     b->ClearSortedInputLists();
 }
 

@@ -385,6 +385,7 @@ bool StiffenerBuilder::CheckForCoincidentGeometry(tag_t path, tag_t placement) {
         bool near = false;
         QG_range_2_t best{};
         best.distance = -1;
+        tag_t nearestFace = NULL_TAG;
         for (tag_t face : faces) {
             int result = 0;
             QG_range_2_t range{};
@@ -394,12 +395,15 @@ bool StiffenerBuilder::CheckForCoincidentGeometry(tag_t path, tag_t placement) {
             const bool onSide = std::fabs(d) <= tolerance || std::fabs(d - thickness) <= tolerance;
             if (onSide && (!near || range.distance < best.distance)) {
                 best = range;
+                nearestFace = face;
                 near = true;
             }
         }
         if (near) {
             double normal[3] = {0, 0, 0}, tangent[3] = {0, 0, 0}, p[3];
-            QGP_FACE_evaluate_normal(best.ends[0].entity, best.ends[0].vector, normal);
+            // The nearest point may lie on an edge or vertex of the face: the
+            // normal is the face's there.
+            QGP_FACE_evaluate_normal(nearestFace, best.ends[0].vector, normal);
             QG_GEOM_range_o_t curveOptions{};
             curveOptions.o_t_version = 1;
             QG_range_1_t onCurve{};
