@@ -413,7 +413,12 @@ bool StiffenerBuilder::CheckForCoincidentGeometry(tag_t path, tag_t placement) {
             const double n = Ship::Kernel::Length(normal), t = Ship::Kernel::Length(tangent);
             const double dot = n > 0 && t > 0 ? Ship::Kernel::Dot(normal, tangent) / (n * t) : 1.0;
             if (std::fabs(dot) <= std::sin(10.0 * GetAngularTolerance() * kRadiansPerDegree)) {
-                for (tag_t face : faces) {
+                // Any face on which the loop imprints will do; the nearest
+                // is tried first, as it nearly always is the one.
+                std::vector<tag_t> order = {nearestFace};
+                for (tag_t face : faces)
+                    if (face != nearestFace) order.push_back(face);
+                for (tag_t face : order) {
                     tag_t sheet = NULL_TAG;
                     if (QG_FACE_make_sheet_body(1, &face, &sheet) != 0 || !sheet) continue;
                     sheets.push_back(sheet);
