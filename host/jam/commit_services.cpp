@@ -71,6 +71,12 @@ public:
             ERROR_raise("host/jam/commit_services", __LINE__, code, "The linked copy of the body cannot be made.");
         return FREC_ask_body(record);
     }
+    tag_t AskLinkedSource(tag_t body) const override {
+        if (!m_active || !body) return NULL_TAG;
+        tag_t own = OCC_is_occurrence(body) ? OCC_ask_prototype(body) : body;
+        FEATURE_RECORD* maker = FREC_ask_frec_of_object(own);
+        return maker ? FERREL_ask_link_source(maker) : NULL_TAG;
+    }
     tag_t MapObjectToWorkContext(tag_t object) override {
         if (!m_active || !object) return object;
         PART_part* work = CONTEXT_ask_work_part();

@@ -114,3 +114,45 @@ int QGP_FACE_are_anti_parallel(tag_t face1, const double point1[3], tag_t face2,
     *anti_parallel = dot <= -std::cos(QGP_anti_parallel_angle) ? 1 : 0;
     return 0;
 }
+
+int QGP_FACE_GetDistanceBetweenFaces(tag_t face1, tag_t face2, double tolerance, double* distance) {
+    if (!distance) ERROR_RAISE(QG_ERROR_null_argument, "QGP_FACE_GetDistanceBetweenFaces: null output");
+    if (!(tolerance >= 0) || !std::isfinite(tolerance))
+        ERROR_RAISE(QG_ERROR_bad_tolerance, "QGP_FACE_GetDistanceBetweenFaces: bad tolerance");
+    int c1 = 0, c2 = 0;
+    QG_ENTITY_ask_class(face1, &c1);
+    QG_ENTITY_ask_class(face2, &c2);
+    if (c1 != QG_CLASS_face || c2 != QG_CLASS_face)
+        ERROR_RAISE(QG_ERROR_wrong_class, "QGP_FACE_GetDistanceBetweenFaces: not a face");
+    tag_t s1 = NULL_TAG, s2 = NULL_TAG;
+    QG_FACE_ask_surf(face1, &s1);
+    QG_FACE_ask_surf(face2, &s2);
+    int k1 = 0, k2 = 0;
+    if (s1) QG_ENTITY_ask_class(s1, &k1);
+    if (s2) QG_ENTITY_ask_class(s2, &k2);
+    if (k1 == QG_CLASS_plane && k2 == QG_CLASS_plane) {
+        // Two planes that run parallel within the tolerance over the first
+        // face are as far apart as the planes, wherever the faces lie on them.
+        double p1[3], n1[3], p2[3], n2[3];
+        QGP_FACE_GetMidFaceNormal(face1, p1, n1);
+        QGP_FACE_GetMidFaceNormal(face2, p2, n2);
+        double c[3] = {n1[1] * n2[2] - n1[2] * n2[1], n1[2] * n2[0] - n1[0] * n2[2], n1[0] * n2[1] - n1[1] * n2[0]};
+        if (std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) <= 1e-9) {
+            double d[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+            *distance = std::fabs(d[0] * n1[0] + d[1] * n1[1] + d[2] * n1[2]);
+            return 0;
+        }
+    }
+    return QGP_ENTITY_getDistance(face1, face2, tolerance, distance);
+}
+
+int QGP_ENTITY_getDistance(tag_t entity1, tag_t entity2, double tolerance, double* distance) {
+    if (!distance) ERROR_RAISE(QG_ERROR_null_argument, "QGP_ENTITY_getDistance: null output");
+    QG_TOPOL_range_o_t options{1, QG_range_bound_none, 0.0, tolerance, 0, 0};
+    int result = 0;
+    QG_range_2_t range{};
+    QG_TOPOL_range(entity1, entity2, &options, &result, &range);
+    if (result != QG_range_result_found) ERROR_RAISE(QG_ERROR_failed, "QGP_ENTITY_getDistance: no distance found");
+    *distance = range.distance;
+    return 0;
+}

@@ -12,11 +12,13 @@
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/part.h"
+#include "vemo/sketch.h"
 
 struct EVC_evaluator_s {
     tag_t curve = NULL_TAG;  // kernel curve (kernel units) of the object
     double limits[2] = {0, 0};
     double toPart = 1.0;
+    bool owned = false;  // made for this evaluator (a sketch member's), deleted with it
 };
 
 namespace {
@@ -31,6 +33,47 @@ tag_t kernelEdgeOf(tag_t object) {
     if (!edge) edge = object;
     if (!Vemo::Modeling::IsHostTopol(Vemo::Modeling::PrototypeOf(edge), QG_CLASS_edge)) return NULL_TAG;
     return TOPOL_ask_kernel_entity(Vemo::Modeling::PrototypeOf(edge));
+}
+
+// A kernel curve in model coordinates (kernel units) of a line or arc member
+// of a sketch, reference members included, and its interval: a line runs
+// from its start to its end, an arc's parameter is its angle in the sketch.
+tag_t sketchMemberCurve(tag_t member, double limits[2]) {
+    if (!SKETCH_is_curve(member)) return NULL_TAG;
+    const int kind = SKETCH_ask_curve_kind(member);
+    if (kind != SKETCH_CURVE_LINE && kind != SKETCH_CURVE_ARC) return NULL_TAG;
+    const tag_t sketch = SKETCH_ask_sketch_of_curve(member);
+    const double toKernel = Vemo::Modeling::WorkKernelScale();
+    double origin[3], x[3], y[3];
+    SKETCH_ask_placement(sketch, origin, x, y);
+    auto model = [&](const double p[3], double out[3]) {
+        SKETCH_map_to_model(sketch, p, out);
+        for (int i = 0; i < 3; ++i) out[i] *= toKernel;
+    };
+    tag_t curve = NULL_TAG;
+    if (kind == SKETCH_CURVE_LINE) {
+        double s[3], e[3], ms[3], me[3];
+        SKETCH_ask_line(member, s, e);
+        model(s, ms);
+        model(e, me);
+        double d[3] = {me[0] - ms[0], me[1] - ms[1], me[2] - ms[2]};
+        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (!(length > 0)) return NULL_TAG;
+        QG_LINE_create(ms, d, &curve);
+        QG_CURVE_parameterise_vector(curve, ms, &limits[0]);
+        QG_CURVE_parameterise_vector(curve, me, &limits[1]);
+    } else {
+        double c[3], mc[3], r = 0, a0 = 0, a1 = 0;
+        SKETCH_ask_arc(member, c, &r, &a0, &a1);
+        model(c, mc);
+        QG_AXIS2_sf_t basis{{mc[0], mc[1], mc[2]},
+                            {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]},
+                            {x[0], x[1], x[2]}};
+        QG_CIRCLE_create(&basis, r * toKernel, &curve);
+        limits[0] = a0;
+        limits[1] = a1;
+    }
+    return curve;
 }
 
 }  // namespace
@@ -115,6 +158,9 @@ int EVC_initialize(tag_t object, EVC_p_t* evaluator) {
     if (tag_t k = CURVE_ask_kernel_curve(object)) {
         ev->curve = k;
         CURVE_ask_interval(object, ev->limits);
+    } else if (SKETCH_is_curve(object)) {
+        ev->curve = sketchMemberCurve(object, ev->limits);
+        ev->owned = ev->curve != NULL_TAG;
     } else if (tag_t edge = kernelEdgeOf(object)) {
         QG_EDGE_ask_curve(edge, &ev->curve);
         if (ev->curve) {
@@ -148,7 +194,14 @@ int EVC_evaluate(EVC_p_t evaluator, int n_derivs, double t, double point[3], dou
     return 0;
 }
 
-void EVC_free(EVC_p_t evaluator) { delete evaluator; }
+void EVC_free(EVC_p_t evaluator) {
+    if (evaluator && evaluator->owned) {
+        logical alive = 0;
+        QG_ENTITY_is(evaluator->curve, &alive);
+        if (alive) QG_ENTITY_delete(1, &evaluator->curve);
+    }
+    delete evaluator;
+}
 
 int EVC_ask_arc_length(EVC_p_t evaluator, double t1, double t2, double* length) {
     if (!evaluator || !length) return ERROR_NULL_PTR;
@@ -190,5 +243,58 @@ int EVC_ask_closest_point(EVC_p_t evaluator, const double position[3], double* t
     if (result != QG_range_result_found) return QG_ERROR_failed;
     *t = range.end.parameters[0];
     for (int i = 0; i < 3; ++i) closest[i] = range.end.vector[i] * evaluator->toPart;
+    return 0;
+}
+
+namespace {
+
+// The class of the evaluated curve, seen through a trimmed curve to its basis.
+int evaluatedClass(EVC_p_t evaluator) {
+    tag_t curve = evaluator->curve;
+    int c = 0;
+    QG_ENTITY_ask_class(curve, &c);
+    if (c == QG_CLASS_trcurve) {
+        tag_t basis = NULL_TAG;
+        QG_INTERVAL_t interval;
+        QG_TRCURVE_ask(curve, &basis, &interval);
+        if (basis) QG_ENTITY_ask_class(basis, &c);
+    }
+    return c;
+}
+
+}  // namespace
+
+int EVC_ask_curve_type(EVC_p_t evaluator, int* type) {
+    if (!evaluator || !type) return ERROR_NULL_PTR;
+    switch (evaluatedClass(evaluator)) {
+        case QG_CLASS_line: *type = EVC_CURVE_LINE; break;
+        case QG_CLASS_circle: *type = EVC_CURVE_ARC; break;
+        case QG_CLASS_ellipse: *type = EVC_CURVE_CONIC; break;
+        default: *type = EVC_CURVE_OTHER; break;
+    }
+    return 0;
+}
+
+int EVC_ask_line_data(EVC_p_t evaluator, double start[3], double end[3], double* length) {
+    if (!evaluator || !start || !end || !length) return ERROR_NULL_PTR;
+    if (evaluatedClass(evaluator) != QG_CLASS_line) return MODL_ERR_NO_EVALUATOR;
+    EVC_evaluate(evaluator, 0, evaluator->limits[0], start, nullptr);
+    EVC_evaluate(evaluator, 0, evaluator->limits[1], end, nullptr);
+    double d[3] = {end[0] - start[0], end[1] - start[1], end[2] - start[2]};
+    *length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    return 0;
+}
+
+int EVC_ask_arc_data(EVC_p_t evaluator, double centre[3], double* radius, double* startAngle, double* endAngle) {
+    if (!evaluator || !centre || !radius || !startAngle || !endAngle) return ERROR_NULL_PTR;
+    if (evaluatedClass(evaluator) != QG_CLASS_circle) return MODL_ERR_NO_EVALUATOR;
+    // A circle's parameter is its angle from the circle's own x axis, so its
+    // second derivative points from the curve to the centre, as long as the radius.
+    double p[3], d[6];
+    EVC_evaluate(evaluator, 2, evaluator->limits[0], p, d);
+    for (int i = 0; i < 3; ++i) centre[i] = p[i] + d[3 + i];
+    *radius = std::sqrt(d[3] * d[3] + d[4] * d[4] + d[5] * d[5]);
+    *startAngle = evaluator->limits[0];
+    *endAngle = evaluator->limits[1];
     return 0;
 }

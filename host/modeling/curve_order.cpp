@@ -151,3 +151,7 @@ int CURVE_sort_into_chains(int n, const tag_t* curves, double tolerance, std::ve
     chains->insert(chains->end(), out.begin(), out.end());
     return 0;
 }
+
+int GEN_QGTPAD_order_curves(double tolerance, int count, tag_t* curves, bool* reversed, tag_t* replacement) {
+    return CURVE_order_chain(tolerance, count, curves, 1, reversed, replacement);
+}

@@ -11,6 +11,10 @@
 #include "vemo/sm.h"
 
 int SC_CURVE_ask_feature_curves(const FEATURE_RECORD* record, int* n_curves, tag_t** curves) {
+    return SC_CURVE_ask_feature_curves(record, true, n_curves, curves);
+}
+
+int SC_CURVE_ask_feature_curves(const FEATURE_RECORD* record, bool all, int* n_curves, tag_t** curves) {
     if (!n_curves) return ERROR_NULL_PTR;
     *n_curves = 0;
     if (curves) *curves = nullptr;
@@ -18,7 +22,9 @@ int SC_CURVE_ask_feature_curves(const FEATURE_RECORD* record, int* n_curves, tag
     std::vector<tag_t> found;
     if (SKET_is_a_sketch_frec(record)) {
         tag_t sketch = SKETCH_ask_sketch_of_feature(OM_ask_object_tag(record));
-        if (sketch) found = SKETCH_ask_geometry(sketch);
+        if (sketch)
+            for (tag_t member : SKETCH_ask_geometry(sketch))
+                if (all || !SKETCH_is_reference(member)) found.push_back(member);
     } else {
         found = CM_ask_curves_of_feature(record);
     }

@@ -129,6 +129,24 @@ void XML_append_child(XML_node_t parent, XML_node_t child) {
     xmlAddChild(p, c);
 }
 
+void XML_set_attribute(XML_node_t element, const char* name, const char* value) {
+    if (!element) ERROR_raise(kSource, __LINE__, XML_ERR_NULL, "No XML element to set an attribute on");
+    requireName(name);
+    xmlNodePtr e = nodeOf(element);
+    if (e->type != XML_ELEMENT_NODE) ERROR_raise(kSource, __LINE__, XML_ERR_NULL, "Attributes belong to elements only");
+    xmlSetProp(e, xc(name), xc(value ? value : ""));
+}
+
+std::string XML_ask_attribute(XML_node_t element, const char* name) {
+    if (!element || !name) return std::string();
+    xmlNodePtr e = nodeOf(element);
+    if (e->type != XML_ELEMENT_NODE) return std::string();
+    xmlChar* value = xmlGetProp(e, xc(name));
+    std::string out = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return out;
+}
+
 int XML_parse_file(const char* path, const char* encoding, XML_document_t* doc) {
     XML_initialize();
     *doc = nullptr;

@@ -95,6 +95,10 @@ public:
     // the same body, else a new linked body feature is made and built.
     // Raises the link's code when the copy cannot be made.
     virtual tag_t CreateLinkedCopy(tag_t body, tag_t reuse) = 0;
+    // The body that `body` is a linked copy of (an occurrence answers for its
+    // prototype); NULL_TAG when collaborative design is off or the body is
+    // no linked copy.
+    virtual tag_t AskLinkedSource(tag_t body) const = 0;
     // Gives `target` the definition of `source`: its formula, in which the
     // names of the source's part become foreign names when the target lives
     // in another part, and foreign names of the target's part become plain.

@@ -8,7 +8,8 @@ struct EVC_evaluator_s;
 typedef EVC_evaluator_s* EVC_p_t;
 
 // An evaluator of the object's curve over the object's own interval: a curve
-// object, a host edge or an edge reference. 0, or MODL_ERR_NO_EVALUATOR when
+// object, a host edge, an edge reference, or a line or arc member of a
+// sketch (reference members too; evaluated in model coordinates). 0, or MODL_ERR_NO_EVALUATOR when
 // the object has no curve (the evaluator is then null).
 int EVC_initialize(tag_t object, EVC_p_t* evaluator);
 // The parameter limits of the evaluated curve (low, high).
@@ -17,6 +18,16 @@ int EVC_ask_curve_limits(EVC_p_t evaluator, double limits[2]);
 // derivatives may be null for n_derivs 0); t must lie in the limits.
 int EVC_evaluate(EVC_p_t evaluator, int n_derivs, double t, double point[3], double* derivatives);
 void EVC_free(EVC_p_t evaluator);
+// The kind of the evaluated curve.
+enum { EVC_CURVE_LINE = 2, EVC_CURVE_ARC = 3, EVC_CURVE_CONIC = 6, EVC_CURVE_OTHER = 9 };
+int EVC_ask_curve_type(EVC_p_t evaluator, int* type);
+// A line's points at the low and high limit and its length (part units);
+// MODL_ERR_NO_EVALUATOR for a curve that is no line.
+int EVC_ask_line_data(EVC_p_t evaluator, double start[3], double end[3], double* length);
+// A circular arc's centre and radius (part units) and its start and end
+// angles (radians, from the circle's own x axis, the low and high limit);
+// MODL_ERR_NO_EVALUATOR for a curve that is no circle.
+int EVC_ask_arc_data(EVC_p_t evaluator, double centre[3], double* radius, double* startAngle, double* endAngle);
 // The arc length (part units) of the evaluated curve between two parameters
 // in either order; both must lie in the limits (QG_ERROR_bad_parameter
 // otherwise). 0 and the length.

@@ -32,6 +32,9 @@ int CURVE_join_curves(int n, const tag_t* curves, const QG_INTERVAL_t* intervals
 // Returns 0, or MODL_ERR_NO_EVALUATOR (nothing changed) when a curve cannot
 // be evaluated, ERROR_INVALID_ARGUMENT for another mode or null arrays.
 int CURVE_order_chain(double tolerance, int count, tag_t* curves, int mode, bool* reversed, tag_t* replacement);
+// The same ordering as tool-path code asks for it: end to end, one reversal
+// flag per curve, a replacement of the first curve (never needed here).
+int GEN_QGTPAD_order_curves(double tolerance, int count, tag_t* curves, bool* reversed, tag_t* replacement);
 
 // Join types of CRV_JOIN_create_joined_curve.
 enum {

@@ -33,6 +33,13 @@ int QGP_BODY_make_sheet_square(const double centre[3], const double normal[3], d
 // tolerance, are not.
 int QGP_FACE_are_anti_parallel(tag_t face1, const double point1[3], tag_t face2, const double point2[3],
                                double tolerance, logical* anti_parallel);
+// The distance between two faces: two planar faces whose normals run
+// parallel are as far apart as their planes; other faces by their least
+// distance, within the tolerance (0: the session precision).
+int QGP_FACE_GetDistanceBetweenFaces(tag_t face1, tag_t face2, double tolerance, double* distance);
+// The least distance between two topologies, within the tolerance (0: the
+// session precision); QG_ERROR_failed when none can be computed.
+int QGP_ENTITY_getDistance(tag_t entity1, tag_t entity2, double tolerance, double* distance);
 
 // Whether the code is one of the kernel's own error codes (QG_ERROR_*).
 bool KI_is_lithon_error(int code);

@@ -202,6 +202,11 @@ enum { SC_ERR_NO_FEATURE_CURVES = 670461 };  // "No curves were found in the fea
 // may be null for the count alone). 0, SC_ERR_NO_FEATURE_CURVES for a null
 // record or one without curves, ERROR_NULL_PTR for a null count.
 int SC_CURVE_ask_feature_curves(const Vemo::FEATURE_RECORD* record, int* n_curves, tag_t** curves);
+// The same with a choice of view: `all` lists every member as above; without
+// it a sketch feature gives its outline only, leaving out its reference
+// members (construction lines and points). Other features give their curves
+// either way.
+int SC_CURVE_ask_feature_curves(const Vemo::FEATURE_RECORD* record, bool all, int* n_curves, tag_t** curves);
 
 // --- Rules of features' curves and the section's output ------------------------
 enum { SC_SECTION_RULE_FEATURE_CURVES = 29 };

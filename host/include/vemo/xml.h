@@ -59,6 +59,12 @@ XML_node_t XML_create_text(XML_document_t doc, const char* text);
 // XML_ERR_NULL for a null node.
 void XML_append_child(XML_node_t parent, XML_node_t child);
 
+// Sets the attribute of an element (replacing a value it had). Raises
+// XML_ERR_BAD_NAME for a name that is not an XML name, XML_ERR_NULL for a
+// null node or one that is no element. A null value is "".
+void XML_set_attribute(XML_node_t element, const char* name, const char* value);
+// The element's attribute value, "" when it has none (or for a null node).
+std::string XML_ask_attribute(XML_node_t element, const char* name);
 // Parses the file at `path` (read in `encoding` when not null, else as the
 // file declares). 0 with the document in *doc, or XML_ERR_NO_FILE or
 // XML_ERR_PARSE with *doc null; XML_ask_last_error_text() then tells why.

@@ -437,6 +437,7 @@ const ERROR_table_entry_s kShipErrorTable[] = {
     {3686571, "Not all selected profiles have the same stock."},
     {3686572, "Not all selected profiles have the same stock. Profiles with other stock will be ignored."},
     {3686573, "The cutout's stock does not have the same stock as the profile(s)."},
+    {3685901, "The cutout sketch lacks outline or profile curves."},
     {3686574, "Target object is not alive."},
     {3686575, "Profile body is not alive."},
     {3686576, "The profile(s) do not penetrate the target(s)."},
