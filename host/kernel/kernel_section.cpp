@@ -239,6 +239,25 @@ void CrossSections(const char* fn, tag_t target, const TopoDS_Shape& tool, tag_t
         for (TopTools_ListIteratorOfListOfShape it(gen); it.More(); it.Next())
             if (it.Value().ShapeType() == TopAbs_EDGE) sources.push_back({SubTag(target, QG_CLASS_face, c.faces(i)), it.Value()});
     }
+    // A tool lying through edges of the solid (a cut along the seam between
+    // two of its faces) takes those edges over: each comes from the first
+    // face of the solid, in the solid's order, that the edge bounds.
+    for (int i = 1; i <= c.edges.Extent(); ++i) {
+        const TopoDS_Shape& e = c.edges(i);
+        const int k = c.edgeFaces.FindIndex(e);
+        if (k == 0 || h->IsRemoved(e)) continue;
+        int first = 0;
+        for (TopTools_ListIteratorOfListOfShape it(c.edgeFaces(k)); it.More(); it.Next()) {
+            const int index = c.faces.FindIndex(it.Value());
+            if (index > 0 && (first == 0 || index < first)) first = index;
+        }
+        if (first == 0) continue;
+        const tag_t face = SubTag(target, QG_CLASS_face, c.faces(first));
+        const TopTools_ListOfShape& modified = h->Modified(e);
+        if (modified.IsEmpty()) sources.push_back({face, e});
+        for (TopTools_ListIteratorOfListOfShape it(modified); it.More(); it.Next())
+            if (it.Value().ShapeType() == TopAbs_EDGE) sources.push_back({face, it.Value()});
+    }
     for (const TopoDS_Shape& piece : ConnectedPieces(common.Shape())) {
         if (piece.ShapeType() != TopAbs_FACE && piece.ShapeType() != TopAbs_SHELL) continue;
         tag_t made = toolBody ? CreateDerivedBody(piece, {toolBody}, h) : CreateBody(piece);

@@ -300,6 +300,23 @@ struct TwistLaw {
     }
 };
 
+// Whether every face is planar and all share one normal (either sense), and that normal.
+bool PlanarWithOneNormal(const std::vector<TopoDS_Shape>& faces, gp_Dir& normal) {
+    bool have = false;
+    for (const TopoDS_Shape& f : faces) {
+        BRepAdaptor_Surface s(TopoDS::Face(f));
+        if (s.GetType() != GeomAbs_Plane) return false;
+        gp_Dir n = s.Plane().Axis().Direction();
+        if (!have) {
+            normal = n;
+            have = true;
+        } else if (!n.IsParallel(normal, 1e-9)) {
+            return false;
+        }
+    }
+    return have;
+}
+
 // Unit vector perpendicular to t (any).
 gp_Vec AnyPerpendicular(const gp_Vec& t) {
     gp_Vec a = std::fabs(t.X()) < 0.9 ? gp_Vec(1, 0, 0) : gp_Vec(0, 1, 0);
@@ -554,7 +571,23 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
             w.Closed(Standard_True);
             p.wire = w;
         }
-    bool auxiliary = req.lockType == QG_sweep_lock_faces || !req.twist.Constant();
+    // Lock faces that are planes with one normal (the top of a straight or
+    // plan-knuckled bar) hold the profile as that normal held fixed does, so
+    // a path with corners sweeps mitred; other lock faces need the auxiliary
+    // path, which needs a smooth path.
+    gp_Dir lockNormal;
+    const bool planarLock = req.lockType == QG_sweep_lock_faces && PlanarWithOneNormal(req.lockFaces, lockNormal);
+    bool auxiliary = (req.lockType == QG_sweep_lock_faces && !planarLock) || !req.twist.Constant();
+    if (planarLock) {
+        // The normal must cross the path everywhere to hold the profile.
+        std::vector<double> unused;
+        for (const Station& st : Sample(spineEdges, 8, unused)) {
+            gp_Vec n(lockNormal);
+            if ((n - st.t * n.Dot(st.t)).Magnitude() < 1e-6)
+                QG_RAISE(QG_ERROR_sweep_lock_faces, "%s: the lock faces give no normal across the path at (%g, %g, %g).",
+                         fn, st.p.X(), st.p.Y(), st.p.Z());
+        }
+    }
     if (auxiliary && !TangentContinuous(spineEdges))
         QG_RAISE(QG_ERROR_sweep_path_bad,
                  "%s: holding the profile to faces or a varying twist needs a tangent-continuous path.", fn);
@@ -604,6 +637,8 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
         pipe.SetMode(AuxiliaryPath(fn, req, stations, stations.back().s), Standard_False, BRepFill_NoContact);
     } else if (req.lockType == QG_sweep_lock_direction) {
         pipe.SetMode(req.lockDirection);
+    } else if (planarLock) {
+        pipe.SetMode(lockNormal);
     } else {
         // The corrected Frenet frame finds no normal on a path without
         // curvature given as a B-curve (an offset line): a straight path

@@ -16,6 +16,7 @@
 // returned or deleted before the call returns.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,26 @@ public:
     // their distance (kernel units); each out may be null. False, outs
     // untouched, when there are none.
     bool FindPenetratedFaces(tag_t* firstFace, tag_t* secondFace, double* distance) const;
+    // The tool pipeline: the clash (3686576 without one), the placement
+    // faces (3686574 without them), the sketch placed on the profile, swept
+    // along its top, cut at the plate's faces, thickened through the plate
+    // and united; the welded sides fitted to the profile. Appends the tool
+    // (the caller's); a failure leaves no body this run made (3686577 for
+    // the guide, sweep and thickening steps).
+    void CreateToolBodies(std::vector<tag_t>& tools);
+    // Gives the tool's side faces the record's face labels, numbered
+    // 10010 + 1000 guide segment + 10 running number + plate side.
+    void LabelToolBody(tag_t tool, const FEATURE_RECORD* record);
+    // Subtracts (QG_boolean_subtract) or unites (QG_boolean_unite) the live
+    // tools with a live target, appending the target's new faces; pieces
+    // of plate a subtraction would cut loose go with it. The tools are
+    // consumed; a subtraction that leaves nothing raises 674947.
+    static void AddOrSubtractFromTarget(tag_t target, const std::vector<tag_t>& tools, int kind, double tolerance,
+                                        std::vector<tag_t>& newFaces);
+    // The pieces of the target, other than the largest, that subtracting the
+    // tools would leave (new bodies, the caller's).
+    static void FindExtraToolBodies(tag_t target, const std::vector<tag_t>& tools, double tolerance,
+                                    std::vector<tag_t>& extras);
 
     // --- Geometric predicates -----------------------------------------------------
     static bool IsFacePlanar(int face, double tolerance);
@@ -199,6 +220,36 @@ private:
     // Raises 3686574 when no penetrated pair is found; otherwise stores the
     // two kernel faces and the thickness.
     void FindPlatePlacementFaces();
+    friend struct ProfileCutoutMakerAccess;
+
+    // Sketch placement and sweep guide.
+    tag_t GetSketchData(std::map<tag_t, tag_t>& curveOfEdge);
+    void GetTransfFromCoord(double origin[3], double x[3], double y[3]) const;
+    void GetTransfToCoord(double origin[3], double x[3], double y[3]);
+    void FindToplineEdgesCloseToMoldine(const std::set<tag_t>& toplines, const std::set<tag_t>& moldinglines,
+                                        std::vector<tag_t>& guideEdges);
+    bool ValidateEdgesForWireBodies(std::set<tag_t>& candidates) const;
+    // Tool bodies.
+    void AddVertexToWirebodyAtPosition(tag_t wire, const double point[3], double tolerance, tag_t* vertex,
+                                       tag_t* edge, int* segment);
+    tag_t MakeSweptBody(tag_t profile, const double origin[3]);
+    void CreateThickenedTools(tag_t swept, std::vector<tag_t>& tools);
+    bool CombineToolBodies(std::vector<tag_t>& tools);
+    // Welded faces.
+    int ProcessWeldedFaces(std::vector<tag_t>& tools);
+    void FindWeldedCurvesAndQGWeldedFaces(tag_t tool, std::vector<tag_t>& curves, std::vector<tag_t>& faces) const;
+    void FindRefProfileWeldedCurvesAndOffsets(const std::vector<tag_t>& curves, std::vector<tag_t>& references,
+                                              std::vector<double>& offsets) const;
+    void FindParallelCurve(const std::vector<tag_t>& curves, const std::vector<tag_t>& candidates,
+                           std::vector<tag_t>& result, std::vector<double>& offsets) const;
+    void FindProfileRefWeldedFaces(const std::vector<tag_t>& references, std::vector<tag_t>& faces) const;
+    void ExtractAndEnlargeProfileWeldedFaces(const std::vector<tag_t>& profileFaces,
+                                             const std::vector<tag_t>& weldedFaces, std::vector<tag_t>& sheets,
+                                             std::vector<tag_t>& sheetFaces, const std::vector<double>& offsets) const;
+    void ReplaceWeldedFaces(const std::vector<tag_t>& weldedFaces, const std::vector<tag_t>& sheets,
+                            tag_t tool) const;
+    // Face labels.
+    void SortWeldedFaces(std::vector<tag_t>& faces) const;
 
     tag_t m_target = NULL_TAG;
     tag_t m_targetBody = NULL_TAG;
@@ -222,6 +273,25 @@ private:
 // Raises host code 670001 when the definition cannot be had.
 KEELFORM_EXPORT tag_t SHIP_PROFILE_CUTOUT_ask_temp_attdef();
 KEELFORM_EXPORT tag_t SHIP_PROFILE_CUTOUT_ask_temp_attribute(tag_t entity, bool create);
+
+// The kernel transform carrying the first frame onto the second; each y
+// axis is first made perpendicular to its x axis, all four are unitised
+// (in place). The caller deletes the transform.
+KEELFORM_EXPORT tag_t SHIP_PROFILE_CUTOUT_csys_to_csys_transf(double o1[3], double x1[3], double y1[3], double o2[3],
+                                                              double x2[3], double y2[3]);
+// Turns a closed planar wire body into a sheet of one face, in place.
+KEELFORM_EXPORT void SHIP_PROFILE_CUTOUT_make_sheet_from_wire(tag_t wire);
+// The profile faces typed "TOPLINE" and "MOLDINGLINE" among those clashing
+// with either placement face.
+KEELFORM_EXPORT void SHIP_PROFILE_CUTOUT_ask_clash_faces_by_type(tag_t first, tag_t second,
+                                                                 const std::map<tag_t, std::vector<tag_t>>& clashes,
+                                                                 std::set<tag_t>& toplines,
+                                                                 std::set<tag_t>& moldinglines);
+// Wire bodies of the edges, one per connected piece, and for each wire edge
+// the edge it was made from.
+KEELFORM_EXPORT void SHIP_PROFILE_CUTOUT_make_wire_bodies(std::set<tag_t> edges, std::vector<tag_t>& wires,
+                                                          std::map<tag_t, tag_t>& sourceOf);
+KEELFORM_EXPORT int SHIP_PROFILE_CUTOUT_tag_set_to_array(const std::set<tag_t>& tags, tag_t** array);
 
 }  // namespace Ship
 }  // namespace Vemo
