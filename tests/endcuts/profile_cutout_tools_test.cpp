@@ -158,4 +158,63 @@ TEST_F(ProfileCutoutTool, BadInputLeavesTheKernelAsItWas) {
     }
 }
 
+// A bar whose web leans 5 degrees: its opposing face runs from x = 12 at the
+// base to x = 12 + 200 tan 5 at the top. The sketch draws the web upright,
+// with a welded side 5 to the right of the opposing moulding line.
+TEST_F(ProfileCutoutTool, AWeldedSideIsCutBackOntoTheLeaningWebAtItsOffset) {
+    const double lean = std::tan(5.0 * 3.14159265358979323846 / 180.0) * 200.0;
+    for (bool welded : {true, false}) {
+        SCOPED_TRACE(welded ? "welded side" : "no welded side");
+        TearDown();
+        SetUp();
+        const tag_t leaning = PlateFx::MakeBody(
+            [lean] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12 + lean, 200}, {lean, 200}}, 1000); });
+        SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(leaning, -1, 0, 0), "MK_TYPE", "MOLDINGLINE");
+        SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(leaning, 1, 0, 0), "MK_TYPE", "OPPOSINGMOLDINGLINE");
+        SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(leaning, 0, 0, -1), "MK_TYPE", "BASELINE");
+        SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(leaning, 0, 0, 1), "MK_TYPE", "TOPLINE");
+        const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+        const tag_t s = SKETCH_create(o, x, y);
+        Line(s, -20, -80, 17, -80, false);
+        Line(s, 17, -80, 17, -10, false, welded ? "WELDED" : nullptr);
+        Line(s, 17, -10, -20, -10, false);
+        Line(s, -20, -10, -20, -80, false);
+        Line(s, 0, 0, 12, 0, true, "TOPLINE");
+        Line(s, 0, 0, 0, -200, true, "MOLDINGLINE");
+        Line(s, 12, 0, 12, -200, true, "OPPOSINGMOLDINGLINE");
+        SKETCH_create_feature(PART_ask_cm_part_of_part_p(part), s);
+
+        ProfileCutoutMaker maker(kplate, TOPOL_ask_kernel_entity(leaning), s);
+        std::vector<tag_t> tools;
+        maker.CreateToolBodies(tools);
+        ASSERT_EQ(tools.size(), 1u);
+        // The tool's face furthest along +x at two heights.
+        for (double z : {0.125, 0.185}) {
+            const double origin[3] = {1.0, 0.505, z}, back[3] = {-1, 0, 0};
+            int n = 0;
+            tag_t* faces = nullptr;
+            double* points = nullptr;
+            double* distances = nullptr;
+            QG_BODY_pick_faces(1, &tools[0], origin, back, 1, &n, &faces, &points, &distances);
+            ASSERT_EQ(n, 1);
+            const double px = points[0] * 1000.0;
+            SM_free(faces);
+            SM_free(points);
+            SM_free(distances);
+            // The web's top edge is where the sketch sits: its opposing face
+            // lies at 12 + lean z / 200 in the bar, the sketch's frame starts
+            // at the moulding side of the top (x = lean).
+            const double zm = z * 1000.0;
+            if (welded) {
+                const double face = 12 + lean * zm / 200.0;
+                const double distance = (px - face) * std::cos(5.0 * 3.14159265358979323846 / 180.0);
+                EXPECT_NEAR(distance, 5.0, 1e-6) << "at z " << zm;
+            } else {
+                EXPECT_NEAR(px, lean + 17.0, 1e-6) << "untouched, at z " << zm;
+            }
+        }
+        QG_ENTITY_delete(1, &tools[0]);
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "kernel_ops_fixtures.h"
 
@@ -261,3 +262,36 @@ TEST(KernelSection, CrossSectionsAreNewSheetsWhoseEdgesComeFromTheSolidsFaces) {
 }
 
 }  // namespace
+
+TEST(KernelSection, ACutAlongTheSeamOfTwoFacesTakesItsEdgesFromTheFirstFace) {
+    // A swept bar whose side faces meet at x = 1 (one face per path edge):
+    // the cut at x = 1 runs along those seams.
+    tag_t profile = Polygon({{0, -0.1, -0.1}, {0, 0.1, -0.1}, {0, 0.1, 0.1}, {0, -0.1, 0.1}});
+    int mark = 11;
+    for (tag_t e : Edges(profile)) Mark(e, mark++);
+    tag_t path = Polyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    tag_t bar = NULL_TAG;
+    QG_BODY_make_swept_body(1, &profile, path, nullptr, nullptr, &bar, nullptr, nullptr);
+    ASSERT_NE(NULL_TAG, bar);
+    ASSERT_EQ(10u, Faces(bar).size()) << "four side faces along each path edge, two caps";
+    tag_t cut = Polygon({{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}});
+    int n = 0;
+    tag_t* bodies = nullptr;
+    QG_TRACK_r_t tracking;
+    ASSERT_EQ(0, QG_BODY_make_section(bar, 1, &cut, nullptr, &n, &bodies, &tracking));
+    std::vector<tag_t> sections = Take(n, bodies);
+    ASSERT_EQ(1u, sections.size());
+    EXPECT_NEAR(0.04, Area(sections[0]), 1e-12);
+    std::vector<Rec> created = Records(tracking, QG_TRACK_create);
+    ASSERT_EQ(4u, created.size());
+    std::set<int> marks;
+    for (const Rec& r : created) {
+        EXPECT_EQ(QG_CLASS_face, ClassOf(r.originals[0]));
+        EXPECT_EQ(MarkOf(r.originals[0]), MarkOf(r.products[0]));
+        marks.insert(MarkOf(r.products[0]));
+    }
+    EXPECT_EQ(marks, (std::set<int>{11, 12, 13, 14}));
+    QG_TRACK_r_f(&tracking);
+    tag_t all[5] = {profile, path, bar, cut, sections[0]};
+    QG_ENTITY_delete(5, all);
+}

@@ -393,3 +393,32 @@ TEST(KernelExtrude, SheetBecomesASolidBetweenItsBoundsWithItsAttributesCarried) 
 }
 
 }  // namespace
+
+TEST(KernelSweep, PlanarLockFacesHoldTheProfileAcrossCorners) {
+    // The floor's top holds the L upright along a path with two corners, which
+    // an auxiliary path (a smooth path only) could not follow: the mitres
+    // cancel out as without a lock.
+    tag_t floor = Block(-1, -1, -1, 3, 3, 0);
+    tag_t top = FaceFacing(floor, 0, 0, 1);
+    tag_t profile = Polygon(LPoints());
+    tag_t path = ThreeSegmentPath();
+    QG_BODY_make_swept_body_o_t o = {};
+    o.o_t_version = 1;
+    o.lock_type = QG_sweep_lock_faces;
+    o.n_lock_faces = 1;
+    o.lock_faces = &top;
+    tag_t body = Sweep({profile}, path, &o);
+    ASSERT_NE(NULL_TAG, body);
+    EXPECT_NEAR(kLArea * 3, Volume(body), 1e-9);
+    std::vector<double> b = Box(body);
+    EXPECT_NEAR(0, b[2], 1e-9);
+    EXPECT_NEAR(kH, b[5], 1e-9);
+    // A lock face whose normal runs along the path holds nothing.
+    tag_t wall = Block(-1, -1, -1, 0, 3, 1);
+    tag_t side = FaceFacing(wall, -1, 0, 0);
+    tag_t straight = Polyline({{0, 0, 0}, {1, 0, 0}});
+    o.lock_faces = &side;
+    EXPECT_EQ(QG_ERROR_sweep_lock_faces, CodeOf([&] { Sweep({profile}, straight, &o); }));
+    tag_t all[6] = {floor, profile, path, body, wall, straight};
+    QG_ENTITY_delete(6, all);
+}
