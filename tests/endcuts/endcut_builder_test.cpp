@@ -82,6 +82,18 @@ std::vector<int> Labels(FEATURE_RECORD* cut, tag_t kernelBody) {
     return out;
 }
 
+double VolumeMm3(tag_t kernelBody) {
+    double amount = 0, mass = 0, c[3];
+    QG_TOPOL_eval_mass_props(1, &kernelBody, 1.0, nullptr, &amount, &mass, c, nullptr, nullptr);
+    return amount * 1e9;
+}
+
+bool Alive(tag_t entity) {
+    logical is = 0;
+    if (entity) QG_ENTITY_is(entity, &is);
+    return is != 0;
+}
+
 std::vector<FEATURE_RECORD*> EndCuts() {
     std::vector<FEATURE_RECORD*> out;
     Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
@@ -311,6 +323,62 @@ TEST_F(EndCutBuilderTest, AJournalCommitsAnEndCut) {
     ASSERT_EQ(cuts.size(), 1u);
     EXPECT_EQ(FREC_ask_slave_features(cuts[0]).size(), 2u);
     EXPECT_NEAR(EndTilt(cuts[0], kbar), 10.0, 1e-6);
+}
+
+// Both ends of one bar picked: one preview copy cut at both ends, the bar
+// itself untouched, and the copy is the bar the commit then makes.
+TEST_F(EndCutBuilderTest, APreviewCutsBothEndsOfABodyOnOneCopy) {
+    MarkPerpendicular(endFace);
+    MarkPerpendicular(startFace);
+    auto b = NewBuilder();
+    b->SetSelectionType(JA_END_CUT_BUILDER_SelectionTypes_FacesWithAttributes);
+    b->GetPlacementFaces()->Add(endFace);
+    b->GetPlacementFaces()->Add(startFace);
+    EXP_edit_exp(NULL_TAG, b->GetTiltAngle(), "10");
+    for (auto* sketch : {b->GetWebSketchData(), b->GetToeSketchData()}) {
+        sketch->SetContextEntity(bar);
+        sketch->ImportSketch();
+    }
+    const double uncut = VolumeMm3(kbar);
+    int n = 0;
+    int* bodies = nullptr;
+    b->PreviewBody(&n, &bodies);
+    ASSERT_EQ(n, 1);
+    const tag_t preview = static_cast<tag_t>(bodies[0]);
+    SM_free(bodies);
+    const double previewed = VolumeMm3(preview);
+    QG_ENTITY_delete(1, &preview);
+    EXPECT_NEAR(VolumeMm3(kbar), uncut, 1e-6);
+    // Two notches of each sketch at least.
+    EXPECT_LT(previewed, uncut - 2 * (40 * 40 + 40 * 30) * 12 + 1);
+
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(b->commit_feature(&record), 0);
+    ASSERT_EQ(EndCuts().size(), 2u);
+    EXPECT_NEAR(VolumeMm3(kbar), previewed, 1e-3);
+}
+
+// A stiffener's preview body, its faces given by their roles, is cut in
+// place: its end turned by the tilt.
+TEST_F(EndCutBuilderTest, AStiffenerPreviewBodyIsCutInPlace) {
+    const tag_t body = PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000);
+    const double uncut = VolumeMm3(body);
+    auto b = NewBuilder();
+    EXP_edit_exp(NULL_TAG, b->GetTiltAngle(), "10");
+    b->QGPreviewBody(static_cast<int>(PlateFx::KernelFaceFacing(body, 0, 1, 0)),
+                     static_cast<int>(PlateFx::KernelFaceFacing(body, 0, 0, -1)), 0,
+                     static_cast<int>(PlateFx::KernelFaceFacing(body, -1, 0, 0)),
+                     static_cast<int>(PlateFx::KernelFaceFacing(body, 1, 0, 0)));
+    ASSERT_TRUE(Alive(body));
+    bool tilted = false;
+    for (tag_t f : PlateFx::KernelFaces(body)) {
+        double p[3], n[3];
+        QGP_FACE_GetMidFaceNormal(f, p, n);
+        tilted = tilted || std::fabs(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg - 10.0) < 1e-6;
+    }
+    EXPECT_TRUE(tilted);
+    EXPECT_GT(std::fabs(VolumeMm3(body) - uncut), 1);
+    QG_ENTITY_delete(1, &body);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_pdm.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
 #include "ship/no/ind/endcuts/Ship_EndCutData.h"
 #include "ship/no/ind/endcuts/Ship_EndCutUtils.h"
 #include "vemo/body_topology.h"
@@ -35,6 +37,7 @@
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/selection.h"
+#include "vemo/sketch.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -482,6 +485,132 @@ void EndCutBuilder::InheritParametersFromEndcutFace(tag_t face) {
                                                                   {parms->GetDraftAngle(), GetDraftAngle()}};
     for (auto v : values) cpd->CopyExpression(v.first, v.second);
     SetDraftType(parms->GetDraftType());
+}
+
+// --- previews ------------------------------------------------------------------------------
+
+namespace {
+
+// The sketch of the first sketch feature (or sketch) among a sub-builder's
+// imported objects; 0 without one.
+unsigned FirstSketch(const std::vector<tag_t>& imported) {
+    for (tag_t t : imported) {
+        if (SKETCH_ask_feature(t)) return t;
+        if (FEATURE_RECORD* r = FREC_ask_frec_of_object(t))
+            if (SKET_is_a_sketch_frec(r)) return SKETCH_ask_sketch_of_feature(t);
+    }
+    return 0;
+}
+
+}  // namespace
+
+EndCutBuilder::PreviewValues EndCutBuilder::AskPreviewValues() const {
+    PreviewValues v;
+    v.tilt = ValueOf(GetTiltAngle()) * kDegToRad;
+    v.shear = ValueOf(GetShearAngle()) * kDegToRad;
+    v.offset = ValueOf(GetOffset()) * Ship::Units::PartToKernel();
+    AskLimits(&v.plane, &v.object);
+    v.plane = Prototype(v.plane);
+    v.object = Prototype(v.object);
+    return v;
+}
+
+// Lets the record drive the imported sketches: the straight-cut flags of
+// the web and the toe (true without a sketch).
+void EndCutBuilder::DriveSketches(const Ship::EndCutData& data, bool straight[2]) {
+    SteelFeatureSpreadsheetBuilder* sketches[] = {m_webSketchData, m_toeSketchData};
+    for (int i = 0; i < 2; ++i) {
+        straight[i] = true;
+        if (sketches[i] && !Imported(sketches[i]).empty()) straight[i] = UpdateSketchOf(sketches[i], data);
+    }
+}
+
+void EndCutBuilder::CutPreviewEnd(Ship::EndCutData& data, tag_t body, const bool straight[2]) {
+    std::vector<tag_t> faces;
+    data.ApplyEndTreatments(faces);
+    const unsigned sketches[] = {FirstSketch(Imported(m_webSketchData)), FirstSketch(Imported(m_toeSketchData))};
+    std::vector<tag_t> tools;
+    try {
+        for (int i = 0; i < 2; ++i)
+            if (int tool = data.CreateSketchTool(sketches[i], straight[i])) tools.push_back(static_cast<tag_t>(tool));
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        for (tag_t t : tools)
+            if (Alive(t)) QG_ENTITY_delete(1, &t);
+        throw;
+    }
+    SHIP_ENDCUT_UTILS_boolean_tools(body, tools, SHIP_ENDCUT_UTILS_subtract, faces);
+    data.AddDraft(faces, GetDraftType(), ValueOf(GetDraftOffset()), ValueOf(GetDraftAngle()));
+    data.AddClearance(faces);
+}
+
+void EndCutBuilder::PreviewBody(int* count, int** bodies) {
+    if (!count || !bodies) return;
+    *count = 0;
+    *bodies = nullptr;
+    const PreviewValues v = AskPreviewValues();
+    const int n = m_placementFaces ? m_placementFaces->GetSize() : 0;
+    // The edge picked belongs to the one face picked with it.
+    const tag_t pickedEdge = n == 1 && GetSelectionType() == JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge &&
+                                     m_placementEdge && m_placementEdge->GetValue()
+                                 ? TOPOL_ask_kernel_entity(Prototype(m_placementEdge->GetValue()))
+                                 : NULL_TAG;
+    // One copy per profile body, in the order of the profile bodies' tags:
+    // the ends of one profile are cut on the same copy.
+    std::map<tag_t, tag_t> copies;
+    try {
+        for (int i = 0; i < n; ++i) {
+            const tag_t face = FindPlacementFace(i);
+            if (!face) continue;
+            tag_t kernelFace = TOPOL_ask_kernel_entity(face);
+            auto record = [&] {
+                return std::make_unique<Ship::EndCutData>(static_cast<int>(kernelFace), static_cast<int>(pickedEdge),
+                                                          v.tilt, v.shear, v.offset, v.plane, v.object);
+            };
+            std::unique_ptr<Ship::EndCutData> data = record();
+            bool straight[2];
+            DriveSketches(*data, straight);
+            // Driving the sketches may have built the profile again.
+            if (!Alive(kernelFace)) {
+                kernelFace = TOPOL_ask_kernel_entity(face);
+                if (!Alive(kernelFace)) continue;
+                data = record();
+            }
+            tag_t body = NULL_TAG;
+            QG_FACE_ask_body(kernelFace, &body);
+            tag_t& copy = copies[body];
+            if (!copy) copy = static_cast<tag_t>(data->MakePreviewCopy());
+            data->FindTopolOnPreviewBody(static_cast<int>(copy));
+            CutPreviewEnd(*data, copy, straight);
+        }
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        for (const auto& c : copies)
+            if (Alive(c.second)) QG_ENTITY_delete(1, &c.second);
+        throw;
+    }
+    std::vector<tag_t> made;
+    for (const auto& c : copies)
+        if (Alive(c.second)) {
+            SHIP_ENDCUT_ATTR_remove_all(c.second);
+            made.push_back(c.second);
+        }
+    if (made.empty()) return;
+    *bodies = static_cast<int*>(SM_alloc(made.size() * sizeof(int)));
+    for (std::size_t i = 0; i < made.size(); ++i) (*bodies)[i] = static_cast<int>(made[i]);
+    *count = static_cast<int>(made.size());
+}
+
+void EndCutBuilder::QGPreviewBody(int sideFace, int baseFace, int shearFace, int moldingFace, int opposingFace) {
+    const PreviewValues v = AskPreviewValues();
+    tag_t body = NULL_TAG;
+    QG_FACE_ask_body(static_cast<tag_t>(sideFace), &body);
+    Ship::EndCutData data(sideFace, baseFace, shearFace, moldingFace, opposingFace, v.tilt, v.shear, v.offset, v.plane,
+                          v.object);
+    bool straight[2];
+    DriveSketches(data, straight);
+    CutPreviewEnd(data, body, straight);
+    if (Alive(body)) SHIP_ENDCUT_ATTR_remove_all(body);
 }
 
 }  // namespace ShipJA

@@ -11,6 +11,12 @@
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
 #include "vemo/selection.h"
 
+namespace Vemo {
+namespace Ship {
+class EndCutData;
+}
+}  // namespace Vemo
+
 // How the builder's placement faces are picked.
 enum JA_END_CUT_BUILDER_SelectionTypes : int {
     JA_END_CUT_BUILDER_SelectionTypes_FacesWithAttributes = 0,
@@ -32,6 +38,15 @@ public:
     // raises the not-an-end-cut code for a face no end cut made.
     void InheritParametersFromEndcutFace(tag_t face);
 
+    // Copies of the profile bodies of the picked end faces, one per body,
+    // cut at every picked end as the commit would cut them, in a host-memory
+    // list the caller frees.
+    void PreviewBody(int* count, int** bodies) override;
+    // Cuts the end of a stiffener's preview body in place; its end face,
+    // the face of the base line, the shear face (0: the molding face), the
+    // molding and the opposing face are given.
+    void QGPreviewBody(int sideFace, int baseFace, int shearFace, int moldingFace, int opposingFace);
+
     // An end face that carries only its profile's plain perpendicular cut.
     static bool IsAValidEndCutFace(unsigned face);
     static bool HasBodyGotMoldFaces(unsigned body);
@@ -51,6 +66,15 @@ private:
     void ConvertFrecToBuilderData(Vemo::FEATURE_RECORD* record);
     // The limit plane and limit object the builder's limit type selects.
     void AskLimits(unsigned* plane, unsigned* object) const;
+    // The values a preview cuts with: angles in radians, the offset in
+    // kernel units, limits as their prototypes.
+    struct PreviewValues {
+        double tilt = 0, shear = 0, offset = 0;
+        unsigned plane = 0, object = 0;
+    };
+    PreviewValues AskPreviewValues() const;
+    void DriveSketches(const Vemo::Ship::EndCutData& data, bool straight[2]);
+    void CutPreviewEnd(Vemo::Ship::EndCutData& data, tag_t body, const bool straight[2]);
     void CreateSubBuilders(Vemo::CM_part* part, Vemo::FEATURE_RECORD* web, Vemo::FEATURE_RECORD* toe,
                            const char* shipNumber);
 #endif
