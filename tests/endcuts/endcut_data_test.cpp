@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -680,6 +681,22 @@ TEST_F(EndCutFlatBar, UpdatingASketchWritesTheReferencesIntoItsData) {
     EXPECT_EQ(data.FindParameter("HEIGHT_REF")->GetValue().str(), "200.000000");
     EXPECT_EQ(data.FindParameter("SHEAR_ANGLE_REF")->GetValue().str(), "10.000000");
     EXPECT_EQ(data.FindParameter("WIDTH")->GetValue().str(), "3");
+}
+
+// The reference values read the same under a user's locale with a decimal
+// comma.
+TEST_F(EndCutFlatBar, ReferenceValuesAreWrittenInTheCLocale) {
+    MarkRoles();
+    const EndCutData d(end, sideEdge, 0, 10.5 * kDeg, 0, 0, 0);
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "fr_FR.UTF-8");
+    std::vector<UString> names{UString("SHEAR_ANGLE_REF")}, values{UString("0")};
+    std::vector<bool> flags;
+    d.UpdateSpreadsheetParameters(names, values, flags);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(values[0].str(), "10.500000");
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
 }
 
 TEST(EndCutStraightCut, TheFirstStraightCutParameterDecides) {

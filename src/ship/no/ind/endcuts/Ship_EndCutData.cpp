@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <set>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
 #include "ship/no/ind/endcuts/Ship_EndCutData_internal.h"
 #include "ship/no/ind/endcuts/Ship_EndCutUtils.h"
+#include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/kernel_qgp.h"
@@ -465,12 +465,9 @@ bool StraightCutOf(const std::vector<UString>& names, const std::vector<UString>
     return false;
 }
 
-UString Formatted(double value) {
-    char text[64];
-    // "%f" in the C locale whatever the user's: the host's formatter.
-    std::snprintf(text, sizeof text, "%f", value);
-    return UString(text);
-}
+// "%f" in the C locale whatever the user's: a decimal comma would not read
+// back as a number in the library sketch.
+UString Formatted(double value) { return UString(FormatC("%f", value)); }
 
 }  // namespace
 
