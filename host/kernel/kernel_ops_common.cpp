@@ -171,6 +171,8 @@ TopoDS_Shape ValidOrHealed(const char* fn, const TopoDS_Shape& shape, int code, 
                            Handle(BRepTools_History)& healing) {
     if (repaired) *repaired = false;
     healing.Nullify();
+    // An operation that gave no shape at all has nothing to heal.
+    if (shape.IsNull()) QG_RAISE(code, "%s: %s is empty.", fn, what);
     if (IsValid(shape)) return shape;
     Handle(ShapeFix_Shape) fix = new ShapeFix_Shape(shape);
     fix->SetPrecision(LinearPrecision());

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "kernel_ops_fixtures.h"
+#include "vemo/sm.h"
 
 using namespace kt;
 
@@ -215,6 +216,25 @@ TEST(KernelOffset, BodiesAndFacesMoveAlongTheirNormalsKeepingTags) {
     EXPECT_NEAR(before, Volume(rod), 1e-12);
     tag_t all[3] = {box, sheet, rod};
     QG_ENTITY_delete(3, all);
+}
+
+// A T made of two blocks united keeps the blocks' own faces side by side
+// on one plane, which the offset cannot make anything of: it is refused
+// with the kernel's code and the body is left as it was.
+TEST(KernelOffset, AnOffsetThatGivesNothingIsRefused) {
+    tag_t tee = Block(-0.1, -0.006, 0, 0.1, 0.006, 1);
+    tag_t flange = Block(0.1, -0.05, 0, 0.112, 0.05, 1);
+    QG_BODY_boolean_o_t unite{1, QG_boolean_unite, 1e-7};
+    int n = 0;
+    tag_t* out = nullptr;
+    QG_RESULT_r_t results{};
+    ASSERT_EQ(0, QG_BODY_boolean(tee, 1, &flange, &unite, &n, &out, nullptr, &results));
+    QG_RESULT_r_f(&results);
+    SM_free(out);
+    const double before = Volume(tee);
+    EXPECT_EQ(QG_ERROR_local_op_failed, CodeOf([&] { QG_BODY_offset(tee, 5e-5, nullptr, nullptr, nullptr); }));
+    EXPECT_NEAR(before, Volume(tee), 1e-12);
+    QG_ENTITY_delete(1, &tee);
 }
 
 }  // namespace
