@@ -37,6 +37,7 @@
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
 #include "vemo/spreadsheet.h"
+#include "vemo/update.h"
 
 namespace fs = std::filesystem;
 using Vemo::FEATURE_RECORD;
@@ -171,8 +172,10 @@ protected:
         PART_close(lib);
     }
     static tag_t MakeBar() {
-        tag_t body =
-            PlateFx::MakeBody([] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000); });
+        // Labelled faces, as a profile's, so that its faces are found again
+        // when it is built anew.
+        tag_t body = PlateFx::MakeBody(
+            [] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000); }, true);
         const struct {
             double x, y, z;
             const char* role;
@@ -268,12 +271,18 @@ TEST_F(EndCutBuilderTest, CommitMakesOneEndCutWithTwoSlaves) {
     // Web: the flange line deep in the notch 1030, the taper line on top
     // 1020, the bottom 1050; toe: bottom, deep line and top 5050 to 5070.
     EXPECT_EQ(Labels(record, kbar), (std::vector<int>{1, 1020, 1030, 1050, 5050, 5060, 5070}));
-    // The toe's texts are written with the web's.
-    for (tag_t face : FREC_ask_top_faces(record)) {
-        UString type, toe;
-        EXPECT_TRUE(Vemo::Ship::SHIP_UTILS_GetAttributeValue(face, "VUZ_TYPE", &type));
-        EXPECT_EQ(type.str(), "ENDCUT");
-        EXPECT_TRUE(Vemo::Ship::SHIP_UTILS_GetAttributeValue(face, "VUZ_SIZE2", &toe));
+    // The texts name the sections of both sketches.
+    const struct {
+        const char* title;
+        const char* value;
+    } texts[] = {{"VUZ_TYPE", "ENDCUT"}, {"VUZ_SIZE", "WEB"}, {"VUZ_SIZE2", "TOE"}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.title);
+        for (tag_t face : FREC_ask_top_faces(record)) {
+            UString value;
+            EXPECT_TRUE(Vemo::Ship::SHIP_UTILS_GetAttributeValue(face, t.title, &value));
+            EXPECT_EQ(value.str(), t.value);
+        }
     }
 }
 
@@ -379,6 +388,36 @@ TEST_F(EndCutBuilderTest, AStiffenerPreviewBodyIsCutInPlace) {
     EXPECT_TRUE(tilted);
     EXPECT_GT(std::fabs(VolumeMm3(body) - uncut), 1);
     QG_ENTITY_delete(1, &body);
+}
+
+// A committed end cut saved and opened again: the bar is the one saved, and
+// updating the end cut then gives the same bar, notches and labels.
+TEST_F(EndCutBuilderTest, SavedReopenedAndUpdatedTheCutStaysTheSame) {
+    auto b = NewBuilder();
+    b->GetPlacementFaces()->Add(endFace);
+    b->GetPlacementEdge()->SetValue(sideEdge);
+    EXP_edit_exp(NULL_TAG, b->GetTiltAngle(), "10");
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(b->commit_feature(&record), 0);
+    b.reset();
+    const double cut = VolumeMm3(kbar);
+    const std::vector<int> labels = Labels(record, kbar);
+
+    const std::string file = (dir / "cut.prt").string();
+    PART_save_as(CONTEXT_ask_work_part(), file);
+    PART_close_all();
+    ASSERT_NE(PART_open(file), nullptr);
+    std::vector<FEATURE_RECORD*> cuts = EndCuts();
+    ASSERT_EQ(cuts.size(), 1u);
+    FEATURE_RECORD* builder = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()))[0];
+    EXPECT_NEAR(VolumeMm3(FREC_ask_kernel_body(builder)), cut, 1e-3);
+
+    FREC_mark_out_of_date(cuts[0]);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const tag_t body = FREC_ask_kernel_body(builder);
+    EXPECT_NEAR(VolumeMm3(body), cut, 1e-3);
+    EXPECT_EQ(Labels(cuts[0], body), labels);
+    EXPECT_NEAR(EndTilt(cuts[0], body), 10.0, 1e-6);
 }
 
 }  // namespace

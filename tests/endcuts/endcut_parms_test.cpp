@@ -306,30 +306,40 @@ TEST_F(EndCutFeature, AnEditedTiltStartsFromTheUncutBar) {
 // it was, without the temporary attribute.
 TEST_F(EndCutFeature, FailedUpdatesKeepTheBar) {
     const double before = VolumeMm3(kbar);
+    enum Input { kFarEdge, kDeletedFace, kLimitOfThreeSheets };
     struct Case {
         const char* name;
-        bool farEdge;
-        bool deleteFace;
+        Input input;
         int code;
     };
     const Case cases[] = {
-        {"edge not on the placement face", true, false, 3686152},
-        {"placement face deleted", false, true, 3686151},
+        {"edge not on the placement face", kFarEdge, 3686152},
+        {"placement face deleted", kDeletedFace, 3686151},
+        // A limiting profile whose side faces are three separate sheets:
+        // a plate with two holes, its caps marked as top and base.
+        {"limiting body of three sheets", kLimitOfThreeSheets, 3686159},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tag_t face = endFace, edge = c.farEdge ? farEdge : sideEdge;
-        if (c.deleteFace) {
+        FEATURE_RECORD* r = nullptr;
+        if (c.input == kDeletedFace) {
             // A face of a second bar that is deleted before the update.
             tag_t other = PlateFx::MakeBody([] { return PlateFx::FlatPlate(); });
-            face = PlateFx::FaceFacing(other, 0, 0, 1);
-            edge = TOPOL_ask_object_of_kernel(PlateFx::KernelEdges(SOLID_ask_kernel_body(other))[0]);
-            FEATURE_RECORD* r = NewEndCut(face, edge, 2, "10");
+            tag_t face = PlateFx::FaceFacing(other, 0, 0, 1);
+            tag_t edge = TOPOL_ask_object_of_kernel(PlateFx::KernelEdges(SOLID_ask_kernel_body(other))[0]);
+            r = NewEndCut(face, edge, 2, "10");
             FREC_delete_features({PlateFx::RecordOfBody(other)});
-            EXPECT_EQ(Build(r), c.code);
         } else {
-            EXPECT_EQ(Build(NewEndCut(face, edge, 2, "10")), c.code);
+            r = NewEndCut(endFace, c.input == kFarEdge ? farEdge : sideEdge, 2, "10");
         }
+        if (c.input == kLimitOfThreeSheets) {
+            tag_t holes = PlateFx::MakeBody([] { return PlateFx::HolePlate(2); });
+            Role(holes, 0, 0, 1, "TOPLINE");
+            Role(holes, 0, 0, -1, "BASELINE");
+            Parms(r)->SetLimitType(JA_END_CUT_BUILDER_LimitTypes_NeatTrim);
+            Parms(r)->SetLimitObject(holes);
+        }
+        EXPECT_EQ(Build(r), c.code);
         EXPECT_NEAR(VolumeMm3(kbar), before, 1e-6);
         double p[3], n[3];
         QGP_FACE_GetMidFaceNormal(EndNow(), p, n);

@@ -445,7 +445,12 @@ void SteelFeatureSpreadsheetBuilder::writeFeature(FEATURE_RECORD* record, const 
     parms->SetShipNumber(GetShipNumber());
     parms->SetSteelFeature(GetSteelType());
     parms->SetContextEntity(GetContextEntity());
-    parms->SetSectionType(GetAvailableSectionTypeNoUpdate(m_sectionType));
+    // The section types of the context the sketch was imported for: a type
+    // the feature does not find again on its next build would import the
+    // sketch anew and leave it out of date for that build.
+    UString sectionType;
+    GetAvailableSectionType(m_sectionType, sectionType);
+    parms->SetSectionType(sectionType);
     parms->WriteSpreadsheetProperties(names, values);
 }
 
