@@ -255,7 +255,9 @@ int Rebuild(FEATURE_RECORD* record) {
         int phase = (record->GetState() & FREC_STATE_BUILT) ? FREC_BUILD_PHASE_RECREATE : FREC_BUILD_PHASE_FIRST;
         code = FMI_invoke_create_body(record, phase, &body);
         if (!code && body && createsBody(record)) replaced = SetRecordBody(record, static_cast<tag_t>(body));
-        if (!code) code = FMI_invoke_apply_feature(record, 0, 0, 0, nullptr);
+        // The feature applies itself in the same phase it built in: a
+        // re-created body may need what depends on it pointed at its new faces.
+        if (!code) code = FMI_invoke_apply_feature(record, phase, 0, 0, nullptr);
         // The faces and edges of the bodies follow the build while its
         // history is on the kernel's board.
         if (!code) AfterBuild(record);

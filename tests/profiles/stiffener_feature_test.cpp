@@ -23,6 +23,7 @@
 #include "plate_sheets.h"
 #include "stiffener_fixtures.h"
 #include "plate_sheets.h"
+#include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
@@ -33,6 +34,8 @@
 #include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
 #include "vemo/attr.h"
+#include "vemo/feature.h"
+#include "vemo/kernel_qgp.h"
 #include "vemo/body_topology.h"
 #include "vemo/diagnostic.h"
 #include "vemo/display_state.h"
@@ -817,6 +820,62 @@ TEST_F(StiffenerUpdate, AnAnchorPointInNoSketchBuildsWithAWarning) {
     for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(OM_ask_object_tag(r)))
         warned = warned || (d.type == Diagnostic::TYPE_WARNING && d.text.find("\"Nowhere\"") != std::string::npos);
     EXPECT_TRUE(warned);
+}
+
+// A stiffener built anew points the end cut it keeps for its end at the end
+// face and its edge on the base line, wherever the end cut was placed
+// before: the end cut placed on the start cuts the end after the rebuild.
+TEST_F(StiffenerUpdate, AnEndCutFollowsTheEndOfARebuiltStiffener) {
+    FEATURE_RECORD* r = Build();
+    auto* p = static_cast<StiffenerParms*>(r->GetParms());
+    auto endAndEdge = [&](tag_t body, int label, tag_t* end, tag_t* edge) {
+        *end = *edge = NULL_TAG;
+        const std::vector<tag_t> ends = FREF_ask_faces_of_record_label(body, r, label);
+        if (ends.empty()) return;
+        *end = ends.front();
+        for (tag_t f : PlateFx::KernelFaces(body)) {
+            if (StringAttr(TOPOL_ask_object_of_kernel(f), "MK_TYPE") != "BASELINE") continue;
+            int n = 0;
+            tag_t* common = nullptr;
+            QG_FACE_find_edges_common(*end, f, &n, &common);
+            if (n > 0) *edge = common[0];
+            SM_free(common);
+        }
+    };
+    tag_t end = NULL_TAG, edge = NULL_TAG;
+    endAndEdge(FREC_ask_kernel_body(r), 1, &end, &edge);
+    ASSERT_TRUE(end && edge);
+    CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    FEATURE_RECORD* cut = nullptr;
+    ASSERT_EQ(0, CM_create_frec(cm, Ship::EndCutParmsClassId, &cut));
+    auto* c = static_cast<Ship::EndCutParms*>(cut->GetParms());
+    c->SetPlacementFace(static_cast<FACE_REFERENCE*>(TAG_ask_pointer_of_tag(FACEREF_create(TOPOL_ask_object_of_kernel(end)))));
+    c->SetPlacementEdge(static_cast<EDGE_REFERENCE*>(TAG_ask_pointer_of_tag(EDGEREF_create(TOPOL_ask_object_of_kernel(edge)))));
+    c->SetTiltAngle(EXP_create_exp(m_part, "tilt", "10", nullptr));
+    c->SetShearAngle(EXP_create_exp(m_part, "shear", "0", nullptr));
+    c->SetOffset(EXP_create_exp(m_part, "offset", "0", nullptr));
+    c->SetDraftOffset(EXP_create_exp(m_part, "draftOffset", "0", nullptr));
+    c->SetDraftAngle(EXP_create_exp(m_part, "draftAngle", "0", nullptr));
+    CM_include_frec(cut, true);
+    ASSERT_EQ(0, CM_apply_frec(cut, true));
+    p->SetEndEndCutSlave(OM_ask_object_tag(cut));
+
+    // Moved 50 to the side, the stiffener is built anew with a new end.
+    EXP_edit_exp_no_update(m_part, p->GetPathOffset(), "50");
+    FREC_mark_out_of_date(r);
+    ASSERT_EQ(0, UPDATE_do_update());
+    const tag_t body = FREC_ask_kernel_body(r);
+    EXPECT_FALSE(FREC_ask_state(cut) & FREC_STATE_FAILED);
+    // The end carries the end cut's own face, tilted by 10 about the base
+    // line's edge; the start is square again.
+    const std::vector<tag_t> own = FREF_ask_faces_of_record_label(body, cut, 1);
+    ASSERT_EQ(1u, own.size());
+    double point[3], normal[3];
+    QGP_FACE_GetMidFaceNormal(own[0], point, normal);
+    EXPECT_GT(point[0] * 1000, 800);
+    EXPECT_NEAR(10.0, std::acos(std::min(1.0, std::fabs(normal[0]))) * 180 / kPi, 1e-6);
+    EXPECT_EQ(1u, FREF_ask_faces_of_record_label(body, r, 1).size());
+    EXPECT_NEAR(300, StiffenerFx::Box(body)[4], 1e-3);
 }
 
 }  // namespace

@@ -70,6 +70,10 @@ protected:
     void RemoveOrvoAttributesFromFaces(int qgBody);
     void RemoveOrvoAttributesFromOrvoFace(tag_t face);
     static bool CopyAttributesToFace(tag_t source, const Vemo::UString& category, tag_t target);
+    // Points the end cuts on the stiffener's ends at the end faces of the
+    // body as it was built now (labels 1 and 2) and their edges on the base
+    // line; an end without such faces keeps its end cut as it was.
+    void EditEndCutReferences();
 
 private:
     // The tag stored for an object: its host reference (face, datum plane,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
@@ -20,7 +21,9 @@
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
 #include "vemo/commit_services.h"
+#include "vemo/face_label.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
@@ -253,6 +256,8 @@ int StiffenerParms::ApplyFeature(const FEATURE_RECORD* record, int mode, int b, 
         AddOrvoAttributesToFaces(static_cast<int>(body));
         StiffenerMaker::DeleteStiffenerQgAttrs(body);
     }
+    // A body built anew has new end faces for the end cuts on it.
+    if (mode == FREC_BUILD_PHASE_RECREATE) EditEndCutReferences();
     return FeatureParms::ApplyFeature(record, mode, b, c, set);
 }
 
@@ -288,6 +293,47 @@ bool StiffenerParms::ReadMountingMethodAttribute(const FEATURE_RECORD* record,
     if (!StiffenerMaker::GetMountingMethodAttr(body, value)) return false;
     if (method) *method = static_cast<JA_STIFFENER_BUILDER_MountingMethods>(value);
     return true;
+}
+
+// --- the end cuts on the stiffener's ends --------------------------------------------
+
+// A stiffener built anew has new end faces: each end cut placed on one of
+// them is pointed at the face now carrying the end's label and at its edge
+// on the base line, so that it cuts the new end.
+void StiffenerParms::EditEndCutReferences() {
+    const FEATURE_RECORD* record = AskOwningRecord();
+    const tag_t body = record ? FREC_ask_kernel_body(record) : NULL_TAG;
+    if (!body) return;
+    const std::pair<int, tag_t> ends[] = {{1, GetStartEndCutSlave()}, {2, GetEndEndCutSlave()}};
+    for (const auto& [label, slave] : ends) {
+        FEATURE_RECORD* cut = slave ? FREC_ask_frec_of_object(slave) : nullptr;
+        EndCutParms* parms = cut && cut->GetParms() && OM::IsSubClass(cut->GetParms()->GetClassId(), EndCutParmsClassId)
+                                 ? static_cast<EndCutParms*>(cut->GetParms())
+                                 : nullptr;
+        if (!parms) continue;
+        const std::vector<tag_t> labelled = FREF_ask_faces_of_record_label(body, record, label);
+        if (labelled.empty()) continue;
+        const tag_t end = labelled.front();
+        // The first neighbour on the base line that meets the end along an
+        // edge gives the end cut's edge.
+        tag_t edge = NULL_TAG;
+        for (tag_t endEdge : Kernel::FaceEdges(end)) {
+            for (tag_t neighbour : Kernel::EdgeFaces(endEdge)) {
+                if (edge || neighbour == end) continue;
+                const tag_t host = TOPOL_ask_object_of_kernel(neighbour);
+                if (!host || !SHIP_UTILS_HasAttributeValue(host, "MK_TYPE", "BASELINE", true)) continue;
+                const std::vector<tag_t> common = Kernel::CommonEdges(end, neighbour);
+                if (!common.empty()) edge = common.front();
+            }
+            if (edge) break;
+        }
+        if (!edge) continue;
+        const tag_t faceRef = MOD_UI_ask_fref_of_disp_entity(TOPOL_ask_object_of_kernel(end));
+        const tag_t edgeRef = MOD_UI_ask_ref_of_disp_entity(TOPOL_ask_object_of_kernel(edge));
+        if (!faceRef || !edgeRef) continue;
+        parms->SetPlacementFace(static_cast<FACE_REFERENCE*>(TAG_ask_pointer_of_tag(faceRef)));
+        parms->SetPlacementEdge(static_cast<EDGE_REFERENCE*>(TAG_ask_pointer_of_tag(edgeRef)));
+    }
 }
 
 }  // namespace Ship
