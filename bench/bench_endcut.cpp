@@ -1,0 +1,164 @@
+// End-cut updates against the same cuts written directly on Open CASCADE:
+// 1, 8 and 32 flat bars 200 x 12 x 1000, each with an end cut on its end
+// that tilts the end and cuts a web and a toe notch from library sketches.
+// An update after the tilts are edited builds every bar again and applies
+// its end cut (end treatment, sketch tools, subtraction, labels, texts);
+// the direct work makes the same bars and subtracts the same two notch
+// blocks from each. Each run reports the time of both and their ratio. The
+// sketch features have no library behind them here: their own rebuild ends
+// at once, and the end cut cuts with the sketches they hold.
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "vemo/body_topology.h"
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/sketch.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace {
+
+using Vemo::FEATURE_RECORD;
+using Vemo::Ship::EndCutParms;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+tag_t CommonEdge(tag_t a, tag_t b) {
+    int n = 0;
+    tag_t* edges = nullptr;
+    QG_FACE_find_edges_common(a, b, &n, &edges);
+    tag_t e = n > 0 ? edges[0] : NULL_TAG;
+    SM_free(edges);
+    return e;
+}
+
+// A notch of four lines in the sketch's own axes (mm; x into the profile,
+// y up from the base), 40 deep between the heights, 20 beyond the end.
+tag_t NotchSketch(double bottom, double top) {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    tag_t sketch = SKETCH_create(o, x, y);
+    const double p[4][2] = {{-20, bottom}, {40, bottom}, {40, top}, {-20, top}};
+    for (int i = 0; i < 4; ++i) SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+    SKETCH_create_feature(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), sketch);
+    return sketch;
+}
+
+// One bar at x0 with its end cut on the end towards +y; the tilt
+// expression is returned.
+Vemo::EXP_expression* BarWithEndCut(int index) {
+    const double x0 = 50.0 * index;
+    tag_t bar = PlateFx::MakeBody(
+        [x0] { return PlateFx::PolygonPrism({{x0, 0}, {x0 + 12, 0}, {x0 + 12, 200}, {x0, 200}}, 1000); }, true);
+    const struct {
+        double x, z;
+        const char* role;
+    } roles[] = {{-1, 0, "MOLDINGLINE"}, {1, 0, "OPPOSINGMOLDINGLINE"}, {0, -1, "BASELINE"}, {0, 1, "TOPLINE"}};
+    for (const auto& r : roles)
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(bar, r.x, 0, r.z), "MK_TYPE", r.role);
+    const tag_t kbar = SOLID_ask_kernel_body(bar);
+    const tag_t end = PlateFx::FaceFacing(bar, 0, 1, 0);
+    const tag_t edge = TOPOL_ask_object_of_kernel(
+        CommonEdge(PlateFx::KernelFaceFacing(kbar, 0, 1, 0), PlateFx::KernelFaceFacing(kbar, 0, 0, -1)));
+
+    PART_part* part = CONTEXT_ask_work_part();
+    const tag_t partTag = OM_ask_object_tag(part);
+    Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(part);
+    FEATURE_RECORD* record = nullptr;
+    CM_create_frec(cm, Vemo::Ship::EndCutParmsClassId, &record);
+    auto* p = static_cast<EndCutParms*>(record->GetParms());
+    const std::string n = std::to_string(index);
+    p->SetPlacementFace(static_cast<Vemo::FACE_REFERENCE*>(TAG_ask_pointer_of_tag(FACEREF_create(end))));
+    p->SetPlacementEdge(static_cast<Vemo::EDGE_REFERENCE*>(TAG_ask_pointer_of_tag(EDGEREF_create(edge))));
+    Vemo::EXP_expression* tilt = EXP_create_exp(partTag, ("tilt" + n).c_str(), "10", nullptr);
+    p->SetTiltAngle(tilt);
+    p->SetShearAngle(EXP_create_exp(partTag, ("shear" + n).c_str(), "0", nullptr));
+    p->SetOffset(EXP_create_exp(partTag, ("offset" + n).c_str(), "0", nullptr));
+    p->SetDraftOffset(EXP_create_exp(partTag, ("draftOffset" + n).c_str(), "0", nullptr));
+    p->SetDraftAngle(EXP_create_exp(partTag, ("draftAngle" + n).c_str(), "0", nullptr));
+    const double notches[2][2] = {{20, 60}, {150, 180}};
+    for (const auto& notch : notches) {
+        FEATURE_RECORD* sheet = nullptr;
+        CM_create_frec(cm, Vemo::Ship::SteelFeatureSpreadsheetParmsClassId, &sheet);
+        FREC_add_slave_feature(record, sheet, false);
+        FREC_add_slave_feature(sheet, SKETCH_ask_feature(NotchSketch(notch[0], notch[1])), false);
+    }
+    CM_include_frec(record, true);
+    CM_apply_frec(record, true);
+    return tilt;
+}
+
+// The same bars and notch blocks on Open CASCADE (metres), each cut once.
+void DirectCuts(int bars) {
+    for (int i = 0; i < bars; ++i) {
+        const double x0 = 0.05 * i;
+        TopoDS_Shape bar = BRepPrimAPI_MakeBox(gp_Pnt(x0, 0, 0), gp_Pnt(x0 + 0.012, 1, 0.2)).Shape();
+        TopTools_ListOfShape arguments, tools;
+        arguments.Append(bar);
+        tools.Append(BRepPrimAPI_MakeBox(gp_Pnt(x0 - 0.06, 0.96, 0.02), gp_Pnt(x0 + 0.072, 1.02, 0.06)).Shape());
+        tools.Append(BRepPrimAPI_MakeBox(gp_Pnt(x0 - 0.06, 0.96, 0.15), gp_Pnt(x0 + 0.072, 1.02, 0.18)).Shape());
+        BRepAlgoAPI_Cut cut;
+        cut.SetArguments(arguments);
+        cut.SetTools(tools);
+        cut.Build();
+        BRepCheck_Analyzer check(cut.Shape());
+        benchmark::DoNotOptimize(check.IsValid());
+    }
+}
+
+void BM_EndCutUpdate_VsDirectCut(benchmark::State& state) {
+    const int bars = static_cast<int>(state.range(0));
+    PART_close_all();
+    KEELFORM_init_zanqkun();
+    PlateFx::NewPart("bench_endcut_" + std::to_string(bars));
+    std::vector<Vemo::EXP_expression*> tilts;
+    for (int i = 0; i < bars; ++i) tilts.push_back(BarWithEndCut(i));
+    const tag_t partTag = OM_ask_object_tag(CONTEXT_ask_work_part());
+    std::vector<FEATURE_RECORD*> cuts;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part())))
+        if (Vemo::OM::IsSubClass(r->GetParms()->GetClassId(), Vemo::Ship::EndCutParmsClassId)) cuts.push_back(r);
+    double updates = 0, direct = 0;
+    bool tenDegrees = true;
+    for (auto _ : state) {
+        tenDegrees = !tenDegrees;
+        for (Vemo::EXP_expression* tilt : tilts) EXP_edit_exp(partTag, tilt, tenDegrees ? "10" : "20");
+        auto start = std::chrono::steady_clock::now();
+        UPDATE_do_update();
+        const double t = Seconds(start);
+        for (FEATURE_RECORD* cut : cuts)
+            if (FREC_ask_state(cut) & Vemo::FREC_STATE_FAILED) state.SkipWithError("an end cut failed");
+        updates += t;
+        start = std::chrono::steady_clock::now();
+        DirectCuts(bars);
+        direct += Seconds(start);
+        state.SetIterationTime(t);
+    }
+    state.counters["direct_ms"] = benchmark::Counter(direct * 1e3 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(direct > 0 ? updates / direct : 0);
+    state.SetLabel(std::to_string(bars) + (bars == 1 ? " profile end" : " profile ends"));
+    PART_close_all();
+}
+BENCHMARK(BM_EndCutUpdate_VsDirectCut)->Arg(1)->Arg(8)->Arg(32)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
