@@ -510,8 +510,8 @@ EndCutBuilder::PreviewValues EndCutBuilder::AskPreviewValues() const {
     v.shear = ValueOf(GetShearAngle()) * kDegToRad;
     v.offset = ValueOf(GetOffset()) * Ship::Units::PartToKernel();
     AskLimits(&v.plane, &v.object);
-    v.plane = Prototype(v.plane);
-    v.object = Prototype(v.object);
+    v.plane = K::Prototype(v.plane);
+    v.object = K::Prototype(v.object);
     return v;
 }
 
@@ -536,7 +536,7 @@ void EndCutBuilder::CutPreviewEnd(Ship::EndCutData& data, tag_t body, const bool
     } catch (Error::Exception& e) {
         e.SetLocation(kSource, __LINE__);
         for (tag_t t : tools)
-            if (Alive(t)) QG_ENTITY_delete(1, &t);
+            if (K::Alive(t)) QG_ENTITY_delete(1, &t);
         throw;
     }
     SHIP_ENDCUT_UTILS_boolean_tools(body, tools, SHIP_ENDCUT_UTILS_subtract, faces);
@@ -553,7 +553,7 @@ void EndCutBuilder::PreviewBody(int* count, int** bodies) {
     // The edge picked belongs to the one face picked with it.
     const tag_t pickedEdge = n == 1 && GetSelectionType() == JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge &&
                                      m_placementEdge && m_placementEdge->GetValue()
-                                 ? TOPOL_ask_kernel_entity(Prototype(m_placementEdge->GetValue()))
+                                 ? TOPOL_ask_kernel_entity(K::Prototype(m_placementEdge->GetValue()))
                                  : NULL_TAG;
     // One copy per profile body, in the order of the profile bodies' tags:
     // the ends of one profile are cut on the same copy.
@@ -571,9 +571,9 @@ void EndCutBuilder::PreviewBody(int* count, int** bodies) {
             bool straight[2];
             DriveSketches(*data, straight);
             // Driving the sketches may have built the profile again.
-            if (!Alive(kernelFace)) {
+            if (!K::Alive(kernelFace)) {
                 kernelFace = TOPOL_ask_kernel_entity(face);
-                if (!Alive(kernelFace)) continue;
+                if (!K::Alive(kernelFace)) continue;
                 data = record();
             }
             tag_t body = NULL_TAG;
@@ -586,12 +586,12 @@ void EndCutBuilder::PreviewBody(int* count, int** bodies) {
     } catch (Error::Exception& e) {
         e.SetLocation(kSource, __LINE__);
         for (const auto& c : copies)
-            if (Alive(c.second)) QG_ENTITY_delete(1, &c.second);
+            if (K::Alive(c.second)) QG_ENTITY_delete(1, &c.second);
         throw;
     }
     std::vector<tag_t> made;
     for (const auto& c : copies)
-        if (Alive(c.second)) {
+        if (K::Alive(c.second)) {
             SHIP_ENDCUT_ATTR_remove_all(c.second);
             made.push_back(c.second);
         }
@@ -610,7 +610,7 @@ void EndCutBuilder::QGPreviewBody(int sideFace, int baseFace, int shearFace, int
     bool straight[2];
     DriveSketches(data, straight);
     CutPreviewEnd(data, body, straight);
-    if (Alive(body)) SHIP_ENDCUT_ATTR_remove_all(body);
+    if (K::Alive(body)) SHIP_ENDCUT_ATTR_remove_all(body);
 }
 
 }  // namespace ShipJA
