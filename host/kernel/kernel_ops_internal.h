@@ -134,7 +134,7 @@ bool RunAgainst(Op& op, const TopoDS_Shape& argument, const std::vector<TopoDS_S
     op.SetNonDestructive(Standard_True);
     if (tolerance > LinearPrecision()) op.SetFuzzyValue(tolerance);
     {
-        LeakCheckPause pause;
+        [[maybe_unused]] LeakCheckPause pause;
         op.Build();
     }
     return op.IsDone() && !op.HasErrors();
