@@ -13,6 +13,7 @@
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/object.h"
+#include "vemo/occurrence.h"
 #include "vemo/om_host.h"
 #include "vemo/om_set.h"
 #include "vemo/sc.h"
@@ -466,7 +467,10 @@ void SC_add_edges_rule(tag_t collector, const std::vector<tag_t>& edges) {
     Vemo::OM::PartitionScope scope(Vemo::OM::OM_ask_object_partition(ScAccess::collector(collector)));
     std::vector<tag_t> references;
     for (tag_t e : edges) {
-        if (Vemo::Modeling::ObjectOfClass(e, Vemo::EDGE_REFERENCEClassId))
+        // References name edges of the part; an edge occurrence (an edge of
+        // a component picked in the assembly) is held as it is.
+        if (Vemo::Modeling::ObjectOfClass(e, Vemo::EDGE_REFERENCEClassId) ||
+            (OCC_is_occurrence(e) && Vemo::Modeling::IsHostTopol(e, QG_CLASS_edge)))
             references.push_back(e);
         else if (Vemo::Modeling::IsHostTopol(e, QG_CLASS_edge))
             references.push_back(EDGEREF_create(e));

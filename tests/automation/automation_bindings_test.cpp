@@ -223,6 +223,8 @@ TEST_P(BuiltOwners, DefaultsInMillimetresAndInches) {
                     EXPECT_DOUBLE_EQ(v->GetDouble(), std::stod(want)) << d.path;
                 else if (v->GetKind() == Property::Kind::UtfString)
                     EXPECT_STREQ(TEXT_ask_utf8(v->GetTextString()), want.c_str()) << d.path;
+                else if (v->GetKind() == Property::Kind::Logical)
+                    EXPECT_EQ(v->GetLogical(), want == "1" || want == "true") << d.path;
                 else
                     EXPECT_EQ(v->ToText(), want) << d.path;
             }

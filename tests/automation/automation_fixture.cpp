@@ -47,6 +47,8 @@
 #include "ship/no/ind/ShipJA_ZFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlaneListBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerLimitBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerBuilder_SchemaRegistrant.h"
@@ -281,6 +283,7 @@ Made MakeObject(const std::string& cls) {
     }
     if (cls == "Features.ShipDesign.PlateStockBuilder") o = ShipJA::PlateStockBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.PlateBuilder") o = ShipJA::PlateBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.PlateChamferBuilder") o = ShipJA::PlateChamferBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.StiffenerLimitBuilder") o = ShipJA::StiffenerLimitBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.ThicknessDirectionBuilder")
         o = ShipJA::ThicknessDirectionBuilderFactory::Create(part, nullptr);
@@ -316,6 +319,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.BulkHeads") CM_create_frec(cm, Ship::BulkheadsClassId, &record);
     if (cls == "Features.ShipDesign.Decks") CM_create_frec(cm, Ship::DecksClassId, &record);
     if (cls == "Features.ShipDesign.Plate") CM_create_frec(cm, Ship::PlateParmsClassId, &record);
+    if (cls == "Features.ShipDesign.PlateChamfer") CM_create_frec(cm, Ship::PlateChamferClassId, &record);
     if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
     if (cls == "Features.ShipDesign.ShipIntersections") CM_create_frec(cm, Ship::IntersectionsClassId, &record);
     if (record) o = record;

@@ -30,6 +30,7 @@
 #include "vemo/sc.h"
 #include "vemo/ship_plate_info.h"
 #include "vemo/sm.h"
+#include "vemo/update.h"
 
 using Vemo::FEATURE_RECORD;
 using Vemo::Ship::PlateChamfer;
@@ -271,6 +272,14 @@ TEST_F(PlateChamferFeature, ValidationNamesTheFirstInputThatCannotMakeAChamfer) 
              i.targets = {plate};
          },
          3686004},
+        {"an angle of 0 to a plate",
+         [&](Inputs& i) {
+             i.type = PLATE_CHAMFER_TYPE_TO_PLATE;
+             i.targets = {plate};
+             i.tools = {thick};
+             i.angle = "0";
+         },
+         3686005},
         {"no clearance",
          [&](Inputs& i) {
              i.type = PLATE_CHAMFER_TYPE_TO_PLATE;
@@ -457,6 +466,23 @@ TEST_F(PlateChamferFeature, LimitsStopTheChamferAtTheirPlanes) {
         for (tag_t f : faces)
             EXPECT_EQ("LimitedChamfer", HostString(TOPOL_ask_object_of_kernel(f), "LimitedChamfer")) << c.what;
     }
+}
+
+// An update after the chamfer starts it from the plate as the plate's
+// feature leaves it: the plate is chamfered once, not again on top of the
+// chamfer (whose edge is gone).
+TEST_F(PlateChamferFeature, AnUpdateChamfersThePlateOnce) {
+    tag_t plate = Plate(0, 200, 12);
+    Inputs in;
+    in.edges = {TopRightEdge(plate)};
+    FEATURE_RECORD* r = NewChamfer(in);
+    ASSERT_EQ(0, Build(r));
+    const double chamfered = VolumeMm3(SOLID_ask_kernel_body(plate));
+    UPDATE_log_object_to_update(OM_ask_object_tag(r));
+    EXPECT_EQ(0, UPDATE_do_update());
+    EXPECT_NEAR(chamfered, VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-6);
+    EXPECT_TRUE(Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(r)).empty());
+    EXPECT_EQ(1u, MadeFaces(r).size());
 }
 
 TEST_F(PlateChamferFeature, ListsTheExpressionsOfItsOptions) {

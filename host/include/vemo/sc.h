@@ -120,14 +120,14 @@ std::vector<tag_t> SC_ask_stored_members(tag_t collector);
 
 // An edges rule (kind 4): host edges (or edge references, taken as given)
 // held as edge references made in the collector's part, so that the rule
-// follows its edges through rebuilds. ERROR_INVALID_ARGUMENT for a tag that
-// is neither.
+// follows its edges through rebuilds; edge occurrences (edges of components)
+// are held as given. ERROR_INVALID_ARGUMENT for a tag that is none of these.
 void SC_add_edges_rule(tag_t collector, const std::vector<tag_t>& edges);
 // A bodies rule (kind 8): body objects or occurrences of them, as given.
 // ERROR_INVALID_ARGUMENT for a tag that is no body.
 void SC_add_bodies_rule(tag_t collector, const std::vector<tag_t>& bodies);
-// The edge references of the edges rules and the bodies of the bodies
-// rules, each once, in rule order.
+// The edge references (and edge occurrences) of the edges rules and the
+// bodies of the bodies rules, each once, in rule order.
 std::vector<tag_t> SC_ask_edge_references(tag_t collector);
 std::vector<tag_t> SC_ask_bodies(tag_t collector);
 

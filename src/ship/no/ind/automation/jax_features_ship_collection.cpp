@@ -14,6 +14,8 @@
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
@@ -213,6 +215,19 @@ int JAX_FEATURE_create_stiffener_builder(tag_t object, tag_t stiffener, tag_t* b
     if (!part) part = CONTEXT_ask_work_part();
     *builder =
         ShipJA::StiffenerBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr, record)->ask_tag();
+    return 0;
+}
+
+// The plate chamfer builder edits only a plate chamfer; another feature is
+// refused before a builder is made for it.
+int JAX_FEATURE_create_plate_chamfer_builder(tag_t object, tag_t plateChamfer, tag_t* builder) {
+    FEATURE_RECORD* record = RecordToEdit(plateChamfer);
+    if (record && !dynamic_cast<Ship::PlateChamfer*>(record->GetParms()))
+        ERROR_raise(kSource, __LINE__, 690000, "Invalid Plate Chamfer Parms");
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder =
+        ShipJA::PlateChamferBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr, record)->ask_tag();
     return 0;
 }
 

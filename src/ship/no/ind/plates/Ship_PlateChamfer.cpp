@@ -86,6 +86,19 @@ void PlateChamfer::ImplementGetParents(const FEATURE_RECORD* record, int, OM::Se
     }
 }
 
+void PlateChamfer::AskBodyParents(const FEATURE_RECORD* record, OM::Set* parents) const {
+    FeatureParms::AskBodyParents(record, parents);
+    if (!parents) return;
+    tag_t bref = NULL_TAG;
+    if (m_type == PLATE_CHAMFER_TYPE_TO_PLATE) {
+        if (tag_t target = FirstBody(m_targetBodyCollector)) bref = BREF_ask_bref_of_eidbody(target);
+    } else if (HoldsSomething(m_edgeCollector)) {
+        std::vector<tag_t> references = SC_ask_edge_references(m_edgeCollector);
+        if (!references.empty()) bref = CM_reference_ask_bref(references.front());
+    }
+    if (bref) parents->Insert(bref);
+}
+
 void PlateChamfer::ImplementAskUiParents(const FEATURE_RECORD*, int* count, CMCP_parent_select_c** parents) const {
     if (!parents || !count) return;
     *parents = nullptr;
@@ -149,6 +162,7 @@ int PlateChamfer::ValidateParms() const {
             return PLATE_CHAMFER_ERR_TARGET;
         const tag_t tool = HoldsSomething(m_toolBodyCollector) ? FirstBody(m_toolBodyCollector) : NULL_TAG;
         if (!tool || !PlateChamferUtil_GetPlateThickness(tool, &t)) return PLATE_CHAMFER_ERR_TOOL;
+        if (int code = ValidateAngle()) return code;
         return m_clearanceTol < kEps ? MODL_ERR_TOLERANCE_TOO_SMALL : 0;
     }
 
@@ -174,15 +188,20 @@ int PlateChamfer::ValidateParms() const {
         const double depth = ValueOf(m_depth);
         if (depth < -kEps || depth > t + kEps) return PLATE_CHAMFER_ERR_DEPTH;
     }
+    if (int code = ValidateAngle()) return code;
+    return m_chordalTol < kEps ? MODL_ERR_TOLERANCE_TOO_SMALL : 0;
+}
+
+int PlateChamfer::ValidateAngle() const {
     // An angle of 0 or 90 degrees and a ratio of 0 make no chamfer (and
-    // would divide by zero): the bounds are open.
+    // would divide by zero): the bounds are open, for either type.
     if (m_angleOption == PLATE_CHAMFER_ANGLE) {
         const double angle = ValueOf(m_angle);
         if (angle <= kEps || angle >= 90.0 - kEps) return PLATE_CHAMFER_ERR_ANGLE;
     } else if (m_angleOption == PLATE_CHAMFER_RATIO) {
         if (ValueOf(m_ratio) <= kEps) return PLATE_CHAMFER_ERR_RATIO;
     }
-    return m_chordalTol < kEps ? MODL_ERR_TOLERANCE_TOO_SMALL : 0;
+    return 0;
 }
 
 // --- the update ----------------------------------------------------------------------

@@ -24,6 +24,14 @@ public:
 
     Vemo::UString GetName() override { return "Plate Chamfer"; }
     int ApplyFeature(const Vemo::FEATURE_RECORD* record, int mode, int b, int c, OM::Set* set) override;
+    // The plate the chamfer changes (the body of its first edge, or its
+    // target): an update starts the chamfer from the plate as the features
+    // before it leave it, never from its own earlier result.
+    void AskBodyParents(const Vemo::FEATURE_RECORD* record, OM::Set* parents) const override;
     // 0, or the code of the first input that cannot make a chamfer.
     virtual int ValidateParms() const;
+
+private:
+    // 3686005 or 3686006 for an angle or ratio that makes no chamfer.
+    int ValidateAngle() const;
 #endif

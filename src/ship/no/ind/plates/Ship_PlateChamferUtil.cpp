@@ -280,8 +280,12 @@ tag_t PlateChamferUtil_CreateEdgeCollector(const std::vector<tag_t>& edges) {
 std::vector<tag_t> PlateChamferUtil_GetEdgesFromSc(tag_t collector) {
     std::vector<tag_t> out;
     if (!collector) return out;
-    for (tag_t reference : SC_ask_edge_references(collector))
-        if (tag_t edge = EDGEREF_ask_edge(reference)) out.push_back(edge);
+    for (tag_t reference : SC_ask_edge_references(collector)) {
+        if (tag_t edge = EDGEREF_ask_edge(reference))
+            out.push_back(edge);
+        else if (OCC_is_occurrence(reference) && OBJ_is_alive(reference))
+            out.push_back(reference);
+    }
     return out;
 }
 
