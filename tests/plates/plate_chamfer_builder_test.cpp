@@ -348,6 +348,25 @@ TEST_F(PlateChamferBuilderTest, BadInputLeavesThePartsAsTheyWere) {
     }
 }
 
+// An edit builder reads the feature, and its commit changes the chamfer in
+// place: the plate ends chamfered once, with the new depth.
+TEST_F(PlateChamferBuilderTest, AnEditChangesTheChamferOnce) {
+    tag_t plate = Plate(0, 200, 12);
+    const double before = VolumeMm3(SOLID_ask_kernel_body(plate));
+    BuilderPtr b = NewBuilder();
+    Pick(b->GetSelectEdge(), {TopRightEdge(plate)}, false);
+    auto* record = dynamic_cast<FEATURE_RECORD*>(Vemo::OM::TAG_ask_pointer_of_tag(Vemo::JAX_commit_builder(b.get())));
+    ASSERT_NE(nullptr, record);
+    BuilderPtr edit = NewBuilder(record);
+    EXPECT_EQ(Vemo::JAX_FEAT_BUILDER::MODE_EDIT, edit->get_mode());
+    Edit(edit->GetDepth(), "2");
+    ASSERT_EQ(0, edit->validate_nothrow());
+    Vemo::JAX_commit_builder(edit.get());
+    const double width = 2 / std::tan(30 * 0.01745329251994328);
+    EXPECT_NEAR(before - 0.5 * 2 * width * 100, VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-3);
+    EXPECT_EQ(1, ChamfersOf(part));
+}
+
 // The ship collection makes builders for a part, and an edit builder only
 // for a plate chamfer.
 TEST_F(PlateChamferBuilderTest, TheShipCollectionMakesTheBuilder) {

@@ -67,6 +67,17 @@ tag_t FirstPlate(const SC_collector* c, double* thickness) {
     return body;
 }
 
+// The body object of the plate an edge reference names: through its edge,
+// or, for an edge the chamfer itself took away, through the reference's
+// body reference.
+tag_t BodyOfEdgeReference(tag_t reference, tag_t edge) {
+    tag_t body = edge ? TOPOL_ask_body(edge) : NULL_TAG;
+    if (!body && reference)
+        if (tag_t bref = CM_reference_ask_bref(reference)) body = BREF_ask_zaneid_of_bref(bref);
+    Ship::PlateChamferUtil_GetProtoTag(&body);
+    return body;
+}
+
 void LogForDeletion(tag_t object) {
     if (object && OM::TAG_ask_pointer_of_tag(object)) UPDATE_log_object_to_delete(object);
 }
@@ -138,12 +149,15 @@ int PlateChamferBuilder::validate_nothrow() {
             if (!HoldsSomething(m_selectEdge)) return Ship::PLATE_CHAMFER_ERR_EDGE;
             const std::vector<tag_t> edges = Ship::PlateChamferUtil_GetEdgesFromSc(TagOf(m_selectEdge));
             if (edges.empty() || !edges.front()) return Ship::PLATE_CHAMFER_ERR_EDGE;
-            tag_t body = TOPOL_ask_body(edges.front());
-            Ship::PlateChamferUtil_GetProtoTag(&body);
+            const tag_t body = BodyOfEdgeReference(SC_ask_edge_references(TagOf(m_selectEdge)).front(), edges.front());
             double t = 0;
             if (!body || !Ship::PlateChamferUtil_GetPlateThickness(body, &t)) return Ship::PLATE_CHAMFER_ERR_EDGE;
-            for (tag_t e : edges)
-                if (!Alive(TOPOL_ask_kernel_entity(e))) return Ship::PLATE_CHAMFER_ERR_EDGE;
+            // The chamfer under edit took its edges away; its update finds
+            // them again on the plate as the features before it leave it, and
+            // fails there when they are gone for good.
+            if (get_mode() == MODE_CREATE)
+                for (tag_t e : edges)
+                    if (!Alive(TOPOL_ask_kernel_entity(e))) return Ship::PLATE_CHAMFER_ERR_EDGE;
             const double c = m_chordalTolerance;
             if (GetOffsetOption() == JA_PLATE_CHAMFER_BUILDER_OffsetMethod_ThinnerPlate) {
                 double t2 = 0;
@@ -184,8 +198,7 @@ tag_t PlateChamferBuilder::PlateBody() const {
     if (GetType() != JA_PLATE_CHAMFER_BUILDER_types_ToPlate) {
         const std::vector<tag_t> edges = Ship::PlateChamferUtil_GetEdgesFromSc(TagOf(m_selectEdge));
         if (!edges.empty()) {
-            tag_t body = TOPOL_ask_body(edges.front());
-            Ship::PlateChamferUtil_GetProtoTag(&body);
+            const tag_t body = BodyOfEdgeReference(SC_ask_edge_references(TagOf(m_selectEdge)).front(), edges.front());
             if (body) return body;
         }
     }
