@@ -139,7 +139,10 @@ void EndCutData::AddClearance(std::vector<tag_t>& faces) {
         clearances[curve] = c;
     }
 
-    for (const auto& [curve, group] : groups) {
+    for (const auto& entry : groups) {
+        // Named, not bound: lambdas below capture the group.
+        const tag_t curve = entry.first;
+        const std::vector<tag_t>& group = entry.second;
         if (!SHIP_ENDCUT_ATTR_is_straight_cut(group.front())) continue;
         const double c = clearances[curve];
         const std::vector<tag_t> moving = GrowBySmoothNeighbours(group, AngularTolerance());
