@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "plate_fixtures.h"
+#include "steel_fixtures.h"
 #include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
@@ -45,68 +46,21 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-tag_t CommonEdge(tag_t a, tag_t b) {
-    int n = 0;
-    tag_t* edges = nullptr;
-    QG_FACE_find_edges_common(a, b, &n, &edges);
-    tag_t e = n > 0 ? edges[0] : NULL_TAG;
-    SM_free(edges);
-    return e;
-}
-
-// A notch of four lines in the sketch's own axes (mm; x into the profile,
-// y up from the base), 40 deep between the heights, 20 beyond the end.
-tag_t NotchSketch(double bottom, double top) {
-    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-    tag_t sketch = SKETCH_create(o, x, y);
-    const double p[4][2] = {{-20, bottom}, {40, bottom}, {40, top}, {-20, top}};
-    for (int i = 0; i < 4; ++i) SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
-    SKETCH_create_feature(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), sketch);
-    return sketch;
-}
-
-// One bar at x0 with its end cut on the end towards +y; the tilt
-// expression is returned.
+// One bar at x0 with its end cut on the end towards +y, cutting a notch
+// with each of its two sketches; the tilt expression is returned.
 Vemo::EXP_expression* BarWithEndCut(int index) {
-    const double x0 = 50.0 * index;
-    tag_t bar = PlateFx::MakeBody(
-        [x0] { return PlateFx::PolygonPrism({{x0, 0}, {x0 + 12, 0}, {x0 + 12, 200}, {x0, 200}}, 1000); }, true);
-    const struct {
-        double x, z;
-        const char* role;
-    } roles[] = {{-1, 0, "MOLDINGLINE"}, {1, 0, "OPPOSINGMOLDINGLINE"}, {0, -1, "BASELINE"}, {0, 1, "TOPLINE"}};
-    for (const auto& r : roles)
-        Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(bar, r.x, 0, r.z), "MK_TYPE", r.role);
-    const tag_t kbar = SOLID_ask_kernel_body(bar);
+    const tag_t bar = SteelFx::MarkedFlatBar(50.0 * index);
     const tag_t end = PlateFx::FaceFacing(bar, 0, 1, 0);
-    const tag_t edge = TOPOL_ask_object_of_kernel(
-        CommonEdge(PlateFx::KernelFaceFacing(kbar, 0, 1, 0), PlateFx::KernelFaceFacing(kbar, 0, 0, -1)));
-
-    PART_part* part = CONTEXT_ask_work_part();
-    const tag_t partTag = OM_ask_object_tag(part);
-    Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(part);
-    FEATURE_RECORD* record = nullptr;
-    CM_create_frec(cm, Vemo::Ship::EndCutParmsClassId, &record);
-    auto* p = static_cast<EndCutParms*>(record->GetParms());
-    const std::string n = std::to_string(index);
-    p->SetPlacementFace(static_cast<Vemo::FACE_REFERENCE*>(TAG_ask_pointer_of_tag(FACEREF_create(end))));
-    p->SetPlacementEdge(static_cast<Vemo::EDGE_REFERENCE*>(TAG_ask_pointer_of_tag(EDGEREF_create(edge))));
-    Vemo::EXP_expression* tilt = EXP_create_exp(partTag, ("tilt" + n).c_str(), "10", nullptr);
-    p->SetTiltAngle(tilt);
-    p->SetShearAngle(EXP_create_exp(partTag, ("shear" + n).c_str(), "0", nullptr));
-    p->SetOffset(EXP_create_exp(partTag, ("offset" + n).c_str(), "0", nullptr));
-    p->SetDraftOffset(EXP_create_exp(partTag, ("draftOffset" + n).c_str(), "0", nullptr));
-    p->SetDraftAngle(EXP_create_exp(partTag, ("draftAngle" + n).c_str(), "0", nullptr));
+    const tag_t edge = PlateFx::EdgeBetween(bar, {0, 1, 0}, {0, 0, -1});
+    FEATURE_RECORD* record = SteelFx::NewEndCut(end, edge, 2, std::to_string(index), "10");
+    Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
     const double notches[2][2] = {{20, 60}, {150, 180}};
-    for (const auto& notch : notches) {
-        FEATURE_RECORD* sheet = nullptr;
-        CM_create_frec(cm, Vemo::Ship::SteelFeatureSpreadsheetParmsClassId, &sheet);
-        FREC_add_slave_feature(record, sheet, false);
-        FREC_add_slave_feature(sheet, SKETCH_ask_feature(NotchSketch(notch[0], notch[1])), false);
-    }
+    for (int i = 0; i < 2; ++i)
+        FREC_add_slave_feature(FREC_ask_slave_features(record)[i],
+                               SKETCH_ask_feature(SteelFx::NotchSketch(cm, notches[i][0], notches[i][1])), false);
     CM_include_frec(record, true);
     CM_apply_frec(record, true);
-    return tilt;
+    return static_cast<EndCutParms*>(record->GetParms())->GetTiltAngle();
 }
 
 // The same bars and notch blocks on Open CASCADE (metres), each cut once.
@@ -135,9 +89,7 @@ void BM_EndCutUpdate_VsDirectCut(benchmark::State& state) {
     std::vector<Vemo::EXP_expression*> tilts;
     for (int i = 0; i < bars; ++i) tilts.push_back(BarWithEndCut(i));
     const tag_t partTag = OM_ask_object_tag(CONTEXT_ask_work_part());
-    std::vector<FEATURE_RECORD*> cuts;
-    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part())))
-        if (Vemo::OM::IsSubClass(r->GetParms()->GetClassId(), Vemo::Ship::EndCutParmsClassId)) cuts.push_back(r);
+    const std::vector<FEATURE_RECORD*> cuts = SteelFx::EndCuts();
     double updates = 0, direct = 0;
     bool tenDegrees = true;
     for (auto _ : state) {

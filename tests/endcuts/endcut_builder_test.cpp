@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plate_fixtures.h"
+#include "steel_fixtures.h"
 #include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
@@ -49,15 +50,6 @@ namespace {
 
 constexpr double kDeg = 0.01745329251994328;
 
-tag_t CommonEdge(tag_t a, tag_t b) {
-    int n = 0;
-    tag_t* edges = nullptr;
-    QG_FACE_find_edges_common(a, b, &n, &edges);
-    tag_t e = n > 0 ? edges[0] : NULL_TAG;
-    SM_free(edges);
-    return e;
-}
-
 // The tilt of the end an end cut made (its face labelled 1), in degrees.
 double EndTilt(FEATURE_RECORD* cut, tag_t kernelBody) {
     for (tag_t f : PlateFx::KernelFaces(kernelBody)) {
@@ -83,25 +75,10 @@ std::vector<int> Labels(FEATURE_RECORD* cut, tag_t kernelBody) {
     return out;
 }
 
-double VolumeMm3(tag_t kernelBody) {
-    double amount = 0, mass = 0, c[3];
-    QG_TOPOL_eval_mass_props(1, &kernelBody, 1.0, nullptr, &amount, &mass, c, nullptr, nullptr);
-    return amount * 1e9;
-}
-
 bool Alive(tag_t entity) {
     logical is = 0;
     if (entity) QG_ENTITY_is(entity, &is);
     return is != 0;
-}
-
-std::vector<FEATURE_RECORD*> EndCuts() {
-    std::vector<FEATURE_RECORD*> out;
-    Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
-    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(cm))
-        if (r->GetParms() && Vemo::OM::IsSubClass(r->GetParms()->GetClassId(), Vemo::Ship::EndCutParmsClassId))
-            out.push_back(r);
-    return out;
 }
 
 class EndCutBuilderTest : public ::testing::Test {
@@ -110,94 +87,30 @@ protected:
         KEELFORM_init_zanqkun();
         dir = fs::temp_directory_path() / ("endcut_builder_" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        // One library sketch (a line) for the web and one for the toe of
-        // ship 100, registered for any profile.
-        LibraryPart("web.prt", 20, 60, true);
-        LibraryPart("toe.prt", 150, 180, false);
-        const std::string registration = (dir / "reg.xlsx").string();
-        const std::string d = dir.string();
-        using Vemo::Spreadsheet::Cell;
-        auto row = [](std::initializer_list<const char*> cells) {
-            std::vector<Cell> r;
-            for (const char* c : cells) r.push_back(Cell::Text(c));
-            return r;
-        };
-        ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(
-                      registration,
-                      {Vemo::Spreadsheet::Sheet{
-                          "Reg_mm",
-                          {row({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL", "MODEL_PATH",
-                                "DATA", "DATA_PATH"}),
-                           row({"100", "Endcut_Web", "", "WEB", "web.prt", d.c_str(), "NONE", ""}),
-                           row({"100", "Endcut_Toe", "", "TOE", "toe.prt", d.c_str(), "NONE", ""})}}}),
-                  0);
-        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registration.c_str());
-        PMAN_set_builtin("PMAN_Ship_Number", "100");
+        // A library sketch for the web and one for the toe of ship 100,
+        // registered for any profile.
+        SteelFx::WriteEndCutLibrary(dir.string());
         PlateFx::NewPart("endcut_builder");
-        bar = MakeBar();
+        bar = SteelFx::MarkedFlatBar();
         kbar = SOLID_ask_kernel_body(bar);
         endFace = PlateFx::FaceFacing(bar, 0, 1, 0);
         startFace = PlateFx::FaceFacing(bar, 0, -1, 0);
-        sideEdge = TOPOL_ask_object_of_kernel(
-            CommonEdge(PlateFx::KernelFaceFacing(kbar, 0, 1, 0), PlateFx::KernelFaceFacing(kbar, 0, 0, -1)));
-        startEdge = TOPOL_ask_object_of_kernel(
-            CommonEdge(PlateFx::KernelFaceFacing(kbar, 0, -1, 0), PlateFx::KernelFaceFacing(kbar, 0, 0, -1)));
+        sideEdge = PlateFx::EdgeBetween(bar, {0, 1, 0}, {0, 0, -1});
+        startEdge = PlateFx::EdgeBetween(bar, {0, -1, 0}, {0, 0, -1});
     }
     void TearDown() override {
         PART_close_all();
-        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", "");
-        PMAN_set_builtin("PMAN_Ship_Number", "");
+        SteelFx::ForgetEndCutLibrary();
         fs::remove_all(dir);
     }
 
-    // A library sketch of a notch in the sketch's own axes (mm; x into the
-    // profile from the end, y up from the base), 40 deep between the heights
-    // given and reaching 20 beyond the end. The web's deep line is a flange
-    // line with its width and a clearance, its top line a taper line.
-    void LibraryPart(const char* leaf, double bottom, double top, bool web) {
-        Vemo::PART_part* lib = PART_create_part((dir / leaf).string(), PART_UNITS_METRIC);
-        double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-        tag_t sketch = SKETCH_create(o, x, y);
-        const double p[4][2] = {{-20, bottom}, {40, bottom}, {40, top}, {-20, top}};
-        tag_t lines[4];
-        for (int i = 0; i < 4; ++i) lines[i] = SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
-        if (web) {
-            Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[1], "MK_TYPE", UString("FLANGE"));
-            Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[1], "FLANGE_WIDTH", UString("30"));
-            Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[1], "SP_CLEARANCE", UString("2"));
-            Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[2], "MK_TYPE", UString("TAPER"));
-        }
-        SKETCH_create_feature(PART_ask_cm_part_of_part_p(lib), sketch);
-        PART_save(lib);
-        PART_close(lib);
-    }
-    static tag_t MakeBar() {
-        // Labelled faces, as a profile's, so that its faces are found again
-        // when it is built anew.
-        tag_t body = PlateFx::MakeBody(
-            [] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000); }, true);
-        const struct {
-            double x, y, z;
-            const char* role;
-        } roles[] = {{-1, 0, 0, "MOLDINGLINE"}, {1, 0, 0, "OPPOSINGMOLDINGLINE"}, {0, 0, -1, "BASELINE"},
-                     {0, 0, 1, "TOPLINE"}};
-        for (const auto& r : roles)
-            Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, r.x, r.y, r.z), "MK_TYPE",
-                                                     UString(r.role));
-        return body;
-    }
     static void MarkPerpendicular(tag_t face) {
         Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_TYPE", UString("ENDCUT"));
         Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_SIZE", UString("SQUARE"));
         Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_PARAMETER", UString("PERPENDICULAR"));
     }
-    // Destroyed however the test ends, so that its sketch sub-builders and
-    // their spreadsheet data go too.
-    struct DestroyBuilder {
-        void operator()(EndCutBuilder* b) const { JAX_destroy_builder(b); }
-    };
-    std::unique_ptr<EndCutBuilder, DestroyBuilder> NewBuilder() {
-        return std::unique_ptr<EndCutBuilder, DestroyBuilder>(
+    SteelFx::BuilderPtr<EndCutBuilder> NewBuilder() {
+        return SteelFx::BuilderPtr<EndCutBuilder>(
             EndCutBuilderFactory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), nullptr));
     }
 
@@ -260,7 +173,7 @@ TEST_F(EndCutBuilderTest, CommitMakesOneEndCutWithTwoSlaves) {
     EXP_edit_exp(NULL_TAG, b->GetTiltAngle(), "10");
     FEATURE_RECORD* record = nullptr;
     ASSERT_EQ(b->commit_feature(&record), 0);
-    std::vector<FEATURE_RECORD*> cuts = EndCuts();
+    std::vector<FEATURE_RECORD*> cuts = SteelFx::EndCuts();
     ASSERT_EQ(cuts.size(), 1u);
     EXPECT_EQ(record, cuts[0]);
     std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features(cuts[0]);
@@ -290,7 +203,7 @@ TEST_F(EndCutBuilderTest, CommitMakesOneEndCutWithTwoSlaves) {
 // back the end cut it had made on the first.
 TEST_F(EndCutBuilderTest, FailedCommitTakesBackWhatItMade) {
     MarkPerpendicular(endFace);
-    tag_t other = MakeBar();
+    tag_t other = SteelFx::MarkedFlatBar();
     tag_t otherEnd = PlateFx::FaceFacing(other, 0, 1, 0);
     MarkPerpendicular(otherEnd);
     auto b = NewBuilder();
@@ -299,18 +212,12 @@ TEST_F(EndCutBuilderTest, FailedCommitTakesBackWhatItMade) {
     b->GetPlacementFaces()->Add(otherEnd);
     EXP_edit_exp(NULL_TAG, b->GetTiltAngle(), "10");
     FREC_delete_features({PlateFx::RecordOfBody(other)});
-    const double before = [&] {
-        double amount = 0, mass = 0, c[3];
-        QG_TOPOL_eval_mass_props(1, &kbar, 1.0, nullptr, &amount, &mass, c, nullptr, nullptr);
-        return amount;
-    }();
+    const double before = PlateFx::VolumeMm3(kbar);
     FEATURE_RECORD* record = nullptr;
     int code = PlateFx::CodeOf([&] { b->commit_feature(&record); });
     EXPECT_EQ(code, 670054);
-    EXPECT_TRUE(EndCuts().empty());
-    double amount = 0, mass = 0, c[3];
-    QG_TOPOL_eval_mass_props(1, &kbar, 1.0, nullptr, &amount, &mass, c, nullptr, nullptr);
-    EXPECT_NEAR(amount, before, 1e-12);
+    EXPECT_TRUE(SteelFx::EndCuts().empty());
+    EXPECT_NEAR(PlateFx::VolumeMm3(kbar), before, 1e-3);
 }
 
 // The same commit replayed from journal lines through the automation layer.
@@ -328,7 +235,7 @@ TEST_F(EndCutBuilderTest, AJournalCommitsAnEndCut) {
         "$b.Destroy()\n";
     Vemo::Journal::ReplayResult r = Vemo::Journal::ReplayText(text, "endcut.jou");
     ASSERT_EQ(r.code, 0) << r.message;
-    std::vector<FEATURE_RECORD*> cuts = EndCuts();
+    std::vector<FEATURE_RECORD*> cuts = SteelFx::EndCuts();
     ASSERT_EQ(cuts.size(), 1u);
     EXPECT_EQ(FREC_ask_slave_features(cuts[0]).size(), 2u);
     EXPECT_NEAR(EndTilt(cuts[0], kbar), 10.0, 1e-6);
@@ -348,30 +255,30 @@ TEST_F(EndCutBuilderTest, APreviewCutsBothEndsOfABodyOnOneCopy) {
         sketch->SetContextEntity(bar);
         sketch->ImportSketch();
     }
-    const double uncut = VolumeMm3(kbar);
+    const double uncut = PlateFx::VolumeMm3(kbar);
     int n = 0;
     int* bodies = nullptr;
     b->PreviewBody(&n, &bodies);
     ASSERT_EQ(n, 1);
     const tag_t preview = static_cast<tag_t>(bodies[0]);
     SM_free(bodies);
-    const double previewed = VolumeMm3(preview);
+    const double previewed = PlateFx::VolumeMm3(preview);
     QG_ENTITY_delete(1, &preview);
-    EXPECT_NEAR(VolumeMm3(kbar), uncut, 1e-6);
+    EXPECT_NEAR(PlateFx::VolumeMm3(kbar), uncut, 1e-6);
     // Two notches of each sketch at least.
     EXPECT_LT(previewed, uncut - 2 * (40 * 40 + 40 * 30) * 12 + 1);
 
     FEATURE_RECORD* record = nullptr;
     ASSERT_EQ(b->commit_feature(&record), 0);
-    ASSERT_EQ(EndCuts().size(), 2u);
-    EXPECT_NEAR(VolumeMm3(kbar), previewed, 1e-3);
+    ASSERT_EQ(SteelFx::EndCuts().size(), 2u);
+    EXPECT_NEAR(PlateFx::VolumeMm3(kbar), previewed, 1e-3);
 }
 
 // A stiffener's preview body, its faces given by their roles, is cut in
 // place: its end turned by the tilt.
 TEST_F(EndCutBuilderTest, AStiffenerPreviewBodyIsCutInPlace) {
     const tag_t body = PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000);
-    const double uncut = VolumeMm3(body);
+    const double uncut = PlateFx::VolumeMm3(body);
     auto b = NewBuilder();
     EXP_edit_exp(NULL_TAG, b->GetTiltAngle(), "10");
     b->QGPreviewBody(static_cast<int>(PlateFx::KernelFaceFacing(body, 0, 1, 0)),
@@ -386,7 +293,7 @@ TEST_F(EndCutBuilderTest, AStiffenerPreviewBodyIsCutInPlace) {
         tilted = tilted || std::fabs(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg - 10.0) < 1e-6;
     }
     EXPECT_TRUE(tilted);
-    EXPECT_GT(std::fabs(VolumeMm3(body) - uncut), 1);
+    EXPECT_GT(std::fabs(PlateFx::VolumeMm3(body) - uncut), 1);
     QG_ENTITY_delete(1, &body);
 }
 
@@ -400,22 +307,22 @@ TEST_F(EndCutBuilderTest, SavedReopenedAndUpdatedTheCutStaysTheSame) {
     FEATURE_RECORD* record = nullptr;
     ASSERT_EQ(b->commit_feature(&record), 0);
     b.reset();
-    const double cut = VolumeMm3(kbar);
+    const double cut = PlateFx::VolumeMm3(kbar);
     const std::vector<int> labels = Labels(record, kbar);
 
     const std::string file = (dir / "cut.prt").string();
     PART_save_as(CONTEXT_ask_work_part(), file);
     PART_close_all();
     ASSERT_NE(PART_open(file), nullptr);
-    std::vector<FEATURE_RECORD*> cuts = EndCuts();
+    std::vector<FEATURE_RECORD*> cuts = SteelFx::EndCuts();
     ASSERT_EQ(cuts.size(), 1u);
     FEATURE_RECORD* builder = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()))[0];
-    EXPECT_NEAR(VolumeMm3(FREC_ask_kernel_body(builder)), cut, 1e-3);
+    EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(builder)), cut, 1e-3);
 
     FREC_mark_out_of_date(cuts[0]);
     ASSERT_EQ(UPDATE_do_update(), 0);
     const tag_t body = FREC_ask_kernel_body(builder);
-    EXPECT_NEAR(VolumeMm3(body), cut, 1e-3);
+    EXPECT_NEAR(PlateFx::VolumeMm3(body), cut, 1e-3);
     EXPECT_EQ(Labels(cuts[0], body), labels);
     EXPECT_NEAR(EndTilt(cuts[0], body), 10.0, 1e-6);
 }

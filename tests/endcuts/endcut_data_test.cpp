@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plate_fixtures.h"
+#include "steel_fixtures.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
 #include "ship/no/ind/endcuts/Ship_EndCutData.h"
@@ -64,12 +65,6 @@ bool Alive(tag_t t) {
     return is != 0;
 }
 
-double VolumeMm3(tag_t kernelBody) {
-    double amount = 0, mass = 0, centre[3];
-    QG_TOPOL_eval_mass_props(1, &kernelBody, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
-    return amount * 1e9;
-}
-
 double AngleDeg(const double a[3], const double b[3]) {
     double d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
     return std::acos(std::max(-1.0, std::min(1.0, d))) / kDeg;
@@ -85,30 +80,17 @@ class EndCutFlatBar : public ::testing::Test {
 protected:
     void SetUp() override {
         PlateFx::NewPart("endcut_data");
-        bar = PlateFx::MakeBody([] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000); });
+        bar = SteelFx::FlatBar(0, false);
         kbar = TOPOL_ask_kernel_entity(bar);
         end = PlateFx::KernelFaceFacing(kbar, 0, 1, 0);
         base = PlateFx::KernelFaceFacing(kbar, 0, 0, -1);
         molding = PlateFx::KernelFaceFacing(kbar, -1, 0, 0);
         opposing = PlateFx::KernelFaceFacing(kbar, 1, 0, 0);
-        sideEdge = CommonEdge(end, base);
+        sideEdge = PlateFx::CommonEdge(end, base);
     }
     void TearDown() override { PART_close_all(); }
 
-    void MarkRoles() {
-        Role(bar, -1, 0, 0, "MK_TYPE", "MOLDINGLINE");
-        Role(bar, 1, 0, 0, "MK_TYPE", "OPPOSINGMOLDINGLINE");
-        Role(bar, 0, 0, -1, "MK_TYPE", "BASELINE");
-        Role(bar, 0, 0, 1, "MK_TYPE", "TOPLINE");
-    }
-    static tag_t CommonEdge(tag_t a, tag_t b) {
-        int n = 0;
-        tag_t* edges = nullptr;
-        QG_FACE_find_edges_common(a, b, &n, &edges);
-        tag_t e = n > 0 ? edges[0] : NULL_TAG;
-        SM_free(edges);
-        return e;
-    }
+    void MarkRoles() { SteelFx::MarkFlatBar(bar); }
     // The end face now: the face of the bar facing most nearly +y.
     tag_t EndNow() const { return PlateFx::KernelFaceFacing(kbar, 0, 1, 0); }
     void EndNormal(double n[3]) const {
@@ -208,11 +190,11 @@ TEST_F(EndCutFlatBar, OffsetMovesTheEndBySectionAreaTimesOffset) {
         TearDown();
         SetUp();
         MarkRoles();
-        const double v0 = VolumeMm3(kbar);
+        const double v0 = PlateFx::VolumeMm3(kbar);
         EndCutData d(end, sideEdge, 0, 0, offset / 1000, 0, 0);
         std::vector<tag_t> out;
         d.ApplyEndTreatments(out);
-        EXPECT_NEAR(VolumeMm3(kbar) - v0, offset * 12 * 200, 1e-3);
+        EXPECT_NEAR(PlateFx::VolumeMm3(kbar) - v0, offset * 12 * 200, 1e-3);
     }
 }
 
@@ -252,10 +234,10 @@ TEST_F(EndCutFlatBar, ALimitPlaneGivesTheAnglesThatBringTheEndIntoIt) {
     MarkRoles();
     const double origin[3] = {0, 1100, 0}, normal[3] = {0, 1, 0};
     EndCutData d(end, sideEdge, 0, 0, 0, DPLANE_create(origin, normal), 0);
-    const double v0 = VolumeMm3(kbar);
+    const double v0 = PlateFx::VolumeMm3(kbar);
     std::vector<tag_t> out;
     d.ApplyEndTreatments(out);
-    EXPECT_NEAR(VolumeMm3(kbar) - v0, 100 * 12 * 200, 1e-3);
+    EXPECT_NEAR(PlateFx::VolumeMm3(kbar) - v0, 100 * 12 * 200, 1e-3);
 }
 
 TEST_F(EndCutFlatBar, ALimitingProfileTrimsToTheRightSheetAndLabelsTheCut) {
@@ -283,14 +265,14 @@ TEST_F(EndCutFlatBar, ALimitingProfileTrimsToTheRightSheetAndLabelsTheCut) {
         EXPECT_NEAR(d.GetShearAngle(), 0, 1e-9);
         std::vector<tag_t> out;
         d.ApplyEndTreatments(out);
-        EXPECT_NEAR(VolumeMm3(kbar), c.endAt * 12 * 200, 1e-2);
+        EXPECT_NEAR(PlateFx::VolumeMm3(kbar), c.endAt * 12 * 200, 1e-2);
         ASSERT_EQ(out.size(), 1u);
         d.LabelLimitFaces(out, PlateFx::RecordOfBody(bar));
         FREF_face_label_t label = FREF_ask_face_label(out[0]);
         EXPECT_EQ(label.stamp, FREC_ask_time_stamp(PlateFx::RecordOfBody(bar)));
         EXPECT_EQ(label.number, 6000 + limitLabel);
         // The limiting profile itself is untouched.
-        EXPECT_NEAR(VolumeMm3(TOPOL_ask_kernel_entity(limit)), 400 * 600 * 12, 1e-2);
+        EXPECT_NEAR(PlateFx::VolumeMm3(TOPOL_ask_kernel_entity(limit)), 400 * 600 * 12, 1e-2);
     }
 }
 
@@ -336,7 +318,7 @@ TEST_F(EndCutFlatBar, APlanarLimitingFaceIsTakenAsAPlane) {
     std::vector<tag_t> out;
     d.ApplyEndTreatments(out);
     EXPECT_TRUE(out.empty());
-    EXPECT_NEAR(VolumeMm3(kbar), 1050 * 12 * 200, 1e-2);
+    EXPECT_NEAR(PlateFx::VolumeMm3(kbar), 1050 * 12 * 200, 1e-2);
 }
 
 TEST_F(EndCutFlatBar, AFaceReferenceAsLimitPlaneIsMeasuredInKernelUnits) {
@@ -363,7 +345,7 @@ TEST_F(EndCutFlatBar, AFaceReferenceAsLimitPlaneIsMeasuredInKernelUnits) {
         EXPECT_NEAR(d.GetShearAngle(), 0, 1e-9);
         std::vector<tag_t> out;
         d.ApplyEndTreatments(out);
-        EXPECT_NEAR(VolumeMm3(kbar), 1050 * 12 * 200, 1e-2);
+        EXPECT_NEAR(PlateFx::VolumeMm3(kbar), 1050 * 12 * 200, 1e-2);
     }
 }
 
@@ -444,14 +426,14 @@ TEST_F(EndCutFlatBar, BevelsOfAManufacturingCut) {
         }
         SHIP_ENDCUT_ATTR_set_tool_label(end, 40, curve);
         EndCutData d(end, sideEdge, 0, 0, 0, 0, 0);
-        const double v0 = VolumeMm3(kbar);
+        const double v0 = PlateFx::VolumeMm3(kbar);
         std::vector<tag_t> faces{end};
         d.AddBevels(faces);
         std::vector<int> labels;
         for (std::size_t i = 1; i < faces.size(); ++i) labels.push_back(FREF_ask_face_label(faces[i]).number);
         EXPECT_EQ(labels, c.labels);
-        if (c.labels.empty()) EXPECT_NEAR(VolumeMm3(kbar), v0, 1e-6) << "the bar was changed";
-        else EXPECT_LT(VolumeMm3(kbar), v0 - 1);
+        if (c.labels.empty()) EXPECT_NEAR(PlateFx::VolumeMm3(kbar), v0, 1e-6) << "the bar was changed";
+        else EXPECT_LT(PlateFx::VolumeMm3(kbar), v0 - 1);
         const auto diagnostics = Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(record));
         ASSERT_EQ(diagnostics.size(), c.diagnostic ? 1u : 0u);
         if (c.diagnostic) EXPECT_EQ(diagnostics[0].code, 3686154);
@@ -485,7 +467,7 @@ TEST_F(EndCutFlatBar, ClearanceKeepsStraightCutFacesOffTheLimit) {
         SHIP_ENDCUT_ATTR_set_straight_cut(faces[0], c.straight);
         const tag_t sheet = Access::Sheet(d);
         d.AddClearance(faces);
-        EXPECT_NEAR(VolumeMm3(kbar), c.endAt * 12 * 200, 1e-2);
+        EXPECT_NEAR(PlateFx::VolumeMm3(kbar), c.endAt * 12 * 200, 1e-2);
         EXPECT_FALSE(Alive(sheet)) << "the limiting sheet outlived the clearance";
     }
 }
@@ -520,10 +502,10 @@ TEST_F(EndCutFlatBar, ASketchToolCutsTheNotchWithLabelledFaces) {
     // The four side faces by their curves, the two end caps unlabelled.
     EXPECT_EQ(labels, (std::vector<int>{-1, -1, 20, 40, 50, 60}));
     d.LabelToolBody(static_cast<int>(tool), PlateFx::RecordOfBody(bar), 1000);
-    const double v0 = VolumeMm3(kbar);
+    const double v0 = PlateFx::VolumeMm3(kbar);
     std::vector<tag_t> cut;
     SHIP_ENDCUT_UTILS_boolean_tools(kbar, {tool}, SHIP_ENDCUT_UTILS_subtract, cut);
-    EXPECT_NEAR(v0 - VolumeMm3(kbar), 40 * 60 * 12, 1e-2);
+    EXPECT_NEAR(v0 - PlateFx::VolumeMm3(kbar), 40 * 60 * 12, 1e-2);
     std::vector<int> numbers;
     for (tag_t f : cut) numbers.push_back(FREF_ask_face_label(f).number);
     std::sort(numbers.begin(), numbers.end());

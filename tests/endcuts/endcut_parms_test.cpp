@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plate_fixtures.h"
+#include "steel_fixtures.h"
 #include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
@@ -44,49 +45,8 @@ namespace {
 
 constexpr double kDeg = 0.01745329251994328;
 
-std::string HostString(tag_t object, const char* title) {
-    Vemo::Attr::UserAttribute a;
-    if (!Vemo::Attr::GetUserAttribute(object, title, Vemo::Attr::TYPE_STRING, &a)) return "<none>";
-    return a.value.GetString().str();
-}
-
-double VolumeMm3(tag_t kernelBody) {
-    double amount = 0, mass = 0, centre[3];
-    QG_TOPOL_eval_mass_props(1, &kernelBody, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
-    return amount * 1e9;
-}
-
 void Role(tag_t body, double x, double y, double z, const char* value) {
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, x, y, z), "MK_TYPE", value);
-}
-
-tag_t CommonEdge(tag_t a, tag_t b) {
-    int n = 0;
-    tag_t* edges = nullptr;
-    QG_FACE_find_edges_common(a, b, &n, &edges);
-    tag_t e = n > 0 ? edges[0] : NULL_TAG;
-    SM_free(edges);
-    return e;
-}
-
-// A library sketch of four lines in the sketch's own axes (mm): x into the
-// profile from the end, y up from the base: a notch 40 deep between the
-// heights given, reaching 20 beyond the end. With roles, its deep line is
-// a flange line (where the cut crosses a flange 30 wide) and its top line a
-// taper line.
-tag_t NotchSketch(double bottom, double top, bool roles) {
-    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-    tag_t sketch = SKETCH_create(o, x, y);
-    const double p[4][2] = {{-20, bottom}, {40, bottom}, {40, top}, {-20, top}};
-    tag_t lines[4];
-    for (int i = 0; i < 4; ++i) lines[i] = SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
-    if (roles) {
-        Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[1], "MK_TYPE", "FLANGE");
-        Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[1], "FLANGE_WIDTH", "30");
-        Vemo::Ship::SHIP_UTILS_SetAttributeValue(lines[2], "MK_TYPE", "TAPER");
-    }
-    SKETCH_create_feature(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), sketch);
-    return sketch;
 }
 
 // The flat bar: x 0..12 (molding face at x = 0), z 0..200 (base line at
@@ -98,50 +58,20 @@ protected:
         static int parts = 0;
         part = PlateFx::NewPart("endcut_feature_" + std::to_string(++parts));
         partTag = OM_ask_object_tag(part);
-        // Labelled faces, as a profile's, so that its faces are found again
-        // when it is built anew.
-        bar = PlateFx::MakeBody([] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000); },
-                                true);
+        bar = SteelFx::MarkedFlatBar();
         kbar = SOLID_ask_kernel_body(bar);
-        Role(bar, -1, 0, 0, "MOLDINGLINE");
-        Role(bar, 1, 0, 0, "OPPOSINGMOLDINGLINE");
-        Role(bar, 0, 0, -1, "BASELINE");
-        Role(bar, 0, 0, 1, "TOPLINE");
         endFace = PlateFx::FaceFacing(bar, 0, 1, 0);
-        tag_t kend = PlateFx::KernelFaceFacing(kbar, 0, 1, 0);
-        sideEdge = TOPOL_ask_object_of_kernel(CommonEdge(kend, PlateFx::KernelFaceFacing(kbar, 0, 0, -1)));
+        sideEdge = PlateFx::EdgeBetween(bar, {0, 1, 0}, {0, 0, -1});
         // An edge of the bar's other end: on no face of the end.
-        tag_t kstart = PlateFx::KernelFaceFacing(kbar, 0, -1, 0);
-        farEdge = TOPOL_ask_object_of_kernel(CommonEdge(kstart, PlateFx::KernelFaceFacing(kbar, 0, 0, -1)));
+        farEdge = PlateFx::EdgeBetween(bar, {0, -1, 0}, {0, 0, -1});
     }
     void TearDown() override { PART_close_all(); }
 
-    Vemo::EXP_expression* Exp(const char* name, const char* rhs) {
-        return EXP_create_exp(partTag, name, rhs, nullptr);
-    }
-
     // An end cut on the face and edge with `slaves` sketch features (none
-    // of which has a sketch) and the five values, not yet built.
+    // of which has a sketch) and the three values, not yet built.
     FEATURE_RECORD* NewEndCut(tag_t face, tag_t edge, int slaves, const char* tilt = "0", const char* shear = "0",
                               const char* offset = "0") {
-        Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(part);
-        FEATURE_RECORD* record = nullptr;
-        EXPECT_EQ(0, CM_create_frec(cm, Vemo::Ship::EndCutParmsClassId, &record));
-        auto* p = static_cast<EndCutParms*>(record->GetParms());
-        const std::string n = std::to_string(++count);
-        p->SetPlacementFace(static_cast<Vemo::FACE_REFERENCE*>(TAG_ask_pointer_of_tag(FACEREF_create(face))));
-        p->SetPlacementEdge(static_cast<Vemo::EDGE_REFERENCE*>(TAG_ask_pointer_of_tag(EDGEREF_create(edge))));
-        p->SetTiltAngle(Exp(("tilt" + n).c_str(), tilt));
-        p->SetShearAngle(Exp(("shear" + n).c_str(), shear));
-        p->SetOffset(Exp(("offset" + n).c_str(), offset));
-        p->SetDraftOffset(Exp(("draftOffset" + n).c_str(), "0"));
-        p->SetDraftAngle(Exp(("draftAngle" + n).c_str(), "0"));
-        for (int i = 0; i < slaves; ++i) {
-            FEATURE_RECORD* sheet = nullptr;
-            EXPECT_EQ(0, CM_create_frec(cm, Vemo::Ship::SteelFeatureSpreadsheetParmsClassId, &sheet));
-            FREC_add_slave_feature(record, sheet, false);
-        }
-        return record;
+        return SteelFx::NewEndCut(face, edge, slaves, std::to_string(++count), tilt, shear, offset);
     }
     // Gives the end cut's web (0) or toe (1) slave the library sketch.
     static void GiveSketch(FEATURE_RECORD* record, int slave, tag_t sketch) {
@@ -207,11 +137,11 @@ TEST_F(EndCutFeature, WritesTheManufacturingTextsOnTheEnd) {
         std::vector<tag_t> top = FREC_ask_top_faces(r);
         ASSERT_FALSE(top.empty());
         for (tag_t face : top) {
-            EXPECT_EQ(HostString(face, "VUZ_TYPE"), "ENDCUT");
-            EXPECT_EQ(HostString(face, "VUZ_PARAMETER"), c.parameter);
-            EXPECT_EQ(HostString(face, "VUZ_SIZE"), c.size);
-            EXPECT_EQ(HostString(face, "VUZ_SIZE2"), "<none>");
-            EXPECT_EQ(HostString(face, "VUZ_PARAMETER2"), "<none>");
+            EXPECT_EQ(PlateFx::HostString(face, "VUZ_TYPE"), "ENDCUT");
+            EXPECT_EQ(PlateFx::HostString(face, "VUZ_PARAMETER"), c.parameter);
+            EXPECT_EQ(PlateFx::HostString(face, "VUZ_SIZE"), c.size);
+            EXPECT_EQ(PlateFx::HostString(face, "VUZ_SIZE2"), "<none>");
+            EXPECT_EQ(PlateFx::HostString(face, "VUZ_PARAMETER2"), "<none>");
         }
         // Nothing of the cut's temporary facts stays on the bar.
         for (tag_t f : PlateFx::KernelFaces(kbar)) EXPECT_EQ(SHIP_ENDCUT_ATTR_ask_attribute(f, false), NULL_TAG);
@@ -251,15 +181,15 @@ TEST_F(EndCutFeature, UpdateCutsTheNotchesOfTheSketches) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        const double before = VolumeMm3(kbar);
+        const double before = PlateFx::VolumeMm3(kbar);
         FEATURE_RECORD* r = NewEndCut(endFace, sideEdge, 2);
-        GiveSketch(r, 0, NotchSketch(20, 60, true));
-        if (c.toe) GiveSketch(r, 1, NotchSketch(150, 180, false));
+        GiveSketch(r, 0, SteelFx::NotchSketch(PART_ask_cm_part_of_part_p(part), 20, 60, "30"));
+        if (c.toe) GiveSketch(r, 1, SteelFx::NotchSketch(PART_ask_cm_part_of_part_p(part), 150, 180));
         if (c.toeOutOfDate)
             static_cast<SteelFeatureSpreadsheetParms*>(FREC_ask_slave_features(r)[1]->GetParms())
                 ->SetSketchOutOfDate(true);
         ASSERT_EQ(0, Build(r));
-        EXPECT_NEAR(before - VolumeMm3(kbar), c.removed, 1e-3);
+        EXPECT_NEAR(before - PlateFx::VolumeMm3(kbar), c.removed, 1e-3);
         std::vector<int> labels;
         for (const auto& f : LabelledFaces(r))
             if (f.first != 1) labels.push_back(f.first);
@@ -272,7 +202,7 @@ TEST_F(EndCutFeature, UpdateCutsTheNotchesOfTheSketches) {
             EXPECT_NEAR(at, expected, 1e-6) << "face labelled " << f.first;
         }
         // A toe sketch gives the end its toe texts.
-        const std::string toeText = HostString(PlateFx::FaceFacing(bar, 0, 1, 0), "VUZ_PARAMETER2");
+        const std::string toeText = PlateFx::HostString(PlateFx::FaceFacing(bar, 0, 1, 0), "VUZ_PARAMETER2");
         EXPECT_EQ(toeText != "<none>", c.toe);
         TearDown();
     }
@@ -284,7 +214,7 @@ TEST_F(EndCutFeature, UpdateCutsTheNotchesOfTheSketches) {
 TEST_F(EndCutFeature, AnEditedTiltStartsFromTheUncutBar) {
     FEATURE_RECORD* r = NewEndCut(endFace, sideEdge, 0, "10");
     ASSERT_EQ(0, Build(r));
-    const double first = VolumeMm3(kbar);
+    const double first = PlateFx::VolumeMm3(kbar);
     const struct {
         const char* tilt;
         double degrees;
@@ -299,13 +229,13 @@ TEST_F(EndCutFeature, AnEditedTiltStartsFromTheUncutBar) {
         EXPECT_NEAR(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg, e.degrees, 1e-6);
         EXPECT_FALSE(FREC_ask_state(r) & Vemo::FREC_STATE_FAILED);
     }
-    EXPECT_NEAR(VolumeMm3(kbar), first, 1e-3);
+    EXPECT_NEAR(PlateFx::VolumeMm3(kbar), first, 1e-3);
 }
 
 // Bad inputs end the update with the end cut's code and leave the bar as
 // it was, without the temporary attribute.
 TEST_F(EndCutFeature, FailedUpdatesKeepTheBar) {
-    const double before = VolumeMm3(kbar);
+    const double before = PlateFx::VolumeMm3(kbar);
     enum Input { kFarEdge, kDeletedFace, kLimitOfThreeSheets };
     struct Case {
         const char* name;
@@ -340,7 +270,7 @@ TEST_F(EndCutFeature, FailedUpdatesKeepTheBar) {
             Parms(r)->SetLimitObject(holes);
         }
         EXPECT_EQ(Build(r), c.code);
-        EXPECT_NEAR(VolumeMm3(kbar), before, 1e-6);
+        EXPECT_NEAR(PlateFx::VolumeMm3(kbar), before, 1e-6);
         double p[3], n[3];
         QGP_FACE_GetMidFaceNormal(EndNow(), p, n);
         EXPECT_NEAR(n[1], 1.0, 1e-9);
@@ -363,7 +293,7 @@ TEST_F(EndCutFeature, OnlyTwoSlavesCount) {
         if (slaves == 2)
             for (FEATURE_RECORD* s : FREC_ask_slave_features(r)) expected.push_back(OM_ask_object_tag(s));
         EXPECT_EQ(reported, expected);
-        const std::string type = HostString(PlateFx::FaceFacing(bar, 0, 1, 0), "VUZ_TYPE");
+        const std::string type = PlateFx::HostString(PlateFx::FaceFacing(bar, 0, 1, 0), "VUZ_TYPE");
         EXPECT_EQ(type, slaves == 2 ? "ENDCUT" : "<none>");
         TearDown();
     }

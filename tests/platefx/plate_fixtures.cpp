@@ -5,6 +5,7 @@
 #include <map>
 #include <new>
 
+#include "vemo/attr.h"
 #include "vemo/error.h"
 #include "vemo/face_label.h"
 #include "vemo/feature.h"
@@ -273,6 +274,33 @@ tag_t KernelFaceFacing(tag_t kernelBody, double x, double y, double z) {
 
 tag_t FaceFacing(tag_t body, double x, double y, double z) {
     return TOPOL_ask_object_of_kernel(KernelFaceFacing(TOPOL_ask_kernel_entity(body), x, y, z));
+}
+
+tag_t CommonEdge(tag_t faceA, tag_t faceB) {
+    int n = 0;
+    tag_t* edges = nullptr;
+    QG_FACE_find_edges_common(faceA, faceB, &n, &edges);
+    tag_t e = n > 0 ? edges[0] : NULL_TAG;
+    SM_free(edges);
+    return e;
+}
+
+tag_t EdgeBetween(tag_t body, const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    const tag_t k = TOPOL_ask_kernel_entity(body);
+    return TOPOL_ask_object_of_kernel(
+        CommonEdge(KernelFaceFacing(k, a[0], a[1], a[2]), KernelFaceFacing(k, b[0], b[1], b[2])));
+}
+
+double VolumeMm3(tag_t kernelBody) {
+    double amount = 0, mass = 0, centre[3];
+    QG_TOPOL_eval_mass_props(1, &kernelBody, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
+    return amount * 1e9;
+}
+
+std::string HostString(tag_t object, const char* title) {
+    Attr::UserAttribute a;
+    if (!Attr::GetUserAttribute(object, title, Attr::TYPE_STRING, &a)) return "<none>";
+    return a.value.GetString().str();
 }
 
 int CodeOf(const std::function<void()>& call) {

@@ -21,6 +21,7 @@
 //   HolePlate       plate x 0..(holes * 20 + 10), y 0..40, z 0..10 with
 //                   `holes` square holes 10 x 10 through it: 6 + 4 * holes faces
 #pragma once
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,6 +64,15 @@ tag_t KernelFaceFacing(tag_t kernelBody, double x, double y, double z);
 tag_t FaceFacing(tag_t body, double x, double y, double z);
 std::vector<tag_t> KernelFaces(tag_t kernelBody);
 std::vector<tag_t> KernelEdges(tag_t kernelBody);
+// The first kernel edge the two kernel faces share (0 when none).
+tag_t CommonEdge(tag_t faceA, tag_t faceB);
+// The host edge of a body object between its faces facing the two ways.
+tag_t EdgeBetween(tag_t body, const std::array<double, 3>& a, const std::array<double, 3>& b);
+// The volume of a kernel body in cubic millimetres.
+double VolumeMm3(tag_t kernelBody);
+// The string value of the object's host attribute of that title, "<none>"
+// when it has none.
+std::string HostString(tag_t object, const char* title);
 // The code of the host error the call raises (0 when it raises none).
 int CodeOf(const std::function<void()>& call);
 

@@ -12,6 +12,7 @@
 
 #include "plate_fixtures.h"
 #include "plate_sheets.h"
+#include "steel_fixtures.h"
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
@@ -37,49 +38,7 @@ using Vemo::ShipJA::PlateChamferBuilder;
 
 namespace {
 
-struct BuilderDeleter {
-    void operator()(PlateChamferBuilder* b) const {
-        if (b) Vemo::JAX_destroy_builder(b);
-    }
-};
-using BuilderPtr = std::unique_ptr<PlateChamferBuilder, BuilderDeleter>;
-
-double VolumeMm3(tag_t kernelBody) {
-    double amount = 0, mass = 0, centre[3];
-    QG_TOPOL_eval_mass_props(1, &kernelBody, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
-    return amount * 1e9;
-}
-
-tag_t CommonEdge(tag_t a, tag_t b) {
-    int n = 0;
-    tag_t* edges = nullptr;
-    QG_FACE_find_edges_common(a, b, &n, &edges);
-    tag_t e = n > 0 ? edges[0] : NULL_TAG;
-    SM_free(edges);
-    return e;
-}
-
-// A plate of the work part: the xz rectangle x0..x1, z 0..t along y
-// 0..100, moulding line below, its thickness in its ship-plate information.
-tag_t Plate(double x0, double x1, double t) {
-    tag_t body = PlateFx::MakeBody(
-        [=] {
-            tag_t b = PlateFx::PolygonPrism({{x0, 0}, {x1, 0}, {x1, t}, {x0, t}}, 100);
-            set_ship_plate_info_qg_body(b, "S235", "A", t);
-            return b;
-        },
-        true);
-    Vemo::Ship::SHIP_UTILS_SetAttributeValue(body, "VUZ_TYPE", "PLATE");
-    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, 0, 0, -1), "MK_TYPE", "MOLDINGLINE");
-    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, 0, 0, 1), "MK_TYPE", "OPPOSINGMOLDINGLINE");
-    return body;
-}
-
-tag_t TopRightEdge(tag_t plate) {
-    tag_t k = SOLID_ask_kernel_body(plate);
-    return TOPOL_ask_object_of_kernel(
-        CommonEdge(PlateFx::KernelFaceFacing(k, 0, 0, 1), PlateFx::KernelFaceFacing(k, 1, 0, 0)));
-}
+using BuilderPtr = SteelFx::BuilderPtr<PlateChamferBuilder>;
 
 int ChamfersOf(Vemo::PART_part* part) {
     int n = 0;
@@ -128,11 +87,11 @@ protected:
 // thickness passes, one below the tolerance does not; the rest depth must
 // leave at least the tolerance.
 TEST_F(PlateChamferBuilderTest, ValidationChecksTheInputsAgainstThePlates) {
-    tag_t plate = Plate(0, 200, 12);
-    tag_t thick = Plate(300, 400, 14);
-    tag_t thinner = Plate(500, 600, 8);
-    tag_t near = Plate(200.01, 300, 10);  // beside the plate's right end
-    tag_t far = Plate(-100, -0.03, 10);   // 0.03 off its left end
+    tag_t plate = SteelFx::Plate(0, 200, 12);
+    tag_t thick = SteelFx::Plate(300, 400, 14);
+    tag_t thinner = SteelFx::Plate(500, 600, 8);
+    tag_t near = SteelFx::Plate(200.01, 300, 10);  // beside the plate's right end
+    tag_t far = SteelFx::Plate(-100, -0.03, 10);   // 0.03 off its left end
     struct Case {
         const char* what;
         std::function<void(PlateChamferBuilder*)> set;
@@ -205,7 +164,7 @@ TEST_F(PlateChamferBuilderTest, ValidationChecksTheInputsAgainstThePlates) {
     };
     for (const Case& c : cases) {
         BuilderPtr b = NewBuilder();
-        Pick(b->GetSelectEdge(), {TopRightEdge(plate)}, false);
+        Pick(b->GetSelectEdge(), {SteelFx::TopRightEdge(plate)}, false);
         c.set(b.get());
         EXPECT_EQ(c.code, b->validate_nothrow()) << c.what;
     }
@@ -216,7 +175,7 @@ TEST_F(PlateChamferBuilderTest, ValidationChecksTheInputsAgainstThePlates) {
 
 // A tool that is a linked copy of the target is refused though it touches.
 TEST_F(PlateChamferBuilderTest, ALinkedCopyOfTheTargetIsNoTool) {
-    tag_t plate = Plate(0, 200, 12);
+    tag_t plate = SteelFx::Plate(0, 200, 12);
     FEATURE_RECORD* link = nullptr;
     ASSERT_EQ(0, FERREL_create_linked_body(part, plate, NULL_TAG, &link));
     tag_t copy = FREC_ask_body(link);
@@ -235,27 +194,27 @@ TEST_F(PlateChamferBuilderTest, ALinkedCopyOfTheTargetIsNoTool) {
 // the feature back. A depth the builder lets through but the feature does
 // not fails the commit with the feature's code and leaves nothing.
 TEST_F(PlateChamferBuilderTest, CommitCreatesTheFeatureOrLeavesNothing) {
-    tag_t plate = Plate(0, 200, 12);
+    tag_t plate = SteelFx::Plate(0, 200, 12);
     const tag_t k = SOLID_ask_kernel_body(plate);
-    const double before = VolumeMm3(k);
+    const double before = PlateFx::VolumeMm3(k);
     {
         BuilderPtr b = NewBuilder();
-        Pick(b->GetSelectEdge(), {TopRightEdge(plate)}, false);
+        Pick(b->GetSelectEdge(), {SteelFx::TopRightEdge(plate)}, false);
         Edit(b->GetDepth(), "12.02");
         ASSERT_EQ(0, b->validate_nothrow());
         int code = PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); });
         EXPECT_EQ(3686007, code);
         EXPECT_EQ(0, ChamfersOf(part));
-        EXPECT_NEAR(before, VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-6);
+        EXPECT_NEAR(before, PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-6);
     }
     BuilderPtr b = NewBuilder();
-    Pick(b->GetSelectEdge(), {TopRightEdge(plate)}, false);
+    Pick(b->GetSelectEdge(), {SteelFx::TopRightEdge(plate)}, false);
     b->SetOffsetOption(JA_PLATE_CHAMFER_BUILDER_OffsetMethod_Depth);
     const tag_t made = Vemo::JAX_commit_builder(b.get());
     ASSERT_NE(NULL_TAG, made);
     EXPECT_EQ(1, ChamfersOf(part));
     const double width = 4 / std::tan(30 * 0.01745329251994328);
-    EXPECT_NEAR(before - 0.5 * 4 * width * 100, VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-3);
+    EXPECT_NEAR(before - 0.5 * 4 * width * 100, PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-3);
 
     auto* record = dynamic_cast<FEATURE_RECORD*>(Vemo::OM::TAG_ask_pointer_of_tag(made));
     ASSERT_NE(nullptr, record);
@@ -271,8 +230,8 @@ TEST_F(PlateChamferBuilderTest, CommitCreatesTheFeatureOrLeavesNothing) {
 // feature goes into the plate's part and the work part stays as it was.
 TEST_F(PlateChamferBuilderTest, AComponentPlateIsChamferedFromAnotherWorkPart) {
     PART_part* platePart = part;
-    tag_t plate = Plate(0, 200, 12);
-    const double before = VolumeMm3(SOLID_ask_kernel_body(plate));
+    tag_t plate = SteelFx::Plate(0, 200, 12);
+    const double before = PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate));
     PART_part* assembly = PlateFx::NewPart("plate_chamfer_assembly");
     ASSERT_EQ(assembly, CONTEXT_ask_work_part());
     const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -280,7 +239,7 @@ TEST_F(PlateChamferBuilderTest, AComponentPlateIsChamferedFromAnotherWorkPart) {
     ASSERT_EQ(0, ASSY_add_part_to_assembly(assembly, platePart, "PLATE", nullptr, -1, identity, &component));
     std::vector<tag_t> children = ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assembly));
     ASSERT_EQ(1u, children.size());
-    const tag_t edge = OCC_find_occurrence(children[0], TopRightEdge(plate));
+    const tag_t edge = OCC_find_occurrence(children[0], SteelFx::TopRightEdge(plate));
     ASSERT_NE(NULL_TAG, edge);
     BuilderPtr b = NewBuilder();
     Pick(b->GetSelectEdge(), {edge}, false);
@@ -289,21 +248,21 @@ TEST_F(PlateChamferBuilderTest, AComponentPlateIsChamferedFromAnotherWorkPart) {
     EXPECT_EQ(assembly, CONTEXT_ask_work_part());
     EXPECT_EQ(1, ChamfersOf(platePart));
     EXPECT_EQ(0, ChamfersOf(assembly));
-    EXPECT_LT(VolumeMm3(SOLID_ask_kernel_body(plate)), before - 1);
+    EXPECT_LT(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), before - 1);
 }
 
 // Bad input fails the commit with its code and leaves every part as it was.
 TEST_F(PlateChamferBuilderTest, BadInputLeavesThePartsAsTheyWere) {
-    tag_t plate = Plate(0, 200, 12);
-    tag_t thick = Plate(300, 400, 14);
-    tag_t far = Plate(-100, -0.03, 10);
+    tag_t plate = SteelFx::Plate(0, 200, 12);
+    tag_t thick = SteelFx::Plate(300, 400, 14);
+    tag_t far = SteelFx::Plate(-100, -0.03, 10);
     FEATURE_RECORD* link = nullptr;
     ASSERT_EQ(0, FERREL_create_linked_body(part, plate, NULL_TAG, &link));
     tag_t copy = FREC_ask_body(link);
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(copy, "VUZ_TYPE", "PLATE");
     set_ship_plate_info_qg_body(SOLID_ask_kernel_body(copy), "S235", "A", 12);
     const int records = static_cast<int>(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size());
-    const double before = VolumeMm3(SOLID_ask_kernel_body(plate));
+    const double before = PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate));
     struct Case {
         const char* what;
         std::function<void(PlateChamferBuilder*)> set;
@@ -312,14 +271,14 @@ TEST_F(PlateChamferBuilderTest, BadInputLeavesThePartsAsTheyWere) {
         {"no edge", [](PlateChamferBuilder*) {}, 3686001},
         {"a thicker thinner plate",
          [&](PlateChamferBuilder* b) {
-             Pick(b->GetSelectEdge(), {TopRightEdge(plate)}, false);
+             Pick(b->GetSelectEdge(), {SteelFx::TopRightEdge(plate)}, false);
              b->SetOffsetOption(JA_PLATE_CHAMFER_BUILDER_OffsetMethod_ThinnerPlate);
              Pick(b->GetSelectThinnerPlate(), {thick}, true);
          },
          3686010},
         {"no limiting plane",
          [&](PlateChamferBuilder* b) {
-             Pick(b->GetSelectEdge(), {TopRightEdge(plate)}, false);
+             Pick(b->GetSelectEdge(), {SteelFx::TopRightEdge(plate)}, false);
              b->SetUseLimits(true);
          },
          3686011},
@@ -344,17 +303,17 @@ TEST_F(PlateChamferBuilderTest, BadInputLeavesThePartsAsTheyWere) {
         EXPECT_EQ(c.code, PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); })) << c.what;
         EXPECT_EQ(records, static_cast<int>(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size()))
             << c.what;
-        EXPECT_NEAR(before, VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-9) << c.what;
+        EXPECT_NEAR(before, PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-9) << c.what;
     }
 }
 
 // An edit builder reads the feature, and its commit changes the chamfer in
 // place: the plate ends chamfered once, with the new depth.
 TEST_F(PlateChamferBuilderTest, AnEditChangesTheChamferOnce) {
-    tag_t plate = Plate(0, 200, 12);
-    const double before = VolumeMm3(SOLID_ask_kernel_body(plate));
+    tag_t plate = SteelFx::Plate(0, 200, 12);
+    const double before = PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate));
     BuilderPtr b = NewBuilder();
-    Pick(b->GetSelectEdge(), {TopRightEdge(plate)}, false);
+    Pick(b->GetSelectEdge(), {SteelFx::TopRightEdge(plate)}, false);
     auto* record = dynamic_cast<FEATURE_RECORD*>(Vemo::OM::TAG_ask_pointer_of_tag(Vemo::JAX_commit_builder(b.get())));
     ASSERT_NE(nullptr, record);
     BuilderPtr edit = NewBuilder(record);
@@ -363,14 +322,14 @@ TEST_F(PlateChamferBuilderTest, AnEditChangesTheChamferOnce) {
     ASSERT_EQ(0, edit->validate_nothrow());
     Vemo::JAX_commit_builder(edit.get());
     const double width = 2 / std::tan(30 * 0.01745329251994328);
-    EXPECT_NEAR(before - 0.5 * 2 * width * 100, VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-3);
+    EXPECT_NEAR(before - 0.5 * 2 * width * 100, PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-3);
     EXPECT_EQ(1, ChamfersOf(part));
 }
 
 // The ship collection makes builders for a part, and an edit builder only
 // for a plate chamfer.
 TEST_F(PlateChamferBuilderTest, TheShipCollectionMakesTheBuilder) {
-    tag_t plate = Plate(0, 200, 12);
+    tag_t plate = SteelFx::Plate(0, 200, 12);
     tag_t made = NULL_TAG;
     ASSERT_EQ(0, JAX_FEATURE_create_plate_chamfer_builder(OM_ask_object_tag(part), NULL_TAG, &made));
     BuilderPtr b(dynamic_cast<PlateChamferBuilder*>(Vemo::OM::TAG_ask_pointer_of_tag(made)));

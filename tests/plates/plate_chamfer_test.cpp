@@ -13,6 +13,7 @@
 
 #include "plate_fixtures.h"
 #include "plate_sheets.h"
+#include "steel_fixtures.h"
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
@@ -39,12 +40,6 @@ namespace {
 
 constexpr double kMm = 1e-3;
 
-double VolumeMm3(tag_t kernelBody) {
-    double amount = 0, mass = 0, centre[3];
-    QG_TOPOL_eval_mass_props(1, &kernelBody, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
-    return amount * 1e9;
-}
-
 // Box of a kernel topology in millimetres: x0 y0 z0 x1 y1 z1.
 std::vector<double> BoxMm(tag_t topol) {
     QG_BOX_t box{};
@@ -52,38 +47,6 @@ std::vector<double> BoxMm(tag_t topol) {
     std::vector<double> out;
     for (int i = 0; i < 6; ++i) out.push_back(box.coord[i] / kMm);
     return out;
-}
-
-tag_t CommonEdge(tag_t a, tag_t b) {
-    int n = 0;
-    tag_t* edges = nullptr;
-    QG_FACE_find_edges_common(a, b, &n, &edges);
-    tag_t e = n > 0 ? edges[0] : NULL_TAG;
-    SM_free(edges);
-    return e;
-}
-
-std::string HostString(tag_t object, const char* title) {
-    Vemo::Attr::UserAttribute a;
-    if (!Vemo::Attr::GetUserAttribute(object, title, Vemo::Attr::TYPE_STRING, &a)) return "<none>";
-    return a.value.GetString().str();
-}
-
-// A plate: a prism of the xz rectangle x0..x1, z 0..t along y 0..100, its
-// bottom the moulding line, its top the opposing one, "VUZ_TYPE" "PLATE" and
-// the plate thickness in the kernel body's ship-plate information.
-tag_t Plate(double x0, double x1, double t, double z0 = 0) {
-    tag_t body = PlateFx::MakeBody(
-        [=] {
-            tag_t b = PlateFx::PolygonPrism({{x0, z0}, {x1, z0}, {x1, z0 + t}, {x0, z0 + t}}, 100);
-            set_ship_plate_info_qg_body(b, "S235", "A", t);
-            return b;
-        },
-        true);
-    Vemo::Ship::SHIP_UTILS_SetAttributeValue(body, "VUZ_TYPE", "PLATE");
-    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, 0, 0, -1), "MK_TYPE", "MOLDINGLINE");
-    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, 0, 0, 1), "MK_TYPE", "OPPOSINGMOLDINGLINE");
-    return body;
 }
 
 class PlateChamferFeature : public ::testing::Test {
@@ -100,13 +63,6 @@ protected:
         const std::string name = "pc" + std::to_string(++count);
         return EXP_create_exp(partTag, name.c_str(), rhs, nullptr);
     }
-    // The host edge of a plate between its top and the side facing +x.
-    static tag_t TopRightEdge(tag_t plate) {
-        tag_t k = SOLID_ask_kernel_body(plate);
-        return TOPOL_ask_object_of_kernel(
-            CommonEdge(PlateFx::KernelFaceFacing(k, 0, 0, 1), PlateFx::KernelFaceFacing(k, 1, 0, 0)));
-    }
-
     struct Inputs {
         int type = PLATE_CHAMFER_TYPE_ON_EDGE;
         std::vector<tag_t> edges, targets, tools, thinner;
@@ -120,6 +76,14 @@ protected:
         tag_t startPlane = NULL_TAG, endPlane = NULL_TAG;
         double chordal = 0.0254, clearance = 0.0254;
     };
+    // The inputs of a chamfer of the target where it butts the tool.
+    static Inputs ToPlate(tag_t target, tag_t tool) {
+        Inputs in;
+        in.type = PLATE_CHAMFER_TYPE_TO_PLATE;
+        in.targets = {target};
+        in.tools = {tool};
+        return in;
+    }
     FEATURE_RECORD* NewChamfer(const Inputs& in) {
         Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(part);
         FEATURE_RECORD* record = nullptr;
@@ -198,12 +162,12 @@ TEST_F(PlateChamferFeature, ChamfersAnEdgeByDepthRestDepthOrAThinnerPlate) {
         {"depth 4 at a ratio of 0.5", PLATE_CHAMFER_DEPTH, "4", "0", 0, PLATE_CHAMFER_RATIO, "30", "0.5", 4, 8},
     };
     for (const Case& c : cases) {
-        tag_t plate = Plate(0, 200, 12);
+        tag_t plate = SteelFx::Plate(0, 200, 12);
         tag_t kplate = SOLID_ask_kernel_body(plate);
-        const double before = VolumeMm3(kplate);
+        const double before = PlateFx::VolumeMm3(kplate);
         Inputs in;
-        in.edges = {TopRightEdge(plate)};
-        if (c.thinner > 0) in.thinner = {Plate(300, 400, c.thinner)};
+        in.edges = {SteelFx::TopRightEdge(plate)};
+        if (c.thinner > 0) in.thinner = {SteelFx::Plate(300, 400, c.thinner)};
         in.offsetOption = c.offsetOption;
         in.depth = c.depth;
         in.restDepth = c.restDepth;
@@ -219,24 +183,25 @@ TEST_F(PlateChamferFeature, ChamfersAnEdgeByDepthRestDepthOrAThinnerPlate) {
         EXPECT_NEAR(200, box[3], 1e-6) << c.what;
         EXPECT_NEAR(c.depthMm, box[5] - box[2], 1e-6) << c.what;
         EXPECT_NEAR(12, box[5], 1e-6) << c.what;
-        EXPECT_NEAR(before - 0.5 * c.depthMm * c.widthMm * 100, VolumeMm3(kplate), 1e-3) << c.what;
+        EXPECT_NEAR(before - 0.5 * c.depthMm * c.widthMm * 100, PlateFx::VolumeMm3(kplate), 1e-3) << c.what;
         EXPECT_TRUE(Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(r)).empty()) << c.what;
         // The chamfer is no limited one.
-        EXPECT_EQ("<none>", HostString(TOPOL_ask_object_of_kernel(faces[0]), "LimitedChamfer")) << c.what;
+        EXPECT_EQ("<none>", PlateFx::HostString(TOPOL_ask_object_of_kernel(faces[0]), "LimitedChamfer")) << c.what;
     }
 }
 
 // Inputs that cannot make a chamfer: the feature names the first, and an
 // update stops with it, the plate as it was.
 TEST_F(PlateChamferFeature, ValidationNamesTheFirstInputThatCannotMakeAChamfer) {
-    tag_t plate = Plate(0, 200, 12);
-    tag_t thick = Plate(300, 400, 14);
-    tag_t edge = TopRightEdge(plate);
+    tag_t plate = SteelFx::Plate(0, 200, 12);
+    tag_t thick = SteelFx::Plate(300, 400, 14);
+    tag_t edge = SteelFx::TopRightEdge(plate);
     struct Case {
         const char* what;
         std::function<void(Inputs&)> change;
         int code;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"depth equal to the thickness", [](Inputs& i) { i.depth = "12"; }, 0},
         {"depth beyond the thickness", [](Inputs& i) { i.depth = "12.02"; }, 3686007},
         {"negative depth", [](Inputs& i) { i.depth = "-1"; }, 3686007},
@@ -263,32 +228,33 @@ TEST_F(PlateChamferFeature, ValidationNamesTheFirstInputThatCannotMakeAChamfer) 
          },
          3686006},
         {"no edge", [](Inputs& i) { i.edges.clear(); }, 3686001},
-        {"an edge of no plate", [&](Inputs& i) { i.edges = {TopRightEdge(PlateFx::MakeBody([] { return PlateFx::FlatPlate(); }))}; }, 3686001},
+        {"an edge of no plate", [&](Inputs& i) { i.edges = {SteelFx::TopRightEdge(PlateFx::MakeBody([] { return PlateFx::FlatPlate(); }))}; }, 3686001},
         {"no chordal tolerance", [](Inputs& i) { i.chordal = 0; }, 670403},
-        {"no target", [](Inputs& i) { i.type = PLATE_CHAMFER_TYPE_TO_PLATE; }, 3686003},
-        {"no tool",
-         [&](Inputs& i) {
-             i.type = PLATE_CHAMFER_TYPE_TO_PLATE;
-             i.targets = {plate};
-         },
-         3686004},
-        {"an angle of 0 to a plate",
-         [&](Inputs& i) {
-             i.type = PLATE_CHAMFER_TYPE_TO_PLATE;
-             i.targets = {plate};
-             i.tools = {thick};
-             i.angle = "0";
-         },
-         3686005},
-        {"no clearance",
-         [&](Inputs& i) {
-             i.type = PLATE_CHAMFER_TYPE_TO_PLATE;
-             i.targets = {plate};
-             i.tools = {thick};
-             i.clearance = 0;
-         },
-         670403},
     };
+    // Chamfers to a plate: which of the target and the tool plate are
+    // given, the angle and the clearance.
+    const struct {
+        const char* what;
+        bool target, tool;
+        const char* angle;
+        double clearance;
+        int code;
+    } toPlate[] = {
+        {"no target", false, false, "30", 0.0254, 3686003},
+        {"no tool", true, false, "30", 0.0254, 3686004},
+        {"an angle of 0 to a plate", true, true, "0", 0.0254, 3686005},
+        {"no clearance", true, true, "30", 0, 670403},
+    };
+    for (const auto& t : toPlate)
+        cases.push_back({t.what,
+                         [&plate, &thick, t](Inputs& i) {
+                             i.type = PLATE_CHAMFER_TYPE_TO_PLATE;
+                             if (t.target) i.targets = {plate};
+                             if (t.tool) i.tools = {thick};
+                             i.angle = t.angle;
+                             i.clearance = t.clearance;
+                         },
+                         t.code});
     for (const Case& c : cases) {
         Inputs in;
         in.edges = {edge};
@@ -296,9 +262,9 @@ TEST_F(PlateChamferFeature, ValidationNamesTheFirstInputThatCannotMakeAChamfer) 
         FEATURE_RECORD* r = NewChamfer(in);
         EXPECT_EQ(c.code, Parms(r)->ValidateParms()) << c.what;
         if (c.code == 0) continue;
-        const double before = VolumeMm3(SOLID_ask_kernel_body(plate));
+        const double before = PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate));
         EXPECT_EQ(c.code, Build(r)) << c.what;
-        EXPECT_NEAR(before, VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-6) << c.what;
+        EXPECT_NEAR(before, PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-6) << c.what;
         std::vector<Vemo::Diagnostic::Entry> d = Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(r));
         ASSERT_FALSE(d.empty()) << c.what;
         EXPECT_EQ(c.code, d.back().code) << c.what;
@@ -358,12 +324,9 @@ TEST_F(PlateChamferFeature, StepsOnBothSidesFollowTheSideAskedFor) {
                  {"opposing side", true, false, {9, 12}},
                  {"both sides", false, true, {0, 3, 9, 12}}};
     for (const Case& c : cases) {
-        tag_t target = Plate(0, 200, 12);
-        tag_t tool = Plate(200.01, 400, 6, 3);
-        Inputs in;
-        in.type = PLATE_CHAMFER_TYPE_TO_PLATE;
-        in.targets = {target};
-        in.tools = {tool};
+        tag_t target = SteelFx::Plate(0, 200, 12);
+        tag_t tool = SteelFx::Plate(200.01, 400, 6, 3);
+        Inputs in = ToPlate(target, tool);
         in.reverse = c.reverse;
         in.bothSides = c.both;
         FEATURE_RECORD* r = NewChamfer(in);
@@ -395,13 +358,10 @@ TEST_F(PlateChamferFeature, ChamfersTheStepWhereAThickPlateButtsAThinnerOne) {
                  {"opposing side asked", true, false},
                  {"both sides asked", false, true}};
     for (const Case& c : cases) {
-        tag_t target = Plate(0, 200, 12);
-        tag_t tool = Plate(200.01, 400, 10);
-        const double toolBefore = VolumeMm3(SOLID_ask_kernel_body(tool));
-        Inputs in;
-        in.type = PLATE_CHAMFER_TYPE_TO_PLATE;
-        in.targets = {target};
-        in.tools = {tool};
+        tag_t target = SteelFx::Plate(0, 200, 12);
+        tag_t tool = SteelFx::Plate(200.01, 400, 10);
+        const double toolBefore = PlateFx::VolumeMm3(SOLID_ask_kernel_body(tool));
+        Inputs in = ToPlate(target, tool);
         in.reverse = c.reverse;
         in.bothSides = c.both;
         FEATURE_RECORD* r = NewChamfer(in);
@@ -415,7 +375,7 @@ TEST_F(PlateChamferFeature, ChamfersTheStepWhereAThickPlateButtsAThinnerOne) {
         EXPECT_NEAR(width, box[3] - box[0], 1e-4) << c.what;
         EXPECT_NEAR(10, box[2], 1e-4) << c.what;
         EXPECT_NEAR(12, box[5], 1e-6) << c.what;
-        EXPECT_NEAR(toolBefore, VolumeMm3(SOLID_ask_kernel_body(tool)), 1e-9) << c.what;
+        EXPECT_NEAR(toolBefore, PlateFx::VolumeMm3(SOLID_ask_kernel_body(tool)), 1e-9) << c.what;
         PART_close_all();
         part = PlateFx::NewPart("plate_chamfer_step_" + std::to_string(++count));
         partTag = OM_ask_object_tag(part);
@@ -423,17 +383,14 @@ TEST_F(PlateChamferFeature, ChamfersTheStepWhereAThickPlateButtsAThinnerOne) {
 }
 
 TEST_F(PlateChamferFeature, APlateBeyondTheClearanceIsRefused) {
-    tag_t target = Plate(0, 200, 12);
-    tag_t tool = Plate(200.03, 400, 10);
-    const double before = VolumeMm3(SOLID_ask_kernel_body(target));
-    Inputs in;
-    in.type = PLATE_CHAMFER_TYPE_TO_PLATE;
-    in.targets = {target};
-    in.tools = {tool};
+    tag_t target = SteelFx::Plate(0, 200, 12);
+    tag_t tool = SteelFx::Plate(200.03, 400, 10);
+    const double before = PlateFx::VolumeMm3(SOLID_ask_kernel_body(target));
+    Inputs in = ToPlate(target, tool);
     FEATURE_RECORD* r = NewChamfer(in);
     EXPECT_EQ(0, Parms(r)->ValidateParms());
     EXPECT_EQ(3686013, Build(r));
-    EXPECT_NEAR(before, VolumeMm3(SOLID_ask_kernel_body(target)), 1e-9);
+    EXPECT_NEAR(before, PlateFx::VolumeMm3(SOLID_ask_kernel_body(target)), 1e-9);
     std::vector<Vemo::Diagnostic::Entry> d = Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(r));
     ASSERT_FALSE(d.empty());
     EXPECT_EQ(3686013, d.back().code);
@@ -448,9 +405,9 @@ TEST_F(PlateChamferFeature, LimitsStopTheChamferAtTheirPlanes) {
         double y0, y1;
     } cases[] = {{"two planes", true, 20, 80}, {"the flag without planes", false, 0, 100}};
     for (const Case& c : cases) {
-        tag_t plate = Plate(0, 200, 12);
+        tag_t plate = SteelFx::Plate(0, 200, 12);
         Inputs in;
-        in.edges = {TopRightEdge(plate)};
+        in.edges = {SteelFx::TopRightEdge(plate)};
         in.useLimits = true;
         if (c.planes) {
             in.startPlane = PlateFx::DatumPlane(0, 20, 0, 0, 1, 0);
@@ -464,7 +421,7 @@ TEST_F(PlateChamferFeature, LimitsStopTheChamferAtTheirPlanes) {
         EXPECT_NEAR(c.y0, box[1], 1e-6) << c.what;
         EXPECT_NEAR(c.y1, box[4], 1e-6) << c.what;
         for (tag_t f : faces)
-            EXPECT_EQ("LimitedChamfer", HostString(TOPOL_ask_object_of_kernel(f), "LimitedChamfer")) << c.what;
+            EXPECT_EQ("LimitedChamfer", PlateFx::HostString(TOPOL_ask_object_of_kernel(f), "LimitedChamfer")) << c.what;
     }
 }
 
@@ -472,15 +429,15 @@ TEST_F(PlateChamferFeature, LimitsStopTheChamferAtTheirPlanes) {
 // feature leaves it: the plate is chamfered once, not again on top of the
 // chamfer (whose edge is gone).
 TEST_F(PlateChamferFeature, AnUpdateChamfersThePlateOnce) {
-    tag_t plate = Plate(0, 200, 12);
+    tag_t plate = SteelFx::Plate(0, 200, 12);
     Inputs in;
-    in.edges = {TopRightEdge(plate)};
+    in.edges = {SteelFx::TopRightEdge(plate)};
     FEATURE_RECORD* r = NewChamfer(in);
     ASSERT_EQ(0, Build(r));
-    const double chamfered = VolumeMm3(SOLID_ask_kernel_body(plate));
+    const double chamfered = PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate));
     UPDATE_log_object_to_update(OM_ask_object_tag(r));
     EXPECT_EQ(0, UPDATE_do_update());
-    EXPECT_NEAR(chamfered, VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-6);
+    EXPECT_NEAR(chamfered, PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-6);
     EXPECT_TRUE(Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(r)).empty());
     EXPECT_EQ(1u, MadeFaces(r).size());
 }
@@ -522,12 +479,12 @@ TEST_F(PlateChamferFeature, AChainOfDisagreeingDepthsStopsTheSetting) {
     std::vector<tag_t> chain;
     int n = 0;
     tag_t* edges = nullptr;
-    ASSERT_EQ(0, QG_EDGE_find_g1_edges(CommonEdge(end, PlateFx::KernelFaceFacing(k, -1, 0, 0)), 0.5 * 0.0174533, &n,
+    ASSERT_EQ(0, QG_EDGE_find_g1_edges(PlateFx::CommonEdge(end, PlateFx::KernelFaceFacing(k, -1, 0, 0)), 0.5 * 0.0174533, &n,
                                        &edges));
     chain.assign(edges, edges + n);
     SM_free(edges);
     ASSERT_EQ(3u, chain.size());
-    const tag_t before = CommonEdge(PlateFx::KernelFaceFacing(k, 0, 1, 0), PlateFx::KernelFaceFacing(k, 0, 0, -1));
+    const tag_t before = PlateFx::CommonEdge(PlateFx::KernelFaceFacing(k, 0, 1, 0), PlateFx::KernelFaceFacing(k, 0, 0, -1));
     FEATURE_RECORD* r = NewChamfer(Inputs{});
     const double m = kMm;
     Vemo::Ship::PlateChamferUtil_CreateChamfAttribs({before, chain[0], chain[1], chain[2]},
@@ -559,7 +516,7 @@ TEST_F(PlateChamferFeature, EdgeChainsAnswerTheirEndsOrRaise) {
     const tag_t end = PlateFx::KernelFaceFacing(k, 0, -1, 0);
     int n = 0;
     tag_t* found = nullptr;
-    ASSERT_EQ(0, QG_EDGE_find_g1_edges(CommonEdge(end, PlateFx::KernelFaceFacing(k, -1, 0, 0)), 0.01, &n, &found));
+    ASSERT_EQ(0, QG_EDGE_find_g1_edges(PlateFx::CommonEdge(end, PlateFx::KernelFaceFacing(k, -1, 0, 0)), 0.01, &n, &found));
     std::vector<tag_t> chain(found, found + n);
     SM_free(found);
     ASSERT_EQ(3u, chain.size());

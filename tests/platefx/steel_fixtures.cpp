@@ -1,0 +1,156 @@
+#include "steel_fixtures.h"
+
+#include <stdexcept>
+
+#include "plate_fixtures.h"
+#include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "vemo/env.h"
+#include "vemo/exp.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/modeling.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/ship_plate_info.h"
+#include "vemo/sketch.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/spreadsheet.h"
+
+namespace SteelFx {
+
+namespace {
+
+void SetRole(tag_t object, const char* title, const char* value) {
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(object, title, Vemo::UString(value));
+}
+
+}  // namespace
+
+tag_t FlatBar(double x0, bool labelFaces) {
+    return PlateFx::MakeBody(
+        [x0] { return PlateFx::PolygonPrism({{x0, 0}, {x0 + 12, 0}, {x0 + 12, 200}, {x0, 200}}, 1000); },
+        labelFaces);
+}
+
+void MarkFlatBar(tag_t bar) {
+    const struct {
+        double x, z;
+        const char* role;
+    } roles[] = {{-1, 0, "MOLDINGLINE"}, {1, 0, "OPPOSINGMOLDINGLINE"}, {0, -1, "BASELINE"}, {0, 1, "TOPLINE"}};
+    for (const auto& r : roles) SetRole(PlateFx::FaceFacing(bar, r.x, 0, r.z), "MK_TYPE", r.role);
+}
+
+tag_t MarkedFlatBar(double x0) {
+    const tag_t bar = FlatBar(x0, true);
+    MarkFlatBar(bar);
+    return bar;
+}
+
+tag_t Plate(double x0, double x1, double t, double z0) {
+    tag_t body = PlateFx::MakeBody(
+        [=] {
+            tag_t b = PlateFx::PolygonPrism({{x0, z0}, {x1, z0}, {x1, z0 + t}, {x0, z0 + t}}, 100);
+            set_ship_plate_info_qg_body(b, "S235", "A", t);
+            return b;
+        },
+        true);
+    SetRole(body, "VUZ_TYPE", "PLATE");
+    SetRole(PlateFx::FaceFacing(body, 0, 0, -1), "MK_TYPE", "MOLDINGLINE");
+    SetRole(PlateFx::FaceFacing(body, 0, 0, 1), "MK_TYPE", "OPPOSINGMOLDINGLINE");
+    return body;
+}
+
+tag_t TopRightEdge(tag_t plate) { return PlateFx::EdgeBetween(plate, {0, 0, 1}, {1, 0, 0}); }
+
+tag_t NotchSketch(Vemo::CM_part* part, double bottom, double top, const char* flangeWidth, const char* clearance) {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    tag_t sketch = SKETCH_create(o, x, y);
+    const double p[4][2] = {{-20, bottom}, {40, bottom}, {40, top}, {-20, top}};
+    tag_t lines[4];
+    for (int i = 0; i < 4; ++i) lines[i] = SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+    if (flangeWidth) {
+        SetRole(lines[1], "MK_TYPE", "FLANGE");
+        SetRole(lines[1], "FLANGE_WIDTH", flangeWidth);
+        if (clearance) SetRole(lines[1], "SP_CLEARANCE", clearance);
+        SetRole(lines[2], "MK_TYPE", "TAPER");
+    }
+    SKETCH_create_feature(part, sketch);
+    return sketch;
+}
+
+void WriteEndCutLibrary(const std::string& folder) {
+    const struct {
+        const char* leaf;
+        double bottom, top;
+        bool web;
+    } sketches[] = {{"web.prt", 20, 60, true}, {"toe.prt", 150, 180, false}};
+    for (const auto& s : sketches) {
+        Vemo::PART_part* lib = PART_create_part(folder + "/" + s.leaf, PART_UNITS_METRIC);
+        NotchSketch(PART_ask_cm_part_of_part_p(lib), s.bottom, s.top, s.web ? "30" : nullptr, s.web ? "2" : nullptr);
+        PART_save(lib);
+        PART_close(lib);
+    }
+    using Vemo::Spreadsheet::Cell;
+    auto row = [](std::initializer_list<const char*> cells) {
+        std::vector<Cell> r;
+        for (const char* c : cells) r.push_back(Cell::Text(c));
+        return r;
+    };
+    const std::string registration = folder + "/reg.xlsx";
+    if (Vemo::Spreadsheet::WriteWorkbook(
+            registration,
+            {Vemo::Spreadsheet::Sheet{"Reg_mm",
+                                      {row({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL",
+                                            "MODEL_PATH", "DATA", "DATA_PATH"}),
+                                       row({"100", "Endcut_Web", "", "WEB", "web.prt", folder.c_str(), "NONE", ""}),
+                                       row({"100", "Endcut_Toe", "", "TOE", "toe.prt", folder.c_str(), "NONE", ""})}}}) !=
+        0)
+        throw std::runtime_error("cannot write " + registration);
+    PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registration.c_str());
+    PMAN_set_builtin("PMAN_Ship_Number", "100");
+}
+
+void ForgetEndCutLibrary() {
+    PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", "");
+    PMAN_set_builtin("PMAN_Ship_Number", "");
+}
+
+FEATURE_RECORD* NewEndCut(tag_t face, tag_t edge, int slaves, const std::string& suffix, const char* tilt,
+                          const char* shear, const char* offset) {
+    Vemo::PART_part* part = CONTEXT_ask_work_part();
+    const tag_t partTag = OM_ask_object_tag(part);
+    Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(part);
+    FEATURE_RECORD* record = nullptr;
+    if (CM_create_frec(cm, Vemo::Ship::EndCutParmsClassId, &record) != 0 || !record)
+        throw std::runtime_error("cannot create an end cut record");
+    auto* p = static_cast<Vemo::Ship::EndCutParms*>(record->GetParms());
+    auto exp = [&](const char* name, const char* rhs) {
+        return EXP_create_exp(partTag, (name + suffix).c_str(), rhs, nullptr);
+    };
+    p->SetPlacementFace(static_cast<Vemo::FACE_REFERENCE*>(TAG_ask_pointer_of_tag(FACEREF_create(face))));
+    p->SetPlacementEdge(static_cast<Vemo::EDGE_REFERENCE*>(TAG_ask_pointer_of_tag(EDGEREF_create(edge))));
+    p->SetTiltAngle(exp("tilt", tilt));
+    p->SetShearAngle(exp("shear", shear));
+    p->SetOffset(exp("offset", offset));
+    p->SetDraftOffset(exp("draftOffset", "0"));
+    p->SetDraftAngle(exp("draftAngle", "0"));
+    for (int i = 0; i < slaves; ++i) {
+        FEATURE_RECORD* sheet = nullptr;
+        if (CM_create_frec(cm, Vemo::Ship::SteelFeatureSpreadsheetParmsClassId, &sheet) != 0 || !sheet)
+            throw std::runtime_error("cannot create a spreadsheet feature");
+        FREC_add_slave_feature(record, sheet, false);
+    }
+    return record;
+}
+
+std::vector<FEATURE_RECORD*> EndCuts() {
+    std::vector<FEATURE_RECORD*> out;
+    Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(cm))
+        if (r->GetParms() && Vemo::OM::IsSubClass(r->GetParms()->GetClassId(), Vemo::Ship::EndCutParmsClassId))
+            out.push_back(r);
+    return out;
+}
+
+}  // namespace SteelFx

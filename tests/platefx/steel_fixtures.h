@@ -1,0 +1,72 @@
+// Fixture steel as the ship module marks it, on the fixture bodies of
+// plate_fixtures.h: flat bars whose faces carry their roles, plates with
+// their plate information, notch sketches and the registered library
+// sketches of end cuts, and end cut records. Sizes are in millimetres on a
+// millimetre work part. Programs using it link the module's objects.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vemo/builder.h"
+#include "vemo/feature.h"
+#include "vemo/types.h"
+
+namespace SteelFx {
+
+// A flat bar 200 x 12 x 1000 held by a body object of the work part: x
+// x0..x0 + 12 (its molding face at x0), z 0..200 (its base at z = 0), y
+// 0..1000 with its end towards +y. With `labelFaces` its faces carry face
+// labels, as a profile's, so that they are found again when it is rebuilt.
+tag_t FlatBar(double x0 = 0, bool labelFaces = true);
+// Gives the bar's long faces their roles ("MK_TYPE"): "MOLDINGLINE" (-x),
+// "OPPOSINGMOLDINGLINE" (+x), "BASELINE" (-z) and "TOPLINE" (+z).
+void MarkFlatBar(tag_t bar);
+// Both of the above.
+tag_t MarkedFlatBar(double x0 = 0);
+
+// A plate: the xz rectangle x0..x1, z0..z0 + t along y 0..100, its bottom
+// the moulding line and its top the opposing one, "VUZ_TYPE" "PLATE" and
+// the thickness in its kernel body's ship-plate information.
+tag_t Plate(double x0, double x1, double t, double z0 = 0);
+// The host edge between the plate's top and its side facing +x.
+tag_t TopRightEdge(tag_t plate);
+
+// A sketch feature of the part holding a notch of four lines in the
+// sketch's own axes (x into the profile from the end, y up from the base):
+// 40 deep between the heights, reaching 20 beyond the end. With a flange
+// width its deep line is a flange line of that width (and clearance, when
+// given) and its top line a taper line. The sketch's tag.
+tag_t NotchSketch(Vemo::CM_part* part, double bottom, double top, const char* flangeWidth = nullptr,
+                  const char* clearance = nullptr);
+
+// Writes the library of end-cut sketches of ship 100 into the folder: a
+// web notch 20..60 (flange line 30 wide with clearance 2, taper line) in
+// "web.prt", a toe notch 150..180 in "toe.prt", both registered for any
+// profile in "reg.xlsx" ("Endcut_Web", "Endcut_Toe"), and points the
+// customer defaults (registration workbook, ship number) at it. Throws
+// when a file cannot be written.
+void WriteEndCutLibrary(const std::string& folder);
+// Takes the customer defaults back.
+void ForgetEndCutLibrary();
+
+// An end cut record of the work part on the face and edge, not yet built:
+// its tilt, shear and offset, draft offset and angle 0, in expressions named
+// "tilt<suffix>", "shear<suffix>", ...; `slaves` spreadsheet features as its
+// slaves, none with a sketch. Throws when the record cannot be made.
+FEATURE_RECORD* NewEndCut(tag_t face, tag_t edge, int slaves, const std::string& suffix, const char* tilt = "0",
+                          const char* shear = "0", const char* offset = "0");
+// The end cut records of the work part.
+std::vector<FEATURE_RECORD*> EndCuts();
+
+// Destroys a builder however the test ends, so that what it holds
+// (sub-builders, spreadsheet data) goes too.
+struct DestroyBuilder {
+    void operator()(Vemo::JAX_BASE_BUILDER* b) const {
+        if (b) Vemo::JAX_destroy_builder(b);
+    }
+};
+template <class B>
+using BuilderPtr = std::unique_ptr<B, DestroyBuilder>;
+
+}  // namespace SteelFx
