@@ -70,21 +70,21 @@ void RemoveFrom(const std::vector<tag_t>& entities, tag_t attdef) {
 
 }  // namespace
 
-tag_t SHIP_ENDCUT_ATTR_ask_attdef() {
+tag_t SHIP_ENDCUT_ATTR_ask_temp_attdef(const char* title) {
     tag_t attdef = NULL_TAG;
-    QG_ATTDEF_find(kTitle, &attdef);
+    QG_ATTDEF_find(title, &attdef);
     if (attdef) return attdef;
     const int owners[] = {QG_CLASS_edge, QG_CLASS_face};
     const int fields[] = {QG_ATTRIB_field_integer};
-    QG_ATTDEF_sf_t sf{kTitle, QG_ATTDEF_class_06, 2, owners, 1, fields, nullptr};
+    QG_ATTDEF_sf_t sf{title, QG_ATTDEF_class_06, 2, owners, 1, fields, nullptr};
     QG_ATTDEF_create(&sf, &attdef);
     return attdef;
 }
 
-tag_t SHIP_ENDCUT_ATTR_ask_attribute(tag_t entity, bool create) {
+tag_t SHIP_ENDCUT_ATTR_ask_temp_attribute(tag_t entity, const char* title, bool create) {
     tag_t attdef = NULL_TAG;
     try {
-        attdef = SHIP_ENDCUT_ATTR_ask_attdef();
+        attdef = SHIP_ENDCUT_ATTR_ask_temp_attdef(title);
     } catch (Error::Exception& e) {
         e.Acknowledge();
     }
@@ -104,6 +104,12 @@ tag_t SHIP_ENDCUT_ATTR_ask_attribute(tag_t entity, bool create) {
     }
     if (!attrib) RaiseNoAttribute(__LINE__);
     return attrib;
+}
+
+tag_t SHIP_ENDCUT_ATTR_ask_attdef() { return SHIP_ENDCUT_ATTR_ask_temp_attdef(kTitle); }
+
+tag_t SHIP_ENDCUT_ATTR_ask_attribute(tag_t entity, bool create) {
+    return SHIP_ENDCUT_ATTR_ask_temp_attribute(entity, kTitle, create);
 }
 
 void SHIP_ENDCUT_ATTR_remove_all(tag_t body) {

@@ -9,6 +9,14 @@
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/types.h"
 
+// A temporary attribute definition of that title (integers on edges and
+// faces), found or made; raises MODL_ERR_NO_ATTRIBUTE when neither works.
+KEELFORM_EXPORT tag_t SHIP_ENDCUT_ATTR_ask_temp_attdef(const char* title);
+// The entity's first attribute of that definition; with `create` an empty
+// one is made when it has none (MODL_ERR_NO_ATTRIBUTE when none can be had),
+// otherwise a null tag.
+KEELFORM_EXPORT tag_t SHIP_ENDCUT_ATTR_ask_temp_attribute(tag_t entity, const char* title, bool create);
+
 // The definition "Vemo/ENDCUT_TEMP_ATTR", made on first use.
 KEELFORM_EXPORT tag_t SHIP_ENDCUT_ATTR_ask_attdef();
 // The entity's first attribute of the definition; with `create` an empty one

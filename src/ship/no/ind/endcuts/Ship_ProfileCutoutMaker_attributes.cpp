@@ -8,6 +8,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
 #include "ship/no/ind/endcuts/Ship_ProfileCutoutMaker.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
@@ -44,38 +45,15 @@ UString ValueText(const Attr::Value& value) {
     }
 }
 
-[[noreturn]] void RaiseNoAttribute(int line) {
-    ERROR_raise(__FILE__, line, MODL_ERR_NO_ATTRIBUTE, ERROR_decode(MODL_ERR_NO_ATTRIBUTE));
-}
-
 }  // namespace
 
 namespace Vemo {
 namespace Ship {
 
-tag_t SHIP_PROFILE_CUTOUT_ask_temp_attdef() {
-    tag_t attdef = NULL_TAG;
-    QG_ATTDEF_find(kTempTitle, &attdef);
-    if (attdef) return attdef;
-    const int owners[] = {QG_CLASS_edge, QG_CLASS_face};
-    const int fields[] = {QG_ATTRIB_field_integer};
-    QG_ATTDEF_sf_t sf{kTempTitle, QG_ATTDEF_class_06, 2, owners, 1, fields, nullptr};
-    QG_ATTDEF_create(&sf, &attdef);
-    return attdef;
-}
+tag_t SHIP_PROFILE_CUTOUT_ask_temp_attdef() { return SHIP_ENDCUT_ATTR_ask_temp_attdef(kTempTitle); }
 
 tag_t SHIP_PROFILE_CUTOUT_ask_temp_attribute(tag_t entity, bool create) {
-    tag_t attdef = NULL_TAG;
-    try {
-        attdef = SHIP_PROFILE_CUTOUT_ask_temp_attdef();
-    } catch (Error::Exception& e) {
-        e.Acknowledge();
-    }
-    if (!attdef) RaiseNoAttribute(__LINE__);
-    tag_t attrib = NULL_TAG;
-    QG_ENTITY_ask_first_attrib(entity, attdef, &attrib);
-    if (!attrib && create) QG_ATTRIB_create_empty(entity, attdef, &attrib);
-    return attrib;
+    return SHIP_ENDCUT_ATTR_ask_temp_attribute(entity, kTempTitle, create);
 }
 
 }  // namespace Ship
@@ -176,15 +154,8 @@ bool ProfileCutoutMaker::IsOrvo8SteelFeature(int body, double tolerance, tag_t* 
 
 void ProfileCutoutMaker::AddTempQGAttribute(tag_t entity, PROFILE_CUTOUT_TEMP_indexType_e_t index, int value) {
     if (!entity || index < 0 || index >= kSlots) return;
-    tag_t attrib = NULL_TAG;
-    try {
-        attrib = SHIP_PROFILE_CUTOUT_ask_temp_attribute(entity, true);
-    } catch (Error::Exception& e) {
-        // An entity of a class the definition does not own gets none either.
-        if (e.askCode() == MODL_ERR_NO_ATTRIBUTE) throw;
-        e.Acknowledge();
-    }
-    if (!attrib) RaiseNoAttribute(__LINE__);
+    // Raises MODL_ERR_NO_ATTRIBUTE also for an entity the definition does not own.
+    const tag_t attrib = SHIP_PROFILE_CUTOUT_ask_temp_attribute(entity, true);
     int slots[kSlots] = {-1, -1, -1, -1};
     int n = 0;
     int* stored = nullptr;
