@@ -17,10 +17,10 @@
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/endcuts/Ship_EndCutUtils.h"
 #include "ship/no/ind/endcuts/Ship_ProfileCutoutMaker.h"
+#include "ship/no/ind/endcuts/Ship_ProfileCutoutMaker_internal.h"
 #include "ship/no/ind/mfgcurves/Ship_TagSetToArray.h"
 #include "vemo/curve_join.h"
 #include "vemo/debug.h"
-#include "vemo/env.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
@@ -33,6 +33,9 @@
 using namespace Vemo;
 using Vemo::Ship::ProfileCutoutMaker;
 namespace K = Vemo::Ship::Kernel;
+using Vemo::Ship::ProfileCutoutDetail::DeleteBodies;
+using Vemo::Ship::ProfileCutoutDetail::Results;
+using Vemo::Ship::ProfileCutoutDetail::Tracking;
 
 namespace {
 
@@ -41,24 +44,6 @@ constexpr int kCannotCreate = 3686577;
 constexpr double kZero = 1e-10;
 
 [[noreturn]] void Raise(int line, int code) { ERROR_raise(__FILE__, line, code, ERROR_decode(code)); }
-
-void DeleteBodies(const std::vector<tag_t>& bodies) {
-    for (tag_t b : bodies)
-        if (K::Alive(b)) {
-            tag_t t = b;
-            QG_ENTITY_delete(1, &t);
-        }
-}
-
-// Frees a tracking record however the scope is left.
-struct Tracking {
-    QG_TRACK_r_t r{};
-    ~Tracking() { QG_TRACK_r_f(&r); }
-};
-struct Results {
-    QG_RESULT_r_t r{};
-    ~Results() { QG_RESULT_r_f(&r); }
-};
 
 std::string EndCutIdentifier() {
     char* text = PMAN_ask_string("PMAN_Ship_Feature_Identifier_End_Cut");

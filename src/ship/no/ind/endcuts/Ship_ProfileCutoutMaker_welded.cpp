@@ -12,6 +12,7 @@
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/endcuts/Ship_EndCutUtils.h"
 #include "ship/no/ind/endcuts/Ship_ProfileCutoutMaker.h"
+#include "ship/no/ind/endcuts/Ship_ProfileCutoutMaker_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
 #include "vemo/error.h"
@@ -22,28 +23,14 @@
 using namespace Vemo;
 using namespace Vemo::Ship;
 namespace K = Vemo::Ship::Kernel;
+using Vemo::Ship::ProfileCutoutDetail::DeleteBodies;
+using Vemo::Ship::ProfileCutoutDetail::Results;
+using Vemo::Ship::ProfileCutoutDetail::Tracking;
 
 namespace {
 
 constexpr double kZero = 1e-10;
 constexpr double kNoOffset = 100000.0;
-
-void DeleteBodies(const std::vector<tag_t>& bodies) {
-    for (tag_t b : bodies)
-        if (K::Alive(b)) {
-            tag_t t = b;
-            QG_ENTITY_delete(1, &t);
-        }
-}
-
-struct Tracking {
-    QG_TRACK_r_t r{};
-    ~Tracking() { QG_TRACK_r_f(&r); }
-};
-struct Results {
-    QG_RESULT_r_t r{};
-    ~Results() { QG_RESULT_r_f(&r); }
-};
 
 }  // namespace
 
