@@ -157,37 +157,13 @@ int GEN_QGTPAD_order_curves(double tolerance, int count, tag_t* curves, bool* re
 }
 
 std::vector<std::vector<tag_t>> SC_sort_wireframes(const std::vector<tag_t>& curves, double tolerance) {
+    // A wireframe may hold entities without a curve: they belong to no chain.
     std::vector<tag_t> kept;
-    std::vector<Ends> ends;
     for (tag_t c : curves) {
         Ends e;
-        if (!endsOf(c, &e)) continue;
-        kept.push_back(c);
-        ends.push_back(e);
+        if (endsOf(c, &e)) kept.push_back(c);
     }
-    // Union of curves that share an end.
-    std::vector<std::size_t> parent(kept.size());
-    for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
-    auto find = [&](std::size_t i) {
-        while (parent[i] != i) i = parent[i] = parent[parent[i]];
-        return i;
-    };
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        for (std::size_t j = i + 1; j < kept.size(); ++j)
-            if (meet(ends[i].start, ends[j].start, tolerance) || meet(ends[i].start, ends[j].end, tolerance) ||
-                meet(ends[i].end, ends[j].start, tolerance) || meet(ends[i].end, ends[j].end, tolerance))
-                parent[find(i)] = find(j);
     std::vector<std::vector<tag_t>> chains;
-    std::vector<std::size_t> rootOfChain;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        const std::size_t r = find(i);
-        std::size_t k = 0;
-        while (k < rootOfChain.size() && rootOfChain[k] != r) ++k;
-        if (k == rootOfChain.size()) {
-            rootOfChain.push_back(r);
-            chains.emplace_back();
-        }
-        chains[k].push_back(kept[i]);
-    }
+    CURVE_sort_into_chains(static_cast<int>(kept.size()), kept.data(), tolerance, &chains);
     return chains;
 }

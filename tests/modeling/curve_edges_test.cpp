@@ -149,6 +149,9 @@ TEST_F(CurveEdges, CurvesSortedIntoChainsAndCombined) {
     std::vector<std::vector<tag_t>> chains;
     ASSERT_EQ(CURVE_sort_into_chains(4, given, 0.01, &chains), 0);
     EXPECT_EQ(chains, (std::vector<std::vector<tag_t>>{{cd}, {eb, ab, oa}}));
+    // The wireframe sorter passes over what has no curve and sorts the rest alike.
+    EXPECT_EQ(SC_sort_wireframes({ab, NULL_TAG, cd, eb, oa}, 0.01),
+              (std::vector<std::vector<tag_t>>{{cd}, {eb, ab, oa}}));
     // A closed triangle starts at its first curve.
     const tag_t ob = CURVE_create_line(o, b);
     const tag_t triangle[3] = {ab, ob, oa};

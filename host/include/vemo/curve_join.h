@@ -33,9 +33,9 @@ int CURVE_join_curves(int n, const tag_t* curves, const QG_INTERVAL_t* intervals
 // be evaluated, ERROR_INVALID_ARGUMENT for another mode or null arrays.
 int CURVE_order_chain(double tolerance, int count, tag_t* curves, int mode, bool* reversed, tag_t* replacement);
 // Sorts curves (curve objects, host edges or edge references, or sketch
-// members) into connected chains: curves whose ends meet within the
-// tolerance (part units) belong to one chain, each chain in the order of
-// the given curves. Curves the evaluator cannot take are left out.
+// members) into the chains their ends make within the tolerance (part
+// units), as CURVE_sort_into_chains sorts them; curves the evaluator cannot
+// take are left out.
 std::vector<std::vector<tag_t>> SC_sort_wireframes(const std::vector<tag_t>& curves, double tolerance);
 // The same ordering as tool-path code asks for it: end to end, one reversal
 // flag per curve, a replacement of the first curve (never needed here).
