@@ -344,6 +344,9 @@ void edit(int count, EXP_expression* const* exps, const char* const* rhs, bool r
     for (int i = 0; i < count; ++i) {
         checkExp(exps[i]);
         if (!rhs[i]) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+        if (exps[i]->AskFlags() & (EXP_FLAG_LOCKED | EXP_FLAG_OWNED))
+            ERROR_raisef(__FILE__, __LINE__, EXP_ERR_REFUSED, "Expression %s is %s.", exps[i]->AskName(),
+                         (exps[i]->AskFlags() & EXP_FLAG_LOCKED) ? "locked" : "owned by another object");
         Formula f(rhs[i]);
         Evaluator ev(exps[i], &f);
         ev.Value(exps[i]);
@@ -528,6 +531,21 @@ void EXP_set_exp_visibility(EXP_expression* exp, bool visible) {
 }
 
 bool EXP_ask_exp_visibility(const EXP_expression* exp) { return exp && !(exp->AskFlags() & EXP_FLAG_HIDDEN); }
+
+namespace {
+void setFlag(EXP_expression* exp, int flag, bool on) {
+    checkExp(exp);
+    const int f = exp->AskFlags();
+    const int next = on ? (f | flag) : (f & ~flag);
+    if (next != f) ExpAccess::setFlags(exp, next);
+}
+}  // namespace
+
+void EXP_set_locked(EXP_expression* exp, bool locked) { setFlag(exp, EXP_FLAG_LOCKED, locked); }
+bool EXP_is_locked(const EXP_expression* exp) { return exp && (exp->AskFlags() & EXP_FLAG_LOCKED); }
+void EXP_set_owned(EXP_expression* exp, bool owned) { setFlag(exp, EXP_FLAG_OWNED, owned); }
+bool EXP_is_owned(const EXP_expression* exp) { return exp && (exp->AskFlags() & EXP_FLAG_OWNED); }
+double EQ_ask_number_tolerance() { return 1e-6; }
 
 int EXP_find_comment_position(const char* rhs) {
     if (!rhs) return -1;

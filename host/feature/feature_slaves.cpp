@@ -22,7 +22,8 @@ void FREC_add_slave_feature(FEATURE_RECORD* master, FEATURE_RECORD* slave, bool 
         ERROR_raise(__FILE__, __LINE__, FREC_ERR_SLAVE_OF_OTHER, "The feature is already the slave of another feature.");
     Feature::AppendTag(m, FeatureAccess::recordSlavesAttId, FeatureAccess::slaves(m), OM_ask_object_tag(s), true);
     OM_set_tag(s, FeatureAccess::recordMasterAttId, OM_ask_object_tag(m));
-    OM_set_int(s, FeatureAccess::recordSlaveFlagsAttId, FREC_SLAVE_FLAG_SHOWN | FREC_SLAVE_FLAG_SELECTABLE);
+    const int marks = FeatureAccess::slaveFlags(s) & (FREC_SLAVE_MARK_DATUM | FREC_SLAVE_MARK_FEATURE);
+    OM_set_int(s, FeatureAccess::recordSlaveFlagsAttId, FREC_SLAVE_FLAG_SHOWN | FREC_SLAVE_FLAG_SELECTABLE | marks);
     if (option) FREC_mark_out_of_date(s);
 }
 
@@ -55,6 +56,38 @@ int FREC_ask_slave_flags(const FEATURE_RECORD* slave) { return FeatureAccess::sl
 
 void FREC_set_slave_flags(FEATURE_RECORD* slave, int flags) {
     OM_set_int(CheckedRecord(slave), FeatureAccess::recordSlaveFlagsAttId, flags);
+}
+
+namespace {
+void setFlag(FEATURE_RECORD* record, int flag, bool on) {
+    FEATURE_RECORD* r = CheckedRecord(record);
+    const int flags = FeatureAccess::slaveFlags(r);
+    const int next = on ? (flags | flag) : (flags & ~flag);
+    if (next != flags) OM_set_int(r, FeatureAccess::recordSlaveFlagsAttId, next);
+}
+int settingFlag(int setting) {
+    switch (setting) {
+        case 1: return FREC_SLAVE_FLAG_SHOWN;
+        case 2: return FREC_SLAVE_FLAG_SELECTABLE;
+        case 3: return FREC_SLAVE_FLAG_EDITABLE;
+        default:
+            ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Slaves have settings one to three, not %d.",
+                         setting);
+    }
+}
+}  // namespace
+
+void FREC_set_slave_setting(FEATURE_RECORD* slave, int setting, bool on) { setFlag(slave, settingFlag(setting), on); }
+bool FREC_ask_slave_setting(const FEATURE_RECORD* slave, int setting) {
+    return (FeatureAccess::slaveFlags(CheckedRecord(slave)) & settingFlag(setting)) != 0;
+}
+void FREC_set_datum_mark(FEATURE_RECORD* record, bool on) { setFlag(record, FREC_SLAVE_MARK_DATUM, on); }
+bool FREC_has_datum_mark(const FEATURE_RECORD* record) {
+    return (FeatureAccess::slaveFlags(CheckedRecord(record)) & FREC_SLAVE_MARK_DATUM) != 0;
+}
+void FREC_set_feature_mark(FEATURE_RECORD* record, bool on) { setFlag(record, FREC_SLAVE_MARK_FEATURE, on); }
+bool FREC_has_feature_mark(const FEATURE_RECORD* record) {
+    return (FeatureAccess::slaveFlags(CheckedRecord(record)) & FREC_SLAVE_MARK_FEATURE) != 0;
 }
 
 void CM_update_add_frec_to_delete(FEATURE_RECORD* record) {

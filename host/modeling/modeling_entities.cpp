@@ -13,6 +13,8 @@
 #include "vemo/sc.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
+#include "vemo/datum_csys.h"
+#include "vemo/known_errors.h"
 #include "vemo/bcurve_def.h"
 #include "vemo/die_utils.h"
 #include "vemo/curve_edges.h"
@@ -211,6 +213,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_EDGE_NOT_LOADED, "Part of edge could not be loaded"},
     {MODL_ERR_EDGE_NOT_FOUND, "The edge could not be found."},
     {MODL_ERR_NOT_A_PLANE, "The object is neither a planar face nor a datum plane."},
+    {MODL_ERR_OFFSET_FACE_GEOMETRY, "The face to be offset does not have lithon geometry."},
     {BODYF_ERR_BOOLEAN_NOT_MADE, "The boolean feature could not be created."},
     {BODYF_ERR_BLOCK_NOT_MADE, "The block feature could not be created."},
     {0, nullptr}};
@@ -255,6 +258,13 @@ const ERROR_table_entry_s kServicesTable[] = {
     {BODYF_ERR_NOT_TRIM, "The feature is not a trim."},
     {BODYF_ERR_BAD_TRIM, "The trim needs target bodies of features and a tool sheet."},
     {BODYF_ERR_TRIM_EMPTY, "The trim leaves no single body of a target."},
+    {XFORM_ERR_NOT_XFORM, "The object is not a transform."},
+    {XFORM_ERR_SCALED, "A coordinate system cannot be made from a transform that scales."},
+    {DATUM_CSYS_ERR_NOT_CSYS, "The object is not a datum coordinate system or one of its planes."},
+    {CONSTR_ERR_UNSUPPORTED, "The plane constraints are not of a kind this host evaluates."},
+    {CONSTR_ERR_NO_REFERENCE, "The plane constraint names no datum plane."},
+    {CONSTR_ERR_NO_EXPRESSION, "The plane constraint has no expression or formula that gives a distance."},
+    {DATUM_CONSTR_ERR_NOT_FEATURE, "The feature is not a constrained datum plane."},
     {0, nullptr}};
 
 const ERROR_table_entry_s kPlacementOffsetTable[] = {

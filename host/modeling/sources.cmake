@@ -8,6 +8,8 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sc_feature_curves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datum_features.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/datum_csys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/known_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bcurve_def.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_length.cpp

@@ -54,7 +54,10 @@ using EXP_generic = EXP_expression;
 extern int EXP_expressionClassId;
 
 // Flags of an expression.
-enum { EXP_FLAG_SYSTEM = 1, EXP_FLAG_HIDDEN = 2 };
+// A locked expression's formula was fixed by the user; an owned one is
+// written by what owns it (a measurement, a feature). Edits of either are
+// refused with EXP_ERR_REFUSED until the flag is cleared.
+enum { EXP_FLAG_SYSTEM = 1, EXP_FLAG_HIDDEN = 2, EXP_FLAG_LOCKED = 4, EXP_FLAG_OWNED = 8 };
 
 // A measure's default unit: the unit the part's unit system uses for the
 // measure (millimetres or inches for lengths). Measures are numbered as
@@ -128,6 +131,15 @@ void EXP_set_unit_type(Vemo::EXP_expression* exp, int measure);
 bool EXP_is_system(const Vemo::EXP_expression* exp);
 void EXP_set_exp_visibility(Vemo::EXP_expression* exp, bool visible);
 bool EXP_ask_exp_visibility(const Vemo::EXP_expression* exp);
+// The two flags that keep a formula from being edited (logged for undo).
+// A caller that drives an expression itself clears both before it edits.
+void EXP_set_locked(Vemo::EXP_expression* exp, bool locked);
+bool EXP_is_locked(const Vemo::EXP_expression* exp);
+void EXP_set_owned(Vemo::EXP_expression* exp, bool owned);
+bool EXP_is_owned(const Vemo::EXP_expression* exp);
+// The tolerance within which two expression values count as the same number:
+// 1e-6, below which the "%f" text of a value no longer changes it.
+double EQ_ask_number_tolerance();
 // Byte position of the comment ("//") of a formula, -1 when it has none.
 int EXP_find_comment_position(const char* rhs);
 

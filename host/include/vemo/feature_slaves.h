@@ -15,6 +15,11 @@ class FEATURE_RECORD;
 // Display flags of a slave: shown on its own in the part navigator, and
 // selectable apart from its master. A new slave has both.
 enum { FREC_SLAVE_FLAG_SHOWN = 1, FREC_SLAVE_FLAG_SELECTABLE = 2 };
+// A slave that can be edited on its own (a new slave cannot), and the marks by
+// which the part navigator lists a slave among its master's datums or among
+// its features. The marks stay with the record when it is released and taken
+// as a slave again.
+enum { FREC_SLAVE_FLAG_EDITABLE = 4, FREC_SLAVE_MARK_DATUM = 8, FREC_SLAVE_MARK_FEATURE = 16 };
 
 // Host codes of slave features (block 690100..690199 of the feature manager).
 enum {
@@ -36,6 +41,15 @@ std::vector<Vemo::FEATURE_RECORD*> FREC_ask_slave_features(const Vemo::FEATURE_R
 Vemo::FEATURE_RECORD* FREC_ask_master_feature(const Vemo::FEATURE_RECORD* slave);
 int FREC_ask_slave_flags(const Vemo::FEATURE_RECORD* slave);
 void FREC_set_slave_flags(Vemo::FEATURE_RECORD* slave, int flags);
+// The per-slave settings one to three: shown, selectable, editable on its
+// own (ERROR_INVALID_ARGUMENT for another number). Logged for undo.
+void FREC_set_slave_setting(Vemo::FEATURE_RECORD* slave, int setting, bool on);
+bool FREC_ask_slave_setting(const Vemo::FEATURE_RECORD* slave, int setting);
+// The datum and feature marks.
+void FREC_set_datum_mark(Vemo::FEATURE_RECORD* record, bool on);
+bool FREC_has_datum_mark(const Vemo::FEATURE_RECORD* record);
+void FREC_set_feature_mark(Vemo::FEATURE_RECORD* record, bool on);
+bool FREC_has_feature_mark(const Vemo::FEATURE_RECORD* record);
 
 // The record is deleted at the end of the current (or next) update, after the
 // post-update entries have run.

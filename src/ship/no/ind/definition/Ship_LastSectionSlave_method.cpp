@@ -47,9 +47,8 @@ int LastSectionSlave_delete(FEATURE_RECORD*) { return 0; }
 
 }  // namespace
 
-int LastSectionSlave_ask_rm_children(FEATURE_RECORD*, OM::Set** children) {
-    if (children && !*children) *children = OM::OM_create_set();
-    return 0;
+int LastSectionSlave_ask_rm_children(FEATURE_RECORD* record, OM::Set** children) {
+    return SHIP_FEATURE_ask_rm_children_empty(record, children);
 }
 
 void LastSectionSlave_init_method() {

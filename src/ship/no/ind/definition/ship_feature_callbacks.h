@@ -46,3 +46,9 @@ inline int DeleteRmChildren(FEATURE_RECORD* record, const char* source, int line
 
 }  // namespace Ship
 }  // namespace Vemo
+
+// The children callback of features that own nothing the host would remove
+// with them (their slaves go through their own delete): the caller's set
+// pointer, when null, receives a new empty set; an existing set is left as
+// it is. Returns 0.
+int SHIP_FEATURE_ask_rm_children_empty(Vemo::FEATURE_RECORD* record, Vemo::OM::Set** children);

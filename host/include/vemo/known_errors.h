@@ -1,0 +1,17 @@
+// Codes of modelling failures that a builder's commit answers as a result
+// instead of raising them on, and host codes of selection and placement
+// checks that feature builders report.
+#pragma once
+
+enum {
+    MODL_ERR_SPECIFY_CSYS = 674235,          // a placement by a specified coordinate system, which is not offered
+    MODL_ERR_OFFSET_FACE_GEOMETRY = 671119,  // "The face to be offset does not have lithon geometry."
+    MODL_NOTE_OCCURRENCE_SELECTION = 680038  // noted before a selection in a component is refused
+};
+
+// True for a code of a modelling failure the host knows: a code with a
+// message in the kernel's block (QG_ERROR_*) or in a block of the modelling
+// services (640000..641999, 650000..650999, 670000..674999) or the feature
+// manager's lost-topology code. Other codes (programming errors, refusals of
+// the object manager, expressions, files) are not modelling failures.
+bool MSWP_is_known_error(int code);

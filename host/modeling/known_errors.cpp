@@ -1,0 +1,36 @@
+// Which codes are modelling failures, and the texts of the selection and
+// placement codes of feature builders.
+#include "vemo/known_errors.h"
+
+#include "vemo/error.h"
+#include "vemo/feature.h"
+#include "vemo/kernel_types.h"
+
+namespace {
+
+const ERROR_table_entry_s kSpecifyCsysTable[] = {
+    {MODL_ERR_SPECIFY_CSYS, "Placing by a specified coordinate system is not available for this feature."},
+    {0, nullptr}};
+const ERROR_table_entry_s kOccurrenceTable[] = {
+    {MODL_NOTE_OCCURRENCE_SELECTION,
+     "The selected object belongs to a component; select it in the part that owns it, made the work part."},
+    {0, nullptr}};
+
+struct Registrar {
+    Registrar() {
+        ERROR_register_decoder_fn(MODL_ERR_SPECIFY_CSYS, 1, ERROR_decode_in_table, kSpecifyCsysTable);
+        ERROR_register_decoder_fn(MODL_NOTE_OCCURRENCE_SELECTION, 1, ERROR_decode_in_table, kOccurrenceTable);
+    }
+} g_registrar;
+
+bool within(int code, int low, int high) { return code >= low && code <= high; }
+
+}  // namespace
+
+bool MSWP_is_known_error(int code) {
+    if (code == FEATURE_ERR_TOPOLOGY_LOST) return true;
+    const bool modelling = within(code, QG_ERROR_base, QG_ERROR_base + QG_ERROR_block_size - 1) ||
+                           within(code, 640000, 641999) || within(code, 650000, 650999) ||
+                           within(code, 670000, 674999);
+    return modelling && ERROR_has_message(code);
+}
