@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 
+#include "plate_fixtures.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
 #include "vemo/datum_csys.h"
@@ -26,14 +26,7 @@ using namespace Vemo;
 
 namespace {
 
-int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (Error::Exception& e) {
-        return e.askCode();
-    }
-    return 0;
-}
+using PlateFx::CodeOf;
 
 void ExpectNear3(const double* got, const double* want, const char* what) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << what << " [" << i << "]";
