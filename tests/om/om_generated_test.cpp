@@ -15,6 +15,7 @@
 #include "ship/no/ind/OmTest_Gadget_SchemaRegistrant.h"
 #include "ship/no/ind/OmTest_Marker_SchemaRegistrant.h"
 #include "ship/no/ind/OmTest_Part_SchemaRegistrant.h"
+#include "ship/no/ind/OmTest_Viewer_SchemaRegistrant.h"
 #include "vemo/cformat.h"
 #include "vemo/part_file.h"
 
@@ -375,6 +376,31 @@ TEST_F(Generated, UndoRestoresEveryKindOfChangeMadeThroughTheSetters) {
     g->SetLabel("before");
     EXPECT_EQ(UNDO_ZAN_ask_log_length(), logged + 1);
     UNDO_ZAN_delete_mark(mark, nullptr);
+}
+
+// The interface sits at another address than the object's model base, so the
+// reference must hold the object and hand the interface back.
+TEST_F(Generated, AReferenceThroughAnInterfaceHoldsTheImplementingObject) {
+    Gadget* g = GadgetFactory::Create(0);
+    Viewer* v = ViewerFactory::Create();
+    IPreview* preview = g;
+    ASSERT_NE(static_cast<void*>(preview), static_cast<void*>(static_cast<Object*>(g)));
+    v->SetPreviewer(preview);
+    EXPECT_EQ(v->GetPreviewer(), preview);
+    EXPECT_EQ(Vemo::OM::OM_ask_object(v, Viewer::m_previewerAttId), static_cast<Object*>(g));
+    EXPECT_EQ(v->GetPreviewer()->PreviewCount(), g->PreviewCount());
+    OM_delete_object(g);
+    EXPECT_EQ(v->GetPreviewer(), nullptr) << "deleting the object clears the reference";
+    v->SetPreviewer(nullptr);
+
+    struct Loose : IPreview {
+        int PreviewCount() const override { return 0; }
+    } loose;
+    int code = 0;
+    std::string text = raised([&] { v->SetPreviewer(&loose); }, &code);
+    EXPECT_EQ(code, OM_ERR_BAD_OBJECT);
+    EXPECT_NE(text.find("SetPreviewer"), std::string::npos) << text;
+    EXPECT_EQ(v->GetPreviewer(), nullptr);
 }
 
 TEST_F(Generated, SettersOfAnObjectFlaggedNotLoggedStoreWithoutLogging) {

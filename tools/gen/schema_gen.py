@@ -108,6 +108,10 @@ class Generator:
         for name in list(self.by_name) + list(host_headers):
             shorts.setdefault(name.split("::")[-1], []).append(name)
         self.unique_short = {s: names[0] for s, names in shorts.items() if len(names) == 1}
+        # Interfaces are bases that are neither model classes nor host classes: an
+        # object implementing one sits at another address than its OM::Object base.
+        self.interfaces = {i for c in classes for i in c.interfaces
+                           if i not in self.by_name and i not in host_headers}
 
     # ----- names and types -------------------------------------------------
 
@@ -172,12 +176,20 @@ class Generator:
             return at.a.refs[0]
         return "Vemo::OM::Object"
 
+    def is_interface(self, name: str) -> bool:
+        return name in self.interfaces
+
     def member_decl(self, at: Attribute, used: Set[str]) -> str:
         n = at.name
         if at.is_list:
             return f"Vemo::OM::{VLA[at.kind]}* {n}{{}};"
         if at.kind == OBJECT:
-            return f"{self.object_type(at, used)}* {n}{{}};"
+            target = self.object_type(at, used)
+            # The model reads and links the slot as an object, so a reference to an
+            # interface keeps the implementing object, not the interface's address.
+            if self.is_interface(target):
+                return f"Vemo::OM::Object* {n}{{}};"
+            return f"{target}* {n}{{}};"
         if at.kind == STRING:
             return f"Vemo::OM::String {n}{{}};"
         if at.kind == TEXT:
@@ -306,8 +318,18 @@ class ClassWriter:
             need(1)
             target = self.g.object_type(at, self.used)
             call = "SetReferencedSubObject" if kind == "sub-object" else "SetReferencedObject"
-            outline(f"    Vemo::OM::{call}(this, {at.id}, {self.cast_to_object(target, 'value')});")
-            self.getter(get, s.access, inline=f"{target}* {get}() const {{ return {m}; }}")
+            if self.g.is_interface(target):
+                # Cross casts both ways: the interface is a base of the implementing
+                # object at its own offset, which a reinterpretation would miss.
+                outline(f"    Vemo::OM::Object* object = dynamic_cast<Vemo::OM::Object*>(value);\n"
+                        f"    if (value && !object)\n"
+                        f"        ERROR_raisef(__FILE__, __LINE__, OM_ERR_BAD_OBJECT,\n"
+                        f"                     \"{q}::{s.name}: the {target.split('::')[-1]} given is not an object of the model\");\n"
+                        f"    Vemo::OM::{call}(this, {at.id}, object);")
+                self.getter(get, s.access, inline=f"{target}* {get}() const {{ return dynamic_cast<{target}*>({m}); }}")
+            else:
+                outline(f"    Vemo::OM::{call}(this, {at.id}, {self.cast_to_object(target, 'value')});")
+                self.getter(get, s.access, inline=f"{target}* {get}() const {{ return {m}; }}")
         elif kind == "tag":
             need(1)
             outline(f"    Vemo::OM::SetReferencedObject(this, {at.id}, static_cast<tag_t>(value));")
