@@ -15,6 +15,7 @@
 
 namespace Vemo {
 class PART_part;
+class FEATURE_RECORD;
 }
 
 
@@ -149,12 +150,17 @@ tag_t ObjectTagOf(const ArgDecl& arg);
 
 // A value as a journal line writes it.
 struct ObjectRef {
-    enum Kind { VARIABLE, WORK, SESSION, TAG, FEATURE } kind = VARIABLE;
+    enum Kind { VARIABLE, WORK, SESSION, TAG, FEATURE, FACE, EDGE } kind = VARIABLE;
     std::string name;       // variable name without '$'
     tag_t tag = NULL_TAG;   // #tag
     int index = 0;          // @feature(index): the work part's feature of that history position
     std::string className;  // Class(OBJECT): the class the call goes to
+    // @face(FEATURE, number, piece): the feature; @edge(FACE, FACE): the faces.
+    std::vector<ObjectRef> of;
+    int number = 0, piece = 0;  // @face: the face label's number and piece
 };
+// An object reference as a journal line writes it.
+std::string RefText(const ObjectRef& ref);
 
 struct JournalValue {
     enum Kind { NUMBER, TEXT, BOOLEAN, NULL_VALUE, NAME, OBJECT, TUPLE, ARRAY } kind = NULL_VALUE;
@@ -281,6 +287,23 @@ void ForgetReleasedObjects();
 
 // The work part's tag, 0 when there is none.
 tag_t WorkPartTag();
+
+// Faces and edges of features by names that last beyond the session
+// (jam_face_names.cpp). Whether the object is a host face (edge) with a
+// kernel entity.
+bool IsHostFace(tag_t object);
+bool IsHostEdge(tag_t object);
+// The host face carrying the record's face label, on the bodies the record
+// builds or uses; `name` (the reference as the journal writes it) heads the
+// message of the error raised when there is none or more than one.
+tag_t FindLabelledFace(Vemo::FEATURE_RECORD* record, int number, int piece, const std::string& name);
+// The one edge the two host faces share; raises naming `name` otherwise.
+tag_t FindEdgeBetween(tag_t faceA, tag_t faceB, const std::string& name);
+// The label that finds the face again, and finds no other; false for a face
+// without one (or whose label more faces carry).
+bool LabelNamingFace(tag_t face, Vemo::FEATURE_RECORD** record, int* number, int* piece);
+// The two faces of the edge when it is the one edge they share.
+bool FacesNamingEdge(tag_t edge, tag_t* faceA, tag_t* faceB);
 
 // Runs the body of a host member the way generated binding bodies run
 // theirs: announces the call, lets `declare` declare the object and the

@@ -40,7 +40,7 @@ std::string JournalValue::PlainText() const {
     case NAME: return text;
     case BOOLEAN: return boolean ? "true" : "false";
     case NULL_VALUE: return "null";
-    case OBJECT: return object.kind == ObjectRef::TAG ? "#" + std::to_string(object.tag) : "$" + object.name;
+    case OBJECT: return RefText(object);
     case TUPLE:
     case ARRAY: {
         std::string s = kind == TUPLE ? "(" : "[";
@@ -250,6 +250,17 @@ public:
     }
 
 private:
+    // One level of the parser's own recursion (a bracket, an object named by
+    // others): a line of thousands of them must not exhaust the stack.
+    struct Level {
+        int& depth;
+        Level(Parser& p, std::size_t column) : depth(p.m_depth) {
+            if (depth >= kMaxNesting) syntax(column, "brackets nest deeper than %d levels", kMaxNesting);
+            ++depth;
+        }
+        ~Level() { --depth; }
+    };
+
     const Token& peek() const { return m_t[m_p]; }
     const Token& next() { return m_t[m_p < m_t.size() - 1 ? m_p++ : m_p]; }
     bool isPunct(const char* p) const { return peek().kind == T_PUNCT && peek().text == p; }
@@ -287,8 +298,32 @@ private:
                            n.text.c_str(), INT_MAX);
                 r.index = static_cast<int>(position);
                 expect(")");
+            } else if (word == "face") {
+                // @face(FEATURE, number[, piece]): the face the feature's
+                // face label names.
+                Level level(*this, column);
+                r.kind = ObjectRef::FACE;
+                expect("(");
+                r.of.push_back(parseObject());
+                expect(",");
+                r.number = labelPart("number");
+                if (isPunct(",")) {
+                    next();
+                    r.piece = labelPart("piece");
+                }
+                expect(")");
+            } else if (word == "edge") {
+                // @edge(FACE, FACE): the one edge the two faces share.
+                Level level(*this, column);
+                r.kind = ObjectRef::EDGE;
+                expect("(");
+                r.of.push_back(parseObject());
+                expect(",");
+                r.of.push_back(parseObject());
+                expect(")");
             } else {
-                syntax(column, "unknown object @%s (@work, @session and @feature(n) are known)", word.c_str());
+                syntax(column, "unknown object @%s (@work, @session, @feature(n), @face(...) and @edge(...) are known)",
+                       word.c_str());
             }
         } else if (t.kind == T_HASH) {
             const Token& n = next();
@@ -311,21 +346,25 @@ private:
             r.className = cls;
             expect(")");
         } else {
-            syntax(t.column, "an object is expected ($name, @work, @session, #tag or Class(object))");
+            syntax(t.column, "an object is expected ($name, @work, @session, @feature(n), @face(...), @edge(...), #tag "
+                             "or Class(object))");
         }
         return r;
     }
 
+    // A number or piece of a face label: a whole number from 0.
+    int labelPart(const char* what) {
+        if (peek().kind != T_NUMBER) syntax(peek().column, "the label's %s is expected", what);
+        const Token& n = next();
+        unsigned long v = 0;
+        if (!wholeNumber(n.text, INT_MAX, &v))
+            syntax(n.column, "%s: a face label's %s is a whole number from 0 to %d", n.text.c_str(), what, INT_MAX);
+        return static_cast<int>(v);
+    }
+
     JournalValue parseValue() {
         const Token& t = peek();
-        // Each bracket is a level of the parser's own recursion: a line of
-        // thousands of them must not exhaust the stack.
-        if (m_depth >= kMaxNesting) syntax(t.column, "brackets nest deeper than %d levels", kMaxNesting);
-        struct Level {
-            int& depth;
-            explicit Level(int& d) : depth(d) { ++depth; }
-            ~Level() { --depth; }
-        } level(m_depth);
+        Level level(*this, t.column);
         JournalValue v;
         switch (t.kind) {
         case T_NUMBER:
@@ -623,6 +662,21 @@ std::string objectName(tag_t tag) {
                 if (history[i] == record) return "@feature(" + std::to_string(i + 1) + ")";
         }
     }
+    // A face or edge of a feature is named by the face labels that find it
+    // again in a replay of another session, where its tag means nothing.
+    FEATURE_RECORD* labelled = nullptr;
+    int number = 0, piece = 0;
+    if (LabelNamingFace(tag, &labelled, &number, &piece)) {
+        const std::string feature = objectName(labelled->ask_tag());
+        if (feature[0] != '#')
+            return "@face(" + feature + ", " + std::to_string(number) +
+                   (piece ? ", " + std::to_string(piece) : std::string()) + ")";
+    }
+    tag_t faceA = NULL_TAG, faceB = NULL_TAG;
+    if (FacesNamingEdge(tag, &faceA, &faceB)) {
+        const std::string a = objectName(faceA), b = objectName(faceB);
+        if (a[0] != '#' && b[0] != '#') return "@edge(" + a + ", " + b + ")";
+    }
     return "#" + std::to_string(tag);
 }
 
@@ -710,6 +764,10 @@ std::string callObject(const Frame& f) {
     tag_t tag = f.ThisTag();
     std::string base = objectName(tag);
     if (tag == NULL_TAG || tag == WorkPartTag()) return cls.empty() || cls == "Part" ? base : cls + "(" + base + ")";
+    // A face or edge named by its labels is found again in a session that
+    // knows nothing of its class: the line says it.
+    if (base.rfind("@face(", 0) == 0 || base.rfind("@edge(", 0) == 0)
+        return cls.empty() ? base : cls + "(" + base + ")";
     std::string known = AskObjectClass(tag);
     bool direct = !known.empty() && IsKindOf(known.c_str(), cls.c_str()) &&
                   FindMember(known.c_str(), f.type, f.member.c_str()) == f.adapter;
@@ -789,19 +847,23 @@ void ForgetRecordedName(tag_t tag) { recorder().names.erase(tag); }
 
 // ---- Replay ---------------------------------------------------------------------------------
 
-namespace {
-
-// An object reference as the line writes it.
-std::string refText(const ObjectRef& ref) {
+std::string RefText(const ObjectRef& ref) {
     switch (ref.kind) {
     case ObjectRef::VARIABLE: return "$" + ref.name;
     case ObjectRef::WORK: return "@work";
     case ObjectRef::SESSION: return "@session";
     case ObjectRef::TAG: return "#" + std::to_string(ref.tag);
     case ObjectRef::FEATURE: return "@feature(" + std::to_string(ref.index) + ")";
+    case ObjectRef::FACE:
+        return "@face(" + (ref.of.empty() ? std::string("?") : RefText(ref.of[0])) + ", " + std::to_string(ref.number) +
+               (ref.piece ? ", " + std::to_string(ref.piece) : std::string()) + ")";
+    case ObjectRef::EDGE:
+        return ref.of.size() == 2 ? "@edge(" + RefText(ref.of[0]) + ", " + RefText(ref.of[1]) + ")" : "@edge(?)";
     }
     return "the object";
 }
+
+namespace {
 
 // Says whether a line before the current one bound the variable; null where
 // the journal cannot be read again.
@@ -858,6 +920,19 @@ public:
             if (!o.pointer) Raise(JAM_ERR_UNKNOWN_OBJECT, "#%u is no object", ref.tag);
             o.className = AskObjectClass(ref.tag);
             break;
+        case ObjectRef::FACE: {
+            const ResolvedObject feature = Resolve(ref.of.at(0));
+            auto* record = dynamic_cast<FEATURE_RECORD*>(Vemo::OM::TAG_ask_pointer_of_tag(feature.tag));
+            o.tag = FindLabelledFace(record, ref.number, ref.piece, RefText(ref));
+            o.pointer = Vemo::OM::TAG_ask_pointer_of_tag(o.tag);
+            o.className = AskObjectClass(o.tag);
+            break;
+        }
+        case ObjectRef::EDGE:
+            o.tag = FindEdgeBetween(Resolve(ref.of.at(0)).tag, Resolve(ref.of.at(1)).tag, RefText(ref));
+            o.pointer = Vemo::OM::TAG_ask_pointer_of_tag(o.tag);
+            o.className = AskObjectClass(o.tag);
+            break;
         }
         if (!ref.className.empty()) {
             if (!EnsureClass(ref.className)) Raise(JAM_ERR_UNKNOWN_CLASS, "unknown class %s", ref.className.c_str());
@@ -866,7 +941,7 @@ public:
             if (ref.kind == ObjectRef::SESSION && !IsKindOf(o.className.c_str(), ref.className.c_str()))
                 Raise(JAM_ERR_WRONG_CLASS, "@session is %s %s, not %s %s", Vemo::IndefiniteArticle(o.className.c_str()),
                       o.className.c_str(), Vemo::IndefiniteArticle(ref.className.c_str()), ref.className.c_str());
-            RequireObjectOfClass(o.pointer, ref.className, refText(ref), o.className);
+            RequireObjectOfClass(o.pointer, ref.className, RefText(ref), o.className);
             o.className = ref.className;
         }
         return o;

@@ -8,6 +8,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/jam_lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_part_load.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_journal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jam_face_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_autotest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_selection.cpp

@@ -6,14 +6,17 @@
 #include <cmath>
 #include <cstddef>
 #include <new>
+#include <vector>
 
 #include "vemo/body_topology.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
+#include "vemo/face_label.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/om_vla.h"
@@ -152,6 +155,24 @@ void checkBlock(int kind, const double origin[3], const double corner[3]) {
             ERROR_raise(__FILE__, __LINE__, BODYF_ERR_BAD_BLOCK, "The block's corners span no box.");
 }
 
+// Labels each face of the block by the axis it faces along, so that a
+// rebuilt block's faces are the faces features and journals named before.
+void labelBlockFaces(tag_t block, const FEATURE_RECORD* record) {
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(block, &n, &faces);
+    std::vector<tag_t> all(faces, faces + n);
+    SM_free(faces);
+    for (tag_t f : all) {
+        double point[3], normal[3];
+        if (!MODL_ask_face_point_and_normal(f, point, normal)) continue;
+        int axis = 0;
+        for (int i = 1; i < 3; ++i)
+            if (std::fabs(normal[i]) > std::fabs(normal[axis])) axis = i;
+        FREF_set_face_label_of_face(f, record, BLOCK_FACE_MINUS_X + 2 * axis + (normal[axis] > 0 ? 1 : 0));
+    }
+}
+
 int blockBody(FEATURE_RECORD* record, int, int* body) {
     BLOCK_parms* p = blockOf(record);
     checkBlock(p->m_kind, p->m_origin, p->m_corner);
@@ -165,6 +186,7 @@ int blockBody(FEATURE_RECORD* record, int, int* body) {
     QG_AXIS2_sf_t basis = {{lo[0] + size[0] / 2, lo[1] + size[1] / 2, lo[2]}, {0, 0, 1}, {1, 0, 0}};
     tag_t made = NULL_TAG;
     QG_BODY_create_solid_block(size[0], size[1], size[2], &basis, &made);
+    labelBlockFaces(made, record);
     *body = static_cast<int>(made);
     return 0;
 }

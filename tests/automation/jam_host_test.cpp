@@ -5,17 +5,24 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 
 #include "../part/error_code.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
 #include "vemo/jam.h"
 #include "vemo/jam_list.h"
 #include "vemo/journal.h"
+#include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/sc.h"
@@ -149,10 +156,14 @@ TEST(Journal, TheReaderRefusesLinesItCannotTakeSafely) {
     std::string deepCast = "@work.Anything(a=";
     for (int i = 0; i < 40000; ++i) deepCast += "Builder(";
     deepCast += "@work" + std::string(40000, ')') + ")";
+    std::string deepFace = "@work.Anything(a=";
+    for (int i = 0; i < 40000; ++i) deepFace += "@edge(@face(";
+    deepFace += "@work, 1)" + std::string(40000, ')') + ")";
     const RefusedText cases[] = {
         {deepArray, "brackets nest deeper than 100 levels"},
         {deepTuple, "brackets nest deeper than 100 levels"},
         {deepCast, "one class name per object"},
+        {deepFace, "brackets nest deeper than 100 levels"},
         {"Builder(@feature(0)).Commit()", "@feature(0): a history position is a whole number from 1"},
         {"Builder(@feature(-1)).Commit()", "@feature(-1): a history position is a whole number from 1"},
         {"Builder(@feature(1.5)).Commit()", "@feature(1.5): a history position is a whole number from 1"},
@@ -350,6 +361,88 @@ TEST(FaceCollectors, JournalsFindPlanesByNameAndFillBoundaryItems) {
         EXPECT_EQ(r.code, k.code) << k.line << ": " << r.message;
         EXPECT_EQ(r.line, 2) << k.line;
         EXPECT_EQ(SC_ask_stored_members(collector).size(), 1u) << k.line;
+    }
+    PART_close_all();
+}
+
+// A journal names a feature's faces by the face labels the feature gave them
+// and an edge by two such faces; a recording writes those names, so that it
+// replays onto the same faces in a part whose tags differ.
+TEST(Journal, NamesFacesAndEdgesOfFeaturesByTheirLabels) {
+    const std::string block = "$b = Features.FeatureCollection(@work).CreateBlockFeatureBuilder(feature=null)\n"
+                              "$b.SetTwoDiagonalPoints(origin=(0, 0, 0), corner=(12, 1000, 200))\n"
+                              "$bar = $b.Commit()\n"
+                              "$b.Destroy()\n";
+    const std::string marks = "OrvoObject(@face($bar, 4)).SetUserAttribute(title=\"T\", value=\"end\")\n"
+                              "OrvoObject(@edge(@face($bar, 4), @face($bar, 5))).SetUserAttribute(title=\"T\", "
+                              "value=\"foot\")\n";
+    // The face towards +y and the edge between it and the face towards -z
+    // carry the marks.
+    auto marked = [](const char* what) {
+        FEATURE_RECORD* bar = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()))[0];
+        std::vector<tag_t> objects = BODY_ask_faces(FREC_ask_body(bar)), found;
+        for (tag_t e : BODY_ask_edges(FREC_ask_body(bar))) objects.push_back(e);
+        for (tag_t object : objects) {
+            Attr::UserAttribute a;
+            if (Attr::GetUserAttribute(object, "T", Attr::TYPE_STRING, &a) && a.value.GetString().str() == what)
+                found.push_back(object);
+        }
+        return found;
+    };
+    auto box = [](tag_t object) {
+        QG_BOX_t b{};
+        QG_TOPOL_find_box(TOPOL_ask_kernel_entity(object), &b);
+        std::vector<double> mm;
+        for (double c : b.coord) mm.push_back(std::round(c * 1000));
+        return mm;
+    };
+    const std::string first = ::testing::TempDir() + "faces_" + std::to_string(::getpid()) + ".prt";
+    PART_create_part(first.c_str(), PART_UNITS_METRIC);
+    Journal::StartRecording(nullptr);
+    Journal::ReplayResult r = Journal::ReplayText(block + marks, "faces.jou");
+    Journal::StopRecording();
+    ASSERT_EQ(r.code, 0) << r.message;
+    const std::string recorded = Journal::RecordedText();
+    EXPECT_TRUE(std::regex_search(recorded, std::regex(R"(OrvoObject\(@face\(\$\w+, 4\)\)\.SetUserAttribute)")))
+        << recorded;
+    EXPECT_TRUE(std::regex_search(
+        recorded, std::regex(R"(OrvoObject\(@edge\(@face\(\$\w+, [45]\), @face\(\$\w+, [45]\)\)\)\.SetUserAttribute)")))
+        << recorded;
+    PART_close_all();
+
+    // Replayed in a new part, where a point made first moves every tag on.
+    PART_create_part((::testing::TempDir() + "faces_replayed.prt").c_str(), PART_UNITS_METRIC);
+    const double origin[3] = {0, 0, 0};
+    POINT_create(origin);
+    r = Journal::ReplayText(recorded, "recorded.jou");
+    ASSERT_EQ(r.code, 0) << r.message << "\n" << recorded;
+    std::vector<tag_t> end = marked("end"), foot = marked("foot");
+    ASSERT_EQ(end.size(), 1u);
+    ASSERT_EQ(foot.size(), 1u);
+    EXPECT_EQ(box(end[0]), (std::vector<double>{0, 1000, 0, 12, 1000, 200}));
+    EXPECT_EQ(box(foot[0]), (std::vector<double>{0, 1000, 0, 12, 1000, 0}));
+
+    // Names that find no face or edge, objects that are no feature or no
+    // face, and names cut short are refused.
+    const struct {
+        const char* object;
+        int code;
+    } refused[] = {
+        {"@face(@feature(1), 9)", JAM_ERR_UNKNOWN_OBJECT},
+        {"@face(@feature(1), 4, 1)", JAM_ERR_UNKNOWN_OBJECT},
+        {"@face(@work, 4)", JAM_ERR_WRONG_CLASS},
+        {"@edge(@face(@feature(1), 1), @face(@feature(1), 2))", JAM_ERR_UNKNOWN_OBJECT},
+        {"@edge(@face(@feature(1), 1), @feature(1))", JAM_ERR_WRONG_CLASS},
+        {"@face(@feature(1))", JAM_ERR_JOURNAL_SYNTAX},
+        {"@face(@feature(1), -1)", JAM_ERR_JOURNAL_SYNTAX},
+        {"@edge(@face(@feature(1), 1))", JAM_ERR_JOURNAL_SYNTAX},
+    };
+    for (const auto& k : refused) {
+        const std::string line = std::string("OrvoObject(") + k.object + ").SetUserAttribute(title=\"T\", value=\"x\")";
+        r = Journal::ReplayText("# refused\n" + line + "\n", "refused.jou");
+        EXPECT_EQ(r.code, k.code) << line << ": " << r.message;
+        EXPECT_EQ(r.line, 2) << line;
+        EXPECT_TRUE(marked("x").empty()) << line;
     }
     PART_close_all();
 }

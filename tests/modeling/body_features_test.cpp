@@ -10,6 +10,7 @@
 #include "vemo/body_topology.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
+#include "vemo/face_label.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
@@ -118,6 +119,46 @@ TEST_F(BodyFeatures, ABlockSpansItsTwoCornersInEitherOrderAndFollowsAnEdit) {
     JAX_destroy_builder(edit);
     UPDATE_do_update();
     EXPECT_NEAR(Volume(FREC_ask_body(block)), 300.0 * 100 * 300, 1e-3);
+}
+
+// A block labels its faces by the way they face, so that its host faces
+// (and what they carry) stay with the same sides when an edit rebuilds it.
+TEST_F(BodyFeatures, ABlocksFacesKeepTheirSidesAcrossAnEdit) {
+    const double a[3] = {0, 0, 0}, b[3] = {100, 50, 20};
+    FEATURE_RECORD* block = Block(a, b);
+    ASSERT_NE(block, nullptr);
+    const struct {
+        int label;
+        int axis;
+        bool plus;
+    } sides[] = {{BLOCK_FACE_MINUS_X, 0, false}, {BLOCK_FACE_PLUS_X, 0, true}, {BLOCK_FACE_MINUS_Y, 1, false},
+                 {BLOCK_FACE_PLUS_Y, 1, true},   {BLOCK_FACE_MINUS_Z, 2, false}, {BLOCK_FACE_PLUS_Z, 2, true}};
+    // The host face of each side, found by its label.
+    auto faceOf = [&](int label) {
+        std::vector<tag_t> f = FREF_ask_faces_of_record_label(FREC_ask_kernel_body(block), block, label);
+        return f.size() == 1 ? TOPOL_ask_object_of_kernel(f[0]) : NULL_TAG;
+    };
+    std::vector<tag_t> before;
+    for (const auto& s : sides) before.push_back(faceOf(s.label));
+
+    BLOCK_FEAT_BUILDER* edit = BLOCK_FEAT_BUILDER::Create(m_cm, block);
+    const double c[3] = {300, 80, 40};
+    edit->SetPointXcYcZc(c);
+    FEATURE_RECORD* r = block;
+    EXPECT_EQ(edit->commit_feature(&r), 0);
+    JAX_destroy_builder(edit);
+    UPDATE_do_update();
+    for (std::size_t i = 0; i < std::size(sides); ++i) {
+        SCOPED_TRACE(sides[i].label);
+        const tag_t face = faceOf(sides[i].label);
+        EXPECT_EQ(face, before[i]);
+        QG_BOX_t box{};
+        QG_TOPOL_find_box(TOPOL_ask_kernel_entity(face), &box);
+        const int axis = sides[i].axis;
+        const double at = sides[i].plus ? c[axis] : a[axis];
+        EXPECT_NEAR(box.coord[axis] * 1000, at, 1e-6);
+        EXPECT_NEAR(box.coord[axis + 3] * 1000, at, 1e-6);
+    }
 }
 
 TEST_F(BodyFeatures, ABlockOfAnotherKindOrWithoutExtentIsRefusedAndNothingIsMade) {

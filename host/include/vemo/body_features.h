@@ -5,7 +5,10 @@
 // that a feature built on them follows its inputs.
 //
 // - A block is a solid box with faces along the part's absolute axes, from
-//   an origin to the opposite corner (the two-point kind).
+//   an origin to the opposite corner (the two-point kind). Its faces carry
+//   the block's face labels by the way they face: BLOCK_FACE_MINUS_X (1),
+//   BLOCK_FACE_PLUS_X (2), ..., BLOCK_FACE_PLUS_Z (6), so that they are found
+//   again when the block is rebuilt and named by journals.
 // - A boolean builds a body of its own from copies of the target and the
 //   tools (unite, subtract or intersect); the bodies it does not keep are
 //   blanked once it is built.
@@ -38,6 +41,15 @@ enum {
 
 // Block kinds: only the two-point kind (origin and opposite corner) is made.
 enum { BLOCK_KIND_TWO_POINTS = 2 };
+// The face labels of a block's faces.
+enum {
+    BLOCK_FACE_MINUS_X = 1,
+    BLOCK_FACE_PLUS_X = 2,
+    BLOCK_FACE_MINUS_Y = 3,
+    BLOCK_FACE_PLUS_Y = 4,
+    BLOCK_FACE_MINUS_Z = 5,
+    BLOCK_FACE_PLUS_Z = 6
+};
 // Boolean operations.
 enum { BOOLEAN_UNITE = 1, BOOLEAN_SUBTRACT = 2, BOOLEAN_INTERSECT = 3 };
 

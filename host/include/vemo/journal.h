@@ -16,7 +16,10 @@
 // `$variable` bound earlier, `@work` (the work part), `@session` (the host
 // session: parts), `@feature(n)` (the work part's feature at history
 // position n, a whole number from 1 for the first), `#123` (an object by tag,
-// valid in the session that wrote it) or `Class(OBJECT)`, which names the
+// valid in the session that wrote it), `@face(FEATURE, n)` (the face that
+// carries the feature's face label n; `@face(FEATURE, n, piece)` for a piece
+// of a split face), `@edge(FACE, FACE)` (the one edge the two faces share)
+// or `Class(OBJECT)`, which names the
 // automation class the call goes to; the object must be of that class or of
 // a class derived from it (the ship collection is the work part:
 // `Features.ShipCollection(@work)`). Values: numbers, "texts" (with \"
@@ -51,6 +54,10 @@ ReplayResult ReplayFile(const std::string& path);
 // `name` stands for the file in messages.
 ReplayResult ReplayText(const std::string& text, const std::string& name);
 
+// A recording names a feature's face by its face label and an edge by two
+// such faces, where the label finds that face and no other, so that the
+// journal replays onto the same faces in a session whose tags differ.
+//
 // Starts recording every journalled call of the session into the file (or,
 // with a null path, only into memory). The calls go to a temporary file beside
 // it, which StopRecording renames into place; what stands at the path is left
