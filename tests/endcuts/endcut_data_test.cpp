@@ -397,6 +397,19 @@ TEST_F(EndCutFlatBar, ADraftTurnsOneSideOfTheDraftLine) {
     }
 }
 
+// An imprint the kernel refuses is a failed draft, not an undrafted end:
+// here the first of the faces the draft is given is an edge, which the
+// kernel will not imprint. The bar keeps its faces and volume.
+TEST_F(EndCutFlatBar, ADraftWhoseImprintTheKernelRefusesFails) {
+    MarkRoles();
+    EndCutData d(end, sideEdge, 0, 0, 0, 0, 0);
+    std::vector<tag_t> faces = {sideEdge};
+    const double before = PlateFx::VolumeMm3(kbar);
+    EXPECT_EQ(PlateFx::CodeOf([&] { d.AddDraft(faces, JA_END_CUT_BUILDER_DraftTypes_Trim, 4, 5); }), 3686153);
+    EXPECT_NEAR(PlateFx::VolumeMm3(kbar), before, 1e-6);
+    EXPECT_EQ(PlateFx::KernelFaces(kbar).size(), 6u);
+}
+
 TEST_F(EndCutFlatBar, BevelsOfAManufacturingCut) {
     struct Case {
         const char* what;
@@ -432,11 +445,16 @@ TEST_F(EndCutFlatBar, BevelsOfAManufacturingCut) {
         std::vector<int> labels;
         for (std::size_t i = 1; i < faces.size(); ++i) labels.push_back(FREF_ask_face_label(faces[i]).number);
         EXPECT_EQ(labels, c.labels);
-        if (c.labels.empty()) EXPECT_NEAR(PlateFx::VolumeMm3(kbar), v0, 1e-6) << "the bar was changed";
-        else EXPECT_LT(PlateFx::VolumeMm3(kbar), v0 - 1);
+        if (c.labels.empty()) {
+            EXPECT_NEAR(PlateFx::VolumeMm3(kbar), v0, 1e-6) << "the bar was changed";
+        } else {
+            EXPECT_LT(PlateFx::VolumeMm3(kbar), v0 - 1);
+        }
         const auto diagnostics = Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(record));
         ASSERT_EQ(diagnostics.size(), c.diagnostic ? 1u : 0u);
-        if (c.diagnostic) EXPECT_EQ(diagnostics[0].code, 3686154);
+        if (c.diagnostic) {
+            EXPECT_EQ(diagnostics[0].code, 3686154);
+        }
     }
 }
 

@@ -278,14 +278,19 @@ TEST_F(EndCutFeature, FailedUpdatesKeepTheBar) {
     }
 }
 
-// Only an end cut with exactly a web and a toe slave writes texts and
+// Only an end cut with exactly a web and a toe slave cuts, writes texts and
 // reports its slaves, web first, as dependees.
 TEST_F(EndCutFeature, OnlyTwoSlavesCount) {
     for (int slaves : {1, 2, 3}) {
         SCOPED_TRACE(slaves);
         SetUp();
         FEATURE_RECORD* r = NewEndCut(endFace, sideEdge, slaves);
+        // The first slave holds the web notch: only a record of two slaves
+        // cuts it.
+        GiveSketch(r, 0, SteelFx::NotchSketch(PART_ask_cm_part_of_part_p(part), 20, 60, "30"));
+        const double before = PlateFx::VolumeMm3(kbar);
         ASSERT_EQ(0, Build(r));
+        EXPECT_NEAR(before - PlateFx::VolumeMm3(kbar), slaves == 2 ? 40 * 40 * 12 : 0, 1e-3);
         std::vector<tag_t> reported;
         Parms(r)->ask_more_dependees(
             0, [](tag_t t, int, void* list) { static_cast<std::vector<tag_t>*>(list)->push_back(t); }, &reported);
