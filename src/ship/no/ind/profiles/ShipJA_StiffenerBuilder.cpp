@@ -113,6 +113,22 @@ void DropReplacedInput(tag_t old, tag_t now) {
     if (OM::OM_ask_holders(old).empty()) LogForDeletion(old);
 }
 
+// What a single-pair clone and a maker take over alike: the tolerances, the
+// algorithm version and the direction (with its start point) every path
+// loop is made to follow.
+template <class Target, class SetDirection>
+void PassTolerancesAndReference(const StiffenerBuilder& from, Target* to, SetDirection setDirection) {
+    to->SetDistanceTolerance(from.GetDistanceTolerance());
+    to->SetAngularTolerance(from.GetAngularTolerance());
+    to->SetAlgorithmVersion(from.GetAlgorithmVersion());
+    Math::Vector3 direction{0, 0, 0};
+    from.GetReferenceDirection(direction);
+    (to->*setDirection)(direction);
+    Math::Point3 point{0, 0, 0};
+    from.GetReferencePoint(point);
+    to->SetReferencePoint(point);
+}
+
 }  // namespace
 
 // ---- set-up ------------------------------------------------------------------
@@ -608,15 +624,7 @@ void StiffenerBuilder::CloneToWorkOcc(tag_t placement, tag_t path, StiffenerBuil
     to->m_orientCsys->Clear();
     for (tag_t system : m_orientCsys->GetObjects())
         to->m_orientCsys->Add(collaborative ? cpd->MapObjectToWorkContext(system) : system);
-    to->SetDistanceTolerance(GetDistanceTolerance());
-    to->SetAngularTolerance(GetAngularTolerance());
-    Vector3 direction{0, 0, 0};
-    GetReferenceDirection(direction);
-    to->SetReferenceDirection(direction);
-    Point3 point{0, 0, 0};
-    GetReferencePoint(point);
-    to->SetReferencePoint(point);
-    to->SetAlgorithmVersion(GetAlgorithmVersion());
+    PassTolerancesAndReference(*this, to, &StiffenerBuilder::SetReferenceDirection);
     StiffenerLimitBuilder* start = to->m_startLimit;
     m_startLimit->CloneToWorkOcc(&start);
     StiffenerLimitBuilder* end = to->m_endLimit;
@@ -815,15 +823,7 @@ void StiffenerBuilder::PopulateMaker(tag_t placement, tag_t path, Ship::Stiffene
     if (GetOrientType() == JA_STIFFENER_BUILDER_OrientationMethod_DatumCSYS)
         for (tag_t system : m_orientCsys->GetObjects()) maker->GetOrientCsys()->push_back(system);
     maker->SetMountingAngle(ValueOf(m_mountingAngle));
-    maker->SetDistanceTolerance(GetDistanceTolerance());
-    maker->SetAngularTolerance(GetAngularTolerance());
-    maker->SetAlgorithmVersion(GetAlgorithmVersion());
-    Vector3 direction{0, 0, 0};
-    GetReferenceDirection(direction);
-    maker->SetReferenceDir(direction);
-    Point3 point{0, 0, 0};
-    GetReferencePoint(point);
-    maker->SetReferencePoint(point);
+    PassTolerancesAndReference(*this, maker, &Ship::StiffenerMaker::SetReferenceDir);
 }
 
 Math::Vector3 StiffenerBuilder::GetMakerDerivedPathDirection(tag_t placement, tag_t path) {

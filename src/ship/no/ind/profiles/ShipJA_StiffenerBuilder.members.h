@@ -5,6 +5,7 @@
 // one feature. It previews as bodies or as curves and hands itself to its
 // end-cut builders as their preview generator.
 #ifdef KEELFORM_SCHEMA_PROLOGUE
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -102,5 +103,8 @@ private:
     void RememberTemporary(tag_t object);
     // Sets up the maker for one pair of a preview.
     void PrepareMakerForPair(Vemo::Ship::StiffenerMaker* maker, tag_t placement, tag_t path);
-    void PreviewPairs(StiffenerInputPairs& pairs, int line);
+    // Sorts and pairs the inputs (none while both lists are filled raises
+    // the no-pair code at `line`) and hands a maker set up for each pair in
+    // turn to `build`.
+    void PreviewPairs(int line, const std::function<void(Vemo::Ship::StiffenerMaker&)>& build);
 #endif

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <vector>
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
@@ -511,13 +512,21 @@ void StiffenerBuilder::PrepareMakerForPair(Ship::StiffenerMaker* maker, tag_t pl
     }
 }
 
-void StiffenerBuilder::PreviewPairs(StiffenerInputPairs& pairs, int line) {
+void StiffenerBuilder::PreviewPairs(int line, const std::function<void(Ship::StiffenerMaker&)>& build) {
+    StiffenerInputPairs pairs;
     SortPlacementGeometry();
     SortPathGeometry();
     FindAllInputPairs(pairs);
     if (pairs.empty() && m_placementGeometry && m_placementGeometry->GetSize() > 0 && m_pathGeometry &&
         m_pathGeometry->GetSize() > 0)
         ERROR_raise(kSource, line, kNoPairs, nullptr);
+    if (pairs.empty()) return;
+    Ship::StiffenerMaker maker;
+    PopulateMaker(NULL_TAG, NULL_TAG, &maker);
+    for (const auto& pair : pairs) {
+        PrepareMakerForPair(&maker, pair.first, pair.second);
+        build(maker);
+    }
 }
 
 void StiffenerBuilder::PreviewBody(int* count, int** bodies) {
@@ -527,17 +536,7 @@ void StiffenerBuilder::PreviewBody(int* count, int** bodies) {
     if (GetWireframePreview()) return;
     std::vector<int> made;
     try {
-        StiffenerInputPairs pairs;
-        PreviewPairs(pairs, __LINE__);
-        if (!pairs.empty()) {
-            Ship::StiffenerMaker maker;
-            PopulateMaker(NULL_TAG, NULL_TAG, &maker);
-            for (const auto& pair : pairs) {
-                PrepareMakerForPair(&maker, pair.first, pair.second);
-                const int body = maker.CreateQgBody();
-                made.push_back(body);
-            }
-        }
+        PreviewPairs(__LINE__, [&](Ship::StiffenerMaker& maker) { made.push_back(maker.CreateQgBody()); });
     } catch (Error::Exception& e) {
         ClearSortedInputLists();
         DeleteKernel(std::vector<tag_t>(made.begin(), made.end()));
@@ -558,16 +557,7 @@ void StiffenerBuilder::PreviewWireframe(int* count, unsigned** curves) {
     if (!GetWireframePreview()) return;
     std::vector<tag_t> made;
     try {
-        StiffenerInputPairs pairs;
-        PreviewPairs(pairs, __LINE__);
-        if (!pairs.empty()) {
-            Ship::StiffenerMaker maker;
-            PopulateMaker(NULL_TAG, NULL_TAG, &maker);
-            for (const auto& pair : pairs) {
-                PrepareMakerForPair(&maker, pair.first, pair.second);
-                maker.CreateWireframePreview(made);
-            }
-        }
+        PreviewPairs(__LINE__, [&](Ship::StiffenerMaker& maker) { maker.CreateWireframePreview(made); });
     } catch (Error::Exception& e) {
         ClearSortedInputLists();
         for (tag_t c : made)
