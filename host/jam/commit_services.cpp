@@ -133,6 +133,8 @@ public:
     tag_t MapObjectIntoElement(tag_t object) override {
         if (OM::Object* o = OM::TAG_ask_pointer_of_tag(object); o && o->GetClassId() == Solid::BodyClassId)
             return CreateLinkedCopy(object, NULL_TAG);
+        double point[3];
+        if (object && DPLANE_ask_point(object, point)) return LinkedDatumPlane(object);
         PART_part* work = CONTEXT_ask_work_part();
         OM::PartitionScope scope(work ? PART_ask_partition(work) : OM::OM_ask_current_partition());
         return CPD::CopyInputObject(object);
@@ -154,6 +156,17 @@ public:
     }
 
 private:
+    // A datum plane of another part is kept in the work part by a link that
+    // follows it; one of the work part is taken as it is.
+    static tag_t LinkedDatumPlane(tag_t plane) {
+        PART_part* work = CONTEXT_ask_work_part();
+        PART_part* own = PART_ask_part_of_object(plane);
+        if (!work || !own || own == work) return plane;
+        FEATURE_RECORD* record = nullptr;
+        if (int code = FERREL_create_linked_datum_plane(work, plane, &record))
+            ERROR_raise("host/jam/commit_services", __LINE__, code, "The linked copy of the datum plane cannot be made.");
+        return FERREL_ask_linked_datum_plane(record);
+    }
     // The formula as the target part reads it: plain names name the source
     // part's expressions, foreign names of the target part are its own. Every
     // name is renamed in one pass (through placeholders), so a new name is

@@ -22,6 +22,7 @@
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/builder.h"
 #include "vemo/commit_services.h"
+#include "vemo/datum.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -57,12 +58,13 @@ Ship::StiffenerParms* ParmsOf(tag_t record) {
     return r ? dynamic_cast<Ship::StiffenerParms*>(r->GetParms()) : nullptr;
 }
 
-double VolumeMm3(FEATURE_RECORD* record) {
-    tag_t kernel = FREC_ask_kernel_body(record);
+double KernelVolumeMm3(tag_t kernel) {
     double volume = 0;
     QG_TOPOL_eval_mass_props(1, &kernel, 0.0, nullptr, &volume, nullptr, nullptr, nullptr, nullptr);
     return volume * 1e9;
 }
+
+double VolumeMm3(FEATURE_RECORD* record) { return KernelVolumeMm3(FREC_ask_kernel_body(record)); }
 
 // Collaborative design off (false) and on (true).
 class StiffenerBuilderTest : public ::testing::TestWithParam<bool> {
@@ -396,6 +398,79 @@ TEST_P(StiffenerBuilderTest, PreviewsAreBodiesOrCurvesAndLeaveNoFeature) {
         SM_free(bodies);
         SM_free(curves);
         EXPECT_TRUE(Stiffeners().empty());
+    }
+}
+
+// A preview body carries the end cuts the commit makes: symmetric cuts
+// tilted by 10 degrees take as much out of it as out of the stiffener.
+TEST_P(StiffenerBuilderTest, PreviewBodiesCarryTheEndCuts) {
+    Owned b = NewBuilder();
+    b->GetPlacementGeometry()->Add(Placement(TopFaces()));
+    b->GetPathGeometry()->Add(PathAt(50));
+    b->SetEndcutType(JA_STIFFENER_BUILDER_EndCutTypes_Symmetric);
+    EXP_edit_exp(NULL_TAG, b->GetStartEndCut()->GetTiltAngle(), "10");
+    int n = 0;
+    int* bodies = nullptr;
+    b->PreviewBody(&n, &bodies);
+    ASSERT_EQ(n, 1);
+    const tag_t preview = static_cast<tag_t>(bodies[0]);
+    SM_free(bodies);
+    const double previewed = KernelVolumeMm3(preview);
+    QG_ENTITY_delete(1, &preview);
+    const double uncut = 100 * 10 * 360;
+    EXPECT_LT(previewed, uncut - 1000) << "both ends cut";
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(b->commit_feature(&record), 0);
+    EXPECT_NEAR(VolumeMm3(record), previewed, 1e-3 * uncut);
+
+    // A body without marked end faces takes no end cuts.
+    tag_t box = PlateFx::PolygonPrism({{0, 0}, {10, 0}, {10, 100}, {0, 100}}, 360);
+    EXPECT_EQ(Code([&] { b->ApplyEndCutsToPreviewBody(static_cast<int>(box)); }), 3686222);
+    QG_ENTITY_delete(1, &box);
+}
+
+// A datum-plane path's direction is flipped only when it runs against the
+// reference direction; square to it (a dot product of exactly 0) it is not.
+TEST_P(StiffenerBuilderTest, ADatumPlanePathIsFlippedOnlyAgainstTheReference) {
+    // The plane of a datum feature, which a design element links to.
+    const tag_t plane = PlateFx::DatumPlane(50, 0, 0, 1, 0, 0);
+    FEATURE_RECORD* datum = nullptr;
+    ASSERT_EQ(CM_create_datum_plane_feature(plane, &datum), 0);
+    ASSERT_EQ(CM_include_frec(datum, true), 0);
+    Math::Vector3 derived{0, 0, 0};
+    {
+        Owned probe = NewBuilder();
+        probe->GetPlacementGeometry()->Add(Placement(TopFaces()));
+        probe->GetPathGeometry()->Add(plane);
+        probe->SortPlacementGeometry();
+        probe->SortPathGeometry();
+        ShipJA::StiffenerInputPairs pairs;
+        probe->FindAllInputPairs(pairs);
+        ASSERT_EQ(pairs.size(), 1u);
+        derived = probe->GetMakerDerivedPathDirection(pairs.begin()->first, plane);
+        probe->ClearSortedInputLists();
+    }
+    ASSERT_NEAR(std::fabs(derived.y), 1.0, 1e-9) << "the deck's cut along y";
+    struct Case {
+        const char* what;
+        Math::Vector3 reference;
+        bool flipped;
+    } cases[] = {
+        {"square to the path", {derived.y, -derived.x, 0}, false},
+        {"along the path", {derived.x, derived.y, derived.z}, false},
+        {"against the path", {-derived.x, -derived.y, -derived.z}, true},
+    };
+    ASSERT_EQ(cases[0].reference.x * derived.x + cases[0].reference.y * derived.y + cases[0].reference.z * derived.z,
+              0.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Owned b = NewBuilder();
+        b->GetPlacementGeometry()->Add(Placement(TopFaces()));
+        b->GetPathGeometry()->Add(plane);
+        b->SetReferenceDirection(c.reference);
+        ASSERT_EQ(b->commit_feature(nullptr), 0);
+        ASSERT_EQ(b->GetFeatObjectsCount(), 1);
+        EXPECT_EQ(ParmsOf(b->GetFeatObjects(0))->GetFlipPathDatum(), c.flipped);
     }
 }
 

@@ -118,7 +118,9 @@ public:
     // An object of the builder taken into the current design element (the
     // work part): always a new copy in the work part of a collector, a
     // section, a selection list or an expression; a body gives the body of
-    // a linked copy. ERROR_INVALID_ARGUMENT for anything else.
+    // a linked copy, a datum plane of another part the plane of a linked
+    // datum plane (one of the work part is itself). ERROR_INVALID_ARGUMENT
+    // for anything else.
     virtual tag_t MapObjectIntoElement(tag_t object) = 0;
     // What an edited feature stores for the builder's object: a new copy of
     // it in the part of the object the feature holds now (the work part when

@@ -94,6 +94,10 @@ public:
     void EditEndCuts();
     void CreateEndCutSlaveFeatures(Vemo::FEATURE_RECORD* record);
     void ClonePossibleContextAttributesToEndcutBuilder(EndCutBuilder* target);
+    // Cuts a preview body (a kernel body) in place at its start and end
+    // faces as the end cuts will; an end without base, molding and opposing
+    // faces beside it stays uncut. 3686222 for a body without end faces.
+    void ApplyEndCutsToPreviewBody(int qgBody);
 
 private:
     bool IsEditing() const { return get_mode() == MODE_EDIT; }

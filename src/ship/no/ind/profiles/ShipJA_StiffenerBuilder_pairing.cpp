@@ -41,6 +41,7 @@ const int kInvalidPathGeometry = 3686201;
 const int kOneLoopOnly = 3686202;
 const int kNoPairs = 3686210;
 const int kCpdFailed = 3685109;
+const int kCannotApplyEndCuts = 3686222;
 const double kTiny = 1e-10;
 const double kRadiansPerDegree = 0.01745329251994328;
 // The construction-data field of a sewn face naming the host face it was
@@ -536,7 +537,10 @@ void StiffenerBuilder::PreviewBody(int* count, int** bodies) {
     if (GetWireframePreview()) return;
     std::vector<int> made;
     try {
-        PreviewPairs(__LINE__, [&](Ship::StiffenerMaker& maker) { made.push_back(maker.CreateQgBody()); });
+        PreviewPairs(__LINE__, [&](Ship::StiffenerMaker& maker) {
+            made.push_back(maker.CreateQgBody());
+            ApplyEndCutsToPreviewBody(static_cast<int>(made.back()));
+        });
     } catch (Error::Exception& e) {
         ClearSortedInputLists();
         DeleteKernel(std::vector<tag_t>(made.begin(), made.end()));
@@ -570,6 +574,49 @@ void StiffenerBuilder::PreviewWireframe(int* count, unsigned** curves) {
     *curves = static_cast<unsigned*>(SM_alloc(made.size() * sizeof(unsigned)));
     for (std::size_t i = 0; i < made.size(); ++i) (*curves)[i] = made[i];
     *count = static_cast<int>(made.size());
+}
+
+// The end faces of a preview body carry the end they stand at; the faces
+// round an end carry their role in the cross section. The end-cut builders
+// cut the body in place, the start end first; a cut at one end may rebuild
+// the body's faces, so the other end is looked for again afterwards.
+void StiffenerBuilder::ApplyEndCutsToPreviewBody(int qgBody) {
+    const tag_t body = static_cast<tag_t>(qgBody);
+    auto endFace = [body](int end) {
+        for (tag_t face : Ship::Kernel::BodyFaces(body)) {
+            int label = 0;
+            if (Ship::StiffenerMaker::GetStiffenerQgAttr(face, Ship::StiffenerMaker::kLabel, label) && label == end)
+                return face;
+        }
+        return NULL_TAG;
+    };
+    if (Ship::Kernel::BodyFaces(body).empty() || (!endFace(1) && !endFace(2)))
+        ERROR_raise(kSource, __LINE__, kCannotApplyEndCuts, nullptr);
+    for (int end : {1, 2}) {
+        const tag_t face = endFace(end);
+        if (!face) continue;
+        tag_t base = NULL_TAG, molding = NULL_TAG, opposing = NULL_TAG, shear = NULL_TAG;
+        for (tag_t edge : Ship::Kernel::FaceEdges(face))
+            for (tag_t neighbour : Ship::Kernel::EdgeFaces(edge)) {
+                if (neighbour == face) continue;
+                int role = 0, curve = 0;
+                if (Ship::StiffenerMaker::GetStiffenerQgAttr(neighbour, Ship::StiffenerMaker::kSectionRole, role)) {
+                    if (role == Ship::StiffenerMaker::kMoldingLine) molding = neighbour;
+                    if (role == Ship::StiffenerMaker::kOpposingMoldingLine) opposing = neighbour;
+                    if (role == Ship::StiffenerMaker::kBaseLine) base = neighbour;
+                }
+                if (Ship::StiffenerMaker::GetStiffenerQgAttr(neighbour, Ship::StiffenerMaker::kSketchCurve, curve) &&
+                    curve && Ship::SHIP_UTILS_HasAttributeValue(static_cast<tag_t>(curve), "MK_AXIS", "SHEAR", false))
+                    shear = neighbour;
+            }
+        if (!shear) shear = molding;
+        if (!base || !molding || !opposing) continue;
+        EndCutBuilder* builder =
+            end == 2 && GetEndcutType() == JA_STIFFENER_BUILDER_EndCutTypes_TwoSided ? m_endEndCut : m_startEndCut;
+        if (builder)
+            builder->QGPreviewBody(static_cast<int>(face), static_cast<int>(base), static_cast<int>(shear),
+                                   static_cast<int>(molding), static_cast<int>(opposing));
+    }
 }
 
 }  // namespace ShipJA
