@@ -99,13 +99,16 @@ case "${1:-}" in
   main)
     install_missing
     build
-    # The main job: build a ship's reference grid from the example journal
-    # on a new part and save it. The journal names its files from the top of
-    # the source tree: its configuration in examples/, its frame table in
-    # build/examples/.
+    # The main job: build a ship's reference grid, a deck plate and its
+    # stiffeners from the example journal on a new part and save it. The
+    # journal names its files from the top of the source tree: its
+    # configuration and customer defaults in examples/, the section
+    # registration they name and its frame table in build/examples/.
     mkdir -p "$BUILD/examples" "$ROOT/build/examples"
     rm -f "$BUILD/examples/ship_grid.prt"
-    (cd "$ROOT" && "$BUILD/bin/keelform" run "$ROOT/examples/ship_grid.jou" --part "$BUILD/examples/ship_grid.prt")
+    "$BUILD/bin/make_ship_registration" "$ROOT/build/examples/ship_registration.xlsx"
+    (cd "$ROOT" && KEELFORM_DEFAULTS="$ROOT/examples/ship_grid.defaults" \
+      "$BUILD/bin/keelform" run "$ROOT/examples/ship_grid.jou" --part "$BUILD/examples/ship_grid.prt")
     ;;
   test)
     install_missing

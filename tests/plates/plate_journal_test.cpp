@@ -1,21 +1,27 @@
-// The README's example journal: the ship's grid and a tween-deck plate
-// between two transverse and two longitudinal frames, replayed from the
-// source tree as `keelform run` replays it; the saved part holds the one
-// plate, reloads and updates to the same body, and a recording of the run
+// The README's example journal: the ship's grid, a tween-deck plate between
+// two transverse and two longitudinal frames and two stiffeners on the deck
+// along longitudinal frames, trimmed at the transverse ones, replayed from
+// the source tree as `keelform run` replays it with the example's customer
+// defaults; the saved part holds the plate and the stiffeners with their end
+// cuts, reloads and updates to the same bodies, and a recording of the run
 // replays to the same part.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../platefx/plate_fixtures.h"
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/attr.h"
+#include "vemo/env.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/journal.h"
 #include "vemo/kernel.h"
 #include "vemo/part.h"
@@ -31,16 +37,23 @@ struct PlateSeen {
     std::string material;
 };
 
+// Volume (mm3) and centre of gravity (mm) of a feature's body.
+double VolumeMm3(FEATURE_RECORD* record, double centre[3] = nullptr) {
+    tag_t kernel = FREC_ask_kernel_body(record);
+    double volume = 0, c[3] = {0, 0, 0};
+    QG_TOPOL_eval_mass_props(1, &kernel, 0.0, nullptr, &volume, nullptr, c, nullptr, nullptr);
+    if (centre)
+        for (int i = 0; i < 3; ++i) centre[i] = c[i] * 1e3;
+    return volume * 1e9;
+}
+
 PlateSeen PlatesOf(PART_part* part) {
     PlateSeen seen;
     for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
         auto* plate = dynamic_cast<Ship::PlateParms*>(r->GetParms());
         if (!plate) continue;
         ++seen.count;
-        tag_t kernel = FREC_ask_kernel_body(r);
-        double volume = 0;
-        QG_TOPOL_eval_mass_props(1, &kernel, 0.0, nullptr, &volume, nullptr, nullptr, nullptr, nullptr);
-        seen.volume = volume * 1e9;
+        seen.volume = VolumeMm3(r);
         Attr::UserAttribute a;
         if (Attr::GetUserAttribute(FREC_ask_body(r), "VUZ_MATERIAL", Attr::TYPE_STRING, &a))
             seen.material = a.value.GetString().str();
@@ -48,37 +61,83 @@ PlateSeen PlatesOf(PART_part* part) {
     return seen;
 }
 
+// Each stiffener's volume and whether both its end cuts are there, slaves
+// of it.
+struct StiffenerSeen {
+    double volume = 0;  // mm3
+    double centre[3] = {0, 0, 0};
+    bool endCuts = false;
+};
+
+std::vector<StiffenerSeen> StiffenersOf(PART_part* part) {
+    std::vector<StiffenerSeen> seen;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
+        auto* stiffener = dynamic_cast<Ship::StiffenerParms*>(r->GetParms());
+        if (!stiffener) continue;
+        StiffenerSeen s;
+        s.volume = VolumeMm3(r, s.centre);
+        s.endCuts = true;
+        for (tag_t slave : {stiffener->GetStartEndCutSlave(), stiffener->GetEndEndCutSlave()}) {
+            FEATURE_RECORD* endCut = FREC_ask_frec_of_object(slave);
+            s.endCuts = s.endCuts && endCut && FREC_ask_master_feature(endCut) == r;
+        }
+        seen.push_back(s);
+    }
+    return seen;
+}
+
 class ExampleJournal : public ::testing::Test {
 public:
     void SetUp() override {
+        setenv("KEELFORM_DEFAULTS", KEELFORM_EXAMPLES_DIR "/ship_grid.defaults", 1);
+        PMAN_reset();
         KEELFORM_init_zanqkun();
         PART_close_all();
         m_folder = ::testing::TempDir() + "plate_example_" + std::to_string(::getpid());
-        // The journal names its files from the top of the source tree.
+        // The journal names its files from the top of the source tree, its
+        // customer defaults the section registration there.
         ASSERT_EQ(std::system(("rm -rf '" + m_folder + "' && mkdir -p '" + m_folder + "/build/examples' && ln -s '" +
-                               KEELFORM_EXAMPLES_DIR + "' '" + m_folder + "/examples'")
+                               KEELFORM_EXAMPLES_DIR + "' '" + m_folder + "/examples' && '" +
+                               KEELFORM_MAKE_REGISTRATION + "' '" + m_folder +
+                               "/build/examples/ship_registration.xlsx' >/dev/null")
                                   .c_str()),
                   0);
+        // The test runs in the folder, as keelform runs in the top of the
+        // source tree: updates read the registration the defaults name from
+        // there too.
+        ASSERT_NE(getcwd(m_before, sizeof m_before), nullptr);
+        ASSERT_EQ(chdir(m_folder.c_str()), 0);
     }
     void TearDown() override {
         PART_close_all();
+        unsetenv("KEELFORM_DEFAULTS");
+        PMAN_reset();
+        EXPECT_EQ(chdir(m_before), 0);
         std::system(("rm -rf '" + m_folder + "'").c_str());
     }
-    // Replays the journal in the folder on a new part saved as `name`.
+    // Replays the journal on a new part saved as `name`.
     Journal::ReplayResult Run(const std::string& journal, const std::string& name) {
-        char before[4096];
-        if (!getcwd(before, sizeof before)) ADD_FAILURE() << "no working folder";
-        EXPECT_EQ(chdir(m_folder.c_str()), 0);
         PlateFx::NewPart(m_folder + "/" + name);
-        Journal::ReplayResult r = Journal::ReplayFile(journal);
-        EXPECT_EQ(chdir(before), 0);
-        return r;
+        return Journal::ReplayFile(journal);
     }
     std::string m_folder;
+    char m_before[4096] = {0};
 };
 
-TEST_F(ExampleJournal, SavesOneDeckPlateThatReloadsAndReplaysFromItsRecording) {
-    const double panel = (2800.0 - 1400.0) * (1000.0 - -1000.0);  // FR2..FR4 by LY_-1_A..LY_1_A
+TEST_F(ExampleJournal, SavesADeckPlateAndTwoStiffenersThatReloadAndReplayFromTheRecording) {
+    const double panel = (2800.0 - 1400.0) * (2000.0 - -2000.0);  // FR2..FR4 by LY_-2_A..LY_2_A
+    const double bar = (2800.0 - 1400.0) * 150 * 12;              // a flat bar 150 x 12 from FR2 to FR4
+    auto expectStiffeners = [&](PART_part* part) {
+        const std::vector<StiffenerSeen> stiffeners = StiffenersOf(part);
+        ASSERT_EQ(stiffeners.size(), 2u);
+        for (const StiffenerSeen& s : stiffeners) {
+            EXPECT_NEAR(s.volume, bar, 1e-2);
+            // Beside its frame plane, standing on the plate (z 1200..1210).
+            EXPECT_NEAR(std::fabs(s.centre[1]), 1000, 6 + 1e-6);
+            EXPECT_NEAR(s.centre[2], 1210 + 150 / 2.0, 1e-6);
+            EXPECT_TRUE(s.endCuts) << "both end cuts, slaves of their stiffener";
+        }
+    };
     const std::string recording = m_folder + "/recorded.jou";
     Journal::StartRecording(recording.c_str());
     Journal::ReplayResult r = Run(KEELFORM_EXAMPLES_DIR "/ship_grid.jou", "grid.prt");
@@ -95,10 +154,13 @@ TEST_F(ExampleJournal, SavesOneDeckPlateThatReloadsAndReplaysFromItsRecording) {
     ASSERT_EQ(plate.count, 1);
     EXPECT_NEAR(plate.volume, panel * 10, 1e-2);
     EXPECT_EQ(plate.material, "S235");
+    expectStiffeners(saved);
     for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(saved)))
-        if (dynamic_cast<Ship::PlateParms*>(f->GetParms())) FREC_mark_out_of_date(f);
+        if (dynamic_cast<Ship::PlateParms*>(f->GetParms()) || dynamic_cast<Ship::StiffenerParms*>(f->GetParms()))
+            FREC_mark_out_of_date(f);
     ASSERT_EQ(UPDATE_do_update(), 0);
     EXPECT_NEAR(PlatesOf(saved).volume, panel * 10, 1e-2);
+    expectStiffeners(saved);
 
     // The recording of the run makes the same part.
     PART_close_all();
@@ -109,6 +171,7 @@ TEST_F(ExampleJournal, SavesOneDeckPlateThatReloadsAndReplaysFromItsRecording) {
     plate = PlatesOf(replayed);
     EXPECT_EQ(plate.count, 1);
     EXPECT_NEAR(plate.volume, panel * 10, 1e-2);
+    expectStiffeners(replayed);
 }
 
 }  // namespace

@@ -147,6 +147,15 @@ protected:
     static tag_t PathAt(double x, double y0 = 20, double y1 = 380) {
         return PlateFx::LineSection({{x, y0, 10}, {x, y1, 10}}, false);
     }
+    // The plane of a datum feature in the history, which a design element
+    // links to.
+    static tag_t DatumFeaturePlane(double x, double y, double z, double nx, double ny, double nz) {
+        const tag_t plane = PlateFx::DatumPlane(x, y, z, nx, ny, nz);
+        FEATURE_RECORD* datum = nullptr;
+        EXPECT_EQ(CM_create_datum_plane_feature(plane, &datum), 0);
+        EXPECT_EQ(CM_include_frec(datum, true), 0);
+        return plane;
+    }
     static int Code(const std::function<void()>& call) {
         try {
             call();
@@ -432,11 +441,7 @@ TEST_P(StiffenerBuilderTest, PreviewBodiesCarryTheEndCuts) {
 // A datum-plane path's direction is flipped only when it runs against the
 // reference direction; square to it (a dot product of exactly 0) it is not.
 TEST_P(StiffenerBuilderTest, ADatumPlanePathIsFlippedOnlyAgainstTheReference) {
-    // The plane of a datum feature, which a design element links to.
-    const tag_t plane = PlateFx::DatumPlane(50, 0, 0, 1, 0, 0);
-    FEATURE_RECORD* datum = nullptr;
-    ASSERT_EQ(CM_create_datum_plane_feature(plane, &datum), 0);
-    ASSERT_EQ(CM_include_frec(datum, true), 0);
+    const tag_t plane = DatumFeaturePlane(50, 0, 0, 1, 0, 0);
     Math::Vector3 derived{0, 0, 0};
     {
         Owned probe = NewBuilder();
@@ -472,6 +477,23 @@ TEST_P(StiffenerBuilderTest, ADatumPlanePathIsFlippedOnlyAgainstTheReference) {
         ASSERT_EQ(b->GetFeatObjectsCount(), 1);
         EXPECT_EQ(ParmsOf(b->GetFeatObjects(0))->GetFlipPathDatum(), c.flipped);
     }
+}
+
+// A datum-plane path on a datum-plane placement: the cut runs across the
+// whole placement sheet, the neat-trim limits cut it back to the frames,
+// and the stiffener is the one flat bar between them.
+TEST_P(StiffenerBuilderTest, ADatumPlanePathOnADatumPlanePlacementIsTrimmedToItsLimits) {
+    Owned b = NewBuilder();
+    b->GetPlacementGeometry()->Add(DatumFeaturePlane(0, 0, 10, 0, 0, 1));
+    b->GetPathGeometry()->Add(DatumFeaturePlane(50, 0, 0, 1, 0, 0));
+    for (auto [limit, y] : {std::make_pair(b->GetStartLimit(), 20.0), std::make_pair(b->GetEndLimit(), 380.0)}) {
+        limit->SetLimitMethod(JA_STIFFENER_LIMIT_BUILDER_LimitType_NeatTrim);
+        limit->GetLimitGeometry()->SetValue(DatumFeaturePlane(0, y, 0, 0, 1, 0));
+    }
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(b->commit_feature(&record), 0);
+    ASSERT_EQ(Stiffeners().size(), 1u);
+    EXPECT_NEAR(VolumeMm3(record), 100 * 10 * 360, 100 * 10 * 360 * 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Collaboration, StiffenerBuilderTest, ::testing::Values(false, true),

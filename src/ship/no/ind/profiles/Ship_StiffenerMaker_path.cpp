@@ -222,6 +222,36 @@ bool StiffenerMaker::IntersectPlaneWithPlacementGeom(tag_t path, tag_t placement
     return found;
 }
 
+namespace {
+
+// Whether the edge runs along one of the curves where it is nearest to it:
+// an existing edge the loop follows does, the pieces of a boundary edge the
+// loop ends on, which it crosses, do not.
+bool EdgeRunsAlongCurves(tag_t edge, const std::vector<tag_t>& curves) {
+    tag_t curve = NULL_TAG;
+    QG_EDGE_ask_curve(edge, &curve);
+    if (!curve) return false;
+    QG_INTERVAL_t interval{};
+    QG_EDGE_find_interval(edge, &interval);
+    double middle[3], along[3];
+    QG_CURVE_eval_with_tangent(curve, 0.5 * (interval.value[0] + interval.value[1]), 0, middle, along);
+    QG_GEOM_range_o_t options{};
+    options.o_t_version = 1;
+    for (tag_t c : curves) {
+        int result = 0;
+        QG_range_1_t range{};
+        if (QG_GEOM_range_vector(c, middle, &options, &result, &range) != 0 || result != QG_range_result_found)
+            continue;
+        double p[3], tangent[3];
+        QG_CURVE_eval_with_tangent(c, range.end.parameters[0], 0, p, tangent);
+        const double a = std::sqrt(SM::Dot(along, along)), t = std::sqrt(SM::Dot(tangent, tangent));
+        if (a > 0 && t > 0 && std::fabs(SM::Dot(along, tangent)) >= (1 - 1e-6) * a * t) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void StiffenerMaker::ImprintLoopOnBody(const SC_loop& loop, tag_t body, double tolerance,
                                        std::vector<tag_t>& edges) {
     std::vector<tag_t> curves;
@@ -241,8 +271,17 @@ void StiffenerMaker::ImprintLoopOnBody(const SC_loop& loop, tag_t body, double t
         tag_t* made = nullptr;
         QG_BODY_imprint_cus_normal(body, static_cast<int>(curves.size()), curves.data(), intervals.data(), &options,
                                    &n, &made, &tracking, &results);
+        const std::vector<tag_t> fresh(made, made + n);
         SM_free(made);
-        CollectTrackedEdges(tracking, edges);
+        // The pieces of boundary edges the loop split where it ends on a
+        // face's boundary are tracked too, but they are no part of the loop:
+        // of the edges that were there before, only those the loop runs
+        // along are kept.
+        std::vector<tag_t> tracked;
+        CollectTrackedEdges(tracking, tracked);
+        for (tag_t e : tracked)
+            if (std::find(fresh.begin(), fresh.end(), e) != fresh.end() || EdgeRunsAlongCurves(e, curves))
+                edges.push_back(e);
     } catch (Vemo::Error::Exception& e) {
         for (tag_t& c : curves) DeleteFree(c);
         QG_TRACK_r_f(&tracking);
