@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../platefx/plate_fixtures.h"
@@ -36,6 +37,7 @@
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
+#include "vemo/sc_loop.h"
 #include "vemo/sm.h"
 #include "vemo/spreadsheet.h"
 #include "vemo/update.h"
@@ -299,6 +301,12 @@ TEST_P(StiffenerBuilderTest, ACommitMakesOneStiffenerPerPathOnThePlacement) {
         EXPECT_NEAR(VolumeMm3(r), 100 * 10 * 360, 100 * 10 * 360 * 1e-3);
         Ship::StiffenerParms* p = ParmsOf(b->GetFeatObjects(i));
         EXPECT_NE(p->GetPathGeometry(), b->GetPathGeometry()->GetObject(i)) << "each stiffener owns its path";
+        // Listed in pair order: the path at x 50 first.
+        const std::vector<SC_loop> loops = SC_loop::AskLoops(p->GetPathGeometry());
+        ASSERT_EQ(loops.size(), 1u);
+        double s[3], e[3];
+        loops[0].AskStartAndEndPoints(s, e);
+        EXPECT_NEAR(s[0], 50 + 100 * i, 1e-6);
         // The end cuts stand on the end faces, slaves of the stiffener.
         for (tag_t slave : {p->GetStartEndCutSlave(), p->GetEndEndCutSlave()}) {
             FEATURE_RECORD* endCut = FREC_ask_frec_of_object(slave);
@@ -494,6 +502,77 @@ TEST_P(StiffenerBuilderTest, ADatumPlanePathOnADatumPlanePlacementIsTrimmedToIts
     ASSERT_EQ(b->commit_feature(&record), 0);
     ASSERT_EQ(Stiffeners().size(), 1u);
     EXPECT_NEAR(VolumeMm3(record), 100 * 10 * 360, 100 * 10 * 360 * 1e-6);
+}
+
+// The dialog's path section of the last selected pair: the loop of a path
+// section that holds the picked curve, or the cut of a datum-plane path with
+// the placement group holding the picked face, trimmed or extended to
+// geometric limits and running the reference direction, which the call sets
+// when none is set yet.
+TEST_P(StiffenerBuilderTest, TheLastSelectionGivesThePathSectionOfItsLoop) {
+    const double along[3] = {0, 1, 0}, back[3] = {0, -1, 0};
+    struct Case {
+        const char* what;
+        bool datum;               // a datum plane x = 50 as path, else a section of loops at x 50 and 150
+        bool picksOther;          // the picked curve is none of the path's
+        const double* reference;  // preset, or none
+        double limits[2];         // neat-trim planes at these y (none when equal)
+        bool produced;
+        double x, startY, endY;   // the section's loop (either way round when startY > endY is allowed)
+        bool eitherWay;
+        bool referenceSet;
+    } cases[] = {
+        {"the picked curve's loop", false, false, nullptr, {0, 0}, true, 150, 20, 380, false, true},
+        {"the loop running a preset direction", false, false, back, {0, 0}, true, 150, 380, 20, false, false},
+        {"a curve no path holds", false, true, nullptr, {0, 0}, false, 0, 0, 0, false, false},
+        {"a loop extended to its limits", false, false, along, {0, 400}, true, 150, 0, 400, false, false},
+        {"the plane's cut with the picked face's group", true, false, along, {0, 0}, true, 50, 0, 400, false, false},
+        {"the cut trimmed to its limits", true, false, along, {100, 300}, true, 50, 100, 300, false, false},
+        {"the cut setting the direction", true, false, nullptr, {100, 300}, true, 50, 100, 300, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Owned b = NewBuilder();
+        const std::vector<tag_t> top = TopFaces();
+        b->GetPlacementGeometry()->Add(Placement(top));
+        tag_t picked = NULL_TAG;
+        if (c.datum) {
+            picked = PlateFx::DatumPlane(50, 0, 0, 1, 0, 0);
+            b->GetPathGeometry()->Add(picked);
+        } else {
+            const tag_t paths = PathAt(50);
+            picked = CURVE_create_line(std::vector<double>{150, 20, 10}.data(), std::vector<double>{150, 380, 10}.data());
+            SC_section_add_element(paths, {picked});
+            b->GetPathGeometry()->Add(paths);
+            if (c.picksOther)
+                picked = CURVE_create_line(std::vector<double>{250, 20, 40}.data(), std::vector<double>{250, 380, 40}.data());
+        }
+        if (c.reference) b->SetReferenceDirection(Math::Vector3{c.reference[0], c.reference[1], c.reference[2]});
+        if (c.limits[0] != c.limits[1])
+            for (auto [limit, y] : {std::make_pair(b->GetStartLimit(), c.limits[0]),
+                                    std::make_pair(b->GetEndLimit(), c.limits[1])}) {
+                limit->SetLimitMethod(JA_STIFFENER_LIMIT_BUILDER_LimitType_NeatTrim);
+                limit->GetLimitGeometry()->SetValue(PlateFx::DatumPlane(0, y, 0, 0, 1, 0));
+            }
+        tag_t section = NULL_TAG;
+        bool referenceSet = !c.referenceSet;
+        EXPECT_EQ(b->CreateSectionFromLastSelection(top.front(), picked, &section, &referenceSet), c.produced);
+        EXPECT_EQ(b->GetSortedPathGeometry()->GetSize(), 0) << "the sorted lists are cleared";
+        EXPECT_EQ(referenceSet, c.referenceSet);
+        if (!c.produced) {
+            EXPECT_EQ(section, NULL_TAG);
+            continue;
+        }
+        const std::vector<SC_loop> loops = SC_loop::AskLoops(section);
+        ASSERT_EQ(loops.size(), 1u);
+        double s[3], e[3];
+        loops[0].AskStartAndEndPoints(s, e);
+        if (c.eitherWay && s[1] > e[1]) std::swap(s, e);
+        EXPECT_NEAR(s[0], c.x, 1e-6);
+        EXPECT_NEAR(s[1], c.startY, 1e-6);
+        EXPECT_NEAR(e[1], c.endY, 1e-6);
+        EXPECT_NEAR(s[2], 10, 1e-6);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Collaboration, StiffenerBuilderTest, ::testing::Values(false, true),

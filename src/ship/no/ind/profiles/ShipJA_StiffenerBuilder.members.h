@@ -90,6 +90,14 @@ public:
     // A section in the work part holding the loop of the given index of the
     // section (made when *result holds 0); raises 3685109 past the loops.
     static void CloneLoopSection(tag_t section, int loopIndex, tag_t, tag_t, tag_t* result);
+    // The dialog's path section of the last selected pair, made in *section
+    // (created when it holds 0): the loop of a sorted path section that holds
+    // the picked path object, or the cut of a datum-plane path with the
+    // picked placement (the sorted face group holding a picked face), each
+    // trimmed or extended to geometric limits and made to run the reference
+    // direction. *referenceSet tells whether this call set that direction.
+    // False when no section was produced.
+    bool CreateSectionFromLastSelection(tag_t placement, tag_t path, tag_t* section, bool* referenceSet);
 
     void EditEndCuts();
     void CreateEndCutSlaveFeatures(Vemo::FEATURE_RECORD* record);
@@ -110,5 +118,8 @@ private:
     // Sorts and pairs the inputs (none while both lists are filled raises
     // the no-pair code at `line`) and hands a maker set up for each pair in
     // turn to `build`.
+    // A new section of the loop trimmed or extended to the geometric
+    // limits, on copies of the trimmed curves that go with the builder.
+    tag_t LimitedCopyOfLoop(tag_t section);
     void PreviewPairs(int line, const std::function<void(Vemo::Ship::StiffenerMaker&)>& build);
 #endif

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
@@ -25,6 +26,7 @@
 #include "vemo/kernel_qgp.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
+#include "vemo/occurrence.h"
 #include "vemo/sc.h"
 #include "vemo/sc_loop.h"
 #include "vemo/ship_plate_info.h"
@@ -90,6 +92,36 @@ std::vector<tag_t> MoldingFacesOfBody(tag_t body) {
     const std::set<tag_t> faces = SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(
         Ship::Kernel::Prototype(body), "MK_TYPE", "RAREVIRE/MK_TYPE", "MOLDINGLINE", false);
     return std::vector<tag_t>(faces.begin(), faces.end());
+}
+
+bool IsFace(tag_t object) {
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(object, &type, &subtype);
+    return type == OBJ_TYPE_SOLID_BODY && subtype == OBJ_SUBTYPE_FACE;
+}
+
+tag_t PrototypeOf(tag_t object) { return object && OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object; }
+
+// Whether the loop of the section holds the picked object: one of its curves
+// or edges, or what one of its members was made from.
+bool LoopHolds(tag_t section, const SC_loop& loop, tag_t picked) {
+    if (!picked) return false;
+    for (tag_t member : loop.GetMembers())
+        if (member == picked || SC_section_ask_curve_source(section, member) == picked ||
+            SC_ask_edge_of_member(member) == picked)
+            return true;
+    return false;
+}
+
+// A curve of the work part with the same geometry.
+tag_t CopyOfCurve(tag_t curve) {
+    const tag_t kernel = CURVE_ask_kernel_curve(curve);
+    if (!kernel) ERROR_raise(kSource, __LINE__, kInvalidPathGeometry, nullptr);
+    tag_t copy = NULL_TAG;
+    QG_ENTITY_copy(kernel, &copy);
+    double interval[2] = {0, 0};
+    CURVE_ask_interval(curve, interval);
+    return CURVE_create_from_kernel(copy, interval);
 }
 
 }  // namespace
@@ -485,6 +517,132 @@ bool StiffenerBuilder::IsThisPairCoincidentWithPrevious(tag_t placement, tag_t p
             return true;
     }
     return false;
+}
+
+// ---- the dialog's path of the last pair ------------------------------------------------
+
+tag_t StiffenerBuilder::LimitedCopyOfLoop(tag_t section) {
+    // The maker trims the loop on curves it deletes when it goes: the copy
+    // holds curves of its own, which go with the builder.
+    Ship::StiffenerMaker maker;
+    PopulateMaker(NULL_TAG, NULL_TAG, &maker);
+    const tag_t limited = maker.ApplyLimitGeometryToPathEnds(section, true);
+    if (limited == section) return SC_section_copy(section);
+    const tag_t copy = SC_section_copy(limited);
+    LogForDeletion(limited);
+    std::map<tag_t, tag_t> copies;
+    for (int e = 0; e < SC_section_ask_element_count(copy); ++e) {
+        std::vector<tag_t> members = SC_section_ask_members(copy, e);
+        for (tag_t& member : members) {
+            tag_t& own = copies[member];
+            if (!own) {
+                own = CopyOfCurve(member);
+                RememberTemporary(own);
+            }
+            member = own;
+        }
+        SC_section_replace_members(copy, e, members);
+    }
+    tag_t start = NULL_TAG;
+    double point[3];
+    if (SC_section_ask_start(limited, &start, point) && copies.count(start))
+        SC_section_set_start(copy, copies[start], point);
+    return copy;
+}
+
+bool StiffenerBuilder::CreateSectionFromLastSelection(tag_t placement, tag_t path, tag_t* section,
+                                                      bool* referenceSet) {
+    bool set = false;
+    if (referenceSet) *referenceSet = false;
+    if (!section) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, nullptr);
+    placement = PrototypeOf(placement);
+    path = PrototypeOf(path);
+    auto referenceUnset = [&] {
+        Math::Vector3 reference{0, 0, 0};
+        GetReferenceDirection(reference);
+        return Length(reference) <= kTiny;
+    };
+    const bool unsetBefore = referenceUnset();
+    const bool datumPath = IsDatumPlane(path);
+    bool produced = false;
+    // Sections made on the way; they go when the call ends.
+    std::vector<tag_t> intermediate;
+    auto establish = [&](tag_t s) {
+        if (datumPath && GetFlipPathDatum()) SC_section_reverse_first_loop(s);
+        EstablishReferenceDirection(s);
+        set = true;
+    };
+    try {
+        if (datumPath) {
+            SortPlacementGeometry();
+            tag_t cutWith = placement;
+            if (IsFace(placement))
+                for (tag_t sorted : m_sortedPlacementGeometry->GetObjects()) {
+                    const std::vector<tag_t> faces = IsCollector(sorted) ? SC_ask_faces(sorted) : std::vector<tag_t>();
+                    if (std::find(faces.begin(), faces.end(), placement) != faces.end()) {
+                        cutWith = sorted;
+                        break;
+                    }
+                }
+            std::vector<tag_t> curves;
+            tag_t cut = NULL_TAG;
+            Ship::StiffenerMaker::IntersectPlaneWithPlacementGeom(path, cutWith, ValueOf(m_pathOffset),
+                                                                  GetDistanceTolerance(), GetAngularTolerance(),
+                                                                  &curves, true, &cut);
+            if (cut) intermediate.push_back(cut);
+            for (tag_t c : curves) RememberTemporary(c);
+            produced = !curves.empty() && cut;
+            if (produced) {
+                tag_t loop = cut;
+                if (IsNeedTrimOrExtend()) {
+                    if (referenceUnset()) establish(cut);
+                    MakeSectionDirectionConsistent(cut);
+                    loop = LimitedCopyOfLoop(cut);
+                    intermediate.push_back(loop);
+                }
+                CloneLoopSection(loop, 0, NULL_TAG, NULL_TAG, section);
+            }
+        } else {
+            SortPathGeometry();
+            for (tag_t sorted : m_sortedPathGeometry->GetObjects()) {
+                if (!IsSection(sorted)) continue;
+                const std::vector<SC_loop> loops = SC_loop::AskLoops(sorted);
+                if (loops.empty() || !LoopHolds(sorted, loops.front(), path)) continue;
+                produced = true;
+                if (!*section) {
+                    const double tolerance = GetDistanceTolerance();
+                    *section = SC_create_section();
+                    SC_section_set_tolerances(*section, tolerance, 0.95 * tolerance, GetAngularTolerance());
+                }
+                tag_t loop = sorted;
+                if (IsNeedTrimOrExtend()) {
+                    loop = LimitedCopyOfLoop(sorted);
+                    intermediate.push_back(loop);
+                }
+                CloneLoopSection(loop, 0, NULL_TAG, NULL_TAG, section);
+                break;
+            }
+        }
+        if (produced) {
+            if (unsetBefore && !set) establish(*section);
+            MakeSectionDirectionConsistent(*section);
+        }
+    } catch (Error::Exception&) {
+        for (tag_t s : intermediate) LogForDeletion(s);
+        ClearSortedInputLists();
+        throw;
+    } catch (const std::exception& e) {
+        for (tag_t s : intermediate) LogForDeletion(s);
+        ClearSortedInputLists();
+        Error::Exception held(kSource, __LINE__, ERROR_INTERNAL, e.what());
+        if (ERROR_should_be_reraised(held.askCode(), Error::KIND_NORMAL)) throw held;
+        ERROR_report(held);
+        return false;
+    }
+    for (tag_t s : intermediate) LogForDeletion(s);
+    ClearSortedInputLists();
+    if (referenceSet) *referenceSet = set;
+    return produced;
 }
 
 // ---- previews ----------------------------------------------------------------------
