@@ -381,6 +381,12 @@ TEST_P(StiffenerBuilderTest, AnEditRefusesTwoPairsAndATypeChangeAndEditsInPlace)
         EXPECT_EQ(Stiffeners().size(), 1u);
     }
     {
+        // A second placement, the rising face: two placements for one feature.
+        Owned edit = NewBuilder(record);
+        edit->GetPlacementGeometry()->Add(Placement({TopFaces()[2]}));
+        EXPECT_EQ(edit->validate_nothrow(), 3686211);
+    }
+    {
         Owned edit = NewBuilder(record);
         EXPECT_NE(edit->GetPathGeometry()->GetObject(0), storedPath) << "the edit works on a copy";
         EXP_edit_exp_no_update(OM_ask_object_tag(m_part), edit->GetStockData()->GetPlateHeight(), "50");
@@ -573,6 +579,25 @@ TEST_P(StiffenerBuilderTest, TheLastSelectionGivesThePathSectionOfItsLoop) {
         EXPECT_NEAR(e[1], c.endY, 1e-6);
         EXPECT_NEAR(s[2], 10, 1e-6);
     }
+
+    // Limits the loop never reaches (planes along it): the call fails and
+    // leaves no section behind.
+    Owned b = NewBuilder();
+    b->GetPlacementGeometry()->Add(Placement(TopFaces()));
+    const tag_t paths = PathAt(50);
+    b->GetPathGeometry()->Add(paths);
+    for (ShipJA::StiffenerLimitBuilder* limit : {b->GetStartLimit(), b->GetEndLimit()}) {
+        limit->SetLimitMethod(JA_STIFFENER_LIMIT_BUILDER_LimitType_NeatTrim);
+        limit->GetLimitGeometry()->SetValue(PlateFx::DatumPlane(500, 0, 0, 1, 0, 0));
+    }
+    tag_t section = NULL_TAG;
+    bool referenceSet = false;
+    EXPECT_NE(Code([&] {
+                  b->CreateSectionFromLastSelection(NULL_TAG, SC_section_ask_all_members(paths).front(), &section,
+                                                    &referenceSet);
+              }),
+              0);
+    EXPECT_EQ(section, NULL_TAG);
 }
 
 INSTANTIATE_TEST_SUITE_P(Collaboration, StiffenerBuilderTest, ::testing::Values(false, true),

@@ -528,20 +528,25 @@ tag_t StiffenerBuilder::LimitedCopyOfLoop(tag_t section) {
     PopulateMaker(NULL_TAG, NULL_TAG, &maker);
     const tag_t limited = maker.ApplyLimitGeometryToPathEnds(section, true);
     if (limited == section) return SC_section_copy(section);
-    const tag_t copy = SC_section_copy(limited);
     LogForDeletion(limited);
+    const tag_t copy = SC_section_copy(limited);
     std::map<tag_t, tag_t> copies;
-    for (int e = 0; e < SC_section_ask_element_count(copy); ++e) {
-        std::vector<tag_t> members = SC_section_ask_members(copy, e);
-        for (tag_t& member : members) {
-            tag_t& own = copies[member];
-            if (!own) {
-                own = CopyOfCurve(member);
-                RememberTemporary(own);
+    try {
+        for (int e = 0; e < SC_section_ask_element_count(copy); ++e) {
+            std::vector<tag_t> members = SC_section_ask_members(copy, e);
+            for (tag_t& member : members) {
+                tag_t& own = copies[member];
+                if (!own) {
+                    own = CopyOfCurve(member);
+                    RememberTemporary(own);
+                }
+                member = own;
             }
-            member = own;
+            SC_section_replace_members(copy, e, members);
         }
-        SC_section_replace_members(copy, e, members);
+    } catch (...) {
+        LogForDeletion(copy);
+        throw;
     }
     tag_t start = NULL_TAG;
     double point[3];
@@ -555,6 +560,7 @@ bool StiffenerBuilder::CreateSectionFromLastSelection(tag_t placement, tag_t pat
     bool set = false;
     if (referenceSet) *referenceSet = false;
     if (!section) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, nullptr);
+    const tag_t given = *section;
     placement = PrototypeOf(placement);
     path = PrototypeOf(path);
     auto referenceUnset = [&] {
@@ -565,8 +571,17 @@ bool StiffenerBuilder::CreateSectionFromLastSelection(tag_t placement, tag_t pat
     const bool unsetBefore = referenceUnset();
     const bool datumPath = IsDatumPlane(path);
     bool produced = false;
-    // Sections made on the way; they go when the call ends.
+    // Sections made on the way go when the call ends; a section made for
+    // the caller goes too when the call fails.
     std::vector<tag_t> intermediate;
+    auto dropMade = [&] {
+        for (tag_t s : intermediate) LogForDeletion(s);
+        ClearSortedInputLists();
+        if (*section != given) {
+            LogForDeletion(*section);
+            *section = given;
+        }
+    };
     auto establish = [&](tag_t s) {
         if (datumPath && GetFlipPathDatum()) SC_section_reverse_first_loop(s);
         EstablishReferenceDirection(s);
@@ -628,12 +643,10 @@ bool StiffenerBuilder::CreateSectionFromLastSelection(tag_t placement, tag_t pat
             MakeSectionDirectionConsistent(*section);
         }
     } catch (Error::Exception&) {
-        for (tag_t s : intermediate) LogForDeletion(s);
-        ClearSortedInputLists();
+        dropMade();
         throw;
     } catch (const std::exception& e) {
-        for (tag_t s : intermediate) LogForDeletion(s);
-        ClearSortedInputLists();
+        dropMade();
         Error::Exception held(kSource, __LINE__, ERROR_INTERNAL, e.what());
         if (ERROR_should_be_reraised(held.askCode(), Error::KIND_NORMAL)) throw held;
         ERROR_report(held);
