@@ -113,6 +113,8 @@ void BodyAccess::registerClasses() {
     hooks.load = &loadBody;
     hooks.discard = &discardBody;
     OM::OM_set_class_storage_hooks(Solid::BodyClassId, hooks);
+    // The module's tables name body references by the alias of the class.
+    OM::OM_add_class_alias("Vemo::BREF", "Vemo::BREF_reference");
 }
 #pragma GCC diagnostic pop
 

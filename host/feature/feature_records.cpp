@@ -367,6 +367,11 @@ std::vector<tag_t> FREC_ask_tool_bodies(const FEATURE_RECORD* record) {
     return Feature::LiveTags(FeatureAccess::toolBodies(CheckedRecord(record)));
 }
 
+tag_t FREC_ask_tool_body(const FEATURE_RECORD* record) {
+    std::vector<tag_t> tools = FREC_ask_tool_bodies(record);
+    return tools.empty() ? NULL_TAG : tools.front();
+}
+
 void FREC_set_tool_body(FEATURE_RECORD* record, tag_t body) {
     if (body)
         FREC_set_tool_bodies(record, 1, &body);

@@ -1,6 +1,7 @@
 // Class registration: class and attribute records, superclass resolution by
 // name, class identifiers and class constructors.
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -385,11 +386,27 @@ const char* OM_ask_class_name(int classId) {
     return c ? c->name.c_str() : "";
 }
 
+namespace {
+std::map<std::string, std::string>& classAliases() {
+    static std::map<std::string, std::string> aliases;
+    return aliases;
+}
+}  // namespace
+
 int OM_ask_class_id(const char* name) {
     if (!name) return 0;
     Registry& reg = registry();
     auto it = reg.byName.find(name);
+    if (it == reg.byName.end()) {
+        auto alias = classAliases().find(name);
+        if (alias != classAliases().end()) it = reg.byName.find(alias->second);
+    }
     return it == reg.byName.end() ? 0 : it->second->id;
+}
+
+void OM_add_class_alias(const char* alias, const char* name) {
+    if (!alias || !name) return;
+    classAliases()[alias] = name;
 }
 
 ClassDescription OM_describe_class(int classId) {

@@ -48,6 +48,8 @@
 #include "ship/no/ind/ShipJA_PlaneListBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ProfileCutoutParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerLimitBuilder_SchemaRegistrant.h"
@@ -271,6 +273,11 @@ Made MakeObject(const std::string& cls) {
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
         o = ShipJA::EndCutBuilderFactory::Create(cm, nullptr);
     }
+    if (cls == "Features.ShipDesign.ProfileCutoutBuilder") {
+        // Its cutout sub-builder opens the steel-feature registration.
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
+        o = ShipJA::ProfileCutoutBuilderFactory::Create(cm, nullptr);
+    }
     if (cls == "Features.ShipDesign.StiffenerStockBuilder") {
         // Its spreadsheet sub-builder opens the steel-feature registration.
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
@@ -314,6 +321,7 @@ Made MakeObject(const std::string& cls) {
     // Feature classes stand for records of their parameters.
     FEATURE_RECORD* record = nullptr;
     if (cls == "Features.ShipDesign.MainDimensions") CM_create_frec(cm, Ship::MainDimensionsClassId, &record);
+    if (cls == "Features.ShipDesign.ProfileCutout") CM_create_frec(cm, Ship::ProfileCutoutParmsClassId, &record);
     if (cls == "Features.ShipDesign.TransFrame") CM_create_frec(cm, Ship::TransverseFrameClassId, &record);
     if (cls == "Features.ShipDesign.ItFrames") CM_create_frec(cm, Ship::InterTransverseFrameClassId, &record);
     if (cls == "Features.ShipDesign.BulkHeads") CM_create_frec(cm, Ship::BulkheadsClassId, &record);

@@ -14,6 +14,7 @@
 #include "vemo/part.h"
 #include "vemo/ship_plate_info.h"
 #include "vemo/sketch.h"
+#include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/spreadsheet.h"
 
@@ -116,6 +117,62 @@ void ForgetEndCutLibrary() {
     PMAN_set_builtin("PMAN_Ship_Number", "");
 }
 
+void WriteProfileCutoutLibrary(const std::string& folder) {
+    Vemo::PART_part* work = CONTEXT_ask_work_part();
+    Vemo::PART_part* lib = PART_create_part(folder + "/slot.prt", PART_UNITS_METRIC);
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    const tag_t sketch = SKETCH_create(o, x, y);
+    const double p[4][2] = {{-20, -50}, {32, -50}, {32, 30}, {-20, 30}};
+    for (int i = 0; i < 4; ++i) SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+    const double top[2][2] = {{0, 0}, {12, 0}}, molding[2][2] = {{0, 0}, {0, -200}};
+    SetRole(SKETCH_add_line(sketch, top[0], top[1], true), "MK_TYPE", "TOPLINE");
+    SetRole(SKETCH_add_line(sketch, molding[0], molding[1], true), "MK_TYPE", "MOLDINGLINE");
+    SKET_add_exp_to_sketch(sketch, EXP_create_exp(OM_ask_object_tag(lib), "CLEARANCE", "0", "mm"));
+    SKETCH_create_feature(PART_ask_cm_part_of_part_p(lib), sketch);
+    PART_save(lib);
+    PART_close(lib);
+    if (work) CONTEXT_set_work_part(work);
+
+    using Vemo::Spreadsheet::Cell;
+    auto row = [](std::initializer_list<const char*> cells) {
+        std::vector<Cell> r;
+        for (const char* c : cells) r.push_back(c ? Cell::Text(c) : Cell::Missing());
+        return r;
+    };
+    const std::string data = folder + "/slot_data.xlsx";
+    if (Vemo::Spreadsheet::WriteWorkbook(
+            data, {Vemo::Spreadsheet::Sheet{
+                      "Slot",
+                      {row({"PARAMETERS"}),
+                       row({"Profile_Size_Ref", "Profile_Flange_Thickness_Ref", "CLEARANCE", "SLOT_TYPE"}),
+                       row({"4", "4", "0", "32"}), row({"FB200x12", nullptr, "2", "S1"}),
+                       row({"FB250x14", nullptr, "3", "S2"}), row({"END"})}}}) != 0)
+        throw std::runtime_error("cannot write " + data);
+    const std::string registration = folder + "/reg.xlsx";
+    if (Vemo::Spreadsheet::WriteWorkbook(
+            registration, {Vemo::Spreadsheet::Sheet{
+                              "Reg_mm",
+                              {row({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL",
+                                    "MODEL_PATH", "DATA", "DATA_PATH"}),
+                               row({"100", "ProfileCutout", "", "SLOT", "slot.prt", folder.c_str(), "slot_data.xlsx",
+                                    folder.c_str()})}}}) != 0)
+        throw std::runtime_error("cannot write " + registration);
+    PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registration.c_str());
+    PMAN_set_builtin("PMAN_Ship_Number", "100");
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile_Cutout", "PROFILECUTOUT");
+}
+
+void ForgetProfileCutoutLibrary() {
+    ForgetEndCutLibrary();
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile_Cutout", "");
+}
+
+tag_t SizedFlatBar(double x0) {
+    const tag_t bar = MarkedFlatBar(x0);
+    SetRole(bar, "VUZ_SIZE", "FB200x12");
+    return bar;
+}
+
 FEATURE_RECORD* NewEndCut(tag_t face, tag_t edge, int slaves, const std::string& suffix, const char* tilt,
                           const char* shear, const char* offset) {
     Vemo::PART_part* part = CONTEXT_ask_work_part();
@@ -144,13 +201,14 @@ FEATURE_RECORD* NewEndCut(tag_t face, tag_t edge, int slaves, const std::string&
     return record;
 }
 
-std::vector<FEATURE_RECORD*> EndCuts() {
+std::vector<FEATURE_RECORD*> RecordsOfClass(int classId) {
     std::vector<FEATURE_RECORD*> out;
     Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
     for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(cm))
-        if (r->GetParms() && Vemo::OM::IsSubClass(r->GetParms()->GetClassId(), Vemo::Ship::EndCutParmsClassId))
-            out.push_back(r);
+        if (r->GetParms() && Vemo::OM::IsSubClass(r->GetParms()->GetClassId(), classId)) out.push_back(r);
     return out;
 }
+
+std::vector<FEATURE_RECORD*> EndCuts() { return RecordsOfClass(Vemo::Ship::EndCutParmsClassId); }
 
 }  // namespace SteelFx

@@ -50,12 +50,31 @@ void WriteEndCutLibrary(const std::string& folder);
 // Takes the customer defaults back.
 void ForgetEndCutLibrary();
 
+// Writes the library of profile cutouts of ship 100 into the folder: a slot
+// round a flat bar in "slot.prt" (outline 52 x 80: x -20..32 across the bar
+// from its moulding side, y -50..30 about its top line; the bar's TOPLINE
+// and MOLDINGLINE as reference lines; a CLEARANCE expression), its rows in
+// "slot_data.xlsx" keyed by "Profile_Size_Ref" and
+// "Profile_Flange_Thickness_Ref" ("FB200x12": CLEARANCE 2, SLOT_TYPE S1;
+// "FB250x14": 3, S2; SLOT_TYPE is an object attribute), registered for any
+// profile as "SLOT" of "ProfileCutout" in "reg.xlsx"; points the customer
+// defaults (registration workbook, ship number, the cutout identifier
+// "PROFILECUTOUT") at it. Throws when a file cannot be written.
+void WriteProfileCutoutLibrary(const std::string& folder);
+void ForgetProfileCutoutLibrary();
+// The slot outline's area in square millimetres.
+constexpr double kSlotOutlineArea = 52.0 * 80.0;
+// A marked flat bar (MarkedFlatBar) of size "FB200x12" ("VUZ_SIZE").
+tag_t SizedFlatBar(double x0 = 0);
+
 // An end cut record of the work part on the face and edge, not yet built:
 // its tilt, shear and offset, draft offset and angle 0, in expressions named
 // "tilt<suffix>", "shear<suffix>", ...; `slaves` spreadsheet features as its
 // slaves, none with a sketch. Throws when the record cannot be made.
 FEATURE_RECORD* NewEndCut(tag_t face, tag_t edge, int slaves, const std::string& suffix, const char* tilt = "0",
                           const char* shear = "0", const char* offset = "0");
+// The records of the work part whose parameters are of the class (or below it).
+std::vector<FEATURE_RECORD*> RecordsOfClass(int classId);
 // The end cut records of the work part.
 std::vector<FEATURE_RECORD*> EndCuts();
 

@@ -519,6 +519,8 @@ void FREC_set_tool_bodies(FEATURE_RECORD* record, int count, const tag_t* bodies
 std::vector<tag_t> FREC_ask_tool_bodies(const FEATURE_RECORD* record);
 // The one-body form: NULL_TAG clears the record's tool bodies.
 void FREC_set_tool_body(FEATURE_RECORD* record, tag_t body);
+// The first tool body the record holds; NULL_TAG when it holds none.
+tag_t FREC_ask_tool_body(const FEATURE_RECORD* record);
 // A feature that works on a body it does not build names the kernel faces
 // its build made or changed; the list replaces the one of its previous
 // build and holds for the session. Its top faces are the host faces of

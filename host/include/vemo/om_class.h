@@ -160,8 +160,13 @@ void OM_initialise_classes();
 bool IsSubClass(int classId, int superClassId);
 // The registered name of a class; "" for an unknown identifier.
 const char* OM_ask_class_name(int classId);
-// The identifier of a registered class, or 0.
+// The identifier of a registered class, or 0. A name given as an alias of a
+// class (OM_add_class_alias) answers that class's identifier.
 int OM_ask_class_id(const char* name);
+// Another name by which code and tables refer to a class (a type alias of the
+// class in the host's headers), so that references declared with it are
+// checked as references to the class.
+void OM_add_class_alias(const char* alias, const char* name);
 
 // What the host holds about one class (for listings and tests).
 struct ClassDescription {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_DecksBuilder_SchemaRegistrant.h"
@@ -155,6 +156,10 @@ int JAX_FEATURE_create_update_ship_library_builder(tag_t object, tag_t updateShi
                                                          RecordToEdit(updateShipLibrary))
                    ->ask_tag();
     return 0;
+}
+
+int JAX_FEATURE_create_profile_cutout_builder(tag_t object, tag_t profileCutout, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::ProfileCutoutBuilderFactory>(object, profileCutout, builder);
 }
 
 int JAX_FEATURE_create_end_cut_builder(tag_t object, tag_t endCut, tag_t* builder) {

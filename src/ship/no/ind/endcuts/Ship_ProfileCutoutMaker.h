@@ -118,8 +118,10 @@ public:
     // Subtracts (QG_boolean_subtract) or unites (QG_boolean_unite) the live
     // tools with a live target, appending the target's new faces; pieces
     // of plate a subtraction would cut loose go with it. The tools are
-    // consumed; a subtraction that leaves nothing raises 674947.
-    static void AddOrSubtractFromTarget(tag_t target, const std::vector<tag_t>& tools, int kind, double tolerance,
+    // consumed; a subtraction that leaves nothing raises 674947. True when
+    // the boolean ran and changed the target; false, the target as it was,
+    // when there was nothing to do it with or the kernel gave no result.
+    static bool AddOrSubtractFromTarget(tag_t target, const std::vector<tag_t>& tools, int kind, double tolerance,
                                         std::vector<tag_t>& newFaces);
     // The pieces of the target, other than the largest, that subtracting the
     // tools would leave (new bodies, the caller's).

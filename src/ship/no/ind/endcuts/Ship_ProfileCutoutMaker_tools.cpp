@@ -605,12 +605,16 @@ void ProfileCutoutMaker::FindExtraToolBodies(tag_t target, const std::vector<tag
     DeleteBodies(toolCopies);
 }
 
-void ProfileCutoutMaker::AddOrSubtractFromTarget(tag_t target, const std::vector<tag_t>& tools, int kind,
+bool ProfileCutoutMaker::AddOrSubtractFromTarget(tag_t target, const std::vector<tag_t>& tools, int kind,
                                                  double tolerance, std::vector<tag_t>& newFaces) {
     std::vector<tag_t> live;
     for (tag_t t : tools)
         if (K::Alive(t)) live.push_back(t);
-    if (live.empty() || !K::Alive(target)) return;
+    if (live.empty() || !K::Alive(target)) {
+        DeleteBodies(live);
+        return false;
+    }
+    bool success = false;
     std::vector<tag_t> extras;
     try {
         if (kind == QG_boolean_subtract) FindExtraToolBodies(target, live, tolerance, extras);
@@ -625,8 +629,7 @@ void ProfileCutoutMaker::AddOrSubtractFromTarget(tag_t target, const std::vector
         std::vector<tag_t> out = K::Take(n, bodies);
         if (kind == QG_boolean_subtract && !K::Alive(target))
             ERROR_raise(__FILE__, __LINE__, MODL_ERR_SUBTRACT_EMPTY, ERROR_decode(MODL_ERR_SUBTRACT_EMPTY));
-        const bool success =
-            results.r.status == QG_boolean_result_success || results.r.status == QG_boolean_result_repaired;
+        success = results.r.status == QG_boolean_result_success || results.r.status == QG_boolean_result_repaired;
         if (success) {
             for (tag_t f : K::BodyFaces(target))
                 if (std::find(before.begin(), before.end(), f) == before.end()) newFaces.push_back(f);
@@ -640,6 +643,7 @@ void ProfileCutoutMaker::AddOrSubtractFromTarget(tag_t target, const std::vector
     }
     DeleteBodies(live);
     DeleteBodies(extras);
+    return success;
 }
 
 void ProfileCutoutMaker::CreateToolBodies(std::vector<tag_t>& tools) {

@@ -1,0 +1,93 @@
+// Updating a plate that carries 10, 40 and 160 profile cutouts, one per flat
+// bar running through it (BM_ProfileCutoutUpdate: the plate's feature is
+// rebuilt and every cutout makes its tool from the library slot and cuts
+// it), against making the same slot tools and cutting them out of the same
+// plate one after the other directly with Open CASCADE
+// (BM_ProfileCutoutUpdate_Direct).
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "steel_fixtures.h"
+#include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ProfileCutoutParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/part.h"
+#include "vemo/selection.h"
+#include "vemo/update.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bar i has its moulding side at x = 60 i (mm); the plate (10 thick, y
+// 500..510) spans them all with 100 to spare on either side.
+constexpr double kSpacing = 60.0;
+
+double PlateWidth(int bars) { return kSpacing * (bars - 1) + 212.0; }
+double PlateCentre(int bars) { return kSpacing * (bars - 1) / 2.0 + 6.0; }
+
+void BM_ProfileCutoutUpdate(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    KEELFORM_init_zanqkun();
+    const fs::path dir = fs::temp_directory_path() / ("bench_profile_cutout_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    SteelFx::WriteProfileCutoutLibrary(dir.string());
+    PlateFx::NewPart((dir / "ship").string());
+    const tag_t plate = PlateFx::MakeBody([n] {
+        QG_AXIS2_sf_t frame = {{PlateCentre(n) / 1000.0, 0.5, 0.1}, {0, 1, 0}, {1, 0, 0}};
+        tag_t b = NULL_TAG;
+        QG_BODY_create_solid_block(PlateWidth(n) / 1000.0, 1.0, 0.010, &frame, &b);
+        return b;
+    });
+    auto* builder = Vemo::ShipJA::ProfileCutoutBuilderFactory::Create(
+        PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), nullptr);
+    builder->SetDistanceTolerance(0.0254);
+    builder->SetAngularTolerance(0.5);
+    builder->GetTargetObjects()->Add(plate);
+    for (int i = 0; i < n; ++i) builder->GetProfileBodies()->Add(SteelFx::SizedFlatBar(kSpacing * i));
+    JAX_commit_builder(builder);
+    JAX_destroy_builder(builder);
+    const std::size_t cutouts = SteelFx::RecordsOfClass(Vemo::Ship::ProfileCutoutParmsClassId).size();
+    if (static_cast<int>(cutouts) != n) state.SkipWithError("not one cutout per bar");
+    const tag_t record = OM_ask_object_tag(PlateFx::RecordOfBody(plate));
+    for (auto _ : state) {
+        UPDATE_log_object_to_update(record);
+        if (UPDATE_do_update()) state.SkipWithError("the update failed");
+    }
+    PART_close_all();
+    SteelFx::ForgetProfileCutoutLibrary();
+    fs::remove_all(dir);
+}
+
+// The same slots (52 x 80 about each bar's top, through the plate) made as
+// boxes and cut out of the plate one after the other, in metres.
+void BM_ProfileCutoutUpdate_Direct(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const double x0 = (PlateCentre(n) - PlateWidth(n) / 2.0) / 1000.0;
+    for (auto _ : state) {
+        TopoDS_Shape plate =
+            BRepPrimAPI_MakeBox(gp_Pnt(x0, 0.5, -0.4), gp_Pnt(x0 + PlateWidth(n) / 1000.0, 0.51, 0.6)).Shape();
+        for (int i = 0; i < n; ++i) {
+            const double x = kSpacing * i / 1000.0;
+            TopoDS_Shape tool =
+                BRepPrimAPI_MakeBox(gp_Pnt(x - 0.020, 0.49, 0.150), gp_Pnt(x + 0.032, 0.52, 0.230)).Shape();
+            plate = BRepAlgoAPI_Cut(plate, tool).Shape();
+        }
+        benchmark::DoNotOptimize(plate);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ProfileCutoutUpdate)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProfileCutoutUpdate_Direct)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,437 @@
+// Profile cutouts made through their builder on a millimetre part holding a
+// plate 1000 x 1000 x 10 (y 500..510) and two flat bars 200 x 12 running
+// through it along y (x 0..12 and 200..212, z 0..200), with a library slot
+// sketch round a flat bar whose rows are chosen by the bar's size: the holes
+// and their texts, the checks in their order, the preview, the row that
+// follows the bar's size, a subtraction that fails, and saving and loading.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "steel_fixtures.h"
+#include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ProfileCutoutParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/endcuts/Ship_ProfileCutoutMaker.h"
+#include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetData.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/diagnostic.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/face_label.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/om.h"
+#include "vemo/om_undo.h"
+#include "vemo/part.h"
+#include "vemo/selection.h"
+#include "vemo/sketch.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace fs = std::filesystem;
+using Vemo::FEATURE_RECORD;
+using Vemo::UString;
+using Vemo::Ship::ProfileCutoutParms;
+using Vemo::Ship::SteelFeatureSpreadsheetParms;
+using Vemo::ShipJA::ProfileCutoutBuilder;
+using Vemo::ShipJA::ProfileCutoutBuilderFactory;
+
+namespace {
+
+constexpr double kPlateThickness = 10.0;
+
+bool Alive(tag_t entity) {
+    logical is = 0;
+    if (entity) QG_ENTITY_is(entity, &is);
+    return is != 0;
+}
+
+int BodyCount() {
+    int n = 0;
+    QG_SESSION_ask_bodies(&n, nullptr);
+    return n;
+}
+
+std::vector<FEATURE_RECORD*> Cutouts() { return SteelFx::RecordsOfClass(Vemo::Ship::ProfileCutoutParmsClassId); }
+
+class ProfileCutoutFeature : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        dir = fs::temp_directory_path() /
+              ("profile_cutout_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        SteelFx::WriteProfileCutoutLibrary(dir.string());
+        part = PlateFx::NewPart((dir / "ship").string());
+        plate = PlateFx::MakeBody([] {
+            QG_AXIS2_sf_t frame = {{0.1, 0.5, 0.1}, {0, 1, 0}, {1, 0, 0}};
+            tag_t b = NULL_TAG;
+            QG_BODY_create_solid_block(1.0, 1.0, 0.010, &frame, &b);
+            return b;
+        });
+        bars = {SteelFx::SizedFlatBar(0), SteelFx::SizedFlatBar(200)};
+    }
+    void TearDown() override {
+        PART_close_all();
+        EXPECT_EQ(Vemo::Ship::SteelFeatureRegistrationTable::HolderCount(), 0) << "something still holds the library";
+        SteelFx::ForgetProfileCutoutLibrary();
+        fs::remove_all(dir);
+    }
+
+    // A cutout record made by hand on the target reference with `slaves`
+    // slot features as slaves, not yet in the part's history.
+    FEATURE_RECORD* HandMadeCutout(tag_t targetRef, tag_t profile, int slaves) {
+        Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(part);
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(CM_create_frec(cm, Vemo::Ship::ProfileCutoutParmsClassId, &record), 0);
+        auto* parms = static_cast<ProfileCutoutParms*>(record->GetParms());
+        parms->SetTargetObject(TAG_ask_pointer_of_tag(targetRef));
+        parms->SetProfileBody(static_cast<Vemo::BREF*>(TAG_ask_pointer_of_tag(BREF_ask_bref_of_eidbody(profile))));
+        parms->SetDistanceTolerance(0.0254);
+        parms->SetAngularTolerance(0.5);
+        for (int i = 0; i < slaves; ++i) {
+            auto* sheet = Vemo::ShipJA::SteelFeatureSpreadsheetBuilderFactory::Create(
+                cm, nullptr, "ProfileCutout", "100", (dir / "reg.xlsx").c_str());
+            sheet->SetContextEntity(profile);
+            FEATURE_RECORD* slave = nullptr;
+            EXPECT_EQ(sheet->commit_feature(&slave), 0);
+            JAX_destroy_builder(sheet);
+            FREC_add_slave_feature(record, slave, false);
+        }
+        return record;
+    }
+
+    using BuilderPtr = SteelFx::BuilderPtr<ProfileCutoutBuilder>;
+    BuilderPtr NewBuilder(const std::vector<tag_t>& targets, const std::vector<tag_t>& profiles,
+                          FEATURE_RECORD* edited = nullptr) {
+        BuilderPtr b(ProfileCutoutBuilderFactory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), edited));
+        if (edited) return b;
+        b->SetDistanceTolerance(0.0254);
+        b->SetAngularTolerance(0.5);
+        for (tag_t t : targets) b->GetTargetObjects()->Add(t);
+        for (tag_t p : profiles) b->GetProfileBodies()->Add(p);
+        return b;
+    }
+    // Commits a builder through the host's commit, as dialogs and journals do.
+    std::vector<FEATURE_RECORD*> Commit(const std::vector<tag_t>& targets, const std::vector<tag_t>& profiles) {
+        BuilderPtr b = NewBuilder(targets, profiles);
+        JAX_commit_builder(b.get());
+        return Cutouts();
+    }
+    tag_t KernelPlate() const { return SOLID_ask_kernel_body(plate); }
+    static SteelFeatureSpreadsheetParms* SlaveOf(FEATURE_RECORD* cutout) {
+        std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features(cutout);
+        return slaves.size() == 1 ? dynamic_cast<SteelFeatureSpreadsheetParms*>(slaves[0]->GetParms()) : nullptr;
+    }
+    static std::string Property(SteelFeatureSpreadsheetParms* slave, const char* name) {
+        for (int i = 0; i < slave->GetNumSpreadsheetProperties(); ++i)
+            if (slave->GetSpreadsheetProperty(i)->GetPropertyName().str() == name)
+                return slave->GetSpreadsheetProperty(i)->GetPropertyValue().str();
+        return "(none)";
+    }
+
+    fs::path dir;
+    Vemo::PART_part* part = nullptr;
+    tag_t plate = NULL_TAG;
+    std::vector<tag_t> bars;
+};
+
+// Two bars through one plate: one cutout per bar, each with its slot
+// feature as its one slave; the plate loses both slots; the hole faces
+// carry the cutting texts, the slot's object attributes locked, and the
+// cutout's face labels; no temporary attribute is left on the plate.
+TEST_F(ProfileCutoutFeature, OnePlateTwoBarsMakeTwoHoles) {
+    const double before = PlateFx::VolumeMm3(KernelPlate());
+    std::vector<FEATURE_RECORD*> cutouts = Commit({plate}, bars);
+    ASSERT_EQ(cutouts.size(), 2u);
+    for (FEATURE_RECORD* c : cutouts) {
+        SCOPED_TRACE(FREC_ask_name(c).str());
+        ASSERT_NE(SlaveOf(c), nullptr);
+        EXPECT_EQ(SlaveOf(c)->GetSectionType().str(), "SLOT");
+        EXPECT_FALSE(FREC_ask_state(c) & Vemo::FREC_STATE_FAILED);
+    }
+    const tag_t kplate = KernelPlate();
+    EXPECT_NEAR((before - PlateFx::VolumeMm3(kplate)) / (2 * SteelFx::kSlotOutlineArea * kPlateThickness), 1.0, 1e-6);
+
+    for (FEATURE_RECORD* c : cutouts) {
+        std::vector<tag_t> faces = FREC_ask_top_faces(c);
+        ASSERT_FALSE(faces.empty());
+        int labelled = 0;
+        for (tag_t face : faces) {
+            EXPECT_EQ(PlateFx::HostString(face, "VUZ_TYPE"), "PROFILECUTOUT");
+            EXPECT_EQ(PlateFx::HostString(face, "VUZ_SIZE"), "SLOT");
+            Vemo::Attr::UserAttribute slotType;
+            bool found = false;
+            for (const Vemo::Attr::UserAttribute& a : Vemo::Attr::GetUserAttributes(face))
+                if (a.title.str() == "SLOT_TYPE") {
+                    slotType = a;
+                    found = true;
+                }
+            ASSERT_TRUE(found);
+            EXPECT_EQ(slotType.category.str(), "Object Attributes");
+            EXPECT_TRUE(slotType.locked);
+            FEATURE_RECORD* owner = nullptr;
+            if (FREF_ask_face_label_of_face(TOPOL_ask_kernel_entity(face), &owner, nullptr) > 0 && owner == c)
+                ++labelled;
+        }
+        EXPECT_GT(labelled, 0) << "the tool's labels stay on the faces it left in the plate";
+    }
+    for (tag_t f : PlateFx::KernelFaces(kplate))
+        EXPECT_EQ(Vemo::Ship::SHIP_PROFILE_CUTOUT_ask_temp_attribute(f, false), NULL_TAG);
+}
+
+// The checks in their order, each naming the first thing wrong.
+TEST_F(ProfileCutoutFeature, ValidationNamesWhatIsWrong) {
+    const tag_t besidePlate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(100, 100, 10, 700); });
+    const tag_t other = SteelFx::SizedFlatBar(400);
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(other, "VUZ_SIZE", UString("FB250x14"));
+    const tag_t untyped = PlateFx::MakeBody([] { return PlateFx::FlatPlate(12, 1000, 200, 0); });
+    const tag_t face = PlateFx::FaceFacing(plate, 0, 1, 0);
+    struct Case {
+        const char* what;
+        std::vector<tag_t> targets, profiles;
+        int code;
+    } cases[] = {
+        {"a plate and two bars", {plate}, bars, 0},
+        {"no target", {}, bars, 3686574},
+        {"a face for a target", {face}, bars, 3686574},
+        {"no profile", {plate}, {}, 3686575},
+        {"a body without the profile's faces", {plate}, {untyped}, 3686575},
+        {"a second bar of another size", {plate}, {bars[0], other, bars[1]}, 3686571},
+        {"a bar beside the plate", {besidePlate}, {bars[0]}, 3686576},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(NewBuilder(c.targets, c.profiles)->validate_nothrow(), c.code);
+    }
+}
+
+// A preview of two bars through one plate is one copy of the plate with
+// both holes; the plate itself is untouched.
+TEST_F(ProfileCutoutFeature, PreviewCutsOneCopyWithBothHoles) {
+    BuilderPtr b = NewBuilder({plate}, bars);
+    b->GetCutoutData()->SetContextEntity(bars[0]);
+    ASSERT_TRUE(b->GetCutoutData()->ImportSketch());
+    const double before = PlateFx::VolumeMm3(KernelPlate());
+    int count = 0;
+    int* bodies = nullptr;
+    b->PreviewBody(&count, &bodies);
+    ASSERT_EQ(count, 1);
+    const tag_t copy = static_cast<tag_t>(bodies[0]);
+    SM_free(bodies);
+    EXPECT_NEAR((before - PlateFx::VolumeMm3(copy)) / (2 * SteelFx::kSlotOutlineArea * kPlateThickness), 1.0, 1e-6);
+    EXPECT_DOUBLE_EQ(PlateFx::VolumeMm3(KernelPlate()), before);
+    QG_ENTITY_delete(1, &copy);
+
+    BuilderPtr apart = NewBuilder({PlateFx::MakeBody([] { return PlateFx::FlatPlate(100, 100, 10, 700); })}, bars);
+    EXPECT_EQ(PlateFx::CodeOf([&] { apart->PreviewBody(&count, &bodies); }), 3686576);
+    BuilderPtr noSketch = NewBuilder({plate}, bars);
+    EXPECT_EQ(PlateFx::CodeOf([&] { noSketch->PreviewBody(&count, &bodies); }), 3685901);
+    EXPECT_EQ(count, 0);
+}
+
+// The bar's size decides the slot's row: a new size moves the slave to the
+// row of that size; the same size (or one differing only in letter case)
+// and a size no row has leave the slave's values as they were.
+TEST_F(ProfileCutoutFeature, TheSlotFollowsTheBarsSize) {
+    std::vector<FEATURE_RECORD*> cutouts = Commit({plate}, {bars[0]});
+    ASSERT_EQ(cutouts.size(), 1u);
+    SteelFeatureSpreadsheetParms* slave = SlaveOf(cutouts[0]);
+    ASSERT_NE(slave, nullptr);
+    ASSERT_EQ(Property(slave, "CLEARANCE"), "2");
+    struct Case {
+        const char* what;
+        const char* size;
+        const char* clearance;
+        const char* sizeRef;
+    } cases[] = {
+        {"unchanged", "FB200x12", "2", "FB200x12"},
+        {"a bigger bar", "FB250x14", "3", "FB250x14"},
+        {"only the letter case differs", "fb250X14", "3", "FB250x14"},
+        {"no row fits", "FB300x15", "3", "FB250x14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(bars[0], "VUZ_SIZE", UString(c.size));
+        UPDATE_log_object_to_update(OM_ask_object_tag(cutouts[0]));
+        UPDATE_do_update();
+        ASSERT_EQ(SlaveOf(cutouts[0]), slave);
+        EXPECT_EQ(Property(slave, "CLEARANCE"), c.clearance);
+        EXPECT_EQ(Property(slave, "Profile_Size_Ref"), c.sizeRef);
+    }
+}
+
+// A subtraction the kernel cannot make (a tool that misses the plate) fails
+// the cutout's apply with its own code: the plate stays whole and the tool
+// is gone.
+TEST_F(ProfileCutoutFeature, AFailedSubtractionLeavesThePlateAndReleasesTheTool) {
+    std::vector<FEATURE_RECORD*> cutouts = Commit({plate}, {bars[0]});
+    ASSERT_EQ(cutouts.size(), 1u);
+    FEATURE_RECORD* record = cutouts[0];
+    auto* parms = static_cast<ProfileCutoutParms*>(record->GetParms());
+    const double volume = PlateFx::VolumeMm3(KernelPlate());
+    tag_t far = NULL_TAG;
+    QG_AXIS2_sf_t frame = {{5, 5, 5}, {0, 0, 1}, {1, 0, 0}};
+    QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &far);
+    FREC_set_tool_body(record, SOLID_create_free_body(part, far));
+    const int bodies = BodyCount();
+    EXPECT_EQ(PlateFx::CodeOf([&] { parms->ApplyFeature(record, 0, 0, 0, nullptr); }), 3686577);
+    EXPECT_FALSE(Alive(far));
+    EXPECT_EQ(BodyCount(), bodies - 1);
+    EXPECT_DOUBLE_EQ(PlateFx::VolumeMm3(KernelPlate()), volume);
+    EXPECT_EQ(FREC_ask_tool_body(record), NULL_TAG);
+}
+
+// A commit whose cutouts cannot be made (the library's slot part is gone,
+// so no tool can be had) takes back everything it made: no cutout, no slot
+// feature, no clone, the plate whole.
+TEST_F(ProfileCutoutFeature, AFailedCommitLeavesNothing) {
+    const double volume = PlateFx::VolumeMm3(KernelPlate());
+    const std::size_t records = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size();
+    fs::remove(dir / "slot.prt");
+    BuilderPtr b = NewBuilder({plate}, bars);
+    EXPECT_NE(PlateFx::CodeOf([&] { JAX_commit_builder(b.get()); }), 0);
+    EXPECT_TRUE(Cutouts().empty());
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size(), records);
+    EXPECT_DOUBLE_EQ(PlateFx::VolumeMm3(KernelPlate()), volume);
+}
+
+// Cutouts saved and opened again: the plate is the one saved, and updating
+// the plate then gives the same holes with the same labels.
+TEST_F(ProfileCutoutFeature, SavedReopenedAndUpdatedTheHolesStayTheSame) {
+    ASSERT_EQ(Commit({plate}, bars).size(), 2u);
+    auto labels = [](tag_t kernelBody) {
+        std::vector<int> out;
+        for (tag_t f : PlateFx::KernelFaces(kernelBody)) {
+            FEATURE_RECORD* owner = nullptr;
+            const int n = FREF_ask_face_label_of_face(f, &owner, nullptr);
+            if (owner && Vemo::OM::IsSubClass(owner->GetParms()->GetClassId(), Vemo::Ship::ProfileCutoutParmsClassId))
+                out.push_back(n);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const double cut = PlateFx::VolumeMm3(KernelPlate());
+    const std::vector<int> before = labels(KernelPlate());
+    ASSERT_FALSE(before.empty());
+
+    const std::string file = (dir / "cutouts.prt").string();
+    PART_save_as(CONTEXT_ask_work_part(), file);
+    PART_close_all();
+    ASSERT_NE(PART_open(file), nullptr);
+    ASSERT_EQ(Cutouts().size(), 2u);
+    FEATURE_RECORD* plateRecord =
+        FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()))[0];
+    EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(plateRecord)), cut, 1e-3);
+
+    FREC_mark_out_of_date(plateRecord);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const tag_t body = FREC_ask_kernel_body(plateRecord);
+    EXPECT_NEAR(PlateFx::VolumeMm3(body), cut, 1e-3);
+    EXPECT_EQ(labels(body), before);
+    for (FEATURE_RECORD* c : Cutouts()) EXPECT_FALSE(FREC_ask_state(c) & Vemo::FREC_STATE_FAILED);
+}
+
+// A face of the plate as the target: the cutout cuts the plate the face
+// belongs to, counts the face's feature among its parents, and registers
+// itself on the profile's body only.
+TEST_F(ProfileCutoutFeature, AFaceTargetCutsItsBody) {
+    const tag_t face = PlateFx::FaceFacing(plate, 0, -1, 0);
+    const tag_t faceRef = MOD_UI_ask_fref_of_disp_entity(face);
+    FEATURE_RECORD* record = HandMadeCutout(faceRef, bars[0], 1);
+    auto* parms = static_cast<ProfileCutoutParms*>(record->GetParms());
+    parms->PostLoad(record);
+    const tag_t plateRef = BREF_ask_bref_of_eidbody(plate);
+    auto users = [](tag_t bref) {
+        std::vector<tag_t> out;
+        for (FEATURE_RECORD* r : BREF_ask_all_frecs_of_bref(bref)) out.push_back(OM_ask_object_tag(r));
+        return out;
+    };
+    const tag_t self = OM_ask_object_tag(record);
+    const std::vector<tag_t> profileUsers = users(BREF_ask_bref_of_eidbody(bars[0]));
+    EXPECT_NE(std::find(profileUsers.begin(), profileUsers.end(), self), profileUsers.end());
+    const std::vector<tag_t> plateUsers = users(plateRef);
+    EXPECT_EQ(std::find(plateUsers.begin(), plateUsers.end(), self), plateUsers.end());
+
+    const std::vector<tag_t> parents = FREC_ask_parents(record);
+    EXPECT_NE(std::find(parents.begin(), parents.end(), OM_ask_object_tag(PlateFx::RecordOfBody(plate))),
+              parents.end());
+    EXPECT_NE(std::find(parents.begin(), parents.end(), faceRef), parents.end());
+
+    const double before = PlateFx::VolumeMm3(KernelPlate());
+    ASSERT_EQ(CM_include_frec(record, true), 0);
+    ASSERT_EQ(CM_apply_frec(record, true), 0);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR((before - PlateFx::VolumeMm3(KernelPlate())) / (SteelFx::kSlotOutlineArea * kPlateThickness), 1.0, 1e-6);
+}
+
+// A record with two slaves has no sketch to cut with, and neither its
+// validation nor its texts touch anything.
+TEST_F(ProfileCutoutFeature, TwoSlavesGiveNoSketchAndNoTexts) {
+    FEATURE_RECORD* record = HandMadeCutout(BREF_ask_bref_of_eidbody(plate), bars[0], 2);
+    auto* parms = static_cast<ProfileCutoutParms*>(record->GetParms());
+    EXPECT_EQ(ProfileCutoutParms::AskSpreadsheetSlave(record), nullptr);
+    // Without a sketch the maker has no curves to make a tool of.
+    int body = 0;
+    EXPECT_EQ(PlateFx::CodeOf([&] { parms->CreateBody(record, 0, &body); }), 670461);
+    EXPECT_EQ(FREC_ask_tool_body(record), NULL_TAG);
+
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bars[0], "VUZ_SIZE", UString("FB250x14"));
+    std::vector<UString> names{UString("Profile_Size_Ref"), UString("CLEARANCE")};
+    std::vector<UString> values{UString("FB200x12"), UString("2")};
+    parms->ValidateAndUpdateParameters(names, values, nullptr);
+    EXPECT_EQ(values[0].str(), "FB200x12");
+    EXPECT_EQ(values[1].str(), "2");
+
+    FREC_add_entities_to_feature_tag(record, PlateFx::KernelFaces(KernelPlate()));
+    parms->AssignAttributes({}, record);
+    for (tag_t face : FREC_ask_top_faces(record)) EXPECT_EQ(PlateFx::HostString(face, "VUZ_TYPE"), "<none>");
+}
+
+// An update that cannot make the hole keeps the reason on the record: a
+// target or profile that names nothing any more.
+TEST_F(ProfileCutoutFeature, UpdateFailuresStayAsTheRecordsDiagnostic) {
+    struct Case {
+        const char* what;
+        bool target;
+        int code;
+    } cases[] = {{"no target", true, 3686574}, {"no profile", false, 3686575}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::vector<FEATURE_RECORD*> cutouts = Commit({plate}, {bars[0]});
+        ASSERT_EQ(cutouts.size(), 1u);
+        auto* parms = static_cast<ProfileCutoutParms*>(cutouts[0]->GetParms());
+        if (c.target)
+            parms->SetTargetObject(nullptr);
+        else
+            parms->SetProfileBody(nullptr);
+        FREC_mark_out_of_date(cutouts[0]);
+        UPDATE_do_update();
+        EXPECT_TRUE(FREC_ask_state(cutouts[0]) & Vemo::FREC_STATE_FAILED);
+        bool logged = false;
+        for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(cutouts[0])))
+            logged = logged || d.code == c.code;
+        EXPECT_TRUE(logged);
+    }
+}
+
+}  // namespace
