@@ -20,13 +20,16 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <ShapeAnalysis_Edge.hxx>
 #include <ShapeAnalysis_Wire.hxx>
+#include <ShapeFix_Edge.hxx>
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_DataMapOfShapeShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 
@@ -275,6 +278,50 @@ TopoDS_Wire SweptChain(const TopoDS_Wire& chain, double tolerance) {
         b.Add(out, use);
     }
     if (!changed) return chain;
+    out.Closed(chain.Closed());
+    return out;
+}
+
+// The chain as the surface trihedron sweeps it: every edge, lying on one of
+// the faces within the tolerance, is a new edge on the same vertices with the
+// same curve that also carries its curve on that face, which is how Open
+// CASCADE finds the surface normal along the path. The edges keep their
+// order, direction and vertices, so the sweep's history reads as for the
+// path itself. Null when an edge lies on none of the faces or has no curve
+// on the one it lies on.
+TopoDS_Wire ChainOnFaces(const TopoDS_Wire& chain, const std::vector<TopoDS_Shape>& faces, double tolerance) {
+    BRep_Builder b;
+    TopoDS_Wire out;
+    b.MakeWire(out);
+    ShapeAnalysis_Edge analysis;
+    for (TopoDS_Iterator it(chain); it.More(); it.Next()) {
+        const TopoDS_Edge& e = TopoDS::Edge(it.Value());
+        BRepAdaptor_Curve c(e);
+        // The face the edge lies on: every sample within the tolerance of it.
+        TopoDS_Face on;
+        for (const TopoDS_Shape& f : faces) {
+            bool lies = true;
+            for (int k = 0; k <= 4 && lies; ++k) {
+                const double u = c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * k / 4;
+                BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(c.Value(u)).Vertex(), f);
+                lies = d.IsDone() && d.NbSolution() > 0 && d.Value() <= tolerance;
+            }
+            if (lies) {
+                on = TopoDS::Face(f);
+                break;
+            }
+        }
+        if (on.IsNull()) return TopoDS_Wire();
+        const TopoDS_Edge forward = TopoDS::Edge(e.Oriented(TopAbs_FORWARD));
+        TopoDS_Edge copy = TopoDS::Edge(forward.EmptyCopied());
+        for (TopoDS_Iterator v(forward); v.More(); v.Next()) b.Add(copy, v.Value());
+        if (!analysis.HasPCurve(copy, on)) {
+            ShapeFix_Edge fix;
+            if (!fix.FixAddPCurve(copy, on, Standard_False, tolerance) || !analysis.HasPCurve(copy, on))
+                return TopoDS_Wire();
+        }
+        b.Add(out, e.Orientation() == TopAbs_REVERSED ? TopoDS::Edge(copy.Reversed()) : copy);
+    }
     out.Closed(chain.Closed());
     return out;
 }
@@ -573,11 +620,28 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
         }
     // Lock faces that are planes with one normal (the top of a straight or
     // plan-knuckled bar) hold the profile as that normal held fixed does, so
-    // a path with corners sweeps mitred; other lock faces need the auxiliary
-    // path, which needs a smooth path.
+    // a path with corners sweeps mitred. Curved lock faces that carry a
+    // smooth path hold it by the surface's own normal along the path (the
+    // bar on a shell); Open CASCADE's surface trihedron does not mitre a
+    // corner (it sweeps a body that is no pipe), so there a path must be
+    // smooth as well. Other lock faces, and a twist that varies, need the
+    // auxiliary path, which needs a smooth path.
     gp_Dir lockNormal;
     const bool planarLock = req.lockType == QG_sweep_lock_faces && PlanarWithOneNormal(req.lockFaces, lockNormal);
-    bool auxiliary = (req.lockType == QG_sweep_lock_faces && !planarLock) || !req.twist.Constant();
+    const double sweepTolerance = std::max(req.tolerance, 1e-6);
+    TopoDS_Wire swept = SweptChain(req.spine, sweepTolerance);
+    TopoDS_Compound support;
+    if (req.lockType == QG_sweep_lock_faces && !planarLock && req.twist.Constant() && TangentContinuous(spineEdges)) {
+        TopoDS_Wire onFaces = ChainOnFaces(swept, req.lockFaces, sweepTolerance);
+        if (!onFaces.IsNull()) {
+            swept = onFaces;
+            BRep_Builder b;
+            b.MakeCompound(support);
+            for (const TopoDS_Shape& f : req.lockFaces) b.Add(support, f);
+        }
+    }
+    bool auxiliary =
+        (req.lockType == QG_sweep_lock_faces && !planarLock && support.IsNull()) || !req.twist.Constant();
     if (planarLock) {
         // The normal must cross the path everywhere to hold the profile.
         std::vector<double> unused;
@@ -628,10 +692,17 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
         }
     }
 
-    BRepOffsetAPI_MakePipeShell pipe(SweptChain(req.spine, std::max(req.tolerance, 1e-6)));
-    pipe.SetTolerance(std::max(req.tolerance, 1e-6), std::max(req.tolerance, 1e-6), 1e-2);
+    BRepOffsetAPI_MakePipeShell pipe(swept);
+    // The surface trihedron's frames are approximated: a tenth of the
+    // tolerance keeps the swept edges as true to their length as the other
+    // modes keep them.
+    const double approximation = support.IsNull() ? sweepTolerance : 0.1 * sweepTolerance;
+    pipe.SetTolerance(approximation, approximation, 1e-2);
     pipe.SetTransitionMode(BRepBuilderAPI_RightCorner);
-    if (auxiliary) {
+    if (!support.IsNull()) {
+        if (!pipe.SetMode(support))
+            QG_RAISE(QG_ERROR_sweep_lock_faces, "%s: the lock faces cannot hold the profile along the path.", fn);
+    } else if (auxiliary) {
         std::vector<double> unused;
         std::vector<Station> stations = Sample(spineEdges, 24, unused);
         pipe.SetMode(AuxiliaryPath(fn, req, stations, stations.back().s), Standard_False, BRepFill_NoContact);

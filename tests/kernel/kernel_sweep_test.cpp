@@ -422,3 +422,52 @@ TEST(KernelSweep, PlanarLockFacesHoldTheProfileAcrossCorners) {
     tag_t all[6] = {floor, profile, path, body, wall, straight};
     QG_ENTITY_delete(6, all);
 }
+
+TEST(KernelSweep, CurvedLockFacesCarryingASmoothPathHoldTheProfileToTheSurface) {
+    // A rectangle standing 0.05 on a cylinder of radius 1 about z and 0.04
+    // wide, swept a quarter turn round it: the surface's normal holds it
+    // upright, so the body is the ring sector it turns through.
+    tag_t rod = Rod(0, 0, 1, -1, 2);
+    tag_t wall = NULL_TAG;  // the rod's side: neither end
+    for (tag_t f : Faces(rod))
+        if (f != FaceFacing(rod, 0, 0, 1) && f != FaceFacing(rod, 0, 0, -1)) wall = f;
+    tag_t arc, up;
+    QG_AXIS2_sf_t c = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    QG_CIRCLE_create(&c, 1, &arc);
+    const double p[3] = {0, 1, 0}, d[3] = {0, 0, 1};
+    QG_LINE_create(p, d, &up);
+    tag_t curves[2] = {arc, up};
+    QG_INTERVAL_t intervals[2] = {{{0, M_PI / 2}}, {{0, 1}}};
+    tag_t profile = Polygon({{1, 0, -0.02}, {1.05, 0, -0.02}, {1.05, 0, 0.02}, {1, 0, 0.02}});
+    QG_BODY_make_swept_body_o_t o = {};
+    o.o_t_version = 1;
+    o.lock_type = QG_sweep_lock_faces;
+    o.n_lock_faces = 1;
+    o.lock_faces = &wall;
+    tag_t quarter = NULL_TAG;
+    ASSERT_EQ(0, QG_CURVE_make_wire_body(1, curves, intervals, nullptr, &quarter, nullptr, nullptr, nullptr));
+    tag_t body = Sweep({profile}, quarter, &o);
+    ASSERT_NE(NULL_TAG, body);
+    EXPECT_NEAR(0.05 * 0.04 * 1.025 * M_PI / 2, Volume(body), 1e-9);
+    std::vector<double> b = Box(body);
+    EXPECT_NEAR(-0.02, b[2], 1e-6);
+    EXPECT_NEAR(0.02, b[5], 1e-6);
+    EXPECT_NEAR(1.05, b[3], 1e-6);
+    EXPECT_NEAR(1.05, b[4], 1e-6);
+    // Round the quarter turn and then up the cylinder: the surface's normal
+    // does not mitre the corner, which is refused as before.
+    tag_t cornered = NULL_TAG;
+    ASSERT_EQ(0, QG_CURVE_make_wire_body(2, curves, intervals, nullptr, &cornered, nullptr, nullptr, nullptr));
+    const int bodies = [] {
+        int n = 0;
+        QG_SESSION_ask_bodies(&n, nullptr);
+        return n;
+    }();
+    EXPECT_EQ(QG_ERROR_sweep_path_bad, CodeOf([&] { Sweep({profile}, cornered, &o); }));
+    int after = 0;
+    QG_SESSION_ask_bodies(&after, nullptr);
+    EXPECT_EQ(bodies, after);
+    tag_t all[6] = {rod, quarter, cornered, profile, body, arc};
+    QG_ENTITY_delete(6, all);
+    QG_ENTITY_delete(1, &up);
+}
