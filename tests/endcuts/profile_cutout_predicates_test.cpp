@@ -1,6 +1,7 @@
 // The profile cutout maker's geometric questions (parallel faces and sketch
 // lines, curve geometry, typed faces of bodies), its temporary kernel
-// attribute and the tag-set helper, on bodies and sketches of a millimetre part.
+// attribute, host curves along kernel edges, face offsets and the tag-set
+// helper, on bodies and sketches of a millimetre part.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -193,6 +194,98 @@ TEST(ProfileCutoutTagSet, HandsTheTagsOutInAscendingOrder) {
     ASSERT_EQ(n, 3);
     EXPECT_EQ(std::vector<tag_t>(array, array + 3), (std::vector<tag_t>{2, 5, 9}));
     SM_free(array);
+}
+
+// The kernel edge whose two ends are the points (metres), in either order.
+tag_t EdgeBetween(tag_t body, const double p[3], const double q[3]) {
+    for (tag_t edge : PlateFx::KernelEdges(body)) {
+        tag_t curve = NULL_TAG;
+        int curveClass = 0;
+        double ends[2][3];
+        logical sense = 1;
+        QG_EDGE_ask_geometry(edge, 0, &curve, &curveClass, ends, nullptr, &sense);
+        auto at = [](const double a[3], const double b[3]) {
+            return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]) < 1e-9;
+        };
+        if ((at(ends[0], p) && at(ends[1], q)) || (at(ends[0], q) && at(ends[1], p))) return edge;
+    }
+    return NULL_TAG;
+}
+
+double VolumeMm3(tag_t kernelBody) {
+    double amount = 0, mass = 0, centre[3];
+    QG_TOPOL_eval_mass_props(1, &kernelBody, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
+    return amount * 1e9;
+}
+
+// A host curve along a kernel edge runs from end to end of it (part units)
+// and follows its curve: the plate's edge along x, the shell's inner arc,
+// the whole circle of a disc about the y axis.
+TEST_F(ProfileCutoutPredicates, MakesAHostCurveAlongAKernelEdge) {
+    const tag_t plate = PlateFx::FlatPlate(200, 100, 10);
+    const tag_t shell = PlateFx::CurvedPlate(1000, 10, 300);
+    tag_t disc = NULL_TAG;
+    QG_AXIS2_sf_t frame = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    QG_BODY_create_solid_cyl(0.5, 0.1, &frame, &disc);
+    const double c = std::cos(kPi / 3), s = std::sin(kPi / 3);
+    const double o[3] = {0, 0, 0}, x[3] = {0.2, 0, 0}, a0[3] = {c, 0, s}, a1[3] = {-c, 0, s}, rim[3] = {0.5, 0, 0};
+    struct Case {
+        const char* what;
+        tag_t edge;
+        const double *start, *end;
+        double radius;  // of the arc about the y axis; 0 for a straight edge
+    } cases[] = {
+        {"a straight edge", EdgeBetween(plate, o, x), o, x, 0},
+        {"an arc", EdgeBetween(shell, a0, a1), a0, a1, 1000},
+        {"a closed circle", EdgeBetween(disc, rim, rim), rim, rim, 500},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_NE(k.edge, NULL_TAG);
+        const tag_t curve = ProfileCutoutMaker::CreateOrvoCurveFromQGEdge(k.edge, kTol);
+        ASSERT_NE(curve, NULL_TAG);
+        PROFILECUTOUT_CURVE_GEOMETRY g;
+        ASSERT_TRUE(ProfileCutoutMaker::GetCurveGeometry(curve, &g));
+        // The curve may run either way along the edge.
+        const bool forward = std::fabs(g.startPoint[0] - k.start[0] * 1000) < 1e-3;
+        const double* first = forward ? k.start : k.end;
+        const double* last = forward ? k.end : k.start;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(g.startPoint[i], first[i] * 1000, 1e-3);
+            EXPECT_NEAR(g.endPoint[i], last[i] * 1000, 1e-3);
+        }
+        if (k.radius > 0)
+            EXPECT_NEAR(std::hypot(g.midPoint[0], g.midPoint[2]), k.radius, 1e-2);
+        else
+            EXPECT_NEAR(g.midPoint[0], 100, 1e-6);
+    }
+    EXPECT_EQ(ProfileCutoutMaker::CreateOrvoCurveFromQGEdge(NULL_TAG, kTol), NULL_TAG);
+}
+
+// Faces of a plate 200 x 100 x 10 offset each by its own distance (metres);
+// an offset the kernel cannot make, or offsets that do not match the faces,
+// leave the plate as it was.
+TEST_F(ProfileCutoutPredicates, OffsetsFacesOrLeavesTheBodyAsItWas) {
+    struct Case {
+        const char* what;
+        std::vector<double> offsets;  // the top's, then the +x side's
+        bool offset;
+        double volume;  // mm3
+    } cases[] = {
+        {"the top raised by 5", {0.005}, true, 200.0 * 100 * 15},
+        {"the top raised by 5 and the side pushed out by 10", {0.005, 0.010}, true, 210.0 * 100 * 15},
+        {"the top lowered through the bottom", {-0.015}, false, 200.0 * 100 * 10},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const tag_t plate = PlateFx::FlatPlate(200, 100, 10);
+        std::vector<tag_t> faces = {PlateFx::KernelFaceFacing(plate, 0, 0, 1), PlateFx::KernelFaceFacing(plate, 1, 0, 0)};
+        faces.resize(k.offsets.size());
+        EXPECT_EQ(ProfileCutoutMaker::OffSetFaces(faces, k.offsets, kTol), k.offset);
+        EXPECT_NEAR(VolumeMm3(plate), k.volume, 1e-6);
+        EXPECT_FALSE(ProfileCutoutMaker::OffSetFaces(faces, {}, kTol)) << "no offsets";
+        EXPECT_NEAR(VolumeMm3(plate), k.volume, 1e-6);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "ship/no/ind/core/ship_utils_geometry.h"
 
 #include <cmath>
+#include <utility>
 
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
@@ -352,4 +353,38 @@ tag_t SHIP_UTILS_GetTrimmedZanCurveFromQGCurve(tag_t kernelCurve, const double i
     QG_INTERVAL_t range{};
     QG_CURVE_ask_interval(bcurve, &range);
     return CURVE_create_from_kernel(bcurve, range.value);
+}
+
+tag_t SHIP_UTILS_CurveAlongEdge(tag_t edge, double tolerance) {
+    tag_t curve = NULL_TAG;
+    int curveClass = 0;
+    double ends[2][3];
+    QG_INTERVAL_t interval{};
+    logical sense = 1;
+    QG_EDGE_ask_geometry(edge, 1, &curve, &curveClass, ends, &interval, &sense);
+    if (!curve) return NULL_TAG;
+    const QG_CURVE_make_bcurve_o_t options{1, tolerance, 0, 0};
+    tag_t bcurve = NULL_TAG;
+    QG_CURVE_make_bcurve(curve, interval, &options, &bcurve, nullptr);
+    tag_t made = NULL_TAG;
+    try {
+        double t[2];
+        QG_CURVE_parameterise_vector(bcurve, ends[0], &t[0]);
+        QG_CURVE_parameterise_vector(bcurve, ends[1], &t[1]);
+        // The stretch between the ends, whichever way the edge runs; a closed
+        // edge's ends meet, and it is the whole curve.
+        if (t[0] > t[1]) std::swap(t[0], t[1]);
+        if (!(t[1] - t[0] > 1e-10)) {
+            QG_INTERVAL_t whole{};
+            QG_CURVE_ask_interval(bcurve, &whole);
+            t[0] = whole.value[0];
+            t[1] = whole.value[1];
+        }
+        made = SHIP_UTILS_GetTrimmedZanCurveFromQGCurve(bcurve, t);
+    } catch (...) {
+        QG_ENTITY_delete(1, &bcurve);
+        throw;
+    }
+    QG_ENTITY_delete(1, &bcurve);
+    return made;
 }

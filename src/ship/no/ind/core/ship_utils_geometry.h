@@ -59,3 +59,8 @@ KEELFORM_EXPORT bool SHIP_UTILS_boxes_overlap(tag_t topologyA, tag_t topologyB, 
 // A new curve of the work part from a kernel curve over the interval; 0 when
 // the curve cannot be converted. Raises 3190142 for a tag that is no curve.
 KEELFORM_EXPORT tag_t SHIP_UTILS_GetTrimmedZanCurveFromQGCurve(tag_t kernelCurve, const double interval[2]);
+// A new curve of the work part along the kernel edge: the edge's curve made
+// a b-curve within the tolerance (kernel units) and trimmed to the edge's
+// ends, running with the curve (a closed edge, whose ends meet, is its whole
+// curve). 0 for an edge without a curve or a curve that cannot be converted.
+KEELFORM_EXPORT tag_t SHIP_UTILS_CurveAlongEdge(tag_t edge, double tolerance);

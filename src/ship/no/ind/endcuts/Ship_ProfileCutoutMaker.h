@@ -152,6 +152,16 @@ public:
         return false;
     }
     static bool GetCurveGeometry(tag_t curve, PROFILECUTOUT_CURVE_GEOMETRY* geometry);
+    // A new host curve of the work part along the kernel edge: the edge's
+    // curve as a b-curve within the tolerance (kernel units), trimmed to the
+    // edge's ends. 0 for edge 0, an edge without a curve or a curve that
+    // cannot be converted.
+    static tag_t CreateOrvoCurveFromQGEdge(tag_t edge, double tolerance);
+    // Offsets kernel faces of one body at once, each by its own offset along
+    // its normal (kernel units); true when they moved. An offset the kernel
+    // cannot make, or offsets that do not match the faces, leave the model
+    // as it was.
+    static bool OffSetFaces(const std::vector<tag_t>& faces, const std::vector<double>& offsets, double tolerance);
     static bool GetBodyFaces(tag_t body, std::vector<tag_t>& faces);
     static void GetSlaveFeatures(const FEATURE_RECORD* record, std::vector<FEATURE_RECORD*>& slaves);
     static bool IsQGBodyHasFacesWithAttribute(tag_t body, const char* definition, const char* value,

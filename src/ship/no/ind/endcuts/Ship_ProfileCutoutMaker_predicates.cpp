@@ -6,10 +6,12 @@
 #include <cmath>
 
 #include "ship/no/ind/core/ship_utils_extremes.h"
+#include "ship/no/ind/core/ship_utils_geometry.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/endcuts/Ship_EndCutUtils.h"
 #include "ship/no/ind/endcuts/Ship_ProfileCutoutMaker.h"
+#include "ship/no/ind/endcuts/Ship_ProfileCutoutMaker_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/commit_services.h"
 #include "vemo/curve_eval.h"
@@ -17,13 +19,16 @@
 #include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/kernel_qgp.h"
 #include "vemo/object.h"
+#include "vemo/om_undo.h"
 #include "vemo/sm.h"
 
 using namespace Vemo;
 using Vemo::Ship::ProfileCutoutMaker;
 namespace K = Vemo::Ship::Kernel;
+using Vemo::Ship::ProfileCutoutDetail::Results;
 
 namespace {
 
@@ -202,6 +207,31 @@ bool ProfileCutoutMaker::GetCurveGeometry(tag_t curve, PROFILECUTOUT_CURVE_GEOME
     }
     EVC_free(evaluator);
     return true;
+}
+
+tag_t ProfileCutoutMaker::CreateOrvoCurveFromQGEdge(tag_t edge, double tolerance) {
+    return edge ? SHIP_UTILS_CurveAlongEdge(edge, tolerance) : NULL_TAG;
+}
+
+bool ProfileCutoutMaker::OffSetFaces(const std::vector<tag_t>& faces, const std::vector<double>& offsets,
+                                     double tolerance) {
+    // Each face moves by its own offset: without one for every face nothing moves.
+    if (faces.empty() || faces.size() != offsets.size()) return false;
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "Offset Faces");
+    if (mark <= 0) ERROR_lprintf("Failed  to set mark = code %d\n", mark);
+    bool offset = false;
+    try {
+        QG_BODY_offset_o_t options{11, tolerance};
+        Results results;
+        QG_FACE_offset(static_cast<int>(faces.size()), faces.data(), offsets.data(), &options, nullptr, &results.r);
+        offset = results.r.status == QG_local_status_ok || results.r.status == QG_local_status_repaired;
+    } catch (Error::Exception& e) {
+        e.Acknowledge();
+    }
+    // A face that could not be offset leaves the model as it was.
+    if (!offset && mark > 0) UNDO_ZAN_undo_to_mark(mark, "Offset Faces");
+    if (mark > 0) UNDO_ZAN_delete_mark(mark, "Offset Faces");
+    return offset;
 }
 
 bool ProfileCutoutMaker::GetBodyFaces(tag_t body, std::vector<tag_t>& faces) {
