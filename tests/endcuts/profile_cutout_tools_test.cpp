@@ -2,12 +2,14 @@
 // plate 1000 x 1000 x 10 (both held by body objects of a millimetre part)
 // with a cutout sketch whose outline is a rectangle round the bar's top:
 // one tool, the hole it cuts, the labels of its sides, and what bad input
-// leaves behind.
+// leaves behind; the same for bars knuckled in plan or in elevation and for
+// a bar bent round a cylinder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "vemo/face_label.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/part.h"
 #include "vemo/sketch.h"
 #include "vemo/sketch_feature.h"
@@ -41,6 +44,78 @@ double VolumeMm3(tag_t kernelBody) {
     double amount = 0, mass = 0, centre[3];
     QG_TOPOL_eval_mass_props(1, &kernelBody, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
     return amount * 1e9;
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A prism of the polygon drawn in the xz plane (millimetres), swept along y
+// by `length` and then turned about the axis through the origin.
+tag_t TurnedPrism(const std::vector<std::pair<double, double>>& xz, double length, const double axis[3],
+                  double angle) {
+    const tag_t body = PlateFx::PolygonPrism(xz, length);
+    const double origin[3] = {0, 0, 0};
+    tag_t turn = NULL_TAG;
+    QG_TRANSF_create_rotation(origin, axis, angle, &turn);
+    QG_BODY_transform(body, turn, 0);
+    QG_ENTITY_delete(1, &turn);
+    return body;
+}
+
+// A prism standing on z = 0 whose plan is the polygon (x, y).
+tag_t PlanPrism(std::vector<std::pair<double, double>> plan, double height) {
+    for (auto& p : plan) p.second = -p.second;
+    const double x[3] = {1, 0, 0};
+    return TurnedPrism(plan, height, x, kPi / 2);
+}
+tag_t BarOfPlan(const std::vector<std::pair<double, double>>& plan) { return PlanPrism(plan, 200); }
+
+// A bar 12 thick (x 0..12) whose side view is the polygon (y, z).
+tag_t BarOfSideView(std::vector<std::pair<double, double>> side) {
+    for (auto& p : side) p.first = -p.first;
+    const double z[3] = {0, 0, 1};
+    return TurnedPrism(side, 12, z, -kPi / 2);
+}
+
+// Gives every face of the body object whose outward normal lies within 20
+// degrees of the direction the string attribute.
+void TypeFacesFacing(tag_t body, double x, double y, double z, const char* title, const char* value) {
+    const double length = std::sqrt(x * x + y * y + z * z);
+    for (tag_t face : PlateFx::KernelFaces(TOPOL_ask_kernel_entity(body))) {
+        double point[3], normal[3];
+        if (!MODL_ask_face_point_and_normal(face, point, normal)) continue;
+        if ((normal[0] * x + normal[1] * y + normal[2] * z) / length > std::cos(20 * kPi / 180))
+            SHIP_UTILS_SetAttributeValue(TOPOL_ask_object_of_kernel(face), title, value);
+    }
+}
+
+// A profile's faces typed as the cutout needs them: the moulding line faces
+// -x, the opposing one +x, the base line -z and the top line +z; with end
+// cuts the faces at both ends (facing -y and +y) carry the end-cut type.
+void TypeBar(tag_t body, bool endCuts) {
+    TypeFacesFacing(body, -1, 0, 0, "MK_TYPE", "MOLDINGLINE");
+    TypeFacesFacing(body, 1, 0, 0, "MK_TYPE", "OPPOSINGMOLDINGLINE");
+    TypeFacesFacing(body, 0, 0, -1, "MK_TYPE", "BASELINE");
+    TypeFacesFacing(body, 0, 0, 1, "MK_TYPE", "TOPLINE");
+    if (!endCuts) return;
+    TypeFacesFacing(body, 0, -1, 0, "VUZ_TYPE", "ENDCUT");
+    TypeFacesFacing(body, 0, 1, 0, "VUZ_TYPE", "ENDCUT");
+}
+
+// The labelled faces of a tool: numbered 10010 + 1000 segment + 10 n +
+// side, the running numbers n from 0 without gaps, the side 1 or 2.
+void ExpectLabels(tag_t tool, int segment) {
+    std::vector<int> numbers;
+    for (tag_t face : PlateFx::KernelFaces(tool)) {
+        if (!FREF_face_has_label(face)) continue;
+        numbers.push_back(FREF_ask_face_label(face).number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    ASSERT_FALSE(numbers.empty());
+    for (std::size_t n = 0; n < numbers.size(); ++n) {
+        const int rest = numbers[n] - 10010 - 1000 * segment;
+        EXPECT_EQ(rest / 10, static_cast<int>(n)) << numbers[n];
+        EXPECT_TRUE(rest % 10 == 1 || rest % 10 == 2) << numbers[n];
+    }
 }
 
 // Outline: x -20..32 across the bar, from 50 below its top to 30 above it
@@ -92,6 +167,27 @@ protected:
         return c;
     }
 
+    // Makes the tool of the bar through the target and subtracts it: the
+    // volume the target loses (mm3); exactly one body more while the tool
+    // lives, none after. The tool is labelled first; its labels are checked
+    // when a segment is given.
+    double CutVolume(tag_t target, tag_t kernelBar, tag_t sketch, int segment = -1) {
+        const int before = BodyCount();
+        ProfileCutoutMaker maker(target, kernelBar, sketch);
+        std::vector<tag_t> tools;
+        maker.CreateToolBodies(tools);
+        EXPECT_EQ(tools.size(), 1u);
+        EXPECT_EQ(BodyCount(), before + 1);
+        if (tools.size() != 1) return 0;
+        maker.LabelToolBody(tools[0], PlateFx::RecordOfBody(TOPOL_ask_object_of_kernel(target)));
+        if (segment >= 0) ExpectLabels(tools[0], segment);
+        const double volume = VolumeMm3(target);
+        std::vector<tag_t> faces;
+        ProfileCutoutMaker::AddOrSubtractFromTarget(target, tools, QG_boolean_subtract, 1e-5, faces);
+        EXPECT_EQ(BodyCount(), before);
+        return volume - VolumeMm3(target);
+    }
+
     Vemo::PART_part* part = nullptr;
     tag_t bar = NULL_TAG, plate = NULL_TAG, kbar = NULL_TAG, kplate = NULL_TAG;
 };
@@ -108,18 +204,7 @@ TEST_F(ProfileCutoutTool, OneToolCutsTheOutlineThroughThePlate) {
     // Side faces: one running number per face, no gaps, segment 1 (the
     // sketch sits inside the first guide edge), the plate side last.
     maker.LabelToolBody(tools[0], PlateFx::RecordOfBody(plate));
-    std::vector<int> numbers;
-    for (tag_t face : PlateFx::KernelFaces(tools[0])) {
-        if (!FREF_face_has_label(face)) continue;
-        numbers.push_back(FREF_ask_face_label(face).number);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    ASSERT_FALSE(numbers.empty());
-    for (std::size_t n = 0; n < numbers.size(); ++n) {
-        const int rest = numbers[n] - 11010;
-        EXPECT_EQ(rest / 10, static_cast<int>(n)) << numbers[n];
-        EXPECT_TRUE(rest % 10 == 1 || rest % 10 == 2) << numbers[n];
-    }
+    ExpectLabels(tools[0], 1);
 
     const double volume = VolumeMm3(kplate);
     std::vector<tag_t> faces;
@@ -130,22 +215,27 @@ TEST_F(ProfileCutoutTool, OneToolCutsTheOutlineThroughThePlate) {
 }
 
 TEST_F(ProfileCutoutTool, BadInputLeavesTheKernelAsItWas) {
+    // A plate wedge whose sides the bar crosses at y = 500 and from y = 510
+    // to 530: no two parallel sides.
+    const auto wedge = [] { return PlanPrism({{-494, 500}, {506, 500}, {506, 530}, {-494, 510}}, 600); };
     struct Case {
         const char* what;
-        bool besidePlate;
-        bool references;
+        std::function<tag_t()> target;  // a kernel body of the plate; null: the fixture's plate
+        bool opposing;                  // the bar's opposing moulding line typed
+        bool references;                // the sketch draws the profile
         int code;
     } cases[] = {
-        {"a bar beside the plate", true, true, 3686576},
-        {"a sketch without the profile's lines", false, false, 3685901},
+        {"a bar beside the plate", [] { return PlateFx::FlatPlate(100, 100, 10, 700); }, true, true, 3686576},
+        {"a bar without its opposing moulding line", nullptr, false, true, 3686576},
+        {"a plate whose sides are not parallel", wedge, true, true, 3686574},
+        {"a sketch without the profile's lines", nullptr, true, false, 3685901},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        const tag_t target =
-            c.besidePlate ? TOPOL_ask_kernel_entity(PlateFx::MakeBody([] { return PlateFx::FlatPlate(100, 100, 10, 700); }))
-                          : kplate;
+        if (!c.opposing) SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(bar, 1, 0, 0), "MK_TYPE", "OTHER");
+        const tag_t target = c.target ? TOPOL_ask_kernel_entity(PlateFx::MakeBody(c.target)) : kplate;
         const CutoutSketch sketch = Sketch(c.references);
         const int before = BodyCount();
         const double volume = VolumeMm3(target);
@@ -155,7 +245,114 @@ TEST_F(ProfileCutoutTool, BadInputLeavesTheKernelAsItWas) {
         EXPECT_TRUE(tools.empty());
         EXPECT_EQ(BodyCount(), before);
         EXPECT_DOUBLE_EQ(VolumeMm3(target), volume);
+        EXPECT_DOUBLE_EQ(VolumeMm3(kbar), 200.0 * 12.0 * 1000.0);
     }
+}
+
+TEST_F(ProfileCutoutTool, ASubtractionThatLeavesNothingOfTheTargetIsRefused) {
+    const tag_t small = TOPOL_ask_kernel_entity(PlateFx::MakeBody([] { return PlateFx::FlatPlate(10, 10, 10, 0); }));
+    tag_t tool = NULL_TAG;
+    QG_AXIS2_sf_t frame = {{0.005, 0.005, -0.1}, {0, 0, 1}, {1, 0, 0}};
+    QG_BODY_create_solid_block(1.0, 1.0, 1.0, &frame, &tool);
+    const int before = BodyCount();
+    std::vector<tag_t> faces;
+    EXPECT_EQ(PlateFx::CodeOf([&] {
+                  ProfileCutoutMaker::AddOrSubtractFromTarget(small, {tool}, QG_boolean_subtract, 1e-5, faces);
+              }),
+              674947);
+    EXPECT_TRUE(faces.empty());
+    EXPECT_EQ(BodyCount(), before - 2) << "the tool is consumed with the target";
+}
+
+// The bar split where it meets the plate: its moulding side is two faces
+// meeting at y = 500, the plate side typed as the moulding line. The sketch
+// sits on the guide's vertex there.
+TEST_F(ProfileCutoutTool, ASketchOnAGuideVertexSitsOnSegmentZero) {
+    const tag_t split = PlateFx::MakeBody([] { return BarOfPlan({{0, 0}, {12, 0}, {12, 1000}, {0, 1000}, {0, 500}}); });
+    TypeBar(split, true);
+    SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(plate, 0, -1, 0), "MK_TYPE", "MOLDINGLINE");
+    SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(plate, 0, 1, 0), "MK_TYPE", "OPPOSINGMOLDINGLINE");
+    const CutoutSketch sketch = Sketch();
+    EXPECT_NEAR(CutVolume(kplate, TOPOL_ask_kernel_entity(split), sketch.sketch, 0) / (52.0 * 80.0 * 10.0), 1.0,
+                1e-6);
+}
+
+// A bar knuckled 10 degrees in plan at y = 300, its top one face: with its
+// ends cut, the guide runs along its moulding side round the corner. The
+// plate cuts the second leg obliquely: each side's hole is the outline
+// widened by 1 / cos 10, the two sides shifted by 10 tan 10.
+TEST_F(ProfileCutoutTool, ABarKnuckledInPlanIsCutAlongItsCorneredGuide) {
+    const double a = 10 * kPi / 180;
+    const double d[2] = {std::sin(a), std::cos(a)}, n[2] = {std::cos(a), -std::sin(a)};
+    const double mitre = 12 / (1 + n[0]);
+    const std::pair<double, double> a1{0, 300}, a2{700 * d[0], 300 + 700 * d[1]};
+    const tag_t knuckled = PlateFx::MakeBody([&] {
+        return BarOfPlan({{0, 0},
+                          {12, 0},
+                          {mitre * (1 + n[0]), 300 + mitre * n[1]},
+                          {a2.first + 12 * n[0], a2.second + 12 * n[1]},
+                          a2,
+                          a1});
+    });
+    TypeBar(knuckled, true);
+    const CutoutSketch sketch = Sketch();
+    const double expected = (52.0 / std::cos(a) + 10 * std::tan(a)) * 80.0 * 10.0;
+    EXPECT_NEAR(CutVolume(kplate, TOPOL_ask_kernel_entity(knuckled), sketch.sketch) / expected, 1.0, 1e-6);
+}
+
+// A bar whose top rises 5 degrees from y = 300 on: two top faces meet at
+// the knuckle. The second leg's top edges make its guide only when the end
+// faces are known as end cuts; otherwise its end edge joins them into one
+// chain of three edges, which guides nothing.
+TEST_F(ProfileCutoutTool, EndCutEdgesNeverGuide) {
+    const double a = 5 * kPi / 180;
+    for (bool endCuts : {true, false}) {
+        SCOPED_TRACE(endCuts ? "ends cut" : "ends not cut");
+        TearDown();
+        SetUp();
+        const tag_t rising = PlateFx::MakeBody([a] {
+            return BarOfSideView({{0, 0}, {1000, 0}, {1000, 200 + 700 * std::tan(a)}, {300, 200}, {0, 200}});
+        });
+        TypeBar(rising, endCuts);
+        const CutoutSketch sketch = Sketch();
+        const tag_t kernelBar = TOPOL_ask_kernel_entity(rising);
+        if (endCuts) {
+            const double expected = 52.0 * (80.0 / std::cos(a) + 10 * std::tan(a)) * 10.0;
+            EXPECT_NEAR(CutVolume(kplate, kernelBar, sketch.sketch) / expected, 1.0, 1e-6);
+            continue;
+        }
+        const int before = BodyCount();
+        const double volume = VolumeMm3(kplate);
+        ProfileCutoutMaker maker(kplate, kernelBar, sketch.sketch);
+        std::vector<tag_t> tools;
+        EXPECT_EQ(PlateFx::CodeOf([&] { maker.CreateToolBodies(tools); }), 3686577);
+        EXPECT_TRUE(tools.empty());
+        EXPECT_EQ(BodyCount(), before);
+        EXPECT_DOUBLE_EQ(VolumeMm3(kplate), volume);
+    }
+}
+
+// A bar bent round the y axis (radii 1000 to 1200, from 60 to 120 degrees,
+// y 0..12), its top a cylinder, through a plate in x -5..5: the tool
+// follows the cylinder, so each side of the plate loses the outline's
+// section of the ring it sweeps, radii 1150 to 1230.
+TEST_F(ProfileCutoutTool, ABarOnACylinderIsCutRoundItsCurvedTop) {
+    const tag_t ring = PlateFx::MakeBody([] { return PlateFx::CurvedPlate(1000, 200, 12); });
+    SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(ring, 0, -1, 0), "MK_TYPE", "MOLDINGLINE");
+    SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(ring, 0, 1, 0), "MK_TYPE", "OPPOSINGMOLDINGLINE");
+    SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(ring, 0, 0, -1), "MK_TYPE", "BASELINE");
+    SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(ring, 0, 0, 1), "MK_TYPE", "TOPLINE");
+    const tag_t across = PlateFx::MakeBody([] {
+        QG_AXIS2_sf_t frame = {{-0.005, 0, 1.0}, {1, 0, 0}, {0, 1, 0}};
+        tag_t b = NULL_TAG;
+        QG_BODY_create_solid_block(1.0, 1.0, 0.010, &frame, &b);
+        return b;
+    });
+    const CutoutSketch sketch = Sketch();
+    const double height = std::sqrt(1230.0 * 1230.0 - 25.0) - std::sqrt(1150.0 * 1150.0 - 25.0);
+    EXPECT_NEAR(CutVolume(TOPOL_ask_kernel_entity(across), TOPOL_ask_kernel_entity(ring), sketch.sketch) /
+                    (52.0 * height * 10.0),
+                1.0, 1e-6);
 }
 
 // A bar whose web leans 5 degrees: its opposing face runs from x = 12 at the
