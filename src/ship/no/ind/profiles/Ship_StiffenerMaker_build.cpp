@@ -1,7 +1,6 @@
 // The stiffener maker's runs: the whole construction of the body, and the
 // wireframe preview that stops at the placed sections and shows them with
 // the path as curves of the work part.
-#include <algorithm>
 #include <vector>
 
 #include "ship/no/ind/core/ship_utils_geometry.h"
@@ -69,37 +68,8 @@ void StiffenerMaker::CreateWireframePreviewOrvoCurves(std::vector<tag_t>& curves
         std::vector<tag_t> more = SM::Edges(section);
         edges.insert(edges.end(), more.begin(), more.end());
     }
-    const QG_CURVE_make_bcurve_o_t options{1, Tol(), 0, 0};
     for (tag_t edge : edges) {
-        tag_t curve = NULL_TAG;
-        int curveClass = 0;
-        double ends[2][3];
-        QG_INTERVAL_t interval{};
-        logical sense = 1;
-        QG_EDGE_ask_geometry(edge, 1, &curve, &curveClass, ends, &interval, &sense);
-        if (!curve) continue;
-        tag_t bcurve = NULL_TAG;
-        QG_CURVE_make_bcurve(curve, interval, &options, &bcurve, nullptr);
-        tag_t host = NULL_TAG;
-        try {
-            double t[2];
-            QG_CURVE_parameterise_vector(bcurve, ends[0], &t[0]);
-            QG_CURVE_parameterise_vector(bcurve, ends[1], &t[1]);
-            // The stretch between the ends, whichever way the edge runs; a
-            // closed edge's ends meet, and it is the whole curve.
-            if (t[0] > t[1]) std::swap(t[0], t[1]);
-            if (!(t[1] - t[0] > 1e-10)) {
-                QG_INTERVAL_t whole{};
-                QG_CURVE_ask_interval(bcurve, &whole);
-                t[0] = whole.value[0];
-                t[1] = whole.value[1];
-            }
-            host = SHIP_UTILS_GetTrimmedZanCurveFromQGCurve(bcurve, t);
-        } catch (...) {
-            SM::DeleteLive({bcurve});
-            throw;
-        }
-        SM::DeleteLive({bcurve});
+        tag_t host = SHIP_UTILS_CurveAlongEdge(edge, Tol());
         if (host) curves.push_back(host);
     }
 }
