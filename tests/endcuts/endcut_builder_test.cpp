@@ -256,14 +256,7 @@ TEST_F(EndCutBuilderTest, APreviewCutsBothEndsOfABodyOnOneCopy) {
         sketch->ImportSketch();
     }
     const double uncut = PlateFx::VolumeMm3(kbar);
-    int n = 0;
-    int* bodies = nullptr;
-    b->PreviewBody(&n, &bodies);
-    ASSERT_EQ(n, 1);
-    const tag_t preview = static_cast<tag_t>(bodies[0]);
-    SM_free(bodies);
-    const double previewed = PlateFx::VolumeMm3(preview);
-    QG_ENTITY_delete(1, &preview);
+    const double previewed = SteelFx::OnePreviewVolumeMm3(*b);
     EXPECT_NEAR(PlateFx::VolumeMm3(kbar), uncut, 1e-6);
     // Two notches of each sketch at least.
     EXPECT_LT(previewed, uncut - 2 * (40 * 40 + 40 * 30) * 12 + 1);

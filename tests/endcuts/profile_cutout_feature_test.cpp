@@ -230,16 +230,13 @@ TEST_F(ProfileCutoutFeature, PreviewCutsOneCopyWithBothHoles) {
     b->GetCutoutData()->SetContextEntity(bars[0]);
     ASSERT_TRUE(b->GetCutoutData()->ImportSketch());
     const double before = PlateFx::VolumeMm3(KernelPlate());
-    int count = 0;
-    int* bodies = nullptr;
-    b->PreviewBody(&count, &bodies);
-    ASSERT_EQ(count, 1);
-    const tag_t copy = static_cast<tag_t>(bodies[0]);
-    SM_free(bodies);
-    EXPECT_NEAR((before - PlateFx::VolumeMm3(copy)) / (2 * SteelFx::kSlotOutlineArea * kPlateThickness), 1.0, 1e-6);
+    EXPECT_NEAR((before - SteelFx::OnePreviewVolumeMm3(*b)) / (2 * SteelFx::kSlotOutlineArea * kPlateThickness), 1.0,
+                1e-6);
     EXPECT_DOUBLE_EQ(PlateFx::VolumeMm3(KernelPlate()), before);
-    QG_ENTITY_delete(1, &copy);
 
+    // A failed preview reports no bodies.
+    int count = -1;
+    int* bodies = nullptr;
     BuilderPtr apart = NewBuilder({PlateFx::MakeBody([] { return PlateFx::FlatPlate(100, 100, 10, 700); })}, bars);
     EXPECT_EQ(PlateFx::CodeOf([&] { apart->PreviewBody(&count, &bodies); }), 3686576);
     BuilderPtr noSketch = NewBuilder({plate}, bars);

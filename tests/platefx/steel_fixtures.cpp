@@ -1,17 +1,21 @@
 #include "steel_fixtures.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "plate_fixtures.h"
 #include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/endcuts/ShipJA_IPreviewGenerator.h"
 #include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/sm.h"
 #include "vemo/ship_plate_info.h"
 #include "vemo/sketch.h"
 #include "vemo/sketch_expressions.h"
@@ -210,5 +214,19 @@ std::vector<FEATURE_RECORD*> RecordsOfClass(int classId) {
 }
 
 std::vector<FEATURE_RECORD*> EndCuts() { return RecordsOfClass(Vemo::Ship::EndCutParmsClassId); }
+
+double OnePreviewVolumeMm3(Vemo::ShipJA::IPreviewGenerator& generator) {
+    int count = 0;
+    int* bodies = nullptr;
+    generator.PreviewBody(&count, &bodies);
+    const double volume = count == 1 ? PlateFx::VolumeMm3(static_cast<tag_t>(bodies[0])) : 0;
+    for (int i = 0; i < count; ++i) {
+        const tag_t body = static_cast<tag_t>(bodies[i]);
+        QG_ENTITY_delete(1, &body);
+    }
+    SM_free(bodies);
+    if (count != 1) throw std::runtime_error("the preview made " + std::to_string(count) + " bodies, not one");
+    return volume;
+}
 
 }  // namespace SteelFx

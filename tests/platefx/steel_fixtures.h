@@ -12,6 +12,12 @@
 #include "vemo/feature.h"
 #include "vemo/types.h"
 
+namespace Vemo {
+namespace ShipJA {
+class IPreviewGenerator;
+}
+}  // namespace Vemo
+
 namespace SteelFx {
 
 // A flat bar 200 x 12 x 1000 held by a body object of the work part: x
@@ -77,6 +83,11 @@ FEATURE_RECORD* NewEndCut(tag_t face, tag_t edge, int slaves, const std::string&
 std::vector<FEATURE_RECORD*> RecordsOfClass(int classId);
 // The end cut records of the work part.
 std::vector<FEATURE_RECORD*> EndCuts();
+
+// The volume in cubic millimetres of the one body the generator previews;
+// the body and the list it came in are freed. Throws when the preview makes
+// no body or more than one (those are freed too).
+double OnePreviewVolumeMm3(Vemo::ShipJA::IPreviewGenerator& generator);
 
 // Destroys a builder however the test ends, so that what it holds
 // (sub-builders, spreadsheet data) goes too.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../platefx/plate_fixtures.h"
+#include "../platefx/steel_fixtures.h"
 #include "../platefx/plate_sheets.h"
 #include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerBuilder_SchemaRegistrant.h"
@@ -60,13 +61,7 @@ Ship::StiffenerParms* ParmsOf(tag_t record) {
     return r ? dynamic_cast<Ship::StiffenerParms*>(r->GetParms()) : nullptr;
 }
 
-double KernelVolumeMm3(tag_t kernel) {
-    double volume = 0;
-    QG_TOPOL_eval_mass_props(1, &kernel, 0.0, nullptr, &volume, nullptr, nullptr, nullptr, nullptr);
-    return volume * 1e9;
-}
-
-double VolumeMm3(FEATURE_RECORD* record) { return KernelVolumeMm3(FREC_ask_kernel_body(record)); }
+double VolumeMm3(FEATURE_RECORD* record) { return PlateFx::VolumeMm3(FREC_ask_kernel_body(record)); }
 
 // Collaborative design off (false) and on (true).
 class StiffenerBuilderTest : public ::testing::TestWithParam<bool> {
@@ -432,14 +427,7 @@ TEST_P(StiffenerBuilderTest, PreviewBodiesCarryTheEndCuts) {
     b->GetPathGeometry()->Add(PathAt(50));
     b->SetEndcutType(JA_STIFFENER_BUILDER_EndCutTypes_Symmetric);
     EXP_edit_exp(NULL_TAG, b->GetStartEndCut()->GetTiltAngle(), "10");
-    int n = 0;
-    int* bodies = nullptr;
-    b->PreviewBody(&n, &bodies);
-    ASSERT_EQ(n, 1);
-    const tag_t preview = static_cast<tag_t>(bodies[0]);
-    SM_free(bodies);
-    const double previewed = KernelVolumeMm3(preview);
-    QG_ENTITY_delete(1, &preview);
+    const double previewed = SteelFx::OnePreviewVolumeMm3(*b);
     const double uncut = 100 * 10 * 360;
     EXPECT_LT(previewed, uncut - 1000) << "both ends cut";
     FEATURE_RECORD* record = nullptr;
