@@ -1,5 +1,7 @@
 // Shared between the modelling sources only.
 #pragma once
+#include <vector>
+
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
@@ -47,6 +49,18 @@ inline int KernelClassOf(tag_t kernel) {
     if (KernelAlive(kernel)) QG_ENTITY_ask_class(kernel, &c);
     return c;
 }
+// Kernel entities a build makes for itself, deleted (those still alive) when
+// it ends, however it ends; a result moved out of `tags` is kept.
+struct KernelTemporaries {
+    std::vector<tag_t> tags;
+    KernelTemporaries() = default;
+    KernelTemporaries(const KernelTemporaries&) = delete;
+    KernelTemporaries& operator=(const KernelTemporaries&) = delete;
+    ~KernelTemporaries() {
+        for (tag_t t : tags)
+            if (KernelAlive(t)) QG_ENTITY_delete(1, &t);
+    }
+};
 // The object an occurrence stands for; any other tag is itself.
 inline tag_t PrototypeOf(tag_t tag) { return tag && OCC_is_occurrence(tag) ? OCC_ask_prototype(tag) : tag; }
 

@@ -53,4 +53,5 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/intersection_curve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sc_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extrude_sheet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/swept_feature.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_plane.cpp)
