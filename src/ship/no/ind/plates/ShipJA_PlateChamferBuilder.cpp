@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/plates/Ship_PlateChamferUtil.h"
 #include "vemo/body_topology.h"
@@ -47,11 +48,7 @@ Ship::PlateChamfer* ChamferOf(FEATURE_RECORD* record) {
     return record ? dynamic_cast<Ship::PlateChamfer*>(record->GetParms()) : nullptr;
 }
 
-bool Alive(tag_t entity) {
-    logical is = 0;
-    if (entity) QG_ENTITY_is(entity, &is);
-    return is != 0;
-}
+using Ship::Kernel::Alive;
 
 // The prototype of the first body of a collector, and whether it is a
 // plate with a live kernel body.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/plates/Ship_PlateChamferUtil.h"
 #include "vemo/body_topology.h"
@@ -44,11 +45,7 @@ tag_t FirstBody(tag_t collector) {
     return body;
 }
 
-bool Alive(tag_t entity) {
-    logical is = 0;
-    if (entity) QG_ENTITY_is(entity, &is);
-    return is != 0;
-}
+using Kernel::Alive;
 
 double MinimumDistance(tag_t a, tag_t b) {
     int result = 0;

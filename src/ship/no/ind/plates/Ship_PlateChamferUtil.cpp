@@ -13,6 +13,7 @@
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_feature_tree.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
@@ -56,38 +57,13 @@ const char kG1DepthText[] = "Depth inconsistent for the g1 edges.\n Investigate 
 const char kInappropriateText[] = "Inappropriate edge for Chamfer.\n Investigate the geometry.";
 const char kFailedText[] = "Plate Chamfer feature failed.";
 
-std::vector<tag_t> Take(int n, tag_t* array) {
-    std::vector<tag_t> out(array, array + (array ? n : 0));
-    SM_free(array);
-    return out;
-}
+using Kernel::Alive;
+using Kernel::Distance;
+using Kernel::Take;
 
-std::vector<tag_t> FacesOfEdge(tag_t edge) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_EDGE_ask_faces(edge, &n, &faces);
-    return Take(n, faces);
-}
-
-std::vector<tag_t> EdgesOfFace(tag_t face) {
-    int n = 0;
-    tag_t* edges = nullptr;
-    QG_FACE_ask_edges(face, &n, &edges);
-    return Take(n, edges);
-}
-
-std::vector<tag_t> FacesOfBody(tag_t body) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(body, &n, &faces);
-    return Take(n, faces);
-}
-
-bool Alive(tag_t entity) {
-    logical is = 0;
-    if (entity) QG_ENTITY_is(entity, &is);
-    return is != 0;
-}
+std::vector<tag_t> FacesOfEdge(tag_t edge) { return Kernel::EdgeFaces(edge); }
+std::vector<tag_t> EdgesOfFace(tag_t face) { return Kernel::FaceEdges(face); }
+std::vector<tag_t> FacesOfBody(tag_t body) { return Kernel::BodyFaces(body); }
 
 // The face's role: its host face's "MK_TYPE", else the kernel attribute.
 std::string RoleOf(tag_t face) {
@@ -104,10 +80,6 @@ std::string RoleOf(tag_t face) {
 }
 
 bool IsRole(tag_t face, const char* role) { return strcasecmp(RoleOf(face).c_str(), role) == 0; }
-
-double Distance(const double a[3], const double b[3]) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 // Least distance between two kernel topologies; a negative value when the
 // kernel finds none.
