@@ -22,7 +22,8 @@ int CM_partClassId = 0;
 int FREF_labelClassId = 0;
 int FREF_referenceClassId = 0;
 
-OM::AttributeId FEATURE_PARMS::m_recordAttId, FEATURE_PARMS::m_mfgDesignModeTagAttId, FSET_parms::m_membersAttId;
+OM::AttributeId FEATURE_PARMS::m_recordAttId, FEATURE_PARMS::m_mfgDesignModeTagAttId, FSET_parms::m_membersAttId,
+    FSET_parms::m_metaTypeAttId, FSET_parms::m_embeddedAttId;
 OM::AttributeId FeatureAccess::recordParmsAttId, FeatureAccess::recordPartAttId, FeatureAccess::recordNameAttId,
     FeatureAccess::recordBodyRefsAttId, FeatureAccess::recordToolBodiesAttId, FeatureAccess::recordFaceRefsAttId,
     FeatureAccess::recordEdgeRefsAttId, FeatureAccess::recordBodyAttId, FeatureAccess::recordTimeStampAttId,
@@ -36,6 +37,10 @@ OM::AttributeId FeatureAccess::refEntityAttId, FeatureAccess::refLabelAttId, Fea
 FEATURE_PARMS::~FEATURE_PARMS() = default;
 FEATURE_CURVE_PARMS::~FEATURE_CURVE_PARMS() = default;
 FSET_parms::~FSET_parms() = default;
+
+void FSET_parms::SetEmbedded(int mode) { OM::OM_set_int(this, m_embeddedAttId, mode); }
+void FSET_parms::SetMetaType(const char* metaType) { OM::OM_set_string(this, m_metaTypeAttId, metaType ? metaType : ""); }
+bool FSET_parms::allow_delete_members(FEATURE_RECORD*) const { return false; }
 FEATURE_RECORD::~FEATURE_RECORD() = default;
 CM_part::~CM_part() = default;
 FREF_label::~FREF_label() = default;
@@ -139,9 +144,14 @@ void FeatureAccess::registerClasses() {
                       9, 1),
         HostAttribute(&FEATURE_PARMSClassId, &FEATURE_PARMS::m_mfgDesignModeTagAttId, "m_mfgDesignModeTag",
                       offsetof(FEATURE_PARMS, m_mfgDesignModeTag), 3, 2)};
-    static OM::ClassAttributeStruct fset[] = {HostAttribute(&FSET_parmsClassId, &FSET_parms::m_membersAttId,
-                                                            "m_members", offsetof(FSET_parms, m_members), 0xffff0009,
-                                                            1, 0x4200)};
+    // Groups saved before meta types existed load as plain groups.
+    static OM::ClassAttributeStruct fset[] = {
+        HostAttribute(&FSET_parmsClassId, &FSET_parms::m_membersAttId, "m_members", offsetof(FSET_parms, m_members),
+                      0xffff0009, 1, 0x4200),
+        HostAttribute(&FSET_parmsClassId, &FSET_parms::m_metaTypeAttId, "m_metaType",
+                      offsetof(FSET_parms, m_metaType), 13, 2),
+        HostAttribute(&FSET_parmsClassId, &FSET_parms::m_embeddedAttId, "m_embedded",
+                      offsetof(FSET_parms, m_embedded), 3, 2)};
     int* rid = &FEATURE_RECORDClassId;
     using R = FEATURE_RECORD;
     static OM::ClassAttributeStruct record[] = {
@@ -187,8 +197,8 @@ void FeatureAccess::registerClasses() {
                                     sub | OM::OM_CLASS_ABSTRACT, parms, 2, &FEATURE_PARMS::Create, nullptr, 2);
     static HostClassRegistration r2("Vemo::FEATURE_CURVE_PARMS", "Vemo::FEATURE_PARMS", &FEATURE_CURVE_PARMSClassId,
                                     sub | OM::OM_CLASS_ABSTRACT, nullptr, 0, nullptr, nullptr);
-    static HostClassRegistration r3("Vemo::FSET_parms", "Vemo::FEATURE_PARMS", &FSET_parmsClassId, sub, fset, 1,
-                                    &FSET_parms::Create, [](void*) -> unsigned int { return sizeof(FSET_parms); });
+    static HostClassRegistration r3("Vemo::FSET_parms", "Vemo::FEATURE_PARMS", &FSET_parmsClassId, sub, fset, 3,
+                                    &FSET_parms::Create, [](void*) -> unsigned int { return sizeof(FSET_parms); }, 2);
     static HostClassRegistration r4("Vemo::FEATURE_RECORD", "Vemo::OM::TaggedObject", rid, 0, record,
                                     sizeof record / sizeof record[0], &FEATURE_RECORD::Create,
                                     [](void*) -> unsigned int { return sizeof(FEATURE_RECORD); });

@@ -495,6 +495,11 @@ std::vector<FEATURE_RECORD*> FSET_ask_group_members(const FEATURE_RECORD* group)
     return out;
 }
 
+UString FSET_ask_meta_type(const FEATURE_RECORD* record) {
+    FSET_parms* p = groupParms(record);
+    return UString(p ? p->GetMetaType() : "");
+}
+
 std::vector<FEATURE_RECORD*> FSET_ask_groups_of_frec(const FEATURE_RECORD* record) {
     FEATURE_RECORD* r = CheckedRecord(record);
     std::vector<FEATURE_RECORD*> out;

@@ -346,7 +346,8 @@ std::vector<tag_t> checkTrim(const TRIM_data_s& d) {
             ERROR_raisef(__FILE__, __LINE__, BODYF_ERR_BAD_TRIM, "The target %u is built by no feature.", t);
     }
     std::vector<tag_t> sheets = toolSheets(d.tool);
-    if (sheets.empty()) ERROR_raise(__FILE__, __LINE__, BODYF_ERR_BAD_TRIM, "The trim's tool holds no faces.");
+    if (sheets.empty() && (!d.tool || SC_ask_datum_planes(d.tool).empty()))
+        ERROR_raise(__FILE__, __LINE__, BODYF_ERR_BAD_TRIM, "The trim's tool holds no faces or datum planes.");
     for (tag_t s : sheets) {
         int type = 0;
         QG_BODY_ask_type(kernelOfBody(s, BODYF_ERR_BAD_TRIM, "tool"), &type);
@@ -356,6 +357,39 @@ std::vector<tag_t> checkTrim(const TRIM_data_s& d) {
     if (!std::isfinite(d.tolerance) || d.tolerance < 0)
         ERROR_raise(__FILE__, __LINE__, BODYF_ERR_BAD_TRIM, "The trim's tolerance is no length.");
     return sheets;
+}
+
+// A datum plane cuts as a square sheet on it, centred where the target's box
+// centre falls on the plane and wider than the box by far, facing the
+// plane's direction (kernel units).
+tag_t planeSheet(tag_t plane, tag_t target, double scale) {
+    double origin[3], normal[3];
+    if (!DPLANE_ask(plane, origin, normal))
+        ERROR_raisef(__FILE__, __LINE__, BODYF_ERR_BAD_TRIM, "The tool plane %u is no datum plane.", plane);
+    QG_BOX_t box{};
+    QG_TOPOL_find_box(target, &box);
+    double centre[3], diagonal = 0, along = 0;
+    for (int i = 0; i < 3; ++i) {
+        centre[i] = 0.5 * (box.coord[i] + box.coord[i + 3]);
+        diagonal += (box.coord[i + 3] - box.coord[i]) * (box.coord[i + 3] - box.coord[i]);
+        origin[i] *= scale;
+    }
+    for (int i = 0; i < 3; ++i) along += (centre[i] - origin[i]) * normal[i];
+    QG_AXIS2_sf_t basis{};
+    for (int i = 0; i < 3; ++i) {
+        basis.location[i] = centre[i] - along * normal[i];
+        basis.axis[i] = normal[i];
+    }
+    // Any direction square to the normal serves as the sheet's x direction.
+    double helper[3] = {std::fabs(normal[0]) < 0.9 ? 1.0 : 0.0, std::fabs(normal[0]) < 0.9 ? 0.0 : 1.0, 0.0};
+    double x[3] = {normal[1] * helper[2] - normal[2] * helper[1], normal[2] * helper[0] - normal[0] * helper[2],
+                   normal[0] * helper[1] - normal[1] * helper[0]};
+    double lx = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    for (int i = 0; i < 3; ++i) basis.ref_direction[i] = x[i] / lx;
+    double side = 4 * std::sqrt(diagonal) + 1.0 * scale;
+    tag_t sheet = NULL_TAG;
+    QG_BODY_create_sheet_rectangle(side, side, &basis, &sheet);
+    return sheet;
 }
 
 // Each target's feature builds its body again, then the trim cuts it: a trim
@@ -370,9 +404,16 @@ int trimBody(FEATURE_RECORD* record, int, int* body) {
         if (int code = CM_apply_frec(maker, true)) return code;
         Copies copies;
         tag_t work = copies.add(kernelOfBody(target, BODYF_ERR_BAD_TRIM, "target"));
+        std::vector<tag_t> cutters;
         for (tag_t sheet : sheets) {
             tag_t cutter = NULL_TAG;
             QG_ENTITY_copy(kernelOfBody(sheet, BODYF_ERR_BAD_TRIM, "tool"), &cutter);
+            cutters.push_back(cutter);
+        }
+        for (tag_t plane : SC_ask_datum_planes(d.tool)) cutters.push_back(planeSheet(plane, work, scaleOf(record)));
+        // A cutter the section does not take is freed with the copies.
+        copies.tags.insert(copies.tags.end(), cutters.begin(), cutters.end());
+        for (tag_t cutter : cutters) {
             // The section keeps what lies in front of the sheet; the trim
             // removes the side the normal points to unless reversed.
             if (!d.reverse) QG_BODY_reverse_orientation(cutter);
@@ -397,6 +438,16 @@ int trimParents(FEATURE_RECORD* record, int, OM::Set* parents) {
     TRIM_data_s d = trimData(trimOf(record));
     for (tag_t t : d.targets) parents->Insert(t);
     for (tag_t s : toolSheets(d.tool)) parents->Insert(s);
+    if (d.tool)
+        for (tag_t p : SC_ask_datum_planes(d.tool)) parents->Insert(p);
+    return 0;
+}
+
+// A trim works on bodies other features build: once it goes, they are built
+// again without it.
+int trimDelete(FEATURE_RECORD* record) {
+    for (tag_t t : trimData(trimOf(record)).targets)
+        if (FEATURE_RECORD* maker = FREC_ask_frec_of_object(t)) FREC_mark_out_of_date(maker);
     return 0;
 }
 
@@ -461,6 +512,7 @@ void BodyFeatureAccess::registerClasses() {
     FMI_set_create_body(TRIM_parmsClassId, &trimBody);
     FMI_set_ask_parents(TRIM_parmsClassId, &trimParents);
     FMI_set_ask_name(TRIM_parmsClassId, &trimName);
+    FMI_set_delete(TRIM_parmsClassId, &trimDelete);
 }
 #pragma GCC diagnostic pop
 

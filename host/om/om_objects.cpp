@@ -530,9 +530,9 @@ namespace {
 // Frees a group of objects for good, without undo (closing a part, unloading
 // a class): the undo log may hold their states, so it goes first; references
 // held to them from outside the group are cleared.
-void removeForGood(const std::vector<Object*>& objects) {
+void removeForGood(const std::vector<Object*>& objects, bool keepLog = false) {
     if (objects.empty()) return;
-    DiscardUndoLog();
+    if (!keepLog) DiscardUndoLog();
     Session& s = session();
     for (Object* o : objects) Internal::state(o) = STATE_DELETED;
     for (Object* o : objects) ClearReferencesTo(o);
@@ -549,6 +549,8 @@ void OM_close_partition(std::uint32_t partition) {
     DiscardUndoLog();
     removeForGood(OM_ask_partition_objects(partition));
 }
+
+void OM_close_partition_undone(std::uint32_t partition) { removeForGood(OM_ask_partition_objects(partition), true); }
 
 void PurgeObjectsOfClass(const ClassInfo* c) {
     std::vector<Object*> doomed;

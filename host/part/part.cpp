@@ -23,7 +23,7 @@ namespace Vemo {
 int PART_partClassId = 0;
 OM::AttributeId PartAccess::componentsAttId, PartAccess::attributesAttId, PartAccess::layerObjectsAttId,
     PartAccess::layerNumbersAttId, PartAccess::refSetsAttId, PartAccess::unitsAttId, PartAccess::workLayerAttId,
-    PartAccess::enforcePiecePartAttId;
+    PartAccess::enforcePiecePartAttId, PartAccess::uidAttId, PartAccess::uidTimeAttId;
 
 PART_part::~PART_part() = default;
 
@@ -48,6 +48,10 @@ void PartAccess::registerClass() {
         HostAttribute(id, &unitsAttId, "m_units", offsetof(PART_part, m_units), 3, 6),
         HostAttribute(id, &workLayerAttId, "m_workLayer", offsetof(PART_part, m_workLayer), 3, 7),
         HostAttribute(id, &enforcePiecePartAttId, "m_enforcePiecePart", offsetof(PART_part, m_enforcePiecePart), 0, 8),
+        // Files saved before parts had identifiers load without one and get
+        // one on loading.
+        HostAttribute(id, &uidAttId, "m_uid", offsetof(PART_part, m_uid), 13, 9),
+        HostAttribute(id, &uidTimeAttId, "m_uidTime", offsetof(PART_part, m_uidTime), 6, 9),
     };
     static OM::HostClassRegistration r("Vemo::PART_part", "Vemo::OM::TaggedObject", id, 0, attrs,
                                        sizeof attrs / sizeof attrs[0], &PART_part::Create,
@@ -70,6 +74,7 @@ const ERROR_table_entry_s kPartErrors[] = {
     {PART_ERR_BAD_FILE_NAME, "The file name holds a control character."},
     {PART_ERR_CATEGORY_EXISTS, "A layer category of this name already exists."},
     {PART_ERR_UNITS, "The part has other units."},
+    {PART_ERR_FILE_EXISTS, "A file of this name already exists."},
     {0, nullptr}};
 
 template <typename Fn>
@@ -193,6 +198,7 @@ PART_part* AdoptLoadedPart(std::uint32_t partition, const char* path, bool becom
         raise(p ? PART_ERR_ALREADY_LOADED : PART_ERR_NO_PART_IN_FILE, path);
     }
     OM_create_root_object(p, path);
+    Part::EnsureUid(p);
     registerPart(p, becomeWork);
     return p;
 }
@@ -268,6 +274,7 @@ PART_part* PART_create_part(const char* path, int units) {
         OM::PartitionScope scope(partition);
         p = static_cast<PART_part*>(OM_create_object(PART_partClassId));
         OM_set_int(p, PartAccess::unitsAttId, units);
+        Part::EnsureUid(p);
         OM_create_root_object(p, path);
     }
     registerPart(p);
@@ -318,10 +325,31 @@ void PART_save_as(PART_part* part, const std::string& path) {
     PART_save_as(part, path.c_str());
 }
 
-void PART_close(PART_part* part) {
+void PART_close(PART_part* part) { PART_unload_single_part(part, true); }
+
+namespace Vemo {
+namespace Part {
+void CloseUndoneCopy(std::uint32_t partition) {
+    PART_part* p = partOfPartition(partition);
+    if (!p) return;
+    tag_t tag = OM_ask_object_tag(p);
+    Session& s = session();
+    if (s.work == tag) s.work = NULL_TAG;
+    if (s.root == tag) s.root = NULL_TAG;
+    s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
+    ForgetPartialLoad(p);
+    ForgetAttributeIndex(p);
+    s.parts.erase(partition);
+    OM::OM_close_partition_undone(partition);
+}
+}  // namespace Part
+}  // namespace Vemo
+
+void PART_unload_single_part(PART_part* part, bool runCallbacks) {
     PART_part* p = RequirePart(part);
     tag_t tag = OM_ask_object_tag(p);
-    std::vector<Callback<PART_delete_part_cb_t>> cbs = session().deleteCallbacks;
+    std::vector<Callback<PART_delete_part_cb_t>> cbs;
+    if (runCallbacks) cbs = session().deleteCallbacks;
     for (const auto& c : cbs) c.fn(tag, c.client);
     Session& s = session();
     if (s.work == tag) CONTEXT_set_work_part_quiet(nullptr);

@@ -9,7 +9,7 @@ namespace Vemo {
 
 struct PartAccess {
     static OM::AttributeId componentsAttId, attributesAttId, layerObjectsAttId, layerNumbersAttId, refSetsAttId,
-        unitsAttId, workLayerAttId, enforcePiecePartAttId;
+        unitsAttId, workLayerAttId, enforcePiecePartAttId, uidAttId, uidTimeAttId;
     static void registerClass();
     static OM::TagVla* const& attributes(const PART_part* p) { return p->m_attributes; }
     static OM::TagVla* const& refSets(const PART_part* p) { return p->m_refSets; }
@@ -19,6 +19,7 @@ struct PartAccess {
     static int units(const PART_part* p) { return p->m_units; }
     static int workLayer(const PART_part* p) { return p->m_workLayer; }
     static bool enforcePiecePart(const PART_part* p) { return p->m_enforcePiecePart; }
+    static const char* uid(const PART_part* p) { return p->m_uid ? p->m_uid : ""; }
 };
 
 // Appends a tag to a two-way tag list attribute of the object; `member` is the
@@ -51,6 +52,12 @@ std::string FolderOf(const std::string& path);
 void CheckFileName(const std::string& path);
 // The file name of a path without its folder.
 std::string LeafOf(const std::string& path);
+
+// Gives a part without a unique identifier one (part_copy.cpp).
+void EnsureUid(PART_part* part);
+// Takes a part copied after an undo mark out of the session while an undo
+// to that mark runs (nothing else of the log is lost).
+void CloseUndoneCopy(std::uint32_t partition);
 
 // Partly loaded parts (part_load.cpp).
 bool IsPartlyLoaded(const PART_part* part);

@@ -144,11 +144,22 @@ protected:
     ~FEATURE_CURVE_PARMS() override;
 };
 
-// Feature groups: a record whose parameters list member records.
+// Feature groups: a record whose parameters list member records. A group
+// may carry a meta type, the kind of group a module made it as ("" for a
+// plain group), and an embedded mode (0 for a plain group) telling how it
+// shows its members. Setters log the parameters for undo.
 class FSET_parms : public FEATURE_PARMS {
 public:
     static OM::Object* Create(void* memory, int classId, void* context);
-    static OM::AttributeId m_membersAttId;
+    static OM::AttributeId m_membersAttId, m_metaTypeAttId, m_embeddedAttId;
+
+    void SetEmbedded(int mode);
+    int GetEmbedded() const { return m_embedded; }
+    void SetMetaType(const char* metaType);
+    const char* GetMetaType() const { return m_metaType ? m_metaType : ""; }
+    // Whether deleting the group (TOOLING_delete_feature) deletes its
+    // members with it; a plain group leaves them.
+    virtual bool allow_delete_members(FEATURE_RECORD* group) const;
 
 protected:
     FSET_parms(int classId, void* context) : FEATURE_PARMS(classId, context) {}
@@ -157,6 +168,8 @@ protected:
 private:
     friend struct FeatureAccess;
     OM::TagVla* m_members = nullptr;  // two-way
+    char* m_metaType = nullptr;
+    int m_embedded = 0;
 };
 
 // States of a record (FREC_ask_state).
@@ -541,6 +554,8 @@ bool FSET_frec_is_a_group(const FEATURE_RECORD* record);
 std::vector<FEATURE_RECORD*> FSET_ask_group_members(const FEATURE_RECORD* group);
 // The groups the record belongs to, in history order.
 std::vector<FEATURE_RECORD*> FSET_ask_groups_of_frec(const FEATURE_RECORD* record);
+// The group's meta type ("" for a record that is no group or has none).
+Vemo::UString FSET_ask_meta_type(const FEATURE_RECORD* record);
 
 // --- Labels and face/edge references -------------------------------------------
 // A new label object (owned by whichever parameters take it in SetOneLabel).

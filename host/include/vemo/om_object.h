@@ -206,6 +206,11 @@ std::vector<Object*> OM_ask_partition_objects(std::uint32_t partition);
 // Deletes every object of the partition without undo; the undo log is
 // discarded, since it may hold states of the closed partition.
 void OM_close_partition(std::uint32_t partition);
+// The same while an undo takes back what was made after a mark, for a
+// partition made after that mark: the log keeps its other records, which
+// hold no state of the partition's objects (their own records were undone
+// first).
+void OM_close_partition_undone(std::uint32_t partition);
 
 // Number of live tagged objects, of deleted objects kept only for undo, and of
 // list objects in memory.

@@ -36,6 +36,8 @@ private:
     int m_units = 0;
     int m_workLayer = 1;
     bool m_enforcePiecePart = false;
+    char* m_uid = nullptr;   // the part's unique identifier
+    double m_uidTime = 0;    // when it was given, seconds since 1970
 };
 
 extern int PART_partClassId;
@@ -64,7 +66,8 @@ enum {
     PART_ERR_NO_FILE_NAME = 600009,
     PART_ERR_BAD_FILE_NAME = 600010,
     PART_ERR_CATEGORY_EXISTS = 600011,
-    PART_ERR_UNITS = 600012  // a part of other units than the one it would go into
+    PART_ERR_UNITS = 600012,  // a part of other units than the one it would go into
+    PART_ERR_FILE_EXISTS = 600013  // a new part's file name names a file already there
 };
 
 // Units of a part: PART_ask_units gives 1 for inch parts and 2 for millimetre
@@ -133,6 +136,34 @@ void PART_set_enforce_piece_part(PART_part* part, bool enforce);
 typedef void (*PART_delete_part_cb_t)(tag_t part, void* client);
 int PART_add_start_delete_part_cb(PART_delete_part_cb_t callback, void* client);
 void PART_remove_start_delete_part_cb(int id);
+
+// --- Unique identifiers and copies ------------------------------------------
+// Every part has a unique identifier, given when it is created (or, for a
+// file saved before parts had one, when it is loaded) and kept in its file.
+// A copy keeps its source's until it is given one of its own.
+Vemo::UString PART_ask_uid(const PART_part* part);
+// Gives the part a new unique identifier and records when (logged for undo).
+void PART_set_uid_and_date(PART_part* part);
+// The loaded part with the identifier (letter case ignored), or null.
+PART_part* PART_ask_part_of_uid(const char* uid);
+// Whether a new part could be created under the file name: 0, or
+// PART_ERR_NO_FILE_NAME (none), PART_ERR_BAD_FILE_NAME (a control
+// character), PART_ERR_ALREADY_LOADED (a loaded part of that name) or
+// PART_ERR_FILE_EXISTS (a file at that path). A name without a folder is
+// taken in the current folder.
+int PART_validate_part_for_creation(const char* fileName);
+// Copies the loaded part of the file `sourceFileName` into a new part file
+// and loads the copy, which becomes neither the work part nor the root part.
+// A `newName` without a folder is put in the source's folder. 0 with the
+// copy, or the failure's code with nothing made and no file written:
+// PART_ERR_INVALID_PART (no such loaded part) or a code of
+// PART_validate_part_for_creation for the new file's path. A copy made while
+// an undo mark is open is taken back by an undo to that mark: it leaves the
+// session and its file is removed.
+int PART_copy_part(const char* sourceFileName, const char* newName, PART_part** copy);
+// Unloads a part as PART_close does, with or without running the
+// start-delete callbacks. The part's file stays.
+void PART_unload_single_part(PART_part* part, bool runCallbacks);
 
 // --- Work part and assembly --------------------------------------------------
 PART_part* CONTEXT_ask_work_part();

@@ -38,3 +38,9 @@ IAssoParamObjCallbacks* APO_ask_class_callbacks(const char* className);
 
 }  // namespace Tooling
 }  // namespace Vemo
+
+// Deletes the features (records of any part; null tags and tags of no
+// record are skipped) with everything their deletion takes along; a group
+// whose parameters allow it (FSET_parms::allow_delete_members) takes its
+// members too. Returns the number of records deleted.
+int TOOLING_delete_feature(int count, const tag_t* features);

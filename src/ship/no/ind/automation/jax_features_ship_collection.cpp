@@ -11,6 +11,8 @@
 #include "ship/no/ind/ShipJA_DecksBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipSectionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_RemoveSplitBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SplitProfilePlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
@@ -139,6 +141,17 @@ int JAX_FEATURE_create_compare_mode_builder(tag_t object, tag_t* builder) {
 int JAX_FEATURE_create_copy_paste_new_builder(tag_t object, tag_t userworkocc, tag_t* builder) {
     PART_part* part = PartOfCollection(object);
     *builder = ShipJA::CopyPasteNewBuilderFactory::Create(part, OCC_ask_part_occ_object(userworkocc))->ask_tag();
+    return 0;
+}
+
+// The split and its removal work in the collection's part.
+int JAX_FEATURE_create_split_profile_plate_builder(tag_t object, tag_t* builder) {
+    *builder = ShipJA::SplitProfilePlateBuilderFactory::Create(PartOfCollection(object))->ask_tag();
+    return 0;
+}
+
+int JAX_FEATURE_create_remove_split_builder(tag_t object, tag_t* builder) {
+    *builder = ShipJA::RemoveSplitBuilderFactory::Create(PartOfCollection(object))->ask_tag();
     return 0;
 }
 

@@ -1,0 +1,502 @@
+// The split of profiles and plates: the picked bodies are grouped by the
+// part occurrence that owns them; each group's part is copied as a new part
+// beside it, and the group's bodies are trimmed in the source part and their
+// copies in the new part, on opposite sides of the tool. A group that fails
+// is taken back whole, copy included; the failed bodies are highlighted by
+// one diagnostic.
+#include "ship/no/ind/ShipJA_SplitProfilePlateBuilder_SchemaRegistrant.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "ship/no/ind/Ship_SplitFeatureSetParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/plates/ShipJA_SplitProfilePlateUtils.h"
+#include "vemo/attr.h"
+#include "vemo/body_features.h"
+#include "vemo/body_topology.h"
+#include "vemo/datum.h"
+#include "vemo/diagnostic.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/link.h"
+#include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
+#include "vemo/occurrence.h"
+#include "vemo/om_host.h"
+#include "vemo/om_undo.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace Vemo {
+namespace ShipJA {
+
+namespace {
+
+const char kFailedText[] = "Unable to perform split on the highlighted solid bodies.";
+const char kGroupMark[] = "Split Single Profile/Plate";
+const char kSetNameFormat[] = "Split %d";
+// The buffer a split part's file name must fit, terminator included.
+const std::size_t kNameCapacity = 257;
+const int kToolFaces = 1;
+const int kToolDatum = 2;
+const int kPlanarSurface = 4001;
+
+// What one commit works with; set at its start and cleared at its end.
+struct CommitState {
+    PART_part* originalWorkPart = nullptr;
+    tag_t newPlaneDatum = NULL_TAG;        // the datum made from the new plane, once a commit
+    PART_part* newPlanePart = nullptr;     // the part it was made in
+    PART_part* splitSourcePart = nullptr;  // while one group is trimmed
+    PART_part* splitCopyPart = nullptr;
+};
+CommitState s_state;
+
+// Switches the work part for one operation and back.
+class SplitWorkContext {
+public:
+    explicit SplitWorkContext(PART_part* part) : m_previous(CONTEXT_ask_work_part()) {
+        if (part) CONTEXT_set_work_part_quiet(part);
+    }
+    ~SplitWorkContext() { CONTEXT_set_work_part_quiet(m_previous); }
+    SplitWorkContext(const SplitWorkContext&) = delete;
+    SplitWorkContext& operator=(const SplitWorkContext&) = delete;
+
+private:
+    PART_part* m_previous;
+};
+
+std::string CustomerDefault(const char* key) {
+    char* value = PMAN_ask_string(key);
+    std::string out = value ? value : "";
+    SM_free(value);
+    return out;
+}
+
+bool IsSolid(tag_t body) {
+    tag_t kernel = body ? SOLID_ask_kernel_body(body) : NULL_TAG;
+    int type = 0;
+    if (!Ship::Kernel::Alive(kernel)) return false;
+    QG_BODY_ask_type(kernel, &type);
+    return type == QG_BODY_type_solid;
+}
+
+// The solid bodies the features of the part build, in history order.
+std::vector<tag_t> SolidBodiesOfPart(PART_part* part) {
+    std::vector<tag_t> bodies;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
+        tag_t body = FREC_ask_body(r);
+        if (IsSolid(body) && std::find(bodies.begin(), bodies.end(), body) == bodies.end()) bodies.push_back(body);
+    }
+    return bodies;
+}
+
+void MarkBody(tag_t body) { SHIP_UTILS_Set_Attr_Value_No_Update(body, kSplitMarkerTitle, kSplitMarkerValue); }
+bool IsMarked(tag_t body) { return SHIP_UTILS_zantag_has_attribute_value(body, kSplitMarkerTitle, kSplitMarkerValue); }
+void UnmarkBody(tag_t body) {
+    if (body && PART_ask_part_of_object(body)) Attr::DeleteUserAttribute(body, kSplitMarkerTitle, Attr::TYPE_STRING);
+}
+
+// The copied bodies of a group: the solids of the new part that carry the
+// marker, in the part's body order.
+std::vector<tag_t> FindMarkedSplitBodies(PART_part* part) {
+    std::vector<tag_t> marked;
+    for (tag_t body : SolidBodiesOfPart(part))
+        if (IsMarked(body)) marked.push_back(body);
+    return marked;
+}
+
+// Every child component of the part goes: a split copy holds only the
+// part's own bodies.
+void DeleteChildComponents(PART_part* part) {
+    for (tag_t component : ASSY_ask_components(part)) OCC_delete_component(component);
+}
+
+// The plane of a datum plane, a plane object or a planar host face (part
+// units, unit normal).
+bool PlaneOf(tag_t object, double origin[3], double normal[3]) {
+    if (DPLANE_ask(object, origin, normal) || PLANE_ask(object, origin, normal)) return true;
+    int kind = 0;
+    double radius = 0;
+    return MODL_ask_face_data(object, &kind, origin, normal, &radius) && kind == kPlanarSurface;
+}
+
+// The faces a split cut on a body: its planar host faces lying on the
+// tool's planes, facing along or against them (tolerance in part units).
+std::vector<tag_t> CutFaces(tag_t body, const std::vector<tag_t>& toolPlanes, double tolerance) {
+    std::vector<tag_t> cut;
+    for (tag_t face : Ship::Kernel::BodyFaces(SOLID_ask_kernel_body(body))) {
+        tag_t host = Ship::Kernel::HostOf(face);
+        double point[3], normal[3];
+        if (!host || !PlaneOf(host, point, normal)) continue;
+        for (tag_t plane : toolPlanes) {
+            double origin[3], direction[3];
+            if (!PlaneOf(plane, origin, direction)) continue;
+            double d[3] = {point[0] - origin[0], point[1] - origin[1], point[2] - origin[2]};
+            if (std::fabs(Ship::Kernel::Dot(d, direction)) <= tolerance &&
+                std::fabs(std::fabs(Ship::Kernel::Dot(normal, direction)) - 1) <= 1e-6) {
+                cut.push_back(host);
+                break;
+            }
+        }
+    }
+    return cut;
+}
+
+}  // namespace
+
+void SplitProfilePlateBuilder::InitCreate(PART_part* part) {
+    init_builder(part);
+    OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
+    OM::SetReferencedSubObject(this, m_targetProfileOrPlatesAttId, SELECT_create_object_list());
+    OM::SetReferencedSubObject(this, m_toolFacesAttId, SELECT_create_object_list());
+    OM::SetReferencedSubObject(this, m_toolCurvesAttId, SELECT_create_object_list());
+}
+
+char* SplitProfilePlateBuilder::ask_journal_class_name() const {
+    return SM_string_copy("Features.ShipDesign.SplitProfilePlateBuilder");
+}
+
+tag_t SplitProfilePlateBuilder::commit() {
+    if (int code = CommitSplit()) ERROR_raise(__FILE__, __LINE__, code, kFailedText);
+    return NULL_TAG;
+}
+
+int SplitProfilePlateBuilder::CommitSplit() {
+    s_state = CommitState{};
+    s_state.originalWorkPart = CONTEXT_ask_work_part();
+    std::vector<tag_t> targets = m_targetProfileOrPlates ? m_targetProfileOrPlates->GetObjects() : std::vector<tag_t>();
+    if (targets.empty()) {
+        s_state = CommitState{};
+        return SPLIT_ERR_FAILED;
+    }
+    // Groups by owning part occurrence, ascending; a body of the work part
+    // itself has no occurrence (key 0). Selection order within a group.
+    std::map<tag_t, std::vector<tag_t>> groups;
+    for (tag_t target : targets) groups[AskParantPartOcc(target)].push_back(AskProtoTypeOfOcc(target));
+    std::vector<tag_t> failed;
+    for (const auto& group : groups) {
+        const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, kGroupMark);
+        int result = 0;
+        try {
+            result = SplitGroup(group.first, group.second);
+        } catch (Error::Exception& e) {
+            if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+            e.Acknowledge();
+            result = e.askCode() ? e.askCode() : SPLIT_ERR_FAILED;
+        }
+        s_state.splitSourcePart = s_state.splitCopyPart = nullptr;
+        if (result) {
+            // The copy, its file and every partial trim go with the mark.
+            UNDO_ZAN_undo_to_mark(mark, kGroupMark);
+            UNDO_ZAN_delete_mark(mark, kGroupMark);
+            failed.insert(failed.end(), group.second.begin(), group.second.end());
+        } else {
+            UNDO_ZAN_delete_mark(mark, kGroupMark);
+        }
+    }
+    UPDATE_do_update();
+    s_state = CommitState{};
+    if (failed.empty()) return 0;
+    Diagnostic::CleanupDiagnostics();
+    std::vector<const Diagnostic::DisplayData*> shown;
+    for (tag_t body : failed)
+        if (const Diagnostic::DisplayData* d = Diagnostic::CreatePersistentDisplayData(body)) shown.push_back(d);
+    Diagnostic::LogDiagnostic(NULL_TAG, SPLIT_ERR_FAILED, kFailedText, shown, 0, Diagnostic::TYPE_ERROR);
+    return SPLIT_ERR_FAILED;
+}
+
+// One group: marked, copied, trimmed on both sides, unmarked. 0 or the
+// code of the failure (the caller undoes the group).
+int SplitProfilePlateBuilder::SplitGroup(tag_t key, const std::vector<tag_t>& bodies) {
+    PART_part* source = key ? OCC_ask_part_of_part_occ(key) : s_state.originalWorkPart;
+    if (!source) return SPLIT_ERR_FAILED;
+    for (tag_t body : bodies) MarkBody(body);
+    PART_part* copy = nullptr;
+    tag_t copyOcc = NULL_TAG;
+    int code = key ? CopyComponentForSplit(key, &copyOcc, &copy) : CopyWorkPartForSplit(source, &copy);
+    // A copy that makes no part fails its group: nothing would be split and
+    // the marker would stay on the bodies for a later split to find.
+    if (code || !copy) return code ? code : SPLIT_ERR_FAILED;
+    HideSubFeaturesForAllSplitFeatureGroups(copy);
+    PART_set_uid_and_date(copy);
+    ClearSlavePartUIDForAllSplitFrecParms(copy);
+    std::vector<tag_t> copied = FindMarkedSplitBodies(copy);
+    if (copied.size() != bodies.size()) return SPLIT_ERR_FAILED;
+    s_state.splitSourcePart = source;
+    s_state.splitCopyPart = copy;
+    const bool reverse = m_reverseDirection;
+    if (m_splitDirectionOption == JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_PerpendicularToMoldingFace) {
+        // Tools square to a profile's molding edge, or extruded along a
+        // plate's molding-face normal, are not made by this module yet: such
+        // a group fails and is reported.
+        code = SPLIT_ERR_FAILED;
+    } else {
+        code = TrimSolidBodiesAlongToolFaceNormalDirecton(source, bodies, reverse);
+        if (!code) code = TrimSolidBodiesAlongToolFaceNormalDirecton(copy, copied, !reverse);
+    }
+    for (tag_t body : bodies) UnmarkBody(body);
+    for (tag_t body : copied) UnmarkBody(body);
+    return code;
+}
+
+int SplitProfilePlateBuilder::CopyWorkPartForSplit(PART_part* part, PART_part** newPart) {
+    *newPart = nullptr;
+    char name[kNameCapacity];
+    const char* sourceFile = PART_ask_filename_of_part(part);
+    if (int code = AskNewSplitPartName(sourceFile, sizeof name, name)) return code;
+    // The copy is named after the last folder separator of either kind and
+    // lands in its source's folder.
+    std::string leaf = name;
+    const std::size_t slash = leaf.find_last_of("/\\");
+    if (slash != std::string::npos) leaf = leaf.substr(slash + 1);
+    UPDATE_do_update();
+    if (int code = PART_copy_part(sourceFile, leaf.c_str(), newPart)) return code;
+    DeleteChildComponents(*newPart);
+    return 0;
+}
+
+int SplitProfilePlateBuilder::CopyComponentForSplit(tag_t partOcc, tag_t* newOcc, PART_part** newPart) {
+    *newOcc = NULL_TAG;
+    *newPart = nullptr;
+    PART_part* part = OCC_ask_part_of_part_occ(partOcc);
+    tag_t component = OCC_ask_component(partOcc);
+    tag_t parentOcc = OCC_ask_part_occ(partOcc);
+    PART_part* parent = parentOcc ? OCC_ask_part_of_part_occ(parentOcc) : nullptr;
+    if (!part || !component || !parent) return SPLIT_ERR_FAILED;
+    char name[kNameCapacity];
+    const char* sourceFile = PART_ask_filename_of_part(part);
+    if (int code = AskNewSplitPartName(sourceFile, sizeof name, name)) return code;
+    if (int code = PART_copy_part(sourceFile, name, newPart)) return code;
+    double placement[16];
+    ASSY_ask_component_placement(component, placement);
+    tag_t added = ASSY_create_component(parent, PART_ask_name(*newPart).utf8_str(),
+                                        ASSY_ask_component_ref_set_name(component).utf8_str(), placement);
+    for (tag_t child : ASSY_ask_part_occ_children(parentOcc))
+        if (OCC_ask_component(child) == added) *newOcc = child;
+    if (!*newOcc) return SPLIT_ERR_FAILED;
+    DeleteChildComponents(*newPart);
+    return 0;
+}
+
+// The tool of the mode AlongPlaneOrFace in the part: the picked datum planes
+// (type 2) or faces (type 1), linked into the part when they lie in another,
+// or the datum plane made from the new plane. Features made go to the group.
+int SplitProfilePlateBuilder::ToolCollectorInPart(PART_part* part, tag_t* collector, int* toolType) {
+    *collector = NULL_TAG;
+    std::vector<tag_t> planes, faces;
+    if (m_toolOption == JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_Plane) {
+        std::vector<tag_t> picked = m_toolFaces ? m_toolFaces->GetObjects() : std::vector<tag_t>();
+        if (picked.empty()) return SPLIT_ERR_FAILED;
+        double origin[3], normal[3];
+        const bool datum = DPLANE_ask(AskProtoTypeOfOcc(picked.front()), origin, normal);
+        for (tag_t object : picked) {
+            tag_t prototype = AskProtoTypeOfOcc(object);
+            if (datum && DPLANE_ask(prototype, origin, normal)) {
+                if (PART_ask_part_of_object(prototype) != part) {
+                    FEATURE_RECORD* link = nullptr;
+                    if (int code = FERREL_create_linked_datum_plane(part, prototype, &link)) return code;
+                    AddToGroupFeatureData(OM_ask_object_tag(link));
+                    prototype = FERREL_ask_linked_datum_plane(link);
+                }
+                planes.push_back(prototype);
+            } else if (!datum && Ship::Kernel::Of(prototype)) {
+                if (PART_ask_part_of_object(prototype) != part) {
+                    FEATURE_RECORD* link = nullptr;
+                    if (int code = FERREL_create_linked_face(part, prototype, NULL_TAG, &link)) return code;
+                    AddToGroupFeatureData(OM_ask_object_tag(link));
+                    for (tag_t face : Ship::Kernel::BodyFaces(FREC_ask_kernel_body(link)))
+                        if (tag_t host = Ship::Kernel::HostOf(face)) faces.push_back(host);
+                } else {
+                    faces.push_back(prototype);
+                }
+            }
+        }
+    } else if (m_toolOption == JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_NewPlane) {
+        double origin[3], normal[3];
+        if (!PLANE_ask(m_toolNewPlane, origin, normal)) return SPLIT_ERR_FAILED;
+        // One datum a commit, made in the first part that needs it and
+        // linked into the others; a group undone takes it away.
+        double o[3], n[3];
+        if (s_state.newPlaneDatum && !DPLANE_ask(s_state.newPlaneDatum, o, n)) {
+            s_state.newPlaneDatum = NULL_TAG;
+            s_state.newPlanePart = nullptr;
+        }
+        if (!s_state.newPlaneDatum) {
+            FEATURE_RECORD* record = nullptr;
+            tag_t plane = DPLANE_create(origin, normal);
+            if (int code = CM_create_datum_plane_feature(plane, &record)) return code;
+            if (FREC_ask_time_stamp(record) <= 0) CM_include_frec(record, false);
+            AddToGroupFeatureData(OM_ask_object_tag(record));
+            s_state.newPlaneDatum = plane;
+            s_state.newPlanePart = part;
+        }
+        tag_t plane = s_state.newPlaneDatum;
+        if (s_state.newPlanePart != part) {
+            FEATURE_RECORD* link = nullptr;
+            if (int code = FERREL_create_linked_datum_plane(part, plane, &link)) return code;
+            AddToGroupFeatureData(OM_ask_object_tag(link));
+            plane = FERREL_ask_linked_datum_plane(link);
+        }
+        planes.push_back(plane);
+    } else {
+        // Extruded curve tools are not made by this module yet.
+        return SPLIT_ERR_FAILED;
+    }
+    if (planes.empty() && faces.empty()) return SPLIT_ERR_FAILED;
+    *collector = SC_create_face_collector();
+    if (!planes.empty()) {
+        SC_add_datum_planes_rule(*collector, planes);
+        *toolType = kToolDatum;
+    } else {
+        SC_add_faces_rule(*collector, faces);
+        *toolType = kToolFaces;
+    }
+    return 0;
+}
+
+int SplitProfilePlateBuilder::TrimSolidBodiesAlongToolFaceNormalDirecton(PART_part* part,
+                                                                         const std::vector<tag_t>& bodies,
+                                                                         bool reverse) {
+    if (!part || bodies.empty()) return SPLIT_ERR_FAILED;
+    if (!PART_is_fully_loaded(part)) {
+        PART_load_status_s status;
+        PART_ensure_parts_fully_loaded(1, &part, &status);
+        const bool failedLoad = status.failed;
+        PART_free_load_status(&status);
+        if (failedLoad) return SPLIT_ERR_FAILED;
+    }
+    SplitWorkContext context(part);
+    InitGroupFeatureData();
+    int result = SPLIT_ERR_FAILED;
+    try {
+        tag_t collector = NULL_TAG;
+        int toolType = 0;
+        result = ToolCollectorInPart(part, &collector, &toolType);
+        if (!result) result = CreateTrimFeatureInWorkPart(bodies, collector, toolType, reverse);
+        if (!result) result = CreateFeatureGroup();
+    } catch (Error::Exception& e) {
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
+            ClearGroupFeatureData();
+            throw;
+        }
+        e.Acknowledge();
+        result = SPLIT_ERR_FAILED;
+    }
+    ClearGroupFeatureData();
+    return result;
+}
+
+int SplitProfilePlateBuilder::CreateTrimFeatureInWorkPart(const std::vector<tag_t>& bodies, tag_t toolCollector,
+                                                          int toolType, bool reverse) {
+    if (!toolCollector || bodies.empty()) return SPLIT_ERR_FAILED;
+    PART_part* part = CONTEXT_ask_work_part();
+    TRIM_data_s data;
+    data.targets = bodies;
+    data.tool = toolCollector;
+    data.reverse = reverse;
+    data.tolerance = MODL_ask_distance_tolerance();
+    FEATURE_RECORD* record = TRIM_create(PART_ask_cm_part_of_part_p(part), data);
+    // A profile's cut end reads like a plain perpendicular end cut to the
+    // manufacturing output; a plate's cut faces get nothing.
+    std::vector<tag_t> tools = toolType == kToolDatum ? SC_ask_datum_planes(toolCollector) : SC_ask_faces(toolCollector);
+    const std::string endCut = CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
+    const std::string size = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size");
+    const std::string value = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value");
+    for (tag_t body : bodies) {
+        if (!IsProfileSolidBody(body)) continue;
+        for (tag_t face : CutFaces(body, tools, data.tolerance)) {
+            SHIP_UTILS_Set_Attr_Value_No_Update(face, "VUZ_TYPE", endCut.c_str());
+            SHIP_UTILS_Set_Attr_Value_No_Update(face, "VUZ_SIZE", size.c_str());
+            SHIP_UTILS_Set_Attr_Value_No_Update(face, "VUZ_PARAMETER", value.c_str());
+        }
+    }
+    UPDATE_do_update();
+    return AddToGroupFeatureData(OM_ask_object_tag(record));
+}
+
+void SplitProfilePlateBuilder::InitGroupFeatureData() {
+    ClearGroupFeatureData();
+    m_groupFeatures = new std::set<tag_t>;
+}
+
+int SplitProfilePlateBuilder::AddToGroupFeatureData(tag_t feature) {
+    if (!GroupFeatures()) return SPLIT_ERR_FAILED;
+    GroupFeatures()->insert(feature);
+    return 0;
+}
+
+int SplitProfilePlateBuilder::RemoveFromGroupFeatureData(tag_t feature) {
+    if (!GroupFeatures()) return SPLIT_ERR_FAILED;
+    GroupFeatures()->erase(feature);
+    return 0;
+}
+
+void SplitProfilePlateBuilder::ClearGroupFeatureData() {
+    delete GroupFeatures();
+    m_groupFeatures = nullptr;
+}
+
+int SplitProfilePlateBuilder::CreateFeatureGroup() {
+    if (!GroupFeatures() || GroupFeatures()->empty()) return SPLIT_ERR_FAILED;
+    std::vector<FEATURE_RECORD*> members;
+    for (tag_t t : *GroupFeatures())
+        if (FEATURE_RECORD* r = FREC_ask_frec_of_object(t)) members.push_back(r);
+    if (members.empty()) return SPLIT_ERR_FAILED;
+    CM_part* cm = members.front()->GetPart();
+    // Split n+1 after n split sets; but after a set named "... <k>" met
+    // last, Split k+1.
+    int count = 0;
+    std::string lastName;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(cm)) {
+        if (!IsSplitFeatureSet(r)) continue;
+        ++count;
+        lastName = FREC_ask_name(r).str();
+    }
+    int number = count + 1;
+    const std::size_t blank = lastName.rfind(' ');
+    if (blank != std::string::npos) {
+        const std::string tail = lastName.substr(blank + 1);
+        char* end = nullptr;
+        const long k = tail.empty() ? -1 : std::strtol(tail.c_str(), &end, 10);
+        if (!tail.empty() && end && *end == '\0' && k != -1) number = static_cast<int>(k) + 1;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, kSetNameFormat, number);
+    FEATURE_RECORD* set = nullptr;
+    if (int code = CM_create_frec(cm, Ship::SplitFeatureSetParmsClassId, &set)) return code;
+    FSET_populate_feature(set, members.data(), static_cast<int>(members.size()), 0, name);
+    auto* parms = static_cast<Ship::SplitFeatureSetParms*>(set->GetParms());
+    parms->SetMetaType(kSplitSetMetaType);
+    parms->SetEmbedded(2);
+    if (s_state.splitCopyPart && CM_ask_part(cm) == s_state.splitSourcePart)
+        parms->SetSlaveSplitPartUID(PART_ask_uid(s_state.splitCopyPart).utf8_str());
+    CM_include_frec(set, false);
+    return 0;
+}
+
+void SplitProfilePlateBuilder::HideSubFeaturesForAllSplitFeatureGroups(PART_part* part) {
+    // The tool sheets of earlier splits, copied with the part, stay hidden.
+    for (FEATURE_RECORD* set : AskSplitFeatureSets(part))
+        for (FEATURE_RECORD* member : FSET_ask_group_members(set))
+            if (FERREL_is_extraction(member))
+                if (tag_t body = FREC_ask_body(member)) DISP_blank(body);
+}
+
+void SplitProfilePlateBuilder::ClearSlavePartUIDForAllSplitFrecParms(PART_part* part) {
+    // A copy never claims the slave parts of its source.
+    for (FEATURE_RECORD* set : AskSplitFeatureSets(part))
+        static_cast<Ship::SplitFeatureSetParms*>(set->GetParms())->SetSlaveSplitPartUID("");
+}
+
+}  // namespace ShipJA
+}  // namespace Vemo

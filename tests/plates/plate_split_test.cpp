@@ -1,0 +1,340 @@
+// The split of plates and profiles into two parts and its removal: the names
+// of split copies, the copy beside its source with the trimmed halves, the
+// cut-end attributes of a profile, the split sets and their numbering, a
+// failed group taken back whole, and removing splits with their slave parts.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "plate_sheets.h"
+#include "ship/no/ind/ShipJA_RemoveSplitBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SplitProfilePlateBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SplitFeatureSetParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_body_classification.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/plates/ShipJA_SplitProfilePlateUtils.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/builder.h"
+#include "vemo/datum.h"
+#include "vemo/diagnostic.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/listwin.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+#include "vemo/update.h"
+
+using Vemo::FEATURE_RECORD;
+using Vemo::PART_part;
+using Vemo::ShipJA::RemoveSplitBuilder;
+using Vemo::ShipJA::SplitProfilePlateBuilder;
+using Vemo::ShipJA::SPLIT_ERR_FAILED;
+
+namespace {
+
+struct BuilderDeleter {
+    void operator()(Vemo::JAX_BASE_BUILDER* b) const {
+        if (b) Vemo::JAX_destroy_builder(b);
+    }
+};
+using SplitPtr = std::unique_ptr<SplitProfilePlateBuilder, BuilderDeleter>;
+using RemovePtr = std::unique_ptr<RemoveSplitBuilder, BuilderDeleter>;
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+double VolumeMm3(tag_t body) {
+    tag_t kernel = SOLID_ask_kernel_body(body);
+    double amount = 0, mass = 0, centre[3];
+    QG_TOPOL_eval_mass_props(1, &kernel, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
+    return amount * 1e9;
+}
+
+std::string Attr(tag_t object, const char* title) {
+    Vemo::UString value;
+    return Vemo::Ship::SHIP_UTILS_GetAttributeValue(object, title, &value) ? value.str() : "";
+}
+
+// The split sets of a part with their names and slave identifiers.
+std::vector<FEATURE_RECORD*> Sets(PART_part* part) { return Vemo::ShipJA::AskSplitFeatureSets(part); }
+std::string SlaveOf(FEATURE_RECORD* set) {
+    return static_cast<Vemo::Ship::SplitFeatureSetParms*>(set->GetParms())->GetSlaveSplitPartUID();
+}
+
+// A datum plane feature of the work part through (x, y, z) facing (nx, ny, nz).
+tag_t Datum(double x, double y, double z, double nx, double ny, double nz) {
+    tag_t plane = PlateFx::DatumPlane(x, y, z, nx, ny, nz);
+    FEATURE_RECORD* record = nullptr;
+    EXPECT_EQ(CM_create_datum_plane_feature(plane, &record), 0);
+    CM_include_frec(record, true);
+    return plane;
+}
+
+class PlateSplitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        static int n = 0;
+        folder = ::testing::TempDir() + "split_" + std::to_string(++n);
+        ::mkdir(folder.c_str(), 0755);
+        part = PlateFx::NewPart(folder + "/plate17.prt");
+        PART_save(part);
+        Vemo::Diagnostic::ClearAllDiagnostics();
+    }
+    void TearDown() override {
+        PART_close_all();
+        Vemo::Diagnostic::ClearAllDiagnostics();
+    }
+
+    // A plate x 0..200, y 0..100, z 0..10 of the work part.
+    tag_t Plate() {
+        tag_t body = PlateFx::MakeBody([] { return PlateFx::FlatPlate(); }, true);
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(body, "VUZ_TYPE", "PLATE");
+        return body;
+    }
+    // An angle profile along y 0..500 of the work part, typed as stiffener
+    // features type their bodies.
+    tag_t Profile() {
+        tag_t body = PlateFx::MakeBody([] { return PlateFx::LProfile(); }, true);
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(body, "VUZ_TYPE", "Profile");
+        return body;
+    }
+    SplitPtr Splitter(const std::vector<tag_t>& targets, const std::vector<tag_t>& tools) {
+        SplitPtr b(Vemo::ShipJA::SplitProfilePlateBuilderFactory::Create(part));
+        for (tag_t t : targets) b->GetTargetProfileOrPlates()->Add(t);
+        for (tag_t t : tools) b->GetToolFaces()->Add(t);
+        b->SetToolOption(JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_Plane);
+        b->SetSplitDirectionOption(JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_AlongPlaneOrFace);
+        return b;
+    }
+    std::string Copy(int n) const { return folder + "/plate17_split_" + std::to_string(n) + ".prt"; }
+
+    std::string folder;
+    PART_part* part = nullptr;
+};
+
+TEST_F(PlateSplitTest, SplitPartNamesTakeTheFirstNumberTheHostAcceptsAndNeverCut) {
+    char out[257];
+    EXPECT_EQ(Vemo::ShipJA::AskNewSplitPartName((folder + "/plate17.prt").c_str(), sizeof out, out), 0);
+    EXPECT_EQ(std::string(out), Copy(1));
+    Touch(Copy(1));
+    EXPECT_EQ(Vemo::ShipJA::AskNewSplitPartName((folder + "/plate17.prt").c_str(), sizeof out, out), 0);
+    EXPECT_EQ(std::string(out), Copy(2));
+
+    struct Case {
+        const char* what;
+        std::string source;
+        std::size_t capacity;
+    };
+    const std::string longName = folder + "/" + std::string(240, 'p') + ".prt";
+    const Case refused[] = {
+        {"no extension", folder + "/plate17", sizeof out},
+        {"a dot only in a folder", folder + "/a.b/plate17", sizeof out},
+        {"a backslash folder with a dot", "c:\\a.b\\plate17", sizeof out},
+        {"empty name", "", sizeof out},
+        {"no room at all", folder + "/plate17.prt", 0},
+        {"too long for the buffer", longName, sizeof out},
+    };
+    for (const Case& c : refused) {
+        out[0] = 'x';
+        EXPECT_EQ(Vemo::ShipJA::AskNewSplitPartName(c.source.c_str(), c.capacity, out), SPLIT_ERR_FAILED) << c.what;
+        if (c.capacity) {
+            EXPECT_EQ(out[0], '\0') << c.what;
+        }
+    }
+}
+
+TEST_F(PlateSplitTest, AllNineHundredNinetyNineNamesRefusedFailTheName) {
+    for (int n = 1; n <= 999; ++n) Touch(Copy(n));
+    char out[257];
+    EXPECT_EQ(Vemo::ShipJA::AskNewSplitPartName((folder + "/plate17.prt").c_str(), sizeof out, out), SPLIT_ERR_FAILED);
+    EXPECT_STREQ(out, "");
+}
+
+TEST_F(PlateSplitTest, APlateSplitByADatumPlaneGivesTwoHalvesInTwoParts) {
+    tag_t plate = Plate();
+    const double whole = VolumeMm3(plate);
+    tag_t plane = Datum(60, 0, 0, 1, 0, 0);
+    SplitPtr b = Splitter({plate}, {plane});
+    Vemo::JAX_commit_builder(b.get());
+
+    ASSERT_TRUE(Exists(Copy(1)));
+    PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(PART_ask_uid(copy).str(), PART_ask_uid(part).str());
+    std::vector<tag_t> copied;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(copy)))
+        if (tag_t body = FREC_ask_body(r)) copied.push_back(body);
+    ASSERT_EQ(copied.size(), 1u);
+    // The source keeps x 0..60 and the copy x 60..200, or the other way.
+    const double a = VolumeMm3(plate), c = VolumeMm3(copied[0]);
+    EXPECT_NEAR(a + c, whole, 1e-3);
+    EXPECT_NEAR(std::min(a, c), 60 * 100 * 10, 1e-3);
+    // The marker is gone from both.
+    EXPECT_FALSE(SHIP_UTILS_zantag_has_attribute_value(plate, Vemo::ShipJA::kSplitMarkerTitle,
+                                                                  Vemo::ShipJA::kSplitMarkerValue));
+    EXPECT_FALSE(SHIP_UTILS_zantag_has_attribute_value(copied[0], Vemo::ShipJA::kSplitMarkerTitle,
+                                                                  Vemo::ShipJA::kSplitMarkerValue));
+
+    // The source's set records the copy; the copy's set records nothing.
+    ASSERT_EQ(Sets(part).size(), 1u);
+    EXPECT_EQ(FREC_ask_name(Sets(part)[0]).str(), "Split 1");
+    EXPECT_EQ(SlaveOf(Sets(part)[0]), PART_ask_uid(copy).str());
+    ASSERT_EQ(Sets(copy).size(), 1u);
+    EXPECT_EQ(SlaveOf(Sets(copy)[0]), "");
+    // A plate's cut faces carry no end-cut attributes.
+    for (tag_t body : {plate, copied[0]})
+        for (tag_t face : PlateFx::KernelFaces(SOLID_ask_kernel_body(body)))
+            EXPECT_EQ(Attr(TOPOL_ask_object_of_kernel(face), "VUZ_TYPE"), "");
+}
+
+TEST_F(PlateSplitTest, AProfileSplitMarksItsCutEndsAsPerpendicularEndCuts) {
+    tag_t profile = Profile();
+    tag_t plane = Datum(0, 200, 0, 0, 1, 0);
+    SplitPtr b = Splitter({profile}, {plane});
+    Vemo::JAX_commit_builder(b.get());
+    PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
+    ASSERT_NE(copy, nullptr);
+    std::vector<tag_t> bodies = {profile};
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(copy)))
+        if (tag_t body = FREC_ask_body(r)) bodies.push_back(body);
+    ASSERT_EQ(bodies.size(), 2u);
+    for (tag_t body : bodies) {
+        int cut = 0;
+        for (tag_t face : PlateFx::KernelFaces(SOLID_ask_kernel_body(body))) {
+            tag_t host = TOPOL_ask_object_of_kernel(face);
+            if (Attr(host, "VUZ_TYPE").empty()) continue;
+            ++cut;
+            EXPECT_EQ(Attr(host, "VUZ_TYPE"), "ENDCUT");
+            EXPECT_EQ(Attr(host, "VUZ_SIZE"), "SQUARE");
+            EXPECT_EQ(Attr(host, "VUZ_PARAMETER"), "PERPENDICULAR");
+        }
+        EXPECT_EQ(cut, 1);
+    }
+}
+
+TEST_F(PlateSplitTest, NothingPickedFailsWithoutDiagnosticOrCopy) {
+    SplitPtr b = Splitter({}, {Datum(60, 0, 0, 1, 0, 0)});
+    EXPECT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), SPLIT_ERR_FAILED);
+    EXPECT_TRUE(Vemo::Diagnostic::AskDiagnostics(NULL_TAG).empty());
+    EXPECT_FALSE(Exists(Copy(1)));
+}
+
+TEST_F(PlateSplitTest, AFailedGroupIsTakenBackWholeAndHighlighted) {
+    tag_t plate = Plate();
+    const double whole = VolumeMm3(plate);
+    struct Case {
+        const char* what;
+        int direction;
+        bool withTool;
+    };
+    const Case cases[] = {
+        {"no tool", JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_AlongPlaneOrFace, false},
+        {"a tool beside the plate",
+         JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_AlongPlaneOrFace, true},
+    };
+    for (const Case& c : cases) {
+        Vemo::Diagnostic::ClearAllDiagnostics();
+        // Beside the plate a datum plane trims all or nothing of it.
+        SplitPtr b = Splitter({plate}, c.withTool ? std::vector<tag_t>{Datum(500, 0, 0, 1, 0, 0)}
+                                                 : std::vector<tag_t>{});
+        b->SetSplitDirectionOption(static_cast<JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType>(c.direction));
+        EXPECT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), SPLIT_ERR_FAILED) << c.what;
+        std::vector<Vemo::Diagnostic::Entry> d = Vemo::Diagnostic::AskDiagnostics(NULL_TAG);
+        ASSERT_EQ(d.size(), 1u) << c.what;
+        EXPECT_EQ(d[0].code, SPLIT_ERR_FAILED);
+        EXPECT_EQ(d[0].text, "Unable to perform split on the highlighted solid bodies.");
+        EXPECT_EQ(d[0].highlighted, std::vector<tag_t>{plate}) << c.what;
+        // No copy on disk or in the session, the plate whole and unmarked.
+        EXPECT_FALSE(Exists(Copy(1))) << c.what;
+        EXPECT_EQ(PART_ask_part_of_filename(Copy(1).c_str()), nullptr) << c.what;
+        EXPECT_NEAR(VolumeMm3(plate), whole, 1e-6) << c.what;
+        EXPECT_TRUE(Sets(part).empty()) << c.what;
+        EXPECT_FALSE(SHIP_UTILS_zantag_has_attribute_value(plate, Vemo::ShipJA::kSplitMarkerTitle,
+                                                                      Vemo::ShipJA::kSplitMarkerValue));
+    }
+}
+
+TEST_F(PlateSplitTest, SplitSetsAreNumberedAfterTheLastSetMet) {
+    tag_t plate = Plate();
+    auto split = [&](double x) {
+        SplitPtr b = Splitter({plate}, {Datum(x, 0, 0, 1, 0, 0)});
+        Vemo::JAX_commit_builder(b.get());
+    };
+    split(150);
+    ASSERT_EQ(Sets(part).size(), 1u);
+    EXPECT_EQ(FREC_ask_name(Sets(part)[0]).str(), "Split 1");
+    split(100);
+    // A set renamed without a number: two sets give Split 3.
+    FREC_set_name(Sets(part)[1], "Cut");
+    split(80);
+    ASSERT_EQ(Sets(part).size(), 3u);
+    EXPECT_EQ(FREC_ask_name(Sets(part)[2]).str(), "Split 3");
+    // After "Split 4" met last comes Split 5.
+    FREC_set_name(Sets(part)[2], "Split 4");
+    split(60);
+    ASSERT_EQ(Sets(part).size(), 4u);
+    EXPECT_EQ(FREC_ask_name(Sets(part)[3]).str(), "Split 5");
+}
+
+TEST_F(PlateSplitTest, RemovingTheFirstSplitRemovesEveryLaterSplitAndItsSlavePart) {
+    tag_t plate = Plate();
+    for (double x : {150.0, 100.0, 60.0}) {
+        SplitPtr b = Splitter({plate}, {Datum(x, 0, 0, 1, 0, 0)});
+        Vemo::JAX_commit_builder(b.get());
+    }
+    ASSERT_EQ(Sets(part).size(), 3u);
+    for (int n = 1; n <= 3; ++n) ASSERT_NE(PART_ask_part_of_filename(Copy(n).c_str()), nullptr);
+
+    RemovePtr r(Vemo::ShipJA::RemoveSplitBuilderFactory::Create(part));
+    r->SetSplitFeatureGroup(OM_ask_object_tag(Sets(part)[0]));
+    Vemo::JAX_commit_builder(r.get());
+    EXPECT_TRUE(Sets(part).empty());
+    EXPECT_EQ(r->GetSplitFeatureGroup(), NULL_TAG);
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(PART_ask_part_of_filename(Copy(n).c_str()), nullptr) << n;
+        // Removal never deletes a part file.
+        EXPECT_TRUE(Exists(Copy(n))) << n;
+    }
+    // The trims went with their sets: the plate is whole again.
+    UPDATE_do_update();
+    EXPECT_NEAR(VolumeMm3(plate), 200 * 100 * 10, 1e-3);
+    // A second commit has nothing to remove.
+    const std::size_t features = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size();
+    Vemo::JAX_commit_builder(r.get());
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size(), features);
+}
+
+TEST_F(PlateSplitTest, ASlavePartThatIsGoneIsListedAndItsSetStillRemoved) {
+    tag_t plate = Plate();
+    SplitPtr b = Splitter({plate}, {Datum(60, 0, 0, 1, 0, 0)});
+    Vemo::JAX_commit_builder(b.get());
+    PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
+    ASSERT_NE(copy, nullptr);
+    const std::string uid = PART_ask_uid(copy).str();
+    PART_close(copy);
+    Vemo::ListWin::Clear();
+    RemovePtr r(Vemo::ShipJA::RemoveSplitBuilderFactory::Create(part));
+    r->SetSplitFeatureGroup(OM_ask_object_tag(Sets(part)[0]));
+    Vemo::JAX_commit_builder(r.get());
+    EXPECT_TRUE(Sets(part).empty());
+    std::vector<std::string> lines = Vemo::ListWin::AskLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(uid), std::string::npos);
+}
+
+}  // namespace
