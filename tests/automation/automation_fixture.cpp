@@ -50,6 +50,8 @@
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ProfileCutoutParms_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_RemoveSplitBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SplitProfilePlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerLimitBuilder_SchemaRegistrant.h"
@@ -291,6 +293,8 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.PlateStockBuilder") o = ShipJA::PlateStockBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.PlateBuilder") o = ShipJA::PlateBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.PlateChamferBuilder") o = ShipJA::PlateChamferBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.SplitProfilePlateBuilder") o = ShipJA::SplitProfilePlateBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.RemoveSplitBuilder") o = ShipJA::RemoveSplitBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.StiffenerLimitBuilder") o = ShipJA::StiffenerLimitBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.ThicknessDirectionBuilder")
         o = ShipJA::ThicknessDirectionBuilderFactory::Create(part, nullptr);

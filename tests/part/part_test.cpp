@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "vemo/error.h"
 #include "vemo/om.h"
 #include "vemo/om_set.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/rule_registry.h"
 
@@ -200,6 +202,62 @@ TEST(PartRegistrations, KeepEveryCallInOrder) {
     EXPECT_EQ(RM_ask_type_class_mapping(53, 80), 1234);
     EXPECT_EQ(RM_ask_type_class_mapping(53, 81), 0);
     EXPECT_EQ(Part::AskShipModuleRoot(), nullptr);
+}
+
+TEST_F(Parts, CopiesLandBesideTheirSourceAndGoWithAnUndoneMark) {
+    ::mkdir(path("copies").c_str(), 0755);
+    PART_part* a = PART_create_part(path("copies/a.prt").c_str(), PART_UNITS_METRIC);
+    const std::string uid = PART_ask_uid(a).str();
+    EXPECT_EQ(uid.size(), 32u);
+    PART_save(a);
+    EXPECT_EQ(PART_ask_part_of_uid(uid.c_str()), a);
+
+    struct Case {
+        const char* what;
+        std::string name;
+        int code;
+    };
+    const Case cases[] = {
+        {"a new name", path("copies/b.prt"), 0},
+        {"a loaded part's name", path("elsewhere/a.prt"), PART_ERR_ALREADY_LOADED},
+        {"a file already there", path("copies/a.prt"), PART_ERR_ALREADY_LOADED},
+        {"a control character", path("copies/b\x01.prt"), PART_ERR_BAD_FILE_NAME},
+        {"no name", "", PART_ERR_NO_FILE_NAME},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PART_validate_part_for_creation(c.name.c_str()), c.code) << c.what;
+    { std::ofstream(path("copies/c.prt")) << "x"; }
+    EXPECT_EQ(PART_validate_part_for_creation(path("copies/c.prt").c_str()), PART_ERR_FILE_EXISTS);
+
+    // A name without a folder lands in the source's folder; the copy keeps
+    // the source's identifier until it is given its own.
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "copy");
+    PART_part* b = nullptr;
+    ASSERT_EQ(PART_copy_part(path("copies/a.prt").c_str(), "b.prt", &b), 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::string(PART_ask_filename_of_part(b)), path("copies/b.prt"));
+    EXPECT_EQ(CONTEXT_ask_work_part(), a);
+    EXPECT_EQ(PART_ask_uid(b).str(), uid);
+    PART_set_uid_and_date(b);
+    EXPECT_NE(PART_ask_uid(b).str(), uid);
+    EXPECT_EQ(PART_copy_part(path("copies/a.prt").c_str(), "c.prt", &b), PART_ERR_FILE_EXISTS);
+    EXPECT_EQ(b, nullptr);
+    // Undone: the copy leaves the session and its file goes.
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    EXPECT_EQ(PART_ask_part_of_filename(path("copies/b.prt").c_str()), nullptr);
+    EXPECT_FALSE(std::ifstream(path("copies/b.prt")).good());
+    EXPECT_EQ(PART_ask_loaded_parts(), std::vector<PART_part*>{a});
+
+    // Kept: the copy stays; its identifier survives saving and opening.
+    ASSERT_EQ(PART_copy_part(path("copies/a.prt").c_str(), "b.prt", &b), 0);
+    PART_set_uid_and_date(b);
+    const std::string own = PART_ask_uid(b).str();
+    PART_save(b);
+    PART_unload_single_part(b, false);
+    EXPECT_TRUE(std::ifstream(path("copies/b.prt")).good());
+    b = PART_open(path("copies/b.prt").c_str());
+    EXPECT_EQ(PART_ask_uid(b).str(), own);
+    EXPECT_EQ(PART_ask_part_of_uid(own.c_str()), b);
 }
 
 }  // namespace

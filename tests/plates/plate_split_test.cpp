@@ -31,6 +31,7 @@
 #include "vemo/kernel.h"
 #include "vemo/listwin.h"
 #include "vemo/modeling.h"
+#include "vemo/occurrence.h"
 #include "vemo/part.h"
 #include "vemo/update.h"
 
@@ -335,6 +336,48 @@ TEST_F(PlateSplitTest, ASlavePartThatIsGoneIsListedAndItsSetStillRemoved) {
     std::vector<std::string> lines = Vemo::ListWin::AskLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find(uid), std::string::npos);
+}
+
+TEST_F(PlateSplitTest, APlateOfAComponentIsSplitIntoANewComponentBesideIt) {
+    tag_t plate = Plate();
+    PART_save(part);
+    PART_part* assy = PlateFx::NewPart(folder + "/assy.prt");
+    CONTEXT_set_user_root_part(assy);
+    tag_t component = NULL_TAG;
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_EQ(ASSY_add_part_to_assembly(assy, part, "", "", -1, identity, &component), 0);
+    tag_t plane = Datum(60, 0, 0, 1, 0, 0);
+    tag_t plateOcc = OCC_find_occurrence(ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assy)).at(0), plate);
+    ASSERT_NE(plateOcc, NULL_TAG);
+
+    SplitPtr b(Vemo::ShipJA::SplitProfilePlateBuilderFactory::Create(assy));
+    b->GetTargetProfileOrPlates()->Add(plateOcc);
+    b->GetToolFaces()->Add(plane);
+    b->SetSplitDirectionOption(JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_AlongPlaneOrFace);
+    Vemo::JAX_commit_builder(b.get());
+
+    PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(Exists(Copy(1)));
+    // The copy sits where its source sits, holding only the plate's half.
+    ASSERT_EQ(ASSY_ask_components(assy).size(), 2u);
+    EXPECT_EQ(ASSY_ask_child_parts(assy), (std::vector<PART_part*>{part, copy}));
+    std::vector<tag_t> copied;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(copy)))
+        if (tag_t body = FREC_ask_body(r)) copied.push_back(body);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_NEAR(VolumeMm3(plate) + VolumeMm3(copied[0]), 200 * 100 * 10, 1e-3);
+    ASSERT_EQ(Sets(part).size(), 1u);
+    EXPECT_EQ(SlaveOf(Sets(part)[0]), PART_ask_uid(copy).str());
+
+    // Taking the split back removes the copy's component and unloads it.
+    RemovePtr r(Vemo::ShipJA::RemoveSplitBuilderFactory::Create(assy));
+    r->SetSplitFeatureGroup(OM_ask_object_tag(Sets(part)[0]));
+    Vemo::JAX_commit_builder(r.get());
+    EXPECT_EQ(ASSY_ask_components(assy).size(), 1u);
+    EXPECT_EQ(PART_ask_part_of_filename(Copy(1).c_str()), nullptr);
+    EXPECT_TRUE(Exists(Copy(1)));
+    EXPECT_TRUE(Sets(part).empty());
 }
 
 }  // namespace
