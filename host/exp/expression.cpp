@@ -11,6 +11,7 @@
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/exp_comment.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
 #include "vemo/om_vla.h"
@@ -546,6 +547,16 @@ bool EXP_is_locked(const EXP_expression* exp) { return exp && (exp->AskFlags() &
 void EXP_set_owned(EXP_expression* exp, bool owned) { setFlag(exp, EXP_FLAG_OWNED, owned); }
 bool EXP_is_owned(const EXP_expression* exp) { return exp && (exp->AskFlags() & EXP_FLAG_OWNED); }
 double EQ_ask_number_tolerance() { return 1e-6; }
+
+void EXP_set_comment(EXP_expression* exp, const char* comment) {
+    checkExp(exp);
+    std::string rhs = exp->AskRhs();
+    const int at = EXP_find_comment_position(rhs.c_str());
+    if (at >= 0) rhs.resize(static_cast<std::size_t>(at));
+    while (!rhs.empty() && (rhs.back() == ' ' || rhs.back() == '\t')) rhs.pop_back();
+    if (comment && *comment) rhs += std::string(" // ") + comment;
+    if (rhs != exp->AskRhs()) ExpAccess::setRhs(exp, rhs.c_str());
+}
 
 int EXP_find_comment_position(const char* rhs) {
     if (!rhs) return -1;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "vemo/body_feature_builders.h"
+#include "feature_builder_commit.h"
 #include "vemo/error.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
@@ -36,36 +37,6 @@ B* make(int classId, CM_part* part) {
     return static_cast<B*>(OM_create_object(classId));
 }
 
-// Runs a step that may raise and answers its code.
-template <typename F>
-int codeOf(F step) {
-    try {
-        step();
-        return 0;
-    } catch (Error::Exception& e) {
-        return e.askCode() ? e.askCode() : ERROR_INTERNAL;
-    }
-}
-
-// Makes or edits a feature; a failure leaves the model as it was.
-template <typename Create, typename Edit>
-int commitFeature(FEATURE_RECORD** record, Create create, Edit edit) {
-    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "Body feature builder");
-    FEATURE_RECORD* made = nullptr;
-    int code = codeOf([&] {
-        if (*record)
-            edit(*record);
-        else
-            made = create();
-    });
-    if (code) {
-        CMERR_undo_and_delete_mark(mark);
-        return code;
-    }
-    UNDO_ZAN_delete_mark(mark, nullptr);
-    if (!*record) *record = made;
-    return 0;
-}
 
 }  // namespace
 
@@ -104,8 +75,8 @@ int BLOCK_FEAT_BUILDER::validate_nothrow() {
 }
 
 int BLOCK_FEAT_BUILDER::commit_feature(FEATURE_RECORD** record) {
-    return commitFeature(
-        record, [&] { return BLOCK_create(ask_cm_part(), m_kind, m_origin, m_corner); },
+    return Jam::CommitFeature(
+        record, "Body feature builder", [&] { return BLOCK_create(ask_cm_part(), m_kind, m_origin, m_corner); },
         [&](FEATURE_RECORD* r) { BLOCK_edit(r, m_kind, m_origin, m_corner); });
 }
 
@@ -129,8 +100,8 @@ int BOOLEAN_FEAT_BUILDER::validate_nothrow() {
 }
 
 int BOOLEAN_FEAT_BUILDER::commit_feature(FEATURE_RECORD** record) {
-    return commitFeature(
-        record, [&] { return BOOLEAN_create(ask_cm_part(), m_data); },
+    return Jam::CommitFeature(
+        record, "Body feature builder", [&] { return BOOLEAN_create(ask_cm_part(), m_data); },
         [&](FEATURE_RECORD* r) { BOOLEAN_edit(r, m_data); });
 }
 
@@ -153,8 +124,8 @@ int TRIM_BODY_FEAT_BUILDER::validate_nothrow() {
 }
 
 int TRIM_BODY_FEAT_BUILDER::commit_feature(FEATURE_RECORD** record) {
-    return commitFeature(
-        record, [&] { return TRIM_create(ask_cm_part(), m_data); }, [&](FEATURE_RECORD* r) { TRIM_edit(r, m_data); });
+    return Jam::CommitFeature(
+        record, "Body feature builder", [&] { return TRIM_create(ask_cm_part(), m_data); }, [&](FEATURE_RECORD* r) { TRIM_edit(r, m_data); });
 }
 
 }  // namespace Vemo

@@ -1,5 +1,6 @@
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/jam_registry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jam_face_feature_builders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_call.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_program_call.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_host_classes.cpp

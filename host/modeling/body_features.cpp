@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "feature_record_create.h"
 #include "vemo/body_topology.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
@@ -123,26 +124,6 @@ tag_t kernelOfBody(tag_t body, int code, const char* role) {
     return kernel;
 }
 
-// Includes and builds a new record; a failure undoes everything the
-// creation made and is raised again.
-template <typename Fill>
-FEATURE_RECORD* createRecord(CM_part* part, int classId, Fill fill) {
-    if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
-    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "Body feature");
-    try {
-        FEATURE_RECORD* record = nullptr;
-        int rc = CM_create_frec(part, classId, &record);
-        if (rc || !record) ERROR_raise(__FILE__, __LINE__, rc ? rc : ERROR_INTERNAL, nullptr);
-        fill(record);
-        if (int code = CM_include_frec(record, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
-        if (int code = CM_apply_frec(record, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
-        UNDO_ZAN_delete_mark(mark, nullptr);
-        return record;
-    } catch (...) {
-        CMERR_undo_and_delete_mark(mark);
-        throw;
-    }
-}
 
 // --- Blocks --------------------------------------------------------------------
 
@@ -528,7 +509,8 @@ using namespace Vemo;
 FEATURE_RECORD* BLOCK_create(CM_part* part, int kind, const double origin[3], const double corner[3]) {
     if (!origin || !corner) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
     checkBlock(kind, origin, corner);
-    return createRecord(part, BLOCK_parmsClassId, [&](FEATURE_RECORD* r) { BLOCK_edit(r, kind, origin, corner); });
+    return Modeling::CreateBuiltRecord(part, BLOCK_parmsClassId, "Body feature",
+                                       [&](FEATURE_RECORD* r) { BLOCK_edit(r, kind, origin, corner); });
 }
 
 void BLOCK_edit(FEATURE_RECORD* record, int kind, const double origin[3], const double corner[3]) {
@@ -557,7 +539,8 @@ bool BLOCK_is_block(const FEATURE_RECORD* record) {
 
 FEATURE_RECORD* BOOLEAN_create(CM_part* part, const BOOLEAN_data_s& data) {
     checkBoolean(data);
-    return createRecord(part, BOOLEAN_parmsClassId, [&](FEATURE_RECORD* r) { setBoolean(booleanOf(r), data); });
+    return Modeling::CreateBuiltRecord(part, BOOLEAN_parmsClassId, "Body feature",
+                                       [&](FEATURE_RECORD* r) { setBoolean(booleanOf(r), data); });
 }
 
 void BOOLEAN_edit(FEATURE_RECORD* record, const BOOLEAN_data_s& data) {
@@ -576,7 +559,7 @@ bool BOOLEAN_is_boolean(const FEATURE_RECORD* record) {
 
 FEATURE_RECORD* TRIM_create(CM_part* part, const TRIM_data_s& data) {
     checkTrim(data);
-    return createRecord(part, TRIM_parmsClassId, [&](FEATURE_RECORD* r) {
+    return Modeling::CreateBuiltRecord(part, TRIM_parmsClassId, "Body feature", [&](FEATURE_RECORD* r) {
         setTrim(trimOf(r), data);
         // The trim works on its targets' bodies: it uses their references,
         // so that their faces follow its builds.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <new>
 
+#include "feature_record_create.h"
 #include "modeling_internal.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
@@ -484,22 +485,13 @@ tag_t DATUM_CONSTR_plane_create_feature(tag_t plane, const CONSTR_MNGMT_data_s* 
     if (int code = CONSTR_MNGMT_plane_evaluate(data, point, matrix)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
     PART_part* part = PART_ask_part_of_object(plane);
     OM::PartitionScope scope(PART_ask_partition(part));
-    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "Datum plane");
-    try {
-        FEATURE_RECORD* record = nullptr;
-        if (int code = CM_create_frec(PART_ask_cm_part_of_part_p(part), DATUM_CONSTR_parmsClassId, &record))
-            ERROR_raise(__FILE__, __LINE__, code, nullptr);
-        auto* p = static_cast<DATUM_CONSTR_parms*>(record->GetParms());
-        OM::OM_set_tag(p, g_dcPlane, plane);
-        setData(p, *data);
-        if (int code = CM_include_frec(record, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
-        if (int code = CM_apply_frec(record, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
-        UNDO_ZAN_delete_mark(mark, nullptr);
-        return OM_ask_object_tag(record);
-    } catch (...) {
-        CMERR_undo_and_delete_mark(mark);
-        throw;
-    }
+    FEATURE_RECORD* record = Modeling::CreateBuiltRecord(
+        PART_ask_cm_part_of_part_p(part), DATUM_CONSTR_parmsClassId, "Datum plane", [&](FEATURE_RECORD* r) {
+            auto* p = static_cast<DATUM_CONSTR_parms*>(r->GetParms());
+            OM::OM_set_tag(p, g_dcPlane, plane);
+            setData(p, *data);
+        });
+    return OM_ask_object_tag(record);
 }
 
 int DATUM_CONSTR_get_constraint_data(tag_t feature, CONSTR_MNGMT_data_s* data) {

@@ -14,7 +14,9 @@
 #include "vemo/csys.h"
 #include "vemo/datum.h"
 #include "vemo/datum_csys.h"
+#include "vemo/face_features.h"
 #include "vemo/known_errors.h"
+#include "vemo/measure.h"
 #include "vemo/bcurve_def.h"
 #include "vemo/die_utils.h"
 #include "vemo/curve_edges.h"
@@ -265,6 +267,13 @@ const ERROR_table_entry_s kServicesTable[] = {
     {CONSTR_ERR_NO_REFERENCE, "The plane constraint names no datum plane."},
     {CONSTR_ERR_NO_EXPRESSION, "The plane constraint has no expression or formula that gives a distance."},
     {DATUM_CONSTR_ERR_NOT_FEATURE, "The feature is not a constrained datum plane."},
+    {FACEF_ERR_NOT_FEATURE, "The feature is not of the kind the operation needs."},
+    {FACEF_ERR_NO_FACES, "There are no faces or edges to work on, or they belong to more than one body."},
+    {FACEF_ERR_BAD_TOOL, "The dividing object is neither a datum plane nor a curve."},
+    {FACEF_ERR_NOT_PLANAR, "The face is not planar, or parallel to the dividing plane."},
+    {FACEF_ERR_NO_DIRECTION, "The taper has no draw direction or no stationary plane."},
+    {MEASURE_ERR_BAD_OBJECT, "An object of the measurement gives no direction."},
+    {MEASURE_ERR_NOT_MEASURE, "The object is not a measurement."},
     {0, nullptr}};
 
 const ERROR_table_entry_s kPlacementOffsetTable[] = {

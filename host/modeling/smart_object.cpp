@@ -113,6 +113,8 @@ bool directionBetween(tag_t from, tag_t to, double out[3]) {
     return true;
 }
 
+bool hasParents(const SO_direction* d) { return d->m_parents && d->m_parents->GetCount() > 0; }
+
 bool directionOfParents(SO_direction* d, double out[3]) {
     const int n = d->m_parents ? d->m_parents->GetCount() : 0;
     return n == 2 && directionBetween(d->m_parents->GetValue(0), d->m_parents->GetValue(1), out);
@@ -171,14 +173,18 @@ tag_t SO_create_direction_two_points(tag_t from, tag_t to) {
     return OM_ask_object_tag(d);
 }
 
-bool SO_is_smart_object(tag_t object) { return smartOf(object) != nullptr || directionOf(object) != nullptr; }
+bool SO_is_smart_object(tag_t object) {
+    SO_direction* d = directionOf(object);
+    return smartOf(object) != nullptr || (d && hasParents(d));
+}
 
 namespace Vemo {
 namespace Modeling {
 
 bool SmartDirection(tag_t tag, double direction[3], bool* gives) {
     SO_direction* d = directionOf(tag);
-    if (!d) {
+    // A direction whose parameters were taken away answers as a plain one.
+    if (!d || !hasParents(d)) {
         if (gives) *gives = true;
         return false;
     }
@@ -247,4 +253,17 @@ void SO_evaluate(tag_t smartObject) {
     if (EXP_ask_value_of_exp(exp) == value) return;
     const tag_t part = OM_ask_object_tag(PART_ask_part_of_object(smartObject));
     EXP_edit_exp(part, exp, FormatC("%.17g", value).c_str());
+}
+
+void SO_delete_parms(tag_t smartObject) {
+    if (SO_direction* d = directionOf(smartObject)) {
+        if (!hasParents(d)) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "tag %u is no smart object", smartObject);
+        double u[3];
+        if (!directionOfParents(d, u))
+            Modeling::Raise(MODL_ERR_BAD_VECTOR, "The points of the direction give no direction.");
+        OM::OM_set_reals(d, ModelingAccess::dirrAttId, 3, u);
+        OM::OM_set_array_length(d, SO_direction::m_parentsAttId, 0);
+        return;
+    }
+    OM_delete_object(checked(smartObject));
 }

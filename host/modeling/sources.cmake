@@ -10,6 +10,9 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/datum_features.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datum_csys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/known_errors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/face_features.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/measure_features.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sc_of_frec.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bcurve_def.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_length.cpp

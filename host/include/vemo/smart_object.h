@@ -55,3 +55,11 @@ tag_t SO_ask_expression(tag_t smartObject);
 // Raises ERROR_INVALID_ARGUMENT for a tag that is no smart object, and
 // MODL_ERR_BAD_VECTOR when a parent is gone or no longer a point.
 void SO_evaluate(tag_t smartObject);
+// Turns a smart object into a plain value that no longer follows its
+// parents, keeping its tag: a direction keeps the direction its points give
+// now and answers it as a plain direction object does; a distance leaves its
+// expression as a plain expression at its last value and the smart object
+// goes. Raises ERROR_INVALID_ARGUMENT for a tag that is no smart object and
+// MODL_ERR_BAD_VECTOR for a direction whose points no longer give one
+// (nothing changed).
+void SO_delete_parms(tag_t smartObject);
