@@ -21,6 +21,7 @@
 #include "vemo/om.h"
 #include "vemo/property.h"
 #include "vemo/selection.h"
+#include "vemo/sketch.h"
 
 using namespace Vemo;
 using AutoFx::OwnerRow;
@@ -53,6 +54,16 @@ ValuePtr read(void* object, const std::string& cls, const std::string& name) {
 }
 
 // A value of the property's kind that differs from the current one.
+// A sketch block loads the sketch it is given and takes nothing else; any
+// other tag property takes any object, the work part will do.
+tag_t tagFor(const PropertyRow& p) {
+    if (p.cls == "SketchExpressionModifierBuilder" && p.name == "Sketch") {
+        const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+        return SKETCH_create(o, x, y);
+    }
+    return CONTEXT_ask_work_part()->ask_tag();
+}
+
 void changeValue(const PropertyRow& p, Property::Value& v) {
     switch (v.GetKind()) {
     case Property::Kind::Enum: v.SetFromText(p.members.substr(p.members.rfind(',') + 1).c_str()); break;
@@ -61,7 +72,7 @@ void changeValue(const PropertyRow& p, Property::Value& v) {
     case Property::Kind::Double: static_cast<Property::Double&>(v).SetValue(v.GetDouble() + 2.5); break;
     case Property::Kind::UtfString: v.SetFromText("sample \xc3\xbc"); break;
     case Property::Kind::String: v.SetFromText("sample"); break;
-    case Property::Kind::Tag: v.SetTag(CONTEXT_ask_work_part()->ask_tag()); break;
+    case Property::Kind::Tag: v.SetTag(tagFor(p)); break;
     case Property::Kind::Point: v.SetFromText("(1.5, -2, 3)"); break;
     case Property::Kind::Vector: v.SetFromText("(0, 0, 1)"); break;
     case Property::Kind::Subobject: break;

@@ -28,6 +28,7 @@
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
@@ -253,6 +254,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ShipAttributeHolder") o = ShipJA::ShipAttributeHolderFactory::Create(part);
     if (cls == "Features.ShipDesign.FrameBarOutBuilder") o = ShipJA::FrameBarOutBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipContainerBuilder") o = ShipJA::ShipContainerBuilderFactory::Create(part);
+    if (cls == "SketchExpressionModifierBuilder") o = ShipJA::SketchExpressionModifierBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.ShipCoordinatesBuilder") {
         // The builder needs a named grid plane on each axis of the root part.
         PART_part* root = CONTEXT_ask_user_root_part_p();

@@ -18,6 +18,7 @@
 #include "vemo/measure.h"
 #include "vemo/modeling.h"
 #include "vemo/part.h"
+#include "vemo/property.h"
 #include "vemo/sketch.h"
 #include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
@@ -178,6 +179,29 @@ TEST_F(SketchBlock, NoAngleMeasurementWithoutAReference) {
     const double o[3] = {0, 0, 0}, x[3] = {10, 0, 0}, d[3] = {10, 10, 0};
     const tag_t objects[2] = {CURVE_create_line(o, x), CURVE_create_line(o, d)};
     EXPECT_EQ(block->CreateGeomAngleFeat(objects), NULL_TAG);
+}
+
+// Automation's "Sketch" loads the sketch it is given; another object is
+// refused and the block keeps the sketch it had.
+TEST_F(SketchBlock, AutomationLoadsASketchAndRefusesAnotherObject) {
+    SketchExp("p_a", "4 // a");
+    Block block(SketchExpressionModifierBuilderFactory::Create(m_part));
+    Vemo::Property::Tag value;
+    value.SetTag(m_sketch);
+    EXPECT_EQ(Vemo::Property::SetPropertyOf(block.get(), "SketchExpressionModifierBuilder", "Sketch", &value), 0);
+    EXPECT_EQ(block->GetNumEditableSketchExps(), 1);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(block->GetExp(1)), 4);
+
+    value.SetTag(PartTag());
+    int code = 0;
+    try {
+        Vemo::Property::SetPropertyOf(block.get(), "SketchExpressionModifierBuilder", "Sketch", &value);
+    } catch (const Vemo::Error::Exception& e) {
+        code = e.askCode();
+    }
+    EXPECT_EQ(code, SKETCH_ERR_NOT_SKETCH);
+    EXPECT_EQ(block->GetSketchTag(), m_sketch);
+    EXPECT_EQ(block->GetNumEditableSketchExps(), 1);
 }
 
 }  // namespace
