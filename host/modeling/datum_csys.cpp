@@ -24,16 +24,25 @@ int XFORM_objectClassId = 0;
 int DATUM_CSYS_parmsClassId = 0;
 int DATUM_CONSTR_parmsClassId = 0;
 
+namespace {
+// The classes of this file are made in place and sized alike, each by its kind.
+template <class T>
+struct InPlace {
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) T(classId, context) : nullptr;
+    }
+    static unsigned int SizeOf(void*) { return sizeof(T); }
+};
+}  // namespace
+
 class XFORM_object : public OM::TaggedObject {
 public:
-    static OM::Object* Create(void* memory, int classId, void* context) {
-        return memory ? new (memory) XFORM_object(classId, context) : nullptr;
-    }
     double m_origin[3] = {0, 0, 0};
     double m_matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     double m_scale = 1.0;
 
 protected:
+    friend struct InPlace<XFORM_object>;
     XFORM_object(int classId, void* context) : TaggedObject(classId, context) {}
     ~XFORM_object() override = default;
 };
@@ -41,22 +50,17 @@ protected:
 // The feature's own coordinate system and its components, each kept by tag.
 class DATUM_CSYS_parms : public FEATURE_PARMS {
 public:
-    static OM::Object* Create(void* memory, int classId, void* context) {
-        return memory ? new (memory) DATUM_CSYS_parms(classId, context) : nullptr;
-    }
     tag_t m_components[DATUM_CSYS_COMPONENT_COUNT] = {};
     tag_t m_planeRefs[3] = {};  // face references of the three planes, made when first asked for
 
 protected:
+    friend struct InPlace<DATUM_CSYS_parms>;
     DATUM_CSYS_parms(int classId, void* context) : FEATURE_PARMS(classId, context) {}
     ~DATUM_CSYS_parms() override = default;
 };
 
 class DATUM_CONSTR_parms : public FEATURE_PARMS {
 public:
-    static OM::Object* Create(void* memory, int classId, void* context) {
-        return memory ? new (memory) DATUM_CONSTR_parms(classId, context) : nullptr;
-    }
     tag_t m_plane = NULL_TAG;
     int m_planeKind = 0;
     int m_planeSubkind = 0;
@@ -68,6 +72,7 @@ public:
     OM::String m_formula;
 
 protected:
+    friend struct InPlace<DATUM_CONSTR_parms>;
     DATUM_CONSTR_parms(int classId, void* context) : FEATURE_PARMS(classId, context) {}
     ~DATUM_CONSTR_parms() override = default;
 };
@@ -307,14 +312,14 @@ void DatumCsysAccess::registerClasses() {
     };
     const unsigned int sub = OM::OM_CLASS_SUB_OBJECT;
     static HostClassRegistration r1("Vemo::XFORM_object", "Vemo::OM::TaggedObject", &XFORM_objectClassId, 0, xform, 3,
-                                    &XFORM_object::Create,
-                                    [](void*) -> unsigned int { return sizeof(XFORM_object); });
+                                    &InPlace<XFORM_object>::Create,
+                                    &InPlace<XFORM_object>::SizeOf);
     static HostClassRegistration r2("Vemo::DATUM_CSYS_parms", "Vemo::FEATURE_PARMS", &DATUM_CSYS_parmsClassId, sub,
-                                    csys, DATUM_CSYS_COMPONENT_COUNT + 3, &DATUM_CSYS_parms::Create,
-                                    [](void*) -> unsigned int { return sizeof(DATUM_CSYS_parms); });
+                                    csys, DATUM_CSYS_COMPONENT_COUNT + 3, &InPlace<DATUM_CSYS_parms>::Create,
+                                    &InPlace<DATUM_CSYS_parms>::SizeOf);
     static HostClassRegistration r3("Vemo::DATUM_CONSTR_parms", "Vemo::FEATURE_PARMS", &DATUM_CONSTR_parmsClassId,
-                                    sub, constr, 9, &DATUM_CONSTR_parms::Create,
-                                    [](void*) -> unsigned int { return sizeof(DATUM_CONSTR_parms); });
+                                    sub, constr, 9, &InPlace<DATUM_CONSTR_parms>::Create,
+                                    &InPlace<DATUM_CONSTR_parms>::SizeOf);
     FMI_set_create_body(DATUM_CSYS_parmsClassId, &noBody);
     FMI_set_delete(DATUM_CSYS_parmsClassId, &csysDelete);
     FMI_set_ask_name(DATUM_CSYS_parmsClassId, &csysName);
