@@ -54,6 +54,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/feature_copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/profile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/intersection_curve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/composite_curve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sc_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extrude_sheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/swept_feature.cpp
