@@ -311,7 +311,13 @@ TEST_P(StiffenerBuilderTest, ACommitMakesOneStiffenerPerPathOnThePlacement) {
     }
     b.reset();
     UPDATE_do_update();
-    for (FEATURE_RECORD* r : Stiffeners()) EXPECT_NE(FREC_ask_kernel_body(r), NULL_TAG) << "inputs survive the builder";
+    // The inputs outlive the builder and what it made for the commit: each
+    // stiffener rebuilds as it was.
+    for (FEATURE_RECORD* r : Stiffeners()) {
+        FREC_mark_out_of_date(r);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        EXPECT_NEAR(VolumeMm3(r), 100 * 10 * 360, 100 * 10 * 360 * 1e-3);
+    }
     EXPECT_GT(ObjectCount(), before);
 }
 

@@ -27,6 +27,7 @@
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
+#include "vemo/om_host.h"
 #include "vemo/sc.h"
 #include "vemo/sc_loop.h"
 #include "vemo/ship_plate_info.h"
@@ -55,6 +56,18 @@ double Scale() { return Ship::Units::PartToKernel(); }
 
 bool IsSection(tag_t object) { return object && SHIP_UTILS_isTagSubClass(object, SC_sectionClassId); }
 bool IsCollector(tag_t object) { return object && SHIP_UTILS_isTagSubClass(object, SC_collectorClassId); }
+// Whether a feature holds the object: one that took a sorted collector or
+// section as its input (without collaborative design a stiffener stores the
+// one its pair was made of).
+bool HeldByFeature(tag_t object) {
+    for (OM::Object* holder : OM::OM_ask_holders(object)) {
+        const OM::Object* top = OM::OM_ask_top_object(holder);
+        if (top && (OM::IsSubClass(top->GetClassId(), FEATURE_RECORDClassId) ||
+                    OM::IsSubClass(top->GetClassId(), FEATURE_PARMSClassId)))
+            return true;
+    }
+    return false;
+}
 bool IsDatumPlane(tag_t object) {
     double p[3];
     return object && DPLANE_ask_point(object, p);
@@ -237,14 +250,16 @@ void StiffenerBuilder::SortPathGeometry() {
 
 void StiffenerBuilder::ClearSortedInputLists() {
     if (m_sortedPlacementGeometry) {
-        // Only the collectors the sorting made; selected placements stay.
+        // Only the collectors the sorting made and no feature took; selected
+        // placements stay.
         for (tag_t t : m_sortedPlacementGeometry->GetObjects())
-            if (IsCollector(t) && !(m_placementGeometry && m_placementGeometry->Contains(t))) LogForDeletion(t);
+            if (IsCollector(t) && !(m_placementGeometry && m_placementGeometry->Contains(t)) && !HeldByFeature(t))
+                LogForDeletion(t);
         m_sortedPlacementGeometry->Clear();
     }
     if (m_sortedPathGeometry) {
         for (tag_t t : m_sortedPathGeometry->GetObjects())
-            if (IsSection(t)) LogForDeletion(t);
+            if (IsSection(t) && !HeldByFeature(t)) LogForDeletion(t);
         m_sortedPathGeometry->Clear();
     }
 }
