@@ -18,6 +18,7 @@
 #include "../platefx/plate_sheets.h"
 #include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Context_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
@@ -28,6 +29,7 @@
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/face_label.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
@@ -317,6 +319,30 @@ TEST_P(StiffenerBuilderTest, ACommitMakesOneStiffenerPerPathOnThePlacement) {
         FREC_mark_out_of_date(r);
         EXPECT_EQ(UPDATE_do_update(), 0);
         EXPECT_NEAR(VolumeMm3(r), 100 * 10 * 360, 100 * 10 * 360 * 1e-3);
+    }
+    // The start cut stands on the face the stiffener labels 1, the end cut
+    // on the one it labels 2: faces each cut replaces, found again on the
+    // stiffener's own body with the cuts suppressed.
+    for (FEATURE_RECORD* r : Stiffeners()) {
+        Ship::StiffenerParms* p = ParmsOf(OM_ask_object_tag(r));
+        FEATURE_RECORD* cuts[2] = {FREC_ask_frec_of_object(p->GetStartEndCutSlave()),
+                                   FREC_ask_frec_of_object(p->GetEndEndCutSlave())};
+        ASSERT_TRUE(cuts[0] && cuts[1]);
+        for (FEATURE_RECORD* cut : cuts) FREC_suppress(cut, true);
+        FREC_mark_out_of_date(r);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        for (int end = 1; end <= 2; ++end) {
+            SCOPED_TRACE(end);
+            auto* cut = dynamic_cast<Ship::EndCutParms*>(cuts[end - 1]->GetParms());
+            ASSERT_TRUE(cut && cut->GetPlacementFace());
+            const tag_t face = FACEREF_ask_face(OM_ask_object_tag(cut->GetPlacementFace()));
+            EXPECT_EQ(TOPOL_ask_body(face), FREC_ask_body(r));
+            const FREF_face_label_t label = FREF_ask_face_label(TOPOL_ask_kernel_entity(face));
+            EXPECT_EQ(label.stamp, FREC_ask_time_stamp(r));
+            EXPECT_EQ(label.number, end);
+        }
+        for (FEATURE_RECORD* cut : cuts) FREC_suppress(cut, false);
+        EXPECT_EQ(UPDATE_do_update(), 0);
     }
     EXPECT_GT(ObjectCount(), before);
 }
