@@ -25,6 +25,7 @@
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/builder.h"
 #include "vemo/commit_services.h"
+#include "vemo/composite_curve.h"
 #include "vemo/datum.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
@@ -345,6 +346,52 @@ TEST_P(StiffenerBuilderTest, ACommitMakesOneStiffenerPerPathOnThePlacement) {
         EXPECT_EQ(UPDATE_do_update(), 0);
     }
     EXPECT_GT(ObjectCount(), before);
+}
+
+// A path picked in another part comes in as an associative copy of its
+// loop: the stiffener is made along the copy, holds nothing of the other
+// part, and follows the path when that part changes it.
+TEST_P(StiffenerBuilderTest, APathOfAnotherPartIsCopiedInAndFollowed) {
+    PlateFx::NewPart("stiffener_path_source");
+    const tag_t path = PathAt(50);
+    const tag_t line = SC_section_ask_members(path, 0).at(0);
+    const double y1 = 280;
+    const double from[3] = {50, 20, 10}, to[3] = {50, y1, 10};
+    const tag_t shorter = CURVE_create_line(from, to);
+    PART_part* source = CONTEXT_ask_work_part();
+    CONTEXT_set_work_part(m_part);
+    {
+        Owned b = NewBuilder();
+        b->GetPlacementGeometry()->Add(Placement(TopFaces()));
+        b->GetPathGeometry()->Add(path);
+        FEATURE_RECORD* record = nullptr;
+        ASSERT_EQ(b->commit_feature(&record), 0);
+    }
+    UPDATE_do_update();
+    const std::vector<FEATURE_RECORD*> made = Stiffeners();
+    ASSERT_EQ(made.size(), 1u);
+    FEATURE_RECORD* stiffener = made[0];
+    EXPECT_NEAR(VolumeMm3(stiffener), 100 * 10 * 360, 100 * 10 * 360 * 1e-3);
+    const tag_t stored = ParmsOf(OM_ask_object_tag(stiffener))->GetPathGeometry();
+    for (int e = 0; e < SC_section_ask_element_count(stored); ++e)
+        for (tag_t m : SC_section_ask_members(stored, e)) {
+            EXPECT_NE(PART_ask_part_of_object(m), source);
+            FEATURE_RECORD* copy = CM_ask_feature_of_curve(m);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_TRUE(CCURVE_is_composite_curve(copy));
+        }
+    std::size_t copies = 0;
+    for (PART_part* p : PART_ask_loaded_parts())
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(p)))
+            copies += CCURVE_is_composite_curve(r) ? 1 : 0;
+    EXPECT_EQ(copies, 1u) << "the copies only the builder's sorting used are gone";
+
+    // The other part shortens the line: the copy follows it after that
+    // part's update, and the stiffener the copy on the next one.
+    CURVE_edit_geometry(line, shorter);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(VolumeMm3(stiffener), 100 * 10 * (y1 - 20), 100 * 10 * 360 * 1e-3);
 }
 
 TEST_P(StiffenerBuilderTest, ARefusedCommitCreatesNothingAndLeavesNothing) {

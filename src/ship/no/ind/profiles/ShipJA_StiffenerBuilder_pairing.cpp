@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
@@ -18,6 +19,9 @@
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
+#include "vemo/composite_curve.h"
+#include "vemo/composite_curve_builder.h"
+#include "vemo/datum.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/face_groups.h"
@@ -28,6 +32,7 @@
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om_host.h"
+#include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/sc_loop.h"
 #include "vemo/ship_plate_info.h"
@@ -258,8 +263,34 @@ void StiffenerBuilder::ClearSortedInputLists() {
         m_sortedPlacementGeometry->Clear();
     }
     if (m_sortedPathGeometry) {
-        for (tag_t t : m_sortedPathGeometry->GetObjects())
-            if (IsSection(t) && !HeldByFeature(t)) LogForDeletion(t);
+        std::set<tag_t> dropped;
+        std::set<FEATURE_RECORD*> composites;
+        for (tag_t t : m_sortedPathGeometry->GetObjects()) {
+            if (!IsSection(t) || HeldByFeature(t)) continue;
+            dropped.insert(t);
+            for (int e = 0; e < SC_section_ask_element_count(t); ++e)
+                for (tag_t m : SC_section_ask_members(t, e))
+                    if (FEATURE_RECORD* r = CM_ask_feature_of_curve(m))
+                        if (CCURVE_is_composite_curve(r)) composites.insert(r);
+        }
+        // The copies of other parts' loops go with the sorted sections
+        // built on them, unless a section that stays holds their curves: a
+        // stiffener's path, or a design element's copy of it, which lies in
+        // another part (so every loaded part's sections are looked at).
+        std::set<tag_t> used;
+        if (!composites.empty())
+            for (PART_part* part : PART_ask_loaded_parts())
+                for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part))) {
+                    const tag_t t = OM_ask_object_tag(o);
+                    if (!dropped.count(t) && IsSection(t))
+                        for (tag_t m : SC_section_ask_all_members(t)) used.insert(m);
+                }
+        for (FEATURE_RECORD* r : composites) {
+            bool held = false;
+            for (tag_t c : CCURVE_ask_curves(r)) held = held || used.count(c) > 0;
+            if (!held) LogForDeletion(OM_ask_object_tag(r));
+        }
+        for (tag_t t : dropped) LogForDeletion(t);
         m_sortedPathGeometry->Clear();
     }
 }
@@ -269,6 +300,27 @@ void StiffenerBuilder::CloneLoopSection(tag_t section, int loopIndex, tag_t, tag
     if (loopIndex < 0 || loopIndex >= static_cast<int>(loops.size()))
         ERROR_raise(kSource, __LINE__, kCpdFailed, "An error occurred in the Ship CPD module.");
     const SC_loop& loop = loops[loopIndex];
+    std::vector<tag_t> members = loop.GetMembers();
+    PART_part* work = CONTEXT_ask_work_part();
+    PART_part* owner = PART_ask_part_of_object(section);
+    if (work && owner && owner != work) {
+        // A loop of another part: an associative composite curve copies it
+        // into the work part, where the section is built on the copies and
+        // follows the loop when that part changes it.
+        auto* builder = ModlCurveJA::CompositeCurveBuilder::Create(PART_ask_cm_part_of_part_p(work), nullptr);
+        FEATURE_RECORD* copy = nullptr;
+        try {
+            builder->SetSources(members);
+            builder->SetAssociative(true);
+            if (int code = builder->validate_nothrow()) ERROR_raise(kSource, __LINE__, code, nullptr);
+            builder->commit_feature(&copy);
+        } catch (...) {
+            JAX_destroy_builder(builder);
+            throw;
+        }
+        JAX_destroy_builder(builder);
+        members = CCURVE_ask_curves(copy);
+    }
     double tolerances[3] = {0, 0, 0};
     SC_section_ask_tolerances(section, tolerances);
     if (!*result) {
@@ -293,8 +345,8 @@ void StiffenerBuilder::CloneLoopSection(tag_t section, int loopIndex, tag_t, tag
     const double along = 2.0 * std::max(tolerances[1], rule[1]);
     const double help[3] = {start[0] + along * startDir[0], start[1] + along * startDir[1],
                             start[2] + along * startDir[2]};
-    SC_section_add_curves_rule(*result, loop.GetMembers(), rule[0], rule[1], rule[2], help);
-    SC_section_set_start(*result, loop.GetMembers().front(), start);
+    SC_section_add_curves_rule(*result, members, rule[0], rule[1], rule[2], help);
+    SC_section_set_start(*result, members.front(), start);
 }
 
 // ---- direction -----------------------------------------------------------------
