@@ -210,11 +210,15 @@ int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
     return 0;
 }
 
-// The curves are the feature's: they go with it.
+// The curves are the feature's: they go with it, and so do their links to it.
 int deleteRecord(FEATURE_RECORD* record) {
     if (CompositeCurveParms* p = parmsOf(record))
-        for (tag_t c : curvesOf(p))
-            if (OM::Object* o = c ? TAG_ask_pointer_of_tag(c) : nullptr) OM_delete_object(o);
+        for (tag_t c : curvesOf(p)) {
+            OM::Object* o = c ? TAG_ask_pointer_of_tag(c) : nullptr;
+            if (!o) continue;
+            for (OM::Object* link : OM::OM_ask_holders(c, CURVE_FEATURE_LINKClassId)) OM_delete_object(link);
+            OM_delete_object(o);
+        }
     sourcesOf().erase(OM_ask_object_tag(record));
     builtFrom().erase(OM_ask_object_tag(record));
     return 0;

@@ -403,6 +403,14 @@ TEST_P(StiffenerBuilderTest, ARefusedCommitCreatesNothingAndLeavesNothing) {
         {"a path beside the plate pairs nothing",
          [&](StiffenerBuilder* b) { b->GetPathGeometry()->Add(PlateFx::LineSection({{50, 20, 90}, {50, 380, 90}}, false)); },
          3686210},
+        {"a path of another part beside the plate pairs nothing",
+         [&](StiffenerBuilder* b) {
+             PlateFx::NewPart("stiffener_far_source");
+             const tag_t far = PlateFx::LineSection({{50, 20, 90}, {50, 380, 90}}, false);
+             CONTEXT_set_work_part(m_part);
+             b->GetPathGeometry()->Add(far);
+         },
+         3686210},
         {"a refused design element",
          [&](StiffenerBuilder* b) {
              b->GetPathGeometry()->Add(PathAt(50));
