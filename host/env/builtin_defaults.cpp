@@ -86,6 +86,9 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         // What an end face without a library cut says of itself ("VUZ_PARAMETER",
         // "VUZ_SIZE"), and the labels of an end cut's values in "VUZ_PARAMETER".
         {"PMAN_Steel_Features_perpendicular_end_cut_attr_value", "PERPENDICULAR"},
+        // Whether a flat bar's thickness comes from the plate list (then the
+        // profile offers no width expression of its own).
+        {"PMAN_Steel_Features_Profile_Plate_Thick_From_List", "false"},
         {"PMAN_Steel_Features_perpendicular_end_cut_attr_size", "SQUARE"},
         {"PMAN_Steel_Features_end_cut_taper_angle_attr_label", "TAPER_ANGLE"},
         {"PMAN_Steel_Features_end_cut_taper_offset_attr_label", "TAPER_OFFSET"},

@@ -28,6 +28,7 @@ namespace OM {
 void MethodicObject::check_validity(OM_check_control_s*) {}
 void MethodicObject::get_navigator_substructure(std::vector<Object*>&) const {}
 void MethodicObject::ask_more_dependees(int, DependeeCallback, void*) {}
+void MethodicObject::on_reference_deleted(const AttributeId&, tag_t, int*) {}
 
 Object* OM_ask_owner(const Object* object) {
     if (!object) return nullptr;

@@ -316,6 +316,19 @@ std::vector<Object*> OM_ask_holders(tag_t target, int classId) {
     return out;
 }
 
+namespace {
+
+// What the holder wants done with its two-way tag reference to a deleted
+// object.
+int referenceAction(Object* holder, const AttributeInfo* a, tag_t deleted) {
+    int action = OM_REFERENCE_CLEAR;
+    if (auto* m = dynamic_cast<MethodicObject*>(holder))
+        if (a->id) m->on_reference_deleted(*a->id, deleted, &action);
+    return action;
+}
+
+}  // namespace
+
 void ClearReferencesTo(Object* target) {
     Session& s = session();
     tag_t tag = Internal::tag(target);
@@ -341,10 +354,16 @@ void ClearReferencesTo(Object* target) {
                             e = nullptr;
                         }
                     } else {
-                        tag_t& e = static_cast<tag_t*>(data)[i];
-                        if (e == tag) {
-                            LogObject(l);
-                            e = NULL_TAG;
+                        tag_t* tags = static_cast<tag_t*>(data);
+                        if (tags[i] != tag) continue;
+                        LogObject(l);
+                        if (referenceAction(holder, a, tag) == OM_REFERENCE_REMOVE) {
+                            int& n = Internal::count(l);
+                            std::copy(tags + i + 1, tags + n, tags + i);
+                            --n;
+                            --i;
+                        } else {
+                            tags[i] = NULL_TAG;
                         }
                     }
                 }

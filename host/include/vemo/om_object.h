@@ -30,6 +30,10 @@ enum : unsigned short {
     OM_FLAG_NOT_LOGGED = 4
 };
 
+// What becomes of a two-way reference whose object is deleted
+// (MethodicObject::on_reference_deleted).
+enum { OM_REFERENCE_CLEAR = 0, OM_REFERENCE_REMOVE = 3 };
+
 class Object {
 public:
     virtual ~Object();
@@ -78,6 +82,12 @@ public:
     // change flags. The host's objects report none.
     typedef void (*DependeeCallback)(tag_t object, int argument, void* userData);
     virtual void ask_more_dependees(int changed, DependeeCallback callback, void* userData);
+    // Asked when an object this one names through a two-way tag attribute is
+    // deleted: `action` comes in as OM_REFERENCE_CLEAR (the reference becomes
+    // NULL_TAG) and may be set to OM_REFERENCE_REMOVE, which takes the
+    // element out of a list (the list closes up; a single tag is cleared).
+    // The host's objects keep the default.
+    virtual void on_reference_deleted(const AttributeId& attribute, tag_t deleted, int* action);
 
 protected:
     MethodicObject(int classId, void* context) : StorableObject(classId, context) {}

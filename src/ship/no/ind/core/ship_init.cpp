@@ -11,6 +11,8 @@
 #include "ship/no/ind/definition/Ship_Intersections_method.h"
 #include "ship/no/ind/definition/Ship_LastSectionSlave_method.h"
 #include "ship/no/ind/definition/Ship_ShipSection_method.h"
+#include "ship/no/ind/profiles/Ship_LastSlave_method.h"
+#include "ship/no/ind/profiles/Ship_Profile_method.h"
 #include "vemo/debug.h"
 #include "vemo/env.h"
 #include "vemo/om_host.h"
@@ -131,6 +133,8 @@ extern "C" void SHIP_init_module() {
     // steel support, shell expansion, last slave, intersections, ship section,
     // last section slave. Each subsystem adds its <Feature>_init_method call
     // here when it builds the feature.
+    Profile_init_method();
+    LastSlave_init_method();
     Intersections_init_method();
     ShipSection_init_method();
     LastSectionSlave_init_method();

@@ -52,3 +52,12 @@ inline int DeleteRmChildren(FEATURE_RECORD* record, const char* source, int line
 // pointer, when null, receives a new empty set; an existing set is left as
 // it is. Returns 0.
 int SHIP_FEATURE_ask_rm_children_empty(Vemo::FEATURE_RECORD* record, Vemo::OM::Set** children);
+
+// The callbacks the slave-driven features share. The apply callback runs the
+// slave operation its class registered on the record's parameters (nothing
+// for a class without one); the children callback gives the caller an empty
+// set when it passed none. Both return 0, or the code the operation raised.
+typedef void (*SlaveFeature_apply_fn)(Vemo::FEATURE_PARMS* parms);
+void SlaveFeature_register_apply(int classId, SlaveFeature_apply_fn apply);
+int SlaveFeature_apply_feature(Vemo::FEATURE_RECORD* record, int a, int b, int c, Vemo::OM::Set* set);
+int SlaveFeature_ask_rm_children(Vemo::FEATURE_RECORD* record, Vemo::OM::Set** children);

@@ -1,0 +1,648 @@
+// The older profile feature's own operations: where its section stands along
+// the guide, what the section is and how high, its end-cut frames, and the
+// face of its body swept from the molding line.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_face_roles.h"
+#include "ship/no/ind/core/ship_utils_geometry.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/rules/ship_library.h"
+#include "ship/no/ind/rules/ship_library_internal.h"
+#include "vemo/body_topology.h"
+#include "vemo/cformat.h"
+#include "vemo/csys.h"
+#include "vemo/curve_eval.h"
+#include "vemo/datum_csys.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/mtx.h"
+#include "vemo/part.h"
+#include "vemo/profile.h"
+#include "vemo/rule.h"
+#include "vemo/sc.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace Vemo {
+namespace Ship {
+
+using Math::Point3;
+using Math::Vector3;
+
+namespace {
+
+Vector3 V(const double a[3]) { return Vector3{a[0], a[1], a[2]}; }
+void Put(const Vector3& v, double out[3]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector3 Scale(const Vector3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+Vector3 Neg(const Vector3& a) { return Scale(a, -1.0); }
+double Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vector3 Cross(const Vector3& a, const Vector3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Length(const Vector3& a) { return std::sqrt(Dot(a, a)); }
+// Unit length; unchanged when shorter than the tolerance.
+Vector3 Unit(const Vector3& a, double tolerance) {
+    double l = Length(a);
+    return l > tolerance ? Scale(a, 1.0 / l) : a;
+}
+
+double DistanceTolerance() { return MODL_ask_distance_tolerance(); }
+
+// The value of an optional expression; an unset one counts as 0.
+double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
+
+tag_t TagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
+
+// A coordinate system itself, or the one of the datum coordinate-system
+// feature the tag names; NULL_TAG for anything else.
+tag_t CsysObjectOf(tag_t csys) {
+    double o[3], m[9];
+    if (csys && CSYS_ask(csys, o, m)) return csys;
+    if (csys && DATUM_CSYS_is_feature(csys)) return DATUM_CSYS__ask_feature_components(csys)[DATUM_CSYS_COMPONENT_CSYS];
+    return NULL_TAG;
+}
+
+bool AskCsys(tag_t csys, double origin[3], double matrix[9]) {
+    tag_t c = CsysObjectOf(csys);
+    return c && CSYS_ask(c, origin, matrix);
+}
+
+// A plain coordinate system of the work part at the frame.
+tag_t MakeCsys(const Vector3& origin, const Vector3& x, const Vector3& y) {
+    double o[3], a[3], b[3];
+    Put(origin, o);
+    Put(x, a);
+    Put(y, b);
+    tag_t xform = XFORM_create_doubles(o, a, b, 1.0);
+    tag_t csys = CSYSTEM_xform_create(xform);
+    OM_delete_object(TAG_ask_pointer_of_tag(xform));
+    return csys;
+}
+
+// The first output curve of a section; NULL_TAG when it has none.
+tag_t FirstCurve(SC_section* section) {
+    if (!section) return NULL_TAG;
+    for (const std::vector<tag_t>& chain : SC_section_ask_output(TagOf(section)))
+        if (!chain.empty()) return chain.front();
+    return NULL_TAG;
+}
+
+std::vector<tag_t> OutputCurves(SC_section* section) {
+    std::vector<tag_t> out;
+    if (!section) return out;
+    for (const std::vector<tag_t>& chain : SC_section_ask_output(TagOf(section)))
+        out.insert(out.end(), chain.begin(), chain.end());
+    return out;
+}
+
+bool IsLine(tag_t curve) {
+    EVC_p_t e = nullptr;
+    if (EVC_initialize(curve, &e) != 0 || !e) return false;
+    int type = 0;
+    EVC_ask_curve_type(e, &type);
+    EVC_free(e);
+    return type == EVC_CURVE_LINE;
+}
+
+bool IsRecord(tag_t t) {
+    OM::Object* o = TAG_ask_pointer_of_tag(t);
+    return o && OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId);
+}
+
+}  // namespace
+
+// A curve of a section evaluated over its own interval.
+struct Profile::Trace {
+    explicit Trace(tag_t curve) {
+        if (curve && EVC_initialize(curve, &eval) == 0 && eval) {
+            double lim[2];
+            EVC_ask_curve_limits(eval, lim);
+            t0 = lim[0];
+            t1 = lim[1];
+        }
+    }
+    ~Trace() { EVC_free(eval); }
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+    bool Valid() const { return eval != nullptr; }
+    void At(double t, Vector3* p, Vector3* tangent) const {
+        double pt[3], d[3];
+        EVC_evaluate(eval, 1, t, pt, d);
+        *p = V(pt);
+        if (tangent) *tangent = Unit(V(d), 1e-12);
+    }
+    double Closest(const Vector3& to) const {
+        double q[3], t = t0, c[3];
+        Put(to, q);
+        EVC_ask_closest_point(eval, q, &t, c);
+        return t;
+    }
+    EVC_p_t eval = nullptr;
+    double t0 = 0, t1 = 0;
+};
+
+char* Profile::ask_journal_class_name() const { return SM_string_copy("Features.ShipDesign.Profile"); }
+
+char* Profile::ask_name_prefix() const { return SM_string_copy(GetNameAttrib()); }
+
+tag_t Profile::AskOwningBody() const {
+    FEATURE_RECORD* slave = GetSlaveExtrude() ? FREC_ask_frec_of_object(GetSlaveExtrude()) : nullptr;
+    return slave ? FREC_ask_body(slave) : NULL_TAG;
+}
+
+void Profile::AskName(char** name) const {
+    if (name) *name = SM_string_copy("Profile");
+}
+
+std::string Profile::SectionName() const { return FormatC("%s_%s", GetProfileType(), GetProfileSize()); }
+
+void Profile::implement_on_reference_deleted(const OM::AttributeId& attribute, tag_t, int* action) {
+    // A deleted user frame leaves the parents: the list closes up instead of
+    // keeping a hole the sweep would place a section at.
+    if (&attribute == &m_csysFeatureElementsAttId) *action = OM::OM_REFERENCE_REMOVE;
+}
+
+void Profile::implement_convert_parms(FEATURE_PARMS*, FEATURE_RECORD*, FEATURE_RECORD*) { ConvertZrParms(); }
+
+void Profile::ConvertZrParms() {
+    ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT,
+                "Rule-language profiles cannot be converted into profile features yet.");
+}
+
+// ---- Placement faces -------------------------------------------------------------------
+
+Vector3 Profile::GetFaceNormalAtPoint(Point3 point) {
+    tag_t collector = TagOf(GetSelectFace());
+    if (collector && SC_ask_rule_count(collector) > 0 && SC_ask_rule_kind(collector, 0) == SC_RULE_DATUM_PLANES) {
+        std::vector<tag_t> planes = SC_ask_datum_planes(collector);
+        double d[3];
+        if (!planes.empty() && DPLANE_ask_direction(planes.front(), d)) return V(d);
+    }
+    std::vector<tag_t> faces;
+    if (collector)
+        for (tag_t f : SC_ask_faces(collector))
+            if (tag_t k = TOPOL_ask_kernel_entity(f)) faces.push_back(k);
+    if (faces.empty())
+        ERROR_raise(__FILE__, __LINE__, SHIP_PROFILE_ERR_NO_FACE, "The profile has no placement face.");
+    const double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
+    double at[3] = {point.x * scale, point.y * scale, point.z * scale};
+    int result = 0;
+    QG_range_array_1_t range{};
+    QG_TOPOL_range_array_vector(static_cast<int>(faces.size()), faces.data(), at, nullptr, &result, &range);
+    if (result != QG_range_result_found)
+        ERROR_raise(__FILE__, __LINE__, SHIP_PROFILE_ERR_NO_FACE, "No placement face is near the guide.");
+    tag_t face = faces[static_cast<std::size_t>(range.index)];
+    tag_t surf = NULL_TAG;
+    logical same = 1;
+    QG_FACE_ask_oriented_surf(face, &surf, &same);
+    double uv[2], p[3], n[3];
+    QG_SURF_parameterise_vector(surf, range.range.end.vector, uv);
+    QG_SURF_eval_with_normal(surf, uv[0], uv[1], 0, 0, 0, p, n);
+    Vector3 normal = V(n);
+    return same ? normal : Neg(normal);
+}
+
+bool Profile::CollectorIsPlanar() {
+    tag_t collector = TagOf(GetSelectFace());
+    std::vector<tag_t> faces = collector ? SC_ask_faces(collector) : std::vector<tag_t>{};
+    std::vector<tag_t> planes = collector ? SC_ask_datum_planes(collector) : std::vector<tag_t>{};
+    if (faces.empty() && planes.empty()) return true;
+    if (GetCsysFeatureElementsCount() > 1 || GetSlaveOffsetCurve()) return false;
+    if (SC_ask_rule_count(collector) > 0 && SC_ask_rule_kind(collector, 0) == SC_RULE_DATUM_PLANES) return true;
+    for (tag_t f : faces) {
+        tag_t k = TOPOL_ask_kernel_entity(f), surf = NULL_TAG;
+        if (!k || QG_FACE_ask_surf(k, &surf) != 0 || !surf) continue;
+        int kind = 0;
+        if (QG_ENTITY_ask_class(surf, &kind) == 0 && kind != QG_CLASS_plane) return false;
+    }
+    return true;
+}
+
+// ---- Sections ---------------------------------------------------------------------------
+
+SC_section* Profile::CreateSectionFromFeature(tag_t feature) {
+    const double d = GetDistanceTolerance() > 0 ? GetDistanceTolerance() : DistanceTolerance();
+    tag_t section = SC_create_section();
+    SC_section_set_tolerances(section, 0.95 * d, d, GetAngularTolerance());
+    SC_section_add_feature_curves_rule(section, feature, 1e-8, 1e-8, 1e-10);
+    SC_section_ask_output(section);
+    return static_cast<SC_section*>(TAG_ask_pointer_of_tag(section));
+}
+
+void Profile::CreateSectionFromCurveLength(int which) {
+    if (which == 0 && GetCurveLengthSection()) return;
+    if (which == 1 && GetEndCutSection()) return;
+    const tag_t feature = which == 0 ? GetSlaveCurveLength() : GetSlaveEndCutCurveLength();
+    const double d = GetDistanceTolerance() > 0 ? GetDistanceTolerance() : DistanceTolerance();
+    tag_t section = SC_create_section();
+    SC_section_set_tolerances(section, 0.95 * d, d, GetAngularTolerance());
+    SC_section_add_feature_curves_rule(section, feature, 0, 0, 0);
+    auto* s = static_cast<SC_section*>(TAG_ask_pointer_of_tag(section));
+    if (which == 0)
+        SetCurveLengthSection(s);
+    else
+        SetEndCutSection(s);
+}
+
+bool Profile::SectionIsLinear(SC_section* section) {
+    std::vector<tag_t> curves = OutputCurves(section);
+    return curves.size() == 1 && IsLine(curves.front());
+}
+
+bool Profile::SectionHasLine(SC_section* section) {
+    for (tag_t c : OutputCurves(section))
+        if (IsLine(c)) return true;
+    return false;
+}
+
+tag_t Profile::GetSectionFromCMProfile(CM_profile* profile) {
+    if (!profile || !CMP_has_section_builder(profile)) return NULL_TAG;
+    return CMP_ask_section_builder(profile).front();
+}
+
+double Profile::GetMaxSectionHeight(double* offset) {
+    if (GetSectionType() == 0) {
+        const double height = ValueOf(GetPlateHeight());
+        *offset = GetType() == 1 ? -0.5 * height : 0.0;
+        return height;
+    }
+    Library::TemplateScope scope;
+    OwnedValue list;
+    if (!Library::EvaluateKindList(LibraryName(), list)) {
+        KBL_clear_error();
+        return 0.0;
+    }
+    const ZRK_value_s* record = Library::FindRecord(list.Get(), SectionName().c_str());
+    // A section the library does not hold has no height, and the caller's
+    // offset stands.
+    if (!record) return 0.0;
+    const ZRK_list_s* items = record->payload.list ? record->payload.list->next : nullptr;
+    const double t = DistanceTolerance();
+    double maxX = 0, minX = 10000, maxY = 0, minY = 10000;
+    if (items && Library::IsList(&items->value)) {
+        for (const ZRK_list_s* w = items->value.payload.list; w; w = w->next) {
+            const ZRK_value_s* item = &w->value;
+            if (!Library::IsList(item)) continue;
+            std::vector<const ZRK_value_s*> f;
+            for (const ZRK_list_s* e = item->payload.list; e; e = e->next) f.push_back(&e->value);
+            if (f.size() == 6) {
+                double p[3];
+                if (!Library::PointOf(f[1], p)) continue;
+                if (p[0] > maxX + t) maxX = p[0];
+                if (p[0] < minX - t) minX = p[0];
+                if (p[1] > maxY + t) maxY = p[1];
+                if (p[1] < minY - t) minY = p[1];
+                continue;
+            }
+            double c[3];
+            if (f.size() < 5 || !Library::IsNumber(f[1]) || !Library::IsNumber(f[2]) || !Library::IsNumber(f[3]) ||
+                !Library::PointOf(f[4], c))
+                continue;
+            const double r = Library::NumberOf(f[1]), a = Library::NumberOf(f[2]), b = Library::NumberOf(f[3]);
+            auto passes = [&](double angle) { return a < angle + t && angle + t < b; };
+            if (b > 360 + t && c[0] + r > maxX + t) maxX = c[0] + r;
+            if (passes(180) && c[0] - r < minX - t) minX = c[0] - r;
+            if (passes(90) && c[1] + r > maxY + t) maxY = c[1] + r;
+            if (passes(270) && c[1] - r < minY - t) minY = c[1] - r;
+        }
+    }
+    *offset = minX;
+    return GetType() == 1 ? maxX - minX : maxY - minY;
+}
+
+void Profile::GetLibSection(SC_section* section, tag_t csys, double* first, double* second) {
+    const tag_t s = TagOf(section);
+    const bool oneFrame = GetOrientType() == 1 && GetCsysElementsCount() == 1;
+    Point3 origin;
+    Vector3 x, y;
+    if (oneFrame) ReOrientCsys(csys, 0, false, &origin, &x, &y);
+    double o[3] = {origin.x, origin.y, origin.z}, xd[3], yd[3];
+    Put(x, xd);
+    Put(y, yd);
+    if (GetSectionType() == 0) {
+        const double h = ValueOf(GetPlateHeight()), w = ValueOf(GetPlateWidth());
+        if (oneFrame)
+            SHIP_LIBRARY_get_plate_section_via_vectors(s, h, w, xd, yd, o, PlateSectionKind());
+        else
+            SHIP_LIBRARY_get_plate_section(s, h, w, csys, PlateSectionKind());
+        *first = w;
+        *second = h;
+        return;
+    }
+    if (GetCreateFromLibString()) {
+        SHIP_LIBRARY_get_fixed_lib_section(s, "ProfileLib", GetFullLibString(), csys, first, second);
+        return;
+    }
+    const std::string name = SectionName();
+    if (oneFrame)
+        SHIP_LIBRARY_get_fixed_lib_section_via_vectors(s, LibraryName(), name.c_str(), xd, yd, o, first, second);
+    else
+        SHIP_LIBRARY_get_fixed_lib_section(s, LibraryName(), name.c_str(), csys, first, second);
+}
+
+// ---- Frames -----------------------------------------------------------------------------
+
+void Profile::PlaceFrame(tag_t held, void (Profile::*store)(unsigned int), const double origin[3],
+                         const double x[3], const double y[3]) {
+    tag_t xform = XFORM_create_doubles(origin, x, y, 1.0);
+    tag_t csys = CSYSTEM_xform_create(xform);
+    if (held && DATUM_CSYS_is_feature(held)) {
+        DATUM_CSYS_edit_feature(held, csys);
+    } else {
+        (this->*store)(DATUM_CSYS_create_feature(csys));
+    }
+    // The feature keeps a coordinate system of its own.
+    OM_delete_object(TAG_ask_pointer_of_tag(csys));
+    OM_delete_object(TAG_ask_pointer_of_tag(xform));
+}
+
+double Profile::BeltShift(const double g[3], double h, bool endCutFrame) const {
+    if (GetType() != 1) return 0.0;
+    double v[3] = {1, 0, 0};
+    const double s = SHIP_UTILS_get_thickness_section(TagOf(GetGuideSection()), v);
+    const double sigma = Dot(V(v), V(g)) < -DistanceTolerance() ? -1.0 : 1.0;
+    const int align = GetBeltAlignment();
+    if (endCutFrame) return align == 0 ? sigma * s * 0.5 + h : align == 2 ? sigma * s : 0.0;
+    if (GetSectionType() == 0) return align == 0 ? sigma * s * 0.5 : align == 2 ? sigma * s : 0.0;
+    if (align == 0) return sigma * s * 0.5;
+    if (align == 1 && GetSectionType() == 1) return -h;
+    return -h + sigma * s;
+}
+
+bool Profile::StartOfTrace(double* length, Vector3* p0, Vector3* t, Vector3* n, Vector3* result) {
+    *length = 0;
+    *result = Vector3{0, 0, 1};
+    OutputCurves(GetGuideSection());
+    Trace trace(FirstCurve(GetCurveLengthSection()));
+    tag_t collector = TagOf(GetSelectFace());
+    const bool noFace = !collector || (SC_ask_faces(collector).empty() && SC_ask_datum_planes(collector).empty());
+    if ((noFace && GetOrientType() != 1) || !trace.Valid()) return false;
+    Vector3 p1;
+    trace.At(trace.t0, p0, t);
+    trace.At(trace.t1, &p1, nullptr);
+    *length = Length(Add(p1, Neg(*p0)));
+    *result = *t;
+    if (GetOrientType() == 1) return false;
+    *n = GetFaceNormalAtPoint(Point3{p0->x, p0->y, p0->z});
+    // A guide leaving the face square keeps the frame it has.
+    double o[3], m[9];
+    if (Length(Cross(*n, *t)) < 1e-10 && GetCoordSystem() && AskCsys(GetCoordSystem(), o, m)) {
+        *result = Vector3{m[6], m[7], m[8]};
+        return false;
+    }
+    return true;
+}
+
+Vector3 Profile::CreateDatumCsys(double h, double* length) {
+    Vector3 p0, t, n, result;
+    if (!StartOfTrace(length, &p0, &t, &n, &result)) return result;
+    Vector3 g = Cross(t, n);
+    if (GetGuideOffsetVector()) g = Neg(g);
+    double gd[3];
+    Put(g, gd);
+    Vector3 p = Add(p0, Scale(g, BeltShift(gd, h, false)));
+    if (GetFaceOffsetVector()) n = Neg(n);
+    const double f = ValueOf(GetFaceOffsetExpression());
+    const double go = GetType() == 1 || CollectorIsPlanar() ? ValueOf(GetGuideOffsetExpression()) : 0.0;
+    p = Add(p, Add(Scale(n, f), Scale(g, go)));
+    const double a = ValueOf(GetAngleOfRotation());
+    double o[3], x[3], y[3];
+    Put(p, o);
+    Put(Ship_Utils_RotateVector(g, a, t), x);
+    Put(Ship_Utils_RotateVector(n, a, t), y);
+    PlaceFrame(GetCoordSystem(), &Profile::SetCoordSystem, o, x, y);
+    SetEndCutFrames(h);
+    return t;
+}
+
+Vector3 Profile::CreateDatumCsysElements(double h, double* length) {
+    *length = 0;
+    const Vector3 fallback{0, 0, 1};
+    const double a = ValueOf(GetAngleOfRotation());
+    const double f = ValueOf(GetFaceOffsetExpression());
+    if (GetCsysElementsCount() == 1) {
+        Vector3 p0, t, n, result;
+        if (!StartOfTrace(length, &p0, &t, &n, &result)) return result;
+        Vector3 g = Unit(Cross(t, n), DistanceTolerance());
+        if (GetGuideOffsetVector()) g = Neg(g);
+        double gd[3];
+        Put(g, gd);
+        Vector3 p = Add(p0, Scale(g, BeltShift(gd, h, false)));
+        if (GetFaceOffsetVector()) n = Neg(n);
+        p = Add(p, Scale(n, f));
+        const tag_t old = GetCsysElements(0);
+        SetCsysElements(0, MakeCsys(p, Ship_Utils_RotateVector(g, a, t), Ship_Utils_RotateVector(n, a, t)));
+        if (old && !IsRecord(old)) UPDATE_log_object_to_delete(old);
+        SetEndCutFrames(h);
+        return t;
+    }
+
+    // One position at the start of every guide curve, one in the middle of
+    // every line but the last and one at the end of the last curve.
+    std::vector<std::pair<tag_t, double>> positions;
+    const std::vector<tag_t> curves = OutputCurves(GetGuideSection());
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        positions.emplace_back(curves[i], 0.0);
+        if (i + 1 == curves.size())
+            positions.emplace_back(curves[i], 1.0);
+        else if (IsLine(curves[i]))
+            positions.emplace_back(curves[i], 0.5);
+    }
+    const int n = static_cast<int>(positions.size());
+    for (int i = n; i < GetCsysElementsCount(); ++i) {
+        tag_t e = GetCsysElements(i);
+        if (e && !IsRecord(e)) {
+            SetCsysElements(i, NULL_TAG);
+            UPDATE_log_object_to_delete(e);
+        }
+    }
+    SetCsysElementsCount(n);
+    const bool planar = GetType() == 1 || CollectorIsPlanar();
+    const double go = planar ? ValueOf(GetGuideOffsetExpression()) : 0.0;
+    Vector3 kept = fallback;
+    for (int i = 0; i < n; ++i) {
+        Trace trace(positions[static_cast<std::size_t>(i)].first);
+        if (!trace.Valid()) continue;
+        const double at = trace.t0 + (trace.t1 - trace.t0) * positions[static_cast<std::size_t>(i)].second;
+        Vector3 p, t;
+        trace.At(at, &p, &t);
+        if (i == 0) {
+            Vector3 e;
+            trace.At(trace.t1, &e, nullptr);
+            *length = Length(Add(e, Neg(p)));
+            kept = t;
+            if (GetOrientType() == 1) return t;
+        }
+        Vector3 nrm = GetFaceNormalAtPoint(Point3{p.x, p.y, p.z});
+        Vector3 g = Unit(Cross(t, nrm), DistanceTolerance());
+        if (GetGuideOffsetVector()) g = Neg(g);
+        double gd[3];
+        Put(g, gd);
+        p = Add(p, Scale(g, BeltShift(gd, h, false)));
+        if (GetFaceOffsetVector()) nrm = Neg(nrm);
+        p = Add(p, Add(Scale(nrm, f), Scale(g, go)));
+        const Vector3 x = Ship_Utils_RotateVector(g, a, t), y = Ship_Utils_RotateVector(nrm, a, t);
+        const tag_t e = GetCsysElements(i);
+        if (e && DATUM_CSYS_is_feature(e)) {
+            double o[3], xd[3], yd[3];
+            Put(p, o);
+            Put(x, xd);
+            Put(y, yd);
+            PlaceFrame(e, &Profile::SetCoordSystem, o, xd, yd);
+            continue;
+        }
+        if (e) UPDATE_log_object_to_delete(e);
+        SetCsysElements(i, MakeCsys(p, x, y));
+    }
+    SetEndCutFrames(h);
+    return kept;
+}
+
+void Profile::ReOrientCsys(tag_t csys, int where, bool endCut, Point3* origin, Vector3* x, Vector3* y) {
+    Trace trace(FirstCurve(endCut ? GetEndCutSection() : GetCurveLengthSection()));
+    double o[3], m[9];
+    if (!trace.Valid() || !AskCsys(csys, o, m)) return;
+    const double t = where == 0 ? trace.t0 : where == 1 ? trace.t1 : trace.Closest(V(o));
+    Vector3 p, tan;
+    trace.At(t, &p, &tan);
+    const Vector3 cx{m[0], m[1], m[2]}, cy{m[3], m[4], m[5]};
+    Vector3 ax = Cross(tan, cy);
+    if (Dot(ax, cx) < -DistanceTolerance()) ax = Neg(ax);
+    if (GetGuideOffsetVector()) ax = Neg(ax);
+    Vector3 ay = Cross(ax, tan);
+    if (GetFaceOffsetVector()) ay = Neg(ay);
+    if (!endCut && GetOrientType() == 1 && GetCsysElementsCount() == 1) {
+        const double a = ValueOf(GetAngleOfRotation());
+        ax = Ship_Utils_RotateVector(ax, a, tan);
+        ay = Ship_Utils_RotateVector(ay, a, tan);
+    }
+    *origin = Point3{p.x, p.y, p.z};
+    *x = ax;
+    *y = ay;
+}
+
+void Profile::SetEndCutFrames(double h) {
+    Trace trace(FirstCurve(GetEndCutSection()));
+    if (!trace.Valid()) return;
+    const double tol = DistanceTolerance();
+    const double a = ValueOf(GetAngleOfRotation());
+    const bool belt = GetType() == 1;
+    auto place = [&](bool start, const Vector3& p, const Vector3& x, const Vector3& y) {
+        double o[3], xd[3], yd[3];
+        Put(p, o);
+        Put(x, xd);
+        Put(y, yd);
+        if (start)
+            PlaceFrame(GetStartECCoordSystem(), &Profile::SetStartECCoordSystem, o, xd, yd);
+        else
+            PlaceFrame(GetEndECCoordSystem(), &Profile::SetEndECCoordSystem, o, xd, yd);
+    };
+    Vector3 p0, t0, p1, t1;
+    trace.At(trace.t0, &p0, &t0);
+    trace.At(trace.t1, &p1, &t1);
+
+    if (GetOrientType() == 0) {
+        const double f = ValueOf(GetFaceOffsetExpression());
+        const double go = belt || CollectorIsPlanar() ? ValueOf(GetGuideOffsetExpression()) : 0.0;
+        for (int end = 0; end < 2; ++end) {
+            const Vector3 at = end ? p1 : p0, tan = end ? t1 : t0;
+            Vector3 n = GetFaceNormalAtPoint(Point3{at.x, at.y, at.z});
+            Vector3 g = Cross(tan, n);
+            if (GetGuideOffsetVector()) g = Neg(g);
+            double gd[3];
+            Put(g, gd);
+            Vector3 p = Add(at, Scale(g, BeltShift(gd, h, true)));
+            if (GetFaceOffsetVector()) n = Neg(n);
+            p = Add(p, Add(Scale(n, f), Scale(g, go)));
+            if (end == 0)
+                place(true, p, tan, belt ? g : Ship_Utils_RotateVector(n, a, tan));
+            else
+                place(false, p, Neg(tan), belt ? g : Ship_Utils_RotateVector(n, -a, Neg(tan)));
+        }
+        return;
+    }
+
+    if (GetCsysElementsCount() == 1) {
+        const tag_t r = GetCoordSystem() ? GetCoordSystem() : GetCsysElements(0);
+        for (int end = 0; end < 2; ++end) {
+            Point3 o;
+            Vector3 x, y;
+            ReOrientCsys(r, end, true, &o, &x, &y);
+            double xd[3], yd[3], m[9];
+            Put(x, xd);
+            Put(y, yd);
+            if (!MTX3_init(xd, yd, m)) continue;
+            Vector3 z{m[6], m[7], m[8]};
+            const Vector3 yr{m[3], m[4], m[5]};
+            const double along = Dot(z, end ? t1 : t0);
+            if (end == 0 ? along < -tol : along > tol) z = Neg(z);
+            const Vector3 at{o.x, o.y, o.z};
+            if (belt)
+                place(end == 0, at, Cross(z, yr), z);
+            else
+                place(end == 0, at, z, Ship_Utils_RotateVector(yr, end ? -a : a, z));
+        }
+        return;
+    }
+
+    // Several frames: the end-cut frames stand at the first and the last.
+    const int count = GetCsysElementsCount();
+    if (count == 0) return;
+    for (int end = 0; end < 2; ++end) {
+        const tag_t r = end == 0 ? (GetCoordSystem() ? GetCoordSystem() : GetCsysElements(0))
+                                 : GetCsysElements(count - 1);
+        double o[3], m[9];
+        if (!AskCsys(r, o, m)) continue;
+        Vector3 p, tan;
+        trace.At(trace.Closest(V(o)), &p, &tan);
+        Vector3 z{m[6], m[7], m[8]};
+        const Vector3 yr{m[3], m[4], m[5]};
+        const double along = Dot(z, tan);
+        if (end == 0 ? along < -tol : along > tol) z = Neg(z);
+        if (belt)
+            place(end == 0, V(o), Cross(z, yr), z);
+        else
+            place(end == 0, V(o), z, yr);
+    }
+}
+
+tag_t Profile::GetMoldLineFace(bool* flipped) {
+    if (flipped) *flipped = false;
+    ERROR_raise(__FILE__, __LINE__, SHIP_PROFILE_ERR_NO_FACE,
+                "The profile's body has no face swept from the molding line.");
+}
+
+void Profile::SortDatumCsysSlaves() {
+    Trace trace(FirstCurve(GetEndCutSection()));
+    if (!trace.Valid()) return;
+    // Every frame keeps its place in the list: frames at the same point of
+    // the trace stay in the order they had.
+    std::vector<std::pair<double, tag_t>> keyed;
+    for (int i = 0; i < GetCsysElementsCount(); ++i) {
+        const tag_t e = GetCsysElements(i);
+        double o[3], m[9];
+        const double key = AskCsys(e, o, m) ? trace.Closest(V(o)) : trace.t1;
+        keyed.emplace_back(key, e);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<double, tag_t>& l, const std::pair<double, tag_t>& r) {
+                         return l.first < r.first;
+                     });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        if (GetCsysElements(static_cast<int>(i)) != keyed[i].second) SetCsysElements(static_cast<int>(i), keyed[i].second);
+}
+
+}  // namespace Ship
+}  // namespace Vemo

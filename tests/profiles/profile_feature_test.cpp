@@ -1,0 +1,435 @@
+// The older profile feature on a plate built in code: its section height from
+// library records, its frames along straight and bent guides, the order of
+// its coordinate systems, its create-body phases and checks, the expressions
+// it offers, a deleted user frame, and the body attributes of its last slave.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "ship/no/ind/Ship_LastSlave_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/profiles/Ship_Profile_method.h"
+#include "vemo/body_features.h"
+#include "vemo/csys.h"
+#include "vemo/datum_csys.h"
+#include "vemo/env.h"
+#include "vemo/exp.h"
+#include "vemo/exp_formula.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/modeling.h"
+#include "vemo/datum.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/object.h"
+#include "vemo/om_set.h"
+#include "vemo/part.h"
+#include "vemo/rule.h"
+#include "vemo/sc.h"
+#include "vemo/sm.h"
+#include "vemo/text.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using Ship::LastSlave;
+using Ship::Profile;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Library records: an L whose points run from y -5 to 95 and x 0 to 60, a
+// bar whose arc from 80 to 100 degrees about (20, 90) of radius 10 is its
+// top, and a belt section with an arc of 0 to 370 degrees about (30, 0) of
+// radius 10 past its lines.
+const char* kProfiles =
+    "{{\"L_100x60\", {{zan_line, {0,-5,0}, {60,-5,0},101,257,\"BASELINE\"},"
+    "  {zan_line, {60,-5,0}, {60,95,0},101,257,\"\"}, {zan_line, {60,95,0}, {0,95,0},101,257,\"TOPLINE\"},"
+    "  {zan_line, {0,95,0}, {0,-5,0},101,257,\"MOLDINGLINE\"}}},"
+    " {\"HP_90x10\", {{zan_line, {10,0,0}, {30,0,0},101,257,\"BASELINE\"},"
+    "  {zan_line, {30,0,0}, {30,90,0},101,257,\"\"},"
+    "  {zan_arc, 10, 80, 100, {20,90,0}, {1,0,0}, {0,1,0},101,257,\"TOPLINE\"},"
+    "  {zan_line, {10,90,0}, {10,0,0},101,257,\"MOLDINGLINE\"}}}}";
+const char* kBelts =
+    "{{\"B_20x5\", {{zan_line, {0,0,0}, {20,0,0},101,257,\"\"}, {zan_line, {20,0,0}, {20,5,0},101,257,\"\"},"
+    "  {zan_arc, 10, 0, 370, {30,0,0}, {1,0,0}, {0,1,0},101,257,\"\"}}}}";
+
+double Dist(const Math::Vector3& a, const double b[3]) {
+    return std::sqrt((a.x - b[0]) * (a.x - b[0]) + (a.y - b[1]) * (a.y - b[1]) + (a.z - b[2]) * (a.z - b[2]));
+}
+
+class ProfileFeature : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PlateFx::NewPart("profile_feature");
+        m_part = OM_ask_object_tag(CONTEXT_ask_work_part());
+        // The plate the profiles stand on: x 0..1000, y 0..500, top face z = 12.
+        m_plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(1000, 500, 12); });
+        m_top = PlateFx::FaceFacing(m_plate, 0, 0, 1);
+    }
+    void TearDown() override { PART_close_all(); }
+
+    EXP_expression* Length(const char* rhs) {
+        return EXP_create_sys_exp_with_units_all_errors(m_part, rhs,
+                                                        UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH));
+    }
+    EXP_expression* Angle(const char* rhs) {
+        return EXP_create_sys_exp_with_units_all_errors(m_part, rhs,
+                                                        UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_ANGLE));
+    }
+    static SC_section* SectionOf(const std::vector<tag_t>& curves) {
+        tag_t s = SC_create_section();
+        SC_section_add_curves_rule(s, curves, 0.01, 0.01, 0.5, nullptr);
+        return static_cast<SC_section*>(TAG_ask_pointer_of_tag(s));
+    }
+    static tag_t Line(double x0, double y0, double x1, double y1, double z = 12) {
+        const double a[3] = {x0, y0, z}, b[3] = {x1, y1, z};
+        return CURVE_create_line(a, b);
+    }
+    // An arc in the top face's plane about the centre from a to b (degrees).
+    tag_t Arc(double cx, double cy, double r, double a, double b) {
+        const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, c[3] = {cx, cy, 12};
+        return CURVE_create_arc(ES_create_matrix_in_part(CONTEXT_ask_work_part(), rows), c, r, a * kPi / 180,
+                                b * kPi / 180);
+    }
+
+    // A profile record on the top face whose guide, trace and end-cut trace
+    // are the curves.
+    Profile* NewProfile(const std::vector<tag_t>& guide, FEATURE_RECORD** record = nullptr) {
+        FEATURE_RECORD* r = nullptr;
+        EXPECT_EQ(0, CM_create_frec(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), Ship::ProfileClassId, &r));
+        auto* p = static_cast<Profile*>(r->GetParms());
+        tag_t collector = SC_create_face_collector();
+        SC_add_faces_rule(collector, {m_top});
+        p->SetSelectFace(static_cast<SC_collector*>(TAG_ask_pointer_of_tag(collector)));
+        p->SetGuideSection(SectionOf(guide));
+        p->SetCurveLengthSection(SectionOf(guide));
+        p->SetEndCutSection(SectionOf(guide));
+        p->SetDistanceTolerance(0.01);
+        p->SetAngularTolerance(0.5);
+        if (record) *record = r;
+        return p;
+    }
+    void UseLibrary() {
+        TEXT_p_t parent = TEXT_create("root:"), name = TEXT_create("orvo_ship_template_lib");
+        std::vector<TEXT_p_t> names = {TEXT_create("newProfiles"), TEXT_create("newProfiles?"),
+                                       TEXT_create("newBelts"), TEXT_create("newBelts?")};
+        std::vector<TEXT_p_t> values = {TEXT_create(kProfiles), TEXT_create("true"), TEXT_create(kBelts),
+                                        TEXT_create("true")};
+        ASSERT_EQ(0, KBL_create_child_rule(m_part, parent, name, name, 4, names.data(), values.data(), nullptr));
+        for (TEXT_p_t t : names) TEXT_free(t);
+        for (TEXT_p_t t : values) TEXT_free(t);
+        TEXT_free(parent);
+        TEXT_free(name);
+    }
+    static bool Frame(tag_t csys, double o[3], double m[9]) {
+        if (DATUM_CSYS_is_feature(csys)) return DATUM_CSYS_ask_placement(csys, o, m);
+        return CSYS_ask(csys, o, m);
+    }
+
+    tag_t m_part = NULL_TAG;
+    tag_t m_plate = NULL_TAG;
+    tag_t m_top = NULL_TAG;
+};
+
+TEST_F(ProfileFeature, SectionHeightAndOffsetComeFromTheLibraryRecordOrThePlate) {
+    UseLibrary();
+    struct Case {
+        const char* what;
+        int type, sectionType;
+        const char* profileType;
+        const char* size;
+        double plateHeight;
+        double height, offset;
+    } cases[] = {
+        {"lines from y -5 to 95", 0, 1, "L", "100x60", 0, 100, 0},
+        {"an arc over 90 degrees raises the top", 0, 1, "HP", "90x10", 0, 100, 10},
+        {"an arc past 360 degrees widens a belt", 1, 1, "B", "20x5", 0, 40, 0},
+        {"a section the library lacks has no height and keeps the offset", 0, 1, "L", "1x1", 0, 0, -7},
+        {"a plate belt is centred", 1, 0, "", "", 40, 40, -20},
+        {"a plate profile stands on its base", 0, 0, "", "", 40, 40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile* p = NewProfile({Line(100, 100, 600, 100)});
+        p->SetType(c.type);
+        p->SetSectionType(c.sectionType);
+        p->SetProfileType(c.profileType);
+        p->SetProfileSize(c.size);
+        p->SetPlateHeight(Length(std::to_string(c.plateHeight).c_str()));
+        double offset = -7;
+        EXPECT_NEAR(p->GetMaxSectionHeight(&offset), c.height, 1e-9);
+        EXPECT_NEAR(offset, c.offset, 1e-9);
+    }
+}
+
+TEST_F(ProfileFeature, TheSectionFrameStandsAtTheGuideStartAcrossTheFaceAndTurnsWithTheRotation) {
+    struct Case {
+        const char* what;
+        const char* faceOffset;
+        bool reverseFace, reverseGuide;
+        const char* rotation;
+        double origin[3], x[3], y[3];
+    } cases[] = {
+        {"plain", "0", false, false, "0", {100, 100, 12}, {0, -1, 0}, {0, 0, 1}},
+        {"offset off the face", "5", false, false, "0", {100, 100, 17}, {0, -1, 0}, {0, 0, 1}},
+        {"offset against the face", "5", true, false, "0", {100, 100, 7}, {0, -1, 0}, {0, 0, -1}},
+        {"guide side reversed", "0", false, true, "0", {100, 100, 12}, {0, 1, 0}, {0, 0, 1}},
+        {"turned a quarter about the guide", "0", false, false, "90", {100, 100, 12}, {0, 0, -1}, {0, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile* p = NewProfile({Line(100, 100, 600, 100)});
+        p->SetFaceOffsetExpression(Length(c.faceOffset));
+        p->SetFaceOffsetVector(c.reverseFace);
+        p->SetGuideOffsetVector(c.reverseGuide);
+        p->SetAngleOfRotation(Angle(c.rotation));
+        double length = 0;
+        const Math::Vector3 t = p->CreateDatumCsys(0, &length);
+        EXPECT_NEAR(length, 500, 1e-9);
+        const double along[3] = {1, 0, 0};
+        EXPECT_LT(Dist(t, along), 1e-9);
+        double o[3], m[9];
+        ASSERT_TRUE(DATUM_CSYS_is_feature(p->GetCoordSystem()));
+        ASSERT_TRUE(Frame(p->GetCoordSystem(), o, m));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(o[i], c.origin[i], 1e-9) << i;
+            EXPECT_NEAR(m[i], c.x[i], 1e-9) << i;
+            EXPECT_NEAR(m[3 + i], c.y[i], 1e-9) << i;
+        }
+    }
+}
+
+TEST_F(ProfileFeature, AnUpdatedFrameMovesInPlaceAndTheEndCutFramesFaceAwayFromTheProfile) {
+    Profile* p = NewProfile({Line(100, 100, 600, 100)});
+    double length = 0;
+    p->CreateDatumCsys(0, &length);
+    const tag_t frame = p->GetCoordSystem(), start = p->GetStartECCoordSystem(), end = p->GetEndECCoordSystem();
+    ASSERT_NE(start, NULL_TAG);
+    ASSERT_NE(end, NULL_TAG);
+    p->SetFaceOffsetExpression(Length("3"));
+    p->CreateDatumCsys(0, &length);
+    EXPECT_EQ(p->GetCoordSystem(), frame);
+    EXPECT_EQ(p->GetStartECCoordSystem(), start);
+    double o[3], m[9];
+    ASSERT_TRUE(Frame(start, o, m));
+    EXPECT_NEAR(o[0], 100, 1e-9);
+    EXPECT_NEAR(o[2], 15, 1e-9);
+    EXPECT_NEAR(m[0], 1, 1e-9);  // along the guide
+    ASSERT_TRUE(Frame(end, o, m));
+    EXPECT_NEAR(o[0], 600, 1e-9);
+    EXPECT_NEAR(m[0], -1, 1e-9);  // back along it
+    EXPECT_NEAR(m[5], 1, 1e-9);   // the face normal is y
+}
+
+TEST_F(ProfileFeature, ALineArcLineGuideGetsFivePositions) {
+    // Line along x to (300, 100), a half circle of radius 100 about (300, 200)
+    // round to (300, 300), and a line back to (100, 300).
+    const tag_t first = Line(100, 100, 300, 100), arc = Arc(300, 200, 100, -90, 90), last = Line(300, 300, 100, 300);
+    Profile* p = NewProfile({first, arc, last});
+    p->SetCsysElementsCount(7);  // more than wanted: the surplus goes
+    double length = 0;
+    p->CreateDatumCsysElements(0, &length);
+    EXPECT_NEAR(length, 200, 1e-9);
+    ASSERT_EQ(p->GetCsysElementsCount(), 5);
+    const double expected[5][3] = {{100, 100, 12}, {200, 100, 12}, {300, 100, 12}, {300, 300, 12}, {100, 300, 12}};
+    for (int i = 0; i < 5; ++i) {
+        double o[3], m[9];
+        ASSERT_TRUE(Frame(p->GetCsysElements(i), o, m)) << i;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(o[k], expected[i][k], 1e-6) << i << "," << k;
+        EXPECT_NEAR(m[5], 1, 1e-9) << i;  // y stands on the face
+    }
+}
+
+TEST_F(ProfileFeature, SortingTheFramesKeepsEveryFrameAndTheOrderOfFramesAtOnePoint) {
+    Profile* p = NewProfile({Line(0, 100, 1000, 100)});
+    const double x[3] = {0, 1, 0}, y[3] = {0, 0, 1};
+    auto at = [&](double px) {
+        const double o[3] = {px, 100, 12};
+        return CSYS_create(o, x, y);
+    };
+    const tag_t late = at(800), sameA = at(200), sameB = at(200), early = at(50);
+    const tag_t given[] = {late, sameA, sameB, early};
+    for (int i = 0; i < 4; ++i) p->SetCsysElements(i, given[i]);
+    p->SortDatumCsysSlaves();
+    ASSERT_EQ(p->GetCsysElementsCount(), 4);
+    const tag_t wanted[] = {early, sameA, sameB, late};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(p->GetCsysElements(i), wanted[i]) << i;
+}
+
+TEST_F(ProfileFeature, CreateBodyWorksOnlyInTheRecreationPhaseAndRefusesAThinPlateSection) {
+    const double tol = MODL_ask_distance_tolerance();
+    struct Case {
+        const char* what;
+        int phase;
+        double height;
+        int code;
+        bool angleMade;
+    } cases[] = {
+        {"another phase", 1, 100, 0, false},
+        {"height at the tolerance", 2, tol, 0, true},
+        {"height just below it", 2, tol - 2e-10, SHIP_PROFILE_ERR_PLATE_SECTION, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FEATURE_RECORD* r = nullptr;
+        Profile* p = NewProfile({Line(100, 100, 600, 100)}, &r);
+        p->SetSectionType(0);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", c.height);
+        p->SetPlateHeight(Length(text));
+        p->SetPlateWidth(Length("12"));
+        EXPECT_EQ(Profile_create_body(r, c.phase, nullptr), c.code);
+        EXPECT_EQ(p->GetAngleOfRotation() != nullptr, c.angleMade);
+        if (c.angleMade) {
+            EXPECT_STREQ(EXP_ask_rhs(p->GetAngleOfRotation()), "0");
+            EXPECT_EQ(Profile_create_body(r, 2, nullptr), 0);  // the made angle stays
+        }
+    }
+}
+
+TEST_F(ProfileFeature, TheExpressionsOfferedFollowKindSectionAndTapers) {
+    struct Case {
+        const char* what;
+        int type, sectionType;
+        bool rotation, startTaper, startTrimAndExtend, endTaper, thickFromList;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"plate profile", 0, 0, true, false, false, false, false,
+         {"Guide_Offset", "Face_Offset", "Rotation", "Plate_Height", "Plate_Width"}},
+        {"belt with a rotation", 1, 0, true, false, false, false, false,
+         {"Guide_Offset", "Plate_Height", "Plate_Width"}},
+        {"library profile, thickness from the list", 0, 1, false, false, false, false, true,
+         {"Guide_Offset", "Face_Offset"}},
+        {"tapers at both ends", 1, 1, false, true, true, true, false,
+         {"Guide_Offset", "Plate_Width", "Start_Taper_Angle", "End_Taper_Offset", "End_Taper_Angle"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PMAN_set_builtin("PMAN_Steel_Features_Profile_Plate_Thick_From_List", c.thickFromList ? "true" : "false");
+        FEATURE_RECORD* r = nullptr;
+        Profile* p = NewProfile({Line(100, 100, 600, 100)}, &r);
+        p->SetType(c.type);
+        p->SetSectionType(c.sectionType);
+        p->SetGuideOffsetExpression(Length("1"));
+        p->SetFaceOffsetExpression(Length("2"));
+        p->SetPlateHeight(Length("3"));
+        p->SetPlateWidth(Length("4"));
+        if (c.rotation) p->SetAngleOfRotation(Angle("5"));
+        p->SetStartTaperAngle(Angle("6"));
+        p->SetStartTaperOffset(Length("7"));
+        p->SetEndTaperAngle(Angle("8"));
+        p->SetEndTaperOffset(Length("9"));
+        if (c.startTaper) p->SetSlaveStartTaper(m_plate);
+        if (c.startTrimAndExtend) p->SetStartTaperType(2);
+        if (c.endTaper) p->SetSlaveEndTaper(m_plate);
+        EXP_expression** exps = nullptr;
+        TEXT_p_t* names = nullptr;
+        int n = -1;
+        ASSERT_EQ(Profile_ask_exps(r, &exps, &names, &n), 0);
+        std::vector<std::string> got;
+        for (int i = 0; i < n; ++i) {
+            got.emplace_back(TEXT_ask_utf8(names[i]));
+            EXPECT_NE(exps[i], nullptr) << got.back();
+            TEXT_free(names[i]);
+        }
+        SM_free(exps);
+        SM_free(names);
+        EXPECT_EQ(got, c.names);
+    }
+    PMAN_set_builtin("PMAN_Steel_Features_Profile_Plate_Thick_From_List", "false");
+}
+
+TEST_F(ProfileFeature, ADeletedUserFrameLeavesTheParentsWithoutAHole) {
+    FEATURE_RECORD* r = nullptr;
+    Profile* p = NewProfile({Line(100, 100, 600, 100)}, &r);
+    const double x[3] = {0, 1, 0}, y[3] = {0, 0, 1};
+    std::vector<tag_t> frames;
+    for (double px : {100.0, 300.0, 600.0}) {
+        const double o[3] = {px, 100, 12};
+        frames.push_back(DATUM_CSYS_create_feature(CSYS_create(o, x, y)));
+    }
+    for (int i = 0; i < 3; ++i) p->SetCsysFeatureElements(i, frames[static_cast<std::size_t>(i)]);
+    OM::OM_delete_object(TAG_ask_pointer_of_tag(frames[1]));
+    ASSERT_EQ(p->GetCsysFeatureElementsCount(), 2);
+    EXPECT_EQ(p->GetCsysFeatureElements(0), frames[0]);
+    EXPECT_EQ(p->GetCsysFeatureElements(1), frames[2]);
+    OM::Set* parents = OM::OM_create_set();
+    EXPECT_EQ(FMI_invoke_ask_parents(r, 0, parents), 0);
+    EXPECT_EQ(parents->Count(), 2);
+    OM::OM_delete_object(parents);
+}
+
+class LastSlaveAttributes : public ProfileFeature {
+protected:
+    // A last slave whose body feature is a block x 0..500, y 0..12, z 0..150.
+    LastSlave* NewLastSlave(FEATURE_RECORD** block) {
+        const double a[3] = {0, 0, 0}, b[3] = {500, 12, 150};
+        *block = BLOCK_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), BLOCK_KIND_TWO_POINTS, a, b);
+        FEATURE_RECORD* r = nullptr;
+        EXPECT_EQ(0, CM_create_frec(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), Ship::LastSlaveClassId, &r));
+        auto* s = static_cast<LastSlave*>(r->GetParms());
+        m_record = r;
+        s->SetFeatureTagsCount(8);
+        s->SetFeatureTags(0, OM_ask_object_tag(*block));
+        const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+        s->SetCoordSystem(CSYS_create(o, x, y));
+        return s;
+    }
+    FEATURE_RECORD* m_record = nullptr;
+};
+
+TEST_F(LastSlaveAttributes, TheBodyCarriesItsTypeSizeAndParameter) {
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Sheet", "ShipPlate");
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "ShipProfile");
+    struct Case {
+        const char* what;
+        int sectionType;
+        const char* type;
+        const char* size;
+        const char* width;
+        const char* vuzType;
+        const char* vuzSize;
+        const char* vuzParameter;
+    } cases[] = {
+        {"flat bar", 0, "", "", "12", "ShipPlate", "12.000000", "<none>"},
+        {"library section", 1, "HP", "200x10", "0", "ShipProfile", "200x10", "HP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FEATURE_RECORD* block = nullptr;
+        LastSlave* s = NewLastSlave(&block);
+        s->SetSectionType(c.sectionType);
+        s->SetProfileType(c.type);
+        s->SetProfileSize(c.size);
+        s->SetPlateWidth(Length(c.width));
+        s->SetNameAttrib("P-17");
+        EXPECT_EQ(FMI_invoke_apply_feature(m_record, 0, 0, 0, nullptr), 0);
+        const tag_t body = FREC_ask_body(block);
+        EXPECT_EQ(PlateFx::HostString(body, "VUZ_TYPE"), c.vuzType);
+        EXPECT_EQ(PlateFx::HostString(body, "VUZ_SIZE"), c.vuzSize);
+        EXPECT_EQ(PlateFx::HostString(body, "VUZ_PARAMETER"), c.vuzParameter);
+        EXPECT_EQ(OBJ_ask_name(body).str(), "P-17");
+        char* kernelSize = SHIP_UTILS_get_qg_attr_value(FREC_ask_kernel_body(block), "RAREVIRE/VUZ_SIZE", 1);
+        EXPECT_EQ(kernelSize ? std::string(kernelSize) : std::string("<none>"),
+                  c.sectionType ? c.size : "<none>");
+        SM_free(kernelSize);
+    }
+}
+
+TEST_F(LastSlaveAttributes, NothingIsWrittenWithoutAFrame) {
+    FEATURE_RECORD* block = nullptr;
+    LastSlave* s = NewLastSlave(&block);
+    s->SetCoordSystem(NULL_TAG);
+    s->SetSectionType(1);
+    s->SetProfileSize("200x10");
+    EXPECT_EQ(FMI_invoke_apply_feature(m_record, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(PlateFx::HostString(FREC_ask_body(block), "VUZ_SIZE"), "<none>");
+}
+
+}  // namespace
