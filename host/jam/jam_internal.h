@@ -150,12 +150,13 @@ tag_t ObjectTagOf(const ArgDecl& arg);
 
 // A value as a journal line writes it.
 struct ObjectRef {
-    enum Kind { VARIABLE, WORK, SESSION, TAG, FEATURE, FACE, EDGE } kind = VARIABLE;
+    enum Kind { VARIABLE, WORK, SESSION, TAG, FEATURE, FACE, EDGE, BODY } kind = VARIABLE;
     std::string name;       // variable name without '$'
     tag_t tag = NULL_TAG;   // #tag
     int index = 0;          // @feature(index): the work part's feature of that history position
     std::string className;  // Class(OBJECT): the class the call goes to
-    // @face(FEATURE, number, piece): the feature; @edge(FACE, FACE): the faces.
+    // @face(FEATURE, number, piece): the feature; @edge(FACE, FACE): the faces;
+    // @body(FEATURE): the feature.
     std::vector<ObjectRef> of;
     int number = 0, piece = 0;  // @face: the face label's number and piece
 };

@@ -22,6 +22,7 @@
 #include "vemo/cformat.h"
 #include "vemo/journal.h"
 #include "vemo/feature.h"
+#include "vemo/feature_body.h"
 #include "vemo/om.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -321,8 +322,17 @@ private:
                 expect(",");
                 r.of.push_back(parseObject());
                 expect(")");
+            } else if (word == "body") {
+                // @body(FEATURE): the body the feature builds.
+                Level level(*this, column);
+                r.kind = ObjectRef::BODY;
+                expect("(");
+                r.of.push_back(parseObject());
+                expect(")");
             } else {
-                syntax(column, "unknown object @%s (@work, @session, @feature(n), @face(...) and @edge(...) are known)",
+                syntax(column,
+                       "unknown object @%s (@work, @session, @feature(n), @face(...), @edge(...) and @body(...) are "
+                       "known)",
                        word.c_str());
             }
         } else if (t.kind == T_HASH) {
@@ -859,6 +869,7 @@ std::string RefText(const ObjectRef& ref) {
                (ref.piece ? ", " + std::to_string(ref.piece) : std::string()) + ")";
     case ObjectRef::EDGE:
         return ref.of.size() == 2 ? "@edge(" + RefText(ref.of[0]) + ", " + RefText(ref.of[1]) + ")" : "@edge(?)";
+    case ObjectRef::BODY: return "@body(" + (ref.of.empty() ? std::string("?") : RefText(ref.of[0])) + ")";
     }
     return "the object";
 }
@@ -933,6 +944,15 @@ public:
             o.pointer = Vemo::OM::TAG_ask_pointer_of_tag(o.tag);
             o.className = AskObjectClass(o.tag);
             break;
+        case ObjectRef::BODY: {
+            const ResolvedObject feature = Resolve(ref.of.at(0));
+            auto* record = dynamic_cast<FEATURE_RECORD*>(Vemo::OM::TAG_ask_pointer_of_tag(feature.tag));
+            o.tag = record ? FREC_ask_body(record) : NULL_TAG;
+            if (!o.tag) Raise(JAM_ERR_UNKNOWN_OBJECT, "%s: the feature builds no body", RefText(ref).c_str());
+            o.pointer = Vemo::OM::TAG_ask_pointer_of_tag(o.tag);
+            o.className = AskObjectClass(o.tag);
+            break;
+        }
         }
         if (!ref.className.empty()) {
             if (!EnsureClass(ref.className)) Raise(JAM_ERR_UNKNOWN_CLASS, "unknown class %s", ref.className.c_str());

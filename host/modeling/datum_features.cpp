@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <new>
 
+#include "datum_internal.h"
 #include "modeling_internal.h"
 #include "vemo/csys.h"
 #include "vemo/error.h"
@@ -221,6 +222,16 @@ int CM_create_datum_axis_feature(tag_t axis, FEATURE_RECORD** record) {
     *record = r;
     return 0;
 }
+
+namespace Vemo {
+namespace Modeling {
+void SetDatumPlaneOfParms(FEATURE_PARMS* parms, tag_t plane) {
+    if (!parms || !OM::IsSubClass(parms->GetClassId(), DATUM_PLANE_parmsClassId))
+        Raise(DATUM_ERR_NOT_A_DATUM, "%s: the parameters are no datum plane's", __func__);
+    OM_set_tag(parms, DatumAccess::planeAttId, plane);
+}
+}  // namespace Modeling
+}  // namespace Vemo
 
 tag_t DATUM_ask_plane_of_feature(tag_t feature) {
     auto* p = datumParmsOf<DATUM_PLANE_parms>(feature, DATUM_PLANE_parmsClassId);

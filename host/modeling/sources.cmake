@@ -20,6 +20,9 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/die_smooth.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_order.cpp
   ${CMAKE_CURRENT_LIST_DIR}/intersect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/point_intersection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/curve_length_feature.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/projected_curve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sc_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/face_groups.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sketch_kernel.cpp

@@ -16,7 +16,9 @@
 #include "../platefx/plate_fixtures.h"
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SplitFeatureSetParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/plates/ShipJA_SplitProfilePlateUtils.h"
 #include "vemo/attr.h"
 #include "vemo/env.h"
 #include "vemo/feature.h"
@@ -82,6 +84,28 @@ std::vector<StiffenerSeen> StiffenersOf(PART_part* part) {
             s.endCuts = s.endCuts && endCut && FREC_ask_master_feature(endCut) == r;
         }
         seen.push_back(s);
+    }
+    return seen;
+}
+
+// The volumes (mm3) and x extents (mm) of the part's plate and stiffener.
+struct PanelSeen {
+    double plate = 0, bar = 0;
+    double plateX[2] = {0, 0}, barX[2] = {0, 0};
+};
+
+PanelSeen PanelOf(PART_part* part) {
+    PanelSeen seen;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
+        const bool plate = dynamic_cast<Ship::PlateParms*>(r->GetParms()) != nullptr;
+        if (!plate && !dynamic_cast<Ship::StiffenerParms*>(r->GetParms())) continue;
+        tag_t kernel = FREC_ask_kernel_body(r);
+        QG_BOX_t box;
+        QG_TOPOL_find_box(kernel, &box);
+        (plate ? seen.plate : seen.bar) = PlateFx::VolumeMm3(kernel);
+        double* x = plate ? seen.plateX : seen.barX;
+        x[0] = box.coord[0] * 1e3;
+        x[1] = box.coord[3] * 1e3;
     }
     return seen;
 }
@@ -172,6 +196,45 @@ TEST_F(ExampleJournal, SavesADeckPlateAndTwoStiffenersThatReloadAndReplayFromThe
     EXPECT_EQ(plate.count, 1);
     EXPECT_NEAR(plate.volume, panel * 10, 1e-2);
     expectStiffeners(replayed);
+}
+
+// The split example: the plate and the stiffener of a deck panel split by a
+// plane into the work part and a copy beside it.
+TEST_F(ExampleJournal, SplitsADeckPanelIntoTheWorkPartAndACopyBesideIt) {
+    Journal::ReplayResult r = Run(KEELFORM_EXAMPLES_DIR "/split_panel.jou", "split_panel.prt");
+    ASSERT_EQ(r.code, 0) << r.message;
+    PART_save(CONTEXT_ask_work_part());
+    // Both parts as the run saved them.
+    PART_close_all();
+    PART_part* work = PART_open(m_folder + "/split_panel.prt");
+    PART_part* copy = PART_open(m_folder + "/split_panel_split_1.prt");
+    ASSERT_NE(work, nullptr);
+    ASSERT_NE(copy, nullptr);
+
+    const PanelSeen source = PanelOf(work), copied = PanelOf(copy);
+    EXPECT_NEAR(source.plate + copied.plate, 2000.0 * 2000 * 10, 1e-1);
+    EXPECT_NEAR(source.bar + copied.bar, 2000.0 * 150 * 12, 1e-1);
+    // Both cut at x = 800, each half on its own side, the same side for the
+    // plate and the stiffener of one part.
+    for (const PanelSeen* half : {&source, &copied}) {
+        const bool aft = half->plateX[1] < 1000;
+        EXPECT_NEAR(aft ? half->plateX[1] : half->plateX[0], 800, 1e-3);
+        EXPECT_NEAR(aft ? half->barX[1] : half->barX[0], 800, 1e-3);
+        EXPECT_NEAR(half->plate, (aft ? 800.0 : 1200.0) * 2000 * 10, 1e-1);
+    }
+    EXPECT_NE(source.plateX[0], copied.plateX[0]);
+
+    // One split set per cut body in each part; the work part's record the copy.
+    const std::vector<FEATURE_RECORD*> sets = ShipJA::AskSplitFeatureSets(work), copySets = ShipJA::AskSplitFeatureSets(copy);
+    ASSERT_EQ(sets.size(), 2u);
+    ASSERT_EQ(copySets.size(), 2u);
+    EXPECT_EQ(FREC_ask_name(sets[0]).str(), "Split 1");
+    EXPECT_EQ(FREC_ask_name(sets[1]).str(), "Split 2");
+    for (FEATURE_RECORD* set : sets)
+        EXPECT_EQ(static_cast<Ship::SplitFeatureSetParms*>(set->GetParms())->GetSlaveSplitPartUID(),
+                  PART_ask_uid(copy).str());
+    for (FEATURE_RECORD* set : copySets)
+        EXPECT_EQ(static_cast<Ship::SplitFeatureSetParms*>(set->GetParms())->GetSlaveSplitPartUID(), "");
 }
 
 }  // namespace

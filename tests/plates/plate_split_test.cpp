@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "vemo/builder.h"
 #include "vemo/datum.h"
 #include "vemo/diagnostic.h"
+#include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
@@ -247,11 +250,16 @@ TEST_F(PlateSplitTest, AFailedGroupIsTakenBackWholeAndHighlighted) {
         {"no tool", JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_AlongPlaneOrFace, false},
         {"a tool beside the plate",
          JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_AlongPlaneOrFace, true},
+        // Square to the molding face needs one: the tool meets the plate but
+        // nothing is cut.
+        {"the default mode on a plate without a molding face",
+         JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_PerpendicularToMoldingFace, true},
     };
     for (const Case& c : cases) {
         Vemo::Diagnostic::ClearAllDiagnostics();
         // Beside the plate a datum plane trims all or nothing of it.
-        SplitPtr b = Splitter({plate}, c.withTool ? std::vector<tag_t>{Datum(500, 0, 0, 1, 0, 0)}
+        const double x = c.direction == JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_AlongPlaneOrFace ? 500 : 60;
+        SplitPtr b = Splitter({plate}, c.withTool ? std::vector<tag_t>{Datum(x, 0, 0, 1, 0, 0)}
                                                  : std::vector<tag_t>{});
         b->SetSplitDirectionOption(static_cast<JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType>(c.direction));
         EXPECT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), SPLIT_ERR_FAILED) << c.what;
@@ -378,6 +386,126 @@ TEST_F(PlateSplitTest, APlateOfAComponentIsSplitIntoANewComponentBesideIt) {
     EXPECT_EQ(PART_ask_part_of_filename(Copy(1).c_str()), nullptr);
     EXPECT_TRUE(Exists(Copy(1)));
     EXPECT_TRUE(Sets(part).empty());
+}
+
+// The default mode cuts a profile square to its molding edge where the tool
+// meets it, and a plate along its molding-face normal where the tool crosses
+// its molding face, whatever the tool's slant; which side the source keeps
+// follows the tool's normal as in the mode along the tool.
+TEST_F(PlateSplitTest, TheDefaultModeCutsSquareToTheMoldingEdgeOrAlongTheMoldingNormal) {
+    const std::string base = folder;
+    int run = 0;
+    // The volume the source keeps after splitting a fresh profile or plate.
+    auto sourceVolumeAfter = [&](bool profile, int option, int direction, const std::array<double, 3>& origin,
+                                 const std::array<double, 3>& normal) {
+        PART_close_all();
+        folder = base + "/" + std::to_string(++run);
+        ::mkdir(folder.c_str(), 0755);
+        part = PlateFx::NewPart(folder + "/plate17.prt");
+        PART_save(part);
+        tag_t body = profile ? Profile() : Plate();
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, 0, 0, -1), "MK_TYPE", "MOLDINGLINE");
+        if (profile) Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, -1, 0, 0), "MK_TYPE", "BASELINE");
+        const double whole = VolumeMm3(body);
+        SplitPtr b = Splitter({body}, {});
+        b->SetSplitDirectionOption(static_cast<JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType>(direction));
+        b->SetToolOption(static_cast<JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType>(option));
+        if (option == JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_NewPlane)
+            b->SetToolNewPlane(PLANE_create(origin.data(), normal.data()));
+        else
+            b->GetToolFaces()->Add(Datum(origin[0], origin[1], origin[2], normal[0], normal[1], normal[2]));
+        EXPECT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), 0);
+        PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
+        EXPECT_NE(copy, nullptr);
+        double copied = 0;
+        for (FEATURE_RECORD* r : copy ? FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(copy))
+                                      : std::vector<FEATURE_RECORD*>())
+            if (tag_t c = FREC_ask_body(r))
+                if (Vemo::ShipJA::IsProfileSolidBody(c) || Vemo::ShipJA::IsPlateSolidBody(c)) copied += VolumeMm3(c);
+        const double kept = VolumeMm3(body);
+        EXPECT_NEAR(kept + copied, whole, 1e-2);
+        // Rebuilt from its first feature on, the source follows the same
+        // tools to the same cut.
+        FREC_mark_out_of_date(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).front());
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        EXPECT_NEAR(VolumeMm3(body), kept, 1e-2);
+        return kept;
+    };
+    const int along = JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_AlongPlaneOrFace;
+    const int square = JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_PerpendicularToMoldingFace;
+    const int plane = JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_Plane;
+    const int newPlane = JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_NewPlane;
+    // What a square tool keeps: a profile cut at y = 200, a plate at x = 60.
+    const double profileWhole = (100 * 10 + 10 * 70) * 500.0, plateWhole = 200 * 100 * 10;
+    const double profileSide = sourceVolumeAfter(true, plane, along, {0, 200, 0}, {0, 1, 0});
+    const double plateSide = sourceVolumeAfter(false, plane, along, {60, 0, 0}, {1, 0, 0});
+    EXPECT_TRUE(std::fabs(profileSide - 1700 * 200) < 1e-2 || std::fabs(profileSide - 1700 * 300) < 1e-2);
+    EXPECT_TRUE(std::fabs(plateSide - 60 * 1000) < 1e-2 || std::fabs(plateSide - 140 * 1000) < 1e-2);
+
+    struct Case {
+        const char* what;
+        bool profile;
+        int option;
+        std::array<double, 3> origin, normal;
+        bool sameSide;  // as the square tool's
+    };
+    const Case cases[] = {
+        {"a slanted datum plane through the profile's molding edge", true, plane, {0, 200, 0}, {0.4, 1, 0.3}, true},
+        {"that plane facing the other way", true, plane, {0, 200, 0}, {-0.4, -1, -0.3}, false},
+        {"a slanted new plane", true, newPlane, {0, 200, 0}, {0.4, 1, 0.3}, true},
+        {"a slanted datum plane crossing the plate's molding face at x = 60", false, plane, {60, 0, 0}, {1, 0, 1},
+         true},
+        {"that plane facing the other way", false, plane, {60, 0, 0}, {-1, 0, -1}, false},
+        {"a slanted new plane across the plate", false, newPlane, {60, 0, 0}, {1, 0, 1}, true},
+    };
+    for (const Case& c : cases) {
+        const double side = c.profile ? profileSide : plateSide, whole = c.profile ? profileWhole : plateWhole;
+        EXPECT_NEAR(sourceVolumeAfter(c.profile, c.option, square, c.origin, c.normal),
+                    c.sameSide ? side : whole - side, 1e-2)
+            << c.what;
+    }
+}
+
+// The pieces of a tool sheet's limit formulas keep a user formula's own
+// precedence, and follow later edits of the parameters they stand on.
+TEST_F(PlateSplitTest, ExtrudeLimitFormulasKeepTheirPrecedenceAndFollowEdits) {
+    const tag_t tag = part->ask_tag();
+    Vemo::EXP_expression* t0 = EXP_create_exp(tag, "t0", "4", nullptr);
+    struct Case {
+        const char* name;
+        const char* rhs;
+        // Once t0 is 6 and plain 13: "name/denominator" (1 now) and
+        // "+name-(formula)" (0 now).
+        double ratioAfter, offsetAfter;
+    };
+    const Case cases[] = {
+        {"plain", "10", 1.3, 3},
+        {"sum", "t0+6", 1.2, 0},
+        {"scaled", "2*t0", 1.5, 0},
+        {"quotient", "40/t0", 40.0 / 6 / 10, 0},
+    };
+    std::vector<Vemo::EXP_expression*> exps;
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const Case& c : cases) {
+        Vemo::EXP_expression* exp = EXP_create_exp(tag, c.name, c.rhs, nullptr);
+        exps.push_back(exp);
+        texts.emplace_back(Vemo::ShipJA::ExtrudeDistanceRatio(exp), Vemo::ShipJA::ExtrudeDistanceOffset(exp));
+    }
+    auto valueOf = [&](const std::string& text) {
+        double value = 0;
+        EXP_ask_value_of_exp_str(tag, text.c_str(), &value);
+        return value;
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_NEAR(valueOf("2*(1+" + texts[i].first + ")"), 4, 1e-9) << texts[i].first;
+        EXPECT_NEAR(valueOf("5" + texts[i].second), 5, 1e-9) << texts[i].second;
+    }
+    ASSERT_EQ(EXP_edit_exp(tag, t0, "6"), 0);
+    ASSERT_EQ(EXP_edit_exp(tag, exps[0], "13"), 0);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_NEAR(valueOf("2*(1+" + texts[i].first + ")"), 2 * (1 + cases[i].ratioAfter), 1e-6) << texts[i].first;
+        EXPECT_NEAR(valueOf("5" + texts[i].second), 5 + cases[i].offsetAfter, 1e-9) << texts[i].second;
+    }
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "ship/no/ind/Ship_SplitFeatureSetParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/plates/ShipJA_SplitProfilePlateUtils.h"
 #include "vemo/attr.h"
 #include "vemo/body_features.h"
@@ -47,8 +49,6 @@ const char kGroupMark[] = "Split Single Profile/Plate";
 const char kSetNameFormat[] = "Split %d";
 // The buffer a split part's file name must fit, terminator included.
 const std::size_t kNameCapacity = 257;
-const int kToolFaces = 1;
-const int kToolDatum = 2;
 const int kPlanarSurface = 4001;
 
 // What one commit works with; set at its start and cleared at its end.
@@ -60,20 +60,6 @@ struct CommitState {
     PART_part* splitCopyPart = nullptr;
 };
 CommitState s_state;
-
-// Switches the work part for one operation and back.
-class SplitWorkContext {
-public:
-    explicit SplitWorkContext(PART_part* part) : m_previous(CONTEXT_ask_work_part()) {
-        if (part) CONTEXT_set_work_part_quiet(part);
-    }
-    ~SplitWorkContext() { CONTEXT_set_work_part_quiet(m_previous); }
-    SplitWorkContext(const SplitWorkContext&) = delete;
-    SplitWorkContext& operator=(const SplitWorkContext&) = delete;
-
-private:
-    PART_part* m_previous;
-};
 
 std::string CustomerDefault(const char* key) {
     char* value = PMAN_ask_string(key);
@@ -236,10 +222,13 @@ int SplitProfilePlateBuilder::SplitGroup(tag_t key, const std::vector<tag_t>& bo
     s_state.splitCopyPart = copy;
     const bool reverse = m_reverseDirection;
     if (m_splitDirectionOption == JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_PerpendicularToMoldingFace) {
-        // Tools square to a profile's molding edge, or extruded along a
-        // plate's molding-face normal, are not made by this module yet: such
-        // a group fails and is reported.
-        code = SPLIT_ERR_FAILED;
+        // Each body gets a tool of its own, so the pairing of a body with
+        // its copy does not decide the result; the first failure stops.
+        code = 0;
+        for (std::size_t i = 0; !code && i < bodies.size(); ++i) {
+            code = TrimSolidBodyAlongDefaultDirection(source, bodies[i], reverse);
+            if (!code) code = TrimSolidBodyAlongDefaultDirection(copy, copied[i], !reverse);
+        }
     } else {
         code = TrimSolidBodiesAlongToolFaceNormalDirecton(source, bodies, reverse);
         if (!code) code = TrimSolidBodiesAlongToolFaceNormalDirecton(copy, copied, !reverse);
@@ -290,76 +279,62 @@ int SplitProfilePlateBuilder::CopyComponentForSplit(tag_t partOcc, tag_t* newOcc
 
 // The tool of the mode AlongPlaneOrFace in the part: the picked datum planes
 // (type 2) or faces (type 1), linked into the part when they lie in another,
-// or the datum plane made from the new plane. Features made go to the group.
-int SplitProfilePlateBuilder::ToolCollectorInPart(PART_part* part, tag_t* collector, int* toolType) {
-    *collector = NULL_TAG;
-    std::vector<tag_t> planes, faces;
-    if (m_toolOption == JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_Plane) {
-        std::vector<tag_t> picked = m_toolFaces ? m_toolFaces->GetObjects() : std::vector<tag_t>();
-        if (picked.empty()) return SPLIT_ERR_FAILED;
-        double origin[3], normal[3];
-        const bool datum = DPLANE_ask(AskProtoTypeOfOcc(picked.front()), origin, normal);
-        for (tag_t object : picked) {
-            tag_t prototype = AskProtoTypeOfOcc(object);
-            if (datum && DPLANE_ask(prototype, origin, normal)) {
-                if (PART_ask_part_of_object(prototype) != part) {
-                    FEATURE_RECORD* link = nullptr;
-                    if (int code = FERREL_create_linked_datum_plane(part, prototype, &link)) return code;
-                    AddToGroupFeatureData(OM_ask_object_tag(link));
-                    prototype = FERREL_ask_linked_datum_plane(link);
-                }
-                planes.push_back(prototype);
-            } else if (!datum && Ship::Kernel::Of(prototype)) {
-                if (PART_ask_part_of_object(prototype) != part) {
-                    FEATURE_RECORD* link = nullptr;
-                    if (int code = FERREL_create_linked_face(part, prototype, NULL_TAG, &link)) return code;
-                    AddToGroupFeatureData(OM_ask_object_tag(link));
-                    for (tag_t face : Ship::Kernel::BodyFaces(FREC_ask_kernel_body(link)))
-                        if (tag_t host = Ship::Kernel::HostOf(face)) faces.push_back(host);
-                } else {
-                    faces.push_back(prototype);
-                }
-            }
-        }
-    } else if (m_toolOption == JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_NewPlane) {
-        double origin[3], normal[3];
-        if (!PLANE_ask(m_toolNewPlane, origin, normal)) return SPLIT_ERR_FAILED;
-        // One datum a commit, made in the first part that needs it and
-        // linked into the others; a group undone takes it away.
-        double o[3], n[3];
-        if (s_state.newPlaneDatum && !DPLANE_ask(s_state.newPlaneDatum, o, n)) {
-            s_state.newPlaneDatum = NULL_TAG;
-            s_state.newPlanePart = nullptr;
-        }
-        if (!s_state.newPlaneDatum) {
-            FEATURE_RECORD* record = nullptr;
-            tag_t plane = DPLANE_create(origin, normal);
-            if (int code = CM_create_datum_plane_feature(plane, &record)) return code;
-            if (FREC_ask_time_stamp(record) <= 0) CM_include_frec(record, false);
-            AddToGroupFeatureData(OM_ask_object_tag(record));
-            s_state.newPlaneDatum = plane;
-            s_state.newPlanePart = part;
-        }
-        tag_t plane = s_state.newPlaneDatum;
-        if (s_state.newPlanePart != part) {
-            FEATURE_RECORD* link = nullptr;
-            if (int code = FERREL_create_linked_datum_plane(part, plane, &link)) return code;
-            AddToGroupFeatureData(OM_ask_object_tag(link));
-            plane = FERREL_ask_linked_datum_plane(link);
-        }
-        planes.push_back(plane);
-    } else {
-        // Extruded curve tools are not made by this module yet.
-        return SPLIT_ERR_FAILED;
+// the datum plane made from the new plane, or a sheet extruded from the
+// picked curves along the tool vector. Features made go to the group.
+int SplitProfilePlateBuilder::CreateDatumFromNewPlaneOrExistedDatum(PART_part* part, tag_t* datum) {
+    *datum = NULL_TAG;
+    double origin[3], normal[3];
+    if (!PLANE_ask(m_toolNewPlane, origin, normal)) return SPLIT_ERR_FAILED;
+    // One datum a commit, made in the first part that needs it and linked
+    // into the others; a group undone takes it away.
+    double o[3], n[3];
+    if (s_state.newPlaneDatum && !DPLANE_ask(s_state.newPlaneDatum, o, n)) {
+        s_state.newPlaneDatum = NULL_TAG;
+        s_state.newPlanePart = nullptr;
     }
-    if (planes.empty() && faces.empty()) return SPLIT_ERR_FAILED;
+    if (!s_state.newPlaneDatum) {
+        FEATURE_RECORD* record = nullptr;
+        tag_t plane = NULL_TAG;
+        {
+            OM::PartitionScope scope(PART_ask_partition(part));
+            plane = DPLANE_create(origin, normal);
+        }
+        if (int code = CM_create_datum_plane_feature(plane, &record)) return code;
+        if (FREC_ask_time_stamp(record) <= 0) CM_include_frec(record, false);
+        AddToGroupFeatureData(OM_ask_object_tag(record));
+        s_state.newPlaneDatum = plane;
+        s_state.newPlanePart = part;
+    }
+    *datum = s_state.newPlaneDatum;
+    if (s_state.newPlanePart != part) {
+        FEATURE_RECORD* link = nullptr;
+        if (int code = FERREL_create_linked_datum_plane(part, *datum, &link)) return code;
+        AddToGroupFeatureData(OM_ask_object_tag(link));
+        *datum = FERREL_ask_linked_datum_plane(link);
+    }
+    return 0;
+}
+
+// The tool of the mode AlongPlaneOrFace in the part: the picked datum planes
+// (type 2) or faces (type 1), linked into the part when they lie in another,
+// the datum plane made from the new plane, or a sheet extruded from the
+// picked curves along the tool vector. Features made go to the group.
+int SplitProfilePlateBuilder::ToolCollectorInPart(PART_part* part, const std::vector<tag_t>& bodies,
+                                                  tag_t* collector, int* toolType) {
+    *collector = NULL_TAG;
+    if (m_toolOption == JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_Extrude) {
+        *toolType = kSplitToolFaces;
+        return CreateToolFacesCollectorForExtrude(part, bodies, collector);
+    }
+    std::vector<tag_t> planes, faces;
+    if (int code = GetPlaneToolsInPart(part, &planes, &faces)) return code;
     *collector = SC_create_face_collector();
     if (!planes.empty()) {
         SC_add_datum_planes_rule(*collector, planes);
-        *toolType = kToolDatum;
+        *toolType = kSplitToolDatum;
     } else {
         SC_add_faces_rule(*collector, faces);
-        *toolType = kToolFaces;
+        *toolType = kSplitToolFaces;
     }
     return 0;
 }
@@ -368,20 +343,24 @@ int SplitProfilePlateBuilder::TrimSolidBodiesAlongToolFaceNormalDirecton(PART_pa
                                                                          const std::vector<tag_t>& bodies,
                                                                          bool reverse) {
     if (!part || bodies.empty()) return SPLIT_ERR_FAILED;
-    if (!PART_is_fully_loaded(part)) {
-        PART_load_status_s status;
-        PART_ensure_parts_fully_loaded(1, &part, &status);
-        const bool failedLoad = status.failed;
-        PART_free_load_status(&status);
-        if (failedLoad) return SPLIT_ERR_FAILED;
-    }
+    return TrimInPart(part, bodies, reverse, [&](tag_t* collector, int* toolType, bool*) {
+        return ToolCollectorInPart(part, bodies, collector, toolType);
+    });
+}
+
+// One trim in the part: the tool made there by `makeTool` (which may turn
+// the reverse flag), the trim feature and the split set of the features
+// made, all with the part as work part; 0 or SPLIT_ERR_FAILED.
+int SplitProfilePlateBuilder::TrimInPart(PART_part* part, const std::vector<tag_t>& bodies, bool reverse,
+                                         const std::function<int(tag_t*, int*, bool*)>& makeTool) {
+    if (Ship::LoadPartFully(part)) return SPLIT_ERR_FAILED;
     SplitWorkContext context(part);
     InitGroupFeatureData();
     int result = SPLIT_ERR_FAILED;
     try {
         tag_t collector = NULL_TAG;
         int toolType = 0;
-        result = ToolCollectorInPart(part, &collector, &toolType);
+        result = makeTool(&collector, &toolType, &reverse);
         if (!result) result = CreateTrimFeatureInWorkPart(bodies, collector, toolType, reverse);
         if (!result) result = CreateFeatureGroup();
     } catch (Error::Exception& e) {
@@ -408,7 +387,7 @@ int SplitProfilePlateBuilder::CreateTrimFeatureInWorkPart(const std::vector<tag_
     FEATURE_RECORD* record = TRIM_create(PART_ask_cm_part_of_part_p(part), data);
     // A profile's cut end reads like a plain perpendicular end cut to the
     // manufacturing output; a plate's cut faces get nothing.
-    std::vector<tag_t> tools = toolType == kToolDatum ? SC_ask_datum_planes(toolCollector) : SC_ask_faces(toolCollector);
+    std::vector<tag_t> tools = toolType == kSplitToolDatum ? SC_ask_datum_planes(toolCollector) : SC_ask_faces(toolCollector);
     const std::string endCut = CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
     const std::string size = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size");
     const std::string value = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value");

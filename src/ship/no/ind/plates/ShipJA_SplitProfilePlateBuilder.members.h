@@ -4,7 +4,9 @@
 // part, made beside it, keeps the other side. Each cut is a trim feature
 // gathered with its tool features in a split feature set.
 #ifdef KEELFORM_SCHEMA_PROLOGUE
+#include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "vemo/selection.h"
@@ -35,6 +37,11 @@ public:
     int CommitSplit();
 
 protected:
+    // Trims one body with a tool made for it in the part: a datum plane
+    // square to a profile's molding edge, or a sheet extruded along a
+    // plate's molding-face normal, where the tool input meets them. The
+    // reverse flag is turned when the tool made faces against the input.
+    int TrimSolidBodyAlongDefaultDirection(Vemo::PART_part* part, tag_t body, bool reverse);
     // Trims the bodies of the part with one tool, made in the part from the
     // tool option's input.
     int TrimSolidBodiesAlongToolFaceNormalDirecton(Vemo::PART_part* part, const std::vector<tag_t>& bodies,
@@ -49,10 +56,51 @@ protected:
     void HideSubFeaturesForAllSplitFeatureGroups(Vemo::PART_part* part);
     void ClearSlavePartUIDForAllSplitFrecParms(Vemo::PART_part* part);
 
+    // Tool input in the part: the picked datum planes or faces (linked in
+    // from another part), the datum plane of the new plane (one a commit).
+    int GetToolFacesFromList(Vemo::PART_part* part, std::vector<tag_t>* planes, std::vector<tag_t>* faces);
+    int CreateDatumFromNewPlaneOrExistedDatum(Vemo::PART_part* part, tag_t* datum);
+    // The planes or faces of the options Plane and NewPlane (none for Extrude).
+    int GetPlaneToolsInPart(Vemo::PART_part* part, std::vector<tag_t>* planes, std::vector<tag_t>* faces);
+    int CreateOrthogonalDatumForProfile(Vemo::PART_part* part, tag_t body, tag_t* datum, tag_t* reference);
+    int CreateIntersectionPointbyFacesAndCurves(Vemo::PART_part* part, const std::vector<tag_t>& faces,
+                                                const std::vector<tag_t>& curves, tag_t* point, tag_t* face,
+                                                tag_t* curve);
+    int CreateIntersectionPointByCurves(Vemo::PART_part* part, const std::vector<tag_t>& curves1,
+                                        const std::vector<tag_t>& curves2, tag_t* point, tag_t* curve1,
+                                        tag_t* curve2);
+    int CreateIntersectionPoint(Vemo::PART_part* part, const std::vector<tag_t>& first,
+                                const std::vector<tag_t>& second, bool surfaces, tag_t* point, tag_t* face,
+                                tag_t* curve);
+    // The picked curves (of the part itself) and the tool vector.
+    int GetToolCurvesFromList(Vemo::PART_part* part, std::vector<tag_t>* curves, double direction[3]);
+    int CreateProjectCurvesAlongVectorInWorkPart(const std::vector<tag_t>& faces, const double direction[3],
+                                                 const std::vector<tag_t>& curves, std::vector<tag_t>* projected);
+    // The faces of a sheet extruded from the tool curves along the tool
+    // vector through every body of the group.
+    int CreateToolFacesCollectorForExtrude(Vemo::PART_part* part, const std::vector<tag_t>& bodies,
+                                           tag_t* collector);
+    int CreateOrthogonalDatumPlaneThrougPoint(Vemo::PART_part* part, tag_t point, tag_t face1, tag_t face2,
+                                              tag_t* datum);
+    int CreateExtrudeAlongMoldingFaceNormal(Vemo::PART_part* part, tag_t body, Vemo::FEATURE_RECORD** extrude,
+                                            tag_t* reference);
+    int CreateIntersectionCurveFeatureInWorkPart(const std::vector<tag_t>& faces, const std::vector<tag_t>& planes,
+                                                 const std::vector<tag_t>& toolFaces, Vemo::FEATURE_RECORD** feature);
+    int CreateCurveLengthFeatureInWorkPart(tag_t body, tag_t section, Vemo::FEATURE_RECORD** feature);
+    int GetExtrudeSectionAndDistances(Vemo::PART_part* part, const std::vector<tag_t>& bodies,
+                                      const double direction[3], tag_t* section, std::string* start,
+                                      std::string* end);
+    tag_t CreateCurveSectionByFeature(Vemo::FEATURE_RECORD* feature);
+    int CreateExtrudeFeature(Vemo::PART_part* part, tag_t section, const double direction[3],
+                             const std::string& start, const std::string& end, Vemo::FEATURE_RECORD** feature);
+
 private:
+    int TrimInPart(Vemo::PART_part* part, const std::vector<tag_t>& bodies, bool reverse,
+                   const std::function<int(tag_t*, int*, bool*)>& makeTool);
     std::set<tag_t>* GroupFeatures() const { return static_cast<std::set<tag_t>*>(m_groupFeatures); }
     int CopyComponentForSplit(tag_t partOcc, tag_t* newOcc, Vemo::PART_part** newPart);
     int CopyWorkPartForSplit(Vemo::PART_part* part, Vemo::PART_part** newPart);
     int SplitGroup(tag_t key, const std::vector<tag_t>& bodies);
-    int ToolCollectorInPart(Vemo::PART_part* part, tag_t* collector, int* toolType);
+    int ToolCollectorInPart(Vemo::PART_part* part, const std::vector<tag_t>& bodies, tag_t* collector,
+                            int* toolType);
 #endif

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
+#include "vemo/part.h"
 #include "vemo/types.h"
 
 namespace Vemo {
+class EXP_expression;
 class FEATURE_RECORD;
 class PART_part;
 namespace ShipJA {
@@ -43,6 +45,51 @@ KEELFORM_EXPORT tag_t AskProtoTypeOfOcc(tag_t occurrence);
 // its file name, no number accepted, or a name that does not fit (never
 // cut: `out` stays empty).
 KEELFORM_EXPORT int AskNewSplitPartName(const char* sourceFileName, std::size_t capacity, char* out);
+
+// The kinds of tool a trim takes: the faces of a sheet or picked faces, or
+// datum planes.
+enum { kSplitToolFaces = 1, kSplitToolDatum = 2 };
+
+// Switches the work part for one operation and back.
+class SplitWorkContext {
+public:
+    explicit SplitWorkContext(PART_part* part) : m_previous(CONTEXT_ask_work_part()) {
+        if (part) CONTEXT_set_work_part_quiet(part);
+    }
+    ~SplitWorkContext() { CONTEXT_set_work_part_quiet(m_previous); }
+    SplitWorkContext(const SplitWorkContext&) = delete;
+    SplitWorkContext& operator=(const SplitWorkContext&) = delete;
+
+private:
+    PART_part* m_previous;
+};
+
+// Whether the two plane-like entities (faces at the centre of their
+// parameter box, datum planes, plane objects) face the same way: both
+// normals found and not opposed.
+KEELFORM_EXPORT bool CheckNormalConsistentForTwoFaces(tag_t a, tag_t b);
+// The edges where a profile's base-line faces meet its molding faces, or,
+// where those do not touch, the faces beside the base line lying against a
+// molding face within 10 degrees. 0, or SPLIT_ERR_FAILED when the profile
+// has no such faces or edges.
+KEELFORM_EXPORT int AskProfileMoldingEdges(tag_t body, std::vector<tag_t>* edges);
+// The range along the direction (part units, from the section's curves)
+// that the bodies' box spans, widened by 1.1 distance tolerances each way.
+KEELFORM_EXPORT int AskExtrudeDistanceRange(const std::vector<tag_t>& bodies, tag_t section,
+                                            const double direction[3], double* min, double* max);
+// The start and end limits of a tool sheet over the bodies: the range as
+// numbers or, for the last body a plate or stiffener feature built,
+// formulas that grow with its thickness or height (and, unless
+// `noOffsets`, move with its offsets). 0 or SPLIT_ERR_FAILED.
+KEELFORM_EXPORT int CreateExtrudeDistanceExpressions(const std::vector<tag_t>& bodies, tag_t section,
+                                                     const double direction[3], bool noOffsets, std::string* start,
+                                                     std::string* end);
+// The pieces those formulas are made of: "name/denominator", 1 now and
+// following later edits of the expression, its denominator the formula in
+// parentheses when that is a plain number and the present value otherwise;
+// and "+name-(formula)", 0 now and following later edits.
+KEELFORM_EXPORT std::string ExtrudeDistanceRatio(const EXP_expression* exp);
+KEELFORM_EXPORT std::string ExtrudeDistanceOffset(const EXP_expression* exp);
 
 // Whether the record is a split feature set (its meta type, any letter case).
 KEELFORM_EXPORT bool IsSplitFeatureSet(const FEATURE_RECORD* record);
