@@ -81,6 +81,15 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         // The type identifier end-cut faces carry ("VUZ_TYPE"), also the
         // name prefix of end-cut features.
         {"PMAN_Ship_Feature_Identifier_End_Cut", "ENDCUT"},
+        // Brackets: the name prefix of bracket features, the layer bracket
+        // bodies are moved to (0: they stay where they are made) and their
+        // colour.
+        {"PMAN_Ship_Feature_Identifier_Bracket", "BRACKET"},
+        {"PMAN_Ship_Bracket_Layer", "0"},
+        {"PMAN_Ship_Bracket_Color", "42"},
+        // The names offered for the "VUZ_NAME" attribute of plates, profiles
+        // and brackets, a list separated by ";".
+        {"PMAN_Steel_Features_Profile_Plate_Name", "PLATE;PROFILE;BRACKET"},
         // The ship whose library rows the sketch builders take; none by default.
         {"PMAN_Ship_Number", ""},
         // What an end face without a library cut says of itself ("VUZ_PARAMETER",

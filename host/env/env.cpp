@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "builtin_defaults.h"
 #include "vemo/cformat.h"
@@ -152,6 +153,25 @@ int PMAN_ask_int(const char* key) {
 }
 
 char* PMAN_ask_string(const char* key) { return SM_string_copy(lookup(key).c_str()); }
+
+void PMAN_ask_string_list(const char* key, int* count, char*** values) {
+    if (!count || !values) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "the list outputs");
+    *count = 0;
+    *values = nullptr;
+    const std::string& v = lookup(key);
+    std::vector<std::string> items;
+    for (std::size_t from = 0; from <= v.size();) {
+        std::size_t end = v.find(';', from);
+        if (end == std::string::npos) end = v.size();
+        std::string item = trim(v.substr(from, end - from));
+        if (!item.empty()) items.push_back(item);
+        from = end + 1;
+    }
+    if (items.empty()) return;
+    *values = static_cast<char**>(SM_alloc(items.size() * sizeof(char*)));
+    for (std::size_t i = 0; i < items.size(); ++i) (*values)[i] = SM_string_copy(items[i].c_str());
+    *count = static_cast<int>(items.size());
+}
 
 bool PMAN_ask_logical(const char* key) {
     std::string v = lower(lookup(key));

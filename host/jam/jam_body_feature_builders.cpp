@@ -10,6 +10,7 @@
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/sc.h"
 
 namespace Vemo {
 
@@ -127,5 +128,13 @@ int TRIM_BODY_FEAT_BUILDER::commit_feature(FEATURE_RECORD** record) {
     return Jam::CommitFeature(
         record, "Body feature builder", [&] { return TRIM_create(ask_cm_part(), m_data); }, [&](FEATURE_RECORD* r) { TRIM_edit(r, m_data); });
 }
+
+std::vector<tag_t> TRIMBODY_tool_data::AskFaces() const {
+    return m_data->tool ? SC_ask_face_references(m_data->tool) : std::vector<tag_t>{};
+}
+
+bool TRIMBODY_tool_data::IsReversed() const { return m_data->reverse; }
+
+void TRIMBODY_tool_data::ToggleReversal() { m_data->reverse = !m_data->reverse; }
 
 }  // namespace Vemo

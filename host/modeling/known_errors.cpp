@@ -16,10 +16,14 @@ const ERROR_table_entry_s kOccurrenceTable[] = {
      "The selected object belongs to a component; select it in the part that owns it, made the work part."},
     {0, nullptr}};
 
+const ERROR_table_entry_s kEditOneBodyTable[] = {
+    {MODL_ERR_EDIT_ONE_BODY, "Select exactly one body to edit this feature."}, {0, nullptr}};
+
 struct Registrar {
     Registrar() {
         ERROR_register_decoder_fn(MODL_ERR_SPECIFY_CSYS, 1, ERROR_decode_in_table, kSpecifyCsysTable);
         ERROR_register_decoder_fn(MODL_NOTE_OCCURRENCE_SELECTION, 1, ERROR_decode_in_table, kOccurrenceTable);
+        ERROR_register_decoder_fn(MODL_ERR_EDIT_ONE_BODY, 1, ERROR_decode_in_table, kEditOneBodyTable);
     }
 } g_registrar;
 

@@ -407,6 +407,7 @@ struct Registrar {
             {FERREL_ERR_NO_TARGET, "A link needs a target part and a transform of that part."},
             {FERREL_ERR_SOURCE_LOST, "The source of the link cannot be found."},
             {FERREL_ERR_NOT_A_LINK, "The feature is not a linked feature."},
+            {FERREL_ERR_OUT_OF_DATE, "The linked feature has not been rebuilt since its source changed."},
             {0, nullptr}};
         ERROR_register_decoder_fn(FERREL_ERR_BASE, 1000, ERROR_decode_in_table, codes);
         FMI_set_create_body(LinkParmsClassId, &createBody);
@@ -594,6 +595,39 @@ int FERREL_ask_linking_kind(const FEATURE_RECORD* record) {
 tag_t FERREL_ask_link_source(const FEATURE_RECORD* record) {
     LinkParms* p = linkOf(record);
     return p ? resolveSource(p) : NULL_TAG;
+}
+
+int FERREL_ask_extract_map(const FEATURE_RECORD* record, std::vector<tag_t>* sources, std::vector<tag_t>* extracted) {
+    if (!sources || !extracted) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "the extract map outputs");
+    sources->clear();
+    extracted->clear();
+    LinkParms* p = linkOf(record);
+    if (!p || p->m_kind == FERREL_LINK_PLANE) return FERREL_ERR_NOT_A_LINK;
+    tag_t from = sourceBody(p);
+    tag_t source = sourceWithin(p, from);
+    if (!source || !TOPOL_ask_kernel_entity(source)) return FERREL_ERR_SOURCE_LOST;
+    tag_t copy = FREC_ask_body(record);
+    if (!copy || !SOLID_ask_kernel_body(copy)) return FERREL_ERR_OUT_OF_DATE;
+    // A link of a loaded part that no update has seen yet holds what its
+    // source was when both were saved.
+    auto built = builtFrom().find(OM_ask_object_tag(record));
+    if (built != builtFrom().end() && built->second != SOLID_ask_kernel_body(from)) return FERREL_ERR_OUT_OF_DATE;
+    std::vector<tag_t> copyFaces = BODY_ask_faces(copy);
+    if (p->m_kind == FERREL_LINK_FACE) {
+        if (copyFaces.size() != 1) return FERREL_ERR_OUT_OF_DATE;
+        sources->push_back(source);
+        extracted->push_back(copyFaces.front());
+        return 0;
+    }
+    // The copy is a topological copy of the source's kernel body, at most
+    // moved rigidly: it keeps the order of the source's faces.
+    std::vector<tag_t> sourceFaces = BODY_ask_faces(source);
+    if (sourceFaces.size() != copyFaces.size()) return FERREL_ERR_OUT_OF_DATE;
+    sources->push_back(source);
+    extracted->push_back(copy);
+    sources->insert(sources->end(), sourceFaces.begin(), sourceFaces.end());
+    extracted->insert(extracted->end(), copyFaces.begin(), copyFaces.end());
+    return 0;
 }
 
 tag_t FERREL_ask_link_xform(const FEATURE_RECORD* record) {

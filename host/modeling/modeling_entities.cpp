@@ -218,6 +218,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_OFFSET_FACE_GEOMETRY, "The face to be offset does not have lithon geometry."},
     {BODYF_ERR_BOOLEAN_NOT_MADE, "The boolean feature could not be created."},
     {BODYF_ERR_BLOCK_NOT_MADE, "The block feature could not be created."},
+    {MODL_ERR_BRACKET_TRIM, "Cannont create bracket with the selected optional trim"},
     {0, nullptr}};
 
 // One block for the codes of the flattening, sketches, extrusions, joining,

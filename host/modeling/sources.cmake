@@ -62,3 +62,5 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/extrude_sheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/swept_feature.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_plane.cpp)
+# Faces of bodies and bodies of faces.
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/solid_faces.cpp)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <string>
+#include <vector>
 
 #include "vemo/debug.h"
 #include "vemo/env.h"
@@ -195,6 +196,44 @@ TEST_F(DefaultsFile, ValuesOfTheWrongKindRaise) {
     EXPECT_THROW(PMAN_ask_real("PMAN_Word"), Vemo::Error::Exception);
     EXPECT_THROW(PMAN_ask_logical("PMAN_Real"), Vemo::Error::Exception);
     EXPECT_TRUE(std::isnan(PMAN_ask_real("PMAN_Nan")));
+}
+
+std::vector<std::string> readList(const char* key) {
+    int n = 0;
+    char** items = nullptr;
+    PMAN_ask_string_list(key, &n, &items);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) {
+        out.push_back(items[i]);
+        SM_free(items[i]);
+    }
+    SM_free(items);
+    return out;
+}
+
+TEST_F(DefaultsFile, AListValueGivesItsItemsInOrderWithoutBlanksOrEmptyItems) {
+    Use("PMAN_List_Three = WEB; FLANGE ;Deck plate\n"
+        "PMAN_List_One = PLATE\n"
+        "PMAN_List_Gaps = ;A;; B ;\n"
+        "PMAN_List_Empty =\n"
+        "PMAN_List_Blanks = ; ;\n");
+    const struct {
+        const char* key;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"PMAN_List_Three", {"WEB", "FLANGE", "Deck plate"}},
+        {"PMAN_List_One", {"PLATE"}},
+        {"PMAN_List_Gaps", {"A", "B"}},
+        {"PMAN_List_Empty", {}},
+        {"PMAN_List_Blanks", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readList(c.key), c.items) << c.key;
+    int n = 7;
+    char** items = reinterpret_cast<char**>(&n);
+    PMAN_ask_string_list("PMAN_List_Empty", &n, &items);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(items, nullptr);
+    EXPECT_THROW(readList("PMAN_List_Unknown"), Vemo::Error::Exception);
 }
 
 TEST(Environment, TranslatesVariables) {

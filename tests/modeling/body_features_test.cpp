@@ -258,6 +258,47 @@ TEST_F(BodyFeatures, ATrimCutsItsTargetInPlaceOnTheSideItsToolFacesAndFollowsThe
     }
 }
 
+// The tool data of a trim builder, as a feature orienting its trim uses it:
+// it shows the tool's faces and the side kept, and its toggle is what the
+// committed trim keeps, when creating and when editing.
+TEST_F(BodyFeatures, ATrimBuildersToolDataShowsTheToolsFacesAndItsToggleDecidesTheSideKept) {
+    const double h0[3] = {0, 0, 0}, h1[3] = {1000, 100, 100};
+    tag_t target = FREC_ask_body(Block(h0, h1));
+    FEATURE_RECORD* sheet = SheetAtX(400, true);
+    tag_t collector = FacesOf(sheet);
+
+    TRIM_BODY_FEAT_BUILDER* b = TRIM_BODY_FEAT_BUILDER::Create(m_cm, nullptr);
+    TRIMBODY_tool_data* tool = b->GetToolData();
+    EXPECT_TRUE(tool->AskFaces().empty());
+    b->SetTargets({target});
+    b->SetTool(collector);
+    std::vector<tag_t> faces = tool->AskFaces();
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces, SC_ask_face_references(collector));
+    EXPECT_EQ(MOD_UI_disp_entity_of_ref(faces.front()), BODY_ask_faces(FREC_ask_body(sheet)).front());
+    EXPECT_FALSE(tool->IsReversed());
+    tool->ToggleReversal();
+    EXPECT_TRUE(tool->IsReversed());
+    EXPECT_TRUE(b->GetReverseDirection());
+    FEATURE_RECORD* trim = nullptr;
+    ASSERT_EQ(b->commit_feature(&trim), 0);
+    JAX_destroy_builder(b);
+    EXPECT_NEAR(Volume(target), 600.0 * 100 * 100, 1e-2);
+
+    // Opened on the trim, the tool data holds the stored side; toggled back,
+    // the edited trim keeps the other side again.
+    b = TRIM_BODY_FEAT_BUILDER::Create(m_cm, trim);
+    tool = b->GetToolData();
+    EXPECT_TRUE(tool->IsReversed());
+    EXPECT_EQ(tool->AskFaces().size(), 1u);
+    tool->ToggleReversal();
+    ASSERT_EQ(b->commit_feature(&trim), 0);
+    JAX_destroy_builder(b);
+    UPDATE_do_update();
+    EXPECT_FALSE(TRIM_ask(trim).reverse);
+    EXPECT_NEAR(Volume(target), 400.0 * 100 * 100, 1e-2);
+}
+
 TEST_F(BodyFeatures, ATrimThatLeavesNothingFailsAndLeavesItsTargetWhole) {
     const double h0[3] = {0, 0, 0}, h1[3] = {1000, 100, 100};
     FEATURE_RECORD* hull = Block(h0, h1);

@@ -333,6 +333,8 @@ TEST(KnownErrors, ModellingFailuresAreKnownOthersAreNot) {
                  {MODL_ERR_SPECIFY_CSYS, true},
                  {MODL_ERR_FACE_NOT_LOADED, true},
                  {FEATURE_ERR_TOPOLOGY_LOST, true},
+                 {MODL_ERR_BRACKET_TRIM, true},
+                 {MODL_ERR_EDIT_ONE_BODY, true},
                  {670999, false},  // in a modelling block, without a message
                  {Exp::EXP_ERR_REFUSED, false},
                  {ERROR_NULL_PTR, false},
@@ -340,6 +342,7 @@ TEST(KnownErrors, ModellingFailuresAreKnownOthersAreNot) {
     for (const Case& c : cases) EXPECT_EQ(MSWP_is_known_error(c.code), c.known) << c.code;
     EXPECT_STREQ(ERROR_decode(MODL_ERR_OFFSET_FACE_GEOMETRY), "The face to be offset does not have lithon geometry.");
     EXPECT_TRUE(ERROR_has_message(MODL_NOTE_OCCURRENCE_SELECTION));
+    EXPECT_STREQ(ERROR_decode(MODL_ERR_BRACKET_TRIM), "Cannont create bracket with the selected optional trim");
 }
 
 }  // namespace

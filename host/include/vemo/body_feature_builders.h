@@ -70,6 +70,27 @@ private:
     BOOLEAN_data_s m_data;
 };
 
+class TRIM_BODY_FEAT_BUILDER;
+
+// The tool of a trim-body builder, as features that orient their trim see it:
+// the faces of the tool sheet and the side the trim keeps. It belongs to its
+// builder (it reads and changes the builder's tool) and goes with it.
+class TRIMBODY_tool_data {
+public:
+    // A face reference for each face the tool collector gives, in its order
+    // (SC_ask_face_references); empty without a tool.
+    std::vector<tag_t> AskFaces() const;
+    // Whether the trim keeps the side the sheet's normal points to.
+    bool IsReversed() const;
+    // Makes the trim keep the other side.
+    void ToggleReversal();
+
+private:
+    friend class TRIM_BODY_FEAT_BUILDER;
+    explicit TRIMBODY_tool_data(TRIM_data_s* data) : m_data(data) {}
+    TRIM_data_s* m_data;
+};
+
 class TRIM_BODY_FEAT_BUILDER : public JAX_FEAT_BUILDER {
 public:
     static TRIM_BODY_FEAT_BUILDER* Create(CM_part* part, FEATURE_RECORD* record);
@@ -83,6 +104,8 @@ public:
     void SetReverseDirection(bool reverse) { m_data.reverse = reverse; }
     double GetTolerance() const { return m_data.tolerance; }
     void SetTolerance(double tolerance) { m_data.tolerance = tolerance; }
+    // The builder's tool; valid while the builder lives.
+    TRIMBODY_tool_data* GetToolData() { return &m_toolData; }
 
     int validate_nothrow() override;
     int commit_feature(FEATURE_RECORD** record) override;
@@ -92,6 +115,7 @@ protected:
 
 private:
     TRIM_data_s m_data;
+    TRIMBODY_tool_data m_toolData{&m_data};
 };
 
 extern int BLOCK_FEAT_BUILDERClassId;

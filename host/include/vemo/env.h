@@ -27,6 +27,12 @@ double PMAN_ask_real(const char* key);  // a non-numeric value gives NaN
 int PMAN_ask_int(const char* key);      // a non-integer value raises ERROR_PMAN_BAD_VALUE
 // Returns host memory (SM_alloc) that the caller frees with SM_free.
 char* PMAN_ask_string(const char* key);
+// A default holding a list: its items are separated by ";", each without the
+// blanks around it, empty items left out (an empty value is an empty list).
+// An array of `count` host strings; the caller frees each string and then the
+// array with SM_free (null and 0 for an empty list). Raises ERROR_NULL_PTR
+// for null outputs.
+void PMAN_ask_string_list(const char* key, int* count, char*** values);
 // true/yes/on/1 and false/no/off/0, any case; else ERROR_PMAN_BAD_VALUE.
 bool PMAN_ask_logical(const char* key);
 

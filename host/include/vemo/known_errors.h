@@ -6,7 +6,9 @@
 enum {
     MODL_ERR_SPECIFY_CSYS = 674235,          // a placement by a specified coordinate system, which is not offered
     MODL_ERR_OFFSET_FACE_GEOMETRY = 671119,  // "The face to be offset does not have lithon geometry."
-    MODL_NOTE_OCCURRENCE_SELECTION = 680038  // noted before a selection in a component is refused
+    MODL_NOTE_OCCURRENCE_SELECTION = 680038, // noted before a selection in a component is refused
+    MODL_ERR_BRACKET_TRIM = 670219,          // a bracket whose optional trim makes no trim feature
+    MODL_ERR_EDIT_ONE_BODY = 674056          // a feature edited with other than the one body it works on
 };
 
 // True for a code of a modelling failure the host knows: a code with a

@@ -16,6 +16,8 @@
 // link's transform; the copy's faces carry their sources' labels as labels
 // of the link (same number and piece).
 #pragma once
+#include <vector>
+
 #include "vemo/feature.h"
 #include "vemo/types.h"
 
@@ -30,7 +32,8 @@ enum {
     FERREL_ERR_BAD_SOURCE = 650002,    // a source of the wrong kind, or of no feature's body
     FERREL_ERR_NO_TARGET = 650003,     // no target part, or a transform of another part
     FERREL_ERR_SOURCE_LOST = 650004,   // the link's source part is not loaded or no longer has the source
-    FERREL_ERR_NOT_A_LINK = 650005     // a record that is no linked feature
+    FERREL_ERR_NOT_A_LINK = 650005,    // a record that is no linked feature
+    FERREL_ERR_OUT_OF_DATE = 650006    // a link not rebuilt since its source changed
 };
 
 // What a linked feature copies.
@@ -113,6 +116,18 @@ int FERREL_ask_linking_kind(const FEATURE_RECORD* record);
 // for a lost face. A link whose face is lost fails to build with
 // FEATURE_ERR_TOPOLOGY_LOST and keeps its last body.
 tag_t FERREL_ask_link_source(const FEATURE_RECORD* record);
+// The extract map of a face or body link: which entity of its source each
+// entity of its copy stands for, as pairs in two parallel lists (source,
+// extracted). A body link pairs the source body with the copy and then each
+// source face with its copy, in the source body's face order; a face link
+// pairs the source face with the face of its sheet. The map is read from the
+// current source and copy, so it follows every rebuild of either. 0 and the
+// lists; FERREL_ERR_NOT_A_LINK for a null record, a record that is no link
+// or a plane link; FERREL_ERR_SOURCE_LOST when the source (part, body or
+// face) cannot be found; FERREL_ERR_OUT_OF_DATE when the source was rebuilt
+// after the link's last build (the copy no longer matches it) or the link
+// has no body. The lists are emptied first and stay empty on failure.
+int FERREL_ask_extract_map(const FEATURE_RECORD* record, std::vector<tag_t>* sources, std::vector<tag_t>* extracted);
 // The link's transform object (NULL_TAG when it has none or is no link).
 tag_t FERREL_ask_link_xform(const FEATURE_RECORD* record);
 
