@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "feature_record_create.h"
 #include "modeling_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
@@ -352,20 +353,8 @@ using namespace Vemo;
 FEATURE_RECORD* SWEPT_create(CM_part* part, const SWEPT_data_s& data) {
     if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
     checkData(data);
-    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "Swept");
-    try {
-        FEATURE_RECORD* record = nullptr;
-        int rc = CM_create_frec(part, SWEPT_parmsClassId, &record);
-        if (rc || !record) ERROR_raise(__FILE__, __LINE__, rc ? rc : ERROR_INTERNAL, nullptr);
-        setData(sweptOf(record), data);
-        if (int code = CM_include_frec(record, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
-        if (int code = CM_apply_frec(record, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
-        UNDO_ZAN_delete_mark(mark, nullptr);
-        return record;
-    } catch (...) {
-        CMERR_undo_and_delete_mark(mark);
-        throw;
-    }
+    return Modeling::CreateBuiltRecord(part, SWEPT_parmsClassId, "Swept",
+                                       [&](FEATURE_RECORD* record) { setData(sweptOf(record), data); });
 }
 
 void SWEPT_edit(FEATURE_RECORD* record, const SWEPT_data_s& data) {
