@@ -70,14 +70,14 @@ const char* const kEntryNames[E_COUNT] = {"delete",
                                           "highlight"};
 
 enum Attribute { A_APPLY_WHEN_SUPPRESSED, A_CAN_BE_SUPPRESSED, A_WITHOUT_WQ_TAG, A_USE_NEW_RECREATE, A_CAN_BE_COPIED,
-                 A_COUNT };
+                 A_MODELLING_SLAVE, A_COUNT };
 const char* const kAttributeNames[A_COUNT] = {"apply_when_suppressed", "can_be_suppressed", "without_wq_tag",
-                                              "use_new_recreate", "can_be_copied"};
-const bool kAttributeDefaults[A_COUNT] = {false, true, false, false, true};
+                                              "use_new_recreate", "can_be_copied", "modelling_slave"};
+const bool kAttributeDefaults[A_COUNT] = {false, true, false, false, true, false};
 
 struct ClassTable {
     std::array<void*, E_COUNT> entries{};
-    std::array<int, A_COUNT> attributes{-1, -1, -1, -1, -1};  // -1: not set at this level
+    std::array<int, A_COUNT> attributes{-1, -1, -1, -1, -1, -1};  // -1: not set at this level
 };
 
 struct Tables {
@@ -211,6 +211,7 @@ FMA_ACCESS(can_be_suppressed, A_CAN_BE_SUPPRESSED)
 FMA_ACCESS(without_wq_tag, A_WITHOUT_WQ_TAG)
 FMA_ACCESS(use_new_recreate, A_USE_NEW_RECREATE)
 FMA_ACCESS(can_be_copied, A_CAN_BE_COPIED)
+FMA_ACCESS(modelling_slave, A_MODELLING_SLAVE)
 #undef FMA_ACCESS
 
 std::vector<FMI_registration_s> FMI_ask_registrations() { return tables().registrations; }

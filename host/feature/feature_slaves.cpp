@@ -48,6 +48,17 @@ std::vector<FEATURE_RECORD*> FREC_ask_slave_features(const FEATURE_RECORD* maste
     return out;
 }
 
+std::vector<FEATURE_RECORD*> FREC_ask_slave_features_of_category(const FEATURE_RECORD* master, int category) {
+    std::vector<FEATURE_RECORD*> out;
+    if (category != FREC_SLAVE_CATEGORY_MODELLING && category != FREC_SLAVE_CATEGORY_DATA) return out;
+    for (FEATURE_RECORD* r : FREC_ask_slave_features(master)) {
+        FEATURE_PARMS* p = r->GetParms();
+        const bool modelling = p && FMA_ask_modelling_slave(p->GetClassId());
+        if (modelling == (category == FREC_SLAVE_CATEGORY_MODELLING)) out.push_back(r);
+    }
+    return out;
+}
+
 FEATURE_RECORD* FREC_ask_master_feature(const FEATURE_RECORD* slave) {
     return Feature::RecordOf(FeatureAccess::master(CheckedRecord(slave)));
 }

@@ -373,6 +373,8 @@ void UPDATE_log_object_to_update(tag_t object) {
 
 void UPDATE_log_object_created(tag_t object) { UPDATE_log_object_to_update(object); }
 
+void UPDATE_log_entity_changed(tag_t entity) { UPDATE_log_object_to_update(entity); }
+
 void UPDATE_log_entity_to_delete(tag_t object) {
     auto& v = state().toDelete;
     if (object && std::find(v.begin(), v.end(), object) == v.end()) v.push_back(object);

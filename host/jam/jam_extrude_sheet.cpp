@@ -5,6 +5,7 @@
 #include "vemo/error.h"
 #include "vemo/extrude_builder.h"
 #include "vemo/extrude_sheet.h"
+#include "vemo/feature_body.h"
 #include "vemo/modeling.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -42,9 +43,7 @@ int ExtrudeBuilder::validate_nothrow() {
     return 0;
 }
 
-int ExtrudeBuilder::commit_feature(FEATURE_RECORD** record) {
-    if (*record) ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_NOT_EXTRUDE, "The extrude builder only creates.");
-    if (int code = validate_nothrow()) return code;
+EXTRUDE_SHEET_inputs_s ExtrudeBuilder::Inputs() const {
     EXTRUDE_SHEET_inputs_s in;
     in.section = m_section;
     in.directionObject = m_direction;
@@ -54,8 +53,31 @@ int ExtrudeBuilder::commit_feature(FEATURE_RECORD** record) {
     in.angleTolerance = m_tolerances[1];
     in.chainingTolerance = m_tolerances[2];
     in.leftOut = m_leftOut;
-    *record = EXTRUDE_SHEET_create(ask_cm_part(), in);
+    in.bodyType = m_bodyType;
+    in.booleanType = m_booleanType;
+    in.target = m_target;
+    return in;
+}
+
+int ExtrudeBuilder::commit_feature(FEATURE_RECORD** record) {
+    if (*record) ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_NOT_EXTRUDE, "The extrude builder only creates.");
+    if (int code = validate_nothrow()) return code;
+    *record = EXTRUDE_SHEET_create(ask_cm_part(), Inputs());
     return 0;
+}
+
+std::vector<tag_t> ExtrudeBuilder::CreatePreviewBodies() {
+    if (int code = validate_nothrow()) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    PART_part* part = CM_ask_part(ask_cm_part());
+    std::vector<tag_t> bodies = EXTRUDE_SHEET_make_kernel_bodies(Inputs());
+    for (tag_t b : bodies) SOLID_create_free_body(part, b);
+    return bodies;
+}
+
+EXTRUDE_BUILDER* EXTRUDE_BUILDERFactory::extrude_data(CM_part* part, FEATURE_RECORD* record, double distanceTolerance,
+                                                      double angleTolerance, double chainingTolerance) {
+    if (record) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "The extrude builder does not edit features.");
+    return ExtrudeBuilder::Create(part, distanceTolerance, angleTolerance, chainingTolerance);
 }
 
 namespace {

@@ -26,8 +26,13 @@
 #include "vemo/datum.h"
 #include "vemo/exp.h"
 #include "vemo/extrude_sheet.h"
+#include "vemo/face_label.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/kernel_types.h"
+#include "vemo/sm.h"
 #include "vemo/om_host.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
@@ -43,7 +48,7 @@ OM::Object* EXTRUDE_SHEET_parms::Create(void* memory, int classId, void* context
 }
 
 struct ExtrudeSheetAccess {
-    static OM::AttributeId directionId, tolerancesId, leftOutId, bodiesId;
+    static OM::AttributeId directionId, tolerancesId, leftOutId, bodiesId, targetId, bodyTypeId, booleanTypeId;
     static void registerClass();
     static EXTRUDE_SHEET_parms* parms(const FEATURE_RECORD* record) {
         FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
@@ -63,9 +68,16 @@ struct ExtrudeSheetAccess {
         for (int i = 0; p->m_bodies && i < p->m_bodies->GetCount(); ++i) out.push_back(p->m_bodies->GetValue(i));
         return out;
     }
+    static tag_t target(const EXTRUDE_SHEET_parms* p) { return p->m_target; }
+    static int bodyType(const EXTRUDE_SHEET_parms* p) { return p->m_bodyType; }
+    static int booleanType(const EXTRUDE_SHEET_parms* p) { return p->m_booleanType; }
+    static void setTarget(EXTRUDE_SHEET_parms* p, tag_t target) { OM::OM_set_tag(p, targetId, target); }
     static void set(EXTRUDE_SHEET_parms* p, const EXTRUDE_SHEET_inputs_s& in) {
         OM::OM_set_tag(p, directionId, in.directionObject);
+        OM::OM_set_tag(p, targetId, in.target);
         OM::OM__log(p);
+        p->m_bodyType = in.bodyType;
+        p->m_booleanType = in.booleanType;
         p->m_tolerances[0] = in.distanceTolerance;
         p->m_tolerances[1] = in.angleTolerance;
         p->m_tolerances[2] = in.chainingTolerance;
@@ -79,12 +91,15 @@ struct ExtrudeSheetAccess {
     }
 };
 OM::AttributeId ExtrudeSheetAccess::directionId, ExtrudeSheetAccess::tolerancesId, ExtrudeSheetAccess::leftOutId,
-    ExtrudeSheetAccess::bodiesId;
+    ExtrudeSheetAccess::bodiesId, ExtrudeSheetAccess::targetId, ExtrudeSheetAccess::bodyTypeId,
+    ExtrudeSheetAccess::booleanTypeId;
 
 namespace {
 int createBody(FEATURE_RECORD* record, int mode, int* body);
 int askParents(FEATURE_RECORD* record, int mode, OM::Set* parents);
 int askName(FEATURE_RECORD* record, TEXT_p_t* name);
+int applyFeature(FEATURE_RECORD* record, int phase, int, int, OM::Set*);
+int askBodyParents(FEATURE_RECORD* record, OM::Set* parents);
 }  // namespace
 
 #pragma GCC diagnostic push
@@ -98,13 +113,20 @@ void ExtrudeSheetAccess::registerClass() {
         HostAttribute(id, &tolerancesId, "m_tolerances", offsetof(P, m_tolerances), (3u << 16) | OM::OM_TYPE_REAL, 1),
         HostAttribute(id, &leftOutId, "m_leftOut", offsetof(P, m_leftOut), 0xffff0003, 1, 0x200),
         HostAttribute(id, &bodiesId, "m_bodies", offsetof(P, m_bodies), 0xffff0009, 1, 0x200),
+        HostAttribute(id, &targetId, "m_target", offsetof(P, m_target), OM::OM_TYPE_TAG, 2),
+        HostAttribute(id, &bodyTypeId, "m_bodyType", offsetof(P, m_bodyType), OM::OM_TYPE_INTEGER, 2),
+        HostAttribute(id, &booleanTypeId, "m_booleanType", offsetof(P, m_booleanType), OM::OM_TYPE_INTEGER, 2),
     };
     static OM::HostClassRegistration r("Vemo::EXTRUDE_SHEET_parms", "Vemo::EXTRUDE_parms", id,
-                                       OM::OM_CLASS_SUB_OBJECT, attrs, 4, &P::Create,
+                                       OM::OM_CLASS_SUB_OBJECT, attrs, 7, &P::Create,
                                        [](void*) -> unsigned int { return sizeof(P); });
     FMI_set_create_body(*id, &createBody);
     FMI_set_ask_parents(*id, &askParents);
     FMI_set_ask_name(*id, &askName);
+    FMI_set_apply_feature(*id, &applyFeature);
+    FMI_set_ask_body_parents(*id, &askBodyParents);
+    // Extrusions are the slaves through which features cut or add bodies.
+    FMA_set_modelling_slave(*id, true);
 }
 #pragma GCC diagnostic pop
 
@@ -141,61 +163,182 @@ std::vector<TopoDS_Wire> wiresOf(const std::vector<tag_t>& chain, double toleran
     return out;
 }
 
-int createBody(FEATURE_RECORD* record, int, int* body) {
-    *body = 0;
-    EXTRUDE_SHEET_parms* p = Access::parms(record);
-    const double scale = PART_ask_kernel_scale(CM_ask_part(record->GetPart()));
-    tag_t section = EXTRUDE_ask_section(p);
-    if (!section) ERROR_raise(__FILE__, __LINE__, MODL_ERR_NO_SECTION, "The sheet extrusion has no section.");
-    double d[3];
+// What one extrusion sweeps, in part units, whether from a record or from a
+// builder's inputs.
+struct Sweep {
+    tag_t section = NULL_TAG;
+    double direction[3] = {0, 0, 1};
+    double start = 0.0, end = 0.0;
+    double tolerances[3] = {0, 0, 0};
+    std::vector<int> leftOut;
+    bool solid = false;
+};
+
+void DeleteKernelBodies(const std::vector<tag_t>& bodies) {
+    for (tag_t b : bodies) {
+        logical is = false;
+        if (b && QG_ENTITY_is(b, &is) == 0 && is) QG_ENTITY_delete(1, &b);
+    }
+}
+
+// The sheets (or solids) of the section's chains, new kernel bodies in
+// output order. Raises the codes of vemo/extrude_sheet.h; nothing is left
+// made then.
+std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
+    if (!sw.section) ERROR_raise(__FILE__, __LINE__, MODL_ERR_NO_SECTION, "The extrusion has no section.");
+    const bool flat = std::fabs(sw.end - sw.start) <= sw.tolerances[0];
+    if (sw.solid && flat)
+        ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_NO_SHEET, "A solid extrusion needs two distinct limits.");
+    const double chaining = std::max(sw.tolerances[2], sw.tolerances[0]) * scale;
+    gp_Vec along(sw.direction[0], sw.direction[1], sw.direction[2]);
+    if (along.Magnitude() <= 0.0) ERROR_raise(__FILE__, __LINE__, MODL_ERR_BAD_VECTOR, "The direction is zero.");
+    along.Normalize();
+    std::vector<std::vector<tag_t>> output = SC_section_ask_output(sw.section);
+    std::vector<tag_t> made;
+    try {
+        gp_Trsf toStart;
+        toStart.SetTranslation(along * (sw.start * scale));
+        const gp_Vec sweep = along * ((sw.end - sw.start) * scale);
+        for (std::size_t i = 0; i < output.size(); ++i) {
+            if (std::find(sw.leftOut.begin(), sw.leftOut.end(), static_cast<int>(i)) != sw.leftOut.end()) continue;
+            for (const TopoDS_Wire& raw : wiresOf(output[i], chaining)) {
+                TopoDS_Wire wire = TopoDS::Wire(BRepBuilderAPI_Transform(raw, toStart, Standard_True).Shape());
+                TopoDS_Shape shape;
+                if (sw.solid || flat) {
+                    const bool closed = BRep_Tool::IsClosed(wire);
+                    BRepBuilderAPI_MakeFace face(wire, Standard_True);
+                    if (sw.solid && (!closed || !face.IsDone()))
+                        ERROR_raisef(__FILE__, __LINE__, EXTRUDE_ERR_NOT_CLOSED,
+                                     "Chain %d of the section is not closed and planar.", static_cast<int>(i));
+                    if (!closed || !face.IsDone()) continue;
+                    if (flat) {
+                        shape = face.Face();
+                    } else {
+                        BRepPrimAPI_MakePrism prism(face.Face(), sweep);
+                        if (!prism.IsDone()) continue;
+                        shape = prism.Shape();
+                    }
+                } else {
+                    BRepPrimAPI_MakePrism prism(wire, sweep);
+                    if (!prism.IsDone()) continue;
+                    shape = prism.Shape();
+                }
+                made.push_back(Kernel::CreateBody(shape));
+            }
+        }
+    } catch (const Standard_Failure& e) {
+        DeleteKernelBodies(made);
+        ERROR_raisef(__FILE__, __LINE__, EXTRUDE_ERR_NO_SHEET, "The extrusion failed: %s", e.GetMessageString());
+    } catch (...) {
+        DeleteKernelBodies(made);
+        throw;
+    }
+    if (made.empty()) ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_NO_SHEET, "No chain of the section gave a sheet.");
+    return made;
+}
+
+Sweep SweepOf(EXTRUDE_SHEET_parms* p) {
+    Sweep sw;
+    sw.section = EXTRUDE_ask_section(p);
     if (tag_t dirr = Access::direction(p)) {
-        if (!DIRR_ask_direction(dirr, d))
+        if (!DIRR_ask_direction(dirr, sw.direction))
             ERROR_raise(__FILE__, __LINE__, MODL_ERR_NO_DIRECTION, "The extrusion's direction object is gone.");
     } else {
-        EXTRUDE_ask_direction(p, d);
+        EXTRUDE_ask_direction(p, sw.direction);
     }
     EXTRUDE_limit_s limits[2];
     bool symmetric = false;
     EXTRUDE_ask_limits(p, limits, &symmetric);
-    double end = distanceOf(limits[1]);
-    double start = symmetric ? -end : distanceOf(limits[0]);
-    const double* tol = Access::tolerances(p);
-    const bool flat = std::fabs(end - start) <= tol[0];
-    const double chaining = std::max(tol[2], tol[0]) * scale;
-    gp_Vec along(d[0], d[1], d[2]);
-    if (along.Magnitude() <= 0.0) ERROR_raise(__FILE__, __LINE__, MODL_ERR_BAD_VECTOR, "The direction is zero.");
-    along.Normalize();
-    std::vector<int> leftOut = Access::leftOut(p);
-    std::vector<std::vector<tag_t>> output = SC_section_ask_output(section);
-    std::vector<tag_t> sheets;
-    try {
-        gp_Trsf toStart;
-        toStart.SetTranslation(along * (start * scale));
-        for (std::size_t i = 0; i < output.size(); ++i) {
-            if (std::find(leftOut.begin(), leftOut.end(), static_cast<int>(i)) != leftOut.end()) continue;
-            for (const TopoDS_Wire& raw : wiresOf(output[i], chaining)) {
-                TopoDS_Wire wire = TopoDS::Wire(BRepBuilderAPI_Transform(raw, toStart, Standard_True).Shape());
-                TopoDS_Shape sheet;
-                if (flat) {
-                    if (!BRep_Tool::IsClosed(wire)) continue;
-                    BRepBuilderAPI_MakeFace face(wire, Standard_True);
-                    if (!face.IsDone()) continue;
-                    sheet = face.Face();
-                } else {
-                    BRepPrimAPI_MakePrism prism(wire, along * ((end - start) * scale));
-                    if (!prism.IsDone()) continue;
-                    sheet = prism.Shape();
-                }
-                sheets.push_back(Kernel::CreateBody(sheet));
-            }
-        }
-    } catch (const Standard_Failure& e) {
-        ERROR_raisef(__FILE__, __LINE__, EXTRUDE_ERR_NO_SHEET, "The sheet extrusion failed: %s", e.GetMessageString());
-    }
-    if (sheets.empty()) ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_NO_SHEET, "No chain of the section gave a sheet.");
-    *body = static_cast<int>(sheets.front());
-    std::vector<tag_t> rest(sheets.begin() + 1, sheets.end());
+    sw.end = distanceOf(limits[1]);
+    sw.start = symmetric ? -sw.end : distanceOf(limits[0]);
+    for (int i = 0; i < 3; ++i) sw.tolerances[i] = Access::tolerances(p)[i];
+    sw.leftOut = Access::leftOut(p);
+    sw.solid = Access::bodyType(p) == EXTRUDE_BODY_SOLID || Access::booleanType(p) == EXTRUDE_BOOLEAN_SUBTRACT;
+    return sw;
+}
+
+double ScaleOf(const FEATURE_RECORD* record) { return PART_ask_kernel_scale(CM_ask_part(record->GetPart())); }
+
+int createBody(FEATURE_RECORD* record, int, int* body) {
+    *body = 0;
+    EXTRUDE_SHEET_parms* p = Access::parms(record);
+    // A cut builds no body of its own: it changes its target when applied.
+    if (Access::booleanType(p) == EXTRUDE_BOOLEAN_SUBTRACT) return 0;
+    std::vector<tag_t> bodies = MakeBodies(SweepOf(p), ScaleOf(record));
+    *body = static_cast<int>(bodies.front());
+    std::vector<tag_t> rest(bodies.begin() + 1, bodies.end());
     Access::setBodies(p, FREC_set_extra_bodies(record, Access::bodies(p), rest));
+    return 0;
+}
+
+// The kernel body of the live body object the cut works on.
+tag_t TargetKernelBody(tag_t target) {
+    OM::Object* o = target ? OM::TAG_ask_pointer_of_tag(target) : nullptr;
+    tag_t kernel = o && OM::IsSubClass(o->GetClassId(), Solid::BodyClassId) ? SOLID_ask_kernel_body(target) : NULL_TAG;
+    logical is = false;
+    if (!kernel || QG_ENTITY_is(kernel, &is) || !is)
+        ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_NO_TARGET, "The extrusion's target body is gone.");
+    return kernel;
+}
+
+std::vector<tag_t> FacesOf(tag_t kernelBody) {
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(kernelBody, &n, &faces);
+    std::vector<tag_t> out(faces, faces + n);
+    SM_free(faces);
+    return out;
+}
+
+int applyFeature(FEATURE_RECORD* record, int, int, int, OM::Set*) {
+    EXTRUDE_SHEET_parms* p = Access::parms(record);
+    if (Access::booleanType(p) != EXTRUDE_BOOLEAN_SUBTRACT) return 0;
+    const tag_t target = TargetKernelBody(Access::target(p));
+    std::vector<tag_t> tools = MakeBodies(SweepOf(p), ScaleOf(record));
+    std::vector<tag_t> out;
+    int status = 0;
+    try {
+        for (tag_t tool : tools) {
+            std::vector<tag_t> faces = FacesOf(tool);
+            for (std::size_t i = 0; i < faces.size(); ++i)
+                FREF_set_face_label_of_face(faces[i], record, static_cast<int>(i) + 1);
+        }
+        const std::vector<tag_t> before = FacesOf(target);
+        QG_BODY_boolean_o_t options{1, QG_boolean_subtract, 0.0};
+        int n = 0;
+        tag_t* bodies = nullptr;
+        QG_RESULT_r_t result{};
+        QG_BODY_boolean(target, static_cast<int>(tools.size()), tools.data(), &options, &n, &bodies, nullptr, &result);
+        out.assign(bodies, bodies + n);
+        SM_free(bodies);
+        status = result.status;
+        QG_RESULT_r_f(&result);
+        logical alive = false;
+        if (status != QG_boolean_result_success && status != QG_boolean_result_repaired)
+            ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_CUT_FAILED, "The kernel could not make the cut.");
+        if (QG_ENTITY_is(target, &alive) || !alive)
+            ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_CUT_FAILED, "The cut would leave nothing of its target.");
+        if (out.size() > 1)
+            ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_CUT_FAILED, "The cut would split its target into pieces.");
+        std::vector<tag_t> made;
+        for (tag_t f : FacesOf(target))
+            if (std::find(before.begin(), before.end(), f) == before.end()) made.push_back(f);
+        FREC_add_entities_to_feature_tag(record, made);
+    } catch (const Error::Exception& e) {
+        DeleteKernelBodies(tools);
+        for (tag_t b : out)
+            if (b != target) DeleteKernelBodies({b});
+        if (e.askCode() == EXTRUDE_ERR_CUT_FAILED) throw;
+        ERROR_raisef(__FILE__, __LINE__, EXTRUDE_ERR_CUT_FAILED, "The cut failed: %s", e.askText().c_str());
+    }
+    return 0;
+}
+
+int askBodyParents(FEATURE_RECORD* record, OM::Set* parents) {
+    EXTRUDE_SHEET_parms* p = Access::parms(record);
+    tag_t target = Access::target(p);
+    if (!target || !OM::TAG_ask_pointer_of_tag(target)) return 0;
+    if (tag_t bref = BREF_ask_bref_of_eidbody(target)) parents->Insert(bref);
     return 0;
 }
 
@@ -224,12 +367,25 @@ int askName(FEATURE_RECORD*, TEXT_p_t* name) {
 
 using Vemo::ExtrudeSheetAccess;
 
-FEATURE_RECORD* EXTRUDE_SHEET_create(Vemo::CM_part* part, const EXTRUDE_SHEET_inputs_s& inputs) {
-    if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+namespace {
+// The inputs' own faults, before anything is made.
+void CheckInputs(const EXTRUDE_SHEET_inputs_s& inputs, double d[3]) {
     if (!inputs.section) ERROR_raise(__FILE__, __LINE__, MODL_ERR_NO_SECTION, "The extrusion has no section.");
-    double d[3];
     if (!inputs.directionObject || !DIRR_ask_direction(inputs.directionObject, d))
         ERROR_raise(__FILE__, __LINE__, MODL_ERR_NO_DIRECTION, "The extrusion has no direction object.");
+    if (inputs.bodyType != EXTRUDE_BODY_SHEET && inputs.bodyType != EXTRUDE_BODY_SOLID)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "%d is no body type of extrusions", inputs.bodyType);
+    if (inputs.booleanType != EXTRUDE_BOOLEAN_NONE && inputs.booleanType != EXTRUDE_BOOLEAN_SUBTRACT)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "%d is no boolean type of extrusions",
+                     inputs.booleanType);
+    if (inputs.booleanType == EXTRUDE_BOOLEAN_SUBTRACT) Vemo::TargetKernelBody(inputs.target);
+}
+}  // namespace
+
+FEATURE_RECORD* EXTRUDE_SHEET_create(Vemo::CM_part* part, const EXTRUDE_SHEET_inputs_s& inputs) {
+    if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+    double d[3];
+    CheckInputs(inputs, d);
     FEATURE_RECORD* record = EXTRUDE_create_of_class(Vemo::EXTRUDE_SHEET_parmsClassId, inputs.section, d,
                                                      inputs.startText, inputs.endText);
     ExtrudeSheetAccess::set(ExtrudeSheetAccess::parms(record), inputs);
@@ -258,4 +414,44 @@ std::vector<tag_t> EXTRUDE_SHEET_ask_bodies(const FEATURE_RECORD* record) {
     for (tag_t b : ExtrudeSheetAccess::bodies(ExtrudeSheetAccess::parms(record)))
         if (b && Vemo::OM::TAG_ask_pointer_of_tag(b)) out.push_back(b);
     return out;
+}
+
+void EXTRUDE_SHEET_ask_boolean(const FEATURE_RECORD* record, int* bodyType, int* booleanType, tag_t* target) {
+    Vemo::EXTRUDE_SHEET_parms* p = ExtrudeSheetAccess::parms(record);
+    if (bodyType) *bodyType = ExtrudeSheetAccess::bodyType(p);
+    if (booleanType) *booleanType = ExtrudeSheetAccess::booleanType(p);
+    if (target) *target = ExtrudeSheetAccess::target(p);
+}
+
+void EXTRUDE_SHEET_set_target(FEATURE_RECORD* record, tag_t target) {
+    Vemo::EXTRUDE_SHEET_parms* p = ExtrudeSheetAccess::parms(record);
+    if (!target) ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_NO_TARGET, "An extrusion cannot cut no body.");
+    ExtrudeSheetAccess::setTarget(p, target);
+    FREC_mark_out_of_date(record);
+}
+
+std::vector<tag_t> EXTRUDE_SHEET_make_kernel_bodies(const EXTRUDE_SHEET_inputs_s& inputs) {
+    Vemo::Sweep sw;
+    CheckInputs(inputs, sw.direction);
+    EXTRUDE_data_s data;
+    EXTRUDE_init_data(&data);
+    data.start_text = inputs.startText ? inputs.startText : "0";
+    data.end_text = inputs.endText ? inputs.endText : "0";
+    EXTRUDE_read_data(&data);
+    auto valueOf = [](const EXTRUDE_limit_s& limit) {
+        if (limit.type != EXTRUDE_LIMIT_DISTANCE)
+            ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_BAD_LIMIT, "An extrusion takes distances as its limits.");
+        double v = 0.0;
+        EXP_ask_value_of_exp_str(OM_ask_object_tag(CONTEXT_ask_work_part()), limit.distance_text.c_str(), &v);
+        return v;
+    };
+    sw.section = inputs.section;
+    sw.end = valueOf(data.limits[1]);
+    sw.start = data.symmetric ? -sw.end : valueOf(data.limits[0]);
+    sw.tolerances[0] = inputs.distanceTolerance;
+    sw.tolerances[1] = inputs.angleTolerance;
+    sw.tolerances[2] = inputs.chainingTolerance;
+    sw.leftOut = inputs.leftOut;
+    sw.solid = inputs.bodyType == EXTRUDE_BODY_SOLID || inputs.booleanType == EXTRUDE_BOOLEAN_SUBTRACT;
+    return Vemo::MakeBodies(sw, PART_ask_kernel_scale(CONTEXT_ask_work_part()));
 }

@@ -74,7 +74,7 @@ VEMO_MODL_CLASS(DIRR)
 #undef VEMO_MODL_CLASS
 
 OM::AttributeId ModelingAccess::faceRefAttId, ModelingAccess::faceRefDatumAttId, ModelingAccess::edgeRefAttId,
-    ModelingAccess::dirrAttId;
+    ModelingAccess::dirrAttId, ModelingAccess::dirrOriginAttId;
 OM::AttributeId ModelingAccess::dplaneOriginAttId, ModelingAccess::dplaneNormalAttId, ModelingAccess::dplaneMatrixAttId,
     ModelingAccess::planeOriginAttId, ModelingAccess::planeNormalAttId;
 OM::AttributeId ModelingAccess::pointAttId, ModelingAccess::curveLowAttId, ModelingAccess::curveHighAttId,
@@ -134,6 +134,7 @@ void ModelingAccess::registerClasses() {
     };
     static OM::ClassAttributeStruct dirr[] = {
         HostAttribute(&DIRRClassId, &dirrAttId, "m_direction", offsetof(DIRR, m_direction), kPoint, 1),
+        HostAttribute(&DIRRClassId, &dirrOriginAttId, "m_origin", offsetof(DIRR, m_origin), kPoint, 2),
     };
     static OM::ClassAttributeStruct eref[] = {
         HostAttribute(&EDGE_REFERENCEClassId, &edgeRefAttId, "m_entity", offsetof(EDGE_REFERENCE, m_entity), 9, 1,
@@ -173,7 +174,7 @@ void ModelingAccess::registerClasses() {
     static HostClassRegistration r8("Vemo::WireFrame::Curve", "Vemo::OM::TaggedObject", &WireFrame::CurveClassId, 0,
                                     curve, 3, &WireFrame::Curve::Create,
                                     [](void*) -> unsigned int { return sizeof(WireFrame::Curve); });
-    static HostClassRegistration r9("Vemo::DIRR", "Vemo::OM::TaggedObject", &DIRRClassId, 0, dirr, 1, &DIRR::Create,
+    static HostClassRegistration r9("Vemo::DIRR", "Vemo::OM::TaggedObject", &DIRRClassId, 0, dirr, 2, &DIRR::Create,
                                     [](void*) -> unsigned int { return sizeof(DIRR); });
     OM::StorageHooks hooks;
     hooks.save = &saveCurve;
@@ -436,6 +437,29 @@ tag_t MOD_UI_ask_ref_of_disp_entity(tag_t entity) {
     return r ? r : EDGEREF_create(entity);
 }
 
+tag_t MOD_UI_disp_entity_of_ref(tag_t reference) {
+    if (!reference || !TAG_ask_pointer_of_tag(reference)) return NULL_TAG;
+    tag_t entity = reference;
+    tag_t plane = NULL_TAG;
+    if (DATUM_is_a_datum_fref(reference, &plane)) {
+        entity = plane;
+    } else if (Modeling::ObjectOfClass(reference, FACE_REFERENCEClassId)) {
+        entity = FACEREF_ask_face(reference);
+    } else if (Modeling::ObjectOfClass(reference, EDGE_REFERENCEClassId)) {
+        entity = EDGEREF_ask_edge(reference);
+    } else if (Modeling::ObjectOfClass(reference, BREF_referenceClassId)) {
+        entity = BREF_ask_zaneid_of_bref(reference);
+    }
+    return entity && TAG_ask_pointer_of_tag(entity) ? entity : NULL_TAG;
+}
+
+FEATURE_RECORD* FREF_ask_frec_of_fref(tag_t reference) {
+    tag_t face = FACEREF_ask_face(reference);
+    if (!face || !TAG_ask_pointer_of_tag(face)) return nullptr;
+    tag_t body = TOPOL_ask_body(face);
+    return body ? FREC_ask_frec_of_object(body) : nullptr;
+}
+
 tag_t MOD_UI_ask_fref_of_disp_entity(tag_t entity) {
     if (!entity) return NULL_TAG;
     if (Modeling::ObjectOfClass(entity, FACE_REFERENCEClassId)) return entity;
@@ -550,6 +574,30 @@ tag_t DIRR_create(const double direction[3]) {
     OM::Object* d = OM_create_object(DIRRClassId);
     OM::OM_set_reals(d, ModelingAccess::dirrAttId, 3, u);
     return OM_ask_object_tag(d);
+}
+
+tag_t DIRR_create_doubles(const double origin[3], const double direction[3]) {
+    tag_t made = DIRR_create(direction);
+    OM::OM_set_reals(TAG_ask_pointer_of_tag(made), ModelingAccess::dirrOriginAttId, 3, origin);
+    return made;
+}
+
+bool DIRR_ask_origin(tag_t dirr, double origin[3]) {
+    auto* d = static_cast<DIRR*>(Modeling::ObjectOfClass(dirr, DIRRClassId));
+    if (!d) return false;
+    for (int i = 0; i < 3; ++i) origin[i] = ModelingAccess::origin(d)[i];
+    return true;
+}
+
+void DIRR_set_direction(tag_t dirr, const double direction[3]) {
+    auto* d = static_cast<DIRR*>(Modeling::ObjectOfClass(dirr, DIRRClassId));
+    double ignored[3];
+    bool gives = true;
+    if (!d || Modeling::SmartDirection(dirr, ignored, &gives) || !gives)
+        Modeling::Raise(ERROR_INVALID_ARGUMENT, "DIRR_set_direction: tag %u is no fixed direction", dirr);
+    double u[3];
+    unitise(direction, u);
+    OM::OM_set_reals(d, ModelingAccess::dirrAttId, 3, u);
 }
 
 bool DIRR_ask_direction(tag_t dirr, double direction[3]) {

@@ -9,13 +9,14 @@
 namespace Vemo {
 
 struct ModelingAccess {
-    static OM::AttributeId faceRefAttId, faceRefDatumAttId, edgeRefAttId, dirrAttId;
+    static OM::AttributeId faceRefAttId, faceRefDatumAttId, edgeRefAttId, dirrAttId, dirrOriginAttId;
     static OM::AttributeId dplaneOriginAttId, dplaneNormalAttId, dplaneMatrixAttId, planeOriginAttId, planeNormalAttId;
     static OM::AttributeId pointAttId, curveLowAttId, curveHighAttId, curveKernelAttId;
 
     static tag_t entity(const FACE_REFERENCE* r) { return r->m_entity; }
     static tag_t datum(const FACE_REFERENCE* r) { return r->m_datum; }
     static const double* direction(const DIRR* d) { return d->m_direction; }
+    static const double* origin(const DIRR* d) { return d->m_origin; }
     static tag_t entity(const EDGE_REFERENCE* r) { return r->m_entity; }
     static const double* origin(const DPLANE* p) { return p->m_origin; }
     static const double* normal(const DPLANE* p) { return p->m_normal; }

@@ -18,6 +18,7 @@
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om_host.h"
+#include "vemo/om_set.h"
 #include "vemo/part.h"
 #include "vemo/point_feature.h"
 
@@ -226,6 +227,12 @@ std::vector<tag_t> SO_ask_parents_for_frec(tag_t smartObject, const FEATURE_RECO
         if (t && t != self && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
     }
     return out;
+}
+
+void SO_add_parents_to_set(tag_t smartObject, OM::Set* set, const FEATURE_RECORD* record, int mode) {
+    if (!set) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "No parent set.");
+    const int flags = mode == SO_ASK_PARENTS_MODE_EDIT ? SO_PARENTS_FOR_RECORD_EDIT : SO_PARENTS_FOR_RECORD;
+    for (tag_t parent : SO_ask_parents_for_frec(smartObject, record, flags)) set->Insert(parent);
 }
 
 tag_t SO_ask_expression(tag_t smartObject) {

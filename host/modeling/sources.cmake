@@ -1,5 +1,6 @@
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/matrices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/smdf_boolean.cpp
   ${CMAKE_CURRENT_LIST_DIR}/projection_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ship_plate_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_conic.cpp

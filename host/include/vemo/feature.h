@@ -371,17 +371,20 @@ void FMI_set_highlight(int classId, FMI_highlight_fn fn);
 
 // Feature attributes of a class (defaults: applied when suppressed false, can
 // be suppressed true, without kernel tag false, new recreate false, can be
-// copied true).
+// copied true, modelling slave false). A modelling slave's class builds or
+// changes bodies for the master that owns it (vemo/feature_slaves.h).
 void FMA_set_apply_when_suppressed(int classId, bool value);
 void FMA_set_can_be_suppressed(int classId, bool value);
 void FMA_set_without_wq_tag(int classId, bool value);
 void FMA_set_use_new_recreate(int classId, bool value);
 void FMA_set_can_be_copied(int classId, bool value);
+void FMA_set_modelling_slave(int classId, bool value);
 bool FMA_ask_apply_when_suppressed(int classId);
 bool FMA_ask_can_be_suppressed(int classId);
 bool FMA_ask_without_wq_tag(int classId);
 bool FMA_ask_use_new_recreate(int classId);
 bool FMA_ask_can_be_copied(int classId);
+bool FMA_ask_modelling_slave(int classId);
 
 // Calls the entry the record's parameters class has (or the host's default).
 int FMI_invoke_delete(FEATURE_RECORD* record);

@@ -39,6 +39,15 @@ void FREC_release_slave_feature(Vemo::FEATURE_RECORD* master, Vemo::FEATURE_RECO
 std::vector<Vemo::FEATURE_RECORD*> FREC_ask_slave_features(const Vemo::FEATURE_RECORD* master);
 // Null for a record that is nobody's slave.
 Vemo::FEATURE_RECORD* FREC_ask_master_feature(const Vemo::FEATURE_RECORD* slave);
+// The two kinds of slaves a master may own: modelling slaves, whose class
+// builds or changes bodies for the master (FMA_set_modelling_slave: the
+// host's extrusions), and data slaves, every other kind (the library-sketch
+// features of the ship module).
+enum { FREC_SLAVE_CATEGORY_MODELLING = 0, FREC_SLAVE_CATEGORY_DATA = 1 };
+// The master's slaves of that category, in the master's order; empty for
+// another category.
+std::vector<Vemo::FEATURE_RECORD*> FREC_ask_slave_features_of_category(const Vemo::FEATURE_RECORD* master,
+                                                                        int category);
 int FREC_ask_slave_flags(const Vemo::FEATURE_RECORD* slave);
 void FREC_set_slave_flags(Vemo::FEATURE_RECORD* slave, int flags);
 // The per-slave settings one to three: shown, selectable, editable on its

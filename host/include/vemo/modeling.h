@@ -101,6 +101,7 @@ protected:
 private:
     friend struct ModelingAccess;
     double m_direction[3] = {0, 0, 1};
+    double m_origin[3] = {0, 0, 0};  // where it is shown from (part units)
 };
 
 namespace WireFrame {
@@ -204,6 +205,16 @@ tag_t EDGEREF_ask_reference_of_edge(tag_t edge);
 // datum plane its oldest face reference, made likewise. NULL_TAG for
 // anything else.
 tag_t MOD_UI_ask_ref_of_disp_entity(tag_t entity);
+// The entity a reference object stands for, as it is displayed now: a face
+// reference's face (a datum plane's reference: the plane), an edge
+// reference's edge, a body reference's body object; any other object answers
+// itself. NULL_TAG for NULL_TAG, a dead object or a reference whose entity
+// is gone.
+tag_t MOD_UI_disp_entity_of_ref(tag_t reference);
+// The record that builds the body of the face a face reference names: the
+// feature that owns the face as the model is now. Null for anything else, a
+// face that is gone or a body no feature builds.
+Vemo::FEATURE_RECORD* FREF_ask_frec_of_fref(tag_t reference);
 // The face reference of a displayed face: a face reference answers itself,
 // a host face its oldest reference (made in the work part when it has
 // none). NULL_TAG for anything else: datum planes are planes, not faces.
@@ -261,8 +272,17 @@ bool DPLANE_ask_direction(tag_t plane, double direction[3]);
 // --- Direction objects -------------------------------------------------------------
 // Made in the work part; the direction is unitised (MODL_ERR_BAD_VECTOR for a zero one).
 tag_t DIRR_create(const double direction[3]);
+// The same shown from an origin (part units).
+tag_t DIRR_create_doubles(const double origin[3], const double direction[3]);
 // The unit direction; false for a tag of another class.
 bool DIRR_ask_direction(tag_t dirr, double direction[3]);
+// The origin it is shown from ((0, 0, 0) unless made with one); false for a
+// tag of another class.
+bool DIRR_ask_origin(tag_t dirr, double origin[3]);
+// Turns a fixed direction object (logged for undo), unitised. Raises ERROR_INVALID_ARGUMENT
+// for a tag of another class or a direction that follows its points
+// (SO_create_direction_two_points), MODL_ERR_BAD_VECTOR for a zero one.
+void DIRR_set_direction(tag_t dirr, const double direction[3]);
 
 // --- Curves ------------------------------------------------------------------
 // A line of the work part between two positions.

@@ -23,6 +23,12 @@ public:
 
 }  // namespace Vemo
 
+// An empty record: no object, no filter, no label.
+void CMCP_init_cmcp_parent_select(Vemo::CMCP_parent_select_c* entry);
+// Fills the record's object, occurrence, prototype and selection filter from
+// the object. Raises ERROR_NULL_PTR without a record and
+// ERROR_INVALID_ARGUMENT for a tag that is no object.
+void CMCP_ask_triple_of_tag(tag_t object, Vemo::CMCP_parent_select_c* entry);
 // Appends a record for the object, growing the host-memory array by one;
 // the label is cut to what the record holds. Raises ERROR_NULL_PTR for a
 // missing list or count and ERROR_INVALID_ARGUMENT for a tag that is no

@@ -15,6 +15,9 @@
 namespace Vemo {
 class PART_part;
 class FEATURE_RECORD;
+namespace OM {
+class Set;
+}
 }
 
 // A new distance between two point objects of the work part, named `name`,
@@ -46,6 +49,13 @@ std::vector<tag_t> SO_ask_parents(tag_t smartObject);
 // flags.
 enum { SO_PARENTS_FOR_RECORD_EDIT = 20, SO_PARENTS_FOR_RECORD = 24 };
 std::vector<tag_t> SO_ask_parents_for_frec(tag_t smartObject, const Vemo::FEATURE_RECORD* record, int flags);
+// The same inserted into a feature's parent set, by the mode of the
+// feature's ask-parents entry: mode 3 (what an edit of the feature offers)
+// asks SO_PARENTS_FOR_RECORD_EDIT, every other mode (the update's 0)
+// SO_PARENTS_FOR_RECORD. Raises as SO_ask_parents_for_frec and
+// ERROR_NULL_PTR without a set.
+enum { SO_ASK_PARENTS_MODE_EDIT = 3 };
+void SO_add_parents_to_set(tag_t smartObject, Vemo::OM::Set* set, const Vemo::FEATURE_RECORD* record, int mode);
 // The expression that holds its value (NULL_TAG for a direction, which is a
 // value of its own).
 tag_t SO_ask_expression(tag_t smartObject);

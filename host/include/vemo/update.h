@@ -49,6 +49,11 @@ void UPDATE_end_local_update(Vemo::PART_part* part);
 // the next update.
 void UPDATE_log_object_to_update(tag_t object);
 void UPDATE_log_object_created(tag_t object);
+// An entity whose inputs changed other than through an edit the update sees
+// (a master's change that its slave must follow): a record is rebuilt by the
+// next update, as is what depends on it; a reference-manager entity is
+// updated. Other objects and NULL_TAG are left.
+void UPDATE_log_entity_changed(tag_t entity);
 // Deleted at the end of the next update.
 void UPDATE_log_entity_to_delete(tag_t object);
 void UPDATE_log_object_to_delete(tag_t object);
