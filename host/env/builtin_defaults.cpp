@@ -90,6 +90,13 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         // The names offered for the "VUZ_NAME" attribute of plates, profiles
         // and brackets, a list separated by ";".
         {"PMAN_Steel_Features_Profile_Plate_Name", "PLATE;PROFILE;BRACKET"},
+        // The type identifier cutout faces carry ("VUZ_TYPE"), also the name
+        // prefix of cutout features, and the labels of a cutout's placement
+        // values in "VUZ_PARAMETER".
+        {"PMAN_Ship_Feature_Identifier_Cutout", "CUTOUT"},
+        {"PMAN_Steel_Features_cutout_linear_offset1_attr_label", "LINEAR_OFFSET1"},
+        {"PMAN_Steel_Features_cutout_linear_offset2_attr_label", "LINEAR_OFFSET2"},
+        {"PMAN_Steel_Features_cutout_angular_dimension_attr_label", "ANGULAR_DIMENSION"},
         // The ship whose library rows the sketch builders take; none by default.
         {"PMAN_Ship_Number", ""},
         // What an end face without a library cut says of itself ("VUZ_PARAMETER",

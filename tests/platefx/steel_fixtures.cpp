@@ -84,6 +84,20 @@ tag_t NotchSketch(Vemo::CM_part* part, double bottom, double top, const char* fl
     return sketch;
 }
 
+tag_t RectangleSketch(Vemo::CM_part* part, double width, double height) {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    tag_t sketch = SKETCH_create(o, x, y);
+    const double w = width / 2, h = height / 2;
+    const double p[4][2] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
+    for (int i = 0; i < 4; ++i) SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+    const tag_t partTag = OM_ask_object_tag(CM_ask_part(part));
+    const std::string l = std::to_string(width) + " // WIDTH (L)", b = std::to_string(height) + " // HEIGHT (B)";
+    SKET_add_exp_to_sketch(sketch, EXP_create_exp(partTag, "L", l.c_str(), "mm"));
+    SKET_add_exp_to_sketch(sketch, EXP_create_exp(partTag, "B", b.c_str(), "mm"));
+    SKETCH_create_feature(part, sketch);
+    return sketch;
+}
+
 void WriteEndCutLibrary(const std::string& folder) {
     const struct {
         const char* leaf;
@@ -96,6 +110,10 @@ void WriteEndCutLibrary(const std::string& folder) {
         PART_save(lib);
         PART_close(lib);
     }
+    Vemo::PART_part* rectangular = PART_create_part(folder + "/rectangular.prt", PART_UNITS_METRIC);
+    RectangleSketch(PART_ask_cm_part_of_part_p(rectangular), 300, 200);
+    PART_save(rectangular);
+    PART_close(rectangular);
     using Vemo::Spreadsheet::Cell;
     auto row = [](std::initializer_list<const char*> cells) {
         std::vector<Cell> r;
@@ -109,7 +127,9 @@ void WriteEndCutLibrary(const std::string& folder) {
                                       {row({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL",
                                             "MODEL_PATH", "DATA", "DATA_PATH"}),
                                        row({"100", "Endcut_Web", "", "WEB", "web.prt", folder.c_str(), "NONE", ""}),
-                                       row({"100", "Endcut_Toe", "", "TOE", "toe.prt", folder.c_str(), "NONE", ""})}}}) !=
+                                       row({"100", "Endcut_Toe", "", "TOE", "toe.prt", folder.c_str(), "NONE", ""}),
+                                       row({"100", "Cutout", "", "RECTANGULAR", "rectangular.prt", folder.c_str(),
+                                            "NONE", ""})}}}) !=
         0)
         throw std::runtime_error("cannot write " + registration);
     PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registration.c_str());

@@ -46,12 +46,19 @@ tag_t TopRightEdge(tag_t plate);
 tag_t NotchSketch(Vemo::CM_part* part, double bottom, double top, const char* flangeWidth = nullptr,
                   const char* clearance = nullptr);
 
-// Writes the library of end-cut sketches of ship 100 into the folder: a
-// web notch 20..60 (flange line 30 wide with clearance 2, taper line) in
+// A sketch feature of the part holding a width x height rectangle centred
+// on the sketch's origin, its sides along the sketch's axes, with the
+// expressions "L" (comment "WIDTH (L)") and "B" (comment "HEIGHT (B)") of
+// its sizes. The sketch's tag.
+tag_t RectangleSketch(Vemo::CM_part* part, double width, double height);
+
+// Writes the library of steel-feature sketches of ship 100 into the folder:
+// a web notch 20..60 (flange line 30 wide with clearance 2, taper line) in
 // "web.prt", a toe notch 150..180 in "toe.prt", both registered for any
-// profile in "reg.xlsx" ("Endcut_Web", "Endcut_Toe"), and points the
-// customer defaults (registration workbook, ship number) at it. Throws
-// when a file cannot be written.
+// profile in "reg.xlsx" ("Endcut_Web", "Endcut_Toe"), and a 300 x 200
+// rectangle in "rectangular.prt" registered as the "Cutout" section
+// "RECTANGULAR" for any plate; points the customer defaults (registration
+// workbook, ship number) at it. Throws when a file cannot be written.
 void WriteEndCutLibrary(const std::string& folder);
 // Takes the customer defaults back.
 void ForgetEndCutLibrary();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ship/no/ind/ShipJA_Cutout2Builder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
@@ -173,6 +174,10 @@ int JAX_FEATURE_create_update_ship_library_builder(tag_t object, tag_t updateShi
 
 int JAX_FEATURE_create_profile_cutout_builder(tag_t object, tag_t profileCutout, tag_t* builder) {
     return CreateFeatureBuilder<ShipJA::ProfileCutoutBuilderFactory>(object, profileCutout, builder);
+}
+
+int JAX_FEATURE_create_cutout2_builder(tag_t object, tag_t cutout2, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::Cutout2BuilderFactory>(object, cutout2, builder);
 }
 
 int JAX_FEATURE_create_end_cut_builder(tag_t object, tag_t endCut, tag_t* builder) {

@@ -1,0 +1,289 @@
+// The cutout feature: where its library sketch goes on the plate face, how
+// each update re-aims and re-limits the slave extrusion that cuts the
+// plate, what the feature depends on, and the manufacturing texts on the
+// faces of the cut.
+#include "ship/no/ind/Ship_Cutout2Parms_SchemaRegistrant.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_customer_defaults.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/core/ship_utils_placement.h"
+#include "ship/no/ind/core/ship_utils_sketch.h"
+#include "ship/no/ind/core/ship_utils_weld_cut.h"
+#include "ship/no/ind/steel/ship_steel_parents.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/cformat.h"
+#include "vemo/curve_eval.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/extrude.h"
+#include "vemo/extrude_sheet.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/om_set.h"
+#include "vemo/sm.h"
+
+namespace Vemo {
+namespace Ship {
+
+namespace {
+
+const char* const kSource = "src/ship/no/ind/Ship_Cutout2Parms";
+const double kZero = 1e-10;
+// The host's entity type of datum objects: a line given by a datum is valid
+// as long as it is there.
+const int kDatumEntityType = 197;
+
+double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
+
+// The one slave of the category; null for none or several.
+FEATURE_RECORD* OneSlave(const FEATURE_RECORD* record, int category) {
+    if (!record) return nullptr;
+    std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features_of_category(record, category);
+    return slaves.size() == 1 ? slaves[0] : nullptr;
+}
+
+// What a line is stored as: its edge or face reference when it has one,
+// else itself (a curve, a datum).
+tag_t StoredLine(tag_t line) {
+    if (!line) return NULL_TAG;
+    if (OCC_is_occurrence(line)) line = OCC_ask_prototype(line);
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(line, &type, &subtype);
+    if (type == OBJ_TYPE_SOLID_BODY && (subtype == OBJ_SUBTYPE_FACE || subtype == OBJ_SUBTYPE_EDGE)) {
+        tag_t reference = MOD_UI_ask_ref_of_disp_entity(line);
+        if (reference) return reference;
+    }
+    return line;
+}
+
+// The line a stored tag names now: an edge or face reference's entity (0
+// when it is gone), anything else itself.
+tag_t CurrentLine(tag_t stored) {
+    if (!stored) return NULL_TAG;
+    if (FACEREF_ask_face(stored) || EDGEREF_ask_edge(stored)) return MOD_UI_disp_entity_of_ref(stored);
+    tag_t plane = NULL_TAG;
+    if (DATUM_is_a_datum_fref(stored, &plane)) return plane;
+    return OBJ_is_alive(stored) ? stored : NULL_TAG;
+}
+
+// A line places the sketch while its object is alive and its geometry is
+// there: a datum by being there, an edge by its kernel edge, a curve by its
+// kernel curve.
+bool LineIsValid(tag_t line) {
+    if (!line || !OBJ_is_alive(line)) return false;
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(line, &type, &subtype);
+    if (type == kDatumEntityType) return true;
+    if (type == OBJ_TYPE_SOLID_BODY) return Kernel::Alive(TOPOL_ask_kernel_entity(line));
+    if (CURVE_is_curve(line)) return Kernel::Alive(CURVE_ask_kernel_curve(line));
+    return false;
+}
+
+void AddLineParents(tag_t stored, OM::Set* parents, const FEATURE_RECORD* record, int mode) {
+    if (!stored) return;
+    SHIP_add_tag_parents_to_set(stored, parents, record, mode);
+    // A line kept as itself depends on what it is displayed as too.
+    if (FACEREF_ask_face(stored) || EDGEREF_ask_edge(stored)) return;
+    tag_t reference = MOD_UI_ask_ref_of_disp_entity(stored);
+    if (reference && reference != stored) SHIP_add_tag_parents_to_set(reference, parents, record, mode);
+}
+
+}  // namespace
+
+char* Cutout2Parms::ask_journal_class_name() const { return SM_string_copy(kJournalClassName); }
+
+char* Cutout2Parms::ask_name_prefix() const {
+    return SM_string_copy(CustomerDefault("PMAN_Ship_Feature_Identifier_Cutout").c_str());
+}
+
+// --- references ------------------------------------------------------------------------
+
+tag_t Cutout2Parms::GetTargetFace() const {
+    return m_targetFace ? MOD_UI_disp_entity_of_ref(OM_ask_object_tag(m_targetFace)) : NULL_TAG;
+}
+
+void Cutout2Parms::SetTargetFace(tag_t face) {
+    tag_t reference = face ? MOD_UI_ask_fref_of_disp_entity(face) : NULL_TAG;
+    if (face && !reference) ERROR_raise(kSource, __LINE__, MODL_ERR_FACE_NOT_LOADED, "No face reference found");
+    SetTargetFref(reference ? static_cast<FACE_REFERENCE*>(OM::TAG_ask_pointer_of_tag(reference)) : nullptr);
+}
+
+tag_t Cutout2Parms::GetLine1() const { return CurrentLine(m_line1); }
+tag_t Cutout2Parms::GetLine2() const { return CurrentLine(m_line2); }
+void Cutout2Parms::SetLine1(tag_t line) { SetLine1Ref(StoredLine(line)); }
+void Cutout2Parms::SetLine2(tag_t line) { SetLine2Ref(StoredLine(line)); }
+
+SteelFeatureSpreadsheetParms* Cutout2Parms::GetSlaveSpreadsheet() const {
+    FEATURE_RECORD* slave = OneSlave(AskOwningRecord(), FREC_SLAVE_CATEGORY_DATA);
+    FEATURE_PARMS* p = slave ? slave->GetParms() : nullptr;
+    return p && OM::IsSubClass(p->GetClassId(), SteelFeatureSpreadsheetParmsClassId)
+               ? static_cast<SteelFeatureSpreadsheetParms*>(p)
+               : nullptr;
+}
+
+tag_t Cutout2Parms::GetSlaveSketch() const {
+    SteelFeatureSpreadsheetParms* sheet = GetSlaveSpreadsheet();
+    return sheet ? sheet->GetSketchTag() : NULL_TAG;
+}
+
+FEATURE_RECORD* Cutout2Parms::GetSlaveExtrudeFrec() const {
+    FEATURE_RECORD* slave = OneSlave(AskOwningRecord(), FREC_SLAVE_CATEGORY_MODELLING);
+    return slave && EXTRUDE_ask_parms(slave) ? slave : nullptr;
+}
+
+tag_t Cutout2Parms::GetSlaveExtrude() const {
+    FEATURE_RECORD* slave = GetSlaveExtrudeFrec();
+    return slave ? OM_ask_object_tag(slave) : NULL_TAG;
+}
+
+// --- placement -------------------------------------------------------------------------
+
+Math::Vector3 Cutout2Parms::TranslateSketch(double* depth, double* offset, tag_t* targetBody, tag_t section) {
+    Math::Vector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    Math::Point3 origin;
+    *depth = 10.0;
+    *offset = 0.0;
+    *targetBody = NULL_TAG;
+    const tag_t sketch = GetSlaveSketch();
+    if (m_coordSystem) {
+        SHIP_WELD_CUT_find_sketch_translation_specify_csys(m_coordSystem, GetTargetFace(), sketch, &x, &y, &z,
+                                                           &origin, depth, offset, targetBody);
+    } else {
+        double d1 = ValueOf(m_linearOffset1), d2 = ValueOf(m_linearOffset2);
+        if (m_reverseDirection1) d1 = -d1;
+        if (m_reverseDirection2) d2 = -d2;
+        SHIP_CUTOUT_find_sketch_translation_face2lines(GetTargetFace(), GetLine1(), GetLine2(), d1, d2,
+                                                       ValueOf(m_angularDimension), false, sketch, &x, &y, &z,
+                                                       &origin, depth, offset, targetBody);
+    }
+    const double xs[3] = {x.x, x.y, x.z}, ys[3] = {y.x, y.y, y.z}, zs[3] = {z.x, z.y, z.z};
+    const double os[3] = {origin.x, origin.y, origin.z};
+    SHIP_STEEL_update_section_with_transformed_sketch_curves(sketch, xs, ys, zs, os, section);
+    return z;
+}
+
+bool Cutout2Parms::IsPlacementValid() const {
+    const tag_t face = GetTargetFace();
+    if (!face || !Kernel::Alive(TOPOL_ask_kernel_entity(face))) return false;
+    // A coordinate system places the sketch without lines.
+    if (m_coordSystem) return true;
+    return LineIsValid(GetLine1()) && LineIsValid(GetLine2());
+}
+
+int Cutout2Parms::CreateBody(const FEATURE_RECORD* record, int, int* result) {
+    *result = 0;
+    FEATURE_RECORD* extrude = GetSlaveExtrudeFrec();
+    if (!extrude) return 0;
+    if (IsPlacementValid()) {
+        EXTRUDE_parms* parms = EXTRUDE_ask_parms(extrude);
+        double depth = 0, offset = 0;
+        tag_t target = NULL_TAG;
+        const Math::Vector3 z = TranslateSketch(&depth, &offset, &target, EXTRUDE_ask_section(parms));
+        tag_t direction = NULL_TAG;
+        EXTRUDE_SHEET_ask_inputs(extrude, &direction, nullptr, nullptr);
+        const double d[3] = {z.x, z.y, z.z};
+        DIRR_set_direction(direction, d);
+        const std::string start = FormatC("%f", offset - depth), end = FormatC("%f", offset + 2 * depth);
+        SHIP_UTILS_update_mswp_parms_limits(start.c_str(), end.c_str(), parms);
+        FREC_mark_out_of_date(extrude);
+    }
+    AssignAttributes(record);
+    return 0;
+}
+
+// --- manufacturing texts -------------------------------------------------------------------
+
+void Cutout2Parms::AssignAttributes(const FEATURE_RECORD* record) {
+    SteelFeatureSpreadsheetParms* sheet = GetSlaveSpreadsheet();
+    FEATURE_RECORD* extrude = GetSlaveExtrudeFrec();
+    if (!record || !sheet || !extrude) return;
+    std::string size, parameters;
+    const bool sketched = sheet->GetSketchTag() != NULL_TAG;
+    if (sketched) {
+        size = sheet->GetSectionType().str();
+        std::vector<UString> names, values;
+        sheet->ReadSpreadsheetProperties(&names, &values);
+        for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
+            if (!parameters.empty()) parameters += ", ";
+            parameters += names[i].str() + " = " + values[i].str();
+        }
+    }
+    const double values[3] = {ValueOf(m_linearOffset1), ValueOf(m_linearOffset2), ValueOf(m_angularDimension)};
+    if (sketched || std::fabs(values[0]) > kZero || std::fabs(values[1]) > kZero || std::fabs(values[2]) > kZero) {
+        static const char* const kLabels[3] = {"PMAN_Steel_Features_cutout_linear_offset1_attr_label",
+                                               "PMAN_Steel_Features_cutout_linear_offset2_attr_label",
+                                               "PMAN_Steel_Features_cutout_angular_dimension_attr_label"};
+        if (!parameters.empty()) parameters += ", ";
+        // Numbers in the C locale, whatever the user's.
+        for (int i = 0; i < 3; ++i) parameters += CustomerDefault(kLabels[i]) + FormatC(" = %5.2f, ", values[i]);
+    }
+    std::vector<SteelSpreadsheetData*> objectAttributes;
+    sheet->GetSpreadsheetObjectAttributes(objectAttributes);
+    const std::string type = CustomerDefault("PMAN_Ship_Feature_Identifier_Cutout");
+    for (tag_t face : FREC_ask_top_faces(extrude)) {
+        if (!face) continue;
+        Attr::SetUserAttribute(face, "", "VUZ_TYPE", Attr::Value(UString(type)));
+        Attr::SetUserAttribute(face, "", "VUZ_PARAMETER", Attr::Value(UString(parameters)));
+        Attr::SetUserAttribute(face, "", "VUZ_SIZE", Attr::Value(UString(size)));
+        for (SteelSpreadsheetData* d : objectAttributes)
+            if (d) Attr::SetUserAttribute(face, "", d->GetPropertyName().str().c_str(), Attr::Value(d->GetPropertyValue()));
+    }
+}
+
+// --- feature operations ----------------------------------------------------------------
+
+void Cutout2Parms::ImplementAskExps(const UString*, const UString*, std::vector<EXP_expression*>& exps,
+                                    std::vector<UString>& descriptions) const {
+    // The label of the angle is spelled as the dialogs have always shown it.
+    const std::pair<EXP_expression*, const char*> all[] = {{m_linearOffset1, "Linear Offset 1"},
+                                                           {m_linearOffset2, "Linear Offset 2"},
+                                                           {m_angularDimension, "Anuglar Dimension"}};
+    for (const auto& e : all) {
+        exps.push_back(e.first);
+        descriptions.emplace_back(e.second);
+    }
+}
+
+void Cutout2Parms::ImplementGetParents(const FEATURE_RECORD* record, int mode, OM::Set* parents) const {
+    if (!parents || !record || !record->GetParms() || record->GetParms()->GetClassId() != Cutout2ParmsClassId) return;
+    AddLineParents(m_line1, parents, record, mode);
+    AddLineParents(m_line2, parents, record, mode);
+    if (m_targetFace) SHIP_add_tag_parents_to_set(OM_ask_object_tag(m_targetFace), parents, record, mode);
+    SHIP_add_tag_parents_to_set(m_coordSystem, parents, record, mode);
+}
+
+void Cutout2Parms::ImplementAskBodyParents(const FEATURE_RECORD*, OM::Set* parents) const {
+    if (!parents || !m_targetFace) return;
+    if (tag_t bref = CM_reference_ask_bref(OM_ask_object_tag(m_targetFace))) parents->Insert(bref);
+}
+
+void Cutout2Parms::ImplementAskUiParents(const FEATURE_RECORD*, int*, CMCP_parent_select_c**) const {}
+
+void Cutout2Parms::ImplementProcessDeleteLinks(const FEATURE_RECORD* record, bool deleting, OM::Set* toDelete,
+                                               bool*) {
+    if (!deleting || !record || !toDelete || !toDelete->Contains(OM_ask_object_tag(record))) return;
+    try {
+        if (FEATURE_RECORD* extrude = GetSlaveExtrudeFrec()) SHIP_STEEL_delete_parent_curves_of_extrude(extrude);
+    } catch (std::exception& caught) {
+        Error::Exception e = Error::Severe::Convert(caught);
+        e.SetLocation(kSource, __LINE__);
+        throw e;
+    }
+}
+
+void Cutout2Parms::ImplementPostUpdate(FEATURE_RECORD* record) { AssignAttributes(record); }
+
+}  // namespace Ship
+}  // namespace Vemo
