@@ -37,6 +37,7 @@
 #include "ship/no/ind/Ship_Intersections_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ShipSection_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_Cutout2Builder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
 #include "vemo/env.h"
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
@@ -53,6 +54,7 @@
 #include "ship/no/ind/Ship_ProfileCutoutParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RemoveSplitBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SplitProfilePlateBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Cutout2Parms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerLimitBuilder_SchemaRegistrant.h"
@@ -272,6 +274,11 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.SteelFeatureSpreadsheetBuilder")
         o = ShipJA::SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100",
                                                                   registrationWorkbook().c_str());
+    if (cls == "Features.ShipDesign.Cutout2Builder") {
+        // Its sketch sub-builder opens the steel-feature registration.
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
+        o = ShipJA::Cutout2BuilderFactory::Create(cm, nullptr);
+    }
     if (cls == "Features.ShipDesign.EndCutBuilder") {
         // Its sketch sub-builders open the steel-feature registration.
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
@@ -334,6 +341,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.Decks") CM_create_frec(cm, Ship::DecksClassId, &record);
     if (cls == "Features.ShipDesign.Plate") CM_create_frec(cm, Ship::PlateParmsClassId, &record);
     if (cls == "Features.ShipDesign.PlateChamfer") CM_create_frec(cm, Ship::PlateChamferClassId, &record);
+    if (cls == "Features.ShipDesign.Cutout2") CM_create_frec(cm, Ship::Cutout2ParmsClassId, &record);
     if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
     if (cls == "Features.ShipDesign.ShipIntersections") CM_create_frec(cm, Ship::IntersectionsClassId, &record);
     if (record) o = record;
