@@ -714,37 +714,3 @@ tag_t CURVE_create_arc(tag_t matrix, const double centre[3], double radius, doub
     return CURVE_create_from_kernel(circle, interval);
 }
 
-tag_t MOD_UI_disp_entity_of_ref(tag_t reference) {
-    if (!reference) return NULL_TAG;
-    if (Modeling::ObjectOfClass(reference, FACE_REFERENCEClassId)) return FACEREF_ask_face(reference);
-    if (Modeling::ObjectOfClass(reference, EDGE_REFERENCEClassId)) return EDGEREF_ask_edge(reference);
-    OM::Object* o = TAG_ask_pointer_of_tag(reference);
-    if (o && o->GetClassId() == BREF_referenceClassId) return BREF_ask_zaneid_of_bref(reference);
-    return NULL_TAG;
-}
-
-FEATURE_RECORD* FREF_ask_frec_of_fref(tag_t faceReference) {
-    tag_t face = FACEREF_ask_face(faceReference);
-    return face ? TOPOL_ask_frec(face) : nullptr;
-}
-
-void SMDF_prepare_body_for_boolean(const FEATURE_RECORD* record, tag_t tool, SMDF_boolean_state_t* state) {
-    if (!record || !state) Modeling::Raise(ERROR_NULL_PTR, "SMDF_prepare_body_for_boolean: no record or state");
-    int type = 0;
-    logical alive = 0;
-    if (tool) QG_ENTITY_is(tool, &alive);
-    if (!alive || QG_BODY_ask_type(tool, &type) != 0 || type != QG_BODY_type_solid)
-        Modeling::Raise(ERROR_INVALID_ARGUMENT, "SMDF_prepare_body_for_boolean: tag %u is no solid kernel body", tool);
-    state->record = OM_ask_object_tag(record);
-    state->tool = tool;
-}
-
-void SMDF_cleanup_after_boolean(const FEATURE_RECORD*, SMDF_boolean_state_t* state) {
-    if (!state) return;
-    logical alive = 0;
-    if (state->tool) QG_ENTITY_is(state->tool, &alive);
-    tag_t tool = state->tool;
-    state->record = NULL_TAG;
-    state->tool = NULL_TAG;
-    if (alive) QG_ENTITY_delete(1, &tool);
-}

@@ -219,30 +219,6 @@ Vemo::FEATURE_RECORD* FREF_ask_frec_of_fref(tag_t reference);
 // a host face its oldest reference (made in the work part when it has
 // none). NULL_TAG for anything else: datum planes are planes, not faces.
 tag_t MOD_UI_ask_fref_of_disp_entity(tag_t entity);
-// The displayed entity a reference stands for now: the face (edge) of a face
-// (edge) reference, the body object of a body reference. NULL_TAG when the
-// reference names nothing now or is no reference.
-tag_t MOD_UI_disp_entity_of_ref(tag_t reference);
-// The record a face reference's face belongs to (TOPOL_ask_frec of its face);
-// null when the reference names no face now.
-FEATURE_RECORD* FREF_ask_frec_of_fref(tag_t faceReference);
-
-// --- Tool bodies of features that cut other bodies ---------------------------------
-// What the host keeps of a tool between preparing it and cleaning up after
-// the boolean that uses it.
-struct SMDF_boolean_state_t {
-    tag_t record = NULL_TAG;  // the feature record whose tool it is
-    tag_t tool = NULL_TAG;    // the kernel tool body
-};
-// Prepares a record's kernel tool body for a boolean: the tool must be a live
-// solid kernel body (ERROR_INVALID_ARGUMENT otherwise, nothing recorded);
-// fills the state. Raises ERROR_NULL_PTR for a null record or state.
-void SMDF_prepare_body_for_boolean(const FEATURE_RECORD* record, tag_t tool, SMDF_boolean_state_t* state);
-// Cleans up after the boolean: a tool the boolean did not consume (it
-// failed, or was never run) is deleted, so that no tool outlives its
-// feature's build; the state is emptied. Nothing for a null or empty state.
-void SMDF_cleanup_after_boolean(const FEATURE_RECORD* record, SMDF_boolean_state_t* state);
-
 // --- Face references of datum planes ----------------------------------------------
 // A face reference in the work part standing for a datum plane, as collectors
 // and selections hold a picked datum plane (it names no face: FACEREF_ask_face

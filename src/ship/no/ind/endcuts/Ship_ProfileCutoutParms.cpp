@@ -29,6 +29,7 @@
 #include "vemo/parent_select.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
+#include "vemo/smdf_boolean.h"
 #include "vemo/update.h"
 
 namespace Vemo {
@@ -199,7 +200,7 @@ int ProfileCutoutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int
 
     const tag_t bref = TargetBref(m_targetObject);
     const tag_t target = bref ? BREF_ask_wqtag_of_bref(bref) : NULL_TAG;
-    SMDF_boolean_state_t state;
+    SMDF_boolean_state_s state;
     std::vector<tag_t> newFaces;
     bool cut = false;
     try {
