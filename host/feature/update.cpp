@@ -130,6 +130,8 @@ void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECOR
     std::unordered_set<tag_t> changed;
     // Builders already sent back to: each is replayed once an update.
     std::unordered_set<tag_t> replayed;
+    // Masters that sent the walk back to their slaves: each does so once.
+    std::unordered_set<tag_t> sentBack;
     FEATURE_RECORD* current = CM_part_get_current_feature(part);
     std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(part);
     for (std::size_t i = 0; i < history.size(); ++i) {
@@ -195,6 +197,21 @@ void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECOR
             } else {
                 rebuilt.push_back(r);
                 noteChanged(r, changed);
+                // A master that comes after its slaves moves them from its
+                // own build: the walk goes back to the first slave it left
+                // out of date, once a master an update, so that the slaves
+                // and what follows them are built as the master now wants.
+                std::size_t back = i;
+                for (FEATURE_RECORD* slave : FREC_ask_slave_features(r)) {
+                    const int at = Feature::HistoryIndex(slave);
+                    if (at >= 0 && static_cast<std::size_t>(at) < back && (slave->GetState() & FREC_STATE_OUT_OF_DATE))
+                        back = static_cast<std::size_t>(at);
+                }
+                if (back < i && sentBack.insert(tag).second) {
+                    history = FREC_ask_all_frecs_of_part(part);
+                    i = back - 1;  // wraps for 0; the loop's increment lands on the slave
+                    continue;
+                }
             }
         }
         if (r == current) break;

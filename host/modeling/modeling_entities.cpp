@@ -600,6 +600,14 @@ void DIRR_set_direction(tag_t dirr, const double direction[3]) {
     OM::OM_set_reals(d, ModelingAccess::dirrAttId, 3, u);
 }
 
+void DIRR_flip_direction(tag_t dirr) {
+    double d[3];
+    if (!DIRR_ask_direction(dirr, d))
+        Modeling::Raise(ERROR_INVALID_ARGUMENT, "DIRR_flip_direction: tag %u is no direction", dirr);
+    const double flipped[3] = {-d[0], -d[1], -d[2]};
+    DIRR_set_direction(dirr, flipped);
+}
+
 bool DIRR_ask_direction(tag_t dirr, double direction[3]) {
     auto* d = static_cast<DIRR*>(Modeling::ObjectOfClass(dirr, DIRRClassId));
     if (!d) return false;

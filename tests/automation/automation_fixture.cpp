@@ -28,6 +28,8 @@
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
@@ -257,6 +259,8 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.FrameBarOutBuilder") o = ShipJA::FrameBarOutBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipContainerBuilder") o = ShipJA::ShipContainerBuilderFactory::Create(part);
     if (cls == "SketchExpressionModifierBuilder") o = ShipJA::SketchExpressionModifierBuilderFactory::Create(part);
+    if (cls == "EndCutBlockBuilder") o = ShipJA::EndCutBlockBuilderFactory::Create(part, nullptr, nullptr);
+    if (cls == "Features.ShipDesign.ShipEndCutBuilder") o = ShipJA::ShipEndCutBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipCoordinatesBuilder") {
         // The builder needs a named grid plane on each axis of the root part.
         PART_part* root = CONTEXT_ask_user_root_part_p();
@@ -343,6 +347,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.PlateChamfer") CM_create_frec(cm, Ship::PlateChamferClassId, &record);
     if (cls == "Features.ShipDesign.Cutout2") CM_create_frec(cm, Ship::Cutout2ParmsClassId, &record);
     if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
+    if (cls == "Features.ShipDesign.ShipEndCut") CM_create_frec(cm, Ship::EndCutClassId, &record);
     if (cls == "Features.ShipDesign.ShipIntersections") CM_create_frec(cm, Ship::IntersectionsClassId, &record);
     if (record) o = record;
     if (cls == "Test.FeatureBuilder") o = ShipTest::FeatureBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);

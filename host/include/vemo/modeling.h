@@ -259,6 +259,9 @@ bool DIRR_ask_origin(tag_t dirr, double origin[3]);
 // for a tag of another class or a direction that follows its points
 // (SO_create_direction_two_points), MODL_ERR_BAD_VECTOR for a zero one.
 void DIRR_set_direction(tag_t dirr, const double direction[3]);
+// Turns a fixed direction object round (logged for undo); raises as
+// DIRR_set_direction does.
+void DIRR_flip_direction(tag_t dirr);
 
 // --- Curves ------------------------------------------------------------------
 // A line of the work part between two positions.

@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/ShipJA_Cutout2Builder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
@@ -182,6 +183,10 @@ int JAX_FEATURE_create_cutout2_builder(tag_t object, tag_t cutout2, tag_t* build
 
 int JAX_FEATURE_create_end_cut_builder(tag_t object, tag_t endCut, tag_t* builder) {
     return CreateFeatureBuilder<ShipJA::EndCutBuilderFactory>(object, endCut, builder);
+}
+
+int JAX_FEATURE_create_ship_end_cut_builder(tag_t object, tag_t shipEndCut, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::ShipEndCutBuilderFactory>(object, shipEndCut, builder);
 }
 
 int JAX_FEATURE_create_main_dimensions_builder(tag_t object, tag_t mainDimensions, tag_t* builder) {

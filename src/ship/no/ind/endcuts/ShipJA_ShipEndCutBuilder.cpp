@@ -1,0 +1,748 @@
+// The older end cut's builder: validation of its selections, the commit that
+// writes the end cut and creates or edits its slaves, and the preview.
+#include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_placement.h"
+#include "ship/no/ind/core/ship_utils_sketch.h"
+#include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/endcuts/Ship_EndCutConversion.h"
+#include "ship/no/ind/rules/ship_library.h"
+#include "ship/no/ind/rules/ship_library_sketch.h"
+#include "vemo/body_topology.h"
+#include "vemo/cformat.h"
+#include "vemo/curve_eval.h"
+#include "vemo/datum.h"
+#include "vemo/display_state.h"
+#include "vemo/datum_csys.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/exp_comment.h"
+#include "vemo/exp_formula.h"
+#include "vemo/extrude_sheet.h"
+#include "vemo/face_features.h"
+#include "vemo/face_label.h"
+#include "vemo/feature.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/kernel.h"
+#include "vemo/known_errors.h"
+#include "vemo/modeling.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/occurrence.h"
+#include "vemo/om_host.h"
+#include "vemo/om_undo.h"
+#include "vemo/part.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+using Vemo::Ship::EndCut;
+
+// The offset face of a face at a distance, created (tag 0) or edited (the
+// feature's tag): 0 and the feature's tag, or the failure's code.
+int SHIP_END_CUT_update_offset_face_feature(tag_t face, double distance, tag_t* feature);
+// Whether the divide of an end cut must be flipped: from the edge's far end
+// seen from the coordinate system, else the divide datum's reversal.
+bool SHIP_END_CUT_ask_divide_flip(tag_t csysFeature, tag_t divideDatum, tag_t edge);
+// The offset-face preview bodies of a face at a distance (new kernel bodies
+// the caller deletes): 0, or the failure's code with none.
+int SHIP_END_CUT_preview_offset_face(tag_t face, double distance, Vemo::ModlFeatureJA::OffsetFaceBuilder* builder,
+                                     int* count, tag_t** bodies);
+
+namespace Vemo {
+namespace ShipJA {
+
+namespace {
+
+const char kSource[] = "src/ship/no/ind/ShipJA_ShipEndCutBuilder";
+enum { ERR_TAPER_OFFSET = 3685405 };
+
+tag_t selected(const SELECT_OBJECT* s) { return s ? s->GetValue() : NULL_TAG; }
+FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
+std::string formatted(double v) { return FormatC("%f", v); }
+tag_t workPartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
+
+bool kernelAlive(tag_t entity) {
+    logical is = false;
+    return entity && QG_ENTITY_is(entity, &is) == 0 && is;
+}
+bool hasKernelGeometry(tag_t faceOrEdge) { return faceOrEdge && kernelAlive(TOPOL_ask_kernel_entity(faceOrEdge)); }
+
+tag_t newSection() {
+    const double distance = MODL_ask_distance_tolerance(), angle = MODL_ask_angle_tolerance();
+    tag_t section = SC_create_section();
+    SC_section_set_tolerances(section, 0.95 * distance, distance, angle);
+    return section;
+}
+
+// The face the cut left where the output curve was swept: the face the
+// extrusion made on which the curve's middle lies (within the distance
+// tolerance); NULL_TAG when none does.
+tag_t lateralFaceOf(FEATURE_RECORD* extrude, tag_t curve) {
+    EVC_p_t evaluator = nullptr;
+    if (EVC_initialize(curve, &evaluator)) return NULL_TAG;
+    double limits[2] = {0, 0}, middle[3] = {0, 0, 0};
+    EVC_ask_curve_limits(evaluator, limits);
+    EVC_evaluate(evaluator, 0, 0.5 * (limits[0] + limits[1]), middle, nullptr);
+    EVC_free(evaluator);
+    const double scale = Ship::Units::PartToKernel();
+    const double at[3] = {middle[0] * scale, middle[1] * scale, middle[2] * scale};
+    tag_t best = NULL_TAG;
+    double nearest = MODL_ask_distance_tolerance() * scale;
+    for (tag_t face : FREC_ask_top_faces(extrude)) {
+        const tag_t kernel = TOPOL_ask_kernel_entity(face);
+        int result = 0;
+        QG_range_1_t range{};
+        if (!kernel || QG_TOPOL_range_vector(kernel, at, nullptr, &result, &range)) continue;
+        if (range.distance <= nearest) {
+            nearest = range.distance;
+            best = face;
+        }
+    }
+    return best;
+}
+
+SC_section* sectionOf(tag_t tag) { return static_cast<SC_section*>(TAG_ask_pointer_of_tag(tag)); }
+
+template <typename B>
+struct Destroyed {
+    B* builder;
+    ~Destroyed() {
+        if (builder) JAX_destroy_builder(builder);
+    }
+};
+
+}  // namespace
+
+char* ShipEndCutBuilder::ask_journal_class_name() const { return SM_string_copy(kJournalClass); }
+
+EndCut* ShipEndCutBuilder::EndCutOf() const {
+    FEATURE_RECORD* record = get_frec();
+    if (!record) record = recordOf(m_newRecord);
+    if (!record || !record->GetParms() || !OM::IsSubClass(record->GetParms()->GetClassId(), Ship::EndCutClassId))
+        ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
+    return static_cast<EndCut*>(record->GetParms());
+}
+
+// --- creation and its data --------------------------------------------------------------
+
+void ShipEndCutBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
+    if (!cm) {
+        PART_part* owner = ask_owning_part();
+        cm = PART_ask_cm_part_of_part_p(owner ? owner : CONTEXT_ask_work_part());
+    }
+    init_feat_builder(cm, record);
+    InitPreviewData(cm);
+    PART_part* owner = ask_owning_part();
+    OM::PartitionScope scope(PART_ask_partition(owner));
+    OM::SetReferencedSubObject(this, m_selectTargetFaceAttId, SELECT_create_object());
+    OM::SetReferencedSubObject(this, m_selectEdgeAttId, SELECT_create_object());
+    OM::SetReferencedSubObject(this, m_selectCSYSFaceAttId, SELECT_create_object());
+    SHIP_LIBRARY_get_default_part_sketches(3);
+    if (record) {
+        ConvertFrecToBuilderData(record);
+        return;
+    }
+    OM::SetReferencedObject(this, m_endCutBlockBuilderAttId, EndCutBlockBuilderFactory::Create(owner, nullptr, nullptr));
+    SetMode(MODE_CREATE);
+}
+
+void ShipEndCutBuilder::InitPreviewData(CM_part* cm) {
+    const double distance = MODL_ask_distance_tolerance(), angle = MODL_ask_angle_tolerance();
+    SetExtrudeBuilder(EXTRUDE_BUILDERFactory::extrude_data(cm, nullptr, distance, angle, 0.95 * distance));
+    SetFirstTimePreview(true);
+    SetOffsetFacePreview(ModlFeatureJA::OffsetFaceBuilder::Create(cm, nullptr));
+    SetPreviewSection(sectionOf(newSection()));
+}
+
+void ShipEndCutBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
+    EndCut* p = static_cast<EndCut*>(record->GetParms());
+    EndCutBlockBuilder* block = EndCutBlockBuilderFactory::Create(ask_owning_part(), p->GetTaperAngle(),
+                                                                   p->GetTaperOffset());
+    OM::SetReferencedObject(this, m_endCutBlockBuilderAttId, block);
+    block->GetSketchBlock()->SetSketchTag(p->SlaveSketchOfFeature());
+    const bool alive = p->TargetFaceAlive() && p->GetPlacementEref() && p->PlacementEdgeAlive();
+    SetMode(alive ? MODE_EDIT : MODE_EDIT_LOST);
+    if (alive) {
+        m_selectEdge->SetValue(p->GetPlacementEdge());
+        m_selectTargetFace->SetValue(p->GetTargetFace());
+    }
+    SetPlacementType(JA_SHIP_END_CUT_BUILDER_CreationMethod_FaceEdge);
+    block->SetTaperType(p->GetTaperType());
+}
+
+void ShipEndCutBuilder::implement_destroy() {
+    if (m_previewSection) {
+        tag_t section = OM_ask_object_tag(m_previewSection);
+        SetPreviewSection(nullptr);
+        SHIP_STEEL_delete_section_and_parent_curves(section);
+    }
+    if (EXTRUDE_BUILDER* extrude = m_extrude) {
+        SetExtrudeBuilder(nullptr);
+        JAX_destroy_builder(extrude);
+    }
+    if (ModlFeatureJA::OffsetFaceBuilder* preview = m_offsetFacePreview) {
+        SetOffsetFacePreview(nullptr);
+        JAX_destroy_builder(preview);
+    }
+    if (EndCutBlockBuilder* block = m_endCutBlockBuilder) {
+        OM::SetReferencedObject(this, m_endCutBlockBuilderAttId, static_cast<OM::Object*>(nullptr));
+        JAX_destroy_builder(block);
+    }
+}
+
+// --- validation ---------------------------------------------------------------------------
+
+int ShipEndCutBuilder::validate_nothrow() {
+    if (GetPlacementType() == JA_SHIP_END_CUT_BUILDER_CreationMethod_SpecifyCSYS) return MODL_ERR_SPECIFY_CSYS;
+    if (GetMode() == MODE_CREATE || GetMode() == MODE_EDIT) {
+        const tag_t face = selected(m_selectTargetFace);
+        if (face && OCC_is_occurrence(face)) {
+            ERROR_note(kSource, __LINE__, MODL_NOTE_OCCURRENCE_SELECTION, nullptr);
+            return MODL_ERR_FACE_NOT_LOADED;
+        }
+        if (!hasKernelGeometry(face)) return MODL_ERR_FACE_NOT_LOADED;
+        const tag_t edge = selected(m_selectEdge);
+        if (edge && OCC_is_occurrence(edge)) {
+            ERROR_note(kSource, __LINE__, MODL_NOTE_OCCURRENCE_SELECTION, nullptr);
+            return MODL_ERR_EDGE_NOT_LOADED;
+        }
+        if (!hasKernelGeometry(edge)) return MODL_ERR_EDGE_NOT_FOUND;
+    }
+    EndCutBlockBuilder* block = m_endCutBlockBuilder;
+    if (block && block->GetTaperType() != EndCut::TAPER_TRIM_AND_EXTEND && block->GetOffset() &&
+        EXP_ask_value_of_exp(block->GetOffset()) < -MODL_ask_distance_tolerance())
+        return ERR_TAPER_OFFSET;
+    return 0;
+}
+
+// --- commit -------------------------------------------------------------------------------
+
+int ShipEndCutBuilder::commit_feature(FEATURE_RECORD** record) {
+    const int mark = CMERR_set_temp_undo_mark();
+    int code = 0;
+    try {
+        FEATURE_RECORD* made = get_frec();
+        if (made) {
+            TransferBuilderDataToFrec();
+            UPDATE_log_object_to_update(OM_ask_object_tag(made));
+        } else {
+            if ((code = CM_create_frec(ask_cm_part(), Ship::EndCutClassId, &made))) ERROR_raise(kSource, __LINE__, code, nullptr);
+            m_newRecord = OM_ask_object_tag(made);
+            char* name = nullptr;
+            EndCutOf()->AskName(&name);
+            FREC_set_name(made, name);
+            SM_free(name);
+            TransferBuilderDataToFrec();
+            code = CM_include_frec(made, true);
+            if (!code) code = CM_apply_frec(made, true);
+            if (!code) {
+                UPDATE_log_object_created(m_newRecord);
+                UPDATE_do_update();
+            }
+        }
+        if (code) {
+            // Nothing of a failed commit stays.
+            m_newRecord = NULL_TAG;
+            CMERR_undo_and_delete_mark(mark);
+            return code;
+        }
+        if (int removal = UNDO_ZAN_delete_to_mark(mark, nullptr))
+            ERROR_raisef(kSource, __LINE__, removal, "Cannot delete to markd %d", mark);
+        if (record) *record = made;
+        m_newRecord = NULL_TAG;
+    } catch (std::exception& caught) {
+        Error::Exception e = Error::Severe::Convert(caught);
+        e.SetLocation(kSource, __LINE__);
+        m_newRecord = NULL_TAG;
+        CMERR_undo_and_delete_mark(mark);
+        if (MSWP_is_known_error(e.askCode())) {
+            e.Acknowledge();
+            return e.askCode();
+        }
+        throw e;
+    }
+    return 0;
+}
+
+void ShipEndCutBuilder::TransferBuilderDataToFrec() {
+    EndCut* p = EndCutOf();
+    EndCutBlockBuilder* block = m_endCutBlockBuilder;
+    // 1. Placement.
+    if (GetPlacementType() == JA_SHIP_END_CUT_BUILDER_CreationMethod_SpecifyCSYS) {
+        p->SetPlacementEdge(NULL_TAG);
+        p->SetTargetFace(selected(m_selectCSYSFace));
+        p->SetCoordSystem(GetCoordSystem());
+    } else if (GetMode() != MODE_EDIT_LOST) {
+        p->SetPlacementEdge(selected(m_selectEdge));
+        p->SetTargetFace(selected(m_selectTargetFace));
+    }
+    // 2. Taper.
+    p->SetTaperAngle(block->GetAngle());
+    p->SetTaperOffset(block->GetOffset());
+    const int storedType = p->GetTaperType();
+    int type = block->GetTaperType();
+    if (type == EndCut::TAPER_TRIM_AND_EXTEND) {
+        EXP_edit_exp(workPartTag(), block->GetOffset(), "0");
+    } else if (std::fabs(EXP_ask_value_of_exp(block->GetOffset())) <= MODL_ask_distance_tolerance()) {
+        type = EndCut::TAPER_TRIM_AND_EXTEND;
+        block->SetTaperType(type);
+    }
+    p->SetTaperType(type);
+    // 3.
+    const bool taperChanged =
+        type != storedType ||
+        (!p->GetSlaveTaper() && std::fabs(EXP_ask_value_of_exp(block->GetAngle())) > MODL_ask_angle_tolerance());
+    // 4. Section and target body.
+    tag_t section = NULL_TAG, target = NULL_TAG;
+    if (FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude())) {
+        section = EXTRUDE_ask_section(EXTRUDE_ask_parms(extrude));
+        int bodyType = 0, booleanType = 0;
+        EXTRUDE_SHEET_ask_boolean(extrude, &bodyType, &booleanType, &target);
+    } else {
+        section = newSection();
+    }
+    // 5.
+    double height = 10, offset = 0, depth = 0;
+    tag_t body = NULL_TAG;
+    Math::Vector3 direction{0, 0, 0};
+    const tag_t oldSketch = p->GetSlaveSketch();
+    std::vector<tag_t> toDelete;
+    toDelete.push_back(UpdateSketch(sectionOf(section), &offset, &height, &depth, &direction, &body));
+    const bool sketchChanged = p->GetSlaveSketch() != oldSketch;
+    // 6.
+    const bool flip = SHIP_END_CUT_ask_divide_flip(p->GetCoordSystem(), p->GetSlaveDivideDatum(), selected(m_selectEdge));
+    const tag_t datumPlane = UpdateDatumPlane(flip);
+    // 7.
+    if (sketchChanged) {
+        toDelete.push_back(UpdateOffsetFace(depth));
+        toDelete.push_back(UpdateExtrude(sectionOf(section), height, offset, direction, body ? body : target));
+    }
+    // 8. A section no extrude uses goes.
+    FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
+    if (!extrude || EXTRUDE_ask_section(EXTRUDE_ask_parms(extrude)) != section)
+        SHIP_STEEL_delete_section_and_parent_curves(section);
+    // 9.
+    if (sketchChanged || taperChanged || GetMode() == MODE_CREATE) {
+        UPDATE_do_update();
+        const tag_t taperFace = GetDraftData();
+        toDelete.push_back(UpdateDivideFace(taperFace, datumPlane));
+        UpdateTaper(taperFace, datumPlane, flip);
+    }
+    // 10.
+    for (tag_t t : toDelete)
+        if (t) UPDATE_log_entity_to_delete(t);
+    ResetSlaves();
+    if ((sketchChanged || taperChanged) && GetMode() != MODE_EDIT_LOST) UPDATE_do_update();
+}
+
+tag_t ShipEndCutBuilder::UpdateSketch(SC_section* section, double* offset, double* height, double* depth,
+                                      Math::Vector3* direction, tag_t* body) {
+    EndCut* p = EndCutOf();
+    SketchExpressionModifierBuilder* sketchBlock = m_endCutBlockBuilder->GetSketchBlock();
+    const tag_t librarySketch = sketchBlock->GetSketchTag();
+    if (!librarySketch) {
+        // A perpendicular cut.
+        const tag_t old = p->GetSlaveSketch();
+        p->SetSlaveSketch(NULL_TAG);
+        if (p->GetCoordSystem())
+            *direction = Math::Vector3{0, 0, 0};
+        else
+            *direction = p->TranslateSketch(height, offset, body, nullptr, depth);
+        return old;
+    }
+    tag_t old = NULL_TAG;
+    if (p->GetSlaveSketch() && SKETCH_ask_sketch_of_feature(p->GetSlaveSketch()) == librarySketch) {
+        sketchBlock->UpdateSketch();
+    } else {
+        old = p->GetSlaveSketch();
+        p->SetSlaveSketch(sketchBlock->CopySketch());
+    }
+    SHIP_LIBRARY_show_sketch_expressions(recordOf(p->GetSlaveSketch()));
+    if (!p->GetRefExpression()) {
+        const UNIT_unit* length = UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH);
+        p->SetRefExpression(EXP_create_sys_exp_with_units_all_errors(ask_owning_part_tag(), formatted(10).c_str(), length));
+    }
+    if (GetMode() == MODE_EDIT_LOST) {
+        *direction = p->TranslateSketchInEdit(section, depth);
+        const tag_t bref = p->GetTargetFref() ? CM_reference_ask_bref(OM_ask_object_tag(p->GetTargetFref())) : NULL_TAG;
+        *body = bref ? MOD_UI_disp_entity_of_ref(bref) : NULL_TAG;
+    } else {
+        *direction = p->TranslateSketch(height, offset, body, section, depth);
+    }
+    if (EXP_expression* reference = static_cast<EXP_expression*>(TAG_ask_pointer_of_tag(sketchBlock->GetReferenceExp()))) {
+        EXP_set_exp_visibility(reference, true);
+        EXP_set_locked(reference, false);
+        EXP_set_owned(reference, false);
+        EXP_edit_exp(workPartTag(), reference, EXP_ask_name(p->GetRefExpression()));
+        EXP_set_comment(reference, "REF");
+        EXP_set_exp_visibility(reference, false);
+    }
+    return old;
+}
+
+tag_t ShipEndCutBuilder::UpdateDatumPlane(bool flip) {
+    EndCut* p = EndCutOf();
+    if (!p->GetCoordSystem()) return NULL_TAG;
+    CONSTR_MNGMT_data_s data;
+    SHIP_END_CUT_offset_plane_data(p->GetCoordSystem(), p->GetTaperOffset(), flip, &data);
+    if (tag_t divide = p->GetSlaveDivideDatum()) {
+        if (int code = DATUM_CONSTR_replace_constraint_data(divide, &data)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        return DATUM_CONSTR_ask_plane(divide);
+    }
+    double point[3], matrix[9];
+    if (int code = CONSTR_MNGMT_plane_evaluate(&data, point, matrix)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    const tag_t plane = DPLANE_create_doubles(point, matrix);
+    p->SetSlaveDivideDatum(DATUM_CONSTR_plane_create_feature(plane, &data));
+    return plane;
+}
+
+tag_t ShipEndCutBuilder::UpdateOffsetFace(double depth) {
+    EndCut* p = EndCutOf();
+    if (!p->GetSlaveSketch()) {
+        const tag_t old = p->GetSlaveOffsetFace();
+        p->SetSlaveOffsetFace(NULL_TAG);
+        return old;
+    }
+    tag_t feature = p->GetSlaveOffsetFace();
+    if (int code = SHIP_END_CUT_update_offset_face_feature(p->GetTargetFace(), 2 * depth, &feature))
+        ERROR_raise(kSource, __LINE__, code, nullptr);
+    p->SetSlaveOffsetFace(feature);
+    return NULL_TAG;
+}
+
+tag_t ShipEndCutBuilder::UpdateExtrude(SC_section* section, double height, double offset,
+                                       const Math::Vector3& direction, tag_t body) {
+    EndCut* p = EndCutOf();
+    if (!p->GetSlaveSketch()) {
+        const tag_t old = p->GetSlaveExtrude();
+        p->SetSlaveExtrude(NULL_TAG);
+        return old;
+    }
+    FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
+    if (!extrude) {
+        const std::string start = formatted(offset - 2 * height), end = formatted(offset + 2 * height);
+        const double origin[3] = {0, 0, 0}, along[3] = {direction.x, direction.y, direction.z};
+        EXTRUDE_SHEET_inputs_s in;
+        in.section = OM_ask_object_tag(section);
+        in.startText = start.c_str();
+        in.endText = end.c_str();
+        in.distanceTolerance = MODL_ask_distance_tolerance();
+        in.angleTolerance = MODL_ask_angle_tolerance();
+        in.chainingTolerance = 0.95 * in.distanceTolerance;
+        in.bodyType = EXTRUDE_BODY_SOLID;
+        in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
+        in.target = body;
+        try {
+            in.directionObject = DIRR_create_doubles(origin, along);
+            extrude = EXTRUDE_SHEET_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
+        } catch (Error::Exception& e) {
+            const int code = e.askCode();
+            e.Acknowledge();
+            ERROR_raise(kSource, __LINE__, code, "Failed to create end cut slave extrude feature");
+        }
+        p->SetSlaveExtrude(OM_ask_object_tag(extrude));
+        return NULL_TAG;
+    }
+    try {
+        if (body) EXTRUDE_SHEET_set_target(extrude, body);
+        UPDATE_log_entity_changed(OM_ask_object_tag(extrude));
+    } catch (Error::Exception& e) {
+        const int code = e.askCode();
+        e.Acknowledge();
+        ERROR_raise(kSource, __LINE__, code, "Failed to create end cut slave extrude feature");
+    }
+    return NULL_TAG;
+}
+
+tag_t ShipEndCutBuilder::GetDraftData() {
+    EndCut* p = EndCutOf();
+    if (!p->GetSlaveSketch()) return p->GetTargetFref() ? OM_ask_object_tag(p->GetTargetFref()) : NULL_TAG;
+    tag_t curve = NULL_TAG;
+    if (!SHIP_UTILS_get_sketch_taper_curve(p->SlaveSketchOfFeature(), &curve)) return NULL_TAG;
+    FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
+    if (!extrude || !p->GetCoordSystem()) return NULL_TAG;
+    const tag_t section = EXTRUDE_ask_section(EXTRUDE_ask_parms(extrude));
+    const tag_t csys = DATUM_CSYS__ask_feature_components(p->GetCoordSystem()).at(DATUM_CSYS_COMPONENT_CSYS);
+    const tag_t output = SHIP_LIBRARY_get_translated_output_curve(curve, section, csys);
+    if (!output) return NULL_TAG;
+    const tag_t face = lateralFaceOf(extrude, output);
+    return face ? MOD_UI_ask_fref_of_disp_entity(face) : NULL_TAG;
+}
+
+tag_t ShipEndCutBuilder::UpdateDivideFace(tag_t faceReference, tag_t datumPlane) {
+    EndCut* p = EndCutOf();
+    if (p->GetTaperType() == EndCut::TAPER_TRIM_AND_EXTEND) {
+        const tag_t old = p->GetSlaveDivideFace();
+        p->SetSlaveDivideFace(NULL_TAG);
+        return old;
+    }
+    FEATURE_RECORD* divide = recordOf(p->GetSlaveDivideFace());
+    double start[3], end[3];
+    // A divide by a line (of a converted part) keeps its own line.
+    if (divide && CURVE_ask_line_ends(DIVIDE_FACE_ask(divide).tool, start, end)) return NULL_TAG;
+    CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    Destroyed<DIVIDEFACE_BUILDER> b{divide ? DIVIDEFACE_BUILDERFactory::edit_divideface_data(cm, divide)
+                                           : DIVIDEFACE_BUILDERFactory::divideface_data(cm)};
+    if (!divide) b.builder->SetDividingObject(datumPlane);
+    const tag_t target = p->GetTargetFace();
+    tag_t face = faceReference ? FACEREF_ask_face(faceReference) : NULL_TAG;
+    if (!face) face = target;
+    const bool later = !hasKernelGeometry(face);
+    b.builder->SetTolerance(MODL_ask_distance_tolerance());
+    const tag_t collector = b.builder->GetFaceCollector();
+    SC_collector_reset(collector);
+    SC_add_faces_rule(collector, {later ? target : face});
+    FEATURE_RECORD* made = divide;
+    if (int code = b.builder->commit_feature(&made)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (later) {
+        SC_collector_reset(collector);
+        SC_add_faces_rule(collector, {face});
+        if (int code = b.builder->commit_feature(&made)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    }
+    p->SetSlaveDivideFace(OM_ask_object_tag(made));
+    return NULL_TAG;
+}
+
+void ShipEndCutBuilder::UpdateTaper(tag_t faceReference, tag_t datumPlane, bool flip) {
+    EndCut* p = EndCutOf();
+    FEATURE_RECORD* taper = recordOf(p->GetSlaveTaper());
+    CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    Destroyed<DRAFT_BUILDER> b{DRAFT_BUILDERFactory::object(cm, taper)};
+    const int type = p->GetTaperType();
+    EXP_expression* oldAngle = taper ? TAPER_ask(taper).angle : nullptr;
+    if (type == EndCut::TAPER_TRIM_AND_EXTEND) {
+        b.builder->SetType(TAPER_TYPE_FACES);
+        b.builder->SetStationaryReference(datumPlane);
+        const tag_t set = b.builder->GetFaceSet();
+        SC_collector_reset(set);
+        const tag_t face = faceReference ? FACEREF_ask_face(faceReference) : NULL_TAG;
+        if (face) SC_add_faces_rule(set, {face});
+    } else {
+        b.builder->SetType(TAPER_TYPE_EDGES);
+        const tag_t set = b.builder->GetEdgeSet();
+        SC_collector_reset(set);
+        FEATURE_RECORD* divide = recordOf(p->GetSlaveDivideFace());
+        if (divide) SC_add_edges_rule(set, DIVIDE_FACE_ask_new_edges(divide));
+    }
+    const std::string name = EXP_ask_name(p->GetTaperAngle());
+    const std::string formula = type == EndCut::TAPER_EXTEND ? "-" + name : name;
+    b.builder->SetAngle(EXP_create_sys_exp_with_units_all_errors(
+        ask_owning_part_tag(), formula.c_str(), UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_ANGLE)));
+    if (datumPlane) {
+        double normal[3];
+        DPLANE_ask_direction(datumPlane, normal);
+        const bool reversed = type == EndCut::TAPER_EXTEND ? !flip : flip;
+        if (reversed)
+            for (double& c : normal) c = -c;
+        b.builder->SetDirection(DIRR_create(normal));
+    }
+    FEATURE_RECORD* made = taper;
+    if (int code = b.builder->commit_feature(&made)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    p->SetSlaveTaper(OM_ask_object_tag(made));
+    if (oldAngle && oldAngle != TAPER_ask(made).angle && OM::OM_ask_holders(OM_ask_object_tag(oldAngle)).empty())
+        UPDATE_log_entity_to_delete(OM_ask_object_tag(oldAngle));
+    if (type == EndCut::TAPER_TRIM_AND_EXTEND && GetMode() == MODE_EDIT_LOST) UPDATE_do_update();
+}
+
+void ShipEndCutBuilder::ResetSlaves() {
+    EndCut* p = EndCutOf();
+    FEATURE_RECORD* record = p->AskOwningRecord();
+    for (FEATURE_RECORD* slave : FREC_ask_slave_features(record)) FREC_release_slave_feature(record, slave);
+    struct Slave {
+        tag_t tag;
+        bool shown, datum, feature, third;
+    } slaves[] = {{p->GetCoordSystem(), false, true, false, true},       {p->GetSlaveSketch(), true, true, false, false},
+                  {p->GetSlaveDivideDatum(), false, true, false, false}, {p->GetSlaveOffsetFace(), false, false, false, false},
+                  {p->GetSlaveExtrude(), false, false, false, false},    {p->GetSlaveDivideFace(), false, false, true, false},
+                  {p->GetSlaveTaper(), false, false, true, false}};
+    for (const Slave& s : slaves) {
+        FEATURE_RECORD* slave = recordOf(s.tag);
+        if (!slave) continue;
+        FREC_add_slave_feature(record, slave, true);
+        FREC_set_slave_setting(slave, 1, s.shown);
+        FREC_set_slave_setting(slave, 2, false);
+        if (s.third) FREC_set_slave_setting(slave, 3, false);
+        if (s.datum) FREC_set_datum_mark(slave, true);
+        if (s.feature) FREC_set_feature_mark(slave, true);
+    }
+}
+
+// --- preview ------------------------------------------------------------------------------
+
+void ShipEndCutBuilder::UpdateExtrudeBuilderLimits(double height, double offset) {
+    if (!m_extrude) return;
+    m_extrude->SetStartLimit(formatted(offset - 2 * height).c_str());
+    m_extrude->SetEndLimit(formatted(offset + 2 * height).c_str());
+}
+
+void ShipEndCutBuilder::MakePreview(std::vector<tag_t>* extrudeBodies, std::vector<tag_t>* offsetBodies) {
+    Math::Vector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    Math::Point3 origin;
+    double thickness = 10, offset = 0;
+    tag_t body = NULL_TAG;
+    const bool byCsys = GetPlacementType() == JA_SHIP_END_CUT_BUILDER_CreationMethod_SpecifyCSYS;
+    const tag_t face = selected(byCsys ? m_selectCSYSFace : m_selectTargetFace);
+    if (byCsys)
+        SHIP_END_CUT_find_sketch_translation_specify_csys(GetCoordSystem(), face, &x, &y, &z, &origin, &thickness,
+                                                          &offset, &body);
+    else
+        SHIP_END_CUT_find_sketch_translation_face_and_edge(face, selected(m_selectEdge), true, &x, &y, &z, &origin,
+                                                           &thickness, &offset, &body);
+    double height = 0, depth = 0;
+    SHIP_END_CUT_find_face_height(face, x, y, z, origin, &height, &depth);
+    thickness = height;
+    SketchExpressionModifierBuilder* sketchBlock = m_endCutBlockBuilder->GetSketchBlock();
+    if (auto* reference = static_cast<EXP_expression*>(TAG_ask_pointer_of_tag(sketchBlock->GetReferenceExp()))) {
+        EXP_edit_exp(workPartTag(), reference, formatted(depth).c_str());
+        EXP_set_comment(reference, "REF");
+    }
+    const tag_t sketch = sketchBlock->GetSketchTag();
+    if (!sketch) return;
+    sketchBlock->UpdateSketch();
+    double minU = 0, maxU = 0, minV = 0, maxV = 0;
+    SHIP_LIBRARY_get_sketch_dimensions(sketch, &minU, &maxU, &minV, &maxV);
+    const double tol = MODL_ask_distance_tolerance();
+    if (-2 * depth - tol > minU && depth + tol < maxV && m_offsetFacePreview) {
+        int n = 0;
+        tag_t* made = nullptr;
+        if (SHIP_END_CUT_preview_offset_face(face, 2 * depth, m_offsetFacePreview, &n, &made) == 0)
+            offsetBodies->assign(made, made + n);
+        SM_free(made);
+    }
+    const double xs[3] = {x.x, x.y, x.z}, ys[3] = {y.x, y.y, y.z}, zs[3] = {z.x, z.y, z.z};
+    const double os[3] = {origin.x, origin.y, origin.z};
+    const tag_t section = OM_ask_object_tag(m_previewSection);
+    SHIP_STEEL_update_section_with_transformed_sketch_curves(sketch, xs, ys, zs, os, section);
+    m_extrude->SetSection(section);
+    m_extrude->SetDirection(DIRR_create_doubles(os, zs));
+    m_extrude->SetBodyType(EXTRUDE_BODY_SOLID);
+    UpdateExtrudeBuilderLimits(thickness, offset);
+    *extrudeBodies = m_extrude->CreatePreviewBodies();
+}
+
+void ShipEndCutBuilder::PreviewBody(int* count, int** bodies) {
+    if (!count || !bodies) return;
+    *count = 0;
+    *bodies = nullptr;
+    if (!m_extrude) return;
+    std::vector<tag_t> extruded, offset;
+    MakePreview(&extruded, &offset);
+    // Offset bodies show in the profile's colour.
+    const tag_t profile = TOPOL_ask_body(selected(m_selectTargetFace));
+    for (tag_t b : offset) {
+        const tag_t object = TOPOL_ask_object_of_kernel(b);
+        if (!object || !profile) continue;
+        const int before = DISPLAY_ask_color(object), colour = DISPLAY_ask_color(profile);
+        DISPLAY_set_color(object, colour);
+        ERROR_lprintf("\n\nOld Body color: '%i'   New Body color: '%i'\n\n", before, colour);
+    }
+    std::vector<tag_t> made = extruded;
+    made.insert(made.end(), offset.begin(), offset.end());
+    if (GetFirstTimePreview()) {
+        SetFirstTimePreview(false);
+        for (tag_t body : made) {
+            if (tag_t object = TOPOL_ask_object_of_kernel(body)) UPDATE_log_object_to_delete(object);
+            if (kernelAlive(body)) QG_ENTITY_delete(1, &body);
+        }
+        PreviewBody(count, bodies);
+        return;
+    }
+    if (made.empty()) return;
+    *bodies = static_cast<int*>(SM_alloc(made.size() * sizeof(int)));
+    for (std::size_t i = 0; i < made.size(); ++i) (*bodies)[i] = static_cast<int>(made[i]);
+    *count = static_cast<int>(made.size());
+}
+
+}  // namespace ShipJA
+}  // namespace Vemo
+
+// --- free functions of the end cut's slaves ---------------------------------------------------
+
+int SHIP_END_CUT_update_offset_face_feature(tag_t face, double distance, tag_t* feature) {
+    using namespace Vemo;
+    using namespace Vemo::ShipJA;
+    try {
+        FEATURE_RECORD* existing = FREC_ask_frec_of_object(*feature);
+        if (!existing && !hasKernelGeometry(face))
+            ERROR_raise(kSource, __LINE__, MODL_ERR_OFFSET_FACE_GEOMETRY,
+                        "The face to be offset does not have lithon geometry.");
+        PART_part* part = face ? PART_ask_part_of_object(face) : CONTEXT_ask_work_part();
+        ShipJA::Destroyed<ModlFeatureJA::OffsetFaceBuilder> b{
+            ModlFeatureJA::OffsetFaceBuilder::Create(PART_ask_cm_part_of_part_p(part), existing)};
+        const tag_t collector = b.builder->GetFaceCollector();
+        SC_collector_reset(collector);
+        SC_add_faces_rule(collector, {face});
+        EXP_edit_exp(OM_ask_object_tag(part), b.builder->GetDistance(), formatted(distance).c_str());
+        if (b.builder->validate_nothrow() == 0) {
+            FEATURE_RECORD* made = existing;
+            if (int code = b.builder->commit_feature(&made)) ERROR_raise(kSource, __LINE__, code, nullptr);
+            *feature = OM_ask_object_tag(made);
+        }
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        return e.askCode();
+    }
+    return 0;
+}
+
+bool SHIP_END_CUT_ask_divide_flip(tag_t csysFeature, tag_t divideDatum, tag_t edge) {
+    using namespace Vemo;
+    using namespace Vemo::ShipJA;
+    double o[3], m[9];
+    if (csysFeature && edge && DATUM_CSYS_ask_placement(csysFeature, o, m)) {
+        double first[3], second[3];
+        tag_t vertices[2] = {NULL_TAG, NULL_TAG}, points[2] = {NULL_TAG, NULL_TAG};
+        const tag_t kernelEdge = TOPOL_ask_kernel_entity(edge);
+        if (!kernelEdge || QG_EDGE_ask_vertices(kernelEdge, vertices) || !vertices[0]) return false;
+        if (!vertices[1]) vertices[1] = vertices[0];
+        QG_VERTEX_ask_point(vertices[0], &points[0]);
+        QG_VERTEX_ask_point(vertices[1], &points[1]);
+        QG_POINT_ask(points[0], first);
+        QG_POINT_ask(points[1], second);
+        const double scale = Ship::Units::PartToKernel();
+        const double origin[3] = {o[0] * scale, o[1] * scale, o[2] * scale};
+        auto dist = [&](const double* q) {
+            return std::sqrt((q[0] - origin[0]) * (q[0] - origin[0]) + (q[1] - origin[1]) * (q[1] - origin[1]) +
+                             (q[2] - origin[2]) * (q[2] - origin[2]));
+        };
+        const double* far = dist(second) > dist(first) + 1e-10 ? second : first;
+        double v[3] = {far[0] - origin[0], far[1] - origin[1], far[2] - origin[2]};
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (length <= 1e-7) return false;
+        return (v[0] * m[6] + v[1] * m[7] + v[2] * m[8]) / length < -1e-10;
+    }
+    if (divideDatum) {
+        CONSTR_MNGMT_data_s data;
+        CONSTR_MNGMT_init_data(&data);
+        if (DATUM_CONSTR_get_constraint_data(divideDatum, &data) == 0) return data.reversed;
+    }
+    return false;
+}
+
+int SHIP_END_CUT_preview_offset_face(tag_t face, double distance, Vemo::ModlFeatureJA::OffsetFaceBuilder* builder,
+                                     int* count, tag_t** bodies) {
+    using namespace Vemo;
+    using namespace Vemo::ShipJA;
+    *count = 0;
+    *bodies = nullptr;
+    try {
+        PART_part* part = face ? PART_ask_part_of_object(face) : CONTEXT_ask_work_part();
+        const tag_t collector = builder->GetFaceCollector();
+        SC_collector_reset(collector);
+        SC_add_faces_rule(collector, {face});
+        EXP_edit_exp(OM_ask_object_tag(part), builder->GetDistance(), formatted(distance).c_str());
+        const int code = builder->PreviewBody(count, bodies);
+        SC_collector_reset(collector);
+        return code;
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, __LINE__);
+        return e.askCode();
+    }
+}

@@ -1,0 +1,308 @@
+// The conversion functions the older features share (see the header).
+#include "ship/no/ind/endcuts/Ship_EndCutConversion.h"
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
+#include "ship/no/ind/core/Ship_ConvertFeatures.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_sketch.h"
+#include "ship/no/ind/rules/shipzr_child_rules.h"
+#include "ship/no/ind/rules/ship_library.h"
+#include "ship/no/ind/rules/shipzr_utils.h"
+#include "vemo/datum_csys.h"
+#include "vemo/cformat.h"
+#include "vemo/error.h"
+#include "vemo/exp_comment.h"
+#include "vemo/exp_zr.h"
+#include "vemo/extrude.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/klink.h"
+#include "vemo/modeling.h"
+#include "vemo/sketch_expressions.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+#include "vemo/feature.h"
+#include "vemo/part.h"
+#include "vemo/rule.h"
+#include "vemo/rule_value.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/text.h"
+#include "vemo/ustring.h"
+
+using namespace Vemo;
+
+namespace {
+
+bool coordinates(const ZRK_value_s* v, double out[3]) {
+    if (!v) return false;
+    const int kind = strip_owner(v->kind);
+    if ((kind != ZRK_KIND_POINT && kind != ZRK_KIND_VECTOR) || !v->payload.coords) return false;
+    for (int i = 0; i < 3; ++i) out[i] = v->payload.coords[i];
+    return true;
+}
+
+}  // namespace
+
+tag_t SHIP_CONVERSION_find_library_sketch(const char* name, int libraryKind, const char* featureSetName) {
+    SHIP_LIBRARY_get_default_part_sketches(libraryKind);
+    PART_part* work = CONTEXT_ask_work_part();
+    FEATURE_RECORD* set = work && featureSetName
+                              ? FREC_ask_frec_from_name(PART_ask_cm_part_of_part_p(work), featureSetName)
+                              : nullptr;
+    if (!set || !name) return NULL_TAG;
+    for (FEATURE_RECORD* member : FSET_ask_group_members(set)) {
+        const tag_t feature = OM_ask_object_tag(member);
+        const tag_t sketch = SKETCH_ask_sketch_of_feature(feature);
+        if (!sketch || sketch == feature) continue;
+        if (SHIP_UTILS_zantag_has_attribute_value(feature, "MK_TYPE", "COPY")) continue;
+        UString sketchName;
+        if (Ship::SHIP_UTILS_GetAttributeValue(feature, "SKETCH_NAME", &sketchName) &&
+            std::strcmp(sketchName.utf8_str(), name) == 0)
+            return sketch;
+    }
+    return NULL_TAG;
+}
+
+tag_t SHIP_CONVERSION_create_datum_csys(const double origin[3], const double x[3], const double y[3]) {
+    tag_t xform = XFORM_create_doubles(origin, x, y, 1.0);
+    return DATUM_CSYS_create_feature(CSYSTEM_xform_create(xform));
+}
+
+void SHIP_END_CUT_offset_plane_data(tag_t csysFeature, EXP_expression* offset, bool reversed,
+                                    CONSTR_MNGMT_data_s* data) {
+    const tag_t plane = DATUM_CSYS__ask_feature_components(csysFeature).at(DATUM_CSYS_COMPONENT_XY_PLANE);
+    CONSTR_MNGMT_init_data(data);
+    CONSTR_MNGMT_constraint_s constraint;
+    constraint.kind = CONSTR_KIND_DISTANCE;
+    constraint.subkind = CONSTR_SUBKIND_FACE;
+    constraint.reference = DATUM_CSYS_ask_fref_of_dplane(csysFeature, plane);
+    constraint.expression = offset ? OM_ask_object_tag(offset) : NULL_TAG;
+    // The formula is taken whole, however long.
+    if (offset) constraint.formula = EXP_ask_rhs(offset);
+    data->constraints.push_back(constraint);
+    data->planeKind = CONSTR_PLANE_KIND_OFFSET;
+    data->planeSubkind = CONSTR_PLANE_SUBKIND_OFFSET;
+    data->reversed = reversed;
+}
+
+tag_t SHIP_CONVERSION_create_angled_datum_plane(tag_t csysFeature, EXP_expression* offset) {
+    CONSTR_MNGMT_data_s data;
+    SHIP_END_CUT_offset_plane_data(csysFeature, offset, false, &data);
+    double point[3], matrix[9];
+    if (int code = CONSTR_MNGMT_plane_evaluate(&data, point, matrix)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    return DATUM_CONSTR_plane_create_feature(DPLANE_create_doubles(point, matrix), &data);
+}
+
+int SHIP_CONVERSION_ask_rule_csys(const char* rule, double origin[3], double x[3], double y[3]) {
+    TEXT_p_t text = TEXT_create(rule ? rule : "");
+    ZRK_value_s* value = nullptr;
+    const int code = SHIPZR_evaluate_rule_to_value(text, &value);
+    TEXT_free(text);
+    if (code) {
+        KBL_clear_error();
+        KBL_free_value(value);
+        return code;
+    }
+    int result = -1;
+    if (value && strip_owner(value->kind) == ZRK_KIND_LIST) {
+        double o[3], xa[3], ya[3];
+        ZRK_list_s* list = value->payload.list;
+        if (coordinates(KBL_list_nth(list, 1), o) && coordinates(KBL_list_nth(list, 2), xa) &&
+            coordinates(KBL_list_nth(list, 3), ya)) {
+            for (int i = 0; i < 3; ++i) {
+                origin[i] = o[i];
+                x[i] = xa[i];
+                y[i] = ya[i];
+            }
+            result = 0;
+        }
+    }
+    KBL_free_value(value);
+    return result;
+}
+
+// --- the older end cut from a rule-language end cut ----------------------------------------
+
+namespace Vemo {
+namespace Ship {
+
+namespace {
+
+const char kSource[] = "src/ship/no/ind/Ship_EndCutConversion";
+
+std::string rule(const char* format, const std::string& chain) {
+    return std::string(format).replace(std::string(format).find("%s"), 2, chain);
+}
+
+tag_t childTag(const char* format, const std::string& chain) {
+    TEXT_p_t text = TEXT_create(rule(format, chain).c_str());
+    const tag_t tag = SHIPZR_ask_child_tag(text);
+    TEXT_free(text);
+    return tag;
+}
+
+int ruleInteger(const char* format, const std::string& chain) {
+    TEXT_p_t text = TEXT_create(rule(format, chain).c_str());
+    int value = 0;
+    SHIPZR_ask_zr_integer(text, &value);
+    TEXT_free(text);
+    return value;
+}
+
+std::string ruleString(const char* format, const std::string& chain) {
+    TEXT_p_t text = TEXT_create(rule(format, chain).c_str());
+    char* value = nullptr;
+    SHIPZR_ask_zr_string(text, &value);
+    TEXT_free(text);
+    std::string out = value ? value : "";
+    SM_free(value);
+    return out;
+}
+
+FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
+
+// The stored sketch values: each pair's value goes into every expression of
+// the sketch with the pair's comment.
+void applyStoredValues(tag_t sketch, const std::string& chain) {
+    const int n = ruleInteger("%snStartEndCutExps:", chain);
+    TEXT_p_t pairs = TEXT_create(rule("%sstartEndCutExps:", chain).c_str());
+    const tag_t work = OM_ask_object_tag(CONTEXT_ask_work_part());
+    const std::vector<EXP_expression*> exps = SKET_ask_exps_of_sketch(sketch);
+    for (int i = 0; i < n; ++i) {
+        UString comment;
+        SHIPZR_ask_zr_string_list_in_list(pairs, i, 0, comment);
+        const double value = SHIPZR_ask_zr_double_list_in_list(pairs, i, 1);
+        for (EXP_expression* e : exps) {
+            const std::string own = ExpZr::ExtractComment(e).str();
+            if (own.empty() || own != comment.str()) continue;
+            EXP_set_exp_visibility(e, true);
+            // The value is written with the comment, which the formula carries.
+            EXP_edit_exp(work, e, (FormatC("%f", value) + " // " + own).c_str());
+            EXP_set_comment(e, own.c_str());
+        }
+    }
+    TEXT_free(pairs);
+}
+
+// Releases the master's slaves; those not kept are logged for deletion.
+void releaseSlaves(FEATURE_RECORD* master, const std::set<tag_t>& keep) {
+    if (!master) return;
+    for (FEATURE_RECORD* slave : FREC_ask_slave_features(master)) {
+        FREC_release_slave_feature(master, slave);
+        if (!keep.count(OM_ask_object_tag(slave))) UPDATE_log_object_to_delete(OM_ask_object_tag(slave));
+    }
+}
+
+}  // namespace
+
+void EndCut::ConvertZrParms() {
+    FEATURE_RECORD* owner = AskOwningRecord();
+    if (!owner) return;
+    const char* full = SHIPZR_get_object_full_rule_name(OM_ask_object_tag(owner));
+    char* name = SHIPZR_get_object_rule_name(OM_ask_object_tag(owner));
+    const std::string chain = full ? full : "";
+    const std::string instance = name ? name : "";
+    SM_free(name);
+
+    // 2, 3: the target face and placement edge.
+    const tag_t face = childTag("%sface:", chain);
+    const tag_t faceRef = face && FACEREF_ask_face(face) ? face : (face ? MOD_UI_ask_fref_of_disp_entity(face) : NULL_TAG);
+    SetTargetFref(faceRef ? static_cast<FACE_REFERENCE*>(TAG_ask_pointer_of_tag(faceRef)) : nullptr);
+    const tag_t edge = childTag("%sedge:", chain);
+    const tag_t edgeRef = edge && EDGEREF_ask_edge(edge) ? edge : (edge ? MOD_UI_ask_ref_of_disp_entity(edge) : NULL_TAG);
+    SetPlacementEref(edgeRef && EDGEREF_ask_edge(edgeRef) ? static_cast<EDGE_REFERENCE*>(TAG_ask_pointer_of_tag(edgeRef))
+                                                          : nullptr);
+    // 4: the coordinate system from the stored frame.
+    double origin[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    SHIP_CONVERSION_ask_rule_csys(rule("%sstoredsketchcsys:", chain).c_str(), origin, x, y);
+    const tag_t csys = SHIP_CONVERSION_create_datum_csys(origin, x, y);
+    // 5: the taper expressions and the divide datum.
+    EXP_expression* taperOffset = SHIPZR_ask_zr_expression(instance.c_str(), "StartTaperOffset");
+    EXP_expression* taperAngle = SHIPZR_ask_zr_expression(instance.c_str(), "StartTaperAngle");
+    const tag_t divideDatum = SHIP_CONVERSION_create_angled_datum_plane(csys, taperOffset);
+    // 6: the sketch.
+    tag_t sketchFeature = NULL_TAG;
+    const std::string sketchName = ruleString("%ssketchName:", chain);
+    const tag_t library = SHIP_CONVERSION_find_library_sketch(sketchName.c_str(), 3, "RAREVIRE_ENDCUT_LIB");
+    if (library) {
+        sketchFeature = CopySketchForConversion(library);
+        applyStoredValues(SKETCH_ask_sketch_of_feature(sketchFeature), chain);
+    }
+    // 7: the extrude, its section rebuilt from the copy in the frame.
+    tag_t extrude = childTag("%snewStartEndCut:extrude:", chain);
+    if (!extrude) extrude = childTag("%sstartEndCut:", chain);
+    if (FEATURE_RECORD* e = recordOf(extrude); e && sketchFeature) {
+        const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+        if (EXTRUDE_parms* parms = EXTRUDE_ask_parms(e))
+            SHIP_STEEL_update_legacy_section_with_transformed_sketch_curves(
+                SKETCH_ask_sketch_of_feature(sketchFeature), x, y, z, origin, EXTRUDE_ask_section(parms));
+    }
+    // 8, 9: the other slaves and what is kept.
+    const tag_t offsetFace = childTag("%snewStartEndCut:faceOffset:", chain);
+    const tag_t boolean = childTag("%snewStartEndCut:boolean:", chain);
+    const tag_t divideFace = childTag("%snewStartEndCut:splitFaces:", chain);
+    const tag_t taper = childTag("%snewStartEndCut:taper:", chain);
+    const int taperType = ruleInteger("%staperTypeInt:", chain);
+    std::set<tag_t> keep;
+    for (tag_t t : {offsetFace, sketchFeature, extrude, divideFace, taper})
+        if (t) keep.insert(t);
+    if (extrude && boolean) keep.insert(boolean);
+    // 10: the old slaves are released.
+    releaseSlaves(recordOf(childTag("%snewStartEndCut:", chain)), keep);
+    releaseSlaves(owner, keep);
+    // 11: the fields.
+    SetSlaveSketch(sketchFeature);
+    SetCoordSystem(csys);
+    SetSlaveOffsetFace(offsetFace);
+    SetSlaveExtrude(extrude);
+    SetSlaveDivideDatum(divideDatum);
+    SetSlaveDivideFace(divideFace);
+    SetSlaveTaper(taper);
+    SetTaperType(taperType);
+    SetTaperAngle(taperAngle);
+    SetTaperOffset(taperOffset);
+    // 12: the slaves, in order, with their settings.
+    struct Slave {
+        tag_t tag;
+        bool first, third;
+    } slaves[] = {{csys, false, true},        {offsetFace, false, false}, {sketchFeature, true, false},
+                  {extrude, false, false},    {divideDatum, false, false}, {divideFace, false, false},
+                  {taper, false, false}};
+    for (const Slave& s : slaves) {
+        FEATURE_RECORD* slave = recordOf(s.tag);
+        if (!slave) continue;
+        FREC_add_slave_feature(owner, slave, true);
+        FREC_set_slave_setting(slave, 1, s.first);
+        FREC_set_slave_setting(slave, 2, false);
+        if (s.third) FREC_set_slave_setting(slave, 3, false);
+    }
+    if (FEATURE_RECORD* b = recordOf(boolean); b && recordOf(extrude)) {
+        FREC_add_slave_feature(recordOf(extrude), b, true);
+        FREC_set_slave_setting(b, 1, false);
+        FREC_set_slave_setting(b, 2, false);
+    }
+}
+
+void EndCut::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* record, FEATURE_RECORD*) {
+    if (!oldParms || !OM::IsSubClass(oldParms->GetClassId(), ZR_feature_parmsClassId))
+        ERROR_raisef(kSource, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
+                     oldParms ? OM::OM_ask_class_name(oldParms->GetClassId()) : "(none)");
+    FREC_replace_parms(record, this);
+    ConvertZrParms();
+    ShipJA::ShipEndCutBuilder* builder = ShipJA::ShipEndCutBuilderFactory::Create(record->GetPart(), record);
+    try {
+        builder->commit();
+    } catch (...) {
+        JAX_destroy_builder(builder);
+        throw;
+    }
+    UPDATE_log_object_to_delete(OM_ask_object_tag(builder));
+}
+
+}  // namespace Ship
+}  // namespace Vemo

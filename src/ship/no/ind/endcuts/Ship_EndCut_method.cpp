@@ -1,0 +1,382 @@
+// The feature-method callbacks of the older end cut: its slaves follow the
+// profile end on every update, and the faces they make carry the end cut's
+// manufacturing attributes.
+#include "ship/no/ind/endcuts/Ship_EndCut_method.h"
+
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_placement.h"
+#include "ship/no/ind/core/ship_utils_sketch.h"
+#include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/definition/ship_feature_callbacks.h"
+#include "ship/no/ind/rules/ship_library_sketch.h"
+#include "ship/no/ind/rules/shipzr_string_attributes.h"
+#include "ship/no/ind/steel/ship_steel_parents.h"
+#include "vemo/body_topology.h"
+#include "vemo/cformat.h"
+#include "vemo/curve_eval.h"
+#include "vemo/datum.h"
+#include "vemo/datum_csys.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/exp_comment.h"
+#include "vemo/extrude_sheet.h"
+#include "vemo/face_features.h"
+#include "vemo/feature.h"
+#include "vemo/feature_sc.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/om_set.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/sm.h"
+#include "vemo/smart_object.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using Vemo::Math::Point3;
+using Vemo::Math::Vector3;
+using Vemo::Ship::EndCut;
+
+namespace {
+
+const char kSource[] = "src/ship/no/ind/Ship_EndCut_method";
+enum { ERR_TAPER_OFFSET = 3685405 };
+
+// Set until the callbacks are registered.
+bool g_registerPending = true;
+
+// The older features take their parameters as their own class.
+EndCut* parmsOf(FEATURE_RECORD* record) { return static_cast<EndCut*>(record->GetParms()); }
+
+FEATURE_RECORD* recordOf(tag_t tag) { return tag ? FREC_ask_frec_of_object(tag) : nullptr; }
+
+// Delete and process-delete-links hand what they raise back as a code.
+template <typename F>
+int caught(int line, F body) {
+    try {
+        body();
+    } catch (Error::Exception& e) {
+        e.SetLocation(kSource, line);
+        return e.askCode();
+    } catch (std::exception& e) {
+        Error::Exception converted = Error::Severe::Convert(e);
+        converted.SetLocation(kSource, line);
+        return converted.askCode();
+    }
+    return 0;
+}
+
+double distance(const double a[3], const double b[3]) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+std::string formatted(double value) { return FormatC("%f", value); }
+
+// Limits and other values a slave takes are edited as the user would: the
+// host's two protections are let go first.
+void editReleased(EXP_expression* e, tag_t part, const std::string& text) {
+    EXP_set_locked(e, false);
+    EXP_set_owned(e, false);
+    EXP_edit_exp(part, e, text.c_str());
+}
+
+tag_t workPartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
+
+// C2: the coordinate system moves only when the placement moved.
+void followPlacement(EndCut* p) {
+    Vector3 x, y, z;
+    Point3 origin;
+    double thickness = 0, offset = 0;
+    tag_t body = NULL_TAG;
+    SHIP_END_CUT_find_sketch_translation_face_and_edge(p->GetTargetFace(), p->GetPlacementEdge(), false, &x, &y, &z,
+                                                       &origin, &thickness, &offset, &body);
+    double o[3], m[9];
+    if (!DATUM_CSYS_ask_placement(p->GetCoordSystem(), o, m)) return;
+    const double no[3] = {origin.x, origin.y, origin.z}, nx[3] = {x.x, x.y, x.z}, ny[3] = {y.x, y.y, y.z};
+    if (distance(no, o) <= 1e-10 && distance(nx, m) <= 1e-10 && distance(ny, m + 3) <= 1e-10) return;
+    tag_t xform = XFORM_create_doubles(no, nx, ny, 1.0);
+    tag_t csys = CSYSTEM_xform_create(xform);
+    DATUM_CSYS_edit_feature(p->GetCoordSystem(), csys);
+    UPDATE_log_entity_to_delete(csys);
+    UPDATE_log_entity_to_delete(xform);
+}
+
+struct Adjusted {
+    bool ran = false;
+    tag_t body = NULL_TAG;
+    double depth = 0;
+};
+
+// C3 for an extrusion of the host: it follows the section, direction and
+// limits of the placement.
+Adjusted adjustExtrude(EndCut* p, FEATURE_RECORD* extrude) {
+    Adjusted out;
+    EXTRUDE_parms* parms = EXTRUDE_ask_parms(extrude);
+    auto* section = static_cast<SC_section*>(TAG_ask_pointer_of_tag(EXTRUDE_ask_section(parms)));
+    double height = 0, offset = 0;
+    Vector3 z = p->TranslateSketch(&height, &offset, &out.body, section, &out.depth);
+    out.ran = true;
+    if (FEATURE_RECORD* offsetFace = recordOf(p->GetSlaveOffsetFace())) {
+        if (out.depth > MODL_ask_distance_tolerance()) {
+            EXP_expression* d = OFFSET_FACE_ask(offsetFace).distance;
+            tag_t face = p->GetTargetFace();
+            PART_part* part = face ? PART_ask_part_of_object(face) : CONTEXT_ask_work_part();
+            if (d) editReleased(d, OM_ask_object_tag(part), formatted(2 * out.depth));
+        }
+    }
+    tag_t direction = NULL_TAG;
+    double tolerances[3];
+    EXTRUDE_SHEET_ask_inputs(extrude, &direction, tolerances, nullptr);
+    if (direction) {
+        const double zd[3] = {z.x, z.y, z.z};
+        DIRR_set_direction(direction, zd);
+    }
+    SHIP_UTILS_update_mswp_parms_limits(formatted(offset - 2 * height).c_str(), formatted(offset + 2 * height).c_str(),
+                                        parms);
+    UPDATE_log_entity_changed(OM_ask_object_tag(extrude));
+    return out;
+}
+
+// C4: whether the divide must be flipped, from the moulding face of the body.
+bool divideFlip(EndCut* p, tag_t body) {
+    double o[3], m[9];
+    if (!body || !DATUM_CSYS_ask_placement(p->GetCoordSystem(), o, m)) return false;
+    for (tag_t face : BODY_ask_faces(body)) {
+        if (!SHIP_UTILS_zantag_has_attribute_value(face, "MK_TYPE", "MOLDINGLINE")) continue;
+        tag_t kernelFace = TOPOL_ask_kernel_entity(face);
+        if (!kernelFace) return false;
+        const double scale = Ship::Units::PartToKernel();
+        const double point[3] = {o[0] * scale, o[1] * scale, o[2] * scale};
+        int result = 0;
+        QG_range_1_t range{};
+        if (QG_TOPOL_range_vector(kernelFace, point, nullptr, &result, &range)) return false;
+        tag_t surf = NULL_TAG;
+        logical same = true;
+        QG_FACE_ask_oriented_surf(kernelFace, &surf, &same);
+        double uv[2] = {0, 0}, at[3], normal[3];
+        QG_SURF_parameterise_vector(surf, range.end.vector, uv);
+        QG_SURF_eval_with_normal(surf, uv[0], uv[1], 0, 0, false, at, normal);
+        const double sign = same ? 1.0 : -1.0;
+        const double dot = sign * (normal[0] * m[6] + normal[1] * m[7] + normal[2] * m[8]);
+        return dot > MODL_ask_distance_tolerance();
+    }
+    return false;
+}
+
+// C5: the divide datum faces the way the flip says, and the taper follows.
+void orientDivide(EndCut* p, bool flip) {
+    CONSTR_MNGMT_data_s data;
+    CONSTR_MNGMT_init_data(&data);
+    if (int code = DATUM_CONSTR_get_constraint_data(p->GetSlaveDivideDatum(), &data))
+        ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (data.reversed == flip) return;
+    data.reversed = flip;
+    if (int code = DATUM_CONSTR_replace_constraint_data(p->GetSlaveDivideDatum(), &data))
+        ERROR_raise(kSource, __LINE__, code, nullptr);
+    FEATURE_RECORD* taper = recordOf(p->GetSlaveTaper());
+    if (!taper) return;
+    TAPER_data_s t = TAPER_ask(taper);
+    if (t.direction) DIRR_flip_direction(t.direction);
+    const bool ofEdges = flip ? TAPER_is_taper_of_edges(taper) : p->GetSlaveDivideFace() != NULL_TAG;
+    if (ofEdges) t.flipFace = !t.flipFace;
+    TAPER_edit(taper, t);
+}
+
+// C6: a divide by a line takes the line across the end at the taper offset.
+void moveDivideLine(EndCut* p, bool flip, double depth) {
+    FEATURE_RECORD* divide = recordOf(p->GetSlaveDivideFace());
+    if (!divide || !MODL_is_divide_feature(divide)) return;
+    DIVIDE_FACE_data_s data = DIVIDE_FACE_ask(divide);
+    double start[3], end[3];
+    // Only a divide by a line: the builder's divides follow their datum plane.
+    if (!data.tool || !CURVE_ask_line_ends(data.tool, start, end)) return;
+    double o[3], m[9];
+    if (!DATUM_CSYS_ask_placement(p->GetCoordSystem(), o, m)) return;
+    const double s = flip ? -1.0 : 1.0;
+    const double t = p->GetTaperOffset() ? EXP_ask_value_of_exp(p->GetTaperOffset()) : 0.0;
+    for (int i = 0; i < 3; ++i) {
+        start[i] = o[i] - 2 * depth * m[3 + i] + s * t * m[6 + i];
+        end[i] = o[i] + 2 * depth * m[3 + i] + s * t * m[6 + i];
+    }
+    // The divide keeps its line object, which takes the new ends.
+    CURVE_set_line_start(data.tool, start);
+    CURVE_set_line_end(data.tool, end);
+    UPDATE_log_entity_changed(OM_ask_object_tag(divide));
+}
+
+int EndCut_create_body(FEATURE_RECORD* record, int, int* body) {
+    if (body) *body = 0;
+    EndCut* p = parmsOf(record);
+    // C1: a lost face or edge leaves the slaves as they are.
+    const bool faceAlive = p->TargetFaceAlive();
+    if (p->PlacementEdgeAlive()) {
+        if (faceAlive && p->GetCoordSystem()) followPlacement(p);
+        FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
+        Adjusted adjusted;
+        if (faceAlive && extrude && EXTRUDE_ask_parms(extrude)) adjusted = adjustExtrude(p, extrude);
+        if (adjusted.ran && p->GetSlaveDivideDatum()) {
+            const bool flip = divideFlip(p, adjusted.body);
+            orientDivide(p, flip);
+            moveDivideLine(p, flip, adjusted.depth);
+        }
+    }
+    // C7
+    if (p->GetSlaveDivideFace() && p->GetTaperType() != EndCut::TAPER_TRIM_AND_EXTEND && p->GetTaperOffset() &&
+        EXP_ask_value_of_exp(p->GetTaperOffset()) < 1e-10)
+        ERROR_raise(kSource, __LINE__, ERR_TAPER_OFFSET, "Offset value must be greater than zero.");
+    return 0;
+}
+
+int EndCut_ask_parents(FEATURE_RECORD* record, int mode, OM::Set* parents) {
+    EndCut* p = parmsOf(record);
+    SHIP_add_tag_parents_to_set(p->GetPlacementEref() ? OM_ask_object_tag(p->GetPlacementEref()) : NULL_TAG, parents,
+                                record, mode);
+    SHIP_add_tag_parents_to_set(p->GetTargetFref() ? OM_ask_object_tag(p->GetTargetFref()) : NULL_TAG, parents, record,
+                                mode);
+    return 0;
+}
+
+int EndCut_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
+    if (record && name) *name = TEXT_create("EndCut");
+    return 0;
+}
+
+int EndCut_process_delete_links(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
+    return caught(__LINE__, [&] {
+        if (!deleting || !toDelete || !toDelete->Contains(OM_ask_object_tag(record))) return;
+        SHIP_STEEL_delete_parent_curves_of_extrude(recordOf(parmsOf(record)->GetSlaveExtrude()));
+    });
+}
+
+// The frame's delete: the record's collectors go, and its removable
+// children are logged for deletion.
+int EndCut_delete(FEATURE_RECORD* record) {
+    OM::Set* children = nullptr;
+    const int code = caught(__LINE__, [&] {
+        FREC_delete_sc_of_frec(record);
+        if (int c = FMI_invoke_ask_rm_children(record, &children)) ERROR_raise(kSource, __LINE__, c, nullptr);
+        if (children)
+            for (tag_t child : children->Members()) UPDATE_log_entity_to_delete(child);
+    });
+    if (children) OM::OM_delete_object(children);
+    return code;
+}
+
+int EndCut_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** names, int* count) {
+    EndCut* p = parmsOf(record);
+    const int n = p->GetTaperType() == EndCut::TAPER_TRIM_AND_EXTEND ? 1 : 2;
+    auto* e = static_cast<EXP_expression**>(SM_alloc(n * sizeof(EXP_expression*)));
+    auto* d = static_cast<TEXT_p_t*>(SM_alloc(n * sizeof(TEXT_p_t)));
+    e[0] = p->GetTaperAngle();
+    const char* labels[2] = {"Taper Angle", "Taper Offset"};
+    for (int i = 0; i < n; ++i) {
+        char* label = SM_sprintf("%s", labels[i]);
+        d[i] = TEXT_create(label);
+        SM_free(label);
+    }
+    if (n == 2) e[1] = p->GetTaperOffset();
+    *exps = e;
+    if (names) {
+        *names = d;
+    } else {
+        for (int i = 0; i < n; ++i) TEXT_free(d[i]);
+        SM_free(d);
+    }
+    *count = n;
+    return 0;
+}
+
+// S3: the slave's top faces carry the end cut's attributes.
+void stampTopFaces(tag_t slave, const std::string& text, const std::string& size, const std::string& type) {
+    FEATURE_RECORD* record = recordOf(slave);
+    if (!record) return;
+    for (tag_t face : FREC_ask_top_faces(record)) {
+        if (!TAG_ask_pointer_of_tag(face)) continue;
+        SHIP_UTILS_Set_Attr_Value_No_Update(face, "VUZ_PARAMETER", text.c_str());
+        SHIP_UTILS_Set_Attr_Value_No_Update(face, "VUZ_SIZE", size.c_str());
+        SHIP_UTILS_Set_Attr_Value_No_Update(face, "VUZ_TYPE", type.c_str());
+    }
+}
+
+std::string customerDefault(const char* key) {
+    std::string value;
+    Ship::ReadCustomerDefault(key, &value);
+    return value;
+}
+
+int EndCut_stamp(FEATURE_RECORD* record) {
+    EndCut* p = parmsOf(record);
+    std::string text, size;
+    // S1
+    if (p->GetSlaveSketch()) {
+        char* name = nullptr;
+        SHIPZR_get_string_attribute(SHIP_UTILS_get_sketch_rm_tag(p->GetSlaveSketch()), "SKETCH_NAME", &name);
+        size = name ? name : "";
+        SM_free(name);
+        text = SHIP_LIBRARY_get_sketch_attrib_string(SKETCH_ask_feature(p->SlaveSketchOfFeature())).str();
+    } else {
+        text = customerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value");
+        size = customerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size");
+    }
+    // S2
+    if (p->GetSlaveTaper()) {
+        const double angle = p->GetTaperAngle() ? EXP_ask_value_of_exp(p->GetTaperAngle()) : 0.0;
+        const double offset = p->GetTaperOffset() ? EXP_ask_value_of_exp(p->GetTaperOffset()) : 0.0;
+        text += ", " + customerDefault("PMAN_Steel_Features_end_cut_taper_angle_attr_label") + " = " +
+                FormatC("%5.2f", angle) + ", " + customerDefault("PMAN_Steel_Features_end_cut_taper_offset_attr_label") +
+                " = " + FormatC("%5.2f", offset);
+    }
+    // S4
+    const std::string type = customerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
+    if (p->GetSlaveSketch()) stampTopFaces(p->GetSlaveExtrude(), text, size, type);
+    if (p->GetSlaveTaper()) {
+        stampTopFaces(p->GetSlaveTaper(), text, size, type);
+        stampTopFaces(p->GetSlaveDivideFace(), text, size, type);
+    }
+    return 0;
+}
+
+int EndCut_apply_feature(FEATURE_RECORD* record, int, int, int, OM::Set*) { return EndCut_stamp(record); }
+int EndCut_post_update(FEATURE_RECORD* record) { return EndCut_stamp(record); }
+
+// Parts saved before the coordinate system was listed among the datums get
+// the mark now.
+int EndCut_part_convert(FEATURE_RECORD* record, int) {
+    FEATURE_RECORD* csys = recordOf(parmsOf(record)->GetCoordSystem());
+    if (csys && !FREC_has_datum_mark(csys)) FREC_set_datum_mark(csys, true);
+    return 0;
+}
+
+bool EndCut_should_rollback(FEATURE_RECORD*) { return true; }
+
+}  // namespace
+
+void EndCut_init_method() {
+    if (!g_registerPending) return;
+    const int c = Ship::EndCutClassId;
+    FMI_set_create_body(c, &EndCut_create_body);
+    FMI_set_ask_rm_children(c, &SHIP_FEATURE_ask_rm_children_empty);
+    FMI_set_ask_parents(c, &EndCut_ask_parents);
+    FMI_set_ask_name(c, &EndCut_ask_name);
+    FMI_set_process_delete_links(c, &EndCut_process_delete_links);
+    FMI_set_delete(c, &EndCut_delete);
+    FMI_set_post_update(c, &EndCut_post_update);
+    FMI_set_ask_exps(c, &EndCut_ask_exps);
+    FMI_set_apply_feature(c, &EndCut_apply_feature);
+    FMI_set_part_convert(c, &EndCut_part_convert);
+    FMI_set_should_rollback_to_previous_state(c, &EndCut_should_rollback);
+    FMA_set_apply_when_suppressed(c, false);
+    FMA_set_can_be_suppressed(c, true);
+    FMA_set_without_wq_tag(c, true);
+    FMA_set_use_new_recreate(c, true);
+    FMA_set_can_be_copied(c, false);
+    g_registerPending = false;
+}
