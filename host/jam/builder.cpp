@@ -138,6 +138,13 @@ void JAX_FEAT_BUILDER::init_feat_builder(CM_part* cmPart, FEATURE_RECORD* record
     init_base_builder(cmPart ? CM_ask_part(cmPart) : nullptr);
 }
 
+PART_part* JAX_FEAT_BUILDER::init_feat_builder_in_owning_part(CM_part*& cmPart, FEATURE_RECORD* record) {
+    if (!cmPart)
+        if (PART_part* owner = ask_owning_part()) cmPart = PART_ask_cm_part_of_part_p(owner);
+    init_feat_builder(cmPart, record);
+    return cmPart ? CM_ask_part(cmPart) : ask_owning_part();
+}
+
 JAX_BASE_BUILDER* JAX_ask_builder(void* object) {
     if (!object) ERROR_raise("host/jam/builder", __LINE__, ERROR_NULL_PTR, "null ptr");
     auto* builder = dynamic_cast<JAX_BASE_BUILDER*>(static_cast<OM::Object*>(object));

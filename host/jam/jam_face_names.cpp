@@ -1,7 +1,8 @@
-// Faces and edges of features named the way a journal can find them again
-// in another session: a face by the face label its feature gave it, an edge
-// by the two labelled faces it runs between. Tags name them only in the
-// session that handed them out.
+// Faces, edges and bodies of features named the way a journal can find
+// them again in another session: a face by the face label its feature gave
+// it, an edge by the two labelled faces it runs between, a body by the
+// feature that builds it. Tags name them only in the session that handed
+// them out.
 #include <set>
 
 #include "jam_internal.h"
@@ -106,6 +107,21 @@ bool FacesNamingEdge(tag_t edge, tag_t* faceA, tag_t* faceB) {
     if (shared.size() != 1 || shared.front() != edge) return false;
     *faceA = faces[0];
     *faceB = faces[1];
+    return true;
+}
+
+tag_t FindBodyOfFeature(FEATURE_RECORD* record, const std::string& name) {
+    if (!record) Raise(JAM_ERR_WRONG_CLASS, "%s: the object it names the body of is no feature", name.c_str());
+    const tag_t body = FREC_ask_body(record);
+    if (!body || !TOPOL_ask_kernel_entity(body))
+        Raise(JAM_ERR_UNKNOWN_OBJECT, "%s: the feature builds no body", name.c_str());
+    return body;
+}
+
+bool FeatureNamingBody(tag_t body, FEATURE_RECORD** record) {
+    FEATURE_RECORD* owner = body ? FREC_ask_frec_of_object(body) : nullptr;
+    if (!owner || FREC_ask_body(owner) != body) return false;
+    *record = owner;
     return true;
 }
 

@@ -305,6 +305,11 @@ tag_t FindEdgeBetween(tag_t faceA, tag_t faceB, const std::string& name);
 bool LabelNamingFace(tag_t face, Vemo::FEATURE_RECORD** record, int* number, int* piece);
 // The two faces of the edge when it is the one edge they share.
 bool FacesNamingEdge(tag_t edge, tag_t* faceA, tag_t* faceB);
+// The body the record builds; raises naming `name` when the object is no
+// feature or builds none.
+tag_t FindBodyOfFeature(Vemo::FEATURE_RECORD* record, const std::string& name);
+// The record whose own body the object is, when it is one's.
+bool FeatureNamingBody(tag_t body, Vemo::FEATURE_RECORD** record);
 
 // Runs the body of a host member the way generated binding bodies run
 // theirs: announces the call, lets `declare` declare the object and the

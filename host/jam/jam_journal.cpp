@@ -356,8 +356,8 @@ private:
             r.className = cls;
             expect(")");
         } else {
-            syntax(t.column, "an object is expected ($name, @work, @session, @feature(n), @face(...), @edge(...), #tag "
-                             "or Class(object))");
+            syntax(t.column, "an object is expected ($name, @work, @session, @feature(n), @face(...), @edge(...), "
+                             "@body(...), #tag or Class(object))");
         }
         return r;
     }
@@ -672,8 +672,14 @@ std::string objectName(tag_t tag) {
                 if (history[i] == record) return "@feature(" + std::to_string(i + 1) + ")";
         }
     }
-    // A face or edge of a feature is named by the face labels that find it
-    // again in a replay of another session, where its tag means nothing.
+    // The body of a feature is named by the feature, a face or edge of one by
+    // the face labels that find it again in a replay of another session,
+    // where its tag means nothing.
+    FEATURE_RECORD* builder = nullptr;
+    if (FeatureNamingBody(tag, &builder)) {
+        const std::string feature = objectName(builder->ask_tag());
+        if (feature[0] != '#') return "@body(" + feature + ")";
+    }
     FEATURE_RECORD* labelled = nullptr;
     int number = 0, piece = 0;
     if (LabelNamingFace(tag, &labelled, &number, &piece)) {
@@ -774,9 +780,9 @@ std::string callObject(const Frame& f) {
     tag_t tag = f.ThisTag();
     std::string base = objectName(tag);
     if (tag == NULL_TAG || tag == WorkPartTag()) return cls.empty() || cls == "Part" ? base : cls + "(" + base + ")";
-    // A face or edge named by its labels is found again in a session that
-    // knows nothing of its class: the line says it.
-    if (base.rfind("@face(", 0) == 0 || base.rfind("@edge(", 0) == 0)
+    // A face or edge named by its labels, or a body by its feature, is found
+    // again in a session that knows nothing of its class: the line says it.
+    if (base.rfind("@face(", 0) == 0 || base.rfind("@edge(", 0) == 0 || base.rfind("@body(", 0) == 0)
         return cls.empty() ? base : cls + "(" + base + ")";
     std::string known = AskObjectClass(tag);
     bool direct = !known.empty() && IsKindOf(known.c_str(), cls.c_str()) &&
@@ -947,8 +953,7 @@ public:
         case ObjectRef::BODY: {
             const ResolvedObject feature = Resolve(ref.of.at(0));
             auto* record = dynamic_cast<FEATURE_RECORD*>(Vemo::OM::TAG_ask_pointer_of_tag(feature.tag));
-            o.tag = record ? FREC_ask_body(record) : NULL_TAG;
-            if (!o.tag) Raise(JAM_ERR_UNKNOWN_OBJECT, "%s: the feature builds no body", RefText(ref).c_str());
+            o.tag = FindBodyOfFeature(record, RefText(ref));
             o.pointer = Vemo::OM::TAG_ask_pointer_of_tag(o.tag);
             o.className = AskObjectClass(o.tag);
             break;

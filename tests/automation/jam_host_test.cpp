@@ -446,3 +446,58 @@ TEST(Journal, NamesFacesAndEdgesOfFeaturesByTheirLabels) {
     }
     PART_close_all();
 }
+
+// A journal names the body a feature builds by the feature; a recording
+// writes that name, so that it replays onto the same body in a part whose
+// tags differ. A feature that builds no body, or an object that is no
+// feature, is refused.
+TEST(Journal, NamesTheBodyOfAFeatureByTheFeature) {
+    const std::string journal = "$b = Features.FeatureCollection(@work).CreateBlockFeatureBuilder(feature=null)\n"
+                                "$b.SetTwoDiagonalPoints(origin=(0, 0, 0), corner=(12, 1000, 200))\n"
+                                "$bar = $b.Commit()\n"
+                                "$b.Destroy()\n"
+                                "OrvoObject(@body($bar)).SetUserAttribute(title=\"T\", value=\"bar\")\n";
+    auto mark = [] {
+        FEATURE_RECORD* bar = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()))[0];
+        Attr::UserAttribute a;
+        return Attr::GetUserAttribute(FREC_ask_body(bar), "T", Attr::TYPE_STRING, &a) ? a.value.GetString().str()
+                                                                                     : std::string("(none)");
+    };
+    PART_create_part((::testing::TempDir() + "body_" + std::to_string(::getpid()) + ".prt").c_str(),
+                     PART_UNITS_METRIC);
+    Journal::StartRecording(nullptr);
+    Journal::ReplayResult r = Journal::ReplayText(journal, "body.jou");
+    Journal::StopRecording();
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(mark(), "bar");
+    const std::string recorded = Journal::RecordedText();
+    EXPECT_TRUE(std::regex_search(recorded, std::regex(R"(OrvoObject\(@body\(\$\w+\)\)\.SetUserAttribute)")))
+        << recorded;
+    PART_close_all();
+
+    // Replayed in a new part, where a point made first moves every tag on.
+    PART_create_part((::testing::TempDir() + "body_replayed.prt").c_str(), PART_UNITS_METRIC);
+    const double origin[3] = {0, 0, 0};
+    POINT_create(origin);
+    r = Journal::ReplayText(recorded, "recorded.jou");
+    ASSERT_EQ(r.code, 0) << r.message << "\n" << recorded;
+    EXPECT_EQ(mark(), "bar");
+
+    const struct {
+        const char* object;
+        int code;
+    } refused[] = {
+        {"@body(@work)", JAM_ERR_WRONG_CLASS},
+        {"@body(@face(@feature(1), 4))", JAM_ERR_WRONG_CLASS},
+        {"@body(@feature(1)", JAM_ERR_JOURNAL_SYNTAX},
+        {"@body()", JAM_ERR_JOURNAL_SYNTAX},
+    };
+    for (const auto& k : refused) {
+        const std::string line = std::string("OrvoObject(") + k.object + ").SetUserAttribute(title=\"T\", value=\"x\")";
+        r = Journal::ReplayText("# refused\n" + line + "\n", "refused.jou");
+        EXPECT_EQ(r.code, k.code) << line << ": " << r.message;
+        EXPECT_EQ(r.line, 2) << line;
+    }
+    EXPECT_EQ(mark(), "bar");
+    PART_close_all();
+}

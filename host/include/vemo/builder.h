@@ -92,6 +92,11 @@ protected:
     // The host's initialisation of a feature builder: in the part of `cmPart`,
     // editing `record`, or creating when it is null.
     void init_feat_builder(CM_part* cmPart, FEATURE_RECORD* record);
+    // The same for a builder that makes its own sub-objects (selections,
+    // sub-builders, expressions): a null `cmPart` becomes the builder's
+    // owning part's, and `cmPart` is left holding the part used. Answers the
+    // part the sub-objects belong in (null when the builder has none).
+    PART_part* init_feat_builder_in_owning_part(CM_part*& cmPart, FEATURE_RECORD* record);
 
 private:
     tag_t m_cmPart = NULL_TAG;

@@ -12,6 +12,7 @@
 #include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
@@ -78,11 +79,7 @@ bool HasString(tag_t object, const char* title, const std::string& value) {
     return Ship::SHIP_UTILS_HasAttributeValue(object, title, value.c_str(), false);
 }
 
-CPD::ICPDUtils* Cpd() {
-    CPD::ICPDUtils* utils = CPD::AskUtils();
-    if (!utils) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "The collaborative-design utilities are missing.");
-    return utils;
-}
+CPD::ICPDUtils* Cpd() { return Ship::CpdUtils(kSource); }
 
 // The objects a sketch sub-builder imported, in its order.
 std::vector<tag_t> Imported(SteelFeatureSpreadsheetBuilder* sketch) {
@@ -113,12 +110,7 @@ char* EndCutBuilder::ask_journal_class_name() const { return SM_string_copy(kJou
 // --- creation and its data --------------------------------------------------------------
 
 void EndCutBuilder::InitCreate(CM_part* part, FEATURE_RECORD* record) {
-    if (!part) {
-        PART_part* owner = ask_owning_part();
-        part = owner ? PART_ask_cm_part_of_part_p(owner) : nullptr;
-    }
-    init_feat_builder(part, record);
-    PART_part* owner = part ? CM_ask_part(part) : ask_owning_part();
+    PART_part* owner = init_feat_builder_in_owning_part(part, record);
     OM::PartitionScope scope(owner ? PART_ask_partition(owner) : OM::OM_ask_current_partition());
     OM::SetReferencedSubObject(this, m_placementFacesAttId, SELECT_create_object_list());
     OM::SetReferencedSubObject(this, m_placementEdgeAttId, SELECT_create_object());

@@ -11,6 +11,7 @@
 #include "ship/no/ind/Ship_ProfileCutoutParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
@@ -63,11 +64,7 @@ std::string CustomerDefault(const char* key) {
     return value;
 }
 
-CPD::ICPDUtils* Cpd() {
-    CPD::ICPDUtils* utils = CPD::AskUtils();
-    if (!utils) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "The collaborative-design utilities are missing.");
-    return utils;
-}
+CPD::ICPDUtils* Cpd() { return Ship::CpdUtils(kSource); }
 
 // The reference a cutout keeps of a picked target: the body reference of a
 // body, the face reference of a face.
@@ -89,12 +86,7 @@ char* ProfileCutoutBuilder::ask_journal_class_name() const { return SM_string_co
 // --- creation and its data --------------------------------------------------------------
 
 void ProfileCutoutBuilder::InitCreate(CM_part* part, FEATURE_RECORD* record) {
-    if (!part) {
-        PART_part* owner = ask_owning_part();
-        part = owner ? PART_ask_cm_part_of_part_p(owner) : nullptr;
-    }
-    init_feat_builder(part, record);
-    PART_part* owner = part ? CM_ask_part(part) : ask_owning_part();
+    PART_part* owner = init_feat_builder_in_owning_part(part, record);
     OM::PartitionScope scope(owner ? PART_ask_partition(owner) : OM::OM_ask_current_partition());
     OM::SetReferencedSubObject(this, m_profileBodiesAttId, SELECT_create_object_list());
     OM::SetReferencedSubObject(this, m_targetObjectsAttId, SELECT_create_object_list());
