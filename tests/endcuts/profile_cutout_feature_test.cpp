@@ -431,4 +431,62 @@ TEST_F(ProfileCutoutFeature, UpdateFailuresStayAsTheRecordsDiagnostic) {
     }
 }
 
+// A plate of a part other than the work part: the commit makes a clone in
+// the plate's part, whose commit makes the cutout there, and the work part
+// is the work part again afterwards.
+TEST_F(ProfileCutoutFeature, APlateOfAnotherPartIsCutThroughACloneMadeThere) {
+    const double before = PlateFx::VolumeMm3(KernelPlate());
+    Vemo::PART_part* other = PlateFx::NewPart((dir / "other").string());
+    ASSERT_EQ(CONTEXT_ask_work_part(), other);
+    BuilderPtr b = NewBuilder({plate}, {bars[0]});
+    JAX_commit_builder(b.get());
+    EXPECT_EQ(CONTEXT_ask_work_part(), other);
+    auto cutoutsOf = [](Vemo::PART_part* p) {
+        std::size_t n = 0;
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(p)))
+            if (r->GetParms() && r->GetParms()->GetClassId() == Vemo::Ship::ProfileCutoutParmsClassId) ++n;
+        return n;
+    };
+    EXPECT_EQ(cutoutsOf(part), 1u);
+    EXPECT_EQ(cutoutsOf(other), 0u);
+    EXPECT_NEAR((before - PlateFx::VolumeMm3(KernelPlate())) / (SteelFx::kSlotOutlineArea * kPlateThickness), 1.0, 1e-6);
+}
+
+// A commit whose profile cannot be had names it: a profile gone before a
+// new cutout is made, and an edit whose profile selection was emptied.
+// Nothing is made or changed.
+TEST_F(ProfileCutoutFeature, AProfileThatCannotBeHadFailsTheCommitWithItsText) {
+    std::vector<FEATURE_RECORD*> cutouts = Commit({plate}, {bars[0]});
+    ASSERT_EQ(cutouts.size(), 1u);
+    const double volume = PlateFx::VolumeMm3(KernelPlate());
+    const std::size_t records = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size();
+    auto commitText = [](ProfileCutoutBuilder* b, int* code) {
+        FEATURE_RECORD* made = nullptr;
+        try {
+            b->commit_feature(&made);
+        } catch (Vemo::Error::Exception& e) {
+            *code = e.askCode();
+            std::string text = e.askText();
+            e.Acknowledge();
+            return text;
+        }
+        *code = 0;
+        return std::string("(committed)");
+    };
+    BuilderPtr edit = NewBuilder({}, {}, cutouts[0]);
+    edit->GetProfileBodies()->Clear();
+    int code = 0;
+    EXPECT_EQ(commitText(edit.get(), &code), "Part of profile body could not be loaded");
+    EXPECT_EQ(code, 3686575);
+
+    BuilderPtr create = NewBuilder({plate}, {bars[1]});
+    Vemo::OM::OM_delete_object(Vemo::OM::TAG_ask_pointer_of_tag(bars[1]));
+    EXPECT_EQ(commitText(create.get(), &code), "Part of profile body could not be loaded");
+    EXPECT_EQ(code, 3686575);
+
+    EXPECT_EQ(Cutouts().size(), 1u);
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size(), records);
+    EXPECT_DOUBLE_EQ(PlateFx::VolumeMm3(KernelPlate()), volume);
+}
+
 }  // namespace
