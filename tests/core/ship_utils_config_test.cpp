@@ -2,7 +2,9 @@
 // second; files are found only inside the configuration folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ship/no/ind/core/ship_utils_config.h"
 #include "ship_fixture.h"
@@ -82,6 +84,31 @@ TEST(ShipConfigReader, NamesThatLeaveTheFolderAreRefusedAndMissingFilesGiveNothi
     char* none = SHIP_UTILS_get_value_from_file(nullptr, "COMPONENT_TYPE");
     EXPECT_STREQ(none, "");
     SM_free(none);
+}
+
+TEST(ShipConfigReader, ManufacturingMaterialsAreTheValuesOfLinesThatStartWithTheKeyUpperCased) {
+    struct Case {
+        const char* what;
+        const char* file;  // null: no file
+        std::vector<std::string> materials;
+    } cases[] = {
+        {"two lines in file order", "MANUFACTURING_MATERIAL s235\nMANUFACTURING_MATERIAL\tah36 grade b\n",
+         {"", "S235", "AH36 GRADE B"}},
+        {"a blank value", "MANUFACTURING_MATERIAL   \n", {"", ""}},
+        {"the key inside a line or a longer word",
+         "# MANUFACTURING_MATERIAL old\nOLD_MANUFACTURING_MATERIAL x\nMANUFACTURING_MATERIALS y\n", {""}},
+        {"letters beyond ASCII", "MANUFACTURING_MATERIAL stål é\n", {"", "STÅL É"}},
+        {"no key", "COMPONENT_TYPE PLATE\n", {""}},
+        {"no file", nullptr, {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.file)
+            ShipFx::WriteManufacturingConfig(c.file);
+        else
+            std::remove((ShipFx::ConfigFolder() + "/rarevire_manufacturing_config.dat").c_str());
+        EXPECT_EQ(SHIP_UTILS_ask_manufacturing_materials(), c.materials);
+    }
 }
 
 }  // namespace

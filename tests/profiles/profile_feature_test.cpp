@@ -14,6 +14,7 @@
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/profiles/Ship_Profile_method.h"
+#include "ship/no/ind/rules/ship_library.h"
 #include "vemo/body_features.h"
 #include "vemo/csys.h"
 #include "vemo/datum_csys.h"
@@ -32,6 +33,7 @@
 #include "vemo/sc.h"
 #include "vemo/sm.h"
 #include "vemo/text.h"
+#include "vemo/swept.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -365,6 +367,41 @@ TEST_F(ProfileFeature, ADeletedUserFrameLeavesTheParentsWithoutAHole) {
     OM::OM_delete_object(parents);
 }
 
+TEST_F(ProfileFeature, ASweptProfileTakesOneSectionAtEveryFrameAndDropsTheRest) {
+    FEATURE_RECORD* r = nullptr;
+    Profile* p = NewProfile({Line(100, 100, 600, 100)}, &r);
+    p->SetSectionType(0);
+    p->SetPlateHeight(Length("100"));
+    p->SetPlateWidth(Length("10"));
+    p->SetAngleOfRotation(Angle("0"));
+    // A sweep of three sections standing on the guide at x = 100, 300 and 600.
+    SWEPT_data_s data;
+    const double x[3] = {0, -1, 0}, y[3] = {0, 0, 1};
+    for (double px : {100.0, 300.0, 600.0}) {
+        const double o[3] = {px, 100, 12};
+        tag_t section = SC_create_section();
+        SHIP_LIBRARY_get_plate_section(section, 100, 10, CSYS_create(o, x, y), 0);
+        data.sections.push_back(section);
+    }
+    data.guide = OM_ask_object_tag(SectionOf({Line(100, 100, 600, 100)}));
+    data.distanceTolerance = 0.01;
+    data.angleTolerance = 0.5;
+    FEATURE_RECORD* swept = SWEPT_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), data);
+    p->SetSlaveExtrude(OM_ask_object_tag(swept));
+    p->SetUseExtrude(false);
+    ASSERT_EQ(Profile_create_body(r, 2, nullptr), 0);
+    // A straight guide has two frames: its start and its end.
+    ASSERT_EQ(p->GetCsysElementsCount(), 2);
+    EXPECT_EQ(SWEPT_ask(swept).sections.size(), 2u);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(swept)), 100 * 10 * 500, 1);
+    // The bar stands on the plate's top face.
+    p->SetPlateHeight(Length("60"));
+    ASSERT_EQ(Profile_create_body(r, 2, nullptr), 0);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(swept)), 60 * 10 * 500, 1);
+}
+
 class LastSlaveAttributes : public ProfileFeature {
 protected:
     // A last slave whose body feature is a block x 0..500, y 0..12, z 0..150.
@@ -430,6 +467,34 @@ TEST_F(LastSlaveAttributes, NothingIsWrittenWithoutAFrame) {
     s->SetProfileSize("200x10");
     EXPECT_EQ(FMI_invoke_apply_feature(m_record, 0, 0, 0, nullptr), 0);
     EXPECT_EQ(PlateFx::HostString(FREC_ask_body(block), "VUZ_SIZE"), "<none>");
+}
+
+TEST_F(LastSlaveAttributes, EndFacesOfTapersAndEndCutsTellTheirEnd) {
+    // The block's end faces stand for the faces the end features made.
+    FEATURE_RECORD* block = nullptr;
+    LastSlave* s = NewLastSlave(&block);
+    s->SetSectionType(1);
+    s->SetStartTaperAngle(Angle("30"));
+    s->SetStartTaperOffset(Length("15"));
+    const tag_t kernel = FREC_ask_kernel_body(block);
+    auto feature = [&](double nx) {
+        const double a[3] = {0, 0, 0}, b[3] = {1, 1, 1};
+        FEATURE_RECORD* f = BLOCK_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), BLOCK_KIND_TWO_POINTS, a, b);
+        FREC_add_entities_to_feature_tag(f, {PlateFx::KernelFaceFacing(kernel, nx, 0, 0)});
+        return f;
+    };
+    FEATURE_RECORD* startTaper = feature(-1);
+    FEATURE_RECORD* endCut = feature(1);
+    s->SetFeatureTags(3, OM_ask_object_tag(startTaper));
+    s->SetFeatureTags(2, OM_ask_object_tag(startTaper));
+    s->SetFeatureTags(4, OM_ask_object_tag(endCut));
+    EXPECT_EQ(FMI_invoke_apply_feature(m_record, 0, 0, 0, nullptr), 0);
+    const tag_t start = FREC_ask_top_faces(startTaper).front(), end = FREC_ask_top_faces(endCut).front();
+    EXPECT_EQ(PlateFx::HostString(start, "VUZ_TYPE"), "ENDCUT");
+    EXPECT_EQ(PlateFx::HostString(start, "VUZ_SIZE"), "SQUARE");
+    EXPECT_EQ(PlateFx::HostString(start, "VUZ_PARAMETER"),
+              "PERPENDICULAR, TAPER_ANGLE = 30.00, TAPER_OFFSET = 15.00");
+    EXPECT_EQ(PlateFx::HostString(end, "VUZ_TYPE"), "ENDCUT");  // an end cut's own faces
 }
 
 }  // namespace

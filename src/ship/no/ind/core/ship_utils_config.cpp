@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/sm.h"
@@ -71,4 +72,25 @@ char* SHIP_UTILS_get_value_from_file(const char* fileName, const char* key) {
         return SM_string_copy("");
     }
     return SM_string_copy(valueOf(*folder + "/" + fileName, key).c_str());
+}
+
+std::vector<std::string> SHIP_UTILS_ask_manufacturing_materials() {
+    std::vector<std::string> out{""};
+    const std::string* folder = configFolder();
+    if (!folder) return out;
+    std::ifstream in(*folder + "/rarevire_manufacturing_config.dat");
+    const std::string key = "MANUFACTURING_MATERIAL", blanks = " \t\r";
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t start = line.find_first_not_of(blanks);
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+        const std::size_t afterKey = start + key.size();
+        // The key is the whole first word, not the start of a longer one.
+        if (afterKey < line.size() && blanks.find(line[afterKey]) == std::string::npos) continue;
+        const std::size_t value = line.find_first_not_of(blanks, afterKey);
+        const std::string text =
+            value == std::string::npos ? std::string() : line.substr(value, line.find_last_not_of(blanks) + 1 - value);
+        out.push_back(Vemo::Ship::UpperCaseUtf8(text, 255));
+    }
+    return out;
 }

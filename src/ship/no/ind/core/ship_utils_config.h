@@ -6,6 +6,9 @@
 // word, then its value as the second word. Any other line (comments, blank
 // lines, entries of other keys) is passed over.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "ship/no/ind/core/ship_export.h"
 
 // The value of the first line whose first word is the key, as a new host
@@ -14,3 +17,12 @@
 // noted in the system log), the file cannot be opened, no line has the key,
 // or that line has no second word. Values are cut to 99 bytes.
 KEELFORM_EXPORT char* SHIP_UTILS_get_value_from_file(const char* fileName, const char* key);
+
+// The manufacturing materials a user picks from: first "" (no material),
+// then, in file order, the value of every line of
+// "rarevire_manufacturing_config.dat" whose first word is
+// "MANUFACTURING_MATERIAL": the rest of the line after the key and the
+// blanks or tabs that follow it (trailing blanks dropped), upper-cased
+// without splitting a character and cut to 255 bytes. Just "" when the
+// folder variable is not set or the file cannot be opened.
+KEELFORM_EXPORT std::vector<std::string> SHIP_UTILS_ask_manufacturing_materials();

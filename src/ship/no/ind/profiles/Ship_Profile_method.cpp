@@ -9,6 +9,7 @@
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/definition/ship_feature_callbacks.h"
+#include "vemo/builder.h"
 #include "vemo/cformat.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
@@ -21,6 +22,7 @@
 #include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
+#include "vemo/swept_builder.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -68,6 +70,47 @@ void redriveExtrude(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
     }
 }
 
+// The sweep slave takes one section at every frame along the guide: sections
+// it has are refilled, missing ones made, surplus ones dropped.
+void redriveSweep(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
+    int n = 0;
+    if (p->GetOrientType() != 0) {
+        n = p->GetCsysFeatureElementsCount();
+    } else {
+        double length = 0;
+        p->CreateDatumCsysElements(h, &length);
+        n = p->GetCsysElementsCount();
+    }
+    PART_part* work = CONTEXT_ask_work_part();
+    ModlSurfaceJA::SweptBuilder* b = ModlSurfaceJA::SweptBuilder::Create(PART_ask_cm_part_of_part_p(work), slave);
+    try {
+        if (b->GetGuideCount())
+            SC_section_ask_output(b->GetGuide());
+        else
+            b->SetGuide(tagOf(p->CreateSectionFromFeature(p->GetSlaveCurveLength())));
+        const double d = MODL_ask_distance_tolerance();
+        for (int i = 0; i < n; ++i) {
+            tag_t section = b->GetSection(i);
+            if (!section) {
+                section = SC_create_section();
+                SC_section_set_tolerances(section, 0.95 * d, d, MODL_ask_angle_tolerance());
+                b->AppendSection(section);
+            }
+            double w = 0, e = 0;
+            p->GetLibSection(static_cast<SC_section*>(TAG_ask_pointer_of_tag(section)), p->GetCsysElements(i), &w, &e);
+        }
+        while (b->GetSectionCount() > n) b->RemoveSection(n);
+        int code = b->validate_nothrow();
+        FEATURE_RECORD* out = slave;
+        if (!code) code = b->commit_feature(&out);
+        if (code) ERROR_raise(kSource, __LINE__, code, nullptr);
+    } catch (...) {
+        JAX_destroy_builder(b);
+        throw;
+    }
+    JAX_destroy_builder(b);
+}
+
 }  // namespace
 
 int Profile_create_body(FEATURE_RECORD* record, int phase, int*) {
@@ -94,7 +137,10 @@ int Profile_create_body(FEATURE_RECORD* record, int phase, int*) {
         if (!slave) return;
         SC_section_ask_output(tagOf(p->GetCurveLengthSection()));
         SC_section_ask_output(tagOf(p->GetEndCutSection()));
-        if (p->GetUseExtrude()) redriveExtrude(p, slave, h);
+        if (p->GetUseExtrude())
+            redriveExtrude(p, slave, h);
+        else
+            redriveSweep(p, slave, h);
         if (tag_t last = p->GetLastFeature()) {
             FEATURE_RECORD* lastRecord = FREC_ask_frec_of_object(last);
             auto* ls = Ship::ParmsOfClass<Ship::LastSlave>(lastRecord, Ship::LastSlaveClassId);
