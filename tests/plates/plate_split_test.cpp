@@ -397,7 +397,8 @@ TEST_F(PlateSplitTest, TheDefaultModeCutsSquareToTheMoldingEdgeOrAlongTheMolding
     int run = 0;
     // The volume the source keeps after splitting a fresh profile or plate.
     auto sourceVolumeAfter = [&](bool profile, int option, int direction, const std::array<double, 3>& origin,
-                                 const std::array<double, 3>& normal) {
+                                 const std::array<double, 3>& normal,
+                                 const std::array<double, 3>& vector = std::array<double, 3>{0, 0, 0}) {
         PART_close_all();
         folder = base + "/" + std::to_string(++run);
         ::mkdir(folder.c_str(), 0755);
@@ -410,10 +411,16 @@ TEST_F(PlateSplitTest, TheDefaultModeCutsSquareToTheMoldingEdgeOrAlongTheMolding
         SplitPtr b = Splitter({body}, {});
         b->SetSplitDirectionOption(static_cast<JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType>(direction));
         b->SetToolOption(static_cast<JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType>(option));
-        if (option == JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_NewPlane)
+        if (option == JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_NewPlane) {
             b->SetToolNewPlane(PLANE_create(origin.data(), normal.data()));
-        else
+        } else if (option == JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_Extrude) {
+            // A line from the origin to the "normal" point, extruded or
+            // projected along the vector.
+            b->GetToolCurves()->Add(CURVE_create_line(origin.data(), normal.data()));
+            b->SetToolVector(DIRR_create(vector.data()));
+        } else {
             b->GetToolFaces()->Add(Datum(origin[0], origin[1], origin[2], normal[0], normal[1], normal[2]));
+        }
         EXPECT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), 0);
         PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
         EXPECT_NE(copy, nullptr);
@@ -463,6 +470,30 @@ TEST_F(PlateSplitTest, TheDefaultModeCutsSquareToTheMoldingEdgeOrAlongTheMolding
         EXPECT_NEAR(sourceVolumeAfter(c.profile, c.option, square, c.origin, c.normal),
                     c.sameSide ? side : whole - side, 1e-2)
             << c.what;
+    }
+
+    // Curves as the tool, linked into the copy: no face tells the side, so
+    // either half may stay.
+    const int extrude = JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_Extrude;
+    struct CurveCase {
+        const char* what;
+        bool profile;
+        int direction;
+        std::array<double, 3> start, end, vector;
+        double cut;  // the volume on one side
+    };
+    const CurveCase curveCases[] = {
+        {"a slanted line projected across onto the profile's base line, meeting the molding edge at y = 150", true,
+         square, {-50, 150, 0}, {-50, 250, 80}, {1, 0, 0}, 1700 * 150},
+        {"a line slanted in plan projected down onto the plate's molding face, cut along its normal", false, square,
+         {60, -50, 50}, {80, 150, 50}, {0, 0, -1}, 70 * 100 * 10},
+        {"a line below the plate extruded up through it", false, along, {60, -50, -20}, {60, 150, -20}, {0, 0, 1},
+         60 * 100 * 10},
+    };
+    for (const CurveCase& c : curveCases) {
+        const double whole = c.profile ? profileWhole : plateWhole;
+        const double kept = sourceVolumeAfter(c.profile, extrude, c.direction, c.start, c.end, c.vector);
+        EXPECT_NEAR(std::min(kept, whole - kept), std::min(c.cut, whole - c.cut), 1e-2) << c.what;
     }
 }
 

@@ -72,7 +72,8 @@ protected:
     int CreateIntersectionPoint(Vemo::PART_part* part, const std::vector<tag_t>& first,
                                 const std::vector<tag_t>& second, bool surfaces, tag_t* point, tag_t* face,
                                 tag_t* curve);
-    // The picked curves (of the part itself) and the tool vector.
+    // The picked curves (brought in from another part by a composite curve)
+    // and the tool vector.
     int GetToolCurvesFromList(Vemo::PART_part* part, std::vector<tag_t>* curves, double direction[3]);
     int CreateProjectCurvesAlongVectorInWorkPart(const std::vector<tag_t>& faces, const double direction[3],
                                                  const std::vector<tag_t>& curves, std::vector<tag_t>* projected);

@@ -21,6 +21,7 @@
 #include "ship/no/ind/plates/ShipJA_SplitProfilePlateUtils.h"
 #include "vemo/body_topology.h"
 #include "vemo/builder.h"
+#include "vemo/composite_curve.h"
 #include "vemo/curve_eval.h"
 #include "vemo/curve_length_feature.h"
 #include "vemo/datum.h"
@@ -617,14 +618,18 @@ int SplitProfilePlateBuilder::GetToolCurvesFromList(PART_part* part, std::vector
     curves->clear();
     std::vector<tag_t> picked = m_toolCurves ? m_toolCurves->GetObjects() : std::vector<tag_t>();
     if (picked.empty() || !DIRR_ask_direction(m_toolVector, direction)) return SPLIT_ERR_FAILED;
-    for (tag_t object : picked) {
-        tag_t prototype = AskProtoTypeOfOcc(object);
-        // Curves of another part would need a composite-curve link into this
-        // one, which the host does not make: such a tool is refused.
-        if (PART_ask_part_of_object(prototype) != part) return SPLIT_ERR_FAILED;
-        curves->push_back(prototype);
+    std::vector<tag_t> prototypes;
+    for (tag_t object : picked) prototypes.push_back(AskProtoTypeOfOcc(object));
+    // The first object decides where the curves live; curves of another part
+    // come in through a composite curve that follows them.
+    if (PART_ask_part_of_object(prototypes.front()) == part) {
+        *curves = prototypes;
+        return 0;
     }
-    return 0;
+    FEATURE_RECORD* link = CCURVE_create(PART_ask_cm_part_of_part_p(part), prototypes, true);
+    AddToGroupFeatureData(OM_ask_object_tag(link));
+    *curves = CCURVE_ask_curves(link);
+    return curves->empty() ? SPLIT_ERR_FAILED : 0;
 }
 
 int SplitProfilePlateBuilder::CreateProjectCurvesAlongVectorInWorkPart(const std::vector<tag_t>& faces,
