@@ -208,6 +208,11 @@ void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECOR
                         back = static_cast<std::size_t>(at);
                 }
                 if (back < i && sentBack.insert(tag).second) {
+                    // The slaves change bodies this walk has already built
+                    // on: what they cut or add is applied again from the
+                    // bodies' builders, as on a fresh walk.
+                    changed.clear();
+                    replayed.clear();
                     history = FREC_ask_all_frecs_of_part(part);
                     i = back - 1;  // wraps for 0; the loop's increment lands on the slave
                     continue;

@@ -16,6 +16,7 @@
 #include "ship/no/ind/Ship_Bulkheads_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Decks_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
@@ -348,6 +349,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.Cutout2") CM_create_frec(cm, Ship::Cutout2ParmsClassId, &record);
     if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
     if (cls == "Features.ShipDesign.ShipEndCut") CM_create_frec(cm, Ship::EndCutClassId, &record);
+    if (cls == "Features.ShipDesign.Profile") CM_create_frec(cm, Ship::ProfileClassId, &record);
     if (cls == "Features.ShipDesign.ShipIntersections") CM_create_frec(cm, Ship::IntersectionsClassId, &record);
     if (record) o = record;
     if (cls == "Test.FeatureBuilder") o = ShipTest::FeatureBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);

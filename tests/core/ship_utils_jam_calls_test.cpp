@@ -112,7 +112,9 @@ TEST_F(ShipJamCalls, TheHolderSetsTheAttributesAndAJournalRepeatsIt) {
     EXPECT_EQ(holders(), 0) << "the holder is destroyed";
 
     std::string journal = Journal::RecordedText();
-    std::string list = "[#" + std::to_string(objects[0]) + ", #" + std::to_string(objects[1]) + "]";
+    // Bodies features build are named through their features, which a
+    // journal finds again in another session.
+    std::string list = "[@body(@feature(1)), @body(@feature(2))]";
     EXPECT_EQ(journalCalls(journal), (Strings{"$builder1 = Features.ShipCollection(@work).CreateShipAttributeHolder()",
                                               "$builder1.SetAttributesToObjects(object=" + list + ")",
                                               "$builder1.Destroy()"}));
