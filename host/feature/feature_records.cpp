@@ -162,6 +162,29 @@ int CM_include_frec(FEATURE_RECORD* record, bool) {
     return 0;
 }
 
+int FREC_insert_feature_no_checking(FEATURE_RECORD* record, FEATURE_RECORD* before) {
+    FEATURE_RECORD* r = CheckedRecord(record);
+    FEATURE_RECORD* b = CheckedRecord(before);
+    CM_part* cm = r->GetPart();
+    if (!cm || cm != b->GetPart() || r == b) return FEATURE_ERR_BAD_RECORD;
+    if (Feature::HistoryIndex(b) < 0) return FEATURE_ERR_NOT_IN_HISTORY;
+    const bool isNew = !(r->GetState() & FREC_STATE_INCLUDED);
+    std::vector<FEATURE_RECORD*> order = history(cm);
+    order.erase(std::remove(order.begin(), order.end(), r), order.end());
+    order.insert(std::find(order.begin(), order.end(), b), r);
+    OM_set_array_length(cm, FeatureAccess::partFeaturesAttId, static_cast<int>(order.size()));
+    OM::PointerVla* list = FeatureAccess::features(cm);
+    for (int i = 0; i < static_cast<int>(order.size()); ++i)
+        list->SetOneWayPointerValue(FeatureAccess::partFeaturesAttId, i, order[static_cast<std::size_t>(i)]);
+    if (isNew) {
+        OM_set_int(r, FeatureAccess::recordTimeStampAttId, FeatureAccess::nextTimeStamp(cm));
+        OM_set_int(cm, FeatureAccess::partNextTimeStampAttId, FeatureAccess::nextTimeStamp(cm) + 1);
+    }
+    Feature::SetState(r, r->GetState() | FREC_STATE_INCLUDED | FREC_STATE_OUT_OF_DATE);
+    Feature::NotePending(cm);
+    return 0;
+}
+
 int CM_apply_frec(FEATURE_RECORD* record, bool) { return Feature::Rebuild(CheckedRecord(record)); }
 
 std::vector<FEATURE_RECORD*> FREC_ask_all_frecs_of_part(const CM_part* part) { return history(checkedPart(part)); }

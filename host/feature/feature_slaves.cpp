@@ -81,8 +81,9 @@ int settingFlag(int setting) {
         case 1: return FREC_SLAVE_FLAG_SHOWN;
         case 2: return FREC_SLAVE_FLAG_SELECTABLE;
         case 3: return FREC_SLAVE_FLAG_EDITABLE;
+        case 4: return FREC_SLAVE_MARK_FEATURE;
         default:
-            ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Slaves have settings one to three, not %d.",
+            ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Slaves have settings one to four, not %d.",
                          setting);
     }
 }

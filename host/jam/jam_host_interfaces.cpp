@@ -77,6 +77,7 @@ void EnsureHostInterfaces() {
     static CurveCollection curves;
     static const ClassInitializer curveClass("CurveCollection", nullptr, &curves);
     EnsureWeldInterfaces();
+    EnsureOffsetCurveInterfaces();
 }
 }  // namespace Internal
 }  // namespace JAM

@@ -98,6 +98,8 @@ Registry& registry();
 void EnsureHostInterfaces();
 // The weld services' interfaces (jam_weld.cpp).
 void EnsureWeldInterfaces();
+// The "Part" and "ExpressionSectionSet" interfaces (jam_offset_curve_in_face.cpp).
+void EnsureOffsetCurveInterfaces();
 
 // The class of the name, running the file initializer a module announced
 // for it first. Null when nobody knows the class.

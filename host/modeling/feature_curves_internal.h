@@ -1,4 +1,5 @@
-// Shared between the sources of features that keep curves of their own.
+// Shared between the sources of features that keep curves (or other objects)
+// of their own.
 #pragma once
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace Modeling {
 // whose geometry went to an old curve.
 std::vector<tag_t> KeepFeatureCurves(FEATURE_RECORD* record, const std::vector<tag_t>& old,
                                      const std::vector<tag_t>& made);
+
+// Deletes the objects of the list still alive (null tags and objects gone
+// already are passed over): what a feature made goes with it, and what a
+// failed build made goes before the failure is raised.
+void DeleteLiveObjects(const std::vector<tag_t>& objects);
 
 }  // namespace Modeling
 }  // namespace Vemo

@@ -8,6 +8,13 @@
 
 namespace Vemo {
 
+class FEATURE_RECORD;
+class CM_part;
+class EXP_expression;
+namespace OM {
+class Set;
+}
+
 struct ModelingAccess {
     static OM::AttributeId faceRefAttId, faceRefDatumAttId, edgeRefAttId, dirrAttId, dirrOriginAttId;
     static OM::AttributeId dplaneOriginAttId, dplaneNormalAttId, dplaneMatrixAttId, planeOriginAttId, planeNormalAttId;
@@ -50,6 +57,15 @@ inline int KernelClassOf(tag_t kernel) {
     if (KernelAlive(kernel)) QG_ENTITY_ask_class(kernel, &c);
     return c;
 }
+// The parents a section gives a feature: the objects its elements were
+// chained from and the features whose curves it holds (feature_common.cpp).
+void AddSectionParents(tag_t section, OM::Set* parents);
+// A new hidden length expression of the part (a PART_part tag) with the
+// formula ("0" for none), named `name` or, while the part has that name,
+// `name` with "_1", "_2"... added (curve_length_feature.cpp). Raises
+// PART_ERR_INVALID_PART for no part and the expression's code for a bad
+// formula.
+EXP_expression* HiddenLengthExpression(tag_t part, const char* name, const char* formula);
 // Kernel entities a build makes for itself, deleted (those still alive) when
 // it ends, however it ends; a result moved out of `tags` is kept.
 struct KernelTemporaries {

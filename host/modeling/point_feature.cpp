@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <new>
 
+#include "feature_curves_internal.h"
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
 #include "vemo/modeling.h"
@@ -40,8 +41,7 @@ int noBody(FEATURE_RECORD*, int, int* body) {
 int deletePoint(FEATURE_RECORD* record) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
     if (!p || p->GetClassId() != POINT_FEATURE_parmsClassId) return 0;
-    tag_t point = PointFeatureAccess::point(static_cast<POINT_FEATURE_parms*>(p));
-    if (OM::Object* o = point ? TAG_ask_pointer_of_tag(point) : nullptr) OM_delete_object(o);
+    Modeling::DeleteLiveObjects({PointFeatureAccess::point(static_cast<POINT_FEATURE_parms*>(p))});
     return 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include "../kernel/kernel_internal.h"
 #include "datum_internal.h"
+#include "feature_curves_internal.h"
 #include "modeling_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/datum.h"
@@ -180,8 +181,7 @@ int pointParents(FEATURE_RECORD* record, int, OM::Set* parents) {
 }
 
 int deletePoint(FEATURE_RECORD* record) {
-    tag_t point = Access::point(Access::pointParms(record));
-    if (OM::Object* o = point ? TAG_ask_pointer_of_tag(point) : nullptr) OM_delete_object(o);
+    Modeling::DeleteLiveObjects({Access::point(Access::pointParms(record))});
     return 0;
 }
 

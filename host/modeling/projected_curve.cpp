@@ -128,8 +128,7 @@ int createBody(FEATURE_RECORD* record, int, int* body) {
             }
         }
     } catch (const Standard_Failure& e) {
-        for (tag_t c : made)
-            if (OM::Object* o = TAG_ask_pointer_of_tag(c)) OM_delete_object(o);
+        Modeling::DeleteLiveObjects(made);
         ERROR_raisef(__FILE__, __LINE__, PROJCURVE_ERR_FAILED, "The kernel could not project: %s",
                      e.GetMessageString());
     }
@@ -153,8 +152,7 @@ int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
 }
 
 int deleteCurves(FEATURE_RECORD* record) {
-    for (tag_t curve : Access::curves(Access::parms(record)))
-        if (OM::Object* o = TAG_ask_pointer_of_tag(curve)) OM_delete_object(o);
+    Modeling::DeleteLiveObjects(Access::curves(Access::parms(record)));
     return 0;
 }
 

@@ -62,6 +62,9 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sc_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extrude_sheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/swept_feature.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/offset_curve_in_face.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feature_display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feature_common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_plane.cpp)
 # Faces of bodies and bodies of faces.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/solid_faces.cpp)

@@ -188,7 +188,8 @@ TEST_F(CurveLength, TrimNeedsAPopulatedBuilderAndOptionsOfTheirKind) {
     std::vector<tag_t> curves;
     EXPECT_EQ(CURVELENGTH_trim_at_curve_length(b, &curves), CURVELENGTH_ERR_NOT_POPULATED);
     EXPECT_EQ(PlateFx::CodeOf([&] { b->GetExtensionData()->SetExtensionShape(2); }), ERROR_INVALID_ARGUMENT);
-    EXPECT_EQ(PlateFx::CodeOf([&] { JAX_commit_builder(b); }), CURVELENGTH_ERR_NO_FEATURE);
+    // Without a section it makes no feature.
+    EXPECT_EQ(PlateFx::CodeOf([&] { JAX_commit_builder(b); }), CURVELENGTH_ERR_NO_SECTION);
     // The data goes with its builder, also when the update deletes it.
     const tag_t data = OM_ask_object_tag(b->GetExtensionData());
     UPDATE_log_entity_to_delete(b->ask_tag());

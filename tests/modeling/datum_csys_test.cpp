@@ -288,13 +288,16 @@ TEST_F(DatumCsys, SlaveSettingsAndMarks) {
     struct Case {
         int setting;
         bool fresh;
-    } cases[] = {{1, true}, {2, true}, {3, false}};
+    } cases[] = {{1, true}, {2, true}, {3, false}, {4, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(FREC_ask_slave_setting(slave, c.setting), c.fresh) << c.setting;
         FREC_set_slave_setting(slave, c.setting, !c.fresh);
         EXPECT_EQ(FREC_ask_slave_setting(slave, c.setting), !c.fresh) << c.setting;
     }
-    EXPECT_EQ(CodeOf([&] { FREC_set_slave_setting(slave, 4, true); }), ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(CodeOf([&] { FREC_set_slave_setting(slave, 5, true); }), ERROR_INVALID_ARGUMENT);
+    // The fourth setting is the feature mark.
+    FREC_set_slave_setting(slave, 4, false);
+    EXPECT_FALSE(FREC_has_feature_mark(slave));
 
     FREC_set_datum_mark(slave, true);
     EXPECT_TRUE(FREC_has_datum_mark(slave));

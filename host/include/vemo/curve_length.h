@@ -18,7 +18,7 @@ enum {
     CURVELENGTH_ERR_NOTHING_LEFT = 641304, // the shortening leaves nothing of a chain
     CURVELENGTH_ERR_FAILED = 641305,       // a curve could not be extended, measured or joined
     CURVELENGTH_ERR_NOT_POPULATED = 641306, // the trim asked of a builder that was not populated
-    CURVELENGTH_ERR_NO_FEATURE = 641307     // a commit: this host makes no curve-length features
+    CURVELENGTH_ERR_NO_FEATURE = 641307     // no longer answered: commits make curve-length features (vemo/curve_length_feature.h)
 };
 
 // How a chain runs on beyond an end: along its end curve's own geometry (a

@@ -13,6 +13,7 @@
 namespace Vemo {
 
 class FEATURE_RECORD;
+class EXP_expression;
 
 // The extension data of a curve-length builder.
 class CURVELENGTH_data : public OM::TaggedObject {
@@ -29,14 +30,30 @@ public:
     int GetExtensionShape() const { return m_shape; }
     int GetDistanceKind() const { return m_kind; }
     int GetOutputKind() const { return m_output; }
+    // The expressions the distances are kept in, so that other formulas can
+    // name them: a builder made for a curve-length feature has the feature's,
+    // any other its data's own (hidden length expressions of the part, made
+    // when first asked for and handed to the feature its builder makes, else
+    // deleted with the data). Asking gives the expression the data's text as
+    // its formula; a feature's own are edited only by the builder's commit,
+    // so they are left as they are until then.
+    EXP_expression* GetStartExpression();
+    EXP_expression* GetEndExpression();
 
     static OM::Object* CreateObject(void* memory, int classId, void* context);
 
 protected:
     CURVELENGTH_data(int classId, void* context) : TaggedObject(classId, context) {}
     ~CURVELENGTH_data() override;
+    void cascade_destroy() override;
 
 private:
+    friend class CRVLENGTH_BUILDER;
+    friend struct CRVLENGTH_BUILDERFactory;
+    EXP_expression* expression(tag_t& held, const std::string& text, const char* name);
+    tag_t m_startExp = NULL_TAG;
+    tag_t m_endExp = NULL_TAG;
+    bool m_ownExps = true;  // the data's own expressions, not a feature's
     std::string m_start = "0";
     std::string m_end = "0";
     int m_shape = CURVELENGTH_EXTENSION_NATURAL;
@@ -52,8 +69,11 @@ public:
     tag_t GetSection() const { return m_section; }
     // The builder's own extension data, deleted with the builder.
     CURVELENGTH_data* GetExtensionData() const;
-    // Curve-length features are not made here: CURVELENGTH_ERR_NO_FEATURE,
-    // nothing changed. The trim below is what the builder is for.
+    // Makes a curve-length feature (vemo/curve_length_feature.h) of a copy
+    // of the section with the data's distances and options, or edits the
+    // feature the builder was made for (a section other than the feature's
+    // own replaces it by a copy). 0 or the code of the failure, the part as
+    // it was then. The trim below works without a feature.
     int commit_feature(FEATURE_RECORD** record) override;
 
     static OM::Object* CreateObject(void* memory, int classId, void* context);
@@ -85,9 +105,10 @@ private:
 };
 
 struct CRVLENGTH_BUILDERFactory {
-    // A builder in the work part, for the curve-length feature `record` or,
-    // with none, for trims of the caller's own. Raises ERROR_NULL_PTR when
-    // there is no work part.
+    // A builder in the work part, for the curve-length feature `record` (its
+    // section, the formulas of its distance expressions and its options to
+    // begin with) or, with none, for new features and trims of the caller's
+    // own. Raises ERROR_NULL_PTR when there is no work part.
     static CRVLENGTH_BUILDER* create_curvelength_data(FEATURE_RECORD* record);
 };
 

@@ -465,6 +465,15 @@ int CM_create_frec_mbf(FEATURE_RECORD* record, int count, const tag_t* bodyRefs,
 // Puts the record into its part's history after the current feature, gives it
 // its time stamp and makes it current.
 int CM_include_frec(FEATURE_RECORD* record, bool flag);
+// Puts a record into its part's history just in front of `before` (the
+// record leaves the place it had, if any), gives a record new to the history
+// its time stamp and marks it to be built; the current feature stays. It
+// does none of the dependency checks of FREC_reorder_before: the caller
+// knows that the record names nothing after that place (a coordinate system
+// a converted feature is placed by). Returns FEATURE_ERR_NOT_IN_HISTORY when
+// `before` is not in the history, FEATURE_ERR_BAD_RECORD for records of two
+// parts or a record put in front of itself.
+int FREC_insert_feature_no_checking(FEATURE_RECORD* record, FEATURE_RECORD* before);
 // The part's time stamp: the stamp the next included record receives.
 // Setting it back lets a builder's temporary records leave no gap; it never
 // goes below one past the highest stamp a record of the part holds. Returns

@@ -50,8 +50,9 @@ std::vector<Vemo::FEATURE_RECORD*> FREC_ask_slave_features_of_category(const Vem
                                                                         int category);
 int FREC_ask_slave_flags(const Vemo::FEATURE_RECORD* slave);
 void FREC_set_slave_flags(Vemo::FEATURE_RECORD* slave, int flags);
-// The per-slave settings one to three: shown, selectable, editable on its
-// own (ERROR_INVALID_ARGUMENT for another number). Logged for undo.
+// The per-slave settings one to four: shown, selectable, editable on its
+// own, listed among its master's features (the feature mark below)
+// (ERROR_INVALID_ARGUMENT for another number). Logged for undo.
 void FREC_set_slave_setting(Vemo::FEATURE_RECORD* slave, int setting, bool on);
 bool FREC_ask_slave_setting(const Vemo::FEATURE_RECORD* slave, int setting);
 // The datum and feature marks.

@@ -1,0 +1,59 @@
+// The features that use an expression.
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/feature_display.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+
+using namespace Vemo;
+
+namespace {
+
+// Whether one of the record's own expressions is the expression or comes to
+// it through its formula.
+bool usesExpression(FEATURE_RECORD* record, tag_t exp) {
+    EXP_expression** exps = nullptr;
+    TEXT_p_t* descriptions = nullptr;
+    int n = 0;
+    FMI_invoke_ask_exps(record, &exps, &descriptions, &n);
+    bool uses = false;
+    for (int i = 0; i < n; ++i) {
+        if (!uses && exps && exps[i])
+            uses = EXP_depends_on(exps[i], [&](tag_t t) { return t == exp; });
+        if (descriptions) TEXT_free(descriptions[i]);
+    }
+    SM_free(exps);
+    SM_free(descriptions);
+    return uses;
+}
+
+}  // namespace
+
+std::vector<FEATURE_RECORD*> EXP_ask_features_using_exp(const EXP_expression* exp) {
+    std::vector<FEATURE_RECORD*> out;
+    if (!exp) return out;
+    const tag_t expTag = OM_ask_object_tag(exp);
+    PART_part* part = PART_ask_part_of_object(expTag);
+    if (!part) return out;
+    std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part));
+    std::vector<FEATURE_RECORD*> outside;
+    std::function<void(FEATURE_RECORD*)> slavesOf = [&](FEATURE_RECORD* master) {
+        for (FEATURE_RECORD* s : FREC_ask_slave_features(master))
+            if (std::find(history.begin(), history.end(), s) == history.end() &&
+                std::find(outside.begin(), outside.end(), s) == outside.end()) {
+                outside.push_back(s);
+                slavesOf(s);
+            }
+    };
+    for (FEATURE_RECORD* r : history) slavesOf(r);
+    for (const auto* list : {&history, &outside})
+        for (FEATURE_RECORD* r : *list)
+            if (usesExpression(r, expTag)) out.push_back(r);
+    return out;
+}

@@ -1,0 +1,663 @@
+// Offset curves in faces: chains of curves brought onto a copy of the faces
+// and offset within them by the kernel, as curves of the part that keep
+// their tags from one build to the next.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "feature_record_create.h"
+#include "feature_curves_internal.h"
+#include "modeling_internal.h"
+#include "vemo/body_topology.h"
+#include "vemo/curve_eval.h"
+#include "vemo/curve_join.h"
+#include "vemo/datum.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/modeling.h"
+#include "vemo/offset_curve_in_face.h"
+#include "vemo/om_host.h"
+#include "vemo/om_set.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/sc_loop.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace Vemo {
+
+int AOCS_expression_section_setClassId = 0;
+int AOCS_parmsClassId = 0;
+
+AOCS_expression_section_set::~AOCS_expression_section_set() = default;
+
+void AOCS_expression_section_set::cascade_destroy() {
+    OM::Object* section = m_section ? TAG_ask_pointer_of_tag(m_section) : nullptr;
+    OM::Object* distance = m_distance ? TAG_ask_pointer_of_tag(m_distance) : nullptr;
+    m_section = m_distance = NULL_TAG;
+    if (section) OM_delete_object(section);
+    if (distance && OM::IsSubClass(distance->GetClassId(), EXP_expressionClassId))
+        EXP_delete_exp(static_cast<EXP_expression*>(distance));
+    TaggedObject::cascade_destroy();
+}
+OM::Object* AOCS_expression_section_set::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) AOCS_expression_section_set(classId, context) : nullptr;
+}
+
+class AOCS_parms : public FEATURE_PARMS {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) AOCS_parms(classId, context) : nullptr;
+    }
+    tag_t m_faces = NULL_TAG;
+    OM::TagVla* m_sets = nullptr;
+    int m_method = AOCS_METHOD_ALONG_FACES;
+    int m_flags = 0;  // FLAG_* below
+    double m_distanceTolerance = 0.0;
+    double m_angleTolerance = 0.0;
+    OM::TagVla* m_curves = nullptr;
+
+protected:
+    AOCS_parms(int classId, void* context) : FEATURE_PARMS(classId, context) {}
+    ~AOCS_parms() override = default;
+};
+
+struct OffsetCurveAccess {
+    static OM::AttributeId setSection, setDistance, setReverse;
+    static OM::AttributeId facesId, setsId, methodId, flagsId, distanceTolId, angleTolId, curvesId;
+    static void registerClasses();
+    static AOCS_expression_section_set* set(tag_t t) {
+        OM::Object* o = t ? Modeling::ObjectOfClass(t, AOCS_expression_section_setClassId) : nullptr;
+        if (!o) ERROR_raisef(__FILE__, __LINE__, AOCS_ERR_NOT_OFFSET, "%u is no expression-section set.", t);
+        return static_cast<AOCS_expression_section_set*>(o);
+    }
+    static tag_t section(const AOCS_expression_section_set* s) { return s->m_section; }
+    static EXP_expression* distance(const AOCS_expression_section_set* s) {
+        OM::Object* o = s->m_distance ? TAG_ask_pointer_of_tag(s->m_distance) : nullptr;
+        return o && OM::IsSubClass(o->GetClassId(), EXP_expressionClassId) ? static_cast<EXP_expression*>(o) : nullptr;
+    }
+    static bool reverse(const AOCS_expression_section_set* s) { return s->m_reverse != 0; }
+    static void fill(AOCS_expression_section_set* s, tag_t section, EXP_expression* distance) {
+        OM::OM_set_tag(s, setSection, section);
+        OM::OM_set_tag(s, setDistance, distance ? OM_ask_object_tag(distance) : NULL_TAG);
+    }
+    static void setReverseFlag(AOCS_expression_section_set* s, bool on) { OM::OM_set_int(s, setReverse, on ? 1 : 0); }
+};
+OM::AttributeId OffsetCurveAccess::setSection, OffsetCurveAccess::setDistance, OffsetCurveAccess::setReverse,
+    OffsetCurveAccess::facesId, OffsetCurveAccess::setsId, OffsetCurveAccess::methodId, OffsetCurveAccess::flagsId,
+    OffsetCurveAccess::distanceTolId, OffsetCurveAccess::angleTolId, OffsetCurveAccess::curvesId;
+
+namespace {
+
+using Access = OffsetCurveAccess;
+using Temporaries = Modeling::KernelTemporaries;
+
+enum {
+    FLAG_ASSOCIATIVE = 1,
+    FLAG_PROJECT = 2,
+    FLAG_JOIN = 4,
+    FLAG_SKIP_FAILED = 8,
+    FLAG_APPROXIMATE = 16
+};
+
+AOCS_parms* parmsOf(const FEATURE_RECORD* record) {
+    FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
+    if (!p || p->GetClassId() != AOCS_parmsClassId)
+        ERROR_raise(__FILE__, __LINE__, AOCS_ERR_NOT_OFFSET, "The feature is no offset curve in faces.");
+    return static_cast<AOCS_parms*>(p);
+}
+
+std::vector<tag_t> listOf(const OM::TagVla* v) {
+    std::vector<tag_t> out;
+    for (int i = 0; v && i < v->GetCount(); ++i) out.push_back(v->GetValue(i));
+    return out;
+}
+
+void setList(OM::Object* o, const OM::AttributeId& id, OM::TagVla*& v, const std::vector<tag_t>& values) {
+    OM_set_array_length(o, id, static_cast<int>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) v->SetOneWayTagValue(id, static_cast<int>(i), values[i]);
+}
+
+AOCS_data_s dataOf(const AOCS_parms* p) {
+    AOCS_data_s d;
+    d.faces = p->m_faces;
+    d.sets = listOf(p->m_sets);
+    d.options.method = p->m_method;
+    d.options.associative = (p->m_flags & FLAG_ASSOCIATIVE) != 0;
+    d.options.projectInput = (p->m_flags & FLAG_PROJECT) != 0;
+    d.options.joinOutput = (p->m_flags & FLAG_JOIN) != 0;
+    d.options.skipFailedChains = (p->m_flags & FLAG_SKIP_FAILED) != 0;
+    d.options.approximateOutput = (p->m_flags & FLAG_APPROXIMATE) != 0;
+    d.options.distanceTolerance = p->m_distanceTolerance;
+    d.options.angleTolerance = p->m_angleTolerance;
+    return d;
+}
+
+void setData(AOCS_parms* p, const AOCS_data_s& d) {
+    OM::OM_set_tag(p, Access::facesId, d.faces);
+    setList(p, Access::setsId, p->m_sets, d.sets);
+    OM::OM_set_int(p, Access::methodId, d.options.method);
+    const AOCS_options_s& o = d.options;
+    int f = (o.associative ? FLAG_ASSOCIATIVE : 0) | (o.projectInput ? FLAG_PROJECT : 0) | (o.joinOutput ? FLAG_JOIN : 0) |
+            (o.skipFailedChains ? FLAG_SKIP_FAILED : 0) | (o.approximateOutput ? FLAG_APPROXIMATE : 0);
+    OM::OM_set_int(p, Access::flagsId, f);
+    OM::OM_set_double(p, Access::distanceTolId, o.distanceTolerance);
+    OM::OM_set_double(p, Access::angleTolId, o.angleTolerance);
+}
+
+void checkData(const AOCS_data_s& d) {
+    if (d.options.method != AOCS_METHOD_ALONG_FACES)
+        ERROR_raisef(__FILE__, __LINE__, AOCS_ERR_UNSUPPORTED, "Offset method %d is not made by this host.",
+                     d.options.method);
+    if (!d.faces || !Modeling::ObjectOfClass(d.faces, SC_collectorClassId))
+        ERROR_raise(__FILE__, __LINE__, AOCS_ERR_BAD_INPUT, "An offset curve needs a face collector.");
+    if (d.sets.empty()) ERROR_raise(__FILE__, __LINE__, AOCS_ERR_BAD_INPUT, "An offset curve needs a set of curves.");
+    for (tag_t s : d.sets) {
+        AOCS_expression_section_set* set = Access::set(s);
+        if (!Access::section(set) || !Access::distance(set))
+            ERROR_raisef(__FILE__, __LINE__, AOCS_ERR_BAD_INPUT, "The set %u has no section or no distance.", s);
+    }
+    if (!(d.options.distanceTolerance > 0) || !(d.options.angleTolerance > 0) ||
+        !std::isfinite(d.options.distanceTolerance) || !std::isfinite(d.options.angleTolerance))
+        ERROR_raise(__FILE__, __LINE__, AOCS_ERR_BAD_INPUT, "The offset's tolerances must be positive.");
+}
+
+double dot(const double a[3], const double b[3]) { return Modeling::Dot(a, b); }
+double distance(const double a[3], const double b[3]) {
+    double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    return std::sqrt(dot(d, d));
+}
+
+// One member of a chain: its kernel curve copy (kernel units), interval,
+// evaluator and whether it runs against the chain.
+struct Member {
+    tag_t object = NULL_TAG;
+    tag_t curve = NULL_TAG;
+    QG_INTERVAL_t interval{};
+    EVC_p_t evaluator = nullptr;
+    bool reversed = false;
+};
+
+struct Chain {
+    std::vector<Member> members;
+    ~Chain() {
+        for (Member& m : members)
+            if (m.evaluator) EVC_free(m.evaluator);
+    }
+};
+
+void loadChain(const SC_loop& loop, Chain& chain, Temporaries& temps) {
+    const std::vector<tag_t>& objects = loop.GetMembers();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        Member m;
+        m.object = objects[i];
+        m.reversed = loop.IsMemberReversed(i);
+        if (pxcvpr1(m.object, &m.curve) != 0 || EVC_initialize(m.object, &m.evaluator) != 0) {
+            if (m.curve) temps.tags.push_back(m.curve);
+            if (m.evaluator) EVC_free(m.evaluator);
+            ERROR_raisef(__FILE__, __LINE__, AOCS_ERR_BAD_INPUT, "The input %u has no curve.", m.object);
+        }
+        temps.tags.push_back(m.curve);
+        double limits[2];
+        EVC_ask_curve_limits(m.evaluator, limits);
+        m.interval = {{limits[0], limits[1]}};
+        chain.members.push_back(m);
+    }
+}
+
+// Where along the chain a position (part units) lies: the nearest member's
+// place in the chain and its parameter, counted the way the chain runs; the
+// chain's tangent there and how far the position lies from it.
+std::pair<int, double> placeOnChain(const Chain& chain, const double at[3], double tangent[3],
+                                    double* away = nullptr) {
+    int best = -1;
+    double bestDistance = 0, bestT = 0;
+    for (std::size_t i = 0; i < chain.members.size(); ++i) {
+        double t = 0, closest[3];
+        if (EVC_ask_closest_point(chain.members[i].evaluator, at, &t, closest) != 0) continue;
+        double d = distance(at, closest);
+        if (best < 0 || d < bestDistance) {
+            best = static_cast<int>(i);
+            bestDistance = d;
+            bestT = t;
+        }
+    }
+    if (best < 0) ERROR_raise(__FILE__, __LINE__, AOCS_ERR_FAILED, "An offset lies along no input curve.");
+    if (away) *away = bestDistance;
+    const Member& m = chain.members[static_cast<std::size_t>(best)];
+    double p[3], d1[3];
+    EVC_evaluate(m.evaluator, 1, bestT, p, d1);
+    for (int k = 0; k < 3; ++k) tangent[k] = m.reversed ? -d1[k] : d1[k];
+    return {best, m.reversed ? -bestT : bestT};
+}
+
+// An edge's middle position (part units) and its tangent there, the way the
+// edge runs.
+void edgeMiddle(tag_t edge, double scale, double at[3], double tangent[3]) {
+    tag_t curve = NULL_TAG;
+    int cls = 0;
+    double ends[2][3];
+    QG_INTERVAL_t interval{};
+    logical sense = true;
+    QG_EDGE_ask_geometry(edge, true, &curve, &cls, ends, &interval, &sense);
+    double p[3];
+    QG_CURVE_eval_with_tangent(curve, 0.5 * (interval.value[0] + interval.value[1]), 0, p, tangent);
+    for (int k = 0; k < 3; ++k) {
+        at[k] = p[k] / scale;
+        if (!sense) tangent[k] = -tangent[k];
+    }
+}
+
+std::vector<tag_t> trackedProducts(const QG_TRACK_r_t& tracking) {
+    std::vector<tag_t> out;
+    for (int r = 0; r < tracking.n_track_records; ++r) {
+        const QG_TRACK_record_t& t = tracking.track_records[r];
+        if (t.track != QG_TRACK_create) continue;
+        out.insert(out.end(), t.product_topols, t.product_topols + t.n_product_topols);
+    }
+    return out;
+}
+
+struct Piece {
+    tag_t edge;
+    std::pair<int, double> place;
+};
+
+// A free kernel copy (kernel units) of an edge's curve over the edge, as a
+// B-curve within the tolerance when asked.
+void curveOfEdge(tag_t edge, bool approximate, double tolerance, std::vector<tag_t>* curves,
+                 std::vector<QG_INTERVAL_t>* intervals) {
+    tag_t curve = NULL_TAG;
+    QG_EDGE_ask_curve(edge, &curve);
+    QG_INTERVAL_t interval{};
+    QG_EDGE_find_interval(edge, &interval);
+    tag_t made = NULL_TAG;
+    if (approximate) {
+        QG_CURVE_make_bcurve_o_t options{};
+        options.o_t_version = 1;
+        options.tolerance = tolerance;
+        double achieved = 0;
+        QG_CURVE_make_bcurve(curve, interval, &options, &made, &achieved);
+    } else if (int code = CRTRCU(curve, interval.value[0], interval.value[1], &made)) {
+        ERROR_raise(__FILE__, __LINE__, code, "The offset edge's curve cannot be copied.");
+    }
+    QG_INTERVAL_t out{};
+    QG_CURVE_ask_interval(made, &out);
+    curves->push_back(made);
+    intervals->push_back(out);
+}
+
+// The offsets of one chain, appended in chain order.
+void offsetChain(tag_t sheetSource, const Chain& chain, double offset, const AOCS_options_s& o, double scale,
+                 std::vector<tag_t>* curves, std::vector<QG_INTERVAL_t>* intervals) {
+    const double tol = o.distanceTolerance * scale;
+    Temporaries temps;
+    tag_t sheet = NULL_TAG;
+    QG_ENTITY_copy(sheetSource, &sheet);
+    temps.tags.push_back(sheet);
+    std::vector<tag_t> kernelCurves;
+    std::vector<QG_INTERVAL_t> kernelIntervals;
+    for (const Member& m : chain.members) {
+        kernelCurves.push_back(m.curve);
+        kernelIntervals.push_back(m.interval);
+        if (o.projectInput) continue;
+        for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+            double p[3];
+            QG_CURVE_eval(m.curve, m.interval.value[0] + f * (m.interval.value[1] - m.interval.value[0]), 0, p);
+            int result = 0;
+            QG_range_1_t range{};
+            QG_TOPOL_range_vector(sheet, p, nullptr, &result, &range);
+            if (range.distance > tol)
+                ERROR_raisef(__FILE__, __LINE__, AOCS_ERR_OFF_FACES, "The input %u lies %g off the faces.", m.object,
+                             range.distance / scale);
+        }
+    }
+    QG_imprint_o_t imprintOptions = {1, tol};
+    QG_TRACK_r_t tracking{};
+    std::vector<tag_t> imprinted;
+    try {
+        QG_BODY_imprint_cus_normal(sheet, static_cast<int>(kernelCurves.size()), kernelCurves.data(),
+                                   kernelIntervals.data(), &imprintOptions, nullptr, nullptr, &tracking, nullptr);
+        imprinted = trackedProducts(tracking);
+    } catch (const Error::Exception& e) {
+        QG_TRACK_r_f(&tracking);
+        ERROR_raisef(__FILE__, __LINE__, AOCS_ERR_FAILED, "The curves cannot be brought onto the faces: %s",
+                     e.askText().c_str());
+    }
+    QG_TRACK_r_f(&tracking);
+    if (imprinted.empty())
+        ERROR_raise(__FILE__, __LINE__, AOCS_ERR_FAILED, "The curves do not meet the faces.");
+    // Left of the chain is left of an edge running with it.
+    std::vector<tag_t> sides[2];  // left, right of the edges' own way
+    const bool chainLeft = offset >= 0;
+    for (tag_t edge : imprinted) {
+        double at[3], edgeTangent[3], chainTangent[3];
+        edgeMiddle(edge, scale, at, edgeTangent);
+        placeOnChain(chain, at, chainTangent);
+        const bool withChain = dot(edgeTangent, chainTangent) >= 0;
+        sides[(withChain == chainLeft) ? 0 : 1].push_back(edge);
+    }
+    std::vector<Piece> pieces;
+    const double amount = std::fabs(offset) * scale;
+    for (int s = 0; s < 2; ++s) {
+        if (sides[s].empty()) continue;
+        std::vector<tag_t> made;
+        if (amount <= tol) {
+            made = sides[s];
+        } else {
+            QG_EDGE_offset_on_body_o_t options = {1, tol};
+            QG_TRACK_r_t offsets{};
+            try {
+                QG_EDGE_offset_on_body(static_cast<int>(sides[s].size()), sides[s].data(),
+                                       s == 0 ? QG_offset_side_left : QG_offset_side_right, amount, &options, nullptr,
+                                       nullptr, &offsets, nullptr);
+                made = trackedProducts(offsets);
+            } catch (const Error::Exception& e) {
+                QG_TRACK_r_f(&offsets);
+                ERROR_raisef(__FILE__, __LINE__, AOCS_ERR_FAILED, "The chain cannot be offset within the faces: %s",
+                             e.askText().c_str());
+            }
+            QG_TRACK_r_f(&offsets);
+        }
+        // Each edge is offset on its own: where the chain turns towards the
+        // offset side the offsets run past each other, and where the faces
+        // end an offset is pushed back onto their edge. Such pieces lie
+        // nearer the chain than the distance; only those at it are offsets.
+        const double keep = std::max(o.distanceTolerance, 0.1 * std::fabs(offset));
+        for (tag_t edge : made) {
+            double at[3], tangent[3], unused[3], away = 0;
+            edgeMiddle(edge, scale, at, tangent);
+            std::pair<int, double> place = placeOnChain(chain, at, unused, &away);
+            if (amount <= tol || std::fabs(away - std::fabs(offset)) <= keep) pieces.push_back({edge, place});
+        }
+    }
+    if (pieces.empty())
+        ERROR_raise(__FILE__, __LINE__, AOCS_ERR_FAILED, "The faces hold no offset of a chain at that distance.");
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.place < b.place; });
+    if (!o.joinOutput) {
+        for (const Piece& p : pieces) curveOfEdge(p.edge, o.approximateOutput, tol, curves, intervals);
+        return;
+    }
+    // Runs of pieces that go on within the angle tolerance, each joined.
+    const double cosLimit = std::cos(o.angleTolerance * 0.01745329251994328);
+    struct Oriented {
+        tag_t edge;
+        double start[3], startTangent[3], end[3], endTangent[3];
+    };
+    std::vector<Oriented> oriented;
+    for (const Piece& p : pieces) {
+        Oriented e{p.edge, {}, {}, {}, {}};
+        QG_EDGE_find_end_tangents(p.edge, e.start, e.startTangent, e.end, e.endTangent);
+        oriented.push_back(e);
+    }
+    auto flip = [](Oriented& e) {
+        for (int k = 0; k < 3; ++k) {
+            std::swap(e.start[k], e.end[k]);
+            std::swap(e.startTangent[k], e.endTangent[k]);
+            e.startTangent[k] = -e.startTangent[k];
+            e.endTangent[k] = -e.endTangent[k];
+        }
+    };
+    if (oriented.size() > 1) {
+        const Oriented& next = oriented[1];
+        if (std::min(distance(oriented[0].start, next.start), distance(oriented[0].start, next.end)) <
+            std::min(distance(oriented[0].end, next.start), distance(oriented[0].end, next.end)))
+            flip(oriented[0]);
+    }
+    for (std::size_t i = 1; i < oriented.size(); ++i)
+        if (distance(oriented[i].end, oriented[i - 1].end) < distance(oriented[i].start, oriented[i - 1].end))
+            flip(oriented[i]);
+    std::vector<std::vector<tag_t>> runs{{oriented[0].edge}};
+    for (std::size_t i = 1; i < oriented.size(); ++i) {
+        const bool onward = distance(oriented[i].start, oriented[i - 1].end) <= tol &&
+                            dot(oriented[i].startTangent, oriented[i - 1].endTangent) >= cosLimit;
+        if (onward)
+            runs.back().push_back(oriented[i].edge);
+        else
+            runs.push_back({oriented[i].edge});
+    }
+    for (const std::vector<tag_t>& run : runs) {
+        std::vector<tag_t> runCurves;
+        std::vector<QG_INTERVAL_t> runIntervals;
+        Temporaries runTemps;
+        for (tag_t edge : run) curveOfEdge(edge, false, tol, &runCurves, &runIntervals);
+        runTemps.tags = runCurves;
+        tag_t joined = NULL_TAG;
+        if (int code = CURVE_join_curves(static_cast<int>(runCurves.size()), runCurves.data(), runIntervals.data(),
+                                         tol, &joined))
+            ERROR_raise(__FILE__, __LINE__, code, "The offset pieces cannot be joined.");
+        QG_INTERVAL_t interval{};
+        QG_CURVE_ask_interval(joined, &interval);
+        curves->push_back(joined);
+        intervals->push_back(interval);
+    }
+}
+
+void evaluate(const AOCS_data_s& d, double scale, std::vector<tag_t>* curves, std::vector<QG_INTERVAL_t>* intervals) {
+    checkData(d);
+    std::vector<tag_t> faces;
+    for (tag_t f : SC_ask_faces(d.faces))
+        if (tag_t k = TOPOL_ask_kernel_entity(f)) faces.push_back(k);
+    if (faces.empty()) ERROR_raise(__FILE__, __LINE__, AOCS_ERR_BAD_INPUT, "The offset's faces hold no face.");
+    Temporaries temps;
+    tag_t sheet = NULL_TAG;
+    QG_FACE_make_sheet_body(static_cast<int>(faces.size()), faces.data(), &sheet);
+    temps.tags.push_back(sheet);
+    std::vector<tag_t> made;
+    std::vector<QG_INTERVAL_t> madeIntervals;
+    try {
+        for (tag_t s : d.sets) {
+            AOCS_expression_section_set* set = Access::set(s);
+            double offset = EXP_ask_value_of_exp(Access::distance(set));
+            if (Access::reverse(set)) offset = -offset;
+            for (const SC_loop& loop : SC_loop::AskLoops(Access::section(set))) {
+                if (loop.GetMembers().empty()) continue;
+                Temporaries chainTemps;
+                Chain chain;
+                loadChain(loop, chain, chainTemps);
+                const std::size_t before = made.size();
+                try {
+                    offsetChain(sheet, chain, offset, d.options, scale, &made, &madeIntervals);
+                } catch (const Error::Exception& e) {
+                    if (!d.options.skipFailedChains || e.askCode() != AOCS_ERR_FAILED) throw;
+                    for (std::size_t i = before; i < made.size(); ++i) QG_ENTITY_delete(1, &made[i]);
+                    made.resize(before);
+                    madeIntervals.resize(before);
+                }
+            }
+        }
+    } catch (...) {
+        for (tag_t c : made)
+            if (Modeling::KernelAlive(c)) QG_ENTITY_delete(1, &c);
+        throw;
+    }
+    if (made.empty()) ERROR_raise(__FILE__, __LINE__, AOCS_ERR_NO_CURVES, "The offsets give no curve.");
+    curves->insert(curves->end(), made.begin(), made.end());
+    intervals->insert(intervals->end(), madeIntervals.begin(), madeIntervals.end());
+}
+
+int createBody(FEATURE_RECORD* record, int mode, int* body) {
+    *body = 0;
+    AOCS_parms* p = parmsOf(record);
+    AOCS_data_s d = dataOf(p);
+    std::vector<tag_t> old = listOf(p->m_curves);
+    // A feature that does not follow its inputs keeps the curves it made.
+    if (mode == FREC_BUILD_PHASE_RECREATE && !d.options.associative && !old.empty()) return 0;
+    std::vector<tag_t> kernel;
+    std::vector<QG_INTERVAL_t> intervals;
+    evaluate(d, PART_ask_kernel_scale(CM_ask_part(record->GetPart())), &kernel, &intervals);
+    std::vector<tag_t> made;
+    for (std::size_t i = 0; i < kernel.size(); ++i) {
+        double interval[2] = {intervals[i].value[0], intervals[i].value[1]};
+        made.push_back(CURVE_create_from_kernel(kernel[i], interval));
+    }
+    made = Modeling::KeepFeatureCurves(record, old, made);
+    setList(p, Access::curvesId, p->m_curves, made);
+    return 0;
+}
+
+int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
+    AOCS_data_s d = dataOf(parmsOf(record));
+    if (d.faces && Modeling::ObjectOfClass(d.faces, SC_collectorClassId))
+        for (tag_t face : SC_ask_faces(d.faces))
+            if (tag_t b = TOPOL_ask_body(face)) parents->Insert(b);
+    for (tag_t s : d.sets)
+        if (AOCS_is_expression_section_set(s)) Modeling::AddSectionParents(Access::section(Access::set(s)), parents);
+    return 0;
+}
+
+int askName(FEATURE_RECORD*, TEXT_p_t* name) {
+    *name = TEXT_create("Offset Curve in Face");
+    return 0;
+}
+
+// The distance expressions of the sets, so that editing one (or what its
+// formula names) builds the offsets again.
+int askExpressions(FEATURE_RECORD* record, EXP_expression*** expressions, TEXT_p_t** descriptions, int* count) {
+    AOCS_data_s d = dataOf(parmsOf(record));
+    std::vector<EXP_expression*> exps;
+    for (tag_t s : d.sets)
+        if (AOCS_is_expression_section_set(s))
+            if (EXP_expression* e = Access::distance(Access::set(s))) exps.push_back(e);
+    *count = static_cast<int>(exps.size());
+    *expressions = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*) * std::max<std::size_t>(1, exps.size())));
+    *descriptions = nullptr;
+    if (exps.empty()) return 0;
+    *descriptions = static_cast<TEXT_p_t*>(SM_alloc(sizeof(TEXT_p_t) * exps.size()));
+    for (std::size_t i = 0; i < exps.size(); ++i) {
+        (*expressions)[i] = exps[i];
+        (*descriptions)[i] = TEXT_create("Offset");
+    }
+    return 0;
+}
+
+// The feature's own copy of a set: a copy of its section, a new hidden
+// expression of the same formula, the same side.
+tag_t copySet(tag_t part, tag_t s) {
+    AOCS_expression_section_set* set = Access::set(s);
+    EXP_expression* distance = Access::distance(set);
+    tag_t copy = AOCS_create_expression_section_set(part, SC_section_copy(Access::section(set)), EXP_ask_rhs(distance),
+                                                    EXP_ask_name(distance));
+    AOCS_set_set_reverse(copy, Access::reverse(set));
+    return copy;
+}
+
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void OffsetCurveAccess::registerClasses() {
+    using OM::HostAttribute;
+    using S = AOCS_expression_section_set;
+    using P = AOCS_parms;
+    static OM::ClassAttributeStruct setAttrs[] = {
+        HostAttribute(&AOCS_expression_section_setClassId, &setSection, "m_section", offsetof(S, m_section),
+                      OM::OM_TYPE_TAG, 1),
+        HostAttribute(&AOCS_expression_section_setClassId, &setDistance, "m_distance", offsetof(S, m_distance),
+                      OM::OM_TYPE_TAG, 1),
+        HostAttribute(&AOCS_expression_section_setClassId, &setReverse, "m_reverse", offsetof(S, m_reverse),
+                      OM::OM_TYPE_INTEGER, 1),
+    };
+    static OM::HostClassRegistration r1("Vemo::AOCS_expression_section_set", "Vemo::OM::TaggedObject",
+                                        &AOCS_expression_section_setClassId, 0, setAttrs, 3, &S::Create,
+                                        [](void*) -> unsigned int { return sizeof(S); });
+    int* id = &AOCS_parmsClassId;
+    const unsigned int tags = 0xffff0009;
+    static OM::ClassAttributeStruct attrs[] = {
+        HostAttribute(id, &facesId, "m_faces", offsetof(P, m_faces), OM::OM_TYPE_TAG, 1),
+        HostAttribute(id, &setsId, "m_sets", offsetof(P, m_sets), tags, 1, 0x200),
+        HostAttribute(id, &methodId, "m_method", offsetof(P, m_method), OM::OM_TYPE_INTEGER, 1),
+        HostAttribute(id, &flagsId, "m_flags", offsetof(P, m_flags), OM::OM_TYPE_INTEGER, 1),
+        HostAttribute(id, &distanceTolId, "m_distanceTolerance", offsetof(P, m_distanceTolerance), OM::OM_TYPE_REAL, 1),
+        HostAttribute(id, &angleTolId, "m_angleTolerance", offsetof(P, m_angleTolerance), OM::OM_TYPE_REAL, 1),
+        HostAttribute(id, &curvesId, "m_curves", offsetof(P, m_curves), tags, 1, 0x200),
+    };
+    static OM::HostClassRegistration r2("Vemo::AOCS_parms", "Vemo::FEATURE_PARMS", id, OM::OM_CLASS_SUB_OBJECT, attrs,
+                                        7, &P::Create, [](void*) -> unsigned int { return sizeof(P); });
+    FMI_set_create_body(*id, &createBody);
+    FMI_set_ask_parents(*id, &askParents);
+    FMI_set_ask_name(*id, &askName);
+    FMI_set_ask_exps(*id, &askExpressions);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+struct Registrar {
+    Registrar() { OffsetCurveAccess::registerClasses(); }
+} g_registrar;
+}  // namespace
+}  // namespace Vemo
+
+using namespace Vemo;
+
+tag_t AOCS_create_expression_section_set(tag_t part, tag_t section, const char* formula, const char* name) {
+    if (!section || !Modeling::ObjectOfClass(section, SC_sectionClassId))
+        ERROR_raise(__FILE__, __LINE__, AOCS_ERR_BAD_INPUT, "An expression-section set needs a section.");
+    EXP_expression* distance = Modeling::HiddenLengthExpression(part, name && *name ? name : "Offset", formula);
+    auto* owner = static_cast<PART_part*>(TAG_ask_pointer_of_tag(part));  // a part: the expression checked it
+    OM::PartitionScope scope(PART_ask_partition(owner));
+    auto* set = static_cast<AOCS_expression_section_set*>(OM_create_object(AOCS_expression_section_setClassId));
+    OffsetCurveAccess::fill(set, section, distance);
+    return OM_ask_object_tag(set);
+}
+
+bool AOCS_is_expression_section_set(tag_t set) {
+    return set && Modeling::ObjectOfClass(set, AOCS_expression_section_setClassId);
+}
+tag_t AOCS_set_ask_section(tag_t set) { return OffsetCurveAccess::section(OffsetCurveAccess::set(set)); }
+EXP_expression* AOCS_set_ask_distance(tag_t set) { return OffsetCurveAccess::distance(OffsetCurveAccess::set(set)); }
+bool AOCS_set_ask_reverse(tag_t set) { return OffsetCurveAccess::reverse(OffsetCurveAccess::set(set)); }
+void AOCS_set_set_reverse(tag_t set, bool reverse) {
+    OffsetCurveAccess::setReverseFlag(OffsetCurveAccess::set(set), reverse);
+}
+
+FEATURE_RECORD* AOCS_create(CM_part* part, const AOCS_data_s& data) {
+    if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+    checkData(data);
+    return Modeling::CreateBuiltRecord(part, AOCS_parmsClassId, "Offset curve in face", [&](FEATURE_RECORD* r) {
+        const tag_t partTag = OM_ask_object_tag(CM_ask_part(part));
+        AOCS_data_s own = data;
+        own.faces = SC_collector_copy(data.faces);
+        for (tag_t& s : own.sets) s = copySet(partTag, s);
+        setData(parmsOf(r), own);
+    });
+}
+
+void AOCS_edit(FEATURE_RECORD* record, const AOCS_data_s& data) {
+    AOCS_parms* p = parmsOf(record);
+    checkData(data);
+    const AOCS_data_s old = dataOf(p);
+    const tag_t partTag = OM_ask_object_tag(CM_ask_part(record->GetPart()));
+    AOCS_data_s own = data;
+    // The record's own collector and sets stay; anything else is copied.
+    if (data.faces != old.faces) own.faces = SC_collector_copy(data.faces);
+    for (tag_t& s : own.sets)
+        if (std::find(old.sets.begin(), old.sets.end(), s) == old.sets.end()) s = copySet(partTag, s);
+    setData(p, own);
+    for (tag_t s : old.sets)
+        if (std::find(own.sets.begin(), own.sets.end(), s) == own.sets.end()) Modeling::DeleteLiveObjects({s});
+    if (old.faces && old.faces != own.faces) Modeling::DeleteLiveObjects({old.faces});
+    UPDATE_log_object_to_update(OM_ask_object_tag(record));
+}
+
+AOCS_data_s AOCS_ask(const FEATURE_RECORD* record) { return dataOf(parmsOf(record)); }
+
+bool AOCS_is_offset_curve(const FEATURE_RECORD* record) {
+    FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
+    return p && p->GetClassId() == AOCS_parmsClassId;
+}
+
+std::vector<tag_t> AOCS_ask_curves(const FEATURE_RECORD* record) { return listOf(parmsOf(record)->m_curves); }
+
+void AOCS_evaluate(CM_part* part, const AOCS_data_s& data, std::vector<tag_t>* curves,
+                   std::vector<QG_INTERVAL_t>* intervals) {
+    if (!part || !curves || !intervals) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
+    evaluate(data, PART_ask_kernel_scale(CM_ask_part(part)), curves, intervals);
+}
