@@ -21,7 +21,10 @@
 #include "vemo/die_utils.h"
 #include "vemo/curve_edges.h"
 #include "vemo/curve_join.h"
+#include "vemo/composite_curve.h"
 #include "vemo/curve_length.h"
+#include "vemo/curve_length_feature.h"
+#include "vemo/swept.h"
 #include "vemo/error.h"
 #include "vemo/extrude.h"
 #include "vemo/flatten.h"
@@ -276,6 +279,16 @@ const ERROR_table_entry_s kServicesTable[] = {
     {FACEF_ERR_NO_DIRECTION, "The taper has no draw direction or no stationary plane."},
     {MEASURE_ERR_BAD_OBJECT, "An object of the measurement gives no direction."},
     {MEASURE_ERR_NOT_MEASURE, "The object is not a measurement."},
+    {CCURVE_ERR_NOT_COMPOSITE, "The feature is not a composite curve."},
+    {CCURVE_ERR_BAD_INPUT, "The composite curve needs sources that are curves or edges with geometry."},
+    {CCURVE_ERR_SOURCE_LOST, "A source of the composite curve is gone."},
+    {SWEPT_ERR_NOT_SWEPT, "The feature is not a swept feature."},
+    {SWEPT_ERR_BAD_INPUT, "The sweep needs sections, a guide, a positive tolerance and known options."},
+    {SWEPT_ERR_BAD_GUIDE, "The sweep's guide is not one chain of curves."},
+    {SWEPT_ERR_BAD_SECTION, "A section of the sweep is not one chain, or is open for a solid."},
+    {SWEPT_ERR_FAILED, "The sections could not be swept along the guide."},
+    {SWEPT_ERR_UNSUPPORTED, "The sweep does not keep the sections' shapes."},
+    {CURVELENGTH_ERR_NOT_FEATURE, "The feature is not a curve-length feature."},
     {0, nullptr}};
 
 const ERROR_table_entry_s kPlacementOffsetTable[] = {

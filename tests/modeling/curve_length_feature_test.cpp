@@ -136,7 +136,7 @@ TEST_F(CurveLengthFeatures, CommitsThatCannotBeBuiltLeaveNothing) {
         int code;
     } cases[] = {
         {"nothing left", "-600", "-600", true, CURVELENGTH_ERR_NOTHING_LEFT},
-        {"no distance", "nowhere +", "0", true, 0},  // the expression's own code
+        {"no distance", "nowhere +", "0", true, CURVELENGTH_ERR_BAD_DISTANCE},
         {"no section", "0", "0", false, CURVELENGTH_ERR_NO_SECTION},
     };
     for (const Case& c : cases) {
@@ -148,15 +148,80 @@ TEST_F(CurveLengthFeatures, CommitsThatCannotBeBuiltLeaveNothing) {
             if (!c.section) b->SetSection(NULL_TAG);
             FEATURE_RECORD* record = nullptr;
             const int code = b->commit_feature(&record);
-            if (c.code)
-                EXPECT_EQ(code, c.code);
-            else
-                EXPECT_NE(code, 0);
+            EXPECT_EQ(code, c.code);
             EXPECT_EQ(record, nullptr);
         }
         EXPECT_EQ(FREC_ask_all_frecs_of_part(m_cm).size(), records);
         EXPECT_EQ(EXP_ask_exps_of_part(m_partTag).size(), expressions);
     }
+}
+
+// The short form the split uses: formulas in new expressions, chains run on
+// straight and joined; edits refused with the feature's codes leave the
+// record as it was.
+TEST_F(CurveLengthFeatures, ShortFormLengthensAndRefusesBadEdits) {
+    const double o[3] = {0, 0, 0}, corner[3] = {1000, 0, 0}, e[3] = {1000, 500, 0};
+    const tag_t section = SC_create_section();
+    SC_section_add_curves_rule(section, {CURVE_create_line(o, corner), CURVE_create_line(corner, e)}, 0.01, 0.01, 0.5,
+                               nullptr);
+    FEATURE_RECORD* record = CURVELENGTH_create_feature(m_cm, section, "10", "20");
+    std::vector<tag_t> curves = CURVELENGTH_ask_curves(record);
+    ASSERT_EQ(curves.size(), 1u);  // the corner's two lines joined
+    const CURVELENGTH_feature_s d = CURVELENGTH_ask(record);
+    EXPECT_EQ(d.shape, CURVELENGTH_EXTENSION_LINEAR);
+    EXPECT_EQ(d.output, CURVELENGTH_OUTPUT_JOINED);
+    EXPECT_EQ(std::string(EXP_ask_rhs(d.end)), "20");
+
+    struct Case {
+        const char* name;
+        const char* start;
+        int shape;
+        int code;
+    } cases[] = {
+        {"formula without value", "1 +", CURVELENGTH_EXTENSION_LINEAR, CURVELENGTH_ERR_BAD_DISTANCE},
+        {"unknown shape", "5", 7, ERROR_INVALID_ARGUMENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            CURVELENGTH_edit(record, NULL_TAG, c.start, "0", c.shape, d.kind, d.output);
+            ADD_FAILURE() << "edit accepted";
+        } catch (Error::Exception& x) {
+            EXPECT_EQ(x.askCode(), c.code);
+            x.Acknowledge();
+        }
+        const CURVELENGTH_feature_s now = CURVELENGTH_ask(record);
+        EXPECT_EQ(std::string(EXP_ask_rhs(now.start)), "10");
+        EXPECT_EQ(std::string(EXP_ask_rhs(now.end)), "20");
+        EXPECT_EQ(now.shape, d.shape);
+    }
+
+    CURVELENGTH_edit_feature(record, "0", "0");
+    UPDATE_do_update();
+    EXPECT_EQ(CURVELENGTH_ask_curves(record), curves);
+    EVC_p_t evaluator = nullptr;
+    ASSERT_EQ(EVC_initialize(curves[0], &evaluator), 0);
+    double limits[2], length = 0;
+    EVC_ask_curve_limits(evaluator, limits);
+    EVC_ask_arc_length(evaluator, limits[0], limits[1], &length);
+    EVC_free(evaluator);
+    EXPECT_NEAR(length, 1500, 1e-6);
+}
+
+// Deleting the feature takes its curves, its section and its expressions
+// with it, except an expression another formula still names.
+TEST_F(CurveLengthFeatures, DeletingTheFeatureDeletesWhatItOwns) {
+    FEATURE_RECORD* record = CURVELENGTH_create_feature(m_cm, m_section, "10", "20");
+    const CURVELENGTH_feature_s d = CURVELENGTH_ask(record);
+    const tag_t curve = CURVELENGTH_ask_curves(record)[0];
+    const tag_t start = OM_ask_object_tag(d.start), end = OM_ask_object_tag(d.end);
+    EXP_create_exp(m_partTag, "Follows", (std::string(EXP_ask_name(d.end)) + " * 2").c_str(), "mm");
+    FREC_delete_features({record});
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(curve), nullptr);
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(d.section), nullptr);
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(start), nullptr);
+    ASSERT_NE(OM::TAG_ask_pointer_of_tag(end), nullptr);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp_tag(end), 20);
 }
 
 }  // namespace

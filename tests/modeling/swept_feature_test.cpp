@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "vemo/body_topology.h"
+#include "vemo/composite_curve.h"
+#include "vemo/curve_length_feature.h"
 #include "vemo/datum.h"
 #include "vemo/error.h"
 #include "vemo/face_label.h"
@@ -280,6 +282,19 @@ TEST_F(SweptFeatures, PreviewSweepsWithoutAFeature) {
     EXPECT_EQ(RecordCount(), before);
     EXPECT_NEAR(Volume(body), 4000.0 * (500 + kPi * 150 / 2), 4000.0);
     QG_ENTITY_delete(1, &body);
+}
+
+// Swept features share the modelling block with the composite and
+// curve-length features: a caller telling failures apart by code needs each
+// code to be one feature's alone, and each to read as its own message.
+TEST(SweptFeatureCodes, AreTheirOwnInTheSharedBlockAndHaveMessages) {
+    const int codes[] = {SWEPT_ERR_NOT_SWEPT,     SWEPT_ERR_BAD_INPUT,         SWEPT_ERR_BAD_GUIDE,
+                         SWEPT_ERR_BAD_SECTION,   SWEPT_ERR_FAILED,            SWEPT_ERR_UNSUPPORTED,
+                         CCURVE_ERR_NOT_COMPOSITE, CCURVE_ERR_BAD_INPUT,       CCURVE_ERR_SOURCE_LOST,
+                         CURVELENGTH_ERR_NOT_FEATURE};
+    std::set<int> distinct(std::begin(codes), std::end(codes));
+    EXPECT_EQ(distinct.size(), std::size(codes));
+    for (int code : codes) EXPECT_TRUE(ERROR_has_message(code)) << code;
 }
 
 }  // namespace

@@ -29,12 +29,12 @@
 
 // Host codes of swept features (block 641000..641999 of host/modeling).
 enum {
-    SWEPT_ERR_NOT_SWEPT = 641821,    // a record that is no swept feature
-    SWEPT_ERR_BAD_INPUT = 641822,    // no section or guide, a tolerance that is not positive, an unknown option
-    SWEPT_ERR_BAD_GUIDE = 641823,    // a guide whose output is not one chain of curves
-    SWEPT_ERR_BAD_SECTION = 641824,  // a section that is not one chain, or an open one for a solid
-    SWEPT_ERR_FAILED = 641825,       // the kernel could not sweep the sections along the guide
-    SWEPT_ERR_UNSUPPORTED = 641826   // a sweep that does not keep the sections' shapes
+    SWEPT_ERR_NOT_SWEPT = 641831,    // a record that is no swept feature
+    SWEPT_ERR_BAD_INPUT = 641832,    // no section or guide, a tolerance that is not positive, an unknown option
+    SWEPT_ERR_BAD_GUIDE = 641833,    // a guide whose output is not one chain of curves
+    SWEPT_ERR_BAD_SECTION = 641834,  // a section that is not one chain, or an open one for a solid
+    SWEPT_ERR_FAILED = 641835,       // the kernel could not sweep the sections along the guide
+    SWEPT_ERR_UNSUPPORTED = 641836   // a sweep that does not keep the sections' shapes
 };
 
 enum { SWEPT_BODY_SOLID = 0, SWEPT_BODY_SHEET = 1 };
