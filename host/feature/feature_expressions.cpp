@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "feature_internal.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_display.h"
@@ -13,27 +14,20 @@
 
 using namespace Vemo;
 
-namespace {
-
-// Whether one of the record's own expressions is the expression or comes to
-// it through its formula.
-bool usesExpression(FEATURE_RECORD* record, tag_t exp) {
+bool Feature::ExpressionsReach(FEATURE_RECORD* record, const std::function<bool(tag_t)>& picked) {
     EXP_expression** exps = nullptr;
     TEXT_p_t* descriptions = nullptr;
     int n = 0;
     FMI_invoke_ask_exps(record, &exps, &descriptions, &n);
-    bool uses = false;
+    bool reaches = false;
     for (int i = 0; i < n; ++i) {
-        if (!uses && exps && exps[i])
-            uses = EXP_depends_on(exps[i], [&](tag_t t) { return t == exp; });
+        if (!reaches && exps && exps[i]) reaches = EXP_depends_on(exps[i], picked);
         if (descriptions) TEXT_free(descriptions[i]);
     }
     SM_free(exps);
     SM_free(descriptions);
-    return uses;
+    return reaches;
 }
-
-}  // namespace
 
 std::vector<FEATURE_RECORD*> EXP_ask_features_using_exp(const EXP_expression* exp) {
     std::vector<FEATURE_RECORD*> out;
@@ -54,6 +48,6 @@ std::vector<FEATURE_RECORD*> EXP_ask_features_using_exp(const EXP_expression* ex
     for (FEATURE_RECORD* r : history) slavesOf(r);
     for (const auto* list : {&history, &outside})
         for (FEATURE_RECORD* r : *list)
-            if (usesExpression(r, expTag)) out.push_back(r);
+            if (Feature::ExpressionsReach(r, [&](tag_t t) { return t == expTag; })) out.push_back(r);
     return out;
 }

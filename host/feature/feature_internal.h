@@ -1,5 +1,6 @@
 // Shared by the feature manager's sources. Not a public header.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,11 @@ void SettleFaceLabelPieces(tag_t kernelBody);
 
 // Names of classes without their namespaces ("Vemo::Ship::Plate" -> "Plate").
 std::string ShortClassName(int classId);
+
+// Whether one of the record's own expressions (its method table's answer)
+// is one the test picks out, or comes to one through its formula
+// (feature_expressions.cpp).
+bool ExpressionsReach(FEATURE_RECORD* record, const std::function<bool(tag_t)>& picked);
 
 }  // namespace Feature
 }  // namespace Vemo

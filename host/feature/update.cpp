@@ -56,20 +56,7 @@ struct Registrar {
 
 bool usesEditedExpression(FEATURE_RECORD* record) {
     const auto& edited = state().editedExps;
-    if (edited.empty()) return false;
-    EXP_expression** exps = nullptr;
-    TEXT_p_t* descriptions = nullptr;
-    int n = 0;
-    FMI_invoke_ask_exps(record, &exps, &descriptions, &n);
-    bool uses = false;
-    for (int i = 0; i < n; ++i) {
-        if (!uses && exps[i])
-            uses = EXP_depends_on(exps[i], [&](tag_t t) { return edited.count(t) != 0; });
-        if (descriptions) TEXT_free(descriptions[i]);
-    }
-    SM_free(exps);
-    SM_free(descriptions);
-    return uses;
+    return !edited.empty() && Feature::ExpressionsReach(record, [&](tag_t t) { return edited.count(t) != 0; });
 }
 
 bool createsBody(FEATURE_RECORD* record) {

@@ -281,21 +281,10 @@ int sweptBody(FEATURE_RECORD* record, int, int* body) {
     return 0;
 }
 
-void addSectionParents(tag_t section, OM::Set* parents) {
-    if (!section) return;
-    for (int e = 0; e < SC_section_ask_element_count(section); ++e) {
-        std::vector<tag_t> objects;
-        if (SC_section_ask_chained_objects(section, e, &objects))
-            for (tag_t o : objects) parents->Insert(o);
-        for (tag_t m : SC_section_ask_members(section, e))
-            if (FEATURE_RECORD* f = CM_ask_feature_of_curve(m)) parents->Insert(OM_ask_object_tag(f));
-    }
-}
-
 int sweptParents(FEATURE_RECORD* record, int, OM::Set* parents) {
     SWEPT_data_s d = dataOf(sweptOf(record));
-    for (tag_t s : d.sections) addSectionParents(s, parents);
-    addSectionParents(d.guide, parents);
+    for (tag_t s : d.sections) Modeling::AddSectionParents(s, parents);
+    Modeling::AddSectionParents(d.guide, parents);
     if (d.normalFaces && isCollector(d.normalFaces))
         for (tag_t face : SC_ask_faces(d.normalFaces))
             if (tag_t b = TOPOL_ask_body(face)) parents->Insert(b);
