@@ -27,6 +27,7 @@
 #include "vemo/swept.h"
 #include "vemo/error.h"
 #include "vemo/extrude.h"
+#include "vemo/extrude_sheet.h"
 #include "vemo/flatten.h"
 #include "vemo/body_features.h"
 #include "vemo/feature_body.h"
@@ -237,6 +238,10 @@ const ERROR_table_entry_s kServicesTable[] = {
     {CM_ERR_CANNOT_MOVE, "The feature cannot be moved by this transformation."},
     {EXTRUDE_ERR_NOT_EXTRUDE, "The object is not a set of extrude parameters."},
     {EXTRUDE_ERR_BAD_LIMIT, "The limit text is not a distance or a limit the extrude knows."},
+    {EXTRUDE_ERR_NO_SHEET, "No chain of the extrusion's section gave a sheet or solid."},
+    {EXTRUDE_ERR_NOT_CLOSED, "A solid extrusion needs closed planar chains."},
+    {EXTRUDE_ERR_NO_TARGET, "The extrusion has no live target body to cut."},
+    {EXTRUDE_ERR_CUT_FAILED, "The extrusion's cut could not be made in its target body."},
     {CURVE_ERR_JOIN_FAILED, "The curves could not be joined."},
     {CURVE_ERR_EDGE_TOO_SHORT, "The edge is no longer than the distance tolerance."},
     {CURVE_ERR_EDGES_NO_CHAIN, "The edges do not run on end to end within the distance tolerance."},

@@ -14,6 +14,7 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/extrude.h"
+#include "vemo/extrude_sheet.h"
 #include "vemo/flatten.h"
 #include "vemo/om.h"
 #include "vemo/om_undo.h"
@@ -91,7 +92,8 @@ TEST(ModelingCodes, RaisedCodesOfTheSharedBlockHaveMessages) {
     const int codes[] = {FLAT_ERR_NO_FACES,       FLAT_ERR_FAILED,       FLAT_ERR_NOT_FLATTENING,
                          SKETCH_ERR_NOT_SKETCH,   SKETCH_ERR_BAD_CURVE,  SKETCH_ERR_NOT_MEMBER,
                          EXTRUDE_ERR_NOT_EXTRUDE, EXTRUDE_ERR_BAD_LIMIT, CURVE_ERR_JOIN_FAILED,
-                         CSYS_ERR_BAD_AXES};
+                         CSYS_ERR_BAD_AXES,       EXTRUDE_ERR_NO_SHEET,  EXTRUDE_ERR_NOT_CLOSED,
+                         EXTRUDE_ERR_NO_TARGET,   EXTRUDE_ERR_CUT_FAILED};
     for (int code : codes)
         EXPECT_TRUE(ERROR_has_message(code)) << code;
 }

@@ -1,7 +1,10 @@
 #include "steel_fixtures.h"
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plate_fixtures.h"
 #include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
@@ -98,42 +101,92 @@ tag_t RectangleSketch(Vemo::CM_part* part, double width, double height) {
     return sketch;
 }
 
+namespace {
+
+using Vemo::Spreadsheet::Cell;
+
+std::vector<Cell> Row(std::initializer_list<const char*> cells) {
+    std::vector<Cell> r;
+    for (const char* c : cells) r.push_back(c ? Cell::Text(c) : Cell::Missing());
+    return r;
+}
+
+void WriteWorkbook(const std::string& file, Vemo::Spreadsheet::Sheet sheet) {
+    if (Vemo::Spreadsheet::WriteWorkbook(file, {std::move(sheet)}) != 0) throw std::runtime_error("cannot write " + file);
+}
+
+// A library part of the folder holding what `draw` makes in it; the work
+// part stays the work part.
+template <typename Draw>
+void WriteLibraryPart(const std::string& folder, const char* leaf, Draw draw) {
+    Vemo::PART_part* work = CONTEXT_ask_work_part();
+    Vemo::PART_part* lib = PART_create_part(folder + "/" + leaf, PART_UNITS_METRIC);
+    draw(lib);
+    PART_save(lib);
+    PART_close(lib);
+    if (work) CONTEXT_set_work_part(work);
+}
+
+// The registration row of a library sketch of ship 100 in the folder.
+std::vector<Cell> Registration(const std::string& folder, const char* type, const char* section, const char* model,
+                               const char* data = nullptr) {
+    return Row({"100", type, "", section, model, folder.c_str(), data ? data : "NONE", data ? folder.c_str() : ""});
+}
+
+// Writes the registration workbook of the rows and points the customer
+// defaults (registration workbook, ship number) at it.
+void Register(const std::string& folder, std::vector<std::vector<Cell>> rows) {
+    rows.insert(rows.begin(), Row({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL",
+                                   "MODEL_PATH", "DATA", "DATA_PATH"}));
+    const std::string registration = folder + "/reg.xlsx";
+    WriteWorkbook(registration, Vemo::Spreadsheet::Sheet{"Reg_mm", std::move(rows)});
+    PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registration.c_str());
+    PMAN_set_builtin("PMAN_Ship_Number", "100");
+}
+
+void WriteRectangle(const std::string& folder) {
+    WriteLibraryPart(folder, "rectangular.prt",
+                     [](Vemo::PART_part* lib) { RectangleSketch(PART_ask_cm_part_of_part_p(lib), 300, 200); });
+}
+
+void WriteSlot(const std::string& folder) {
+    WriteLibraryPart(folder, "slot.prt", [](Vemo::PART_part* lib) {
+        const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+        const tag_t sketch = SKETCH_create(o, x, y);
+        const double p[4][2] = {{-20, -50}, {32, -50}, {32, 30}, {-20, 30}};
+        for (int i = 0; i < 4; ++i) SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+        const double top[2][2] = {{0, 0}, {12, 0}}, molding[2][2] = {{0, 0}, {0, -200}};
+        SetRole(SKETCH_add_line(sketch, top[0], top[1], true), "MK_TYPE", "TOPLINE");
+        SetRole(SKETCH_add_line(sketch, molding[0], molding[1], true), "MK_TYPE", "MOLDINGLINE");
+        SKET_add_exp_to_sketch(sketch, EXP_create_exp(OM_ask_object_tag(lib), "CLEARANCE", "0", "mm"));
+        SKETCH_create_feature(PART_ask_cm_part_of_part_p(lib), sketch);
+    });
+    WriteWorkbook(folder + "/slot_data.xlsx",
+                  Vemo::Spreadsheet::Sheet{
+                      "Slot",
+                      {Row({"PARAMETERS"}),
+                       Row({"Profile_Size_Ref", "Profile_Flange_Thickness_Ref", "CLEARANCE", "SLOT_TYPE"}),
+                       Row({"4", "4", "0", "32"}), Row({"FB200x12", nullptr, "2", "S1"}),
+                       Row({"FB250x14", nullptr, "3", "S2"}), Row({"END"})}});
+}
+
+}  // namespace
+
 void WriteEndCutLibrary(const std::string& folder) {
     const struct {
         const char* leaf;
         double bottom, top;
         bool web;
     } sketches[] = {{"web.prt", 20, 60, true}, {"toe.prt", 150, 180, false}};
-    for (const auto& s : sketches) {
-        Vemo::PART_part* lib = PART_create_part(folder + "/" + s.leaf, PART_UNITS_METRIC);
-        NotchSketch(PART_ask_cm_part_of_part_p(lib), s.bottom, s.top, s.web ? "30" : nullptr, s.web ? "2" : nullptr);
-        PART_save(lib);
-        PART_close(lib);
-    }
-    Vemo::PART_part* rectangular = PART_create_part(folder + "/rectangular.prt", PART_UNITS_METRIC);
-    RectangleSketch(PART_ask_cm_part_of_part_p(rectangular), 300, 200);
-    PART_save(rectangular);
-    PART_close(rectangular);
-    using Vemo::Spreadsheet::Cell;
-    auto row = [](std::initializer_list<const char*> cells) {
-        std::vector<Cell> r;
-        for (const char* c : cells) r.push_back(Cell::Text(c));
-        return r;
-    };
-    const std::string registration = folder + "/reg.xlsx";
-    if (Vemo::Spreadsheet::WriteWorkbook(
-            registration,
-            {Vemo::Spreadsheet::Sheet{"Reg_mm",
-                                      {row({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL",
-                                            "MODEL_PATH", "DATA", "DATA_PATH"}),
-                                       row({"100", "Endcut_Web", "", "WEB", "web.prt", folder.c_str(), "NONE", ""}),
-                                       row({"100", "Endcut_Toe", "", "TOE", "toe.prt", folder.c_str(), "NONE", ""}),
-                                       row({"100", "Cutout", "", "RECTANGULAR", "rectangular.prt", folder.c_str(),
-                                            "NONE", ""})}}}) !=
-        0)
-        throw std::runtime_error("cannot write " + registration);
-    PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registration.c_str());
-    PMAN_set_builtin("PMAN_Ship_Number", "100");
+    for (const auto& s : sketches)
+        WriteLibraryPart(folder, s.leaf, [&](Vemo::PART_part* lib) {
+            NotchSketch(PART_ask_cm_part_of_part_p(lib), s.bottom, s.top, s.web ? "30" : nullptr,
+                        s.web ? "2" : nullptr);
+        });
+    WriteRectangle(folder);
+    Register(folder, {Registration(folder, "Endcut_Web", "WEB", "web.prt"),
+                      Registration(folder, "Endcut_Toe", "TOE", "toe.prt"),
+                      Registration(folder, "Cutout", "RECTANGULAR", "rectangular.prt")});
 }
 
 void ForgetEndCutLibrary() {
@@ -142,53 +195,28 @@ void ForgetEndCutLibrary() {
 }
 
 void WriteProfileCutoutLibrary(const std::string& folder) {
-    Vemo::PART_part* work = CONTEXT_ask_work_part();
-    Vemo::PART_part* lib = PART_create_part(folder + "/slot.prt", PART_UNITS_METRIC);
-    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-    const tag_t sketch = SKETCH_create(o, x, y);
-    const double p[4][2] = {{-20, -50}, {32, -50}, {32, 30}, {-20, 30}};
-    for (int i = 0; i < 4; ++i) SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
-    const double top[2][2] = {{0, 0}, {12, 0}}, molding[2][2] = {{0, 0}, {0, -200}};
-    SetRole(SKETCH_add_line(sketch, top[0], top[1], true), "MK_TYPE", "TOPLINE");
-    SetRole(SKETCH_add_line(sketch, molding[0], molding[1], true), "MK_TYPE", "MOLDINGLINE");
-    SKET_add_exp_to_sketch(sketch, EXP_create_exp(OM_ask_object_tag(lib), "CLEARANCE", "0", "mm"));
-    SKETCH_create_feature(PART_ask_cm_part_of_part_p(lib), sketch);
-    PART_save(lib);
-    PART_close(lib);
-    if (work) CONTEXT_set_work_part(work);
-
-    using Vemo::Spreadsheet::Cell;
-    auto row = [](std::initializer_list<const char*> cells) {
-        std::vector<Cell> r;
-        for (const char* c : cells) r.push_back(c ? Cell::Text(c) : Cell::Missing());
-        return r;
-    };
-    const std::string data = folder + "/slot_data.xlsx";
-    if (Vemo::Spreadsheet::WriteWorkbook(
-            data, {Vemo::Spreadsheet::Sheet{
-                      "Slot",
-                      {row({"PARAMETERS"}),
-                       row({"Profile_Size_Ref", "Profile_Flange_Thickness_Ref", "CLEARANCE", "SLOT_TYPE"}),
-                       row({"4", "4", "0", "32"}), row({"FB200x12", nullptr, "2", "S1"}),
-                       row({"FB250x14", nullptr, "3", "S2"}), row({"END"})}}}) != 0)
-        throw std::runtime_error("cannot write " + data);
-    const std::string registration = folder + "/reg.xlsx";
-    if (Vemo::Spreadsheet::WriteWorkbook(
-            registration, {Vemo::Spreadsheet::Sheet{
-                              "Reg_mm",
-                              {row({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL",
-                                    "MODEL_PATH", "DATA", "DATA_PATH"}),
-                               row({"100", "ProfileCutout", "", "SLOT", "slot.prt", folder.c_str(), "slot_data.xlsx",
-                                    folder.c_str()})}}}) != 0)
-        throw std::runtime_error("cannot write " + registration);
-    PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registration.c_str());
-    PMAN_set_builtin("PMAN_Ship_Number", "100");
+    WriteSlot(folder);
+    Register(folder, {Registration(folder, "ProfileCutout", "SLOT", "slot.prt", "slot_data.xlsx")});
     PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile_Cutout", "PROFILECUTOUT");
 }
 
 void ForgetProfileCutoutLibrary() {
     ForgetEndCutLibrary();
     PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile_Cutout", "");
+}
+
+void WriteCutoutsLibrary(const std::string& folder) {
+    WriteSlot(folder);
+    WriteRectangle(folder);
+    Register(folder, {Registration(folder, "ProfileCutout", "SLOT", "slot.prt", "slot_data.xlsx"),
+                      Registration(folder, "Cutout", "RECTANGULAR", "rectangular.prt")});
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile_Cutout", "PROFILECUTOUT");
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Cutout", "CUTOUT");
+}
+
+void ForgetCutoutsLibrary() {
+    ForgetProfileCutoutLibrary();
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Cutout", "");
 }
 
 tag_t SizedFlatBar(double x0) {

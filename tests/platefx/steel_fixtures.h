@@ -75,6 +75,13 @@ void ForgetEndCutLibrary();
 // "PROFILECUTOUT") at it. Throws when a file cannot be written.
 void WriteProfileCutoutLibrary(const std::string& folder);
 void ForgetProfileCutoutLibrary();
+// Both libraries a part with plates and flat bars cuts holes with: the
+// profile cutout slot above and the 300 x 200 "Cutout" rectangle
+// "RECTANGULAR" of WriteEndCutLibrary, registered together in "reg.xlsx";
+// points the customer defaults at it as the two writers do, and names the
+// holes' identifiers ("PROFILECUTOUT", "CUTOUT").
+void WriteCutoutsLibrary(const std::string& folder);
+void ForgetCutoutsLibrary();
 // The slot outline's area in square millimetres.
 constexpr double kSlotOutlineArea = 52.0 * 80.0;
 // A marked flat bar (MarkedFlatBar) of size "FB200x12" ("VUZ_SIZE").
