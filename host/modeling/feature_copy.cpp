@@ -18,6 +18,7 @@
 #include "vemo/om_set.h"
 #include "vemo/part.h"
 #include "vemo/sketch.h"
+#include "vemo/sketch_dimensions.h"
 #include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
@@ -188,6 +189,7 @@ tag_t copySketch(tag_t sketch, tag_t from, tag_t part, CMCP_closure& closure) {
         EXP_edit_value_and_qualifier(part, pair.second, rhs.c_str(), EXP_ask_qualifier(pair.first));
         EXP_set_exp_visibility(pair.second, EXP_ask_exp_visibility(pair.first));
     }
+    SKETCH_copy_dimensions(sketch, copy, [&closure](tag_t t) { return closure.Map(t); });
     return copy;
 }
 

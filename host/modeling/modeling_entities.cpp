@@ -33,6 +33,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/four_point_surface.h"
 #include "vemo/sketch.h"
+#include "vemo/sketch_dimensions.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/body_topology.h"
 #include "vemo/object.h"
@@ -236,6 +237,7 @@ const ERROR_table_entry_s kServicesTable[] = {
     {SKETCH_ERR_BAD_CURVE, "The sketch curve is not of a kind the sketch holds."},
     {SKETCH_ERR_NOT_MEMBER, "The sketch curve does not belong to the sketch."},
     {CM_ERR_CANNOT_MOVE, "The feature cannot be moved by this transformation."},
+    {SKETCH_ERR_BAD_DIMENSION, "The sketch's dimensions leave one of its curves impossible."},
     {EXTRUDE_ERR_NOT_EXTRUDE, "The object is not a set of extrude parameters."},
     {EXTRUDE_ERR_BAD_LIMIT, "The limit text is not a distance or a limit the extrude knows."},
     {EXTRUDE_ERR_NO_SHEET, "No chain of the extrusion's section gave a sheet or solid."},

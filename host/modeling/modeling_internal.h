@@ -42,6 +42,11 @@ namespace Modeling {
 
 // The object of the tag when it is of the class (or a subclass); null otherwise.
 OM::Object* ObjectOfClass(tag_t tag, int classId);
+// The values of a sketch member (see sketch.h for each kind's), and new ones
+// of the same count, logged for undo; SKETCH_ERR_NOT_MEMBER for a tag that is
+// no sketch member.
+std::vector<double> SketchMemberValues(tag_t member);
+void SetSketchMemberValues(tag_t member, const std::vector<double>& values);
 // For a smart direction (SO_create_direction_two_points): true with its unit
 // direction worked out from its points now, or false with `gives` false when
 // the points no longer give one. False with `gives` true for any other tag.

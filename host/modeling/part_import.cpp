@@ -17,6 +17,7 @@
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sketch.h"
+#include "vemo/sketch_dimensions.h"
 #include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
 
@@ -143,6 +144,7 @@ tag_t importSketch(tag_t sketch, const Frame& frame, CMCP_closure& closure) {
         OM::Object* c = TAG_ask_pointer_of_tag(closure.Map(OM_ask_object_tag(e)));
         if (c) SKET_add_exp_to_sketch(copy, static_cast<EXP_expression*>(c));
     }
+    SKETCH_copy_dimensions(sketch, copy, [&closure](tag_t t) { return closure.Map(t); });
     return copy;
 }
 

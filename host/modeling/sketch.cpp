@@ -141,6 +141,14 @@ struct SketchAccess {
         c->m_reference = reference ? 1 : 0;
     }
     static std::vector<double> dataOf(tag_t curve, int kind) { return data(curveOfKind(curve, kind)); }
+    static void setData(tag_t curve, const std::vector<double>& values) {
+        SKETCH_curve* c = curveOf(curve);
+        if (!c->m_data || c->m_data->GetCount() != static_cast<int>(values.size()))
+            ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_BAD_CURVE, "sketch curve %u holds another count of values",
+                         curve);
+        OM__log(c);
+        for (std::size_t i = 0; i < values.size(); ++i) c->m_data->SetValue(static_cast<int>(i), values[i]);
+    }
 };
 
 OM::AttributeId SketchAccess::originId, SketchAccess::xId, SketchAccess::yId, SketchAccess::curvesId,
@@ -194,6 +202,11 @@ struct Registrar {
 void Zero(double p[3]) { p[0] = p[1] = p[2] = 0.0; }
 
 }  // namespace
+
+std::vector<double> Modeling::SketchMemberValues(tag_t member) { return SketchAccess::data(SketchAccess::curveOf(member)); }
+void Modeling::SetSketchMemberValues(tag_t member, const std::vector<double>& values) {
+    SketchAccess::setData(member, values);
+}
 }  // namespace Vemo
 
 using Vemo::SketchAccess;

@@ -13,6 +13,7 @@
 #include "vemo/part.h"
 #include "vemo/object.h"
 #include "vemo/sketch.h"
+#include "vemo/sketch_dimensions.h"
 #include "vemo/sketch_expressions.h"
 
 namespace Vemo {
@@ -61,8 +62,12 @@ struct Registrar {
         static OM::HostClassRegistration f(
             "Vemo::SKETCH_feature_parms", "Vemo::FEATURE_PARMS", &SketchFeatureParmsClassId, OM::OM_CLASS_SUB_OBJECT,
             nullptr, 0, &SketchFeatureParms::Create, [](void*) -> unsigned int { return sizeof(SketchFeatureParms); });
-        FMI_set_create_body(SketchFeatureParmsClassId, [](FEATURE_RECORD*, int, int* body) {
+        // The sketch is the feature's whole geometry: its update brings the
+        // drawing to the sizes its expressions have now.
+        FMI_set_create_body(SketchFeatureParmsClassId, [](FEATURE_RECORD* record, int, int* body) {
             if (body) *body = 0;
+            if (tag_t sketch = record ? SKETCH_ask_sketch_of_feature(OM_ask_object_tag(record)) : NULL_TAG)
+                SKETCH_apply_dimensions(sketch);
             return 0;
         });
         FMI_set_ask_name(SketchFeatureParmsClassId, [](FEATURE_RECORD*, TEXT_p_t* name) {
@@ -232,8 +237,10 @@ void SKETCH_update(tag_t sketch, int mode) {
     if (!SKETCH_is_sketch(sketch))
         ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_NOT_SKETCH, "tag %u is no sketch", sketch);
     if (mode < 1 || mode > 3) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "sketch update mode %d", mode);
-    if (mode & SKETCH_UPDATE_EXPRESSIONS)
+    if (mode & SKETCH_UPDATE_EXPRESSIONS) {
         for (EXP_expression* e : SKET_ask_exps_of_sketch(sketch)) EXP_ask_value_of_exp(e);
+        SKETCH_apply_dimensions(sketch);
+    }
     if (mode & SKETCH_UPDATE_FEATURE)
         if (FEATURE_RECORD* record = SKETCH_ask_feature(sketch)) FREC_mark_out_of_date(record);
 }

@@ -45,6 +45,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/curve_loops.cpp
   ${CMAKE_CURRENT_LIST_DIR}/assy_copy_paste_new.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sketch_expressions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sketch_dimensions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tolerance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vector_angle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/surface_props.cpp

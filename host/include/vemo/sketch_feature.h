@@ -57,11 +57,12 @@ void SKETCH_make_datums_internal(tag_t sketchFeature);
 void SKETCH_make_datums_external(tag_t sketchFeature);
 
 // --- Updating a sketch ---------------------------------------------------------------------
-// Brings a sketch up to date after what drives its dimensions changed. This
-// host's sketches carry no constraints, so their members do not move with
-// their expressions: SKETCH_UPDATE_EXPRESSIONS evaluates every expression of
-// the sketch (raising the expression's error for one that no longer
-// evaluates), SKETCH_UPDATE_FEATURE marks the sketch's feature out of date,
+// Brings a sketch up to date after what drives its dimensions changed:
+// SKETCH_UPDATE_EXPRESSIONS evaluates every expression of the sketch
+// (raising the expression's error for one that no longer evaluates) and
+// moves its members as its driving dimensions say (sketch_dimensions.h;
+// sketches carry no other constraints), SKETCH_UPDATE_FEATURE marks the
+// sketch's feature out of date,
 // so that the next model update rebuilds what hangs on it; mode 3 does both.
 // Raises SKETCH_ERR_NOT_SKETCH for a tag that is no sketch and
 // ERROR_INVALID_ARGUMENT for a mode outside 1..3.
