@@ -300,13 +300,17 @@ int QG_LOOP_delete_from_sheet_body(int n_loops, const tag_t* loops) {
         tag_t body = bodyOfFace[face];
         if (!reshapes.count(body)) reshapes[body] = new BRepTools_ReShape;
         const TopoDS_Face& f = TopoDS::Face(At(face).shape);
-        TopoDS_Face filled = TopoDS::Face(f.EmptyCopied());
+        // The kept wires are added to a forward copy: adding to a reversed
+        // face would turn each wire against its face, and the face would no
+        // longer bound what it did. The copy then takes the face's side.
+        TopoDS_Face filled = TopoDS::Face(f.Oriented(TopAbs_FORWARD).EmptyCopied());
         BRep_Builder b;
         for (TopoDS_Iterator it(f, Standard_False); it.More(); it.Next()) {
             bool hole = false;
             for (const TopoDS_Shape& h : holes) hole = hole || it.Value().IsSame(h);
             if (!hole) b.Add(filled, it.Value());
         }
+        filled.Orientation(f.Orientation());
         reshapes[body]->Replace(f, filled);
     }
     for (auto& [body, rs] : reshapes) {

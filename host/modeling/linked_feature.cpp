@@ -47,8 +47,11 @@ public:
     int m_labelStamp = 0, m_labelNumber = 0, m_labelPiece = 0;
     // A plane link's own datum plane (its datum feature is the link's slave).
     tag_t m_plane = NULL_TAG;
+    // A face link whose copy has the holes of the face filled (1) or keeps
+    // them (0).
+    int m_fillHoles = 0;
     static OM::AttributeId m_kindAttId, m_sourcePartAttId, m_sourceStampAttId, m_sourceIndexAttId, m_xformAttId,
-        m_labelStampAttId, m_labelNumberAttId, m_labelPieceAttId, m_planeAttId;
+        m_labelStampAttId, m_labelNumberAttId, m_labelPieceAttId, m_planeAttId, m_fillHolesAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) LinkParms(classId, context) : nullptr;
     }
@@ -58,7 +61,7 @@ protected:
 };
 OM::AttributeId LinkParms::m_kindAttId, LinkParms::m_sourcePartAttId, LinkParms::m_sourceStampAttId,
     LinkParms::m_sourceIndexAttId, LinkParms::m_xformAttId, LinkParms::m_labelStampAttId,
-    LinkParms::m_labelNumberAttId, LinkParms::m_labelPieceAttId, LinkParms::m_planeAttId;
+    LinkParms::m_labelNumberAttId, LinkParms::m_labelPieceAttId, LinkParms::m_planeAttId, LinkParms::m_fillHolesAttId;
 int LinkParmsClassId = 0;
 
 // The kernel body of each link's source when the link was last built, for
@@ -268,6 +271,28 @@ void noteSource(LinkParms* p, tag_t face) {
     if (p->m_sourceIndex >= 0) OM_set_int(p, LinkParms::m_sourceIndexAttId, -1);
 }
 
+// Fills the holes of a one-face sheet: its inner loops go with their edges,
+// so the sheet covers all its outer boundary encloses.
+void fillHoles(tag_t sheet) {
+    int nFaces = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(sheet, &nFaces, &faces);
+    std::vector<tag_t> holes;
+    for (int i = 0; i < nFaces; ++i) {
+        int nLoops = 0;
+        tag_t* loops = nullptr;
+        QG_FACE_ask_loops(faces[i], &nLoops, &loops);
+        for (int j = 0; j < nLoops; ++j) {
+            int type = 0;
+            QG_LOOP_ask_type(loops[j], &type);
+            if (type == QG_LOOP_type_inner) holes.push_back(loops[j]);
+        }
+        SM_free(loops);
+    }
+    SM_free(faces);
+    if (!holes.empty()) QG_LOOP_delete_from_sheet_body(static_cast<int>(holes.size()), holes.data());
+}
+
 bool isIdentity(const double m[16]) {
     for (int i = 0; i < 16; ++i)
         if (m[i] != (i % 5 == 0 ? 1.0 : 0.0)) return false;
@@ -313,6 +338,7 @@ int createBody(FEATURE_RECORD* record, int, int* body) {
     else
         QG_ENTITY_copy(kernel, &copy);
     try {
+        if (p->m_kind == FERREL_LINK_FACE && p->m_fillHoles) fillHoles(copy);
         relabel(copy, record);
         moveCopy(copy, p->m_xform);
     } catch (...) {
@@ -358,6 +384,11 @@ void rebuildStaleLinks(void*) {
         for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
             LinkParms* p = linkOf(r);
             if (!p || FREC_is_suppressed(r)) continue;
+            // A source of the link's own part is its parent there: the
+            // part's update builds the link where it stands in the history,
+            // and later features changing the source are not its concern.
+            if (p->m_kind != FERREL_LINK_PLANE && PART_ask_name(part).str() == OM_ask_string(p, LinkParms::m_sourcePartAttId))
+                continue;
             if (p->m_kind == FERREL_LINK_PLANE) {
                 tag_t source = sourcePlane(p);
                 if (source && !planeFollows(p, source)) stale.push_back(r);
@@ -397,9 +428,11 @@ struct Registrar {
             OM::HostAttribute(id, &L::m_labelPieceAttId, "m_labelPiece", offsetof(L, m_labelPiece),
                               OM::OM_TYPE_INTEGER, 2),
             OM::HostAttribute(id, &L::m_planeAttId, "m_plane", offsetof(L, m_plane), OM::OM_TYPE_TAG, 3),
+            OM::HostAttribute(id, &L::m_fillHolesAttId, "m_fillHoles", offsetof(L, m_fillHoles),
+                              OM::OM_TYPE_INTEGER, 4),
         };
         static OM::HostClassRegistration r("Vemo::FERREL_link_parms", "Vemo::FEATURE_PARMS", id,
-                                           OM::OM_CLASS_SUB_OBJECT, attrs, 9, &L::Create,
+                                           OM::OM_CLASS_SUB_OBJECT, attrs, 10, &L::Create,
                                            [](void*) -> unsigned int { return sizeof(L); });
         static const ERROR_table_entry_s codes[] = {
             {FERREL_ERR_NO_GEOMETRY, "The entity has no geometry."},
@@ -429,7 +462,7 @@ FEATURE_RECORD* builderOf(tag_t body) {
 // A new link record of the kind to what the source record (of the source
 // object's part) makes, included and built.
 int makeLink(PART_part* target, int kind, tag_t sourceObject, FEATURE_RECORD* builder, int sourceIndex, tag_t face,
-             tag_t xform, FEATURE_RECORD** record) {
+             tag_t xform, bool fillHoles, FEATURE_RECORD** record) {
     // Nothing of a link that cannot be built stays in the part.
     int mark = CMERR_set_temp_undo_mark();
     FEATURE_RECORD* r = nullptr;
@@ -444,6 +477,7 @@ int makeLink(PART_part* target, int kind, tag_t sourceObject, FEATURE_RECORD* bu
             OM_set_int(p, LinkParms::m_sourceStampAttId, FREC_ask_time_stamp(builder));
             OM_set_int(p, LinkParms::m_sourceIndexAttId, sourceIndex);
             OM_set_tag(p, LinkParms::m_xformAttId, xform);
+            if (fillHoles) OM_set_int(p, LinkParms::m_fillHolesAttId, 1);
             if (face) copiedFace()[OM_ask_object_tag(r)] = face;
             if (kind == FERREL_LINK_PLANE) followedPlane()[OM_ask_object_tag(r)] = sourceObject;
             CM_include_frec(r, true);
@@ -470,7 +504,8 @@ int makeLink(PART_part* target, int kind, tag_t sourceObject, FEATURE_RECORD* bu
 }
 
 // A link to the body, or to its face (a host face; NULL_TAG for a body link).
-int createLink(PART_part* target, int kind, tag_t body, tag_t face, tag_t xform, FEATURE_RECORD** record) {
+int createLink(PART_part* target, int kind, tag_t body, tag_t face, tag_t xform, bool fillHoles,
+               FEATURE_RECORD** record) {
     if (record) *record = nullptr;
     if (!target) return FERREL_ERR_NO_TARGET;
     if (xform && (!FERREL_is_link_xform(xform) || PART_ask_part_of_object(xform) != target))
@@ -478,7 +513,7 @@ int createLink(PART_part* target, int kind, tag_t body, tag_t face, tag_t xform,
     FEATURE_RECORD* builder = builderOf(body);
     if (!builder) return FERREL_ERR_BAD_SOURCE;
     if (!SOLID_ask_kernel_body(body)) return FERREL_ERR_NO_GEOMETRY;
-    return makeLink(target, kind, body, builder, -1, face, xform, record);
+    return makeLink(target, kind, body, builder, -1, face, xform, fillHoles, record);
 }
 
 bool isLinkablePlane(tag_t plane) {
@@ -498,7 +533,8 @@ bool isOfType(tag_t object, int subtype) {
 
 using namespace Vemo;
 
-int FERREL_create_linked_face(PART_part* target, tag_t face, tag_t xform, FEATURE_RECORD** record) {
+namespace {
+int linkFace(PART_part* target, tag_t face, tag_t xform, bool fillHoles, FEATURE_RECORD** record) {
     face = Modeling::PrototypeOf(face);
     if (!face || !isOfType(face, OBJ_SUBTYPE_FACE)) {
         if (record) *record = nullptr;
@@ -509,7 +545,21 @@ int FERREL_create_linked_face(PART_part* target, tag_t face, tag_t xform, FEATUR
         if (record) *record = nullptr;
         return body ? FERREL_ERR_NO_GEOMETRY : FERREL_ERR_BAD_SOURCE;
     }
-    return createLink(target, FERREL_LINK_FACE, body, face, xform, record);
+    return createLink(target, FERREL_LINK_FACE, body, face, xform, fillHoles, record);
+}
+}  // namespace
+
+int FERREL_create_linked_face(PART_part* target, tag_t face, tag_t xform, FEATURE_RECORD** record) {
+    return linkFace(target, face, xform, false, record);
+}
+
+int FERREL_create_linked_face_without_holes(PART_part* target, tag_t face, tag_t xform, FEATURE_RECORD** record) {
+    return linkFace(target, face, xform, true, record);
+}
+
+bool FERREL_ask_link_fills_holes(const FEATURE_RECORD* record) {
+    LinkParms* p = linkOf(record);
+    return p && p->m_kind == FERREL_LINK_FACE && p->m_fillHoles;
 }
 
 int FERREL_create_linked_body(PART_part* target, tag_t body, tag_t xform, FEATURE_RECORD** record) {
@@ -518,7 +568,7 @@ int FERREL_create_linked_body(PART_part* target, tag_t body, tag_t xform, FEATUR
         if (record) *record = nullptr;
         return FERREL_ERR_BAD_SOURCE;
     }
-    return createLink(target, FERREL_LINK_BODY, body, NULL_TAG, xform, record);
+    return createLink(target, FERREL_LINK_BODY, body, NULL_TAG, xform, false, record);
 }
 
 int FERREL_create_linked_datum_plane(PART_part* target, tag_t plane, FEATURE_RECORD** record) {
@@ -527,7 +577,7 @@ int FERREL_create_linked_datum_plane(PART_part* target, tag_t plane, FEATURE_REC
     FEATURE_RECORD* named = nullptr;
     int index = -1;
     if (!nameOfPlane(plane, &named, &index)) return FERREL_ERR_BAD_SOURCE;
-    return makeLink(target, FERREL_LINK_PLANE, plane, named, index, NULL_TAG, NULL_TAG, record);
+    return makeLink(target, FERREL_LINK_PLANE, plane, named, index, NULL_TAG, NULL_TAG, false, record);
 }
 
 tag_t FERREL_ask_linked_datum_plane(const FEATURE_RECORD* record) {

@@ -143,6 +143,20 @@ TEST(KernelSheet, TurningASheetOverReversesItsNormals) {
     QG_ENTITY_delete(2, all);
 }
 
+// The holes of a face: its inner loops.
+std::vector<tag_t> InnerLoops(tag_t face) {
+    int n = 0;
+    tag_t* loops = nullptr;
+    QG_FACE_ask_loops(face, &n, &loops);
+    std::vector<tag_t> holes;
+    for (tag_t l : Take(n, loops)) {
+        int type;
+        QG_LOOP_ask_type(l, &type);
+        if (type == QG_LOOP_type_inner) holes.push_back(l);
+    }
+    return holes;
+}
+
 TEST(KernelSheet, HolesAndFacesAreDeleted) {
     // A sheet with a hole: filling the hole restores the whole area.
     tag_t sheet = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}});
@@ -156,13 +170,7 @@ TEST(KernelSheet, HolesAndFacesAreDeleted) {
     SM_free(out);
     EXPECT_NEAR(2 - M_PI * 0.04, Area(sheet), 1e-9);
     tag_t* loops;
-    QG_FACE_ask_loops(face, &n, &loops);
-    std::vector<tag_t> holes;
-    for (tag_t l : Take(n, loops)) {
-        int type;
-        QG_LOOP_ask_type(l, &type);
-        if (type == QG_LOOP_type_inner) holes.push_back(l);
-    }
+    std::vector<tag_t> holes = InnerLoops(face);
     ASSERT_EQ(1u, holes.size());
     tag_t outer = NULL_TAG;
     QG_FACE_ask_loops(face, &n, &loops);
@@ -173,6 +181,28 @@ TEST(KernelSheet, HolesAndFacesAreDeleted) {
     EXPECT_NEAR(2.0, Area(sheet), 1e-9);
     EXPECT_EQ(std::vector<tag_t>{face}, Faces(sheet));
     EXPECT_EQ(1, MarkOf(face));
+
+    // A turned sheet keeps its side when its hole is filled, and the filled
+    // face still bounds its area: a plane across it cuts it.
+    tag_t turned = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}});
+    tag_t rod2 = Rod(1, 0.5, 0.2, -1, 1);
+    ASSERT_EQ(0, QG_BODY_boolean(turned, 1, &rod2, &cut, &n, &out, nullptr, nullptr));
+    SM_free(out);
+    ASSERT_EQ(0, QG_BODY_reverse_orientation(turned));
+    tag_t turnedFace = Faces(turned)[0];
+    std::vector<tag_t> turnedHoles = InnerLoops(turnedFace);
+    ASSERT_EQ(1u, turnedHoles.size());
+    ASSERT_EQ(0, QG_LOOP_delete_from_sheet_body(1, turnedHoles.data()));
+    double turnedNormal[3];
+    Normal(turnedFace, turnedNormal);
+    EXPECT_NEAR(-1, turnedNormal[2], 1e-12);
+    EXPECT_NEAR(2.0, Area(turned), 1e-9);
+    tag_t across = Block(0.5, -1, -1, 1.5, 3, 2);
+    QG_BODY_boolean_o_t common = {1, QG_boolean_intersect, 0};
+    ASSERT_EQ(0, QG_BODY_boolean(turned, 1, &across, &common, &n, &out, nullptr, nullptr));
+    SM_free(out);
+    EXPECT_NEAR(1.0, Area(turned), 1e-9);
+    QG_ENTITY_delete(1, &turned);
 
     // A boss on a block: deleting its faces heals the block.
     tag_t block = Block(0, 0, 0, 2, 1, 1);

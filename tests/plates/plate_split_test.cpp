@@ -18,6 +18,7 @@
 #include "plate_sheets.h"
 #include "ship/no/ind/ShipJA_RemoveSplitBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SplitProfilePlateBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SplitFeatureSetParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_body_classification.h"
 #include "ship/no/ind/core/ship_init.h"
@@ -28,14 +29,19 @@
 #include "vemo/builder.h"
 #include "vemo/datum.h"
 #include "vemo/diagnostic.h"
+#include "vemo/display_state.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
+#include "vemo/link.h"
 #include "vemo/listwin.h"
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/sm.h"
 #include "vemo/update.h"
 
 using Vemo::FEATURE_RECORD;
@@ -536,6 +542,201 @@ TEST_F(PlateSplitTest, ExtrudeLimitFormulasKeepTheirPrecedenceAndFollowEdits) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_NEAR(valueOf("2*(1+" + texts[i].first + ")"), 2 * (1 + cases[i].ratioAfter), 1e-6) << texts[i].first;
         EXPECT_NEAR(valueOf("5" + texts[i].second), 5 + cases[i].offsetAfter, 1e-9) << texts[i].second;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A plate whose molding face has a hole is cut in the default mode where the
+// tool crosses that face: through a copy of the face without its hole, so
+// that the curve it starts from runs across the hole and one sheet cuts the
+// plate through. The copy stays hidden and follows the plate.
+TEST_F(PlateSplitTest, APlateWithAHoleAtTheToolIsCutAcrossTheHole) {
+    // x 0..30, y 0..40, z 0..10 with a hole x 10..20, y 15..25.
+    tag_t plate = PlateFx::MakeBody([] { return PlateFx::HolePlate(1); }, true);
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(plate, "VUZ_TYPE", "PLATE");
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(plate, 0, 0, -1), "MK_TYPE", "MOLDINGLINE");
+    SplitPtr b = Splitter({plate}, {Datum(12, 0, 0, 1, 0, 0)});
+    b->SetSplitDirectionOption(JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_PerpendicularToMoldingFace);
+    ASSERT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), 0);
+    EXPECT_TRUE(Vemo::Diagnostic::AskDiagnostics(NULL_TAG).empty());
+    PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
+    ASSERT_NE(copy, nullptr);
+    double copied = 0;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(copy)))
+        if (tag_t c = FREC_ask_body(r))
+            if (Vemo::ShipJA::IsPlateSolidBody(c)) copied += VolumeMm3(c);
+    // x 0..12 with 2 mm of the hole on one side, the rest on the other.
+    const double small = 12 * 40 * 10 - 2 * 10 * 10, whole = 30 * 40 * 10 - 10 * 10 * 10;
+    const double kept = VolumeMm3(plate);
+    EXPECT_NEAR(kept + copied, whole, 1e-2);
+    EXPECT_NEAR(std::min(kept, copied), small, 1e-2);
+
+    // The hole-free copy of the molding face is a hidden member of the
+    // split set; it copies the face as it stands before the trim (the whole
+    // face), also after updates and a rebuild from the first feature, which
+    // comes to the same cut.
+    auto expectWholeFaceCopy = [&](const char* when) {
+        ASSERT_EQ(Sets(part).size(), 1u);
+        int filled = 0;
+        for (FEATURE_RECORD* member : FSET_ask_group_members(Sets(part)[0])) {
+            if (!FERREL_ask_link_fills_holes(member)) continue;
+            ++filled;
+            tag_t sheet = FREC_ask_body(member);
+            EXPECT_TRUE(DISP_is_blanked(sheet)) << when;
+            QG_BOX_t box;
+            ASSERT_EQ(QG_TOPOL_find_box(SOLID_ask_kernel_body(sheet), &box), 0);
+            EXPECT_NEAR(box.coord[0] * 1000, 0, 1e-6) << when;
+            EXPECT_NEAR(box.coord[3] * 1000, 30, 1e-6) << when;
+            std::vector<tag_t> faces = PlateFx::KernelFaces(SOLID_ask_kernel_body(sheet));
+            ASSERT_EQ(faces.size(), 1u) << when;
+            int loops = 0;
+            tag_t* list = nullptr;
+            QG_FACE_ask_loops(faces[0], &loops, &list);
+            SM_free(list);
+            EXPECT_EQ(loops, 1) << when;
+        }
+        EXPECT_EQ(filled, 1) << when;
+    };
+    expectWholeFaceCopy("after the split");
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    expectWholeFaceCopy("after an update");
+    FREC_mark_out_of_date(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).front());
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(VolumeMm3(plate), kept, 1e-2);
+    expectWholeFaceCopy("after a rebuild");
+}
+
+}  // namespace
+
+namespace {
+
+// A profile's tool sheet reaches over the range the section spans along the
+// direction, and grows with the profile's height and width when those are
+// set; outside the default mode it also moves with the face and guide
+// offsets. The profile is found as the master of the slave that built the
+// body.
+TEST_F(PlateSplitTest, AProfileToolSheetFollowsTheProfilesHeightWidthAndOffsets) {
+    const tag_t tag = part->ask_tag();
+    tag_t body = Profile();
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(CM_create_frec(PART_ask_cm_part_of_part_p(part), Vemo::Ship::ProfileClassId, &record), 0);
+    FREC_add_slave_feature(record, PlateFx::RecordOfBody(body), true);
+    ASSERT_EQ(Vemo::ShipJA::AskShipFeatureOfBody(body), record);
+    auto* profile = static_cast<Vemo::Ship::Profile*>(record->GetParms());
+    Vemo::EXP_expression* height = EXP_create_exp(tag, "ph", "100", nullptr);
+    Vemo::EXP_expression* width = EXP_create_exp(tag, "pw", "2*5", nullptr);
+    Vemo::EXP_expression* face = EXP_create_exp(tag, "pf", "0", nullptr);
+    Vemo::EXP_expression* guide = EXP_create_exp(tag, "pg", "0", nullptr);
+    profile->SetFaceOffsetExpression(face);
+    profile->SetGuideOffsetExpression(guide);
+
+    const double from[3] = {-50, 200, 0}, to[3] = {150, 200, 0}, up[3] = {0, 0, 1};
+    tag_t section = SC_create_section();
+    SC_section_add_curves_rule(section, {CURVE_create_line(from, to)}, 0.01, 0.01, 0.5, nullptr);
+    double min = 0, max = 0;
+    ASSERT_EQ(Vemo::ShipJA::AskExtrudeDistanceRange({body}, section, up, &min, &max), 0);
+    const double mid = (min + max) / 2, range = max - min;
+    auto valueOf = [&](const std::string& text) {
+        double value = 0;
+        EXPECT_EQ(EXP_ask_value_of_exp_str(tag, text.c_str(), &value), 0) << text;
+        return value;
+    };
+    auto limits = [&](bool noOffsets) {
+        std::string start, end;
+        EXPECT_EQ(Vemo::ShipJA::CreateExtrudeDistanceExpressions({body}, section, up, noOffsets, &start, &end), 0);
+        return std::make_pair(start, end);
+    };
+
+    // Without a width the limits are the range as numbers.
+    std::pair<std::string, std::string> plain = limits(false);
+    EXPECT_NEAR(valueOf(plain.first), min, 1e-5);
+    EXPECT_NEAR(valueOf(plain.second), max, 1e-5);
+
+    profile->SetPlateHeight(height);
+    profile->SetPlateWidth(width);
+    std::pair<std::string, std::string> square = limits(true), along = limits(false);
+    for (const auto& texts : {square, along}) {
+        EXPECT_NEAR(valueOf(texts.first), mid - 2 * range, 1e-5) << texts.first;
+        EXPECT_NEAR(valueOf(texts.second), mid + 2 * range, 1e-5) << texts.second;
+    }
+    // A taller profile and moved offsets: the height ratio is 2 now; only the
+    // limits made outside the default mode move by the offsets (3 + 4).
+    ASSERT_EQ(EXP_edit_exp(tag, height, "200"), 0);
+    ASSERT_EQ(EXP_edit_exp(tag, face, "3"), 0);
+    ASSERT_EQ(EXP_edit_exp(tag, guide, "4"), 0);
+    EXPECT_NEAR(valueOf(square.first), mid - 3 * range, 1e-5);
+    EXPECT_NEAR(valueOf(square.second), mid + 3 * range, 1e-5);
+    EXPECT_NEAR(valueOf(along.first), mid - 3 * range + 7, 1e-5);
+    EXPECT_NEAR(valueOf(along.second), mid + 3 * range + 7, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// A new plane is given in the work occurrence (here the assembly): a plate
+// of a component placed elsewhere in the assembly is cut where the plane
+// crosses it there, in both modes, and its copy sits where it sits.
+TEST_F(PlateSplitTest, ANewPlaneCutsAPlacedComponentWhereItCrossesItInTheAssembly) {
+    struct Case {
+        const char* what;
+        double placement[16];
+        double origin[3], normal[3];
+        int direction;
+    };
+    const int along = JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_AlongPlaneOrFace;
+    const int square = JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_PerpendicularToMoldingFace;
+    const Case cases[] = {
+        {"moved 1000 along x, cut along the plane",
+         {1, 0, 0, 1000, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1060, 0, 0}, {1, 0, 0}, along},
+        {"moved 1000 along x, cut square to the molding face",
+         {1, 0, 0, 1000, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1060, 0, 0}, {1, 0, 0}, square},
+        {"turned a quarter about z and moved 500 along y",
+         {0, -1, 0, 0, 1, 0, 0, 500, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 560, 0}, {0, 1, 0}, along},
+    };
+    const std::string base = folder;
+    int run = 0;
+    for (const Case& c : cases) {
+        PART_close_all();
+        folder = base + "/placed" + std::to_string(++run);
+        ::mkdir(folder.c_str(), 0755);
+        part = PlateFx::NewPart(folder + "/plate17.prt");
+        tag_t plate = Plate();
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(plate, 0, 0, -1), "MK_TYPE", "MOLDINGLINE");
+        PART_save(part);
+        PART_part* assy = PlateFx::NewPart(folder + "/assy.prt");
+        CONTEXT_set_user_root_part(assy);
+        tag_t component = NULL_TAG;
+        ASSERT_EQ(ASSY_add_part_to_assembly(assy, part, "", "", -1, c.placement, &component), 0) << c.what;
+        tag_t plateOcc = OCC_find_occurrence(ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assy)).at(0), plate);
+        ASSERT_NE(plateOcc, NULL_TAG) << c.what;
+
+        SplitPtr b(Vemo::ShipJA::SplitProfilePlateBuilderFactory::Create(assy));
+        b->GetTargetProfileOrPlates()->Add(plateOcc);
+        b->SetToolOption(JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_NewPlane);
+        b->SetToolNewPlane(PLANE_create(c.origin, c.normal));
+        b->SetSplitDirectionOption(static_cast<JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType>(c.direction));
+        ASSERT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), 0) << c.what;
+
+        PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
+        ASSERT_NE(copy, nullptr) << c.what;
+        double copied = 0;
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(copy)))
+            if (tag_t body = FREC_ask_body(r))
+                if (Vemo::ShipJA::IsPlateSolidBody(body)) copied += VolumeMm3(body);
+        const double kept = VolumeMm3(plate);
+        EXPECT_NEAR(kept + copied, 200 * 100 * 10, 1e-2) << c.what;
+        EXPECT_NEAR(std::min(kept, copied), 60 * 100 * 10, 1e-2) << c.what;
+        // The copy's component is placed as its source's.
+        std::vector<tag_t> components = ASSY_ask_components(assy);
+        ASSERT_EQ(components.size(), 2u) << c.what;
+        double placement[16];
+        ASSY_ask_component_placement(components[1], placement);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(placement[i], c.placement[i], 1e-9) << c.what << " " << i;
     }
 }
 

@@ -78,6 +78,13 @@ bool FERREL_is_link_xform(tag_t tag);
 // without kernel geometry), or the failure of the build. A face without a
 // face label is followed through its host face for the session only.
 int FERREL_create_linked_face(Vemo::PART_part* target, tag_t face, tag_t xform, FEATURE_RECORD** record);
+// The same, its sheet being the face without its holes: every inner loop
+// of the copy is filled, on every build, so the sheet covers all the face's
+// outer boundary encloses (a curve across a hole then runs through).
+int FERREL_create_linked_face_without_holes(Vemo::PART_part* target, tag_t face, tag_t xform,
+                                            FEATURE_RECORD** record);
+// Whether the record is a face link that fills the face's holes.
+bool FERREL_ask_link_fills_holes(const FEATURE_RECORD* record);
 // The same for a whole body (a body object a feature builds).
 int FERREL_create_linked_body(Vemo::PART_part* target, tag_t body, tag_t xform, FEATURE_RECORD** record);
 // A new linked feature in the target part that keeps a datum plane of the

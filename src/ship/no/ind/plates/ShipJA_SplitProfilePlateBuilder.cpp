@@ -54,8 +54,13 @@ const int kPlanarSurface = 4001;
 // What one commit works with; set at its start and cleared at its end.
 struct CommitState {
     PART_part* originalWorkPart = nullptr;
+    // Where the tool plane and vector are given: the work occurrence's
+    // placement in the root part (the identity without one).
+    double workPlacement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    tag_t trimOcc = NULL_TAG;              // the part occurrence of the trim under way (0: none)
     tag_t newPlaneDatum = NULL_TAG;        // the datum made from the new plane, once a commit
     PART_part* newPlanePart = nullptr;     // the part it was made in
+    double newPlanePlacement[16] = {};     // the placement of the occurrence it was made for
     PART_part* splitSourcePart = nullptr;  // while one group is trimmed
     PART_part* splitCopyPart = nullptr;
 };
@@ -138,7 +143,43 @@ std::vector<tag_t> CutFaces(tag_t body, const std::vector<tag_t>& toolPlanes, do
     return cut;
 }
 
+const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// The placement in the root part of the trim's part occurrence (the
+// identity for the work part and its copy outside the assembly).
+void TrimPlacement(double placement[16]) {
+    if (s_state.trimOcc)
+        OCC_ask_placement(s_state.trimOcc, placement);
+    else
+        std::copy(kIdentity, kIdentity + 16, placement);
+}
+
+// A point (or, without `point`, a direction) given in the work occurrence,
+// in the coordinates of the trim's part: through the root part into it.
+void WorkToTrimPart(const double in[3], bool point, double out[3]) {
+    double trim[16], inverse[16], m[16];
+    TrimPlacement(trim);
+    if (!s_state.trimOcc) {
+        std::copy(in, in + 3, out);
+        return;
+    }
+    ASSY_invert_placement(trim, inverse);
+    ASSY_multiply_placements(inverse, s_state.workPlacement, m);
+    for (int r = 0; r < 3; ++r)
+        out[r] = m[4 * r] * in[0] + m[4 * r + 1] * in[1] + m[4 * r + 2] * in[2] + (point ? m[4 * r + 3] : 0.0);
+}
+
+bool SamePlacement(const double a[16], const double b[16]) {
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a[i] - b[i]) > 1e-9) return false;
+    return true;
+}
+
 }  // namespace
+
+void SplitProfilePlateBuilder::ToolInTrimPart(const double in[3], bool point, double out[3]) {
+    WorkToTrimPart(in, point, out);
+}
 
 void SplitProfilePlateBuilder::InitCreate(PART_part* part) {
     init_builder(part);
@@ -160,6 +201,8 @@ tag_t SplitProfilePlateBuilder::commit() {
 int SplitProfilePlateBuilder::CommitSplit() {
     s_state = CommitState{};
     s_state.originalWorkPart = CONTEXT_ask_work_part();
+    const tag_t workOcc = CONTEXT_ask_work_occ();
+    if (workOcc && OCC_is_part_occurrence(workOcc)) OCC_ask_placement(workOcc, s_state.workPlacement);
     std::vector<tag_t> targets = m_targetProfileOrPlates ? m_targetProfileOrPlates->GetObjects() : std::vector<tag_t>();
     if (targets.empty()) {
         s_state = CommitState{};
@@ -226,12 +269,12 @@ int SplitProfilePlateBuilder::SplitGroup(tag_t key, const std::vector<tag_t>& bo
         // its copy does not decide the result; the first failure stops.
         code = 0;
         for (std::size_t i = 0; !code && i < bodies.size(); ++i) {
-            code = TrimSolidBodyAlongDefaultDirection(source, bodies[i], reverse);
-            if (!code) code = TrimSolidBodyAlongDefaultDirection(copy, copied[i], !reverse);
+            code = TrimSolidBodyAlongDefaultDirection(source, key, bodies[i], reverse);
+            if (!code) code = TrimSolidBodyAlongDefaultDirection(copy, copyOcc, copied[i], !reverse);
         }
     } else {
-        code = TrimSolidBodiesAlongToolFaceNormalDirecton(source, bodies, reverse);
-        if (!code) code = TrimSolidBodiesAlongToolFaceNormalDirecton(copy, copied, !reverse);
+        code = TrimSolidBodiesAlongToolFaceNormalDirecton(source, key, bodies, reverse);
+        if (!code) code = TrimSolidBodiesAlongToolFaceNormalDirecton(copy, copyOcc, copied, !reverse);
     }
     for (tag_t body : bodies) UnmarkBody(body);
     for (tag_t body : copied) UnmarkBody(body);
@@ -283,12 +326,18 @@ int SplitProfilePlateBuilder::CopyComponentForSplit(tag_t partOcc, tag_t* newOcc
 // picked curves along the tool vector. Features made go to the group.
 int SplitProfilePlateBuilder::CreateDatumFromNewPlaneOrExistedDatum(PART_part* part, tag_t* datum) {
     *datum = NULL_TAG;
-    double origin[3], normal[3];
-    if (!PLANE_ask(m_toolNewPlane, origin, normal)) return SPLIT_ERR_FAILED;
+    double given[3], givenNormal[3], origin[3], normal[3];
+    if (!PLANE_ask(m_toolNewPlane, given, givenNormal)) return SPLIT_ERR_FAILED;
+    ToolInTrimPart(given, true, origin);
+    ToolInTrimPart(givenNormal, false, normal);
     // One datum a commit, made in the first part that needs it and linked
-    // into the others; a group undone takes it away.
-    double o[3], n[3];
-    if (s_state.newPlaneDatum && !DPLANE_ask(s_state.newPlaneDatum, o, n)) {
+    // into the others placed alike (a link copies the plane as it lies in
+    // its own part); a part placed otherwise gets a datum of its own. A
+    // group undone takes the datum away.
+    double o[3], n[3], placement[16];
+    TrimPlacement(placement);
+    if (s_state.newPlaneDatum &&
+        (!DPLANE_ask(s_state.newPlaneDatum, o, n) || !SamePlacement(placement, s_state.newPlanePlacement))) {
         s_state.newPlaneDatum = NULL_TAG;
         s_state.newPlanePart = nullptr;
     }
@@ -304,6 +353,7 @@ int SplitProfilePlateBuilder::CreateDatumFromNewPlaneOrExistedDatum(PART_part* p
         AddToGroupFeatureData(OM_ask_object_tag(record));
         s_state.newPlaneDatum = plane;
         s_state.newPlanePart = part;
+        std::copy(placement, placement + 16, s_state.newPlanePlacement);
     }
     *datum = s_state.newPlaneDatum;
     if (s_state.newPlanePart != part) {
@@ -339,11 +389,11 @@ int SplitProfilePlateBuilder::ToolCollectorInPart(PART_part* part, const std::ve
     return 0;
 }
 
-int SplitProfilePlateBuilder::TrimSolidBodiesAlongToolFaceNormalDirecton(PART_part* part,
+int SplitProfilePlateBuilder::TrimSolidBodiesAlongToolFaceNormalDirecton(PART_part* part, tag_t partOcc,
                                                                          const std::vector<tag_t>& bodies,
                                                                          bool reverse) {
     if (!part || bodies.empty()) return SPLIT_ERR_FAILED;
-    return TrimInPart(part, bodies, reverse, [&](tag_t* collector, int* toolType, bool*) {
+    return TrimInPart(part, partOcc, bodies, reverse, [&](tag_t* collector, int* toolType, bool*) {
         return ToolCollectorInPart(part, bodies, collector, toolType);
     });
 }
@@ -351,10 +401,11 @@ int SplitProfilePlateBuilder::TrimSolidBodiesAlongToolFaceNormalDirecton(PART_pa
 // One trim in the part: the tool made there by `makeTool` (which may turn
 // the reverse flag), the trim feature and the split set of the features
 // made, all with the part as work part; 0 or SPLIT_ERR_FAILED.
-int SplitProfilePlateBuilder::TrimInPart(PART_part* part, const std::vector<tag_t>& bodies, bool reverse,
-                                         const std::function<int(tag_t*, int*, bool*)>& makeTool) {
+int SplitProfilePlateBuilder::TrimInPart(PART_part* part, tag_t partOcc, const std::vector<tag_t>& bodies,
+                                         bool reverse, const std::function<int(tag_t*, int*, bool*)>& makeTool) {
     if (Ship::LoadPartFully(part)) return SPLIT_ERR_FAILED;
-    SplitWorkContext context(part);
+    SplitWorkContext context(part, partOcc);
+    s_state.trimOcc = partOcc;
     InitGroupFeatureData();
     int result = SPLIT_ERR_FAILED;
     try {
@@ -366,12 +417,14 @@ int SplitProfilePlateBuilder::TrimInPart(PART_part* part, const std::vector<tag_
     } catch (Error::Exception& e) {
         if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
             ClearGroupFeatureData();
+            s_state.trimOcc = NULL_TAG;
             throw;
         }
         e.Acknowledge();
         result = SPLIT_ERR_FAILED;
     }
     ClearGroupFeatureData();
+    s_state.trimOcc = NULL_TAG;
     return result;
 }
 

@@ -41,11 +41,14 @@ protected:
     // square to a profile's molding edge, or a sheet extruded along a
     // plate's molding-face normal, where the tool input meets them. The
     // reverse flag is turned when the tool made faces against the input.
-    int TrimSolidBodyAlongDefaultDirection(Vemo::PART_part* part, tag_t body, bool reverse);
+    // `partOcc` is the part's occurrence in the assembly (0 for the work
+    // part and a copy made of it): the tool plane and vector, given in the
+    // work occurrence, are taken into it.
+    int TrimSolidBodyAlongDefaultDirection(Vemo::PART_part* part, tag_t partOcc, tag_t body, bool reverse);
     // Trims the bodies of the part with one tool, made in the part from the
     // tool option's input.
-    int TrimSolidBodiesAlongToolFaceNormalDirecton(Vemo::PART_part* part, const std::vector<tag_t>& bodies,
-                                                   bool reverse);
+    int TrimSolidBodiesAlongToolFaceNormalDirecton(Vemo::PART_part* part, tag_t partOcc,
+                                                   const std::vector<tag_t>& bodies, bool reverse);
     int CreateTrimFeatureInWorkPart(const std::vector<tag_t>& bodies, tag_t toolCollector, int toolType,
                                     bool reverse);
     int CreateFeatureGroup();
@@ -87,6 +90,11 @@ protected:
                                             tag_t* reference);
     int CreateIntersectionCurveFeatureInWorkPart(const std::vector<tag_t>& faces, const std::vector<tag_t>& planes,
                                                  const std::vector<tag_t>& toolFaces, Vemo::FEATURE_RECORD** feature);
+    // The faces with their holes filled: each face with a hole is replaced
+    // by the face of a blanked link of it in the work part that has none, so
+    // that a curve across a hole runs through. 0, or SPLIT_ERR_FAILED for no
+    // faces or a link that cannot be made.
+    int DeleteHolesByExtractFacesInWorkPart(const std::vector<tag_t>& faces, std::vector<tag_t>* filled);
     int CreateCurveLengthFeatureInWorkPart(tag_t body, tag_t section, Vemo::FEATURE_RECORD** feature);
     int GetExtrudeSectionAndDistances(Vemo::PART_part* part, const std::vector<tag_t>& bodies,
                                       const double direction[3], tag_t* section, std::string* start,
@@ -96,7 +104,10 @@ protected:
                              const std::string& start, const std::string& end, Vemo::FEATURE_RECORD** feature);
 
 private:
-    int TrimInPart(Vemo::PART_part* part, const std::vector<tag_t>& bodies, bool reverse,
+    // A point (or, without `point`, a direction) given in the work
+    // occurrence, in the coordinates of the part being trimmed.
+    static void ToolInTrimPart(const double in[3], bool point, double out[3]);
+    int TrimInPart(Vemo::PART_part* part, tag_t partOcc, const std::vector<tag_t>& bodies, bool reverse,
                    const std::function<int(tag_t*, int*, bool*)>& makeTool);
     std::set<tag_t>* GroupFeatures() const { return static_cast<std::set<tag_t>*>(m_groupFeatures); }
     int CopyComponentForSplit(tag_t partOcc, tag_t* newOcc, Vemo::PART_part** newPart);

@@ -12,6 +12,7 @@
 
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerStock_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_faces.h"
@@ -31,6 +32,7 @@
 #include "vemo/extrude_sheet.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/intersection_curve.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
@@ -141,6 +143,22 @@ bool IsPlainNumber(const std::string& text) {
     return end && *end == '\0';
 }
 
+// Whether the host face has an inner loop (a hole).
+bool HasHoles(tag_t face) {
+    tag_t kernel = Ship::Kernel::Of(face);
+    int n = 0;
+    tag_t* loops = nullptr;
+    if (!kernel || QG_FACE_ask_loops(kernel, &n, &loops)) return false;
+    bool hole = false;
+    for (int i = 0; i < n && !hole; ++i) {
+        int type = 0;
+        QG_LOOP_ask_type(loops[i], &type);
+        hole = type == QG_LOOP_type_inner;
+    }
+    SM_free(loops);
+    return hole;
+}
+
 // The box of the bodies' kernel bodies (part units).
 bool AskBodiesBox(const std::vector<tag_t>& bodies, double low[3], double high[3]) {
     for (int i = 0; i < 3; ++i) {
@@ -188,6 +206,17 @@ std::vector<tag_t> SectionCurves(tag_t section) {
 std::string Wrapped(const EXP_expression* exp) { return std::string("(") + EXP_ask_rhs(exp) + ")"; }
 
 }  // namespace
+
+FEATURE_RECORD* AskShipFeatureOfBody(tag_t body) {
+    FEATURE_RECORD* record = Ship::GetRootFeatureOfBody(body);
+    // A profile's body is built by one of its slave features: the profile
+    // is the master up the slave chain.
+    for (FEATURE_RECORD* r = record; r; r = FREC_ask_master_feature(r)) {
+        FEATURE_PARMS* parms = r->GetParms();
+        if (parms && OM::IsSubClass(parms->GetClassId(), Ship::ProfileClassId)) return r;
+    }
+    return record;
+}
 
 bool CheckNormalConsistentForTwoFaces(tag_t a, tag_t b) {
     double na[3] = {0, 0, 0}, nb[3] = {0, 0, 0}, point[3];
@@ -270,10 +299,24 @@ int CreateExtrudeDistanceExpressions(const std::vector<tag_t>& bodies, tag_t sec
     };
     // The last body with a ship feature decides.
     for (tag_t body : bodies) {
-        FEATURE_RECORD* record = Ship::GetRootFeatureOfBody(body);
+        FEATURE_RECORD* record = AskShipFeatureOfBody(body);
         FEATURE_PARMS* parms = record ? record->GetParms() : nullptr;
         if (!parms) continue;
-        if (OM::IsSubClass(parms->GetClassId(), Ship::PlateParmsClassId)) {
+        if (OM::IsSubClass(parms->GetClassId(), Ship::ProfileClassId)) {
+            auto* profile = static_cast<Ship::Profile*>(parms);
+            const EXP_expression* height = profile->GetPlateHeight();
+            const EXP_expression* width = profile->GetPlateWidth();
+            if (!above(height) || !above(width)) continue;
+            const std::string ratios = ExtrudeDistanceRatio(height) + "+" + ExtrudeDistanceRatio(width);
+            *end = Formatted("%lf+%lf*(%s)", mid, range, ratios.c_str());
+            *start = Formatted("%lf-%lf*(%s)", mid, range, ratios.c_str());
+            if (noOffsets) continue;
+            for (const EXP_expression* offset : {profile->GetFaceOffsetExpression(), profile->GetGuideOffsetExpression()}) {
+                if (!offset) continue;
+                *end += ExtrudeDistanceOffset(offset);
+                *start += ExtrudeDistanceOffset(offset);
+            }
+        } else if (OM::IsSubClass(parms->GetClassId(), Ship::PlateParmsClassId)) {
             auto* plate = static_cast<Ship::PlateParms*>(parms);
             const EXP_expression* thickness = plate->GetPlateStock() ? plate->GetPlateStock()->GetThickness() : nullptr;
             if (!above(thickness)) continue;
@@ -456,16 +499,40 @@ int SplitProfilePlateBuilder::CreateIntersectionCurveFeatureInWorkPart(const std
                                                                        FEATURE_RECORD** feature) {
     *feature = nullptr;
     if (faces.empty() || (planes.empty() && toolFaces.empty())) return SPLIT_ERR_FAILED;
+    std::vector<tag_t> firstFaces, secondFaces;
+    if (DeleteHolesByExtractFacesInWorkPart(faces, &firstFaces)) return SPLIT_ERR_FAILED;
+    if (planes.empty() && DeleteHolesByExtractFacesInWorkPart(toolFaces, &secondFaces)) return SPLIT_ERR_FAILED;
     tag_t first = SC_create_face_collector(), second = SC_create_face_collector();
-    SC_add_faces_rule(first, faces);
+    SC_add_faces_rule(first, firstFaces);
     if (!planes.empty())
         SC_add_datum_planes_rule(second, planes);
     else
-        SC_add_faces_rule(second, toolFaces);
+        SC_add_faces_rule(second, secondFaces);
     *feature = ICURVE_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), first, second,
                              MODL_ask_distance_tolerance(), true);
     AddToGroupFeatureData(OM_ask_object_tag(*feature));
     return ICURVE_ask_curves(*feature).empty() ? SPLIT_ERR_FAILED : 0;
+}
+
+int SplitProfilePlateBuilder::DeleteHolesByExtractFacesInWorkPart(const std::vector<tag_t>& faces,
+                                                                  std::vector<tag_t>* filled) {
+    filled->clear();
+    PART_part* work = CONTEXT_ask_work_part();
+    if (faces.empty() || !work) return SPLIT_ERR_FAILED;
+    for (tag_t face : faces) {
+        if (!HasHoles(face)) {
+            filled->push_back(face);
+            continue;
+        }
+        FEATURE_RECORD* link = nullptr;
+        if (int code = FERREL_create_linked_face_without_holes(work, face, NULL_TAG, &link)) return code;
+        AddToGroupFeatureData(OM_ask_object_tag(link));
+        tag_t sheet = FREC_ask_body(link);
+        if (sheet) DISP_blank(sheet);
+        for (tag_t kernelFace : Ship::Kernel::BodyFaces(FREC_ask_kernel_body(link)))
+            if (tag_t host = Ship::Kernel::HostOf(kernelFace)) filled->push_back(host);
+    }
+    return filled->empty() ? SPLIT_ERR_FAILED : 0;
 }
 
 int SplitProfilePlateBuilder::CreateCurveLengthFeatureInWorkPart(tag_t body, tag_t section, FEATURE_RECORD** feature) {
@@ -617,7 +684,9 @@ int SplitProfilePlateBuilder::GetToolCurvesFromList(PART_part* part, std::vector
                                                     double direction[3]) {
     curves->clear();
     std::vector<tag_t> picked = m_toolCurves ? m_toolCurves->GetObjects() : std::vector<tag_t>();
-    if (picked.empty() || !DIRR_ask_direction(m_toolVector, direction)) return SPLIT_ERR_FAILED;
+    double given[3];
+    if (picked.empty() || !DIRR_ask_direction(m_toolVector, given)) return SPLIT_ERR_FAILED;
+    ToolInTrimPart(given, false, direction);
     std::vector<tag_t> prototypes;
     for (tag_t object : picked) prototypes.push_back(AskProtoTypeOfOcc(object));
     // The first object decides where the curves live; curves of another part
@@ -669,9 +738,10 @@ int SplitProfilePlateBuilder::CreateToolFacesCollectorForExtrude(PART_part* part
     return 0;
 }
 
-int SplitProfilePlateBuilder::TrimSolidBodyAlongDefaultDirection(PART_part* part, tag_t body, bool reverse) {
+int SplitProfilePlateBuilder::TrimSolidBodyAlongDefaultDirection(PART_part* part, tag_t partOcc, tag_t body,
+                                                                  bool reverse) {
     if (!part || !body) return SPLIT_ERR_FAILED;
-    return TrimInPart(part, {body}, reverse, [&](tag_t* collector, int* toolType, bool* reversed) {
+    return TrimInPart(part, partOcc, {body}, reverse, [&](tag_t* collector, int* toolType, bool* reversed) {
         tag_t reference = NULL_TAG;
         if (IsProfileSolidBody(body)) {
             tag_t datum = NULL_TAG;

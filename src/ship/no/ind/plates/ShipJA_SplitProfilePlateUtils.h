@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
+#include "vemo/commit_services.h"
 #include "vemo/part.h"
 #include "vemo/types.h"
 
@@ -50,18 +51,25 @@ KEELFORM_EXPORT int AskNewSplitPartName(const char* sourceFileName, std::size_t 
 // datum planes.
 enum { kSplitToolFaces = 1, kSplitToolDatum = 2 };
 
-// Switches the work part for one operation and back.
+// Switches the work part, and the work occurrence when one is given, for
+// one operation and back.
 class SplitWorkContext {
 public:
-    explicit SplitWorkContext(PART_part* part) : m_previous(CONTEXT_ask_work_part()) {
+    explicit SplitWorkContext(PART_part* part, tag_t occurrence = NULL_TAG)
+        : m_previous(CONTEXT_ask_work_part()), m_previousOcc(CONTEXT_ask_work_occ()) {
         if (part) CONTEXT_set_work_part_quiet(part);
+        if (occurrence) CONTEXT_set_work_occ_quiet(occurrence);
     }
-    ~SplitWorkContext() { CONTEXT_set_work_part_quiet(m_previous); }
+    ~SplitWorkContext() {
+        CONTEXT_set_work_part_quiet(m_previous);
+        if (m_previousOcc) CONTEXT_set_work_occ_quiet(m_previousOcc);
+    }
     SplitWorkContext(const SplitWorkContext&) = delete;
     SplitWorkContext& operator=(const SplitWorkContext&) = delete;
 
 private:
     PART_part* m_previous;
+    tag_t m_previousOcc;
 };
 
 // Whether the two plane-like entities (faces at the centre of their
@@ -77,10 +85,15 @@ KEELFORM_EXPORT int AskProfileMoldingEdges(tag_t body, std::vector<tag_t>* edges
 // that the bodies' box spans, widened by 1.1 distance tolerances each way.
 KEELFORM_EXPORT int AskExtrudeDistanceRange(const std::vector<tag_t>& bodies, tag_t section,
                                             const double direction[3], double* min, double* max);
+// The ship feature that made a body: the profile whose slave built it, or
+// the record that built it (a plate or stiffener, or any other); null for a
+// body no feature made.
+KEELFORM_EXPORT FEATURE_RECORD* AskShipFeatureOfBody(tag_t body);
 // The start and end limits of a tool sheet over the bodies: the range as
-// numbers or, for the last body a plate or stiffener feature built,
-// formulas that grow with its thickness or height (and, unless
-// `noOffsets`, move with its offsets). 0 or SPLIT_ERR_FAILED.
+// numbers or, for the last body a plate, stiffener or profile feature built,
+// formulas that grow with its thickness or height, or a profile's height and
+// width (and, unless `noOffsets`, move with its offsets). 0 or
+// SPLIT_ERR_FAILED.
 KEELFORM_EXPORT int CreateExtrudeDistanceExpressions(const std::vector<tag_t>& bodies, tag_t section,
                                                      const double direction[3], bool noOffsets, std::string* start,
                                                      std::string* end);
