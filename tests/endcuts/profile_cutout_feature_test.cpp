@@ -245,9 +245,11 @@ TEST_F(ProfileCutoutFeature, PreviewCutsOneCopyWithBothHoles) {
 }
 
 // The bar's size decides the slot's row: a new size moves the slave to the
-// row of that size; the same size (or one differing only in letter case)
-// and a size no row has leave the slave's values as they were.
+// row of that size and the hole takes the row's clearance on both sides of
+// the bar; the same size (or one differing only in letter case) and a size
+// no row has leave the slave's values and the hole as they were.
 TEST_F(ProfileCutoutFeature, TheSlotFollowsTheBarsSize) {
+    const double whole = PlateFx::VolumeMm3(KernelPlate());
     std::vector<FEATURE_RECORD*> cutouts = Commit({plate}, {bars[0]});
     ASSERT_EQ(cutouts.size(), 1u);
     SteelFeatureSpreadsheetParms* slave = SlaveOf(cutouts[0]);
@@ -258,11 +260,12 @@ TEST_F(ProfileCutoutFeature, TheSlotFollowsTheBarsSize) {
         const char* size;
         const char* clearance;
         const char* sizeRef;
+        double width;  // of the hole: 48 and twice the clearance
     } cases[] = {
-        {"unchanged", "FB200x12", "2", "FB200x12"},
-        {"a bigger bar", "FB250x14", "3", "FB250x14"},
-        {"only the letter case differs", "fb250X14", "3", "FB250x14"},
-        {"no row fits", "FB300x15", "3", "FB250x14"},
+        {"unchanged", "FB200x12", "2", "FB200x12", 52},
+        {"a bigger bar", "FB250x14", "3", "FB250x14", 54},
+        {"only the letter case differs", "fb250X14", "3", "FB250x14", 54},
+        {"no row fits", "FB300x15", "3", "FB250x14", 54},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,6 +275,7 @@ TEST_F(ProfileCutoutFeature, TheSlotFollowsTheBarsSize) {
         ASSERT_EQ(SlaveOf(cutouts[0]), slave);
         EXPECT_EQ(Property(slave, "CLEARANCE"), c.clearance);
         EXPECT_EQ(Property(slave, "Profile_Size_Ref"), c.sizeRef);
+        EXPECT_NEAR(whole - PlateFx::VolumeMm3(KernelPlate()), c.width * 80 * kPlateThickness, 1e-6 * whole);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "vemo/sm.h"
 #include "vemo/ship_plate_info.h"
 #include "vemo/sketch.h"
+#include "vemo/sketch_dimensions.h"
 #include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/spreadsheet.h"
@@ -92,11 +93,15 @@ tag_t RectangleSketch(Vemo::CM_part* part, double width, double height) {
     tag_t sketch = SKETCH_create(o, x, y);
     const double w = width / 2, h = height / 2;
     const double p[4][2] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
-    for (int i = 0; i < 4; ++i) SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+    tag_t sides[4];  // bottom, right, top, left
+    for (int i = 0; i < 4; ++i) sides[i] = SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
     const tag_t partTag = OM_ask_object_tag(CM_ask_part(part));
     const std::string l = std::to_string(width) + " // WIDTH (L)", b = std::to_string(height) + " // HEIGHT (B)";
-    SKET_add_exp_to_sketch(sketch, EXP_create_exp(partTag, "L", l.c_str(), "mm"));
-    SKET_add_exp_to_sketch(sketch, EXP_create_exp(partTag, "B", b.c_str(), "mm"));
+    // Both sizes about the centre, so that the hole stays where it is placed.
+    SKETCH_add_dimension(sketch, EXP_create_exp(partTag, "L", l.c_str(), "mm"),
+                         {{sides[1], 0.5, 0, 0}, {sides[3], -0.5, 0, 0}});
+    SKETCH_add_dimension(sketch, EXP_create_exp(partTag, "B", b.c_str(), "mm"),
+                         {{sides[0], 0, -0.5, 0}, {sides[2], 0, 0.5, 0}});
     SKETCH_create_feature(part, sketch);
     return sketch;
 }
@@ -153,12 +158,16 @@ void WriteSlot(const std::string& folder) {
     WriteLibraryPart(folder, "slot.prt", [](Vemo::PART_part* lib) {
         const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
         const tag_t sketch = SKETCH_create(o, x, y);
-        const double p[4][2] = {{-20, -50}, {32, -50}, {32, 30}, {-20, 30}};
-        for (int i = 0; i < 4; ++i) SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+        // Drawn without clearance: 18 to each side of the bar.
+        const double p[4][2] = {{-18, -50}, {30, -50}, {30, 30}, {-18, 30}};
+        tag_t outline[4];
+        for (int i = 0; i < 4; ++i) outline[i] = SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
         const double top[2][2] = {{0, 0}, {12, 0}}, molding[2][2] = {{0, 0}, {0, -200}};
         SetRole(SKETCH_add_line(sketch, top[0], top[1], true), "MK_TYPE", "TOPLINE");
         SetRole(SKETCH_add_line(sketch, molding[0], molding[1], true), "MK_TYPE", "MOLDINGLINE");
-        SKET_add_exp_to_sketch(sketch, EXP_create_exp(OM_ask_object_tag(lib), "CLEARANCE", "0", "mm"));
+        // The clearance widens the slot on both sides of the bar.
+        SKETCH_add_dimension(sketch, EXP_create_exp(OM_ask_object_tag(lib), "CLEARANCE", "0", "mm"),
+                             {{outline[1], 1, 0, 0}, {outline[3], -1, 0, 0}});
         SKETCH_create_feature(PART_ask_cm_part_of_part_p(lib), sketch);
     });
     WriteWorkbook(folder + "/slot_data.xlsx",

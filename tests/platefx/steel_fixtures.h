@@ -48,8 +48,8 @@ tag_t NotchSketch(Vemo::CM_part* part, double bottom, double top, const char* fl
 
 // A sketch feature of the part holding a width x height rectangle centred
 // on the sketch's origin, its sides along the sketch's axes, with the
-// expressions "L" (comment "WIDTH (L)") and "B" (comment "HEIGHT (B)") of
-// its sizes. The sketch's tag.
+// expressions "L" (comment "WIDTH (L)") and "B" (comment "HEIGHT (B)")
+// driving its sizes about the centre. The sketch's tag.
 tag_t RectangleSketch(Vemo::CM_part* part, double width, double height);
 
 // Writes the library of steel-feature sketches of ship 100 into the folder:
@@ -64,9 +64,10 @@ void WriteEndCutLibrary(const std::string& folder);
 void ForgetEndCutLibrary();
 
 // Writes the library of profile cutouts of ship 100 into the folder: a slot
-// round a flat bar in "slot.prt" (outline 52 x 80: x -20..32 across the bar
-// from its moulding side, y -50..30 about its top line; the bar's TOPLINE
-// and MOLDINGLINE as reference lines; a CLEARANCE expression), its rows in
+// round a flat bar in "slot.prt" (outline (48 + 2 x CLEARANCE) x 80: x
+// -18 - CLEARANCE..30 + CLEARANCE across the bar from its moulding side, y
+// -50..30 about its top line; the bar's TOPLINE and MOLDINGLINE as reference
+// lines; the CLEARANCE expression drives both sides), its rows in
 // "slot_data.xlsx" keyed by "Profile_Size_Ref" and
 // "Profile_Flange_Thickness_Ref" ("FB200x12": CLEARANCE 2, SLOT_TYPE S1;
 // "FB250x14": 3, S2; SLOT_TYPE is an object attribute), registered for any
@@ -82,7 +83,8 @@ void ForgetProfileCutoutLibrary();
 // holes' identifiers ("PROFILECUTOUT", "CUTOUT").
 void WriteCutoutsLibrary(const std::string& folder);
 void ForgetCutoutsLibrary();
-// The slot outline's area in square millimetres.
+// The slot outline's area in square millimetres, with the clearance of
+// "FB200x12".
 constexpr double kSlotOutlineArea = 52.0 * 80.0;
 // A marked flat bar (MarkedFlatBar) of size "FB200x12" ("VUZ_SIZE").
 tag_t SizedFlatBar(double x0 = 0);
