@@ -39,6 +39,7 @@ struct UpdateState {
     int nextCallback = 1;
     Update::Report last;
     tag_t building = NULL_TAG;
+    UPDATE_parent_body_fn_t parentBody = nullptr;
 };
 
 UpdateState& state() {
@@ -132,7 +133,7 @@ void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECOR
                 rebuild = changed.count(OM_ask_object_tag(master)) != 0;
         if (active && !rebuild && !changed.empty())
             for (tag_t p : FREC_ask_parents(r))
-                if (changed.count(p)) {
+                if (changed.count(p) || (state().parentBody && changed.count(state().parentBody(p)))) {
                     rebuild = true;
                     break;
                 }
@@ -348,6 +349,8 @@ int UPDATE_do_update() {
     Feature::CollectKernelGarbage();
     return report.firstCode;
 }
+
+void UPDATE_set_parent_body_fn(UPDATE_parent_body_fn_t fn) { state().parentBody = fn; }
 
 FEATURE_RECORD* UPDATE_ask_frec_being_updated() { return Feature::RecordOf(state().building); }
 

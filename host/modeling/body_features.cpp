@@ -12,6 +12,7 @@
 #include "vemo/body_topology.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
+#include "vemo/extrude_sheet.h"
 #include "vemo/face_label.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
@@ -555,6 +556,15 @@ BOOLEAN_data_s BOOLEAN_ask(const FEATURE_RECORD* record) { return booleanData(bo
 bool BOOLEAN_is_boolean(const FEATURE_RECORD* record) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
     return p && p->GetClassId() == BOOLEAN_parmsClassId;
+}
+
+tag_t FREC_ask_top_target_of_frec(const FEATURE_RECORD* record) {
+    if (BOOLEAN_is_boolean(record)) return BOOLEAN_ask(record).target;
+    if (!EXTRUDE_is_sheet_extrusion(record)) return NULL_TAG;
+    int bodyType = 0, booleanType = 0;
+    tag_t target = NULL_TAG;
+    EXTRUDE_SHEET_ask_boolean(record, &bodyType, &booleanType, &target);
+    return booleanType == EXTRUDE_BOOLEAN_SUBTRACT ? target : NULL_TAG;
 }
 
 FEATURE_RECORD* TRIM_create(CM_part* part, const TRIM_data_s& data) {

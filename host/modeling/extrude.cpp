@@ -9,6 +9,7 @@
 #include "vemo/extrude.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
+#include "modeling_internal.h"
 
 namespace Vemo {
 
@@ -116,6 +117,11 @@ namespace {
 struct Registrar {
     Registrar() { ExtrudeAccess::registerClasses(); }
 } g_registrar;
+}  // namespace
+
+const OM::AttributeId& Modeling::ExtrusionDirectionAttribute() { return ExtrudeAccess::directionId; }
+
+namespace {
 
 std::string Trim(const std::string& s) {
     std::size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");

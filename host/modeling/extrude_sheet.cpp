@@ -37,6 +37,7 @@
 #include "vemo/om_set.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
+#include "vemo/sweep_extruded.h"
 
 namespace Vemo {
 
@@ -172,7 +173,51 @@ struct Sweep {
     double tolerances[3] = {0, 0, 0};
     std::vector<int> leftOut;
     bool solid = false;
+    // The chains when they come from elsewhere than the section (the
+    // profile of an older extruded feature), and the record whose labels
+    // the faces take with their lateral labels.
+    bool ownChains = false;
+    std::vector<std::vector<tag_t>> chains;
+    const FEATURE_RECORD* labelled = nullptr;
+    std::vector<int> lateralLabels;
 };
+
+// The middle of a curve (its kernel curve's, kernel units).
+gp_Pnt MiddleOf(tag_t curve) {
+    double interval[2];
+    CURVE_ask_interval(curve, interval);
+    return Kernel::CurveOf("EXTRUDE_SHEET", CURVE_ask_kernel_curve(curve))->Value(0.5 * (interval[0] + interval[1]));
+}
+
+// The labels of the faces a prism of the wire made: each side face the
+// lateral label of the chain's curve its edge came from (the curve whose
+// middle the edge's middle meets), the faces at the limits theirs.
+void LabelPrism(const Sweep& sw, BRepPrimAPI_MakePrism& prism, const TopoDS_Wire& wire,
+                const std::vector<tag_t>& chain, int firstCurve, const gp_Trsf& toStart, double scale,
+                std::vector<std::pair<TopoDS_Shape, int>>* labels) {
+    std::vector<gp_Pnt> middles;
+    for (tag_t c : chain) middles.push_back(MiddleOf(c).Transformed(toStart));
+    const double tolerance = std::max(sw.tolerances[0], sw.tolerances[2]) * scale + Kernel::LinearPrecision();
+    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next()) {
+        double first = 0, last = 0;
+        Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(e.Current()), first, last);
+        if (curve.IsNull()) continue;
+        const gp_Pnt middle = curve->Value(0.5 * (first + last));
+        int best = -1;
+        double nearest = tolerance;
+        for (std::size_t i = 0; i < middles.size(); ++i)
+            if (middle.Distance(middles[i]) <= nearest) {
+                nearest = middle.Distance(middles[i]);
+                best = static_cast<int>(i);
+            }
+        if (best < 0) continue;
+        const std::size_t at = static_cast<std::size_t>(firstCurve + best);
+        const int label = at < sw.lateralLabels.size() ? sw.lateralLabels[at] : static_cast<int>(at) + 1;
+        for (const TopoDS_Shape& face : prism.Generated(e.Current())) labels->emplace_back(face, label);
+    }
+    labels->emplace_back(prism.FirstShape(), SWEEP_LABEL_START);
+    labels->emplace_back(prism.LastShape(), SWEEP_LABEL_END);
+}
 
 void DeleteKernelBodies(const std::vector<tag_t>& bodies) {
     for (tag_t b : bodies) {
@@ -185,7 +230,8 @@ void DeleteKernelBodies(const std::vector<tag_t>& bodies) {
 // output order. Raises the codes of vemo/extrude_sheet.h; nothing is left
 // made then.
 std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
-    if (!sw.section) ERROR_raise(__FILE__, __LINE__, MODL_ERR_NO_SECTION, "The extrusion has no section.");
+    if (!sw.section && !sw.ownChains)
+        ERROR_raise(__FILE__, __LINE__, MODL_ERR_NO_SECTION, "The extrusion has no section.");
     const bool flat = std::fabs(sw.end - sw.start) <= sw.tolerances[0];
     if (sw.solid && flat)
         ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_NO_SHEET, "A solid extrusion needs two distinct limits.");
@@ -193,17 +239,19 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
     gp_Vec along(sw.direction[0], sw.direction[1], sw.direction[2]);
     if (along.Magnitude() <= 0.0) ERROR_raise(__FILE__, __LINE__, MODL_ERR_BAD_VECTOR, "The direction is zero.");
     along.Normalize();
-    std::vector<std::vector<tag_t>> output = SC_section_ask_output(sw.section);
+    std::vector<std::vector<tag_t>> output = sw.ownChains ? sw.chains : SC_section_ask_output(sw.section);
     std::vector<tag_t> made;
+    int firstCurve = 0;
     try {
         gp_Trsf toStart;
         toStart.SetTranslation(along * (sw.start * scale));
         const gp_Vec sweep = along * ((sw.end - sw.start) * scale);
-        for (std::size_t i = 0; i < output.size(); ++i) {
+        for (std::size_t i = 0; i < output.size(); firstCurve += static_cast<int>(output[i].size()), ++i) {
             if (std::find(sw.leftOut.begin(), sw.leftOut.end(), static_cast<int>(i)) != sw.leftOut.end()) continue;
             for (const TopoDS_Wire& raw : wiresOf(output[i], chaining)) {
                 TopoDS_Wire wire = TopoDS::Wire(BRepBuilderAPI_Transform(raw, toStart, Standard_True).Shape());
                 TopoDS_Shape shape;
+                std::vector<std::pair<TopoDS_Shape, int>> labels;
                 if (sw.solid || flat) {
                     const bool closed = BRep_Tool::IsClosed(wire);
                     BRepBuilderAPI_MakeFace face(wire, Standard_True);
@@ -217,6 +265,8 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
                         BRepPrimAPI_MakePrism prism(face.Face(), sweep);
                         if (!prism.IsDone()) continue;
                         shape = prism.Shape();
+                        if (sw.labelled)
+                            LabelPrism(sw, prism, wire, output[i], firstCurve, toStart, scale, &labels);
                     }
                 } else {
                     BRepPrimAPI_MakePrism prism(wire, sweep);
@@ -224,6 +274,9 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
                     shape = prism.Shape();
                 }
                 made.push_back(Kernel::CreateBody(shape));
+                for (const auto& l : labels)
+                    if (tag_t f = Kernel::TagOfSubShape(made.back(), l.first))
+                        FREF_set_face_label_of_face(f, sw.labelled, l.second);
             }
         }
     } catch (const Standard_Failure& e) {
@@ -240,6 +293,10 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
 Sweep SweepOf(EXTRUDE_SHEET_parms* p) {
     Sweep sw;
     sw.section = EXTRUDE_ask_section(p);
+    if (Modeling::OlderExtrusionChains(p, &sw.section, &sw.chains, &sw.lateralLabels)) {
+        sw.ownChains = !sw.section;
+        sw.labelled = p->AskOwningRecord();
+    }
     if (tag_t dirr = Access::direction(p)) {
         if (!DIRR_ask_direction(dirr, sw.direction))
             ERROR_raise(__FILE__, __LINE__, MODL_ERR_NO_DIRECTION, "The extrusion's direction object is gone.");
@@ -298,7 +355,8 @@ int applyFeature(FEATURE_RECORD* record, int, int, int, OM::Set*) {
     std::vector<tag_t> out;
     int status = 0;
     try {
-        for (tag_t tool : tools) {
+        // An older extruded feature's tools carry its labels already.
+        for (tag_t tool : SWEEP_is_an_extruded_frec(record) ? std::vector<tag_t>() : tools) {
             std::vector<tag_t> faces = FacesOf(tool);
             for (std::size_t i = 0; i < faces.size(); ++i)
                 FREF_set_face_label_of_face(faces[i], record, static_cast<int>(i) + 1);
@@ -346,6 +404,13 @@ int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
     EXTRUDE_SHEET_parms* p = Access::parms(record);
     if (tag_t d = Access::direction(p)) parents->Insert(d);
     tag_t section = EXTRUDE_ask_section(p);
+    std::vector<std::vector<tag_t>> chains;
+    if (Modeling::OlderExtrusionChains(p, &section, &chains, nullptr))
+        for (const std::vector<tag_t>& chain : chains)
+            for (tag_t c : chain) {
+                parents->Insert(c);
+                if (FEATURE_RECORD* f = CM_ask_feature_of_curve(c)) parents->Insert(OM_ask_object_tag(f));
+            }
     if (!section) return 0;
     for (int e = 0; e < SC_section_ask_element_count(section); ++e) {
         std::vector<tag_t> objects;
@@ -363,6 +428,11 @@ int askName(FEATURE_RECORD*, TEXT_p_t* name) {
 }
 
 }  // namespace
+
+void Modeling::SetSheetExtrusionInputs(FEATURE_RECORD* record, const EXTRUDE_SHEET_inputs_s& inputs) {
+    Access::set(Access::parms(record), inputs);
+}
+
 }  // namespace Vemo
 
 using Vemo::ExtrudeSheetAccess;

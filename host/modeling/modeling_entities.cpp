@@ -45,6 +45,7 @@
 #include "vemo/om_vla.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
+#include "vemo/update.h"
 
 
 namespace Vemo {
@@ -310,9 +311,19 @@ const ERROR_table_entry_s kSketchDatumTable[] = {
     {SKETCH_ERR_DATUMS_IN_USE, "datums are used by other features"},
     {0, nullptr}};
 
+// A face or edge reference stands for the body its face or edge lies on.
+tag_t bodyOfReference(tag_t parent) {
+    if (!Modeling::ObjectOfClass(parent, FACE_REFERENCEClassId) &&
+        !Modeling::ObjectOfClass(parent, EDGE_REFERENCEClassId))
+        return NULL_TAG;
+    const tag_t entity = MOD_UI_disp_entity_of_ref(parent);
+    return entity ? TOPOL_ask_body(entity) : NULL_TAG;
+}
+
 struct Registrar {
     Registrar() {
         ModelingAccess::registerClasses();
+        UPDATE_set_parent_body_fn(&bodyOfReference);
         ERROR_register_decoder_fn(MODL_ERR_BASE, 1000, ERROR_decode_in_table, kModelingTable);
         ERROR_register_decoder_fn(MODL_ERR_INVALID_CURVE, 1, ERROR_decode_in_table, kCurveTable);
         ERROR_register_decoder_fn(641000, 1000, ERROR_decode_in_table, kServicesTable);

@@ -6,6 +6,8 @@
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
 
+struct EXTRUDE_SHEET_inputs_s;
+
 namespace Vemo {
 
 class FEATURE_RECORD;
@@ -111,6 +113,18 @@ void SetCurveGeometry(tag_t curve, tag_t kernelCurve, const double interval[2]);
 // within the tolerance (kernel units) of the curve: 0 and the curve, or
 // ZAZUVO_ERR_NO_SMOOTH.
 int FitSmoothCurve(tag_t kernelCurve, const QG_INTERVAL_t& interval, double tolerance, tag_t* fitted);
+// For the parameters of an older extruded feature (sweep_extruded.cpp): true
+// with what it extrudes, its profile's first section builder, or without
+// one (section NULL_TAG) the profile's curves as the one chain, and its
+// lateral labels. False for any other parameters.
+bool OlderExtrusionChains(const FEATURE_PARMS* parms, tag_t* section, std::vector<std::vector<tag_t>>* chains,
+                          std::vector<int>* lateralLabels);
+// The attribute of an extrusion's direction (extrude.cpp).
+const OM::AttributeId& ExtrusionDirectionAttribute();
+// Gives a solid or sheet extrusion's record the inputs that are not its
+// extrude parameters (direction object, tolerances, chains left out, body
+// and boolean type, target), unchecked (extrude_sheet.cpp).
+void SetSheetExtrusionInputs(FEATURE_RECORD* record, const EXTRUDE_SHEET_inputs_s& inputs);
 
 }  // namespace Modeling
 }  // namespace Vemo

@@ -15,6 +15,7 @@
 #include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_placement.h"
 #include "ship/no/ind/endcuts/Ship_EndCutConversion.h"
 #include "ship/no/ind/endcuts/Ship_EndCut_method.h"
 #include "steel_fixtures.h"
@@ -22,15 +23,20 @@
 #include "vemo/datum_csys.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/extrude.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/known_errors.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_tolerance.h"
 #include "vemo/part.h"
+#include "vemo/profile.h"
 #include "vemo/sketch.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
+#include "vemo/smart_object.h"
+#include "vemo/sweep_extruded.h"
 #include "vemo/update.h"
 
 using Vemo::EXP_expression;
@@ -49,7 +55,10 @@ protected:
     void SetUp() override {
         KEELFORM_init_zanqkun();
         PlateFx::NewPart("older_end_cut");
-        bar = SteelFx::MarkedFlatBar();
+        // The flat bar of SteelFx::FlatBar, its length a value the tests change.
+        bar = PlateFx::MakeBody(
+            [this] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, barLength); }, true);
+        SteelFx::MarkFlatBar(bar);
         endFace = PlateFx::FaceFacing(bar, 0, 1, 0);
         baseEdge = PlateFx::EdgeBetween(bar, {0, 1, 0}, {0, 0, -1});
         // The end-cut library: a notch 40 deep between the heights 20 and
@@ -95,6 +104,7 @@ protected:
     double BarVolume() const { return PlateFx::VolumeMm3(SOLID_ask_kernel_body(bar)); }
 
     Vemo::CM_part* cm = nullptr;
+    double barLength = 1000;
     tag_t bar = NULL_TAG, endFace = NULL_TAG, baseEdge = NULL_TAG, notch = NULL_TAG;
 };
 
@@ -144,6 +154,100 @@ TEST_F(OlderEndCut, CommitCutsTheNotchAndOwnsItsSlaves) {
     EXPECT_GT(stamped, 0);
 }
 
+// An end cut of a converted part whose extrusion is an older extruded
+// feature: a profile of its own curves (a square hole near the end), given a
+// section, takes the notch in the end's frame, the frame's z as its
+// direction (its smart direction made plain) and the limits offset - h and
+// offset + 2h; it follows the bar when the bar grows.
+TEST_F(OlderEndCut, OlderExtrudedSlaveTakesTheNotchAndFollowsTheBar) {
+    const double sq[4][3] = {{-1, 985, 90}, {-1, 995, 90}, {-1, 995, 110}, {-1, 985, 110}};
+    std::vector<tag_t> sides;
+    for (int i = 0; i < 4; ++i) sides.push_back(CURVE_create_line(sq[i], sq[(i + 1) % 4]));
+    Vemo::CM_profile* profile = CMP_create();
+    CMP_set_curves(profile, sides);
+    const double from[3] = {0, 0, 0}, to[3] = {1, 0, 0};
+    SWEEP_extruded_inputs_s in;
+    in.profile = profile;
+    in.directionObject = SO_create_direction_two_points(POINT_create(from), POINT_create(to));
+    in.startText = "0";
+    in.endText = "20";
+    in.distanceTolerance = MODL_ask_distance_tolerance();
+    in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
+    in.target = bar;
+    FEATURE_RECORD* extrude = SWEEP_create_extruded(cm, in);
+    EXPECT_NEAR(BarVolume(), kBarVolume - 10.0 * 20 * 12, 1e-6 * kBarVolume);
+    const double tolerance = MODL_ask_distance_tolerance();
+    ASSERT_EQ(CMP_cnvt_old_profile_by_add_section(profile, tolerance, tolerance, MODL_ask_angle_tolerance()), 0);
+
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(CM_create_frec(cm, Vemo::Ship::EndCutClassId, &record), 0);
+    EndCut* p = Parms(record);
+    p->SetTargetFace(endFace);
+    p->SetPlacementEdge(baseEdge);
+    p->SetSlaveSketch(OM_ask_object_tag(SKETCH_ask_feature(notch)));
+    p->SetSlaveExtrude(OM_ask_object_tag(extrude));
+    FREC_add_slave_feature(record, extrude, true);
+    CM_include_frec(record, true);
+    ASSERT_EQ(CM_apply_frec(record, true), 0);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+
+    for (double length : {1000.0, 1100.0}) {
+        if (length != barLength) {
+            barLength = length;
+            FREC_mark_out_of_date(PlateFx::RecordOfBody(bar));
+            ASSERT_EQ(UPDATE_do_update(), 0) << length;
+        }
+        const double volume = 200.0 * 12 * length;
+        EXPECT_NEAR(BarVolume(), volume - 40.0 * 40 * 12, 1e-6 * volume) << length;
+        Vemo::Math::Vector3 x, y, z;
+        Vemo::Math::Point3 origin;
+        double height = 0, offset = 0;
+        tag_t body = NULL_TAG;
+        SHIP_END_CUT_find_sketch_translation_face_and_edge(p->GetTargetFace(), p->GetPlacementEdge(), true, &x, &y,
+                                                           &z, &origin, &height, &offset, &body);
+        EXPECT_NEAR(origin.y, length, 1e-9);
+        double o[3], m[9];
+        ASSERT_TRUE(DATUM_CSYS_ask_placement(p->GetCoordSystem(), o, m));
+        EXPECT_NEAR(o[1], length, 1e-9);
+        EXP_expression *start = nullptr, *end = nullptr;
+        SWEEP_ask_limits(extrude, &start, &end);
+        EXPECT_NEAR(EXP_ask_value_of_exp(start), offset - height, 1e-6) << length;
+        EXPECT_NEAR(EXP_ask_value_of_exp(end), offset + 2 * height, 1e-6) << length;
+        double d[3];
+        EXTRUDE_ask_direction(EXTRUDE_ask_parms(extrude), d);
+        EXPECT_NEAR(d[0] * z.x + d[1] * z.y + d[2] * z.z, 1.0, 1e-12);
+        ASSERT_TRUE(DIRR_ask_direction(in.directionObject, d));
+        EXPECT_NEAR(d[0] * z.x + d[1] * z.y + d[2] * z.z, 1.0, 1e-12);
+        EXPECT_FALSE(SO_is_smart_object(in.directionObject));
+    }
+}
+
+// The extrusion the builder makes follows the bar when the bar grows: the
+// coordinate system moves to the new end, the limits are offset - 2h and
+// offset + 2h, and the notch is cut once, at the new end.
+TEST_F(OlderEndCut, SweepSlaveFollowsTheBar) {
+    auto b = Placed(EndCut::TAPER_TRIM_AND_EXTEND, "0", "0");
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    barLength = 1100;
+    FREC_mark_out_of_date(PlateFx::RecordOfBody(bar));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    double o[3], m[9];
+    ASSERT_TRUE(DATUM_CSYS_ask_placement(Parms(record)->GetCoordSystem(), o, m));
+    EXPECT_NEAR(o[1], 1100, 1e-9);
+    EXPECT_NEAR(BarVolume(), 200.0 * 12 * 1100 - 40.0 * 40 * 12, 1e-6 * kBarVolume);
+    Vemo::Math::Vector3 x, y, z;
+    Vemo::Math::Point3 origin;
+    double height = 0, offset = 0;
+    tag_t body = NULL_TAG;
+    SHIP_END_CUT_find_sketch_translation_face_and_edge(endFace, baseEdge, true, &x, &y, &z, &origin, &height, &offset,
+                                                       &body);
+    EXTRUDE_limit_s limits[2];
+    EXTRUDE_ask_limits(EXTRUDE_ask_parms(FREC_ask_frec_of_object(Parms(record)->GetSlaveExtrude())), limits, nullptr);
+    EXPECT_NEAR(EXP_ask_value_of_exp(limits[0].distance), offset - 2 * height, 1e-6);
+    EXPECT_NEAR(EXP_ask_value_of_exp(limits[1].distance), offset + 2 * height, 1e-6);
+}
+
 // Expressions the end cut reports: the angle always, the offset unless the
 // taper trims and extends.
 TEST_F(OlderEndCut, ReportsTheTaperExpressionsOfItsType) {
@@ -161,7 +265,9 @@ TEST_F(OlderEndCut, ReportsTheTaperExpressionsOfItsType) {
         ASSERT_EQ(FMI_invoke_ask_exps(record, &exps, &names, &count), 0);
         EXPECT_EQ(count, c.count) << c.type;
         EXPECT_STREQ(TEXT_ask_utf8(names[0]), "Taper Angle");
-        if (count == 2) EXPECT_STREQ(TEXT_ask_utf8(names[1]), "Taper Offset");
+        if (count == 2) {
+            EXPECT_STREQ(TEXT_ask_utf8(names[1]), "Taper Offset");
+        }
         for (int i = 0; i < count; ++i) TEXT_free(names[i]);
         SM_free(names);
         SM_free(exps);

@@ -79,6 +79,11 @@ void BOOLEAN_edit(FEATURE_RECORD* record, const BOOLEAN_data_s& data);
 BOOLEAN_data_s BOOLEAN_ask(const FEATURE_RECORD* record);
 bool BOOLEAN_is_boolean(const FEATURE_RECORD* record);
 
+// The body object a record works on as its target: a boolean's target, a
+// cutting extrusion's (vemo/extrude_sheet.h) target body. NULL_TAG for other
+// records and null.
+tag_t FREC_ask_top_target_of_frec(const FEATURE_RECORD* record);
+
 // --- Trim features -------------------------------------------------------------
 struct TRIM_data_s {
     std::vector<tag_t> targets;  // body objects, each built by a feature of the part

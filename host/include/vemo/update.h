@@ -63,6 +63,13 @@ int UPDATE_add_end_cb(UPDATE_end_cb_t callback, void* client);
 void UPDATE_remove_end_cb(int id);
 int UPDATE_ask_end_cb_count();
 
+// How the update sees a parent that names part of a body (a face or edge
+// reference): the body object it lies on now, NULL_TAG for other parents.
+// The modelling services give it, so that a record naming a face or edge is
+// built again after the body the face or edge lies on.
+typedef tag_t (*UPDATE_parent_body_fn_t)(tag_t parent);
+void UPDATE_set_parent_body_fn(UPDATE_parent_body_fn_t fn);
+
 // The record an update or an application is rebuilding (null otherwise):
 // diagnostics raised without a record go to it.
 Vemo::FEATURE_RECORD* UPDATE_ask_frec_being_updated();

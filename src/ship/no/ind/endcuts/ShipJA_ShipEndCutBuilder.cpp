@@ -15,6 +15,7 @@
 #include "ship/no/ind/endcuts/Ship_EndCutConversion.h"
 #include "ship/no/ind/rules/ship_library.h"
 #include "ship/no/ind/rules/ship_library_sketch.h"
+#include "vemo/body_features.h"
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
 #include "vemo/curve_eval.h"
@@ -29,6 +30,7 @@
 #include "vemo/face_features.h"
 #include "vemo/face_label.h"
 #include "vemo/feature.h"
+#include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
 #include "vemo/known_errors.h"
@@ -38,8 +40,10 @@
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/sc.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
+#include "vemo/sweep_extruded.h"
 #include "vemo/update.h"
 
 using Vemo::Ship::EndCut;
@@ -106,6 +110,42 @@ tag_t lateralFaceOf(FEATURE_RECORD* extrude, tag_t curve) {
         }
     }
     return best;
+}
+
+// The body an older extruded feature's cut lands in: the target of its
+// first slave (its boolean), or without slaves the body it cuts or builds.
+tag_t targetOf(FEATURE_RECORD* extrude) {
+    if (SWEEP_is_an_extruded_frec(extrude)) {
+        const std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features(extrude);
+        if (!slaves.empty()) return FREC_ask_top_target_of_frec(slaves.front());
+        if (tag_t target = FREC_ask_top_target_of_frec(extrude)) return target;
+        return FREC_ask_body(extrude);
+    }
+    int bodyType = 0, booleanType = 0;
+    tag_t target = NULL_TAG;
+    EXTRUDE_SHEET_ask_boolean(extrude, &bodyType, &booleanType, &target);
+    return target;
+}
+
+// The face an older extruded feature swept from the output curve, found by
+// the curve's lateral label among the faces of the body its cut landed in.
+tag_t labelledFaceOf(FEATURE_RECORD* extrude, tag_t section, tag_t curve) {
+    const std::vector<int> labels = SWEEP_ask_lateral_labels(extrude);
+    std::size_t at = 0;
+    int label = -1;
+    for (const std::vector<tag_t>& chain : SC_section_ask_output(section))
+        for (tag_t member : chain) {
+            if (member == curve && at < labels.size()) label = labels[at];
+            ++at;
+        }
+    const tag_t body = targetOf(extrude);
+    if (label < 0 || !body) return NULL_TAG;
+    for (tag_t face : BODY_ask_faces(body)) {
+        FEATURE_RECORD* owner = nullptr;
+        const tag_t kernel = TOPOL_ask_kernel_entity(face);
+        if (kernel && FREF_ask_face_label_of_face(kernel, &owner, nullptr) == label && owner == extrude) return face;
+    }
+    return NULL_TAG;
 }
 
 SC_section* sectionOf(tag_t tag) { return static_cast<SC_section*>(TAG_ask_pointer_of_tag(tag)); }
@@ -302,9 +342,8 @@ void ShipEndCutBuilder::TransferBuilderDataToFrec() {
     // 4. Section and target body.
     tag_t section = NULL_TAG, target = NULL_TAG;
     if (FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude())) {
-        section = EXTRUDE_ask_section(EXTRUDE_ask_parms(extrude));
-        int bodyType = 0, booleanType = 0;
-        EXTRUDE_SHEET_ask_boolean(extrude, &bodyType, &booleanType, &target);
+        section = p->SlaveExtrudeSection();
+        target = targetOf(extrude);
     } else {
         section = newSection();
     }
@@ -325,8 +364,7 @@ void ShipEndCutBuilder::TransferBuilderDataToFrec() {
         toDelete.push_back(UpdateExtrude(sectionOf(section), height, offset, direction, body ? body : target));
     }
     // 8. A section no extrude uses goes.
-    FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
-    if (!extrude || EXTRUDE_ask_section(EXTRUDE_ask_parms(extrude)) != section)
+    if (section && (!p->GetSlaveExtrude() || p->SlaveExtrudeSection() != section))
         SHIP_STEEL_delete_section_and_parent_curves(section);
     // 9.
     if (sketchChanged || taperChanged || GetMode() == MODE_CREATE) {
@@ -450,6 +488,9 @@ tag_t ShipEndCutBuilder::UpdateExtrude(SC_section* section, double height, doubl
         p->SetSlaveExtrude(OM_ask_object_tag(extrude));
         return NULL_TAG;
     }
+    if (section) SC_section_ask_output(OM_ask_object_tag(section));
+    // An older extruded feature of a converted part stays as it was made.
+    if (SWEEP_is_an_extruded_frec(extrude)) return NULL_TAG;
     try {
         if (body) EXTRUDE_SHEET_set_target(extrude, body);
         UPDATE_log_entity_changed(OM_ask_object_tag(extrude));
@@ -468,11 +509,12 @@ tag_t ShipEndCutBuilder::GetDraftData() {
     if (!SHIP_UTILS_get_sketch_taper_curve(p->SlaveSketchOfFeature(), &curve)) return NULL_TAG;
     FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
     if (!extrude || !p->GetCoordSystem()) return NULL_TAG;
-    const tag_t section = EXTRUDE_ask_section(EXTRUDE_ask_parms(extrude));
+    const tag_t section = p->SlaveExtrudeSection();
     const tag_t csys = DATUM_CSYS__ask_feature_components(p->GetCoordSystem()).at(DATUM_CSYS_COMPONENT_CSYS);
     const tag_t output = SHIP_LIBRARY_get_translated_output_curve(curve, section, csys);
     if (!output) return NULL_TAG;
-    const tag_t face = lateralFaceOf(extrude, output);
+    const tag_t face = SWEEP_is_an_extruded_frec(extrude) ? labelledFaceOf(extrude, section, output)
+                                                          : lateralFaceOf(extrude, output);
     return face ? MOD_UI_ask_fref_of_disp_entity(face) : NULL_TAG;
 }
 

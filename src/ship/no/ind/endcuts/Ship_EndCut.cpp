@@ -16,12 +16,15 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/exp_comment.h"
+#include "vemo/extrude.h"
+#include "vemo/feature.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
+#include "vemo/sweep_extruded.h"
 #include "vemo/update.h"
 
 namespace Vemo {
@@ -123,6 +126,13 @@ bool EndCut::PlacementEdgeAlive() const {
 }
 
 tag_t EndCut::SlaveSketchOfFeature() const { return SKETCH_ask_sketch_of_feature(GetSlaveSketch()); }
+
+tag_t EndCut::SlaveExtrudeSection() const {
+    FEATURE_RECORD* extrude = GetSlaveExtrude() ? FREC_ask_frec_of_object(GetSlaveExtrude()) : nullptr;
+    if (!extrude) return NULL_TAG;
+    if (SWEEP_is_an_extruded_frec(extrude)) return SHIP_UTILS_get_section_builder_of_profile(SWEEP_ask_profile(extrude));
+    return EXTRUDE_ask_section(EXTRUDE_ask_parms(extrude));
+}
 
 Math::Vector3 EndCut::TranslateSketch(double* height, double* offset, tag_t* body, SC_section* section,
                                       double* depth) {

@@ -47,4 +47,8 @@ public:
     bool PlacementEdgeAlive() const;
     // The sketch of the slave sketch (a sketch feature or a bare sketch).
     tag_t SlaveSketchOfFeature() const;
+    // The section the slave extrude extrudes: its profile's section builder
+    // for an older extruded feature, its own section otherwise; NULL_TAG
+    // without one.
+    tag_t SlaveExtrudeSection() const;
 #endif

@@ -23,8 +23,11 @@
 #include "vemo/feature_slaves.h"
 #include "vemo/klink.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/profile.h"
 #include "vemo/sketch_expressions.h"
 #include "vemo/sm.h"
+#include "vemo/sweep_extruded.h"
 #include "vemo/update.h"
 #include "vemo/feature.h"
 #include "vemo/part.h"
@@ -236,11 +239,24 @@ void EndCut::ConvertZrParms() {
     // 7: the extrude, its section rebuilt from the copy in the frame.
     tag_t extrude = childTag("%snewStartEndCut:extrude:", chain);
     if (!extrude) extrude = childTag("%sstartEndCut:", chain);
-    if (FEATURE_RECORD* e = recordOf(extrude); e && sketchFeature) {
+    if (FEATURE_RECORD* e = recordOf(extrude)) {
+        tag_t section = NULL_TAG;
+        if (SWEEP_is_an_extruded_frec(e)) {
+            // A profile made before sections gets one holding its curves.
+            CM_profile* profile = SWEEP_ask_profile(e);
+            const double tolerance = MODL_ask_distance_tolerance();
+            if (!SHIP_UTILS_get_section_builder_of_profile(profile))
+                if (int code = CMP_cnvt_old_profile_by_add_section(profile, tolerance, tolerance,
+                                                                   MODL_ask_angle_tolerance()))
+                    ERROR_raise(kSource, __LINE__, code, nullptr);
+            section = SHIP_UTILS_get_section_builder_of_profile(profile);
+        } else if (EXTRUDE_parms* parms = EXTRUDE_ask_parms(e)) {
+            section = EXTRUDE_ask_section(parms);
+        }
         const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
-        if (EXTRUDE_parms* parms = EXTRUDE_ask_parms(e))
+        if (sketchFeature && section)
             SHIP_STEEL_update_legacy_section_with_transformed_sketch_curves(
-                SKETCH_ask_sketch_of_feature(sketchFeature), x, y, z, origin, EXTRUDE_ask_section(parms));
+                SKETCH_ask_sketch_of_feature(sketchFeature), x, y, z, origin, section);
     }
     // 8, 9: the other slaves and what is kept.
     const tag_t offsetFace = childTag("%snewStartEndCut:faceOffset:", chain);

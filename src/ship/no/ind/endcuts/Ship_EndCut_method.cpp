@@ -38,6 +38,7 @@
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
 #include "vemo/smart_object.h"
+#include "vemo/sweep_extruded.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -145,6 +146,37 @@ Adjusted adjustExtrude(EndCut* p, FEATURE_RECORD* extrude) {
     return out;
 }
 
+// C3 for an older extruded feature: its profile's section, its direction
+// attribute and object, and limits (B - A, B + 2A) edited only when they
+// moved beyond the number tolerance.
+Adjusted adjustExtrudedFeature(EndCut* p, FEATURE_RECORD* extrude) {
+    Adjusted out;
+    auto* section = static_cast<SC_section*>(TAG_ask_pointer_of_tag(p->SlaveExtrudeSection()));
+    double height = 0, offset = 0;
+    Vector3 z = p->TranslateSketch(&height, &offset, &out.body, section, &out.depth);
+    out.ran = true;
+    const double length = std::sqrt(z.x * z.x + z.y * z.y + z.z * z.z);
+    if (length > 1e-10) {
+        const double d[3] = {z.x / length, z.y / length, z.z / length};
+        OM::OM_set_reals(extrude->GetParms(), SWEEP_extruded_parms::ext_dirAttId, 3, d);
+        tag_t direction = NULL_TAG;
+        EXTRUDE_SHEET_ask_inputs(extrude, &direction, nullptr, nullptr);
+        if (direction) {
+            if (SO_is_smart_object(direction)) SO_delete_parms(direction);
+            DIRR_set_direction(direction, d);
+        }
+    }
+    EXP_expression* limits[2] = {nullptr, nullptr};
+    SWEEP_ask_limits(extrude, &limits[0], &limits[1]);
+    const double targets[2] = {offset - height, offset + 2 * height};
+    for (int i = 0; i < 2; ++i)
+        if (limits[i] && std::fabs(EXP_ask_value_of_exp(limits[i]) - targets[i]) > EQ_ask_number_tolerance())
+            editReleased(limits[i], workPartTag(), formatted(targets[i]));
+    // The section was filled anew from the sketch: the extrusion follows it.
+    UPDATE_log_entity_changed(OM_ask_object_tag(extrude));
+    return out;
+}
+
 // C4: whether the divide must be flipped, from the moulding face of the body.
 bool divideFlip(EndCut* p, tag_t body) {
     double o[3], m[9];
@@ -221,7 +253,10 @@ int EndCut_create_body(FEATURE_RECORD* record, int, int* body) {
         if (faceAlive && p->GetCoordSystem()) followPlacement(p);
         FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
         Adjusted adjusted;
-        if (faceAlive && extrude && EXTRUDE_ask_parms(extrude)) adjusted = adjustExtrude(p, extrude);
+        if (faceAlive && extrude && SWEEP_is_an_extruded_frec(extrude))
+            adjusted = adjustExtrudedFeature(p, extrude);
+        else if (faceAlive && extrude && EXTRUDE_ask_parms(extrude))
+            adjusted = adjustExtrude(p, extrude);
         if (adjusted.ran && p->GetSlaveDivideDatum()) {
             const bool flip = divideFlip(p, adjusted.body);
             orientDivide(p, flip);
