@@ -86,6 +86,15 @@ public:
                         "Objects of another part cannot be mapped into the work part.");
         return object;
     }
+    UString AskNewPartNumber(const char* partNumber) override {
+        if (!m_numbering)
+            ERROR_raise("host/jam/commit_services", __LINE__, ERROR_INTERNAL, "No part numbering is installed.");
+        std::string number;
+        if (int code = m_numbering(partNumber, &number))
+            ERROR_raise("host/jam/commit_services", __LINE__, code, "No new part number can be made.");
+        return UString(number);
+    }
+    CPD::PartNumbering m_numbering = nullptr;
     tag_t LinkObjectForFeature(tag_t selected, tag_t) override { return MapObjectToWorkContext(selected); }
     tag_t UnlinkObjectForSelection(tag_t stored) override { return MapObjectToWorkContext(stored); }
     void CopyExpression(EXP_expression* source, EXP_expression*& target) override {
@@ -317,6 +326,8 @@ SessionCpdUtils& sessionUtils() {
 ICPDUtils* AskUtils() { return &sessionUtils(); }
 
 void SetCollaborativeMode(bool active) { sessionUtils().m_active = active; }
+
+void SetPartNumbering(PartNumbering numbering) { sessionUtils().m_numbering = numbering; }
 
 void RegisterDesignElementParts(const char* designElement, tag_t assembly, const std::vector<tag_t>& parts) {
     elements().parts[{designElement ? designElement : "", assembly}] = parts;

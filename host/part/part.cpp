@@ -15,8 +15,10 @@
 #include "vemo/exp.h"
 #include "vemo/kernel_store.h"
 #include "vemo/om_host.h"
+#include "vemo/om_undo.h"
 #include "vemo/om_storage.h"
 #include "vemo/part_file.h"
+#include "vemo/part_unload.h"
 
 namespace Vemo {
 
@@ -360,6 +362,82 @@ void PART_unload_single_part(PART_part* part, bool runCallbacks) {
     std::uint32_t partition = OM_ask_object_partition(p);
     s.parts.erase(partition);
     OM::OM_close_partition(partition);
+}
+
+namespace Vemo {
+namespace {
+
+// Parts unloaded while an undo mark was open, by their undo record. The
+// part leaves the session at once, but its objects stay until no undo can
+// reach the unload (the record is discarded), so that the records of the
+// undo log that point into the part stay sound; an undo to an earlier mark
+// brings the part back as it was.
+struct HeldPart {
+    std::uint32_t partition = 0;
+    tag_t part = NULL_TAG;
+    bool readOnly = false;
+    bool work = false;
+    bool root = false;
+};
+std::map<std::uint64_t, HeldPart>& heldParts() {
+    static auto* held = new std::map<std::uint64_t, HeldPart>;
+    return *held;
+}
+
+void UndoUnload(std::uint64_t record) {
+    auto it = heldParts().find(record);
+    if (it == heldParts().end()) return;
+    const HeldPart held = it->second;
+    heldParts().erase(it);
+    Session& s = session();
+    s.parts[held.partition] = held.part;
+    if (held.readOnly) s.readOnly.push_back(held.part);
+    if (held.root) s.root = held.part;
+    if (held.work) CONTEXT_set_work_part_quiet(partOfTag(held.part));
+}
+
+void DiscardUnload(std::uint64_t record) {
+    auto it = heldParts().find(record);
+    if (it == heldParts().end()) return;
+    const std::uint32_t partition = it->second.partition;
+    heldParts().erase(it);
+    OM::OM_close_partition_undone(partition);
+}
+
+int UnloadParticipant() {
+    static const int id = OM::OM_register_undo_participant(OM::UndoParticipant{&UndoUnload, &DiscardUnload});
+    return id;
+}
+
+}  // namespace
+}  // namespace Vemo
+
+void PART_unload_single_part_keeping_undo(PART_part* part, bool runCallbacks) {
+    PART_part* p = RequirePart(part);
+    if (!OM::OM_ask_undo_epoch() || Part::IsPartlyLoaded(p)) {
+        PART_unload_single_part(p, runCallbacks);
+        return;
+    }
+    tag_t tag = OM_ask_object_tag(p);
+    std::vector<Callback<PART_delete_part_cb_t>> cbs;
+    if (runCallbacks) cbs = session().deleteCallbacks;
+    for (const auto& c : cbs) c.fn(tag, c.client);
+    Session& s = session();
+    HeldPart held;
+    held.partition = OM_ask_object_partition(p);
+    held.part = tag;
+    held.readOnly = std::find(s.readOnly.begin(), s.readOnly.end(), tag) != s.readOnly.end();
+    held.work = s.work == tag;
+    held.root = s.root == tag;
+    if (held.work) CONTEXT_set_work_part_quiet(nullptr);
+    if (held.root) s.root = NULL_TAG;
+    s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
+    Part::ForgetAttributeIndex(p);
+    s.parts.erase(held.partition);
+    static std::uint64_t next = 0;
+    const std::uint64_t record = ++next;
+    heldParts()[record] = held;
+    OM::OM_log_undo_record(UnloadParticipant(), record);
 }
 
 void PART_close_all() {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "vemo/cformat.h"
+#include "vemo/commit_services.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/pdm.h"
@@ -304,6 +305,19 @@ int ZANMGR_list_part_revisions(const char* item, std::vector<std::string>* revis
     if (revisions) *revisions = std::move(list);
     return 0;
 }
+
+namespace {
+// The collaborative-design utilities number new parts through the store: the
+// next number of the type of the item the given number names.
+int NewPartNumber(const char* partNumber, std::string* newNumber) {
+    std::string itemType;
+    if (int code = ZANMGR_ask_part_tag(partNumber, &itemType)) return code;
+    return ZANMGR_assign_part_number(itemType.c_str(), newNumber);
+}
+struct NumberingRegistrar {
+    NumberingRegistrar() { Vemo::CPD::SetPartNumbering(&NewPartNumber); }
+} g_numberingRegistrar;
+}  // namespace
 
 int ZANMGR_assign_part_number(const char* itemType, std::string* item) {
     PDM_REQUIRE_ACTIVE();

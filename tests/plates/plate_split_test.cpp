@@ -39,7 +39,9 @@
 #include "vemo/listwin.h"
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/pdm.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
@@ -314,6 +316,13 @@ TEST_F(PlateSplitTest, RemovingTheFirstSplitRemovesEveryLaterSplitAndItsSlavePar
     }
     ASSERT_EQ(Sets(part).size(), 3u);
     for (int n = 1; n <= 3; ++n) ASSERT_NE(PART_ask_part_of_filename(Copy(n).c_str()), nullptr);
+    // Every split set a copy holds, its own and those copied with the part,
+    // claims no slave part.
+    for (int n = 2; n <= 3; ++n) {
+        std::vector<FEATURE_RECORD*> copied = Sets(PART_ask_part_of_filename(Copy(n).c_str()));
+        EXPECT_EQ(copied.size(), static_cast<std::size_t>(n)) << n;
+        for (FEATURE_RECORD* set : copied) EXPECT_EQ(SlaveOf(set), "") << n;
+    }
 
     RemovePtr r(Vemo::ShipJA::RemoveSplitBuilderFactory::Create(part));
     r->SetSplitFeatureGroup(OM_ask_object_tag(Sets(part)[0]));
@@ -738,6 +747,142 @@ TEST_F(PlateSplitTest, ANewPlaneCutsAPlacedComponentWhereItCrossesItInTheAssembl
         ASSY_ask_component_placement(components[1], placement);
         for (int i = 0; i < 16; ++i) EXPECT_NEAR(placement[i], c.placement[i], 1e-9) << c.what << " " << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Taking a split back under an open undo mark can itself be taken back: the
+// slave parts come back loaded with their sets, components and trims, and
+// the rest of the undo log stays. Once no undo can reach the removal, its
+// slave parts go for good and their files can be loaded again.
+TEST_F(PlateSplitTest, ARemovalUnderAnUndoMarkIsUndoneWithItsSlaveParts) {
+    tag_t plate = Plate();
+    for (double x : {150.0, 100.0}) {
+        SplitPtr b = Splitter({plate}, {Datum(x, 0, 0, 1, 0, 0)});
+        Vemo::JAX_commit_builder(b.get());
+    }
+    ASSERT_EQ(Sets(part).size(), 2u);
+    const double split = VolumeMm3(plate);
+    std::vector<std::string> uids;
+    for (int n = 1; n <= 2; ++n) {
+        PART_part* copy = PART_ask_part_of_filename(Copy(n).c_str());
+        ASSERT_NE(copy, nullptr) << n;
+        uids.push_back(PART_ask_uid(copy).str());
+    }
+
+    // The builder outlives the undo.
+    RemovePtr r(Vemo::ShipJA::RemoveSplitBuilderFactory::Create(part));
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "Remove Split");
+    r->SetSplitFeatureGroup(OM_ask_object_tag(Sets(part)[0]));
+    Vemo::JAX_commit_builder(r.get());
+    UPDATE_do_update();
+    EXPECT_TRUE(Sets(part).empty());
+    EXPECT_NEAR(VolumeMm3(plate), 200 * 100 * 10, 1e-3);
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_EQ(PART_ask_part_of_filename(Copy(n).c_str()), nullptr) << n;
+        EXPECT_EQ(PART_ask_part_of_uid(uids[n - 1].c_str()), nullptr) << n;
+    }
+
+    ASSERT_EQ(UNDO_ZAN_undo_to_mark(mark, "Remove Split"), 0);
+    UPDATE_do_update();
+    ASSERT_EQ(Sets(part).size(), 2u);
+    EXPECT_NEAR(VolumeMm3(plate), split, 1e-3);
+    for (int n = 1; n <= 2; ++n) {
+        PART_part* copy = PART_ask_part_of_filename(Copy(n).c_str());
+        ASSERT_NE(copy, nullptr) << n;
+        EXPECT_EQ(PART_ask_part_of_uid(uids[n - 1].c_str()), copy) << n;
+        EXPECT_EQ(SlaveOf(Sets(part)[n - 1]), uids[n - 1]) << n;
+        EXPECT_EQ(Sets(copy).size(), static_cast<std::size_t>(n)) << n;
+    }
+
+    // Again, and this time the mark goes: the slave parts leave for good.
+    r->SetSplitFeatureGroup(OM_ask_object_tag(Sets(part)[0]));
+    Vemo::JAX_commit_builder(r.get());
+    ASSERT_EQ(UNDO_ZAN_delete_mark(mark, "Remove Split"), 0);
+    EXPECT_TRUE(Sets(part).empty());
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_EQ(PART_ask_part_of_filename(Copy(n).c_str()), nullptr) << n;
+        PART_part* reloaded = PART_open(Copy(n).c_str());
+        ASSERT_NE(reloaded, nullptr) << n;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Under product-data management a split copy is a new item of its source
+// item's type, numbered through the collaborative-design utilities, with a
+// revision of its own, kept in the store and answering to its managed name.
+TEST_F(PlateSplitTest, AManagedPartIsSplitIntoANewItemOfItsType) {
+    const std::string store = folder + "/store";
+    ::mkdir(store.c_str(), 0755);
+    setenv("KEELFORM_PDM_DIR", store.c_str(), 1);
+    struct Unset {
+        ~Unset() { unsetenv("KEELFORM_PDM_DIR"); }
+    } unset;
+    std::string item;
+    ASSERT_EQ(ZANMGR_assign_part_number("Plate", &item), 0);
+    ASSERT_EQ(ZANMGR_create_item(item.c_str(), "Plate", "A"), 0);
+    const std::string managed = "@DB/" + item + "/A";
+    char* spec = nullptr;
+    ASSERT_EQ(ZANMGR_decode_part_file_spec(managed.c_str(), &spec), 0);
+    const std::string file = spec;
+    SM_free(spec);
+    PART_close_all();
+    part = PlateFx::NewPart(file);
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(part), "DB_PART_NAME", managed.c_str());
+    PART_save(part);
+    tag_t plate = Plate();
+    SplitPtr b = Splitter({plate}, {Datum(60, 0, 0, 1, 0, 0)});
+    ASSERT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), 0);
+
+    const std::string newItem = "Plate000002";
+    ASSERT_EQ(ZANMGR_decode_part_file_spec(("@DB/" + newItem + "/A").c_str(), &spec), 0);
+    const std::string copyFile = spec;
+    SM_free(spec);
+    EXPECT_TRUE(Exists(copyFile));
+    PART_part* copy = PART_ask_part_of_filename(copyFile.c_str());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Attr(OM_ask_object_tag(copy), "DB_PART_NAME"), "@DB/" + newItem + "/A");
+    std::string itemType;
+    ASSERT_EQ(ZANMGR_ask_part_tag(newItem.c_str(), &itemType), 0);
+    EXPECT_EQ(itemType, "Plate");
+    ASSERT_EQ(Sets(part).size(), 1u);
+    EXPECT_EQ(SlaveOf(Sets(part)[0]), PART_ask_uid(copy).str());
+
+    // The names themselves: a new number each time, never cut, and only
+    // for managed names.
+    char out[257];
+    EXPECT_EQ(Vemo::ShipJA::AskNewSplitPartName(managed.c_str(), sizeof out, out), 0);
+    EXPECT_STREQ(out, "@DB/Plate000003/A");
+    EXPECT_EQ(Vemo::ShipJA::AskNewSplitPartName(managed.c_str(), 10, out), SPLIT_ERR_FAILED);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(Vemo::ShipJA::AskNewSplitPartName(file.c_str(), sizeof out, out), SPLIT_ERR_FAILED);
+    EXPECT_EQ(Vemo::ShipJA::AskNewSplitPartName("@DB/NoSuchItem/A", sizeof out, out), SPLIT_ERR_FAILED);
+}
+
+}  // namespace
+
+namespace {
+
+// When every name from _split_1 to _split_999 is taken the group cannot be
+// copied: it fails with the diagnostic that highlights its bodies, and the
+// part stays as it was.
+TEST_F(PlateSplitTest, AGroupWithEveryCopyNameTakenFailsWithItsDiagnostic) {
+    tag_t plate = Plate();
+    for (int n = 1; n <= 999; ++n) Touch(Copy(n));
+    SplitPtr b = Splitter({plate}, {Datum(60, 0, 0, 1, 0, 0)});
+    EXPECT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), SPLIT_ERR_FAILED);
+    std::vector<Vemo::Diagnostic::Entry> d = Vemo::Diagnostic::AskDiagnostics(NULL_TAG);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].code, SPLIT_ERR_FAILED);
+    EXPECT_EQ(d[0].highlighted, std::vector<tag_t>{plate});
+    EXPECT_TRUE(Sets(part).empty());
+    EXPECT_NEAR(VolumeMm3(plate), 200 * 100 * 10, 1e-6);
+    EXPECT_EQ(PART_ask_loaded_parts().size(), 1u);
 }
 
 }  // namespace

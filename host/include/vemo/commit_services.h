@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vemo/types.h"
+#include "vemo/ustring.h"
 
 namespace Vemo {
 class FEATURE_RECORD;
@@ -141,7 +142,19 @@ public:
     // with it.
     virtual tag_t LinkObjectForFeature(tag_t selected, tag_t stored) = 0;
     virtual tag_t UnlinkObjectForSelection(tag_t stored) = 0;
+
+    // A new part number made from a part number, in product-data
+    // management: the next number of the item type of the item the given
+    // number names. Raises the code of product-data management when it is
+    // not active or the item is unknown, and ERROR_INTERNAL when no part
+    // numbering is installed (SetPartNumbering).
+    virtual Vemo::UString AskNewPartNumber(const char* partNumber) = 0;
 };
+
+// How AskNewPartNumber numbers: installed by product-data management (which
+// lies above this layer); 0 and the new number, or a code.
+typedef int (*PartNumbering)(const char* partNumber, std::string* newNumber);
+void SetPartNumbering(PartNumbering numbering);
 
 ICPDUtils* AskUtils();
 // Turns the session's collaborative-design mode on or off.

@@ -14,6 +14,7 @@
 #include "vemo/listwin.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
+#include "vemo/part_unload.h"
 #include "vemo/sm.h"
 #include "vemo/tooling.h"
 
@@ -96,7 +97,7 @@ int RemoveSplitBuilder::RemoveSplitSets(tag_t feature, std::set<tag_t>& removing
                 std::vector<FEATURE_RECORD*> slaveSets = AskSplitFeatureSets(slave);
                 if (!slaveSets.empty()) RemoveSplitSets(OM_ask_object_tag(slaveSets.front()), removing);
                 if (component) OCC_delete_component(component);
-                PART_unload_single_part(slave, false);
+                PART_unload_single_part_keeping_undo(slave, false);
             }
         }
         const tag_t setTag = OM_ask_object_tag(set);

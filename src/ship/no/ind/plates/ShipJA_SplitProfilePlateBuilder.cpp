@@ -35,6 +35,7 @@
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/pdm.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
@@ -141,6 +142,39 @@ std::vector<tag_t> CutFaces(tag_t body, const std::vector<tag_t>& toolPlanes, do
         }
     }
     return cut;
+}
+
+// The file of a new split copy of the part, and under product-data
+// management its managed name: a new item of the source item's type is made
+// in the store for it, and the file is the one the store keeps for the
+// item's revision.
+int NewSplitCopyFile(PART_part* part, std::string* file, std::string* managed) {
+    file->clear();
+    managed->clear();
+    char name[kNameCapacity];
+    if (!ZANMGR_is_active()) {
+        if (int code = AskNewSplitPartName(PART_ask_filename_of_part(part), sizeof name, name)) return code;
+        *file = name;
+        return 0;
+    }
+    const std::string source = Ship::OwnReferenceSetName(part);
+    if (int code = AskNewSplitPartName(source.c_str(), sizeof name, name)) return code;
+    std::string item, revision, sourceItem, itemType;
+    char* spec = nullptr;
+    if (ZANMGR_decode_part_filename(name, &item, &revision, nullptr, nullptr) ||
+        ZANMGR_decode_part_filename(source.c_str(), &sourceItem, nullptr, nullptr, nullptr) ||
+        ZANMGR_ask_part_tag(sourceItem.c_str(), &itemType) || ZANMGR_decode_part_file_spec(name, &spec))
+        return SPLIT_ERR_FAILED;
+    *file = spec;
+    SM_free(spec);
+    if (ZANMGR_create_item(item.c_str(), itemType.c_str(), revision.c_str())) return SPLIT_ERR_FAILED;
+    *managed = name;
+    return 0;
+}
+
+// A managed copy answers to its own name, not to its source's.
+void NameManagedCopy(PART_part* copy, const std::string& managed) {
+    if (!managed.empty()) SHIP_UTILS_Set_Attr_Value_No_Update(OM_ask_object_tag(copy), "DB_PART_NAME", managed.c_str());
 }
 
 const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -283,16 +317,17 @@ int SplitProfilePlateBuilder::SplitGroup(tag_t key, const std::vector<tag_t>& bo
 
 int SplitProfilePlateBuilder::CopyWorkPartForSplit(PART_part* part, PART_part** newPart) {
     *newPart = nullptr;
-    char name[kNameCapacity];
-    const char* sourceFile = PART_ask_filename_of_part(part);
-    if (int code = AskNewSplitPartName(sourceFile, sizeof name, name)) return code;
+    std::string file, managed;
+    if (int code = NewSplitCopyFile(part, &file, &managed)) return code;
     // The copy is named after the last folder separator of either kind and
-    // lands in its source's folder.
-    std::string leaf = name;
+    // lands in its source's folder; a managed copy lands where the store
+    // keeps it.
+    std::string leaf = file;
     const std::size_t slash = leaf.find_last_of("/\\");
-    if (slash != std::string::npos) leaf = leaf.substr(slash + 1);
+    if (managed.empty() && slash != std::string::npos) leaf = leaf.substr(slash + 1);
     UPDATE_do_update();
-    if (int code = PART_copy_part(sourceFile, leaf.c_str(), newPart)) return code;
+    if (int code = PART_copy_part(PART_ask_filename_of_part(part), leaf.c_str(), newPart)) return code;
+    NameManagedCopy(*newPart, managed);
     DeleteChildComponents(*newPart);
     return 0;
 }
@@ -305,10 +340,10 @@ int SplitProfilePlateBuilder::CopyComponentForSplit(tag_t partOcc, tag_t* newOcc
     tag_t parentOcc = OCC_ask_part_occ(partOcc);
     PART_part* parent = parentOcc ? OCC_ask_part_of_part_occ(parentOcc) : nullptr;
     if (!part || !component || !parent) return SPLIT_ERR_FAILED;
-    char name[kNameCapacity];
-    const char* sourceFile = PART_ask_filename_of_part(part);
-    if (int code = AskNewSplitPartName(sourceFile, sizeof name, name)) return code;
-    if (int code = PART_copy_part(sourceFile, name, newPart)) return code;
+    std::string file, managed;
+    if (int code = NewSplitCopyFile(part, &file, &managed)) return code;
+    if (int code = PART_copy_part(PART_ask_filename_of_part(part), file.c_str(), newPart)) return code;
+    NameManagedCopy(*newPart, managed);
     double placement[16];
     ASSY_ask_component_placement(component, placement);
     tag_t added = ASSY_create_component(parent, PART_ask_name(*newPart).utf8_str(),

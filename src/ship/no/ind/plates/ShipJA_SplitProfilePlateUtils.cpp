@@ -8,9 +8,13 @@
 #include <cstring>
 
 #include "ship/no/ind/core/ship_body_classification.h"
+#include "vemo/commit_services.h"
+#include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
+#include "vemo/pdm.h"
+#include "vemo/sm.h"
 
 namespace Vemo {
 namespace ShipJA {
@@ -37,10 +41,45 @@ tag_t AskProtoTypeOfOcc(tag_t occurrence) {
     return occurrence && OCC_is_occurrence(occurrence) ? OCC_ask_prototype(occurrence) : occurrence;
 }
 
+namespace {
+
+// A managed split part name: the source's item gets a new number from the
+// collaborative-design utilities, the number a revision of its own, and the
+// file type and name of the source go along.
+int AskNewManagedSplitPartName(const char* source, std::size_t capacity, char* out) {
+    std::string item, revision, type, name;
+    if (ZANMGR_decode_part_filename(source, &item, &revision, &type, &name)) return SPLIT_ERR_FAILED;
+    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    if (!cpd) return SPLIT_ERR_FAILED;
+    std::string number;
+    try {
+        number = cpd->AskNewPartNumber(item.c_str()).str();
+    } catch (Error::Exception& e) {
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+        e.Acknowledge();
+        return SPLIT_ERR_FAILED;
+    }
+    std::string itemType, newRevision;
+    if (ZANMGR_ask_part_tag(item.c_str(), &itemType) ||
+        ZANMGR_assign_part_rev(number.c_str(), itemType.c_str(), &newRevision))
+        return SPLIT_ERR_FAILED;
+    char* managed = nullptr;
+    if (ZANMGR_encode_part_filename(number.c_str(), newRevision.c_str(), type.c_str(), name.c_str(), &managed))
+        return SPLIT_ERR_FAILED;
+    const std::string made = managed;
+    SM_free(managed);
+    if (made.size() + 1 > capacity) return SPLIT_ERR_FAILED;
+    std::memcpy(out, made.c_str(), made.size() + 1);
+    return 0;
+}
+
+}  // namespace
+
 int AskNewSplitPartName(const char* sourceFileName, std::size_t capacity, char* out) {
     if (!out || capacity < 1) return SPLIT_ERR_FAILED;
     out[0] = '\0';
     if (!sourceFileName || !*sourceFileName) return SPLIT_ERR_FAILED;
+    if (ZANMGR_is_active()) return AskNewManagedSplitPartName(sourceFileName, capacity, out);
     const std::string source = sourceFileName;
     // The extension's "." belongs to the file name, never to a folder.
     const std::size_t slash = source.find_last_of("/\\");

@@ -44,7 +44,10 @@ KEELFORM_EXPORT tag_t AskProtoTypeOfOcc(tag_t occurrence);
 // accepts for a new part, and the extension with its ".". 0, or
 // SPLIT_ERR_FAILED for no name, a capacity below 1, a name without "." in
 // its file name, no number accepted, or a name that does not fit (never
-// cut: `out` stays empty).
+// cut: `out` stays empty). Under product-data management the source is a
+// managed name ("@DB/<item>/<revision>"), and so is the new one: a new item
+// number from the collaborative-design utilities with a revision assigned
+// for it, the source's file type and name kept.
 KEELFORM_EXPORT int AskNewSplitPartName(const char* sourceFileName, std::size_t capacity, char* out);
 
 // The kinds of tool a trim takes: the faces of a sheet or picked faces, or
