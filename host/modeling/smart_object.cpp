@@ -262,6 +262,14 @@ void SO_evaluate(tag_t smartObject) {
     EXP_edit_exp(part, exp, FormatC("%.17g", value).c_str());
 }
 
+bool SO_update(tag_t object) {
+    if (!object || !SO_is_smart_object(object)) return false;
+    for (tag_t parent : SO_ask_parents(object))
+        if (SO_is_smart_object(parent)) SO_evaluate(parent);
+    SO_evaluate(object);
+    return true;
+}
+
 void SO_delete_parms(tag_t smartObject) {
     if (SO_direction* d = directionOf(smartObject)) {
         if (!hasParents(d)) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "tag %u is no smart object", smartObject);

@@ -106,4 +106,38 @@ TEST_F(Measures, SmartObjectsWithoutParametersKeepTheirValue) {
     EXPECT_EQ(CodeOf([&] { SO_delete_parms(direction); }), ERROR_INVALID_ARGUMENT);
 }
 
+// Updated before a feature is built on them, smart objects take their
+// moved points' value; other objects are left alone; a direction whose
+// points meet is refused.
+TEST_F(Measures, AnUpdateBringsSmartObjectsToTheirPointsAndLeavesOtherObjects) {
+    const double a[3] = {0, 0, 0}, b[3] = {0, 3, 4}, moved[3] = {0, 6, 8};
+    tag_t from = POINT_create(a), to = POINT_create(b);
+    tag_t direction = SO_create_direction_two_points(from, to);
+    tag_t distance = SO_create_point_distance("reach", from, to);
+    EXP_expression* reach = EXP_generic_ask_exp_of_var(OM_ask_object_tag(m_part), "reach");
+    ASSERT_TRUE(reach);
+    POINT_set_position(to, moved);
+    EXPECT_NEAR(EXP_ask_value_of_exp(reach), 5, 1e-12);
+    const double origin[3] = {0, 0, 0}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const struct {
+        const char* what;
+        tag_t object;
+        bool updated;
+    } cases[] = {
+        {"a distance", distance, true},
+        {"a direction", direction, true},
+        {"a datum plane", DPLANE_create_fixed(origin, axes), false},
+        {"a point", to, false},
+        {"no tag", NULL_TAG, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SO_update(c.object), c.updated) << c.what;
+    EXPECT_NEAR(EXP_ask_value_of_exp(reach), 10, 1e-12);
+    double d[3];
+    ASSERT_TRUE(DIRR_ask_direction(direction, d));
+    EXPECT_NEAR(d[1], 0.6, 1e-12);
+
+    POINT_set_position(to, a);
+    EXPECT_EQ(CodeOf([&] { SO_update(direction); }), MODL_ERR_BAD_VECTOR);
+}
+
 }  // namespace

@@ -65,6 +65,12 @@ tag_t SO_ask_expression(tag_t smartObject);
 // Raises ERROR_INVALID_ARGUMENT for a tag that is no smart object, and
 // MODL_ERR_BAD_VECTOR when a parent is gone or no longer a point.
 void SO_evaluate(tag_t smartObject);
+// Brings an object that may be smart up to date, as a feature does with the
+// objects it is about to be built on: a smart object's parents that are
+// smart objects first, then the object itself (SO_evaluate). Anything else,
+// NULL_TAG included, is left as it is. True when a smart object was
+// evaluated; raises what SO_evaluate raises.
+bool SO_update(tag_t object);
 // Turns a smart object into a plain value that no longer follows its
 // parents, keeping its tag: a direction keeps the direction its points give
 // now and answers it as a plain direction object does; a distance leaves its
