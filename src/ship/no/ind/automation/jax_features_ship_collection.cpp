@@ -7,6 +7,7 @@
 #include "ship/no/ind/ShipJA_Cutout2Builder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_CutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
@@ -187,6 +188,10 @@ int JAX_FEATURE_create_end_cut_builder(tag_t object, tag_t endCut, tag_t* builde
 
 int JAX_FEATURE_create_ship_end_cut_builder(tag_t object, tag_t shipEndCut, tag_t* builder) {
     return CreateFeatureBuilder<ShipJA::ShipEndCutBuilderFactory>(object, shipEndCut, builder);
+}
+
+int JAX_FEATURE_create_ship_cutout_builder(tag_t object, tag_t shipCutout, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::CutoutBuilderFactory>(object, shipCutout, builder);
 }
 
 int JAX_FEATURE_create_main_dimensions_builder(tag_t object, tag_t mainDimensions, tag_t* builder) {

@@ -8,6 +8,7 @@
 #include "ship/no/ind/Ship_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_error_table.h"
+#include "ship/no/ind/endcuts/Ship_Cutout_method.h"
 #include "ship/no/ind/endcuts/Ship_EndCut_method.h"
 #include "ship/no/ind/definition/Ship_Intersections_method.h"
 #include "ship/no/ind/definition/Ship_LastSectionSlave_method.h"
@@ -135,6 +136,7 @@ extern "C" void SHIP_init_module() {
     // last section slave. Each subsystem adds its <Feature>_init_method call
     // here when it builds the feature.
     EndCut_init_method();
+    Cutout_init_method();
     Profile_init_method();
     LastSlave_init_method();
     Intersections_init_method();

@@ -16,6 +16,7 @@
 #include "ship/no/ind/core/ship_utils_placement.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/core/ship_utils_weld_cut.h"
+#include "ship/no/ind/endcuts/ship_cutout_placement.h"
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
 #include "vemo/commit_services.h"
@@ -62,13 +63,6 @@ Ship::Cutout2Parms* CutoutOf(FEATURE_RECORD* record) {
     auto* parms = dynamic_cast<Ship::Cutout2Parms*>(record ? record->GetParms() : nullptr);
     if (!parms) ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
     return parms;
-}
-
-tag_t NewSection() {
-    const double distance = MODL_ask_distance_tolerance(), angle = MODL_ask_angle_tolerance();
-    tag_t section = SC_create_section();
-    SC_section_set_tolerances(section, 0.95 * distance, distance, angle);
-    return section;
 }
 
 tag_t Selected(const SELECT_OBJECT* selection) { return selection ? selection->GetValue() : NULL_TAG; }
@@ -134,7 +128,7 @@ void Cutout2Builder::InitPreviewData(CM_part* part) {
     const double distance = MODL_ask_distance_tolerance(), angle = MODL_ask_angle_tolerance();
     SetExtrudeBuilder(EXTRUDE_BUILDERFactory::extrude_data(part, nullptr, distance, angle, 0.95 * distance));
     SetFirstTimePreview(true);
-    SetPreviewSection(static_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(NewSection())));
+    SetPreviewSection(static_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(Ship::CutoutNewSection())));
 }
 
 void Cutout2Builder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
@@ -217,8 +211,6 @@ void Cutout2Builder::UpdateExtrudeBuilderLimits(double depth, double offset) {
 }
 
 void Cutout2Builder::MakePreview(std::vector<tag_t>* bodies) {
-    Math::Vector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
-    Math::Point3 origin;
     double depth = 10.0, offset = 0.0;
     tag_t target = NULL_TAG;
     if (!m_sketchBlock) return;
@@ -234,20 +226,20 @@ void Cutout2Builder::MakePreview(std::vector<tag_t>* bodies) {
             sketch = SKETCH_ask_sketch_of_feature(t);
     }
     if (!sketch) return;
+    Ship::CutoutPlacement placement;
     if (GetPlacementType() == JA_CUTOUT2_BUILDER_CreationMethod_SpecifyCSYS) {
-        SHIP_WELD_CUT_find_sketch_translation_specify_csys(GetCoordSystem(), Selected(m_selectCSYSFace), sketch, &x,
-                                                           &y, &z, &origin, &depth, &offset, &target);
+        placement.csys = GetCoordSystem();
+        placement.face = Selected(m_selectCSYSFace);
     } else {
-        double d1 = 0, d2 = 0, angle = 0;
-        AskPlacementValues(&d1, &d2, &angle);
-        SHIP_CUTOUT_find_sketch_translation_face2lines(Selected(m_selectTargetFace), Selected(m_selectLine1),
-                                                       Selected(m_selectLine2), d1, d2, angle, true, sketch, &x, &y,
-                                                       &z, &origin, &depth, &offset, &target);
+        placement.face = Selected(m_selectTargetFace);
+        placement.line1 = Selected(m_selectLine1);
+        placement.line2 = Selected(m_selectLine2);
+        AskPlacementValues(&placement.offset1, &placement.offset2, &placement.angle);
     }
-    const double xs[3] = {x.x, x.y, x.z}, ys[3] = {y.x, y.y, y.z}, zs[3] = {z.x, z.y, z.z};
-    const double os[3] = {origin.x, origin.y, origin.z};
     const tag_t section = OM_ask_object_tag(m_previewSection);
-    SHIP_STEEL_update_section_with_transformed_sketch_curves(sketch, xs, ys, zs, os, section);
+    Math::Point3 origin;
+    const Math::Vector3 z = Ship::CutoutPlaceSketch(placement, sketch, true, section, &depth, &offset, &target, &origin);
+    const double os[3] = {origin.x, origin.y, origin.z}, zs[3] = {z.x, z.y, z.z};
     m_extrude->SetSection(section);
     m_extrude->SetDirection(DIRR_create_doubles(os, zs));
     m_extrude->SetBodyType(EXTRUDE_BODY_SOLID);
@@ -294,7 +286,7 @@ void Cutout2Builder::TransferBuilderDataToFrec(FEATURE_RECORD* record) {
         section = EXTRUDE_ask_section(EXTRUDE_ask_parms(extrude));
         EXTRUDE_SHEET_ask_boolean(extrude, nullptr, nullptr, &oldTarget);
     } else {
-        section = NewSection();
+        section = Ship::CutoutNewSection();
     }
     double depth = 0, offset = 0;
     tag_t target = NULL_TAG;
@@ -305,30 +297,11 @@ void Cutout2Builder::TransferBuilderDataToFrec(FEATURE_RECORD* record) {
         SHIP_STEEL_delete_parent_curves_of_extrude(extrude);
         UPDATE_log_object_to_delete(OM_ask_object_tag(extrude));
         extrude = nullptr;
-        section = NewSection();
+        section = Ship::CutoutNewSection();
         z = parms->TranslateSketch(&depth, &offset, &target, section);
     }
     if (extrude) return;
-    const std::string start = FormatC("%f", offset - depth), end = FormatC("%f", offset + 2 * depth);
-    const double origin[3] = {0, 0, 0}, direction[3] = {z.x, z.y, z.z};
-    EXTRUDE_SHEET_inputs_s in;
-    in.section = section;
-    in.directionObject = DIRR_create_doubles(origin, direction);
-    in.startText = start.c_str();
-    in.endText = end.c_str();
-    in.distanceTolerance = MODL_ask_distance_tolerance();
-    in.angleTolerance = MODL_ask_angle_tolerance();
-    in.chainingTolerance = 0.95 * in.distanceTolerance;
-    in.bodyType = EXTRUDE_BODY_SOLID;
-    in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
-    in.target = target;
-    try {
-        extrude = EXTRUDE_SHEET_create(record->GetPart(), in);
-    } catch (Error::Exception& e) {
-        const int code = e.askCode();
-        e.Acknowledge();
-        ERROR_raise(kSource, __LINE__, code, "Failed to create cutout slave extrude feature");
-    }
+    extrude = Ship::CutoutCreateSlaveExtrude(record->GetPart(), section, z, depth, offset, target, kSource);
     AttachSlave(record, extrude);
 }
 

@@ -15,6 +15,7 @@
 #include "ship/no/ind/core/ship_utils_placement.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/core/ship_utils_weld_cut.h"
+#include "ship/no/ind/endcuts/ship_cutout_placement.h"
 #include "ship/no/ind/steel/ship_steel_parents.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
@@ -41,10 +42,6 @@ namespace {
 
 const char* const kSource = "src/ship/no/ind/Ship_Cutout2Parms";
 const double kZero = 1e-10;
-// The host's entity type of datum objects: a line given by a datum is valid
-// as long as it is there.
-const int kDatumEntityType = 197;
-
 double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
 // The one slave of the category; null for none or several.
@@ -52,52 +49,6 @@ FEATURE_RECORD* OneSlave(const FEATURE_RECORD* record, int category) {
     if (!record) return nullptr;
     std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features_of_category(record, category);
     return slaves.size() == 1 ? slaves[0] : nullptr;
-}
-
-// What a line is stored as: its edge or face reference when it has one,
-// else itself (a curve, a datum).
-tag_t StoredLine(tag_t line) {
-    if (!line) return NULL_TAG;
-    if (OCC_is_occurrence(line)) line = OCC_ask_prototype(line);
-    int type = 0, subtype = 0;
-    OBJ_ask_type_and_subtype(line, &type, &subtype);
-    if (type == OBJ_TYPE_SOLID_BODY && (subtype == OBJ_SUBTYPE_FACE || subtype == OBJ_SUBTYPE_EDGE)) {
-        tag_t reference = MOD_UI_ask_ref_of_disp_entity(line);
-        if (reference) return reference;
-    }
-    return line;
-}
-
-// The line a stored tag names now: an edge or face reference's entity (0
-// when it is gone), anything else itself.
-tag_t CurrentLine(tag_t stored) {
-    if (!stored) return NULL_TAG;
-    if (FACEREF_ask_face(stored) || EDGEREF_ask_edge(stored)) return MOD_UI_disp_entity_of_ref(stored);
-    tag_t plane = NULL_TAG;
-    if (DATUM_is_a_datum_fref(stored, &plane)) return plane;
-    return OBJ_is_alive(stored) ? stored : NULL_TAG;
-}
-
-// A line places the sketch while its object is alive and its geometry is
-// there: a datum by being there, an edge by its kernel edge, a curve by its
-// kernel curve.
-bool LineIsValid(tag_t line) {
-    if (!line || !OBJ_is_alive(line)) return false;
-    int type = 0, subtype = 0;
-    OBJ_ask_type_and_subtype(line, &type, &subtype);
-    if (type == kDatumEntityType) return true;
-    if (type == OBJ_TYPE_SOLID_BODY) return Kernel::Alive(TOPOL_ask_kernel_entity(line));
-    if (CURVE_is_curve(line)) return Kernel::Alive(CURVE_ask_kernel_curve(line));
-    return false;
-}
-
-void AddLineParents(tag_t stored, OM::Set* parents, const FEATURE_RECORD* record, int mode) {
-    if (!stored) return;
-    SHIP_add_tag_parents_to_set(stored, parents, record, mode);
-    // A line kept as itself depends on what it is displayed as too.
-    if (FACEREF_ask_face(stored) || EDGEREF_ask_edge(stored)) return;
-    tag_t reference = MOD_UI_ask_ref_of_disp_entity(stored);
-    if (reference && reference != stored) SHIP_add_tag_parents_to_set(reference, parents, record, mode);
 }
 
 }  // namespace
@@ -120,10 +71,10 @@ void Cutout2Parms::SetTargetFace(tag_t face) {
     SetTargetFref(reference ? static_cast<FACE_REFERENCE*>(OM::TAG_ask_pointer_of_tag(reference)) : nullptr);
 }
 
-tag_t Cutout2Parms::GetLine1() const { return CurrentLine(m_line1); }
-tag_t Cutout2Parms::GetLine2() const { return CurrentLine(m_line2); }
-void Cutout2Parms::SetLine1(tag_t line) { SetLine1Ref(StoredLine(line)); }
-void Cutout2Parms::SetLine2(tag_t line) { SetLine2Ref(StoredLine(line)); }
+tag_t Cutout2Parms::GetLine1() const { return CutoutCurrentLine(m_line1); }
+tag_t Cutout2Parms::GetLine2() const { return CutoutCurrentLine(m_line2); }
+void Cutout2Parms::SetLine1(tag_t line) { SetLine1Ref(CutoutStoredLine(line)); }
+void Cutout2Parms::SetLine2(tag_t line) { SetLine2Ref(CutoutStoredLine(line)); }
 
 SteelFeatureSpreadsheetParms* Cutout2Parms::GetSlaveSpreadsheet() const {
     FEATURE_RECORD* slave = OneSlave(AskOwningRecord(), FREC_SLAVE_CATEGORY_DATA);
@@ -151,35 +102,18 @@ tag_t Cutout2Parms::GetSlaveExtrude() const {
 // --- placement -------------------------------------------------------------------------
 
 Math::Vector3 Cutout2Parms::TranslateSketch(double* depth, double* offset, tag_t* targetBody, tag_t section) {
-    Math::Vector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
-    Math::Point3 origin;
-    *depth = 10.0;
-    *offset = 0.0;
-    *targetBody = NULL_TAG;
-    const tag_t sketch = GetSlaveSketch();
-    if (m_coordSystem) {
-        SHIP_WELD_CUT_find_sketch_translation_specify_csys(m_coordSystem, GetTargetFace(), sketch, &x, &y, &z,
-                                                           &origin, depth, offset, targetBody);
-    } else {
-        double d1 = ValueOf(m_linearOffset1), d2 = ValueOf(m_linearOffset2);
-        if (m_reverseDirection1) d1 = -d1;
-        if (m_reverseDirection2) d2 = -d2;
-        SHIP_CUTOUT_find_sketch_translation_face2lines(GetTargetFace(), GetLine1(), GetLine2(), d1, d2,
-                                                       ValueOf(m_angularDimension), false, sketch, &x, &y, &z,
-                                                       &origin, depth, offset, targetBody);
-    }
-    const double xs[3] = {x.x, x.y, x.z}, ys[3] = {y.x, y.y, y.z}, zs[3] = {z.x, z.y, z.z};
-    const double os[3] = {origin.x, origin.y, origin.z};
-    SHIP_STEEL_update_section_with_transformed_sketch_curves(sketch, xs, ys, zs, os, section);
-    return z;
+    CutoutPlacement placement;
+    placement.face = GetTargetFace();
+    placement.csys = m_coordSystem;
+    placement.line1 = GetLine1();
+    placement.line2 = GetLine2();
+    CutoutSetPlacementValues(&placement, m_linearOffset1, m_reverseDirection1, m_linearOffset2, m_reverseDirection2,
+                             m_angularDimension);
+    return CutoutPlaceSketch(placement, GetSlaveSketch(), false, section, depth, offset, targetBody);
 }
 
 bool Cutout2Parms::IsPlacementValid() const {
-    const tag_t face = GetTargetFace();
-    if (!face || !Kernel::Alive(TOPOL_ask_kernel_entity(face))) return false;
-    // A coordinate system places the sketch without lines.
-    if (m_coordSystem) return true;
-    return LineIsValid(GetLine1()) && LineIsValid(GetLine2());
+    return CutoutPlacementIsValid(GetTargetFace(), m_coordSystem, GetLine1(), GetLine2());
 }
 
 int Cutout2Parms::CreateBody(const FEATURE_RECORD* record, int, int* result) {
@@ -258,8 +192,8 @@ void Cutout2Parms::ImplementAskExps(const UString*, const UString*, std::vector<
 
 void Cutout2Parms::ImplementGetParents(const FEATURE_RECORD* record, int mode, OM::Set* parents) const {
     if (!parents || !record || !record->GetParms() || record->GetParms()->GetClassId() != Cutout2ParmsClassId) return;
-    AddLineParents(m_line1, parents, record, mode);
-    AddLineParents(m_line2, parents, record, mode);
+    CutoutAddLineParents(m_line1, parents, record, mode);
+    CutoutAddLineParents(m_line2, parents, record, mode);
     if (m_targetFace) SHIP_add_tag_parents_to_set(OM_ask_object_tag(m_targetFace), parents, record, mode);
     SHIP_add_tag_parents_to_set(m_coordSystem, parents, record, mode);
 }

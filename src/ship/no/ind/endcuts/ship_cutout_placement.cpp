@@ -1,0 +1,146 @@
+// The placement and the cutting extrusion the cutouts on a plate face share.
+#include "ship/no/ind/endcuts/ship_cutout_placement.h"
+
+#include <string>
+
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/core/ship_utils_placement.h"
+#include "ship/no/ind/core/ship_utils_sketch.h"
+#include "ship/no/ind/core/ship_utils_weld_cut.h"
+#include "ship/no/ind/steel/ship_steel_parents.h"
+#include "vemo/body_topology.h"
+#include "vemo/cformat.h"
+#include "vemo/curve_eval.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/extrude_sheet.h"
+#include "vemo/feature_body.h"
+#include "vemo/modeling.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/sc.h"
+
+namespace Vemo {
+namespace Ship {
+
+namespace {
+
+// The host's entity type of datum objects: a line given by a datum is valid
+// as long as it is there.
+const int kDatumEntityType = 197;
+
+double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
+
+}  // namespace
+
+tag_t CutoutStoredLine(tag_t line) {
+    if (!line) return NULL_TAG;
+    if (OCC_is_occurrence(line)) line = OCC_ask_prototype(line);
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(line, &type, &subtype);
+    if (type == OBJ_TYPE_SOLID_BODY && (subtype == OBJ_SUBTYPE_FACE || subtype == OBJ_SUBTYPE_EDGE)) {
+        tag_t reference = MOD_UI_ask_ref_of_disp_entity(line);
+        if (reference) return reference;
+    }
+    return line;
+}
+
+tag_t CutoutCurrentLine(tag_t stored) {
+    if (!stored) return NULL_TAG;
+    if (FACEREF_ask_face(stored) || EDGEREF_ask_edge(stored)) return MOD_UI_disp_entity_of_ref(stored);
+    tag_t plane = NULL_TAG;
+    if (DATUM_is_a_datum_fref(stored, &plane)) return plane;
+    return OBJ_is_alive(stored) ? stored : NULL_TAG;
+}
+
+bool CutoutLineIsValid(tag_t line) {
+    if (!line || !OBJ_is_alive(line)) return false;
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(line, &type, &subtype);
+    if (type == kDatumEntityType) return true;
+    if (type == OBJ_TYPE_SOLID_BODY) return Kernel::Alive(TOPOL_ask_kernel_entity(line));
+    if (CURVE_is_curve(line)) return Kernel::Alive(CURVE_ask_kernel_curve(line));
+    return false;
+}
+
+void CutoutAddLineParents(tag_t stored, OM::Set* parents, const FEATURE_RECORD* record, int mode) {
+    if (!stored) return;
+    SHIP_add_tag_parents_to_set(stored, parents, record, mode);
+    // A line kept as itself depends on what it is displayed as too.
+    if (FACEREF_ask_face(stored) || EDGEREF_ask_edge(stored)) return;
+    tag_t reference = MOD_UI_ask_ref_of_disp_entity(stored);
+    if (reference && reference != stored) SHIP_add_tag_parents_to_set(reference, parents, record, mode);
+}
+
+bool CutoutPlacementIsValid(tag_t face, tag_t csys, tag_t line1, tag_t line2) {
+    if (!face || !Kernel::Alive(TOPOL_ask_kernel_entity(face))) return false;
+    // A coordinate system places the sketch without lines.
+    if (csys) return true;
+    return CutoutLineIsValid(line1) && CutoutLineIsValid(line2);
+}
+
+void CutoutSetPlacementValues(CutoutPlacement* placement, const EXP_expression* offset1, bool reverse1,
+                              const EXP_expression* offset2, bool reverse2, const EXP_expression* angle) {
+    placement->offset1 = reverse1 ? -ValueOf(offset1) : ValueOf(offset1);
+    placement->offset2 = reverse2 ? -ValueOf(offset2) : ValueOf(offset2);
+    placement->angle = ValueOf(angle);
+}
+
+Math::Vector3 CutoutPlaceSketch(const CutoutPlacement& p, tag_t sketch, bool quiet, tag_t section, double* depth,
+                                double* offset, tag_t* body, Math::Point3* origin) {
+    Math::Vector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    Math::Point3 o;
+    *depth = 10.0;
+    *offset = 0.0;
+    *body = NULL_TAG;
+    if (p.csys)
+        SHIP_WELD_CUT_find_sketch_translation_specify_csys(p.csys, p.face, sketch, &x, &y, &z, &o, depth, offset,
+                                                           body);
+    else
+        SHIP_CUTOUT_find_sketch_translation_face2lines(p.face, p.line1, p.line2, p.offset1, p.offset2, p.angle, quiet,
+                                                       sketch, &x, &y, &z, &o, depth, offset, body);
+    if (section) {
+        const double xs[3] = {x.x, x.y, x.z}, ys[3] = {y.x, y.y, y.z}, zs[3] = {z.x, z.y, z.z};
+        const double os[3] = {o.x, o.y, o.z};
+        SHIP_STEEL_update_section_with_transformed_sketch_curves(sketch, xs, ys, zs, os, section);
+    }
+    if (origin) *origin = o;
+    return z;
+}
+
+tag_t CutoutNewSection() {
+    const double distance = MODL_ask_distance_tolerance(), angle = MODL_ask_angle_tolerance();
+    tag_t section = SC_create_section();
+    SC_section_set_tolerances(section, 0.95 * distance, distance, angle);
+    return section;
+}
+
+FEATURE_RECORD* CutoutCreateSlaveExtrude(CM_part* part, tag_t section, const Math::Vector3& direction, double depth,
+                                         double offset, tag_t target, const char* source) {
+    const std::string start = FormatC("%f", offset - depth), end = FormatC("%f", offset + 2 * depth);
+    const double origin[3] = {0, 0, 0}, along[3] = {direction.x, direction.y, direction.z};
+    EXTRUDE_SHEET_inputs_s in;
+    in.section = section;
+    in.startText = start.c_str();
+    in.endText = end.c_str();
+    in.distanceTolerance = MODL_ask_distance_tolerance();
+    in.angleTolerance = MODL_ask_angle_tolerance();
+    in.chainingTolerance = 0.95 * in.distanceTolerance;
+    in.bodyType = EXTRUDE_BODY_SOLID;
+    in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
+    in.target = target;
+    try {
+        in.directionObject = DIRR_create_doubles(origin, along);
+        return EXTRUDE_SHEET_create(part, in);
+    } catch (Error::Exception& e) {
+        const int code = e.askCode();
+        e.Acknowledge();
+        ERROR_raise(source, __LINE__, code, "Failed to create cutout slave extrude feature");
+    }
+    return nullptr;
+}
+
+}  // namespace Ship
+}  // namespace Vemo

@@ -1,0 +1,68 @@
+// What the cutouts on a plate face (the newer one and the older one) share:
+// how their positioning lines are stored and found again, when a placement
+// can still place the sketch, the placement of the sketch itself and the
+// slave extrusion that cuts the plate.
+#pragma once
+#include "vemo/feature.h"
+#include "vemo/math.h"
+#include "vemo/types.h"
+
+namespace Vemo {
+class CM_part;
+class EXP_expression;
+namespace OM {
+class Set;
+}
+
+namespace Ship {
+
+// What a line is stored as: its edge or face reference when it has one,
+// else itself (a curve, a datum); an occurrence stands for its prototype.
+tag_t CutoutStoredLine(tag_t line);
+// The line a stored tag names now: an edge or face reference's entity (0
+// when it is gone), a datum plane reference's plane, anything else itself
+// while it lives.
+tag_t CutoutCurrentLine(tag_t stored);
+// A line places the sketch while its object is alive and its geometry is
+// there: a datum by being there, an edge by its kernel edge, a curve by its
+// kernel curve.
+bool CutoutLineIsValid(tag_t line);
+// The parents a stored line gives: itself, and what it is displayed as
+// when it is kept as itself.
+void CutoutAddLineParents(tag_t stored, OM::Set* parents, const FEATURE_RECORD* record, int mode);
+// The target face is alive and either a coordinate system places the sketch
+// or both lines are valid.
+bool CutoutPlacementIsValid(tag_t face, tag_t csys, tag_t line1, tag_t line2);
+
+// Where a cutout's sketch goes: by a coordinate system and a face, or by a
+// face and two lines with the offsets (signs already applied) and the angle.
+struct CutoutPlacement {
+    tag_t face = NULL_TAG;
+    tag_t csys = NULL_TAG;
+    tag_t line1 = NULL_TAG;
+    tag_t line2 = NULL_TAG;
+    double offset1 = 0.0;
+    double offset2 = 0.0;
+    double angle = 0.0;
+};
+// The offsets of two expressions negated by their reverse flags, and the
+// angle, on a placement by lines.
+void CutoutSetPlacementValues(CutoutPlacement* placement, const EXP_expression* offset1, bool reverse1,
+                              const EXP_expression* offset2, bool reverse2, const EXP_expression* angle);
+// Places the sketch (quietly: no notes when a line misses the face) and
+// fills the section (when given) with its moved curves. The frame's z (the
+// extrusion direction), the cut depth and offset and the body of the face;
+// depth 10 and offset 0 where the placement finds nothing.
+Math::Vector3 CutoutPlaceSketch(const CutoutPlacement& placement, tag_t sketch, bool quiet, tag_t section,
+                                double* depth, double* offset, tag_t* body, Math::Point3* origin = nullptr);
+// A new empty section of the work part with the cutouts' tolerances.
+tag_t CutoutNewSection();
+// The slave extrusion of a cutout: the section along the direction from
+// offset - depth to offset + 2 x depth, subtracted from the target body. A
+// failure raises its code with "Failed to create cutout slave extrude
+// feature" from the given source.
+FEATURE_RECORD* CutoutCreateSlaveExtrude(CM_part* part, tag_t section, const Math::Vector3& direction, double depth,
+                                         double offset, tag_t target, const char* source);
+
+}  // namespace Ship
+}  // namespace Vemo

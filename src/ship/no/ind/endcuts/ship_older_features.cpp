@@ -1,0 +1,91 @@
+// The frame the older features' callbacks share.
+#include "ship/no/ind/endcuts/ship_older_features.h"
+
+#include <exception>
+
+#include "ship/no/ind/core/ship_utils_sketch.h"
+#include "vemo/error.h"
+#include "vemo/feature_sc.h"
+#include "vemo/om_set.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace Vemo {
+namespace Ship {
+
+namespace {
+
+template <typename F>
+int Caught(const char* source, int line, F body) {
+    try {
+        body();
+    } catch (Error::Exception& e) {
+        e.SetLocation(source, line);
+        return e.askCode();
+    } catch (std::exception& e) {
+        Error::Exception converted = Error::Severe::Convert(e);
+        converted.SetLocation(source, line);
+        return converted.askCode();
+    }
+    return 0;
+}
+
+}  // namespace
+
+FEATURE_RECORD* OlderFeatureRecordOf(tag_t tag) { return tag ? FREC_ask_frec_of_object(tag) : nullptr; }
+
+int OlderFeatureProcessDeleteLinks(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete, tag_t slaveExtrude,
+                                   const char* source) {
+    return Caught(source, __LINE__, [&] {
+        if (!deleting || !toDelete || !toDelete->Contains(OM_ask_object_tag(record))) return;
+        SHIP_STEEL_delete_parent_curves_of_extrude(OlderFeatureRecordOf(slaveExtrude));
+    });
+}
+
+int OlderFeatureDelete(FEATURE_RECORD* record, const char* source) {
+    OM::Set* children = nullptr;
+    const int code = Caught(source, __LINE__, [&] {
+        FREC_delete_sc_of_frec(record);
+        if (int c = FMI_invoke_ask_rm_children(record, &children)) ERROR_raise(source, __LINE__, c, nullptr);
+        if (children)
+            for (tag_t child : children->Members()) UPDATE_log_entity_to_delete(child);
+    });
+    if (children) OM::OM_delete_object(children);
+    return code;
+}
+
+int OlderFeatureAskExps(const std::vector<std::pair<EXP_expression*, const char*>>& all, EXP_expression*** exps,
+                        TEXT_p_t** names, int* count) {
+    const int n = static_cast<int>(all.size());
+    auto* e = static_cast<EXP_expression**>(SM_alloc(n * sizeof(EXP_expression*)));
+    auto* d = static_cast<TEXT_p_t*>(SM_alloc(n * sizeof(TEXT_p_t)));
+    for (int i = 0; i < n; ++i) {
+        e[i] = all[i].first;
+        char* label = SM_sprintf("%s", all[i].second);
+        d[i] = TEXT_create(label);
+        SM_free(label);
+    }
+    if (exps)
+        *exps = e;
+    else
+        SM_free(e);
+    if (names) {
+        *names = d;
+    } else {
+        for (int i = 0; i < n; ++i) TEXT_free(d[i]);
+        SM_free(d);
+    }
+    if (count) *count = n;
+    return 0;
+}
+
+void OlderFeatureSetAttributes(int classId) {
+    FMA_set_apply_when_suppressed(classId, false);
+    FMA_set_can_be_suppressed(classId, true);
+    FMA_set_without_wq_tag(classId, true);
+    FMA_set_use_new_recreate(classId, true);
+    FMA_set_can_be_copied(classId, false);
+}
+
+}  // namespace Ship
+}  // namespace Vemo

@@ -1,0 +1,39 @@
+// What the callbacks of the older features (those deriving from the host's
+// feature parameters directly: cutout, bracket, profile cutout) share: the
+// frame's delete and delete-links behaviour, their expression lists and the
+// feature attributes each registration sets.
+#pragma once
+#include <utility>
+#include <vector>
+
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/text.h"
+#include "vemo/types.h"
+
+namespace Vemo {
+namespace OM {
+class Set;
+}
+namespace Ship {
+
+// When deleting and the record itself is among those deleted, the section
+// and parent curves of the slave extrusion go. What is raised comes back as
+// a code, stamped with the source.
+int OlderFeatureProcessDeleteLinks(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete, tag_t slaveExtrude,
+                                   const char* source);
+// The frame's delete: the record's collectors go and its removable children
+// are logged for deletion; what is raised comes back as a code.
+int OlderFeatureDelete(FEATURE_RECORD* record, const char* source);
+// The expressions and their display names in two host-memory arrays the
+// caller frees; their count.
+int OlderFeatureAskExps(const std::vector<std::pair<EXP_expression*, const char*>>& all, EXP_expression*** exps,
+                        TEXT_p_t** names, int* count);
+// The feature attributes every older feature's registration sets after its
+// callbacks.
+void OlderFeatureSetAttributes(int classId);
+// The feature record of a tag (null for 0 or a tag of no feature).
+FEATURE_RECORD* OlderFeatureRecordOf(tag_t tag);
+
+}  // namespace Ship
+}  // namespace Vemo

@@ -1,0 +1,532 @@
+// The older cutout on a 1000 x 1000 x 10 plate of a millimetre part (x, y
+// 0..1000, z 0..10) with two lines on its top crossing at (500, 500, 10):
+// its builder's commit, which copies the library rectangle and cuts it
+// through the plate where the lines and offsets place it; edits of the
+// offsets and of the sketch; a lost line; a failed commit; and the
+// conversion of rule-language cutouts, whose hole extrusion it takes over.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "ship/no/ind/ShipJA_CutoutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
+#include "ship/no/ind/core/Ship_ConvertFeatures.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_placement.h"
+#include "ship/no/ind/rules/ship_library_sketch.h"
+#include "ship/no/ind/steel/ship_conversion_children.h"
+#include "steel_fixtures.h"
+#include "vemo/body_topology.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/exp_comment.h"
+#include "vemo/exp_zr.h"
+#include "vemo/extrude.h"
+#include "vemo/extrude_sheet.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/kernel.h"
+#include "vemo/klink.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+#include "vemo/rule.h"
+#include "vemo/sc.h"
+#include "vemo/sketch_expressions.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace fs = std::filesystem;
+using Vemo::EXP_expression;
+using Vemo::FEATURE_RECORD;
+using Vemo::UString;
+using Vemo::Ship::Cutout;
+using Vemo::ShipJA::CutoutBuilder;
+using Vemo::ShipJA::CutoutBuilderFactory;
+
+namespace {
+
+// The rule classes of the older generation's cutout and of its hole.
+const char* const kRules = R"(class orvo_ship_cutout_01
+parameter cutType = 1
+parameter e1Edge = {}
+parameter e2Edge = {}
+parameter s1Face = {}
+parameter insertPoint = point(0.0, 0.0, 0.0)
+parameter holeInst
+parameter cutout_angle
+parameter cutout_offset1
+parameter cutout_offset2
+parameter cutout_width
+parameter cutout_height
+parameter cutout_radius
+end
+class orvo_ship_cutout_hole
+end
+)";
+
+std::string Pointer(tag_t t) { return "hostpointer(" + std::to_string(t) + ")"; }
+
+class OlderCutout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        dir = fs::temp_directory_path() / ("older_cutout_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        std::ofstream(dir / "cutout.rules") << kRules;
+        setenv("KEELFORM_RULE_PATH", dir.c_str(), 1);
+        KBL_reload_rule_files();
+        PlateFx::NewPart((dir / "older_cutout").string());
+        cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+        plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(1000, 1000, 10); }, true);
+        top = PlateFx::FaceFacing(plate, 0, 0, 1);
+        const double a[3] = {0, 500, 10}, b[3] = {1000, 500, 10}, c[3] = {500, 0, 10}, d[3] = {500, 1000, 10};
+        line1 = CURVE_create_line(a, b);
+        line2 = CURVE_create_line(c, d);
+        // The cutout library: a 300 x 200 rectangle and, as the sketch of
+        // the other types, a 100 x 50 one.
+        rectangle = Library("RECTANGULAR", 300, 200);
+        circle = Library("CIRCLE", 100, 50);
+        volume0 = Volume();
+    }
+    void TearDown() override {
+        PART_close_all();
+        unsetenv("KEELFORM_RULE_PATH");
+        KBL_reload_rule_files();
+        fs::remove_all(dir);
+    }
+
+    // A rectangle sketch whose expressions are named after it, so that
+    // several live in one part.
+    tag_t Rectangle(const std::string& name, double width, double height) {
+        const tag_t sketch = SteelFx::RectangleSketch(cm, width, height);
+        for (EXP_expression* e : SKET_ask_exps_of_sketch(sketch))
+            EXP_rename_exp(e, (name + "_" + EXP_ask_name(e)).c_str());
+        return sketch;
+    }
+    tag_t Library(const char* name, double width, double height) {
+        const tag_t sketch = Rectangle(name, width, height);
+        FEATURE_RECORD* feature = SKETCH_ask_feature(sketch);
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(feature), "SKETCH_NAME", UString(name));
+        if (FEATURE_RECORD* set = FREC_ask_frec_from_name(cm, "RAREVIRE_CUTOUT_LIB")) {
+            std::vector<FEATURE_RECORD*> members = FSET_ask_group_members(set);
+            members.push_back(feature);
+            FSET_populate_feature(set, members.data(), static_cast<int>(members.size()), 0, nullptr);
+        } else {
+            FSET_create_group(cm, "RAREVIRE_CUTOUT_LIB", 1, &feature);
+        }
+        return sketch;
+    }
+    SteelFx::BuilderPtr<CutoutBuilder> NewBuilder(FEATURE_RECORD* edit = nullptr) {
+        return SteelFx::BuilderPtr<CutoutBuilder>(CutoutBuilderFactory::Create(cm, edit));
+    }
+    void ChooseSketch(CutoutBuilder* b, tag_t sketch) {
+        b->GetSketchBlock()->SetSketchTag(sketch);
+        b->GetSketchBlock()->SetExpressions();
+    }
+    // Face, lines, offsets 100 and 200 and the rectangle.
+    SteelFx::BuilderPtr<CutoutBuilder> Placed() {
+        auto b = NewBuilder();
+        b->GetSelectTargetFace()->SetValue(top);
+        b->GetSelectLine1()->SetValue(line1);
+        b->GetSelectLine2()->SetValue(line2);
+        EXP_edit_exp(PartTag(), b->GetLinearOffset1(), "100");
+        EXP_edit_exp(PartTag(), b->GetLinearOffset2(), "200");
+        ChooseSketch(b.get(), rectangle);
+        return b;
+    }
+    FEATURE_RECORD* Commit(CutoutBuilder& b) {
+        FEATURE_RECORD* record = nullptr;
+        const int code = b.commit_feature(&record);
+        EXPECT_EQ(code, 0) << ERROR_decode(code);
+        return record;
+    }
+    static Cutout* Parms(FEATURE_RECORD* r) { return static_cast<Cutout*>(r->GetParms()); }
+    static tag_t PartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
+    double Volume() const { return PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)); }
+    // The centre (x, y) of what the cuts took from the plate.
+    std::pair<double, double> HoleCentre() const {
+        double amount = 0, mass = 0, c[3] = {0, 0, 0};
+        tag_t body = SOLID_ask_kernel_body(plate);
+        QG_TOPOL_eval_mass_props(1, &body, 1.0, nullptr, &amount, &mass, c, nullptr, nullptr);
+        const double v1 = amount * 1e9, removed = volume0 - v1;
+        // The whole plate's centre is (500, 500).
+        return {(volume0 * 500 - v1 * c[0] * 1000) / removed, (volume0 * 500 - v1 * c[1] * 1000) / removed};
+    }
+    // Where the placement puts the origin of the sketch.
+    Vemo::Math::Point3 Origin(tag_t sketch, double d1, double d2) const {
+        Vemo::Math::Vector3 x, y, z;
+        Vemo::Math::Point3 origin;
+        double depth = 0, offset = 0;
+        tag_t body = NULL_TAG;
+        SHIP_CUTOUT_find_sketch_translation_face2lines(top, line1, line2, d1, d2, 0, true, sketch, &x, &y, &z, &origin,
+                                                       &depth, &offset, &body);
+        return origin;
+    }
+    std::vector<FEATURE_RECORD*> Cutouts() const { return SteelFx::RecordsOfClass(Vemo::Ship::CutoutClassId); }
+
+    fs::path dir;
+    Vemo::CM_part* cm = nullptr;
+    tag_t plate = NULL_TAG, top = NULL_TAG, line1 = NULL_TAG, line2 = NULL_TAG;
+    tag_t rectangle = NULL_TAG, circle = NULL_TAG;
+    double volume0 = 0;
+};
+
+TEST_F(OlderCutout, RegistersItsCallbacksAndAttributes) {
+    const int c = Vemo::Ship::CutoutClassId;
+    struct Entry {
+        const char* name;
+        bool set;
+    } entries[] = {{"create_body", true},    {"ask_rm_children", true}, {"ask_parents", true},
+                   {"ask_name", true},       {"process_delete_links", true}, {"delete", true},
+                   {"post_update", true},    {"ask_exps", true},        {"should_rollback_to_previous_state", true},
+                   {"apply_feature", false}, {"part_convert", false}};
+    for (const Entry& e : entries) EXPECT_EQ(FMI_ask_entry(c, e.name) != nullptr, e.set) << e.name;
+    EXPECT_FALSE(FMA_ask_apply_when_suppressed(c));
+    EXPECT_TRUE(FMA_ask_can_be_suppressed(c));
+    EXPECT_FALSE(FMA_ask_can_be_copied(c));
+}
+
+// The rectangle's copy and the extrusion are the cutout's slaves; the
+// 300 x 200 hole goes through the plate centred where the placement puts the
+// sketch's origin; the extrusion runs from -depth to 2 x depth (the depth
+// raised from the plate's 10 to the sketch's 300); the cut faces carry the
+// sketch's dimensions; the user edits the offsets and the angle.
+TEST_F(OlderCutout, CommitCopiesTheSketchAndCutsItWhereThePlacementPutsIt) {
+    auto b = Placed();
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(Cutouts(), std::vector<FEATURE_RECORD*>{record});
+    EXPECT_STREQ(FREC_ask_name(record).str().c_str(), "Cutout");
+    Cutout* p = Parms(record);
+    FEATURE_RECORD* copy = FREC_ask_frec_of_object(p->GetSlaveSketch());
+    FEATURE_RECORD* extrude = FREC_ask_frec_of_object(p->GetSlaveExtrude());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(extrude, nullptr);
+    EXPECT_NE(copy, SKETCH_ask_feature(rectangle));
+    EXPECT_EQ(FREC_ask_slave_features(record), (std::vector<FEATURE_RECORD*>{copy, extrude}));
+
+    EXPECT_NEAR(Volume(), volume0 - 300.0 * 200 * 10, 1e-6 * volume0);
+    const Vemo::Math::Point3 origin = Origin(p->SlaveSketchOfFeature(), 100, 200);
+    const auto centre = HoleCentre();
+    EXPECT_NEAR(centre.first, origin.x, 1e-6);
+    EXPECT_NEAR(centre.second, origin.y, 1e-6);
+
+    EXTRUDE_limit_s limits[2];
+    EXTRUDE_ask_limits(EXTRUDE_ask_parms(extrude), limits, nullptr);
+    EXPECT_EQ(limits[0].distance_text, "-300.000000");
+    EXPECT_EQ(limits[1].distance_text, "600.000000");
+
+    const std::string text = SHIP_LIBRARY_get_sketch_attrib_string(copy).str();
+    EXPECT_NE(text.find("WIDTH (L)"), std::string::npos) << text;
+    const std::vector<tag_t> faces = FREC_ask_top_faces(extrude);
+    ASSERT_EQ(faces.size(), 4u);
+    for (tag_t f : faces) EXPECT_EQ(PlateFx::HostString(f, "MK_TYPE"), text);
+
+    EXP_expression** exps = nullptr;
+    TEXT_p_t* names = nullptr;
+    int count = 0;
+    ASSERT_EQ(FMI_invoke_ask_exps(record, &exps, &names, &count), 0);
+    ASSERT_EQ(count, 3);
+    const char* expected[3] = {"Edge 1 Offset", "Edge 2 Offset", "Angle"};
+    EXP_expression* own[3] = {p->GetLinearOffset1(), p->GetLinearOffset2(), p->GetAngularDim()};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(TEXT_ask_utf8(names[i]), expected[i]);
+        EXPECT_EQ(exps[i], own[i]);
+        TEXT_free(names[i]);
+    }
+    SM_free(names);
+    SM_free(exps);
+}
+
+// Editing with the same sketch keeps both slaves and moves the hole with the
+// offset; a reversed offset puts it on the other side of its line.
+TEST_F(OlderCutout, EditingTheOffsetsMovesTheHoleAndKeepsTheSlaves) {
+    auto b = Placed();
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    const tag_t copy = Parms(record)->GetSlaveSketch(), extrude = Parms(record)->GetSlaveExtrude();
+    auto edit = NewBuilder(record);
+    EXPECT_EQ(edit->GetLinearOffset1(), Parms(record)->GetLinearOffset1());
+    EXPECT_EQ(edit->GetSelectLine2()->GetValue(), line2);
+    EXP_edit_exp(PartTag(), edit->GetLinearOffset1(), "150");
+    edit->SetReverseDirection2(true);
+    ASSERT_NE(Commit(*edit), nullptr);
+    UPDATE_do_update();
+    EXPECT_EQ(Parms(record)->GetSlaveSketch(), copy);
+    EXPECT_EQ(Parms(record)->GetSlaveExtrude(), extrude);
+    EXPECT_TRUE(Parms(record)->GetReverseDirection2());
+    const Vemo::Math::Point3 origin = Origin(Parms(record)->SlaveSketchOfFeature(), 150, -200);
+    const auto centre = HoleCentre();
+    EXPECT_NEAR(centre.first, origin.x, 1e-6);
+    EXPECT_NEAR(centre.second, origin.y, 1e-6);
+    EXPECT_NEAR(Volume(), volume0 - 300.0 * 200 * 10, 1e-6 * volume0);
+}
+
+// Choosing another library sketch detaches every slave, deletes the old
+// copy and makes the cutout own a copy of the new one with the extrusion,
+// which now cuts the new shape.
+TEST_F(OlderCutout, AnotherSketchDetachesEverySlaveAndDeletesTheOldCopy) {
+    auto b = Placed();
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    const tag_t oldCopy = Parms(record)->GetSlaveSketch(), extrude = Parms(record)->GetSlaveExtrude();
+    auto edit = NewBuilder(record);
+    ChooseSketch(edit.get(), circle);
+    ASSERT_NE(Commit(*edit), nullptr);
+    UPDATE_do_update();
+    EXPECT_EQ(TAG_ask_pointer_of_tag(oldCopy), nullptr);
+    const tag_t newCopy = Parms(record)->GetSlaveSketch();
+    ASSERT_NE(newCopy, NULL_TAG);
+    EXPECT_NE(newCopy, oldCopy);
+    EXPECT_EQ(Parms(record)->GetSlaveExtrude(), extrude);
+    EXPECT_EQ(FREC_ask_slave_features(record),
+              (std::vector<FEATURE_RECORD*>{FREC_ask_frec_of_object(newCopy), FREC_ask_frec_of_object(extrude)}));
+    EXPECT_NEAR(Volume(), volume0 - 100.0 * 50 * 10, 1e-6 * volume0);
+}
+
+// A line that is gone leaves the extrusion where it was, whatever the
+// offsets say; the cut faces keep their texts.
+TEST_F(OlderCutout, ALostLineLeavesTheExtrusionWhereItWas) {
+    auto b = Placed();
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    const auto before = HoleCentre();
+    UPDATE_log_object_to_delete(line2);
+    UPDATE_do_update();
+    EXP_edit_exp(PartTag(), Parms(record)->GetLinearOffset1(), "150");
+    FREC_mark_out_of_date(record);
+    UPDATE_do_update();
+    const auto after = HoleCentre();
+    EXPECT_NEAR(after.first, before.first, 1e-6);
+    EXPECT_NEAR(after.second, before.second, 1e-6);
+    for (tag_t f : FREC_ask_top_faces(FREC_ask_frec_of_object(Parms(record)->GetSlaveExtrude())))
+        EXPECT_NE(PlateFx::HostString(f, "MK_TYPE"), "");
+}
+
+// A commit that cannot cut (no face to place the sketch on) returns the
+// extrusion's code and leaves no cutout, no sketch copy and the plate whole.
+TEST_F(OlderCutout, AFailedCreateLeavesNothingBehind) {
+    auto b = Placed();
+    b->GetSelectTargetFace()->SetValue(NULL_TAG);
+    const std::size_t records = FREC_ask_all_frecs_of_part(cm).size();
+    FEATURE_RECORD* made = nullptr;
+    EXPECT_NE(b->commit_feature(&made), 0);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_TRUE(Cutouts().empty());
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(cm).size(), records);
+    EXPECT_NEAR(Volume(), volume0, 1e-6 * volume0);
+}
+
+// A rule-language cutout: a feature driven by its instance, with an
+// unrelated leftover slave, and its hole's instance driving a feature whose
+// slave is the extrusion that cut a 100 x 100 square at (300, 300).
+struct RuleCutout {
+    FEATURE_RECORD* record = nullptr;
+    FEATURE_RECORD* sweep = nullptr;
+    FEATURE_RECORD* leftover = nullptr;
+};
+
+class OlderCutoutConversion : public OlderCutout {
+protected:
+    int Create(const char* name, const char* ruleClass, const std::vector<std::pair<std::string, std::string>>& params) {
+        std::vector<TEXT_p_t> names, values;
+        for (const auto& kv : params) {
+            names.push_back(TEXT_create(kv.first.c_str()));
+            values.push_back(TEXT_create(kv.second.c_str()));
+        }
+        TEXT_p_t p = TEXT_create("root:"), n = TEXT_create(name), c = TEXT_create(ruleClass);
+        const int code = KBL_create_child_rule(PartTag(), p, n, c, static_cast<int>(params.size()), names.data(),
+                                               values.data(), nullptr);
+        for (TEXT_p_t t : names) TEXT_free(t);
+        for (TEXT_p_t t : values) TEXT_free(t);
+        TEXT_free(p);
+        TEXT_free(n);
+        TEXT_free(c);
+        return code;
+    }
+    FEATURE_RECORD* Square(double cx, double cy) {
+        const double q[4][3] = {{cx - 50, cy - 50, 0}, {cx + 50, cy - 50, 0}, {cx + 50, cy + 50, 0}, {cx - 50, cy + 50, 0}};
+        std::vector<tag_t> lines;
+        for (int i = 0; i < 4; ++i) lines.push_back(CURVE_create_line(q[i], q[(i + 1) % 4]));
+        tag_t section = SC_create_section();
+        SC_section_add_curves_rule(section, lines, 0.0095, 0.01, 0.5, nullptr);
+        const double up[3] = {0, 0, 1};
+        EXTRUDE_SHEET_inputs_s in;
+        in.section = section;
+        in.directionObject = DIRR_create(up);
+        in.startText = "-10";
+        in.endText = "20";
+        in.distanceTolerance = 0.01;
+        in.angleTolerance = 0.5;
+        in.chainingTolerance = 0.0095;
+        in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
+        in.target = plate;
+        return EXTRUDE_SHEET_create(cm, in);
+    }
+    EXP_expression* Expression(const char* name, const char* formula) {
+        return EXP_create_exp(PartTag(), name, formula, "mm");
+    }
+    // The rule cutout of the type, with the offsets 100 and 200 and its
+    // insert point.
+    RuleCutout Make(const std::string& name, int type, const double insert[3], const char* width = "300") {
+        RuleCutout out;
+        const std::string hole = name + "_hole";
+        EXPECT_EQ(Create(hole.c_str(), "orvo_ship_cutout_hole", {}), 0);
+        FEATURE_RECORD* holeRecord = ZR_create_feature(cm, KBL_ask_part_from_name_chain(
+                                                               IM_ask_instance_manager(PartTag()),
+                                                               ("root:" + hole + ":").c_str()));
+        out.sweep = Square(300, 300);
+        FREC_add_slave_feature(holeRecord, out.sweep, true);
+        const std::string pt = "point(" + std::to_string(insert[0]) + ", " + std::to_string(insert[1]) + ", " +
+                               std::to_string(insert[2]) + ")";
+        EXPECT_EQ(Create(name.c_str(), "orvo_ship_cutout_01",
+                         {{"cutType", std::to_string(type)},
+                          {"e1Edge", "{" + Pointer(line1) + "}"},
+                          {"e2Edge", "{" + Pointer(line2) + "}"},
+                          {"s1Face", "{" + Pointer(top) + "}"},
+                          {"insertPoint", pt},
+                          {"holeInst", Pointer(OM_ask_object_tag(holeRecord))},
+                          {"cutout_angle", Pointer(OM_ask_object_tag(Expression((name + "_a").c_str(), "0")))},
+                          {"cutout_offset1", Pointer(OM_ask_object_tag(Expression((name + "_o1").c_str(), "100")))},
+                          {"cutout_offset2", Pointer(OM_ask_object_tag(Expression((name + "_o2").c_str(), "200")))},
+                          {"cutout_width", Pointer(OM_ask_object_tag(Expression((name + "_w").c_str(), width)))}}),
+                  0);
+        out.record = ZR_create_feature(
+            cm, KBL_ask_part_from_name_chain(IM_ask_instance_manager(PartTag()), ("root:" + name + ":").c_str()));
+        out.leftover = SKETCH_ask_feature(Rectangle(name + "_leftover", 10, 10));
+        FREC_add_slave_feature(out.record, out.leftover, true);
+        UPDATE_do_update();
+        return out;
+    }
+    bool Convert(const std::string& name) {
+        return Vemo::Ship::ConvertRuleFeature(("root:" + name + ":").c_str(), PartTag(), Vemo::Ship::CutoutClassId);
+    }
+};
+
+// A converted rectangle: the copy of the library sketch takes the rule's
+// width (its comment matched whatever its case), the hole's extrusion is the
+// cutout's, the leftover slave is gone, and the plate is cut where the
+// placement puts the copy, no longer where the rule's square was.
+TEST_F(OlderCutoutConversion, TakesOverTheHoleExtrusionAndTheRuleDimensions) {
+    // The library's width comment in lower case.
+    for (EXP_expression* e : SKET_ask_exps_of_sketch(rectangle))
+        if (Vemo::ExpZr::ExtractComment(e).str() == "WIDTH (L)") EXP_set_comment(e, "width (l)");
+    const Vemo::Math::Point3 at = Origin(rectangle, 100, 200);
+    const double insert[3] = {at.x, at.y, at.z};
+    RuleCutout rule = Make("cut1", 1, insert, "250");
+    const tag_t leftover = OM_ask_object_tag(rule.leftover);
+    ASSERT_TRUE(Convert("cut1"));
+    Cutout* p = dynamic_cast<Cutout*>(rule.record->GetParms());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetSlaveExtrude(), OM_ask_object_tag(rule.sweep));
+    FEATURE_RECORD* copy = FREC_ask_frec_of_object(p->GetSlaveSketch());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, SKETCH_ask_feature(rectangle));
+    EXPECT_EQ(FREC_ask_slave_features(rule.record), (std::vector<FEATURE_RECORD*>{copy, rule.sweep}));
+    EXPECT_EQ(TAG_ask_pointer_of_tag(leftover), nullptr);
+    EXPECT_FALSE(p->GetReverseDirection1());
+    EXPECT_FALSE(p->GetReverseDirection2());
+    EXPECT_EQ(p->GetLine1(), line1);
+    EXPECT_EQ(p->GetTargetFace(), top);
+    // The host's sketches do not move with their dimensions: the copy keeps
+    // the library's outline and takes the rule's width as its dimension.
+    int widths = 0;
+    for (EXP_expression* e : SKET_ask_exps_of_sketch(p->SlaveSketchOfFeature())) {
+        if (Vemo::ExpZr::ExtractComment(e).str() != "width (l)") continue;
+        ++widths;
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(e), 250);
+    }
+    EXPECT_EQ(widths, 1);
+    EXPECT_NEAR(Volume(), volume0 - 300.0 * 200 * 10, 1e-6 * volume0);
+    const Vemo::Math::Point3 origin = Origin(p->SlaveSketchOfFeature(), 100, 200);
+    const auto centre = HoleCentre();
+    EXPECT_NEAR(centre.first, origin.x, 1e-6);
+    EXPECT_NEAR(centre.second, origin.y, 1e-6);
+}
+
+// The type chooses the sketch (1 the rectangle, every type it does not know
+// the circle); the insert point chooses the first pair of reverse flags
+// that puts the sketch's origin on it, and with none both flags are set.
+TEST_F(OlderCutoutConversion, TheTypeChoosesTheSketchAndTheInsertPointTheFlags) {
+    struct Case {
+        const char* name;
+        int type;
+        double d1, d2;  // where the insert point is, as offsets; 0, 0: nowhere
+        bool reverse1, reverse2;
+        double area;
+    } cases[] = {{"plain", 1, 100, 200, false, false, 300.0 * 200},
+                 {"first", 1, -100, 200, true, false, 300.0 * 200},
+                 {"second", 0, 100, -200, false, true, 100.0 * 50},
+                 {"unknown", 4, 0, 0, true, true, 100.0 * 50}};
+    for (const Case& c : cases) {
+        const tag_t sketch = c.type == 1 ? rectangle : circle;
+        double insert[3] = {-5000, -5000, 0};
+        if (c.d1 != 0 || c.d2 != 0) {
+            const Vemo::Math::Point3 at = Origin(sketch, c.d1, c.d2);
+            insert[0] = at.x;
+            insert[1] = at.y;
+            insert[2] = at.z;
+        }
+        const double before = Volume();
+        RuleCutout rule = Make(c.name, c.type, insert);
+        const double withSquare = Volume();
+        ASSERT_TRUE(Convert(c.name)) << c.name;
+        Cutout* p = static_cast<Cutout*>(rule.record->GetParms());
+        EXPECT_EQ(p->GetReverseDirection1(), c.reverse1) << c.name;
+        EXPECT_EQ(p->GetReverseDirection2(), c.reverse2) << c.name;
+        EXPECT_NEAR(before - Volume(), c.area * 10, 1e-6 * volume0) << c.name;
+        EXPECT_LT(withSquare, before) << c.name;
+        // Each case's cut goes, so that the next one is measured alone.
+        UPDATE_log_object_to_delete(OM_ask_object_tag(rule.record));
+        UPDATE_do_update();
+    }
+}
+
+// A conversion that finds no library sketch of its type stops with the
+// conversion's code and the check that failed.
+TEST_F(OlderCutoutConversion, NoLibrarySketchStopsTheConversion) {
+    FEATURE_RECORD* set = FREC_ask_frec_from_name(cm, "RAREVIRE_CUTOUT_LIB");
+    ASSERT_NE(set, nullptr);
+    for (FEATURE_RECORD* member : FSET_ask_group_members(set))
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(member), "SKETCH_NAME", UString("OTHER"));
+    const double insert[3] = {0, 0, 0};
+    Make("lost", 1, insert);
+    try {
+        Convert("lost");
+        ADD_FAILURE() << "converted without a library sketch";
+    } catch (Vemo::Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), 3685083);
+        EXPECT_NE(std::string(e.what()).find("sketchTag != NULL_TAG"), std::string::npos) << e.what();
+        e.Acknowledge();
+    }
+}
+
+// The children of a converted rule object are detached; all but the sweep
+// to keep are logged for deletion.
+TEST_F(OlderCutoutConversion, RuleChildrenAreDetachedAndAllButTheSweepDeleted) {
+    FEATURE_RECORD* owner = Square(700, 700);
+    FEATURE_RECORD* keep = Square(200, 800);
+    FEATURE_RECORD* other = SKETCH_ask_feature(Rectangle("other", 10, 10));
+    FREC_add_slave_feature(owner, keep, true);
+    FREC_add_slave_feature(owner, other, true);
+    const tag_t otherTag = OM_ask_object_tag(other);
+    SHIP_CONVERSION_delete_zr_children(OM_ask_object_tag(owner), keep);
+    UPDATE_do_update();
+    EXPECT_TRUE(FREC_ask_slave_features(owner).empty());
+    EXPECT_NE(TAG_ask_pointer_of_tag(OM_ask_object_tag(keep)), nullptr);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(otherTag), nullptr);
+    SHIP_CONVERSION_delete_zr_children(NULL_TAG, keep);
+}
+
+}  // namespace
