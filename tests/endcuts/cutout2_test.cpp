@@ -168,27 +168,6 @@ TEST_F(Cutout2Test, TwoLinesAndOffsetsCutTheRectangleWhereThePlacementPutsIt) {
     }
 }
 
-// A cut of a 100 x 100 square at (cx, cy) through the plate, by an
-// extrusion made directly.
-FEATURE_RECORD* SquareCut(tag_t plate, double cx, double cy) {
-    const double p[4][3] = {{cx - 50, cy - 50, 0}, {cx + 50, cy - 50, 0}, {cx + 50, cy + 50, 0}, {cx - 50, cy + 50, 0}};
-    std::vector<tag_t> lines;
-    for (int i = 0; i < 4; ++i) lines.push_back(CURVE_create_line(p[i], p[(i + 1) % 4]));
-    tag_t section = SC_create_section();
-    SC_section_add_curves_rule(section, lines, 0.0095, 0.01, 0.5, nullptr);
-    const double up[3] = {0, 0, 1};
-    EXTRUDE_SHEET_inputs_s in;
-    in.section = section;
-    in.directionObject = DIRR_create(up);
-    in.startText = "-10";
-    in.endText = "20";
-    in.distanceTolerance = 0.01;
-    in.angleTolerance = 0.5;
-    in.chainingTolerance = 0.0095;
-    in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
-    in.target = plate;
-    return EXTRUDE_SHEET_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
-}
 
 // The texts follow the spreadsheet feature's sketch and the three values;
 // without exactly one spreadsheet slave and one extrusion slave nothing is
@@ -226,7 +205,7 @@ TEST_F(Cutout2Test, TextsFollowTheSketchAndTheValuesAndNeedOneSlaveOfEach) {
             ASSERT_EQ(CM_create_frec(cm, Vemo::Ship::SteelFeatureSpreadsheetParmsClassId, &sheet), 0);
             FREC_add_slave_feature(record, sheet, false);
         }
-        FEATURE_RECORD* extrude = SquareCut(plate, 150.0 * n, 150);
+        FEATURE_RECORD* extrude = SteelFx::SquareCut(plate, 150.0 * n, 150);
         FREC_add_slave_feature(record, extrude, false);
         EXPECT_EQ(parms->GetSlaveSketch(), NULL_TAG);
         parms->AssignAttributes(record);

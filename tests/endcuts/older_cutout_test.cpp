@@ -355,25 +355,6 @@ protected:
         TEXT_free(c);
         return code;
     }
-    FEATURE_RECORD* Square(double cx, double cy) {
-        const double q[4][3] = {{cx - 50, cy - 50, 0}, {cx + 50, cy - 50, 0}, {cx + 50, cy + 50, 0}, {cx - 50, cy + 50, 0}};
-        std::vector<tag_t> lines;
-        for (int i = 0; i < 4; ++i) lines.push_back(CURVE_create_line(q[i], q[(i + 1) % 4]));
-        tag_t section = SC_create_section();
-        SC_section_add_curves_rule(section, lines, 0.0095, 0.01, 0.5, nullptr);
-        const double up[3] = {0, 0, 1};
-        EXTRUDE_SHEET_inputs_s in;
-        in.section = section;
-        in.directionObject = DIRR_create(up);
-        in.startText = "-10";
-        in.endText = "20";
-        in.distanceTolerance = 0.01;
-        in.angleTolerance = 0.5;
-        in.chainingTolerance = 0.0095;
-        in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
-        in.target = plate;
-        return EXTRUDE_SHEET_create(cm, in);
-    }
     EXP_expression* Expression(const char* name, const char* formula) {
         return EXP_create_exp(PartTag(), name, formula, "mm");
     }
@@ -386,7 +367,7 @@ protected:
         FEATURE_RECORD* holeRecord = ZR_create_feature(cm, KBL_ask_part_from_name_chain(
                                                                IM_ask_instance_manager(PartTag()),
                                                                ("root:" + hole + ":").c_str()));
-        out.sweep = Square(300, 300);
+        out.sweep = SteelFx::SquareCut(plate, 300, 300);
         FREC_add_slave_feature(holeRecord, out.sweep, true);
         const std::string pt = "point(" + std::to_string(insert[0]) + ", " + std::to_string(insert[1]) + ", " +
                                std::to_string(insert[2]) + ")";
@@ -515,8 +496,8 @@ TEST_F(OlderCutoutConversion, NoLibrarySketchStopsTheConversion) {
 // The children of a converted rule object are detached; all but the sweep
 // to keep are logged for deletion.
 TEST_F(OlderCutoutConversion, RuleChildrenAreDetachedAndAllButTheSweepDeleted) {
-    FEATURE_RECORD* owner = Square(700, 700);
-    FEATURE_RECORD* keep = Square(200, 800);
+    FEATURE_RECORD* owner = SteelFx::SquareCut(plate, 700, 700);
+    FEATURE_RECORD* keep = SteelFx::SquareCut(plate, 200, 800);
     FEATURE_RECORD* other = SKETCH_ask_feature(Rectangle("other", 10, 10));
     FREC_add_slave_feature(owner, keep, true);
     FREC_add_slave_feature(owner, other, true);

@@ -51,6 +51,9 @@ tag_t NotchSketch(Vemo::CM_part* part, double bottom, double top, const char* fl
 // expressions "L" (comment "WIDTH (L)") and "B" (comment "HEIGHT (B)")
 // driving its sizes about the centre. The sketch's tag.
 tag_t RectangleSketch(Vemo::CM_part* part, double width, double height);
+// A cut of a 100 x 100 square centred at (cx, cy) through a plate lying
+// between z = 0 and 10, by an extrusion of the work part made directly.
+FEATURE_RECORD* SquareCut(tag_t plate, double cx, double cy);
 
 // Writes the library of steel-feature sketches of ship 100 into the folder:
 // a web notch 20..60 (flange line 30 wide with clearance 2, taper line) in

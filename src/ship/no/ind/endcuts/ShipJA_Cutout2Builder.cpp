@@ -257,17 +257,11 @@ void Cutout2Builder::PreviewBody(int* count, int** bodies) {
     if (GetFirstTimePreview()) {
         // The dialog's first preview is made, thrown away and made again.
         SetFirstTimePreview(false);
-        for (tag_t body : made) {
-            if (tag_t object = TOPOL_ask_object_of_kernel(body)) UPDATE_log_object_to_delete(object);
-            if (K::Alive(body)) QG_ENTITY_delete(1, &body);
-        }
+        Ship::DiscardPreviewBodies(made);
         PreviewBody(count, bodies);
         return;
     }
-    if (made.empty()) return;
-    *bodies = static_cast<int*>(SM_alloc(made.size() * sizeof(int)));
-    for (std::size_t i = 0; i < made.size(); ++i) (*bodies)[i] = static_cast<int>(made[i]);
-    *count = static_cast<int>(made.size());
+    Ship::HandOutPreviewBodies(made, count, bodies);
 }
 
 // --- the feature -------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/endcuts/Ship_EndCutConversion.h"
+#include "ship/no/ind/endcuts/ship_cutout_placement.h"
 #include "ship/no/ind/rules/ship_library.h"
 #include "ship/no/ind/rules/ship_library_sketch.h"
 #include "vemo/body_features.h"
@@ -466,25 +467,9 @@ tag_t ShipEndCutBuilder::UpdateExtrude(SC_section* section, double height, doubl
     FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
     if (!extrude) {
         const std::string start = formatted(offset - 2 * height), end = formatted(offset + 2 * height);
-        const double origin[3] = {0, 0, 0}, along[3] = {direction.x, direction.y, direction.z};
-        EXTRUDE_SHEET_inputs_s in;
-        in.section = OM_ask_object_tag(section);
-        in.startText = start.c_str();
-        in.endText = end.c_str();
-        in.distanceTolerance = MODL_ask_distance_tolerance();
-        in.angleTolerance = MODL_ask_angle_tolerance();
-        in.chainingTolerance = 0.95 * in.distanceTolerance;
-        in.bodyType = EXTRUDE_BODY_SOLID;
-        in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
-        in.target = body;
-        try {
-            in.directionObject = DIRR_create_doubles(origin, along);
-            extrude = EXTRUDE_SHEET_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
-        } catch (Error::Exception& e) {
-            const int code = e.askCode();
-            e.Acknowledge();
-            ERROR_raise(kSource, __LINE__, code, "Failed to create end cut slave extrude feature");
-        }
+        extrude = Ship::CreateCuttingExtrude(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()),
+                                             OM_ask_object_tag(section), direction, start.c_str(), end.c_str(), body,
+                                             "Failed to create end cut slave extrude feature", kSource);
         p->SetSlaveExtrude(OM_ask_object_tag(extrude));
         return NULL_TAG;
     }
@@ -689,17 +674,11 @@ void ShipEndCutBuilder::PreviewBody(int* count, int** bodies) {
     made.insert(made.end(), offset.begin(), offset.end());
     if (GetFirstTimePreview()) {
         SetFirstTimePreview(false);
-        for (tag_t body : made) {
-            if (tag_t object = TOPOL_ask_object_of_kernel(body)) UPDATE_log_object_to_delete(object);
-            if (kernelAlive(body)) QG_ENTITY_delete(1, &body);
-        }
+        Ship::DiscardPreviewBodies(made);
         PreviewBody(count, bodies);
         return;
     }
-    if (made.empty()) return;
-    *bodies = static_cast<int*>(SM_alloc(made.size() * sizeof(int)));
-    for (std::size_t i = 0; i < made.size(); ++i) (*bodies)[i] = static_cast<int>(made[i]);
-    *count = static_cast<int>(made.size());
+    Ship::HandOutPreviewBodies(made, count, bodies);
 }
 
 }  // namespace ShipJA

@@ -22,15 +22,8 @@ void Cutout::AskName(char** name) const {
     if (name) *name = SM_string_copy("Cutout");
 }
 
-tag_t Cutout::GetTargetFace() const {
-    return m_targetFace ? MOD_UI_disp_entity_of_ref(OM_ask_object_tag(m_targetFace)) : NULL_TAG;
-}
-
-void Cutout::SetTargetFace(tag_t face) {
-    tag_t reference = face ? MOD_UI_ask_fref_of_disp_entity(face) : NULL_TAG;
-    if (face && !reference) ERROR_raise(__FILE__, __LINE__, MODL_ERR_FACE_NOT_LOADED, "No face reference found");
-    SetTargetFref(reference ? static_cast<FACE_REFERENCE*>(OM::TAG_ask_pointer_of_tag(reference)) : nullptr);
-}
+tag_t Cutout::GetTargetFace() const { return CutoutTargetFace(m_targetFace); }
+void Cutout::SetTargetFace(tag_t face) { SetTargetFref(CutoutFaceReference(face, __FILE__)); }
 
 tag_t Cutout::GetLine1() const { return CutoutCurrentLine(m_line1); }
 tag_t Cutout::GetLine2() const { return CutoutCurrentLine(m_line2); }

@@ -61,15 +61,8 @@ char* Cutout2Parms::ask_name_prefix() const {
 
 // --- references ------------------------------------------------------------------------
 
-tag_t Cutout2Parms::GetTargetFace() const {
-    return m_targetFace ? MOD_UI_disp_entity_of_ref(OM_ask_object_tag(m_targetFace)) : NULL_TAG;
-}
-
-void Cutout2Parms::SetTargetFace(tag_t face) {
-    tag_t reference = face ? MOD_UI_ask_fref_of_disp_entity(face) : NULL_TAG;
-    if (face && !reference) ERROR_raise(kSource, __LINE__, MODL_ERR_FACE_NOT_LOADED, "No face reference found");
-    SetTargetFref(reference ? static_cast<FACE_REFERENCE*>(OM::TAG_ask_pointer_of_tag(reference)) : nullptr);
-}
+tag_t Cutout2Parms::GetTargetFace() const { return CutoutTargetFace(m_targetFace); }
+void Cutout2Parms::SetTargetFace(tag_t face) { SetTargetFref(CutoutFaceReference(face, kSource)); }
 
 tag_t Cutout2Parms::GetLine1() const { return CutoutCurrentLine(m_line1); }
 tag_t Cutout2Parms::GetLine2() const { return CutoutCurrentLine(m_line2); }

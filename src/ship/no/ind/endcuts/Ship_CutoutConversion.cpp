@@ -13,6 +13,7 @@
 #include "ship/no/ind/core/ship_utils_placement.h"
 #include "ship/no/ind/endcuts/Ship_EndCutConversion.h"
 #include "ship/no/ind/endcuts/ship_cutout_placement.h"
+#include "ship/no/ind/endcuts/ship_older_features.h"
 #include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "ship/no/ind/steel/ship_conversion_children.h"
@@ -175,19 +176,9 @@ void Cutout::ConvertZrParms() {
 }
 
 void Cutout::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* record, FEATURE_RECORD*) {
-    if (!oldParms || !OM::IsSubClass(oldParms->GetClassId(), ZR_feature_parmsClassId))
-        ERROR_raisef(kSource, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
-                     oldParms ? OM::OM_ask_class_name(oldParms->GetClassId()) : "(none)");
-    FREC_replace_parms(record, this);
-    ConvertZrParms();
-    ShipJA::CutoutBuilder* builder = ShipJA::CutoutBuilderFactory::Create(record->GetPart(), record);
-    try {
-        builder->commit();
-    } catch (...) {
-        JAX_destroy_builder(builder);
-        throw;
-    }
-    UPDATE_log_object_to_delete(OM_ask_object_tag(builder));
+    OlderFeatureConvertParms(
+        this, oldParms, record, [this] { ConvertZrParms(); },
+        [](CM_part* part, FEATURE_RECORD* r) { return ShipJA::CutoutBuilderFactory::Create(part, r); }, kSource);
 }
 
 }  // namespace Ship

@@ -9,6 +9,7 @@
 #include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
 #include "ship/no/ind/core/Ship_ConvertFeatures.h"
+#include "ship/no/ind/endcuts/ship_older_features.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/rules/shipzr_child_rules.h"
@@ -305,19 +306,9 @@ void EndCut::ConvertZrParms() {
 }
 
 void EndCut::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* record, FEATURE_RECORD*) {
-    if (!oldParms || !OM::IsSubClass(oldParms->GetClassId(), ZR_feature_parmsClassId))
-        ERROR_raisef(kSource, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
-                     oldParms ? OM::OM_ask_class_name(oldParms->GetClassId()) : "(none)");
-    FREC_replace_parms(record, this);
-    ConvertZrParms();
-    ShipJA::ShipEndCutBuilder* builder = ShipJA::ShipEndCutBuilderFactory::Create(record->GetPart(), record);
-    try {
-        builder->commit();
-    } catch (...) {
-        JAX_destroy_builder(builder);
-        throw;
-    }
-    UPDATE_log_object_to_delete(OM_ask_object_tag(builder));
+    OlderFeatureConvertParms(
+        this, oldParms, record, [this] { ConvertZrParms(); },
+        [](CM_part* part, FEATURE_RECORD* r) { return ShipJA::ShipEndCutBuilderFactory::Create(part, r); }, kSource);
 }
 
 }  // namespace Ship

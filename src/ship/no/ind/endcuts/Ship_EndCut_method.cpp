@@ -4,7 +4,6 @@
 #include "ship/no/ind/endcuts/Ship_EndCut_method.h"
 
 #include <cmath>
-#include <exception>
 #include <string>
 
 #include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
@@ -14,6 +13,7 @@
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/definition/ship_feature_callbacks.h"
+#include "ship/no/ind/endcuts/ship_older_features.h"
 #include "ship/no/ind/rules/ship_library_sketch.h"
 #include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "ship/no/ind/steel/ship_steel_parents.h"
@@ -28,7 +28,6 @@
 #include "vemo/extrude_sheet.h"
 #include "vemo/face_features.h"
 #include "vemo/feature.h"
-#include "vemo/feature_sc.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
@@ -59,22 +58,6 @@ EndCut* parmsOf(FEATURE_RECORD* record) { return static_cast<EndCut*>(record->Ge
 
 FEATURE_RECORD* recordOf(tag_t tag) { return tag ? FREC_ask_frec_of_object(tag) : nullptr; }
 
-// Delete and process-delete-links hand what they raise back as a code.
-template <typename F>
-int caught(int line, F body) {
-    try {
-        body();
-    } catch (Error::Exception& e) {
-        e.SetLocation(kSource, line);
-        return e.askCode();
-    } catch (std::exception& e) {
-        Error::Exception converted = Error::Severe::Convert(e);
-        converted.SetLocation(kSource, line);
-        return converted.askCode();
-    }
-    return 0;
-}
-
 double distance(const double a[3], const double b[3]) {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
@@ -89,7 +72,6 @@ void editReleased(EXP_expression* e, tag_t part, const std::string& text) {
     EXP_edit_exp(part, e, text.c_str());
 }
 
-tag_t workPartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
 
 // C2: the coordinate system moves only when the placement moved.
 void followPlacement(EndCut* p) {
@@ -285,48 +267,17 @@ int EndCut_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
 }
 
 int EndCut_process_delete_links(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
-    return caught(__LINE__, [&] {
-        if (!deleting || !toDelete || !toDelete->Contains(OM_ask_object_tag(record))) return;
-        SHIP_STEEL_delete_parent_curves_of_extrude(recordOf(parmsOf(record)->GetSlaveExtrude()));
-    });
+    return Ship::OlderFeatureProcessDeleteLinks(record, deleting, toDelete, parmsOf(record)->GetSlaveExtrude(),
+                                                kSource);
 }
 
-// The frame's delete: the record's collectors go, and its removable
-// children are logged for deletion.
-int EndCut_delete(FEATURE_RECORD* record) {
-    OM::Set* children = nullptr;
-    const int code = caught(__LINE__, [&] {
-        FREC_delete_sc_of_frec(record);
-        if (int c = FMI_invoke_ask_rm_children(record, &children)) ERROR_raise(kSource, __LINE__, c, nullptr);
-        if (children)
-            for (tag_t child : children->Members()) UPDATE_log_entity_to_delete(child);
-    });
-    if (children) OM::OM_delete_object(children);
-    return code;
-}
+int EndCut_delete(FEATURE_RECORD* record) { return Ship::OlderFeatureDelete(record, kSource); }
 
 int EndCut_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** names, int* count) {
     EndCut* p = parmsOf(record);
-    const int n = p->GetTaperType() == EndCut::TAPER_TRIM_AND_EXTEND ? 1 : 2;
-    auto* e = static_cast<EXP_expression**>(SM_alloc(n * sizeof(EXP_expression*)));
-    auto* d = static_cast<TEXT_p_t*>(SM_alloc(n * sizeof(TEXT_p_t)));
-    e[0] = p->GetTaperAngle();
-    const char* labels[2] = {"Taper Angle", "Taper Offset"};
-    for (int i = 0; i < n; ++i) {
-        char* label = SM_sprintf("%s", labels[i]);
-        d[i] = TEXT_create(label);
-        SM_free(label);
-    }
-    if (n == 2) e[1] = p->GetTaperOffset();
-    *exps = e;
-    if (names) {
-        *names = d;
-    } else {
-        for (int i = 0; i < n; ++i) TEXT_free(d[i]);
-        SM_free(d);
-    }
-    *count = n;
-    return 0;
+    std::vector<std::pair<EXP_expression*, const char*>> all = {{p->GetTaperAngle(), "Taper Angle"}};
+    if (p->GetTaperType() != EndCut::TAPER_TRIM_AND_EXTEND) all.emplace_back(p->GetTaperOffset(), "Taper Offset");
+    return Ship::OlderFeatureAskExps(all, exps, names, count);
 }
 
 // S3: the slave's top faces carry the end cut's attributes.
@@ -408,10 +359,6 @@ void EndCut_init_method() {
     FMI_set_apply_feature(c, &EndCut_apply_feature);
     FMI_set_part_convert(c, &EndCut_part_convert);
     FMI_set_should_rollback_to_previous_state(c, &EndCut_should_rollback);
-    FMA_set_apply_when_suppressed(c, false);
-    FMA_set_can_be_suppressed(c, true);
-    FMA_set_without_wq_tag(c, true);
-    FMA_set_use_new_recreate(c, true);
-    FMA_set_can_be_copied(c, false);
+    Ship::OlderFeatureSetAttributes(c);
     g_registerPending = false;
 }

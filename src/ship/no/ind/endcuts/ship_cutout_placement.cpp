@@ -20,7 +20,10 @@
 #include "vemo/modeling_tolerance.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
+#include "vemo/kernel.h"
 #include "vemo/sc.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
 
 namespace Vemo {
 namespace Ship {
@@ -34,6 +37,16 @@ const int kDatumEntityType = 197;
 double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
 }  // namespace
+
+tag_t CutoutTargetFace(const FACE_REFERENCE* reference) {
+    return reference ? MOD_UI_disp_entity_of_ref(OM_ask_object_tag(reference)) : NULL_TAG;
+}
+
+FACE_REFERENCE* CutoutFaceReference(tag_t face, const char* source) {
+    tag_t reference = face ? MOD_UI_ask_fref_of_disp_entity(face) : NULL_TAG;
+    if (face && !reference) ERROR_raise(source, __LINE__, MODL_ERR_FACE_NOT_LOADED, "No face reference found");
+    return reference ? static_cast<FACE_REFERENCE*>(OM::TAG_ask_pointer_of_tag(reference)) : nullptr;
+}
 
 tag_t CutoutStoredLine(tag_t line) {
     if (!line) return NULL_TAG;
@@ -117,14 +130,14 @@ tag_t CutoutNewSection() {
     return section;
 }
 
-FEATURE_RECORD* CutoutCreateSlaveExtrude(CM_part* part, tag_t section, const Math::Vector3& direction, double depth,
-                                         double offset, tag_t target, const char* source) {
-    const std::string start = FormatC("%f", offset - depth), end = FormatC("%f", offset + 2 * depth);
+FEATURE_RECORD* CreateCuttingExtrude(CM_part* part, tag_t section, const Math::Vector3& direction,
+                                     const char* start, const char* end, tag_t target, const char* failure,
+                                     const char* source) {
     const double origin[3] = {0, 0, 0}, along[3] = {direction.x, direction.y, direction.z};
     EXTRUDE_SHEET_inputs_s in;
     in.section = section;
-    in.startText = start.c_str();
-    in.endText = end.c_str();
+    in.startText = start;
+    in.endText = end;
     in.distanceTolerance = MODL_ask_distance_tolerance();
     in.angleTolerance = MODL_ask_angle_tolerance();
     in.chainingTolerance = 0.95 * in.distanceTolerance;
@@ -137,9 +150,32 @@ FEATURE_RECORD* CutoutCreateSlaveExtrude(CM_part* part, tag_t section, const Mat
     } catch (Error::Exception& e) {
         const int code = e.askCode();
         e.Acknowledge();
-        ERROR_raise(source, __LINE__, code, "Failed to create cutout slave extrude feature");
+        ERROR_raise(source, __LINE__, code, failure);
     }
     return nullptr;
+}
+
+FEATURE_RECORD* CutoutCreateSlaveExtrude(CM_part* part, tag_t section, const Math::Vector3& direction, double depth,
+                                         double offset, tag_t target, const char* source) {
+    const std::string start = FormatC("%f", offset - depth), end = FormatC("%f", offset + 2 * depth);
+    return CreateCuttingExtrude(part, section, direction, start.c_str(), end.c_str(), target,
+                                "Failed to create cutout slave extrude feature", source);
+}
+
+void DiscardPreviewBodies(const std::vector<tag_t>& bodies) {
+    for (tag_t body : bodies) {
+        if (tag_t object = TOPOL_ask_object_of_kernel(body)) UPDATE_log_object_to_delete(object);
+        if (Kernel::Alive(body)) QG_ENTITY_delete(1, &body);
+    }
+}
+
+void HandOutPreviewBodies(const std::vector<tag_t>& bodies, int* count, int** list) {
+    *count = 0;
+    *list = nullptr;
+    if (bodies.empty()) return;
+    *list = static_cast<int*>(SM_alloc(bodies.size() * sizeof(int)));
+    for (std::size_t i = 0; i < bodies.size(); ++i) (*list)[i] = static_cast<int>(bodies[i]);
+    *count = static_cast<int>(bodies.size());
 }
 
 }  // namespace Ship

@@ -3,6 +3,8 @@
 // can still place the sketch, the placement of the sketch itself and the
 // slave extrusion that cuts the plate.
 #pragma once
+#include <vector>
+
 #include "vemo/feature.h"
 #include "vemo/math.h"
 #include "vemo/types.h"
@@ -10,11 +12,19 @@
 namespace Vemo {
 class CM_part;
 class EXP_expression;
+class FACE_REFERENCE;
 namespace OM {
 class Set;
 }
 
 namespace Ship {
+
+// The face a cutout's stored face reference designates now; 0 without one.
+tag_t CutoutTargetFace(const FACE_REFERENCE* reference);
+// The face reference a cutout stores for a displayed face: null for 0; a
+// face without a reference raises "No face reference found" (from the
+// source).
+FACE_REFERENCE* CutoutFaceReference(tag_t face, const char* source);
 
 // What a line is stored as: its edge or face reference when it has one,
 // else itself (a curve, a datum); an occurrence stands for its prototype.
@@ -57,12 +67,23 @@ Math::Vector3 CutoutPlaceSketch(const CutoutPlacement& placement, tag_t sketch, 
                                 double* depth, double* offset, tag_t* body, Math::Point3* origin = nullptr);
 // A new empty section of the work part with the cutouts' tolerances.
 tag_t CutoutNewSection();
+// A solid extrusion of the section along the direction between the limit
+// texts, subtracted from the target body. A failure raises its code with
+// the text (from the source).
+FEATURE_RECORD* CreateCuttingExtrude(CM_part* part, tag_t section, const Math::Vector3& direction,
+                                     const char* start, const char* end, tag_t target, const char* failure,
+                                     const char* source);
 // The slave extrusion of a cutout: the section along the direction from
-// offset - depth to offset + 2 x depth, subtracted from the target body. A
-// failure raises its code with "Failed to create cutout slave extrude
-// feature" from the given source.
+// offset - depth to offset + 2 x depth, subtracted from the target body;
+// "Failed to create cutout slave extrude feature" when it cannot be made.
 FEATURE_RECORD* CutoutCreateSlaveExtrude(CM_part* part, tag_t section, const Math::Vector3& direction, double depth,
                                          double offset, tag_t target, const char* source);
+
+// A builder's first preview is made, thrown away and made again: the bodies'
+// objects are logged for deletion and the bodies deleted.
+void DiscardPreviewBodies(const std::vector<tag_t>& bodies);
+// The bodies as the host-memory list a preview hands out (null for none).
+void HandOutPreviewBodies(const std::vector<tag_t>& bodies, int* count, int** list);
 
 }  // namespace Ship
 }  // namespace Vemo

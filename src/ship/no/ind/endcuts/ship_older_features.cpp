@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "ship/no/ind/core/ship_utils_sketch.h"
+#include "vemo/builder.h"
+#include "vemo/klink.h"
 #include "vemo/error.h"
 #include "vemo/feature_sc.h"
 #include "vemo/om_set.h"
@@ -31,6 +33,25 @@ int Caught(const char* source, int line, F body) {
 }
 
 }  // namespace
+
+void OlderFeatureConvertParms(FEATURE_PARMS* parms, FEATURE_PARMS* oldParms, FEATURE_RECORD* record,
+                              const std::function<void()>& convert,
+                              const std::function<JAX_FEAT_BUILDER*(CM_part*, FEATURE_RECORD*)>& makeBuilder,
+                              const char* source) {
+    if (!oldParms || !OM::IsSubClass(oldParms->GetClassId(), ZR_feature_parmsClassId))
+        ERROR_raisef(source, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
+                     oldParms ? OM::OM_ask_class_name(oldParms->GetClassId()) : "(none)");
+    FREC_replace_parms(record, parms);
+    convert();
+    JAX_FEAT_BUILDER* builder = makeBuilder(record->GetPart(), record);
+    try {
+        builder->commit();
+    } catch (...) {
+        JAX_destroy_builder(builder);
+        throw;
+    }
+    UPDATE_log_object_to_delete(OM_ask_object_tag(builder));
+}
 
 FEATURE_RECORD* OlderFeatureRecordOf(tag_t tag) { return tag ? FREC_ask_frec_of_object(tag) : nullptr; }
 

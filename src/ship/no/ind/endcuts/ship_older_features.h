@@ -3,6 +3,7 @@
 // frame's delete and delete-links behaviour, their expression lists and the
 // feature attributes each registration sets.
 #pragma once
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -12,10 +13,22 @@
 #include "vemo/types.h"
 
 namespace Vemo {
+class JAX_FEAT_BUILDER;
 namespace OM {
 class Set;
 }
 namespace Ship {
+
+// The conversion of a rule-language feature into an older feature's
+// parameters: parameters of another class than the rule language's raise
+// "Can't convert from type %s" with nothing changed; otherwise the record
+// takes the parameters, `convert` fills them, and the builder `makeBuilder`
+// makes for the record in edit mode is committed (rebuilding the slaves)
+// and logged for deletion.
+void OlderFeatureConvertParms(FEATURE_PARMS* parms, FEATURE_PARMS* oldParms, FEATURE_RECORD* record,
+                              const std::function<void()>& convert,
+                              const std::function<JAX_FEAT_BUILDER*(CM_part*, FEATURE_RECORD*)>& makeBuilder,
+                              const char* source);
 
 // When deleting and the record itself is among those deleted, the section
 // and parent curves of the slave extrusion go. What is raised comes back as
