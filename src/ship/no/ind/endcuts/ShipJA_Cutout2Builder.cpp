@@ -212,7 +212,6 @@ void Cutout2Builder::UpdateExtrudeBuilderLimits(double depth, double offset) {
 
 void Cutout2Builder::MakePreview(std::vector<tag_t>* bodies) {
     double depth = 10.0, offset = 0.0;
-    tag_t target = NULL_TAG;
     if (!m_sketchBlock) return;
     m_sketchBlock->ImportSketch();
     if (Tooling::KRUSpreadsheetData* data = m_sketchBlock->GetKRUData()) data->UpdateModel(true);
@@ -236,13 +235,7 @@ void Cutout2Builder::MakePreview(std::vector<tag_t>* bodies) {
         placement.line2 = Selected(m_selectLine2);
         AskPlacementValues(&placement.offset1, &placement.offset2, &placement.angle);
     }
-    const tag_t section = OM_ask_object_tag(m_previewSection);
-    Math::Point3 origin;
-    const Math::Vector3 z = Ship::CutoutPlaceSketch(placement, sketch, true, section, &depth, &offset, &target, &origin);
-    const double os[3] = {origin.x, origin.y, origin.z}, zs[3] = {z.x, z.y, z.z};
-    m_extrude->SetSection(section);
-    m_extrude->SetDirection(DIRR_create_doubles(os, zs));
-    m_extrude->SetBodyType(EXTRUDE_BODY_SOLID);
+    Ship::CutoutPreparePreview(placement, sketch, OM_ask_object_tag(m_previewSection), m_extrude, &depth, &offset);
     UpdateExtrudeBuilderLimits(depth, offset);
     *bodies = m_extrude->CreatePreviewBodies();
 }

@@ -10,6 +10,7 @@
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/endcuts/ship_cutout_placement.h"
+#include "ship/no/ind/endcuts/ship_older_features.h"
 #include "ship/no/ind/rules/ship_library.h"
 #include "ship/no/ind/rules/ship_library_sketch.h"
 #include "vemo/body_topology.h"
@@ -57,11 +58,7 @@ tag_t targetOf(FEATURE_RECORD* extrude) {
 char* CutoutBuilder::ask_journal_class_name() const { return SM_string_copy(kJournalClass); }
 
 Cutout* CutoutBuilder::CutoutOf() const {
-    FEATURE_RECORD* record = get_frec();
-    if (!record) record = recordOf(m_newRecord);
-    if (!record || !record->GetParms() || !OM::IsSubClass(record->GetParms()->GetClassId(), Ship::CutoutClassId))
-        ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
-    return static_cast<Cutout*>(record->GetParms());
+    return static_cast<Cutout*>(Ship::OlderFeatureParmsOf(get_frec(), m_newRecord, Ship::CutoutClassId, kSource));
 }
 
 // --- creation and its data --------------------------------------------------------------
@@ -269,26 +266,15 @@ void CutoutBuilder::UpdateExtrudeBuilderLimits(double depth, double offset) {
 void CutoutBuilder::MakePreview(std::vector<tag_t>* bodies) {
     m_sketchBlock->UpdateSketch();
     const tag_t sketch = m_sketchBlock->GetSketchTag();
-    Ship::CutoutPlacement placement;
-    if (GetPlacementType() == JA_SHIP_CUTOUT_BUILDER_CreationMethod_SpecifyCSYS) {
-        placement.csys = GetCoordSystem();
-        placement.face = selected(m_selectCSYSFace);
-    } else {
-        placement.face = selected(m_selectTargetFace);
-        placement.line1 = selected(m_selectLine1);
-        placement.line2 = selected(m_selectLine2);
-        Ship::CutoutSetPlacementValues(&placement, m_linearOffset1, GetReverseDirection1(), m_linearOffset2,
-                                       GetReverseDirection2(), m_angularDim);
-    }
-    const tag_t section = OM_ask_object_tag(m_previewSection);
+    const Ship::CutoutPlacement placement =
+        GetPlacementType() == JA_SHIP_CUTOUT_BUILDER_CreationMethod_SpecifyCSYS
+            ? Ship::CutoutPlacementOf(selected(m_selectCSYSFace), GetCoordSystem(), NULL_TAG, NULL_TAG, nullptr, false,
+                                      nullptr, false, nullptr)
+            : Ship::CutoutPlacementOf(selected(m_selectTargetFace), NULL_TAG, selected(m_selectLine1),
+                                      selected(m_selectLine2), m_linearOffset1, GetReverseDirection1(),
+                                      m_linearOffset2, GetReverseDirection2(), m_angularDim);
     double depth = 10.0, offset = 0.0;
-    tag_t target = NULL_TAG;
-    Math::Point3 origin;
-    const Math::Vector3 z = Ship::CutoutPlaceSketch(placement, sketch, true, section, &depth, &offset, &target, &origin);
-    const double os[3] = {origin.x, origin.y, origin.z}, zs[3] = {z.x, z.y, z.z};
-    m_extrude->SetSection(section);
-    m_extrude->SetDirection(DIRR_create_doubles(os, zs));
-    m_extrude->SetBodyType(EXTRUDE_BODY_SOLID);
+    Ship::CutoutPreparePreview(placement, sketch, OM_ask_object_tag(m_previewSection), m_extrude, &depth, &offset);
     UpdateExtrudeBuilderLimits(depth, offset);
     *bodies = m_extrude->CreatePreviewBodies();
 }

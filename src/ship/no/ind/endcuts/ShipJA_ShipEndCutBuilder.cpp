@@ -14,6 +14,7 @@
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/endcuts/Ship_EndCutConversion.h"
 #include "ship/no/ind/endcuts/ship_cutout_placement.h"
+#include "ship/no/ind/endcuts/ship_older_features.h"
 #include "ship/no/ind/rules/ship_library.h"
 #include "ship/no/ind/rules/ship_library_sketch.h"
 #include "vemo/body_features.h"
@@ -164,11 +165,7 @@ struct Destroyed {
 char* ShipEndCutBuilder::ask_journal_class_name() const { return SM_string_copy(kJournalClass); }
 
 EndCut* ShipEndCutBuilder::EndCutOf() const {
-    FEATURE_RECORD* record = get_frec();
-    if (!record) record = recordOf(m_newRecord);
-    if (!record || !record->GetParms() || !OM::IsSubClass(record->GetParms()->GetClassId(), Ship::EndCutClassId))
-        ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
-    return static_cast<EndCut*>(record->GetParms());
+    return static_cast<EndCut*>(Ship::OlderFeatureParmsOf(get_frec(), m_newRecord, Ship::EndCutClassId, kSource));
 }
 
 // --- creation and its data --------------------------------------------------------------

@@ -37,13 +37,9 @@ bool Cutout::IsPlacementValid() const {
 }
 
 Math::Vector3 Cutout::TranslateSketch(double* depth, double* offset, tag_t* targetBody, tag_t section) {
-    CutoutPlacement placement;
-    placement.face = GetTargetFace();
-    placement.csys = m_coordSystem;
-    placement.line1 = GetLine1();
-    placement.line2 = GetLine2();
-    CutoutSetPlacementValues(&placement, m_linearOffset1, m_reverseDirection1, m_linearOffset2, m_reverseDirection2,
-                             m_angularDim);
+    const CutoutPlacement placement = CutoutPlacementOf(GetTargetFace(), m_coordSystem, GetLine1(), GetLine2(),
+                                                        m_linearOffset1, m_reverseDirection1, m_linearOffset2,
+                                                        m_reverseDirection2, m_angularDim);
     return CutoutPlaceSketch(placement, SlaveSketchOfFeature(), false, section, depth, offset, targetBody);
 }
 

@@ -14,6 +14,7 @@
 #include "vemo/curve_eval.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/extrude_builder.h"
 #include "vemo/extrude_sheet.h"
 #include "vemo/feature_body.h"
 #include "vemo/modeling.h"
@@ -99,6 +100,29 @@ void CutoutSetPlacementValues(CutoutPlacement* placement, const EXP_expression* 
     placement->offset1 = reverse1 ? -ValueOf(offset1) : ValueOf(offset1);
     placement->offset2 = reverse2 ? -ValueOf(offset2) : ValueOf(offset2);
     placement->angle = ValueOf(angle);
+}
+
+CutoutPlacement CutoutPlacementOf(tag_t face, tag_t csys, tag_t line1, tag_t line2, const EXP_expression* offset1,
+                                  bool reverse1, const EXP_expression* offset2, bool reverse2,
+                                  const EXP_expression* angle) {
+    CutoutPlacement placement;
+    placement.face = face;
+    placement.csys = csys;
+    placement.line1 = line1;
+    placement.line2 = line2;
+    CutoutSetPlacementValues(&placement, offset1, reverse1, offset2, reverse2, angle);
+    return placement;
+}
+
+void CutoutPreparePreview(const CutoutPlacement& placement, tag_t sketch, tag_t section, EXTRUDE_BUILDER* extrude,
+                          double* depth, double* offset) {
+    tag_t target = NULL_TAG;
+    Math::Point3 origin;
+    const Math::Vector3 z = CutoutPlaceSketch(placement, sketch, true, section, depth, offset, &target, &origin);
+    const double os[3] = {origin.x, origin.y, origin.z}, zs[3] = {z.x, z.y, z.z};
+    extrude->SetSection(section);
+    extrude->SetDirection(DIRR_create_doubles(os, zs));
+    extrude->SetBodyType(EXTRUDE_BODY_SOLID);
 }
 
 Math::Vector3 CutoutPlaceSketch(const CutoutPlacement& p, tag_t sketch, bool quiet, tag_t section, double* depth,

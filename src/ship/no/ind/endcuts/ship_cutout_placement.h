@@ -13,6 +13,8 @@ namespace Vemo {
 class CM_part;
 class EXP_expression;
 class FACE_REFERENCE;
+class ExtrudeBuilder;
+using EXTRUDE_BUILDER = ExtrudeBuilder;
 namespace OM {
 class Set;
 }
@@ -59,12 +61,22 @@ struct CutoutPlacement {
 // angle, on a placement by lines.
 void CutoutSetPlacementValues(CutoutPlacement* placement, const EXP_expression* offset1, bool reverse1,
                               const EXP_expression* offset2, bool reverse2, const EXP_expression* angle);
+// A cutout feature's placement: its face and coordinate system, or its face,
+// lines, offsets (reverse flags applied) and angle.
+CutoutPlacement CutoutPlacementOf(tag_t face, tag_t csys, tag_t line1, tag_t line2, const EXP_expression* offset1,
+                                  bool reverse1, const EXP_expression* offset2, bool reverse2,
+                                  const EXP_expression* angle);
 // Places the sketch (quietly: no notes when a line misses the face) and
 // fills the section (when given) with its moved curves. The frame's z (the
 // extrusion direction), the cut depth and offset and the body of the face;
 // depth 10 and offset 0 where the placement finds nothing.
 Math::Vector3 CutoutPlaceSketch(const CutoutPlacement& placement, tag_t sketch, bool quiet, tag_t section,
                                 double* depth, double* offset, tag_t* body, Math::Point3* origin = nullptr);
+// Readies a builder's preview extrusion: the sketch placed (quietly) into
+// the section, which the extrusion takes with the frame's z from its origin
+// as direction and a solid body; the depth and offset for its limits.
+void CutoutPreparePreview(const CutoutPlacement& placement, tag_t sketch, tag_t section, EXTRUDE_BUILDER* extrude,
+                          double* depth, double* offset);
 // A new empty section of the work part with the cutouts' tolerances.
 tag_t CutoutNewSection();
 // A solid extrusion of the section along the direction between the limit

@@ -53,6 +53,14 @@ void OlderFeatureConvertParms(FEATURE_PARMS* parms, FEATURE_PARMS* oldParms, FEA
     UPDATE_log_object_to_delete(OM_ask_object_tag(builder));
 }
 
+FEATURE_PARMS* OlderFeatureParmsOf(FEATURE_RECORD* edited, tag_t creating, int classId, const char* source) {
+    FEATURE_RECORD* record = edited ? edited : OlderFeatureRecordOf(creating);
+    FEATURE_PARMS* parms = record ? record->GetParms() : nullptr;
+    if (!parms || !OM::IsSubClass(parms->GetClassId(), classId))
+        ERROR_raise(source, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
+    return parms;
+}
+
 FEATURE_RECORD* OlderFeatureRecordOf(tag_t tag) { return tag ? FREC_ask_frec_of_object(tag) : nullptr; }
 
 int OlderFeatureProcessDeleteLinks(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete, tag_t slaveExtrude,

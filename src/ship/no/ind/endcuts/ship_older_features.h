@@ -45,6 +45,10 @@ int OlderFeatureAskExps(const std::vector<std::pair<EXP_expression*, const char*
 // The feature attributes every older feature's registration sets after its
 // callbacks.
 void OlderFeatureSetAttributes(int classId);
+// The parameters of an older feature's builder: those of the record it
+// edits, else of the record its commit is creating; FEATURE_ERR_NOT_OF_CLASS
+// when there is none of the class.
+FEATURE_PARMS* OlderFeatureParmsOf(FEATURE_RECORD* edited, tag_t creating, int classId, const char* source);
 // The feature record of a tag (null for 0 or a tag of no feature).
 FEATURE_RECORD* OlderFeatureRecordOf(tag_t tag);
 
