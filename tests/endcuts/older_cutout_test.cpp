@@ -420,8 +420,8 @@ TEST_F(OlderCutoutConversion, TakesOverTheHoleExtrusionAndTheRuleDimensions) {
     EXPECT_FALSE(p->GetReverseDirection2());
     EXPECT_EQ(p->GetLine1(), line1);
     EXPECT_EQ(p->GetTargetFace(), top);
-    // The host's sketches do not move with their dimensions: the copy keeps
-    // the library's outline and takes the rule's width as its dimension.
+    // The fixture's rectangle has no driving dimensions: the copy keeps the
+    // library's outline and takes the rule's width as its expression.
     int widths = 0;
     for (EXP_expression* e : SKET_ask_exps_of_sketch(p->SlaveSketchOfFeature())) {
         if (Vemo::ExpZr::ExtractComment(e).str() != "width (l)") continue;
