@@ -420,8 +420,7 @@ TEST_F(OlderCutoutConversion, TakesOverTheHoleExtrusionAndTheRuleDimensions) {
     EXPECT_FALSE(p->GetReverseDirection2());
     EXPECT_EQ(p->GetLine1(), line1);
     EXPECT_EQ(p->GetTargetFace(), top);
-    // The fixture's rectangle has no driving dimensions: the copy keeps the
-    // library's outline and takes the rule's width as its expression.
+    // The width drives the copy's outline.
     int widths = 0;
     for (EXP_expression* e : SKET_ask_exps_of_sketch(p->SlaveSketchOfFeature())) {
         if (Vemo::ExpZr::ExtractComment(e).str() != "width (l)") continue;
@@ -429,7 +428,7 @@ TEST_F(OlderCutoutConversion, TakesOverTheHoleExtrusionAndTheRuleDimensions) {
         EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(e), 250);
     }
     EXPECT_EQ(widths, 1);
-    EXPECT_NEAR(Volume(), volume0 - 300.0 * 200 * 10, 1e-6 * volume0);
+    EXPECT_NEAR(Volume(), volume0 - 250.0 * 200 * 10, 1e-6 * volume0);
     const Vemo::Math::Point3 origin = Origin(p->SlaveSketchOfFeature(), 100, 200);
     const auto centre = HoleCentre();
     EXPECT_NEAR(centre.first, origin.x, 1e-6);
@@ -437,8 +436,9 @@ TEST_F(OlderCutoutConversion, TakesOverTheHoleExtrusionAndTheRuleDimensions) {
 }
 
 // The type chooses the sketch (1 the rectangle, every type it does not know
-// the circle); the insert point chooses the first pair of reverse flags
-// that puts the sketch's origin on it, and with none both flags are set.
+// the circle, 100 x 50 in the library, 300 wide by the rule's width); the
+// insert point chooses the first pair of reverse flags that puts the
+// sketch's origin on it, and with none both flags are set.
 TEST_F(OlderCutoutConversion, TheTypeChoosesTheSketchAndTheInsertPointTheFlags) {
     struct Case {
         const char* name;
@@ -448,8 +448,8 @@ TEST_F(OlderCutoutConversion, TheTypeChoosesTheSketchAndTheInsertPointTheFlags) 
         double area;
     } cases[] = {{"plain", 1, 100, 200, false, false, 300.0 * 200},
                  {"first", 1, -100, 200, true, false, 300.0 * 200},
-                 {"second", 0, 100, -200, false, true, 100.0 * 50},
-                 {"unknown", 4, 0, 0, true, true, 100.0 * 50}};
+                 {"second", 0, 100, -200, false, true, 300.0 * 50},
+                 {"unknown", 4, 0, 0, true, true, 300.0 * 50}};
     for (const Case& c : cases) {
         const tag_t sketch = c.type == 1 ? rectangle : circle;
         double insert[3] = {-5000, -5000, 0};

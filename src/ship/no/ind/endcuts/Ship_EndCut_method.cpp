@@ -64,6 +64,8 @@ double distance(const double a[3], const double b[3]) {
 
 std::string formatted(double value) { return FormatC("%f", value); }
 
+tag_t workPartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
+
 // Limits and other values a slave takes are edited as the user would: the
 // host's two protections are let go first.
 void editReleased(EXP_expression* e, tag_t part, const std::string& text) {
