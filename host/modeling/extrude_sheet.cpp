@@ -15,6 +15,8 @@
 #include <TopoDS_Wire.hxx>
 #include <gp_Trsf.hxx>
 
+#include <utility>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -22,6 +24,7 @@
 
 #include "../kernel/kernel_internal.h"
 #include "modeling_internal.h"
+#include "vemo/body_topology.h"
 #include "vemo/error.h"
 #include "vemo/datum.h"
 #include "vemo/exp.h"
@@ -191,9 +194,9 @@ gp_Pnt MiddleOf(tag_t curve) {
 
 // The labels of the faces a prism of the wire made: each side face the
 // lateral label of the chain's curve its edge came from (the curve whose
-// middle the edge's middle meets), the faces at the limits theirs.
+// middle the edge's middle meets), a solid's faces at the limits theirs.
 void LabelPrism(const Sweep& sw, BRepPrimAPI_MakePrism& prism, const TopoDS_Wire& wire,
-                const std::vector<tag_t>& chain, int firstCurve, const gp_Trsf& toStart, double scale,
+                const std::vector<tag_t>& chain, int firstCurve, const gp_Trsf& toStart, double scale, bool caps,
                 std::vector<std::pair<TopoDS_Shape, int>>* labels) {
     std::vector<gp_Pnt> middles;
     for (tag_t c : chain) middles.push_back(MiddleOf(c).Transformed(toStart));
@@ -215,8 +218,10 @@ void LabelPrism(const Sweep& sw, BRepPrimAPI_MakePrism& prism, const TopoDS_Wire
         const int label = at < sw.lateralLabels.size() ? sw.lateralLabels[at] : static_cast<int>(at) + 1;
         for (const TopoDS_Shape& face : prism.Generated(e.Current())) labels->emplace_back(face, label);
     }
-    labels->emplace_back(prism.FirstShape(), SWEEP_LABEL_START);
-    labels->emplace_back(prism.LastShape(), SWEEP_LABEL_END);
+    // A sheet's prism ends in the wire's edges: only a solid has caps.
+    if (!caps) return;
+    labels->emplace_back(prism.FirstShape(), EXTRUDE_LABEL_START_CAP);
+    labels->emplace_back(prism.LastShape(), EXTRUDE_LABEL_END_CAP);
 }
 
 void DeleteKernelBodies(const std::vector<tag_t>& bodies) {
@@ -266,12 +271,14 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
                         if (!prism.IsDone()) continue;
                         shape = prism.Shape();
                         if (sw.labelled)
-                            LabelPrism(sw, prism, wire, output[i], firstCurve, toStart, scale, &labels);
+                            LabelPrism(sw, prism, wire, output[i], firstCurve, toStart, scale, true, &labels);
                     }
                 } else {
                     BRepPrimAPI_MakePrism prism(wire, sweep);
                     if (!prism.IsDone()) continue;
                     shape = prism.Shape();
+                    if (sw.labelled)
+                        LabelPrism(sw, prism, wire, output[i], firstCurve, toStart, scale, false, &labels);
                 }
                 made.push_back(Kernel::CreateBody(shape));
                 for (const auto& l : labels)
@@ -321,7 +328,10 @@ int createBody(FEATURE_RECORD* record, int, int* body) {
     EXTRUDE_SHEET_parms* p = Access::parms(record);
     // A cut builds no body of its own: it changes its target when applied.
     if (Access::booleanType(p) == EXTRUDE_BOOLEAN_SUBTRACT) return 0;
-    std::vector<tag_t> bodies = MakeBodies(SweepOf(p), ScaleOf(record));
+    // A body of its own carries the record's face labels.
+    Sweep sw = SweepOf(p);
+    sw.labelled = record;
+    std::vector<tag_t> bodies = MakeBodies(sw, ScaleOf(record));
     *body = static_cast<int>(bodies.front());
     std::vector<tag_t> rest(bodies.begin() + 1, bodies.end());
     Access::setBodies(p, FREC_set_extra_bodies(record, Access::bodies(p), rest));
@@ -524,4 +534,27 @@ std::vector<tag_t> EXTRUDE_SHEET_make_kernel_bodies(const EXTRUDE_SHEET_inputs_s
     sw.leftOut = inputs.leftOut;
     sw.solid = inputs.bodyType == EXTRUDE_BODY_SOLID || inputs.booleanType == EXTRUDE_BOOLEAN_SUBTRACT;
     return Vemo::MakeBodies(sw, PART_ask_kernel_scale(CONTEXT_ask_work_part()));
+}
+
+std::vector<EXTRUDE_lateral_label_s> EXTRUDE_SHEET_ask_lateral_labels(const FEATURE_RECORD* record) {
+    Vemo::EXTRUDE_SHEET_parms* p = ExtrudeSheetAccess::parms(record);
+    std::vector<EXTRUDE_lateral_label_s> out;
+    const tag_t section = EXTRUDE_ask_section(p);
+    if (!section) return out;
+    int label = 1;
+    for (const std::vector<tag_t>& chain : SC_section_ask_output(section))
+        for (tag_t curve : chain) out.push_back({curve, label++});
+    return out;
+}
+
+std::vector<tag_t> EXTRUDE_SHEET_ask_faces_of_label(const FEATURE_RECORD* record, int label) {
+    std::vector<tag_t> out;
+    for (tag_t body : EXTRUDE_SHEET_ask_bodies(record)) {
+        tag_t kernel = SOLID_ask_kernel_body(body);
+        logical live = false;
+        if (!kernel || QG_ENTITY_is(kernel, &live) != 0 || !live) continue;
+        for (tag_t face : FREF_ask_faces_of_record_label(kernel, record, label))
+            if (tag_t host = TOPOL_ask_object_of_kernel(face)) out.push_back(host);
+    }
+    return out;
 }

@@ -21,6 +21,8 @@
 #include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
+#include "vemo/body_topology.h"
+#include "vemo/extrude_sheet.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/modeling.h"
@@ -128,6 +130,30 @@ protected:
         for (TEXT_p_t t : values) TEXT_free(t);
         TEXT_free(parent);
         TEXT_free(name);
+    }
+    // A 100 x 10 plate-section profile along y = 100 from x = 100 to 600.
+    Profile* PlateProfile(FEATURE_RECORD** record) {
+        Profile* p = NewProfile({Line(100, 100, 600, 100)}, record);
+        p->SetSectionType(0);
+        p->SetPlateHeight(Length("100"));
+        p->SetPlateWidth(Length("10"));
+        p->SetAngleOfRotation(Angle("0"));
+        return p;
+    }
+    // A solid extrude along x from 0 to 500 of a 100 x 10 plate section
+    // standing at the frame.
+    static FEATURE_RECORD* PlateExtrude(tag_t csys) {
+        const double along[3] = {1, 0, 0};
+        EXTRUDE_SHEET_inputs_s in;
+        in.section = SC_create_section();
+        SHIP_LIBRARY_get_plate_section(in.section, 100, 10, csys, 0);
+        in.directionObject = DIRR_create(along);
+        in.startText = "0";
+        in.endText = "500";
+        in.distanceTolerance = 0.01;
+        in.angleTolerance = 0.5;
+        in.bodyType = EXTRUDE_BODY_SOLID;
+        return EXTRUDE_SHEET_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
     }
     static bool Frame(tag_t csys, double o[3], double m[9]) {
         if (DATUM_CSYS_is_feature(csys)) return DATUM_CSYS_ask_placement(csys, o, m);
@@ -369,11 +395,7 @@ TEST_F(ProfileFeature, ADeletedUserFrameLeavesTheParentsWithoutAHole) {
 
 TEST_F(ProfileFeature, ASweptProfileTakesOneSectionAtEveryFrameAndDropsTheRest) {
     FEATURE_RECORD* r = nullptr;
-    Profile* p = NewProfile({Line(100, 100, 600, 100)}, &r);
-    p->SetSectionType(0);
-    p->SetPlateHeight(Length("100"));
-    p->SetPlateWidth(Length("10"));
-    p->SetAngleOfRotation(Angle("0"));
+    Profile* p = PlateProfile(&r);
     // A sweep of three sections standing on the guide at x = 100, 300 and 600.
     SWEPT_data_s data;
     const double x[3] = {0, -1, 0}, y[3] = {0, 0, 1};
@@ -400,6 +422,58 @@ TEST_F(ProfileFeature, ASweptProfileTakesOneSectionAtEveryFrameAndDropsTheRest) 
     ASSERT_EQ(Profile_create_body(r, 2, nullptr), 0);
     ASSERT_EQ(UPDATE_do_update(), 0);
     EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(swept)), 60 * 10 * 500, 1);
+}
+
+// The molding-line face is the side of the body that the extrude or the
+// sweep made from the section's molding line: for a plate section standing
+// on the guide with its frame's x across it, the side at the frame's origin.
+TEST_F(ProfileFeature, TheMoldLineFaceIsTheSideMadeFromTheMoldingLine) {
+    CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    const double x[3] = {0, -1, 0}, y[3] = {0, 0, 1}, o[3] = {100, 100, 12};
+    // The section stands across the guide: y 90..100, z 12..112.
+    auto plateSection = [&](tag_t csys) {
+        tag_t section = SC_create_section();
+        SHIP_LIBRARY_get_plate_section(section, 100, 10, csys, 0);
+        return section;
+    };
+
+    FEATURE_RECORD* r = nullptr;
+    Profile* extruded = PlateProfile(&r);
+    // No body slave yet: no face.
+    bool flipped = true;
+    EXPECT_EQ(PlateFx::CodeOf([&] { extruded->GetMoldLineFace(&flipped); }), 674604);
+    EXPECT_FALSE(flipped);
+    const tag_t csys = CSYS_create(o, x, y);
+    extruded->SetCoordSystem(csys);
+    FEATURE_RECORD* extrude = PlateExtrude(csys);
+    extruded->SetSlaveExtrude(OM_ask_object_tag(extrude));
+    extruded->SetUseExtrude(true);
+    EXPECT_EQ(extruded->GetMoldLineFace(&flipped), PlateFx::FaceFacing(FREC_ask_body(extrude), 0, 1, 0));
+    EXPECT_FALSE(flipped);
+    // The caps carry their own labels, the sides theirs.
+    EXPECT_EQ(EXTRUDE_SHEET_ask_faces_of_label(extrude, EXTRUDE_LABEL_START_CAP),
+              std::vector<tag_t>{PlateFx::FaceFacing(FREC_ask_body(extrude), -1, 0, 0)});
+    EXPECT_EQ(EXTRUDE_SHEET_ask_faces_of_label(extrude, EXTRUDE_LABEL_END_CAP),
+              std::vector<tag_t>{PlateFx::FaceFacing(FREC_ask_body(extrude), 1, 0, 0)});
+    EXPECT_EQ(EXTRUDE_SHEET_ask_lateral_labels(extrude).size(), 4u);
+    for (const EXTRUDE_lateral_label_s& l : EXTRUDE_SHEET_ask_lateral_labels(extrude))
+        EXPECT_EQ(EXTRUDE_SHEET_ask_faces_of_label(extrude, l.label).size(), 1u) << l.label;
+
+    Profile* swept = PlateProfile(&r);
+    SWEPT_data_s data;
+    for (double px : {100.0, 600.0}) {
+        const double at[3] = {px, 100, 12};
+        data.sections.push_back(plateSection(CSYS_create(at, x, y)));
+    }
+    data.guide = OM_ask_object_tag(SectionOf({Line(100, 100, 600, 100)}));
+    data.distanceTolerance = 0.01;
+    data.angleTolerance = 0.5;
+    FEATURE_RECORD* sweep = SWEPT_create(cm, data);
+    swept->SetSlaveExtrude(OM_ask_object_tag(sweep));
+    swept->SetUseExtrude(false);
+    ASSERT_EQ(Profile_create_body(r, 2, nullptr), 0);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(swept->GetMoldLineFace(&flipped), PlateFx::FaceFacing(FREC_ask_body(sweep), 0, 1, 0));
 }
 
 class LastSlaveAttributes : public ProfileFeature {
@@ -495,6 +569,54 @@ TEST_F(LastSlaveAttributes, EndFacesOfTapersAndEndCutsTellTheirEnd) {
     EXPECT_EQ(PlateFx::HostString(start, "VUZ_PARAMETER"),
               "PERPENDICULAR, TAPER_ANGLE = 30.00, TAPER_OFFSET = 15.00");
     EXPECT_EQ(PlateFx::HostString(end, "VUZ_TYPE"), "ENDCUT");  // an end cut's own faces
+}
+
+// An extruded plate profile's last slave: the sides take their curves'
+// roles on the face and its kernel face, the caps of ends without an end cut
+// the square-end texts, and the profile's frames go to the hidden layer.
+TEST_F(LastSlaveAttributes, RolesOnTheSidesTextsOnTheCapsAndFramesOutOfSight) {
+    CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    FEATURE_RECORD* r = nullptr;
+    Profile* p = PlateProfile(&r);
+    const double x[3] = {0, -1, 0}, y[3] = {0, 0, 1}, o[3] = {100, 100, 12};
+    const tag_t csys = CSYS_create(o, x, y);
+    p->SetCoordSystem(csys);
+    p->SetEndCutFrames(100);
+    ASSERT_NE(p->GetStartECCoordSystem(), NULL_TAG);
+    FEATURE_RECORD* extrude = PlateExtrude(csys);
+    p->SetSlaveExtrude(OM_ask_object_tag(extrude));
+    p->SetUseExtrude(true);
+
+    FEATURE_RECORD* slave = nullptr;
+    ASSERT_EQ(0, CM_create_frec(cm, Ship::LastSlaveClassId, &slave));
+    auto* s = static_cast<LastSlave*>(slave->GetParms());
+    s->SetFeatureTagsCount(8);
+    s->SetFeatureTags(0, OM_ask_object_tag(extrude));
+    s->SetFeatureTags(7, OM_ask_object_tag(r));
+    s->SetCoordSystem(csys);
+    s->SetSectionType(0);
+    s->SetPlateHeight(Length("100"));
+    s->SetPlateWidth(Length("10"));
+    s->SetUseExtrude(true);
+    ASSERT_EQ(FMI_invoke_apply_feature(slave, 0, 0, 0, nullptr), 0);
+
+    const tag_t body = FREC_ask_body(extrude);
+    struct Side {
+        double n[3];
+        const char* role;
+    } sides[] = {{{0, 1, 0}, "MOLDINGLINE"}, {{0, 0, -1}, "BASELINE"}, {{0, -1, 0}, "<none>"}};
+    for (const Side& side : sides) {
+        SCOPED_TRACE(side.role);
+        const tag_t face = PlateFx::FaceFacing(body, side.n[0], side.n[1], side.n[2]);
+        EXPECT_EQ(PlateFx::HostString(face, "MK_TYPE"), side.role);
+        char* kernelRole = SHIP_UTILS_get_qg_attr_value(TOPOL_ask_kernel_entity(face), "RAREVIRE/MK_TYPE", 0);
+        EXPECT_EQ(kernelRole ? std::string(kernelRole) : std::string("<none>"), side.role);
+        SM_free(kernelRole);
+    }
+    for (double nx : {-1.0, 1.0})
+        EXPECT_EQ(PlateFx::HostString(PlateFx::FaceFacing(body, nx, 0, 0), "VUZ_SIZE"), "SQUARE") << nx;
+    for (tag_t frame : {p->GetStartECCoordSystem(), p->GetEndECCoordSystem(), p->GetCoordSystem()})
+        EXPECT_EQ(PART_ask_layer(frame), 257) << frame;
 }
 
 }  // namespace

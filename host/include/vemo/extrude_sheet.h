@@ -41,6 +41,16 @@ enum {
     EXTRUDE_ERR_NO_TARGET = 641205,   // a cutting extrusion without a live target body
     EXTRUDE_ERR_CUT_FAILED = 641206   // the cut missed its target or the kernel could not make it
 };
+// Labels of the faces of an extrusion that builds its own body (no cut):
+// each side face carries the lateral label of the section curve it was
+// swept from (EXTRUDE_SHEET_ask_lateral_labels), a solid's cap at the start
+// distance and its cap at the end distance the two cap labels.
+enum { EXTRUDE_LABEL_START_CAP = 9999999, EXTRUDE_LABEL_END_CAP = 10000000 };
+struct EXTRUDE_lateral_label_s {
+    tag_t curve = NULL_TAG;  // an output curve of the section
+    int label = 0;           // the label of the side faces swept from it
+};
+
 // What an extrusion makes, and what it does with it.
 enum { EXTRUDE_BODY_SHEET = 0, EXTRUDE_BODY_SOLID = 1 };
 enum { EXTRUDE_BOOLEAN_NONE = 0, EXTRUDE_BOOLEAN_SUBTRACT = 2 };
@@ -107,3 +117,10 @@ void EXTRUDE_SHEET_set_target(FEATURE_RECORD* record, tag_t target);
 // any record: the previews of builders. Raises as a build does. The caller
 // owns (and deletes) the bodies.
 std::vector<tag_t> EXTRUDE_SHEET_make_kernel_bodies(const EXTRUDE_SHEET_inputs_s& inputs);
+// The output curves of the record's section, chain after chain, with the
+// lateral label of the side faces swept from each (1, 2, ... in that order,
+// chains left out keeping their numbers).
+std::vector<EXTRUDE_lateral_label_s> EXTRUDE_SHEET_ask_lateral_labels(const FEATURE_RECORD* record);
+// The host faces of the record's bodies carrying the label, in the bodies'
+// order (empty when none does).
+std::vector<tag_t> EXTRUDE_SHEET_ask_faces_of_label(const FEATURE_RECORD* record, int label);

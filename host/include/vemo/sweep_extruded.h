@@ -45,7 +45,7 @@ extern int SWEEP_extruded_parmsClassId;
 }  // namespace Vemo
 
 // The labels of the faces at the limits.
-enum { SWEEP_LABEL_START = 9999999, SWEEP_LABEL_END = 10000000 };
+enum { SWEEP_LABEL_START = EXTRUDE_LABEL_START_CAP, SWEEP_LABEL_END = EXTRUDE_LABEL_END_CAP };
 // Host code (block 641000..641999 of host/modeling).
 enum { SWEEP_ERR_NOT_EXTRUDED = 641207 };  // a record that is no older extruded feature
 

@@ -1,16 +1,25 @@
 // The last slave of a profile: the attributes of the profile's body.
 #include "ship/no/ind/Ship_LastSlave_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_body_classification.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/rules/ship_library.h"
 #include "ship/no/ind/rules/ship_library_sketch.h"
+#include "vemo/body_topology.h"
 #include "vemo/cformat.h"
+#include "vemo/csys.h"
+#include "vemo/error.h"
+#include "vemo/extrude_sheet.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_display.h"
+#include "vemo/kernel.h"
 #include "vemo/object.h"
 #include "vemo/profile.h"
 #include "vemo/sm.h"
+#include "vemo/swept.h"
 
 namespace Vemo {
 namespace Ship {
@@ -65,7 +74,82 @@ void StampTopFaces(tag_t feature, const EndTexts& t) {
     for (tag_t face : FREC_ask_top_faces(r)) StampFace(face, t);
 }
 
+void StampFaces(const std::vector<tag_t>& faces, const EndTexts& t) {
+    for (tag_t face : faces) StampFace(face, t);
+}
+
+// A side face takes the role of the section curve it was made from, on the
+// face and on its kernel face.
+void MarkRole(tag_t face, tag_t kernelFace, const char* role) {
+    if (face) SHIP_UTILS_Set_Attr_Value_No_Update(face, "MK_TYPE", role);
+    logical live = false;
+    if (kernelFace && QG_ENTITY_is(kernelFace, &live) == 0 && live) {
+        char* held = SHIP_UTILS_get_qg_attr_value(kernelFace, "RAREVIRE/MK_TYPE", 0);
+        const bool same = held && std::string(held) == role;
+        SM_free(held);
+        if (!same) SHIP_UTILS_set_qg_type_attr(kernelFace, "RAREVIRE/MK_TYPE", 0, role);
+    }
+}
+
+// Layer 257 cannot be made visible: a profile's frames are kept out of sight.
+constexpr int kFrameLayer = 257;
+
 }  // namespace
+
+Profile* LastSlave::AskProfile() const {
+    if (GetFeatureTagsCount() <= 7 || !GetFeatureTags(7)) return nullptr;
+    FEATURE_RECORD* r = FREC_ask_frec_of_object(GetFeatureTags(7));
+    FEATURE_PARMS* p = r ? r->GetParms() : nullptr;
+    return p && OM::IsSubClass(p->GetClassId(), ProfileClassId) ? static_cast<Profile*>(p) : nullptr;
+}
+
+void LastSlave::SectionRoles(tag_t section, bool keyByTag, SHIP_LIBRARY_curve_role_map_t& map) const {
+    if (GetSectionType() == 0) {
+        SHIP_LIBRARY_get_plate_section_curve_to_attr_map(section, ValueOf(GetPlateHeight()), ValueOf(GetPlateWidth()),
+                                                         GetCoordSystem(),
+                                                         GetType() == 1 ? GetBeltAlignment() + 1 : GetType(), map,
+                                                         keyByTag);
+        return;
+    }
+    const std::string name = FormatC("%s_%s", GetProfileType(), GetProfileSize());
+    Profile* p = AskProfile();
+    if (p && p->GetOrientType() == 1 && p->GetCsysElementsCount() == 1) {
+        // One user frame: the section stands at the frame turned onto the guide.
+        Math::Point3 o;
+        Math::Vector3 x, y;
+        p->ReOrientCsys(GetCoordSystem(), 0, false, &o, &x, &y);
+        const double origin[3] = {o.x, o.y, o.z}, xd[3] = {x.x, x.y, x.z}, yd[3] = {y.x, y.y, y.z};
+        const tag_t frame = CSYS_create(origin, xd, yd);
+        try {
+            SHIP_LIBRARY_get_profile_section_curve_to_attr_map(section, "ProfileLib", name.c_str(), frame, map,
+                                                               keyByTag);
+        } catch (...) {
+            OM::OM_delete_object(OM::TAG_ask_pointer_of_tag(frame));
+            throw;
+        }
+        OM::OM_delete_object(OM::TAG_ask_pointer_of_tag(frame));
+        return;
+    }
+    SHIP_LIBRARY_get_profile_section_curve_to_attr_map(section, GetType() == 1 ? "BeltLib" : "ProfileLib",
+                                                       name.c_str(), GetCoordSystem(), map, keyByTag);
+}
+
+void LastSlave::MoveFramesToHiddenLayer() const {
+    Profile* p = AskProfile();
+    if (!p) return;
+    std::vector<tag_t> frames = {p->GetStartECCoordSystem(), p->GetEndECCoordSystem()};
+    if (p->GetOrientType() == 0) frames.push_back(p->GetCoordSystem());
+    std::vector<tag_t> entities;
+    for (tag_t frame : frames) {
+        if (!frame || !OM::TAG_ask_pointer_of_tag(frame)) continue;
+        entities.push_back(frame);
+        if (FEATURE_RECORD* r = FREC_ask_frec_of_object(frame))
+            for (tag_t e : MOD_UI_ask_disp_entity_of_frec(r)) entities.push_back(e);
+    }
+    if (entities.empty()) return;
+    if (int code = ES_layer_move_entity(static_cast<int>(entities.size()), entities.data(), kFrameLayer))
+        ERROR_raise(__FILE__, __LINE__, code, nullptr);
+}
 
 char* LastSlave::ask_name_prefix() const {
     char* name = nullptr;
@@ -112,12 +196,40 @@ void LastSlave::SetSlaveAttrs() {
             StampTopFaces(GetFeatureTags(divide), t);
         }
     };
-    stampEnd(1, 2, 3, GetSlaveStartECSketch(),
-             TextsOfEnd(GetFeatureTags(1) != NULL_TAG, GetSlaveStartECSketch(), GetFeatureTags(3) != NULL_TAG,
-                        GetStartTaperAngle(), GetStartTaperOffset()));
-    stampEnd(4, 5, 6, GetSlaveEndECSketch(),
-             TextsOfEnd(GetFeatureTags(4) != NULL_TAG, GetSlaveEndECSketch(), GetFeatureTags(6) != NULL_TAG,
-                        GetEndTaperAngle(), GetEndTaperOffset()));
+    const EndTexts start = TextsOfEnd(GetFeatureTags(1) != NULL_TAG, GetSlaveStartECSketch(),
+                                      GetFeatureTags(3) != NULL_TAG, GetStartTaperAngle(), GetStartTaperOffset());
+    const EndTexts end = TextsOfEnd(GetFeatureTags(4) != NULL_TAG, GetSlaveEndECSketch(),
+                                    GetFeatureTags(6) != NULL_TAG, GetEndTaperAngle(), GetEndTaperOffset());
+    stampEnd(1, 2, 3, GetSlaveStartECSketch(), start);
+    stampEnd(4, 5, 6, GetSlaveEndECSketch(), end);
+    // The side faces take their curves' roles; an end without an end cut
+    // stamps the body's own cap there.
+    if (GetUseExtrude() && EXTRUDE_is_sheet_extrusion(body)) {
+        SHIP_LIBRARY_curve_role_map_t map;
+        SectionRoles(EXTRUDE_ask_section(EXTRUDE_ask_parms(body)), true, map);
+        for (const EXTRUDE_lateral_label_s& l : EXTRUDE_SHEET_ask_lateral_labels(body)) {
+            auto role = map.find(static_cast<unsigned int>(l.curve));
+            if (role == map.end() || OBJ_ask_type(l.curve) != OBJ_TYPE_LINE) continue;
+            for (tag_t face : EXTRUDE_SHEET_ask_faces_of_label(body, l.label))
+                MarkRole(face, TOPOL_ask_kernel_entity(face), role->second.utf8_str());
+        }
+        if (!GetFeatureTags(1)) StampFaces(EXTRUDE_SHEET_ask_faces_of_label(body, EXTRUDE_LABEL_START_CAP), start);
+        if (!GetFeatureTags(4)) StampFaces(EXTRUDE_SHEET_ask_faces_of_label(body, EXTRUDE_LABEL_END_CAP), end);
+    } else if (!GetUseExtrude() && SWEPT_is_swept(body)) {
+        const std::vector<SWEPT_face_node_s> nodes = SWEPT_ask_face_nodes(body);
+        const std::vector<tag_t> sections = SWEPT_ask(body).sections;
+        SHIP_LIBRARY_curve_role_map_t map;
+        if (!nodes.empty() && !sections.empty()) SectionRoles(sections.front(), false, map);
+        for (const SWEPT_face_node_s& n : nodes) {
+            if (n.label == SWEPT_LABEL_START || n.label == SWEPT_LABEL_END) {
+                if (n.face) StampFace(n.face, n.label == SWEPT_LABEL_START ? start : end);
+                continue;
+            }
+            auto role = map.find(static_cast<unsigned int>(n.label % SWEPT_LABEL_PATH_STEP));
+            if (role != map.end()) MarkRole(n.face, n.kernelFace, role->second.utf8_str());
+        }
+    }
+    MoveFramesToHiddenLayer();
 }
 
 }  // namespace Ship

@@ -18,6 +18,7 @@
 #include "vemo/csys.h"
 #include "vemo/curve_eval.h"
 #include "vemo/datum_csys.h"
+#include "vemo/extrude_sheet.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
@@ -28,6 +29,7 @@
 #include "vemo/rule.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
+#include "vemo/swept.h"
 #include "vemo/update.h"
 
 namespace Vemo {
@@ -618,10 +620,76 @@ void Profile::SetEndCutFrames(double h) {
     }
 }
 
+namespace {
+
+bool IsMoldingLine(const UString& role) {
+    std::string upper = role.utf8_str();
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper == "MOLDINGLINE";
+}
+
+// The key of the section's molding-line curve in the map, -1 without one.
+long MoldingKey(const SHIP_LIBRARY_curve_role_map_t& map) {
+    for (const auto& entry : map)
+        if (IsMoldingLine(entry.second)) return static_cast<long>(entry.first);
+    return -1;
+}
+
+// The roles of the section's output curves placed at csys (keyed by curve
+// tag or by place from 1); true when the library record is flipped (a plate
+// section never is).
+bool SectionRoles(const Profile* p, tag_t section, tag_t csys, bool keyByTag, SHIP_LIBRARY_curve_role_map_t& map) {
+    if (p->GetSectionType() == 0) {
+        SHIP_LIBRARY_get_plate_section_curve_to_attr_map(section, ValueOf(p->GetPlateHeight()),
+                                                         ValueOf(p->GetPlateWidth()), csys, p->PlateSectionKind(), map,
+                                                         keyByTag);
+        return false;
+    }
+    if (p->GetCreateFromLibString())
+        return SHIP_LIBRARY_get_profile_section_curve_to_attr_map(section, "ProfileLib", p->GetFullLibString(), csys,
+                                                                  map, keyByTag);
+    const std::string name = p->SectionName();
+    return SHIP_LIBRARY_get_profile_section_curve_to_attr_map(section, p->LibraryName(), name.c_str(), csys, map,
+                                                              keyByTag);
+}
+
+}  // namespace
+
 tag_t Profile::GetMoldLineFace(bool* flipped) {
+    bool flip = false;
     if (flipped) *flipped = false;
-    ERROR_raise(__FILE__, __LINE__, SHIP_PROFILE_ERR_NO_FACE,
-                "The profile's body has no face swept from the molding line.");
+    FEATURE_RECORD* slave = GetSlaveExtrude() ? FREC_ask_frec_of_object(GetSlaveExtrude()) : nullptr;
+    tag_t face = NULL_TAG;
+    if (slave && GetUseExtrude() && EXTRUDE_is_sheet_extrusion(slave)) {
+        SHIP_LIBRARY_curve_role_map_t map;
+        flip = SectionRoles(this, EXTRUDE_ask_section(EXTRUDE_ask_parms(slave)), GetCoordSystem(), true, map);
+        const long key = MoldingKey(map);
+        for (const EXTRUDE_lateral_label_s& l : EXTRUDE_SHEET_ask_lateral_labels(slave)) {
+            if (static_cast<long>(l.curve) != key) continue;
+            std::vector<tag_t> faces = EXTRUDE_SHEET_ask_faces_of_label(slave, l.label);
+            if (!faces.empty()) face = faces.front();
+            break;
+        }
+    } else if (slave && !GetUseExtrude() && SWEPT_is_swept(slave)) {
+        const std::vector<SWEPT_face_node_s> nodes = SWEPT_ask_face_nodes(slave);
+        if (nodes.empty())
+            ERROR_raise(__FILE__, __LINE__, SHIP_PROFILE_ERR_NO_FACE, "The profile's sweep has no labelled faces.");
+        const std::vector<tag_t> sections = SWEPT_ask(slave).sections;
+        for (std::size_t i = 0; i < sections.size() && !face; ++i) {
+            SHIP_LIBRARY_curve_role_map_t map;
+            flip = SectionRoles(this, sections[i], GetCsysElements(static_cast<int>(i)), false, map);
+            const long key = MoldingKey(map);
+            for (const SWEPT_face_node_s& n : nodes)
+                if (n.label > SWEPT_LABEL_END && n.label % SWEPT_LABEL_PATH_STEP == key) {
+                    face = n.face;
+                    break;
+                }
+        }
+    }
+    if (!face) ERROR_raise(__FILE__, __LINE__, SHIP_PROFILE_ERR_NO_FACE, nullptr);
+    if (flipped) *flipped = flip;
+    return face;
 }
 
 void Profile::SortDatumCsysSlaves() {
