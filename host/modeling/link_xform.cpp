@@ -6,6 +6,7 @@
 #include "modeling_internal.h"
 #include "vemo/error.h"
 #include "vemo/link.h"
+#include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -74,3 +75,35 @@ bool FERREL_ask_link_xform_matrix(tag_t xform, double matrix[16]) {
 }
 
 bool FERREL_is_link_xform(tag_t tag) { return xformOf(tag) != nullptr; }
+
+namespace {
+
+// Where an occurrence (a part occurrence, or the part occurrence of an
+// object occurrence) lies in the root part; the identity for none.
+void placementOf(tag_t occurrence, double placement[16]) {
+    for (int i = 0; i < 16; ++i) placement[i] = i % 5 == 0 ? 1.0 : 0.0;
+    if (occurrence) OCC_ask_placement(occurrence, placement);
+}
+
+}  // namespace
+
+int FERREL_create_link_xform_between(tag_t sourceOcc, tag_t targetOcc, PART_part* target, tag_t* xform) {
+    if (xform) *xform = NULL_TAG;
+    if (!target || !xform || (targetOcc && !OCC_is_occurrence(targetOcc))) return FERREL_ERR_NO_TARGET;
+    if (sourceOcc && !OCC_is_occurrence(sourceOcc)) return FERREL_ERR_BAD_SOURCE;
+    // A point of the source part lies at S p in the root part, and a point
+    // q of the root part at T^-1 q in the target part.
+    double source[16], placed[16], inverse[16], m[16];
+    placementOf(sourceOcc, source);
+    placementOf(targetOcc, placed);
+    ASSY_invert_placement(placed, inverse);
+    ASSY_multiply_placements(inverse, source, m);
+    // Placements move by part units, link transforms by kernel metres.
+    const double scale = PART_ask_kernel_scale(target);
+    for (int row = 0; row < 3; ++row) m[4 * row + 3] *= scale;
+    OM::PartitionScope scope(PART_ask_partition(target));
+    auto* x = static_cast<LinkXform*>(OM_create_object(LinkXformClassId));
+    OM::OM_set_reals(x, LinkXform::m_matrixAttId, 16, m);
+    *xform = OM_ask_object_tag(x);
+    return 0;
+}

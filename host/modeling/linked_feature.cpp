@@ -185,11 +185,40 @@ tag_t resolveSource(const LinkParms* p) {
     return p->m_kind == FERREL_LINK_PLANE ? sourcePlane(p) : sourceWithin(p, sourceBody(p));
 }
 
+bool isIdentity(const double m[16]) {
+    for (int i = 0; i < 16; ++i)
+        if (m[i] != (i % 5 == 0 ? 1.0 : 0.0)) return false;
+    return true;
+}
+
+// Where the link's plane belongs: the source plane's origin and axes moved
+// by the link's transform (its translation from kernel metres into the
+// link part's units). False for a source that is no datum plane.
+bool placedPlane(const LinkParms* p, tag_t source, double origin[3], double matrix[9]) {
+    double o[3], axes[9], unused[3];
+    if (!DPLANE_ask(source, o, unused) || !DPLANE_ask_matrix(source, axes)) return false;
+    double m[16];
+    if (!FERREL_ask_link_xform_matrix(p->m_xform, m) || isIdentity(m)) {
+        std::copy(o, o + 3, origin);
+        std::copy(axes, axes + 9, matrix);
+        return true;
+    }
+    FEATURE_RECORD* record = p->AskOwningRecord();
+    const double scale = PART_ask_kernel_scale(record ? CM_ask_part(record->GetPart()) : nullptr);
+    for (int r = 0; r < 3; ++r) {
+        origin[r] = m[4 * r] * o[0] + m[4 * r + 1] * o[1] + m[4 * r + 2] * o[2] + m[4 * r + 3] / scale;
+        for (int axis = 0; axis < 3; ++axis)
+            matrix[3 * axis + r] =
+                m[4 * r] * axes[3 * axis] + m[4 * r + 1] * axes[3 * axis + 1] + m[4 * r + 2] * axes[3 * axis + 2];
+    }
+    return true;
+}
+
 // Whether the link's plane is where its source is, named and marked as it is.
 bool planeFollows(const LinkParms* p, tag_t source) {
     double a[9], b[9], oa[3], ob[3], unused[3];
-    if (!p->m_plane || !DPLANE_ask_matrix(p->m_plane, a) || !DPLANE_ask_matrix(source, b) ||
-        !DPLANE_ask(p->m_plane, oa, unused) || !DPLANE_ask(source, ob, unused))
+    if (!p->m_plane || !DPLANE_ask_matrix(p->m_plane, a) || !placedPlane(p, source, ob, b) ||
+        !DPLANE_ask(p->m_plane, oa, unused))
         return false;
     for (int i = 0; i < 9; ++i)
         if (a[i] != b[i]) return false;
@@ -202,9 +231,8 @@ bool planeFollows(const LinkParms* p, tag_t source) {
 // attributes; the first build makes the plane and its datum feature, a slave
 // of the link, in the link's part.
 void followPlane(LinkParms* p, FEATURE_RECORD* record, tag_t source) {
-    double origin[3], normal[3], matrix[9];
-    DPLANE_ask(source, origin, normal);
-    DPLANE_ask_matrix(source, matrix);
+    double origin[3], matrix[9];
+    placedPlane(p, source, origin, matrix);
     if (!p->m_plane) {
         PART_part* part = CM_ask_part(record->GetPart());
         PART_part* work = CONTEXT_ask_work_part();
@@ -291,12 +319,6 @@ void fillHoles(tag_t sheet) {
     }
     SM_free(faces);
     if (!holes.empty()) QG_LOOP_delete_from_sheet_body(static_cast<int>(holes.size()), holes.data());
-}
-
-bool isIdentity(const double m[16]) {
-    for (int i = 0; i < 16; ++i)
-        if (m[i] != (i % 5 == 0 ? 1.0 : 0.0)) return false;
-    return true;
 }
 
 void moveCopy(tag_t copy, tag_t xform) {
@@ -572,12 +594,19 @@ int FERREL_create_linked_body(PART_part* target, tag_t body, tag_t xform, FEATUR
 }
 
 int FERREL_create_linked_datum_plane(PART_part* target, tag_t plane, FEATURE_RECORD** record) {
+    return FERREL_create_linked_datum(target, plane, NULL_TAG, record);
+}
+
+int FERREL_create_linked_datum(PART_part* target, tag_t plane, tag_t xform, FEATURE_RECORD** record) {
     if (record) *record = nullptr;
     if (!target) return FERREL_ERR_NO_TARGET;
+    if (xform && (!FERREL_is_link_xform(xform) || PART_ask_part_of_object(xform) != target))
+        return FERREL_ERR_NO_TARGET;
+    plane = Modeling::PrototypeOf(plane);
     FEATURE_RECORD* named = nullptr;
     int index = -1;
     if (!nameOfPlane(plane, &named, &index)) return FERREL_ERR_BAD_SOURCE;
-    return makeLink(target, FERREL_LINK_PLANE, plane, named, index, NULL_TAG, NULL_TAG, false, record);
+    return makeLink(target, FERREL_LINK_PLANE, plane, named, index, NULL_TAG, xform, false, record);
 }
 
 tag_t FERREL_ask_linked_datum_plane(const FEATURE_RECORD* record) {

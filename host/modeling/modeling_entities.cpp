@@ -214,7 +214,6 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_KERNEL_QUERY, "The kernel gave no answer, no attribute or no body."},
     {SKETCH_ERR_POINT_MEMBER, "The sketch member is a point."},
     {MODL_ERR_IMPRINT_LOOP, "The loop's curves could not be imprinted on the body."},
-    {MODL_ERR_PLACEMENT_UNITE, "The placement sheet could not be united with its extensions."},
     {MODL_ERR_SECTION_SKETCH, "The section sketch, its curves or the parameters of their ends are missing."},
     {MODL_ERR_END_CAPS, "The end caps of the swept body could not be made or sewn on."},
     {MODL_ERR_ANCHOR_POINT, "The anchor point was not found on the body."},
@@ -223,6 +222,8 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_EDGE_NOT_FOUND, "The edge could not be found."},
     {MODL_ERR_NOT_A_PLANE, "The object is neither a planar face nor a datum plane."},
     {MODL_ERR_OFFSET_FACE_GEOMETRY, "The face to be offset does not have lithon geometry."},
+    // 670033 is also MODL_ERR_PLACEMENT_UNITE: the placement sheet's unite is
+    // a boolean that could not be made, so one text serves both.
     {BODYF_ERR_BOOLEAN_NOT_MADE, "The boolean feature could not be created."},
     {BODYF_ERR_BLOCK_NOT_MADE, "The block feature could not be created."},
     {MODL_ERR_BRACKET_TRIM, "Cannont create bracket with the selected optional trim"},

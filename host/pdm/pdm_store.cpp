@@ -440,6 +440,7 @@ const ERROR_table_entry_s kPdmErrors[] = {
     {PDM_ERR_NOTHING_EXPORTED, "The part has no dataset of the type"},
     {PDM_ERR_NO_FOLDER, "No folder of that name in product-data management"},
     {PDM_ERR_NO_USER, "The user of the session cannot be told"},
+    {PDM_ERR_ITEM_IN_USE, "The item is in use and cannot be deleted"},
     {0, nullptr},
 };
 struct Registrar {
@@ -636,5 +637,65 @@ int ZANMGR_decode_part_file_spec(const char* managed, char** fileSpec) {
     if (int code = splitManaged(managed, &parts)) return code;
     if (parts.size() != 2) return PDM_ERR_NOT_MANAGED_NAME;
     *fileSpec = SM_string_copy((itemDir(parts[0]) / parts[1] / (parts[0] + ".prt")).c_str());
+    return 0;
+}
+
+// ---- Deleting an unused item ----------------------------------------------------
+
+namespace {
+
+// Whether a folder of the store (at any depth) lists the item.
+bool listedInAFolder(const std::string& item) {
+    const fs::path folders = fs::path(storeDir()) / "folders";
+    std::error_code ec;
+    if (!fs::is_directory(folders, ec)) return false;
+    for (fs::recursive_directory_iterator it(folders, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() != ".contents") continue;
+        std::vector<std::string> lines;
+        readLines(it->path(), &lines);
+        for (const std::string& line : lines)
+            if (line == "item\t" + item) return true;
+    }
+    return false;
+}
+
+// Whether anything but empty folders lies below the folder.
+bool holdsAFile(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_directory(ec)) return true;
+    return ec.value() != 0;
+}
+
+}  // namespace
+
+int ZANMGR_delete_item(const char* item) {
+    PDM_REQUIRE_ACTIVE();
+    if (int code = ZANMGR_ask_part_tag(item, nullptr)) return code;
+    const fs::path dir = itemDir(item);
+    std::vector<std::string> revisions;
+    if (!readLines(dir / "revisions", &revisions)) return PDM_ERR_IO;
+    if (revisions.size() > 1 || listedInAFolder(item)) return PDM_ERR_ITEM_IN_USE;
+    // Only the item's own records may lie in its folder besides its
+    // revision's (empty) folder.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string leaf = entry.path().filename().string();
+        if (leaf == "type" || leaf == "revisions") continue;
+        if (!revisions.empty() && leaf == revisions.front() && entry.is_directory(ec) && !holdsAFile(entry.path()))
+            continue;
+        return PDM_ERR_ITEM_IN_USE;
+    }
+    if (ec) return PDM_ERR_IO;
+    // Out of sight first, so that no reader finds half an item.
+    std::string gone = (dir.parent_path() / ".deleting.XXXXXX").string();
+    if (!::mkdtemp(gone.data())) return PDM_ERR_IO;
+    const fs::path moved = fs::path(gone) / "item";
+    if (std::rename(dir.c_str(), moved.c_str()) != 0) {
+        fs::remove(gone, ec);
+        return PDM_ERR_IO;
+    }
+    fs::remove_all(gone, ec);
+    fs::remove(fs::path(storeDir()) / "revision_counters" / item, ec);
     return 0;
 }

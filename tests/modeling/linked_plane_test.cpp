@@ -19,6 +19,7 @@
 #include "vemo/link.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
+#include "vemo/occurrence.h"
 #include "vemo/part.h"
 #include "vemo/update.h"
 
@@ -163,6 +164,117 @@ TEST_F(LinkedPlane, OnlyPlanesOfDatumFeaturesOfTheHistoryAreLinked) {
         EXPECT_EQ(FERREL_create_linked_datum_plane(c.target, c.source, &link), c.code) << c.what;
         EXPECT_EQ(link, nullptr) << c.what;
     }
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_target)).size(), records);
+}
+
+// Where a placement puts a point (or, with w = 0, turns a direction).
+void Place(const double m[16], const double in[3], double w, double out[3]) {
+    for (int r = 0; r < 3; ++r) out[r] = m[4 * r] * in[0] + m[4 * r + 1] * in[1] + m[4 * r + 2] * in[2] + w * m[4 * r + 3];
+}
+
+// Two components of an assembly: a plane of the one linked into the other
+// through the transform between their occurrences lies, seen through the
+// target's component, where the source plane lies seen through its own; it
+// stays there when the source moves and when both parts are reloaded.
+TEST_F(LinkedPlane, APlacedLinkKeepsThePlaneWhereItsSourceLiesInTheAssembly) {
+    struct Case {
+        const char* what;
+        double source[16], target[16];
+    };
+    const Case cases[] = {
+        {"both where their parts put them",
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"source moved up 50", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 50, 0, 0, 0, 1},
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"target turned a quarter about x and moved 700 along y",
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 0, -1, 700, 0, 1, 0, 0, 0, 0, 0, 1}},
+        {"both turned and moved", {0, -1, 0, 20, 1, 0, 0, 0, 0, 0, 1, -40, 0, 0, 0, 1},
+         {0, 0, 1, 0, 0, 1, 0, 300, -1, 0, 0, 0, 0, 0, 0, 1}},
+    };
+    const std::string assyPath = ::testing::TempDir() + "plane_assy.prt";
+    std::remove(assyPath.c_str());
+    PART_part* assy = PART_create_part(assyPath.c_str(), PART_UNITS_METRIC);
+    tag_t sourceComponent = NULL_TAG, targetComponent = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(assy, m_source, "", "", -1, cases[0].source, &sourceComponent), 0);
+    ASSERT_EQ(ASSY_add_part_to_assembly(assy, m_target, "", "", -1, cases[0].target, &targetComponent), 0);
+    const std::vector<tag_t> occs = ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assy));
+    ASSERT_EQ(occs.size(), 2u);
+    const tag_t plane = m_planes[2];  // z = 300 of the source part
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSY_set_component_placement(sourceComponent, c.source);
+        ASSY_set_component_placement(targetComponent, c.target);
+        tag_t xform = NULL_TAG;
+        ASSERT_EQ(FERREL_create_link_xform_between(OCC_find_occurrence(occs[0], plane), occs[1], m_target, &xform), 0);
+        EXPECT_EQ(PART_ask_part_of_object(xform), m_target);
+        FEATURE_RECORD* link = nullptr;
+        ASSERT_EQ(FERREL_create_linked_datum(m_target, plane, xform, &link), 0);
+        EXPECT_EQ(FERREL_ask_link_xform(link), xform);
+        tag_t copy = FERREL_ask_linked_datum_plane(link);
+
+        // Seen in the assembly, the copy lies on its source, facing alike,
+        // before and after the source moves up 25.
+        for (double z : {300.0, 325.0}) {
+            const double origin[3] = {0, 0, z};
+            DPLANE_edit(plane, origin, kIdentity);
+            UPDATE_do_update();
+            double o[3], n[3], at[3], facing[3], sourceAt[3], sourceFacing[3];
+            ASSERT_TRUE(DPLANE_ask(copy, o, n));
+            Place(c.target, o, 1, at);
+            Place(c.target, n, 0, facing);
+            const double sourceNormal[3] = {0, 0, 1};
+            Place(c.source, origin, 1, sourceAt);
+            Place(c.source, sourceNormal, 0, sourceFacing);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(at[k], sourceAt[k], 1e-9) << z << " " << k;
+                EXPECT_NEAR(facing[k], sourceFacing[k], 1e-12) << z << " " << k;
+            }
+        }
+        const double back[3] = {0, 0, 300};
+        DPLANE_edit(plane, back, kIdentity);
+        UPDATE_do_update();
+    }
+
+    // Saved and loaded, the last link keeps its placement.
+    std::vector<double> before;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_target))) {
+        double o[3], n[3];
+        if (DPLANE_ask(FERREL_ask_linked_datum_plane(r), o, n)) before.insert(before.end(), {o[0], o[1], o[2], n[0], n[1], n[2]});
+    }
+    PART_save(m_source);
+    PART_save(m_target);
+    PART_close_all();
+    PART_open(m_sourcePath.c_str());
+    PART_part* target = PART_open(m_targetPath.c_str());
+    UPDATE_do_update();
+    std::vector<double> after;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(target))) {
+        double o[3], n[3];
+        if (DPLANE_ask(FERREL_ask_linked_datum_plane(r), o, n)) after.insert(after.end(), {o[0], o[1], o[2], n[0], n[1], n[2]});
+    }
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-9) << i;
+}
+
+// Transforms and placed links refuse what cannot place a copy, and make
+// nothing then.
+TEST_F(LinkedPlane, APlacedLinkNeedsOccurrencesAndATransformOfItsOwnPart) {
+    tag_t own = NULL_TAG, other = NULL_TAG, xform = 99;
+    ASSERT_EQ(FERREL_create_link_xform_between(NULL_TAG, NULL_TAG, m_target, &own), 0);
+    ASSERT_EQ(FERREL_create_link_xform_between(NULL_TAG, NULL_TAG, m_source, &other), 0);
+    double m[16];
+    ASSERT_TRUE(FERREL_ask_link_xform_matrix(own, m));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0 : 0.0) << i;
+    const tag_t noOccurrence = m_planes[0];
+    EXPECT_EQ(FERREL_create_link_xform_between(noOccurrence, NULL_TAG, m_target, &xform), FERREL_ERR_BAD_SOURCE);
+    EXPECT_EQ(xform, NULL_TAG);
+    EXPECT_EQ(FERREL_create_link_xform_between(NULL_TAG, noOccurrence, m_target, &xform), FERREL_ERR_NO_TARGET);
+    EXPECT_EQ(FERREL_create_link_xform_between(NULL_TAG, NULL_TAG, nullptr, &xform), FERREL_ERR_NO_TARGET);
+    const std::size_t records = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_target)).size();
+    FEATURE_RECORD* link = reinterpret_cast<FEATURE_RECORD*>(1);
+    EXPECT_EQ(FERREL_create_linked_datum(m_target, m_planes[0], other, &link), FERREL_ERR_NO_TARGET);
+    EXPECT_EQ(link, nullptr);
+    EXPECT_EQ(FERREL_create_linked_datum(m_target, m_planes[0], m_planes[1], &link), FERREL_ERR_NO_TARGET);
     EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_target)).size(), records);
 }
 

@@ -290,3 +290,62 @@ TEST_F(PdmStoreTest, APartItemNamesTheFileOfItsLastRevision) {
     EXPECT_EQ(ZANMGR_decode_part_file_spec("@DB/grid-01/B/Text/notes", &spec), PDM_ERR_NOT_MANAGED_NAME);
     EXPECT_EQ(ZANMGR_decode_part_file_spec("@DB/grid-01/..", &spec), PDM_ERR_BAD_NAME);
 }
+
+namespace {
+
+// An item a failed command made goes again; an item that holds anything, or
+// that anyone could have reached since, is refused and stays whole.
+TEST_F(PdmStoreTest, OnlyAnItemNothingUsesIsDeleted) {
+    std::string number, revision;
+    ASSERT_EQ(ZANMGR_assign_part_number("Plate", &number), 0);
+    ASSERT_EQ(ZANMGR_assign_part_rev(number.c_str(), "Plate", &revision), 0);
+    ASSERT_EQ(ZANMGR_create_item(number.c_str(), "Plate", revision.c_str()), 0);
+    ASSERT_EQ(ZANMGR_delete_item(number.c_str()), 0);
+    EXPECT_EQ(ZANMGR_ask_part_tag(number.c_str(), nullptr), PDM_ERR_NO_ITEM);
+    EXPECT_FALSE(fs::exists(dir / "store/items" / number));
+    EXPECT_FALSE(fs::exists(dir / "store/revision_counters" / number));
+    EXPECT_EQ(filesIn(dir / "store/items"), 0u) << "nothing is left beside the items";
+    // Its number is not given again.
+    std::string next;
+    ASSERT_EQ(ZANMGR_assign_part_number("Plate", &next), 0);
+    EXPECT_NE(next, number);
+
+    struct Case {
+        const char* what;
+        void (*use)(const fs::path& store, const std::string& item);
+    };
+    const Case inUse[] = {
+        {"its part file", [](const fs::path& s, const std::string& i) { std::ofstream(s / "items" / i / "A" / (i + ".prt")) << "x"; }},
+        {"a dataset's file",
+         [](const fs::path& s, const std::string& i) {
+             fs::create_directories(s / "items" / i / "A" / "spec" / "excel");
+             std::ofstream(s / "items" / i / "A" / "spec" / "excel" / "spec") << "x";
+         }},
+        {"a later revision", [](const fs::path&, const std::string& i) { ZANMGR_create_revision(i.c_str(), "B"); }},
+        {"a folder listing it",
+         [](const fs::path& s, const std::string& i) {
+             fs::create_directories(s / "folders" / "bob" / "Hull");
+             std::ofstream(s / "folders" / "bob" / "Hull" / ".contents") << "folder\tx\nitem\t" << i << "\n";
+         }},
+    };
+    int n = 0;
+    for (const Case& c : inUse) {
+        SCOPED_TRACE(c.what);
+        const std::string item = "used-" + std::to_string(++n);
+        ASSERT_EQ(ZANMGR_create_item(item.c_str(), "Plate", "A"), 0);
+        c.use(dir / "store", item);
+        const std::size_t files = filesIn(dir / "store");
+        EXPECT_EQ(ZANMGR_delete_item(item.c_str()), PDM_ERR_ITEM_IN_USE);
+        EXPECT_EQ(ZANMGR_ask_part_tag(item.c_str(), nullptr), 0);
+        EXPECT_EQ(filesIn(dir / "store"), files);
+        fs::remove_all(dir / "store/folders");
+    }
+
+    EXPECT_EQ(ZANMGR_delete_item("no-such-item"), PDM_ERR_NO_ITEM);
+    EXPECT_EQ(ZANMGR_delete_item("../items"), PDM_ERR_BAD_NAME);
+    EXPECT_EQ(ZANMGR_delete_item(""), PDM_ERR_BAD_NAME);
+    unsetenv("KEELFORM_PDM_DIR");
+    EXPECT_EQ(ZANMGR_delete_item("used-1"), PDM_ERR_NOT_ACTIVE);
+}
+
+}  // namespace

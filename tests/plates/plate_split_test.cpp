@@ -76,6 +76,15 @@ double VolumeMm3(tag_t body) {
     return amount * 1e9;
 }
 
+// The volume of the plates of a part.
+double PlateVolumeMm3(PART_part* part) {
+    double volume = 0;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (tag_t body = FREC_ask_body(r))
+            if (Vemo::ShipJA::IsPlateSolidBody(body)) volume += VolumeMm3(body);
+    return volume;
+}
+
 std::string Attr(tag_t object, const char* title) {
     Vemo::UString value;
     return Vemo::Ship::SHIP_UTILS_GetAttributeValue(object, title, &value) ? value.str() : "";
@@ -134,6 +143,18 @@ protected:
         return b;
     }
     std::string Copy(int n) const { return folder + "/plate17_split_" + std::to_string(n) + ".prt"; }
+    // Every part closed, and a new saved plate17.prt in a folder of its own
+    // holding a plate with its molding face; the plate.
+    tag_t FreshPlatePart(const std::string& in) {
+        PART_close_all();
+        folder = in;
+        ::mkdir(folder.c_str(), 0755);
+        part = PlateFx::NewPart(folder + "/plate17.prt");
+        tag_t plate = Plate();
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(plate, 0, 0, -1), "MK_TYPE", "MOLDINGLINE");
+        PART_save(part);
+        return plate;
+    }
 
     std::string folder;
     PART_part* part = nullptr;
@@ -343,22 +364,31 @@ TEST_F(PlateSplitTest, RemovingTheFirstSplitRemovesEveryLaterSplitAndItsSlavePar
     EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size(), features);
 }
 
-TEST_F(PlateSplitTest, ASlavePartThatIsGoneIsListedAndItsSetStillRemoved) {
+// The sets go last first: the slave parts that are gone are listed in that
+// order, and the one still loaded between them is unloaded.
+TEST_F(PlateSplitTest, SlavePartsThatAreGoneAreListedLastFirstAndTheirSetsStillRemoved) {
     tag_t plate = Plate();
-    SplitPtr b = Splitter({plate}, {Datum(60, 0, 0, 1, 0, 0)});
-    Vemo::JAX_commit_builder(b.get());
-    PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
-    ASSERT_NE(copy, nullptr);
-    const std::string uid = PART_ask_uid(copy).str();
-    PART_close(copy);
+    std::vector<std::string> uids;
+    for (double x : {150.0, 100.0, 60.0}) {
+        SplitPtr b = Splitter({plate}, {Datum(x, 0, 0, 1, 0, 0)});
+        Vemo::JAX_commit_builder(b.get());
+        PART_part* copy = PART_ask_part_of_filename(Copy(static_cast<int>(uids.size()) + 1).c_str());
+        ASSERT_NE(copy, nullptr);
+        uids.push_back(PART_ask_uid(copy).str());
+    }
+    PART_close(PART_ask_part_of_filename(Copy(1).c_str()));
+    PART_close(PART_ask_part_of_filename(Copy(3).c_str()));
     Vemo::ListWin::Clear();
     RemovePtr r(Vemo::ShipJA::RemoveSplitBuilderFactory::Create(part));
     r->SetSplitFeatureGroup(OM_ask_object_tag(Sets(part)[0]));
     Vemo::JAX_commit_builder(r.get());
     EXPECT_TRUE(Sets(part).empty());
-    std::vector<std::string> lines = Vemo::ListWin::AskLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find(uid), std::string::npos);
+    EXPECT_EQ(PART_ask_part_of_uid(uids[1].c_str()), nullptr);
+    std::vector<std::string> listed;
+    for (const std::string& line : Vemo::ListWin::AskLines())
+        for (const std::string& uid : uids)
+            if (line.find(uid) != std::string::npos) listed.push_back(uid);
+    EXPECT_EQ(listed, (std::vector<std::string>{uids[2], uids[0]}));
 }
 
 TEST_F(PlateSplitTest, APlateOfAComponentIsSplitIntoANewComponentBesideIt) {
@@ -710,13 +740,7 @@ TEST_F(PlateSplitTest, ANewPlaneCutsAPlacedComponentWhereItCrossesItInTheAssembl
     const std::string base = folder;
     int run = 0;
     for (const Case& c : cases) {
-        PART_close_all();
-        folder = base + "/placed" + std::to_string(++run);
-        ::mkdir(folder.c_str(), 0755);
-        part = PlateFx::NewPart(folder + "/plate17.prt");
-        tag_t plate = Plate();
-        Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(plate, 0, 0, -1), "MK_TYPE", "MOLDINGLINE");
-        PART_save(part);
+        tag_t plate = FreshPlatePart(base + "/placed" + std::to_string(++run));
         PART_part* assy = PlateFx::NewPart(folder + "/assy.prt");
         CONTEXT_set_user_root_part(assy);
         tag_t component = NULL_TAG;
@@ -733,10 +757,7 @@ TEST_F(PlateSplitTest, ANewPlaneCutsAPlacedComponentWhereItCrossesItInTheAssembl
 
         PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
         ASSERT_NE(copy, nullptr) << c.what;
-        double copied = 0;
-        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(copy)))
-            if (tag_t body = FREC_ask_body(r))
-                if (Vemo::ShipJA::IsPlateSolidBody(body)) copied += VolumeMm3(body);
+        const double copied = PlateVolumeMm3(copy);
         const double kept = VolumeMm3(plate);
         EXPECT_NEAR(kept + copied, 200 * 100 * 10, 1e-2) << c.what;
         EXPECT_NEAR(std::min(kept, copied), 60 * 100 * 10, 1e-2) << c.what;
@@ -757,6 +778,113 @@ namespace {
 // slave parts come back loaded with their sets, components and trims, and
 // the rest of the undo log stays. Once no undo can reach the removal, its
 // slave parts go for good and their files can be loaded again.
+// A datum plane picked in the assembly, or in another component placed
+// otherwise, comes into the plate's component through a link that puts it
+// where it lies in the assembly: the plate is cut there, however its
+// component is moved and turned, and its halves make the whole plate.
+TEST_F(PlateSplitTest, APickedPlaneOfAnotherPartCutsAPlacedComponentWhereItLiesInTheAssembly) {
+    struct Case {
+        const char* what;
+        double placement[16];      // the plate's component
+        bool inToolComponent;      // the plane in a component of its own, else in the assembly
+        double toolPlacement[16];  // that component's
+        double origin[3], normal[3];  // the plane in its own part
+        int direction;
+    };
+    const int along = JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_AlongPlaneOrFace;
+    const int square = JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_PerpendicularToMoldingFace;
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const Case cases[] = {
+        {"assembly plane, component moved 1000 along x",
+         {1, 0, 0, 1000, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, false, {}, {1060, 0, 0}, {1, 0, 0}, along},
+        {"assembly plane, component turned a quarter about z and moved 500 along y",
+         {0, -1, 0, 0, 1, 0, 0, 500, 0, 0, 1, 0, 0, 0, 0, 1}, false, {}, {0, 560, 0}, {0, 1, 0}, along},
+        {"assembly plane, turned component cut square to its molding face",
+         {0, -1, 0, 0, 1, 0, 0, 500, 0, 0, 1, 0, 0, 0, 0, 1}, false, {}, {0, 560, 0}, {0, 1, 0}, square},
+        {"plane of a component moved 500 along y, plate component turned and moved",
+         {0, -1, 0, 0, 1, 0, 0, 500, 0, 0, 1, 0, 0, 0, 0, 1}, true,
+         {1, 0, 0, 0, 0, 1, 0, 500, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 60, 0}, {0, 1, 0}, along},
+        {"plane of a component turned about x, plate component moved and turned about z",
+         {0, -1, 0, -300, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true,
+         {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}, {0, 0, -60}, {0, 0, -1}, along},
+    };
+    const std::string base = folder;
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tag_t plate = FreshPlatePart(base + "/picked" + std::to_string(++run));
+        PART_part* tools = nullptr;
+        tag_t plane = NULL_TAG;
+        if (c.inToolComponent) {
+            tools = PlateFx::NewPart(folder + "/tools.prt");
+            plane = Datum(c.origin[0], c.origin[1], c.origin[2], c.normal[0], c.normal[1], c.normal[2]);
+            PART_save(tools);
+        }
+        PART_part* assy = PlateFx::NewPart(folder + "/assy.prt");
+        CONTEXT_set_user_root_part(assy);
+        if (!c.inToolComponent)
+            plane = Datum(c.origin[0], c.origin[1], c.origin[2], c.normal[0], c.normal[1], c.normal[2]);
+        tag_t component = NULL_TAG;
+        ASSERT_EQ(ASSY_add_part_to_assembly(assy, part, "", "", -1, c.placement, &component), 0);
+        tag_t picked = plane;
+        if (c.inToolComponent) {
+            ASSERT_EQ(ASSY_add_part_to_assembly(assy, tools, "", "", -1, c.toolPlacement, &component), 0);
+            picked = OCC_find_occurrence(ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assy)).at(1), plane);
+            ASSERT_NE(picked, NULL_TAG);
+        }
+        tag_t plateOcc = OCC_find_occurrence(ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assy)).at(0), plate);
+        ASSERT_NE(plateOcc, NULL_TAG);
+
+        SplitPtr b(Vemo::ShipJA::SplitProfilePlateBuilderFactory::Create(assy));
+        b->GetTargetProfileOrPlates()->Add(plateOcc);
+        b->GetToolFaces()->Add(picked);
+        b->SetSplitDirectionOption(static_cast<JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType>(c.direction));
+        ASSERT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), 0);
+        UPDATE_do_update();
+
+        PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
+        ASSERT_NE(copy, nullptr);
+        const double copied = PlateVolumeMm3(copy);
+        const double kept = VolumeMm3(plate);
+        EXPECT_NEAR(kept + copied, 200 * 100 * 10, 1e-2);
+        EXPECT_NEAR(std::min(kept, copied), 60 * 100 * 10, 1e-2);
+
+        // The tool plane in the assembly, and the linked plane of the
+        // plate's part placed by its component.
+        double toolOrigin[3], toolNormal[3];
+        const double* toolPlacement = c.inToolComponent ? c.toolPlacement : identity;
+        for (int r = 0; r < 3; ++r) {
+            toolOrigin[r] = toolPlacement[4 * r + 3];
+            toolNormal[r] = 0;
+            for (int k = 0; k < 3; ++k) {
+                toolOrigin[r] += toolPlacement[4 * r + k] * c.origin[k];
+                toolNormal[r] += toolPlacement[4 * r + k] * c.normal[k];
+            }
+        }
+        int links = 0;
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
+            tag_t linked = FERREL_ask_linked_datum_plane(r);
+            double o[3], n[3];
+            if (!linked || !DPLANE_ask(linked, o, n)) continue;
+            ++links;
+            double at[3], along[3];
+            for (int k = 0; k < 3; ++k) {
+                at[k] = c.placement[4 * k + 3] + c.placement[4 * k] * o[0] + c.placement[4 * k + 1] * o[1] +
+                        c.placement[4 * k + 2] * o[2];
+                along[k] = c.placement[4 * k] * n[0] + c.placement[4 * k + 1] * n[1] + c.placement[4 * k + 2] * n[2];
+            }
+            double offset = 0, facing = 0;
+            for (int k = 0; k < 3; ++k) {
+                offset += (at[k] - toolOrigin[k]) * toolNormal[k];
+                facing += along[k] * toolNormal[k];
+            }
+            EXPECT_NEAR(offset, 0, 1e-9);
+            EXPECT_NEAR(facing, 1, 1e-12);
+        }
+        EXPECT_GE(links, 1);
+    }
+}
+
 TEST_F(PlateSplitTest, ARemovalUnderAnUndoMarkIsUndoneWithItsSlaveParts) {
     tag_t plate = Plate();
     for (double x : {150.0, 100.0}) {
@@ -816,33 +944,46 @@ namespace {
 // Under product-data management a split copy is a new item of its source
 // item's type, numbered through the collaborative-design utilities, with a
 // revision of its own, kept in the store and answering to its managed name.
-TEST_F(PlateSplitTest, AManagedPartIsSplitIntoANewItemOfItsType) {
-    const std::string store = folder + "/store";
-    ::mkdir(store.c_str(), 0755);
-    setenv("KEELFORM_PDM_DIR", store.c_str(), 1);
-    struct Unset {
-        ~Unset() { unsetenv("KEELFORM_PDM_DIR"); }
-    } unset;
-    std::string item;
-    ASSERT_EQ(ZANMGR_assign_part_number("Plate", &item), 0);
-    ASSERT_EQ(ZANMGR_create_item(item.c_str(), "Plate", "A"), 0);
-    const std::string managed = "@DB/" + item + "/A";
-    char* spec = nullptr;
-    ASSERT_EQ(ZANMGR_decode_part_file_spec(managed.c_str(), &spec), 0);
-    const std::string file = spec;
-    SM_free(spec);
-    PART_close_all();
-    part = PlateFx::NewPart(file);
-    Vemo::Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(part), "DB_PART_NAME", managed.c_str());
-    PART_save(part);
+// A store of product-data management for one test, with the fixture's part
+// replaced by the part of a new "Plate" item.
+class ManagedSplitTest : public PlateSplitTest {
+protected:
+    void SetUp() override {
+        PlateSplitTest::SetUp();
+        const std::string store = folder + "/store";
+        ::mkdir(store.c_str(), 0755);
+        setenv("KEELFORM_PDM_DIR", store.c_str(), 1);
+        std::string item;
+        ASSERT_EQ(ZANMGR_assign_part_number("Plate", &item), 0);
+        ASSERT_EQ(ZANMGR_create_item(item.c_str(), "Plate", "A"), 0);
+        managed = "@DB/" + item + "/A";
+        file = FileOf(managed);
+        PART_close_all();
+        part = PlateFx::NewPart(file);
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(part), "DB_PART_NAME", managed.c_str());
+        PART_save(part);
+    }
+    void TearDown() override {
+        PlateSplitTest::TearDown();
+        unsetenv("KEELFORM_PDM_DIR");
+    }
+    static std::string FileOf(const std::string& managedName) {
+        char* spec = nullptr;
+        EXPECT_EQ(ZANMGR_decode_part_file_spec(managedName.c_str(), &spec), 0);
+        const std::string out = spec ? spec : "";
+        SM_free(spec);
+        return out;
+    }
+    std::string managed, file;
+};
+
+TEST_F(ManagedSplitTest, AManagedPartIsSplitIntoANewItemOfItsType) {
     tag_t plate = Plate();
     SplitPtr b = Splitter({plate}, {Datum(60, 0, 0, 1, 0, 0)});
     ASSERT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), 0);
 
     const std::string newItem = "Plate000002";
-    ASSERT_EQ(ZANMGR_decode_part_file_spec(("@DB/" + newItem + "/A").c_str(), &spec), 0);
-    const std::string copyFile = spec;
-    SM_free(spec);
+    const std::string copyFile = FileOf("@DB/" + newItem + "/A");
     EXPECT_TRUE(Exists(copyFile));
     PART_part* copy = PART_ask_part_of_filename(copyFile.c_str());
     ASSERT_NE(copy, nullptr);
@@ -862,6 +1003,26 @@ TEST_F(PlateSplitTest, AManagedPartIsSplitIntoANewItemOfItsType) {
     EXPECT_STREQ(out, "");
     EXPECT_EQ(Vemo::ShipJA::AskNewSplitPartName(file.c_str(), sizeof out, out), SPLIT_ERR_FAILED);
     EXPECT_EQ(Vemo::ShipJA::AskNewSplitPartName("@DB/NoSuchItem/A", sizeof out, out), SPLIT_ERR_FAILED);
+}
+
+// The item made for the copy of a group that fails goes with the group:
+// the store holds no item without a part; its number is not used again.
+TEST_F(ManagedSplitTest, AFailedGroupTakesItsNewItemBack) {
+    tag_t plate = Plate();
+    // A tool beside the plate cuts nothing.
+    SplitPtr b = Splitter({plate}, {Datum(500, 0, 0, 1, 0, 0)});
+    EXPECT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), SPLIT_ERR_FAILED);
+    ASSERT_EQ(Vemo::Diagnostic::AskDiagnostics(NULL_TAG).size(), 1u);
+    EXPECT_EQ(ZANMGR_ask_part_tag("Plate000002", nullptr), PDM_ERR_NO_ITEM);
+    EXPECT_FALSE(Exists(FileOf("@DB/Plate000002/A")));
+    EXPECT_EQ(PART_ask_loaded_parts().size(), 1u);
+
+    // The next split that works makes the next number.
+    SplitPtr again = Splitter({plate}, {Datum(60, 0, 0, 1, 0, 0)});
+    ASSERT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(again.get()); }), 0);
+    EXPECT_EQ(ZANMGR_ask_part_tag("Plate000003", nullptr), 0);
+    EXPECT_EQ(ZANMGR_ask_part_tag("Plate000002", nullptr), PDM_ERR_NO_ITEM);
+    EXPECT_TRUE(Exists(FileOf("@DB/Plate000003/A")));
 }
 
 }  // namespace

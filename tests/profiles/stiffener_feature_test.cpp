@@ -427,7 +427,9 @@ TEST_F(StiffenerFeature, FacesTakeTheirRoleAndTheAttributesOfPathAndSketchCurve)
         std::string category;
         EXPECT_EQ("BASELINE", StringAttr(TOPOL_ask_object_of_kernel(faces[0]), "MK_TYPE"));
         EXPECT_EQ(datum ? "<none>" : "FR12", StringAttr(TOPOL_ask_object_of_kernel(faces[0]), "FRAME", &category));
-        if (!datum) EXPECT_EQ("Path Attributes", category);
+        if (!datum) {
+            EXPECT_EQ("Path Attributes", category);
+        }
         EXPECT_EQ("TOPLINE", StringAttr(TOPOL_ask_object_of_kernel(faces[1]), "MK_TYPE"));
         EXPECT_EQ("<none>", StringAttr(TOPOL_ask_object_of_kernel(faces[1]), "FRAME"));
         EXPECT_EQ("web", StringAttr(TOPOL_ask_object_of_kernel(faces[1]), "EDGE_KIND", &category));

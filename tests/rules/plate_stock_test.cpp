@@ -37,10 +37,15 @@ public:
     }
     static Holder* Make() {
         static const char* const refs[] = {"Vemo::Ship::PlateStock"};
+        // The object manager stores members by offset, as the host's own
+        // classes do, though the class is not of standard layout.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
         static OM::ClassAttributeStruct attrs[] = {
             OM::HostAttribute(&ClassId, &m_stockAttId, "m_stock", offsetof(Holder, m_stock), OM::OM_TYPE_OBJECT, 1,
                               OM::OM_ATTR_SUB_OBJECT, refs, 1),
         };
+#pragma GCC diagnostic pop
         static OM::HostClassRegistration registration("PlateStockTest::Holder", "Vemo::OM::TaggedObject", &ClassId, 0,
                                                       attrs, 1, &Create,
                                                       [](void*) -> unsigned int { return sizeof(Holder); });

@@ -66,6 +66,20 @@ int FERREL_create_link_xform(tag_t source, Vemo::PART_part* target, tag_t* xform
 // that is no link transform.
 bool FERREL_ask_link_xform_matrix(tag_t xform, double matrix[16]);
 bool FERREL_is_link_xform(tag_t tag);
+// A transform object of the target part that places a copy of what the
+// source occurrence shows where it lies in the assembly, as seen from the
+// target occurrence: the target occurrence's placement inverted, times the
+// source occurrence's (vemo/occurrence.h), translations in kernel metres
+// (the target part's scale). An object occurrence stands for its part
+// occurrence; NULL_TAG for either is a part at the root part's coordinates
+// (the identity), as a body picked in the work part outside any assembly
+// is. The target occurrence is where the target part is taken to lie: its
+// own occurrence, or for a part that takes another's place (a copy made
+// of it outside the assembly), that one's. 0, or FERREL_ERR_NO_TARGET (no
+// target, or a target occurrence that is no occurrence) or
+// FERREL_ERR_BAD_SOURCE (a source occurrence that is none) with no object
+// made.
+int FERREL_create_link_xform_between(tag_t sourceOcc, tag_t targetOcc, Vemo::PART_part* target, tag_t* xform);
 
 // --- Linked features ----------------------------------------------------------
 // A new linked feature in the target part copying the face (a host face of a
@@ -98,6 +112,12 @@ int FERREL_create_linked_body(Vemo::PART_part* target, tag_t body, tag_t xform, 
 // FERREL_ERR_BAD_SOURCE (no plane of a datum feature of the history or of a
 // record of it) with nothing made.
 int FERREL_create_linked_datum_plane(Vemo::PART_part* target, tag_t plane, FEATURE_RECORD** record);
+// The same, positioned by the transform (a link transform of the target
+// part, FERREL_create_link_xform_between; NULL_TAG for none): the link's
+// plane lies where the transform puts the source plane, on every build. The
+// link takes the transform over. FERREL_ERR_NO_TARGET also for a transform
+// of another part.
+int FERREL_create_linked_datum(Vemo::PART_part* target, tag_t plane, tag_t xform, FEATURE_RECORD** record);
 // The datum plane a plane link keeps; NULL_TAG for other records.
 tag_t FERREL_ask_linked_datum_plane(const FEATURE_RECORD* record);
 // A new part at the path, in the units of the reference set's part, that

@@ -30,7 +30,8 @@ enum {
     PDM_ERR_ITEM_EXISTS = 943010,      // an item of that id exists already
     PDM_ERR_NOTHING_EXPORTED = 943011, // the part has no dataset of the type
     PDM_ERR_NO_FOLDER = 943012,        // no folder of that name in the store
-    PDM_ERR_NO_USER = 943013           // the user of the session cannot be told
+    PDM_ERR_NO_USER = 943013,          // the user of the session cannot be told
+    PDM_ERR_ITEM_IN_USE = 943014       // the item holds a file, has a later revision or is in a folder
 };
 
 // The longest names the store keeps.
@@ -96,6 +97,14 @@ int ZANMGR_convert_to_cli_name(const char* managed, char** cli);
 int ZANMGR_create_item(const char* item, const char* itemType, const char* revision);
 // A further revision of an item.
 int ZANMGR_create_revision(const char* item, const char* revision);
+// Deletes an item nothing uses yet, as a command does that made the item
+// and then failed: its revisions hold no file (no part file, no dataset), it
+// has no revision beside the one it was made with, and no folder lists it.
+// Otherwise PDM_ERR_ITEM_IN_USE and nothing is deleted: the store never
+// loses a file through it. The item's reserved revisions go with it; the
+// number its type's counter gave it is not given again. 0, PDM_ERR_NO_ITEM,
+// a name code or PDM_ERR_IO.
+int ZANMGR_delete_item(const char* item);
 // 0 when the item exists (PDM_ERR_NO_ITEM when not); *itemType its type.
 int ZANMGR_ask_part_tag(const char* item, std::string* itemType);
 // The item's revisions in the order they were made.

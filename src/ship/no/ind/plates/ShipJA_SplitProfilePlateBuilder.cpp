@@ -58,12 +58,16 @@ struct CommitState {
     // Where the tool plane and vector are given: the work occurrence's
     // placement in the root part (the identity without one).
     double workPlacement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    tag_t workOcc = NULL_TAG;              // the work occurrence (0: none)
     tag_t trimOcc = NULL_TAG;              // the part occurrence of the trim under way (0: none)
     tag_t newPlaneDatum = NULL_TAG;        // the datum made from the new plane, once a commit
     PART_part* newPlanePart = nullptr;     // the part it was made in
-    double newPlanePlacement[16] = {};     // the placement of the occurrence it was made for
+    tag_t newPlaneOcc = NULL_TAG;          // where that part was taken to lie
     PART_part* splitSourcePart = nullptr;  // while one group is trimmed
     PART_part* splitCopyPart = nullptr;
+    // The managed items the group under way made for its copies: a group
+    // that fails takes them back, since undo cannot reach the store.
+    std::vector<std::string> groupItems;
 };
 CommitState s_state;
 
@@ -168,6 +172,7 @@ int NewSplitCopyFile(PART_part* part, std::string* file, std::string* managed) {
     *file = spec;
     SM_free(spec);
     if (ZANMGR_create_item(item.c_str(), itemType.c_str(), revision.c_str())) return SPLIT_ERR_FAILED;
+    s_state.groupItems.push_back(item);
     *managed = name;
     return 0;
 }
@@ -203,13 +208,17 @@ void WorkToTrimPart(const double in[3], bool point, double out[3]) {
         out[r] = m[4 * r] * in[0] + m[4 * r + 1] * in[1] + m[4 * r + 2] * in[2] + (point ? m[4 * r + 3] : 0.0);
 }
 
-bool SamePlacement(const double a[16], const double b[16]) {
-    for (int i = 0; i < 16; ++i)
-        if (std::fabs(a[i] - b[i]) > 1e-9) return false;
-    return true;
+}  // namespace
+
+tag_t SplitProfilePlateBuilder::SplitTrimOcc() { return s_state.trimOcc ? s_state.trimOcc : s_state.workOcc; }
+
+tag_t SplitProfilePlateBuilder::SplitSourceOcc(tag_t picked) {
+    return OCC_is_occurrence(picked) ? AskParantPartOcc(picked) : s_state.workOcc;
 }
 
-}  // namespace
+int SplitProfilePlateBuilder::LinkTransformForSplit(tag_t sourceOcc, PART_part* part, tag_t* xform) {
+    return FERREL_create_link_xform_between(sourceOcc, SplitTrimOcc(), part, xform);
+}
 
 void SplitProfilePlateBuilder::ToolInTrimPart(const double in[3], bool point, double out[3]) {
     WorkToTrimPart(in, point, out);
@@ -236,7 +245,10 @@ int SplitProfilePlateBuilder::CommitSplit() {
     s_state = CommitState{};
     s_state.originalWorkPart = CONTEXT_ask_work_part();
     const tag_t workOcc = CONTEXT_ask_work_occ();
-    if (workOcc && OCC_is_part_occurrence(workOcc)) OCC_ask_placement(workOcc, s_state.workPlacement);
+    if (workOcc && OCC_is_part_occurrence(workOcc)) {
+        OCC_ask_placement(workOcc, s_state.workPlacement);
+        s_state.workOcc = workOcc;
+    }
     std::vector<tag_t> targets = m_targetProfileOrPlates ? m_targetProfileOrPlates->GetObjects() : std::vector<tag_t>();
     if (targets.empty()) {
         s_state = CommitState{};
@@ -249,6 +261,7 @@ int SplitProfilePlateBuilder::CommitSplit() {
     std::vector<tag_t> failed;
     for (const auto& group : groups) {
         const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, kGroupMark);
+        s_state.groupItems.clear();
         int result = 0;
         try {
             result = SplitGroup(group.first, group.second);
@@ -262,6 +275,8 @@ int SplitProfilePlateBuilder::CommitSplit() {
             // The copy, its file and every partial trim go with the mark.
             UNDO_ZAN_undo_to_mark(mark, kGroupMark);
             UNDO_ZAN_delete_mark(mark, kGroupMark);
+            // The undo took the copy's file; its item, now unused, goes too.
+            for (const std::string& item : s_state.groupItems) ZANMGR_delete_item(item.c_str());
             failed.insert(failed.end(), group.second.begin(), group.second.end());
         } else {
             UNDO_ZAN_delete_mark(mark, kGroupMark);
@@ -366,15 +381,13 @@ int SplitProfilePlateBuilder::CreateDatumFromNewPlaneOrExistedDatum(PART_part* p
     ToolInTrimPart(given, true, origin);
     ToolInTrimPart(givenNormal, false, normal);
     // One datum a commit, made in the first part that needs it and linked
-    // into the others placed alike (a link copies the plane as it lies in
-    // its own part); a part placed otherwise gets a datum of its own. A
+    // into the others, placed by the link where it lies in the assembly. A
     // group undone takes the datum away.
-    double o[3], n[3], placement[16];
-    TrimPlacement(placement);
-    if (s_state.newPlaneDatum &&
-        (!DPLANE_ask(s_state.newPlaneDatum, o, n) || !SamePlacement(placement, s_state.newPlanePlacement))) {
+    double o[3], n[3];
+    if (s_state.newPlaneDatum && !DPLANE_ask(s_state.newPlaneDatum, o, n)) {
         s_state.newPlaneDatum = NULL_TAG;
         s_state.newPlanePart = nullptr;
+        s_state.newPlaneOcc = NULL_TAG;
     }
     if (!s_state.newPlaneDatum) {
         FEATURE_RECORD* record = nullptr;
@@ -388,15 +401,25 @@ int SplitProfilePlateBuilder::CreateDatumFromNewPlaneOrExistedDatum(PART_part* p
         AddToGroupFeatureData(OM_ask_object_tag(record));
         s_state.newPlaneDatum = plane;
         s_state.newPlanePart = part;
-        std::copy(placement, placement + 16, s_state.newPlanePlacement);
+        s_state.newPlaneOcc = SplitTrimOcc();
     }
     *datum = s_state.newPlaneDatum;
-    if (s_state.newPlanePart != part) {
-        FEATURE_RECORD* link = nullptr;
-        if (int code = FERREL_create_linked_datum_plane(part, *datum, &link)) return code;
-        AddToGroupFeatureData(OM_ask_object_tag(link));
-        *datum = FERREL_ask_linked_datum_plane(link);
+    if (s_state.newPlanePart != part) return LinkDatumIntoPart(part, s_state.newPlaneOcc, datum);
+    return 0;
+}
+
+int SplitProfilePlateBuilder::LinkDatumIntoPart(PART_part* part, tag_t sourceOcc, tag_t* datum) {
+    tag_t xform = NULL_TAG;
+    FEATURE_RECORD* link = nullptr;
+    int code = LinkTransformForSplit(sourceOcc, part, &xform);
+    if (!code) code = FERREL_create_linked_datum(part, *datum, xform, &link);
+    if (code) {
+        // A transform no link took is the maker's to delete.
+        if (xform) UPDATE_log_object_to_delete(xform);
+        return code;
     }
+    AddToGroupFeatureData(OM_ask_object_tag(link));
+    *datum = FERREL_ask_linked_datum_plane(link);
     return 0;
 }
 

@@ -107,6 +107,17 @@ private:
     // A point (or, without `point`, a direction) given in the work
     // occurrence, in the coordinates of the part being trimmed.
     static void ToolInTrimPart(const double in[3], bool point, double out[3]);
+    // Where the part of the trim under way lies (its occurrence, else the
+    // work occurrence: the work part and a copy made of it), and where a
+    // picked object's part lies (its part occurrence, else the work
+    // occurrence); 0 for the root part's coordinates.
+    static tag_t SplitTrimOcc();
+    static tag_t SplitSourceOcc(tag_t picked);
+    // A link transform of the part from the source occurrence to the trim's.
+    static int LinkTransformForSplit(tag_t sourceOcc, Vemo::PART_part* part, tag_t* xform);
+    // The datum plane (of the part that lies at `sourceOcc`) linked into the
+    // part where it lies in the assembly; *datum becomes the link's plane.
+    int LinkDatumIntoPart(Vemo::PART_part* part, tag_t sourceOcc, tag_t* datum);
     int TrimInPart(Vemo::PART_part* part, tag_t partOcc, const std::vector<tag_t>& bodies, bool reverse,
                    const std::function<int(tag_t*, int*, bool*)>& makeTool);
     std::set<tag_t>* GroupFeatures() const { return static_cast<std::set<tag_t>*>(m_groupFeatures); }

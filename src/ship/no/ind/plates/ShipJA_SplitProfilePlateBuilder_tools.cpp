@@ -370,18 +370,22 @@ int SplitProfilePlateBuilder::GetToolFacesFromList(PART_part* part, std::vector<
     const bool datum = DPLANE_ask(AskProtoTypeOfOcc(picked.front()), origin, normal);
     for (tag_t object : picked) {
         tag_t prototype = AskProtoTypeOfOcc(object);
+        // Tools of another part come in through links that place them where
+        // they lie in the assembly.
         if (datum && DPLANE_ask(prototype, origin, normal)) {
-            if (PART_ask_part_of_object(prototype) != part) {
-                FEATURE_RECORD* link = nullptr;
-                if (int code = FERREL_create_linked_datum_plane(part, prototype, &link)) return code;
-                AddToGroupFeatureData(OM_ask_object_tag(link));
-                prototype = FERREL_ask_linked_datum_plane(link);
-            }
+            if (PART_ask_part_of_object(prototype) != part)
+                if (int code = LinkDatumIntoPart(part, SplitSourceOcc(object), &prototype)) return code;
             planes->push_back(prototype);
         } else if (!datum && Ship::Kernel::Of(prototype)) {
             if (PART_ask_part_of_object(prototype) != part) {
                 FEATURE_RECORD* link = nullptr;
-                if (int code = FERREL_create_linked_face(part, prototype, NULL_TAG, &link)) return code;
+                tag_t xform = NULL_TAG;
+                int code = LinkTransformForSplit(SplitSourceOcc(object), part, &xform);
+                if (!code) code = FERREL_create_linked_face(part, prototype, xform, &link);
+                if (code) {
+                    if (xform) UPDATE_log_object_to_delete(xform);
+                    return code;
+                }
                 AddToGroupFeatureData(OM_ask_object_tag(link));
                 for (tag_t face : Ship::Kernel::BodyFaces(FREC_ask_kernel_body(link)))
                     if (tag_t host = Ship::Kernel::HostOf(face)) faces->push_back(host);
