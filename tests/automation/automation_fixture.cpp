@@ -29,6 +29,7 @@
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_RebaseBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
@@ -278,6 +279,7 @@ Made MakeObject(const std::string& cls) {
         o = ShipJA::ShipCoordinatesBuilderFactory::Create(part);
     }
     if (cls == "Features.ShipDesign.SetModeBuilder") o = ShipJA::SetModeBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.RebaseBuilder") o = ShipJA::RebaseBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.ShipFeatureConverter") o = ShipJA::ShipFeatureConverterFactory::Create(part);
     if (cls == "Features.ShipDesign.SteelFeatureSpreadsheetBuilder")
         o = ShipJA::SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100",

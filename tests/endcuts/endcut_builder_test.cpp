@@ -50,18 +50,6 @@ namespace {
 
 constexpr double kDeg = 0.01745329251994328;
 
-// The tilt of the end an end cut made (its face labelled 1), in degrees.
-double EndTilt(FEATURE_RECORD* cut, tag_t kernelBody) {
-    for (tag_t f : PlateFx::KernelFaces(kernelBody)) {
-        FEATURE_RECORD* owner = nullptr;
-        if (FREF_ask_face_label_of_face(f, &owner, nullptr) != 1 || owner != cut) continue;
-        double p[3], n[3];
-        QGP_FACE_GetMidFaceNormal(f, p, n);
-        return std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg;
-    }
-    return -1;
-}
-
 // The labels the end cut gave faces of the body, each once.
 std::vector<int> Labels(FEATURE_RECORD* cut, tag_t kernelBody) {
     std::vector<int> out;
@@ -180,7 +168,7 @@ TEST_F(EndCutBuilderTest, CommitMakesOneEndCutWithTwoSlaves) {
     ASSERT_EQ(slaves.size(), 2u);
     for (FEATURE_RECORD* s : slaves)
         EXPECT_TRUE(Vemo::OM::IsSubClass(s->GetParms()->GetClassId(), Vemo::Ship::SteelFeatureSpreadsheetParmsClassId));
-    EXPECT_NEAR(EndTilt(record, kbar), 10.0, 1e-6);
+    EXPECT_NEAR(SteelFx::EndTilt(record, kbar), 10.0, 1e-6);
     // Web: the flange line deep in the notch 1030, the taper line on top
     // 1020, the bottom 1050; toe: bottom, deep line and top 5050 to 5070.
     EXPECT_EQ(Labels(record, kbar), (std::vector<int>{1, 1020, 1030, 1050, 5050, 5060, 5070}));
@@ -238,7 +226,7 @@ TEST_F(EndCutBuilderTest, AJournalCommitsAnEndCut) {
     std::vector<FEATURE_RECORD*> cuts = SteelFx::EndCuts();
     ASSERT_EQ(cuts.size(), 1u);
     EXPECT_EQ(FREC_ask_slave_features(cuts[0]).size(), 2u);
-    EXPECT_NEAR(EndTilt(cuts[0], kbar), 10.0, 1e-6);
+    EXPECT_NEAR(SteelFx::EndTilt(cuts[0], kbar), 10.0, 1e-6);
 }
 
 // Both ends of one bar picked: one preview copy cut at both ends, the bar
@@ -317,7 +305,7 @@ TEST_F(EndCutBuilderTest, SavedReopenedAndUpdatedTheCutStaysTheSame) {
     const tag_t body = FREC_ask_kernel_body(builder);
     EXPECT_NEAR(PlateFx::VolumeMm3(body), cut, 1e-3);
     EXPECT_EQ(Labels(cuts[0], body), labels);
-    EXPECT_NEAR(EndTilt(cuts[0], body), 10.0, 1e-6);
+    EXPECT_NEAR(SteelFx::EndTilt(cuts[0], body), 10.0, 1e-6);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "steel_fixtures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,8 @@
 #include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/extrude_sheet.h"
+#include "vemo/face_label.h"
+#include "vemo/kernel_qgp.h"
 #include "vemo/sc.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
@@ -306,6 +310,18 @@ double OnePreviewVolumeMm3(Vemo::ShipJA::IPreviewGenerator& generator) {
     SM_free(bodies);
     if (count != 1) throw std::runtime_error("the preview made " + std::to_string(count) + " bodies, not one");
     return volume;
+}
+
+double EndTilt(FEATURE_RECORD* cut, tag_t kernelBody) {
+    constexpr double kDeg = 0.01745329251994328;
+    for (tag_t f : PlateFx::KernelFaces(kernelBody)) {
+        FEATURE_RECORD* owner = nullptr;
+        if (FREF_ask_face_label_of_face(f, &owner, nullptr) != 1 || owner != cut) continue;
+        double p[3], n[3];
+        QGP_FACE_GetMidFaceNormal(f, p, n);
+        return std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg;
+    }
+    return -1;
 }
 
 }  // namespace SteelFx

@@ -102,6 +102,9 @@ FEATURE_RECORD* NewEndCut(tag_t face, tag_t edge, int slaves, const std::string&
 std::vector<FEATURE_RECORD*> RecordsOfClass(int classId);
 // The end cut records of the work part.
 std::vector<FEATURE_RECORD*> EndCuts();
+// The tilt in degrees of the end an end cut made on the kernel body (the
+// face it labelled 1, its normal measured from +y); -1 without such a face.
+double EndTilt(FEATURE_RECORD* cut, tag_t kernelBody);
 
 // The volume in cubic millimetres of the one body the generator previews;
 // the body and the list it came in are freed. Throws when the preview makes
