@@ -59,3 +59,10 @@ int JAX_RULE_MANAGER_ConvertInstance(tag_t object, const TEXT_s* instance, int o
     if (int code = KBL_convert_instance(object, chain.c_str(), option)) raiseEngineError(code);
     return 0;
 }
+
+int JAX_RULE_MANAGER_AskInstanceClass(tag_t object, const TEXT_s* instance, TEXT_s** ruleClass) {
+    TEXT_s* cls = KBL_ask_instance_class(managerOf(object), instance);
+    if (!cls) ERROR_raise(__FILE__, __LINE__, KBL_ERR_UNKNOWN_PATH, "no instance of that name");
+    *ruleClass = cls;
+    return 0;
+}

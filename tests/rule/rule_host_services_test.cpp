@@ -23,6 +23,7 @@ extern "C" int XJA_RULE_MANAGER_CreateChildRule(tag_t, const TEXT_s*, const TEXT
 extern "C" int XJA_RULE_MANAGER_Evaluate(tag_t, const TEXT_s*, TEXT_s**);
 extern "C" int XJA_RULE_MANAGER_ListClasses(tag_t, int*, TEXT_s***);
 extern "C" int XJA_RULE_MANAGER_ConvertInstance(tag_t, const TEXT_s*, int);
+extern "C" int XJA_RULE_MANAGER_AskInstanceClass(tag_t, const TEXT_s*, TEXT_s**);
 
 using namespace Vemo;
 
@@ -82,6 +83,14 @@ TEST_F(RuleHostServices, TheRuleManagerMakesChildRulesEvaluatesAndListsClasses) 
 
     TEXT_p_t chain = TEXT_create("root:nowhere:");
     EXPECT_EQ(XJA_RULE_MANAGER_ConvertInstance(PartTag(), chain, 0), KBL_ERR_UNKNOWN_PATH);
+    TEXT_s* ruleClass = nullptr;
+    EXPECT_EQ(XJA_RULE_MANAGER_AskInstanceClass(PartTag(), chain, &ruleClass), KBL_ERR_UNKNOWN_PATH);
+    EXPECT_EQ(ruleClass, nullptr);
+    TEXT_free(chain);
+    chain = TEXT_create("root:plate1:");
+    ASSERT_EQ(XJA_RULE_MANAGER_AskInstanceClass(PartTag(), chain, &ruleClass), 0);
+    EXPECT_STREQ(TEXT_ask_utf8(ruleClass), "test_plate");
+    TEXT_free(ruleClass);
     TEXT_free(chain);
     for (TEXT_p_t t : {parent, name, cls, names[0], names[1], values[0], values[1]}) TEXT_free(t);
 }

@@ -176,13 +176,6 @@ void Profile::implement_on_reference_deleted(const OM::AttributeId& attribute, t
     if (&attribute == &m_csysFeatureElementsAttId) *action = OM::OM_REFERENCE_REMOVE;
 }
 
-void Profile::implement_convert_parms(FEATURE_PARMS*, FEATURE_RECORD*, FEATURE_RECORD*) { ConvertZrParms(); }
-
-void Profile::ConvertZrParms() {
-    ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT,
-                "Rule-language profiles cannot be converted into profile features yet.");
-}
-
 // ---- Placement faces -------------------------------------------------------------------
 
 Vector3 Profile::GetFaceNormalAtPoint(Point3 point) {
@@ -281,12 +274,16 @@ double Profile::GetMaxSectionHeight(double* offset) {
         return height;
     }
     Library::TemplateScope scope;
+    return LibrarySectionHeight(GetType() == 1, SectionName(), offset);
+}
+
+double Profile::LibrarySectionHeight(bool belt, const std::string& name, double* offset) {
     OwnedValue list;
-    if (!Library::EvaluateKindList(LibraryName(), list)) {
+    if (!Library::EvaluateKindList(belt ? "BeltLib" : "ProfileLib", list)) {
         KBL_clear_error();
         return 0.0;
     }
-    const ZRK_value_s* record = Library::FindRecord(list.Get(), SectionName().c_str());
+    const ZRK_value_s* record = Library::FindRecord(list.Get(), name.c_str());
     // A section the library does not hold has no height, and the caller's
     // offset stands.
     if (!record) return 0.0;
@@ -321,7 +318,7 @@ double Profile::GetMaxSectionHeight(double* offset) {
         }
     }
     *offset = minX;
-    return GetType() == 1 ? maxX - minX : maxY - minY;
+    return belt ? maxX - minX : maxY - minY;
 }
 
 void Profile::GetLibSection(SC_section* section, tag_t csys, double* first, double* second) {

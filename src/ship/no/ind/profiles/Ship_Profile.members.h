@@ -43,6 +43,11 @@ public:
     virtual void SetExtrudeBodyAttrs() {}
     // The section's height; its offset goes to *offset.
     virtual double GetMaxSectionHeight(double* offset);
+    // The height of a section of the belt or profile library, from the
+    // bounding box of its record in the current work part's template
+    // library; its offset (minimum x) to *offset. 0 and the offset as it was
+    // for a library that does not evaluate or a name it does not hold.
+    static double LibrarySectionHeight(bool belt, const std::string& name, double* offset);
     virtual void SetEndCutFrames(double h);
     virtual tag_t GetMoldLineFace(bool* flipped);
     virtual void GetLibSection(Vemo::SC_section* section, tag_t csys, double* first, double* second);

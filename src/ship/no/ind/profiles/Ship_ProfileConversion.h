@@ -1,0 +1,35 @@
+// What the conversion of rule-language profiles and belts into profile
+// features makes on the way: the frames it starts from, the end-cut trace,
+// the height an end-cut sketch refers to, the frame a profile standing off
+// its face is turned by, and the last slave that closes the chain.
+#pragma once
+#include "vemo/feature.h"
+#include "vemo/sc.h"
+#include "vemo/types.h"
+
+namespace Vemo {
+namespace Ship {
+
+// A coordinate system of the work part at the origin with the part's axes:
+// a datum coordinate-system feature (its tag) when asFeature, else the plain
+// coordinate system.
+tag_t CreateAbsoluteDatumCsys(bool asFeature);
+// A curve-length feature of the guide's chains lengthened by `start` and
+// `end` at their ends; its tag. A failed commit raises its code with the
+// host's message; the builder goes with the update.
+tag_t CreateCurveLengthForConversion(SC_section* guide, double start, double end);
+// The height of the library section "<type>_<size>" of the profile library
+// (profile true) or the belt library, from the template library's records;
+// 0 when the library does not evaluate or holds no such section.
+double GetLibSectionHeight(bool profile, const char* type, const char* size);
+// A datum coordinate-system feature at the start P of the guide's first
+// curve, its y axis the vector the rule gives and its x axis that vector
+// crossed with the curve's reversed tangent; NULL_TAG when the guide has no
+// curve.
+tag_t CreateDirectionAxisDatumCsys(const char* vectorRule, SC_section* guide);
+// A last slave filled from the profile of the record; when the profile has
+// no last feature yet it is put into the history and built. Its tag.
+tag_t CreateLastSlaveForConversion(FEATURE_RECORD* record);
+
+}  // namespace Ship
+}  // namespace Vemo
