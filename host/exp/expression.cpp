@@ -11,6 +11,7 @@
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/exp_units.h"
 #include "vemo/exp_comment.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
@@ -521,6 +522,26 @@ void EXP_set_unit_type(EXP_expression* exp, int measure) {
     checkExp(exp);
     const Unit* u = SystemUnit(systemOf(partitionOf(exp)), static_cast<UnitType>(measure));
     ExpAccess::setUnit(exp, u->name);
+}
+
+void EXP_set_unit(EXP_expression* exp, const char* unitName) {
+    checkExp(exp);
+    const Unit* u = FindUnit(unitName);
+    if (!u) ERROR_raisef(__FILE__, __LINE__, EXP_ERR_UNKNOWN_UNIT, "No unit named %s.", unitName ? unitName : "(none)");
+    ExpAccess::setUnit(exp, u->name);
+}
+
+const char* EXP_ask_unit_display_name(const EXP_expression* exp) {
+    checkExp(exp);
+    static const struct {
+        const char* unit;
+        const char* shown;
+    } kShown[] = {{"mm", "MilliMeter"}, {"cm", "CentiMeter"}, {"m", "Meter"},  {"in", "Inch"},
+                  {"ft", "Foot"},       {"deg", "Degrees"},   {"rad", "Radian"}};
+    const char* unit = unitOf(exp)->name;
+    for (const auto& s : kShown)
+        if (std::strcmp(s.unit, unit) == 0) return s.shown;
+    return unit;
 }
 
 bool EXP_is_system(const EXP_expression* exp) { return exp && (exp->AskFlags() & EXP_FLAG_SYSTEM); }

@@ -193,6 +193,16 @@ tag_t MEASURE_create_angle_feature(PART_part* part, tag_t first, tag_t second, i
     return OM_ask_object_tag(record);
 }
 
+void MEASURE_edit_angle_feature(tag_t measurement, tag_t first, tag_t second) {
+    MEASURE_angle_parms* p = measureOf(measurement);
+    if (!p) ERROR_raisef(__FILE__, __LINE__, MEASURE_ERR_NOT_MEASURE, "%u is no measurement.", measurement);
+    // Both objects must give a direction before anything changes.
+    angleBetween(first, second);
+    OM::OM_set_tag(p, g_first, first);
+    OM::OM_set_tag(p, g_second, second);
+    FREC_mark_out_of_date(p->AskOwningRecord());
+}
+
 tag_t MEASURE_get_so_of_name(const PART_part* part, const char* name) {
     if (!part || !name || !*name) return NULL_TAG;
     EXP_expression* e = EXP_generic_ask_exp_of_var(OM_ask_object_tag(part), name);

@@ -32,6 +32,8 @@
 #include "ship/no/ind/ShipJA_RebaseBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CutoutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_CustomBracketBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Bracket_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
@@ -266,6 +268,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "EndCutBlockBuilder") o = ShipJA::EndCutBlockBuilderFactory::Create(part, nullptr, nullptr);
     if (cls == "Features.ShipDesign.ShipEndCutBuilder") o = ShipJA::ShipEndCutBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipCutoutBuilder") o = ShipJA::CutoutBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.CustomBracketBuilder") o = ShipJA::CustomBracketBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipCoordinatesBuilder") {
         // The builder needs a named grid plane on each axis of the root part.
         PART_part* root = CONTEXT_ask_user_root_part_p();
@@ -355,6 +358,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
     if (cls == "Features.ShipDesign.ShipEndCut") CM_create_frec(cm, Ship::EndCutClassId, &record);
     if (cls == "Features.ShipDesign.ShipCutout") CM_create_frec(cm, Ship::CutoutClassId, &record);
+    if (cls == "Features.ShipDesign.CustomBracket") CM_create_frec(cm, Ship::BracketClassId, &record);
     if (cls == "Features.ShipDesign.Profile") CM_create_frec(cm, Ship::ProfileClassId, &record);
     if (cls == "Features.ShipDesign.ShipIntersections") CM_create_frec(cm, Ship::IntersectionsClassId, &record);
     if (record) o = record;

@@ -8,6 +8,7 @@
 #include "../part/error_code.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/exp_units.h"
 #include "vemo/om.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -111,6 +112,21 @@ TEST_F(Expressions, SystemExpressionsGetFreeNamesAndTheMeasuresDefaultUnit) {
     EXPECT_TRUE(EXP_is_system(s0));
     EXPECT_EQ(EXP_ask_unit_type(s1), UNIT_ANGLE);
     EXPECT_EQ(UNIT_ask_default_unit_obj_for_measure(42), nullptr);
+}
+
+// Units by name and as the host shows them; an unknown name is refused.
+TEST_F(Expressions, UnitsByNameAndAsShown) {
+    EXP_expression* x = EXP_create_exp(m(), "shown", "90", "deg");
+    struct Case {
+        const char* unit;
+        const char* shown;
+    } cases[] = {{"deg", "Degrees"}, {"rad", "Radian"}, {"mm", "MilliMeter"}, {"in", "Inch"}, {"kg", "kg"}};
+    for (const Case& c : cases) {
+        EXP_set_unit(x, c.unit);
+        EXPECT_STREQ(EXP_ask_unit_display_name(x), c.shown) << c.unit;
+    }
+    EXPECT_THROW(EXP_set_unit(x, "furlong"), Vemo::Error::Exception);
+    EXPECT_STREQ(EXP_ask_unit_display_name(x), "kg");
 }
 
 TEST_F(Expressions, RenameRewritesUsersAndDeleteRefusesUsedExpressions) {

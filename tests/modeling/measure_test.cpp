@@ -74,6 +74,21 @@ TEST_F(Measures, FollowWhatTheyMeasureAndRefuseOtherWriters) {
     EXPECT_EQ(CodeOf([&] { EXP_edit_exp(OM_ask_object_tag(m_part), e, "3"); }), Exp::EXP_ERR_REFUSED);
 }
 
+// An edited measurement measures its new objects at the next update; an
+// object without a direction is refused before anything changes.
+TEST_F(Measures, AnEditedMeasurementMeasuresItsNewObjects) {
+    tag_t m = MEASURE_create_angle_feature(m_part, Line(1, 0, 0), Line(1, 1, 0), Exp::UNIT_ANGLE);
+    MEASURE_edit_angle_feature(m, Line(1, 0, 0), Line(0, 0, 1));
+    UPDATE_do_update();
+    EXPECT_NEAR(EXP_ask_value_of_exp(MEASURE_ask_expression(m)), 90, 1e-9);
+    const double at[3] = {1, 2, 3};
+    EXPECT_EQ(CodeOf([&] { MEASURE_edit_angle_feature(m, Line(1, 0, 0), POINT_create(at)); }), MEASURE_ERR_BAD_OBJECT);
+    UPDATE_do_update();
+    EXPECT_NEAR(EXP_ask_value_of_exp(MEASURE_ask_expression(m)), 90, 1e-9);
+    EXPECT_EQ(CodeOf([&] { MEASURE_edit_angle_feature(Line(1, 0, 0), Line(1, 0, 0), Line(0, 1, 0)); }),
+              MEASURE_ERR_NOT_MEASURE);
+}
+
 TEST_F(Measures, ObjectsWithoutDirectionOrAnotherUnitMakeNothing) {
     const double at[3] = {1, 2, 3};
     const int before = static_cast<int>(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)).size());

@@ -23,6 +23,12 @@ enum {
 // another). Returns the record's tag; raises MEASURE_ERR_BAD_OBJECT, nothing
 // made, when an object gives no direction.
 tag_t MEASURE_create_angle_feature(Vemo::PART_part* part, tag_t first, tag_t second, int unit);
+// Makes the angle measurement measure between two other objects: stored
+// (logged for undo) and marked out of date, so that the next update measures
+// them. Raises MEASURE_ERR_NOT_MEASURE for a tag that is no angle
+// measurement and MEASURE_ERR_BAD_OBJECT, nothing changed, when an object
+// gives no direction.
+void MEASURE_edit_angle_feature(tag_t measurement, tag_t first, tag_t second);
 // The measurement whose expression carries the name in the part; NULL_TAG
 // when none does.
 tag_t MEASURE_get_so_of_name(const Vemo::PART_part* part, const char* name);

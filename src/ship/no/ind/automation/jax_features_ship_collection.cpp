@@ -8,6 +8,7 @@
 #include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CutoutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_CustomBracketBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
@@ -189,6 +190,10 @@ int JAX_FEATURE_create_end_cut_builder(tag_t object, tag_t endCut, tag_t* builde
 
 int JAX_FEATURE_create_ship_end_cut_builder(tag_t object, tag_t shipEndCut, tag_t* builder) {
     return CreateFeatureBuilder<ShipJA::ShipEndCutBuilderFactory>(object, shipEndCut, builder);
+}
+
+int JAX_FEATURE_create_custom_bracket_builder(tag_t object, tag_t customBracket, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::CustomBracketBuilderFactory>(object, customBracket, builder);
 }
 
 int JAX_FEATURE_create_ship_cutout_builder(tag_t object, tag_t shipCutout, tag_t* builder) {

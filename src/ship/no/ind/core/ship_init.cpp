@@ -8,6 +8,7 @@
 #include "ship/no/ind/Ship_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_error_table.h"
+#include "ship/no/ind/endcuts/Ship_Bracket_method.h"
 #include "ship/no/ind/endcuts/Ship_Cutout_method.h"
 #include "ship/no/ind/endcuts/Ship_EndCut_method.h"
 #include "ship/no/ind/definition/Ship_Intersections_method.h"
@@ -137,6 +138,7 @@ extern "C" void SHIP_init_module() {
     // here when it builds the feature.
     EndCut_init_method();
     Cutout_init_method();
+    Bracket_init_method();
     Profile_init_method();
     LastSlave_init_method();
     Intersections_init_method();

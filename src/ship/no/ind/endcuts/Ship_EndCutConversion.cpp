@@ -54,6 +54,10 @@ bool coordinates(const ZRK_value_s* v, double out[3]) {
 
 tag_t SHIP_CONVERSION_find_library_sketch(const char* name, int libraryKind, const char* featureSetName) {
     SHIP_LIBRARY_get_default_part_sketches(libraryKind);
+    return SHIP_CONVERSION_find_sketch_in_set(name, featureSetName);
+}
+
+tag_t SHIP_CONVERSION_find_sketch_in_set(const char* name, const char* featureSetName) {
     PART_part* work = CONTEXT_ask_work_part();
     FEATURE_RECORD* set = work && featureSetName
                               ? FREC_ask_frec_from_name(PART_ask_cm_part_of_part_p(work), featureSetName)

@@ -15,6 +15,8 @@
 // first. NULL_TAG without the set, the name or a match.
 KEELFORM_EXPORT tag_t SHIP_CONVERSION_find_library_sketch(const char* name, int libraryKind,
                                                           const char* featureSetName);
+// The same search in the feature set as it stands, no library loaded.
+KEELFORM_EXPORT tag_t SHIP_CONVERSION_find_sketch_in_set(const char* name, const char* featureSetName);
 // A datum coordinate-system feature of the work part at the origin with the
 // x and y axes; its tag.
 KEELFORM_EXPORT tag_t SHIP_CONVERSION_create_datum_csys(const double origin[3], const double x[3],

@@ -157,6 +157,12 @@ tag_t CutoutNewSection() {
 FEATURE_RECORD* CreateCuttingExtrude(CM_part* part, tag_t section, const Math::Vector3& direction,
                                      const char* start, const char* end, tag_t target, const char* failure,
                                      const char* source) {
+    return CreateSolidExtrude(part, section, direction, start, end, EXTRUDE_BOOLEAN_SUBTRACT, target, failure, source);
+}
+
+FEATURE_RECORD* CreateSolidExtrude(CM_part* part, tag_t section, const Math::Vector3& direction, const char* start,
+                                   const char* end, int booleanType, tag_t target, const char* failure,
+                                   const char* source) {
     const double origin[3] = {0, 0, 0}, along[3] = {direction.x, direction.y, direction.z};
     EXTRUDE_SHEET_inputs_s in;
     in.section = section;
@@ -166,7 +172,7 @@ FEATURE_RECORD* CreateCuttingExtrude(CM_part* part, tag_t section, const Math::V
     in.angleTolerance = MODL_ask_angle_tolerance();
     in.chainingTolerance = 0.95 * in.distanceTolerance;
     in.bodyType = EXTRUDE_BODY_SOLID;
-    in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
+    in.booleanType = booleanType;
     in.target = target;
     try {
         in.directionObject = DIRR_create_doubles(origin, along);

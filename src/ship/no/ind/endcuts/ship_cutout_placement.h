@@ -80,8 +80,12 @@ void CutoutPreparePreview(const CutoutPlacement& placement, tag_t sketch, tag_t 
 // A new empty section of the work part with the cutouts' tolerances.
 tag_t CutoutNewSection();
 // A solid extrusion of the section along the direction between the limit
-// texts, subtracted from the target body. A failure raises its code with
-// the text (from the source).
+// texts, with the boolean (EXTRUDE_BOOLEAN_*) on the target body. A failure
+// raises its code with the text (from the source).
+FEATURE_RECORD* CreateSolidExtrude(CM_part* part, tag_t section, const Math::Vector3& direction, const char* start,
+                                   const char* end, int booleanType, tag_t target, const char* failure,
+                                   const char* source);
+// The same subtracted from the target body.
 FEATURE_RECORD* CreateCuttingExtrude(CM_part* part, tag_t section, const Math::Vector3& direction,
                                      const char* start, const char* end, tag_t target, const char* failure,
                                      const char* source);

@@ -1,0 +1,517 @@
+// The custom bracket's builder: its lists of names and materials, its data
+// and that of an edited bracket, the preview of its extrude sub-builder, and
+// the commit, which writes the bracket and makes or keeps its measure,
+// sketch copy, extrusion and trim.
+#include "ship/no/ind/ShipJA_CustomBracketBuilder_SchemaRegistrant.h"
+
+#include <cmath>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/Ship_Bracket_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_customer_defaults.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_config.h"
+#include "ship/no/ind/core/ship_utils_geometry.h"
+#include "ship/no/ind/core/ship_utils_placement.h"
+#include "ship/no/ind/core/ship_utils_sketch.h"
+#include "ship/no/ind/endcuts/ship_cutout_placement.h"
+#include "ship/no/ind/endcuts/ship_older_features.h"
+#include "ship/no/ind/rules/ship_library.h"
+#include "ship/no/ind/rules/ship_library_sketch.h"
+#include "vemo/attr.h"
+#include "vemo/body_feature_builders.h"
+#include "vemo/cformat.h"
+#include "vemo/display_state.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/exp_comment.h"
+#include "vemo/exp_units.h"
+#include "vemo/exp_zr.h"
+#include "vemo/extrude.h"
+#include "vemo/extrude_sheet.h"
+#include "vemo/feature.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/measure.h"
+#include "vemo/modeling.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/om_host.h"
+#include "vemo/om_undo.h"
+#include "vemo/part.h"
+#include "vemo/sketch_expressions.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/sm.h"
+#include "vemo/smart_object.h"
+#include "vemo/sweep_extruded.h"
+#include "vemo/text.h"
+#include "vemo/update.h"
+
+using Vemo::Ship::Bracket;
+
+namespace Vemo {
+namespace ShipJA {
+
+namespace {
+
+const char kSource[] = "src/ship/no/ind/ShipJA_CustomBracketBuilder";
+// The bracket library of the template library.
+const int kBracketLibrary = 7;
+// A trim that makes no feature: the commit is undone and this is its status.
+const int kTrimFailed = 670219;
+
+FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
+SC_section* sectionOf(tag_t tag) { return static_cast<SC_section*>(TAG_ask_pointer_of_tag(tag)); }
+
+// The unit normal of a plane (a planar face or a datum plane), false when
+// it gives none.
+bool normalOf(tag_t plane, double n[3]) {
+    double at[3];
+    n[0] = n[1] = n[2] = 0;
+    if (!plane) return false;
+    SHIP_CUTOUT_get_face_normal(plane, n, at);
+    const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (l <= 1e-10) return false;
+    for (int i = 0; i < 3; ++i) n[i] /= l;
+    return true;
+}
+
+// The first expression of the sketch whose comment, upper-cased, is "REF".
+EXP_expression* referenceOf(tag_t sketch) {
+    for (EXP_expression* e : SKET_ask_exps_of_sketch(sketch)) {
+        std::string comment = ExpZr::ExtractComment(e).str();
+        for (char& c : comment) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (comment == "REF") return e;
+    }
+    return nullptr;
+}
+
+// Writes a formula into a hidden reference expression, keeping its comment.
+void editReference(EXP_expression* e, const std::string& formula) {
+    EXP_set_exp_visibility(e, true);
+    EXP_edit_exp(OM_ask_object_tag(CONTEXT_ask_work_part()), e, formula.c_str());
+    EXP_set_comment(e, "REF");
+    EXP_set_exp_visibility(e, false);
+}
+
+void stringList(const std::vector<std::string>& list, int* count, char*** out) {
+    *count = 0;
+    *out = nullptr;
+    if (list.empty()) return;
+    *out = static_cast<char**>(SM_alloc(list.size() * sizeof(char*)));
+    for (std::size_t i = 0; i < list.size(); ++i) (*out)[i] = SM_string_copy(list[i].c_str());
+    *count = static_cast<int>(list.size());
+}
+
+}  // namespace
+
+char* CustomBracketBuilder::ask_journal_class_name() const { return SM_string_copy(kJournalClass); }
+
+Bracket* CustomBracketBuilder::BracketOf() const {
+    return static_cast<Bracket*>(Ship::OlderFeatureParmsOf(get_frec(), m_newRecord, Ship::BracketClassId, kSource));
+}
+
+// --- lists ---------------------------------------------------------------------------------
+
+std::string CustomBracketBuilder::NameAt(int i) const {
+    return i >= 0 && i < GetAvailableAttributeNamesCount() ? GetAvailableAttributeName(i) : "";
+}
+std::string CustomBracketBuilder::MaterialAt(int i) const {
+    return i >= 0 && i < GetAvailableAttributeMaterialsCount() ? GetAvailableAttributeMaterial(i) : "";
+}
+
+int CustomBracketBuilder::GetAvailableAttributeNames(char*** names) const {
+    std::vector<std::string> list;
+    for (int i = 0; i < GetAvailableAttributeNamesCount(); ++i) list.push_back(NameAt(i));
+    int count = 0;
+    stringList(list, &count, names);
+    return count;
+}
+
+int CustomBracketBuilder::GetAvailableAttributeMaterials(char*** materials) const {
+    std::vector<std::string> list;
+    for (int i = 0; i < GetAvailableAttributeMaterialsCount(); ++i) list.push_back(MaterialAt(i));
+    int count = 0;
+    stringList(list, &count, materials);
+    return count;
+}
+
+void CustomBracketBuilder::FindAvailableMaterialValues() {
+    const std::vector<std::string> materials = SHIP_UTILS_ask_manufacturing_materials();
+    SetAvailableAttributeMaterialsCount(static_cast<int>(materials.size()));
+    for (std::size_t i = 0; i < materials.size(); ++i)
+        SetAvailableAttributeMaterial(static_cast<int>(i), materials[i].c_str());
+}
+
+// --- creation and its data --------------------------------------------------------------
+
+void CustomBracketBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
+    PART_part* owner = init_feat_builder_in_owning_part(cm, record);
+    InitPreviewData(cm);
+    OM::PartitionScope scope(owner ? PART_ask_partition(owner) : OM::OM_ask_current_partition());
+    int count = 0;
+    char** names = nullptr;
+    PMAN_ask_string_list("PMAN_Steel_Features_Profile_Plate_Name", &count, &names);
+    SetAvailableAttributeNamesCount(count);
+    for (int i = 0; i < count; ++i) {
+        SetAvailableAttributeName(i, names[i]);
+        SM_free(names[i]);
+    }
+    SM_free(names);
+    FindAvailableMaterialValues();
+    OM::SetReferencedObject(this, m_sketchBlockAttId, SketchExpressionModifierBuilderFactory::Create(owner));
+    if (record) {
+        ConvertFrecToBuilderData(record);
+    } else {
+        SetSelectTrimFace(static_cast<SC_collector*>(TAG_ask_pointer_of_tag(SC_create_face_collector())));
+        const tag_t part = ask_owning_part_tag();
+        const UNIT_unit* length = UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH);
+        SetHeelOffset(EXP_create_sys_exp_with_units_all_errors(part, "0", length));
+        SetThickness(EXP_create_sys_exp_with_units_all_errors(part, "0", length));
+    }
+    SHIP_LIBRARY_get_default_part_sketches(kBracketLibrary);
+}
+
+void CustomBracketBuilder::InitPreviewData(CM_part* cm) {
+    const double distance = MODL_ask_distance_tolerance(), angle = MODL_ask_angle_tolerance();
+    SetExtrudeBuilder(EXTRUDE_BUILDERFactory::extrude_data(cm, nullptr, distance, angle, 0.95 * distance));
+    SetFirstTimePreview(true);
+    SetPreviewSection(sectionOf(Ship::CutoutNewSection()));
+}
+
+void CustomBracketBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
+    auto* p = static_cast<Bracket*>(record->GetParms());
+    SetHeelOffset(p->GetHeelOffset());
+    SetThickness(p->GetThickness());
+    m_sketchBlock->SetSketchTag(p->GetSlaveSketch() ? SHIP_UTILS_get_sketch_rm_tag(p->GetSlaveSketch()) : NULL_TAG);
+    if (FREC_ask_slave_features(record).empty()) m_sketchBlock->SetExpressions();
+    SetPlacementPlane(p->GetPlacementPlane());
+    SetReferencePlane(p->GetReferencePlane());
+    SetHeelPoint(p->GetHeelPoint());
+    if (p->GetCoordSystem()) {
+        SetCoordSystem(p->GetCoordSystem());
+        SetPlacementType(JA_CUSTOM_BRACKET_BUILDER_CreationMethod_SpecifyCSYS);
+    } else {
+        SetPlacementType(JA_CUSTOM_BRACKET_BUILDER_CreationMethod_PlanesAndPoint);
+    }
+    SetReverseDirection(p->GetReverseDirection());
+    tag_t collector = NULL_TAG;
+    if (FEATURE_RECORD* trim = recordOf(p->GetSlaveTrim())) {
+        TRIM_BODY_FEAT_BUILDER* b = TRIM_BODY_FEAT_BUILDER::Create(trim->GetPart(), trim);
+        collector = b->GetTool();
+        JAX_destroy_builder(b);
+    }
+    if (!collector) collector = SC_create_face_collector();
+    SetSelectTrimFace(static_cast<SC_collector*>(TAG_ask_pointer_of_tag(collector)));
+    // The parts-list values are read back from a body of the bracket's own
+    // extrusion, not from the rule language's.
+    FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
+    const tag_t body = extrude && !SWEEP_is_an_extruded_frec(extrude) ? p->AskOwningBody() : NULL_TAG;
+    if (!body) return;
+    UString name, material;
+    if (Ship::SHIP_UTILS_GetAttributeValue(body, "VUZ_NAME", &name))
+        for (int i = 0; i < GetAvailableAttributeNamesCount(); ++i)
+            if (NameAt(i) == name.str()) {
+                SetAttributeName(i);
+                break;
+            }
+    if (Ship::SHIP_UTILS_GetAttributeValue(body, "VUZ_MATERIAL", &material))
+        for (int i = 0; i < GetAvailableAttributeMaterialsCount(); ++i)
+            if (MaterialAt(i) == material.str()) {
+                SetAttributeMaterial(i);
+                break;
+            }
+}
+
+void CustomBracketBuilder::implement_destroy() {
+    if (m_previewSection) {
+        tag_t section = OM_ask_object_tag(m_previewSection);
+        SetPreviewSection(nullptr);
+        SHIP_STEEL_delete_section_and_parent_curves(section);
+    }
+    if (EXTRUDE_BUILDER* extrude = m_extrude) {
+        SetExtrudeBuilder(nullptr);
+        JAX_destroy_builder(extrude);
+    }
+    if (SketchExpressionModifierBuilder* block = m_sketchBlock) {
+        OM::SetReferencedObject(this, m_sketchBlockAttId, static_cast<OM::Object*>(nullptr));
+        JAX_destroy_builder(block);
+    }
+}
+
+// --- preview ------------------------------------------------------------------------------
+
+void CustomBracketBuilder::UpdateExtrudeBuilderLimits() {
+    if (!m_extrude || !m_heelOffset || !m_thickness) return;
+    const std::string heel = EXP_ask_name(m_heelOffset), thickness = EXP_ask_name(m_thickness);
+    m_extrude->SetStartLimit(heel.c_str());
+    m_extrude->SetEndLimit(FormatC("%s + %s", heel.c_str(), thickness.c_str()).c_str());
+}
+
+// The opening angle between the planes goes into the sketch block's
+// reference expression in its own unit; any other unit is only noted.
+void CustomBracketBuilder::SetReferenceAngle() {
+    auto* reference = static_cast<EXP_expression*>(TAG_ask_pointer_of_tag(m_sketchBlock->GetReferenceExp()));
+    double p[3], q[3];
+    if (!reference || !normalOf(GetPlacementPlane(), p) || !normalOf(GetReferencePlane(), q)) return;
+    const double c = std::max(-1.0, std::min(1.0, p[0] * q[0] + p[1] * q[1] + p[2] * q[2]));
+    const double a = std::acos(c);
+    // An expression without a unit is in the system's angle unit, degrees.
+    const std::string unit = EXP_ask_unit_type(reference) < 0 ? "Degrees" : EXP_ask_unit_display_name(reference);
+    double value = 0;
+    if (unit == "Degrees" || unit == TEXT_translate("Degrees")) {
+        value = 180 - a * 57.29577951308235;
+    } else if (unit == "Radian" || unit == TEXT_translate("Radian")) {
+        value = 3.141592653589793 - a;
+    } else {
+        ERROR_lprintf("Found invalid unit '%s' for reference angle expression [%u]\n", unit.c_str(),
+                      OM_ask_object_tag(reference));
+        return;
+    }
+    EXP_edit_exp(OM_ask_object_tag(CONTEXT_ask_work_part()), reference, FormatC("%f", value).c_str());
+    EXP_set_comment(reference, "REF");
+}
+
+void CustomBracketBuilder::MakePreview(std::vector<tag_t>* bodies) {
+    const bool byCsys = GetPlacementType() == JA_CUSTOM_BRACKET_BUILDER_CreationMethod_SpecifyCSYS;
+    if (!byCsys) SetReferenceAngle();
+    Math::Vector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    Math::Point3 origin;
+    SHIP_BRACKET_find_sketch_translation(byCsys ? GetCoordSystem() : NULL_TAG, byCsys ? NULL_TAG : GetPlacementPlane(),
+                                         byCsys ? NULL_TAG : GetReferencePlane(), byCsys ? NULL_TAG : GetHeelPoint(),
+                                         &x, &y, &z, &origin);
+    m_sketchBlock->UpdateSketch();
+    const tag_t section = OM_ask_object_tag(m_previewSection);
+    const double xs[3] = {x.x, x.y, x.z}, ys[3] = {y.x, y.y, y.z}, os[3] = {origin.x, origin.y, origin.z};
+    const double sign = GetReverseDirection() ? -1.0 : 1.0;
+    const double zs[3] = {sign * z.x, sign * z.y, sign * z.z};
+    SHIP_STEEL_update_section_with_transformed_sketch_curves(m_sketchBlock->GetSketchTag(), xs, ys, zs, os, section);
+    m_extrude->SetSection(section);
+    m_extrude->SetDirection(DIRR_create_doubles(os, zs));
+    m_extrude->SetBodyType(EXTRUDE_BODY_SOLID);
+    UpdateExtrudeBuilderLimits();
+    *bodies = m_extrude->CreatePreviewBodies();
+}
+
+void CustomBracketBuilder::PreviewBody(int* count, int** bodies) {
+    if (!count || !bodies) return;
+    *count = 0;
+    *bodies = nullptr;
+    if (!m_extrude) return;
+    std::vector<tag_t> made;
+    MakePreview(&made);
+    if (GetFirstTimePreview()) {
+        // The dialog's first preview is made, thrown away and made again.
+        SetFirstTimePreview(false);
+        Ship::DiscardPreviewBodies(made);
+        PreviewBody(count, bodies);
+        return;
+    }
+    Ship::HandOutPreviewBodies(made, count, bodies);
+}
+
+// --- commit -------------------------------------------------------------------------------
+
+int CustomBracketBuilder::commit_feature(FEATURE_RECORD** record) {
+    const int mark = CMERR_set_temp_undo_mark();
+    FEATURE_RECORD* made = get_frec();
+    int status = 0;
+    try {
+        if (made) {
+            TransferBuilderDataToFrec();
+            UPDATE_log_object_to_update(OM_ask_object_tag(made));
+        } else {
+            // The planes are brought up to date before the bracket is built on them.
+            SO_update(GetPlacementPlane());
+            SO_update(GetReferencePlane());
+            if ((status = CM_create_frec(ask_cm_part(), Ship::BracketClassId, &made)))
+                ERROR_raise(kSource, __LINE__, status, nullptr);
+            m_newRecord = OM_ask_object_tag(made);
+            char* name = nullptr;
+            BracketOf()->AskName(&name);
+            FREC_set_name(made, name);
+            SM_free(name);
+            TransferBuilderDataToFrec();
+            status = CM_include_frec(made, true);
+            if (!status) status = CM_apply_frec(made, true);
+            if (!status) {
+                UPDATE_log_object_created(m_newRecord);
+                UPDATE_do_update();
+            }
+        }
+        m_newRecord = NULL_TAG;
+        if (status) {
+            CMERR_undo_and_delete_mark(mark);
+            return status;
+        }
+        if (int removal = UNDO_ZAN_delete_to_mark(mark, nullptr))
+            ERROR_raisef(kSource, __LINE__, removal, "Cannot delete to markd %d", mark);
+    } catch (std::exception& caught) {
+        Error::Exception e = Error::Severe::Convert(caught);
+        e.SetLocation(kSource, __LINE__);
+        m_newRecord = NULL_TAG;
+        CMERR_undo_and_delete_mark(mark);
+        if (e.askCode() != kTrimFailed) throw e;
+        e.Acknowledge();
+        return kTrimFailed;
+    }
+    if (record) *record = made;
+    return 0;
+}
+
+void CustomBracketBuilder::TransferBuilderDataToFrec() {
+    Bracket* p = BracketOf();
+    FEATURE_RECORD* record = p->AskOwningRecord();
+    // 1: a converted bracket whose slaves are still to be attached.
+    FEATURE_RECORD* chosen = SKETCH_ask_feature(m_sketchBlock->GetSketchTag());
+    bool newSketch = true;
+    FEATURE_RECORD* oldExtrude = recordOf(p->GetSlaveExtrude());
+    const bool converted = p->GetSlaveSketch() && oldExtrude && SWEEP_is_an_extruded_frec(oldExtrude) &&
+                           FREC_ask_slave_features(record).empty();
+    // 2: another library sketch starts every slave anew.
+    if (tag_t old = p->GetSlaveSketch()) {
+        if (recordOf(old) != chosen) {
+            for (FEATURE_RECORD* slave : FREC_ask_slave_features(record)) FREC_release_slave_feature(record, slave);
+            UPDATE_log_object_to_delete(old);
+            if (FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude())) {
+                SHIP_STEEL_delete_parent_curves_of_extrude(extrude);
+                UPDATE_log_object_to_delete(OM_ask_object_tag(extrude));
+            }
+            for (tag_t t : {p->GetSlaveMeasure(), p->GetSlaveTrim()})
+                if (t) UPDATE_log_object_to_delete(t);
+            p->SetSlaveSketch(NULL_TAG);
+            p->SetSlaveExtrude(NULL_TAG);
+            p->SetSlaveMeasure(NULL_TAG);
+            p->SetSlaveTrim(NULL_TAG);
+        } else {
+            m_sketchBlock->UpdateSketch();
+            m_sketchBlock->UpdateMeasureObjects(old);
+            SHIP_LIBRARY_show_sketch_expressions(chosen);
+            newSketch = false;
+        }
+    }
+    // 3
+    if (!p->GetThickness()) p->SetThickness(m_thickness);
+    if (!p->GetHeelOffset()) p->SetHeelOffset(m_heelOffset);
+    p->SetReverseDirection(GetReverseDirection());
+    // 4
+    const bool byCsys = GetPlacementType() == JA_CUSTOM_BRACKET_BUILDER_CreationMethod_SpecifyCSYS;
+    if (byCsys) {
+        p->SetHeelPoint(NULL_TAG);
+        p->SetPlacementPlane(NULL_TAG);
+        p->SetReferencePlane(NULL_TAG);
+        p->SetCoordSystem(GetCoordSystem());
+    } else {
+        p->SetCoordSystem(NULL_TAG);
+        if (p->GetHeelPoint() != GetHeelPoint()) p->SetHeelPoint(GetHeelPoint());
+        if (p->GetPlacementPlane() != GetPlacementPlane()) p->SetPlacementPlane(GetPlacementPlane());
+        if (p->GetReferencePlane() != GetReferencePlane()) p->SetReferencePlane(GetReferencePlane());
+    }
+    // 5
+    const bool trimmed = m_selectTrimFace && !SC_ask_faces(OM_ask_object_tag(m_selectTrimFace)).empty();
+    // 6: the measure of the planes' angle.
+    tag_t measure = NULL_TAG;
+    if (!byCsys) {
+        measure = p->GetSlaveMeasure();
+        if (!measure) {
+            const tag_t planes[2] = {GetPlacementPlane(), GetReferencePlane()};
+            measure = m_sketchBlock->CreateGeomAngleFeat(planes);
+        }
+    }
+    // 7
+    if (newSketch && !p->GetSlaveSketch()) {
+        p->SetSlaveSketch(m_sketchBlock->CopySketch());
+        SHIP_LIBRARY_show_sketch_expressions(recordOf(p->GetSlaveSketch()));
+    }
+    const tag_t sketch = SHIP_UTILS_get_sketch_rm_tag(p->GetSlaveSketch());
+    // 8: the reference angle follows the measure.
+    if ((newSketch || converted) && measure) {
+        if (EXP_expression* reference = referenceOf(sketch)) {
+            editReference(reference, EXP_ask_name(MEASURE_ask_expression(measure)));
+            UPDATE_log_object_to_update(p->GetSlaveSketch());
+        }
+    }
+    // 9, 10
+    // The rule language's extrusion keeps its profile: no section is filled.
+    FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
+    tag_t section = NULL_TAG;
+    if (!extrude)
+        section = Ship::CutoutNewSection();
+    else if (!SWEEP_is_an_extruded_frec(extrude))
+        if (EXTRUDE_parms* parms = EXTRUDE_ask_parms(extrude)) section = EXTRUDE_ask_section(parms);
+    Math::Vector3 direction{0, 0, 1};
+    if (newSketch) direction = p->TranslateSketch(section);
+    // 11, 12
+    if (newSketch || converted) {
+        if (measure) {
+            p->SetSlaveMeasure(measure);
+            FREC_add_slave_feature(record, recordOf(measure), true);
+        }
+        FREC_add_slave_feature(record, recordOf(p->GetSlaveSketch()), true);
+    }
+    // 13, 14
+    if (!extrude) {
+        const std::string heel = EXP_ask_name(p->GetHeelOffset()), thickness = EXP_ask_name(p->GetThickness());
+        extrude = Ship::CreateSolidExtrude(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), section, direction,
+                                           heel.c_str(), FormatC("%s + %s", heel.c_str(), thickness.c_str()).c_str(),
+                                           EXTRUDE_BOOLEAN_NONE, NULL_TAG,
+                                           "Failed to create bracket slave extrude feature", kSource);
+        p->SetSlaveExtrude(OM_ask_object_tag(extrude));
+    }
+    if (newSketch || converted) FREC_add_slave_feature(record, extrude, true);
+    // 15, 16
+    const tag_t body = p->AskOwningBody();
+    if (!body || !trimmed) {
+        if (FEATURE_RECORD* trim = recordOf(p->GetSlaveTrim())) {
+            FREC_release_slave_feature(record, trim);
+            p->SetSlaveTrim(NULL_TAG);
+            // Deleted now rather than at the end of the next update: until
+            // then it would trim the rebuilt body once more and leave it so.
+            FREC_delete_features({trim});
+        }
+    } else {
+        UpdateTrim(p, body);
+    }
+    if (body) StampBody(body);
+}
+
+void CustomBracketBuilder::UpdateTrim(Bracket* p, tag_t body) {
+    FEATURE_RECORD* existing = recordOf(p->GetSlaveTrim());
+    TRIM_BODY_FEAT_BUILDER* b = TRIM_BODY_FEAT_BUILDER::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()),
+                                                               existing);
+    FEATURE_RECORD* made = existing;
+    int code = 0;
+    try {
+        b->SetTargets({body});
+        b->SetTool(OM_ask_object_tag(m_selectTrimFace));
+        p->UpdateTrimDirection(b->GetToolData());
+        code = b->commit_feature(&made);
+    } catch (Error::Exception& e) {
+        code = e.askCode();
+        e.Acknowledge();
+        made = nullptr;
+    }
+    // The builder goes before anything could be undone past it.
+    JAX_destroy_builder(b);
+    if (code || !made)
+        ERROR_raise(kSource, __LINE__, kTrimFailed, "Cannont create bracket with the selected optional trim");
+    p->SetSlaveTrim(OM_ask_object_tag(made));
+    if (!existing) FREC_add_slave_feature(p->AskOwningRecord(), made, true);
+}
+
+// The body of the parts list: its layer and colour, its name and material.
+void CustomBracketBuilder::StampBody(tag_t body) {
+    const int layer = std::atoi(Ship::CustomerDefault("PMAN_Ship_Bracket_Layer").c_str());
+    if (layer) PART_set_layer(body, layer);
+    DISPLAY_set_color(body, std::atoi(Ship::CustomerDefault("PMAN_Ship_Bracket_Color").c_str()));
+    Ship::SHIP_UTILS_SetAttributeValue(body, "VUZ_NAME", UString(NameAt(GetAttributeName())));
+    const std::string material = MaterialAt(GetAttributeMaterial());
+    if (material.find_first_not_of(" \t") != std::string::npos)
+        Ship::SHIP_UTILS_SetAttributeValue(body, "VUZ_MATERIAL", UString(material));
+    else
+        Attr::DeleteUserAttribute(body, "VUZ_MATERIAL", Attr::TYPE_STRING);
+}
+
+}  // namespace ShipJA
+}  // namespace Vemo
