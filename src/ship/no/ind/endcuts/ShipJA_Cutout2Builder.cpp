@@ -245,16 +245,14 @@ void Cutout2Builder::PreviewBody(int* count, int** bodies) {
     *count = 0;
     *bodies = nullptr;
     if (!m_extrude) return;
-    std::vector<tag_t> made;
-    MakePreview(&made);
-    if (GetFirstTimePreview()) {
-        // The dialog's first preview is made, thrown away and made again.
-        SetFirstTimePreview(false);
-        Ship::DiscardPreviewBodies(made);
-        PreviewBody(count, bodies);
-        return;
-    }
-    Ship::HandOutPreviewBodies(made, count, bodies);
+    Ship::HandOutPreview(
+        GetFirstTimePreview(), [this] { SetFirstTimePreview(false); },
+        [this] {
+            std::vector<tag_t> made;
+            MakePreview(&made);
+            return made;
+        },
+        count, bodies);
 }
 
 // --- the feature -------------------------------------------------------------------------

@@ -99,11 +99,8 @@ void EditLimit(EXP_expression* limit, tag_t part, const std::string& formula) {
 void Bracket::ConvertZrParms() {
     FEATURE_RECORD* owner = AskOwningRecord();
     if (!owner) ERROR_raise(kSource, __LINE__, kConversionFailed, "false");
-    const char* full = SHIPZR_get_object_full_rule_name(OM_ask_object_tag(owner));
-    char* name = SHIPZR_get_object_rule_name(OM_ask_object_tag(owner));
-    const std::string chain = full ? full : "";
-    const std::string instance = name ? name : "";
-    SM_free(name);
+    std::string chain, instance;
+    OlderFeatureRuleNames(owner, &chain, &instance);
     // 1
     EXP_expression* webOffset = SHIPZR_ask_zr_expression(instance.c_str(), "web_offset");
     EXP_expression* webThickness = SHIPZR_ask_zr_expression(instance.c_str(), "web_thickness");

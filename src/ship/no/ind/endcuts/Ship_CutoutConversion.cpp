@@ -102,11 +102,8 @@ tag_t DisplayedFace(tag_t face) { return face && FACEREF_ask_face(face) ? MOD_UI
 void Cutout::ConvertZrParms() {
     FEATURE_RECORD* owner = AskOwningRecord();
     if (!owner) ERROR_raise(kSource, __LINE__, kConversionFailed, "false");
-    const char* full = SHIPZR_get_object_full_rule_name(OM_ask_object_tag(owner));
-    char* name = SHIPZR_get_object_rule_name(OM_ask_object_tag(owner));
-    const std::string chain = full ? full : "";
-    const std::string instance = name ? name : "";
-    SM_free(name);
+    std::string chain, instance;
+    OlderFeatureRuleNames(owner, &chain, &instance);
 
     // 1
     const int type = RuleInteger(RulePath(chain, "cutType:"));

@@ -1,6 +1,7 @@
 // The placement and the cutting extrusion the cutouts on a plate face share.
 #include "ship/no/ind/endcuts/ship_cutout_placement.h"
 
+#include <functional>
 #include <string>
 
 #include "ship/no/ind/core/ship_utils_kernel.h"
@@ -197,6 +198,19 @@ void DiscardPreviewBodies(const std::vector<tag_t>& bodies) {
         if (tag_t object = TOPOL_ask_object_of_kernel(body)) UPDATE_log_object_to_delete(object);
         if (Kernel::Alive(body)) QG_ENTITY_delete(1, &body);
     }
+}
+
+void HandOutPreview(bool first, const std::function<void()>& done, const std::function<std::vector<tag_t>()>& make,
+                    int* count, int** list) {
+    *count = 0;
+    *list = nullptr;
+    std::vector<tag_t> made = make();
+    if (first) {
+        done();
+        DiscardPreviewBodies(made);
+        made = make();
+    }
+    HandOutPreviewBodies(made, count, list);
 }
 
 void HandOutPreviewBodies(const std::vector<tag_t>& bodies, int* count, int** list) {

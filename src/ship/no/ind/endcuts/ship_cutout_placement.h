@@ -3,6 +3,7 @@
 // can still place the sketch, the placement of the sketch itself and the
 // slave extrusion that cuts the plate.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "vemo/feature.h"
@@ -100,6 +101,11 @@ FEATURE_RECORD* CutoutCreateSlaveExtrude(CM_part* part, tag_t section, const Mat
 void DiscardPreviewBodies(const std::vector<tag_t>& bodies);
 // The bodies as the host-memory list a preview hands out (null for none).
 void HandOutPreviewBodies(const std::vector<tag_t>& bodies, int* count, int** list);
+// A builder's preview: the bodies `make` makes, handed out as above. A
+// dialog's first preview (`first`) is made, thrown away and made again,
+// after `done` has recorded that the first one is over.
+void HandOutPreview(bool first, const std::function<void()>& done, const std::function<std::vector<tag_t>()>& make,
+                    int* count, int** list);
 
 }  // namespace Ship
 }  // namespace Vemo

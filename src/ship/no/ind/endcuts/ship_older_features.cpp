@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "ship/no/ind/core/ship_utils_sketch.h"
+#include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "vemo/builder.h"
 #include "vemo/klink.h"
 #include "vemo/error.h"
@@ -19,17 +20,7 @@ namespace {
 
 template <typename F>
 int Caught(const char* source, int line, F body) {
-    try {
-        body();
-    } catch (Error::Exception& e) {
-        e.SetLocation(source, line);
-        return e.askCode();
-    } catch (std::exception& e) {
-        Error::Exception converted = Error::Severe::Convert(e);
-        converted.SetLocation(source, line);
-        return converted.askCode();
-    }
-    return 0;
+    return OlderFeatureGuard(source, line, false, body);
 }
 
 }  // namespace
@@ -59,6 +50,20 @@ FEATURE_PARMS* OlderFeatureParmsOf(FEATURE_RECORD* edited, tag_t creating, int c
     if (!parms || !OM::IsSubClass(parms->GetClassId(), classId))
         ERROR_raise(source, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
     return parms;
+}
+
+int OlderFeatureGuard(const char* source, int line, bool report, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (std::exception& caught) {
+        Error::Exception e = Error::Severe::Convert(caught);
+        e.SetLocation(source, line);
+        const int code = e.askCode();
+        if (report) ERROR_report(e);
+        e.Acknowledge();
+        return code;
+    }
+    return 0;
 }
 
 FEATURE_RECORD* OlderFeatureRecordOf(tag_t tag) { return tag ? FREC_ask_frec_of_object(tag) : nullptr; }
@@ -114,6 +119,15 @@ void OlderFeatureSetAttributes(int classId) {
     FMA_set_without_wq_tag(classId, true);
     FMA_set_use_new_recreate(classId, true);
     FMA_set_can_be_copied(classId, false);
+}
+
+void OlderFeatureRuleNames(FEATURE_RECORD* record, std::string* chain, std::string* instance) {
+    const tag_t tag = OM_ask_object_tag(record);
+    const char* full = SHIPZR_get_object_full_rule_name(tag);
+    char* name = SHIPZR_get_object_rule_name(tag);
+    *chain = full ? full : "";
+    *instance = name ? name : "";
+    SM_free(name);
 }
 
 }  // namespace Ship

@@ -4,6 +4,7 @@
 // feature attributes each registration sets.
 #pragma once
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,12 @@ void OlderFeatureSetAttributes(int classId);
 // edits, else of the record its commit is creating; FEATURE_ERR_NOT_OF_CLASS
 // when there is none of the class.
 FEATURE_PARMS* OlderFeatureParmsOf(FEATURE_RECORD* edited, tag_t creating, int classId, const char* source);
+// The full rule path ("root:<name>:") and the instance name of the rule
+// instance linked to a record being converted ("" for what it lacks).
+void OlderFeatureRuleNames(FEATURE_RECORD* record, std::string* chain, std::string* instance);
+// Runs a callback's work: what it raises is stamped with the source and
+// line, reported when asked, and comes back as the callback's code.
+int OlderFeatureGuard(const char* source, int line, bool report, const std::function<void()>& body);
 // The feature record of a tag (null for 0 or a tag of no feature).
 FEATURE_RECORD* OlderFeatureRecordOf(tag_t tag);
 
