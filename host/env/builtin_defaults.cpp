@@ -87,6 +87,17 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Feature_Identifier_Bracket", "BRACKET"},
         {"PMAN_Ship_Bracket_Layer", "0"},
         {"PMAN_Ship_Bracket_Color", "42"},
+        // Older profiles: the layer their bodies are moved to (0: they stay
+        // where they are made) and their colour, for profiles, plate-section
+        // profiles (sheets), belts and profiles named by a library string.
+        {"PMAN_Ship_Profile_Layer", "61"},
+        {"PMAN_Ship_Profile_Color", "108"},
+        {"PMAN_Ship_Sheet_Layer", "62"},
+        {"PMAN_Ship_Sheet_Color", "87"},
+        {"PMAN_Ship_Belt_Layer", "63"},
+        {"PMAN_Ship_Belt_Color", "129"},
+        {"PMAN_Ship_Profile_Cutout_Layer", "64"},
+        {"PMAN_Ship_Profile_Cutout_Color", "186"},
         // The names offered for the "VUZ_NAME" attribute of plates, profiles
         // and brackets, a list separated by ";".
         {"PMAN_Steel_Features_Profile_Plate_Name", "PLATE;PROFILE;BRACKET"},

@@ -19,8 +19,18 @@ const ERROR_table_entry_s kOccurrenceTable[] = {
 const ERROR_table_entry_s kEditOneBodyTable[] = {
     {MODL_ERR_EDIT_ONE_BODY, "Select exactly one body to edit this feature."}, {0, nullptr}};
 
+const ERROR_table_entry_s kGuideTable[] = {
+    {MODL_ERR_GUIDE_NO_LENGTH, "The guide has no length."},
+    {MODL_ERR_GUIDE_CHAIN, "The guide chain is not connected."},
+    {MODL_ERR_SECTION_TOO_SMALL, "The plate section's height and width must exceed the distance tolerance."},
+    {MODL_ERR_NO_PLACEMENT_FACE, "No placement face is given, or none is near the guide."},
+    {0, nullptr}};
+
 struct Registrar {
     Registrar() {
+        for (int code : {MODL_ERR_GUIDE_NO_LENGTH, MODL_ERR_GUIDE_CHAIN, MODL_ERR_SECTION_TOO_SMALL,
+                         MODL_ERR_NO_PLACEMENT_FACE})
+            ERROR_register_decoder_fn(code, 1, ERROR_decode_in_table, kGuideTable);
         ERROR_register_decoder_fn(MODL_ERR_SPECIFY_CSYS, 1, ERROR_decode_in_table, kSpecifyCsysTable);
         ERROR_register_decoder_fn(MODL_NOTE_OCCURRENCE_SELECTION, 1, ERROR_decode_in_table, kOccurrenceTable);
         ERROR_register_decoder_fn(MODL_ERR_EDIT_ONE_BODY, 1, ERROR_decode_in_table, kEditOneBodyTable);

@@ -227,6 +227,11 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {BODYF_ERR_BOOLEAN_NOT_MADE, "The boolean feature could not be created."},
     {BODYF_ERR_BLOCK_NOT_MADE, "The block feature could not be created."},
     {MODL_ERR_BRACKET_TRIM, "Cannont create bracket with the selected optional trim"},
+    {MODL_ERR_GUIDE_NO_CHAIN, "Select a guide curve."},
+    {MODL_ERR_GUIDE_NO_FACE, "Select a placement face."},
+    {MODL_ERR_GUIDE_NOT_CONNECTED, "The guide curves are not one connected chain."},
+    {MODL_ERR_GUIDE_OFFSET_CHAIN, "The guide offset in the faces is not one chain."},
+    {MODL_ERR_GUIDE_NOT_STRAIGHT, "The guide must be one straight line on planar faces."},
     {0, nullptr}};
 
 // One block for the codes of the flattening, sketches, extrusions, joining,

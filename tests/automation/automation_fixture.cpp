@@ -34,6 +34,7 @@
 #include "ship/no/ind/ShipJA_CutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CustomBracketBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Bracket_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ProfileBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
@@ -269,6 +270,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ShipEndCutBuilder") o = ShipJA::ShipEndCutBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipCutoutBuilder") o = ShipJA::CutoutBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.CustomBracketBuilder") o = ShipJA::CustomBracketBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.ProfileBuilder") o = ShipJA::ProfileBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipCoordinatesBuilder") {
         // The builder needs a named grid plane on each axis of the root part.
         PART_part* root = CONTEXT_ask_user_root_part_p();

@@ -9,6 +9,7 @@
 #include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CustomBracketBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ProfileBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
@@ -174,6 +175,10 @@ int JAX_FEATURE_create_update_ship_library_builder(tag_t object, tag_t updateShi
                                                          RecordToEdit(updateShipLibrary))
                    ->ask_tag();
     return 0;
+}
+
+int JAX_FEATURE_create_profile_builder(tag_t object, tag_t profile, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::ProfileBuilderFactory>(object, profile, builder);
 }
 
 int JAX_FEATURE_create_profile_cutout_builder(tag_t object, tag_t profileCutout, tag_t* builder) {

@@ -11,6 +11,7 @@
 #include "ship/no/ind/core/ship_utils_face_roles.h"
 #include "ship/no/ind/core/ship_utils_geometry.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/profiles/ship_profile_builder_internal.h"
 #include "ship/no/ind/rules/ship_library.h"
 #include "ship/no/ind/rules/ship_library_internal.h"
 #include "vemo/body_topology.h"
@@ -179,34 +180,7 @@ void Profile::implement_on_reference_deleted(const OM::AttributeId& attribute, t
 // ---- Placement faces -------------------------------------------------------------------
 
 Vector3 Profile::GetFaceNormalAtPoint(Point3 point) {
-    tag_t collector = TagOf(GetSelectFace());
-    if (collector && SC_ask_rule_count(collector) > 0 && SC_ask_rule_kind(collector, 0) == SC_RULE_DATUM_PLANES) {
-        std::vector<tag_t> planes = SC_ask_datum_planes(collector);
-        double d[3];
-        if (!planes.empty() && DPLANE_ask_direction(planes.front(), d)) return V(d);
-    }
-    std::vector<tag_t> faces;
-    if (collector)
-        for (tag_t f : SC_ask_faces(collector))
-            if (tag_t k = TOPOL_ask_kernel_entity(f)) faces.push_back(k);
-    if (faces.empty())
-        ERROR_raise(__FILE__, __LINE__, SHIP_PROFILE_ERR_NO_FACE, "The profile has no placement face.");
-    const double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
-    double at[3] = {point.x * scale, point.y * scale, point.z * scale};
-    int result = 0;
-    QG_range_array_1_t range{};
-    QG_TOPOL_range_array_vector(static_cast<int>(faces.size()), faces.data(), at, nullptr, &result, &range);
-    if (result != QG_range_result_found)
-        ERROR_raise(__FILE__, __LINE__, SHIP_PROFILE_ERR_NO_FACE, "No placement face is near the guide.");
-    tag_t face = faces[static_cast<std::size_t>(range.index)];
-    tag_t surf = NULL_TAG;
-    logical same = 1;
-    QG_FACE_ask_oriented_surf(face, &surf, &same);
-    double uv[2], p[3], n[3];
-    QG_SURF_parameterise_vector(surf, range.range.end.vector, uv);
-    QG_SURF_eval_with_normal(surf, uv[0], uv[1], 0, 0, 0, p, n);
-    Vector3 normal = V(n);
-    return same ? normal : Neg(normal);
+    return ProfileBuilderFaceNormal(TagOf(GetSelectFace()), point);
 }
 
 bool Profile::CollectorIsPlanar() {
@@ -278,45 +252,10 @@ double Profile::GetMaxSectionHeight(double* offset) {
 }
 
 double Profile::LibrarySectionHeight(bool belt, const std::string& name, double* offset) {
-    OwnedValue list;
-    if (!Library::EvaluateKindList(belt ? "BeltLib" : "ProfileLib", list)) {
-        KBL_clear_error();
-        return 0.0;
-    }
-    const ZRK_value_s* record = Library::FindRecord(list.Get(), name.c_str());
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
     // A section the library does not hold has no height, and the caller's
     // offset stands.
-    if (!record) return 0.0;
-    const ZRK_list_s* items = record->payload.list ? record->payload.list->next : nullptr;
-    const double t = DistanceTolerance();
-    double maxX = 0, minX = 10000, maxY = 0, minY = 10000;
-    if (items && Library::IsList(&items->value)) {
-        for (const ZRK_list_s* w = items->value.payload.list; w; w = w->next) {
-            const ZRK_value_s* item = &w->value;
-            if (!Library::IsList(item)) continue;
-            std::vector<const ZRK_value_s*> f;
-            for (const ZRK_list_s* e = item->payload.list; e; e = e->next) f.push_back(&e->value);
-            if (f.size() == 6) {
-                double p[3];
-                if (!Library::PointOf(f[1], p)) continue;
-                if (p[0] > maxX + t) maxX = p[0];
-                if (p[0] < minX - t) minX = p[0];
-                if (p[1] > maxY + t) maxY = p[1];
-                if (p[1] < minY - t) minY = p[1];
-                continue;
-            }
-            double c[3];
-            if (f.size() < 5 || !Library::IsNumber(f[1]) || !Library::IsNumber(f[2]) || !Library::IsNumber(f[3]) ||
-                !Library::PointOf(f[4], c))
-                continue;
-            const double r = Library::NumberOf(f[1]), a = Library::NumberOf(f[2]), b = Library::NumberOf(f[3]);
-            auto passes = [&](double angle) { return a < angle + t && angle + t < b; };
-            if (b > 360 + t && c[0] + r > maxX + t) maxX = c[0] + r;
-            if (passes(180) && c[0] - r < minX - t) minX = c[0] - r;
-            if (passes(90) && c[1] + r > maxY + t) maxY = c[1] + r;
-            if (passes(270) && c[1] - r < minY - t) minY = c[1] - r;
-        }
-    }
+    if (!ProfileSectionExtents(belt ? "BeltLib" : "ProfileLib", name.c_str(), &minX, &maxX, &minY, &maxY)) return 0.0;
     *offset = minX;
     return belt ? maxX - minX : maxY - minY;
 }

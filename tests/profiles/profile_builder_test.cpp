@@ -1,0 +1,497 @@
+// The older profile's builder on a plate and a curved plate built in code
+// with library records of the test: the lists it offers, the heights it
+// measures, its checks, the bodies its commits make (an extrude on planar
+// faces, an offset guide and a sweep on a curved face, one profile per
+// chain), end cuts, and edits that keep what the profile was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "ship/no/ind/ShipJA_EndCutBlockBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ProfileBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_LastSlave_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "steel_fixtures.h"
+#include "vemo/body_topology.h"
+#include "vemo/datum_csys.h"
+#include "vemo/display_state.h"
+#include "vemo/exp.h"
+#include "vemo/extrude.h"
+#include "vemo/extrude_sheet.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_display.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/jam.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
+#include "vemo/offset_curve_in_face.h"
+#include "vemo/part.h"
+#include "vemo/rule.h"
+#include "vemo/sc.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/sm.h"
+#include "vemo/swept.h"
+#include "vemo/text.h"
+
+using namespace Vemo;
+using Ship::LastSlave;
+using Ship::Profile;
+using ShipJA::ProfileBuilder;
+using ShipJA::ProfileBuilderFactory;
+
+namespace {
+
+// Library records: an L from y -5 to 95, a bulb whose arc from 80 to 100
+// degrees about (20, 90) of radius 10 is its top, and a belt.
+const char* kProfiles =
+    "{{\"L_100x60\", {{zan_line, {0,-5,0}, {60,-5,0},101,257,\"BASELINE\"},"
+    "  {zan_line, {60,-5,0}, {60,95,0},101,257,\"\"}, {zan_line, {60,95,0}, {0,95,0},101,257,\"TOPLINE\"},"
+    "  {zan_line, {0,95,0}, {0,-5,0},101,257,\"MOLDINGLINE\"}}},"
+    " {\"HP_90x10\", {{zan_line, {10,0,0}, {30,0,0},101,257,\"BASELINE\"},"
+    "  {zan_line, {30,0,0}, {30,90,0},101,257,\"\"},"
+    "  {zan_arc, 10, 80, 100, {20,90,0}, {1,0,0}, {0,1,0},101,257,\"TOPLINE\"},"
+    "  {zan_line, {10,90,0}, {10,0,0},101,257,\"MOLDINGLINE\"}}},"
+    " {\"HP_120x12\", {{zan_line, {0,0,0}, {12,0,0},101,257,\"BASELINE\"},"
+    "  {zan_line, {12,0,0}, {12,120,0},101,257,\"\"}, {zan_line, {12,120,0}, {0,120,0},101,257,\"TOPLINE\"},"
+    "  {zan_line, {0,120,0}, {0,0,0},101,257,\"MOLDINGLINE\"}}}}";
+const char* kBelts =
+    "{{\"B_20x5\", {{zan_line, {0,0,0}, {20,0,0},101,257,\"\"}, {zan_line, {20,0,0}, {20,5,0},101,257,\"\"},"
+    "  {zan_line, {20,5,0}, {0,5,0},101,257,\"\"}, {zan_line, {0,5,0}, {0,0,0},101,257,\"\"}}}}";
+
+class ProfileBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_config = ::testing::TempDir() + "profile_builder_config";
+        std::filesystem::create_directories(m_config);
+        setenv("RAREVIRE_CONFIG_DIR", m_config.c_str(), 1);
+        KEELFORM_init_zanqkun();
+        PlateFx::NewPart("profile_builder");
+        m_part = OM_ask_object_tag(CONTEXT_ask_work_part());
+        m_cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+        // The plate profiles stand on: x 0..1000, y 0..500, top face z = 12.
+        m_plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(1000, 500, 12); });
+        m_top = PlateFx::FaceFacing(m_plate, 0, 0, 1);
+    }
+    void TearDown() override {
+        PART_close_all();
+        unsetenv("RAREVIRE_CONFIG_DIR");
+        std::filesystem::remove_all(m_config);
+    }
+
+    void UseLibrary() {
+        TEXT_p_t parent = TEXT_create("root:"), name = TEXT_create("orvo_ship_template_lib");
+        std::vector<TEXT_p_t> names = {TEXT_create("newProfiles"), TEXT_create("newProfiles?"),
+                                       TEXT_create("newBelts"), TEXT_create("newBelts?")};
+        std::vector<TEXT_p_t> values = {TEXT_create(kProfiles), TEXT_create("true"), TEXT_create(kBelts),
+                                        TEXT_create("true")};
+        ASSERT_EQ(0, KBL_create_child_rule(m_part, parent, name, name, 4, names.data(), values.data(), nullptr));
+        for (TEXT_p_t t : names) TEXT_free(t);
+        for (TEXT_p_t t : values) TEXT_free(t);
+        TEXT_free(parent);
+        TEXT_free(name);
+    }
+    SteelFx::BuilderPtr<ProfileBuilder> NewBuilder(FEATURE_RECORD* record = nullptr) {
+        return SteelFx::BuilderPtr<ProfileBuilder>(ProfileBuilderFactory::Create(m_cm, record));
+    }
+    static tag_t Line(double x0, double y0, double x1, double y1, double z = 12) {
+        const double a[3] = {x0, y0, z}, b[3] = {x1, y1, z};
+        return CURVE_create_line(a, b);
+    }
+    void Edit(EXP_expression* e, const char* rhs) { ASSERT_EQ(0, EXP_edit_exp(m_part, e, rhs)); }
+    // A plate-section profile of the height and width on the top face along
+    // the curves.
+    SteelFx::BuilderPtr<ProfileBuilder> PlateBuilder(const std::vector<tag_t>& guide, const char* height = "100",
+                                                     const char* width = "10") {
+        auto b = NewBuilder();
+        b->SetSectionType(JA_PROFILE_BUILDER_SectionOption_Plate);
+        b->SetDistanceTolerance(0.01);
+        b->SetAngularTolerance(0.5);
+        SC_add_faces_rule(OM_ask_object_tag(b->GetSelectFace()), {m_top});
+        SC_section_add_curves_rule(OM_ask_object_tag(b->GetGuideSection()), guide, 0.01, 0.01, 0.5, nullptr);
+        Edit(b->GetPlateHeight(), height);
+        Edit(b->GetPlateWidth(), width);
+        return b;
+    }
+    // Validation and commit as the host's framework runs them: the code, the
+    // part undone on failure.
+    static int Commit(ProfileBuilder* b) {
+        return PlateFx::CodeOf([&] { JAX_commit_builder(b); });
+    }
+    std::vector<FEATURE_RECORD*> Profiles() const {
+        std::vector<FEATURE_RECORD*> out;
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(m_cm))
+            if (r->GetParms() && OM::IsSubClass(r->GetParms()->GetClassId(), Ship::ProfileClassId)) out.push_back(r);
+        return out;
+    }
+    static Profile* Parms(FEATURE_RECORD* r) { return static_cast<Profile*>(r->GetParms()); }
+    static FEATURE_RECORD* RecordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
+    static double BodyVolume(const Profile* p) {
+        FEATURE_RECORD* body = RecordOf(p->GetSlaveExtrude());
+        return body ? PlateFx::VolumeMm3(FREC_ask_kernel_body(body)) : 0.0;
+    }
+
+    // The outer face (radius 1010 about the y axis, y 0..300) of a curved
+    // plate.
+    static tag_t OuterCylinder() {
+        const tag_t shell = PlateFx::MakeBody([] { return PlateFx::CurvedPlate(1000, 10, 300); });
+        tag_t outer = NULL_TAG;
+        double reach = 0;
+        for (tag_t f : PlateFx::KernelFaces(TOPOL_ask_kernel_entity(shell))) {
+            tag_t surf = NULL_TAG;
+            int kind = 0;
+            double at[3], n[3];
+            if (QG_FACE_ask_surf(f, &surf) || QG_ENTITY_ask_class(surf, &kind) || kind != QG_CLASS_cyl) continue;
+            if (!MODL_ask_face_point_and_normal(f, at, n) || std::hypot(at[0], at[2]) < reach) continue;
+            reach = std::hypot(at[0], at[2]);
+            outer = TOPOL_ask_object_of_kernel(f);
+        }
+        return outer;
+    }
+
+    std::string m_config;
+    tag_t m_part = NULL_TAG, m_plate = NULL_TAG, m_top = NULL_TAG;
+    CM_part* m_cm = nullptr;
+};
+
+// --- lists and heights --------------------------------------------------------------------------
+
+TEST_F(ProfileBuilderTest, ListsFollowTheLibraryAndItsExclusionsAndStayAligned) {
+    UseLibrary();
+    std::ofstream(m_config + "/ProfileExclusions.dat") << "EXCLUDE L\n";
+    auto b = NewBuilder();
+    char** types = nullptr;
+    ASSERT_EQ(b->GetProfileTypes(&types), 1);
+    EXPECT_STREQ(types[0], "HP");
+    SM_free(types[0]);
+    SM_free(types);
+    char** sizes = nullptr;
+    ASSERT_EQ(b->GetProfileSizes(0, &sizes), 2);
+    EXPECT_STREQ(sizes[0], "90x10");
+    EXPECT_STREQ(sizes[1], "120x12");
+    for (int i = 0; i < 2; ++i) SM_free(sizes[i]);
+    SM_free(sizes);
+    char** belts = nullptr;
+    ASSERT_EQ(b->GetBeltTypes(&belts), 1);
+    EXPECT_STREQ(belts[0], "B");
+    SM_free(belts[0]);
+    SM_free(belts);
+    // A type past the lists is the object manager's index error.
+    EXPECT_NE(PlateFx::CodeOf([&] { b->GetProfileSizes(5, &sizes); }), 0);
+}
+
+TEST_F(ProfileBuilderTest, WithoutALibraryTheListsAreEmptyAndTheMaterialsOneBlank) {
+    auto b = NewBuilder();
+    char** out = reinterpret_cast<char**>(&out);
+    EXPECT_EQ(b->GetProfileTypes(&out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(b->GetProfileSizes(0, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(b->GetAvailableAttributeMaterials(&out), 1);
+    EXPECT_STREQ(out[0], "");
+    SM_free(out[0]);
+    SM_free(out);
+}
+
+TEST_F(ProfileBuilderTest, MaterialsAreTheConfiguredLinesUpperCased) {
+    std::ofstream(m_config + "/rarevire_manufacturing_config.dat")
+        << "MANUFACTURING_MATERIAL\tsteel a36\n# MANUFACTURING_MATERIAL no\nMANUFACTURING_MATERIALX y\n"
+           "MANUFACTURING_MATERIAL  ah36\n";
+    auto b = NewBuilder();
+    char** out = nullptr;
+    ASSERT_EQ(b->GetAvailableAttributeMaterials(&out), 3);
+    EXPECT_STREQ(out[0], "");
+    EXPECT_STREQ(out[1], "STEEL A36");
+    EXPECT_STREQ(out[2], "AH36");
+    for (int i = 0; i < 3; ++i) SM_free(out[i]);
+    SM_free(out);
+}
+
+TEST_F(ProfileBuilderTest, SectionHeightComesFromTheChosenRecordOrThePlate) {
+    UseLibrary();
+    struct Case {
+        const char* what;
+        JA_PROFILE_BUILDER_TypeOption type;
+        JA_PROFILE_BUILDER_SectionOption section;
+        int typeIndex, sizeIndex;
+        const char* plateHeight;
+        double height, offset;
+    } cases[] = {
+        {"lines from y -5 to 95", JA_PROFILE_BUILDER_TypeOption_Profile, JA_PROFILE_BUILDER_SectionOption_Profile, 0, 0,
+         "0", 100, 0},
+        {"an arc over 90 degrees raises the top", JA_PROFILE_BUILDER_TypeOption_Profile,
+         JA_PROFILE_BUILDER_SectionOption_Profile, 1, 0, "0", 100, 10},
+        {"a size the list lacks names no record: no height, the offset kept", JA_PROFILE_BUILDER_TypeOption_Profile,
+         JA_PROFILE_BUILDER_SectionOption_Profile, 0, 7, "0", 0, -7},
+        {"a belt measures its height in y too", JA_PROFILE_BUILDER_TypeOption_Belt,
+         JA_PROFILE_BUILDER_SectionOption_Profile, 0, 0, "0", 5, 0},
+        {"a plate belt is centred", JA_PROFILE_BUILDER_TypeOption_Belt, JA_PROFILE_BUILDER_SectionOption_Plate, 0, 0,
+         "40", 40, -20},
+        {"a plate profile stands on its base", JA_PROFILE_BUILDER_TypeOption_Profile,
+         JA_PROFILE_BUILDER_SectionOption_Plate, 0, 0, "40", 40, 0},
+    };
+    auto b = NewBuilder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b->SetType(c.type);
+        b->SetSectionType(c.section);
+        b->SetProfileType(c.typeIndex);
+        b->SetProfileSize(c.sizeIndex);
+        b->SetBeltType(c.typeIndex);
+        b->SetBeltSize(c.sizeIndex);
+        Edit(b->GetPlateHeight(), c.plateHeight);
+        double offset = -7;
+        EXPECT_NEAR(b->GetMaxSectionHeight(&offset), c.height, 1e-9);
+        EXPECT_NEAR(offset, c.offset, 1e-9);
+    }
+}
+
+// --- checks --------------------------------------------------------------------------------------
+
+TEST_F(ProfileBuilderTest, BadInputIsRefusedWithItsCodeAndLeavesNothing) {
+    struct Case {
+        const char* what;
+        int code;
+        std::function<void(ProfileBuilder*)> spoil;
+    } cases[] = {
+        {"no placement face", 670051,
+         [](ProfileBuilder* b) { SC_collector_reset(OM_ask_object_tag(b->GetSelectFace())); }},
+        {"no guide", 670049, [](ProfileBuilder* b) { SC_section_reset(OM_ask_object_tag(b->GetGuideSection())); }},
+        {"a belt of two chains", 670065,
+         [](ProfileBuilder* b) {
+             b->SetType(JA_PROFILE_BUILDER_TypeOption_Belt);
+             SC_section_add_curves_rule(OM_ask_object_tag(b->GetGuideSection()), {Line(100, 300, 600, 300)}, 0.01,
+                                        0.01, 0.5, nullptr);
+         }},
+        {"a chain broken by more than the tolerance", 670065,
+         [](ProfileBuilder* b) {
+             const tag_t s = OM_ask_object_tag(b->GetGuideSection());
+             SC_section_reset(s);
+             SC_section_add_curves_rule(s, {Line(100, 100, 300, 100), Line(300.5, 100, 600, 100)}, 1.0, 1.0, 0.5,
+                                        nullptr);
+         }},
+        {"a guide shortened to nothing", 674091,
+         [](ProfileBuilder* b) {
+             b->GetCurveLengthData()->SetStartDistance("-250");
+             b->GetCurveLengthData()->SetEndDistance("-250");
+         }},
+        {"a plate section without height", 674538,
+         [this](ProfileBuilder* b) { Edit(b->GetPlateHeight(), "0"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = PlateBuilder({Line(100, 100, 600, 100)});
+        c.spoil(b.get());
+        EXPECT_EQ(b->validate_nothrow(), c.code);
+        EXPECT_EQ(Commit(b.get()), c.code);
+        EXPECT_TRUE(Profiles().empty());
+    }
+    // A library section needs no plate height; a belt needs no face.
+    auto library = PlateBuilder({Line(100, 100, 600, 100)}, "0");
+    library->SetSectionType(JA_PROFILE_BUILDER_SectionOption_Profile);
+    EXPECT_EQ(library->validate_nothrow(), 0);
+    auto belt = PlateBuilder({Line(100, 100, 600, 100)});
+    belt->SetType(JA_PROFILE_BUILDER_TypeOption_Belt);
+    SC_collector_reset(OM_ask_object_tag(belt->GetSelectFace()));
+    EXPECT_EQ(belt->validate_nothrow(), 0);
+}
+
+// --- commits -------------------------------------------------------------------------------------
+
+TEST_F(ProfileBuilderTest, AStraightGuideOnAPlanarFaceGetsAnExtrudedBodyAndItsSlaves) {
+    auto b = PlateBuilder({Line(100, 100, 600, 100)});
+    ASSERT_EQ(Commit(b.get()), 0);
+    const std::vector<FEATURE_RECORD*> made = Profiles();
+    ASSERT_EQ(made.size(), 1u);
+    Profile* p = Parms(made.front());
+    EXPECT_TRUE(p->GetUseExtrude());
+    FEATURE_RECORD* body = RecordOf(p->GetSlaveExtrude());
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(EXTRUDE_is_sheet_extrusion(body));
+    EXPECT_NEAR(BodyVolume(p), 500.0 * 100 * 10, 1.0);
+    EXPECT_EQ(p->GetSlaveOffsetCurve(), NULL_TAG);
+    // The builder's expressions stay its own: the profile has copies.
+    EXPECT_NE(p->GetPlateHeight(), b->GetPlateHeight());
+    EXPECT_NEAR(EXP_ask_value_of_exp(p->GetPlateHeight()), 100, 1e-9);
+    // The slaves hang on the profile, the last slave closing the chain.
+    const std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features(made.front());
+    ASSERT_FALSE(slaves.empty());
+    EXPECT_EQ(OM_ask_object_tag(slaves.front()), p->GetSlaveCurveLength());
+    EXPECT_EQ(OM_ask_object_tag(slaves.back()), p->GetLastFeature());
+    auto* last = static_cast<LastSlave*>(RecordOf(p->GetLastFeature())->GetParms());
+    EXPECT_EQ(last->GetFeatureTags(0), p->GetSlaveExtrude());
+    EXPECT_EQ(last->GetFeatureTags(7), OM_ask_object_tag(made.front()));
+    // A plate-section profile is a sheet: its layer and colour.
+    const tag_t solid = FREC_ask_body(body);
+    EXPECT_EQ(PART_ask_layer(solid), 62);
+    EXPECT_EQ(DISPLAY_ask_color(solid), 87);
+}
+
+TEST_F(ProfileBuilderTest, ACurvedFaceGetsAnOffsetGuideAndASweep) {
+    const tag_t outer = OuterCylinder();
+    ASSERT_NE(outer, NULL_TAG);
+    auto b = NewBuilder();
+    b->SetSectionType(JA_PROFILE_BUILDER_SectionOption_Plate);
+    b->SetDistanceTolerance(0.01);
+    b->SetAngularTolerance(0.5);
+    SC_add_faces_rule(OM_ask_object_tag(b->GetSelectFace()), {outer});
+    // Along the cylinder's axis (y) on its top line.
+    const double a[3] = {0, 20, 1010}, e[3] = {0, 280, 1010};
+    SC_section_add_curves_rule(OM_ask_object_tag(b->GetGuideSection()), {CURVE_create_line(a, e)}, 0.01, 0.01, 0.5,
+                               nullptr);
+    Edit(b->GetPlateHeight(), "50");
+    Edit(b->GetPlateWidth(), "8");
+    Edit(b->GetGuideOffsetExpression(), "20");
+    ASSERT_EQ(Commit(b.get()), 0);
+    const std::vector<FEATURE_RECORD*> made = Profiles();
+    ASSERT_EQ(made.size(), 1u);
+    Profile* p = Parms(made.front());
+    EXPECT_FALSE(p->GetUseExtrude());
+    ASSERT_NE(RecordOf(p->GetSlaveOffsetCurve()), nullptr);
+    EXPECT_TRUE(AOCS_is_offset_curve(RecordOf(p->GetSlaveOffsetCurve())));
+    ASSERT_NE(RecordOf(p->GetSlaveExtrude()), nullptr);
+    EXPECT_TRUE(SWEPT_is_swept(RecordOf(p->GetSlaveExtrude())));
+    EXPECT_NEAR(BodyVolume(p), 260.0 * 50 * 8, 260.0 * 50 * 8 * 1e-3);
+}
+
+TEST_F(ProfileBuilderTest, SeparateChainsMakeOneProfileEachRunningAwayFromTheFirstStart) {
+    // The second chain is drawn towards the first one's start.
+    auto b = PlateBuilder({Line(100, 100, 300, 100), Line(900, 200, 400, 200), Line(400, 300, 900, 300)});
+    ASSERT_EQ(Commit(b.get()), 0);
+    const std::vector<FEATURE_RECORD*> made = Profiles();
+    ASSERT_EQ(made.size(), 3u);
+    const double first[3] = {100, 100, 12};
+    auto distance = [&](tag_t frame) {
+        double o[3], m[9];
+        EXPECT_TRUE(DATUM_CSYS_ask_placement(frame, o, m));
+        return std::hypot(std::hypot(o[0] - first[0], o[1] - first[1]), o[2] - first[2]);
+    };
+    for (FEATURE_RECORD* r : made) {
+        Profile* p = Parms(r);
+        EXPECT_TRUE(p->GetUseExtrude());
+        EXPECT_EQ(SC_section_ask_output(OM_ask_object_tag(p->GetGuideSection())).size(), 1u);
+        // The start end cut stands at the end nearer the first start.
+        EXPECT_LT(distance(p->GetStartECCoordSystem()), distance(p->GetEndECCoordSystem()));
+    }
+    // Each profile owns its faces: the copies are not the builder's.
+    EXPECT_NE(Parms(made[1])->GetSelectFace(), b->GetSelectFace());
+}
+
+TEST_F(ProfileBuilderTest, AnEditKeepsTheBodyKindLayerAndColourAndRefusesABentGuide) {
+    auto b = PlateBuilder({Line(100, 100, 600, 100)});
+    b->SetType(JA_PROFILE_BUILDER_TypeOption_Profile);
+    ASSERT_EQ(Commit(b.get()), 0);
+    FEATURE_RECORD* record = Profiles().front();
+    Profile* p = Parms(record);
+    const tag_t body = FREC_ask_body(RecordOf(p->GetSlaveExtrude()));
+    ES_layer_move_entity(1, &body, 90);
+    DISPLAY_set_color(body, 5);
+    {
+        auto edit = NewBuilder(record);
+        EXPECT_EQ(edit->GetSectionType(), JA_PROFILE_BUILDER_SectionOption_Plate);
+        Edit(edit->GetPlateHeight(), "120");
+        ASSERT_EQ(Commit(edit.get()), 0);
+    }
+    EXPECT_TRUE(p->GetUseExtrude());
+    EXPECT_TRUE(EXTRUDE_is_sheet_extrusion(RecordOf(p->GetSlaveExtrude())));
+    EXPECT_NEAR(BodyVolume(p), 500.0 * 120 * 10, 1.0);
+    EXPECT_EQ(PART_ask_layer(body), 90);
+    EXPECT_EQ(DISPLAY_ask_color(body), 5);
+    // A straight extruded profile cannot take a bent guide.
+    auto bent = NewBuilder(record);
+    const tag_t guide = OM_ask_object_tag(bent->GetGuideSection());
+    SC_section_reset(guide);
+    SC_section_add_curves_rule(guide, {Line(100, 100, 300, 100), Line(300, 100, 600, 300)}, 0.01, 0.01, 0.5, nullptr);
+    EXPECT_EQ(bent->validate_nothrow(), 671611);
+}
+
+TEST_F(ProfileBuilderTest, EditingAProfileWhoseExpressionsAnotherSharesLeavesTheOther) {
+    auto b = PlateBuilder({Line(100, 100, 600, 100)});
+    ASSERT_EQ(Commit(b.get()), 0);
+    FEATURE_RECORD* first = Profiles().front();
+    auto c = PlateBuilder({Line(100, 300, 600, 300)});
+    ASSERT_EQ(Commit(c.get()), 0);
+    FEATURE_RECORD* second = Profiles().back();
+    ASSERT_NE(first, second);
+    // The second profile shares the first one's expressions, as copied
+    // profiles of older parts do.
+    Profile* one = Parms(first);
+    Profile* two = Parms(second);
+    two->SetFaceOffsetExpression(one->GetFaceOffsetExpression());
+    two->SetPlateHeight(one->GetPlateHeight());
+    auto edit = NewBuilder(second);
+    Edit(edit->GetPlateHeight(), "150");
+    ASSERT_EQ(Commit(edit.get()), 0);
+    EXPECT_NEAR(EXP_ask_value_of_exp(one->GetPlateHeight()), 100, 1e-9);
+    EXPECT_NEAR(EXP_ask_value_of_exp(two->GetPlateHeight()), 150, 1e-9);
+    EXPECT_NE(one->GetFaceOffsetExpression(), two->GetFaceOffsetExpression());
+}
+
+}  // namespace
+
+namespace {
+
+// Symmetric end cuts: one library notch at both ends of a plate section 50
+// thick, cut by extrusions reaching four thicknesses to either side.
+TEST_F(ProfileBuilderTest, SymmetricEndCutsShareOneSketchAndCutBothEnds) {
+    const tag_t notch = SteelFx::NotchSketch(m_cm, 20, 60, "30");
+    auto b = PlateBuilder({Line(100, 100, 600, 100)}, "100", "50");
+    b->SetEndCutType(JA_PROFILE_BUILDER_EndCutOption_Symmetric);
+    ShipJA::EndCutBlockBuilder* block = b->GetStartEndCutBlock();
+    block->GetSketchBlock()->SetSketchTag(notch);
+    block->GetSketchBlock()->SetExpressions();
+    ASSERT_EQ(Commit(b.get()), 0);
+    ASSERT_EQ(Profiles().size(), 1u);
+    Profile* p = Parms(Profiles().front());
+    ASSERT_NE(p->GetSlaveStartECSketch(), NULL_TAG);
+    EXPECT_EQ(p->GetSlaveStartECSketch(), p->GetSlaveEndECSketch());
+    // The profile's copy, not the library's sketch.
+    EXPECT_NE(p->GetSlaveStartECSketch(), OM_ask_object_tag(SKETCH_ask_feature(notch)));
+    for (tag_t cut : {p->GetSlaveStartEndCut(), p->GetSlaveEndEndCut()}) {
+        FEATURE_RECORD* r = RecordOf(cut);
+        ASSERT_NE(r, nullptr);
+        EXTRUDE_limit_s limits[2];
+        bool symmetric = false;
+        EXTRUDE_ask_limits(EXTRUDE_ask_parms(r), limits, &symmetric);
+        EXPECT_NEAR(EXP_ask_value_of_exp(limits[0].distance), -200, 1e-9);
+        EXPECT_NEAR(EXP_ask_value_of_exp(limits[1].distance), 200, 1e-9);
+    }
+    // Both notches are cut out of the body.
+    EXPECT_LT(BodyVolume(p), 500.0 * 100 * 50 - 1.0);
+    // A zero taper angle and offset taper neither end: type 2 at both.
+    EXPECT_EQ(p->GetStartTaperType(), 2);
+    EXPECT_EQ(p->GetEndTaperType(), 2);
+}
+
+// An offset the faces cannot take fails after its three attempts with the
+// last one's code, and nothing of the profile is left.
+TEST_F(ProfileBuilderTest, AnOffsetTheFacesRefuseFailsTheCommitWithItsCode) {
+    const tag_t outer = OuterCylinder();
+    ASSERT_NE(outer, NULL_TAG);
+    auto b = NewBuilder();
+    b->SetSectionType(JA_PROFILE_BUILDER_SectionOption_Plate);
+    b->SetDistanceTolerance(0.01);
+    b->SetAngularTolerance(0.5);
+    SC_add_faces_rule(OM_ask_object_tag(b->GetSelectFace()), {outer});
+    // A guide off the face: no offset of it lies in the face.
+    const double a[3] = {0, 20, 2000}, e[3] = {0, 280, 2000};
+    SC_section_add_curves_rule(OM_ask_object_tag(b->GetGuideSection()), {CURVE_create_line(a, e)}, 0.01, 0.01, 0.5,
+                               nullptr);
+    Edit(b->GetPlateHeight(), "50");
+    Edit(b->GetPlateWidth(), "8");
+    Edit(b->GetGuideOffsetExpression(), "20");
+    EXPECT_EQ(Commit(b.get()), AOCS_ERR_FAILED);
+    EXPECT_TRUE(Profiles().empty());
+}
+
+}  // namespace
