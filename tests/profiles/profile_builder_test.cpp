@@ -159,6 +159,23 @@ protected:
         return outer;
     }
 
+    // A plate-section builder (50 x 8, guide offset 20) on the outer face of
+    // a curved plate, its guide along the axis at the height over it.
+    SteelFx::BuilderPtr<ProfileBuilder> OnCurvedPlate(double height) {
+        auto b = NewBuilder();
+        b->SetSectionType(JA_PROFILE_BUILDER_SectionOption_Plate);
+        b->SetDistanceTolerance(0.01);
+        b->SetAngularTolerance(0.5);
+        SC_add_faces_rule(OM_ask_object_tag(b->GetSelectFace()), {OuterCylinder()});
+        const double a[3] = {0, 20, height}, e[3] = {0, 280, height};
+        SC_section_add_curves_rule(OM_ask_object_tag(b->GetGuideSection()), {CURVE_create_line(a, e)}, 0.01, 0.01,
+                                   0.5, nullptr);
+        Edit(b->GetPlateHeight(), "50");
+        Edit(b->GetPlateWidth(), "8");
+        Edit(b->GetGuideOffsetExpression(), "20");
+        return b;
+    }
+
     std::string m_config;
     tag_t m_part = NULL_TAG, m_plate = NULL_TAG, m_top = NULL_TAG;
     CM_part* m_cm = nullptr;
@@ -338,20 +355,8 @@ TEST_F(ProfileBuilderTest, AStraightGuideOnAPlanarFaceGetsAnExtrudedBodyAndItsSl
 }
 
 TEST_F(ProfileBuilderTest, ACurvedFaceGetsAnOffsetGuideAndASweep) {
-    const tag_t outer = OuterCylinder();
-    ASSERT_NE(outer, NULL_TAG);
-    auto b = NewBuilder();
-    b->SetSectionType(JA_PROFILE_BUILDER_SectionOption_Plate);
-    b->SetDistanceTolerance(0.01);
-    b->SetAngularTolerance(0.5);
-    SC_add_faces_rule(OM_ask_object_tag(b->GetSelectFace()), {outer});
     // Along the cylinder's axis (y) on its top line.
-    const double a[3] = {0, 20, 1010}, e[3] = {0, 280, 1010};
-    SC_section_add_curves_rule(OM_ask_object_tag(b->GetGuideSection()), {CURVE_create_line(a, e)}, 0.01, 0.01, 0.5,
-                               nullptr);
-    Edit(b->GetPlateHeight(), "50");
-    Edit(b->GetPlateWidth(), "8");
-    Edit(b->GetGuideOffsetExpression(), "20");
+    auto b = OnCurvedPlate(1010);
     ASSERT_EQ(Commit(b.get()), 0);
     const std::vector<FEATURE_RECORD*> made = Profiles();
     ASSERT_EQ(made.size(), 1u);
@@ -476,20 +481,8 @@ TEST_F(ProfileBuilderTest, SymmetricEndCutsShareOneSketchAndCutBothEnds) {
 // An offset the faces cannot take fails after its three attempts with the
 // last one's code, and nothing of the profile is left.
 TEST_F(ProfileBuilderTest, AnOffsetTheFacesRefuseFailsTheCommitWithItsCode) {
-    const tag_t outer = OuterCylinder();
-    ASSERT_NE(outer, NULL_TAG);
-    auto b = NewBuilder();
-    b->SetSectionType(JA_PROFILE_BUILDER_SectionOption_Plate);
-    b->SetDistanceTolerance(0.01);
-    b->SetAngularTolerance(0.5);
-    SC_add_faces_rule(OM_ask_object_tag(b->GetSelectFace()), {outer});
     // A guide off the face: no offset of it lies in the face.
-    const double a[3] = {0, 20, 2000}, e[3] = {0, 280, 2000};
-    SC_section_add_curves_rule(OM_ask_object_tag(b->GetGuideSection()), {CURVE_create_line(a, e)}, 0.01, 0.01, 0.5,
-                               nullptr);
-    Edit(b->GetPlateHeight(), "50");
-    Edit(b->GetPlateWidth(), "8");
-    Edit(b->GetGuideOffsetExpression(), "20");
+    auto b = OnCurvedPlate(2000);
     EXPECT_EQ(Commit(b.get()), AOCS_ERR_FAILED);
     EXPECT_TRUE(Profiles().empty());
 }

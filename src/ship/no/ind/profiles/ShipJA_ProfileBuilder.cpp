@@ -354,18 +354,7 @@ bool ProfileBuilder::SectionIsLinear(SC_section* section) {
 }
 
 bool ProfileBuilder::CollectorIsPlanar() {
-    const tag_t collector = m_selectFace ? OM_ask_object_tag(m_selectFace) : NULL_TAG;
-    if (!collector) return true;
-    const std::vector<tag_t> faces = SC_ask_faces(collector);
-    if (faces.empty() && SC_ask_datum_planes(collector).empty()) return true;
-    if (SC_ask_rule_count(collector) > 0 && SC_ask_rule_kind(collector, 0) == SC_RULE_DATUM_PLANES) return true;
-    for (tag_t f : faces) {
-        tag_t k = TOPOL_ask_kernel_entity(f), surf = NULL_TAG;
-        if (!k || QG_FACE_ask_surf(k, &surf) != 0 || !surf) continue;
-        int kind = 0;
-        if (QG_ENTITY_ask_class(surf, &kind) == 0 && kind != QG_CLASS_plane) return false;
-    }
-    return true;
+    return Ship::ProfileFacesArePlanar(m_selectFace ? OM_ask_object_tag(m_selectFace) : NULL_TAG);
 }
 
 Vector3 ProfileBuilder::GetFaceNormalAtPoint(Point3 point) {

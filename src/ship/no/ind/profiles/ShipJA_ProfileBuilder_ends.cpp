@@ -54,26 +54,13 @@ const int kExtend = 1, kTrimAndExtend = 2;
 FEATURE_RECORD* recordOf(tag_t t) { return Ship::OlderFeatureRecordOf(t); }
 tag_t tagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
 
-Vector3 add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 scale(const Vector3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-Vector3 neg(const Vector3& a) { return scale(a, -1); }
-double dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector3 cross(const Vector3& a, const Vector3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-Vector3 unit(const Vector3& a) {
-    const double l = std::sqrt(dot(a, a));
-    return l > 1e-12 ? scale(a, 1 / l) : a;
-}
-
-// A plain coordinate system of the work part at the origin with the axes.
-tag_t frameAt(const Vector3& o, const Vector3& x, const Vector3& y) {
-    const double od[3] = {o.x, o.y, o.z}, xd[3] = {x.x, x.y, x.z}, yd[3] = {y.x, y.y, y.z};
-    const tag_t xform = XFORM_create_doubles(od, xd, yd, 1.0);
-    const tag_t csys = CSYSTEM_xform_create(xform);
-    OM_delete_object(TAG_ask_pointer_of_tag(xform));
-    return csys;
-}
+Vector3 add(const Vector3& a, const Vector3& b) { return Ship::ProfileAdd(a, b); }
+Vector3 scale(const Vector3& a, double s) { return Ship::ProfileScale(a, s); }
+Vector3 neg(const Vector3& a) { return Ship::ProfileScale(a, -1); }
+double dot(const Vector3& a, const Vector3& b) { return Ship::ProfileDot(a, b); }
+Vector3 cross(const Vector3& a, const Vector3& b) { return Ship::ProfileCross(a, b); }
+Vector3 unit(const Vector3& a) { return Ship::ProfileUnit(a); }
+tag_t frameAt(const Vector3& o, const Vector3& x, const Vector3& y) { return Ship::ProfileFrameAt(o, x, y); }
 
 // Origin and matrix of a coordinate system or of a datum coordinate-system
 // feature.

@@ -8,8 +8,10 @@
 #include "ship/no/ind/core/ship_utils_geometry.h"
 #include "ship/no/ind/profiles/ship_profile_builder_internal.h"
 #include "ship/no/ind/rules/ship_library_internal.h"
+#include "vemo/csys.h"
 #include "vemo/curve_eval.h"
 #include "vemo/datum.h"
+#include "vemo/datum_csys.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/body_topology.h"
@@ -44,6 +46,39 @@ bool curveEnds(tag_t curve, double start[3], double end[3]) {
 }
 
 }  // namespace
+
+Vector3 ProfileAdd(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector3 ProfileScale(const Vector3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double ProfileDot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vector3 ProfileCross(const Vector3& a, const Vector3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vector3 ProfileUnit(const Vector3& a) {
+    const double l = std::sqrt(ProfileDot(a, a));
+    return l > 1e-12 ? ProfileScale(a, 1 / l) : a;
+}
+
+tag_t ProfileFrameAt(const Vector3& o, const Vector3& x, const Vector3& y) {
+    const double od[3] = {o.x, o.y, o.z}, xd[3] = {x.x, x.y, x.z}, yd[3] = {y.x, y.y, y.z};
+    const tag_t xform = XFORM_create_doubles(od, xd, yd, 1.0);
+    const tag_t csys = CSYSTEM_xform_create(xform);
+    OM_delete_object(TAG_ask_pointer_of_tag(xform));
+    return csys;
+}
+
+bool ProfileFacesArePlanar(tag_t collector) {
+    if (!collector) return true;
+    const std::vector<tag_t> faces = SC_ask_faces(collector);
+    if (faces.empty() && SC_ask_datum_planes(collector).empty()) return true;
+    if (SC_ask_rule_count(collector) > 0 && SC_ask_rule_kind(collector, 0) == SC_RULE_DATUM_PLANES) return true;
+    for (tag_t f : faces) {
+        tag_t k = TOPOL_ask_kernel_entity(f), surf = NULL_TAG;
+        if (!k || QG_FACE_ask_surf(k, &surf) != 0 || !surf) continue;
+        int kind = 0;
+        if (QG_ENTITY_ask_class(surf, &kind) == 0 && kind != QG_CLASS_plane) return false;
+    }
+    return true;
+}
 
 SC_section* ProfileBuilderNewSection() {
     const double d = MODL_ask_distance_tolerance();

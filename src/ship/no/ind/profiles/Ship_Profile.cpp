@@ -110,14 +110,7 @@ std::vector<tag_t> OutputCurves(SC_section* section) {
     return out;
 }
 
-bool IsLine(tag_t curve) {
-    EVC_p_t e = nullptr;
-    if (EVC_initialize(curve, &e) != 0 || !e) return false;
-    int type = 0;
-    EVC_ask_curve_type(e, &type);
-    EVC_free(e);
-    return type == EVC_CURVE_LINE;
-}
+bool IsLine(tag_t curve) { return ProfileBuilderIsLine(curve); }
 
 bool IsRecord(tag_t t) {
     OM::Object* o = TAG_ask_pointer_of_tag(t);
@@ -185,18 +178,10 @@ Vector3 Profile::GetFaceNormalAtPoint(Point3 point) {
 
 bool Profile::CollectorIsPlanar() {
     tag_t collector = TagOf(GetSelectFace());
-    std::vector<tag_t> faces = collector ? SC_ask_faces(collector) : std::vector<tag_t>{};
-    std::vector<tag_t> planes = collector ? SC_ask_datum_planes(collector) : std::vector<tag_t>{};
-    if (faces.empty() && planes.empty()) return true;
+    const bool none = !collector || (SC_ask_faces(collector).empty() && SC_ask_datum_planes(collector).empty());
+    if (none) return true;
     if (GetCsysFeatureElementsCount() > 1 || GetSlaveOffsetCurve()) return false;
-    if (SC_ask_rule_count(collector) > 0 && SC_ask_rule_kind(collector, 0) == SC_RULE_DATUM_PLANES) return true;
-    for (tag_t f : faces) {
-        tag_t k = TOPOL_ask_kernel_entity(f), surf = NULL_TAG;
-        if (!k || QG_FACE_ask_surf(k, &surf) != 0 || !surf) continue;
-        int kind = 0;
-        if (QG_ENTITY_ask_class(surf, &kind) == 0 && kind != QG_CLASS_plane) return false;
-    }
-    return true;
+    return ProfileFacesArePlanar(collector);
 }
 
 // ---- Sections ---------------------------------------------------------------------------

@@ -18,6 +18,20 @@ class SizeList;
 namespace Ship {
 class Profile;
 
+// Vector arithmetic of frames.
+Math::Vector3 ProfileAdd(const Math::Vector3& a, const Math::Vector3& b);
+Math::Vector3 ProfileScale(const Math::Vector3& a, double s);
+double ProfileDot(const Math::Vector3& a, const Math::Vector3& b);
+Math::Vector3 ProfileCross(const Math::Vector3& a, const Math::Vector3& b);
+// Unit length; unchanged when (nearly) zero.
+Math::Vector3 ProfileUnit(const Math::Vector3& a);
+// A new coordinate system of the work part at the origin with the axes.
+tag_t ProfileFrameAt(const Math::Vector3& origin, const Math::Vector3& x, const Math::Vector3& y);
+// Whether the collector's faces are planar: no face, a first rule of datum
+// planes, or faces that all lie on planes (a face whose surface cannot be
+// had is passed over).
+bool ProfileFacesArePlanar(tag_t collector);
+
 // A new section of the work part with the builder's tolerances: chaining
 // 0.95 x distance, the host's distance and angle tolerances.
 SC_section* ProfileBuilderNewSection();
