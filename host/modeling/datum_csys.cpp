@@ -402,9 +402,6 @@ tag_t DATUM_CSYS_create_feature(tag_t csys) {
     }
     made[DATUM_CSYS_COMPONENT_ORIGIN] = POINT_create(origin);
     for (int i = 0; i < DATUM_CSYS_COMPONENT_COUNT; ++i) OM::OM_set_tag(p, g_csComponents[i], made[i]);
-    // The coordinate system is the one the feature made: whoever is handed
-    // the feature finds its frame as that of any feature's coordinate system.
-    CM_associate_curve_with_feature(made[DATUM_CSYS_COMPONENT_CSYS], record);
     return OM_ask_object_tag(record);
 }
 

@@ -12,6 +12,7 @@
 #include "vemo/cformat.h"
 #include "vemo/commit_services.h"
 #include "vemo/csys.h"
+#include "vemo/datum_csys.h"
 #include "vemo/curve_eval.h"
 #include "vemo/datum.h"
 #include "vemo/error.h"
@@ -220,6 +221,7 @@ struct Frame {
 // coordinate system feature). False when the tag gives none.
 bool FrameOfCsys(tag_t csys, Frame& f) {
     if (CSYS_ask(csys, f.o, f.m)) return true;
+    if (DATUM_CSYS_is_feature(csys)) return DATUM_CSYS_ask_placement(csys, f.o, f.m);
     Vemo::FEATURE_RECORD* record = FREC_ask_frec_of_object(csys);
     if (!record) return false;
     for (tag_t c : CM_ask_curves_of_feature(record))
@@ -476,7 +478,8 @@ void SHIP_LIBRARY_get_plate_section_via_vectors(tag_t section, double height, do
 void SHIP_LIBRARY_get_plate_section_curve_to_attr_map(tag_t section, double height, double thickness, tag_t csys,
                                                       int option, SHIP_LIBRARY_curve_role_map_t& map, bool keyByTag) {
     L::Frame frame;
-    if (!L::FrameOfCsys(csys, frame)) return;
+    // Without a section or a frame there are no curves to give roles.
+    if (!section || !L::FrameOfCsys(csys, frame)) return;
     double p[4][3];
     L::PlateCorners(height, thickness, option, frame, p);
     const double tol = MODL_ask_distance_tolerance();
