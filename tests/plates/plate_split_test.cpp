@@ -391,6 +391,32 @@ TEST_F(PlateSplitTest, SlavePartsThatAreGoneAreListedLastFirstAndTheirSetsStillR
     EXPECT_EQ(listed, (std::vector<std::string>{uids[2], uids[0]}));
 }
 
+// Two bodies cut square to their molding faces give a set each, both
+// recording the one copy: removing the first takes the copy away once and
+// lists nothing as missing.
+TEST_F(PlateSplitTest, TheSetsOfTwoBodiesSplitTogetherGoWithTheirOneCopy) {
+    tag_t lower = FreshPlatePart(folder + "/two");
+    tag_t upper = PlateFx::MakeBody([] { return PlateFx::FlatPlate(200, 100, 10, 20); }, true);
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(upper, "VUZ_TYPE", "PLATE");
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(upper, 0, 0, -1), "MK_TYPE", "MOLDINGLINE");
+    SplitPtr b = Splitter({lower, upper}, {Datum(60, 0, 0, 1, 0, 0)});
+    b->SetSplitDirectionOption(JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_PerpendicularToMoldingFace);
+    ASSERT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), 0);
+    PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
+    ASSERT_NE(copy, nullptr);
+    const std::string uid = PART_ask_uid(copy).str();
+    ASSERT_EQ(Sets(part).size(), 2u);
+    for (FEATURE_RECORD* set : Sets(part)) EXPECT_EQ(SlaveOf(set), uid);
+
+    Vemo::ListWin::Clear();
+    RemovePtr r(Vemo::ShipJA::RemoveSplitBuilderFactory::Create(part));
+    r->SetSplitFeatureGroup(OM_ask_object_tag(Sets(part)[0]));
+    Vemo::JAX_commit_builder(r.get());
+    EXPECT_TRUE(Sets(part).empty());
+    EXPECT_EQ(PART_ask_part_of_uid(uid.c_str()), nullptr);
+    for (const std::string& line : Vemo::ListWin::AskLines()) EXPECT_EQ(line.find(uid), std::string::npos) << line;
+}
+
 TEST_F(PlateSplitTest, APlateOfAComponentIsSplitIntoANewComponentBesideIt) {
     tag_t plate = Plate();
     PART_save(part);

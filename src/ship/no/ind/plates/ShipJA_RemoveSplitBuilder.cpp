@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -59,13 +60,15 @@ tag_t RemoveSplitBuilder::commit() {
 }
 
 int RemoveSplitBuilder::RemoveSplitFeatureAndSlavePart(tag_t feature) {
-    std::set<tag_t> removing;
-    return RemoveSplitSets(feature, removing);
+    Removal removal;
+    return RemoveSplitSets(feature, removal);
 }
 
-// `removing` holds the slave parts whose removal is under way: a part met
-// again (splits recorded round in a circle) is not entered twice.
-int RemoveSplitBuilder::RemoveSplitSets(tag_t feature, std::set<tag_t>& removing) {
+// A part met again while its removal is under way (splits recorded round in
+// a circle) is not entered twice; the sets of one part whose slave an
+// earlier set of the removal took away (a split of several bodies records
+// its copy in each) go without listing it as missing.
+int RemoveSplitBuilder::RemoveSplitSets(tag_t feature, Removal& removal) {
     FEATURE_RECORD* start = FREC_ask_frec_of_object(feature);
     if (!start || OM_ask_object_tag(start) != feature) return 0;
     std::vector<FEATURE_RECORD*> sets;
@@ -86,18 +89,21 @@ int RemoveSplitBuilder::RemoveSplitSets(tag_t feature, std::set<tag_t>& removing
                     if (!search.found) ASSY_visit_part_occs(child, &FindSlaveOcc, &search);
             PART_part* slave = search.found ? OCC_ask_part_of_part_occ(search.found) : PART_ask_part_of_uid(uid.c_str());
             const tag_t component = search.found ? OCC_ask_component(search.found) : NULL_TAG;
+            std::string key = uid;
+            for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             if (!slave) {
-                ListMissingSlave(uid);
-            } else if (removing.insert(OM_ask_object_tag(slave)).second) {
+                if (!removal.removed.count(key)) ListMissingSlave(uid);
+            } else if (removal.removing.insert(OM_ask_object_tag(slave)).second) {
                 if (!PART_is_fully_loaded(slave)) {
                     PART_load_status_s status;
                     PART_ensure_parts_fully_loaded(1, &slave, &status);
                     PART_free_load_status(&status);
                 }
                 std::vector<FEATURE_RECORD*> slaveSets = AskSplitFeatureSets(slave);
-                if (!slaveSets.empty()) RemoveSplitSets(OM_ask_object_tag(slaveSets.front()), removing);
+                if (!slaveSets.empty()) RemoveSplitSets(OM_ask_object_tag(slaveSets.front()), removal);
                 if (component) OCC_delete_component(component);
                 PART_unload_single_part_keeping_undo(slave, false);
+                removal.removed.insert(key);
             }
         }
         const tag_t setTag = OM_ask_object_tag(set);

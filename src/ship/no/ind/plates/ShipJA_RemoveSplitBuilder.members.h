@@ -4,6 +4,7 @@
 // are removed from the session and the assembly (their files stay).
 #ifdef KEELFORM_SCHEMA_PROLOGUE
 #include <set>
+#include <string>
 
 #include "vemo/feature.h"
 #else
@@ -16,5 +17,11 @@ protected:
     int RemoveSplitFeatureAndSlavePart(tag_t feature);
 
 private:
-    int RemoveSplitSets(tag_t feature, std::set<tag_t>& removing);
+    // What one removal has met: the slave parts whose removal is under way
+    // (tags) and the identifiers of those it has removed (upper case).
+    struct Removal {
+        std::set<tag_t> removing;
+        std::set<std::string> removed;
+    };
+    int RemoveSplitSets(tag_t feature, Removal& removal);
 #endif
