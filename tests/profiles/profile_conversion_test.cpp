@@ -381,6 +381,44 @@ protected:
         EXPECT_EQ(UPDATE_do_update(), 0);
         return p;
     }
+    // The template library of the part: an L profile 100 high and a belt
+    // 40 wide (an arc past 360 degrees widens it).
+    void UseLibrary() {
+        TEXT_p_t parent = TEXT_create("root:"), name = TEXT_create("orvo_ship_template_lib");
+        std::vector<TEXT_p_t> names = {TEXT_create("newProfiles"), TEXT_create("newProfiles?"),
+                                       TEXT_create("newBelts"), TEXT_create("newBelts?")};
+        std::vector<TEXT_p_t> values = {
+            TEXT_create("{{\"L_100x60\", {{zan_line, {0,-5,0}, {60,-5,0},101,257,\"BASELINE\"},"
+                        " {zan_line, {60,-5,0}, {60,95,0},101,257,\"\"},"
+                        " {zan_line, {60,95,0}, {0,95,0},101,257,\"TOPLINE\"},"
+                        " {zan_line, {0,95,0}, {0,-5,0},101,257,\"MOLDINGLINE\"}}}}"),
+            TEXT_create("true"),
+            TEXT_create("{{\"B_20x5\", {{zan_line, {0,0,0}, {20,0,0},101,257,\"\"},"
+                        " {zan_arc, 10, 0, 370, {30,0,0}, {1,0,0}, {0,1,0},101,257,\"\"}}}}"),
+            TEXT_create("true")};
+        ASSERT_EQ(0, KBL_create_child_rule(part, parent, name, name, 4, names.data(), values.data(), nullptr));
+        for (TEXT_p_t t : names) TEXT_free(t);
+        for (TEXT_p_t t : values) TEXT_free(t);
+        TEXT_free(parent);
+        TEXT_free(name);
+    }
+    // The library end-cut sketch SQUARE: a 40 x 30 rectangle whose height is
+    // the reference dimension.
+    tag_t EndCutLibrary() {
+        const tag_t library = SteelFx::RectangleSketch(cm, 40, 30);
+        FEATURE_RECORD* feature = SKETCH_ask_feature(library);
+        Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(feature), "SKETCH_NAME", UString("SQUARE"));
+        FSET_create_group(cm, "RAREVIRE_ENDCUT_LIB", 1, &feature);
+        for (EXP_expression* e : SKET_ask_exps_of_sketch(library))
+            if (ExpZr::ExtractComment(e).str() == "HEIGHT (B)") EXP_set_comment(e, "Ref");
+        return library;
+    }
+    // The expression of the sketch feature's sketch with the comment.
+    static EXP_expression* Commented(tag_t sketchFeature, const char* comment) {
+        for (EXP_expression* e : SKET_ask_exps_of_sketch(SKETCH_ask_sketch_of_feature(sketchFeature)))
+            if (ExpZr::ExtractComment(e).str() == comment) return e;
+        return nullptr;
+    }
     // The curve length of the first output curve of a section.
     static double FirstCurveLength(SC_section* s) {
         for (const auto& chain : SC_section_ask_output(OM_ask_object_tag(s)))
@@ -577,12 +615,7 @@ TEST_F(ProfileConversion, SweptProfileKeepsTheRulesOffsetCurve) {
 // take their values, shown; the end-cut extrusion's section holds the
 // copy's curves where the rule's frame puts them.
 TEST_F(ProfileConversion, EndCutSketchesTakeTheRuleValues) {
-    const tag_t library = SteelFx::RectangleSketch(cm, 40, 30);
-    FEATURE_RECORD* feature = SKETCH_ask_feature(library);
-    Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(feature), "SKETCH_NAME", UString("SQUARE"));
-    FSET_create_group(cm, "RAREVIRE_ENDCUT_LIB", 1, &feature);
-    for (EXP_expression* e : SKET_ask_exps_of_sketch(library))
-        if (ExpZr::ExtractComment(e).str() == "HEIGHT (B)") EXP_set_comment(e, "Ref");
+    FEATURE_RECORD* feature = SKETCH_ask_feature(EndCutLibrary());
     RuleProfile r = Make("cut", false, true,
                          {{"startSketchName", "\"SQUARE\""},
                           {"nStartEndCutExps", "1"},
@@ -652,6 +685,30 @@ TEST_F(ProfileConversion, ParametersOfAnotherClassAreRefused) {
     EXPECT_EQ(bar->GetParms(), before);
 }
 
+// A library-section profile takes the rule's section type and size, and the
+// reference dimension of its end-cut sketch the section's height from the
+// library as a number; its last slave, on an older extrusion, builds (it
+// finds the section in the extrusion's profile).
+TEST_F(ProfileConversion, LibrarySectionProfile) {
+    UseLibrary();
+    EndCutLibrary();
+    RuleProfile r = Make("lib", false, true,
+                         {{"sectionKind", "2"},
+                          {"libName", "\"L\""},
+                          {"libSize", "\"100x60\""},
+                          {"endSketchName", "\"SQUARE\""}},
+                         false);
+    Profile* p = Convert(r);
+    EXPECT_EQ(p->GetSectionType(), 1);
+    EXPECT_STREQ(p->GetProfileType(), "L");
+    EXPECT_STREQ(p->GetProfileSize(), "100x60");
+    EXPECT_EQ(p->GetSlaveStartECSketch(), NULL_TAG);
+    EXP_expression* ref = Commented(p->GetSlaveEndECSketch(), "Ref");
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(std::string(EXP_ask_rhs(ref)).rfind("100.000000", 0), 0u) << EXP_ask_rhs(ref);
+    EXPECT_FALSE(EXP_ask_exp_visibility(ref));
+}
+
 // An older extruded profile whose curves are gone cannot give a section:
 // the conversion stops with 670991. A guide without curves gives no
 // direction frame.
@@ -678,21 +735,7 @@ TEST_F(ProfileConversion, WhatCannotBeConverted) {
 // record of the section: profiles by y, belts by x; a section it lacks has
 // none; the work occurrence is the user's again afterwards.
 TEST_F(ProfileConversion, LibrarySectionHeights) {
-    TEXT_p_t parent = TEXT_create("root:"), name = TEXT_create("orvo_ship_template_lib");
-    std::vector<TEXT_p_t> names = {TEXT_create("newProfiles"), TEXT_create("newProfiles?"), TEXT_create("newBelts"),
-                                   TEXT_create("newBelts?")};
-    std::vector<TEXT_p_t> values = {
-        TEXT_create("{{\"L_100x60\", {{zan_line, {0,-5,0}, {60,-5,0},101,257,\"\"},"
-                    " {zan_line, {60,-5,0}, {60,95,0},101,257,\"\"}, {zan_line, {60,95,0}, {0,95,0},101,257,\"\"}}}}"),
-        TEXT_create("true"),
-        TEXT_create("{{\"B_20x5\", {{zan_line, {0,0,0}, {20,0,0},101,257,\"\"},"
-                    " {zan_arc, 10, 0, 370, {30,0,0}, {1,0,0}, {0,1,0},101,257,\"\"}}}}"),
-        TEXT_create("true")};
-    ASSERT_EQ(0, KBL_create_child_rule(part, parent, name, name, 4, names.data(), values.data(), nullptr));
-    for (TEXT_p_t t : names) TEXT_free(t);
-    for (TEXT_p_t t : values) TEXT_free(t);
-    TEXT_free(parent);
-    TEXT_free(name);
+    UseLibrary();
     struct Case {
         bool profile;
         const char* type;

@@ -19,6 +19,7 @@
 #include "vemo/object.h"
 #include "vemo/profile.h"
 #include "vemo/sm.h"
+#include "vemo/sweep_extruded.h"
 #include "vemo/swept.h"
 
 namespace Vemo {
@@ -206,7 +207,10 @@ void LastSlave::SetSlaveAttrs() {
     // stamps the body's own cap there.
     if (GetUseExtrude() && EXTRUDE_is_sheet_extrusion(body)) {
         SHIP_LIBRARY_curve_role_map_t map;
-        SectionRoles(EXTRUDE_ask_section(EXTRUDE_ask_parms(body)), true, map);
+        // An older extruded feature keeps its section in its profile.
+        SectionRoles(SWEEP_is_an_extruded_frec(body) ? GetSectionFromCMProfile(SWEEP_ask_profile(body))
+                                                     : EXTRUDE_ask_section(EXTRUDE_ask_parms(body)),
+                     true, map);
         for (const EXTRUDE_lateral_label_s& l : EXTRUDE_SHEET_ask_lateral_labels(body)) {
             auto role = map.find(static_cast<unsigned int>(l.curve));
             if (role == map.end() || OBJ_ask_type(l.curve) != OBJ_TYPE_LINE) continue;
