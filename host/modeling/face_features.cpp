@@ -304,8 +304,19 @@ void planeLine(tag_t face, tag_t plane, double scale, Curves& curves, QG_INTERVA
     const double a = (h1 - h2 * c) / det, b = (h2 - h1 * c) / det;
     double at[3];
     for (int i = 0; i < 3; ++i) at[i] = (a * fn[i] + b * pn[i]) * scale;
+    // The line is centred where the face is: a line centred near the origin
+    // is as long as the face is far from it, and a face much smaller than
+    // that distance gets nothing from its projection.
+    const std::vector<std::vector<double>> vertices = vertexPoints(face);
+    if (!vertices.empty()) {
+        double centre[3] = {0, 0, 0};
+        for (const auto& v : vertices)
+            for (int i = 0; i < 3; ++i) centre[i] += v[i] / static_cast<double>(vertices.size());
+        const double along = (centre[0] - at[0]) * d[0] + (centre[1] - at[1]) * d[1] + (centre[2] - at[2]) * d[2];
+        for (int i = 0; i < 3; ++i) at[i] += along * d[i];
+    }
     double reach = 1.0 * scale;
-    for (const auto& v : vertexPoints(face)) {
+    for (const auto& v : vertices) {
         double r[3] = {v[0] - at[0], v[1] - at[1], v[2] - at[2]};
         reach = std::max(reach, 2 * std::sqrt(Modeling::Dot(r, r)));
     }

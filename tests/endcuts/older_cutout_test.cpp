@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../rules/child_rule.h"
 #include "plate_fixtures.h"
 #include "ship/no/ind/ShipJA_CutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
@@ -340,20 +341,7 @@ struct RuleCutout {
 class OlderCutoutConversion : public OlderCutout {
 protected:
     int Create(const char* name, const char* ruleClass, const std::vector<std::pair<std::string, std::string>>& params) {
-        std::vector<TEXT_p_t> names, values;
-        for (const auto& kv : params) {
-            names.push_back(TEXT_create(kv.first.c_str()));
-            values.push_back(TEXT_create(kv.second.c_str()));
-        }
-        TEXT_p_t p = TEXT_create("root:"), n = TEXT_create(name), c = TEXT_create(ruleClass);
-        const int code = KBL_create_child_rule(PartTag(), p, n, c, static_cast<int>(params.size()), names.data(),
-                                               values.data(), nullptr);
-        for (TEXT_p_t t : names) TEXT_free(t);
-        for (TEXT_p_t t : values) TEXT_free(t);
-        TEXT_free(p);
-        TEXT_free(n);
-        TEXT_free(c);
-        return code;
+        return ShipZrTest::CreateChildRule(PartTag(), "root:", name, ruleClass, params);
     }
     EXP_expression* Expression(const char* name, const char* formula) {
         return EXP_create_exp(PartTag(), name, formula, "mm");

@@ -5,14 +5,19 @@
 // and the conversion helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../rules/child_rule.h"
 #include "plate_fixtures.h"
 #include "ship/no/ind/ShipJA_EndCutBlockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
+#include "ship/no/ind/core/Ship_ConvertFeatures.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_placement.h"
@@ -20,23 +25,33 @@
 #include "ship/no/ind/endcuts/Ship_EndCut_method.h"
 #include "steel_fixtures.h"
 #include "vemo/body_topology.h"
+#include "vemo/datum.h"
 #include "vemo/datum_csys.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/exp_zr.h"
 #include "vemo/extrude.h"
+#include "vemo/face_features.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/kernel.h"
+#include "vemo/klink.h"
 #include "vemo/known_errors.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/part.h"
 #include "vemo/profile.h"
+#include "vemo/rule.h"
+#include "vemo/sc.h"
 #include "vemo/sketch.h"
+#include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
 #include "vemo/smart_object.h"
 #include "vemo/sweep_extruded.h"
+#include "vemo/text.h"
 #include "vemo/update.h"
 
 using Vemo::EXP_expression;
@@ -49,6 +64,25 @@ using Vemo::ShipJA::ShipEndCutBuilderFactory;
 namespace {
 
 const double kBarVolume = 200.0 * 12 * 1000;
+const double kDegree = 0.01745329251994328;
+
+// The wedge a taper of the notch's top (40 along the bar) turns over a
+// width, in mm3.
+double TaperWedge(double width, double degrees) { return 0.5 * width * width * std::tan(degrees * kDegree) * 40; }
+
+// The points of a host edge's vertices, in millimetres.
+std::vector<std::vector<double>> KernelVertexPointsMm(tag_t edge) {
+    std::vector<std::vector<double>> out;
+    tag_t vertices[2] = {NULL_TAG, NULL_TAG};
+    if (QG_EDGE_ask_vertices(TOPOL_ask_kernel_entity(edge), vertices)) return out;
+    for (tag_t v : vertices) {
+        tag_t point = NULL_TAG;
+        double at[3];
+        if (v && QG_VERTEX_ask_point(v, &point) == 0 && QG_POINT_ask(point, at) == 0)
+            out.push_back({at[0] * 1e3, at[1] * 1e3, at[2] * 1e3});
+    }
+    return out;
+}
 
 class OlderEndCut : public ::testing::Test {
 protected:
@@ -100,6 +134,16 @@ protected:
         return record;
     }
     static EndCut* Parms(FEATURE_RECORD* r) { return static_cast<EndCut*>(r->GetParms()); }
+    // The bar made of the length and the model updated: where the end cut's
+    // coordinate system then lies along the bar.
+    double CsysAlongBarAfter(FEATURE_RECORD* record, double length) {
+        barLength = length;
+        FREC_mark_out_of_date(PlateFx::RecordOfBody(bar));
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        double o[3] = {0, 0, 0}, m[9];
+        EXPECT_TRUE(DATUM_CSYS_ask_placement(Parms(record)->GetCoordSystem(), o, m));
+        return o[1];
+    }
     static tag_t PartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
     double BarVolume() const { return PlateFx::VolumeMm3(SOLID_ask_kernel_body(bar)); }
 
@@ -222,30 +266,125 @@ TEST_F(OlderEndCut, OlderExtrudedSlaveTakesTheNotchAndFollowsTheBar) {
     }
 }
 
-// The extrusion the builder makes follows the bar when the bar grows: the
-// coordinate system moves to the new end, the limits are offset - 2h and
-// offset + 2h, and the notch is cut once, at the new end.
+// The extrusion the builder makes follows the bar: the coordinate system
+// moves to the new end (placing the notch moves it however little the end
+// moved), the limits are offset - 2h and offset + 2h, and the notch is cut
+// once, at the new end.
 TEST_F(OlderEndCut, SweepSlaveFollowsTheBar) {
     auto b = Placed(EndCut::TAPER_TRIM_AND_EXTEND, "0", "0");
     FEATURE_RECORD* record = Commit(*b);
     ASSERT_NE(record, nullptr);
-    barLength = 1100;
-    FREC_mark_out_of_date(PlateFx::RecordOfBody(bar));
-    ASSERT_EQ(UPDATE_do_update(), 0);
-    double o[3], m[9];
-    ASSERT_TRUE(DATUM_CSYS_ask_placement(Parms(record)->GetCoordSystem(), o, m));
-    EXPECT_NEAR(o[1], 1100, 1e-9);
-    EXPECT_NEAR(BarVolume(), 200.0 * 12 * 1100 - 40.0 * 40 * 12, 1e-6 * kBarVolume);
-    Vemo::Math::Vector3 x, y, z;
-    Vemo::Math::Point3 origin;
-    double height = 0, offset = 0;
-    tag_t body = NULL_TAG;
-    SHIP_END_CUT_find_sketch_translation_face_and_edge(endFace, baseEdge, true, &x, &y, &z, &origin, &height, &offset,
-                                                       &body);
-    EXTRUDE_limit_s limits[2];
-    EXTRUDE_ask_limits(EXTRUDE_ask_parms(FREC_ask_frec_of_object(Parms(record)->GetSlaveExtrude())), limits, nullptr);
-    EXPECT_NEAR(EXP_ask_value_of_exp(limits[0].distance), offset - 2 * height, 1e-6);
-    EXPECT_NEAR(EXP_ask_value_of_exp(limits[1].distance), offset + 2 * height, 1e-6);
+    struct Case {
+        double length;
+        double csysAt;  // where the coordinate system is afterwards
+    } cases[] = {{1000 + 5e-11, 1000 + 5e-11}, {1100, 1100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length - 1000);
+        EXPECT_NEAR(CsysAlongBarAfter(record, c.length), c.csysAt, 1e-12);
+        EXPECT_NEAR(BarVolume(), 200.0 * 12 * c.length - 40.0 * 40 * 12, 1e-6 * kBarVolume);
+        Vemo::Math::Vector3 x, y, z;
+        Vemo::Math::Point3 origin;
+        double height = 0, offset = 0;
+        tag_t body = NULL_TAG;
+        SHIP_END_CUT_find_sketch_translation_face_and_edge(endFace, baseEdge, true, &x, &y, &z, &origin, &height,
+                                                           &offset, &body);
+        EXTRUDE_limit_s limits[2];
+        EXTRUDE_ask_limits(EXTRUDE_ask_parms(FREC_ask_frec_of_object(Parms(record)->GetSlaveExtrude())), limits,
+                           nullptr);
+        EXPECT_NEAR(EXP_ask_value_of_exp(limits[0].distance), offset - 2 * height, 1e-6);
+        EXPECT_NEAR(EXP_ask_value_of_exp(limits[1].distance), offset + 2 * height, 1e-6);
+    }
+}
+
+// A perpendicular end cut (no sketch) tapers the end face: only the taper's
+// faces carry the perpendicular cut's texts with the taper's.
+TEST_F(OlderEndCut, PerpendicularCutStampsOnlyItsTaper) {
+    auto b = Placed(EndCut::TAPER_TRIM_AND_EXTEND, "10", "0", false);
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    EndCut* p = Parms(record);
+    EXPECT_EQ(p->GetSlaveSketch(), NULL_TAG);
+    EXPECT_EQ(p->GetSlaveExtrude(), NULL_TAG);
+    ASSERT_NE(p->GetSlaveTaper(), NULL_TAG);
+    const std::vector<tag_t> tapered = FREC_ask_top_faces(FREC_ask_frec_of_object(p->GetSlaveTaper()));
+    ASSERT_FALSE(tapered.empty());
+    for (tag_t face : BODY_ask_faces(bar)) {
+        UString type, size, parameter;
+        const bool stamped = Vemo::Ship::SHIP_UTILS_GetAttributeValue(face, "VUZ_TYPE", &type);
+        const bool isTaper = std::find(tapered.begin(), tapered.end(), face) != tapered.end();
+        EXPECT_EQ(stamped, isTaper) << face;
+        if (!stamped) continue;
+        Vemo::Ship::SHIP_UTILS_GetAttributeValue(face, "VUZ_SIZE", &size);
+        Vemo::Ship::SHIP_UTILS_GetAttributeValue(face, "VUZ_PARAMETER", &parameter);
+        EXPECT_EQ(size.str(), "SQUARE");
+        EXPECT_EQ(parameter.str(), "PERPENDICULAR, TAPER_ANGLE = 10.00, TAPER_OFFSET =  0.00");
+    }
+}
+
+// Without an extrusion to place, the end cut's frame follows the bar's end
+// by itself, and not for a move of 1e-10 or less (the stored frame is then
+// left exactly as it was).
+TEST_F(OlderEndCut, FrameIgnoresTinyMovesOfTheEnd) {
+    auto b = Placed(EndCut::TAPER_TRIM_AND_EXTEND, "0", "0", false);
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    struct Case {
+        double length, csysAt, within;
+    } cases[] = {{1000 + 5e-11, 1000, 1e-13},
+                 {1000 + 1e-9, 1000 + 1e-9, 2e-10},
+                 {1100, 1100, 2e-10},
+                 {1100 + 1e-11, 1100, 1e-13}};
+    double previous = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length - 1000);
+        const double at = CsysAlongBarAfter(record, c.length);
+        if (c.within < 1e-12) {
+            EXPECT_EQ(at, previous);
+        } else {
+            EXPECT_NEAR(at, c.csysAt, c.within);
+        }
+        previous = at;
+    }
+}
+
+// Placing a library sketch on the bar's end keeps the end face's depth (the
+// bar's height, 200) unless the sketch reaches to the negative side in u and
+// the positive side in v without holding it: twice the depth beyond the end
+// and the depth above the base.
+TEST_F(OlderEndCut, TheSketchsExtentsDecideTheDepth) {
+    struct Case {
+        const char* what;
+        double u0, u1, v0, v1;
+        double depth;
+    } cases[] = {
+        {"notch beyond the end, lower than the depth", -20, 40, 20, 60, 0},
+        {"inside the bar only", 0, 40, 20, 60, 200},
+        {"below the base only", -20, 40, -60, -20, 200},
+        {"holding twice the depth beyond the end and the depth above", -500, 40, 20, 250, 200},
+        {"not twice the depth beyond the end", -300, 40, 20, 250, 0},
+        {"not the depth above", -500, 40, 20, 150, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+        const tag_t sketch = SKETCH_create(o, x, y);
+        const double p[4][2] = {{c.u0, c.v0}, {c.u1, c.v0}, {c.u1, c.v1}, {c.u0, c.v1}};
+        for (int i = 0; i < 4; ++i) SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+        FEATURE_RECORD* sketchFeature = SKETCH_create_feature(cm, sketch);
+        FEATURE_RECORD* record = nullptr;
+        ASSERT_EQ(CM_create_frec(cm, Vemo::Ship::EndCutClassId, &record), 0);
+        EndCut* parms = Parms(record);
+        parms->SetTargetFace(endFace);
+        parms->SetPlacementEdge(baseEdge);
+        parms->SetSlaveSketch(OM_ask_object_tag(sketchFeature));
+        const tag_t section = SC_create_section();
+        double height = 0, offset = 0, depth = -1;
+        tag_t body = NULL_TAG;
+        parms->TranslateSketch(&height, &offset, &body, static_cast<Vemo::SC_section*>(TAG_ask_pointer_of_tag(section)),
+                               &depth);
+        EXPECT_NEAR(depth, c.depth, 1e-9);
+        EXPECT_NEAR(height, 12, 1e-9);
+    }
 }
 
 // Expressions the end cut reports: the angle always, the offset unless the
@@ -313,6 +452,70 @@ TEST_F(OlderEndCut, ZeroOffsetTrimsAndExtends) {
     EXPECT_STREQ(EXP_ask_rhs(Parms(record)->GetTaperOffset()), "0");
 }
 
+// A trim or extend taper 5 from the moulding face (x = 0): the divide face
+// splits the notch's top (z = 60, 40 along the bar) at x = 5, and the taper
+// turns the face about that edge by the angle. A trim takes the wedge on
+// the moulding side off the bar, an extend (the angle negated, drawn the
+// other way) adds the wedge on the other side. The end cut keeps its taper
+// expressions once its builder is gone, and an update keeps the cut.
+TEST_F(OlderEndCut, TrimAndExtendTaperAtAnOffsetTurnTheNotchTop) {
+    struct Case {
+        const char* what;
+        int type;
+        double volumeChange;
+        const char* anglePrefix;  // before the taper angle's name
+        double drawX;             // the draw direction along x
+    } cases[] = {{"trim", EndCut::TAPER_TRIM, -TaperWedge(5, 10), "", -1},
+                 {"extend", EndCut::TAPER_EXTEND, TaperWedge(7, 10), "-", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        FEATURE_RECORD* record = nullptr;
+        {
+            auto b = Placed(c.type, "10", "5");
+            ASSERT_EQ(b->validate_nothrow(), 0);
+            record = Commit(*b);
+        }
+        ASSERT_NE(record, nullptr);
+        EndCut* p = Parms(record);
+        EXPECT_EQ(p->GetTaperType(), c.type);
+        ASSERT_NE(p->GetSlaveDivideFace(), NULL_TAG);
+        ASSERT_NE(p->GetSlaveTaper(), NULL_TAG);
+        const double notched = kBarVolume - 40.0 * 40 * 12;
+        EXPECT_NEAR(BarVolume(), notched + c.volumeChange, 1e-6 * kBarVolume);
+        const std::vector<tag_t> edges = DIVIDE_FACE_ask_new_edges(FREC_ask_frec_of_object(p->GetSlaveDivideFace()));
+        ASSERT_EQ(edges.size(), 1u);
+        std::vector<double> ys;
+        for (const std::vector<double>& at : KernelVertexPointsMm(edges[0])) {
+            EXPECT_NEAR(at[0], 5, 1e-6);
+            EXPECT_NEAR(at[2], 60, 1e-6);
+            ys.push_back(at[1]);
+        }
+        ASSERT_EQ(ys.size(), 2u);
+        EXPECT_NEAR(std::fabs(ys[0] - ys[1]), 40, 1e-6);
+        // One face of the bar is the top turned by the angle about the edge.
+        int turned = 0;
+        for (tag_t face : BODY_ask_faces(bar)) {
+            int kind = 0;
+            double point[3], normal[3], radius = 0;
+            if (!MODL_ask_face_data(face, &kind, point, normal, &radius)) continue;
+            if (std::fabs(std::fabs(normal[2]) - std::cos(10 * kDegree)) < 1e-9) ++turned;
+        }
+        EXPECT_EQ(turned, 1);
+        const TAPER_data_s taper = TAPER_ask(FREC_ask_frec_of_object(p->GetSlaveTaper()));
+        EXPECT_EQ(std::string(EXP_ask_rhs(taper.angle)), c.anglePrefix + std::string(EXP_ask_name(p->GetTaperAngle())));
+        double draw[3];
+        ASSERT_TRUE(DIRR_ask_direction(taper.direction, draw));
+        EXPECT_NEAR(draw[0], c.drawX, 1e-12);
+        ASSERT_NE(p->GetTaperOffset(), nullptr);
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(p->GetTaperOffset()), 5);
+        FREC_mark_out_of_date(record);
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        EXPECT_NEAR(BarVolume(), notched + c.volumeChange, 1e-6 * kBarVolume);
+    }
+}
+
 // Conversion helpers: the library search skips copies and wants the exact
 // name; the angled datum plane lies at the expression's distance and keeps
 // a formula of any length whole.
@@ -356,4 +559,222 @@ TEST_F(OlderEndCut, AngledDatumPlaneLiesAtTheOffsetWithTheWholeFormula) {
     EXPECT_NEAR(point[1], 1000 - 7, 1e-9);
 }
 
+// --- conversion of rule-language end cuts -------------------------------------------------
+
+// A rule-language end cut of the earlier build on the bar's end: the instance
+// root:<name>: with its values and its taper expressions, the
+// intermediate instance newStartEndCut: whose link holds its intermediate
+// feature, and the rule feature it drives. Features given as 0 are left out.
+struct RuleEndCut {
+    FEATURE_RECORD* record = nullptr;  // the rule feature
+    FEATURE_RECORD* intermediate = nullptr;
+    EXP_expression* offset = nullptr;
+    EXP_expression* angle = nullptr;
+};
+
+class OlderEndCutConversion : public OlderEndCut {
+protected:
+    void SetUp() override {
+        setenv("KEELFORM_RULE_PATH", KEELFORM_FIXTURES "/rules/endcut", 1);
+        KBL_reload_rule_files();
+        OlderEndCut::SetUp();
+    }
+    void TearDown() override {
+        OlderEndCut::TearDown();
+        unsetenv("KEELFORM_RULE_PATH");
+        KBL_reload_rule_files();
+    }
+    static std::string Pointer(tag_t t) { return "hostpointer(" + std::to_string(t) + ")"; }
+    static tag_t DatumPlane(double x) {
+        const double o[3] = {x, 0, 0}, m[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};
+        FEATURE_RECORD* r = nullptr;
+        EXPECT_EQ(CM_create_datum_plane_feature(DPLANE_create_fixed(o, m), &r), 0);
+        return OM_ask_object_tag(r);
+    }
+    Vemo::IM::Instance* Child(const char* parent, const char* name, const char* ruleClass,
+                              const std::vector<std::pair<std::string, std::string>>& params) {
+        EXPECT_EQ(ShipZrTest::CreateChildRule(PartTag(), parent, name, ruleClass, params), 0);
+        return KBL_ask_part_from_name_chain(IM_ask_instance_manager(PartTag()),
+                                            (std::string(parent) + name + ":").c_str());
+    }
+    // The instance `name` on the bar's end face and base edge, its frame
+    // stored at (0, 1000, 0) with x along -y and y along z, the notch with
+    // two stored values, a Trim taper 5 from the end, and the features.
+    RuleEndCut MakeRuleEndCut(const char* name, tag_t startEndCut, tag_t extrude, tag_t faceOffset, tag_t boolean,
+                              tag_t splitFaces, tag_t taper, const char* angle = "0") {
+        RuleEndCut out;
+        const std::string chain = std::string("root:") + name + ":";
+        std::vector<std::pair<std::string, std::string>> params = {
+            {"face", Pointer(endFace)},
+            {"edge", Pointer(baseEdge)},
+            {"storedsketchcsys", "{point(0.0, 1000.0, 0.0), vector(0.0, -1.0, 0.0), vector(0.0, 0.0, 1.0)}"},
+            {"sketchName", "\"NOTCH\""},
+            {"nStartEndCutExps", "2"},
+            {"startEndCutExps", "{{\"WIDTH\", 7.5}, {\"NOT THERE\", 9.0}}"},
+            {"taperTypeInt", "0"}};
+        if (startEndCut) params.push_back({"startEndCut", Pointer(startEndCut)});
+        out.offset = EXP_create_exp(PartTag(), (std::string(name) + "_offset").c_str(), "5", "mm");
+        out.angle = EXP_create_exp(PartTag(), (std::string(name) + "_angle").c_str(), angle, "deg");
+        params.push_back({"StartTaperOffset", Pointer(OM_ask_object_tag(out.offset))});
+        params.push_back({"StartTaperAngle", Pointer(OM_ask_object_tag(out.angle))});
+        Vemo::IM::Instance* instance = Child("root:", name, "orvo_ship_custom_end_cut_02", params);
+        std::vector<std::pair<std::string, std::string>> features;
+        const std::pair<const char*, tag_t> named[] = {
+            {"extrude", extrude}, {"faceOffset", faceOffset}, {"boolean", boolean}, {"splitFaces", splitFaces},
+            {"taper", taper}};
+        for (const auto& f : named)
+            if (f.second) features.push_back({f.first, Pointer(f.second)});
+        Vemo::IM::Instance* intermediate = Child(chain.c_str(), "newStartEndCut", "orvo_ship_end_cut_features_02",
+                                                 features);
+        out.intermediate = FREC_ask_frec_of_object(DatumPlane(500));
+        KLINK_create(intermediate, (chain + "newStartEndCut:").c_str(), KLINK_KIND_FEATURE,
+                     OM_ask_object_tag(out.intermediate), KLINK_CREATE_MODE_CREATED);
+        out.record = ZR_create_feature(cm, instance);
+        return out;
+    }
+    // The library notch with three commented expressions: two named by the
+    // comment "WIDTH", one by "DEPTH".
+    void CommentNotch() {
+        SKET_add_exp_to_sketch(notch, EXP_create_exp(PartTag(), "w1", "1 // WIDTH", "mm"));
+        SKET_add_exp_to_sketch(notch, EXP_create_exp(PartTag(), "w2", "2 // WIDTH", "mm"));
+        SKET_add_exp_to_sketch(notch, EXP_create_exp(PartTag(), "d1", "3 // DEPTH", "mm"));
+    }
+    // An older extrusion of a square hole near the bar's end: its profile's
+    // section chains on the rule instance whose curves it cut, as the
+    // earlier build made them. It cuts the bar until the conversion places
+    // the notch.
+    FEATURE_RECORD* OldExtrusion() {
+        const double sq[4][3] = {{-1, 985, 90}, {-1, 995, 90}, {-1, 995, 110}, {-1, 985, 110}};
+        Vemo::IM::Instance* curves = Child("root:", "oldCurves", "orvo_ship_end_cut_features_02", {});
+        std::vector<tag_t> sides;
+        for (int i = 0; i < 4; ++i) {
+            sides.push_back(CURVE_create_line(sq[i], sq[(i + 1) % 4]));
+            KLINK_create(curves, ("side" + std::to_string(i)).c_str(), KLINK_KIND_LINE, sides.back(), 0);
+        }
+        const double tolerance = MODL_ask_distance_tolerance();
+        const tag_t section = SC_create_section();
+        SC_section_add_chained_rule(section, {OM_ask_object_tag(curves)}, sides, tolerance, tolerance,
+                                    MODL_ask_angle_tolerance(), nullptr);
+        Vemo::CM_profile* profile = CMP_create();
+        CMP_add_section_builder(profile, section);
+        SWEEP_extruded_inputs_s in;
+        in.profile = profile;
+        in.direction[0] = 1;
+        in.direction[2] = 0;
+        in.startText = "0";
+        in.endText = "20";
+        in.distanceTolerance = tolerance;
+        in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
+        in.target = bar;
+        return SWEEP_create_extruded(cm, in);
+    }
+};
+
+// The parameters alone: the frame, the divide datum, the sketch with its
+// stored values, the extrusion of "startEndCut:" when the intermediate has
+// none, and the slaves in their order with their settings; the features not
+// kept are let go and logged for deletion, a boolean without an extrusion
+// among them.
+TEST_F(OlderEndCutConversion, ParametersTakeTheRuleValuesAndTheFeaturesInOrder) {
+    CommentNotch();
+    struct Case {
+        const char* what;
+        bool withExtrude;
+    } cases[] = {{"extrusion of startEndCut", true}, {"no extrusion: the boolean goes", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const tag_t extrude = c.withExtrude ? DatumPlane(-100) : NULL_TAG;
+        const tag_t offsetFace = DatumPlane(-101), boolean = DatumPlane(-102), divide = DatumPlane(-103),
+                    taper = DatumPlane(-104), stray = DatumPlane(-105);
+        RuleEndCut rule = MakeRuleEndCut(c.withExtrude ? "EC1" : "EC2", extrude, NULL_TAG, offsetFace, boolean,
+                                         divide, taper);
+        for (tag_t t : {stray, offsetFace, boolean})
+            FREC_add_slave_feature(rule.intermediate, FREC_ask_frec_of_object(t), true);
+        auto* parms = static_cast<EndCut*>(Vemo::OM::OM_create_object(Vemo::Ship::EndCutClassId));
+        Vemo::FEATURE_PARMS* old = FREC_replace_parms(rule.record, parms);
+        parms->ConvertZrParms();
+        Vemo::OM::OM_delete_object(old);
+
+        // The frame stored, the divide datum 5 from its XY plane (along -x).
+        double o[3], m[9];
+        ASSERT_TRUE(DATUM_CSYS_ask_placement(parms->GetCoordSystem(), o, m));
+        EXPECT_NEAR(o[1], 1000, 1e-9);
+        EXPECT_NEAR(m[1], -1, 1e-12);
+        EXPECT_NEAR(m[5], 1, 1e-12);
+        double point[3];
+        ASSERT_TRUE(DPLANE_ask_point(DATUM_CONSTR_ask_plane(parms->GetSlaveDivideDatum()), point));
+        EXPECT_NEAR(point[0], -5, 1e-9);
+        EXPECT_EQ(parms->GetTaperOffset(), rule.offset);
+        EXPECT_EQ(parms->GetTaperAngle(), rule.angle);
+        EXPECT_EQ(parms->GetTaperType(), EndCut::TAPER_TRIM);
+        EXPECT_EQ(parms->GetRefExpression(), nullptr);
+        // The sketch is a copy of the notch; "WIDTH" set both its
+        // expressions, the value without a match nothing.
+        ASSERT_NE(parms->GetSlaveSketch(), NULL_TAG);
+        EXPECT_NE(parms->SlaveSketchOfFeature(), notch);
+        std::vector<double> widths, depths;
+        for (EXP_expression* e : SKET_ask_exps_of_sketch(parms->SlaveSketchOfFeature())) {
+            const std::string comment = Vemo::ExpZr::ExtractComment(e).str();
+            if (comment == "WIDTH") widths.push_back(EXP_ask_value_of_exp(e));
+            if (comment == "DEPTH") depths.push_back(EXP_ask_value_of_exp(e));
+        }
+        EXPECT_EQ(widths, (std::vector<double>{7.5, 7.5}));
+        EXPECT_EQ(depths, (std::vector<double>{3}));
+
+        EXPECT_EQ(parms->GetSlaveExtrude(), extrude);
+        std::vector<tag_t> slaves;
+        for (FEATURE_RECORD* s : FREC_ask_slave_features(rule.record)) slaves.push_back(OM_ask_object_tag(s));
+        std::vector<tag_t> expected = {parms->GetCoordSystem(), offsetFace, parms->GetSlaveSketch()};
+        if (extrude) expected.push_back(extrude);
+        for (tag_t t : {parms->GetSlaveDivideDatum(), divide, taper}) expected.push_back(t);
+        EXPECT_EQ(slaves, expected);
+        EXPECT_TRUE(FREC_ask_slave_setting(FREC_ask_frec_of_object(parms->GetSlaveSketch()), 1));
+        EXPECT_FALSE(FREC_ask_slave_setting(FREC_ask_frec_of_object(offsetFace), 1));
+        EXPECT_FALSE(FREC_ask_slave_setting(FREC_ask_frec_of_object(parms->GetCoordSystem()), 3));
+        // The boolean stays with its extrusion; the intermediate's features
+        // are let go.
+        EXPECT_TRUE(FREC_ask_slave_features(rule.intermediate).empty());
+        if (extrude) {
+            EXPECT_EQ(FREC_ask_master_feature(FREC_ask_frec_of_object(boolean)), FREC_ask_frec_of_object(extrude));
+        }
+        // What was let go and not kept goes with the next update.
+        UPDATE_do_update();
+        EXPECT_EQ(FREC_ask_frec_of_object(stray), nullptr);
+        EXPECT_EQ(FREC_ask_frec_of_object(boolean) == nullptr, !extrude);
+        EXPECT_NE(FREC_ask_frec_of_object(offsetFace), nullptr);
+    }
+}
+
+// The whole conversion on a part whose extrusion was made before sections:
+// the profile gets a section holding the notch in the stored frame, the
+// builder's commit keeps the slaves in step, and the bar loses the notch;
+// the record is an end cut. A rule value that is no frame leaves the frame
+// as it was and answers -1.
+TEST_F(OlderEndCutConversion, ARuleEndCutBecomesAnEndCutThatCutsTheNotch) {
+    FEATURE_RECORD* extrude = OldExtrusion();
+    EXPECT_NEAR(BarVolume(), kBarVolume - 10.0 * 20 * 12, 1e-6 * kBarVolume);
+    RuleEndCut rule = MakeRuleEndCut("EC1", OM_ask_object_tag(extrude), NULL_TAG, NULL_TAG, NULL_TAG, NULL_TAG,
+                                     NULL_TAG, "10");
+    ASSERT_TRUE(Vemo::Ship::ConvertRuleFeature("root:EC1:", PartTag(), Vemo::Ship::EndCutClassId));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    ASSERT_TRUE(Vemo::OM::IsSubClass(rule.record->GetParms()->GetClassId(), Vemo::Ship::EndCutClassId));
+    EndCut* p = Parms(rule.record);
+    EXPECT_EQ(p->GetSlaveExtrude(), OM_ask_object_tag(extrude));
+    EXPECT_TRUE(CMP_has_section_builder(SWEEP_ask_profile(extrude)));
+    // The taper of 10 degrees 5 from the moulding face trims its wedge off
+    // the notch's top, as on an end cut the builder made.
+    EXPECT_NEAR(BarVolume(), kBarVolume - 40.0 * 40 * 12 - TaperWedge(5, 10), 1e-6 * kBarVolume);
+
+    double o[3] = {1, 2, 3}, x[3] = {4, 5, 6}, y[3] = {7, 8, 9};
+    EXPECT_EQ(SHIP_CONVERSION_ask_rule_csys("root:EC1:nStartEndCutExps:", o, x, y), -1);
+    EXPECT_EQ(o[0], 1);
+    EXPECT_EQ(x[0], 4);
+    EXPECT_EQ(y[0], 7);
+    EXPECT_EQ(SHIP_CONVERSION_ask_rule_csys("root:EC1:storedsketchcsys:", o, x, y), 0);
+    EXPECT_EQ(o[1], 1000);
+    EXPECT_EQ(x[1], -1);
+    EXPECT_EQ(y[2], 1);
+}
+
 }  // namespace
+

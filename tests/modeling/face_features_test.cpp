@@ -176,6 +176,34 @@ TEST_F(FaceFeatures, DivideFacesByAPlaneOrALine) {
     }
 }
 
+// A face far from the origin against its size (the end of a long bar) is
+// divided like one near it.
+TEST_F(FaceFeatures, DivideASmallFaceFarFromTheOrigin) {
+    const double origin[3] = {0, 1000, 40}, corner[3] = {12, 1040, 60};
+    FEATURE_RECORD* small = BLOCK_create(m_cm, BLOCK_KIND_TWO_POINTS, origin, corner);
+    const tag_t body = FREC_ask_body(small);
+    const int faces = static_cast<int>(BODY_ask_faces(body).size());
+    int code = -1;
+    FEATURE_RECORD* divide = Divide(FaceFacing(body, 0, 0, 1), PlaneX(5), &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(static_cast<int>(BODY_ask_faces(body).size()), faces + 1);
+    const std::vector<tag_t> edges = DIVIDE_FACE_ask_new_edges(divide);
+    ASSERT_EQ(edges.size(), 1u);
+    // Across the whole face, at x = 5 (kernel metres).
+    tag_t vertices[2] = {NULL_TAG, NULL_TAG};
+    ASSERT_EQ(QG_EDGE_ask_vertices(TOPOL_ask_kernel_entity(edges[0]), vertices), 0);
+    std::vector<double> ys;
+    for (tag_t v : vertices) {
+        tag_t point = NULL_TAG;
+        double at[3] = {0, 0, 0};
+        ASSERT_EQ(QG_VERTEX_ask_point(v, &point), 0);
+        ASSERT_EQ(QG_POINT_ask(point, at), 0);
+        EXPECT_NEAR(at[0], 0.005, 1e-9);
+        ys.push_back(at[1]);
+    }
+    EXPECT_NEAR(std::fabs(ys[0] - ys[1]), 0.04, 1e-9);
+}
+
 TEST_F(FaceFeatures, DivideRefusesAPlaneParallelToTheFace) {
     const int faces = FaceCount();
     int code = 0;

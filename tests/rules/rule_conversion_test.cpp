@@ -25,7 +25,10 @@
 #include "vemo/exp.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_tree.h"
+#include "vemo/csys.h"
+#include "vemo/datum_csys.h"
 #include "vemo/klink.h"
+#include "vemo/measure.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/sc.h"
@@ -206,6 +209,30 @@ TEST_F(RuleConversion, AnExpressionTakesOverTheFormulaAndUnitKeepingItsCommentAn
     EXPECT_FALSE(EXP_ask_exp_visibility(destination));
     TransferExpressionForConversion(nullptr, destination);
     EXPECT_STREQ(EXP_ask_rhs(destination), "40 + 2 // StartTaperOffset");
+}
+
+// A source naming a measurement hands the measurement over: the destination
+// follows it from then on, with its own comment, while the source keeps the
+// value it had, so that deleting the rule's expressions leaves the
+// measurement to the converted feature alone.
+TEST_F(RuleConversion, AnExpressionNamingAMeasurementHandsItToTheDestination) {
+    const double origin[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, up[3] = {0, 0, 1};
+    const tag_t csys = DATUM_CSYS_create_feature(CSYS_create(origin, x, y));
+    const tag_t xy = DATUM_CSYS__ask_feature_components(csys)[DATUM_CSYS_COMPONENT_XY_PLANE];
+    const tag_t measure = MEASURE_create_angle_feature(m_part, xy, DIRR_create(up), Exp::UNIT_ANGLE);
+    const std::string name = EXP_ask_name(MEASURE_ask_expression(measure));
+    EXP_expression* source = EXP_create_exp(PartTag(), "src", (name + "  // old angle").c_str(), "deg");
+    EXP_expression* destination = EXP_create_exp(PartTag(), "dst", "5 // StartTaperAngle", "deg");
+    TransferExpressionForConversion(source, destination);
+    EXPECT_EQ(std::string(EXP_ask_rhs(destination)), name + " // StartTaperAngle");
+    EXPECT_NEAR(EXP_ask_value_of_exp(source), 0, 1e-9);
+    EXPECT_EQ(std::string(EXP_ask_rhs(source)).find(name), std::string::npos) << EXP_ask_rhs(source);
+
+    const double tilted[3] = {0, 0, 1};
+    DATUM_CSYS_edit_feature(csys, CSYS_create(origin, x, tilted));
+    UPDATE_do_update();
+    EXPECT_NEAR(EXP_ask_value_of_exp(destination), 90, 1e-9);
+    EXPECT_NEAR(EXP_ask_value_of_exp(source), 0, 1e-9);
 }
 
 TEST(RuleConversionFormat, RealsAreFormattedWithTheirPrecisionAndTrimmed) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "child_rule.h"
 #include "vemo/part.h"
 #include "vemo/rule.h"
 #include "vemo/rule_registry.h"
@@ -39,20 +40,7 @@ protected:
     // A child rule made through the engine (not the bridge).
     int Create(const char* parent, const char* name, const char* ruleClass,
                const std::vector<std::pair<std::string, std::string>>& params = {}) {
-        std::vector<TEXT_p_t> names, values, all;
-        for (const auto& kv : params) {
-            names.push_back(TEXT_create(kv.first.c_str()));
-            values.push_back(TEXT_create(kv.second.c_str()));
-        }
-        TEXT_p_t p = TEXT_create(parent), n = TEXT_create(name), c = TEXT_create(ruleClass);
-        int code = KBL_create_child_rule(PartTag(), p, n, c, static_cast<int>(params.size()), names.data(),
-                                         values.data(), nullptr);
-        for (TEXT_p_t t : names) TEXT_free(t);
-        for (TEXT_p_t t : values) TEXT_free(t);
-        TEXT_free(p);
-        TEXT_free(n);
-        TEXT_free(c);
-        return code;
+        return CreateChildRule(PartTag(), parent, name, ruleClass, params);
     }
 
     std::string m_path;

@@ -10,12 +10,14 @@
 #include "vemo/cformat.h"
 #include "vemo/debug.h"
 #include "vemo/error.h"
+#include "vemo/exp_comment.h"
 #include "vemo/exp_zr.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_conversion.h"
 #include "vemo/feature_copy.h"
 #include "vemo/jam.h"
 #include "vemo/klink.h"
+#include "vemo/measure.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
@@ -253,12 +255,20 @@ void TransferExpressionForConversion(EXP_expression* source, EXP_expression* des
     int at = EXP_find_comment_position(formula.c_str());
     if (at >= 0) formula.resize(static_cast<std::size_t>(at));
     while (!formula.empty() && (formula.back() == ' ' || formula.back() == '\t')) formula.pop_back();
-    // The host keeps no measurement expressions, so the formula is taken over
-    // as it is, with the destination's comment after it.
-    std::string rhs = comment.empty() ? formula : formula + " // " + comment;
     PART_part* work = CONTEXT_ask_work_part();
+    const tag_t workTag = work ? OM_ask_object_tag(work) : NULL_TAG;
     try {
-        EXP_edit_hidden_exp(work ? OM_ask_object_tag(work) : NULL_TAG, destination, rhs.c_str());
+        if (work && MEASURE_get_so_of_name(work, formula.c_str())) {
+            // A formula naming a measurement: the destination follows the
+            // measurement, the source keeps the value it has now.
+            EXP_edit_exp(workTag, source, EXP_format_value(EXP_ask_value_of_exp(source)).str().c_str());
+            EXP_set_comment(source, comment.c_str());
+            EXP_edit_exp(workTag, destination, formula.c_str());
+            EXP_set_comment(destination, comment.c_str());
+        } else {
+            EXP_edit_hidden_exp(workTag, destination, formula.c_str());
+            EXP_set_comment(destination, comment.c_str());
+        }
     } catch (...) {
         if (hidden) EXP_set_exp_visibility(destination, false);
         throw;

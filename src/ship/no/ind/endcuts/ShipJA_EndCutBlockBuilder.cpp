@@ -6,6 +6,7 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
+#include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 
@@ -19,6 +20,9 @@ EXP_expression* zeroIn(tag_t part, int measure) {
 }
 
 void deleteExpression(EXP_expression* e) {
+    // An expression a committed end cut (or anything else) holds is the
+    // feature's now: the builder lets go of it without deleting it.
+    if (!OM::OM_ask_holders(OM_ask_object_tag(e)).empty()) return;
     // A formula that names it keeps it as a plain expression.
     try {
         EXP_delete_exp(e);
