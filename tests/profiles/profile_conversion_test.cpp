@@ -221,8 +221,9 @@ protected:
         return SWEPT_create(cm, data);
     }
     // A cut 20 long across the bar's end at x, as the older end cuts made
-    // them, a block subtracted beside it, a division of its top at x and a
-    // taper of its far side.
+    // them, a block subtracted beside it, a division of its near side 100
+    // from x and a taper of its far side (a tapered face whose neighbour is
+    // divided is more than the kernel's draft can make).
     End EndAt(FEATURE_RECORD* bar, double x, double towards, bool withTaper = true) {
         End e;
         const tag_t body = FREC_ask_body(bar);
@@ -261,7 +262,7 @@ protected:
         const double m[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0}, at[3] = {x + towards * 100, 0, 0};
         DIVIDE_FACE_data_s d;
         d.faces = SC_create_face_collector();
-        SC_add_faces_rule(d.faces, {PlateFx::FaceFacing(body, 0, 0, 1)});
+        SC_add_faces_rule(d.faces, {PlateFx::FaceFacing(body, 0, -1, 0)});
         d.tool = DPLANE_create_fixed(at, m);
         e.divide = DIVIDE_FACE_create(cm, d);
         if (!withTaper) return e;
