@@ -7,11 +7,12 @@
 // and moves its divide datum, its extrusion cuts the notch at the new end,
 // the divide face splits the notch's top and the taper turns the split-off
 // part. The direct work makes the same bars, subtracts the same notch block
-// from each, splits the notch's top by the same plane and drafts the same
-// face. Each run reports the time of both and their ratio.
+// from each, splits the notch's top where the same plane meets it and drafts
+// the same face. Each run reports the time of both and their ratio.
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_DraftAngle.hxx>
@@ -24,11 +25,13 @@
 #include <TopoDS.hxx>
 #include <benchmark/benchmark.h>
 #include <gp_Pln.hxx>
+#include <gp_Pnt.hxx>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@
 #include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "steel_fixtures.h"
+#include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
@@ -108,11 +112,10 @@ void DirectCuts(int bars, double length) {
         TopoDS_Shape bar = BRepPrimAPI_MakeBox(gp_Pnt(x0, 0, 0), gp_Pnt(x0 + 0.012, l, 0.2)).Shape();
         TopoDS_Shape notch = BRepPrimAPI_MakeBox(gp_Pnt(x0 - 0.024, l - 0.04, 0.02), gp_Pnt(x0 + 0.036, l + 0.02, 0.06)).Shape();
         BRepAlgoAPI_Cut cut(bar, notch);
-        // The divide: the plane x0 + offset splits the notch's top.
+        // The divide: the line where the plane x0 + offset meets the notch's
+        // top splits that face alone, as the host's divide does.
         const double divideX = x0 + kTaperOffset * 1e-3;
-        TopoDS_Face tool = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(divideX, l - 0.02, 0.06), gp_Dir(1, 0, 0)), -0.1, 0.1,
-                                                   -0.1, 0.1)
-                               .Face();
+        TopoDS_Edge tool = BRepBuilderAPI_MakeEdge(gp_Pnt(divideX, l - 0.04, 0.06), gp_Pnt(divideX, l, 0.06)).Edge();
         BRepAlgoAPI_Splitter splitter;
         TopTools_ListOfShape arguments, tools;
         arguments.Append(cut.Shape());
@@ -121,13 +124,16 @@ void DirectCuts(int bars, double length) {
         splitter.SetTools(tools);
         splitter.Build();
         // The taper: the moulding-side part turned about the divide edge.
-        TopoDS_Shape divided = splitter.Shape();
-        TopoDS_Face top = NotchTopBelow(divided, 0.06, divideX);
-        if (top.IsNull()) continue;
-        BRepOffsetAPI_DraftAngle draft(divided);
-        draft.Add(top, gp_Dir(-1, 0, 0), kTaperDegrees * 0.01745329251994328, gp_Pln(gp_Pnt(divideX, 0, 0), gp_Dir(1, 0, 0)));
+        // Drafted on a copy, as the host does, so that the split's shared
+        // geometry is left alone.
+        BRepBuilderAPI_Copy divided(splitter.Shape());
+        TopoDS_Face top = NotchTopBelow(divided.Shape(), 0.06, divideX);
+        if (top.IsNull()) throw std::runtime_error("the direct split left no notch top to draft");
+        BRepOffsetAPI_DraftAngle draft(divided.Shape());
+        draft.Add(top, gp_Dir(-1, 0, 0), kTaperDegrees * 0.01745329251994328,
+                  gp_Pln(gp_Pnt(divideX, 0, 0), gp_Dir(1, 0, 0)));
         draft.Build();
-        if (!draft.IsDone()) continue;
+        if (!draft.IsDone()) throw std::runtime_error("the direct draft failed");
         BRepCheck_Analyzer check(draft.Shape());
         benchmark::DoNotOptimize(check.IsValid());
     }
@@ -158,7 +164,8 @@ void BM_OlderEndCutUpdate_VsDirectCut(benchmark::State& state) {
         const int code = UPDATE_do_update();
         const double t = Seconds(start);
         if (code) {
-            state.SkipWithError("the update failed");
+            const std::string why = "the update failed: " + std::string(ERROR_decode(code));
+            state.SkipWithError(why.c_str());
             break;
         }
         updates += t;

@@ -4,6 +4,7 @@
 // lines; face heights and distances along a direction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -13,7 +14,9 @@
 #include "vemo/body_topology.h"
 #include "vemo/csys.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -98,6 +101,44 @@ TEST_F(Placement, EndCutFromFaceAndEdgeAtTheMouldingEndFace) {
         ExpectVector(x, 0, 0, -1, "x = y x z");
         EXPECT_EQ(body, m_bar);
     }
+}
+
+// A face split (by an end cut's own notch, say) may keep its tag on a piece
+// away from the edge: the piece at the edge on the same surface stands for
+// it, so both pieces give one frame.
+TEST_F(Placement, ASplitFacesPieceAwayFromTheEdgeGivesThePieceAtTheEdgesFrame) {
+    // The body imprinted by the plane x = 100: the top in two pieces.
+    const QG_AXIS2_sf_t across = {{0.1, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    tag_t plane = NULL_TAG;
+    ASSERT_EQ(QG_PLANE_create(&across, &plane), 0);
+    int made = 0;
+    tag_t* edges = nullptr;
+    ASSERT_EQ(QG_BODY_imprint_plane(TOPOL_ask_kernel_entity(m_bar), plane, 1e-8, &made, &edges, nullptr), 0);
+    SM_free(edges);
+    QG_ENTITY_delete(1, &plane);
+    tag_t atEdge = NULL_TAG, away = NULL_TAG;
+    for (tag_t f : BODY_ask_faces(m_bar)) {
+        double p[3], n[3];
+        if (!MODL_ask_face_point_and_normal(TOPOL_ask_kernel_entity(f), p, n) || n[2] < 1 - 1e-9) continue;
+        const std::vector<tag_t> bounds = FACE_ask_edges(f);
+        (std::find(bounds.begin(), bounds.end(), m_edge) != bounds.end() ? atEdge : away) = f;
+    }
+    ASSERT_NE(atEdge, NULL_TAG);
+    ASSERT_NE(away, NULL_TAG);
+    SHIP_END_CUT_find_sketch_translation_face_and_edge(atEdge, m_edge, true, &x, &y, &z, &o, &thickness, &offset,
+                                                       &body);
+    const Vector3 edgeX = x, edgeY = y, edgeZ = z;
+    const Point3 edgeO = o;
+    ExpectVector(y, -1, 0, 0, "y into the material from the end face");
+    SHIP_END_CUT_find_sketch_translation_face_and_edge(away, m_edge, true, &x, &y, &z, &o, &thickness, &offset, &body);
+    ExpectVector(x, edgeX.x, edgeX.y, edgeX.z, "x");
+    ExpectVector(y, edgeY.x, edgeY.y, edgeY.z, "y");
+    ExpectVector(z, edgeZ.x, edgeZ.y, edgeZ.z, "z");
+    ExpectPoint(o, edgeO.x, edgeO.y, edgeO.z);
+    // A face not on the edge's surface gives the defaults.
+    SHIP_END_CUT_find_sketch_translation_face_and_edge(m_side1, m_edge, true, &x, &y, &z, &o, &thickness, &offset,
+                                                       &body);
+    ExpectVector(x, 1, 0, 0, "default");
 }
 
 TEST_F(Placement, AQueryWritesNoMarkUnlessAskedTo) {

@@ -122,6 +122,32 @@ void SHIP_END_CUT_find_sketch_translation_specify_csys(tag_t csys, tag_t targetF
     if (*body) SHIP_UTILS_given_body_find_cut_thickness_and_offset(*body, f.x, f.y, f.z, f.o, false, thickness, offset);
 }
 
+namespace {
+
+// Among the faces, the one lying on the kernel face's surface at the vertex,
+// facing the same way: the piece of a split face that holds the vertex;
+// NULL_TAG when none does.
+tag_t PieceOfFaceAt(tag_t kernelFace, tag_t vertex, const std::vector<tag_t>& faces) {
+    tag_t point = NULL_TAG, surface = NULL_TAG;
+    double at[3];
+    if (QG_VERTEX_ask_point(vertex, &point) || QG_POINT_ask(point, at) || QG_FACE_ask_surf(kernelFace, &surface))
+        return NULL_TAG;
+    int result = 0;
+    QG_range_1_t range{};
+    if (QG_GEOM_range_vector(surface, at, nullptr, &result, &range) || result != QG_range_result_found ||
+        range.distance > MODL_ask_distance_tolerance() * Units::PartToKernel())
+        return NULL_TAG;
+    double normal[3];
+    if (!MODL_ask_face_normal_at(kernelFace, at, normal)) return NULL_TAG;
+    for (tag_t f : faces) {
+        double other[3];
+        if (MODL_ask_face_normal_at(f, at, other) && K::Dot(normal, other) > 1 - 1e-9) return f;
+    }
+    return NULL_TAG;
+}
+
+}  // namespace
+
 void SHIP_END_CUT_find_sketch_translation_face_and_edge(tag_t face, tag_t edge, bool quiet, Vector3* x, Vector3* y,
                                                        Vector3* z, Point3* origin, double* thickness, double* offset,
                                                        tag_t* body, bool markMouldingFace) {
@@ -139,6 +165,13 @@ void SHIP_END_CUT_find_sketch_translation_face_and_edge(tag_t face, tag_t edge, 
     if (!v[0] || !v[1] || v[0] == v[1] || !curve) return;
 
     std::vector<tag_t> edgeFaces = K::EdgeFaces(ke);
+    // A cut of the face itself (an end cut's notch) may have split it and
+    // left the edge on another piece: the piece at the edge that lies on the
+    // face's surface stands for the face.
+    if (std::find(edgeFaces.begin(), edgeFaces.end(), kf) == edgeFaces.end()) {
+        kf = PieceOfFaceAt(kf, v[0], edgeFaces);
+        if (!kf) return;
+    }
     tag_t g = NULL_TAG;
     for (tag_t ef : edgeFaces)
         if (ef != kf) g = ef;
