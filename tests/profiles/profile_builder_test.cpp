@@ -488,3 +488,25 @@ TEST_F(ProfileBuilderTest, AnOffsetTheFacesRefuseFailsTheCommitWithItsCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The preview makes bodies without features: an extrude along a straight
+// guide on a planar face, the first preview of the dialog made twice.
+TEST_F(ProfileBuilderTest, APreviewShowsTheBodyWithoutMakingAFeature) {
+    auto b = PlateBuilder({Line(100, 100, 600, 100)});
+    for (int i = 0; i < 2; ++i) {
+        int count = 0;
+        int* bodies = nullptr;
+        b->PreviewBody(&count, &bodies);
+        ASSERT_EQ(count, 1);
+        EXPECT_NEAR(PlateFx::VolumeMm3(static_cast<tag_t>(bodies[0])), 500.0 * 100 * 10, 1.0);
+        if (tag_t object = TOPOL_ask_object_of_kernel(static_cast<tag_t>(bodies[0])))
+            OM_delete_object(TAG_ask_pointer_of_tag(object));
+        SM_free(bodies);
+    }
+    EXPECT_FALSE(b->GetFirstTimePreview());
+    EXPECT_TRUE(Profiles().empty());
+}
+
+}  // namespace

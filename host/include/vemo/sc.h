@@ -261,3 +261,10 @@ struct SC_section_loop_s {
     bool closed = false;
 };
 std::vector<SC_section_loop_s> SC_section_ask_loops(tag_t section);
+
+// Journal members of curves and sections (host/jam): a line of the part of
+// the curve collection between two points of the part, and curves or edges
+// added to a section as one element chained within the section's own
+// tolerances. 0 or the refusal's code.
+int XJA_CURVE_COLLECTION_create_line(void* part, const double start[3], const double end[3], tag_t* line);
+int XJA_SECTION_add_curves(void* section, int count, const tag_t* curves);
