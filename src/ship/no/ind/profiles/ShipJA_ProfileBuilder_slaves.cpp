@@ -189,7 +189,10 @@ double ProfileBuilder::CreateExrude(double length, Vector3 direction) {
         // The extrude stays: its section is refilled at the frame, it runs
         // along the new direction and as far as the guide does.
         EXTRUDE_parms* parms = EXTRUDE_ask_parms(slave);
-        if (parms) p->GetLibSection(sectionOf(EXTRUDE_ask_section(parms)), p->GetCoordSystem(), &extent, &second);
+        // An older extruded feature keeps its section in its profile.
+        const tag_t section = SWEEP_is_an_extruded_frec(slave) ? p->GetSectionFromCMProfile(SWEEP_ask_profile(slave))
+                                                               : (parms ? EXTRUDE_ask_section(parms) : NULL_TAG);
+        if (section) p->GetLibSection(sectionOf(section), p->GetCoordSystem(), &extent, &second);
         tag_t dirr = NULL_TAG;
         if (EXTRUDE_is_sheet_extrusion(slave)) {
             double tolerances[3];
