@@ -20,6 +20,7 @@
 #include "rule_fixtures.h"
 #include "ship/no/ind/Ship_LastSlave_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
+#include "ship/no/ind/core/Ship_ConvertFeatures.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
@@ -474,6 +475,19 @@ TEST_F(ProfileConversion, BeltAlignmentAndWidth) {
         EXPECT_EQ(p->GetSlaveEndTaper(), OM_ask_object_tag(r.end.taper));
         for (FEATURE_RECORD* g : r.groups) EXPECT_TRUE(FREC_ask_slave_features(g).empty());
     }
+}
+
+// The conversion driver takes the rule's record over: the record is a
+// profile whose builder's commit leaves it built, with its slaves.
+TEST_F(ProfileConversion, TheDriverConvertsTheRecord) {
+    RuleProfile r = Make("driven", true, true, {{"alignment", "2"}});
+    ASSERT_TRUE(Ship::ConvertRuleFeature("root:driven:", part, Ship::ProfileClassId));
+    auto* p = dynamic_cast<Profile*>(r.record->GetParms());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetBeltAlignment(), 0);
+    EXPECT_EQ(p->GetSlaveExtrude(), OM_ask_object_tag(r.body));
+    EXPECT_FALSE(FREC_is_suppressed(r.record));
+    EXPECT_NE(FREC_ask_body(r.body), NULL_TAG);
 }
 
 // A converted profile owns, in order, the rule's curve length, the new

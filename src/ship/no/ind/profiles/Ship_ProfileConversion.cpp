@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ship/no/ind/ShipJA_ProfileBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_LastSlave_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/core/Ship_ConvertFeatures.h"
@@ -401,13 +402,7 @@ tag_t CreateLastSlaveForConversion(FEATURE_RECORD* record) {
 void Profile::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* record, FEATURE_RECORD*) {
     OlderFeatureConvertParms(
         this, oldParms, record, [this] { ConvertZrParms(); },
-        [](CM_part*, FEATURE_RECORD*) -> JAX_FEAT_BUILDER* {
-            // The profile builder's commit completes the conversion; without
-            // it the conversion stops here and is undone.
-            ERROR_raise(kSource, __LINE__, FEATURE_ERR_CONVERT,
-                        "The profile builder that completes the conversion is not available.");
-        },
-        kSource);
+        [](CM_part* part, FEATURE_RECORD* r) { return ShipJA::ProfileBuilderFactory::Create(part, r); }, kSource);
 }
 
 void Profile::ConvertZrParms() {
