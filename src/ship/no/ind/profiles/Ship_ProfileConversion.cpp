@@ -24,6 +24,7 @@
 #include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "ship/no/ind/steel/ship_conversion_children.h"
+#include "vemo/builder.h"
 #include "vemo/cformat.h"
 #include "vemo/commit_services.h"
 #include "vemo/curve_eval.h"
@@ -136,6 +137,26 @@ public:
 
 private:
     std::string m_chain;
+};
+
+// A builder the conversion commits: once committed it goes with the update;
+// when anything fails before, it is destroyed at once, so that undoing the
+// conversion leaves nothing of it behind.
+class BuilderGuard {
+public:
+    explicit BuilderGuard(JAX_FEAT_BUILDER* builder) : m_builder(builder) {}
+    ~BuilderGuard() {
+        if (m_builder) JAX_destroy_builder(m_builder);
+    }
+    BuilderGuard(const BuilderGuard&) = delete;
+    BuilderGuard& operator=(const BuilderGuard&) = delete;
+    void Committed() {
+        UPDATE_log_object_to_delete(TagOf(m_builder));
+        m_builder = nullptr;
+    }
+
+private:
+    JAX_FEAT_BUILDER* m_builder;
 };
 
 // The class of the instance, as the part's rule manager tells it.
@@ -269,7 +290,7 @@ SC_collector* PlacementCollector(const std::vector<tag_t>& objects) {
 tag_t NewOffsetCurve(SC_collector* faces, SC_section* guide, EXP_expression* guideOffset, bool mirror) {
     CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
     AOCS_builder* builder = AOCS_builder::Create(cm, nullptr);
-    UPDATE_log_object_to_delete(TagOf(builder));
+    BuilderGuard guard(builder);
     builder->SetFaces(SC_collector_copy(TagOf(faces)));
     UPDATE_log_object_to_delete(builder->GetFaces());
     auto* part = static_cast<JAM::Part_Interface*>(JAM::ClassInitializer::GetUnjournalledInterface("Part"));
@@ -288,6 +309,7 @@ tag_t NewOffsetCurve(SC_collector* faces, SC_section* guide, EXP_expression* gui
     if (int code = builder->validate_nothrow()) ERROR_raise(kSource, __LINE__, code, nullptr);
     FEATURE_RECORD* record = nullptr;
     if (int code = builder->commit_feature(&record)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    guard.Committed();
     return TagOf(record);
 }
 
@@ -320,12 +342,13 @@ tag_t CreateAbsoluteDatumCsys(bool asFeature) {
 
 tag_t CreateCurveLengthForConversion(SC_section* guide, double start, double end) {
     CRVLENGTH_BUILDER* builder = CRVLENGTH_BUILDERFactory::create_curvelength_data(nullptr);
-    UPDATE_log_object_to_delete(TagOf(builder));
+    BuilderGuard guard(builder);
     builder->SetSection(TagOf(guide));
     builder->GetExtensionData()->SetStartDistance(FormatC("%f", start).c_str());
     builder->GetExtensionData()->SetEndDistance(FormatC("%f", end).c_str());
     FEATURE_RECORD* record = nullptr;
     if (int code = builder->commit_feature(&record)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    guard.Committed();
     return TagOf(record);
 }
 
