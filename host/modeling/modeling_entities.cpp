@@ -31,6 +31,7 @@
 #include "vemo/flatten.h"
 #include "vemo/body_features.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_curves.h"
 #include "vemo/four_point_surface.h"
 #include "vemo/sketch.h"
 #include "vemo/sketch_dimensions.h"
@@ -329,6 +330,9 @@ tag_t bodyOfReference(tag_t parent) {
 struct Registrar {
     Registrar() {
         ModelingAccess::registerClasses();
+        // A curve replaced by another takes its geometry in place, so that
+        // what refers to the curve follows.
+        RM_set_replace_data_fn(WireFrame::CurveClassId, [](tag_t old, tag_t from) { CURVE_edit_geometry(old, from); });
         UPDATE_set_parent_body_fn(&bodyOfReference);
         ERROR_register_decoder_fn(MODL_ERR_BASE, 1000, ERROR_decode_in_table, kModelingTable);
         ERROR_register_decoder_fn(MODL_ERR_INVALID_CURVE, 1, ERROR_decode_in_table, kCurveTable);

@@ -29,6 +29,7 @@
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RebaseBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CutoutBuilder_SchemaRegistrant.h"
@@ -252,6 +253,8 @@ Made MakeObject(const std::string& cls) {
     CM_part* cm = PART_ask_cm_part_of_part_p(part);
     if (cls == "Features.ShipDesign.MainDimensionsBuilder") o = ShipJA::MainDimensionsBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.TransFrameBuilder") o = ShipJA::TransFrameBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.ShipProfileCutoutBuilder")
+        o = ShipJA::ShipProfileCutoutBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.UpdateShipLibraryBuilder")
         o = ShipJA::UpdateLibraryBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.YFrameBuilder") o = ShipJA::YFrameBuilderFactory::Create(cm, nullptr);

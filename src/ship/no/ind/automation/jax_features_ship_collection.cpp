@@ -29,6 +29,7 @@
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RebaseBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_InsertFramesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_InsertSheetBodyBuilder_SchemaRegistrant.h"
@@ -199,6 +200,10 @@ int JAX_FEATURE_create_ship_end_cut_builder(tag_t object, tag_t shipEndCut, tag_
 
 int JAX_FEATURE_create_custom_bracket_builder(tag_t object, tag_t customBracket, tag_t* builder) {
     return CreateFeatureBuilder<ShipJA::CustomBracketBuilderFactory>(object, customBracket, builder);
+}
+
+int JAX_FEATURE_create_ship_profile_cutout_builder(tag_t object, tag_t profileCutout, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::ShipProfileCutoutBuilderFactory>(object, profileCutout, builder);
 }
 
 int JAX_FEATURE_create_ship_cutout_builder(tag_t object, tag_t shipCutout, tag_t* builder) {

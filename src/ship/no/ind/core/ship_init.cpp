@@ -11,6 +11,7 @@
 #include "ship/no/ind/endcuts/Ship_Bracket_method.h"
 #include "ship/no/ind/endcuts/Ship_Cutout_method.h"
 #include "ship/no/ind/endcuts/Ship_EndCut_method.h"
+#include "ship/no/ind/endcuts/Ship_ProfileCutout_method.h"
 #include "ship/no/ind/definition/Ship_Intersections_method.h"
 #include "ship/no/ind/definition/Ship_LastSectionSlave_method.h"
 #include "ship/no/ind/definition/Ship_ShipSection_method.h"
@@ -139,6 +140,7 @@ extern "C" void SHIP_init_module() {
     EndCut_init_method();
     Cutout_init_method();
     Bracket_init_method();
+    ProfileCutout_init_method();
     Profile_init_method();
     LastSlave_init_method();
     Intersections_init_method();
