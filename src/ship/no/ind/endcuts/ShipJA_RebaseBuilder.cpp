@@ -152,12 +152,14 @@ void RebaseBuilder::DoRebase(RebaseBuilder* builder, int* result) {
     if (!selection) return;
     const std::vector<tag_t> elements = selection->GetObjects();
     if (elements.empty()) return;
-    WorkContext remembered;
     for (tag_t element : elements) {
         if (Ship::SHIP_BUILDING_TOOLS_GetMfgMode(element) == -1) {
             *result = kNoManufacturingData;
             continue;
         }
+        // An occurrence is rebased as the work occurrence; the work part and
+        // occurrence are as before once the element is done, whatever happens.
+        WorkContext restore;
         PART_part* part = nullptr;
         if (OCC_is_part_occurrence(element)) {
             Ship::SHIP_BUILDING_TOOLS_FullyLoadPart(element);
@@ -166,7 +168,6 @@ void RebaseBuilder::DoRebase(RebaseBuilder* builder, int* result) {
         } else {
             part = Ship::PartOfTag(element);
         }
-        WorkContext restore;
         if (!part || Ship::SHIP_BUILDING_TOOLS_GetMfgMode(OM_ask_object_tag(part)) == -1) continue;
         tag_t designGroup = NULL_TAG, manufacturingGroup = NULL_TAG;
         Ship::SHIP_BUILDING_TOOLS_GetFeatureGroup(element, &designGroup, &manufacturingGroup);
