@@ -191,8 +191,9 @@ TEST_F(SpreadsheetData, UpdateParameterChoosesARowOnlyForKeysWhenAsked) {
         EXPECT_EQ(data.UpdateParameter(c.name, c.value, c.selectRow), c.code) << c.name << c.selectRow;
         EXPECT_EQ(data.GetCurrentRow(), c.row) << c.name << c.selectRow;
         EXPECT_EQ(data.FindParameter("HEIGHT")->GetValue().str(), c.height) << c.name << c.selectRow;
-        if (c.code == 0 && data.FindParameter(c.name))
+        if (c.code == 0 && data.FindParameter(c.name)) {
             EXPECT_EQ(data.FindParameter(c.name)->GetValue().str(), c.value) << c.name << c.selectRow;
+        }
     }
     // A sheet added in code is owned by the data and copied with it.
     KRUSpreadsheetData data;
