@@ -369,9 +369,7 @@ int ProfileBuilder::validate_nothrow() {
             if (p && p->GetUseExtrude() && !(SectionIsLinear(m_guideSection) && CollectorIsPlanar()))
                 return MODL_ERR_GUIDE_NOT_STRAIGHT;
         }
-        const tag_t collector = m_selectFace ? OM_ask_object_tag(m_selectFace) : NULL_TAG;
-        const bool noFace =
-            !collector || (SC_ask_faces(collector).empty() && SC_ask_datum_planes(collector).empty());
+        const bool noFace = !Ship::ProfileHasPlacement(m_selectFace ? OM_ask_object_tag(m_selectFace) : NULL_TAG);
         if (noFace && GetType() == JA_PROFILE_BUILDER_TypeOption_Profile) return MODL_ERR_GUIDE_NO_FACE;
         const std::vector<std::vector<tag_t>> chains = Ship::ProfileBuilderChains(m_guideSection);
         if (chains.empty()) return MODL_ERR_GUIDE_NO_CHAIN;

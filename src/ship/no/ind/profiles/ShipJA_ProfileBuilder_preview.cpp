@@ -195,7 +195,7 @@ Vector3 ProfileBuilder::CreatePreviewCsys(double* length, unsigned* csys, unsign
     *guideSection = tagOf(guide);
     // 6
     const tag_t faces = tagOf(m_selectFace);
-    const bool haveFaces = faces && !(SC_ask_faces(faces).empty() && SC_ask_datum_planes(faces).empty());
+    const bool haveFaces = Ship::ProfileHasPlacement(faces);
     const bool datumCsys = GetOrientType() == JA_PROFILE_BUILDER_OrientationOption_DatumCsys;
     const std::vector<std::vector<tag_t>> chains = Ship::ProfileBuilderChains(guide);
     if (!(haveFaces || datumCsys) || chains.empty()) return tangent;

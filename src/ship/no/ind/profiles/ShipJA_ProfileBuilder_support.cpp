@@ -66,12 +66,30 @@ tag_t ProfileFrameAt(const Vector3& o, const Vector3& x, const Vector3& y) {
     return csys;
 }
 
+tag_t ProfilePlacementPlane(tag_t collector) {
+    if (!collector || SC_ask_rule_count(collector) == 0) return NULL_TAG;
+    if (SC_ask_rule_kind(collector, 0) == SC_RULE_DATUM_PLANES) {
+        const std::vector<tag_t> planes = SC_ask_datum_planes(collector);
+        return planes.empty() ? NULL_TAG : planes.front();
+    }
+    // A picked datum plane is stored as its reference, which names no face.
+    if (SC_ask_rule_kind(collector, 0) != SC_RULE_REFERENCES) return NULL_TAG;
+    const std::vector<tag_t> objects = SC_ask_stored_members(collector);
+    tag_t plane = NULL_TAG;
+    return !objects.empty() && DATUM_is_a_datum_fref(objects.front(), &plane) ? plane : NULL_TAG;
+}
+
+bool ProfileHasPlacement(tag_t collector) {
+    if (!collector) return false;
+    if (!SC_ask_faces(collector).empty() || !SC_ask_datum_planes(collector).empty()) return true;
+    for (tag_t object : SC_ask_stored_members(collector))
+        if (DATUM_is_a_datum_fref(object, nullptr)) return true;
+    return false;
+}
+
 bool ProfileFacesArePlanar(tag_t collector) {
-    if (!collector) return true;
-    const std::vector<tag_t> faces = SC_ask_faces(collector);
-    if (faces.empty() && SC_ask_datum_planes(collector).empty()) return true;
-    if (SC_ask_rule_count(collector) > 0 && SC_ask_rule_kind(collector, 0) == SC_RULE_DATUM_PLANES) return true;
-    for (tag_t f : faces) {
+    if (!ProfileHasPlacement(collector) || ProfilePlacementPlane(collector)) return true;
+    for (tag_t f : SC_ask_faces(collector)) {
         tag_t k = TOPOL_ask_kernel_entity(f), surf = NULL_TAG;
         if (!k || QG_FACE_ask_surf(k, &surf) != 0 || !surf) continue;
         int kind = 0;
@@ -248,10 +266,9 @@ double ProfileBuilderLibraryHeight(const char* library, const char* name, double
 }
 
 Vector3 ProfileBuilderFaceNormal(tag_t collector, const Point3& point) {
-    if (collector && SC_ask_rule_count(collector) > 0 && SC_ask_rule_kind(collector, 0) == SC_RULE_DATUM_PLANES) {
-        std::vector<tag_t> planes = SC_ask_datum_planes(collector);
+    if (tag_t plane = ProfilePlacementPlane(collector)) {
         double d[3];
-        if (!planes.empty() && DPLANE_ask_direction(planes.front(), d)) return Vector3{d[0], d[1], d[2]};
+        if (DPLANE_ask_direction(plane, d)) return Vector3{d[0], d[1], d[2]};
     }
     std::vector<tag_t> faces;
     if (collector)

@@ -177,9 +177,8 @@ Vector3 Profile::GetFaceNormalAtPoint(Point3 point) {
 }
 
 bool Profile::CollectorIsPlanar() {
-    tag_t collector = TagOf(GetSelectFace());
-    const bool none = !collector || (SC_ask_faces(collector).empty() && SC_ask_datum_planes(collector).empty());
-    if (none) return true;
+    const tag_t collector = TagOf(GetSelectFace());
+    if (!ProfileHasPlacement(collector)) return true;
     if (GetCsysFeatureElementsCount() > 1 || GetSlaveOffsetCurve()) return false;
     return ProfileFacesArePlanar(collector);
 }
@@ -309,8 +308,7 @@ bool Profile::StartOfTrace(double* length, Vector3* p0, Vector3* t, Vector3* n, 
     *result = Vector3{0, 0, 1};
     OutputCurves(GetGuideSection());
     Trace trace(FirstCurve(GetCurveLengthSection()));
-    tag_t collector = TagOf(GetSelectFace());
-    const bool noFace = !collector || (SC_ask_faces(collector).empty() && SC_ask_datum_planes(collector).empty());
+    const bool noFace = !ProfileHasPlacement(TagOf(GetSelectFace()));
     if ((noFace && GetOrientType() != 1) || !trace.Valid()) return false;
     Vector3 p1;
     trace.At(trace.t0, p0, t);

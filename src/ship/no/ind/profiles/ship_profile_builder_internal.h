@@ -27,9 +27,16 @@ Math::Vector3 ProfileCross(const Math::Vector3& a, const Math::Vector3& b);
 Math::Vector3 ProfileUnit(const Math::Vector3& a);
 // A new coordinate system of the work part at the origin with the axes.
 tag_t ProfileFrameAt(const Math::Vector3& origin, const Math::Vector3& x, const Math::Vector3& y);
-// Whether the collector's faces are planar: no face, a first rule of datum
-// planes, or faces that all lie on planes (a face whose surface cannot be
-// had is passed over).
+// The datum plane the collector begins with: the first plane of a first
+// rule of datum planes, or the plane of its first object when that is a
+// datum plane's reference (as a journal's pick stores it); 0 otherwise.
+tag_t ProfilePlacementPlane(tag_t collector);
+// Whether the collector holds anything to stand on: a face, or a datum
+// plane held as such or through its reference.
+bool ProfileHasPlacement(tag_t collector);
+// Whether the collector's faces are planar: nothing to stand on, a first
+// datum plane, or faces that all lie on planes (a face whose surface cannot
+// be had is passed over).
 bool ProfileFacesArePlanar(tag_t collector);
 
 // A new section of the work part with the builder's tolerances: chaining
@@ -65,9 +72,9 @@ bool ProfileSectionExtents(const char* library, const char* name, double* minX, 
 // "BeltLib") measured in y, its leftmost x to *offset. A library that gives
 // nothing, or a name it does not hold, gives 0 with *offset as it was.
 double ProfileBuilderLibraryHeight(const char* library, const char* name, double* offset);
-// The normal of the placement faces of the collector at the point (a datum
-// plane's direction when its first rule holds datum planes); raises 674604
-// without a face.
+// The normal of the placement faces of the collector at the point (the
+// direction of the datum plane it begins with); raises 674604 without a
+// face.
 Math::Vector3 ProfileBuilderFaceNormal(tag_t collector, const Math::Point3& point);
 // The profile's nine expressions replaced by copies of their own (same part,
 // formula and unit).
