@@ -31,10 +31,12 @@
 #include "vemo/object.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
+#include "vemo/profile.h"
 #include "vemo/rule.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
 #include "vemo/text.h"
+#include "vemo/sweep_extruded.h"
 #include "vemo/swept.h"
 #include "vemo/update.h"
 
@@ -154,6 +156,22 @@ protected:
         in.angleTolerance = 0.5;
         in.bodyType = EXTRUDE_BODY_SOLID;
         return EXTRUDE_SHEET_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
+    }
+    // The same bar as an older extruded feature, its section held by its
+    // profile.
+    static FEATURE_RECORD* OlderPlateExtrude(tag_t csys) {
+        const tag_t section = SC_create_section();
+        SHIP_LIBRARY_get_plate_section(section, 100, 10, csys, 0);
+        CM_profile* profile = CMP_create();
+        CMP_add_section_builder(profile, section);
+        SWEEP_extruded_inputs_s in;
+        in.profile = profile;
+        in.direction[0] = 1;
+        in.direction[2] = 0;
+        in.startText = "0";
+        in.endText = "500";
+        in.distanceTolerance = 0.01;
+        return SWEEP_create_extruded(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
     }
     static bool Frame(tag_t csys, double o[3], double m[9]) {
         if (DATUM_CSYS_is_feature(csys)) return DATUM_CSYS_ask_placement(csys, o, m);
@@ -573,50 +591,69 @@ TEST_F(LastSlaveAttributes, EndFacesOfTapersAndEndCutsTellTheirEnd) {
 
 // An extruded plate profile's last slave: the sides take their curves'
 // roles on the face and its kernel face, the caps of ends without an end cut
-// the square-end texts, and the profile's frames go to the hidden layer.
+// the square-end texts, and the profile's frames go to the hidden layer. An
+// older extrusion also takes back a role its side no longer has; an extrude
+// leaves such a side alone.
 TEST_F(LastSlaveAttributes, RolesOnTheSidesTextsOnTheCapsAndFramesOutOfSight) {
+    struct Case {
+        const char* what;
+        bool older;
+        const char* staleAfter;  // what a side without a role that was stamped "TOPLINE" holds after
+    } cases[] = {
+        {"extrude", false, "TOPLINE"},
+        {"older extrusion", true, ""},
+    };
     CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
-    FEATURE_RECORD* r = nullptr;
-    Profile* p = PlateProfile(&r);
-    const double x[3] = {0, -1, 0}, y[3] = {0, 0, 1}, o[3] = {100, 100, 12};
-    const tag_t csys = CSYS_create(o, x, y);
-    p->SetCoordSystem(csys);
-    p->SetEndCutFrames(100);
-    ASSERT_NE(p->GetStartECCoordSystem(), NULL_TAG);
-    FEATURE_RECORD* extrude = PlateExtrude(csys);
-    p->SetSlaveExtrude(OM_ask_object_tag(extrude));
-    p->SetUseExtrude(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FEATURE_RECORD* r = nullptr;
+        Profile* p = PlateProfile(&r);
+        const double x[3] = {0, -1, 0}, y[3] = {0, 0, 1}, o[3] = {100, 100, 12};
+        const tag_t csys = CSYS_create(o, x, y);
+        p->SetCoordSystem(csys);
+        p->SetEndCutFrames(100);
+        ASSERT_NE(p->GetStartECCoordSystem(), NULL_TAG);
+        FEATURE_RECORD* extrude = c.older ? OlderPlateExtrude(csys) : PlateExtrude(csys);
+        ASSERT_EQ(SWEEP_is_an_extruded_frec(extrude), c.older);
+        p->SetSlaveExtrude(OM_ask_object_tag(extrude));
+        p->SetUseExtrude(true);
+        const tag_t body = FREC_ask_body(extrude);
+        // The side away from the molding line has no role: a stale one on it.
+        const tag_t bare = PlateFx::FaceFacing(body, 0, -1, 0);
+        Ship::SHIP_UTILS_SetAttributeValue(bare, "MK_TYPE", UString("TOPLINE"));
+        SHIP_UTILS_set_qg_type_attr(TOPOL_ask_kernel_entity(bare), "RAREVIRE/MK_TYPE", 0, "TOPLINE");
 
-    FEATURE_RECORD* slave = nullptr;
-    ASSERT_EQ(0, CM_create_frec(cm, Ship::LastSlaveClassId, &slave));
-    auto* s = static_cast<LastSlave*>(slave->GetParms());
-    s->SetFeatureTagsCount(8);
-    s->SetFeatureTags(0, OM_ask_object_tag(extrude));
-    s->SetFeatureTags(7, OM_ask_object_tag(r));
-    s->SetCoordSystem(csys);
-    s->SetSectionType(0);
-    s->SetPlateHeight(Length("100"));
-    s->SetPlateWidth(Length("10"));
-    s->SetUseExtrude(true);
-    ASSERT_EQ(FMI_invoke_apply_feature(slave, 0, 0, 0, nullptr), 0);
+        FEATURE_RECORD* slave = nullptr;
+        ASSERT_EQ(0, CM_create_frec(cm, Ship::LastSlaveClassId, &slave));
+        auto* s = static_cast<LastSlave*>(slave->GetParms());
+        s->SetFeatureTagsCount(8);
+        s->SetFeatureTags(0, OM_ask_object_tag(extrude));
+        s->SetFeatureTags(7, OM_ask_object_tag(r));
+        s->SetCoordSystem(csys);
+        s->SetSectionType(0);
+        s->SetPlateHeight(Length("100"));
+        s->SetPlateWidth(Length("10"));
+        s->SetUseExtrude(true);
+        ASSERT_EQ(FMI_invoke_apply_feature(slave, 0, 0, 0, nullptr), 0);
 
-    const tag_t body = FREC_ask_body(extrude);
-    struct Side {
-        double n[3];
-        const char* role;
-    } sides[] = {{{0, 1, 0}, "MOLDINGLINE"}, {{0, 0, -1}, "BASELINE"}, {{0, -1, 0}, "<none>"}};
-    for (const Side& side : sides) {
-        SCOPED_TRACE(side.role);
-        const tag_t face = PlateFx::FaceFacing(body, side.n[0], side.n[1], side.n[2]);
-        EXPECT_EQ(PlateFx::HostString(face, "MK_TYPE"), side.role);
-        char* kernelRole = SHIP_UTILS_get_qg_attr_value(TOPOL_ask_kernel_entity(face), "RAREVIRE/MK_TYPE", 0);
-        EXPECT_EQ(kernelRole ? std::string(kernelRole) : std::string("<none>"), side.role);
-        SM_free(kernelRole);
+        struct Side {
+            double n[3];
+            const char* role;
+        } sides[] = {{{0, 1, 0}, "MOLDINGLINE"}, {{0, 0, -1}, "BASELINE"}, {{0, -1, 0}, c.staleAfter}};
+        for (const Side& side : sides) {
+            SCOPED_TRACE(side.role);
+            const tag_t face = PlateFx::FaceFacing(body, side.n[0], side.n[1], side.n[2]);
+            EXPECT_EQ(PlateFx::HostString(face, "MK_TYPE"), side.role);
+            char* kernelRole = SHIP_UTILS_get_qg_attr_value(TOPOL_ask_kernel_entity(face), "RAREVIRE/MK_TYPE", 0);
+            // An emptied kernel field reads as none.
+            EXPECT_EQ(kernelRole ? std::string(kernelRole) : std::string(), side.role);
+            SM_free(kernelRole);
+        }
+        for (double nx : {-1.0, 1.0})
+            EXPECT_EQ(PlateFx::HostString(PlateFx::FaceFacing(body, nx, 0, 0), "VUZ_SIZE"), "SQUARE") << nx;
+        for (tag_t frame : {p->GetStartECCoordSystem(), p->GetEndECCoordSystem(), p->GetCoordSystem()})
+            EXPECT_EQ(PART_ask_layer(frame), 257) << frame;
     }
-    for (double nx : {-1.0, 1.0})
-        EXPECT_EQ(PlateFx::HostString(PlateFx::FaceFacing(body, nx, 0, 0), "VUZ_SIZE"), "SQUARE") << nx;
-    for (tag_t frame : {p->GetStartECCoordSystem(), p->GetEndECCoordSystem(), p->GetCoordSystem()})
-        EXPECT_EQ(PART_ask_layer(frame), 257) << frame;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ship/no/ind/rules/ship_library.h"
 #include "ship/no/ind/rules/ship_library_sketch.h"
 #include "vemo/body_topology.h"
+#include "vemo/sc.h"
 #include "vemo/cformat.h"
 #include "vemo/csys.h"
 #include "vemo/error.h"
@@ -205,12 +206,35 @@ void LastSlave::SetSlaveAttrs() {
     stampEnd(4, 5, 6, GetSlaveEndECSketch(), end);
     // The side faces take their curves' roles; an end without an end cut
     // stamps the body's own cap there.
-    if (GetUseExtrude() && EXTRUDE_is_sheet_extrusion(body)) {
+    if (GetUseExtrude() && SWEEP_is_an_extruded_frec(body)) {
+        // An older extruded feature keeps its section in its profile; its
+        // side face of lateral label i was swept from output curve i. A side
+        // whose curve has lost its role loses the role it was given.
+        const tag_t section = GetSectionFromCMProfile(SWEEP_ask_profile(body));
         SHIP_LIBRARY_curve_role_map_t map;
-        // An older extruded feature keeps its section in its profile.
-        SectionRoles(SWEEP_is_an_extruded_frec(body) ? GetSectionFromCMProfile(SWEEP_ask_profile(body))
-                                                     : EXTRUDE_ask_section(EXTRUDE_ask_parms(body)),
-                     true, map);
+        std::vector<tag_t> curves;
+        if (section) {
+            SectionRoles(section, true, map);
+            for (const std::vector<tag_t>& chain : SC_section_ask_output(section))
+                curves.insert(curves.end(), chain.begin(), chain.end());
+        }
+        const std::vector<int> labels = SWEEP_ask_lateral_labels(body);
+        for (std::size_t i = 0; i < labels.size() && i < curves.size(); ++i) {
+            auto role = map.find(static_cast<unsigned int>(curves[i]));
+            for (tag_t face : EXTRUDE_SHEET_ask_faces_of_label(body, labels[i])) {
+                UString held;
+                if (role != map.end())
+                    MarkRole(face, TOPOL_ask_kernel_entity(face), role->second.utf8_str());
+                else if (SHIP_UTILS_GetAttributeValue(face, "MK_TYPE", &held))
+                    MarkRole(face, TOPOL_ask_kernel_entity(face), "");
+            }
+        }
+        if (!GetFeatureTags(1)) StampFaces(EXTRUDE_SHEET_ask_faces_of_label(body, SWEEP_LABEL_START), start);
+        if (!GetFeatureTags(4)) StampFaces(EXTRUDE_SHEET_ask_faces_of_label(body, SWEEP_LABEL_END), end);
+    } else if (GetUseExtrude() && EXTRUDE_is_sheet_extrusion(body)) {
+        // A newer extrude: the sides swept from lines take their roles.
+        SHIP_LIBRARY_curve_role_map_t map;
+        SectionRoles(EXTRUDE_ask_section(EXTRUDE_ask_parms(body)), true, map);
         for (const EXTRUDE_lateral_label_s& l : EXTRUDE_SHEET_ask_lateral_labels(body)) {
             auto role = map.find(static_cast<unsigned int>(l.curve));
             if (role == map.end() || OBJ_ask_type(l.curve) != OBJ_TYPE_LINE) continue;
