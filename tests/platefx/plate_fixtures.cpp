@@ -297,6 +297,14 @@ double VolumeMm3(tag_t kernelBody) {
     return amount * 1e9;
 }
 
+std::array<double, 6> BoxMm(tag_t kernelBody) {
+    std::array<double, 6> out{};
+    QG_BOX_t box{};
+    if (!kernelBody || QG_TOPOL_find_box(kernelBody, &box) != 0) return out;
+    for (std::size_t i = 0; i < 6; ++i) out[i] = std::round(box.coord[i] * 1e6) / 1e3;
+    return out;
+}
+
 std::string HostString(tag_t object, const char* title) {
     Attr::UserAttribute a;
     if (!Attr::GetUserAttribute(object, title, Attr::TYPE_STRING, &a)) return "<none>";

@@ -70,6 +70,10 @@ tag_t CommonEdge(tag_t faceA, tag_t faceB);
 tag_t EdgeBetween(tag_t body, const std::array<double, 3>& a, const std::array<double, 3>& b);
 // The volume of a kernel body in cubic millimetres.
 double VolumeMm3(tag_t kernelBody);
+// The axis-aligned box of a kernel body in millimetres (low x, y, z, high
+// x, y, z), each rounded to a thousandth so that boxes compare as arrays;
+// all zero for no body.
+std::array<double, 6> BoxMm(tag_t kernelBody);
 // The string value of the object's host attribute of that title, "<none>"
 // when it has none.
 std::string HostString(tag_t object, const char* title);

@@ -635,8 +635,9 @@ TEST_F(ProfileConversion, EndCutSketchesTakeTheRuleValues) {
                          {{"startSketchName", "\"SQUARE\""},
                           {"nStartEndCutExps", "1"},
                           {"startEndCutExps", "{{\"WIDTH (L)\", 25.0}}"},
+                          {"Start_Offset", Exp("cut_so0", "0")},
                           {"startSketchFrame",
-                           "frame(0.0, 0.0, 1.0, 100.0, 1.0, 0.0, 0.0, 100.0, 0.0, 1.0, 0.0, 60.0, 0.0, 0.0, 0.0, 1.0)"},
+                           "frame(1.0, 0.0, 0.0, 100.0, 0.0, 0.0, -1.0, 100.0, 0.0, 1.0, 0.0, 12.0, 0.0, 0.0, 0.0, 1.0)"},
                           {"endSketchName", "\"NONE\""}});
     Profile* p = Convert(r);
     EXPECT_EQ(p->GetSlaveEndECSketch(), NULL_TAG);
@@ -658,8 +659,10 @@ TEST_F(ProfileConversion, EndCutSketchesTakeTheRuleValues) {
         }
     }
     EXPECT_EQ(seen, 2);
-    // The copy's 25 x 100 rectangle stands in the plane x = 100 about
-    // (100, 100, 60): y 87.5..112.5, z 10..110.
+    // The copy's 25 x 100 rectangle stands at the rule's frame, which is the
+    // frame the profile gives its start end cut (at the guide's start, along
+    // the guide and up; the update lays the sketch there again): in the
+    // plane y = 100 about (100, 100, 12), x 87.5..112.5, z -38..62.
     const tag_t section = SHIP_UTILS_get_section_builder_of_profile(SWEEP_ask_profile(r.start.extrude));
     double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
     for (const auto& chain : SC_section_ask_output(section))
@@ -671,7 +674,7 @@ TEST_F(ProfileConversion, EndCutSketchesTakeTheRuleValues) {
                 hi[i] = std::max({hi[i], a[i], b[i]});
             }
         }
-    const double wantLo[3] = {100, 87.5, 10}, wantHi[3] = {100, 112.5, 110};
+    const double wantLo[3] = {87.5, 100, -38}, wantHi[3] = {112.5, 100, 62};
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(lo[i], wantLo[i], 1e-6) << i;
         EXPECT_NEAR(hi[i], wantHi[i], 1e-6) << i;

@@ -1,12 +1,14 @@
-// The profile example journal from the source tree: it builds a plate, a
-// notch sketch and a line, commits the profile builder for a flat bar on the
-// plate's top plane with symmetric end cuts and for a belt along the plate's
-// edge cut at its start, and edits both. The saved part holds the profile,
-// raised to 200 and cut at both ends by one sketch, and the belt on the
-// edge's other side, also after reloading and updating it.
+// The profile example journal from the source tree: it builds a plate with
+// the plate builder, a notch sketch and a line, commits the profile builder
+// for a flat bar on the plate's top face with symmetric end cuts and for a
+// belt along the plate's edge cut at its start, and edits both. The saved
+// part holds the profile, raised to 200 and cut at both ends by one sketch,
+// and the belt moved down the plate's edge face, also after reloading and
+// updating it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ struct ProfileSeen {
     int type = -1, alignment = -1;
     double height = 0, volume = 0;
     bool sameSketch = false, startCut = false, endCut = false, extruded = false;
+    std::array<double, 6> box{};  // low x, y, z, high x, y, z
 };
 
 std::vector<ProfileSeen> ProfilesOfWorkPart() {
@@ -51,6 +54,7 @@ std::vector<ProfileSeen> ProfilesOfWorkPart() {
         FEATURE_RECORD* body = p->GetSlaveExtrude() ? FREC_ask_frec_of_object(p->GetSlaveExtrude()) : nullptr;
         s.extruded = body && EXTRUDE_is_sheet_extrusion(body);
         s.volume = body ? PlateFx::VolumeMm3(FREC_ask_kernel_body(body)) : 0;
+        s.box = PlateFx::BoxMm(body ? FREC_ask_kernel_body(body) : NULL_TAG);
         seen.push_back(s);
     }
     return seen;
@@ -94,13 +98,18 @@ TEST_F(ProfileExample, TheJournalMakesAndEditsAProfileAndABeltWithEndCuts) {
         EXPECT_TRUE(bar.startCut && bar.endCut);
         // The notches (40 x 40 through the 12 thick bar) are gone at both ends.
         EXPECT_NEAR(bar.volume, 800.0 * 200 * 12 - 2 * 40.0 * 40 * 12, 1.0);
+        // It stands on the plate's top face (z = 10), across the guide
+        // towards -y.
+        EXPECT_EQ(bar.box, (std::array<double, 6>{100, 88, 10, 900, 100, 210}));
         const ProfileSeen& belt = seen[1];
         EXPECT_EQ(belt.type, 1);
         EXPECT_EQ(belt.alignment, 2);
         EXPECT_TRUE(belt.startCut);
         EXPECT_FALSE(belt.endCut);
-        EXPECT_GT(belt.volume, 0);
-        EXPECT_LT(belt.volume, 500.0 * 100 * 10);
+        // A notch 40 x 40 through its 10 at the start.
+        EXPECT_NEAR(belt.volume, 500.0 * 100 * 10 - 40.0 * 40 * 10, 1.0);
+        // On the plate's side at x = 1000, running down from its bottom edge.
+        EXPECT_EQ(belt.box, (std::array<double, 6>{1000, 0, -100, 1010, 500, 0}));
         ASSERT_EQ(UPDATE_do_update(), 0);
     }
 }

@@ -8,20 +8,28 @@
 #include "ship/no/ind/Ship_LastSlave_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/definition/ship_feature_callbacks.h"
 #include "vemo/builder.h"
 #include "vemo/cformat.h"
+#include "vemo/csys.h"
+#include "vemo/curve_eval.h"
+#include "vemo/datum_csys.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/exp_formula.h"
 #include "vemo/extrude.h"
+#include "vemo/extrude_sheet.h"
 #include "vemo/feature.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
+#include "vemo/profile.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
+#include "vemo/smart_object.h"
+#include "vemo/sweep_extruded.h"
 #include "vemo/swept_builder.h"
 #include "vemo/update.h"
 
@@ -111,6 +119,71 @@ void redriveSweep(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
     JAX_destroy_builder(b);
 }
 
+// The ends of a section's output curves, in order.
+std::vector<double> sectionEnds(tag_t section) {
+    std::vector<double> ends;
+    for (const std::vector<tag_t>& chain : SC_section_ask_output(section))
+        for (tag_t curve : chain) {
+            EVC_p_t e = nullptr;
+            if (EVC_initialize(curve, &e) != 0 || !e) continue;
+            double limits[2], a[3], b[3], t[3];
+            EVC_ask_curve_limits(e, limits);
+            EVC_evaluate(e, 0, limits[0], a, t);
+            EVC_evaluate(e, 0, limits[1], b, t);
+            EVC_free(e);
+            ends.insert(ends.end(), {a[0], a[1], a[2], b[0], b[1], b[2]});
+        }
+    return ends;
+}
+
+bool sameEnds(const std::vector<double>& a, const std::vector<double>& b, double tolerance) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::fabs(a[i] - b[i]) > tolerance) return false;
+    return true;
+}
+
+// An end cut follows its frame: the sketch's curves are laid at the frame
+// and the cut extrudes along the frame's z axis, so that it moves with its
+// profile's guide and alignment.
+void redriveEndCut(tag_t cutTag, tag_t frame, tag_t sketch) {
+    FEATURE_RECORD* cut = cutTag ? FREC_ask_frec_of_object(cutTag) : nullptr;
+    if (!cut || !frame || !sketch || !EXTRUDE_is_sheet_extrusion(cut)) return;
+    double origin[3], m[9];
+    const bool feature = DATUM_CSYS_is_feature(frame);
+    if (!(feature ? DATUM_CSYS_ask_placement(frame, origin, m) : CSYS_ask(frame, origin, m))) return;
+    const tag_t csys = feature ? DATUM_CSYS__ask_feature_components(frame).at(DATUM_CSYS_COMPONENT_CSYS) : frame;
+    double z[3] = {m[6], m[7], m[8]};
+    const double length = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
+    if (length <= 1e-10) return;
+    for (double& c : z) c /= length;
+    // An older extrusion keeps its section in its profile and its direction
+    // in an attribute of its own besides its direction object.
+    const bool older = SWEEP_is_an_extruded_frec(cut);
+    const std::vector<tag_t> held = older ? CMP_ask_section_builder(SWEEP_ask_profile(cut)) : std::vector<tag_t>();
+    const tag_t section = older ? (held.empty() ? NULL_TAG : held.front()) : EXTRUDE_ask_section(EXTRUDE_ask_parms(cut));
+    if (!section) return;
+    const double d = MODL_ask_distance_tolerance();
+    const std::vector<double> before = sectionEnds(section);
+    SHIP_STEEL_update_profile_section_with_transformed_sketch_curves(sketch, csys, section);
+    bool moved = !sameEnds(before, sectionEnds(section), d);
+    if (older) OM::OM_set_reals(cut->GetParms(), SWEEP_extruded_parms::ext_dirAttId, 3, z);
+    tag_t direction = NULL_TAG;
+    double tolerances[3];
+    EXTRUDE_SHEET_ask_inputs(cut, &direction, tolerances, nullptr);
+    if (direction) {
+        // A direction that follows points of its own is made a plain one first.
+        if (SO_is_smart_object(direction)) SO_delete_parms(direction);
+        double now[3];
+        if (!DIRR_ask_direction(direction, now) || !sameEnds({now[0], now[1], now[2]}, {z[0], z[1], z[2]}, d)) {
+            DIRR_set_direction(direction, z);
+            moved = true;
+        }
+    }
+    // The cut comes before its profile: it is built again after it.
+    if (moved) UPDATE_log_entity_changed(cutTag);
+}
+
 }  // namespace
 
 int Profile_create_body(FEATURE_RECORD* record, int phase, int*) {
@@ -147,6 +220,8 @@ int Profile_create_body(FEATURE_RECORD* record, int phase, int*) {
             if (ls) ls->SetCoordSystem(p->GetCsysElementsCount() > 0 ? p->GetCsysElements(0) : p->GetCoordSystem());
         }
         if (p->GetOrientType() == 1) p->SetEndCutFrames(h);
+        redriveEndCut(p->GetSlaveStartEndCut(), p->GetStartECCoordSystem(), p->GetSlaveStartECSketch());
+        redriveEndCut(p->GetSlaveEndEndCut(), p->GetEndECCoordSystem(), p->GetSlaveEndECSketch());
     });
 }
 
