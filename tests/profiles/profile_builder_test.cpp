@@ -5,6 +5,7 @@
 // chain), end cuts, and edits that keep what the profile was.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "steel_fixtures.h"
 #include "vemo/body_topology.h"
+#include "vemo/csys.h"
 #include "vemo/datum_csys.h"
 #include "vemo/display_state.h"
 #include "vemo/exp.h"
@@ -446,36 +448,58 @@ TEST_F(ProfileBuilderTest, EditingAProfileWhoseExpressionsAnotherSharesLeavesThe
 
 namespace {
 
-// Symmetric end cuts: one library notch at both ends of a plate section 50
-// thick, cut by extrusions reaching four thicknesses to either side.
-TEST_F(ProfileBuilderTest, SymmetricEndCutsShareOneSketchAndCutBothEnds) {
-    const tag_t notch = SteelFx::NotchSketch(m_cm, 20, 60, "30");
-    auto b = PlateBuilder({Line(100, 100, 600, 100)}, "100", "50");
-    b->SetEndCutType(JA_PROFILE_BUILDER_EndCutOption_Symmetric);
-    ShipJA::EndCutBlockBuilder* block = b->GetStartEndCutBlock();
-    block->GetSketchBlock()->SetSketchTag(notch);
-    block->GetSketchBlock()->SetExpressions();
-    ASSERT_EQ(Commit(b.get()), 0);
-    ASSERT_EQ(Profiles().size(), 1u);
-    Profile* p = Parms(Profiles().front());
-    ASSERT_NE(p->GetSlaveStartECSketch(), NULL_TAG);
-    EXPECT_EQ(p->GetSlaveStartECSketch(), p->GetSlaveEndECSketch());
-    // The profile's copy, not the library's sketch.
-    EXPECT_NE(p->GetSlaveStartECSketch(), OM_ask_object_tag(SKETCH_ask_feature(notch)));
-    for (tag_t cut : {p->GetSlaveStartEndCut(), p->GetSlaveEndEndCut()}) {
-        FEATURE_RECORD* r = RecordOf(cut);
-        ASSERT_NE(r, nullptr);
-        EXTRUDE_limit_s limits[2];
-        bool symmetric = false;
-        EXTRUDE_ask_limits(EXTRUDE_ask_parms(r), limits, &symmetric);
-        EXPECT_NEAR(EXP_ask_value_of_exp(limits[0].distance), -200, 1e-9);
-        EXPECT_NEAR(EXP_ask_value_of_exp(limits[1].distance), 200, 1e-9);
+// End cuts of a plate section 50 thick: a library notch (40 deep into the
+// bar and 40 high, or 60 high) cut by extrusions reaching four thicknesses
+// to either side. Symmetric end cuts take the start's sketch at both ends;
+// two-sided ones a sketch per end, or none at an end without one.
+TEST_F(ProfileBuilderTest, EndCutsTakeTheSketchOfTheirEnd) {
+    struct Case {
+        const char* what;
+        JA_PROFILE_BUILDER_EndCutOption type;
+        bool endSketch, sameSketch, endCut;
+        double removed;  // what the notches take out of the bar
+    } cases[] = {
+        {"symmetric", JA_PROFILE_BUILDER_EndCutOption_Symmetric, false, true, true, 2 * 40.0 * 40 * 50},
+        {"two-sided with a sketch at each end", JA_PROFILE_BUILDER_EndCutOption_TwoSided, true, false, true,
+         40.0 * 40 * 50 + 40.0 * 60 * 50},
+        {"two-sided with a start sketch only", JA_PROFILE_BUILDER_EndCutOption_TwoSided, false, false, false,
+         40.0 * 40 * 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const tag_t notch = SteelFx::NotchSketch(m_cm, 20, 60, "30");
+        auto b = PlateBuilder({Line(100, 100, 600, 100)}, "100", "50");
+        b->SetEndCutType(c.type);
+        b->GetStartEndCutBlock()->GetSketchBlock()->SetSketchTag(notch);
+        b->GetStartEndCutBlock()->GetSketchBlock()->SetExpressions();
+        if (c.endSketch) {
+            b->GetEndEndCutBlock()->GetSketchBlock()->SetSketchTag(SteelFx::NotchSketch(m_cm, 20, 80, "30"));
+            b->GetEndEndCutBlock()->GetSketchBlock()->SetExpressions();
+        }
+        const std::size_t before = Profiles().size();
+        ASSERT_EQ(Commit(b.get()), 0);
+        ASSERT_EQ(Profiles().size(), before + 1);
+        Profile* p = Parms(Profiles().back());
+        ASSERT_NE(p->GetSlaveStartECSketch(), NULL_TAG);
+        // The profile's copy, not the library's sketch.
+        EXPECT_NE(p->GetSlaveStartECSketch(), OM_ask_object_tag(SKETCH_ask_feature(notch)));
+        EXPECT_EQ(p->GetSlaveStartECSketch() == p->GetSlaveEndECSketch(), c.sameSketch);
+        EXPECT_EQ(p->GetSlaveEndECSketch() != NULL_TAG, c.endCut);
+        EXPECT_EQ(p->GetSlaveEndEndCut() != NULL_TAG, c.endCut);
+        for (tag_t cut : {p->GetSlaveStartEndCut(), p->GetSlaveEndEndCut()}) {
+            FEATURE_RECORD* r = RecordOf(cut);
+            if (!r) continue;
+            EXTRUDE_limit_s limits[2];
+            bool symmetric = false;
+            EXTRUDE_ask_limits(EXTRUDE_ask_parms(r), limits, &symmetric);
+            EXPECT_NEAR(EXP_ask_value_of_exp(limits[0].distance), -200, 1e-9);
+            EXPECT_NEAR(EXP_ask_value_of_exp(limits[1].distance), 200, 1e-9);
+        }
+        EXPECT_NEAR(BodyVolume(p), 500.0 * 100 * 50 - c.removed, 1.0);
+        // A zero taper angle and offset taper neither end: type 2 at both.
+        EXPECT_EQ(p->GetStartTaperType(), 2);
+        EXPECT_EQ(p->GetEndTaperType(), 2);
     }
-    // Both notches are cut out of the body.
-    EXPECT_LT(BodyVolume(p), 500.0 * 100 * 50 - 1.0);
-    // A zero taper angle and offset taper neither end: type 2 at both.
-    EXPECT_EQ(p->GetStartTaperType(), 2);
-    EXPECT_EQ(p->GetEndTaperType(), 2);
 }
 
 // An offset the faces cannot take fails after its three attempts with the
@@ -507,6 +531,160 @@ TEST_F(ProfileBuilderTest, APreviewShowsTheBodyWithoutMakingAFeature) {
     }
     EXPECT_FALSE(b->GetFirstTimePreview());
     EXPECT_TRUE(Profiles().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The box of a profile's body (low x, y, z, high x, y, z).
+std::array<double, 6> BoxOf(const Profile* p) {
+    FEATURE_RECORD* body = p->GetSlaveExtrude() ? FREC_ask_frec_of_object(p->GetSlaveExtrude()) : nullptr;
+    return PlateFx::BoxMm(body ? FREC_ask_kernel_body(body) : NULL_TAG);
+}
+
+// A datum plane picked as a journal picks it, held by its reference in the
+// face collector, is a planar placement: the profile stands on it along its
+// normal with an extruded body.
+TEST_F(ProfileBuilderTest, ADatumPlanePickedByItsReferenceIsAPlanarPlacement) {
+    const double o[3] = {0, 0, 12}, n[3] = {0, 0, 1};
+    const tag_t plane = DPLANE_create(o, n);
+    auto b = PlateBuilder({Line(100, 100, 600, 100)});
+    const tag_t faces = OM_ask_object_tag(b->GetSelectFace());
+    SC_collector_reset(faces);
+    SC_add_references_rule(faces, {MOD_UI_ask_ref_of_disp_entity(plane)});
+    EXPECT_TRUE(b->CollectorIsPlanar());
+    EXPECT_EQ(b->validate_nothrow(), 0);
+    ASSERT_EQ(Commit(b.get()), 0);
+    ASSERT_EQ(Profiles().size(), 1u);
+    Profile* p = Parms(Profiles().front());
+    EXPECT_TRUE(p->GetUseExtrude());
+    EXPECT_TRUE(p->CollectorIsPlanar());
+    EXPECT_EQ(BoxOf(p), (std::array<double, 6>{100, 90, 12, 600, 100, 112}));
+}
+
+// A belt 100 x 10 along the plate's top edge at x = 1000 (the plate is 12
+// thick, z 0..12) stands on the plate's edge face and runs down across it
+// from where its alignment puts it: centred on the plate's thickness, from
+// the guide edge, or from the opposite edge.
+TEST_F(ProfileBuilderTest, ABeltLiesAcrossTheEdgeAsItsAlignmentSays) {
+    struct Case {
+        const char* what;
+        JA_PROFILE_BUILDER_Alignment alignment;
+        double low, high;  // z of the belt
+    } cases[] = {
+        {"centred", JA_PROFILE_BUILDER_Alignment_Center, 6 - 50, 6 + 50},
+        {"from the guide edge", JA_PROFILE_BUILDER_Alignment_GuideEdge, 12 - 100, 12},
+        {"from the opposite edge", JA_PROFILE_BUILDER_Alignment_OppositeGuide, -100, 0},
+    };
+    const tag_t edge = PlateFx::EdgeBetween(m_plate, {1, 0, 0}, {0, 0, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = PlateBuilder({edge}, "100", "10");
+        b->SetType(JA_PROFILE_BUILDER_TypeOption_Belt);
+        b->SetBeltAlignment(c.alignment);
+        SC_collector_reset(OM_ask_object_tag(b->GetSelectFace()));
+        const std::size_t before = Profiles().size();
+        ASSERT_EQ(Commit(b.get()), 0);
+        ASSERT_EQ(Profiles().size(), before + 1);
+        Profile* p = Parms(Profiles().back());
+        EXPECT_TRUE(p->GetUseExtrude());
+        EXPECT_EQ(BoxOf(p), (std::array<double, 6>{1000, 0, c.low, 1010, 500, c.high}));
+    }
+}
+
+// With chosen coordinate systems the section turns with them, not with the
+// face: a frame whose x axis points up lays the flat bar on the plate. One
+// frame keeps the straight guide's extrude; two make a sweep through both.
+TEST_F(ProfileBuilderTest, ChosenFramesTurnTheSection) {
+    struct Case {
+        const char* what;
+        std::vector<double> at;  // x of the frames on the guide
+        bool extruded;
+    } cases[] = {
+        {"one frame", {300}, true},
+        {"two frames", {100, 600}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = PlateBuilder({Line(100, 100, 600, 100)}, "100", "10");
+        b->SetOrientType(JA_PROFILE_BUILDER_OrientationOption_DatumCsys);
+        const double x[3] = {0, 0, 1}, y[3] = {0, 1, 0};
+        for (double at : c.at) {
+            const double o[3] = {at, 100, 12};
+            b->GetSelectCsys()->Add(DATUM_CSYS_create_feature(CSYS_create(o, x, y)));
+        }
+        const std::size_t before = Profiles().size();
+        ASSERT_EQ(Commit(b.get()), 0);
+        ASSERT_EQ(Profiles().size(), before + 1);
+        Profile* p = Parms(Profiles().back());
+        EXPECT_EQ(p->GetUseExtrude(), c.extruded);
+        EXPECT_EQ(p->GetCsysFeatureElementsCount(), static_cast<int>(c.at.size()));
+        EXPECT_NEAR(BodyVolume(p), 500.0 * 100 * 10, 1.0);
+        EXPECT_EQ(BoxOf(p), (std::array<double, 6>{100, 100, 12, 600, 200, 22}));
+    }
+}
+
+// A taper at each end of a bar 50 thick without end-cut sketches: a datum
+// plane along the bar at the taper offset from its guide side, the end face
+// divided there and the part beyond drafted by the angle (trimmed back or
+// extended), or the whole end face drafted when it trims and extends about
+// the plane, as it does without an offset.
+TEST_F(ProfileBuilderTest, TapersDivideAndDraftTheEnds) {
+    struct Case {
+        const char* what;
+        int taperType;
+        const char* offset;
+        int typeAfter;
+        bool divided;
+        int volumeSign;  // against the bar without tapers
+    } cases[] = {
+        {"trimmed at an offset", 0, "20", 0, true, -1},
+        {"extended at an offset", 1, "20", 1, true, 1},
+        {"trimmed and extended", 2, "20", 2, false, 0},
+        {"trimmed without an offset", 0, "0", 2, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = PlateBuilder({Line(100, 100, 600, 100)}, "100", "50");
+        b->SetEndCutType(JA_PROFILE_BUILDER_EndCutOption_Symmetric);
+        ShipJA::EndCutBlockBuilder* block = b->GetStartEndCutBlock();
+        block->SetTaperType(c.taperType);
+        Edit(block->GetAngle(), "10");
+        Edit(block->GetOffset(), c.offset);
+        const std::size_t before = Profiles().size();
+        ASSERT_EQ(Commit(b.get()), 0);
+        ASSERT_EQ(Profiles().size(), before + 1);
+        Profile* p = Parms(Profiles().back());
+        EXPECT_EQ(p->GetStartTaperType(), c.typeAfter);
+        EXPECT_EQ(p->GetEndTaperType(), c.typeAfter);
+        for (bool start : {true, false}) {
+            SCOPED_TRACE(start ? "start" : "end");
+            EXPECT_NE(start ? p->GetSlaveStartDivideDatum() : p->GetSlaveEndDivideDatum(), NULL_TAG);
+            EXPECT_NE(start ? p->GetSlaveStartTaper() : p->GetSlaveEndTaper(), NULL_TAG);
+            EXPECT_EQ((start ? p->GetSlaveStartDivideFace() : p->GetSlaveEndDivideFace()) != NULL_TAG, c.divided);
+        }
+        const double full = 500.0 * 100 * 50, volume = BodyVolume(p);
+        if (c.volumeSign < 0) EXPECT_LT(volume, full - 1.0);
+        if (c.volumeSign > 0) EXPECT_GT(volume, full + 1.0);
+    }
+}
+
+// The commit checks each chain before it makes a profile for it: a chain
+// that does not hold together ends the commit with 674103 and leaves no
+// record of its own, the profiles of the chains before it made.
+TEST_F(ProfileBuilderTest, ABrokenChainEndsTheCommitWithoutARecordOfItsOwn) {
+    auto b = PlateBuilder({Line(100, 100, 300, 100)});
+    // Chained by the section's own tolerance, broken for the builder's.
+    SC_section_add_curves_rule(OM_ask_object_tag(b->GetGuideSection()),
+                               {Line(100, 300, 300, 300), Line(300.5, 300, 600, 300)}, 1.0, 1.0, 0.5, nullptr);
+    ASSERT_EQ(SC_section_ask_output(OM_ask_object_tag(b->GetGuideSection())).size(), 2u);
+    FEATURE_RECORD* made = nullptr;
+    EXPECT_EQ(b->commit_feature(&made), 674103);
+    EXPECT_EQ(made, nullptr);
+    const std::vector<FEATURE_RECORD*> profiles = Profiles();
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_NE(Parms(profiles.front())->GetSlaveExtrude(), NULL_TAG);
 }
 
 }  // namespace
