@@ -45,6 +45,7 @@
 #include "vemo/sm.h"
 #include "vemo/swept.h"
 #include "vemo/text.h"
+#include "vemo/update.h"
 
 using namespace Vemo;
 using Ship::LastSlave;
@@ -665,9 +666,24 @@ TEST_F(ProfileBuilderTest, TapersDivideAndDraftTheEnds) {
             EXPECT_EQ((start ? p->GetSlaveStartDivideFace() : p->GetSlaveEndDivideFace()) != NULL_TAG, c.divided);
         }
         const double full = 500.0 * 100 * 50, volume = BodyVolume(p);
-        if (c.volumeSign < 0) EXPECT_LT(volume, full - 1.0);
-        if (c.volumeSign > 0) EXPECT_GT(volume, full + 1.0);
+        if (c.volumeSign < 0) {
+            EXPECT_LT(volume, full - 1.0);
+        } else if (c.volumeSign > 0) {
+            EXPECT_GT(volume, full + 1.0);
+        }
     }
+}
+
+// The profile's update re-drives its slaves without the builder: an edited
+// plate height reaches the body.
+TEST_F(ProfileBuilderTest, AnEditedPlateHeightReachesTheBodyOnUpdate) {
+    auto b = PlateBuilder({Line(100, 100, 600, 100)}, "100", "10");
+    ASSERT_EQ(Commit(b.get()), 0);
+    ASSERT_EQ(Profiles().size(), 1u);
+    Profile* p = Parms(Profiles().front());
+    Edit(p->GetPlateHeight(), "60");
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(BoxOf(p), (std::array<double, 6>{100, 90, 12, 600, 100, 72}));
 }
 
 // The commit checks each chain before it makes a profile for it: a chain

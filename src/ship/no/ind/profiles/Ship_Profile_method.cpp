@@ -59,15 +59,82 @@ int trapped(int line, F body) {
 
 tag_t tagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
 
+// The ends of a section's output curves, in order.
+std::vector<double> sectionEnds(tag_t section) {
+    std::vector<double> ends;
+    for (const std::vector<tag_t>& chain : SC_section_ask_output(section))
+        for (tag_t curve : chain) {
+            EVC_p_t e = nullptr;
+            if (EVC_initialize(curve, &e) != 0 || !e) continue;
+            double limits[2], a[3], b[3], t[3];
+            EVC_ask_curve_limits(e, limits);
+            EVC_evaluate(e, 0, limits[0], a, t);
+            EVC_evaluate(e, 0, limits[1], b, t);
+            EVC_free(e);
+            ends.insert(ends.end(), {a[0], a[1], a[2], b[0], b[1], b[2]});
+        }
+    return ends;
+}
+
+bool sameEnds(const std::vector<double>& a, const std::vector<double>& b, double tolerance) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::fabs(a[i] - b[i]) > tolerance) return false;
+    return true;
+}
+
+// Turns an extrusion to the unit direction; whether it was turned. An older
+// extrusion keeps its direction in an attribute of its own besides its
+// direction object; a direction that follows points of its own is made a
+// plain one first.
+bool turnExtrusion(FEATURE_RECORD* record, const double z[3]) {
+    const double d = MODL_ask_distance_tolerance();
+    bool turned = false;
+    if (SWEEP_is_an_extruded_frec(record)) {
+        double now[3] = {0, 0, 0};
+        EXTRUDE_ask_direction(EXTRUDE_ask_parms(record), now);
+        if (!sameEnds({now[0], now[1], now[2]}, {z[0], z[1], z[2]}, d)) {
+            OM::OM_set_reals(record->GetParms(), SWEEP_extruded_parms::ext_dirAttId, 3, z);
+            turned = true;
+        }
+    }
+    tag_t direction = NULL_TAG;
+    double tolerances[3];
+    EXTRUDE_SHEET_ask_inputs(record, &direction, tolerances, nullptr);
+    if (!direction) return turned;
+    if (SO_is_smart_object(direction)) SO_delete_parms(direction);
+    double now[3];
+    if (!DIRR_ask_direction(direction, now) || !sameEnds({now[0], now[1], now[2]}, {z[0], z[1], z[2]}, d)) {
+        DIRR_set_direction(direction, z);
+        turned = true;
+    }
+    return turned;
+}
+
 // The extrude slave follows the guide's start frame and length, and its
 // section the library section placed there.
 void redriveExtrude(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
     EXTRUDE_parms* extrude = EXTRUDE_ask_parms(slave);
     if (!extrude) return;
     double length = 0, w = 0, d = 0;
-    p->CreateDatumCsys(h, &length);
-    auto* section = static_cast<SC_section*>(TAG_ask_pointer_of_tag(EXTRUDE_ask_section(extrude)));
-    if (section) p->GetLibSection(section, p->GetCoordSystem(), &w, &d);
+    const Math::Vector3 direction = p->CreateDatumCsys(h, &length);
+    const tag_t sectionTag = EXTRUDE_ask_section(extrude);
+    auto* section = static_cast<SC_section*>(TAG_ask_pointer_of_tag(sectionTag));
+    bool changed = false;
+    if (section) {
+        const std::vector<double> before = sectionEnds(sectionTag);
+        p->GetLibSection(section, p->GetCoordSystem(), &w, &d);
+        changed = !sameEnds(before, sectionEnds(sectionTag), MODL_ask_distance_tolerance());
+    }
+    // The body runs along the guide's start tangent.
+    const double along[3] = {direction.x, direction.y, direction.z};
+    const double norm = std::sqrt(along[0] * along[0] + along[1] * along[1] + along[2] * along[2]);
+    if (norm > 1e-10 && EXTRUDE_is_sheet_extrusion(slave)) {
+        const double unit[3] = {along[0] / norm, along[1] / norm, along[2] / norm};
+        if (turnExtrusion(slave, unit)) changed = true;
+    }
+    // The body comes before its profile: it is built again after it.
+    if (changed) UPDATE_log_entity_changed(OM_ask_object_tag(slave));
     EXTRUDE_limit_s limits[2];
     bool symmetric = false;
     EXTRUDE_ask_limits(extrude, limits, &symmetric);
@@ -119,30 +186,6 @@ void redriveSweep(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
     JAX_destroy_builder(b);
 }
 
-// The ends of a section's output curves, in order.
-std::vector<double> sectionEnds(tag_t section) {
-    std::vector<double> ends;
-    for (const std::vector<tag_t>& chain : SC_section_ask_output(section))
-        for (tag_t curve : chain) {
-            EVC_p_t e = nullptr;
-            if (EVC_initialize(curve, &e) != 0 || !e) continue;
-            double limits[2], a[3], b[3], t[3];
-            EVC_ask_curve_limits(e, limits);
-            EVC_evaluate(e, 0, limits[0], a, t);
-            EVC_evaluate(e, 0, limits[1], b, t);
-            EVC_free(e);
-            ends.insert(ends.end(), {a[0], a[1], a[2], b[0], b[1], b[2]});
-        }
-    return ends;
-}
-
-bool sameEnds(const std::vector<double>& a, const std::vector<double>& b, double tolerance) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::fabs(a[i] - b[i]) > tolerance) return false;
-    return true;
-}
-
 // An end cut follows its frame: the sketch's curves are laid at the frame
 // and the cut extrudes along the frame's z axis, so that it moves with its
 // profile's guide and alignment.
@@ -167,19 +210,7 @@ void redriveEndCut(tag_t cutTag, tag_t frame, tag_t sketch) {
     const std::vector<double> before = sectionEnds(section);
     SHIP_STEEL_update_profile_section_with_transformed_sketch_curves(sketch, csys, section);
     bool moved = !sameEnds(before, sectionEnds(section), d);
-    if (older) OM::OM_set_reals(cut->GetParms(), SWEEP_extruded_parms::ext_dirAttId, 3, z);
-    tag_t direction = NULL_TAG;
-    double tolerances[3];
-    EXTRUDE_SHEET_ask_inputs(cut, &direction, tolerances, nullptr);
-    if (direction) {
-        // A direction that follows points of its own is made a plain one first.
-        if (SO_is_smart_object(direction)) SO_delete_parms(direction);
-        double now[3];
-        if (!DIRR_ask_direction(direction, now) || !sameEnds({now[0], now[1], now[2]}, {z[0], z[1], z[2]}, d)) {
-            DIRR_set_direction(direction, z);
-            moved = true;
-        }
-    }
+    if (turnExtrusion(cut, z)) moved = true;
     // The cut comes before its profile: it is built again after it.
     if (moved) UPDATE_log_entity_changed(cutTag);
 }
