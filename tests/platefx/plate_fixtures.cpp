@@ -17,6 +17,7 @@
 #include "vemo/om_vla.h"
 #include "vemo/body_topology.h"
 #include "vemo/sm.h"
+#include "vemo/sweep_extruded.h"
 
 using namespace Vemo;
 
@@ -295,6 +296,17 @@ double VolumeMm3(tag_t kernelBody) {
     double amount = 0, mass = 0, centre[3];
     QG_TOPOL_eval_mass_props(1, &kernelBody, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
     return amount * 1e9;
+}
+
+FEATURE_RECORD* OlderExtrusionAlongX(Vemo::CM_profile* profile, const char* endText, double tolerance) {
+    SWEEP_extruded_inputs_s in;
+    in.profile = profile;
+    in.direction[0] = 1;
+    in.direction[2] = 0;
+    in.startText = "0";
+    in.endText = endText;
+    in.distanceTolerance = tolerance;
+    return SWEEP_create_extruded(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
 }
 
 std::array<double, 6> BoxMm(tag_t kernelBody) {

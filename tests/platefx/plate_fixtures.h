@@ -30,6 +30,10 @@
 #include "vemo/part.h"
 #include "vemo/types.h"
 
+namespace Vemo {
+class CM_profile;
+}
+
 namespace PlateFx {
 
 // A new millimetre (or inch) part that is the work part.
@@ -45,6 +49,10 @@ FEATURE_RECORD* RecordOfBody(tag_t body);
 // Adds a face label of that index to the record's label table (fixture
 // features keep one), standing for the entities (face references, faces).
 void AddLabel(FEATURE_RECORD* record, int index, const std::vector<tag_t>& entities);
+
+// An older extruded feature of the work part extruding the profile's chain
+// along +x from 0 to the end text, built.
+FEATURE_RECORD* OlderExtrusionAlongX(Vemo::CM_profile* profile, const char* endText, double tolerance);
 
 // Kernel bodies (metres), sizes in millimetres.
 tag_t FlatPlate(double lx = 200, double ly = 100, double t = 10, double z0 = 0);

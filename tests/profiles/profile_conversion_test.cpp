@@ -203,14 +203,7 @@ protected:
     FEATURE_RECORD* ExtrudedBar() {
         CM_profile* profile = CMP_create();
         CMP_set_curves(profile, BarOutline(100));
-        SWEEP_extruded_inputs_s in;
-        in.profile = profile;
-        in.direction[0] = 1;
-        in.direction[2] = 0;
-        in.startText = "0";
-        in.endText = "500";
-        in.distanceTolerance = MODL_ask_distance_tolerance();
-        return SWEEP_create_extruded(cm, in);
+        return PlateFx::OlderExtrusionAlongX(profile, "500", MODL_ask_distance_tolerance());
     }
     // The flat bar swept along the guide.
     FEATURE_RECORD* SweptBar() {

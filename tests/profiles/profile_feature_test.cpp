@@ -164,14 +164,7 @@ protected:
         SHIP_LIBRARY_get_plate_section(section, 100, 10, csys, 0);
         CM_profile* profile = CMP_create();
         CMP_add_section_builder(profile, section);
-        SWEEP_extruded_inputs_s in;
-        in.profile = profile;
-        in.direction[0] = 1;
-        in.direction[2] = 0;
-        in.startText = "0";
-        in.endText = "500";
-        in.distanceTolerance = 0.01;
-        return SWEEP_create_extruded(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
+        return PlateFx::OlderExtrusionAlongX(profile, "500", 0.01);
     }
     static bool Frame(tag_t csys, double o[3], double m[9]) {
         if (DATUM_CSYS_is_feature(csys)) return DATUM_CSYS_ask_placement(csys, o, m);
