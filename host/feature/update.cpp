@@ -114,7 +114,32 @@ std::vector<FEATURE_RECORD*> buildersToReplay(FEATURE_RECORD* record, CM_part* p
     return out;
 }
 
+// The failures of an update's builds. A record built again later in the same
+// update (a slave its master sent the walk back to, a body replayed for a
+// record changing it) is judged by its last build: a build that failed on
+// inputs its master had not yet moved is no failure of the update once the
+// record builds on the moved inputs.
+class Failures {
+public:
+    void Note(tag_t record, int code) {
+        m_failed.erase(std::remove_if(m_failed.begin(), m_failed.end(),
+                                      [record](const std::pair<tag_t, int>& f) { return f.first == record; }),
+                       m_failed.end());
+        if (code) m_failed.emplace_back(record, code);
+    }
+    void AddTo(Update::Report& report) const {
+        for (const auto& [record, code] : m_failed) {
+            report.failed.push_back(record);
+            if (!report.firstCode) report.firstCode = code;
+        }
+    }
+
+private:
+    std::vector<std::pair<tag_t, int>> m_failed;  // in the order they failed
+};
+
 void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECORD*>& rebuilt) {
+    Failures failures;
     std::unordered_set<tag_t> changed;
     // Builders already sent back to: each is replayed once an update.
     std::unordered_set<tag_t> replayed;
@@ -168,10 +193,9 @@ void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECOR
                     FEATURE_RECORD* dr = Feature::RecordOf(d);
                     if (!dr || dr == r || changed.count(d)) continue;
                     report.rebuilt.push_back(d);
-                    if (int code = Feature::Rebuild(dr)) {
-                        report.failed.push_back(d);
-                        if (!report.firstCode) report.firstCode = code;
-                    } else {
+                    const int code = Feature::Rebuild(dr);
+                    failures.Note(d, code);
+                    if (!code) {
                         rebuilt.push_back(dr);
                         noteChanged(dr, changed);
                     }
@@ -179,10 +203,9 @@ void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECOR
             }
             tag_t tag = OM_ask_object_tag(r);
             report.rebuilt.push_back(tag);
-            if (int code = Feature::Rebuild(r)) {
-                report.failed.push_back(tag);
-                if (!report.firstCode) report.firstCode = code;
-            } else {
+            const int code = Feature::Rebuild(r);
+            failures.Note(tag, code);
+            if (!code) {
                 rebuilt.push_back(r);
                 noteChanged(r, changed);
                 // A master that comes after its slaves moves them from its
@@ -209,6 +232,7 @@ void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECOR
         }
         if (r == current) break;
     }
+    failures.AddTo(report);
 }
 
 template <typename T>

@@ -361,16 +361,16 @@ int applyFeature(FEATURE_RECORD* record, int, int, int, OM::Set*) {
     EXTRUDE_SHEET_parms* p = Access::parms(record);
     if (Access::booleanType(p) != EXTRUDE_BOOLEAN_SUBTRACT) return 0;
     const tag_t target = TargetKernelBody(Access::target(p));
-    std::vector<tag_t> tools = MakeBodies(SweepOf(p), ScaleOf(record));
+    // The tool's side faces carry the lateral labels of the section curves
+    // they were swept from and its caps the cap labels, so that a face the
+    // cut leaves in the target is known by the same label after every build,
+    // however the kernel happens to list the tool's faces.
+    Sweep sw = SweepOf(p);
+    sw.labelled = record;
+    std::vector<tag_t> tools = MakeBodies(sw, ScaleOf(record));
     std::vector<tag_t> out;
     int status = 0;
     try {
-        // An older extruded feature's tools carry its labels already.
-        for (tag_t tool : SWEEP_is_an_extruded_frec(record) ? std::vector<tag_t>() : tools) {
-            std::vector<tag_t> faces = FacesOf(tool);
-            for (std::size_t i = 0; i < faces.size(); ++i)
-                FREF_set_face_label_of_face(faces[i], record, static_cast<int>(i) + 1);
-        }
         const std::vector<tag_t> before = FacesOf(target);
         QG_BODY_boolean_o_t options{1, QG_boolean_subtract, 0.0};
         int n = 0;

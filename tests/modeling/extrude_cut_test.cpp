@@ -13,6 +13,7 @@
 #include "../kernel/kernel_ops_fixtures.h"
 #include "vemo/body_feature_builders.h"
 #include "vemo/body_topology.h"
+#include "vemo/datum.h"
 #include "vemo/error.h"
 #include "vemo/extrude_builder.h"
 #include "vemo/extrude_sheet.h"
@@ -131,6 +132,45 @@ TEST_F(ExtrudeCut, CutsTheHoleLabelsItsFacesAndFollowsDirectionLimitsAndTarget) 
 
 // Inputs a cut cannot be made from are refused before anything is made;
 // cuts the kernel cannot make leave the plate whole and the record failed.
+// The faces a pocket leaves in the plate carry the labels of what made them,
+// build after build: each wall the lateral label of the section curve it was
+// swept from, the floor the start cap's.
+TEST_F(ExtrudeCut, TheFacesItLeavesCarryTheLabelsOfTheirCurves) {
+    const tag_t plate = FREC_ask_body(m_plate);
+    FEATURE_RECORD* cut = EXTRUDE_SHEET_create(m_cm, Cut(Rectangle(0, 0, 30, 20), "5", "20"));
+    ASSERT_NEAR(Volume(plate), 100.0 * 100 * 10 - 30.0 * 20 * 5, 1e-3);
+    // Whether the kernel face holds the point given in millimetres.
+    auto holds = [](tag_t face, const double mm[3]) {
+        const double at[3] = {mm[0] * 1e-3, mm[1] * 1e-3, mm[2] * 1e-3};
+        int result = 0;
+        QG_range_1_t range{};
+        return QG_TOPOL_range_vector(face, at, nullptr, &result, &range) == 0 && range.distance < 1e-9;
+    };
+    for (int build = 0; build < 3; ++build) {
+        SCOPED_TRACE(build);
+        if (build) {
+            FREC_mark_out_of_date(m_plate);
+            ASSERT_EQ(UPDATE_do_update(), 0);
+        }
+        const tag_t body = SOLID_ask_kernel_body(plate);
+        const std::vector<EXTRUDE_lateral_label_s> lateral = EXTRUDE_SHEET_ask_lateral_labels(cut);
+        ASSERT_EQ(lateral.size(), 4u);
+        for (const EXTRUDE_lateral_label_s& l : lateral) {
+            double s[3], e[3];
+            ASSERT_TRUE(CURVE_ask_line_ends(l.curve, s, e));
+            // The curve's middle, lifted into the pocket's wall.
+            const double middle[3] = {(s[0] + e[0]) / 2, (s[1] + e[1]) / 2, 7.5};
+            const std::vector<tag_t> faces = FREF_ask_faces_of_record_label(body, cut, l.label);
+            ASSERT_EQ(faces.size(), 1u) << l.label;
+            EXPECT_TRUE(holds(faces[0], middle)) << l.label;
+        }
+        const std::vector<tag_t> floor = FREF_ask_faces_of_record_label(body, cut, EXTRUDE_LABEL_START_CAP);
+        ASSERT_EQ(floor.size(), 1u);
+        const double centre[3] = {0, 0, 5};
+        EXPECT_TRUE(holds(floor[0], centre));
+    }
+}
+
 TEST_F(ExtrudeCut, RefusedInputsAndFailedCutsLeaveThePlate) {
     tag_t plate = FREC_ask_body(m_plate);
     const double whole = Volume(plate);

@@ -41,10 +41,11 @@ enum {
     EXTRUDE_ERR_NO_TARGET = 641205,   // a cutting extrusion without a live target body
     EXTRUDE_ERR_CUT_FAILED = 641206   // the cut missed its target or the kernel could not make it
 };
-// Labels of the faces of an extrusion that builds its own body (no cut):
-// each side face carries the lateral label of the section curve it was
-// swept from (EXTRUDE_SHEET_ask_lateral_labels), a solid's cap at the start
-// distance and its cap at the end distance the two cap labels.
+// Labels of the faces of an extrusion: each side face carries the lateral
+// label of the section curve it was swept from
+// (EXTRUDE_SHEET_ask_lateral_labels), a solid's cap at the start distance
+// and its cap at the end distance the two cap labels. A cut's faces left in
+// its target carry the labels of the tool faces they came from.
 enum { EXTRUDE_LABEL_START_CAP = 9999999, EXTRUDE_LABEL_END_CAP = 10000000 };
 struct EXTRUDE_lateral_label_s {
     tag_t curve = NULL_TAG;  // an output curve of the section
