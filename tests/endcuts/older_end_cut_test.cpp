@@ -27,6 +27,8 @@
 #include "vemo/body_topology.h"
 #include "vemo/datum.h"
 #include "vemo/datum_csys.h"
+#include "vemo/diagnostic.h"
+#include "vemo/display_state.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/exp_zr.h"
@@ -46,6 +48,7 @@
 #include "vemo/rule.h"
 #include "vemo/sc.h"
 #include "vemo/sketch.h"
+#include "vemo/sketch_dimensions.h"
 #include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
@@ -514,6 +517,343 @@ TEST_F(OlderEndCut, TrimAndExtendTaperAtAnOffsetTurnTheNotchTop) {
         ASSERT_EQ(UPDATE_do_update(), 0);
         EXPECT_NEAR(BarVolume(), notched + c.volumeChange, 1e-6 * kBarVolume);
     }
+}
+
+// A yard moves the end of a bar that carries an older end cut with a taper:
+// longer, back, shorter and back again, one update each. Every time the
+// notch is cut once at the new end, the divide splits the notch's top 5 from
+// the moulding face over its 40 along the bar, and the taper turns that part
+// by its angle, on each of two bars side by side.
+TEST_F(OlderEndCut, NotchAndTaperFollowTheEndBothWays) {
+    struct Case {
+        const char* what;
+        int type;
+        double volumeChange;
+    } cases[] = {{"trim", EndCut::TAPER_TRIM, -TaperWedge(5, 10)},
+                 {"extend", EndCut::TAPER_EXTEND, TaperWedge(7, 10)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        // A second bar beside the first, 50 along x, of the same length.
+        const tag_t second = PlateFx::MakeBody(
+            [this] { return PlateFx::PolygonPrism({{50, 0}, {62, 0}, {62, 200}, {50, 200}}, barLength); }, true);
+        SteelFx::MarkFlatBar(second);
+        const tag_t bars[2] = {bar, second};
+        FEATURE_RECORD* records[2] = {nullptr, nullptr};
+        for (int i = 0; i < 2; ++i) {
+            auto b = Placed(c.type, "10", "5");
+            b->GetSelectTargetFace()->SetValue(PlateFx::FaceFacing(bars[i], 0, 1, 0));
+            b->GetSelectEdge()->SetValue(PlateFx::EdgeBetween(bars[i], {0, 1, 0}, {0, 0, -1}));
+            records[i] = Commit(*b);
+            ASSERT_NE(records[i], nullptr);
+        }
+        for (double length : {1100.0, 1000.0, 900.0, 1000.0}) {
+            SCOPED_TRACE(length);
+            barLength = length;
+            for (tag_t b : bars) FREC_mark_out_of_date(PlateFx::RecordOfBody(b));
+            const int code = UPDATE_do_update();
+            ASSERT_EQ(code, 0) << ERROR_decode(code);
+            const double volume = 200.0 * 12 * length;
+            for (int i = 0; i < 2; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(bars[i])),
+                            volume - 40.0 * 40 * 12 + c.volumeChange, 1e-6 * volume);
+                EndCut* p = Parms(records[i]);
+                double o[3], m[9];
+                ASSERT_TRUE(DATUM_CSYS_ask_placement(p->GetCoordSystem(), o, m));
+                EXPECT_NEAR(o[1], length, 1e-9);
+                ASSERT_NE(p->GetSlaveDivideFace(), NULL_TAG);
+                const std::vector<tag_t> edges =
+                    DIVIDE_FACE_ask_new_edges(FREC_ask_frec_of_object(p->GetSlaveDivideFace()));
+                ASSERT_EQ(edges.size(), 1u);
+                std::vector<double> ys;
+                for (const std::vector<double>& at : KernelVertexPointsMm(edges[0])) {
+                    EXPECT_NEAR(at[0], 50.0 * i + 5, 1e-6);
+                    EXPECT_NEAR(at[2], 60, 1e-6);
+                    ys.push_back(at[1]);
+                }
+                ASSERT_EQ(ys.size(), 2u);
+                EXPECT_NEAR(std::min(ys[0], ys[1]), length - 40, 1e-6);
+                EXPECT_NEAR(std::max(ys[0], ys[1]), length, 1e-6);
+            }
+        }
+    }
+}
+
+// A library notch like the fixture's whose depth into the bar (40) is
+// driven by the commented expression "DEPTH".
+tag_t DeepNotch(Vemo::CM_part* cm) {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    const tag_t sketch = SKETCH_create(o, x, y);
+    const double p[4][2] = {{-20, 20}, {40, 20}, {40, 60}, {-20, 60}};
+    tag_t lines[4];
+    for (int i = 0; i < 4; ++i) lines[i] = SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+    const tag_t part = OM_ask_object_tag(CM_ask_part(cm));
+    SKETCH_add_dimension(sketch, EXP_create_exp(part, "notch_depth", "40 // DEPTH", "mm"), {{lines[1], 1, 0, 0}});
+    SKETCH_create_feature(cm, sketch);
+    return sketch;
+}
+
+// A library sketch without a taper line gives the taper no face of its own:
+// the end face is divided and tapered instead, next to the notch it cuts.
+TEST_F(OlderEndCut, ASketchWithoutATaperLineTapersTheEnd) {
+    struct Case {
+        const char* what;
+        int type;
+        const char* angle;
+        const char* offset;
+        bool divided, turned;
+    } cases[] = {{"trim and extend, no angle", EndCut::TAPER_TRIM_AND_EXTEND, "0", "0", false, false},
+                 {"trim and extend, 10 degrees", EndCut::TAPER_TRIM_AND_EXTEND, "10", "0", false, true},
+                 {"trim 5 from the moulding face", EndCut::TAPER_TRIM, "10", "5", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto b = Placed(c.type, c.angle, c.offset, false);
+        Vemo::ShipJA::SketchExpressionModifierBuilder* block = b->GetEndCutBlockBuilder()->GetSketchBlock();
+        block->SetSketchTag(SteelFx::NotchSketch(cm, 20, 60));
+        block->SetExpressions();
+        EXPECT_FALSE(block->GetHasTaper());
+        FEATURE_RECORD* record = Commit(*b);
+        ASSERT_NE(record, nullptr);
+        EndCut* p = Parms(record);
+        ASSERT_NE(p->GetSlaveTaper(), NULL_TAG);
+        EXPECT_EQ(p->GetSlaveDivideFace() != NULL_TAG, c.divided);
+        EXPECT_EQ(FREC_ask_frec_of_object(p->GetSlaveTaper())->GetState() & Vemo::FREC_STATE_FAILED, 0);
+        const double notched = kBarVolume - 40.0 * 40 * 12;
+        EXPECT_EQ(std::fabs(BarVolume() - notched) > 1, c.turned) << BarVolume() - notched;
+    }
+}
+
+// Editing an end cut: the sketch it already cuts with is edited in place
+// (its depth 30 now), another library sketch is copied in and the old copy
+// goes with the update.
+TEST_F(OlderEndCut, TheSameSketchIsEditedAnotherReplacesIt) {
+    const tag_t deep = DeepNotch(cm);
+    FEATURE_RECORD* record = nullptr;
+    {
+        auto b = Placed(EndCut::TAPER_TRIM_AND_EXTEND, "0", "0", false);
+        b->GetEndCutBlockBuilder()->GetSketchBlock()->SetSketchTag(deep);
+        b->GetEndCutBlockBuilder()->GetSketchBlock()->SetExpressions();
+        record = Commit(*b);
+    }
+    ASSERT_NE(record, nullptr);
+    ASSERT_NEAR(BarVolume(), kBarVolume - 40.0 * 40 * 12, 1e-6 * kBarVolume);
+    const tag_t first = Parms(record)->GetSlaveSketch();
+    const tag_t other = SteelFx::NotchSketch(cm, 30, 50);
+    struct Case {
+        const char* what;
+        tag_t sketch;  // the library sketch chosen; 0: the one the end cut has
+        const char* depth;
+        double cut;
+        bool sameSlave;
+    } cases[] = {{"the same sketch, 30 deep", NULL_TAG, "30", 30.0 * 40 * 12, true},
+                 {"another sketch", other, nullptr, 40.0 * 20 * 12, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const tag_t before = Parms(record)->GetSlaveSketch();
+        {
+            auto b = NewBuilder(record);
+            EXPECT_EQ(b->GetMode(), ShipEndCutBuilder::MODE_EDIT);
+            Vemo::ShipJA::SketchExpressionModifierBuilder* block = b->GetEndCutBlockBuilder()->GetSketchBlock();
+            EXPECT_EQ(block->GetSketchTag(), Parms(record)->SlaveSketchOfFeature());
+            if (c.sketch) block->SetSketchTag(c.sketch);
+            block->SetExpressions();
+            if (c.depth) {
+                ASSERT_EQ(block->GetNumEditableSketchExps(), 1);
+                EXP_edit_exp(PartTag(), block->GetExp(1), (std::string(c.depth) + " // DEPTH").c_str());
+            }
+            Commit(*b);
+        }
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        const tag_t now = Parms(record)->GetSlaveSketch();
+        EXPECT_EQ(now == before, c.sameSlave);
+        if (!c.sameSlave) {
+            EXPECT_EQ(FREC_ask_frec_of_object(before), nullptr) << "the old copy is deleted";
+            EXPECT_NE(Parms(record)->SlaveSketchOfFeature(), c.sketch) << "the end cut cuts with a copy";
+        }
+        EXPECT_NEAR(BarVolume(), kBarVolume - c.cut, 1e-6 * kBarVolume);
+    }
+    EXPECT_NE(Parms(record)->GetSlaveSketch(), first);
+}
+
+// An end cut whose placement edge is gone (an edge of a second bar lying on
+// the first, deleted) is edited in mode 1: it keeps the references it has
+// and places the new sketch from the coordinate system it stored; updates
+// leave its slaves where they are, also when the bar grows.
+TEST_F(OlderEndCut, AnEditWithoutItsEdgeKeepsTheStoredPlacement) {
+    const tag_t twin = PlateFx::MakeBody(
+        [] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000); }, true);
+    FEATURE_RECORD* record = nullptr;
+    {
+        auto b = Placed(EndCut::TAPER_TRIM_AND_EXTEND, "0", "0");
+        b->GetSelectEdge()->SetValue(PlateFx::EdgeBetween(twin, {0, 1, 0}, {0, 0, -1}));
+        record = Commit(*b);
+    }
+    ASSERT_NE(record, nullptr);
+    EndCut* p = Parms(record);
+    const Vemo::EDGE_REFERENCE* edge = p->GetPlacementEref();
+    const Vemo::FACE_REFERENCE* face = p->GetTargetFref();
+    tag_t gone = SOLID_ask_kernel_body(twin);
+    QG_ENTITY_delete(1, &gone);
+    ASSERT_FALSE(p->PlacementEdgeAlive());
+    {
+        auto b = NewBuilder(record);
+        EXPECT_EQ(b->GetMode(), ShipEndCutBuilder::MODE_EDIT_LOST);
+        EXPECT_EQ(b->GetSelectEdge()->GetValue(), NULL_TAG);
+        b->GetEndCutBlockBuilder()->GetSketchBlock()->SetSketchTag(SteelFx::NotchSketch(cm, 30, 50));
+        b->GetEndCutBlockBuilder()->GetSketchBlock()->SetExpressions();
+        Commit(*b);
+    }
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(p->GetPlacementEref(), edge);
+    EXPECT_EQ(p->GetTargetFref(), face);
+    EXPECT_NEAR(BarVolume(), kBarVolume - 40.0 * 20 * 12, 1e-6 * kBarVolume);
+    // The bar grows; without its edge the end cut stays at 1000.
+    EXPECT_NEAR(CsysAlongBarAfter(record, 1100), 1000, 1e-9);
+}
+
+// The first preview is made twice, the bodies of the first run thrown away;
+// later previews are made once. The notch beyond the end is the one body of
+// an extrusion; a sketch holding twice the bar's height beyond the end adds
+// the end face offset by that much, whose colour change is logged each run.
+TEST_F(OlderEndCut, TheFirstPreviewIsMadeTwice) {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    const tag_t wide = SKETCH_create(o, x, y);
+    const double corners[4][2] = {{-500, 20}, {40, 20}, {40, 250}, {-500, 250}};
+    for (int i = 0; i < 4; ++i) SKETCH_add_line(wide, corners[i], corners[(i + 1) % 4], false);
+    SKETCH_create_feature(cm, wide);
+    DISPLAY_set_color(bar, 42);
+    struct Case {
+        const char* what;
+        tag_t sketch;
+        int bodies;
+    } cases[] = {{"the notch", notch, 1}, {"a sketch holding the depth", wide, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = Placed(EndCut::TAPER_TRIM_AND_EXTEND, "0", "0", false);
+        b->GetEndCutBlockBuilder()->GetSketchBlock()->SetSketchTag(c.sketch);
+        b->GetEndCutBlockBuilder()->GetSketchBlock()->SetExpressions();
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            int before = 0, after = 0;
+            tag_t* all = nullptr;
+            QG_SESSION_ask_bodies(&before, &all);
+            SM_free(all);
+            Vemo::Error::ClearSystemLog();
+            EXPECT_EQ(b->GetFirstTimePreview(), run == 0);
+            int count = 0;
+            int* bodies = nullptr;
+            b->PreviewBody(&count, &bodies);
+            EXPECT_EQ(count, c.bodies);
+            EXPECT_FALSE(b->GetFirstTimePreview());
+            QG_SESSION_ask_bodies(&after, &all);
+            SM_free(all);
+            EXPECT_EQ(after, before + count) << "the first run's bodies are gone";
+            int logged = 0;
+            for (const std::string& line : Vemo::Error::AskSystemLog())
+                if (line.find("Old Body color") != std::string::npos) ++logged;
+            EXPECT_EQ(logged, (c.bodies - 1) * (run == 0 ? 2 : 1));
+            if (count > 0) {
+                // The notch's block: 60 along the bar, 40 high, through 4 thicknesses.
+                if (c.bodies == 1) EXPECT_NEAR(PlateFx::VolumeMm3(static_cast<tag_t>(bodies[0])), 60.0 * 40 * 48, 1e-3);
+                // The offset end shows in the bar's colour.
+                if (c.bodies == 2)
+                    EXPECT_EQ(DISPLAY_ask_color(TOPOL_ask_object_of_kernel(static_cast<tag_t>(bodies[1]))), 42);
+                for (int i = 0; i < count; ++i)
+                    if (tag_t object = TOPOL_ask_object_of_kernel(static_cast<tag_t>(bodies[i])))
+                        Vemo::OM::OM_delete_object(TAG_ask_pointer_of_tag(object));
+            }
+            SM_free(bodies);
+        }
+    }
+}
+
+// A trim taper whose offset is edited to 0 afterwards cannot divide the
+// notch's top: the update fails and the end cut carries 3685405.
+TEST_F(OlderEndCut, AnUpdateRefusesATrimWithoutOffset) {
+    FEATURE_RECORD* record = nullptr;
+    {
+        auto b = Placed(EndCut::TAPER_TRIM, "10", "5");
+        record = Commit(*b);
+    }
+    ASSERT_NE(record, nullptr);
+    EXP_edit_exp(PartTag(), Parms(record)->GetTaperOffset(), "0");
+    EXPECT_NE(UPDATE_do_update(), 0);
+    std::vector<int> codes;
+    for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(record)))
+        codes.push_back(d.code);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 3685405), codes.end());
+}
+
+// A commit whose extrusion cannot cut (a notch wholly beyond the end) hands
+// back the modelling code and leaves neither an end cut nor a changed bar.
+TEST_F(OlderEndCut, ACommitThatCannotCutLeavesNothing) {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    const tag_t beyond = SKETCH_create(o, x, y);
+    const double corners[4][2] = {{-100, 20}, {-50, 20}, {-50, 60}, {-100, 60}};
+    for (int i = 0; i < 4; ++i) SKETCH_add_line(beyond, corners[i], corners[(i + 1) % 4], false);
+    SKETCH_create_feature(cm, beyond);
+    const std::size_t records = FREC_ask_all_frecs_of_part(cm).size();
+    auto b = Placed(EndCut::TAPER_TRIM_AND_EXTEND, "0", "0", false);
+    b->GetEndCutBlockBuilder()->GetSketchBlock()->SetSketchTag(beyond);
+    b->GetEndCutBlockBuilder()->GetSketchBlock()->SetExpressions();
+    FEATURE_RECORD* record = nullptr;
+    const int code = b->commit_feature(&record);
+    EXPECT_TRUE(MSWP_is_known_error(code)) << code;
+    EXPECT_EQ(record, nullptr);
+    EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::EndCutClassId).empty());
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(cm).size(), records);
+    EXPECT_NEAR(BarVolume(), kBarVolume, 1e-6 * kBarVolume);
+}
+
+// An offset face is made only of a face with kernel geometry (671119
+// otherwise, nothing made); the one made is edited to its new distance.
+TEST_F(OlderEndCut, AnOffsetFaceNeedsAFaceWithGeometry) {
+    const tag_t twin = PlateFx::MakeBody(
+        [] { return PlateFx::PolygonPrism({{100, 0}, {112, 0}, {112, 200}, {100, 200}}, 1000); }, true);
+    const tag_t deadFace = PlateFx::FaceFacing(twin, 0, 1, 0);
+    tag_t gone = SOLID_ask_kernel_body(twin);
+    QG_ENTITY_delete(1, &gone);
+    tag_t made = NULL_TAG;
+    ASSERT_EQ(SHIP_END_CUT_update_offset_face_feature(endFace, 10, &made), 0);
+    ASSERT_NE(made, NULL_TAG);
+    struct Case {
+        const char* what;
+        tag_t face, feature;
+        int code;
+    } cases[] = {{"a new one of a face without geometry", deadFace, NULL_TAG, 671119},
+                 {"the one made, edited", endFace, made, 0}};
+    for (const Case& c : cases) {
+        tag_t feature = c.feature;
+        EXPECT_EQ(SHIP_END_CUT_update_offset_face_feature(c.face, 20, &feature), c.code) << c.what;
+        EXPECT_EQ(feature == NULL_TAG, c.code != 0) << c.what;
+        if (c.feature) EXPECT_EQ(feature, c.feature) << c.what;
+        if (!c.code) EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(OFFSET_FACE_ask(FREC_ask_frec_of_object(feature)).distance), 20)
+            << c.what;
+    }
+}
+
+// Parameters of another class than the rule language's are refused with the
+// class named, and the record keeps them.
+TEST_F(OlderEndCut, ConvertingAnotherClassIsRefused) {
+    FEATURE_RECORD* barRecord = PlateFx::RecordOfBody(bar);
+    Vemo::FEATURE_PARMS* before = barRecord->GetParms();
+    auto* parms = static_cast<EndCut*>(Vemo::OM::OM_create_object(Vemo::Ship::EndCutClassId));
+    try {
+        parms->convert_parms(before, barRecord, nullptr);
+        ADD_FAILURE() << "converted a body feature";
+    } catch (Vemo::Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), FEATURE_ERR_CONVERT);
+        const std::string text = e.what();
+        EXPECT_NE(text.find("Can't convert from type"), std::string::npos) << text;
+        EXPECT_NE(text.find(Vemo::OM::OM_ask_class_name(before->GetClassId())), std::string::npos) << text;
+        e.Acknowledge();
+    }
+    EXPECT_EQ(barRecord->GetParms(), before);
+    Vemo::OM::OM_delete_object(parms);
 }
 
 // Conversion helpers: the library search skips copies and wants the exact

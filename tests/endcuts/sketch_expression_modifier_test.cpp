@@ -144,6 +144,39 @@ TEST_F(SketchBlock, WritesTheSlotsBackIntoTheSketchWhole) {
     EXPECT_FALSE(EXP_ask_exp_visibility(a)) << "the sketch's expressions are hidden again";
 }
 
+// A library sketch takes the slot's formula when it can hold it; a formula
+// naming what only the design part has is refused by the library's part, and
+// the sketch takes the formula's value in the design part instead. The
+// comments stay on both.
+TEST_F(SketchBlock, AFormulaTheLibraryRefusesIsWrittenAsItsValue) {
+    EXP_expression* a = SketchExp("p_a", "4 // a");
+    Vemo::PART_part* design = PART_create_part((::testing::TempDir() + "design.prt").c_str(), PART_UNITS_METRIC);
+    EXP_create_exp(OM_ask_object_tag(design), "w", "7", "mm");
+    Block block(SketchExpressionModifierBuilderFactory::Create(design));
+    block->SetSketchTag(m_sketch);
+    block->SetExpressions();
+    struct Case {
+        const char* slot;
+        double value;
+        const char* written;  // the sketch's formula; null: a number of the value
+    } cases[] = {{"3 // a", 3, "3"}, {"w * 2 // a", 14, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        EXP_edit_exp(OM_ask_object_tag(design), block->GetExp(1), c.slot);
+        block->UpdateSketch();
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(a), c.value);
+        std::string formula = EXP_ask_rhs(a);
+        formula = formula.substr(0, formula.find("//"));
+        if (c.written) {
+            EXPECT_EQ(formula.substr(0, formula.find_last_not_of(' ') + 1), c.written);
+        } else {
+            EXPECT_EQ(formula.find('w'), std::string::npos) << formula;
+        }
+        EXPECT_EQ(CommentOf(a), "a");
+        EXPECT_EQ(CommentOf(block->GetExp(1)), "a");
+    }
+}
+
 // A slot naming a measurement follows it, and the copy's expression of the
 // same comment takes the measurement over.
 TEST_F(SketchBlock, MeasurementsFollowTheSlotOntoTheCopy) {

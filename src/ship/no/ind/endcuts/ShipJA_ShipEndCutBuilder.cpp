@@ -50,17 +50,6 @@
 
 using Vemo::Ship::EndCut;
 
-// The offset face of a face at a distance, created (tag 0) or edited (the
-// feature's tag): 0 and the feature's tag, or the failure's code.
-int SHIP_END_CUT_update_offset_face_feature(tag_t face, double distance, tag_t* feature);
-// Whether the divide of an end cut must be flipped: from the edge's far end
-// seen from the coordinate system, else the divide datum's reversal.
-bool SHIP_END_CUT_ask_divide_flip(tag_t csysFeature, tag_t divideDatum, tag_t edge);
-// The offset-face preview bodies of a face at a distance (new kernel bodies
-// the caller deletes): 0, or the failure's code with none.
-int SHIP_END_CUT_preview_offset_face(tag_t face, double distance, Vemo::ModlFeatureJA::OffsetFaceBuilder* builder,
-                                     int* count, tag_t** bodies);
-
 namespace Vemo {
 namespace ShipJA {
 
@@ -546,7 +535,10 @@ void ShipEndCutBuilder::UpdateTaper(tag_t faceReference, tag_t datumPlane, bool 
         b.builder->SetStationaryReference(datumPlane);
         const tag_t set = b.builder->GetFaceSet();
         SC_collector_reset(set);
-        const tag_t face = faceReference ? FACEREF_ask_face(faceReference) : NULL_TAG;
+        // A library sketch without a taper line gives no face of its own:
+        // the target face is tapered, as the divide divides it then.
+        tag_t face = faceReference ? FACEREF_ask_face(faceReference) : NULL_TAG;
+        if (!face) face = p->GetTargetFace();
         if (face) SC_add_faces_rule(set, {face});
     } else {
         b.builder->SetType(TAPER_TYPE_EDGES);
@@ -658,13 +650,17 @@ void ShipEndCutBuilder::PreviewBody(int* count, int** bodies) {
     if (!m_extrude) return;
     std::vector<tag_t> extruded, offset;
     MakePreview(&extruded, &offset);
-    // Offset bodies show in the profile's colour.
+    // Offset bodies show in the profile's colour. They come from the kernel
+    // bare: each gets a body object of its own, as the extrusion's do, to
+    // carry the colour and to be handed out like them.
     const tag_t profile = TOPOL_ask_body(selected(m_selectTargetFace));
     for (tag_t b : offset) {
-        const tag_t object = TOPOL_ask_object_of_kernel(b);
-        if (!object || !profile) continue;
+        tag_t object = TOPOL_ask_object_of_kernel(b);
+        if (!object) object = SOLID_create_free_body(ask_owning_part(), b);
+        if (!profile) continue;
         const int before = DISPLAY_ask_color(object), colour = DISPLAY_ask_color(profile);
         DISPLAY_set_color(object, colour);
+        DISP_regenerate(object);
         ERROR_lprintf("\n\nOld Body color: '%i'   New Body color: '%i'\n\n", before, colour);
     }
     std::vector<tag_t> made = extruded;

@@ -24,6 +24,17 @@ namespace Ship {
 class EndCut;
 }
 }  // namespace Vemo
+
+// The offset face of a face at a distance, created (tag 0) or edited (the
+// feature's tag): 0 and the feature's tag, or the failure's code.
+int SHIP_END_CUT_update_offset_face_feature(tag_t face, double distance, tag_t* feature);
+// Whether the divide of an end cut must be flipped: from the edge's far end
+// seen from the coordinate system, else the divide datum's reversal.
+bool SHIP_END_CUT_ask_divide_flip(tag_t csysFeature, tag_t divideDatum, tag_t edge);
+// The offset-face preview bodies of a face at a distance (new kernel bodies
+// the caller deletes): 0, or the failure's code with none.
+int SHIP_END_CUT_preview_offset_face(tag_t face, double distance, Vemo::ModlFeatureJA::OffsetFaceBuilder* builder,
+                                     int* count, tag_t** bodies);
 #else
 public:
     static constexpr const char* kJournalClass = "Features.ShipDesign.ShipEndCutBuilder";
