@@ -20,7 +20,6 @@
 #include "vemo/body_features.h"
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
-#include "vemo/curve_eval.h"
 #include "vemo/datum.h"
 #include "vemo/display_state.h"
 #include "vemo/datum_csys.h"
@@ -76,33 +75,6 @@ tag_t newSection() {
     return section;
 }
 
-// The face the cut left where the output curve was swept: the face the
-// extrusion made on which the curve's middle lies (within the distance
-// tolerance); NULL_TAG when none does.
-tag_t lateralFaceOf(FEATURE_RECORD* extrude, tag_t curve) {
-    EVC_p_t evaluator = nullptr;
-    if (EVC_initialize(curve, &evaluator)) return NULL_TAG;
-    double limits[2] = {0, 0}, middle[3] = {0, 0, 0};
-    EVC_ask_curve_limits(evaluator, limits);
-    EVC_evaluate(evaluator, 0, 0.5 * (limits[0] + limits[1]), middle, nullptr);
-    EVC_free(evaluator);
-    const double scale = Ship::Units::PartToKernel();
-    const double at[3] = {middle[0] * scale, middle[1] * scale, middle[2] * scale};
-    tag_t best = NULL_TAG;
-    double nearest = MODL_ask_distance_tolerance() * scale;
-    for (tag_t face : FREC_ask_top_faces(extrude)) {
-        const tag_t kernel = TOPOL_ask_kernel_entity(face);
-        int result = 0;
-        QG_range_1_t range{};
-        if (!kernel || QG_TOPOL_range_vector(kernel, at, nullptr, &result, &range)) continue;
-        if (range.distance <= nearest) {
-            nearest = range.distance;
-            best = face;
-        }
-    }
-    return best;
-}
-
 // The body an older extruded feature's cut lands in: the target of its
 // first slave (its boolean), or without slaves the body it cuts or builds.
 tag_t targetOf(FEATURE_RECORD* extrude) {
@@ -118,24 +90,30 @@ tag_t targetOf(FEATURE_RECORD* extrude) {
     return target;
 }
 
-// The face an older extruded feature swept from the output curve, found by
-// the curve's lateral label among the faces of the body its cut landed in.
+// The face the extrusion swept from the output curve, found by the curve's
+// lateral label among the faces of the body its cut landed in (the piece
+// that kept the label when the face was split since).
 tag_t labelledFaceOf(FEATURE_RECORD* extrude, tag_t section, tag_t curve) {
-    const std::vector<int> labels = SWEEP_ask_lateral_labels(extrude);
-    std::size_t at = 0;
     int label = -1;
-    for (const std::vector<tag_t>& chain : SC_section_ask_output(section))
-        for (tag_t member : chain) {
-            if (member == curve && at < labels.size()) label = labels[at];
-            ++at;
-        }
-    const tag_t body = targetOf(extrude);
-    if (label < 0 || !body) return NULL_TAG;
-    for (tag_t face : BODY_ask_faces(body)) {
-        FEATURE_RECORD* owner = nullptr;
-        const tag_t kernel = TOPOL_ask_kernel_entity(face);
-        if (kernel && FREF_ask_face_label_of_face(kernel, &owner, nullptr) == label && owner == extrude) return face;
+    if (SWEEP_is_an_extruded_frec(extrude)) {
+        const std::vector<int> labels = SWEEP_ask_lateral_labels(extrude);
+        std::size_t at = 0;
+        for (const std::vector<tag_t>& chain : SC_section_ask_output(section))
+            for (tag_t member : chain) {
+                if (member == curve && at < labels.size()) label = labels[at];
+                ++at;
+            }
+    } else {
+        for (const EXTRUDE_lateral_label_s& l : EXTRUDE_SHEET_ask_lateral_labels(extrude))
+            if (l.curve == curve) label = l.label;
     }
+    const tag_t body = targetOf(extrude);
+    const tag_t kernelBody = body ? SOLID_ask_kernel_body(body) : NULL_TAG;
+    if (label < 0 || !kernelAlive(kernelBody)) return NULL_TAG;
+    const std::vector<tag_t> faces = FREF_ask_faces_of_record_label(kernelBody, extrude, label);
+    if (faces.empty()) return NULL_TAG;
+    for (tag_t face : BODY_ask_faces(body))
+        if (TOPOL_ask_kernel_entity(face) == faces.front()) return face;
     return NULL_TAG;
 }
 
@@ -484,8 +462,7 @@ tag_t ShipEndCutBuilder::GetDraftData() {
     const tag_t csys = DATUM_CSYS__ask_feature_components(p->GetCoordSystem()).at(DATUM_CSYS_COMPONENT_CSYS);
     const tag_t output = SHIP_LIBRARY_get_translated_output_curve(curve, section, csys);
     if (!output) return NULL_TAG;
-    const tag_t face = SWEEP_is_an_extruded_frec(extrude) ? labelledFaceOf(extrude, section, output)
-                                                          : lateralFaceOf(extrude, output);
+    const tag_t face = labelledFaceOf(extrude, section, output);
     return face ? MOD_UI_ask_fref_of_disp_entity(face) : NULL_TAG;
 }
 
