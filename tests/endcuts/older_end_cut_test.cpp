@@ -87,6 +87,22 @@ std::vector<std::vector<double>> KernelVertexPointsMm(tag_t edge) {
     return out;
 }
 
+// A sketch (no feature yet) holding the rectangle u0..u1 x v0..v1 in its
+// own axes (u into the bar from its end, v up from its base), its four lines
+// in the order bottom, far side, top, near side.
+struct BoxSketch {
+    tag_t sketch = NULL_TAG;
+    tag_t lines[4] = {NULL_TAG, NULL_TAG, NULL_TAG, NULL_TAG};
+};
+BoxSketch Box(double u0, double u1, double v0, double v1) {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    BoxSketch box;
+    box.sketch = SKETCH_create(o, x, y);
+    const double p[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    for (int i = 0; i < 4; ++i) box.lines[i] = SKETCH_add_line(box.sketch, p[i], p[(i + 1) % 4], false);
+    return box;
+}
+
 class OlderEndCut : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -369,11 +385,7 @@ TEST_F(OlderEndCut, TheSketchsExtentsDecideTheDepth) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-        const tag_t sketch = SKETCH_create(o, x, y);
-        const double p[4][2] = {{c.u0, c.v0}, {c.u1, c.v0}, {c.u1, c.v1}, {c.u0, c.v1}};
-        for (int i = 0; i < 4; ++i) SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
-        FEATURE_RECORD* sketchFeature = SKETCH_create_feature(cm, sketch);
+        FEATURE_RECORD* sketchFeature = SKETCH_create_feature(cm, Box(c.u0, c.u1, c.v0, c.v1).sketch);
         FEATURE_RECORD* record = nullptr;
         ASSERT_EQ(CM_create_frec(cm, Vemo::Ship::EndCutClassId, &record), 0);
         EndCut* parms = Parms(record);
@@ -584,15 +596,11 @@ TEST_F(OlderEndCut, NotchAndTaperFollowTheEndBothWays) {
 // A library notch like the fixture's whose depth into the bar (40) is
 // driven by the commented expression "DEPTH".
 tag_t DeepNotch(Vemo::CM_part* cm) {
-    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-    const tag_t sketch = SKETCH_create(o, x, y);
-    const double p[4][2] = {{-20, 20}, {40, 20}, {40, 60}, {-20, 60}};
-    tag_t lines[4];
-    for (int i = 0; i < 4; ++i) lines[i] = SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+    const BoxSketch box = Box(-20, 40, 20, 60);
     const tag_t part = OM_ask_object_tag(CM_ask_part(cm));
-    SKETCH_add_dimension(sketch, EXP_create_exp(part, "notch_depth", "40 // DEPTH", "mm"), {{lines[1], 1, 0, 0}});
-    SKETCH_create_feature(cm, sketch);
-    return sketch;
+    SKETCH_add_dimension(box.sketch, EXP_create_exp(part, "notch_depth", "40 // DEPTH", "mm"), {{box.lines[1], 1, 0, 0}});
+    SKETCH_create_feature(cm, box.sketch);
+    return box.sketch;
 }
 
 // A library sketch without a taper line gives the taper no face of its own:
@@ -720,10 +728,7 @@ TEST_F(OlderEndCut, AnEditWithoutItsEdgeKeepsTheStoredPlacement) {
 // an extrusion; a sketch holding twice the bar's height beyond the end adds
 // the end face offset by that much, whose colour change is logged each run.
 TEST_F(OlderEndCut, TheFirstPreviewIsMadeTwice) {
-    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-    const tag_t wide = SKETCH_create(o, x, y);
-    const double corners[4][2] = {{-500, 20}, {40, 20}, {40, 250}, {-500, 250}};
-    for (int i = 0; i < 4; ++i) SKETCH_add_line(wide, corners[i], corners[(i + 1) % 4], false);
+    const tag_t wide = Box(-500, 40, 20, 250).sketch;
     SKETCH_create_feature(cm, wide);
     DISPLAY_set_color(bar, 42);
     struct Case {
@@ -758,10 +763,12 @@ TEST_F(OlderEndCut, TheFirstPreviewIsMadeTwice) {
             EXPECT_EQ(logged, (c.bodies - 1) * (run == 0 ? 2 : 1));
             if (count > 0) {
                 // The notch's block: 60 along the bar, 40 high, through 4 thicknesses.
-                if (c.bodies == 1) EXPECT_NEAR(PlateFx::VolumeMm3(static_cast<tag_t>(bodies[0])), 60.0 * 40 * 48, 1e-3);
-                // The offset end shows in the bar's colour.
-                if (c.bodies == 2)
+                if (c.bodies == 1) {
+                    EXPECT_NEAR(PlateFx::VolumeMm3(static_cast<tag_t>(bodies[0])), 60.0 * 40 * 48, 1e-3);
+                } else {
+                    // The offset end shows in the bar's colour.
                     EXPECT_EQ(DISPLAY_ask_color(TOPOL_ask_object_of_kernel(static_cast<tag_t>(bodies[1]))), 42);
+                }
                 for (int i = 0; i < count; ++i)
                     if (tag_t object = TOPOL_ask_object_of_kernel(static_cast<tag_t>(bodies[i])))
                         Vemo::OM::OM_delete_object(TAG_ask_pointer_of_tag(object));
@@ -791,10 +798,7 @@ TEST_F(OlderEndCut, AnUpdateRefusesATrimWithoutOffset) {
 // A commit whose extrusion cannot cut (a notch wholly beyond the end) hands
 // back the modelling code and leaves neither an end cut nor a changed bar.
 TEST_F(OlderEndCut, ACommitThatCannotCutLeavesNothing) {
-    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-    const tag_t beyond = SKETCH_create(o, x, y);
-    const double corners[4][2] = {{-100, 20}, {-50, 20}, {-50, 60}, {-100, 60}};
-    for (int i = 0; i < 4; ++i) SKETCH_add_line(beyond, corners[i], corners[(i + 1) % 4], false);
+    const tag_t beyond = Box(-100, -50, 20, 60).sketch;
     SKETCH_create_feature(cm, beyond);
     const std::size_t records = FREC_ask_all_frecs_of_part(cm).size();
     auto b = Placed(EndCut::TAPER_TRIM_AND_EXTEND, "0", "0", false);
@@ -830,9 +834,13 @@ TEST_F(OlderEndCut, AnOffsetFaceNeedsAFaceWithGeometry) {
         tag_t feature = c.feature;
         EXPECT_EQ(SHIP_END_CUT_update_offset_face_feature(c.face, 20, &feature), c.code) << c.what;
         EXPECT_EQ(feature == NULL_TAG, c.code != 0) << c.what;
-        if (c.feature) EXPECT_EQ(feature, c.feature) << c.what;
-        if (!c.code) EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(OFFSET_FACE_ask(FREC_ask_frec_of_object(feature)).distance), 20)
-            << c.what;
+        if (c.feature) {
+            EXPECT_EQ(feature, c.feature) << c.what;
+        }
+        if (!c.code) {
+            EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(OFFSET_FACE_ask(FREC_ask_frec_of_object(feature)).distance), 20)
+                << c.what;
+        }
     }
 }
 
