@@ -456,15 +456,41 @@ TEST_F(OlderEndCut, ValidationNamesWhatIsWrong) {
 }
 
 // A trim without an offset becomes a trim and extend, in the block and in
-// the feature; a trim and extend writes its offset "0" and has no divide.
+// the feature; a trim and extend writes its offset "0" and has no divide:
+// made so, or edited so from a trim 5 from the moulding face, whose divide
+// then goes.
 TEST_F(OlderEndCut, ZeroOffsetTrimsAndExtends) {
-    auto b = Placed(EndCut::TAPER_TRIM, "5", "0");
-    FEATURE_RECORD* record = Commit(*b);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(b->GetEndCutBlockBuilder()->GetTaperType(), EndCut::TAPER_TRIM_AND_EXTEND);
-    EXPECT_EQ(Parms(record)->GetTaperType(), EndCut::TAPER_TRIM_AND_EXTEND);
-    EXPECT_EQ(Parms(record)->GetSlaveDivideFace(), NULL_TAG);
-    EXPECT_STREQ(EXP_ask_rhs(Parms(record)->GetTaperOffset()), "0");
+    struct Case {
+        const char* what;
+        bool edit;
+        int type;
+        const char* offset;
+    } cases[] = {{"made as a trim without offset", false, EndCut::TAPER_TRIM, "0"},
+                 {"edited to a trim without offset", true, EndCut::TAPER_TRIM, "0"},
+                 {"edited to a trim and extend", true, EndCut::TAPER_TRIM_AND_EXTEND, "5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto b = c.edit ? Placed(EndCut::TAPER_TRIM, "5", "5") : Placed(c.type, "5", c.offset);
+        FEATURE_RECORD* record = Commit(*b);
+        ASSERT_NE(record, nullptr);
+        const tag_t divide = Parms(record)->GetSlaveDivideFace();
+        if (c.edit) {
+            ASSERT_NE(divide, NULL_TAG);
+            b = NewBuilder(record);
+            b->GetEndCutBlockBuilder()->SetTaperType(c.type);
+            EXP_edit_exp(PartTag(), b->GetEndCutBlockBuilder()->GetOffset(), c.offset);
+            Commit(*b);
+            ASSERT_EQ(UPDATE_do_update(), 0);
+            EXPECT_EQ(FREC_ask_frec_of_object(divide), nullptr) << "the divide is deleted";
+        }
+        EXPECT_EQ(b->GetEndCutBlockBuilder()->GetTaperType(), EndCut::TAPER_TRIM_AND_EXTEND);
+        EXPECT_EQ(Parms(record)->GetTaperType(), EndCut::TAPER_TRIM_AND_EXTEND);
+        EXPECT_EQ(Parms(record)->GetSlaveDivideFace(), NULL_TAG);
+        EXPECT_STREQ(EXP_ask_rhs(Parms(record)->GetTaperOffset()), "0");
+        EXPECT_NE(Parms(record)->GetSlaveTaper(), NULL_TAG);
+    }
 }
 
 // A trim or extend taper 5 from the moulding face (x = 0): the divide face
