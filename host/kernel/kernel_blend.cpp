@@ -5,11 +5,14 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
+#include <BRepLib.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Geom_Plane.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
 
@@ -108,6 +111,33 @@ TopoDS_Shape KeepInFront(const char* fn, const TopoDS_Shape& original, const Top
     return result.Shape();
 }
 
+// The body's shape with every solid standing unturned over its shells. A
+// solid may be turned round as a whole over a shell that faces inwards (a
+// thickened sheet is closed that way); the chamfer works from the shells
+// alone and would take the material for outside. The shells, faces, edges
+// and vertices stay the same shapes, so their tags still find them.
+TopoDS_Shape WithSolidsUnturned(const TopoDS_Shape& shape) {
+    BRep_Builder builder;
+    if (shape.ShapeType() == TopAbs_SOLID) {
+        if (shape.Orientation() != TopAbs_REVERSED) return shape;
+        TopoDS_Solid solid;
+        builder.MakeSolid(solid);
+        // The iterator hands each shell out turned as the solid turns it.
+        for (TopoDS_Iterator it(shape); it.More(); it.Next()) builder.Add(solid, it.Value());
+        return solid;
+    }
+    if (shape.ShapeType() != TopAbs_COMPOUND) return shape;
+    TopoDS_Compound out;
+    builder.MakeCompound(out);
+    bool changed = false;
+    for (TopoDS_Iterator it(shape); it.More(); it.Next()) {
+        TopoDS_Shape child = WithSolidsUnturned(it.Value());
+        changed = changed || !child.IsEqual(it.Value());
+        builder.Add(out, child);
+    }
+    return changed ? TopoDS_Shape(out) : shape;
+}
+
 }  // namespace
 
 int QG_EDGE_set_blend_chamfer(tag_t edge, double range1, double range2) {
@@ -168,7 +198,8 @@ int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_B
     std::vector<gp_Pln> planes;
     for (int i = 0; i < n_limits; ++i) planes.push_back(LimitPlane(fn, limits[i]));
     BodyCache& c = Cache(b);
-    BRepFilletAPI_MakeChamfer chamfer(b.shape);
+    const TopoDS_Shape original = WithSolidsUnturned(b.shape);
+    BRepFilletAPI_MakeChamfer chamfer(original);
     // A chamfer carries on along its tangent chain: one chamfer a chain, and
     // every chamfer set on the chain must agree with it.
     std::vector<std::pair<TopoDS_Shape, std::pair<double, double>>> covered;
@@ -200,10 +231,12 @@ int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_B
         chamfer.Add(ch.first / sine, ch.second / sine, e, first);
     }
     chamfer.Build();
-    if (!chamfer.IsDone() || chamfer.Shape().IsNull() || !IsValid(chamfer.Shape()))
+    if (!chamfer.IsDone() || chamfer.Shape().IsNull())
         QG_RAISE(QG_ERROR_blend_failed, "%s: the chamfers on body %u cannot be made.", fn, body);
+    TopoDS_Shape result = chamfer.Shape();
+    if (!IsValid(result)) QG_RAISE(QG_ERROR_blend_failed, "%s: the chamfers on body %u cannot be made.", fn, body);
     TopTools_ListOfShape args;
-    args.Append(b.shape);
+    args.Append(original);
     Handle(BRepTools_History) h = new BRepTools_History(args, chamfer);
     // The faces each chamfered edge makes, found before the body changes:
     // those of the edges set first, then those of the edges the chamfers ran
@@ -220,7 +253,6 @@ int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_B
         for (auto& m : mine) set = set || At(m.first).shape.IsSame(e);
         if (!set && !chamfer.Generated(e).IsEmpty()) collect(TagOfSubShape(body, e), e);
     }
-    TopoDS_Shape result = chamfer.Shape();
     // Chamfers run on along edges that continue smoothly; where they reach
     // behind a limit they are cut back to it.
     bool limited = false;
@@ -228,7 +260,7 @@ int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_B
         for (auto& m : made) limited = limited || ReachesBehind(m.second, p);
     if (limited) {
         std::vector<Handle(BRepTools_History)> steps;
-        result = KeepInFront(fn, b.shape, result, planes, steps);
+        result = KeepInFront(fn, original, result, planes, steps);
         if (!IsValid(result))
             QG_RAISE(QG_ERROR_blend_failed, "%s: the chamfers on body %u cannot be stopped at their limits.", fn, body);
         TopTools_IndexedMapOfShape inResult = SubShapes(result);

@@ -161,4 +161,47 @@ TEST(KernelChamferQueries, FacesFaceEachOtherWhenCloseAndOpposed) {
     QG_ENTITY_delete(3, all);
 }
 
+// A plate thickened from its mould sheet, either way and either approach,
+// may close its solid inside out and be turned round as a whole; a chamfer
+// on one of its edges takes a triangular prism off it and leaves it a
+// valid solid that still encloses its material.
+TEST(KernelChamferQueries, ChamfersOnThickenedPlatesTakeMaterialAway) {
+    struct Case {
+        const char* what;
+        double front, back;
+        int approach;
+    } cases[] = {
+        {"thickened along the normal", 0.01, 0, QG_thicken_approach_join},
+        {"thickened against the normal", 0, 0.01, QG_thicken_approach_join},
+        {"offset face by face along the normal", 0.01, 0, QG_thicken_approach_simple},
+        {"offset face by face against the normal", 0, 0.01, QG_thicken_approach_simple},
+    };
+    for (const Case& c : cases) {
+        tag_t plate = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}});
+        QG_BODY_thicken_o_t options{1, 0, c.approach};
+        ASSERT_EQ(0, QG_BODY_thicken(plate, c.front, c.back, &options, nullptr, nullptr)) << c.what;
+        const double before = Volume(plate);
+        ASSERT_NEAR(0.02, before, 1e-12) << c.what;
+        // The edge along x on the side y = 1, top or bottom as the plate lies.
+        const double z = c.front > 0 ? 0.01 : -0.01;
+        tag_t edge = NULL_TAG;
+        for (tag_t e : Edges(plate)) {
+            std::vector<double> b = Box(e);
+            if (std::fabs(b[1] - 1) < 1e-9 && std::fabs(b[4] - 1) < 1e-9 && std::fabs(b[2] - z) < 1e-9 &&
+                std::fabs(b[5] - z) < 1e-9)
+                edge = e;
+        }
+        ASSERT_NE(NULL_TAG, edge) << c.what;
+        ASSERT_EQ(0, QG_EDGE_set_blend_chamfer(edge, 0.004, 0.006)) << c.what;
+        int n = 0;
+        tag_t* faces = nullptr;
+        ASSERT_EQ(0, CodeOf([&] { QG_BODY_fix_blends(plate, 0, nullptr, nullptr, &n, &faces, nullptr, nullptr); }))
+            << c.what;
+        EXPECT_EQ(1, n) << c.what;
+        SM_free(faces);
+        EXPECT_NEAR(before - 0.5 * 0.004 * 0.006 * 2, Volume(plate), 1e-12) << c.what;
+        QG_ENTITY_delete(1, &plate);
+    }
+}
+
 }  // namespace
