@@ -4,8 +4,10 @@
 // failed group taken back whole, and removing splits with their slave parts.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -68,6 +70,18 @@ bool Exists(const std::string& path) {
 }
 
 void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+// The names of the files in a folder, sorted.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 double VolumeMm3(tag_t body) {
     tag_t kernel = SOLID_ask_kernel_body(body);
@@ -389,6 +403,32 @@ TEST_F(PlateSplitTest, SlavePartsThatAreGoneAreListedLastFirstAndTheirSetsStillR
         for (const std::string& uid : uids)
             if (line.find(uid) != std::string::npos) listed.push_back(uid);
     EXPECT_EQ(listed, (std::vector<std::string>{uids[2], uids[0]}));
+}
+
+// Splits recorded round in a circle (the copy's set naming the part the
+// removal started in) stop there: the removal does not enter the part it
+// is removing from, which stays loaded with its sets gone, and takes the
+// copy away once.
+TEST_F(PlateSplitTest, ARemovalStopsAtThePartItIsRemovingFrom) {
+    tag_t plate = Plate();
+    SplitPtr b = Splitter({plate}, {Datum(60, 0, 0, 1, 0, 0)});
+    Vemo::JAX_commit_builder(b.get());
+    PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(Sets(copy).size(), 1u);
+    const std::string uid = PART_ask_uid(part).str(), copyUid = PART_ask_uid(copy).str();
+    static_cast<Vemo::Ship::SplitFeatureSetParms*>(Sets(copy)[0]->GetParms())->SetSlaveSplitPartUID(uid.c_str());
+
+    RemovePtr r(Vemo::ShipJA::RemoveSplitBuilderFactory::Create(part));
+    r->SetSplitFeatureGroup(OM_ask_object_tag(Sets(part)[0]));
+    EXPECT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(r.get()); }), 0);
+    EXPECT_EQ(PART_ask_part_of_uid(uid.c_str()), part);
+    EXPECT_EQ(CONTEXT_ask_work_part(), part);
+    EXPECT_TRUE(Sets(part).empty());
+    EXPECT_EQ(PART_ask_part_of_uid(copyUid.c_str()), nullptr);
+    EXPECT_TRUE(Exists(Copy(1)));
+    UPDATE_do_update();
+    EXPECT_NEAR(VolumeMm3(plate), 200 * 100 * 10, 1e-3);
 }
 
 // Two bodies cut square to their molding faces give a set each, both
@@ -1055,21 +1095,46 @@ TEST_F(ManagedSplitTest, AFailedGroupTakesItsNewItemBack) {
 
 namespace {
 
-// When every name from _split_1 to _split_999 is taken the group cannot be
-// copied: it fails with the diagnostic that highlights its bodies, and the
-// part stays as it was.
-TEST_F(PlateSplitTest, AGroupWithEveryCopyNameTakenFailsWithItsDiagnostic) {
-    tag_t plate = Plate();
-    for (int n = 1; n <= 999; ++n) Touch(Copy(n));
-    SplitPtr b = Splitter({plate}, {Datum(60, 0, 0, 1, 0, 0)});
-    EXPECT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), SPLIT_ERR_FAILED);
-    std::vector<Vemo::Diagnostic::Entry> d = Vemo::Diagnostic::AskDiagnostics(NULL_TAG);
-    ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0].code, SPLIT_ERR_FAILED);
-    EXPECT_EQ(d[0].highlighted, std::vector<tag_t>{plate});
-    EXPECT_TRUE(Sets(part).empty());
-    EXPECT_NEAR(VolumeMm3(plate), 200 * 100 * 10, 1e-6);
-    EXPECT_EQ(PART_ask_loaded_parts().size(), 1u);
+// A group whose copy cannot be named (every name from _split_1 to
+// _split_999 taken, or a part file without an extension to put the number
+// before) fails with the diagnostic that highlights its bodies: no split
+// set, the plate whole, no copy in the session or on disk.
+TEST_F(PlateSplitTest, AGroupWhoseCopyCannotBeNamedFailsWithItsDiagnostic) {
+    struct Case {
+        const char* what;
+        const char* file;  // the part's file in a folder of its own
+        bool everyNameTaken;
+    };
+    const Case cases[] = {
+        {"every copy name taken", "plate17.prt", true},
+        {"a part file without an extension", "plate17", false},
+    };
+    const std::string base = folder;
+    for (const Case& c : cases) {
+        PART_close_all();
+        Vemo::Diagnostic::ClearAllDiagnostics();
+        folder = base + "/" + c.what;
+        ::mkdir(folder.c_str(), 0755);
+        part = PlateFx::NewPart(folder + "/" + c.file);
+        PART_save(part);
+        tag_t plate = Plate();
+        if (c.everyNameTaken)
+            for (int n = 1; n <= 999; ++n) Touch(Copy(n));
+        const std::vector<std::string> files = FilesIn(folder);
+        SplitPtr b = Splitter({plate}, {Datum(60, 0, 0, 1, 0, 0)});
+        EXPECT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), SPLIT_ERR_FAILED) << c.what;
+        std::vector<Vemo::Diagnostic::Entry> d = Vemo::Diagnostic::AskDiagnostics(NULL_TAG);
+        ASSERT_EQ(d.size(), 1u) << c.what;
+        EXPECT_EQ(d[0].code, SPLIT_ERR_FAILED) << c.what;
+        EXPECT_EQ(d[0].highlighted, std::vector<tag_t>{plate}) << c.what;
+        EXPECT_TRUE(Sets(part).empty()) << c.what;
+        EXPECT_NEAR(VolumeMm3(plate), 200 * 100 * 10, 1e-6) << c.what;
+        EXPECT_FALSE(SHIP_UTILS_zantag_has_attribute_value(plate, Vemo::ShipJA::kSplitMarkerTitle,
+                                                           Vemo::ShipJA::kSplitMarkerValue))
+            << c.what;
+        EXPECT_EQ(PART_ask_loaded_parts().size(), 1u) << c.what;
+        EXPECT_EQ(FilesIn(folder), files) << c.what;
+    }
 }
 
 }  // namespace

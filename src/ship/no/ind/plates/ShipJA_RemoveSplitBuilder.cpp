@@ -65,12 +65,15 @@ int RemoveSplitBuilder::RemoveSplitFeatureAndSlavePart(tag_t feature) {
 }
 
 // A part met again while its removal is under way (splits recorded round in
-// a circle) is not entered twice; the sets of one part whose slave an
+// a circle), the part the removal started in included, is not entered twice; the sets of one part whose slave an
 // earlier set of the removal took away (a split of several bodies records
 // its copy in each) go without listing it as missing.
 int RemoveSplitBuilder::RemoveSplitSets(tag_t feature, Removal& removal) {
     FEATURE_RECORD* start = FREC_ask_frec_of_object(feature);
     if (!start || OM_ask_object_tag(start) != feature) return 0;
+    // The part removed from is under way too: a slave naming it again (the
+    // circle closing) must not unload it under the removal's feet.
+    if (PART_part* own = CM_ask_part(start->GetPart())) removal.removing.insert(OM_ask_object_tag(own));
     std::vector<FEATURE_RECORD*> sets;
     bool from = false;
     for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(start->GetPart())) {
