@@ -344,7 +344,10 @@ int UPDATE_do_update() {
         std::vector<FEATURE_RECORD*> rebuilt;
         for (tag_t t : parts) {
             OM::Object* o = TAG_ask_pointer_of_tag(t);
-            if (o && o->GetClassId() == CM_partClassId) updatePart(static_cast<CM_part*>(o), report, rebuilt);
+            // A part unloaded while undo can still bring it back keeps its
+            // objects but is out of the session: nothing of it is built.
+            if (o && o->GetClassId() == CM_partClassId && PART_ask_part_of_object(t))
+                updatePart(static_cast<CM_part*>(o), report, rebuilt);
         }
         if (!local) st.editedExps.clear();
         for (FEATURE_RECORD* r : rebuilt)

@@ -22,6 +22,7 @@
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/part_unload.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -299,6 +300,27 @@ TEST_F(Features, ReorderingMovesRecordsInFrontOfATargetButNeverBeforeTheirParent
     EXPECT_EQ(FREC_ask_all_frecs_of_part(cm), (V{target, a, p, child, x, onA}));
     EXPECT_EQ(CM_part_get_current_feature(cm), onA);
     EXPECT_EQ(UPDATE_do_update(), 0);
+}
+
+// A part unloaded so that undo can bring it back is out of the session: an
+// update builds nothing of it, though its records waited for one; brought
+// back, it is as it was.
+TEST_F(Features, AnUpdateBuildsNothingOfAPartUnloadedForUndo) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    PART_part* other = PART_create_part((::testing::TempDir() + "unloaded.prt").c_str(), PART_UNITS_METRIC);
+    FEATURE_RECORD* b = MakeBlock(PART_ask_cm_part_of_part_p(other), "50");
+    CONTEXT_set_work_part(part);
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "unload");
+    FREC_mark_out_of_date(a);
+    FREC_mark_out_of_date(b);
+    PART_unload_single_part_keeping_undo(other, false);
+    ASSERT_EQ(PART_ask_part_of_object(OM_ask_object_tag(b)), nullptr);
+    Fx::g_built.clear();
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(Fx::g_built, tags({a}));
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    EXPECT_EQ(PART_ask_part_of_object(OM_ask_object_tag(b)), other);
+    EXPECT_NEAR(Fx::KernelEdge(b), 0.05, 1e-9);
 }
 
 TEST_F(Features, EndCallbacksAndLoggedWorkRunAtTheEndOfTheUpdate) {
