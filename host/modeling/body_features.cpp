@@ -374,16 +374,16 @@ tag_t planeSheet(tag_t plane, tag_t target, double scale) {
     return sheet;
 }
 
-// Each target's feature builds its body again, then the trim cuts it: a trim
-// never cuts what an earlier build of it already cut.
+// The trim cuts each target as the records before it leave it (a chamfer,
+// an earlier trim). It never cuts what an earlier build of it already cut:
+// its targets are its body parents, so an update builds a target's feature
+// again, and what changes the body after it, before it builds the trim.
 int trimBody(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
     TRIM_data_s d = trimData(trimOf(record));
     const std::vector<tag_t> sheets = checkTrim(d);
     QG_section_o_t options = {1, d.tolerance * scaleOf(record)};
     for (tag_t target : d.targets) {
-        FEATURE_RECORD* maker = FREC_ask_frec_of_object(target);
-        if (int code = CM_apply_frec(maker, true)) return code;
         Copies copies;
         tag_t work = copies.add(kernelOfBody(target, BODYF_ERR_BAD_TRIM, "target"));
         std::vector<tag_t> cutters;
@@ -422,6 +422,13 @@ int trimParents(FEATURE_RECORD* record, int, OM::Set* parents) {
     for (tag_t s : toolSheets(d.tool)) parents->Insert(s);
     if (d.tool)
         for (tag_t p : SC_ask_datum_planes(d.tool)) parents->Insert(p);
+    return 0;
+}
+
+// The bodies a trim cuts without building them.
+int trimBodyParents(FEATURE_RECORD* record, OM::Set* parents) {
+    for (tag_t t : trimData(trimOf(record)).targets)
+        if (tag_t ref = BREF_ask_bref_of_eidbody(t)) parents->Insert(ref);
     return 0;
 }
 
@@ -493,6 +500,7 @@ void BodyFeatureAccess::registerClasses() {
     FMI_set_ask_name(BOOLEAN_parmsClassId, &booleanName);
     FMI_set_create_body(TRIM_parmsClassId, &trimBody);
     FMI_set_ask_parents(TRIM_parmsClassId, &trimParents);
+    FMI_set_ask_body_parents(TRIM_parmsClassId, &trimBodyParents);
     FMI_set_ask_name(TRIM_parmsClassId, &trimName);
     FMI_set_delete(TRIM_parmsClassId, &trimDelete);
 }

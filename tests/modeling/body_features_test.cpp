@@ -258,6 +258,29 @@ TEST_F(BodyFeatures, ATrimCutsItsTargetInPlaceOnTheSideItsToolFacesAndFollowsThe
     }
 }
 
+// A trim cuts its target as the features before it leave it: a second trim
+// keeps the first one's cut, an edit of the target's feature builds it again
+// and trims it once per trim, and a trim that goes leaves the other's cut.
+TEST_F(BodyFeatures, TrimsOfOneBodyCutItInTurn) {
+    const double h0[3] = {0, 0, 0}, h1[3] = {1000, 100, 100};
+    FEATURE_RECORD* block = Block(h0, h1);
+    tag_t body = FREC_ask_body(block);
+    FEATURE_RECORD *first = nullptr, *second = nullptr;
+    ASSERT_EQ(Trim(body, FacesOf(SheetAtX(400, true)), false, &first), 0);  // keeps x 0..400
+    EXPECT_NEAR(Volume(body), 400.0 * 100 * 100, 1e-2);
+    ASSERT_EQ(Trim(body, FacesOf(SheetAtX(100, false)), false, &second), 0);  // keeps x 100..
+    EXPECT_NEAR(Volume(body), 300.0 * 100 * 100, 1e-2);
+
+    const double h2[3] = {1000, 200, 100};
+    BLOCK_edit(block, BLOCK_KIND_TWO_POINTS, h0, h2);
+    UPDATE_do_update();
+    EXPECT_NEAR(Volume(body), 300.0 * 200 * 100, 1e-2);
+
+    FREC_delete_features({first});
+    UPDATE_do_update();
+    EXPECT_NEAR(Volume(body), 900.0 * 200 * 100, 1e-2);
+}
+
 // The tool data of a trim builder, as a feature orienting its trim uses it:
 // it shows the tool's faces and the side kept, and its toggle is what the
 // committed trim keeps, when creating and when editing.
