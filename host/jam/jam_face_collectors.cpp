@@ -1,5 +1,5 @@
 // Face collectors and offset-boundary items for journals: "ScCollector"
-// (AddObjects: faces and datum planes picked by the journal), the list of
+// (AddObjects: faces, edges and datum planes picked by the journal), the list of
 // offset boundaries "ExpressionCollectorSetList" (CreateItem: a new item in
 // the list's part, appended with the list's Append) and the item
 // "ExpressionCollectorSet" (its Collector, its offset Expression and its
@@ -65,24 +65,34 @@ int addObjectsBody(void* collector, int count, const tag_t* objects) {
         [&] {
             SC_collector* c = collectorOf(collector);
             if (count < 0 || (count > 0 && !objects)) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
-            if (count == 0) Raise(ERROR_INVALID_ARGUMENT, "a face collector needs at least one face or datum plane");
+            if (count == 0) Raise(ERROR_INVALID_ARGUMENT, "a collector needs at least one face, edge or datum plane");
             // Everything is checked before the collector changes: a refused
-            // object leaves it as it was.
+            // object leaves it as it was. Faces and datum planes go into one
+            // references rule, edges into one edges rule.
+            std::vector<tag_t> picked, edges;
             for (int i = 0; i < count; ++i) {
                 int type = 0, subtype = 0;
                 OBJ_ask_type_and_subtype(objects[i], &type, &subtype);
-                bool face = type == OBJ_TYPE_SOLID_BODY && subtype == OBJ_SUBTYPE_FACE;
-                if (!face && type != OBJ_TYPE_DATUM_PLANE && !FACEREF_ask_face(objects[i]) &&
-                    !DATUM_is_a_datum_fref(objects[i], nullptr))
-                    Raise(ERROR_INVALID_ARGUMENT, "object %d of %d (#%u) is neither a face nor a datum plane", i + 1,
-                          count, static_cast<unsigned>(objects[i]));
+                const bool solid = type == OBJ_TYPE_SOLID_BODY;
+                if ((solid && subtype == OBJ_SUBTYPE_EDGE) || EDGEREF_ask_edge(objects[i])) {
+                    edges.push_back(objects[i]);
+                    continue;
+                }
+                if (!(solid && subtype == OBJ_SUBTYPE_FACE) && type != OBJ_TYPE_DATUM_PLANE &&
+                    !FACEREF_ask_face(objects[i]) && !DATUM_is_a_datum_fref(objects[i], nullptr))
+                    Raise(ERROR_INVALID_ARGUMENT, "object %d of %d (#%u) is neither a face, an edge nor a datum plane",
+                          i + 1, count, static_cast<unsigned>(objects[i]));
+                picked.push_back(objects[i]);
             }
             // The references are made in the collector's part, where the
             // collector keeps them.
-            std::vector<tag_t> references;
             InWorkPart(partOf(c), [&] {
-                for (int i = 0; i < count; ++i) references.push_back(MOD_UI_ask_ref_of_disp_entity(objects[i]));
-                SC_add_references_rule(OM_ask_object_tag(c), references);
+                if (!picked.empty()) {
+                    std::vector<tag_t> references;
+                    for (tag_t object : picked) references.push_back(MOD_UI_ask_ref_of_disp_entity(object));
+                    SC_add_references_rule(OM_ask_object_tag(c), references);
+                }
+                if (!edges.empty()) SC_add_edges_rule(OM_ask_object_tag(c), edges);
             });
         });
 }

@@ -501,3 +501,63 @@ TEST(Journal, NamesTheBodyOfAFeatureByTheFeature) {
     EXPECT_EQ(mark(), "bar");
     PART_close_all();
 }
+
+// A journal finds a feature of a part by its name and adds edges, with faces,
+// to a face collector: an edge goes in as an edge reference, a face as a face
+// reference. A name no feature, or several, carry is refused, and so is an
+// object a collector cannot hold, the collector left as it was.
+TEST(Journal, FindsFeaturesByNameAndCollectsEdges) {
+    PART_part* part =
+        PART_create_part((::testing::TempDir() + "find_" + std::to_string(::getpid()) + ".prt").c_str(),
+                         PART_UNITS_METRIC);
+    std::string blocks;
+    for (int i = 0; i < 3; ++i)
+        blocks += "$b = Features.FeatureCollection(@work).CreateBlockFeatureBuilder(feature=null)\n"
+                  "$b.SetTwoDiagonalPoints(origin=(0, 0, 0), corner=(12, 1000, 200))\n"
+                  "$b.Commit()\n"
+                  "$b.Destroy()\n";
+    Journal::ReplayResult r = Journal::ReplayText(blocks, "blocks.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part));
+    ASSERT_EQ(history.size(), 3u);
+    FREC_set_name(history[0], "Keel");
+    FREC_set_name(history[1], "Twice");
+    FREC_set_name(history[2], "Twice");
+    const tag_t collector = SC_create_face_collector();
+    const std::string c = "#" + std::to_string(collector);
+    JAM::SetObjectClass(collector, "ScCollector");
+
+    r = Journal::ReplayText("$keel = Features.FeatureCollection(@work).FindObject(name=\"Keel\")\n"
+                            "OrvoObject(@body($keel)).SetUserAttribute(title=\"T\", value=\"keel\")\n" +
+                                c + ".AddObjects(objects=[@edge(@face($keel, 4), @face($keel, 5)), @face($keel, 1)])\n",
+                            "find.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    Attr::UserAttribute a;
+    ASSERT_TRUE(Attr::GetUserAttribute(FREC_ask_body(history[0]), "T", Attr::TYPE_STRING, &a));
+    EXPECT_EQ(a.value.GetString().str(), "keel");
+    const std::vector<tag_t> edges = SC_ask_edge_references(collector);
+    ASSERT_EQ(edges.size(), 1u);
+    QG_BOX_t box{};
+    QG_TOPOL_find_box(TOPOL_ask_kernel_entity(EDGEREF_ask_edge(edges[0])), &box);
+    EXPECT_NEAR(box.coord[1] * 1000, 1000, 1e-6);  // the foot of the face towards +y
+    EXPECT_NEAR(box.coord[5] * 1000, 0, 1e-6);
+    EXPECT_EQ(SC_ask_face_references(collector).size(), 1u);
+    const std::size_t stored = SC_ask_stored_members(collector).size();
+
+    const struct {
+        std::string line;
+        int code;
+    } refused[] = {
+        {"Features.FeatureCollection(@work).FindObject(name=\"Stem\")", JAM_ERR_UNKNOWN_OBJECT},
+        {"Features.FeatureCollection(@work).FindObject(name=\"Twice\")", JAM_ERR_UNKNOWN_OBJECT},
+        {c + ".AddObjects(objects=[@edge(@face(@feature(1), 4), @face(@feature(1), 5)), @work])",
+         ERROR_INVALID_ARGUMENT},
+    };
+    for (const auto& k : refused) {
+        r = Journal::ReplayText("# refused\n" + k.line + "\n", "refused.jou");
+        EXPECT_EQ(r.code, k.code) << k.line << ": " << r.message;
+        EXPECT_EQ(r.line, 2) << k.line;
+        EXPECT_EQ(SC_ask_stored_members(collector).size(), stored) << k.line;
+    }
+    PART_close_all();
+}

@@ -4,16 +4,22 @@
 // the source tree as `keelform run` replays it with the example's customer
 // defaults; the saved part holds the plate and the stiffeners with their end
 // cuts, reloads and updates to the same bodies, and a recording of the run
-// replays to the same part.
+// replays to the same part. The split example chamfers a deck panel's plate,
+// splits the panel into the work part and a copy and takes the split back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../platefx/plate_fixtures.h"
+#include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SplitFeatureSetParms_SchemaRegistrant.h"
@@ -21,12 +27,14 @@
 #include "ship/no/ind/plates/ShipJA_SplitProfilePlateUtils.h"
 #include "vemo/attr.h"
 #include "vemo/env.h"
+#include "vemo/face_label.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/journal.h"
 #include "vemo/kernel.h"
 #include "vemo/part.h"
+#include "vemo/sm.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -198,29 +206,80 @@ TEST_F(ExampleJournal, SavesADeckPlateAndTwoStiffenersThatReloadAndReplayFromThe
     expectStiffeners(replayed);
 }
 
-// The split example: the plate and the stiffener of a deck panel split by a
-// plane into the work part and a copy beside it.
-TEST_F(ExampleJournal, SplitsADeckPanelIntoTheWorkPartAndACopyBesideIt) {
-    Journal::ReplayResult r = Run(KEELFORM_EXAMPLES_DIR "/split_panel.jou", "split_panel.prt");
-    ASSERT_EQ(r.code, 0) << r.message;
-    PART_save(CONTEXT_ask_work_part());
-    // Both parts as the run saved them.
-    PART_close_all();
-    PART_part* work = PART_open(m_folder + "/split_panel.prt");
-    PART_part* copy = PART_open(m_folder + "/split_panel_split_1.prt");
-    ASSERT_NE(work, nullptr);
-    ASSERT_NE(copy, nullptr);
+// The faces of a part's plates that its plate chamfer labelled, their box in
+// millimetres (x0 y0 z0 x1 y1 z1); empty without such faces.
+std::vector<double> ChamferBoxOf(PART_part* part) {
+    std::vector<double> box;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
+        if (!dynamic_cast<Ship::PlateParms*>(r->GetParms())) continue;
+        int n = 0;
+        tag_t* faces = nullptr;
+        QG_BODY_ask_faces(FREC_ask_kernel_body(r), &n, &faces);
+        for (int i = 0; i < n; ++i) {
+            FEATURE_RECORD* labeller = nullptr;
+            if (FREF_ask_face_label_of_face(faces[i], &labeller, nullptr) < 0 || !labeller ||
+                !dynamic_cast<Ship::PlateChamfer*>(labeller->GetParms()))
+                continue;
+            QG_BOX_t b;
+            QG_TOPOL_find_box(faces[i], &b);
+            if (box.empty()) box = {1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+            for (int k = 0; k < 3; ++k) {
+                box[k] = std::min(box[k], b.coord[k] * 1e3);
+                box[k + 3] = std::max(box[k + 3], b.coord[k + 3] * 1e3);
+            }
+        }
+        SM_free(faces);
+    }
+    return box;
+}
 
-    const PanelSeen source = PanelOf(work), copied = PanelOf(copy);
-    EXPECT_NEAR(source.plate + copied.plate, 2000.0 * 2000 * 10, 1e-1);
-    EXPECT_NEAR(source.bar + copied.bar, 2000.0 * 150 * 12, 1e-1);
+// The split example: a deck panel whose plate is chamfered along its port
+// edge on top, the plate and its stiffener split by a plane into the work
+// part and a copy beside it, and the split taken back. The journal is
+// replayed in two pieces, the removal apart, to see the panel split before
+// it is whole again.
+TEST_F(ExampleJournal, ChamfersSplitsAndTakesBackTheSplitOfADeckPanel) {
+    std::ifstream in(KEELFORM_EXAMPLES_DIR "/split_panel.jou");
+    std::stringstream journal;
+    journal << in.rdbuf();
+    const std::string text = journal.str();
+    const std::size_t removal = text.find("$set = Features.FeatureCollection(@work).FindObject(name=\"Split 1\")");
+    ASSERT_NE(removal, std::string::npos);
+
+    // Depth 4 at 30 degrees: the chamfer runs 4 / tan 30 in across the top.
+    const double width = 4 / std::tan(30 * M_PI / 180), chamfer = 0.5 * 4 * width;  // mm, mm2
+    const double plate = 2000.0 * 2000 * 10, bar = 2000.0 * 150 * 12;                 // mm3
+    auto expectChamfer = [&](PART_part* part, double x0, double x1, const char* what) {
+        const std::vector<double> box = ChamferBoxOf(part);
+        ASSERT_EQ(box.size(), 6u) << what;
+        EXPECT_NEAR(box[0], x0, 1e-3) << what;
+        EXPECT_NEAR(box[3], x1, 1e-3) << what;
+        EXPECT_NEAR(box[1], 1000 - width, 1e-3) << what;
+        EXPECT_NEAR(box[4], 1000, 1e-3) << what;
+        EXPECT_NEAR(box[2], 1210 - 4, 1e-3) << what;
+        EXPECT_NEAR(box[5], 1210, 1e-3) << what;
+    };
+
+    PlateFx::NewPart(m_folder + "/split_panel.prt");
+    Journal::ReplayResult r = Journal::ReplayText(text.substr(0, removal), "split_panel.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    PART_part* work = CONTEXT_ask_work_part();
+    PART_part* copy = PART_ask_part_of_name("split_panel_split_1");
+    ASSERT_NE(copy, nullptr);
+    const std::string copyUid = PART_ask_uid(copy).str();
+
     // Both cut at x = 800, each half on its own side, the same side for the
-    // plate and the stiffener of one part.
-    for (const PanelSeen* half : {&source, &copied}) {
+    // plate and the stiffener of one part, the chamfer with its half.
+    const PanelSeen source = PanelOf(work), copied = PanelOf(copy);
+    EXPECT_NEAR(source.plate + copied.plate, plate - chamfer * 2000, 1e-1);
+    EXPECT_NEAR(source.bar + copied.bar, bar, 1e-1);
+    for (const auto& [half, part] : {std::make_pair(&source, work), std::make_pair(&copied, copy)}) {
         const bool aft = half->plateX[1] < 1000;
+        const double length = aft ? 800 : 1200;
         EXPECT_NEAR(aft ? half->plateX[1] : half->plateX[0], 800, 1e-3);
         EXPECT_NEAR(aft ? half->barX[1] : half->barX[0], 800, 1e-3);
-        EXPECT_NEAR(half->plate, (aft ? 800.0 : 1200.0) * 2000 * 10, 1e-1);
+        EXPECT_NEAR(half->plate, length * (2000 * 10 - chamfer), 1e-1);
+        expectChamfer(part, aft ? 0 : 800, aft ? 800 : 2000, aft ? "the aft half" : "the forward half");
     }
     EXPECT_NE(source.plateX[0], copied.plateX[0]);
 
@@ -231,10 +290,42 @@ TEST_F(ExampleJournal, SplitsADeckPanelIntoTheWorkPartAndACopyBesideIt) {
     EXPECT_EQ(FREC_ask_name(sets[0]).str(), "Split 1");
     EXPECT_EQ(FREC_ask_name(sets[1]).str(), "Split 2");
     for (FEATURE_RECORD* set : sets)
-        EXPECT_EQ(static_cast<Ship::SplitFeatureSetParms*>(set->GetParms())->GetSlaveSplitPartUID(),
-                  PART_ask_uid(copy).str());
+        EXPECT_EQ(static_cast<Ship::SplitFeatureSetParms*>(set->GetParms())->GetSlaveSplitPartUID(), copyUid);
     for (FEATURE_RECORD* set : copySets)
         EXPECT_EQ(static_cast<Ship::SplitFeatureSetParms*>(set->GetParms())->GetSlaveSplitPartUID(), "");
+
+    // Taking the first split back takes both sets and the copy: the panel is
+    // whole again, chamfered along its whole edge; the copy has left the
+    // session, its file stays on disk.
+    r = Journal::ReplayText(text.substr(removal), "split_panel.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    ASSERT_EQ(CONTEXT_ask_work_part(), work);
+    EXPECT_EQ(PART_ask_part_of_name("split_panel_split_1"), nullptr);
+    EXPECT_EQ(PART_ask_part_of_uid(copyUid.c_str()), nullptr);
+    EXPECT_TRUE(ShipJA::AskSplitFeatureSets(work).empty());
+    auto expectWhole = [&](PART_part* part, const char* what) {
+        const PanelSeen whole = PanelOf(part);
+        EXPECT_NEAR(whole.plate, plate - chamfer * 2000, 1e-1) << what;
+        EXPECT_NEAR(whole.bar, bar, 1e-1) << what;
+        EXPECT_NEAR(whole.plateX[0], 0, 1e-3) << what;
+        EXPECT_NEAR(whole.plateX[1], 2000, 1e-3) << what;
+        EXPECT_NEAR(whole.barX[0], 0, 1e-3) << what;
+        EXPECT_NEAR(whole.barX[1], 2000, 1e-3) << what;
+        expectChamfer(part, 0, 2000, what);
+    };
+    expectWhole(work, "after the removal");
+
+    // As saved: the panel whole, the copy's file as the journal saved it,
+    // holding its half and sets that record no part.
+    PART_save(work);
+    PART_close_all();
+    work = PART_open(m_folder + "/split_panel.prt");
+    ASSERT_NE(work, nullptr);
+    expectWhole(work, "reloaded");
+    copy = PART_open(m_folder + "/split_panel_split_1.prt");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NEAR(PanelOf(copy).plate, copied.plate, 1e-1);
+    EXPECT_EQ(ShipJA::AskSplitFeatureSets(copy).size(), 2u);
 }
 
 }  // namespace
