@@ -466,42 +466,82 @@ TEST_F(PlateChamferFeature, ListsTheExpressionsOfItsOptions) {
     }
 }
 
-// Depths along a tangent chain must agree: the setting stops at a chain
-// that disagrees, the edges before keep their chamfers, and the record gets
-// a warning naming the edge.
-TEST_F(PlateChamferFeature, AChainOfDisagreeingDepthsStopsTheSetting) {
-    tag_t bar = PlateFx::MakeBody(PlateFx::RoundedBar);
-    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(bar, -1, 0, 0), "MK_TYPE", "MOLDINGLINE");
-    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(bar, 1, 0, 0), "MK_TYPE", "OPPOSINGMOLDINGLINE");
-    const tag_t k = SOLID_ask_kernel_body(bar);
-    // The outline of the end at y = 0: side, round, side in one chain.
-    const tag_t end = PlateFx::KernelFaceFacing(k, 0, -1, 0);
-    std::vector<tag_t> chain;
-    int n = 0;
-    tag_t* edges = nullptr;
-    ASSERT_EQ(0, QG_EDGE_find_g1_edges(PlateFx::CommonEdge(end, PlateFx::KernelFaceFacing(k, -1, 0, 0)), 0.5 * 0.0174533, &n,
-                                       &edges));
-    chain.assign(edges, edges + n);
-    SM_free(edges);
-    ASSERT_EQ(3u, chain.size());
-    const tag_t before = PlateFx::CommonEdge(PlateFx::KernelFaceFacing(k, 0, 1, 0), PlateFx::KernelFaceFacing(k, 0, 0, -1));
-    FEATURE_RECORD* r = NewChamfer(Inputs{});
+// The blend setting stops at an edge it cannot chamfer: a tangent chain
+// whose depths disagree, or an edge between coplanar faces. The edges set
+// before keep their chamfers, nothing is set from there on, and the record
+// gets a warning naming the edge.
+TEST_F(PlateChamferFeature, TheSettingStopsAtAnEdgeItCannotChamfer) {
     const double m = kMm;
-    Vemo::Ship::PlateChamferUtil_CreateChamfAttribs({before, chain[0], chain[1], chain[2]},
-                                                    {2 * m, 2 * m, 2 * m, 2 * m}, {1 * m, 1 * m, 1 * m, 1.1 * m},
-                                                    0.0254 * m, r);
-    logical set = 0;
-    QG_EDGE_ask_blend_chamfer(before, &set, nullptr, nullptr);
-    EXPECT_TRUE(set);
-    for (tag_t e : chain) {
-        QG_EDGE_ask_blend_chamfer(e, &set, nullptr, nullptr);
-        EXPECT_FALSE(set);
+    struct Stop {
+        std::vector<tag_t> edges;  // in the order given
+        std::vector<double> depths;
+        std::size_t at;            // the edge the setting stops at
+    };
+    struct Case {
+        const char* what;
+        std::function<Stop()> make;
+        int code;
+    } cases[] = {
+        {"a tangent chain of disagreeing depths",
+         [&] {
+             tag_t bar = PlateFx::MakeBody(PlateFx::RoundedBar);
+             Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(bar, -1, 0, 0), "MK_TYPE", "MOLDINGLINE");
+             Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(bar, 1, 0, 0), "MK_TYPE",
+                                                      "OPPOSINGMOLDINGLINE");
+             const tag_t k = SOLID_ask_kernel_body(bar);
+             // The outline of the end at y = 0: side, round, side in one chain.
+             const tag_t end = PlateFx::KernelFaceFacing(k, 0, -1, 0);
+             int n = 0;
+             tag_t* edges = nullptr;
+             EXPECT_EQ(0, QG_EDGE_find_g1_edges(PlateFx::CommonEdge(end, PlateFx::KernelFaceFacing(k, -1, 0, 0)),
+                                                0.5 * 0.0174533, &n, &edges));
+             std::vector<tag_t> chain(edges, edges + n);
+             SM_free(edges);
+             EXPECT_EQ(3u, chain.size());
+             const tag_t before =
+                 PlateFx::CommonEdge(PlateFx::KernelFaceFacing(k, 0, 1, 0), PlateFx::KernelFaceFacing(k, 0, 0, -1));
+             chain.insert(chain.begin(), before);
+             return Stop{chain, {1 * m, 1 * m, 1 * m, 1.1 * m}, 1};
+         },
+         674496},
+        {"an edge between coplanar faces",
+         [&] {
+             // The underside is two faces meeting flat along x = 100.
+             const tag_t k = SOLID_ask_kernel_body(PlateFx::MakeBody(
+                 [] { return PlateFx::PolygonPrism({{0, 0}, {100, 0}, {200, 0}, {200, 12}, {0, 12}}, 100); }));
+             tag_t flat = NULL_TAG;
+             for (tag_t e : PlateFx::KernelEdges(k)) {
+                 const std::vector<double> b = BoxMm(e);
+                 if (std::fabs(b[0] - 100) < 1e-6 && std::fabs(b[3] - 100) < 1e-6 && std::fabs(b[2]) < 1e-6 &&
+                     std::fabs(b[5]) < 1e-6)
+                     flat = e;
+             }
+             EXPECT_NE(NULL_TAG, flat);
+             const tag_t top = PlateFx::KernelFaceFacing(k, 0, 0, 1);
+             return Stop{{PlateFx::CommonEdge(top, PlateFx::KernelFaceFacing(k, 1, 0, 0)), flat,
+                          PlateFx::CommonEdge(top, PlateFx::KernelFaceFacing(k, -1, 0, 0))},
+                         {1 * m, 1 * m, 1 * m},
+                         1};
+         },
+         670390},
+    };
+    for (const Case& c : cases) {
+        const Stop stop = c.make();
+        FEATURE_RECORD* r = NewChamfer(Inputs{});
+        Vemo::Ship::PlateChamferUtil_CreateChamfAttribs(stop.edges, std::vector<double>(stop.edges.size(), 2 * m),
+                                                        stop.depths, 0.0254 * m, r);
+        for (std::size_t i = 0; i < stop.edges.size(); ++i) {
+            logical set = 0;
+            QG_EDGE_ask_blend_chamfer(stop.edges[i], &set, nullptr, nullptr);
+            EXPECT_EQ(i < stop.at, static_cast<bool>(set)) << c.what << ", edge " << i;
+        }
+        std::vector<Vemo::Diagnostic::Entry> d = Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(r));
+        ASSERT_EQ(1u, d.size()) << c.what;
+        EXPECT_EQ(c.code, d[0].code) << c.what;
+        EXPECT_EQ(Vemo::Diagnostic::TYPE_WARNING, d[0].type) << c.what;
+        EXPECT_NE(std::string::npos, d[0].text.find(std::to_string(TOPOL_ask_object_of_kernel(stop.edges[stop.at]))))
+            << c.what << ": " << d[0].text;
     }
-    std::vector<Vemo::Diagnostic::Entry> d = Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(r));
-    ASSERT_EQ(1u, d.size());
-    EXPECT_EQ(674496, d[0].code);
-    EXPECT_EQ(Vemo::Diagnostic::TYPE_WARNING, d[0].type);
-    EXPECT_NE(std::string::npos, d[0].text.find(std::to_string(TOPOL_ask_object_of_kernel(chain[0]))));
 }
 
 }  // namespace
