@@ -4,6 +4,7 @@
 // it offers, a deleted user frame, and the body attributes of its last slave.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -433,6 +434,25 @@ TEST_F(ProfileFeature, ASweptProfileTakesOneSectionAtEveryFrameAndDropsTheRest) 
     ASSERT_EQ(Profile_create_body(r, 2, nullptr), 0);
     ASSERT_EQ(UPDATE_do_update(), 0);
     EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(swept)), 60 * 10 * 500, 1);
+}
+
+// An extruded profile's update turns its extrude along the guide: a bar
+// made along x whose guide runs along y is built along y.
+TEST_F(ProfileFeature, TheExtrudeTurnsAlongTheGuide) {
+    FEATURE_RECORD* r = nullptr;
+    Profile* p = NewProfile({Line(100, 100, 100, 600)}, &r);
+    p->SetSectionType(0);
+    p->SetPlateHeight(Length("100"));
+    p->SetPlateWidth(Length("10"));
+    p->SetAngleOfRotation(Angle("0"));
+    const double x[3] = {0, -1, 0}, y[3] = {0, 0, 1}, o[3] = {100, 100, 12};
+    FEATURE_RECORD* extrude = PlateExtrude(CSYS_create(o, x, y));
+    p->SetSlaveExtrude(OM_ask_object_tag(extrude));
+    p->SetUseExtrude(true);
+    ASSERT_EQ(Profile_create_body(r, 2, nullptr), 0);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    // The section stands across the guide, towards +x.
+    EXPECT_EQ(PlateFx::BoxMm(FREC_ask_kernel_body(extrude)), (std::array<double, 6>{100, 100, 12, 110, 600, 112}));
 }
 
 // The molding-line face is the side of the body that the extrude or the
