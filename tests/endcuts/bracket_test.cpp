@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "plate_fixtures.h"
+#include "rule_fixtures.h"
 #include "ship/no/ind/ShipJA_CustomBracketBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Bracket_SchemaRegistrant.h"
@@ -210,6 +212,35 @@ TEST_F(BracketTest, ACoordinateSystemPlacementMakesNoMeasure) {
     EXPECT_EQ(FREC_ask_slave_features(record).size(), 2u);
 }
 
+// Planes that are gone leave the slaves as they are: a reversal that the
+// update follows while both planes live is not followed once the reference
+// plane is deleted.
+TEST_F(BracketTest, DeadPlanesLeaveTheSlavesAsTheyAre) {
+    struct Case {
+        const char* what;
+        bool deletePlane;
+        double from, to;  // the body's extent along y after the reversal
+    } cases[] = {{"both planes alive", false, 168, 180}, {"reference plane deleted", true, 220, 232}};
+    for (const Case& c : cases) {
+        auto b = Placed();
+        FEATURE_RECORD* record = Commit(*b);
+        ASSERT_NE(record, nullptr) << c.what;
+        if (c.deletePlane) {
+            UPDATE_log_object_to_delete(reference);
+            UPDATE_do_update();
+        }
+        Parms(record)->SetReverseDirection(true);
+        FREC_mark_out_of_date(record);
+        UPDATE_do_update();
+        const tag_t body = Parms(record)->AskOwningBody();
+        ASSERT_NE(body, NULL_TAG) << c.what;
+        const auto extent = ExtentY(body);
+        EXPECT_NEAR(extent.first, c.from, 1e-6) << c.what;
+        EXPECT_NEAR(extent.second, c.to, 1e-6) << c.what;
+        EXPECT_EQ(FREC_ask_slave_features(record).size(), 3u) << c.what;
+    }
+}
+
 // The lists: names from the customer default, materials "" first; setting
 // an element replaces it, at the end appends, past it raises.
 TEST_F(BracketTest, TheListsOfNamesAndMaterials) {
@@ -377,7 +408,7 @@ parameter int_chamfer
 end
 )";
 
-std::string Pointer(tag_t t) { return "hostpointer(" + std::to_string(t) + ")"; }
+using RuleFx::Pointer;
 
 // Rule-language brackets between the same planes: the conversion library
 // holds the 300 x 200 rectangle under the sketch names of the chamfered
@@ -388,11 +419,7 @@ class BracketConversion : public BracketTest {
 protected:
     void SetUp() override {
         BracketTest::SetUp();
-        dir = std::filesystem::temp_directory_path() / ("bracket_conversion_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "bracket.rules") << kRules;
-        setenv("KEELFORM_RULE_PATH", dir.c_str(), 1);
-        KBL_reload_rule_files();
+        rules = std::make_unique<RuleFx::RuleFolder>("bracket_conversion", kRules);
         // The library's rectangles take the names L and B for themselves.
         for (EXP_expression* e : SKET_ask_exps_of_sketch(sketch)) EXP_rename_exp(e, ("own_" + std::string(EXP_ask_name(e))).c_str());
         Library("BRKT-ZRPRE75-CONV-CHAMFER");
@@ -400,9 +427,7 @@ protected:
     }
     void TearDown() override {
         BracketTest::TearDown();
-        unsetenv("KEELFORM_RULE_PATH");
-        KBL_reload_rule_files();
-        std::filesystem::remove_all(dir);
+        rules.reset();
     }
     void Library(const std::string& name) {
         std::string stem = name;
@@ -431,20 +456,7 @@ protected:
             {"webFromUicomp", "{" + Pointer(heel) + "}"},
             {"int_chamfer", Pointer(OM_ask_object_tag(EXP_create_exp(PartTag(), (name + "_c").c_str(), "9", "mm")))}};
         params.insert(params.end(), extra.begin(), extra.end());
-        std::vector<TEXT_p_t> names, values;
-        for (const auto& kv : params) {
-            names.push_back(TEXT_create(kv.first.c_str()));
-            values.push_back(TEXT_create(kv.second.c_str()));
-        }
-        TEXT_p_t parent = TEXT_create("root:"), n = TEXT_create(name.c_str()), c = TEXT_create("orvo_ship_bracket_02");
-        EXPECT_EQ(KBL_create_child_rule(PartTag(), parent, n, c, static_cast<int>(params.size()), names.data(),
-                                        values.data(), nullptr),
-                  0);
-        for (TEXT_p_t t : names) TEXT_free(t);
-        for (TEXT_p_t t : values) TEXT_free(t);
-        TEXT_free(parent);
-        TEXT_free(n);
-        TEXT_free(c);
+        EXPECT_EQ(RuleFx::CreateChildRule(PartTag(), "root:", name, "orvo_ship_bracket_02", params), 0);
         FEATURE_RECORD* record = ZR_create_feature(
             cm, KBL_ask_part_from_name_chain(IM_ask_instance_manager(PartTag()), ("root:" + name + ":").c_str()));
         // The old extrusion: a square of its own curves, not yet in a section.
@@ -466,7 +478,7 @@ protected:
         return record;
     }
 
-    std::filesystem::path dir;
+    std::unique_ptr<RuleFx::RuleFolder> rules;
 };
 
 // The class chooses the library sketch and the rule expression its H1
@@ -534,6 +546,35 @@ TEST_F(BracketConversion, TheClassChoosesTheSketchAndTheExtrusionGivesTheThickne
         const auto extent = ExtentY(body);
         EXPECT_NEAR(extent.first, 220, 1e-6) << c.name;
         EXPECT_NEAR(extent.second, 220 + c.thickness, 1e-6) << c.name;
+    }
+}
+
+// A conversion missing a piece stops with the conversion's code and the
+// check that failed: no library sketch of the class, or no extrusion among
+// the rule's features.
+TEST_F(BracketConversion, MissingPiecesStopTheConversion) {
+    struct Case {
+        const char* name;
+        bool noSketch, noExtrusion;
+        const char* check;
+    } cases[] = {// Last: the library keeps no sketch of the name.
+                 {"noextrusion", false, true, "sweepFrec != NULL"},
+                 {"nosketch", true, false, "sketchTag != NULL_TAG"}};
+    for (const Case& c : cases) {
+        if (c.noSketch)
+            for (FEATURE_RECORD* member : FSET_ask_group_members(FREC_ask_frec_from_name(cm, "RAREVIRE_BRACKET_LIB")))
+                Vemo::Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(member), "SKETCH_NAME", UString("OTHER"));
+        FEATURE_RECORD* record = Make(c.name, {{"bracketClass", "orvo_ship_bracket_knee_01"}});
+        if (c.noExtrusion) FREC_release_slave_feature(record, FREC_ask_slave_features(record).front());
+        try {
+            Vemo::Ship::ConvertRuleFeature(("root:" + std::string(c.name) + ":").c_str(), PartTag(),
+                                           Vemo::Ship::BracketClassId);
+            ADD_FAILURE() << c.name << " converted";
+        } catch (Vemo::Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), 3685083) << c.name;
+            EXPECT_NE(std::string(e.what()).find(c.check), std::string::npos) << c.name << ": " << e.what();
+            e.Acknowledge();
+        }
     }
 }
 

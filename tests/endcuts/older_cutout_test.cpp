@@ -5,16 +5,13 @@
 // offsets and of the sketch; a lost line; a failed commit; and the
 // conversion of rule-language cutouts, whose hole extrusion it takes over.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "../rules/child_rule.h"
 #include "plate_fixtures.h"
+#include "rule_fixtures.h"
 #include "ship/no/ind/ShipJA_CutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
@@ -46,7 +43,6 @@
 #include "vemo/sm.h"
 #include "vemo/update.h"
 
-namespace fs = std::filesystem;
 using Vemo::EXP_expression;
 using Vemo::FEATURE_RECORD;
 using Vemo::UString;
@@ -75,19 +71,15 @@ class orvo_ship_cutout_hole
 end
 )";
 
-std::string Pointer(tag_t t) { return "hostpointer(" + std::to_string(t) + ")"; }
+using RuleFx::Pointer;
 
 class OlderCutout : public ::testing::Test {
 protected:
     void SetUp() override {
         KEELFORM_init_zanqkun();
-        dir = fs::temp_directory_path() / ("older_cutout_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-        std::ofstream(dir / "cutout.rules") << kRules;
-        setenv("KEELFORM_RULE_PATH", dir.c_str(), 1);
-        KBL_reload_rule_files();
-        PlateFx::NewPart((dir / "older_cutout").string());
+        rules = std::make_unique<RuleFx::RuleFolder>(
+            std::string("older_cutout_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(), kRules);
+        PlateFx::NewPart(rules->Path() + "/older_cutout");
         cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
         plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(1000, 1000, 10); }, true);
         top = PlateFx::FaceFacing(plate, 0, 0, 1);
@@ -102,9 +94,7 @@ protected:
     }
     void TearDown() override {
         PART_close_all();
-        unsetenv("KEELFORM_RULE_PATH");
-        KBL_reload_rule_files();
-        fs::remove_all(dir);
+        rules.reset();
     }
 
     // A rectangle sketch whose expressions are named after it, so that
@@ -176,7 +166,7 @@ protected:
     }
     std::vector<FEATURE_RECORD*> Cutouts() const { return SteelFx::RecordsOfClass(Vemo::Ship::CutoutClassId); }
 
-    fs::path dir;
+    std::unique_ptr<RuleFx::RuleFolder> rules;
     Vemo::CM_part* cm = nullptr;
     tag_t plate = NULL_TAG, top = NULL_TAG, line1 = NULL_TAG, line2 = NULL_TAG;
     tag_t rectangle = NULL_TAG, circle = NULL_TAG;
@@ -334,6 +324,7 @@ TEST_F(OlderCutout, AFailedCreateLeavesNothingBehind) {
 // slave is the extrusion that cut a 100 x 100 square at (300, 300).
 struct RuleCutout {
     FEATURE_RECORD* record = nullptr;
+    FEATURE_RECORD* hole = nullptr;
     FEATURE_RECORD* sweep = nullptr;
     FEATURE_RECORD* leftover = nullptr;
 };
@@ -341,7 +332,7 @@ struct RuleCutout {
 class OlderCutoutConversion : public OlderCutout {
 protected:
     int Create(const char* name, const char* ruleClass, const std::vector<std::pair<std::string, std::string>>& params) {
-        return ShipZrTest::CreateChildRule(PartTag(), "root:", name, ruleClass, params);
+        return RuleFx::CreateChildRule(PartTag(), "root:", name, ruleClass, params);
     }
     EXP_expression* Expression(const char* name, const char* formula) {
         return EXP_create_exp(PartTag(), name, formula, "mm");
@@ -355,6 +346,7 @@ protected:
         FEATURE_RECORD* holeRecord = ZR_create_feature(cm, KBL_ask_part_from_name_chain(
                                                                IM_ask_instance_manager(PartTag()),
                                                                ("root:" + hole + ":").c_str()));
+        out.hole = holeRecord;
         out.sweep = SteelFx::SquareCut(plate, 300, 300);
         FREC_add_slave_feature(holeRecord, out.sweep, true);
         const std::string pt = "point(" + std::to_string(insert[0]) + ", " + std::to_string(insert[1]) + ", " +
@@ -462,22 +454,34 @@ TEST_F(OlderCutoutConversion, TheTypeChoosesTheSketchAndTheInsertPointTheFlags) 
     }
 }
 
-// A conversion that finds no library sketch of its type stops with the
-// conversion's code and the check that failed.
-TEST_F(OlderCutoutConversion, NoLibrarySketchStopsTheConversion) {
+// A conversion missing a piece stops with the conversion's code and the
+// check that failed: no library sketch of its type, or a hole without its
+// extrusion.
+TEST_F(OlderCutoutConversion, MissingPiecesStopTheConversion) {
+    struct Case {
+        const char* name;
+        bool noSketch, noExtrusion;
+        const char* check;
+    } cases[] = {// Last: the library keeps no sketch of the name.
+                 {"nohole", false, true, "sweepFrec != NULL"},
+                 {"nosketch", true, false, "sketchTag != NULL_TAG"}};
     FEATURE_RECORD* set = FREC_ask_frec_from_name(cm, "RAREVIRE_CUTOUT_LIB");
     ASSERT_NE(set, nullptr);
-    for (FEATURE_RECORD* member : FSET_ask_group_members(set))
-        Vemo::Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(member), "SKETCH_NAME", UString("OTHER"));
-    const double insert[3] = {0, 0, 0};
-    Make("lost", 1, insert);
-    try {
-        Convert("lost");
-        ADD_FAILURE() << "converted without a library sketch";
-    } catch (Vemo::Error::Exception& e) {
-        EXPECT_EQ(e.askCode(), 3685083);
-        EXPECT_NE(std::string(e.what()).find("sketchTag != NULL_TAG"), std::string::npos) << e.what();
-        e.Acknowledge();
+    for (const Case& c : cases) {
+        if (c.noSketch)
+            for (FEATURE_RECORD* member : FSET_ask_group_members(set))
+                Vemo::Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(member), "SKETCH_NAME", UString("OTHER"));
+        const double insert[3] = {0, 0, 0};
+        RuleCutout rule = Make(c.name, 1, insert);
+        if (c.noExtrusion) FREC_release_slave_feature(rule.hole, rule.sweep);
+        try {
+            Convert(c.name);
+            ADD_FAILURE() << c.name << " converted";
+        } catch (Vemo::Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), 3685083) << c.name;
+            EXPECT_NE(std::string(e.what()).find(c.check), std::string::npos) << c.name << ": " << e.what();
+            e.Acknowledge();
+        }
     }
 }
 

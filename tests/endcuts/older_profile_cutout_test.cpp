@@ -1,43 +1,52 @@
 // The older profile cutout on flat bars and plates made by block features of
 // a millimetre part: a bar 12 x 1000 x 200 (x 0..12, y 0..1000, z 0..200)
 // with a profile's face roles, and plates 10 thick standing across it. Its
-// callbacks on a slave profile record made here, its builder's checks, and
-// the edit of a cutout still of the rule language.
+// callbacks on a slave profile record made here, its builder's checks and
+// commits, the edit of a cutout still of the rule language, and the
+// conversion of rule-language cutouts.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "plate_fixtures.h"
+#include "rule_fixtures.h"
 #include "ship/no/ind/ShipJA_ShipProfileCutoutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Bracket_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ProfileCutout_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
+#include "ship/no/ind/core/Ship_ConvertFeatures.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "steel_fixtures.h"
 #include "vemo/attr.h"
 #include "vemo/body_features.h"
+#include "vemo/datum_csys.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/klink.h"
+#include "vemo/modeling.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/om_class.h"
+#include "vemo/om_object.h"
 #include "vemo/part.h"
+#include "vemo/profile.h"
 #include "vemo/rule.h"
 #include "vemo/sc.h"
 #include "vemo/selection.h"
 #include "vemo/sm.h"
+#include "vemo/sweep_extruded.h"
 #include "vemo/text.h"
 #include "vemo/update.h"
 
-namespace fs = std::filesystem;
 using Vemo::FEATURE_RECORD;
 using Vemo::UString;
 using Vemo::Ship::Profile;
@@ -53,6 +62,10 @@ parameter guideFeature = {}
 parameter pierceFaces = {}
 parameter cutoutSize = ""
 parameter linear? = false
+parameter sweptFeature
+end
+class orvo_ship_profile_cutout_booleans
+parameter booleans = {}
 end
 )";
 
@@ -71,13 +84,10 @@ class OlderProfileCutout : public ::testing::Test {
 protected:
     void SetUp() override {
         KEELFORM_init_zanqkun();
-        dir = fs::temp_directory_path() / ("older_profile_cutout_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-        std::ofstream(dir / "profile_cutout.rules") << kRules;
-        setenv("KEELFORM_RULE_PATH", dir.c_str(), 1);
-        KBL_reload_rule_files();
-        PlateFx::NewPart((dir / "older_profile_cutout").string());
+        rules = std::make_unique<RuleFx::RuleFolder>(
+            std::string("older_profile_cutout_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+            kRules);
+        PlateFx::NewPart(rules->Path() + "/older_profile_cutout");
         cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
         bar = Block({0, 0, 0}, {12, 1000, 200});
         SteelFx::MarkFlatBar(bar);
@@ -89,9 +99,7 @@ protected:
     }
     void TearDown() override {
         PART_close_all();
-        unsetenv("KEELFORM_RULE_PATH");
-        KBL_reload_rule_files();
-        fs::remove_all(dir);
+        rules.reset();
     }
 
     tag_t Block(std::vector<double> from, std::vector<double> to) {
@@ -124,36 +132,21 @@ protected:
     }
     // A rule-language profile cutout of the bar through the plate.
     FEATURE_RECORD* RuleCutout(const std::string& name, const char* size) {
-        std::string face = "{hostpointer(" + std::to_string(PlateFx::FaceFacing(plate, 0, -1, 0)) + ")}";
-        std::string body = "{hostpointer(" + std::to_string(bar) + ")}";
-        std::string quoted = std::string("\"") + size + "\"";
-        const char* names[] = {"guideBody", "pierceFaces", "cutoutSize"};
-        const std::string values[] = {body, face, quoted};
-        std::vector<TEXT_p_t> n, v;
-        for (int i = 0; i < 3; ++i) {
-            n.push_back(TEXT_create(names[i]));
-            v.push_back(TEXT_create(values[i].c_str()));
-        }
-        TEXT_p_t parent = TEXT_create("root:"), instance = TEXT_create(name.c_str()),
-                 cls = TEXT_create("orvo_ship_profile_cutout_07");
-        EXPECT_EQ(KBL_create_child_rule(PartTag(), parent, instance, cls, 3, n.data(), v.data(), nullptr), 0);
-        for (TEXT_p_t t : n) TEXT_free(t);
-        for (TEXT_p_t t : v) TEXT_free(t);
-        TEXT_free(parent);
-        TEXT_free(instance);
-        TEXT_free(cls);
-        return ZR_create_feature(
-            cm, KBL_ask_part_from_name_chain(IM_ask_instance_manager(PartTag()), ("root:" + name + ":").c_str()));
+        EXPECT_EQ(RuleFx::CreateChildRule(PartTag(), "root:", name, "orvo_ship_profile_cutout_07",
+                                          {{"guideBody", "{" + RuleFx::Pointer(bar) + "}"},
+                                           {"pierceFaces", "{" + RuleFx::Pointer(Face(plate)) + "}"},
+                                           {"cutoutSize", std::string("\"") + size + "\""}}),
+                  0);
+        return RuleRecord("root:" + name + ":");
+    }
+    // The record a rule instance drives.
+    FEATURE_RECORD* RuleRecord(const std::string& chain) {
+        return ZR_create_feature(cm, KBL_ask_part_from_name_chain(IM_ask_instance_manager(PartTag()), chain.c_str()));
     }
     void UseLibrary() {
-        TEXT_p_t parent = TEXT_create("root:"), name = TEXT_create("orvo_ship_template_lib");
-        std::vector<TEXT_p_t> names = {TEXT_create("newProfiles"), TEXT_create("newProfiles?")};
-        std::vector<TEXT_p_t> values = {TEXT_create(kProfiles), TEXT_create("true")};
-        ASSERT_EQ(0, KBL_create_child_rule(PartTag(), parent, name, name, 2, names.data(), values.data(), nullptr));
-        for (TEXT_p_t t : names) TEXT_free(t);
-        for (TEXT_p_t t : values) TEXT_free(t);
-        TEXT_free(parent);
-        TEXT_free(name);
+        ASSERT_EQ(RuleFx::CreateChildRule(PartTag(), "root:", "orvo_ship_template_lib", "orvo_ship_template_lib",
+                                          {{"newProfiles", kProfiles}, {"newProfiles?", "true"}}),
+                  0);
     }
     static tag_t Face(tag_t body) { return PlateFx::FaceFacing(body, 0, -1, 0); }
     static double Volume(tag_t body) { return PlateFx::VolumeMm3(SOLID_ask_kernel_body(body)); }
@@ -183,7 +176,7 @@ protected:
         return out;
     }
 
-    fs::path dir;
+    std::unique_ptr<RuleFx::RuleFolder> rules;
     Vemo::CM_part* cm = nullptr;
     tag_t bar = NULL_TAG, plate = NULL_TAG, other = NULL_TAG, far = NULL_TAG;
 };
@@ -366,6 +359,31 @@ TEST_F(OlderProfileCutout, EachProfileGetsACutoutWithABooleanPerPiercedPlate) {
     EXPECT_NEAR(Volume(far), far0, 1e-6);
 }
 
+// A create that fails part-way (the second bar's size has no section in the
+// library) answers the failure's code and leaves nothing behind: not even
+// the first bar's cutout, slave profile or boolean.
+TEST_F(OlderProfileCutout, AFailedCreateLeavesNothingBehind) {
+    UseLibrary();
+    const tag_t bar2 = Block({200, 0, 0}, {212, 1000, 200});
+    SteelFx::MarkFlatBar(bar2);
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar2, "VUZ_PARAMETER", UString("FB"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar2, "VUZ_SIZE", UString("300x10"));
+    auto b = NewBuilder();
+    b->GetProfileBodies()->Add(bar);
+    b->GetProfileBodies()->Add(bar2);
+    b->GetPierceFaces()->Add(Face(plate));
+    b->SetSize(UString("C1"));
+    const std::size_t records = FREC_ask_all_frecs_of_part(cm).size();
+    const double plate0 = Volume(plate);
+    FEATURE_RECORD* made = nullptr;
+    EXPECT_NE(b->commit_feature(&made), 0);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::ProfileCutoutClassId).empty());
+    EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::ProfileClassId).empty());
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(cm).size(), records);
+    EXPECT_NEAR(Volume(plate), plate0, 1e-6);
+}
+
 // A cutout whose pierce faces are all missed cuts nothing and keeps its
 // sweep apart from the plates.
 TEST_F(OlderProfileCutout, ACutoutMissingEveryPlateKeepsItsSweepApart) {
@@ -428,6 +446,236 @@ TEST_F(OlderProfileCutout, AnEditReusesOrDeletesTheBooleanOfADroppedFace) {
     EXPECT_EQ(Booleans(c), (std::vector<tag_t>{kept}));
     EXPECT_EQ(TAG_ask_pointer_of_tag(dropped), nullptr);
     EXPECT_EQ(FREC_ask_slave_features(record).size(), 2u);
+}
+
+// A rule-language profile cutout of the bar as the older generation left
+// it: its sweep (an older extrusion of a 10 x 10 square along the bar, of a
+// profile made before sections), a boolean per plate subtracting it, kept by
+// the instance's "cutouts" child, which also owns a leftover; and a leftover
+// slave of the cutout's own record.
+struct RuleProfileCutout {
+    FEATURE_RECORD* record = nullptr;
+    FEATURE_RECORD* sweep = nullptr;
+    FEATURE_RECORD* cutouts = nullptr;
+    std::vector<FEATURE_RECORD*> booleans;
+    tag_t leftover = NULL_TAG, cutoutsLeftover = NULL_TAG;
+};
+
+class OlderProfileCutoutConversion : public OlderProfileCutout {
+protected:
+    // The rule cutout through the plates; `withBooleans` false leaves the
+    // booleans out of the rule (the plates stay whole).
+    RuleProfileCutout Make(const std::string& name, const std::vector<tag_t>& plates, bool linear = true,
+                           bool withBooleans = true, const std::vector<tag_t>& guides = {}) {
+        RuleProfileCutout r;
+        const double sq[4][3] = {{1, 0, 95}, {11, 0, 95}, {11, 0, 105}, {1, 0, 105}};
+        std::vector<tag_t> sides;
+        for (int i = 0; i < 4; ++i) sides.push_back(CURVE_create_line(sq[i], sq[(i + 1) % 4]));
+        Vemo::CM_profile* profile = CMP_create();
+        CMP_set_curves(profile, sides);
+        SWEEP_extruded_inputs_s in;
+        in.profile = profile;
+        in.direction[0] = 0;
+        in.direction[1] = 1;
+        in.direction[2] = 0;
+        in.startText = "0";
+        in.endText = "1000";
+        in.distanceTolerance = MODL_ask_distance_tolerance();
+        r.sweep = SWEEP_create_extruded(cm, in);
+        std::string faces = "{", booleans = "{";
+        for (tag_t p : plates) {
+            if (faces.size() > 1) faces += ",";
+            faces += RuleFx::Pointer(Face(p));
+            if (!withBooleans) continue;
+            BOOLEAN_data_s b;
+            b.target = p;
+            b.tools = {FREC_ask_body(r.sweep)};
+            b.operation = BOOLEAN_SUBTRACT;
+            b.keepTools = true;
+            r.booleans.push_back(BOOLEAN_create(cm, b));
+            if (booleans.size() > 1) booleans += ",";
+            booleans += RuleFx::Pointer(OM_ask_object_tag(r.booleans.back()));
+        }
+        faces += "}";
+        booleans += "}";
+        std::string guideBodies = "{";
+        for (tag_t g : guides.empty() ? std::vector<tag_t>{bar} : guides)
+            if (g) guideBodies += (guideBodies.size() > 1 ? "," : "") + RuleFx::Pointer(g);
+        guideBodies += "}";
+        EXPECT_EQ(RuleFx::CreateChildRule(PartTag(), "root:", name, "orvo_ship_profile_cutout_07",
+                                          {{"guideBody", guideBodies},
+                                           {"pierceFaces", faces},
+                                           {"cutoutSize", "\"C1\""},
+                                           {"linear?", linear ? "true" : "false"},
+                                           {"sweptFeature", RuleFx::Pointer(OM_ask_object_tag(r.sweep))}}),
+                  0);
+        const std::string chain = "root:" + name + ":";
+        EXPECT_EQ(RuleFx::CreateChildRule(PartTag(), chain, "cutouts", "orvo_ship_profile_cutout_booleans",
+                                          {{"booleans", booleans}}),
+                  0);
+        r.record = RuleRecord(chain);
+        r.cutouts = RuleRecord(chain + "cutouts:");
+        FREC_add_slave_feature(r.record, r.sweep, true);
+        for (FEATURE_RECORD* b : r.booleans) FREC_add_slave_feature(r.cutouts, b, true);
+        r.leftover = Leftover(r.record);
+        r.cutoutsLeftover = Leftover(r.cutouts);
+        UPDATE_do_update();
+        return r;
+    }
+    // A small block made a slave of the owner; its tag.
+    tag_t Leftover(FEATURE_RECORD* owner) {
+        const double a[3] = {-500, -500, -500}, b[3] = {-490, -490, -490};
+        FEATURE_RECORD* block = BLOCK_create(cm, BLOCK_KIND_TWO_POINTS, a, b);
+        FREC_add_slave_feature(owner, block, true);
+        return OM_ask_object_tag(block);
+    }
+    bool Convert(const std::string& name) {
+        return Vemo::Ship::ConvertRuleFeature(("root:" + name + ":").c_str(), PartTag(),
+                                              Vemo::Ship::ProfileCutoutClassId);
+    }
+};
+
+// The converted cutout keeps the rule's body, size, pierce faces and
+// booleans; its new slave profile sweeps the library slot of the bar's size
+// along the bar with the rule's sweep as its extrusion, so that each plate
+// loses the slot and no longer the rule's square; the booleans, also slaves
+// of the rule's "cutouts" feature, survive the release of the rule's
+// features, whose other slaves go.
+TEST_F(OlderProfileCutoutConversion, TakesOverTheSweepAndTheBooleans) {
+    UseLibrary();
+    const double plate0 = Volume(plate), other0 = Volume(other);
+    RuleProfileCutout r = Make("pc", {plate, other});
+    ASSERT_NEAR(plate0 - Volume(FREC_ask_body(r.booleans[0])), 10.0 * 10 * 10, 1e-3);
+    ASSERT_TRUE(Convert("pc"));
+    auto* c = dynamic_cast<ProfileCutout*>(r.record->GetParms());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetProfileBody(), bar);
+    EXPECT_STREQ(c->GetSize(), "C1");
+    EXPECT_EQ(PierceFaces(c), (std::vector<tag_t>{Face(plate), Face(other)}));
+    const std::vector<tag_t> booleans = {OM_ask_object_tag(r.booleans[0]), OM_ask_object_tag(r.booleans[1])};
+    EXPECT_EQ(Booleans(c), booleans);
+    FEATURE_RECORD* profile = FREC_ask_frec_of_object(c->GetSlaveExtrude());
+    ASSERT_NE(profile, nullptr);
+    auto* p = static_cast<Profile*>(profile->GetParms());
+    EXPECT_EQ(p->GetSlaveExtrude(), OM_ask_object_tag(r.sweep));
+    EXPECT_EQ(std::string(p->GetFullLibString()), "FB_200x12_C1");
+    EXPECT_EQ(FREC_ask_slave_features(r.record),
+              (std::vector<FEATURE_RECORD*>{profile, r.booleans[0], r.booleans[1]}));
+    for (FEATURE_RECORD* b : r.booleans) EXPECT_NE(TAG_ask_pointer_of_tag(OM_ask_object_tag(b)), nullptr);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(r.leftover), nullptr);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(r.cutoutsLeftover), nullptr);
+    EXPECT_TRUE(FREC_ask_slave_features(r.cutouts).empty());
+    EXPECT_NEAR(plate0 - Volume(FREC_ask_body(r.booleans[0])), kSlotMm3, 1e-3);
+    EXPECT_NEAR(other0 - Volume(FREC_ask_body(r.booleans[1])), kSlotMm3, 1e-3);
+}
+
+// A straight profile keeps its third coordinate system as a datum feature
+// in its own place; a curved one as the only element of its list, leaving
+// the place empty. The curved one pierces nothing: it converts with no
+// pierce face and no boolean. (Its bar stands upright, along z, where the
+// sweep's section in the absolute frame lies across it.)
+TEST_F(OlderProfileCutoutConversion, LinearChoosesWhereTheCoordinateSystemGoes) {
+    UseLibrary();
+    const tag_t upright = Block({600, 0, 0}, {612, 200, 1000});
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(upright, -1, 0, 0), "MK_TYPE", UString("MOLDINGLINE"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(upright, 0, -1, 0), "MK_TYPE", UString("BASELINE"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(upright, "VUZ_PARAMETER", UString("FB"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(upright, "VUZ_SIZE", UString("200x12"));
+    struct Case {
+        const char* name;
+        bool linear;
+        tag_t guide;
+        std::vector<tag_t> plates;
+    } cases[] = {{"straight", true, bar, {plate}}, {"curved", false, upright, {}}};
+    for (const Case& k : cases) {
+        RuleProfileCutout r = Make(k.name, k.plates, k.linear, true, {k.guide});
+        ASSERT_TRUE(Convert(k.name)) << k.name;
+        auto* c = static_cast<ProfileCutout*>(r.record->GetParms());
+        EXPECT_EQ(c->GetProfileBody(), k.guide) << k.name;
+        EXPECT_EQ(c->GetPierceFacesCount(), static_cast<int>(k.plates.size())) << k.name;
+        EXPECT_EQ(c->GetCutoutBooleanCount(), static_cast<int>(k.plates.size())) << k.name;
+        auto* p = static_cast<Profile*>(FREC_ask_frec_of_object(c->GetSlaveExtrude())->GetParms());
+        EXPECT_EQ(p->GetUseExtrude(), k.linear) << k.name;
+        if (k.linear) {
+            EXPECT_TRUE(DATUM_CSYS_is_feature(p->GetCoordSystem())) << k.name;
+            EXPECT_EQ(p->GetCsysElementsCount(), 0) << k.name;
+        } else {
+            EXPECT_EQ(p->GetCoordSystem(), NULL_TAG) << k.name;
+            ASSERT_EQ(p->GetCsysElementsCount(), 1) << k.name;
+            EXPECT_NE(p->GetCsysElements(0), NULL_TAG) << k.name;
+            EXPECT_FALSE(DATUM_CSYS_is_feature(p->GetCsysElements(0))) << k.name;
+        }
+    }
+}
+
+// What cannot be converted stops with the conversion's code and the piece
+// that is missing: no guide body (nothing made or written then), a guide
+// body without the moulding and base faces that give the guide, pierce
+// faces without booleans.
+TEST_F(OlderProfileCutoutConversion, MissingPiecesStopTheConversion) {
+    UseLibrary();
+    const tag_t plain = Block({500, 0, 0}, {512, 1000, 200});
+    struct Case {
+        const char* name;
+        std::vector<tag_t> guides;  // {0}: an empty list
+        bool withBooleans;
+        const char* text;
+        bool nothingWritten;
+    } cases[] = {
+        {"noguide", {NULL_TAG}, true, "guideBody", true},
+        {"unmarked", {plain}, true, "guide curve", true},
+        {"noboolean", {}, false, "This cutout has an invalid cutout(boolean).", false},
+    };
+    for (const Case& c : cases) {
+        RuleProfileCutout r = Make(c.name, {plate}, true, c.withBooleans, c.guides);
+        const std::size_t records = FREC_ask_all_frecs_of_part(cm).size();
+        const std::size_t expressions = EXP_ask_exps_of_part(PartTag()).size();
+        try {
+            Convert(c.name);
+            ADD_FAILURE() << c.name << " converted";
+        } catch (Vemo::Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), 3685083) << c.name;
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << c.name << ": " << e.what();
+            e.Acknowledge();
+        }
+        auto* p = dynamic_cast<ProfileCutout*>(r.record->GetParms());
+        ASSERT_NE(p, nullptr) << c.name;
+        if (!c.nothingWritten) continue;
+        EXPECT_EQ(FREC_ask_all_frecs_of_part(cm).size(), records) << c.name;
+        EXPECT_EQ(EXP_ask_exps_of_part(PartTag()).size(), expressions) << c.name;
+        EXPECT_EQ(p->GetProfileBody(), NULL_TAG) << c.name;
+        EXPECT_STREQ(p->GetSize(), "") << c.name;
+        EXPECT_EQ(p->GetPierceFacesCount(), 0) << c.name;
+        EXPECT_EQ(p->GetSlaveExtrude(), NULL_TAG) << c.name;
+    }
+}
+
+// The older features take over only rule-language features: parameters of
+// another class are refused with the class named, and the record keeps them.
+TEST(OlderFeatureConversion, ParametersOfAnotherClassAreRefused) {
+    KEELFORM_init_zanqkun();
+    PlateFx::NewPart("older_feature_conversion");
+    Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    const double a[3] = {0, 0, 0}, b[3] = {10, 10, 10};
+    FEATURE_RECORD* block = BLOCK_create(cm, BLOCK_KIND_TWO_POINTS, a, b);
+    Vemo::FEATURE_PARMS* before = block->GetParms();
+    const std::string blockClass = Vemo::OM::OM_ask_class_name(before->GetClassId());
+    for (int classId : {Vemo::Ship::ProfileCutoutClassId, Vemo::Ship::CutoutClassId, Vemo::Ship::BracketClassId}) {
+        const char* name = Vemo::OM::OM_ask_class_name(classId);
+        auto* parms = static_cast<Vemo::FEATURE_PARMS*>(OM_create_object(classId));
+        try {
+            parms->convert_parms(before, block, nullptr);
+            ADD_FAILURE() << name << " converted a block";
+        } catch (Vemo::Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), FEATURE_ERR_CONVERT) << name;
+            EXPECT_NE(std::string(e.what()).find("Can't convert from type " + blockClass), std::string::npos)
+                << name << ": " << e.what();
+            e.Acknowledge();
+        }
+        EXPECT_EQ(block->GetParms(), before) << name;
+        OM_delete_object(parms);
+    }
+    PART_close_all();
 }
 
 }  // namespace

@@ -183,6 +183,22 @@ TEST_F(RebaseElement, AnOccurrenceIsRebasedAndTheWorkPartIsKept) {
     EXPECT_NEAR(Tilt(mfgCut), 10.0, 1e-12);
 }
 
+// An end-cut builder the ship collection cannot make ends the rebase with
+// that text, not as a failed copy.
+TEST_F(RebaseElement, ABuilderThatCannotBeMadeEndsTheRebase) {
+    const double at[3] = {0, 0, 0};
+    const tag_t point = POINT_create(at);
+    try {
+        RebaseBuilder::SynchronizeEndCut(part, OM_ask_object_tag(mfgCut), point);
+        ADD_FAILURE() << "a builder was made for a point";
+    } catch (Vemo::Error::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Rebase: Create ShipEndCut Feature Builder Failed"), std::string::npos)
+            << e.what();
+        e.Acknowledge();
+    }
+    EXPECT_NEAR(Tilt(mfgCut), 0.0, 1e-12);
+}
+
 // The two manufacturing end cuts of a profile are put in the order of their
 // design partners when the part's "Mfg Data" copy says which face is whose;
 // without it, or with one end cut each, the order stays. The records are not

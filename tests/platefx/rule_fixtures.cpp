@@ -30,15 +30,18 @@ RuleFolder::~RuleFolder() {
 }
 
 int CreateChildRule(tag_t part, const std::string& parent, const std::string& name, const char* ruleClass,
-                    const std::vector<std::pair<std::string, std::string>>& params) {
+                    const std::vector<std::pair<std::string, std::string>>& params, std::string* made) {
     std::vector<TEXT_p_t> names, values;
     for (const auto& kv : params) {
         names.push_back(TEXT_create(kv.first.c_str()));
         values.push_back(TEXT_create(kv.second.c_str()));
     }
     TEXT_p_t p = TEXT_create(parent.c_str()), n = TEXT_create(name.c_str()), c = TEXT_create(ruleClass);
+    TEXT_s* given = nullptr;
     const int code = KBL_create_child_rule(part, p, n, c, static_cast<int>(params.size()), names.data(),
-                                           values.data(), nullptr);
+                                           values.data(), made ? &given : nullptr);
+    if (made) *made = given ? TEXT_ask_utf8(given) : "";
+    TEXT_free(given);
     for (TEXT_p_t t : names) TEXT_free(t);
     for (TEXT_p_t t : values) TEXT_free(t);
     TEXT_free(p);

@@ -26,9 +26,12 @@ private:
 };
 
 // The child instance `name` of the class under the parent chain in the
-// part, its parameters given as value texts; the engine's code.
+// part, its parameters given as value texts, made through the engine (not
+// the module's bridge); the engine's code. `made`, when given, receives the
+// name the engine gave the instance ("" for none).
 int CreateChildRule(tag_t part, const std::string& parent, const std::string& name, const char* ruleClass,
-                    const std::vector<std::pair<std::string, std::string>>& params = {});
+                    const std::vector<std::pair<std::string, std::string>>& params = {},
+                    std::string* made = nullptr);
 
 // How a value text names a host object.
 std::string Pointer(tag_t t);

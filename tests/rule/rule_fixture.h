@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "rule_fixtures.h"
 #include "vemo/part.h"
 #include "vemo/rule.h"
 #include "vemo/rule_registry.h"
@@ -44,23 +45,7 @@ protected:
 
     int Create(const char* parent, const char* name, const char* ruleClass,
                const std::vector<std::pair<std::string, std::string>>& params = {}, std::string* made = nullptr) {
-        TEXT_p_t p = TEXT_create(parent), n = TEXT_create(name), c = TEXT_create(ruleClass);
-        std::vector<TEXT_p_t> names, values;
-        for (const auto& kv : params) {
-            names.push_back(TEXT_create(kv.first.c_str()));
-            values.push_back(TEXT_create(kv.second.c_str()));
-        }
-        TEXT_s* newName = nullptr;
-        int code = KBL_create_child_rule(PartTag(), p, n, c, static_cast<int>(params.size()), names.data(),
-                                         values.data(), &newName);
-        if (made) *made = newName ? TEXT_ask_utf8(newName) : "(null)";
-        TEXT_free(newName);
-        for (TEXT_p_t t : names) TEXT_free(t);
-        for (TEXT_p_t t : values) TEXT_free(t);
-        TEXT_free(p);
-        TEXT_free(n);
-        TEXT_free(c);
-        return code;
+        return RuleFx::CreateChildRule(PartTag(), parent, name, ruleClass, params, made);
     }
 
     // The value of a chain as text: "(none)" for no value, "error N" for a code.

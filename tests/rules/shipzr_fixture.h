@@ -35,7 +35,7 @@ protected:
     tag_t PartTag() const { return OM_ask_object_tag(m_part); }
     Vemo::IM::InstanceManager* Manager() const { return IM_ask_instance_manager(PartTag()); }
     Vemo::IM::Instance* Instance(const char* chain) const { return KBL_ask_part_from_name_chain(Manager(), chain); }
-    static std::string Pointer(tag_t t) { return "hostpointer(" + std::to_string(t) + ")"; }
+    static std::string Pointer(tag_t t) { return RuleFx::Pointer(t); }
 
     // A child rule made through the engine (not the bridge).
     int Create(const char* parent, const char* name, const char* ruleClass,

@@ -111,11 +111,16 @@ void RebaseBuilder::ReorderEndCuts(const std::vector<tag_t>& design, std::vector
 }
 
 void RebaseBuilder::SynchronizeEndCut(PART_part* part, tag_t manufacturing, tag_t design) {
-    EndCutBuilder* designBuilder = nullptr;
+    // A builder that cannot be made is reported as such, not as a failed copy.
+    EndCutBuilder* designBuilder = createEndCutBuilder(part, design);
     EndCutBuilder* manufacturingBuilder = nullptr;
     try {
-        designBuilder = createEndCutBuilder(part, design);
         manufacturingBuilder = createEndCutBuilder(part, manufacturing);
+    } catch (...) {
+        JAX_destroy_builder(designBuilder);
+        throw;
+    }
+    try {
         Ship::EndCutParms* parms = endCutOf(manufacturing);
         if (!parms) ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
         tag_t face = parms->GetPlacementFace()

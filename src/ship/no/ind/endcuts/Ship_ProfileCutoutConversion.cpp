@@ -157,14 +157,14 @@ void ProfileCutout::ConvertZrParms() {
         cutoutSize = text ? text : "";
         SM_free(text);
     }
-    // 3
+    // The guide comes first: a body that gives none stops the conversion
+    // before anything is made.
+    const tag_t guideCurve = GuideCurve(guideBody);
+    if (!guideCurve) ERROR_raise(kSource, __LINE__, kInvalidCutout, "guide curve");
     const tag_t work = OM_ask_object_tag(CONTEXT_ask_work_part());
     const UNIT_unit* none = UNIT_ask_default_unit_obj_for_measure(-1);
     EXP_expression* zero[5];
     for (EXP_expression*& e : zero) e = EXP_create_sys_exp_with_units_all_errors(work, "0", none);
-    // 4, 5
-    const tag_t guideCurve = GuideCurve(guideBody);
-    if (!guideCurve) ERROR_raise(kSource, __LINE__, kInvalidCutout, "guide curve");
     SC_section* guide = sectionOf({guideCurve});
     // 6
     const double start = EXP_ask_value_of_exp(zero[0]), end = EXP_ask_value_of_exp(zero[1]);
