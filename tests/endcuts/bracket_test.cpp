@@ -33,6 +33,7 @@
 #include "vemo/exp_comment.h"
 #include "vemo/exp_units.h"
 #include "vemo/exp_zr.h"
+#include "vemo/extrude_sheet.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
@@ -232,12 +233,22 @@ TEST_F(BracketTest, DeadPlanesLeaveTheSlavesAsTheyAre) {
         Parms(record)->SetReverseDirection(true);
         FREC_mark_out_of_date(record);
         UPDATE_do_update();
+        // The bracket itself updates without failing.
+        const std::vector<tag_t>& failed = Vemo::Update::AskLastReport().failed;
+        EXPECT_EQ(std::count(failed.begin(), failed.end(), OM_ask_object_tag(record)), 0) << c.what;
         const tag_t body = Parms(record)->AskOwningBody();
         ASSERT_NE(body, NULL_TAG) << c.what;
         const auto extent = ExtentY(body);
         EXPECT_NEAR(extent.first, c.from, 1e-6) << c.what;
         EXPECT_NEAR(extent.second, c.to, 1e-6) << c.what;
         EXPECT_EQ(FREC_ask_slave_features(record).size(), 3u) << c.what;
+        // The extrusion's direction follows the reversal only while the
+        // planes live.
+        tag_t direction = NULL_TAG;
+        EXTRUDE_SHEET_ask_inputs(FREC_ask_frec_of_object(Parms(record)->GetSlaveExtrude()), &direction, nullptr, nullptr);
+        double d[3] = {0, 0, 0};
+        ASSERT_TRUE(DIRR_ask_direction(direction, d)) << c.what;
+        EXPECT_NEAR(d[1], c.deletePlane ? 1 : -1, 1e-9) << c.what;
     }
 }
 
