@@ -471,20 +471,7 @@ protected:
         FEATURE_RECORD* record = ZR_create_feature(
             cm, KBL_ask_part_from_name_chain(IM_ask_instance_manager(PartTag()), ("root:" + name + ":").c_str()));
         // The old extrusion: a square of its own curves, not yet in a section.
-        const double sq[4][3] = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
-        std::vector<tag_t> sides;
-        for (int i = 0; i < 4; ++i) sides.push_back(CURVE_create_line(sq[i], sq[(i + 1) % 4]));
-        Vemo::CM_profile* profile = CMP_create();
-        CMP_set_curves(profile, sides);
-        SWEEP_extruded_inputs_s in;
-        in.profile = profile;
-        in.direction[0] = 0;
-        in.direction[1] = 1;
-        in.direction[2] = 0;
-        in.startText = "20";
-        in.endText = "32";
-        in.distanceTolerance = MODL_ask_distance_tolerance();
-        FREC_add_slave_feature(record, SWEEP_create_extruded(cm, in), true);
+        FREC_add_slave_feature(record, SteelFx::OlderExtrudedSquare(-10, -10, 10, 10, "20", "32"), true);
         UPDATE_do_update();
         return record;
     }

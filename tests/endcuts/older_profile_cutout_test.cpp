@@ -33,17 +33,13 @@
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/klink.h"
-#include "vemo/modeling.h"
-#include "vemo/modeling_tolerance.h"
 #include "vemo/om_class.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
-#include "vemo/profile.h"
 #include "vemo/rule.h"
 #include "vemo/sc.h"
 #include "vemo/selection.h"
 #include "vemo/sm.h"
-#include "vemo/sweep_extruded.h"
 #include "vemo/text.h"
 #include "vemo/update.h"
 
@@ -468,20 +464,7 @@ protected:
     RuleProfileCutout Make(const std::string& name, const std::vector<tag_t>& plates, bool linear = true,
                            bool withBooleans = true, const std::vector<tag_t>& guides = {}) {
         RuleProfileCutout r;
-        const double sq[4][3] = {{1, 0, 95}, {11, 0, 95}, {11, 0, 105}, {1, 0, 105}};
-        std::vector<tag_t> sides;
-        for (int i = 0; i < 4; ++i) sides.push_back(CURVE_create_line(sq[i], sq[(i + 1) % 4]));
-        Vemo::CM_profile* profile = CMP_create();
-        CMP_set_curves(profile, sides);
-        SWEEP_extruded_inputs_s in;
-        in.profile = profile;
-        in.direction[0] = 0;
-        in.direction[1] = 1;
-        in.direction[2] = 0;
-        in.startText = "0";
-        in.endText = "1000";
-        in.distanceTolerance = MODL_ask_distance_tolerance();
-        r.sweep = SWEEP_create_extruded(cm, in);
+        r.sweep = SteelFx::OlderExtrudedSquare(1, 95, 11, 105, "0", "1000");
         std::string faces = "{", booleans = "{";
         for (tag_t p : plates) {
             if (faces.size() > 1) faces += ",";

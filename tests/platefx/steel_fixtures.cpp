@@ -22,8 +22,10 @@
 #include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_tolerance.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/profile.h"
 #include "vemo/sm.h"
 #include "vemo/ship_plate_info.h"
 #include "vemo/sketch.h"
@@ -31,6 +33,7 @@
 #include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/spreadsheet.h"
+#include "vemo/sweep_extruded.h"
 
 namespace SteelFx {
 
@@ -258,6 +261,23 @@ FEATURE_RECORD* SquareCut(tag_t plate, double cx, double cy) {
     in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
     in.target = plate;
     return EXTRUDE_SHEET_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
+}
+
+FEATURE_RECORD* OlderExtrudedSquare(double x0, double z0, double x1, double z1, const char* start, const char* end) {
+    const double sq[4][3] = {{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}};
+    std::vector<tag_t> sides;
+    for (int i = 0; i < 4; ++i) sides.push_back(CURVE_create_line(sq[i], sq[(i + 1) % 4]));
+    Vemo::CM_profile* profile = CMP_create();
+    CMP_set_curves(profile, sides);
+    SWEEP_extruded_inputs_s in;
+    in.profile = profile;
+    in.direction[0] = 0;
+    in.direction[1] = 1;
+    in.direction[2] = 0;
+    in.startText = start;
+    in.endText = end;
+    in.distanceTolerance = MODL_ask_distance_tolerance();
+    return SWEEP_create_extruded(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
 }
 
 FEATURE_RECORD* NewEndCut(tag_t face, tag_t edge, int slaves, const std::string& suffix, const char* tilt,

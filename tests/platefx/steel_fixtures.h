@@ -89,6 +89,11 @@ void ForgetCutoutsLibrary();
 // The slot outline's area in square millimetres, with the clearance of
 // "FB200x12".
 constexpr double kSlotOutlineArea = 52.0 * 80.0;
+// An older extruded feature of the work part (as rule-language parts hold
+// them): the square (x0, z0)..(x1, z1) of the plane y = 0, of four lines in
+// a profile made before sections, extruded along +y from `start` to `end`.
+FEATURE_RECORD* OlderExtrudedSquare(double x0, double z0, double x1, double z1, const char* start, const char* end);
+
 // A marked flat bar (MarkedFlatBar) of size "FB200x12" ("VUZ_SIZE").
 tag_t SizedFlatBar(double x0 = 0);
 
