@@ -6,6 +6,10 @@
 // conversion of rule-language cutouts, whose hole extrusion it takes over.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -317,6 +321,44 @@ TEST_F(OlderCutout, AFailedCreateLeavesNothingBehind) {
     EXPECT_TRUE(Cutouts().empty());
     EXPECT_EQ(FREC_ask_all_frecs_of_part(cm).size(), records);
     EXPECT_NEAR(Volume(), volume0, 1e-6 * volume0);
+}
+
+// A row of small cutouts on the plate. Each cutout stands after its sketch's
+// copy and extrusion and sets them up from its own build: an update that
+// rebuilds the plate builds the plate and every record that follows it once,
+// leaves nothing out of date and cuts the same holes, so its work grows with
+// the number of cutouts, not with its square.
+TEST_F(OlderCutout, AnUpdateBuildsEveryRecordOnceWhateverTheNumberOfCutouts) {
+    const tag_t small = Library("SMALL", 20, 10);
+    const tag_t plateRecord = OM_ask_object_tag(PlateFx::RecordOfBody(plate));
+    std::map<int, std::size_t> builds;
+    int made = 0;
+    for (int n : {5, 10, 20}) {
+        SCOPED_TRACE(n);
+        for (; made < n; ++made) {
+            auto b = Placed();
+            EXP_edit_exp(PartTag(), b->GetLinearOffset2(), std::to_string(40 * made - 400).c_str());
+            ChooseSketch(b.get(), small);
+            ASSERT_NE(Commit(*b), nullptr);
+        }
+        const double cut = Volume();
+        EXPECT_NEAR(cut, volume0 - n * 20.0 * 10 * 10, 1e-6 * volume0);
+        UPDATE_log_object_to_update(plateRecord);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        const std::vector<tag_t>& rebuilt = Vemo::Update::AskLastReport().rebuilt;
+        std::map<tag_t, int> times;
+        for (tag_t t : rebuilt) ++times[t];
+        EXPECT_EQ(times.count(plateRecord), 1u);
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(cm)) {
+            const std::string name = FREC_ask_name(r).str();
+            EXPECT_LE(times[OM_ask_object_tag(r)], 1) << name;
+            EXPECT_EQ(FREC_ask_state(r) & Vemo::FREC_STATE_OUT_OF_DATE, 0) << name;
+        }
+        EXPECT_NEAR(Volume(), cut, 1e-9 * volume0);
+        builds[n] = rebuilt.size();
+    }
+    // Every cutout added costs the same builds.
+    EXPECT_EQ(builds[20] - builds[10], 2 * (builds[10] - builds[5]));
 }
 
 // A rule-language cutout: a feature driven by its instance, with an
