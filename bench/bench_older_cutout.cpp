@@ -3,9 +3,10 @@
 // and every cutout places its copy of the sketch again, extrudes it and
 // subtracts it), against cutting the same prisms out of the same plate one
 // after the other directly with Open CASCADE (BM_OlderCutoutUpdate_Direct).
-// Each cutout moves its slaves, which stand before it, so the update goes
-// back to them and applies the cuts before them again: the host's time grows
-// with the square of the number of cutouts, and one update a size is timed.
+// Each cutout sets up its slaves, which stand before it, from its own build:
+// the update builds it ahead of its extrusion, so the plate and every cutout
+// with its slaves are built once and the host's builds grow with the number
+// of cutouts ("builds"); one update a size is timed.
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <benchmark/benchmark.h>

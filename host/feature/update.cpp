@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "feature_internal.h"
@@ -78,16 +79,8 @@ void noteChanged(FEATURE_RECORD* record, std::unordered_set<tag_t>& changed) {
     for (FEATURE_RECORD* s : FREC_ask_slave_features(record)) changed.insert(OM_ask_object_tag(s));
 }
 
-// The records that built the bodies a record changes without building them
-// (its body parents), when those bodies were not built again earlier in this
-// update: such a body still carries the record's own earlier result, and
-// applying the record again would change it twice. Only a record applied
-// before can have left a result; a builder in another part, after the record
-// or inactive cannot be replayed from here.
-std::vector<FEATURE_RECORD*> buildersToReplay(FEATURE_RECORD* record, CM_part* part,
-                                              const std::unordered_set<tag_t>& changed) {
-    std::vector<FEATURE_RECORD*> out;
-    if (!(record->GetState() & FREC_STATE_BUILT)) return out;
+// The body references of the bodies a record changes without building them.
+std::vector<tag_t> bodyParents(FEATURE_RECORD* record) {
     OM::Set* set = OM::OM_create_set();
     std::vector<tag_t> parents;
     try {
@@ -98,8 +91,21 @@ std::vector<FEATURE_RECORD*> buildersToReplay(FEATURE_RECORD* record, CM_part* p
         throw;
     }
     OM_delete_object(set);
+    return parents;
+}
+
+// The records that built the bodies a record changes without building them
+// (its body parents), when those bodies were not built again earlier in this
+// update: such a body still carries the record's own earlier result, and
+// applying the record again would change it twice. Only a record applied
+// before can have left a result; a builder in another part, after the record
+// or inactive cannot be replayed from here.
+std::vector<FEATURE_RECORD*> buildersToReplay(FEATURE_RECORD* record, CM_part* part,
+                                              const std::unordered_set<tag_t>& changed) {
+    std::vector<FEATURE_RECORD*> out;
+    if (!(record->GetState() & FREC_STATE_BUILT)) return out;
     const int at = Feature::HistoryIndex(record);
-    for (tag_t p : parents) {
+    for (tag_t p : bodyParents(record)) {
         OM::Object* o = TAG_ask_pointer_of_tag(p);
         if (!o || o->GetClassId() != BREF_referenceClassId || changed.count(p)) continue;
         tag_t body = BREF_ask_zaneid_of_bref(p);
@@ -138,101 +144,224 @@ private:
     std::vector<std::pair<tag_t, int>> m_failed;  // in the order they failed
 };
 
-void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECORD*>& rebuilt) {
-    Failures failures;
-    std::unordered_set<tag_t> changed;
-    // Builders already sent back to: each is replayed once an update.
-    std::unordered_set<tag_t> replayed;
-    // Masters that sent the walk back to their slaves: each does so once.
-    std::unordered_set<tag_t> sentBack;
-    FEATURE_RECORD* current = CM_part_get_current_feature(part);
-    std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(part);
-    for (std::size_t i = 0; i < history.size(); ++i) {
-        FEATURE_RECORD* r = history[i];
-        int s = r->GetState();
-        bool active = !(s & FREC_STATE_SUPPRESSED) || appliedWhenSuppressed(r);
-        bool rebuild = active && (s & FREC_STATE_OUT_OF_DATE);
+// Whether the record changes bodies: it builds or changes them for its master
+// (an extrusion), or is applied to bodies it does not build.
+bool changesBodies(FEATURE_RECORD* record) {
+    FEATURE_PARMS* p = record->GetParms();
+    return (p && FMA_ask_modelling_slave(p->GetClassId())) || !bodyParents(record).empty();
+}
+
+// One walk of a part's history in order, building what is out of date and
+// what depends on what was built.
+class Walk {
+public:
+    Walk(CM_part* part, Update::Report& report, std::vector<FEATURE_RECORD*>& rebuilt)
+        : part_(part), report_(report), rebuilt_(rebuilt) {}
+
+    void Run() {
+        current_ = CM_part_get_current_feature(part_);
+        Refetch();
+        for (std::size_t i = 0; i < history_.size(); ++i) {
+            FEATURE_RECORD* r = history_[i];
+            if (BuildMasterAhead(r, i) || Visit(r, i)) continue;
+            if (r == current_) break;
+        }
+        failures_.AddTo(report_);
+    }
+
+private:
+    bool Active(FEATURE_RECORD* r) const {
+        return !(r->GetState() & FREC_STATE_SUPPRESSED) || appliedWhenSuppressed(r);
+    }
+
+    // Whether the walk must build the record now, from what it built so far.
+    bool Needed(FEATURE_RECORD* r) const {
+        if (!Active(r)) return false;
+        if (r->GetState() & FREC_STATE_OUT_OF_DATE) return true;
         // A slave in the history is built again after its master.
-        if (active && !rebuild)
-            if (FEATURE_RECORD* master = FREC_ask_master_feature(r))
-                rebuild = changed.count(OM_ask_object_tag(master)) != 0;
-        if (active && !rebuild && !changed.empty())
+        if (FEATURE_RECORD* master = FREC_ask_master_feature(r))
+            if (changed_.count(OM_ask_object_tag(master))) return true;
+        if (!changed_.empty())
             for (tag_t p : FREC_ask_parents(r))
-                if (changed.count(p) || (state().parentBody && changed.count(state().parentBody(p)))) {
-                    rebuild = true;
-                    break;
-                }
-        if (active && !rebuild) rebuild = usesEditedExpression(r);
-        if (rebuild) {
-            // A record that changes a body it did not build starts from the
-            // body as the records before it leave it: the body's builder is
-            // built again and the walk goes on from there, so that every
-            // record changing the body after it applies once, in order.
-            std::vector<FEATURE_RECORD*> replay;
-            for (FEATURE_RECORD* b : buildersToReplay(r, part, changed))
-                if (replayed.insert(OM_ask_object_tag(b)).second) replay.push_back(b);
-            if (!replay.empty()) {
-                // This record is rebuilt when the walk comes back to it.
-                FREC_mark_out_of_date(r);
-                for (FEATURE_RECORD* b : replay) FREC_mark_out_of_date(b);
-                history = FREC_ask_all_frecs_of_part(part);
-                std::size_t from = history.size();
-                for (FEATURE_RECORD* b : replay)
-                    from = std::min(from, static_cast<std::size_t>(Feature::HistoryIndex(b)));
-                i = from - 1;  // the loop's increment lands on the first builder
-                continue;
-            }
-            // Records the feature says must be current before it (the
-            // library sketches an end cut reads) are built first, once.
-            if (FEATURE_PARMS* parms = r->GetParms()) {
-                std::vector<tag_t> dependees;
-                parms->ask_more_dependees(
-                    0, [](tag_t t, int, void* list) { static_cast<std::vector<tag_t>*>(list)->push_back(t); },
-                    &dependees);
-                for (tag_t d : dependees) {
-                    FEATURE_RECORD* dr = Feature::RecordOf(d);
-                    if (!dr || dr == r || changed.count(d)) continue;
-                    report.rebuilt.push_back(d);
-                    const int code = Feature::Rebuild(dr);
-                    failures.Note(d, code);
-                    if (!code) {
-                        rebuilt.push_back(dr);
-                        noteChanged(dr, changed);
-                    }
-                }
-            }
-            tag_t tag = OM_ask_object_tag(r);
-            report.rebuilt.push_back(tag);
-            const int code = Feature::Rebuild(r);
-            failures.Note(tag, code);
-            if (!code) {
-                rebuilt.push_back(r);
-                noteChanged(r, changed);
-                // A master that comes after its slaves moves them from its
-                // own build: the walk goes back to the first slave it left
-                // out of date, once a master an update, so that the slaves
-                // and what follows them are built as the master now wants.
-                std::size_t back = i;
-                for (FEATURE_RECORD* slave : FREC_ask_slave_features(r)) {
-                    const int at = Feature::HistoryIndex(slave);
-                    if (at >= 0 && static_cast<std::size_t>(at) < back && (slave->GetState() & FREC_STATE_OUT_OF_DATE))
-                        back = static_cast<std::size_t>(at);
-                }
-                if (back < i && sentBack.insert(tag).second) {
-                    // The slaves change bodies this walk has already built
-                    // on: what they cut or add is applied again from the
-                    // bodies' builders, as on a fresh walk.
-                    changed.clear();
-                    replayed.clear();
-                    history = FREC_ask_all_frecs_of_part(part);
-                    i = back - 1;  // wraps for 0; the loop's increment lands on the slave
-                    continue;
-                }
+                if (changed_.count(p) || (state().parentBody && changed_.count(state().parentBody(p)))) return true;
+        return usesEditedExpression(r);
+    }
+
+    void Refetch() {
+        history_ = FREC_ask_all_frecs_of_part(part_);
+        position_.clear();
+        for (std::size_t i = 0; i < history_.size(); ++i) position_[history_[i]] = i;
+    }
+
+    // Where the record stands in the walk's history; builds may have
+    // changed the history since it was read.
+    int IndexOf(FEATURE_RECORD* r) const {
+        auto at = position_.find(r);
+        if (at != position_.end() && at->second < history_.size() && history_[at->second] == r)
+            return static_cast<int>(at->second);
+        return Feature::HistoryIndex(r);
+    }
+
+    // Builds a record and what it says must be current before it (the
+    // library sketches an end cut reads), once. True when it was built.
+    bool Build(FEATURE_RECORD* r) {
+        if (FEATURE_PARMS* parms = r->GetParms()) {
+            std::vector<tag_t> dependees;
+            parms->ask_more_dependees(
+                0, [](tag_t t, int, void* list) { static_cast<std::vector<tag_t>*>(list)->push_back(t); },
+                &dependees);
+            for (tag_t d : dependees) {
+                FEATURE_RECORD* dr = Feature::RecordOf(d);
+                if (!dr || dr == r || changed_.count(d)) continue;
+                BuildOne(dr);
             }
         }
-        if (r == current) break;
+        return BuildOne(r);
     }
-    failures.AddTo(report);
+
+    bool BuildOne(FEATURE_RECORD* r) {
+        const tag_t tag = OM_ask_object_tag(r);
+        report_.rebuilt.push_back(tag);
+        built_.push_back(tag);
+        const int code = Feature::Rebuild(r);
+        failures_.Note(tag, code);
+        if (code) return false;
+        rebuilt_.push_back(r);
+        noteChanged(r, changed_);
+        return true;
+    }
+
+    // The first of the master's slaves standing before the position that
+    // its build left out of date, or the position itself.
+    std::size_t FirstSlaveLeftOutOfDate(FEATURE_RECORD* master, std::size_t before) const {
+        std::size_t back = before;
+        for (FEATURE_RECORD* slave : FREC_ask_slave_features(master)) {
+            const int at = IndexOf(slave);
+            if (at >= 0 && static_cast<std::size_t>(at) < back && (slave->GetState() & FREC_STATE_OUT_OF_DATE))
+                back = static_cast<std::size_t>(at);
+        }
+        return back;
+    }
+
+    // The walk goes back to a master's slaves, once a master an update. The
+    // slaves change bodies this walk has already built on: what they cut or
+    // add is applied again from the bodies' builders, as on a fresh walk.
+    bool SendBack(FEATURE_RECORD* master) {
+        if (!sentBack_.insert(OM_ask_object_tag(master)).second) return false;
+        changed_.clear();
+        replayed_.clear();
+        Refetch();
+        return true;
+    }
+
+    // A master standing after its slaves sets them up from its own build
+    // (where its extrusion cuts, with which section). Built after them, it
+    // would find them built with what it set up before, put them out of date
+    // and send the walk back over every record since, for each such master.
+    // So a master that needs building is built ahead, when the walk reaches
+    // the first of its slaves that changes bodies, from the bodies as the
+    // records before that slave leave them (as when the master was made);
+    // its slaves before that one (its sketch's copy) are current by then.
+    // True when the walk goes on from elsewhere (it set the position back).
+    bool BuildMasterAhead(FEATURE_RECORD* r, std::size_t& i) {
+        FEATURE_RECORD* master = FREC_ask_master_feature(r);
+        if (!master) return false;
+        const tag_t tag = OM_ask_object_tag(master);
+        if (aheadTried_.count(tag)) return false;
+        const int at = IndexOf(master);
+        // Past the current feature the walk builds nothing.
+        const int last = current_ ? IndexOf(current_) : static_cast<int>(history_.size()) - 1;
+        if (at < 0 || static_cast<std::size_t>(at) <= i || at > last) return false;
+        if (!Active(r) || !changesBodies(r) || !Needed(master)) return false;
+        // A master applied to bodies it does not build starts from them
+        // where it stands: it waits for its place.
+        if (!buildersToReplay(master, part_, changed_).empty()) return false;
+        // The master puts the slave out of date: a slave that changes a body
+        // it did not build has that body built again first, and the master is
+        // built ahead when the walk comes back here.
+        if (Replay(r, i)) return true;
+        aheadTried_.insert(tag);
+        Build(master);
+        ahead_[tag] = built_.size();
+        const std::size_t back = FirstSlaveLeftOutOfDate(master, i);
+        if (back < i && SendBack(master)) {
+            i = back - 1;  // wraps for 0; the loop's increment lands on the slave
+            return true;
+        }
+        return false;
+    }
+
+    // A record that changes a body it did not build starts from the body as
+    // the records before it leave it: the body's builder is built again and
+    // the walk goes on from there, so that every record changing the body
+    // after it applies once, in order. True when the walk goes back.
+    bool Replay(FEATURE_RECORD* r, std::size_t& i) {
+        std::vector<FEATURE_RECORD*> replay;
+        for (FEATURE_RECORD* b : buildersToReplay(r, part_, changed_))
+            if (replayed_.insert(OM_ask_object_tag(b)).second) replay.push_back(b);
+        if (replay.empty()) return false;
+        // This record is rebuilt when the walk comes back to it.
+        FREC_mark_out_of_date(r);
+        for (FEATURE_RECORD* b : replay) FREC_mark_out_of_date(b);
+        Refetch();
+        std::size_t from = history_.size();
+        for (FEATURE_RECORD* b : replay) from = std::min(from, static_cast<std::size_t>(IndexOf(b)));
+        i = from - 1;  // the loop's increment lands on the first builder
+        return true;
+    }
+
+    // Decides and builds one record where it stands. True when the walk
+    // goes on from elsewhere (it set the position back).
+    bool Visit(FEATURE_RECORD* r, std::size_t& i) {
+        const tag_t tag = OM_ask_object_tag(r);
+        if (auto ahead = ahead_.find(tag); ahead != ahead_.end()) {
+            // Built ahead of its slaves: since then the walk built its
+            // slaves, what it set up; built again only when something else
+            // was built meanwhile or it was put out of date again.
+            const std::size_t since = ahead->second;
+            ahead_.erase(ahead);
+            bool others = false;
+            for (std::size_t k = since; k < built_.size() && !others; ++k)
+                if (FEATURE_RECORD* b = Feature::RecordOf(built_[k])) others = FREC_ask_master_feature(b) != r;
+            if (!others && !(r->GetState() & FREC_STATE_OUT_OF_DATE)) return false;
+        }
+        if (!Needed(r)) return false;
+        if (Replay(r, i)) return true;
+        if (!Build(r)) return false;
+        // A master that comes after its slaves and was not built ahead moves
+        // them from its own build: the walk goes back to the first slave it
+        // left out of date, so that the slaves and what follows them are
+        // built as the master now wants.
+        const std::size_t back = FirstSlaveLeftOutOfDate(r, i);
+        if (back < i && SendBack(r)) {
+            i = back - 1;  // wraps for 0; the loop's increment lands on the slave
+            return true;
+        }
+        return false;
+    }
+
+    CM_part* part_;
+    FEATURE_RECORD* current_ = nullptr;
+    Update::Report& report_;
+    std::vector<FEATURE_RECORD*>& rebuilt_;
+    std::vector<FEATURE_RECORD*> history_;
+    std::unordered_map<FEATURE_RECORD*, std::size_t> position_;
+    // What this walk built, in order, also what failed.
+    std::vector<tag_t> built_;
+    Failures failures_;
+    std::unordered_set<tag_t> changed_;
+    // Builders already sent back to: each is replayed once an update.
+    std::unordered_set<tag_t> replayed_;
+    // Masters that sent the walk back to their slaves: each does so once.
+    std::unordered_set<tag_t> sentBack_;
+    // Masters the walk tried to build ahead of their slaves, once each, and
+    // of those not yet reached, how much of `built_` came before their slaves.
+    std::unordered_set<tag_t> aheadTried_;
+    std::unordered_map<tag_t, std::size_t> ahead_;
+};
+
+void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECORD*>& rebuilt) {
+    Walk(part, report, rebuilt).Run();
 }
 
 template <typename T>

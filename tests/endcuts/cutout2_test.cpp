@@ -155,8 +155,10 @@ TEST_F(Cutout2Test, TwoLinesAndOffsetsCutTheRectangleWhereThePlacementPutsIt) {
     EXTRUDE_limit_s limits[2];
     bool symmetric = true;
     EXTRUDE_ask_limits(EXTRUDE_ask_parms(extrude), limits, &symmetric);
-    EXPECT_EQ(limits[0].distance_text, "-300.000000");
-    EXPECT_EQ(limits[1].distance_text, "600.000000");
+    // Measured through the plate where the hole goes, before it is cut: from
+    // its far side, 10 below the face, the depth raised to the sketch's 300.
+    EXPECT_EQ(limits[0].distance_text, "-310.000000");
+    EXPECT_EQ(limits[1].distance_text, "590.000000");
 
     std::vector<tag_t> faces = FREC_ask_top_faces(extrude);
     ASSERT_EQ(faces.size(), 4u);
@@ -249,8 +251,8 @@ TEST_F(Cutout2Test, APlacementThatLostALineLeavesTheCutAndStillStamps) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(c1[i], c0[i], 1e-6);
     EXTRUDE_limit_s limits[2];
     EXTRUDE_ask_limits(EXTRUDE_ask_parms(extrude), limits, nullptr);
-    EXPECT_EQ(limits[0].distance_text, "-300.000000");
-    EXPECT_EQ(limits[1].distance_text, "600.000000");
+    EXPECT_EQ(limits[0].distance_text, "-310.000000");
+    EXPECT_EQ(limits[1].distance_text, "590.000000");
     for (tag_t f : FREC_ask_top_faces(extrude))
         EXPECT_EQ(PlateFx::HostString(f, "VUZ_PARAMETER"),
                   "LINEAR_OFFSET1 = 150.00, LINEAR_OFFSET2 = 200.00, ANGULAR_DIMENSION =  0.00, ");

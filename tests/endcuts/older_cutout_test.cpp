@@ -194,8 +194,11 @@ TEST_F(OlderCutout, RegistersItsCallbacksAndAttributes) {
 
 // The rectangle's copy and the extrusion are the cutout's slaves; the
 // 300 x 200 hole goes through the plate centred where the placement puts the
-// sketch's origin; the extrusion runs from -depth to 2 x depth (the depth
-// raised from the plate's 10 to the sketch's 300); the cut faces carry the
+// sketch's origin; the extrusion runs from offset - depth to offset + 2 x
+// depth, measured through the plate where the hole goes, before it is cut:
+// the offset is the plate's far side, 10 below the face, and the depth is
+// raised from the plate's 10 to the sketch's 300 (measured through the hole
+// itself there would be nothing to measure); the cut faces carry the
 // sketch's dimensions; the user edits the offsets and the angle.
 TEST_F(OlderCutout, CommitCopiesTheSketchAndCutsItWhereThePlacementPutsIt) {
     auto b = Placed();
@@ -219,8 +222,8 @@ TEST_F(OlderCutout, CommitCopiesTheSketchAndCutsItWhereThePlacementPutsIt) {
 
     EXTRUDE_limit_s limits[2];
     EXTRUDE_ask_limits(EXTRUDE_ask_parms(extrude), limits, nullptr);
-    EXPECT_EQ(limits[0].distance_text, "-300.000000");
-    EXPECT_EQ(limits[1].distance_text, "600.000000");
+    EXPECT_EQ(limits[0].distance_text, "-310.000000");
+    EXPECT_EQ(limits[1].distance_text, "590.000000");
 
     const std::string text = SHIP_LIBRARY_get_sketch_attrib_string(copy).str();
     EXPECT_NE(text.find("WIDTH (L)"), std::string::npos) << text;
