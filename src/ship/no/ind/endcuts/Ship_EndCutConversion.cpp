@@ -15,18 +15,15 @@
 #include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "ship/no/ind/rules/ship_library.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
+#include "ship/no/ind/steel/ship_conversion_children.h"
 #include "vemo/datum_csys.h"
-#include "vemo/cformat.h"
 #include "vemo/error.h"
-#include "vemo/exp_comment.h"
-#include "vemo/exp_zr.h"
 #include "vemo/extrude.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/klink.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/profile.h"
-#include "vemo/sketch_expressions.h"
 #include "vemo/sm.h"
 #include "vemo/sweep_extruded.h"
 #include "vemo/update.h"
@@ -174,38 +171,6 @@ std::string ruleString(const char* format, const std::string& chain) {
 
 FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
 
-// The stored sketch values: each pair's value goes into every expression of
-// the sketch with the pair's comment.
-void applyStoredValues(tag_t sketch, const std::string& chain) {
-    const int n = ruleInteger("%snStartEndCutExps:", chain);
-    TEXT_p_t pairs = TEXT_create(rule("%sstartEndCutExps:", chain).c_str());
-    const tag_t work = OM_ask_object_tag(CONTEXT_ask_work_part());
-    const std::vector<EXP_expression*> exps = SKET_ask_exps_of_sketch(sketch);
-    for (int i = 0; i < n; ++i) {
-        UString comment;
-        SHIPZR_ask_zr_string_list_in_list(pairs, i, 0, comment);
-        const double value = SHIPZR_ask_zr_double_list_in_list(pairs, i, 1);
-        for (EXP_expression* e : exps) {
-            const std::string own = ExpZr::ExtractComment(e).str();
-            if (own.empty() || own != comment.str()) continue;
-            EXP_set_exp_visibility(e, true);
-            // The value is written with the comment, which the formula carries.
-            EXP_edit_exp(work, e, (FormatC("%f", value) + " // " + own).c_str());
-            EXP_set_comment(e, own.c_str());
-        }
-    }
-    TEXT_free(pairs);
-}
-
-// Releases the master's slaves; those not kept are logged for deletion.
-void releaseSlaves(FEATURE_RECORD* master, const std::set<tag_t>& keep) {
-    if (!master) return;
-    for (FEATURE_RECORD* slave : FREC_ask_slave_features(master)) {
-        FREC_release_slave_feature(master, slave);
-        if (!keep.count(OM_ask_object_tag(slave))) UPDATE_log_object_to_delete(OM_ask_object_tag(slave));
-    }
-}
-
 }  // namespace
 
 void EndCut::ConvertZrParms() {
@@ -239,7 +204,11 @@ void EndCut::ConvertZrParms() {
     const tag_t library = SHIP_CONVERSION_find_library_sketch(sketchName.c_str(), 3, "RAREVIRE_ENDCUT_LIB");
     if (library) {
         sketchFeature = CopySketchForConversion(library);
-        applyStoredValues(SKETCH_ask_sketch_of_feature(sketchFeature), chain);
+        // The stored sketch values: each pair's value goes into the sketch's
+        // expressions with the pair's comment.
+        const tag_t sketch = SKETCH_ask_sketch_of_feature(sketchFeature);
+        SHIP_CONVERSION_apply_sketch_values(sketch, ruleInteger("%snStartEndCutExps:", chain),
+                                            rule("%sstartEndCutExps:", chain).c_str());
     }
     // 7: the extrude, its section rebuilt from the copy in the frame.
     tag_t extrude = childTag("%snewStartEndCut:extrude:", chain);
@@ -274,8 +243,8 @@ void EndCut::ConvertZrParms() {
         if (t) keep.insert(t);
     if (extrude && boolean) keep.insert(boolean);
     // 10: the old slaves are released.
-    releaseSlaves(recordOf(childTag("%snewStartEndCut:", chain)), keep);
-    releaseSlaves(owner, keep);
+    SHIP_CONVERSION_release_zr_children(recordOf(childTag("%snewStartEndCut:", chain)), keep);
+    SHIP_CONVERSION_release_zr_children(owner, keep);
     // 11: the fields.
     SetSlaveSketch(sketchFeature);
     SetCoordSystem(csys);
