@@ -16,6 +16,7 @@
 #include "ship/no/ind/core/ship_utils_geometry.h"
 #include "ship/no/ind/core/ship_utils_placement.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
+#include "ship/no/ind/endcuts/ship_cut_builders.h"
 #include "ship/no/ind/endcuts/ship_cutout_placement.h"
 #include "ship/no/ind/endcuts/ship_older_features.h"
 #include "ship/no/ind/rules/ship_library.h"
@@ -62,7 +63,6 @@ const int kBracketLibrary = 7;
 const int kTrimFailed = 670219;
 
 FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
-SC_section* sectionOf(tag_t tag) { return static_cast<SC_section*>(TAG_ask_pointer_of_tag(tag)); }
 
 // The unit normal of a plane (a planar face or a datum plane), false when
 // it gives none.
@@ -173,12 +173,7 @@ void CustomBracketBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
     SHIP_LIBRARY_get_default_part_sketches(kBracketLibrary);
 }
 
-void CustomBracketBuilder::InitPreviewData(CM_part* cm) {
-    const double distance = MODL_ask_distance_tolerance(), angle = MODL_ask_angle_tolerance();
-    SetExtrudeBuilder(EXTRUDE_BUILDERFactory::extrude_data(cm, nullptr, distance, angle, 0.95 * distance));
-    SetFirstTimePreview(true);
-    SetPreviewSection(sectionOf(Ship::CutoutNewSection()));
-}
+void CustomBracketBuilder::InitPreviewData(CM_part* cm) { Ship::InitCutPreview(this, cm); }
 
 void CustomBracketBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     auto* p = static_cast<Bracket*>(record->GetParms());
@@ -225,19 +220,8 @@ void CustomBracketBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
 }
 
 void CustomBracketBuilder::implement_destroy() {
-    if (m_previewSection) {
-        tag_t section = OM_ask_object_tag(m_previewSection);
-        SetPreviewSection(nullptr);
-        SHIP_STEEL_delete_section_and_parent_curves(section);
-    }
-    if (EXTRUDE_BUILDER* extrude = m_extrude) {
-        SetExtrudeBuilder(nullptr);
-        JAX_destroy_builder(extrude);
-    }
-    if (SketchExpressionModifierBuilder* block = m_sketchBlock) {
-        OM::SetReferencedObject(this, m_sketchBlockAttId, static_cast<OM::Object*>(nullptr));
-        JAX_destroy_builder(block);
-    }
+    Ship::DestroyCutPreview(this);
+    Ship::DestroySubBuilder(this, m_sketchBlockAttId, m_sketchBlock);
 }
 
 // --- preview ------------------------------------------------------------------------------
@@ -273,7 +257,7 @@ void CustomBracketBuilder::SetReferenceAngle() {
     EXP_set_comment(reference, "REF");
 }
 
-void CustomBracketBuilder::MakePreview(std::vector<tag_t>* bodies) {
+std::vector<tag_t> CustomBracketBuilder::MakePreview() {
     const bool byCsys = GetPlacementType() == JA_CUSTOM_BRACKET_BUILDER_CreationMethod_SpecifyCSYS;
     if (!byCsys) SetReferenceAngle();
     Math::Vector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
@@ -283,79 +267,34 @@ void CustomBracketBuilder::MakePreview(std::vector<tag_t>* bodies) {
                                          &x, &y, &z, &origin);
     m_sketchBlock->UpdateSketch();
     const tag_t section = OM_ask_object_tag(m_previewSection);
-    const double xs[3] = {x.x, x.y, x.z}, ys[3] = {y.x, y.y, y.z}, os[3] = {origin.x, origin.y, origin.z};
     const double sign = GetReverseDirection() ? -1.0 : 1.0;
-    const double zs[3] = {sign * z.x, sign * z.y, sign * z.z};
-    SHIP_STEEL_update_section_with_transformed_sketch_curves(m_sketchBlock->GetSketchTag(), xs, ys, zs, os, section);
-    m_extrude->SetSection(section);
-    m_extrude->SetDirection(DIRR_create_doubles(os, zs));
-    m_extrude->SetBodyType(EXTRUDE_BODY_SOLID);
+    const Math::Vector3 along{sign * z.x, sign * z.y, sign * z.z};
+    Ship::FillSectionFromSketch(m_sketchBlock->GetSketchTag(), x, y, along, origin, section);
+    Ship::AimPreviewExtrude(m_extrude, section, origin, along);
     UpdateExtrudeBuilderLimits();
-    *bodies = m_extrude->CreatePreviewBodies();
+    return m_extrude->CreatePreviewBodies();
 }
 
 void CustomBracketBuilder::PreviewBody(int* count, int** bodies) {
-    if (!count || !bodies) return;
-    *count = 0;
-    *bodies = nullptr;
-    if (!m_extrude) return;
-    Ship::HandOutPreview(
-        GetFirstTimePreview(), [this] { SetFirstTimePreview(false); },
-        [this] {
-            std::vector<tag_t> made;
-            MakePreview(&made);
-            return made;
-        },
-        count, bodies);
+    Ship::CutPreviewBody(this, count, bodies, [this] { return MakePreview(); });
 }
 
 // --- commit -------------------------------------------------------------------------------
 
 int CustomBracketBuilder::commit_feature(FEATURE_RECORD** record) {
-    const int mark = CMERR_set_temp_undo_mark();
-    FEATURE_RECORD* made = get_frec();
-    int status = 0;
-    try {
-        if (made) {
-            TransferBuilderDataToFrec();
-            UPDATE_log_object_to_update(OM_ask_object_tag(made));
-        } else {
-            // The planes are brought up to date before the bracket is built on them.
-            SO_update(GetPlacementPlane());
-            SO_update(GetReferencePlane());
-            if ((status = CM_create_frec(ask_cm_part(), Ship::BracketClassId, &made)))
-                ERROR_raise(kSource, __LINE__, status, nullptr);
-            m_newRecord = OM_ask_object_tag(made);
-            char* name = nullptr;
-            BracketOf()->AskName(&name);
-            FREC_set_name(made, name);
-            SM_free(name);
-            TransferBuilderDataToFrec();
-            status = CM_include_frec(made, true);
-            if (!status) status = CM_apply_frec(made, true);
-            if (!status) {
-                UPDATE_log_object_created(m_newRecord);
-                UPDATE_do_update();
-            }
-        }
-        m_newRecord = NULL_TAG;
-        if (status) {
-            CMERR_undo_and_delete_mark(mark);
-            return status;
-        }
-        if (int removal = UNDO_ZAN_delete_to_mark(mark, nullptr))
-            ERROR_raisef(kSource, __LINE__, removal, "Cannot delete to markd %d", mark);
-    } catch (std::exception& caught) {
-        Error::Exception e = Error::Severe::Convert(caught);
-        e.SetLocation(kSource, __LINE__);
-        m_newRecord = NULL_TAG;
-        CMERR_undo_and_delete_mark(mark);
-        if (e.askCode() != kTrimFailed) throw e;
-        e.Acknowledge();
-        return kTrimFailed;
-    }
-    if (record) *record = made;
-    return 0;
+    Ship::OlderCommit how;
+    how.classId = Ship::BracketClassId;
+    how.includeFlag = true;
+    // The planes are brought up to date before the bracket is built on them.
+    how.prepare = [this] {
+        SO_update(GetPlacementPlane());
+        SO_update(GetReferencePlane());
+    };
+    how.askName = [this](char** name) { BracketOf()->AskName(name); };
+    how.transfer = [this] { TransferBuilderDataToFrec(); };
+    // A trim that makes no feature undoes the commit and is its status.
+    how.returnsStatus = [](bool, int code) { return code == kTrimFailed; };
+    return Ship::OlderFeatureCommit(this, &m_newRecord, how, kSource, record);
 }
 
 void CustomBracketBuilder::TransferBuilderDataToFrec() {

@@ -55,7 +55,7 @@ public:
 private:
     Vemo::Ship::Bracket* BracketOf() const;
     void SetReferenceAngle();
-    void MakePreview(std::vector<tag_t>* bodies);
+    std::vector<tag_t> MakePreview();
     void UpdateTrim(Vemo::Ship::Bracket* bracket, tag_t body);
     void StampBody(tag_t body);
 

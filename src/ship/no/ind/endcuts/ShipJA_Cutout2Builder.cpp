@@ -16,6 +16,7 @@
 #include "ship/no/ind/core/ship_utils_placement.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/core/ship_utils_weld_cut.h"
+#include "ship/no/ind/endcuts/ship_cut_builders.h"
 #include "ship/no/ind/endcuts/ship_cutout_placement.h"
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
@@ -50,8 +51,6 @@ using Ship::CustomerDefault;
 
 const char* const kSource = "src/ship/no/ind/ShipJA_Cutout2Builder";
 const char* const kContext = "Cutout";
-
-double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
 CPD::ICPDUtils* Cpd() {
     CPD::ICPDUtils* utils = CPD::AskUtils();
@@ -88,13 +87,8 @@ char* Cutout2Builder::ask_journal_class_name() const { return SM_string_copy(kJo
 // --- creation and its data --------------------------------------------------------------
 
 void Cutout2Builder::InitCreate(CM_part* part, FEATURE_RECORD* record) {
-    if (!part) {
-        PART_part* owner = ask_owning_part();
-        part = owner ? PART_ask_cm_part_of_part_p(owner) : nullptr;
-    }
-    init_feat_builder(part, record);
+    PART_part* owner = init_feat_builder_in_owning_part(part, record);
     InitPreviewData(part);
-    PART_part* owner = part ? CM_ask_part(part) : ask_owning_part();
     OM::PartitionScope scope(owner ? PART_ask_partition(owner) : OM::OM_ask_current_partition());
     OM::SetReferencedSubObject(this, m_selectTargetFaceAttId, SELECT_create_object());
     OM::SetReferencedSubObject(this, m_selectLine1AttId, SELECT_create_object());
@@ -124,12 +118,7 @@ void Cutout2Builder::CreateSketchBlock(CM_part* part, FEATURE_RECORD* spreadshee
         SteelFeatureSpreadsheetBuilderFactory::Create(part, spreadsheet, kContext, shipNumber, registration.c_str()));
 }
 
-void Cutout2Builder::InitPreviewData(CM_part* part) {
-    const double distance = MODL_ask_distance_tolerance(), angle = MODL_ask_angle_tolerance();
-    SetExtrudeBuilder(EXTRUDE_BUILDERFactory::extrude_data(part, nullptr, distance, angle, 0.95 * distance));
-    SetFirstTimePreview(true);
-    SetPreviewSection(static_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(Ship::CutoutNewSection())));
-}
+void Cutout2Builder::InitPreviewData(CM_part* part) { Ship::InitCutPreview(this, part); }
 
 void Cutout2Builder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     Ship::Cutout2Parms* parms = CutoutOf(record);
@@ -157,16 +146,7 @@ void Cutout2Builder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
 }
 
 void Cutout2Builder::implement_destroy() {
-    if (m_previewSection) {
-        tag_t section = OM_ask_object_tag(m_previewSection);
-        SetPreviewSection(nullptr);
-        SHIP_STEEL_delete_section_and_parent_curves(section);
-    }
-    if (m_extrude) {
-        EXTRUDE_BUILDER* extrude = m_extrude;
-        SetExtrudeBuilder(nullptr);
-        JAX_destroy_builder(extrude);
-    }
+    Ship::DestroyCutPreview(this);
     // The sketch sub-builder is this builder's own: it goes with it, and
     // its spreadsheet data with it.
     OM::SetReferencedSubObject(this, m_sketchBlockAttId, nullptr);
@@ -192,14 +172,6 @@ tag_t Cutout2Builder::FindPlacementFace() const {
     return K::Alive(TOPOL_ask_kernel_entity(face)) ? face : NULL_TAG;
 }
 
-void Cutout2Builder::AskPlacementValues(double* offset1, double* offset2, double* angle) const {
-    *offset1 = ValueOf(m_linearOffset1);
-    *offset2 = ValueOf(m_linearOffset2);
-    if (GetReverseDirection1()) *offset1 = -*offset1;
-    if (GetReverseDirection2()) *offset2 = -*offset2;
-    *angle = ValueOf(m_angularDimension);
-}
-
 // --- previews -----------------------------------------------------------------------------
 
 void Cutout2Builder::UpdateExtrudeBuilderLimits(double depth, double offset) {
@@ -210,9 +182,9 @@ void Cutout2Builder::UpdateExtrudeBuilderLimits(double depth, double offset) {
     m_extrude->SetEndLimit(FormatC("%f", offset + 1.1 * depth).c_str());
 }
 
-void Cutout2Builder::MakePreview(std::vector<tag_t>* bodies) {
+std::vector<tag_t> Cutout2Builder::MakePreview() {
     double depth = 10.0, offset = 0.0;
-    if (!m_sketchBlock) return;
+    if (!m_sketchBlock) return {};
     m_sketchBlock->ImportSketch();
     if (Tooling::KRUSpreadsheetData* data = m_sketchBlock->GetKRUData()) data->UpdateModel(true);
     int n = 0;
@@ -224,35 +196,21 @@ void Cutout2Builder::MakePreview(std::vector<tag_t>* bodies) {
         if (!sketch && r && OM_ask_object_tag(r) == t && SKET_is_a_sketch_frec(r))
             sketch = SKETCH_ask_sketch_of_feature(t);
     }
-    if (!sketch) return;
-    Ship::CutoutPlacement placement;
-    if (GetPlacementType() == JA_CUTOUT2_BUILDER_CreationMethod_SpecifyCSYS) {
-        placement.csys = GetCoordSystem();
-        placement.face = Selected(m_selectCSYSFace);
-    } else {
-        placement.face = Selected(m_selectTargetFace);
-        placement.line1 = Selected(m_selectLine1);
-        placement.line2 = Selected(m_selectLine2);
-        AskPlacementValues(&placement.offset1, &placement.offset2, &placement.angle);
-    }
+    if (!sketch) return {};
+    const Ship::CutoutPlacement placement =
+        GetPlacementType() == JA_CUTOUT2_BUILDER_CreationMethod_SpecifyCSYS
+            ? Ship::CutoutPlacementOf(Selected(m_selectCSYSFace), GetCoordSystem(), NULL_TAG, NULL_TAG, nullptr, false,
+                                      nullptr, false, nullptr)
+            : Ship::CutoutPlacementOf(Selected(m_selectTargetFace), NULL_TAG, Selected(m_selectLine1),
+                                      Selected(m_selectLine2), m_linearOffset1, GetReverseDirection1(),
+                                      m_linearOffset2, GetReverseDirection2(), m_angularDimension);
     Ship::CutoutPreparePreview(placement, sketch, OM_ask_object_tag(m_previewSection), m_extrude, &depth, &offset);
     UpdateExtrudeBuilderLimits(depth, offset);
-    *bodies = m_extrude->CreatePreviewBodies();
+    return m_extrude->CreatePreviewBodies();
 }
 
 void Cutout2Builder::PreviewBody(int* count, int** bodies) {
-    if (!count || !bodies) return;
-    *count = 0;
-    *bodies = nullptr;
-    if (!m_extrude) return;
-    Ship::HandOutPreview(
-        GetFirstTimePreview(), [this] { SetFirstTimePreview(false); },
-        [this] {
-            std::vector<tag_t> made;
-            MakePreview(&made);
-            return made;
-        },
-        count, bodies);
+    Ship::CutPreviewBody(this, count, bodies, [this] { return MakePreview(); });
 }
 
 // --- the feature -------------------------------------------------------------------------

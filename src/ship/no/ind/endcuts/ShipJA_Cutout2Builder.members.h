@@ -49,7 +49,5 @@ public:
 
 private:
     void CreateSketchBlock(CM_part* part, Vemo::FEATURE_RECORD* spreadsheet, const char* shipNumber);
-    // The offsets with their reverse flags applied, and the angle.
-    void AskPlacementValues(double* offset1, double* offset2, double* angle) const;
-    void MakePreview(std::vector<tag_t>* bodies);
+    std::vector<tag_t> MakePreview();
 #endif

@@ -9,6 +9,7 @@
 #include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
+#include "ship/no/ind/endcuts/ship_cut_builders.h"
 #include "ship/no/ind/endcuts/ship_cutout_placement.h"
 #include "ship/no/ind/endcuts/ship_older_features.h"
 #include "ship/no/ind/rules/ship_library.h"
@@ -44,7 +45,6 @@ const int kCutoutLibrary = 2;
 
 tag_t selected(const SELECT_OBJECT* s) { return s ? s->GetValue() : NULL_TAG; }
 FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
-SC_section* sectionOf(tag_t tag) { return static_cast<SC_section*>(TAG_ask_pointer_of_tag(tag)); }
 
 // The body the extrusion cuts, 0 when it cuts none.
 tag_t targetOf(FEATURE_RECORD* extrude) {
@@ -64,10 +64,7 @@ Cutout* CutoutBuilder::CutoutOf() const {
 // --- creation and its data --------------------------------------------------------------
 
 void CutoutBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
-    if (!cm) {
-        PART_part* owner = ask_owning_part();
-        cm = PART_ask_cm_part_of_part_p(owner ? owner : CONTEXT_ask_work_part());
-    }
+    cm = Ship::CutBuilderPart(this, cm);
     init_feat_builder(cm, record);
     InitPreviewData(cm);
     PART_part* owner = ask_owning_part();
@@ -90,12 +87,7 @@ void CutoutBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
     SHIP_LIBRARY_get_default_part_sketches(kCutoutLibrary);
 }
 
-void CutoutBuilder::InitPreviewData(CM_part* cm) {
-    const double distance = MODL_ask_distance_tolerance(), angle = MODL_ask_angle_tolerance();
-    SetExtrudeBuilder(EXTRUDE_BUILDERFactory::extrude_data(cm, nullptr, distance, angle, 0.95 * distance));
-    SetFirstTimePreview(true);
-    SetPreviewSection(sectionOf(Ship::CutoutNewSection()));
-}
+void CutoutBuilder::InitPreviewData(CM_part* cm) { Ship::InitCutPreview(this, cm); }
 
 void CutoutBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     auto* p = static_cast<Cutout*>(record->GetParms());
@@ -118,68 +110,22 @@ void CutoutBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
 }
 
 void CutoutBuilder::implement_destroy() {
-    if (m_previewSection) {
-        tag_t section = OM_ask_object_tag(m_previewSection);
-        SetPreviewSection(nullptr);
-        SHIP_STEEL_delete_section_and_parent_curves(section);
-    }
-    if (EXTRUDE_BUILDER* extrude = m_extrude) {
-        SetExtrudeBuilder(nullptr);
-        JAX_destroy_builder(extrude);
-    }
-    if (SketchExpressionModifierBuilder* block = m_sketchBlock) {
-        OM::SetReferencedObject(this, m_sketchBlockAttId, static_cast<OM::Object*>(nullptr));
-        JAX_destroy_builder(block);
-    }
+    Ship::DestroyCutPreview(this);
+    Ship::DestroySubBuilder(this, m_sketchBlockAttId, m_sketchBlock);
 }
 
 // --- commit -------------------------------------------------------------------------------
 
 int CutoutBuilder::commit_feature(FEATURE_RECORD** record) {
     // A failed create leaves nothing behind: no half-filled cutout, no
-    // slaves.
-    const int mark = CMERR_set_temp_undo_mark();
-    FEATURE_RECORD* made = get_frec();
-    const bool editing = made != nullptr;
-    int code = 0;
-    try {
-        if (editing) {
-            TransferBuilderDataToFrec();
-            UPDATE_log_object_to_update(OM_ask_object_tag(made));
-        } else {
-            if ((code = CM_create_frec(ask_cm_part(), Ship::CutoutClassId, &made)))
-                ERROR_raise(kSource, __LINE__, code, nullptr);
-            m_newRecord = OM_ask_object_tag(made);
-            char* name = nullptr;
-            CutoutOf()->AskName(&name);
-            FREC_set_name(made, name);
-            SM_free(name);
-            TransferBuilderDataToFrec();
-            code = CM_include_frec(made, false);
-            if (!code) code = CM_apply_frec(made, false);
-            if (!code) {
-                UPDATE_log_object_created(m_newRecord);
-                UPDATE_do_update();
-            }
-        }
-    } catch (std::exception& caught) {
-        Error::Exception e = Error::Severe::Convert(caught);
-        e.SetLocation(kSource, __LINE__);
-        m_newRecord = NULL_TAG;
-        CMERR_undo_and_delete_mark(mark);
-        if (editing) throw e;
-        e.Acknowledge();
-        return e.askCode();
-    }
-    m_newRecord = NULL_TAG;
-    if (code) {
-        CMERR_undo_and_delete_mark(mark);
-        return code;
-    }
-    if (int removal = UNDO_ZAN_delete_to_mark(mark, nullptr))
-        ERROR_raisef(kSource, __LINE__, removal, "Cannot delete to markd %d", mark);
-    if (record) *record = made;
-    return 0;
+    // slaves; its error is its status. A failed edit raises.
+    Ship::OlderCommit how;
+    how.classId = Ship::CutoutClassId;
+    how.includeFlag = false;
+    how.askName = [this](char** name) { CutoutOf()->AskName(name); };
+    how.transfer = [this] { TransferBuilderDataToFrec(); };
+    how.returnsStatus = [](bool editing, int) { return !editing; };
+    return Ship::OlderFeatureCommit(this, &m_newRecord, how, kSource, record);
 }
 
 void CutoutBuilder::TransferBuilderDataToFrec() {
@@ -263,7 +209,7 @@ void CutoutBuilder::UpdateExtrudeBuilderLimits(double depth, double offset) {
     m_extrude->SetEndLimit(FormatC("%f", offset + 2 * depth).c_str());
 }
 
-void CutoutBuilder::MakePreview(std::vector<tag_t>* bodies) {
+std::vector<tag_t> CutoutBuilder::MakePreview() {
     m_sketchBlock->UpdateSketch();
     const tag_t sketch = m_sketchBlock->GetSketchTag();
     const Ship::CutoutPlacement placement =
@@ -276,22 +222,11 @@ void CutoutBuilder::MakePreview(std::vector<tag_t>* bodies) {
     double depth = 10.0, offset = 0.0;
     Ship::CutoutPreparePreview(placement, sketch, OM_ask_object_tag(m_previewSection), m_extrude, &depth, &offset);
     UpdateExtrudeBuilderLimits(depth, offset);
-    *bodies = m_extrude->CreatePreviewBodies();
+    return m_extrude->CreatePreviewBodies();
 }
 
 void CutoutBuilder::PreviewBody(int* count, int** bodies) {
-    if (!count || !bodies) return;
-    *count = 0;
-    *bodies = nullptr;
-    if (!m_extrude) return;
-    Ship::HandOutPreview(
-        GetFirstTimePreview(), [this] { SetFirstTimePreview(false); },
-        [this] {
-            std::vector<tag_t> made;
-            MakePreview(&made);
-            return made;
-        },
-        count, bodies);
+    Ship::CutPreviewBody(this, count, bodies, [this] { return MakePreview(); });
 }
 
 }  // namespace ShipJA

@@ -48,7 +48,7 @@ public:
 
 private:
     Vemo::Ship::Cutout* CutoutOf() const;
-    void MakePreview(std::vector<tag_t>* bodies);
+    std::vector<tag_t> MakePreview();
 
     // The record a commit is creating, until the commit ends.
     tag_t m_newRecord = NULL_TAG;

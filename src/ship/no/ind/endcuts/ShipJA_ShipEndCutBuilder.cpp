@@ -13,6 +13,7 @@
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/endcuts/Ship_EndCutConversion.h"
+#include "ship/no/ind/endcuts/ship_cut_builders.h"
 #include "ship/no/ind/endcuts/ship_cutout_placement.h"
 #include "ship/no/ind/endcuts/ship_older_features.h"
 #include "ship/no/ind/rules/ship_library.h"
@@ -67,13 +68,6 @@ bool kernelAlive(tag_t entity) {
     return entity && QG_ENTITY_is(entity, &is) == 0 && is;
 }
 bool hasKernelGeometry(tag_t faceOrEdge) { return faceOrEdge && kernelAlive(TOPOL_ask_kernel_entity(faceOrEdge)); }
-
-tag_t newSection() {
-    const double distance = MODL_ask_distance_tolerance(), angle = MODL_ask_angle_tolerance();
-    tag_t section = SC_create_section();
-    SC_section_set_tolerances(section, 0.95 * distance, distance, angle);
-    return section;
-}
 
 // The body an older extruded feature's cut lands in: the target of its
 // first slave (its boolean), or without slaves the body it cuts or builds.
@@ -138,10 +132,7 @@ EndCut* ShipEndCutBuilder::EndCutOf() const {
 // --- creation and its data --------------------------------------------------------------
 
 void ShipEndCutBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
-    if (!cm) {
-        PART_part* owner = ask_owning_part();
-        cm = PART_ask_cm_part_of_part_p(owner ? owner : CONTEXT_ask_work_part());
-    }
+    cm = Ship::CutBuilderPart(this, cm);
     init_feat_builder(cm, record);
     InitPreviewData(cm);
     PART_part* owner = ask_owning_part();
@@ -159,11 +150,10 @@ void ShipEndCutBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
 }
 
 void ShipEndCutBuilder::InitPreviewData(CM_part* cm) {
-    const double distance = MODL_ask_distance_tolerance(), angle = MODL_ask_angle_tolerance();
-    SetExtrudeBuilder(EXTRUDE_BUILDERFactory::extrude_data(cm, nullptr, distance, angle, 0.95 * distance));
+    SetExtrudeBuilder(Ship::NewPreviewExtrude(cm));
     SetFirstTimePreview(true);
     SetOffsetFacePreview(ModlFeatureJA::OffsetFaceBuilder::Create(cm, nullptr));
-    SetPreviewSection(sectionOf(newSection()));
+    SetPreviewSection(Ship::NewPreviewSection());
 }
 
 void ShipEndCutBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
@@ -183,23 +173,12 @@ void ShipEndCutBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
 }
 
 void ShipEndCutBuilder::implement_destroy() {
-    if (m_previewSection) {
-        tag_t section = OM_ask_object_tag(m_previewSection);
-        SetPreviewSection(nullptr);
-        SHIP_STEEL_delete_section_and_parent_curves(section);
-    }
-    if (EXTRUDE_BUILDER* extrude = m_extrude) {
-        SetExtrudeBuilder(nullptr);
-        JAX_destroy_builder(extrude);
-    }
+    Ship::DestroyCutPreview(this);
     if (ModlFeatureJA::OffsetFaceBuilder* preview = m_offsetFacePreview) {
         SetOffsetFacePreview(nullptr);
         JAX_destroy_builder(preview);
     }
-    if (EndCutBlockBuilder* block = m_endCutBlockBuilder) {
-        OM::SetReferencedObject(this, m_endCutBlockBuilderAttId, static_cast<OM::Object*>(nullptr));
-        JAX_destroy_builder(block);
-    }
+    Ship::DestroySubBuilder(this, m_endCutBlockBuilderAttId, m_endCutBlockBuilder);
 }
 
 // --- validation ---------------------------------------------------------------------------
@@ -230,50 +209,14 @@ int ShipEndCutBuilder::validate_nothrow() {
 // --- commit -------------------------------------------------------------------------------
 
 int ShipEndCutBuilder::commit_feature(FEATURE_RECORD** record) {
-    const int mark = CMERR_set_temp_undo_mark();
-    int code = 0;
-    try {
-        FEATURE_RECORD* made = get_frec();
-        if (made) {
-            TransferBuilderDataToFrec();
-            UPDATE_log_object_to_update(OM_ask_object_tag(made));
-        } else {
-            if ((code = CM_create_frec(ask_cm_part(), Ship::EndCutClassId, &made))) ERROR_raise(kSource, __LINE__, code, nullptr);
-            m_newRecord = OM_ask_object_tag(made);
-            char* name = nullptr;
-            EndCutOf()->AskName(&name);
-            FREC_set_name(made, name);
-            SM_free(name);
-            TransferBuilderDataToFrec();
-            code = CM_include_frec(made, true);
-            if (!code) code = CM_apply_frec(made, true);
-            if (!code) {
-                UPDATE_log_object_created(m_newRecord);
-                UPDATE_do_update();
-            }
-        }
-        if (code) {
-            // Nothing of a failed commit stays.
-            m_newRecord = NULL_TAG;
-            CMERR_undo_and_delete_mark(mark);
-            return code;
-        }
-        if (int removal = UNDO_ZAN_delete_to_mark(mark, nullptr))
-            ERROR_raisef(kSource, __LINE__, removal, "Cannot delete to markd %d", mark);
-        if (record) *record = made;
-        m_newRecord = NULL_TAG;
-    } catch (std::exception& caught) {
-        Error::Exception e = Error::Severe::Convert(caught);
-        e.SetLocation(kSource, __LINE__);
-        m_newRecord = NULL_TAG;
-        CMERR_undo_and_delete_mark(mark);
-        if (MSWP_is_known_error(e.askCode())) {
-            e.Acknowledge();
-            return e.askCode();
-        }
-        throw e;
-    }
-    return 0;
+    // A known modelling error is the status; any other is raised.
+    Ship::OlderCommit how;
+    how.classId = Ship::EndCutClassId;
+    how.includeFlag = true;
+    how.askName = [this](char** name) { EndCutOf()->AskName(name); };
+    how.transfer = [this] { TransferBuilderDataToFrec(); };
+    how.returnsStatus = [](bool, int code) { return MSWP_is_known_error(code); };
+    return Ship::OlderFeatureCommit(this, &m_newRecord, how, kSource, record);
 }
 
 void ShipEndCutBuilder::TransferBuilderDataToFrec() {
@@ -310,7 +253,7 @@ void ShipEndCutBuilder::TransferBuilderDataToFrec() {
         section = p->SlaveExtrudeSection();
         target = targetOf(extrude);
     } else {
-        section = newSection();
+        section = Ship::CutoutNewSection();
     }
     // 5.
     double height = 10, offset = 0, depth = 0;
@@ -609,46 +552,33 @@ void ShipEndCutBuilder::MakePreview(std::vector<tag_t>* extrudeBodies, std::vect
             offsetBodies->assign(made, made + n);
         SM_free(made);
     }
-    const double xs[3] = {x.x, x.y, x.z}, ys[3] = {y.x, y.y, y.z}, zs[3] = {z.x, z.y, z.z};
-    const double os[3] = {origin.x, origin.y, origin.z};
     const tag_t section = OM_ask_object_tag(m_previewSection);
-    SHIP_STEEL_update_section_with_transformed_sketch_curves(sketch, xs, ys, zs, os, section);
-    m_extrude->SetSection(section);
-    m_extrude->SetDirection(DIRR_create_doubles(os, zs));
-    m_extrude->SetBodyType(EXTRUDE_BODY_SOLID);
+    Ship::FillSectionFromSketch(sketch, x, y, z, origin, section);
+    Ship::AimPreviewExtrude(m_extrude, section, origin, z);
     UpdateExtrudeBuilderLimits(thickness, offset);
     *extrudeBodies = m_extrude->CreatePreviewBodies();
 }
 
 void ShipEndCutBuilder::PreviewBody(int* count, int** bodies) {
-    if (!count || !bodies) return;
-    *count = 0;
-    *bodies = nullptr;
-    if (!m_extrude) return;
-    std::vector<tag_t> extruded, offset;
-    MakePreview(&extruded, &offset);
-    // Offset bodies show in the profile's colour. They come from the kernel
-    // bare: each gets a body object of its own, as the extrusion's do, to
-    // carry the colour and to be handed out like them.
-    const tag_t profile = TOPOL_ask_body(selected(m_selectTargetFace));
-    for (tag_t b : offset) {
-        tag_t object = TOPOL_ask_object_of_kernel(b);
-        if (!object) object = SOLID_create_free_body(ask_owning_part(), b);
-        if (!profile) continue;
-        const int before = DISPLAY_ask_color(object), colour = DISPLAY_ask_color(profile);
-        DISPLAY_set_color(object, colour);
-        DISP_regenerate(object);
-        ERROR_lprintf("\n\nOld Body color: '%i'   New Body color: '%i'\n\n", before, colour);
-    }
-    std::vector<tag_t> made = extruded;
-    made.insert(made.end(), offset.begin(), offset.end());
-    if (GetFirstTimePreview()) {
-        SetFirstTimePreview(false);
-        Ship::DiscardPreviewBodies(made);
-        PreviewBody(count, bodies);
-        return;
-    }
-    Ship::HandOutPreviewBodies(made, count, bodies);
+    Ship::CutPreviewBody(this, count, bodies, [this] {
+        std::vector<tag_t> made, offset;
+        MakePreview(&made, &offset);
+        // Offset bodies show in the profile's colour. They come from the
+        // kernel bare: each gets a body object of its own, as the
+        // extrusion's do, to carry the colour and to be handed out like them.
+        const tag_t profile = TOPOL_ask_body(selected(m_selectTargetFace));
+        for (tag_t b : offset) {
+            tag_t object = TOPOL_ask_object_of_kernel(b);
+            if (!object) object = SOLID_create_free_body(ask_owning_part(), b);
+            if (!profile) continue;
+            const int before = DISPLAY_ask_color(object), colour = DISPLAY_ask_color(profile);
+            DISPLAY_set_color(object, colour);
+            DISP_regenerate(object);
+            ERROR_lprintf("\n\nOld Body color: '%i'   New Body color: '%i'\n\n", before, colour);
+        }
+        made.insert(made.end(), offset.begin(), offset.end());
+        return made;
+    });
 }
 
 }  // namespace ShipJA

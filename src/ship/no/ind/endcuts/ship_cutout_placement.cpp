@@ -120,6 +120,17 @@ void CutoutPreparePreview(const CutoutPlacement& placement, tag_t sketch, tag_t 
     tag_t target = NULL_TAG;
     Math::Point3 origin;
     const Math::Vector3 z = CutoutPlaceSketch(placement, sketch, true, section, depth, offset, &target, &origin);
+    AimPreviewExtrude(extrude, section, origin, z);
+}
+
+void FillSectionFromSketch(tag_t sketch, const Math::Vector3& x, const Math::Vector3& y, const Math::Vector3& z,
+                           const Math::Point3& origin, tag_t section) {
+    const double xs[3] = {x.x, x.y, x.z}, ys[3] = {y.x, y.y, y.z}, zs[3] = {z.x, z.y, z.z};
+    const double os[3] = {origin.x, origin.y, origin.z};
+    SHIP_STEEL_update_section_with_transformed_sketch_curves(sketch, xs, ys, zs, os, section);
+}
+
+void AimPreviewExtrude(EXTRUDE_BUILDER* extrude, tag_t section, const Math::Point3& origin, const Math::Vector3& z) {
     const double os[3] = {origin.x, origin.y, origin.z}, zs[3] = {z.x, z.y, z.z};
     extrude->SetSection(section);
     extrude->SetDirection(DIRR_create_doubles(os, zs));
@@ -139,11 +150,7 @@ Math::Vector3 CutoutPlaceSketch(const CutoutPlacement& p, tag_t sketch, bool qui
     else
         SHIP_CUTOUT_find_sketch_translation_face2lines(p.face, p.line1, p.line2, p.offset1, p.offset2, p.angle, quiet,
                                                        sketch, &x, &y, &z, &o, depth, offset, body);
-    if (section) {
-        const double xs[3] = {x.x, x.y, x.z}, ys[3] = {y.x, y.y, y.z}, zs[3] = {z.x, z.y, z.z};
-        const double os[3] = {o.x, o.y, o.z};
-        SHIP_STEEL_update_section_with_transformed_sketch_curves(sketch, xs, ys, zs, os, section);
-    }
+    if (section) FillSectionFromSketch(sketch, x, y, z, o, section);
     if (origin) *origin = o;
     return z;
 }

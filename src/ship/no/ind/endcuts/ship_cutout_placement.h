@@ -73,6 +73,13 @@ CutoutPlacement CutoutPlacementOf(tag_t face, tag_t csys, tag_t line1, tag_t lin
 // depth 10 and offset 0 where the placement finds nothing.
 Math::Vector3 CutoutPlaceSketch(const CutoutPlacement& placement, tag_t sketch, bool quiet, tag_t section,
                                 double* depth, double* offset, tag_t* body, Math::Point3* origin = nullptr);
+// The section takes the sketch's curves moved into the frame (axes x, y, z
+// at the origin).
+void FillSectionFromSketch(tag_t sketch, const Math::Vector3& x, const Math::Vector3& y, const Math::Vector3& z,
+                           const Math::Point3& origin, tag_t section);
+// A preview extrusion takes the section, z from the origin as its direction
+// and a solid body.
+void AimPreviewExtrude(EXTRUDE_BUILDER* extrude, tag_t section, const Math::Point3& origin, const Math::Vector3& z);
 // Readies a builder's preview extrusion: the sketch placed (quietly) into
 // the section, which the extrusion takes with the frame's z from its origin
 // as direction and a solid body; the depth and offset for its limits.

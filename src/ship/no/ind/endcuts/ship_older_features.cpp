@@ -10,6 +10,7 @@
 #include "vemo/error.h"
 #include "vemo/feature_sc.h"
 #include "vemo/om_set.h"
+#include "vemo/om_undo.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
 
@@ -50,6 +51,54 @@ FEATURE_PARMS* OlderFeatureParmsOf(FEATURE_RECORD* edited, tag_t creating, int c
     if (!parms || !OM::IsSubClass(parms->GetClassId(), classId))
         ERROR_raise(source, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
     return parms;
+}
+
+int OlderFeatureCommit(JAX_FEAT_BUILDER* builder, tag_t* creating, const OlderCommit& how, const char* source,
+                       FEATURE_RECORD** record) {
+    const int mark = CMERR_set_temp_undo_mark();
+    FEATURE_RECORD* made = builder->get_frec();
+    const bool editing = made != nullptr;
+    int status = 0;
+    try {
+        if (editing) {
+            how.transfer();
+            UPDATE_log_object_to_update(OM_ask_object_tag(made));
+        } else {
+            if (how.prepare) how.prepare();
+            if ((status = CM_create_frec(builder->ask_cm_part(), how.classId, &made)))
+                ERROR_raise(source, __LINE__, status, nullptr);
+            *creating = OM_ask_object_tag(made);
+            char* name = nullptr;
+            how.askName(&name);
+            FREC_set_name(made, name);
+            SM_free(name);
+            how.transfer();
+            status = CM_include_frec(made, how.includeFlag);
+            if (!status) status = CM_apply_frec(made, how.includeFlag);
+            if (!status) {
+                UPDATE_log_object_created(*creating);
+                UPDATE_do_update();
+            }
+        }
+        *creating = NULL_TAG;
+        if (status) {
+            // Nothing of a failed commit stays.
+            CMERR_undo_and_delete_mark(mark);
+            return status;
+        }
+        if (int removal = UNDO_ZAN_delete_to_mark(mark, nullptr))
+            ERROR_raisef(source, __LINE__, removal, "Cannot delete to markd %d", mark);
+    } catch (std::exception& caught) {
+        Error::Exception e = Error::Severe::Convert(caught);
+        e.SetLocation(source, __LINE__);
+        *creating = NULL_TAG;
+        CMERR_undo_and_delete_mark(mark);
+        if (!how.returnsStatus(editing, e.askCode())) throw e;
+        e.Acknowledge();
+        return e.askCode();
+    }
+    if (record) *record = made;
+    return 0;
 }
 
 int OlderFeatureGuard(const char* source, int line, bool report, const std::function<void()>& body) {

@@ -1,7 +1,8 @@
 // What the callbacks of the older features (those deriving from the host's
 // feature parameters directly: cutout, bracket, profile cutout) share: the
 // frame's delete and delete-links behaviour, their expression lists and the
-// feature attributes each registration sets.
+// feature attributes each registration sets; and the commit of their
+// builders.
 #pragma once
 #include <functional>
 #include <string>
@@ -50,6 +51,35 @@ void OlderFeatureSetAttributes(int classId);
 // edits, else of the record its commit is creating; FEATURE_ERR_NOT_OF_CLASS
 // when there is none of the class.
 FEATURE_PARMS* OlderFeatureParmsOf(FEATURE_RECORD* edited, tag_t creating, int classId, const char* source);
+// What differs between the commits of the older features' builders.
+struct OlderCommit {
+    // The class of a new record.
+    int classId = 0;
+    // The flag a new record is included and applied with.
+    bool includeFlag = false;
+    // Runs before a new record is made; may be empty.
+    std::function<void()> prepare;
+    // The name the new record's parameters give it (their AskName).
+    std::function<void(char** name)> askName;
+    // Writes the builder's data into the record's parameters.
+    std::function<void()> transfer;
+    // Whether an error raised by the commit comes back as its status (else it
+    // is raised again), from whether the builder edits and the error's code.
+    std::function<bool(bool editing, int code)> returnsStatus;
+};
+// An older feature's builder's commit under a temporary undo mark. Editing,
+// the builder's data go into its record, which is logged for update.
+// Creating, a record of the class is made, `*creating` holds its tag while
+// the commit runs (the builder reaches its parameters through it), it is
+// named, given the builder's data, included and applied; when both succeed
+// it is logged as created and the model updated. A non-zero include or apply
+// status undoes the model to the mark and is returned. Otherwise the mark is
+// removed ("Cannot delete to markd %d" under the removal's code when it
+// cannot be) and the record handed out. An error is stamped with the source,
+// the model undone to the mark, and the error returned as the status or
+// raised again as `returnsStatus` says. `*creating` is 0 afterwards.
+int OlderFeatureCommit(JAX_FEAT_BUILDER* builder, tag_t* creating, const OlderCommit& how, const char* source,
+                       FEATURE_RECORD** record);
 // The full rule path ("root:<name>:") and the instance name of the rule
 // instance linked to a record being converted ("" for what it lacks).
 void OlderFeatureRuleNames(FEATURE_RECORD* record, std::string* chain, std::string* instance);
