@@ -197,13 +197,8 @@ std::vector<tag_t> Cutout2Builder::MakePreview() {
             sketch = SKETCH_ask_sketch_of_feature(t);
     }
     if (!sketch) return {};
-    const Ship::CutoutPlacement placement =
-        GetPlacementType() == JA_CUTOUT2_BUILDER_CreationMethod_SpecifyCSYS
-            ? Ship::CutoutPlacementOf(Selected(m_selectCSYSFace), GetCoordSystem(), NULL_TAG, NULL_TAG, nullptr, false,
-                                      nullptr, false, nullptr)
-            : Ship::CutoutPlacementOf(Selected(m_selectTargetFace), NULL_TAG, Selected(m_selectLine1),
-                                      Selected(m_selectLine2), m_linearOffset1, GetReverseDirection1(),
-                                      m_linearOffset2, GetReverseDirection2(), m_angularDimension);
+    const Ship::CutoutPlacement placement = Ship::CutoutBuilderPlacement(
+        this, GetPlacementType() == JA_CUTOUT2_BUILDER_CreationMethod_SpecifyCSYS, m_angularDimension);
     Ship::CutoutPreparePreview(placement, sketch, OM_ask_object_tag(m_previewSection), m_extrude, &depth, &offset);
     UpdateExtrudeBuilderLimits(depth, offset);
     return m_extrude->CreatePreviewBodies();

@@ -212,13 +212,8 @@ void CutoutBuilder::UpdateExtrudeBuilderLimits(double depth, double offset) {
 std::vector<tag_t> CutoutBuilder::MakePreview() {
     m_sketchBlock->UpdateSketch();
     const tag_t sketch = m_sketchBlock->GetSketchTag();
-    const Ship::CutoutPlacement placement =
-        GetPlacementType() == JA_SHIP_CUTOUT_BUILDER_CreationMethod_SpecifyCSYS
-            ? Ship::CutoutPlacementOf(selected(m_selectCSYSFace), GetCoordSystem(), NULL_TAG, NULL_TAG, nullptr, false,
-                                      nullptr, false, nullptr)
-            : Ship::CutoutPlacementOf(selected(m_selectTargetFace), NULL_TAG, selected(m_selectLine1),
-                                      selected(m_selectLine2), m_linearOffset1, GetReverseDirection1(),
-                                      m_linearOffset2, GetReverseDirection2(), m_angularDim);
+    const Ship::CutoutPlacement placement = Ship::CutoutBuilderPlacement(
+        this, GetPlacementType() == JA_SHIP_CUTOUT_BUILDER_CreationMethod_SpecifyCSYS, m_angularDim);
     double depth = 10.0, offset = 0.0;
     Ship::CutoutPreparePreview(placement, sketch, OM_ask_object_tag(m_previewSection), m_extrude, &depth, &offset);
     UpdateExtrudeBuilderLimits(depth, offset);

@@ -1,7 +1,8 @@
 // What the builders of the cut features (the older end cut, both cutouts and
 // the bracket) share: the part they start in, their preview extrude
 // sub-builder and preview section, made with the builder and deleted with
-// it, the preview they hand out, and the sub-builders they own.
+// it, the placement of the cutouts' sketch, the preview they hand out, and
+// the sub-builders they own.
 #pragma once
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "vemo/extrude_builder.h"
 #include "vemo/om.h"
 #include "vemo/sc.h"
+#include "vemo/selection.h"
 
 namespace Vemo {
 namespace Ship {
@@ -49,6 +51,21 @@ void DestroyCutPreview(Builder* builder) {
         builder->SetExtrudeBuilder(nullptr);
         JAX_destroy_builder(extrude);
     }
+}
+
+// Where a cutout builder's selections and values place the sketch: by its
+// coordinate system and the face selected with it, or by the target face,
+// the two lines, the offsets with their reverse flags and the angle.
+template <class Builder>
+CutoutPlacement CutoutBuilderPlacement(const Builder* builder, bool byCsys, const EXP_expression* angle) {
+    auto selected = [](const SELECT_OBJECT* s) { return s ? s->GetValue() : NULL_TAG; };
+    if (byCsys)
+        return CutoutPlacementOf(selected(builder->GetSelectCSYSFace()), builder->GetCoordSystem(), NULL_TAG, NULL_TAG,
+                                 nullptr, false, nullptr, false, nullptr);
+    return CutoutPlacementOf(selected(builder->GetSelectTargetFace()), NULL_TAG, selected(builder->GetSelectLine1()),
+                             selected(builder->GetSelectLine2()), builder->GetLinearOffset1(),
+                             builder->GetReverseDirection1(), builder->GetLinearOffset2(),
+                             builder->GetReverseDirection2(), angle);
 }
 
 // A cut builder's preview: count 0 and no bodies, and nothing more without
