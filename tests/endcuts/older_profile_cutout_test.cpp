@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,17 +25,21 @@
 #include "ship/no/ind/core/Ship_ConvertFeatures.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "steel_fixtures.h"
 #include "vemo/attr.h"
 #include "vemo/body_features.h"
+#include "vemo/curve_eval.h"
 #include "vemo/datum_csys.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/kernel.h"
 #include "vemo/klink.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/om_class.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
@@ -555,26 +562,19 @@ TEST_F(OlderProfileCutoutConversion, TakesOverTheSweepAndTheBooleans) {
 // A straight profile keeps its third coordinate system as a datum feature
 // in its own place; a curved one as the only element of its list, leaving
 // the place empty. The curved one pierces nothing: it converts with no
-// pierce face and no boolean. (Its bar stands upright, along z, where the
-// sweep's section in the absolute frame lies across it.)
+// pierce face and no boolean.
 TEST_F(OlderProfileCutoutConversion, LinearChoosesWhereTheCoordinateSystemGoes) {
     UseLibrary();
-    const tag_t upright = Block({600, 0, 0}, {612, 200, 1000});
-    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(upright, -1, 0, 0), "MK_TYPE", UString("MOLDINGLINE"));
-    Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(upright, 0, -1, 0), "MK_TYPE", UString("BASELINE"));
-    Vemo::Ship::SHIP_UTILS_SetAttributeValue(upright, "VUZ_PARAMETER", UString("FB"));
-    Vemo::Ship::SHIP_UTILS_SetAttributeValue(upright, "VUZ_SIZE", UString("200x12"));
     struct Case {
         const char* name;
         bool linear;
-        tag_t guide;
         std::vector<tag_t> plates;
-    } cases[] = {{"straight", true, bar, {plate}}, {"curved", false, upright, {}}};
+    } cases[] = {{"straight", true, {plate}}, {"curved", false, {}}};
     for (const Case& k : cases) {
-        RuleProfileCutout r = Make(k.name, k.plates, k.linear, true, {k.guide});
+        RuleProfileCutout r = Make(k.name, k.plates, k.linear, true);
         ASSERT_TRUE(Convert(k.name)) << k.name;
         auto* c = static_cast<ProfileCutout*>(r.record->GetParms());
-        EXPECT_EQ(c->GetProfileBody(), k.guide) << k.name;
+        EXPECT_EQ(c->GetProfileBody(), bar) << k.name;
         EXPECT_EQ(c->GetPierceFacesCount(), static_cast<int>(k.plates.size())) << k.name;
         EXPECT_EQ(c->GetCutoutBooleanCount(), static_cast<int>(k.plates.size())) << k.name;
         auto* p = static_cast<Profile*>(FREC_ask_frec_of_object(c->GetSlaveExtrude())->GetParms());
@@ -588,6 +588,96 @@ TEST_F(OlderProfileCutoutConversion, LinearChoosesWhereTheCoordinateSystemGoes) 
             EXPECT_NE(p->GetCsysElements(0), NULL_TAG) << k.name;
             EXPECT_FALSE(DATUM_CSYS_is_feature(p->GetCsysElements(0))) << k.name;
         }
+    }
+}
+
+// A curved profile's sweep stands the slot square to its guide at the guide's
+// start, whatever way the guide runs: along an arc lying in the plane the
+// library draws the section in, and along a line rising out of it. The cap
+// at the start lies across the guide's tangent and through its start, and
+// the body is the slot's area carried along the path of its centre.
+TEST_F(OlderProfileCutoutConversion, ACurvedProfileSweepsTheSlotSquareToItsGuide) {
+    UseLibrary();
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr double kRadius = 1000, kLength = 1000, kSlotArea = 22.0 * 210;
+    // Kernel bodies are moved by a turn about the x axis through the origin.
+    auto turned = [](tag_t kernelBody, double angle) {
+        const double origin[3] = {0, 0, 0}, axis[3] = {1, 0, 0};
+        tag_t turn = NULL_TAG;
+        QG_TRANSF_create_rotation(origin, axis, angle, &turn);
+        QG_BODY_transform(kernelBody, turn, 0);
+        QG_ENTITY_delete(1, &turn);
+        return kernelBody;
+    };
+    struct Case {
+        const char* name;
+        std::function<tag_t()> body;
+        std::array<double, 3> moulding, base;  // the ways the two faces face
+        bool arc;                               // else a straight guide kLength long
+    } cases[] = {
+        // Bent in plan round the z axis, 12 thick, standing 200 high from
+        // z 0: its inner face is the moulding side, its guide the inner arc
+        // of 60 degrees on z 0.
+        {"arc",
+         [turned] { return turned(PlateFx::CurvedPlate(kRadius, 12, 200), kPi / 2); },
+         {0, 1, 0},
+         {0, 0, -1},
+         true},
+        // The bar along y tipped up by 30 degrees about x.
+        {"inclined",
+         [turned] { return turned(PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, kLength), kPi / 6); },
+         {-1, 0, 0},
+         {0, 0.5, -std::sqrt(0.75)},
+         false},
+    };
+    for (const Case& k : cases) {
+        const tag_t guideBody = PlateFx::MakeBody(k.body, true);
+        const tag_t moulding = PlateFx::FaceFacing(guideBody, k.moulding[0], k.moulding[1], k.moulding[2]);
+        const tag_t base = PlateFx::FaceFacing(guideBody, k.base[0], k.base[1], k.base[2]);
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(moulding, "MK_TYPE", UString("MOLDINGLINE"));
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(base, "MK_TYPE", UString("BASELINE"));
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(guideBody, "VUZ_PARAMETER", UString("FB"));
+        Vemo::Ship::SHIP_UTILS_SetAttributeValue(guideBody, "VUZ_SIZE", UString("200x12"));
+        RuleProfileCutout r = Make(k.name, {}, false, true, {guideBody});
+        ASSERT_TRUE(Convert(k.name)) << k.name;
+        UPDATE_do_update();
+        auto* c = static_cast<ProfileCutout*>(r.record->GetParms());
+        auto* p = static_cast<Profile*>(FREC_ask_frec_of_object(c->GetSlaveExtrude())->GetParms());
+        FEATURE_RECORD* sweep = Sweep(c);
+        ASSERT_NE(sweep, nullptr) << k.name;
+        const tag_t body = FREC_ask_body(sweep);
+        ASSERT_NE(body, NULL_TAG) << k.name;
+
+        // The guide's start and tangent there, in kernel units.
+        const std::vector<std::vector<tag_t>> guide = SC_section_ask_output(OM_ask_object_tag(p->GetGuideSection()));
+        ASSERT_FALSE(guide.empty() || guide.front().empty()) << k.name;
+        EVC_p_t e = nullptr;
+        ASSERT_EQ(EVC_initialize(guide.front().front(), &e), 0) << k.name;
+        double limits[2], start[3], tangent[3];
+        EVC_ask_curve_limits(e, limits);
+        EVC_evaluate(e, 1, limits[0], start, tangent);
+        EVC_free(e);
+        const double t = std::sqrt(tangent[0] * tangent[0] + tangent[1] * tangent[1] + tangent[2] * tangent[2]);
+        for (double& v : tangent) v /= t;
+        const double scale = Vemo::Ship::Units::PartToKernel();
+        for (double& v : start) v *= scale;
+
+        // The start cap: the face turned most against the tangent.
+        const tag_t kernelBody = SOLID_ask_kernel_body(body);
+        const tag_t cap = PlateFx::KernelFaceFacing(kernelBody, -tangent[0], -tangent[1], -tangent[2]);
+        double at[3], normal[3];
+        ASSERT_TRUE(MODL_ask_face_point_and_normal(cap, at, normal)) << k.name;
+        const double square = -(normal[0] * tangent[0] + normal[1] * tangent[1] + normal[2] * tangent[2]);
+        EXPECT_NEAR(square, 1.0, 1e-9) << k.name;
+        double off = 0;
+        for (int i = 0; i < 3; ++i) off += (start[i] - at[i]) * normal[i];
+        EXPECT_NEAR(off / scale, 0.0, 1e-6) << k.name << ": the cap is " << off / scale << " from the guide's start";
+
+        // The slot's centre runs at the radius of the cap's centre round the
+        // arc's axis (the z axis), or along the straight guide.
+        const double path = k.arc ? kPi / 3 * std::hypot(at[0], at[1]) / scale : kLength;
+        const double expected = kSlotArea * path;
+        EXPECT_NEAR(Volume(body) / expected, 1.0, 1e-6) << k.name << ": " << Volume(body) << " against " << expected;
     }
 }
 

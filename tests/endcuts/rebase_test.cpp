@@ -168,7 +168,10 @@ TEST_F(RebaseElement, GroupsThatDoNotPairUpArePassedOver) {
 }
 
 // An element picked as a component of an assembly is rebased in its own
-// part, and the assembly stays the work part.
+// part, and the assembly stays the work part, also when the rebase fails
+// there: with the end-cut library's folder gone no end-cut builder can be
+// made, the rebase ends with that text and the manufacturing end cut is as
+// it was. (The folder comes back for the second case.)
 TEST_F(RebaseElement, AnOccurrenceIsRebasedAndTheWorkPartIsKept) {
     Vemo::PART_part* assembly = PlateFx::NewPart("rebase_assembly");
     ASSY_create_component(assembly, PART_ask_name(part).utf8_str(), nullptr);
@@ -177,10 +180,29 @@ TEST_F(RebaseElement, AnOccurrenceIsRebasedAndTheWorkPartIsKept) {
     ASSERT_EQ(children.size(), 1u);
     CONTEXT_set_work_part(assembly);
     const tag_t workOcc = CONTEXT_ask_work_occ();
-    EXPECT_EQ(Run({children[0]}), 0);
-    EXPECT_EQ(CONTEXT_ask_work_part(), assembly);
-    EXPECT_EQ(CONTEXT_ask_work_occ(), workOcc);
-    EXPECT_NEAR(Tilt(mfgCut), 10.0, 1e-12);
+    struct Case {
+        const char* name;
+        bool libraryGone;
+        double tilt;
+    } cases[] = {{"library gone", true, 0.0}, {"library there", false, 10.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path away = dir.string() + "_away";
+        if (c.libraryGone) fs::rename(dir, away);
+        try {
+            EXPECT_EQ(Run({children[0]}), 0);
+            EXPECT_FALSE(c.libraryGone) << "rebased without a library";
+        } catch (Vemo::Error::Exception& e) {
+            EXPECT_TRUE(c.libraryGone) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Rebase: Create ShipEndCut Feature Builder Failed"), std::string::npos)
+                << e.what();
+            e.Acknowledge();
+        }
+        EXPECT_EQ(CONTEXT_ask_work_part(), assembly);
+        EXPECT_EQ(CONTEXT_ask_work_occ(), workOcc);
+        EXPECT_NEAR(Tilt(mfgCut), c.tilt, 1e-12);
+        if (c.libraryGone) fs::rename(away, dir);
+    }
 }
 
 // An end-cut builder the ship collection cannot make ends the rebase with

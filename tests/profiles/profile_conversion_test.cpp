@@ -24,6 +24,7 @@
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
+#include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/commit_services.h"
 #include "ship/no/ind/profiles/Ship_ProfileConversion.h"
 #include "steel_fixtures.h"
@@ -43,6 +44,7 @@
 #include "vemo/feature_slaves.h"
 #include "vemo/klink.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/offset_curve_in_face_builder.h"
 #include "vemo/om_undo.h"
@@ -481,6 +483,36 @@ TEST_F(ProfileConversion, TheDriverConvertsTheRecord) {
     EXPECT_EQ(p->GetSlaveExtrude(), OM_ask_object_tag(r.body));
     EXPECT_FALSE(FREC_is_suppressed(r.record));
     EXPECT_NE(FREC_ask_body(r.body), NULL_TAG);
+}
+
+// A swept profile or belt standing on its face is swept by the builder that
+// commits the conversion with its section square to the guide at the
+// guide's start, not where the conversion's first frame lies (the part's
+// origin, whose xy plane holds the guide's direction): the start cap lies
+// across the guide through its start, and the body is the 10 x 100 section
+// carried the guide's 500 (the ends get no room for end cuts).
+TEST_F(ProfileConversion, TheDriverSweepsTheSectionSquareToTheGuide) {
+    for (const bool belt : {false, true}) {
+        const std::string name = belt ? "sweptbelt" : "sweptprofile";
+        const Params noRoom = {{"Start_Offset", Exp(name + "_so0", "0")}, {"End_Offset", Exp(name + "_eo0", "0")}};
+        RuleProfile r = Make(name, belt, false, noRoom, false);
+        ASSERT_TRUE(Ship::ConvertRuleFeature(("root:" + name + ":").c_str(), part, Ship::ProfileClassId)) << name;
+        auto* p = dynamic_cast<Profile*>(r.record->GetParms());
+        ASSERT_NE(p, nullptr) << name;
+        ASSERT_EQ(p->GetOrientType(), 0) << name;
+        ASSERT_FALSE(p->GetUseExtrude()) << name;
+        const tag_t body = FREC_ask_body(FREC_ask_frec_of_object(p->GetSlaveExtrude()));
+        ASSERT_NE(body, NULL_TAG) << name;
+        const tag_t kernelBody = SOLID_ask_kernel_body(body);
+        // The guide runs along +x from (100, 100, 12).
+        const double scale = Ship::Units::PartToKernel();
+        const tag_t cap = PlateFx::KernelFaceFacing(kernelBody, -1, 0, 0);
+        double at[3], normal[3];
+        ASSERT_TRUE(MODL_ask_face_point_and_normal(cap, at, normal)) << name;
+        EXPECT_NEAR(normal[0], -1.0, 1e-9) << name;
+        EXPECT_NEAR(at[0] / scale, 100.0, 1e-6) << name;
+        EXPECT_NEAR(PlateFx::VolumeMm3(kernelBody) / (10.0 * 100 * 500), 1.0, 1e-6) << name;
+    }
 }
 
 // A converted profile owns, in order, the rule's curve length, the new

@@ -218,6 +218,7 @@ void ProfileCutout::ConvertZrParms() {
     } else {
         profile->SetCsysElementsCount(1);
         profile->SetCsysElements(0, csys);
+        PlaceSweepFramesForConversion(profile);
     }
     // 12
     int status = CM_include_frec(profileRecord, true);

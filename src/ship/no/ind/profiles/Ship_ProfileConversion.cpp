@@ -352,6 +352,13 @@ tag_t CreateCurveLengthForConversion(SC_section* guide, double start, double end
     return TagOf(record);
 }
 
+void PlaceSweepFramesForConversion(Profile* profile) {
+    if (!profile || profile->GetUseExtrude() || profile->GetOrientType() != 0) return;
+    double offset = 0, length = 0;
+    profile->GetMaxSectionHeight(&offset);
+    profile->CreateDatumCsysElements(offset, &length);
+}
+
 double GetLibSectionHeight(bool profile, const char* type, const char* size) {
     const tag_t previous = SHIP_LIBRARY_set_lib_template_as_work_occ();
     double offset = 0;
@@ -655,6 +662,8 @@ void Profile::ConvertZrParms() {
     SetEndTaperType(endTaper ? endTaperType : 2);
     SetEndTaperAngle(endTaperAngle);
     SetEndTaperOffset(endTaperOffset);
+    // The last slave takes the section frame where the sweep will stand it.
+    PlaceSweepFramesForConversion(this);
     SetLastFeature(CreateLastSlaveForConversion(owner));
 
     // The slaves, in order, with their flag and settings.

@@ -10,6 +10,8 @@
 namespace Vemo {
 namespace Ship {
 
+class Profile;
+
 // A coordinate system of the work part at the origin with the part's axes:
 // a datum coordinate-system feature (its tag) when asFeature, else the plain
 // coordinate system.
@@ -27,6 +29,13 @@ double GetLibSectionHeight(bool profile, const char* type, const char* size);
 // crossed with the curve's reversed tangent; NULL_TAG when the guide has no
 // curve.
 tag_t CreateDirectionAxisDatumCsys(const char* vectorRule, SC_section* guide);
+// Stands the section frames of a profile that sweeps along its guide square
+// to the guide, as the profile's update does, before the builder that
+// commits a conversion sweeps from them: a converted profile is an edit to
+// that builder, which leaves the frames where they are, and the frame a
+// conversion starts from lies at the part's origin. An extruded profile, or
+// one turned by chosen coordinate systems, is left alone.
+void PlaceSweepFramesForConversion(Profile* profile);
 // A last slave filled from the profile of the record; when the profile has
 // no last feature yet it is put into the history and built. Its tag.
 tag_t CreateLastSlaveForConversion(FEATURE_RECORD* record);
