@@ -397,14 +397,26 @@ TEST_F(BracketTest, AFailedCommitLeavesNothingBehind) {
     EXPECT_GT(FREC_ask_all_frecs_of_part(cm).size(), records);
 }
 
-// The layer of the customer default takes the body; 0 leaves it where it is.
-TEST_F(BracketTest, TheBracketLayerTakesTheBody) {
-    PMAN_set_builtin("PMAN_Ship_Bracket_Layer", "77");
-    auto b = Placed();
-    FEATURE_RECORD* record = Commit(*b);
-    PMAN_set_builtin("PMAN_Ship_Bracket_Layer", "0");
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(PART_ask_layer(Parms(record)->AskOwningBody()), 77);
+// The layer and colour of the customer defaults take the body; layer 0
+// leaves it on the work layer.
+TEST_F(BracketTest, TheBracketLayerAndColourTakeTheBody) {
+    struct Case {
+        const char *layer, *colour;
+        int expectedLayer, expectedColour;
+    } cases[] = {{"77", "12", 77, 12}, {"0", "5", PART_ask_work_layer(CONTEXT_ask_work_part()), 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        PMAN_set_builtin("PMAN_Ship_Bracket_Layer", c.layer);
+        PMAN_set_builtin("PMAN_Ship_Bracket_Color", c.colour);
+        auto b = Placed();
+        FEATURE_RECORD* record = Commit(*b);
+        PMAN_set_builtin("PMAN_Ship_Bracket_Layer", "0");
+        PMAN_set_builtin("PMAN_Ship_Bracket_Color", "42");
+        ASSERT_NE(record, nullptr);
+        const tag_t body = Parms(record)->AskOwningBody();
+        EXPECT_EQ(PART_ask_layer(body), c.expectedLayer);
+        EXPECT_EQ(DISPLAY_ask_color(body), c.expectedColour);
+    }
 }
 
 // The rule classes of the older generation's bracket.
