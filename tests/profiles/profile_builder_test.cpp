@@ -22,11 +22,14 @@
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "steel_fixtures.h"
+#include "vemo/body_features.h"
 #include "vemo/body_topology.h"
 #include "vemo/csys.h"
 #include "vemo/datum_csys.h"
 #include "vemo/display_state.h"
 #include "vemo/exp.h"
+#include "vemo/exp_comment.h"
+#include "vemo/exp_zr.h"
 #include "vemo/extrude.h"
 #include "vemo/extrude_sheet.h"
 #include "vemo/feature.h"
@@ -41,6 +44,7 @@
 #include "vemo/part.h"
 #include "vemo/rule.h"
 #include "vemo/sc.h"
+#include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
 #include "vemo/swept.h"
@@ -684,6 +688,64 @@ TEST_F(ProfileBuilderTest, AnEditedPlateHeightReachesTheBodyOnUpdate) {
     Edit(p->GetPlateHeight(), "60");
     ASSERT_EQ(UPDATE_do_update(), 0);
     EXPECT_EQ(BoxOf(p), (std::array<double, 6>{100, 90, 12, 600, 100, 72}));
+}
+
+// A plate section's end-cut sketch keeps its reference dimension at the
+// plate's height: whatever the reference held (here a number in place of
+// the height's name), the update sets it to the height, and the notch it
+// sizes, a 40 wide rectangle about the guide's end reaching half the
+// reference up the bar, follows the edited height.
+TEST_F(ProfileBuilderTest, TheEndCutReferenceFollowsThePlateHeight) {
+    const tag_t notch = SteelFx::RectangleSketch(m_cm, 40, 30);
+    for (EXP_expression* e : SKET_ask_exps_of_sketch(notch))
+        if (ExpZr::ExtractComment(e).str() == "HEIGHT (B)") EXP_set_comment(e, "REF");
+    auto b = PlateBuilder({Line(100, 100, 600, 100)}, "100", "10");
+    b->SetEndCutType(JA_PROFILE_BUILDER_EndCutOption_Symmetric);
+    b->GetStartEndCutBlock()->GetSketchBlock()->SetSketchTag(notch);
+    b->GetStartEndCutBlock()->GetSketchBlock()->SetExpressions();
+    ASSERT_EQ(Commit(b.get()), 0);
+    ASSERT_EQ(Profiles().size(), 1u);
+    Profile* p = Parms(Profiles().front());
+    // Two notches 20 long, reference / 2 high, 10 thick.
+    auto removed = [](double reference) { return 2 * 20.0 * reference / 2 * 10; };
+    EXPECT_NEAR(BodyVolume(p), 500.0 * 100 * 10 - removed(100), 1.0);
+    EXP_expression* reference = nullptr;
+    for (EXP_expression* e : SKET_ask_exps_of_sketch(SKETCH_ask_sketch_of_feature(p->GetSlaveStartECSketch())))
+        if (ExpZr::ExtractComment(e).str() == "REF") reference = e;
+    ASSERT_NE(reference, nullptr);
+    ASSERT_EQ(EXP_edit_hidden_exp(m_part, reference, "30"), 0);
+    EXP_set_comment(reference, "REF");
+    Edit(p->GetPlateHeight(), "60");
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(EXP_ask_value_of_exp(reference), 60, 1e-9);
+    EXPECT_FALSE(EXP_ask_exp_visibility(reference));
+    EXPECT_NEAR(BodyVolume(p), 500.0 * 60 * 10 - removed(60), 1.0);
+}
+
+// A profile built on the edge of a block follows the edge when the block
+// moves: the guide is trimmed again and the body and its end cut are built
+// along it, through the update alone.
+TEST_F(ProfileBuilderTest, AMovedGuideMovesTheBody) {
+    const double o[3] = {100, 100, 12}, c[3] = {600, 110, 20};
+    FEATURE_RECORD* block = BLOCK_create(m_cm, BLOCK_KIND_TWO_POINTS, o, c);
+    const tag_t edge = PlateFx::EdgeBetween(FREC_ask_body(block), {0, -1, 0}, {0, 0, -1});
+    ASSERT_NE(edge, NULL_TAG);
+    auto b = PlateBuilder({edge}, "100", "10");
+    b->SetEndCutType(JA_PROFILE_BUILDER_EndCutOption_Symmetric);
+    b->GetStartEndCutBlock()->GetSketchBlock()->SetSketchTag(SteelFx::NotchSketch(m_cm, 20, 60, "30"));
+    b->GetStartEndCutBlock()->GetSketchBlock()->SetExpressions();
+    ASSERT_EQ(Commit(b.get()), 0);
+    ASSERT_EQ(Profiles().size(), 1u);
+    Profile* p = Parms(Profiles().front());
+    const double notches = 2 * 40.0 * 40 * 10;
+    EXPECT_EQ(BoxOf(p), (std::array<double, 6>{100, 90, 12, 600, 100, 112}));
+    EXPECT_NEAR(BodyVolume(p), 500.0 * 100 * 10 - notches, 1.0);
+    // The block, and its edge, 100 over and 200 longer.
+    const double o2[3] = {100, 200, 12}, c2[3] = {800, 210, 20};
+    BLOCK_edit(block, BLOCK_KIND_TWO_POINTS, o2, c2);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(BoxOf(p), (std::array<double, 6>{100, 190, 12, 800, 200, 112}));
+    EXPECT_NEAR(BodyVolume(p), 700.0 * 100 * 10 - notches, 1.0);
 }
 
 // The commit checks each chain before it makes a profile for it: a chain

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <map>
@@ -193,39 +194,60 @@ protected:
         const double a[3] = {x0, y0, z0}, b[3] = {x1, y1, z1};
         return CURVE_create_line(a, b);
     }
-    // The outline of the flat bar in the plane x = at: y 95..105, z 12..112.
-    static std::vector<tag_t> BarOutline(double at) {
-        const double p[4][2] = {{95, 12}, {105, 12}, {105, 112}, {95, 112}};
+    // Where a rule instance's flat bar stands across its guide (y = 100 on
+    // the plate's top, z = 12): as the profile's section frame puts a plate
+    // section of the rule's height and thickness. A profile stands up from
+    // the guide towards -y; a belt lies on the plate towards -y from the
+    // guide, or across it when centred (alignment 2).
+    struct BarPlace {
+        double y0, y1, z0, z1;
+    };
+    static BarPlace PlaceOf(bool belt, const Params& extra) {
+        double thickness = 10, height = 100;
+        int alignment = 1;
+        for (const auto& kv : extra) {
+            if (kv.first == "plateThickness") thickness = std::stod(kv.second);
+            if (kv.first == "alignment") alignment = std::stoi(kv.second);
+        }
+        if (!belt) return {100 - thickness, 100, 12, 12 + height};
+        if (alignment == 2) return {100 - height / 2, 100 + height / 2, 12, 12 + thickness};
+        return {100 - height, 100, 12, 12 + thickness};
+    }
+    // The outline of the flat bar in the plane x = at.
+    static std::vector<tag_t> BarOutline(double at, const BarPlace& b) {
+        const double p[4][2] = {{b.y0, b.z0}, {b.y1, b.z0}, {b.y1, b.z1}, {b.y0, b.z1}};
         std::vector<tag_t> sides;
         for (int i = 0; i < 4; ++i)
             sides.push_back(Line(at, p[i][0], p[i][1], at, p[(i + 1) % 4][0], p[(i + 1) % 4][1]));
         return sides;
     }
     // The flat bar as an older extruded feature along x from 100 to 600.
-    FEATURE_RECORD* ExtrudedBar() {
+    FEATURE_RECORD* ExtrudedBar(const BarPlace& b) {
         CM_profile* profile = CMP_create();
-        CMP_set_curves(profile, BarOutline(100));
+        CMP_set_curves(profile, BarOutline(100, b));
         return PlateFx::OlderExtrusionAlongX(profile, "500", MODL_ask_distance_tolerance());
     }
     // The flat bar swept along the guide.
-    FEATURE_RECORD* SweptBar() {
+    FEATURE_RECORD* SweptBar(const BarPlace& b) {
         SWEPT_data_s data;
-        data.sections = {Section(BarOutline(100))};
+        data.sections = {Section(BarOutline(100, b))};
         data.guide = Section({Line(100, 100, 12, 600, 100, 12)});
         data.distanceTolerance = MODL_ask_distance_tolerance();
         data.angleTolerance = MODL_ask_angle_tolerance();
         return SWEPT_create(cm, data);
     }
-    // A cut 20 long across the bar's end at x, as the older end cuts made
-    // them, a block subtracted beside it, a division of its near side 100
-    // from x and a taper of its far side (a tapered face whose neighbour is
-    // divided is more than the kernel's draft can make).
-    End EndAt(FEATURE_RECORD* bar, double x, double towards, bool withTaper = true) {
+    // A cut 20 long across the bar's end at x, over its top edge on the
+    // guide's side, as the older end cuts made them, a block subtracted
+    // beside it, a division of its near side 100 from x and a taper of its
+    // far side (a tapered face whose neighbour is divided is more than the
+    // kernel's draft can make).
+    End EndAt(FEATURE_RECORD* bar, const BarPlace& place, double x, double towards, bool withTaper = true) {
         End e;
         const tag_t body = FREC_ask_body(bar);
         // The cut's outline as the rule made it: curves of a rule instance
         // the section is chained from.
-        const double p[4][2] = {{90, 80}, {110, 80}, {110, 120}, {90, 120}};
+        const double y0 = place.y1 - 15, y1 = place.y1 + 10, z0 = place.z1 - 32, z1 = place.z1 + 8;
+        const double p[4][2] = {{y0, z0}, {y1, z0}, {y1, z1}, {y0, z1}};
         const std::string curvesName = "curves_" + std::to_string(++m_curveRules);
         EXPECT_EQ(CreateRule("root:", curvesName, "orvo_ship_end_cut_curves", {}), 0);
         IM::Instance* rule = KBL_ask_part_from_name_chain(IM_ask_instance_manager(part), ("root:" + curvesName + ":").c_str());
@@ -248,7 +270,7 @@ protected:
         in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
         in.target = body;
         e.extrude = SWEEP_create_extruded(cm, in);
-        const double o[3] = {x + towards * 40, 90, 100}, c[3] = {x + towards * 50, 110, 120};
+        const double o[3] = {x + towards * 40, y0, z1 - 20}, c[3] = {x + towards * 50, y1, z1};
         FEATURE_RECORD* block = BLOCK_create(cm, BLOCK_KIND_TWO_POINTS, o, c);
         BOOLEAN_data_s b;
         b.target = body;
@@ -302,7 +324,8 @@ protected:
     RuleProfile Make(const std::string& name, bool belt, bool extruded, const Params& extra, bool ends = true,
                      int version = 0, bool endTaper = true) {
         RuleProfile r;
-        r.body = extruded ? ExtrudedBar() : SweptBar();
+        const BarPlace place = PlaceOf(belt, extra);
+        r.body = extruded ? ExtrudedBar(place) : SweptBar(place);
         const tag_t guide = Section({Line(100, 100, 12, 600, 100, 12)});
         CRVLENGTH_BUILDER* cl = CRVLENGTH_BUILDERFactory::create_curvelength_data(nullptr);
         cl->SetSection(guide);
@@ -341,8 +364,8 @@ protected:
         EXPECT_EQ(CreateRule("root:", name, belt ? "orvo_ship_belt_04" : "orvo_ship_profile_03", params), 0);
         r.record = RuleRecord(chain);
         if (ends) {
-            r.start = EndAt(r.body, 100, 1);
-            r.end = EndAt(r.body, 600, -1, endTaper);
+            r.start = EndAt(r.body, place, 100, 1);
+            r.end = EndAt(r.body, place, 600, -1, endTaper);
             if (version + (belt ? 1 : 0) == 2) {
                 Params both = EndParams(r.start, "start", true);
                 for (const auto& kv : EndParams(r.end, "end", true)) both.push_back(kv);
@@ -370,12 +393,12 @@ protected:
     }
     // The conversion proper on the record, as the conversion driver runs it
     // with the profile's parameters in place of the rule's.
-    Profile* Convert(const RuleProfile& r) {
+    Profile* Convert(const RuleProfile& r, bool update = true) {
         auto* p = static_cast<Profile*>(OM_create_object(Ship::ProfileClassId));
         FEATURE_PARMS* old = FREC_replace_parms(r.record, p);
         if (old) OM_delete_object(old);
         p->ConvertZrParms();
-        EXPECT_EQ(UPDATE_do_update(), 0);
+        if (update) EXPECT_EQ(UPDATE_do_update(), 0);
         return p;
     }
     // The template library of the part: an L profile 100 high and a belt
@@ -652,8 +675,9 @@ TEST_F(ProfileConversion, SweptProfileKeepsTheRulesOffsetCurve) {
 
 // The library sketch of each end is copied: its reference dimension
 // follows the plate height's name, hidden, and the dimensions the rule kept
-// take their values, shown; the end-cut extrusion's section holds the
-// copy's curves where the rule's frame puts them.
+// take their values, shown; the update then sets the reference to the
+// plate's height. The end-cut extrusion's section holds the copy's curves
+// where the rule's frame puts them.
 TEST_F(ProfileConversion, EndCutSketchesTakeTheRuleValues) {
     FEATURE_RECORD* feature = SKETCH_ask_feature(EndCutLibrary());
     RuleProfile r = Make("cut", false, true,
@@ -664,26 +688,33 @@ TEST_F(ProfileConversion, EndCutSketchesTakeTheRuleValues) {
                           {"startSketchFrame",
                            "frame(1.0, 0.0, 0.0, 100.0, 0.0, 0.0, -1.0, 100.0, 0.0, 1.0, 0.0, 12.0, 0.0, 0.0, 0.0, 1.0)"},
                           {"endSketchName", "\"NONE\""}});
-    Profile* p = Convert(r);
+    Profile* p = Convert(r, false);
     EXPECT_EQ(p->GetSlaveEndECSketch(), NULL_TAG);
     ASSERT_NE(p->GetSlaveStartECSketch(), NULL_TAG);
     EXPECT_NE(p->GetSlaveStartECSketch(), OM_ask_object_tag(feature));
     const tag_t copy = SKETCH_ask_sketch_of_feature(p->GetSlaveStartECSketch());
-    int seen = 0;
-    for (EXP_expression* e : SKET_ask_exps_of_sketch(copy)) {
-        const std::string comment = ExpZr::ExtractComment(e).str();
-        if (comment == "Ref") {
-            ++seen;
-            EXPECT_FALSE(EXP_ask_exp_visibility(e));
-            EXPECT_EQ(std::string(EXP_ask_rhs(e)).rfind("cut_h", 0), 0u) << EXP_ask_rhs(e);
-            EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(e), 100);
-        } else if (comment == "WIDTH (L)") {
-            ++seen;
-            EXPECT_TRUE(EXP_ask_exp_visibility(e));
-            EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(e), 25);
+    for (bool updated : {false, true}) {
+        SCOPED_TRACE(updated ? "updated" : "converted");
+        if (updated) ASSERT_EQ(UPDATE_do_update(), 0);
+        int seen = 0;
+        for (EXP_expression* e : SKET_ask_exps_of_sketch(copy)) {
+            const std::string comment = ExpZr::ExtractComment(e).str();
+            if (strcasecmp(comment.c_str(), "REF") == 0) {
+                ++seen;
+                EXPECT_FALSE(EXP_ask_exp_visibility(e));
+                if (updated)
+                    EXPECT_EQ(Exp::RemoveBlankAndComment(EXP_ask_rhs(e)), "100.000000") << EXP_ask_rhs(e);
+                else
+                    EXPECT_EQ(std::string(EXP_ask_rhs(e)).rfind("cut_h", 0), 0u) << EXP_ask_rhs(e);
+                EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(e), 100);
+            } else if (comment == "WIDTH (L)") {
+                ++seen;
+                EXPECT_TRUE(EXP_ask_exp_visibility(e));
+                EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(e), 25);
+            }
         }
+        EXPECT_EQ(seen, 2);
     }
-    EXPECT_EQ(seen, 2);
     // The copy's 25 x 100 rectangle stands at the rule's frame, which is the
     // frame the profile gives its start end cut (at the guide's start, along
     // the guide and up; the update lays the sketch there again): in the
@@ -706,10 +737,25 @@ TEST_F(ProfileConversion, EndCutSketchesTakeTheRuleValues) {
     }
 }
 
+// A converted older extrusion stands where its profile puts the section,
+// and its section is the profile's from then on: an edited plate height or
+// width reshapes the bar on update.
+TEST_F(ProfileConversion, AnOlderExtrusionTakesItsSectionFromTheProfile) {
+    RuleProfile r = Make("older", false, true, {}, false);
+    const std::array<double, 6> standing = {100, 90, 12, 600, 100, 112};
+    EXPECT_EQ(PlateFx::BoxMm(FREC_ask_kernel_body(r.body)), standing);
+    Profile* p = Convert(r);
+    EXPECT_EQ(PlateFx::BoxMm(FREC_ask_kernel_body(r.body)), standing);
+    ASSERT_EQ(EXP_edit_exp(part, p->GetPlateHeight(), "60"), 0);
+    ASSERT_EQ(EXP_edit_exp(part, p->GetPlateWidth(), "6"), 0);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(PlateFx::BoxMm(FREC_ask_kernel_body(r.body)), (std::array<double, 6>{100, 94, 12, 600, 100, 72}));
+}
+
 // Parameters of another class than the rule language's are refused with
 // the class named, and the record keeps what it had.
 TEST_F(ProfileConversion, ParametersOfAnotherClassAreRefused) {
-    FEATURE_RECORD* bar = ExtrudedBar();
+    FEATURE_RECORD* bar = ExtrudedBar(PlaceOf(false, {}));
     FEATURE_PARMS* before = bar->GetParms();
     const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, nullptr);
     auto* p = static_cast<Profile*>(OM_create_object(Ship::ProfileClassId));

@@ -8,25 +8,35 @@
 #include "ship/no/ind/Ship_LastSlave_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/definition/ship_feature_callbacks.h"
+#include "ship/no/ind/endcuts/Ship_EndCutUtils.h"
+#include "ship/no/ind/rules/ship_library.h"
 #include "vemo/builder.h"
 #include "vemo/cformat.h"
 #include "vemo/csys.h"
 #include "vemo/curve_eval.h"
 #include "vemo/datum_csys.h"
+#include "vemo/datum.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
+#include "vemo/exp_comment.h"
 #include "vemo/exp_formula.h"
 #include "vemo/extrude.h"
+#include "vemo/exp_zr.h"
 #include "vemo/extrude_sheet.h"
+#include "vemo/face_features.h"
 #include "vemo/feature.h"
+#include "vemo/feature_curves.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
 #include "vemo/profile.h"
 #include "vemo/sc.h"
+#include "vemo/sketch_expressions.h"
+#include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
 #include "vemo/smart_object.h"
 #include "vemo/sweep_extruded.h"
@@ -112,13 +122,16 @@ bool turnExtrusion(FEATURE_RECORD* record, const double z[3]) {
 }
 
 // The extrude slave follows the guide's start frame and length, and its
-// section the library section placed there.
-void redriveExtrude(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
+// section the library section placed there. Returns the section's second
+// extent (a plate section's height).
+double redriveExtrude(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
     EXTRUDE_parms* extrude = EXTRUDE_ask_parms(slave);
-    if (!extrude) return;
     double length = 0, w = 0, d = 0;
+    if (!extrude) return d;
     const Math::Vector3 direction = p->CreateDatumCsys(h, &length);
-    const tag_t sectionTag = EXTRUDE_ask_section(extrude);
+    // An older extrusion keeps its section in its profile.
+    const tag_t sectionTag = SWEEP_is_an_extruded_frec(slave) ? p->GetSectionFromCMProfile(SWEEP_ask_profile(slave))
+                                                              : EXTRUDE_ask_section(extrude);
     auto* section = static_cast<SC_section*>(TAG_ask_pointer_of_tag(sectionTag));
     bool changed = false;
     if (section) {
@@ -143,11 +156,13 @@ void redriveExtrude(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
         limits[1].distance_text = FormatC("%f", length);
         EXTRUDE_update_limits(extrude, 2, limits, symmetric);
     }
+    return d;
 }
 
 // The sweep slave takes one section at every frame along the guide: sections
-// it has are refilled, missing ones made, surplus ones dropped.
-void redriveSweep(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
+// it has are refilled, missing ones made, surplus ones dropped. Returns the
+// sections' second extent (a plate section's height).
+double redriveSweep(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
     int n = 0;
     if (p->GetOrientType() != 0) {
         n = p->GetCsysFeatureElementsCount();
@@ -158,21 +173,21 @@ void redriveSweep(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
     }
     PART_part* work = CONTEXT_ask_work_part();
     ModlSurfaceJA::SweptBuilder* b = ModlSurfaceJA::SweptBuilder::Create(PART_ask_cm_part_of_part_p(work), slave);
+    double w = 0, d = 0;
     try {
         if (b->GetGuideCount())
             SC_section_ask_output(b->GetGuide());
         else
             b->SetGuide(tagOf(p->CreateSectionFromFeature(p->GetSlaveCurveLength())));
-        const double d = MODL_ask_distance_tolerance();
+        const double tol = MODL_ask_distance_tolerance();
         for (int i = 0; i < n; ++i) {
             tag_t section = b->GetSection(i);
             if (!section) {
                 section = SC_create_section();
-                SC_section_set_tolerances(section, 0.95 * d, d, MODL_ask_angle_tolerance());
+                SC_section_set_tolerances(section, 0.95 * tol, tol, MODL_ask_angle_tolerance());
                 b->AppendSection(section);
             }
-            double w = 0, e = 0;
-            p->GetLibSection(static_cast<SC_section*>(TAG_ask_pointer_of_tag(section)), p->GetCsysElements(i), &w, &e);
+            p->GetLibSection(static_cast<SC_section*>(TAG_ask_pointer_of_tag(section)), p->GetCsysElements(i), &w, &d);
         }
         while (b->GetSectionCount() > n) b->RemoveSection(n);
         int code = b->validate_nothrow();
@@ -184,6 +199,26 @@ void redriveSweep(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
         throw;
     }
     JAX_destroy_builder(b);
+    return d;
+}
+
+// A plate section's end-cut sketch keeps its reference dimension at the
+// plate's height, so that the cut stays fitted to the bar; hidden, as the
+// user does not edit it.
+void fitReferenceToPlate(tag_t sketchFeature, double height) {
+    FEATURE_RECORD* record = sketchFeature ? FREC_ask_frec_of_object(sketchFeature) : nullptr;
+    const tag_t sketch = record ? SKETCH_ask_sketch_of_feature(sketchFeature) : NULL_TAG;
+    if (!sketch) return;
+    for (EXP_expression* e : SKET_ask_exps_of_sketch(sketch)) {
+        if (Ship::UpperCaseUtf8(ExpZr::ExtractComment(e).str()) != "REF") continue;
+        const std::string text = FormatC("%f", height);
+        // The same formula again would only put the sketch out of date.
+        if (Exp::RemoveBlankAndComment(EXP_ask_rhs(e)) == text) return;
+        EXP_edit_hidden_exp(OM_ask_object_tag(CONTEXT_ask_work_part()), e, text.c_str());
+        EXP_set_comment(e, "REF");
+        SKETCH_update(sketch, 3);
+        return;
+    }
 }
 
 // An end cut follows its frame: the sketch's curves are laid at the frame
@@ -215,6 +250,67 @@ void redriveEndCut(tag_t cutTag, tag_t frame, tag_t sketch) {
     if (moved) UPDATE_log_entity_changed(cutTag);
 }
 
+// The side a taper divides its end on: the guide-offset side, turned by a
+// reversed face normal and by a library record drawn the other way round.
+bool taperFlip(Ship::Profile* p) {
+    bool flip = p->GetGuideOffsetVector();
+    if (p->GetFaceOffsetVector()) flip = !flip;
+    if (p->GetType() == 0 && p->GetSectionType() == 1 &&
+        SHIP_LIBRARY_sketch_is_flipped("ProfileLib", UString(p->SectionName().c_str())))
+        flip = !flip;
+    return flip;
+}
+
+// One end's taper division follows the flip: its datum plane lies on that
+// side of the end-cut frame, and a division by a line gets the line across
+// the section at the taper offset on that side (twice the section's height
+// each way, so that it spans the end face).
+void redriveTaperDivision(Ship::Profile* p, bool start, bool flip, double height) {
+    if (const tag_t datum = start ? p->GetSlaveStartDivideDatum() : p->GetSlaveEndDivideDatum()) {
+        CONSTR_MNGMT_data_s data;
+        const bool reversed = start ? flip : !flip;
+        if (DATUM_CONSTR_get_constraint_data(datum, &data) == 0 && data.reversed != reversed) {
+            data.reversed = reversed;
+            if (int code = DATUM_CONSTR_replace_constraint_data(datum, &data)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        }
+    }
+    const tag_t divideTag = start ? p->GetSlaveStartDivideFace() : p->GetSlaveEndDivideFace();
+    FEATURE_RECORD* divide = divideTag ? FREC_ask_frec_of_object(divideTag) : nullptr;
+    if (!divide || !MODL_is_divide_feature(divide)) return;
+    // A division by a datum plane follows its plane; only a line tool is
+    // replaced.
+    const tag_t tool = DIVIDE_FACE_ask(divide).tool;
+    double now[2][3];
+    if (!tool || !CURVE_ask_line_ends(tool, now[0], now[1])) return;
+    double o[3], m[9];
+    const tag_t frame = start ? p->GetStartECCoordSystem() : p->GetEndECCoordSystem();
+    if (!frame || !DATUM_CSYS_ask_placement(frame, o, m)) return;
+    EXP_expression* offset = start ? p->GetStartTaperOffset() : p->GetEndTaperOffset();
+    double along = offset ? EXP_ask_value_of_exp(offset) : 0.0;
+    if (start == flip) along = -along;
+    double a[3], b[3];
+    for (int i = 0; i < 3; ++i) {
+        a[i] = o[i] + along * m[6 + i] - 2 * height * m[3 + i];
+        b[i] = o[i] + along * m[6 + i] + 2 * height * m[3 + i];
+    }
+    if (sameEnds({now[0][0], now[0][1], now[0][2], now[1][0], now[1][1], now[1][2]},
+                 {a[0], a[1], a[2], b[0], b[1], b[2]}, MODL_ask_distance_tolerance()))
+        return;
+    tag_t line = NULL_TAG;
+    SHIP_ENDCUT_UTILS_create_line(OM_ask_object_tag(CONTEXT_ask_work_part()), a, b, &line);
+    RM_replace_object_data(tool, line);
+    UPDATE_log_object_to_delete(line);
+    // The division comes before its profile: it is built again after it.
+    UPDATE_log_entity_changed(divideTag);
+}
+
+void redriveTaperDivisions(Ship::Profile* p, double height) {
+    if (!p->GetSlaveStartDivideDatum() && !p->GetSlaveEndDivideDatum()) return;
+    const bool flip = taperFlip(p);
+    redriveTaperDivision(p, true, flip, height);
+    redriveTaperDivision(p, false, flip, height);
+}
+
 }  // namespace
 
 int Profile_create_body(FEATURE_RECORD* record, int phase, int*) {
@@ -241,18 +337,21 @@ int Profile_create_body(FEATURE_RECORD* record, int phase, int*) {
         if (!slave) return;
         SC_section_ask_output(tagOf(p->GetCurveLengthSection()));
         SC_section_ask_output(tagOf(p->GetEndCutSection()));
-        if (p->GetUseExtrude())
-            redriveExtrude(p, slave, h);
-        else
-            redriveSweep(p, slave, h);
+        const double d = p->GetUseExtrude() ? redriveExtrude(p, slave, h) : redriveSweep(p, slave, h);
         if (tag_t last = p->GetLastFeature()) {
             FEATURE_RECORD* lastRecord = FREC_ask_frec_of_object(last);
             auto* ls = Ship::ParmsOfClass<Ship::LastSlave>(lastRecord, Ship::LastSlaveClassId);
             if (ls) ls->SetCoordSystem(p->GetCsysElementsCount() > 0 ? p->GetCsysElements(0) : p->GetCoordSystem());
         }
         if (p->GetOrientType() == 1) p->SetEndCutFrames(h);
-        redriveEndCut(p->GetSlaveStartEndCut(), p->GetStartECCoordSystem(), p->GetSlaveStartECSketch());
-        redriveEndCut(p->GetSlaveEndEndCut(), p->GetEndECCoordSystem(), p->GetSlaveEndECSketch());
+        for (bool start : {true, false}) {
+            const tag_t cut = start ? p->GetSlaveStartEndCut() : p->GetSlaveEndEndCut();
+            const tag_t sketch = start ? p->GetSlaveStartECSketch() : p->GetSlaveEndECSketch();
+            if (!cut) continue;
+            if (p->GetSectionType() == 0) fitReferenceToPlate(sketch, d);
+            redriveEndCut(cut, start ? p->GetStartECCoordSystem() : p->GetEndECCoordSystem(), sketch);
+        }
+        redriveTaperDivisions(p, d);
     });
 }
 
@@ -295,11 +394,16 @@ int Profile_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** 
 
 namespace {
 
+// The chosen frames, and the trimmed guides the profile lays its frames and
+// end cuts along: a moved guide trims them again, and the profile must then
+// follow them with its body.
 int Profile_ask_parents(FEATURE_RECORD* record, int, OM::Set* parents) {
     return trapped(__LINE__, [&] {
         Ship::Profile* p = parmsOf(record);
         if (!p || !parents) return;
         for (int i = 0; i < p->GetCsysFeatureElementsCount(); ++i) parents->Insert(p->GetCsysFeatureElements(i));
+        for (tag_t trace : {p->GetSlaveCurveLength(), p->GetSlaveEndCutCurveLength()})
+            if (trace && FREC_ask_frec_of_object(trace)) parents->Insert(trace);
     });
 }
 
