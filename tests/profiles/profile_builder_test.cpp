@@ -25,6 +25,7 @@
 #include "vemo/body_features.h"
 #include "vemo/body_topology.h"
 #include "vemo/csys.h"
+#include "vemo/curve_eval.h"
 #include "vemo/datum_csys.h"
 #include "vemo/display_state.h"
 #include "vemo/exp.h"
@@ -32,6 +33,7 @@
 #include "vemo/exp_zr.h"
 #include "vemo/extrude.h"
 #include "vemo/extrude_sheet.h"
+#include "vemo/face_features.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_display.h"
@@ -746,6 +748,105 @@ TEST_F(ProfileBuilderTest, AMovedGuideMovesTheBody) {
     ASSERT_EQ(UPDATE_do_update(), 0);
     EXPECT_EQ(BoxOf(p), (std::array<double, 6>{100, 190, 12, 800, 200, 112}));
     EXPECT_NEAR(BodyVolume(p), 700.0 * 100 * 10 - notches, 1.0);
+}
+
+// A taper's division follows the side the profile stands on: turned to the
+// other side of its guide, a bar 50 thick keeps its ends divided 20 from the
+// guide. The divide datums move there, and so does a dividing line (as
+// older divisions by a line across the end have it).
+TEST_F(ProfileBuilderTest, TaperDivisionsFollowTheSideOfTheGuide) {
+    for (bool byLine : {false, true}) {
+        SCOPED_TRACE(byLine ? "divided by a line" : "divided by the datum plane");
+        auto b = PlateBuilder({Line(100, 100, 600, 100)}, "100", "50");
+        b->SetEndCutType(JA_PROFILE_BUILDER_EndCutOption_Symmetric);
+        ShipJA::EndCutBlockBuilder* block = b->GetStartEndCutBlock();
+        block->SetTaperType(0);
+        Edit(block->GetAngle(), "10");
+        Edit(block->GetOffset(), "20");
+        const std::size_t before = Profiles().size();
+        ASSERT_EQ(Commit(b.get()), 0);
+        ASSERT_EQ(Profiles().size(), before + 1);
+        FEATURE_RECORD* record = Profiles().back();
+        Profile* p = Parms(record);
+        std::vector<FEATURE_RECORD*> divides;
+        for (tag_t d : {p->GetSlaveStartDivideFace(), p->GetSlaveEndDivideFace()}) {
+            ASSERT_NE(RecordOf(d), nullptr);
+            divides.push_back(RecordOf(d));
+        }
+        if (byLine) {
+            // Where the datum planes divide: across the ends at y = 80.
+            for (double x : {100.0, 600.0}) {
+                DIVIDE_FACE_data_s data = DIVIDE_FACE_ask(divides[x < 300 ? 0 : 1]);
+                const double a[3] = {x, 80, 12 - 200}, e[3] = {x, 80, 12 + 200};
+                data.tool = CURVE_create_line(a, e);
+                DIVIDE_FACE_edit(divides[x < 300 ? 0 : 1], data);
+            }
+            ASSERT_EQ(UPDATE_do_update(), 0);
+        }
+        // Every new edge of both divisions lies at y.
+        auto dividedAt = [&](double y) {
+            for (FEATURE_RECORD* d : divides) {
+                const std::vector<tag_t> edges = DIVIDE_FACE_ask_new_edges(d);
+                EXPECT_FALSE(edges.empty());
+                for (tag_t edge : edges) {
+                    EVC_p_t e = nullptr;
+                    ASSERT_EQ(EVC_initialize(edge, &e), 0);
+                    double limits[2], at[3];
+                    EVC_ask_curve_limits(e, limits);
+                    for (double t : limits) {
+                        EVC_evaluate(e, 0, t, at, nullptr);
+                        EXPECT_NEAR(at[1], y, 1e-6);
+                    }
+                    EVC_free(e);
+                }
+            }
+        };
+        dividedAt(80);
+        p->SetGuideOffsetVector(true);
+        FREC_mark_out_of_date(record);
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        EXPECT_EQ(BoxOf(p), (std::array<double, 6>{100, 100, 12, 600, 150, 112}));
+        dividedAt(120);
+        for (tag_t datum : {p->GetSlaveStartDivideDatum(), p->GetSlaveEndDivideDatum()}) {
+            double o[3], n[3];
+            ASSERT_TRUE(DPLANE_ask(DATUM_CONSTR_ask_plane(datum), o, n));
+            EXPECT_NEAR(o[1], 120, 1e-6);
+        }
+    }
+}
+
+// A belt 10 thick standing down the plate's edge face at x = 1000 tapers
+// its ends from a division 3 into the belt, where the builder put it, and
+// the updates after keep it there.
+TEST_F(ProfileBuilderTest, ABeltsTaperDividesItsEndsInsideTheBelt) {
+    const tag_t edge = PlateFx::EdgeBetween(m_plate, {1, 0, 0}, {0, 0, 1});
+    auto b = PlateBuilder({edge}, "100", "10");
+    b->SetType(JA_PROFILE_BUILDER_TypeOption_Belt);
+    b->SetBeltAlignment(JA_PROFILE_BUILDER_Alignment_GuideEdge);
+    SC_collector_reset(OM_ask_object_tag(b->GetSelectFace()));
+    b->SetEndCutType(JA_PROFILE_BUILDER_EndCutOption_Symmetric);
+    ShipJA::EndCutBlockBuilder* block = b->GetStartEndCutBlock();
+    block->SetTaperType(0);
+    Edit(block->GetAngle(), "10");
+    Edit(block->GetOffset(), "3");
+    ASSERT_EQ(Commit(b.get()), 0);
+    ASSERT_EQ(Profiles().size(), 1u);
+    FEATURE_RECORD* record = Profiles().front();
+    Profile* p = Parms(record);
+    EXPECT_EQ(BoxOf(p), (std::array<double, 6>{1000, 0, -88, 1010, 500, 12}));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "updated again" : "committed");
+        if (pass) {
+            FREC_mark_out_of_date(record);
+            ASSERT_EQ(UPDATE_do_update(), 0);
+        }
+        for (tag_t datum : {p->GetSlaveStartDivideDatum(), p->GetSlaveEndDivideDatum()}) {
+            double o[3], n[3];
+            ASSERT_TRUE(DPLANE_ask(DATUM_CONSTR_ask_plane(datum), o, n));
+            EXPECT_NEAR(o[0], 1003, 1e-6);
+        }
+        EXPECT_LT(BodyVolume(p), 500.0 * 100 * 10 - 1.0);
+    }
 }
 
 // The commit checks each chain before it makes a profile for it: a chain

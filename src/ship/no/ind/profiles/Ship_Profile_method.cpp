@@ -252,12 +252,16 @@ void redriveEndCut(tag_t cutTag, tag_t frame, tag_t sketch) {
 
 // The side a taper divides its end on: the guide-offset side, turned by a
 // reversed face normal and by a library record drawn the other way round.
+// A belt's end frame faces the other way across it than a profile's, so
+// its side turns once more, as the builder turns it when it makes the
+// division; otherwise every update would move the division off the belt.
 bool taperFlip(Ship::Profile* p) {
     bool flip = p->GetGuideOffsetVector();
     if (p->GetFaceOffsetVector()) flip = !flip;
     if (p->GetType() == 0 && p->GetSectionType() == 1 &&
         SHIP_LIBRARY_sketch_is_flipped("ProfileLib", UString(p->SectionName().c_str())))
         flip = !flip;
+    if (p->GetType() == 1) flip = !flip;
     return flip;
 }
 
