@@ -849,6 +849,30 @@ TEST_F(ProfileBuilderTest, ABeltsTaperDividesItsEndsInsideTheBelt) {
     }
 }
 
+// A guide offset across a cylinder by a little more than the distance
+// tolerance (0.01) cannot be made at that tolerance; at twice it the offset
+// is taken as the guide itself. Such an offset is made at the second
+// attempt, others at the first.
+TEST_F(ProfileBuilderTest, AnOffsetJustOverTheToleranceIsMadeAtTwiceIt) {
+    struct Case {
+        const char* offset;
+        double tolerance;  // of the offset curve made
+    } cases[] = {{"0.005", 0.01}, {"0.015", 0.02}, {"0.03", 0.01}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        auto b = OnCurvedPlate(1010);
+        Edit(b->GetGuideOffsetExpression(), c.offset);
+        const std::size_t before = Profiles().size();
+        ASSERT_EQ(Commit(b.get()), 0);
+        ASSERT_EQ(Profiles().size(), before + 1);
+        Profile* p = Parms(Profiles().back());
+        FEATURE_RECORD* offset = RecordOf(p->GetSlaveOffsetCurve());
+        ASSERT_NE(offset, nullptr);
+        EXPECT_DOUBLE_EQ(AOCS_ask(offset).options.distanceTolerance, c.tolerance);
+        EXPECT_NEAR(BodyVolume(p), 260.0 * 50 * 8, 260.0 * 50 * 8 * 1e-3);
+    }
+}
+
 // The commit checks each chain before it makes a profile for it: a chain
 // that does not hold together ends the commit with 674103 and leaves no
 // record of its own, the profiles of the chains before it made.
