@@ -4,6 +4,7 @@
 // it offers, a deleted user frame, and the body attributes of its last slave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -434,6 +435,58 @@ TEST_F(ProfileFeature, ASweptProfileTakesOneSectionAtEveryFrameAndDropsTheRest) 
     ASSERT_EQ(Profile_create_body(r, 2, nullptr), 0);
     ASSERT_EQ(UPDATE_do_update(), 0);
     EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(swept)), 60 * 10 * 500, 1);
+}
+
+// A guide of a quarter circle and a line has three positions (the arc's
+// start, the line's start and its end): a sweep holding five sections keeps
+// its first three, refilled at those positions, and drops the last two.
+TEST_F(ProfileFeature, ThreePositionsKeepTheFirstThreeOfFiveSections) {
+    FEATURE_RECORD* r = nullptr;
+    const std::vector<tag_t> guide = {Arc(300, 200, 100, -90, 0), Line(400, 200, 400, 400)};
+    Profile* p = NewProfile(guide, &r);
+    p->SetSectionType(0);
+    p->SetPlateHeight(Length("100"));
+    p->SetPlateWidth(Length("10"));
+    p->SetAngleOfRotation(Angle("0"));
+    // Five sections across the guide: at the arc's start, middle and end,
+    // and at the line's middle and end.
+    SWEPT_data_s data;
+    const double up[3] = {0, 0, 1};
+    for (double at : {-90.0, -45.0, 0.0, 100.0, 200.0}) {
+        const double a = at * kPi / 180;
+        const double o[3] = {at <= 0 ? 300 + 100 * std::cos(a) : 400, at <= 0 ? 200 + 100 * std::sin(a) : 200 + at, 12};
+        const double across[3] = {at <= 0 ? std::cos(a) : 1, at <= 0 ? std::sin(a) : 0, 0};
+        tag_t section = SC_create_section();
+        SHIP_LIBRARY_get_plate_section(section, 100, 10, CSYS_create(o, across, up), 0);
+        data.sections.push_back(section);
+    }
+    data.guide = OM_ask_object_tag(SectionOf(guide));
+    data.distanceTolerance = 0.01;
+    data.angleTolerance = 0.5;
+    FEATURE_RECORD* swept = SWEPT_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), data);
+    p->SetSlaveExtrude(OM_ask_object_tag(swept));
+    p->SetUseExtrude(false);
+    ASSERT_EQ(Profile_create_body(r, 2, nullptr), 0);
+    ASSERT_EQ(p->GetCsysElementsCount(), 3);
+    EXPECT_EQ(SWEPT_ask(swept).sections,
+              (std::vector<tag_t>{data.sections[0], data.sections[1], data.sections[2]}));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    // The second section stands at the line's start, across it.
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const auto& chain : SC_section_ask_output(data.sections[1]))
+        for (tag_t c : chain) {
+            double a[3], b[3];
+            ASSERT_TRUE(CURVE_ask_line_ends(c, a, b));
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = std::min({lo[i], a[i], b[i]});
+                hi[i] = std::max({hi[i], a[i], b[i]});
+            }
+        }
+    const double wantLo[3] = {400, 200, 12}, wantHi[3] = {410, 200, 112};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(lo[i], wantLo[i], 1e-6) << i;
+        EXPECT_NEAR(hi[i], wantHi[i], 1e-6) << i;
+    }
 }
 
 // An extruded profile's update turns its extrude along the guide: a bar
