@@ -1,5 +1,6 @@
 #include "plate_fixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <map>
@@ -16,6 +17,8 @@
 #include "vemo/om_host.h"
 #include "vemo/om_vla.h"
 #include "vemo/body_topology.h"
+#include "vemo/datum.h"
+#include "vemo/sc.h"
 #include "vemo/sm.h"
 #include "vemo/sweep_extruded.h"
 
@@ -314,6 +317,24 @@ std::array<double, 6> BoxMm(tag_t kernelBody) {
     QG_BOX_t box{};
     if (!kernelBody || QG_TOPOL_find_box(kernelBody, &box) != 0) return out;
     for (std::size_t i = 0; i < 6; ++i) out[i] = std::round(box.coord[i] * 1e6) / 1e3;
+    return out;
+}
+
+std::array<double, 6> LineSectionBoxMm(tag_t section) {
+    std::array<double, 6> out = {1e9, 1e9, 1e9, -1e9, -1e9, -1e9};
+    for (const std::vector<tag_t>& chain : SC_section_ask_output(section))
+        for (tag_t c : chain) {
+            double a[3], b[3];
+            if (!CURVE_ask_line_ends(c, a, b)) {
+                out.fill(std::nan(""));
+                return out;
+            }
+            for (std::size_t i = 0; i < 3; ++i) {
+                out[i] = std::min({out[i], a[i], b[i]});
+                out[i + 3] = std::max({out[i + 3], a[i], b[i]});
+            }
+        }
+    for (double& v : out) v = std::round(v * 1e3) / 1e3;
     return out;
 }
 

@@ -720,21 +720,7 @@ TEST_F(ProfileConversion, EndCutSketchesTakeTheRuleValues) {
     // the guide and up; the update lays the sketch there again): in the
     // plane y = 100 about (100, 100, 12), x 87.5..112.5, z -38..62.
     const tag_t section = SHIP_UTILS_get_section_builder_of_profile(SWEEP_ask_profile(r.start.extrude));
-    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
-    for (const auto& chain : SC_section_ask_output(section))
-        for (tag_t c : chain) {
-            double a[3], b[3];
-            ASSERT_TRUE(CURVE_ask_line_ends(c, a, b));
-            for (int i = 0; i < 3; ++i) {
-                lo[i] = std::min({lo[i], a[i], b[i]});
-                hi[i] = std::max({hi[i], a[i], b[i]});
-            }
-        }
-    const double wantLo[3] = {87.5, 100, -38}, wantHi[3] = {112.5, 100, 62};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(lo[i], wantLo[i], 1e-6) << i;
-        EXPECT_NEAR(hi[i], wantHi[i], 1e-6) << i;
-    }
+    EXPECT_EQ(PlateFx::LineSectionBoxMm(section), (std::array<double, 6>{87.5, 100, -38, 112.5, 100, 62}));
 }
 
 // A converted older extrusion stands where its profile puts the section,

@@ -144,6 +144,25 @@ protected:
         p->SetAngleOfRotation(Angle("0"));
         return p;
     }
+    // A 100 x 10 plate section standing up from the point, 10 across.
+    static tag_t StandingPlateSection(const double origin[3], const double across[3]) {
+        const double up[3] = {0, 0, 1};
+        const tag_t section = SC_create_section();
+        SHIP_LIBRARY_get_plate_section(section, 100, 10, CSYS_create(origin, across, up), 0);
+        return section;
+    }
+    // A swept body slave of the profile: the sections along the guide.
+    static FEATURE_RECORD* SweepSlave(Profile* p, const std::vector<tag_t>& sections, const std::vector<tag_t>& guide) {
+        SWEPT_data_s data;
+        data.sections = sections;
+        data.guide = OM_ask_object_tag(SectionOf(guide));
+        data.distanceTolerance = 0.01;
+        data.angleTolerance = 0.5;
+        FEATURE_RECORD* swept = SWEPT_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), data);
+        p->SetSlaveExtrude(OM_ask_object_tag(swept));
+        p->SetUseExtrude(false);
+        return swept;
+    }
     // A solid extrude along x from 0 to 500 of a 100 x 10 plate section
     // standing at the frame.
     static FEATURE_RECORD* PlateExtrude(tag_t csys) {
@@ -410,20 +429,13 @@ TEST_F(ProfileFeature, ASweptProfileTakesOneSectionAtEveryFrameAndDropsTheRest) 
     FEATURE_RECORD* r = nullptr;
     Profile* p = PlateProfile(&r);
     // A sweep of three sections standing on the guide at x = 100, 300 and 600.
-    SWEPT_data_s data;
-    const double x[3] = {0, -1, 0}, y[3] = {0, 0, 1};
+    std::vector<tag_t> sections;
+    const double across[3] = {0, -1, 0};
     for (double px : {100.0, 300.0, 600.0}) {
         const double o[3] = {px, 100, 12};
-        tag_t section = SC_create_section();
-        SHIP_LIBRARY_get_plate_section(section, 100, 10, CSYS_create(o, x, y), 0);
-        data.sections.push_back(section);
+        sections.push_back(StandingPlateSection(o, across));
     }
-    data.guide = OM_ask_object_tag(SectionOf({Line(100, 100, 600, 100)}));
-    data.distanceTolerance = 0.01;
-    data.angleTolerance = 0.5;
-    FEATURE_RECORD* swept = SWEPT_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), data);
-    p->SetSlaveExtrude(OM_ask_object_tag(swept));
-    p->SetUseExtrude(false);
+    FEATURE_RECORD* swept = SweepSlave(p, sections, {Line(100, 100, 600, 100)});
     ASSERT_EQ(Profile_create_body(r, 2, nullptr), 0);
     // A straight guide has two frames: its start and its end.
     ASSERT_EQ(p->GetCsysElementsCount(), 2);
@@ -450,43 +462,20 @@ TEST_F(ProfileFeature, ThreePositionsKeepTheFirstThreeOfFiveSections) {
     p->SetAngleOfRotation(Angle("0"));
     // Five sections across the guide: at the arc's start, middle and end,
     // and at the line's middle and end.
-    SWEPT_data_s data;
-    const double up[3] = {0, 0, 1};
+    std::vector<tag_t> sections;
     for (double at : {-90.0, -45.0, 0.0, 100.0, 200.0}) {
         const double a = at * kPi / 180;
         const double o[3] = {at <= 0 ? 300 + 100 * std::cos(a) : 400, at <= 0 ? 200 + 100 * std::sin(a) : 200 + at, 12};
         const double across[3] = {at <= 0 ? std::cos(a) : 1, at <= 0 ? std::sin(a) : 0, 0};
-        tag_t section = SC_create_section();
-        SHIP_LIBRARY_get_plate_section(section, 100, 10, CSYS_create(o, across, up), 0);
-        data.sections.push_back(section);
+        sections.push_back(StandingPlateSection(o, across));
     }
-    data.guide = OM_ask_object_tag(SectionOf(guide));
-    data.distanceTolerance = 0.01;
-    data.angleTolerance = 0.5;
-    FEATURE_RECORD* swept = SWEPT_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), data);
-    p->SetSlaveExtrude(OM_ask_object_tag(swept));
-    p->SetUseExtrude(false);
+    FEATURE_RECORD* swept = SweepSlave(p, sections, guide);
     ASSERT_EQ(Profile_create_body(r, 2, nullptr), 0);
     ASSERT_EQ(p->GetCsysElementsCount(), 3);
-    EXPECT_EQ(SWEPT_ask(swept).sections,
-              (std::vector<tag_t>{data.sections[0], data.sections[1], data.sections[2]}));
+    EXPECT_EQ(SWEPT_ask(swept).sections, (std::vector<tag_t>{sections[0], sections[1], sections[2]}));
     ASSERT_EQ(UPDATE_do_update(), 0);
     // The second section stands at the line's start, across it.
-    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
-    for (const auto& chain : SC_section_ask_output(data.sections[1]))
-        for (tag_t c : chain) {
-            double a[3], b[3];
-            ASSERT_TRUE(CURVE_ask_line_ends(c, a, b));
-            for (int i = 0; i < 3; ++i) {
-                lo[i] = std::min({lo[i], a[i], b[i]});
-                hi[i] = std::max({hi[i], a[i], b[i]});
-            }
-        }
-    const double wantLo[3] = {400, 200, 12}, wantHi[3] = {410, 200, 112};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(lo[i], wantLo[i], 1e-6) << i;
-        EXPECT_NEAR(hi[i], wantHi[i], 1e-6) << i;
-    }
+    EXPECT_EQ(PlateFx::LineSectionBoxMm(sections[1]), (std::array<double, 6>{400, 200, 12, 410, 200, 112}));
 }
 
 // An extruded profile's update turns its extrude along the guide: a bar
