@@ -326,6 +326,31 @@ TEST_F(OlderCutout, AFailedCreateLeavesNothingBehind) {
     EXPECT_NEAR(Volume(), volume0, 1e-6 * volume0);
 }
 
+// An edit that cannot place the sketch (no target face) raises its error,
+// unlike a create, and leaves the cutout, its slaves and the hole as they
+// were.
+TEST_F(OlderCutout, AFailedEditRaisesAndLeavesTheCutoutAsItWas) {
+    auto b = Placed();
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    const std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features(record);
+    const double volume = Volume();
+    auto edit = NewBuilder(record);
+    edit->GetSelectTargetFace()->SetValue(NULL_TAG);
+    FEATURE_RECORD* made = record;
+    try {
+        edit->commit_feature(&made);
+        ADD_FAILURE() << "an edit without a face was committed";
+    } catch (Vemo::Error::Exception& e) {
+        EXPECT_NE(e.askCode(), 0);
+        e.Acknowledge();
+    }
+    EXPECT_EQ(Parms(record)->GetTargetFace(), top);
+    EXPECT_EQ(FREC_ask_slave_features(record), slaves);
+    EXPECT_EQ(Cutouts(), std::vector<FEATURE_RECORD*>{record});
+    EXPECT_NEAR(Volume(), volume, 1e-6 * volume0);
+}
+
 // A row of small cutouts on the plate. Each cutout stands after its sketch's
 // copy and extrusion and sets them up from its own build: an update that
 // rebuilds the plate builds the plate and every record that follows it once,
