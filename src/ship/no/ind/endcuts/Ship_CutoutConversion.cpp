@@ -55,21 +55,6 @@ const char* SketchNameOfType(int type) {
 
 std::string RulePath(const std::string& chain, const char* rule) { return chain + rule; }
 
-int RuleInteger(const std::string& path) {
-    TEXT_p_t text = TEXT_create(path.c_str());
-    int value = 0;
-    SHIPZR_ask_zr_integer(text, &value);
-    TEXT_free(text);
-    return value;
-}
-
-tag_t ChildTag(const std::string& path) {
-    TEXT_p_t text = TEXT_create(path.c_str());
-    const tag_t tag = SHIPZR_ask_child_tag(text);
-    TEXT_free(text);
-    return tag;
-}
-
 // The first of the rule object's child features that is an extrusion.
 FEATURE_RECORD* HoleSweep(tag_t hole) {
     FEATURE_RECORD* owner = hole ? FREC_ask_frec_of_object(hole) : nullptr;
@@ -106,7 +91,7 @@ void Cutout::ConvertZrParms() {
     OlderFeatureRuleNames(owner, &chain, &instance);
 
     // 1
-    const int type = RuleInteger(RulePath(chain, "cutType:"));
+    const int type = OlderFeatureRuleInteger(RulePath(chain, "cutType:"));
     const tag_t line1 = SHIPZR_ask_first_zr_object("%se1Edge:", chain.c_str());
     const tag_t line2 = SHIPZR_ask_first_zr_object("%se2Edge:", chain.c_str());
     const tag_t face = DisplayedFace(SHIPZR_ask_first_zr_object("%ss1Face:", chain.c_str()));
@@ -122,7 +107,7 @@ void Cutout::ConvertZrParms() {
     const tag_t sketch = SKETCH_ask_sketch_of_feature(copy);
     TransferDimensions(sketch, instance);
     // 3
-    const tag_t hole = ChildTag(RulePath(chain, "holeInst:"));
+    const tag_t hole = OlderFeatureRuleChild(RulePath(chain, "holeInst:"));
     FEATURE_RECORD* sweep = HoleSweep(hole);
     if (!sweep) ERROR_raise(kSource, __LINE__, kConversionFailed, "sweepFrec != NULL");
     // 4

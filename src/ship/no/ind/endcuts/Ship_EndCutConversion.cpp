@@ -140,27 +140,8 @@ namespace {
 
 const char kSource[] = "src/ship/no/ind/Ship_EndCutConversion";
 
-std::string rule(const char* format, const std::string& chain) {
-    return std::string(format).replace(std::string(format).find("%s"), 2, chain);
-}
-
-tag_t childTag(const char* format, const std::string& chain) {
-    TEXT_p_t text = TEXT_create(rule(format, chain).c_str());
-    const tag_t tag = SHIPZR_ask_child_tag(text);
-    TEXT_free(text);
-    return tag;
-}
-
-int ruleInteger(const char* format, const std::string& chain) {
-    TEXT_p_t text = TEXT_create(rule(format, chain).c_str());
-    int value = 0;
-    SHIPZR_ask_zr_integer(text, &value);
-    TEXT_free(text);
-    return value;
-}
-
-std::string ruleString(const char* format, const std::string& chain) {
-    TEXT_p_t text = TEXT_create(rule(format, chain).c_str());
+std::string ruleString(const std::string& path) {
+    TEXT_p_t text = TEXT_create(path.c_str());
     char* value = nullptr;
     SHIPZR_ask_zr_string(text, &value);
     TEXT_free(text);
@@ -176,23 +157,20 @@ FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : null
 void EndCut::ConvertZrParms() {
     FEATURE_RECORD* owner = AskOwningRecord();
     if (!owner) return;
-    const char* full = SHIPZR_get_object_full_rule_name(OM_ask_object_tag(owner));
-    char* name = SHIPZR_get_object_rule_name(OM_ask_object_tag(owner));
-    const std::string chain = full ? full : "";
-    const std::string instance = name ? name : "";
-    SM_free(name);
+    std::string chain, instance;
+    OlderFeatureRuleNames(owner, &chain, &instance);
 
     // 2, 3: the target face and placement edge.
-    const tag_t face = childTag("%sface:", chain);
+    const tag_t face = OlderFeatureRuleChild(chain + "face:");
     const tag_t faceRef = face && FACEREF_ask_face(face) ? face : (face ? MOD_UI_ask_fref_of_disp_entity(face) : NULL_TAG);
     SetTargetFref(faceRef ? static_cast<FACE_REFERENCE*>(TAG_ask_pointer_of_tag(faceRef)) : nullptr);
-    const tag_t edge = childTag("%sedge:", chain);
+    const tag_t edge = OlderFeatureRuleChild(chain + "edge:");
     const tag_t edgeRef = edge && EDGEREF_ask_edge(edge) ? edge : (edge ? MOD_UI_ask_ref_of_disp_entity(edge) : NULL_TAG);
     SetPlacementEref(edgeRef && EDGEREF_ask_edge(edgeRef) ? static_cast<EDGE_REFERENCE*>(TAG_ask_pointer_of_tag(edgeRef))
                                                           : nullptr);
     // 4: the coordinate system from the stored frame.
     double origin[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-    SHIP_CONVERSION_ask_rule_csys(rule("%sstoredsketchcsys:", chain).c_str(), origin, x, y);
+    SHIP_CONVERSION_ask_rule_csys((chain + "storedsketchcsys:").c_str(), origin, x, y);
     const tag_t csys = SHIP_CONVERSION_create_datum_csys(origin, x, y);
     // 5: the taper expressions and the divide datum.
     EXP_expression* taperOffset = SHIPZR_ask_zr_expression(instance.c_str(), "StartTaperOffset");
@@ -200,19 +178,19 @@ void EndCut::ConvertZrParms() {
     const tag_t divideDatum = SHIP_CONVERSION_create_angled_datum_plane(csys, taperOffset);
     // 6: the sketch.
     tag_t sketchFeature = NULL_TAG;
-    const std::string sketchName = ruleString("%ssketchName:", chain);
+    const std::string sketchName = ruleString(chain + "sketchName:");
     const tag_t library = SHIP_CONVERSION_find_library_sketch(sketchName.c_str(), 3, "RAREVIRE_ENDCUT_LIB");
     if (library) {
         sketchFeature = CopySketchForConversion(library);
         // The stored sketch values: each pair's value goes into the sketch's
         // expressions with the pair's comment.
         const tag_t sketch = SKETCH_ask_sketch_of_feature(sketchFeature);
-        SHIP_CONVERSION_apply_sketch_values(sketch, ruleInteger("%snStartEndCutExps:", chain),
-                                            rule("%sstartEndCutExps:", chain).c_str());
+        SHIP_CONVERSION_apply_sketch_values(sketch, OlderFeatureRuleInteger(chain + "nStartEndCutExps:"),
+                                            (chain + "startEndCutExps:").c_str());
     }
     // 7: the extrude, its section rebuilt from the copy in the frame.
-    tag_t extrude = childTag("%snewStartEndCut:extrude:", chain);
-    if (!extrude) extrude = childTag("%sstartEndCut:", chain);
+    tag_t extrude = OlderFeatureRuleChild(chain + "newStartEndCut:extrude:");
+    if (!extrude) extrude = OlderFeatureRuleChild(chain + "startEndCut:");
     if (FEATURE_RECORD* e = recordOf(extrude)) {
         tag_t section = NULL_TAG;
         if (SWEEP_is_an_extruded_frec(e)) {
@@ -233,17 +211,17 @@ void EndCut::ConvertZrParms() {
                 SKETCH_ask_sketch_of_feature(sketchFeature), x, y, z, origin, section);
     }
     // 8, 9: the other slaves and what is kept.
-    const tag_t offsetFace = childTag("%snewStartEndCut:faceOffset:", chain);
-    const tag_t boolean = childTag("%snewStartEndCut:boolean:", chain);
-    const tag_t divideFace = childTag("%snewStartEndCut:splitFaces:", chain);
-    const tag_t taper = childTag("%snewStartEndCut:taper:", chain);
-    const int taperType = ruleInteger("%staperTypeInt:", chain);
+    const tag_t offsetFace = OlderFeatureRuleChild(chain + "newStartEndCut:faceOffset:");
+    const tag_t boolean = OlderFeatureRuleChild(chain + "newStartEndCut:boolean:");
+    const tag_t divideFace = OlderFeatureRuleChild(chain + "newStartEndCut:splitFaces:");
+    const tag_t taper = OlderFeatureRuleChild(chain + "newStartEndCut:taper:");
+    const int taperType = OlderFeatureRuleInteger(chain + "taperTypeInt:");
     std::set<tag_t> keep;
     for (tag_t t : {offsetFace, sketchFeature, extrude, divideFace, taper})
         if (t) keep.insert(t);
     if (extrude && boolean) keep.insert(boolean);
     // 10: the old slaves are released.
-    SHIP_CONVERSION_release_zr_children(recordOf(childTag("%snewStartEndCut:", chain)), keep);
+    SHIP_CONVERSION_release_zr_children(recordOf(OlderFeatureRuleChild(chain + "newStartEndCut:")), keep);
     SHIP_CONVERSION_release_zr_children(owner, keep);
     // 11: the fields.
     SetSlaveSketch(sketchFeature);

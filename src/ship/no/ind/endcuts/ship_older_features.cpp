@@ -5,6 +5,7 @@
 
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/rules/shipzr_child_rules.h"
+#include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/builder.h"
 #include "vemo/klink.h"
 #include "vemo/error.h"
@@ -12,6 +13,7 @@
 #include "vemo/om_set.h"
 #include "vemo/om_undo.h"
 #include "vemo/sm.h"
+#include "vemo/text.h"
 #include "vemo/update.h"
 
 namespace Vemo {
@@ -168,6 +170,21 @@ void OlderFeatureSetAttributes(int classId) {
     FMA_set_without_wq_tag(classId, true);
     FMA_set_use_new_recreate(classId, true);
     FMA_set_can_be_copied(classId, false);
+}
+
+tag_t OlderFeatureRuleChild(const std::string& path) {
+    TEXT_p_t text = TEXT_create(path.c_str());
+    const tag_t tag = SHIPZR_ask_child_tag(text);
+    TEXT_free(text);
+    return tag;
+}
+
+int OlderFeatureRuleInteger(const std::string& path) {
+    TEXT_p_t text = TEXT_create(path.c_str());
+    int value = 0;
+    SHIPZR_ask_zr_integer(text, &value);
+    TEXT_free(text);
+    return value;
 }
 
 void OlderFeatureRuleNames(FEATURE_RECORD* record, std::string* chain, std::string* instance) {

@@ -80,6 +80,10 @@ struct OlderCommit {
 // raised again as `returnsStatus` says. `*creating` is 0 afterwards.
 int OlderFeatureCommit(JAX_FEAT_BUILDER* builder, tag_t* creating, const OlderCommit& how, const char* source,
                        FEATURE_RECORD** record);
+// What the rule at the path (a rule path followed by the rule's name) gives:
+// the tag of its child feature, or its integer (0 when it gives none).
+tag_t OlderFeatureRuleChild(const std::string& path);
+int OlderFeatureRuleInteger(const std::string& path);
 // The full rule path ("root:<name>:") and the instance name of the rule
 // instance linked to a record being converted ("" for what it lacks).
 void OlderFeatureRuleNames(FEATURE_RECORD* record, std::string* chain, std::string* instance);
