@@ -133,16 +133,8 @@ void Cutout2Builder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
         shipNumber = static_cast<Ship::SteelFeatureSpreadsheetParms*>(spreadsheet->GetParms())->GetShipNumber().str();
     if (shipNumber.empty()) shipNumber = CustomerDefault("PMAN_Ship_Number");
     CreateSketchBlock(record->GetPart(), spreadsheet, shipNumber.c_str());
-    if (tag_t csys = parms->GetCoordSystem()) {
-        SetCoordSystem(csys);
-        m_selectCSYSFace->SetValue(parms->GetTargetFace());
-        SetPlacementType(JA_CUTOUT2_BUILDER_CreationMethod_SpecifyCSYS);
-    } else {
-        m_selectTargetFace->SetValue(parms->GetTargetFace());
-        m_selectLine1->SetValue(parms->GetLine1());
-        m_selectLine2->SetValue(parms->GetLine2());
-        SetPlacementType(JA_CUTOUT2_BUILDER_CreationMethod_Face2Lines);
-    }
+    Ship::CutoutBuilderTakePlacement(this, parms, JA_CUTOUT2_BUILDER_CreationMethod_SpecifyCSYS,
+                                     JA_CUTOUT2_BUILDER_CreationMethod_Face2Lines);
 }
 
 void Cutout2Builder::implement_destroy() {

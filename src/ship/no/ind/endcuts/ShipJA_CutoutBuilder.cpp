@@ -97,16 +97,8 @@ void CutoutBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     SetReverseDirection1(p->GetReverseDirection1());
     SetReverseDirection2(p->GetReverseDirection2());
     m_sketchBlock->SetSketchTag(p->SlaveSketchOfFeature());
-    if (tag_t csys = p->GetCoordSystem()) {
-        SetCoordSystem(csys);
-        m_selectCSYSFace->SetValue(p->GetTargetFace());
-        SetPlacementType(JA_SHIP_CUTOUT_BUILDER_CreationMethod_SpecifyCSYS);
-    } else {
-        m_selectTargetFace->SetValue(p->GetTargetFace());
-        m_selectLine1->SetValue(p->GetLine1());
-        m_selectLine2->SetValue(p->GetLine2());
-        SetPlacementType(JA_SHIP_CUTOUT_BUILDER_CreationMethod_Face2Lines);
-    }
+    Ship::CutoutBuilderTakePlacement(this, p, JA_SHIP_CUTOUT_BUILDER_CreationMethod_SpecifyCSYS,
+                                     JA_SHIP_CUTOUT_BUILDER_CreationMethod_Face2Lines);
 }
 
 void CutoutBuilder::implement_destroy() {

@@ -491,23 +491,14 @@ void ShipEndCutBuilder::ResetSlaves() {
     EndCut* p = EndCutOf();
     FEATURE_RECORD* record = p->AskOwningRecord();
     for (FEATURE_RECORD* slave : FREC_ask_slave_features(record)) FREC_release_slave_feature(record, slave);
-    struct Slave {
-        tag_t tag;
-        bool shown, datum, feature, third;
-    } slaves[] = {{p->GetCoordSystem(), false, true, false, true},       {p->GetSlaveSketch(), true, true, false, false},
-                  {p->GetSlaveDivideDatum(), false, true, false, false}, {p->GetSlaveOffsetFace(), false, false, false, false},
-                  {p->GetSlaveExtrude(), false, false, false, false},    {p->GetSlaveDivideFace(), false, false, true, false},
-                  {p->GetSlaveTaper(), false, false, true, false}};
-    for (const Slave& s : slaves) {
-        FEATURE_RECORD* slave = recordOf(s.tag);
-        if (!slave) continue;
-        FREC_add_slave_feature(record, slave, true);
-        FREC_set_slave_setting(slave, 1, s.shown);
-        FREC_set_slave_setting(slave, 2, false);
-        if (s.third) FREC_set_slave_setting(slave, 3, false);
-        if (s.datum) FREC_set_datum_mark(slave, true);
-        if (s.feature) FREC_set_feature_mark(slave, true);
-    }
+    // tag, shown, third setting cleared, datum mark, feature mark
+    Ship::OlderFeatureAttachSlaves(record, {{p->GetCoordSystem(), false, true, true, false},
+                                            {p->GetSlaveSketch(), true, false, true, false},
+                                            {p->GetSlaveDivideDatum(), false, false, true, false},
+                                            {p->GetSlaveOffsetFace(), false, false, false, false},
+                                            {p->GetSlaveExtrude(), false, false, false, false},
+                                            {p->GetSlaveDivideFace(), false, false, false, true},
+                                            {p->GetSlaveTaper(), false, false, false, true}});
 }
 
 // --- preview ------------------------------------------------------------------------------

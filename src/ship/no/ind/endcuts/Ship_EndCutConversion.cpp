@@ -235,20 +235,14 @@ void EndCut::ConvertZrParms() {
     SetTaperAngle(taperAngle);
     SetTaperOffset(taperOffset);
     // 12: the slaves, in order, with their settings.
-    struct Slave {
-        tag_t tag;
-        bool first, third;
-    } slaves[] = {{csys, false, true},        {offsetFace, false, false}, {sketchFeature, true, false},
-                  {extrude, false, false},    {divideDatum, false, false}, {divideFace, false, false},
-                  {taper, false, false}};
-    for (const Slave& s : slaves) {
-        FEATURE_RECORD* slave = recordOf(s.tag);
-        if (!slave) continue;
-        FREC_add_slave_feature(owner, slave, true);
-        FREC_set_slave_setting(slave, 1, s.first);
-        FREC_set_slave_setting(slave, 2, false);
-        if (s.third) FREC_set_slave_setting(slave, 3, false);
-    }
+    // tag, shown, third setting cleared; no marks
+    OlderFeatureAttachSlaves(owner, {{csys, false, true, false, false},
+                                     {offsetFace, false, false, false, false},
+                                     {sketchFeature, true, false, false, false},
+                                     {extrude, false, false, false, false},
+                                     {divideDatum, false, false, false, false},
+                                     {divideFace, false, false, false, false},
+                                     {taper, false, false, false, false}});
     if (FEATURE_RECORD* b = recordOf(boolean); b && recordOf(extrude)) {
         FREC_add_slave_feature(recordOf(extrude), b, true);
         FREC_set_slave_setting(b, 1, false);

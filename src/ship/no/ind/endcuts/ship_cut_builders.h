@@ -68,6 +68,23 @@ CutoutPlacement CutoutBuilderPlacement(const Builder* builder, bool byCsys, cons
                              builder->GetReverseDirection2(), angle);
 }
 
+// A cutout builder takes the placement of the cutout it edits: a
+// coordinate system with its face (`byCsys` then), or the target face and
+// the two lines (`byLines`).
+template <class Builder, class Parms, class Method>
+void CutoutBuilderTakePlacement(Builder* builder, const Parms* cutout, Method byCsys, Method byLines) {
+    if (tag_t csys = cutout->GetCoordSystem()) {
+        builder->SetCoordSystem(csys);
+        builder->GetSelectCSYSFace()->SetValue(cutout->GetTargetFace());
+        builder->SetPlacementType(byCsys);
+    } else {
+        builder->GetSelectTargetFace()->SetValue(cutout->GetTargetFace());
+        builder->GetSelectLine1()->SetValue(cutout->GetLine1());
+        builder->GetSelectLine2()->SetValue(cutout->GetLine2());
+        builder->SetPlacementType(byLines);
+    }
+}
+
 // A cut builder's preview: count 0 and no bodies, and nothing more without
 // an extrude sub-builder; else the bodies `make` returns, handed out by
 // HandOutPreview (the first preview made twice).

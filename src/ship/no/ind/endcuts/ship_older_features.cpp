@@ -10,6 +10,7 @@
 #include "vemo/klink.h"
 #include "vemo/error.h"
 #include "vemo/feature_sc.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/om_set.h"
 #include "vemo/om_undo.h"
 #include "vemo/sm.h"
@@ -170,6 +171,19 @@ void OlderFeatureSetAttributes(int classId) {
     FMA_set_without_wq_tag(classId, true);
     FMA_set_use_new_recreate(classId, true);
     FMA_set_can_be_copied(classId, false);
+}
+
+void OlderFeatureAttachSlaves(FEATURE_RECORD* record, const std::vector<OlderFeatureSlave>& slaves) {
+    for (const OlderFeatureSlave& s : slaves) {
+        FEATURE_RECORD* slave = OlderFeatureRecordOf(s.tag);
+        if (!slave) continue;
+        FREC_add_slave_feature(record, slave, true);
+        FREC_set_slave_setting(slave, 1, s.shown);
+        FREC_set_slave_setting(slave, 2, false);
+        if (s.third) FREC_set_slave_setting(slave, 3, false);
+        if (s.datum) FREC_set_datum_mark(slave, true);
+        if (s.feature) FREC_set_feature_mark(slave, true);
+    }
 }
 
 tag_t OlderFeatureRuleChild(const std::string& path) {

@@ -80,6 +80,17 @@ struct OlderCommit {
 // raised again as `returnsStatus` says. `*creating` is 0 afterwards.
 int OlderFeatureCommit(JAX_FEAT_BUILDER* builder, tag_t* creating, const OlderCommit& how, const char* source,
                        FEATURE_RECORD** record);
+// How an older feature holds one of its slaves: whether it is shown (the
+// first slave setting), whether the third setting is cleared, and whether it
+// carries the datum mark and the feature mark.
+struct OlderFeatureSlave {
+    tag_t tag;
+    bool shown, third, datum, feature;
+};
+// Each slave that is a feature is added to the record in order, with its
+// first setting, the second cleared, and the third setting and the marks as
+// it says.
+void OlderFeatureAttachSlaves(FEATURE_RECORD* record, const std::vector<OlderFeatureSlave>& slaves);
 // What the rule at the path (a rule path followed by the rule's name) gives:
 // the tag of its child feature, or its integer (0 when it gives none).
 tag_t OlderFeatureRuleChild(const std::string& path);
