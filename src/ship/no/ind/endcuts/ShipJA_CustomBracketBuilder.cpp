@@ -5,7 +5,6 @@
 #include "ship/no/ind/ShipJA_CustomBracketBuilder_SchemaRegistrant.h"
 
 #include <cmath>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -37,9 +36,7 @@
 #include "vemo/feature_slaves.h"
 #include "vemo/measure.h"
 #include "vemo/modeling.h"
-#include "vemo/modeling_tolerance.h"
 #include "vemo/om_host.h"
-#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"

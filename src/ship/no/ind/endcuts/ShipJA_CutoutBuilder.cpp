@@ -3,7 +3,6 @@
 // cutout and makes or keeps its sketch copy and cutting extrusion.
 #include "ship/no/ind/ShipJA_CutoutBuilder_SchemaRegistrant.h"
 
-#include <exception>
 #include <vector>
 
 #include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
@@ -24,9 +23,7 @@
 #include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
-#include "vemo/modeling_tolerance.h"
 #include "vemo/om_host.h"
-#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"

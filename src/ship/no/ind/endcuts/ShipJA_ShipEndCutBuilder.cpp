@@ -40,7 +40,6 @@
 #include "vemo/modeling_tolerance.h"
 #include "vemo/occurrence.h"
 #include "vemo/om_host.h"
-#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/sketch_feature.h"
