@@ -12,6 +12,8 @@
 //  3. for a kernel body as loaded from the part file, its stored position;
 //  4. its label: a face's face label, an edge's the labels of its two faces
 //     (vemo/face_label.h), when exactly one entity of the body carries them;
+//     for an edge, a piece of a split face stands for the whole face when
+//     the body holds that face unsplit;
 // and otherwise it is lost: no kernel entity (TOPOL_find_kernel_entity
 // answers FEATURE_ERR_TOPOLOGY_LOST), never another entity in its place. No
 // two objects of a body are bound to one entity: the older object wins.
@@ -228,6 +230,18 @@ public:
         auto it = m_labels.find({label.stamp, label.number, label.piece});
         return it != m_labels.end() && it->second.size() == 1 ? it->second.front() : NULL_TAG;
     }
+    // The face a piece was split from, when the body holds it whole again
+    // (its first piece and no other): 0 otherwise.
+    tag_t WholeFaceOfPiece(const FREF_face_label_t& piece) {
+        if (!piece.stamp || piece.piece == 0) return NULL_TAG;
+        const tag_t whole = FaceOfLabel({piece.stamp, piece.number, 0});
+        if (!whole) return NULL_TAG;
+        for (auto it = m_labels.lower_bound({piece.stamp, piece.number, 1});
+             it != m_labels.end() && std::get<0>(it->first) == piece.stamp && std::get<1>(it->first) == piece.number;
+             ++it)
+            if (!it->second.empty()) return NULL_TAG;
+        return whole;
+    }
 
 private:
     tag_t m_body;
@@ -302,8 +316,14 @@ tag_t byHistory(const BodyEntity* e, tag_t kernelBody) {
 tag_t byLabel(const BodyEntity* e, Lookup& lookup) {
     Labels l = storedLabels(e);
     if (isFace(e)) return lookup.FaceOfLabel(labelAt(l, 0));
-    // An edge is where the faces of its two labels meet, once.
-    tag_t a = lookup.FaceOfLabel(labelAt(l, 0)), b = lookup.FaceOfLabel(labelAt(l, 1));
+    // An edge is where the faces of its two labels meet, once. An edge of a
+    // piece of a split face lies on that face when the body holds it whole
+    // (a body built again before what splits it): the edge it ran along.
+    auto faceOf = [&lookup](const FREF_face_label_t& label) {
+        const tag_t f = lookup.FaceOfLabel(label);
+        return f ? f : lookup.WholeFaceOfPiece(label);
+    };
+    tag_t a = faceOf(labelAt(l, 0)), b = faceOf(labelAt(l, 1));
     if (!a || !b) return NULL_TAG;
     int n = 0;
     tag_t* common = nullptr;
