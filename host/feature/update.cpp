@@ -222,7 +222,14 @@ private:
     bool BuildOne(FEATURE_RECORD* r) {
         const tag_t tag = OM_ask_object_tag(r);
         report_.rebuilt.push_back(tag);
-        built_.push_back(tag);
+        // A master built ahead and not yet reached learns of builds other
+        // than its slaves'.
+        if (!ahead_.empty()) {
+            FEATURE_RECORD* master = FREC_ask_master_feature(r);
+            const tag_t of = master ? OM_ask_object_tag(master) : NULL_TAG;
+            for (auto& [m, others] : ahead_)
+                if (m != of && m != tag) others = true;
+        }
         const int code = Feature::Rebuild(r);
         failures_.Note(tag, code);
         if (code) return false;
@@ -282,13 +289,29 @@ private:
         if (Replay(r, i)) return true;
         aheadTried_.insert(tag);
         Build(master);
-        ahead_[tag] = built_.size();
+        ahead_[tag] = false;
         const std::size_t back = FirstSlaveLeftOutOfDate(master, i);
-        if (back < i && SendBack(master)) {
+        if (back >= i) return false;
+        // It moved slaves standing before this one (a frame its sketch's
+        // copy and datums hang from). Nothing between them and here changes
+        // bodies, so the walk takes them again from there without starting
+        // the bodies over; it builds them once when they were not built yet.
+        if (ChangesNoBodies(back, i)) {
             i = back - 1;  // wraps for 0; the loop's increment lands on the slave
             return true;
         }
+        if (SendBack(master)) {
+            i = back - 1;
+            return true;
+        }
         return false;
+    }
+
+    // Whether no active record in [from, to) of the history changes bodies.
+    bool ChangesNoBodies(std::size_t from, std::size_t to) const {
+        for (std::size_t k = from; k < to && k < history_.size(); ++k)
+            if (Active(history_[k]) && changesBodies(history_[k])) return false;
+        return true;
     }
 
     // A record that changes a body it did not build starts from the body as
@@ -318,11 +341,8 @@ private:
             // Built ahead of its slaves: since then the walk built its
             // slaves, what it set up; built again only when something else
             // was built meanwhile or it was put out of date again.
-            const std::size_t since = ahead->second;
+            const bool others = ahead->second;
             ahead_.erase(ahead);
-            bool others = false;
-            for (std::size_t k = since; k < built_.size() && !others; ++k)
-                if (FEATURE_RECORD* b = Feature::RecordOf(built_[k])) others = FREC_ask_master_feature(b) != r;
             if (!others && !(r->GetState() & FREC_STATE_OUT_OF_DATE)) return false;
         }
         if (!Needed(r)) return false;
@@ -346,8 +366,6 @@ private:
     std::vector<FEATURE_RECORD*>& rebuilt_;
     std::vector<FEATURE_RECORD*> history_;
     std::unordered_map<FEATURE_RECORD*, std::size_t> position_;
-    // What this walk built, in order, also what failed.
-    std::vector<tag_t> built_;
     Failures failures_;
     std::unordered_set<tag_t> changed_;
     // Builders already sent back to: each is replayed once an update.
@@ -355,9 +373,10 @@ private:
     // Masters that sent the walk back to their slaves: each does so once.
     std::unordered_set<tag_t> sentBack_;
     // Masters the walk tried to build ahead of their slaves, once each, and
-    // of those not yet reached, how much of `built_` came before their slaves.
+    // of those not yet reached, whether a record other than their slaves was
+    // built since.
     std::unordered_set<tag_t> aheadTried_;
-    std::unordered_map<tag_t, std::size_t> ahead_;
+    std::unordered_map<tag_t, bool> ahead_;
 };
 
 void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECORD*>& rebuilt) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -617,6 +618,65 @@ TEST_F(OlderEndCut, NotchAndTaperFollowTheEndBothWays) {
             }
         }
     }
+}
+
+// Bars side by side, each with an older end cut and a trim taper, made
+// longer and then shorter, one update each: every record is built at most
+// once an update, nothing is left out of date, every bar is cut at its new
+// end, and each bar added costs the same builds. An end cut stands after its
+// slaves and moves its coordinate system, which stands before them all.
+TEST_F(OlderEndCut, AnUpdateBuildsEveryRecordOnceWhateverTheNumberOfBars) {
+    std::vector<tag_t> bars = {bar};
+    std::vector<FEATURE_RECORD*> endCuts;
+    std::map<int, std::size_t> builds;
+    for (int n : {2, 4, 8}) {
+        SCOPED_TRACE(n);
+        while (static_cast<int>(endCuts.size()) < n) {
+            if (bars.size() == endCuts.size()) {
+                const double x0 = 50.0 * bars.size();
+                bars.push_back(PlateFx::MakeBody(
+                    [this, x0] {
+                        return PlateFx::PolygonPrism({{x0, 0}, {x0 + 12, 0}, {x0 + 12, 200}, {x0, 200}}, barLength);
+                    },
+                    true));
+                SteelFx::MarkFlatBar(bars.back());
+            }
+            auto b = Placed(EndCut::TAPER_TRIM, "10", "5");
+            b->GetSelectTargetFace()->SetValue(PlateFx::FaceFacing(bars.back(), 0, 1, 0));
+            b->GetSelectEdge()->SetValue(PlateFx::EdgeBetween(bars.back(), {0, 1, 0}, {0, 0, -1}));
+            FEATURE_RECORD* record = Commit(*b);
+            ASSERT_NE(record, nullptr);
+            endCuts.push_back(record);
+        }
+        for (double length : {1100.0, 900.0, 1000.0}) {
+            SCOPED_TRACE(length);
+            barLength = length;
+            for (tag_t b : bars) FREC_mark_out_of_date(PlateFx::RecordOfBody(b));
+            const int code = UPDATE_do_update();
+            ASSERT_EQ(code, 0) << ERROR_decode(code);
+            const std::vector<tag_t>& rebuilt = Vemo::Update::AskLastReport().rebuilt;
+            std::map<tag_t, int> times;
+            for (tag_t t : rebuilt) ++times[t];
+            for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(cm)) {
+                const std::string name = FREC_ask_name(r).str();
+                EXPECT_LE(times[OM_ask_object_tag(r)], 1) << name;
+                EXPECT_EQ(FREC_ask_state(r) & Vemo::FREC_STATE_OUT_OF_DATE, 0) << name;
+            }
+            const double volume = 200.0 * 12 * length;
+            for (std::size_t i = 0; i < bars.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(times[OM_ask_object_tag(PlateFx::RecordOfBody(bars[i]))], 1);
+                EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(bars[i])),
+                            volume - 40.0 * 40 * 12 - TaperWedge(5, 10), 1e-6 * volume);
+                double o[3], m[9];
+                ASSERT_TRUE(DATUM_CSYS_ask_placement(Parms(endCuts[i])->GetCoordSystem(), o, m));
+                EXPECT_NEAR(o[1], length, 1e-9);
+            }
+            if (length == 1000.0) builds[n] = rebuilt.size();
+        }
+    }
+    // Every bar added costs the same builds.
+    EXPECT_EQ(builds[8] - builds[4], 2 * (builds[4] - builds[2]));
 }
 
 // A library notch like the fixture's whose depth into the bar (40) is
