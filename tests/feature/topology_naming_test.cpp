@@ -271,6 +271,33 @@ TEST_F(TopologyNaming, AFaceReferenceAndAnEdgeFollowARebuildThatSplitsAndMovesTh
     EXPECT_NEAR(CentreX(TOPOL_ask_kernel_entity(topFront)), side, 1e-9);
 }
 
+// An edge of a piece of a split face, its body built again with that face
+// whole (before what splits it): the edge is where the whole face meets the
+// edge's other face; the piece's own face object is lost.
+TEST_F(TopologyNaming, AnEdgeOfAPieceFollowsItsFaceMadeWholeAgain) {
+    FEATURE_RECORD* r = MakeSlab();
+    Rebuild(r, 0, 1);
+    const tag_t piece = FaceOfLabel(r, TOP, 1);
+    ASSERT_NE(piece, NULL_TAG);
+    const double side = CentreX(TOPOL_ask_kernel_entity(piece)) > 0 ? 1 : -1;
+    const tag_t sideFace = FaceOfLabel(r, side > 0 ? PLUS_X : MINUS_X);
+    tag_t edge = NULL_TAG;
+    for (tag_t e : FACE_ask_edges(piece)) {
+        const std::vector<tag_t> faces = EDGE_ask_faces(e);
+        if (std::find(faces.begin(), faces.end(), sideFace) != faces.end()) edge = e;
+    }
+    ASSERT_NE(edge, NULL_TAG);
+    Rebuild(r, 30, 0);
+    const tag_t now = TOPOL_ask_kernel_entity(edge);
+    ASSERT_NE(now, NULL_TAG);
+    const QG_BOX_t b = BoxOf(now);
+    EXPECT_NEAR(b.coord[0], 0.05 * side, 1e-9);
+    EXPECT_NEAR(b.coord[3], 0.05 * side, 1e-9);
+    EXPECT_NEAR(b.coord[2], 0.05, 1e-9);
+    EXPECT_NEAR(b.coord[5], 0.05, 1e-9);
+    EXPECT_EQ(TOPOL_ask_kernel_entity(piece), NULL_TAG);
+}
+
 TEST_F(TopologyNaming, AFaceWhoseSourceIsGoneIsLostAndNeverBoundToAnotherFace) {
     FEATURE_RECORD* r = MakeSlab();
     tag_t body = FREC_ask_body(r);
