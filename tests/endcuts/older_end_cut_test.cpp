@@ -44,6 +44,7 @@
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/modeling_tolerance.h"
+#include "vemo/occurrence.h"
 #include "vemo/part.h"
 #include "vemo/profile.h"
 #include "vemo/rule.h"
@@ -897,6 +898,65 @@ TEST_F(OlderEndCut, ACommitThatCannotCutLeavesNothing) {
     EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::EndCutClassId).empty());
     EXPECT_EQ(FREC_ask_all_frecs_of_part(cm).size(), records);
     EXPECT_NEAR(BarVolume(), kBarVolume, 1e-6 * kBarVolume);
+}
+
+// A library sketch that cannot be copied (a sketch without its feature):
+// the commit raises "Failed to copy sketch" and is undone to its mark,
+// leaving neither an end cut nor any other record, and the bar uncut.
+TEST_F(OlderEndCut, ACommitWhoseSketchCannotBeCopiedLeavesNothing) {
+    const tag_t loose = Box(-20, 40, 20, 60).sketch;
+    const std::size_t records = FREC_ask_all_frecs_of_part(cm).size();
+    auto b = Placed(EndCut::TAPER_TRIM, "10", "5", false);
+    b->GetEndCutBlockBuilder()->GetSketchBlock()->SetSketchTag(loose);
+    b->GetEndCutBlockBuilder()->GetSketchBlock()->SetExpressions();
+    FEATURE_RECORD* record = nullptr;
+    try {
+        b->commit_feature(&record);
+        ADD_FAILURE() << "committed with a sketch that cannot be copied";
+    } catch (Vemo::Error::Exception& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("Failed to copy sketch"), std::string::npos) << text;
+        e.Acknowledge();
+    }
+    EXPECT_EQ(record, nullptr);
+    EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::EndCutClassId).empty());
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(cm).size(), records);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(BarVolume(), kBarVolume, 1e-6 * kBarVolume);
+}
+
+// A face or edge of the bar as an occurrence in an assembly the part is a
+// component of is refused, the face first, after the note that says why.
+TEST_F(OlderEndCut, OccurrenceSelectionsAreRefusedAfterANote) {
+    PART_part* work = CONTEXT_ask_work_part();
+    PART_part* assembly = PART_create_part((::testing::TempDir() + "older_end_cut_assembly.prt").c_str(),
+                                           PART_UNITS_METRIC);
+    ASSERT_NE(ASSY_create_component(assembly, PART_ask_name(work).str().c_str(), nullptr), NULL_TAG);
+    CONTEXT_set_work_part(work);
+    const std::vector<tag_t> components = ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assembly));
+    ASSERT_EQ(components.size(), 1u);
+    const tag_t faceOcc = OCC_find_occurrence(components[0], endFace);
+    const tag_t edgeOcc = OCC_find_occurrence(components[0], baseEdge);
+    ASSERT_TRUE(OCC_is_occurrence(faceOcc));
+    ASSERT_TRUE(OCC_is_occurrence(edgeOcc));
+    struct Case {
+        const char* what;
+        tag_t face, edge;
+        int code;
+    } cases[] = {{"the face", faceOcc, baseEdge, MODL_ERR_FACE_NOT_LOADED},
+                 {"the edge", endFace, edgeOcc, MODL_ERR_EDGE_NOT_LOADED},
+                 {"both", faceOcc, edgeOcc, MODL_ERR_FACE_NOT_LOADED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = Placed(EndCut::TAPER_TRIM, "10", "5");
+        b->GetSelectTargetFace()->SetValue(c.face);
+        b->GetSelectEdge()->SetValue(c.edge);
+        const std::size_t before = Vemo::Error::AskSystemLog().size();
+        EXPECT_EQ(b->validate_nothrow(), c.code);
+        const std::vector<std::string> log = Vemo::Error::AskSystemLog();
+        ASSERT_EQ(log.size(), before + 1);
+        EXPECT_NE(log.back().find("Note 680038"), std::string::npos) << log.back();
+    }
 }
 
 // An offset face is made only of a face with kernel geometry (671119
