@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <new>
 
+#include "datum_internal.h"
 #include "feature_record_create.h"
 #include "modeling_internal.h"
 #include "vemo/csys.h"
@@ -411,7 +412,13 @@ void DATUM_CSYS_edit_feature(tag_t feature, tag_t csys) {
     if (!CSYS_ask(csys, origin, m))
         ERROR_raisef(__FILE__, __LINE__, CSYS_ERR_BAD_AXES, "DATUM_CSYS_edit_feature: %u is no coordinate system", csys);
     placeComponents(p, origin, m);
-    for (FEATURE_RECORD* child : FREC_ask_children(p->AskOwningRecord())) FREC_mark_out_of_date(child);
+    std::vector<FEATURE_RECORD*> children;
+    {
+        // Every record of the part is asked for its parents; none changes.
+        Modeling::DatumOwnerScope owners;
+        children = FREC_ask_children(p->AskOwningRecord());
+    }
+    for (FEATURE_RECORD* child : children) FREC_mark_out_of_date(child);
 }
 
 bool DATUM_CSYS_ask_placement(tag_t feature, double origin[3], double matrix[9]) {

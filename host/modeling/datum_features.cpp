@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <new>
+#include <unordered_map>
 
 #include "datum_internal.h"
 #include "modeling_internal.h"
@@ -243,9 +245,49 @@ tag_t DATUM_ask_axis_of_feature(tag_t feature) {
     return p ? DatumAccess::axis(p) : NULL_TAG;
 }
 
+namespace {
+
+// The datum features of partitions, by the plane or axis each wraps (the
+// first in the partition's order), while a DatumOwnerScope lives.
+struct DatumOwners {
+    int scopes = 0;
+    std::unordered_map<std::uint32_t, std::unordered_map<tag_t, tag_t>> byPartition;
+};
+
+DatumOwners& datumOwners() {
+    static DatumOwners* owners = new DatumOwners;
+    return *owners;
+}
+
+}  // namespace
+
+namespace Vemo {
+namespace Modeling {
+
+DatumOwnerScope::DatumOwnerScope() { ++datumOwners().scopes; }
+
+DatumOwnerScope::~DatumOwnerScope() {
+    if (--datumOwners().scopes == 0) datumOwners().byPartition.clear();
+}
+
+}  // namespace Modeling
+}  // namespace Vemo
+
 tag_t DATUM_ask_feature_of_entity(tag_t entity) {
     PART_part* part = entity ? PART_ask_part_of_object(entity) : nullptr;
     if (!part) return NULL_TAG;
+    if (datumOwners().scopes > 0) {
+        auto [owners, fresh] = datumOwners().byPartition.try_emplace(PART_ask_partition(part));
+        if (fresh)
+            for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part))) {
+                if (!OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId)) continue;
+                const tag_t t = OM_ask_object_tag(o);
+                for (tag_t wrapped : {DATUM_ask_plane_of_feature(t), DATUM_ask_axis_of_feature(t)})
+                    if (wrapped) owners->second.try_emplace(wrapped, t);
+            }
+        auto found = owners->second.find(entity);
+        return found != owners->second.end() ? found->second : NULL_TAG;
+    }
     for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part))) {
         if (!OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId)) continue;
         tag_t t = OM_ask_object_tag(o);

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
+#include "../../host/modeling/datum_internal.h"
 #include "plate_fixtures.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
@@ -193,6 +195,36 @@ TEST_F(DatumCsys, OffsetPlanesFollowDistanceReversalCsysAndExpression) {
     const double back[3] = {0, 0, 93}, down[3] = {0, 0, -1};
     ExpectNear3(o, back, "reversed origin");
     ExpectNear3(n, down, "reversed normal");
+}
+
+// The datum feature that wraps an entity is the same inside an owner scope
+// as outside it (a datum plane's and a datum axis's entity, the frame's own
+// plane that no datum feature wraps, nothing), and the index made inside
+// goes with the scope: a datum plane made after it is found.
+TEST_F(DatumCsys, AnOwnerScopeAnswersAsThePartDoes) {
+    const tag_t feature = Csys();
+    const double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, end[3] = {0, 0, 10};
+    Vemo::FEATURE_RECORD *plane = nullptr, *axis = nullptr;
+    ASSERT_EQ(CM_create_datum_plane_feature(DPLANE_create_fixed(origin, matrix), &plane), 0);
+    ASSERT_EQ(CM_create_datum_axis_feature(DAXIS_create(origin, end), &axis), 0);
+    const struct Case {
+        const char* what;
+        tag_t entity, owner;
+    } cases[] = {{"a datum plane", DATUM_ask_plane_of_feature(OM_ask_object_tag(plane)), OM_ask_object_tag(plane)},
+                 {"a datum axis", DATUM_ask_axis_of_feature(OM_ask_object_tag(axis)), OM_ask_object_tag(axis)},
+                 {"the frame's plane", DATUM_CSYS__ask_feature_components(feature)[DATUM_CSYS_COMPONENT_XY_PLANE],
+                  NULL_TAG},
+                 {"nothing", NULL_TAG, NULL_TAG}};
+    for (bool scoped : {true, false}) {
+        std::optional<Vemo::Modeling::DatumOwnerScope> scope;
+        if (scoped) scope.emplace();
+        for (const Case& c : cases) EXPECT_EQ(DATUM_ask_feature_of_entity(c.entity), c.owner) << c.what << scoped;
+    }
+    Vemo::FEATURE_RECORD* later = nullptr;
+    ASSERT_EQ(CM_create_datum_plane_feature(DPLANE_create_fixed(end, matrix), &later), 0);
+    Vemo::Modeling::DatumOwnerScope scope;
+    EXPECT_EQ(DATUM_ask_feature_of_entity(DATUM_ask_plane_of_feature(OM_ask_object_tag(later))),
+              OM_ask_object_tag(later));
 }
 
 TEST_F(DatumCsys, ConstraintDataThatDoNotPlaceAPlaneAreRefused) {
