@@ -318,9 +318,12 @@ TEST_F(ProfileBuilderTest, BadInputIsRefusedWithItsCodeAndLeavesNothing) {
         SCOPED_TRACE(c.what);
         auto b = PlateBuilder({Line(100, 100, 600, 100)});
         c.spoil(b.get());
+        const std::size_t records = FREC_ask_all_frecs_of_part(m_cm).size();
         EXPECT_EQ(b->validate_nothrow(), c.code);
         EXPECT_EQ(Commit(b.get()), c.code);
         EXPECT_TRUE(Profiles().empty());
+        // No slave of the refused profile is left either.
+        EXPECT_EQ(FREC_ask_all_frecs_of_part(m_cm).size(), records);
     }
     // A library section needs no plate height; a belt needs no face.
     auto library = PlateBuilder({Line(100, 100, 600, 100)}, "0");
@@ -514,8 +517,10 @@ TEST_F(ProfileBuilderTest, EndCutsTakeTheSketchOfTheirEnd) {
 TEST_F(ProfileBuilderTest, AnOffsetTheFacesRefuseFailsTheCommitWithItsCode) {
     // A guide off the face: no offset of it lies in the face.
     auto b = OnCurvedPlate(2000);
+    const std::size_t records = FREC_ask_all_frecs_of_part(m_cm).size();
     EXPECT_EQ(Commit(b.get()), AOCS_ERR_FAILED);
     EXPECT_TRUE(Profiles().empty());
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(m_cm).size(), records);
 }
 
 }  // namespace
