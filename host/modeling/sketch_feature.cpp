@@ -3,6 +3,7 @@
 #include "vemo/sketch_feature.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "modeling_internal.h"
@@ -78,11 +79,24 @@ struct Registrar {
 } g_registrar;
 #pragma GCC diagnostic pop
 
+// The link of the part of `held` that matches, one of the links holding
+// `held` (both its references are two-way): found among the holders of
+// `held`, or, when several match, the first in the part.
 template <typename F>
-SketchFeatureLink* findLink(tag_t inPartOf, F matches) {
-    PART_part* part = inPartOf ? PART_ask_part_of_object(inPartOf) : nullptr;
+SketchFeatureLink* findLink(tag_t held, F matches) {
+    PART_part* part = held ? PART_ask_part_of_object(held) : nullptr;
     if (!part) return nullptr;
-    return OM::FindPartitionObject<SketchFeatureLink>(PART_ask_partition(part), SketchFeatureLinkClassId, matches);
+    const std::uint32_t partition = PART_ask_partition(part);
+    SketchFeatureLink* found = nullptr;
+    int count = 0;
+    for (OM::Object* o : OM::OM_ask_holders(held, SketchFeatureLinkClassId)) {
+        auto* link = static_cast<SketchFeatureLink*>(o);
+        if (OM::OM_ask_object_partition(o) != partition || !matches(link)) continue;
+        found = link;
+        ++count;
+    }
+    if (count <= 1) return found;
+    return OM::FindPartitionObject<SketchFeatureLink>(partition, SketchFeatureLinkClassId, matches);
 }
 
 FEATURE_RECORD* recordOf(tag_t tag) {

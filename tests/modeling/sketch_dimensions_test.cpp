@@ -143,6 +143,44 @@ TEST_F(SketchDimensions, TheRectangleFollowsItsExpressions) {
 // driven by its radius: the arcs grow and the sides move out with their
 // ends, and the outline stays closed. A radius of 0 or less is refused and
 // leaves the drawing as it was.
+// Sketches and their features find each other, each pair alone among
+// several, through undo of a feature and through saving and loading.
+TEST_F(SketchDimensions, SketchesAndTheirFeaturesFindEachOther) {
+    CM_part* cm = PART_ask_cm_part_of_part_p(m_part);
+    auto sketch = [] {
+        const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, a[2] = {0, 0}, b[2] = {10, 0};
+        const tag_t made = SKETCH_create(o, x, y);
+        SKETCH_add_line(made, a, b, false);
+        return made;
+    };
+    const tag_t kept = sketch();
+    FEATURE_RECORD* keptFeature = SKETCH_create_feature(cm, kept);
+    const tag_t undone = sketch();
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "feature");
+    FEATURE_RECORD* undoneFeature = SKETCH_create_feature(cm, undone);
+    const tag_t undoneTag = OM_ask_object_tag(undoneFeature);
+    EXPECT_EQ(SKETCH_ask_feature(undone), undoneFeature);
+    EXPECT_EQ(SKETCH_ask_sketch_of_feature(undoneTag), undone);
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    EXPECT_EQ(SKETCH_ask_feature(undone), nullptr);
+    EXPECT_EQ(SKETCH_ask_feature(kept), keptFeature);
+    EXPECT_EQ(SKETCH_ask_sketch_of_feature(OM_ask_object_tag(keptFeature)), kept);
+    // The sketch's own tag stands for itself.
+    EXPECT_EQ(SKETCH_ask_sketch_of_feature(kept), kept);
+
+    PART_save(m_part);
+    PART_close_all();
+    m_part = PART_open(m_path.c_str());
+    ASSERT_TRUE(m_part);
+    std::vector<tag_t> sketches;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)))
+        if (tag_t found = SKETCH_ask_sketch_of_feature(OM_ask_object_tag(r))) {
+            sketches.push_back(found);
+            EXPECT_EQ(SKETCH_ask_feature(found), r);
+        }
+    EXPECT_EQ(sketches.size(), 1u);
+}
+
 TEST_F(SketchDimensions, ArcsGrowAndTheSidesFollowTheirEnds) {
     const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
     tag_t sketch = SKETCH_create(o, x, y);
