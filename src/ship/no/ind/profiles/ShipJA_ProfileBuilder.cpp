@@ -485,7 +485,7 @@ int ProfileBuilder::commit_feature(FEATURE_RECORD** record) {
 void ProfileBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     auto* p = static_cast<Profile*>(record->GetParms());
     PART_part* owner = ask_owning_part() ? ask_owning_part() : CONTEXT_ask_work_part();
-    // 1, 2
+    // Plain choices, and the chosen frames that still exist.
     SetType(static_cast<JA_PROFILE_BUILDER_TypeOption>(p->GetType()));
     SetSectionType(static_cast<JA_PROFILE_BUILDER_SectionOption>(p->GetSectionType()));
     SetOrientType(static_cast<JA_PROFILE_BUILDER_OrientationOption>(p->GetOrientType()));
@@ -496,7 +496,7 @@ void ProfileBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
                 if (TAG_ask_pointer_of_tag(e)) m_selectCsys->Add(e);
     SetEndCutType(static_cast<JA_PROFILE_BUILDER_EndCutOption>(p->GetEndCutType()));
     SetSelectFace(p->GetSelectFace());
-    // 3: expressions another profile shares are the other's: this profile
+    // Expressions another profile shares are the other's: this profile
     // takes its own copies before the builder edits them.
     if (EXP_expression* face = p->GetFaceOffsetExpression()) {
         int users = 0;
@@ -504,13 +504,12 @@ void ProfileBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
             if (f && f->GetParms() && OM::IsSubClass(f->GetParms()->GetClassId(), Ship::ProfileClassId)) ++users;
         if (users > 1) Ship::ProfileBuilderCopyExpressions(p);
     }
-    // 4
+    // Older profiles may have no rotation angle; they get a zero one.
     SetFaceOffsetExpression(p->GetFaceOffsetExpression());
     if (!p->GetAngleOfRotation())
         p->SetAngleOfRotation(EXP_create_sys_exp_with_units_all_errors(
             OM_ask_object_tag(owner), "0", UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_ANGLE)));
     SetAngleOfRotation(p->GetAngleOfRotation());
-    // 5
     SetFaceOffsetVector(p->GetFaceOffsetVector());
     SetGuideSection(p->GetGuideSection());
     SetLoopSection(p->GetGuideSection());
@@ -518,7 +517,8 @@ void ProfileBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     SetGuideOffsetVector(p->GetGuideOffsetVector());
     SetPlateHeight(p->GetPlateHeight());
     SetPlateWidth(p->GetPlateWidth());
-    // 6: the last entry of that name counts.
+    // The library type and size are found by name, ignoring case; the last
+    // entry of that name counts.
     if (GetSectionType() == JA_PROFILE_BUILDER_SectionOption_Profile) {
         const bool belt = GetType() == JA_PROFILE_BUILDER_TypeOption_Belt;
         const int types = belt ? GetBeltTypesCount() : GetProfileTypesCount();
@@ -531,7 +531,7 @@ void ProfileBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
                 if (sameIgnoringCase(sizes->GetSize(j), p->GetProfileSize())) belt ? SetBeltSize(j) : SetProfileSize(j);
         }
     }
-    // 7
+    // The name and material attributes of the body, found in their lists.
     if (tag_t body = p->AskOwningBody()) {
         UString value;
         if (Ship::SHIP_UTILS_GetAttributeValue(body, "VUZ_NAME", &value))
@@ -547,12 +547,12 @@ void ProfileBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
                     break;
                 }
     }
-    // 8
+    // The curve length that places the end cuts.
     FEATURE_RECORD* endCutLength = Ship::OlderFeatureRecordOf(p->GetSlaveEndCutCurveLength());
     CRVLENGTH_BUILDER* lengths = CRVLENGTH_BUILDERFactory::create_curvelength_data(endCutLength);
     SetCurveLengthBuilder(lengths);
     SetCurveLengthData(lengths->GetExtensionData());
-    // 9
+    // One end-cut block per end, on the stored sketch, taper angle and offset.
     OM::PartitionScope scope(PART_ask_partition(owner));
     for (int end = 0; end < 2; ++end) {
         const bool start = end == 0;
@@ -564,7 +564,7 @@ void ProfileBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
         block->SetTaperType(start ? p->GetStartTaperType() : p->GetEndTaperType());
         OM::SetReferencedObject(this, start ? m_startECBuilderAttId : m_endECBuilderAttId, block);
     }
-    // 10
+    // Profiles stored without tolerances take the part's defaults.
     const double d = MODL_ask_distance_tolerance();
     SetDistanceTolerance(std::fabs(p->GetDistanceTolerance()) <= 1e-10 ? 0.2 * d : p->GetDistanceTolerance());
     SetAngularTolerance(std::fabs(p->GetAngularTolerance()) <= 1e-10 ? MODL_ask_angle_tolerance()

@@ -93,7 +93,7 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
     Profile* p = ProfileOf();
     FEATURE_RECORD* record = p->AskOwningRecord();
     m_toDelete.clear();
-    // 1
+    // Plain choices go over as they are.
     p->SetType(GetType());
     p->SetSectionType(GetSectionType());
     p->SetOrientType(GetOrientType());
@@ -102,7 +102,8 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
     p->SetFullLibString(GetFullLibString());
     p->SetGuideSection(m_loopSection);
     p->SetGuideOffsetVector(GetGuideOffsetVector());
-    // 2
+    // An edited profile keeps its own expressions; a new one takes copies of
+    // the builder's.
     const bool editing = p->GetFaceOffsetExpression() != nullptr;
     if (editing) {
         p->SetFaceOffsetExpression(m_faceOffsetExpression);
@@ -117,7 +118,9 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
         p->SetPlateHeight(Ship::ProfileBuilderCopyExpression(m_plateHeight));
         p->SetPlateWidth(Ship::ProfileBuilderCopyExpression(m_plateWidth));
     }
-    // 3
+    // Which ends need their taper made again. A new profile tapers both ends
+    // unless it has no end cuts; an edit redoes an end only when its taper
+    // type or the end-cut type changed, and a zero angle keeps the stored type.
     bool startTaper = true, endTaper = true;
     if (p->GetSlaveExtrude()) {
         if (angleIsZero(m_startECBuilder->GetAngle())) m_startECBuilder->SetTaperType(p->GetStartTaperType());
@@ -131,9 +134,8 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
     } else if (GetEndCutType() == JA_PROFILE_BUILDER_EndCutOption_None) {
         startTaper = endTaper = false;
     }
-    // 4
     SetEndCutType();
-    // 5
+    // The library type and size, for a profile section.
     if (GetSectionType() == JA_PROFILE_BUILDER_SectionOption_Profile) {
         const bool belt = GetType() == JA_PROFILE_BUILDER_TypeOption_Belt;
         const int type = belt ? GetBeltType() : GetProfileType();
@@ -144,7 +146,7 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
             p->SetProfileSize(sizes && size < sizes->GetSizeListCount() ? sizes->GetSize(size) : "");
         }
     }
-    // 6
+    // Chosen frames are stored by their features where they have one.
     if (GetOrientType() == JA_PROFILE_BUILDER_OrientationOption_DatumCsys) {
         const std::vector<tag_t> chosen = m_selectCsys->GetObjects();
         p->SetCsysFeatureElementsCount(0);
@@ -153,25 +155,28 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
             p->SetCsysFeatureElements(static_cast<int>(i), f ? OM_ask_object_tag(f) : chosen[i]);
         }
     }
-    // 7
+    // The name attribute; an index outside the list stores an empty name.
     const std::string name = GetAttributeName() >= 0 && GetAttributeName() < GetAvailableAttributeNamesCount()
                                  ? GetAvailableAttributeName(GetAttributeName())
                                  : "";
     p->SetNameAttrib(name.c_str());
-    // 8
+    // Whether the body is extruded or swept, and whether it comes from the
+    // library, are fixed when the profile is made.
     const bool linear = p->SectionIsLinear(m_loopSection), planar = p->CollectorIsPlanar();
     if (!editing) {
         p->SetUseExtrude(linear && planar);
         p->SetCreateFromLibString(GetCreateFromLibString());
     }
     const bool fromLib = p->GetCreateFromLibString();
-    // 9
+    // A profile on curved faces, not taken from the library, runs along its
+    // guide moved across the faces.
     const bool offsetGuide = !fromLib && GetType() == JA_PROFILE_BUILDER_TypeOption_Profile && !planar;
     if (offsetGuide) CreateOffsetCurve();
-    // 10
     double offset = 0.0;
     p->GetMaxSectionHeight(&offset);
-    // 11, 12
+    // The end-cut sketches. Those the edit replaces or drops are kept aside
+    // and deleted at the end; a symmetric cut uses the start's sketch at
+    // both ends.
     tag_t replacedStart = NULL_TAG, replacedEnd = NULL_TAG;
     if (m_startECBuilder->GetSketchBlock()->GetSketchTag() && GetEndCutType() != JA_PROFILE_BUILDER_EndCutOption_None) {
         withoutBody(p, [&] { replacedStart = UpdateStartECSketch(); });
@@ -193,7 +198,8 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
         p->SetSlaveEndECSketch(NULL_TAG);
     }
     if (replacedEnd == replacedStart) replacedEnd = NULL_TAG;
-    // 13
+    // The curve length that places the end cuts: edited where it exists, else
+    // made on the guide or its offset.
     UString startName, endName;
     if (FEATURE_RECORD* lengths = recordOf(p->GetSlaveEndCutCurveLength())) {
         CRVLENGTH_BUILDER* b = CRVLENGTH_BUILDERFactory::create_curvelength_data(lengths);
@@ -229,9 +235,10 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
         p->SetSlaveEndCutCurveLength(tagOf(made));
         p->CreateSectionFromCurveLength(1);
     }
-    // 14
     CreateGuideCurveLength(startName, endName);
-    // 15
+    // The frames the sections stand on: a frame made for an extrude, the
+    // chosen frames, or frames along the guide for a new sweep; an edited
+    // sweep on the faces keeps its frames.
     Vector3 direction{1, 0, 0};
     double length = 0.0;
     const bool datumCsys = GetOrientType() == JA_PROFILE_BUILDER_OrientationOption_DatumCsys;
@@ -254,7 +261,7 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
     } else if (!editing) {
         direction = p->CreateDatumCsysElements(offset, &length);
     }
-    // 16
+    // End cuts whose sketch went away are detached now and deleted at the end.
     tag_t oldStartCut = NULL_TAG, oldEndCut = NULL_TAG;
     if (!p->GetSlaveStartECSketch() && p->GetSlaveStartEndCut()) {
         oldStartCut = p->GetSlaveStartEndCut();
@@ -264,9 +271,8 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
         oldEndCut = p->GetSlaveEndEndCut();
         p->SetSlaveEndEndCut(NULL_TAG);
     }
-    // 17
     const double extent = p->GetUseExtrude() ? CreateExrude(length, direction) : CreateSweep();
-    // 18
+    // End cuts this edit adds.
     bool startAdded = false, endAdded = false;
     if (p->GetSlaveStartECSketch() && !p->GetSlaveStartEndCut()) {
         startAdded = true;
@@ -275,7 +281,10 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
     if (GetEndCutType() == JA_PROFILE_BUILDER_EndCutOption_TwoSided && p->GetSlaveEndECSketch() &&
         !p->GetSlaveEndEndCut())
         endAdded = true;
-    // 19
+    // An edit that changes an end brings the features up to date first. When
+    // both ends redo a plain taper (no split face, not trim-and-extend), the
+    // start taper is detached for the update and put back after the tapers
+    // are made.
     FEATURE_RECORD* detachedTaper = nullptr;
     if (editing) {
         const bool nothing = !startTaper && !endTaper && !replacedStart && !replacedEnd && !startAdded && !endAdded;
@@ -293,10 +302,10 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
             });
         }
     }
-    // 20
     if (p->GetSlaveStartECSketch()) CreateStartEndCut(extent);
     if (p->GetSlaveEndECSketch()) CreateEndEndCut(extent);
-    // 21
+    // The tapers of the ends that changed. Trim-and-extend keeps no split
+    // face; such faces are deleted at the end.
     std::vector<FEATURE_RECORD*> trimAndExtendFaces;
     for (int end = 0; end < 2; ++end) {
         const bool start = end == 0;
@@ -323,17 +332,17 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
         if (FEATURE_RECORD* face = recordOf(p->GetSlaveStartDivideFace()))
             if (FREC_ask_master_feature(face) != record) FREC_add_slave_feature(record, face, true);
     }
-    // 22
     if (!fromLib) AddLastFeature();
     AddFeatureSlaves();
-    // 23
+    // What the edit replaced goes when the update ends.
     for (tag_t gone : {replacedStart, replacedEnd, oldStartCut, oldEndCut})
         if (gone && TAG_ask_pointer_of_tag(gone)) UPDATE_log_object_to_delete(gone);
     for (FEATURE_RECORD* f : trimAndExtendFaces) UPDATE_log_object_to_delete(OM_ask_object_tag(f));
     for (tag_t gone : m_toDelete)
         if (gone && TAG_ask_pointer_of_tag(gone)) UPDATE_log_object_to_delete(gone);
     m_toDelete.clear();
-    // 24
+    // The body's attributes; a new body also takes its layer and colour from
+    // the preferences.
     if (FEATURE_RECORD* slave = recordOf(p->GetSlaveExtrude())) {
         const tag_t body = FREC_ask_body(slave);
         if (body) {
@@ -358,7 +367,6 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
             if (!editing) Ship::ProfilePlaceBody(body, layer, colour);
         }
     }
-    // 25
     p->SetDistanceTolerance(GetDistanceTolerance());
     p->SetAngularTolerance(GetAngularTolerance());
 }
@@ -472,7 +480,7 @@ void ProfileBuilder::AddLastFeature() {
 
 void ProfileBuilder::AddFeatureSlaves() {
     Profile* p = ProfileOf();
-    // 1: frames of an older feature become plain coordinate systems turned
+    // Frames of an older feature become plain coordinate systems turned
     // by the rotation.
     if (GetOrientType() == JA_PROFILE_BUILDER_OrientationOption_FaceNormal && p->GetCsysElementsCount() > 0 &&
         recordOf(p->GetCsysElements(0))) {

@@ -121,7 +121,8 @@ void ProfileBuilder::AddTaperFeature(FEATURE_RECORD** face, FEATURE_RECORD** dat
     const tag_t frame = isStart ? p->GetStartECCoordSystem() : p->GetEndECCoordSystem();
     const int type = isStart ? p->GetStartTaperType() : p->GetEndTaperType();
     CM_part* cm = ask_cm_part();
-    // 1
+    // The face to taper: the face the end cut's taper curve made, or the
+    // body's end cap when the end has no cut.
     tag_t taperFace = NULL_TAG;
     if (sketch) {
         tag_t curve = NULL_TAG;
@@ -135,7 +136,9 @@ void ProfileBuilder::AddTaperFeature(FEATURE_RECORD** face, FEATURE_RECORD** dat
         taperFace = capOf(p, isStart);
     }
     const tag_t reference = taperFace ? MOD_UI_ask_fref_of_disp_entity(taperFace) : NULL_TAG;
-    // 2
+    // The side of the end frame the dividing plane stands on: the guide
+    // offset's side, turned over by a reversed face offset, a flipped
+    // mould-line face and a belt; the far end takes the other side.
     bool r = GetGuideOffsetVector();
     if (GetFaceOffsetVector()) r = !r;
     bool flipped = false;
@@ -145,7 +148,8 @@ void ProfileBuilder::AddTaperFeature(FEATURE_RECORD** face, FEATURE_RECORD** dat
     }
     if (GetType() == JA_PROFILE_BUILDER_TypeOption_Belt) r = !r;
     if (!taperFace || !frame) return;
-    // 3
+    // The dividing plane at the taper offset from the end frame, edited in
+    // place when it exists.
     CONSTR_MNGMT_data_s data;
     SHIP_END_CUT_offset_plane_data(frame, offset, isStart ? r : !r, &data);
     tag_t plane = NULL_TAG;
@@ -159,7 +163,8 @@ void ProfileBuilder::AddTaperFeature(FEATURE_RECORD** face, FEATURE_RECORD** dat
         plane = DPLANE_create_doubles(point, matrix);
         *datum = recordOf(DATUM_CONSTR_plane_create_feature(plane, &data));
     }
-    // 4
+    // A taper set back from the end splits the face at the plane first;
+    // trim-and-extend tapers the whole face.
     if (Ship::ProfileBuilderValue(offset) > MODL_ask_distance_tolerance() && type != kTrimAndExtend) {
         DIVIDEFACE_BUILDER* b = *face ? DIVIDEFACE_BUILDERFactory::edit_divideface_data(cm, *face)
                                       : DIVIDEFACE_BUILDERFactory::divideface_data(cm);
@@ -182,7 +187,7 @@ void ProfileBuilder::AddTaperFeature(FEATURE_RECORD** face, FEATURE_RECORD** dat
         }
         JAX_destroy_builder(b);
     }
-    // 5
+    // The taper: the whole face about the plane, or the edges the split made.
     DRAFT_BUILDER* b = DRAFT_BUILDERFactory::object(cm, *taper);
     try {
         if (type == kTrimAndExtend || !*face) {

@@ -94,11 +94,11 @@ SC_section* ProfileBuilder::CreatePreviewGuideSection(double startExtra, double 
     *endCutSection = NULL_TAG;
     const double d = GetDistanceTolerance() > 0 ? GetDistanceTolerance() : MODL_ask_distance_tolerance();
     const std::vector<std::vector<tag_t>> chains = Ship::ProfileBuilderChains(m_guideSection);
-    // 1
+    // A guide whose first chain has gaps gives no preview.
     if (chains.empty() || !Ship::ProfileBuilderChainConnected(chains.front(), d)) return nullptr;
-    // 2
     tag_t guide = sectionOfCurves(chains.front());
-    // 3
+    // A profile on curved faces, not taken from the library, runs along its
+    // guide moved across the faces by the guide offset.
     if (GetType() == JA_PROFILE_BUILDER_TypeOption_Profile && !GetCreateFromLibString() && !CollectorIsPlanar()) {
         const double g = Ship::ProfileBuilderValue(m_guideOffsetExpression);
         const std::string text = GetGuideOffsetVector() ? FormatC("%f", g) : FormatC("-%f", g);
@@ -136,10 +136,10 @@ SC_section* ProfileBuilder::CreatePreviewGuideSection(double startExtra, double 
         }
     }
     try {
-        // 4: where the end cuts stand, the guide as the user's data leave it.
+        // Where the end cuts stand: the guide as the user's data leave it.
         *endCutSection = sectionOfCurves(
             trimmed(guide, m_curveLengthData->GetStartDistance(), m_curveLengthData->GetEndDistance()));
-        // 5: the guide with room for the end cuts.
+        // The guide with room for the end cuts.
         const std::string start =
             FormatC("%s + %f", EXP_ask_name(m_curveLengthData->GetStartExpression()), startExtra);
         const std::string end = FormatC("%s + %f", EXP_ask_name(m_curveLengthData->GetEndExpression()), endExtra);
@@ -158,12 +158,12 @@ Vector3 ProfileBuilder::CreatePreviewCsys(double* length, unsigned* csys, unsign
                                           unsigned* guideSection, bool* useExtrude, bool* ok, Vector3* endTangent) {
     *length = 0;
     *csys = *startCsys = *endCsys = *guideSection = NULL_TAG;
-    // 1
     double offset = 0.0;
     const double h = GetMaxSectionHeight(&offset);
     const double t = MODL_ask_distance_tolerance();
     const bool plate = GetSectionType() == JA_PROFILE_BUILDER_SectionOption_Plate;
-    // 2
+    // How far each end must run past the guide for its end cut; unless the
+    // cuts are two-sided the far end takes the start's allowance.
     double startExtra = 0.0, endExtra = 0.0;
     bool measured = false;
     if (GetEndCutType() != JA_PROFILE_BUILDER_EndCutOption_None && m_startECBuilder->GetSketchBlock()->GetSketchTag()) {
@@ -179,21 +179,21 @@ Vector3 ProfileBuilder::CreatePreviewCsys(double* length, unsigned* csys, unsign
     } else if (GetEndCutType() != JA_PROFILE_BUILDER_EndCutOption_TwoSided) {
         endExtra = measured ? startExtra : 0.0;
     }
-    // 3
     *ok = true;
     Vector3 tangent{0, 0, 1};
-    // 4
     unsigned endCuts = NULL_TAG;
     SC_section* guide = CreatePreviewGuideSection(startExtra, endExtra, &endCuts);
     if (!guide) {
         *ok = false;
         return tangent;
     }
-    // 5
+    // The end-cut frames stand on the guide as the user's data leave it; that
+    // guide is not needed after.
     GetEndCutFrames(endCuts, 0, startCsys, endCsys);
     SHIP_STEEL_delete_section_and_parent_curves(endCuts);
     *guideSection = tagOf(guide);
-    // 6
+    // The preview frame stands at the start of the guide, turned by the
+    // rotation angle; it needs placement faces or chosen frames.
     const tag_t faces = tagOf(m_selectFace);
     const bool haveFaces = Ship::ProfileHasPlacement(faces);
     const bool datumCsys = GetOrientType() == JA_PROFILE_BUILDER_OrientationOption_DatumCsys;
@@ -407,21 +407,22 @@ void ProfileBuilder::PreviewEndCut(bool start, double extent1, double extent2, u
                                    int** bodies) {
     *count = 0;
     *bodies = nullptr;
-    // 1
+    // A one-sided cut has nothing at the far end; a symmetric one repeats the
+    // start's sketch there.
     if (GetEndCutType() == JA_PROFILE_BUILDER_EndCutOption_None) return;
     const bool twoSided = GetEndCutType() == JA_PROFILE_BUILDER_EndCutOption_TwoSided;
     if (!start && !twoSided && GetEndCutType() != JA_PROFILE_BUILDER_EndCutOption_Symmetric) return;
     EndCutBlockBuilder* block = start || !twoSided ? m_startECBuilder : m_endECBuilder;
     const bool plate = GetSectionType() == JA_PROFILE_BUILDER_SectionOption_Plate;
-    // 2
+    // Size the sketch to the section; the symmetric far end reuses the sketch
+    // already sized for the start.
     if (start || twoSided) {
         DriveReference(block, FormatC("%f", plate ? Ship::ProfileBuilderValue(m_plateHeight) : extent2));
         block->GetSketchBlock()->UpdateSketch();
     }
-    // 3
     const tag_t sketch = block->GetSketchBlock()->GetSketchTag();
     if (!sketch) return;
-    // 4
+    // Extrude the sketch, moved onto the frame, through the section's width.
     ShipEndCutBuilder* cutter = start ? m_startECFeatureBuilder : m_endECFeatureBuilder;
     EXTRUDE_BUILDER* extrude = cutter ? cutter->GetExtrudeBuilder() : nullptr;
     if (!extrude) return;
@@ -454,7 +455,6 @@ void ProfileBuilder::PreviewEndCut(bool start, double extent1, double extent2, u
     extrude->SetDirection(NULL_TAG);
     OM_delete_object(TAG_ask_pointer_of_tag(dirr));
     SHIP_STEEL_delete_section_and_parent_curves(section);
-    // 5
     const bool first = start ? GetFirstTimeSECPreview() : GetFirstTimeEECPreview();
     if (first) {
         start ? SetFirstTimeSECPreview(false) : SetFirstTimeEECPreview(false);

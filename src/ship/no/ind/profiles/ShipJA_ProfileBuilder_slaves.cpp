@@ -228,25 +228,23 @@ double ProfileBuilder::CreateExrude(double length, Vector3 direction) {
 
 double ProfileBuilder::CreateSweep() {
     Profile* p = ProfileOf();
-    // 1: a straight profile edited onto a curve leaves its extrude.
+    // A straight profile edited onto a curve leaves its extrude.
     FEATURE_RECORD* slave = recordOf(p->GetSlaveExtrude());
     if (slave && EXTRUDE_ask_parms(slave)) {
         p->SetSlaveExtrude(NULL_TAG);
         m_toDelete.push_back(OM_ask_object_tag(slave));
         slave = nullptr;
     }
-    // 2
     ModlSurfaceJA::SweptBuilder* b = ModlSurfaceJA::SweptBuilder::Create(ask_cm_part(), slave);
     BuilderGuard guard(b);
     b->SetBodyType(SWEPT_BODY_SOLID);
-    // 3, 4
     Ship::ProfileSweepOrientation(b, CollectorIsPlanar(), GetOrientType() == JA_PROFILE_BUILDER_OrientationOption_DatumCsys,
                                   tagOf(m_selectFace));
     if (p->GetCreateFromLibString())
         b->SetTolerances(0.2 * MODL_ask_distance_tolerance(), MODL_ask_angle_tolerance());
     else
         b->SetTolerances(GetDistanceTolerance(), GetAngularTolerance());
-    // 5: with chosen frames the sections stand at the frames of the chosen
+    // With chosen frames the sections stand at the frames of the chosen
     // features, never past either list.
     const bool chosen = GetOrientType() == JA_PROFILE_BUILDER_OrientationOption_DatumCsys;
     const int elements = p->GetCsysElementsCount(), features = p->GetCsysFeatureElementsCount();
@@ -264,13 +262,12 @@ double ProfileBuilder::CreateSweep() {
         if (i == 0) extent = e;
     }
     while (b->GetSectionCount() > n) b->RemoveSection(n);
-    // 6
+    // Only a new sweep needs its guide; an edited one keeps the guide it has.
     if (!b->GetGuideCount()) {
         SC_section* guide = p->CreateSectionFromFeature(p->GetSlaveCurveLength());
         b->SetGuide(tagOf(guide));
         b->SetGuideOrientation(p->SectionHasLine(guide) ? SWEPT_GUIDE_KEEP_PLANE : SWEPT_GUIDE_FOLLOW);
     }
-    // 7
     b->SetPreserveShape(true);
     check(b->validate_nothrow(), __LINE__);
     FEATURE_RECORD* made = slave;

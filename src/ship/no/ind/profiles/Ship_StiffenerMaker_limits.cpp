@@ -69,7 +69,7 @@ bool Missing(tag_t object) { return !object || !OM::TAG_ask_pointer_of_tag(objec
 
 }  // namespace
 
-// --- step 9 ----------------------------------------------------------------------
+// --- the path cut or lengthened to its limits ------------------------------------
 
 void StiffenerMaker::TrimOrExtendPathToLimit() {
     tag_t path = m_offsetPathSection ? m_offsetPathSection : m_derivedPathSection;

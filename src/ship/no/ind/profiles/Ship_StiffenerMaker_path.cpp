@@ -83,7 +83,7 @@ void LoopTangentNear(const SC_loop& loop, double tolerance, const double point[3
 
 }  // namespace
 
-// --- step 6 ----------------------------------------------------------------------
+// --- the path on the placement geometry ------------------------------------------
 
 void StiffenerMaker::CreateDerivedPathSection() {
     if (SHIP_UTILS_isTagSubClass(m_pathGeometry, SC_sectionClassId)) {
@@ -482,7 +482,7 @@ tag_t StiffenerMaker::CreateDumbSectionFromEdges(const std::vector<tag_t>& edges
                                    m_angularTolerance);
 }
 
-// --- step 8 ----------------------------------------------------------------------
+// --- the path offset across the placement faces ----------------------------------
 
 void StiffenerMaker::OffsetPathOnPlacementFaceBody() {
     if (!m_derivedPathSection || !m_placementSheetBody) return;
@@ -555,7 +555,7 @@ void StiffenerMaker::OffsetPathOnPlacementFaceBody() {
     DeleteFree(loopCurve);
 }
 
-// --- step 10 ---------------------------------------------------------------------
+// --- the path as a wire body -----------------------------------------------------
 
 void StiffenerMaker::CreateQgPathWirebody() {
     tag_t section = m_limitedPathSection ? m_limitedPathSection

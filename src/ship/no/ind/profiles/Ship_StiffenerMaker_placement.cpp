@@ -371,7 +371,7 @@ tag_t StiffenerMaker::FindOppositeEdgeOfFace(double limit, tag_t face, tag_t edg
     return best;
 }
 
-// --- step 5 ----------------------------------------------------------------------
+// --- the offset of an edge reinforcement -----------------------------------------
 
 void StiffenerMaker::SetEdgeReinforcementOffset() {
     if (m_type != JA_STIFFENER_BUILDER_types_EdgeReinforcement) return;
@@ -446,7 +446,7 @@ void StiffenerMaker::SetEdgeReinforcementOffset() {
     if (m_edgeReinforcementAlignment == center) m_edgeReinforcementOffset *= 0.5;
 }
 
-// --- step 12 ---------------------------------------------------------------------
+// --- the placement body reaching the path ends -----------------------------------
 
 namespace {
 
