@@ -297,13 +297,13 @@ int CustomBracketBuilder::commit_feature(FEATURE_RECORD** record) {
 void CustomBracketBuilder::TransferBuilderDataToFrec() {
     Bracket* p = BracketOf();
     FEATURE_RECORD* record = p->AskOwningRecord();
-    // 1: a converted bracket whose slaves are still to be attached.
+    // A converted bracket whose slaves are still to be attached.
     FEATURE_RECORD* chosen = SKETCH_ask_feature(m_sketchBlock->GetSketchTag());
     bool newSketch = true;
     FEATURE_RECORD* oldExtrude = recordOf(p->GetSlaveExtrude());
     const bool converted = p->GetSlaveSketch() && oldExtrude && SWEEP_is_an_extruded_frec(oldExtrude) &&
                            FREC_ask_slave_features(record).empty();
-    // 2: another library sketch starts every slave anew.
+    // Another library sketch starts every slave anew.
     if (tag_t old = p->GetSlaveSketch()) {
         if (recordOf(old) != chosen) {
             for (FEATURE_RECORD* slave : FREC_ask_slave_features(record)) FREC_release_slave_feature(record, slave);
@@ -325,11 +325,9 @@ void CustomBracketBuilder::TransferBuilderDataToFrec() {
             newSketch = false;
         }
     }
-    // 3
     if (!p->GetThickness()) p->SetThickness(m_thickness);
     if (!p->GetHeelOffset()) p->SetHeelOffset(m_heelOffset);
     p->SetReverseDirection(GetReverseDirection());
-    // 4
     const bool byCsys = GetPlacementType() == JA_CUSTOM_BRACKET_BUILDER_CreationMethod_SpecifyCSYS;
     if (byCsys) {
         p->SetHeelPoint(NULL_TAG);
@@ -342,9 +340,8 @@ void CustomBracketBuilder::TransferBuilderDataToFrec() {
         if (p->GetPlacementPlane() != GetPlacementPlane()) p->SetPlacementPlane(GetPlacementPlane());
         if (p->GetReferencePlane() != GetReferencePlane()) p->SetReferencePlane(GetReferencePlane());
     }
-    // 5
     const bool trimmed = m_selectTrimFace && !SC_ask_faces(OM_ask_object_tag(m_selectTrimFace)).empty();
-    // 6: the measure of the planes' angle.
+    // The measure of the planes' angle.
     tag_t measure = NULL_TAG;
     if (!byCsys) {
         measure = p->GetSlaveMeasure();
@@ -353,20 +350,18 @@ void CustomBracketBuilder::TransferBuilderDataToFrec() {
             measure = m_sketchBlock->CreateGeomAngleFeat(planes);
         }
     }
-    // 7
     if (newSketch && !p->GetSlaveSketch()) {
         p->SetSlaveSketch(m_sketchBlock->CopySketch());
         SHIP_LIBRARY_show_sketch_expressions(recordOf(p->GetSlaveSketch()));
     }
     const tag_t sketch = SHIP_UTILS_get_sketch_rm_tag(p->GetSlaveSketch());
-    // 8: the reference angle follows the measure.
+    // The reference angle follows the measure.
     if ((newSketch || converted) && measure) {
         if (EXP_expression* reference = referenceOf(sketch)) {
             editReference(reference, EXP_ask_name(MEASURE_ask_expression(measure)));
             UPDATE_log_object_to_update(p->GetSlaveSketch());
         }
     }
-    // 9, 10
     // The rule language's extrusion keeps its profile: no section is filled.
     FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
     tag_t section = NULL_TAG;
@@ -376,7 +371,6 @@ void CustomBracketBuilder::TransferBuilderDataToFrec() {
         if (EXTRUDE_parms* parms = EXTRUDE_ask_parms(extrude)) section = EXTRUDE_ask_section(parms);
     Math::Vector3 direction{0, 0, 1};
     if (newSketch) direction = p->TranslateSketch(section);
-    // 11, 12
     if (newSketch || converted) {
         if (measure) {
             p->SetSlaveMeasure(measure);
@@ -384,7 +378,6 @@ void CustomBracketBuilder::TransferBuilderDataToFrec() {
         }
         FREC_add_slave_feature(record, recordOf(p->GetSlaveSketch()), true);
     }
-    // 13, 14
     if (!extrude) {
         const std::string heel = EXP_ask_name(p->GetHeelOffset()), thickness = EXP_ask_name(p->GetThickness());
         extrude = Ship::CreateSolidExtrude(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), section, direction,
@@ -394,7 +387,7 @@ void CustomBracketBuilder::TransferBuilderDataToFrec() {
         p->SetSlaveExtrude(OM_ask_object_tag(extrude));
     }
     if (newSketch || converted) FREC_add_slave_feature(record, extrude, true);
-    // 15, 16
+    // The trim follows the trim faces: none releases and deletes it.
     const tag_t body = p->AskOwningBody();
     if (!body || !trimmed) {
         if (FEATURE_RECORD* trim = recordOf(p->GetSlaveTrim())) {

@@ -120,7 +120,7 @@ int CutoutBuilder::commit_feature(FEATURE_RECORD** record) {
 void CutoutBuilder::TransferBuilderDataToFrec() {
     Cutout* p = CutoutOf();
     FEATURE_RECORD* record = p->AskOwningRecord();
-    // 1, 2: a sketch block on another library sketch starts the slaves anew.
+    // A sketch block on another library sketch starts the slaves anew.
     FEATURE_RECORD* chosen = SKETCH_ask_feature(m_sketchBlock->GetSketchTag());
     bool newSketch = true;
     if (tag_t old = p->GetSlaveSketch()) {
@@ -134,13 +134,11 @@ void CutoutBuilder::TransferBuilderDataToFrec() {
             newSketch = false;
         }
     }
-    // 3
     if (!p->GetLinearOffset1()) p->SetLinearOffset1(m_linearOffset1);
     if (!p->GetLinearOffset2()) p->SetLinearOffset2(m_linearOffset2);
     if (!p->GetAngularDim()) p->SetAngularDim(m_angularDim);
     p->SetReverseDirection1(GetReverseDirection1());
     p->SetReverseDirection2(GetReverseDirection2());
-    // 4
     if (GetPlacementType() == JA_SHIP_CUTOUT_BUILDER_CreationMethod_SpecifyCSYS) {
         p->SetTargetFace(selected(m_selectCSYSFace));
         p->SetLine1(NULL_TAG);
@@ -152,12 +150,10 @@ void CutoutBuilder::TransferBuilderDataToFrec() {
         p->SetLine2(selected(m_selectLine2));
         p->SetCoordSystem(NULL_TAG);
     }
-    // 5
     if (newSketch) {
         p->SetSlaveSketch(m_sketchBlock->CopySketch());
         SHIP_LIBRARY_show_sketch_expressions(recordOf(p->GetSlaveSketch()));
     }
-    // 6, 7
     FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
     EXTRUDE_parms* parms = extrude ? EXTRUDE_ask_parms(extrude) : nullptr;
     tag_t section = parms ? EXTRUDE_ask_section(parms) : Ship::CutoutNewSection();
@@ -165,7 +161,7 @@ void CutoutBuilder::TransferBuilderDataToFrec() {
     double depth = 0, offset = 0;
     tag_t target = NULL_TAG;
     Math::Vector3 z = p->TranslateSketch(&depth, &offset, &target, section);
-    // 8: the face moved to another body: the old cut goes, a new one is made.
+    // The face moved to another body: the old cut goes, a new one is made.
     bool replaced = false;
     if (current && current != target) {
         for (FEATURE_RECORD* slave : FREC_ask_slave_features(record))
@@ -178,15 +174,12 @@ void CutoutBuilder::TransferBuilderDataToFrec() {
         z = p->TranslateSketch(&depth, &offset, &target, section);
         replaced = true;
     }
-    // 9
     if (newSketch) FREC_add_slave_feature(record, recordOf(p->GetSlaveSketch()), true);
-    // 10
     if (!extrude) {
         extrude = Ship::CutoutCreateSlaveExtrude(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), section, z,
                                                  depth, offset, target, kSource);
         p->SetSlaveExtrude(OM_ask_object_tag(extrude));
     }
-    // 11
     if (newSketch || replaced) FREC_add_slave_feature(record, extrude, true);
 }
 

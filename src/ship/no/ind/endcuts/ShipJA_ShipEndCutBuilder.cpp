@@ -221,7 +221,7 @@ int ShipEndCutBuilder::commit_feature(FEATURE_RECORD** record) {
 void ShipEndCutBuilder::TransferBuilderDataToFrec() {
     EndCut* p = EndCutOf();
     EndCutBlockBuilder* block = m_endCutBlockBuilder;
-    // 1. Placement.
+    // Placement.
     if (GetPlacementType() == JA_SHIP_END_CUT_BUILDER_CreationMethod_SpecifyCSYS) {
         p->SetPlacementEdge(NULL_TAG);
         p->SetTargetFace(selected(m_selectCSYSFace));
@@ -230,7 +230,7 @@ void ShipEndCutBuilder::TransferBuilderDataToFrec() {
         p->SetPlacementEdge(selected(m_selectEdge));
         p->SetTargetFace(selected(m_selectTargetFace));
     }
-    // 2. Taper.
+    // Taper.
     p->SetTaperAngle(block->GetAngle());
     p->SetTaperOffset(block->GetOffset());
     const int storedType = p->GetTaperType();
@@ -242,11 +242,11 @@ void ShipEndCutBuilder::TransferBuilderDataToFrec() {
         block->SetTaperType(type);
     }
     p->SetTaperType(type);
-    // 3.
+    // The taper is rebuilt when its type changed or an angle now asks for one.
     const bool taperChanged =
         type != storedType ||
         (!p->GetSlaveTaper() && std::fabs(EXP_ask_value_of_exp(block->GetAngle())) > MODL_ask_angle_tolerance());
-    // 4. Section and target body.
+    // Section and target body.
     tag_t section = NULL_TAG, target = NULL_TAG;
     if (FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude())) {
         section = p->SlaveExtrudeSection();
@@ -254,7 +254,7 @@ void ShipEndCutBuilder::TransferBuilderDataToFrec() {
     } else {
         section = Ship::CutoutNewSection();
     }
-    // 5.
+    // The sketch, and what it gives the extrusion.
     double height = 10, offset = 0, depth = 0;
     tag_t body = NULL_TAG;
     Math::Vector3 direction{0, 0, 0};
@@ -262,25 +262,25 @@ void ShipEndCutBuilder::TransferBuilderDataToFrec() {
     std::vector<tag_t> toDelete;
     toDelete.push_back(UpdateSketch(sectionOf(section), &offset, &height, &depth, &direction, &body));
     const bool sketchChanged = p->GetSlaveSketch() != oldSketch;
-    // 6.
+    // The datum plane the end cut divides the face by.
     const bool flip = SHIP_END_CUT_ask_divide_flip(p->GetCoordSystem(), p->GetSlaveDivideDatum(), selected(m_selectEdge));
     const tag_t datumPlane = UpdateDatumPlane(flip);
-    // 7.
+    // A new sketch needs a new offset face and extrusion.
     if (sketchChanged) {
         toDelete.push_back(UpdateOffsetFace(depth));
         toDelete.push_back(UpdateExtrude(sectionOf(section), height, offset, direction, body ? body : target));
     }
-    // 8. A section no extrude uses goes.
+    // A section no extrude uses goes.
     if (section && (!p->GetSlaveExtrude() || p->SlaveExtrudeSection() != section))
         SHIP_STEEL_delete_section_and_parent_curves(section);
-    // 9.
+    // The taper and divided face follow the new geometry.
     if (sketchChanged || taperChanged || GetMode() == MODE_CREATE) {
         UPDATE_do_update();
         const tag_t taperFace = GetDraftData();
         toDelete.push_back(UpdateDivideFace(taperFace, datumPlane));
         UpdateTaper(taperFace, datumPlane, flip);
     }
-    // 10.
+    // What the new slaves replaced goes.
     for (tag_t t : toDelete)
         if (t) UPDATE_log_entity_to_delete(t);
     ResetSlaves();

@@ -75,25 +75,6 @@ void fillList(SELECT_OBJECT_list* list, const std::vector<tag_t>& objects) {
         if (o) list->Add(o);
 }
 
-std::vector<tag_t> ruleObjects(const std::string& path) {
-    TEXT_p_t rule = TEXT_create(path.c_str());
-    int count = 0;
-    tag_t* tags = nullptr;
-    SHIPZR_ask_zr_objs_list(rule, &count, &tags);
-    TEXT_free(rule);
-    return Ship::Kernel::Take(count, tags);
-}
-
-std::string ruleString(const std::string& path) {
-    TEXT_p_t rule = TEXT_create(path.c_str());
-    char* value = nullptr;
-    SHIPZR_ask_zr_string(rule, &value);
-    TEXT_free(rule);
-    std::string out = value ? value : "";
-    SM_free(value);
-    return out;
-}
-
 // The rule-language reference of an object, refused when it would not fit
 // the rule language's texts.
 std::string ruleReference(tag_t object) {
@@ -154,9 +135,9 @@ void ShipProfileCutoutBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) 
     if (KLINK_ask_klink_of_object(tag)) {
         const char* full = SHIPZR_get_object_full_rule_name(tag);
         const std::string path = full ? full : "";
-        fillList(m_profileBodies, ruleObjects(path + "guideBody:"));
-        fillList(m_pierceFaces, ruleObjects(path + "pierceFaces:"));
-        SetSize(UString(ruleString(path + "cutoutSize:")));
+        fillList(m_profileBodies, Ship::OlderFeatureRuleObjects(path + "guideBody:"));
+        fillList(m_pierceFaces, Ship::OlderFeatureRuleObjects(path + "pierceFaces:"));
+        SetSize(UString(Ship::OlderFeatureRuleString(path + "cutoutSize:")));
         return;
     }
     auto* c = static_cast<ProfileCutout*>(record->GetParms());
@@ -303,12 +284,11 @@ int ShipProfileCutoutBuilder::commit_feature(FEATURE_RECORD** records) {
 void ShipProfileCutoutBuilder::TransferBuilderDataToFrec(unsigned profileBody) {
     ProfileCutout* c = CutoutOf();
     FEATURE_RECORD* record = c->AskOwningRecord();
-    // 1, 2
     const bool editing = c->GetSlaveExtrude() != NULL_TAG;
     const tag_t body = prototypeOf(profileBody);
     c->SetProfileBref(static_cast<BREF*>(TAG_ask_pointer_of_tag(BREF_ask_bref_of_eidbody(body))));
     c->SetSize(GetSize().utf8_str());
-    // 3: the slave profile.
+    // The slave profile.
     FEATURE_RECORD* profile = nullptr;
     if (!editing) {
         ProfileBuilder* builder = ProfileBuilderFactory::Create(ask_cm_part(), nullptr);
@@ -350,12 +330,12 @@ void ShipProfileCutoutBuilder::TransferBuilderDataToFrec(unsigned profileBody) {
     } else {
         profile = recordOf(c->GetSlaveExtrude());
     }
-    // 4
+    // The booleans the cutout holds are spare until a face takes one again.
     const tag_t tool = SOLID_ask_kernel_body(body);
     std::set<tag_t> spare;
     for (int i = 0; i < c->GetCutoutBooleanCount(); ++i)
         if (tag_t b = c->GetCutoutBoolean(i)) spare.insert(b);
-    // 5: the faces taken, each with the boolean it keeps (or none yet).
+    // The faces taken, each with the boolean it keeps (or none yet).
     struct Taken {
         tag_t face;
         tag_t boolean;
@@ -400,7 +380,8 @@ void ShipProfileCutoutBuilder::TransferBuilderDataToFrec(unsigned profileBody) {
         SM_free(clashes);
         if (pierced) taken.push_back({face, NULL_TAG});
     }
-    // 6
+    // Editing, every slave but the profile is let go (the booleans are taken
+    // again below); creating, the profile becomes a hidden, unselectable slave.
     if (editing) {
         const std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features(record);
         for (std::size_t i = 1; i < slaves.size(); ++i) FREC_release_slave_feature(record, slaves[i]);
@@ -409,15 +390,14 @@ void ShipProfileCutoutBuilder::TransferBuilderDataToFrec(unsigned profileBody) {
         FREC_add_slave_feature(record, profile, true);
         for (int setting : {1, 3, 2}) FREC_set_slave_setting(profile, setting, false);
     }
-    // 7: a sweep that cuts nothing is kept apart from the plates.
+    // A sweep that cuts nothing is kept apart from the plates.
     auto* profileParms = static_cast<Profile*>(profile->GetParms());
     if (FEATURE_RECORD* sweep = recordOf(profileParms->GetSlaveExtrude()))
         FREC_set_slave_setting(sweep, 3, taken.empty());
-    // 8
     c->SetCutoutBooleanCount(0);
     c->SetPierceFacesCount(0);
     const tag_t sweepBody = profileParms->AskOwningBody();
-    // 9: in ascending tag order of the faces.
+    // In ascending tag order of the faces.
     std::sort(taken.begin(), taken.end(), [](const Taken& a, const Taken& b) { return a.face < b.face; });
     std::set<tag_t> secondPass;
     int u = 0;
@@ -455,7 +435,8 @@ void ShipProfileCutoutBuilder::TransferBuilderDataToFrec(unsigned profileBody) {
         for (int setting : {1, 2}) FREC_set_slave_setting(recordOf(boolean), setting, false);
         ++u;
     }
-    // 10
+    // Every boolean becomes a slave; one made while editing cut with the
+    // profile body and now takes the sweep as its tool.
     for (int i = 0; i < c->GetCutoutBooleanCount(); ++i) {
         FEATURE_RECORD* boolean = recordOf(c->GetCutoutBoolean(i));
         if (secondPass.count(c->GetCutoutBoolean(i))) {
@@ -473,7 +454,7 @@ void ShipProfileCutoutBuilder::TransferBuilderDataToFrec(unsigned profileBody) {
         }
         FREC_add_slave_feature(record, boolean, true);
     }
-    // 11
+    // Booleans no face took again go.
     if (editing)
         for (tag_t old : spare) UPDATE_log_object_to_delete(old);
 }

@@ -101,15 +101,15 @@ void Bracket::ConvertZrParms() {
     if (!owner) ERROR_raise(kSource, __LINE__, kConversionFailed, "false");
     std::string chain, instance;
     OlderFeatureRuleNames(owner, &chain, &instance);
-    // 1
+    // What the rule object kept: the web's expressions and the three placements.
     EXP_expression* webOffset = SHIPZR_ask_zr_expression(instance.c_str(), "web_offset");
     EXP_expression* webThickness = SHIPZR_ask_zr_expression(instance.c_str(), "web_thickness");
     const tag_t placement = SHIPZR_ask_first_zr_object_in_list("%sface1FromUicomp:", chain.c_str());
     const tag_t reference = SHIPZR_ask_first_zr_object("%sface2FromUicomp:", chain.c_str());
     const tag_t heel = SHIPZR_ask_first_zr_object("%swebFromUicomp:", chain.c_str());
-    // 2
+    // The measure of the planes' angle drives the sketch's reference angle.
     const tag_t measure = MEASURE_create_angle_feature(CONTEXT_ask_work_part(), placement, reference, Exp::UNIT_ANGLE);
-    // 3
+    // A copy of the library sketch of the bracket's class.
     const char* className = nullptr;
     TEXT_p_t classRule = TEXT_create((chain + "bracketClass:").c_str());
     SHIPZR_ask_zr_name(classRule, &className);
@@ -121,7 +121,7 @@ void Bracket::ConvertZrParms() {
     const tag_t copy = CopySketchForConversion(library);
     if (!copy) ERROR_raise(kSource, __LINE__, kConversionFailed, "newSketchTag != NULL_TAG");
     const tag_t sketch = SKETCH_ask_sketch_of_feature(copy);
-    // 4
+    // The sketch takes the rule's dimensions by their comments.
     static const struct {
         const char* comment;
         const char* rule;
@@ -144,7 +144,7 @@ void Bracket::ConvertZrParms() {
         if (kind.h1Comment && comment == kind.h1Comment) rule = kind.h1Rule;
         if (rule) TransferExpressionForConversion(SHIPZR_ask_zr_expression(instance.c_str(), rule), e);
     }
-    // 5: a profile made before sections gets one holding its curves.
+    // A profile made before sections gets one holding its curves.
     FEATURE_RECORD* sweep = Sweep(owner);
     if (!sweep) ERROR_raise(kSource, __LINE__, kConversionFailed, "sweepFrec != NULL");
     CM_profile* profile = SWEEP_ask_profile(sweep);
@@ -153,7 +153,7 @@ void Bracket::ConvertZrParms() {
         if (int code = CMP_cnvt_old_profile_by_add_section(profile, tolerance, tolerance, MODL_ask_angle_tolerance()))
             ERROR_raise(kSource, __LINE__, code, nullptr);
     }
-    // 6
+    // The web offset and thickness: the rule's, else read from the sweep's limits.
     EXP_expression* limits[2] = {nullptr, nullptr};
     SWEEP_ask_limits(sweep, &limits[0], &limits[1]);
     if (!limits[0] || !limits[1]) ERROR_raise(kSource, __LINE__, kConversionFailed, "sweep limits");
@@ -164,14 +164,13 @@ void Bracket::ConvertZrParms() {
         const double start = EXP_ask_value_of_exp(limits[0]), end = EXP_ask_value_of_exp(limits[1]);
         webThickness = EXP_create_sys_exp_with_units_all_errors(work, FormatC("%g", end - start).c_str(), length);
     }
-    // 7
+    // The sweep's limits follow the web offset and thickness.
     const std::string heelName = EXP_ask_name(webOffset), thicknessName = EXP_ask_name(webThickness);
     EditLimit(limits[0], work, heelName);
     EditLimit(limits[1], work, FormatC("%s + %s", heelName.c_str(), thicknessName.c_str()));
-    // 8
     UPDATE_log_object_to_update(copy);
     SKETCH_update(sketch, SKETCH_UPDATE_EXPRESSIONS | SKETCH_UPDATE_FEATURE);
-    // 9: the frame of the planes and the heel point, moved by the heel offset.
+    // The frame of the planes and the heel point, moved by the heel offset.
     Math::Vector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
     Math::Point3 origin;
     SHIP_BRACKET_find_sketch_translation(NULL_TAG, placement, reference, heel, &x, &y, &z, &origin);
@@ -188,9 +187,8 @@ void Bracket::ConvertZrParms() {
         SHIP_STEEL_update_section_with_transformed_sketch_curves(sketch, xs, ys, zs, os, section);
     // The extrusion follows its new section and limits at the next update.
     FREC_mark_out_of_date(sweep);
-    // 10
+    // Only the sweep stays of what the rule object made.
     SHIP_CONVERSION_delete_zr_children(OM_ask_object_tag(owner), sweep);
-    // 11
     SetHeelOffset(webOffset);
     SetThickness(webThickness);
     SetPlacementPlane(placement);

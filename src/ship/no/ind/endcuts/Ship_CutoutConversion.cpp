@@ -90,7 +90,8 @@ void Cutout::ConvertZrParms() {
     std::string chain, instance;
     OlderFeatureRuleNames(owner, &chain, &instance);
 
-    // 1
+    // What the rule object kept: the cut type, the two lines, the face and
+    // the dimensions.
     const int type = OlderFeatureRuleInteger(RulePath(chain, "cutType:"));
     const tag_t line1 = SHIPZR_ask_first_zr_object("%se1Edge:", chain.c_str());
     const tag_t line2 = SHIPZR_ask_first_zr_object("%se2Edge:", chain.c_str());
@@ -98,7 +99,7 @@ void Cutout::ConvertZrParms() {
     EXP_expression* angle = SHIPZR_ask_zr_expression(instance.c_str(), "cutout_angle");
     EXP_expression* offset1 = SHIPZR_ask_zr_expression(instance.c_str(), "cutout_offset1");
     EXP_expression* offset2 = SHIPZR_ask_zr_expression(instance.c_str(), "cutout_offset2");
-    // 2
+    // A copy of the library sketch of the cut type.
     const tag_t library = SHIP_CONVERSION_find_library_sketch(SketchNameOfType(type), kCutoutLibrary,
                                                               "RAREVIRE_CUTOUT_LIB");
     if (!library) ERROR_raise(kSource, __LINE__, kConversionFailed, "sketchTag != NULL_TAG");
@@ -106,14 +107,13 @@ void Cutout::ConvertZrParms() {
     if (!copy) ERROR_raise(kSource, __LINE__, kConversionFailed, "newSketchTag != NULL_TAG");
     const tag_t sketch = SKETCH_ask_sketch_of_feature(copy);
     TransferDimensions(sketch, instance);
-    // 3
+    // The sweep of the rule's hole.
     const tag_t hole = OlderFeatureRuleChild(RulePath(chain, "holeInst:"));
     FEATURE_RECORD* sweep = HoleSweep(hole);
     if (!sweep) ERROR_raise(kSource, __LINE__, kConversionFailed, "sweepFrec != NULL");
-    // 4
     UPDATE_log_object_to_update(copy);
     SKETCH_update(sketch, SKETCH_UPDATE_EXPRESSIONS | SKETCH_UPDATE_FEATURE);
-    // 5: the first flag pair that puts the origin at the insert point; none
+    // The first flag pair that puts the origin at the insert point; none
     // leaves both set.
     double insert[3] = {0, 0, 0};
     TEXT_p_t insertRule = TEXT_create(RulePath(chain, "insertPoint:").c_str());
@@ -138,10 +138,9 @@ void Cutout::ConvertZrParms() {
             break;
         }
     }
-    // 6
+    // Only the sweep stays of what the rule object and its hole made.
     SHIP_CONVERSION_delete_zr_children(hole, sweep);
     SHIP_CONVERSION_delete_zr_children(OM_ask_object_tag(owner), sweep);
-    // 7
     SetTargetFace(face);
     SetLine1Ref(line1);
     SetLine2Ref(line2);
@@ -152,7 +151,6 @@ void Cutout::ConvertZrParms() {
     SetAngularDim(angle);
     SetReverseDirection1(reverse1);
     SetReverseDirection2(reverse2);
-    // 8
     FREC_add_slave_feature(owner, FREC_ask_frec_of_object(copy), true);
     FREC_add_slave_feature(owner, sweep, true);
 }

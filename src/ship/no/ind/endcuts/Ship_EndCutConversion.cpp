@@ -140,16 +140,6 @@ namespace {
 
 const char kSource[] = "src/ship/no/ind/Ship_EndCutConversion";
 
-std::string ruleString(const std::string& path) {
-    TEXT_p_t text = TEXT_create(path.c_str());
-    char* value = nullptr;
-    SHIPZR_ask_zr_string(text, &value);
-    TEXT_free(text);
-    std::string out = value ? value : "";
-    SM_free(value);
-    return out;
-}
-
 FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
 
 }  // namespace
@@ -160,7 +150,7 @@ void EndCut::ConvertZrParms() {
     std::string chain, instance;
     OlderFeatureRuleNames(owner, &chain, &instance);
 
-    // 2, 3: the target face and placement edge.
+    // The target face and placement edge.
     const tag_t face = OlderFeatureRuleChild(chain + "face:");
     const tag_t faceRef = face && FACEREF_ask_face(face) ? face : (face ? MOD_UI_ask_fref_of_disp_entity(face) : NULL_TAG);
     SetTargetFref(faceRef ? static_cast<FACE_REFERENCE*>(TAG_ask_pointer_of_tag(faceRef)) : nullptr);
@@ -168,17 +158,17 @@ void EndCut::ConvertZrParms() {
     const tag_t edgeRef = edge && EDGEREF_ask_edge(edge) ? edge : (edge ? MOD_UI_ask_ref_of_disp_entity(edge) : NULL_TAG);
     SetPlacementEref(edgeRef && EDGEREF_ask_edge(edgeRef) ? static_cast<EDGE_REFERENCE*>(TAG_ask_pointer_of_tag(edgeRef))
                                                           : nullptr);
-    // 4: the coordinate system from the stored frame.
+    // The coordinate system from the stored frame.
     double origin[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
     SHIP_CONVERSION_ask_rule_csys((chain + "storedsketchcsys:").c_str(), origin, x, y);
     const tag_t csys = SHIP_CONVERSION_create_datum_csys(origin, x, y);
-    // 5: the taper expressions and the divide datum.
+    // The taper expressions and the divide datum.
     EXP_expression* taperOffset = SHIPZR_ask_zr_expression(instance.c_str(), "StartTaperOffset");
     EXP_expression* taperAngle = SHIPZR_ask_zr_expression(instance.c_str(), "StartTaperAngle");
     const tag_t divideDatum = SHIP_CONVERSION_create_angled_datum_plane(csys, taperOffset);
-    // 6: the sketch.
+    // The sketch.
     tag_t sketchFeature = NULL_TAG;
-    const std::string sketchName = ruleString(chain + "sketchName:");
+    const std::string sketchName = OlderFeatureRuleString(chain + "sketchName:");
     const tag_t library = SHIP_CONVERSION_find_library_sketch(sketchName.c_str(), 3, "RAREVIRE_ENDCUT_LIB");
     if (library) {
         sketchFeature = CopySketchForConversion(library);
@@ -188,7 +178,7 @@ void EndCut::ConvertZrParms() {
         SHIP_CONVERSION_apply_sketch_values(sketch, OlderFeatureRuleInteger(chain + "nStartEndCutExps:"),
                                             (chain + "startEndCutExps:").c_str());
     }
-    // 7: the extrude, its section rebuilt from the copy in the frame.
+    // The extrude, its section rebuilt from the copy in the frame.
     tag_t extrude = OlderFeatureRuleChild(chain + "newStartEndCut:extrude:");
     if (!extrude) extrude = OlderFeatureRuleChild(chain + "startEndCut:");
     if (FEATURE_RECORD* e = recordOf(extrude)) {
@@ -210,7 +200,7 @@ void EndCut::ConvertZrParms() {
             SHIP_STEEL_update_legacy_section_with_transformed_sketch_curves(
                 SKETCH_ask_sketch_of_feature(sketchFeature), x, y, z, origin, section);
     }
-    // 8, 9: the other slaves and what is kept.
+    // The other slaves and what is kept.
     const tag_t offsetFace = OlderFeatureRuleChild(chain + "newStartEndCut:faceOffset:");
     const tag_t boolean = OlderFeatureRuleChild(chain + "newStartEndCut:boolean:");
     const tag_t divideFace = OlderFeatureRuleChild(chain + "newStartEndCut:splitFaces:");
@@ -220,10 +210,10 @@ void EndCut::ConvertZrParms() {
     for (tag_t t : {offsetFace, sketchFeature, extrude, divideFace, taper})
         if (t) keep.insert(t);
     if (extrude && boolean) keep.insert(boolean);
-    // 10: the old slaves are released.
+    // The old slaves are released.
     SHIP_CONVERSION_release_zr_children(recordOf(OlderFeatureRuleChild(chain + "newStartEndCut:")), keep);
     SHIP_CONVERSION_release_zr_children(owner, keep);
-    // 11: the fields.
+    // The fields.
     SetSlaveSketch(sketchFeature);
     SetCoordSystem(csys);
     SetSlaveOffsetFace(offsetFace);
@@ -234,7 +224,7 @@ void EndCut::ConvertZrParms() {
     SetTaperType(taperType);
     SetTaperAngle(taperAngle);
     SetTaperOffset(taperOffset);
-    // 12: the slaves, in order, with their settings.
+    // The slaves, in order, with their settings.
     // tag, shown, third setting cleared; no marks
     OlderFeatureAttachSlaves(owner, {{csys, false, true, false, false},
                                      {offsetFace, false, false, false, false},

@@ -19,6 +19,7 @@
 #include "ship/no/ind/endcuts/ship_profile_cutout_faces.h"
 #include "ship/no/ind/profiles/Ship_ProfileConversion.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
+#include "ship/no/ind/steel/ship_conversion_children.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
 #include "vemo/error.h"
@@ -45,24 +46,6 @@ namespace {
 const char kSource[] = "src/ship/no/ind/Ship_ProfileCutoutConversion";
 // A cutout whose booleans do not match its pierce faces.
 const int kInvalidCutout = 3685083;
-
-FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
-
-std::vector<tag_t> objectsOf(const std::string& path) {
-    TEXT_p_t rule = TEXT_create(path.c_str());
-    int count = 0;
-    tag_t* tags = nullptr;
-    SHIPZR_ask_zr_objs_list(rule, &count, &tags);
-    TEXT_free(rule);
-    return Kernel::Take(count, tags);
-}
-
-tag_t childOf(const std::string& path) {
-    TEXT_p_t rule = TEXT_create(path.c_str());
-    const tag_t child = SHIPZR_ask_child_tag(rule);
-    TEXT_free(rule);
-    return child;
-}
 
 // A section of the work part with the tolerances conversions use, holding
 // the curves as one rule.
@@ -117,28 +100,18 @@ tag_t GuideCurve(tag_t body) {
 SC_section* SectionOfCurveLength(tag_t feature) {
     int count = 0;
     tag_t* curves = nullptr;
-    SC_CURVE_ask_feature_curves(recordOf(feature), &count, &curves);
+    SC_CURVE_ask_feature_curves(OlderFeatureRecordOf(feature), &count, &curves);
     return sectionOf(Kernel::Take(count, curves));
-}
-
-// Lets every slave of the record go, logging for deletion those not kept.
-void Release(FEATURE_RECORD* record, const std::set<tag_t>& keep) {
-    if (!record) return;
-    for (FEATURE_RECORD* slave : FREC_ask_slave_features(record)) {
-        FREC_release_slave_feature(record, slave);
-        if (!keep.count(OM_ask_object_tag(slave))) UPDATE_log_object_to_delete(OM_ask_object_tag(slave));
-    }
 }
 
 }  // namespace
 
 void ProfileCutout::ConvertZrParms() {
-    // 1, 2
     FEATURE_RECORD* owner = AskOwningRecord();
     if (!owner) return;
     std::string chain, instance;
     OlderFeatureRuleNames(owner, &chain, &instance);
-    const std::vector<tag_t> guideBodies = objectsOf(chain + "guideBody:");
+    const std::vector<tag_t> guideBodies = OlderFeatureRuleObjects(chain + "guideBody:");
     // Without a guide body there is no guide, no face and no name.
     if (guideBodies.empty()) ERROR_raise(kSource, __LINE__, kInvalidCutout, "guideBody");
     const tag_t guideBody = guideBodies.front();
@@ -148,15 +121,7 @@ void ProfileCutout::ConvertZrParms() {
         if (SHIPZR_ask_zr_boolean(rule, &linear)) linear = false;
         TEXT_free(rule);
     }
-    std::string cutoutSize;
-    {
-        TEXT_p_t rule = TEXT_create((chain + "cutOutSize:").c_str());
-        char* text = nullptr;
-        SHIPZR_ask_zr_string(rule, &text);
-        TEXT_free(rule);
-        cutoutSize = text ? text : "";
-        SM_free(text);
-    }
+    const std::string cutoutSize = OlderFeatureRuleString(chain + "cutOutSize:");
     // The guide comes first: a body that gives none stops the conversion
     // before anything is made.
     const tag_t guideCurve = GuideCurve(guideBody);
@@ -166,14 +131,15 @@ void ProfileCutout::ConvertZrParms() {
     EXP_expression* zero[5];
     for (EXP_expression*& e : zero) e = EXP_create_sys_exp_with_units_all_errors(work, "0", none);
     SC_section* guide = sectionOf({guideCurve});
-    // 6
+    // Curve lengths over the whole guide: one for the profile, one for its
+    // end cuts.
     const double start = EXP_ask_value_of_exp(zero[0]), end = EXP_ask_value_of_exp(zero[1]);
     const tag_t curveLength = CreateCurveLengthForConversion(guide, start, end);
     const tag_t endCutLength = CreateCurveLengthForConversion(guide, start, end);
-    // 7
+    // Frames for the two end cuts and for the sections along the guide.
     const tag_t startCsys = CreateAbsoluteDatumCsys(true), endCsys = CreateAbsoluteDatumCsys(true);
     const tag_t csys = CreateAbsoluteDatumCsys(linear);
-    // 8
+    // The new profile along the guide, on the guide body's base-line face.
     FEATURE_RECORD* profileRecord = nullptr;
     if (int code = CM_create_frec(owner->GetPart(), ProfileClassId, &profileRecord))
         ERROR_raise(kSource, __LINE__, code, nullptr);
@@ -194,14 +160,15 @@ void ProfileCutout::ConvertZrParms() {
     if (tag_t base = ProfileCutoutFaceOfRole(guideBody, "BASELINE")) SC_add_faces_rule(faces, {base});
     profile->SetSelectFace(static_cast<SC_collector*>(TAG_ask_pointer_of_tag(faces)));
     profile->SetSectionType(1);
-    // 9
+    // Its section comes from the library, by the body's size and the cutout
+    // size.
     std::string name;
     ProfileCutoutLibraryName(guideBody, cutoutSize, &name);
     profile->SetCreateFromLibString(true);
     profile->SetFullLibString(name.c_str());
-    // 10: the rule's sweep becomes the profile's extrusion.
-    const tag_t sweep = childOf(chain + "sweptFeature:");
-    if (FEATURE_RECORD* sweepRecord = recordOf(sweep)) {
+    // The rule's sweep becomes the profile's extrusion.
+    const tag_t sweep = OlderFeatureRuleChild(chain + "sweptFeature:");
+    if (FEATURE_RECORD* sweepRecord = OlderFeatureRecordOf(sweep)) {
         FREC_release_slave_feature(owner, sweepRecord);
         if (SWEEP_is_an_extruded_frec(sweepRecord)) {
             CM_profile* old = SWEEP_ask_profile(sweepRecord);
@@ -212,7 +179,8 @@ void ProfileCutout::ConvertZrParms() {
         }
     }
     profile->SetSlaveExtrude(sweep);
-    // 11
+    // A straight profile has one frame; a curved one places its section
+    // frames along the guide.
     if (linear) {
         profile->SetCoordSystem(csys);
     } else {
@@ -220,11 +188,10 @@ void ProfileCutout::ConvertZrParms() {
         profile->SetCsysElements(0, csys);
         PlaceSweepFramesForConversion(profile);
     }
-    // 12
     int status = CM_include_frec(profileRecord, true);
     if (!status) status = CM_apply_frec(profileRecord, true);
     if (!status) UPDATE_log_object_created(OM_ask_object_tag(profileRecord));
-    // 13: the profile builder builds the profile's sketch and slaves from
+    // The profile builder builds the profile's sketch and slaves from
     // the library name.
     ShipJA::ProfileBuilder* builder = ShipJA::ProfileBuilderFactory::Create(owner->GetPart(), profileRecord);
     try {
@@ -238,20 +205,20 @@ void ProfileCutout::ConvertZrParms() {
         throw;
     }
     UPDATE_log_object_to_delete(OM_ask_object_tag(builder));
-    // 14, 15
-    const std::vector<tag_t> booleans = objectsOf(chain + "cutouts:booleans:");
+    // The rule's booleans and its sweep stay; every other slave of the rule
+    // and of its cutouts goes.
+    const std::vector<tag_t> booleans = OlderFeatureRuleObjects(chain + "cutouts:booleans:");
     std::set<tag_t> keep(booleans.begin(), booleans.end());
     keep.insert(sweep);
-    Release(recordOf(childOf(chain + "cutouts:")), keep);
-    Release(owner, keep);
-    // 16
+    SHIP_CONVERSION_release_zr_children(OlderFeatureRecordOf(OlderFeatureRuleChild(chain + "cutouts:")), keep);
+    SHIP_CONVERSION_release_zr_children(owner, keep);
     SetProfileBref(static_cast<BREF*>(TAG_ask_pointer_of_tag(BREF_ask_bref_of_eidbody(guideBody))));
     SetSize(cutoutSize.c_str());
-    const std::vector<tag_t> pierce = objectsOf(chain + "pierceFaces:");
+    const std::vector<tag_t> pierce = OlderFeatureRuleObjects(chain + "pierceFaces:");
     SetPierceFacesCount(static_cast<int>(pierce.size()));
     for (std::size_t i = 0; i < pierce.size(); ++i) SetPierceFaces(static_cast<int>(i), pierce[i]);
     SetSlaveExtrude(OM_ask_object_tag(profileRecord));
-    // 17
+    // Pierce faces without booleans would cut nothing.
     if (!pierce.empty() && booleans.empty())
         ERROR_raise(kSource, __LINE__, kInvalidCutout, "This cutout has an invalid cutout(boolean).");
     SetCutoutBooleanCount(static_cast<int>(booleans.size()));
@@ -259,16 +226,14 @@ void ProfileCutout::ConvertZrParms() {
         if (!booleans[i]) ERROR_raise(kSource, __LINE__, kInvalidCutout, "This cutout has an invalid cutout(boolean).");
         SetCutoutBoolean(static_cast<int>(i), booleans[i]);
     }
-    // 18
-    for (tag_t slave : std::vector<tag_t>{OM_ask_object_tag(profileRecord)}) {
-        FREC_add_slave_feature(owner, recordOf(slave), true);
-        FREC_set_slave_setting(recordOf(slave), 1, false);
-        FREC_set_slave_setting(recordOf(slave), 2, false);
-    }
-    for (tag_t boolean : booleans) {
-        FREC_add_slave_feature(owner, recordOf(boolean), true);
-        FREC_set_slave_setting(recordOf(boolean), 1, false);
-        FREC_set_slave_setting(recordOf(boolean), 2, false);
+    // The new profile and the booleans become hidden, unselectable slaves.
+    std::vector<tag_t> slaves{OM_ask_object_tag(profileRecord)};
+    slaves.insert(slaves.end(), booleans.begin(), booleans.end());
+    for (tag_t tag : slaves) {
+        FEATURE_RECORD* slave = OlderFeatureRecordOf(tag);
+        FREC_add_slave_feature(owner, slave, true);
+        FREC_set_slave_setting(slave, 1, false);
+        FREC_set_slave_setting(slave, 2, false);
     }
 }
 

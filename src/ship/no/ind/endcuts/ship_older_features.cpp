@@ -1,19 +1,26 @@
 // The frame the older features' callbacks share.
 #include "ship/no/ind/endcuts/ship_older_features.h"
 
+#include <cmath>
 #include <exception>
 
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/builder.h"
 #include "vemo/klink.h"
+#include "vemo/modeling.h"
 #include "vemo/error.h"
+#include "vemo/extrude_sheet.h"
 #include "vemo/feature_sc.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/om_attribute.h"
 #include "vemo/om_set.h"
 #include "vemo/om_undo.h"
 #include "vemo/sm.h"
+#include "vemo/smart_object.h"
+#include "vemo/sweep_extruded.h"
 #include "vemo/text.h"
 #include "vemo/update.h"
 
@@ -199,6 +206,25 @@ int OlderFeatureRuleInteger(const std::string& path) {
     SHIPZR_ask_zr_integer(text, &value);
     TEXT_free(text);
     return value;
+}
+
+std::vector<tag_t> OlderFeatureRuleObjects(const std::string& path) {
+    TEXT_p_t text = TEXT_create(path.c_str());
+    int count = 0;
+    tag_t* tags = nullptr;
+    SHIPZR_ask_zr_objs_list(text, &count, &tags);
+    TEXT_free(text);
+    return Kernel::Take(count, tags);
+}
+
+std::string OlderFeatureRuleString(const std::string& path) {
+    TEXT_p_t text = TEXT_create(path.c_str());
+    char* value = nullptr;
+    SHIPZR_ask_zr_string(text, &value);
+    TEXT_free(text);
+    std::string out = value ? value : "";
+    SM_free(value);
+    return out;
 }
 
 void OlderFeatureRuleNames(FEATURE_RECORD* record, std::string* chain, std::string* instance) {

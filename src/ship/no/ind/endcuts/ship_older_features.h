@@ -92,9 +92,12 @@ struct OlderFeatureSlave {
 // it says.
 void OlderFeatureAttachSlaves(FEATURE_RECORD* record, const std::vector<OlderFeatureSlave>& slaves);
 // What the rule at the path (a rule path followed by the rule's name) gives:
-// the tag of its child feature, or its integer (0 when it gives none).
+// the tag of its child feature, its integer (0 when it gives none), its
+// objects (none when it gives none) or its string ("" when it gives none).
 tag_t OlderFeatureRuleChild(const std::string& path);
 int OlderFeatureRuleInteger(const std::string& path);
+std::vector<tag_t> OlderFeatureRuleObjects(const std::string& path);
+std::string OlderFeatureRuleString(const std::string& path);
 // The full rule path ("root:<name>:") and the instance name of the rule
 // instance linked to a record being converted ("" for what it lacks).
 void OlderFeatureRuleNames(FEATURE_RECORD* record, std::string* chain, std::string* instance);

@@ -113,17 +113,17 @@ bool ProfileCutoutLibraryName(tag_t body, const std::string& cutoutSize, std::st
 }
 
 bool ProfileCutoutIsFlipped(tag_t body, tag_t guideSection, tag_t selectFaces) {
-    // 1: the library's answer for the profile's section.
+    // The library's answer for the profile's section.
     std::string parameter, size;
     const bool hasParameter = StringAttribute(body, "VUZ_PARAMETER", &parameter);
     const bool hasSize = StringAttribute(body, "VUZ_SIZE", &size);
     const bool library =
         (hasParameter || hasSize) && SHIP_LIBRARY_sketch_is_flipped("ProfileLib", UString(parameter + "_" + size));
-    // 2
+    // Without the guide's curves and the selected faces it is not flipped.
     const std::vector<tag_t> curves = guideSection ? SC_section_ask_all_members(guideSection) : std::vector<tag_t>{};
     const std::vector<tag_t> faces = selectFaces ? SC_ask_faces(selectFaces) : std::vector<tag_t>{};
     if (curves.empty() || faces.empty()) return false;
-    // 3: the start of the first curve and its unit tangent.
+    // The start of the first curve and its unit tangent.
     const tag_t curve = CURVE_ask_kernel_curve(curves.front());
     if (!Kernel::Alive(curve)) return false;
     double interval[2] = {0, 0};
@@ -135,12 +135,12 @@ bool ProfileCutoutIsFlipped(tag_t body, tag_t guideSection, tag_t selectFaces) {
     const double length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
     if (length <= 1e-10) return false;
     const Math::Vector3 tangent{t[0] / length, t[1] / length, t[2] / length};
-    // 4, 5: the way the tangent turns on the nearest select face.
+    // The way the tangent turns on the nearest select face.
     Math::Vector3 n;
     if (!NearestFaceNormal(faces, at, &n)) return false;
     const Math::Vector3 d{tangent.y * -n.z - tangent.z * -n.y, tangent.z * -n.x - tangent.x * -n.z,
                           tangent.x * -n.y - tangent.y * -n.x};
-    // 6, 7: seen from the moulding-line face.
+    // Seen from the moulding-line face.
     Math::Vector3 m;
     const tag_t mold = ProfileCutoutFaceOfRole(body, "MOLDINGLINE");
     if (!mold || !NearestFaceNormal({mold}, at, &m)) return false;
