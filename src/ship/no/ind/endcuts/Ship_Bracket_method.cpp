@@ -34,12 +34,13 @@ using Vemo::Ship::OlderFeatureRecordOf;
 namespace {
 
 const char kSource[] = "src/ship/no/ind/Ship_Bracket_method";
+const char kName[] = "Bracket";
+using Callbacks = Ship::OlderFeatureCallbacks<Bracket, kName, kSource>;
 
 // Set until the callbacks are registered.
 bool g_registerPending = true;
 
-// The older features take their parameters as their own class.
-Bracket* parmsOf(FEATURE_RECORD* record) { return static_cast<Bracket*>(record->GetParms()); }
+Bracket* parmsOf(FEATURE_RECORD* record) { return Callbacks::ParmsOf(record); }
 
 int Bracket_create_body(FEATURE_RECORD* record, int, int* body) {
     if (body) *body = 0;
@@ -53,25 +54,14 @@ int Bracket_create_body(FEATURE_RECORD* record, int, int* body) {
         // A converted bracket keeps the rule language's extrusion: its
         // profile's section takes the moved sketch, its direction the unit z.
         const Math::Vector3 z = p->TranslateSketch(SHIP_UTILS_get_section_builder_of_profile(SWEEP_ask_profile(extrude)));
-        const double length = std::sqrt(z.x * z.x + z.y * z.y + z.z * z.z);
-        if (length > 1e-10) {
-            const double d[3] = {z.x / length, z.y / length, z.z / length};
-            OM::OM_set_reals(extrude->GetParms(), SWEEP_extruded_parms::ext_dirAttId, 3, d);
-            tag_t direction = NULL_TAG;
-            EXTRUDE_SHEET_ask_inputs(extrude, &direction, nullptr, nullptr);
-            if (direction) {
-                if (SO_is_smart_object(direction)) SO_delete_parms(direction);
-                DIRR_set_direction(direction, d);
-            }
-        }
+        const double d[3] = {z.x, z.y, z.z};
+        Ship::OlderFeatureSetSweepDirection(extrude, d);
     } else {
         EXTRUDE_parms* parms = EXTRUDE_ask_parms(extrude);
         if (!parms) return 0;
         const Math::Vector3 z = p->TranslateSketch(EXTRUDE_ask_section(parms));
-        tag_t direction = NULL_TAG;
-        EXTRUDE_SHEET_ask_inputs(extrude, &direction, nullptr, nullptr);
         const double d[3] = {z.x, z.y, z.z};
-        if (direction) DIRR_set_direction(direction, d);
+        Ship::OlderFeatureSetExtrudeDirection(extrude, d);
     }
     FREC_mark_out_of_date(extrude);
     p->UpdateTrimDirection(nullptr);
@@ -84,18 +74,6 @@ int Bracket_ask_parents(FEATURE_RECORD* record, int mode, OM::Set* parents) {
         SHIP_add_tag_parents_to_set(t, parents, record, mode);
     return 0;
 }
-
-int Bracket_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
-    if (record && name) *name = TEXT_create("Bracket");
-    return 0;
-}
-
-int Bracket_process_delete_links(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
-    return Ship::OlderFeatureProcessDeleteLinks(record, deleting, toDelete, parmsOf(record)->GetSlaveExtrude(),
-                                                kSource);
-}
-
-int Bracket_delete(FEATURE_RECORD* record) { return Ship::OlderFeatureDelete(record, kSource); }
 
 int Bracket_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** names, int* count) {
     Bracket* p = parmsOf(record);
@@ -124,9 +102,9 @@ void Bracket_init_method() {
     FMI_set_create_body(c, &Bracket_create_body);
     FMI_set_ask_rm_children(c, &SHIP_FEATURE_ask_rm_children_empty);
     FMI_set_ask_parents(c, &Bracket_ask_parents);
-    FMI_set_ask_name(c, &Bracket_ask_name);
-    FMI_set_process_delete_links(c, &Bracket_process_delete_links);
-    FMI_set_delete(c, &Bracket_delete);
+    FMI_set_ask_name(c, &Callbacks::AskName);
+    FMI_set_process_delete_links(c, &Callbacks::ProcessDeleteLinks);
+    FMI_set_delete(c, &Callbacks::Delete);
     FMI_set_post_update(c, &Bracket_post_update);
     FMI_set_ask_exps(c, &Bracket_ask_exps);
     Ship::OlderFeatureSetAttributes(c);

@@ -27,12 +27,13 @@ using Vemo::Ship::OlderFeatureRecordOf;
 namespace {
 
 const char kSource[] = "src/ship/no/ind/Ship_Cutout_method";
+const char kName[] = "Cutout";
+using Callbacks = Ship::OlderFeatureCallbacks<Cutout, kName, kSource>;
 
 // Set until the callbacks are registered.
 bool g_registerPending = true;
 
-// The older features take their parameters as their own class.
-Cutout* parmsOf(FEATURE_RECORD* record) { return static_cast<Cutout*>(record->GetParms()); }
+Cutout* parmsOf(FEATURE_RECORD* record) { return Callbacks::ParmsOf(record); }
 
 int Cutout_create_body(FEATURE_RECORD* record, int, int* body) {
     if (body) *body = 0;
@@ -45,10 +46,8 @@ int Cutout_create_body(FEATURE_RECORD* record, int, int* body) {
     double depth = 0, offset = 0;
     tag_t target = NULL_TAG;
     const Math::Vector3 z = p->TranslateSketch(&depth, &offset, &target, EXTRUDE_ask_section(parms));
-    tag_t direction = NULL_TAG;
-    EXTRUDE_SHEET_ask_inputs(extrude, &direction, nullptr, nullptr);
     const double d[3] = {z.x, z.y, z.z};
-    if (direction) DIRR_set_direction(direction, d);
+    Ship::OlderFeatureSetExtrudeDirection(extrude, d);
     const std::string start = FormatC("%f", offset - depth), end = FormatC("%f", offset + 2 * depth);
     SHIP_UTILS_update_mswp_parms_limits(start.c_str(), end.c_str(), parms);
     FREC_mark_out_of_date(extrude);
@@ -64,18 +63,6 @@ int Cutout_ask_parents(FEATURE_RECORD* record, int mode, OM::Set* parents) {
     SHIP_add_tag_parents_to_set(p->GetCoordSystem(), parents, record, mode);
     return 0;
 }
-
-int Cutout_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
-    if (record && name) *name = TEXT_create("Cutout");
-    return 0;
-}
-
-int Cutout_process_delete_links(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
-    return Ship::OlderFeatureProcessDeleteLinks(record, deleting, toDelete, parmsOf(record)->GetSlaveExtrude(),
-                                                kSource);
-}
-
-int Cutout_delete(FEATURE_RECORD* record) { return Ship::OlderFeatureDelete(record, kSource); }
 
 int Cutout_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** names, int* count) {
     Cutout* p = parmsOf(record);
@@ -109,9 +96,9 @@ void Cutout_init_method() {
     FMI_set_create_body(c, &Cutout_create_body);
     FMI_set_ask_rm_children(c, &SHIP_FEATURE_ask_rm_children_empty);
     FMI_set_ask_parents(c, &Cutout_ask_parents);
-    FMI_set_ask_name(c, &Cutout_ask_name);
-    FMI_set_process_delete_links(c, &Cutout_process_delete_links);
-    FMI_set_delete(c, &Cutout_delete);
+    FMI_set_ask_name(c, &Callbacks::AskName);
+    FMI_set_process_delete_links(c, &Callbacks::ProcessDeleteLinks);
+    FMI_set_delete(c, &Callbacks::Delete);
     FMI_set_post_update(c, &Cutout_post_update);
     FMI_set_ask_exps(c, &Cutout_ask_exps);
     FMI_set_should_rollback_to_previous_state(c, &Cutout_should_rollback);

@@ -48,13 +48,14 @@ using Vemo::Ship::EndCut;
 namespace {
 
 const char kSource[] = "src/ship/no/ind/Ship_EndCut_method";
+const char kName[] = "EndCut";
+using Callbacks = Ship::OlderFeatureCallbacks<EndCut, kName, kSource>;
 enum { ERR_TAPER_OFFSET = 3685405 };
 
 // Set until the callbacks are registered.
 bool g_registerPending = true;
 
-// The older features take their parameters as their own class.
-EndCut* parmsOf(FEATURE_RECORD* record) { return static_cast<EndCut*>(record->GetParms()); }
+EndCut* parmsOf(FEATURE_RECORD* record) { return Callbacks::ParmsOf(record); }
 
 FEATURE_RECORD* recordOf(tag_t tag) { return tag ? FREC_ask_frec_of_object(tag) : nullptr; }
 
@@ -75,7 +76,7 @@ void editReleased(EXP_expression* e, tag_t part, const std::string& text) {
 }
 
 
-// C2: the coordinate system moves only when the placement moved.
+// The coordinate system moves only when the placement moved.
 void followPlacement(EndCut* p) {
     Vector3 x, y, z;
     Point3 origin;
@@ -100,7 +101,7 @@ struct Adjusted {
     double depth = 0;
 };
 
-// C3 for an extrusion of the host: it follows the section, direction and
+// An extrusion of the host follows the section, direction and
 // limits of the placement.
 Adjusted adjustExtrude(EndCut* p, FEATURE_RECORD* extrude) {
     Adjusted out;
@@ -117,39 +118,26 @@ Adjusted adjustExtrude(EndCut* p, FEATURE_RECORD* extrude) {
             if (d) editReleased(d, OM_ask_object_tag(part), formatted(2 * out.depth));
         }
     }
-    tag_t direction = NULL_TAG;
-    double tolerances[3];
-    EXTRUDE_SHEET_ask_inputs(extrude, &direction, tolerances, nullptr);
-    if (direction) {
-        const double zd[3] = {z.x, z.y, z.z};
-        DIRR_set_direction(direction, zd);
-    }
+    const double zd[3] = {z.x, z.y, z.z};
+    Ship::OlderFeatureSetExtrudeDirection(extrude, zd);
     SHIP_UTILS_update_mswp_parms_limits(formatted(offset - 2 * height).c_str(), formatted(offset + 2 * height).c_str(),
                                         parms);
     UPDATE_log_entity_changed(OM_ask_object_tag(extrude));
     return out;
 }
 
-// C3 for an older extruded feature: its profile's section, its direction
-// attribute and object, and limits (B - A, B + 2A) edited only when they
-// moved beyond the number tolerance.
+// An older extruded feature follows with its profile's section, its direction
+// attribute and object, and its limits (the offset less the height, the
+// offset plus twice the height), edited only when they moved beyond the
+// number tolerance.
 Adjusted adjustExtrudedFeature(EndCut* p, FEATURE_RECORD* extrude) {
     Adjusted out;
     auto* section = static_cast<SC_section*>(TAG_ask_pointer_of_tag(p->SlaveExtrudeSection()));
     double height = 0, offset = 0;
     Vector3 z = p->TranslateSketch(&height, &offset, &out.body, section, &out.depth);
     out.ran = true;
-    const double length = std::sqrt(z.x * z.x + z.y * z.y + z.z * z.z);
-    if (length > 1e-10) {
-        const double d[3] = {z.x / length, z.y / length, z.z / length};
-        OM::OM_set_reals(extrude->GetParms(), SWEEP_extruded_parms::ext_dirAttId, 3, d);
-        tag_t direction = NULL_TAG;
-        EXTRUDE_SHEET_ask_inputs(extrude, &direction, nullptr, nullptr);
-        if (direction) {
-            if (SO_is_smart_object(direction)) SO_delete_parms(direction);
-            DIRR_set_direction(direction, d);
-        }
-    }
+    const double zd[3] = {z.x, z.y, z.z};
+    Ship::OlderFeatureSetSweepDirection(extrude, zd);
     EXP_expression* limits[2] = {nullptr, nullptr};
     SWEEP_ask_limits(extrude, &limits[0], &limits[1]);
     const double targets[2] = {offset - height, offset + 2 * height};
@@ -161,7 +149,7 @@ Adjusted adjustExtrudedFeature(EndCut* p, FEATURE_RECORD* extrude) {
     return out;
 }
 
-// C4: whether the divide must be flipped, from the moulding face of the body.
+// Whether the divide must be flipped, from the moulding face of the body.
 bool divideFlip(EndCut* p, tag_t body) {
     double o[3], m[9];
     if (!body || !DATUM_CSYS_ask_placement(p->GetCoordSystem(), o, m)) return false;
@@ -187,7 +175,7 @@ bool divideFlip(EndCut* p, tag_t body) {
     return false;
 }
 
-// C5: the divide datum faces the way the flip says, and the taper follows.
+// The divide datum faces the way the flip says, and the taper follows.
 void orientDivide(EndCut* p, bool flip) {
     CONSTR_MNGMT_data_s data;
     CONSTR_MNGMT_init_data(&data);
@@ -206,7 +194,7 @@ void orientDivide(EndCut* p, bool flip) {
     TAPER_edit(taper, t);
 }
 
-// C6: a divide by a line takes the line across the end at the taper offset.
+// A divide by a line takes the line across the end at the taper offset.
 void moveDivideLine(EndCut* p, bool flip, double depth) {
     FEATURE_RECORD* divide = recordOf(p->GetSlaveDivideFace());
     if (!divide || !MODL_is_divide_feature(divide)) return;
@@ -231,7 +219,7 @@ void moveDivideLine(EndCut* p, bool flip, double depth) {
 int EndCut_create_body(FEATURE_RECORD* record, int, int* body) {
     if (body) *body = 0;
     EndCut* p = parmsOf(record);
-    // C1: a lost face or edge leaves the slaves as they are.
+    // A lost face or edge leaves the slaves as they are.
     const bool faceAlive = p->TargetFaceAlive();
     if (p->PlacementEdgeAlive()) {
         if (faceAlive && p->GetCoordSystem()) followPlacement(p);
@@ -247,7 +235,7 @@ int EndCut_create_body(FEATURE_RECORD* record, int, int* body) {
             moveDivideLine(p, flip, adjusted.depth);
         }
     }
-    // C7
+    // A taper that divides the face needs a positive offset.
     if (p->GetSlaveDivideFace() && p->GetTaperType() != EndCut::TAPER_TRIM_AND_EXTEND && p->GetTaperOffset() &&
         EXP_ask_value_of_exp(p->GetTaperOffset()) < 1e-10)
         ERROR_raise(kSource, __LINE__, ERR_TAPER_OFFSET, "Offset value must be greater than zero.");
@@ -263,18 +251,6 @@ int EndCut_ask_parents(FEATURE_RECORD* record, int mode, OM::Set* parents) {
     return 0;
 }
 
-int EndCut_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
-    if (record && name) *name = TEXT_create("EndCut");
-    return 0;
-}
-
-int EndCut_process_delete_links(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
-    return Ship::OlderFeatureProcessDeleteLinks(record, deleting, toDelete, parmsOf(record)->GetSlaveExtrude(),
-                                                kSource);
-}
-
-int EndCut_delete(FEATURE_RECORD* record) { return Ship::OlderFeatureDelete(record, kSource); }
-
 int EndCut_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** names, int* count) {
     EndCut* p = parmsOf(record);
     std::vector<std::pair<EXP_expression*, const char*>> all = {{p->GetTaperAngle(), "Taper Angle"}};
@@ -282,7 +258,7 @@ int EndCut_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** n
     return Ship::OlderFeatureAskExps(all, exps, names, count);
 }
 
-// S3: the slave's top faces carry the end cut's attributes.
+// The slave's top faces carry the end cut's attributes.
 void stampTopFaces(tag_t slave, const std::string& text, const std::string& size, const std::string& type) {
     FEATURE_RECORD* record = recordOf(slave);
     if (!record) return;
@@ -303,7 +279,7 @@ std::string customerDefault(const char* key) {
 int EndCut_stamp(FEATURE_RECORD* record) {
     EndCut* p = parmsOf(record);
     std::string text, size;
-    // S1
+    // The sketch's name and attributes, else the defaults for a perpendicular end cut.
     if (p->GetSlaveSketch()) {
         char* name = nullptr;
         SHIPZR_get_string_attribute(SHIP_UTILS_get_sketch_rm_tag(p->GetSlaveSketch()), "SKETCH_NAME", &name);
@@ -314,7 +290,7 @@ int EndCut_stamp(FEATURE_RECORD* record) {
         text = customerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value");
         size = customerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size");
     }
-    // S2
+    // A taper adds its angle and offset.
     if (p->GetSlaveTaper()) {
         const double angle = p->GetTaperAngle() ? EXP_ask_value_of_exp(p->GetTaperAngle()) : 0.0;
         const double offset = p->GetTaperOffset() ? EXP_ask_value_of_exp(p->GetTaperOffset()) : 0.0;
@@ -322,7 +298,7 @@ int EndCut_stamp(FEATURE_RECORD* record) {
                 FormatC("%5.2f", angle) + ", " + customerDefault("PMAN_Steel_Features_end_cut_taper_offset_attr_label") +
                 " = " + FormatC("%5.2f", offset);
     }
-    // S4
+    // The faces of the extrusion and of the taper and divide carry them.
     const std::string type = customerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
     if (p->GetSlaveSketch()) stampTopFaces(p->GetSlaveExtrude(), text, size, type);
     if (p->GetSlaveTaper()) {
@@ -353,9 +329,9 @@ void EndCut_init_method() {
     FMI_set_create_body(c, &EndCut_create_body);
     FMI_set_ask_rm_children(c, &SHIP_FEATURE_ask_rm_children_empty);
     FMI_set_ask_parents(c, &EndCut_ask_parents);
-    FMI_set_ask_name(c, &EndCut_ask_name);
-    FMI_set_process_delete_links(c, &EndCut_process_delete_links);
-    FMI_set_delete(c, &EndCut_delete);
+    FMI_set_ask_name(c, &Callbacks::AskName);
+    FMI_set_process_delete_links(c, &Callbacks::ProcessDeleteLinks);
+    FMI_set_delete(c, &Callbacks::Delete);
     FMI_set_post_update(c, &EndCut_post_update);
     FMI_set_ask_exps(c, &EndCut_ask_exps);
     FMI_set_apply_feature(c, &EndCut_apply_feature);

@@ -81,14 +81,13 @@ int ProfileCutout_create_body(FEATURE_RECORD* record, int, int* body) {
     if (body) *body = 0;
     return OlderFeatureGuard(kSource, __LINE__, true, [&] {
         ProfileCutout* c = parmsOf(record);
-        // 1
         FEATURE_RECORD* slave = OlderFeatureRecordOf(c->GetSlaveExtrude());
         if (!slave) return;
         auto* profile = static_cast<Profile*>(slave->GetParms());
-        // 2: without a boolean the sweep is kept apart from the plates.
+        // Without a boolean the sweep is kept apart from the plates.
         if (FEATURE_RECORD* extrude = OlderFeatureRecordOf(profile->GetSlaveExtrude()))
             FREC_set_slave_setting(extrude, 3, FREC_ask_slave_features(record).size() == 1);
-        // 3
+        // The guide curve takes the geometry of a fresh one.
         const tag_t profileBody = c->GetProfileBody();
         const tag_t guide = profile->GetGuideSection() ? OM_ask_object_tag(profile->GetGuideSection()) : NULL_TAG;
         const std::vector<tag_t> curves = guide ? SC_section_ask_all_members(guide) : std::vector<tag_t>{};
@@ -98,27 +97,24 @@ int ProfileCutout_create_body(FEATURE_RECORD* record, int, int* body) {
             RM_replace_object_data(curves.front(), fresh);
             UPDATE_log_object_to_delete(fresh);
         }
-        // 4
+        // The library section by the body's parameter, size and the cutout size.
         std::string parameter, size;
         if (!sectionName(profileBody, &parameter, &size))
             ERROR_raise(kSource, __LINE__, kNoLibrarySketch,
                         "Failed to find sketches in the current ship libraries. Load a different sketch library and "
                         "try again.");
         const std::string name = parameter + "_" + size + "_" + c->GetSize();
-        // 5, 6
         const bool connected =
             Ship::ShipProfile_AttributeFacesAreConnected(profileBody, "MK_TYPE", "RAREVIRE/MK_TYPE", "BASELINE");
         selectFace(profile, c->GetBaseLineFace());
-        // 7, 8
         profile->SetFullLibString(name.c_str());
         const tag_t faces = profile->GetSelectFace() ? OM_ask_object_tag(profile->GetSelectFace()) : NULL_TAG;
         profile->SetGuideOffsetVector(c->ProfileIsFlipped(guide, faces));
-        // 9
         const tag_t work = OM_ask_object_tag(CONTEXT_ask_work_part());
         if (!profile->GetAngleOfRotation())
             profile->SetAngleOfRotation(EXP_create_sys_exp_with_units_all_errors(
                 work, "0", UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_ANGLE)));
-        // 10, 11: a profile whose base line is not one smooth run stands on
+        // A profile whose base line is not one smooth run stands on
         // its moulding face, turned a right angle.
         const char* angle = "0.0";
         if (!connected) {

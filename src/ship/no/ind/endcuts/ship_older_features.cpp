@@ -147,6 +147,25 @@ int OlderFeatureDelete(FEATURE_RECORD* record, const char* source) {
     return code;
 }
 
+void OlderFeatureSetExtrudeDirection(FEATURE_RECORD* extrude, const double z[3]) {
+    tag_t direction = NULL_TAG;
+    EXTRUDE_SHEET_ask_inputs(extrude, &direction, nullptr, nullptr);
+    if (direction) DIRR_set_direction(direction, z);
+}
+
+void OlderFeatureSetSweepDirection(FEATURE_RECORD* extrude, const double z[3]) {
+    const double length = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
+    if (length <= 1e-10) return;
+    const double d[3] = {z[0] / length, z[1] / length, z[2] / length};
+    OM::OM_set_reals(extrude->GetParms(), SWEEP_extruded_parms::ext_dirAttId, 3, d);
+    tag_t direction = NULL_TAG;
+    EXTRUDE_SHEET_ask_inputs(extrude, &direction, nullptr, nullptr);
+    if (direction) {
+        if (SO_is_smart_object(direction)) SO_delete_parms(direction);
+        DIRR_set_direction(direction, d);
+    }
+}
+
 int OlderFeatureAskExps(const std::vector<std::pair<EXP_expression*, const char*>>& all, EXP_expression*** exps,
                         TEXT_p_t** names, int* count) {
     const int n = static_cast<int>(all.size());

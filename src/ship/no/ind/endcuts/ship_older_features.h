@@ -40,6 +40,29 @@ int OlderFeatureProcessDeleteLinks(FEATURE_RECORD* record, bool deleting, OM::Se
 // The frame's delete: the record's collectors go and its removable children
 // are logged for deletion; what is raised comes back as a code.
 int OlderFeatureDelete(FEATURE_RECORD* record, const char* source);
+// The callbacks the older features whose slave extrusion carries the section
+// register alike: their parameters, read as their own class `Parms`; the
+// name `Name`; the delete-links and delete of the frame, stamped with
+// `Source`.
+template <class Parms, const char* Name, const char* Source>
+struct OlderFeatureCallbacks {
+    static Parms* ParmsOf(FEATURE_RECORD* record) { return static_cast<Parms*>(record->GetParms()); }
+    static int AskName(FEATURE_RECORD* record, TEXT_p_t* name) {
+        if (record && name) *name = TEXT_create(Name);
+        return 0;
+    }
+    static int ProcessDeleteLinks(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
+        return OlderFeatureProcessDeleteLinks(record, deleting, toDelete, ParmsOf(record)->GetSlaveExtrude(), Source);
+    }
+    static int Delete(FEATURE_RECORD* record) { return OlderFeatureDelete(record, Source); }
+};
+// A host extrusion takes the direction `z` as it is, when it has a direction
+// object.
+void OlderFeatureSetExtrudeDirection(FEATURE_RECORD* extrude, const double z[3]);
+// An extruded feature of the rule language takes the unit direction of `z`,
+// in its direction attribute and in its direction object (no longer a smart
+// object); nothing for a direction too short to have one.
+void OlderFeatureSetSweepDirection(FEATURE_RECORD* extrude, const double z[3]);
 // The expressions and their display names in two host-memory arrays the
 // caller frees; their count.
 int OlderFeatureAskExps(const std::vector<std::pair<EXP_expression*, const char*>>& all, EXP_expression*** exps,
