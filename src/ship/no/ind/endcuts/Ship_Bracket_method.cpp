@@ -4,7 +4,6 @@
 // the plate type and the thickness.
 #include "ship/no/ind/endcuts/Ship_Bracket_method.h"
 
-#include <cmath>
 #include <string>
 
 #include "ship/no/ind/Ship_Bracket_SchemaRegistrant.h"
@@ -18,13 +17,10 @@
 #include "vemo/cformat.h"
 #include "vemo/exp.h"
 #include "vemo/extrude.h"
-#include "vemo/extrude_sheet.h"
 #include "vemo/feature.h"
 #include "vemo/measure.h"
 #include "vemo/modeling.h"
-#include "vemo/om_attribute.h"
 #include "vemo/om_set.h"
-#include "vemo/smart_object.h"
 #include "vemo/sweep_extruded.h"
 
 using namespace Vemo;

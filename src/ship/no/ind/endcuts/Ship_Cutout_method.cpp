@@ -15,7 +15,6 @@
 #include "ship/no/ind/steel/ship_steel_parents.h"
 #include "vemo/cformat.h"
 #include "vemo/extrude.h"
-#include "vemo/extrude_sheet.h"
 #include "vemo/feature.h"
 #include "vemo/modeling.h"
 #include "vemo/om_set.h"

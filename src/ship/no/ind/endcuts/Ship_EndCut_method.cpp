@@ -25,7 +25,6 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/exp_comment.h"
-#include "vemo/extrude_sheet.h"
 #include "vemo/face_features.h"
 #include "vemo/feature.h"
 #include "vemo/feature_slaves.h"
@@ -36,7 +35,6 @@
 #include "vemo/sc.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
-#include "vemo/smart_object.h"
 #include "vemo/sweep_extruded.h"
 #include "vemo/update.h"
 
