@@ -545,6 +545,41 @@ TEST_F(ProfileBuilderTest, APreviewShowsTheBodyWithoutMakingAFeature) {
     EXPECT_TRUE(Profiles().empty());
 }
 
+// The preview works on copies of the guide: the user's guide curves outlive
+// the previews and the updates after them, and the commit still makes the
+// body along them, on planar faces and on a curved face with an offset guide.
+TEST_F(ProfileBuilderTest, PreviewsLeaveTheUsersGuideCurvesInPlace) {
+    struct Case {
+        const char* name;
+        bool curved;
+        double volume;
+    };
+    const Case cases[] = {{"planar", false, 500.0 * 100 * 10}, {"curved", true, 260.0 * 50 * 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = c.curved ? OnCurvedPlate(1010) : PlateBuilder({Line(100, 100, 300, 100), Line(300, 100, 600, 100)});
+        const std::vector<tag_t> guide = SC_section_ask_all_members(OM_ask_object_tag(b->GetGuideSection()));
+        ASSERT_FALSE(guide.empty());
+        const std::size_t before = Profiles().size();
+        for (int i = 0; i < 2; ++i) {
+            int count = 0;
+            int* bodies = nullptr;
+            b->PreviewBody(&count, &bodies);
+            EXPECT_EQ(count, 1);
+            for (int k = 0; k < count; ++k)
+                if (tag_t object = TOPOL_ask_object_of_kernel(static_cast<tag_t>(bodies[k])))
+                    OM_delete_object(TAG_ask_pointer_of_tag(object));
+            SM_free(bodies);
+            ASSERT_EQ(UPDATE_do_update(), 0);
+            for (tag_t curve : guide) EXPECT_NE(TAG_ask_pointer_of_tag(curve), nullptr) << "curve " << curve;
+        }
+        ASSERT_EQ(Commit(b.get()), 0);
+        const std::vector<FEATURE_RECORD*> made = Profiles();
+        ASSERT_EQ(made.size(), before + 1);
+        EXPECT_NEAR(BodyVolume(Parms(made.back())), c.volume, c.volume * 1e-3);
+    }
+}
+
 }  // namespace
 
 namespace {

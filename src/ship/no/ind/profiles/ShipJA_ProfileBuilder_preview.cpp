@@ -64,6 +64,16 @@ tag_t sectionOfCurves(const std::vector<tag_t>& curves) {
     return s;
 }
 
+// Drops a temporary guide section: with the curves the preview made for it,
+// or alone when its members are the user's own guide curves, which must
+// outlive the preview.
+void dropGuide(tag_t section, bool ownCurves) {
+    if (ownCurves)
+        SHIP_STEEL_delete_section_and_parent_curves(section);
+    else
+        UPDATE_log_object_to_delete(section);
+}
+
 // The curves of the section lengthened or shortened at their ends by the
 // formulas, as new curves of the work part.
 std::vector<tag_t> trimmed(tag_t section, const std::string& start, const std::string& end) {
@@ -96,7 +106,10 @@ SC_section* ProfileBuilder::CreatePreviewGuideSection(double startExtra, double 
     const std::vector<std::vector<tag_t>> chains = Ship::ProfileBuilderChains(m_guideSection);
     // A guide whose first chain has gaps gives no preview.
     if (chains.empty() || !Ship::ProfileBuilderChainConnected(chains.front(), d)) return nullptr;
+    // The first chain's members are the user's curves until the offset
+    // replaces them by curves of the preview's own.
     tag_t guide = sectionOfCurves(chains.front());
+    bool ownCurves = false;
     // A profile on curved faces, not taken from the library, runs along its
     // guide moved across the faces by the guide offset.
     if (GetType() == JA_PROFILE_BUILDER_TypeOption_Profile && !GetCreateFromLibString() && !CollectorIsPlanar()) {
@@ -121,15 +134,17 @@ SC_section* ProfileBuilder::CreatePreviewGuideSection(double startExtra, double 
         }
         JAX_destroy_builder(b);
         OM_delete_object(TAG_ask_pointer_of_tag(set));
-        SHIP_STEEL_delete_section_and_parent_curves(guide);
+        dropGuide(guide, ownCurves);
         if (code) return nullptr;
+        // The part's curves take the kernel curves over: they stay alive
+        // for as long as the curves do.
         std::vector<tag_t> partCurves;
         for (std::size_t i = 0; i < curves.size(); ++i) {
             const double interval[2] = {intervals[i].value[0], intervals[i].value[1]};
             partCurves.push_back(CURVE_create_from_kernel(curves[i], interval));
         }
-        QG_ENTITY_delete(static_cast<int>(curves.size()), curves.data());
         guide = sectionOfCurves(partCurves);
+        ownCurves = true;
         if (SC_section_ask_output(guide).size() != 1) {
             SHIP_STEEL_delete_section_and_parent_curves(guide);
             ERROR_raise(kSource, __LINE__, MODL_ERR_GUIDE_OFFSET_CHAIN, nullptr);
@@ -144,10 +159,10 @@ SC_section* ProfileBuilder::CreatePreviewGuideSection(double startExtra, double 
             FormatC("%s + %f", EXP_ask_name(m_curveLengthData->GetStartExpression()), startExtra);
         const std::string end = FormatC("%s + %f", EXP_ask_name(m_curveLengthData->GetEndExpression()), endExtra);
         const std::vector<tag_t> curves = trimmed(guide, start, end);
-        SHIP_STEEL_delete_section_and_parent_curves(guide);
+        dropGuide(guide, ownCurves);
         return static_cast<SC_section*>(TAG_ask_pointer_of_tag(sectionOfCurves(curves)));
     } catch (...) {
-        SHIP_STEEL_delete_section_and_parent_curves(guide);
+        dropGuide(guide, ownCurves);
         if (*endCutSection) SHIP_STEEL_delete_section_and_parent_curves(*endCutSection);
         *endCutSection = NULL_TAG;
         throw;
