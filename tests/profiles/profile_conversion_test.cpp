@@ -398,7 +398,7 @@ protected:
         FEATURE_PARMS* old = FREC_replace_parms(r.record, p);
         if (old) OM_delete_object(old);
         p->ConvertZrParms();
-        if (update) EXPECT_EQ(UPDATE_do_update(), 0);
+        if (update) { EXPECT_EQ(UPDATE_do_update(), 0); }
         return p;
     }
     // The template library of the part: an L profile 100 high and a belt
@@ -590,7 +590,7 @@ TEST_F(ProfileConversion, SlavesTakeTheirPlacesAndSettings) {
         SCOPED_TRACE(e.what);
         ASSERT_NE(e.slave, nullptr);
         EXPECT_EQ(FREC_ask_slave_setting(e.slave, 1), e.shown);
-        if (e.checkSelectable) EXPECT_EQ(FREC_ask_slave_setting(e.slave, 2), e.selectable);
+        if (e.checkSelectable) { EXPECT_EQ(FREC_ask_slave_setting(e.slave, 2), e.selectable); }
         EXPECT_EQ(FREC_ask_slave_setting(e.slave, 3), e.editable);
     }
     EXPECT_EQ(FREC_ask_slave_features(r.start.extrude), std::vector<FEATURE_RECORD*>{r.start.boolean});
@@ -695,7 +695,7 @@ TEST_F(ProfileConversion, EndCutSketchesTakeTheRuleValues) {
     const tag_t copy = SKETCH_ask_sketch_of_feature(p->GetSlaveStartECSketch());
     for (bool updated : {false, true}) {
         SCOPED_TRACE(updated ? "updated" : "converted");
-        if (updated) ASSERT_EQ(UPDATE_do_update(), 0);
+        if (updated) { ASSERT_EQ(UPDATE_do_update(), 0); }
         int seen = 0;
         for (EXP_expression* e : SKET_ask_exps_of_sketch(copy)) {
             const std::string comment = ExpZr::ExtractComment(e).str();
