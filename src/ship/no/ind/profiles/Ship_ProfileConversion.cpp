@@ -74,12 +74,7 @@ public:
     explicit RuleReader(std::string chain) : m_chain(std::move(chain)) {}
     std::string Path(const char* attribute) const { return m_chain + attribute + ":"; }
 
-    tag_t Child(const char* attribute) const {
-        TEXT_p_t t = TEXT_create(Path(attribute).c_str());
-        const tag_t tag = SHIPZR_ask_child_tag(t);
-        TEXT_free(t);
-        return tag;
-    }
+    tag_t Child(const char* attribute) const { return Ship::OlderFeatureRuleChild(Path(attribute)); }
     int Integer(const char* attribute, int preset) const {
         TEXT_p_t t = TEXT_create(Path(attribute).c_str());
         int value = preset;
@@ -101,24 +96,9 @@ public:
         TEXT_free(t);
         return value;
     }
-    std::string String(const char* attribute) const {
-        TEXT_p_t t = TEXT_create(Path(attribute).c_str());
-        char* value = nullptr;
-        SHIPZR_ask_zr_string(t, &value);
-        TEXT_free(t);
-        std::string out = value ? value : "";
-        SM_free(value);
-        return out;
-    }
+    std::string String(const char* attribute) const { return Ship::OlderFeatureRuleString(Path(attribute)); }
     std::vector<tag_t> Objects(const char* attribute) const {
-        TEXT_p_t t = TEXT_create(Path(attribute).c_str());
-        int count = 0;
-        tag_t* tags = nullptr;
-        SHIPZR_ask_zr_objs_list(t, &count, &tags);
-        TEXT_free(t);
-        std::vector<tag_t> out(tags, tags + (tags ? count : 0));
-        SM_free(tags);
-        return out;
+        return Ship::OlderFeatureRuleObjects(Path(attribute));
     }
     // Axes in columns 0 to 2, origin in column 3; the part's axes and the
     // origin when the rule holds no frame.
