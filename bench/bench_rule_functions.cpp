@@ -5,7 +5,6 @@
 // faces. Each iteration times both; the counter "ratio" is engine time over
 // direct time in the same run.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "plate_fixtures.h"
+#include "rule_fixtures.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/rule.h"
@@ -55,7 +55,7 @@ void Setup() {
                                               "rule faces = call SHIPZR_ask_hp_body_faces(rule body)\nend\n";
     setenv("KEELFORM_RULE_PATH", folder.c_str(), 1);
     KBL_reload_rule_files();
-    ZRK_register_function_library(dlopen(nullptr, RTLD_NOW));
+    ZRK_register_function_library(RuleFx::ModuleLibrary());
 }
 
 // Makes (or redefines) the instance with the body and evaluates its faces.

@@ -1,5 +1,6 @@
 #include "rule_fixtures.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,5 +52,12 @@ int CreateChildRule(tag_t part, const std::string& parent, const std::string& na
 }
 
 std::string Pointer(tag_t t) { return "hostpointer(" + std::to_string(t) + ")"; }
+
+void* ModuleLibrary() {
+    void* function = dlsym(RTLD_DEFAULT, "SHIPZR_get_datum_params");
+    Dl_info info;
+    if (!function || !dladdr(function, &info) || !info.dli_fname) return nullptr;
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+}
 
 }  // namespace RuleFx

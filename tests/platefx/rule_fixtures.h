@@ -36,4 +36,9 @@ int CreateChildRule(tag_t part, const std::string& parent, const std::string& na
 // How a value text names a host object.
 std::string Pointer(tag_t t);
 
+// The handle of the module library the program is linked with, as a host
+// holds it once it loaded the module: the library rules call into (null
+// when no loaded library offers the module's rule functions).
+void* ModuleLibrary();
+
 }  // namespace RuleFx

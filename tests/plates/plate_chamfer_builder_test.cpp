@@ -331,7 +331,7 @@ TEST_F(PlateChamferBuilderTest, AnEditChangesTheChamferOnce) {
 TEST_F(PlateChamferBuilderTest, TheShipCollectionMakesTheBuilder) {
     tag_t plate = SteelFx::Plate(0, 200, 12);
     tag_t made = NULL_TAG;
-    ASSERT_EQ(0, JAX_FEATURE_create_plate_chamfer_builder(OM_ask_object_tag(part), NULL_TAG, &made));
+    ASSERT_EQ(0, XJA_FEATURE_create_plate_chamfer_builder(OM_ask_object_tag(part), NULL_TAG, &made));
     BuilderPtr b(dynamic_cast<PlateChamferBuilder*>(Vemo::OM::TAG_ask_pointer_of_tag(made)));
     ASSERT_NE(nullptr, b);
     EXPECT_EQ(Vemo::JAX_FEAT_BUILDER::MODE_CREATE, b->get_mode());
@@ -339,11 +339,10 @@ TEST_F(PlateChamferBuilderTest, TheShipCollectionMakesTheBuilder) {
     EXPECT_STREQ("Features.ShipDesign.PlateChamferBuilder", name);
     SM_free(name);
     FEATURE_RECORD* plateRecord = PlateFx::RecordOfBody(plate);
-    EXPECT_EQ(690000, PlateFx::CodeOf([&] {
-                  tag_t other = NULL_TAG;
-                  JAX_FEATURE_create_plate_chamfer_builder(OM_ask_object_tag(part), OM_ask_object_tag(plateRecord),
-                                                           &other);
-              }));
+    tag_t other = NULL_TAG;
+    EXPECT_EQ(690000, XJA_FEATURE_create_plate_chamfer_builder(OM_ask_object_tag(part),
+                                                               OM_ask_object_tag(plateRecord), &other));
+    EXPECT_EQ(NULL_TAG, other);
 }
 
 }  // namespace

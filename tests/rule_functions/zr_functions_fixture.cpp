@@ -1,6 +1,5 @@
 #include "zr_functions_fixture.h"
 
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <regex>
 
 #include "plate_fixtures.h"
+#include "rule_fixtures.h"
 #include "vemo/kernel.h"
 #include "vemo/om.h"
 #include "vemo/sm.h"
@@ -83,7 +83,8 @@ std::string fmt(const char* kind, double x, double y, double z) {
 void Functions::SetUp() {
     setenv("KEELFORM_RULE_PATH", rulesFolder().c_str(), 1);
     KBL_reload_rule_files();
-    m_self = dlopen(nullptr, RTLD_NOW);
+    m_self = RuleFx::ModuleLibrary();
+    ASSERT_NE(nullptr, m_self);
     ZRK_register_function_library(m_self);
     m_part = PlateFx::NewPart("zr_functions_" + std::to_string(++m_serial));
     KBL_clear_error();

@@ -2,6 +2,8 @@
 // texts it collects while it works, and the collector frees all of them when
 // the scope ends, on every path, also when an error is raised.
 #pragma once
+
+#include "ship/no/ind/core/ship_export.h"
 #include <cstddef>
 #include <vector>
 
@@ -10,7 +12,7 @@
 namespace Vemo {
 namespace Ship {
 
-class GarbageCollector {
+class KEELFORM_EXPORT GarbageCollector {
 public:
     GarbageCollector() = default;
     ~GarbageCollector();

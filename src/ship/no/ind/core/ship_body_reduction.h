@@ -28,8 +28,8 @@ KEELFORM_EXPORT std::vector<tag_t> ReduceBodyVector(int reserved, int flags, FEA
 }  // namespace Vemo
 
 // The steps of the reduction.
-std::map<tag_t, std::vector<tag_t>> SHIP_UTILS_group_bodies_by_part(int flags, FEATURE_RECORD* record,
+KEELFORM_EXPORT std::map<tag_t, std::vector<tag_t>> SHIP_UTILS_group_bodies_by_part(int flags, FEATURE_RECORD* record,
                                                                    const std::vector<tag_t>& bodies);
-void SHIP_UTILS_prefer_manufacturing_bodies(std::vector<tag_t>& group);
-void SHIP_UTILS_keep_earliest_body(std::vector<tag_t>& group);
+KEELFORM_EXPORT void SHIP_UTILS_prefer_manufacturing_bodies(std::vector<tag_t>& group);
+KEELFORM_EXPORT void SHIP_UTILS_keep_earliest_body(std::vector<tag_t>& group);
 void SHIP_UTILS_keep_occurrences_of_body(std::vector<tag_t>& group, tag_t chosen);

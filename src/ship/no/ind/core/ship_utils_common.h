@@ -25,7 +25,7 @@ namespace Ship {
 // Latin Extended-A, Greek and Cyrillic blocks that have a one-to-one capital
 // are raised; every other character, and any byte that is not well-formed
 // UTF-8, is copied unchanged, so multibyte characters are never split.
-std::string UpperCaseUtf8(const std::string& text);
+KEELFORM_EXPORT std::string UpperCaseUtf8(const std::string& text);
 // The same, cut to at most `maxBytes` bytes at a character boundary.
 std::string UpperCaseUtf8(const std::string& text, std::size_t maxBytes);
 // Equal ignoring case (by the upper case above).

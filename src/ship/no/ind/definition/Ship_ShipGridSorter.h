@@ -7,6 +7,8 @@
 // on their planes (GSDNUMBER, GSDDIR, GSDDIMENSION, GSDINDEX); the sorter
 // keeps nothing in the part and lives only as long as its owner.
 #pragma once
+
+#include "ship/no/ind/core/ship_export.h"
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -18,7 +20,7 @@
 namespace Vemo {
 namespace Ship {
 
-class ShipGridSorter {
+class KEELFORM_EXPORT ShipGridSorter {
 public:
     // Coordinate (ascending) to datum-plane entity; a plane at the coordinate
     // of an earlier one replaces it.

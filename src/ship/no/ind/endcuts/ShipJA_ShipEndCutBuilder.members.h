@@ -7,6 +7,7 @@
 #ifdef KEELFORM_SCHEMA_PROLOGUE
 #include <vector>
 
+#include "ship/no/ind/core/ship_export.h"
 #include "ship/no/ind/ShipJA_EndCutBlockBuilder_SchemaRegistrant.h"
 #include "vemo/extrude_builder.h"
 #include "vemo/face_feature_builders.h"
@@ -27,7 +28,7 @@ class EndCut;
 
 // The offset face of a face at a distance, created (tag 0) or edited (the
 // feature's tag): 0 and the feature's tag, or the failure's code.
-int SHIP_END_CUT_update_offset_face_feature(tag_t face, double distance, tag_t* feature);
+KEELFORM_EXPORT int SHIP_END_CUT_update_offset_face_feature(tag_t face, double distance, tag_t* feature);
 // Whether the divide of an end cut must be flipped: from the edge's far end
 // seen from the coordinate system, else the divide datum's reversal.
 bool SHIP_END_CUT_ask_divide_flip(tag_t csysFeature, tag_t divideDatum, tag_t edge);

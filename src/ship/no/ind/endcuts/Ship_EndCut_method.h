@@ -1,5 +1,7 @@
 // The feature-method callbacks of the older end cut.
 #pragma once
 
+#include "ship/no/ind/core/ship_export.h"
+
 // Registers the end cut's callbacks and feature attributes, once.
-void EndCut_init_method();
+KEELFORM_EXPORT void EndCut_init_method();

@@ -101,7 +101,7 @@ enum { PlateUtil_RegionAll = 0, PlateUtil_RegionInsideBody = 1, PlateUtil_Region
 extern const char* const PlateUtil_ImprintEdgeAttr;     // "QG_IMPRINT_EDGE_ATTR"
 extern const char* const PlateUtil_TempMoldFaceAttr;    // "QG_TEMP_MOLD_FACE_ATTR"
 extern const char* const PlateUtil_RegionEntityAttr;    // "QG_TEMP_PLATE_REGION_ENTITY"
-extern const char* const PlateUtil_CommonEdgeAttr;      // "QG_COMMON_EDGE_ATTR"
+extern KEELFORM_EXPORT const char* const PlateUtil_CommonEdgeAttr;      // "QG_COMMON_EDGE_ATTR"
 
 // --- Kernel wrappers ---------------------------------------------------------------
 

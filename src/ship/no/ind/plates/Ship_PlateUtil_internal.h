@@ -1,5 +1,7 @@
 // Helpers shared by the sources of the plate geometry engine only.
 #pragma once
+
+#include "ship/no/ind/core/ship_export.h"
 #include <set>
 #include <vector>
 
@@ -78,7 +80,7 @@ bool AskFirstAttribInt(tag_t entity, tag_t attdef, int* value);
 // and sews once more without the sheets the first sewing left out (which
 // then stay in the kernel). The solid, or 0 with a non-solid result deleted;
 // the code of the last sewing.
-int SewIntoSolid(const std::vector<tag_t>& sheets, double tolerance, tag_t* solid);
+KEELFORM_EXPORT int SewIntoSolid(const std::vector<tag_t>& sheets, double tolerance, tag_t* solid);
 
 // The kernel face of a face or face reference of the part.
 tag_t KernelFaceOf(tag_t object);

@@ -3,6 +3,8 @@
 // the height an end-cut sketch refers to, the frame a profile standing off
 // its face is turned by, and the last slave that closes the chain.
 #pragma once
+
+#include "ship/no/ind/core/ship_export.h"
 #include "vemo/feature.h"
 #include "vemo/sc.h"
 #include "vemo/types.h"
@@ -23,12 +25,12 @@ tag_t CreateCurveLengthForConversion(SC_section* guide, double start, double end
 // The height of the library section "<type>_<size>" of the profile library
 // (profile true) or the belt library, from the template library's records;
 // 0 when the library does not evaluate or holds no such section.
-double GetLibSectionHeight(bool profile, const char* type, const char* size);
+KEELFORM_EXPORT double GetLibSectionHeight(bool profile, const char* type, const char* size);
 // A datum coordinate-system feature at the start P of the guide's first
 // curve, its y axis the vector the rule gives and its x axis that vector
 // crossed with the curve's reversed tangent; NULL_TAG when the guide has no
 // curve.
-tag_t CreateDirectionAxisDatumCsys(const char* vectorRule, SC_section* guide);
+KEELFORM_EXPORT tag_t CreateDirectionAxisDatumCsys(const char* vectorRule, SC_section* guide);
 // Stands the section frames of a profile that sweeps along its guide square
 // to the guide, as the profile's update does, before the builder that
 // commits a conversion sweeps from them: a converted profile is an edit to

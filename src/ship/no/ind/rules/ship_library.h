@@ -133,7 +133,7 @@ namespace Ship {
 namespace Library {
 
 // Text of one record. `curves` are the items written with CurveItem.
-std::string RecordText(const std::string& id, const std::vector<std::string>& curves, const double* size,
+KEELFORM_EXPORT std::string RecordText(const std::string& id, const std::vector<std::string>& curves, const double* size,
                        const char* partId);
 // One curve item of a sketch member (line or arc with a radius above the
 // distance tolerance; empty for any other member), with ",101,257" when

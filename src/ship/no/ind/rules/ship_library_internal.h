@@ -2,6 +2,8 @@
 // work occurrence for a scope, the evaluated kind list and the record of an
 // id in it.
 #pragma once
+
+#include "ship/no/ind/core/ship_export.h"
 #include <string>
 #include <vector>
 
@@ -62,7 +64,7 @@ struct LibraryOption {
 const LibraryOption* AskLibraryOption(int option);
 // The conversion library part's path (environment variable not expanded)
 // for the work part's units; empty for an option without one.
-std::string ConversionPartPath(int option);
+KEELFORM_EXPORT std::string ConversionPartPath(int option);
 
 // A text as a string literal of the rule language.
 std::string Quote(const char* text);
@@ -89,14 +91,14 @@ int library_load_sketch_part(const char* path, int option, int assemblyOption, V
 // The library list text of the part's valid sketches ("{<record>,...}"),
 // with the count of records and the rejected sketches' names; roles found
 // at the origin are written onto the curves. The work part is given back.
-std::string library_sketch_records_text(Vemo::PART_part* libPart, int option, int* recordCount,
+KEELFORM_EXPORT std::string library_sketch_records_text(Vemo::PART_part* libPart, int option, int* recordCount,
                                         Vemo::UString* invalidList);
 int library_write_sketch_records(Vemo::PART_part* libPart, int option, int assemblyOption,
                                  Vemo::UString* invalidList);
 void library_load_feature_part(const char* path, const char* library, int assemblyOption);
 void library_copy_feature_sketches(Vemo::PART_part* libPart, const char* library);
-bool library_is_loaded(bool sketchRoute, const char* library);
-bool library_assign_base_and_molding_lines(const std::vector<tag_t>& curves, const double origin[3],
+KEELFORM_EXPORT bool library_is_loaded(bool sketchRoute, const char* library);
+KEELFORM_EXPORT bool library_assign_base_and_molding_lines(const std::vector<tag_t>& curves, const double origin[3],
                                            const double xDir[3]);
 // The "SA_LEGACY_CURVE_INDEX" of a curve made by an earlier generation of the
 // profile features, read as an integer; -1 without one.
