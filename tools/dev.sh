@@ -2,25 +2,27 @@
 # Sets up, builds and runs keelform.
 #   tools/dev.sh main   install what is missing, configure, build, run the main job
 #   tools/dev.sh test   install what is missing, configure, build, run the tests
-#   tools/dev.sh asan   the same tests built with AddressSanitizer and UBSan (build-asan)
+#   tools/dev.sh asan   the same tests built with clang, AddressSanitizer and
+#                       UBSan (build-asan, which also holds the fuzz targets)
 #   tools/dev.sh fuzz [SECONDS]
-#                       build the fuzz targets (build-fuzz, clang) and run each
-#                       for SECONDS (default 60) from its corpus; a finding is
-#                       kept in build-fuzz/findings/TARGET and fails the run
+#                       build the fuzz targets (build-asan, the same build) and
+#                       run each for SECONDS (default 60) from its corpus; a
+#                       finding is kept in build-asan/findings/TARGET and fails
+#                       the run
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KEELFORM_BUILD_DIR:-$ROOT/build}"
 JOBS="${KEELFORM_JOBS:-$(nproc)}"
 ASAN_BUILD="${KEELFORM_ASAN_BUILD_DIR:-$ROOT/build-asan}"
-FUZZ_BUILD="${KEELFORM_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+FUZZ_BUILD="${KEELFORM_FUZZ_BUILD_DIR:-$ASAN_BUILD}"
 
 # Debian packages the build and the tests need. This is the only list: .ci/run
 # installs through this script. libocct-visualization-dev is needed by the build
 # although nothing here draws: Debian ships NCollection_AliasedArray.hxx, which the
 # modelling-data header Poly_ArrayOfNodes.hxx includes, in that package.
 PACKAGES=(
-  cmake make g++ python3 ccache
+  cmake ninja-build make g++ lld python3 ccache
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-visualization-dev
   libxml2-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev liborcus-dev python3-xlwt
@@ -42,9 +44,44 @@ install_missing() {
   fi
 }
 
+# ccache keys its entries on paths below this folder relative to it, so a
+# clone in another folder reuses a developer's cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+
+# Line tables only: enough for a backtrace and a sanitizer report to name
+# files and lines, at a fraction of the build time and disk of full debug
+# information. Configure a folder by hand for a debugger session.
+FLAGS="-O2 -g1 -DNDEBUG"
+
+# A build folder configured by an earlier version of this script with
+# another generator or compiler cannot be configured again in place: start
+# it over.
+start_over_if_changed() {
+  local dir="$1" compiler="$2" cache="$1/CMakeCache.txt"
+  [ -f "$cache" ] || return 0
+  if ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$cache" \
+     || { [ -n "$compiler" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*/$compiler\$" "$cache"; }; then
+    echo "starting $dir over (configured with another generator or compiler)"
+    rm -rf "$dir"
+  fi
+}
+
 build() {
-  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  start_over_if_changed "$BUILD" ""
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$FLAGS" >/dev/null
   cmake --build "$BUILD" -j "$JOBS"
+}
+
+# The instrumented build (clang): AddressSanitizer and UBSan for the tests,
+# libFuzzer for the fuzz targets, in one folder. -O1 and line tables only:
+# this flavour is about finding faults, and on a small machine -O2 and full
+# debug information cost more build time than they give back in the reports.
+configure_instrumented() {
+  start_over_if_changed "$1" "clang++"
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKEELFORM_FUZZ=ON -DKEELFORM_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 }
 
 # The fuzz targets: one program per reader of outside input (tests/fuzz).
@@ -55,7 +92,7 @@ fuzz_targets() {
 # Runs every fuzz target for $1 seconds, $JOBS at a time, each from a copy of
 # its corpus (new inputs it finds stay in the build folder). A target that
 # stops early has found something: its input is kept in
-# build-fuzz/findings/TARGET beside the target's log, and the run fails.
+# build-asan/findings/TARGET beside the target's log, and the run fails.
 run_fuzzers() {
   local seconds="$1" failed=0 running=0 t
   local findings="$FUZZ_BUILD/findings"
@@ -117,20 +154,15 @@ case "${1:-}" in
     ;;
   asan)
     install_missing
-    # -O1 and line tables only: the sanitizer flavour is about finding faults,
-    # and on a small machine the full debug information and -O2 cost more build
-    # time than they give back in the reports.
-    cmake -S "$ROOT" -B "$ASAN_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEELFORM_SANITIZE=ON \
-      -DKEELFORM_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
+    configure_instrumented "$ASAN_BUILD"
     cmake --build "$ASAN_BUILD" -j "$JOBS"
     ctest --test-dir "$ASAN_BUILD" --output-on-failure -j "$JOBS"
     ;;
   fuzz)
     install_missing
-    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DKEELFORM_FUZZ=ON >/dev/null
-    cmake --build "$FUZZ_BUILD" -j "$JOBS"
+    configure_instrumented "$FUZZ_BUILD"
+    # shellcheck disable=SC2046
+    cmake --build "$FUZZ_BUILD" -j "$JOBS" --target $(fuzz_targets | sed 's/^/fuzz_/')
     run_fuzzers "${2:-60}"
     ;;
   *)
