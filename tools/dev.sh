@@ -2,20 +2,18 @@
 # Sets up, builds and runs keelform.
 #   tools/dev.sh main   install what is missing, configure, build, run the main job
 #   tools/dev.sh test   install what is missing, configure, build, run the tests
-#   tools/dev.sh asan   the same tests built with clang, AddressSanitizer and
-#                       UBSan (build-asan, which also holds the fuzz targets)
+#   tools/dev.sh asan   the same tests built with AddressSanitizer and UBSan (build-asan)
 #   tools/dev.sh fuzz [SECONDS]
-#                       build the fuzz targets (build-asan, the same build) and
-#                       run each for SECONDS (default 60) from its corpus; a
-#                       finding is kept in build-asan/findings/TARGET and fails
-#                       the run
+#                       build the fuzz targets (build-fuzz, clang) and run each
+#                       for SECONDS (default 60) from its corpus; a finding is
+#                       kept in build-fuzz/findings/TARGET and fails the run
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KEELFORM_BUILD_DIR:-$ROOT/build}"
 JOBS="${KEELFORM_JOBS:-$(nproc)}"
 ASAN_BUILD="${KEELFORM_ASAN_BUILD_DIR:-$ROOT/build-asan}"
-FUZZ_BUILD="${KEELFORM_FUZZ_BUILD_DIR:-$ASAN_BUILD}"
+FUZZ_BUILD="${KEELFORM_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 
 # Debian packages the build and the tests need. This is the only list: .ci/run
 # installs through this script. libocct-visualization-dev is needed by the build
@@ -73,11 +71,20 @@ build() {
   cmake --build "$BUILD" -j "$JOBS"
 }
 
-# The instrumented build (clang): AddressSanitizer and UBSan for the tests,
-# libFuzzer for the fuzz targets, in one folder. -O1 and line tables only:
-# this flavour is about finding faults, and on a small machine -O2 and full
-# debug information cost more build time than they give back in the reports.
-configure_instrumented() {
+# The sanitizer build (build-asan): AddressSanitizer and UBSan for the tests.
+# -O1 and line tables only: this flavour is about finding faults, and on a
+# small machine -O2 and full debug information cost more build time than
+# they give back in the reports.
+configure_asan() {
+  start_over_if_changed "$1" ""
+  cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEELFORM_SANITIZE=ON \
+    -DKEELFORM_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
+}
+
+# The fuzz build (build-fuzz, clang): the host and the module instrumented for
+# libFuzzer with AddressSanitizer and UBSan; only the fuzz targets are built.
+configure_fuzz() {
   start_over_if_changed "$1" "clang++"
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKEELFORM_FUZZ=ON -DKEELFORM_BUILD_BENCH=OFF \
@@ -92,7 +99,7 @@ fuzz_targets() {
 # Runs every fuzz target for $1 seconds, $JOBS at a time, each from a copy of
 # its corpus (new inputs it finds stay in the build folder). A target that
 # stops early has found something: its input is kept in
-# build-asan/findings/TARGET beside the target's log, and the run fails.
+# build-fuzz/findings/TARGET beside the target's log, and the run fails.
 run_fuzzers() {
   local seconds="$1" failed=0 running=0 t
   local findings="$FUZZ_BUILD/findings"
@@ -154,13 +161,13 @@ case "${1:-}" in
     ;;
   asan)
     install_missing
-    configure_instrumented "$ASAN_BUILD"
+    configure_asan "$ASAN_BUILD"
     cmake --build "$ASAN_BUILD" -j "$JOBS"
     ctest --test-dir "$ASAN_BUILD" --output-on-failure -j "$JOBS"
     ;;
   fuzz)
     install_missing
-    configure_instrumented "$FUZZ_BUILD"
+    configure_fuzz "$FUZZ_BUILD"
     # shellcheck disable=SC2046
     cmake --build "$FUZZ_BUILD" -j "$JOBS" --target $(fuzz_targets | sed 's/^/fuzz_/')
     run_fuzzers "${2:-60}"
