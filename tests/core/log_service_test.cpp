@@ -27,12 +27,12 @@ int capture(const char* format, ...) {
     return 1;
 }
 
-const LogServer kCapture = {nullptr, capture, nullptr};
+const LogServer kLogLinesCapture = {nullptr, capture, nullptr};
 
 class LogServiceTest : public ::testing::Test {
 protected:
     void SetUp() override { g_lines.clear(); }
-    LogService m_log{&kCapture};
+    LogService m_log{&kLogLinesCapture};
 };
 
 TEST_F(LogServiceTest, MessagePrefixesAndPrintDoesNot) {

@@ -25,7 +25,7 @@ int capturePrint(const char* format, ...) {
     return 0;
 }
 
-const Vemo::Ship::LogServer kCapture = {nullptr, capturePrint, nullptr};
+const Vemo::Ship::LogServer kPrintCapture = {nullptr, capturePrint, nullptr};
 
 // Customer defaults for the accessors come from a file written per test.
 class PmanAccessorsTest : public ::testing::Test {
@@ -45,7 +45,7 @@ protected:
         PMAN_reset();
     }
     std::string m_path;
-    Vemo::Ship::LogService m_log{&kCapture};
+    Vemo::Ship::LogService m_log{&kPrintCapture};
 };
 
 TEST_F(PmanAccessorsTest, IntegerKindsAcceptTheirEdgesAndRejectJustOutside) {

@@ -23,8 +23,6 @@ std::vector<tag_t> g_refreshed;
 void refresh(tag_t t) { g_refreshed.push_back(t); }
 void otherRefresh(tag_t) {}
 
-tag_t tagOf(FEATURE_RECORD* r) { return OM_ask_object_tag(r); }
-
 class ShipBuildingTools : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,14 +71,14 @@ TEST_F(ShipBuildingTools, TheModeIsReadIgnoringCaseAndOnlyTwoModesAreWritten) {
 TEST_F(ShipBuildingTools, GroupsAreFoundByTheWordsOfTheirNames) {
     tag_t design = 1, mfg = 1;
     SHIP_BUILDING_TOOLS_GetFeatureGroup(elementTag(), &design, &mfg);
-    EXPECT_EQ(design, tagOf(m_design));
-    EXPECT_EQ(mfg, tagOf(m_mfg));
+    EXPECT_EQ(design, ShipFx::TagOf(m_design));
+    EXPECT_EQ(mfg, ShipFx::TagOf(m_mfg));
     // A name with both words is a design group, never a manufacturing one.
     PART_part* other = ShipFx::NewPart("element_both");
     FEATURE_RECORD* a = ShipFx::MakeBox(other, 1, 1, 1);
     FEATURE_RECORD* both = FSET_create_group(PART_ask_cm_part_of_part_p(other), "Manufacturing from Design", 1, &a);
     SHIP_BUILDING_TOOLS_GetFeatureGroup(OM_ask_object_tag(other), &design, &mfg);
-    EXPECT_EQ(design, tagOf(both));
+    EXPECT_EQ(design, ShipFx::TagOf(both));
     EXPECT_EQ(mfg, NULL_TAG);
     SHIP_BUILDING_TOOLS_GetFeatureGroup(NULL_TAG, &design, &mfg);
     EXPECT_EQ(design, NULL_TAG);
@@ -105,10 +103,10 @@ TEST_F(ShipBuildingTools, BodiesOfThePartOrOfItsOccurrence) {
     // A feature's sub-features add their bodies, each once.
     FREC_add_sub_feature(m_designFeature, m_otherFeature);
     std::vector<tag_t> bodies{designBody};
-    SHIP_BUILDING_TOOLS_GetFeatureBodyEids(tagOf(m_designFeature), bodies);
+    SHIP_BUILDING_TOOLS_GetFeatureBodyEids(ShipFx::TagOf(m_designFeature), bodies);
     EXPECT_EQ(bodies, (std::vector<tag_t>{designBody, otherBody}));
     bodies.clear();
-    SHIP_BUILDING_TOOLS_GetFeatureGroupBodyEids(tagOf(m_mfg), bodies);
+    SHIP_BUILDING_TOOLS_GetFeatureGroupBodyEids(ShipFx::TagOf(m_mfg), bodies);
     EXPECT_EQ(bodies, std::vector<tag_t>{mfgBody});
     EXPECT_TRUE(SHIP_BUILDING_TOOLS_IsAlreadyExist(bodies, mfgBody));
     EXPECT_FALSE(SHIP_BUILDING_TOOLS_IsAlreadyExist(bodies, designBody));
@@ -163,11 +161,12 @@ TEST_F(ShipBuildingTools, TheNavigatorIsRefreshedThroughTheRegisteredCallback) {
     SHIP_BUILDING_TOOLS_SetUpdatePartNAVPointer(nullptr);  // keeps the callback
     SHIP_BUILDING_TOOLS_UpdateDisplayInPartNAV(elementTag());
     EXPECT_EQ(g_refreshed,
-              (std::vector<tag_t>{tagOf(m_design), tagOf(m_mfg), tagOf(m_designFeature), tagOf(m_mfgFeature)}));
+              (std::vector<tag_t>{ShipFx::TagOf(m_design), ShipFx::TagOf(m_mfg), ShipFx::TagOf(m_designFeature),
+                                  ShipFx::TagOf(m_mfgFeature)}));
     g_refreshed.clear();
     SHIP_BUILDING_TOOLS_CallUpdatePartNAVPointer(NULL_TAG);
-    SHIP_BUILDING_TOOLS_CallUpdatePartNAVPointer(tagOf(m_design));
-    EXPECT_EQ(g_refreshed, std::vector<tag_t>{tagOf(m_design)});
+    SHIP_BUILDING_TOOLS_CallUpdatePartNAVPointer(ShipFx::TagOf(m_design));
+    EXPECT_EQ(g_refreshed, std::vector<tag_t>{ShipFx::TagOf(m_design)});
     SHIP_BUILDING_TOOLS_SetUpdatePartNAVPointer(&otherRefresh);
 }
 

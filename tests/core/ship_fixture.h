@@ -25,6 +25,8 @@ FEATURE_RECORD* MakeSlottedBox(Vemo::PART_part* part, double x, double y, double
 // of the box record's body at its largest x and y, and takes the faces and
 // edges of the cut as its own (they are made by it, not by the box).
 FEATURE_RECORD* NotchBox(Vemo::PART_part* part, FEATURE_RECORD* box, double edge);
+// The object tag of a record.
+inline tag_t TagOf(FEATURE_RECORD* record) { return OM_ask_object_tag(record); }
 // The body object and the kernel body of a record.
 tag_t BodyOf(FEATURE_RECORD* record);
 tag_t KernelBodyOf(FEATURE_RECORD* record);

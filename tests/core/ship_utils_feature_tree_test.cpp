@@ -23,7 +23,6 @@ using namespace Vemo;
 namespace {
 
 std::set<tag_t> members(const OM::Set* s) { return s ? std::set<tag_t>(s->Members().begin(), s->Members().end()) : std::set<tag_t>{}; }
-tag_t tagOf(FEATURE_RECORD* r) { return OM_ask_object_tag(r); }
 
 class ShipFeatureTree : public ::testing::Test {
 protected:
@@ -42,7 +41,7 @@ protected:
     tag_t curveOf(FEATURE_RECORD* record, double x) {
         double a[3] = {x, 0, 0}, b[3] = {x, 10, 0};
         tag_t c = CURVE_create_line(a, b);
-        es_dcurve_create_link_rec(c, tagOf(record));
+        es_dcurve_create_link_rec(c, ShipFx::TagOf(record));
         return c;
     }
     OM::Set* newSet() {
@@ -78,10 +77,10 @@ TEST_F(ShipFeatureTree, AnObjectBringsTheRecordThatMadeItOrItsInputs) {
         tag_t object;
         std::set<tag_t> expected;
     } cases[] = {
-        {"a selection of a selection", OM_ask_object_tag(outer), {line, tagOf(m_owner)}},
-        {"a selection list", OM_ask_object_tag(list), {body, tagOf(m_subs[0]), line, tagOf(m_owner)}},
-        {"a sleeping, condemned line", line, {line, tagOf(m_owner)}},
-        {"a body", body, {body, tagOf(m_subs[0])}},
+        {"a selection of a selection", OM_ask_object_tag(outer), {line, ShipFx::TagOf(m_owner)}},
+        {"a selection list", OM_ask_object_tag(list), {body, ShipFx::TagOf(m_subs[0]), line, ShipFx::TagOf(m_owner)}},
+        {"a sleeping, condemned line", line, {line, ShipFx::TagOf(m_owner)}},
+        {"a body", body, {body, ShipFx::TagOf(m_subs[0])}},
         {"a collector", collector, {collector, faces[0], faces[1]}},
         {"a section", section, {section, line}},
         {"no object", NULL_TAG, {}},
@@ -129,7 +128,7 @@ TEST_F(ShipFeatureTree, RemovingSubFeaturesDropsTheirUsersAndDeletesThemAtTheNex
     SHIP_UTILS_detach_brefs_of_feature_tree(nullptr, 0, false);
     EXPECT_EQ(FREC_ask_sub_features(m_owner), m_subs);
 
-    tag_t middle = tagOf(m_subs[1]), nested = tagOf(m_nested);
+    tag_t middle = ShipFx::TagOf(m_subs[1]), nested = ShipFx::TagOf(m_nested);
     SHIP_UTILS_detach_brefs_of_feature_tree(m_owner, 1, true);
     EXPECT_EQ(FREC_ask_sub_features(m_owner), (std::vector<FEATURE_RECORD*>{m_subs[0], m_subs[2]}));
     EXPECT_EQ(BREF_ask_all_frecs_of_bref(ref), std::vector<FEATURE_RECORD*>{m_subs[1]});

@@ -35,7 +35,6 @@ namespace {
 using Strings = std::vector<std::string>;
 using Records = std::vector<FEATURE_RECORD*>;
 
-tag_t tagOf(FEATURE_RECORD* r) { return OM_ask_object_tag(r); }
 
 std::vector<std::string> journalCalls(const std::string& text) {
     std::vector<std::string> lines;
@@ -193,7 +192,7 @@ protected:
     }
     std::vector<tag_t> tags(const Records& records) {
         std::vector<tag_t> out;
-        for (FEATURE_RECORD* r : records) out.push_back(tagOf(r));
+        for (FEATURE_RECORD* r : records) out.push_back(ShipFx::TagOf(r));
         return out;
     }
     FEATURE_RECORD *before = nullptr, *record = nullptr, *other = nullptr, *later = nullptr;
@@ -213,7 +212,7 @@ TEST_F(ShipReferenceLines, NewLinesComeInFrontOfTheRecordWithTheirLaterParents) 
     ASSERT_EQ(lines.size(), 2u);
     FEATURE_RECORD *onBefore = lines[0], *onLater = lines[1];
     EXPECT_EQ(FREC_ask_all_frecs_of_part(m_cm), (Records{before, onBefore, later, onLater, record, other}));
-    EXPECT_EQ(created, (std::map<tag_t, FEATURE_RECORD*>{{tagOf(onBefore), onBefore}, {tagOf(onLater), onLater}}));
+    EXPECT_EQ(created, (std::map<tag_t, FEATURE_RECORD*>{{ShipFx::TagOf(onBefore), onBefore}, {ShipFx::TagOf(onLater), onLater}}));
     // What moved or was pushed along is rebuilt, the record is left to its caller.
     EXPECT_EQ(Update::AskLastReport().rebuilt, tags({onBefore, later, onLater, other}));
     EXPECT_EQ(Update::AskLastReport().failed, std::vector<tag_t>{});
@@ -225,7 +224,7 @@ TEST_F(ShipReferenceLines, WithoutARecordTheLinesStayAtTheEnd) {
     Records lines = newLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(FREC_ask_all_frecs_of_part(m_cm), (Records{before, record, other, later, lines[0]}));
-    EXPECT_EQ(created, (std::map<tag_t, FEATURE_RECORD*>{{tagOf(lines[0]), lines[0]}}));
+    EXPECT_EQ(created, (std::map<tag_t, FEATURE_RECORD*>{{ShipFx::TagOf(lines[0]), lines[0]}}));
     EXPECT_EQ(Update::AskLastReport().rebuilt, tags({lines[0]}));
     EXPECT_TRUE(JamDoubles().liveBuilders.empty());
 }

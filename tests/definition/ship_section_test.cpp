@@ -50,7 +50,7 @@ double Volume(tag_t body) {
     return amount * 1e9;  // cubic millimetres
 }
 
-std::set<std::string> Names(const std::vector<tag_t>& objects) {
+std::set<std::string> ObjectNames(const std::vector<tag_t>& objects) {
     std::set<std::string> out;
     for (tag_t t : objects) out.insert(OBJ_ask_name(t).str());
     return out;
@@ -180,7 +180,7 @@ TEST_F(ShipSectionTest, ASectionIsTheHullBetweenItsLimitPlanesWithItsReferenceSe
     tag_t set = OCC_find_ref_set_by_name(Work(), "SEC1");
     ASSERT_NE(set, NULL_TAG);
     std::vector<tag_t> members = REFSET_ask_members(set);
-    std::set<std::string> names = Names(members);
+    std::set<std::string> names = ObjectNames(members);
     EXPECT_TRUE(std::count(members.begin(), members.end(), body));
     for (const char* in : {"FR0", "FR1", "FR2", "X_MIN", "X_MAX", "Y_MIN", "Y_MAX", "Z_MIN", "Z_MAX"})
         EXPECT_TRUE(names.count(in)) << in;
@@ -207,7 +207,7 @@ TEST_F(ShipSectionTest, ASectionIsTheHullBetweenItsLimitPlanesWithItsReferenceSe
     std::vector<tag_t> linked = REFSET_ask_members(own);
     names.erase(OBJ_ask_name(body).str());
     linked.erase(std::remove(linked.begin(), linked.end(), linkedBodies[0]), linked.end());
-    EXPECT_EQ(Names(linked), names);
+    EXPECT_EQ(ObjectNames(linked), names);
     for (tag_t plane : linked) {
         double at[3], normal[3], there[3], unused[3];
         ASSERT_TRUE(DPLANE_ask(plane, at, normal)) << OBJ_ask_name(plane).str();

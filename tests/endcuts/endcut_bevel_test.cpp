@@ -18,9 +18,9 @@
 #include "vemo/kernel_ops.h"
 #include "vemo/sm.h"
 
-using namespace kt;
+namespace endcut_bevel_test {
 
-namespace {
+using namespace kt;
 
 const double kPi = 3.14159265358979323846;
 const double kDeg = 0.01745329251994328;
@@ -339,4 +339,4 @@ TEST(EndCutBevel, TheHostMeasuresTheAngleBetweenFacesThroughTheMaterial) {
     QG_ENTITY_delete(2, all);
 }
 
-}  // namespace
+}  // namespace endcut_bevel_test

@@ -22,7 +22,7 @@
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
 
-namespace {
+namespace endcut_curves_test {
 
 const double kPi = 3.14159265358979323846;
 
@@ -192,4 +192,4 @@ TEST_F(EndCutCurves, LinesAreMadeInTheGivenPart) {
     EXPECT_EQ(CONTEXT_ask_work_part(), part);
 }
 
-}  // namespace
+}  // namespace endcut_curves_test

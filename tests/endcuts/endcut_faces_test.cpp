@@ -20,7 +20,7 @@
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
 
-namespace {
+namespace endcut_faces_test {
 
 double Volume(tag_t kernelBody) {
     double amount = 0, mass = 0, centre[3];
@@ -125,4 +125,4 @@ TEST_F(EndCutFaces, TheHostGivesTheFrameOfAFaceInPartUnits) {
     EXPECT_NE(get_face_csys(TOPOL_ask_kernel_entity(body), nullptr, o, x, y, z), 0) << "a body is no face";
 }
 
-}  // namespace
+}  // namespace endcut_faces_test

@@ -15,9 +15,9 @@
 #include "vemo/modeling.h"
 #include "vemo/sm.h"
 
-using namespace kt;
+namespace endcut_flange_test {
 
-namespace {
+using namespace kt;
 
 int Count(int (*query)(int*, tag_t**)) {
     int n = 0;
@@ -123,4 +123,4 @@ TEST(EndCutFlangeTrim, TheToolsAreTheFlangeBeyondTheLineOnEachSideOfTheWeb) {
 
 // An offset the kernel cannot make at all is refused with the kernel's
 // code, not handed on to be healed.
-}  // namespace
+}  // namespace endcut_flange_test

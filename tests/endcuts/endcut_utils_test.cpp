@@ -19,11 +19,11 @@
 #include "vemo/modeling.h"
 #include "vemo/sm.h"
 
+namespace endcut_utils_test {
+
 using Vemo::UString;
 using Vemo::Tooling::KRUParameterValue;
 using Vemo::Tooling::KRUSpreadsheetData;
-
-namespace {
 
 using kt::CodeOf;
 using kt::Normal;
@@ -324,4 +324,4 @@ TEST(EndCutPlane, AxisIsTheNormalisedNormalAndReferenceIsPerpendicular) {
     QG_ENTITY_delete(1, &plane);
 }
 
-}  // namespace
+}  // namespace endcut_utils_test

@@ -24,10 +24,10 @@
 #include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
 
+namespace profile_cutout_sketch_test {
+
 using Vemo::UString;
 using Vemo::Ship::ProfileCutoutMaker;
-
-namespace {
 
 const double kPi = 3.14159265358979323846;
 
@@ -152,4 +152,4 @@ TEST_F(ProfileCutoutSketch, DumpsALineAndAnArcAsTheGoldenFile) {
     std::filesystem::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace profile_cutout_sketch_test

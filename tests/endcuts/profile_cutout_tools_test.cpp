@@ -27,12 +27,12 @@
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
 
+namespace profile_cutout_tools_test {
+
 using Vemo::UString;
 using Vemo::Ship::ProfileCutoutMaker;
 using Vemo::Ship::SHIP_UTILS_SetAttributeValue;
 using namespace Vemo::Ship;
-
-namespace {
 
 int BodyCount() {
     int n = 0;
@@ -414,4 +414,4 @@ TEST_F(ProfileCutoutTool, AWeldedSideIsCutBackOntoTheLeaningWebAtItsOffset) {
     }
 }
 
-}  // namespace
+}  // namespace profile_cutout_tools_test

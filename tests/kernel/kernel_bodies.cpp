@@ -49,6 +49,8 @@ tag_t MakeCylinder(double x) {
     return b;
 }
 
+tag_t MakeCyl() { return MakeCylinder(); }
+
 tag_t MakeBentSheet() {
     tag_t l1, arc, l2;
     const double p1[3] = {-2, 0, 0}, d1[3] = {1, 0, 0};
@@ -66,7 +68,7 @@ tag_t MakeBentSheet() {
     return body;
 }
 
-static std::vector<tag_t> Take(int n, tag_t* a) {
+std::vector<tag_t> Take(int n, tag_t* a) {
     std::vector<tag_t> v(a, a + n);
     SM_free(a);
     return v;

@@ -19,12 +19,16 @@ tag_t MakeBox();
 tag_t MakeBoxWithHole();
 // Cylinder of radius 1 and height 2 on the z axis from z = 0.
 tag_t MakeCylinder(double x = 0);
+// The same cylinder on the z axis, for tables of makers without arguments.
+tag_t MakeCyl();
 // Sheet bent from a 2-long flat in the xy... profile in the xz plane: a line
 // from (-2, 0, 0) to (0, 0, 0), a quarter circle of radius 1 about (0, 0, 1)
 // to (1, 0, 1) and a line up to (1, 0, 3); swept 2 along y.
 tag_t MakeBentSheet();
 
 QG_AXIS2_sf_t Frame(double x, double y, double z);
+// The tags of a host array (freed).
+std::vector<tag_t> Take(int n, tag_t* array);
 std::vector<tag_t> Faces(tag_t body);
 std::vector<tag_t> Edges(tag_t body);
 std::vector<tag_t> Vertices(tag_t body);

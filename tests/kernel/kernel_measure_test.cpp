@@ -18,8 +18,6 @@ struct MassCase {
     double cog[3];
 };
 
-tag_t MakeCyl() { return MakeCylinder(); }
-
 }  // namespace
 
 TEST(KernelMeasure, MassPropertiesOfTheTestBodies) {

@@ -119,12 +119,6 @@ tag_t Polyline(const std::vector<std::vector<double>>& points) {
     return wire;
 }
 
-std::vector<tag_t> Take(int n, tag_t* array) {
-    std::vector<tag_t> v(array, array + n);
-    SM_free(array);
-    return v;
-}
-
 tag_t PointAt(double x, double y, double z) {
     const double p[3] = {x, y, z};
     tag_t t = NULL_TAG;

@@ -38,8 +38,6 @@ tag_t Polygon(const std::vector<std::vector<double>>& points);
 // A wire body through the points (a polyline; closed when the last point
 // equals the first).
 tag_t Polyline(const std::vector<std::vector<double>>& points);
-// The tags of a host array (freed).
-std::vector<tag_t> Take(int n, tag_t* array);
 // A free point, and an infinite line through a point along a direction.
 tag_t PointAt(double x, double y, double z);
 tag_t LineThrough(double x, double y, double z, double dx, double dy, double dz);

@@ -22,8 +22,6 @@ int Count(int (*ask)(tag_t, int*, tag_t**), tag_t body) {
     return n;
 }
 
-tag_t MakeCyl() { return MakeCylinder(); }
-
 }  // namespace
 
 TEST(KernelTopology, CountsOfTheTestBodies) {

@@ -108,7 +108,7 @@ struct Scene {
     }
 };
 
-std::vector<tag_t> Boolean(tag_t target, std::vector<tag_t> tools, int function) {
+std::vector<tag_t> BooleanToUndo(tag_t target, std::vector<tag_t> tools, int function) {
     QG_BODY_boolean_o_t o = {1, function, 0};
     int n = 0;
     tag_t* bodies = nullptr;
@@ -133,13 +133,13 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 const Row kRows[] = {
     {"subtract in place, the tool deleted",
      [](Scene& s) {
-         Boolean(s.block, {s.rod}, QG_boolean_subtract);
+         BooleanToUndo(s.block, {s.rod}, QG_boolean_subtract);
          return std::vector<tag_t>{};
      }},
     {"subtract splitting the target into two bodies",
      [](Scene& s) {
          tag_t slab = Block(-1, -1, 0.4, 2, 2, 0.6);
-         std::vector<tag_t> out = Boolean(s.block, {slab}, QG_boolean_subtract);
+         std::vector<tag_t> out = BooleanToUndo(s.block, {slab}, QG_boolean_subtract);
          EXPECT_EQ(2u, out.size());
          EXPECT_EQ(s.block, out.front());
          out.front() = slab;  // the piece and the tool were made after the mark
@@ -147,7 +147,7 @@ const Row kRows[] = {
      }},
     {"unite in place",
      [](Scene& s) {
-         Boolean(s.block, {s.rod}, QG_boolean_unite);
+         BooleanToUndo(s.block, {s.rod}, QG_boolean_unite);
          return std::vector<tag_t>{};
      }},
     {"sweep of a marked profile",
@@ -242,7 +242,7 @@ TEST_P(KernelUndo, UndoToTheMarkGivesEveryBodyBackItsMeasureTagsAndAttributes) {
     for (tag_t b : made) EXPECT_FALSE(Alive(b)) << row.name << ": body " << b << " made after the mark";
     // Restored entities answer the modelling calls as before.
     tag_t hole = Rod(0.2, 0.2, 0.05, -1, 2);
-    EXPECT_EQ(std::vector<tag_t>{scene.block}, Boolean(scene.block, {hole}, QG_boolean_subtract));
+    EXPECT_EQ(std::vector<tag_t>{scene.block}, BooleanToUndo(scene.block, {hole}, QG_boolean_subtract));
     ASSERT_EQ(0, UNDO_ZAN_delete_mark(mark, row.name));
     scene.Clear();
 }
@@ -261,17 +261,17 @@ TEST(KernelUndoMarks, NestedMarksUndoEachToItsOwnStateAndAClosedMarkKeepsItsChan
     MarkEverything(plate, 10);
     std::string original = StateOf(plate);
     int outer = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "outer");
-    Boolean(plate, {Rod(0.25, 0.5, 0.1, -1, 1)}, QG_boolean_subtract);
+    BooleanToUndo(plate, {Rod(0.25, 0.5, 0.1, -1, 1)}, QG_boolean_subtract);
     std::string oneHole = StateOf(plate);
     int inner = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "inner");
-    Boolean(plate, {Rod(0.75, 0.5, 0.1, -1, 1)}, QG_boolean_subtract);
+    BooleanToUndo(plate, {Rod(0.75, 0.5, 0.1, -1, 1)}, QG_boolean_subtract);
     ASSERT_EQ(0, UNDO_ZAN_undo_to_mark(inner, nullptr));
     EXPECT_EQ(oneHole, StateOf(plate));
     // The inner mark stays open after the undo and records the body again.
-    Boolean(plate, {Rod(0.5, 0.25, 0.1, -1, 1)}, QG_boolean_subtract);
+    BooleanToUndo(plate, {Rod(0.5, 0.25, 0.1, -1, 1)}, QG_boolean_subtract);
     ASSERT_EQ(0, UNDO_ZAN_undo_to_mark(inner, nullptr));
     EXPECT_EQ(oneHole, StateOf(plate));
-    Boolean(plate, {Rod(0.5, 0.75, 0.1, -1, 1)}, QG_boolean_subtract);
+    BooleanToUndo(plate, {Rod(0.5, 0.75, 0.1, -1, 1)}, QG_boolean_subtract);
     std::string twoHoles = StateOf(plate);
     ASSERT_EQ(0, UNDO_ZAN_delete_mark(inner, nullptr));
     EXPECT_EQ(twoHoles, StateOf(plate)) << "closing a mark keeps its changes";
@@ -287,11 +287,11 @@ TEST(KernelUndoMarks, ChangesKeptByClosingTheMarksOrMadeWithoutAMarkAreNotUndone
     MarkEverything(plate, 10);
     tag_t tool = Rod(0.25, 0.5, 0.1, -1, 1);
     ASSERT_EQ(0u, UNDO_ZAN_ask_log_length());
-    Boolean(plate, {tool}, QG_boolean_subtract);
+    BooleanToUndo(plate, {tool}, QG_boolean_subtract);
     EXPECT_EQ(0u, UNDO_ZAN_ask_log_length()) << "nothing is recorded without a mark";
     int first = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "first");
     UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "second");
-    Boolean(plate, {Rod(0.75, 0.5, 0.1, -1, 1)}, QG_boolean_subtract);
+    BooleanToUndo(plate, {Rod(0.75, 0.5, 0.1, -1, 1)}, QG_boolean_subtract);
     std::string twoHoles = StateOf(plate);
     ASSERT_EQ(0, UNDO_ZAN_delete_to_mark(first, nullptr));
     EXPECT_EQ(0, UNDO_ZAN_ask_mark_count());
@@ -341,7 +341,7 @@ TEST(KernelUndoMarks, TheBulletinBoardListsWhatUndoChangedBack) {
     QG_BULLETIN_set_status(QG_BULLETIN_status_on);
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "board");
     tag_t extra = Block(3, 3, 3, 4, 4, 4);
-    Boolean(plate, {tool}, QG_boolean_subtract);
+    BooleanToUndo(plate, {tool}, QG_boolean_subtract);
     ASSERT_EQ(0, CMERR_undo_and_delete_mark(mark));
     int n = 0;
     QG_BULLETIN_entry_t* entries = nullptr;

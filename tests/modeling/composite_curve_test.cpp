@@ -26,10 +26,10 @@
 #include "vemo/part.h"
 #include "vemo/update.h"
 
+namespace composite_curve_test {
+
 using namespace Vemo;
 using ModlCurveJA::CompositeCurveBuilder;
-
-namespace {
 
 using Ends = std::array<double, 6>;
 
@@ -187,4 +187,4 @@ TEST_F(CompositeCurve, SourcesThatCannotBeCopiedAreRefusedAndALostOneLeavesTheCo
     EXPECT_EQ(CM_apply_frec(record, true), CCURVE_ERR_SOURCE_LOST);
 }
 
-}  // namespace
+}  // namespace composite_curve_test

@@ -22,9 +22,9 @@
 #include "vemo/sc.h"
 #include "vemo/update.h"
 
-using namespace Vemo;
+namespace curve_length_feature_test {
 
-namespace {
+using namespace Vemo;
 
 struct BuilderDeleter {
     void operator()(CRVLENGTH_BUILDER* b) const { JAX_destroy_builder(b); }
@@ -224,4 +224,4 @@ TEST_F(CurveLengthFeatures, DeletingTheFeatureDeletesWhatItOwns) {
     EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp_tag(end), 20);
 }
 
-}  // namespace
+}  // namespace curve_length_feature_test

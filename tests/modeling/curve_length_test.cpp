@@ -21,9 +21,9 @@
 #include "vemo/sc.h"
 #include "vemo/update.h"
 
-using namespace Vemo;
+namespace curve_length_test {
 
-namespace {
+using namespace Vemo;
 
 const double kPi = 3.14159265358979323846;
 
@@ -197,4 +197,4 @@ TEST_F(CurveLength, TrimNeedsAPopulatedBuilderAndOptionsOfTheirKind) {
     EXPECT_EQ(TAG_ask_pointer_of_tag(data), nullptr);
 }
 
-}  // namespace
+}  // namespace curve_length_test

@@ -18,9 +18,9 @@
 #include "vemo/part.h"
 #include "vemo/update.h"
 
-using namespace Vemo;
+namespace extract_map_test {
 
-namespace {
+using namespace Vemo;
 
 const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
@@ -168,4 +168,4 @@ TEST_F(ExtractMap, RecordsWithoutACopiedFaceOrBodyAreRefused) {
     }
 }
 
-}  // namespace
+}  // namespace extract_map_test

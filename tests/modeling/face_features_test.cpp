@@ -26,10 +26,10 @@
 #include "vemo/sm.h"
 #include "vemo/update.h"
 
+namespace face_features_test {
+
 using namespace Vemo;
 using PlateFx::FaceFacing;
-
-namespace {
 
 struct BuilderDeleter {
     void operator()(JAX_BASE_BUILDER* b) const { JAX_destroy_builder(b); }
@@ -287,4 +287,4 @@ TEST_F(FaceFeatures, UndoTakesTheFeaturesAndTheirChangesBack) {
     EXPECT_NEAR(Volume(), 100 * 50 * 20, 1e-3);
 }
 
-}  // namespace
+}  // namespace face_features_test

@@ -23,9 +23,9 @@
 #include "vemo/part.h"
 #include "vemo/update.h"
 
-using namespace Vemo;
+namespace linked_plane_test {
 
-namespace {
+using namespace Vemo;
 
 const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
@@ -297,4 +297,4 @@ TEST_F(LinkedPlane, ALinkedPartShowsItsCopiesInAReferenceSetOfTheSourceSetsName)
     EXPECT_EQ(names, (std::set<std::string>{"LOW", "TOP"}));
 }
 
-}  // namespace
+}  // namespace linked_plane_test

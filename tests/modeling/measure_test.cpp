@@ -16,10 +16,10 @@
 #include "vemo/smart_object.h"
 #include "vemo/update.h"
 
+namespace measure_test {
+
 using namespace Vemo;
 using PlateFx::CodeOf;
-
-namespace {
 
 class Measures : public ::testing::Test {
 protected:
@@ -155,4 +155,4 @@ TEST_F(Measures, AnUpdateBringsSmartObjectsToTheirPointsAndLeavesOtherObjects) {
     EXPECT_EQ(CodeOf([&] { SO_update(direction); }), MODL_ERR_BAD_VECTOR);
 }
 
-}  // namespace
+}  // namespace measure_test

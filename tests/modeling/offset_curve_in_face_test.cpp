@@ -27,9 +27,9 @@
 #include "vemo/sc.h"
 #include "vemo/update.h"
 
-using namespace Vemo;
+namespace offset_curve_in_face_test {
 
-namespace {
+using namespace Vemo;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -296,4 +296,4 @@ TEST_F(OffsetCurves, SetsThroughTheInterfacesAndEvaluationWithoutAFeature) {
     QG_ENTITY_delete(1, &curves[0]);
 }
 
-}  // namespace
+}  // namespace offset_curve_in_face_test

@@ -34,9 +34,9 @@
 #include "vemo/part.h"
 #include "vemo/sc.h"
 
-using namespace Vemo;
+namespace part_model_file_test {
 
-namespace {
+using namespace Vemo;
 
 const double kPi = 3.14159265358979323846;
 
@@ -461,4 +461,4 @@ TEST_F(ModelFile, AChangedCoordinateRefusesTheFileAndLeavesNothingOfIt) {
     QG_ENTITY_delete(2, probes);
 }
 
-}  // namespace
+}  // namespace part_model_file_test

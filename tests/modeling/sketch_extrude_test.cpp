@@ -25,7 +25,7 @@
 #include "vemo/sc.h"
 #include "vemo/sketch.h"
 
-namespace {
+namespace sketch_extrude_test {
 
 const double kPi = 3.14159265358979323846;
 
@@ -270,9 +270,9 @@ TEST_F(SketchTest, ExtrudeRecordsKeepTheirSectionAndTakeNewLimits) {
     EXPECT_EQ(kt::CodeOf([&] { EXTRUDE_update_limits(nullptr, 1, d.limits, false); }), EXTRUDE_ERR_NOT_EXTRUDE);
 }
 
-}  // namespace
+}  // namespace sketch_extrude_test
 
-namespace {
+namespace sketch_extrude_test {
 
 TEST_F(SketchTest, SectionRulesKeepTolerancesHelpPointsAndStart) {
     double a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {10, 5, 0};
@@ -366,4 +366,4 @@ TEST(CurveConic, EllipsesRunFromTheMajorAxis) {
     EXPECT_EQ(kt::CodeOf([&] { CURVE_make_ellipse(&basis, 1, 2, &e); }), QG_ERROR_bad_value);
 }
 
-}  // namespace
+}  // namespace sketch_extrude_test

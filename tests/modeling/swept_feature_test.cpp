@@ -27,10 +27,10 @@
 #include "vemo/swept_builder.h"
 #include "vemo/update.h"
 
+namespace swept_feature_test {
+
 using namespace Vemo;
 using Vemo::ModlSurfaceJA::SweptBuilder;
-
-namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -297,4 +297,4 @@ TEST(SweptFeatureCodes, AreTheirOwnInTheSharedBlockAndHaveMessages) {
     for (int code : codes) EXPECT_TRUE(ERROR_has_message(code)) << code;
 }
 
-}  // namespace
+}  // namespace swept_feature_test

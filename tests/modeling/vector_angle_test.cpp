@@ -7,7 +7,7 @@
 #include "../part/error_code.h"
 #include "vemo/modeling.h"
 
-namespace {
+namespace vector_angle_test {
 
 const double kPi = 3.14159265358979323846;
 
@@ -33,4 +33,4 @@ TEST(VectorAngle, CounterclockwiseAboutTheReferenceFromZeroToAFullTurn) {
     EXPECT_EQ(CodeOf([&] { VEC3_angle_between(x, nan, z); }), MODL_ERR_BAD_VECTOR);
 }
 
-}  // namespace
+}  // namespace vector_angle_test

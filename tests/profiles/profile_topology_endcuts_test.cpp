@@ -28,10 +28,10 @@
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
 
+namespace profile_topology_endcuts_test {
+
 using namespace Vemo;
 using Math::Point3;
-
-namespace {
 
 const double kPi = 3.14159265358979323846;
 const double kDeg = kPi / 180;
@@ -558,4 +558,4 @@ TEST_F(TopologyEndCuts, FailedReconstructionLeavesThePartAsItWas) {
     }
 }
 
-}  // namespace
+}  // namespace profile_topology_endcuts_test

@@ -494,3 +494,5 @@ TEST_F(TopologyGeometry, LayersPartsAndTheLogService) {
 }
 
 }  // namespace
+
+#undef EXPECT_POINT

@@ -29,9 +29,9 @@
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 
-using namespace Vemo;
+namespace profile_utilities_test {
 
-namespace {
+using namespace Vemo;
 
 const double kPi = 3.14159265358979323846;
 
@@ -327,4 +327,4 @@ TEST_F(ProfileUtilities, MarkingLineBodiesAreProfilesThenQualifyingPlates) {
     EXPECT_EQ(Ship::ShipProfile_find_marking_line_profiles(), expected);
 }
 
-}  // namespace
+}  // namespace profile_utilities_test

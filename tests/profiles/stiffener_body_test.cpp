@@ -25,7 +25,7 @@ using Vemo::Ship::StiffenerMaker;
 
 namespace {
 
-std::set<int> Labels(tag_t body) {
+std::set<int> DistinctLabels(tag_t body) {
     std::set<int> labels;
     for (tag_t f : PlateFx::KernelFaces(body)) labels.insert(FieldOf(f, StiffenerMaker::kLabel));
     return labels;
@@ -89,7 +89,7 @@ TEST_F(StiffenerBody, TheBodyIsTheSectionAlongThePath) {
         }
         ASSERT_NE(body, NULL_TAG);
         EXPECT_NEAR(VolumeMm3(body), c.volume, 1.0);
-        EXPECT_EQ(Labels(body), c.labels);
+        EXPECT_EQ(DistinctLabels(body), c.labels);
         double anchor[3];
         ASSERT_TRUE(StiffenerMaker::GetAnchorPtOnStiffenerAttr(body, anchor));
         EXPECT_NEAR(anchor[0] * 1000, c.anchorX, 1e-3);
@@ -142,7 +142,7 @@ TEST_F(StiffenerBody, ACornerPathGivesMitredLegsNumberedInTurn) {
         EXPECT_NEAR(std::fabs(y0 + 5.0 - 100.0), 5.0, 1e-3);  // the bar stands on one side of the path
         EXPECT_NEAR(box[2], 12, 1e-3);
         EXPECT_NEAR(box[5], 112, 1e-3);
-        EXPECT_EQ(Labels(body), (std::set<int>{1, 2, 10001, 10002, 10003, 10004, 20001, 20002, 20003, 20004}));
+        EXPECT_EQ(DistinctLabels(body), (std::set<int>{1, 2, 10001, 10002, 10003, 10004, 20001, 20002, 20003, 20004}));
         // Each side face lies along one leg: its path edge number says which.
         for (tag_t f : PlateFx::KernelFaces(body)) {
             const int label = FieldOf(f, StiffenerMaker::kLabel);

@@ -9,6 +9,11 @@
 
 namespace StiffenerFx {
 
+void Tolerances(Vemo::Ship::StiffenerMaker& m) {
+    m.SetDistanceTolerance(0.01);
+    m.SetAngularTolerance(0.5);
+}
+
 tag_t RolePlate(double lx, double ly) {
     tag_t body = PlateFx::MakeBody([lx, ly] { return PlateFx::FlatPlate(lx, ly, 12); });
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(Face(body, 0, 0, 1), "MK_TYPE", "MOLDINGLINE");

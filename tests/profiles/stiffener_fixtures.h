@@ -138,6 +138,9 @@ struct Maker : Vemo::Ship::StiffenerMaker {
     void RunPlateSectionToPath(tag_t placement, tag_t path, double h = 100, double t = 10);
 };
 
+// Gives the maker the distance and angular tolerances the tests work to
+// (0.01 and 0.5).
+void Tolerances(Vemo::Ship::StiffenerMaker& m);
 // The 1000 x 500 x 12 plate (x 0..1000, y 0..500, z 0..12; or lx by ly) held by a body
 // object; its top face (z = 12) carries the role "MOLDINGLINE", its bottom
 // face "OPPOSINGMOLDINGLINE".

@@ -135,7 +135,7 @@ TEST_F(StiffenerLimits, NoLimitAtEitherEndKeepsTheOffsetPath) {
     EXPECT_EQ(m.LimitedSection(), m.OffsetSection());
 }
 
-struct FailureCase {
+struct LimitFailureCase {
     std::string name;
     std::function<tag_t(tag_t top)> placement;
     std::function<tag_t()> path;
@@ -152,7 +152,7 @@ TEST_F(StiffenerLimits, LimitsThatCannotBeMetRaiseTheirCodeAndLeaveNoBody) {
         OM_delete_object(TAG_ask_pointer_of_tag(plane));
         return plane;
     };
-    const std::vector<FailureCase> cases = {
+    const std::vector<LimitFailureCase> cases = {
         {"a plate the path never reaches", top, path, none,
          [] { return Limit{kNeatTrim, 0, LimitPlate(950, 200)}; }, 3686215},
         {"a limiting plate without an opposing molding face", top, path, none,
@@ -169,7 +169,7 @@ TEST_F(StiffenerLimits, LimitsThatCannotBeMetRaiseTheirCodeAndLeaveNoBody) {
          [](tag_t) { return PlateFx::DatumPlane(0, 0, 12, 0, 0, 1); },
          [] { return PlateFx::DatumPlane(500, 0, 0, 1, 0, 0); }, none, none, 3686221},
     };
-    for (const FailureCase& c : cases) {
+    for (const LimitFailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         Limit start = c.start(), end = c.end();
         tag_t placement = c.placement(m_top), pathObject = c.path();

@@ -25,11 +25,6 @@ using Vemo::Ship::StiffenerMaker;
 
 namespace {
 
-void Tolerances(StiffenerMaker& m) {
-    m.SetDistanceTolerance(0.01);
-    m.SetAngularTolerance(0.5);
-}
-
 // Ends of the single edge of a wire, millimetres.
 void WireEnds(tag_t wire, double start[3], double end[3]) {
     std::vector<tag_t> edges = PlateFx::KernelEdges(wire);

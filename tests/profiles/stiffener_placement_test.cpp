@@ -29,11 +29,6 @@ namespace {
 
 tag_t Kernel(tag_t host) { return TOPOL_ask_kernel_entity(host); }
 
-void Tolerances(StiffenerMaker& m) {
-    m.SetDistanceTolerance(0.01);
-    m.SetAngularTolerance(0.5);
-}
-
 class StiffenerPlacement : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,14 +102,14 @@ TEST_F(StiffenerPlacement, SewnSheetFacesNameTheirHostFacesAndTheSourcesKeepNoMa
     EXPECT_FALSE(StiffenerMaker::GetStiffenerQgAttr(Kernel(b), StiffenerMaker::kHostFace, v));
 }
 
-struct FailureCase {
+struct PlacementFailureCase {
     std::string name;
     std::function<void(Maker&)> fill;
     int code;
 };
 
 TEST_F(StiffenerPlacement, BadPlacementsRaiseTheirCodeAndLeaveNoBodyBehind) {
-    const std::vector<FailureCase> cases = {
+    const std::vector<PlacementFailureCase> cases = {
         {"empty collector", [](Maker& m) { m.SetPlacementGeometry(PlateFx::Collector({})); }, 3686207},
         {"an object that is no placement", [](Maker& m) { m.SetPlacementGeometry(PlateFx::LineSection({{0, 0, 0}, {1, 0, 0}}, false)); },
          3686207},
@@ -135,7 +130,7 @@ TEST_F(StiffenerPlacement, BadPlacementsRaiseTheirCodeAndLeaveNoBodyBehind) {
          },
          3686201},
     };
-    for (const FailureCase& c : cases) {
+    for (const PlacementFailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         int code = 0;
         int before = 0;

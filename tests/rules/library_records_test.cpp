@@ -16,7 +16,7 @@ using Vemo::UString;
 
 namespace {
 
-const char* kRecords =
+const char* kAttributeRecords =
     "{{\"FB_100x10\", {}, {\"MK_SIZE\", 12.5}, {\"MK_PART_ID\", \"P-1\"}},"
     " {\"HP_200x9\", {}},"
     " {\"L_90x9\", {}, {\"MK_SIZE\", \"big\"}, {\"MK_PART_ID\", 7}}}";
@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(LibraryRecords, QueriesFindRecordsByTheirExactId) {
-    Load(kRecords);
+    Load(kAttributeRecords);
     struct Case {
         const char* id;
         bool exists;
@@ -65,7 +65,7 @@ TEST_F(LibraryRecords, TheTemplatePartAnswersAndTheWorkPartComesBack) {
     Vemo::PART_part* lib = PART_create_part(libPath.c_str(), PART_UNITS_METRIC);
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(lib), "MK_PART_TYPE", "lib_part");
     std::swap(m_part, lib);  // the rule goes into the library part
-    Load(kRecords);
+    Load(kAttributeRecords);
     std::swap(m_part, lib);
     CONTEXT_set_work_part(m_part);
     EXPECT_FALSE(SHIP_LIBRARY_sketch_exists("ProfileLib", "FB_100x10"));  // not yet a component

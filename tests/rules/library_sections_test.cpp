@@ -25,7 +25,7 @@ namespace {
 
 // An L profile (base line along x, molding line down y to the corner), its
 // mirror image, a triangle without roles and a record without curves.
-const char* kRecords =
+const char* kSectionRecords =
     "{{\"L_90x9\", {{zan_line, {0,0,0}, {90,0,0},101,257,\"BASELINE\"},"
     "  {zan_line, {90,0,0}, {90,9,0},101,257,\"\"}, {zan_line, {90,9,0}, {9,9,0},101,257,\"TOPLINE\"},"
     "  {zan_line, {9,9,0}, {9,90,0},101,257,\"\"}, {zan_line, {9,90,0}, {0,90,0},101,257,\"\"},"
@@ -46,7 +46,7 @@ protected:
     void SetUp() override {
         BridgeFixture::SetUp();
         ASSERT_EQ(Create("root:", "orvo_ship_template_lib", "orvo_ship_template_lib",
-                         {{"newProfiles", kRecords}, {"newProfiles?", "true"}}),
+                         {{"newProfiles", kSectionRecords}, {"newProfiles?", "true"}}),
                   0);
         // A frame standing in the y-z plane at x = 100: record x along y,
         // record y along z.

@@ -52,6 +52,22 @@ def hexid(value: int) -> str:
     return f"0x{value:08x}u"
 
 
+def private_namespace(stem: str) -> str:
+    """The namespace of a generated file's own names: named after the file, so that files compiled
+    together in one unit (unity batches) keep their kFile, s_class, ClassInitialise and the rest
+    apart."""
+    return ident(stem) + "_detail"
+
+
+def open_private(ns: str, comment: bool = True) -> List[str]:
+    lead = ["// This file's own names, apart from those of the files it may be compiled with."] if comment else []
+    return lead + [f"namespace {ns} {{", "namespace {", ""]
+
+
+def close_private(ns: str) -> List[str]:
+    return ["}  // namespace", f"}}  // namespace {ns}", ""]
+
+
 class Types:
     """C++ types of automation classes: the module's builders (classes tables), host classes
     (the types tables) and template classes (by their template)."""
@@ -358,6 +374,7 @@ class Generator:
         sigs = [MemberSignature(self, c, m) for m in members]
         jc = c.jam_class
         stem = c.stem
+        ns = private_namespace(stem)
         used_types = set()
         for s in sigs:
             for a in s.args:
@@ -408,7 +425,7 @@ class Generator:
         src = [HEADER, f'#include "ship/no/ind/{stem}.h"', "", "#include <cstdlib>", "#include <exception>",
                "#include <memory>", "",
                '#include "vemo/builder.h"', '#include "vemo/debug.h"', '#include "vemo/error.h"', '#include "vemo/om.h"',
-               '#include "vemo/part.h"', "", "namespace {", "",
+               '#include "vemo/part.h"', ""] + open_private(ns) + [
                f'const char kFile[] = "{c.file}";', f'const char kClass[] = "{c.name}";',
                f'const char kParent[] = "{c.parent}";', "", "bool s_registered = false;",
                "JAM_type_class_s* s_class = nullptr;"]
@@ -446,9 +463,10 @@ class Generator:
             src += ["Vemo::JAM::ClassInitializer* s_classInitializer = nullptr;",
                     "void DestroyClassInitializer() {", "    delete s_classInitializer;",
                     "    s_classInitializer = nullptr;", "}", ""]
-        src += ["}  // namespace", ""]
+        src += close_private(ns)
         for s in sigs:
-            src += [f'extern "C" int {s.m.export}({s.params()}) {{', f"    return JA_{s.suffix}({s.names()});", "}", ""]
+            src += [f'extern "C" int {s.m.export}({s.params()}) {{',
+                    f"    return {ns}::JA_{s.suffix}({s.names()});", "}", ""]
         for e in enumerators:
             src += [f'extern "C" int {e.export}(tag_t collection, tag_t* feature, void* unused) {{',
                     "    if (!feature) return ERROR_NULL_PTR;",
@@ -462,11 +480,13 @@ class Generator:
                     "}", ""]
         src += [f'extern "C" void {c.force_load}() {{}}', ""]
         src += [f"void KeelformJamRegister_{jc}() {{",
-                "    s_fileInitializer = new Vemo::JAM::FileInitializer(kClass, ClassInitialise, ClassTerminate);",
-                "    std::atexit(DestroyFileInitializer);"]
+                f"    {ns}::s_fileInitializer = new Vemo::JAM::FileInitializer({ns}::kClass, {ns}::ClassInitialise, "
+                f"{ns}::ClassTerminate);",
+                f"    std::atexit({ns}::DestroyFileInitializer);"]
         if members or enumerators:
-            src += ["    s_classInitializer = new Vemo::JAM::ClassInitializer(kClass, &s_journalled, &s_unjournalled);",
-                    "    std::atexit(DestroyClassInitializer);"]
+            src += [f"    {ns}::s_classInitializer = new Vemo::JAM::ClassInitializer({ns}::kClass, &{ns}::s_journalled, "
+                    f"&{ns}::s_unjournalled);",
+                    f"    std::atexit({ns}::DestroyClassInitializer);"]
         src += ["}", ""]
         self.files[stem + ".cpp"] = "\n".join(src)
 
@@ -698,6 +718,7 @@ class Generator:
         rel = f"drv/ship/no/ind/{short}"
         members = {m.export: m for m in c.members}
         t = c.builder or "void"
+        ns = private_namespace(short)
         lines = [HEADER, f'#include "ship/no/ind/{c.stem}.h"', "", '#include "vemo/error.h"', '#include "vemo/om.h"',
                  '#include "vemo/property.h"', '#include "vemo/sm.h"', "", "namespace Vemo {", "namespace JAM {", "",
                  f"class {short} : public TaggedObjectPropertyOwner {{", "public:",
@@ -708,7 +729,7 @@ class Generator:
                  "    int SetProperties(void* object, Property::List& list) override;",
                  "    Property::Value* GetProperty(void* object, const char* name) override;",
                  "    int SetProperty(void* object, const char* name, Property::Value* value) override;", "};", "",
-                 f"{short}::~{short}() = default;", "", "namespace {", "", f'const char kFile[] = "{rel}";', ""]
+                 f"{short}::~{short}() = default;", ""] + open_private(ns) + [f'const char kFile[] = "{rel}";', ""]
         props = o.properties
         enum_types: List[str] = []
         for p in props:
@@ -799,13 +820,13 @@ class Generator:
             lines += ["        return v;", "    }"]
         if props:
             lines += ["    return nullptr;", "}", ""]
-        lines += ["}  // namespace", ""]
+        lines += close_private(ns)
 
         writable = [p for p in props if p.access == "get, set"]
         ignored = [p for p in props if p.access == "get, set ignored"]
         lines.append(f"int {short}::GetProperties(void* object, Property::List& list) {{")
         for p in props:
-            lines.append(f'    list.SetValue("{p.name}", MakeValue("{p.name}", object));')
+            lines.append(f'    list.SetValue("{p.name}", {ns}::MakeValue("{p.name}", object));')
         lines += ["    return PropertyMapper::GetSuperclassOwner(this)->GetProperties(object, list);", "}", ""]
         lines.append(f"int {short}::SetProperties(void* object, Property::List& list) {{")
         for p in writable:
@@ -814,8 +835,8 @@ class Generator:
         lines += ["    return PropertyMapper::GetSuperclassOwner(this)->SetProperties(object, list);", "}", ""]
         lines += [f"Property::Value* {short}::GetProperty(void* object, const char* name) {{"]
         if props:
-            lines += ['    if (!object) ERROR_raise(kFile, __LINE__, ERROR_NULL_PTR, "null ptr");',
-                      "    if (Property::Value* v = MakeValue(name, object)) return v;"]
+            lines += [f'    if (!object) ERROR_raise({ns}::kFile, __LINE__, ERROR_NULL_PTR, "null ptr");',
+                      f"    if (Property::Value* v = {ns}::MakeValue(name, object)) return v;"]
         lines += ["    return PropertyMapper::GetSuperclassOwner(this)->GetProperty(object, name);", "}", ""]
         lines.append(f"int {short}::SetProperty(void* object, const char* name, Property::Value* value) {{")
         for p in writable:
@@ -835,14 +856,14 @@ class Generator:
             if content is None:
                 raise GenError(f"{p.where}: {p.kind} properties are never writable")
             lines += [f"    if ({matches(p)}) {{",
-                      '        if (!value) ERROR_raise(kFile, __LINE__, ERROR_NULL_PTR, "null ptr");'] + pre + [
-                      f"        int code = Interface(true)->{suffix}(static_cast<{t}*>(object), {content});",
-                      '        if (code) ERROR_raise(kFile, __LINE__, code, "prop err");', "        return 0;", "    }"]
+                      f'        if (!value) ERROR_raise({ns}::kFile, __LINE__, ERROR_NULL_PTR, "null ptr");'] + pre + [
+                      f"        int code = {ns}::Interface(true)->{suffix}(static_cast<{t}*>(object), {content});",
+                      f'        if (code) ERROR_raise({ns}::kFile, __LINE__, code, "prop err");', "        return 0;", "    }"]
         for p in ignored:
             lines.append(f"    if ({matches(p)}) return 0;")
-        lines += ["    return PropertyMapper::GetSuperclassOwner(this)->SetProperty(object, name, value);", "}", "",
-                  "namespace {", f'{short} s_owner("{o.cls}");', "}  // namespace", "", "}  // namespace JAM",
-                  "}  // namespace Vemo", ""]
+        lines += ["    return PropertyMapper::GetSuperclassOwner(this)->SetProperty(object, name, value);", "}", ""]
+        lines += open_private(ns, comment=False) + [f'{short} s_owner("{o.cls}");', ""] + close_private(ns)
+        lines += ["}  // namespace JAM", "}  // namespace Vemo", ""]
         text = "\n".join(lines)
         if "RDEBUG_ask_check_level" in text:
             text = text.replace('#include "vemo/error.h"', '#include "vemo/debug.h"\n#include "vemo/error.h"', 1)
@@ -856,13 +877,14 @@ class Generator:
                  "// then its file and class initializers.", "#include \"vemo/jam.h\"", ""]
         for c in built:
             lines.append(f"void KeelformJamRegister_{c.jam_class}();")
-        lines += ["", "namespace {", "", "struct AutomationRegistration {", "    AutomationRegistration() {"]
+        ns = private_namespace(self.registration)
+        lines += [""] + open_private(ns) + ["struct AutomationRegistration {", "    AutomationRegistration() {"]
         for c in built:
             for cr in self.t.creators:
                 if cr.creates == c.name and cr.built and cr.registered:
                     lines.append(f'        JAM_register_creator_method_name("{cr.creator}", "{cr.method}");')
             lines.append(f"        KeelformJamRegister_{c.jam_class}();")
-        lines += ["    }", f"}} g_{ident(self.registration)};", "", "}  // namespace", ""]
+        lines += ["    }", f"}} g_{ident(self.registration)};", ""] + close_private(ns)
         self.files[self.registration + ".cpp"] = "\n".join(lines)
 
     # ----- all ----------------------------------------------------------------------

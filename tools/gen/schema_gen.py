@@ -49,6 +49,12 @@ def file_stem(c: Cls) -> str:
     return stem_of(c.owner) + "_SchemaRegistrant"
 
 
+def private_namespace(stem: str) -> str:
+    """The namespace of a generated source's own names: named after the file, so that sources
+    compiled together in one unit (unity batches) keep their helpers apart."""
+    return stem + "_detail"
+
+
 def step_name(op: str) -> str:
     if op == "cascade_destroy":
         return "implement_destroy"
@@ -689,7 +695,10 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
     s.append("")
     for inc in source_includes:
         s.append(f'#include "{inc}"')
+    private = private_namespace(stem)
     s.append("")
+    s.append("// This file's own names, apart from those of the files it may be compiled with.")
+    s.append(f"namespace {private} {{")
     s.append("namespace {")
     s.append("")
     s.append("// Registers one class at load time and schedules its unregistration. A")
@@ -706,6 +715,7 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
     s.append("}")
     s.append("")
     s.append("}  // namespace")
+    s.append(f"}}  // namespace {private}")
     for w in writers:
         c = w.c
         q = c.short
@@ -718,7 +728,7 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
         s.append(f"Vemo::OM::ClassRegistrant* {q}::s_{q}Registrant = nullptr;")
         for at in w.declaration_order():
             s.append(f"Vemo::OM::AttributeId {q}::{at.id};")
-        s.append(f"const bool {q}::s_{q}Registered = InitialiseSchemaClass(&{q}::Initialise{q}Registrant, "
+        s.append(f"const bool {q}::s_{q}Registered = ::{private}::InitialiseSchemaClass(&{q}::Initialise{q}Registrant, "
                  f"&{q}::Destroy{q}Registrant);")
         s.append("")
         bases = [f"{c.base}(classId, context)"] + [f"{i}()" for i in c.interfaces]
