@@ -344,12 +344,12 @@ const ERROR_table_entry_s kDraftingErrors[] = {
     {0, nullptr},
 };
 
-struct Registrar {
-    Registrar() {
+struct TabularNoteRegistrar {
+    TabularNoteRegistrar() {
         ERROR_register_decoder_fn(TABNOT_ERR_BASE, 1000, ERROR_decode_in_table, kDraftingErrors);
         TabnotAccess::registerClasses();
     }
-} g_registrar;
+} g_tabularNoteRegistrar;
 
 }  // namespace
 }  // namespace Vemo

@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Block {
+struct DecoderBlock {
     int base;
     int size;
     ERROR_decoder_fn_t decoder;
@@ -22,8 +22,8 @@ struct Block {
 
 // Kept in a function so that module static initialisers may register before
 // this translation unit's own statics are built.
-std::map<int, Block>& blocks() {
-    static std::map<int, Block> b;
+std::map<int, DecoderBlock>& blocks() {
+    static std::map<int, DecoderBlock> b;
     return b;
 }
 
@@ -93,12 +93,12 @@ const ERROR_table_entry_s kHostTable[] = {
     {ERROR_PMAN_MALFORMED_FILE, "Customer defaults file is malformed."},
     {0, nullptr}};
 
-const Block* findBlock(int code) {
+const DecoderBlock* findBlock(int code) {
     auto& b = blocks();
     auto it = b.upper_bound(code);
     if (it == b.begin()) return nullptr;
     --it;
-    const Block& blk = it->second;
+    const DecoderBlock& blk = it->second;
     if (code >= blk.base && code < blk.base + blk.size) return &blk;
     return nullptr;
 }
@@ -173,12 +173,12 @@ const char* ERROR_decode_in_table(int code, const void* table) {
 }
 
 bool ERROR_has_message(int code) {
-    const Block* blk = findBlock(code);
+    const DecoderBlock* blk = findBlock(code);
     return blk && blk->decoder(code, blk->table) != nullptr;
 }
 
 const char* ERROR_decode(int code) {
-    if (const Block* blk = findBlock(code)) {
+    if (const DecoderBlock* blk = findBlock(code)) {
         if (const char* msg = blk->decoder(code, blk->table)) return msg;
     }
     auto& texts = unknownTexts();
@@ -197,7 +197,7 @@ int ERROR_register_decoder_fn(int base, int size, ERROR_decoder_fn_t decoder, co
     for (auto& [start, blk] : b) {
         if (base < start + blk.size && start < base + size) return ERROR_INVALID_ARGUMENT;
     }
-    b.emplace(base, Block{base, size, decoder, table});
+    b.emplace(base, DecoderBlock{base, size, decoder, table});
     return 0;
 }
 

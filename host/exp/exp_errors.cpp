@@ -2,9 +2,9 @@
 #include "vemo/error.h"
 #include "vemo/exp_formula.h"
 
+namespace Vemo {
+namespace Exp {
 namespace {
-
-using namespace Vemo::Exp;
 
 const ERROR_table_entry_s kExpTable[] = {
     {EXP_ERR_SYNTAX, "Syntax error in expression formula."},
@@ -19,8 +19,10 @@ const ERROR_table_entry_s kExpTable[] = {
     {EXP_ERR_REFUSED, "The formula cannot be used in this expression."},
     {0, nullptr}};
 
-struct Registrar {
-    Registrar() { ERROR_register_decoder_fn(3270000, 1000, ERROR_decode_in_table, kExpTable); }
-} g_registrar;
+struct ExpErrorsRegistrar {
+    ExpErrorsRegistrar() { ERROR_register_decoder_fn(3270000, 1000, ERROR_decode_in_table, kExpTable); }
+} g_expErrorsRegistrar;
 
 }  // namespace
+}  // namespace Exp
+}  // namespace Vemo

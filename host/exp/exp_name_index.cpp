@@ -20,7 +20,7 @@ namespace Exp {
 
 namespace {
 
-struct Record {
+struct IndexedName {
     std::uint32_t partition;
     std::uint64_t generation;
     bool guard;  // no name: only the generation is checked
@@ -30,7 +30,7 @@ struct Record {
 
 struct Indexes {
     std::unordered_map<std::uint32_t, std::unique_ptr<NameIndex>> byPartition;
-    std::unordered_map<std::uint64_t, Record> records;
+    std::unordered_map<std::uint64_t, IndexedName> records;
     std::uint64_t nextRecord = 1;
     std::uint64_t nextGeneration = 1;
 };
@@ -44,7 +44,7 @@ void undoRecord(std::uint64_t id) {
     Indexes& all = indexes();
     auto it = all.records.find(id);
     if (it == all.records.end()) return;
-    Record r = std::move(it->second);
+    IndexedName r = std::move(it->second);
     all.records.erase(it);
     auto p = all.byPartition.find(r.partition);
     if (p == all.byPartition.end()) return;
@@ -68,7 +68,7 @@ int participant() {
     return id;
 }
 
-void logRecord(Record r) {
+void logRecord(IndexedName r) {
     Indexes& all = indexes();
     std::uint64_t id = all.nextRecord++;
     all.records.emplace(id, std::move(r));
@@ -101,7 +101,7 @@ void NameIndex::SetName(const std::string& name, tag_t tag) {
     if (e.tag == tag) return;
     std::uint32_t epoch = OM::OM_ask_undo_epoch();
     if (epoch && e.loggedEpoch != epoch) {
-        logRecord(Record{m_partition, m_generation, false, name, e.tag});
+        logRecord(IndexedName{m_partition, m_generation, false, name, e.tag});
         e.loggedEpoch = epoch;
     }
     e.tag = tag;
@@ -112,7 +112,7 @@ void NameIndex::Restore(const std::string& name, tag_t tag) { m_names[name].tag 
 void NameIndex::logGuard() {
     std::uint32_t epoch = OM::OM_ask_undo_epoch();
     if (!epoch || m_guardEpoch == epoch) return;
-    logRecord(Record{m_partition, m_generation, true, std::string(), 0});
+    logRecord(IndexedName{m_partition, m_generation, true, std::string(), 0});
     m_guardEpoch = epoch;
 }
 

@@ -108,11 +108,13 @@ void ExpAccess::registerClasses() {
 
 namespace {
 
-struct Registrar {
-    Registrar() { ExpAccess::registerClasses(); }
-} g_registrar;
+struct ExpressionRegistrar {
+    ExpressionRegistrar() { ExpAccess::registerClasses(); }
+} g_expressionRegistrar;
 
-[[noreturn]] void raise(int code, const std::string& text) { ERROR_raise(__FILE__, __LINE__, code, text.c_str()); }
+[[noreturn]] void raiseExpError(int code, const std::string& text) {
+    ERROR_raise(__FILE__, __LINE__, code, text.c_str());
+}
 
 std::uint32_t partitionOfTag(tag_t part) {
     OM::Object* o = part ? TAG_ask_pointer_of_tag(part) : nullptr;
@@ -223,7 +225,8 @@ public:
     Quantity Value(const EXP_expression* e) {
         tag_t tag = OM_ask_object_tag(e);
         for (tag_t t : m_stack)
-            if (t == tag) raise(EXP_ERR_CYCLE, FormatC("Circular reference between expressions: %s.", e->AskName()));
+            if (t == tag)
+                raiseExpError(EXP_ERR_CYCLE, FormatC("Circular reference between expressions: %s.", e->AskName()));
         m_stack.push_back(tag);
         std::unique_ptr<Formula> own;
         const Formula* f = m_replacement;
@@ -241,7 +244,7 @@ public:
         UnitSystem system = systemOf(partition);
         return f.Evaluate([&](const std::string& name) {
             EXP_expression* e = findByName(partition, name);
-            if (!e) raise(EXP_ERR_UNKNOWN_NAME, FormatC("Unknown expression name: %s.", name.c_str()));
+            if (!e) raiseExpError(EXP_ERR_UNKNOWN_NAME, FormatC("Unknown expression name: %s.", name.c_str()));
             Quantity q = Value(e);
             UnitSystem other = systemOf(partitionOf(e));
             UnitType type = UnitTypeOf(q.dim);
@@ -257,13 +260,13 @@ public:
         out.dim = DimensionOf(unit->type);
         if (unit->type == UNIT_NONE) {
             if (!q.plain && !q.dim.IsNone())
-                raise(EXP_ERR_UNIT_MISMATCH, FormatC("Units do not match in expression %s.", name));
+                raiseExpError(EXP_ERR_UNIT_MISMATCH, FormatC("Units do not match in expression %s.", name));
             out.value = q.value;
         } else if (q.plain) {
             out.value = Convert(q.value, unit, SystemUnit(system, unit->type));
         } else {
             if (q.dim != out.dim)
-                raise(EXP_ERR_UNIT_MISMATCH, FormatC("Units do not match in expression %s.", name));
+                raiseExpError(EXP_ERR_UNIT_MISMATCH, FormatC("Units do not match in expression %s.", name));
             out.value = q.value;
         }
         return out;
@@ -276,10 +279,11 @@ private:
 };
 
 void checkName(std::uint32_t partition, const char* name, const EXP_expression* self) {
-    if (!name || !IsValidName(name)) raise(EXP_ERR_BAD_NAME, FormatC("Invalid expression name: %s.", name ? name : ""));
+    if (!name || !IsValidName(name))
+        raiseExpError(EXP_ERR_BAD_NAME, FormatC("Invalid expression name: %s.", name ? name : ""));
     EXP_expression* other = findLocal(partition, name);
     if (other && other != self)
-        raise(EXP_ERR_NAME_EXISTS, FormatC("An expression named %s already exists.", name));
+        raiseExpError(EXP_ERR_NAME_EXISTS, FormatC("An expression named %s already exists.", name));
 }
 
 EXP_expression* createIn(std::uint32_t partition, const char* name, const char* rhs, const Unit* unit, int flags) {
@@ -315,13 +319,13 @@ EXP_expression* createIn(std::uint32_t partition, const char* name, const char* 
     return e;
 }
 
-struct Callback {
+struct ChangeCallback {
     int id;
     EXP_change_cb_t fn;
     void* client;
 };
-std::vector<Callback>& callbacks() {
-    static std::vector<Callback> c;
+std::vector<ChangeCallback>& changeCallbacks() {
+    static std::vector<ChangeCallback> c;
     return c;
 }
 
@@ -330,8 +334,8 @@ void checkExp(const EXP_expression* e) {
 }
 
 void reportChange(EXP_expression* exp) {
-    std::vector<Callback> cbs = callbacks();
-    for (const Callback& c : cbs) c.fn(exp, c.client);
+    std::vector<ChangeCallback> cbs = changeCallbacks();
+    for (const ChangeCallback& c : cbs) c.fn(exp, c.client);
 }
 
 // The name and user indexes of the expression's part.
@@ -362,13 +366,13 @@ void edit(int count, EXP_expression* const* exps, const char* const* rhs, bool r
     for (int i = 0; i < count; ++i) reportChange(exps[i]);
 }
 
-const UNIT_unit kUnits[] = {{UNIT_NONE}, {UNIT_LENGTH}, {UNIT_AREA}, {UNIT_VOLUME}, {UNIT_MASS},
-                            {UNIT_DENSITY}, {UNIT_TIME}, {UNIT_ANGLE}};
+const UNIT_unit kMeasureUnits[] = {{UNIT_NONE}, {UNIT_LENGTH}, {UNIT_AREA}, {UNIT_VOLUME}, {UNIT_MASS},
+                                   {UNIT_DENSITY}, {UNIT_TIME}, {UNIT_ANGLE}};
 
 }  // namespace
 
 const UNIT_unit* UNIT_ask_default_unit_obj_for_measure(int measure) {
-    for (const UNIT_unit& u : kUnits)
+    for (const UNIT_unit& u : kMeasureUnits)
         if (u.measure == measure) return &u;
     return nullptr;
 }
@@ -555,7 +559,7 @@ void EXP_set_exp_visibility(EXP_expression* exp, bool visible) {
 bool EXP_ask_exp_visibility(const EXP_expression* exp) { return exp && !(exp->AskFlags() & EXP_FLAG_HIDDEN); }
 
 namespace {
-void setFlag(EXP_expression* exp, int flag, bool on) {
+void setExpFlag(EXP_expression* exp, int flag, bool on) {
     checkExp(exp);
     const int f = exp->AskFlags();
     const int next = on ? (f | flag) : (f & ~flag);
@@ -563,9 +567,9 @@ void setFlag(EXP_expression* exp, int flag, bool on) {
 }
 }  // namespace
 
-void EXP_set_locked(EXP_expression* exp, bool locked) { setFlag(exp, EXP_FLAG_LOCKED, locked); }
+void EXP_set_locked(EXP_expression* exp, bool locked) { setExpFlag(exp, EXP_FLAG_LOCKED, locked); }
 bool EXP_is_locked(const EXP_expression* exp) { return exp && (exp->AskFlags() & EXP_FLAG_LOCKED); }
-void EXP_set_owned(EXP_expression* exp, bool owned) { setFlag(exp, EXP_FLAG_OWNED, owned); }
+void EXP_set_owned(EXP_expression* exp, bool owned) { setExpFlag(exp, EXP_FLAG_OWNED, owned); }
 bool EXP_is_owned(const EXP_expression* exp) { return exp && (exp->AskFlags() & EXP_FLAG_OWNED); }
 double EQ_ask_number_tolerance() { return 1e-6; }
 
@@ -610,12 +614,12 @@ bool EXP_depends_on(const EXP_expression* exp, const std::function<bool(tag_t)>&
 
 int EXP_add_change_cb(EXP_change_cb_t callback, void* client) {
     static int next = 1;
-    callbacks().push_back(Callback{next, callback, client});
+    changeCallbacks().push_back(ChangeCallback{next, callback, client});
     return next++;
 }
 
 void EXP_remove_change_cb(int id) {
-    auto& c = callbacks();
+    auto& c = changeCallbacks();
     for (auto it = c.begin(); it != c.end(); ++it)
         if (it->id == id) {
             c.erase(it);

@@ -20,7 +20,7 @@ const double kPi = 3.14159265358979323846;
 
 enum TokKind { T_END, T_NUMBER, T_NAME, T_OP, T_LPAREN, T_RPAREN, T_COMMA };
 
-struct Token {
+struct FormulaToken {
     TokKind kind;
     std::size_t begin, end;  // byte range in the formula
     std::string text;        // names: normalised; ops: the operator
@@ -43,8 +43,8 @@ bool isIdentifier(const std::string& s) {
 }
 
 // Splits the formula into tokens; a "//" comment ends it.
-std::vector<Token> tokenize(const std::string& s) {
-    std::vector<Token> out;
+std::vector<FormulaToken> tokenize(const std::string& s) {
+    std::vector<FormulaToken> out;
     std::size_t i = 0, n = s.size();
     while (i < n) {
         char c = s[i];
@@ -53,7 +53,7 @@ std::vector<Token> tokenize(const std::string& s) {
             continue;
         }
         if (c == '/' && i + 1 < n && s[i + 1] == '/') break;
-        Token t{T_END, i, i, "", 0.0};
+        FormulaToken t{T_END, i, i, "", 0.0};
         if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
             char* end = nullptr;
             t.number = StrtodC(s.c_str() + i, &end);
@@ -106,7 +106,7 @@ std::vector<Token> tokenize(const std::string& s) {
         i = t.end;
         out.push_back(t);
     }
-    out.push_back(Token{T_END, n, n, "", 0.0});
+    out.push_back(FormulaToken{T_END, n, n, "", 0.0});
     return out;
 }
 
@@ -130,9 +130,9 @@ namespace {
 // near the bound.
 const int kMaxNesting = 256;
 
-class Parser {
+class FormulaParser {
 public:
-    Parser(const std::string& text) : m_text(text), m_toks(tokenize(text)) {}
+    FormulaParser(const std::string& text) : m_text(text), m_toks(tokenize(text)) {}
 
     std::unique_ptr<Node> Parse() {
         if (m_toks[m_pos].kind == T_END) syntaxError(m_text, 0, "empty formula");
@@ -142,7 +142,7 @@ public:
     }
 
 private:
-    const Token& peek() const { return m_toks[m_pos]; }
+    const FormulaToken& peek() const { return m_toks[m_pos]; }
     bool isOp(const char* op) const { return peek().kind == T_OP && peek().text == op; }
 
     std::unique_ptr<Node> binary(const std::string& op, std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
@@ -168,11 +168,11 @@ private:
     // Counts the parser's own recursion, which brackets and signs deepen
     // without adding levels to the tree.
     struct Nesting {
-        explicit Nesting(Parser& p) : parser(p) {
+        explicit Nesting(FormulaParser& p) : parser(p) {
             if (++parser.m_depth > kMaxNesting) parser.tooDeep();
         }
         ~Nesting() { --parser.m_depth; }
-        Parser& parser;
+        FormulaParser& parser;
     };
 
     std::unique_ptr<Node> Sum() {
@@ -220,7 +220,7 @@ private:
     }
 
     std::unique_ptr<Node> Primary() {
-        const Token& t = peek();
+        const FormulaToken& t = peek();
         if (t.kind == T_NUMBER) {
             ++m_pos;
             auto n = std::make_unique<Node>();
@@ -264,7 +264,7 @@ private:
     }
 
     const std::string& m_text;
-    std::vector<Token> m_toks;
+    std::vector<FormulaToken> m_toks;
     std::size_t m_pos = 0;
     int m_depth = 0;
 };
@@ -478,7 +478,7 @@ Quantity eval(const Node& n, const NameResolver& resolve) {
 
 }  // namespace
 
-Formula::Formula(const std::string& text) : m_text(text), m_root(Parser(m_text).Parse()) {}
+Formula::Formula(const std::string& text) : m_text(text), m_root(FormulaParser(m_text).Parse()) {}
 
 Formula::~Formula() = default;
 
@@ -518,7 +518,7 @@ template <typename F>
 std::string rewriteNames(const std::string& formula, F rewrite) {
     std::string out;
     std::size_t last = 0;
-    for (const Token& t : tokenize(formula)) {
+    for (const FormulaToken& t : tokenize(formula)) {
         if (t.kind != T_NAME) continue;
         std::optional<std::string> to = rewrite(t.text);
         if (!to) continue;

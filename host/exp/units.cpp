@@ -12,7 +12,7 @@ namespace {
 const double kInch = 0.0254;
 const double kPound = 0.45359237;
 
-const Unit kUnits[] = {
+const Unit kKnownUnits[] = {
     {"mm", UNIT_LENGTH, 1e-3},
     {"cm", UNIT_LENGTH, 1e-2},
     {"m", UNIT_LENGTH, 1.0},
@@ -42,7 +42,7 @@ const Unit kUnits[] = {
 
 const Unit* FindUnit(const char* name) {
     if (!name) return nullptr;
-    for (const Unit& u : kUnits)
+    for (const Unit& u : kKnownUnits)
         if (!std::strcmp(u.name, name)) return &u;
     return nullptr;
 }

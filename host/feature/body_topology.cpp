@@ -91,8 +91,8 @@ void loadEntity(OM::Object* o, const void* data, std::size_t size);
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct BodyTopologyRegistrar {
+    BodyTopologyRegistrar() {
         using OM::HostAttribute;
         int* id = &BodyEntityClassId;
         static OM::ClassAttributeStruct attrs[] = {
@@ -116,7 +116,7 @@ struct Registrar {
         OBJ_set_class_type("Vemo::Solid::Face", OBJ_TYPE_SOLID_BODY, OBJ_SUBTYPE_FACE);
         OBJ_set_class_type("Vemo::Solid::Edge", OBJ_TYPE_SOLID_BODY, OBJ_SUBTYPE_EDGE);
     }
-} g_registrar;
+} g_bodyTopologyRegistrar;
 #pragma GCC diagnostic pop
 
 // --- Session tables -----------------------------------------------------------
@@ -149,9 +149,9 @@ BodyEntity* entityOf(tag_t tag) {
                                                                                     : nullptr;
 }
 
-bool isFace(const BodyEntity* e) { return e->GetClassId() == FaceClassId; }
+bool isFaceEntity(const BodyEntity* e) { return e->GetClassId() == FaceClassId; }
 
-int kernelClassOf(int classId) { return classId == FaceClassId ? QG_CLASS_face : QG_CLASS_edge; }
+int kernelClassForClassId(int classId) { return classId == FaceClassId ? QG_CLASS_face : QG_CLASS_edge; }
 
 // The kernel body of a live topology of the class, 0 otherwise.
 tag_t kernelBodyOf(tag_t kernel, int kernelClass) {
@@ -292,7 +292,8 @@ bool claimedByOther(const BodyEntity* e, tag_t kernel) {
 // A candidate is taken when it is an entity of the class in the body that no
 // other object of the body holds.
 bool takes(const BodyEntity* e, tag_t kernelBody, tag_t kernel) {
-    return kernel && kernelBodyOf(kernel, kernelClassOf(e->GetClassId())) == kernelBody && !claimedByOther(e, kernel);
+    return kernel && kernelBodyOf(kernel, kernelClassForClassId(e->GetClassId())) == kernelBody &&
+           !claimedByOther(e, kernel);
 }
 
 tag_t byHistory(const BodyEntity* e, tag_t kernelBody) {
@@ -315,7 +316,7 @@ tag_t byHistory(const BodyEntity* e, tag_t kernelBody) {
 
 tag_t byLabel(const BodyEntity* e, Lookup& lookup) {
     Labels l = storedLabels(e);
-    if (isFace(e)) return lookup.FaceOfLabel(labelAt(l, 0));
+    if (isFaceEntity(e)) return lookup.FaceOfLabel(labelAt(l, 0));
     // An edge is where the faces of its two labels meet, once. An edge of a
     // piece of a split face lies on that face when the body holds it whole
     // (a body built again before what splits it): the edge it ran along.
@@ -342,10 +343,10 @@ tag_t byPosition(const BodyEntity* e, Lookup& lookup) {
 // The object's kernel entity in the lookup's kernel body, found again when
 // the body changed (see the head of this file); binds it, or unbinds a lost
 // object.
-tag_t resolve(BodyEntity* e, Lookup& lookup) {
+tag_t resolveEntity(BodyEntity* e, Lookup& lookup) {
     tag_t kernelBody = lookup.Body();
     if (!kernelBody) return NULL_TAG;
-    int kernelClass = kernelClassOf(e->GetClassId());
+    int kernelClass = kernelClassForClassId(e->GetClassId());
     if (e->m_kernel && kernelBodyOf(e->m_kernel, kernelClass) == kernelBody) return e->m_kernel;
     tag_t found = NULL_TAG;
     auto it = bindings().find(OM_ask_object_tag(e));
@@ -398,7 +399,7 @@ std::vector<tag_t> entitiesOfBody(Solid::Body* body, int classId) {
     for (std::size_t i = 0; i < kernel.size(); ++i) position.emplace(kernel[i], i);
     Lookup lookup(kernelBody, true);
     for (BodyEntity* e : objectsOfBody(bodyTag, classId)) {
-        tag_t k = resolve(e, lookup);
+        tag_t k = resolveEntity(e, lookup);
         auto at = k ? position.find(k) : position.end();
         if (at != position.end() && !out[at->second]) out[at->second] = OM_ask_object_tag(e);
     }
@@ -449,7 +450,7 @@ tag_t kernelOf(BodyEntity* e, bool settle = true) {
     tag_t kernelBody = SOLID_ask_kernel_body(e->m_body);
     if (!Feature::KernelLive(kernelBody)) return NULL_TAG;
     Lookup lookup(kernelBody, settle);
-    return resolve(e, lookup);
+    return resolveEntity(e, lookup);
 }
 
 // Part files keep, after the attributes, the object's position among its
@@ -509,7 +510,7 @@ void BeforeBuild(FEATURE_RECORD* record) {
         if (!KernelLive(kernelBody)) continue;
         Lookup lookup(kernelBody, true);
         for (int classId : {FaceClassId, EdgeClassId})
-            for (BodyEntity* e : objectsOfBody(body, classId)) resolve(e, lookup);
+            for (BodyEntity* e : objectsOfBody(body, classId)) resolveEntity(e, lookup);
         storedKernelBodies().erase(kernelBody);
     }
 }
@@ -522,7 +523,7 @@ void AfterBuild(FEATURE_RECORD* record) {
         Lookup lookup(kernelBody, false);  // settled just now
         for (int classId : {FaceClassId, EdgeClassId})
             for (BodyEntity* e : objectsOfBody(body, classId))
-                if (tag_t k = resolve(e, lookup)) noteLabels(e, labelsOf(k, classId == FaceClassId));
+                if (tag_t k = resolveEntity(e, lookup)) noteLabels(e, labelsOf(k, classId == FaceClassId));
     }
 }
 

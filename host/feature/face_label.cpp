@@ -42,7 +42,7 @@ tag_t labelDef() {
     return def;
 }
 
-int classOf(tag_t entity) {
+int entityClassOf(tag_t entity) {
     logical live = 0;
     if (entity) QG_ENTITY_is(entity, &live);
     if (!live) return 0;
@@ -52,7 +52,7 @@ int classOf(tag_t entity) {
 }
 
 void expectFace(tag_t face) {
-    if (classOf(face) != QG_CLASS_face)
+    if (entityClassOf(face) != QG_CLASS_face)
         ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Tag %u is no kernel face", face);
 }
 
@@ -188,7 +188,7 @@ bool FREF_face_has_label(tag_t face) { return FREF_ask_face_label(face).stamp !=
 
 FREF_face_label_t FREF_ask_face_label(tag_t face) {
     tag_t def = findDef();
-    if (!def || classOf(face) != QG_CLASS_face) return {};
+    if (!def || entityClassOf(face) != QG_CLASS_face) return {};
     tag_t attrib = NULL_TAG;
     QG_ENTITY_ask_first_attrib(face, def, &attrib);
     return attrib ? labelOfAttrib(attrib) : FREF_face_label_t();
@@ -206,7 +206,7 @@ int FREF_ask_face_label_of_face(tag_t face, FEATURE_RECORD** record, int* piece)
 }
 
 std::vector<tag_t> FREF_ask_faces_of_label(tag_t kernelBody, const FREF_face_label_t& label) {
-    if (classOf(kernelBody) != QG_CLASS_body)
+    if (entityClassOf(kernelBody) != QG_CLASS_body)
         ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Tag %u is no kernel body", kernelBody);
     std::vector<tag_t> out;
     if (!label.stamp) return out;
@@ -220,7 +220,7 @@ std::vector<tag_t> FREF_ask_faces_of_record_label(tag_t kernelBody, const FEATUR
     if (!record) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "The feature record is null");
     int stamp = FREC_ask_time_stamp(Feature::CheckedRecord(record));
     if (stamp <= 0) {
-        if (classOf(kernelBody) != QG_CLASS_body)
+        if (entityClassOf(kernelBody) != QG_CLASS_body)
             ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Tag %u is no kernel body", kernelBody);
         return {};
     }
@@ -229,7 +229,7 @@ std::vector<tag_t> FREF_ask_faces_of_record_label(tag_t kernelBody, const FEATUR
 
 void strip_zan_body(tag_t kernelBody) {
     tag_t def = findDef();
-    if (!def || classOf(kernelBody) != QG_CLASS_body) return;
+    if (!def || entityClassOf(kernelBody) != QG_CLASS_body) return;
     int n = 0;
     tag_t* faces = nullptr;
     QG_BODY_ask_faces(kernelBody, &n, &faces);

@@ -120,9 +120,9 @@ void BodyAccess::registerClasses() {
 
 namespace {
 
-struct Registrar {
-    Registrar() { BodyAccess::registerClasses(); }
-} g_registrar;
+struct FeatureBodyRegistrar {
+    FeatureBodyRegistrar() { BodyAccess::registerClasses(); }
+} g_featureBodyRegistrar;
 
 void setKernel(Solid::Body* b, int kernel) {
     OM::OM__log(b);

@@ -235,14 +235,14 @@ const ERROR_table_entry_s kFeatureErrors[] = {
     {FEATURE_ERR_CURVE_CONVERSION, "The curve could not be converted between the part and the kernel."},
     {0, nullptr}};
 
-struct Registrar {
-    Registrar() {
+struct FeatureClassesRegistrar {
+    FeatureClassesRegistrar() {
         ERROR_register_decoder_fn(690000, 1000, ERROR_decode_in_table, kFeatureErrors);
         FeatureAccess::registerClasses();
         // Groups only gather other features.
         FMA_set_without_wq_tag(FSET_parmsClassId, true);
     }
-} g_registrar;
+} g_featureClassesRegistrar;
 
 bool g_attributes[FREC_ATTR_COUNT];
 

@@ -39,8 +39,8 @@ int CurveLinkClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct FeatureCurvesRegistrar {
+    FeatureCurvesRegistrar() {
         using OM::HostAttribute;
         using L = CurveLink;
         int* id = &CurveLinkClassId;
@@ -51,7 +51,7 @@ struct Registrar {
         static OM::HostClassRegistration r("Vemo::ES_dcurve_link", "Vemo::OM::TaggedObject", id, 0, attrs, 2,
                                            &L::Create, [](void*) -> unsigned int { return sizeof(L); });
     }
-} g_registrar;
+} g_featureCurvesRegistrar;
 #pragma GCC diagnostic pop
 
 // The links that hold the tag as their curve (`asCurve`) or feature.
@@ -77,7 +77,7 @@ struct CurveState {
     bool abortRequested = false;
 };
 
-CurveState& state() {
+CurveState& curveState() {
     static CurveState s;
     return s;
 }
@@ -117,33 +117,33 @@ std::vector<tag_t> FREC_ask_dependent_curves(const FEATURE_RECORD* record) {
     return curves;
 }
 
-int RM_ask_sleep_state(tag_t entity) { return state().sleeping.count(entity) ? 1 : 0; }
+int RM_ask_sleep_state(tag_t entity) { return curveState().sleeping.count(entity) ? 1 : 0; }
 
 void RM_set_sleep_state(tag_t entity, int sleeping) {
     if (sleeping)
-        state().sleeping.insert(entity);
+        curveState().sleeping.insert(entity);
     else
-        state().sleeping.erase(entity);
+        curveState().sleeping.erase(entity);
 }
 
-void CM_wake_entity(tag_t entity) { state().sleeping.erase(entity); }
-int RM_ask_condemned_state(tag_t entity) { return state().condemned.count(entity) ? 1 : 0; }
-void RM_condemn_entity(tag_t entity) { state().condemned.insert(entity); }
-void RM_uncondemn_entity(tag_t entity) { state().condemned.erase(entity); }
+void CM_wake_entity(tag_t entity) { curveState().sleeping.erase(entity); }
+int RM_ask_condemned_state(tag_t entity) { return curveState().condemned.count(entity) ? 1 : 0; }
+void RM_condemn_entity(tag_t entity) { curveState().condemned.insert(entity); }
+void RM_uncondemn_entity(tag_t entity) { curveState().condemned.erase(entity); }
 
-void ds0316(tag_t object) { state().erased.insert(object); }
-void DS_display_object(tag_t object) { state().erased.erase(object); }
-bool DS_is_erased(tag_t object) { return state().erased.count(object) != 0; }
+void ds0316(tag_t object) { curveState().erased.insert(object); }
+void DS_display_object(tag_t object) { curveState().erased.erase(object); }
+bool DS_is_erased(tag_t object) { return curveState().erased.count(object) != 0; }
 
-void RM_set_replace_data_fn(int classId, RM_replace_data_fn fn) { state().replacers[classId] = fn; }
+void RM_set_replace_data_fn(int classId, RM_replace_data_fn fn) { curveState().replacers[classId] = fn; }
 
 void RM_replace_object_data(tag_t oldObject, tag_t newObject) {
     OM::Object* o = oldObject ? TAG_ask_pointer_of_tag(oldObject) : nullptr;
     OM::Object* n = newObject ? TAG_ask_pointer_of_tag(newObject) : nullptr;
     if (!o || !n) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
     for (int c = o->GetClassId(); c; c = OM::OM_describe_class(c).superclassId) {
-        auto it = state().replacers.find(c);
-        if (it != state().replacers.end() && OM::IsSubClass(n->GetClassId(), c)) {
+        auto it = curveState().replacers.find(c);
+        if (it != curveState().replacers.end() && OM::IsSubClass(n->GetClassId(), c)) {
             it->second(oldObject, newObject);
             return;
         }
@@ -178,7 +178,7 @@ void FEATURE_remove_references(FEATURE_RECORD* record) {
 
 namespace Vemo {
 namespace SurfaceLineUtils {
-bool CheckAbortStatus(int) { return state().abortRequested; }
-void SetAbortRequest(bool requested) { state().abortRequested = requested; }
+bool CheckAbortStatus(int) { return curveState().abortRequested; }
+void SetAbortRequest(bool requested) { curveState().abortRequested = requested; }
 }  // namespace SurfaceLineUtils
 }  // namespace Vemo

@@ -109,8 +109,14 @@ const ClassTable& resolvedFor(int classId) {
     return t.resolved.emplace(classId, r).first->second;
 }
 
+// Feature classes register their methods from static initialisers, which
+// run in whatever order the library's objects are linked: until the feature
+// base class is registered, no class can be checked against it, and the
+// methods are taken as given.
+bool notFeatureClass(int classId) { return FEATURE_PARMSClassId && !OM::IsSubClass(classId, FEATURE_PARMSClassId); }
+
 void setEntry(int classId, Entry e, void* fn) {
-    if (!OM::IsSubClass(classId, FEATURE_PARMSClassId))
+    if (notFeatureClass(classId))
         ERROR_raisef(__FILE__, __LINE__, FEATURE_ERR_BAD_CLASS, "FMI_set_%s: class %d is not a feature class",
                      kEntryNames[e], classId);
     Tables& t = tables();
@@ -120,7 +126,7 @@ void setEntry(int classId, Entry e, void* fn) {
 }
 
 void setAttribute(int classId, Attribute a, bool value) {
-    if (!OM::IsSubClass(classId, FEATURE_PARMSClassId))
+    if (notFeatureClass(classId))
         ERROR_raisef(__FILE__, __LINE__, FEATURE_ERR_BAD_CLASS, "FMA_set_%s: class %d is not a feature class",
                      kAttributeNames[a], classId);
     Tables& t = tables();

@@ -21,13 +21,13 @@ using Feature::CheckedRecord;
 
 namespace {
 
-CM_part* partOfTag(tag_t tag) {
+CM_part* cmPartOfTag(tag_t tag) {
     OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
     return o && o->GetClassId() == CM_partClassId ? static_cast<CM_part*>(o) : nullptr;
 }
 
 CM_part* checkedPart(const CM_part* part) {
-    CM_part* p = part ? partOfTag(OM_ask_object_tag(part)) : nullptr;
+    CM_part* p = part ? cmPartOfTag(OM_ask_object_tag(part)) : nullptr;
     if (!p) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Invalid feature part.");
     return p;
 }
@@ -86,7 +86,7 @@ CM_part* PART_ask_cm_part_of_part_p(PART_part* part) {
     tag_t partTag = OM_ask_object_tag(part);
     auto it = cache.find(partTag);
     if (it != cache.end())
-        if (CM_part* cm = partOfTag(it->second); cm && PART_ask_part_of_object(it->second) == part) return cm;
+        if (CM_part* cm = cmPartOfTag(it->second); cm && PART_ask_part_of_object(it->second) == part) return cm;
     std::uint32_t partition = PART_ask_partition(part);
     for (OM::Object* o : OM::OM_ask_root_objects(partition))
         if (o->GetClassId() == CM_partClassId) {

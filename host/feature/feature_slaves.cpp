@@ -70,7 +70,7 @@ void FREC_set_slave_flags(FEATURE_RECORD* slave, int flags) {
 }
 
 namespace {
-void setFlag(FEATURE_RECORD* record, int flag, bool on) {
+void setRecordFlag(FEATURE_RECORD* record, int flag, bool on) {
     FEATURE_RECORD* r = CheckedRecord(record);
     const int flags = FeatureAccess::slaveFlags(r);
     const int next = on ? (flags | flag) : (flags & ~flag);
@@ -89,15 +89,17 @@ int settingFlag(int setting) {
 }
 }  // namespace
 
-void FREC_set_slave_setting(FEATURE_RECORD* slave, int setting, bool on) { setFlag(slave, settingFlag(setting), on); }
+void FREC_set_slave_setting(FEATURE_RECORD* slave, int setting, bool on) {
+    setRecordFlag(slave, settingFlag(setting), on);
+}
 bool FREC_ask_slave_setting(const FEATURE_RECORD* slave, int setting) {
     return (FeatureAccess::slaveFlags(CheckedRecord(slave)) & settingFlag(setting)) != 0;
 }
-void FREC_set_datum_mark(FEATURE_RECORD* record, bool on) { setFlag(record, FREC_SLAVE_MARK_DATUM, on); }
+void FREC_set_datum_mark(FEATURE_RECORD* record, bool on) { setRecordFlag(record, FREC_SLAVE_MARK_DATUM, on); }
 bool FREC_has_datum_mark(const FEATURE_RECORD* record) {
     return (FeatureAccess::slaveFlags(CheckedRecord(record)) & FREC_SLAVE_MARK_DATUM) != 0;
 }
-void FREC_set_feature_mark(FEATURE_RECORD* record, bool on) { setFlag(record, FREC_SLAVE_MARK_FEATURE, on); }
+void FREC_set_feature_mark(FEATURE_RECORD* record, bool on) { setRecordFlag(record, FREC_SLAVE_MARK_FEATURE, on); }
 bool FREC_has_feature_mark(const FEATURE_RECORD* record) {
     return (FeatureAccess::slaveFlags(CheckedRecord(record)) & FREC_SLAVE_MARK_FEATURE) != 0;
 }

@@ -30,8 +30,8 @@ int SubFeatureListClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct FeatureTreeRegistrar {
+    FeatureTreeRegistrar() {
         using OM::HostAttribute;
         using L = SubFeatureList;
         int* id = &SubFeatureListClassId;
@@ -42,7 +42,7 @@ struct Registrar {
         static OM::HostClassRegistration r("Vemo::FREC_sub_feature_list", "Vemo::OM::TaggedObject", id, 0, attrs, 2,
                                            &L::Create, [](void*) -> unsigned int { return sizeof(L); });
     }
-} g_registrar;
+} g_featureTreeRegistrar;
 #pragma GCC diagnostic pop
 
 SubFeatureList* listOf(const FEATURE_RECORD* record, bool create) {

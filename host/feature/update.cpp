@@ -43,21 +43,21 @@ struct UpdateState {
     UPDATE_parent_body_fn_t parentBody = nullptr;
 };
 
-UpdateState& state() {
+UpdateState& updateState() {
     static UpdateState* s = new UpdateState;
     return *s;
 }
 
 void onExpressionEdited(EXP_expression* exp, void*) {
-    state().editedExps.insert(OM_ask_object_tag(exp));
+    updateState().editedExps.insert(OM_ask_object_tag(exp));
 }
 
-struct Registrar {
-    Registrar() { EXP_add_change_cb(&onExpressionEdited, nullptr); }
-} g_registrar;
+struct UpdateRegistrar {
+    UpdateRegistrar() { EXP_add_change_cb(&onExpressionEdited, nullptr); }
+} g_updateRegistrar;
 
 bool usesEditedExpression(FEATURE_RECORD* record) {
-    const auto& edited = state().editedExps;
+    const auto& edited = updateState().editedExps;
     return !edited.empty() && Feature::ExpressionsReach(record, [&](tag_t t) { return edited.count(t) != 0; });
 }
 
@@ -183,7 +183,8 @@ private:
             if (changed_.count(OM_ask_object_tag(master))) return true;
         if (!changed_.empty())
             for (tag_t p : FREC_ask_parents(r))
-                if (changed_.count(p) || (state().parentBody && changed_.count(state().parentBody(p)))) return true;
+                if (changed_.count(p) || (updateState().parentBody && changed_.count(updateState().parentBody(p))))
+                    return true;
         return usesEditedExpression(r);
     }
 
@@ -395,7 +396,7 @@ std::vector<T> take(std::vector<T>& v) {
 namespace Vemo {
 namespace Feature {
 
-void NotePending(const CM_part* part) { state().pendingParts.insert(OM_ask_object_tag(part)); }
+void NotePending(const CM_part* part) { updateState().pendingParts.insert(OM_ask_object_tag(part)); }
 
 int Rebuild(FEATURE_RECORD* record) {
     tag_t tag = OM_ask_object_tag(record);
@@ -407,8 +408,8 @@ int Rebuild(FEATURE_RECORD* record) {
     int code = 0;
     struct Building {
         tag_t previous;
-        explicit Building(tag_t t) : previous(state().building) { state().building = t; }
-        ~Building() { state().building = previous; }
+        explicit Building(tag_t t) : previous(updateState().building) { updateState().building = t; }
+        ~Building() { updateState().building = previous; }
     } building(tag);
     // The kernel's bulletin board holds what the outermost build changes, so
     // that the feature can make its new faces known to the host; a build
@@ -470,7 +471,7 @@ int Rebuild(FEATURE_RECORD* record) {
 }  // namespace Vemo
 
 int UPDATE_do_update() {
-    UpdateState& st = state();
+    UpdateState& st = updateState();
     const bool local = !st.localParts.empty();
     if ((st.locked && !local) || st.running) return 0;
     st.running = true;
@@ -525,20 +526,20 @@ int UPDATE_do_update() {
     return report.firstCode;
 }
 
-void UPDATE_set_parent_body_fn(UPDATE_parent_body_fn_t fn) { state().parentBody = fn; }
+void UPDATE_set_parent_body_fn(UPDATE_parent_body_fn_t fn) { updateState().parentBody = fn; }
 
-FEATURE_RECORD* UPDATE_ask_frec_being_updated() { return Feature::RecordOf(state().building); }
+FEATURE_RECORD* UPDATE_ask_frec_being_updated() { return Feature::RecordOf(updateState().building); }
 
-bool UPDATE_lock() { return state().locked; }
-void UPDATE_set_lock_state(bool locked) { state().locked = locked; }
+bool UPDATE_lock() { return updateState().locked; }
+void UPDATE_set_lock_state(bool locked) { updateState().locked = locked; }
 
 void UPDATE_start_local_update(PART_part* part) {
     if (!part) ERROR_raise("host/feature/update", __LINE__, ERROR_NULL_PTR, "No part for a local update.");
-    state().localParts.push_back(OM_ask_object_tag(PART_ask_cm_part_of_part_p(part)));
+    updateState().localParts.push_back(OM_ask_object_tag(PART_ask_cm_part_of_part_p(part)));
 }
 
 void UPDATE_end_local_update(PART_part* part) {
-    std::vector<tag_t>& open = state().localParts;
+    std::vector<tag_t>& open = updateState().localParts;
     tag_t cm = part ? OM_ask_object_tag(PART_ask_cm_part_of_part_p(part)) : NULL_TAG;
     if (open.empty() || open.back() != cm)
         ERROR_raise("host/feature/update", __LINE__, ERROR_INVALID_ARGUMENT,
@@ -553,7 +554,7 @@ void UPDATE_log_object_to_update(tag_t object) {
     }
     OM::Object* o = object ? TAG_ask_pointer_of_tag(object) : nullptr;
     if (o && OM::IsSubClass(o->GetClassId(), RM_entityClassId)) {
-        auto& v = state().toUpdate;
+        auto& v = updateState().toUpdate;
         if (std::find(v.begin(), v.end(), object) == v.end()) v.push_back(object);
     }
 }
@@ -563,27 +564,27 @@ void UPDATE_log_object_created(tag_t object) { UPDATE_log_object_to_update(objec
 void UPDATE_log_entity_changed(tag_t entity) { UPDATE_log_object_to_update(entity); }
 
 void UPDATE_log_entity_to_delete(tag_t object) {
-    auto& v = state().toDelete;
+    auto& v = updateState().toDelete;
     if (object && std::find(v.begin(), v.end(), object) == v.end()) v.push_back(object);
 }
 
 void UPDATE_log_object_to_delete(tag_t object) { UPDATE_log_entity_to_delete(object); }
 
 int UPDATE_add_end_cb(UPDATE_end_cb_t callback, void* client) {
-    UpdateState& st = state();
+    UpdateState& st = updateState();
     st.endCallbacks.push_back({st.nextCallback, callback, client});
     return st.nextCallback++;
 }
 
 void UPDATE_remove_end_cb(int id) {
-    auto& v = state().endCallbacks;
+    auto& v = updateState().endCallbacks;
     v.erase(std::remove_if(v.begin(), v.end(), [id](const EndCallback& c) { return c.id == id; }), v.end());
 }
 
-int UPDATE_ask_end_cb_count() { return static_cast<int>(state().endCallbacks.size()); }
+int UPDATE_ask_end_cb_count() { return static_cast<int>(updateState().endCallbacks.size()); }
 
 namespace Vemo {
 namespace Update {
-const Report& AskLastReport() { return state().last; }
+const Report& AskLastReport() { return updateState().last; }
 }  // namespace Update
 }  // namespace Vemo

@@ -42,7 +42,7 @@ DesignElements& elements() {
     return *e;
 }
 
-PART_part* partOfTag(tag_t tag) { return dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(tag)); }
+PART_part* partObjectOfTag(tag_t tag) { return dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(tag)); }
 
 class SessionCpdUtils : public CPD::ICPDUtils {
 public:
@@ -55,7 +55,7 @@ public:
         return out;
     }
     void SetCreationPart(tag_t part) override {
-        PART_part* p = partOfTag(part);
+        PART_part* p = partObjectOfTag(part);
         if (!p) ERROR_raise("host/jam/commit_services", __LINE__, OM_ERR_BAD_OBJECT, "the creation part is no part");
         CONTEXT_set_work_part_quiet(p);
     }
@@ -113,7 +113,7 @@ public:
     }
 
     tag_t* PrepareDesignElements(const char* systemName, const char* kind, int count, tag_t containerPart) override {
-        PART_part* container = partOfTag(containerPart);
+        PART_part* container = partObjectOfTag(containerPart);
         if (!m_active || elements().refuse || !systemName || !*systemName || !kind || !*kind || !container ||
             count < 1)
             return nullptr;
@@ -255,13 +255,13 @@ void CONTEXT_set_work_occ_quiet(tag_t occurrence) {
         if (!p) return;
         g_workOcc = occurrence;
         CONTEXT_set_work_part_quiet(p);
-    } else if (PART_part* p = partOfTag(occurrence)) {
+    } else if (PART_part* p = partObjectOfTag(occurrence)) {
         g_workOcc = NULL_TAG;
         CONTEXT_set_work_part_quiet(p);
     }
 }
 
-tag_t ES_get_part_attribute_from_part(tag_t part) { return partOfTag(part) ? part : NULL_TAG; }
+tag_t ES_get_part_attribute_from_part(tag_t part) { return partObjectOfTag(part) ? part : NULL_TAG; }
 
 namespace {
 const char kModeTitle[] = "MFG_DESIGN_MODE_TAG";

@@ -4,7 +4,9 @@
 #pragma once
 #include "vemo/error.h"
 #include "vemo/feature.h"
+#include "vemo/om_host.h"
 #include "vemo/om_undo.h"
+#include "vemo/part.h"
 
 namespace Vemo {
 namespace Jam {
@@ -38,6 +40,14 @@ int CommitFeature(FEATURE_RECORD** record, const char* what, Create create, Edit
     UNDO_ZAN_delete_mark(mark, nullptr);
     if (!*record) *record = made;
     return 0;
+}
+
+// A new builder of the class in the part's partition.
+template <typename B>
+B* MakeBuilder(int classId, CM_part* part) {
+    if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "No part for the builder.");
+    OM::PartitionScope scope(PART_ask_partition(CM_ask_part(part)));
+    return static_cast<B*>(OM_create_object(classId));
 }
 
 }  // namespace Jam

@@ -13,21 +13,21 @@
 namespace Vemo {
 namespace {
 
-const char kFeatures[] = "Features.FeatureCollection";
-const char kBuilder[] = "Features.BlockFeatureBuilder";
+const char kBlockFeatures[] = "Features.FeatureCollection";
+const char kBlockBuilder[] = "Features.BlockFeatureBuilder";
 
-JAM_type_class_s* g_features = nullptr;
-JAM_type_class_s* g_builder = nullptr;
-JAM_type_class_s* g_feature = nullptr;
-JAM_type_struct_s* g_point3d = nullptr;
+JAM_type_class_s* g_blockFeatures = nullptr;
+JAM_type_class_s* g_blockBuilder = nullptr;
+JAM_type_class_s* g_blockFeature = nullptr;
+JAM_type_struct_s* g_blockPoint3d = nullptr;
 
-BLOCK_FEAT_BUILDER* builderOf(void* object) {
+BLOCK_FEAT_BUILDER* blockBuilderOf(void* object) {
     auto* b = dynamic_cast<BLOCK_FEAT_BUILDER*>(JAX_ask_builder(object));
     if (!b) JAM::Internal::Raise(JAM_ERR_WRONG_CLASS, "the builder is no block-feature builder");
     return b;
 }
 
-void createAdapter(JAM::Call& call);
+void createBlockAdapter(JAM::Call& call);
 void pointsAdapter(JAM::Call& call);
 
 }  // namespace
@@ -37,11 +37,11 @@ using namespace Vemo;
 
 int XJA_FEATURE_COLLECTION_create_block_feature_builder(void* part, tag_t feature, tag_t* builder) {
     return JAM::Internal::RunHostBody(
-        g_features, 0, "CreateBlockFeatureBuilder", createAdapter,
+        g_blockFeatures, 0, "CreateBlockFeatureBuilder", createBlockAdapter,
         [&] {
             JAM_this_ptr(part);
-            JAM_in_tag(g_feature, &feature, "feature");
-            JAM_result_tag(g_builder, builder, "builder");
+            JAM_in_tag(g_blockFeature, &feature, "feature");
+            JAM_result_tag(g_blockBuilder, builder, "builder");
         },
         [&] {
             if (!builder) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
@@ -59,15 +59,15 @@ int XJA_FEATURE_COLLECTION_create_block_feature_builder(void* part, tag_t featur
 
 int XJA_BLOCK_FEATURE_BUILDER_set_two_diagonal_points(void* builder, const double origin[3], const double corner[3]) {
     return JAM::Internal::RunHostBody(
-        g_builder, 0, "SetTwoDiagonalPoints", pointsAdapter,
+        g_blockBuilder, 0, "SetTwoDiagonalPoints", pointsAdapter,
         [&] {
             JAM_this_ptr(builder);
-            JAM_in_struct(g_point3d, origin, "origin");
-            JAM_in_struct(g_point3d, corner, "corner");
+            JAM_in_struct(g_blockPoint3d, origin, "origin");
+            JAM_in_struct(g_blockPoint3d, corner, "corner");
         },
         [&] {
             if (!origin || !corner) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
-            BLOCK_FEAT_BUILDER* b = builderOf(builder);
+            BLOCK_FEAT_BUILDER* b = blockBuilderOf(builder);
             b->SetType(BLOCK_KIND_TWO_POINTS);
             b->SetOriginPoint(origin);
             b->SetPointXcYcZc(corner);
@@ -77,7 +77,7 @@ int XJA_BLOCK_FEATURE_BUILDER_set_two_diagonal_points(void* builder, const doubl
 namespace Vemo {
 namespace {
 
-void createAdapter(JAM::Call& call) {
+void createBlockAdapter(JAM::Call& call) {
     call.SetResult(XJA_FEATURE_COLLECTION_create_block_feature_builder(call.Object(), call.InTag(0),
                                                                        call.Out<tag_t>(1)));
 }
@@ -87,15 +87,15 @@ void pointsAdapter(JAM::Call& call) {
 
 struct BlockFeatureAutomation {
     BlockFeatureAutomation() {
-        g_features = JAM_lookup_or_create_class(kFeatures);
-        g_builder = JAM_create_class(kBuilder, "Features.FeatureBuilder");
-        JAM_declare_object_class(g_builder, "Vemo::BLOCK_FEAT_BUILDER");
-        g_feature = JAM_lookup_or_create_class("Features.Feature");
-        g_point3d = JAM_lookup_struct("Point3d");
-        JAM_declare_call_adapter(g_features, 0, "CreateBlockFeatureBuilder", createAdapter);
-        JAM_declare_call_adapter(g_builder, 0, "SetTwoDiagonalPoints", pointsAdapter);
+        g_blockFeatures = JAM_lookup_or_create_class(kBlockFeatures);
+        g_blockBuilder = JAM_create_class(kBlockBuilder, "Features.FeatureBuilder");
+        JAM_declare_object_class(g_blockBuilder, "Vemo::BLOCK_FEAT_BUILDER");
+        g_blockFeature = JAM_lookup_or_create_class("Features.Feature");
+        g_blockPoint3d = JAM_lookup_struct("Point3d");
+        JAM_declare_call_adapter(g_blockFeatures, 0, "CreateBlockFeatureBuilder", createBlockAdapter);
+        JAM_declare_call_adapter(g_blockBuilder, 0, "SetTwoDiagonalPoints", pointsAdapter);
     }
-} g_automation;
+} g_blockFeatureAutomation;
 
 }  // namespace
 }  // namespace Vemo

@@ -31,14 +31,6 @@ OM::HostClassRegistration g_trim("Vemo::TRIM_BODY_FEAT_BUILDER", "Vemo::JAX_FEAT
                                  &TRIM_BODY_FEAT_BUILDERClassId, 0, nullptr, 0, &TRIM_BODY_FEAT_BUILDER::Create,
                                  [](void*) -> unsigned int { return sizeof(TRIM_BODY_FEAT_BUILDER); });
 
-template <typename B>
-B* make(int classId, CM_part* part) {
-    if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "No part for the builder.");
-    OM::PartitionScope scope(PART_ask_partition(CM_ask_part(part)));
-    return static_cast<B*>(OM_create_object(classId));
-}
-
-
 }  // namespace
 
 // --- Block ---------------------------------------------------------------------
@@ -48,7 +40,7 @@ OM::Object* BLOCK_FEAT_BUILDER::Create(void* memory, int classId, void* context)
 }
 
 BLOCK_FEAT_BUILDER* BLOCK_FEAT_BUILDER::Create(CM_part* part, FEATURE_RECORD* record) {
-    auto* b = make<BLOCK_FEAT_BUILDER>(BLOCK_FEAT_BUILDERClassId, part);
+    auto* b = Jam::MakeBuilder<BLOCK_FEAT_BUILDER>(BLOCK_FEAT_BUILDERClassId, part);
     b->init_feat_builder(part, record);
     if (record) BLOCK_ask(record, &b->m_kind, b->m_origin, b->m_corner);
     return b;
@@ -88,7 +80,7 @@ OM::Object* BOOLEAN_FEAT_BUILDER::Create(void* memory, int classId, void* contex
 }
 
 BOOLEAN_FEAT_BUILDER* BOOLEAN_FEAT_BUILDER::Create(CM_part* part, FEATURE_RECORD* record) {
-    auto* b = make<BOOLEAN_FEAT_BUILDER>(BOOLEAN_FEAT_BUILDERClassId, part);
+    auto* b = Jam::MakeBuilder<BOOLEAN_FEAT_BUILDER>(BOOLEAN_FEAT_BUILDERClassId, part);
     b->init_feat_builder(part, record);
     if (record) b->m_data = BOOLEAN_ask(record);
     return b;
@@ -113,7 +105,7 @@ OM::Object* TRIM_BODY_FEAT_BUILDER::Create(void* memory, int classId, void* cont
 }
 
 TRIM_BODY_FEAT_BUILDER* TRIM_BODY_FEAT_BUILDER::Create(CM_part* part, FEATURE_RECORD* record) {
-    auto* b = make<TRIM_BODY_FEAT_BUILDER>(TRIM_BODY_FEAT_BUILDERClassId, part);
+    auto* b = Jam::MakeBuilder<TRIM_BODY_FEAT_BUILDER>(TRIM_BODY_FEAT_BUILDERClassId, part);
     b->init_feat_builder(part, record);
     if (record) b->m_data = TRIM_ask(record);
     return b;

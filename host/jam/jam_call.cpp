@@ -26,13 +26,13 @@ struct CallState {
     int pauses = 0;
 };
 
-CallState& state() {
+CallState& callState() {
     static CallState* s = new CallState;
     return *s;
 }
 
 Frame& top(const char* what) {
-    auto& st = state().stack;
+    auto& st = callState().stack;
     if (st.empty()) Raise(ERROR_INTERNAL, "%s outside an automation call", what);
     return st.back();
 }
@@ -63,19 +63,19 @@ void declare(ArgDecl d) {
 
 }  // namespace
 
-void SetPendingCall(Call* call) { state().pending = call; }
-const Frame& LastFinishedCall() { return state().lastFinished; }
-std::size_t CallDepth() { return state().stack.size(); }
+void SetPendingCall(Call* call) { callState().pending = call; }
+const Frame& LastFinishedCall() { return callState().lastFinished; }
+std::size_t CallDepth() { return callState().stack.size(); }
 void UnwindCalls(std::size_t depth) {
-    auto& st = state().stack;
+    auto& st = callState().stack;
     if (st.size() > depth) st.resize(depth);
-    state().pending = nullptr;
+    callState().pending = nullptr;
 }
 
-bool RecordingPaused() { return state().pauses > 0; }
-void PauseRecording() { ++state().pauses; }
+bool RecordingPaused() { return callState().pauses > 0; }
+void PauseRecording() { ++callState().pauses; }
 void ResumeRecording() {
-    if (state().pauses > 0) --state().pauses;
+    if (callState().pauses > 0) --callState().pauses;
 }
 
 std::string FormatDouble(double value) {
@@ -261,15 +261,15 @@ using namespace Vemo::JAM::Internal;
 namespace {
 void startFrame(JAM_type_class_s* cls, int type, const char* member, CallAdapter adapter) {
     // An outermost call that ended by an exception left its releases.
-    if (state().stack.empty()) ForgetReleasedObjects();
+    if (callState().stack.empty()) ForgetReleasedObjects();
     Frame f;
     f.cls = cls;
     f.type = type;
     f.member = member ? member : "";
     f.adapter = adapter;
-    f.call = state().pending;
-    state().pending = nullptr;
-    state().stack.push_back(std::move(f));
+    f.call = callState().pending;
+    callState().pending = nullptr;
+    callState().stack.push_back(std::move(f));
 }
 // A creator method made a new object: the host gives it the defaults of its
 // class before anyone sees it.
@@ -475,7 +475,7 @@ void JAM_AssociateTemplateTypeClass(const void* object, JAM_type_class_s* cls) {
 bool JAM_had_exception(int code) {
     // Called inside the binding body's handler: keep the error's text for
     // whoever reports the call's failure (a journal replay).
-    auto& frames = state().stack;
+    auto& frames = callState().stack;
     if (!frames.empty()) {
         if (std::exception_ptr caught = std::current_exception()) {
             try {
@@ -490,13 +490,13 @@ bool JAM_had_exception(int code) {
     }
     if (!ERROR_should_be_reraised(code, 0)) return false;
     // The exception leaves the binding body: the call ends here.
-    auto& st = state().stack;
+    auto& st = callState().stack;
     if (!st.empty()) st.pop_back();
     return true;
 }
 
 void JAM_end_call(int code) {
-    auto& st = state().stack;
+    auto& st = callState().stack;
     if (st.empty()) return;
     Frame f = std::move(st.back());
     st.pop_back();
@@ -514,7 +514,7 @@ void JAM_end_call(int code) {
     if (code == 0 && f.type == 0 && f.cls) InitialiseCreatedObject(f);
     if (st.empty()) {
         RecordFinishedCall(f);
-        state().lastFinished = std::move(f);
+        callState().lastFinished = std::move(f);
         ForgetReleasedObjects();
     }
 }

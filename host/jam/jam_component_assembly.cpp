@@ -13,8 +13,8 @@ namespace {
 
 JAM_type_class_s* g_assembly = nullptr;
 JAM_type_class_s* g_component = nullptr;
-JAM_type_class_s* g_part = nullptr;
-JAM_type_struct_s* g_point3d = nullptr;
+JAM_type_class_s* g_assemblyPart = nullptr;
+JAM_type_struct_s* g_assemblyPoint3d = nullptr;
 
 void addComponentAdapter(JAM::Call& call);
 
@@ -30,10 +30,10 @@ int XJA_COMPONENT_ASSEMBLY_add_component(void* assembly, tag_t part, const TEXT_
         g_assembly, 0, "AddComponent", addComponentAdapter,
         [&] {
             JAM_this_ptr(assembly);
-            JAM_in_tag(g_part, &part, "parttoadd");
+            JAM_in_tag(g_assemblyPart, &part, "parttoadd");
             JAM_in_utf8_string(referenceSet, "referenceset");
             JAM_in_utf8_string(componentName, "componentname");
-            JAM_in_struct(g_point3d, basePoint, "basepoint");
+            JAM_in_struct(g_assemblyPoint3d, basePoint, "basepoint");
             JAM_in_int(&layer, "layer");
             JAM_result_tag(g_component, component, "component");
         },
@@ -71,11 +71,11 @@ struct ComponentAutomation {
         g_assembly = JAM_create_class("Assemblies.ComponentAssembly", "TaggedObjectCollection");
         JAM_declare_object_class(g_assembly, "Vemo::PART_part");
         g_component = JAM_lookup_or_create_class("Assemblies.Component");
-        g_part = JAM_lookup_or_create_class("Part");
-        g_point3d = JAM_lookup_struct("Point3d");
+        g_assemblyPart = JAM_lookup_or_create_class("Part");
+        g_assemblyPoint3d = JAM_lookup_struct("Point3d");
         JAM_declare_call_adapter(g_assembly, 0, "AddComponent", addComponentAdapter);
     }
-} g_automation;
+} g_componentAutomation;
 
 }  // namespace
 }  // namespace Vemo

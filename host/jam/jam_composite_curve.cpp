@@ -44,10 +44,9 @@ int CompositeCurveBuilder::commit_feature(FEATURE_RECORD** record) {
 
 namespace {
 // A builder lives for one operation and is never saved.
-OM::HostClassRegistration g_builderClass("Vemo::ModlCurveJA::CompositeCurveBuilder", "Vemo::JAX_FEAT_BUILDER",
-                                         &CompositeCurveBuilderClassId, 0, nullptr, 0,
-                                         &CompositeCurveBuilder::CreateObject,
-                                         [](void*) -> unsigned int { return sizeof(CompositeCurveBuilder); });
+OM::HostClassRegistration g_compositeCurveBuilderClass(
+    "Vemo::ModlCurveJA::CompositeCurveBuilder", "Vemo::JAX_FEAT_BUILDER", &CompositeCurveBuilderClassId, 0, nullptr, 0,
+    &CompositeCurveBuilder::CreateObject, [](void*) -> unsigned int { return sizeof(CompositeCurveBuilder); });
 }  // namespace
 
 }  // namespace ModlCurveJA

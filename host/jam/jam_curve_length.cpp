@@ -208,9 +208,10 @@ namespace {
 OM::HostClassRegistration g_dataClass("Vemo::CURVELENGTH_data", "Vemo::OM::TaggedObject", &CURVELENGTH_dataClassId, 0,
                                       nullptr, 0, &CURVELENGTH_data::CreateObject,
                                       [](void*) -> unsigned int { return sizeof(CURVELENGTH_data); });
-OM::HostClassRegistration g_builderClass("Vemo::CRVLENGTH_BUILDER", "Vemo::JAX_FEAT_BUILDER", &CRVLENGTH_BUILDERClassId,
-                                         0, nullptr, 0, &CRVLENGTH_BUILDER::CreateObject,
-                                         [](void*) -> unsigned int { return sizeof(CRVLENGTH_BUILDER); });
+OM::HostClassRegistration g_curveLengthBuilderClass("Vemo::CRVLENGTH_BUILDER", "Vemo::JAX_FEAT_BUILDER",
+                                                    &CRVLENGTH_BUILDERClassId, 0, nullptr, 0,
+                                                    &CRVLENGTH_BUILDER::CreateObject,
+                                                    [](void*) -> unsigned int { return sizeof(CRVLENGTH_BUILDER); });
 }  // namespace
 
 }  // namespace Vemo

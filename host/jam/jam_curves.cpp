@@ -18,11 +18,11 @@ namespace {
 
 JAM_type_class_s* g_curves = nullptr;
 JAM_type_class_s* g_section = nullptr;
-JAM_type_class_s* g_line = nullptr;
-JAM_type_class_s* g_taggedObject = nullptr;
-JAM_type_struct_s* g_point3d = nullptr;
+JAM_type_class_s* g_curvesLine = nullptr;
+JAM_type_class_s* g_curvesTaggedObject = nullptr;
+JAM_type_struct_s* g_curvesPoint3d = nullptr;
 
-void createLineAdapter(JAM::Call& call);
+void createCurveLineAdapter(JAM::Call& call);
 void addCurvesAdapter(JAM::Call& call);
 
 }  // namespace
@@ -32,12 +32,12 @@ using namespace Vemo;
 
 int XJA_CURVE_COLLECTION_create_line(void* part, const double start[3], const double end[3], tag_t* line) {
     return JAM::Internal::RunHostBody(
-        g_curves, 0, "CreateLine", createLineAdapter,
+        g_curves, 0, "CreateLine", createCurveLineAdapter,
         [&] {
             JAM_this_ptr(part);
-            JAM_in_struct(g_point3d, start, "startpoint");
-            JAM_in_struct(g_point3d, end, "endpoint");
-            JAM_result_tag(g_line, line, "line");
+            JAM_in_struct(g_curvesPoint3d, start, "startpoint");
+            JAM_in_struct(g_curvesPoint3d, end, "endpoint");
+            JAM_result_tag(g_curvesLine, line, "line");
         },
         [&] {
             if (!start || !end || !line) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
@@ -53,7 +53,7 @@ int XJA_SECTION_add_curves(void* section, int count, const tag_t* curves) {
         g_section, 0, "AddCurves", addCurvesAdapter,
         [&] {
             JAM_this_ptr(section);
-            JAM_in_tag_array(g_taggedObject, count, curves, "curves");
+            JAM_in_tag_array(g_curvesTaggedObject, count, curves, "curves");
         },
         [&] {
             if (!section) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
@@ -83,7 +83,7 @@ int XJA_SECTION_add_curves(void* section, int count, const tag_t* curves) {
 namespace Vemo {
 namespace {
 
-void createLineAdapter(JAM::Call& call) {
+void createCurveLineAdapter(JAM::Call& call) {
     call.SetResult(XJA_CURVE_COLLECTION_create_line(call.Object(), call.InStruct(0), call.InStruct(1),
                                                     call.Out<tag_t>(2)));
 }
@@ -98,13 +98,13 @@ struct CurveAutomation {
         JAM_declare_object_class(g_curves, "Vemo::PART_part");
         g_section = JAM_create_class("Section", "TaggedObject");
         JAM_declare_object_class(g_section, "Vemo::SC_section");
-        g_line = JAM_lookup_or_create_class("Line");
-        g_taggedObject = JAM_lookup_or_create_class("TaggedObject");
-        g_point3d = JAM_lookup_struct("Point3d");
-        JAM_declare_call_adapter(g_curves, 0, "CreateLine", createLineAdapter);
+        g_curvesLine = JAM_lookup_or_create_class("Line");
+        g_curvesTaggedObject = JAM_lookup_or_create_class("TaggedObject");
+        g_curvesPoint3d = JAM_lookup_struct("Point3d");
+        JAM_declare_call_adapter(g_curves, 0, "CreateLine", createCurveLineAdapter);
         JAM_declare_call_adapter(g_section, 0, "AddCurves", addCurvesAdapter);
     }
-} g_automation;
+} g_curveAutomation;
 
 }  // namespace
 }  // namespace Vemo

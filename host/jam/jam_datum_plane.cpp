@@ -17,11 +17,11 @@ namespace Vemo {
 namespace {
 
 JAM_type_class_s* g_datums = nullptr;
-JAM_type_class_s* g_plane = nullptr;
-JAM_type_struct_s* g_point3d = nullptr;
-JAM_type_struct_s* g_vector3d = nullptr;
+JAM_type_class_s* g_datumPlane = nullptr;
+JAM_type_struct_s* g_datumPoint3d = nullptr;
+JAM_type_struct_s* g_datumVector3d = nullptr;
 
-void createPlaneAdapter(JAM::Call& call);
+void createDatumPlaneAdapter(JAM::Call& call);
 void findPlaneAdapter(JAM::Call& call);
 
 }  // namespace
@@ -32,12 +32,12 @@ using namespace Vemo;
 int XJA_DATUM_COLLECTION_create_fixed_datum_plane(void* part, const double origin[3], const double normal[3],
                                                   tag_t* plane) {
     return JAM::Internal::RunHostBody(
-        g_datums, 0, "CreateFixedDatumPlane", createPlaneAdapter,
+        g_datums, 0, "CreateFixedDatumPlane", createDatumPlaneAdapter,
         [&] {
             JAM_this_ptr(part);
-            JAM_in_struct(g_point3d, origin, "origin");
-            JAM_in_struct(g_vector3d, normal, "normal");
-            JAM_result_tag(g_plane, plane, "datumplane");
+            JAM_in_struct(g_datumPoint3d, origin, "origin");
+            JAM_in_struct(g_datumVector3d, normal, "normal");
+            JAM_result_tag(g_datumPlane, plane, "datumplane");
         },
         [&] {
             if (!origin || !normal || !plane) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
@@ -56,7 +56,7 @@ int XJA_DATUM_COLLECTION_find_object(void* part, const TEXT_s* name, tag_t* plan
         [&] {
             JAM_this_ptr(part);
             JAM_in_utf8_string(name, "name");
-            JAM_result_tag(g_plane, plane, "datumplane");
+            JAM_result_tag(g_datumPlane, plane, "datumplane");
         },
         [&] {
             if (!name || !plane) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
@@ -82,7 +82,7 @@ void findPlaneAdapter(JAM::Call& call) {
     call.SetResult(XJA_DATUM_COLLECTION_find_object(call.Object(), call.InText(0), call.Out<tag_t>(1)));
 }
 
-void createPlaneAdapter(JAM::Call& call) {
+void createDatumPlaneAdapter(JAM::Call& call) {
     call.SetResult(XJA_DATUM_COLLECTION_create_fixed_datum_plane(call.Object(), call.InStruct(0), call.InStruct(1),
                                                                  call.Out<tag_t>(2)));
 }
@@ -91,14 +91,14 @@ struct DatumAutomation {
     DatumAutomation() {
         g_datums = JAM_create_class("DatumCollection", "TaggedObjectCollection");
         JAM_declare_object_class(g_datums, "Vemo::PART_part");
-        g_plane = JAM_create_class("DatumPlane", "OrvoObject");
-        JAM_declare_object_class(g_plane, "Vemo::DPLANE");
-        g_point3d = JAM_lookup_struct("Point3d");
-        g_vector3d = JAM_lookup_struct("Vector3d");
-        JAM_declare_call_adapter(g_datums, 0, "CreateFixedDatumPlane", createPlaneAdapter);
+        g_datumPlane = JAM_create_class("DatumPlane", "OrvoObject");
+        JAM_declare_object_class(g_datumPlane, "Vemo::DPLANE");
+        g_datumPoint3d = JAM_lookup_struct("Point3d");
+        g_datumVector3d = JAM_lookup_struct("Vector3d");
+        JAM_declare_call_adapter(g_datums, 0, "CreateFixedDatumPlane", createDatumPlaneAdapter);
         JAM_declare_call_adapter(g_datums, 0, "FindObject", findPlaneAdapter);
     }
-} g_automation;
+} g_datumAutomation;
 
 }  // namespace
 }  // namespace Vemo

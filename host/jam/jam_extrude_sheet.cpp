@@ -82,9 +82,9 @@ EXTRUDE_BUILDER* EXTRUDE_BUILDERFactory::extrude_data(CM_part* part, FEATURE_REC
 
 namespace {
 // A builder lives for one operation and is never saved.
-OM::HostClassRegistration g_builderClass("Vemo::ExtrudeBuilder", "Vemo::JAX_FEAT_BUILDER", &ExtrudeBuilderClassId, 0,
-                                         nullptr, 0, &ExtrudeBuilder::CreateObject,
-                                         [](void*) -> unsigned int { return sizeof(ExtrudeBuilder); });
+OM::HostClassRegistration g_extrudeBuilderClass("Vemo::ExtrudeBuilder", "Vemo::JAX_FEAT_BUILDER",
+                                                &ExtrudeBuilderClassId, 0, nullptr, 0, &ExtrudeBuilder::CreateObject,
+                                                [](void*) -> unsigned int { return sizeof(ExtrudeBuilder); });
 }  // namespace
 
 }  // namespace Vemo

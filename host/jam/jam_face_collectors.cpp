@@ -25,8 +25,8 @@ namespace {
 JAM_type_class_s* g_collector = nullptr;
 JAM_type_class_s* g_boundaryList = nullptr;
 JAM_type_class_s* g_boundaryItem = nullptr;
-JAM_type_class_s* g_expression = nullptr;
-JAM_type_class_s* g_taggedObject = nullptr;
+JAM_type_class_s* g_collectorExpression = nullptr;
+JAM_type_class_s* g_collectorTaggedObject = nullptr;
 
 template <typename T>
 T* objectOf(void* object, int classId, const char* what) {
@@ -38,7 +38,7 @@ T* objectOf(void* object, int classId, const char* what) {
 }
 
 SC_collector* collectorOf(void* o) { return objectOf<SC_collector>(o, SC_collectorClassId, "a face collector"); }
-UICOMPJA_list* listOf(void* o) { return objectOf<UICOMPJA_list>(o, UICOMPJA_listClassId, "a list"); }
+UICOMPJA_list* boundaryListOf(void* o) { return objectOf<UICOMPJA_list>(o, UICOMPJA_listClassId, "a list"); }
 UICOMPJA_expression_collector_set* itemOf(void* o) {
     return objectOf<UICOMPJA_expression_collector_set>(o, UICOMPJA_expression_collector_setClassId,
                                                        "an offset-boundary item");
@@ -60,7 +60,7 @@ int addObjectsBody(void* collector, int count, const tag_t* objects) {
         g_collector, 0, "AddObjects", addObjectsAdapter,
         [&] {
             JAM_this_ptr(collector);
-            JAM_in_tag_array(g_taggedObject, count, objects, "objects");
+            JAM_in_tag_array(g_collectorTaggedObject, count, objects, "objects");
         },
         [&] {
             SC_collector* c = collectorOf(collector);
@@ -112,7 +112,7 @@ int createItemBody(void* list, UICOMPJA_expression_collector_set** item) {
         },
         [&] {
             if (!item) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
-            *item = UICOMPJA_expression_collector_set_create(partOf(listOf(list)));
+            *item = UICOMPJA_expression_collector_set_create(partOf(boundaryListOf(list)));
         });
 }
 void createItemAdapter(Call& call) {
@@ -142,7 +142,7 @@ int expressionBody(void* item, EXP_expression** expression) {
         g_boundaryItem, 1, "Expression", expressionAdapter,
         [&] {
             JAM_this_ptr(item);
-            JAM_result_ptr(g_expression, expression, "expression");
+            JAM_result_ptr(g_collectorExpression, expression, "expression");
         },
         [&] {
             if (!expression) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
@@ -238,8 +238,8 @@ struct FaceCollectorAutomation {
         g_boundaryItem = JAM_lookup_or_create_class("ExpressionCollectorSet");
         g_boundaryList = JAM_lookup_or_create_template_class("ExpressionCollectorSetList", "ObjectList",
                                                              "ExpressionCollectorSet");
-        g_expression = JAM_lookup_or_create_class("Expression");
-        g_taggedObject = JAM_lookup_or_create_class("TaggedObject");
+        g_collectorExpression = JAM_lookup_or_create_class("Expression");
+        g_collectorTaggedObject = JAM_lookup_or_create_class("TaggedObject");
         JAM_declare_call_adapter(g_collector, 0, "AddObjects", addObjectsAdapter);
         JAM_declare_call_adapter(g_boundaryList, 0, "CreateItem", createItemAdapter);
         JAM_declare_call_adapter(g_boundaryItem, 1, "Collector", collectorAdapter);

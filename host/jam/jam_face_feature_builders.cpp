@@ -40,14 +40,6 @@ OM::HostClassRegistration g_draft("Vemo::DRAFT_BUILDER", "Vemo::FACE_FEATURE_BUI
                                   nullptr, 0, &DRAFT_BUILDER::Create,
                                   [](void*) -> unsigned int { return sizeof(DRAFT_BUILDER); });
 
-template <typename B>
-B* make(int classId, CM_part* part) {
-    if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "No part for the builder.");
-    OM::PartitionScope scope(PART_ask_partition(CM_ask_part(part)));
-    return static_cast<B*>(OM_create_object(classId));
-}
-
-
 // The faces of a collector all on one body, each with kernel geometry:
 // 0 or the code.
 int checkFaces(tag_t collector, int lostCode) {
@@ -103,7 +95,7 @@ OM::Object* OffsetFaceBuilder::Create(void* memory, int classId, void* context) 
 OffsetFaceBuilder* OffsetFaceBuilder::Create(CM_part* part, FEATURE_RECORD* record) {
     if (record && !OFFSET_FACE_is_offset_face(record))
         ERROR_raise(__FILE__, __LINE__, FACEF_ERR_NOT_FEATURE, "The feature is no offset face.");
-    auto* b = make<OffsetFaceBuilder>(OffsetFaceBuilderClassId, part);
+    auto* b = Jam::MakeBuilder<OffsetFaceBuilder>(OffsetFaceBuilderClassId, part);
     b->init_feat_builder(part, record);
     if (record) {
         b->m_data = OFFSET_FACE_ask(record);
@@ -178,7 +170,7 @@ OM::Object* DIVIDEFACE_BUILDER::Create(void* memory, int classId, void* context)
 }
 
 DIVIDEFACE_BUILDER* DIVIDEFACE_BUILDERFactory::divideface_data(CM_part* part) {
-    auto* b = make<DIVIDEFACE_BUILDER>(DIVIDEFACE_BUILDERClassId, part);
+    auto* b = Jam::MakeBuilder<DIVIDEFACE_BUILDER>(DIVIDEFACE_BUILDERClassId, part);
     b->init_feat_builder(part, nullptr);
     OM::PartitionScope scope(PART_ask_partition(CM_ask_part(part)));
     b->m_data.faces = b->Own(SC_create_face_collector());
@@ -188,7 +180,7 @@ DIVIDEFACE_BUILDER* DIVIDEFACE_BUILDERFactory::divideface_data(CM_part* part) {
 DIVIDEFACE_BUILDER* DIVIDEFACE_BUILDERFactory::edit_divideface_data(CM_part* part, FEATURE_RECORD* record) {
     if (!MODL_is_divide_feature(record))
         ERROR_raise(__FILE__, __LINE__, FACEF_ERR_NOT_FEATURE, "The feature is no divide face.");
-    auto* b = make<DIVIDEFACE_BUILDER>(DIVIDEFACE_BUILDERClassId, part);
+    auto* b = Jam::MakeBuilder<DIVIDEFACE_BUILDER>(DIVIDEFACE_BUILDERClassId, part);
     b->init_feat_builder(part, record);
     b->m_data = DIVIDE_FACE_ask(record);
     return b;
@@ -218,7 +210,7 @@ OM::Object* DRAFT_BUILDER::Create(void* memory, int classId, void* context) {
 DRAFT_BUILDER* DRAFT_BUILDERFactory::object(CM_part* part, FEATURE_RECORD* record) {
     if (record && !TAPER_is_taper(record))
         ERROR_raise(__FILE__, __LINE__, FACEF_ERR_NOT_FEATURE, "The feature is no taper.");
-    auto* b = make<DRAFT_BUILDER>(DRAFT_BUILDERClassId, part);
+    auto* b = Jam::MakeBuilder<DRAFT_BUILDER>(DRAFT_BUILDERClassId, part);
     b->init_feat_builder(part, record);
     if (record) b->m_data = TAPER_ask(record);
     return b;

@@ -18,7 +18,7 @@ namespace Internal {
 
 namespace {
 
-int kernelClassOf(tag_t object) {
+int kernelClassOfObject(tag_t object) {
     const tag_t k = object ? TOPOL_ask_kernel_entity(object) : NULL_TAG;
     int cls = 0;
     logical alive = 0;
@@ -59,8 +59,8 @@ std::vector<tag_t> commonEdges(tag_t faceA, tag_t faceB) {
 
 }  // namespace
 
-bool IsHostFace(tag_t object) { return kernelClassOf(object) == QG_CLASS_face; }
-bool IsHostEdge(tag_t object) { return kernelClassOf(object) == QG_CLASS_edge; }
+bool IsHostFace(tag_t object) { return kernelClassOfObject(object) == QG_CLASS_face; }
+bool IsHostEdge(tag_t object) { return kernelClassOfObject(object) == QG_CLASS_edge; }
 
 tag_t FindLabelledFace(FEATURE_RECORD* record, int number, int piece, const std::string& name) {
     if (!record) Raise(JAM_ERR_WRONG_CLASS, "%s: the object it names the face of is no feature", name.c_str());

@@ -14,8 +14,8 @@
 namespace Vemo {
 namespace {
 
-JAM_type_class_s* g_features = nullptr;
-JAM_type_class_s* g_feature = nullptr;
+JAM_type_class_s* g_collectionFeatures = nullptr;
+JAM_type_class_s* g_collectionFeature = nullptr;
 
 void findFeatureAdapter(JAM::Call& call);
 
@@ -23,11 +23,11 @@ void findFeatureAdapter(JAM::Call& call);
 // chance: it is refused, as is a name no feature carries.
 int findFeatureBody(void* part, const TEXT_s* name, tag_t* feature) {
     return JAM::Internal::RunHostBody(
-        g_features, 0, "FindObject", findFeatureAdapter,
+        g_collectionFeatures, 0, "FindObject", findFeatureAdapter,
         [&] {
             JAM_this_ptr(part);
             JAM_in_utf8_string(name, "name");
-            JAM_result_tag(g_feature, feature, "feature");
+            JAM_result_tag(g_collectionFeature, feature, "feature");
         },
         [&] {
             if (!name || !feature) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
@@ -52,11 +52,11 @@ void findFeatureAdapter(JAM::Call& call) {
 
 struct FeatureCollectionAutomation {
     FeatureCollectionAutomation() {
-        g_features = JAM_lookup_or_create_class("Features.FeatureCollection");
-        g_feature = JAM_lookup_or_create_class("Features.Feature");
-        JAM_declare_call_adapter(g_features, 0, "FindObject", findFeatureAdapter);
+        g_collectionFeatures = JAM_lookup_or_create_class("Features.FeatureCollection");
+        g_collectionFeature = JAM_lookup_or_create_class("Features.Feature");
+        JAM_declare_call_adapter(g_collectionFeatures, 0, "FindObject", findFeatureAdapter);
     }
-} g_automation;
+} g_featureCollectionAutomation;
 
 }  // namespace
 }  // namespace Vemo

@@ -44,17 +44,18 @@ protected:
 int FourPointSurfaceBuilderClassId = 0;
 
 // A builder lives for one program or dialog session and is never saved.
-OM::HostClassRegistration g_builderClass("Vemo::FourPointSurfaceBuilder", "Vemo::JAX_FEAT_BUILDER",
-                                         &FourPointSurfaceBuilderClassId, 0, nullptr, 0,
-                                         &FourPointSurfaceBuilder::Create,
-                                         [](void*) -> unsigned int { return sizeof(FourPointSurfaceBuilder); });
+OM::HostClassRegistration g_fourPointSurfaceBuilderClass("Vemo::FourPointSurfaceBuilder", "Vemo::JAX_FEAT_BUILDER",
+                                                         &FourPointSurfaceBuilderClassId, 0, nullptr, 0,
+                                                         &FourPointSurfaceBuilder::Create, [](void*) -> unsigned int {
+                                                             return sizeof(FourPointSurfaceBuilder);
+                                                         });
 
 const char kCollection[] = "Features.BodyCollection";
-const char kBuilder[] = "Features.FourPointSurfaceBuilder";
+const char kFourPointSurfaceBuilder[] = "Features.FourPointSurfaceBuilder";
 const char* const kPointNames[4] = {"Point1", "Point2", "Point3", "Point4"};
 
 JAM_type_class_s* g_collection = nullptr;
-JAM_type_class_s* g_builder = nullptr;
+JAM_type_class_s* g_fourPointSurfaceBuilder = nullptr;
 JAM_type_class_s* g_point = nullptr;
 JAM_type_class_s* g_feature = nullptr;
 
@@ -70,13 +71,13 @@ void getPointAdapter(JAM::Call& call);
 template <int I>
 void setPointAdapter(JAM::Call& call);
 
-int createBody(void* collection, tag_t feature, tag_t* builder) {
+int createBuilderBody(void* collection, tag_t feature, tag_t* builder) {
     return JAM::Internal::RunHostBody(
         g_collection, 0, "CreateFourPointSurfaceBuilder", createAdapter,
         [&] {
             JAM_this_ptr(collection);
             JAM_in_tag(g_feature, &feature, "feature");
-            JAM_result_tag(g_builder, builder, "builder");
+            JAM_result_tag(g_fourPointSurfaceBuilder, builder, "builder");
         },
         [&] {
             PART_part* part = JAM::Internal::PartOfObject(collection, "collection");
@@ -97,7 +98,7 @@ int createBody(void* collection, tag_t feature, tag_t* builder) {
 template <int I>
 int getPointBody(void* builder, tag_t* point) {
     return JAM::Internal::RunHostBody(
-        g_builder, 1, kPointNames[I], getPointAdapter<I>,
+        g_fourPointSurfaceBuilder, 1, kPointNames[I], getPointAdapter<I>,
         [&] {
             JAM_this_ptr(builder);
             JAM_result_tag(g_point, point, "point");
@@ -108,7 +109,7 @@ int getPointBody(void* builder, tag_t* point) {
 template <int I>
 int setPointBody(void* builder, tag_t point) {
     return JAM::Internal::RunHostBody(
-        g_builder, 2, kPointNames[I], setPointAdapter<I>,
+        g_fourPointSurfaceBuilder, 2, kPointNames[I], setPointAdapter<I>,
         [&] {
             JAM_this_ptr(builder);
             JAM_in_tag(g_point, &point, "point");
@@ -117,7 +118,7 @@ int setPointBody(void* builder, tag_t point) {
 }
 
 void createAdapter(JAM::Call& call) {
-    call.SetResult(createBody(call.Object(), call.InTag(0), call.Out<tag_t>(1)));
+    call.SetResult(createBuilderBody(call.Object(), call.InTag(0), call.Out<tag_t>(1)));
 }
 template <int I>
 void getPointAdapter(JAM::Call& call) {
@@ -130,16 +131,16 @@ void setPointAdapter(JAM::Call& call) {
 
 template <int I>
 void declarePoint() {
-    JAM_declare_call_adapter(g_builder, 1, kPointNames[I], getPointAdapter<I>);
-    JAM_declare_call_adapter(g_builder, 2, kPointNames[I], setPointAdapter<I>);
+    JAM_declare_call_adapter(g_fourPointSurfaceBuilder, 1, kPointNames[I], getPointAdapter<I>);
+    JAM_declare_call_adapter(g_fourPointSurfaceBuilder, 2, kPointNames[I], setPointAdapter<I>);
 }
 
 struct FourPointSurfaceAutomation {
     FourPointSurfaceAutomation() {
         g_collection = JAM_create_class(kCollection, "TaggedObjectCollection");
         JAM_declare_object_class(g_collection, "Vemo::PART_part");
-        g_builder = JAM_create_class(kBuilder, "Features.FeatureBuilder");
-        JAM_declare_object_class(g_builder, "Vemo::FourPointSurfaceBuilder");
+        g_fourPointSurfaceBuilder = JAM_create_class(kFourPointSurfaceBuilder, "Features.FeatureBuilder");
+        JAM_declare_object_class(g_fourPointSurfaceBuilder, "Vemo::FourPointSurfaceBuilder");
         g_point = JAM_lookup_or_create_class("Point");
         g_feature = JAM_lookup_or_create_class("Features.Feature");
         JAM_declare_call_adapter(g_collection, 0, "CreateFourPointSurfaceBuilder", createAdapter);
@@ -148,7 +149,7 @@ struct FourPointSurfaceAutomation {
         declarePoint<2>();
         declarePoint<3>();
     }
-} g_automation;
+} g_fourPointSurfaceAutomation;
 
 }  // namespace
 }  // namespace Vemo

@@ -66,10 +66,12 @@ void IntersectionCurveBuilder::cascade_destroy() {
 
 namespace {
 // A builder lives for one operation and is never saved.
-OM::HostClassRegistration g_builderClass("Vemo::ModlCurveJA::IntersectionCurveBuilder", "Vemo::JAX_FEAT_BUILDER",
-                                         &IntersectionCurveBuilderClassId, 0, nullptr, 0,
-                                         &IntersectionCurveBuilder::CreateObject,
-                                         [](void*) -> unsigned int { return sizeof(IntersectionCurveBuilder); });
+OM::HostClassRegistration g_intersectionCurveBuilderClass("Vemo::ModlCurveJA::IntersectionCurveBuilder",
+                                                          "Vemo::JAX_FEAT_BUILDER", &IntersectionCurveBuilderClassId, 0,
+                                                          nullptr, 0, &IntersectionCurveBuilder::CreateObject,
+                                                          [](void*) -> unsigned int {
+                                                              return sizeof(IntersectionCurveBuilder);
+                                                          });
 }  // namespace
 
 }  // namespace ModlCurveJA

@@ -58,7 +58,7 @@ namespace {
 
 enum TokenKind { T_END, T_VAR, T_AT, T_HASH, T_IDENT, T_NUMBER, T_STRING, T_PUNCT };
 
-struct Token {
+struct JournalToken {
     TokenKind kind = T_END;
     std::string text;
     std::size_t column = 0;
@@ -90,8 +90,8 @@ bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || 
 bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
-std::vector<Token> lex(const std::string& line) {
-    std::vector<Token> out;
+std::vector<JournalToken> lex(const std::string& line) {
+    std::vector<JournalToken> out;
     std::size_t i = 0, n = line.size();
     // A text with a NUL would be cut short where the host reads it.
     std::size_t nul = line.find('\0');
@@ -102,7 +102,7 @@ std::vector<Token> lex(const std::string& line) {
             ++i;
             continue;
         }
-        Token t;
+        JournalToken t;
         t.column = i;
         if (c == '#') {
             if (i + 1 < n && digit(line[i + 1])) {
@@ -169,7 +169,7 @@ std::vector<Token> lex(const std::string& line) {
         }
         out.push_back(t);
     }
-    Token end;
+    JournalToken end;
     end.column = n;
     out.push_back(end);
     return out;
@@ -196,15 +196,15 @@ struct Line {
     JournalValue value;
 };
 
-class Parser {
+class JournalParser {
 public:
-    explicit Parser(std::vector<Token> tokens) : m_t(std::move(tokens)) {}
+    explicit JournalParser(std::vector<JournalToken> tokens) : m_t(std::move(tokens)) {}
 
     Line ParseLine() {
         Line line;
         if (startsTargets()) {
             for (;;) {
-                const Token& t = next();
+                const JournalToken& t = next();
                 line.targets.push_back(t.kind == T_VAR ? t.text : "_");
                 if (isPunct(",")) {
                     next();
@@ -255,15 +255,15 @@ private:
     // others): a line of thousands of them must not exhaust the stack.
     struct Level {
         int& depth;
-        Level(Parser& p, std::size_t column) : depth(p.m_depth) {
+        Level(JournalParser& p, std::size_t column) : depth(p.m_depth) {
             if (depth >= kMaxNesting) syntax(column, "brackets nest deeper than %d levels", kMaxNesting);
             ++depth;
         }
         ~Level() { --depth; }
     };
 
-    const Token& peek() const { return m_t[m_p]; }
-    const Token& next() { return m_t[m_p < m_t.size() - 1 ? m_p++ : m_p]; }
+    const JournalToken& peek() const { return m_t[m_p]; }
+    const JournalToken& next() { return m_t[m_p < m_t.size() - 1 ? m_p++ : m_p]; }
     bool isPunct(const char* p) const { return peek().kind == T_PUNCT && peek().text == p; }
     void expect(const char* p) {
         if (!isPunct(p)) syntax(peek().column, "'%s' expected", p);
@@ -276,7 +276,7 @@ private:
     }
 
     ObjectRef parseObject() {
-        const Token& t = peek();
+        const JournalToken& t = peek();
         ObjectRef r;
         if (t.kind == T_VAR) {
             r.kind = ObjectRef::VARIABLE;
@@ -292,7 +292,7 @@ private:
                 r.kind = ObjectRef::FEATURE;
                 expect("(");
                 if (peek().kind != T_NUMBER) syntax(peek().column, "a history position is expected");
-                const Token& n = next();
+                const JournalToken& n = next();
                 unsigned long position = 0;
                 if (!wholeNumber(n.text, INT_MAX, &position) || position == 0)
                     syntax(n.column, "@feature(%s): a history position is a whole number from 1 to %d",
@@ -336,7 +336,7 @@ private:
                        word.c_str());
             }
         } else if (t.kind == T_HASH) {
-            const Token& n = next();
+            const JournalToken& n = next();
             unsigned long tag = 0;
             if (!wholeNumber(n.text, UINT32_MAX, &tag) || tag == 0)
                 syntax(n.column, "#%s: a tag is a whole number from 1 to %u", n.text.c_str(), UINT32_MAX);
@@ -365,7 +365,7 @@ private:
     // A number or piece of a face label: a whole number from 0.
     int labelPart(const char* what) {
         if (peek().kind != T_NUMBER) syntax(peek().column, "the label's %s is expected", what);
-        const Token& n = next();
+        const JournalToken& n = next();
         unsigned long v = 0;
         if (!wholeNumber(n.text, INT_MAX, &v))
             syntax(n.column, "%s: a face label's %s is a whole number from 0 to %d", n.text.c_str(), what, INT_MAX);
@@ -373,7 +373,7 @@ private:
     }
 
     JournalValue parseValue() {
-        const Token& t = peek();
+        const JournalToken& t = peek();
         Level level(*this, t.column);
         JournalValue v;
         switch (t.kind) {
@@ -392,7 +392,7 @@ private:
             v.object = parseObject();
             return v;
         case T_IDENT: {
-            const Token& after = m_t[m_p + 1];
+            const JournalToken& after = m_t[m_p + 1];
             if (after.kind == T_PUNCT && (after.text == "(" || after.text == ".")) {
                 v.kind = JournalValue::OBJECT;
                 v.object = parseObject();
@@ -435,7 +435,7 @@ private:
         syntax(t.column, "a value is expected");
     }
 
-    std::vector<Token> m_t;
+    std::vector<JournalToken> m_t;
     std::size_t m_p = 0;
     int m_depth = 0;
 };
@@ -1151,12 +1151,12 @@ bool readLine(int& c, const ByteReader& nextByte, std::string& raw) {
 }
 
 // The line's tokens, or none for a blank line or a comment.
-std::vector<Token> lineTokens(const std::string& raw) {
+std::vector<JournalToken> lineTokens(const std::string& raw) {
     std::size_t first = raw.find_first_not_of(" \t\r");
     // "#12.Commit()" names an object by tag; any other '#' starts a comment.
     bool tag = first != std::string::npos && raw[first] == '#' && first + 1 < raw.size() && digit(raw[first + 1]);
     if (first == std::string::npos || (raw[first] == '#' && !tag)) return {};
-    std::vector<Token> tokens = lex(raw);
+    std::vector<JournalToken> tokens = lex(raw);
     if (tokens.size() == 1) return {};  // only a comment
     return tokens;
 }
@@ -1170,9 +1170,9 @@ bool bindsBefore(const ByteReader& nextByte, int lines, const std::string& varia
         int c = nextByte();
         if (c == EOF || !readLine(c, nextByte, raw)) return false;
         try {
-            std::vector<Token> tokens = lineTokens(raw);
+            std::vector<JournalToken> tokens = lineTokens(raw);
             if (tokens.empty()) continue;
-            Line line = Parser(std::move(tokens)).ParseLine();
+            Line line = JournalParser(std::move(tokens)).ParseLine();
             for (const std::string& t : line.targets)
                 if (t == variable) return true;
         } catch (const std::exception&) {
@@ -1222,9 +1222,9 @@ ReplayResult replayLines(const ByteReader& nextByte, const std::function<std::st
         int code = 0;
         std::string message;
         try {
-            std::vector<Token> tokens = lineTokens(raw);
+            std::vector<JournalToken> tokens = lineTokens(raw);
             if (tokens.empty()) continue;
-            Parser parser(std::move(tokens));
+            JournalParser parser(std::move(tokens));
             Line line = parser.ParseLine();
             code = replayer.Run(line, &message);
             if (code && message.empty()) message = ERROR_decode(code);

@@ -148,10 +148,10 @@ namespace Internal {
 namespace {
 
 JAM_type_class_s* g_objectList = nullptr;
-JAM_type_class_s* g_expression = nullptr;
-JAM_type_class_s* g_taggedObject = nullptr;
+JAM_type_class_s* g_listExpression = nullptr;
+JAM_type_class_s* g_listTaggedObject = nullptr;
 
-UICOMPJA_list* listOf(void* object) {
+UICOMPJA_list* objectListOf(void* object) {
     if (!object) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
     auto* o = static_cast<OM::Object*>(object);
     if (!OM::IsSubClass(o->GetClassId(), UICOMPJA_listClassId))
@@ -173,18 +173,18 @@ int appendBody(void* list, tag_t object) {
         g_objectList, 0, "Append", appendAdapter,
         [&] {
             JAM_this_ptr(list);
-            JAM_in_tag(g_taggedObject, &object, "object");
+            JAM_in_tag(g_listTaggedObject, &object, "object");
         },
-        [&] { listOf(list)->Append(object); });
+        [&] { objectListOf(list)->Append(object); });
 }
 void appendAdapter(Call& call) { call.SetResult(appendBody(call.Object(), call.InTag(0))); }
 
-void clearAdapter(Call& call);
+void clearListAdapter(Call& call);
 int clearBody(void* list) {
     return RunHostBody(
-        g_objectList, 0, "Clear", clearAdapter, [&] { JAM_this_ptr(list); }, [&] { listOf(list)->Clear(); });
+        g_objectList, 0, "Clear", clearListAdapter, [&] { JAM_this_ptr(list); }, [&] { objectListOf(list)->Clear(); });
 }
-void clearAdapter(Call& call) { call.SetResult(clearBody(call.Object())); }
+void clearListAdapter(Call& call) { call.SetResult(clearBody(call.Object())); }
 
 // An edit of the expression's formula in its part, with the part's update.
 void editExpression(EXP_expression* e, const char* rhs) {
@@ -193,22 +193,22 @@ void editExpression(EXP_expression* e, const char* rhs) {
     if (int code = EXP_edit_exp(p, e, rhs)) ERROR_raise("host/jam", __LINE__, code, nullptr);
 }
 
-void setValueAdapter(Call& call);
-int setValueBody(void* expression, double value) {
+void setExpressionValueAdapter(Call& call);
+int setExpressionValueBody(void* expression, double value) {
     return RunHostBody(
-        g_expression, 2, "Value", setValueAdapter,
+        g_listExpression, 2, "Value", setExpressionValueAdapter,
         [&] {
             JAM_this_ptr(expression);
             JAM_in_double(&value, "value", 0);
         },
         [&] { editExpression(expressionOf(expression), EXP_format_value(value).utf8_str()); });
 }
-void setValueAdapter(Call& call) { call.SetResult(setValueBody(call.Object(), call.InDouble(0))); }
+void setExpressionValueAdapter(Call& call) { call.SetResult(setExpressionValueBody(call.Object(), call.InDouble(0))); }
 
 void setFormulaAdapter(Call& call);
 int setFormulaBody(void* expression, const TEXT_s* formula) {
     return RunHostBody(
-        g_expression, 2, "RightHandSide", setFormulaAdapter,
+        g_listExpression, 2, "RightHandSide", setFormulaAdapter,
         [&] {
             JAM_this_ptr(expression);
             JAM_in_utf8_string(formula, "formula");
@@ -235,7 +235,7 @@ public:
 private:
     static Property::Value* length(void* object) {
         auto* v = new Property::Integer;
-        v->SetValue(listOf(object)->GetCount());
+        v->SetValue(objectListOf(object)->GetCount());
         return v;
     }
 };
@@ -263,7 +263,8 @@ public:
         if (!isValue && STR_compare_i(name, "RightHandSide"))
             return TaggedObjectPropertyOwner::SetProperty(object, name, v);
         if (!v) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
-        int code = isValue ? setValueBody(object, v->GetDouble()) : setFormulaBody(object, v->GetTextString());
+        int code =
+            isValue ? setExpressionValueBody(object, v->GetDouble()) : setFormulaBody(object, v->GetTextString());
         if (code) ERROR_raise("host/jam", __LINE__, code, "prop err");
         return 0;
     }
@@ -288,12 +289,12 @@ struct ListAutomation {
     ExpressionOwner expressionOwner;
     ListAutomation() {
         g_objectList = JAM_lookup_or_create_class("ObjectList");
-        g_expression = JAM_lookup_or_create_class("Expression");
-        g_taggedObject = JAM_lookup_or_create_class("TaggedObject");
+        g_listExpression = JAM_lookup_or_create_class("Expression");
+        g_listTaggedObject = JAM_lookup_or_create_class("TaggedObject");
         JAM_declare_call_adapter(g_objectList, 0, "Append", appendAdapter);
-        JAM_declare_call_adapter(g_objectList, 0, "Clear", clearAdapter);
-        JAM_declare_call_adapter(g_expression, 2, "Value", setValueAdapter);
-        JAM_declare_call_adapter(g_expression, 2, "RightHandSide", setFormulaAdapter);
+        JAM_declare_call_adapter(g_objectList, 0, "Clear", clearListAdapter);
+        JAM_declare_call_adapter(g_listExpression, 2, "Value", setExpressionValueAdapter);
+        JAM_declare_call_adapter(g_listExpression, 2, "RightHandSide", setFormulaAdapter);
     }
 };
 

@@ -18,7 +18,7 @@ int AOCS_builderClassId = 0;
 
 namespace {
 
-void deleteObject(tag_t t) {
+void deleteBuilderObject(tag_t t) {
     if (OM::Object* o = t ? TAG_ask_pointer_of_tag(t) : nullptr) OM_delete_object(o);
 }
 
@@ -52,7 +52,7 @@ AOCS_builder* AOCS_builder::Create(CM_part* part, FEATURE_RECORD* record) {
 void AOCS_builder::SetFaces(tag_t collector) {
     if (collector == m_data.faces) return;
     if (m_data.faces == m_ownFaces) {
-        deleteObject(m_ownFaces);
+        deleteBuilderObject(m_ownFaces);
         m_ownFaces = NULL_TAG;
     }
     m_data.faces = collector;
@@ -132,16 +132,16 @@ int AOCS_builder::Evaluate(std::vector<tag_t>* curves, std::vector<QG_INTERVAL_t
 void AOCS_builder::cascade_destroy() {
     // Only the collector the builder made is its own: the sets are their
     // makers', the record keeps copies.
-    deleteObject(m_ownFaces);
+    deleteBuilderObject(m_ownFaces);
     m_ownFaces = NULL_TAG;
     JAX_FEAT_BUILDER::cascade_destroy();
 }
 
 namespace {
 // Builders live for one program step and are never saved.
-OM::HostClassRegistration g_builder("Vemo::AOCS_builder", "Vemo::JAX_FEAT_BUILDER", &AOCS_builderClassId, 0, nullptr,
-                                    0, &AOCS_builder::CreateObject,
-                                    [](void*) -> unsigned int { return sizeof(AOCS_builder); });
+OM::HostClassRegistration g_offsetCurveBuilderClass("Vemo::AOCS_builder", "Vemo::JAX_FEAT_BUILDER",
+                                                    &AOCS_builderClassId, 0, nullptr, 0, &AOCS_builder::CreateObject,
+                                                    [](void*) -> unsigned int { return sizeof(AOCS_builder); });
 
 class PartInterface final : public JAM::Part_Interface {
 public:

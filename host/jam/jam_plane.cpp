@@ -11,11 +11,11 @@ namespace Vemo {
 namespace {
 
 JAM_type_class_s* g_planes = nullptr;
-JAM_type_class_s* g_plane = nullptr;
-JAM_type_struct_s* g_point3d = nullptr;
-JAM_type_struct_s* g_vector3d = nullptr;
+JAM_type_class_s* g_planeClass = nullptr;
+JAM_type_struct_s* g_planePoint3d = nullptr;
+JAM_type_struct_s* g_planeVector3d = nullptr;
 
-void createPlaneAdapter(JAM::Call& call);
+void createSmartPlaneAdapter(JAM::Call& call);
 
 }  // namespace
 }  // namespace Vemo
@@ -24,12 +24,12 @@ using namespace Vemo;
 
 int XJA_PLANE_COLLECTION_create_plane(void* part, const double origin[3], const double normal[3], tag_t* plane) {
     return JAM::Internal::RunHostBody(
-        g_planes, 0, "CreatePlane", createPlaneAdapter,
+        g_planes, 0, "CreatePlane", createSmartPlaneAdapter,
         [&] {
             JAM_this_ptr(part);
-            JAM_in_struct(g_point3d, origin, "origin");
-            JAM_in_struct(g_vector3d, normal, "normal");
-            JAM_result_tag(g_plane, plane, "plane");
+            JAM_in_struct(g_planePoint3d, origin, "origin");
+            JAM_in_struct(g_planeVector3d, normal, "normal");
+            JAM_result_tag(g_planeClass, plane, "plane");
         },
         [&] {
             if (!origin || !normal || !plane) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
@@ -43,7 +43,7 @@ int XJA_PLANE_COLLECTION_create_plane(void* part, const double origin[3], const 
 namespace Vemo {
 namespace {
 
-void createPlaneAdapter(JAM::Call& call) {
+void createSmartPlaneAdapter(JAM::Call& call) {
     call.SetResult(
         XJA_PLANE_COLLECTION_create_plane(call.Object(), call.InStruct(0), call.InStruct(1), call.Out<tag_t>(2)));
 }
@@ -52,12 +52,12 @@ struct PlaneAutomation {
     PlaneAutomation() {
         g_planes = JAM_create_class("PlaneCollection", "TaggedObjectCollection");
         JAM_declare_object_class(g_planes, "Vemo::PART_part");
-        g_plane = JAM_lookup_or_create_class("Plane");
-        g_point3d = JAM_lookup_struct("Point3d");
-        g_vector3d = JAM_lookup_struct("Vector3d");
-        JAM_declare_call_adapter(g_planes, 0, "CreatePlane", createPlaneAdapter);
+        g_planeClass = JAM_lookup_or_create_class("Plane");
+        g_planePoint3d = JAM_lookup_struct("Point3d");
+        g_planeVector3d = JAM_lookup_struct("Vector3d");
+        JAM_declare_call_adapter(g_planes, 0, "CreatePlane", createSmartPlaneAdapter);
     }
-} g_automation;
+} g_planeAutomation;
 
 }  // namespace
 }  // namespace Vemo

@@ -40,31 +40,32 @@ protected:
 int PointFeatureBuilderClassId = 0;
 
 // A builder lives for one program or dialog session and is never saved.
-OM::HostClassRegistration g_builderClass("Vemo::PointFeatureBuilder", "Vemo::JAX_FEAT_BUILDER",
-                                         &PointFeatureBuilderClassId, 0, nullptr, 0, &PointFeatureBuilder::Create,
-                                         [](void*) -> unsigned int { return sizeof(PointFeatureBuilder); });
+OM::HostClassRegistration g_pointFeatureBuilderClass("Vemo::PointFeatureBuilder", "Vemo::JAX_FEAT_BUILDER",
+                                                     &PointFeatureBuilderClassId, 0, nullptr, 0,
+                                                     &PointFeatureBuilder::Create,
+                                                     [](void*) -> unsigned int { return sizeof(PointFeatureBuilder); });
 
 const char kPoints[] = "PointCollection";
-const char kFeatures[] = "Features.FeatureCollection";
-const char kBuilder[] = "Features.PointFeatureBuilder";
+const char kPointFeatureFeatures[] = "Features.FeatureCollection";
+const char kPointFeatureBuilder[] = "Features.PointFeatureBuilder";
 
 JAM_type_class_s* g_points = nullptr;
-JAM_type_class_s* g_features = nullptr;
-JAM_type_class_s* g_builder = nullptr;
-JAM_type_class_s* g_point = nullptr;
-JAM_type_class_s* g_feature = nullptr;
-JAM_type_struct_s* g_point3d = nullptr;
+JAM_type_class_s* g_pointFeatureFeatures = nullptr;
+JAM_type_class_s* g_pointFeatureBuilder = nullptr;
+JAM_type_class_s* g_pointFeaturePoint = nullptr;
+JAM_type_class_s* g_pointFeatureFeature = nullptr;
+JAM_type_struct_s* g_pointFeaturePoint3d = nullptr;
 
-PointFeatureBuilder* builderOf(void* object) {
+PointFeatureBuilder* pointFeatureBuilderOf(void* object) {
     auto* b = dynamic_cast<PointFeatureBuilder*>(JAX_ask_builder(object));
     if (!b) JAM::Internal::Raise(JAM_ERR_WRONG_CLASS, "the builder is no point-feature builder");
     return b;
 }
 
-void createPointAdapter(JAM::Call& call);
+void createCollectionPointAdapter(JAM::Call& call);
 void createBuilderAdapter(JAM::Call& call);
-void getPointAdapter(JAM::Call& call);
-void setPointAdapter(JAM::Call& call);
+void getFeaturePointAdapter(JAM::Call& call);
+void setFeaturePointAdapter(JAM::Call& call);
 
 }  // namespace
 }  // namespace Vemo
@@ -73,11 +74,11 @@ using namespace Vemo;
 
 int XJA_POINT_COLLECTION_create_point(void* part, const double coordinates[3], tag_t* point) {
     return JAM::Internal::RunHostBody(
-        g_points, 0, "CreatePoint", createPointAdapter,
+        g_points, 0, "CreatePoint", createCollectionPointAdapter,
         [&] {
             JAM_this_ptr(part);
-            JAM_in_struct(g_point3d, coordinates, "coordinates");
-            JAM_result_tag(g_point, point, "point");
+            JAM_in_struct(g_pointFeaturePoint3d, coordinates, "coordinates");
+            JAM_result_tag(g_pointFeaturePoint, point, "point");
         },
         [&] {
             if (!coordinates || !point) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
@@ -90,11 +91,11 @@ int XJA_POINT_COLLECTION_create_point(void* part, const double coordinates[3], t
 
 int XJA_FEATURE_COLLECTION_create_point_feature_builder(void* part, tag_t feature, tag_t* builder) {
     return JAM::Internal::RunHostBody(
-        g_features, 0, "CreatePointFeatureBuilder", createBuilderAdapter,
+        g_pointFeatureFeatures, 0, "CreatePointFeatureBuilder", createBuilderAdapter,
         [&] {
             JAM_this_ptr(part);
-            JAM_in_tag(g_feature, &feature, "feature");
-            JAM_result_tag(g_builder, builder, "builder");
+            JAM_in_tag(g_pointFeatureFeature, &feature, "feature");
+            JAM_result_tag(g_pointFeatureBuilder, builder, "builder");
         },
         [&] {
             if (!builder) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
@@ -115,26 +116,26 @@ int XJA_FEATURE_COLLECTION_create_point_feature_builder(void* part, tag_t featur
 
 int XJA_POINT_FEATURE_BUILDER_get_point(void* builder, tag_t* point) {
     return JAM::Internal::RunHostBody(
-        g_builder, 1, "Point", getPointAdapter,
+        g_pointFeatureBuilder, 1, "Point", getFeaturePointAdapter,
         [&] {
             JAM_this_ptr(builder);
-            JAM_result_tag(g_point, point, "point");
+            JAM_result_tag(g_pointFeaturePoint, point, "point");
         },
         [&] {
             if (!point) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
-            *point = builderOf(builder)->m_point;
+            *point = pointFeatureBuilderOf(builder)->m_point;
         });
 }
 
 int XJA_POINT_FEATURE_BUILDER_set_point(void* builder, tag_t point) {
     return JAM::Internal::RunHostBody(
-        g_builder, 2, "Point", setPointAdapter,
+        g_pointFeatureBuilder, 2, "Point", setFeaturePointAdapter,
         [&] {
             JAM_this_ptr(builder);
-            JAM_in_tag(g_point, &point, "point");
+            JAM_in_tag(g_pointFeaturePoint, &point, "point");
         },
         [&] {
-            PointFeatureBuilder* b = builderOf(builder);
+            PointFeatureBuilder* b = pointFeatureBuilderOf(builder);
             OM__log(b);
             b->m_point = point;
         });
@@ -143,34 +144,34 @@ int XJA_POINT_FEATURE_BUILDER_set_point(void* builder, tag_t point) {
 namespace Vemo {
 namespace {
 
-void createPointAdapter(JAM::Call& call) {
+void createCollectionPointAdapter(JAM::Call& call) {
     call.SetResult(XJA_POINT_COLLECTION_create_point(call.Object(), call.InStruct(0), call.Out<tag_t>(1)));
 }
 void createBuilderAdapter(JAM::Call& call) {
     call.SetResult(XJA_FEATURE_COLLECTION_create_point_feature_builder(call.Object(), call.InTag(0),
                                                                        call.Out<tag_t>(1)));
 }
-void getPointAdapter(JAM::Call& call) {
+void getFeaturePointAdapter(JAM::Call& call) {
     call.SetResult(XJA_POINT_FEATURE_BUILDER_get_point(call.Object(), call.Out<tag_t>(0)));
 }
-void setPointAdapter(JAM::Call& call) { call.SetResult(XJA_POINT_FEATURE_BUILDER_set_point(call.Object(), call.InTag(0))); }
+void setFeaturePointAdapter(JAM::Call& call) { call.SetResult(XJA_POINT_FEATURE_BUILDER_set_point(call.Object(), call.InTag(0))); }
 
 struct PointFeatureAutomation {
     PointFeatureAutomation() {
         g_points = JAM_create_class(kPoints, "TaggedObjectCollection");
         JAM_declare_object_class(g_points, "Vemo::PART_part");
-        g_features = JAM_lookup_or_create_class(kFeatures);
-        g_builder = JAM_create_class(kBuilder, "Features.FeatureBuilder");
-        JAM_declare_object_class(g_builder, "Vemo::PointFeatureBuilder");
-        g_point = JAM_lookup_or_create_class("Point");
-        g_feature = JAM_lookup_or_create_class("Features.Feature");
-        g_point3d = JAM_lookup_struct("Point3d");
-        JAM_declare_call_adapter(g_points, 0, "CreatePoint", createPointAdapter);
-        JAM_declare_call_adapter(g_features, 0, "CreatePointFeatureBuilder", createBuilderAdapter);
-        JAM_declare_call_adapter(g_builder, 1, "Point", getPointAdapter);
-        JAM_declare_call_adapter(g_builder, 2, "Point", setPointAdapter);
+        g_pointFeatureFeatures = JAM_lookup_or_create_class(kPointFeatureFeatures);
+        g_pointFeatureBuilder = JAM_create_class(kPointFeatureBuilder, "Features.FeatureBuilder");
+        JAM_declare_object_class(g_pointFeatureBuilder, "Vemo::PointFeatureBuilder");
+        g_pointFeaturePoint = JAM_lookup_or_create_class("Point");
+        g_pointFeatureFeature = JAM_lookup_or_create_class("Features.Feature");
+        g_pointFeaturePoint3d = JAM_lookup_struct("Point3d");
+        JAM_declare_call_adapter(g_points, 0, "CreatePoint", createCollectionPointAdapter);
+        JAM_declare_call_adapter(g_pointFeatureFeatures, 0, "CreatePointFeatureBuilder", createBuilderAdapter);
+        JAM_declare_call_adapter(g_pointFeatureBuilder, 1, "Point", getFeaturePointAdapter);
+        JAM_declare_call_adapter(g_pointFeatureBuilder, 2, "Point", setFeaturePointAdapter);
     }
-} g_automation;
+} g_pointFeatureAutomation;
 
 }  // namespace
 }  // namespace Vemo

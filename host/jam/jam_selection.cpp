@@ -13,7 +13,7 @@ namespace {
 
 JAM_type_class_s* g_selectObject = nullptr;
 JAM_type_class_s* g_selectList = nullptr;
-JAM_type_class_s* g_taggedObject = nullptr;
+JAM_type_class_s* g_selectionTaggedObject = nullptr;
 
 template <typename T>
 T* asSelection(void* object, int classId) {
@@ -27,28 +27,28 @@ T* asSelection(void* object, int classId) {
 SELECT_OBJECT* single(void* o) { return asSelection<SELECT_OBJECT>(o, SELECT_OBJECTClassId); }
 SELECT_OBJECT_list* list(void* o) { return asSelection<SELECT_OBJECT_list>(o, SELECT_OBJECT_listClassId); }
 
-void setValueAdapter(Call& call);
-int setValueBody(void* selection, tag_t value) {
+void setSelectionValueAdapter(Call& call);
+int setSelectionValueBody(void* selection, tag_t value) {
     return RunHostBody(
-        g_selectObject, 2, "Value", setValueAdapter,
+        g_selectObject, 2, "Value", setSelectionValueAdapter,
         [&] {
             JAM_this_ptr(selection);
-            JAM_in_tag(g_taggedObject, &value, "value");
+            JAM_in_tag(g_selectionTaggedObject, &value, "value");
         },
         [&] { single(selection)->SetValue(value); });
 }
-void setValueAdapter(Call& call) { call.SetResult(setValueBody(call.Object(), call.InTag(0))); }
+void setSelectionValueAdapter(Call& call) { call.SetResult(setSelectionValueBody(call.Object(), call.InTag(0))); }
 
 void addAdapter(Call& call);
 void removeAdapter(Call& call);
-void clearAdapter(Call& call);
+void clearSelectionAdapter(Call& call);
 
 int listMethod(const char* method, CallAdapter adapter, void* selection, const tag_t* object) {
     return RunHostBody(
         g_selectList, 0, method, adapter,
         [&] {
             JAM_this_ptr(selection);
-            if (object) JAM_in_tag(g_taggedObject, object, "object");
+            if (object) JAM_in_tag(g_selectionTaggedObject, object, "object");
         },
         [&] {
             SELECT_OBJECT_list* l = list(selection);
@@ -69,7 +69,9 @@ void removeAdapter(Call& call) {
     tag_t object = call.InTag(0);
     call.SetResult(listMethod("Remove", removeAdapter, call.Object(), &object));
 }
-void clearAdapter(Call& call) { call.SetResult(listMethod("Clear", clearAdapter, call.Object(), nullptr)); }
+void clearSelectionAdapter(Call& call) {
+    call.SetResult(listMethod("Clear", clearSelectionAdapter, call.Object(), nullptr));
+}
 
 class SelectObjectOwner : public TaggedObjectPropertyOwner {
 public:
@@ -90,7 +92,7 @@ public:
     int SetProperty(void* object, const char* name, Property::Value* v) override {
         if (STR_compare_i(name, "Value")) return TaggedObjectPropertyOwner::SetProperty(object, name, v);
         if (!v) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
-        if (int code = setValueBody(object, v->GetTag())) ERROR_raise("host/jam", __LINE__, code, "prop err");
+        if (int code = setSelectionValueBody(object, v->GetTag())) ERROR_raise("host/jam", __LINE__, code, "prop err");
         return 0;
     }
 
@@ -129,11 +131,11 @@ struct SelectionAutomation {
     SelectionAutomation() {
         g_selectObject = JAM_lookup_or_create_class("SelectObject");
         g_selectList = JAM_lookup_or_create_class("SelectObjectList");
-        g_taggedObject = JAM_lookup_or_create_class("TaggedObject");
-        JAM_declare_call_adapter(g_selectObject, 2, "Value", setValueAdapter);
+        g_selectionTaggedObject = JAM_lookup_or_create_class("TaggedObject");
+        JAM_declare_call_adapter(g_selectObject, 2, "Value", setSelectionValueAdapter);
         JAM_declare_call_adapter(g_selectList, 0, "Add", addAdapter);
         JAM_declare_call_adapter(g_selectList, 0, "Remove", removeAdapter);
-        JAM_declare_call_adapter(g_selectList, 0, "Clear", clearAdapter);
+        JAM_declare_call_adapter(g_selectList, 0, "Clear", clearSelectionAdapter);
     }
 };
 

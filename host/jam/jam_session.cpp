@@ -18,7 +18,7 @@ tag_t WorkPartTag() {
 namespace {
 
 JAM_type_class_s* g_session = nullptr;
-JAM_type_class_s* g_part = nullptr;
+JAM_type_class_s* g_sessionPart = nullptr;
 JAM_type_enum_s* g_units = nullptr;
 
 PART_part* workPart() {
@@ -47,7 +47,7 @@ int newPartBody(const TEXT_s* name, int units, tag_t* part) {
         [&] {
             JAM_in_utf8_string(name, "filename");
             JAM_in_enum(g_units, &units, "units");
-            JAM_result_tag(g_part, part, "part");
+            JAM_result_tag(g_sessionPart, part, "part");
         },
         [&] {
             if (units != PART_UNITS_ENGLISH && units != PART_UNITS_METRIC)
@@ -61,7 +61,7 @@ int openPartBody(const TEXT_s* name, tag_t* part) {
         g_session, 0, "OpenPart", openPartAdapter,
         [&] {
             JAM_in_utf8_string(name, "filename");
-            JAM_result_tag(g_part, part, "part");
+            JAM_result_tag(g_sessionPart, part, "part");
         },
         [&] { *part = PART_open(fileName(name))->ask_tag(); });
 }
@@ -85,7 +85,7 @@ int findPartBody(const TEXT_s* name, tag_t* part) {
         g_session, 0, "FindPart", findPartAdapter,
         [&] {
             JAM_in_utf8_string(name, "name");
-            JAM_result_tag(g_part, part, "part");
+            JAM_result_tag(g_sessionPart, part, "part");
         },
         [&] {
             PART_part* p = PART_ask_part_of_name(fileName(name).c_str());
@@ -98,7 +98,7 @@ int findPartBody(const TEXT_s* name, tag_t* part) {
 // part, say) is worked on by making it the work part.
 int setWorkPartBody(tag_t part) {
     return RunHostBody(
-        g_session, 0, "SetWorkPart", setWorkPartAdapter, [&] { JAM_in_tag(g_part, &part, "part"); },
+        g_session, 0, "SetWorkPart", setWorkPartAdapter, [&] { JAM_in_tag(g_sessionPart, &part, "part"); },
         [&] { CONTEXT_set_work_part(PartOfObject(OM::TAG_ask_pointer_of_tag(part), "part")); });
 }
 
@@ -115,7 +115,7 @@ void setWorkPartAdapter(Call& call) { call.SetResult(setWorkPartBody(call.InTag(
 struct SessionAutomation {
     SessionAutomation() {
         g_session = JAM_create_class("Session", "");
-        g_part = JAM_lookup_or_create_class("Part");
+        g_sessionPart = JAM_lookup_or_create_class("Part");
         g_units = JAM_lookup_or_create_enum("Session.Units", 4);
         JAM_add_enum_member(g_units, "Inches", PART_UNITS_ENGLISH);
         JAM_add_enum_member(g_units, "Millimeters", PART_UNITS_METRIC);

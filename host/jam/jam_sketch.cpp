@@ -22,11 +22,11 @@ const char kSketch[] = "Sketch";
 
 JAM_type_class_s* g_sketches = nullptr;
 JAM_type_class_s* g_sketch = nullptr;
-JAM_type_class_s* g_line = nullptr;
+JAM_type_class_s* g_sketchLine = nullptr;
 JAM_type_class_s* g_arc = nullptr;
-JAM_type_class_s* g_point = nullptr;
-JAM_type_struct_s* g_point3d = nullptr;
-JAM_type_struct_s* g_vector3d = nullptr;
+JAM_type_class_s* g_sketchPoint = nullptr;
+JAM_type_struct_s* g_sketchPoint3d = nullptr;
+JAM_type_struct_s* g_sketchVector3d = nullptr;
 
 tag_t sketchOf(void* object) {
     tag_t sketch = object ? OM::OM_ask_object_tag(static_cast<OM::Object*>(object)) : NULL_TAG;
@@ -54,9 +54,9 @@ void toSketch(tag_t sketch, const double model[3], double local[2], const char* 
 }
 
 void createSketchAdapter(JAM::Call& call);
-void createLineAdapter(JAM::Call& call);
+void createSketchLineAdapter(JAM::Call& call);
 void createArcAdapter(JAM::Call& call);
-void createPointAdapter(JAM::Call& call);
+void createSketchPointAdapter(JAM::Call& call);
 
 }  // namespace
 }  // namespace Vemo
@@ -70,9 +70,9 @@ int XJA_SKETCH_COLLECTION_create_sketch(void* part, const TEXT_s* name, const do
         [&] {
             JAM_this_ptr(part);
             JAM_in_utf8_string(name, "name");
-            JAM_in_struct(g_point3d, origin, "origin");
-            JAM_in_struct(g_vector3d, xDirection, "xdirection");
-            JAM_in_struct(g_vector3d, yDirection, "ydirection");
+            JAM_in_struct(g_sketchPoint3d, origin, "origin");
+            JAM_in_struct(g_sketchVector3d, xDirection, "xdirection");
+            JAM_in_struct(g_sketchVector3d, yDirection, "ydirection");
             JAM_result_tag(g_sketch, sketch, "sketch");
         },
         [&] {
@@ -92,12 +92,12 @@ int XJA_SKETCH_COLLECTION_create_sketch(void* part, const TEXT_s* name, const do
 
 int XJA_SKETCH_create_line(void* sketch, const double start[3], const double end[3], tag_t* line) {
     return JAM::Internal::RunHostBody(
-        g_sketch, 0, "CreateLine", createLineAdapter,
+        g_sketch, 0, "CreateLine", createSketchLineAdapter,
         [&] {
             JAM_this_ptr(sketch);
-            JAM_in_struct(g_point3d, start, "startpoint");
-            JAM_in_struct(g_point3d, end, "endpoint");
-            JAM_result_tag(g_line, line, "line");
+            JAM_in_struct(g_sketchPoint3d, start, "startpoint");
+            JAM_in_struct(g_sketchPoint3d, end, "endpoint");
+            JAM_result_tag(g_sketchLine, line, "line");
         },
         [&] {
             if (!start || !end || !line) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
@@ -115,7 +115,7 @@ int XJA_SKETCH_create_arc(void* sketch, const double centre[3], double radius, d
         g_sketch, 0, "CreateArc", createArcAdapter,
         [&] {
             JAM_this_ptr(sketch);
-            JAM_in_struct(g_point3d, centre, "center");
+            JAM_in_struct(g_sketchPoint3d, centre, "center");
             JAM_in_double(&radius, "radius", 0);
             JAM_in_double(&startAngle, "startangle", 0);
             JAM_in_double(&endAngle, "endangle", 0);
@@ -132,11 +132,11 @@ int XJA_SKETCH_create_arc(void* sketch, const double centre[3], double radius, d
 
 int XJA_SKETCH_create_point(void* sketch, const double position[3], tag_t* point) {
     return JAM::Internal::RunHostBody(
-        g_sketch, 0, "CreatePoint", createPointAdapter,
+        g_sketch, 0, "CreatePoint", createSketchPointAdapter,
         [&] {
             JAM_this_ptr(sketch);
-            JAM_in_struct(g_point3d, position, "position");
-            JAM_result_tag(g_point, point, "point");
+            JAM_in_struct(g_sketchPoint3d, position, "position");
+            JAM_result_tag(g_sketchPoint, point, "point");
         },
         [&] {
             if (!position || !point) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
@@ -154,14 +154,14 @@ void createSketchAdapter(JAM::Call& call) {
     call.SetResult(XJA_SKETCH_COLLECTION_create_sketch(call.Object(), call.InText(0), call.InStruct(1),
                                                        call.InStruct(2), call.InStruct(3), call.Out<tag_t>(4)));
 }
-void createLineAdapter(JAM::Call& call) {
+void createSketchLineAdapter(JAM::Call& call) {
     call.SetResult(XJA_SKETCH_create_line(call.Object(), call.InStruct(0), call.InStruct(1), call.Out<tag_t>(2)));
 }
 void createArcAdapter(JAM::Call& call) {
     call.SetResult(XJA_SKETCH_create_arc(call.Object(), call.InStruct(0), call.InDouble(1), call.InDouble(2),
                                          call.InDouble(3), call.Out<tag_t>(4)));
 }
-void createPointAdapter(JAM::Call& call) {
+void createSketchPointAdapter(JAM::Call& call) {
     call.SetResult(XJA_SKETCH_create_point(call.Object(), call.InStruct(0), call.Out<tag_t>(1)));
 }
 
@@ -174,17 +174,17 @@ struct SketchAutomation {
         // Sketch members are curves of their sketch; a point member is a
         // point as any other.
         JAM_create_class("Curve", "OrvoObject");
-        g_line = JAM_create_class("Line", "Curve");
+        g_sketchLine = JAM_create_class("Line", "Curve");
         g_arc = JAM_create_class("Arc", "Curve");
-        g_point = JAM_lookup_or_create_class("Point");
-        g_point3d = JAM_lookup_struct("Point3d");
-        g_vector3d = JAM_lookup_struct("Vector3d");
+        g_sketchPoint = JAM_lookup_or_create_class("Point");
+        g_sketchPoint3d = JAM_lookup_struct("Point3d");
+        g_sketchVector3d = JAM_lookup_struct("Vector3d");
         JAM_declare_call_adapter(g_sketches, 0, "CreateSketch", createSketchAdapter);
-        JAM_declare_call_adapter(g_sketch, 0, "CreateLine", createLineAdapter);
+        JAM_declare_call_adapter(g_sketch, 0, "CreateLine", createSketchLineAdapter);
         JAM_declare_call_adapter(g_sketch, 0, "CreateArc", createArcAdapter);
-        JAM_declare_call_adapter(g_sketch, 0, "CreatePoint", createPointAdapter);
+        JAM_declare_call_adapter(g_sketch, 0, "CreatePoint", createSketchPointAdapter);
     }
-} g_automation;
+} g_sketchAutomation;
 
 }  // namespace
 }  // namespace Vemo

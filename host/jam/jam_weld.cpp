@@ -14,7 +14,7 @@
 namespace Vemo {
 namespace {
 
-const char* const kSource = "host/jam/jam_weld";
+const char* const kWeldSource = "host/jam/jam_weld";
 
 // Lives for one copying pass and is never saved.
 class WeldCharacteristicsBuilder : public OM::TaggedObject {
@@ -31,10 +31,10 @@ public:
 protected:
     WeldCharacteristicsBuilder(int classId, void* context) : TaggedObject(classId, context) {}
 };
-int g_builderClassId = 0;
-OM::HostClassRegistration g_builderClass("Vemo::Weld::CharacteristicsBuilder", "Vemo::OM::TaggedObject",
-                                         &g_builderClassId, 0, nullptr, 0, &WeldCharacteristicsBuilder::Create,
-                                         [](void*) -> unsigned int { return sizeof(WeldCharacteristicsBuilder); });
+int g_weldBuilderClassId = 0;
+OM::HostClassRegistration g_weldBuilderClass("Vemo::Weld::CharacteristicsBuilder", "Vemo::OM::TaggedObject",
+                                             &g_weldBuilderClassId, 0, nullptr, 0, &WeldCharacteristicsBuilder::Create,
+                                             [](void*) -> unsigned int { return sizeof(WeldCharacteristicsBuilder); });
 
 const ERROR_table_entry_s kWeldErrors[] = {
     {WELD_ERR_NOT_A_BUILDER, "The object is no weld characteristics builder."},
@@ -47,17 +47,17 @@ struct ErrorRegistrar {
 
 void checkKind(int kind) {
     if (kind != WELD_CHARACTERISTICS_USER_ATTRIBUTES)
-        ERROR_raisef(kSource, __LINE__, WELD_ERR_BAD_KIND, "Characteristics of kind %d cannot be copied.", kind);
+        ERROR_raisef(kWeldSource, __LINE__, WELD_ERR_BAD_KIND, "Characteristics of kind %d cannot be copied.", kind);
 }
 
-WeldCharacteristicsBuilder* builderOf(tag_t tag) {
+WeldCharacteristicsBuilder* weldBuilderOf(tag_t tag) {
     OM::Object* o = OM::TAG_ask_pointer_of_tag(tag);
-    if (!o || o->GetClassId() != g_builderClassId)
-        ERROR_raisef(kSource, __LINE__, WELD_ERR_NOT_A_BUILDER, "Tag %u is no weld characteristics builder.", tag);
+    if (!o || o->GetClassId() != g_weldBuilderClassId)
+        ERROR_raisef(kWeldSource, __LINE__, WELD_ERR_NOT_A_BUILDER, "Tag %u is no weld characteristics builder.", tag);
     return static_cast<WeldCharacteristicsBuilder*>(o);
 }
 
-std::vector<tag_t> listOf(int count, const tag_t* objects) {
+std::vector<tag_t> weldListOf(int count, const tag_t* objects) {
     std::vector<tag_t> out;
     for (int i = 0; objects && i < count; ++i) out.push_back(objects[i]);
     return out;
@@ -72,10 +72,11 @@ class WeldManager final : public JAM::WeldManager_Interface {
 public:
     tag_t CreateCharacteristicsBuilder(tag_t part, tag_t weld, int kind) override {
         auto* p = dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(part));
-        if (!p) ERROR_raise(kSource, __LINE__, PART_ERR_INVALID_PART, "No part for the weld characteristics builder.");
+        if (!p)
+            ERROR_raise(kWeldSource, __LINE__, PART_ERR_INVALID_PART, "No part for the weld characteristics builder.");
         checkKind(kind);
         OM::PartitionScope scope(PART_ask_partition(p));
-        auto* b = static_cast<WeldCharacteristicsBuilder*>(OM_create_object(g_builderClassId));
+        auto* b = static_cast<WeldCharacteristicsBuilder*>(OM_create_object(g_weldBuilderClassId));
         b->m_weld = weld;
         b->m_kind = kind;
         return OM_ask_object_tag(b);
@@ -85,11 +86,11 @@ public:
 class CharacteristicsBuilder final : public JAM::CharacteristicsBuilder_Interface {
 public:
     void SetEditObjects(tag_t builder, int count, const tag_t* objects) override {
-        builderOf(builder)->m_edit = listOf(count, objects);
+        weldBuilderOf(builder)->m_edit = weldListOf(count, objects);
     }
-    void SetSourceObject(tag_t builder, tag_t source) override { builderOf(builder)->m_source = source; }
+    void SetSourceObject(tag_t builder, tag_t source) override { weldBuilderOf(builder)->m_source = source; }
     bool AreCharacteristicsEqual(tag_t builder, int kind) override {
-        WeldCharacteristicsBuilder* b = builderOf(builder);
+        WeldCharacteristicsBuilder* b = weldBuilderOf(builder);
         checkKind(kind);
         if (!OM::TAG_ask_pointer_of_tag(b->m_source)) return b->m_edit.empty();
         const std::vector<Attr::UserAttribute> wanted = Attr::GetUserAttributes(b->m_source);
@@ -103,13 +104,13 @@ public:
         return true;
     }
     void SetDestinationObjects(tag_t builder, int count, const tag_t* objects) override {
-        builderOf(builder)->m_destinations = listOf(count, objects);
+        weldBuilderOf(builder)->m_destinations = weldListOf(count, objects);
     }
     void CopyCharacteristics(tag_t builder, int kind) override {
-        WeldCharacteristicsBuilder* b = builderOf(builder);
+        WeldCharacteristicsBuilder* b = weldBuilderOf(builder);
         checkKind(kind);
         if (!OM::TAG_ask_pointer_of_tag(b->m_source))
-            ERROR_raise(kSource, __LINE__, WELD_ERR_NO_SOURCE, nullptr);
+            ERROR_raise(kWeldSource, __LINE__, WELD_ERR_NO_SOURCE, nullptr);
         for (tag_t object : b->m_destinations) Attr_CopyUserAttributes(b->m_source, object);
     }
 };

@@ -11,8 +11,6 @@
 #include "vemo/om.h"
 #include "vemo/property.h"
 
-using Vemo::JAM::Internal::Raise;
-
 int STR_compare_i(const char* a, const char* b) {
     if (!a || !b) return a == b ? 0 : (a ? 1 : -1);
     for (;; ++a, ++b) {
@@ -25,6 +23,8 @@ int STR_compare_i(const char* a, const char* b) {
 
 namespace Vemo {
 namespace Property {
+
+using JAM::Internal::Raise;
 
 namespace {
 
@@ -363,7 +363,8 @@ public:
 
 private:
     [[noreturn]] void fail(const char* name) {
-        Raise(JAM_ERR_UNKNOWN_PROPERTY, "unknown property \"%s\" (no owner answers for it)", name ? name : "");
+        Internal::Raise(JAM_ERR_UNKNOWN_PROPERTY, "unknown property \"%s\" (no owner answers for it)",
+                        name ? name : "");
     }
 };
 
@@ -435,12 +436,12 @@ public:
     }
     int SetProperties(void*, Property::List&) override { return 0; }
     Property::Value* GetProperty(void* object, const char* name) override {
-        if (!object) Raise(ERROR_NULL_PTR, "null ptr");
+        if (!object) Internal::Raise(ERROR_NULL_PTR, "null ptr");
         if (!STR_compare_i(name, "Tag")) return makeTag(object);
-        Raise(JAM_ERR_UNKNOWN_PROPERTY, "unknown property \"%s\"", name ? name : "");
+        Internal::Raise(JAM_ERR_UNKNOWN_PROPERTY, "unknown property \"%s\"", name ? name : "");
     }
     int SetProperty(void*, const char* name, Property::Value*) override {
-        Raise(JAM_ERR_UNKNOWN_PROPERTY, "unknown or read-only property \"%s\"", name ? name : "");
+        Internal::Raise(JAM_ERR_UNKNOWN_PROPERTY, "unknown or read-only property \"%s\"", name ? name : "");
     }
 
 private:

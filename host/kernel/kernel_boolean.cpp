@@ -15,7 +15,7 @@ namespace {
 
 // The sub-shapes that stand for a body in the overlap test: its faces, or
 // its edges when it has none, or its vertices.
-TopTools_IndexedMapOfShape Boundary(const TopoDS_Shape& s) {
+TopTools_IndexedMapOfShape OverlapBoundary(const TopoDS_Shape& s) {
     TopTools_IndexedMapOfShape m;
     TopExp::MapShapes(s, TopAbs_FACE, m);
     if (m.IsEmpty()) TopExp::MapShapes(s, TopAbs_EDGE, m);
@@ -28,7 +28,7 @@ enum Fate { UNCHANGED = 1, CHANGED = 2, REMOVED = 4 };
 // What the boolean did to the boundary of a shape, as a set of Fate bits.
 int FatesOf(const TopoDS_Shape& s, const Handle(BRepTools_History)& h) {
     int fates = 0;
-    TopTools_IndexedMapOfShape m = Boundary(s);
+    TopTools_IndexedMapOfShape m = OverlapBoundary(s);
     for (int i = 1; i <= m.Extent(); ++i) {
         if (h->IsRemoved(m(i)))
             fates |= REMOVED;

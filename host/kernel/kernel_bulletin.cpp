@@ -53,7 +53,7 @@ bool BulletinOn() { return board().on; }
 
 namespace {
 
-void Record(tag_t tag, int cls, tag_t body, int event) {
+void RecordEvent(tag_t tag, int cls, tag_t body, int event) {
     Board& b = board();
     if (!Recorded(cls)) return;
     auto it = b.index.find(tag);
@@ -69,7 +69,7 @@ void Record(tag_t tag, int cls, tag_t body, int event) {
 }  // namespace
 
 void BulletinNote(tag_t tag, int cls, tag_t body, int event) {
-    if (board().on) Record(tag, cls, body, event);
+    if (board().on) RecordEvent(tag, cls, body, event);
 }
 
 void BulletinImages(tag_t old, const std::vector<tag_t>& images) {
@@ -84,7 +84,7 @@ void NoteSubTag(tag_t tag, int cls, tag_t body) {
     if (it == b.index.end()) return;
     int bodyEvent = b.entries[it->second].event;
     if (bodyEvent == QG_BULLETIN_event_create || bodyEvent == QG_BULLETIN_event_change)
-        Record(tag, cls, body, QG_BULLETIN_event_create);
+        RecordEvent(tag, cls, body, QG_BULLETIN_event_create);
 }
 
 void TagAllSubEntities(tag_t body) {

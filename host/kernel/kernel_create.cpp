@@ -37,7 +37,7 @@ void ExpectSize(const char* fn, double v, const char* what) {
     if (v <= LinearPrecision()) QG_RAISE(QG_ERROR_bad_value, "%s: %s %g is not positive.", fn, what, v);
 }
 
-tag_t Finish(const char* fn, const TopoDS_Shape& s) {
+tag_t FinishBody(const char* fn, const TopoDS_Shape& s) {
     if (s.IsNull()) QG_RAISE(QG_ERROR_failed, "%s: no body was made.", fn);
     return CreateBody(s);
 }
@@ -54,7 +54,7 @@ int QG_BODY_create_solid_block(double x, double y, double z, const QG_AXIS2_sf_t
     QG_TRY
     gp_Ax2 corner(ax.Location().Translated(-0.5 * x * gp_Vec(ax.XDirection()) - 0.5 * y * gp_Vec(ax.YDirection())),
                   ax.Direction(), ax.XDirection());
-    *body = Finish(fn, BRepPrimAPI_MakeBox(corner, x, y, z).Solid());
+    *body = FinishBody(fn, BRepPrimAPI_MakeBox(corner, x, y, z).Solid());
     QG_CATCH
     return 0;
 }
@@ -66,7 +66,7 @@ int QG_BODY_create_solid_cyl(double radius, double height, const QG_AXIS2_sf_t* 
     gp_Ax2 ax = ToAx2(fn, basis_set);
     ExpectPtr(fn, body, "the body output");
     QG_TRY
-    *body = Finish(fn, BRepPrimAPI_MakeCylinder(ax, radius, height).Solid());
+    *body = FinishBody(fn, BRepPrimAPI_MakeCylinder(ax, radius, height).Solid());
     QG_CATCH
     return 0;
 }
@@ -142,7 +142,7 @@ int QG_BODY_create_prism(int n_curves, const tag_t* curves, const QG_INTERVAL_t*
         if (gp_Vec(plane->Pln().Axis().Direction()).Dot(vec) * (profile.Orientation() == TopAbs_REVERSED ? -1 : 1) < 0)
             profile.Reverse();
     }
-    *body = Finish(fn, BRepPrimAPI_MakePrism(profile, vec, Standard_True).Shape());
+    *body = FinishBody(fn, BRepPrimAPI_MakePrism(profile, vec, Standard_True).Shape());
     QG_CATCH
     return 0;
 }
@@ -155,7 +155,7 @@ int QG_BODY_create_sheet_circle(double radius, const QG_AXIS2_sf_t* basis_set, t
     QG_TRY
     TopoDS_Edge e = BRepBuilderAPI_MakeEdge(gp_Circ(ax, radius)).Edge();
     TopoDS_Wire w = BRepBuilderAPI_MakeWire(e).Wire();
-    *body = Finish(fn, BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(ax)), w, Standard_True).Face());
+    *body = FinishBody(fn, BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(ax)), w, Standard_True).Face());
     QG_CATCH
     return 0;
 }
@@ -167,7 +167,7 @@ int QG_BODY_create_sheet_rectangle(double x, double y, const QG_AXIS2_sf_t* basi
     gp_Ax2 ax = ToAx2(fn, basis_set);
     ExpectPtr(fn, body, "the body output");
     QG_TRY
-    *body = Finish(fn, BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(ax)), -x / 2, x / 2, -y / 2, y / 2).Face());
+    *body = FinishBody(fn, BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(ax)), -x / 2, x / 2, -y / 2, y / 2).Face());
     QG_CATCH
     return 0;
 }
@@ -199,7 +199,7 @@ int QG_BODY_create_sheet_planar(int n_vertices, const double (*vertices)[3], tag
     gp_Vec fn_(pl->Pln().Axis().Direction());
     if (f.Orientation() == TopAbs_REVERSED) fn_.Reverse();
     if (fn_.Dot(n) < 0) f.Reverse();
-    *body = Finish(fn, f);
+    *body = FinishBody(fn, f);
     QG_CATCH
     return 0;
 }

@@ -221,8 +221,8 @@ void ReadImprintOptions(const char* fn, const QG_imprint_o_t* options, double& t
     if (options->tolerance != 0) tolerance = ToleranceOf(fn, options->tolerance);
 }
 
-void Finish(const char* fn, const std::vector<tag_t>& made, Tracker& tracker, QG_RESULT_r_t* results,
-            int* n_new_edges, tag_t** new_edges) {
+void FinishImprint(const char* fn, const std::vector<tag_t>& made, Tracker& tracker, QG_RESULT_r_t* results,
+                   int* n_new_edges, tag_t** new_edges) {
     tracker.HandOut();
     SetResult(results, QG_local_status_ok);
     if (n_new_edges) HandOut(fn, made, n_new_edges, new_edges);
@@ -239,7 +239,7 @@ int QG_BODY_imprint_curves_normal(tag_t body, int n_curves, const tag_t* curves,
     auto edges = CurveEdges(fn, n_curves, curves, nullptr, b.shape);
     Tracker tracker(nullptr);
     std::vector<tag_t> made = ImprintEdges(fn, body, ProjectNormal(fn, edges, b.shape, tol), tol, tracker);
-    Finish(fn, made, tracker, nullptr, n_new_edges, new_edges);
+    FinishImprint(fn, made, tracker, nullptr, n_new_edges, new_edges);
     QG_CATCH
     return 0;
 }
@@ -254,7 +254,7 @@ int QG_BODY_imprint_curves_vector(tag_t body, int n_curves, const tag_t* curves,
     auto edges = CurveEdges(fn, n_curves, curves, nullptr, b.shape);
     Tracker tracker(nullptr);
     std::vector<tag_t> made = ImprintEdges(fn, body, ProjectAlong(edges, b.shape, dir, tol), tol, tracker);
-    Finish(fn, made, tracker, nullptr, n_new_edges, new_edges);
+    FinishImprint(fn, made, tracker, nullptr, n_new_edges, new_edges);
     QG_CATCH
     return 0;
 }
@@ -272,7 +272,7 @@ int QG_BODY_imprint_cus_normal(tag_t body, int n_curves, const tag_t* curves, co
     auto edges = CurveEdges(fn, n_curves, curves, intervals, b.shape);
     Tracker tracker(tracking);
     std::vector<tag_t> made = ImprintEdges(fn, body, ProjectNormal(fn, edges, b.shape, tol), tol, tracker);
-    Finish(fn, made, tracker, results, n_new_edges, new_edges);
+    FinishImprint(fn, made, tracker, results, n_new_edges, new_edges);
     QG_CATCH
     return 0;
 }
@@ -291,7 +291,7 @@ int QG_FACE_imprint_cus_normal(int n_faces, const tag_t* faces, int n_curves, co
     auto edges = CurveEdges(fn, n_curves, curves, intervals, onto);
     Tracker tracker(tracking);
     std::vector<tag_t> made = ImprintEdges(fn, body, ProjectNormal(fn, edges, onto, tol), tol, tracker);
-    Finish(fn, made, tracker, results, n_new_edges, new_edges);
+    FinishImprint(fn, made, tracker, results, n_new_edges, new_edges);
     QG_CATCH
     return 0;
 }
@@ -325,7 +325,7 @@ int QG_BODY_imprint_faces(tag_t body, int n_faces, const tag_t* faces, double to
     }
     Tracker tracker(tracking);
     std::vector<tag_t> made = ImprintEdges(fn, body, tools, tol, tracker);
-    Finish(fn, made, tracker, nullptr, n_new_edges, new_edges);
+    FinishImprint(fn, made, tracker, nullptr, n_new_edges, new_edges);
     QG_CATCH
     return 0;
 }
@@ -349,7 +349,7 @@ int QG_BODY_imprint_plane(tag_t body, tag_t plane, double tolerance, int* n_new_
         tools.push_back({TopoDS::Edge(ex.Current()), plane});
     Tracker tracker(tracking);
     std::vector<tag_t> made = ImprintEdges(fn, body, tools, tol, tracker);
-    Finish(fn, made, tracker, nullptr, n_new_edges, new_edges);
+    FinishImprint(fn, made, tracker, nullptr, n_new_edges, new_edges);
     QG_CATCH
     return 0;
 }

@@ -61,7 +61,7 @@ void ToAxis(const gp_Ax3& ax, QG_AXIS2_sf_t& out) {
     FromVec(ax.XDirection().XYZ(), out.ref_direction);
 }
 
-int Dimension(const Entity& e) {
+int EntityDimension(const Entity& e) {
     switch (e.cls) {
         case QG_CLASS_edge: return 1;
         case QG_CLASS_face: return 2;
@@ -175,7 +175,7 @@ int QG_TOPOL_eval_mass_props(int n_topols, const tag_t* topols, double accuracy,
     int dim = -1;
     for (int i = 0; i < n_topols; ++i) {
         Entity& e = Expect(fn, topols[i], QG_CLASS_topol, "topology");
-        int d = Dimension(e);
+        int d = EntityDimension(e);
         if (d < 0)
             QG_RAISE(QG_ERROR_wrong_class, "%s: topology %u (%s %s) has no length, area or volume.", fn, topols[i],
                      Vemo::IndefiniteArticle(ClassName(e.cls)), ClassName(e.cls));

@@ -32,10 +32,14 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Faces per leaf of the tree.
 constexpr int kLeafFaces = 4;
 
-struct Box {
+}  // namespace
+
+// A bounding box of the picker's tree; outside the unnamed namespace, since
+// the picker (declared in kernel_internal.h) holds boxes.
+struct PickBox {
     double lo[3] = {kInfinity, kInfinity, kInfinity};
     double hi[3] = {-kInfinity, -kInfinity, -kInfinity};
-    void add(const Box& b) {
+    void add(const PickBox& b) {
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], b.lo[k]);
             hi[k] = std::max(hi[k], b.hi[k]);
@@ -43,9 +47,11 @@ struct Box {
     }
 };
 
+namespace {
+
 // The parameter at which the line o + t d enters the box within [t0, t1];
 // false when it does not meet the box there.
-bool Enters(const Box& b, const gp_Pnt& o, const gp_Dir& d, double t0, double t1, double* entry) {
+bool Enters(const PickBox& b, const gp_Pnt& o, const gp_Dir& d, double t0, double t1, double* entry) {
     for (int k = 0; k < 3; ++k) {
         double ok = o.Coord(k + 1), dk = d.Coord(k + 1);
         if (dk == 0) {
@@ -66,14 +72,14 @@ bool Enters(const Box& b, const gp_Pnt& o, const gp_Dir& d, double t0, double t1
 
 struct FacePicker {
     struct Node {
-        Box box;
+        PickBox box;
         int left = -1, right = -1;  // children of an inner node
         int first = 0, count = 0;   // faces order[first, first + count) of a leaf
     };
     TopoDS_Shape shape;
     double tolerance = 0;
     // By the face's index in the body cache's face map, less one.
-    std::vector<Box> boxes;
+    std::vector<PickBox> boxes;
     std::vector<std::unique_ptr<IntCurvesFace_Intersector>> intersectors;
     std::vector<int> order;
     std::vector<Node> nodes;  // the root first, when there are bounded faces
@@ -110,11 +116,11 @@ struct FacePicker {
     int build(int first, int last) {
         int index = static_cast<int>(nodes.size());
         nodes.emplace_back();
-        Box box, centres;
+        PickBox box, centres;
         for (int j = first; j < last; ++j) {
-            const Box& b = boxes[order[j]];
+            const PickBox& b = boxes[order[j]];
             box.add(b);
-            Box c;
+            PickBox c;
             for (int k = 0; k < 3; ++k) c.lo[k] = c.hi[k] = 0.5 * (b.lo[k] + b.hi[k]);
             centres.add(c);
         }

@@ -70,7 +70,7 @@ RangeOptions ReadRangeOptions(const char* fn, const QG_TOPOL_range_o_t* o) {
 
 // The boundary of a topology: solids are measured from their shells, so that
 // a position inside a solid has its distance to the solid's surface.
-TopoDS_Shape Boundary(const TopoDS_Shape& s) {
+TopoDS_Shape MeasuredBoundary(const TopoDS_Shape& s) {
     bool hasSolid = false;
     for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) hasSolid = true;
     if (!hasSolid) return s;
@@ -149,7 +149,7 @@ std::vector<TopoDS_Shape> Topologies(const char* fn, int n, const tag_t* topols,
     ExpectCount(fn, n, what, false);
     ExpectPtr(fn, topols, what);
     std::vector<TopoDS_Shape> out;
-    for (int i = 0; i < n; ++i) out.push_back(Boundary(ShapeOf(fn, topols[i])));
+    for (int i = 0; i < n; ++i) out.push_back(MeasuredBoundary(ShapeOf(fn, topols[i])));
     return out;
 }
 
@@ -166,7 +166,7 @@ int QG_TOPOL_range(tag_t topol1, tag_t topol2, const QG_TOPOL_range_o_t* options
     RangeOptions o = ReadRangeOptions(fn, options);
     QG_TRY
     BRepExtrema_DistShapeShape d;
-    if (!Measure(Boundary(a), Boundary(b), o.tolerance, d)) {
+    if (!Measure(MeasuredBoundary(a), MeasuredBoundary(b), o.tolerance, d)) {
         *result = QG_range_result_failed;
         return 0;
     }
@@ -191,7 +191,7 @@ int QG_TOPOL_range_vector(tag_t topol, const double vector[3], const QG_TOPOL_ra
     RangeOptions o = ReadRangeOptions(fn, options);
     QG_TRY
     BRepExtrema_DistShapeShape d;
-    if (!Measure(Boundary(a), BRepBuilderAPI_MakeVertex(p).Vertex(), o.tolerance, d)) {
+    if (!Measure(MeasuredBoundary(a), BRepBuilderAPI_MakeVertex(p).Vertex(), o.tolerance, d)) {
         *result = QG_range_result_failed;
         return 0;
     }

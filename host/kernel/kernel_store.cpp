@@ -32,7 +32,7 @@ namespace {
 const char kBodyMagic[4] = {'Q', 'G', 'B', '1'};
 const char kCurveMagic[4] = {'Q', 'G', 'C', '1'};
 // Format 1 had no checksum; its blobs are refused like any unknown format.
-const std::int32_t kFormat = 2;
+const std::int32_t kStoreFormat = 2;
 const std::size_t kHeaderSize = 4 + sizeof(std::int32_t) + sizeof(std::uint32_t);
 
 // CRC-32 (the reflected polynomial 0xEDB88320 of zip and PNG).
@@ -51,7 +51,7 @@ std::uint32_t Crc32(const unsigned char* p, std::size_t n) {
     return c ^ 0xFFFFFFFFu;
 }
 
-class Writer {
+class StoreWriter {
 public:
     void raw(const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); }
     void i32(std::int32_t v) { raw(&v, sizeof v); }
@@ -64,9 +64,9 @@ public:
     std::string out;
 };
 
-class Reader {
+class StoreReader {
 public:
-    Reader(const char* fn, const unsigned char* p, std::size_t n) : fn_(fn), p_(p), n_(n) {}
+    StoreReader(const char* fn, const unsigned char* p, std::size_t n) : fn_(fn), p_(p), n_(n) {}
     void raw(void* dst, std::size_t n) {
         if (n > n_ - pos_) corrupt("it ends early");
         std::memcpy(dst, p_ + pos_, n);
@@ -137,7 +137,7 @@ struct Index {
     }
 };
 
-void WriteField(Writer& w, int type, const FieldValue& f) {
+void WriteField(StoreWriter& w, int type, const FieldValue& f) {
     switch (type) {
         case QG_ATTRIB_field_integer:
             w.i32(static_cast<std::int32_t>(f.ints.size()));
@@ -154,7 +154,7 @@ void WriteField(Writer& w, int type, const FieldValue& f) {
     }
 }
 
-void ReadField(Reader& r, int type, FieldValue& f) {
+void ReadField(StoreReader& r, int type, FieldValue& f) {
     switch (type) {
         case QG_ATTRIB_field_integer: {
             std::int32_t n = r.count();
@@ -176,9 +176,9 @@ void ReadField(Reader& r, int type, FieldValue& f) {
 
 // The blob of a payload: kind, format, checksum, payload; host memory.
 void Seal(const char magic[4], const std::string& payload, std::size_t* size, unsigned char** blob) {
-    Writer w;
+    StoreWriter w;
     w.raw(magic, 4);
-    w.i32(kFormat);
+    w.i32(kStoreFormat);
     std::uint32_t crc = Crc32(reinterpret_cast<const unsigned char*>(payload.data()), payload.size());
     w.raw(&crc, sizeof crc);
     w.out += payload;
@@ -189,17 +189,18 @@ void Seal(const char magic[4], const std::string& payload, std::size_t* size, un
 
 // A reader of the payload of a blob whose kind, format and checksum are
 // right; raises QG_ERROR_blob_corrupt otherwise.
-Reader Open(const char* fn, const char magic[4], const char* notKind, std::size_t size, const unsigned char* blob) {
-    Reader header(fn, blob, size);
+StoreReader Open(const char* fn, const char magic[4], const char* notKind, std::size_t size,
+                 const unsigned char* blob) {
+    StoreReader header(fn, blob, size);
     char kind[4];
     header.raw(kind, 4);
     if (std::memcmp(kind, magic, 4) != 0) header.corrupt(notKind);
-    if (header.i32() != kFormat) header.corrupt("its format version is unknown");
+    if (header.i32() != kStoreFormat) header.corrupt("its format version is unknown");
     std::uint32_t crc;
     header.raw(&crc, sizeof crc);
     if (Crc32(blob + kHeaderSize, size - kHeaderSize) != crc)
         header.corrupt("its checksum does not match its data");
-    return Reader(fn, blob + kHeaderSize, size - kHeaderSize);
+    return StoreReader(fn, blob + kHeaderSize, size - kHeaderSize);
 }
 
 }  // namespace
@@ -210,7 +211,7 @@ int QG_BODY_save_blob(tag_t body, std::size_t* size, unsigned char** blob) {
     ExpectPtr(fn, size, "the size output");
     ExpectPtr(fn, blob, "the blob output");
     QG_TRY
-    Writer w;
+    StoreWriter w;
     std::ostringstream shape(std::ios::binary);
     BinTools::Write(b.shape, shape, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
     std::string bytes = shape.str();
@@ -281,7 +282,7 @@ int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) 
     const char* fn = __func__;
     ExpectPtr(fn, blob, "the blob");
     ExpectPtr(fn, body, "the body output");
-    Reader r = Open(fn, kBodyMagic, "it is not a body blob", size, blob);
+    StoreReader r = Open(fn, kBodyMagic, "it is not a body blob", size, blob);
     std::int64_t shapeLen = r.i64();
     if (shapeLen <= 0 || static_cast<std::uint64_t>(shapeLen) > r.remaining())
         r.corrupt("the shape length is out of range");
@@ -400,7 +401,7 @@ int QG_CURVE_load_blob(std::size_t size, const unsigned char* blob, tag_t* curve
     const char* fn = __func__;
     ExpectPtr(fn, blob, "the blob");
     ExpectPtr(fn, curve, "the curve output");
-    Reader r = Open(fn, kCurveMagic, "it is not a curve blob", size, blob);
+    StoreReader r = Open(fn, kCurveMagic, "it is not a curve blob", size, blob);
     Handle(Geom_Curve) c;
     std::istringstream in(std::string(reinterpret_cast<const char*>(r.here()), r.remaining()), std::ios::binary);
     try {

@@ -37,19 +37,19 @@ struct Saved {
     std::unique_ptr<Entity> entity;
 };
 
-struct Record {
+struct UndoRecord {
     RecordKind kind;
     tag_t tag;                   // the body or definition
     std::vector<Saved> entities;  // BODY_STATE, ATTDEF_DELETED
 };
 
-struct Records {
-    std::unordered_map<std::uint64_t, Record> byNumber;
+struct UndoRecords {
+    std::unordered_map<std::uint64_t, UndoRecord> byNumber;
     std::uint64_t next = 1;
 };
 
-Records& records() {
-    static Records* r = new Records;  // outlives exit actions of unloading libraries
+UndoRecords& records() {
+    static UndoRecords* r = new UndoRecords;  // outlives exit actions of unloading libraries
     return *r;
 }
 
@@ -85,7 +85,7 @@ std::unique_ptr<Entity> CloneEntity(const Entity& e) {
 
 // The live entities that make up a body: the body, its tagged sub-entities,
 // their geometry and the attributes on all of them.
-std::vector<tag_t> Members(tag_t body) {
+std::vector<tag_t> BodyMembers(tag_t body) {
     std::vector<tag_t> out;
     auto add = [&out](tag_t t) {
         Entity* e = Find(t);
@@ -116,8 +116,8 @@ void RemoveFromAttdef(tag_t attrib, tag_t attdef) {
 
 int Participant();
 
-void Log(Record record) {
-    Records& r = records();
+void Log(UndoRecord record) {
+    UndoRecords& r = records();
     std::uint64_t number = r.next++;
     r.byNumber.emplace(number, std::move(record));
     try {
@@ -135,10 +135,10 @@ bool IsLive(tag_t tag, int cls) {
 
 // Gives a body back the entities of its record, noting on the bulletin board
 // what undo deletes, brings back or changes.
-void RestoreBody(Record& r) {
+void RestoreBody(UndoRecord& r) {
     std::unordered_map<tag_t, TopoDS_Shape> current;
     if (IsLive(r.tag, QG_CLASS_body))
-        for (tag_t t : Members(r.tag)) current.emplace(t, At(t).shape);
+        for (tag_t t : BodyMembers(r.tag)) current.emplace(t, At(t).shape);
     if (BulletinOn()) {
         std::unordered_set<tag_t> saved;
         for (const Saved& s : r.entities) {
@@ -174,7 +174,7 @@ void RestoreBody(Record& r) {
 // Brings a deleted definition back under its tag and name, with those of its
 // attributes whose owners are live (an older record of a body brings back
 // the others).
-void RestoreAttdef(Record& r) {
+void RestoreAttdef(UndoRecord& r) {
     Saved& def = r.entities.front();
     std::vector<tag_t> back;
     for (std::size_t i = 1; i < r.entities.size(); ++i) {
@@ -194,7 +194,7 @@ void RestoreAttdef(Record& r) {
 void Undo(std::uint64_t number) {
     auto it = records().byNumber.find(number);
     if (it == records().byNumber.end()) return;
-    Record& r = it->second;
+    UndoRecord& r = it->second;
     switch (r.kind) {
         case BODY_STATE: RestoreBody(r); break;
         case BODY_CREATED:
@@ -230,8 +230,8 @@ void NoteBodyChange(tag_t body) {
     // With the board on, every face, edge and vertex gets its tag first, so
     // that undo gives them back under the tags the board has seen.
     if (BulletinOn()) TagAllSubEntities(body);
-    Record r{BODY_STATE, body, {}};
-    std::vector<tag_t> members = Members(body);
+    UndoRecord r{BODY_STATE, body, {}};
+    std::vector<tag_t> members = BodyMembers(body);
     r.entities.reserve(members.size());
     for (tag_t t : members) r.entities.push_back(Saved{t, CloneEntity(At(t))});
     Log(std::move(r));
@@ -249,17 +249,17 @@ void NoteEntityChange(tag_t entity) {
 void NoteBodyCreated(tag_t body) {
     std::uint32_t epoch = OM::OM_ask_undo_epoch();
     if (!epoch) return;
-    Log(Record{BODY_CREATED, body, {}});
+    Log(UndoRecord{BODY_CREATED, body, {}});
     At(body).bodyData->undoEpoch = epoch;
 }
 
 void NoteAttdefCreated(tag_t attdef) {
-    if (OM::OM_ask_undo_epoch()) Log(Record{ATTDEF_CREATED, attdef, {}});
+    if (OM::OM_ask_undo_epoch()) Log(UndoRecord{ATTDEF_CREATED, attdef, {}});
 }
 
 void NoteAttdefDeleted(tag_t attdef) {
     if (!OM::OM_ask_undo_epoch()) return;
-    Record r{ATTDEF_DELETED, attdef, {}};
+    UndoRecord r{ATTDEF_DELETED, attdef, {}};
     const Entity& def = At(attdef);
     r.entities.push_back(Saved{attdef, CloneEntity(def)});
     for (tag_t a : def.attdef->attribs) r.entities.push_back(Saved{a, CloneEntity(At(a))});

@@ -22,10 +22,7 @@
 
 namespace {
 
-double distance(const double* a, const double* b) {
-    double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-}
+using Vemo::Modeling::Distance;
 
 // The non-zero basis functions of degree p at u in the knot vector U (span
 // i): N[0..p] for N_{i-p..i}.
@@ -107,8 +104,8 @@ BCURVE_definition_s* interpolateOpen(const std::vector<const double*>& q, int p)
     const int n = static_cast<int>(q.size()) - 1;
     std::vector<double> t(n + 1, 0.0);
     double total = 0.0;
-    for (int k = 1; k <= n; ++k) total += distance(q[k], q[k - 1]);
-    for (int k = 1; k < n; ++k) t[k] = t[k - 1] + distance(q[k], q[k - 1]) / total;
+    for (int k = 1; k <= n; ++k) total += Distance(q[k], q[k - 1]);
+    for (int k = 1; k < n; ++k) t[k] = t[k - 1] + Distance(q[k], q[k - 1]) / total;
     t[n] = 1.0;
     std::vector<double> U(n + p + 2, 0.0);
     for (int j = 1; j <= n - p; ++j) {
@@ -151,13 +148,13 @@ BCURVE_definition_s* interpolatePeriodic(const std::vector<const double*>& q) {
     Handle(TColgp_HArray1OfPnt) points = new TColgp_HArray1OfPnt(1, n);
     for (int k = 0; k < n; ++k) points->SetValue(k + 1, gp_Pnt(q[k][0], q[k][1], q[k][2]));
     double total = 0.0;
-    for (int k = 1; k <= n; ++k) total += distance(q[k % n], q[k - 1]);
+    for (int k = 1; k <= n; ++k) total += Distance(q[k % n], q[k - 1]);
     // One parameter more than points: the last closes the curve at 1.
     Handle(TColStd_HArray1OfReal) params = new TColStd_HArray1OfReal(1, n + 1);
     double at = 0.0;
     for (int k = 0; k < n; ++k) {
         params->SetValue(k + 1, at);
-        at += distance(q[(k + 1) % n], q[k]) / total;
+        at += Distance(q[(k + 1) % n], q[k]) / total;
     }
     params->SetValue(n + 1, 1.0);
     GeomAPI_Interpolate interpolation(points, params, true, 1e-12);
@@ -191,10 +188,10 @@ int BCURVE_convert_to_bcdf(int n, const BCURVE_point_constraint_s* constraints, 
         if (constraints[i].slopeType != 0 || constraints[i].curvatureType != 0) return BCURVE_ERR_CONSTRAINT;
         for (double x : constraints[i].point)
             if (!std::isfinite(x)) return BCURVE_ERR_CONSTRAINT;
-        if (i > 0 && distance(constraints[i].point, constraints[i - 1].point) <= 1e-12) return BCURVE_ERR_CONSTRAINT;
+        if (i > 0 && Distance(constraints[i].point, constraints[i - 1].point) <= 1e-12) return BCURVE_ERR_CONSTRAINT;
         q.push_back(constraints[i].point);
     }
-    if (periodic && distance(q.front(), q.back()) <= 1e-12) return BCURVE_ERR_CONSTRAINT;
+    if (periodic && Distance(q.front(), q.back()) <= 1e-12) return BCURVE_ERR_CONSTRAINT;
     try {
         *definition = periodic ? interpolatePeriodic(q) : interpolateOpen(q, degree);
     } catch (const Standard_Failure&) {

@@ -86,20 +86,20 @@ OM::AttributeId g_boolTarget, g_boolTools, g_boolOperation, g_boolKeepTarget, g_
 OM::AttributeId g_trimTargets, g_trimTool, g_trimReverse, g_trimTolerance;
 
 template <typename P>
-P* parmsOf(const FEATURE_RECORD* record, int classId, int code, const char* what) {
+P* bodyParmsOf(const FEATURE_RECORD* record, int classId, int code, const char* what) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
     if (!p || p->GetClassId() != classId) ERROR_raisef(__FILE__, __LINE__, code, "The feature is no %s.", what);
     return static_cast<P*>(p);
 }
 
 BLOCK_parms* blockOf(const FEATURE_RECORD* r) {
-    return parmsOf<BLOCK_parms>(r, BLOCK_parmsClassId, BODYF_ERR_NOT_BLOCK, "block");
+    return bodyParmsOf<BLOCK_parms>(r, BLOCK_parmsClassId, BODYF_ERR_NOT_BLOCK, "block");
 }
 BOOLEAN_parms* booleanOf(const FEATURE_RECORD* r) {
-    return parmsOf<BOOLEAN_parms>(r, BOOLEAN_parmsClassId, BODYF_ERR_NOT_BOOLEAN, "boolean");
+    return bodyParmsOf<BOOLEAN_parms>(r, BOOLEAN_parmsClassId, BODYF_ERR_NOT_BOOLEAN, "boolean");
 }
 TRIM_parms* trimOf(const FEATURE_RECORD* r) {
-    return parmsOf<TRIM_parms>(r, TRIM_parmsClassId, BODYF_ERR_NOT_TRIM, "trim");
+    return bodyParmsOf<TRIM_parms>(r, TRIM_parmsClassId, BODYF_ERR_NOT_TRIM, "trim");
 }
 
 std::vector<tag_t> tagsOf(const OM::TagVla* list) {
@@ -114,7 +114,7 @@ void setTags(OM::Object* o, const OM::AttributeId& id, OM::TagVla*& list, const 
     for (std::size_t i = 0; i < tags.size(); ++i) list->SetOneWayTagValue(id, static_cast<int>(i), tags[i]);
 }
 
-double scaleOf(const FEATURE_RECORD* record) { return PART_ask_kernel_scale(CM_ask_part(record->GetPart())); }
+double bodyScaleOf(const FEATURE_RECORD* record) { return PART_ask_kernel_scale(CM_ask_part(record->GetPart())); }
 
 // The kernel body of a body object; raises `code` for anything else.
 tag_t kernelOfBody(tag_t body, int code, const char* role) {
@@ -158,7 +158,7 @@ void labelBlockFaces(tag_t block, const FEATURE_RECORD* record) {
 int blockBody(FEATURE_RECORD* record, int, int* body) {
     BLOCK_parms* p = blockOf(record);
     checkBlock(p->m_kind, p->m_origin, p->m_corner);
-    const double s = scaleOf(record);
+    const double s = bodyScaleOf(record);
     double lo[3], size[3];
     for (int i = 0; i < 3; ++i) {
         lo[i] = std::min(p->m_origin[i], p->m_corner[i]) * s;
@@ -244,7 +244,7 @@ int booleanBody(FEATURE_RECORD* record, int, int* body) {
     tag_t target = copies.add(kernelOfBody(d.target, BODYF_ERR_BAD_BOOLEAN, "target"));
     std::vector<tag_t> tools;
     for (tag_t t : d.tools) tools.push_back(copies.add(kernelOfBody(t, BODYF_ERR_BAD_BOOLEAN, "tool")));
-    QG_BODY_boolean_o_t options = {1, booleanFunction(d.operation), d.tolerance * scaleOf(record)};
+    QG_BODY_boolean_o_t options = {1, booleanFunction(d.operation), d.tolerance * bodyScaleOf(record)};
     int n = 0;
     tag_t* bodies = nullptr;
     QG_BODY_boolean(target, static_cast<int>(tools.size()), tools.data(), &options, &n, &bodies, nullptr, nullptr);
@@ -382,7 +382,7 @@ int trimBody(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
     TRIM_data_s d = trimData(trimOf(record));
     const std::vector<tag_t> sheets = checkTrim(d);
-    QG_section_o_t options = {1, d.tolerance * scaleOf(record)};
+    QG_section_o_t options = {1, d.tolerance * bodyScaleOf(record)};
     for (tag_t target : d.targets) {
         Copies copies;
         tag_t work = copies.add(kernelOfBody(target, BODYF_ERR_BAD_TRIM, "target"));
@@ -392,7 +392,7 @@ int trimBody(FEATURE_RECORD* record, int, int* body) {
             QG_ENTITY_copy(kernelOfBody(sheet, BODYF_ERR_BAD_TRIM, "tool"), &cutter);
             cutters.push_back(cutter);
         }
-        for (tag_t plane : SC_ask_datum_planes(d.tool)) cutters.push_back(planeSheet(plane, work, scaleOf(record)));
+        for (tag_t plane : SC_ask_datum_planes(d.tool)) cutters.push_back(planeSheet(plane, work, bodyScaleOf(record)));
         // A cutter the section does not take is freed with the copies.
         copies.tags.insert(copies.tags.end(), cutters.begin(), cutters.end());
         for (tag_t cutter : cutters) {
@@ -507,9 +507,9 @@ void BodyFeatureAccess::registerClasses() {
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { BodyFeatureAccess::registerClasses(); }
-} g_registrar;
+struct BodyFeaturesRegistrar {
+    BodyFeaturesRegistrar() { BodyFeatureAccess::registerClasses(); }
+} g_bodyFeaturesRegistrar;
 }  // namespace
 }  // namespace Vemo
 

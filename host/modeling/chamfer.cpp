@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 using Vemo::Modeling::Cross;
 using Vemo::Modeling::Dot;
@@ -146,7 +145,7 @@ int CHAMFER_ComputeAngleBetweenFaces(tag_t edge, tag_t face1, tag_t face2, doubl
         double axis[3];
         Cross(n1, into1, axis);
         const double a = VEC3_angle_between(into1, into2, axis);
-        if (!(a > 0 && a < 2 * kPi)) return CHAMFER_ERR_INAPPROPRIATE_EDGE;
+        if (!(a > 0 && a < 2 * Vemo::Modeling::kPi)) return CHAMFER_ERR_INAPPROPRIATE_EDGE;
         *angle = a;
     } catch (Vemo::Error::Exception& e) {
         e.Acknowledge();

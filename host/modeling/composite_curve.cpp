@@ -56,19 +56,19 @@ std::unordered_map<tag_t, std::vector<tag_t>>& sourcesOf() {
     static auto* m = new std::unordered_map<tag_t, std::vector<tag_t>>;
     return *m;
 }
-std::unordered_map<tag_t, std::vector<Print>>& builtFrom() {
+std::unordered_map<tag_t, std::vector<Print>>& compositeBuiltFrom() {
     static auto* m = new std::unordered_map<tag_t, std::vector<Print>>;
     return *m;
 }
 
-CompositeCurveParms* parmsOf(const FEATURE_RECORD* record) {
+CompositeCurveParms* compositeCurveParmsOf(const FEATURE_RECORD* record) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
     return p && OM::IsSubClass(p->GetClassId(), CompositeCurveParmsClassId) ? static_cast<CompositeCurveParms*>(p)
                                                                              : nullptr;
 }
 
 CompositeCurveParms* checkedParms(const FEATURE_RECORD* record) {
-    CompositeCurveParms* p = parmsOf(record);
+    CompositeCurveParms* p = compositeCurveParmsOf(record);
     if (!p) ERROR_raise(__FILE__, __LINE__, CCURVE_ERR_NOT_COMPOSITE, "The feature is no composite curve.");
     return p;
 }
@@ -87,7 +87,7 @@ void setCurves(CompositeCurveParms* p, const std::vector<tag_t>& curves) {
 
 // The host edge a source stands for (an edge, or the edge of an edge
 // reference); NULL_TAG for a curve and anything else.
-tag_t edgeOf(tag_t source) {
+tag_t compositeEdgeOf(tag_t source) {
     if (tag_t edge = EDGEREF_ask_edge(source)) return edge;
     tag_t kernel = CURVE_is_curve(source) ? NULL_TAG : TOPOL_ask_kernel_entity(source);
     return kernel && Modeling::KernelClassOf(kernel) == QG_CLASS_edge ? source : NULL_TAG;
@@ -113,7 +113,7 @@ bool geometryOf(tag_t source, Geometry& g) {
             g.curve = Kernel::CurveOf("CCURVE", g.kernel);
             g.first = interval[0];
             g.last = interval[1];
-        } else if (tag_t edge = edgeOf(source)) {
+        } else if (tag_t edge = compositeEdgeOf(source)) {
             g.kernel = TOPOL_ask_kernel_entity(edge);
             if (!Modeling::KernelAlive(g.kernel)) return false;
             g.curve = Kernel::EdgeCurve(Kernel::ShapeOf("CCURVE", g.kernel), g.first, g.last);
@@ -148,9 +148,9 @@ bool printsOf(const std::vector<tag_t>& sources, std::vector<Print>& prints) {
     return true;
 }
 
-int createBody(FEATURE_RECORD* record, int mode, int* body) {
+int createCompositeCurveBody(FEATURE_RECORD* record, int mode, int* body) {
     *body = 0;
-    CompositeCurveParms* p = parmsOf(record);
+    CompositeCurveParms* p = compositeCurveParmsOf(record);
     if (!p) return CCURVE_ERR_NOT_COMPOSITE;
     const tag_t self = OM_ask_object_tag(record);
     std::vector<tag_t> old = curvesOf(p);
@@ -187,14 +187,14 @@ int createBody(FEATURE_RECORD* record, int mode, int* body) {
     setCurves(p, curves);
     std::vector<Print> prints;
     for (const Geometry& g : geometry) prints.push_back(printOf(g));
-    builtFrom()[self] = prints;
+    compositeBuiltFrom()[self] = prints;
     return 0;
 }
 
 // Sources of the record's own part are its parents, so that its part's
 // update rebuilds it after them; those of other parts are caught after the
 // update (rebuildStale).
-int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
+int askCompositeCurveParents(FEATURE_RECORD* record, int, OM::Set* parents) {
     auto known = sourcesOf().find(OM_ask_object_tag(record));
     if (known == sourcesOf().end()) return 0;
     PART_part* own = CM_ask_part(record->GetPart());
@@ -203,7 +203,7 @@ int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
         if (CURVE_is_curve(s)) {
             FEATURE_RECORD* maker = CM_ask_feature_of_curve(s);
             parents->Insert(maker ? OM_ask_object_tag(maker) : s);
-        } else if (tag_t edge = edgeOf(s)) {
+        } else if (tag_t edge = compositeEdgeOf(s)) {
             if (tag_t b = TOPOL_ask_body(edge)) parents->Insert(b);
         }
     }
@@ -212,7 +212,7 @@ int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
 
 // The curves are the feature's: they go with it, and so do their links to it.
 int deleteRecord(FEATURE_RECORD* record) {
-    if (CompositeCurveParms* p = parmsOf(record))
+    if (CompositeCurveParms* p = compositeCurveParmsOf(record))
         for (tag_t c : curvesOf(p)) {
             OM::Object* o = c ? TAG_ask_pointer_of_tag(c) : nullptr;
             if (!o) continue;
@@ -220,11 +220,11 @@ int deleteRecord(FEATURE_RECORD* record) {
             OM_delete_object(o);
         }
     sourcesOf().erase(OM_ask_object_tag(record));
-    builtFrom().erase(OM_ask_object_tag(record));
+    compositeBuiltFrom().erase(OM_ask_object_tag(record));
     return 0;
 }
 
-int askName(FEATURE_RECORD*, TEXT_p_t* name) {
+int askCompositeCurveName(FEATURE_RECORD*, TEXT_p_t* name) {
     *name = TEXT_create("Composite Curve");
     return 0;
 }
@@ -234,7 +234,7 @@ int askName(FEATURE_RECORD*, TEXT_p_t* name) {
 // does, builds on the curves of the part it works for).
 std::vector<FEATURE_RECORD*> usersOf(FEATURE_RECORD* record) {
     std::vector<tag_t> curves;
-    if (CompositeCurveParms* p = parmsOf(record)) curves = curvesOf(p);
+    if (CompositeCurveParms* p = compositeCurveParmsOf(record)) curves = curvesOf(p);
     const tag_t self = OM_ask_object_tag(record);
     // A parent that is the feature, one of its curves, or a section
     // holding one of them.
@@ -266,12 +266,12 @@ void rebuildStale(void*) {
     std::vector<FEATURE_RECORD*> stale;
     for (PART_part* part : PART_ask_loaded_parts())
         for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
-            CompositeCurveParms* p = parmsOf(r);
+            CompositeCurveParms* p = compositeCurveParmsOf(r);
             if (!p || !p->m_associative || FREC_is_suppressed(r)) continue;
             const tag_t self = OM_ask_object_tag(r);
             auto known = sourcesOf().find(self);
-            auto built = builtFrom().find(self);
-            if (known == sourcesOf().end() || built == builtFrom().end()) continue;
+            auto built = compositeBuiltFrom().find(self);
+            if (known == sourcesOf().end() || built == compositeBuiltFrom().end()) continue;
             std::vector<Print> now;
             // A lost source is stale too: the rebuild reports it on the record.
             if (!printsOf(known->second, now) || now != built->second) stale.push_back(r);
@@ -302,8 +302,8 @@ void checkSources(const std::vector<tag_t>& sources) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct CompositeCurveRegistrar {
+    CompositeCurveRegistrar() {
         using P = CompositeCurveParms;
         int* id = &CompositeCurveParmsClassId;
         const unsigned int tags = 0xffff0009;
@@ -315,13 +315,13 @@ struct Registrar {
         static OM::HostClassRegistration r("Vemo::COMPOSITE_CURVE_parms", "Vemo::FEATURE_PARMS", id,
                                            OM::OM_CLASS_SUB_OBJECT, attrs, 2, &P::Create,
                                            [](void*) -> unsigned int { return sizeof(P); });
-        FMI_set_create_body(*id, &createBody);
-        FMI_set_ask_parents(*id, &askParents);
+        FMI_set_create_body(*id, &createCompositeCurveBody);
+        FMI_set_ask_parents(*id, &askCompositeCurveParents);
         FMI_set_delete(*id, &deleteRecord);
-        FMI_set_ask_name(*id, &askName);
+        FMI_set_ask_name(*id, &askCompositeCurveName);
         UPDATE_add_end_cb(&rebuildStale, nullptr);
     }
-} g_registrar;
+} g_compositeCurveRegistrar;
 #pragma GCC diagnostic pop
 
 }  // namespace
@@ -347,7 +347,7 @@ Vemo::FEATURE_RECORD* CCURVE_create(Vemo::CM_part* part, const std::vector<tag_t
     } catch (...) {
         if (record) {
             Vemo::sourcesOf().erase(OM_ask_object_tag(record));
-            Vemo::builtFrom().erase(OM_ask_object_tag(record));
+            Vemo::compositeBuiltFrom().erase(OM_ask_object_tag(record));
         }
         CMERR_undo_and_delete_mark(mark);
         throw;
@@ -378,7 +378,9 @@ bool CCURVE_ask_associative(const Vemo::FEATURE_RECORD* record) {
     return Vemo::checkedParms(record)->m_associative != 0;
 }
 
-bool CCURVE_is_composite_curve(const Vemo::FEATURE_RECORD* record) { return Vemo::parmsOf(record) != nullptr; }
+bool CCURVE_is_composite_curve(const Vemo::FEATURE_RECORD* record) {
+    return Vemo::compositeCurveParmsOf(record) != nullptr;
+}
 
 std::vector<tag_t> CCURVE_ask_curves(const Vemo::FEATURE_RECORD* record) {
     return Vemo::curvesOf(Vemo::checkedParms(record));

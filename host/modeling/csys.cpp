@@ -107,9 +107,9 @@ void CsysAccess::registerClasses() {
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { CsysAccess::registerClasses(); }
-} g_registrar;
+struct CsysRegistrar {
+    CsysRegistrar() { CsysAccess::registerClasses(); }
+} g_csysRegistrar;
 }  // namespace
 
 }  // namespace Vemo

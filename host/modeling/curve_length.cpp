@@ -30,7 +30,7 @@ using namespace Vemo;
 namespace {
 
 // A piece of the chain running with it over [t0, t1] of its curve.
-struct Piece {
+struct LengthPiece {
     Handle(Geom_Curve) curve;
     double t0 = 0.0;
     double t1 = 0.0;
@@ -41,7 +41,7 @@ struct Failure {
     int code;
 };
 
-double LengthOf(const Piece& p) {
+double LengthOf(const LengthPiece& p) {
     GeomAdaptor_Curve a(p.curve, p.t0, p.t1);
     return GCPnts_AbscissaPoint::Length(a, p.t0, p.t1);
 }
@@ -59,7 +59,7 @@ double Period(const Handle(Geom_Curve)& c) { return c->IsPeriodic() ? c->Period(
 
 // Runs the piece on beyond its start (atEnd false) or end by the distance
 // along its own geometry.
-void ExtendNaturally(Piece& p, double d, bool atEnd) {
+void ExtendNaturally(LengthPiece& p, double d, bool atEnd) {
     if (Handle(Geom_Line)::DownCast(p.curve)) {
         (atEnd ? p.t1 : p.t0) += atEnd ? d : -d;  // a line's parameter is its length
         return;
@@ -94,25 +94,25 @@ void ExtendNaturally(Piece& p, double d, bool atEnd) {
         t1 = std::min(high, ParameterAt(grown, low, high, t1, d));
     else
         t0 = std::max(low, ParameterAt(grown, low, high, t0, -d));
-    p = Piece{grown, t0, t1};
+    p = LengthPiece{grown, t0, t1};
 }
 
 // A straight piece running into the chain's start, or out of its end.
-Piece StraightOn(const Piece& p, double d, bool atEnd) {
+LengthPiece StraightOn(const LengthPiece& p, double d, bool atEnd) {
     gp_Pnt at;
     gp_Vec tangent;
     p.curve->D1(atEnd ? p.t1 : p.t0, at, tangent);
     if (tangent.Magnitude() < gp::Resolution()) throw Failure{CURVELENGTH_ERR_FAILED};
     Handle(Geom_Line) line = new Geom_Line(at, gp_Dir(tangent));
-    return atEnd ? Piece{line, 0.0, d} : Piece{line, -d, 0.0};
+    return atEnd ? LengthPiece{line, 0.0, d} : LengthPiece{line, -d, 0.0};
 }
 
-void Lengthen(std::vector<Piece>& chain, double d, bool atEnd, int shape) {
-    Piece& p = atEnd ? chain.back() : chain.front();
+void Lengthen(std::vector<LengthPiece>& chain, double d, bool atEnd, int shape) {
+    LengthPiece& p = atEnd ? chain.back() : chain.front();
     if (shape == CURVELENGTH_EXTENSION_NATURAL || Handle(Geom_Line)::DownCast(p.curve)) {
         ExtendNaturally(p, d, atEnd);
     } else {
-        Piece straight = StraightOn(p, d, atEnd);
+        LengthPiece straight = StraightOn(p, d, atEnd);
         if (atEnd)
             chain.push_back(straight);
         else
@@ -120,9 +120,9 @@ void Lengthen(std::vector<Piece>& chain, double d, bool atEnd, int shape) {
     }
 }
 
-void Shorten(std::vector<Piece>& chain, double d, bool atEnd) {
+void Shorten(std::vector<LengthPiece>& chain, double d, bool atEnd) {
     while (!chain.empty()) {
-        Piece& p = atEnd ? chain.back() : chain.front();
+        LengthPiece& p = atEnd ? chain.back() : chain.front();
         const double length = LengthOf(p);
         if (d < length - Precision::Confusion()) {
             const double t = ParameterAt(p.curve, p.t0, p.t1, atEnd ? p.t1 : p.t0, atEnd ? -d : d);
@@ -138,8 +138,8 @@ void Shorten(std::vector<Piece>& chain, double d, bool atEnd) {
     throw Failure{CURVELENGTH_ERR_NOTHING_LEFT};
 }
 
-std::vector<Piece> ReadChain(const std::vector<tag_t>& members, const std::vector<bool>& reversed) {
-    std::vector<Piece> chain;
+std::vector<LengthPiece> ReadChain(const std::vector<tag_t>& members, const std::vector<bool>& reversed) {
+    std::vector<LengthPiece> chain;
     for (std::size_t i = 0; i < members.size(); ++i) {
         EVC_p_t evaluator = nullptr;
         if (EVC_initialize(members[i], &evaluator) != 0 || !evaluator) throw Failure{CURVELENGTH_ERR_NO_SECTION};
@@ -156,7 +156,7 @@ std::vector<Piece> ReadChain(const std::vector<tag_t>& members, const std::vecto
             throw;
         }
         QG_ENTITY_delete(1, &copy);
-        Piece p{c, limits[0], limits[1]};
+        LengthPiece p{c, limits[0], limits[1]};
         if (i < reversed.size() && reversed[i]) {
             p.curve = c->Reversed();
             p.t0 = c->ReversedParameter(limits[1]);
@@ -183,9 +183,9 @@ int CURVELENGTH_trim_chain(const std::vector<tag_t>& members, const std::vector<
     if (closed && (startDistance > 0 || endDistance > 0)) return CURVELENGTH_ERR_CLOSED;
     std::vector<tag_t> made;
     try {
-        std::vector<Piece> chain = ReadChain(members, reversed);
+        std::vector<LengthPiece> chain = ReadChain(members, reversed);
         double total = 0.0;
-        for (const Piece& p : chain) total += LengthOf(p);
+        for (const LengthPiece& p : chain) total += LengthOf(p);
         const double scale = distanceKind == CURVELENGTH_DISTANCE_PERCENT
                                  ? total / 100.0
                                  : PART_ask_kernel_scale(CONTEXT_ask_work_part());
@@ -205,7 +205,7 @@ int CURVELENGTH_trim_chain(const std::vector<tag_t>& members, const std::vector<
             std::vector<tag_t> pieces;
             std::vector<QG_INTERVAL_t> intervals;
             try {
-                for (const Piece& p : chain) {
+                for (const LengthPiece& p : chain) {
                     pieces.push_back(Kernel::CreateCurve(p.curve));
                     intervals.push_back({{p.t0, p.t1}});
                 }
@@ -222,7 +222,7 @@ int CURVELENGTH_trim_chain(const std::vector<tag_t>& members, const std::vector<
                 throw;
             }
         } else {
-            for (const Piece& p : chain) {
+            for (const LengthPiece& p : chain) {
                 const double interval[2] = {p.t0, p.t1};
                 made.push_back(CURVE_create_from_kernel(Kernel::CreateCurve(p.curve), interval));
             }

@@ -100,8 +100,6 @@ OM::AttributeId CurveLengthFeatureAccess::sectionId, CurveLengthFeatureAccess::s
 
 namespace {
 
-using Access = CurveLengthFeatureAccess;
-
 // A formula checked in the part before it goes into an expression, so that a
 // bad one is refused with the feature's own code and nothing changed.
 void checkFormula(tag_t part, const char* text) {
@@ -126,12 +124,12 @@ void checkOptions(int shape, int kind, int output) {
         ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A curve-length option is out of its range.");
 }
 
-tag_t partTagOf(const FEATURE_RECORD* record) { return OM_ask_object_tag(CM_ask_part(record->GetPart())); }
+tag_t lengthPartTagOf(const FEATURE_RECORD* record) { return OM_ask_object_tag(CM_ask_part(record->GetPart())); }
 
-int createBody(FEATURE_RECORD* record, int, int* body) {
+int createCurveLengthBody(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
-    CURVELENGTH_FEATURE_parms* p = Access::parms(record);
-    const CURVELENGTH_feature_s d = Access::data(p);
+    CURVELENGTH_FEATURE_parms* p = CurveLengthFeatureAccess::parms(record);
+    const CURVELENGTH_feature_s d = CurveLengthFeatureAccess::data(p);
     if (!d.section || !d.start || !d.end)
         ERROR_raise(__FILE__, __LINE__, CURVELENGTH_ERR_NO_SECTION, "The curve-length feature lost its inputs.");
     std::vector<SC_loop> loops = SC_loop::AskLoops(d.section);
@@ -152,12 +150,13 @@ int createBody(FEATURE_RECORD* record, int, int* body) {
             }
         }
     }
-    Access::setCurves(p, Modeling::KeepFeatureCurves(record, Access::curves(p), made));
+    CurveLengthFeatureAccess::setCurves(
+        p, Modeling::KeepFeatureCurves(record, CurveLengthFeatureAccess::curves(p), made));
     return 0;
 }
 
-int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
-    tag_t section = Access::data(Access::parms(record)).section;
+int askCurveLengthParents(FEATURE_RECORD* record, int, OM::Set* parents) {
+    tag_t section = CurveLengthFeatureAccess::data(CurveLengthFeatureAccess::parms(record)).section;
     if (!section) return 0;
     SC_add_parents_to_set(section, parents);
     // Curves of another feature follow that feature's builds.
@@ -168,9 +167,9 @@ int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
 }
 
 int deleteOwned(FEATURE_RECORD* record) {
-    CURVELENGTH_FEATURE_parms* p = Access::parms(record);
-    const CURVELENGTH_feature_s d = Access::data(p);
-    std::vector<tag_t> owned = Access::curves(p);
+    CURVELENGTH_FEATURE_parms* p = CurveLengthFeatureAccess::parms(record);
+    const CURVELENGTH_feature_s d = CurveLengthFeatureAccess::data(p);
+    std::vector<tag_t> owned = CurveLengthFeatureAccess::curves(p);
     owned.push_back(d.section);
     Modeling::DeleteLiveObjects(owned);
     for (EXP_expression* e : {d.start, d.end}) {
@@ -185,13 +184,14 @@ int deleteOwned(FEATURE_RECORD* record) {
     return 0;
 }
 
-int askName(FEATURE_RECORD*, TEXT_p_t* name) {
+int askCurveLengthName(FEATURE_RECORD*, TEXT_p_t* name) {
     *name = TEXT_create("Curve Length");
     return 0;
 }
 
-int askExpressions(FEATURE_RECORD* record, EXP_expression*** expressions, TEXT_p_t** descriptions, int* count) {
-    const CURVELENGTH_feature_s d = Access::data(Access::parms(record));
+int askCurveLengthExpressions(FEATURE_RECORD* record, EXP_expression*** expressions, TEXT_p_t** descriptions,
+                              int* count) {
+    const CURVELENGTH_feature_s d = CurveLengthFeatureAccess::data(CurveLengthFeatureAccess::parms(record));
     EXP_expression* both[2] = {d.start, d.end};
     const char* names[2] = {"Start", "End"};
     *expressions = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*) * 2));
@@ -226,18 +226,18 @@ void CurveLengthFeatureAccess::registerClass() {
     static OM::HostClassRegistration r("Vemo::CURVELENGTH_FEATURE_parms", "Vemo::FEATURE_PARMS", id,
                                        OM::OM_CLASS_SUB_OBJECT, attrs, 7, &P::Create,
                                        [](void*) -> unsigned int { return sizeof(P); });
-    FMI_set_create_body(*id, &createBody);
-    FMI_set_ask_parents(*id, &askParents);
+    FMI_set_create_body(*id, &createCurveLengthBody);
+    FMI_set_ask_parents(*id, &askCurveLengthParents);
     FMI_set_delete(*id, &deleteOwned);
-    FMI_set_ask_name(*id, &askName);
-    FMI_set_ask_exps(*id, &askExpressions);
+    FMI_set_ask_name(*id, &askCurveLengthName);
+    FMI_set_ask_exps(*id, &askCurveLengthExpressions);
 }
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { CurveLengthFeatureAccess::registerClass(); }
-} g_registrar;
+struct CurveLengthFeatureRegistrar {
+    CurveLengthFeatureRegistrar() { CurveLengthFeatureAccess::registerClass(); }
+} g_curveLengthFeatureRegistrar;
 }  // namespace
 
 EXP_expression* Modeling::HiddenLengthExpression(tag_t part, const char* name, const char* formula) {
@@ -293,7 +293,7 @@ void CURVELENGTH_edit(FEATURE_RECORD* record, tag_t section, const char* startFo
     const CURVELENGTH_feature_s d = CurveLengthFeatureAccess::data(p);
     checkOptions(shape, kind, output);
     if (section && section != d.section) checkSection(section);
-    const tag_t part = partTagOf(record);
+    const tag_t part = lengthPartTagOf(record);
     checkFormula(part, startFormula);
     checkFormula(part, endFormula);
     if (section && section != d.section) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "modeling_internal.h"
 #include "vemo/kernel.h"
 #include "vemo/error.h"
 #include "vemo/modeling.h"
@@ -39,9 +40,7 @@ void EndsOf(tag_t curve, double start[3], double end[3]) {
     ERROR_raisef(__FILE__, __LINE__, MODL_ERR_NOT_A_CURVE, "MODL_build_loops: %u is no curve", curve);
 }
 
-double Distance(const double a[3], const double b[3]) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
+using Vemo::Modeling::Distance;
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Ends {
+struct CurveEnds {
     double start[3];
     double end[3];
 };
@@ -22,7 +22,7 @@ bool meet(const double a[3], const double b[3], double tolerance) {
     return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) <= tolerance;
 }
 
-bool endsOf(tag_t curve, Ends* ends) {
+bool curveEndsOf(tag_t curve, CurveEnds* ends) {
     EVC_p_t evaluator = nullptr;
     if (EVC_initialize(curve, &evaluator) != 0 || !evaluator) return false;
     double limits[2];
@@ -38,9 +38,9 @@ bool endsOf(tag_t curve, Ends* ends) {
 int CURVE_order_chain(double tolerance, int count, tag_t* curves, int mode, bool* reversed, tag_t* replacement) {
     if (replacement) *replacement = NULL_TAG;
     if (mode != 1 || count < 0 || (count > 0 && (!curves || !reversed))) return ERROR_INVALID_ARGUMENT;
-    std::vector<Ends> ends(static_cast<std::size_t>(count));
+    std::vector<CurveEnds> ends(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        if (!endsOf(curves[i], &ends[i])) return MODL_ERR_NO_EVALUATOR;
+        if (!curveEndsOf(curves[i], &ends[i])) return MODL_ERR_NO_EVALUATOR;
     // Whether an end of curve i meets an end of any other curve.
     auto touched = [&](int i, const double p[3]) {
         for (int j = 0; j < count; ++j)
@@ -70,7 +70,7 @@ int CURVE_order_chain(double tolerance, int count, tag_t* curves, int mode, bool
     }
     for (bool grown = count > 0; grown;) {
         grown = false;
-        const Ends& last = ends[order.back()];
+        const CurveEnds& last = ends[order.back()];
         const double* at = flags.back() ? last.start : last.end;
         for (int j = 0; j < count && !grown; ++j) {
             if (used[j]) continue;
@@ -101,9 +101,9 @@ int CURVE_sort_into_chains(int n, const tag_t* curves, double tolerance, std::ve
     double precision = 0;
     QG_SESSION_ask_precision(&precision);
     tolerance = std::max(tolerance, precision / Vemo::Modeling::WorkKernelScale());
-    std::vector<Ends> ends(static_cast<std::size_t>(n));
+    std::vector<CurveEnds> ends(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        if (!endsOf(curves[i], &ends[i])) return MODL_ERR_NO_EVALUATOR;
+        if (!curveEndsOf(curves[i], &ends[i])) return MODL_ERR_NO_EVALUATOR;
     std::vector<bool> used(static_cast<std::size_t>(n), false);
     // Whether a point meets an end of an unsorted curve other than i.
     auto touched = [&](int i, const double p[3]) {
@@ -160,8 +160,8 @@ std::vector<std::vector<tag_t>> SC_sort_wireframes(const std::vector<tag_t>& cur
     // A wireframe may hold entities without a curve: they belong to no chain.
     std::vector<tag_t> kept;
     for (tag_t c : curves) {
-        Ends e;
-        if (endsOf(c, &e)) kept.push_back(c);
+        CurveEnds e;
+        if (curveEndsOf(c, &e)) kept.push_back(c);
     }
     std::vector<std::vector<tag_t>> chains;
     CURVE_sort_into_chains(static_cast<int>(kept.size()), kept.data(), tolerance, &chains);

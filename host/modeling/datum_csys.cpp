@@ -89,7 +89,7 @@ const char* const kComponentNames[DATUM_CSYS_COMPONENT_COUNT] = {"m_csys",  "m_x
                                                                  "m_xAxis", "m_yAxis",   "m_zAxis",   "m_origin"};
 const char* const kRefNames[3] = {"m_xyRef", "m_yzRef", "m_zxRef"};
 
-XFORM_object* xformOf(tag_t tag) {
+XFORM_object* csysXformOf(tag_t tag) {
     return static_cast<XFORM_object*>(Modeling::ObjectOfClass(tag, XFORM_objectClassId));
 }
 
@@ -144,11 +144,6 @@ void deleteTag(tag_t t) {
     if (OM::Object* o = t ? TAG_ask_pointer_of_tag(t) : nullptr) OM_delete_object(o);
 }
 
-int noBody(FEATURE_RECORD*, int, int* body) {
-    *body = 0;
-    return 0;
-}
-
 int csysDelete(FEATURE_RECORD* record) {
     auto* p = static_cast<DATUM_CSYS_parms*>(record->GetParms());
     for (tag_t r : p->m_planeRefs) deleteTag(r);
@@ -168,7 +163,7 @@ tag_t referencePlane(tag_t reference) {
     return plane;
 }
 
-int checkData(const CONSTR_MNGMT_data_s& d) {
+int checkCsysData(const CONSTR_MNGMT_data_s& d) {
     if (d.planeKind != CONSTR_PLANE_KIND_OFFSET || d.planeSubkind != CONSTR_PLANE_SUBKIND_OFFSET ||
         d.constraints.size() != 1 || d.constraints[0].kind != CONSTR_KIND_DISTANCE ||
         d.constraints[0].subkind != CONSTR_SUBKIND_FACE)
@@ -179,7 +174,7 @@ int checkData(const CONSTR_MNGMT_data_s& d) {
 
 // The distance of the constraint in the plane's part units: the expression's
 // value, or the formula's in the reference's part when no expression drives it.
-int distanceOf(const CONSTR_MNGMT_constraint_s& c, double* distance) {
+int constraintDistanceOf(const CONSTR_MNGMT_constraint_s& c, double* distance) {
     if (c.expression) {
         OM::Object* o = TAG_ask_pointer_of_tag(c.expression);
         if (!o || !OM::IsSubClass(o->GetClassId(), EXP_expressionClassId)) return CONSTR_ERR_NO_EXPRESSION;
@@ -191,7 +186,7 @@ int distanceOf(const CONSTR_MNGMT_constraint_s& c, double* distance) {
     return EXP_ask_value_of_exp_str(OM_ask_object_tag(part), c.formula.c_str(), distance);
 }
 
-CONSTR_MNGMT_data_s dataOf(const DATUM_CONSTR_parms* p) {
+CONSTR_MNGMT_data_s csysDataOf(const DATUM_CONSTR_parms* p) {
     CONSTR_MNGMT_data_s d;
     d.planeKind = p->m_planeKind;
     d.planeSubkind = p->m_planeSubkind;
@@ -206,7 +201,7 @@ CONSTR_MNGMT_data_s dataOf(const DATUM_CONSTR_parms* p) {
     return d;
 }
 
-void setData(DATUM_CONSTR_parms* p, const CONSTR_MNGMT_data_s& d) {
+void setCsysData(DATUM_CONSTR_parms* p, const CONSTR_MNGMT_data_s& d) {
     const CONSTR_MNGMT_constraint_s& c = d.constraints[0];
     OM::OM_set_int(p, g_dcPlaneKind, d.planeKind);
     OM::OM_set_int(p, g_dcPlaneSubkind, d.planeSubkind);
@@ -222,7 +217,7 @@ int constrBody(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
     auto* p = static_cast<DATUM_CONSTR_parms*>(record->GetParms());
     double point[3], matrix[9];
-    CONSTR_MNGMT_data_s d = dataOf(p);
+    CONSTR_MNGMT_data_s d = csysDataOf(p);
     if (int code = CONSTR_MNGMT_plane_evaluate(&d, point, matrix)) return code;
     DPLANE_edit(p->m_plane, point, matrix);
     return 0;
@@ -321,7 +316,7 @@ void DatumCsysAccess::registerClasses() {
     static HostClassRegistration r3("Vemo::DATUM_CONSTR_parms", "Vemo::FEATURE_PARMS", &DATUM_CONSTR_parmsClassId,
                                     sub, constr, 9, &InPlace<DATUM_CONSTR_parms>::Create,
                                     &InPlace<DATUM_CONSTR_parms>::SizeOf);
-    FMI_set_create_body(DATUM_CSYS_parmsClassId, &noBody);
+    FMI_set_create_body(DATUM_CSYS_parmsClassId, &Modeling::CreateNoBody);
     FMI_set_delete(DATUM_CSYS_parmsClassId, &csysDelete);
     FMI_set_ask_name(DATUM_CSYS_parmsClassId, &csysName);
     FMI_set_create_body(DATUM_CONSTR_parmsClassId, &constrBody);
@@ -333,9 +328,9 @@ void DatumCsysAccess::registerClasses() {
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { DatumCsysAccess::registerClasses(); }
-} g_registrar;
+struct DatumCsysRegistrar {
+    DatumCsysRegistrar() { DatumCsysAccess::registerClasses(); }
+} g_datumCsysRegistrar;
 }  // namespace
 }  // namespace Vemo
 
@@ -361,7 +356,7 @@ tag_t XFORM_create_doubles(const double origin[3], const double x[3], const doub
 }
 
 bool XFORM_ask(tag_t xform, double origin[3], double matrix[9], double* scale) {
-    XFORM_object* t = xformOf(xform);
+    XFORM_object* t = csysXformOf(xform);
     if (!t) return false;
     for (int i = 0; i < 3; ++i) origin[i] = t->m_origin[i];
     for (int i = 0; i < 9; ++i) matrix[i] = t->m_matrix[i];
@@ -370,7 +365,7 @@ bool XFORM_ask(tag_t xform, double origin[3], double matrix[9], double* scale) {
 }
 
 tag_t CSYSTEM_xform_create(tag_t xform) {
-    XFORM_object* t = xformOf(xform);
+    XFORM_object* t = csysXformOf(xform);
     if (!t) ERROR_raisef(__FILE__, __LINE__, XFORM_ERR_NOT_XFORM, "CSYSTEM_xform_create: %u is no transform", xform);
     if (std::fabs(t->m_scale - 1.0) > 1e-12)
         ERROR_raisef(__FILE__, __LINE__, XFORM_ERR_SCALED, "CSYSTEM_xform_create: the transform scales by %g",
@@ -467,13 +462,13 @@ void CONSTR_MNGMT_init_data(CONSTR_MNGMT_data_s* data) {
 
 int CONSTR_MNGMT_plane_evaluate(const CONSTR_MNGMT_data_s* data, double point[3], double matrix[9]) {
     if (!data || !point || !matrix) return ERROR_NULL_PTR;
-    if (int code = checkData(*data)) return code;
+    if (int code = checkCsysData(*data)) return code;
     const CONSTR_MNGMT_constraint_s& c = data->constraints[0];
     tag_t plane = referencePlane(c.reference);
     double origin[3], m[9];
     if (!DPLANE_ask_point(plane, origin) || !DPLANE_ask_matrix(plane, m)) return CONSTR_ERR_NO_REFERENCE;
     double distance = 0;
-    if (int code = distanceOf(c, &distance)) return code;
+    if (int code = constraintDistanceOf(c, &distance)) return code;
     const double side = data->reversed ? -1.0 : 1.0;
     for (int i = 0; i < 3; ++i) {
         point[i] = origin[i] + side * distance * m[6 + i];
@@ -501,7 +496,7 @@ tag_t DATUM_CONSTR_plane_create_feature(tag_t plane, const CONSTR_MNGMT_data_s* 
         PART_ask_cm_part_of_part_p(part), DATUM_CONSTR_parmsClassId, "Datum plane", [&](FEATURE_RECORD* r) {
             auto* p = static_cast<DATUM_CONSTR_parms*>(r->GetParms());
             OM::OM_set_tag(p, g_dcPlane, plane);
-            setData(p, *data);
+            setCsysData(p, *data);
         });
     return OM_ask_object_tag(record);
 }
@@ -510,7 +505,7 @@ int DATUM_CONSTR_get_constraint_data(tag_t feature, CONSTR_MNGMT_data_s* data) {
     DATUM_CONSTR_parms* p = constrOf(feature);
     if (!p) return DATUM_CONSTR_ERR_NOT_FEATURE;
     if (!data) return ERROR_NULL_PTR;
-    *data = dataOf(p);
+    *data = csysDataOf(p);
     return 0;
 }
 
@@ -520,7 +515,7 @@ int DATUM_CONSTR_replace_constraint_data(tag_t feature, const CONSTR_MNGMT_data_
     if (!data) return ERROR_NULL_PTR;
     double point[3], matrix[9];
     if (int code = CONSTR_MNGMT_plane_evaluate(data, point, matrix)) return code;
-    setData(p, *data);
+    setCsysData(p, *data);
     FREC_mark_out_of_date(p->AskOwningRecord());
     return 0;
 }

@@ -53,13 +53,6 @@ OM::AttributeId DatumAccess::planeAttId, DatumAccess::axisAttId, DatumAccess::st
 
 namespace {
 
-// A datum feature builds nothing: its entity is placed by the feature that
-// owns it.
-int noBody(FEATURE_RECORD*, int, int* body) {
-    *body = 0;
-    return 0;
-}
-
 // The entity goes with its datum feature.
 int deleteEntity(FEATURE_RECORD* record) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
@@ -113,7 +106,9 @@ void DatumAccess::registerClasses() {
                                     &CURVE_FEATURE_LINKClassId, 0, link, 2, &CURVE_FEATURE_LINK::Create,
                                     [](void*) -> unsigned int { return sizeof(CURVE_FEATURE_LINK); });
     for (int id : {DATUM_PLANE_parmsClassId, DATUM_AXIS_parmsClassId}) {
-        FMI_set_create_body(id, &noBody);
+        // A datum feature builds nothing: its entity is placed by the feature
+        // that owns it.
+        FMI_set_create_body(id, &Modeling::CreateNoBody);
         FMI_set_delete(id, &deleteEntity);
     }
 }
@@ -121,9 +116,9 @@ void DatumAccess::registerClasses() {
 
 namespace {
 
-struct Registrar {
-    Registrar() { DatumAccess::registerClasses(); }
-} g_registrar;
+struct DatumFeaturesRegistrar {
+    DatumFeaturesRegistrar() { DatumAccess::registerClasses(); }
+} g_datumFeaturesRegistrar;
 
 const double kOrthoTolerance = 1e-9;
 

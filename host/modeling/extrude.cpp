@@ -114,9 +114,9 @@ void ExtrudeAccess::registerClasses() {
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { ExtrudeAccess::registerClasses(); }
-} g_registrar;
+struct ExtrudeRegistrar {
+    ExtrudeRegistrar() { ExtrudeAccess::registerClasses(); }
+} g_extrudeRegistrar;
 }  // namespace
 
 const OM::AttributeId& Modeling::ExtrusionDirectionAttribute() { return ExtrudeAccess::directionId; }

@@ -99,9 +99,9 @@ OM::AttributeId ExtrudeSheetAccess::directionId, ExtrudeSheetAccess::tolerancesI
     ExtrudeSheetAccess::booleanTypeId;
 
 namespace {
-int createBody(FEATURE_RECORD* record, int mode, int* body);
-int askParents(FEATURE_RECORD* record, int mode, OM::Set* parents);
-int askName(FEATURE_RECORD* record, TEXT_p_t* name);
+int createExtrudeSheetBody(FEATURE_RECORD* record, int mode, int* body);
+int askExtrudeSheetParents(FEATURE_RECORD* record, int mode, OM::Set* parents);
+int askExtrudeSheetName(FEATURE_RECORD* record, TEXT_p_t* name);
 int applyFeature(FEATURE_RECORD* record, int phase, int, int, OM::Set*);
 int askBodyParents(FEATURE_RECORD* record, OM::Set* parents);
 }  // namespace
@@ -124,9 +124,9 @@ void ExtrudeSheetAccess::registerClass() {
     static OM::HostClassRegistration r("Vemo::EXTRUDE_SHEET_parms", "Vemo::EXTRUDE_parms", id,
                                        OM::OM_CLASS_SUB_OBJECT, attrs, 7, &P::Create,
                                        [](void*) -> unsigned int { return sizeof(P); });
-    FMI_set_create_body(*id, &createBody);
-    FMI_set_ask_parents(*id, &askParents);
-    FMI_set_ask_name(*id, &askName);
+    FMI_set_create_body(*id, &createExtrudeSheetBody);
+    FMI_set_ask_parents(*id, &askExtrudeSheetParents);
+    FMI_set_ask_name(*id, &askExtrudeSheetName);
     FMI_set_apply_feature(*id, &applyFeature);
     FMI_set_ask_body_parents(*id, &askBodyParents);
     // Extrusions are the slaves through which features cut or add bodies.
@@ -136,13 +136,11 @@ void ExtrudeSheetAccess::registerClass() {
 
 namespace {
 
-struct Registrar {
-    Registrar() { ExtrudeSheetAccess::registerClass(); }
-} g_registrar;
+struct ExtrudeSheetRegistrar {
+    ExtrudeSheetRegistrar() { ExtrudeSheetAccess::registerClass(); }
+} g_extrudeSheetRegistrar;
 
-using Access = ExtrudeSheetAccess;
-
-double distanceOf(const EXTRUDE_limit_s& limit) {
+double limitDistanceOf(const EXTRUDE_limit_s& limit) {
     if (limit.type != EXTRUDE_LIMIT_DISTANCE || !limit.distance)
         ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_BAD_LIMIT, "A sheet extrusion takes distances as its limits.");
     return EXP_ask_value_of_exp(limit.distance);
@@ -304,7 +302,7 @@ Sweep SweepOf(EXTRUDE_SHEET_parms* p) {
         sw.ownChains = !sw.section;
         sw.labelled = p->AskOwningRecord();
     }
-    if (tag_t dirr = Access::direction(p)) {
+    if (tag_t dirr = ExtrudeSheetAccess::direction(p)) {
         if (!DIRR_ask_direction(dirr, sw.direction))
             ERROR_raise(__FILE__, __LINE__, MODL_ERR_NO_DIRECTION, "The extrusion's direction object is gone.");
     } else {
@@ -313,28 +311,29 @@ Sweep SweepOf(EXTRUDE_SHEET_parms* p) {
     EXTRUDE_limit_s limits[2];
     bool symmetric = false;
     EXTRUDE_ask_limits(p, limits, &symmetric);
-    sw.end = distanceOf(limits[1]);
-    sw.start = symmetric ? -sw.end : distanceOf(limits[0]);
-    for (int i = 0; i < 3; ++i) sw.tolerances[i] = Access::tolerances(p)[i];
-    sw.leftOut = Access::leftOut(p);
-    sw.solid = Access::bodyType(p) == EXTRUDE_BODY_SOLID || Access::booleanType(p) == EXTRUDE_BOOLEAN_SUBTRACT;
+    sw.end = limitDistanceOf(limits[1]);
+    sw.start = symmetric ? -sw.end : limitDistanceOf(limits[0]);
+    for (int i = 0; i < 3; ++i) sw.tolerances[i] = ExtrudeSheetAccess::tolerances(p)[i];
+    sw.leftOut = ExtrudeSheetAccess::leftOut(p);
+    sw.solid = ExtrudeSheetAccess::bodyType(p) == EXTRUDE_BODY_SOLID ||
+               ExtrudeSheetAccess::booleanType(p) == EXTRUDE_BOOLEAN_SUBTRACT;
     return sw;
 }
 
 double ScaleOf(const FEATURE_RECORD* record) { return PART_ask_kernel_scale(CM_ask_part(record->GetPart())); }
 
-int createBody(FEATURE_RECORD* record, int, int* body) {
+int createExtrudeSheetBody(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
-    EXTRUDE_SHEET_parms* p = Access::parms(record);
+    EXTRUDE_SHEET_parms* p = ExtrudeSheetAccess::parms(record);
     // A cut builds no body of its own: it changes its target when applied.
-    if (Access::booleanType(p) == EXTRUDE_BOOLEAN_SUBTRACT) return 0;
+    if (ExtrudeSheetAccess::booleanType(p) == EXTRUDE_BOOLEAN_SUBTRACT) return 0;
     // A body of its own carries the record's face labels.
     Sweep sw = SweepOf(p);
     sw.labelled = record;
     std::vector<tag_t> bodies = MakeBodies(sw, ScaleOf(record));
     *body = static_cast<int>(bodies.front());
     std::vector<tag_t> rest(bodies.begin() + 1, bodies.end());
-    Access::setBodies(p, FREC_set_extra_bodies(record, Access::bodies(p), rest));
+    ExtrudeSheetAccess::setBodies(p, FREC_set_extra_bodies(record, ExtrudeSheetAccess::bodies(p), rest));
     return 0;
 }
 
@@ -358,9 +357,9 @@ std::vector<tag_t> FacesOf(tag_t kernelBody) {
 }
 
 int applyFeature(FEATURE_RECORD* record, int, int, int, OM::Set*) {
-    EXTRUDE_SHEET_parms* p = Access::parms(record);
-    if (Access::booleanType(p) != EXTRUDE_BOOLEAN_SUBTRACT) return 0;
-    const tag_t target = TargetKernelBody(Access::target(p));
+    EXTRUDE_SHEET_parms* p = ExtrudeSheetAccess::parms(record);
+    if (ExtrudeSheetAccess::booleanType(p) != EXTRUDE_BOOLEAN_SUBTRACT) return 0;
+    const tag_t target = TargetKernelBody(ExtrudeSheetAccess::target(p));
     // The tool's side faces carry the lateral labels of the section curves
     // they were swept from and its caps the cap labels, so that a face the
     // cut leaves in the target is known by the same label after every build,
@@ -403,16 +402,16 @@ int applyFeature(FEATURE_RECORD* record, int, int, int, OM::Set*) {
 }
 
 int askBodyParents(FEATURE_RECORD* record, OM::Set* parents) {
-    EXTRUDE_SHEET_parms* p = Access::parms(record);
-    tag_t target = Access::target(p);
+    EXTRUDE_SHEET_parms* p = ExtrudeSheetAccess::parms(record);
+    tag_t target = ExtrudeSheetAccess::target(p);
     if (!target || !OM::TAG_ask_pointer_of_tag(target)) return 0;
     if (tag_t bref = BREF_ask_bref_of_eidbody(target)) parents->Insert(bref);
     return 0;
 }
 
-int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
-    EXTRUDE_SHEET_parms* p = Access::parms(record);
-    if (tag_t d = Access::direction(p)) parents->Insert(d);
+int askExtrudeSheetParents(FEATURE_RECORD* record, int, OM::Set* parents) {
+    EXTRUDE_SHEET_parms* p = ExtrudeSheetAccess::parms(record);
+    if (tag_t d = ExtrudeSheetAccess::direction(p)) parents->Insert(d);
     tag_t section = EXTRUDE_ask_section(p);
     std::vector<std::vector<tag_t>> chains;
     if (Modeling::OlderExtrusionChains(p, &section, &chains, nullptr))
@@ -432,7 +431,7 @@ int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
     return 0;
 }
 
-int askName(FEATURE_RECORD*, TEXT_p_t* name) {
+int askExtrudeSheetName(FEATURE_RECORD*, TEXT_p_t* name) {
     *name = TEXT_create("Extrude");
     return 0;
 }
@@ -440,7 +439,7 @@ int askName(FEATURE_RECORD*, TEXT_p_t* name) {
 }  // namespace
 
 void Modeling::SetSheetExtrusionInputs(FEATURE_RECORD* record, const EXTRUDE_SHEET_inputs_s& inputs) {
-    Access::set(Access::parms(record), inputs);
+    ExtrudeSheetAccess::set(ExtrudeSheetAccess::parms(record), inputs);
 }
 
 }  // namespace Vemo

@@ -97,29 +97,29 @@ OM::AttributeId g_tpFaces, g_tpStationary, g_tpEdges, g_tpFlip, g_tpDirection, g
 const double kDegToRad = 0.01745329251994328;
 
 template <typename P>
-P* parmsOf(const FEATURE_RECORD* record, int classId, const char* what) {
+P* faceParmsOf(const FEATURE_RECORD* record, int classId, const char* what) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
     if (!p || !OM::IsSubClass(p->GetClassId(), classId))
         ERROR_raisef(__FILE__, __LINE__, FACEF_ERR_NOT_FEATURE, "The feature is no %s.", what);
     return static_cast<P*>(p);
 }
 OFFSET_FACE_parms* offsetOf(const FEATURE_RECORD* r) {
-    return parmsOf<OFFSET_FACE_parms>(r, OFFSET_FACE_parmsClassId, "offset face");
+    return faceParmsOf<OFFSET_FACE_parms>(r, OFFSET_FACE_parmsClassId, "offset face");
 }
 MODL_divide_feature_parms* divideOf(const FEATURE_RECORD* r) {
-    return parmsOf<MODL_divide_feature_parms>(r, MODL_divide_feature_parmsClassId, "divide face");
+    return faceParmsOf<MODL_divide_feature_parms>(r, MODL_divide_feature_parmsClassId, "divide face");
 }
 DD_taper_body_parms* taperOf(const FEATURE_RECORD* r) {
-    return parmsOf<DD_taper_body_parms>(r, DD_taper_body_parmsClassId, "taper");
+    return faceParmsOf<DD_taper_body_parms>(r, DD_taper_body_parmsClassId, "taper");
 }
 
-EXP_expression* expOf(tag_t t) {
+EXP_expression* faceExpOf(tag_t t) {
     OM::Object* o = t ? TAG_ask_pointer_of_tag(t) : nullptr;
     return o && OM::IsSubClass(o->GetClassId(), EXP_expressionClassId) ? static_cast<EXP_expression*>(o) : nullptr;
 }
 tag_t tagOf(const EXP_expression* e) { return e ? OM_ask_object_tag(e) : NULL_TAG; }
 
-double scaleOf(const FEATURE_RECORD* record) { return PART_ask_kernel_scale(CM_ask_part(record->GetPart())); }
+double faceScaleOf(const FEATURE_RECORD* record) { return PART_ask_kernel_scale(CM_ask_part(record->GetPart())); }
 
 // The kernel faces of a collector, all of one body (its body object out).
 // A face without kernel geometry raises `lostCode`.
@@ -174,13 +174,13 @@ std::vector<tag_t> facesOfTracking(const QG_TRACK_r_t& track) {
     return out;
 }
 
-struct Tracking {
+struct FaceTracking {
     QG_TRACK_r_t track{};
-    ~Tracking() { QG_TRACK_r_f(&track); }
+    ~FaceTracking() { QG_TRACK_r_f(&track); }
 };
 
 int exps1(tag_t expression, const char* title, EXP_expression*** exps, TEXT_p_t** descriptions, int* count) {
-    EXP_expression* e = expOf(expression);
+    EXP_expression* e = faceExpOf(expression);
     *count = e ? 1 : 0;
     *exps = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*)));
     (*exps)[0] = e;
@@ -206,10 +206,10 @@ int offsetBody(FEATURE_RECORD* record, int, int* body) {
     OFFSET_FACE_parms* p = offsetOf(record);
     tag_t bodyObject = NULL_TAG;
     std::vector<tag_t> faces = kernelFaces(p->m_faces, MODL_ERR_OFFSET_FACE_GEOMETRY, &bodyObject);
-    EXP_expression* e = expOf(p->m_distance);
+    EXP_expression* e = faceExpOf(p->m_distance);
     if (!e) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "The offset face has lost its distance.");
-    const std::vector<double> distances(faces.size(), EXP_ask_value_of_exp(e) * scaleOf(record));
-    Tracking t;
+    const std::vector<double> distances(faces.size(), EXP_ask_value_of_exp(e) * faceScaleOf(record));
+    FaceTracking t;
     QG_FACE_offset(static_cast<int>(faces.size()), faces.data(), distances.data(), nullptr, &t.track, nullptr);
     std::vector<tag_t> changed = faces;
     for (tag_t f : facesOfTracking(t.track)) changed.push_back(f);
@@ -333,7 +333,7 @@ int divideBody(FEATURE_RECORD* record, int, int* body) {
     checkTool(p->m_tool);
     tag_t bodyObject = NULL_TAG;
     std::vector<tag_t> faces = kernelFaces(p->m_faces, FEATURE_ERR_TOPOLOGY_LOST, &bodyObject);
-    const double scale = scaleOf(record);
+    const double scale = faceScaleOf(record);
     Curves curves;
     std::vector<QG_INTERVAL_t> intervals;
     double o[3], n[3];
@@ -356,7 +356,7 @@ int divideBody(FEATURE_RECORD* record, int, int* body) {
     QG_imprint_o_t options = {1, p->m_tolerance * scale};
     int made = 0;
     tag_t* edges = nullptr;
-    Tracking t;
+    FaceTracking t;
     QG_FACE_imprint_cus_normal(static_cast<int>(faces.size()), faces.data(), static_cast<int>(curves.tags.size()),
                                curves.tags.data(), intervals.data(), &options, &made, &edges, &t.track, nullptr);
     SM_free(edges);
@@ -427,7 +427,7 @@ TAPER_data_s taperData(const DD_taper_body_parms* p) {
     d.edges = p->m_edges;
     d.flipFace = p->m_flipFace;
     d.direction = p->m_direction;
-    d.angle = expOf(p->m_angle);
+    d.angle = faceExpOf(p->m_angle);
     return d;
 }
 
@@ -439,9 +439,9 @@ void drawDirection(const DD_taper_body_parms* p, double direction[3]) {
 int taperBody(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
     DD_taper_body_parms* p = taperOf(record);
-    EXP_expression* e = expOf(p->m_angle);
+    EXP_expression* e = faceExpOf(p->m_angle);
     if (!e) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "The taper has lost its angle.");
-    const double angle = EXP_ask_value_of_exp(e) * kDegToRad, scale = scaleOf(record);
+    const double angle = EXP_ask_value_of_exp(e) * kDegToRad, scale = faceScaleOf(record);
     double draw[3];
     drawDirection(p, draw);
     std::vector<tag_t> faces;
@@ -505,7 +505,7 @@ int taperBody(FEATURE_RECORD* record, int, int* body) {
             tapers.push_back(t);
         }
     }
-    Tracking t;
+    FaceTracking t;
     QG_FACE_taper(static_cast<int>(faces.size()), faces.data(), tapers.data(), &t.track, nullptr);
     std::vector<tag_t> changed = faces;
     for (tag_t f : facesOfTracking(t.track)) changed.push_back(f);
@@ -619,9 +619,9 @@ void FaceFeatureAccess::registerClasses() {
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { FaceFeatureAccess::registerClasses(); }
-} g_registrar;
+struct FaceFeaturesRegistrar {
+    FaceFeaturesRegistrar() { FaceFeatureAccess::registerClasses(); }
+} g_faceFeaturesRegistrar;
 }  // namespace
 }  // namespace Vemo
 
@@ -644,7 +644,7 @@ OFFSET_FACE_data_s OFFSET_FACE_ask(const FEATURE_RECORD* record) {
     OFFSET_FACE_parms* p = offsetOf(record);
     OFFSET_FACE_data_s d;
     d.faces = p->m_faces;
-    d.distance = expOf(p->m_distance);
+    d.distance = faceExpOf(p->m_distance);
     return d;
 }
 
@@ -685,7 +685,7 @@ std::vector<tag_t> DIVIDE_FACE_ask_new_edges(FEATURE_RECORD* record) {
     std::vector<tag_t> out;
     tag_t body = bodyOfCollector(p->m_faces, false);
     if (!body) return out;
-    const double scale = scaleOf(record);
+    const double scale = faceScaleOf(record);
     const double tolerance = std::max(p->m_tolerance, MODL_ask_distance_tolerance()) * scale;
     for (tag_t e : BODY_ask_edges(body)) {
         tag_t vertices[2] = {NULL_TAG, NULL_TAG};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 
+#include "modeling_internal.h"
 #include "vemo/kernel.h"
 #include "vemo/sm.h"
 
@@ -19,7 +20,7 @@ std::vector<tag_t> Listed(int (*ask)(tag_t, int*, tag_t**), tag_t entity) {
     return out;
 }
 
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+using Vemo::Modeling::Dot;
 
 }  // namespace
 

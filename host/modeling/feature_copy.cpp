@@ -64,7 +64,7 @@ std::vector<EXP_expression*> expressionsOf(FEATURE_RECORD* record) {
     return out;
 }
 
-tag_t partTagOf(const FEATURE_RECORD* record) { return OM_ask_object_tag(CM_ask_part(record->GetPart())); }
+tag_t copyPartTagOf(const FEATURE_RECORD* record) { return OM_ask_object_tag(CM_ask_part(record->GetPart())); }
 
 // The records of one part, none null; FEATURE_ERR_BAD_RECORD otherwise.
 int checkRecords(const std::vector<FEATURE_RECORD*>& records) {
@@ -107,7 +107,7 @@ void copyAttributes(tag_t from, tag_t to) {
     Attr_RemoveUserAttributeSourceReference(to);
 }
 
-void copyNameAndAttributes(tag_t from, tag_t to) {
+void copyFeatureNameAndAttributes(tag_t from, tag_t to) {
     UString name = OBJ_ask_name(from);
     if (!name.str().empty()) OBJ_set_name(to, name.utf8_str());
     copyAttributes(from, to);
@@ -135,7 +135,7 @@ bool isRigid(const MTX4_s& t) {
 
 // A name for the copy of an ordinary expression that no expression of the
 // part has.
-std::string freeName(tag_t part, const char* base) {
+std::string freeCopyName(tag_t part, const char* base) {
     for (int k = 1;; ++k) {
         std::string name = std::string(base) + "_" + std::to_string(k);
         if (!EXP_generic_ask_exp_of_var(part, name.c_str())) return name;
@@ -152,11 +152,11 @@ tag_t copySketch(tag_t sketch, tag_t from, tag_t part, CMCP_closure& closure) {
     transformPoint(closure.transform, x, x2, false);
     transformPoint(closure.transform, y, y2, false);
     tag_t copy = SKETCH_create(o2, x2, y2);
-    copyNameAndAttributes(sketch, copy);
+    copyFeatureNameAndAttributes(sketch, copy);
     closure.map[sketch] = copy;
     for (tag_t member : SKETCH_ask_geometry(sketch)) {
         tag_t m = SKETCH_add_copy_of_member(copy, member);
-        copyNameAndAttributes(member, m);
+        copyFeatureNameAndAttributes(member, m);
         closure.map[member] = m;
     }
     // Every expression first exists, so that the formulas can name each
@@ -166,7 +166,7 @@ tag_t copySketch(tag_t sketch, tag_t from, tag_t part, CMCP_closure& closure) {
         EXP_expression* c =
             EXP_is_system(e)
                 ? EXP_create_sys_exp_with_units_all_errors(part, "0", UNIT_ask_default_unit_obj_for_measure(EXP_ask_unit_type(e)))
-                : EXP_create_exp(part, freeName(part, EXP_ask_name(e)).c_str(), "0", e->AskUnitName());
+                : EXP_create_exp(part, freeCopyName(part, EXP_ask_name(e)).c_str(), "0", e->AskUnitName());
         closure.map[OM_ask_object_tag(e)] = OM_ask_object_tag(c);
         SKET_add_exp_to_sketch(copy, c);
         exps.emplace_back(e, c);
@@ -226,7 +226,7 @@ std::vector<tag_t> CMCP_ask_ext_parents_of_frecs(const std::vector<FEATURE_RECOR
         if (options & CMCP_EXT_PARENTS_EXPRESSIONS)
             for (EXP_expression* e : expressionsOf(r))
                 for (const std::string& name : Exp::Formula(EXP_ask_rhs(e)).Variables())
-                    if (EXP_expression* used = EXP_generic_ask_exp_of_var(partTagOf(r), name.c_str()))
+                    if (EXP_expression* used = EXP_generic_ask_exp_of_var(copyPartTagOf(r), name.c_str()))
                         add(OM_ask_object_tag(used));
     }
     return out;
@@ -258,7 +258,7 @@ int FREC_copy_features_to_part(const std::vector<FEATURE_RECORD*>& records, cons
     if (!isRigid(transform)) return ERROR_INVALID_ARGUMENT;
     CM_part* cm = target;
     tag_t part = OM_ask_object_tag(CM_ask_part(target));
-    tag_t from = partTagOf(records.front());
+    tag_t from = copyPartTagOf(records.front());
     // Nothing is made for a copy that would depend on what nobody mapped, or
     // on an object of a third part.
     for (tag_t p : CMCP_ask_ext_parents_of_frecs(records, CMCP_EXT_PARENTS_NAMED | CMCP_EXT_PARENTS_BODIES)) {

@@ -482,9 +482,9 @@ struct FlatStorage {
 };
 
 namespace {
-struct Registrar {
-    Registrar() { FlatStorage::registerClass(); }
-} g_registrar;
+struct FlattenRegistrar {
+    FlattenRegistrar() { FlatStorage::registerClass(); }
+} g_flattenRegistrar;
 }  // namespace
 
 }  // namespace Vemo

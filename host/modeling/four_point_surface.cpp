@@ -13,6 +13,7 @@
 #include <new>
 
 #include "../kernel/kernel_internal.h"
+#include "modeling_internal.h"
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
 #include "vemo/four_point_surface.h"
@@ -44,9 +45,9 @@ OM::AttributeId FourPointAccess::pointIds[4];
 
 namespace {
 
-int createBody(FEATURE_RECORD* record, int mode, int* body);
-int askParents(FEATURE_RECORD* record, int mode, OM::Set* parents);
-int askName(FEATURE_RECORD* record, TEXT_p_t* name);
+int createFourPointSurfaceBody(FEATURE_RECORD* record, int mode, int* body);
+int askFourPointSurfaceParents(FEATURE_RECORD* record, int mode, OM::Set* parents);
+int askFourPointSurfaceName(FEATURE_RECORD* record, TEXT_p_t* name);
 
 }  // namespace
 
@@ -65,34 +66,25 @@ void FourPointAccess::registerClass() {
     static OM::HostClassRegistration r("Vemo::FOUR_POINT_SURFACE_parms", "Vemo::FEATURE_PARMS", id,
                                        OM::OM_CLASS_SUB_OBJECT, attrs, 4, &FOUR_POINT_SURFACE_parms::Create,
                                        [](void*) -> unsigned int { return sizeof(FOUR_POINT_SURFACE_parms); });
-    FMI_set_create_body(*id, &createBody);
-    FMI_set_ask_parents(*id, &askParents);
-    FMI_set_ask_name(*id, &askName);
+    FMI_set_create_body(*id, &createFourPointSurfaceBody);
+    FMI_set_ask_parents(*id, &askFourPointSurfaceParents);
+    FMI_set_ask_name(*id, &askFourPointSurfaceName);
 }
 #pragma GCC diagnostic pop
 
 namespace {
 
-struct Registrar {
-    Registrar() { FourPointAccess::registerClass(); }
-} g_registrar;
+struct FourPointSurfaceRegistrar {
+    FourPointSurfaceRegistrar() { FourPointAccess::registerClass(); }
+} g_fourPointSurfaceRegistrar;
 
-FOUR_POINT_SURFACE_parms* parmsOf(const FEATURE_RECORD* record) {
+FOUR_POINT_SURFACE_parms* fourPointSurfaceParmsOf(const FEATURE_RECORD* record) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
     if (!p || p->GetClassId() != FOUR_POINT_SURFACE_parmsClassId)
         ERROR_raise(__FILE__, __LINE__, FPS_ERR_NOT_SURFACE, "The feature is no four-point surface.");
     return static_cast<FOUR_POINT_SURFACE_parms*>(p);
 }
 
-double distance(const double a[3], const double b[3]) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
-
-void cross(const double a[3], const double b[3], double out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
 
 // The corners' positions in part units; raises for a corner that is no
 // point, two corners at one place or three corners in one line.
@@ -104,7 +96,7 @@ void corners(const tag_t points[4], double at[4][3]) {
     const double tol = MODL_ask_distance_tolerance();
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
-            if (distance(at[i], at[j]) <= tol)
+            if (Modeling::Distance(at[i], at[j]) <= tol)
                 ERROR_raisef(__FILE__, __LINE__, FPS_ERR_BAD_POINTS,
                              "Corners %d and %d of the four-point surface lie at one place.", i + 1, j + 1);
     for (int i = 0; i < 4; ++i) {
@@ -112,9 +104,9 @@ void corners(const tag_t points[4], double at[4][3]) {
         const double* b = at[(i + 1) % 4];
         const double* c = at[(i + 2) % 4];
         double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]}, n[3];
-        cross(u, v, n);
+        Modeling::Cross(u, v, n);
         // The height of c over the line a-b.
-        if (std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / distance(a, b) <= tol)
+        if (std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / Modeling::Distance(a, b) <= tol)
             ERROR_raisef(__FILE__, __LINE__, FPS_ERR_BAD_POINTS,
                          "Corners %d, %d and %d of the four-point surface lie in one line.", i + 1, (i + 1) % 4 + 1,
                          (i + 2) % 4 + 1);
@@ -133,7 +125,7 @@ tag_t makeSheet(const double k[4][3]) {
         v[i] = k[2][i] - k[0][i];
         w[i] = k[3][i] - k[0][i];
     }
-    cross(u, v, n);
+    Modeling::Cross(u, v, n);
     double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     double off = std::fabs(n[0] * w[0] + n[1] * w[1] + n[2] * w[2]) / len;
     tag_t sheet = NULL_TAG;
@@ -168,8 +160,8 @@ tag_t makeSheet(const double k[4][3]) {
 }
 #pragma GCC diagnostic pop
 
-int createBody(FEATURE_RECORD* record, int, int* body) {
-    tag_t* points = FourPointAccess::points(parmsOf(record));
+int createFourPointSurfaceBody(FEATURE_RECORD* record, int, int* body) {
+    tag_t* points = FourPointAccess::points(fourPointSurfaceParmsOf(record));
     double at[4][3], k[4][3];
     corners(points, at);
     const double scale = PART_ask_kernel_scale(CM_ask_part(record->GetPart()));
@@ -179,13 +171,13 @@ int createBody(FEATURE_RECORD* record, int, int* body) {
     return 0;
 }
 
-int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
+int askFourPointSurfaceParents(FEATURE_RECORD* record, int, OM::Set* parents) {
     for (int i = 0; i < 4; ++i)
-        if (tag_t p = FourPointAccess::points(parmsOf(record))[i]) parents->Insert(p);
+        if (tag_t p = FourPointAccess::points(fourPointSurfaceParmsOf(record))[i]) parents->Insert(p);
     return 0;
 }
 
-int askName(FEATURE_RECORD*, TEXT_p_t* name) {
+int askFourPointSurfaceName(FEATURE_RECORD*, TEXT_p_t* name) {
     *name = TEXT_create("Four Point Surface");
     return 0;
 }
@@ -209,7 +201,7 @@ FEATURE_RECORD* FPS_create(Vemo::CM_part* part, const tag_t points[4]) {
 }
 
 void FPS_edit(FEATURE_RECORD* record, const tag_t points[4]) {
-    Vemo::FOUR_POINT_SURFACE_parms* parms = Vemo::parmsOf(record);
+    Vemo::FOUR_POINT_SURFACE_parms* parms = Vemo::fourPointSurfaceParmsOf(record);
     if (!points) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
     double at[4][3];
     Vemo::corners(points, at);
@@ -218,7 +210,7 @@ void FPS_edit(FEATURE_RECORD* record, const tag_t points[4]) {
 }
 
 void FPS_ask_points(const FEATURE_RECORD* record, tag_t points[4]) {
-    tag_t* p = FourPointAccess::points(Vemo::parmsOf(record));
+    tag_t* p = FourPointAccess::points(Vemo::fourPointSurfaceParmsOf(record));
     for (int i = 0; i < 4; ++i) points[i] = p[i];
 }
 

@@ -83,9 +83,9 @@ OM::AttributeId IntersectionCurveAccess::firstId, IntersectionCurveAccess::secon
 
 namespace {
 
-int createBody(FEATURE_RECORD* record, int mode, int* body);
-int askParents(FEATURE_RECORD* record, int mode, OM::Set* parents);
-int askName(FEATURE_RECORD* record, TEXT_p_t* name);
+int createIntersectionCurveBody(FEATURE_RECORD* record, int mode, int* body);
+int askIntersectionCurveParents(FEATURE_RECORD* record, int mode, OM::Set* parents);
+int askIntersectionCurveName(FEATURE_RECORD* record, TEXT_p_t* name);
 
 }  // namespace
 
@@ -107,21 +107,19 @@ void IntersectionCurveAccess::registerClass() {
     static OM::HostClassRegistration r("Vemo::INTERSECTION_CURVE_parms", "Vemo::FEATURE_PARMS", id,
                                        OM::OM_CLASS_SUB_OBJECT, attrs, 6, &P::Create,
                                        [](void*) -> unsigned int { return sizeof(P); });
-    FMI_set_create_body(*id, &createBody);
-    FMI_set_ask_parents(*id, &askParents);
-    FMI_set_ask_name(*id, &askName);
+    FMI_set_create_body(*id, &createIntersectionCurveBody);
+    FMI_set_ask_parents(*id, &askIntersectionCurveParents);
+    FMI_set_ask_name(*id, &askIntersectionCurveName);
 }
 #pragma GCC diagnostic pop
 
 namespace {
 
-struct Registrar {
-    Registrar() { IntersectionCurveAccess::registerClass(); }
-} g_registrar;
+struct IntersectionCurveRegistrar {
+    IntersectionCurveRegistrar() { IntersectionCurveAccess::registerClass(); }
+} g_intersectionCurveRegistrar;
 
-using Access = IntersectionCurveAccess;
-
-bool isCollector(tag_t tag) { return tag && Modeling::ObjectOfClass(tag, SC_collectorClassId); }
+bool isIntersectionCollector(tag_t tag) { return tag && Modeling::ObjectOfClass(tag, SC_collectorClassId); }
 
 // A cut of a body: one kernel edge, the body's face it lies on, and what of
 // the second set made it.
@@ -171,9 +169,9 @@ void cutBody(tag_t kernelBody, const std::set<tag_t>& faces, BRepAlgoAPI_Section
 }
 
 std::vector<Cut> intersect(INTERSECTION_CURVE_parms* p, double scale) {
-    FirstSet set = firstSetOf(Access::first(p));
-    tag_t second = Access::second(p);
-    const double fuzzy = Access::tolerance(p) * scale;
+    FirstSet set = firstSetOf(IntersectionCurveAccess::first(p));
+    tag_t second = IntersectionCurveAccess::second(p);
+    const double fuzzy = IntersectionCurveAccess::tolerance(p) * scale;
     std::vector<Cut> cuts;
     auto run = [&](tag_t body, BRepAlgoAPI_Section& section, tag_t source) {
         section.SetFuzzyValue(fuzzy);
@@ -221,12 +219,12 @@ tag_t curveOf(const Cut& cut) {
     return CURVE_create_from_kernel(Kernel::CreateCurve(copy), interval);
 }
 
-int createBody(FEATURE_RECORD* record, int mode, int* body) {
+int createIntersectionCurveBody(FEATURE_RECORD* record, int mode, int* body) {
     *body = 0;
-    INTERSECTION_CURVE_parms* p = Access::parms(record);
-    std::vector<tag_t> old = Access::curves(p);
+    INTERSECTION_CURVE_parms* p = IntersectionCurveAccess::parms(record);
+    std::vector<tag_t> old = IntersectionCurveAccess::curves(p);
     // A feature that does not follow its inputs keeps the curves it made.
-    if (mode == FREC_BUILD_PHASE_RECREATE && !Access::associative(p) && !old.empty()) return 0;
+    if (mode == FREC_BUILD_PHASE_RECREATE && !IntersectionCurveAccess::associative(p) && !old.empty()) return 0;
     const double scale = PART_ask_kernel_scale(CM_ask_part(record->GetPart()));
     std::vector<Cut> cuts = intersect(p, scale);
     std::vector<tag_t> curves, sources;
@@ -246,14 +244,14 @@ int createBody(FEATURE_RECORD* record, int mode, int* body) {
     }
     for (std::size_t i = cuts.size(); i < old.size(); ++i)
         if (OM::Object* o = TAG_ask_pointer_of_tag(old[i])) OM_delete_object(o);
-    Access::setResult(p, curves, sources);
+    IntersectionCurveAccess::setResult(p, curves, sources);
     return 0;
 }
 
-int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
-    INTERSECTION_CURVE_parms* p = Access::parms(record);
-    for (tag_t set : {Access::first(p), Access::second(p)}) {
-        if (!isCollector(set)) continue;
+int askIntersectionCurveParents(FEATURE_RECORD* record, int, OM::Set* parents) {
+    INTERSECTION_CURVE_parms* p = IntersectionCurveAccess::parms(record);
+    for (tag_t set : {IntersectionCurveAccess::first(p), IntersectionCurveAccess::second(p)}) {
+        if (!isIntersectionCollector(set)) continue;
         for (tag_t body : SC_ask_rule_bodies(set)) parents->Insert(body);
         for (tag_t face : SC_ask_faces(set))
             if (tag_t body = TOPOL_ask_body(face)) parents->Insert(body);
@@ -265,13 +263,13 @@ int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
     return 0;
 }
 
-int askName(FEATURE_RECORD*, TEXT_p_t* name) {
+int askIntersectionCurveName(FEATURE_RECORD*, TEXT_p_t* name) {
     *name = TEXT_create("Intersection Curve");
     return 0;
 }
 
 void checkInputs(tag_t first, tag_t second, double tolerance) {
-    if (!isCollector(first) || !isCollector(second))
+    if (!isIntersectionCollector(first) || !isIntersectionCollector(second))
         ERROR_raise(__FILE__, __LINE__, ICURVE_ERR_BAD_INPUT, "Both sets of an intersection curve must be collectors.");
     if (!(tolerance > 0.0))
         ERROR_raisef(__FILE__, __LINE__, ICURVE_ERR_BAD_INPUT, "The tolerance %g of an intersection curve is not positive.",

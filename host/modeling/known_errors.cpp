@@ -26,8 +26,8 @@ const ERROR_table_entry_s kGuideTable[] = {
     {MODL_ERR_NO_PLACEMENT_FACE, "No placement face is given, or none is near the guide."},
     {0, nullptr}};
 
-struct Registrar {
-    Registrar() {
+struct KnownErrorsRegistrar {
+    KnownErrorsRegistrar() {
         for (int code : {MODL_ERR_GUIDE_NO_LENGTH, MODL_ERR_GUIDE_CHAIN, MODL_ERR_SECTION_TOO_SMALL,
                          MODL_ERR_NO_PLACEMENT_FACE})
             ERROR_register_decoder_fn(code, 1, ERROR_decode_in_table, kGuideTable);
@@ -35,7 +35,7 @@ struct Registrar {
         ERROR_register_decoder_fn(MODL_NOTE_OCCURRENCE_SELECTION, 1, ERROR_decode_in_table, kOccurrenceTable);
         ERROR_register_decoder_fn(MODL_ERR_EDIT_ONE_BODY, 1, ERROR_decode_in_table, kEditOneBodyTable);
     }
-} g_registrar;
+} g_knownErrorsRegistrar;
 
 bool within(int code, int low, int high) { return code >= low && code <= high; }
 

@@ -30,8 +30,8 @@ int LinkXformClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct LinkXformRegistrar {
+    LinkXformRegistrar() {
         static OM::ClassAttributeStruct attrs[] = {
             OM::HostAttribute(&LinkXformClassId, &LinkXform::m_matrixAttId, "m_matrix", offsetof(LinkXform, m_matrix),
                               (16u << 16) | OM::OM_TYPE_REAL, 1),
@@ -40,10 +40,10 @@ struct Registrar {
                                            attrs, 1, &LinkXform::Create,
                                            [](void*) -> unsigned int { return sizeof(LinkXform); });
     }
-} g_registrar;
+} g_linkXformRegistrar;
 #pragma GCC diagnostic pop
 
-LinkXform* xformOf(tag_t tag) {
+LinkXform* linkXformOf(tag_t tag) {
     OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
     return o && o->GetClassId() == LinkXformClassId ? static_cast<LinkXform*>(o) : nullptr;
 }
@@ -68,13 +68,13 @@ int FERREL_create_link_xform(tag_t source, PART_part* target, tag_t* xform) {
 }
 
 bool FERREL_ask_link_xform_matrix(tag_t xform, double matrix[16]) {
-    LinkXform* x = xformOf(xform);
+    LinkXform* x = linkXformOf(xform);
     if (!x) return false;
     for (int i = 0; i < 16; ++i) matrix[i] = x->m_matrix[i];
     return true;
 }
 
-bool FERREL_is_link_xform(tag_t tag) { return xformOf(tag) != nullptr; }
+bool FERREL_is_link_xform(tag_t tag) { return linkXformOf(tag) != nullptr; }
 
 namespace {
 

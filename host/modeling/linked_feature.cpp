@@ -66,7 +66,7 @@ int LinkParmsClassId = 0;
 
 // The kernel body of each link's source when the link was last built, for
 // this session: a source rebuilt since then makes the link out of date.
-std::unordered_map<tag_t, tag_t>& builtFrom() {
+std::unordered_map<tag_t, tag_t>& linkedBuiltFrom() {
     static auto* m = new std::unordered_map<tag_t, tag_t>;
     return *m;
 }
@@ -78,7 +78,7 @@ std::unordered_map<tag_t, tag_t>& copiedFace() {
     return *m;
 }
 
-LinkParms* linkOf(const FEATURE_RECORD* record) {
+LinkParms* linkParmsOf(const FEATURE_RECORD* record) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
     return p && p->GetClassId() == LinkParmsClassId ? static_cast<LinkParms*>(p) : nullptr;
 }
@@ -337,9 +337,9 @@ void moveCopy(tag_t copy, tag_t xform) {
     QG_ENTITY_delete(1, &transf);
 }
 
-int createBody(FEATURE_RECORD* record, int, int* body) {
+int createLinkedBody(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
-    LinkParms* p = linkOf(record);
+    LinkParms* p = linkParmsOf(record);
     if (!p) return FERREL_ERR_NOT_A_LINK;
     if (p->m_kind == FERREL_LINK_PLANE) {
         tag_t plane = sourcePlane(p);
@@ -368,29 +368,29 @@ int createBody(FEATURE_RECORD* record, int, int* body) {
         throw;
     }
     if (p->m_kind == FERREL_LINK_FACE) noteSource(p, source);
-    builtFrom()[OM_ask_object_tag(record)] = SOLID_ask_kernel_body(from);
+    linkedBuiltFrom()[OM_ask_object_tag(record)] = SOLID_ask_kernel_body(from);
     *body = static_cast<int>(copy);
     return 0;
 }
 
 // The source body is the link's parent, so that a rebuild of the source in
 // the same part rebuilds the link after it.
-int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
-    if (LinkParms* p = linkOf(record))
+int askLinkedParents(FEATURE_RECORD* record, int, OM::Set* parents) {
+    if (LinkParms* p = linkParmsOf(record))
         if (tag_t body = sourceBody(p)) parents->Insert(body);
     return 0;
 }
 
 // The link owns its transform, and a plane link its datum plane.
 int deleteLink(FEATURE_RECORD* record) {
-    if (LinkParms* p = linkOf(record)) {
+    if (LinkParms* p = linkParmsOf(record)) {
         if (OM::Object* x = p->m_xform ? TAG_ask_pointer_of_tag(p->m_xform) : nullptr) OM_delete_object(x);
         if (p->m_plane) {
             if (tag_t datum = DATUM_ask_feature_of_entity(p->m_plane)) UPDATE_log_object_to_delete(datum);
             UPDATE_log_object_to_delete(p->m_plane);
         }
     }
-    builtFrom().erase(OM_ask_object_tag(record));
+    linkedBuiltFrom().erase(OM_ask_object_tag(record));
     copiedFace().erase(OM_ask_object_tag(record));
     followedPlane().erase(OM_ask_object_tag(record));
     return 0;
@@ -404,7 +404,7 @@ void rebuildStaleLinks(void*) {
     std::vector<FEATURE_RECORD*> stale;
     for (PART_part* part : PART_ask_loaded_parts())
         for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
-            LinkParms* p = linkOf(r);
+            LinkParms* p = linkParmsOf(r);
             if (!p || FREC_is_suppressed(r)) continue;
             // A source of the link's own part is its parent there: the
             // part's update builds the link where it stands in the history,
@@ -417,9 +417,9 @@ void rebuildStaleLinks(void*) {
                 continue;
             }
             tag_t now = SOLID_ask_kernel_body(sourceBody(p));
-            auto it = builtFrom().find(OM_ask_object_tag(r));
-            if (it == builtFrom().end())
-                builtFrom()[OM_ask_object_tag(r)] = now;  // loaded: built from what is there
+            auto it = linkedBuiltFrom().find(OM_ask_object_tag(r));
+            if (it == linkedBuiltFrom().end())
+                linkedBuiltFrom()[OM_ask_object_tag(r)] = now;  // loaded: built from what is there
             else if (now && it->second != now)
                 stale.push_back(r);
         }
@@ -430,8 +430,8 @@ void rebuildStaleLinks(void*) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct LinkedFeatureRegistrar {
+    LinkedFeatureRegistrar() {
         using L = LinkParms;
         int* id = &LinkParmsClassId;
         static OM::ClassAttributeStruct attrs[] = {
@@ -465,18 +465,18 @@ struct Registrar {
             {FERREL_ERR_OUT_OF_DATE, "The linked feature has not been rebuilt since its source changed."},
             {0, nullptr}};
         ERROR_register_decoder_fn(FERREL_ERR_BASE, 1000, ERROR_decode_in_table, codes);
-        FMI_set_create_body(LinkParmsClassId, &createBody);
-        FMI_set_ask_parents(LinkParmsClassId, &askParents);
+        FMI_set_create_body(LinkParmsClassId, &createLinkedBody);
+        FMI_set_ask_parents(LinkParmsClassId, &askLinkedParents);
         FMI_set_delete(LinkParmsClassId, &deleteLink);
         UPDATE_add_end_cb(&rebuildStaleLinks, nullptr);
     }
-} g_registrar;
+} g_linkedFeatureRegistrar;
 #pragma GCC diagnostic pop
 
 // The record that builds a source body, and the body's position in its
 // part's history by the record's time stamp; null when the body is no
 // feature's.
-FEATURE_RECORD* builderOf(tag_t body) {
+FEATURE_RECORD* linkedBuilderOf(tag_t body) {
     FEATURE_RECORD* r = body ? FREC_ask_frec_of_object(body) : nullptr;
     return r && FREC_ask_body(r) == body && FREC_ask_time_stamp(r) > 0 ? r : nullptr;
 }
@@ -532,7 +532,7 @@ int createLink(PART_part* target, int kind, tag_t body, tag_t face, tag_t xform,
     if (!target) return FERREL_ERR_NO_TARGET;
     if (xform && (!FERREL_is_link_xform(xform) || PART_ask_part_of_object(xform) != target))
         return FERREL_ERR_NO_TARGET;
-    FEATURE_RECORD* builder = builderOf(body);
+    FEATURE_RECORD* builder = linkedBuilderOf(body);
     if (!builder) return FERREL_ERR_BAD_SOURCE;
     if (!SOLID_ask_kernel_body(body)) return FERREL_ERR_NO_GEOMETRY;
     return makeLink(target, kind, body, builder, -1, face, xform, fillHoles, record);
@@ -580,7 +580,7 @@ int FERREL_create_linked_face_without_holes(PART_part* target, tag_t face, tag_t
 }
 
 bool FERREL_ask_link_fills_holes(const FEATURE_RECORD* record) {
-    LinkParms* p = linkOf(record);
+    LinkParms* p = linkParmsOf(record);
     return p && p->m_kind == FERREL_LINK_FACE && p->m_fillHoles;
 }
 
@@ -610,7 +610,7 @@ int FERREL_create_linked_datum(PART_part* target, tag_t plane, tag_t xform, FEAT
 }
 
 tag_t FERREL_ask_linked_datum_plane(const FEATURE_RECORD* record) {
-    LinkParms* p = linkOf(record);
+    LinkParms* p = linkParmsOf(record);
     return p && p->m_kind == FERREL_LINK_PLANE ? p->m_plane : NULL_TAG;
 }
 
@@ -664,15 +664,15 @@ int FERREL_create_linked_part(tag_t refSet, const char* path, PART_part** part) 
     return 0;
 }
 
-bool FERREL_is_extraction(const FEATURE_RECORD* record) { return linkOf(record) != nullptr; }
+bool FERREL_is_extraction(const FEATURE_RECORD* record) { return linkParmsOf(record) != nullptr; }
 
 int FERREL_ask_linking_kind(const FEATURE_RECORD* record) {
-    LinkParms* p = linkOf(record);
+    LinkParms* p = linkParmsOf(record);
     return p ? p->m_kind : 0;
 }
 
 tag_t FERREL_ask_link_source(const FEATURE_RECORD* record) {
-    LinkParms* p = linkOf(record);
+    LinkParms* p = linkParmsOf(record);
     return p ? resolveSource(p) : NULL_TAG;
 }
 
@@ -680,7 +680,7 @@ int FERREL_ask_extract_map(const FEATURE_RECORD* record, std::vector<tag_t>* sou
     if (!sources || !extracted) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "the extract map outputs");
     sources->clear();
     extracted->clear();
-    LinkParms* p = linkOf(record);
+    LinkParms* p = linkParmsOf(record);
     if (!p || p->m_kind == FERREL_LINK_PLANE) return FERREL_ERR_NOT_A_LINK;
     tag_t from = sourceBody(p);
     tag_t source = sourceWithin(p, from);
@@ -689,8 +689,8 @@ int FERREL_ask_extract_map(const FEATURE_RECORD* record, std::vector<tag_t>* sou
     if (!copy || !SOLID_ask_kernel_body(copy)) return FERREL_ERR_OUT_OF_DATE;
     // A link of a loaded part that no update has seen yet holds what its
     // source was when both were saved.
-    auto built = builtFrom().find(OM_ask_object_tag(record));
-    if (built != builtFrom().end() && built->second != SOLID_ask_kernel_body(from)) return FERREL_ERR_OUT_OF_DATE;
+    auto built = linkedBuiltFrom().find(OM_ask_object_tag(record));
+    if (built != linkedBuiltFrom().end() && built->second != SOLID_ask_kernel_body(from)) return FERREL_ERR_OUT_OF_DATE;
     std::vector<tag_t> copyFaces = BODY_ask_faces(copy);
     if (p->m_kind == FERREL_LINK_FACE) {
         if (copyFaces.size() != 1) return FERREL_ERR_OUT_OF_DATE;
@@ -710,6 +710,6 @@ int FERREL_ask_extract_map(const FEATURE_RECORD* record, std::vector<tag_t>* sou
 }
 
 tag_t FERREL_ask_link_xform(const FEATURE_RECORD* record) {
-    LinkParms* p = linkOf(record);
+    LinkParms* p = linkParmsOf(record);
     return p && FERREL_is_link_xform(p->m_xform) ? p->m_xform : NULL_TAG;
 }

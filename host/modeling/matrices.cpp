@@ -4,12 +4,14 @@
 #include <cmath>
 #include <utility>
 
+#include "modeling_internal.h"
+
 namespace {
 
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+using Vemo::Modeling::Dot;
 
-bool unit(double v[3]) {
-    double l = std::sqrt(dot(v, v));
+bool normalizeAxis(double v[3]) {
+    double l = std::sqrt(Dot(v, v));
     if (!(l > 1e-12) || !std::isfinite(l)) return false;
     for (int i = 0; i < 3; ++i) v[i] /= l;
     return true;
@@ -38,10 +40,10 @@ bool MTX3_init_z(const double z[3], double matrix[9]) {
 
 bool MTX3_init(const double x[3], const double y[3], double matrix[9]) {
     double ux[3] = {x[0], x[1], x[2]};
-    if (!unit(ux)) return false;
-    double d = dot(y, ux), uy[3];
+    if (!normalizeAxis(ux)) return false;
+    double d = Dot(y, ux), uy[3];
     for (int i = 0; i < 3; ++i) uy[i] = y[i] - d * ux[i];
-    if (!unit(uy)) return false;
+    if (!normalizeAxis(uy)) return false;
     const double uz[3] = {ux[1] * uy[2] - ux[2] * uy[1], ux[2] * uy[0] - ux[0] * uy[2], ux[0] * uy[1] - ux[1] * uy[0]};
     for (int i = 0; i < 3; ++i) {
         matrix[i] = ux[i];

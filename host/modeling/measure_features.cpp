@@ -49,13 +49,13 @@ MEASURE_angle_parms* measureOf(tag_t tag) {
                                                                              : nullptr;
 }
 
-EXP_expression* expOf(tag_t t) {
+EXP_expression* measureExpOf(tag_t t) {
     OM::Object* o = t ? TAG_ask_pointer_of_tag(t) : nullptr;
     return o && OM::IsSubClass(o->GetClassId(), EXP_expressionClassId) ? static_cast<EXP_expression*>(o) : nullptr;
 }
 
 // The unit direction an object stands for; false when it gives none.
-bool directionOf(tag_t object, double d[3]) {
+bool measuredDirectionOf(tag_t object, double d[3]) {
     double o[3];
     if (DPLANE_ask(object, o, d) || PLANE_ask(object, o, d) || DIRR_ask_direction(object, d)) return true;
     tag_t face = FACEREF_ask_face(object);
@@ -80,7 +80,7 @@ bool directionOf(tag_t object, double d[3]) {
 
 double angleBetween(tag_t first, tag_t second) {
     double a[3], b[3];
-    if (!directionOf(first, a) || !directionOf(second, b))
+    if (!measuredDirectionOf(first, a) || !measuredDirectionOf(second, b))
         ERROR_raise(__FILE__, __LINE__, MEASURE_ERR_BAD_OBJECT, "An object of the angle gives no direction.");
     const double la = std::sqrt(Modeling::Dot(a, a)), lb = std::sqrt(Modeling::Dot(b, b));
     double c = Modeling::Dot(a, b) / (la * lb);
@@ -91,7 +91,7 @@ double angleBetween(tag_t first, tag_t second) {
 int measureBody(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
     auto* p = static_cast<MEASURE_angle_parms*>(record->GetParms());
-    EXP_expression* e = expOf(p->m_expression);
+    EXP_expression* e = measureExpOf(p->m_expression);
     if (!e) ERROR_raise(__FILE__, __LINE__, MEASURE_ERR_NOT_MEASURE, "The measurement has lost its expression.");
     const double angle = angleBetween(p->m_first, p->m_second);
     if (std::fabs(angle - EXP_ask_value_of_exp(e)) <= EQ_ask_number_tolerance()) return 0;
@@ -119,7 +119,7 @@ int measureParents(FEATURE_RECORD* record, int, OM::Set* parents) {
 }
 
 int measureDelete(FEATURE_RECORD* record) {
-    if (EXP_expression* e = expOf(static_cast<MEASURE_angle_parms*>(record->GetParms())->m_expression)) {
+    if (EXP_expression* e = measureExpOf(static_cast<MEASURE_angle_parms*>(record->GetParms())->m_expression)) {
         EXP_set_owned(e, false);
         // A formula that still names the value keeps it, as a plain
         // expression at the last angle measured.
@@ -165,9 +165,9 @@ void MeasureAccess::registerClasses() {
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { MeasureAccess::registerClasses(); }
-} g_registrar;
+struct MeasureFeaturesRegistrar {
+    MeasureFeaturesRegistrar() { MeasureAccess::registerClasses(); }
+} g_measureFeaturesRegistrar;
 }  // namespace
 }  // namespace Vemo
 
@@ -215,5 +215,5 @@ tag_t MEASURE_get_so_of_name(const PART_part* part, const char* name) {
 EXP_expression* MEASURE_ask_expression(tag_t measurement) {
     MEASURE_angle_parms* p = measureOf(measurement);
     if (!p) ERROR_raisef(__FILE__, __LINE__, MEASURE_ERR_NOT_MEASURE, "%u is no measurement.", measurement);
-    return expOf(p->m_expression);
+    return measureExpOf(p->m_expression);
 }

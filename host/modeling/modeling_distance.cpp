@@ -19,7 +19,6 @@ namespace {
 
 using Vemo::Modeling::Dot;
 
-const double kPi = 3.14159265358979323846;
 
 // Part lengths to kernel metres for the object's part.
 double partToKernel(tag_t object) {
@@ -50,7 +49,8 @@ double segmentDistance(const double p[3], const double a[3], const double b[3]) 
 }
 
 bool angleWithin(double angle, double start, double end) {
-    double a = start + std::fmod(std::fmod(angle - start, 2 * kPi) + 2 * kPi, 2 * kPi);
+    const double turn = 2 * Vemo::Modeling::kPi;
+    double a = start + std::fmod(std::fmod(angle - start, turn) + turn, turn);
     return a <= end + 1e-12;
 }
 

@@ -327,8 +327,8 @@ tag_t bodyOfReference(tag_t parent) {
     return entity ? TOPOL_ask_body(entity) : NULL_TAG;
 }
 
-struct Registrar {
-    Registrar() {
+struct ModelingEntitiesRegistrar {
+    ModelingEntitiesRegistrar() {
         ModelingAccess::registerClasses();
         // A curve replaced by another takes its geometry in place, so that
         // what refers to the curve follows.
@@ -343,7 +343,7 @@ struct Registrar {
         ERROR_register_decoder_fn(MODL_ERR_PLACEMENT_EXTEND, 1, ERROR_decode_in_table, kPlacementExtendTable);
         ERROR_register_decoder_fn(MODL_ERR_SUBTRACT_EMPTY, 1, ERROR_decode_in_table, kSubtractEmptyTable);
     }
-} g_registrar;
+} g_modelingEntitiesRegistrar;
 
 void unitise(const double in[3], double out[3]) {
     double l = std::sqrt(in[0] * in[0] + in[1] * in[1] + in[2] * in[2]);

@@ -1,5 +1,6 @@
 // Shared between the modelling sources only.
 #pragma once
+#include <cmath>
 #include <vector>
 
 #include "vemo/kernel.h"
@@ -88,16 +89,27 @@ struct KernelTemporaries {
 // The object an occurrence stands for; any other tag is itself.
 inline tag_t PrototypeOf(tag_t tag) { return tag && OCC_is_occurrence(tag) ? OCC_ask_prototype(tag) : tag; }
 
+constexpr double kPi = 3.14159265358979323846;
+
 inline double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 inline void Cross(const double a[3], const double b[3], double out[3]) {
     out[0] = a[1] * b[2] - a[2] * b[1];
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
+inline double Distance(const double a[3], const double b[3]) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
 // Unit axes of a placement given by an x axis and a y axis that need not be
 // square to it (its part along x is dropped): 0, or 1 when x is zero, 2 when
 // y is zero or along x, with the axes then unusable.
 int UnitAxes(const double x[3], const double y[3], double ux[3], double uy[3]);
+
+// The create-body method of a feature that makes no body.
+inline int CreateNoBody(FEATURE_RECORD*, int, int* body) {
+    *body = 0;
+    return 0;
+}
 
 // Whether the tag is a host face or edge (by the class of its kernel entity).
 bool IsHostTopol(tag_t tag, int kernelClass);

@@ -16,20 +16,19 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The opposite side of a sheet faces back along the ray within this angle.
 constexpr double kOppositeAngle = 25.0;
 
 using Vemo::Modeling::Dot;
 
-bool unit(double v[3]) {
+bool normalizeDirection(double v[3]) {
     double l = std::sqrt(Dot(v, v));
     if (!(l > 1e-300)) return false;
     for (int i = 0; i < 3; ++i) v[i] /= l;
     return true;
 }
 
-int classOf(tag_t t) { return Vemo::Modeling::KernelClassOf(t); }
+using Vemo::Modeling::KernelClassOf;
 
 double precision() {
     double p = 0;
@@ -61,7 +60,7 @@ int classify(tag_t face, const double p[3]) {
 }  // namespace
 
 bool MODL_ask_face_point_and_normal(tag_t kernelFace, double point[3], double normal[3]) {
-    if (classOf(kernelFace) != QG_CLASS_face) return false;
+    if (KernelClassOf(kernelFace) != QG_CLASS_face) return false;
     try {
         QG_UVBOX_t box;
         QG_FACE_find_uvbox(kernelFace, &box);
@@ -92,7 +91,7 @@ bool MODL_ask_face_point_and_normal(tag_t kernelFace, double point[3], double no
 }
 
 bool MODL_ask_face_normal_at(tag_t kernelFace, const double position[3], double normal[3]) {
-    if (classOf(kernelFace) != QG_CLASS_face) return false;
+    if (KernelClassOf(kernelFace) != QG_CLASS_face) return false;
     tag_t surf = 0;
     logical orientation = 1;
     QG_FACE_ask_oriented_surf(kernelFace, &surf, &orientation);
@@ -107,7 +106,7 @@ bool MODL_ask_face_normal_at(tag_t kernelFace, const double position[3], double 
 
 bool MODL_project_point_on_face(tag_t kernelFace, const double position[3], double projected[3], bool* onFace) {
     if (onFace) *onFace = false;
-    if (classOf(kernelFace) != QG_CLASS_face) return false;
+    if (KernelClassOf(kernelFace) != QG_CLASS_face) return false;
     tag_t surf = 0;
     QG_FACE_ask_surf(kernelFace, &surf);
     int result = 0;
@@ -125,7 +124,7 @@ bool MODL_project_point_on_face(tag_t kernelFace, const double position[3], doub
 
 bool MODL_ask_edge_interior_points(tag_t kernelEdge, int count, std::vector<double>* points) {
     points->clear();
-    if (classOf(kernelEdge) != QG_CLASS_edge || count < 1) return false;
+    if (KernelClassOf(kernelEdge) != QG_CLASS_edge || count < 1) return false;
     tag_t curve = 0;
     QG_INTERVAL_t interval{};
     logical sense = 1;
@@ -142,7 +141,7 @@ bool MODL_ask_edge_interior_points(tag_t kernelEdge, int count, std::vector<doub
 }
 
 bool SMD_qg_body_find_near_pos(tag_t kernelBody, const double position[3], double nearest[3], double normal[3]) {
-    if (classOf(kernelBody) != QG_CLASS_body) return false;
+    if (KernelClassOf(kernelBody) != QG_CLASS_body) return false;
     int n = 0;
     tag_t* faces = nullptr;
     QG_BODY_ask_faces(kernelBody, &n, &faces);
@@ -171,7 +170,7 @@ bool MODL_ask_sheet_normal(tag_t kernelBody, const double position[3], double no
 
 bool SMOF_find_opposite_face(tag_t kernelFace, const double* start, SMOF_result_s* result) {
     *result = SMOF_result_s();
-    if (classOf(kernelFace) != QG_CLASS_face) return false;
+    if (KernelClassOf(kernelFace) != QG_CLASS_face) return false;
     double s[3], n[3];
     if (start) {
         for (int i = 0; i < 3; ++i) s[i] = start[i];
@@ -180,7 +179,7 @@ bool SMOF_find_opposite_face(tag_t kernelFace, const double* start, SMOF_result_
         return false;
     }
     double d[3] = {-n[0], -n[1], -n[2]};
-    if (!unit(d)) return false;
+    if (!normalizeDirection(d)) return false;
     tag_t body = 0;
     QG_FACE_ask_body(kernelFace, &body);
     const double skip = precision() * 10;
@@ -202,7 +201,7 @@ bool SMOF_find_opposite_face(tag_t kernelFace, const double* start, SMOF_result_
             // other side when it faces back along the ray.
             double hn[3];
             if (MODL_ask_face_normal_at(faces[i], points + 3 * i, hn) &&
-                Dot(hn, d) >= std::cos(kOppositeAngle * kPi / 180.0)) {
+                Dot(hn, d) >= std::cos(kOppositeAngle * Vemo::Modeling::kPi / 180.0)) {
                 result->opposite = faces[i];
                 result->distance = distances[i];
                 for (int k = 0; k < 3; ++k) {
@@ -225,7 +224,7 @@ int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double an
     *records = nullptr;
     tag_t kernelA = TOPOL_ask_kernel_entity(a), kernelB = TOPOL_ask_kernel_entity(b);
     double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
-    int ca = classOf(kernelA), cb = classOf(kernelB);
+    int ca = KernelClassOf(kernelA), cb = KernelClassOf(kernelB);
     tag_t edge = 0, other = 0;
     if (cb == QG_CLASS_edge) {
         edge = kernelB;
@@ -234,7 +233,7 @@ int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double an
         edge = kernelA;
         other = kernelB;
     }
-    int co = classOf(other);
+    int co = KernelClassOf(other);
     if (!edge || (co != QG_CLASS_face && co != QG_CLASS_edge) || count < 2 || tolerance < 0 || angleTolerance < 0)
         return MODL_ERR_BAD_CHECK;
     tag_t curve = 0;
@@ -273,7 +272,7 @@ int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double an
             if (!MODL_ask_face_normal_at(other, range.end.vector, n)) continue;
             double tn = Dot(t, n);
             for (int k = 0; k < 3; ++k) v2[k] = t[k] - tn * n[k];
-            if (!unit(v2)) continue;
+            if (!normalizeDirection(v2)) continue;
             r.status = range.end.type == QG_CLASS_face ? 0 : 3;
         } else {
             double q[6];
@@ -287,7 +286,7 @@ int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double an
         for (int k = 0; k < 3; ++k) r.vector2[k] = v2[k];
         r.distance = range.distance * (1.0 / scale);
         double c = std::min(1.0, std::fabs(Dot(t, v2)));
-        r.angle = std::acos(c) * 180.0 / kPi;
+        r.angle = std::acos(c) * 180.0 / Vemo::Modeling::kPi;
     }
     *nRecords = count;
     *records = out;
@@ -301,11 +300,11 @@ TangentIndex::TangentIndex(double distanceTolerance, double angleTolerance)
     : m_distanceTolerance(distanceTolerance), m_angleTolerance(angleTolerance) {}
 
 int TangentIndex::FindTangentRelation(tag_t key, const std::set<tag_t>& candidates, std::set<tag_t>& result) const {
-    if (classOf(key) != QG_CLASS_face) return 0;
+    if (KernelClassOf(key) != QG_CLASS_face) return 0;
     int n = 0, found = 0;
     tag_t* edges = nullptr;
     QG_FACE_ask_edges(key, &n, &edges);
-    double angle = std::max(m_angleTolerance, 0.0) * kPi / 180.0;
+    double angle = std::max(m_angleTolerance, 0.0) * Vemo::Modeling::kPi / 180.0;
     for (int i = 0; i < n; ++i) {
         int nf = 0;
         tag_t* faces = nullptr;

@@ -42,14 +42,14 @@ void sketchMemberType(tag_t object, int* type, int* subtype) {
     *subtype = 0;
 }
 
-struct Registrar {
-    Registrar() {
+struct ModelingTypesRegistrar {
+    ModelingTypesRegistrar() {
         OBJ_set_class_type("Vemo::POINT", OBJ_TYPE_POINT, 0);
         OBJ_set_class_type("Vemo::DPLANE", OBJ_TYPE_DATUM_PLANE, 0);
         OBJ_set_class_type("Vemo::SKETCH_sketch", OBJ_TYPE_SKETCH, 0);
         OBJ_set_class_type_fn("Vemo::WireFrame::Curve", &curveType);
         OBJ_set_class_type_fn("Vemo::SKETCH_curve", &sketchMemberType);
     }
-} g_registrar;
+} g_modelingTypesRegistrar;
 
 }  // namespace

@@ -96,7 +96,6 @@ OM::AttributeId OffsetCurveAccess::setSection, OffsetCurveAccess::setDistance, O
 
 namespace {
 
-using Access = OffsetCurveAccess;
 using Temporaries = Modeling::KernelTemporaries;
 
 enum {
@@ -107,14 +106,14 @@ enum {
     FLAG_APPROXIMATE = 16
 };
 
-AOCS_parms* parmsOf(const FEATURE_RECORD* record) {
+AOCS_parms* offsetCurveParmsOf(const FEATURE_RECORD* record) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
     if (!p || p->GetClassId() != AOCS_parmsClassId)
         ERROR_raise(__FILE__, __LINE__, AOCS_ERR_NOT_OFFSET, "The feature is no offset curve in faces.");
     return static_cast<AOCS_parms*>(p);
 }
 
-std::vector<tag_t> listOf(const OM::TagVla* v) {
+std::vector<tag_t> tagsOfVla(const OM::TagVla* v) {
     std::vector<tag_t> out;
     for (int i = 0; v && i < v->GetCount(); ++i) out.push_back(v->GetValue(i));
     return out;
@@ -125,10 +124,10 @@ void setList(OM::Object* o, const OM::AttributeId& id, OM::TagVla*& v, const std
     for (std::size_t i = 0; i < values.size(); ++i) v->SetOneWayTagValue(id, static_cast<int>(i), values[i]);
 }
 
-AOCS_data_s dataOf(const AOCS_parms* p) {
+AOCS_data_s offsetDataOf(const AOCS_parms* p) {
     AOCS_data_s d;
     d.faces = p->m_faces;
-    d.sets = listOf(p->m_sets);
+    d.sets = tagsOfVla(p->m_sets);
     d.options.method = p->m_method;
     d.options.associative = (p->m_flags & FLAG_ASSOCIATIVE) != 0;
     d.options.projectInput = (p->m_flags & FLAG_PROJECT) != 0;
@@ -140,19 +139,19 @@ AOCS_data_s dataOf(const AOCS_parms* p) {
     return d;
 }
 
-void setData(AOCS_parms* p, const AOCS_data_s& d) {
-    OM::OM_set_tag(p, Access::facesId, d.faces);
-    setList(p, Access::setsId, p->m_sets, d.sets);
-    OM::OM_set_int(p, Access::methodId, d.options.method);
+void setOffsetData(AOCS_parms* p, const AOCS_data_s& d) {
+    OM::OM_set_tag(p, OffsetCurveAccess::facesId, d.faces);
+    setList(p, OffsetCurveAccess::setsId, p->m_sets, d.sets);
+    OM::OM_set_int(p, OffsetCurveAccess::methodId, d.options.method);
     const AOCS_options_s& o = d.options;
     int f = (o.associative ? FLAG_ASSOCIATIVE : 0) | (o.projectInput ? FLAG_PROJECT : 0) | (o.joinOutput ? FLAG_JOIN : 0) |
             (o.skipFailedChains ? FLAG_SKIP_FAILED : 0) | (o.approximateOutput ? FLAG_APPROXIMATE : 0);
-    OM::OM_set_int(p, Access::flagsId, f);
-    OM::OM_set_double(p, Access::distanceTolId, o.distanceTolerance);
-    OM::OM_set_double(p, Access::angleTolId, o.angleTolerance);
+    OM::OM_set_int(p, OffsetCurveAccess::flagsId, f);
+    OM::OM_set_double(p, OffsetCurveAccess::distanceTolId, o.distanceTolerance);
+    OM::OM_set_double(p, OffsetCurveAccess::angleTolId, o.angleTolerance);
 }
 
-void checkData(const AOCS_data_s& d) {
+void checkOffsetData(const AOCS_data_s& d) {
     if (d.options.method != AOCS_METHOD_ALONG_FACES)
         ERROR_raisef(__FILE__, __LINE__, AOCS_ERR_UNSUPPORTED, "Offset method %d is not made by this host.",
                      d.options.method);
@@ -160,8 +159,8 @@ void checkData(const AOCS_data_s& d) {
         ERROR_raise(__FILE__, __LINE__, AOCS_ERR_BAD_INPUT, "An offset curve needs a face collector.");
     if (d.sets.empty()) ERROR_raise(__FILE__, __LINE__, AOCS_ERR_BAD_INPUT, "An offset curve needs a set of curves.");
     for (tag_t s : d.sets) {
-        AOCS_expression_section_set* set = Access::set(s);
-        if (!Access::section(set) || !Access::distance(set))
+        AOCS_expression_section_set* set = OffsetCurveAccess::set(s);
+        if (!OffsetCurveAccess::section(set) || !OffsetCurveAccess::distance(set))
             ERROR_raisef(__FILE__, __LINE__, AOCS_ERR_BAD_INPUT, "The set %u has no section or no distance.", s);
     }
     if (!(d.options.distanceTolerance > 0) || !(d.options.angleTolerance > 0) ||
@@ -169,15 +168,9 @@ void checkData(const AOCS_data_s& d) {
         ERROR_raise(__FILE__, __LINE__, AOCS_ERR_BAD_INPUT, "The offset's tolerances must be positive.");
 }
 
-double dot(const double a[3], const double b[3]) { return Modeling::Dot(a, b); }
-double distance(const double a[3], const double b[3]) {
-    double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return std::sqrt(dot(d, d));
-}
-
 // One member of a chain: its kernel curve copy (kernel units), interval,
 // evaluator and whether it runs against the chain.
-struct Member {
+struct OffsetMember {
     tag_t object = NULL_TAG;
     tag_t curve = NULL_TAG;
     QG_INTERVAL_t interval{};
@@ -186,9 +179,9 @@ struct Member {
 };
 
 struct Chain {
-    std::vector<Member> members;
+    std::vector<OffsetMember> members;
     ~Chain() {
-        for (Member& m : members)
+        for (OffsetMember& m : members)
             if (m.evaluator) EVC_free(m.evaluator);
     }
 };
@@ -196,7 +189,7 @@ struct Chain {
 void loadChain(const SC_loop& loop, Chain& chain, Temporaries& temps) {
     const std::vector<tag_t>& objects = loop.GetMembers();
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        Member m;
+        OffsetMember m;
         m.object = objects[i];
         m.reversed = loop.IsMemberReversed(i);
         if (pxcvpr1(m.object, &m.curve) != 0 || EVC_initialize(m.object, &m.evaluator) != 0) {
@@ -222,7 +215,7 @@ std::pair<int, double> placeOnChain(const Chain& chain, const double at[3], doub
     for (std::size_t i = 0; i < chain.members.size(); ++i) {
         double t = 0, closest[3];
         if (EVC_ask_closest_point(chain.members[i].evaluator, at, &t, closest) != 0) continue;
-        double d = distance(at, closest);
+        double d = Modeling::Distance(at, closest);
         if (best < 0 || d < bestDistance) {
             best = static_cast<int>(i);
             bestDistance = d;
@@ -231,7 +224,7 @@ std::pair<int, double> placeOnChain(const Chain& chain, const double at[3], doub
     }
     if (best < 0) ERROR_raise(__FILE__, __LINE__, AOCS_ERR_FAILED, "An offset lies along no input curve.");
     if (away) *away = bestDistance;
-    const Member& m = chain.members[static_cast<std::size_t>(best)];
+    const OffsetMember& m = chain.members[static_cast<std::size_t>(best)];
     double p[3], d1[3];
     EVC_evaluate(m.evaluator, 1, bestT, p, d1);
     for (int k = 0; k < 3; ++k) tangent[k] = m.reversed ? -d1[k] : d1[k];
@@ -265,7 +258,7 @@ std::vector<tag_t> trackedProducts(const QG_TRACK_r_t& tracking) {
     return out;
 }
 
-struct Piece {
+struct OffsetPiece {
     tag_t edge;
     std::pair<int, double> place;
 };
@@ -304,7 +297,7 @@ void offsetChain(tag_t sheetSource, const Chain& chain, double offset, const AOC
     temps.tags.push_back(sheet);
     std::vector<tag_t> kernelCurves;
     std::vector<QG_INTERVAL_t> kernelIntervals;
-    for (const Member& m : chain.members) {
+    for (const OffsetMember& m : chain.members) {
         kernelCurves.push_back(m.curve);
         kernelIntervals.push_back(m.interval);
         if (o.projectInput) continue;
@@ -341,10 +334,10 @@ void offsetChain(tag_t sheetSource, const Chain& chain, double offset, const AOC
         double at[3], edgeTangent[3], chainTangent[3];
         edgeMiddle(edge, scale, at, edgeTangent);
         placeOnChain(chain, at, chainTangent);
-        const bool withChain = dot(edgeTangent, chainTangent) >= 0;
+        const bool withChain = Modeling::Dot(edgeTangent, chainTangent) >= 0;
         sides[(withChain == chainLeft) ? 0 : 1].push_back(edge);
     }
-    std::vector<Piece> pieces;
+    std::vector<OffsetPiece> pieces;
     const double amount = std::fabs(offset) * scale;
     for (int s = 0; s < 2; ++s) {
         if (sides[s].empty()) continue;
@@ -380,9 +373,10 @@ void offsetChain(tag_t sheetSource, const Chain& chain, double offset, const AOC
     }
     if (pieces.empty())
         ERROR_raise(__FILE__, __LINE__, AOCS_ERR_FAILED, "The faces hold no offset of a chain at that distance.");
-    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.place < b.place; });
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const OffsetPiece& a, const OffsetPiece& b) { return a.place < b.place; });
     if (!o.joinOutput) {
-        for (const Piece& p : pieces) curveOfEdge(p.edge, o.approximateOutput, tol, curves, intervals);
+        for (const OffsetPiece& p : pieces) curveOfEdge(p.edge, o.approximateOutput, tol, curves, intervals);
         return;
     }
     // Runs of pieces that go on within the angle tolerance, each joined.
@@ -392,7 +386,7 @@ void offsetChain(tag_t sheetSource, const Chain& chain, double offset, const AOC
         double start[3], startTangent[3], end[3], endTangent[3];
     };
     std::vector<Oriented> oriented;
-    for (const Piece& p : pieces) {
+    for (const OffsetPiece& p : pieces) {
         Oriented e{p.edge, {}, {}, {}, {}};
         QG_EDGE_find_end_tangents(p.edge, e.start, e.startTangent, e.end, e.endTangent);
         oriented.push_back(e);
@@ -405,19 +399,20 @@ void offsetChain(tag_t sheetSource, const Chain& chain, double offset, const AOC
             e.endTangent[k] = -e.endTangent[k];
         }
     };
+    using Modeling::Distance;
     if (oriented.size() > 1) {
         const Oriented& next = oriented[1];
-        if (std::min(distance(oriented[0].start, next.start), distance(oriented[0].start, next.end)) <
-            std::min(distance(oriented[0].end, next.start), distance(oriented[0].end, next.end)))
+        if (std::min(Distance(oriented[0].start, next.start), Distance(oriented[0].start, next.end)) <
+            std::min(Distance(oriented[0].end, next.start), Distance(oriented[0].end, next.end)))
             flip(oriented[0]);
     }
     for (std::size_t i = 1; i < oriented.size(); ++i)
-        if (distance(oriented[i].end, oriented[i - 1].end) < distance(oriented[i].start, oriented[i - 1].end))
+        if (Distance(oriented[i].end, oriented[i - 1].end) < Distance(oriented[i].start, oriented[i - 1].end))
             flip(oriented[i]);
     std::vector<std::vector<tag_t>> runs{{oriented[0].edge}};
     for (std::size_t i = 1; i < oriented.size(); ++i) {
-        const bool onward = distance(oriented[i].start, oriented[i - 1].end) <= tol &&
-                            dot(oriented[i].startTangent, oriented[i - 1].endTangent) >= cosLimit;
+        const bool onward = Distance(oriented[i].start, oriented[i - 1].end) <= tol &&
+                            Modeling::Dot(oriented[i].startTangent, oriented[i - 1].endTangent) >= cosLimit;
         if (onward)
             runs.back().push_back(oriented[i].edge);
         else
@@ -441,7 +436,7 @@ void offsetChain(tag_t sheetSource, const Chain& chain, double offset, const AOC
 }
 
 void evaluate(const AOCS_data_s& d, double scale, std::vector<tag_t>* curves, std::vector<QG_INTERVAL_t>* intervals) {
-    checkData(d);
+    checkOffsetData(d);
     std::vector<tag_t> faces;
     for (tag_t f : SC_ask_faces(d.faces))
         if (tag_t k = TOPOL_ask_kernel_entity(f)) faces.push_back(k);
@@ -454,10 +449,10 @@ void evaluate(const AOCS_data_s& d, double scale, std::vector<tag_t>* curves, st
     std::vector<QG_INTERVAL_t> madeIntervals;
     try {
         for (tag_t s : d.sets) {
-            AOCS_expression_section_set* set = Access::set(s);
-            double offset = EXP_ask_value_of_exp(Access::distance(set));
-            if (Access::reverse(set)) offset = -offset;
-            for (const SC_loop& loop : SC_loop::AskLoops(Access::section(set))) {
+            AOCS_expression_section_set* set = OffsetCurveAccess::set(s);
+            double offset = EXP_ask_value_of_exp(OffsetCurveAccess::distance(set));
+            if (OffsetCurveAccess::reverse(set)) offset = -offset;
+            for (const SC_loop& loop : SC_loop::AskLoops(OffsetCurveAccess::section(set))) {
                 if (loop.GetMembers().empty()) continue;
                 Temporaries chainTemps;
                 Chain chain;
@@ -483,11 +478,11 @@ void evaluate(const AOCS_data_s& d, double scale, std::vector<tag_t>* curves, st
     intervals->insert(intervals->end(), madeIntervals.begin(), madeIntervals.end());
 }
 
-int createBody(FEATURE_RECORD* record, int mode, int* body) {
+int createOffsetCurveBody(FEATURE_RECORD* record, int mode, int* body) {
     *body = 0;
-    AOCS_parms* p = parmsOf(record);
-    AOCS_data_s d = dataOf(p);
-    std::vector<tag_t> old = listOf(p->m_curves);
+    AOCS_parms* p = offsetCurveParmsOf(record);
+    AOCS_data_s d = offsetDataOf(p);
+    std::vector<tag_t> old = tagsOfVla(p->m_curves);
     // A feature that does not follow its inputs keeps the curves it made.
     if (mode == FREC_BUILD_PHASE_RECREATE && !d.options.associative && !old.empty()) return 0;
     std::vector<tag_t> kernel;
@@ -499,33 +494,35 @@ int createBody(FEATURE_RECORD* record, int mode, int* body) {
         made.push_back(CURVE_create_from_kernel(kernel[i], interval));
     }
     made = Modeling::KeepFeatureCurves(record, old, made);
-    setList(p, Access::curvesId, p->m_curves, made);
+    setList(p, OffsetCurveAccess::curvesId, p->m_curves, made);
     return 0;
 }
 
-int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
-    AOCS_data_s d = dataOf(parmsOf(record));
+int askOffsetCurveParents(FEATURE_RECORD* record, int, OM::Set* parents) {
+    AOCS_data_s d = offsetDataOf(offsetCurveParmsOf(record));
     if (d.faces && Modeling::ObjectOfClass(d.faces, SC_collectorClassId))
         for (tag_t face : SC_ask_faces(d.faces))
             if (tag_t b = TOPOL_ask_body(face)) parents->Insert(b);
     for (tag_t s : d.sets)
-        if (AOCS_is_expression_section_set(s)) Modeling::AddSectionParents(Access::section(Access::set(s)), parents);
+        if (AOCS_is_expression_section_set(s))
+            Modeling::AddSectionParents(OffsetCurveAccess::section(OffsetCurveAccess::set(s)), parents);
     return 0;
 }
 
-int askName(FEATURE_RECORD*, TEXT_p_t* name) {
+int askOffsetCurveName(FEATURE_RECORD*, TEXT_p_t* name) {
     *name = TEXT_create("Offset Curve in Face");
     return 0;
 }
 
 // The distance expressions of the sets, so that editing one (or what its
 // formula names) builds the offsets again.
-int askExpressions(FEATURE_RECORD* record, EXP_expression*** expressions, TEXT_p_t** descriptions, int* count) {
-    AOCS_data_s d = dataOf(parmsOf(record));
+int askOffsetCurveExpressions(FEATURE_RECORD* record, EXP_expression*** expressions, TEXT_p_t** descriptions,
+                              int* count) {
+    AOCS_data_s d = offsetDataOf(offsetCurveParmsOf(record));
     std::vector<EXP_expression*> exps;
     for (tag_t s : d.sets)
         if (AOCS_is_expression_section_set(s))
-            if (EXP_expression* e = Access::distance(Access::set(s))) exps.push_back(e);
+            if (EXP_expression* e = OffsetCurveAccess::distance(OffsetCurveAccess::set(s))) exps.push_back(e);
     *count = static_cast<int>(exps.size());
     *expressions = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*) * std::max<std::size_t>(1, exps.size())));
     *descriptions = nullptr;
@@ -541,11 +538,11 @@ int askExpressions(FEATURE_RECORD* record, EXP_expression*** expressions, TEXT_p
 // The feature's own copy of a set: a copy of its section, a new hidden
 // expression of the same formula, the same side.
 tag_t copySet(tag_t part, tag_t s) {
-    AOCS_expression_section_set* set = Access::set(s);
-    EXP_expression* distance = Access::distance(set);
-    tag_t copy = AOCS_create_expression_section_set(part, SC_section_copy(Access::section(set)), EXP_ask_rhs(distance),
-                                                    EXP_ask_name(distance));
-    AOCS_set_set_reverse(copy, Access::reverse(set));
+    AOCS_expression_section_set* set = OffsetCurveAccess::set(s);
+    EXP_expression* distance = OffsetCurveAccess::distance(set);
+    tag_t copy = AOCS_create_expression_section_set(part, SC_section_copy(OffsetCurveAccess::section(set)),
+                                                    EXP_ask_rhs(distance), EXP_ask_name(distance));
+    AOCS_set_set_reverse(copy, OffsetCurveAccess::reverse(set));
     return copy;
 }
 
@@ -581,17 +578,17 @@ void OffsetCurveAccess::registerClasses() {
     };
     static OM::HostClassRegistration r2("Vemo::AOCS_parms", "Vemo::FEATURE_PARMS", id, OM::OM_CLASS_SUB_OBJECT, attrs,
                                         7, &P::Create, [](void*) -> unsigned int { return sizeof(P); });
-    FMI_set_create_body(*id, &createBody);
-    FMI_set_ask_parents(*id, &askParents);
-    FMI_set_ask_name(*id, &askName);
-    FMI_set_ask_exps(*id, &askExpressions);
+    FMI_set_create_body(*id, &createOffsetCurveBody);
+    FMI_set_ask_parents(*id, &askOffsetCurveParents);
+    FMI_set_ask_name(*id, &askOffsetCurveName);
+    FMI_set_ask_exps(*id, &askOffsetCurveExpressions);
 }
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { OffsetCurveAccess::registerClasses(); }
-} g_registrar;
+struct OffsetCurveInFaceRegistrar {
+    OffsetCurveInFaceRegistrar() { OffsetCurveAccess::registerClasses(); }
+} g_offsetCurveInFaceRegistrar;
 }  // namespace
 }  // namespace Vemo
 
@@ -620,41 +617,43 @@ void AOCS_set_set_reverse(tag_t set, bool reverse) {
 
 FEATURE_RECORD* AOCS_create(CM_part* part, const AOCS_data_s& data) {
     if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
-    checkData(data);
+    checkOffsetData(data);
     return Modeling::CreateBuiltRecord(part, AOCS_parmsClassId, "Offset curve in face", [&](FEATURE_RECORD* r) {
         const tag_t partTag = OM_ask_object_tag(CM_ask_part(part));
         AOCS_data_s own = data;
         own.faces = SC_collector_copy(data.faces);
         for (tag_t& s : own.sets) s = copySet(partTag, s);
-        setData(parmsOf(r), own);
+        setOffsetData(offsetCurveParmsOf(r), own);
     });
 }
 
 void AOCS_edit(FEATURE_RECORD* record, const AOCS_data_s& data) {
-    AOCS_parms* p = parmsOf(record);
-    checkData(data);
-    const AOCS_data_s old = dataOf(p);
+    AOCS_parms* p = offsetCurveParmsOf(record);
+    checkOffsetData(data);
+    const AOCS_data_s old = offsetDataOf(p);
     const tag_t partTag = OM_ask_object_tag(CM_ask_part(record->GetPart()));
     AOCS_data_s own = data;
     // The record's own collector and sets stay; anything else is copied.
     if (data.faces != old.faces) own.faces = SC_collector_copy(data.faces);
     for (tag_t& s : own.sets)
         if (std::find(old.sets.begin(), old.sets.end(), s) == old.sets.end()) s = copySet(partTag, s);
-    setData(p, own);
+    setOffsetData(p, own);
     for (tag_t s : old.sets)
         if (std::find(own.sets.begin(), own.sets.end(), s) == own.sets.end()) Modeling::DeleteLiveObjects({s});
     if (old.faces && old.faces != own.faces) Modeling::DeleteLiveObjects({old.faces});
     UPDATE_log_object_to_update(OM_ask_object_tag(record));
 }
 
-AOCS_data_s AOCS_ask(const FEATURE_RECORD* record) { return dataOf(parmsOf(record)); }
+AOCS_data_s AOCS_ask(const FEATURE_RECORD* record) { return offsetDataOf(offsetCurveParmsOf(record)); }
 
 bool AOCS_is_offset_curve(const FEATURE_RECORD* record) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
     return p && p->GetClassId() == AOCS_parmsClassId;
 }
 
-std::vector<tag_t> AOCS_ask_curves(const FEATURE_RECORD* record) { return listOf(parmsOf(record)->m_curves); }
+std::vector<tag_t> AOCS_ask_curves(const FEATURE_RECORD* record) {
+    return tagsOfVla(offsetCurveParmsOf(record)->m_curves);
+}
 
 void AOCS_evaluate(CM_part* part, const AOCS_data_s& data, std::vector<tag_t>* curves,
                    std::vector<QG_INTERVAL_t>* intervals) {

@@ -42,8 +42,8 @@ int ImportedExpressionClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct PartImportRegistrar {
+    PartImportRegistrar() {
         using OM::HostAttribute;
         using I = ImportedExpression;
         int* id = &ImportedExpressionClassId;
@@ -54,10 +54,10 @@ struct Registrar {
         static OM::HostClassRegistration r("Vemo::EXP_imported_expression", "Vemo::OM::TaggedObject", id, 0, attrs,
                                            2, &I::Create, [](void*) -> unsigned int { return sizeof(I); });
     }
-} g_registrar;
+} g_partImportRegistrar;
 #pragma GCC diagnostic pop
 
-struct Frame {
+struct ImportFrame {
     double o[3], x[3], y[3], z[3];
     void point(const double in[3], double out[3]) const {
         for (int i = 0; i < 3; ++i) out[i] = o[i] + x[i] * in[0] + y[i] * in[1] + z[i] * in[2];
@@ -67,7 +67,7 @@ struct Frame {
     }
 };
 
-bool makeFrame(const PART_import_placement_s& p, Frame* f) {
+bool makeFrame(const PART_import_placement_s& p, ImportFrame* f) {
     double lx = std::sqrt(p.xAxis[0] * p.xAxis[0] + p.xAxis[1] * p.xAxis[1] + p.xAxis[2] * p.xAxis[2]);
     if (!(lx > 1e-12)) return false;
     double dot = 0;
@@ -82,7 +82,7 @@ bool makeFrame(const PART_import_placement_s& p, Frame* f) {
     return true;
 }
 
-std::string freeName(tag_t part, const std::string& base) {
+std::string freeImportName(tag_t part, const std::string& base) {
     if (!EXP_generic_ask_exp_of_var(part, base.c_str())) return base;
     for (int k = 1;; ++k) {
         std::string name = base + "_" + std::to_string(k);
@@ -90,7 +90,7 @@ std::string freeName(tag_t part, const std::string& base) {
     }
 }
 
-void copyNameAndAttributes(tag_t from, tag_t to) {
+void copyImportedNameAndAttributes(tag_t from, tag_t to) {
     UString name = OBJ_ask_name(from);
     if (!name.str().empty()) OBJ_set_name(to, name.utf8_str());
     Attr_CopyUserAttributes(from, to);
@@ -107,7 +107,7 @@ void importExpressions(tag_t source, tag_t target, CMCP_closure& closure) {
             EXP_is_system(e)
                 ? EXP_create_sys_exp_with_units_all_errors(target, "0",
                                                            UNIT_ask_default_unit_obj_for_measure(EXP_ask_unit_type(e)))
-                : EXP_create_exp(target, freeName(target, EXP_ask_name(e)).c_str(), "0", e->AskUnitName());
+                : EXP_create_exp(target, freeImportName(target, EXP_ask_name(e)).c_str(), "0", e->AskUnitName());
         auto* link = static_cast<ImportedExpression*>(OM_create_object(ImportedExpressionClassId));
         OM_set_tag(link, ImportedExpression::m_expAttId, OM_ask_object_tag(c));
         OM_set_string(link, ImportedExpression::m_nameAttId, EXP_ask_name(e));
@@ -126,18 +126,18 @@ void importExpressions(tag_t source, tag_t target, CMCP_closure& closure) {
     }
 }
 
-tag_t importSketch(tag_t sketch, const Frame& frame, CMCP_closure& closure) {
+tag_t importSketch(tag_t sketch, const ImportFrame& frame, CMCP_closure& closure) {
     double o[3], x[3], y[3], o2[3], x2[3], y2[3];
     SKETCH_ask_placement(sketch, o, x, y);
     frame.point(o, o2);
     frame.vector(x, x2);
     frame.vector(y, y2);
     tag_t copy = SKETCH_create(o2, x2, y2);
-    copyNameAndAttributes(sketch, copy);
+    copyImportedNameAndAttributes(sketch, copy);
     closure.map[sketch] = copy;
     for (tag_t member : SKETCH_ask_geometry(sketch)) {
         tag_t m = SKETCH_add_copy_of_member(copy, member);
-        copyNameAndAttributes(member, m);
+        copyImportedNameAndAttributes(member, m);
         closure.map[member] = m;
     }
     for (EXP_expression* e : SKET_ask_exps_of_sketch(sketch)) {
@@ -160,7 +160,7 @@ int PART_import_part(PART_part* source, const PART_import_placement_s& placement
     PART_part* work = CONTEXT_ask_work_part();
     if (!source || !work) return ERROR_NULL_PTR;
     if (PART_ask_units(source) != PART_ask_units(work)) return PART_ERR_UNITS;
-    Frame frame;
+    ImportFrame frame;
     if (!makeFrame(placement, &frame)) return ERROR_INVALID_ARGUMENT;
     CM_part* from = PART_ask_cm_part_of_part_p(source);
     CM_part* into = PART_ask_cm_part_of_part_p(work);
@@ -187,7 +187,7 @@ int PART_import_part(PART_part* source, const PART_import_placement_s& placement
             if (tag_t sketch = SKETCH_ask_sketch_of_feature(OM_ask_object_tag(r)))
                 SKETCH_set_feature(importSketch(sketch, frame, closure), copy);
             if (int code = FMI_invoke_copy(r, &closure, copy)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
-            copyNameAndAttributes(OM_ask_object_tag(r), OM_ask_object_tag(copy));
+            copyImportedNameAndAttributes(OM_ask_object_tag(r), OM_ask_object_tag(copy));
             if (int code = CM_include_frec(copy, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
             made.push_back(copy);
         }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "feature_curves_internal.h"
+#include "modeling_internal.h"
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
 #include "vemo/modeling.h"
@@ -31,21 +32,15 @@ OM::AttributeId PointFeatureAccess::pointId;
 
 namespace {
 
-// The point is made before the feature: the feature builds no body.
-int noBody(FEATURE_RECORD*, int, int* body) {
-    *body = 0;
-    return 0;
-}
-
 // The point goes with its feature.
-int deletePoint(FEATURE_RECORD* record) {
+int deletePointOfFeature(FEATURE_RECORD* record) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
     if (!p || p->GetClassId() != POINT_FEATURE_parmsClassId) return 0;
     Modeling::DeleteLiveObjects({PointFeatureAccess::point(static_cast<POINT_FEATURE_parms*>(p))});
     return 0;
 }
 
-int askName(FEATURE_RECORD*, TEXT_p_t* name) {
+int askPointFeatureName(FEATURE_RECORD*, TEXT_p_t* name) {
     *name = TEXT_create("Point");
     return 0;
 }
@@ -62,19 +57,20 @@ void PointFeatureAccess::registerClass() {
     static OM::HostClassRegistration r("Vemo::POINT_FEATURE_parms", "Vemo::FEATURE_PARMS", id,
                                        OM::OM_CLASS_SUB_OBJECT, attrs, 1, &POINT_FEATURE_parms::Create,
                                        [](void*) -> unsigned int { return sizeof(POINT_FEATURE_parms); });
-    FMI_set_create_body(*id, &noBody);
-    FMI_set_delete(*id, &deletePoint);
-    FMI_set_ask_name(*id, &askName);
+    // The point is made before the feature: the feature builds no body.
+    FMI_set_create_body(*id, &Modeling::CreateNoBody);
+    FMI_set_delete(*id, &deletePointOfFeature);
+    FMI_set_ask_name(*id, &askPointFeatureName);
 }
 #pragma GCC diagnostic pop
 
 namespace {
 
-struct Registrar {
-    Registrar() { PointFeatureAccess::registerClass(); }
-} g_registrar;
+struct PointFeatureRegistrar {
+    PointFeatureRegistrar() { PointFeatureAccess::registerClass(); }
+} g_pointFeatureRegistrar;
 
-POINT_FEATURE_parms* parmsOf(const FEATURE_RECORD* record) {
+POINT_FEATURE_parms* pointFeatureParmsOf(const FEATURE_RECORD* record) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
     if (!p || p->GetClassId() != POINT_FEATURE_parmsClassId)
         ERROR_raise(__FILE__, __LINE__, PNTF_ERR_NOT_POINT_FEATURE, "The feature is no point feature.");
@@ -99,7 +95,9 @@ FEATURE_RECORD* PNTF_create(Vemo::CM_part* part, tag_t point) {
     return record;
 }
 
-tag_t PNTF_ask_point(const FEATURE_RECORD* record) { return Vemo::PointFeatureAccess::point(Vemo::parmsOf(record)); }
+tag_t PNTF_ask_point(const FEATURE_RECORD* record) {
+    return Vemo::PointFeatureAccess::point(Vemo::pointFeatureParmsOf(record));
+}
 
 bool PNTF_is_point_feature(const FEATURE_RECORD* record) {
     Vemo::FEATURE_PARMS* p = record ? record->GetParms() : nullptr;

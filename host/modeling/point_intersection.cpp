@@ -100,8 +100,6 @@ OM::AttributeId PointIntersectionAccess::firstId, PointIntersectionAccess::secon
 
 namespace {
 
-using Access = PointIntersectionAccess;
-
 bool isDatumPlane(tag_t tag) {
     double o[3], n[3];
     return DPLANE_ask(tag, o, n);
@@ -151,10 +149,10 @@ void meet(tag_t first, tag_t second, PART_part* part, double position[3]) {
 
 int buildPoint(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
-    POINTX_parms* p = Access::pointParms(record);
+    POINTX_parms* p = PointIntersectionAccess::pointParms(record);
     double at[3];
-    meet(Access::first(p), Access::second(p), CM_ask_part(record->GetPart()), at);
-    POINT_set_position(Access::point(p), at);
+    meet(PointIntersectionAccess::first(p), PointIntersectionAccess::second(p), CM_ask_part(record->GetPart()), at);
+    POINT_set_position(PointIntersectionAccess::point(p), at);
     return 0;
 }
 
@@ -174,14 +172,14 @@ void insertParent(tag_t input, OM::Set* parents) {
 }
 
 int pointParents(FEATURE_RECORD* record, int, OM::Set* parents) {
-    POINTX_parms* p = Access::pointParms(record);
-    insertParent(Access::first(p), parents);
-    insertParent(Access::second(p), parents);
+    POINTX_parms* p = PointIntersectionAccess::pointParms(record);
+    insertParent(PointIntersectionAccess::first(p), parents);
+    insertParent(PointIntersectionAccess::second(p), parents);
     return 0;
 }
 
-int deletePoint(FEATURE_RECORD* record) {
-    Modeling::DeleteLiveObjects({Access::point(Access::pointParms(record))});
+int deleteIntersectionPoint(FEATURE_RECORD* record) {
+    Modeling::DeleteLiveObjects({PointIntersectionAccess::point(PointIntersectionAccess::pointParms(record))});
     return 0;
 }
 
@@ -192,9 +190,9 @@ int pointName(FEATURE_RECORD*, TEXT_p_t* name) {
 
 int buildPlane(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
-    DPLANE_PD_parms* p = Access::planeParms(record);
+    DPLANE_PD_parms* p = PointIntersectionAccess::planeParms(record);
     double at[3], matrix[9];
-    if (!POINT_ask(Access::point(p), at))
+    if (!POINT_ask(PointIntersectionAccess::point(p), at))
         ERROR_raisef(__FILE__, __LINE__, POINTX_ERR_BAD_INPUT, "The point of datum plane feature %u is gone.",
                      OM_ask_object_tag(record));
     DPLANE_ask_matrix(p->GetPlane(), matrix);
@@ -203,8 +201,8 @@ int buildPlane(FEATURE_RECORD* record, int, int* body) {
 }
 
 int planeParents(FEATURE_RECORD* record, int, OM::Set* parents) {
-    DPLANE_PD_parms* p = Access::planeParms(record);
-    if (tag_t feature = Access::pointFeature(p)) parents->Insert(feature);
+    DPLANE_PD_parms* p = PointIntersectionAccess::planeParms(record);
+    if (tag_t feature = PointIntersectionAccess::pointFeature(p)) parents->Insert(feature);
     return 0;
 }
 
@@ -239,7 +237,7 @@ void PointIntersectionAccess::registerClasses() {
                                         [](void*) -> unsigned int { return sizeof(DPLANE_PD_parms); });
     FMI_set_create_body(*pid, &buildPoint);
     FMI_set_ask_parents(*pid, &pointParents);
-    FMI_set_delete(*pid, &deletePoint);
+    FMI_set_delete(*pid, &deleteIntersectionPoint);
     FMI_set_ask_name(*pid, &pointName);
     FMI_set_create_body(*did, &buildPlane);
     FMI_set_ask_parents(*did, &planeParents);
@@ -249,9 +247,9 @@ void PointIntersectionAccess::registerClasses() {
 
 namespace {
 
-struct Registrar {
-    Registrar() { PointIntersectionAccess::registerClasses(); }
-} g_registrar;
+struct PointIntersectionRegistrar {
+    PointIntersectionRegistrar() { PointIntersectionAccess::registerClasses(); }
+} g_pointIntersectionRegistrar;
 
 void checkPart(CM_part* part, tag_t input) {
     if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
@@ -272,7 +270,7 @@ FEATURE_RECORD* createPoint(CM_part* part, tag_t first, tag_t second) {
         OM::PartitionScope scope(PART_ask_partition(CM_ask_part(part)));
         point = POINT_create(at);
     }
-    Access::set(Access::pointParms(record), first, second, point);
+    PointIntersectionAccess::set(PointIntersectionAccess::pointParms(record), first, second, point);
     CM_include_frec(record, true);
     if (int code = CM_apply_frec(record, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
     return record;

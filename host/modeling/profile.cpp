@@ -42,9 +42,9 @@ void ProfileAccess::registerClass() {
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { ProfileAccess::registerClass(); }
-} g_registrar;
+struct ProfileRegistrar {
+    ProfileRegistrar() { ProfileAccess::registerClass(); }
+} g_profileRegistrar;
 }  // namespace
 
 }  // namespace Vemo

@@ -86,13 +86,11 @@ OM::AttributeId ProjectedCurveAccess::inputsId, ProjectedCurveAccess::facesId, P
 
 namespace {
 
-using Access = ProjectedCurveAccess;
-
 bool isCurveInput(tag_t tag) { return CURVE_is_curve(tag) || Modeling::IsHostTopol(tag, QG_CLASS_edge); }
-bool isFace(tag_t tag) { return Modeling::IsHostTopol(tag, QG_CLASS_face); }
+bool isHostFace(tag_t tag) { return Modeling::IsHostTopol(tag, QG_CLASS_face); }
 
 // The kernel edge of an input, in metres.
-TopoDS_Shape edgeOf(tag_t input) {
+TopoDS_Shape projectedEdgeOf(tag_t input) {
     if (CURVE_is_curve(input)) {
         double interval[2];
         CURVE_ask_interval(input, interval);
@@ -102,20 +100,20 @@ TopoDS_Shape edgeOf(tag_t input) {
     return Kernel::ShapeOf(__func__, TOPOL_ask_kernel_entity(input));
 }
 
-int createBody(FEATURE_RECORD* record, int, int* body) {
+int createProjectedCurveBody(FEATURE_RECORD* record, int, int* body) {
     *body = 0;
-    PROJCURVE_parms* p = Access::parms(record);
+    PROJCURVE_parms* p = ProjectedCurveAccess::parms(record);
     std::vector<TopoDS_Shape> faces;
-    for (tag_t face : Access::faces(p))
+    for (tag_t face : ProjectedCurveAccess::faces(p))
         if (tag_t kernel = TOPOL_ask_kernel_entity(face)) faces.push_back(Kernel::ShapeOf(__func__, kernel));
-    const double* d = Access::direction(p);
+    const double* d = ProjectedCurveAccess::direction(p);
     std::vector<tag_t> made;
     try {
         const TopoDS_Compound target = Kernel::MakeCompound(faces);
-        for (tag_t input : Access::inputs(p)) {
+        for (tag_t input : ProjectedCurveAccess::inputs(p)) {
             tag_t kernel = CURVE_is_curve(input) ? input : TOPOL_ask_kernel_entity(input);
             if (!kernel) continue;
-            BRepProj_Projection projection(edgeOf(input), target, gp_Dir(d[0], d[1], d[2]));
+            BRepProj_Projection projection(projectedEdgeOf(input), target, gp_Dir(d[0], d[1], d[2]));
             if (!projection.IsDone()) continue;
             for (TopExp_Explorer ex(projection.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) {
                 double first = 0, last = 0;
@@ -132,13 +130,13 @@ int createBody(FEATURE_RECORD* record, int, int* body) {
         ERROR_raisef(__FILE__, __LINE__, PROJCURVE_ERR_FAILED, "The kernel could not project: %s",
                      e.GetMessageString());
     }
-    Access::setCurves(p, Modeling::KeepFeatureCurves(record, Access::curves(p), made));
+    ProjectedCurveAccess::setCurves(p, Modeling::KeepFeatureCurves(record, ProjectedCurveAccess::curves(p), made));
     return 0;
 }
 
-int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
-    PROJCURVE_parms* p = Access::parms(record);
-    for (tag_t input : Access::inputs(p)) {
+int askProjectedCurveParents(FEATURE_RECORD* record, int, OM::Set* parents) {
+    PROJCURVE_parms* p = ProjectedCurveAccess::parms(record);
+    for (tag_t input : ProjectedCurveAccess::inputs(p)) {
         if (CURVE_is_curve(input)) {
             FEATURE_RECORD* owner = CM_ask_feature_of_curve(input);
             parents->Insert(owner ? OM_ask_object_tag(owner) : input);
@@ -146,17 +144,17 @@ int askParents(FEATURE_RECORD* record, int, OM::Set* parents) {
             parents->Insert(body);
         }
     }
-    for (tag_t face : Access::faces(p))
+    for (tag_t face : ProjectedCurveAccess::faces(p))
         if (tag_t body = TOPOL_ask_body(face)) parents->Insert(body);
     return 0;
 }
 
 int deleteCurves(FEATURE_RECORD* record) {
-    Modeling::DeleteLiveObjects(Access::curves(Access::parms(record)));
+    Modeling::DeleteLiveObjects(ProjectedCurveAccess::curves(ProjectedCurveAccess::parms(record)));
     return 0;
 }
 
-int askName(FEATURE_RECORD*, TEXT_p_t* name) {
+int askProjectedCurveName(FEATURE_RECORD*, TEXT_p_t* name) {
     *name = TEXT_create("Projected Curve");
     return 0;
 }
@@ -179,17 +177,17 @@ void ProjectedCurveAccess::registerClass() {
     };
     static OM::HostClassRegistration r("Vemo::PROJCURVE_parms", "Vemo::FEATURE_PARMS", id, OM::OM_CLASS_SUB_OBJECT,
                                        attrs, 4, &P::Create, [](void*) -> unsigned int { return sizeof(P); });
-    FMI_set_create_body(*id, &createBody);
-    FMI_set_ask_parents(*id, &askParents);
+    FMI_set_create_body(*id, &createProjectedCurveBody);
+    FMI_set_ask_parents(*id, &askProjectedCurveParents);
     FMI_set_delete(*id, &deleteCurves);
-    FMI_set_ask_name(*id, &askName);
+    FMI_set_ask_name(*id, &askProjectedCurveName);
 }
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { ProjectedCurveAccess::registerClass(); }
-} g_registrar;
+struct ProjectedCurveRegistrar {
+    ProjectedCurveRegistrar() { ProjectedCurveAccess::registerClass(); }
+} g_projectedCurveRegistrar;
 }  // namespace
 
 }  // namespace Vemo
@@ -203,7 +201,7 @@ FEATURE_RECORD* PROJCURVE_create(Vemo::CM_part* part, const std::vector<tag_t>& 
     const double length = direction ? std::sqrt(Modeling::Dot(direction, direction)) : 0.0;
     bool good = !curves.empty() && !faces.empty() && length > 1e-12;
     for (tag_t c : curves) good = good && isCurveInput(c);
-    for (tag_t f : faces) good = good && isFace(f);
+    for (tag_t f : faces) good = good && isHostFace(f);
     if (!good)
         ERROR_raise(__FILE__, __LINE__, PROJCURVE_ERR_BAD_INPUT,
                     "A projected curve needs curves or edges, faces and a direction.");

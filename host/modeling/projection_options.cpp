@@ -53,9 +53,9 @@ void ProjectionAccess::registerClass() {
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { ProjectionAccess::registerClass(); }
-} g_registrar;
+struct ProjectionOptionsRegistrar {
+    ProjectionOptionsRegistrar() { ProjectionAccess::registerClass(); }
+} g_projectionOptionsRegistrar;
 }  // namespace
 
 PROJDIR_DATA* PROJDIR_create(PART_part* part) {

@@ -399,9 +399,9 @@ void ScAccess::registerClasses() {
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { ScAccess::registerClasses(); }
-} g_registrar;
+struct ScCollectorRegistrar {
+    ScCollectorRegistrar() { ScAccess::registerClasses(); }
+} g_scCollectorRegistrar;
 }  // namespace
 
 }  // namespace Vemo
@@ -596,9 +596,7 @@ bool MemberEnds(tag_t member, double start[3], double end[3]) {
     return true;
 }
 
-double Distance(const double a[3], const double b[3]) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
+using Vemo::Modeling::Distance;
 
 }  // namespace
 

@@ -18,16 +18,16 @@ namespace Vemo {
 
 namespace {
 
-struct Member {
+struct LoopMember {
     double s[3], e[3];  // ends, part units
     double ts[3], te[3];  // unit tangents at the ends, along the member
 };
 
-Member Evaluate(tag_t member) {
+LoopMember Evaluate(tag_t member) {
     EVC_p_t evaluator = nullptr;
     if (EVC_initialize(member, &evaluator) != 0 || !evaluator)
         ERROR_raise(__FILE__, __LINE__, MODL_ERR_NO_EVALUATOR, "a section member has no curve");
-    Member m{};
+    LoopMember m{};
     double limits[2], d[3];
     EVC_ask_curve_limits(evaluator, limits);
     EVC_evaluate(evaluator, 1, limits[0], m.s, d);
@@ -40,12 +40,9 @@ Member Evaluate(tag_t member) {
     return m;
 }
 
-double Distance(const double a[3], const double b[3]) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 // Where member i of the loop starts and ends along the loop, and its tangents there.
-void Along(const Member& m, bool reversed, double start[3], double end[3], double ts[3], double te[3]) {
+void Along(const LoopMember& m, bool reversed, double start[3], double end[3], double ts[3], double te[3]) {
     for (int i = 0; i < 3; ++i) {
         if (start) start[i] = reversed ? m.e[i] : m.s[i];
         if (end) end[i] = reversed ? m.s[i] : m.e[i];
@@ -66,28 +63,28 @@ std::vector<SC_loop> SC_loop::AskLoops(tag_t section) {
         loop.m_closed = chain.closed;
         loop.m_members = chain.members;
         const std::size_t n = chain.members.size();
-        std::vector<Member> ms;
+        std::vector<LoopMember> ms;
         for (tag_t m : chain.members) ms.push_back(Evaluate(m));
         // The sense of each member along the chain: the first runs with itself
         // unless its start meets the second member.
         loop.m_reversed.assign(n, false);
         if (n > 1) {
-            const Member &a = ms[0], &b = ms[1];
-            double toNext = std::min(Distance(a.e, b.s), Distance(a.e, b.e));
-            double fromStart = std::min(Distance(a.s, b.s), Distance(a.s, b.e));
+            const LoopMember &a = ms[0], &b = ms[1];
+            double toNext = std::min(Modeling::Distance(a.e, b.s), Modeling::Distance(a.e, b.e));
+            double fromStart = std::min(Modeling::Distance(a.s, b.s), Modeling::Distance(a.s, b.e));
             loop.m_reversed[0] = fromStart < toNext;
         }
         for (std::size_t i = 1; i < n; ++i) {
             double end[3];
             Along(ms[i - 1], loop.m_reversed[i - 1], nullptr, end, nullptr, nullptr);
-            loop.m_reversed[i] = Distance(ms[i].e, end) < Distance(ms[i].s, end);
+            loop.m_reversed[i] = Modeling::Distance(ms[i].e, end) < Modeling::Distance(ms[i].s, end);
         }
         // A loop holding the section's start begins there.
         auto at = std::find(loop.m_members.begin(), loop.m_members.end(), startMember);
         if (hasStart && at != loop.m_members.end()) {
             std::size_t k = static_cast<std::size_t>(at - loop.m_members.begin());
-            const Member& m = ms[k];
-            const bool startAtMemberEnd = Distance(startPoint, m.e) < Distance(startPoint, m.s);
+            const LoopMember& m = ms[k];
+            const bool startAtMemberEnd = Modeling::Distance(startPoint, m.e) < Modeling::Distance(startPoint, m.s);
             const bool runsAway = startAtMemberEnd == loop.m_reversed[k];  // the loop leaves the start point
             if (loop.m_closed) {
                 std::rotate(loop.m_members.begin(), loop.m_members.begin() + k, loop.m_members.end());
@@ -132,13 +129,13 @@ void SC_loop::AskStartAndEndDirections(double start[3], double end[3]) const {
 bool SC_loop::IsG1(double distanceTolerance, double angleTolerance) const {
     const std::size_t n = m_members.size();
     const double cosLimit = std::cos(angleTolerance * 0.017453292519943295);
-    std::vector<Member> ms;
+    std::vector<LoopMember> ms;
     for (tag_t m : m_members) ms.push_back(Evaluate(m));
     for (std::size_t i = 0; i + 1 < n || (m_closed && n > 1 && i < n); ++i) {
         double end[3], te[3], start[3], ts[3];
         Along(ms[i], m_reversed[i], nullptr, end, nullptr, te);
         Along(ms[(i + 1) % n], m_reversed[(i + 1) % n], start, nullptr, ts, nullptr);
-        if (Distance(end, start) > distanceTolerance) return false;
+        if (Modeling::Distance(end, start) > distanceTolerance) return false;
         if (te[0] * ts[0] + te[1] * ts[1] + te[2] * ts[2] < cosLimit) return false;
     }
     return true;

@@ -23,15 +23,15 @@
 
 namespace {
 
-struct Ends {
+struct OutputEnds {
     gp_Pnt start, end;
     bool ok = false;
 };
 
 // The ends of a member curve in kernel units; not ok for anything without a
 // kernel curve.
-Ends endsOf(tag_t member) {
-    Ends e;
+OutputEnds outputEndsOf(tag_t member) {
+    OutputEnds e;
     tag_t kernel = CURVE_is_curve(member) ? CURVE_ask_kernel_curve(member) : NULL_TAG;
     if (!kernel) return e;
     double interval[2];
@@ -47,8 +47,8 @@ Ends endsOf(tag_t member) {
 // with an end within the tolerance of its free end; chains come in the order
 // of their first members.
 std::vector<std::vector<tag_t>> chains(const std::vector<tag_t>& members, double tolerance) {
-    std::vector<Ends> ends;
-    for (tag_t m : members) ends.push_back(endsOf(m));
+    std::vector<OutputEnds> ends;
+    for (tag_t m : members) ends.push_back(outputEndsOf(m));
     std::vector<bool> used(members.size(), false);
     std::vector<std::vector<tag_t>> out;
     for (std::size_t seed = 0; seed < members.size(); ++seed) {
@@ -62,7 +62,7 @@ std::vector<std::vector<tag_t>> chains(const std::vector<tag_t>& members, double
                 grew = false;
                 for (std::size_t i = 0; i < members.size(); ++i) {
                     if (used[i] || !ends[i].ok) continue;
-                    const Ends& e = ends[i];
+                    const OutputEnds& e = ends[i];
                     if (tail.Distance(e.start) <= tolerance || tail.Distance(e.end) <= tolerance) {
                         tail = tail.Distance(e.start) <= tolerance ? e.end : e.start;
                         chain.push_back(members[i]);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "modeling_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 bool alive(tag_t kernel) {
     logical is = 0;
@@ -54,7 +54,7 @@ std::vector<tag_t> SC_EDGE_ask_tangent_edges(tag_t edgeReference, tag_t seedFace
     if (!alive(edge)) return chain;
     std::vector<tag_t> kernel{edge};
     tag_t face = seedFace ? TOPOL_ask_kernel_entity(seedFace) : NULL_TAG;
-    const double limit = std::cos(angle * kPi / 180.0);
+    const double limit = std::cos(angle * Vemo::Modeling::kPi / 180.0);
     if (tangent) {
         tag_t ends[2];
         QG_EDGE_ask_vertices(edge, ends);

@@ -195,9 +195,9 @@ void SketchAccess::registerClasses() {
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { SketchAccess::registerClasses(); }
-} g_registrar;
+struct SketchRegistrar {
+    SketchRegistrar() { SketchAccess::registerClasses(); }
+} g_sketchRegistrar;
 
 void Zero(double p[3]) { p[0] = p[1] = p[2] = 0.0; }
 

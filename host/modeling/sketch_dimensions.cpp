@@ -48,8 +48,8 @@ int SketchDimensionClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct SketchDimensionsRegistrar {
+    SketchDimensionsRegistrar() {
         using OM::HostAttribute;
         using D = SketchDimension;
         int* id = &SketchDimensionClassId;
@@ -69,10 +69,10 @@ struct Registrar {
         static OM::HostClassRegistration r("Vemo::SKETCH_dimension", "Vemo::OM::TaggedObject", id, 0, attrs, 6,
                                            &D::Create, [](void*) -> unsigned int { return sizeof(D); });
     }
-} g_registrar;
+} g_sketchDimensionsRegistrar;
 #pragma GCC diagnostic pop
 
-tag_t checkedSketch(tag_t sketch) {
+tag_t checkedDimensionSketch(tag_t sketch) {
     if (!SKETCH_is_sketch(sketch)) ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_NOT_SKETCH, "tag %u is no sketch", sketch);
     return sketch;
 }
@@ -120,7 +120,7 @@ void carriedPlaces(tag_t member, int* start, int* end) {
     }
 }
 
-std::vector<Effect> resolve(tag_t sketch, const std::vector<SKETCH_dimension_move_s>& moves) {
+std::vector<Effect> resolveMoves(tag_t sketch, const std::vector<SKETCH_dimension_move_s>& moves) {
     std::map<std::pair<tag_t, int>, double> effects;
     struct MovedEnd {
         double at[2];
@@ -213,11 +213,11 @@ bool possible(tag_t member, const std::vector<double>& v) {
 using namespace Vemo;
 
 tag_t SKETCH_add_dimension(tag_t sketch, EXP_expression* exp, const std::vector<SKETCH_dimension_move_s>& moves) {
-    checkedSketch(sketch);
+    checkedDimensionSketch(sketch);
     if (!exp || PART_ask_part_of_object(OM_ask_object_tag(exp)) != PART_ask_part_of_object(sketch) || moves.empty())
         ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT,
                      "Sketch %u: a dimension needs an expression of the sketch's part and moves", sketch);
-    const std::vector<Effect> effects = resolve(sketch, moves);
+    const std::vector<Effect> effects = resolveMoves(sketch, moves);
     const double applied = EXP_ask_value_of_exp(exp);
     SKET_add_exp_to_sketch(sketch, exp);
     return make(sketch, exp, applied, effects);
@@ -225,7 +225,7 @@ tag_t SKETCH_add_dimension(tag_t sketch, EXP_expression* exp, const std::vector<
 
 std::vector<tag_t> SKETCH_ask_dimensions(tag_t sketch) {
     std::vector<tag_t> out;
-    for (SketchDimension* d : dimensionsOf(checkedSketch(sketch))) out.push_back(OM_ask_object_tag(d));
+    for (SketchDimension* d : dimensionsOf(checkedDimensionSketch(sketch))) out.push_back(OM_ask_object_tag(d));
     return out;
 }
 
@@ -237,7 +237,7 @@ EXP_expression* SKETCH_ask_dimension_expression(tag_t dimension) {
 void SKETCH_apply_dimensions(tag_t sketch) {
     std::map<tag_t, std::vector<double>> values;
     std::vector<std::pair<SketchDimension*, double>> applied;
-    for (SketchDimension* d : dimensionsOf(checkedSketch(sketch))) {
+    for (SketchDimension* d : dimensionsOf(checkedDimensionSketch(sketch))) {
         EXP_expression* exp = expressionOf(d);
         if (!exp) continue;
         const double value = EXP_ask_value_of_exp(exp);
@@ -267,8 +267,8 @@ void SKETCH_apply_dimensions(tag_t sketch) {
 }
 
 void SKETCH_copy_dimensions(tag_t original, tag_t copy, const std::function<tag_t(tag_t)>& map) {
-    checkedSketch(copy);
-    for (SketchDimension* d : dimensionsOf(checkedSketch(original))) {
+    checkedDimensionSketch(copy);
+    for (SketchDimension* d : dimensionsOf(checkedDimensionSketch(original))) {
         if (!expressionOf(d)) continue;  // drives nothing any more
         OM::Object* exp = TAG_ask_pointer_of_tag(map(d->m_exp));
         if (!exp || !OM::IsSubClass(exp->GetClassId(), EXP_expressionClassId) ||

@@ -30,8 +30,8 @@ int SketchExpressionsClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct SketchExpressionsRegistrar {
+    SketchExpressionsRegistrar() {
         using OM::HostAttribute;
         using S = SketchExpressions;
         int* id = &SketchExpressionsClassId;
@@ -42,15 +42,15 @@ struct Registrar {
         static OM::HostClassRegistration r("Vemo::SKETCH_expressions", "Vemo::OM::TaggedObject", id, 0, attrs, 2,
                                            &S::Create, [](void*) -> unsigned int { return sizeof(S); });
     }
-} g_registrar;
+} g_sketchExpressionsRegistrar;
 #pragma GCC diagnostic pop
 
-tag_t checkedSketch(tag_t sketch) {
+tag_t checkedExpressionSketch(tag_t sketch) {
     if (!SKETCH_is_sketch(sketch)) ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_NOT_SKETCH, "tag %u is no sketch", sketch);
     return sketch;
 }
 
-SketchExpressions* recordOf(tag_t sketch) {
+SketchExpressions* sketchExpressionsOf(tag_t sketch) {
     for (OM::Object* o : OM::OM_ask_holders(sketch, SketchExpressionsClassId)) return static_cast<SketchExpressions*>(o);
     return nullptr;
 }
@@ -61,12 +61,12 @@ SketchExpressions* recordOf(tag_t sketch) {
 using namespace Vemo;
 
 void SKET_add_exp_to_sketch(tag_t sketch, EXP_expression* exp) {
-    checkedSketch(sketch);
+    checkedExpressionSketch(sketch);
     if (!exp || PART_ask_part_of_object(OM_ask_object_tag(exp)) != PART_ask_part_of_object(sketch))
         ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Sketch %u: the expression is none or of another part",
                      sketch);
     tag_t e = OM_ask_object_tag(exp);
-    SketchExpressions* r = recordOf(sketch);
+    SketchExpressions* r = sketchExpressionsOf(sketch);
     if (!r) {
         OM::PartitionScope scope(OM_ask_object_partition(TAG_ask_pointer_of_tag(sketch)));
         r = static_cast<SketchExpressions*>(OM_create_object(SketchExpressionsClassId));
@@ -81,7 +81,7 @@ void SKET_add_exp_to_sketch(tag_t sketch, EXP_expression* exp) {
 
 std::vector<EXP_expression*> SKET_ask_exps_of_sketch(tag_t sketch) {
     std::vector<EXP_expression*> out;
-    SketchExpressions* r = recordOf(checkedSketch(sketch));
+    SketchExpressions* r = sketchExpressionsOf(checkedExpressionSketch(sketch));
     for (int i = 0; r && r->m_exps && i < r->m_exps->GetCount(); ++i) {
         OM::Object* o = r->m_exps->GetValue(i) ? TAG_ask_pointer_of_tag(r->m_exps->GetValue(i)) : nullptr;
         if (o && OM::IsSubClass(o->GetClassId(), EXP_expressionClassId)) out.push_back(static_cast<EXP_expression*>(o));

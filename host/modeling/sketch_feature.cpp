@@ -49,8 +49,8 @@ int SketchFeatureParmsClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct SketchFeatureRegistrar {
+    SketchFeatureRegistrar() {
         using OM::HostAttribute;
         using L = SketchFeatureLink;
         int* id = &SketchFeatureLinkClassId;
@@ -76,7 +76,7 @@ struct Registrar {
             return 0;
         });
     }
-} g_registrar;
+} g_sketchFeatureRegistrar;
 #pragma GCC diagnostic pop
 
 // The link of the part of `held` that matches, one of the links holding
@@ -99,7 +99,7 @@ SketchFeatureLink* findLink(tag_t held, F matches) {
     return OM::FindPartitionObject<SketchFeatureLink>(partition, SketchFeatureLinkClassId, matches);
 }
 
-FEATURE_RECORD* recordOf(tag_t tag) {
+FEATURE_RECORD* sketchFeatureRecordOf(tag_t tag) {
     return static_cast<FEATURE_RECORD*>(Modeling::ObjectOfClass(tag, FEATURE_RECORDClassId));
 }
 
@@ -123,7 +123,7 @@ void SKETCH_set_feature(tag_t sketch, FEATURE_RECORD* record) {
 
 tag_t SKETCH_ask_sketch_of_feature(tag_t feature) {
     if (SKETCH_is_sketch(feature)) return feature;
-    if (!recordOf(feature)) return NULL_TAG;
+    if (!sketchFeatureRecordOf(feature)) return NULL_TAG;
     SketchFeatureLink* link = findLink(feature, [&](SketchFeatureLink* l) { return l->m_record == feature; });
     return link && SKETCH_is_sketch(link->m_sketch) ? link->m_sketch : NULL_TAG;
 }
@@ -131,11 +131,11 @@ tag_t SKETCH_ask_sketch_of_feature(tag_t feature) {
 FEATURE_RECORD* SKETCH_ask_feature(tag_t sketch) {
     if (!SKETCH_is_sketch(sketch)) return nullptr;
     SketchFeatureLink* link = findLink(sketch, [&](SketchFeatureLink* l) { return l->m_sketch == sketch; });
-    return link ? recordOf(link->m_record) : nullptr;
+    return link ? sketchFeatureRecordOf(link->m_record) : nullptr;
 }
 
 FEATURE_RECORD* frec_by_eid(tag_t entity) {
-    if (FEATURE_RECORD* r = recordOf(entity)) return r;
+    if (FEATURE_RECORD* r = sketchFeatureRecordOf(entity)) return r;
     if (SKETCH_is_sketch(entity)) return SKETCH_ask_feature(entity);
     return entity && OBJ_is_alive(entity) ? FREC_ask_frec_of_object(entity) : nullptr;
 }
@@ -207,7 +207,7 @@ FEATURE_RECORD* datumOf(tag_t sketch) {
     tag_t placedOn = SKETCH_ask_reference_object(sketch);
     if (!placedOn || !OBJ_is_alive(placedOn)) return nullptr;
     tag_t feature = DATUM_ask_plane_of_feature(placedOn) ? placedOn : DATUM_ask_feature_of_entity(placedOn);
-    FEATURE_RECORD* record = feature ? recordOf(feature) : nullptr;
+    FEATURE_RECORD* record = feature ? sketchFeatureRecordOf(feature) : nullptr;
     return record && PART_ask_part_of_object(feature) == PART_ask_part_of_object(sketch) ? record : nullptr;
 }
 

@@ -59,8 +59,8 @@ namespace {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct SmartObjectRegistrar {
+    SmartObjectRegistrar() {
         using OM::HostAttribute;
         using S = SO_smart_object;
         int* id = &SO_smart_objectClassId;
@@ -78,21 +78,21 @@ struct Registrar {
         static OM::HostClassRegistration rd("Vemo::SO_direction", "Vemo::DIRR", did, 0, directionAttrs, 1, &D::Create,
                                             [](void*) -> unsigned int { return sizeof(D); });
     }
-} g_registrar;
+} g_smartObjectRegistrar;
 #pragma GCC diagnostic pop
 
 SO_smart_object* smartOf(tag_t tag) {
     return static_cast<SO_smart_object*>(Modeling::ObjectOfClass(tag, SO_smart_objectClassId));
 }
 
-SO_direction* directionOf(tag_t tag) {
+SO_direction* smartDirectionOf(tag_t tag) {
     return static_cast<SO_direction*>(Modeling::ObjectOfClass(tag, SO_directionClassId));
 }
 
 // The parents of either kind.
 OM::TagVla* parentsOf(tag_t tag) {
     if (SO_smart_object* s = smartOf(tag)) return s->m_parents;
-    if (SO_direction* d = directionOf(tag)) return d->m_parents;
+    if (SO_direction* d = smartDirectionOf(tag)) return d->m_parents;
     ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "tag %u is no smart object", tag);
 }
 
@@ -121,7 +121,7 @@ bool directionOfParents(SO_direction* d, double out[3]) {
     return n == 2 && directionBetween(d->m_parents->GetValue(0), d->m_parents->GetValue(1), out);
 }
 
-double distanceOf(tag_t from, tag_t to) {
+double pointDistanceOf(tag_t from, tag_t to) {
     double a[3], b[3];
     if (!POINT_ask(from, a) || !POINT_ask(to, b))
         Modeling::Raise(MODL_ERR_BAD_VECTOR, "A parent of the distance is no point.");
@@ -144,7 +144,7 @@ tag_t SO_create_point_distance(const char* name, tag_t from, tag_t to) {
     for (tag_t parent : {from, to})
         if (!POINT_ask(parent, p) || PART_ask_part_of_object(parent) != work)
             ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Tag %u is no point of the work part.", parent);
-    const std::string value = FormatC("%.17g", distanceOf(from, to));
+    const std::string value = FormatC("%.17g", pointDistanceOf(from, to));
     EXP_expression* exp =
         EXP_create_exp(part, name, value.c_str(), PART_ask_units(work) == PART_UNITS_ENGLISH ? "in" : "mm");
     auto* s = static_cast<SO_smart_object*>(OM_create_object(SO_smart_objectClassId));
@@ -175,7 +175,7 @@ tag_t SO_create_direction_two_points(tag_t from, tag_t to) {
 }
 
 bool SO_is_smart_object(tag_t object) {
-    SO_direction* d = directionOf(object);
+    SO_direction* d = smartDirectionOf(object);
     return smartOf(object) != nullptr || (d && hasParents(d));
 }
 
@@ -183,7 +183,7 @@ namespace Vemo {
 namespace Modeling {
 
 bool SmartDirection(tag_t tag, double direction[3], bool* gives) {
-    SO_direction* d = directionOf(tag);
+    SO_direction* d = smartDirectionOf(tag);
     // A direction whose parameters were taken away answers as a plain one.
     if (!d || !hasParents(d)) {
         if (gives) *gives = true;
@@ -236,12 +236,12 @@ void SO_add_parents_to_set(tag_t smartObject, OM::Set* set, const FEATURE_RECORD
 }
 
 tag_t SO_ask_expression(tag_t smartObject) {
-    if (directionOf(smartObject)) return NULL_TAG;
+    if (smartDirectionOf(smartObject)) return NULL_TAG;
     return checked(smartObject)->m_expression;
 }
 
 void SO_evaluate(tag_t smartObject) {
-    if (SO_direction* d = directionOf(smartObject)) {
+    if (SO_direction* d = smartDirectionOf(smartObject)) {
         double u[3];
         if (!directionOfParents(d, u))
             Modeling::Raise(MODL_ERR_BAD_VECTOR, "The points of the direction give no direction.");
@@ -256,7 +256,7 @@ void SO_evaluate(tag_t smartObject) {
         ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Smart object %u has lost its expression.",
                      smartObject);
     auto* exp = static_cast<EXP_expression*>(o);
-    const double value = distanceOf(parents[0], parents[1]);
+    const double value = pointDistanceOf(parents[0], parents[1]);
     if (EXP_ask_value_of_exp(exp) == value) return;
     const tag_t part = OM_ask_object_tag(PART_ask_part_of_object(smartObject));
     EXP_edit_exp(part, exp, FormatC("%.17g", value).c_str());
@@ -271,7 +271,7 @@ bool SO_update(tag_t object) {
 }
 
 void SO_delete_parms(tag_t smartObject) {
-    if (SO_direction* d = directionOf(smartObject)) {
+    if (SO_direction* d = smartDirectionOf(smartObject)) {
         if (!hasParents(d)) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "tag %u is no smart object", smartObject);
         double u[3];
         if (!directionOfParents(d, u))

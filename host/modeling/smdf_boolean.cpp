@@ -9,7 +9,7 @@
 #include "vemo/om.h"
 
 namespace {
-const char* const kSource = "host/modeling/smdf_boolean";
+const char* const kSmdfBooleanSource = "host/modeling/smdf_boolean";
 
 bool IsKernelBody(tag_t tool) {
     logical is = false;
@@ -20,9 +20,10 @@ bool IsKernelBody(tag_t tool) {
 }  // namespace
 
 void SMDF_prepare_body_for_boolean(Vemo::FEATURE_RECORD* record, tag_t tool, SMDF_boolean_state_s* state) {
-    if (!record || !state) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "No record or state for the boolean.");
+    if (!record || !state)
+        ERROR_raise(kSmdfBooleanSource, __LINE__, ERROR_NULL_PTR, "No record or state for the boolean.");
     if (!IsKernelBody(tool))
-        ERROR_raise(kSource, __LINE__, ERROR_INVALID_ARGUMENT, "The tool of the boolean is no body.");
+        ERROR_raise(kSmdfBooleanSource, __LINE__, ERROR_INVALID_ARGUMENT, "The tool of the boolean is no body.");
     int status = QG_BULLETIN_status_off;
     QG_BULLETIN_ask_status(&status);
     if (status != QG_BULLETIN_status_on) QG_BULLETIN_set_status(QG_BULLETIN_status_on);
@@ -35,7 +36,8 @@ void SMDF_prepare_body_for_boolean(Vemo::FEATURE_RECORD* record, tag_t tool, SMD
 void SMDF_cleanup_after_boolean(Vemo::FEATURE_RECORD* record, SMDF_boolean_state_s* state) {
     if (!state || !state->prepared) return;
     if (!record || OM_ask_object_tag(record) != state->record)
-        ERROR_raise(kSource, __LINE__, ERROR_INVALID_ARGUMENT, "The boolean was prepared for another record.");
+        ERROR_raise(kSmdfBooleanSource, __LINE__, ERROR_INVALID_ARGUMENT,
+                    "The boolean was prepared for another record.");
     if (state->bulletinStatus != QG_BULLETIN_status_on) {
         QG_BULLETIN_empty();
         QG_BULLETIN_set_status(state->bulletinStatus);

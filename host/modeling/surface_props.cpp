@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "modeling_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
@@ -41,12 +42,8 @@ int typeOfSurface(tag_t surface) {
     }
 }
 
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-void cross(const double a[3], const double b[3], double c[3]) {
-    c[0] = a[1] * b[2] - a[2] * b[1];
-    c[1] = a[2] * b[0] - a[0] * b[2];
-    c[2] = a[0] * b[1] - a[1] * b[0];
-}
+using Vemo::Modeling::Cross;
+using Vemo::Modeling::Dot;
 
 }  // namespace
 
@@ -172,8 +169,8 @@ int MODL_ask_face_props(tag_t face, const double parm[2], double point[3], doubl
         }
         if (radii) {
             // Principal curvatures from the two fundamental forms (part units).
-            const double E = dot(Su, Su), F = dot(Su, Sv), G = dot(Sv, Sv);
-            const double L = dot(Suu, normal), M = dot(Suv, normal), N = dot(Svv, normal);
+            const double E = Dot(Su, Su), F = Dot(Su, Sv), G = Dot(Sv, Sv);
+            const double L = Dot(Suu, normal), M = Dot(Suv, normal), N = Dot(Svv, normal);
             const double det = E * G - F * F;
             radii[0] = radii[1] = 0.0;
             if (det > 0.0) {
@@ -196,21 +193,21 @@ void h634(const double p1[3], const double n1[3], const double p2[3], const doub
           double direction[3]) {
     for (int k = 0; k < 3; ++k) point[k] = direction[k] = 0.0;
     double d[3];
-    cross(n1, n2, d);
-    double dd = dot(d, d);
-    double l1 = std::sqrt(dot(n1, n1)), l2 = std::sqrt(dot(n2, n2));
+    Cross(n1, n2, d);
+    double dd = Dot(d, d);
+    double l1 = std::sqrt(Dot(n1, n1)), l2 = std::sqrt(Dot(n2, n2));
     if (!(l1 > 0.0) || !(l2 > 0.0) || std::sqrt(dd) <= 1e-12 * l1 * l2) {
         // Parallel planes: the same plane when p2 lies on the first.
         double diff[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
-        *kind = l1 > 0.0 && std::fabs(dot(diff, n1)) / l1 <= 1e-9 ? H634_COINCIDENT : H634_PARALLEL;
+        *kind = l1 > 0.0 && std::fabs(Dot(diff, n1)) / l1 <= 1e-9 ? H634_COINCIDENT : H634_PARALLEL;
         return;
     }
     // The point of the line nearest the origin: on both planes and on the
     // plane through the origin normal to the line.
-    double h1 = dot(n1, p1), h2 = dot(n2, p2);
+    double h1 = Dot(n1, p1), h2 = Dot(n2, p2);
     double a[3], b[3];
-    cross(n2, d, a);
-    cross(d, n1, b);
+    Cross(n2, d, a);
+    Cross(d, n1, b);
     for (int k = 0; k < 3; ++k) {
         point[k] = (h1 * a[k] + h2 * b[k]) / dd;
         direction[k] = d[k];
@@ -219,15 +216,15 @@ void h634(const double p1[3], const double n1[3], const double p2[3], const doub
 }
 
 bool VEC3_is_parallel(const double a[3], const double b[3], double tolerance) {
-    double la = std::sqrt(dot(a, a)), lb = std::sqrt(dot(b, b));
+    double la = std::sqrt(Dot(a, a)), lb = std::sqrt(Dot(b, b));
     if (!(la > 0.0) || !(lb > 0.0)) return false;
     double c[3];
-    cross(a, b, c);
-    return std::sqrt(dot(c, c)) / (la * lb) <= tolerance;
+    Cross(a, b, c);
+    return std::sqrt(Dot(c, c)) / (la * lb) <= tolerance;
 }
 
 void VEC3_unitize(double v[3], double tolerance, double* length) {
-    double l = std::sqrt(dot(v, v));
+    double l = std::sqrt(Dot(v, v));
     if (length) *length = l;
     if (l <= tolerance) return;
     for (int k = 0; k < 3; ++k) v[k] /= l;

@@ -66,9 +66,9 @@ void SweepExtrudedAccess::registerClass() {
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { SweepExtrudedAccess::registerClass(); }
-} g_registrar;
+struct SweepExtrudedRegistrar {
+    SweepExtrudedRegistrar() { SweepExtrudedAccess::registerClass(); }
+} g_sweepExtrudedRegistrar;
 }  // namespace
 
 bool Modeling::OlderExtrusionChains(const FEATURE_PARMS* parms, tag_t* section,

@@ -61,7 +61,7 @@ SWEPT_parms* sweptOf(const FEATURE_RECORD* record) {
     return static_cast<SWEPT_parms*>(p);
 }
 
-SWEPT_data_s dataOf(const SWEPT_parms* p) {
+SWEPT_data_s sweptDataOf(const SWEPT_parms* p) {
     SWEPT_data_s d;
     for (int i = 0; p->m_sections && i < p->m_sections->GetCount(); ++i) d.sections.push_back(p->m_sections->GetValue(i));
     d.guide = p->m_guide;
@@ -73,7 +73,7 @@ SWEPT_data_s dataOf(const SWEPT_parms* p) {
     return d;
 }
 
-void setData(SWEPT_parms* p, const SWEPT_data_s& d) {
+void setSweptData(SWEPT_parms* p, const SWEPT_data_s& d) {
     OM_set_array_length(p, g_sections, static_cast<int>(d.sections.size()));
     for (std::size_t i = 0; i < d.sections.size(); ++i)
         p->m_sections->SetOneWayTagValue(g_sections, static_cast<int>(i), d.sections[i]);
@@ -86,14 +86,14 @@ void setData(SWEPT_parms* p, const SWEPT_data_s& d) {
 }
 
 bool isSection(tag_t t) { return t && Modeling::ObjectOfClass(t, SC_sectionClassId); }
-bool isCollector(tag_t t) { return t && Modeling::ObjectOfClass(t, SC_collectorClassId); }
+bool isSweepCollector(tag_t t) { return t && Modeling::ObjectOfClass(t, SC_collectorClassId); }
 
-void checkData(const SWEPT_data_s& d) {
+void checkSweptData(const SWEPT_data_s& d) {
     if (d.sections.empty() || !isSection(d.guide))
         ERROR_raise(__FILE__, __LINE__, SWEPT_ERR_BAD_INPUT, "A sweep needs a section and a guide.");
     for (tag_t s : d.sections)
         if (!isSection(s)) ERROR_raisef(__FILE__, __LINE__, SWEPT_ERR_BAD_INPUT, "%u is no section.", s);
-    if (d.normalFaces && !isCollector(d.normalFaces))
+    if (d.normalFaces && !isSweepCollector(d.normalFaces))
         ERROR_raise(__FILE__, __LINE__, SWEPT_ERR_BAD_INPUT, "The orientation faces are no face collector.");
     if (d.bodyType != SWEPT_BODY_SOLID && d.bodyType != SWEPT_BODY_SHEET)
         ERROR_raisef(__FILE__, __LINE__, SWEPT_ERR_BAD_INPUT, "Body type %d is unknown.", d.bodyType);
@@ -156,7 +156,7 @@ std::vector<tag_t> kernelFacesOf(tag_t body) {
 
 // The sweep of the data; with `record` its faces are labelled.
 tag_t sweep(const SWEPT_data_s& d, double scale, const FEATURE_RECORD* record) {
-    checkData(d);
+    checkSweptData(d);
     const double tolerance = d.distanceTolerance * scale;
     Temporaries temps;
     // The guide: one chain, its curves numbered in chain order.
@@ -277,15 +277,15 @@ tag_t sweep(const SWEPT_data_s& d, double scale, const FEATURE_RECORD* record) {
 
 int sweptBody(FEATURE_RECORD* record, int, int* body) {
     *body = static_cast<int>(
-        sweep(dataOf(sweptOf(record)), PART_ask_kernel_scale(CM_ask_part(record->GetPart())), record));
+        sweep(sweptDataOf(sweptOf(record)), PART_ask_kernel_scale(CM_ask_part(record->GetPart())), record));
     return 0;
 }
 
 int sweptParents(FEATURE_RECORD* record, int, OM::Set* parents) {
-    SWEPT_data_s d = dataOf(sweptOf(record));
+    SWEPT_data_s d = sweptDataOf(sweptOf(record));
     for (tag_t s : d.sections) Modeling::AddSectionParents(s, parents);
     Modeling::AddSectionParents(d.guide, parents);
-    if (d.normalFaces && isCollector(d.normalFaces))
+    if (d.normalFaces && isSweepCollector(d.normalFaces))
         for (tag_t face : SC_ask_faces(d.normalFaces))
             if (tag_t b = TOPOL_ask_body(face)) parents->Insert(b);
     return 0;
@@ -296,7 +296,7 @@ int sweptName(FEATURE_RECORD*, TEXT_p_t* name) {
     return 0;
 }
 
-void deleteObject(tag_t t) {
+void deleteSweepObject(tag_t t) {
     if (OM::Object* o = t ? OM::TAG_ask_pointer_of_tag(t) : nullptr) OM::OM_delete_object(o);
 }
 
@@ -331,9 +331,9 @@ void SweptFeatureAccess::registerClass() {
 #pragma GCC diagnostic pop
 
 namespace {
-struct Registrar {
-    Registrar() { SweptFeatureAccess::registerClass(); }
-} g_registrar;
+struct SweptFeatureRegistrar {
+    SweptFeatureRegistrar() { SweptFeatureAccess::registerClass(); }
+} g_sweptFeatureRegistrar;
 }  // namespace
 }  // namespace Vemo
 
@@ -341,28 +341,28 @@ using namespace Vemo;
 
 FEATURE_RECORD* SWEPT_create(CM_part* part, const SWEPT_data_s& data) {
     if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
-    checkData(data);
+    checkSweptData(data);
     return Modeling::CreateBuiltRecord(part, SWEPT_parmsClassId, "Swept",
-                                       [&](FEATURE_RECORD* record) { setData(sweptOf(record), data); });
+                                       [&](FEATURE_RECORD* record) { setSweptData(sweptOf(record), data); });
 }
 
 void SWEPT_edit(FEATURE_RECORD* record, const SWEPT_data_s& data) {
     SWEPT_parms* p = sweptOf(record);
-    checkData(data);
-    SWEPT_data_s old = dataOf(p);
-    setData(p, data);
+    checkSweptData(data);
+    SWEPT_data_s old = sweptDataOf(p);
+    setSweptData(p, data);
     auto kept = [&](tag_t t) {
         return t == data.guide || t == data.normalFaces ||
                std::find(data.sections.begin(), data.sections.end(), t) != data.sections.end();
     };
     for (tag_t s : old.sections)
-        if (!kept(s)) deleteObject(s);
-    if (!kept(old.guide)) deleteObject(old.guide);
-    if (old.normalFaces && !kept(old.normalFaces)) deleteObject(old.normalFaces);
+        if (!kept(s)) deleteSweepObject(s);
+    if (!kept(old.guide)) deleteSweepObject(old.guide);
+    if (old.normalFaces && !kept(old.normalFaces)) deleteSweepObject(old.normalFaces);
     UPDATE_log_object_to_update(OM_ask_object_tag(record));
 }
 
-SWEPT_data_s SWEPT_ask(const FEATURE_RECORD* record) { return dataOf(sweptOf(record)); }
+SWEPT_data_s SWEPT_ask(const FEATURE_RECORD* record) { return sweptDataOf(sweptOf(record)); }
 
 bool SWEPT_is_swept(const FEATURE_RECORD* record) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;

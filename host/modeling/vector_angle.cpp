@@ -1,12 +1,12 @@
 // Angles between vectors about a reference axis.
 #include <cmath>
 
+#include "modeling_internal.h"
 #include "vemo/error.h"
 #include "vemo/modeling.h"
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 void unit(const double v[3], double u[3], const char* what) {
     double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -25,10 +25,10 @@ double VEC3_angle_between(const double from[3], const double to[3], const double
     double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
     double s = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
     double d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-    if (s <= 1e-12) return d > 0 ? 0.0 : kPi;
+    if (s <= 1e-12) return d > 0 ? 0.0 : Vemo::Modeling::kPi;
     double angle = std::atan2(s, d);
     double side = ccw ? c[0] * ccw[0] + c[1] * ccw[1] + c[2] * ccw[2] : 1.0;
-    return side < 0 ? 2 * kPi - angle : angle;
+    return side < 0 ? 2 * Vemo::Modeling::kPi - angle : angle;
 }
 
 void VEC3_make_trihedral(const double vector[3], const double axis[3], double perpendicular[3], double binormal[3]) {

@@ -22,7 +22,7 @@ namespace OM {
 
 namespace {
 
-struct Registry {
+struct ClassRegistry {
     std::vector<ClassInfo*> byId{nullptr};  // identifier 0 is never given
     std::unordered_map<std::string, ClassInfo*> byName;
     // Classes whose superclass chain is not registered yet, by the name of
@@ -37,10 +37,10 @@ void RegisterHostClasses();
 // Built on first use, so that registrants of other libraries' static
 // initialisers find it whatever the order of initialisation; never destroyed,
 // since exit actions of unloading libraries still unregister through it.
-Registry& registry() {
-    static Registry* r = nullptr;
+ClassRegistry& classRegistry() {
+    static ClassRegistry* r = nullptr;
     if (!r) {
-        r = new Registry;
+        r = new ClassRegistry;
         RegisterOmErrors();
         RegisterHostClasses();
     }
@@ -215,7 +215,7 @@ std::string layoutProblem(const ClassInfo* c) {
     return {};
 }
 
-void complete(Registry& reg, ClassInfo* c) {
+void complete(ClassRegistry& reg, ClassInfo* c) {
     c->complete = true;
     c->depth = c->super ? c->super->depth + 1 : 0;
     buildPlans(c);
@@ -230,7 +230,7 @@ void complete(Registry& reg, ClassInfo* c) {
     }
 }
 
-void uncomplete(Registry& reg, ClassInfo* c) {
+void uncomplete(ClassRegistry& reg, ClassInfo* c) {
     // Subclasses of a class that unregisters wait for it again.
     for (ClassInfo* other : reg.byId) {
         if (other && other->super == c) {
@@ -265,7 +265,7 @@ ClassRegistrant::ClassRegistrant(const char* name, unsigned int, const char* con
                                  unsigned int revision, CreateCallback create, SizeOfCallback sizeOf,
                                  AllocateCallback, DestroyCallback)
     : m_class(nullptr) {
-    Registry& reg = registry();
+    ClassRegistry& reg = classRegistry();
     if (!name || !*name) RaiseOm(OM_ERR_REGISTRATION, "A class without a name cannot be registered");
     if (!classId) RaiseOm(OM_ERR_REGISTRATION, "Class %s has no class identifier to write", name);
     if (reg.byName.count(name)) RaiseOm(OM_ERR_REGISTRATION, "Class %s is already registered", name);
@@ -314,7 +314,7 @@ ClassRegistrant::ClassRegistrant(const char* name, unsigned int, const char* con
 ClassRegistrant::~ClassRegistrant() {
     ClassInfo* c = m_class;
     if (!c) return;
-    Registry& reg = registry();
+    ClassRegistry& reg = classRegistry();
     PurgeObjectsOfClass(c);
     if (c->constructed && c->constructor) c->constructor(CLASS_CONSTRUCTOR_TERMINATE);
     for (auto it = reg.pendingConstructors.begin(); it != reg.pendingConstructors.end();)
@@ -342,7 +342,8 @@ void ClassRegistrant::Destroy(ClassRegistrant* registrant) { delete registrant; 
 
 void ClassRegistrant::SetClassConstructor(ClassConstructor constructor) {
     m_class->constructor = constructor;
-    if (constructor && m_class->complete && !m_class->constructed) registry().pendingConstructors.push_back(m_class);
+    if (constructor && m_class->complete && !m_class->constructed)
+        classRegistry().pendingConstructors.push_back(m_class);
 }
 
 int ClassRegistrant::GetClassId() const { return m_class ? m_class->id : 0; }
@@ -350,7 +351,7 @@ int ClassRegistrant::GetClassId() const { return m_class ? m_class->id : 0; }
 void OM_initialise_classes() { RunPendingClassConstructors(); }
 
 void RunPendingClassConstructors() {
-    Registry& reg = registry();
+    ClassRegistry& reg = classRegistry();
     if (reg.pendingConstructors.empty()) return;
     while (!reg.pendingConstructors.empty()) {
         ClassInfo* c = reg.pendingConstructors.front();
@@ -362,7 +363,7 @@ void RunPendingClassConstructors() {
 }
 
 ClassInfo* FindClass(int classId) {
-    Registry& reg = registry();
+    ClassRegistry& reg = classRegistry();
     if (classId <= 0 || static_cast<std::size_t>(classId) >= reg.byId.size()) return nullptr;
     return reg.byId[classId];
 }
@@ -395,7 +396,7 @@ std::map<std::string, std::string>& classAliases() {
 
 int OM_ask_class_id(const char* name) {
     if (!name) return 0;
-    Registry& reg = registry();
+    ClassRegistry& reg = classRegistry();
     auto it = reg.byName.find(name);
     if (it == reg.byName.end()) {
         auto alias = classAliases().find(name);
@@ -429,7 +430,7 @@ ClassDescription OM_describe_class(int classId) {
 
 std::vector<ClassDescription> OM_ask_classes() {
     std::vector<ClassDescription> out;
-    for (const ClassInfo* c : registry().byId)
+    for (const ClassInfo* c : classRegistry().byId)
         if (c) out.push_back(OM_describe_class(c->id));
     return out;
 }
@@ -514,7 +515,7 @@ void RegisterHostClasses() {
     static int variableObjectClassId = 0;
     for (const HostClass& h : classes) {
         int* id = h.id ? h.id : &variableObjectClassId;
-        registry().hostRegistrants.push_back(new ClassRegistrant(
+        classRegistry().hostRegistrants.push_back(new ClassRegistrant(
             h.name, 0, nullptr, id, 1, h.flags, 0, nullptr, h.super, h.name, 0, nullptr, 0, h.create, h.sizeOf,
             nullptr, nullptr));
         if (h.create) FindClass(*id)->kind = ClassKind::List;

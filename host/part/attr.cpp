@@ -45,8 +45,8 @@ int UserAttributeClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct AttrRegistrar {
+    AttrRegistrar() {
         using OM::HostAttribute;
         using U = UserAttributeObject;
         int* id = &UserAttributeClassId;
@@ -66,15 +66,13 @@ struct Registrar {
                                            sizeof attrs / sizeof attrs[0], &U::Create,
                                            [](void*) -> unsigned int { return sizeof(U); });
     }
-} g_registrar;
+} g_attrRegistrar;
 #pragma GCC diagnostic pop
 
-void setText(OM::Object* o, const OM::AttributeId& id, const std::string& value) {
+void setAttributeText(OM::Object* o, const OM::AttributeId& id, const std::string& value) {
     TEXT_s t{const_cast<char*>(value.c_str()), value.size()};
     OM_set_text(o, id, &t);
 }
-
-const char* chars(const OM::Utf8String& s) { return s.GetChars() ? s.GetChars() : ""; }
 
 // The attributes of each owner, so that a look-up does not walk the part's
 // whole list: an object of a ship grid has a few attributes, the part
@@ -129,7 +127,7 @@ void forEachOf(tag_t object, F f) {
 UserAttributeObject* find(tag_t object, const char* title, Type type) {
     UserAttributeObject* found = nullptr;
     forEachOf(object, [&](UserAttributeObject* a) {
-        if (a->m_type == type && !std::strcmp(chars(a->m_title), title ? title : "")) found = a;
+        if (a->m_type == type && !std::strcmp(CharsOf(a->m_title), title ? title : "")) found = a;
         return !found;
     });
     return found;
@@ -137,17 +135,17 @@ UserAttributeObject* find(tag_t object, const char* title, Type type) {
 
 UserAttribute describe(const UserAttributeObject* a) {
     UserAttribute out;
-    out.category = chars(a->m_category);
-    out.title = chars(a->m_title);
+    out.category = CharsOf(a->m_category);
+    out.title = CharsOf(a->m_title);
     switch (a->m_type) {
         case TYPE_INTEGER: out.value = Value(a->m_integer); break;
         case TYPE_REAL:
             out.value = Value(a->m_real);
-            out.value.SetUnit(chars(a->m_unit));
+            out.value.SetUnit(CharsOf(a->m_unit));
             break;
         case TYPE_BOOLEAN: out.value = Value::Boolean(a->m_integer != 0); break;
-        case TYPE_DATE: out.value = Value::Date(UString(chars(a->m_string))); break;
-        default: out.value = Value(UString(chars(a->m_string))); break;
+        case TYPE_DATE: out.value = Value::Date(UString(CharsOf(a->m_string))); break;
+        default: out.value = Value(UString(CharsOf(a->m_string))); break;
     }
     out.locked = a->m_locked;
     if (out.locked) {
@@ -167,15 +165,15 @@ void SetUserAttribute(tag_t object, const char* category, const char* title, con
         OM::PartitionScope scope(OM_ask_object_partition(p));
         a = static_cast<UserAttributeObject*>(OM_create_object(UserAttributeClassId));
         OM_set_tag(a, UserAttributeObject::m_ownerAttId, object);
-        setText(a, UserAttributeObject::m_titleAttId, title);
+        setAttributeText(a, UserAttributeObject::m_titleAttId, title);
         OM_set_int(a, UserAttributeObject::m_typeAttId, value.GetType());
         AppendTwoWayTag(p, PartAccess::attributesAttId, PartAccess::attributes(p), OM_ask_object_tag(a));
         addToIndex(p, object, OM_ask_object_tag(a));
     }
-    setText(a, UserAttributeObject::m_categoryAttId, category ? category : "");
+    setAttributeText(a, UserAttributeObject::m_categoryAttId, category ? category : "");
     bool text = value.GetType() == TYPE_STRING || value.GetType() == TYPE_DATE;
-    setText(a, UserAttributeObject::m_stringAttId, text ? value.GetString().str() : "");
-    setText(a, UserAttributeObject::m_unitAttId, value.GetType() == TYPE_REAL ? value.GetUnit().str() : "");
+    setAttributeText(a, UserAttributeObject::m_stringAttId, text ? value.GetString().str() : "");
+    setAttributeText(a, UserAttributeObject::m_unitAttId, value.GetType() == TYPE_REAL ? value.GetUnit().str() : "");
     OM_set_int(a, UserAttributeObject::m_integerAttId, value.GetInteger());
     OM_set_double(a, UserAttributeObject::m_realAttId, value.GetReal());
     OM_set_logical(a, UserAttributeObject::m_lockedAttId, value.IsLocked());
@@ -215,9 +213,9 @@ void Part::ForgetAttributeIndex(const PART_part* part) { Attr::indexes().erase(p
 }  // namespace Vemo
 
 using namespace Vemo;
-using namespace Vemo::Attr;
 
 void Attr_CopyUserAttributes(tag_t from, tag_t to) {
+    using namespace Vemo::Attr;
     for (const UserAttribute& a : GetUserAttributes(from)) {
         Value v = a.value;
         SetUserAttribute(to, a.category.utf8_str(), a.title.utf8_str(), v);
@@ -227,13 +225,15 @@ void Attr_CopyUserAttributes(tag_t from, tag_t to) {
 }
 
 void Attr_RemoveUserAttributeSourceReference(tag_t object) {
+    using namespace Vemo::Attr;
     forEachOf(object, [](UserAttributeObject* a) {
         if (a->m_source) OM_set_tag(a, UserAttributeObject::m_sourceAttId, NULL_TAG);
         return true;
     });
 }
 
-tag_t Attr_AskUserAttributeSource(tag_t object, const char* title, Type type) {
+tag_t Attr_AskUserAttributeSource(tag_t object, const char* title, Attr::Type type) {
+    using namespace Vemo::Attr;
     UserAttributeObject* a = find(object, title, type);
     return a ? a->m_source : NULL_TAG;
 }

@@ -39,8 +39,8 @@ int DisplayRecordClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct DisplayStateRegistrar {
+    DisplayStateRegistrar() {
         using OM::HostAttribute;
         using D = DisplayRecord;
         int* id = &DisplayRecordClassId;
@@ -56,7 +56,7 @@ struct Registrar {
         static OM::HostClassRegistration r("Vemo::DISP_state", "Vemo::OM::TaggedObject", id, 0, attrs, 7, &D::Create,
                                            [](void*) -> unsigned int { return sizeof(D); });
     }
-} g_registrar;
+} g_displayStateRegistrar;
 #pragma GCC diagnostic pop
 
 struct State {
@@ -68,15 +68,15 @@ struct State {
     int partialShading = 0;
 };
 
-struct Session {
+struct DisplaySession {
     std::map<tag_t, State> occurrences;
     std::map<tag_t, int> regenerations;
     int renderingStyle = VIEW_RENDERING_SHADED_WITH_EDGES;
     int viewRegenerations = 0;
 };
 
-Session& session() {
-    static auto* s = new Session;
+DisplaySession& displaySession() {
+    static auto* s = new DisplaySession;
     return *s;
 }
 
@@ -98,8 +98,8 @@ DisplayRecord* recordOf(tag_t object, bool create) {
 
 State stateOf(tag_t object) {
     if (OCC_is_occurrence(object)) {
-        auto it = session().occurrences.find(object);
-        return it == session().occurrences.end() ? State{} : it->second;
+        auto it = displaySession().occurrences.find(object);
+        return it == displaySession().occurrences.end() ? State{} : it->second;
     }
     const DisplayRecord* r = recordOf(object, false);
     return r ? State{r->m_blanked, r->m_translucency, r->m_color, r->m_width, r->m_shaded, r->m_partialShading}
@@ -108,7 +108,7 @@ State stateOf(tag_t object) {
 
 void setBlanked(tag_t object, bool blanked) {
     if (OCC_is_occurrence(object)) {
-        session().occurrences[object].blanked = blanked;
+        displaySession().occurrences[object].blanked = blanked;
         return;
     }
     if (DisplayRecord* r = recordOf(object, blanked)) OM_set_logical(r, DisplayRecord::m_blankedAttId, blanked);
@@ -127,7 +127,7 @@ void DISP_set_translucency(tag_t object, int percent) {
     if (percent < 0 || percent > 100)
         ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Translucency %d is outside 0..100", percent);
     if (OCC_is_occurrence(object)) {
-        session().occurrences[object].translucency = percent;
+        displaySession().occurrences[object].translucency = percent;
         return;
     }
     if (DisplayRecord* r = recordOf(object, percent != 0)) OM_set_int(r, DisplayRecord::m_translucencyAttId, percent);
@@ -139,7 +139,7 @@ void DISPLAY_set_color(tag_t object, int color) {
     if (!OM::TAG_ask_pointer_of_tag(object))
         ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "DISPLAY_set_color: no object %u", object);
     if (OCC_is_occurrence(object)) {
-        session().occurrences[object].color = color;
+        displaySession().occurrences[object].color = color;
         return;
     }
     if (DisplayRecord* r = recordOf(object, color != 0)) OM_set_int(r, DisplayRecord::m_colorAttId, color);
@@ -158,7 +158,7 @@ void DISPLAY_set_line_width(tag_t object, int width) {
         ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Line width %d is outside 0..%d", width,
                      DISPLAY_MAX_LINE_WIDTH);
     if (OCC_is_occurrence(object)) {
-        session().occurrences[object].width = width;
+        displaySession().occurrences[object].width = width;
         return;
     }
     if (DisplayRecord* r = recordOf(object, width != 0)) OM_set_int(r, DisplayRecord::m_widthAttId, width);
@@ -170,29 +170,29 @@ int DISPLAY_ask_line_width(tag_t object) {
 }
 
 void DISP_regenerate(tag_t object) {
-    if (object) ++session().regenerations[object];
+    if (object) ++displaySession().regenerations[object];
 }
 
 int DISP_ask_regeneration_count(tag_t object) {
-    auto it = session().regenerations.find(object);
-    return it == session().regenerations.end() ? 0 : it->second;
+    auto it = displaySession().regenerations.find(object);
+    return it == displaySession().regenerations.end() ? 0 : it->second;
 }
 
-int VIEW_ask_work_view_rendering_style() { return session().renderingStyle; }
+int VIEW_ask_work_view_rendering_style() { return displaySession().renderingStyle; }
 
 void VIEW_set_work_view_rendering_style(int style) {
     if (style < 0 || style >= VIEW_RENDERING_STYLE_COUNT)
         ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Rendering style %d does not exist", style);
-    session().renderingStyle = style;
+    displaySession().renderingStyle = style;
 }
 
-void VIEW_regenerate_work_view() { ++session().viewRegenerations; }
+void VIEW_regenerate_work_view() { ++displaySession().viewRegenerations; }
 
-int VIEW_ask_work_view_regeneration_count() { return session().viewRegenerations; }
+int VIEW_ask_work_view_regeneration_count() { return displaySession().viewRegenerations; }
 
 void DISP_set_shaded(tag_t object, bool shaded) {
     if (OCC_is_occurrence(object)) {
-        session().occurrences[object].shaded = shaded;
+        displaySession().occurrences[object].shaded = shaded;
         return;
     }
     if (DisplayRecord* r = recordOf(object, shaded)) OM_set_logical(r, DisplayRecord::m_shadedAttId, shaded);
@@ -204,7 +204,7 @@ void DISP_set_partial_shading(tag_t object, int flags) {
     if (flags & ~(DISP_PARTIAL_SHADING_ON | DISP_PARTIAL_SHADING_INHERIT))
         ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Partial shading flags %d are not known", flags);
     if (OCC_is_occurrence(object)) {
-        session().occurrences[object].partialShading = flags;
+        displaySession().occurrences[object].partialShading = flags;
         return;
     }
     if (DisplayRecord* r = recordOf(object, flags != 0)) OM_set_int(r, DisplayRecord::m_partialShadingAttId, flags);

@@ -46,8 +46,8 @@ int LayerStatesClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct LayersRegistrar {
+    LayersRegistrar() {
         using OM::HostAttribute;
         using C = LayerCategory;
         using S = LayerStates;
@@ -68,10 +68,10 @@ struct Registrar {
         static OM::HostClassRegistration rs("Vemo::LAYER_states", "Vemo::OM::TaggedObject", s, 0, stateAttrs, 2,
                                             &S::Create, [](void*) -> unsigned int { return sizeof(S); });
     }
-} g_registrar;
+} g_layersRegistrar;
 #pragma GCC diagnostic pop
 
-void setText(OM::Object* o, const OM::AttributeId& a, const char* text) {
+void setCategoryText(OM::Object* o, const OM::AttributeId& a, const char* text) {
     TEXT_s t{const_cast<char*>(text ? text : ""), text ? std::strlen(text) : 0};
     OM_set_text(o, a, &t);
 }
@@ -103,8 +103,8 @@ tag_t LAYER_create_category(PART_part* part, const char* name, const unsigned in
     OM::PartitionScope scope(OM_ask_object_partition(p));
     auto* c = static_cast<LayerCategory*>(OM_create_object(LayerCategoryClassId));
     OM::SetReferencedObject(c, LayerCategory::m_partAttId, OM_ask_object_tag(p));
-    setText(c, LayerCategory::m_nameAttId, name);
-    setText(c, LayerCategory::m_descriptionAttId, description);
+    setCategoryText(c, LayerCategory::m_nameAttId, name);
+    setCategoryText(c, LayerCategory::m_descriptionAttId, description);
     OM_set_array_length(c, LayerCategory::m_maskAttId, LAYER_MASK_WORDS);
     for (int i = 0; i < LAYER_MASK_WORDS; ++i) c->m_mask->SetValue(i, static_cast<int>(mask[i]));
     return OM_ask_object_tag(c);

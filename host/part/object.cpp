@@ -58,8 +58,8 @@ int NameRecordClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct ObjectRegistrar {
+    ObjectRegistrar() {
         using OM::HostAttribute;
         int* id = &NameRecordClassId;
         static OM::ClassAttributeStruct attrs[] = {
@@ -73,7 +73,7 @@ struct Registrar {
         OBJ_set_class_type("Vemo::REFSET_reference_set", OBJ_TYPE_REFERENCE_SET, 0);
         OBJ_set_class_type("Vemo::EXP_expression", OBJ_TYPE_EXPRESSION, 0);
     }
-} g_registrar;
+} g_objectRegistrar;
 #pragma GCC diagnostic pop
 
 NameRecord* nameRecordOf(tag_t object) {

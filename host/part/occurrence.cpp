@@ -69,8 +69,8 @@ int ObjectOccClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct OccurrenceRegistrar {
+    OccurrenceRegistrar() {
         using OM::HostAttribute;
         int* id = &ComponentClassId;
         static OM::ClassAttributeStruct attrs[] = {
@@ -99,7 +99,7 @@ struct Registrar {
                                             [](void*) -> unsigned int { return sizeof(ObjectOcc); });
         OBJ_set_class_type("Vemo::ASSY_component", OBJ_TYPE_COMPONENT, 0);
     }
-} g_registrar;
+} g_occurrenceRegistrar;
 #pragma GCC diagnostic pop
 
 template <typename T>
@@ -114,9 +114,7 @@ Component* checkedComponent(tag_t tag) {
     return c;
 }
 
-const char* chars(const OM::Utf8String& s) { return s.GetChars() ? s.GetChars() : ""; }
-
-void setText(OM::Object* o, const OM::AttributeId& id, const char* value) {
+void setComponentText(OM::Object* o, const OM::AttributeId& id, const char* value) {
     TEXT_s t{const_cast<char*>(value), std::strlen(value)};
     OM_set_text(o, id, &t);
 }
@@ -167,7 +165,7 @@ tag_t cached(const std::map<std::pair<tag_t, tag_t>, tag_t>& m, tag_t a, tag_t b
     return it != m.end() && TAG_ask_pointer_of_tag(it->second) ? it->second : NULL_TAG;
 }
 
-PART_part* partOfComponent(const Component* c) { return PART_ask_part_of_name(chars(c->m_partName)); }
+PART_part* partOfComponent(const Component* c) { return PART_ask_part_of_name(CharsOf(c->m_partName)); }
 
 const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -195,8 +193,8 @@ tag_t ASSY_create_component(PART_part* parent, const char* childName, const char
     ASSY_add_component(p, childName);
     OM::PartitionScope scope(PART_ask_partition(p));
     auto* c = static_cast<Component*>(OM_create_object(ComponentClassId));
-    setText(c, Component::m_partNameAttId, childName);
-    setText(c, Component::m_refSetAttId, refSetName && *refSetName ? refSetName : ASSY_ENTIRE_PART_NAME);
+    setComponentText(c, Component::m_partNameAttId, childName);
+    setComponentText(c, Component::m_refSetAttId, refSetName && *refSetName ? refSetName : ASSY_ENTIRE_PART_NAME);
     if (placement) OM::OM_set_reals(c, Component::m_placementAttId, 16, placement);
     return OM_ask_object_tag(c);
 }
@@ -205,14 +203,14 @@ void ASSY_set_component_part_name(tag_t component, const char* childName) {
     Component* c = checkedComponent(component);
     if (!childName || !*childName)
         ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A component needs a part name.");
-    std::string old = chars(c->m_partName);
+    std::string old = CharsOf(c->m_partName);
     ASSY_rename_component_entry(RequirePartOf(component), old.c_str(), childName);
-    setText(c, Component::m_partNameAttId, childName);
+    setComponentText(c, Component::m_partNameAttId, childName);
 }
 
 void ASSY_delete_component(tag_t component) {
     Component* c = checkedComponent(component);
-    std::string name = chars(c->m_partName);
+    std::string name = CharsOf(c->m_partName);
     ASSY_remove_component_entry(RequirePartOf(component), name.c_str());
     OM_delete_object(c);
 }
@@ -290,14 +288,16 @@ std::vector<tag_t> ASSY_ask_components(const PART_part* parent) {
     return out;
 }
 
-UString ASSY_ask_component_part_name(tag_t component) { return UString(chars(checkedComponent(component)->m_partName)); }
+UString ASSY_ask_component_part_name(tag_t component) {
+    return UString(CharsOf(checkedComponent(component)->m_partName));
+}
 
 UString ASSY_ask_component_ref_set_name(tag_t component) {
-    return UString(chars(checkedComponent(component)->m_refSet));
+    return UString(CharsOf(checkedComponent(component)->m_refSet));
 }
 
 void ASSY_set_component_ref_set_name(tag_t component, const char* refSetName) {
-    setText(checkedComponent(component), Component::m_refSetAttId,
+    setComponentText(checkedComponent(component), Component::m_refSetAttId,
             refSetName && *refSetName ? refSetName : ASSY_ENTIRE_PART_NAME);
 }
 
@@ -428,7 +428,7 @@ UString OCC_ask_ref_set_name(tag_t partOcc) {
     PartOcc* p = objectOf<PartOcc>(partOcc, PartOccClassId);
     if (!p) ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not a part occurrence", partOcc);
     Component* c = objectOf<Component>(p->m_component, ComponentClassId);
-    return UString(c ? chars(c->m_refSet) : ASSY_ENTIRE_PART_NAME);
+    return UString(c ? CharsOf(c->m_refSet) : ASSY_ENTIRE_PART_NAME);
 }
 
 tag_t OCC_find_occurrence(tag_t partOcc, tag_t prototype) {
@@ -486,14 +486,14 @@ int ASSY_add_part_to_assembly(PART_part* parent, PART_part* child, const char* i
         return ERROR_INVALID_ARGUMENT;
     tag_t made = ASSY_create_component(parent, PART_ask_name(child).str().c_str(), refSetName, placement);
     Component* c = checkedComponent(made);
-    setText(c, Component::m_instanceNameAttId, instanceName ? instanceName : "");
+    setComponentText(c, Component::m_instanceNameAttId, instanceName ? instanceName : "");
     OM::OM_set_int(c, Component::m_layerAttId, layer);
     if (component) *component = made;
     return 0;
 }
 
 UString ASSY_ask_component_instance_name(tag_t component) {
-    return UString(chars(checkedComponent(component)->m_instanceName));
+    return UString(CharsOf(checkedComponent(component)->m_instanceName));
 }
 
 int ASSY_ask_component_layer(tag_t component) { return checkedComponent(component)->m_layer; }
@@ -501,7 +501,7 @@ int ASSY_ask_component_layer(tag_t component) { return checkedComponent(componen
 int OCC_delete_component(tag_t component) {
     Component* c = objectOf<Component>(component, ComponentClassId);
     if (!c) return OM_ERR_WRONG_CLASS;
-    if (PART_part* parent = PART_ask_part_of_object(component)) RemoveComponentName(parent, chars(c->m_partName));
+    if (PART_part* parent = PART_ask_part_of_object(component)) RemoveComponentName(parent, CharsOf(c->m_partName));
     // The occurrences the component gave, and the object occurrences in them.
     Occurrences& occ = occurrences();
     for (auto it = occ.children.begin(); it != occ.children.end();) {

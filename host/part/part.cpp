@@ -80,26 +80,26 @@ const ERROR_table_entry_s kPartErrors[] = {
     {0, nullptr}};
 
 template <typename Fn>
-struct Callback {
+struct PartCallback {
     int id;
     Fn fn;
     void* client;
 };
 
-struct Session {
+struct PartSession {
     std::map<std::uint32_t, tag_t> parts;  // by partition
     std::vector<tag_t> readOnly;
     tag_t work = NULL_TAG;
     tag_t root = NULL_TAG;
     tag_t shipModuleRoot = NULL_TAG;
     int nextCallback = 1;
-    std::vector<Callback<PART_delete_part_cb_t>> deleteCallbacks;
-    std::vector<Callback<CONTEXT_chg_work_part_cb_t>> workCallbacks;
+    std::vector<PartCallback<PART_delete_part_cb_t>> deleteCallbacks;
+    std::vector<PartCallback<CONTEXT_chg_work_part_cb_t>> workCallbacks;
     std::map<std::pair<int, int>, int> typeClasses;
 };
 
-Session& session() {
-    static Session* s = new Session;  // outlives exit actions of unloading modules
+PartSession& partSession() {
+    static PartSession* s = new PartSession;  // outlives exit actions of unloading modules
     return *s;
 }
 
@@ -109,7 +109,7 @@ PART_part* partOfTag(tag_t tag) {
 }
 
 PART_part* partOfPartition(std::uint32_t partition) {
-    auto& parts = session().parts;
+    auto& parts = partSession().parts;
     auto it = parts.find(partition);
     if (it == parts.end()) return nullptr;
     PART_part* p = partOfTag(it->second);
@@ -144,8 +144,8 @@ void checkLoadedPart(const OM::Object* object, const char* source) {
                      units, PART_UNITS_ENGLISH, PART_UNITS_METRIC);
 }
 
-struct Registrar {
-    Registrar() {
+struct PartRegistrar {
+    PartRegistrar() {
         ERROR_register_decoder_fn(PART_ERR_BASE, 1000, ERROR_decode_in_table, kPartErrors);
         PartAccess::registerClass();
         OM::StorageHooks hooks;
@@ -156,17 +156,17 @@ struct Registrar {
         s.partitionOfPartName = &partitionOfName;
         Exp::SetPartServices(s);
     }
-} g_registrar;
+} g_partRegistrar;
 
-[[noreturn]] void raise(int code, const char* detail = nullptr) {
+[[noreturn]] void raisePartError(int code, const char* detail = nullptr) {
     if (detail)
         ERROR_raisef(__FILE__, __LINE__, code, "%s %s", ERROR_decode(code), detail);
     ERROR_raise(__FILE__, __LINE__, code, nullptr);
 }
 
 void registerPart(PART_part* p, bool becomeWork = true) {
-    session().parts[OM_ask_object_partition(p)] = OM_ask_object_tag(p);
-    if (!CONTEXT_ask_user_root_part_p()) session().root = OM_ask_object_tag(p);
+    partSession().parts[OM_ask_object_partition(p)] = OM_ask_object_tag(p);
+    if (!CONTEXT_ask_user_root_part_p()) partSession().root = OM_ask_object_tag(p);
     if (becomeWork) CONTEXT_set_work_part(p);
 }
 
@@ -197,7 +197,7 @@ PART_part* AdoptLoadedPart(std::uint32_t partition, const char* path, bool becom
     const char* problem = !p ? "no part" : PART_ask_part_of_name(leafName(path).c_str()) ? "name" : nullptr;
     if (problem) {
         OM::OM_close_partition(partition);
-        raise(p ? PART_ERR_ALREADY_LOADED : PART_ERR_NO_PART_IN_FILE, path);
+        raisePartError(p ? PART_ERR_ALREADY_LOADED : PART_ERR_NO_PART_IN_FILE, path);
     }
     OM_create_root_object(p, path);
     Part::EnsureUid(p);
@@ -207,7 +207,7 @@ PART_part* AdoptLoadedPart(std::uint32_t partition, const char* path, bool becom
 
 PART_part* RequirePart(const PART_part* part) {
     PART_part* p = part ? partOfTag(OM_ask_object_tag(part)) : nullptr;
-    if (!p) raise(PART_ERR_INVALID_PART);
+    if (!p) raisePartError(PART_ERR_INVALID_PART);
     return p;
 }
 
@@ -253,9 +253,9 @@ std::string LeafOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void RegisterShipModuleRoot(OM::TaggedObject* root) { session().shipModuleRoot = OM_ask_object_tag(root); }
+void RegisterShipModuleRoot(OM::TaggedObject* root) { partSession().shipModuleRoot = OM_ask_object_tag(root); }
 OM::TaggedObject* AskShipModuleRoot() {
-    tag_t t = session().shipModuleRoot;
+    tag_t t = partSession().shipModuleRoot;
     OM::Object* o = t ? TAG_ask_pointer_of_tag(t) : nullptr;
     return o ? static_cast<OM::TaggedObject*>(o) : nullptr;
 }
@@ -266,10 +266,10 @@ OM::TaggedObject* AskShipModuleRoot() {
 using namespace Vemo;
 
 PART_part* PART_create_part(const char* path, int units) {
-    if (!path || !*path) raise(PART_ERR_NO_FILE_NAME);
+    if (!path || !*path) raisePartError(PART_ERR_NO_FILE_NAME);
     Part::CheckFileName(path);
-    if (units != PART_UNITS_ENGLISH && units != PART_UNITS_METRIC) raise(ERROR_INVALID_ARGUMENT);
-    if (PART_ask_part_of_name(leafName(path).c_str())) raise(PART_ERR_ALREADY_LOADED, path);
+    if (units != PART_UNITS_ENGLISH && units != PART_UNITS_METRIC) raisePartError(ERROR_INVALID_ARGUMENT);
+    if (PART_ask_part_of_name(leafName(path).c_str())) raisePartError(PART_ERR_ALREADY_LOADED, path);
     std::uint32_t partition = OM::OM_create_partition();
     PART_part* p;
     {
@@ -289,7 +289,7 @@ PART_part* PART_create_part(const std::string& path, int units) {
 }
 
 PART_part* PART_open(const char* path) {
-    if (!path || !*path) raise(PART_ERR_NO_FILE_NAME);
+    if (!path || !*path) raisePartError(PART_ERR_NO_FILE_NAME);
     Part::CheckFileName(path);
     if (PART_part* loaded = PART_ask_part_of_filename(path)) return loaded;
     return AdoptLoadedPart(PART_FILE_load(path), path, true);
@@ -302,23 +302,23 @@ PART_part* PART_open(const std::string& path) {
 
 void PART_save(PART_part* part) {
     PART_part* p = RequirePart(part);
-    if (PART_is_read_only(p)) raise(PART_ERR_READ_ONLY, PART_ask_filename_of_part(p));
+    if (PART_is_read_only(p)) raisePartError(PART_ERR_READ_ONLY, PART_ask_filename_of_part(p));
     const char* path = PART_ask_filename_of_part(p);
-    if (!*path) raise(PART_ERR_NO_FILE_NAME);
+    if (!*path) raisePartError(PART_ERR_NO_FILE_NAME);
     if (Part::IsPartlyLoaded(p)) Part::LoadRest(p);
     PART_FILE_save(OM_ask_object_partition(p), path, Attr::GetUserAttributes(OM_ask_object_tag(p)));
 }
 
 void PART_save_as(PART_part* part, const char* path) {
     PART_part* p = RequirePart(part);
-    if (!path || !*path) raise(PART_ERR_NO_FILE_NAME);
+    if (!path || !*path) raisePartError(PART_ERR_NO_FILE_NAME);
     Part::CheckFileName(path);
     PART_part* other = PART_ask_part_of_name(leafName(path).c_str());
-    if (other && other != p) raise(PART_ERR_ALREADY_LOADED, path);
+    if (other && other != p) raisePartError(PART_ERR_ALREADY_LOADED, path);
     if (Part::IsPartlyLoaded(p)) Part::LoadRest(p);
     PART_FILE_save(OM_ask_object_partition(p), path, Attr::GetUserAttributes(OM_ask_object_tag(p)));
     OM_create_root_object(p, path);
-    auto& ro = session().readOnly;
+    auto& ro = partSession().readOnly;
     ro.erase(std::remove(ro.begin(), ro.end(), OM_ask_object_tag(p)), ro.end());
 }
 
@@ -335,7 +335,7 @@ void CloseUndoneCopy(std::uint32_t partition) {
     PART_part* p = partOfPartition(partition);
     if (!p) return;
     tag_t tag = OM_ask_object_tag(p);
-    Session& s = session();
+    PartSession& s = partSession();
     if (s.work == tag) s.work = NULL_TAG;
     if (s.root == tag) s.root = NULL_TAG;
     s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
@@ -350,10 +350,10 @@ void CloseUndoneCopy(std::uint32_t partition) {
 void PART_unload_single_part(PART_part* part, bool runCallbacks) {
     PART_part* p = RequirePart(part);
     tag_t tag = OM_ask_object_tag(p);
-    std::vector<Callback<PART_delete_part_cb_t>> cbs;
-    if (runCallbacks) cbs = session().deleteCallbacks;
+    std::vector<PartCallback<PART_delete_part_cb_t>> cbs;
+    if (runCallbacks) cbs = partSession().deleteCallbacks;
     for (const auto& c : cbs) c.fn(tag, c.client);
-    Session& s = session();
+    PartSession& s = partSession();
     if (s.work == tag) CONTEXT_set_work_part_quiet(nullptr);
     if (s.root == tag) s.root = NULL_TAG;
     s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
@@ -389,7 +389,7 @@ void UndoUnload(std::uint64_t record) {
     if (it == heldParts().end()) return;
     const HeldPart held = it->second;
     heldParts().erase(it);
-    Session& s = session();
+    PartSession& s = partSession();
     s.parts[held.partition] = held.part;
     if (held.readOnly) s.readOnly.push_back(held.part);
     if (held.root) s.root = held.part;
@@ -419,10 +419,10 @@ void PART_unload_single_part_keeping_undo(PART_part* part, bool runCallbacks) {
         return;
     }
     tag_t tag = OM_ask_object_tag(p);
-    std::vector<Callback<PART_delete_part_cb_t>> cbs;
-    if (runCallbacks) cbs = session().deleteCallbacks;
+    std::vector<PartCallback<PART_delete_part_cb_t>> cbs;
+    if (runCallbacks) cbs = partSession().deleteCallbacks;
     for (const auto& c : cbs) c.fn(tag, c.client);
-    Session& s = session();
+    PartSession& s = partSession();
     HeldPart held;
     held.partition = OM_ask_object_partition(p);
     held.part = tag;
@@ -447,7 +447,7 @@ void PART_close_all() {
 std::vector<PART_part*> PART_ask_loaded_parts() {
     std::vector<PART_part*> out;
     std::vector<std::uint32_t> partitions;
-    for (const auto& e : session().parts) partitions.push_back(e.first);
+    for (const auto& e : partSession().parts) partitions.push_back(e.first);
     for (std::uint32_t partition : partitions)
         if (PART_part* p = partOfPartition(partition)) out.push_back(p);
     return out;
@@ -504,13 +504,13 @@ bool PART_is_fully_loaded(const PART_part* part) {
 }
 
 bool PART_is_read_only(const PART_part* part) {
-    const auto& ro = session().readOnly;
+    const auto& ro = partSession().readOnly;
     return std::find(ro.begin(), ro.end(), OM_ask_object_tag(RequirePart(part))) != ro.end();
 }
 
 void PART_set_read_only(PART_part* part, bool readOnly) {
     tag_t tag = OM_ask_object_tag(RequirePart(part));
-    auto& ro = session().readOnly;
+    auto& ro = partSession().readOnly;
     ro.erase(std::remove(ro.begin(), ro.end(), tag), ro.end());
     if (readOnly) ro.push_back(tag);
 }
@@ -528,15 +528,15 @@ void PART_set_enforce_piece_part(PART_part* part, bool enforce) {
 }
 
 int PART_add_start_delete_part_cb(PART_delete_part_cb_t callback, void* client) {
-    Session& s = session();
+    PartSession& s = partSession();
     s.deleteCallbacks.push_back({s.nextCallback, callback, client});
     return s.nextCallback++;
 }
 
-void PART_remove_start_delete_part_cb(int id) { removeCallback(session().deleteCallbacks, id); }
+void PART_remove_start_delete_part_cb(int id) { removeCallback(partSession().deleteCallbacks, id); }
 
 PART_part* CONTEXT_ask_work_part() {
-    Session& s = session();
+    PartSession& s = partSession();
     PART_part* p = partOfTag(s.work);
     if (!p) s.work = NULL_TAG;
     return p;
@@ -544,39 +544,39 @@ PART_part* CONTEXT_ask_work_part() {
 
 void CONTEXT_set_work_part_quiet(PART_part* part) {
     PART_part* p = part ? RequirePart(part) : nullptr;
-    session().work = OM_ask_object_tag(p);
+    partSession().work = OM_ask_object_tag(p);
     OM::OM_set_current_partition(p ? OM_ask_object_partition(p) : 0);
 }
 
 void CONTEXT_set_work_part(PART_part* part) {
     PART_part* previous = CONTEXT_ask_work_part();
     CONTEXT_set_work_part_quiet(part);
-    std::vector<Callback<CONTEXT_chg_work_part_cb_t>> cbs = session().workCallbacks;
+    std::vector<PartCallback<CONTEXT_chg_work_part_cb_t>> cbs = partSession().workCallbacks;
     for (const auto& c : cbs) c.fn(previous, part, c.client);
 }
 
 int CONTEXT_add_chg_work_part_cb(CONTEXT_chg_work_part_cb_t callback, void* client) {
-    Session& s = session();
+    PartSession& s = partSession();
     s.workCallbacks.push_back({s.nextCallback, callback, client});
     return s.nextCallback++;
 }
 
-void CONTEXT_remove_chg_work_part_cb(int id) { removeCallback(session().workCallbacks, id); }
+void CONTEXT_remove_chg_work_part_cb(int id) { removeCallback(partSession().workCallbacks, id); }
 
 PART_part* CONTEXT_ask_user_root_part_p() {
-    Session& s = session();
+    PartSession& s = partSession();
     PART_part* p = partOfTag(s.root);
     if (!p) s.root = NULL_TAG;
     return p;
 }
 
 void CONTEXT_set_user_root_part(PART_part* part) {
-    session().root = part ? OM_ask_object_tag(RequirePart(part)) : NULL_TAG;
+    partSession().root = part ? OM_ask_object_tag(RequirePart(part)) : NULL_TAG;
 }
 
 void ASSY_add_component(PART_part* parent, const char* childName) {
     PART_part* p = RequirePart(parent);
-    if (!childName || !*childName) raise(ERROR_INVALID_ARGUMENT);
+    if (!childName || !*childName) raisePartError(ERROR_INVALID_ARGUMENT);
     int n = OM_vask_array_length(p, PartAccess::componentsAttId, 0);
     OM_set_array_length(p, PartAccess::componentsAttId, n + 1);
     PartAccess::components(p)->SetValue(n, childName);
@@ -600,7 +600,7 @@ void rewriteComponentEntries(PART_part* parent, const char* from, const char* to
 }  // namespace
 
 void Vemo::ASSY_rename_component_entry(PART_part* parent, const char* from, const char* to) {
-    if (!to || !*to) raise(ERROR_INVALID_ARGUMENT);
+    if (!to || !*to) raisePartError(ERROR_INVALID_ARGUMENT);
     rewriteComponentEntries(parent, from, to);
 }
 
@@ -676,17 +676,17 @@ void PART_set_work_layer(PART_part* part, int layer) {
 }
 
 void RM_set_type_class_mapping(int type, int subtype, int classId, const void*) {
-    session().typeClasses[{type, subtype}] = classId;
+    partSession().typeClasses[{type, subtype}] = classId;
 }
 
 int RM_ask_type_class_mapping(int type, int subtype) {
-    auto& m = session().typeClasses;
+    auto& m = partSession().typeClasses;
     auto it = m.find({type, subtype});
     return it == m.end() ? 0 : it->second;
 }
 
 std::vector<RM_type_class_mapping_s> RM_ask_type_class_mappings() {
     std::vector<RM_type_class_mapping_s> out;
-    for (const auto& e : session().typeClasses) out.push_back({e.first.first, e.first.second, e.second});
+    for (const auto& e : partSession().typeClasses) out.push_back({e.first.first, e.first.second, e.second});
     return out;
 }

@@ -27,8 +27,8 @@ int FamilyMarkClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct PartFamilyRegistrar {
+    PartFamilyRegistrar() {
         static OM::ClassAttributeStruct attrs[] = {
             OM::HostAttribute(&FamilyMarkClassId, &FamilyMark::m_templateAttId, "m_template",
                               offsetof(FamilyMark, m_template), 16, 1, 0x10000200),
@@ -37,7 +37,7 @@ struct Registrar {
                                            attrs, 1, &FamilyMark::Create,
                                            [](void*) -> unsigned int { return sizeof(FamilyMark); });
     }
-} g_registrar;
+} g_partFamilyRegistrar;
 #pragma GCC diagnostic pop
 
 FamilyMark* markOf(const PART_part* part) {

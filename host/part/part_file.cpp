@@ -36,9 +36,7 @@
 
 namespace {
 
-using namespace Vemo::OM;
-
-const char* const kFormat = "keelform part";
+const char* const kPartFileFormat = "keelform part";
 // Format 2: kernel blobs carry checksums, curves and flattenings their
 // geometry. Files of format 1 are refused as any other format.
 const int kFormatVersion = 2;
@@ -114,14 +112,14 @@ void writeFile(std::uint32_t partition, const std::string& path, const std::stri
     std::unordered_map<int, int> fileClassOf;
     std::vector<int> classes;
     std::string data, extra;
-    std::vector<Object*> objects = OM_ask_partition_objects(partition);
-    for (Object* o : objects) {
+    std::vector<Vemo::OM::Object*> objects = Vemo::OM::OM_ask_partition_objects(partition);
+    for (Vemo::OM::Object* o : objects) {
         auto [it, added] = fileClassOf.emplace(o->GetClassId(), static_cast<int>(classes.size()) + 1);
         if (added) classes.push_back(o->GetClassId());
         data.clear();
         extra.clear();
-        Storage::EncodeObject(o, data);
-        bool hasExtra = Storage::EncodeExtra(o, extra);
+        Vemo::OM::Storage::EncodeObject(o, data);
+        bool hasExtra = Vemo::OM::Storage::EncodeExtra(o, extra);
         sqlite3_stmt* s = insertObject.s;
         sqlite3_bind_int64(s, 1, OM_ask_object_tag(o));
         sqlite3_bind_int(s, 2, it->second);
@@ -138,13 +136,13 @@ void writeFile(std::uint32_t partition, const std::string& path, const std::stri
         step(db, insertObject, path);
     }
     for (std::size_t i = 0; i < classes.size(); ++i) {
-        Storage::ClassSchema schema = Storage::DescribeStoredClass(classes[i]);
+        Vemo::OM::Storage::ClassSchema schema = Vemo::OM::Storage::DescribeStoredClass(classes[i]);
         sqlite3_bind_int(insertClass.s, 1, static_cast<int>(i) + 1);
         sqlite3_bind_text(insertClass.s, 2, schema.name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int64(insertClass.s, 3, schema.version);
         step(db, insertClass, path);
         for (std::size_t k = 0; k < schema.attributes.size(); ++k) {
-            const Storage::AttributeSchema& a = schema.attributes[k];
+            const Vemo::OM::Storage::AttributeSchema& a = schema.attributes[k];
             sqlite3_bind_int(insertAttribute.s, 1, static_cast<int>(i) + 1);
             sqlite3_bind_int(insertAttribute.s, 2, static_cast<int>(k));
             sqlite3_bind_text(insertAttribute.s, 3, a.name.c_str(), -1, SQLITE_TRANSIENT);
@@ -168,7 +166,7 @@ void writeFile(std::uint32_t partition, const std::string& path, const std::stri
     }
     std::string count = std::to_string(objects.size()), version = std::to_string(kFormatVersion);
     const std::pair<const char*, const char*> meta[] = {
-        {"format", kFormat}, {"format_version", version.c_str()}, {"object_count", count.c_str()}};
+        {"format", kPartFileFormat}, {"format_version", version.c_str()}, {"object_count", count.c_str()}};
     for (auto& [key, value] : meta) {
         sqlite3_bind_text(insertMeta.s, 1, key, -1, SQLITE_STATIC);
         sqlite3_bind_text(insertMeta.s, 2, value, -1, SQLITE_STATIC);
@@ -268,7 +266,7 @@ bool holdsPart(const SaveFolder& folder, const std::string& leaf, const std::str
         sqlite3_step(format.s) != SQLITE_ROW)
         return false;
     const unsigned char* value = sqlite3_column_text(format.s, 0);
-    bool part = value && std::strcmp(reinterpret_cast<const char*>(value), kFormat) == 0;
+    bool part = value && std::strcmp(reinterpret_cast<const char*>(value), kPartFileFormat) == 0;
     // SQLite read the file by its name: the name must still be that file's.
     if (::fstatat(folder.fd(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != seen.st_dev ||
         st.st_ino != seen.st_ino)
@@ -379,9 +377,9 @@ struct RowFilter {
     // Partial load: only objects of these classes; the other rows' tags are
     // deferred.
     const std::vector<std::string>* classes = nullptr;
-    Storage::DeferredReferences* deferred = nullptr;
+    Vemo::OM::Storage::DeferredReferences* deferred = nullptr;
     // Load of the rest: the rows the partial load made are skipped.
-    const Storage::DeferredReferences* earlier = nullptr;
+    const Vemo::OM::Storage::DeferredReferences* earlier = nullptr;
     std::uint32_t partition = 0;
 };
 
@@ -410,7 +408,7 @@ long long openForReading(const char* path, Database& d, std::string& file) {
             if (key == "object_count") objectCount = std::atoll(text(meta.s, 1).c_str());
         }
     }
-    if (format != kFormat) refuse(file, PART_ERR_NOT_A_PART_FILE, "is not a part file");
+    if (format != kPartFileFormat) refuse(file, PART_ERR_NOT_A_PART_FILE, "is not a part file");
     if (std::atoi(formatVersion.c_str()) != kFormatVersion)
         refuse(file, PART_ERR_NOT_A_PART_FILE,
                "has part file format " + formatVersion + "; this session reads format " +
@@ -424,15 +422,15 @@ std::uint32_t loadFile(const char* path, const RowFilter& filter) {
     long long objectCount = openForReading(path, d, file);
     sqlite3* db = d.db;
 
-    Storage::Loader loader(file);
+    Vemo::OM::Storage::Loader loader(file);
     std::unordered_map<long long, int> classIndex;
     std::unordered_map<long long, std::string> classNames;
     {
-        std::vector<std::pair<long long, Storage::ClassSchema>> classes;
+        std::vector<std::pair<long long, Vemo::OM::Storage::ClassSchema>> classes;
         Statement cs, as;
         prepareRead(db, "SELECT id, name, version FROM classes ORDER BY id", cs, file);
         while (next(db, cs, file)) {
-            Storage::ClassSchema schema;
+            Vemo::OM::Storage::ClassSchema schema;
             schema.name = text(cs.s, 1);
             schema.version = static_cast<unsigned int>(sqlite3_column_int64(cs.s, 2));
             classes.emplace_back(sqlite3_column_int64(cs.s, 0), std::move(schema));
@@ -444,10 +442,10 @@ std::uint32_t loadFile(const char* path, const RowFilter& filter) {
         while (next(db, as, file)) {
             auto it = at.find(sqlite3_column_int64(as.s, 0));
             if (it == at.end()) refuse(file, PART_ERR_DAMAGED, "is damaged: an attribute names no class");
-            Storage::ClassSchema& schema = classes[it->second].second;
+            Vemo::OM::Storage::ClassSchema& schema = classes[it->second].second;
             if (sqlite3_column_int64(as.s, 1) != static_cast<long long>(schema.attributes.size()))
                 refuse(file, PART_ERR_DAMAGED, "is damaged: the attributes of class " + schema.name + " have gaps");
-            schema.attributes.push_back(Storage::AttributeSchema{
+            schema.attributes.push_back(Vemo::OM::Storage::AttributeSchema{
                 text(as.s, 2), static_cast<unsigned int>(sqlite3_column_int64(as.s, 3)),
                 static_cast<unsigned int>(sqlite3_column_int64(as.s, 4))});
         }
@@ -475,7 +473,7 @@ std::uint32_t loadFile(const char* path, const RowFilter& filter) {
                 auto made = filter.earlier->liveOfStored.find(storedTag);
                 if (made != filter.earlier->liveOfStored.end()) {
                     // The file must still be the one the part was read from.
-                    Object* o = TAG_ask_pointer_of_tag(made->second);
+                    Vemo::OM::Object* o = TAG_ask_pointer_of_tag(made->second);
                     if (o && classNames[sqlite3_column_int64(s, 1)] != OM_ask_class_name(o->GetClassId()))
                         refuse(file, PART_ERR_DAMAGED,
                                "has changed since its part was loaded partly: object " + std::to_string(storedTag) +

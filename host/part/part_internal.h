@@ -29,6 +29,8 @@ void AppendTwoWayTag(OM::Object* object, const OM::AttributeId& list, OM::TagVla
 // The part of an object, raising PART_ERR_NOT_IN_PART when it has none.
 PART_part* RequirePartOf(tag_t object);
 PART_part* RequirePart(const PART_part* part);
+// The characters of a stored string, empty for none.
+inline const char* CharsOf(const OM::Utf8String& s) { return s.GetChars() ? s.GetChars() : ""; }
 // Takes one entry of the name out of the part's component names.
 void RemoveComponentName(PART_part* part, const char* childName);
 

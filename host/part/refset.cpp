@@ -31,8 +31,8 @@ int RefSetClassId = 0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-struct Registrar {
-    Registrar() {
+struct RefsetRegistrar {
+    RefsetRegistrar() {
         using OM::HostAttribute;
         int* id = &RefSetClassId;
         static OM::ClassAttributeStruct attrs[] = {
@@ -44,7 +44,7 @@ struct Registrar {
         static OM::HostClassRegistration r("Vemo::REFSET_reference_set", "Vemo::OM::TaggedObject", id, 0, attrs, 4,
                                            &RefSet::Create, [](void*) -> unsigned int { return sizeof(RefSet); });
     }
-} g_registrar;
+} g_refsetRegistrar;
 #pragma GCC diagnostic pop
 
 RefSet* refSetOf(tag_t tag) {

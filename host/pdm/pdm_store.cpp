@@ -443,9 +443,9 @@ const ERROR_table_entry_s kPdmErrors[] = {
     {PDM_ERR_ITEM_IN_USE, "The item is in use and cannot be deleted"},
     {0, nullptr},
 };
-struct Registrar {
-    Registrar() { ERROR_register_decoder_fn(PDM_ERR_BASE, 1000, ERROR_decode_in_table, kPdmErrors); }
-} g_registrar;
+struct PdmStoreRegistrar {
+    PdmStoreRegistrar() { ERROR_register_decoder_fn(PDM_ERR_BASE, 1000, ERROR_decode_in_table, kPdmErrors); }
+} g_pdmStoreRegistrar;
 }  // namespace
 
 // ---- Item types, revisions, new-part settings and folders ----------------------

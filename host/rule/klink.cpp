@@ -62,15 +62,15 @@ void KlinkAccess::Register() {
 
 namespace {
 
-struct Registrar {
-    Registrar() {
+struct KlinkRegistrar {
+    KlinkRegistrar() {
         KlinkAccess::Register();
         // Native features are made from rule-language features.
         FEATURE_register_convertible_parms_class("Vemo::ZR_feature_parms");
     }
-} g_registrar;
+} g_klinkRegistrar;
 
-KLINK* linkOf(OM::Object* o) { return o && o->GetClassId() == KLINKClassId ? static_cast<KLINK*>(o) : nullptr; }
+KLINK* klinkOf(OM::Object* o) { return o && o->GetClassId() == KLINKClassId ? static_cast<KLINK*>(o) : nullptr; }
 
 std::map<std::string, KBL_conversion_fn_t>& conversions() {
     static std::map<std::string, KBL_conversion_fn_t> c;
@@ -128,7 +128,7 @@ KLINK* KLINK_create(IM::Instance* instance, const char* name, int kind, tag_t ob
 KLINK* KLINK_ask_klink_of_object(tag_t object) {
     if (!object) return nullptr;
     for (OM::Object* o : OM::OM_ask_holders(object, KLINKClassId))
-        if (KLINK* l = linkOf(o))
+        if (KLINK* l = klinkOf(o))
             if (KlinkAccess::object(l) == object) return l;
     return nullptr;
 }
@@ -159,14 +159,14 @@ std::vector<KLINK*> KLINK_ask_links_of_instance(const IM::Instance* instance) {
     if (!instance) return out;
     tag_t t = OM_ask_object_tag(instance);
     for (OM::Object* o : OM::OM_ask_holders(t, KLINKClassId))
-        if (KLINK* l = linkOf(o))
+        if (KLINK* l = klinkOf(o))
             if (KlinkAccess::instance(l) == t) out.push_back(l);
     std::sort(out.begin(), out.end(), [](KLINK* a, KLINK* b) { return OM_ask_object_tag(a) < OM_ask_object_tag(b); });
     return out;
 }
 
 tag_t KLINK_ask_external_zan_object(tag_t object) {
-    KLINK* l = linkOf(object ? TAG_ask_pointer_of_tag(object) : nullptr);
+    KLINK* l = klinkOf(object ? TAG_ask_pointer_of_tag(object) : nullptr);
     return l ? KLINK_ask_object(l) : NULL_TAG;
 }
 

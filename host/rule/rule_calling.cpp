@@ -58,13 +58,13 @@ IM::InstanceValue* InstanceValueAccess::make(Rule::Value value) {
 
 namespace {
 
-struct Registrar {
-    Registrar() {
+struct RuleCallingRegistrar {
+    RuleCallingRegistrar() {
         static OM::HostClassRegistration r("Vemo::IM::InstanceValue", "Vemo::OM::Object", &IM::InstanceValueClassId, 0,
                                            nullptr, 0, &IM::InstanceValue::Create,
                                            [](void*) -> unsigned int { return sizeof(IM::InstanceValue); });
     }
-} g_registrar;
+} g_ruleCallingRegistrar;
 
 void checkFinite(double d, const char* what) {
     if (!std::isfinite(d)) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A %s value must be finite", what);

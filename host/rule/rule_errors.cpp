@@ -20,15 +20,15 @@ const ERROR_table_entry_s kRuleTable[] = {
     {KBL_ERR_NO_PART, "No part for the rule instance manager."},
     {0, nullptr}};
 
-struct Registrar {
-    Registrar() { ERROR_register_decoder_fn(KBL_ERR_BASE, 1000, ERROR_decode_in_table, kRuleTable); }
-} g_registrar;
+struct RuleErrorsRegistrar {
+    RuleErrorsRegistrar() { ERROR_register_decoder_fn(KBL_ERR_BASE, 1000, ERROR_decode_in_table, kRuleTable); }
+} g_ruleErrorsRegistrar;
 
 struct ErrorState {
     int code = 0;
     std::string message;
 };
-ErrorState& state() {
+ErrorState& ruleErrorState() {
     static ErrorState s;
     return s;
 }
@@ -39,8 +39,8 @@ namespace Vemo {
 namespace Rule {
 
 void SetError(int code, const std::string& message) {
-    state().code = code;
-    state().message = message;
+    ruleErrorState().code = code;
+    ruleErrorState().message = message;
 }
 
 int GuardedCall(void (*work)(void*), void* client) {
@@ -60,8 +60,8 @@ int GuardedCall(void (*work)(void*), void* client) {
 }  // namespace Vemo
 
 int KBL_ask_error(std::string* message) {
-    if (message) *message = state().message;
-    return state().code;
+    if (message) *message = ruleErrorState().message;
+    return ruleErrorState().code;
 }
 
 void KBL_clear_error() { Vemo::Rule::SetError(0, std::string()); }

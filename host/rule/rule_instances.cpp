@@ -55,11 +55,11 @@ namespace {
 
 using IM::Instance;
 using IM::InstanceManager;
-using Rule::Value;
+using RuleValue = Rule::Value;
 
-struct Registrar {
-    Registrar() { InstanceAccess::Register(); }
-} g_registrar;
+struct RuleInstancesRegistrar {
+    RuleInstancesRegistrar() { InstanceAccess::Register(); }
+} g_ruleInstancesRegistrar;
 
 }  // namespace
 
@@ -102,7 +102,7 @@ namespace {
 // What the engine keeps beside the objects: revisions of parameters, the
 // generation of the tree (bumped by every change of its shape and by undo),
 // and the index of children by name for the current generation.
-struct Tracking {
+struct InstanceTracking {
     unsigned long long counter = 0;
     unsigned long long generation = 1;
     std::unordered_map<tag_t, unsigned long long> revisions;
@@ -111,8 +111,8 @@ struct Tracking {
     unsigned long long indexGeneration = 0;
     std::unordered_map<tag_t, std::unordered_map<std::string, tag_t>> childIndex;
 };
-Tracking& tracking() {
-    static Tracking t;
+InstanceTracking& tracking() {
+    static InstanceTracking t;
     return t;
 }
 
@@ -125,39 +125,39 @@ void appendTag(OM::Object* owner, const OM::AttributeId& list, OM::TagVla* const
     member->SetTwoWayTagValue(list, n, value);
 }
 
-void setText(OM::Object* o, const OM::AttributeId& a, const std::string& text) {
+void setInstanceText(OM::Object* o, const OM::AttributeId& a, const std::string& text) {
     TEXT_s t{const_cast<char*>(text.c_str()), text.size()};
     OM_set_text(o, a, &t);
 }
 
-void collectObjects(const Value& v, std::vector<Value*>* out, Value* self) {
-    if (v.kind == Value::Object) out->push_back(self);
-    for (Value& item : self->items) collectObjects(item, out, &item);
+void collectObjects(const RuleValue& v, std::vector<RuleValue*>* out, RuleValue* self) {
+    if (v.kind == RuleValue::Object) out->push_back(self);
+    for (RuleValue& item : self->items) collectObjects(item, out, &item);
 }
 
-std::vector<Value*> objectsOf(Value& v) {
-    std::vector<Value*> out;
+std::vector<RuleValue*> objectsOf(RuleValue& v) {
+    std::vector<RuleValue*> out;
     collectObjects(v, &out, &v);
     return out;
 }
 
-std::size_t countObjects(const Value& v) {
-    std::size_t n = v.kind == Value::Object ? 1 : 0;
-    for (const Value& item : v.items) n += countObjects(item);
+std::size_t countObjects(const RuleValue& v) {
+    std::size_t n = v.kind == RuleValue::Object ? 1 : 0;
+    for (const RuleValue& item : v.items) n += countObjects(item);
     return n;
 }
 
 // Writes the parameters (name, value) of an instance: value texts with their
 // objects, whose tags go into the instance's object list in order.
-void writeParameters(Instance* inst, const std::vector<std::pair<std::string, Value>>& params) {
+void writeParameters(Instance* inst, const std::vector<std::pair<std::string, RuleValue>>& params) {
     Rule::NoteUndoableChange();
     using A = InstanceAccess;
     PART_part* part = PART_ask_part_of_object(OM_ask_object_tag(inst));
     std::vector<tag_t> objects;
     std::vector<std::string> texts;
     for (const auto& p : params) {
-        Value v = p.second;
-        for (Value* o : objectsOf(v)) {
+        RuleValue v = p.second;
+        for (RuleValue* o : objectsOf(v)) {
             tag_t t = o->tag;
             if (t && !TAG_ask_pointer_of_tag(t)) t = NULL_TAG;
             if (t && PART_ask_part_of_object(t) != part)
@@ -196,12 +196,12 @@ void makeChildRules(InstanceManager* manager, Instance* inst, const Rule::RuleCl
         if (r.kind != Rule::RuleDef::Child) continue;
         const Rule::RuleClass* childClass = Rule::FindClass(r.childClass);
         Instance* child = newInstance(manager, inst, r.name, *childClass, depth + 1);
-        std::vector<std::pair<std::string, Value>> params;
+        std::vector<std::pair<std::string, RuleValue>> params;
         for (const auto& b : r.bindings) {
             const Rule::ParamDef* p = childClass->FindParam(b.first);
-            Value v;
+            RuleValue v;
             if (b.second.isRule) {
-                v.kind = Value::Chain;
+                v.kind = RuleValue::Chain;
                 v.text = inst->AskNameChain() + b.second.rule + ":";
             } else {
                 v = b.second.literal;
@@ -217,8 +217,8 @@ Instance* newInstance(InstanceManager* manager, Instance* parent, const std::str
     using A = InstanceAccess;
     Rule::NoteUndoableChange();
     auto* inst = static_cast<Instance*>(OM_create_object(IM::InstanceClassId));
-    setText(inst, A::nameId, name);
-    setText(inst, A::classNameId, cls.name);
+    setInstanceText(inst, A::nameId, name);
+    setInstanceText(inst, A::classNameId, cls.name);
     OM::SetReferencedObject(inst, A::managerId, OM_ask_object_tag(manager));
     if (parent) {
         OM::SetReferencedObject(inst, A::parentId, OM_ask_object_tag(parent));
@@ -271,7 +271,7 @@ InstanceManager* makeManager(tag_t part) {
     auto* m = static_cast<InstanceManager*>(OM_create_object(IM::InstanceManagerClassId));
     OM::SetReferencedObject(m, A::partId, part);
     auto* root = static_cast<Instance*>(OM_create_object(IM::InstanceClassId));
-    setText(root, A::nameId, "root");
+    setInstanceText(root, A::nameId, "root");
     OM::SetReferencedObject(root, A::managerId, OM_ask_object_tag(m));
     OM::SetReferencedObject(m, A::rootId, OM_ask_object_tag(root));
     Rule::NoteTreeChange();
@@ -320,7 +320,7 @@ std::vector<IM::Instance*> Children(const IM::Instance* instance) {
 
 IM::Instance* FindChild(const IM::Instance* parent, const std::string& name) {
     if (!parent) return nullptr;
-    Tracking& t = tracking();
+    InstanceTracking& t = tracking();
     if (t.indexGeneration != t.generation) {
         t.childIndex.clear();
         t.indexGeneration = t.generation;
@@ -336,15 +336,15 @@ IM::Instance* FindChild(const IM::Instance* parent, const std::string& name) {
     return found == it->second.end() ? nullptr : InstanceOf(found->second);
 }
 
-std::vector<std::pair<std::string, Value>> StoredParameters(const IM::Instance* instance) {
-    std::vector<std::pair<std::string, Value>> out;
+std::vector<std::pair<std::string, RuleValue>> StoredParameters(const IM::Instance* instance) {
+    std::vector<std::pair<std::string, RuleValue>> out;
     const OM::Utf8StringVla* names = InstanceAccess::paramNames(instance);
     const OM::Utf8StringVla* values = InstanceAccess::paramValues(instance);
     const OM::TagVla* objects = InstanceAccess::objects(instance);
     int next = 0;
     for (int k = 0; names && values && k < names->GetCount() && k < values->GetCount(); ++k) {
-        Value v = ParseValue(values->GetValue(k));
-        for (Value* o : objectsOf(v)) {
+        RuleValue v = ParseValue(values->GetValue(k));
+        for (RuleValue* o : objectsOf(v)) {
             o->tag = objects && next < objects->GetCount() ? objects->GetValue(next) : NULL_TAG;
             ++next;
         }
@@ -384,7 +384,7 @@ bool SplitChain(const std::string& chain, std::vector<std::string>* names) {
 }
 
 void NoteTreeChange() {
-    Tracking& t = tracking();
+    InstanceTracking& t = tracking();
     ++t.generation;
     t.revisions.clear();
     ClearKeptValues();
@@ -401,7 +401,7 @@ unsigned long long RevisionOf(tag_t instance) {
 unsigned long long TreeGeneration() { return tracking().generation; }
 
 void NoteUndoableChange() {
-    Tracking& t = tracking();
+    InstanceTracking& t = tracking();
     std::uint32_t epoch = OM::OM_ask_undo_epoch();
     if (!epoch || epoch == t.epoch) return;
     if (!t.participant) {
@@ -464,7 +464,7 @@ int KBL_create_child_rule(tag_t part, const TEXT_s* parent, const TEXT_s* name, 
                 ERROR_raisef(__FILE__, __LINE__, KBL_ERR_BAD_NAME, "%s is a rule of class %s", childName.c_str(),
                              parentClass->name.c_str());
         }
-        std::vector<std::pair<std::string, Value>> given;
+        std::vector<std::pair<std::string, RuleValue>> given;
         for (int k = 0; k < count; ++k) {
             std::string p = textOf(names[k]);
             const Rule::ParamDef* def = cls->FindParam(p);
@@ -477,7 +477,7 @@ int KBL_create_child_rule(tag_t part, const TEXT_s* parent, const TEXT_s* name, 
             } catch (const Error::Exception& e) {
                 ERROR_raisef(__FILE__, __LINE__, KBL_ERR_SYNTAX, "Parameter %s: %s", p.c_str(), e.askText().c_str());
             }
-            for (Value* o : objectsOf(given.back().second)) {
+            for (RuleValue* o : objectsOf(given.back().second)) {
                 OM::Object* target = o->tag ? TAG_ask_pointer_of_tag(o->tag) : nullptr;
                 if (target && OM_ask_object_partition(target) != OM_ask_object_partition(partObject))
                     ERROR_raisef(__FILE__, __LINE__, KBL_ERR_WRONG_KIND,
@@ -494,14 +494,14 @@ int KBL_create_child_rule(tag_t part, const TEXT_s* parent, const TEXT_s* name, 
             parentInst = manager->AskRoot();
         }
         IM::Instance* inst = Rule::FindChild(parentInst, childName);
-        std::vector<std::pair<std::string, Value>> params;
+        std::vector<std::pair<std::string, RuleValue>> params;
         if (inst && Rule::SameName(inst->AskClassName(), cls->name)) {
             params = Rule::StoredParameters(inst);
         } else {
             if (inst) {
                 // Another class starts the instance afresh, in its place.
                 for (IM::Instance* c : Rule::Children(inst)) deleteTree(c);
-                setText(inst, InstanceAccess::classNameId, cls->name);
+                setInstanceText(inst, InstanceAccess::classNameId, cls->name);
                 Rule::NoteTreeChange();
                 makeChildRules(manager, inst, *cls, 0);
             } else {
@@ -509,8 +509,9 @@ int KBL_create_child_rule(tag_t part, const TEXT_s* parent, const TEXT_s* name, 
             }
         }
         for (auto& g : given) {
-            auto it = std::find_if(params.begin(), params.end(),
-                                   [&](const std::pair<std::string, Value>& p) { return Rule::SameName(p.first, g.first); });
+            auto it = std::find_if(params.begin(), params.end(), [&](const std::pair<std::string, RuleValue>& p) {
+                return Rule::SameName(p.first, g.first);
+            });
             if (it != params.end())
                 it->second = g.second;
             else

@@ -16,22 +16,22 @@ namespace {
 // allocated after it are the tail of the chain, so freeing to a mark touches
 // only them, and allocating or freeing one block costs the same however many
 // are alive.
-struct Block {
+struct HeapBlock {
     void* address;
     long serial;
-    Block* prev;
-    Block* next;
+    HeapBlock* prev;
+    HeapBlock* next;
 };
 
 struct Heap {
     long next = 1;
     // Nodes keep their addresses (also through a change of key), so the
     // chain links point into the map.
-    std::unordered_map<void*, Block> blocks;
-    Block* oldest = nullptr;
-    Block* newest = nullptr;
+    std::unordered_map<void*, HeapBlock> blocks;
+    HeapBlock* oldest = nullptr;
+    HeapBlock* newest = nullptr;
 
-    void unlink(Block* b) {
+    void unlink(HeapBlock* b) {
         (b->prev ? b->prev->next : oldest) = b->next;
         (b->next ? b->next->prev : newest) = b->prev;
     }
@@ -45,9 +45,9 @@ Heap& heap() {
 void* track(void* p) {
     if (!p) ERROR_raise(__FILE__, __LINE__, ERROR_INTERNAL, "Out of memory.");
     Heap& h = heap();
-    Block* b;
+    HeapBlock* b;
     try {
-        b = &h.blocks.emplace(p, Block{p, h.next, h.newest, nullptr}).first->second;
+        b = &h.blocks.emplace(p, HeapBlock{p, h.next, h.newest, nullptr}).first->second;
     } catch (const std::bad_alloc&) {
         std::free(p);
         ERROR_raise(__FILE__, __LINE__, ERROR_INTERNAL, "Out of memory.");

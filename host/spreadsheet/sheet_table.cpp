@@ -16,19 +16,19 @@ namespace Vemo {
 namespace Spreadsheet {
 namespace {
 
-std::string& lastError() {
+std::string& lastSheetError() {
     static std::string text;
     return text;
 }
 
-std::string trim(const std::string& s) {
+std::string trimSheetText(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return std::string();
     std::size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
 }
 
-std::string upper(std::string s) {
+std::string upperSheetText(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
@@ -152,11 +152,11 @@ std::string NumberText(double value) {
 }
 
 int Fail(int code, const std::string& text) {
-    lastError() = text;
+    lastSheetError() = text;
     return code;
 }
 
-void ClearFailure() { lastError().clear(); }
+void ClearFailure() { lastSheetError().clear(); }
 
 bool DetectFormat(const std::string& path, Format* format) {
     std::ifstream in(path, std::ios::binary);
@@ -254,7 +254,7 @@ bool TOOLING_SHEET_str_is_keyword(const char* text, int* code) {
                     {"BITMAP", SHEET_KEYWORD_BITMAP},
                     {"REMARK", SHEET_KEYWORD_REMARK},
                     {"SHEETS", SHEET_KEYWORD_SHEETS}};
-    std::string word = upper(trim(text));
+    std::string word = upperSheetText(trimSheetText(text));
     for (const auto& k : keywords) {
         if (word == k.word) {
             if (code) *code = k.code;
@@ -287,7 +287,7 @@ int KRU_get_path_from_relative_path(const char* folder, const char* file, char**
     return 0;
 }
 
-const char* TOOLING_SHEET_ask_last_error_text() { return lastError().c_str(); }
+const char* TOOLING_SHEET_ask_last_error_text() { return lastSheetError().c_str(); }
 
 namespace {
 const ERROR_table_entry_s kSheetErrors[] = {
@@ -301,7 +301,7 @@ const ERROR_table_entry_s kSheetErrors[] = {
     {SHEET_ERR_DATA_LAYOUT, "The sheet is no spreadsheet-data file"},
     {0, nullptr},
 };
-struct Registrar {
-    Registrar() { ERROR_register_decoder_fn(SHEET_ERR_BASE, 1000, ERROR_decode_in_table, kSheetErrors); }
-} g_registrar;
+struct SheetTableRegistrar {
+    SheetTableRegistrar() { ERROR_register_decoder_fn(SHEET_ERR_BASE, 1000, ERROR_decode_in_table, kSheetErrors); }
+} g_sheetTableRegistrar;
 }  // namespace

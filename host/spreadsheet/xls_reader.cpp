@@ -24,9 +24,9 @@ namespace {
 
 // ---- the child's side ----
 
-class Handle {
+class FreexlHandle {
 public:
-    ~Handle() {
+    ~FreexlHandle() {
         if (m_handle) freexl_close(m_handle);
     }
     int Open(const std::string& path) {
@@ -41,9 +41,9 @@ private:
     const void* m_handle = nullptr;
 };
 
-class Writer {
+class PipeWriter {
 public:
-    explicit Writer(int fd) : m_fd(fd) {}
+    explicit PipeWriter(int fd) : m_fd(fd) {}
     void U32(std::uint32_t v) { Bytes(&v, sizeof v); }
     void Text(const std::string& s) {
         U32(static_cast<std::uint32_t>(s.size()));
@@ -68,8 +68,8 @@ enum : std::uint32_t { kNames = 1, kCell = 2, kEnd = 3, kFailed = 4 };
 // Writes the answer for the workbook: its sheet names, and the cells of the
 // sheet when one is asked for. A failure is one record with FreeXL's code
 // and a text.
-void childRead(const std::string& path, const std::string* sheet, Writer& out) {
-    Handle xls;
+void childRead(const std::string& path, const std::string* sheet, PipeWriter& out) {
+    FreexlHandle xls;
     int rc = xls.Open(path);
     if (rc != FREEXL_OK) {
         out.U32(kFailed);
@@ -158,9 +158,9 @@ void becomeReader() {
 
 // ---- the host's side ----
 
-class Reader {
+class PipeReader {
 public:
-    explicit Reader(int fd) : m_fd(fd) {}
+    explicit PipeReader(int fd) : m_fd(fd) {}
     bool U32(std::uint32_t* v) { return Bytes(v, sizeof *v); }
     bool Text(std::string* s) {
         std::uint32_t size = 0;
@@ -196,13 +196,13 @@ int readInChild(const std::string& path, const std::string* sheet, std::vector<s
     if (child == 0) {
         becomeReader();
         ::close(pipeFds[0]);
-        Writer out(pipeFds[1]);
+        PipeWriter out(pipeFds[1]);
         childRead(path, sheet, out);
         ::close(pipeFds[1]);
         ::_exit(0);
     }
     ::close(pipeFds[1]);
-    Reader in(pipeFds[0]);
+    PipeReader in(pipeFds[0]);
     std::string failure;
     bool ended = false, overflow = false;
     std::uint32_t kind = 0;

@@ -65,9 +65,9 @@ struct Sink {
 };
 
 // A formula cell reads as its cached result.
-class Formula final : public iface::import_formula {
+class XlsxFormula final : public iface::import_formula {
 public:
-    explicit Formula(Sink* sink) : m_sink(sink) {}
+    explicit XlsxFormula(Sink* sink) : m_sink(sink) {}
     void set_position(row_t row, col_t col) override {
         m_row = row, m_col = col;
         m_result.clear();
@@ -104,9 +104,10 @@ private:
     Sink* m_sink;
 };
 
-class Sheet final : public iface::import_sheet {
+class XlsxImportSheet final : public iface::import_sheet {
 public:
-    Sheet(const SharedStrings& strings, Grid* grid) : m_strings(strings), m_formula(&m_sink), m_array(&m_sink) {
+    XlsxImportSheet(const SharedStrings& strings, Grid* grid)
+        : m_strings(strings), m_formula(&m_sink), m_array(&m_sink) {
         m_sink.grid = grid;
     }
     iface::import_formula* get_formula() override { return &m_formula; }
@@ -133,7 +134,7 @@ public:
 private:
     const SharedStrings& m_strings;
     Sink m_sink;
-    Formula m_formula;
+    XlsxFormula m_formula;
     ArrayFormula m_array;
 };
 
@@ -185,7 +186,7 @@ public:
         m_names.emplace_back(name);
         bool take = m_wanted && !m_found && *m_wanted == name;
         if (take) m_found = true;
-        m_sheets.push_back(std::make_unique<Sheet>(m_strings, take ? m_grid : nullptr));
+        m_sheets.push_back(std::make_unique<XlsxImportSheet>(m_strings, take ? m_grid : nullptr));
         return m_sheets.back().get();
     }
     iface::import_sheet* get_sheet(std::string_view name) override {
@@ -214,7 +215,7 @@ private:
     SharedStrings m_strings;
     Resolver m_resolver;
     std::vector<std::string> m_names;
-    std::vector<std::unique_ptr<Sheet>> m_sheets;
+    std::vector<std::unique_ptr<XlsxImportSheet>> m_sheets;
 };
 
 // The parser takes the sizes a workbook's archive declares on trust and

@@ -19,9 +19,9 @@ const ERROR_table_entry_s kToolingTable[] = {
     {TOOLING_ERR_CLASS_TAKEN, "The class of associative parameter objects already has callbacks."},
     {0, nullptr}};
 
-struct Registrar {
-    Registrar() { ERROR_register_decoder_fn(TOOLING_ERR_BASE, 1000, ERROR_decode_in_table, kToolingTable); }
-} g_registrar;
+struct ApoCallbacksRegistrar {
+    ApoCallbacksRegistrar() { ERROR_register_decoder_fn(TOOLING_ERR_BASE, 1000, ERROR_decode_in_table, kToolingTable); }
+} g_apoCallbacksRegistrar;
 
 }  // namespace
 

@@ -18,15 +18,15 @@
 
 namespace {
 
-const char kSource[] = "host/xml/xml";
+const char kXmlSource[] = "host/xml/xml";
 
-std::string& lastError() {
+std::string& lastXmlError() {
     static std::string text;
     return text;
 }
 
 int fail(int code, const std::string& text) {
-    lastError() = text;
+    lastXmlError() = text;
     return code;
 }
 
@@ -39,11 +39,11 @@ const char* cc(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 void requireName(const char* name) {
     // xmlValidateName answers 0 for a valid name.
     if (!name || xmlValidateName(xc(name), 0) != 0)
-        ERROR_raisef(kSource, __LINE__, XML_ERR_BAD_NAME, "\"%s\" is not an XML element name", name ? name : "");
+        ERROR_raisef(kXmlSource, __LINE__, XML_ERR_BAD_NAME, "\"%s\" is not an XML element name", name ? name : "");
 }
 
 void requireDoc(XML_document_t doc, int line) {
-    if (!doc) ERROR_raise(kSource, line, XML_ERR_NULL, "No XML document");
+    if (!doc) ERROR_raise(kXmlSource, line, XML_ERR_NULL, "No XML document");
 }
 
 // The parser's own messages would go to stderr; the service keeps the last
@@ -51,7 +51,7 @@ void requireDoc(XML_document_t doc, int line) {
 void quietErrors(void*, xmlErrorPtr) {}
 
 // The folder of a path ("." for a bare file name).
-std::string folderOf(const std::string& path) {
+std::string xmlFolderOf(const std::string& path) {
     std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
@@ -78,9 +78,9 @@ const ERROR_table_entry_s kXmlErrors[] = {
     {XML_ERR_NULL, "No XML document or node"},
     {0, nullptr},
 };
-struct Registrar {
-    Registrar() { ERROR_register_decoder_fn(XML_ERR_BASE, 1000, ERROR_decode_in_table, kXmlErrors); }
-} g_registrar;
+struct XmlRegistrar {
+    XmlRegistrar() { ERROR_register_decoder_fn(XML_ERR_BASE, 1000, ERROR_decode_in_table, kXmlErrors); }
+} g_xmlRegistrar;
 
 }  // namespace
 
@@ -118,7 +118,7 @@ XML_node_t XML_create_text(XML_document_t doc, const char* text) {
 }
 
 void XML_append_child(XML_node_t parent, XML_node_t child) {
-    if (!parent || !child) ERROR_raise(kSource, __LINE__, XML_ERR_NULL, "No XML node to append to or to append");
+    if (!parent || !child) ERROR_raise(kXmlSource, __LINE__, XML_ERR_NULL, "No XML node to append to or to append");
     // Text appended after text would be merged into it and freed.
     xmlNodePtr p = nodeOf(parent), c = nodeOf(child);
     if (c->type == XML_TEXT_NODE && p->last && p->last->type == XML_TEXT_NODE) {
@@ -130,10 +130,11 @@ void XML_append_child(XML_node_t parent, XML_node_t child) {
 }
 
 void XML_set_attribute(XML_node_t element, const char* name, const char* value) {
-    if (!element) ERROR_raise(kSource, __LINE__, XML_ERR_NULL, "No XML element to set an attribute on");
+    if (!element) ERROR_raise(kXmlSource, __LINE__, XML_ERR_NULL, "No XML element to set an attribute on");
     requireName(name);
     xmlNodePtr e = nodeOf(element);
-    if (e->type != XML_ELEMENT_NODE) ERROR_raise(kSource, __LINE__, XML_ERR_NULL, "Attributes belong to elements only");
+    if (e->type != XML_ELEMENT_NODE)
+        ERROR_raise(kXmlSource, __LINE__, XML_ERR_NULL, "Attributes belong to elements only");
     xmlSetProp(e, xc(name), xc(value ? value : ""));
 }
 
@@ -177,7 +178,7 @@ int XML_write_document(XML_document_t doc, const char* path) {
     XML_initialize();
     if (!doc || !path || !*path) return fail(XML_ERR_WRITE, "No document or no path to write it to");
     const std::string target = path;
-    std::string temp = folderOf(target) + "/." + baseOf(target) + ".XXXXXX";
+    std::string temp = xmlFolderOf(target) + "/." + baseOf(target) + ".XXXXXX";
     int fd = mkstemp(&temp[0]);
     if (fd < 0) return fail(XML_ERR_WRITE, "Cannot write " + target + ": " + std::strerror(errno));
     fchmod(fd, newFileMode());
@@ -199,7 +200,7 @@ int XML_write_document(XML_document_t doc, const char* path) {
     return 0;
 }
 
-const char* XML_ask_last_error_text() { return lastError().c_str(); }
+const char* XML_ask_last_error_text() { return lastXmlError().c_str(); }
 
 std::vector<XML_node_t> XML_find_elements_by_tag_name(XML_node_t node, const char* name) {
     std::vector<XML_node_t> found;

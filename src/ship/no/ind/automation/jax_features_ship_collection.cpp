@@ -54,18 +54,19 @@ using namespace Vemo;
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/jax_features_ship_collection";
+const char kShipCollectionSource[] = "src/ship/no/ind/jax_features_ship_collection";
 
 // The part of a collection tag, 0 giving null; wrong tags are refused, and
 // stopped at with this file's location while checking.
 PART_part* PartOfCollection(tag_t tag) {
-    if (RDEBUG_ask_check_level() > 0) tag = OM::OM_check_tag_class(kSource, __LINE__, tag, PART_partClassId);
+    if (RDEBUG_ask_check_level() > 0)
+        tag = OM::OM_check_tag_class(kShipCollectionSource, __LINE__, tag, PART_partClassId);
     return SHIP_UTILS_ask_object_of_class<PART_part>(tag, PART_partClassId, "PART_part");
 }
 
 // A builder needs a part to work in: a collection of no part makes none.
 PART_part* CollectionPart(tag_t part) {
-    if (part == NULL_TAG) ERROR_raise(kSource, __LINE__, 3520011, "Part is NULL, cannot do operation");
+    if (part == NULL_TAG) ERROR_raise(kShipCollectionSource, __LINE__, 3520011, "Part is NULL, cannot do operation");
     return PartOfCollection(part);
 }
 
@@ -272,7 +273,7 @@ int JAX_FEATURE_create_stiffener_builder(tag_t object, tag_t stiffener, tag_t* b
 int JAX_FEATURE_create_plate_chamfer_builder(tag_t object, tag_t plateChamfer, tag_t* builder) {
     FEATURE_RECORD* record = RecordToEdit(plateChamfer);
     if (record && !dynamic_cast<Ship::PlateChamfer*>(record->GetParms()))
-        ERROR_raise(kSource, __LINE__, 690000, "Invalid Plate Chamfer Parms");
+        ERROR_raise(kShipCollectionSource, __LINE__, 690000, "Invalid Plate Chamfer Parms");
     PART_part* part = PartOfCollection(object);
     if (!part) part = CONTEXT_ask_work_part();
     *builder =

@@ -6,7 +6,9 @@
 using Vemo::ShipJA::PlateStockBuilder;
 
 namespace {
-Vemo::UString Text(const TEXT_s* t) { return t && t->utf8 ? Vemo::UString(std::string(t->utf8, t->length)) : Vemo::UString(); }
+Vemo::UString PlateStockText(const TEXT_s* t) {
+    return t && t->utf8 ? Vemo::UString(std::string(t->utf8, t->length)) : Vemo::UString();
+}
 }  // namespace
 
 int JAX_PLATE_STOCK_BUILDER_get_RestrictThicknessToMaterial(const PlateStockBuilder* object, bool* value) {
@@ -80,7 +82,7 @@ int JAX_PLATE_STOCK_BUILDER_get_OppositeThickness(const PlateStockBuilder* objec
 }
 
 int JAX_PLATE_STOCK_BUILDER_set_MaterialName(PlateStockBuilder* object, const TEXT_s* value) {
-    object->SetMaterialName(Text(value));
+    object->SetMaterialName(PlateStockText(value));
     return 0;
 }
 
@@ -90,7 +92,7 @@ int JAX_PLATE_STOCK_BUILDER_get_MaterialName(const PlateStockBuilder* object, TE
 }
 
 int JAX_PLATE_STOCK_BUILDER_set_MaterialGradeName(PlateStockBuilder* object, const TEXT_s* value) {
-    object->SetMaterialGradeName(Text(value));
+    object->SetMaterialGradeName(PlateStockText(value));
     return 0;
 }
 

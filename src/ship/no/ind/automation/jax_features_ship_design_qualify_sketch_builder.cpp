@@ -12,19 +12,21 @@ using Vemo::ShipJA::QualifySketchBuilder;
 
 namespace {
 
-QualifySketchBuilder* BuilderOf(tag_t tag) {
+QualifySketchBuilder* QualifySketchBuilderOf(tag_t tag) {
     return dynamic_cast<QualifySketchBuilder*>(TAG_ask_pointer_of_tag(tag));
 }
 
 // The command methods act on the builder of the tag and answer its result;
 // a tag of no qualify-sketch builder answers the null-pointer code.
 template <typename Method>
-int Run(tag_t tag, Method method) {
-    QualifySketchBuilder* b = BuilderOf(tag);
+int RunQualifySketchCommand(tag_t tag, Method method) {
+    QualifySketchBuilder* b = QualifySketchBuilderOf(tag);
     return b ? (b->*method)() : 68;
 }
 
-std::string Text(const TEXT_s* t) { return t && t->utf8 ? std::string(t->utf8, t->length) : std::string(); }
+std::string QualifySketchText(const TEXT_s* t) {
+    return t && t->utf8 ? std::string(t->utf8, t->length) : std::string();
+}
 
 }  // namespace
 
@@ -109,15 +111,15 @@ int JAX_QUALIFY_SKETCH_BUILDER_set_SpreadSheetFile(Vemo::ShipJA::QualifySketchBu
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_OpenRegistrationSpreadSheetToEdit(tag_t object) {
-    return Run(object, &QualifySketchBuilder::OpenRegistrationSpreadSheetToEdit);
+    return RunQualifySketchCommand(object, &QualifySketchBuilder::OpenRegistrationSpreadSheetToEdit);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_ReloadRegisterSpreadSheet(tag_t object) {
-    return Run(object, &QualifySketchBuilder::ReloadRegisterSpreadSheet);
+    return RunQualifySketchCommand(object, &QualifySketchBuilder::ReloadRegisterSpreadSheet);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_OpenPartFile(tag_t object) {
-    return Run(object, &QualifySketchBuilder::OpenPartFile);
+    return RunQualifySketchCommand(object, &QualifySketchBuilder::OpenPartFile);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_get_TopLine(const Vemo::ShipJA::QualifySketchBuilder* object, Vemo::SELECT_OBJECT** selecttopline) {
@@ -151,7 +153,7 @@ int JAX_QUALIFY_SKETCH_BUILDER_get_ShearLine(const Vemo::ShipJA::QualifySketchBu
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_ValidateCurves(tag_t object) {
-    return Run(object, &QualifySketchBuilder::ValidateCurves);
+    return RunQualifySketchCommand(object, &QualifySketchBuilder::ValidateCurves);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_get_ModelList(const Vemo::ShipJA::QualifySketchBuilder* object, Vemo::UICOMPJA_list** modellist) {
@@ -160,27 +162,27 @@ int JAX_QUALIFY_SKETCH_BUILDER_get_ModelList(const Vemo::ShipJA::QualifySketchBu
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_ValidateSketchCurves(tag_t object) {
-    return Run(object, &QualifySketchBuilder::ValidateSketchCurves);
+    return RunQualifySketchCommand(object, &QualifySketchBuilder::ValidateSketchCurves);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_ValidatePartAttributes(tag_t object) {
-    return Run(object, &QualifySketchBuilder::ValidatePartAttributes);
+    return RunQualifySketchCommand(object, &QualifySketchBuilder::ValidatePartAttributes);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_OpenParameterSpreadSheetToEdit(tag_t object) {
-    return Run(object, &QualifySketchBuilder::OpenParameterSpreadSheetToEdit);
+    return RunQualifySketchCommand(object, &QualifySketchBuilder::OpenParameterSpreadSheetToEdit);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_ReloadParameterSpreadSheet(tag_t object) {
-    return Run(object, &QualifySketchBuilder::ReloadParameterSpreadSheet);
+    return RunQualifySketchCommand(object, &QualifySketchBuilder::ReloadParameterSpreadSheet);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_ValidateParameterSpreadSheet(tag_t object) {
-    return Run(object, &QualifySketchBuilder::ValidateParameterSpreadSheet);
+    return RunQualifySketchCommand(object, &QualifySketchBuilder::ValidateParameterSpreadSheet);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_ReloadTable(tag_t object) {
-    return Run(object, &QualifySketchBuilder::ReloadTable);
+    return RunQualifySketchCommand(object, &QualifySketchBuilder::ReloadTable);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_get_ActiveRowIndex(const Vemo::ShipJA::QualifySketchBuilder* object, int* activerowindex) {
@@ -194,15 +196,15 @@ int JAX_QUALIFY_SKETCH_BUILDER_set_ActiveRowIndex(Vemo::ShipJA::QualifySketchBui
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_UpdateSketch(tag_t object) {
-    return Run(object, &QualifySketchBuilder::UpdateSketch);
+    return RunQualifySketchCommand(object, &QualifySketchBuilder::UpdateSketch);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_PreviewLeftImage(tag_t object) {
-    return Run(object, &QualifySketchBuilder::PreviewLeftImage);
+    return RunQualifySketchCommand(object, &QualifySketchBuilder::PreviewLeftImage);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_PreviewRightImage(tag_t object) {
-    return Run(object, &QualifySketchBuilder::PreviewRightImage);
+    return RunQualifySketchCommand(object, &QualifySketchBuilder::PreviewRightImage);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_create_new_anchor_point(Vemo::ShipJA::QualifySketchBuilder* object, Vemo::ShipJA::AnchorPoint** newanchor) {
@@ -211,16 +213,16 @@ int JAX_QUALIFY_SKETCH_BUILDER_create_new_anchor_point(Vemo::ShipJA::QualifySket
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_AssignAttribute(tag_t object, tag_t entity, const TEXT_s* category, const TEXT_s* title, const TEXT_s* a_value, int attrType, const TEXT_s* objname) {
-    QualifySketchBuilder* b = BuilderOf(object);
+    QualifySketchBuilder* b = QualifySketchBuilderOf(object);
     if (!b) return 68;
-    b->AssignAttribute(entity, Text(category).c_str(), Text(title).c_str(), Text(a_value).c_str(), attrType,
-                       Text(objname).c_str());
+    b->AssignAttribute(entity, QualifySketchText(category).c_str(), QualifySketchText(title).c_str(),
+                       QualifySketchText(a_value).c_str(), attrType, QualifySketchText(objname).c_str());
     return 0;
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_RemoveAttribute(tag_t object, tag_t entity, const TEXT_s* category, const TEXT_s* title, int attrType) {
-    QualifySketchBuilder* b = BuilderOf(object);
+    QualifySketchBuilder* b = QualifySketchBuilderOf(object);
     if (!b) return 68;
-    b->RemoveAttribute(entity, Text(category).c_str(), Text(title).c_str(), attrType);
+    b->RemoveAttribute(entity, QualifySketchText(category).c_str(), QualifySketchText(title).c_str(), attrType);
     return 0;
 }

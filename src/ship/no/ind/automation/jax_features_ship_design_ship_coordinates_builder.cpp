@@ -12,7 +12,7 @@ namespace {
 // The command methods act on the builder of the tag and answer its result;
 // a tag of no ship coordinates builder answers the null-pointer code.
 template <typename Method>
-int Run(tag_t tag, Method method) {
+int RunShipCoordinatesCommand(tag_t tag, Method method) {
     auto* b = dynamic_cast<ShipCoordinatesBuilder*>(TAG_ask_pointer_of_tag(tag));
     return b ? (b->*method)() : ERROR_NULL_PTR;
 }
@@ -36,11 +36,11 @@ int JAX_SHIP_COORDINATES_BUILDER_get_RoutingComponent(const ShipCoordinatesBuild
 }
 
 int JAX_SHIP_COORDINATES_BUILDER_CycleRoutingPorts(tag_t object) {
-    return Run(object, &ShipCoordinatesBuilder::CycleRoutingPorts);
+    return RunShipCoordinatesCommand(object, &ShipCoordinatesBuilder::CycleRoutingPorts);
 }
 
 int JAX_SHIP_COORDINATES_BUILDER_CreatePointByCoordinates(tag_t object) {
-    return Run(object, &ShipCoordinatesBuilder::CreatePointByCoordinates);
+    return RunShipCoordinatesCommand(object, &ShipCoordinatesBuilder::CreatePointByCoordinates);
 }
 
 int JAX_SHIP_COORDINATES_BUILDER_get_AbsXValue(const ShipCoordinatesBuilder* object, double* doubleabsx) {

@@ -24,13 +24,13 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_FeatureParmsBuilder";
+const char kFeatureParmsBuilderSource[] = "src/ship/no/ind/ShipJA_FeatureParmsBuilder";
 
 // The code of a caught exception, after stamping it with this source and
 // handing it to the host's error reporting.
 int ReportCaught(std::exception& caught, int line, ProgressBar** bar = nullptr) {
     Error::Exception converted = Error::Severe::Convert(caught);
-    converted.SetLocation(kSource, line, 0);
+    converted.SetLocation(kFeatureParmsBuilderSource, line, 0);
     if (bar && *bar) {
         ProgressBar::Destroy(*bar);
         *bar = nullptr;
@@ -52,7 +52,7 @@ public:
         if (Open()) return;
         SM_free_to_mark(m_memory);
         m_closed = true;
-        ERROR_raisef(kSource, __LINE__, MarkCode(), "Failed to set mark = code %d", MarkCode());
+        ERROR_raisef(kFeatureParmsBuilderSource, __LINE__, MarkCode(), "Failed to set mark = code %d", MarkCode());
     }
     // Undoes the step when it failed, keeps it otherwise; frees the memory.
     void Close(int result) {
@@ -73,7 +73,7 @@ private:
     bool m_closed = false;
 };
 
-Ship::FeatureParms* ParmsOf(FEATURE_RECORD* record) {
+Ship::FeatureParms* ShipParmsOf(FEATURE_RECORD* record) {
     return record ? dynamic_cast<Ship::FeatureParms*>(record->GetParms()) : nullptr;
 }
 
@@ -175,7 +175,7 @@ int FeatureParmsBuilder::commit_feature(FEATURE_RECORD** record) {
     int result = 0;
     ProgressBarHolder bar;
     try {
-        if (!record) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "null ptr");
+        if (!record) ERROR_raise(kFeatureParmsBuilderSource, __LINE__, ERROR_NULL_PTR, "null ptr");
         if (get_frec()) {
             *record = get_frec();
             EditFeature(*record);
@@ -207,8 +207,9 @@ int FeatureParmsBuilder::commit_feature(FEATURE_RECORD** record) {
 }
 
 void FeatureParmsBuilder::EditFeature(FEATURE_RECORD* record) {
-    Ship::FeatureParms* parms = ParmsOf(record);
-    if (!parms) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "the edited feature has no ship parameters");
+    Ship::FeatureParms* parms = ShipParmsOf(record);
+    if (!parms)
+        ERROR_raise(kFeatureParmsBuilderSource, __LINE__, ERROR_NULL_PTR, "the edited feature has no ship parameters");
     ConvertBuilderDataToParms(0, parms);
     if (parms->DoesCreateMultipleBodies()) {
         OM::Set* set = OM::OM_create_set();
@@ -262,7 +263,7 @@ int FeatureParmsBuilder::CreateOnePerDesignElement(int n) {
             cpd->SetCreationPart(part);
             FEATURE_RECORD* created = nullptr;
             result = CommitShared(i, &created);
-            Ship::FeatureParms* parms = ParmsOf(created);
+            Ship::FeatureParms* parms = ShipParmsOf(created);
             if (result == 0 && parms && parms->CanCreateBodyRef()) {
                 PART_part* owner = CM_ask_part(created->GetPart());
                 Ship::BodyRef* ref = Ship::BodyRefFactory::Create(owner ? owner->ask_tag() : NULL_TAG, created);
@@ -361,12 +362,17 @@ int FeatureParmsBuilder::CreateFeature(int index, FEATURE_RECORD** record) {
     try {
         marks.RaiseIfNotOpen();
         CM_part* part = WorkCmPart();
-        if (!part) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "there is no work part to create the feature in");
+        if (!part)
+            ERROR_raise(kFeatureParmsBuilderSource, __LINE__, ERROR_NULL_PTR,
+                        "there is no work part to create the feature in");
         *record = nullptr;
-        if (int code = CM_create_frec(part, GetFeatureParmsClass(index), record)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = CM_create_frec(part, GetFeatureParmsClass(index), record))
+            ERROR_raise(kFeatureParmsBuilderSource, __LINE__, code, nullptr);
         if (*record) {
-            Ship::FeatureParms* parms = ParmsOf(*record);
-            if (!parms) ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, "the feature has no ship parameters");
+            Ship::FeatureParms* parms = ShipParmsOf(*record);
+            if (!parms)
+                ERROR_raise(kFeatureParmsBuilderSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS,
+                            "the feature has no ship parameters");
             ConvertBuilderDataToParms(index, parms);
             FREC_set_name(*record, parms->GetName().utf8_str());
             bool target = true;

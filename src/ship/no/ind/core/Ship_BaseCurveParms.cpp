@@ -8,7 +8,7 @@ namespace Vemo {
 namespace Ship {
 
 namespace {
-const char* const kSource = "src/ship/no/ind/Ship_BaseCurveParms";
+const char* const kBaseCurveParmsSource = "src/ship/no/ind/Ship_BaseCurveParms";
 }
 
 struct BaseCurveParms::OutputList {
@@ -43,8 +43,8 @@ void BaseCurveParms::ReplaceObjectData(tag_t oldCurve, tag_t newCurve) const {
     RM_replace_object_data(oldCurve, newCurve);
 }
 
-void BaseCurveParms::ErrorRaiseIfAbort() { RaiseIfAborted(kSource); }
-void BaseCurveParms::DoErrorRaiseWithDiagnostic(int code) { RaiseWithDiagnostic(kSource, code); }
+void BaseCurveParms::ErrorRaiseIfAbort() { RaiseIfAborted(kBaseCurveParmsSource); }
+void BaseCurveParms::DoErrorRaiseWithDiagnostic(int code) { RaiseWithDiagnostic(kBaseCurveParmsSource, code); }
 void BaseCurveParms::AddDiagnosticWarning(int code, const char* text) { AddWarningDiagnostic(code, text); }
 
 void BaseCurveParms::ImplementDeleteParms(const FEATURE_RECORD*) { SetOutputCurves({}); }

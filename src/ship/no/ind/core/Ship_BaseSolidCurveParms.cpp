@@ -8,7 +8,7 @@ namespace Ship {
 
 namespace {
 
-int highlightEntry(FEATURE_RECORD* record, bool on) {
+int baseSolidCurveHighlightEntry(FEATURE_RECORD* record, bool on) {
     if (!record) return 0;
     FMI_invoke_highlight_as_class(record, FEATURE_PARMSClassId, on);
     FMI_invoke_highlight_as_class(record, FEATURE_CURVE_PARMSClassId, on);
@@ -29,7 +29,8 @@ struct BaseSolidCurveParms::OutputList {
 };
 
 void BaseSolidCurveParms::BaseSolidCurveParms_ClassConstructor(OM::ClassConstructorCallReason reason) {
-    if (reason == OM::CLASS_CONSTRUCTOR_INITIALISE) FMI_set_highlight(BaseSolidCurveParmsClassId, &highlightEntry);
+    if (reason == OM::CLASS_CONSTRUCTOR_INITIALISE)
+        FMI_set_highlight(BaseSolidCurveParmsClassId, &baseSolidCurveHighlightEntry);
 }
 
 bool BaseSolidCurveParms::is_curve_frec() const { return true; }

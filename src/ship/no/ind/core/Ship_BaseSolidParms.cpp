@@ -10,10 +10,10 @@ namespace Ship {
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/Ship_BaseSolidParms";
+const char* const kBaseSolidParmsSource = "src/ship/no/ind/Ship_BaseSolidParms";
 
 // Appends the record's pairs to what the host passed in, repeats included.
-int labelingEntry(FEATURE_RECORD* record, int* count, tag_t** tags, OM::TagSet*** sets) {
+int baseSolidLabelingEntry(FEATURE_RECORD* record, int* count, tag_t** tags, OM::TagSet*** sets) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
     if (!p || !OM::IsSubClass(p->GetClassId(), BaseSolidParmsClassId) || !count || !tags || !sets) return 0;
     if (static_cast<BaseSolidParms*>(p)->GetLabelTableLength() == 0) return 0;
@@ -62,11 +62,11 @@ void BaseSolidParms::InitBaseMethods() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    FMI_set_ask_labeling_entites(BaseSolidParmsClassId, &labelingEntry);
+    FMI_set_ask_labeling_entites(BaseSolidParmsClassId, &baseSolidLabelingEntry);
 }
 
-void BaseSolidParms::ErrorRaiseIfAbort() { RaiseIfAborted(kSource); }
-void BaseSolidParms::DoErrorRaiseWithDiagnostic(int code) { RaiseWithDiagnostic(kSource, code); }
+void BaseSolidParms::ErrorRaiseIfAbort() { RaiseIfAborted(kBaseSolidParmsSource); }
+void BaseSolidParms::DoErrorRaiseWithDiagnostic(int code) { RaiseWithDiagnostic(kBaseSolidParmsSource, code); }
 void BaseSolidParms::AddDiagnosticWarning(int code, const char* text) { AddWarningDiagnostic(code, text); }
 
 // Entities that go are forgotten by the labels of a record that stays.

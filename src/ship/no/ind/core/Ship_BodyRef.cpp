@@ -9,7 +9,7 @@ namespace Vemo {
 namespace Ship {
 
 namespace {
-const char* const kSource = "src/ship/no/ind/Ship_BodyRef";
+const char* const kBodyRefSource = "src/ship/no/ind/Ship_BodyRef";
 }  // namespace
 
 void BodyRef::InitCreate(unsigned int tag) { init_object(tag, kEntityType, kEntitySubtype, false); }
@@ -42,7 +42,7 @@ OM::UpdateResult BodyRef::update() {
                 if (PART_ask_part_of_object(OM_ask_object_tag(r)) == part) records.push_back(r);
             if (records.size() >= 2) FREC_sort_frecs(records);
         } catch (Error::Exception& e) {
-            e.SetLocation(kSource, __LINE__);
+            e.SetLocation(kBodyRefSource, __LINE__);
             ERROR_report(e);
             continue;
         }

@@ -16,7 +16,7 @@ namespace Ship {
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/Ship_Context";
+const char* const kContextSource = "src/ship/no/ind/Ship_Context";
 const int kInvalidContainer = 3686421;
 
 int g_deleteCallback = 0;
@@ -40,7 +40,7 @@ std::string configValue(const std::string& key) {
 
 // The component-type title: the value stored under the key that
 // "COMPONENT_TYPE" names.
-const std::string& componentTitle() {
+const std::string& contextComponentTitle() {
     ComponentTypeTitle& t = componentTypeTitle();
     if (!t.read) {
         t.title = configValue(configValue("COMPONENT_TYPE"));
@@ -116,7 +116,7 @@ bool Context::IsContainerPart(tag_t object) const {
 }
 
 bool Context::IsShipPart(const PART_part* part) const {
-    return hasTextAttribute(part, "VUZ_TYPE") || hasTextAttribute(part, componentTitle().c_str());
+    return hasTextAttribute(part, "VUZ_TYPE") || hasTextAttribute(part, contextComponentTitle().c_str());
 }
 
 bool Context::AllowShipStructureApps() const { return enabled(ENV_translate_variable("ZANII_NATIVE_SHIP_STRUCTURE")); }
@@ -134,7 +134,7 @@ bool Context::IsValidContainerPart(PART_part* part) const {
 }
 
 void Context::MarkAsContainerPart(PART_part* part, const UString& name) const {
-    if (!part || !IsValidContainerPart(part)) ERROR_raise(kSource, __LINE__, kInvalidContainer, nullptr);
+    if (!part || !IsValidContainerPart(part)) ERROR_raise(kContextSource, __LINE__, kInvalidContainer, nullptr);
     Attr::Value value(name);
     value.SetLocked(true);
     value.SetLockedNow();

@@ -10,9 +10,9 @@ namespace Ship {
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/Ship_FeatureCurveParms";
+const char* const kFeatureCurveParmsSource = "src/ship/no/ind/Ship_FeatureCurveParms";
 
-int highlightEntry(FEATURE_RECORD* record, bool on) {
+int featureCurveHighlightEntry(FEATURE_RECORD* record, bool on) {
     if (!record) return 0;
     FMI_invoke_highlight_as_class(record, FEATURE_CURVE_PARMSClassId, on);
     FEATURE_PARMS* p = record->GetParms();
@@ -27,7 +27,7 @@ void FeatureCurveParms::FeatureCurveParms_ClassConstructor(OM::ClassConstructorC
     static bool registered = false;
     if (registered) return;
     registered = true;
-    FMI_set_highlight(FeatureCurveParmsClassId, &highlightEntry);
+    FMI_set_highlight(FeatureCurveParmsClassId, &featureCurveHighlightEntry);
 }
 
 int FeatureCurveParms::ask_category() const { return 1; }
@@ -38,7 +38,8 @@ bool FeatureCurveParms::CanBeMoved() const { return false; }
 bool FeatureCurveParms::ShouldDeleteWithParent() const { return true; }
 
 void FeatureCurveParms::GetUnderlyingFacesOfCurve(tag_t, std::vector<tag_t>&) {
-    ERROR_raise(kSource, __LINE__, 671472, "Method GetUnderlyingFacesOfCurve not implemented for this feature");
+    ERROR_raise(kFeatureCurveParmsSource, __LINE__, 671472,
+                "Method GetUnderlyingFacesOfCurve not implemented for this feature");
 }
 
 // The record keeps its references while a parameter constraint holds them.

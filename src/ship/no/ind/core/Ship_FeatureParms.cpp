@@ -17,7 +17,7 @@ namespace Ship {
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/Ship_FeatureParms";
+const char* const kFeatureParmsSource = "src/ship/no/ind/Ship_FeatureParms";
 const int kNotAShipFeature = 690000;
 const int kExpressionMismatch = 670156;
 const int kOwnerToken = 40;
@@ -28,7 +28,7 @@ FeatureParms* shipParms(const FEATURE_RECORD* record) {
 }
 
 int dismiss(Error::Exception& e, int line, bool report) {
-    e.SetLocation(kSource, line);
+    e.SetLocation(kFeatureParmsSource, line);
     if (report) ERROR_report(e);
     e.Acknowledge();
     return e.askCode();
@@ -36,7 +36,7 @@ int dismiss(Error::Exception& e, int line, bool report) {
 
 // Runs the body; an exception becomes its code.
 template <typename F>
-int trapped(int line, F body, bool report = false) {
+int featureParmsTrapped(int line, F body, bool report = false) {
     try {
         return body();
     } catch (std::exception& caught) {
@@ -50,7 +50,7 @@ int trapped(int line, F body, bool report = false) {
 template <typename F>
 int onShipParms(FEATURE_RECORD* record, int line, F body) {
     FeatureParms* p = shipParms(record);
-    return p ? trapped(line, [&] { return body(p); }) : kNotAShipFeature;
+    return p ? featureParmsTrapped(line, [&] { return body(p); }) : kNotAShipFeature;
 }
 
 // The same for an operation that answers nothing: 0 when it returns.
@@ -63,7 +63,7 @@ int callShipParms(FEATURE_RECORD* record, int line, F op) {
 }
 
 int undoAfterFailure(Error::Exception& e, int line, int mark, const char* markName, const FEATURE_RECORD* record) {
-    e.SetLocation(kSource, line);
+    e.SetLocation(kFeatureParmsSource, line);
     int code = e.askCode();
     UNDO_ZAN_undo_to_mark(mark, markName);
     UNDO_ZAN_delete_mark(mark, markName);
@@ -97,7 +97,7 @@ bool passing(int line, F body) {
     try {
         return body();
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, line);
+        e.SetLocation(kFeatureParmsSource, line);
         throw;
     }
 }
@@ -163,7 +163,7 @@ int expsEntry(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** descrip
         std::vector<UString> d;
         p->AskExps(nullptr, nullptr, e, d);
         if (e.size() != d.size())
-            throw Error::Exception(kSource, __LINE__, kExpressionMismatch,
+            throw Error::Exception(kFeatureParmsSource, __LINE__, kExpressionMismatch,
                                    "Number of expression pointers and usage descriptions do not match",
                                    Error::KIND_SEVERE);
         int n = static_cast<int>(e.size());
@@ -265,7 +265,7 @@ int deleteWithParentEntry(FEATURE_RECORD* record, OM::Set*, bool, bool* answer) 
     return 0;
 }
 
-int labelingEntry(FEATURE_RECORD* record, int* count, tag_t** tags, OM::TagSet*** sets) {
+int featureParmsLabelingEntry(FEATURE_RECORD* record, int* count, tag_t** tags, OM::TagSet*** sets) {
     return onShipParms(record, __LINE__, [&](FeatureParms* p) {
         std::vector<tag_t> t;
         std::vector<OM::Object*> o;
@@ -292,7 +292,7 @@ int copyEntry(FEATURE_RECORD* record, CMCP_closure* closure, FEATURE_RECORD* new
     if (!p) return kNotAShipFeature;
     return undoTrapped(__LINE__, "FeatureParms__create_body", record, [&] {
         if (int rc = FMI_invoke_copy_as_class(record, FEATURE_PARMSClassId, closure, newRecord))
-            ERROR_raise(kSource, __LINE__, rc, "Error from FREC_copy_default_frec");
+            ERROR_raise(kFeatureParmsSource, __LINE__, rc, "Error from FREC_copy_default_frec");
         p->Copy(record, closure, newRecord);
         return 0;
     });
@@ -302,7 +302,7 @@ int allowLaterEntry(FEATURE_RECORD* record, FEATURE_RECORD* later, bool* allow) 
     if (allow) *allow = true;
     FeatureParms* p = shipParms(record);
     if (!record || !p) return 0;
-    return trapped(
+    return featureParmsTrapped(
         __LINE__,
         [&] {
             bool a = p->AllowLaterFeature(record, later);
@@ -454,7 +454,7 @@ void FeatureParms::InitMethods() {
     FMI_set_can_edit_with_rollback(c, &editWithRollbackEntry);
     FMI_set_ask_body_parents(c, &bodyParentsEntry);
     FMI_set_delete_with_parent(c, &deleteWithParentEntry);
-    FMI_set_ask_labeling_entites(c, &labelingEntry);
+    FMI_set_ask_labeling_entites(c, &featureParmsLabelingEntry);
     FMI_set_copy(c, &copyEntry);
     FMI_set_allow_later_feature(c, &allowLaterEntry);
 }

@@ -11,7 +11,7 @@ namespace {
 
 const char* const kShipLibrary = "ShipLibrary";
 
-int classNamed(const char* name) { return OM::OM_ask_class_id(name); }
+int rootClassNamed(const char* name) { return OM::OM_ask_class_id(name); }
 
 }  // namespace
 
@@ -19,7 +19,7 @@ void ModuleRoot::SetContext(Context* context) { SetShipContext(context); }
 
 bool ModuleRoot::IsShellExpansion(FEATURE_RECORD* record) {
     FEATURE_PARMS* p = record ? record->GetParms() : nullptr;
-    int shellExpansion = classNamed("Vemo::Ship::ShellExpansion");
+    int shellExpansion = rootClassNamed("Vemo::Ship::ShellExpansion");
     return p && shellExpansion && OM::IsSubClass(p->GetClassId(), shellExpansion);
 }
 

@@ -14,7 +14,7 @@ namespace Ship {
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/Ship_PmanAccessors";
+const char* const kPmanAccessorsSource = "src/ship/no/ind/Ship_PmanAccessors";
 
 // The reference-plane index selects one of six orientations (XY, YZ, ZX and
 // their negatives) of the tabular-note placement.
@@ -37,7 +37,7 @@ void PmanAccessors::LogReadError(const char* key) const {
         throw;
     } catch (std::exception& caught) {
         Error::Exception e = Error::Severe::Convert(caught);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kPmanAccessorsSource, __LINE__);
         const char* decoded = ERROR_has_message(e.askCode()) ? ERROR_decode(e.askCode()) : "";
         Log("Error %d (%s) %s", e.askCode(), TEXT_translate(decoded), key);
         e.Acknowledge();

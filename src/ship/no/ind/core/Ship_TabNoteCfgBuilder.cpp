@@ -13,7 +13,7 @@ namespace Ship {
 namespace {
 
 // The X, Y and Z axes of the output in work coordinates, per reference plane.
-const double kPlanes[6][9] = {
+const double kTabNotePlanes[6][9] = {
     {1, 0, 0, 0, 1, 0, 0, 0, 1},    // Xy
     {0, 1, 0, 0, 0, 1, 1, 0, 0},    // Yz
     {1, 0, 0, 0, 0, 1, 0, -1, 0},   // Zx
@@ -50,7 +50,7 @@ bool TabNoteCfgBuilder::AskCsys(double* csys) const {
     // The plane's axes are given in work coordinates.
     double wcs[9];
     CONTEXT_ask_wcs_orientation(wcs);
-    MTX3_multiply_t(kPlanes[plane], wcs, csys + 3);
+    MTX3_multiply_t(kTabNotePlanes[plane], wcs, csys + 3);
     std::memcpy(csys, origin, sizeof origin);
     return true;
 }

@@ -21,10 +21,10 @@ namespace Units = Vemo::Ship::Units;
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/Ship_UtilsSolids";
+const char* const kUtilsSolidsSource = "src/ship/no/ind/Ship_UtilsSolids";
 
 void report(Vemo::Error::Exception& e, int line) {
-    e.SetLocation(kSource, line);
+    e.SetLocation(kUtilsSolidsSource, line);
     ERROR_report(e);
 }
 
@@ -136,7 +136,7 @@ void TransferBodyAttributes(FEATURE_RECORD* feature, tag_t source, tag_t target,
             ES_copy_all_attributes(counterpart, edge, copyDisplay);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kUtilsSolidsSource, __LINE__);
         throw;
     }
 }

@@ -71,7 +71,7 @@ TextSet acceptedTexts(Kind kind, int flags) {
 
 // The class of a module feature by name: 0 while the subsystem that
 // defines it is not part of the module.
-int classNamed(const char* name) { return OM::OM_ask_class_id(name); }
+int bodyClassNamed(const char* name) { return OM::OM_ask_class_id(name); }
 
 int intMember(const OM::Object* o, const char* name) {
     const OM::AttributeId* id = OM::OM_find_attribute(o->GetClassId(), name);
@@ -85,15 +85,15 @@ bool rootFeatureDecides(tag_t body, Kind kind) {
     if (!parms) return false;
     int classId = parms->GetClassId();
     if (kind == KIND_PLATE) {
-        int plate = classNamed("Vemo::Ship::PlateParms");
+        int plate = bodyClassNamed("Vemo::Ship::PlateParms");
         return plate && classId == plate;
     }
     // A profile of type Profile (0, not Belt) with a library section
     // (section option Profile, 1); a stiffener of type Stiffener (0, not
     // EdgeReinforcement) whose stock has a library section (Profile, 0).
-    int profile = classNamed("Vemo::Ship::Profile");
+    int profile = bodyClassNamed("Vemo::Ship::Profile");
     if (profile && classId == profile) return intMember(parms, "m_type") == 0 && intMember(parms, "m_sectionType") == 1;
-    int stiffener = classNamed("Vemo::Ship::StiffenerParms");
+    int stiffener = bodyClassNamed("Vemo::Ship::StiffenerParms");
     if (stiffener && classId == stiffener) {
         const OM::AttributeId* stockId = OM::OM_find_attribute(classId, "m_stiffenerStock");
         const OM::Object* stock = stockId ? OM::OM_ask_object(parms, *stockId) : nullptr;
@@ -129,8 +129,8 @@ bool classify(tag_t tag, int flags, Kind kind) {
     return false;
 }
 
-void collect(bool (*test)(tag_t, int), int flags, tag_t partOrOccurrence, std::vector<tag_t>* bodies,
-             std::set<tag_t>* bodySet) {
+void collectClassifiedBodies(bool (*test)(tag_t, int), int flags, tag_t partOrOccurrence, std::vector<tag_t>* bodies,
+                             std::set<tag_t>* bodySet) {
     if (bodies) bodies->clear();
     if (bodySet) bodySet->clear();
     if (!bodies && !bodySet) return;
@@ -181,15 +181,15 @@ bool IsAnOrvoStiffener(tag_t tag, int flags) { return classify(tag, flags, KIND_
 bool IsAnOrvoStandardPart(tag_t tag, int flags) { return classify(tag, flags, KIND_STANDARD_PART); }
 
 void GetStiffenerBodies(int flags, tag_t partOrOccurrence, std::vector<tag_t>* bodies, std::set<tag_t>* bodySet) {
-    collect(&IsAnOrvoStiffener, flags, partOrOccurrence, bodies, bodySet);
+    collectClassifiedBodies(&IsAnOrvoStiffener, flags, partOrOccurrence, bodies, bodySet);
 }
 
 void GetPlateBodies(int flags, tag_t partOrOccurrence, std::vector<tag_t>* bodies, std::set<tag_t>* bodySet) {
-    collect(&IsAnOrvoPlate, flags, partOrOccurrence, bodies, bodySet);
+    collectClassifiedBodies(&IsAnOrvoPlate, flags, partOrOccurrence, bodies, bodySet);
 }
 
 void GetStandardPartBodies(int flags, tag_t partOrOccurrence, std::vector<tag_t>* bodies, std::set<tag_t>* bodySet) {
-    collect(&IsAnOrvoStandardPart, flags, partOrOccurrence, bodies, bodySet);
+    collectClassifiedBodies(&IsAnOrvoStandardPart, flags, partOrOccurrence, bodies, bodySet);
 }
 
 }  // namespace Ship

@@ -45,7 +45,7 @@ tag_t elementPartOcc(tag_t element) {
     return OCC_is_occurrence(element) ? OCC_ask_part_occ(element) : NULL_TAG;
 }
 
-FEATURE_RECORD* recordOf(tag_t tag) {
+FEATURE_RECORD* buildingRecordOf(tag_t tag) {
     OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
     return o && OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId) ? static_cast<FEATURE_RECORD*>(o) : nullptr;
 }
@@ -61,7 +61,7 @@ bool isManufacturingGroup(FEATURE_RECORD* r) {
 
 // A component opened partly has no features or bodies yet: they are read
 // before anyone looks for them. A failed load raises the host's code.
-void loadFully(PART_part* part) {
+void loadBuildingPartFully(PART_part* part) {
     if (int code = Ship::LoadPartFully(part)) ERROR_raise(__FILE__, __LINE__, code, "Failed to load part.");
 }
 
@@ -179,12 +179,12 @@ void SHIP_BUILDING_TOOLS_SetMfgMode(tag_t element, int mode) {
     SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(part), kModeTitle, UString(mode ? kModeOn : kModeOff));
 }
 
-void SHIP_BUILDING_TOOLS_FullyLoadPart(tag_t element) { loadFully(elementPart(element)); }
+void SHIP_BUILDING_TOOLS_FullyLoadPart(tag_t element) { loadBuildingPartFully(elementPart(element)); }
 
 void SHIP_BUILDING_TOOLS_GetFeatureGroup(tag_t element, tag_t* designGroup, tag_t* manufacturingGroup) {
     FEATURE_RECORD *design = nullptr, *manufacturing = nullptr;
     PART_part* part = elementPart(element);
-    loadFully(part);
+    loadBuildingPartFully(part);
     groups(part, &design, &manufacturing);
     if (designGroup) *designGroup = design ? OM_ask_object_tag(design) : NULL_TAG;
     if (manufacturingGroup) *manufacturingGroup = manufacturing ? OM_ask_object_tag(manufacturing) : NULL_TAG;
@@ -202,18 +202,18 @@ void SHIP_BUILDING_TOOLS_SetActiveFeatureGroup(tag_t element, bool manufacturing
 }
 
 void SHIP_BUILDING_TOOLS_GetFeatureBodyEids(tag_t feature, std::vector<tag_t>& bodies) {
-    bodiesOfFeature(recordOf(feature), bodies);
+    bodiesOfFeature(buildingRecordOf(feature), bodies);
 }
 
 void SHIP_BUILDING_TOOLS_GetFeatureGroupBodyEids(tag_t group, std::vector<tag_t>& bodies) {
-    if (FEATURE_RECORD* g = recordOf(group)) bodiesOfGroup(g, bodies);
+    if (FEATURE_RECORD* g = buildingRecordOf(group)) bodiesOfGroup(g, bodies);
 }
 
 void SHIP_BUILDING_TOOLS_GetBodyEid(tag_t element, tag_t* designBody, tag_t* manufacturingBody,
                                    std::vector<tag_t>* others) {
     PART_part* part = elementPart(element);
     if (!part) return;
-    loadFully(part);
+    loadBuildingPartFully(part);
     bodiesOfPart(part, designBody, manufacturingBody, others);
     tag_t partOcc = elementPartOcc(element);
     if (!partOcc) return;

@@ -11,7 +11,7 @@ struct Collection {
 };
 
 // The traversal is told whether the reference gave a pair.
-bool collect(Collection* c, FREF_reference* reference, int index) {
+bool collectLabel(Collection* c, FREF_reference* reference, int index) {
     OM::TagSet* set = nullptr;
     for (tag_t t : FREF_label_find_refd_of_index(index, c->record)) {
         if (!t || !TAG_ask_pointer_of_tag(t)) continue;
@@ -25,14 +25,14 @@ bool collect(Collection* c, FREF_reference* reference, int index) {
 
 bool faceLabel(FREF_reference* reference, void* client) {
     auto* c = static_cast<Collection*>(client);
-    return c ? collect(c, reference, reference->GetLabel()) : true;
+    return c ? collectLabel(c, reference, reference->GetLabel()) : true;
 }
 
 bool edgeLabel(FREF_reference* reference, void* client) {
     auto* c = static_cast<Collection*>(client);
     if (!c) return true;
     int index = reference->GetLabel();
-    return index <= 0 && collect(c, reference, -index);
+    return index <= 0 && collectLabel(c, reference, -index);
 }
 
 }  // namespace

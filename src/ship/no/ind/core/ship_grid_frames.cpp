@@ -20,7 +20,7 @@ namespace Ship {
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/ship_grid_frames";
+const char* const kGridFramesSource = "src/ship/no/ind/ship_grid_frames";
 
 const char* const kConceptNames[] = {"MainDimensions",
                                      "Decks",
@@ -37,13 +37,13 @@ const char* const kConceptNames[] = {"MainDimensions",
 const std::vector<UString> kTransverseNames = {"TransverseFrames", "InterTransverseFrames", "InsertTransverseFrames"};
 
 // A grid part read partly is read fully before its features are asked.
-void loadFully(PART_part* part) {
+void loadGridPartFully(PART_part* part) {
     if (PART_is_fully_loaded(part)) return;
     PART_load_status_s status;
     PART_ensure_parts_fully_loaded(1, &part, &status);
     int code = status.failed && status.n_parts > 0 ? status.statuses[0] : 0;
     PART_free_load_status(&status);
-    if (code) ERROR_raise(kSource, __LINE__, code, "Failed to load grid part.");
+    if (code) ERROR_raise(kGridFramesSource, __LINE__, code, "Failed to load grid part.");
 }
 
 }  // namespace
@@ -60,11 +60,11 @@ int SHIP_UTILS_GetGridFeaturesInformation(const std::vector<UString>& names, USt
             OM::Object* o = TAG_ask_pointer_of_tag(*parts.begin());
             // A grid part that is not in memory has no frames to give.
             if (!o) return 1;
-            loadFully(static_cast<PART_part*>(o));
+            loadGridPartFully(static_cast<PART_part*>(o));
             result = ConceptParms::GetFeaturesDataInformation(*parts.begin(), names, csys, frames, count);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kGridFramesSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -85,7 +85,7 @@ int SHIP_UTILS_find_loaded_grid_parts(std::set<tag_t>& parts, UString& gridId) {
             if (!strcasecmp(id.utf8_str(), gridId.utf8_str())) parts.insert(OM_ask_object_tag(p));
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kGridFramesSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -95,7 +95,7 @@ int SHIP_UTILS_find_loaded_grid_parts(std::set<tag_t>& parts, UString& gridId) {
 namespace {
 
 void raiseOnCode(int code, int line, const char* what) {
-    if (code) ERROR_raisef(kSource, line, code, "%s: %s", what, ERROR_decode(code));
+    if (code) ERROR_raisef(kGridFramesSource, line, code, "%s: %s", what, ERROR_decode(code));
 }
 
 // The container a folder path names below the user's folder: the user id
@@ -128,7 +128,8 @@ tag_t openManagedPart(const std::string& file) {
     PART_part* part = PART_open_quiet(file.c_str(), &status);
     int code = status.failed && status.n_parts > 0 ? status.statuses[0] : 0;
     PART_free_load_status(&status);
-    if (code || !part) ERROR_raise(kSource, __LINE__, code ? code : PART_ERR_INVALID_PART, "Failed to load grid part.");
+    if (code || !part)
+        ERROR_raise(kGridFramesSource, __LINE__, code ? code : PART_ERR_INVALID_PART, "Failed to load grid part.");
     return OM_ask_object_tag(part);
 }
 
@@ -157,7 +158,7 @@ int SHIP_UTILS_LoadGridPart(UString& gridId, const UString* folderPath, std::set
             raiseOnCode(ZANMGR_ask_user_root_folder(&container), __LINE__, "The user's root folder");
         return SHIP_UTILS_find_managed_grid_parts(gridId, UString(container), parts);
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kGridFramesSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -179,7 +180,7 @@ int SHIP_UTILS_find_managed_grid_parts(const UString& gridId, const UString& fol
             if (gridId.empty() && !parts.empty()) return 0;
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kGridFramesSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }

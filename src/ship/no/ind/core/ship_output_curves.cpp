@@ -12,7 +12,7 @@ namespace Vemo {
 namespace Ship {
 
 namespace {
-bool contains(const std::vector<tag_t>& v, tag_t t) { return std::find(v.begin(), v.end(), t) != v.end(); }
+bool containsCurve(const std::vector<tag_t>& v, tag_t t) { return std::find(v.begin(), v.end(), t) != v.end(); }
 
 tag_t diagnosticOwner() { return OM_ask_object_tag(UPDATE_ask_frec_being_updated()); }
 }  // namespace
@@ -27,7 +27,7 @@ void SetOutputCurves(const OutputCurveList& l, const std::vector<tag_t>& curves)
     std::vector<tag_t> old = ReadOutputCurves(l);
     for (std::size_t k = 0; k < old.size(); ++k) {
         tag_t c = old[k];
-        if (contains(curves, c)) continue;
+        if (containsCurve(curves, c)) continue;
         l.list->SetOneWayTagValue(l.attribute, static_cast<int>(k), NULL_TAG);
         if (!c) continue;
         if (es_dcurve_ask_num_links(c) > 0) es_dcurve_delete_link_rec(c);
@@ -45,7 +45,7 @@ void SetOutputCurves(const OutputCurveList& l, const std::vector<tag_t>& curves)
 }
 
 bool AddOutputCurve(const OutputCurveList& l, tag_t curve) {
-    if (!curve || contains(ReadOutputCurves(l), curve)) return false;
+    if (!curve || containsCurve(ReadOutputCurves(l), curve)) return false;
     int n = OM_vask_array_length(l.parms, l.attribute, 0);
     OM_set_array_length(l.parms, l.attribute, n + 1);
     if (es_dcurve_ask_num_links(curve) == 0) es_dcurve_create_link_rec(curve, l.feature);
@@ -65,7 +65,7 @@ void ReplaceOutputCurves(const OutputCurveList& l, const std::vector<tag_t>& cur
         merged.push_back(c);
     }
     for (tag_t c : curves) {
-        if (contains(merged, c)) continue;
+        if (containsCurve(merged, c)) continue;
         if (old.empty()) {
             merged.push_back(c);
             continue;

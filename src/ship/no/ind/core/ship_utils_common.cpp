@@ -73,7 +73,7 @@ void encode(char32_t v, std::string& out) {
 bool inRange(char32_t v, char32_t low, char32_t high) { return v >= low && v <= high; }
 
 // The capital of a letter that has exactly one; any other character as it is.
-char32_t upper(char32_t v) {
+char32_t upperCodePoint(char32_t v) {
     if (inRange(v, 'a', 'z')) return v - 0x20;
     if (v < 0xE0) return v;
     // Latin-1
@@ -113,7 +113,7 @@ std::string UpperCaseUtf8(const std::string& text, std::size_t maxBytes) {
             out.push_back(static_cast<char>(*p));  // not UTF-8: kept as it is
             n = 1;
         } else {
-            encode(upper(v), out);
+            encode(upperCodePoint(v), out);
         }
         if (out.size() > maxBytes) {
             out.resize(before);

@@ -18,16 +18,16 @@ namespace K = Vemo::Ship::Kernel;
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
-const char* const kSource = "src/ship/no/ind/ship_utils_contact";
+const double kContactPi = 3.14159265358979323846;
+const char* const kUtilsContactSource = "src/ship/no/ind/ship_utils_contact";
 
 double Precision() {
     double p = 0.0;
     QG_SESSION_ask_precision(&p);
     return p;
 }
-double Sin(double degrees) { return std::sin(degrees * kPi / 180.0); }
-double Cos(double degrees) { return std::cos(degrees * kPi / 180.0); }
+double Sin(double degrees) { return std::sin(degrees * kContactPi / 180.0); }
+double Cos(double degrees) { return std::cos(degrees * kContactPi / 180.0); }
 
 // The least distance between two topologies within the bound.
 bool Range(tag_t a, tag_t b, double bound, QG_range_2_t* range) {
@@ -151,7 +151,7 @@ double SHIP_UTILS_get_plate_thickness(tag_t face, tag_t* oppositeFace) {
     if (*oppositeFace) return result;
 
     // No hit: the faces whose normal is the inward normal, nearest first.
-    double angular = MODL_ask_angle_tolerance() * kPi / 180.0;
+    double angular = MODL_ask_angle_tolerance() * kContactPi / 180.0;
     bool first = true;
     for (tag_t other : K::BodyFaces(body)) {
         if (other == face) continue;
@@ -252,7 +252,7 @@ bool SHIP_UTILS_faces_are_in_contact(tag_t referenceFace, tag_t oppositeFace, ta
                 SHIP_UTILS_shared_edges_touch_face(oppositeFace, referenceFace, faceA, faceB, tolerance, gap, angle,
                                                    edgeAngle);
     if (!edge) return false;
-    double between = std::fmod(std::acos(std::min(1.0, std::fabs(d))) * 180.0 / kPi, 90.0);
+    double between = std::fmod(std::acos(std::min(1.0, std::fabs(d))) * 180.0 / kContactPi, 90.0);
     *oddAngle = std::fabs(between) > 0.1 && std::fabs(between - 90.0) > 0.1;
     return true;
 }
@@ -346,7 +346,7 @@ bool SHIP_UTILS_entity_sets_within_distance(const std::set<tag_t>& set1, const s
                              &r);
         return res == QG_range_result_found;
     } catch (Vemo::Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kUtilsContactSource, __LINE__);
         ERROR_report(e);
         return false;
     }

@@ -11,8 +11,8 @@
 #include "vemo/modeling.h"
 #include "vemo/sm.h"
 
-using namespace Vemo::Ship;
 namespace K = Vemo::Ship::Kernel;
+namespace Units = Vemo::Ship::Units;
 
 namespace {
 

@@ -16,16 +16,16 @@
 #include "vemo/modeling.h"
 #include "vemo/sc.h"
 
-using namespace Vemo::Ship;
 namespace K = Vemo::Ship::Kernel;
+namespace Units = Vemo::Ship::Units;
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/ship_utils_cutting_face";
+const char* const kUtilsCuttingFaceSource = "src/ship/no/ind/ship_utils_cutting_face";
 const char* const kCuttingName = "PMAN_Ship_Manufacturing_Cutting_Face_Name";
 
 // The defaults read once and kept until a part is closed.
-struct Defaults {
+struct CuttingFaceDefaults {
     bool read = false;
     std::string cuttingName, opposingName;
     bool colour = false;
@@ -34,18 +34,19 @@ struct Defaults {
     double weldGap = 0, tangentThreshold = 0;
 };
 
-Defaults& defaults() {
-    static Defaults d;
+CuttingFaceDefaults& cuttingFaceDefaults() {
+    static CuttingFaceDefaults d;
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
-        PART_add_start_delete_part_cb([](tag_t, void*) { defaults() = Defaults(); }, nullptr);
+        PART_add_start_delete_part_cb([](tag_t, void*) { cuttingFaceDefaults() = CuttingFaceDefaults(); }, nullptr);
     }
     return d;
 }
 
-const Defaults& markingDefaults() {
-    Defaults& d = defaults();
+const CuttingFaceDefaults& markingDefaults() {
+    using Vemo::Ship::PmanAccessors;
+    CuttingFaceDefaults& d = cuttingFaceDefaults();
     if (!d.read) {
         PmanAccessors pman;
         pman.GetString(kCuttingName, PmanAccessors::STRING_ATTRIBUTE_VALUE, &d.cuttingName);
@@ -62,6 +63,7 @@ const Defaults& markingDefaults() {
 
 // The cutting-face name as the defaults give it now.
 std::string cuttingNameNow() {
+    using Vemo::Ship::PmanAccessors;
     std::string name;
     PmanAccessors().GetString(kCuttingName, PmanAccessors::STRING_ATTRIBUTE_VALUE, &name);
     return name;
@@ -72,7 +74,7 @@ void mark(tag_t kernelFace, const std::string& name, bool colour, int colourValu
     tag_t face = K::HostOf(kernelFace);
     if (!face) return;
     Vemo::Attr::DeleteUserAttribute(face, "MK_SIDE", Vemo::Attr::TYPE_STRING);
-    SHIP_UTILS_SetAttributeValue(face, "MK_SIDE", Vemo::UString(name.c_str()));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "MK_SIDE", Vemo::UString(name.c_str()));
     if (colour) DISPLAY_set_color(face, colourValue);
 }
 
@@ -83,7 +85,7 @@ bool hasCuttingSide(tag_t face, const std::string& name) {
 }  // namespace
 
 void Vemo::Ship::GetAdjacentPlateDefaults(double* weldGapTolerance, double* tangentFaceThreshold) {
-    Defaults& d = defaults();
+    CuttingFaceDefaults& d = cuttingFaceDefaults();
     if (!d.platesRead) {
         PART_part* work = CONTEXT_ask_work_part();
         bool english = work && PART_ask_units(work) == PART_UNITS_ENGLISH;
@@ -103,11 +105,11 @@ void SHIP_UTILS_SetCuttingFaceAttributes(tag_t kernelFace) {
     try {
         tag_t opposite = SHIP_UTILS_getOppositeFace(kernelFace);
         if (!opposite) return;
-        const Defaults& d = markingDefaults();
+        const CuttingFaceDefaults& d = markingDefaults();
         mark(kernelFace, d.cuttingName, d.colour, d.cuttingColour);
         mark(opposite, d.opposingName, d.colour, d.opposingColour);
     } catch (Vemo::Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kUtilsCuttingFaceSource, __LINE__);
         throw;
     }
 }
@@ -158,7 +160,7 @@ bool SHIP_UTILS_get_cutting_face(tag_t plateBody, tag_t collector, tag_t* faceRe
         *faceReference = references[j];
         return true;
     } catch (Vemo::Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kUtilsCuttingFaceSource, __LINE__);
         throw;
     }
 }
@@ -173,7 +175,7 @@ tag_t SHIP_UTILS_findProfileBaseFace(tag_t body) {
         }
         return base;
     } catch (Vemo::Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kUtilsCuttingFaceSource, __LINE__);
         throw;
     }
 }

@@ -27,7 +27,7 @@ namespace Units = Vemo::Ship::Units;
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/ship_utils_cutting_faces";
+const char* const kUtilsCuttingFacesSource = "src/ship/no/ind/ship_utils_cutting_faces";
 
 std::string OpposingMarker() {
     char* value = SHIP_UTILS_get_value_from_file("rarevire_manufacturing_config.dat", "MARKING_LINE_OPPOSINGSIDE");
@@ -214,7 +214,7 @@ std::set<tag_t> SHIP_UTILS_get_cutting_face_2(tag_t body, int count, const tag_t
     } catch (Vemo::Error::Exception& e) {
         DeleteBody(sheet);
         SM_free(clashes);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kUtilsCuttingFacesSource, __LINE__);
         throw;
     }
     DeleteBody(sheet);
@@ -271,7 +271,7 @@ std::set<tag_t> SHIP_UTILS_get_cutting_face_with_tol(tag_t body, int count, cons
         }
     } catch (Vemo::Error::Exception& e) {
         DeleteBody(sheet);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kUtilsCuttingFacesSource, __LINE__);
         throw;
     }
     DeleteBody(sheet);

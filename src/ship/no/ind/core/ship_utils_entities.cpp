@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/core/ship_utils_entities";
+const char* const kUtilsEntitiesSource = "src/ship/no/ind/core/ship_utils_entities";
 
 // Whether the tag is a host face (edge) whose kernel entity can be found.
 bool IsLiveTopology(tag_t tag, int subtype) {
@@ -31,9 +31,9 @@ double SHIP_UTILS_get_edge_length(tag_t edge) {
     if (!edge) return 0.0;
     tag_t kernel = NULL_TAG;
     if (int code = TOPOL_find_kernel_entity(edge, &kernel))
-        ERROR_raisef(kSource, __LINE__, code, "tag %u has no kernel edge", edge);
+        ERROR_raisef(kUtilsEntitiesSource, __LINE__, code, "tag %u has no kernel edge", edge);
     if (!Vemo::Ship::Kernel::IsSubclass(kernel, QG_CLASS_edge))
-        ERROR_raisef(kSource, __LINE__, OM_ERR_WRONG_CLASS, "tag %u is no edge", edge);
+        ERROR_raisef(kUtilsEntitiesSource, __LINE__, OM_ERR_WRONG_CLASS, "tag %u is no edge", edge);
     return Vemo::Ship::Kernel::EdgeLength(kernel) * Vemo::Ship::Units::KernelToPart();
 }
 
@@ -58,20 +58,20 @@ tag_t SHIP_UTILS_copy_csys_to_work_part(tag_t csys) {
     if (!csys) return NULL_TAG;
     double origin[3], matrix[9];
     if (!CSYS_ask(csys, origin, matrix))
-        ERROR_raisef(kSource, __LINE__, OM_ERR_WRONG_CLASS, "tag %u is no coordinate system", csys);
+        ERROR_raisef(kUtilsEntitiesSource, __LINE__, OM_ERR_WRONG_CLASS, "tag %u is no coordinate system", csys);
     // The new system's z is x cross y of the copied axes: the host makes it so.
     return CSYS_create(origin, &matrix[0], &matrix[3]);
 }
 
 void SHIP_UTILS_copy_body_with_face_labels(FEATURE_RECORD* record, tag_t body, bool stripHostData, tag_t* copy) {
-    if (!copy) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "no place for the copy");
+    if (!copy) ERROR_raise(kUtilsEntitiesSource, __LINE__, ERROR_NULL_PTR, "no place for the copy");
     *copy = NULL_TAG;
     if (!record || !body) return;
     FREF_face_label_t label;
     label.stamp = FREC_ask_time_stamp(record);
     if (label.stamp <= 0)
-        ERROR_raisef(kSource, __LINE__, FEATURE_ERR_NOT_IN_HISTORY, "record %u is not in its part's history",
-                     OM_ask_object_tag(record));
+        ERROR_raisef(kUtilsEntitiesSource, __LINE__, FEATURE_ERR_NOT_IN_HISTORY,
+                     "record %u is not in its part's history", OM_ask_object_tag(record));
     tag_t made = NULL_TAG;
     if (QG_ENTITY_copy(body, &made) != 0 || !made) return;
     try {

@@ -13,12 +13,12 @@
 #include "vemo/om_host.h"
 #include "vemo/sc.h"
 
-using namespace Vemo::Ship;
 namespace K = Vemo::Ship::Kernel;
+namespace Units = Vemo::Ship::Units;
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/ship_utils_extremes";
+const char* const kUtilsExtremesSource = "src/ship/no/ind/ship_utils_extremes";
 constexpr int kNullExtremeCode = 670079;
 constexpr double kTangentRuleAngle = 15.0;
 
@@ -79,7 +79,7 @@ std::vector<tag_t> kernelFaces(const std::vector<tag_t>& faces) {
 void Vemo::Ship::SHIP_UTILS_FindExtreme(tag_t entity, bool negateFirst, bool negateSecond, const double first[3],
                                         const double second[3], const double third[3], double point[3]) {
     point[0] = point[1] = point[2] = 0.0;
-    if (!entity) ERROR_raise(kSource, __LINE__, kNullExtremeCode, "Cannot find extreme for NULL_TAG.");
+    if (!entity) ERROR_raise(kUtilsExtremesSource, __LINE__, kNullExtremeCode, "Cannot find extreme for NULL_TAG.");
     try {
         // Occurrences of this host share their prototype's space.
         double d1[3], d2[3], d3[3];
@@ -106,7 +106,7 @@ void Vemo::Ship::SHIP_UTILS_FindExtreme(tag_t entity, bool negateFirst, bool neg
         }
         if (topol) Units::ToPart(p, point);
     } catch (Vemo::Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kUtilsExtremesSource, __LINE__);
         throw;
     }
 }

@@ -16,13 +16,13 @@
 #include "vemo/sc.h"
 #include "vemo/sm.h"
 
-using namespace Vemo::Ship;
 namespace K = Vemo::Ship::Kernel;
+namespace Units = Vemo::Ship::Units;
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/ship_utils_face_roles";
-constexpr double kPi = 3.14159265358979323846;
+const char* const kUtilsFaceRolesSource = "src/ship/no/ind/ship_utils_face_roles";
+constexpr double kFaceRolesPi = 3.14159265358979323846;
 
 // The tie tolerance in kernel units.
 double kernelTolerance() { return MODL_ask_distance_tolerance() * Units::PartToKernel(); }
@@ -324,7 +324,7 @@ bool SHIP_UTILS_face_contains_point(tag_t face, const double point[3]) {
         QG_FACE_contains_vector(face, p, precision * 10, &cls);
         return cls == QG_TOPOL_class_inside;
     } catch (Vemo::Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kUtilsFaceRolesSource, __LINE__);
         e.Acknowledge();
         return false;
     }
@@ -334,7 +334,7 @@ namespace {
 
 // The point rotated about the axis (unit) through the origin by the angle (degrees).
 void rotateAbout(const double axis[3], const double origin[3], double angle, const double in[3], double out[3]) {
-    double a = angle * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+    double a = angle * kFaceRolesPi / 180.0, c = std::cos(a), s = std::sin(a);
     double v[3] = {in[0] - origin[0], in[1] - origin[1], in[2] - origin[2]}, kxv[3];
     K::Cross(axis, v, kxv);
     double kv = K::Dot(axis, v);

@@ -30,7 +30,7 @@ namespace Units = Vemo::Ship::Units;
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/ship_utils_flat_box";
+const char* const kUtilsFlatBoxSource = "src/ship/no/ind/ship_utils_flat_box";
 
 // A flattening customer default: the metric or English key by the work
 // part's units, or the key itself for unit-free values.
@@ -140,7 +140,7 @@ tag_t SHIP_UTILS_create_four_point_surface(Vemo::PART_part* part, tag_t p0, tag_
     Vemo::JAM::ProgramCall create(part ? OM_ask_object_tag(part) : NULL_TAG);
     create.AddTag(NULL_TAG);  // a new surface, not an edit
     if (int code = Vemo::JAM::CallMember(kBodyCollection, 0, "CreateFourPointSurfaceBuilder", create, false))
-        ERROR_raise(kSource, __LINE__, code, "Create Four Point Surface Failed");
+        ERROR_raise(kUtilsFlatBoxSource, __LINE__, code, "Create Four Point Surface Failed");
     tag_t builder = *create.Out<tag_t>(1);
     tag_t made = NULL_TAG;
     try {
@@ -198,7 +198,8 @@ tag_t SHIP_UTILS_flatten_faces(Vemo::PART_part* part, const std::vector<tag_t>& 
     // at the end point on the target.
     double start[3] = {0, 0, 0}, end[3] = {0, 0, 0};
     if (!POINT_ask(startPoint, start) || !POINT_ask(endPoint, end))
-        ERROR_raise(kSource, __LINE__, ERROR_INVALID_ARGUMENT, "The boundary condition needs a start and an end point.");
+        ERROR_raise(kUtilsFlatBoxSource, __LINE__, ERROR_INVALID_ARGUMENT,
+                    "The boundary condition needs a start and an end point.");
     Vemo::OM::PartitionScope scope(part ? PART_ask_partition(part) : Vemo::OM::OM_ask_current_partition());
     return FLAT_create_flattening(kernelFaces, targetFace, start, end, parms);
 }

@@ -10,29 +10,29 @@
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
 
-using namespace Vemo::Ship;
 namespace K = Vemo::Ship::Kernel;
+namespace Units = Vemo::Ship::Units;
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/ship_utils_geometry";
-constexpr double kPi = 3.14159265358979323846;
+const char* const kUtilsGeometrySource = "src/ship/no/ind/ship_utils_geometry";
+constexpr double kGeometryPi = 3.14159265358979323846;
 
 void zero(double v[3]) { v[0] = v[1] = v[2] = 0.0; }
 
-tag_t kernelFaceOf(tag_t entity) {
+tag_t geometryKernelFaceOf(tag_t entity) {
     tag_t k = K::Of(entity);
     return K::ClassOf(k) == QG_CLASS_face ? k : NULL_TAG;
 }
 
-tag_t kernelEdgeOf(tag_t entity) {
+tag_t geometryKernelEdgeOf(tag_t entity) {
     tag_t k = K::Of(entity);
     return K::ClassOf(k) == QG_CLASS_edge ? k : NULL_TAG;
 }
 
 // The kernel curve and interval of a curve object or an edge (0 for neither).
 tag_t curveOf(tag_t entity, QG_INTERVAL_t* interval) {
-    if (tag_t edge = kernelEdgeOf(entity)) {
+    if (tag_t edge = geometryKernelEdgeOf(entity)) {
         tag_t curve = 0;
         QG_EDGE_ask_geometry(edge, 1, &curve, nullptr, nullptr, interval, nullptr);
         return curve;
@@ -49,7 +49,7 @@ bool planeOf(tag_t entity, double origin[3], double normal[3]) {
 }
 
 // A B-curve copy of the curve over the interval.
-tag_t bcurveOf(tag_t curve, const QG_INTERVAL_t& interval, double tolerance) {
+tag_t geometryBcurveOf(tag_t curve, const QG_INTERVAL_t& interval, double tolerance) {
     QG_CURVE_make_bcurve_o_t options{};
     options.o_t_version = 1;
     options.tolerance = tolerance;
@@ -64,7 +64,7 @@ tag_t bcurveOfEdge(tag_t edge, double tolerance) {
     tag_t curve = 0;
     QG_INTERVAL_t interval{};
     QG_EDGE_ask_geometry(edge, 1, &curve, nullptr, nullptr, &interval, nullptr);
-    return curve ? bcurveOf(curve, interval, tolerance) : NULL_TAG;
+    return curve ? geometryBcurveOf(curve, interval, tolerance) : NULL_TAG;
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void SHIP_CUTOUT_get_face_normal(tag_t entity, double normal[3], double point[3]
     zero(normal);
     zero(point);
     if (planeOf(entity, point, normal)) return;
-    tag_t face = kernelFaceOf(entity);
+    tag_t face = geometryKernelFaceOf(entity);
     if (!face) return;
     QG_UVBOX_t box;
     QG_FACE_find_uvbox(face, &box);
@@ -86,7 +86,7 @@ void SHIP_CUTOUT_get_face_normal_at_point(tag_t entity, const double point[3], d
     zero(normal);
     double origin[3];
     if (planeOf(entity, origin, normal)) return;
-    tag_t face = kernelFaceOf(entity);
+    tag_t face = geometryKernelFaceOf(entity);
     if (!face) return;
     double p[3];
     Units::ToKernel(point, p);
@@ -120,9 +120,9 @@ void SHIP_CUTOUT_get_line_direction(tag_t line, tag_t plane, double direction[3]
         return;
     }
     // An edge reference stands for its edge.
-    tag_t referenced = kernelEdgeOf(line) ? NULL_TAG : EDGEREF_ask_edge(line);
+    tag_t referenced = geometryKernelEdgeOf(line) ? NULL_TAG : EDGEREF_ask_edge(line);
     QG_INTERVAL_t interval{};
-    tag_t curve = curveOf(kernelEdgeOf(referenced) ? referenced : line, &interval);
+    tag_t curve = curveOf(geometryKernelEdgeOf(referenced) ? referenced : line, &interval);
     if (!curve) return;
     double ends[2][3];
     QG_CURVE_eval(curve, interval.value[0], 0, ends[0]);
@@ -176,7 +176,7 @@ void SHIP_STEEL_rotate_vectors_by_angle(double angle, double x[3], double y[3], 
     else
         K::Cross(x, y, zz);
     // Rows x, y, z of the frame turned by the rotation about its own z axis.
-    double a = angle * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+    double a = angle * kGeometryPi / 180.0, c = std::cos(a), s = std::sin(a);
     double nx[3], ny[3];
     for (int i = 0; i < 3; ++i) {
         nx[i] = c * x[i] + s * y[i];
@@ -196,7 +196,7 @@ Vemo::Math::Vector3 Ship_Utils_RotateVector(const Vemo::Math::Vector3& vector, d
     double v[4] = {vector.x, vector.y, vector.z, 1.0};
     double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     if (K::Unitise(k, 1e-10)) {
-        double a = angle * kPi / 180.0, c = std::cos(a), s = std::sin(a), t = 1.0 - c;
+        double a = angle * kGeometryPi / 180.0, c = std::cos(a), s = std::sin(a), t = 1.0 - c;
         m[0][0] = t * k[0] * k[0] + c;
         m[0][1] = t * k[0] * k[1] - s * k[2];
         m[0][2] = t * k[0] * k[2] + s * k[1];
@@ -233,15 +233,15 @@ void SHIP_UTILS_ask_qg_geometry_of_entity(tag_t entity, tag_t* geometry) {
     *geometry = 0;
     double origin[3], normal[3];
     if (tag_t referenced = EDGEREF_ask_edge(entity)) {
-        if (tag_t edge = kernelEdgeOf(referenced))
+        if (tag_t edge = geometryKernelEdgeOf(referenced))
             *geometry = bcurveOfEdge(edge, MODL_ask_distance_tolerance() * Units::PartToKernel());
     } else if (PLANE_ask(entity, origin, normal) || DPLANE_ask(entity, origin, normal)) {
         SHIP_UTILS_create_qg_plane(origin, normal, geometry);
-    } else if (kernelFaceOf(entity)) {
+    } else if (geometryKernelFaceOf(entity)) {
         double point[3];
         SHIP_CUTOUT_get_face_normal(entity, normal, point);
         SHIP_UTILS_create_qg_plane(point, normal, geometry);
-    } else if (tag_t edge = kernelEdgeOf(entity)) {
+    } else if (tag_t edge = geometryKernelEdgeOf(entity)) {
         *geometry = bcurveOfEdge(edge, 0.0);
     } else if (tag_t curve = CURVE_ask_kernel_curve(entity)) {
         // A copy: the curve object keeps its own.
@@ -333,7 +333,8 @@ bool SHIP_UTILS_boxes_overlap(tag_t topologyA, tag_t topologyB, double margin) {
 }
 
 tag_t SHIP_UTILS_GetTrimmedZanCurveFromQGCurve(tag_t kernelCurve, const double interval[2]) {
-    if (!K::IsSubclass(kernelCurve, QG_CLASS_curve)) ERROR_raise(kSource, __LINE__, MODL_ERR_INVALID_CURVE, nullptr);
+    if (!K::IsSubclass(kernelCurve, QG_CLASS_curve))
+        ERROR_raise(kUtilsGeometrySource, __LINE__, MODL_ERR_INVALID_CURVE, nullptr);
     if (K::ClassOf(kernelCurve) == QG_CLASS_line) {
         double p[3], a[3], b[3];
         QG_CURVE_eval(kernelCurve, interval[0], 0, p);
@@ -344,8 +345,8 @@ tag_t SHIP_UTILS_GetTrimmedZanCurveFromQGCurve(tag_t kernelCurve, const double i
     }
     tag_t bcurve = 0;
     try {
-        bcurve = bcurveOf(kernelCurve, QG_INTERVAL_t{{interval[0], interval[1]}},
-                          MODL_ask_distance_tolerance() * Units::PartToKernel());
+        bcurve = geometryBcurveOf(kernelCurve, QG_INTERVAL_t{{interval[0], interval[1]}},
+                                  MODL_ask_distance_tolerance() * Units::PartToKernel());
     } catch (Vemo::Error::Exception& e) {
         e.Acknowledge();
         return NULL_TAG;

@@ -27,7 +27,7 @@ namespace ML = Vemo::Ship::MarkingLineUtils;
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+const double kOnStiffenerPi = 3.14159265358979323846;
 
 // The performance log of a phase, written while a feature is being built
 // and the phase's token is on.
@@ -101,7 +101,7 @@ bool SHIP_UTILS_is_on_stiffener(int options, const std::set<tag_t>& stiffenerSet
     bool result = false;
     const double toKernel = Units::PartToKernel(), toPart = Units::KernelToPart();
     const double bound = searchDistance * toKernel;
-    const double c = std::cos(angle * kPi / 180.0);
+    const double c = std::cos(angle * kOnStiffenerPi / 180.0);
 
     if (!(options & SHIP_ON_STIFFENER_SKIP_DISTANCE_CHECK) && !stiffenerSet.empty() && !plateSet.empty()) {
         Phase("performance_Ship_OnStiffener_DoEntitiesIntersect");

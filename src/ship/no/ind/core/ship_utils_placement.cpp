@@ -26,7 +26,7 @@ namespace Units = Vemo::Ship::Units;
 
 namespace {
 
-struct Frame {
+struct PlacementFrame {
     double x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1}, o[3] = {0, 0, 0};
 
     void Out(Vector3* ox, Vector3* oy, Vector3* oz, Point3* origin) const {
@@ -57,7 +57,7 @@ void ToArray(const Vector3& v, double a[3]) {
     a[2] = v.z;
 }
 
-void Unit(const double v[3], double u[3], double tolerance) {
+void PlacementUnit(const double v[3], double u[3], double tolerance) {
     for (int i = 0; i < 3; ++i) u[i] = v[i];
     if (!K::Unitise(u, tolerance)) u[0] = u[1] = u[2] = 0.0;
 }
@@ -89,7 +89,7 @@ bool Intersect(const double p1[3], const double t1[3], const double p2[3], const
 
 // The first steps of both face-and-two-lines placements; false when the
 // lines do not cross.
-bool FaceAndTwoLines(tag_t face, tag_t line1, tag_t line2, double d1, double d2, Frame* f) {
+bool FaceAndTwoLines(tag_t face, tag_t line1, tag_t line2, double d1, double d2, PlacementFrame* f) {
     double point[3], t1[3], p1[3], t2[3], p2[3];
     SHIP_CUTOUT_get_face_normal(face, f->z, point);
     SHIP_CUTOUT_get_line_direction(line1, face, t1, p1);
@@ -101,8 +101,8 @@ bool FaceAndTwoLines(tag_t face, tag_t line1, tag_t line2, double d1, double d2,
     double a[3], b[3], ua[3], ub[3];
     K::Cross(f->z, t1, a);
     K::Cross(f->z, t2, b);
-    Unit(a, ua, 1e-10);
-    Unit(b, ub, 1e-10);
+    PlacementUnit(a, ua, 1e-10);
+    PlacementUnit(b, ub, 1e-10);
     for (int i = 0; i < 3; ++i) f->o[i] = at[i] + d1 * ua[i] + d2 * ub[i];
     return true;
 }
@@ -112,7 +112,7 @@ bool FaceAndTwoLines(tag_t face, tag_t line1, tag_t line2, double d1, double d2,
 void SHIP_END_CUT_find_sketch_translation_specify_csys(tag_t csys, tag_t targetFace, Vector3* x, Vector3* y,
                                                       Vector3* z, Point3* origin, double* thickness, double* offset,
                                                       tag_t* body) {
-    Frame f;
+    PlacementFrame f;
     *thickness = 10.0;
     *offset = 0.0;
     *body = NULL_TAG;
@@ -151,7 +151,7 @@ tag_t PieceOfFaceAt(tag_t kernelFace, tag_t vertex, const std::vector<tag_t>& fa
 void SHIP_END_CUT_find_sketch_translation_face_and_edge(tag_t face, tag_t edge, bool quiet, Vector3* x, Vector3* y,
                                                        Vector3* z, Point3* origin, double* thickness, double* offset,
                                                        tag_t* body, bool markMouldingFace) {
-    Frame f;
+    PlacementFrame f;
     *thickness = 10.0;
     *offset = 0.0;
     *body = NULL_TAG;
@@ -246,7 +246,7 @@ void SHIP_END_CUT_find_face_height(tag_t face, const Vector3& x, const Vector3& 
 
 void SHIP_BRACKET_find_sketch_translation(tag_t csys, tag_t plane1, tag_t plane2, tag_t point, Vector3* x,
                                           Vector3* y, Vector3* z, Point3* origin) {
-    Frame f;
+    PlacementFrame f;
     f.Out(x, y, z, origin);
     if (f.FromCsys(csys)) {
         f.Out(x, y, z, origin);
@@ -273,8 +273,8 @@ void SHIP_BRACKET_find_sketch_translation(tag_t csys, tag_t plane1, tag_t plane2
         double t = K::Dot(w, d) / dd;
         for (int i = 0; i < 3; ++i) f.o[i] = linePoint[i] + t * d[i];
     }
-    Unit(n1, f.y, tol);
-    Unit(d, f.z, tol);
+    PlacementUnit(n1, f.y, tol);
+    PlacementUnit(d, f.z, tol);
     K::Cross(f.z, f.y, f.x);
     f.Out(x, y, z, origin);
 }
@@ -283,7 +283,7 @@ void SHIP_CUTOUT_find_sketch_translation_face2lines(tag_t face, tag_t line1, tag
                                                     double angle, bool quiet, tag_t sketch, Vector3* x, Vector3* y,
                                                     Vector3* z, Point3* origin, double* thickness, double* offset,
                                                     tag_t* body) {
-    Frame f;
+    PlacementFrame f;
     *thickness = 10.0;
     *offset = 0.0;
     *body = NULL_TAG;
@@ -301,7 +301,7 @@ void SHIP_CUTOUT_find_sketch_translation_face2lines(tag_t face, tag_t line1, tag
 void SHIP_SUPPORT_find_sketch_translation_face2lines(tag_t face, tag_t target, tag_t line1, tag_t line2, double d1,
                                                      double d2, double angle, Vector3* x, Vector3* y, Vector3* z,
                                                      Point3* origin, double* length) {
-    Frame f;
+    PlacementFrame f;
     *length = 10.0;
     f.Out(x, y, z, origin);
     if (!FaceAndTwoLines(face, line1, line2, d1, d2, &f)) {
@@ -321,7 +321,7 @@ void SHIP_SUPPORT_distance_to_entity_along(tag_t entity, const Vector3& directio
     SHIP_UTILS_ask_qg_geometry_of_entity(entity, &geometry);
     double dir[3], u[3];
     ToArray(direction, dir);
-    Unit(dir, u, 1e-10);
+    PlacementUnit(dir, u, 1e-10);
     if (!geometry || K::Length(u) == 0.0) {
         if (geometry) QG_ENTITY_delete(1, &geometry);
         return;
@@ -352,7 +352,7 @@ void SHIP_SUPPORT_distance_to_entity_along(tag_t entity, const Vector3& directio
 void SHIP_SUPPORT_find_sketch_translation_guideline(tag_t guide, tag_t secondLine, double angle, double startOffset,
                                                     double endOffset, Vector3* x, Vector3* y, Vector3* z,
                                                     Point3* origin, double* length) {
-    Frame f;
+    PlacementFrame f;
     *length = 10.0;
     f.Out(x, y, z, origin);
     double s[3], e[3], m[3];
@@ -364,7 +364,7 @@ void SHIP_SUPPORT_find_sketch_translation_guideline(tag_t guide, tag_t secondLin
     *length = K::Length(f.z) - startOffset - endOffset;
     if (std::fabs(startOffset) > 1e-10) {
         double u[3];
-        Unit(f.z, u, 0.0);
+        PlacementUnit(f.z, u, 0.0);
         for (int i = 0; i < 3; ++i) f.o[i] += startOffset * u[i];
     }
     if (secondLine) {
@@ -380,11 +380,11 @@ void SHIP_SUPPORT_find_sketch_translation_guideline(tag_t guide, tag_t secondLin
 
 void SHIP_SUPPORT_find_sketch_translation_csys(tag_t csys, double angle, double offset, double length, Vector3* x,
                                                Vector3* y, Vector3* z, Point3* origin, double* outLength) {
-    Frame f;
+    PlacementFrame f;
     f.FromCsys(csys);
     if (std::fabs(offset) > 1e-10) {
         double u[3];
-        Unit(f.z, u, 0.0);
+        PlacementUnit(f.z, u, 0.0);
         for (int i = 0; i < 3; ++i) f.o[i] += offset * u[i];
     }
     SHIP_STEEL_rotate_vectors_by_angle(angle, f.x, f.y, f.z);

@@ -30,7 +30,7 @@ namespace Units = Vemo::Ship::Units;
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/core/ship_utils_sketch";
+const char* const kUtilsSketchSource = "src/ship/no/ind/core/ship_utils_sketch";
 
 // A sketch point in the placement.
 void Place(const double p[3], const double x[3], const double y[3], const double origin[3], double out[3]) {
@@ -93,7 +93,7 @@ tag_t CopyMember(tag_t member, const double x[3], const double y[3], const doubl
     }
 }
 
-void Ends(tag_t curve, double start[3], double end[3]) {
+void SketchCurveEnds(tag_t curve, double start[3], double end[3]) {
     double mid[3];
     SHIP_UTILS_ask_curve_end_and_mid_points(curve, start, end, mid);
 }
@@ -158,7 +158,7 @@ void SHIP_STEEL_update_section_with_sketch_curves(tag_t sketch, const double x[3
     double startPoint[3] = {0, 0, 0};
     if (taperCopy) {
         double a[3], b[3];
-        Ends(taperCopy, a, b);
+        SketchCurveEnds(taperCopy, a, b);
         bool aFar = K::Distance(a, origin) > K::Distance(b, origin);
         const double* join = aFar ? b : a;
         for (int i = 0; i < 3; ++i) startPoint[i] = aFar ? a[i] : b[i];
@@ -166,7 +166,7 @@ void SHIP_STEEL_update_section_with_sketch_curves(tag_t sketch, const double x[3
         for (tag_t c : copies) {
             if (c == taperCopy) continue;
             double p[3], q[3];
-            Ends(c, p, q);
+            SketchCurveEnds(c, p, q);
             if (K::Distance(p, join) <= tol || K::Distance(q, join) <= tol) {
                 SHIP_LIBRARY_sortSectionCurves(copies, taperCopy, c);
                 break;
@@ -197,7 +197,7 @@ void SHIP_STEEL_update_profile_section_with_transformed_sketch_curves(tag_t prof
     if (!csys) return;
     double origin[3], matrix[9];
     if (!CSYS_ask(csys, origin, matrix))
-        ERROR_raisef(kSource, __LINE__, OM_ERR_WRONG_CLASS, "tag %u is no coordinate system", csys);
+        ERROR_raisef(kUtilsSketchSource, __LINE__, OM_ERR_WRONG_CLASS, "tag %u is no coordinate system", csys);
     SHIP_STEEL_update_section_with_transformed_sketch_curves(SHIP_UTILS_get_sketch_rm_tag(profile), &matrix[0],
                                                              &matrix[3], &matrix[6], origin, section);
 }

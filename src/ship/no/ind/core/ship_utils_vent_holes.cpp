@@ -26,8 +26,8 @@
 namespace K = Vemo::Ship::Kernel;
 
 namespace {
-const char* const kSource = "src/ship/no/ind/ship_utils_vent_holes";
-enum { kInvalidPlacement = 3685060, kZeroSpacing = 3685403 };
+const char* const kUtilsVentHolesSource = "src/ship/no/ind/ship_utils_vent_holes";
+enum { kVentHoleInvalidPlacement = 3685060, kVentHoleZeroSpacing = 3685403 };
 
 // The parameter of the curve at an arc length from its start (bisection on
 // the kernel's length; the curve's own parameter when it runs by length).
@@ -52,7 +52,8 @@ namespace VentHoleLayout {
 std::vector<double> HoleLengths(double L, double f, double g, const Spacing& s) {
     int n = s.requested;
     if (n < 0)
-        ERROR_raisef(kSource, __LINE__, kInvalidPlacement, "The requested number of vent holes (%d) is negative.", n);
+        ERROR_raisef(kUtilsVentHolesSource, __LINE__, kVentHoleInvalidPlacement,
+                     "The requested number of vent holes (%d) is negative.", n);
     std::vector<double> lengths;
     if (n == 0) return lengths;
     double first = 0.0, step = 0.0;
@@ -60,7 +61,7 @@ std::vector<double> HoleLengths(double L, double f, double g, const Spacing& s) 
     if (!s.distributed) {
         // The step divides the free length: a step that is not positive
         // would give no end to the row.
-        if (!(s.spacing > 0.0)) ERROR_raise(kSource, __LINE__, kZeroSpacing, nullptr);
+        if (!(s.spacing > 0.0)) ERROR_raise(kUtilsVentHolesSource, __LINE__, kVentHoleZeroSpacing, nullptr);
         first = f + s.startOffset;
         step = s.spacing;
     } else if (s.centred) {
@@ -169,7 +170,7 @@ tag_t SHIP_UTILS_make_wire_body_from_edges(int count, const tag_t* edges) {
 
 namespace {
 
-void DeleteAll(std::vector<tag_t>& entities) {
+void DeleteVentHoleEntities(std::vector<tag_t>& entities) {
     for (tag_t e : entities)
         if (K::Alive(e)) QG_ENTITY_delete(1, &e);
     entities.clear();
@@ -247,7 +248,8 @@ tag_t SHIP_UTILS_combine_offset_curves(const tag_t* curves, int count, bool clos
     }
     for (tag_t h : hostCurves) UPDATE_log_object_to_delete(h);
     if (!joined)
-        ERROR_raisef(kSource, __LINE__, MODL_ERR_COMBINE_OFFSET_CURVES, "In %s: Unable to combine offset curves %d.", kSource,
+        ERROR_raisef(kUtilsVentHolesSource, __LINE__, MODL_ERR_COMBINE_OFFSET_CURVES,
+                     "In %s: Unable to combine offset curves %d.", kUtilsVentHolesSource,
                      MODL_ERR_COMBINE_OFFSET_CURVES);
     if (imprint && sheet) {
         // The joined chain may leave the sheet where gaps were closed: lay it
@@ -327,7 +329,8 @@ void STEEL_VENT_HOLES_get_points_and_frames(int faceCount, const tag_t* faces, t
         for (int i = 0; i < faceCount; ++i) {
             tag_t k = K::Of(faces[i]);
             if (K::ClassOf(k) != QG_CLASS_face)
-                ERROR_raisef(kSource, __LINE__, kInvalidPlacement, "The placement face %u was invalid.", faces[i]);
+                ERROR_raisef(kUtilsVentHolesSource, __LINE__, kVentHoleInvalidPlacement,
+                             "The placement face %u was invalid.", faces[i]);
             kernelFaces.push_back(k);
         }
         QG_FACE_make_sheet_body(static_cast<int>(kernelFaces.size()), kernelFaces.data(), &sheet);
@@ -369,7 +372,7 @@ void STEEL_VENT_HOLES_get_points_and_frames(int faceCount, const tag_t* faces, t
             QG_BODY_imprint_curves_normal(sheet, static_cast<int>(pathCurves.size()), pathCurves.data(), tol,
                                           &nImprinted, &imprinted);
         Vemo::Ship::SmFreeGuard imprintedGuard(imprinted);
-        DeleteAll(pathCurves);
+        DeleteVentHoleEntities(pathCurves);
 
         if (nImprinted > 0) {
             double a[3], ta[3], b[3], tb[3];
@@ -391,7 +394,7 @@ void STEEL_VENT_HOLES_get_points_and_frames(int faceCount, const tag_t* faces, t
                         if (tracking.track_records[r].n_product_topols > 0)
                             firstOffsets.push_back(tracking.track_records[r].product_topols[0]);
                 } catch (Vemo::Error::Exception& e) {
-                    if (e.askCode() == kInvalidPlacement) throw;
+                    if (e.askCode() == kVentHoleInvalidPlacement) throw;
                     e.Acknowledge();  // no offset to this side
                 }
                 SM_free(made);
@@ -452,12 +455,12 @@ void STEEL_VENT_HOLES_get_points_and_frames(int faceCount, const tag_t* faces, t
     } catch (Vemo::Error::Exception& e) {
         if (sheet) temporary.push_back(sheet);
         if (wire) temporary.push_back(wire);
-        DeleteAll(temporary);
-        if (e.askCode() != kInvalidPlacement) throw;
+        DeleteVentHoleEntities(temporary);
+        if (e.askCode() != kVentHoleInvalidPlacement) throw;
         ERROR_report(e);  // an invalid placement face: no holes
         return;
     }
     if (sheet) temporary.push_back(sheet);
     if (wire) temporary.push_back(wire);
-    DeleteAll(temporary);
+    DeleteVentHoleEntities(temporary);
 }

@@ -120,7 +120,7 @@ void Out(const double x[3], const double y[3], const double z[3], Vector3* ox, V
     *oz = Vector3{z[0], z[1], z[2]};
 }
 
-void Defaults(Vector3* x, Vector3* y, Vector3* z, Point3* origin) {
+void WeldCutDefaults(Vector3* x, Vector3* y, Vector3* z, Point3* origin) {
     *x = Vector3{1, 0, 0};
     *y = Vector3{0, 1, 0};
     *z = Vector3{0, 0, 1};
@@ -199,7 +199,7 @@ bool SHIP_WELD_CUT_update_ref_angle_for_corner_point(tag_t cornerPoint, Vemo::EX
 
 bool SHIP_WELD_CUT_find_sketch_translation_corner(tag_t cornerPoint, tag_t sketch, Vector3* x, Vector3* y,
                                                   Vector3* z, Point3* origin, double* thickness, tag_t* body) {
-    Defaults(x, y, z, origin);
+    WeldCutDefaults(x, y, z, origin);
     *thickness = 10.0;
     *body = NULL_TAG;
     Corner c;
@@ -230,7 +230,7 @@ bool SHIP_WELD_CUT_find_sketch_translation_corner(tag_t cornerPoint, tag_t sketc
 void SHIP_WELD_CUT_find_sketch_translation_along_guide(tag_t guide, tag_t placementFace, FEATURE_RECORD* record,
                                                        tag_t sketch, Vector3* x, Vector3* y, Vector3* z,
                                                        Point3* origin, double* thickness, tag_t* body) {
-    Defaults(x, y, z, origin);
+    WeldCutDefaults(x, y, z, origin);
     *thickness = 10.0;
     *body = NULL_TAG;
     tag_t face = K::Of(placementFace);
@@ -287,7 +287,7 @@ void SHIP_WELD_CUT_find_sketch_translation_along_guide(tag_t guide, tag_t placem
 void SHIP_WELD_CUT_find_sketch_translation_specify_csys(tag_t csys, tag_t targetFace, tag_t sketch, Vector3* x,
                                                        Vector3* y, Vector3* z, Point3* origin, double* thickness,
                                                        double* offset, tag_t* body) {
-    Defaults(x, y, z, origin);
+    WeldCutDefaults(x, y, z, origin);
     *thickness = 10.0;
     *offset = 0.0;
     *body = NULL_TAG;

@@ -23,12 +23,12 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_BulkHeadsBuilder";
-const char kMarkName[] = "ShipJA::BulkHeadsBuilder::commit_feature";
-const double kTolerance = 1e-10;
-const int kBadParms = 670156;
+const char kBulkHeadsBuilderSource[] = "src/ship/no/ind/ShipJA_BulkHeadsBuilder";
+const char kBulkHeadsBuilderMarkName[] = "ShipJA::BulkHeadsBuilder::commit_feature";
+const double kBulkHeadsBuilderTolerance = 1e-10;
+const int kBulkHeadsBuilderBadParms = 670156;
 
-std::vector<BulkHeadListItemBuilder*> rowsOf(UICOMPJA_list* list) {
+std::vector<BulkHeadListItemBuilder*> bulkHeadRowsOf(UICOMPJA_list* list) {
     return Ship::SHIP_RowsOfList<BulkHeadListItemBuilder>(list, BulkHeadListItemBuilderClassId);
 }
 
@@ -70,9 +70,10 @@ char* BulkHeadsBuilder::ask_journal_class_name() const {
 
 int BulkHeadsBuilder::FromParms(FEATURE_PARMS* parms) {
     try {
-        if (!parms) ERROR_raise(kSource, __LINE__, kBadParms, "Bulkheads parms are NULL.");
+        if (!parms)
+            ERROR_raise(kBulkHeadsBuilderSource, __LINE__, kBulkHeadsBuilderBadParms, "Bulkheads parms are NULL.");
         if (!OM::IsSubClass(parms->GetClassId(), Ship::BulkheadsClassId))
-            ERROR_raise(kSource, __LINE__, kBadParms, "Parms are not for Bulkheads.");
+            ERROR_raise(kBulkHeadsBuilderSource, __LINE__, kBulkHeadsBuilderBadParms, "Parms are not for Bulkheads.");
         auto* bulkheads = static_cast<Ship::Bulkheads*>(parms);
         SetBulkheadsType(bulkheads->GetBulkheadType());
         for (int i = 0; i < bulkheads->GetNumBulkheadListItem(); ++i) {
@@ -94,7 +95,7 @@ int BulkHeadsBuilder::FromParms(FEATURE_PARMS* parms) {
         SetAutoBulkHeadName(autoName);
         TEXT_free(autoName);
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kBulkHeadsBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -109,8 +110,10 @@ int BulkHeadsBuilder::ToParms(Ship::Bulkheads* parms, bool isNew) {
         if (isNew) parms->SetNumBulkheadSlaveFeature(0);
         const int type = m_bulkheadsType;
         std::map<tag_t, double> positions;
-        for (BulkHeadListItemBuilder* row : rowsOf(m_bulkHeadList)) positions[row->ask_tag()] = positionOf(type, row);
-        m_bulkHeadList->Sort([&positions](tag_t a, tag_t b) { return positions[a] < positions[b] - kTolerance; });
+        for (BulkHeadListItemBuilder* row : bulkHeadRowsOf(m_bulkHeadList))
+            positions[row->ask_tag()] = positionOf(type, row);
+        m_bulkHeadList->Sort(
+            [&positions](tag_t a, tag_t b) { return positions[a] < positions[b] - kBulkHeadsBuilderTolerance; });
         if (!isNew) {
             std::vector<OM::Object*> old;
             for (int i = 0; i < parms->GetNumBulkheadListItem(); ++i)
@@ -119,7 +122,7 @@ int BulkHeadsBuilder::ToParms(Ship::Bulkheads* parms, bool isNew) {
             for (OM::Object* r : old)
                 if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r) OM_delete_object(r);
         }
-        std::vector<BulkHeadListItemBuilder*> rows = rowsOf(m_bulkHeadList);
+        std::vector<BulkHeadListItemBuilder*> rows = bulkHeadRowsOf(m_bulkHeadList);
         parms->SetNumBulkheadListItem(0);
         for (std::size_t i = 0; i < rows.size(); ++i)
             parms->SetNthBulkheadListItem(static_cast<int>(i),
@@ -145,7 +148,7 @@ int BulkHeadsBuilder::ToParms(Ship::Bulkheads* parms, bool isNew) {
                 parms->SetNthReferenceFeature(static_cast<int>(i), references[i]);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kBulkHeadsBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -158,7 +161,7 @@ int BulkHeadsBuilder::Validate() {
     if (!Ship::ConceptParms::IsFeatureExist(framesName)) return type == 0 ? 3685480 : 3685580;
     if (FEATURE_RECORD* existing = firstFeature(Ship::Bulkheads::ConceptNameOfType(type)))
         if (existing != get_frec()) return 3685401;
-    std::vector<BulkHeadListItemBuilder*> rows = rowsOf(m_bulkHeadList);
+    std::vector<BulkHeadListItemBuilder*> rows = bulkHeadRowsOf(m_bulkHeadList);
     if (rows.empty()) return 3685505;
     if (!m_autoNameToggle)
         for (std::size_t i = 0; i < rows.size(); ++i)
@@ -176,7 +179,7 @@ int BulkHeadsBuilder::validate_nothrow() {
     try {
         return Validate();
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kBulkHeadsBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -184,7 +187,7 @@ int BulkHeadsBuilder::validate_nothrow() {
 
 int BulkHeadsBuilder::commit_feature(FEATURE_RECORD** record) {
     return Ship::SHIP_CommitConceptBuilder(
-        this, Ship::BulkheadsClassId, kMarkName, kSource,
+        this, Ship::BulkheadsClassId, kBulkHeadsBuilderMarkName, kBulkHeadsBuilderSource,
         [&](Ship::ConceptParms* parms, bool isNew) { return ToParms(static_cast<Ship::Bulkheads*>(parms), isNew); },
         true, record);
 }

@@ -26,16 +26,16 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_DecksBuilder";
-const char kMarkName[] = "ShipJA::DecksBuilder::commit_feature";
-const double kTolerance = 1e-10;
-const int kBadParms = 670156;
+const char kDecksBuilderSource[] = "src/ship/no/ind/ShipJA_DecksBuilder";
+const char kDecksBuilderMarkName[] = "ShipJA::DecksBuilder::commit_feature";
+const double kDecksBuilderTolerance = 1e-10;
+const int kDecksBuilderBadParms = 670156;
 
-std::vector<DeckListItemBuilder*> rowsOf(UICOMPJA_list* list) {
+std::vector<DeckListItemBuilder*> deckRowsOf(UICOMPJA_list* list) {
     return Ship::SHIP_RowsOfList<DeckListItemBuilder>(list, DeckListItemBuilderClassId);
 }
 
-double heightOf(const DeckListItemBuilder* row) {
+double deckRowHeightOf(const DeckListItemBuilder* row) {
     return row->GetDeckCoord() ? SHIP_UTILS_EvaluateExpressionRHS(row->GetDeckCoord()) : 0.0;
 }
 
@@ -56,9 +56,9 @@ DeckListItemBuilder* DecksBuilder::CreateDeckListItemBuilder() {
 char* DecksBuilder::ask_journal_class_name() const { return SM_string_copy("Features.ShipDesign.DecksBuilder"); }
 
 int DecksBuilder::FromParms(FEATURE_PARMS* parms) {
-    if (!parms) ERROR_raise(kSource, __LINE__, kBadParms, "Decks parms are NULL.");
+    if (!parms) ERROR_raise(kDecksBuilderSource, __LINE__, kDecksBuilderBadParms, "Decks parms are NULL.");
     if (!OM::IsSubClass(parms->GetClassId(), Ship::DecksClassId))
-        ERROR_raise(kSource, __LINE__, kBadParms, "Parms are not for a Decks.");
+        ERROR_raise(kDecksBuilderSource, __LINE__, kDecksBuilderBadParms, "Parms are not for a Decks.");
     auto* decks = static_cast<Ship::Decks*>(parms);
     SetAutoNameToggle(decks->GetAutoNameToggle());
     SetAutoDeckName(decks->GetAutoDeckName());
@@ -79,10 +79,10 @@ int DecksBuilder::ToParms(int, Ship::Decks* parms) {
     parms->SetAutoDeckName(GetAutoDeckName());
 
     std::map<tag_t, double> heights;
-    for (DeckListItemBuilder* row : rowsOf(m_deckList)) heights[row->ask_tag()] = heightOf(row);
+    for (DeckListItemBuilder* row : deckRowsOf(m_deckList)) heights[row->ask_tag()] = deckRowHeightOf(row);
     double tolerance = MODL_ask_distance_tolerance();
     m_deckList->Sort([&](tag_t a, tag_t b) { return heights[a] < heights[b] - tolerance; });
-    std::vector<DeckListItemBuilder*> rows = rowsOf(m_deckList);
+    std::vector<DeckListItemBuilder*> rows = deckRowsOf(m_deckList);
 
     // The heights of rows removed in the builder go with them.
     for (int i = 0; i < parms->GetNumDeckItemDatas(); ++i) {
@@ -136,11 +136,11 @@ int DecksBuilder::Validate() {
     }
     double min = 0.0, max = 0.0;
     Ship::ConceptParms::GetShipLimitation(1, min, max);
-    std::vector<DeckListItemBuilder*> rows = rowsOf(m_deckList);
+    std::vector<DeckListItemBuilder*> rows = deckRowsOf(m_deckList);
     for (DeckListItemBuilder* row : rows) {
-        double z = heightOf(row);
-        if (z < min - kTolerance) return 3685552;
-        if (z > max + kTolerance) return 3685551;
+        double z = deckRowHeightOf(row);
+        if (z < min - kDecksBuilderTolerance) return 3685552;
+        if (z > max + kDecksBuilderTolerance) return 3685551;
     }
     if (!m_autoNameToggle)
         for (std::size_t i = 0; i < rows.size(); ++i)
@@ -153,7 +153,7 @@ int DecksBuilder::validate_nothrow() {
     try {
         return Validate();
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kDecksBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -161,7 +161,7 @@ int DecksBuilder::validate_nothrow() {
 
 int DecksBuilder::commit_feature(FEATURE_RECORD** record) {
     return Ship::SHIP_CommitConceptBuilder(
-        this, Ship::DecksClassId, kMarkName, kSource,
+        this, Ship::DecksClassId, kDecksBuilderMarkName, kDecksBuilderSource,
         [&](Ship::ConceptParms* parms, bool isNew) {
             // The decks take their rows whatever ToParms answers.
             ToParms(isNew ? 0 : 1, static_cast<Ship::Decks*>(parms));

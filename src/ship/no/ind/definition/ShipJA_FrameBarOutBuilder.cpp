@@ -19,7 +19,7 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_FrameBarOutBuilder";
+const char kFrameBarOutBuilderSource[] = "src/ship/no/ind/ShipJA_FrameBarOutBuilder";
 
 using Ship::SHIP_CSYS_s;
 using Ship::SHIP_frame_s;
@@ -168,10 +168,10 @@ int FrameBarOutBuilder::commit_feature(FEATURE_RECORD**) {
         WriteSection(out.doc, "BULKHEADS", gridId, &Ship::SHIP_UTILS_GetBulkheadsInformation);
         // The writer replaces the file only once the whole table is written.
         if (int code = XML_write_document(out.doc, GetOutputFile().utf8_str()))
-            ERROR_raise(kSource, __LINE__, code, XML_ask_last_error_text());
+            ERROR_raise(kFrameBarOutBuilderSource, __LINE__, code, XML_ask_last_error_text());
     } catch (Error::Exception& e) {
         // The failure is the caller's to know, not only the log's.
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kFrameBarOutBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }

@@ -11,7 +11,7 @@ namespace Vemo {
 namespace ShipJA {
 
 namespace {
-const char kSource[] = "src/ship/no/ind/ShipJA_InsertFramesBuilder";
+const char kInsertFramesBuilderSource[] = "src/ship/no/ind/ShipJA_InsertFramesBuilder";
 }
 
 int InsertFramesBuilder::AskClassID() { return Ship::InsertFramesClassId; }
@@ -33,7 +33,7 @@ int InsertFramesBuilder::ToParms(Ship::TransverseFrame* parms, bool isNew) {
     int code = TransFrameBuilder::ToParms(parms, isNew);
     try {
         auto* inserts = dynamic_cast<Ship::InsertFrames*>(parms);
-        if (!inserts) ERROR_raise(kSource, __LINE__, 670156, "Parms are not for Insert Frames.");
+        if (!inserts) ERROR_raise(kInsertFramesBuilderSource, __LINE__, 670156, "Parms are not for Insert Frames.");
         inserts->SetType(m_type);
         inserts->SetStartFrameName(GetStartFrameName());
         // The parent is the system that holds the start frame.
@@ -45,7 +45,7 @@ int InsertFramesBuilder::ToParms(Ship::TransverseFrame* parms, bool isNew) {
             parent = nullptr;
         inserts->SetReferenceParent(parent ? parent->ask_tag() : NULL_TAG);
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kInsertFramesBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }

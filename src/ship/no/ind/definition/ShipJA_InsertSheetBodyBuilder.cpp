@@ -19,11 +19,11 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_InsertSheetBodyBuilder";
+const char kInsertSheetBodyBuilderSource[] = "src/ship/no/ind/ShipJA_InsertSheetBodyBuilder";
 
 // The grid reference set of the part, else the one named after the part;
 // NULL_TAG when it has neither.
-tag_t gridReferenceSet(PART_part* part) {
+tag_t insertSheetGridReferenceSet(PART_part* part) {
     if (tag_t set = OCC_find_ref_set_by_name(part, "GSD_GRID")) return set;
     const std::string name = Ship::OwnReferenceSetName(part);
     return name.empty() ? NULL_TAG : OCC_find_ref_set_by_name(part, name.c_str());
@@ -48,8 +48,8 @@ int InsertSheetBodyBuilder::commit_feature(FEATURE_RECORD**) {
     tag_t sheet = m_frameSheet ? m_frameSheet->GetValue() : NULL_TAG;
     if (plane && sheet) {
         ES_copy_all_attributes(plane, sheet, false);
-        tag_t set = gridReferenceSet(CONTEXT_ask_work_part());
-        if (!set) ERROR_raise(kSource, __LINE__, 3685064, nullptr);
+        tag_t set = insertSheetGridReferenceSet(CONTEXT_ask_work_part());
+        if (!set) ERROR_raise(kInsertSheetBodyBuilderSource, __LINE__, 3685064, nullptr);
         std::vector<tag_t> members = REFSET_ask_members(set);
         if (std::find(members.begin(), members.end(), sheet) == members.end()) REFSET_add_members(set, 1, &sheet);
         SHIPZR_set_zan_object_name(sheet, OBJ_ask_name(plane).utf8_str());

@@ -20,25 +20,25 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ItFramesBuilder";
-const char kMarkName[] = "ShipJA::ItFramesBuilder::commit_feature";
-const char kTransverse[] = "TransverseFrames";
-const int kBadParms = 670156;
+const char kItFramesBuilderSource[] = "src/ship/no/ind/ShipJA_ItFramesBuilder";
+const char kItFramesBuilderMarkName[] = "ShipJA::ItFramesBuilder::commit_feature";
+const char kItFramesBaseConcept[] = "TransverseFrames";
+const int kItFramesBuilderBadParms = 670156;
 
-ItFrameListItemBuilder* rowOf(tag_t tag) {
+ItFrameListItemBuilder* itFrameRowOf(tag_t tag) {
     OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
     return o && OM::IsSubClass(o->GetClassId(), ItFrameListItemBuilderClassId) ? static_cast<ItFrameListItemBuilder*>(o)
                                                                                : nullptr;
 }
 
-std::vector<ItFrameListItemBuilder*> rowsOf(UICOMPJA_list* list) {
+std::vector<ItFrameListItemBuilder*> itFrameRowsOf(UICOMPJA_list* list) {
     return Ship::SHIP_RowsOfList<ItFrameListItemBuilder>(list, ItFrameListItemBuilderClassId);
 }
 
 // The frame number of a transverse frame; false when there is none.
 bool frameIndex(const UString& identifier, int* index) {
     *index = 0;
-    return Ship::ConceptParms::GetFeatureFrameIndex(kTransverse, identifier, index) == 0;
+    return Ship::ConceptParms::GetFeatureFrameIndex(kItFramesBaseConcept, identifier, index) == 0;
 }
 
 }  // namespace
@@ -61,9 +61,12 @@ char* ItFramesBuilder::ask_journal_class_name() const {
 
 int ItFramesBuilder::FromParms(FEATURE_PARMS* parms) {
     try {
-        if (!parms) ERROR_raise(kSource, __LINE__, kBadParms, "Inter Transverse Frame parms are NULL.");
+        if (!parms)
+            ERROR_raise(kItFramesBuilderSource, __LINE__, kItFramesBuilderBadParms,
+                        "Inter Transverse Frame parms are NULL.");
         if (!OM::IsSubClass(parms->GetClassId(), Ship::InterTransverseFrameClassId))
-            ERROR_raise(kSource, __LINE__, kBadParms, "Parms are not for Inter Transverse Frame.");
+            ERROR_raise(kItFramesBuilderSource, __LINE__, kItFramesBuilderBadParms,
+                        "Parms are not for Inter Transverse Frame.");
         auto* frames = static_cast<Ship::InterTransverseFrame*>(parms);
         for (int i = 0; i < frames->GetNumInterTransverseFrameListItems(); ++i) {
             Ship::InterTransverseFrameListItem* item = frames->GetNthInterTransverseFrameListItem(i);
@@ -78,7 +81,7 @@ int ItFramesBuilder::FromParms(FEATURE_PARMS* parms) {
             m_interTransverseFrameList->Append(row->ask_tag());
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kItFramesBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -98,7 +101,7 @@ int ItFramesBuilder::ToParms(Ship::InterTransverseFrame* parms, bool isNew) {
             for (OM::Object* r : old)
                 if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r) OM_delete_object(r);
         }
-        std::vector<ItFrameListItemBuilder*> rows = rowsOf(m_interTransverseFrameList);
+        std::vector<ItFrameListItemBuilder*> rows = itFrameRowsOf(m_interTransverseFrameList);
         for (std::size_t i = 0; i < rows.size(); ++i)
             parms->SetNthInterTransverseFrameListItem(
                 static_cast<int>(i), Ship::InterTransverseFrameListItemFactory::Create(
@@ -106,11 +109,11 @@ int ItFramesBuilder::ToParms(Ship::InterTransverseFrame* parms, bool isNew) {
                                          rows[i]->GetNumberOfFrames()));
         FEATURE_RECORD** records = nullptr;
         int count = 0;
-        if (Ship::ConceptParms::GetFeatureRecord(kTransverse, &records, &count) == 0)
+        if (Ship::ConceptParms::GetFeatureRecord(kItFramesBaseConcept, &records, &count) == 0)
             parms->SetParentFeature(records[0]->ask_tag());
         SM_free(records);
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kItFramesBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -118,7 +121,7 @@ int ItFramesBuilder::ToParms(Ship::InterTransverseFrame* parms, bool isNew) {
 }
 
 int ItFramesBuilder::ValidateRows() {
-    if (!Ship::ConceptParms::IsFeatureExist(kTransverse)) return 3685480;
+    if (!Ship::ConceptParms::IsFeatureExist(kItFramesBaseConcept)) return 3685480;
     FEATURE_RECORD** records = nullptr;
     int count = 0;
     if (Ship::ConceptParms::GetFeatureRecord("InterTransverseFrames", &records, &count) == 0) {
@@ -128,11 +131,11 @@ int ItFramesBuilder::ValidateRows() {
     }
     m_interTransverseFrameList->Sort([](tag_t a, tag_t b) {
         int ia = 0, ib = 0;
-        frameIndex(rowOf(a)->GetStartFrameName(), &ia);
-        frameIndex(rowOf(b)->GetStartFrameName(), &ib);
+        frameIndex(itFrameRowOf(a)->GetStartFrameName(), &ia);
+        frameIndex(itFrameRowOf(b)->GetStartFrameName(), &ib);
         return ia < ib;
     });
-    std::vector<ItFrameListItemBuilder*> rows = rowsOf(m_interTransverseFrameList);
+    std::vector<ItFrameListItemBuilder*> rows = itFrameRowsOf(m_interTransverseFrameList);
     if (rows.empty()) return 3685662;
     std::vector<std::pair<int, int>> spans;
     for (ItFrameListItemBuilder* row : rows) {
@@ -156,7 +159,7 @@ int ItFramesBuilder::validate_nothrow() {
     try {
         return ValidateRows();
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kItFramesBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -164,7 +167,7 @@ int ItFramesBuilder::validate_nothrow() {
 
 int ItFramesBuilder::commit_feature(FEATURE_RECORD** record) {
     return Ship::SHIP_CommitConceptBuilder(
-        this, Ship::InterTransverseFrameClassId, kMarkName, kSource,
+        this, Ship::InterTransverseFrameClassId, kItFramesBuilderMarkName, kItFramesBuilderSource,
         [&](Ship::ConceptParms* parms, bool isNew) { return ToParms(static_cast<Ship::InterTransverseFrame*>(parms), isNew); },
         false, record);
 }

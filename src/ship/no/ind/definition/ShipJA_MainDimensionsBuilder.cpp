@@ -23,15 +23,15 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_MainDimensionsBuilder";
-const char kMarkName[] = "ShipJA::MainDimensionsBuilder::commit_feature";
+const char kMainDimensionsBuilderSource[] = "src/ship/no/ind/ShipJA_MainDimensionsBuilder";
+const char kMainDimensionsBuilderMarkName[] = "ShipJA::MainDimensionsBuilder::commit_feature";
 const char kGridIdTitle[] = "SA_COMPONENT_GRID_ID";
-const double kTolerance = 1e-10;
-const int kBadParms = 670156;
+const double kLimitCheckTolerance = 1e-10;
+const int kMainDimensionsBuilderBadParms = 670156;
 
-double value(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
+double limitValue(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
-tag_t workPartTag() {
+tag_t mainDimensionsWorkPart() {
     PART_part* p = CONTEXT_ask_work_part();
     return p ? OM_ask_object_tag(p) : NULL_TAG;
 }
@@ -47,7 +47,7 @@ void MainDimensionsBuilder::InitCreate(CM_part* part, FEATURE_RECORD* record) {
         ConvertFrecToBuilderData(record);
         return;
     }
-    tag_t p = owner ? OM_ask_object_tag(owner) : workPartTag();
+    tag_t p = owner ? OM_ask_object_tag(owner) : mainDimensionsWorkPart();
     const UNIT_unit* length = UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH);
     auto make = [&](const char* text) { return EXP_create_sys_exp_with_units_all_errors(p, text, length); };
     SetXMin(make("-500"));
@@ -79,24 +79,24 @@ int MainDimensionsBuilder::validate_nothrow() {
             SM_free(records);
             if (first != get_frec()) return 3685441;
         }
-        double xMin = value(m_xMin), xMax = value(m_xMax), yMax = value(m_yMax);
-        double zMin = value(m_zMin), zMax = value(m_zMax);
-        double app = value(m_aftPerpendicular), fpp = value(m_forwardPerpendicular);
-        double base = value(m_baseline), cwl = value(m_waterline), mid = value(m_midship);
+        double xMin = limitValue(m_xMin), xMax = limitValue(m_xMax), yMax = limitValue(m_yMax);
+        double zMin = limitValue(m_zMin), zMax = limitValue(m_zMax);
+        double app = limitValue(m_aftPerpendicular), fpp = limitValue(m_forwardPerpendicular);
+        double base = limitValue(m_baseline), cwl = limitValue(m_waterline), mid = limitValue(m_midship);
         const std::pair<bool, int> checks[] = {
-            {xMin > kTolerance, 3685445},          {xMax < kTolerance, 3685446},
-            {yMax < kTolerance, 3685447},          {zMin > kTolerance, 3685448},
-            {zMax < kTolerance, 3685449},          {app < xMin - kTolerance, 3685450},
-            {app > xMax + kTolerance, 3685451},    {fpp < xMin - kTolerance, 3685452},
-            {fpp > xMax + kTolerance, 3685453},    {app > fpp + kTolerance, 3685454},
-            {base < zMin - kTolerance, 3685455},   {base > zMax + kTolerance, 3685456},
-            {cwl < zMin - kTolerance, 3685457},    {cwl > zMax + kTolerance, 3685458},
-            {mid < xMin - kTolerance, 3685459},    {mid > xMax + kTolerance, 3685460},
+            {xMin > kLimitCheckTolerance, 3685445},          {xMax < kLimitCheckTolerance, 3685446},
+            {yMax < kLimitCheckTolerance, 3685447},          {zMin > kLimitCheckTolerance, 3685448},
+            {zMax < kLimitCheckTolerance, 3685449},          {app < xMin - kLimitCheckTolerance, 3685450},
+            {app > xMax + kLimitCheckTolerance, 3685451},    {fpp < xMin - kLimitCheckTolerance, 3685452},
+            {fpp > xMax + kLimitCheckTolerance, 3685453},    {app > fpp + kLimitCheckTolerance, 3685454},
+            {base < zMin - kLimitCheckTolerance, 3685455},   {base > zMax + kLimitCheckTolerance, 3685456},
+            {cwl < zMin - kLimitCheckTolerance, 3685457},    {cwl > zMax + kLimitCheckTolerance, 3685458},
+            {mid < xMin - kLimitCheckTolerance, 3685459},    {mid > xMax + kLimitCheckTolerance, 3685460},
         };
         for (const auto& c : checks)
             if (c.first) return c.second;
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kMainDimensionsBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -105,11 +105,11 @@ int MainDimensionsBuilder::validate_nothrow() {
 
 int MainDimensionsBuilder::commit_feature(FEATURE_RECORD** record) {
     SM_mark_t memory = SM_set_mark();
-    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, kMarkName);
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, kMainDimensionsBuilderMarkName);
     if (mark <= 0) {
         SM_free_to_mark(memory);
         int code = mark ? -mark : OM_ERR_BAD_MARK;
-        ERROR_raisef(kSource, __LINE__, code, "Failed to set undo mark = code %d", code);
+        ERROR_raisef(kMainDimensionsBuilderSource, __LINE__, code, "Failed to set undo mark = code %d", code);
     }
     int result = 0;
     try {
@@ -120,10 +120,10 @@ int MainDimensionsBuilder::commit_feature(FEATURE_RECORD** record) {
         } else {
             FEATURE_RECORD* created = nullptr;
             if (int code = CM_create_frec(ask_cm_part(), Ship::MainDimensionsClassId, &created))
-                ERROR_raise(kSource, __LINE__, code, nullptr);
+                ERROR_raise(kMainDimensionsBuilderSource, __LINE__, code, nullptr);
             auto* parms = static_cast<Ship::MainDimensions*>(created->GetParms());
             FREC_set_name(created, parms->GetName().utf8_str());
-            if (int code = ToParms(0, parms)) ERROR_raise(kSource, __LINE__, code, nullptr);
+            if (int code = ToParms(0, parms)) ERROR_raise(kMainDimensionsBuilderSource, __LINE__, code, nullptr);
             result = CM_include_frec(created, false);
             if (!result) result = CM_apply_frec(created, false);
             if (!result) {
@@ -134,15 +134,15 @@ int MainDimensionsBuilder::commit_feature(FEATURE_RECORD** record) {
             if (record) *record = created;
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kMainDimensionsBuilderSource, __LINE__);
         result = e.askCode();
     }
     // A failing commit takes its half-made feature back with it.
     if (result) {
-        UNDO_ZAN_undo_to_mark(mark, kMarkName);
+        UNDO_ZAN_undo_to_mark(mark, kMainDimensionsBuilderMarkName);
         if (record) *record = get_frec();
     }
-    UNDO_ZAN_delete_mark(mark, kMarkName);
+    UNDO_ZAN_delete_mark(mark, kMainDimensionsBuilderMarkName);
     SM_free_to_mark(memory);
     return result;
 }
@@ -175,7 +175,9 @@ int MainDimensionsBuilder::ToParms(int mode, Ship::MainDimensions* parms) {
         }
         tag_t bref = BREF_ask_bref_of_eidbody(body);
         OM::Object* o = bref ? TAG_ask_pointer_of_tag(bref) : nullptr;
-        if (!o) ERROR_raise(kSource, __LINE__, ERROR_INVALID_ARGUMENT, "The hull body has no body reference.");
+        if (!o)
+            ERROR_raise(kMainDimensionsBuilderSource, __LINE__, ERROR_INVALID_ARGUMENT,
+                        "The hull body has no body reference.");
         parms->SetShipBody(static_cast<BREF*>(o));
     }
     if (mode == 0) {
@@ -186,14 +188,17 @@ int MainDimensionsBuilder::ToParms(int mode, Ship::MainDimensions* parms) {
         const double all[6] = {b.x_min, b.x_max, b.y_min, b.y_max, b.z_min, b.z_max};
         for (int i = 0; i < 6; ++i) parms->SetShipBodyBoundary(i, all[i]);
     }
-    Ship::SHIP_UTILS_SetAttributeValue(workPartTag(), kGridIdTitle, GetGridID());
+    Ship::SHIP_UTILS_SetAttributeValue(mainDimensionsWorkPart(), kGridIdTitle, GetGridID());
     return 0;
 }
 
 int MainDimensionsBuilder::FromParms(Ship::MainDimensions* parms) {
-    if (!parms) ERROR_raise(kSource, __LINE__, kBadParms, "Main Dimensions parms are NULL.");
+    if (!parms)
+        ERROR_raise(kMainDimensionsBuilderSource, __LINE__, kMainDimensionsBuilderBadParms,
+                    "Main Dimensions parms are NULL.");
     if (!OM::IsSubClass(parms->GetClassId(), Ship::MainDimensionsClassId))
-        ERROR_raise(kSource, __LINE__, kBadParms, "Parms are not for a Main Dimensions.");
+        ERROR_raise(kMainDimensionsBuilderSource, __LINE__, kMainDimensionsBuilderBadParms,
+                    "Parms are not for a Main Dimensions.");
     tag_t body = NULL_TAG;
     if (BREF* bref = parms->GetShipBody()) {
         tag_t b = BREF_ask_zaneid_of_bref(bref->ask_tag());
@@ -211,7 +216,7 @@ int MainDimensionsBuilder::FromParms(Ship::MainDimensions* parms) {
     SetWaterline(parms->GetWaterline());
     SetMidship(parms->GetMidship());
     UString id;
-    Ship::SHIP_UTILS_GetAttributeValue(workPartTag(), kGridIdTitle, &id);
+    Ship::SHIP_UTILS_GetAttributeValue(mainDimensionsWorkPart(), kGridIdTitle, &id);
     SetGridID(id);
     return 0;
 }

@@ -15,8 +15,8 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_SetModeBuilder";
-const int kNoManufacturingData = 3686474;
+const char kSetModeBuilderSource[] = "src/ship/no/ind/ShipJA_SetModeBuilder";
+const int kSetModeNoManufacturingData = 3686474;
 
 }  // namespace
 
@@ -32,7 +32,8 @@ char* SetModeBuilder::ask_journal_class_name() const {
 }
 
 void SetModeBuilder::DoSetMode(SetModeBuilder* builder, int* status) {
-    if (!builder || !status) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "No set-mode builder or no status.");
+    if (!builder || !status)
+        ERROR_raise(kSetModeBuilderSource, __LINE__, ERROR_NULL_PTR, "No set-mode builder or no status.");
     *status = 0;
     SELECT_OBJECT_list* selection = builder->GetDesignElementToSetMode();
     if (!selection) return;
@@ -40,7 +41,7 @@ void SetModeBuilder::DoSetMode(SetModeBuilder* builder, int* status) {
     for (tag_t element : selection->GetObjects()) {
         int mode = Ship::SHIP_BUILDING_TOOLS_GetMfgMode(element);
         if (mode == -1) {
-            if (!*status) *status = kNoManufacturingData;
+            if (!*status) *status = kSetModeNoManufacturingData;
             continue;
         }
         if ((mode == 1) == manufacturing) continue;

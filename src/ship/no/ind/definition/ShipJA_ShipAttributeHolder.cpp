@@ -18,13 +18,13 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ShipAttributeHolder";
+const char kShipAttributeHolderSource[] = "src/ship/no/ind/ShipJA_ShipAttributeHolder";
 using Ship::AttributeDepositories::AttributeDescription;
 
 // A unit the part must know before a value in it is written there.
 void requireUnit(PART_part* part, const char* title, const UString& unit, int measure) {
     if (unit.empty() || PART_knows_unit(part, measure, unit.utf8_str())) return;
-    ERROR_raisef(kSource, __LINE__, ATTR_ERR_UNKNOWN_UNIT,
+    ERROR_raisef(kShipAttributeHolderSource, __LINE__, ATTR_ERR_UNKNOWN_UNIT,
                  "Attempt to copy attribute %s with units %s unknown in the destination part", title, unit.utf8_str());
 }
 

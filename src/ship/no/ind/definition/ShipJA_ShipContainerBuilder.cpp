@@ -14,14 +14,15 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ShipContainerBuilder";
+const char kShipContainerBuilderSource[] = "src/ship/no/ind/ShipJA_ShipContainerBuilder";
 const int kInvalidContainerName = 3686422;
 
 // The ship context of the running module.
 Ship::Context* shipContext() {
     auto* root = dynamic_cast<Ship::ModuleRoot*>(Part::AskShipModuleRoot());
     Ship::Context* context = root ? root->GetShipContext() : nullptr;
-    if (!context) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "The ship module has no ship context.");
+    if (!context)
+        ERROR_raise(kShipContainerBuilderSource, __LINE__, ERROR_NULL_PTR, "The ship module has no ship context.");
     return context;
 }
 
@@ -38,7 +39,7 @@ int ShipContainerBuilder::validate_nothrow() { return GetContainerName().empty()
 tag_t ShipContainerBuilder::commit() {
     try {
         Ship::Context* context = shipContext();
-        if (int code = validate_nothrow()) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = validate_nothrow()) ERROR_raise(kShipContainerBuilderSource, __LINE__, code, nullptr);
         const UString name = GetContainerName();
         // A part that is not loaded is no part: the context refuses it.
         PART_part* part = PART_ask_part_of_filename(GetContainerPart().utf8_str());
@@ -46,7 +47,7 @@ tag_t ShipContainerBuilder::commit() {
         context->SetContainerPart(part);
         context->SetSystemName(name);
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kShipContainerBuilderSource, __LINE__);
         throw;
     }
     return NULL_TAG;

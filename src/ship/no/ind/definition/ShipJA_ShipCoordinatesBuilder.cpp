@@ -25,7 +25,7 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ShipCoordinatesBuilder";
+const char kShipCoordinatesBuilderSource[] = "src/ship/no/ind/ShipJA_ShipCoordinatesBuilder";
 const int kNoGridPlanes = 3685105;
 const double kParallelTolerance = 1e-10;
 const char kPointMark[] = "ShipJA::ShipCoordinatesBuilder::CreatePointByCoordinates";
@@ -73,7 +73,8 @@ GridPlanes CollectGridPlanes() {
 }
 
 void raiseBadAxis(int axis) {
-    ERROR_raisef(kSource, __LINE__, ERROR_INVALID_ARGUMENT, "%d is no axis (1 X, 2 Y, 3 Z).", axis);
+    ERROR_raisef(kShipCoordinatesBuilderSource, __LINE__, ERROR_INVALID_ARGUMENT, "%d is no axis (1 X, 2 Y, 3 Z).",
+                 axis);
 }
 
 }  // namespace
@@ -99,7 +100,7 @@ void ShipCoordinatesBuilder::ValidatePart() {
     GridPlanes planes = CollectGridPlanes();
     for (const auto& axis : planes.axis)
         if (axis.empty())
-            ERROR_raise(kSource, __LINE__, kNoGridPlanes,
+            ERROR_raise(kShipCoordinatesBuilderSource, __LINE__, kNoGridPlanes,
                         "This function can only be used when ship grid planes are present.");
     SetNumCoordXObjects(static_cast<int>(planes.axis[0].size()));
     SetNumTagXObjects(static_cast<int>(planes.axis[0].size()));
@@ -177,7 +178,8 @@ void ShipCoordinatesBuilder::GetShipCoordinatesInfo(int axis, Math::Point3* poin
         }
     }
     if (found < 0)
-        ERROR_raise(kSource, __LINE__, kNoGridPlanes, "This function can only be used when ship grid planes are present.");
+        ERROR_raise(kShipCoordinatesBuilderSource, __LINE__, kNoGridPlanes,
+                    "This function can only be used when ship grid planes are present.");
     double coordinate = 0;
     GetFrameInfo(axis, found, &coordinate, tag, name);
     *index = found;
@@ -209,21 +211,26 @@ int ShipCoordinatesBuilder::CreatePointByCoordinates() {
     try {
         PART_part* owner = ask_owning_part();
         PART_part* work = CONTEXT_ask_work_part();
-        if (!owner || !work) ERROR_raise(kSource, __LINE__, PART_ERR_INVALID_PART, "There is no part to put the point in.");
+        if (!owner || !work)
+            ERROR_raise(kShipCoordinatesBuilderSource, __LINE__, PART_ERR_INVALID_PART,
+                        "There is no part to put the point in.");
         if (int code = XJA_FEATURE_COLLECTION_create_point_feature_builder(owner, NULL_TAG, &builder))
-            ERROR_raise(kSource, __LINE__, code, nullptr);
+            ERROR_raise(kShipCoordinatesBuilderSource, __LINE__, code, nullptr);
         Math::Point3 p = GetPosition();
         double position[3] = {p.x, p.y, p.z};
         CONTEXT_map_position_to_work(OM_ask_object_tag(work), position);
         tag_t point = NULL_TAG;
-        if (int code = XJA_POINT_COLLECTION_create_point(work, position, &point)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = XJA_POINT_COLLECTION_create_point(work, position, &point))
+            ERROR_raise(kShipCoordinatesBuilderSource, __LINE__, code, nullptr);
         void* b = TAG_ask_pointer_of_tag(builder);
-        if (int code = XJA_POINT_FEATURE_BUILDER_set_point(b, point)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = XJA_POINT_FEATURE_BUILDER_set_point(b, point))
+            ERROR_raise(kShipCoordinatesBuilderSource, __LINE__, code, nullptr);
         tag_t made = NULL_TAG;
-        if (int code = XJA_BUILDER_commit(b, &made)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = XJA_BUILDER_commit(b, &made))
+            ERROR_raise(kShipCoordinatesBuilderSource, __LINE__, code, nullptr);
         XJA_BUILDER_destroy(b);
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kShipCoordinatesBuilderSource, __LINE__);
         ERROR_report(e);
         result = e.askCode();
     }

@@ -19,20 +19,20 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ShipFeatureConverter";
+const char kShipFeatureConverterSource[] = "src/ship/no/ind/ShipJA_ShipFeatureConverter";
 
 // Converts one part inside its own local update, which ends before an error
 // goes on; adds the part's counts to the totals.
 void ConvertFeaturesOfPart(tag_t part, int* candidates, int* converted) {
     auto* p = dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(part));
-    if (!p) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "No part to convert.");
+    if (!p) ERROR_raise(kShipFeatureConverterSource, __LINE__, ERROR_NULL_PTR, "No part to convert.");
     int found = 0, done = 0;
     UPDATE_start_local_update(p);
     try {
         Ship::ConvertFeatures(part, &found, &done);
     } catch (Error::Exception& e) {
         UPDATE_end_local_update(p);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kShipFeatureConverterSource, __LINE__);
         throw;
     }
     UPDATE_end_local_update(p);
@@ -88,7 +88,8 @@ tag_t ShipFeatureConverter::commit() {
     try {
         int candidates = 0, converted = 0;
         PART_part* owner = ask_owning_part();
-        if (!owner) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "The converter belongs to no part.");
+        if (!owner)
+            ERROR_raise(kShipFeatureConverterSource, __LINE__, ERROR_NULL_PTR, "The converter belongs to no part.");
         tag_t part = OM_ask_object_tag(owner);
         ConvertFeaturesOfPart(part, &candidates, &converted);
         if (GetScope() == JA_SHIP_FEATURE_CONVERTER_PartScope_WorkPartandComponents)
@@ -96,7 +97,7 @@ tag_t ShipFeatureConverter::commit() {
         SetNumCandidateFeatures(candidates);
         SetNumConvertedFeatures(converted);
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kShipFeatureConverterSource, __LINE__);
         held = std::current_exception();
     }
     CONTEXT_set_work_part_quiet(workPart);

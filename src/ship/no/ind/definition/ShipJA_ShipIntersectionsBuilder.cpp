@@ -34,7 +34,7 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ShipIntersectionsBuilder";
+const char kShipIntersectionsBuilderSource[] = "src/ship/no/ind/ShipJA_ShipIntersectionsBuilder";
 const int kNoReferenceSet = 3685064;
 
 bool isSheet(tag_t body) {
@@ -152,14 +152,14 @@ tag_t ShipIntersectionsBuilder::ValidatePart() {
     PART_part* part = CONTEXT_ask_work_part();
     std::string name = part ? Ship::OwnReferenceSetName(part) : std::string();
     tag_t set = name.empty() ? NULL_TAG : OCC_find_ref_set_by_name(part, name.c_str());
-    if (!set) ERROR_raise(kSource, __LINE__, kNoReferenceSet, nullptr);
+    if (!set) ERROR_raise(kShipIntersectionsBuilderSource, __LINE__, kNoReferenceSet, nullptr);
     std::vector<tag_t> solids;
     for (tag_t member : REFSET_ask_members_by_selector(set, REFSET_SELECT_BODIES)) {
         int type = 0, subtype = 0;
         OBJ_ask_type_and_subtype(member, &type, &subtype);
         if (subtype == OBJ_SUBTYPE_BODY && !isSheet(member)) solids.push_back(member);
     }
-    if (solids.empty()) ERROR_raise(kSource, __LINE__, kNoReferenceSet, nullptr);
+    if (solids.empty()) ERROR_raise(kShipIntersectionsBuilderSource, __LINE__, kNoReferenceSet, nullptr);
     SetSectionBodyCount(0);
     for (std::size_t i = 0; i < solids.size(); ++i) SetSectionBodyTags(static_cast<int>(i), solids[i]);
     return set;

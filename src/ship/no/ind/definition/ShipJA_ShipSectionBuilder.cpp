@@ -36,7 +36,7 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ShipSectionBuilder";
+const char kShipSectionBuilderSource[] = "src/ship/no/ind/ShipJA_ShipSectionBuilder";
 const int kNameExists = 3685065, kNameTooLong = 3685063, kSectionNotUnique = 3685062, kNoRefSet = 3685064,
           kLimitOrder = 3685072;
 const std::size_t kMaxLeaf = 30;
@@ -53,7 +53,7 @@ bool exists(const std::string& path) { return !path.empty() && access(path.c_str
 // The name a reference set of the part is known by.
 std::string setName(const std::string& name) { return Ship::UpperCaseUtf8(name); }
 
-int handOut(const std::vector<const char*>& names, const char*** out) {
+int sectionHandOut(const std::vector<const char*>& names, const char*** out) {
     if (!out) return static_cast<int>(names.size());
     *out = nullptr;
     if (!names.empty()) {
@@ -63,7 +63,7 @@ int handOut(const std::vector<const char*>& names, const char*** out) {
     return static_cast<int>(names.size());
 }
 
-std::vector<const char*> namesOf(const NamePositions& list, int from, int to) {
+std::vector<const char*> sectionNamesOf(const NamePositions& list, int from, int to) {
     std::vector<const char*> out;
     for (int i = std::max(from, 0); i <= to && i < static_cast<int>(list.size()); ++i)
         out.push_back(list[i].name.utf8_str());
@@ -182,7 +182,9 @@ char* ShipSectionBuilder::ask_journal_class_name() const {
 
 Ship::ShipSection* ShipSectionBuilder::Section() const {
     auto* s = Ship::ParmsOfClass<Ship::ShipSection>(m_record ? m_record : get_frec(), Ship::ShipSectionClassId);
-    if (!s) ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, "The builder's feature is no ship section.");
+    if (!s)
+        ERROR_raise(kShipSectionBuilderSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS,
+                    "The builder's feature is no ship section.");
     return s;
 }
 
@@ -190,41 +192,44 @@ Ship::ShipSection* ShipSectionBuilder::Section() const {
 
 int ShipSectionBuilder::GetXPlaneNames(const char*** names) const {
     const NamePositions& l = xList(*m_gridSorter, m_xDatumFilter);
-    return handOut(namesOf(l, 0, static_cast<int>(l.size()) - 1), names);
+    return sectionHandOut(sectionNamesOf(l, 0, static_cast<int>(l.size()) - 1), names);
 }
 
 int ShipSectionBuilder::GetZPlaneNames(const char*** names) const {
     const NamePositions& l = zList(*m_gridSorter, m_zDatumFilter);
-    return handOut(namesOf(l, 0, static_cast<int>(l.size()) - 1), names);
+    return sectionHandOut(sectionNamesOf(l, 0, static_cast<int>(l.size()) - 1), names);
 }
 
 int ShipSectionBuilder::GetYPlaneNames(const char*** names) const {
     const NamePositions& l = yList(*m_gridSorter, m_yDatumFilter);
-    return handOut(namesOf(l, 0, static_cast<int>(l.size()) - 1), names);
+    return sectionHandOut(sectionNamesOf(l, 0, static_cast<int>(l.size()) - 1), names);
 }
 
 int ShipSectionBuilder::GetFilteredXPlanes(const char*** names) const {
-    return handOut(namesOf(xList(*m_gridSorter, m_xDatumFilter), std::min(m_xMinDatumFilter, m_xMaxDatumFilter),
-                           std::max(m_xMinDatumFilter, m_xMaxDatumFilter)),
-                   names);
+    return sectionHandOut(
+        sectionNamesOf(xList(*m_gridSorter, m_xDatumFilter), std::min(m_xMinDatumFilter, m_xMaxDatumFilter),
+                       std::max(m_xMinDatumFilter, m_xMaxDatumFilter)),
+        names);
 }
 
 int ShipSectionBuilder::GetFilteredYPlanes(const char*** names) const {
-    return handOut(namesOf(yList(*m_gridSorter, m_yDatumFilter), std::min(m_yMinDatumFilter, m_yMaxDatumFilter),
-                           std::max(m_yMinDatumFilter, m_yMaxDatumFilter)),
-                   names);
+    return sectionHandOut(
+        sectionNamesOf(yList(*m_gridSorter, m_yDatumFilter), std::min(m_yMinDatumFilter, m_yMaxDatumFilter),
+                       std::max(m_yMinDatumFilter, m_yMaxDatumFilter)),
+        names);
 }
 
 int ShipSectionBuilder::GetFilteredZPlanes(const char*** names) const {
-    return handOut(namesOf(zList(*m_gridSorter, m_zDatumFilter), std::min(m_zMinDatumFilter, m_zMaxDatumFilter),
-                           std::max(m_zMinDatumFilter, m_zMaxDatumFilter)),
-                   names);
+    return sectionHandOut(
+        sectionNamesOf(zList(*m_gridSorter, m_zDatumFilter), std::min(m_zMinDatumFilter, m_zMaxDatumFilter),
+                       std::max(m_zMinDatumFilter, m_zMaxDatumFilter)),
+        names);
 }
 
 int ShipSectionBuilder::GetYInstanceNames(const char*** names) const {
     std::vector<const char*> out;
     for (const UString& n : m_gridSorter->m_yIndexNames) out.push_back(n.utf8_str());
-    return handOut(out, names);
+    return sectionHandOut(out, names);
 }
 
 // --- The parent reference set ----------------------------------------------------
@@ -249,7 +254,7 @@ tag_t ShipSectionBuilder::ValidatePart() {
     const std::string name = Ship::OwnReferenceSetName(work);
     tag_t own = OCC_find_ref_set_by_name(work, setName(name).c_str());
     if (!own) own = OCC_find_ref_set_by_name(work, setName(Ship::Section::LeafName(name)).c_str());
-    if (!own) ERROR_raise(kSource, __LINE__, kNoRefSet, nullptr);
+    if (!own) ERROR_raise(kShipSectionBuilderSource, __LINE__, kNoRefSet, nullptr);
     std::vector<tag_t> solids;
     for (tag_t m : REFSET_ask_members_by_selector(own, REFSET_SELECT_BODIES))
         if (Ship::Section::IsSolidBody(m)) solids.push_back(m);
@@ -422,7 +427,7 @@ void ShipSectionBuilder::TransferBuilderDataToFrec() {
     // Without the planes that make its corners no block can be made.
     if (!haveMain || !Ship::Section::Corner(lo[0], lo[1], lo[2], minCorner) ||
         !Ship::Section::Corner(hi[0], hi[1], hi[2], maxCorner))
-        ERROR_raise(kSource, __LINE__, BODYF_ERR_BLOCK_NOT_MADE, nullptr);
+        ERROR_raise(kShipSectionBuilderSource, __LINE__, BODYF_ERR_BLOCK_NOT_MADE, nullptr);
 
     // A limit that is a sheet widens the block beyond the sheet; its trim cuts.
     const std::string names[4] = {nameAt(xs, xMin), nameAt(xs, xMax), nameAt(zs, zMin), nameAt(zs, zMax)};
@@ -468,7 +473,7 @@ void ShipSectionBuilder::TransferBuilderDataToFrec() {
     blockBuilder->SetPointXcYcZc(maxCorner);
     blockBuilder->validate_nothrow();
     FEATURE_RECORD* block = commitHostBuilder(blockBuilder);
-    if (!block) ERROR_raise(kSource, __LINE__, BODYF_ERR_BLOCK_NOT_MADE, nullptr);
+    if (!block) ERROR_raise(kShipSectionBuilderSource, __LINE__, BODYF_ERR_BLOCK_NOT_MADE, nullptr);
     s->SetBlockSlave(OM_ask_object_tag(block));
 
     BOOLEAN_FEAT_BUILDER* booleanBuilder = BOOLEAN_FEAT_BUILDER::Create(ask_cm_part(), nullptr);
@@ -478,7 +483,7 @@ void ShipSectionBuilder::TransferBuilderDataToFrec() {
     booleanBuilder->SetKeepBodies(true, false);
     booleanBuilder->SetTolerance(tol);
     FEATURE_RECORD* intersect = commitHostBuilder(booleanBuilder);
-    if (!intersect) ERROR_raise(kSource, __LINE__, BODYF_ERR_BOOLEAN_NOT_MADE, nullptr);
+    if (!intersect) ERROR_raise(kShipSectionBuilderSource, __LINE__, BODYF_ERR_BOOLEAN_NOT_MADE, nullptr);
     s->SetIntersectSlave(OM_ask_object_tag(intersect));
 
     // Trims at the limits that are sheets; a trim that fails leaves no trim.
@@ -525,7 +530,7 @@ void ShipSectionBuilder::AddLastFeature() {
     if (s->GetLastFeature()) return;
     FEATURE_RECORD* last = nullptr;
     if (int code = CM_create_frec(ask_cm_part(), Ship::LastSectionSlaveClassId, &last))
-        ERROR_raise(kSource, __LINE__, code, nullptr);
+        ERROR_raise(kShipSectionBuilderSource, __LINE__, code, nullptr);
     auto* slave = static_cast<Ship::LastSectionSlave*>(last->GetParms());
     char* name = nullptr;
     slave->AskName(&name);

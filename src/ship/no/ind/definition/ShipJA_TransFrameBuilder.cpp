@@ -25,23 +25,23 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_TransFrameBuilder";
-const char kMarkName[] = "ShipJA::TransFrameBuilder::commit_feature";
-const double kTolerance = 1e-10;
-const int kBadParms = 670156;
+const char kTransFrameBuilderSource[] = "src/ship/no/ind/ShipJA_TransFrameBuilder";
+const char kTransFrameBuilderMarkName[] = "ShipJA::TransFrameBuilder::commit_feature";
+const double kTransFrameBuilderTolerance = 1e-10;
+const int kTransFrameBuilderBadParms = 670156;
 
-TransFrameListItemBuilder* rowOf(tag_t tag) {
+TransFrameListItemBuilder* transFrameRowOf(tag_t tag) {
     OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
     return o && OM::IsSubClass(o->GetClassId(), TransFrameListItemBuilderClassId)
                ? static_cast<TransFrameListItemBuilder*>(o)
                : nullptr;
 }
 
-double spacingOf(const TransFrameListItemBuilder* row) {
+double transFrameSpacingOf(const TransFrameListItemBuilder* row) {
     return row && row->GetFrameSpacing() ? SHIP_UTILS_EvaluateExpressionRHS(row->GetFrameSpacing()) : 0.0;
 }
 
-std::vector<TransFrameListItemBuilder*> rowsOf(UICOMPJA_list* list) {
+std::vector<TransFrameListItemBuilder*> transFrameRowsOf(UICOMPJA_list* list) {
     return Ship::SHIP_RowsOfList<TransFrameListItemBuilder>(list, TransFrameListItemBuilderClassId);
 }
 
@@ -76,8 +76,8 @@ int TransFrameBuilder::AskClassID() { return Ship::TransverseFrameClassId; }
 char* TransFrameBuilder::ask_journal_class_name() const { return SM_string_copy("Features.ShipDesign.TransFrameBuilder"); }
 
 bool TransFrameBuilder::IsFrameListEmpty(UICOMPJA_list* list) {
-    std::vector<TransFrameListItemBuilder*> rows = rowsOf(list);
-    return rows.empty() || (rows.size() == 1 && std::fabs(spacingOf(rows[0])) <= kTolerance);
+    std::vector<TransFrameListItemBuilder*> rows = transFrameRowsOf(list);
+    return rows.empty() || (rows.size() == 1 && std::fabs(transFrameSpacingOf(rows[0])) <= kTransFrameBuilderTolerance);
 }
 
 int TransFrameBuilder::ValidateRows() {
@@ -94,16 +94,16 @@ int TransFrameBuilder::ValidateRows() {
     if (IsFrameListEmpty(m_transFramePosList) && IsFrameListEmpty(m_transFrameNegList)) return 3685403;
     double tolerance = MODL_ask_distance_tolerance();
     auto before = [tolerance](tag_t a, tag_t b) {
-        return rowOf(a)->GetEndFrame() < rowOf(b)->GetEndFrame() - tolerance;
+        return transFrameRowOf(a)->GetEndFrame() < transFrameRowOf(b)->GetEndFrame() - tolerance;
     };
     for (UICOMPJA_list* list : {m_transFramePosList, m_transFrameNegList}) {
         if (!list) continue;
         list->Sort(before);
         if (IsFrameListEmpty(list)) continue;
         int previous = 0;
-        for (TransFrameListItemBuilder* row : rowsOf(list)) {
+        for (TransFrameListItemBuilder* row : transFrameRowsOf(list)) {
             if (int code = row->validate_nothrow()) return code;
-            if (std::fabs(spacingOf(row)) <= kTolerance) return 3685403;
+            if (std::fabs(transFrameSpacingOf(row)) <= kTransFrameBuilderTolerance) return 3685403;
             if (row->GetEndFrame() <= previous) return 3685483;
             previous = row->GetEndFrame();
         }
@@ -115,7 +115,7 @@ int TransFrameBuilder::validate_nothrow() {
     try {
         return ValidateRows();
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kTransFrameBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -149,8 +149,9 @@ int TransFrameBuilder::ToParms(Ship::TransverseFrame* parms, bool isNew) {
             SM_free(records);
         }
         std::vector<TransFrameListItemBuilder*> positive, negative;
-        if (!IsFrameListEmpty(m_transFramePosList)) positive = rowsOf(m_transFramePosList);
-        if (!IsFrameListEmpty(m_transFrameNegList) && m_frameType != 2) negative = rowsOf(m_transFrameNegList);
+        if (!IsFrameListEmpty(m_transFramePosList)) positive = transFrameRowsOf(m_transFramePosList);
+        if (!IsFrameListEmpty(m_transFrameNegList) && m_frameType != 2)
+            negative = transFrameRowsOf(m_transFrameNegList);
         if (isNew) {
             parms->SetNumPositiveSlaveFeatures(0);
             parms->SetNumNegativeSlaveFeatures(0);
@@ -167,7 +168,7 @@ int TransFrameBuilder::ToParms(Ship::TransverseFrame* parms, bool isNew) {
                 static_cast<int>(i),
                 Ship::TransverseFrameListItemFactory::Create(negative[i]->GetEndFrame(), negative[i]->GetFrameSpacing()));
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kTransFrameBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -175,9 +176,11 @@ int TransFrameBuilder::ToParms(Ship::TransverseFrame* parms, bool isNew) {
 }
 
 int TransFrameBuilder::FromParms(Ship::TransverseFrame* parms) {
-    if (!parms) ERROR_raise(kSource, __LINE__, kBadParms, "Transverse Frame parms are NULL.");
+    if (!parms)
+        ERROR_raise(kTransFrameBuilderSource, __LINE__, kTransFrameBuilderBadParms, "Transverse Frame parms are NULL.");
     if (!OM::IsSubClass(parms->GetClassId(), Ship::TransverseFrameClassId))
-        ERROR_raise(kSource, __LINE__, kBadParms, "Parms are not for a Transverse Frame.");
+        ERROR_raise(kTransFrameBuilderSource, __LINE__, kTransFrameBuilderBadParms,
+                    "Parms are not for a Transverse Frame.");
     try {
         for (int side = 0; side < 2; ++side) {
             bool positive = side == 0;
@@ -199,7 +202,7 @@ int TransFrameBuilder::FromParms(Ship::TransverseFrame* parms) {
             SetNegateFrame(parms->GetAttributeReverseIndex());
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kTransFrameBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -208,7 +211,7 @@ int TransFrameBuilder::FromParms(Ship::TransverseFrame* parms) {
 
 int TransFrameBuilder::commit_feature(FEATURE_RECORD** record) {
     return Ship::SHIP_CommitConceptBuilder(
-        this, AskClassID(), kMarkName, kSource,
+        this, AskClassID(), kTransFrameBuilderMarkName, kTransFrameBuilderSource,
         [&](Ship::ConceptParms* parms, bool isNew) { return ToParms(static_cast<Ship::TransverseFrame*>(parms), isNew); },
         false, record);
 }

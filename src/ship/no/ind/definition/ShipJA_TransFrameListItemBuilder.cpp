@@ -11,9 +11,9 @@ namespace Vemo {
 namespace ShipJA {
 
 namespace {
-const char kSource[] = "src/ship/no/ind/ShipJA_TransFrameListItemBuilder";
-const double kTolerance = 1e-10;
-double spacingOf(const TransFrameListItemBuilder* row) {
+const char kTransFrameListItemBuilderSource[] = "src/ship/no/ind/ShipJA_TransFrameListItemBuilder";
+const double kTransFrameItemTolerance = 1e-10;
+double itemSpacingOf(const TransFrameListItemBuilder* row) {
     return row && row->GetFrameSpacing() ? SHIP_UTILS_EvaluateExpressionRHS(row->GetFrameSpacing()) : 0.0;
 }
 }  // namespace
@@ -34,9 +34,9 @@ void TransFrameListItemBuilder::implement_destroy() {}
 int TransFrameListItemBuilder::validate_nothrow() {
     try {
         if (m_endFrame < 1) return 3685485;
-        if (spacingOf(this) < -kTolerance) return 3685403;
+        if (itemSpacingOf(this) < -kTransFrameItemTolerance) return 3685403;
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kTransFrameListItemBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }

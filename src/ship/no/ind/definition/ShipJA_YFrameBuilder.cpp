@@ -13,7 +13,7 @@ namespace Vemo {
 namespace ShipJA {
 
 namespace {
-const char kSource[] = "src/ship/no/ind/ShipJA_YFrameBuilder";
+const char kYFrameBuilderSource[] = "src/ship/no/ind/ShipJA_YFrameBuilder";
 }
 
 int YFrameBuilder::AskClassID() { return Ship::LongitudinalYFrameClassId; }
@@ -33,7 +33,7 @@ int YFrameBuilder::ToParms(Ship::TransverseFrame* parms, bool isNew) {
                 i, Ship::TransverseFrameListItemFactory::Create(row->GetEndFrame(), row->GetFrameSpacing()));
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kYFrameBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -64,7 +64,7 @@ int YFrameBuilder::validate_nothrow() {
             if (!strcasecmp(other->GetSuffixName().utf8_str(), suffix.utf8_str())) return 3685587;
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kYFrameBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }

@@ -9,7 +9,7 @@ namespace Vemo {
 namespace ShipJA {
 
 namespace {
-const char kSource[] = "src/ship/no/ind/ShipJA_ZFrameBuilder";
+const char kZFrameBuilderSource[] = "src/ship/no/ind/ShipJA_ZFrameBuilder";
 }
 
 int ZFrameBuilder::AskClassID() { return Ship::LongitudinalZFrameClassId; }
@@ -29,7 +29,7 @@ int ZFrameBuilder::validate_nothrow() {
             if (first != get_frec()) return 3685621;
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kZFrameBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }

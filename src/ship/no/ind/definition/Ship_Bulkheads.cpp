@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ship/no/ind/Ship_Bulkheads_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
@@ -26,17 +27,10 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_Bulkheads";
-const double kTolerance = 1e-10;
+const char kBulkheadsSource[] = "src/ship/no/ind/Ship_Bulkheads";
+const double kBulkheadsTolerance = 1e-10;
 // Construction geometry that stays in the part unseen.
-const int kHiddenLayer = 257;
-
-UString pmanText(const char* key) {
-    char* text = PMAN_ask_string(key);
-    UString out(text ? text : "");
-    SM_free(text);
-    return out;
-}
+const int kBulkheadsHiddenLayer = 257;
 
 }  // namespace
 
@@ -101,7 +95,8 @@ std::vector<Bulkheads::PlacedRow> Bulkheads::PlacedRows() const {
         if (!FindReferenceFrame(m_bulkheadType, row->GetReferenceFrame(), placed.frame)) continue;
         placed.position =
             placed.frame.position + (row->GetFrameOffset() ? SHIP_UTILS_EvaluateExpressionRHS(row->GetFrameOffset()) : 0.0);
-        if (min - kTolerance <= placed.position && placed.position <= max + kTolerance) out.push_back(placed);
+        if (min - kBulkheadsTolerance <= placed.position && placed.position <= max + kBulkheadsTolerance)
+            out.push_back(placed);
     }
     return out;
 }
@@ -119,7 +114,7 @@ void Bulkheads::DeleteSurplusPlanes(FEATURE_RECORD* record) {
     try {
         wanted = PlacedRows().size();
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kBulkheadsSource, __LINE__);
         ERROR_report(e);
         return;
     }
@@ -132,7 +127,7 @@ void Bulkheads::DeleteSurplusPlanes(FEATURE_RECORD* record) {
             if (FREC_ask_master_feature(plane) == record) FREC_release_slave_feature(record, plane);
             CM_update_add_frec_to_delete(plane);
         } catch (Error::Exception& e) {
-            e.SetLocation(kSource, __LINE__);
+            e.SetLocation(kBulkheadsSource, __LINE__);
             ERROR_report(e);
         }
     }
@@ -140,7 +135,7 @@ void Bulkheads::DeleteSurplusPlanes(FEATURE_RECORD* record) {
 
 int Bulkheads::CreateGeometries(FEATURE_RECORD* record) {
     try {
-        if (!record) ERROR_raise(kSource, __LINE__, 670156, "No master feature.");
+        if (!record) ERROR_raise(kBulkheadsSource, __LINE__, 670156, "No master feature.");
         std::vector<PlacedRow> rows = PlacedRows();
         std::vector<tag_t> old;
         for (int i = 0; i < GetNumBulkheadSlaveFeature(); ++i) old.push_back(GetNthBulkheadSlaveFeature(i));
@@ -156,7 +151,7 @@ int Bulkheads::CreateGeometries(FEATURE_RECORD* record) {
         CreateDummyPoint(record, &point);
         SetDummyPoint(point);
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kBulkheadsSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -167,7 +162,7 @@ void Bulkheads::ImplementPostUpdate(FEATURE_RECORD* record) {
     if (!record || FREC_is_suppressed(record)) return;
     int colour = PMAN_ask_int("PMAN_Ship_Bulkhead_Color");
     int layer = PMAN_ask_int("PMAN_Ship_Bulkhead_Layer");
-    UString category = pmanText("PMAN_Ship_Bulkhead_Layer_Category");
+    UString category = CustomerDefault("PMAN_Ship_Bulkhead_Layer_Category");
     const bool transverse = m_bulkheadType == 0;
     std::vector<PlacedRow> rows = PlacedRows();
     std::vector<tag_t> planes;
@@ -188,7 +183,8 @@ void Bulkheads::ImplementPostUpdate(FEATURE_RECORD* record) {
             {"GSDDIMENSION", FormatC("%.6f", transverse ? point.x : point.y)},
             {"GSDNAME", name},
             {"GSDOBJNUMBER", FormatC("%d", k)},
-            {"GSDDIR", UString(component > kTolerance ? (transverse ? "+X" : "+Y") : (transverse ? "-X" : "-Y"))},
+            {"GSDDIR",
+             UString(component > kBulkheadsTolerance ? (transverse ? "+X" : "+Y") : (transverse ? "-X" : "-Y"))},
         };
         for (const auto& [title, value] : values) {
             SHIP_UTILS_SetAttributeValue(plane, title, value);
@@ -200,7 +196,7 @@ void Bulkheads::ImplementPostUpdate(FEATURE_RECORD* record) {
         }
         DISP_regenerate(plane);
     }
-    if (m_dummyPoint && TAG_ask_pointer_of_tag(m_dummyPoint)) SetLayer(m_dummyPoint, category, kHiddenLayer);
+    if (m_dummyPoint && TAG_ask_pointer_of_tag(m_dummyPoint)) SetLayer(m_dummyPoint, category, kBulkheadsHiddenLayer);
     SetReferenceSet(planes);
 }
 

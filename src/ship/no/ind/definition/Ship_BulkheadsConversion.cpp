@@ -22,7 +22,7 @@ namespace Vemo {
 namespace Ship {
 
 namespace {
-const char kSource[] = "src/ship/no/ind/Ship_BulkheadsConversion";
+const char kBulkheadsConversionSource[] = "src/ship/no/ind/Ship_BulkheadsConversion";
 }  // namespace
 
 int Bulkheads::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
@@ -43,7 +43,9 @@ int Bulkheads::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
             UString frameName(frame ? frame : ""), bulkheadName(name ? name : "");
             SM_free(frame);
             SM_free(name);
-            if (code) ERROR_raisef(kSource, __LINE__, code, "Entry %d of %s cannot be read.", i, listRule.c_str());
+            if (code)
+                ERROR_raisef(kBulkheadsConversionSource, __LINE__, code, "Entry %d of %s cannot be read.", i,
+                             listRule.c_str());
             SetNthBulkheadListItem(i - 1,
                                    BulkheadsListItemFactory::Create(bulkheadName, frameName, ConceptLengthExpression(offset)));
         }
@@ -84,7 +86,7 @@ int Bulkheads::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
             SetDummyPoint(point);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kBulkheadsConversionSource, __LINE__);
         return e.askCode();
     }
     return 0;

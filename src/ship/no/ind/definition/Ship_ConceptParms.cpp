@@ -36,8 +36,8 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_ConceptParms";
-const double kTolerance = 1e-10;
+const char kConceptParmsSource[] = "src/ship/no/ind/Ship_ConceptParms";
+const double kConceptTolerance = 1e-10;
 // Frame identifiers and names keep at most this many bytes.
 const std::size_t kTextLimit = 132;
 
@@ -86,7 +86,7 @@ ConceptParms* conceptOf(FEATURE_RECORD* record) {
 }
 
 // The datum plane of a datum-plane feature, or the plane itself.
-tag_t planeEntity(tag_t frame) {
+tag_t conceptPlaneEntity(tag_t frame) {
     if (tag_t plane = DATUM_ask_plane_of_feature(frame)) return plane;
     double o[3], n[3];
     return DPLANE_ask(frame, o, n) ? frame : NULL_TAG;
@@ -140,11 +140,11 @@ void ConceptParms::ImplementDeleteParms(const FEATURE_RECORD* record) {
     OM::Set* children = nullptr;
     try {
         int code = FMI_invoke_ask_rm_children(const_cast<FEATURE_RECORD*>(record), &children);
-        if (code) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (code) ERROR_raise(kConceptParmsSource, __LINE__, code, nullptr);
         for (tag_t child : children ? children->Members() : std::vector<tag_t>{}) UPDATE_log_object_to_delete(child);
     } catch (Error::Exception& e) {
         if (children) OM_delete_object(children);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kConceptParmsSource, __LINE__);
         throw;
     }
     if (children) OM_delete_object(children);
@@ -291,11 +291,11 @@ int ConceptParms::ConvertZR(FEATURE_RECORD*, IM::Instance*) { return 0; }
 
 void ConceptParms::TakeOverRuleData(FEATURE_PARMS* oldParms, FEATURE_RECORD* record) {
     if (!oldParms || !OM::IsSubClass(oldParms->GetClassId(), ZR_feature_parmsClassId))
-        ERROR_raisef(kSource, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
+        ERROR_raisef(kConceptParmsSource, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
                      oldParms ? OM::OM_ask_class_name(oldParms->GetClassId()) : "(none)");
-    if (!record) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "No feature to convert.");
+    if (!record) ERROR_raise(kConceptParmsSource, __LINE__, ERROR_NULL_PTR, "No feature to convert.");
     if (IM::Instance* instance = ZR_ask_instance_of_object(record->ask_tag())) {
-        if (int code = ConvertZR(record, instance)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = ConvertZR(record, instance)) ERROR_raise(kConceptParmsSource, __LINE__, code, nullptr);
     } else {
         FREC_replace_parms(record, this);
     }
@@ -427,7 +427,7 @@ int ConceptParms::ConvertConceptZRFeatures(FEATURE_RECORD*, int) {
             for (auto it = converted.rbegin(); it != converted.rend(); ++it)
                 KLINK_detach_object(OM_ask_object_tag(*it));
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kConceptParmsSource, __LINE__);
         result = e.askCode();
     }
     if (result) {
@@ -456,7 +456,7 @@ int ConceptParms::GetFrameDirStrByEnum(SHIP_FrameDir_e code, UString& text) {
 }
 
 int ConceptParms::GetFrameThroughPointAndDirection(tag_t plane, Math::Point3* origin, Math::Vector3* normal) {
-    tag_t entity = planeEntity(plane);
+    tag_t entity = conceptPlaneEntity(plane);
     double o[3] = {0, 0, 0}, n[3] = {0, 0, 0};
     if (entity) {
         DPLANE_ask(entity, o, n);
@@ -470,13 +470,13 @@ int ConceptParms::GetFrameThroughPointAndDirection(tag_t plane, Math::Point3* or
 
 int ConceptParms::RetrieveDirectionAndPosition(const Math::Point3* origin, const Math::Vector3* normal,
                                                SHIP_FrameDir_e& direction, double& position) const {
-    if (std::fabs(normal->x) > kTolerance) {
+    if (std::fabs(normal->x) > kConceptTolerance) {
         direction = normal->x > 0 ? SHIP_FRAME_DIR_PLUS_X : SHIP_FRAME_DIR_MINUS_X;
         position = origin->x;
-    } else if (std::fabs(normal->y) > kTolerance) {
+    } else if (std::fabs(normal->y) > kConceptTolerance) {
         direction = normal->y > 0 ? SHIP_FRAME_DIR_PLUS_Y : SHIP_FRAME_DIR_MINUS_Y;
         position = origin->y;
-    } else if (std::fabs(normal->z) > kTolerance) {
+    } else if (std::fabs(normal->z) > kConceptTolerance) {
         direction = normal->z > 0 ? SHIP_FRAME_DIR_PLUS_Z : SHIP_FRAME_DIR_MINUS_Z;
         position = origin->z;
     }
@@ -486,7 +486,7 @@ int ConceptParms::RetrieveDirectionAndPosition(const Math::Point3* origin, const
 int ConceptParms::GetFrameInformationByTag(tag_t frameFeature, SHIP_frame_s& frame) const {
     if (!frameFeature) return 0;
     std::memset(&frame, 0, sizeof frame);
-    tag_t entity = planeEntity(frameFeature);
+    tag_t entity = conceptPlaneEntity(frameFeature);
     UString text;
     SHIP_UTILS_GetAttributeValue(entity, "GSDNUMBER", &text);
     copyLimited(frame.identifier, text);
@@ -510,7 +510,7 @@ int ConceptParms::GetFrameByIdentifier(const UString& identifier, tag_t* frame) 
     if (int code = GetAllFrames(frames)) return code;
     for (tag_t f : frames) {
         UString id;
-        SHIP_UTILS_GetAttributeValue(planeEntity(f), "GSDNUMBER", &id);
+        SHIP_UTILS_GetAttributeValue(conceptPlaneEntity(f), "GSDNUMBER", &id);
         if (equalsIgnoringCase(id, identifier)) {
             *frame = f;
             return 0;
@@ -525,7 +525,7 @@ int ConceptParms::GetFrameIndexByIdentifier(const UString& identifier, int* inde
     if (int code = GetAllFrames(frames)) return code;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         UString id;
-        SHIP_UTILS_GetAttributeValue(planeEntity(frames[i]), "GSDNUMBER", &id);
+        SHIP_UTILS_GetAttributeValue(conceptPlaneEntity(frames[i]), "GSDNUMBER", &id);
         if (equalsIgnoringCase(id, identifier)) {
             *index = static_cast<int>(i) + 1;
             return 0;
@@ -543,7 +543,7 @@ int ConceptParms::GetFrameInformationByIdentifier(const UString& identifier, SHI
 int ConceptParms::GetFrameNameByIdentifier(const UString& identifier, UString& name) {
     tag_t f = NULL_TAG;
     if (int code = GetFrameByIdentifier(identifier, &f)) return code;
-    name = OBJ_ask_name(planeEntity(f));
+    name = OBJ_ask_name(conceptPlaneEntity(f));
     return 0;
 }
 
@@ -551,8 +551,8 @@ int ConceptParms::GetFrameIdentifierByName(const UString& name, UString& identif
     std::vector<tag_t> frames;
     if (int code = GetAllFrames(frames)) return code;
     for (tag_t f : frames)
-        if (equalsIgnoringCase(OBJ_ask_name(planeEntity(f)), name)) {
-            SHIP_UTILS_GetAttributeValue(planeEntity(f), "GSDNUMBER", &identifier);
+        if (equalsIgnoringCase(OBJ_ask_name(conceptPlaneEntity(f)), name)) {
+            SHIP_UTILS_GetAttributeValue(conceptPlaneEntity(f), "GSDNUMBER", &identifier);
             return 0;
         }
     return 1;
@@ -577,7 +577,7 @@ int ConceptParms::GetAllFrameIdentifiers(std::vector<UString>& identifiers) {
     if (frames.empty()) return 1;
     for (tag_t f : frames) {
         UString id;
-        SHIP_UTILS_GetAttributeValue(planeEntity(f), "GSDNUMBER", &id);
+        SHIP_UTILS_GetAttributeValue(conceptPlaneEntity(f), "GSDNUMBER", &id);
         identifiers.push_back(id);
     }
     return 0;
@@ -587,7 +587,7 @@ int ConceptParms::GetAllFrameNames(std::vector<UString>& names) {
     std::vector<tag_t> frames;
     if (int code = GetAllFrames(frames)) return code;
     if (frames.empty()) return 1;
-    for (tag_t f : frames) names.push_back(OBJ_ask_name(planeEntity(f)));
+    for (tag_t f : frames) names.push_back(OBJ_ask_name(conceptPlaneEntity(f)));
     return 0;
 }
 

@@ -24,12 +24,12 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_Decks";
-const double kTolerance = 1e-10;
+const char kDecksSource[] = "src/ship/no/ind/Ship_Decks";
+const double kDecksTolerance = 1e-10;
 // Construction geometry that stays in the part unseen.
-const int kHiddenLayer = 257;
+const int kDecksHiddenLayer = 257;
 
-double heightOf(const DeckItemData* row) {
+double deckHeightOf(const DeckItemData* row) {
     return row && row->GetDeckCoord() ? SHIP_UTILS_EvaluateExpressionRHS(row->GetDeckCoord()) : 0.0;
 }
 
@@ -59,8 +59,8 @@ std::vector<DeckItemData*> Decks::PlacedRows() const {
     for (int i = 0; i < GetNumDeckItemDatas(); ++i) {
         DeckItemData* row = GetNthDeckItemData(i);
         if (!row) continue;
-        double z = heightOf(row);
-        if (min - kTolerance < z && z < max + kTolerance) out.push_back(row);
+        double z = deckHeightOf(row);
+        if (min - kDecksTolerance < z && z < max + kDecksTolerance) out.push_back(row);
     }
     return out;
 }
@@ -70,7 +70,7 @@ std::vector<DeckItemData*> Decks::PlacedRows() const {
 int Decks::CreateGeometries(FEATURE_RECORD* record) {
     try {
         std::vector<double> heights;
-        for (DeckItemData* row : PlacedRows()) heights.push_back(heightOf(row));
+        for (DeckItemData* row : PlacedRows()) heights.push_back(deckHeightOf(row));
         int wanted = static_cast<int>(heights.size());
         std::vector<tag_t> old;
         for (int i = 0; i < GetNumDeckPlaneFeatures(); ++i) old.push_back(GetNthDeckPlaneFeature(i));
@@ -92,7 +92,7 @@ int Decks::CreateGeometries(FEATURE_RECORD* record) {
         CreateDummyPoint(record, &point);
         SetDummyPoint(point);
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kDecksSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -121,7 +121,7 @@ void Decks::ImplementPostUpdate(FEATURE_RECORD* record) {
         const std::pair<const char*, UString> values[] = {
             {"GSDNUMBER", FormatC("DECK%d", k)},
             {"GSDNAME", row->GetDeckName()},
-            {"GSDDIMENSION", FormatC("%.1f", heightOf(row))},
+            {"GSDDIMENSION", FormatC("%.1f", deckHeightOf(row))},
             {"GSDOBJNUMBER", FormatC("%d", k)},
             {"GSDDIR", UString(normal == 0 ? "+Z" : normal == 1 ? "-Z" : "Z")},
         };
@@ -132,7 +132,7 @@ void Decks::ImplementPostUpdate(FEATURE_RECORD* record) {
         SetLayer(plane, category, layer);
         DISPLAY_set_color(plane, colour);
     }
-    if (m_dummyPoint && TAG_ask_pointer_of_tag(m_dummyPoint)) SetLayer(m_dummyPoint, category, kHiddenLayer);
+    if (m_dummyPoint && TAG_ask_pointer_of_tag(m_dummyPoint)) SetLayer(m_dummyPoint, category, kDecksHiddenLayer);
     SetReferenceSet(planes);
 }
 
@@ -167,7 +167,8 @@ void Decks::ImplementAskExps(const UString* prefix, const UString* suffix, std::
         std::vector<UString> rowDescriptions;
         row->AskExps(prefix, suffix, rowExps, rowDescriptions);
         if (rowExps.size() != rowDescriptions.size())
-            ERROR_raise(kSource, __LINE__, 670156, "Number of expression pointers and usage descriptions do not match");
+            ERROR_raise(kDecksSource, __LINE__, 670156,
+                        "Number of expression pointers and usage descriptions do not match");
         exps.insert(exps.end(), rowExps.begin(), rowExps.end());
         descriptions.insert(descriptions.end(), rowDescriptions.begin(), rowDescriptions.end());
     }

@@ -20,7 +20,7 @@ namespace Vemo {
 namespace Ship {
 
 namespace {
-const char kSource[] = "src/ship/no/ind/Ship_DecksConversion";
+const char kDecksConversionSource[] = "src/ship/no/ind/Ship_DecksConversion";
 }  // namespace
 
 int Decks::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
@@ -41,7 +41,9 @@ int Decks::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
             TEXT_free(text);
             UString deckName(name ? name : "");
             SM_free(name);
-            if (code) ERROR_raisef(kSource, __LINE__, code, "Entry %d of %s cannot be read.", i, listRule.c_str());
+            if (code)
+                ERROR_raisef(kDecksConversionSource, __LINE__, code, "Entry %d of %s cannot be read.", i,
+                             listRule.c_str());
             DeckItemData* row = DeckItemDataFactory::Create();
             row->SetDeckName(deckName);
             row->SetDeckCoord(ConceptLengthExpression(height));
@@ -81,7 +83,7 @@ int Decks::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
             SetDummyPoint(point);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kDecksConversionSource, __LINE__);
         return e.askCode();
     }
     return 0;

@@ -20,7 +20,7 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_InsertFrames";
+const char kInsertFramesSource[] = "src/ship/no/ind/Ship_InsertFrames";
 
 // The key stems of the frame systems' customer defaults by text type.
 const char* const kCustomerStems[] = {"PMAN_Ship_Transverse_", "PMAN_Ship_Longitudinal_Z_",
@@ -156,7 +156,8 @@ void InsertFrames::ConvertZRData(const UString& ruleName) {
     TEXT_free(text);
     UString start(value ? value : "");
     SM_free(value);
-    if (code) ERROR_raisef(kSource, __LINE__, code, "The rule %stFrame: cannot be read.", ruleName.utf8_str());
+    if (code)
+        ERROR_raisef(kInsertFramesSource, __LINE__, code, "The rule %stFrame: cannot be read.", ruleName.utf8_str());
     if (type != 1) {
         SetStartFrameName(start);
         return;
@@ -184,7 +185,9 @@ void InsertFrames::AskZRDatumPlaneNumber(const UString& ruleName, int* positive,
     TEXT_p_t text = TEXT_create((ruleName.str() + "InsertFrames:").c_str());
     int code = SHIPZR_ask_zr_list_length(text, positive);
     TEXT_free(text);
-    if (code) ERROR_raisef(kSource, __LINE__, code, "The rule %sInsertFrames: cannot be read.", ruleName.utf8_str());
+    if (code)
+        ERROR_raisef(kInsertFramesSource, __LINE__, code, "The rule %sInsertFrames: cannot be read.",
+                     ruleName.utf8_str());
     *negative = 0;
 }
 

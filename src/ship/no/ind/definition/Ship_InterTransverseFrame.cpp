@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "ship/no/ind/Ship_InterTransverseFrame_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_grid_slaves.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
@@ -24,17 +25,10 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_InterTransverseFrame";
-const char kTransverse[] = "TransverseFrames";
+const char kInterTransverseFrameSource[] = "src/ship/no/ind/Ship_InterTransverseFrame";
+const char kInterTransverseBaseConcept[] = "TransverseFrames";
 // Construction geometry that stays in the part unseen.
-const int kHiddenLayer = 257;
-
-UString pmanText(const char* key) {
-    char* text = PMAN_ask_string(key);
-    UString out(text ? text : "");
-    SM_free(text);
-    return out;
-}
+const int kInterTransverseHiddenLayer = 257;
 
 // The position of the identifier in the list (letter case ignored), -1 when
 // it is not there.
@@ -46,8 +40,9 @@ int indexOf(const std::vector<UString>& list, const UString& identifier) {
 
 SHIP_frame_s transverseFrame(const UString& identifier) {
     SHIP_frame_s frame{};
-    if (int code = ConceptParms::GetFeatureFrameInformation(kTransverse, identifier, 0, frame))
-        ERROR_raisef(kSource, __LINE__, code, "The transverse frame %s cannot be read.", identifier.utf8_str());
+    if (int code = ConceptParms::GetFeatureFrameInformation(kInterTransverseBaseConcept, identifier, 0, frame))
+        ERROR_raisef(kInterTransverseFrameSource, __LINE__, code, "The transverse frame %s cannot be read.",
+                     identifier.utf8_str());
     return frame;
 }
 
@@ -70,7 +65,7 @@ char* InterTransverseFrame::ask_name_prefix() const {
 
 bool InterTransverseFrame::PlaneIntervals(std::vector<Interval>& intervals) {
     std::vector<UString> frames;
-    if (GetFeatureFrameIdentifiers(kTransverse, frames) || frames.empty()) return false;
+    if (GetFeatureFrameIdentifiers(kInterTransverseBaseConcept, frames) || frames.empty()) return false;
     for (int r = 0; r < GetNumInterTransverseFrameListItems(); ++r) {
         InterTransverseFrameListItem* row = GetNthInterTransverseFrameListItem(r);
         if (!row) continue;
@@ -99,7 +94,7 @@ void InterTransverseFrame::DeleteSurplusPlanes(FEATURE_RECORD* record) {
     try {
         if (!PlaneIntervals(intervals)) return;
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kInterTransverseFrameSource, __LINE__);
         ERROR_report(e);
         return;
     }
@@ -110,7 +105,7 @@ void InterTransverseFrame::DeleteSurplusPlanes(FEATURE_RECORD* record) {
             SHIP_DeleteGridSlaveFeature(record, GetNthInterTransverseFrameSlaveFeature(i));
         } catch (Error::Exception& e) {
             // The plane that could not go stays; the others still go.
-            e.SetLocation(kSource, __LINE__);
+            e.SetLocation(kInterTransverseFrameSource, __LINE__);
             ERROR_report(e);
         }
     }
@@ -118,7 +113,7 @@ void InterTransverseFrame::DeleteSurplusPlanes(FEATURE_RECORD* record) {
 
 int InterTransverseFrame::CreateGeometries(FEATURE_RECORD* record) {
     try {
-        if (!record) ERROR_raise(kSource, __LINE__, 670156, "No master feature.");
+        if (!record) ERROR_raise(kInterTransverseFrameSource, __LINE__, 670156, "No master feature.");
         std::vector<Interval> intervals;
         if (!PlaneIntervals(intervals)) return 3685480;
         int wanted = 0;
@@ -145,7 +140,7 @@ int InterTransverseFrame::CreateGeometries(FEATURE_RECORD* record) {
         CreateDummyPoint(record, &point);
         SetDummyPoint(point);
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kInterTransverseFrameSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -156,7 +151,7 @@ void InterTransverseFrame::ImplementPostUpdate(FEATURE_RECORD* record) {
     if (!record || FREC_is_suppressed(record)) return;
     int colour = PMAN_ask_int("PMAN_Ship_Intertransverse_Color");
     int layer = PMAN_ask_int("PMAN_Ship_Intertransverse_Layer");
-    UString category = pmanText("PMAN_Ship_Intertransverse_Layer_Category");
+    UString category = CustomerDefault("PMAN_Ship_Intertransverse_Layer_Category");
     std::vector<Interval> intervals;
     if (!PlaneIntervals(intervals)) intervals.clear();
     std::vector<tag_t> planes;
@@ -194,7 +189,8 @@ void InterTransverseFrame::ImplementPostUpdate(FEATURE_RECORD* record) {
             DISP_regenerate(plane);
         }
     }
-    if (m_dummyPoint && TAG_ask_pointer_of_tag(m_dummyPoint)) SetLayer(m_dummyPoint, category, kHiddenLayer);
+    if (m_dummyPoint && TAG_ask_pointer_of_tag(m_dummyPoint))
+        SetLayer(m_dummyPoint, category, kInterTransverseHiddenLayer);
     SetReferenceSet(planes);
 }
 

@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/ShipJA_ItFramesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_InterTransverseFrame_SchemaRegistrant.h"
+#include "ship/no/ind/definition/ship_concept_rule_values.h"
 #include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "ship/no/ind/rules/shipzr_concept_data.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
@@ -25,21 +26,18 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_InterTransverseFrameConversion";
+const char kInterTransverseFrameConversionSource[] = "src/ship/no/ind/Ship_InterTransverseFrameConversion";
 
 // Runs a reader on the rule `chain` + `rule` and raises its code.
 template <typename Reader>
-void readRule(const std::string& chain, const char* rule, Reader read) {
+void readInterTransverseRule(const std::string& chain, const char* rule, Reader read) {
     std::string name = chain + rule;
     TEXT_p_t text = TEXT_create(name.c_str());
     int code = read(text);
     TEXT_free(text);
-    if (code) ERROR_raisef(kSource, __LINE__, code, "The rule %s cannot be read.", name.c_str());
-}
-
-FEATURE_RECORD* recordOf(tag_t t) {
-    OM::Object* o = t ? TAG_ask_pointer_of_tag(t) : nullptr;
-    return o && OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId) ? static_cast<FEATURE_RECORD*>(o) : nullptr;
+    if (code)
+        ERROR_raisef(kInterTransverseFrameConversionSource, __LINE__, code, "The rule %s cannot be read.",
+                     name.c_str());
 }
 
 }  // namespace
@@ -51,13 +49,14 @@ int InterTransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instan
         std::string chain = full ? full : instance->AskNameChain();
 
         int rows = 0;
-        readRule(chain, "numFrames:", [&](TEXT_s* t) { return SHIPZR_ask_zr_integer(t, &rows); });
+        readInterTransverseRule(chain, "numFrames:", [&](TEXT_s* t) { return SHIPZR_ask_zr_integer(t, &rows); });
         SetNumInterTransverseFrameListItems(0);
         for (int i = 1; i <= rows; ++i) {
             char *start = nullptr, *end = nullptr;
             int count = 0;
-            readRule(chain, "newFrameList:",
-                     [&](TEXT_s* t) { return SHIPZR_ask_nth_frame_list(t, i, &start, &end, &count); });
+            readInterTransverseRule(chain, "newFrameList:", [&](TEXT_s* t) {
+                return SHIPZR_ask_nth_frame_list(t, i, &start, &end, &count);
+            });
             UString s(start ? start : ""), e(end ? end : "");
             SM_free(start);
             SM_free(end);
@@ -65,7 +64,7 @@ int InterTransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instan
         }
 
         int planes = 0;
-        readRule(chain, "interTransverseFramePlanes:", [&](TEXT_s* t) {
+        readInterTransverseRule(chain, "interTransverseFramePlanes:", [&](TEXT_s* t) {
             tag_t* tags = nullptr;
             int code = SHIPZR_ask_zr_objs_list(t, &planes, &tags);
             SM_free(tags);
@@ -95,7 +94,7 @@ int InterTransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instan
         FREC_replace_parms(record, this);
         RemoveZRSlaveFeature(record);
         for (int i = 0; i < GetNumInterTransverseFrameSlaveFeatures(); ++i)
-            if (FEATURE_RECORD* slave = recordOf(GetNthInterTransverseFrameSlaveFeature(i)))
+            if (FEATURE_RECORD* slave = ConceptRecordOfTag(GetNthInterTransverseFrameSlaveFeature(i)))
                 FREC_add_slave_feature(record, slave, false);
 
         FEATURE_RECORD** transverse = nullptr;
@@ -109,7 +108,7 @@ int InterTransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instan
             SetDummyPoint(point);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kInterTransverseFrameConversionSource, __LINE__);
         return e.askCode();
     }
     return 0;

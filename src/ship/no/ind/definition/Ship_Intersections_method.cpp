@@ -16,25 +16,25 @@ using namespace Vemo;
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_Intersections_method";
+const char kIntersectionsMethodSource[] = "src/ship/no/ind/Ship_Intersections_method";
 
 // Set until the callbacks are registered.
-bool g_registerPending = true;
+bool g_intersectionsRegisterPending = true;
 
-Ship::Intersections* parmsOf(FEATURE_RECORD* record) {
+Ship::Intersections* intersectionsParmsOf(FEATURE_RECORD* record) {
     return Ship::ParmsOfClass<Ship::Intersections>(record, Ship::IntersectionsClassId);
 }
 
 template <typename F>
-int trapped(int line, F body) {
-    return Ship::TrapCallback(kSource, line, body);
+int intersectionsTrapped(int line, F body) {
+    return Ship::TrapCallback(kIntersectionsMethodSource, line, body);
 }
 
 int Intersections_create_body(FEATURE_RECORD* record, int phase, int* body) {
     if (body) *body = 0;
     if (phase != FREC_BUILD_PHASE_RECREATE) return 0;
-    return trapped(__LINE__, [&] {
-        if (Ship::Intersections* p = parmsOf(record)) p->UpdateCurveFeatures();
+    return intersectionsTrapped(__LINE__, [&] {
+        if (Ship::Intersections* p = intersectionsParmsOf(record)) p->UpdateCurveFeatures();
     });
 }
 
@@ -49,8 +49,8 @@ int Intersections_ask_rm_children(FEATURE_RECORD*, OM::Set** children) {
 // brings the feature's own rebuild, which gives the curve features their
 // planes.
 int Intersections_ask_parents(FEATURE_RECORD* record, int, OM::Set* parents) {
-    return trapped(__LINE__, [&] {
-        Ship::Intersections* p = parmsOf(record);
+    return intersectionsTrapped(__LINE__, [&] {
+        Ship::Intersections* p = intersectionsParmsOf(record);
         tag_t set = p ? p->GetReferenceSet() : NULL_TAG;
         if (!set || !TAG_ask_pointer_of_tag(set)) return;
         for (tag_t member : REFSET_ask_members_by_selector(set, REFSET_SELECT_ALL)) {
@@ -71,7 +71,9 @@ int Intersections_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
 
 int Intersections_process_delete_links(FEATURE_RECORD*, bool, OM::Set*) { return 0; }
 
-int Intersections_delete(FEATURE_RECORD* record) { return Ship::DeleteRmChildren(record, kSource, __LINE__); }
+int Intersections_delete(FEATURE_RECORD* record) {
+    return Ship::DeleteRmChildren(record, kIntersectionsMethodSource, __LINE__);
+}
 
 int Intersections_ask_exps(FEATURE_RECORD*, EXP_expression*** exps, TEXT_p_t** descriptions, int* count) {
     if (exps) *exps = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*)));
@@ -81,15 +83,15 @@ int Intersections_ask_exps(FEATURE_RECORD*, EXP_expression*** exps, TEXT_p_t** d
 }
 
 int Intersections_post_update(FEATURE_RECORD* record) {
-    return trapped(__LINE__, [&] {
-        if (Ship::Intersections* p = parmsOf(record)) p->SetFeatureAttributes();
+    return intersectionsTrapped(__LINE__, [&] {
+        if (Ship::Intersections* p = intersectionsParmsOf(record)) p->SetFeatureAttributes();
     });
 }
 
 }  // namespace
 
 void Intersections_init_method() {
-    if (!g_registerPending) return;
+    if (!g_intersectionsRegisterPending) return;
     const int c = Ship::IntersectionsClassId;
     FMI_set_create_body(c, &Intersections_create_body);
     FMI_set_ask_rm_children(c, &Intersections_ask_rm_children);
@@ -103,5 +105,5 @@ void Intersections_init_method() {
     FMA_set_can_be_suppressed(c, true);
     FMA_set_without_wq_tag(c, true);
     FMA_set_use_new_recreate(c, true);
-    g_registerPending = false;
+    g_intersectionsRegisterPending = false;
 }

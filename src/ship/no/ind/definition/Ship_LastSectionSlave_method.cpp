@@ -12,20 +12,20 @@ using namespace Vemo;
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_LastSectionSlave_method";
+const char kLastSectionSlaveMethodSource[] = "src/ship/no/ind/Ship_LastSectionSlave_method";
 
 // Set until the callbacks are registered.
-bool g_registerPending = true;
+bool g_lastSectionSlaveRegisterPending = true;
 
-Ship::LastSectionSlave* parmsOf(FEATURE_RECORD* record) {
+Ship::LastSectionSlave* lastSectionSlaveParmsOf(FEATURE_RECORD* record) {
     return Ship::ParmsOfClass<Ship::LastSectionSlave>(record, Ship::LastSectionSlaveClassId);
 }
 
 // Every application refreshes the section reference set, then makes the
 // section part once.
 int LastSectionSlave_apply_feature(FEATURE_RECORD* record, int, int, int, OM::Set*) {
-    return Ship::TrapCallback(kSource, __LINE__, [&] {
-        Ship::LastSectionSlave* p = parmsOf(record);
+    return Ship::TrapCallback(kLastSectionSlaveMethodSource, __LINE__, [&] {
+        Ship::LastSectionSlave* p = lastSectionSlaveParmsOf(record);
         if (!p || !p->GetParentRefSet()) return;
         Ship::ShipGridSorter sorter;
         sorter.SortGridPlanes(p->GetParentRefSet(), true);
@@ -52,7 +52,7 @@ int LastSectionSlave_ask_rm_children(FEATURE_RECORD* record, OM::Set** children)
 }
 
 void LastSectionSlave_init_method() {
-    if (!g_registerPending) return;
+    if (!g_lastSectionSlaveRegisterPending) return;
     const int c = Ship::LastSectionSlaveClassId;
     FMI_set_apply_feature(c, &LastSectionSlave_apply_feature);
     FMI_set_ask_rm_children(c, &LastSectionSlave_ask_rm_children);
@@ -64,5 +64,5 @@ void LastSectionSlave_init_method() {
     FMA_set_can_be_suppressed(c, true);
     FMA_set_without_wq_tag(c, true);
     FMA_set_use_new_recreate(c, true);
-    g_registerPending = false;
+    g_lastSectionSlaveRegisterPending = false;
 }

@@ -10,6 +10,7 @@
 #include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/definition/ship_concept_rule_values.h"
 #include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/builder.h"
@@ -31,15 +32,10 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_MainDimensionConversion";
+const char kMainDimensionConversionSource[] = "src/ship/no/ind/Ship_MainDimensionConversion";
 const char kPlanesPath[] = "Root:MainDimension:Main_Planes:";
 
 const char* const kLimitNames[] = {"X_MIN", "X_MAX", "Y_MIN", "Y_MAX", "Z_MIN", "Z_MAX"};
-
-FEATURE_RECORD* recordOf(tag_t t) {
-    OM::Object* o = t ? TAG_ask_pointer_of_tag(t) : nullptr;
-    return o && OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId) ? static_cast<FEATURE_RECORD*>(o) : nullptr;
-}
 
 EXP_expression* lengthExpression(double value) {
     const UNIT_unit* length = UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH);
@@ -54,11 +50,13 @@ double ruleNumber(const std::string& chain, const char* rule) {
     double value = 0;
     int code = SHIPZR_ask_zr_double(text, &value);
     TEXT_free(text);
-    if (code) ERROR_raisef(kSource, __LINE__, code, "The rule %s%s: holds no number.", chain.c_str(), rule);
+    if (code)
+        ERROR_raisef(kMainDimensionConversionSource, __LINE__, code, "The rule %s%s: holds no number.", chain.c_str(),
+                     rule);
     return value;
 }
 
-void collect(tag_t object, void* client) { static_cast<std::vector<tag_t>*>(client)->push_back(object); }
+void collectVisitedObject(tag_t object, void* client) { static_cast<std::vector<tag_t>*>(client)->push_back(object); }
 
 }  // namespace
 
@@ -84,7 +82,7 @@ int MainDimensions::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
         // The objects are listed first: taking one over changes the links
         // the visit walks.
         std::vector<tag_t> objects;
-        instance->VisitObjects(&collect, &objects);
+        instance->VisitObjects(&collectVisitedObject, &objects);
         std::set<tag_t> taken;
         for (tag_t object : objects) {
             KLINK* link = KLINK_ask_klink_of_object(object);
@@ -148,7 +146,7 @@ int MainDimensions::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
             if (tag_t axis = GetCsysAxisFeature(i)) CM_associate_curve_with_feature(axis, record);
         if (m_originFeature) CM_associate_curve_with_feature(m_originFeature, record);
         for (int i = 0; i < kPlaneCount - 1; ++i)
-            if (FEATURE_RECORD* plane = recordOf(GetPlane(i))) FREC_add_slave_feature(record, plane, false);
+            if (FEATURE_RECORD* plane = ConceptRecordOfTag(GetPlane(i))) FREC_add_slave_feature(record, plane, false);
 
         // The rule feature's own slaves go; a plane taken over above stays.
         for (FEATURE_RECORD* slave : oldSlaves) {
@@ -157,7 +155,7 @@ int MainDimensions::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
             UPDATE_log_object_to_delete(slave->ask_tag());
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kMainDimensionConversionSource, __LINE__);
         return e.askCode();
     }
     return 0;

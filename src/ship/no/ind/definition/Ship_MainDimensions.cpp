@@ -30,8 +30,8 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_MainDimensions";
-const double kTolerance = 1e-10;
+const char kMainDimensionsSource[] = "src/ship/no/ind/Ship_MainDimensions";
+const double kMainDimensionsTolerance = 1e-10;
 
 struct PlaneRow {
     const char* name;
@@ -40,7 +40,7 @@ struct PlaneRow {
 };
 
 // The fourteen planes in their fixed order: coordinate planes, limits, help planes.
-const PlaneRow kPlanes[MainDimensions::kPlaneCount] = {
+const PlaneRow kMainDimensionPlanes[MainDimensions::kPlaneCount] = {
     {"X", "X", SHIP_FRAME_DIR_PLUS_X},     {"Y", "Y", SHIP_FRAME_DIR_PLUS_Y},
     {"Z", "Z", SHIP_FRAME_DIR_PLUS_Z},     {"X_MIN", "X", SHIP_FRAME_DIR_PLUS_X},
     {"X_MAX", "X", SHIP_FRAME_DIR_PLUS_X}, {"Y_MIN", "Y", SHIP_FRAME_DIR_PLUS_Y},
@@ -50,9 +50,9 @@ const PlaneRow kPlanes[MainDimensions::kPlaneCount] = {
     {"CWL", "Z", SHIP_FRAME_DIR_PLUS_Z},   {"MID", "X", SHIP_FRAME_DIR_PLUS_X},
 };
 
-double value(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
+double expressionValue(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
-tag_t planeEntity(tag_t feature) { return DATUM_ask_plane_of_feature(feature); }
+tag_t mainDimensionPlaneEntity(tag_t feature) { return DATUM_ask_plane_of_feature(feature); }
 
 int axisIndex(const char* axis) { return axis[0] == 'X' ? 0 : axis[0] == 'Y' ? 1 : 2; }
 
@@ -74,12 +74,12 @@ void MainDimensions::SetPlane(int index, unsigned int tag) {
 }
 
 int MainDimensions::GetBoundary(SHIP_Boundary_s& b) const {
-    b.x_min = value(m_xMin);
-    b.x_max = value(m_xMax);
-    b.y_max = value(m_yMax);
+    b.x_min = expressionValue(m_xMin);
+    b.x_max = expressionValue(m_xMax);
+    b.y_max = expressionValue(m_yMax);
     b.y_min = -b.y_max;
-    b.z_min = value(m_zMin);
-    b.z_max = value(m_zMax);
+    b.z_min = expressionValue(m_zMin);
+    b.z_max = expressionValue(m_zMax);
     return 0;
 }
 
@@ -90,8 +90,9 @@ int MainDimensions::CalculateShipBoundary(tag_t body, SHIP_Boundary_s& boundary)
         tag_t prototype = OCC_is_occurrence(body) ? OCC_ask_prototype(body) : body;
         OBJ_set_name(prototype, "SHIPBODY");
         tag_t kernel = SOLID_ask_kernel_body(prototype);
-        if (!kernel) ERROR_raise(kSource, __LINE__, ERROR_INVALID_ARGUMENT, "The hull body has no geometry.");
-        if (int code = QG_ENTITY_copy(kernel, &copy)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (!kernel)
+            ERROR_raise(kMainDimensionsSource, __LINE__, ERROR_INVALID_ARGUMENT, "The hull body has no geometry.");
+        if (int code = QG_ENTITY_copy(kernel, &copy)) ERROR_raise(kMainDimensionsSource, __LINE__, code, nullptr);
         double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
         double origin[3], m[9];
         CONTEXT_ask_wcs_origin(origin);
@@ -106,7 +107,7 @@ int MainDimensions::CalculateShipBoundary(tag_t body, SHIP_Boundary_s& boundary)
         }
         QG_NABOX_t box{};
         if (int code = QG_TOPOL_find_nabox(1, &copy, nullptr, &options, &box))
-            ERROR_raise(kSource, __LINE__, code, nullptr);
+            ERROR_raise(kMainDimensionsSource, __LINE__, code, nullptr);
         QG_ENTITY_delete(1, &copy);
         copy = NULL_TAG;
         boundary.x_min = box.box[0] / scale;
@@ -117,21 +118,21 @@ int MainDimensions::CalculateShipBoundary(tag_t body, SHIP_Boundary_s& boundary)
         boundary.z_max = box.box[5] / scale;
     } catch (Error::Exception& e) {
         if (copy) QG_ENTITY_delete(1, &copy);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kMainDimensionsSource, __LINE__);
         return e.askCode();
     }
     return 0;
 }
 
 bool MainDimensions::CheckShipBodyModified(const SHIP_Boundary_s& b) const {
-    double app = value(m_aftPerpendicular), fpp = value(m_forwardPerpendicular);
-    double cwl = value(m_waterline), base = value(m_baseline);
-    if (app < b.x_min - kTolerance || fpp > b.x_max + kTolerance) return false;
+    double app = expressionValue(m_aftPerpendicular), fpp = expressionValue(m_forwardPerpendicular);
+    double cwl = expressionValue(m_waterline), base = expressionValue(m_baseline);
+    if (app < b.x_min - kMainDimensionsTolerance || fpp > b.x_max + kMainDimensionsTolerance) return false;
     for (double z : {cwl, base})
-        if (z < b.z_min - kTolerance || z > b.z_max + kTolerance) return false;
+        if (z < b.z_min - kMainDimensionsTolerance || z > b.z_max + kMainDimensionsTolerance) return false;
     const double now[6] = {b.x_min, b.x_max, b.y_min, b.y_max, b.z_min, b.z_max};
     for (int i = 0; i < 6; ++i)
-        if (std::fabs(now[i] - m_shipBodyBoundary[i]) > kTolerance) return true;
+        if (std::fabs(now[i] - m_shipBodyBoundary[i]) > kMainDimensionsTolerance) return true;
     return false;
 }
 
@@ -162,7 +163,7 @@ int MainDimensions::CreateGeometries(FEATURE_RECORD* record) {
         unsigned int csys = m_originFeature;
         if (int code = CreateCSYS(record, m, &origin, &csys)) return code;
         SetOriginFeature(csys);
-        const double lengths[3] = {value(m_xMax), value(m_yMax), value(m_zMax)};
+        const double lengths[3] = {expressionValue(m_xMax), expressionValue(m_yMax), expressionValue(m_zMax)};
         for (int i = 0; i < 3; ++i) {
             Math::Point3 end{o[0] + lengths[i] * m[3 * i], o[1] + lengths[i] * m[3 * i + 1],
                              o[2] + lengths[i] * m[3 * i + 2]};
@@ -173,24 +174,25 @@ int MainDimensions::CreateGeometries(FEATURE_RECORD* record) {
         const double distances[kPlaneCount] = {0,
                                                0,
                                                0,
-                                               value(m_xMin),
-                                               value(m_xMax),
-                                               -value(m_yMax),
-                                               value(m_yMax),
-                                               value(m_zMin),
-                                               value(m_zMax),
-                                               value(m_aftPerpendicular),
-                                               value(m_forwardPerpendicular),
-                                               value(m_baseline),
-                                               value(m_waterline),
-                                               value(m_midship)};
+                                               expressionValue(m_xMin),
+                                               expressionValue(m_xMax),
+                                               -expressionValue(m_yMax),
+                                               expressionValue(m_yMax),
+                                               expressionValue(m_zMin),
+                                               expressionValue(m_zMax),
+                                               expressionValue(m_aftPerpendicular),
+                                               expressionValue(m_forwardPerpendicular),
+                                               expressionValue(m_baseline),
+                                               expressionValue(m_waterline),
+                                               expressionValue(m_midship)};
         for (int i = 0; i < kPlaneCount; ++i) {
             unsigned int plane = GetPlane(i);
-            if (int code = CreateDatumPlaneFeature(record, kPlanes[i].direction, distances[i], &plane)) return code;
+            if (int code = CreateDatumPlaneFeature(record, kMainDimensionPlanes[i].direction, distances[i], &plane))
+                return code;
             SetPlane(i, plane);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kMainDimensionsSource, __LINE__);
         return e.askCode();
     }
     return result;
@@ -236,7 +238,7 @@ void MainDimensions::ImplementAskRMChildren(const FEATURE_RECORD*, OM::Set* chil
     for (int i = 0; i < kPlaneCount; ++i)
         if (unsigned int p = GetPlane(i)) {
             children->Insert(p);
-            if (tag_t e = planeEntity(p)) children->Insert(e);
+            if (tag_t e = mainDimensionPlaneEntity(p)) children->Insert(e);
         }
 }
 
@@ -275,20 +277,20 @@ void MainDimensions::ImplementPostUpdate(FEATURE_RECORD* record) {
     std::vector<tag_t> planes;
     for (int i = 0; i < kPlaneCount; ++i) {
         tag_t feature = GetPlane(i);
-        tag_t entity = planeEntity(feature);
+        tag_t entity = mainDimensionPlaneEntity(feature);
         if (!feature || !entity) continue;
         planes.push_back(entity);
         OBJ_set_name(feature, GetName().utf8_str());
-        OBJ_set_name(entity, kPlanes[i].name);
-        for (tag_t t : {feature, entity}) SHIP_UTILS_SetAttributeValue(t, "GSDNUMBER", kPlanes[i].name);
+        OBJ_set_name(entity, kMainDimensionPlanes[i].name);
+        for (tag_t t : {feature, entity}) SHIP_UTILS_SetAttributeValue(t, "GSDNUMBER", kMainDimensionPlanes[i].name);
         if (i >= 3) {
             double o[3], n[3];
             DPLANE_ask(entity, o, n);
-            UString dimension = FormatC("%.1f", o[axisIndex(kPlanes[i].axis)]);
+            UString dimension = FormatC("%.1f", o[axisIndex(kMainDimensionPlanes[i].axis)]);
             for (tag_t t : {feature, entity}) {
-                SHIP_UTILS_SetAttributeValue(t, "GSDNAME", kPlanes[i].name);
+                SHIP_UTILS_SetAttributeValue(t, "GSDNAME", kMainDimensionPlanes[i].name);
                 SHIP_UTILS_SetAttributeValue(t, "GSDDIMENSION", dimension);
-                SHIP_UTILS_SetAttributeValue(t, "GSDDIR", kPlanes[i].axis);
+                SHIP_UTILS_SetAttributeValue(t, "GSDDIR", kMainDimensionPlanes[i].axis);
             }
         }
         SetLayer(entity, category, layer);

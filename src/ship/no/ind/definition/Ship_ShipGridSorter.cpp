@@ -25,7 +25,7 @@ std::string attribute(tag_t object, const char* title, bool* found = nullptr) {
     return value.str();
 }
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool textContains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 bool startsWith(const std::string& text, const char* part) { return text.rfind(part, 0) == 0; }
 
 // The feature an entity belongs to: the datum feature wrapping a plane, or
@@ -88,19 +88,19 @@ void ShipGridSorter::SortPlane(tag_t plane, const std::string& number) {
                            {"X_MAX", &m_xMaxPlane}, {"Y_MAX", &m_yMaxPlane}, {"Z_MAX", &m_zMaxPlane},
                            {"X", &m_mainPlaneX},    {"Y", &m_mainPlaneY},    {"Z", &m_mainPlaneZ}};
         for (const auto& t : tests)
-            if (contains(number, t.text)) {
+            if (textContains(number, t.text)) {
                 *t.slot = plane;
                 return;
             }
         return;
     }
-    bool minus = contains(dir, "-");
+    bool minus = textContains(dir, "-");
     // strtod reads no number as 0, the coordinate of a dimension without one.
     double at = StrtodC(dimension.c_str(), nullptr);
     if (axis == 'X') {
-        if (contains(number, "X_MIN")) {
+        if (textContains(number, "X_MIN")) {
             m_xMinPlane = plane;
-        } else if (contains(number, "X_MAX")) {
+        } else if (textContains(number, "X_MAX")) {
             m_xMaxPlane = plane;
         } else {
             m_xPlanes[at] = plane;
@@ -115,9 +115,9 @@ void ShipGridSorter::SortPlane(tag_t plane, const std::string& number) {
             }
         }
     } else if (axis == 'Y') {
-        if (contains(number, "Y_MIN")) {
+        if (textContains(number, "Y_MIN")) {
             m_yMinPlane = plane;
-        } else if (contains(number, "Y_MAX")) {
+        } else if (textContains(number, "Y_MAX")) {
             m_yMaxPlane = plane;
         } else {
             bool hasIndex = false;
@@ -127,9 +127,9 @@ void ShipGridSorter::SortPlane(tag_t plane, const std::string& number) {
             (minus ? m_yFramesMinusByIndex : m_yFramesPlusByIndex)[UString(index)][at] = plane;
         }
     } else {
-        if (contains(number, "Z_MIN")) {
+        if (textContains(number, "Z_MIN")) {
             m_zMinPlane = plane;
-        } else if (contains(number, "Z_MAX")) {
+        } else if (textContains(number, "Z_MAX")) {
             m_zMaxPlane = plane;
         } else {
             // A deck holds its coordinate against the Z frames that come after it.
@@ -147,14 +147,14 @@ void ShipGridSorter::SortPlane(tag_t plane, const std::string& number) {
 
 namespace {
 
-struct Frame {
+struct GridPlaneFrame {
     bool ok = false;
     double origin[3] = {0, 0, 0};
     double normal[3] = {0, 0, 0};
 };
 
-Frame planeFrame(tag_t plane) {
-    Frame f;
+GridPlaneFrame planeFrame(tag_t plane) {
+    GridPlaneFrame f;
     f.ok = plane && DPLANE_ask(plane, f.origin, f.normal);
     return f;
 }
@@ -174,13 +174,13 @@ void appendPlanes(ShipGridSorter::NamePositions& list, const ShipGridSorter::Pla
 }  // namespace
 
 void ShipGridSorter::FillNameLists() {
-    Frame origin = planeFrame(m_mainPlaneX);
-    Frame mains[3] = {origin, planeFrame(m_mainPlaneY), planeFrame(m_mainPlaneZ)};
+    GridPlaneFrame origin = planeFrame(m_mainPlaneX);
+    GridPlaneFrame mains[3] = {origin, planeFrame(m_mainPlaneY), planeFrame(m_mainPlaneZ)};
     // A limit pair needs the limit plane, the origin and its axis' main plane:
     // without one of them there is no coordinate to give, so no pair.
     auto limit = [&](NamePositions& list, tag_t plane, int axis, const char* name) {
-        const Frame& main = mains[axis];
-        Frame p = planeFrame(plane);
+        const GridPlaneFrame& main = mains[axis];
+        GridPlaneFrame p = planeFrame(plane);
         if (!p.ok || !origin.ok || !main.ok) return;
         const double* n = main.normal;
         double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);

@@ -18,24 +18,24 @@ using namespace Vemo;
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_ShipSection_method";
+const char kShipSectionMethodSource[] = "src/ship/no/ind/Ship_ShipSection_method";
 
 // Set until the callbacks are registered.
-bool g_registerPending = true;
+bool g_shipSectionRegisterPending = true;
 
-Ship::ShipSection* parmsOf(FEATURE_RECORD* record) {
+Ship::ShipSection* shipSectionParmsOf(FEATURE_RECORD* record) {
     return Ship::ParmsOfClass<Ship::ShipSection>(record, Ship::ShipSectionClassId);
 }
 
 template <typename F>
-int trapped(int line, F body) {
-    return Ship::TrapCallback(kSource, line, body);
+int shipSectionTrapped(int line, F body) {
+    return Ship::TrapCallback(kShipSectionMethodSource, line, body);
 }
 
 // The features that own the members of the parent reference set.
 std::vector<FEATURE_RECORD*> gridOwners(FEATURE_RECORD* record) {
     std::vector<FEATURE_RECORD*> out;
-    Ship::ShipSection* p = parmsOf(record);
+    Ship::ShipSection* p = shipSectionParmsOf(record);
     tag_t set = p ? p->GetParentRefSet() : NULL_TAG;
     if (!set || !TAG_ask_pointer_of_tag(set)) return out;
     for (tag_t member : REFSET_ask_members_by_selector(set, REFSET_SELECT_ALL)) {
@@ -51,8 +51,8 @@ std::vector<FEATURE_RECORD*> gridOwners(FEATURE_RECORD* record) {
 int ShipSection_create_body(FEATURE_RECORD* record, int phase, int* body) {
     if (body) *body = 0;
     if (phase != FREC_BUILD_PHASE_RECREATE) return 0;
-    return trapped(__LINE__, [&] {
-        Ship::ShipSection* p = parmsOf(record);
+    return shipSectionTrapped(__LINE__, [&] {
+        Ship::ShipSection* p = shipSectionParmsOf(record);
         if (!p || !p->GetParentRefSet()) return;
         Ship::ShipGridSorter sorter;
         sorter.SortGridPlanes(p->GetParentRefSet(), true);
@@ -61,7 +61,7 @@ int ShipSection_create_body(FEATURE_RECORD* record, int phase, int* body) {
 }
 
 int ShipSection_ask_parents(FEATURE_RECORD* record, int, OM::Set* parents) {
-    return trapped(__LINE__, [&] {
+    return shipSectionTrapped(__LINE__, [&] {
         for (FEATURE_RECORD* owner : gridOwners(record)) parents->Insert(OM_ask_object_tag(owner));
     });
 }
@@ -72,7 +72,7 @@ int ShipSection_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
 }
 
 int ShipSection_process_delete_links(FEATURE_RECORD* record, bool, OM::Set* toDelete) {
-    return trapped(__LINE__, [&] {
+    return shipSectionTrapped(__LINE__, [&] {
         if (!toDelete || toDelete->Contains(OM_ask_object_tag(record))) return;
         for (FEATURE_RECORD* owner : gridOwners(record))
             if (toDelete->Contains(OM_ask_object_tag(owner))) {
@@ -83,10 +83,12 @@ int ShipSection_process_delete_links(FEATURE_RECORD* record, bool, OM::Set* toDe
 }
 
 // The section's slaves go with it.
-int ShipSection_delete(FEATURE_RECORD* record) { return Ship::DeleteRmChildren(record, kSource, __LINE__); }
+int ShipSection_delete(FEATURE_RECORD* record) {
+    return Ship::DeleteRmChildren(record, kShipSectionMethodSource, __LINE__);
+}
 
 int ShipSection_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** descriptions, int* count) {
-    Ship::ShipSection* p = parmsOf(record);
+    Ship::ShipSection* p = shipSectionParmsOf(record);
     EXP_expression* offsets[6] = {};
     const char* names[6] = {"Min_X_Offset", "Max_X_Offset", "Min_Y_Offset",
                             "Max_Y_Offset", "Min_Z_Offset", "Max_Z_Offset"};
@@ -118,7 +120,7 @@ int ShipSection_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_
 }  // namespace
 
 void ShipSection_init_method() {
-    if (!g_registerPending) return;
+    if (!g_shipSectionRegisterPending) return;
     const int c = Ship::ShipSectionClassId;
     FMI_set_create_body(c, &ShipSection_create_body);
     FMI_set_ask_rm_children(c, &LastSectionSlave_ask_rm_children);
@@ -131,5 +133,5 @@ void ShipSection_init_method() {
     FMA_set_can_be_suppressed(c, true);
     FMA_set_without_wq_tag(c, true);
     FMA_set_use_new_recreate(c, true);
-    g_registerPending = false;
+    g_shipSectionRegisterPending = false;
 }

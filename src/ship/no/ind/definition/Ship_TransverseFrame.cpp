@@ -8,6 +8,7 @@
 
 #include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_grid_slaves.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
@@ -28,19 +29,12 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_TransverseFrame";
-const double kTolerance = 1e-10;
+const char kTransverseFrameSource[] = "src/ship/no/ind/Ship_TransverseFrame";
+const double kTransverseFrameTolerance = 1e-10;
 // Construction geometry that stays in the part unseen.
-const int kHiddenLayer = 257;
+const int kTransverseFrameHiddenLayer = 257;
 
 const char* const kGsdTitles[] = {"GSDNUMBER", "GSDNAME", "GSDOBJNUMBER", "GSDDIMENSION", "GSDDIR", "GSDINDEX"};
-
-UString pmanText(const char* key) {
-    char* text = PMAN_ask_string(key);
-    UString out(text ? text : "");
-    SM_free(text);
-    return out;
-}
 
 std::vector<tag_t> tagsOf(int count, const std::function<tag_t(int)>& at) {
     std::vector<tag_t> out;
@@ -84,9 +78,9 @@ void TransverseFrame::CountFramesInLimits(int* positive, int* negative, int* nul
     AskLimited(&upper, &lower);
     *positive = *negative = 0;
     for (double p : FramePositions(true))
-        if (lower + kTolerance <= p && p <= upper + kTolerance) ++*positive;
+        if (lower + kTransverseFrameTolerance <= p && p <= upper + kTransverseFrameTolerance) ++*positive;
     for (double p : FramePositions(false))
-        if (lower - kTolerance <= p && p <= kTolerance) ++*negative;
+        if (lower - kTransverseFrameTolerance <= p && p <= kTransverseFrameTolerance) ++*negative;
     *nullFrame = AskExistNullFrame();
 }
 
@@ -112,7 +106,7 @@ char* TransverseFrame::ask_name_prefix() const {
 void TransverseFrame::AskCustomerAttribute(int* colour, int* layer, UString& category) {
     *colour = PMAN_ask_int("PMAN_Ship_Transverse_Color");
     *layer = PMAN_ask_int("PMAN_Ship_Transverse_Layer");
-    category = pmanText("PMAN_Ship_Transverse_Layer_Category");
+    category = CustomerDefault("PMAN_Ship_Transverse_Layer_Category");
 }
 
 void TransverseFrame::AskLimited(double* upper, double* lower) {
@@ -154,9 +148,9 @@ void TransverseFrame::FrameAttributes(tag_t plane, int axis, const UString& iden
     values.push_back(IsCoordinateNaming() ? coordinateName : indexName);
     values.push_back(UString());  // the frame number, filled by the caller's format
     values.push_back(FormatC("%.6f", c[axis]));
-    values.push_back(n[axis] > kTolerance    ? UString(std::string("+") + letter[axis])
-                     : n[axis] < -kTolerance ? UString(std::string("-") + letter[axis])
-                                             : UString(letter[axis]));
+    values.push_back(n[axis] > kTransverseFrameTolerance    ? UString(std::string("+") + letter[axis])
+                     : n[axis] < -kTransverseFrameTolerance ? UString(std::string("-") + letter[axis])
+                                                            : UString(letter[axis]));
 }
 
 void TransverseFrame::AskGSDAttribute(tag_t plane, int frameNumber, std::vector<UString>& values) {
@@ -188,7 +182,7 @@ int TransverseFrame::CreateBody(const FEATURE_RECORD* record, int mode, int* bod
         if (mode == FREC_BUILD_PHASE_RECREATE) DeleteSurplusSlaveFeatures(const_cast<FEATURE_RECORD*>(record));
     } catch (Error::Exception& e) {
         // The planes that could not go stay; the build goes on.
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kTransverseFrameSource, __LINE__);
         ERROR_report(e);
     }
     return CreateGeometries(const_cast<FEATURE_RECORD*>(record));
@@ -211,7 +205,7 @@ void TransverseFrame::DeleteSurplusSlaveFeatures(FEATURE_RECORD* record) {
 
 int TransverseFrame::CreateGeometries(FEATURE_RECORD* record) {
     try {
-        if (!record) ERROR_raise(kSource, __LINE__, 670156, "No master feature.");
+        if (!record) ERROR_raise(kTransverseFrameSource, __LINE__, 670156, "No master feature.");
         int p = 0, n = 0, null = 0;
         CountFramesInLimits(&p, &n, &null);
         for (int side = 0; side < 2; ++side) {
@@ -250,7 +244,7 @@ int TransverseFrame::CreateGeometries(FEATURE_RECORD* record) {
         CreateDummyPoint(record, &point);
         SetDummyPoint(point);
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kTransverseFrameSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -281,7 +275,8 @@ void TransverseFrame::ImplementPostUpdate(FEATURE_RECORD* record) {
     for (int i = 0; i < GetNumNegativeSlaveFeatures(); ++i)
         ApplyGridPlaneAttributes(GetNthNegativeSlaveFeature(i), -(i + 1), colour, layer, category, planes);
     if (m_nullFrame) ApplyGridPlaneAttributes(m_nullFrame, 0, colour, layer, category, planes);
-    if (m_dummyPoint && TAG_ask_pointer_of_tag(m_dummyPoint)) SetLayer(m_dummyPoint, category, kHiddenLayer);
+    if (m_dummyPoint && TAG_ask_pointer_of_tag(m_dummyPoint))
+        SetLayer(m_dummyPoint, category, kTransverseFrameHiddenLayer);
     SetReferenceSet(planes);
 }
 

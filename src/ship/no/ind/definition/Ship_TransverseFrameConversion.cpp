@@ -10,6 +10,7 @@
 #include "ship/no/ind/ShipJA_YFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ZFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
+#include "ship/no/ind/definition/ship_concept_rule_values.h"
 #include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/builder.h"
@@ -29,32 +30,28 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_TransverseFrameConversion";
-
-FEATURE_RECORD* recordOf(tag_t t) {
-    OM::Object* o = t ? TAG_ask_pointer_of_tag(t) : nullptr;
-    return o && OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId) ? static_cast<FEATURE_RECORD*>(o) : nullptr;
-}
+const char kTransverseFrameConversionSource[] = "src/ship/no/ind/Ship_TransverseFrameConversion";
 
 // Runs a reader on the rule `chain` + `rule` + ":" and raises its code.
 template <typename Reader>
-void readRule(const UString& chain, const char* rule, Reader read) {
+void readTransverseRule(const UString& chain, const char* rule, Reader read) {
     std::string name = chain.str() + rule + ":";
     TEXT_p_t text = TEXT_create(name.c_str());
     int code = read(text);
     TEXT_free(text);
-    if (code) ERROR_raisef(kSource, __LINE__, code, "The rule %s cannot be read.", name.c_str());
+    if (code)
+        ERROR_raisef(kTransverseFrameConversionSource, __LINE__, code, "The rule %s cannot be read.", name.c_str());
 }
 
 int ruleInteger(const UString& chain, const char* rule) {
     int value = 0;
-    readRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_integer(t, &value); });
+    readTransverseRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_integer(t, &value); });
     return value;
 }
 
 UString ruleString(const UString& chain, const char* rule) {
     char* value = nullptr;
-    readRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_string(t, &value); });
+    readTransverseRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_string(t, &value); });
     UString out(value ? value : "");
     SM_free(value);
     return out;
@@ -62,7 +59,7 @@ UString ruleString(const UString& chain, const char* rule) {
 
 int ruleListLength(const UString& chain, const char* rule) {
     int length = 0;
-    readRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_list_length(t, &length); });
+    readTransverseRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_list_length(t, &length); });
     return length;
 }
 
@@ -75,8 +72,8 @@ TransverseFrameListItem* ReadZrFrameRow(const ZRK_value_s* element, const std::s
     int spacingKind = spacing ? strip_owner(spacing->kind) : 0;
     if (!end || strip_owner(end->kind) != ZRK_KIND_INTEGER ||
         (spacingKind != ZRK_KIND_NUMBER && spacingKind != ZRK_KIND_INTEGER))
-        ERROR_raisef(kSource, __LINE__, ERROR_INVALID_ARGUMENT, "A row of %s is not {end frame, spacing}.",
-                     rule.c_str());
+        ERROR_raisef(kTransverseFrameConversionSource, __LINE__, ERROR_INVALID_ARGUMENT,
+                     "A row of %s is not {end frame, spacing}.", rule.c_str());
     double value = spacingKind == ZRK_KIND_NUMBER ? spacing->payload.number : spacing->payload.integer;
     const UNIT_unit* length = UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH);
     EXP_expression* e = EXP_create_sys_exp_with_units_all_errors(OM_ask_object_tag(CONTEXT_ask_work_part()),
@@ -96,8 +93,8 @@ std::vector<TransverseFrameListItem*> readRows(const UString& chain, const char*
     TEXT_free(text);
     if (code || !list || strip_owner(list->kind) != ZRK_KIND_LIST) {
         KBL_free_value(list);
-        ERROR_raisef(kSource, __LINE__, code ? code : ERROR_INVALID_ARGUMENT, "The rule %s holds no frame list.",
-                     name.c_str());
+        ERROR_raisef(kTransverseFrameConversionSource, __LINE__, code ? code : ERROR_INVALID_ARGUMENT,
+                     "The rule %s holds no frame list.", name.c_str());
     }
     try {
         for (int i = 2; i <= n; ++i) rows.push_back(ReadZrFrameRow(KBL_list_nth(list->payload.list, i), name));
@@ -184,7 +181,7 @@ int TransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
         for (int i = 0; i < GetNumNegativeSlaveFeatures(); ++i) planes.push_back(GetNthNegativeSlaveFeature(i));
         planes.push_back(m_nullFrame);
         for (tag_t plane : planes)
-            if (FEATURE_RECORD* slave = recordOf(plane)) FREC_add_slave_feature(record, slave, false);
+            if (FEATURE_RECORD* slave = ConceptRecordOfTag(plane)) FREC_add_slave_feature(record, slave, false);
 
         SetParentFeature();
         if (!m_dummyPoint) {
@@ -193,7 +190,7 @@ int TransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
             SetDummyPoint(point);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kTransverseFrameConversionSource, __LINE__);
         return e.askCode();
     }
     return 0;

@@ -18,35 +18,35 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ship_concept_rule_values";
+const char kConceptRuleValuesSource[] = "src/ship/no/ind/ship_concept_rule_values";
 
 // Runs a reader on the rule `chain` + `rule` + ":" and raises its code.
 template <typename Reader>
-void readRule(const UString& chain, const char* rule, Reader read) {
+void readConceptRule(const UString& chain, const char* rule, Reader read) {
     std::string name = chain.str() + rule + ":";
     TEXT_p_t text = TEXT_create(name.c_str());
     int code = read(text);
     TEXT_free(text);
-    if (code) ERROR_raisef(kSource, __LINE__, code, "The rule %s cannot be read.", name.c_str());
+    if (code) ERROR_raisef(kConceptRuleValuesSource, __LINE__, code, "The rule %s cannot be read.", name.c_str());
 }
 
 }  // namespace
 
 int ConceptRuleInteger(const UString& chain, const char* rule) {
     int value = 0;
-    readRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_integer(t, &value); });
+    readConceptRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_integer(t, &value); });
     return value;
 }
 
 bool ConceptRuleBoolean(const UString& chain, const char* rule) {
     bool value = false;
-    readRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_boolean(t, &value); });
+    readConceptRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_boolean(t, &value); });
     return value;
 }
 
 UString ConceptRuleString(const UString& chain, const char* rule) {
     char* value = nullptr;
-    readRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_string(t, &value); });
+    readConceptRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_string(t, &value); });
     UString out(value ? value : "");
     SM_free(value);
     return out;
@@ -55,7 +55,7 @@ UString ConceptRuleString(const UString& chain, const char* rule) {
 int ConceptRuleObjectCount(const UString& chain, const char* rule) {
     int count = 0;
     tag_t* tags = nullptr;
-    readRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_objs_list(t, &count, &tags); });
+    readConceptRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_objs_list(t, &count, &tags); });
     SM_free(tags);
     return count;
 }

@@ -13,7 +13,7 @@ using namespace Vemo;
 
 namespace {
 
-std::string componentTitle() {
+std::string markingComponentTitle() {
     char* v = SHIP_UTILS_get_value_from_file("rarevire_manufacturing_config.dat", "COMPONENT_ASSY");
     std::string title = v ? v : "";
     SM_free(v);
@@ -30,7 +30,7 @@ bool carriesComponentTitle(tag_t object, const std::string& title) {
 
 void MarkingLine_CollectBodies(tag_t part, SHIP_bodyType_e_t kind, bool includeNonOccurrences, int flags,
                                int moreFlags, std::vector<tag_t>& bodies) {
-    std::string title = componentTitle();
+    std::string title = markingComponentTitle();
     int combined = flags | moreFlags;
     std::vector<tag_t> collected;
     switch (kind) {
