@@ -53,13 +53,11 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_CustomBracketBuilder";
+const char kCustomBracketBuilderSource[] = "src/ship/no/ind/ShipJA_CustomBracketBuilder";
 // The bracket library of the template library.
-const int kBracketLibrary = 7;
+const int kCustomBracketLibrary = 7;
 // A trim that makes no feature: the commit is undone and this is its status.
 const int kTrimFailed = 670219;
-
-FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
 
 // The unit normal of a plane (a planar face or a datum plane), false when
 // it gives none.
@@ -106,7 +104,8 @@ void stringList(const std::vector<std::string>& list, int* count, char*** out) {
 char* CustomBracketBuilder::ask_journal_class_name() const { return SM_string_copy(kJournalClass); }
 
 Bracket* CustomBracketBuilder::BracketOf() const {
-    return static_cast<Bracket*>(Ship::OlderFeatureParmsOf(get_frec(), m_newRecord, Ship::BracketClassId, kSource));
+    return static_cast<Bracket*>(
+        Ship::OlderFeatureParmsOf(get_frec(), m_newRecord, Ship::BracketClassId, kCustomBracketBuilderSource));
 }
 
 // --- lists ---------------------------------------------------------------------------------
@@ -167,7 +166,7 @@ void CustomBracketBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
         SetHeelOffset(EXP_create_sys_exp_with_units_all_errors(part, "0", length));
         SetThickness(EXP_create_sys_exp_with_units_all_errors(part, "0", length));
     }
-    SHIP_LIBRARY_get_default_part_sketches(kBracketLibrary);
+    SHIP_LIBRARY_get_default_part_sketches(kCustomBracketLibrary);
 }
 
 void CustomBracketBuilder::InitPreviewData(CM_part* cm) { Ship::InitCutPreview(this, cm); }
@@ -189,7 +188,7 @@ void CustomBracketBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     }
     SetReverseDirection(p->GetReverseDirection());
     tag_t collector = NULL_TAG;
-    if (FEATURE_RECORD* trim = recordOf(p->GetSlaveTrim())) {
+    if (FEATURE_RECORD* trim = Ship::OlderFeatureRecordOf(p->GetSlaveTrim())) {
         TRIM_BODY_FEAT_BUILDER* b = TRIM_BODY_FEAT_BUILDER::Create(trim->GetPart(), trim);
         collector = b->GetTool();
         JAX_destroy_builder(b);
@@ -198,7 +197,7 @@ void CustomBracketBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     SetSelectTrimFace(static_cast<SC_collector*>(TAG_ask_pointer_of_tag(collector)));
     // The parts-list values are read back from a body of the bracket's own
     // extrusion, not from the rule language's.
-    FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
+    FEATURE_RECORD* extrude = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude());
     const tag_t body = extrude && !SWEEP_is_an_extruded_frec(extrude) ? p->AskOwningBody() : NULL_TAG;
     if (!body) return;
     UString name, material;
@@ -291,7 +290,7 @@ int CustomBracketBuilder::commit_feature(FEATURE_RECORD** record) {
     how.transfer = [this] { TransferBuilderDataToFrec(); };
     // A trim that makes no feature undoes the commit and is its status.
     how.returnsStatus = [](bool, int code) { return code == kTrimFailed; };
-    return Ship::OlderFeatureCommit(this, &m_newRecord, how, kSource, record);
+    return Ship::OlderFeatureCommit(this, &m_newRecord, how, kCustomBracketBuilderSource, record);
 }
 
 void CustomBracketBuilder::TransferBuilderDataToFrec() {
@@ -300,15 +299,15 @@ void CustomBracketBuilder::TransferBuilderDataToFrec() {
     // A converted bracket whose slaves are still to be attached.
     FEATURE_RECORD* chosen = SKETCH_ask_feature(m_sketchBlock->GetSketchTag());
     bool newSketch = true;
-    FEATURE_RECORD* oldExtrude = recordOf(p->GetSlaveExtrude());
+    FEATURE_RECORD* oldExtrude = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude());
     const bool converted = p->GetSlaveSketch() && oldExtrude && SWEEP_is_an_extruded_frec(oldExtrude) &&
                            FREC_ask_slave_features(record).empty();
     // Another library sketch starts every slave anew.
     if (tag_t old = p->GetSlaveSketch()) {
-        if (recordOf(old) != chosen) {
+        if (Ship::OlderFeatureRecordOf(old) != chosen) {
             for (FEATURE_RECORD* slave : FREC_ask_slave_features(record)) FREC_release_slave_feature(record, slave);
             UPDATE_log_object_to_delete(old);
-            if (FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude())) {
+            if (FEATURE_RECORD* extrude = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude())) {
                 SHIP_STEEL_delete_parent_curves_of_extrude(extrude);
                 UPDATE_log_object_to_delete(OM_ask_object_tag(extrude));
             }
@@ -352,7 +351,7 @@ void CustomBracketBuilder::TransferBuilderDataToFrec() {
     }
     if (newSketch && !p->GetSlaveSketch()) {
         p->SetSlaveSketch(m_sketchBlock->CopySketch());
-        SHIP_LIBRARY_show_sketch_expressions(recordOf(p->GetSlaveSketch()));
+        SHIP_LIBRARY_show_sketch_expressions(Ship::OlderFeatureRecordOf(p->GetSlaveSketch()));
     }
     const tag_t sketch = SHIP_UTILS_get_sketch_rm_tag(p->GetSlaveSketch());
     // The reference angle follows the measure.
@@ -363,7 +362,7 @@ void CustomBracketBuilder::TransferBuilderDataToFrec() {
         }
     }
     // The rule language's extrusion keeps its profile: no section is filled.
-    FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
+    FEATURE_RECORD* extrude = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude());
     tag_t section = NULL_TAG;
     if (!extrude)
         section = Ship::CutoutNewSection();
@@ -374,23 +373,23 @@ void CustomBracketBuilder::TransferBuilderDataToFrec() {
     if (newSketch || converted) {
         if (measure) {
             p->SetSlaveMeasure(measure);
-            FREC_add_slave_feature(record, recordOf(measure), true);
+            FREC_add_slave_feature(record, Ship::OlderFeatureRecordOf(measure), true);
         }
-        FREC_add_slave_feature(record, recordOf(p->GetSlaveSketch()), true);
+        FREC_add_slave_feature(record, Ship::OlderFeatureRecordOf(p->GetSlaveSketch()), true);
     }
     if (!extrude) {
         const std::string heel = EXP_ask_name(p->GetHeelOffset()), thickness = EXP_ask_name(p->GetThickness());
-        extrude = Ship::CreateSolidExtrude(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), section, direction,
-                                           heel.c_str(), FormatC("%s + %s", heel.c_str(), thickness.c_str()).c_str(),
-                                           EXTRUDE_BOOLEAN_NONE, NULL_TAG,
-                                           "Failed to create bracket slave extrude feature", kSource);
+        extrude = Ship::CreateSolidExtrude(
+            PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), section, direction, heel.c_str(),
+            FormatC("%s + %s", heel.c_str(), thickness.c_str()).c_str(), EXTRUDE_BOOLEAN_NONE, NULL_TAG,
+            "Failed to create bracket slave extrude feature", kCustomBracketBuilderSource);
         p->SetSlaveExtrude(OM_ask_object_tag(extrude));
     }
     if (newSketch || converted) FREC_add_slave_feature(record, extrude, true);
     // The trim follows the trim faces: none releases and deletes it.
     const tag_t body = p->AskOwningBody();
     if (!body || !trimmed) {
-        if (FEATURE_RECORD* trim = recordOf(p->GetSlaveTrim())) {
+        if (FEATURE_RECORD* trim = Ship::OlderFeatureRecordOf(p->GetSlaveTrim())) {
             FREC_release_slave_feature(record, trim);
             p->SetSlaveTrim(NULL_TAG);
             // Deleted now rather than at the end of the next update: until
@@ -404,7 +403,7 @@ void CustomBracketBuilder::TransferBuilderDataToFrec() {
 }
 
 void CustomBracketBuilder::UpdateTrim(Bracket* p, tag_t body) {
-    FEATURE_RECORD* existing = recordOf(p->GetSlaveTrim());
+    FEATURE_RECORD* existing = Ship::OlderFeatureRecordOf(p->GetSlaveTrim());
     TRIM_BODY_FEAT_BUILDER* b = TRIM_BODY_FEAT_BUILDER::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()),
                                                                existing);
     FEATURE_RECORD* made = existing;
@@ -422,7 +421,8 @@ void CustomBracketBuilder::UpdateTrim(Bracket* p, tag_t body) {
     // The builder goes before anything could be undone past it.
     JAX_destroy_builder(b);
     if (code || !made)
-        ERROR_raise(kSource, __LINE__, kTrimFailed, "Cannont create bracket with the selected optional trim");
+        ERROR_raise(kCustomBracketBuilderSource, __LINE__, kTrimFailed,
+                    "Cannont create bracket with the selected optional trim");
     p->SetSlaveTrim(OM_ask_object_tag(made));
     if (!existing) FREC_add_slave_feature(p->AskOwningRecord(), made, true);
 }

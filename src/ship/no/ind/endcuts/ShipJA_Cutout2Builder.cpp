@@ -9,6 +9,7 @@
 
 #include "ship/no/ind/Ship_Cutout2Parms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
@@ -49,18 +50,14 @@ namespace {
 namespace K = Ship::Kernel;
 using Ship::CustomerDefault;
 
-const char* const kSource = "src/ship/no/ind/ShipJA_Cutout2Builder";
-const char* const kContext = "Cutout";
+const char* const kCutout2BuilderSource = "src/ship/no/ind/ShipJA_Cutout2Builder";
+const char* const kCutout2Context = "Cutout";
 
-CPD::ICPDUtils* Cpd() {
-    CPD::ICPDUtils* utils = CPD::AskUtils();
-    if (!utils) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "The collaborative-design utilities are missing.");
-    return utils;
-}
+CPD::ICPDUtils* Cutout2Cpd() { return Ship::CpdUtils(kCutout2BuilderSource); }
 
 Ship::Cutout2Parms* CutoutOf(FEATURE_RECORD* record) {
     auto* parms = dynamic_cast<Ship::Cutout2Parms*>(record ? record->GetParms() : nullptr);
-    if (!parms) ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
+    if (!parms) ERROR_raise(kCutout2BuilderSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
     return parms;
 }
 
@@ -113,9 +110,9 @@ void Cutout2Builder::InitCreate(CM_part* part, FEATURE_RECORD* record) {
 
 void Cutout2Builder::CreateSketchBlock(CM_part* part, FEATURE_RECORD* spreadsheet, const char* shipNumber) {
     const std::string registration = Ship::Utils::GetSteelFeatureRegistrationFileName().str();
-    OM::SetReferencedSubObject(
-        this, m_sketchBlockAttId,
-        SteelFeatureSpreadsheetBuilderFactory::Create(part, spreadsheet, kContext, shipNumber, registration.c_str()));
+    OM::SetReferencedSubObject(this, m_sketchBlockAttId,
+                               SteelFeatureSpreadsheetBuilderFactory::Create(part, spreadsheet, kCutout2Context,
+                                                                             shipNumber, registration.c_str()));
 }
 
 void Cutout2Builder::InitPreviewData(CM_part* part) { Ship::InitCutPreview(this, part); }
@@ -143,7 +140,7 @@ void Cutout2Builder::implement_destroy() {
     // its spreadsheet data with it.
     OM::SetReferencedSubObject(this, m_sketchBlockAttId, nullptr);
     // Expressions of an edit or a clone belong to a feature.
-    if (!Cpd()->IsCollaborativeModeActive() || GetClonedBuilderFlag()) return;
+    if (!Cutout2Cpd()->IsCollaborativeModeActive() || GetClonedBuilderFlag()) return;
     for (EXP_expression* e : {m_linearOffset1, m_linearOffset2, m_angularDimension})
         if (e) UPDATE_log_object_to_delete(OM_ask_object_tag(e));
     OM::SetReferencedObject(this, m_linearOffset1AttId, nullptr);
@@ -231,7 +228,8 @@ void Cutout2Builder::TransferBuilderDataToFrec(FEATURE_RECORD* record) {
         z = parms->TranslateSketch(&depth, &offset, &target, section);
     }
     if (extrude) return;
-    extrude = Ship::CutoutCreateSlaveExtrude(record->GetPart(), section, z, depth, offset, target, kSource);
+    extrude =
+        Ship::CutoutCreateSlaveExtrude(record->GetPart(), section, z, depth, offset, target, kCutout2BuilderSource);
     AttachSlave(record, extrude);
 }
 
@@ -241,19 +239,20 @@ FEATURE_RECORD* Cutout2Builder::CreateOneFrec(tag_t face) {
     const tag_t line2 = byCsys ? NULL_TAG : Selected(m_selectLine2);
     const tag_t csys = byCsys ? GetCoordSystem() : NULL_TAG;
     const tag_t faceRef = MOD_UI_ask_fref_of_disp_entity(face);
-    if (!faceRef) ERROR_raise(kSource, __LINE__, MODL_ERR_FACE_NOT_LOADED, "No face reference found");
+    if (!faceRef) ERROR_raise(kCutout2BuilderSource, __LINE__, MODL_ERR_FACE_NOT_LOADED, "No face reference found");
     const tag_t bref = CM_reference_ask_bref(faceRef);
     const tag_t body = bref ? BREF_ask_zaneid_of_bref(bref) : NULL_TAG;
 
     m_sketchBlock->SetContextEntity(body);
     m_sketchBlock->ImportSketch();
     FEATURE_RECORD* spreadsheet = nullptr;
-    if (int code = m_sketchBlock->commit_feature(&spreadsheet)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = m_sketchBlock->commit_feature(&spreadsheet))
+        ERROR_raise(kCutout2BuilderSource, __LINE__, code, nullptr);
 
     PART_part* part = body ? PART_ask_part_of_object(body) : CONTEXT_ask_work_part();
     FEATURE_RECORD* record = nullptr;
     if (int code = CM_create_frec(PART_ask_cm_part_of_part_p(part), Ship::Cutout2ParmsClassId, &record))
-        ERROR_raise(kSource, __LINE__, code, nullptr);
+        ERROR_raise(kCutout2BuilderSource, __LINE__, code, nullptr);
     Ship::Cutout2Parms* parms = CutoutOf(record);
     FREC_set_name(record, parms->GetName().str().c_str());
     parms->SetTargetFace(face);
@@ -262,17 +261,18 @@ FEATURE_RECORD* Cutout2Builder::CreateOneFrec(tag_t face) {
     parms->SetCoordSystem(csys);
     if (spreadsheet) AttachSlave(record, spreadsheet);
     TransferBuilderDataToFrec(record);
-    if (int code = CM_include_frec(record, false)) ERROR_raise(kSource, __LINE__, code, ERROR_decode(code));
-    if (int code = CM_apply_frec(record, false)) ERROR_raise(kSource, __LINE__, code, ERROR_decode(code));
+    if (int code = CM_include_frec(record, false))
+        ERROR_raise(kCutout2BuilderSource, __LINE__, code, ERROR_decode(code));
+    if (int code = CM_apply_frec(record, false)) ERROR_raise(kCutout2BuilderSource, __LINE__, code, ERROR_decode(code));
     UPDATE_log_object_created(OM_ask_object_tag(record));
     return record;
 }
 
 void Cutout2Builder::CloneToWorkOcc(tag_t face, Cutout2Builder** clone) {
-    if (!clone) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, nullptr);
+    if (!clone) ERROR_raise(kCutout2BuilderSource, __LINE__, ERROR_NULL_PTR, nullptr);
     if (!*clone) *clone = Cutout2BuilderFactory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), nullptr);
     Cutout2Builder* c = *clone;
-    CPD::ICPDUtils* cpd = Cpd();
+    CPD::ICPDUtils* cpd = Cutout2Cpd();
     c->SetClonedBuilderFlag(true);
     c->SetPlacementType(GetPlacementType());
     if (GetPlacementType() == JA_CUTOUT2_BUILDER_CreationMethod_SpecifyCSYS) {
@@ -320,7 +320,7 @@ int Cutout2Builder::commit_feature(FEATURE_RECORD** record) {
             }
             if (FEATURE_RECORD* spreadsheet = SpreadsheetSlave(edited))
                 if (int code = m_sketchBlock->commit_feature(&spreadsheet))
-                    ERROR_raise(kSource, __LINE__, code, nullptr);
+                    ERROR_raise(kCutout2BuilderSource, __LINE__, code, nullptr);
             TransferBuilderDataToFrec(edited);
             UPDATE_log_object_to_update(OM_ask_object_tag(edited));
             made = edited;
@@ -331,9 +331,10 @@ int Cutout2Builder::commit_feature(FEATURE_RECORD** record) {
                 made = CreateOneFrec(face);
             } else {
                 if (!face || !SHIP_UTILS_loadPartOfObject(face))
-                    ERROR_raise(kSource, __LINE__, MODL_ERR_FACE_NOT_LOADED, "Part of face could not be loaded");
+                    ERROR_raise(kCutout2BuilderSource, __LINE__, MODL_ERR_FACE_NOT_LOADED,
+                                "Part of face could not be loaded");
                 PART_part* facePart = PART_ask_part_of_object(face);
-                Cpd()->SetCreationPart(facePart ? OM_ask_object_tag(facePart) : NULL_TAG);
+                Cutout2Cpd()->SetCreationPart(facePart ? OM_ask_object_tag(facePart) : NULL_TAG);
                 Cutout2Builder* clone = nullptr;
                 CloneToWorkOcc(face, &clone);
                 cloneTag = OM_ask_object_tag(clone);
@@ -349,7 +350,7 @@ int Cutout2Builder::commit_feature(FEATURE_RECORD** record) {
         if (record) *record = made;
     } catch (std::exception& caught) {
         Error::Exception e = Error::Severe::Convert(caught);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kCutout2BuilderSource, __LINE__);
         if (auto* clone = dynamic_cast<Cutout2Builder*>(OM::TAG_ask_pointer_of_tag(cloneTag)))
             JAX_destroy_builder(clone);
         UNDO_ZAN_undo_to_mark(mark, nullptr);

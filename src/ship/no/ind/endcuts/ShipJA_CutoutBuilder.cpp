@@ -36,15 +36,14 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_CutoutBuilder";
+const char kCutoutBuilderSource[] = "src/ship/no/ind/ShipJA_CutoutBuilder";
 // The cutout library of the template library.
-const int kCutoutLibrary = 2;
+const int kCutoutBuilderLibrary = 2;
 
-tag_t selected(const SELECT_OBJECT* s) { return s ? s->GetValue() : NULL_TAG; }
-FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
+tag_t cutoutSelected(const SELECT_OBJECT* s) { return s ? s->GetValue() : NULL_TAG; }
 
 // The body the extrusion cuts, 0 when it cuts none.
-tag_t targetOf(FEATURE_RECORD* extrude) {
+tag_t cutoutTargetOf(FEATURE_RECORD* extrude) {
     tag_t target = NULL_TAG;
     EXTRUDE_SHEET_ask_boolean(extrude, nullptr, nullptr, &target);
     return target;
@@ -55,7 +54,8 @@ tag_t targetOf(FEATURE_RECORD* extrude) {
 char* CutoutBuilder::ask_journal_class_name() const { return SM_string_copy(kJournalClass); }
 
 Cutout* CutoutBuilder::CutoutOf() const {
-    return static_cast<Cutout*>(Ship::OlderFeatureParmsOf(get_frec(), m_newRecord, Ship::CutoutClassId, kSource));
+    return static_cast<Cutout*>(
+        Ship::OlderFeatureParmsOf(get_frec(), m_newRecord, Ship::CutoutClassId, kCutoutBuilderSource));
 }
 
 // --- creation and its data --------------------------------------------------------------
@@ -81,7 +81,7 @@ void CutoutBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
         SetLinearOffset2(EXP_create_sys_exp_with_units_all_errors(part, "0", length));
         SetAngularDim(EXP_create_sys_exp_with_units_all_errors(part, "0", angle));
     }
-    SHIP_LIBRARY_get_default_part_sketches(kCutoutLibrary);
+    SHIP_LIBRARY_get_default_part_sketches(kCutoutBuilderLibrary);
 }
 
 void CutoutBuilder::InitPreviewData(CM_part* cm) { Ship::InitCutPreview(this, cm); }
@@ -114,7 +114,7 @@ int CutoutBuilder::commit_feature(FEATURE_RECORD** record) {
     how.askName = [this](char** name) { CutoutOf()->AskName(name); };
     how.transfer = [this] { TransferBuilderDataToFrec(); };
     how.returnsStatus = [](bool editing, int) { return !editing; };
-    return Ship::OlderFeatureCommit(this, &m_newRecord, how, kSource, record);
+    return Ship::OlderFeatureCommit(this, &m_newRecord, how, kCutoutBuilderSource, record);
 }
 
 void CutoutBuilder::TransferBuilderDataToFrec() {
@@ -124,7 +124,7 @@ void CutoutBuilder::TransferBuilderDataToFrec() {
     FEATURE_RECORD* chosen = SKETCH_ask_feature(m_sketchBlock->GetSketchTag());
     bool newSketch = true;
     if (tag_t old = p->GetSlaveSketch()) {
-        if (recordOf(old) != chosen) {
+        if (Ship::OlderFeatureRecordOf(old) != chosen) {
             for (FEATURE_RECORD* slave : FREC_ask_slave_features(record)) FREC_release_slave_feature(record, slave);
             UPDATE_log_object_to_delete(old);
             p->SetSlaveSketch(NULL_TAG);
@@ -140,24 +140,24 @@ void CutoutBuilder::TransferBuilderDataToFrec() {
     p->SetReverseDirection1(GetReverseDirection1());
     p->SetReverseDirection2(GetReverseDirection2());
     if (GetPlacementType() == JA_SHIP_CUTOUT_BUILDER_CreationMethod_SpecifyCSYS) {
-        p->SetTargetFace(selected(m_selectCSYSFace));
+        p->SetTargetFace(cutoutSelected(m_selectCSYSFace));
         p->SetLine1(NULL_TAG);
         p->SetLine2(NULL_TAG);
         p->SetCoordSystem(GetCoordSystem());
     } else {
-        p->SetTargetFace(selected(m_selectTargetFace));
-        p->SetLine1(selected(m_selectLine1));
-        p->SetLine2(selected(m_selectLine2));
+        p->SetTargetFace(cutoutSelected(m_selectTargetFace));
+        p->SetLine1(cutoutSelected(m_selectLine1));
+        p->SetLine2(cutoutSelected(m_selectLine2));
         p->SetCoordSystem(NULL_TAG);
     }
     if (newSketch) {
         p->SetSlaveSketch(m_sketchBlock->CopySketch());
-        SHIP_LIBRARY_show_sketch_expressions(recordOf(p->GetSlaveSketch()));
+        SHIP_LIBRARY_show_sketch_expressions(Ship::OlderFeatureRecordOf(p->GetSlaveSketch()));
     }
-    FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
+    FEATURE_RECORD* extrude = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude());
     EXTRUDE_parms* parms = extrude ? EXTRUDE_ask_parms(extrude) : nullptr;
     tag_t section = parms ? EXTRUDE_ask_section(parms) : Ship::CutoutNewSection();
-    const tag_t current = extrude ? targetOf(extrude) : NULL_TAG;
+    const tag_t current = extrude ? cutoutTargetOf(extrude) : NULL_TAG;
     double depth = 0, offset = 0;
     tag_t target = NULL_TAG;
     Math::Vector3 z = p->TranslateSketch(&depth, &offset, &target, section);
@@ -174,10 +174,10 @@ void CutoutBuilder::TransferBuilderDataToFrec() {
         z = p->TranslateSketch(&depth, &offset, &target, section);
         replaced = true;
     }
-    if (newSketch) FREC_add_slave_feature(record, recordOf(p->GetSlaveSketch()), true);
+    if (newSketch) FREC_add_slave_feature(record, Ship::OlderFeatureRecordOf(p->GetSlaveSketch()), true);
     if (!extrude) {
         extrude = Ship::CutoutCreateSlaveExtrude(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), section, z,
-                                                 depth, offset, target, kSource);
+                                                 depth, offset, target, kCutoutBuilderSource);
         p->SetSlaveExtrude(OM_ask_object_tag(extrude));
     }
     if (newSketch || replaced) FREC_add_slave_feature(record, extrude, true);

@@ -13,6 +13,7 @@
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
+#include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
@@ -51,35 +52,28 @@ namespace {
 
 namespace K = Ship::Kernel;
 
-const char* const kSource = "src/ship/no/ind/ShipJA_EndCutBuilder";
-const double kDegToRad = 0.01745329251994328;
+const char* const kEndCutBuilderSource = "src/ship/no/ind/ShipJA_EndCutBuilder";
+const double kEndCutDegToRad = 0.01745329251994328;
 const int kTwoFacesOfOneBody = 3686155;
 const int kNotAnEndCutFace = 3686157;
-const int kEdgeNotOnFace = 3686152;
+const int kEndCutEdgeNotOnFace = 3686152;
 const int kManufacturingMark = 3;
 const char* const kWebContext = "Endcut_Web";
 const char* const kToeContext = "Endcut_Toe";
 
-std::string CustomerDefault(const char* key) {
-    char* text = PMAN_ask_string(key);
-    std::string value = text ? text : "";
-    SM_free(text);
-    return value;
-}
-
-bool IsFace(tag_t object) {
+bool EndCutIsFace(tag_t object) {
     int type = 0, subtype = 0;
     OBJ_ask_type_and_subtype(object, &type, &subtype);
     return type == OBJ_TYPE_SOLID_BODY && subtype == OBJ_SUBTYPE_FACE;
 }
 
-double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
+double EndCutValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
 bool HasString(tag_t object, const char* title, const std::string& value) {
     return Ship::SHIP_UTILS_HasAttributeValue(object, title, value.c_str(), false);
 }
 
-CPD::ICPDUtils* Cpd() { return Ship::CpdUtils(kSource); }
+CPD::ICPDUtils* EndCutCpd() { return Ship::CpdUtils(kEndCutBuilderSource); }
 
 // The objects a sketch sub-builder imported, in its order.
 std::vector<tag_t> Imported(SteelFeatureSpreadsheetBuilder* sketch) {
@@ -127,7 +121,7 @@ void EndCutBuilder::InitCreate(CM_part* part, FEATURE_RECORD* record) {
     }
     SetClonedBuilderFlag(false);
     SetManufacturingEndCutFlag(false);
-    CreateSubBuilders(part, nullptr, nullptr, CustomerDefault("PMAN_Ship_Number").c_str());
+    CreateSubBuilders(part, nullptr, nullptr, Ship::CustomerDefault("PMAN_Ship_Number").c_str());
     tag_t partTag = owner ? OM_ask_object_tag(owner) : NULL_TAG;
     // Angles in degrees, lengths in the part's own unit.
     const UNIT_unit* angle = UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_ANGLE);
@@ -156,7 +150,7 @@ void EndCutBuilder::implement_destroy() {
     OM::SetReferencedSubObject(this, m_webSketchDataAttId, nullptr);
     OM::SetReferencedSubObject(this, m_toeSketchDataAttId, nullptr);
     // Expressions now belong to the features a clone or an edit made.
-    if (!Cpd()->IsCollaborativeModeActive() || GetClonedBuilderFlag()) return;
+    if (!EndCutCpd()->IsCollaborativeModeActive() || GetClonedBuilderFlag()) return;
     for (EXP_expression* e : {GetTiltAngle(), GetShearAngle(), GetOffset(), GetDraftOffset(), GetDraftAngle()})
         if (e) UPDATE_log_object_to_delete(OM_ask_object_tag(e));
     SetTiltAngle(nullptr);
@@ -176,7 +170,7 @@ void EndCutBuilder::AskLimits(unsigned* plane, unsigned* object) const {
 tag_t EndCutBuilder::FindPlacementFace(int index) const {
     if (!m_placementFaces || index < 0 || index >= m_placementFaces->GetSize()) return NULL_TAG;
     tag_t face = K::Prototype(m_placementFaces->GetObject(index));
-    if (!face || !IsFace(face)) return NULL_TAG;
+    if (!face || !EndCutIsFace(face)) return NULL_TAG;
     return K::Alive(TOPOL_ask_kernel_entity(face)) ? face : NULL_TAG;
 }
 
@@ -194,9 +188,10 @@ tag_t EndCutBuilder::FindPlacementEdge(tag_t face) const {
 
 bool EndCutBuilder::IsAValidEndCutFace(unsigned face) {
     UString size2;
-    return HasString(face, "VUZ_TYPE", CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut")) &&
-           HasString(face, "VUZ_SIZE", CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size")) &&
-           HasString(face, "VUZ_PARAMETER", CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value")) &&
+    return HasString(face, "VUZ_TYPE", Ship::CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut")) &&
+           HasString(face, "VUZ_SIZE", Ship::CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size")) &&
+           HasString(face, "VUZ_PARAMETER",
+                     Ship::CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value")) &&
            !Ship::SHIP_UTILS_GetAttributeValue(face, "VUZ_SIZE2", &size2);
 }
 
@@ -250,7 +245,7 @@ int EndCutBuilder::validate_nothrow() {
     if (!edge || !TAG_ask_pointer_of_tag(edge) || !TOPOL_ask_kernel_entity(edge)) return MODL_ERR_EDGE_NOT_FOUND;
     for (tag_t e : FACE_ask_edges(face))
         if (e == edge) return 0;
-    return kEdgeNotOnFace;
+    return kEndCutEdgeNotOnFace;
 }
 
 // --- commit -------------------------------------------------------------------------------
@@ -272,9 +267,10 @@ int EndCutBuilder::commit_feature(FEATURE_RECORD** record) {
                 tag_t face = FindPlacementFace(i);
                 tag_t edge = FindPlacementEdge(face);
                 if (!face || !SHIP_UTILS_loadPartOfObject(face))
-                    ERROR_raise(kSource, __LINE__, MODL_ERR_FACE_NOT_LOADED, "Part of face could not be loaded");
+                    ERROR_raise(kEndCutBuilderSource, __LINE__, MODL_ERR_FACE_NOT_LOADED,
+                                "Part of face could not be loaded");
                 PART_part* facePart = PART_ask_part_of_object(face);
-                Cpd()->SetCreationPart(facePart ? OM_ask_object_tag(facePart) : NULL_TAG);
+                EndCutCpd()->SetCreationPart(facePart ? OM_ask_object_tag(facePart) : NULL_TAG);
                 EndCutBuilder* clone =
                     EndCutBuilderFactory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), nullptr);
                 clones.push_back(OM_ask_object_tag(clone));
@@ -288,7 +284,7 @@ int EndCutBuilder::commit_feature(FEATURE_RECORD** record) {
             UPDATE_do_update();
         } else {
             auto* parms = dynamic_cast<Ship::EndCutParms*>(edited->GetParms());
-            if (!parms) ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
+            if (!parms) ERROR_raise(kEndCutBuilderSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
             tag_t context = NULL_TAG;
             if (tag_t face = FindPlacementFace(0)) {
                 tag_t edge = FindPlacementEdge(face);
@@ -305,7 +301,8 @@ int EndCutBuilder::commit_feature(FEATURE_RECORD** record) {
                     if (!sketches[i]) continue;
                     if (context) sketches[i]->SetContextEntity(context);
                     FEATURE_RECORD* slave = slaves[i];
-                    if (int code = sketches[i]->commit_feature(&slave)) ERROR_raise(kSource, __LINE__, code, nullptr);
+                    if (int code = sketches[i]->commit_feature(&slave))
+                        ERROR_raise(kEndCutBuilderSource, __LINE__, code, nullptr);
                 }
             }
             TransferBuilderDataToFrec(edited);
@@ -318,7 +315,7 @@ int EndCutBuilder::commit_feature(FEATURE_RECORD** record) {
         }
     } catch (std::exception& caught) {
         Error::Exception e = Error::Severe::Convert(caught);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kEndCutBuilderSource, __LINE__);
         for (tag_t t : clones)
             if (auto* clone = dynamic_cast<EndCutBuilder*>(TAG_ask_pointer_of_tag(t))) JAX_destroy_builder(clone);
         UNDO_ZAN_undo_to_mark(mark, nullptr);
@@ -329,10 +326,10 @@ int EndCutBuilder::commit_feature(FEATURE_RECORD** record) {
 }
 
 void EndCutBuilder::CloneToWorkOcc(unsigned face, unsigned edge, EndCutBuilder** clone) {
-    if (!clone) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, nullptr);
+    if (!clone) ERROR_raise(kEndCutBuilderSource, __LINE__, ERROR_NULL_PTR, nullptr);
     if (!*clone) *clone = EndCutBuilderFactory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), nullptr);
     EndCutBuilder* c = *clone;
-    CPD::ICPDUtils* cpd = Cpd();
+    CPD::ICPDUtils* cpd = EndCutCpd();
     c->SetClonedBuilderFlag(true);
     c->m_placementFaces->Clear();
     c->m_placementFaces->Add(face);
@@ -362,12 +359,13 @@ FEATURE_RECORD* EndCutBuilder::CreateOneFrec(unsigned face, unsigned edge) {
     tag_t edgeRef = MOD_UI_ask_ref_of_disp_entity(edge);
     unsigned plane = 0, object = 0;
     AskLimits(&plane, &object);
-    if (!faceRef) ERROR_raise(kSource, __LINE__, MODL_ERR_FACE_NOT_LOADED, "No face reference found");
+    if (!faceRef) ERROR_raise(kEndCutBuilderSource, __LINE__, MODL_ERR_FACE_NOT_LOADED, "No face reference found");
 
     Ship::EndCutData data(static_cast<int>(TOPOL_ask_kernel_entity(face)),
                           static_cast<int>(edge ? TOPOL_ask_kernel_entity(edge) : NULL_TAG),
-                          ValueOf(GetTiltAngle()) * kDegToRad, ValueOf(GetShearAngle()) * kDegToRad,
-                          ValueOf(GetOffset()) * Ship::Units::PartToKernel(), plane, object);
+                          EndCutValueOf(GetTiltAngle()) * kEndCutDegToRad,
+                          EndCutValueOf(GetShearAngle()) * kEndCutDegToRad,
+                          EndCutValueOf(GetOffset()) * Ship::Units::PartToKernel(), plane, object);
 
     tag_t bref = CM_reference_ask_bref(faceRef);
     tag_t context = bref ? BREF_ask_zaneid_of_bref(bref) : NULL_TAG;
@@ -379,13 +377,14 @@ FEATURE_RECORD* EndCutBuilder::CreateOneFrec(unsigned face, unsigned edge) {
     }
     FEATURE_RECORD* slaves[2] = {nullptr, nullptr};
     for (int i = 0; i < 2; ++i)
-        if (int code = sketches[i]->commit_feature(&slaves[i])) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = sketches[i]->commit_feature(&slaves[i]))
+            ERROR_raise(kEndCutBuilderSource, __LINE__, code, nullptr);
 
     tag_t body = context;
     PART_part* bodyPart = body ? PART_ask_part_of_object(body) : CONTEXT_ask_work_part();
     FEATURE_RECORD* record = nullptr;
     if (int code = CM_create_frec(PART_ask_cm_part_of_part_p(bodyPart), Ship::EndCutParmsClassId, &record))
-        ERROR_raise(kSource, __LINE__, code, nullptr);
+        ERROR_raise(kEndCutBuilderSource, __LINE__, code, nullptr);
     auto* parms = static_cast<Ship::EndCutParms*>(record->GetParms());
     if (GetManufacturingEndCutFlag() ||
         (body && Ship::SHIP_UTILS_HasAttributeValue(body, "MK_TYPE", "ManufacturingBody", false)))
@@ -399,9 +398,9 @@ FEATURE_RECORD* EndCutBuilder::CreateOneFrec(unsigned face, unsigned edge) {
         // The sketches show as part of the end cut, not on their own.
         FREC_set_slave_flags(slave, FREC_ask_slave_flags(slave) & ~FREC_SLAVE_FLAG_SHOWN);
     }
-    if (int code = CM_include_frec(record, true)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = CM_include_frec(record, true)) ERROR_raise(kEndCutBuilderSource, __LINE__, code, nullptr);
     // The end cut's first result, on the profile as it is now.
-    if (int code = CM_apply_frec(record, true)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = CM_apply_frec(record, true)) ERROR_raise(kEndCutBuilderSource, __LINE__, code, nullptr);
     return record;
 }
 
@@ -416,7 +415,7 @@ void EndCutBuilder::TransferBuilderDataToFrec(FEATURE_RECORD* record) {
     } else if (GetLimitType() == JA_END_CUT_BUILDER_LimitTypes_NeatTrim) {
         tag_t selected = m_limitGeometry ? m_limitGeometry->GetValue() : NULL_TAG;
         if (get_mode() == MODE_EDIT)
-            limit = Cpd()->LinkObjectForFeature(
+            limit = EndCutCpd()->LinkObjectForFeature(
                 selected, previousType == JA_END_CUT_BUILDER_LimitTypes_NeatTrim ? previousObject : NULL_TAG);
         else
             limit = selected;
@@ -432,15 +431,15 @@ void EndCutBuilder::TransferBuilderDataToFrec(FEATURE_RECORD* record) {
 
 void EndCutBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     auto* parms = dynamic_cast<Ship::EndCutParms*>(record ? record->GetParms() : nullptr);
-    if (!parms) ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
+    if (!parms) ERROR_raise(kEndCutBuilderSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
     m_placementFaces->Clear();
     if (parms->GetPlacementFace()) m_placementFaces->Add(OM_ask_object_tag(parms->GetPlacementFace()));
     m_placementEdge->SetValue(parms->GetPlacementEdge() ? OM_ask_object_tag(parms->GetPlacementEdge()) : NULL_TAG);
     SetLimitType(parms->GetLimitType());
     if (GetLimitType() == JA_END_CUT_BUILDER_LimitTypes_Plane)
-        SetPlane(Cpd()->UnlinkObjectForSelection(parms->GetLimitObject()));
+        SetPlane(EndCutCpd()->UnlinkObjectForSelection(parms->GetLimitObject()));
     else if (GetLimitType() == JA_END_CUT_BUILDER_LimitTypes_NeatTrim)
-        m_limitGeometry->SetValue(Cpd()->UnlinkObjectForSelection(parms->GetLimitObject()));
+        m_limitGeometry->SetValue(EndCutCpd()->UnlinkObjectForSelection(parms->GetLimitObject()));
     SetTiltAngle(parms->GetTiltAngle());
     SetShearAngle(parms->GetShearAngle());
     SetOffset(parms->GetOffset());
@@ -452,7 +451,7 @@ void EndCutBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     if (slaves.size() == 2)
         if (auto* web = dynamic_cast<Ship::SteelFeatureSpreadsheetParms*>(slaves[0]->GetParms()))
             shipNumber = web->GetShipNumber().str();
-    if (shipNumber.empty()) shipNumber = CustomerDefault("PMAN_Ship_Number");
+    if (shipNumber.empty()) shipNumber = Ship::CustomerDefault("PMAN_Ship_Number");
     const bool two = slaves.size() == 2;
     CreateSubBuilders(record->GetPart(), two ? slaves[0] : nullptr, two ? slaves[1] : nullptr, shipNumber.c_str());
 }
@@ -463,8 +462,8 @@ void EndCutBuilder::InheritParametersFromEndcutFace(tag_t face) {
     FEATURE_RECORD* owner = nullptr;
     if (face) FREF_ask_face_label_of_face(face, &owner, nullptr);
     auto* parms = owner ? dynamic_cast<Ship::EndCutParms*>(owner->GetParms()) : nullptr;
-    if (!parms) ERROR_raise(kSource, __LINE__, kNotAnEndCutFace, nullptr);
-    CPD::ICPDUtils* cpd = Cpd();
+    if (!parms) ERROR_raise(kEndCutBuilderSource, __LINE__, kNotAnEndCutFace, nullptr);
+    CPD::ICPDUtils* cpd = EndCutCpd();
     SetLimitType(parms->GetLimitType());
     if (GetLimitType() == JA_END_CUT_BUILDER_LimitTypes_Plane)
         SetPlane(cpd->UnlinkObjectForSelection(parms->GetLimitObject()));
@@ -498,9 +497,9 @@ unsigned FirstSketch(const std::vector<tag_t>& imported) {
 
 EndCutBuilder::PreviewValues EndCutBuilder::AskPreviewValues() const {
     PreviewValues v;
-    v.tilt = ValueOf(GetTiltAngle()) * kDegToRad;
-    v.shear = ValueOf(GetShearAngle()) * kDegToRad;
-    v.offset = ValueOf(GetOffset()) * Ship::Units::PartToKernel();
+    v.tilt = EndCutValueOf(GetTiltAngle()) * kEndCutDegToRad;
+    v.shear = EndCutValueOf(GetShearAngle()) * kEndCutDegToRad;
+    v.offset = EndCutValueOf(GetOffset()) * Ship::Units::PartToKernel();
     AskLimits(&v.plane, &v.object);
     v.plane = K::Prototype(v.plane);
     v.object = K::Prototype(v.object);
@@ -526,13 +525,13 @@ void EndCutBuilder::CutPreviewEnd(Ship::EndCutData& data, tag_t body, const bool
         for (int i = 0; i < 2; ++i)
             if (int tool = data.CreateSketchTool(sketches[i], straight[i])) tools.push_back(static_cast<tag_t>(tool));
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kEndCutBuilderSource, __LINE__);
         for (tag_t t : tools)
             if (K::Alive(t)) QG_ENTITY_delete(1, &t);
         throw;
     }
     SHIP_ENDCUT_UTILS_boolean_tools(body, tools, SHIP_ENDCUT_UTILS_subtract, faces);
-    data.AddDraft(faces, GetDraftType(), ValueOf(GetDraftOffset()), ValueOf(GetDraftAngle()));
+    data.AddDraft(faces, GetDraftType(), EndCutValueOf(GetDraftOffset()), EndCutValueOf(GetDraftAngle()));
     data.AddClearance(faces);
 }
 
@@ -576,7 +575,7 @@ void EndCutBuilder::PreviewBody(int* count, int** bodies) {
             CutPreviewEnd(*data, copy, straight);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kEndCutBuilderSource, __LINE__);
         for (const auto& c : copies)
             if (K::Alive(c.second)) QG_ENTITY_delete(1, &c.second);
         throw;

@@ -12,6 +12,7 @@
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
+#include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
@@ -47,8 +48,8 @@ namespace {
 namespace K = Ship::Kernel;
 using Ship::ProfileCutoutMaker;
 
-const char* const kSource = "src/ship/no/ind/ShipJA_ProfileCutoutBuilder";
-const char* const kContext = "ProfileCutout";
+const char* const kProfileCutoutBuilderSource = "src/ship/no/ind/ShipJA_ProfileCutoutBuilder";
+const char* const kProfileCutoutContext = "ProfileCutout";
 const int kNotSameStock = 3686571;
 const int kContextRefused = 3686573;
 const int kTargetNotAlive = 3686574;
@@ -57,14 +58,7 @@ const int kNoPenetration = 3686576;
 const int kNoSketch = 3685901;
 const char* const kProfileFaceTypes[] = {"MOLDINGLINE", "OPPOSINGMOLDINGLINE", "TOPLINE", "BASELINE"};
 
-std::string CustomerDefault(const char* key) {
-    char* text = PMAN_ask_string(key);
-    std::string value = text ? text : "";
-    SM_free(text);
-    return value;
-}
-
-CPD::ICPDUtils* Cpd() { return Ship::CpdUtils(kSource); }
+CPD::ICPDUtils* ProfileCutoutCpd() { return Ship::CpdUtils(kProfileCutoutBuilderSource); }
 
 // The reference a cutout keeps of a picked target: the body reference of a
 // body, the face reference of a face.
@@ -94,7 +88,7 @@ void ProfileCutoutBuilder::InitCreate(CM_part* part, FEATURE_RECORD* record) {
         ConvertFrecToBuilderData(record);
         return;
     }
-    CreateSubBuilder(part, nullptr, CustomerDefault("PMAN_Ship_Number").c_str());
+    CreateSubBuilder(part, nullptr, Ship::CustomerDefault("PMAN_Ship_Number").c_str());
 }
 
 void ProfileCutoutBuilder::cascade_destroy() {
@@ -104,20 +98,20 @@ void ProfileCutoutBuilder::cascade_destroy() {
 
 void ProfileCutoutBuilder::CreateSubBuilder(CM_part* part, FEATURE_RECORD* record, const char* shipNumber) {
     const std::string registration = Ship::Utils::GetSteelFeatureRegistrationFileName().str();
-    OM::SetReferencedSubObject(
-        this, m_cutoutDataAttId,
-        SteelFeatureSpreadsheetBuilderFactory::Create(part, record, kContext, shipNumber, registration.c_str()));
+    OM::SetReferencedSubObject(this, m_cutoutDataAttId,
+                               SteelFeatureSpreadsheetBuilderFactory::Create(part, record, kProfileCutoutContext,
+                                                                             shipNumber, registration.c_str()));
 }
 
 void ProfileCutoutBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     auto* parms = dynamic_cast<Ship::ProfileCutoutParms*>(record ? record->GetParms() : nullptr);
-    if (!parms) ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
+    if (!parms) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
     // The selection holds what the reference stands for, as a pick would.
     m_targetObjects->Clear();
     if (tag_t target = parms->AskTargetEntity()) m_targetObjects->Add(target);
     m_profileBodies->Clear();
     if (parms->GetProfileBody())
-        m_profileBodies->Add(Cpd()->UnlinkObjectForSelection(OM_ask_object_tag(parms->GetProfileBody())));
+        m_profileBodies->Add(ProfileCutoutCpd()->UnlinkObjectForSelection(OM_ask_object_tag(parms->GetProfileBody())));
     SetDistanceTolerance(parms->GetDistanceTolerance());
     SetAngularTolerance(parms->GetAngularTolerance());
     std::vector<FEATURE_RECORD*> slaves;
@@ -129,7 +123,7 @@ void ProfileCutoutBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
             shipNumber = sheet->GetShipNumber().str();
             slave = slaves[0];
         }
-    if (shipNumber.empty()) shipNumber = CustomerDefault("PMAN_Ship_Number");
+    if (shipNumber.empty()) shipNumber = Ship::CustomerDefault("PMAN_Ship_Number");
     CreateSubBuilder(record->GetPart(), slave, shipNumber.c_str());
 }
 
@@ -267,20 +261,23 @@ int ProfileCutoutBuilder::commit_feature(FEATURE_RECORD** record) {
             PART_part* work = CONTEXT_ask_work_part();
             for (const auto& entry : map) {
                 const tag_t target = entry.first;
-                if (!target || !TAG_ask_pointer_of_tag(target)) ERROR_raise(kSource, __LINE__, kTargetNotAlive, nullptr);
+                if (!target || !TAG_ask_pointer_of_tag(target))
+                    ERROR_raise(kProfileCutoutBuilderSource, __LINE__, kTargetNotAlive, nullptr);
                 if (!SHIP_UTILS_loadPartOfObject(target))
-                    ERROR_raise(kSource, __LINE__, kTargetNotAlive, "Part of object could not be loaded");
+                    ERROR_raise(kProfileCutoutBuilderSource, __LINE__, kTargetNotAlive,
+                                "Part of object could not be loaded");
                 PART_part* targetPart = PART_ask_part_of_object(target);
-                Cpd()->SetCreationPart(targetPart ? OM_ask_object_tag(targetPart) : NULL_TAG);
+                ProfileCutoutCpd()->SetCreationPart(targetPart ? OM_ask_object_tag(targetPart) : NULL_TAG);
                 for (unsigned profile : entry.second) {
                     if (!profile || !TAG_ask_pointer_of_tag(profile))
-                        ERROR_raise(kSource, __LINE__, kProfileNotAlive, nullptr);
+                        ERROR_raise(kProfileCutoutBuilderSource, __LINE__, kProfileNotAlive, nullptr);
                     ProfileCutoutBuilder* clone =
                         ProfileCutoutBuilderFactory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), nullptr);
                     clones.push_back(OM_ask_object_tag(clone));
                     CloneToWorkOcc(target, profile, &clone);
                     FEATURE_RECORD* one = nullptr;
-                    if (int code = clone->commit_feature(&one)) ERROR_raise(kSource, __LINE__, code, nullptr);
+                    if (int code = clone->commit_feature(&one))
+                        ERROR_raise(kProfileCutoutBuilderSource, __LINE__, code, nullptr);
                     if (!made) made = one;
                     UPDATE_log_object_to_delete(OM_ask_object_tag(clone));
                     cloned = true;
@@ -289,15 +286,16 @@ int ProfileCutoutBuilder::commit_feature(FEATURE_RECORD** record) {
             if (work) CONTEXT_set_work_part_quiet(work);
         } else {
             auto* parms = dynamic_cast<Ship::ProfileCutoutParms*>(edited->GetParms());
-            if (!parms) ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
+            if (!parms) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
             const tag_t selected = m_profileBodies->GetSize() > 0 ? m_profileBodies->GetObject(0) : NULL_TAG;
             const tag_t stored = parms->GetProfileBody() ? OM_ask_object_tag(parms->GetProfileBody()) : NULL_TAG;
-            const tag_t profileBody = TakeProfile(Cpd()->LinkObjectForFeature(selected, stored));
+            const tag_t profileBody = TakeProfile(ProfileCutoutCpd()->LinkObjectForFeature(selected, stored));
             std::vector<FEATURE_RECORD*> slaves;
             ProfileCutoutMaker::GetSlaveFeatures(edited, slaves);
             if (slaves.size() == 1) {
                 FEATURE_RECORD* slave = slaves[0];
-                if (int code = m_cutoutData->commit_feature(&slave)) ERROR_raise(kSource, __LINE__, code, nullptr);
+                if (int code = m_cutoutData->commit_feature(&slave))
+                    ERROR_raise(kProfileCutoutBuilderSource, __LINE__, code, nullptr);
                 std::vector<UString> names, values;
                 ReadCutoutParameters(names, values);
                 if (auto* sheet = dynamic_cast<Ship::SteelFeatureSpreadsheetParms*>(slave->GetParms()))
@@ -309,12 +307,12 @@ int ProfileCutoutBuilder::commit_feature(FEATURE_RECORD** record) {
             made = edited;
         }
         if (record) *record = made;
-        if (int code = UPDATE_do_update()) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = UPDATE_do_update()) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, code, nullptr);
         UNDO_ZAN_delete_mark(mark, nullptr);
         if (cloned) m_cutoutData->ResetBuilderData();
     } catch (std::exception& caught) {
         Error::Exception e = Error::Severe::Convert(caught);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kProfileCutoutBuilderSource, __LINE__);
         for (tag_t t : clones)
             if (auto* clone = dynamic_cast<ProfileCutoutBuilder*>(TAG_ask_pointer_of_tag(t))) JAX_destroy_builder(clone);
         UNDO_ZAN_undo_to_mark(mark, nullptr);
@@ -325,7 +323,7 @@ int ProfileCutoutBuilder::commit_feature(FEATURE_RECORD** record) {
 }
 
 void ProfileCutoutBuilder::CloneToWorkOcc(unsigned target, unsigned profile, ProfileCutoutBuilder** clone) {
-    if (!clone) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, nullptr);
+    if (!clone) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, ERROR_NULL_PTR, nullptr);
     if (!*clone)
         *clone = ProfileCutoutBuilderFactory::Create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), nullptr);
     ProfileCutoutBuilder* c = *clone;
@@ -342,9 +340,10 @@ tag_t ProfileCutoutBuilder::TakeProfile(tag_t profile) {
     m_profileBodies->Clear();
     if (profile) m_profileBodies->Add(profile);
     if (!profile || !SHIP_UTILS_loadPartOfObject(profile))
-        ERROR_raise(kSource, __LINE__, kProfileNotAlive, "Part of profile body could not be loaded");
+        ERROR_raise(kProfileCutoutBuilderSource, __LINE__, kProfileNotAlive,
+                    "Part of profile body could not be loaded");
     const tag_t body = K::Prototype(profile);
-    if (!BREF_ask_bref_of_eidbody(body)) ERROR_raise(kSource, __LINE__, kProfileNotAlive, nullptr);
+    if (!BREF_ask_bref_of_eidbody(body)) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, kProfileNotAlive, nullptr);
     m_cutoutData->SetContextEntity(body);
     return body;
 }
@@ -354,32 +353,33 @@ FEATURE_RECORD* ProfileCutoutBuilder::CreateOneFrec() {
     const tag_t profile = FindProtoAtIndex(0, m_profileBodies);
     const tag_t targetRef = target ? ReferenceOf(target) : NULL_TAG;
     const tag_t targetBref = ProfileCutoutMaker::IsSolidBody(target) ? targetRef : CM_reference_ask_bref(targetRef);
-    if (!targetBref) ERROR_raise(kSource, __LINE__, kTargetNotAlive, nullptr);
+    if (!targetBref) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, kTargetNotAlive, nullptr);
 
-    const tag_t profileBody = TakeProfile(Cpd()->MapObjectToWorkContext(profile));
+    const tag_t profileBody = TakeProfile(ProfileCutoutCpd()->MapObjectToWorkContext(profile));
     FEATURE_RECORD* slave = nullptr;
-    if (int code = m_cutoutData->commit_feature(&slave)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = m_cutoutData->commit_feature(&slave))
+        ERROR_raise(kProfileCutoutBuilderSource, __LINE__, code, nullptr);
     std::vector<UString> names, values;
     ReadCutoutParameters(names, values);
     auto* sheet = dynamic_cast<Ship::SteelFeatureSpreadsheetParms*>(slave->GetParms());
     if (tag_t sketch = sheet ? sheet->GetSketchTag() : NULL_TAG)
         ProfileCutoutMaker::UpdateSketch(sketch, TOPOL_ask_kernel_entity(profileBody), names, values);
-    if (int code = UPDATE_do_update()) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = UPDATE_do_update()) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, code, nullptr);
     m_cutoutData->CacheKRUData();
 
     PART_part* targetPart = PART_ask_part_of_object(BREF_ask_zaneid_of_bref(targetBref));
     FEATURE_RECORD* record = nullptr;
     if (int code = CM_create_frec(PART_ask_cm_part_of_part_p(targetPart ? targetPart : CONTEXT_ask_work_part()),
                                   Ship::ProfileCutoutParmsClassId, &record))
-        ERROR_raise(kSource, __LINE__, code, nullptr);
+        ERROR_raise(kProfileCutoutBuilderSource, __LINE__, code, nullptr);
     auto* parms = static_cast<Ship::ProfileCutoutParms*>(record->GetParms());
     FREC_set_name(record, parms->GetName().str().c_str());
     TransferBuilderDataToFrec(record);
     FREC_add_slave_feature(record, slave, false);
     // The sketch shows as part of the cutout, not on its own.
     FREC_set_slave_flags(slave, FREC_ask_slave_flags(slave) & ~FREC_SLAVE_FLAG_SHOWN);
-    if (int code = CM_include_frec(record, true)) ERROR_raise(kSource, __LINE__, code, nullptr);
-    if (int code = CM_apply_frec(record, true)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = CM_include_frec(record, true)) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, code, nullptr);
+    if (int code = CM_apply_frec(record, true)) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, code, nullptr);
     UPDATE_log_object_created(OM_ask_object_tag(record));
     return record;
 }
@@ -406,7 +406,7 @@ void ProfileCutoutBuilder::PreviewBody(int* count, int** bodies) {
     *count = 0;
     *bodies = nullptr;
     ClashMap map;
-    if (!CheckClash(map)) ERROR_raise(kSource, __LINE__, kNoPenetration, nullptr);
+    if (!CheckClash(map)) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, kNoPenetration, nullptr);
     int n = 0;
     tag_t* imported = nullptr;
     m_cutoutData->GetImportedSketches(&n, &imported);
@@ -422,7 +422,7 @@ void ProfileCutoutBuilder::PreviewBody(int* count, int** bodies) {
             break;
         }
     }
-    if (!sketch) ERROR_raise(kSource, __LINE__, kNoSketch, nullptr);
+    if (!sketch) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, kNoSketch, nullptr);
     std::vector<UString> names, values;
     ReadCutoutParameters(names, values);
 
@@ -430,7 +430,7 @@ void ProfileCutoutBuilder::PreviewBody(int* count, int** bodies) {
     try {
         for (const auto& entry : map) {
             const tag_t kernelTarget = TOPOL_ask_kernel_entity(entry.first);
-            if (!K::Alive(kernelTarget)) ERROR_raise(kSource, __LINE__, kTargetNotAlive, nullptr);
+            if (!K::Alive(kernelTarget)) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, kTargetNotAlive, nullptr);
             tag_t body = kernelTarget;
             if (ProfileCutoutMaker::IsSolidFace(entry.first)) QG_FACE_ask_body(kernelTarget, &body);
             tag_t copy = NULL_TAG;
@@ -438,7 +438,8 @@ void ProfileCutoutBuilder::PreviewBody(int* count, int** bodies) {
             copies.push_back(copy);
             for (unsigned profile : entry.second) {
                 const tag_t kernelProfile = TOPOL_ask_kernel_entity(profile);
-                if (!K::Alive(kernelProfile)) ERROR_raise(kSource, __LINE__, kProfileNotAlive, nullptr);
+                if (!K::Alive(kernelProfile))
+                    ERROR_raise(kProfileCutoutBuilderSource, __LINE__, kProfileNotAlive, nullptr);
                 ProfileCutoutMaker maker(kernelTarget, kernelProfile, sketch);
                 maker.SetTolerances(GetDistanceTolerance(), GetAngularTolerance());
                 ProfileCutoutMaker::UpdateSketch(sketch, kernelProfile, names, values);
@@ -455,7 +456,7 @@ void ProfileCutoutBuilder::PreviewBody(int* count, int** bodies) {
             ProfileCutoutMaker::DeleteTempQGAttribute(body);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kProfileCutoutBuilderSource, __LINE__);
         for (tag_t c : copies)
             if (K::Alive(c)) QG_ENTITY_delete(1, &c);
         throw;

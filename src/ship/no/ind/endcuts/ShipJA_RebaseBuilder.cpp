@@ -27,16 +27,16 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_RebaseBuilder";
-const int kNoManufacturingData = 3686474;
+const char kRebaseBuilderSource[] = "src/ship/no/ind/ShipJA_RebaseBuilder";
+const int kRebaseNoManufacturingData = 3686474;
 
-FEATURE_RECORD* recordOf(tag_t tag) {
+FEATURE_RECORD* rebaseRecordOf(tag_t tag) {
     OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
     return o && OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId) ? static_cast<FEATURE_RECORD*>(o) : nullptr;
 }
 
 Ship::EndCutParms* endCutOf(tag_t tag) {
-    FEATURE_RECORD* r = recordOf(tag);
+    FEATURE_RECORD* r = rebaseRecordOf(tag);
     return r ? dynamic_cast<Ship::EndCutParms*>(r->GetParms()) : nullptr;
 }
 
@@ -70,9 +70,10 @@ EndCutBuilder* createEndCutBuilder(PART_part* part, tag_t endCut) {
     JAM::ProgramCall create(OM_ask_object_tag(part));
     create.AddTag(endCut);
     if (int code = JAM::CallMember("Features.ShipCollection", 0, "CreateEndCutBuilder", create, false))
-        ERROR_raise(kSource, __LINE__, code, "Rebase: Create ShipEndCut Feature Builder Failed");
+        ERROR_raise(kRebaseBuilderSource, __LINE__, code, "Rebase: Create ShipEndCut Feature Builder Failed");
     auto* builder = dynamic_cast<EndCutBuilder*>(TAG_ask_pointer_of_tag(*create.Out<tag_t>(1)));
-    if (!builder) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "Rebase: Create ShipEndCut Feature Builder Failed");
+    if (!builder)
+        ERROR_raise(kRebaseBuilderSource, __LINE__, ERROR_NULL_PTR, "Rebase: Create ShipEndCut Feature Builder Failed");
     return builder;
 }
 
@@ -88,7 +89,7 @@ void RebaseBuilder::InitCreate(PART_part* part) {
 }
 
 void RebaseBuilder::GetFeatrueGroupEndCut(tag_t group, std::vector<tag_t>& endCuts) {
-    FEATURE_RECORD* g = recordOf(group);
+    FEATURE_RECORD* g = rebaseRecordOf(group);
     if (!g) return;
     for (FEATURE_RECORD* member : FSET_ask_group_members(g))
         if (member && dynamic_cast<Ship::EndCutParms*>(member->GetParms())) endCuts.push_back(OM_ask_object_tag(member));
@@ -98,7 +99,7 @@ void RebaseBuilder::ReorderEndCuts(const std::vector<tag_t>& design, std::vector
     if (design.size() != 2 || manufacturing.size() != 2) return;
     tag_t designFace = displayedPlacementFace(design[0]);
     tag_t manufacturingFace = displayedPlacementFace(manufacturing[0]);
-    FEATURE_RECORD* first = recordOf(design[0]);
+    FEATURE_RECORD* first = rebaseRecordOf(design[0]);
     FEATURE_RECORD* mfgData = first ? FREC_ask_frec_from_name(first->GetPart(), Ship::kMfgDataName.utf8_str()) : nullptr;
     if (!mfgData) return;
     std::vector<tag_t> sources, extracted;
@@ -122,7 +123,7 @@ void RebaseBuilder::SynchronizeEndCut(PART_part* part, tag_t manufacturing, tag_
     }
     try {
         Ship::EndCutParms* parms = endCutOf(manufacturing);
-        if (!parms) ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
+        if (!parms) ERROR_raise(kRebaseBuilderSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
         tag_t face = parms->GetPlacementFace()
                          ? MOD_UI_disp_entity_of_ref(OM_ask_object_tag(parms->GetPlacementFace()))
                          : NULL_TAG;
@@ -131,8 +132,9 @@ void RebaseBuilder::SynchronizeEndCut(PART_part* part, tag_t manufacturing, tag_
                          : NULL_TAG;
         manufacturingBuilder->SetSelectionType(JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge);
         designBuilder->CloneToWorkOcc(face, edge, &manufacturingBuilder);
-        FEATURE_RECORD* record = recordOf(manufacturing);
-        if (int code = manufacturingBuilder->commit_feature(&record)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        FEATURE_RECORD* record = rebaseRecordOf(manufacturing);
+        if (int code = manufacturingBuilder->commit_feature(&record))
+            ERROR_raise(kRebaseBuilderSource, __LINE__, code, nullptr);
         // The update that follows takes the builders away.
         UPDATE_log_object_to_delete(designBuilder->ask_tag());
         designBuilder = nullptr;
@@ -141,17 +143,18 @@ void RebaseBuilder::SynchronizeEndCut(PART_part* part, tag_t manufacturing, tag_
         UPDATE_do_update();
     } catch (std::exception& caught) {
         Error::Exception e = Error::Severe::Convert(caught);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kRebaseBuilderSource, __LINE__);
         const int code = e.askCode();
         e.Acknowledge();
         for (EndCutBuilder* b : {designBuilder, manufacturingBuilder})
             if (b) JAX_destroy_builder(b);
-        ERROR_raise(kSource, __LINE__, code, "Failed to do Rebase");
+        ERROR_raise(kRebaseBuilderSource, __LINE__, code, "Failed to do Rebase");
     }
 }
 
 void RebaseBuilder::DoRebase(RebaseBuilder* builder, int* result) {
-    if (!builder || !result) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, "No rebase builder or no result.");
+    if (!builder || !result)
+        ERROR_raise(kRebaseBuilderSource, __LINE__, ERROR_NULL_PTR, "No rebase builder or no result.");
     *result = 0;
     SELECT_OBJECT_list* selection = builder->GetDesignElementToRebase();
     if (!selection) return;
@@ -159,7 +162,7 @@ void RebaseBuilder::DoRebase(RebaseBuilder* builder, int* result) {
     if (elements.empty()) return;
     for (tag_t element : elements) {
         if (Ship::SHIP_BUILDING_TOOLS_GetMfgMode(element) == -1) {
-            *result = kNoManufacturingData;
+            *result = kRebaseNoManufacturingData;
             continue;
         }
         // An occurrence is rebased as the work occurrence; the work part and

@@ -54,13 +54,12 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ShipEndCutBuilder";
-enum { ERR_TAPER_OFFSET = 3685405 };
+const char kShipEndCutBuilderSource[] = "src/ship/no/ind/ShipJA_ShipEndCutBuilder";
+enum { kEndCutTaperOffsetError = 3685405 };
 
-tag_t selected(const SELECT_OBJECT* s) { return s ? s->GetValue() : NULL_TAG; }
-FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
-std::string formatted(double v) { return FormatC("%f", v); }
-tag_t workPartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
+tag_t endCutSelected(const SELECT_OBJECT* s) { return s ? s->GetValue() : NULL_TAG; }
+std::string endCutFormatted(double v) { return FormatC("%f", v); }
+tag_t endCutWorkPartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
 
 bool kernelAlive(tag_t entity) {
     logical is = false;
@@ -70,7 +69,7 @@ bool hasKernelGeometry(tag_t faceOrEdge) { return faceOrEdge && kernelAlive(TOPO
 
 // The body an older extruded feature's cut lands in: the target of its
 // first slave (its boolean), or without slaves the body it cuts or builds.
-tag_t targetOf(FEATURE_RECORD* extrude) {
+tag_t endCutTargetOf(FEATURE_RECORD* extrude) {
     if (SWEEP_is_an_extruded_frec(extrude)) {
         const std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features(extrude);
         if (!slaves.empty()) return FREC_ask_top_target_of_frec(slaves.front());
@@ -100,7 +99,7 @@ tag_t labelledFaceOf(FEATURE_RECORD* extrude, tag_t section, tag_t curve) {
         for (const EXTRUDE_lateral_label_s& l : EXTRUDE_SHEET_ask_lateral_labels(extrude))
             if (l.curve == curve) label = l.label;
     }
-    const tag_t body = targetOf(extrude);
+    const tag_t body = endCutTargetOf(extrude);
     const tag_t kernelBody = body ? SOLID_ask_kernel_body(body) : NULL_TAG;
     if (label < 0 || !kernelAlive(kernelBody)) return NULL_TAG;
     const std::vector<tag_t> faces = FREF_ask_faces_of_record_label(kernelBody, extrude, label);
@@ -110,7 +109,7 @@ tag_t labelledFaceOf(FEATURE_RECORD* extrude, tag_t section, tag_t curve) {
     return NULL_TAG;
 }
 
-SC_section* sectionOf(tag_t tag) { return static_cast<SC_section*>(TAG_ask_pointer_of_tag(tag)); }
+SC_section* endCutSectionOf(tag_t tag) { return static_cast<SC_section*>(TAG_ask_pointer_of_tag(tag)); }
 
 template <typename B>
 struct Destroyed {
@@ -125,7 +124,8 @@ struct Destroyed {
 char* ShipEndCutBuilder::ask_journal_class_name() const { return SM_string_copy(kJournalClass); }
 
 EndCut* ShipEndCutBuilder::EndCutOf() const {
-    return static_cast<EndCut*>(Ship::OlderFeatureParmsOf(get_frec(), m_newRecord, Ship::EndCutClassId, kSource));
+    return static_cast<EndCut*>(
+        Ship::OlderFeatureParmsOf(get_frec(), m_newRecord, Ship::EndCutClassId, kShipEndCutBuilderSource));
 }
 
 // --- creation and its data --------------------------------------------------------------
@@ -185,15 +185,15 @@ void ShipEndCutBuilder::implement_destroy() {
 int ShipEndCutBuilder::validate_nothrow() {
     if (GetPlacementType() == JA_SHIP_END_CUT_BUILDER_CreationMethod_SpecifyCSYS) return MODL_ERR_SPECIFY_CSYS;
     if (GetMode() == MODE_CREATE || GetMode() == MODE_EDIT) {
-        const tag_t face = selected(m_selectTargetFace);
+        const tag_t face = endCutSelected(m_selectTargetFace);
         if (face && OCC_is_occurrence(face)) {
-            ERROR_note(kSource, __LINE__, MODL_NOTE_OCCURRENCE_SELECTION, nullptr);
+            ERROR_note(kShipEndCutBuilderSource, __LINE__, MODL_NOTE_OCCURRENCE_SELECTION, nullptr);
             return MODL_ERR_FACE_NOT_LOADED;
         }
         if (!hasKernelGeometry(face)) return MODL_ERR_FACE_NOT_LOADED;
-        const tag_t edge = selected(m_selectEdge);
+        const tag_t edge = endCutSelected(m_selectEdge);
         if (edge && OCC_is_occurrence(edge)) {
-            ERROR_note(kSource, __LINE__, MODL_NOTE_OCCURRENCE_SELECTION, nullptr);
+            ERROR_note(kShipEndCutBuilderSource, __LINE__, MODL_NOTE_OCCURRENCE_SELECTION, nullptr);
             return MODL_ERR_EDGE_NOT_LOADED;
         }
         if (!hasKernelGeometry(edge)) return MODL_ERR_EDGE_NOT_FOUND;
@@ -201,7 +201,7 @@ int ShipEndCutBuilder::validate_nothrow() {
     EndCutBlockBuilder* block = m_endCutBlockBuilder;
     if (block && block->GetTaperType() != EndCut::TAPER_TRIM_AND_EXTEND && block->GetOffset() &&
         EXP_ask_value_of_exp(block->GetOffset()) < -MODL_ask_distance_tolerance())
-        return ERR_TAPER_OFFSET;
+        return kEndCutTaperOffsetError;
     return 0;
 }
 
@@ -215,7 +215,7 @@ int ShipEndCutBuilder::commit_feature(FEATURE_RECORD** record) {
     how.askName = [this](char** name) { EndCutOf()->AskName(name); };
     how.transfer = [this] { TransferBuilderDataToFrec(); };
     how.returnsStatus = [](bool, int code) { return MSWP_is_known_error(code); };
-    return Ship::OlderFeatureCommit(this, &m_newRecord, how, kSource, record);
+    return Ship::OlderFeatureCommit(this, &m_newRecord, how, kShipEndCutBuilderSource, record);
 }
 
 void ShipEndCutBuilder::TransferBuilderDataToFrec() {
@@ -224,11 +224,11 @@ void ShipEndCutBuilder::TransferBuilderDataToFrec() {
     // Placement.
     if (GetPlacementType() == JA_SHIP_END_CUT_BUILDER_CreationMethod_SpecifyCSYS) {
         p->SetPlacementEdge(NULL_TAG);
-        p->SetTargetFace(selected(m_selectCSYSFace));
+        p->SetTargetFace(endCutSelected(m_selectCSYSFace));
         p->SetCoordSystem(GetCoordSystem());
     } else if (GetMode() != MODE_EDIT_LOST) {
-        p->SetPlacementEdge(selected(m_selectEdge));
-        p->SetTargetFace(selected(m_selectTargetFace));
+        p->SetPlacementEdge(endCutSelected(m_selectEdge));
+        p->SetTargetFace(endCutSelected(m_selectTargetFace));
     }
     // Taper.
     p->SetTaperAngle(block->GetAngle());
@@ -236,7 +236,7 @@ void ShipEndCutBuilder::TransferBuilderDataToFrec() {
     const int storedType = p->GetTaperType();
     int type = block->GetTaperType();
     if (type == EndCut::TAPER_TRIM_AND_EXTEND) {
-        EXP_edit_exp(workPartTag(), block->GetOffset(), "0");
+        EXP_edit_exp(endCutWorkPartTag(), block->GetOffset(), "0");
     } else if (std::fabs(EXP_ask_value_of_exp(block->GetOffset())) <= MODL_ask_distance_tolerance()) {
         type = EndCut::TAPER_TRIM_AND_EXTEND;
         block->SetTaperType(type);
@@ -248,9 +248,9 @@ void ShipEndCutBuilder::TransferBuilderDataToFrec() {
         (!p->GetSlaveTaper() && std::fabs(EXP_ask_value_of_exp(block->GetAngle())) > MODL_ask_angle_tolerance());
     // Section and target body.
     tag_t section = NULL_TAG, target = NULL_TAG;
-    if (FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude())) {
+    if (FEATURE_RECORD* extrude = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude())) {
         section = p->SlaveExtrudeSection();
-        target = targetOf(extrude);
+        target = endCutTargetOf(extrude);
     } else {
         section = Ship::CutoutNewSection();
     }
@@ -260,15 +260,16 @@ void ShipEndCutBuilder::TransferBuilderDataToFrec() {
     Math::Vector3 direction{0, 0, 0};
     const tag_t oldSketch = p->GetSlaveSketch();
     std::vector<tag_t> toDelete;
-    toDelete.push_back(UpdateSketch(sectionOf(section), &offset, &height, &depth, &direction, &body));
+    toDelete.push_back(UpdateSketch(endCutSectionOf(section), &offset, &height, &depth, &direction, &body));
     const bool sketchChanged = p->GetSlaveSketch() != oldSketch;
     // The datum plane the end cut divides the face by.
-    const bool flip = SHIP_END_CUT_ask_divide_flip(p->GetCoordSystem(), p->GetSlaveDivideDatum(), selected(m_selectEdge));
+    const bool flip =
+        SHIP_END_CUT_ask_divide_flip(p->GetCoordSystem(), p->GetSlaveDivideDatum(), endCutSelected(m_selectEdge));
     const tag_t datumPlane = UpdateDatumPlane(flip);
     // A new sketch needs a new offset face and extrusion.
     if (sketchChanged) {
         toDelete.push_back(UpdateOffsetFace(depth));
-        toDelete.push_back(UpdateExtrude(sectionOf(section), height, offset, direction, body ? body : target));
+        toDelete.push_back(UpdateExtrude(endCutSectionOf(section), height, offset, direction, body ? body : target));
     }
     // A section no extrude uses goes.
     if (section && (!p->GetSlaveExtrude() || p->SlaveExtrudeSection() != section))
@@ -309,10 +310,11 @@ tag_t ShipEndCutBuilder::UpdateSketch(SC_section* section, double* offset, doubl
         old = p->GetSlaveSketch();
         p->SetSlaveSketch(sketchBlock->CopySketch());
     }
-    SHIP_LIBRARY_show_sketch_expressions(recordOf(p->GetSlaveSketch()));
+    SHIP_LIBRARY_show_sketch_expressions(Ship::OlderFeatureRecordOf(p->GetSlaveSketch()));
     if (!p->GetRefExpression()) {
         const UNIT_unit* length = UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH);
-        p->SetRefExpression(EXP_create_sys_exp_with_units_all_errors(ask_owning_part_tag(), formatted(10).c_str(), length));
+        p->SetRefExpression(
+            EXP_create_sys_exp_with_units_all_errors(ask_owning_part_tag(), endCutFormatted(10).c_str(), length));
     }
     if (GetMode() == MODE_EDIT_LOST) {
         *direction = p->TranslateSketchInEdit(section, depth);
@@ -325,7 +327,7 @@ tag_t ShipEndCutBuilder::UpdateSketch(SC_section* section, double* offset, doubl
         EXP_set_exp_visibility(reference, true);
         EXP_set_locked(reference, false);
         EXP_set_owned(reference, false);
-        EXP_edit_exp(workPartTag(), reference, EXP_ask_name(p->GetRefExpression()));
+        EXP_edit_exp(endCutWorkPartTag(), reference, EXP_ask_name(p->GetRefExpression()));
         EXP_set_comment(reference, "REF");
         EXP_set_exp_visibility(reference, false);
     }
@@ -338,11 +340,13 @@ tag_t ShipEndCutBuilder::UpdateDatumPlane(bool flip) {
     CONSTR_MNGMT_data_s data;
     SHIP_END_CUT_offset_plane_data(p->GetCoordSystem(), p->GetTaperOffset(), flip, &data);
     if (tag_t divide = p->GetSlaveDivideDatum()) {
-        if (int code = DATUM_CONSTR_replace_constraint_data(divide, &data)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = DATUM_CONSTR_replace_constraint_data(divide, &data))
+            ERROR_raise(kShipEndCutBuilderSource, __LINE__, code, nullptr);
         return DATUM_CONSTR_ask_plane(divide);
     }
     double point[3], matrix[9];
-    if (int code = CONSTR_MNGMT_plane_evaluate(&data, point, matrix)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = CONSTR_MNGMT_plane_evaluate(&data, point, matrix))
+        ERROR_raise(kShipEndCutBuilderSource, __LINE__, code, nullptr);
     const tag_t plane = DPLANE_create_doubles(point, matrix);
     p->SetSlaveDivideDatum(DATUM_CONSTR_plane_create_feature(plane, &data));
     return plane;
@@ -357,7 +361,7 @@ tag_t ShipEndCutBuilder::UpdateOffsetFace(double depth) {
     }
     tag_t feature = p->GetSlaveOffsetFace();
     if (int code = SHIP_END_CUT_update_offset_face_feature(p->GetTargetFace(), 2 * depth, &feature))
-        ERROR_raise(kSource, __LINE__, code, nullptr);
+        ERROR_raise(kShipEndCutBuilderSource, __LINE__, code, nullptr);
     p->SetSlaveOffsetFace(feature);
     return NULL_TAG;
 }
@@ -370,12 +374,12 @@ tag_t ShipEndCutBuilder::UpdateExtrude(SC_section* section, double height, doubl
         p->SetSlaveExtrude(NULL_TAG);
         return old;
     }
-    FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
+    FEATURE_RECORD* extrude = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude());
     if (!extrude) {
-        const std::string start = formatted(offset - 2 * height), end = formatted(offset + 2 * height);
-        extrude = Ship::CreateCuttingExtrude(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()),
-                                             OM_ask_object_tag(section), direction, start.c_str(), end.c_str(), body,
-                                             "Failed to create end cut slave extrude feature", kSource);
+        const std::string start = endCutFormatted(offset - 2 * height), end = endCutFormatted(offset + 2 * height);
+        extrude = Ship::CreateCuttingExtrude(
+            PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), OM_ask_object_tag(section), direction, start.c_str(),
+            end.c_str(), body, "Failed to create end cut slave extrude feature", kShipEndCutBuilderSource);
         p->SetSlaveExtrude(OM_ask_object_tag(extrude));
         return NULL_TAG;
     }
@@ -388,7 +392,7 @@ tag_t ShipEndCutBuilder::UpdateExtrude(SC_section* section, double height, doubl
     } catch (Error::Exception& e) {
         const int code = e.askCode();
         e.Acknowledge();
-        ERROR_raise(kSource, __LINE__, code, "Failed to create end cut slave extrude feature");
+        ERROR_raise(kShipEndCutBuilderSource, __LINE__, code, "Failed to create end cut slave extrude feature");
     }
     return NULL_TAG;
 }
@@ -398,7 +402,7 @@ tag_t ShipEndCutBuilder::GetDraftData() {
     if (!p->GetSlaveSketch()) return p->GetTargetFref() ? OM_ask_object_tag(p->GetTargetFref()) : NULL_TAG;
     tag_t curve = NULL_TAG;
     if (!SHIP_UTILS_get_sketch_taper_curve(p->SlaveSketchOfFeature(), &curve)) return NULL_TAG;
-    FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
+    FEATURE_RECORD* extrude = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude());
     if (!extrude || !p->GetCoordSystem()) return NULL_TAG;
     const tag_t section = p->SlaveExtrudeSection();
     const tag_t csys = DATUM_CSYS__ask_feature_components(p->GetCoordSystem()).at(DATUM_CSYS_COMPONENT_CSYS);
@@ -415,7 +419,7 @@ tag_t ShipEndCutBuilder::UpdateDivideFace(tag_t faceReference, tag_t datumPlane)
         p->SetSlaveDivideFace(NULL_TAG);
         return old;
     }
-    FEATURE_RECORD* divide = recordOf(p->GetSlaveDivideFace());
+    FEATURE_RECORD* divide = Ship::OlderFeatureRecordOf(p->GetSlaveDivideFace());
     double start[3], end[3];
     // A divide by a line (of a converted part) keeps its own line.
     if (divide && CURVE_ask_line_ends(DIVIDE_FACE_ask(divide).tool, start, end)) return NULL_TAG;
@@ -432,11 +436,11 @@ tag_t ShipEndCutBuilder::UpdateDivideFace(tag_t faceReference, tag_t datumPlane)
     SC_collector_reset(collector);
     SC_add_faces_rule(collector, {later ? target : face});
     FEATURE_RECORD* made = divide;
-    if (int code = b.builder->commit_feature(&made)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = b.builder->commit_feature(&made)) ERROR_raise(kShipEndCutBuilderSource, __LINE__, code, nullptr);
     if (later) {
         SC_collector_reset(collector);
         SC_add_faces_rule(collector, {face});
-        if (int code = b.builder->commit_feature(&made)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = b.builder->commit_feature(&made)) ERROR_raise(kShipEndCutBuilderSource, __LINE__, code, nullptr);
     }
     p->SetSlaveDivideFace(OM_ask_object_tag(made));
     return NULL_TAG;
@@ -444,7 +448,7 @@ tag_t ShipEndCutBuilder::UpdateDivideFace(tag_t faceReference, tag_t datumPlane)
 
 void ShipEndCutBuilder::UpdateTaper(tag_t faceReference, tag_t datumPlane, bool flip) {
     EndCut* p = EndCutOf();
-    FEATURE_RECORD* taper = recordOf(p->GetSlaveTaper());
+    FEATURE_RECORD* taper = Ship::OlderFeatureRecordOf(p->GetSlaveTaper());
     CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
     Destroyed<DRAFT_BUILDER> b{DRAFT_BUILDERFactory::object(cm, taper)};
     const int type = p->GetTaperType();
@@ -463,7 +467,7 @@ void ShipEndCutBuilder::UpdateTaper(tag_t faceReference, tag_t datumPlane, bool 
         b.builder->SetType(TAPER_TYPE_EDGES);
         const tag_t set = b.builder->GetEdgeSet();
         SC_collector_reset(set);
-        FEATURE_RECORD* divide = recordOf(p->GetSlaveDivideFace());
+        FEATURE_RECORD* divide = Ship::OlderFeatureRecordOf(p->GetSlaveDivideFace());
         if (divide) SC_add_edges_rule(set, DIVIDE_FACE_ask_new_edges(divide));
     }
     const std::string name = EXP_ask_name(p->GetTaperAngle());
@@ -479,7 +483,7 @@ void ShipEndCutBuilder::UpdateTaper(tag_t faceReference, tag_t datumPlane, bool 
         b.builder->SetDirection(DIRR_create(normal));
     }
     FEATURE_RECORD* made = taper;
-    if (int code = b.builder->commit_feature(&made)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = b.builder->commit_feature(&made)) ERROR_raise(kShipEndCutBuilderSource, __LINE__, code, nullptr);
     p->SetSlaveTaper(OM_ask_object_tag(made));
     if (oldAngle && oldAngle != TAPER_ask(made).angle && OM::OM_ask_holders(OM_ask_object_tag(oldAngle)).empty())
         UPDATE_log_entity_to_delete(OM_ask_object_tag(oldAngle));
@@ -504,8 +508,8 @@ void ShipEndCutBuilder::ResetSlaves() {
 
 void ShipEndCutBuilder::UpdateExtrudeBuilderLimits(double height, double offset) {
     if (!m_extrude) return;
-    m_extrude->SetStartLimit(formatted(offset - 2 * height).c_str());
-    m_extrude->SetEndLimit(formatted(offset + 2 * height).c_str());
+    m_extrude->SetStartLimit(endCutFormatted(offset - 2 * height).c_str());
+    m_extrude->SetEndLimit(endCutFormatted(offset + 2 * height).c_str());
 }
 
 void ShipEndCutBuilder::MakePreview(std::vector<tag_t>* extrudeBodies, std::vector<tag_t>* offsetBodies) {
@@ -514,19 +518,19 @@ void ShipEndCutBuilder::MakePreview(std::vector<tag_t>* extrudeBodies, std::vect
     double thickness = 10, offset = 0;
     tag_t body = NULL_TAG;
     const bool byCsys = GetPlacementType() == JA_SHIP_END_CUT_BUILDER_CreationMethod_SpecifyCSYS;
-    const tag_t face = selected(byCsys ? m_selectCSYSFace : m_selectTargetFace);
+    const tag_t face = endCutSelected(byCsys ? m_selectCSYSFace : m_selectTargetFace);
     if (byCsys)
         SHIP_END_CUT_find_sketch_translation_specify_csys(GetCoordSystem(), face, &x, &y, &z, &origin, &thickness,
                                                           &offset, &body);
     else
-        SHIP_END_CUT_find_sketch_translation_face_and_edge(face, selected(m_selectEdge), true, &x, &y, &z, &origin,
-                                                           &thickness, &offset, &body);
+        SHIP_END_CUT_find_sketch_translation_face_and_edge(face, endCutSelected(m_selectEdge), true, &x, &y, &z,
+                                                           &origin, &thickness, &offset, &body);
     double height = 0, depth = 0;
     SHIP_END_CUT_find_face_height(face, x, y, z, origin, &height, &depth);
     thickness = height;
     SketchExpressionModifierBuilder* sketchBlock = m_endCutBlockBuilder->GetSketchBlock();
     if (auto* reference = static_cast<EXP_expression*>(TAG_ask_pointer_of_tag(sketchBlock->GetReferenceExp()))) {
-        EXP_edit_exp(workPartTag(), reference, formatted(depth).c_str());
+        EXP_edit_exp(endCutWorkPartTag(), reference, endCutFormatted(depth).c_str());
         EXP_set_comment(reference, "REF");
     }
     const tag_t sketch = sketchBlock->GetSketchTag();
@@ -556,7 +560,7 @@ void ShipEndCutBuilder::PreviewBody(int* count, int** bodies) {
         // Offset bodies show in the profile's colour. They come from the
         // kernel bare: each gets a body object of its own, as the
         // extrusion's do, to carry the colour and to be handed out like them.
-        const tag_t profile = TOPOL_ask_body(selected(m_selectTargetFace));
+        const tag_t profile = TOPOL_ask_body(endCutSelected(m_selectTargetFace));
         for (tag_t b : offset) {
             tag_t object = TOPOL_ask_object_of_kernel(b);
             if (!object) object = SOLID_create_free_body(ask_owning_part(), b);
@@ -582,7 +586,7 @@ int SHIP_END_CUT_update_offset_face_feature(tag_t face, double distance, tag_t* 
     try {
         FEATURE_RECORD* existing = FREC_ask_frec_of_object(*feature);
         if (!existing && !hasKernelGeometry(face))
-            ERROR_raise(kSource, __LINE__, MODL_ERR_OFFSET_FACE_GEOMETRY,
+            ERROR_raise(kShipEndCutBuilderSource, __LINE__, MODL_ERR_OFFSET_FACE_GEOMETRY,
                         "The face to be offset does not have lithon geometry.");
         PART_part* part = face ? PART_ask_part_of_object(face) : CONTEXT_ask_work_part();
         ShipJA::Destroyed<ModlFeatureJA::OffsetFaceBuilder> b{
@@ -590,14 +594,15 @@ int SHIP_END_CUT_update_offset_face_feature(tag_t face, double distance, tag_t* 
         const tag_t collector = b.builder->GetFaceCollector();
         SC_collector_reset(collector);
         SC_add_faces_rule(collector, {face});
-        EXP_edit_exp(OM_ask_object_tag(part), b.builder->GetDistance(), formatted(distance).c_str());
+        EXP_edit_exp(OM_ask_object_tag(part), b.builder->GetDistance(), endCutFormatted(distance).c_str());
         if (b.builder->validate_nothrow() == 0) {
             FEATURE_RECORD* made = existing;
-            if (int code = b.builder->commit_feature(&made)) ERROR_raise(kSource, __LINE__, code, nullptr);
+            if (int code = b.builder->commit_feature(&made))
+                ERROR_raise(kShipEndCutBuilderSource, __LINE__, code, nullptr);
             *feature = OM_ask_object_tag(made);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kShipEndCutBuilderSource, __LINE__);
         return e.askCode();
     }
     return 0;
@@ -648,12 +653,12 @@ int SHIP_END_CUT_preview_offset_face(tag_t face, double distance, Vemo::ModlFeat
         const tag_t collector = builder->GetFaceCollector();
         SC_collector_reset(collector);
         SC_add_faces_rule(collector, {face});
-        EXP_edit_exp(OM_ask_object_tag(part), builder->GetDistance(), formatted(distance).c_str());
+        EXP_edit_exp(OM_ask_object_tag(part), builder->GetDistance(), endCutFormatted(distance).c_str());
         const int code = builder->PreviewBody(count, bodies);
         SC_collector_reset(collector);
         return code;
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kShipEndCutBuilderSource, __LINE__);
         return e.askCode();
     }
 }

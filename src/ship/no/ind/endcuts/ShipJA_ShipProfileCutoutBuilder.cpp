@@ -55,16 +55,15 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ShipProfileCutoutBuilder";
+const char kShipProfileCutoutBuilderSource[] = "src/ship/no/ind/ShipJA_ShipProfileCutoutBuilder";
 // Two pierce faces on one body, or one on a profile.
 const int kBadPierceFaces = 670033;
 // Rule-language references and instance names are held in texts of at most
 // this many characters.
 const std::size_t kRuleTextLimit = 132;
 
-FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
 // An occurrence stands for its prototype.
-tag_t prototypeOf(tag_t object) { return OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object; }
+tag_t profileCutoutPrototypeOf(tag_t object) { return OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object; }
 
 std::vector<tag_t> objectsOf(const SELECT_OBJECT_list* list) { return list ? list->GetObjects() : std::vector<tag_t>{}; }
 
@@ -81,7 +80,7 @@ std::string ruleReference(tag_t object) {
     char buffer[SHIPZR_REFERENCE_BUFFER] = {0};
     SHIPZR_reference_object(object, buffer);
     if (std::strlen(buffer) > kRuleTextLimit)
-        ERROR_raisef(kSource, __LINE__, ERROR_INVALID_ARGUMENT,
+        ERROR_raisef(kShipProfileCutoutBuilderSource, __LINE__, ERROR_INVALID_ARGUMENT,
                      "The rule-language reference of object %u is longer than %zu characters", object, kRuleTextLimit);
     return buffer;
 }
@@ -118,8 +117,8 @@ void setAngle(ProfileBuilder* builder, bool onBase) {
 char* ShipProfileCutoutBuilder::ask_journal_class_name() const { return SM_string_copy(kJournalClass); }
 
 ProfileCutout* ShipProfileCutoutBuilder::CutoutOf() const {
-    return static_cast<ProfileCutout*>(
-        Ship::OlderFeatureParmsOf(get_frec(), m_newRecord, Ship::ProfileCutoutClassId, kSource));
+    return static_cast<ProfileCutout*>(Ship::OlderFeatureParmsOf(get_frec(), m_newRecord, Ship::ProfileCutoutClassId,
+                                                                 kShipProfileCutoutBuilderSource));
 }
 
 void ShipProfileCutoutBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
@@ -172,7 +171,7 @@ int ShipProfileCutoutBuilder::RedefineRule(FEATURE_RECORD* record) {
     // "root:<name>:" names the instance; nothing shorter does.
     const std::string name = path.size() < 7 ? std::string() : path.substr(5, path.size() - 6);
     if (name.size() > kRuleTextLimit)
-        ERROR_raisef(kSource, __LINE__, ERROR_INVALID_ARGUMENT,
+        ERROR_raisef(kShipProfileCutoutBuilderSource, __LINE__, ERROR_INVALID_ARGUMENT,
                      "The rule-language name %s is longer than %zu characters", name.c_str(), kRuleTextLimit);
     TEXT_p_t chain = TEXT_create(path.c_str());
     TEXT_s* cls = SHIPZR_ask_instance_class(chain);
@@ -196,7 +195,7 @@ int ShipProfileCutoutBuilder::RedefineRule(FEATURE_RECORD* record) {
     };
     std::vector<Definition> definitions;
     for (tag_t profile : objectsOf(m_profileBodies)) {
-        const tag_t body = prototypeOf(profile);
+        const tag_t body = profileCutoutPrototypeOf(profile);
         std::vector<FEATURE_RECORD*> made = BREF_ask_all_frecs_of_bref(BREF_ask_bref_of_eidbody(body));
         FREC_sort_frecs(made);
         const std::string feature = made.empty() ? std::string() : ruleReference(OM_ask_object_tag(made.front()));
@@ -225,14 +224,15 @@ int ShipProfileCutoutBuilder::commit_feature(FEATURE_RECORD** records) {
         try {
             return RedefineRule(edited);
         } catch (Error::Exception& e) {
-            e.SetLocation(kSource, __LINE__);
+            e.SetLocation(kShipProfileCutoutBuilderSource, __LINE__);
             e.Acknowledge();
             return e.askCode();
         }
     }
     const std::vector<tag_t> bodies = objectsOf(m_profileBodies);
     if (edited && bodies.size() != 1)
-        ERROR_raise(kSource, __LINE__, MODL_ERR_EDIT_ONE_BODY, ERROR_decode(MODL_ERR_EDIT_ONE_BODY));
+        ERROR_raise(kShipProfileCutoutBuilderSource, __LINE__, MODL_ERR_EDIT_ONE_BODY,
+                    ERROR_decode(MODL_ERR_EDIT_ONE_BODY));
     // A failed create leaves no half-filled cutout behind.
     const int mark = CMERR_set_temp_undo_mark();
     int status = 0;
@@ -246,7 +246,7 @@ int ShipProfileCutoutBuilder::commit_feature(FEATURE_RECORD** records) {
             for (tag_t body : bodies) {
                 FEATURE_RECORD* record = nullptr;
                 if ((status = CM_create_frec(ask_cm_part(), Ship::ProfileCutoutClassId, &record)))
-                    ERROR_raise(kSource, __LINE__, status, nullptr);
+                    ERROR_raise(kShipProfileCutoutBuilderSource, __LINE__, status, nullptr);
                 last = record;
                 m_newRecord = OM_ask_object_tag(record);
                 char* name = nullptr;
@@ -263,7 +263,7 @@ int ShipProfileCutoutBuilder::commit_feature(FEATURE_RECORD** records) {
         }
     } catch (std::exception& caught) {
         Error::Exception e = Error::Severe::Convert(caught);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kShipProfileCutoutBuilderSource, __LINE__);
         m_newRecord = NULL_TAG;
         CMERR_undo_and_delete_mark(mark);
         if (edited) throw e;
@@ -276,7 +276,7 @@ int ShipProfileCutoutBuilder::commit_feature(FEATURE_RECORD** records) {
         return status;
     }
     if (int removal = UNDO_ZAN_delete_to_mark(mark, nullptr))
-        ERROR_raisef(kSource, __LINE__, removal, "Cannot delete to markd %d", mark);
+        ERROR_raisef(kShipProfileCutoutBuilderSource, __LINE__, removal, "Cannot delete to markd %d", mark);
     if (records) *records = last;
     return 0;
 }
@@ -285,7 +285,7 @@ void ShipProfileCutoutBuilder::TransferBuilderDataToFrec(unsigned profileBody) {
     ProfileCutout* c = CutoutOf();
     FEATURE_RECORD* record = c->AskOwningRecord();
     const bool editing = c->GetSlaveExtrude() != NULL_TAG;
-    const tag_t body = prototypeOf(profileBody);
+    const tag_t body = profileCutoutPrototypeOf(profileBody);
     c->SetProfileBref(static_cast<BREF*>(TAG_ask_pointer_of_tag(BREF_ask_bref_of_eidbody(body))));
     c->SetSize(GetSize().utf8_str());
     // The slave profile.
@@ -319,16 +319,18 @@ void ShipProfileCutoutBuilder::TransferBuilderDataToFrec(unsigned profileBody) {
             setAngle(builder, onBase);
             builder->SetCreateFromLibString(true);
             builder->SetFullLibString(name.c_str());
-            if (int code = builder->commit_feature(&profile)) ERROR_raise(kSource, __LINE__, code, nullptr);
+            if (int code = builder->commit_feature(&profile))
+                ERROR_raise(kShipProfileCutoutBuilderSource, __LINE__, code, nullptr);
         } catch (...) {
             JAX_destroy_builder(builder);
             throw;
         }
         JAX_destroy_builder(builder);
-        if (!profile) ERROR_raise(kSource, __LINE__, FEATURE_ERR_BAD_RECORD, "no slave profile was made");
+        if (!profile)
+            ERROR_raise(kShipProfileCutoutBuilderSource, __LINE__, FEATURE_ERR_BAD_RECORD, "no slave profile was made");
         c->SetSlaveExtrude(OM_ask_object_tag(profile));
     } else {
-        profile = recordOf(c->GetSlaveExtrude());
+        profile = Ship::OlderFeatureRecordOf(c->GetSlaveExtrude());
     }
     // The booleans the cutout holds are spare until a face takes one again.
     const tag_t tool = SOLID_ask_kernel_body(body);
@@ -392,7 +394,7 @@ void ShipProfileCutoutBuilder::TransferBuilderDataToFrec(unsigned profileBody) {
     }
     // A sweep that cuts nothing is kept apart from the plates.
     auto* profileParms = static_cast<Profile*>(profile->GetParms());
-    if (FEATURE_RECORD* sweep = recordOf(profileParms->GetSlaveExtrude()))
+    if (FEATURE_RECORD* sweep = Ship::OlderFeatureRecordOf(profileParms->GetSlaveExtrude()))
         FREC_set_slave_setting(sweep, 3, taken.empty());
     c->SetCutoutBooleanCount(0);
     c->SetPierceFacesCount(0);
@@ -411,8 +413,8 @@ void ShipProfileCutoutBuilder::TransferBuilderDataToFrec(unsigned profileBody) {
         }
         if (!t.boolean) {
             const bool marked = editing && !reused;
-            BOOLEAN_FEAT_BUILDER* b = BOOLEAN_FEAT_BUILDER::Create(ask_cm_part(), recordOf(boolean));
-            FEATURE_RECORD* made = recordOf(boolean);
+            BOOLEAN_FEAT_BUILDER* b = BOOLEAN_FEAT_BUILDER::Create(ask_cm_part(), Ship::OlderFeatureRecordOf(boolean));
+            FEATURE_RECORD* made = Ship::OlderFeatureRecordOf(boolean);
             int code = 0;
             try {
                 b->SetTarget(PX_face_ask_body_sm(t.face));
@@ -432,13 +434,13 @@ void ShipProfileCutoutBuilder::TransferBuilderDataToFrec(unsigned profileBody) {
         }
         c->SetPierceFaces(u, t.face);
         c->SetCutoutBoolean(u, boolean);
-        for (int setting : {1, 2}) FREC_set_slave_setting(recordOf(boolean), setting, false);
+        for (int setting : {1, 2}) FREC_set_slave_setting(Ship::OlderFeatureRecordOf(boolean), setting, false);
         ++u;
     }
     // Every boolean becomes a slave; one made while editing cut with the
     // profile body and now takes the sweep as its tool.
     for (int i = 0; i < c->GetCutoutBooleanCount(); ++i) {
-        FEATURE_RECORD* boolean = recordOf(c->GetCutoutBoolean(i));
+        FEATURE_RECORD* boolean = Ship::OlderFeatureRecordOf(c->GetCutoutBoolean(i));
         if (secondPass.count(c->GetCutoutBoolean(i))) {
             BOOLEAN_FEAT_BUILDER* b = BOOLEAN_FEAT_BUILDER::Create(ask_cm_part(), boolean);
             int code = 0;
@@ -450,7 +452,7 @@ void ShipProfileCutoutBuilder::TransferBuilderDataToFrec(unsigned profileBody) {
                 throw;
             }
             JAX_destroy_builder(b);
-            if (code) ERROR_raise(kSource, __LINE__, code, nullptr);
+            if (code) ERROR_raise(kShipProfileCutoutBuilderSource, __LINE__, code, nullptr);
         }
         FREC_add_slave_feature(record, boolean, true);
     }
@@ -467,7 +469,7 @@ void ShipProfileCutoutBuilder::PreviewBody(int* count, int** bodies) {
     *bodies = nullptr;
     const std::vector<tag_t> profiles = objectsOf(m_profileBodies);
     if (profiles.empty()) return;
-    const tag_t body = prototypeOf(profiles.front());
+    const tag_t body = profileCutoutPrototypeOf(profiles.front());
     ProfileBuilder* builder = ProfileBuilderFactory::Create(ask_cm_part(), nullptr);
     unsigned curve = NULL_TAG;
     try {

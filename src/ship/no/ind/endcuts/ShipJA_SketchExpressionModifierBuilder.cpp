@@ -31,14 +31,14 @@ namespace ShipJA {
 
 namespace {
 
-std::string upper(std::string s) {
+std::string upperCased(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
 std::string commentOf(const EXP_expression* e) { return ExpZr::ExtractComment(e).str(); }
 
-bool isReference(const EXP_expression* e) { return upper(commentOf(e)) == "REF"; }
+bool isReference(const EXP_expression* e) { return upperCased(commentOf(e)) == "REF"; }
 
 // The formula without its comment and without the blanks that end it.
 std::string formulaOf(const EXP_expression* e) {

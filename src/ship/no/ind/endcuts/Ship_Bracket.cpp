@@ -11,6 +11,7 @@
 #include "ship/no/ind/core/ship_utils_placement.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/endcuts/ship_older_features.h"
 #include "ship/no/ind/rules/ship_library_sketch.h"
 #include "vemo/body_feature_builders.h"
 #include "vemo/body_topology.h"
@@ -28,7 +29,6 @@ namespace Ship {
 
 namespace {
 
-FEATURE_RECORD* RecordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
 bool Exists(tag_t t) { return t && OBJ_is_alive(t); }
 
 }  // namespace
@@ -41,7 +41,7 @@ char* Bracket::ask_name_prefix() const {
 }
 
 tag_t Bracket::AskOwningBody() const {
-    FEATURE_RECORD* extrude = RecordOf(m_slaveExtrude);
+    FEATURE_RECORD* extrude = OlderFeatureRecordOf(m_slaveExtrude);
     if (!extrude) return NULL_TAG;
     const std::vector<tag_t> bodies = EXTRUDE_SHEET_ask_bodies(extrude);
     return bodies.empty() ? NULL_TAG : bodies.front();
@@ -141,7 +141,7 @@ void Bracket::UpdateTrimDirection(TRIMBODY_tool_data* tool) {
         return;
     }
     // Without a tool the slave trim's own is turned and the trim rebuilt.
-    FEATURE_RECORD* trim = RecordOf(m_slaveTrim);
+    FEATURE_RECORD* trim = OlderFeatureRecordOf(m_slaveTrim);
     if (!trim) return;
     TRIM_BODY_FEAT_BUILDER* builder = TRIM_BODY_FEAT_BUILDER::Create(trim->GetPart(), trim);
     int code = 0;

@@ -45,8 +45,8 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_BracketConversion";
-const int kConversionFailed = 3685083;
+const char kBracketConversionSource[] = "src/ship/no/ind/Ship_BracketConversion";
+const int kBracketConversionFailed = 3685083;
 // The bracket library.
 const int kBracketLibrary = 7;
 
@@ -98,7 +98,7 @@ void EditLimit(EXP_expression* limit, tag_t part, const std::string& formula) {
 
 void Bracket::ConvertZrParms() {
     FEATURE_RECORD* owner = AskOwningRecord();
-    if (!owner) ERROR_raise(kSource, __LINE__, kConversionFailed, "false");
+    if (!owner) ERROR_raise(kBracketConversionSource, __LINE__, kBracketConversionFailed, "false");
     std::string chain, instance;
     OlderFeatureRuleNames(owner, &chain, &instance);
     // What the rule object kept: the web's expressions and the three placements.
@@ -117,9 +117,9 @@ void Bracket::ConvertZrParms() {
     const BracketClass& kind = ClassOf(className);
     SHIP_LIBRARY_get_75_conversion_part_sketches(kBracketLibrary);
     const tag_t library = SHIP_CONVERSION_find_sketch_in_set(kind.sketch, "RAREVIRE_BRACKET_LIB");
-    if (!library) ERROR_raise(kSource, __LINE__, kConversionFailed, "sketchTag != NULL_TAG");
+    if (!library) ERROR_raise(kBracketConversionSource, __LINE__, kBracketConversionFailed, "sketchTag != NULL_TAG");
     const tag_t copy = CopySketchForConversion(library);
-    if (!copy) ERROR_raise(kSource, __LINE__, kConversionFailed, "newSketchTag != NULL_TAG");
+    if (!copy) ERROR_raise(kBracketConversionSource, __LINE__, kBracketConversionFailed, "newSketchTag != NULL_TAG");
     const tag_t sketch = SKETCH_ask_sketch_of_feature(copy);
     // The sketch takes the rule's dimensions by their comments.
     static const struct {
@@ -146,17 +146,18 @@ void Bracket::ConvertZrParms() {
     }
     // A profile made before sections gets one holding its curves.
     FEATURE_RECORD* sweep = Sweep(owner);
-    if (!sweep) ERROR_raise(kSource, __LINE__, kConversionFailed, "sweepFrec != NULL");
+    if (!sweep) ERROR_raise(kBracketConversionSource, __LINE__, kBracketConversionFailed, "sweepFrec != NULL");
     CM_profile* profile = SWEEP_ask_profile(sweep);
     if (!SHIP_UTILS_get_section_builder_of_profile(profile)) {
         const double tolerance = MODL_ask_distance_tolerance();
         if (int code = CMP_cnvt_old_profile_by_add_section(profile, tolerance, tolerance, MODL_ask_angle_tolerance()))
-            ERROR_raise(kSource, __LINE__, code, nullptr);
+            ERROR_raise(kBracketConversionSource, __LINE__, code, nullptr);
     }
     // The web offset and thickness: the rule's, else read from the sweep's limits.
     EXP_expression* limits[2] = {nullptr, nullptr};
     SWEEP_ask_limits(sweep, &limits[0], &limits[1]);
-    if (!limits[0] || !limits[1]) ERROR_raise(kSource, __LINE__, kConversionFailed, "sweep limits");
+    if (!limits[0] || !limits[1])
+        ERROR_raise(kBracketConversionSource, __LINE__, kBracketConversionFailed, "sweep limits");
     const tag_t work = OM_ask_object_tag(CONTEXT_ask_work_part());
     const UNIT_unit* length = UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH);
     if (!webOffset) webOffset = EXP_create_sys_exp_with_units_all_errors(work, FormulaOf(limits[0]).c_str(), length);
@@ -203,7 +204,7 @@ void Bracket::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* r
     OlderFeatureConvertParms(
         this, oldParms, record, [this] { ConvertZrParms(); },
         [](CM_part* part, FEATURE_RECORD* r) { return ShipJA::CustomBracketBuilderFactory::Create(part, r); },
-        kSource);
+        kBracketConversionSource);
 }
 
 }  // namespace Ship

@@ -29,18 +29,18 @@ using Vemo::Ship::OlderFeatureRecordOf;
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_Bracket_method";
-const char kName[] = "Bracket";
-using Callbacks = Ship::OlderFeatureCallbacks<Bracket, kName, kSource>;
+const char kBracketMethodSource[] = "src/ship/no/ind/Ship_Bracket_method";
+const char kBracketName[] = "Bracket";
+using BracketCallbacks = Ship::OlderFeatureCallbacks<Bracket, kBracketName, kBracketMethodSource>;
 
 // Set until the callbacks are registered.
-bool g_registerPending = true;
+bool g_bracketRegisterPending = true;
 
-Bracket* parmsOf(FEATURE_RECORD* record) { return Callbacks::ParmsOf(record); }
+Bracket* bracketParmsOf(FEATURE_RECORD* record) { return BracketCallbacks::ParmsOf(record); }
 
 int Bracket_create_body(FEATURE_RECORD* record, int, int* body) {
     if (body) *body = 0;
-    Bracket* p = parmsOf(record);
+    Bracket* p = bracketParmsOf(record);
     FEATURE_RECORD* extrude = OlderFeatureRecordOf(p->GetSlaveExtrude());
     // Planes that are gone leave every slave as it is.
     if (!p->IsPlacementValid() || !extrude) return 0;
@@ -65,21 +65,21 @@ int Bracket_create_body(FEATURE_RECORD* record, int, int* body) {
 }
 
 int Bracket_ask_parents(FEATURE_RECORD* record, int mode, OM::Set* parents) {
-    Bracket* p = parmsOf(record);
+    Bracket* p = bracketParmsOf(record);
     for (tag_t t : {p->GetPlacementPlane(), p->GetReferencePlane(), p->GetHeelPoint(), p->GetCoordSystem()})
         SHIP_add_tag_parents_to_set(t, parents, record, mode);
     return 0;
 }
 
 int Bracket_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** names, int* count) {
-    Bracket* p = parmsOf(record);
+    Bracket* p = bracketParmsOf(record);
     return Ship::OlderFeatureAskExps({{p->GetThickness(), "Thickness"}, {p->GetHeelOffset(), "Offset"}}, exps, names,
                                      count);
 }
 
 // The body is a plate of the bracket's thickness for the parts list.
 int Bracket_post_update(FEATURE_RECORD* record) {
-    Bracket* p = parmsOf(record);
+    Bracket* p = bracketParmsOf(record);
     if (!p->GetSlaveExtrude()) return 0;
     const tag_t body = p->AskOwningBody();
     if (!body) return 0;
@@ -93,16 +93,16 @@ int Bracket_post_update(FEATURE_RECORD* record) {
 }  // namespace
 
 void Bracket_init_method() {
-    if (!g_registerPending) return;
+    if (!g_bracketRegisterPending) return;
     const int c = Ship::BracketClassId;
     FMI_set_create_body(c, &Bracket_create_body);
     FMI_set_ask_rm_children(c, &SHIP_FEATURE_ask_rm_children_empty);
     FMI_set_ask_parents(c, &Bracket_ask_parents);
-    FMI_set_ask_name(c, &Callbacks::AskName);
-    FMI_set_process_delete_links(c, &Callbacks::ProcessDeleteLinks);
-    FMI_set_delete(c, &Callbacks::Delete);
+    FMI_set_ask_name(c, &BracketCallbacks::AskName);
+    FMI_set_process_delete_links(c, &BracketCallbacks::ProcessDeleteLinks);
+    FMI_set_delete(c, &BracketCallbacks::Delete);
     FMI_set_post_update(c, &Bracket_post_update);
     FMI_set_ask_exps(c, &Bracket_ask_exps);
     Ship::OlderFeatureSetAttributes(c);
-    g_registerPending = false;
+    g_bracketRegisterPending = false;
 }

@@ -40,9 +40,9 @@ namespace Ship {
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/Ship_Cutout2Parms";
-const double kZero = 1e-10;
-double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
+const char* const kCutout2ParmsSource = "src/ship/no/ind/Ship_Cutout2Parms";
+const double kCutout2Zero = 1e-10;
+double Cutout2ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
 // The one slave of the category; null for none or several.
 FEATURE_RECORD* OneSlave(const FEATURE_RECORD* record, int category) {
@@ -62,7 +62,7 @@ char* Cutout2Parms::ask_name_prefix() const {
 // --- references ------------------------------------------------------------------------
 
 tag_t Cutout2Parms::GetTargetFace() const { return CutoutTargetFace(m_targetFace); }
-void Cutout2Parms::SetTargetFace(tag_t face) { SetTargetFref(CutoutFaceReference(face, kSource)); }
+void Cutout2Parms::SetTargetFace(tag_t face) { SetTargetFref(CutoutFaceReference(face, kCutout2ParmsSource)); }
 
 tag_t Cutout2Parms::GetLine1() const { return CutoutCurrentLine(m_line1); }
 tag_t Cutout2Parms::GetLine2() const { return CutoutCurrentLine(m_line2); }
@@ -143,8 +143,10 @@ void Cutout2Parms::AssignAttributes(const FEATURE_RECORD* record) {
             parameters += names[i].str() + " = " + values[i].str();
         }
     }
-    const double values[3] = {ValueOf(m_linearOffset1), ValueOf(m_linearOffset2), ValueOf(m_angularDimension)};
-    if (sketched || std::fabs(values[0]) > kZero || std::fabs(values[1]) > kZero || std::fabs(values[2]) > kZero) {
+    const double values[3] = {Cutout2ValueOf(m_linearOffset1), Cutout2ValueOf(m_linearOffset2),
+                              Cutout2ValueOf(m_angularDimension)};
+    if (sketched || std::fabs(values[0]) > kCutout2Zero || std::fabs(values[1]) > kCutout2Zero ||
+        std::fabs(values[2]) > kCutout2Zero) {
         static const char* const kLabels[3] = {"PMAN_Steel_Features_cutout_linear_offset1_attr_label",
                                                "PMAN_Steel_Features_cutout_linear_offset2_attr_label",
                                                "PMAN_Steel_Features_cutout_angular_dimension_attr_label"};
@@ -201,7 +203,7 @@ void Cutout2Parms::ImplementProcessDeleteLinks(const FEATURE_RECORD* record, boo
         if (FEATURE_RECORD* extrude = GetSlaveExtrudeFrec()) SHIP_STEEL_delete_parent_curves_of_extrude(extrude);
     } catch (std::exception& caught) {
         Error::Exception e = Error::Severe::Convert(caught);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kCutout2ParmsSource, __LINE__);
         throw e;
     }
 }

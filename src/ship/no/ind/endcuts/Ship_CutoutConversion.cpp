@@ -38,9 +38,9 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_CutoutConversion";
+const char kCutoutConversionSource[] = "src/ship/no/ind/Ship_CutoutConversion";
 // What a conversion that cannot go on raises, with the check that failed.
-const int kConversionFailed = 3685083;
+const int kCutoutConversionFailed = 3685083;
 // The cutout library of the template library.
 const int kCutoutLibrary = 2;
 
@@ -86,7 +86,7 @@ tag_t DisplayedFace(tag_t face) { return face && FACEREF_ask_face(face) ? MOD_UI
 
 void Cutout::ConvertZrParms() {
     FEATURE_RECORD* owner = AskOwningRecord();
-    if (!owner) ERROR_raise(kSource, __LINE__, kConversionFailed, "false");
+    if (!owner) ERROR_raise(kCutoutConversionSource, __LINE__, kCutoutConversionFailed, "false");
     std::string chain, instance;
     OlderFeatureRuleNames(owner, &chain, &instance);
 
@@ -102,15 +102,15 @@ void Cutout::ConvertZrParms() {
     // A copy of the library sketch of the cut type.
     const tag_t library = SHIP_CONVERSION_find_library_sketch(SketchNameOfType(type), kCutoutLibrary,
                                                               "RAREVIRE_CUTOUT_LIB");
-    if (!library) ERROR_raise(kSource, __LINE__, kConversionFailed, "sketchTag != NULL_TAG");
+    if (!library) ERROR_raise(kCutoutConversionSource, __LINE__, kCutoutConversionFailed, "sketchTag != NULL_TAG");
     const tag_t copy = CopySketchForConversion(library);
-    if (!copy) ERROR_raise(kSource, __LINE__, kConversionFailed, "newSketchTag != NULL_TAG");
+    if (!copy) ERROR_raise(kCutoutConversionSource, __LINE__, kCutoutConversionFailed, "newSketchTag != NULL_TAG");
     const tag_t sketch = SKETCH_ask_sketch_of_feature(copy);
     TransferDimensions(sketch, instance);
     // The sweep of the rule's hole.
     const tag_t hole = OlderFeatureRuleChild(RulePath(chain, "holeInst:"));
     FEATURE_RECORD* sweep = HoleSweep(hole);
-    if (!sweep) ERROR_raise(kSource, __LINE__, kConversionFailed, "sweepFrec != NULL");
+    if (!sweep) ERROR_raise(kCutoutConversionSource, __LINE__, kCutoutConversionFailed, "sweepFrec != NULL");
     UPDATE_log_object_to_update(copy);
     SKETCH_update(sketch, SKETCH_UPDATE_EXPRESSIONS | SKETCH_UPDATE_FEATURE);
     // The first flag pair that puts the origin at the insert point; none
@@ -158,7 +158,8 @@ void Cutout::ConvertZrParms() {
 void Cutout::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* record, FEATURE_RECORD*) {
     OlderFeatureConvertParms(
         this, oldParms, record, [this] { ConvertZrParms(); },
-        [](CM_part* part, FEATURE_RECORD* r) { return ShipJA::CutoutBuilderFactory::Create(part, r); }, kSource);
+        [](CM_part* part, FEATURE_RECORD* r) { return ShipJA::CutoutBuilderFactory::Create(part, r); },
+        kCutoutConversionSource);
 }
 
 }  // namespace Ship

@@ -25,18 +25,18 @@ using Vemo::Ship::OlderFeatureRecordOf;
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_Cutout_method";
-const char kName[] = "Cutout";
-using Callbacks = Ship::OlderFeatureCallbacks<Cutout, kName, kSource>;
+const char kCutoutMethodSource[] = "src/ship/no/ind/Ship_Cutout_method";
+const char kCutoutName[] = "Cutout";
+using CutoutCallbacks = Ship::OlderFeatureCallbacks<Cutout, kCutoutName, kCutoutMethodSource>;
 
 // Set until the callbacks are registered.
-bool g_registerPending = true;
+bool g_cutoutRegisterPending = true;
 
-Cutout* parmsOf(FEATURE_RECORD* record) { return Callbacks::ParmsOf(record); }
+Cutout* cutoutParmsOf(FEATURE_RECORD* record) { return CutoutCallbacks::ParmsOf(record); }
 
 int Cutout_create_body(FEATURE_RECORD* record, int, int* body) {
     if (body) *body = 0;
-    Cutout* p = parmsOf(record);
+    Cutout* p = cutoutParmsOf(record);
     FEATURE_RECORD* extrude = OlderFeatureRecordOf(p->GetSlaveExtrude());
     // A placement that no longer holds leaves the extrusion where it was.
     if (!extrude || !p->IsPlacementValid()) return 0;
@@ -54,7 +54,7 @@ int Cutout_create_body(FEATURE_RECORD* record, int, int* body) {
 }
 
 int Cutout_ask_parents(FEATURE_RECORD* record, int mode, OM::Set* parents) {
-    Cutout* p = parmsOf(record);
+    Cutout* p = cutoutParmsOf(record);
     Ship::CutoutAddLineParents(p->GetLine1Ref(), parents, record, mode);
     Ship::CutoutAddLineParents(p->GetLine2Ref(), parents, record, mode);
     SHIP_add_tag_parents_to_set(p->GetTargetFref() ? OM_ask_object_tag(p->GetTargetFref()) : NULL_TAG, parents, record,
@@ -64,7 +64,7 @@ int Cutout_ask_parents(FEATURE_RECORD* record, int mode, OM::Set* parents) {
 }
 
 int Cutout_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** names, int* count) {
-    Cutout* p = parmsOf(record);
+    Cutout* p = cutoutParmsOf(record);
     return Ship::OlderFeatureAskExps({{p->GetLinearOffset1(), "Edge 1 Offset"},
                                       {p->GetLinearOffset2(), "Edge 2 Offset"},
                                       {p->GetAngularDim(), "Angle"}},
@@ -73,7 +73,7 @@ int Cutout_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** n
 
 // The faces the extrusion cut carry the sketch's dimensions as their type.
 int Cutout_post_update(FEATURE_RECORD* record) {
-    Cutout* p = parmsOf(record);
+    Cutout* p = cutoutParmsOf(record);
     FEATURE_RECORD* sketch = OlderFeatureRecordOf(p->GetSlaveSketch());
     FEATURE_RECORD* extrude = OlderFeatureRecordOf(p->GetSlaveExtrude());
     if (!sketch || !extrude) return 0;
@@ -90,17 +90,17 @@ bool Cutout_should_rollback(FEATURE_RECORD*) { return true; }
 }  // namespace
 
 void Cutout_init_method() {
-    if (!g_registerPending) return;
+    if (!g_cutoutRegisterPending) return;
     const int c = Ship::CutoutClassId;
     FMI_set_create_body(c, &Cutout_create_body);
     FMI_set_ask_rm_children(c, &SHIP_FEATURE_ask_rm_children_empty);
     FMI_set_ask_parents(c, &Cutout_ask_parents);
-    FMI_set_ask_name(c, &Callbacks::AskName);
-    FMI_set_process_delete_links(c, &Callbacks::ProcessDeleteLinks);
-    FMI_set_delete(c, &Callbacks::Delete);
+    FMI_set_ask_name(c, &CutoutCallbacks::AskName);
+    FMI_set_process_delete_links(c, &CutoutCallbacks::ProcessDeleteLinks);
+    FMI_set_delete(c, &CutoutCallbacks::Delete);
     FMI_set_post_update(c, &Cutout_post_update);
     FMI_set_ask_exps(c, &Cutout_ask_exps);
     FMI_set_should_rollback_to_previous_state(c, &Cutout_should_rollback);
     Ship::OlderFeatureSetAttributes(c);
-    g_registerPending = false;
+    g_cutoutRegisterPending = false;
 }

@@ -17,8 +17,15 @@ namespace K = Vemo::Ship::Kernel;
 namespace {
 
 const char* const kTitle = "Vemo/ENDCUT_TEMP_ATTR";
-constexpr int kSlots = 6;
-enum Slot { kSource = 0, kSketchCurve = 1, kToolLabel = 2, kDeleteAfterBoolean = 3, kStraightCut = 4, kClearance = 5 };
+constexpr int kEndCutAttrSlots = 6;
+enum Slot {
+    kSourceEntitySlot = 0,
+    kSketchCurve = 1,
+    kToolLabel = 2,
+    kDeleteAfterBoolean = 3,
+    kStraightCut = 4,
+    kClearance = 5
+};
 
 [[noreturn]] void RaiseNoAttribute(int line) {
     ERROR_raise(__FILE__, line, MODL_ERR_NO_ATTRIBUTE, ERROR_decode(MODL_ERR_NO_ATTRIBUTE));
@@ -26,11 +33,11 @@ enum Slot { kSource = 0, kSketchCurve = 1, kToolLabel = 2, kDeleteAfterBoolean =
 
 // The six slots as stored, missing ones 0; `stored` receives how many were held.
 std::vector<int> ReadSlots(tag_t attrib, int* stored) {
-    std::vector<int> slots(kSlots, 0);
+    std::vector<int> slots(kEndCutAttrSlots, 0);
     int n = 0;
     int* values = nullptr;
     QG_ATTRIB_ask_ints(attrib, 0, &n, &values);
-    for (int i = 0; i < std::min(n, kSlots); ++i) slots[static_cast<std::size_t>(i)] = values[i];
+    for (int i = 0; i < std::min(n, kEndCutAttrSlots); ++i) slots[static_cast<std::size_t>(i)] = values[i];
     SM_free(values);
     if (stored) *stored = n;
     return slots;
@@ -43,7 +50,7 @@ void WriteSlots(tag_t entity, Change change) {
     if (!attrib) RaiseNoAttribute(__LINE__);
     std::vector<int> slots = ReadSlots(attrib, nullptr);
     change(slots);
-    QG_ATTRIB_set_ints(attrib, 0, kSlots, slots.data());
+    QG_ATTRIB_set_ints(attrib, 0, kEndCutAttrSlots, slots.data());
 }
 
 // The stored slot, or `missing` when the entity has no attribute or fewer values.
@@ -127,10 +134,12 @@ void SHIP_ENDCUT_ATTR_remove_all(tag_t body) {
 }
 
 void SHIP_ENDCUT_ATTR_set_source_entity(tag_t entity, tag_t source) {
-    WriteSlots(entity, [&](std::vector<int>& s) { s[kSource] = static_cast<int>(source); });
+    WriteSlots(entity, [&](std::vector<int>& s) { s[kSourceEntitySlot] = static_cast<int>(source); });
 }
 
-tag_t SHIP_ENDCUT_ATTR_ask_source_entity(tag_t entity) { return static_cast<tag_t>(ReadSlot(entity, kSource, 0)); }
+tag_t SHIP_ENDCUT_ATTR_ask_source_entity(tag_t entity) {
+    return static_cast<tag_t>(ReadSlot(entity, kSourceEntitySlot, 0));
+}
 
 tag_t SHIP_ENDCUT_ATTR_ask_sketch_curve(tag_t entity) {
     return static_cast<tag_t>(ReadSlot(entity, kSketchCurve, 0));

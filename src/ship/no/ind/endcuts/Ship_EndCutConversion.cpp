@@ -138,9 +138,7 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_EndCutConversion";
-
-FEATURE_RECORD* recordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
+const char kEndCutConversionSource[] = "src/ship/no/ind/Ship_EndCutConversion";
 
 }  // namespace
 
@@ -181,7 +179,7 @@ void EndCut::ConvertZrParms() {
     // The extrude, its section rebuilt from the copy in the frame.
     tag_t extrude = OlderFeatureRuleChild(chain + "newStartEndCut:extrude:");
     if (!extrude) extrude = OlderFeatureRuleChild(chain + "startEndCut:");
-    if (FEATURE_RECORD* e = recordOf(extrude)) {
+    if (FEATURE_RECORD* e = OlderFeatureRecordOf(extrude)) {
         tag_t section = NULL_TAG;
         if (SWEEP_is_an_extruded_frec(e)) {
             // A profile made before sections gets one holding its curves.
@@ -190,7 +188,7 @@ void EndCut::ConvertZrParms() {
             if (!SHIP_UTILS_get_section_builder_of_profile(profile))
                 if (int code = CMP_cnvt_old_profile_by_add_section(profile, tolerance, tolerance,
                                                                    MODL_ask_angle_tolerance()))
-                    ERROR_raise(kSource, __LINE__, code, nullptr);
+                    ERROR_raise(kEndCutConversionSource, __LINE__, code, nullptr);
             section = SHIP_UTILS_get_section_builder_of_profile(profile);
         } else if (EXTRUDE_parms* parms = EXTRUDE_ask_parms(e)) {
             section = EXTRUDE_ask_section(parms);
@@ -211,7 +209,7 @@ void EndCut::ConvertZrParms() {
         if (t) keep.insert(t);
     if (extrude && boolean) keep.insert(boolean);
     // The old slaves are released.
-    SHIP_CONVERSION_release_zr_children(recordOf(OlderFeatureRuleChild(chain + "newStartEndCut:")), keep);
+    SHIP_CONVERSION_release_zr_children(OlderFeatureRecordOf(OlderFeatureRuleChild(chain + "newStartEndCut:")), keep);
     SHIP_CONVERSION_release_zr_children(owner, keep);
     // The fields.
     SetSlaveSketch(sketchFeature);
@@ -233,8 +231,8 @@ void EndCut::ConvertZrParms() {
                                      {divideDatum, false, false, false, false},
                                      {divideFace, false, false, false, false},
                                      {taper, false, false, false, false}});
-    if (FEATURE_RECORD* b = recordOf(boolean); b && recordOf(extrude)) {
-        FREC_add_slave_feature(recordOf(extrude), b, true);
+    if (FEATURE_RECORD* b = OlderFeatureRecordOf(boolean); b && OlderFeatureRecordOf(extrude)) {
+        FREC_add_slave_feature(OlderFeatureRecordOf(extrude), b, true);
         FREC_set_slave_setting(b, 1, false);
         FREC_set_slave_setting(b, 2, false);
     }
@@ -243,7 +241,8 @@ void EndCut::ConvertZrParms() {
 void EndCut::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* record, FEATURE_RECORD*) {
     OlderFeatureConvertParms(
         this, oldParms, record, [this] { ConvertZrParms(); },
-        [](CM_part* part, FEATURE_RECORD* r) { return ShipJA::ShipEndCutBuilderFactory::Create(part, r); }, kSource);
+        [](CM_part* part, FEATURE_RECORD* r) { return ShipJA::ShipEndCutBuilderFactory::Create(part, r); },
+        kEndCutConversionSource);
 }
 
 }  // namespace Ship

@@ -26,9 +26,11 @@
 namespace Vemo {
 namespace Ship {
 
-using namespace EndCut;
+namespace {
+namespace K = Kernel;
+}  // namespace
 
-namespace EndCut {
+namespace EndCutDetail {
 
 bool NormalNear(tag_t face, const double position[3], double normal[3]) {
     normal[0] = normal[1] = normal[2] = 0;
@@ -90,7 +92,7 @@ std::vector<tag_t> GrowBySmoothNeighbours(const std::vector<tag_t>& faces, doubl
     return std::vector<tag_t>(grown.begin(), grown.end());
 }
 
-}  // namespace EndCut
+}  // namespace EndCutDetail
 
 // --- Construction --------------------------------------------------------------
 
@@ -111,16 +113,16 @@ EndCutData::EndCutData(int sideFace, int sideEdge, double tilt, double shear, do
             for (tag_t f : K::EdgeFaces(edge))
                 if (f != m_sideFace) across = f;
             if (!across) continue;
-            if (HasRole(across, "MK_TYPE", "MOLDINGLINE")) {
+            if (EndCutDetail::HasRole(across, "MK_TYPE", "MOLDINGLINE")) {
                 m_moldingFace = across;
                 m_moldingEdge = edge;
-            } else if (HasRole(across, "MK_TYPE", "BASELINE")) {
+            } else if (EndCutDetail::HasRole(across, "MK_TYPE", "BASELINE")) {
                 m_baseFace = across;
                 if (!givenEdge) m_sideEdge = edge;
-            } else if (HasRole(across, "MK_AXIS", "SHEAR")) {
+            } else if (EndCutDetail::HasRole(across, "MK_AXIS", "SHEAR")) {
                 m_shearFace = across;
                 m_shearEdge = edge;
-            } else if (HasRole(across, "MK_TYPE", "OPPOSINGMOLDINGLINE")) {
+            } else if (EndCutDetail::HasRole(across, "MK_TYPE", "OPPOSINGMOLDINGLINE")) {
                 m_opposingFace = across;
             }
         }
@@ -198,17 +200,17 @@ EndCutData& EndCutData::operator=(const EndCutData& other) {
     m_shearFace = other.m_shearFace;
     m_shearEdge = other.m_shearEdge;
     m_opposingFace = other.m_opposingFace;
-    Copy(other.m_sideEdgeStart, m_sideEdgeStart);
-    Copy(other.m_sideEdgeTangent, m_sideEdgeTangent);
-    Copy(other.m_sideEdgeEnd, m_sideEdgeEnd);
-    Copy(other.m_sideFaceNormal, m_sideFaceNormal);
-    Copy(other.m_baseFaceNormal, m_baseFaceNormal);
-    Copy(other.m_shearFaceNormal, m_shearFaceNormal);
+    EndCutDetail::Copy(other.m_sideEdgeStart, m_sideEdgeStart);
+    EndCutDetail::Copy(other.m_sideEdgeTangent, m_sideEdgeTangent);
+    EndCutDetail::Copy(other.m_sideEdgeEnd, m_sideEdgeEnd);
+    EndCutDetail::Copy(other.m_sideFaceNormal, m_sideFaceNormal);
+    EndCutDetail::Copy(other.m_baseFaceNormal, m_baseFaceNormal);
+    EndCutDetail::Copy(other.m_shearFaceNormal, m_shearFaceNormal);
     m_tiltAngle = other.m_tiltAngle;
     m_shearAngle = other.m_shearAngle;
-    Copy(other.m_limitPlanePoint, m_limitPlanePoint);
-    Copy(other.m_limitPlaneNormal, m_limitPlaneNormal);
-    Copy(other.m_sectionOrigin, m_sectionOrigin);
+    EndCutDetail::Copy(other.m_limitPlanePoint, m_limitPlanePoint);
+    EndCutDetail::Copy(other.m_limitPlaneNormal, m_limitPlaneNormal);
+    EndCutDetail::Copy(other.m_sectionOrigin, m_sectionOrigin);
     m_height = other.m_height;
     m_thickness = other.m_thickness;
     m_width = other.m_width;
@@ -217,7 +219,7 @@ EndCutData& EndCutData::operator=(const EndCutData& other) {
     m_transform = other.m_transform;
     m_limitObject = other.m_limitObject;
     m_limitingSheet = other.m_limitingSheet;
-    Copy(other.m_extrudeDirection, m_extrudeDirection);
+    EndCutDetail::Copy(other.m_extrudeDirection, m_extrudeDirection);
     m_limitFaces = other.m_limitFaces;
     // The original keeps the transform and the sheet; a copy only names them.
     m_ownsTransform = false;
@@ -228,8 +230,8 @@ EndCutData& EndCutData::operator=(const EndCutData& other) {
 EndCutData::~EndCutData() { DeleteOwned(); }
 
 void EndCutData::DeleteOwned() {
-    if (m_ownsTransform) DeleteIfAlive(m_transform);
-    if (m_ownsLimitingSheet) DeleteIfAlive(m_limitingSheet);
+    if (m_ownsTransform) EndCutDetail::DeleteIfAlive(m_transform);
+    if (m_ownsLimitingSheet) EndCutDetail::DeleteIfAlive(m_limitingSheet);
     m_ownsTransform = m_ownsLimitingSheet = false;
     m_transform = NULL_TAG;
     m_limitingSheet = NULL_TAG;
@@ -239,12 +241,14 @@ void EndCutData::DeleteOwned() {
 // --- Derived values ----------------------------------------------------------------
 
 double EndCutData::GetUntiltedShearAngle() const {
-    if (std::fabs(m_tiltAngle) <= kZero || std::fabs(m_shearAngle) <= kZero) return m_shearAngle;
+    if (std::fabs(m_tiltAngle) <= EndCutDetail::kZero || std::fabs(m_shearAngle) <= EndCutDetail::kZero)
+        return m_shearAngle;
     return std::atan2(std::tan(std::fabs(m_shearAngle)) / std::cos(std::fabs(m_tiltAngle)), 1.0);
 }
 
 double EndCutData::GetShearedThickness() const {
-    if (std::fabs(m_thickness) <= kZero || std::fabs(m_shearAngle) <= kZero) return m_thickness;
+    if (std::fabs(m_thickness) <= EndCutDetail::kZero || std::fabs(m_shearAngle) <= EndCutDetail::kZero)
+        return m_thickness;
     return m_thickness / std::cos(std::fabs(GetUntiltedShearAngle()));
 }
 
@@ -262,20 +266,20 @@ void EndCutData::SwapEndsIfNeeded() {
     QG_TOPOL_range(m_sideEdge, m_moldingFace, nullptr, &result, &range);
     if (result != QG_range_result_found) return;
     const double* nearest = range.ends[0].vector;
-    if (K::Distance(nearest, m_sideEdgeEnd) + kZero < K::Distance(nearest, m_sideEdgeStart)) {
+    if (K::Distance(nearest, m_sideEdgeEnd) + EndCutDetail::kZero < K::Distance(nearest, m_sideEdgeStart)) {
         double t[3];
-        Copy(m_sideEdgeStart, t);
-        Copy(m_sideEdgeEnd, m_sideEdgeStart);
-        Copy(t, m_sideEdgeEnd);
-        Negate(m_sideEdgeTangent);
+        EndCutDetail::Copy(m_sideEdgeStart, t);
+        EndCutDetail::Copy(m_sideEdgeEnd, m_sideEdgeStart);
+        EndCutDetail::Copy(t, m_sideEdgeEnd);
+        EndCutDetail::Negate(m_sideEdgeTangent);
     }
 }
 
 void EndCutData::SetFaceNormals() {
     if (!m_sideEdge) return;
-    NormalNear(m_baseFace, m_sideEdgeStart, m_baseFaceNormal);
-    NormalNear(m_sideFace, m_sideEdgeStart, m_sideFaceNormal);
-    if (m_shearFace) NormalNear(m_shearFace, m_sideEdgeStart, m_shearFaceNormal);
+    EndCutDetail::NormalNear(m_baseFace, m_sideEdgeStart, m_baseFaceNormal);
+    EndCutDetail::NormalNear(m_sideFace, m_sideEdgeStart, m_sideFaceNormal);
+    if (m_shearFace) EndCutDetail::NormalNear(m_shearFace, m_sideEdgeStart, m_shearFaceNormal);
     else K::Cross(m_baseFaceNormal, m_sideFaceNormal, m_shearFaceNormal);
 }
 
@@ -284,14 +288,15 @@ void EndCutData::SetFaceDimensions() {
     QG_TOPOL_find_nabox_o_t options{};
     options.o_t_version = 1;
     options.have_basis = 1;
-    Copy(m_sideEdgeStart, options.basis_set.location);
-    Copy(m_sideFaceNormal, options.basis_set.axis);
+    EndCutDetail::Copy(m_sideEdgeStart, options.basis_set.location);
+    EndCutDetail::Copy(m_sideFaceNormal, options.basis_set.axis);
     K::Cross(m_baseFaceNormal, m_sideFaceNormal, options.basis_set.ref_direction);
     // Without a base face the frame has no x axis; the kernel cannot measure
     // in it and the extents stay 0.
-    if (K::Length(options.basis_set.axis) > kZero && K::Length(options.basis_set.ref_direction) > kZero) {
-        K::Unitise(options.basis_set.axis, kZero);
-        K::Unitise(options.basis_set.ref_direction, kZero);
+    if (K::Length(options.basis_set.axis) > EndCutDetail::kZero &&
+        K::Length(options.basis_set.ref_direction) > EndCutDetail::kZero) {
+        K::Unitise(options.basis_set.axis, EndCutDetail::kZero);
+        K::Unitise(options.basis_set.ref_direction, EndCutDetail::kZero);
         QG_NABOX_t box{};
         QG_TOPOL_find_nabox(1, &m_sideFace, nullptr, &options, &box);
         m_width = box.box[3] - box.box[0];
@@ -320,14 +325,14 @@ void EndCutData::SetFaceDimensions() {
 void EndCutData::SetSectionOrigin() {
     if (!K::Alive(m_sideFace) || !K::Alive(m_sideEdge)) return;
     if (!K::Alive(m_moldingEdge)) {
-        Copy(m_sideEdgeStart, m_sectionOrigin);
+        EndCutDetail::Copy(m_sideEdgeStart, m_sectionOrigin);
         return;
     }
     double p[3], t[3], end[3], endTangent[3], n[3], across[3];
     QG_EDGE_find_end_tangents(m_moldingEdge, p, t, end, endTangent);
-    NormalNear(m_sideFace, p, n);
+    EndCutDetail::NormalNear(m_sideFace, p, n);
     K::Cross(n, t, across);
-    if (K::Length(across) <= kZero) return;
+    if (K::Length(across) <= EndCutDetail::kZero) return;
     const double noReference[3] = {0, 0, 0};
     tag_t plane = SHIP_ENDCUT_UTILS_create_plane(p, across, noReference);
     try {
@@ -344,24 +349,24 @@ void EndCutData::SetSectionOrigin() {
             int result = 0;
             QG_range_2_t range{};
             QG_GEOM_range(curve, plane, &options, &result, &range);
-            if (result == QG_range_result_found) Copy(range.ends[0].vector, m_sectionOrigin);
+            if (result == QG_range_result_found) EndCutDetail::Copy(range.ends[0].vector, m_sectionOrigin);
         }
     } catch (Error::Exception& e) {
         e.SetLocation(__FILE__, __LINE__);
-        DeleteIfAlive(plane);
+        EndCutDetail::DeleteIfAlive(plane);
         throw;
     }
-    DeleteIfAlive(plane);
+    EndCutDetail::DeleteIfAlive(plane);
 }
 
 // --- Sketch frame ------------------------------------------------------------------------
 
 void EndCutData::GetSketchOrientation(double x[3], double y[3], double z[3]) const {
     double y0[3];
-    Copy(m_sideFaceNormal, x);
-    Negate(x);
-    Copy(m_baseFaceNormal, y0);
-    Negate(y0);
+    EndCutDetail::Copy(m_sideFaceNormal, x);
+    EndCutDetail::Negate(x);
+    EndCutDetail::Copy(m_baseFaceNormal, y0);
+    EndCutDetail::Negate(y0);
     K::Cross(x, y0, z);
     K::Cross(z, x, y);
 }
@@ -377,28 +382,28 @@ void EndCutData::CreateQgTransf() {
     // The kernel takes rigid motions only: where the end face and the base
     // are not at right angles the axes are unitised so that the sketch keeps
     // its size.
-    K::Unitise(x, kZero);
-    K::Unitise(y, kZero);
-    K::Unitise(z, kZero);
+    K::Unitise(x, EndCutDetail::kZero);
+    K::Unitise(y, EndCutDetail::kZero);
+    K::Unitise(z, EndCutDetail::kZero);
     const double m[4][4] = {{x[0], y[0], z[0], m_sectionOrigin[0]},
                             {x[1], y[1], z[1], m_sectionOrigin[1]},
                             {x[2], y[2], z[2], m_sectionOrigin[2]},
                             {0, 0, 0, 1}};
     tag_t transform = NULL_TAG;
     QG_TRANSF_create(m, &transform);
-    if (m_ownsTransform) DeleteIfAlive(m_transform);
+    if (m_ownsTransform) EndCutDetail::DeleteIfAlive(m_transform);
     m_transform = transform;
     m_ownsTransform = true;
-    Copy(m_sideEdgeTangent, m_extrudeDirection);
+    EndCutDetail::Copy(m_sideEdgeTangent, m_extrudeDirection);
 }
 
 void EndCutData::CalculateExtrudeDirection(bool straightCut) {
-    Copy(m_sideEdgeTangent, m_extrudeDirection);
+    EndCutDetail::Copy(m_sideEdgeTangent, m_extrudeDirection);
     if (!straightCut) return;
     double x[3], y[3], z[3];
     GetSketchOrientation(x, y, z);
-    if (K::Dot(z, m_sideEdgeTangent) < -kZero) Negate(z);
-    Copy(z, m_extrudeDirection);
+    if (K::Dot(z, m_sideEdgeTangent) < -EndCutDetail::kZero) EndCutDetail::Negate(z);
+    EndCutDetail::Copy(z, m_extrudeDirection);
 }
 
 // --- Preview copy ----------------------------------------------------------------------------
@@ -409,7 +414,7 @@ int EndCutData::MakePreviewCopy() {
     QG_FACE_ask_body(m_sideFace, &body);
     static const int kClasses[] = {QG_CLASS_face, QG_CLASS_edge};
     QG_ENTITY_copy_o_t options{1, 2, kClasses};
-    KernelReport report;
+    EndCutDetail::KernelReport report;
     tag_t copy = NULL_TAG;
     try {
         QG_ENTITY_copy_2(body, &options, &copy, &report.tracking);
@@ -421,7 +426,7 @@ int EndCutData::MakePreviewCopy() {
         }
     } catch (Error::Exception& e) {
         e.SetLocation(__FILE__, __LINE__);
-        DeleteIfAlive(copy);
+        EndCutDetail::DeleteIfAlive(copy);
         throw;
     }
     return static_cast<int>(copy);
@@ -449,7 +454,7 @@ void EndCutData::FindTopolOnPreviewBody(int body) {
 
 namespace {
 
-bool EqualIgnoringCase(const std::string& a, const char* b) {
+bool EqualIgnoringAsciiCase(const std::string& a, const char* b) {
     const std::size_t n = std::char_traits<char>::length(b);
     if (a.size() != n) return false;
     for (std::size_t i = 0; i < n; ++i)
@@ -460,14 +465,14 @@ bool EqualIgnoringCase(const std::string& a, const char* b) {
 
 bool StraightCutOf(const std::vector<UString>& names, const std::vector<UString>& values) {
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (EqualIgnoringCase(names[i].str(), "STRAIGHT_CUT"))
-            return i < values.size() && EqualIgnoringCase(values[i].str(), "TRUE");
+        if (EqualIgnoringAsciiCase(names[i].str(), "STRAIGHT_CUT"))
+            return i < values.size() && EqualIgnoringAsciiCase(values[i].str(), "TRUE");
     return false;
 }
 
 // "%f" in the C locale whatever the user's: a decimal comma would not read
 // back as a number in the library sketch.
-UString Formatted(double value) { return UString(FormatC("%f", value)); }
+UString EndCutDataFormatted(double value) { return UString(FormatC("%f", value)); }
 
 }  // namespace
 
@@ -491,26 +496,27 @@ void EndCutData::UpdateSpreadsheetParameters(const std::vector<UString>& names, 
         const std::string name = names[i].str();
         bool flag = false;
         UString value;
-        if (EqualIgnoringCase(name, "HEIGHT_REF")) {
-            value = Formatted(m_height * Units::KernelToPart());
+        if (EqualIgnoringAsciiCase(name, "HEIGHT_REF")) {
+            value = EndCutDataFormatted(m_height * Units::KernelToPart());
             flag = true;
-        } else if (EqualIgnoringCase(name, "SHEAR_ANGLE_REF")) {
-            value = Formatted(m_shearAngle * kRadToDeg);
+        } else if (EqualIgnoringAsciiCase(name, "SHEAR_ANGLE_REF")) {
+            value = EndCutDataFormatted(m_shearAngle * EndCutDetail::kRadToDeg);
             flag = true;
-        } else if (EqualIgnoringCase(name, "TILT_ANGLE_REF")) {
-            value = Formatted(m_tiltAngle * kRadToDeg);
+        } else if (EqualIgnoringAsciiCase(name, "TILT_ANGLE_REF")) {
+            value = EndCutDataFormatted(m_tiltAngle * EndCutDetail::kRadToDeg);
             flag = true;
-        } else if (EqualIgnoringCase(name, "FLANGE_OFFSET_REF")) {
+        } else if (EqualIgnoringAsciiCase(name, "FLANGE_OFFSET_REF")) {
             for (std::size_t j = 0; j < names.size(); ++j) {
-                if (!EqualIgnoringCase(names[j].str(), "FLANGE_OFFSET")) continue;
+                if (!EqualIgnoringAsciiCase(names[j].str(), "FLANGE_OFFSET")) continue;
                 double offset = 0;
                 PART_part* work = CONTEXT_ask_work_part();
                 const std::string text = j < values.size() ? values[j].str() : std::string();
                 if (int code = EXP_ask_value_of_exp_str(work ? OM_ask_object_tag(work) : NULL_TAG, text.c_str(),
                                                         &offset))
                     ERROR_raise(__FILE__, __LINE__, code, nullptr);
-                if (std::fabs(m_shearAngle) > kZero) offset /= std::cos(std::fabs(GetUntiltedShearAngle()));
-                value = Formatted(offset);
+                if (std::fabs(m_shearAngle) > EndCutDetail::kZero)
+                    offset /= std::cos(std::fabs(GetUntiltedShearAngle()));
+                value = EndCutDataFormatted(offset);
                 flag = true;
                 break;
             }

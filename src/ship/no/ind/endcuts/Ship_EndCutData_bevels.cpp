@@ -20,11 +20,10 @@
 namespace Vemo {
 namespace Ship {
 
-using namespace EndCut;
-
 namespace {
 
-constexpr int kFlangeLabel = 30;
+namespace K = Kernel;
+
 constexpr int kDiagnosticOwner = 40;
 constexpr int kDiagnosticType = 2;
 
@@ -79,11 +78,11 @@ void EndCutData::AddBevels(std::vector<tag_t>& faces) {
 
             tag_t front = NULL_TAG;
             std::vector<tag_t> bottoms;
-            if (SHIP_ENDCUT_ATTR_ask_tool_label(face) == kFlangeLabel) {
+            if (SHIP_ENDCUT_ATTR_ask_tool_label(face) == EndCutDetail::kFlangeLabel) {
                 tag_t frontEdge = NULL_TAG;
                 for (tag_t e : K::FaceEdges(face)) {
                     const tag_t across = FaceAcross(e, face);
-                    if (across && HasRole(across, "MK_TYPE", "TOPLINE")) {
+                    if (across && EndCutDetail::HasRole(across, "MK_TYPE", "TOPLINE")) {
                         front = across;
                         frontEdge = e;
                         break;
@@ -128,10 +127,10 @@ void EndCutData::AddBevels(std::vector<tag_t>& faces) {
         UNDO_ZAN_undo_to_mark(mark, nullptr);
         UNDO_ZAN_delete_mark(mark, nullptr);
         const int code = e.askCode();
-        if (code != kBevelFailed && code != QG_ERROR_blend_failed) throw;
+        if (code != EndCutDetail::kBevelFailed && code != QG_ERROR_blend_failed) throw;
         e.Acknowledge();
-        Diagnostic::LogDiagnostic(owner ? OM_ask_object_tag(owner) : NULL_TAG, kBevelFailed,
-                                  ERROR_decode(kBevelFailed), nullptr, kDiagnosticOwner, kDiagnosticType);
+        Diagnostic::LogDiagnostic(owner ? OM_ask_object_tag(owner) : NULL_TAG, EndCutDetail::kBevelFailed,
+                                  ERROR_decode(EndCutDetail::kBevelFailed), nullptr, kDiagnosticOwner, kDiagnosticType);
         // The faces the undone bevels made are gone with them.
         faces.erase(std::remove_if(faces.begin(), faces.end(), [](tag_t f) { return !K::Alive(f); }), faces.end());
         return;

@@ -18,9 +18,9 @@
 namespace Vemo {
 namespace Ship {
 
-using namespace EndCut;
-
 namespace {
+
+namespace K = Kernel;
 
 bool IsTaperCurve(tag_t curve) { return curve && SHIP_UTILS_HasAttributeValue(curve, "MK_TYPE", "TAPER", true); }
 
@@ -43,24 +43,24 @@ tag_t FaceToDraft(const std::vector<tag_t>& faces) {
 void EndCutData::AddDraft(std::vector<tag_t>& faces, JA_END_CUT_BUILDER_DraftTypes type, double offset,
                           double angle) {
     faces.push_back(m_sideFace);
-    if (std::fabs(angle) <= kZero || std::fabs(m_shearAngle) > kZero) return;
+    if (std::fabs(angle) <= EndCutDetail::kZero || std::fabs(m_shearAngle) > EndCutDetail::kZero) return;
     const tag_t face = FaceToDraft(faces);
     if (!face) return;
 
     double through[3], along[3];
-    AddScaled(m_sectionOrigin, offset * Units::PartToKernel(), m_extrudeDirection, through);
-    Normalised(m_baseFaceNormal, along);
+    EndCutDetail::AddScaled(m_sectionOrigin, offset * Units::PartToKernel(), m_extrudeDirection, through);
+    EndCutDetail::Normalised(m_baseFaceNormal, along);
     tag_t line = NULL_TAG;
     QG_LINE_create(through, along, &line);
 
     std::vector<tag_t> newEdges;
-    KernelReport report;
+    EndCutDetail::KernelReport report;
     try {
         // The line is cut well beyond the profile; the imprint keeps what
         // lies on the face.
         const double reach = 2.0 * (m_height + m_width);
         QG_INTERVAL_t interval{{-reach, reach}};
-        QG_imprint_o_t options{1, DistanceTolerance()};
+        QG_imprint_o_t options{1, EndCutDetail::DistanceTolerance()};
         int n = 0;
         tag_t* edges = nullptr;
         QG_FACE_imprint_cus_normal(1, &face, 1, &line, &interval, &options, &n, &edges, &report.tracking,
@@ -74,11 +74,11 @@ void EndCutData::AddDraft(std::vector<tag_t>& faces, JA_END_CUT_BUILDER_DraftTyp
         }
     } catch (Error::Exception& e) {
         // An imprint the kernel refuses is a failed draft, not an undrafted face.
-        DeleteIfAlive(line);
+        EndCutDetail::DeleteIfAlive(line);
         e.Acknowledge();
-        ERROR_raise(__FILE__, __LINE__, kDraftFailed, nullptr);
+        ERROR_raise(__FILE__, __LINE__, EndCutDetail::kDraftFailed, nullptr);
     }
-    DeleteIfAlive(line);
+    EndCutDetail::DeleteIfAlive(line);
 
     const FREF_face_label_t label = FREF_ask_face_label(face);
     for (tag_t edge : newEdges) {
@@ -108,21 +108,21 @@ void EndCutData::AddDraft(std::vector<tag_t>& faces, JA_END_CUT_BUILDER_DraftTyp
         const double* start = positive ? ends[0] : ends[1];
         const double* end = positive ? ends[1] : ends[0];
         double chord[3];
-        Sub(end, start, chord);
+        EndCutDetail::Sub(end, start, chord);
         tag_t extend = faceOf[0], trim = faceOf[1];
-        if (!(K::Dot(chord, m_baseFaceNormal) > kZero)) {
+        if (!(K::Dot(chord, m_baseFaceNormal) > EndCutDetail::kZero)) {
             std::swap(extend, trim);
-            Negate(chord);
+            EndCutDetail::Negate(chord);
         }
         turning.push_back(type == JA_END_CUT_BUILDER_DraftTypes_Extend ? extend : trim);
-        Copy(start, pivot);
-        Copy(chord, axis);
+        EndCutDetail::Copy(start, pivot);
+        EndCutDetail::Copy(chord, axis);
     }
     try {
-        for (tag_t f : turning) SHIP_ENDCUT_UTILS_rotate_face(f, angle * kDegToRad, pivot, axis);
+        for (tag_t f : turning) SHIP_ENDCUT_UTILS_rotate_face(f, angle * EndCutDetail::kDegToRad, pivot, axis);
     } catch (Error::Exception& e) {
         e.Acknowledge();
-        ERROR_raise(__FILE__, __LINE__, kDraftFailed, nullptr);
+        ERROR_raise(__FILE__, __LINE__, EndCutDetail::kDraftFailed, nullptr);
     }
 }
 
@@ -145,7 +145,7 @@ void EndCutData::AddClearance(std::vector<tag_t>& faces) {
         const std::vector<tag_t>& group = entry.second;
         if (!SHIP_ENDCUT_ATTR_is_straight_cut(group.front())) continue;
         const double c = clearances[curve];
-        const std::vector<tag_t> moving = GrowBySmoothNeighbours(group, AngularTolerance());
+        const std::vector<tag_t> moving = EndCutDetail::GrowBySmoothNeighbours(group, EndCutDetail::AngularTolerance());
         std::vector<tag_t> limits;
         for (tag_t l : m_limitFaces)
             if (K::Alive(l)) limits.push_back(l);
@@ -159,27 +159,28 @@ void EndCutData::AddClearance(std::vector<tag_t>& faces) {
                                  group.data(), nullptr, &result, &range);
             if (result != QG_range_result_found) return false;
             d = range.range.distance;
-            Copy(range.range.ends[0].vector, L);
-            Copy(range.range.ends[1].vector, F);
+            EndCutDetail::Copy(range.range.ends[0].vector, L);
+            EndCutDetail::Copy(range.range.ends[1].vector, F);
             return true;
         };
         if (!measure()) continue;
         double direction[3];
         auto aim = [&]() {
             double v[3];
-            Sub(L, F, v);
-            Copy(m_sideFaceNormal, direction);
-            if (K::Dot(m_sideFaceNormal, v) < -kZero) Negate(direction);
+            EndCutDetail::Sub(L, F, v);
+            EndCutDetail::Copy(m_sideFaceNormal, direction);
+            if (K::Dot(m_sideFaceNormal, v) < -EndCutDetail::kZero) EndCutDetail::Negate(direction);
         };
         aim();
 
         // Secant steps on the distance as a function of the move.
         double step = d - c, previous = d, change = 0;
         for (int moves = 0; moves < 12; ++moves) {
-            if (moves > 0 && !(std::fabs(d - c) > kZero && std::fabs(change) > kZero)) break;
+            if (moves > 0 && !(std::fabs(d - c) > EndCutDetail::kZero && std::fabs(change) > EndCutDetail::kZero))
+                break;
             if (moves > 0) {
                 const double denominator = previous - d;
-                if (std::fabs(denominator) <= kZero) break;
+                if (std::fabs(denominator) <= EndCutDetail::kZero) break;
                 step = (d - c) * step / denominator;
             }
             SHIP_ENDCUT_UTILS_translate_faces(static_cast<int>(moving.size()), moving.data(), step, direction);
@@ -194,7 +195,7 @@ void EndCutData::AddClearance(std::vector<tag_t>& faces) {
             change = d - previous;
         }
     }
-    if (m_ownsLimitingSheet) DeleteIfAlive(m_limitingSheet);
+    if (m_ownsLimitingSheet) EndCutDetail::DeleteIfAlive(m_limitingSheet);
     m_limitingSheet = NULL_TAG;
     m_ownsLimitingSheet = false;
 }

@@ -11,13 +11,16 @@
 
 namespace Vemo {
 namespace Ship {
-namespace EndCut {
+namespace EndCutDetail {
 
 namespace K = Vemo::Ship::Kernel;
 
 constexpr double kZero = 1e-10;
 constexpr double kDegToRad = 0.01745329251994328;
 constexpr double kRadToDeg = 57.29577951308235;
+
+// The tool label of the flange tool's faces.
+constexpr int kFlangeLabel = 30;
 
 // Module codes of the end cut.
 enum {
@@ -89,6 +92,6 @@ std::vector<tag_t> GrowBySmoothNeighbours(const std::vector<tag_t>& faces, doubl
 // The host's angular tolerance in radians.
 double AngularTolerance();
 
-}  // namespace EndCut
+}  // namespace EndCutDetail
 }  // namespace Ship
 }  // namespace Vemo

@@ -22,12 +22,11 @@
 namespace Vemo {
 namespace Ship {
 
-using namespace EndCut;
-
 namespace {
 
+namespace K = Kernel;
+
 constexpr int kTaperLabel = 20;
-constexpr int kFlangeLabel = 30;
 constexpr int kFlangeAngle1Label = 33;
 constexpr int kFlangeAngle2Label = 34;
 
@@ -76,12 +75,12 @@ int EndCutData::CreateSketchTool(unsigned sketch, bool straightCut) {
         if (straightCut) SHIP_ENDCUT_ATTR_set_straight_cut_on_body(extrusion);
     } catch (Error::Exception& e) {
         e.SetLocation(__FILE__, __LINE__);
-        DeleteIfAlive(wire);
-        DeleteIfAlive(extrusion);
-        DeleteAllAlive(flangeTools);
+        EndCutDetail::DeleteIfAlive(wire);
+        EndCutDetail::DeleteIfAlive(extrusion);
+        EndCutDetail::DeleteAllAlive(flangeTools);
         throw;
     }
-    DeleteIfAlive(wire);
+    EndCutDetail::DeleteIfAlive(wire);
     return static_cast<int>(extrusion);
 }
 
@@ -117,9 +116,9 @@ int EndCutData::CreateExtrude(int wireBody, int startEdge, const std::map<tag_t,
     QG_FACE_attach_surf_fitting(sheetFace, 1, &check);
 
     double direction[3];
-    Normalised(m_extrudeDirection, direction);
+    EndCutDetail::Normalised(m_extrudeDirection, direction);
     QG_BODY_extrude_o_t options{1, QG_extrude_bound_distance, 5 * m_width, QG_extrude_bound_distance, 5 * m_width};
-    KernelReport report;
+    EndCutDetail::KernelReport report;
     tag_t extrusion = NULL_TAG;
     try {
         QG_BODY_extrude(wire, direction, &options, &extrusion, &report.tracking, &report.results);
@@ -139,7 +138,7 @@ int EndCutData::CreateExtrude(int wireBody, int startEdge, const std::map<tag_t,
         }
 
         // Labels in walking order round the sketch from the start edge.
-        int counter = kFlangeLabel;
+        int counter = EndCutDetail::kFlangeLabel;
         tag_t edge = static_cast<tag_t>(startEdge);
         std::vector<tag_t> visited;
         while (edge && std::find(visited.begin(), visited.end(), edge) == visited.end()) {
@@ -148,7 +147,7 @@ int EndCutData::CreateExtrude(int wireBody, int startEdge, const std::map<tag_t,
             const tag_t curve = c == edgeCurves.end() ? NULL_TAG : c->second;
             int label;
             if (curve && SHIP_UTILS_HasAttributeValue(curve, "MK_TYPE", "TAPER", true)) label = kTaperLabel;
-            else if (IsFlangeCurve(curve)) label = kFlangeLabel;
+            else if (IsFlangeCurve(curve)) label = EndCutDetail::kFlangeLabel;
             else label = counter += 10;
             auto f = faceOfEdge.find(edge);
             if (f != faceOfEdge.end()) {
@@ -189,7 +188,7 @@ int EndCutData::CreateExtrude(int wireBody, int startEdge, const std::map<tag_t,
                 int result = 0;
                 QG_range_1_t range{};
                 QG_TOPOL_range_vector(m_sideFace, mid, nullptr, &result, &range);
-                if (result != QG_range_result_found || range.distance > kZero) continue;
+                if (result != QG_range_result_found || range.distance > EndCutDetail::kZero) continue;
                 SHIP_ENDCUT_ATTR_set_tool_label(m_sideFace, SHIP_ENDCUT_ATTR_ask_tool_label(face),
                                                 SHIP_ENDCUT_ATTR_ask_sketch_curve(face));
                 break;
@@ -197,7 +196,7 @@ int EndCutData::CreateExtrude(int wireBody, int startEdge, const std::map<tag_t,
         }
     } catch (Error::Exception& e) {
         e.SetLocation(__FILE__, __LINE__);
-        DeleteIfAlive(extrusion);
+        EndCutDetail::DeleteIfAlive(extrusion);
         throw;
     }
     return static_cast<int>(extrusion);
@@ -208,7 +207,7 @@ void EndCutData::CreateFlangeTools(const std::map<tag_t, tag_t>& edgeCurves, std
     const double t = straightCut ? m_thickness : GetShearedThickness();
     tag_t flangeEdge = NULL_TAG;
     for (const auto& [edge, curve] : edgeCurves)  // ascending edge tags
-        if (SHIP_ENDCUT_ATTR_ask_tool_label(edge) == kFlangeLabel) {
+        if (SHIP_ENDCUT_ATTR_ask_tool_label(edge) == EndCutDetail::kFlangeLabel) {
             flangeEdge = edge;
             break;
         }
@@ -217,42 +216,42 @@ void EndCutData::CreateFlangeTools(const std::map<tag_t, tag_t>& edgeCurves, std
 
     bool found = false;
     const double w = SHIP_ENDCUT_UTILS_ask_number_attribute(curve, "FLANGE_WIDTH", &found) * Units::PartToKernel();
-    if (!found || w < kZero) ERROR_raise(__FILE__, __LINE__, kNoFlangeWidth, nullptr);
-    const double a1 = SHIP_ENDCUT_UTILS_ask_number_attribute(curve, "FLANGE_ANGLE1", nullptr) * kDegToRad;
-    const double a2 = SHIP_ENDCUT_UTILS_ask_number_attribute(curve, "FLANGE_ANGLE2", nullptr) * kDegToRad;
+    if (!found || w < EndCutDetail::kZero) ERROR_raise(__FILE__, __LINE__, EndCutDetail::kNoFlangeWidth, nullptr);
+    const double a1 = SHIP_ENDCUT_UTILS_ask_number_attribute(curve, "FLANGE_ANGLE1", nullptr) * EndCutDetail::kDegToRad;
+    const double a2 = SHIP_ENDCUT_UTILS_ask_number_attribute(curve, "FLANGE_ANGLE2", nullptr) * EndCutDetail::kDegToRad;
 
     double e[3], eHat[3], n[3], u[3], minusE[3];
-    Copy(m_extrudeDirection, e);
-    Normalised(e, eHat);
-    Normalised(m_sideFaceNormal, n);
+    EndCutDetail::Copy(m_extrudeDirection, e);
+    EndCutDetail::Normalised(e, eHat);
+    EndCutDetail::Normalised(m_sideFaceNormal, n);
     // The part of -n across the extrusion.
     const double along = -K::Dot(n, eHat);
     for (int i = 0; i < 3; ++i) u[i] = -n[i] - along * eHat[i];
-    K::Unitise(u, kZero);
-    Copy(e, minusE);
-    Negate(minusE);
+    K::Unitise(u, EndCutDetail::kZero);
+    EndCutDetail::Copy(e, minusE);
+    EndCutDetail::Negate(minusE);
 
     double P0[3], P1[3], t0[3], t1[3];
     QG_EDGE_find_end_tangents(flangeEdge, P0, t0, P1, t1);
-    const double d = t - kZero > w ? 0.0 : m_height / 3;
+    const double d = t - EndCutDetail::kZero > w ? 0.0 : m_height / 3;
     double Q0[3], Q1[3];
-    AddScaled(P0, -d, t0, Q0);
-    AddScaled(P1, d, t1, Q1);
+    EndCutDetail::AddScaled(P0, -d, t0, Q0);
+    EndCutDetail::AddScaled(P1, d, t1, Q1);
 
     tag_t trim[2] = {NULL_TAG, NULL_TAG};
     if (m_moldingFace && m_opposingFace) {
         double minusT0[3];
-        Copy(t0, minusT0);
-        Negate(minusT0);
+        EndCutDetail::Copy(t0, minusT0);
+        EndCutDetail::Negate(minusT0);
         SHIP_ENDCUT_UTILS_flange_trim_data_t inputs{};
         inputs.firstFace = m_moldingFace;
         inputs.secondFace = m_opposingFace;
-        Copy(P0, inputs.point);
-        Copy(minusE, inputs.firstVector);
-        Copy(minusT0, inputs.secondVector);
-        Copy(n, inputs.orientation);
+        EndCutDetail::Copy(P0, inputs.point);
+        EndCutDetail::Copy(minusE, inputs.firstVector);
+        EndCutDetail::Copy(minusT0, inputs.secondVector);
+        EndCutDetail::Copy(n, inputs.orientation);
         inputs.extension = 4 * t;
-        inputs.toolLabel = kFlangeLabel;
+        inputs.toolLabel = EndCutDetail::kFlangeLabel;
         inputs.sketchCurve = curve;
         inputs.tools = trim;
         SHIP_ENDCUT_UTILS_create_flange_trim_tools(&inputs);
@@ -260,27 +259,29 @@ void EndCutData::CreateFlangeTools(const std::map<tag_t, tag_t>& edgeCurves, std
 
     const double h = (w - t) / 2;
     tools.push_back(trim[0] ? trim[0]
-                            : SHIP_ENDCUT_UTILS_create_flange_tool(Q0, Q1, minusE, n, h, 10 * t, kFlangeLabel, curve));
-    if (a1 > kZero) {
+                            : SHIP_ENDCUT_UTILS_create_flange_tool(Q0, Q1, minusE, n, h, 10 * t,
+                                                                   EndCutDetail::kFlangeLabel, curve));
+    if (a1 > EndCutDetail::kZero) {
         double A0[3], A1[3], dir[3];
-        AddScaled(Q0, -h, e, A0);
-        AddScaled(Q1, -h, e, A1);
+        EndCutDetail::AddScaled(Q0, -h, e, A0);
+        EndCutDetail::AddScaled(Q1, -h, e, A1);
         for (int i = 0; i < 3; ++i) dir[i] = std::sin(a1) * u[i] - std::cos(a1) * e[i];
-        K::Unitise(dir, kZero);
+        K::Unitise(dir, EndCutDetail::kZero);
         tools.push_back(SHIP_ENDCUT_UTILS_create_flange_tool(A0, A1, dir, n, 10 * m_width, 5 * t, kFlangeAngle1Label,
                                                              curve));
     }
     double B0[3], B1[3];
-    AddScaled(Q0, t, eHat, B0);
-    AddScaled(Q1, t, eHat, B1);
-    tools.push_back(trim[1] ? trim[1]
-                            : SHIP_ENDCUT_UTILS_create_flange_tool(B0, B1, eHat, n, h, 10 * t, kFlangeLabel, curve));
-    if (a2 > kZero) {
+    EndCutDetail::AddScaled(Q0, t, eHat, B0);
+    EndCutDetail::AddScaled(Q1, t, eHat, B1);
+    tools.push_back(
+        trim[1] ? trim[1]
+                : SHIP_ENDCUT_UTILS_create_flange_tool(B0, B1, eHat, n, h, 10 * t, EndCutDetail::kFlangeLabel, curve));
+    if (a2 > EndCutDetail::kZero) {
         double A0[3], A1[3], dir[3];
-        AddScaled(Q0, t + h, eHat, A0);
-        AddScaled(Q1, t + h, eHat, A1);
+        EndCutDetail::AddScaled(Q0, t + h, eHat, A0);
+        EndCutDetail::AddScaled(Q1, t + h, eHat, A1);
         for (int i = 0; i < 3; ++i) dir[i] = std::cos(a2) * eHat[i] + std::sin(a2) * u[i];
-        K::Unitise(dir, kZero);
+        K::Unitise(dir, EndCutDetail::kZero);
         tools.push_back(SHIP_ENDCUT_UTILS_create_flange_tool(A0, A1, dir, n, 10 * m_width, 5 * t, kFlangeAngle2Label,
                                                              curve));
     }
@@ -292,7 +293,7 @@ void EndCutData::PrepareForClearance(int toolBody) {
     for (tag_t f : K::BodyFaces(static_cast<tag_t>(toolBody)))
         if (SHIP_ENDCUT_ATTR_is_clearance_face(f)) clearance.push_back(f);
     if (clearance.empty()) return;
-    const std::vector<tag_t> moving = GrowBySmoothNeighbours(clearance, AngularTolerance());
+    const std::vector<tag_t> moving = EndCutDetail::GrowBySmoothNeighbours(clearance, EndCutDetail::AngularTolerance());
     double x[3], y[3], z[3];
     GetSketchOrientation(x, y, z);
     SHIP_ENDCUT_UTILS_translate_faces(static_cast<int>(moving.size()), moving.data(), m_height, x);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/endcuts/Ship_EndCutAttr.h"
 #include "ship/no/ind/endcuts/Ship_EndCutData.h"
@@ -25,19 +26,11 @@
 namespace Vemo {
 namespace Ship {
 
-using namespace EndCut;
-
 namespace {
 
-[[noreturn]] void RaiseHost(int line, int code) { ERROR_raise(__FILE__, line, code, ERROR_decode(code)); }
+namespace K = Kernel;
 
-// The end-cut identifier of the customer defaults ("" when unset).
-std::string EndCutIdentifier() {
-    char* text = PMAN_ask_string("PMAN_Ship_Feature_Identifier_End_Cut");
-    std::string id = text ? text : "";
-    SM_free(text);
-    return id;
-}
+[[noreturn]] void RaiseHost(int line, int code) { ERROR_raise(__FILE__, line, code, ERROR_decode(code)); }
 
 tag_t BodyOf(tag_t topol) {
     tag_t body = NULL_TAG;
@@ -68,8 +61,8 @@ void EndCutData::ApplyTiltAngle() {
     if (!K::Alive(m_sideFace)) return;
     double exb[3], axis[3];
     K::Cross(m_sideFaceNormal, m_baseFaceNormal, exb);
-    Copy(m_sideEdgeTangent, axis);
-    if (K::Dot(exb, axis) > -kZero) Negate(axis);
+    EndCutDetail::Copy(m_sideEdgeTangent, axis);
+    if (K::Dot(exb, axis) > -EndCutDetail::kZero) EndCutDetail::Negate(axis);
     SHIP_ENDCUT_UTILS_rotate_face(m_sideFace, m_tiltAngle, m_sideEdgeStart, axis);
 }
 
@@ -78,7 +71,7 @@ void EndCutData::ApplyShearAngle() {
     double start[3], tangent[3], end[3], endTangent[3], exs[3];
     QG_EDGE_find_end_tangents(m_shearEdge, start, tangent, end, endTangent);
     K::Cross(m_sideFaceNormal, m_shearFaceNormal, exs);
-    if (K::Dot(exs, tangent) > -kZero) Negate(tangent);
+    if (K::Dot(exs, tangent) > -EndCutDetail::kZero) EndCutDetail::Negate(tangent);
     SHIP_ENDCUT_UTILS_rotate_face(m_sideFace, m_shearAngle, start, tangent);
 }
 
@@ -89,8 +82,8 @@ void EndCutData::SetTiltAndShearFromPlane() {
     double A[3], D[3], minusB[3];
     K::Cross(B, E, A);
     K::Cross(A, P, D);
-    Copy(B, minusB);
-    Negate(minusB);
+    EndCutDetail::Copy(B, minusB);
+    EndCutDetail::Negate(minusB);
     double t = VEC3_angle_between(minusB, D, A);
     if (t > M_PI) t -= 2 * M_PI;
     m_tiltAngle = t;
@@ -98,10 +91,10 @@ void EndCutData::SetTiltAndShearFromPlane() {
     double Q[3], R[3];
     K::Cross(D, E, Q);
     K::Cross(Q, D, R);
-    if (K::Dot(R, E) < -kZero) Negate(R);
+    if (K::Dot(R, E) < -EndCutDetail::kZero) EndCutDetail::Negate(R);
     double s = VEC3_angle_between(R, P, B);
     if (s > M_PI) s = 2 * M_PI - s;
-    if (K::Dot(m_shearFaceNormal, P) > kZero) s = -s;
+    if (K::Dot(m_shearFaceNormal, P) > EndCutDetail::kZero) s = -s;
     m_shearAngle = s;
 }
 
@@ -137,10 +130,10 @@ void EndCutData::SetPlaneData(unsigned planeTag) {
             m_limitPlaneNormal[i] = matrix[6 + i] * scale;
         }
     }
-    if (K::Dot(m_limitPlaneNormal, m_sideFaceNormal) < -kZero) Negate(m_limitPlaneNormal);
+    if (K::Dot(m_limitPlaneNormal, m_sideFaceNormal) < -EndCutDetail::kZero) EndCutDetail::Negate(m_limitPlaneNormal);
     double unit[3];
     QG_VECTOR_normalise(m_limitPlaneNormal, unit);
-    Copy(unit, m_limitPlaneNormal);
+    EndCutDetail::Copy(unit, m_limitPlaneNormal);
     SetTiltAndShearFromPlane();
 }
 
@@ -155,9 +148,9 @@ bool EndCutData::SetLimitDataFromPlanarFace(int kernelFace) {
     // parameters and its unit normal.
     double p[9], normal[3];
     QG_SURF_eval_with_normal(surf, 0, 0, 0, 0, 0, p, normal);
-    Copy(p, m_limitPlanePoint);
-    Copy(normal, m_limitPlaneNormal);
-    if (K::Dot(m_limitPlaneNormal, m_sideFaceNormal) < -kZero) Negate(m_limitPlaneNormal);
+    EndCutDetail::Copy(p, m_limitPlanePoint);
+    EndCutDetail::Copy(normal, m_limitPlaneNormal);
+    if (K::Dot(m_limitPlaneNormal, m_sideFaceNormal) < -EndCutDetail::kZero) EndCutDetail::Negate(m_limitPlaneNormal);
     SetTiltAndShearFromPlane();
     m_limitPlane = m_limitObject;
     m_limitObject = NULL_TAG;
@@ -183,12 +176,12 @@ void EndCutData::SetLimitObjectData(unsigned objectTag) {
     try {
         double normal[3], noReference[3];
         K::Cross(m_sideFaceNormal, m_baseFaceNormal, normal);
-        Copy(m_sideFaceNormal, noReference);
+        EndCutDetail::Copy(m_sideFaceNormal, noReference);
         std::vector<tag_t> laminar;
         for (tag_t e : K::BodyEdges(sheet))
             if (K::EdgeFaces(e).size() == 1) laminar.push_back(e);
         std::vector<tag_t> chosen;
-        if (K::Length(normal) > kZero) {
+        if (K::Length(normal) > EndCutDetail::kZero) {
             tag_t plane = SHIP_ENDCUT_UTILS_create_plane(m_sideEdgeStart, normal, noReference);
             try {
                 for (tag_t e : laminar) {
@@ -205,18 +198,18 @@ void EndCutData::SetLimitObjectData(unsigned objectTag) {
                     options.limit[0][0] = interval.value[0];
                     options.limit[0][1] = interval.value[1];
                     QG_GEOM_range(curve, plane, &options, &result, &range);
-                    if (result == QG_range_result_found && range.distance <= kZero) chosen.push_back(e);
+                    if (result == QG_range_result_found && range.distance <= EndCutDetail::kZero) chosen.push_back(e);
                 }
             } catch (...) {
-                DeleteIfAlive(plane);
+                EndCutDetail::DeleteIfAlive(plane);
                 throw;
             }
-            DeleteIfAlive(plane);
+            EndCutDetail::DeleteIfAlive(plane);
         }
         if (chosen.empty()) chosen = laminar;
         if (!chosen.empty()) {
             QG_BODY_extend_o_t options{1, QG_extend_bound_distance, m_height, NULL_TAG};
-            KernelReport report;
+            EndCutDetail::KernelReport report;
             try {
                 QG_BODY_extend(sheet, static_cast<int>(chosen.size()), chosen.data(), &options, &report.tracking,
                                &report.results);
@@ -227,10 +220,10 @@ void EndCutData::SetLimitObjectData(unsigned objectTag) {
         }
     } catch (Error::Exception& e) {
         e.SetLocation(__FILE__, __LINE__);
-        DeleteIfAlive(sheet);
+        EndCutDetail::DeleteIfAlive(sheet);
         throw;
     }
-    if (m_ownsLimitingSheet) DeleteIfAlive(m_limitingSheet);
+    if (m_ownsLimitingSheet) EndCutDetail::DeleteIfAlive(m_limitingSheet);
     m_limitingSheet = sheet;
     m_ownsLimitingSheet = true;
     m_limitFaces.clear();
@@ -243,9 +236,9 @@ int EndCutData::CreateLimitingSheetFromFace(unsigned hostFace) {
     if (SetLimitDataFromPlanarFace(static_cast<int>(face))) return 0;
     if (!K::Alive(face)) return 0;
     std::vector<tag_t> sheets;
-    MakeSheetsFromFaces({face}, sheets);
+    EndCutDetail::MakeSheetsFromFaces({face}, sheets);
     if (sheets.size() == 1) return static_cast<int>(sheets.front());
-    DeleteAllAlive(sheets);
+    EndCutDetail::DeleteAllAlive(sheets);
     return 0;
 }
 
@@ -258,9 +251,9 @@ int EndCutData::CreateLimitingSheetFromBody(unsigned hostBody) {
         const std::vector<tag_t> hostFaces = BODY_ask_faces(hostBody);
         if (hostFaces.size() == 1) return CreateLimitingSheetFromFace(hostFaces.front());
         std::vector<tag_t> sheets;
-        MakeSheetsFromFaces(K::BodyFaces(body), sheets);
+        EndCutDetail::MakeSheetsFromFaces(K::BodyFaces(body), sheets);
         if (sheets.size() == 1) return static_cast<int>(sheets.front());
-        DeleteAllAlive(sheets);
+        EndCutDetail::DeleteAllAlive(sheets);
         return 0;
     }
 
@@ -269,8 +262,8 @@ int EndCutData::CreateLimitingSheetFromBody(unsigned hostBody) {
     CreateTrimBodies(static_cast<int>(hostFaces.size()), hostFaces.data(), sheets);
     tag_t first = static_cast<tag_t>(sheets[0]), second = static_cast<tag_t>(sheets[1]);
     if (!first || !second) {
-        DeleteIfAlive(first);
-        DeleteIfAlive(second);
+        EndCutDetail::DeleteIfAlive(first);
+        EndCutDetail::DeleteIfAlive(second);
         return 0;
     }
     double d[2] = {0, 0};
@@ -281,14 +274,14 @@ int EndCutData::CreateLimitingSheetFromBody(unsigned hostBody) {
         QG_range_1_t range{};
         QG_TOPOL_range_vector(both[i], m_sideEdgeStart, nullptr, &result, &range);
         double v[3];
-        Sub(range.end.vector, m_sideEdgeStart, v);
+        EndCutDetail::Sub(range.end.vector, m_sideEdgeStart, v);
         d[i] = range.distance;
-        inFront[i] = K::Dot(v, m_sideFaceNormal) > kZero;
+        inFront[i] = K::Dot(v, m_sideFaceNormal) > EndCutDetail::kZero;
     }
     bool keepFirst;
-    if (inFront[0] || inFront[1]) keepFirst = d[0] < d[1] - kZero;  // the nearer, the second on a tie
-    else keepFirst = !(d[1] > d[0] + kZero);                         // the farther, the first on a tie
-    DeleteIfAlive(keepFirst ? second : first);
+    if (inFront[0] || inFront[1]) keepFirst = d[0] < d[1] - EndCutDetail::kZero;  // the nearer, the second on a tie
+    else keepFirst = !(d[1] > d[0] + EndCutDetail::kZero);                         // the farther, the first on a tie
+    EndCutDetail::DeleteIfAlive(keepFirst ? second : first);
     return static_cast<int>(keepFirst ? first : second);
 }
 
@@ -310,10 +303,11 @@ bool LiesInFront(tag_t face, const std::vector<tag_t>& faces) {
         QG_range_array_1_t range{};
         QG_TOPOL_range_array_vector(static_cast<int>(faces.size()), faces.data(), at, nullptr, &result, &range);
         if (result != QG_range_result_found) return false;
-        if (i == 0) NormalNear(faces[static_cast<std::size_t>(range.index)], range.range.end.vector, normal);
+        if (i == 0)
+            EndCutDetail::NormalNear(faces[static_cast<std::size_t>(range.index)], range.range.end.vector, normal);
         double v[3];
-        Sub(at, range.range.end.vector, v);
-        if (K::Dot(v, normal) < -kZero) return false;
+        EndCutDetail::Sub(at, range.range.end.vector, v);
+        if (K::Dot(v, normal) < -EndCutDetail::kZero) return false;
     }
     return true;
 }
@@ -321,7 +315,7 @@ bool LiesInFront(tag_t face, const std::vector<tag_t>& faces) {
 }  // namespace
 
 void EndCutData::CreateTrimBodies(int count, const unsigned hostFaces[], int sheets[2]) {
-    const std::string identifier = EndCutIdentifier();
+    const std::string identifier = Ship::CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
     bool topOrBase = false;
     std::vector<tag_t> molding, opposing, others;
     for (int i = 0; i < count; ++i) {
@@ -344,17 +338,17 @@ void EndCutData::CreateTrimBodies(int count, const unsigned hostFaces[], int she
         all.insert(all.end(), opposing.begin(), opposing.end());
         all.insert(all.end(), others.begin(), others.end());
         std::vector<tag_t> made;
-        MakeSheetsFromFaces(all, made);
+        EndCutDetail::MakeSheetsFromFaces(all, made);
         if (made.size() == 2) {
             sheets[0] = static_cast<int>(made[0]);
             sheets[1] = static_cast<int>(made[1]);
             return;
         }
         if (made.size() >= 3) {
-            DeleteAllAlive(made);
-            ERROR_raise(__FILE__, __LINE__, kTrimToBodyFailed, nullptr);
+            EndCutDetail::DeleteAllAlive(made);
+            ERROR_raise(__FILE__, __LINE__, EndCutDetail::kTrimToBodyFailed, nullptr);
         }
-        DeleteAllAlive(made);
+        EndCutDetail::DeleteAllAlive(made);
         const std::vector<tag_t> moldingBefore = molding, opposingBefore = opposing;
         for (tag_t f : others) {
             if (LiesInFront(f, moldingBefore)) molding.push_back(f);
@@ -364,15 +358,15 @@ void EndCutData::CreateTrimBodies(int count, const unsigned hostFaces[], int she
 
     if (!molding.empty() && !opposing.empty()) {
         std::vector<tag_t> made;
-        MakeSheetsFromFaces(molding, made);
+        EndCutDetail::MakeSheetsFromFaces(molding, made);
         if (made.size() == 1) sheets[0] = static_cast<int>(made[0]);
-        MakeSheetsFromFaces(opposing, made);
+        EndCutDetail::MakeSheetsFromFaces(opposing, made);
         if (made.size() == 2) sheets[1] = static_cast<int>(made[1]);
         // Sheets that became neither are not kept.
         for (tag_t s : made)
             if (static_cast<int>(s) != sheets[0] && static_cast<int>(s) != sheets[1]) {
                 tag_t doomed = s;
-                DeleteIfAlive(doomed);
+                EndCutDetail::DeleteIfAlive(doomed);
             }
     }
 }
@@ -387,12 +381,12 @@ void EndCutData::SetTiltAndShearFromLimitObject() {
     if (result != QG_range_result_found) return;
     tag_t face = sheetFaces[static_cast<std::size_t>(range.index[0])];
     double point[3];
-    Copy(range.range.ends[0].vector, point);
+    EndCutDetail::Copy(range.range.ends[0].vector, point);
 
-    if (range.range.distance > DistanceTolerance()) {
+    if (range.range.distance > EndCutDetail::DistanceTolerance()) {
         // The limit does not reach the base: look along the profile instead.
         double direction[3];
-        Normalised(m_sideFaceNormal, direction);
+        EndCutDetail::Normalised(m_sideFaceNormal, direction);
         tag_t line = NULL_TAG, wire = NULL_TAG;
         try {
             QG_LINE_create(m_sideEdgeStart, direction, &line);
@@ -415,22 +409,22 @@ void EndCutData::SetTiltAndShearFromLimitObject() {
                                  &toLine);
             if (found == QG_range_result_found) {
                 face = sheetFaces[static_cast<std::size_t>(toLine.index[0])];
-                Copy(toLine.range.ends[0].vector, point);
+                EndCutDetail::Copy(toLine.range.ends[0].vector, point);
             }
         } catch (...) {
-            DeleteIfAlive(wire);
-            DeleteIfAlive(line);
+            EndCutDetail::DeleteIfAlive(wire);
+            EndCutDetail::DeleteIfAlive(line);
             throw;
         }
-        DeleteIfAlive(wire);
-        DeleteIfAlive(line);
+        EndCutDetail::DeleteIfAlive(wire);
+        EndCutDetail::DeleteIfAlive(line);
     }
 
-    NormalNear(face, point, m_limitPlaneNormal);
-    if (K::Dot(m_limitPlaneNormal, m_sideFaceNormal) < -kZero) Negate(m_limitPlaneNormal);
+    EndCutDetail::NormalNear(face, point, m_limitPlaneNormal);
+    if (K::Dot(m_limitPlaneNormal, m_sideFaceNormal) < -EndCutDetail::kZero) EndCutDetail::Negate(m_limitPlaneNormal);
     else QG_BODY_reverse_orientation(m_limitingSheet);
-    K::Unitise(m_limitPlaneNormal, kZero);
-    Copy(point, m_limitPlanePoint);
+    K::Unitise(m_limitPlaneNormal, EndCutDetail::kZero);
+    EndCutDetail::Copy(point, m_limitPlanePoint);
     SetTiltAndShearFromPlane();
 }
 
@@ -442,18 +436,18 @@ void EndCutData::TrimToPlane() {
     double v[3], diff[3];
     QG_VERTEX_ask_point(vertices.front(), &point);
     QG_POINT_ask(point, v);
-    Sub(v, m_limitPlanePoint, diff);
+    EndCutDetail::Sub(v, m_limitPlanePoint, diff);
     const double length = K::Length(m_limitPlaneNormal);
-    if (length <= kZero) return;
+    if (length <= EndCutDetail::kZero) return;
     const double d = K::Dot(diff, m_limitPlaneNormal) / length;
     SHIP_ENDCUT_UTILS_translate_faces(1, &m_sideFace, -d, m_limitPlaneNormal);
 }
 
 void EndCutData::ApplyOffset() {
-    if (std::fabs(m_offset) <= kZero || !K::Alive(m_sideFace)) return;
+    if (std::fabs(m_offset) <= EndCutDetail::kZero || !K::Alive(m_sideFace)) return;
     if (K::Alive(m_limitingSheet)) {
-        QG_BODY_offset_o_t options{1, DistanceTolerance()};
-        KernelReport report;
+        QG_BODY_offset_o_t options{1, EndCutDetail::DistanceTolerance()};
+        EndCutDetail::KernelReport report;
         try {
             QG_BODY_offset(m_limitingSheet, -m_offset, &options, &report.tracking, &report.results);
         } catch (Error::Exception& e) {
@@ -474,11 +468,11 @@ void EndCutData::TrimToLimitObject(std::vector<tag_t>& outputFaces) {
         return range.distance;
     };
     const double d1 = distanceTo(m_sideFace), d2 = distanceTo(m_sideEdge);
-    double e = d1 < d2 - kZero ? 3 * d2 : 3 * d1;
-    if (e < m_height - kZero) e = 3 * m_height;
+    double e = d1 < d2 - EndCutDetail::kZero ? 3 * d2 : 3 * d1;
+    if (e < m_height - EndCutDetail::kZero) e = 3 * m_height;
 
-    QG_BODY_offset_o_t options{1, DistanceTolerance()};
-    KernelReport offsetReport, sectionReport;
+    QG_BODY_offset_o_t options{1, EndCutDetail::DistanceTolerance()};
+    EndCutDetail::KernelReport offsetReport, sectionReport;
     tag_t cutter = NULL_TAG;
     int n = 0;
     tag_t* kept = nullptr;
@@ -486,7 +480,7 @@ void EndCutData::TrimToLimitObject(std::vector<tag_t>& outputFaces) {
         QG_FACE_offset(1, &m_sideFace, &e, &options, &offsetReport.tracking, &offsetReport.results);
         const std::vector<tag_t> before = K::BodyFaces(body);
         QG_ENTITY_copy(m_limitingSheet, &cutter);
-        QG_section_o_t sectionOptions{1, DistanceTolerance()};
+        QG_section_o_t sectionOptions{1, EndCutDetail::DistanceTolerance()};
         QG_BODY_section_with_sheet(body, cutter, &sectionOptions, &n, &kept, &sectionReport.tracking);
         cutter = NULL_TAG;  // consumed
         std::vector<tag_t> bodies = K::Take(n, kept);
@@ -505,11 +499,11 @@ void EndCutData::TrimToLimitObject(std::vector<tag_t>& outputFaces) {
         }
         // Pieces beyond the limit that fell away from the profile go.
         for (tag_t b : bodies)
-            if (b != body) DeleteIfAlive(b);
+            if (b != body) EndCutDetail::DeleteIfAlive(b);
     } catch (Error::Exception& ex) {
         ex.SetLocation(__FILE__, __LINE__);
         SM_free(kept);
-        DeleteIfAlive(cutter);
+        EndCutDetail::DeleteIfAlive(cutter);
         throw;
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_feature_tree.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
@@ -45,32 +46,25 @@ namespace Ship {
 
 namespace {
 
-const char* const kSource = "src/ship/no/ind/Ship_EndCutParms";
-const double kDegToRad = 0.01745329251994328;
-const double kRadToDeg = 57.29577951308235;
-const double kZero = 1e-10;
+const char* const kEndCutParmsSource = "src/ship/no/ind/Ship_EndCutParms";
+const double kEndCutParmsDegToRad = 0.01745329251994328;
+const double kEndCutParmsRadToDeg = 57.29577951308235;
+const double kEndCutParmsZero = 1e-10;
 // The end cut's own codes pass through its update unchanged; any other
 // failure reads as a failed feature.
 const int kFirstEndCutCode = 3686150;
 const int kLastEndCutCode = 3686160;
-const int kFeatureFailed = 3686151;
-const int kEdgeNotOnFace = 3686152;
+const int kEndCutParmsFeatureFailed = 3686151;
+const int kEndCutParmsEdgeNotOnFace = 3686152;
 // Host entity type of bodies and faces: such a limit is a limiting object,
 // anything else (a datum plane) a limiting plane.
 const int kSolidEntityType = 70;
 // Tool labels of the web and toe tools' faces.
 const int kWebToolBase = 1000;
 const int kToeToolBase = 5000;
-const char* const kPerformanceFlag = "Ship_EndCut_performance";
+const char* const kEndCutPerformanceFlag = "Ship_EndCut_performance";
 
-double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
-
-std::string CustomerDefault(const char* key) {
-    char* text = PMAN_ask_string(key);
-    std::string value = text ? text : "";
-    SM_free(text);
-    return value;
-}
+double EndCutParmsValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
 // The kernel face (edge) a reference names now; 0 when it is unset or lost.
 tag_t KernelFaceOf(const FACE_REFERENCE* reference) {
@@ -123,7 +117,7 @@ std::string ParameterList(const SteelFeatureSpreadsheetParms* slave) {
     return list;
 }
 
-std::string Formatted(const char* format, const std::string& label, double value) {
+std::string EndCutParmsFormatted(const char* format, const std::string& label, double value) {
     // Numbers in the C locale, whatever the user's.
     return label + FormatC(format, value);
 }
@@ -145,7 +139,7 @@ struct MonitorScope {
 char* EndCutParms::ask_journal_class_name() const { return SM_string_copy(kJournalClassName); }
 
 char* EndCutParms::ask_name_prefix() const {
-    return SM_string_copy(CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut").c_str());
+    return SM_string_copy(Ship::CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut").c_str());
 }
 
 std::vector<SteelFeatureSpreadsheetParms*> EndCutParms::AskSketchSlaves(const FEATURE_RECORD* record) {
@@ -217,9 +211,9 @@ int EndCutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int, int, 
     FEATURE_RECORD* record = const_cast<FEATURE_RECORD*>(constRecord);
     MonitorScope monitor;
     monitor.record = OM_ask_object_tag(record);
-    if ((RDEBUG_ask_check_level() > 0) && RDEBUG_is_token_on(kPerformanceFlag)) {
-        monitor.monitor.reset(new Debug::PerformanceMonitor(kPerformanceFlag));
-        ERROR_lprintf("Dumping to PERF file : %s\n", kPerformanceFlag);
+    if ((RDEBUG_ask_check_level() > 0) && RDEBUG_is_token_on(kEndCutPerformanceFlag)) {
+        monitor.monitor.reset(new Debug::PerformanceMonitor(kEndCutPerformanceFlag));
+        ERROR_lprintf("Dumping to PERF file : %s\n", kEndCutPerformanceFlag);
     }
     FREC_set_tool_body(record, NULL_TAG);
 
@@ -228,16 +222,18 @@ int EndCutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int, int, 
         tag_t bref = m_placementFace ? CM_reference_ask_bref(OM_ask_object_tag(m_placementFace)) : NULL_TAG;
         profile = bref ? BREF_ask_wqtag_of_bref(bref) : NULL_TAG;
         tag_t face = KernelFaceOf(m_placementFace);
-        if (!face) ERROR_raise(kSource, __LINE__, MODL_ERR_FACE_NOT_LOADED, nullptr);
+        if (!face) ERROR_raise(kEndCutParmsSource, __LINE__, MODL_ERR_FACE_NOT_LOADED, nullptr);
         tag_t edge = KernelEdgeOf(m_placementEdge);
-        if (!edge) ERROR_raise(kSource, __LINE__, MODL_ERR_EDGE_NOT_LOADED, nullptr);
-        if (!EdgeBelongsToFace(edge, face)) ERROR_raise(kSource, __LINE__, kEdgeNotOnFace, nullptr);
+        if (!edge) ERROR_raise(kEndCutParmsSource, __LINE__, MODL_ERR_EDGE_NOT_LOADED, nullptr);
+        if (!EdgeBelongsToFace(edge, face))
+            ERROR_raise(kEndCutParmsSource, __LINE__, kEndCutParmsEdgeNotOnFace, nullptr);
 
         unsigned limitPlane = 0, limitObject = 0;
         SortLimit(m_limitObject, &limitPlane, &limitObject);
-        EndCutData data(static_cast<int>(face), static_cast<int>(edge), ValueOf(m_tiltAngle) * kDegToRad,
-                        ValueOf(m_shearAngle) * kDegToRad, ValueOf(m_offset) * Units::PartToKernel(), limitPlane,
-                        limitObject);
+        EndCutData data(static_cast<int>(face), static_cast<int>(edge),
+                        EndCutParmsValueOf(m_tiltAngle) * kEndCutParmsDegToRad,
+                        EndCutParmsValueOf(m_shearAngle) * kEndCutParmsDegToRad,
+                        EndCutParmsValueOf(m_offset) * Units::PartToKernel(), limitPlane, limitObject);
 
         std::vector<tag_t> outputFaces;
         data.ApplyEndTreatments(outputFaces);
@@ -262,7 +258,7 @@ int EndCutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int, int, 
         }
         SHIP_ENDCUT_UTILS_boolean_tools(profile, tools, SHIP_ENDCUT_UTILS_subtract, outputFaces);
 
-        data.AddDraft(outputFaces, GetDraftType(), ValueOf(m_draftOffset), ValueOf(m_draftAngle));
+        data.AddDraft(outputFaces, GetDraftType(), EndCutParmsValueOf(m_draftOffset), EndCutParmsValueOf(m_draftAngle));
         data.AddClearance(outputFaces);
         if (GetFeatureMfgDesignModeTag() == 3) data.AddBevels(outputFaces);
 
@@ -275,7 +271,7 @@ int EndCutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int, int, 
         if (Kernel::Alive(profile)) SHIP_ENDCUT_ATTR_remove_all(profile);
     } catch (std::exception& caught) {
         Error::Exception e = Error::Severe::Convert(caught);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kEndCutParmsSource, __LINE__);
         try {
             if (Kernel::Alive(profile)) SHIP_ENDCUT_ATTR_remove_all(profile);
         } catch (Error::Exception& cleanup) {
@@ -285,7 +281,7 @@ int EndCutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int, int, 
         const int code = e.askCode();
         if (code >= kFirstEndCutCode && code <= kLastEndCutCode) throw e;
         e.Acknowledge();
-        ERROR_raise(kSource, __LINE__, kFeatureFailed, nullptr);
+        ERROR_raise(kEndCutParmsSource, __LINE__, kEndCutParmsFeatureFailed, nullptr);
     }
     return 0;
 }
@@ -302,33 +298,38 @@ void EndCutParms::AssignAttributes(const FEATURE_RECORD* constRecord) {
         webSize = sketches[0]->GetSectionType().str();
         webList = ParameterList(sketches[0]);
     } else {
-        webList = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value");
-        webSize = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size");
+        webList = Ship::CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value");
+        webSize = Ship::CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size");
     }
     if (toe) {
         toeSize = sketches[1]->GetSectionType().str();
         toeList = ParameterList(sketches[1]);
     }
-    const double draftAngle = ValueOf(m_draftAngle), draftOffset = ValueOf(m_draftOffset);
-    const double tilt = ValueOf(m_tiltAngle), shear = ValueOf(m_shearAngle), offset = ValueOf(m_offset);
-    const bool anyValue = std::fabs(draftAngle) > kZero || std::fabs(draftOffset) > kZero || std::fabs(tilt) > kZero ||
-                          std::fabs(shear) > kZero || std::fabs(offset) > kZero;
+    const double draftAngle = EndCutParmsValueOf(m_draftAngle), draftOffset = EndCutParmsValueOf(m_draftOffset);
+    const double tilt = EndCutParmsValueOf(m_tiltAngle), shear = EndCutParmsValueOf(m_shearAngle),
+                 offset = EndCutParmsValueOf(m_offset);
+    const bool anyValue = std::fabs(draftAngle) > kEndCutParmsZero || std::fabs(draftOffset) > kEndCutParmsZero ||
+                          std::fabs(tilt) > kEndCutParmsZero || std::fabs(shear) > kEndCutParmsZero ||
+                          std::fabs(offset) > kEndCutParmsZero;
     if (web || toe || anyValue) {
         // Angles found by a neat trim are what the trim gave, not what was asked.
         const char* angleFormat =
             GetLimitType() == JA_END_CUT_BUILDER_LimitTypes_NeatTrim ? " = %5.2f (APPROXIMATE), " : " = %5.2f, ";
         if (!webList.empty()) webList += ", ";
-        webList += Formatted(" = %5.2f, ", CustomerDefault("PMAN_Steel_Features_end_cut_taper_angle_attr_label"),
-                             draftAngle);
-        webList += Formatted(" = %5.2f, ", CustomerDefault("PMAN_Steel_Features_end_cut_taper_offset_attr_label"),
-                             draftOffset);
-        webList += Formatted(angleFormat, CustomerDefault("PMAN_Steel_Features_end_cut_tilt_angle_attr_label"), tilt);
-        webList += Formatted(angleFormat, CustomerDefault("PMAN_Steel_Features_end_cut_shear_angle_attr_label"), shear);
-        webList += Formatted(" = %5.2f", CustomerDefault("PMAN_Steel_Features_end_cut_offset_attr_label"), offset);
+        webList += EndCutParmsFormatted(
+            " = %5.2f, ", Ship::CustomerDefault("PMAN_Steel_Features_end_cut_taper_angle_attr_label"), draftAngle);
+        webList += EndCutParmsFormatted(
+            " = %5.2f, ", Ship::CustomerDefault("PMAN_Steel_Features_end_cut_taper_offset_attr_label"), draftOffset);
+        webList += EndCutParmsFormatted(
+            angleFormat, Ship::CustomerDefault("PMAN_Steel_Features_end_cut_tilt_angle_attr_label"), tilt);
+        webList += EndCutParmsFormatted(
+            angleFormat, Ship::CustomerDefault("PMAN_Steel_Features_end_cut_shear_angle_attr_label"), shear);
+        webList += EndCutParmsFormatted(" = %5.2f",
+                                        Ship::CustomerDefault("PMAN_Steel_Features_end_cut_offset_attr_label"), offset);
     }
 
     SHIP_UTILS_process_bulletin_board(record);
-    const std::string type = CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
+    const std::string type = Ship::CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
     for (tag_t face : FREC_ask_top_faces(record)) {
         SHIP_UTILS_Set_Attr_Value_No_Update(face, "VUZ_TYPE", type.c_str());
         SHIP_UTILS_Set_Attr_Value_No_Update(face, "VUZ_PARAMETER", webList.c_str());
@@ -352,20 +353,21 @@ void EndCutParms::ValidateAndUpdateParameters(std::vector<UString>& names, std::
     if (!face || !edge) return;
     unsigned limitPlane = 0, limitObject = 0;
     SortLimit(m_limitObject, &limitPlane, &limitObject);
-    EndCutData data(static_cast<int>(face), static_cast<int>(edge), ValueOf(m_tiltAngle) * kDegToRad,
-                    ValueOf(m_shearAngle) * kDegToRad, ValueOf(m_offset) * Units::PartToKernel(), limitPlane,
-                    limitObject);
+    EndCutData data(static_cast<int>(face), static_cast<int>(edge),
+                    EndCutParmsValueOf(m_tiltAngle) * kEndCutParmsDegToRad,
+                    EndCutParmsValueOf(m_shearAngle) * kEndCutParmsDegToRad,
+                    EndCutParmsValueOf(m_offset) * Units::PartToKernel(), limitPlane, limitObject);
     if (m_limitObject) {
         // The limit decides the angles: the expressions show what it gave.
         const std::pair<EXP_expression*, double> angles[] = {{m_tiltAngle, data.GetTiltAngle()},
                                                              {m_shearAngle, data.GetShearAngle()}};
         for (const auto& a : angles) {
             if (!a.first) continue;
-            const std::string text = FormatC("%f", a.second * kRadToDeg);
+            const std::string text = FormatC("%f", a.second * kEndCutParmsRadToDeg);
             EXP_set_exp_visibility(a.first, true);
             PART_part* work = CONTEXT_ask_work_part();
             if (int code = EXP_edit_exp(work ? OM_ask_object_tag(work) : NULL_TAG, a.first, text.c_str()))
-                ERROR_raise(kSource, __LINE__, code, nullptr);
+                ERROR_raise(kEndCutParmsSource, __LINE__, code, nullptr);
         }
     }
     std::vector<bool> changed;

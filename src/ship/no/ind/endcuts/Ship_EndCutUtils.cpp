@@ -26,12 +26,12 @@ namespace K = Vemo::Ship::Kernel;
 
 namespace {
 
-constexpr double kZero = 1e-10;
+constexpr double kUtilsZero = 1e-10;
 constexpr double kBooleanTolerance = 1e-5;
 constexpr int kRotateFailed = 3686158;
 
 // The part's distance tolerance in kernel units.
-double DistanceTolerance() { return MODL_ask_distance_tolerance() * Ship::Units::PartToKernel(); }
+double UtilsDistanceTolerance() { return MODL_ask_distance_tolerance() * Ship::Units::PartToKernel(); }
 
 // Releases a transform and tracking results however the scope is left.
 struct Temporaries {
@@ -47,12 +47,12 @@ struct Temporaries {
 
 bool LocalSucceeded(int status) { return status == QG_local_status_ok || status == QG_local_status_repaired; }
 
-void DeleteLive(const std::vector<tag_t>& bodies) {
+void DeleteLiveBodies(const std::vector<tag_t>& bodies) {
     for (tag_t b : bodies)
         if (K::Alive(b)) QG_ENTITY_delete(1, &b);
 }
 
-std::string Trim(const std::string& s) {
+std::string TrimBlanks(const std::string& s) {
     const char* blanks = " \t\r\n";
     std::size_t b = s.find_first_not_of(blanks);
     if (b == std::string::npos) return std::string();
@@ -116,12 +116,12 @@ bool SHIP_ENDCUT_UTILS_ask_clearance(tag_t sketchCurve, double* clearance) {
 
 void SHIP_ENDCUT_UTILS_rotate_face(tag_t face, double angle, const double axisPoint[3],
                                    const double axisDirection[3]) {
-    if (!face || std::fabs(angle) <= kZero) return;
+    if (!face || std::fabs(angle) <= kUtilsZero) return;
     Temporaries t;
     double axis[3];
     QG_VECTOR_normalise(axisDirection, axis);
     QG_TRANSF_create_rotation(axisPoint, axis, angle, &t.transform);
-    QG_local_o_t options{1, DistanceTolerance()};
+    QG_local_o_t options{1, UtilsDistanceTolerance()};
     // The kernel refuses a rotation its neighbours cannot follow; that is the
     // same fault as a rotation it answers without success.
     bool done = false;
@@ -140,7 +140,7 @@ void SHIP_ENDCUT_UTILS_rotate_face(tag_t face, double angle, const double axisPo
 }
 
 void SHIP_ENDCUT_UTILS_translate_faces(int count, const tag_t* faces, double distance, const double direction[3]) {
-    if (count <= 0 || !faces || std::fabs(distance) <= kZero) return;
+    if (count <= 0 || !faces || std::fabs(distance) <= kUtilsZero) return;
     double unit[3];
     QG_VECTOR_normalise(direction, unit);
     const double m[4][4] = {{1, 0, 0, distance * unit[0]},
@@ -150,7 +150,7 @@ void SHIP_ENDCUT_UTILS_translate_faces(int count, const tag_t* faces, double dis
     Temporaries t;
     QG_TRANSF_create(m, &t.transform);
     std::vector<tag_t> transforms(static_cast<std::size_t>(count), t.transform);
-    QG_local_o_t options{1, DistanceTolerance()};
+    QG_local_o_t options{1, UtilsDistanceTolerance()};
     try {
         QG_FACE_transform(count, faces, transforms.data(), &options, &t.tracking, &t.results);
     } catch (Error::Exception& e) {
@@ -164,13 +164,13 @@ void SHIP_ENDCUT_UTILS_translate_faces(int count, const tag_t* faces, double dis
 
 void SHIP_ENDCUT_UTILS_transform_body(tag_t body, tag_t transform) {
     if (!body || !transform) return;
-    QG_BODY_transform(body, transform, DistanceTolerance());
+    QG_BODY_transform(body, transform, UtilsDistanceTolerance());
 }
 
 tag_t SHIP_ENDCUT_UTILS_create_flange_tool(const double firstCorner[3], const double secondCorner[3],
                                            const double widthDirection[3], const double extrusionDirection[3],
                                            double width, double depth, int toolLabel, tag_t sketchCurve) {
-    if (std::fabs(width) <= kZero || std::fabs(depth) <= kZero) return NULL_TAG;
+    if (std::fabs(width) <= kUtilsZero || std::fabs(depth) <= kUtilsZero) return NULL_TAG;
     double quad[4][3], centre[3];
     for (int i = 0; i < 3; ++i) {
         const double across = width * widthDirection[i];
@@ -198,10 +198,10 @@ tag_t SHIP_ENDCUT_UTILS_create_flange_tool(const double firstCorner[3], const do
         }
     } catch (Error::Exception& e) {
         e.SetLocation(__FILE__, __LINE__);
-        DeleteLive({sheet, solid});
+        DeleteLiveBodies({sheet, solid});
         throw;
     }
-    DeleteLive({sheet});
+    DeleteLiveBodies({sheet});
     return solid;
 }
 
@@ -260,7 +260,7 @@ void SHIP_ENDCUT_UTILS_boolean_tools(tag_t target, const std::vector<tag_t>& too
         // The kernel leaves the tools when it refuses; they were ours to use up.
         QG_RESULT_r_f(&results);
         e.SetLocation(__FILE__, __LINE__);
-        DeleteLive(live);
+        DeleteLiveBodies(live);
         throw;
     }
     std::vector<tag_t> bodies = K::Take(n, out);
@@ -291,14 +291,14 @@ void SHIP_ENDCUT_UTILS_parse_parameter_string(const char* text, std::vector<UStr
     std::size_t start = 0;
     while (true) {
         std::size_t comma = s.find(',', start);
-        std::string item = Trim(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string item = TrimBlanks(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         std::size_t eq = item.find('=');
         if (eq == std::string::npos) {
             names.emplace_back(item.c_str());
             values.emplace_back(" ");
         } else {
-            names.emplace_back(Trim(item.substr(0, eq)).c_str());
-            values.emplace_back(Trim(item.substr(eq + 1)).c_str());
+            names.emplace_back(TrimBlanks(item.substr(0, eq)).c_str());
+            values.emplace_back(TrimBlanks(item.substr(eq + 1)).c_str());
         }
         if (comma == std::string::npos) break;
         start = comma + 1;

@@ -21,10 +21,10 @@ namespace K = Vemo::Ship::Kernel;
 
 namespace {
 
-constexpr double kZero = 1e-10;
-constexpr double kDegree = 0.01745329251994328;
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kFlangeLabel = 30;
+constexpr double kBevelZero = 1e-10;
+constexpr double kBevelDegree = 0.01745329251994328;
+constexpr double kBevelPi = 3.14159265358979323846;
+constexpr int kBevelFlangeLabel = 30;
 constexpr int kBevelFault = 3686154;
 const char* const kBevelFaultText = "Failed to apply one or more bevels. Verify inputs.";
 
@@ -58,9 +58,9 @@ void SHIP_ENDCUT_UTILS_fix_chamfer_offsets(tag_t firstFace, double bevelAngle, t
     tag_t otherFace = NULL_TAG;
     for (tag_t f : K::EdgeFaces(edge))
         if (f != firstFace) otherFace = f;
-    double faceAngle = kPi / 2;
+    double faceAngle = kBevelPi / 2;
     if (CHAMFER_ComputeAngleBetweenFaces(edge, firstFace, otherFace, &faceAngle) != 0 ||
-        std::fabs(faceAngle - kPi) <= MODL_ask_number_tolerance())
+        std::fabs(faceAngle - kBevelPi) <= MODL_ask_number_tolerance())
         RaiseInappropriateEdge(__LINE__);
     // The bevel angle is kept against the first face: the second distance
     // follows from the triangle the faces and the bevel make.
@@ -79,7 +79,7 @@ void SHIP_ENDCUT_UTILS_fix_chamfer_offsets(tag_t firstFace, double bevelAngle, t
 }
 
 void SHIP_ENDCUT_UTILS_create_bevel_limit_planes(std::vector<tag_t>& planes, tag_t face, tag_t otherFace) {
-    const double smooth = 10 * MODL_ask_angle_tolerance() * kDegree;
+    const double smooth = 10 * MODL_ask_angle_tolerance() * kBevelDegree;
     double middle[3], middleNormal[3];
     QGP_FACE_GetMidFaceNormal(face, middle, middleNormal);
     const double noReference[3] = {0, 0, 0};
@@ -97,7 +97,7 @@ void SHIP_ENDCUT_UTILS_create_bevel_limit_planes(std::vector<tag_t>& planes, tag
             QGP_FACE_evaluate_normal(face, ends[i], normal);
             K::Cross(normal, tangents[i], across);
             const double towardsMiddle[3] = {middle[0] - ends[i][0], middle[1] - ends[i][1], middle[2] - ends[i][2]};
-            if (K::Dot(towardsMiddle, across) < -kZero)
+            if (K::Dot(towardsMiddle, across) < -kBevelZero)
                 for (double& c : across) c = -c;
             planes.push_back(SHIP_ENDCUT_UTILS_create_plane(ends[i], across, noReference));
         }
@@ -131,12 +131,13 @@ void SHIP_ENDCUT_UTILS_fix_blends(const std::vector<tag_t>& planes, std::vector<
 
 void SHIP_ENDCUT_UTILS_add_bevel(tag_t firstFace, tag_t secondFace, double distance, double angle,
                                  std::vector<tag_t>& faces) {
-    if (!K::Alive(firstFace) || !K::Alive(secondFace) || std::fabs(distance) <= kZero || std::fabs(angle) <= kZero)
+    if (!K::Alive(firstFace) || !K::Alive(secondFace) || std::fabs(distance) <= kBevelZero ||
+        std::fabs(angle) <= kBevelZero)
         return;
     const std::vector<tag_t> common = K::CommonEdges(firstFace, secondFace);
     if (common.size() != 1) return;
     const tag_t edge = common.front();
-    const double bevelAngle = angle * kDegree;
+    const double bevelAngle = angle * kBevelDegree;
     double firstDistance = distance * Ship::Units::PartToKernel();
     double secondDistance = firstDistance * std::tan(bevelAngle);
     SHIP_ENDCUT_UTILS_fix_chamfer_offsets(firstFace, bevelAngle, edge, secondDistance, firstDistance);
@@ -146,7 +147,7 @@ void SHIP_ENDCUT_UTILS_add_bevel(tag_t firstFace, tag_t secondFace, double dista
     try {
         // A flange face ends at the flange's own corners: its bevel runs its
         // whole length.
-        if (SHIP_ENDCUT_ATTR_ask_tool_label(firstFace) != kFlangeLabel)
+        if (SHIP_ENDCUT_ATTR_ask_tool_label(firstFace) != kBevelFlangeLabel)
             SHIP_ENDCUT_UTILS_create_bevel_limit_planes(planes, firstFace, secondFace);
         tag_t body = NULL_TAG;
         QG_FACE_ask_body(secondFace, &body);

@@ -26,7 +26,7 @@ namespace K = Vemo::Ship::Kernel;
 
 namespace {
 
-constexpr int kFeatureFailed = 3686151;
+constexpr int kCurvesFeatureFailed = 3686151;
 constexpr double kWireTolerance = 1e-6;
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -78,7 +78,7 @@ tag_t SHIP_ENDCUT_UTILS_create_sketch_wire_body(tag_t sketch, std::map<tag_t, ta
     int status = SC_CURVE_ask_feature_curves(record, &n, &list);
     std::vector<tag_t> members = K::Take(n, list);
     if (status != 0 || members.empty())
-        ERROR_raise(__FILE__, __LINE__, kFeatureFailed, ERROR_decode(SC_ERR_NO_FEATURE_CURVES));
+        ERROR_raise(__FILE__, __LINE__, kCurvesFeatureFailed, ERROR_decode(SC_ERR_NO_FEATURE_CURVES));
 
     const double scale = Ship::Units::PartToKernel();
     Curves made;
@@ -95,7 +95,7 @@ tag_t SHIP_ENDCUT_UTILS_create_sketch_wire_body(tag_t sketch, std::map<tag_t, ta
         made.sketchCurves.push_back(member);
     }
     if (made.curves.empty())
-        ERROR_raise(__FILE__, __LINE__, kFeatureFailed, ERROR_decode(SC_ERR_NO_FEATURE_CURVES));
+        ERROR_raise(__FILE__, __LINE__, kCurvesFeatureFailed, ERROR_decode(SC_ERR_NO_FEATURE_CURVES));
 
     QG_make_wire_body_o_t options{1, kWireTolerance, 0, 0};
     tag_t body = NULL_TAG;

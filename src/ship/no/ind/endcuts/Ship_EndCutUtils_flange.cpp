@@ -24,12 +24,12 @@ namespace K = Vemo::Ship::Kernel;
 
 namespace {
 
-constexpr double kZero = 1e-10;
+constexpr double kFlangeZero = 1e-10;
 constexpr double kSurfaceTolerance = 1e-5;
 
-double DistanceTolerance() { return MODL_ask_distance_tolerance() * Ship::Units::PartToKernel(); }
+double FlangeDistanceTolerance() { return MODL_ask_distance_tolerance() * Ship::Units::PartToKernel(); }
 
-void DeleteLive(const std::vector<tag_t>& entities) {
+void DeleteLiveEntities(const std::vector<tag_t>& entities) {
     for (tag_t e : entities)
         if (K::Alive(e)) QG_ENTITY_delete(1, &e);
 }
@@ -111,16 +111,16 @@ tag_t SHIP_ENDCUT_UTILS_make_bsurface_sheet(tag_t sheet, tag_t referenceFace, co
                 QG_SURF_make_sheet_body(bsurf, own, &result);
             } catch (Error::Exception& e) {
                 e.SetLocation(__FILE__, __LINE__);
-                DeleteLive({bsurf});
+                DeleteLiveEntities({bsurf});
                 throw;
             }
-            DeleteLive({bsurf, sheet});
+            DeleteLiveEntities({bsurf, sheet});
         }
     }
     double want[3], have[3];
     QGP_FACE_evaluate_normal(referenceFace, point, want);
     QGP_FACE_evaluate_normal(K::BodyFaces(result).front(), point, have);
-    if (K::Dot(want, have) < -kZero) QG_BODY_reverse_orientation(result);
+    if (K::Dot(want, have) < -kFlangeZero) QG_BODY_reverse_orientation(result);
     return result;
 }
 
@@ -128,7 +128,7 @@ void SHIP_ENDCUT_UTILS_create_flange_trim_tools(SHIP_ENDCUT_UTILS_flange_trim_da
     if (!in || !in->tools) return;
     double normal[3];
     K::Cross(in->firstVector, in->secondVector, normal);
-    if (K::Dot(normal, in->orientation) < -kZero)
+    if (K::Dot(normal, in->orientation) < -kFlangeZero)
         for (double& c : normal) c = -c;
     std::vector<tag_t> temporaries;
     std::vector<tag_t> made;
@@ -144,17 +144,17 @@ void SHIP_ENDCUT_UTILS_create_flange_trim_tools(SHIP_ENDCUT_UTILS_flange_trim_da
         std::vector<tag_t> kept = Sectioned(QG_BODY_section_with_surf, copy, plane);
         if (kept.size() != 1 || kept.front() != copy) {
             temporaries.insert(temporaries.end(), kept.begin(), kept.end());
-            DeleteLive(temporaries);
+            DeleteLiveEntities(temporaries);
             return;
         }
         if (SHIP_ENDCUT_UTILS_ask_clearance(in->sketchCurve, nullptr))
             for (tag_t f : K::BodyFaces(copy))
                 if (std::find(before.begin(), before.end(), f) == before.end()) SHIP_ENDCUT_ATTR_set_clearance_face(f);
-        QG_BODY_offset_o_t grow{1, DistanceTolerance()};
+        QG_BODY_offset_o_t grow{1, FlangeDistanceTolerance()};
         QG_RESULT_r_t results{};
         int status = 0;
         try {
-            QG_BODY_offset(copy, 5 * DistanceTolerance(), &grow, nullptr, &results);
+            QG_BODY_offset(copy, 5 * FlangeDistanceTolerance(), &grow, nullptr, &results);
             status = results.status;
         } catch (Error::Exception& e) {
             if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
@@ -162,7 +162,7 @@ void SHIP_ENDCUT_UTILS_create_flange_trim_tools(SHIP_ENDCUT_UTILS_flange_trim_da
         }
         QG_RESULT_r_f(&results);
         if (status != QG_local_status_ok && status != QG_local_status_repaired) {
-            DeleteLive(temporaries);
+            DeleteLiveEntities(temporaries);
             return;
         }
         tag_t second = NULL_TAG;
@@ -178,13 +178,13 @@ void SHIP_ENDCUT_UTILS_create_flange_trim_tools(SHIP_ENDCUT_UTILS_flange_trim_da
     } catch (Error::Exception& e) {
         e.SetLocation(__FILE__, __LINE__);
         in->tools[0] = in->tools[1] = NULL_TAG;
-        DeleteLive(made);
-        DeleteLive(temporaries);
+        DeleteLiveEntities(made);
+        DeleteLiveEntities(temporaries);
         throw;
     }
     // The grown copies that became tools are the caller's now.
     std::vector<tag_t> rest;
     for (tag_t t : temporaries)
         if (std::find(made.begin(), made.end(), t) == made.end()) rest.push_back(t);
-    DeleteLive(rest);
+    DeleteLiveEntities(rest);
 }

@@ -45,25 +45,23 @@ using Vemo::Ship::EndCut;
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_EndCut_method";
-const char kName[] = "EndCut";
-using Callbacks = Ship::OlderFeatureCallbacks<EndCut, kName, kSource>;
-enum { ERR_TAPER_OFFSET = 3685405 };
+const char kEndCutMethodSource[] = "src/ship/no/ind/Ship_EndCut_method";
+const char kEndCutName[] = "EndCut";
+using EndCutCallbacks = Ship::OlderFeatureCallbacks<EndCut, kEndCutName, kEndCutMethodSource>;
+enum { kEndCutTaperOffsetError = 3685405 };
 
 // Set until the callbacks are registered.
-bool g_registerPending = true;
+bool g_endCutRegisterPending = true;
 
-EndCut* parmsOf(FEATURE_RECORD* record) { return Callbacks::ParmsOf(record); }
-
-FEATURE_RECORD* recordOf(tag_t tag) { return tag ? FREC_ask_frec_of_object(tag) : nullptr; }
+EndCut* endCutParmsOf(FEATURE_RECORD* record) { return EndCutCallbacks::ParmsOf(record); }
 
 double distance(const double a[3], const double b[3]) {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-std::string formatted(double value) { return FormatC("%f", value); }
+std::string endCutFormatted(double value) { return FormatC("%f", value); }
 
-tag_t workPartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
+tag_t endCutWorkPartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
 
 // Limits and other values a slave takes are edited as the user would: the
 // host's two protections are let go first.
@@ -108,18 +106,18 @@ Adjusted adjustExtrude(EndCut* p, FEATURE_RECORD* extrude) {
     double height = 0, offset = 0;
     Vector3 z = p->TranslateSketch(&height, &offset, &out.body, section, &out.depth);
     out.ran = true;
-    if (FEATURE_RECORD* offsetFace = recordOf(p->GetSlaveOffsetFace())) {
+    if (FEATURE_RECORD* offsetFace = Ship::OlderFeatureRecordOf(p->GetSlaveOffsetFace())) {
         if (out.depth > MODL_ask_distance_tolerance()) {
             EXP_expression* d = OFFSET_FACE_ask(offsetFace).distance;
             tag_t face = p->GetTargetFace();
             PART_part* part = face ? PART_ask_part_of_object(face) : CONTEXT_ask_work_part();
-            if (d) editReleased(d, OM_ask_object_tag(part), formatted(2 * out.depth));
+            if (d) editReleased(d, OM_ask_object_tag(part), endCutFormatted(2 * out.depth));
         }
     }
     const double zd[3] = {z.x, z.y, z.z};
     Ship::OlderFeatureSetExtrudeDirection(extrude, zd);
-    SHIP_UTILS_update_mswp_parms_limits(formatted(offset - 2 * height).c_str(), formatted(offset + 2 * height).c_str(),
-                                        parms);
+    SHIP_UTILS_update_mswp_parms_limits(endCutFormatted(offset - 2 * height).c_str(),
+                                        endCutFormatted(offset + 2 * height).c_str(), parms);
     UPDATE_log_entity_changed(OM_ask_object_tag(extrude));
     return out;
 }
@@ -141,7 +139,7 @@ Adjusted adjustExtrudedFeature(EndCut* p, FEATURE_RECORD* extrude) {
     const double targets[2] = {offset - height, offset + 2 * height};
     for (int i = 0; i < 2; ++i)
         if (limits[i] && std::fabs(EXP_ask_value_of_exp(limits[i]) - targets[i]) > EQ_ask_number_tolerance())
-            editReleased(limits[i], workPartTag(), formatted(targets[i]));
+            editReleased(limits[i], endCutWorkPartTag(), endCutFormatted(targets[i]));
     // The section was filled anew from the sketch: the extrusion follows it.
     UPDATE_log_entity_changed(OM_ask_object_tag(extrude));
     return out;
@@ -178,12 +176,12 @@ void orientDivide(EndCut* p, bool flip) {
     CONSTR_MNGMT_data_s data;
     CONSTR_MNGMT_init_data(&data);
     if (int code = DATUM_CONSTR_get_constraint_data(p->GetSlaveDivideDatum(), &data))
-        ERROR_raise(kSource, __LINE__, code, nullptr);
+        ERROR_raise(kEndCutMethodSource, __LINE__, code, nullptr);
     if (data.reversed == flip) return;
     data.reversed = flip;
     if (int code = DATUM_CONSTR_replace_constraint_data(p->GetSlaveDivideDatum(), &data))
-        ERROR_raise(kSource, __LINE__, code, nullptr);
-    FEATURE_RECORD* taper = recordOf(p->GetSlaveTaper());
+        ERROR_raise(kEndCutMethodSource, __LINE__, code, nullptr);
+    FEATURE_RECORD* taper = Ship::OlderFeatureRecordOf(p->GetSlaveTaper());
     if (!taper) return;
     TAPER_data_s t = TAPER_ask(taper);
     if (t.direction) DIRR_flip_direction(t.direction);
@@ -194,7 +192,7 @@ void orientDivide(EndCut* p, bool flip) {
 
 // A divide by a line takes the line across the end at the taper offset.
 void moveDivideLine(EndCut* p, bool flip, double depth) {
-    FEATURE_RECORD* divide = recordOf(p->GetSlaveDivideFace());
+    FEATURE_RECORD* divide = Ship::OlderFeatureRecordOf(p->GetSlaveDivideFace());
     if (!divide || !MODL_is_divide_feature(divide)) return;
     DIVIDE_FACE_data_s data = DIVIDE_FACE_ask(divide);
     double start[3], end[3];
@@ -216,12 +214,12 @@ void moveDivideLine(EndCut* p, bool flip, double depth) {
 
 int EndCut_create_body(FEATURE_RECORD* record, int, int* body) {
     if (body) *body = 0;
-    EndCut* p = parmsOf(record);
+    EndCut* p = endCutParmsOf(record);
     // A lost face or edge leaves the slaves as they are.
     const bool faceAlive = p->TargetFaceAlive();
     if (p->PlacementEdgeAlive()) {
         if (faceAlive && p->GetCoordSystem()) followPlacement(p);
-        FEATURE_RECORD* extrude = recordOf(p->GetSlaveExtrude());
+        FEATURE_RECORD* extrude = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude());
         Adjusted adjusted;
         if (faceAlive && extrude && SWEEP_is_an_extruded_frec(extrude))
             adjusted = adjustExtrudedFeature(p, extrude);
@@ -236,12 +234,12 @@ int EndCut_create_body(FEATURE_RECORD* record, int, int* body) {
     // A taper that divides the face needs a positive offset.
     if (p->GetSlaveDivideFace() && p->GetTaperType() != EndCut::TAPER_TRIM_AND_EXTEND && p->GetTaperOffset() &&
         EXP_ask_value_of_exp(p->GetTaperOffset()) < 1e-10)
-        ERROR_raise(kSource, __LINE__, ERR_TAPER_OFFSET, "Offset value must be greater than zero.");
+        ERROR_raise(kEndCutMethodSource, __LINE__, kEndCutTaperOffsetError, "Offset value must be greater than zero.");
     return 0;
 }
 
 int EndCut_ask_parents(FEATURE_RECORD* record, int mode, OM::Set* parents) {
-    EndCut* p = parmsOf(record);
+    EndCut* p = endCutParmsOf(record);
     SHIP_add_tag_parents_to_set(p->GetPlacementEref() ? OM_ask_object_tag(p->GetPlacementEref()) : NULL_TAG, parents,
                                 record, mode);
     SHIP_add_tag_parents_to_set(p->GetTargetFref() ? OM_ask_object_tag(p->GetTargetFref()) : NULL_TAG, parents, record,
@@ -250,7 +248,7 @@ int EndCut_ask_parents(FEATURE_RECORD* record, int mode, OM::Set* parents) {
 }
 
 int EndCut_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** names, int* count) {
-    EndCut* p = parmsOf(record);
+    EndCut* p = endCutParmsOf(record);
     std::vector<std::pair<EXP_expression*, const char*>> all = {{p->GetTaperAngle(), "Taper Angle"}};
     if (p->GetTaperType() != EndCut::TAPER_TRIM_AND_EXTEND) all.emplace_back(p->GetTaperOffset(), "Taper Offset");
     return Ship::OlderFeatureAskExps(all, exps, names, count);
@@ -258,7 +256,7 @@ int EndCut_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** n
 
 // The slave's top faces carry the end cut's attributes.
 void stampTopFaces(tag_t slave, const std::string& text, const std::string& size, const std::string& type) {
-    FEATURE_RECORD* record = recordOf(slave);
+    FEATURE_RECORD* record = Ship::OlderFeatureRecordOf(slave);
     if (!record) return;
     for (tag_t face : FREC_ask_top_faces(record)) {
         if (!TAG_ask_pointer_of_tag(face)) continue;
@@ -275,7 +273,7 @@ std::string customerDefault(const char* key) {
 }
 
 int EndCut_stamp(FEATURE_RECORD* record) {
-    EndCut* p = parmsOf(record);
+    EndCut* p = endCutParmsOf(record);
     std::string text, size;
     // The sketch's name and attributes, else the defaults for a perpendicular end cut.
     if (p->GetSlaveSketch()) {
@@ -312,7 +310,7 @@ int EndCut_post_update(FEATURE_RECORD* record) { return EndCut_stamp(record); }
 // Parts saved before the coordinate system was listed among the datums get
 // the mark now.
 int EndCut_part_convert(FEATURE_RECORD* record, int) {
-    FEATURE_RECORD* csys = recordOf(parmsOf(record)->GetCoordSystem());
+    FEATURE_RECORD* csys = Ship::OlderFeatureRecordOf(endCutParmsOf(record)->GetCoordSystem());
     if (csys && !FREC_has_datum_mark(csys)) FREC_set_datum_mark(csys, true);
     return 0;
 }
@@ -322,19 +320,19 @@ bool EndCut_should_rollback(FEATURE_RECORD*) { return true; }
 }  // namespace
 
 void EndCut_init_method() {
-    if (!g_registerPending) return;
+    if (!g_endCutRegisterPending) return;
     const int c = Ship::EndCutClassId;
     FMI_set_create_body(c, &EndCut_create_body);
     FMI_set_ask_rm_children(c, &SHIP_FEATURE_ask_rm_children_empty);
     FMI_set_ask_parents(c, &EndCut_ask_parents);
-    FMI_set_ask_name(c, &Callbacks::AskName);
-    FMI_set_process_delete_links(c, &Callbacks::ProcessDeleteLinks);
-    FMI_set_delete(c, &Callbacks::Delete);
+    FMI_set_ask_name(c, &EndCutCallbacks::AskName);
+    FMI_set_process_delete_links(c, &EndCutCallbacks::ProcessDeleteLinks);
+    FMI_set_delete(c, &EndCutCallbacks::Delete);
     FMI_set_post_update(c, &EndCut_post_update);
     FMI_set_ask_exps(c, &EndCut_ask_exps);
     FMI_set_apply_feature(c, &EndCut_apply_feature);
     FMI_set_part_convert(c, &EndCut_part_convert);
     FMI_set_should_rollback_to_previous_state(c, &EndCut_should_rollback);
     Ship::OlderFeatureSetAttributes(c);
-    g_registerPending = false;
+    g_endCutRegisterPending = false;
 }

@@ -43,7 +43,7 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_ProfileCutoutConversion";
+const char kProfileCutoutConversionSource[] = "src/ship/no/ind/Ship_ProfileCutoutConversion";
 // A cutout whose booleans do not match its pierce faces.
 const int kInvalidCutout = 3685083;
 
@@ -113,7 +113,7 @@ void ProfileCutout::ConvertZrParms() {
     OlderFeatureRuleNames(owner, &chain, &instance);
     const std::vector<tag_t> guideBodies = OlderFeatureRuleObjects(chain + "guideBody:");
     // Without a guide body there is no guide, no face and no name.
-    if (guideBodies.empty()) ERROR_raise(kSource, __LINE__, kInvalidCutout, "guideBody");
+    if (guideBodies.empty()) ERROR_raise(kProfileCutoutConversionSource, __LINE__, kInvalidCutout, "guideBody");
     const tag_t guideBody = guideBodies.front();
     bool linear = false;
     {
@@ -125,7 +125,7 @@ void ProfileCutout::ConvertZrParms() {
     // The guide comes first: a body that gives none stops the conversion
     // before anything is made.
     const tag_t guideCurve = GuideCurve(guideBody);
-    if (!guideCurve) ERROR_raise(kSource, __LINE__, kInvalidCutout, "guide curve");
+    if (!guideCurve) ERROR_raise(kProfileCutoutConversionSource, __LINE__, kInvalidCutout, "guide curve");
     const tag_t work = OM_ask_object_tag(CONTEXT_ask_work_part());
     const UNIT_unit* none = UNIT_ask_default_unit_obj_for_measure(-1);
     EXP_expression* zero[5];
@@ -142,7 +142,7 @@ void ProfileCutout::ConvertZrParms() {
     // The new profile along the guide, on the guide body's base-line face.
     FEATURE_RECORD* profileRecord = nullptr;
     if (int code = CM_create_frec(owner->GetPart(), ProfileClassId, &profileRecord))
-        ERROR_raise(kSource, __LINE__, code, nullptr);
+        ERROR_raise(kProfileCutoutConversionSource, __LINE__, code, nullptr);
     auto* profile = static_cast<Profile*>(profileRecord->GetParms());
     profile->SetGuideSection(guide);
     profile->SetFaceOffsetExpression(zero[2]);
@@ -175,7 +175,7 @@ void ProfileCutout::ConvertZrParms() {
             const double tolerance = MODL_ask_distance_tolerance();
             if (!SHIP_UTILS_get_section_builder_of_profile(old))
                 if (int code = CMP_cnvt_old_profile_by_add_section(old, tolerance, tolerance, MODL_ask_angle_tolerance()))
-                    ERROR_raise(kSource, __LINE__, code, nullptr);
+                    ERROR_raise(kProfileCutoutConversionSource, __LINE__, code, nullptr);
         }
     }
     profile->SetSlaveExtrude(sweep);
@@ -199,7 +199,8 @@ void ProfileCutout::ConvertZrParms() {
         builder->SetFaceOffsetVector(true);
         builder->SetCreateFromLibString(true);
         FEATURE_RECORD* made = profileRecord;
-        if (int code = builder->commit_feature(&made)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = builder->commit_feature(&made))
+            ERROR_raise(kProfileCutoutConversionSource, __LINE__, code, nullptr);
     } catch (...) {
         JAX_destroy_builder(builder);
         throw;
@@ -220,10 +221,13 @@ void ProfileCutout::ConvertZrParms() {
     SetSlaveExtrude(OM_ask_object_tag(profileRecord));
     // Pierce faces without booleans would cut nothing.
     if (!pierce.empty() && booleans.empty())
-        ERROR_raise(kSource, __LINE__, kInvalidCutout, "This cutout has an invalid cutout(boolean).");
+        ERROR_raise(kProfileCutoutConversionSource, __LINE__, kInvalidCutout,
+                    "This cutout has an invalid cutout(boolean).");
     SetCutoutBooleanCount(static_cast<int>(booleans.size()));
     for (std::size_t i = 0; i < booleans.size(); ++i) {
-        if (!booleans[i]) ERROR_raise(kSource, __LINE__, kInvalidCutout, "This cutout has an invalid cutout(boolean).");
+        if (!booleans[i])
+            ERROR_raise(kProfileCutoutConversionSource, __LINE__, kInvalidCutout,
+                        "This cutout has an invalid cutout(boolean).");
         SetCutoutBoolean(static_cast<int>(i), booleans[i]);
     }
     // The new profile and the booleans become hidden, unselectable slaves.
@@ -241,7 +245,7 @@ void ProfileCutout::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_REC
     OlderFeatureConvertParms(
         this, oldParms, record, [this] { ConvertZrParms(); },
         [](CM_part* part, FEATURE_RECORD* r) { return ShipJA::ShipProfileCutoutBuilderFactory::Create(part, r); },
-        kSource);
+        kProfileCutoutConversionSource);
 }
 
 }  // namespace Ship

@@ -26,7 +26,7 @@ namespace K = Vemo::Ship::Kernel;
 namespace {
 
 const char* const kTempTitle = "RAREVIRE/PROFILE_CUTOUT_TEMP_ATTR";
-constexpr int kSlots = 4;
+constexpr int kProfileCutoutAttrSlots = 4;
 
 // The value of a user attribute as text, numbers in the C locale's form.
 UString ValueText(const Attr::Value& value) {
@@ -153,21 +153,21 @@ bool ProfileCutoutMaker::IsOrvo8SteelFeature(int body, double tolerance, tag_t* 
 }
 
 void ProfileCutoutMaker::AddTempQGAttribute(tag_t entity, PROFILE_CUTOUT_TEMP_indexType_e_t index, int value) {
-    if (!entity || index < 0 || index >= kSlots) return;
+    if (!entity || index < 0 || index >= kProfileCutoutAttrSlots) return;
     // Raises MODL_ERR_NO_ATTRIBUTE also for an entity the definition does not own.
     const tag_t attrib = SHIP_PROFILE_CUTOUT_ask_temp_attribute(entity, true);
-    int slots[kSlots] = {-1, -1, -1, -1};
+    int slots[kProfileCutoutAttrSlots] = {-1, -1, -1, -1};
     int n = 0;
     int* stored = nullptr;
     QG_ATTRIB_ask_ints(attrib, 0, &n, &stored);
-    for (int i = 0; i < std::min(n, kSlots); ++i) slots[i] = stored[i];
+    for (int i = 0; i < std::min(n, kProfileCutoutAttrSlots); ++i) slots[i] = stored[i];
     SM_free(stored);
     slots[index] = value;
-    QG_ATTRIB_set_ints(attrib, 0, kSlots, slots);
+    QG_ATTRIB_set_ints(attrib, 0, kProfileCutoutAttrSlots, slots);
 }
 
 bool ProfileCutoutMaker::GetTempQGAttribute(tag_t entity, PROFILE_CUTOUT_TEMP_indexType_e_t index, int* value) {
-    if (!entity || index < 0 || index >= kSlots || !K::Alive(entity)) return false;
+    if (!entity || index < 0 || index >= kProfileCutoutAttrSlots || !K::Alive(entity)) return false;
     tag_t attrib = NULL_TAG;
     try {
         attrib = SHIP_PROFILE_CUTOUT_ask_temp_attribute(entity, false);

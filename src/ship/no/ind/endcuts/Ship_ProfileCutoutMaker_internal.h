@@ -10,6 +10,9 @@ namespace Vemo {
 namespace Ship {
 namespace ProfileCutoutDetail {
 
+// Kernel values within this of zero count as zero.
+constexpr double kZero = 1e-10;
+
 // Deletes the bodies that are still alive (a consumed or already deleted
 // body is passed over).
 inline void DeleteBodies(const std::vector<tag_t>& bodies) {

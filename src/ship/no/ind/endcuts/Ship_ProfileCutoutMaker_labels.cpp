@@ -9,6 +9,7 @@
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/endcuts/Ship_EndCutUtils.h"
 #include "ship/no/ind/endcuts/Ship_ProfileCutoutMaker.h"
+#include "ship/no/ind/endcuts/Ship_ProfileCutoutMaker_internal.h"
 #include "vemo/curve_join.h"
 #include "vemo/debug.h"
 #include "vemo/error.h"
@@ -20,10 +21,6 @@
 using namespace Vemo;
 using namespace Vemo::Ship;
 namespace K = Vemo::Ship::Kernel;
-
-namespace {
-constexpr double kZero = 1e-10;
-}
 
 void ProfileCutoutMaker::LabelToolBody(tag_t tool, const FEATURE_RECORD* record) {
     std::vector<tag_t> faces;
@@ -60,7 +57,7 @@ void ProfileCutoutMaker::LabelToolBody(tag_t tool, const FEATURE_RECORD* record)
     if (GetCurveGeometry(curves.front(), &first) && GetCurveGeometry(curves.back(), &last)) {
         const double startX = reversed[0] ? first.endPoint[0] : first.startPoint[0];
         const double endX = reversed[curves.size() - 1] ? last.startPoint[0] : last.endPoint[0];
-        forward = endX - kZero > startX;
+        forward = endX - Ship::ProfileCutoutDetail::kZero > startX;
     }
     if (!forward) std::reverse(curves.begin(), curves.end());
 

@@ -32,7 +32,6 @@ using Vemo::Ship::ProfileCutoutDetail::Results;
 
 namespace {
 
-constexpr double kZero = 1e-10;
 
 bool IsKernelFace(tag_t face) { return K::ClassOf(face) == QG_CLASS_face; }
 
@@ -91,7 +90,7 @@ bool ProfileCutoutMaker::IsTwoFacesAreParallel(tag_t face1, tag_t face2, double 
     }
     // Curved faces that do not coincide count as parallel when they keep apart.
     QGP_FACE_GetDistanceBetweenFaces(face1, face2, tolerance, &d);
-    if (d > tolerance - kZero) {
+    if (d > tolerance - Ship::ProfileCutoutDetail::kZero) {
         if (distance) *distance = d;
         return true;
     }
@@ -107,7 +106,7 @@ bool ProfileCutoutMaker::IsTwoCurvesAreParallel(tag_t curve1, tag_t curve2, doub
     double ta[3] = {a.startTangent[0], a.startTangent[1], a.startTangent[2]};
     double tb[3] = {b.startTangent[0], b.startTangent[1], b.startTangent[2]};
     const double la = K::Length(ta), lb = K::Length(tb);
-    if (!(la > kZero) || !(lb > kZero)) return false;
+    if (!(la > Ship::ProfileCutoutDetail::kZero) || !(lb > Ship::ProfileCutoutDetail::kZero)) return false;
     double c[3];
     K::Cross(ta, tb, c);
     if (K::Length(c) / (la * lb) > tolerance) return false;

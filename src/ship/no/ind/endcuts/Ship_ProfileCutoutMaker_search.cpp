@@ -21,9 +21,9 @@ namespace {
 
 const char* const kProfileRefKeyTitles[] = {"VUZ_SIZE", "VUZ_FLANGE_THICKNESS"};
 const char* const kCutoutKeyTitles[] = {"Profile_Size_Ref", "Profile_Flange_Thickness_Ref"};
-const char* const kContextTitle = "ProfileCutoutContext";
+const char* const kSearchContextTitle = "ProfileCutoutContext";
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
+bool SearchEqualNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
@@ -45,11 +45,11 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 }
 
 // The body's value of the first user attribute of that title (case ignored), or "".
-UString ValueOf(tag_t body, const UString& title) {
+UString SearchValueOf(tag_t body, const UString& title) {
     std::vector<UString> categories, titles, values;
     if (!ProfileCutoutMaker::GetEntityAttributes(body, categories, titles, values)) return UString();
     for (std::size_t i = 0; i < titles.size(); ++i)
-        if (EqualNoCase(titles[i].str(), title.str())) return values[i];
+        if (SearchEqualNoCase(titles[i].str(), title.str())) return values[i];
     return UString();
 }
 
@@ -65,7 +65,7 @@ void ProfileCutoutMaker::GetAllProfileCutoutParameterKeyTitles(std::vector<UStri
 
 void ProfileCutoutMaker::GetNewProfileParameters(tag_t body, const std::vector<UString>& titles,
                                                  std::vector<UString>& values) {
-    for (const UString& title : titles) values.push_back(ValueOf(body, title));
+    for (const UString& title : titles) values.push_back(SearchValueOf(body, title));
 }
 
 void ProfileCutoutMaker::ConstructProfileParameters(tag_t body, const UString& context, UString& text) {
@@ -102,9 +102,9 @@ void ProfileCutoutMaker::FindNewProfileCutoutParameters(PROFILECUTOUT_SPREADSHEE
     std::vector<UString> present;
     GetNewProfileParameters(p.profileBody, recordedNames, present);
 
-    bool same = EqualNoCase(recordedContext.str(), storedContext.str());
+    bool same = SearchEqualNoCase(recordedContext.str(), storedContext.str());
     for (std::size_t i = 0; same && i < recordedValues.size(); ++i)
-        same = EqualNoCase(recordedValues[i].str(), present[i].str());
+        same = SearchEqualNoCase(recordedValues[i].str(), present[i].str());
     if (same) return;
 
     p.found = true;
@@ -134,7 +134,7 @@ void ProfileCutoutMaker::FindNewProfileCutoutParametersFromKRUData(const Tooling
         const Tooling::KRUParameterValue* column = nullptr;
         for (int i = 0; i < nParameters && !column; ++i) {
             const Tooling::KRUParameterValue* p = data->GetParameter(i);
-            if (p && EqualNoCase(p->GetName().str(), titles[t].str())) column = p;
+            if (p && SearchEqualNoCase(p->GetName().str(), titles[t].str())) column = p;
         }
         lastExamined = column ? column : (nParameters > 0 ? data->GetParameter(nParameters - 1) : nullptr);
         if (column) keys.push_back({column, t < current.size() ? current[t].str() : std::string()});
@@ -149,7 +149,7 @@ void ProfileCutoutMaker::FindNewProfileCutoutParametersFromKRUData(const Tooling
             // A column is read only up to its own rows: past them it holds no value.
             const Tooling::KRUSpreadSheetCell* cell = row < key.column->GetNumCells() ? key.column->GetCell(row) : nullptr;
             if (!cell || cell->GetNumValues() == 0) break;  // an empty key cell fits any profile
-            if (EqualNoCase(cell->GetValue(0).str(), key.value)) continue;
+            if (SearchEqualNoCase(cell->GetValue(0).str(), key.value)) continue;
             accept = false;
             break;
         }

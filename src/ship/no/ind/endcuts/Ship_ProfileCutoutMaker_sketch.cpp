@@ -36,7 +36,7 @@ using Vemo::Ship::ProfileCutoutMaker;
 namespace {
 
 constexpr int kSketchLacksCurves = 3685901;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSketchPi = 3.14159265358979323846;
 
 // The feature's curves in one view. A feature without any curves fails the
 // query; an outline view that is empty only because every member is a
@@ -187,7 +187,7 @@ void ProfileCutoutMaker::DumpSketchCurvesGeometry(const std::vector<tag_t>& firs
     try {
         doc = XML_create_document("Part", "UTF-8");
         XML_node_t root = XML_ask_root(doc);
-        const double t = 1e-10 - MODL_ask_angle_tolerance() / 360.0 * 2.0 * kPi;
+        const double t = 1e-10 - MODL_ask_angle_tolerance() / 360.0 * 2.0 * kSketchPi;
         const std::vector<tag_t>* lists[2] = {&first, &second};
         for (int l = 0; l < 2; ++l) {
             XML_node_t loop = AppendNode(doc, root, "Loop");

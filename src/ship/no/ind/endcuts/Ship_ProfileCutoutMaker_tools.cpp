@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
@@ -39,18 +40,10 @@ using Vemo::Ship::ProfileCutoutDetail::Tracking;
 
 namespace {
 
-constexpr int kNoPenetration = 3686576;
-constexpr int kCannotCreate = 3686577;
-constexpr double kZero = 1e-10;
+constexpr int kToolNoPenetration = 3686576;
+constexpr int kToolCannotCreate = 3686577;
 
-[[noreturn]] void Raise(int line, int code) { ERROR_raise(__FILE__, line, code, ERROR_decode(code)); }
-
-std::string EndCutIdentifier() {
-    char* text = PMAN_ask_string("PMAN_Ship_Feature_Identifier_End_Cut");
-    std::string id = text ? text : "";
-    SM_free(text);
-    return id;
-}
+[[noreturn]] void RaiseTool(int line, int code) { ERROR_raise(__FILE__, line, code, ERROR_decode(code)); }
 
 bool Typed(tag_t kernelEntity, const char* title, const char* value) {
     tag_t host = K::HostOf(kernelEntity);
@@ -92,7 +85,7 @@ tag_t SHIP_PROFILE_CUTOUT_csys_to_csys_transf(double o1[3], double x1[3], double
     square(x1, y1);
     square(x2, y2);
     double m[16];
-    if (!MTX4_csys_to_csys(o1, x1, y1, o2, x2, y2, m)) Raise(__LINE__, kCannotCreate);
+    if (!MTX4_csys_to_csys(o1, x1, y1, o2, x2, y2, m)) RaiseTool(__LINE__, kToolCannotCreate);
     double rows[4][4];
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) rows[r][c] = m[4 * r + c];
@@ -103,7 +96,7 @@ tag_t SHIP_PROFILE_CUTOUT_csys_to_csys_transf(double o1[3], double x1[3], double
 
 void SHIP_PROFILE_CUTOUT_make_sheet_from_wire(tag_t wire) {
     std::vector<tag_t> edges = K::BodyEdges(wire);
-    if (edges.empty()) Raise(__LINE__, kCannotCreate);
+    if (edges.empty()) RaiseTool(__LINE__, kToolCannotCreate);
     QG_EDGE_propagate_orientation(edges.front());
     const logical sense = 1;
     const int shared = -1;
@@ -204,7 +197,7 @@ tag_t ProfileCutoutMaker::GetSketchData(std::map<tag_t, tag_t>& curveOfEdge) {
         if (SHIP_UTILS_HasAttributeValue(curve, "MK_TYPE", "MOLDINGLINE", false)) m_moldinglineCurve = curve;
         else if (SHIP_UTILS_HasAttributeValue(curve, "MK_TYPE", "TOPLINE", false)) m_toplineCurve = curve;
     }
-    if (int code = ValidateSketch(m_sketch, m_zanDistanceTolerance)) Raise(__LINE__, code);
+    if (int code = ValidateSketch(m_sketch, m_zanDistanceTolerance)) RaiseTool(__LINE__, code);
     tag_t wire = SHIP_ENDCUT_UTILS_create_sketch_wire_body(m_sketch, curveOfEdge);
     try {
         for (const auto& entry : curveOfEdge)
@@ -219,12 +212,13 @@ tag_t ProfileCutoutMaker::GetSketchData(std::map<tag_t, tag_t>& curveOfEdge) {
 void ProfileCutoutMaker::GetTransfFromCoord(double origin[3], double x[3], double y[3]) const {
     PROFILECUTOUT_CURVE_GEOMETRY t, m;
     if (!GetCurveGeometry(m_toplineCurve, &t) || !GetCurveGeometry(m_moldinglineCurve, &m))
-        Raise(__LINE__, kCannotCreate);
+        RaiseTool(__LINE__, kToolCannotCreate);
     auto distance = [](const double a[3], const double b[3]) {
         double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
         return K::Length(d);
     };
-    const bool atStart = distance(t.endPoint, m.midPoint) - kZero > distance(t.startPoint, m.midPoint);
+    const bool atStart =
+        distance(t.endPoint, m.midPoint) - Ship::ProfileCutoutDetail::kZero > distance(t.startPoint, m.midPoint);
     const double* at = atStart ? t.startPoint : t.endPoint;
     const double* other = atStart ? t.endPoint : t.startPoint;
     const double* tangent = atStart ? t.startTangent : t.endTangent;
@@ -235,13 +229,13 @@ void ProfileCutoutMaker::GetTransfFromCoord(double origin[3], double x[3], doubl
         x[i] = tangent[i];
         along[i] = other[i] - at[i];
     }
-    if (K::Dot(x, along) < -kZero)
+    if (K::Dot(x, along) < -Ship::ProfileCutoutDetail::kZero)
         for (int i = 0; i < 3; ++i) x[i] = -x[i];
     y[0] = x[1];
     y[1] = -x[0];
     y[2] = 0;
     double down[3] = {m.midPoint[0] - t.midPoint[0], m.midPoint[1] - t.midPoint[1], m.midPoint[2] - t.midPoint[2]};
-    if (K::Dot(y, down) < -kZero)
+    if (K::Dot(y, down) < -Ship::ProfileCutoutDetail::kZero)
         for (int i = 0; i < 3; ++i) y[i] = -y[i];
 }
 
@@ -251,14 +245,14 @@ void ProfileCutoutMaker::GetTransfToCoord(double origin[3], double x[3], double 
                                                 moldinglines);
     std::vector<tag_t> guideEdges;
     FindToplineEdgesCloseToMoldine(toplines, moldinglines, guideEdges);
-    if (guideEdges.empty()) Raise(__LINE__, kCannotCreate);
+    if (guideEdges.empty()) RaiseTool(__LINE__, kToolCannotCreate);
 
     QG_TOPOL_range_o_t options{3, QG_range_bound_none, 0.0, 0.0, QG_range_search_global, QG_range_inside_test_yes};
     int result = 0;
     QG_range_array_2_t range{};
     QG_TOPOL_range_array(static_cast<int>(guideEdges.size()), guideEdges.data(), 1, &m_firstPlacementFace, &options,
                          &result, &range);
-    if (result != QG_range_result_found) Raise(__LINE__, kCannotCreate);
+    if (result != QG_range_result_found) RaiseTool(__LINE__, kToolCannotCreate);
     const tag_t edge = guideEdges[static_cast<std::size_t>(range.index[0])];
     for (int i = 0; i < 3; ++i) origin[i] = range.range.ends[0].vector[i];
     tag_t curve = NULL_TAG;
@@ -273,7 +267,7 @@ void ProfileCutoutMaker::GetTransfToCoord(double origin[3], double x[3], double 
         if (!top && toplines.count(face)) top = face;
         else if (!side) side = face;
     }
-    if (!top || !side) Raise(__LINE__, kCannotCreate);
+    if (!top || !side) RaiseTool(__LINE__, kToolCannotCreate);
     double topNormal[3], sideNormal[3];
     QGP_FACE_evaluate_normal(top, origin, topNormal);
     QGP_FACE_evaluate_normal(side, origin, sideNormal);
@@ -282,14 +276,14 @@ void ProfileCutoutMaker::GetTransfToCoord(double origin[3], double x[3], double 
         sideNormal[i] = -sideNormal[i];
     }
     K::Cross(topNormal, tangent, x);
-    if (K::Dot(x, sideNormal) < -kZero)
+    if (K::Dot(x, sideNormal) < -Ship::ProfileCutoutDetail::kZero)
         for (int i = 0; i < 3; ++i) x[i] = -x[i];
 }
 
 void ProfileCutoutMaker::FindToplineEdgesCloseToMoldine(const std::set<tag_t>& toplines,
                                                         const std::set<tag_t>& moldinglines,
                                                         std::vector<tag_t>& guideEdges) {
-    const std::string endCut = EndCutIdentifier();
+    const std::string endCut = Vemo::Ship::CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
     std::set<tag_t> candidates;
     for (tag_t face : toplines) {
         m_toplineFaces.push_back(face);
@@ -308,14 +302,14 @@ void ProfileCutoutMaker::FindToplineEdgesCloseToMoldine(const std::set<tag_t>& t
             candidates.insert(edge);
         }
     }
-    if (!ValidateEdgesForWireBodies(candidates)) Raise(__LINE__, kCannotCreate);
+    if (!ValidateEdgesForWireBodies(candidates)) RaiseTool(__LINE__, kToolCannotCreate);
 
     std::vector<tag_t> wires;
     std::map<tag_t, tag_t> sourceOf;
     SHIP_PROFILE_CUTOUT_make_wire_bodies(candidates, wires, sourceOf);
     if (wires.size() < 2) {
         DeleteBodies(wires);
-        Raise(__LINE__, kCannotCreate);
+        RaiseTool(__LINE__, kToolCannotCreate);
     }
     std::vector<tag_t> molds(moldinglines.begin(), moldinglines.end());
     tag_t guide = wires.front();
@@ -363,7 +357,7 @@ bool ProfileCutoutMaker::ValidateEdgesForWireBodies(std::set<tag_t>& candidates)
             continue;
         }
         for (auto& c : chosen)
-            if (c.second + kZero < g.length) {
+            if (c.second + Ship::ProfileCutoutDetail::kZero < g.length) {
                 c = {curve, g.length};
                 break;
             }
@@ -384,7 +378,8 @@ void ProfileCutoutMaker::AddVertexToWirebodyAtPosition(tag_t wire, const double 
     int result = 0;
     QG_range_1_t range{};
     QG_TOPOL_range_vector(wire, point, &options, &result, &range);
-    if (result != QG_range_result_found || range.distance > tolerance + kZero) Raise(__LINE__, kCannotCreate);
+    if (result != QG_range_result_found || range.distance > tolerance + Ship::ProfileCutoutDetail::kZero)
+        RaiseTool(__LINE__, kToolCannotCreate);
     const tag_t near = range.end.entity;
     const int cls = K::ClassOf(near);
     if (cls == QG_CLASS_vertex) {
@@ -395,7 +390,7 @@ void ProfileCutoutMaker::AddVertexToWirebodyAtPosition(tag_t wire, const double 
         QG_VERTEX_ask_oriented_edges(near, &n, &edges, &senses);
         std::vector<tag_t> list = K::Take(n, edges);
         SM_free(senses);
-        if (list.empty()) Raise(__LINE__, kCannotCreate);
+        if (list.empty()) RaiseTool(__LINE__, kToolCannotCreate);
         *edge = list.front();
     } else if (cls == QG_CLASS_edge) {
         tag_t p = NULL_TAG;
@@ -415,7 +410,7 @@ void ProfileCutoutMaker::AddVertexToWirebodyAtPosition(tag_t wire, const double 
         }
         if (!*edge) *edge = near;
     }
-    if (!*vertex) Raise(__LINE__, kCannotCreate);
+    if (!*vertex) RaiseTool(__LINE__, kToolCannotCreate);
 }
 
 tag_t ProfileCutoutMaker::MakeSweptBody(tag_t profile, const double origin[3]) {
@@ -434,7 +429,7 @@ tag_t ProfileCutoutMaker::MakeSweptBody(tag_t profile, const double origin[3]) {
         options.n_lock_faces = static_cast<int>(m_toplineFaces.size());
         options.lock_faces = m_toplineFaces.data();
         QG_BODY_make_swept_body(1, &profile, m_sweepGuide, &vertex, &options, &swept, &tracking.r, &results.r);
-        if (tracking.r.n_track_records == 0) Raise(__LINE__, kCannotCreate);
+        if (tracking.r.n_track_records == 0) RaiseTool(__LINE__, kToolCannotCreate);
         const bool ok = results.r.status == QG_sweep_ok || results.r.status == QG_sweep_ok_repaired ||
                         results.r.n_topols == 0;
         if (ok) {
@@ -466,7 +461,7 @@ tag_t ProfileCutoutMaker::MakeSweptBody(tag_t profile, const double origin[3]) {
 void ProfileCutoutMaker::CreateThickenedTools(tag_t swept, std::vector<tag_t>& tools) {
     std::vector<tag_t> sheets, sections, made;
     try {
-        if (!swept) Raise(__LINE__, kCannotCreate);
+        if (!swept) RaiseTool(__LINE__, kToolCannotCreate);
         for (tag_t face : {m_firstPlacementFace, m_secondPlacementFace}) {
             tag_t sheet = NULL_TAG;
             QG_FACE_make_sheet_body(1, &face, &sheet);
@@ -504,7 +499,7 @@ void ProfileCutoutMaker::CreateThickenedTools(tag_t swept, std::vector<tag_t>& t
             QG_BODY_thicken_o_t topts{10, m_qgDistanceTolerance, 0};
             QG_BODY_thicken(section, m_plateThickness, 2 * m_plateThickness, &topts, &thick.r, &status.r);
             if (status.r.status != QG_local_status_ok && status.r.status != QG_local_status_repaired)
-                Raise(__LINE__, kCannotCreate);
+                RaiseTool(__LINE__, kToolCannotCreate);
             for (int i = 0; i < thick.r.n_track_records; ++i) {
                 const QG_TRACK_record_t& rec = thick.r.track_records[i];
                 if (rec.n_original_topols < 1 || K::ClassOf(rec.original_topols[0]) != QG_CLASS_edge) continue;
@@ -515,13 +510,14 @@ void ProfileCutoutMaker::CreateThickenedTools(tag_t swept, std::vector<tag_t>& t
         }
     } catch (Error::Exception& e) {
         // A thickening the kernel refuses is no tool either.
-        const bool thickening = !sections.empty() && e.askCode() != kCannotCreate && KI_is_lithon_error(e.askCode());
+        const bool thickening =
+            !sections.empty() && e.askCode() != kToolCannotCreate && KI_is_lithon_error(e.askCode());
         DeleteBodies(sheets);
         DeleteBodies(sections);
         DeleteBodies({swept});
         if (thickening) {
             e.Acknowledge();
-            Raise(__LINE__, kCannotCreate);
+            RaiseTool(__LINE__, kToolCannotCreate);
         }
         e.SetLocation(__FILE__, __LINE__);
         throw;
@@ -647,7 +643,7 @@ bool ProfileCutoutMaker::AddOrSubtractFromTarget(tag_t target, const std::vector
 }
 
 void ProfileCutoutMaker::CreateToolBodies(std::vector<tag_t>& tools) {
-    if (!DetectClash()) Raise(__LINE__, kNoPenetration);
+    if (!DetectClash()) RaiseTool(__LINE__, kToolNoPenetration);
     FindPlatePlacementFaces();
     if (!m_firstPlacementFace || !m_secondPlacementFace) return;
     // What this run makes; nothing of it is left when a step fails.

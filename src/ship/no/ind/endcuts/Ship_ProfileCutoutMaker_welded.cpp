@@ -29,7 +29,6 @@ using Vemo::Ship::ProfileCutoutDetail::Tracking;
 
 namespace {
 
-constexpr double kZero = 1e-10;
 constexpr double kNoOffset = 100000.0;
 
 }  // namespace
@@ -119,7 +118,7 @@ void ProfileCutoutMaker::FindParallelCurve(const std::vector<tag_t>& curves, con
         for (tag_t candidate : candidates) {
             double offset = 0;
             if (!IsTwoCurvesAreParallel(curve, candidate, &offset, m_zanDistanceTolerance)) continue;
-            if (!taken || offset < takenOffset - kZero) {
+            if (!taken || offset < takenOffset - Ship::ProfileCutoutDetail::kZero) {
                 taken = candidate;
                 takenOffset = offset;
             }

@@ -39,12 +39,12 @@ namespace {
 
 namespace K = Kernel;
 
-const char* const kSource = "src/ship/no/ind/Ship_ProfileCutoutParms";
+const char* const kProfileCutoutParmsSource = "src/ship/no/ind/Ship_ProfileCutoutParms";
 const int kTargetNotAlive = 3686574;
 const int kProfileNotAlive = 3686575;
 const int kCannotCreate = 3686577;
-const char* const kPerformanceFlag = "Ship_ProfileCutout_performance";
-const char* const kContextTitle = "ProfileCutoutContext";
+const char* const kProfileCutoutPerformanceFlag = "Ship_ProfileCutout_performance";
+const char* const kParmsContextTitle = "ProfileCutoutContext";
 
 bool IsBref(const OM::Object* o) { return o && o->GetClassId() == BREF_referenceClassId; }
 
@@ -66,9 +66,9 @@ FEATURE_RECORD* RootRecordOf(tag_t bref) {
 class PerformanceScope {
 public:
     explicit PerformanceScope(tag_t record) : m_record(record) {
-        if (RDEBUG_ask_check_level() < 1 || !RDEBUG_is_token_on(kPerformanceFlag)) return;
-        ERROR_lprintf("Dumping to PERF file : %s\n", kPerformanceFlag);
-        m_monitor.reset(new Debug::PerformanceMonitor(kPerformanceFlag));
+        if (RDEBUG_ask_check_level() < 1 || !RDEBUG_is_token_on(kProfileCutoutPerformanceFlag)) return;
+        ERROR_lprintf("Dumping to PERF file : %s\n", kProfileCutoutPerformanceFlag);
+        m_monitor.reset(new Debug::PerformanceMonitor(kProfileCutoutPerformanceFlag));
     }
     ~PerformanceScope() {
         if (m_monitor) m_monitor->Stop(m_record);
@@ -79,7 +79,7 @@ private:
     std::unique_ptr<Debug::PerformanceMonitor> m_monitor;
 };
 
-bool EqualNoCase(const UString& a, const UString& b) { return EqualIgnoringCase(a.str(), b.str()); }
+bool ParmsEqualNoCase(const UString& a, const UString& b) { return EqualIgnoringCase(a.str(), b.str()); }
 
 }  // namespace
 
@@ -162,10 +162,10 @@ int ProfileCutoutParms::CreateBody(const FEATURE_RECORD* constRecord, int, int* 
     try {
         const tag_t target = AskTargetEntity();
         const tag_t kernelTarget = target ? TOPOL_ask_kernel_entity(target) : NULL_TAG;
-        if (!K::Alive(kernelTarget)) ERROR_raise(kSource, __LINE__, kTargetNotAlive, nullptr);
+        if (!K::Alive(kernelTarget)) ERROR_raise(kProfileCutoutParmsSource, __LINE__, kTargetNotAlive, nullptr);
         const tag_t profile = AskProfileEntity();
         const tag_t kernelProfile = profile ? TOPOL_ask_kernel_entity(profile) : NULL_TAG;
-        if (!K::Alive(kernelProfile)) ERROR_raise(kSource, __LINE__, kProfileNotAlive, nullptr);
+        if (!K::Alive(kernelProfile)) ERROR_raise(kProfileCutoutParmsSource, __LINE__, kProfileNotAlive, nullptr);
         SteelFeatureSpreadsheetParms* slave = AskSpreadsheetSlave(record);
         const tag_t sketch = slave ? slave->GetSketchTag() : NULL_TAG;
 
@@ -178,13 +178,13 @@ int ProfileCutoutParms::CreateBody(const FEATURE_RECORD* constRecord, int, int* 
         if (tools.size() != 1) {
             for (tag_t t : tools)
                 if (K::Alive(t)) QG_ENTITY_delete(1, &t);
-            ERROR_raise(kSource, __LINE__, kCannotCreate, nullptr);
+            ERROR_raise(kProfileCutoutParmsSource, __LINE__, kCannotCreate, nullptr);
         }
         maker.LabelToolBody(tools[0], record);
         // The tool waits for the apply as a body object of the record's part.
         FREC_set_tool_body(record, SOLID_create_free_body(CM_ask_part(record->GetPart()), tools[0]));
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kProfileCutoutParmsSource, __LINE__);
         throw;
     }
     return 0;
@@ -204,7 +204,7 @@ int ProfileCutoutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int
     std::vector<tag_t> newFaces;
     bool cut = false;
     try {
-        if (!K::Alive(tool)) ERROR_raise(kSource, __LINE__, kCannotCreate, nullptr);
+        if (!K::Alive(tool)) ERROR_raise(kProfileCutoutParmsSource, __LINE__, kCannotCreate, nullptr);
         SMDF_prepare_body_for_boolean(record, tool, &state);
         cut = ProfileCutoutMaker::AddOrSubtractFromTarget(target, {tool}, QG_boolean_subtract, m_distanceTolerance,
                                                           newFaces);
@@ -217,7 +217,7 @@ int ProfileCutoutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int
     SMDF_cleanup_after_boolean(record, &state);
     if (!cut) {
         if (K::Alive(target)) ProfileCutoutMaker::DeleteTempQGAttribute(target);
-        ERROR_raise(kSource, __LINE__, kCannotCreate, nullptr);
+        ERROR_raise(kProfileCutoutParmsSource, __LINE__, kCannotCreate, nullptr);
     }
     FREC_add_entities_to_feature_tag(record, newFaces);
     std::vector<int> unread;
@@ -261,8 +261,8 @@ void ProfileCutoutParms::ValidateAndUpdateParameters(std::vector<UString>& names
     ProfileCutoutMaker::GetEntityAttributes(profile, categories, titles, attributeValues);
     UString context;
     for (std::size_t i = 0; i < titles.size(); ++i)
-        if (EqualIgnoringCase(titles[i].str(), kContextTitle)) {
-            context = UString(std::string(kContextTitle) + "=" + attributeValues[i].str());
+        if (EqualIgnoringCase(titles[i].str(), kParmsContextTitle)) {
+            context = UString(std::string(kParmsContextTitle) + "=" + attributeValues[i].str());
             break;
         }
     UString profileParameters;
@@ -278,7 +278,7 @@ void ProfileCutoutParms::ValidateAndUpdateParameters(std::vector<UString>& names
     for (std::size_t t = 0; t < refTitles.size() && t < keyTitles.size(); ++t) {
         std::string value;
         for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
-            if (EqualNoCase(names[i], keyTitles[t])) {
+            if (ParmsEqualNoCase(names[i], keyTitles[t])) {
                 value = values[i].str();
                 keyed = true;
                 break;
@@ -303,8 +303,8 @@ void ProfileCutoutParms::ValidateAndUpdateParameters(std::vector<UString>& names
 
     for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
         for (std::size_t j = 0; j < search.names.size(); ++j) {
-            if (!EqualNoCase(names[i], search.names[j])) continue;
-            if (!EqualNoCase(values[i], search.values[j])) values[i] = search.values[j];
+            if (!ParmsEqualNoCase(names[i], search.names[j])) continue;
+            if (!ParmsEqualNoCase(values[i], search.values[j])) values[i] = search.values[j];
             break;
         }
     slave->WriteSpreadsheetProperties(search.names, search.values);

@@ -35,14 +35,14 @@ using Vemo::Ship::ProfileCutout;
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_ProfileCutout_method";
+const char kProfileCutoutMethodSource[] = "src/ship/no/ind/Ship_ProfileCutout_method";
 // The profile body names no section of the libraries.
 const int kNoLibrarySketch = 3685059;
 
 // Set until the callbacks are registered.
-bool g_registerPending = true;
+bool g_profileCutoutRegisterPending = true;
 
-ProfileCutout* parmsOf(FEATURE_RECORD* record) { return static_cast<ProfileCutout*>(record->GetParms()); }
+ProfileCutout* profileCutoutParmsOf(FEATURE_RECORD* record) { return static_cast<ProfileCutout*>(record->GetParms()); }
 
 // The face a profile's section stands on, as its select-face collector's
 // one rule.
@@ -79,8 +79,8 @@ bool sectionName(tag_t body, std::string* parameter, std::string* size) {
 
 int ProfileCutout_create_body(FEATURE_RECORD* record, int, int* body) {
     if (body) *body = 0;
-    return OlderFeatureGuard(kSource, __LINE__, true, [&] {
-        ProfileCutout* c = parmsOf(record);
+    return OlderFeatureGuard(kProfileCutoutMethodSource, __LINE__, true, [&] {
+        ProfileCutout* c = profileCutoutParmsOf(record);
         FEATURE_RECORD* slave = OlderFeatureRecordOf(c->GetSlaveExtrude());
         if (!slave) return;
         auto* profile = static_cast<Profile*>(slave->GetParms());
@@ -100,7 +100,7 @@ int ProfileCutout_create_body(FEATURE_RECORD* record, int, int* body) {
         // The library section by the body's parameter, size and the cutout size.
         std::string parameter, size;
         if (!sectionName(profileBody, &parameter, &size))
-            ERROR_raise(kSource, __LINE__, kNoLibrarySketch,
+            ERROR_raise(kProfileCutoutMethodSource, __LINE__, kNoLibrarySketch,
                         "Failed to find sketches in the current ship libraries. Load a different sketch library and "
                         "try again.");
         const std::string name = parameter + "_" + size + "_" + c->GetSize();
@@ -126,17 +126,19 @@ int ProfileCutout_create_body(FEATURE_RECORD* record, int, int* body) {
 }
 
 int ProfileCutout_ask_rm_children(FEATURE_RECORD* record, OM::Set** children) {
-    return OlderFeatureGuard(kSource, __LINE__, true, [&] { SHIP_FEATURE_ask_rm_children_empty(record, children); });
+    return OlderFeatureGuard(kProfileCutoutMethodSource, __LINE__, true,
+                             [&] { SHIP_FEATURE_ask_rm_children_empty(record, children); });
 }
 
 int ProfileCutout_ask_parents(FEATURE_RECORD* record, int, OM::Set* parents) {
-    return OlderFeatureGuard(kSource, __LINE__, true, [&] {
-        if (BREF* reference = parmsOf(record)->GetProfileBref()) parents->Insert(OM_ask_object_tag(reference));
+    return OlderFeatureGuard(kProfileCutoutMethodSource, __LINE__, true, [&] {
+        if (BREF* reference = profileCutoutParmsOf(record)->GetProfileBref())
+            parents->Insert(OM_ask_object_tag(reference));
     });
 }
 
 int ProfileCutout_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
-    return OlderFeatureGuard(kSource, __LINE__, true, [&] {
+    return OlderFeatureGuard(kProfileCutoutMethodSource, __LINE__, true, [&] {
         if (record && name) *name = TEXT_create("ProfileCutout");
     });
 }
@@ -145,7 +147,9 @@ int ProfileCutout_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
 // construction of the profile is left to clean up here.
 int ProfileCutout_process_delete_links(FEATURE_RECORD*, bool, OM::Set*) { return 0; }
 
-int ProfileCutout_delete(FEATURE_RECORD* record) { return Ship::OlderFeatureDelete(record, kSource); }
+int ProfileCutout_delete(FEATURE_RECORD* record) {
+    return Ship::OlderFeatureDelete(record, kProfileCutoutMethodSource);
+}
 
 int ProfileCutout_ask_exps(FEATURE_RECORD*, EXP_expression*** exps, TEXT_p_t** names, int* count) {
     if (exps) *exps = nullptr;
@@ -159,7 +163,7 @@ bool ProfileCutout_should_rollback(FEATURE_RECORD*) { return true; }
 }  // namespace
 
 void ProfileCutout_init_method() {
-    if (!g_registerPending) return;
+    if (!g_profileCutoutRegisterPending) return;
     const int c = Ship::ProfileCutoutClassId;
     FMI_set_create_body(c, &ProfileCutout_create_body);
     FMI_set_ask_rm_children(c, &ProfileCutout_ask_rm_children);
@@ -170,5 +174,5 @@ void ProfileCutout_init_method() {
     FMI_set_ask_exps(c, &ProfileCutout_ask_exps);
     FMI_set_should_rollback_to_previous_state(c, &ProfileCutout_should_rollback);
     Ship::OlderFeatureSetAttributes(c);
-    g_registerPending = false;
+    g_profileCutoutRegisterPending = false;
 }

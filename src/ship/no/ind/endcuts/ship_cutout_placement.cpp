@@ -36,7 +36,7 @@ namespace {
 // as long as it is there.
 const int kDatumEntityType = 197;
 
-double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
+double CutoutPlacementValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
 }  // namespace
 
@@ -98,9 +98,9 @@ bool CutoutPlacementIsValid(tag_t face, tag_t csys, tag_t line1, tag_t line2) {
 
 void CutoutSetPlacementValues(CutoutPlacement* placement, const EXP_expression* offset1, bool reverse1,
                               const EXP_expression* offset2, bool reverse2, const EXP_expression* angle) {
-    placement->offset1 = reverse1 ? -ValueOf(offset1) : ValueOf(offset1);
-    placement->offset2 = reverse2 ? -ValueOf(offset2) : ValueOf(offset2);
-    placement->angle = ValueOf(angle);
+    placement->offset1 = reverse1 ? -CutoutPlacementValueOf(offset1) : CutoutPlacementValueOf(offset1);
+    placement->offset2 = reverse2 ? -CutoutPlacementValueOf(offset2) : CutoutPlacementValueOf(offset2);
+    placement->angle = CutoutPlacementValueOf(angle);
 }
 
 CutoutPlacement CutoutPlacementOf(tag_t face, tag_t csys, tag_t line1, tag_t line2, const EXP_expression* offset1,

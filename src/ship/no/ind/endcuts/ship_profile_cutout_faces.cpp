@@ -32,7 +32,7 @@ std::vector<tag_t> FacesOf(tag_t body) {
 }
 
 // A string attribute's value; false ("" out) without one.
-bool StringAttribute(tag_t object, const char* title, std::string* value) {
+bool FaceStringAttribute(tag_t object, const char* title, std::string* value) {
     char* text = nullptr;
     const bool found = SHIPZR_get_string_attribute(object, title, &text);
     *value = found && text ? text : "";
@@ -65,7 +65,7 @@ bool NearestFaceNormal(const std::vector<tag_t>& faces, const Math::Point3& at, 
 tag_t ProfileCutoutFaceOfRole(tag_t body, const char* role) {
     for (tag_t face : FacesOf(body)) {
         std::string value;
-        if (StringAttribute(face, "MK_TYPE", &value) && value == role) return face;
+        if (FaceStringAttribute(face, "MK_TYPE", &value) && value == role) return face;
     }
     return NULL_TAG;
 }
@@ -106,8 +106,8 @@ bool ProfileCutoutBodyIsLinear(tag_t body) {
 
 bool ProfileCutoutLibraryName(tag_t body, const std::string& cutoutSize, std::string* name) {
     std::string parameter, size;
-    const bool hasParameter = StringAttribute(body, "VUZ_PARAMETER", &parameter);
-    const bool hasSize = StringAttribute(body, "VUZ_SIZE", &size);
+    const bool hasParameter = FaceStringAttribute(body, "VUZ_PARAMETER", &parameter);
+    const bool hasSize = FaceStringAttribute(body, "VUZ_SIZE", &size);
     *name = hasParameter || hasSize ? parameter + "_" + size + "_" + cutoutSize : "";
     return hasParameter || hasSize;
 }
@@ -115,8 +115,8 @@ bool ProfileCutoutLibraryName(tag_t body, const std::string& cutoutSize, std::st
 bool ProfileCutoutIsFlipped(tag_t body, tag_t guideSection, tag_t selectFaces) {
     // The library's answer for the profile's section.
     std::string parameter, size;
-    const bool hasParameter = StringAttribute(body, "VUZ_PARAMETER", &parameter);
-    const bool hasSize = StringAttribute(body, "VUZ_SIZE", &size);
+    const bool hasParameter = FaceStringAttribute(body, "VUZ_PARAMETER", &parameter);
+    const bool hasSize = FaceStringAttribute(body, "VUZ_SIZE", &size);
     const bool library =
         (hasParameter || hasSize) && SHIP_LIBRARY_sketch_is_flipped("ProfileLib", UString(parameter + "_" + size));
     // Without the guide's curves and the selected faces it is not flipped.

@@ -38,25 +38,25 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_PlateBuilder";
+const char kPlateBuilderSource[] = "src/ship/no/ind/ShipJA_PlateBuilder";
 const char kPreviewTitle[] = "PLATE_PREVIEW_ENTITY";
-const int kHostNotValidated = 3520035;
+const int kPlateHostNotValidated = 3520035;
 const int kNoClosedBoundary = 3685206;
-const int kCpdFailed = 3685109;
+const int kPlateCpdFailed = 3685109;
 const int kInvalidPlateParms = 690000;
 const int kNoRecord = 670060;
 const int kNoProjection = 670380;
 const int kNoProjectionVector = 670333;
 const int kRegionKeyStep = 100000;
 
-double ValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
-tag_t TagOf(const void* object) {
+double PlateValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
+tag_t PlateTagOf(const void* object) {
     return object ? OM_ask_object_tag(static_cast<const OM::Object*>(static_cast<const OM::TaggedObject*>(object)))
                   : NULL_TAG;
 }
-tag_t TagOf(const SC_collector* c) { return c ? OM_ask_object_tag(c) : NULL_TAG; }
-SC_collector* CollectorOf(tag_t tag) { return dynamic_cast<SC_collector*>(OM::TAG_ask_pointer_of_tag(tag)); }
-SC_section* SectionOf(tag_t tag) { return dynamic_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(tag)); }
+tag_t PlateTagOf(const SC_collector* c) { return c ? OM_ask_object_tag(c) : NULL_TAG; }
+SC_collector* PlateCollectorOf(tag_t tag) { return dynamic_cast<SC_collector*>(OM::TAG_ask_pointer_of_tag(tag)); }
+SC_section* PlateSectionOf(tag_t tag) { return dynamic_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(tag)); }
 
 UICOMPJA_expression_collector_set* ItemOf(tag_t tag) {
     return dynamic_cast<UICOMPJA_expression_collector_set*>(OM::TAG_ask_pointer_of_tag(tag));
@@ -71,13 +71,13 @@ bool SectionHasCurves(const SC_section* section) {
 }
 
 // The ship context of the running module (null before start-up).
-Ship::Context* ShipContext() {
+Ship::Context* PlateShipContext() {
     auto* root = dynamic_cast<Ship::ModuleRoot*>(Part::AskShipModuleRoot());
     return root ? root->GetShipContext() : nullptr;
 }
 
 // Deletes an object at the end of the next update.
-void LogForDeletion(tag_t object) {
+void PlateLogForDeletion(tag_t object) {
     if (object && OM::TAG_ask_pointer_of_tag(object)) UPDATE_log_object_to_delete(object);
 }
 
@@ -123,12 +123,12 @@ void PlateBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
         SetPlateStockBuilder(stock);
         ConvertFrecToBuilderData(record);
     } else {
-        SetMoldFace(CollectorOf(SC_create_face_collector()));
-        SetAdoptionBodiesMoldFace(CollectorOf(SC_create_face_collector()));
+        SetMoldFace(PlateCollectorOf(SC_create_face_collector()));
+        SetAdoptionBodiesMoldFace(PlateCollectorOf(SC_create_face_collector()));
         const tag_t section = SC_create_section();
         const double distance = MODL_ask_distance_tolerance();
         SC_section_set_tolerances(section, 0.95 * distance, distance, MODL_ask_angle_tolerance());
-        SetCurveBoundary(SectionOf(section));
+        SetCurveBoundary(PlateSectionOf(section));
         SetMoldFaceOffset(EXP_create_sys_exp_with_units_all_errors(
             partTag, "0", UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH)));
         Ship::PlateStock* stock = Ship::PlateStockFactory::Create(partTag);
@@ -180,7 +180,7 @@ void PlateBuilder::GetFacePlaneBoundaryData(std::vector<Ship::PlateUtil_OffsetBo
         UICOMPJA_expression_collector_set* item = ItemOf(itemTag);
         if (!item || !item->GetCollector()) continue;
         Ship::PlateUtil_OffsetBoundaryData_t entry;
-        for (tag_t member : Ship::PlateUtil_GetSortedEntitiesFromSc(TagOf(item->GetCollector()))) {
+        for (tag_t member : Ship::PlateUtil_GetSortedEntitiesFromSc(PlateTagOf(item->GetCollector()))) {
             tag_t plane = NULL_TAG;
             if (DATUM_is_a_datum_fref(member, &plane))
                 entry.objects.push_back(plane);
@@ -188,7 +188,7 @@ void PlateBuilder::GetFacePlaneBoundaryData(std::vector<Ship::PlateUtil_OffsetBo
                 entry.objects.push_back(face);
         }
         if (entry.objects.empty()) continue;
-        entry.offset = ValueOf(item->GetExpression());
+        entry.offset = PlateValueOf(item->GetExpression());
         entry.flip = item->GetFlip();
         out.push_back(entry);
     }
@@ -211,11 +211,11 @@ std::vector<Ship::PlateUtil_OffsetBoundaryData_t> PlateBuilder::BoundaryEntries(
 Ship::PlateUtil_thickenData_t PlateBuilder::ThickenData() const {
     Ship::PlateUtil_thickenData_t thicken;
     if (m_plateStock) {
-        thicken.thickness = ValueOf(m_plateStock->GetThickness());
-        thicken.oppositeThickness = ValueOf(m_plateStock->GetOppositeThickness());
+        thicken.thickness = PlateValueOf(m_plateStock->GetThickness());
+        thicken.oppositeThickness = PlateValueOf(m_plateStock->GetOppositeThickness());
         thicken.mode = m_plateStock->GetThickenOption();
     }
-    thicken.offset = ValueOf(m_moldFaceOffset);
+    thicken.offset = PlateValueOf(m_moldFaceOffset);
     thicken.flip = m_flipDirection;
     thicken.thicken = 1;
     return thicken;
@@ -224,13 +224,13 @@ Ship::PlateUtil_thickenData_t PlateBuilder::ThickenData() const {
 int PlateBuilder::ProcessMoldFaceCollector(std::vector<SC_collector*>& out, bool* deleteAfterUse) {
     out.clear();
     if (deleteAfterUse) *deleteAfterUse = true;
-    const tag_t mould = TagOf(m_moldFace);
+    const tag_t mould = PlateTagOf(m_moldFace);
     const std::vector<tag_t> members = Ship::PlateUtil_GetObjectVectorFromSc(mould);
     const std::vector<tag_t> planes = Ship::PlateUtil_GetDatumPlanesFromSc(mould);
     if (members.size() > 1 && planes.size() == members.size()) {
         // One plate per datum plane: each plane gets a collector of its own.
         for (tag_t plane : planes)
-            if (SC_collector* c = CollectorOf(Ship::PlateUtil_CreateFaceCollector({plane}))) out.push_back(c);
+            if (SC_collector* c = PlateCollectorOf(Ship::PlateUtil_CreateFaceCollector({plane}))) out.push_back(c);
         return 0;
     }
     if (get_mode() != MODE_CREATE) {
@@ -240,7 +240,7 @@ int PlateBuilder::ProcessMoldFaceCollector(std::vector<SC_collector*>& out, bool
     }
     PART_part* part = ask_owning_part();
     OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
-    if (mould) out.push_back(CollectorOf(SC_collector_copy(mould)));
+    if (mould) out.push_back(PlateCollectorOf(SC_collector_copy(mould)));
     return 0;
 }
 
@@ -275,8 +275,8 @@ int PlateBuilder::commit_feature(FEATURE_RECORD** record) {
     const SM_mark_t memory = SM_set_mark();
     const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "ShipJA::PlateBuilder::commit_feature");
     if (mark <= 0) {
-        Error::Exception failure(kSource, __LINE__, mark, "Failed to set undo mark = code " + std::to_string(mark),
-                                 Error::KIND_SEVERE);
+        Error::Exception failure(kPlateBuilderSource, __LINE__, mark,
+                                 "Failed to set undo mark = code " + std::to_string(mark), Error::KIND_SEVERE);
         ERROR_report(failure);
         SM_free_to_mark(memory);
         return mark ? mark : ERROR_INTERNAL;
@@ -298,8 +298,8 @@ int PlateBuilder::commit_feature(FEATURE_RECORD** record) {
                 ProcessMoldFaceCollector(collectors, &deleteAfterUse);
                 CreateMultiplePlateFeatures(collectors, made);
                 if (deleteAfterUse)
-                    for (SC_collector* c : collectors) LogForDeletion(TagOf(c));
-                if (made.empty()) ERROR_raise(kSource, __LINE__, kNoClosedBoundary, nullptr);
+                    for (SC_collector* c : collectors) PlateLogForDeletion(PlateTagOf(c));
+                if (made.empty()) ERROR_raise(kPlateBuilderSource, __LINE__, kNoClosedBoundary, nullptr);
             }
             made.erase(std::remove(made.begin(), made.end(), nullptr), made.end());
             SetFeatObjectsCount(0);
@@ -308,7 +308,7 @@ int PlateBuilder::commit_feature(FEATURE_RECORD** record) {
         }
     } catch (Error::Exception& e) {
         UNDO_ZAN_undo_to_mark(mark, "ShipJA::PlateBuilder::commit_feature");
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kPlateBuilderSource, __LINE__);
         ERROR_report(e);
         result = e.askCode();
     }
@@ -318,7 +318,7 @@ int PlateBuilder::commit_feature(FEATURE_RECORD** record) {
 }
 
 void PlateBuilder::EnterDesignElement() {
-    Ship::Context* context = ShipContext();
+    Ship::Context* context = PlateShipContext();
     PART_part* container = nullptr;
     if (!context || !context->HasValidContainer(&container)) container = CONTEXT_ask_work_part();
     const UString system = context ? context->GetSystemName() : UString();
@@ -327,7 +327,8 @@ void PlateBuilder::EnterDesignElement() {
                                               container ? OM_ask_object_tag(container) : NULL_TAG);
     const tag_t element = parts ? parts[0] : NULL_TAG;
     SM_free(parts);
-    if (!element) ERROR_raise(kSource, __LINE__, kCpdFailed, "An error occurred in the Ship CPD module.");
+    if (!element)
+        ERROR_raise(kPlateBuilderSource, __LINE__, kPlateCpdFailed, "An error occurred in the Ship CPD module.");
     cpd->SetCreationPart(element);
 }
 
@@ -356,8 +357,9 @@ void PlateBuilder::CreateMultiplePlateFeatures(const std::vector<SC_collector*>&
     for (std::size_t k = 0; k < collectors.size(); ++k) {
         SC_collector* collector = collectors[k];
         std::vector<Ship::PlateUtil_RegionData_t> regions;
-        Ship::PlateUtil_SubDivide(Ship::PlateUtil_GetObjectVectorFromSc(TagOf(collector)), TagOf(m_curveBoundary),
-                                  ProjectionType(), ProjectionVector(), boundaries, m_regionOption, tolerance, regions);
+        Ship::PlateUtil_SubDivide(Ship::PlateUtil_GetObjectVectorFromSc(PlateTagOf(collector)),
+                                  PlateTagOf(m_curveBoundary), ProjectionType(), ProjectionVector(), boundaries,
+                                  m_regionOption, tolerance, regions);
         if (regions.empty()) continue;
         FilterPlateRegions(regions, static_cast<int>(k));
         if (!regions.empty()) CleanPreviewZanBodies();
@@ -370,7 +372,7 @@ void PlateBuilder::CreateMultiplePlateFeatures(const std::vector<SC_collector*>&
             if (UICOMPJA_expression_collector_set* item = ItemOf(itemTag)) {
                 if (SC_collector* c = item->GetCollector()) {
                     item->SetCollector(nullptr);
-                    LogForDeletion(TagOf(c));
+                    PlateLogForDeletion(PlateTagOf(c));
                 }
             }
     }
@@ -392,17 +394,17 @@ void PlateBuilder::AdoptMultiplePlateFeatures(std::vector<FEATURE_RECORD*>& out)
         if (kernel && QG_BODY_ask_type(kernel, &type) == 0 && type == QG_BODY_type_solid) solids.push_back(t);
     }
     if (solids.empty()) return;
-    const std::set<tag_t> mouldFaces = Ship::PlateUtil_GetObjectsFromSc(TagOf(m_adoptionBodiesMoldFace));
+    const std::set<tag_t> mouldFaces = Ship::PlateUtil_GetObjectsFromSc(PlateTagOf(m_adoptionBodiesMoldFace));
     if (mouldFaces.empty()) return;
     for (tag_t body : solids) {
         std::set<tag_t> common;
         for (tag_t face : BODY_ask_faces(body))
             if (mouldFaces.count(face)) common.insert(face);
         if (common.empty()) continue;
-        SC_collector* collector = CollectorOf(Ship::PlateUtil_CreateFaceCollector(common));
+        SC_collector* collector = PlateCollectorOf(Ship::PlateUtil_CreateFaceCollector(common));
         FEATURE_RECORD* made = CreatePlateInElement(nullptr, nullptr, body, collector);
         if (made && std::find(out.begin(), out.end(), made) == out.end()) out.push_back(made);
-        LogForDeletion(TagOf(collector));
+        PlateLogForDeletion(PlateTagOf(collector));
     }
 }
 
@@ -412,9 +414,9 @@ FEATURE_RECORD* PlateBuilder::CreatePlateFeature(Ship::PlateUtil_RegionData_t* r
     CM_part* cm = work ? PART_ask_cm_part_of_part_p(work) : ask_cm_part();
     FEATURE_RECORD* record = nullptr;
     if (int code = CM_create_frec(cm, Ship::PlateParmsClassId, &record))
-        ERROR_raise(kSource, __LINE__, code, "Failed to create plate body");
+        ERROR_raise(kPlateBuilderSource, __LINE__, code, "Failed to create plate body");
     Ship::PlateParms* parms = PlateOf(record);
-    if (!parms) ERROR_raise(kSource, __LINE__, kInvalidPlateParms, "Invalid Plate Parms");
+    if (!parms) ERROR_raise(kPlateBuilderSource, __LINE__, kInvalidPlateParms, "Invalid Plate Parms");
     parms->Create(record);
     ConvertBuilderDataToFrec(record);
     if (m_type == JA_PLATE_BUILDER_types_Create) {
@@ -425,22 +427,25 @@ FEATURE_RECORD* PlateBuilder::CreatePlateFeature(Ship::PlateUtil_RegionData_t* r
     } else {
         CloneInputObjects(record, nullptr, adoptionBody, adoptionMoldFace);
     }
-    if (int code = CM_include_frec(record, false)) ERROR_raise(kSource, __LINE__, code, "Failed to create plate body");
-    if (int code = CM_apply_frec(record, false)) ERROR_raise(kSource, __LINE__, code, "Failed to apply plate feature");
+    if (int code = CM_include_frec(record, false))
+        ERROR_raise(kPlateBuilderSource, __LINE__, code, "Failed to create plate body");
+    if (int code = CM_apply_frec(record, false))
+        ERROR_raise(kPlateBuilderSource, __LINE__, code, "Failed to apply plate feature");
     Ship::PlateParms::AssignAttribute(record, m_bCPDEnabled);
     if (parms->CanCreateBodyRef()) {
         PART_part* owner = CM_ask_part(record->GetPart());
         Ship::BodyRef* ref = Ship::BodyRefFactory::Create(owner ? OM_ask_object_tag(owner) : NULL_TAG, record);
         UPDATE_log_object_created(ref->ask_tag());
     }
-    if (int code = UPDATE_do_update()) ERROR_raise(kSource, __LINE__, code, "Failed to apply plate feature");
+    if (int code = UPDATE_do_update())
+        ERROR_raise(kPlateBuilderSource, __LINE__, code, "Failed to apply plate feature");
     return record;
 }
 
 void PlateBuilder::CloneInputObjects(FEATURE_RECORD* record, SC_collector* moldFace, unsigned adoptionBody,
                                      SC_collector* adoptionMoldFace) {
     Ship::PlateParms* parms = PlateOf(record);
-    if (!parms) ERROR_raise(kSource, __LINE__, kInvalidPlateParms, "Invalid Plate Parms");
+    if (!parms) ERROR_raise(kPlateBuilderSource, __LINE__, kInvalidPlateParms, "Invalid Plate Parms");
     PART_part* platePart = CM_ask_part(record->GetPart());
     OM::PartitionScope scope(platePart ? PART_ask_partition(platePart) : OM::OM_ask_current_partition());
     CPD::ICPDUtils* cpd = CPD::AskUtils();
@@ -452,22 +457,22 @@ void PlateBuilder::CloneInputObjects(FEATURE_RECORD* record, SC_collector* moldF
     };
     if (m_type == JA_PLATE_BUILDER_types_Adopt) {
         tag_t body = adoptionBody;
-        std::set<tag_t> faces = Ship::PlateUtil_GetObjectsFromSc(TagOf(adoptionMoldFace));
+        std::set<tag_t> faces = Ship::PlateUtil_GetObjectsFromSc(PlateTagOf(adoptionMoldFace));
         if (m_bCPDEnabled) {
             body = cpd->MapObjectIntoElement(adoptionBody);
             parms->SetAdoptionBody(Ship::PlateUtil_AskBodyReferenceTag(body));
             std::set<tag_t> mapped = Ship::PlateUtil_AskMappedFacesFromBody(faces, body);
-            parms->SetAdoptionBodiesMoldFace(CollectorOf(Ship::PlateUtil_CreateFaceCollector(mapped)));
+            parms->SetAdoptionBodiesMoldFace(PlateCollectorOf(Ship::PlateUtil_CreateFaceCollector(mapped)));
         } else {
-            parms->SetAdoptionBodiesMoldFace(CollectorOf(copyOf(TagOf(adoptionMoldFace ? adoptionMoldFace
+            parms->SetAdoptionBodiesMoldFace(PlateCollectorOf(copyOf(PlateTagOf(adoptionMoldFace ? adoptionMoldFace
                                                                                           : m_adoptionBodiesMoldFace))));
             parms->SetAdoptionBody(Ship::PlateUtil_AskBodyReferenceTag(adoptionBody));
         }
         parms->SetCurveBoundary(nullptr);
         parms->SetMoldFace(nullptr);
     } else {
-        parms->SetMoldFace(CollectorOf(copyOf(TagOf(moldFace))));
-        parms->SetCurveBoundary(SectionHasCurves(m_curveBoundary) ? SectionOf(copyOf(TagOf(m_curveBoundary)))
+        parms->SetMoldFace(PlateCollectorOf(copyOf(PlateTagOf(moldFace))));
+        parms->SetCurveBoundary(SectionHasCurves(m_curveBoundary) ? PlateSectionOf(copyOf(PlateTagOf(m_curveBoundary)))
                                                                   : nullptr);
         // The builder's bounding bodies are already stored; a design
         // element stores linked copies of them instead.
@@ -513,12 +518,13 @@ void PlateBuilder::CloneExpressions(FEATURE_RECORD* record) {
             SC_collector* collector = nullptr;
             if (SC_collector* source = item->GetCollector()) {
                 if (!m_bCPDEnabled) {
-                    collector = CollectorOf(CPD::CopyInputObject(TagOf(source)));
+                    collector = PlateCollectorOf(CPD::CopyInputObject(PlateTagOf(source)));
                 } else {
                     // A design element takes only the boundaries its region uses.
                     bool used = false;
-                    for (tag_t o : Ship::PlateUtil_GetObjectsFromSc(TagOf(source))) used = used || regionObjects.count(o);
-                    if (used) collector = CollectorOf(cpd->MapObjectIntoElement(TagOf(source)));
+                    for (tag_t o : Ship::PlateUtil_GetObjectsFromSc(PlateTagOf(source)))
+                        used = used || regionObjects.count(o);
+                    if (used) collector = PlateCollectorOf(cpd->MapObjectIntoElement(PlateTagOf(source)));
                 }
             }
             EXP_expression* distance = nullptr;
@@ -559,7 +565,7 @@ bool PlateBuilder::HeldElsewhere(tag_t object) const {
 
 void PlateBuilder::ConvertBuilderDataToFrec(FEATURE_RECORD* record) {
     Ship::PlateParms* parms = PlateOf(record);
-    if (!parms) ERROR_raise(kSource, __LINE__, kInvalidPlateParms, "Invalid Plate Parms");
+    if (!parms) ERROR_raise(kPlateBuilderSource, __LINE__, kInvalidPlateParms, "Invalid Plate Parms");
     const bool editing = get_mode() != MODE_CREATE;
     parms->SetPlateType(static_cast<JA_PLATE_BUILDER_types>(m_type));
     parms->SetFlipDirection(m_flipDirection);
@@ -572,16 +578,17 @@ void PlateBuilder::ConvertBuilderDataToFrec(FEATURE_RECORD* record) {
         tag_t stored = mine;
         if (editing && m_bCPDEnabled && mine) {
             stored = CPD::AskUtils()->MapObjectForEdit(mine, theirs);
-            if (stored != mine) LogForDeletion(mine);
+            if (stored != mine) PlateLogForDeletion(mine);
         }
         set(stored);
-        if (editing && theirs && theirs != stored && !HeldElsewhere(theirs)) LogForDeletion(theirs);
+        if (editing && theirs && theirs != stored && !HeldElsewhere(theirs)) PlateLogForDeletion(theirs);
     };
-    store(TagOf(m_moldFace), TagOf(parms->GetMoldFace()), [&](tag_t t) { parms->SetMoldFace(CollectorOf(t)); });
-    store(TagOf(m_curveBoundary), TagOf(parms->GetCurveBoundary()),
-          [&](tag_t t) { parms->SetCurveBoundary(SectionOf(t)); });
-    store(TagOf(m_adoptionBodiesMoldFace), TagOf(parms->GetAdoptionBodiesMoldFace()),
-          [&](tag_t t) { parms->SetAdoptionBodiesMoldFace(CollectorOf(t)); });
+    store(PlateTagOf(m_moldFace), PlateTagOf(parms->GetMoldFace()),
+          [&](tag_t t) { parms->SetMoldFace(PlateCollectorOf(t)); });
+    store(PlateTagOf(m_curveBoundary), PlateTagOf(parms->GetCurveBoundary()),
+          [&](tag_t t) { parms->SetCurveBoundary(PlateSectionOf(t)); });
+    store(PlateTagOf(m_adoptionBodiesMoldFace), PlateTagOf(parms->GetAdoptionBodiesMoldFace()),
+          [&](tag_t t) { parms->SetAdoptionBodiesMoldFace(PlateCollectorOf(t)); });
 
     if (m_type == JA_PLATE_BUILDER_types_Adopt) {
         tag_t body = NULL_TAG;
@@ -635,8 +642,9 @@ void PlateBuilder::ConvertFacePlaneBoundaryFromBuildertoFrec(Ship::PlateParms* p
         list = static_cast<Ship::PlateBoundaryList*>(OM_create_object(Ship::PlateBoundaryListClassId));
         parms->SetFacePlaneBoundaryObjects(list);
     } else {
-        for (int i = 0; i < list->GetNumOffsetBoundaryObjs(); ++i) before.insert(TagOf(list->GetNthOffsetBoundaryObjs(i)));
-        for (int i = 0; i < list->GetNumDistanceExps(); ++i) before.insert(TagOf(list->GetNthDistanceExps(i)));
+        for (int i = 0; i < list->GetNumOffsetBoundaryObjs(); ++i)
+            before.insert(PlateTagOf(list->GetNthOffsetBoundaryObjs(i)));
+        for (int i = 0; i < list->GetNumDistanceExps(); ++i) before.insert(PlateTagOf(list->GetNthDistanceExps(i)));
     }
     std::vector<UICOMPJA_expression_collector_set*> items;
     if (m_facePlaneBoundary)
@@ -648,25 +656,25 @@ void PlateBuilder::ConvertFacePlaneBoundaryFromBuildertoFrec(Ship::PlateParms* p
     std::set<tag_t> after;
     for (std::size_t i = 0; i < items.size(); ++i) {
         SC_collector* collector = items[i]->GetCollector();
-        if (editing && m_bCPDEnabled && collector && !SC_ask_stored_members(TagOf(collector)).empty()) {
-            SC_collector* mapped = CollectorOf(CPD::AskUtils()->MapObjectForEdit(TagOf(collector), NULL_TAG));
-            if (mapped != collector) LogForDeletion(TagOf(collector));
+        if (editing && m_bCPDEnabled && collector && !SC_ask_stored_members(PlateTagOf(collector)).empty()) {
+            SC_collector* mapped = PlateCollectorOf(CPD::AskUtils()->MapObjectForEdit(PlateTagOf(collector), NULL_TAG));
+            if (mapped != collector) PlateLogForDeletion(PlateTagOf(collector));
             collector = mapped;
         }
         const int at = static_cast<int>(i);
         list->SetNthOffsetBoundaryObjs(at, collector);
         list->SetNthDistanceExps(at, items[i]->GetExpression());
         list->SetNthFlipFlags(at, items[i]->GetFlip());
-        after.insert(TagOf(collector));
-        after.insert(TagOf(items[i]->GetExpression()));
+        after.insert(PlateTagOf(collector));
+        after.insert(PlateTagOf(items[i]->GetExpression()));
     }
     for (tag_t t : before)
-        if (t && !after.count(t)) LogForDeletion(t);
+        if (t && !after.count(t)) PlateLogForDeletion(t);
 }
 
 void PlateBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     Ship::PlateParms* parms = PlateOf(record);
-    if (!parms) ERROR_raise(kSource, __LINE__, kInvalidPlateParms, "Invalid Plate Parms");
+    if (!parms) ERROR_raise(kPlateBuilderSource, __LINE__, kInvalidPlateParms, "Invalid Plate Parms");
     PART_part* part = ask_owning_part();
     OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
     const tag_t partTag = part ? OM_ask_object_tag(part) : NULL_TAG;
@@ -676,18 +684,18 @@ void PlateBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     auto copyOut = [&](tag_t stored) { return stored ? cpd->MapObjectOutOfElement(stored) : NULL_TAG; };
 
     SetType(parms->GetPlateType());
-    tag_t mould = copyOut(TagOf(parms->GetMoldFace()));
-    SetMoldFace(CollectorOf(mould ? mould : SC_create_face_collector()));
-    tag_t section = copyOut(TagOf(parms->GetCurveBoundary()));
-    SetCurveBoundary(SectionOf(section ? section : SC_create_section()));
+    tag_t mould = copyOut(PlateTagOf(parms->GetMoldFace()));
+    SetMoldFace(PlateCollectorOf(mould ? mould : SC_create_face_collector()));
+    tag_t section = copyOut(PlateTagOf(parms->GetCurveBoundary()));
+    SetCurveBoundary(PlateSectionOf(section ? section : SC_create_section()));
     SetFlipDirection(parms->GetFlipDirection());
     SetDistanceTolerance(parms->GetDistanceTolerance());
     EXP_expression* offset = parms->GetMoldFaceOffset();
     SetMoldFaceOffset(offset ? offset
                              : EXP_create_sys_exp_with_units_all_errors(
                                    partTag, "0", UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH)));
-    tag_t adoptionMould = copyOut(TagOf(parms->GetAdoptionBodiesMoldFace()));
-    SetAdoptionBodiesMoldFace(CollectorOf(adoptionMould ? adoptionMould : SC_create_face_collector()));
+    tag_t adoptionMould = copyOut(PlateTagOf(parms->GetAdoptionBodiesMoldFace()));
+    SetAdoptionBodiesMoldFace(PlateCollectorOf(adoptionMould ? adoptionMould : SC_create_face_collector()));
     if (m_adoptionBodies) {
         m_adoptionBodies->Clear();
         if (tag_t body = Ship::PlateUtil_AskBodyOfReference(parms->GetAdoptionBody())) m_adoptionBodies->Add(body);
@@ -703,7 +711,7 @@ void PlateBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
             for (int i = 0; i < list->GetNumOffsetBoundaryObjs(); ++i) {
                 auto* item = static_cast<UICOMPJA_expression_collector_set*>(
                     OM_create_object(UICOMPJA_expression_collector_setClassId));
-                item->SetCollector(CollectorOf(copyOut(TagOf(list->GetNthOffsetBoundaryObjs(i)))));
+                item->SetCollector(PlateCollectorOf(copyOut(PlateTagOf(list->GetNthOffsetBoundaryObjs(i)))));
                 item->SetExpression(i < list->GetNumDistanceExps() ? list->GetNthDistanceExps(i) : nullptr);
                 item->SetFlip(i < list->GetNumFlipFlags() && list->GetNthFlipFlags(i));
                 m_facePlaneBoundary->Append(OM_ask_object_tag(item));
@@ -733,19 +741,19 @@ std::vector<tag_t> PlateBuilder::CreatePreviewBodyForSingleMoldFace(SC_collector
         vector = ProjectionVector();
     }
     const double tolerance = m_distanceTolerance * Ship::Units::PartToKernel();
-    const tag_t section = TagOf(m_curveBoundary);
+    const tag_t section = PlateTagOf(m_curveBoundary);
     const bool regionPath = SectionHasCurves(m_curveBoundary) && boundaries.empty();
     auto make = [&](const Ship::PlateUtil_RegionData_t& stored, int key) {
         Ship::PlateUtil_FaceLabelMap labels;
         Ship::PlateUtil_RegionData_t used;
         tag_t body = NULL_TAG;
-        int code = regionPath ? Ship::PlateUtil_CreatePlateBodyFromRegions(TagOf(moldFace), boundaries, section,
+        int code = regionPath ? Ship::PlateUtil_CreatePlateBodyFromRegions(PlateTagOf(moldFace), boundaries, section,
                                                                            projection, vector, tolerance, stored,
                                                                            &thicken, key, &body, &used, labels)
-                              : Ship::PlateUtil_CreatePlateBodyByNeatTrim(TagOf(moldFace), section, projection, vector,
-                                                                          boundaries, tolerance, stored, thicken, key,
-                                                                          &body, m_regionOption, &used, labels);
-        if (code && !body) ERROR_raise(kSource, __LINE__, code, nullptr);
+                              : Ship::PlateUtil_CreatePlateBodyByNeatTrim(
+                                    PlateTagOf(moldFace), section, projection, vector, boundaries, tolerance, stored,
+                                    thicken, key, &body, m_regionOption, &used, labels);
+        if (code && !body) ERROR_raise(kPlateBuilderSource, __LINE__, code, nullptr);
         if (body) out.push_back(body);
     };
     if (get_mode() != MODE_CREATE) {
@@ -756,7 +764,7 @@ std::vector<tag_t> PlateBuilder::CreatePreviewBodyForSingleMoldFace(SC_collector
         return out;
     }
     std::vector<Ship::PlateUtil_RegionData_t> regions;
-    Ship::PlateUtil_SubDivide(Ship::PlateUtil_GetObjectVectorFromSc(TagOf(moldFace)), section, projection, vector,
+    Ship::PlateUtil_SubDivide(Ship::PlateUtil_GetObjectVectorFromSc(PlateTagOf(moldFace)), section, projection, vector,
                               boundaries, m_regionOption, tolerance, regions);
     for (const auto& region : regions) make(region, index);
     return out;
@@ -787,7 +795,7 @@ int PlateBuilder::CreatePreviewBody(int* count, int** bodies) {
     }
     if (!result && made.empty()) result = kNoClosedBoundary;
     if (deleteAfterUse)
-        for (SC_collector* c : collectors) LogForDeletion(TagOf(c));
+        for (SC_collector* c : collectors) PlateLogForDeletion(PlateTagOf(c));
     if (!made.empty() && count && bodies) {
         *count = static_cast<int>(made.size());
         *bodies = static_cast<int*>(SM_alloc(made.size() * sizeof(int)));
@@ -872,7 +880,7 @@ std::vector<tag_t> PlateBuilder::CreateRegions() {
     if (get_mode() == MODE_CREATE) ConvertPreviewBodyToZanBody(count, previews.data());
     out = GetPreviewZanBodiesArray();
     CleanPreviewBodies();
-    if (code) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (code) ERROR_raise(kPlateBuilderSource, __LINE__, code, nullptr);
     return out;
 }
 
@@ -885,7 +893,7 @@ void PlateBuilder::DeleteRegions() {
 
 int PlateBuilder::validate_nothrow() {
     const int host = JAX_FEAT_BUILDER::validate_nothrow();
-    if (host != 0 && host != kHostNotValidated) return host;
+    if (host != 0 && host != kPlateHostNotValidated) return host;
     try {
         if (m_type == JA_PLATE_BUILDER_types_Create && !SectionHasCurves(m_curveBoundary) &&
             (!m_bodyBoundary || m_bodyBoundary->GetObjects().empty())) {
@@ -917,7 +925,7 @@ int PlateBuilder::validate_nothrow() {
         SM_free_to_mark(memory);
         return result;
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kPlateBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -926,13 +934,14 @@ int PlateBuilder::validate_nothrow() {
 void PlateBuilder::implement_destroy() {
     // The builder's own collectors, section and expressions go unless a
     // plate holds them now.
-    std::vector<tag_t> own = {TagOf(m_moldFace), TagOf(m_adoptionBodiesMoldFace), TagOf(m_curveBoundary)};
-    if (get_mode() == MODE_CREATE) own.push_back(TagOf(m_moldFaceOffset));
+    std::vector<tag_t> own = {PlateTagOf(m_moldFace), PlateTagOf(m_adoptionBodiesMoldFace),
+                              PlateTagOf(m_curveBoundary)};
+    if (get_mode() == MODE_CREATE) own.push_back(PlateTagOf(m_moldFaceOffset));
     if (m_facePlaneBoundary)
         for (tag_t t : m_facePlaneBoundary->GetItems())
             if (UICOMPJA_expression_collector_set* item = ItemOf(t)) {
-                own.push_back(TagOf(item->GetCollector()));
-                if (get_mode() == MODE_CREATE) own.push_back(TagOf(item->GetExpression()));
+                own.push_back(PlateTagOf(item->GetCollector()));
+                if (get_mode() == MODE_CREATE) own.push_back(PlateTagOf(item->GetExpression()));
                 own.push_back(t);
             }
     std::vector<tag_t> unheld;

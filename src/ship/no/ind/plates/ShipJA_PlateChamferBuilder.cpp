@@ -30,19 +30,19 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_PlateChamferBuilder";
-const double kEps = 1e-10;
-const int kBadParms = 690000;
+const char kChamferBuilderSource[] = "src/ship/no/ind/ShipJA_PlateChamferBuilder";
+const double kChamferBuilderEps = 1e-10;
+const int kChamferBadParms = 690000;
 const int kNullPointer = 670156;
 const int kLinkedTool = 600008;
 const char kCreateMark[] = "Plate Chamfer";
 const char kEditMark[] = "Edit Plate Chamfer";
 
-tag_t TagOf(const SC_collector* c) { return c ? OM_ask_object_tag(c) : NULL_TAG; }
-SC_collector* CollectorOf(tag_t tag) { return dynamic_cast<SC_collector*>(OM::TAG_ask_pointer_of_tag(tag)); }
-double ValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
+tag_t ChamferTagOf(const SC_collector* c) { return c ? OM_ask_object_tag(c) : NULL_TAG; }
+SC_collector* ChamferCollectorOf(tag_t tag) { return dynamic_cast<SC_collector*>(OM::TAG_ask_pointer_of_tag(tag)); }
+double ChamferValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
 
-bool HoldsSomething(const SC_collector* c) { return c && !SC_ask_stored_members(TagOf(c)).empty(); }
+bool ChamferHoldsSomething(const SC_collector* c) { return c && !SC_ask_stored_members(ChamferTagOf(c)).empty(); }
 
 Ship::PlateChamfer* ChamferOf(FEATURE_RECORD* record) {
     return record ? dynamic_cast<Ship::PlateChamfer*>(record->GetParms()) : nullptr;
@@ -53,8 +53,8 @@ using Ship::Kernel::Alive;
 // The prototype of the first body of a collector, and whether it is a
 // plate with a live kernel body.
 tag_t FirstPlate(const SC_collector* c, double* thickness) {
-    if (!HoldsSomething(c)) return NULL_TAG;
-    std::vector<tag_t> bodies = Ship::PlateChamferUtil_GetBodiesFromSc(TagOf(c));
+    if (!ChamferHoldsSomething(c)) return NULL_TAG;
+    std::vector<tag_t> bodies = Ship::PlateChamferUtil_GetBodiesFromSc(ChamferTagOf(c));
     tag_t body = bodies.empty() ? NULL_TAG : bodies.front();
     Ship::PlateChamferUtil_GetProtoTag(&body);
     double t = 0;
@@ -75,13 +75,13 @@ tag_t BodyOfEdgeReference(tag_t reference, tag_t edge) {
     return body;
 }
 
-void LogForDeletion(tag_t object) {
+void ChamferLogForDeletion(tag_t object) {
     if (object && OM::TAG_ask_pointer_of_tag(object)) UPDATE_log_object_to_delete(object);
 }
 
 // A new expression of the part with the formula "0", of the measure's unit
 // (a negative measure: no unit).
-EXP_expression* NewExpression(tag_t part, int measure) {
+EXP_expression* ChamferNewExpression(tag_t part, int measure) {
     const UNIT_unit* unit = measure >= 0 ? UNIT_ask_default_unit_obj_for_measure(measure) : nullptr;
     return EXP_create_sys_exp_with_units_all_errors(part, "0", unit);
 }
@@ -111,14 +111,14 @@ void PlateChamferBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
         return;
     }
     const tag_t partTag = part ? OM_ask_object_tag(part) : NULL_TAG;
-    SetSelectEdge(CollectorOf(SC_create_face_collector()));
-    SetSelectTarget(CollectorOf(SC_create_face_collector()));
-    SetSelectTool(CollectorOf(SC_create_face_collector()));
-    SetSelectThinnerPlate(CollectorOf(SC_create_face_collector()));
-    SetExpression(m_ratioAttId, NewExpression(partTag, -1));
-    SetExpression(m_angularDimensionAttId, NewExpression(partTag, Exp::UNIT_ANGLE));
-    SetExpression(m_depthAttId, NewExpression(partTag, Exp::UNIT_LENGTH));
-    SetExpression(m_restDepthAttId, NewExpression(partTag, Exp::UNIT_LENGTH));
+    SetSelectEdge(ChamferCollectorOf(SC_create_face_collector()));
+    SetSelectTarget(ChamferCollectorOf(SC_create_face_collector()));
+    SetSelectTool(ChamferCollectorOf(SC_create_face_collector()));
+    SetSelectThinnerPlate(ChamferCollectorOf(SC_create_face_collector()));
+    SetExpression(m_ratioAttId, ChamferNewExpression(partTag, -1));
+    SetExpression(m_angularDimensionAttId, ChamferNewExpression(partTag, Exp::UNIT_ANGLE));
+    SetExpression(m_depthAttId, ChamferNewExpression(partTag, Exp::UNIT_LENGTH));
+    SetExpression(m_restDepthAttId, ChamferNewExpression(partTag, Exp::UNIT_LENGTH));
 }
 
 char* PlateChamferBuilder::ask_journal_class_name() const {
@@ -139,14 +139,15 @@ int PlateChamferBuilder::validate_nothrow() {
             QG_range_2_t range{};
             QG_TOPOL_range(SOLID_ask_kernel_body(target), SOLID_ask_kernel_body(tool), nullptr, &result, &range);
             if (result != QG_range_result_found ||
-                range.distance > m_clearanceTolerance * Ship::Units::PartToKernel() + kEps)
+                range.distance > m_clearanceTolerance * Ship::Units::PartToKernel() + kChamferBuilderEps)
                 return Ship::PLATE_CHAMFER_ERR_CLEARANCE;
             if (Ship::PlateChamferUtil_IsBodyLinkedToTool(target, tool)) return kLinkedTool;
         } else {
-            if (!HoldsSomething(m_selectEdge)) return Ship::PLATE_CHAMFER_ERR_EDGE;
-            const std::vector<tag_t> edges = Ship::PlateChamferUtil_GetEdgesFromSc(TagOf(m_selectEdge));
+            if (!ChamferHoldsSomething(m_selectEdge)) return Ship::PLATE_CHAMFER_ERR_EDGE;
+            const std::vector<tag_t> edges = Ship::PlateChamferUtil_GetEdgesFromSc(ChamferTagOf(m_selectEdge));
             if (edges.empty() || !edges.front()) return Ship::PLATE_CHAMFER_ERR_EDGE;
-            const tag_t body = BodyOfEdgeReference(SC_ask_edge_references(TagOf(m_selectEdge)).front(), edges.front());
+            const tag_t body =
+                BodyOfEdgeReference(SC_ask_edge_references(ChamferTagOf(m_selectEdge)).front(), edges.front());
             double t = 0;
             if (!body || !Ship::PlateChamferUtil_GetPlateThickness(body, &t)) return Ship::PLATE_CHAMFER_ERR_EDGE;
             // The chamfer under edit took its edges away; its update finds
@@ -161,19 +162,19 @@ int PlateChamferBuilder::validate_nothrow() {
                 if (!FirstPlate(m_selectThinnerPlate, &t2)) return Ship::PLATE_CHAMFER_ERR_THINNER_PLATE;
                 if (t < t2) return Ship::PLATE_CHAMFER_ERR_THINNER_THICKER;
             } else if (GetOffsetOption() == JA_PLATE_CHAMFER_BUILDER_OffsetMethod_RestDepth) {
-                const double rest = ValueOf(m_restDepth);
+                const double rest = ChamferValueOf(m_restDepth);
                 if (rest < -c || rest > t - c) return Ship::PLATE_CHAMFER_ERR_REST_DEPTH;
             } else {
-                const double depth = ValueOf(m_depth);
+                const double depth = ChamferValueOf(m_depth);
                 if (depth < c || depth > t + c) return Ship::PLATE_CHAMFER_ERR_DEPTH;
             }
         }
         // An angle of 0 or 90 degrees and a ratio of 0 make no chamfer (and
         // would divide by zero): the bounds are open, for either type.
         if (GetAngleOption() == JA_PLATE_CHAMFER_BUILDER_AngleMethod_Angle) {
-            const double angle = ValueOf(m_angularDimension);
-            if (angle <= kEps || angle >= 90.0 - kEps) return Ship::PLATE_CHAMFER_ERR_ANGLE;
-        } else if (ValueOf(m_ratio) <= kEps) {
+            const double angle = ChamferValueOf(m_angularDimension);
+            if (angle <= kChamferBuilderEps || angle >= 90.0 - kChamferBuilderEps) return Ship::PLATE_CHAMFER_ERR_ANGLE;
+        } else if (ChamferValueOf(m_ratio) <= kChamferBuilderEps) {
             return Ship::PLATE_CHAMFER_ERR_RATIO;
         }
     } catch (Error::Exception& e) {
@@ -193,20 +194,21 @@ PART_part* PlateChamferBuilder::PlatePart() const {
 
 tag_t PlateChamferBuilder::PlateBody() const {
     if (GetType() != JA_PLATE_CHAMFER_BUILDER_types_ToPlate) {
-        const std::vector<tag_t> edges = Ship::PlateChamferUtil_GetEdgesFromSc(TagOf(m_selectEdge));
+        const std::vector<tag_t> edges = Ship::PlateChamferUtil_GetEdgesFromSc(ChamferTagOf(m_selectEdge));
         if (!edges.empty()) {
-            const tag_t body = BodyOfEdgeReference(SC_ask_edge_references(TagOf(m_selectEdge)).front(), edges.front());
+            const tag_t body =
+                BodyOfEdgeReference(SC_ask_edge_references(ChamferTagOf(m_selectEdge)).front(), edges.front());
             if (body) return body;
         }
     }
-    std::vector<tag_t> targets = Ship::PlateChamferUtil_GetBodiesFromSc(TagOf(m_selectTarget));
+    std::vector<tag_t> targets = Ship::PlateChamferUtil_GetBodiesFromSc(ChamferTagOf(m_selectTarget));
     tag_t body = targets.empty() ? NULL_TAG : targets.front();
     Ship::PlateChamferUtil_GetProtoTag(&body);
     return body;
 }
 
 int PlateChamferBuilder::commit_feature(FEATURE_RECORD** out) {
-    if (int code = validate_nothrow()) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = validate_nothrow()) ERROR_raise(kChamferBuilderSource, __LINE__, code, nullptr);
     if (FEATURE_RECORD* record = get_frec()) {
         if (out) *out = record;
         EditFrec(record);
@@ -219,7 +221,9 @@ int PlateChamferBuilder::commit_feature(FEATURE_RECORD** out) {
             // The plate lives in another part: a copy of this builder makes
             // the chamfer there, and the work part comes back as it was.
             const tag_t workOcc = CONTEXT_ask_work_occ();
-            if (!platePart) ERROR_raise(kSource, __LINE__, MODL_ERR_EDGE_NOT_LOADED, "Part of edge could not be loaded");
+            if (!platePart)
+                ERROR_raise(kChamferBuilderSource, __LINE__, MODL_ERR_EDGE_NOT_LOADED,
+                            "Part of edge could not be loaded");
             PlateChamferBuilder* clone = nullptr;
             try {
                 CPD::AskUtils()->SetCreationPart(OM_ask_object_tag(platePart));
@@ -235,7 +239,7 @@ int PlateChamferBuilder::commit_feature(FEATURE_RECORD** out) {
             if (workOcc) CONTEXT_set_work_occ_quiet(workOcc);
         }
     }
-    if (int code = UPDATE_do_update()) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = UPDATE_do_update()) ERROR_raise(kChamferBuilderSource, __LINE__, code, nullptr);
     return 0;
 }
 
@@ -248,11 +252,11 @@ void PlateChamferBuilder::CreateFrec(FEATURE_RECORD** out) {
         if (tag_t body = PlateBody()) BREF_set_current_target(cm, SOLID_ask_kernel_body(body));
         FEATURE_RECORD* record = nullptr;
         if (int code = CM_create_frec(cm, Ship::PlateChamferClassId, &record))
-            ERROR_raise(kSource, __LINE__, code, nullptr);
+            ERROR_raise(kChamferBuilderSource, __LINE__, code, nullptr);
         ConvertBuilderDataToFrec(record);
-        if (int code = CM_include_frec(record, false)) ERROR_raise(kSource, __LINE__, code, nullptr);
-        if (int code = CM_apply_frec(record, false)) ERROR_raise(kSource, __LINE__, code, nullptr);
-        if (int code = UPDATE_do_update()) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = CM_include_frec(record, false)) ERROR_raise(kChamferBuilderSource, __LINE__, code, nullptr);
+        if (int code = CM_apply_frec(record, false)) ERROR_raise(kChamferBuilderSource, __LINE__, code, nullptr);
+        if (int code = UPDATE_do_update()) ERROR_raise(kChamferBuilderSource, __LINE__, code, nullptr);
         if (out) *out = record;
     } catch (...) {
         if (mark > 0) {
@@ -285,18 +289,18 @@ void PlateChamferBuilder::EditFrec(FEATURE_RECORD* record) {
 
 FEATURE_RECORD* PlateChamferBuilder::ConvertBuilderDataToFrec(FEATURE_RECORD* record) {
     Ship::PlateChamfer* parms = ChamferOf(record);
-    if (!parms) ERROR_raise(kSource, __LINE__, kBadParms, "Invalid Plate Chamfer Parms");
+    if (!parms) ERROR_raise(kChamferBuilderSource, __LINE__, kChamferBadParms, "Invalid Plate Chamfer Parms");
     const bool hadInput = GetType() == JA_PLATE_CHAMFER_BUILDER_types_ToPlate
-                              ? HoldsSomething(CollectorOf(parms->GetTargetBodyCollector()))
-                              : HoldsSomething(CollectorOf(parms->GetEdgeCollector()));
+                              ? ChamferHoldsSomething(ChamferCollectorOf(parms->GetTargetBodyCollector()))
+                              : ChamferHoldsSomething(ChamferCollectorOf(parms->GetEdgeCollector()));
     const bool cpd = CPD::AskUtils()->IsCollaborativeModeActive();
     parms->SetType(GetType());
 
     // A collector the feature held before and no longer holds goes.
     auto store = [&](SC_collector* mine, tag_t held, int code, bool dropAsEntity, void (Ship::PlateChamfer::*set)(unsigned)) {
-        if (!mine) ERROR_raise(kSource, __LINE__, code, "NULL collector error");
-        const tag_t tag = TagOf(mine);
-        if (held && held != tag && (!dropAsEntity || (cpd && hadInput))) LogForDeletion(held);
+        if (!mine) ERROR_raise(kChamferBuilderSource, __LINE__, code, "NULL collector error");
+        const tag_t tag = ChamferTagOf(mine);
+        if (held && held != tag && (!dropAsEntity || (cpd && hadInput))) ChamferLogForDeletion(held);
         (parms->*set)(tag);
     };
     store(m_selectEdge, parms->GetEdgeCollector(), Ship::PLATE_CHAMFER_ERR_EDGE, false,
@@ -312,13 +316,14 @@ FEATURE_RECORD* PlateChamferBuilder::ConvertBuilderDataToFrec(FEATURE_RECORD* re
     store(m_selectThinnerPlate, parms->GetThinnerPlateCollector(), Ship::PLATE_CHAMFER_ERR_THINNER_PLATE, true,
           &Ship::PlateChamfer::SetThinnerPlateCollector);
 
-    if (!m_angularDimension) ERROR_raise(kSource, __LINE__, Ship::PLATE_CHAMFER_ERR_ANGLE, "Invalid input");
+    if (!m_angularDimension)
+        ERROR_raise(kChamferBuilderSource, __LINE__, Ship::PLATE_CHAMFER_ERR_ANGLE, "Invalid input");
     parms->SetAngle(m_angularDimension);
-    if (!m_ratio) ERROR_raise(kSource, __LINE__, Ship::PLATE_CHAMFER_ERR_RATIO, "Invalid input");
+    if (!m_ratio) ERROR_raise(kChamferBuilderSource, __LINE__, Ship::PLATE_CHAMFER_ERR_RATIO, "Invalid input");
     parms->SetRatio(m_ratio);
-    if (!m_depth) ERROR_raise(kSource, __LINE__, Ship::PLATE_CHAMFER_ERR_DEPTH, "Invalid input");
+    if (!m_depth) ERROR_raise(kChamferBuilderSource, __LINE__, Ship::PLATE_CHAMFER_ERR_DEPTH, "Invalid input");
     parms->SetDepth(m_depth);
-    if (!m_restDepth) ERROR_raise(kSource, __LINE__, Ship::PLATE_CHAMFER_ERR_REST_DEPTH, "Invalid input");
+    if (!m_restDepth) ERROR_raise(kChamferBuilderSource, __LINE__, Ship::PLATE_CHAMFER_ERR_REST_DEPTH, "Invalid input");
     parms->SetRestDepth(m_restDepth);
 
     parms->SetUseLimits(m_useLimits);
@@ -332,27 +337,27 @@ FEATURE_RECORD* PlateChamferBuilder::ConvertBuilderDataToFrec(FEATURE_RECORD* re
 }
 
 void PlateChamferBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
-    if (!record) ERROR_raise(kSource, __LINE__, kNullPointer, "NULL pointer error");
+    if (!record) ERROR_raise(kChamferBuilderSource, __LINE__, kNullPointer, "NULL pointer error");
     Ship::PlateChamfer* parms = ChamferOf(record);
-    if (!parms) ERROR_raise(kSource, __LINE__, kBadParms, "Invalid Plate Chamfer Parms");
+    if (!parms) ERROR_raise(kChamferBuilderSource, __LINE__, kChamferBadParms, "Invalid Plate Chamfer Parms");
     SetType(static_cast<JA_PLATE_CHAMFER_BUILDER_types>(parms->GetType()));
     // The feature's collectors, and with collaborative design copies of
     // those the edit may change: the edges and thinner plates of a chamfer on
     // edges, the tool plates of one to plates.
-    SetSelectEdge(CollectorOf(parms->GetEdgeCollector()));
-    SetSelectTarget(CollectorOf(parms->GetTargetBodyCollector()));
-    SetSelectTool(CollectorOf(parms->GetToolBodyCollector()));
-    SetSelectThinnerPlate(CollectorOf(parms->GetThinnerPlateCollector()));
+    SetSelectEdge(ChamferCollectorOf(parms->GetEdgeCollector()));
+    SetSelectTarget(ChamferCollectorOf(parms->GetTargetBodyCollector()));
+    SetSelectTool(ChamferCollectorOf(parms->GetToolBodyCollector()));
+    SetSelectThinnerPlate(ChamferCollectorOf(parms->GetThinnerPlateCollector()));
     CPD::ICPDUtils* cpd = CPD::AskUtils();
     if (cpd->IsCollaborativeModeActive()) {
         auto bodiesFor = [&](tag_t collector) {
             std::vector<tag_t> bodies;
             for (tag_t b : Ship::PlateChamferUtil_GetBodiesFromSc(collector))
                 bodies.push_back(cpd->UnlinkObjectForSelection(b));
-            return CollectorOf(Ship::PlateChamferUtil_CreateBodyCollector(bodies));
+            return ChamferCollectorOf(Ship::PlateChamferUtil_CreateBodyCollector(bodies));
         };
         if (parms->GetType() == JA_PLATE_CHAMFER_BUILDER_types_OnEdge) {
-            if (SC_collector* edges = CollectorOf(Ship::PlateChamferUtil_CreateEdgeCollector(
+            if (SC_collector* edges = ChamferCollectorOf(Ship::PlateChamferUtil_CreateEdgeCollector(
                     Ship::PlateChamferUtil_GetEdgesFromSc(parms->GetEdgeCollector()))))
                 SetSelectEdge(edges);
             SetSelectThinnerPlate(bodiesFor(parms->GetThinnerPlateCollector()));
@@ -376,7 +381,7 @@ void PlateChamferBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
 }
 
 void PlateChamferBuilder::CloneToWorkOcc(PlateChamferBuilder** clone) {
-    if (!clone) ERROR_raise(kSource, __LINE__, kNullPointer, "NULL pointer error");
+    if (!clone) ERROR_raise(kChamferBuilderSource, __LINE__, kNullPointer, "NULL pointer error");
     PART_part* work = CONTEXT_ask_work_part();
     if (!*clone) *clone = PlateChamferBuilderFactory::Create(work ? PART_ask_cm_part_of_part_p(work) : nullptr, nullptr);
     PlateChamferBuilder* c = *clone;
@@ -386,26 +391,26 @@ void PlateChamferBuilder::CloneToWorkOcc(PlateChamferBuilder** clone) {
     c->SetType(GetType());
     auto mappedBodies = [&](const SC_collector* from) {
         std::vector<tag_t> bodies;
-        for (tag_t b : Ship::PlateChamferUtil_GetBodiesFromSc(TagOf(from))) {
+        for (tag_t b : Ship::PlateChamferUtil_GetBodiesFromSc(ChamferTagOf(from))) {
             // The plate's part is the work part now: a picked occurrence
             // stands for its prototype there.
             Ship::PlateChamferUtil_GetProtoTag(&b);
             bodies.push_back(cpd->MapObjectToWorkContext(b));
         }
-        return CollectorOf(Ship::PlateChamferUtil_CreateBodyCollector(bodies));
+        return ChamferCollectorOf(Ship::PlateChamferUtil_CreateBodyCollector(bodies));
     };
     auto replace = [&](SC_collector* previous, SC_collector* now, void (PlateChamferBuilder::*set)(SC_collector*)) {
-        if (previous && previous != now) LogForDeletion(TagOf(previous));
+        if (previous && previous != now) ChamferLogForDeletion(ChamferTagOf(previous));
         (c->*set)(now);
     };
     if (GetType() == JA_PLATE_CHAMFER_BUILDER_types_ToPlate) {
         replace(c->GetSelectTarget(), mappedBodies(m_selectTarget), &PlateChamferBuilder::SetSelectTarget);
         replace(c->GetSelectTool(), mappedBodies(m_selectTool), &PlateChamferBuilder::SetSelectTool);
     } else {
-        std::vector<tag_t> picked = Ship::PlateChamferUtil_GetEdgesFromSc(TagOf(m_selectEdge));
+        std::vector<tag_t> picked = Ship::PlateChamferUtil_GetEdgesFromSc(ChamferTagOf(m_selectEdge));
         for (tag_t& e : picked) Ship::PlateChamferUtil_GetProtoTag(&e);
-        SC_collector* edges = CollectorOf(Ship::PlateChamferUtil_CreateEdgeCollector(picked));
-        replace(c->GetSelectEdge(), edges ? edges : CollectorOf(SC_create_face_collector()),
+        SC_collector* edges = ChamferCollectorOf(Ship::PlateChamferUtil_CreateEdgeCollector(picked));
+        replace(c->GetSelectEdge(), edges ? edges : ChamferCollectorOf(SC_create_face_collector()),
                 &PlateChamferBuilder::SetSelectEdge);
     }
     c->SetAngleOption(GetAngleOption());

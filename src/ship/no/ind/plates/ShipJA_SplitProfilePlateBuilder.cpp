@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ship/no/ind/Ship_SplitFeatureSetParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
@@ -45,7 +46,7 @@ namespace ShipJA {
 
 namespace {
 
-const char kFailedText[] = "Unable to perform split on the highlighted solid bodies.";
+const char kSplitFailedText[] = "Unable to perform split on the highlighted solid bodies.";
 const char kGroupMark[] = "Split Single Profile/Plate";
 const char kSetNameFormat[] = "Split %d";
 // The buffer a split part's file name must fit, terminator included.
@@ -70,13 +71,6 @@ struct CommitState {
     std::vector<std::string> groupItems;
 };
 CommitState s_state;
-
-std::string CustomerDefault(const char* key) {
-    char* value = PMAN_ask_string(key);
-    std::string out = value ? value : "";
-    SM_free(value);
-    return out;
-}
 
 bool IsSolid(tag_t body) {
     tag_t kernel = body ? SOLID_ask_kernel_body(body) : NULL_TAG;
@@ -182,7 +176,7 @@ void NameManagedCopy(PART_part* copy, const std::string& managed) {
     if (!managed.empty()) SHIP_UTILS_Set_Attr_Value_No_Update(OM_ask_object_tag(copy), "DB_PART_NAME", managed.c_str());
 }
 
-const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const double kSplitIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The placement in the root part of the trim's part occurrence (the
 // identity for the work part and its copy outside the assembly).
@@ -190,7 +184,7 @@ void TrimPlacement(double placement[16]) {
     if (s_state.trimOcc)
         OCC_ask_placement(s_state.trimOcc, placement);
     else
-        std::copy(kIdentity, kIdentity + 16, placement);
+        std::copy(kSplitIdentity, kSplitIdentity + 16, placement);
 }
 
 // A point (or, without `point`, a direction) given in the work occurrence,
@@ -237,7 +231,7 @@ char* SplitProfilePlateBuilder::ask_journal_class_name() const {
 }
 
 tag_t SplitProfilePlateBuilder::commit() {
-    if (int code = CommitSplit()) ERROR_raise(__FILE__, __LINE__, code, kFailedText);
+    if (int code = CommitSplit()) ERROR_raise(__FILE__, __LINE__, code, kSplitFailedText);
     return NULL_TAG;
 }
 
@@ -289,7 +283,7 @@ int SplitProfilePlateBuilder::CommitSplit() {
     std::vector<const Diagnostic::DisplayData*> shown;
     for (tag_t body : failed)
         if (const Diagnostic::DisplayData* d = Diagnostic::CreatePersistentDisplayData(body)) shown.push_back(d);
-    Diagnostic::LogDiagnostic(NULL_TAG, SPLIT_ERR_FAILED, kFailedText, shown, 0, Diagnostic::TYPE_ERROR);
+    Diagnostic::LogDiagnostic(NULL_TAG, SPLIT_ERR_FAILED, kSplitFailedText, shown, 0, Diagnostic::TYPE_ERROR);
     return SPLIT_ERR_FAILED;
 }
 
@@ -499,9 +493,9 @@ int SplitProfilePlateBuilder::CreateTrimFeatureInWorkPart(const std::vector<tag_
     // A profile's cut end reads like a plain perpendicular end cut to the
     // manufacturing output; a plate's cut faces get nothing.
     std::vector<tag_t> tools = toolType == kSplitToolDatum ? SC_ask_datum_planes(toolCollector) : SC_ask_faces(toolCollector);
-    const std::string endCut = CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
-    const std::string size = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size");
-    const std::string value = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value");
+    const std::string endCut = Ship::CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
+    const std::string size = Ship::CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size");
+    const std::string value = Ship::CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value");
     for (tag_t body : bodies) {
         if (!IsProfileSolidBody(body)) continue;
         for (tag_t face : CutFaces(body, tools, data.tolerance)) {

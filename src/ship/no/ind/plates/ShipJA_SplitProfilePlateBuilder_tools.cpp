@@ -59,7 +59,7 @@ const double kAngleTolerance = 0.5;  // degrees, for sections and extrusions
 const double kMoldingSideAngle = 10.0;
 
 // Host faces of the body carrying the face role.
-std::vector<tag_t> RoleFaces(tag_t body, const char* role) {
+std::vector<tag_t> SplitRoleFaces(tag_t body, const char* role) {
     std::set<tag_t> found =
         SHIP_UTILS_FindOrvoFacesUsingOrvoOrQgAttributes(body, "MK_TYPE", "RAREVIRE/MK_TYPE", role, false);
     return std::vector<tag_t>(found.begin(), found.end());
@@ -124,8 +124,8 @@ std::vector<tag_t> FindMoldingSideFaces(const std::vector<tag_t>& molding, const
     return accepted;
 }
 
-std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Formatted(const char* format, ...) {
+std::string SplitFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string SplitFormatted(const char* format, ...) {
     char buffer[2048];
     va_list args;
     va_start(args, format);
@@ -228,7 +228,7 @@ bool CheckNormalConsistentForTwoFaces(tag_t a, tag_t b) {
 
 int AskProfileMoldingEdges(tag_t body, std::vector<tag_t>* edges) {
     edges->clear();
-    std::vector<tag_t> baseLine = RoleFaces(body, "BASELINE"), molding = RoleFaces(body, "MOLDINGLINE");
+    std::vector<tag_t> baseLine = SplitRoleFaces(body, "BASELINE"), molding = SplitRoleFaces(body, "MOLDINGLINE");
     if (baseLine.empty() || molding.empty()) return SPLIT_ERR_FAILED;
     *edges = AskCommonEdgesOfFaces(baseLine, molding);
     if (edges->empty()) *edges = AskCommonEdgesOfFaces(baseLine, FindMoldingSideFaces(molding, baseLine, kMoldingSideAngle));
@@ -240,7 +240,8 @@ std::string ExtrudeDistanceRatio(const EXP_expression* exp) {
     // denominator that is no plain number is its value, so that nothing the
     // user wrote changes precedence or divides by zero later.
     const std::string rhs = EXP_ask_rhs(exp);
-    const std::string denominator = IsPlainNumber(rhs) ? "(" + rhs + ")" : Formatted("%lf", EXP_ask_value_of_exp(exp));
+    const std::string denominator =
+        IsPlainNumber(rhs) ? "(" + rhs + ")" : SplitFormatted("%lf", EXP_ask_value_of_exp(exp));
     return std::string(EXP_ask_name(exp)) + "/" + denominator;
 }
 
@@ -291,8 +292,8 @@ int CreateExtrudeDistanceExpressions(const std::vector<tag_t>& bodies, tag_t sec
     double min = 0, max = 0;
     if (int code = AskExtrudeDistanceRange(bodies, section, direction, &min, &max)) return code;
     const double mid = (max + min) / 2, range = max - min;
-    *start = Formatted("%lf", min);
-    *end = Formatted("%lf", max);
+    *start = SplitFormatted("%lf", min);
+    *end = SplitFormatted("%lf", max);
     const double tolerance = MODL_ask_distance_tolerance();
     auto above = [tolerance](const EXP_expression* exp) {
         return exp && std::fabs(EXP_ask_value_of_exp(exp)) > tolerance;
@@ -308,8 +309,8 @@ int CreateExtrudeDistanceExpressions(const std::vector<tag_t>& bodies, tag_t sec
             const EXP_expression* width = profile->GetPlateWidth();
             if (!above(height) || !above(width)) continue;
             const std::string ratios = ExtrudeDistanceRatio(height) + "+" + ExtrudeDistanceRatio(width);
-            *end = Formatted("%lf+%lf*(%s)", mid, range, ratios.c_str());
-            *start = Formatted("%lf-%lf*(%s)", mid, range, ratios.c_str());
+            *end = SplitFormatted("%lf+%lf*(%s)", mid, range, ratios.c_str());
+            *start = SplitFormatted("%lf-%lf*(%s)", mid, range, ratios.c_str());
             if (noOffsets) continue;
             for (const EXP_expression* offset : {profile->GetFaceOffsetExpression(), profile->GetGuideOffsetExpression()}) {
                 if (!offset) continue;
@@ -321,8 +322,8 @@ int CreateExtrudeDistanceExpressions(const std::vector<tag_t>& bodies, tag_t sec
             const EXP_expression* thickness = plate->GetPlateStock() ? plate->GetPlateStock()->GetThickness() : nullptr;
             if (!above(thickness)) continue;
             const std::string ratio = ExtrudeDistanceRatio(thickness);
-            *end = Formatted("%lf+%lf*(1+%s)", mid, range, ratio.c_str());
-            *start = Formatted("%lf-%lf*(1+%s)", mid, range, ratio.c_str());
+            *end = SplitFormatted("%lf+%lf*(1+%s)", mid, range, ratio.c_str());
+            *start = SplitFormatted("%lf-%lf*(1+%s)", mid, range, ratio.c_str());
             if (!noOffsets && plate->GetMoldFaceOffset()) {
                 *end += ExtrudeDistanceOffset(plate->GetMoldFaceOffset());
                 *start += ExtrudeDistanceOffset(plate->GetMoldFaceOffset());
@@ -337,14 +338,14 @@ int CreateExtrudeDistanceExpressions(const std::vector<tag_t>& bodies, tag_t sec
                 const EXP_expression* thickness = plateStock->GetThickness();
                 if (above(height) && above(thickness)) {
                     const std::string ratios = ExtrudeDistanceRatio(height) + "+" + ExtrudeDistanceRatio(thickness);
-                    *end = Formatted("%lf+%lf*(%s)", mid, range, ratios.c_str());
-                    *start = Formatted("%lf-%lf*(%s)", mid, range, ratios.c_str());
+                    *end = SplitFormatted("%lf+%lf*(%s)", mid, range, ratios.c_str());
+                    *start = SplitFormatted("%lf-%lf*(%s)", mid, range, ratios.c_str());
                 }
                 sized = true;
             } else if (above(height)) {
                 const std::string ratio = ExtrudeDistanceRatio(height);
-                *end = Formatted("%lf+%lf*(%s)", mid, range, ratio.c_str());
-                *start = Formatted("%lf-%lf*(%s)", mid, range, ratio.c_str());
+                *end = SplitFormatted("%lf+%lf*(%s)", mid, range, ratio.c_str());
+                *start = SplitFormatted("%lf-%lf*(%s)", mid, range, ratio.c_str());
                 sized = true;
             }
             if (sized && !noOffsets) {
@@ -481,7 +482,7 @@ int SplitProfilePlateBuilder::CreateOrthogonalDatumForProfile(PART_part* part, t
         std::vector<tag_t> curves, projected;
         double direction[3];
         if (int code = GetToolCurvesFromList(part, &curves, direction)) return code;
-        if (int code = CreateProjectCurvesAlongVectorInWorkPart(RoleFaces(body, "BASELINE"), direction, curves,
+        if (int code = CreateProjectCurvesAlongVectorInWorkPart(SplitRoleFaces(body, "BASELINE"), direction, curves,
                                                                 &projected))
             return code;
         if (int code = CreateIntersectionPointByCurves(part, projected, edges, &point, &face, &edge)) return code;
@@ -563,8 +564,8 @@ int SplitProfilePlateBuilder::CreateCurveLengthFeatureInWorkPart(tag_t body, tag
     }
     const double tolerance = MODL_ask_distance_tolerance();
     if (extension[0] > tolerance || extension[1] > tolerance) {
-        const std::string start = extension[0] > tolerance ? Formatted("%lf", extension[0]) : "0";
-        const std::string end = extension[1] > tolerance ? Formatted("%lf", extension[1]) : "0";
+        const std::string start = extension[0] > tolerance ? SplitFormatted("%lf", extension[0]) : "0";
+        const std::string end = extension[1] > tolerance ? SplitFormatted("%lf", extension[1]) : "0";
         CURVELENGTH_edit_feature(*feature, start.c_str(), end.c_str());
         UPDATE_do_update();
     }
@@ -643,7 +644,7 @@ int SplitProfilePlateBuilder::CreateExtrudeAlongMoldingFaceNormal(PART_part* par
     *reference = NULL_TAG;
     std::vector<tag_t> planes, faces;
     if (int code = GetPlaneToolsInPart(part, &planes, &faces)) return code;
-    std::vector<tag_t> molding = RoleFaces(body, "MOLDINGLINE");
+    std::vector<tag_t> molding = SplitRoleFaces(body, "MOLDINGLINE");
     if (molding.empty()) return SPLIT_ERR_FAILED;
     // The curves on the molding faces the sheet starts from: where the tool
     // crosses them, or the tool curves projected onto them (no face then to

@@ -27,13 +27,13 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_PlateChamfer";
-const double kEps = 1e-10;
-const double kDegToRad = 0.01745329251994328;
+const char kPlateChamferSource[] = "src/ship/no/ind/Ship_PlateChamfer";
+const double kPlateChamferEps = 1e-10;
+const double kPlateChamferDegToRad = 0.01745329251994328;
 
-double ValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
+double PlateChamferValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
 
-bool HoldsSomething(tag_t collector) {
+bool PlateChamferHoldsSomething(tag_t collector) {
     return collector && OM::TAG_ask_pointer_of_tag(collector) && !SC_ask_stored_members(collector).empty();
 }
 
@@ -54,7 +54,7 @@ double MinimumDistance(tag_t a, tag_t b) {
     return result == QG_range_result_found ? range.distance : HUGE_VAL;
 }
 
-[[noreturn]] void Raise(int line, int code) { ERROR_raise(kSource, line, code, nullptr); }
+[[noreturn]] void RaiseChamfer(int line, int code) { ERROR_raise(kPlateChamferSource, line, code, nullptr); }
 
 void ClearForDeletion(tag_t object) {
     if (object && OM::TAG_ask_pointer_of_tag(object)) UPDATE_log_object_to_delete(object);
@@ -71,12 +71,12 @@ void PlateChamfer::ImplementGetParents(const FEATURE_RECORD* record, int, OM::Se
     if (!parents || !record || !record->GetParms() ||
         !OM::IsSubClass(record->GetParms()->GetClassId(), PlateChamferClassId))
         return;
-    if (HoldsSomething(m_edgeCollector))
+    if (PlateChamferHoldsSomething(m_edgeCollector))
         for (tag_t t : PlateChamferUtil_GetBrefTagsFromSc(m_edgeCollector))
             if (OM::TAG_ask_pointer_of_tag(t) && OM::IsSubClass(OM::TAG_ask_pointer_of_tag(t)->GetClassId(),
                                                                  EDGE_REFERENCEClassId))
                 parents->Insert(t);
-    if (m_offsetOption == PLATE_CHAMFER_THINNER_PLATE && HoldsSomething(m_thinnerPlateCollector)) {
+    if (m_offsetOption == PLATE_CHAMFER_THINNER_PLATE && PlateChamferHoldsSomething(m_thinnerPlateCollector)) {
         std::vector<tag_t> objects = PlateChamferUtil_GetBrefTagsFromSc(m_thinnerPlateCollector);
         if (!objects.empty())
             if (tag_t bref = BREF_ask_bref_of_eidbody(objects.front())) parents->Insert(bref);
@@ -89,7 +89,7 @@ void PlateChamfer::AskBodyParents(const FEATURE_RECORD* record, OM::Set* parents
     tag_t bref = NULL_TAG;
     if (m_type == PLATE_CHAMFER_TYPE_TO_PLATE) {
         if (tag_t target = FirstBody(m_targetBodyCollector)) bref = BREF_ask_bref_of_eidbody(target);
-    } else if (HoldsSomething(m_edgeCollector)) {
+    } else if (PlateChamferHoldsSomething(m_edgeCollector)) {
         std::vector<tag_t> references = SC_ask_edge_references(m_edgeCollector);
         if (!references.empty()) bref = CM_reference_ask_bref(references.front());
     }
@@ -107,11 +107,11 @@ void PlateChamfer::ImplementDeleteParms(const FEATURE_RECORD* record) {
     if (!record) return;
     const tag_t collectors[] = {m_edgeCollector, m_targetBodyCollector, m_toolBodyCollector};
     for (tag_t c : collectors)
-        if (HoldsSomething(c)) ClearForDeletion(c);
-    if (HoldsSomething(m_edgeCollector) || m_edgeCollector) SetEdgeCollector(NULL_TAG);
+        if (PlateChamferHoldsSomething(c)) ClearForDeletion(c);
+    if (PlateChamferHoldsSomething(m_edgeCollector) || m_edgeCollector) SetEdgeCollector(NULL_TAG);
     SetTargetBodyCollector(NULL_TAG);
     SetToolBodyCollector(NULL_TAG);
-    if (m_offsetOption == PLATE_CHAMFER_THINNER_PLATE && HoldsSomething(m_thinnerPlateCollector)) {
+    if (m_offsetOption == PLATE_CHAMFER_THINNER_PLATE && PlateChamferHoldsSomething(m_thinnerPlateCollector)) {
         ClearForDeletion(m_thinnerPlateCollector);
         SetThinnerPlateCollector(NULL_TAG);
     }
@@ -151,19 +151,19 @@ void PlateChamfer::ImplementAskExps(const UString*, const UString*, std::vector<
 
 int PlateChamfer::ValidateParms() const {
     if (m_type == PLATE_CHAMFER_TYPE_TO_PLATE) {
-        if (!HoldsSomething(m_targetBodyCollector)) return PLATE_CHAMFER_ERR_TARGET;
+        if (!PlateChamferHoldsSomething(m_targetBodyCollector)) return PLATE_CHAMFER_ERR_TARGET;
         std::vector<tag_t> targets = PlateChamferUtil_GetBodiesFromSc(m_targetBodyCollector);
         double t = 0;
         if (targets.size() != 1 || !FirstBody(m_targetBodyCollector) ||
             !PlateChamferUtil_GetPlateThickness(FirstBody(m_targetBodyCollector), &t))
             return PLATE_CHAMFER_ERR_TARGET;
-        const tag_t tool = HoldsSomething(m_toolBodyCollector) ? FirstBody(m_toolBodyCollector) : NULL_TAG;
+        const tag_t tool = PlateChamferHoldsSomething(m_toolBodyCollector) ? FirstBody(m_toolBodyCollector) : NULL_TAG;
         if (!tool || !PlateChamferUtil_GetPlateThickness(tool, &t)) return PLATE_CHAMFER_ERR_TOOL;
         if (int code = ValidateAngle()) return code;
-        return m_clearanceTol < kEps ? MODL_ERR_TOLERANCE_TOO_SMALL : 0;
+        return m_clearanceTol < kPlateChamferEps ? MODL_ERR_TOLERANCE_TOO_SMALL : 0;
     }
 
-    if (!m_edgeCollector || !HoldsSomething(m_edgeCollector)) return PLATE_CHAMFER_ERR_EDGE;
+    if (!m_edgeCollector || !PlateChamferHoldsSomething(m_edgeCollector)) return PLATE_CHAMFER_ERR_EDGE;
     const std::vector<tag_t> edges = PlateChamferUtil_GetEdgesFromSc(m_edgeCollector);
     if (edges.empty() || !edges.front()) return PLATE_CHAMFER_ERR_EDGE;
     tag_t body = TOPOL_ask_body(edges.front());
@@ -174,29 +174,30 @@ int PlateChamfer::ValidateParms() const {
         if (!Alive(TOPOL_ask_kernel_entity(e))) return PLATE_CHAMFER_ERR_EDGE;
 
     if (m_offsetOption == PLATE_CHAMFER_THINNER_PLATE) {
-        const tag_t thinner = HoldsSomething(m_thinnerPlateCollector) ? FirstBody(m_thinnerPlateCollector) : NULL_TAG;
+        const tag_t thinner =
+            PlateChamferHoldsSomething(m_thinnerPlateCollector) ? FirstBody(m_thinnerPlateCollector) : NULL_TAG;
         double t2 = 0;
         if (!thinner || !PlateChamferUtil_GetPlateThickness(thinner, &t2) || t2 > t)
             return PLATE_CHAMFER_ERR_THINNER_PLATE;
     } else if (m_offsetOption == PLATE_CHAMFER_REST_DEPTH) {
-        const double rest = ValueOf(m_restDepth);
-        if (rest < -kEps || rest > t + kEps) return PLATE_CHAMFER_ERR_REST_DEPTH;
+        const double rest = PlateChamferValueOf(m_restDepth);
+        if (rest < -kPlateChamferEps || rest > t + kPlateChamferEps) return PLATE_CHAMFER_ERR_REST_DEPTH;
     } else {
-        const double depth = ValueOf(m_depth);
-        if (depth < -kEps || depth > t + kEps) return PLATE_CHAMFER_ERR_DEPTH;
+        const double depth = PlateChamferValueOf(m_depth);
+        if (depth < -kPlateChamferEps || depth > t + kPlateChamferEps) return PLATE_CHAMFER_ERR_DEPTH;
     }
     if (int code = ValidateAngle()) return code;
-    return m_chordalTol < kEps ? MODL_ERR_TOLERANCE_TOO_SMALL : 0;
+    return m_chordalTol < kPlateChamferEps ? MODL_ERR_TOLERANCE_TOO_SMALL : 0;
 }
 
 int PlateChamfer::ValidateAngle() const {
     // An angle of 0 or 90 degrees and a ratio of 0 make no chamfer (and
     // would divide by zero): the bounds are open, for either type.
     if (m_angleOption == PLATE_CHAMFER_ANGLE) {
-        const double angle = ValueOf(m_angle);
-        if (angle <= kEps || angle >= 90.0 - kEps) return PLATE_CHAMFER_ERR_ANGLE;
+        const double angle = PlateChamferValueOf(m_angle);
+        if (angle <= kPlateChamferEps || angle >= 90.0 - kPlateChamferEps) return PLATE_CHAMFER_ERR_ANGLE;
     } else if (m_angleOption == PLATE_CHAMFER_RATIO) {
-        if (ValueOf(m_ratio) <= kEps) return PLATE_CHAMFER_ERR_RATIO;
+        if (PlateChamferValueOf(m_ratio) <= kPlateChamferEps) return PLATE_CHAMFER_ERR_RATIO;
     }
     return 0;
 }
@@ -209,14 +210,14 @@ int PlateChamfer::ApplyFeature(const FEATURE_RECORD* record, int, int, int, OM::
         FREC_set_tool_body(mutableRecord, NULL_TAG);
         const double s = Units::PartToKernel();
         const double chordal = m_chordalTol * s;
-        if (int code = ValidateParms()) Raise(__LINE__, code);
+        if (int code = ValidateParms()) RaiseChamfer(__LINE__, code);
 
-        const double angle = ValueOf(m_angle);
-        const double ratio = ValueOf(m_ratio);
-        const double depth = ValueOf(m_depth) * s;
-        const double restDepth = ValueOf(m_restDepth) * s;
+        const double angle = PlateChamferValueOf(m_angle);
+        const double ratio = PlateChamferValueOf(m_ratio);
+        const double depth = PlateChamferValueOf(m_depth) * s;
+        const double restDepth = PlateChamferValueOf(m_restDepth) * s;
         auto widthOf = [&](double v) {
-            return m_angleOption == PLATE_CHAMFER_RATIO ? v / ratio : v / std::tan(angle * kDegToRad);
+            return m_angleOption == PLATE_CHAMFER_RATIO ? v / ratio : v / std::tan(angle * kPlateChamferDegToRad);
         };
         std::vector<tag_t> limits;
         auto limitPlanes = [&] {
@@ -227,7 +228,7 @@ int PlateChamfer::ApplyFeature(const FEATURE_RECORD* record, int, int, int, OM::
         };
 
         if (m_type != PLATE_CHAMFER_TYPE_TO_PLATE) {
-            if (!HoldsSomething(m_edgeCollector)) Raise(__LINE__, PLATE_CHAMFER_ERR_EDGE);
+            if (!PlateChamferHoldsSomething(m_edgeCollector)) RaiseChamfer(__LINE__, PLATE_CHAMFER_ERR_EDGE);
             const std::vector<tag_t> hostEdges = PlateChamferUtil_GetEdgesFromSc(m_edgeCollector);
             tag_t body = hostEdges.empty() ? NULL_TAG : TOPOL_ask_body(hostEdges.front());
             PlateChamferUtil_GetProtoTag(&body);
@@ -259,12 +260,13 @@ int PlateChamfer::ApplyFeature(const FEATURE_RECORD* record, int, int, int, OM::
             PlateChamferUtil_GetProtoTag(&tool);
             if (!tool) continue;
             double t = 0;
-            if (!PlateChamferUtil_GetPlateThickness(tool, &t)) Raise(__LINE__, PLATE_CHAMFER_ERR_TOOL);
+            if (!PlateChamferUtil_GetPlateThickness(tool, &t)) RaiseChamfer(__LINE__, PLATE_CHAMFER_ERR_TOOL);
             const tag_t toolBody = SOLID_ask_kernel_body(tool);
-            if (!(MinimumDistance(targetBody, toolBody) < k + kEps)) Raise(__LINE__, PLATE_CHAMFER_ERR_CLEARANCE);
+            if (!(MinimumDistance(targetBody, toolBody) < k + kPlateChamferEps))
+                RaiseChamfer(__LINE__, PLATE_CHAMFER_ERR_CLEARANCE);
             std::vector<tag_t> targetFaces, toolFaces;
             PlateChamferUtil_getCommonSideFaces(targetBody, toolBody, k, targetFaces, toolFaces);
-            if (targetFaces.empty()) Raise(__LINE__, PLATE_CHAMFER_ERR_TOOL);
+            if (targetFaces.empty()) RaiseChamfer(__LINE__, PLATE_CHAMFER_ERR_TOOL);
             for (std::size_t i = 0; i < targetFaces.size(); ++i) {
                 std::vector<tag_t> targetEdges, toolEdges;
                 PlateChamferUtil_askMoldlineEdges(targetFaces[i], targetEdges);
@@ -272,7 +274,7 @@ int PlateChamfer::ApplyFeature(const FEATURE_RECORD* record, int, int, int, OM::
                 PlateChamferUtil_findMatch(targetEdges, toolEdges, targetFaces[i], toolFaces[i], k, side, edges,
                                            depths);
             }
-            if (edges.empty()) Raise(__LINE__, PLATE_CHAMFER_ERR_TOOL);
+            if (edges.empty()) RaiseChamfer(__LINE__, PLATE_CHAMFER_ERR_TOOL);
         }
         std::vector<double> widths;
         for (double d : depths) widths.push_back(widthOf(d));
@@ -280,7 +282,7 @@ int PlateChamfer::ApplyFeature(const FEATURE_RECORD* record, int, int, int, OM::
         PlateChamferUtil_CreateChamferGeom(record, edges, widths, depths, limits, chordal);
     } catch (Error::Exception& e) {
         PlateChamferUtil_LogDiagnosticsForError(record, e.askCode(), e.askText().c_str());
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kPlateChamferSource, __LINE__);
         throw;
     }
     return 0;

@@ -45,17 +45,17 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_PlateChamferUtil";
-const double kEps = 1e-10;
+const char kChamferUtilSource[] = "src/ship/no/ind/Ship_PlateChamferUtil";
+const double kChamferUtilEps = 1e-10;
 // The category of the feature's diagnostics.
 const int kDiagnosticCategory = 40;
-const double kDegToRad = 0.01745329251994328;
-const double kPi = 3.14159265358979323846;
+const double kChamferUtilDegToRad = 0.01745329251994328;
+const double kChamferUtilPi = 3.14159265358979323846;
 const char kMolding[] = "MOLDINGLINE";
 const char kOpposing[] = "OPPOSINGMOLDINGLINE";
 const char kG1DepthText[] = "Depth inconsistent for the g1 edges.\n Investigate the geometry.";
 const char kInappropriateText[] = "Inappropriate edge for Chamfer.\n Investigate the geometry.";
-const char kFailedText[] = "Plate Chamfer feature failed.";
+const char kChamferFailedText[] = "Plate Chamfer feature failed.";
 
 using Kernel::Alive;
 using Kernel::Distance;
@@ -66,7 +66,7 @@ std::vector<tag_t> EdgesOfFace(tag_t face) { return Kernel::FaceEdges(face); }
 std::vector<tag_t> FacesOfBody(tag_t body) { return Kernel::BodyFaces(body); }
 
 // The face's role: its host face's "MK_TYPE", else the kernel attribute.
-std::string RoleOf(tag_t face) {
+std::string ChamferRoleOf(tag_t face) {
     if (tag_t host = TOPOL_ask_object_of_kernel(face)) {
         UString value;
         if (SHIP_UTILS_GetAttributeValue(host, "MK_TYPE", &value)) return value.str();
@@ -79,7 +79,7 @@ std::string RoleOf(tag_t face) {
     return role;
 }
 
-bool IsRole(tag_t face, const char* role) { return strcasecmp(RoleOf(face).c_str(), role) == 0; }
+bool IsRole(tag_t face, const char* role) { return strcasecmp(ChamferRoleOf(face).c_str(), role) == 0; }
 
 // Least distance between two kernel topologies; a negative value when the
 // kernel finds none.
@@ -105,7 +105,7 @@ void MidEdgeNormal(tag_t edge, tag_t face, double normal[3]) {
 
 // The face of the body carrying the other mould role than `face`.
 tag_t OppositeMoldFace(tag_t face) {
-    const std::string role = RoleOf(face);
+    const std::string role = ChamferRoleOf(face);
     const char* other = strcasecmp(role.c_str(), kMolding) == 0 ? kOpposing : kMolding;
     tag_t body = NULL_TAG;
     QG_FACE_ask_body(face, &body);
@@ -333,7 +333,7 @@ void PlateChamferUtil_getCommonSideFaces(tag_t target, tag_t tool, double k, std
         for (tag_t g : toolSides) {
             QG_range_2_t closest{};
             const double d = RangeBetween(f, g, &closest);
-            if (d < 0 || d >= k + kEps) continue;
+            if (d < 0 || d >= k + kChamferUtilEps) continue;
             logical facing = 0;
             QGP_FACE_are_anti_parallel(f, closest.ends[0].vector, g, closest.ends[1].vector, k, &facing);
             if (!facing || !Overlap(f, g, closest)) continue;
@@ -353,7 +353,7 @@ bool PlateChamferUtil_findMatch(const std::vector<tag_t>& targetEdges, const std
     std::vector<Candidate> candidates;
     for (tag_t e : toolEdges) {
         const double toFace = RangeBetween(e, targetFace);
-        if (toFace < 0 || toFace >= k + kEps) continue;
+        if (toFace < 0 || toFace >= k + kChamferUtilEps) continue;
         tag_t mould = NULL_TAG;
         for (tag_t f : FacesOfEdge(e))
             if (f != toolFace && PlateChamferUtil_IsMoldFace(f)) {
@@ -378,10 +378,10 @@ bool PlateChamferUtil_findMatch(const std::vector<tag_t>& targetEdges, const std
             if (match) break;
         }
         if (!match)
-            ERROR_raise(kSource, __LINE__, PLATE_CHAMFER_ERR_TOOL,
+            ERROR_raise(kChamferUtilSource, __LINE__, PLATE_CHAMFER_ERR_TOOL,
                         "The tool plate was not found. Edit the feature to select a new tool plate.");
         const double step = RangeBetween(e, match);
-        if (step > k + kEps) {
+        if (step > k + kChamferUtilEps) {
             bool known = false;
             for (const Candidate& c : candidates) known = known || c.edge == match;
             if (!known) candidates.push_back({match, step, IsRole(matchFace, kMolding)});
@@ -414,7 +414,7 @@ void PlateChamferUtil_CreateChamfAttribs(const std::vector<tag_t>& edges, const 
         values[edges[i]] = {i < widths.size() ? widths[i] : 0.0, i < depths.size() ? depths[i] : 0.0};
     }
     std::set<tag_t> pending(distinct.begin(), distinct.end());
-    const double angle = MODL_ask_angle_tolerance() * kDegToRad;
+    const double angle = MODL_ask_angle_tolerance() * kChamferUtilDegToRad;
     tag_t at = NULL_TAG;
     try {
         for (tag_t edge : distinct) {
@@ -428,16 +428,16 @@ void PlateChamferUtil_CreateChamfAttribs(const std::vector<tag_t>& edges, const 
             if (chain.size() > 1) {
                 for (tag_t c : chain)
                     if (c != edge && pending.count(c) && std::fabs(values[c].second - depth) > tol)
-                        ERROR_raise(kSource, __LINE__, PLATE_CHAMFER_ERR_G1_DEPTH, kG1DepthText);
+                        ERROR_raise(kChamferUtilSource, __LINE__, PLATE_CHAMFER_ERR_G1_DEPTH, kG1DepthText);
                 for (tag_t c : chain)
                     if (pending.count(c)) values[c] = {width, depth};
             }
             pending.erase(edge);
             const std::vector<tag_t> faces = FacesOfEdge(edge);
-            double faceAngle = kPi / 2;
+            double faceAngle = kChamferUtilPi / 2;
             if (faces.size() != 2 || CHAMFER_ComputeAngleBetweenFaces(edge, faces[0], faces[1], &faceAngle) != 0 ||
-                std::fabs(faceAngle - kPi) <= MODL_ask_number_tolerance())
-                ERROR_raise(kSource, __LINE__, PLATE_CHAMFER_ERR_INAPPROPRIATE_EDGE, kInappropriateText);
+                std::fabs(faceAngle - kChamferUtilPi) <= MODL_ask_number_tolerance())
+                ERROR_raise(kChamferUtilSource, __LINE__, PLATE_CHAMFER_ERR_INAPPROPRIATE_EDGE, kInappropriateText);
             // The first fin's face takes the first range.
             int nFins = 0;
             tag_t* fins = nullptr;
@@ -448,7 +448,7 @@ void PlateChamferUtil_CreateChamfAttribs(const std::vector<tag_t>& edges, const 
             double r1 = depth, r2 = width;
             if (PlateChamferUtil_IsMoldFace(firstFace)) std::swap(r1, r2);
             if (CHAMFER_fix_offsets_using_face_angle(faceAngle, &r1, &r2) != 0)
-                ERROR_raise(kSource, __LINE__, PLATE_CHAMFER_ERR_INAPPROPRIATE_EDGE, kInappropriateText);
+                ERROR_raise(kChamferUtilSource, __LINE__, PLATE_CHAMFER_ERR_INAPPROPRIATE_EDGE, kInappropriateText);
             QG_EDGE_set_blend_chamfer(edge, r1, r2);
         }
     } catch (Error::Exception& e) {
@@ -460,7 +460,7 @@ void PlateChamferUtil_CreateChamfAttribs(const std::vector<tag_t>& edges, const 
         else if (code == PLATE_CHAMFER_ERR_INAPPROPRIATE_EDGE)
             Warn(record, code, kInappropriateText, at);
         else
-            Warn(record, code, kFailedText, at);
+            Warn(record, code, kChamferFailedText, at);
     }
 }
 
@@ -515,8 +515,8 @@ void PlateChamferUtil_CreateChamferGeom(const FEATURE_RECORD* record, std::vecto
             const int code = e.askCode();
             e.Acknowledge();
             if (code == QG_ERROR_blend_inconsistent)
-                ERROR_raise(kSource, __LINE__, PLATE_CHAMFER_ERR_G1_DEPTH, kG1DepthText);
-            ERROR_raise(kSource, __LINE__, PLATE_CHAMFER_ERR_FAILED, kFailedText);
+                ERROR_raise(kChamferUtilSource, __LINE__, PLATE_CHAMFER_ERR_G1_DEPTH, kG1DepthText);
+            ERROR_raise(kChamferUtilSource, __LINE__, PLATE_CHAMFER_ERR_FAILED, kChamferFailedText);
         }
         SM_free(made);
         const int status = results.status;
@@ -530,7 +530,7 @@ void PlateChamferUtil_CreateChamferGeom(const FEATURE_RECORD* record, std::vecto
         }
         QG_TRACK_r_f(&tracking);
         if (status != QG_local_status_ok && status != QG_local_status_repaired)
-            ERROR_raise(kSource, __LINE__, PLATE_CHAMFER_ERR_FAILED, kFailedText);
+            ERROR_raise(kChamferUtilSource, __LINE__, PLATE_CHAMFER_ERR_FAILED, kChamferFailedText);
 
         // The source edge's attributes go to the edges the chamfer face
         // shares with the mould faces beside it and opposite them.
@@ -584,7 +584,7 @@ void PlateChamferUtil_CreateChamferGeom(const FEATURE_RECORD* record, std::vecto
     } catch (Error::Exception& e) {
         deletePlanes();
         e.Acknowledge();
-        ERROR_raise(kSource, __LINE__, PLATE_CHAMFER_ERR_FAILED, kFailedText);
+        ERROR_raise(kChamferUtilSource, __LINE__, PLATE_CHAMFER_ERR_FAILED, kChamferFailedText);
     }
 }
 
@@ -597,7 +597,8 @@ bool PlateChamferUtil_EdgeVectorEndTangents(const std::vector<tag_t>& edges, dou
         endFaces[i] = NULL_TAG;
         for (int k = 0; k < 3; ++k) ends[i][k] = tangents[i][k] = 0;
     }
-    if (edges.empty()) ERROR_raise(kSource, __LINE__, ERROR_INVALID_ARGUMENT, "No edges to find the ends of.");
+    if (edges.empty())
+        ERROR_raise(kChamferUtilSource, __LINE__, ERROR_INVALID_ARGUMENT, "No edges to find the ends of.");
     tag_t wire = NULL_TAG;
     std::vector<tag_t> chain = edges;
     // Which wire edge stands for which body edge.
@@ -694,7 +695,7 @@ bool PlateChamferUtil_EdgeVectorEndTangents(const std::vector<tag_t>& edges, dou
         }
         if (wire) QG_ENTITY_delete(1, &wire);
         wire = NULL_TAG;
-        return Distance(ends[0], ends[1]) <= kEps || !(haveStart && haveEnd);
+        return Distance(ends[0], ends[1]) <= kChamferUtilEps || !(haveStart && haveEnd);
     } catch (...) {
         if (wire && Alive(wire)) QG_ENTITY_delete(1, &wire);
         throw;

@@ -36,7 +36,7 @@ namespace Ship {
 
 namespace {
 
-const char* const kCategory = "Plate Attributes";
+const char* const kPlateAttributeCategory = "Plate Attributes";
 const char* const kMoldFaceAttr = "QG_MOLD_FACE_ATTR";
 const int kThicknessMismatch = 3685219;
 const char* const kMouldingLine = "MOLDINGLINE";
@@ -44,12 +44,12 @@ const char* const kOpposingMouldingLine = "OPPOSINGMOLDINGLINE";
 
 // One plate attribute: a string in the plate category, replacing one of the
 // same title; nothing for an empty title or value.
-void WriteAttribute(tag_t object, const char* title, const std::string& value, bool locked) {
+void WritePlateAttribute(tag_t object, const char* title, const std::string& value, bool locked) {
     if (!object || !title || !*title || value.empty()) return;
     Attr::Value v{UString(value)};
     v.SetLocked(locked);
     if (locked) v.SetLockedNow();
-    Attr::SetUserAttribute(object, kCategory, title, v);
+    Attr::SetUserAttribute(object, kPlateAttributeCategory, title, v);
 }
 
 void DeleteAttribs(tag_t entity, tag_t attdef) {
@@ -137,12 +137,12 @@ void PlateParms::SetAttrBodyAndPart(tag_t body, bool alsoPart) const {
     values.emplace_back("VUZ_VOLUME", FormatC("%lf", volume));
     values.emplace_back("VUZ_COG", FormatC("%lf,%lf,%lf", centre[0], centre[1], centre[2]));
     values.emplace_back("VUZ_MASS", FormatC("%lf", densityValue * volume));
-    for (const auto& [title, value] : values) WriteAttribute(body, title, value, title == values[0].first);
+    for (const auto& [title, value] : values) WritePlateAttribute(body, title, value, title == values[0].first);
     if (!alsoPart) return;
     PART_part* part = PART_ask_part_of_object(body);
     if (!part) return;
     for (const auto& [title, value] : values)
-        WriteAttribute(OM_ask_object_tag(part), title, value, title == values[0].first);
+        WritePlateAttribute(OM_ask_object_tag(part), title, value, title == values[0].first);
 }
 
 void PlateParms::SetAttrMoldingline(tag_t body) const {
@@ -151,9 +151,9 @@ void PlateParms::SetAttrMoldingline(tag_t body) const {
     if (!kernel) return;
     const std::string thickness = FormatC("%lf", StockThickness());
     auto markFace = [&](tag_t face, const char* role, bool locked) {
-        WriteAttribute(face, "MK_TYPE", role, true);
-        WriteAttribute(face, "VUZ_THICKNESS", thickness, locked);
-        WriteAttribute(face, "VUZ_SIZE", thickness, locked);
+        WritePlateAttribute(face, "MK_TYPE", role, true);
+        WritePlateAttribute(face, "VUZ_THICKNESS", thickness, locked);
+        WritePlateAttribute(face, "VUZ_SIZE", thickness, locked);
     };
 
     if (m_plateType != JA_PLATE_BUILDER_types_Create) {
@@ -197,9 +197,9 @@ void PlateParms::SetAttrMoldingline(tag_t body) const {
         };
         const tag_t hostEdge = TOPOL_ask_object_of_kernel(edge);
         if (between(mould))
-            WriteAttribute(hostEdge, "MK_TYPE", kMouldingLine, true);
+            WritePlateAttribute(hostEdge, "MK_TYPE", kMouldingLine, true);
         else if (between(opposing))
-            WriteAttribute(hostEdge, "MK_TYPE", kOpposingMouldingLine, true);
+            WritePlateAttribute(hostEdge, "MK_TYPE", kOpposingMouldingLine, true);
     }
 }
 
@@ -210,7 +210,7 @@ void PlateParms::SetAttrCommonEdgeForWeldProcess(int count, const tag_t* edges) 
         int common = 0;
         if (PlateDetail::AskFirstAttribInt(edges[i], attdef, &common))
             if (tag_t host = TOPOL_ask_object_of_kernel(edges[i]))
-                Attr::SetUserAttribute(host, kCategory, "VUZ_COMMON_EDGE", Attr::Value(common));
+                Attr::SetUserAttribute(host, kPlateAttributeCategory, "VUZ_COMMON_EDGE", Attr::Value(common));
         DeleteAttribs(edges[i], attdef);
     }
 }

@@ -32,11 +32,11 @@ namespace Ship {
 
 namespace {
 
-const int kBoundaryNotClosed = 3685206;
-const int kBodyNotValid = 3685211;
+const int kBodyBoundaryNotClosed = 3685206;
+const int kBodyIsNotValid = 3685211;
 const int kAdoptedFirstLabel = 20;
 
-double ValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
+double PlateBodyValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
 
 // The kernel body a build makes reaches the record through CreateBody's
 // output, which the feature manager makes the record's body; a build that
@@ -62,11 +62,11 @@ int PlateParms::CreatePlateBody(const FEATURE_RECORD* record, int, int* body) {
     *body = 0;
     PlateUtil_thickenData_t thicken;
     if (m_plateStock) {
-        thicken.thickness = ValueOf(m_plateStock->GetThickness());
-        thicken.oppositeThickness = ValueOf(m_plateStock->GetOppositeThickness());
+        thicken.thickness = PlateBodyValueOf(m_plateStock->GetThickness());
+        thicken.oppositeThickness = PlateBodyValueOf(m_plateStock->GetOppositeThickness());
         thicken.mode = m_plateStock->GetThickenOption();
     }
-    thicken.offset = ValueOf(m_moldFaceOffset);
+    thicken.offset = PlateBodyValueOf(m_moldFaceOffset);
     thicken.flip = m_flipDirection;
     thicken.thicken = 1;
 
@@ -86,7 +86,7 @@ int PlateParms::CreatePlateBody(const FEATURE_RECORD* record, int, int* body) {
             if (entry.objects.empty()) continue;
             // Offsets and flips follow the collector's index, also past
             // skipped collectors.
-            entry.offset = j < list->GetNumDistanceExps() ? ValueOf(list->GetNthDistanceExps(j)) : 0.0;
+            entry.offset = j < list->GetNumDistanceExps() ? PlateBodyValueOf(list->GetNthDistanceExps(j)) : 0.0;
             entry.flip = j < list->GetNumFlipFlags() ? list->GetNthFlipFlags(j) : false;
             boundaries.push_back(entry);
         }
@@ -123,7 +123,7 @@ int PlateParms::CreatePlateBody(const FEATURE_RECORD* record, int, int* body) {
     }
     if (!made) {
         ClearToolBodies(record);
-        return code ? code : kBoundaryNotClosed;
+        return code ? code : kBodyBoundaryNotClosed;
     }
 
     QG_TOPOL_delete_redundant(made);
@@ -141,13 +141,13 @@ int PlateParms::CreatePlateBody(const FEATURE_RECORD* record, int, int* body) {
 int PlateParms::AdoptPlateBody(const FEATURE_RECORD* record, int, int* body) {
     *body = 0;
     const tag_t adopted = PlateUtil_AskBodyOfReference(m_adoptionBody);
-    if (!adopted || !OBJ_is_alive(adopted)) return kBodyNotValid;
+    if (!adopted || !OBJ_is_alive(adopted)) return kBodyIsNotValid;
     const tag_t kernel = TOPOL_ask_kernel_entity(adopted);
     tag_t copy = NULL_TAG;
     if (kernel) PLATE_GUARDED(QG_ENTITY_copy(kernel, &copy));
     if (!copy) {
         ClearToolBodies(record);
-        return kBodyNotValid;
+        return kBodyIsNotValid;
     }
     // The copy carries the adopted body's labels; it takes the plate's own.
     const std::vector<tag_t> faces = Kernel::BodyFaces(copy);
@@ -179,7 +179,9 @@ std::vector<double> PlateParms::AdoptedBodyThickness() const {
     return PlateUtil_AskBodyThickness(std::set<tag_t>{adopted}, OM_ask_object_tag(m_adoptionBodiesMoldFace));
 }
 
-double PlateParms::StockThickness() const { return m_plateStock ? ValueOf(m_plateStock->GetThickness()) : 0.0; }
+double PlateParms::StockThickness() const {
+    return m_plateStock ? PlateBodyValueOf(m_plateStock->GetThickness()) : 0.0;
+}
 
 }  // namespace Ship
 }  // namespace Vemo

@@ -86,14 +86,16 @@ tag_t KernelFaceOf(tag_t object) {
 
 }  // namespace PlateDetail
 
-using namespace PlateDetail;
+namespace {
+namespace K = Kernel;
+}  // namespace
 
 // --- Kernel wrappers -------------------------------------------------------------------
 
 int PlateUtil_OffsetFaces(int count, const tag_t* faces, const double* distances) {
     int status = 0;
     int code = PLATE_GUARDED({
-        QG_BODY_offset_o_t options{11, MODL_ask_distance_tolerance() * Scale()};
+        QG_BODY_offset_o_t options{11, MODL_ask_distance_tolerance() * PlateDetail::Scale()};
         QG_RESULT_r_t result{};
         QG_FACE_offset(count, faces, distances, &options, nullptr, &result);
         status = result.status;
@@ -131,7 +133,7 @@ int PlateUtil_SewBodies(int count, const tag_t* bodies, double tolerance, tag_t*
             unsewn.insert(b);
             gone.push_back(b);
         }
-        DeleteBodies(gone);
+        PlateDetail::DeleteBodies(gone);
     });
 }
 
@@ -145,7 +147,7 @@ tag_t PlateUtil_MakeSheetFromFaces(std::vector<tag_t> faces) {
         bodies = K::Take(n, made);
     });
     if (code || bodies.empty()) return NULL_TAG;
-    DeleteBodies(std::vector<tag_t>(bodies.begin() + 1, bodies.end()));
+    PlateDetail::DeleteBodies(std::vector<tag_t>(bodies.begin() + 1, bodies.end()));
     return bodies.front();
 }
 
@@ -244,7 +246,7 @@ bool PlateUtil_IsEdgeAlongCurve(tag_t edge, tag_t curve, tag_t face) {
     QG_EDGE_ask_vertices(edge, v);
     if (!v[0] || !v[1]) return false;
     double pts[2][3];
-    double s = InverseScale();
+    double s = PlateDetail::InverseScale();
     for (int i = 0; i < 2; ++i) {
         tag_t point = NULL_TAG;
         QG_VERTEX_ask_point(v[i], &point);
@@ -297,36 +299,38 @@ std::vector<tag_t> PlateUtil_AskBodyFaces(tag_t body) {
 // --- Temporary attributes ---------------------------------------------------------------
 
 tag_t PlateUtil_FindOrCreateImprintEdgeAttdef() {
-    return FindOrCreateIntAttdef(PlateUtil_ImprintEdgeAttr, {QG_CLASS_edge, QG_CLASS_body});
+    return PlateDetail::FindOrCreateIntAttdef(PlateUtil_ImprintEdgeAttr, {QG_CLASS_edge, QG_CLASS_body});
 }
 
 int PlateUtil_AskFirstAttribInt(tag_t entity, tag_t attdef) {
     int value = 0;
-    return AskFirstAttribInt(entity, attdef, &value) ? value : 0;
+    return PlateDetail::AskFirstAttribInt(entity, attdef, &value) ? value : 0;
 }
 
 namespace {
 
 int setIntAttrib(tag_t entity, tag_t attdef, int value) {
     if (!attdef) return QG_ERROR_not_an_entity;
-    return PLATE_GUARDED(SetFirstAttribInt(entity, attdef, value));
+    return PLATE_GUARDED(PlateDetail::SetFirstAttribInt(entity, attdef, value));
 }
 
 }  // namespace
 
 int PlateUtil_SetRegionEntityAttrib(tag_t entity, int value) {
-    return setIntAttrib(entity, FindOrCreateIntAttdef(PlateUtil_RegionEntityAttr, {QG_CLASS_body}), value);
+    return setIntAttrib(entity, PlateDetail::FindOrCreateIntAttdef(PlateUtil_RegionEntityAttr, {QG_CLASS_body}), value);
 }
 
 int PlateUtil_AskRegionEntityAttrib(tag_t entity) {
     int value = 0;
-    return AskFirstAttribInt(entity, FindAttdef(PlateUtil_RegionEntityAttr), &value) ? value : 3685216;
+    return PlateDetail::AskFirstAttribInt(entity, PlateDetail::FindAttdef(PlateUtil_RegionEntityAttr), &value)
+               ? value
+               : 3685216;
 }
 
 int PlateUtil_SetTempMoldFaceAttrib(tag_t entity, int value) {
     // The kernel here has no setting beyond the owner classes to give this
     // definition; it behaves as the others do.
-    return setIntAttrib(entity, FindOrCreateIntAttdef(PlateUtil_TempMoldFaceAttr, {QG_CLASS_face}), value);
+    return setIntAttrib(entity, PlateDetail::FindOrCreateIntAttdef(PlateUtil_TempMoldFaceAttr, {QG_CLASS_face}), value);
 }
 
 void PlateUtil_SetTempMoldFaceAttribOnFaces(tag_t body, int value) {
@@ -335,7 +339,8 @@ void PlateUtil_SetTempMoldFaceAttribOnFaces(tag_t body, int value) {
 
 int PlateUtil_AskTempMoldFaceAttrib(tag_t entity) {
     int value = 0;
-    return AskFirstAttribInt(entity, FindAttdef(PlateUtil_TempMoldFaceAttr), &value) ? value : 3;
+    return PlateDetail::AskFirstAttribInt(entity, PlateDetail::FindAttdef(PlateUtil_TempMoldFaceAttr), &value) ? value
+                                                                                                               : 3;
 }
 
 // --- Reference resolvers --------------------------------------------------------------------
@@ -349,7 +354,7 @@ tag_t PlateUtil_AskBodyReferenceTag(tag_t body) { return body; }
 
 tag_t PlateUtil_AskFaceOfReference(tag_t faceReference) {
     tag_t face = FACEREF_ask_face(faceReference);
-    return face ? KernelFaceOf(face) : NULL_TAG;
+    return face ? PlateDetail::KernelFaceOf(face) : NULL_TAG;
 }
 
 tag_t PlateUtil_ResolveBoundaryEntity(tag_t object) {

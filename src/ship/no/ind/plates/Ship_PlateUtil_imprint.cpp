@@ -14,16 +14,16 @@
 namespace Vemo {
 namespace Ship {
 
-using namespace PlateDetail;
-
 namespace {
+
+namespace K = Kernel;
 
 // A kernel plane or circular sheet placed at the datum plane moved by the
 // offset (part units) along its normal, or against it when flipped.
 bool datumFrame(tag_t plane, double offset, bool flip, QG_AXIS2_sf_t* basis) {
     double p[3], n[3];
     if (!DPLANE_ask_point(plane, p) || !DPLANE_ask_direction(plane, n)) return false;
-    const double c = flip ? -1.0 : 1.0, k = Scale();
+    const double c = flip ? -1.0 : 1.0, k = PlateDetail::Scale();
     for (int i = 0; i < 3; ++i) {
         basis->location[i] = (p[i] + c * offset * n[i]) * k;
         basis->axis[i] = n[i];
@@ -91,9 +91,9 @@ tag_t PlateUtil_ExtendMoldSheet(tag_t sheet, double distance) {
     if (PLATE_GUARDED(QG_ENTITY_copy(sheet, &copy))) return NULL_TAG;
     std::vector<tag_t> faces = K::BodyFaces(copy);
     std::set<tag_t> F(faces.begin(), faces.end());
-    const double tol = MODL_ask_distance_tolerance() * Scale();
+    const double tol = MODL_ask_distance_tolerance() * PlateDetail::Scale();
     if (ThickenSheetBodyWithDifferentOption(copy, 0.0, 10 * tol, tol, nullptr, nullptr) != 0) {
-        DeleteBody(copy);
+        PlateDetail::DeleteBody(copy);
         return NULL_TAG;
     }
     std::set<tag_t> walls;
@@ -108,7 +108,7 @@ tag_t PlateUtil_ExtendMoldSheet(tag_t sheet, double distance) {
     if (!wallList.empty() &&
         PlateUtil_OffsetFaces(static_cast<int>(wallList.size()), wallList.data(), distances.data()) == 0)
         made = PlateUtil_MakeSheetFromFaces(std::vector<tag_t>(F.begin(), F.end()));
-    DeleteBody(copy);
+    PlateDetail::DeleteBody(copy);
     return made;
 }
 
@@ -171,7 +171,7 @@ std::vector<std::pair<tag_t, std::size_t>> convertCurves(const std::vector<Plate
         if (c) curves.emplace_back(c, i);
     }
     if (curves.size() != records.size()) return curves;
-    const double k = Scale();
+    const double k = PlateDetail::Scale();
     PLATE_GUARDED({
         for (auto& [curve, i] : curves) {
             double a[3], b[3];
@@ -236,7 +236,7 @@ tag_t PlateUtil_CreateOffsetFaceSheet(tag_t face, double distance, bool flip, do
     } catch (Error::Exception& e) {
         if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
         e.Acknowledge();
-        DeleteBody(sheet);
+        PlateDetail::DeleteBody(sheet);
         ERROR_raise(__FILE__, __LINE__, MODL_ERR_OFFSET_SHEET, nullptr);
     }
     return sheet;
@@ -252,8 +252,8 @@ void PlateUtil_DeleteDanglingEdges(tag_t body) {
 int PlateUtil_ImprintBoundaryListAndLabel(const std::vector<PlateUtil_OffsetBoundaryData_t>& boundaries, tag_t sheet,
                                           double tolerance, tag_t attdef) {
     if (boundaries.empty()) return 3685206;
-    UndoMark mark("PlateUtil_ImprintBoundaryListAndLabel");
-    const double k = Scale();
+    PlateDetail::UndoMark mark("PlateUtil_ImprintBoundaryListAndLabel");
+    const double k = PlateDetail::Scale();
     int code = PLATE_GUARDED({
         for (const auto& entry : boundaries)
             for (tag_t object : entry.objects) {
@@ -293,7 +293,7 @@ int PlateUtil_ImprintBoundaryListAndLabel(const std::vector<PlateUtil_OffsetBoun
                         QG_BODY_imprint_faces(sheet, static_cast<int>(faces.size()), faces.data(), tolerance, &n,
                                               &edges, nullptr);
                     } catch (...) {
-                        DeleteBody(tool);
+                        PlateDetail::DeleteBody(tool);
                         throw;
                     }
                     made = K::Take(n, edges);
@@ -301,9 +301,9 @@ int PlateUtil_ImprintBoundaryListAndLabel(const std::vector<PlateUtil_OffsetBoun
                         return PlateUtil_CountPointsOnEntity(points, tool, tolerance) == static_cast<int>(points.size());
                     });
                     made.insert(made.end(), also.begin(), also.end());
-                    DeleteBody(tool);
+                    PlateDetail::DeleteBody(tool);
                 }
-                for (tag_t e : made) SetFirstAttribInt(e, attdef, static_cast<int>(object));
+                for (tag_t e : made) PlateDetail::SetFirstAttribInt(e, attdef, static_cast<int>(object));
             }
     });
     if (code) mark.Undo();
@@ -325,7 +325,7 @@ int PlateUtil_ImprintSectionAndLabel(tag_t section, tag_t sheet, double toleranc
         deleteCurves(curves);
         return MODL_ERR_SECTION_CURVES;
     }
-    UndoMark mark("Ship::PlateUtil_ImprintSectionAndLabel");
+    PlateDetail::UndoMark mark("Ship::PlateUtil_ImprintSectionAndLabel");
     int code = PLATE_GUARDED({
         for (auto& [curve, i] : curves) {
             std::vector<tag_t> made;
@@ -346,7 +346,7 @@ int PlateUtil_ImprintSectionAndLabel(tag_t section, tag_t sheet, double toleranc
             for (tag_t e : made) {
                 tag_t existing = NULL_TAG;
                 QG_ENTITY_ask_first_attrib(e, attdef, &existing);
-                if (!existing) SetFirstAttribInt(e, attdef, static_cast<int>(records[i].source));
+                if (!existing) PlateDetail::SetFirstAttribInt(e, attdef, static_cast<int>(records[i].source));
             }
         }
     });

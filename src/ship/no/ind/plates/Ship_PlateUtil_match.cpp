@@ -10,9 +10,9 @@
 namespace Vemo {
 namespace Ship {
 
-using namespace PlateDetail;
-
 namespace {
+
+namespace K = Kernel;
 
 template <typename Set>
 int commonCount(const Set& a, const Set& b) {
@@ -104,10 +104,10 @@ void PlateUtil_LabelCommonEdges(tag_t sheet, tag_t imprintAttdef, const std::vec
         for (tag_t e : m) number[e] = group;
         ++group;
     }
-    tag_t attdef = FindOrCreateIntAttdef(PlateUtil_CommonEdgeAttr, {QG_CLASS_edge});
+    tag_t attdef = PlateDetail::FindOrCreateIntAttdef(PlateUtil_CommonEdgeAttr, {QG_CLASS_edge});
     if (!attdef) return;
     for (tag_t e : common) {
-        if (PLATE_GUARDED(SetFirstAttribInt(e, attdef, number[e]))) continue;
+        if (PLATE_GUARDED(PlateDetail::SetFirstAttribInt(e, attdef, number[e]))) continue;
         std::vector<std::vector<double>> mid = PlateUtil_SampleEdgePoints(e, 1);
         if (mid.empty()) continue;
         PlateUtil_CommonEdge_t rec;
@@ -120,11 +120,11 @@ void PlateUtil_LabelCommonEdges(tag_t sheet, tag_t imprintAttdef, const std::vec
 void PlateUtil_ApplyCommonEdgeLabels(tag_t body, std::vector<PlateUtil_CommonEdge_t> records) {
     std::map<std::string, int> byKey;
     for (const auto& r : records) byKey.emplace(PlateUtil_KeyOfValues(r.point, 3), r.number);
-    tag_t attdef = FindOrCreateIntAttdef(PlateUtil_CommonEdgeAttr, {QG_CLASS_edge});
+    tag_t attdef = PlateDetail::FindOrCreateIntAttdef(PlateUtil_CommonEdgeAttr, {QG_CLASS_edge});
     if (!attdef || byKey.empty()) return;
     for (tag_t e : K::BodyEdges(body)) {
         auto it = byKey.find(edgeKey(e));
-        if (it != byKey.end()) PLATE_GUARDED(SetFirstAttribInt(e, attdef, it->second));
+        if (it != byKey.end()) PLATE_GUARDED(PlateDetail::SetFirstAttribInt(e, attdef, it->second));
     }
 }
 
@@ -144,7 +144,7 @@ std::vector<tag_t> PlateUtil_SortBodiesByBox(const std::vector<tag_t>& bodies) {
     std::vector<tag_t> gone;
     for (tag_t b : bodies)
         if (!kept.count(b)) gone.push_back(b);
-    DeleteBodies(gone);
+    PlateDetail::DeleteBodies(gone);
     return out;
 }
 

@@ -14,7 +14,9 @@
 namespace Vemo {
 namespace Ship {
 
-using namespace PlateDetail;
+namespace {
+namespace K = Kernel;
+}  // namespace
 
 std::vector<std::vector<double>> PlateUtil_SampleEdgePoints(tag_t edge, int n) {
     std::vector<std::vector<double>> out;
@@ -56,7 +58,7 @@ int PlateUtil_AskFaceInteriorPoint(tag_t face, double point[3]) {
             break;
         }
     });
-    DeleteBody(copy);
+    PlateDetail::DeleteBody(copy);
     if (found) return 0;
     // The middle u line misses the face (or splitting it failed): a point
     // inside the face found by the host instead.
@@ -193,7 +195,7 @@ void PlateUtil_KeepWholeBoundaryBodies(const std::set<tag_t>& faces, std::set<ta
 void PlateUtil_SubDivideSheet(tag_t sheet, tag_t section, int projectionMode, tag_t direction,
                               const std::vector<PlateUtil_OffsetBoundaryData_t>& boundaries, int filterMode,
                               double tolerance, std::vector<PlateUtil_RegionData_t>& out, int* imprintCode) {
-    UndoMark mark("Ship::PlateUtil_SubDivide");
+    PlateDetail::UndoMark mark("Ship::PlateUtil_SubDivide");
     if (imprintCode) *imprintCode = 0;
     try {
         tag_t copy = NULL_TAG;
@@ -243,7 +245,7 @@ void PlateUtil_SubDivideSheet(tag_t sheet, tag_t section, int projectionMode, ta
 void PlateUtil_SubDivide(const std::vector<tag_t>& faceObjects, tag_t section, int projectionMode, tag_t direction,
                          const std::vector<PlateUtil_OffsetBoundaryData_t>& boundaries, int filterMode,
                          double tolerance, std::vector<PlateUtil_RegionData_t>& out) {
-    UndoMark mark("Ship::PlateUtil_SubDivide");
+    PlateDetail::UndoMark mark("Ship::PlateUtil_SubDivide");
     try {
         tag_t sheet = PlateUtil_CreateMoldSheetFromFaces(faceObjects);
         if (sheet)
@@ -339,12 +341,12 @@ int PlateUtil_CreatePlateBodyFromRegions(tag_t collector, const std::vector<Plat
                                             thicken, false, nullptr, labelPrefix, plateBody, regionRecord, labels,
                                             common);
     } catch (...) {
-        DeleteBody(mould);
+        PlateDetail::DeleteBody(mould);
         throw;
     }
-    DeleteBody(mould);
+    PlateDetail::DeleteBody(mould);
     if (*plateBody && !PlateUtil_IsBodyValid(*plateBody)) {
-        DeleteBody(*plateBody);
+        PlateDetail::DeleteBody(*plateBody);
         *plateBody = NULL_TAG;
         return 3685211;
     }

@@ -12,7 +12,9 @@
 namespace Vemo {
 namespace Ship {
 
-using namespace PlateDetail;
+namespace {
+namespace K = Kernel;
+}  // namespace
 
 // --- Side faces -----------------------------------------------------------------------------
 
@@ -24,7 +26,7 @@ void PlateUtil_CreateBoundaryToolSheets(const std::vector<PlateUtil_OffsetBounda
         objectToSheet.clear();
         return;
     }
-    const double k = Scale();
+    const double k = PlateDetail::Scale();
     for (const auto& entry : boundaries)
         for (tag_t object : entry.objects) {
             tag_t sheet = NULL_TAG;
@@ -78,7 +80,7 @@ int PlateUtil_CreateSectionToolSheets(tag_t section, const double direction[3], 
         sheets.push_back(sheet);
         objectToSheet.emplace(records[wireRecord[w]].source, sheet);
     }
-    DeleteBodies(wires);
+    PlateDetail::DeleteBodies(wires);
     for (tag_t c : curves) PLATE_GUARDED(QG_ENTITY_delete(1, &c));
     return code;
 }
@@ -96,7 +98,7 @@ void PlateUtil_IntersectBodyCopies(std::vector<tag_t>& out, tag_t a, tag_t b) {
         out = K::Take(n, bodies);
     });
     if (code) {
-        DeleteBodies({ca, cb});
+        PlateDetail::DeleteBodies({ca, cb});
         out.clear();
         ERROR_lprintf("The plate placement body needs to be extended.\n");
     }
@@ -125,7 +127,7 @@ void PlateUtil_CreateSidePieces(const std::map<tag_t, tag_t>& objectToSheet, tag
         for (tag_t f : faces)
             PLATE_GUARDED(QG_BODY_imprint_faces(pieces[i], 1, &f, tolerance, nullptr, nullptr, nullptr));
     }
-    DeleteBodies(copies);
+    PlateDetail::DeleteBodies(copies);
 }
 
 std::vector<std::vector<double>> PlateUtil_SampleFaceEdgePoints(tag_t face) {
@@ -165,7 +167,7 @@ void PlateUtil_CreateSideFaceSheets(const std::map<tag_t, tag_t>& pieceToObject,
 // --- Plate solid ------------------------------------------------------------------------------
 
 int PlateDetail::SewIntoSolid(const std::vector<tag_t>& sheets, double tolerance, tag_t* solid) {
-    UndoMark mark("sew Sheets to body");
+    PlateDetail::UndoMark mark("sew Sheets to body");
     std::set<tag_t> unsewn;
     int result = PlateUtil_SewBodies(static_cast<int>(sheets.size()), sheets.data(), tolerance, solid, unsewn);
     auto isSolid = [](tag_t body) {
@@ -183,7 +185,7 @@ int PlateDetail::SewIntoSolid(const std::vector<tag_t>& sheets, double tolerance
     std::set<tag_t> unsewnAgain;
     result = PlateUtil_SewBodies(static_cast<int>(rest.size()), rest.data(), tolerance, solid, unsewnAgain);
     if (*solid && !isSolid(*solid)) {
-        DeleteBody(*solid);
+        PlateDetail::DeleteBody(*solid);
         *solid = NULL_TAG;
     }
     return result;
@@ -204,7 +206,7 @@ int PlateUtil_BuildPlateSolid(tag_t side1Sheet, tag_t side0Sheet, tag_t section,
     std::vector<tag_t> temporaries;
     tag_t regionBodies[2] = {NULL_TAG, NULL_TAG};
     try {
-        const double T = thicken.thickness * Scale();
+        const double T = thicken.thickness * PlateDetail::Scale();
         tag_t slab = NULL_TAG;
         int code = PLATE_GUARDED(QG_ENTITY_copy(side0Sheet, &slab));
         if (!slab) return code;
@@ -225,7 +227,7 @@ int PlateUtil_BuildPlateSolid(tag_t side1Sheet, tag_t side0Sheet, tag_t section,
                                      tolerance, found, &imprintCode);
             // A boundary that failed to imprint would leave a plate without it.
             if (imprintCode) {
-                DeleteBodies(temporaries);
+                PlateDetail::DeleteBodies(temporaries);
                 return imprintCode;
             }
             if (found.empty()) continue;
@@ -242,7 +244,7 @@ int PlateUtil_BuildPlateSolid(tag_t side1Sheet, tag_t side0Sheet, tag_t section,
             if (!regionBodies[side]) {
                 // An imprint that failed on this side leaves a wrong region: its code.
                 if (regionCode != 3685209) {
-                    DeleteBodies(temporaries);
+                    PlateDetail::DeleteBodies(temporaries);
                     return regionCode;
                 }
                 break;
@@ -251,7 +253,7 @@ int PlateUtil_BuildPlateSolid(tag_t side1Sheet, tag_t side0Sheet, tag_t section,
         std::vector<PlateUtil_CommonEdge_t> allCommon = common[0];
         allCommon.insert(allCommon.end(), common[1].begin(), common[1].end());
         if (!regionBodies[0] || !regionBodies[1]) {
-            DeleteBodies(temporaries);
+            PlateDetail::DeleteBodies(temporaries);
             return 3685211;
         }
 
@@ -287,10 +289,10 @@ int PlateUtil_BuildPlateSolid(tag_t side1Sheet, tag_t side0Sheet, tag_t section,
             sew.push_back(s);
             PlateUtil_SetTempMoldFaceAttribOnFaces(s, 2);
         }
-        int result = SewIntoSolid(sew, tolerance, plateBody);
+        int result = PlateDetail::SewIntoSolid(sew, tolerance, plateBody);
         // What the sewing consumed is gone already; the rest goes now.
         temporaries.erase(std::remove(temporaries.begin(), temporaries.end(), *plateBody), temporaries.end());
-        DeleteBodies(temporaries);
+        PlateDetail::DeleteBodies(temporaries);
         temporaries.clear();
 
         if (*plateBody) {
@@ -300,7 +302,7 @@ int PlateUtil_BuildPlateSolid(tag_t side1Sheet, tag_t side0Sheet, tag_t section,
                 if (side < 0 || side > 2) continue;
                 labels[f] = {side, counters[side]++};
             }
-            if (tag_t attdef = FindAttdef(PlateUtil_TempMoldFaceAttr))
+            if (tag_t attdef = PlateDetail::FindAttdef(PlateUtil_TempMoldFaceAttr))
                 for (tag_t f : K::BodyFaces(*plateBody)) PLATE_GUARDED(QG_ENTITY_delete_attribs(f, attdef, nullptr));
             PlateUtil_ApplyCommonEdgeLabels(*plateBody, allCommon);
             PlateUtil_SetRegionEntityAttrib(*plateBody, labelPrefix * 100000 + stored.regionNumber);
@@ -308,7 +310,7 @@ int PlateUtil_BuildPlateSolid(tag_t side1Sheet, tag_t side0Sheet, tag_t section,
         return result;
     } catch (...) {
         temporaries.erase(std::remove(temporaries.begin(), temporaries.end(), *plateBody), temporaries.end());
-        DeleteBodies(temporaries);
+        PlateDetail::DeleteBodies(temporaries);
         throw;
     }
 }
@@ -319,7 +321,7 @@ void PlateUtil_LabelPlateFaces(tag_t body, const FEATURE_RECORD* record, const P
     int bodyType = QG_BODY_type_sheet;
     if (QG_BODY_ask_type(body, &bodyType) != 0) bodyType = QG_BODY_type_sheet;
     const bool solid = bodyType != QG_BODY_type_sheet;
-    const tag_t moldAttdef = FindOrCreateIntAttdef("QG_MOLD_FACE_ATTR", {QG_CLASS_face});
+    const tag_t moldAttdef = PlateDetail::FindOrCreateIntAttdef("QG_MOLD_FACE_ATTR", {QG_CLASS_face});
     int nextUnlabelled = 300000;
     for (const auto& entry : labels)
         if (entry.second.side == 2) nextUnlabelled = std::max(nextUnlabelled, entry.second.number + 1);
@@ -333,7 +335,7 @@ void PlateUtil_LabelPlateFaces(tag_t body, const FEATURE_RECORD* record, const P
             } else {
                 number = it->second.number;
                 if (it->second.side == 0 || it->second.side == 1)
-                    SetFirstAttribInt(faces[i], moldAttdef, it->second.side);
+                    PlateDetail::SetFirstAttribInt(faces[i], moldAttdef, it->second.side);
             }
         }
         FREF_set_face_label_of_face(faces[i], record, number);
@@ -370,18 +372,18 @@ int PlateUtil_CreatePlateBodyByNeatTrim(tag_t collector, tag_t section, int proj
         std::vector<tag_t> made;
         for (tag_t b : now)
             if (!before.count(b) && b != *plateBody) made.push_back(b);
-        DeleteBodies(made);
+        PlateDetail::DeleteBodies(made);
     };
     int result = 0;
     try {
         tag_t sheet = PlateUtil_CreateMoldSheet(collector);
         if (!sheet) return 3685215;
-        const double k = Scale();
+        const double k = PlateDetail::Scale();
         if (tag_t extended = PlateUtil_ExtendMoldSheet(sheet, 20 * thicken.thickness * k)) {
-            DeleteBody(sheet);
+            PlateDetail::DeleteBody(sheet);
             sheet = extended;
         } else if (tag_t untrimmed = PlateUtil_MakeUntrimmedSheet(sheet)) {
-            DeleteBody(sheet);
+            PlateDetail::DeleteBody(sheet);
             sheet = untrimmed;
         }
         tag_t copy = NULL_TAG;
@@ -403,14 +405,14 @@ int PlateUtil_CreatePlateBodyByNeatTrim(tag_t collector, tag_t section, int proj
         if (!result)
             result = PlateUtil_BuildPlateSolid(copy, sheet, section, projectionMode, direction, boundaries, tolerance,
                                                stored, thicken, labelPrefix, plateBody, filterMode, labels);
-        DeleteBodies({sheet, copy});
+        PlateDetail::DeleteBodies({sheet, copy});
     } catch (...) {
         cleanUp();
         throw;
     }
     cleanUp();
     if (*plateBody && !PlateUtil_IsBodyValid(*plateBody)) {
-        DeleteBody(*plateBody);
+        PlateDetail::DeleteBody(*plateBody);
         *plateBody = NULL_TAG;
         labels.clear();
         return 3685211;

@@ -16,11 +16,13 @@
 namespace Vemo {
 namespace Ship {
 
-using namespace PlateDetail;
+namespace {
+namespace K = Kernel;
+}  // namespace
 
 int ThickenSheetBodyWithDifferentOption(tag_t sheet, double front, double back, double tolerance,
                                         QG_TRACK_r_s* tracking, QG_RESULT_r_s* result) {
-    UndoMark mark("ThickenSheetBodyWithDifferentOption", UNDO_ZAN_VISIBLE);
+    PlateDetail::UndoMark mark("ThickenSheetBodyWithDifferentOption", UNDO_ZAN_VISIBLE);
     QG_RESULT_r_t local{};
     QG_RESULT_r_t* res = result ? result : &local;
     QG_BODY_thicken_o_t options{10, tolerance, QG_thicken_approach_join};
@@ -63,7 +65,7 @@ void PlateUtil_ThickenFrontBack(const PlateUtil_thickenData_t& data, double k, d
 int PlateUtil_ThickenSheetBody(tag_t sheet, const PlateUtil_thickenData_t* data, double tolerance,
                                PlateUtil_FaceLabelMap& labels) {
     if (!data) return 0;
-    const double k = Scale();
+    const double k = PlateDetail::Scale();
     if (!data->thicken) {
         double s = data->flip ? -1.0 : 1.0;
         return PLATE_GUARDED({
@@ -113,7 +115,7 @@ double PlateUtil_AskBodyThickness(tag_t face) {
     tag_t k = K::Of(face);
     if (K::ClassOf(k) != QG_CLASS_face) return 0.0;
     tag_t opposite = NULL_TAG;
-    return SHIP_UTILS_get_plate_thickness(k, &opposite) * InverseScale();
+    return SHIP_UTILS_get_plate_thickness(k, &opposite) * PlateDetail::InverseScale();
 }
 
 int PlateUtil_AskPlateBodyProperties(tag_t body, double* volume, double* area, double centre[3]) {

@@ -50,12 +50,11 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ProfileBuilder";
 // The library kinds of the template library: profiles, belts, end cuts.
 const int kProfileLibrary = 0, kBeltLibrary = 1, kEndCutLibrary = 3;
 
 // A new host array of new copies of the strings; 0 and null for none.
-int handOut(const std::vector<std::string>& strings, char*** out) {
+int profileHandOut(const std::vector<std::string>& strings, char*** out) {
     if (out) *out = nullptr;
     if (strings.empty() || !out) return static_cast<int>(strings.size());
     auto** a = static_cast<char**>(SM_alloc(strings.size() * sizeof(char*)));
@@ -64,7 +63,7 @@ int handOut(const std::vector<std::string>& strings, char*** out) {
     return static_cast<int>(strings.size());
 }
 
-std::vector<std::string> namesOf(const SizeList* list) {
+std::vector<std::string> profileNamesOf(const SizeList* list) {
     std::vector<std::string> out;
     if (!list) return out;
     for (int i = 0; i < list->GetSizeListCount(); ++i) out.emplace_back(list->GetSize(i) ? list->GetSize(i) : "");
@@ -83,7 +82,8 @@ bool sameIgnoringCase(const char* a, const char* b) {
 char* ProfileBuilder::ask_journal_class_name() const { return SM_string_copy(kJournalClass); }
 
 Profile* ProfileBuilder::ProfileOf() const {
-    return static_cast<Profile*>(Ship::OlderFeatureParmsOf(get_frec(), m_newRecord, Ship::ProfileClassId, kSource));
+    return static_cast<Profile*>(
+        Ship::OlderFeatureParmsOf(get_frec(), m_newRecord, Ship::ProfileClassId, kProfileBuilderSource));
 }
 
 // --- creation ------------------------------------------------------------------------------
@@ -283,37 +283,37 @@ void ProfileBuilder::GetBeltLibOptions() {
 int ProfileBuilder::GetProfileTypes(char*** out) {
     std::vector<std::string> v;
     for (int i = 0; i < GetProfileTypesCount(); ++i) v.emplace_back(GetProfileTypesList(i));
-    return handOut(v, out);
+    return profileHandOut(v, out);
 }
 
 int ProfileBuilder::GetBeltTypes(char*** out) {
     std::vector<std::string> v;
     for (int i = 0; i < GetBeltTypesCount(); ++i) v.emplace_back(GetBeltTypesList(i));
-    return handOut(v, out);
+    return profileHandOut(v, out);
 }
 
 int ProfileBuilder::GetProfileSizes(int type, char*** out) {
     if (out) *out = nullptr;
     if (GetProfileSizeCount() == 0) return 0;
-    return handOut(namesOf(GetProfileSizeList(type)), out);
+    return profileHandOut(profileNamesOf(GetProfileSizeList(type)), out);
 }
 
 int ProfileBuilder::GetBeltSizes(int type, char*** out) {
     if (out) *out = nullptr;
     if (GetBeltSizeCount() == 0) return 0;
-    return handOut(namesOf(GetBeltSizeList(type)), out);
+    return profileHandOut(profileNamesOf(GetBeltSizeList(type)), out);
 }
 
 int ProfileBuilder::GetAvailableAttributeNames(char*** out) {
     std::vector<std::string> v;
     for (int i = 0; i < GetAvailableAttributeNamesCount(); ++i) v.emplace_back(GetAvailableAttributeName(i));
-    return handOut(v, out);
+    return profileHandOut(v, out);
 }
 
 int ProfileBuilder::GetAvailableAttributeMaterials(char*** out) {
     std::vector<std::string> v;
     for (int i = 0; i < GetAvailableAttributeMaterialsCount(); ++i) v.emplace_back(GetAvailableAttributeMaterial(i));
-    return handOut(v, out);
+    return profileHandOut(v, out);
 }
 
 std::string ProfileBuilder::ChosenSectionName() const {

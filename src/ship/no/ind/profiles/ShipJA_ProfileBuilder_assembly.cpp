@@ -45,12 +45,7 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ProfileBuilder";
-// Taper types of an end.
-const int kTrimAndExtend = 2;
-
-FEATURE_RECORD* recordOf(tag_t t) { return Ship::OlderFeatureRecordOf(t); }
-tag_t tagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
+tag_t assemblyTagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
 
 bool angleIsZero(const EXP_expression* e) {
     return std::fabs(Ship::ProfileBuilderValue(e)) <= MODL_ask_angle_tolerance();
@@ -64,7 +59,8 @@ bool offsetIsZero(const EXP_expression* e) {
 EXP_expression* editOrCreate(EXP_expression* e, const char* text, int measure) {
     const tag_t work = OM_ask_object_tag(CONTEXT_ask_work_part());
     if (e) {
-        if (int code = EXP_edit_exp_no_update(work, e, text)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = EXP_edit_exp_no_update(work, e, text))
+            ERROR_raise(kProfileBuilderSource, __LINE__, code, nullptr);
         return e;
     }
     return EXP_create_sys_exp_with_units_all_errors(work, text, UNIT_ask_default_unit_obj_for_measure(measure));
@@ -201,12 +197,12 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
     // The curve length that places the end cuts: edited where it exists, else
     // made on the guide or its offset.
     UString startName, endName;
-    if (FEATURE_RECORD* lengths = recordOf(p->GetSlaveEndCutCurveLength())) {
+    if (FEATURE_RECORD* lengths = Ship::OlderFeatureRecordOf(p->GetSlaveEndCutCurveLength())) {
         CRVLENGTH_BUILDER* b = CRVLENGTH_BUILDERFactory::create_curvelength_data(lengths);
         try {
             if ((fromLib || GetType() == JA_PROFILE_BUILDER_TypeOption_Belt || planar) &&
-                !Ship::ProfileSectionsChainAlike(b->GetSection(), tagOf(m_loopSection)))
-                b->SetSection(tagOf(m_loopSection));
+                !Ship::ProfileSectionsChainAlike(b->GetSection(), assemblyTagOf(m_loopSection)))
+                b->SetSection(assemblyTagOf(m_loopSection));
             b->GetExtensionData()->SetExtensionShape(CURVELENGTH_EXTENSION_LINEAR);
             b->GetExtensionData()->SetOutputKind(CURVELENGTH_OUTPUT_JOINED);
             startName = EXP_ask_name(b->GetExtensionData()->GetStartExpression());
@@ -221,7 +217,8 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
         CRVLENGTH_BUILDER* b = CRVLENGTH_BUILDERFactory::create_curvelength_data(nullptr);
         FEATURE_RECORD* made = nullptr;
         try {
-            b->SetSection(offsetGuide && p->GetOffsetSection() ? tagOf(p->GetOffsetSection()) : tagOf(m_loopSection));
+            b->SetSection(offsetGuide && p->GetOffsetSection() ? assemblyTagOf(p->GetOffsetSection())
+                                                               : assemblyTagOf(m_loopSection));
             b->GetExtensionData()->SetStartDistance(m_curveLengthData->GetStartDistance().c_str());
             b->GetExtensionData()->SetEndDistance(m_curveLengthData->GetEndDistance().c_str());
             startName = EXP_ask_name(b->GetExtensionData()->GetStartExpression());
@@ -232,7 +229,7 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
             throw;
         }
         JAX_destroy_builder(b);
-        p->SetSlaveEndCutCurveLength(tagOf(made));
+        p->SetSlaveEndCutCurveLength(assemblyTagOf(made));
         p->CreateSectionFromCurveLength(1);
     }
     CreateGuideCurveLength(startName, endName);
@@ -289,16 +286,17 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
     if (editing) {
         const bool nothing = !startTaper && !endTaper && !replacedStart && !replacedEnd && !startAdded && !endAdded;
         if (!nothing) {
-            if (startTaper && endTaper && p->GetStartTaperType() < kTrimAndExtend &&
-                p->GetEndTaperType() < kTrimAndExtend && !p->GetSlaveStartDivideFace() && !p->GetSlaveEndDivideFace()) {
-                detachedTaper = recordOf(p->GetSlaveStartTaper());
+            if (startTaper && endTaper && p->GetStartTaperType() < kProfileTaperTrimAndExtend &&
+                p->GetEndTaperType() < kProfileTaperTrimAndExtend && !p->GetSlaveStartDivideFace() &&
+                !p->GetSlaveEndDivideFace()) {
+                detachedTaper = Ship::OlderFeatureRecordOf(p->GetSlaveStartTaper());
                 if (detachedTaper && FREC_ask_master_feature(detachedTaper) == record)
                     FREC_release_slave_feature(record, detachedTaper);
                 else
                     detachedTaper = nullptr;
             }
             withoutBody(p, [&] {
-                if (int code = UPDATE_do_update()) ERROR_raise(kSource, __LINE__, code, nullptr);
+                if (int code = UPDATE_do_update()) ERROR_raise(kProfileBuilderSource, __LINE__, code, nullptr);
             });
         }
     }
@@ -311,25 +309,27 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
         const bool start = end == 0;
         const bool wanted = start ? (startTaper || replacedStart || startAdded) : (endTaper || replacedEnd || endAdded);
         if (!wanted) continue;
-        FEATURE_RECORD* face = recordOf(start ? p->GetSlaveStartDivideFace() : p->GetSlaveEndDivideFace());
-        FEATURE_RECORD* datum = recordOf(start ? p->GetSlaveStartDivideDatum() : p->GetSlaveEndDivideDatum());
-        FEATURE_RECORD* taper = recordOf(start ? p->GetSlaveStartTaper() : p->GetSlaveEndTaper());
+        FEATURE_RECORD* face =
+            Ship::OlderFeatureRecordOf(start ? p->GetSlaveStartDivideFace() : p->GetSlaveEndDivideFace());
+        FEATURE_RECORD* datum =
+            Ship::OlderFeatureRecordOf(start ? p->GetSlaveStartDivideDatum() : p->GetSlaveEndDivideDatum());
+        FEATURE_RECORD* taper = Ship::OlderFeatureRecordOf(start ? p->GetSlaveStartTaper() : p->GetSlaveEndTaper());
         AddTaperFeature(&face, &datum, &taper, start);
         const int type = start ? p->GetStartTaperType() : p->GetEndTaperType();
         if (start) {
-            p->SetSlaveStartDivideDatum(tagOf(datum));
-            p->SetSlaveStartTaper(tagOf(taper));
-            p->SetSlaveStartDivideFace(type == kTrimAndExtend ? NULL_TAG : tagOf(face));
+            p->SetSlaveStartDivideDatum(assemblyTagOf(datum));
+            p->SetSlaveStartTaper(assemblyTagOf(taper));
+            p->SetSlaveStartDivideFace(type == kProfileTaperTrimAndExtend ? NULL_TAG : assemblyTagOf(face));
         } else {
-            p->SetSlaveEndDivideDatum(tagOf(datum));
-            p->SetSlaveEndTaper(tagOf(taper));
-            p->SetSlaveEndDivideFace(type == kTrimAndExtend ? NULL_TAG : tagOf(face));
+            p->SetSlaveEndDivideDatum(assemblyTagOf(datum));
+            p->SetSlaveEndTaper(assemblyTagOf(taper));
+            p->SetSlaveEndDivideFace(type == kProfileTaperTrimAndExtend ? NULL_TAG : assemblyTagOf(face));
         }
-        if (type == kTrimAndExtend && face) trimAndExtendFaces.push_back(face);
+        if (type == kProfileTaperTrimAndExtend && face) trimAndExtendFaces.push_back(face);
     }
     if (detachedTaper) {
         FREC_add_slave_feature(record, detachedTaper, true);
-        if (FEATURE_RECORD* face = recordOf(p->GetSlaveStartDivideFace()))
+        if (FEATURE_RECORD* face = Ship::OlderFeatureRecordOf(p->GetSlaveStartDivideFace()))
             if (FREC_ask_master_feature(face) != record) FREC_add_slave_feature(record, face, true);
     }
     if (!fromLib) AddLastFeature();
@@ -343,7 +343,7 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
     m_toDelete.clear();
     // The body's attributes; a new body also takes its layer and colour from
     // the preferences.
-    if (FEATURE_RECORD* slave = recordOf(p->GetSlaveExtrude())) {
+    if (FEATURE_RECORD* slave = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude())) {
         const tag_t body = FREC_ask_body(slave);
         if (body) {
             const bool belt = GetType() == JA_PROFILE_BUILDER_TypeOption_Belt;
@@ -372,7 +372,7 @@ void ProfileBuilder::TransferBuilderDataToFrec() {
 }
 
 void ProfileBuilder::CommitCurveLength(CRVLENGTH_BUILDER* builder, FEATURE_RECORD** made) {
-    if (int code = builder->commit_feature(made)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = builder->commit_feature(made)) ERROR_raise(kProfileBuilderSource, __LINE__, code, nullptr);
 }
 
 // --- end-cut data -------------------------------------------------------------------------
@@ -386,14 +386,14 @@ void ProfileBuilder::SetEndCutType() {
         p->SetStartTaperOffset(editOrCreate(p->GetStartTaperOffset(), zero, Exp::UNIT_LENGTH));
         p->SetEndTaperAngle(editOrCreate(p->GetEndTaperAngle(), zero, Exp::UNIT_ANGLE));
         p->SetEndTaperOffset(editOrCreate(p->GetEndTaperOffset(), zero, Exp::UNIT_LENGTH));
-        p->SetStartTaperType(kTrimAndExtend);
-        p->SetEndTaperType(kTrimAndExtend);
+        p->SetStartTaperType(kProfileTaperTrimAndExtend);
+        p->SetEndTaperType(kProfileTaperTrimAndExtend);
         return;
     }
     if (GetEndCutType() == JA_PROFILE_BUILDER_EndCutOption_Symmetric) {
         EndCutBlockBuilder* b = m_startECBuilder;
         const std::string angle = EXP_ask_rhs(b->GetAngle());
-        const bool cleared = angleIsZero(b->GetAngle()) || b->GetTaperType() == kTrimAndExtend;
+        const bool cleared = angleIsZero(b->GetAngle()) || b->GetTaperType() == kProfileTaperTrimAndExtend;
         const std::string offset = cleared ? zero : EXP_ask_rhs(b->GetOffset());
         p->SetEndTaperAngle(editOrCreate(p->GetEndTaperAngle(), angle.c_str(), Exp::UNIT_ANGLE));
         p->SetEndTaperOffset(editOrCreate(p->GetEndTaperOffset(), offset.c_str(), Exp::UNIT_LENGTH));
@@ -402,7 +402,7 @@ void ProfileBuilder::SetEndCutType() {
         if (!p->GetStartTaperOffset()) p->SetStartTaperOffset(Ship::ProfileBuilderCopyExpression(b->GetOffset()));
         const bool zeroOffset = cleared || offsetIsZero(b->GetOffset());
         const int type =
-            (!p->GetSlaveStartDivideDatum() && angleIsZero(b->GetAngle())) || zeroOffset ? kTrimAndExtend
+            (!p->GetSlaveStartDivideDatum() && angleIsZero(b->GetAngle())) || zeroOffset ? kProfileTaperTrimAndExtend
                                                                                         : b->GetTaperType();
         p->SetStartTaperType(type);
         p->SetEndTaperType(type);
@@ -415,14 +415,14 @@ void ProfileBuilder::SetEndCutType() {
         EXP_expression* offset = start ? p->GetStartTaperOffset() : p->GetEndTaperOffset();
         angle = angle ? b->GetAngle() : Ship::ProfileBuilderCopyExpression(b->GetAngle());
         offset = offset ? b->GetOffset() : Ship::ProfileBuilderCopyExpression(b->GetOffset());
-        const bool cleared = angleIsZero(b->GetAngle()) || b->GetTaperType() == kTrimAndExtend;
+        const bool cleared = angleIsZero(b->GetAngle()) || b->GetTaperType() == kProfileTaperTrimAndExtend;
         if (cleared) {
             editOrCreate(b->GetOffset(), zero, Exp::UNIT_LENGTH);
             if (offset != b->GetOffset()) editOrCreate(offset, zero, Exp::UNIT_LENGTH);
         }
         const tag_t divideDatum = start ? p->GetSlaveStartDivideDatum() : p->GetSlaveEndDivideDatum();
         const int type = (!divideDatum && angleIsZero(b->GetAngle())) || cleared || offsetIsZero(offset)
-                             ? kTrimAndExtend
+                             ? kProfileTaperTrimAndExtend
                              : b->GetTaperType();
         if (start) {
             p->SetStartTaperAngle(angle);
@@ -460,7 +460,7 @@ unsigned ProfileBuilder::UpdateECSketch(bool start) {
         return NULL_TAG;
     }
     const tag_t copy = sketch->CopySketch();
-    SHIP_LIBRARY_show_sketch_expressions(recordOf(copy));
+    SHIP_LIBRARY_show_sketch_expressions(Ship::OlderFeatureRecordOf(copy));
     if (start)
         p->SetSlaveStartECSketch(copy);
     else
@@ -475,7 +475,7 @@ unsigned ProfileBuilder::UpdateEndECSketch() { return UpdateECSketch(false); }
 
 void ProfileBuilder::AddLastFeature() {
     Profile* p = ProfileOf();
-    Ship::ProfileFillLastSlave(p, ask_cm_part(), kSource);
+    Ship::ProfileFillLastSlave(p, ask_cm_part(), kProfileBuilderSource);
 }
 
 void ProfileBuilder::AddFeatureSlaves() {
@@ -483,12 +483,12 @@ void ProfileBuilder::AddFeatureSlaves() {
     // Frames of an older feature become plain coordinate systems turned
     // by the rotation.
     if (GetOrientType() == JA_PROFILE_BUILDER_OrientationOption_FaceNormal && p->GetCsysElementsCount() > 0 &&
-        recordOf(p->GetCsysElements(0))) {
+        Ship::OlderFeatureRecordOf(p->GetCsysElements(0))) {
         const double a = Ship::ProfileBuilderValue(p->GetAngleOfRotation());
         for (int i = 0; i < p->GetCsysElementsCount(); ++i) {
             const tag_t datum = p->GetCsysElements(i);
             double o[3], m[9];
-            if (!recordOf(datum) || !DATUM_CSYS_ask_placement(datum, o, m)) continue;
+            if (!Ship::OlderFeatureRecordOf(datum) || !DATUM_CSYS_ask_placement(datum, o, m)) continue;
             const Vector3 x{m[0], m[1], m[2]}, y{m[3], m[4], m[5]}, z{m[6], m[7], m[8]};
             const Vector3 turned = Ship_Utils_RotateVector(y, -a, z);
             const double xd[3] = {x.x, x.y, x.z}, yd[3] = {turned.x, turned.y, turned.z};

@@ -48,19 +48,7 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ProfileBuilder";
-const int kExtend = 1, kTrimAndExtend = 2;
-
-FEATURE_RECORD* recordOf(tag_t t) { return Ship::OlderFeatureRecordOf(t); }
-tag_t tagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
-
-Vector3 add(const Vector3& a, const Vector3& b) { return Ship::ProfileAdd(a, b); }
-Vector3 scale(const Vector3& a, double s) { return Ship::ProfileScale(a, s); }
-Vector3 neg(const Vector3& a) { return Ship::ProfileScale(a, -1); }
-double dot(const Vector3& a, const Vector3& b) { return Ship::ProfileDot(a, b); }
-Vector3 cross(const Vector3& a, const Vector3& b) { return Ship::ProfileCross(a, b); }
-Vector3 unit(const Vector3& a) { return Ship::ProfileUnit(a); }
-tag_t frameAt(const Vector3& o, const Vector3& x, const Vector3& y) { return Ship::ProfileFrameAt(o, x, y); }
+tag_t endsTagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
 
 // Origin and matrix of a coordinate system or of a datum coordinate-system
 // feature.
@@ -97,7 +85,7 @@ tag_t faceUnder(FEATURE_RECORD* record, tag_t curve) {
 
 // The end face of the profile's body at that end, without an end cut.
 tag_t capOf(const Profile* p, bool start) {
-    FEATURE_RECORD* body = recordOf(p->GetSlaveExtrude());
+    FEATURE_RECORD* body = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude());
     if (!body) return NULL_TAG;
     if (p->GetUseExtrude()) {
         const std::vector<tag_t> faces =
@@ -117,7 +105,7 @@ void ProfileBuilder::AddTaperFeature(FEATURE_RECORD** face, FEATURE_RECORD** dat
     EXP_expression* angle = isStart ? p->GetStartTaperAngle() : p->GetEndTaperAngle();
     EXP_expression* offset = isStart ? p->GetStartTaperOffset() : p->GetEndTaperOffset();
     const tag_t sketch = isStart ? p->GetSlaveStartECSketch() : p->GetSlaveEndECSketch();
-    FEATURE_RECORD* cut = recordOf(isStart ? p->GetSlaveStartEndCut() : p->GetSlaveEndEndCut());
+    FEATURE_RECORD* cut = Ship::OlderFeatureRecordOf(isStart ? p->GetSlaveStartEndCut() : p->GetSlaveEndEndCut());
     const tag_t frame = isStart ? p->GetStartECCoordSystem() : p->GetEndECCoordSystem();
     const int type = isStart ? p->GetStartTaperType() : p->GetEndTaperType();
     CM_part* cm = ask_cm_part();
@@ -155,17 +143,18 @@ void ProfileBuilder::AddTaperFeature(FEATURE_RECORD** face, FEATURE_RECORD** dat
     tag_t plane = NULL_TAG;
     if (*datum) {
         if (int code = DATUM_CONSTR_replace_constraint_data(OM_ask_object_tag(*datum), &data))
-            ERROR_raise(kSource, __LINE__, code, nullptr);
+            ERROR_raise(kProfileBuilderSource, __LINE__, code, nullptr);
         plane = DATUM_CONSTR_ask_plane(OM_ask_object_tag(*datum));
     } else {
         double point[3], matrix[9];
-        if (int code = CONSTR_MNGMT_plane_evaluate(&data, point, matrix)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = CONSTR_MNGMT_plane_evaluate(&data, point, matrix))
+            ERROR_raise(kProfileBuilderSource, __LINE__, code, nullptr);
         plane = DPLANE_create_doubles(point, matrix);
-        *datum = recordOf(DATUM_CONSTR_plane_create_feature(plane, &data));
+        *datum = Ship::OlderFeatureRecordOf(DATUM_CONSTR_plane_create_feature(plane, &data));
     }
     // A taper set back from the end splits the face at the plane first;
     // trim-and-extend tapers the whole face.
-    if (Ship::ProfileBuilderValue(offset) > MODL_ask_distance_tolerance() && type != kTrimAndExtend) {
+    if (Ship::ProfileBuilderValue(offset) > MODL_ask_distance_tolerance() && type != kProfileTaperTrimAndExtend) {
         DIVIDEFACE_BUILDER* b = *face ? DIVIDEFACE_BUILDERFactory::edit_divideface_data(cm, *face)
                                       : DIVIDEFACE_BUILDERFactory::divideface_data(cm);
         try {
@@ -179,7 +168,7 @@ void ProfileBuilder::AddTaperFeature(FEATURE_RECORD** face, FEATURE_RECORD** dat
             p->SetSlaveExtrude(NULL_TAG);
             const int code = b->commit_feature(&made);
             p->SetSlaveExtrude(held);
-            if (code) ERROR_raise(kSource, __LINE__, code, nullptr);
+            if (code) ERROR_raise(kProfileBuilderSource, __LINE__, code, nullptr);
             *face = made;
         } catch (...) {
             JAX_destroy_builder(b);
@@ -190,7 +179,7 @@ void ProfileBuilder::AddTaperFeature(FEATURE_RECORD** face, FEATURE_RECORD** dat
     // The taper: the whole face about the plane, or the edges the split made.
     DRAFT_BUILDER* b = DRAFT_BUILDERFactory::object(cm, *taper);
     try {
-        if (type == kTrimAndExtend || !*face) {
+        if (type == kProfileTaperTrimAndExtend || !*face) {
             b->SetType(TAPER_TYPE_FACES);
             b->SetStationaryReference(plane);
             const tag_t set = b->GetFaceSet();
@@ -203,12 +192,12 @@ void ProfileBuilder::AddTaperFeature(FEATURE_RECORD** face, FEATURE_RECORD** dat
             SC_add_edges_rule(set, DIVIDE_FACE_ask_new_edges(*face));
         }
         const std::string name = angle ? EXP_ask_name(angle) : "0";
-        const std::string formula = type == kExtend ? "-" + name : name;
+        const std::string formula = type == kProfileTaperExtend ? "-" + name : name;
         b->SetAngle(EXP_create_sys_exp_with_units_all_errors(
             OM_ask_object_tag(CONTEXT_ask_work_part()), formula.c_str(),
             UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_ANGLE)));
         bool sense = r;
-        if (type == kExtend) sense = !sense;
+        if (type == kProfileTaperExtend) sense = !sense;
         if (!isStart) sense = !sense;
         double normal[3];
         DPLANE_ask_direction(plane, normal);
@@ -216,7 +205,7 @@ void ProfileBuilder::AddTaperFeature(FEATURE_RECORD** face, FEATURE_RECORD** dat
             for (double& c : normal) c = -c;
         b->SetDirection(DIRR_create(normal));
         FEATURE_RECORD* made = *taper;
-        if (int code = b->commit_feature(&made)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = b->commit_feature(&made)) ERROR_raise(kProfileBuilderSource, __LINE__, code, nullptr);
         *taper = made;
     } catch (...) {
         JAX_destroy_builder(b);
@@ -235,9 +224,9 @@ void ProfileBuilder::GetEndCutFrames(unsigned section, double offset, unsigned* 
     double lim[2], pt[3], d[3];
     EVC_ask_curve_limits(e, lim);
     EVC_evaluate(e, 1, lim[0], pt, d);
-    const Vector3 p0{pt[0], pt[1], pt[2]}, t0 = unit(Vector3{d[0], d[1], d[2]});
+    const Vector3 p0{pt[0], pt[1], pt[2]}, t0 = Ship::ProfileUnit(Vector3{d[0], d[1], d[2]});
     EVC_evaluate(e, 1, lim[1], pt, d);
-    const Vector3 p1{pt[0], pt[1], pt[2]}, t1 = unit(Vector3{d[0], d[1], d[2]});
+    const Vector3 p1{pt[0], pt[1], pt[2]}, t1 = Ship::ProfileUnit(Vector3{d[0], d[1], d[2]});
     const double tol = MODL_ask_distance_tolerance();
     const double a = Ship::ProfileBuilderValue(m_angleOfRotation);
     const bool belt = GetType() == JA_PROFILE_BUILDER_TypeOption_Belt;
@@ -246,25 +235,27 @@ void ProfileBuilder::GetEndCutFrames(unsigned section, double offset, unsigned* 
         const bool planar = CollectorIsPlanar();
         auto frameOf = [&](const Vector3& at, const Vector3& t, bool start) {
             Vector3 n = GetFaceNormalAtPoint(Point3{at.x, at.y, at.z});
-            Vector3 s = cross(t, n);
-            if (GetGuideOffsetVector()) s = neg(s);
+            Vector3 s = Ship::ProfileCross(t, n);
+            if (GetGuideOffsetVector()) s = Ship::ProfileScale(s, -1);
             Vector3 o = at;
             if (belt) {
                 double w[3] = {1, 0, 0};
-                const double thick = SHIP_UTILS_get_thickness_section(tagOf(m_guideSection), w);
-                const double sigma = dot(Vector3{w[0], w[1], w[2]}, s) < -tol ? -1.0 : 1.0;
+                const double thick = SHIP_UTILS_get_thickness_section(endsTagOf(m_guideSection), w);
+                const double sigma = Ship::ProfileDot(Vector3{w[0], w[1], w[2]}, s) < -tol ? -1.0 : 1.0;
                 const double shift = GetBeltAlignment() == JA_PROFILE_BUILDER_Alignment_Center
                                          ? sigma * thick / 2 + offset
                                          : GetBeltAlignment() == JA_PROFILE_BUILDER_Alignment_OppositeGuide ? sigma * thick
                                                                                                             : 0.0;
-                o = add(o, scale(s, shift));
+                o = Ship::ProfileAdd(o, Ship::ProfileScale(s, shift));
             }
-            if (GetFaceOffsetVector()) n = neg(n);
+            if (GetFaceOffsetVector()) n = Ship::ProfileScale(n, -1);
             const double g = belt || planar ? Ship::ProfileBuilderValue(m_guideOffsetExpression) : 0.0;
-            o = add(o, add(scale(n, Ship::ProfileBuilderValue(m_faceOffsetExpression)), scale(s, g)));
-            if (start) return frameAt(o, t, belt ? s : Ship_Utils_RotateVector(n, a, t));
-            const Vector3 back = neg(t);
-            return frameAt(o, back, belt ? s : Ship_Utils_RotateVector(n, -a, back));
+            o = Ship::ProfileAdd(
+                o, Ship::ProfileAdd(Ship::ProfileScale(n, Ship::ProfileBuilderValue(m_faceOffsetExpression)),
+                                    Ship::ProfileScale(s, g)));
+            if (start) return Ship::ProfileFrameAt(o, t, belt ? s : Ship_Utils_RotateVector(n, a, t));
+            const Vector3 back = Ship::ProfileScale(t, -1);
+            return Ship::ProfileFrameAt(o, back, belt ? s : Ship_Utils_RotateVector(n, -a, back));
         };
         *startCsys = frameOf(p0, t0, true);
         *endCsys = frameOf(p1, t1, false);
@@ -279,18 +270,19 @@ void ProfileBuilder::GetEndCutFrames(unsigned section, double offset, unsigned* 
             const Vector3 x{m[0], m[1], m[2]}, y{m[3], m[4], m[5]};
             for (int end = 0; end < 2; ++end) {
                 const Vector3 t = end ? t1 : t0;
-                Vector3 A = cross(t, y);
-                Vector3 B = cross(A, t);
-                if (dot(A, x) < -tol) A = neg(A);
-                if (GetGuideOffsetVector()) A = neg(A);
-                if (GetFaceOffsetVector()) B = neg(B);
+                Vector3 A = Ship::ProfileCross(t, y);
+                Vector3 B = Ship::ProfileCross(A, t);
+                if (Ship::ProfileDot(A, x) < -tol) A = Ship::ProfileScale(A, -1);
+                if (GetGuideOffsetVector()) A = Ship::ProfileScale(A, -1);
+                if (GetFaceOffsetVector()) B = Ship::ProfileScale(B, -1);
                 double ad[3] = {A.x, A.y, A.z}, bd[3] = {B.x, B.y, B.z}, mm[9];
                 if (!MTX3_init(ad, bd, mm)) continue;
                 Vector3 z{mm[6], mm[7], mm[8]};
                 const Vector3 row{mm[3], mm[4], mm[5]};
-                if (end == 0 ? dot(z, t) < -tol : dot(z, t) > tol) z = neg(z);
+                if (end == 0 ? Ship::ProfileDot(z, t) < -tol : Ship::ProfileDot(z, t) > tol)
+                    z = Ship::ProfileScale(z, -1);
                 const Vector3 at = end ? p1 : p0;
-                const tag_t made = frameAt(at, z, Ship_Utils_RotateVector(row, end ? -a : a, z));
+                const tag_t made = Ship::ProfileFrameAt(at, z, Ship_Utils_RotateVector(row, end ? -a : a, z));
                 (end ? *endCsys : *startCsys) = made;
             }
         }
@@ -313,12 +305,13 @@ void ProfileBuilder::GetEndCutFrames(unsigned section, double offset, unsigned* 
         double o[3], m[9];
         placementOf(k.second, o, m);
         EVC_evaluate(e, 1, k.first, pt, d);
-        const Vector3 t = unit(Vector3{d[0], d[1], d[2]});
+        const Vector3 t = Ship::ProfileUnit(Vector3{d[0], d[1], d[2]});
         Vector3 z{m[6], m[7], m[8]};
         const Vector3 y{m[3], m[4], m[5]};
-        if (end == 0 ? dot(z, t) < -tol : dot(z, t) > tol) z = neg(z);
+        if (end == 0 ? Ship::ProfileDot(z, t) < -tol : Ship::ProfileDot(z, t) > tol) z = Ship::ProfileScale(z, -1);
         const Vector3 origin{o[0], o[1], o[2]};
-        const tag_t made = belt ? frameAt(origin, cross(z, y), z) : frameAt(origin, z, y);
+        const tag_t made =
+            belt ? Ship::ProfileFrameAt(origin, Ship::ProfileCross(z, y), z) : Ship::ProfileFrameAt(origin, z, y);
         (end ? *endCsys : *startCsys) = made;
     }
     EVC_free(e);

@@ -42,16 +42,7 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ProfileBuilder";
-
-tag_t tagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
-Vector3 add(const Vector3& a, const Vector3& b) { return Ship::ProfileAdd(a, b); }
-Vector3 scale(const Vector3& a, double s) { return Ship::ProfileScale(a, s); }
-Vector3 neg(const Vector3& a) { return Ship::ProfileScale(a, -1); }
-double dot(const Vector3& a, const Vector3& b) { return Ship::ProfileDot(a, b); }
-Vector3 cross(const Vector3& a, const Vector3& b) { return Ship::ProfileCross(a, b); }
-Vector3 unit(const Vector3& a) { return Ship::ProfileUnit(a); }
-tag_t frameAt(const Vector3& o, const Vector3& x, const Vector3& y) { return Ship::ProfileFrameAt(o, x, y); }
+tag_t previewTagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
 
 void deleteCsys(tag_t csys) {
     if (csys && TAG_ask_pointer_of_tag(csys)) OM_delete_object(TAG_ask_pointer_of_tag(csys));
@@ -92,7 +83,7 @@ std::vector<tag_t> trimmed(tag_t section, const std::string& start, const std::s
         throw;
     }
     JAX_destroy_builder(b);
-    if (code) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (code) ERROR_raise(kProfileBuilderSource, __LINE__, code, nullptr);
     return curves;
 }
 
@@ -123,7 +114,7 @@ SC_section* ProfileBuilder::CreatePreviewGuideSection(double startExtra, double 
         std::vector<QG_INTERVAL_t> intervals;
         int code = 0;
         try {
-            b->SetFaces(SC_collector_copy(tagOf(m_selectFace)));
+            b->SetFaces(SC_collector_copy(previewTagOf(m_selectFace)));
             b->AppendSet(set);
             b->SetOptions(0, false, true, true, true, 0, true);
             code = b->Evaluate(&curves, &intervals);
@@ -147,7 +138,7 @@ SC_section* ProfileBuilder::CreatePreviewGuideSection(double startExtra, double 
         ownCurves = true;
         if (SC_section_ask_output(guide).size() != 1) {
             SHIP_STEEL_delete_section_and_parent_curves(guide);
-            ERROR_raise(kSource, __LINE__, MODL_ERR_GUIDE_OFFSET_CHAIN, nullptr);
+            ERROR_raise(kProfileBuilderSource, __LINE__, MODL_ERR_GUIDE_OFFSET_CHAIN, nullptr);
         }
     }
     try {
@@ -206,10 +197,10 @@ Vector3 ProfileBuilder::CreatePreviewCsys(double* length, unsigned* csys, unsign
     // guide is not needed after.
     GetEndCutFrames(endCuts, 0, startCsys, endCsys);
     SHIP_STEEL_delete_section_and_parent_curves(endCuts);
-    *guideSection = tagOf(guide);
+    *guideSection = previewTagOf(guide);
     // The preview frame stands at the start of the guide, turned by the
     // rotation angle; it needs placement faces or chosen frames.
-    const tag_t faces = tagOf(m_selectFace);
+    const tag_t faces = previewTagOf(m_selectFace);
     const bool haveFaces = Ship::ProfileHasPlacement(faces);
     const bool datumCsys = GetOrientType() == JA_PROFILE_BUILDER_OrientationOption_DatumCsys;
     const std::vector<std::vector<tag_t>> chains = Ship::ProfileBuilderChains(guide);
@@ -220,13 +211,14 @@ Vector3 ProfileBuilder::CreatePreviewCsys(double* length, unsigned* csys, unsign
     EVC_ask_curve_limits(e, lim);
     EVC_evaluate(e, 1, lim[1], pt, d);
     const Vector3 p1{pt[0], pt[1], pt[2]};
-    *endTangent = unit(Vector3{d[0], d[1], d[2]});
+    *endTangent = Ship::ProfileUnit(Vector3{d[0], d[1], d[2]});
     EVC_evaluate(e, 1, lim[0], pt, d);
     EVC_free(e);
     Vector3 p0{pt[0], pt[1], pt[2]};
-    const Vector3 t0 = unit(Vector3{d[0], d[1], d[2]});
+    const Vector3 t0 = Ship::ProfileUnit(Vector3{d[0], d[1], d[2]});
     tangent = t0;
-    *length = std::sqrt(dot(add(p1, neg(p0)), add(p1, neg(p0))));
+    *length = std::sqrt(Ship::ProfileDot(Ship::ProfileAdd(p1, Ship::ProfileScale(p0, -1)),
+                                         Ship::ProfileAdd(p1, Ship::ProfileScale(p0, -1))));
     const double a = Ship::ProfileBuilderValue(m_angleOfRotation);
     if (datumCsys) {
         const std::vector<tag_t> chosen = m_selectCsys->GetObjects();
@@ -237,22 +229,22 @@ Vector3 ProfileBuilder::CreatePreviewCsys(double* length, unsigned* csys, unsign
                             : chosen.front();
         if (!CSYS_ask(c, o, m)) return tangent;
         const Vector3 x{m[0], m[1], m[2]}, y{m[3], m[4], m[5]};
-        Vector3 A = cross(t0, y);
-        Vector3 B = cross(A, t0);
-        if (dot(A, x) < -t) A = neg(A);
-        if (GetGuideOffsetVector()) A = neg(A);
-        if (GetFaceOffsetVector()) B = neg(B);
-        *csys = frameAt(p0, Ship_Utils_RotateVector(A, a, t0), Ship_Utils_RotateVector(B, a, t0));
+        Vector3 A = Ship::ProfileCross(t0, y);
+        Vector3 B = Ship::ProfileCross(A, t0);
+        if (Ship::ProfileDot(A, x) < -t) A = Ship::ProfileScale(A, -1);
+        if (GetGuideOffsetVector()) A = Ship::ProfileScale(A, -1);
+        if (GetFaceOffsetVector()) B = Ship::ProfileScale(B, -1);
+        *csys = Ship::ProfileFrameAt(p0, Ship_Utils_RotateVector(A, a, t0), Ship_Utils_RotateVector(B, a, t0));
         return tangent;
     }
     Vector3 n = GetFaceNormalAtPoint(Point3{p0.x, p0.y, p0.z});
-    Vector3 s = cross(t0, n);
-    if (GetGuideOffsetVector()) s = neg(s);
+    Vector3 s = Ship::ProfileCross(t0, n);
+    if (GetGuideOffsetVector()) s = Ship::ProfileScale(s, -1);
     const bool belt = GetType() == JA_PROFILE_BUILDER_TypeOption_Belt;
     if (belt) {
         double w[3] = {1, 0, 0};
-        const double thick = SHIP_UTILS_get_thickness_section(tagOf(m_guideSection), w);
-        const double sigma = dot(Vector3{w[0], w[1], w[2]}, s) < -t ? -1.0 : 1.0;
+        const double thick = SHIP_UTILS_get_thickness_section(previewTagOf(m_guideSection), w);
+        const double sigma = Ship::ProfileDot(Vector3{w[0], w[1], w[2]}, s) < -t ? -1.0 : 1.0;
         double c = 0.0;
         const int align = GetBeltAlignment();
         if (align == JA_PROFILE_BUILDER_Alignment_Center)
@@ -261,20 +253,21 @@ Vector3 ProfileBuilder::CreatePreviewCsys(double* length, unsigned* csys, unsign
             c = align == JA_PROFILE_BUILDER_Alignment_OppositeGuide ? sigma * thick : 0.0;
         else
             c = align == JA_PROFILE_BUILDER_Alignment_GuideEdge ? -offset : -offset + sigma * thick;
-        p0 = add(p0, scale(s, c));
+        p0 = Ship::ProfileAdd(p0, Ship::ProfileScale(s, c));
     }
-    if (GetFaceOffsetVector()) n = neg(n);
+    if (GetFaceOffsetVector()) n = Ship::ProfileScale(n, -1);
     *useExtrude = SectionIsLinear(guide) && CollectorIsPlanar();
     const double g = belt || CollectorIsPlanar() ? Ship::ProfileBuilderValue(m_guideOffsetExpression) : 0.0;
-    p0 = add(p0, add(scale(n, Ship::ProfileBuilderValue(m_faceOffsetExpression)), scale(s, g)));
-    *csys = frameAt(p0, Ship_Utils_RotateVector(s, a, t0), Ship_Utils_RotateVector(n, a, t0));
+    p0 = Ship::ProfileAdd(p0, Ship::ProfileAdd(Ship::ProfileScale(n, Ship::ProfileBuilderValue(m_faceOffsetExpression)),
+                                               Ship::ProfileScale(s, g)));
+    *csys = Ship::ProfileFrameAt(p0, Ship_Utils_RotateVector(s, a, t0), Ship_Utils_RotateVector(n, a, t0));
     return tangent;
 }
 
 SC_section* ProfileBuilder::CreatePreviewSection(unsigned csys, double* extent1, double* extent2) {
     *extent1 = *extent2 = 0.0;
     SC_section* section = Ship::ProfileBuilderNewSection();
-    const tag_t s = tagOf(section);
+    const tag_t s = previewTagOf(section);
     const bool belt = GetType() == JA_PROFILE_BUILDER_TypeOption_Belt;
     if (GetSectionType() == JA_PROFILE_BUILDER_SectionOption_Plate) {
         SHIP_LIBRARY_get_plate_section(s, Ship::ProfileBuilderValue(m_plateHeight),
@@ -320,7 +313,7 @@ void ProfileBuilder::PreviewBody(int* count, int** bodies) {
     if (!datumCsys || chosen.size() == 1) section = CreatePreviewSection(csys, &e1, &e2);
     try {
         if (useExtrude && section) {
-            m_extrude->SetSection(tagOf(section));
+            m_extrude->SetSection(previewTagOf(section));
             const double origin[3] = {0, 0, 0}, along[3] = {direction.x, direction.y, direction.z};
             const tag_t dirr = DIRR_create_doubles(origin, along);
             m_extrude->SetDirection(dirr);
@@ -337,14 +330,14 @@ void ProfileBuilder::PreviewBody(int* count, int** bodies) {
             m_extrude->SetSection(NULL_TAG);
             m_extrude->SetDirection(NULL_TAG);
             OM_delete_object(TAG_ask_pointer_of_tag(dirr));
-            SHIP_STEEL_delete_section_and_parent_curves(tagOf(section));
+            SHIP_STEEL_delete_section_and_parent_curves(previewTagOf(section));
             section = nullptr;
             SHIP_STEEL_delete_section_and_parent_curves(guide);
             guide = NULL_TAG;
         } else {
             ModlSurfaceJA::SweptBuilder* b = m_swept;
             b->SetBodyType(SWEPT_BODY_SOLID);
-            Ship::ProfileSweepOrientation(b, CollectorIsPlanar(), datumCsys, tagOf(m_selectFace));
+            Ship::ProfileSweepOrientation(b, CollectorIsPlanar(), datumCsys, previewTagOf(m_selectFace));
             if (GetCreateFromLibString())
                 b->SetTolerances(0.2 * MODL_ask_distance_tolerance(), MODL_ask_angle_tolerance());
             else
@@ -352,14 +345,14 @@ void ProfileBuilder::PreviewBody(int* count, int** bodies) {
             b->ClearSections();
             std::vector<tag_t> sections;
             if (section) {
-                sections.push_back(tagOf(section));
+                sections.push_back(previewTagOf(section));
             } else {
                 for (tag_t c : chosen) {
                     double a = 0, z = 0;
                     const tag_t frame = DATUM_CSYS_is_feature(c)
                                             ? DATUM_CSYS__ask_feature_components(c)[DATUM_CSYS_COMPONENT_CSYS]
                                             : c;
-                    sections.push_back(tagOf(CreatePreviewSection(frame, &a, &z)));
+                    sections.push_back(previewTagOf(CreatePreviewSection(frame, &a, &z)));
                     if (sections.size() == 1) {
                         e1 = a;
                         e2 = z;
@@ -381,11 +374,11 @@ void ProfileBuilder::PreviewBody(int* count, int** bodies) {
             b->ClearGuides();
             for (tag_t s : sections) SHIP_STEEL_delete_section_and_parent_curves(s);
             SHIP_STEEL_delete_section_and_parent_curves(used);
-            if (code) ERROR_raise(kSource, __LINE__, code, nullptr);
+            if (code) ERROR_raise(kProfileBuilderSource, __LINE__, code, nullptr);
             made.push_back(body);
         }
     } catch (...) {
-        if (section) SHIP_STEEL_delete_section_and_parent_curves(tagOf(section));
+        if (section) SHIP_STEEL_delete_section_and_parent_curves(previewTagOf(section));
         if (guide) SHIP_STEEL_delete_section_and_parent_curves(guide);
         Ship::DiscardPreviewBodies(made);
         cleanUp();
@@ -403,7 +396,7 @@ void ProfileBuilder::PreviewBody(int* count, int** bodies) {
     int *startBodies = nullptr, *endBodies = nullptr;
     try {
         CreatePreviewStartEndCut(direction, e1, e2, startFrame, &startCount, &startBodies);
-        CreatePreviewEndEndCut(neg(endTangent), e1, e2, endFrame, &endCount, &endBodies);
+        CreatePreviewEndEndCut(Ship::ProfileScale(endTangent, -1), e1, e2, endFrame, &endCount, &endBodies);
     } catch (...) {
         Ship::DiscardPreviewBodies(made);
         SM_free(startBodies);

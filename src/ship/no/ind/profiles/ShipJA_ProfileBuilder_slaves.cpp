@@ -42,15 +42,12 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ProfileBuilder";
-
-FEATURE_RECORD* recordOf(tag_t t) { return Ship::OlderFeatureRecordOf(t); }
-tag_t tagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
-SC_section* sectionOf(tag_t t) { return static_cast<SC_section*>(TAG_ask_pointer_of_tag(t)); }
+tag_t slavesTagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
+SC_section* slavesSectionOf(tag_t t) { return static_cast<SC_section*>(TAG_ask_pointer_of_tag(t)); }
 
 // Raises the code a builder answered, the part left to the commit's undo.
 void check(int code, int line) {
-    if (code) ERROR_raise(kSource, line, code, nullptr);
+    if (code) ERROR_raise(kProfileBuilderSource, line, code, nullptr);
 }
 
 // Destroys the builder however the work with it ends.
@@ -75,17 +72,17 @@ void ProfileBuilder::CreateOffsetCurve() {
     // over its own copy of the guide.
     auto newSet = [&]() {
         const tag_t set =
-            Ship::ProfileOffsetSet(work, tagOf(m_loopSection), EXP_ask_name(p->GetGuideOffsetExpression()));
+            Ship::ProfileOffsetSet(work, slavesTagOf(m_loopSection), EXP_ask_name(p->GetGuideOffsetExpression()));
         Ship::ProfileOffsetSetReverse(set, GetGuideOffsetVector());
         return set;
     };
-    if (FEATURE_RECORD* existing = recordOf(p->GetSlaveOffsetCurve())) {
+    if (FEATURE_RECORD* existing = Ship::OlderFeatureRecordOf(p->GetSlaveOffsetCurve())) {
         AOCS_builder* b = AOCS_builder::Create(ask_cm_part(), existing);
         BuilderGuard guard(b);
-        b->SetFaces(SC_collector_copy(tagOf(m_selectFace)));
+        b->SetFaces(SC_collector_copy(slavesTagOf(m_selectFace)));
         tag_t set = NULL_TAG;
         if (b->GetSetCount() == 0 ||
-            !Ship::ProfileSectionsChainAlike(AOCS_set_ask_section(b->GetSet(0)), tagOf(m_loopSection))) {
+            !Ship::ProfileSectionsChainAlike(AOCS_set_ask_section(b->GetSet(0)), slavesTagOf(m_loopSection))) {
             set = newSet();
             b->ReplaceSets({set});
         }
@@ -93,14 +90,14 @@ void ProfileBuilder::CreateOffsetCurve() {
         FEATURE_RECORD* made = existing;
         check(b->commit_feature(&made), __LINE__);
         if (set) m_toDelete.push_back(set);
-        if (SC_section* old = p->GetOffsetSection()) m_toDelete.push_back(tagOf(old));
+        if (SC_section* old = p->GetOffsetSection()) m_toDelete.push_back(slavesTagOf(old));
         p->SetOffsetSection(p->CreateSectionFromFeature(OM_ask_object_tag(made)));
         return;
     }
     const tag_t set = newSet();
     AOCS_builder* b = AOCS_builder::Create(ask_cm_part(), nullptr);
     BuilderGuard guard(b);
-    b->SetFaces(SC_collector_copy(tagOf(m_selectFace)));
+    b->SetFaces(SC_collector_copy(slavesTagOf(m_selectFace)));
     b->AppendSet(set);
     b->SetOptions(0, true, true, true, false, MODL_ask_angle_tolerance(), true);
     const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "Offset Curve Mark");
@@ -118,12 +115,14 @@ void ProfileBuilder::CreateOffsetCurve() {
             break;
         }
         if (!last) last = AOCS_ERR_BAD_INPUT;
-        if (int code = UNDO_ZAN_undo_to_mark(mark, "Offset Curve Mark")) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = UNDO_ZAN_undo_to_mark(mark, "Offset Curve Mark"))
+            ERROR_raise(kProfileBuilderSource, __LINE__, code, nullptr);
     }
-    if (int code = UNDO_ZAN_delete_mark(mark, "Offset Curve Mark")) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = UNDO_ZAN_delete_mark(mark, "Offset Curve Mark"))
+        ERROR_raise(kProfileBuilderSource, __LINE__, code, nullptr);
     m_toDelete.push_back(set);
     // Three failed attempts fail the commit with what the last one answered.
-    if (!made) ERROR_raise(kSource, __LINE__, last, nullptr);
+    if (!made) ERROR_raise(kProfileBuilderSource, __LINE__, last, nullptr);
     p->SetSlaveOffsetCurve(OM_ask_object_tag(made));
     if (!p->GetOffsetSection()) p->SetOffsetSection(p->CreateSectionFromFeature(OM_ask_object_tag(made)));
 }
@@ -151,14 +150,14 @@ void ProfileBuilder::CreateGuideCurveLength(const UString& startName, const UStr
     const std::string end = FormatC("%s + %f", endName.utf8_str(), endExtra);
     const bool planar = p->CollectorIsPlanar();
     const bool fromLib = p->GetCreateFromLibString();
-    if (FEATURE_RECORD* existing = recordOf(p->GetSlaveCurveLength())) {
+    if (FEATURE_RECORD* existing = Ship::OlderFeatureRecordOf(p->GetSlaveCurveLength())) {
         CRVLENGTH_BUILDER* b = CRVLENGTH_BUILDERFactory::create_curvelength_data(existing);
         BuilderGuard guard(b);
         b->GetExtensionData()->SetStartDistance(start.c_str());
         b->GetExtensionData()->SetEndDistance(end.c_str());
         if ((fromLib || GetType() == JA_PROFILE_BUILDER_TypeOption_Belt || planar) &&
-            !Ship::ProfileSectionsChainAlike(b->GetSection(), tagOf(m_loopSection)))
-            b->SetSection(tagOf(m_loopSection));
+            !Ship::ProfileSectionsChainAlike(b->GetSection(), slavesTagOf(m_loopSection)))
+            b->SetSection(slavesTagOf(m_loopSection));
         b->GetExtensionData()->SetOutputKind(CURVELENGTH_OUTPUT_JOINED);
         FEATURE_RECORD* made = existing;
         CommitCurveLength(b, &made);
@@ -167,12 +166,13 @@ void ProfileBuilder::CreateGuideCurveLength(const UString& startName, const UStr
     const bool offsetGuide = !fromLib && GetType() == JA_PROFILE_BUILDER_TypeOption_Profile && !planar;
     CRVLENGTH_BUILDER* b = CRVLENGTH_BUILDERFactory::create_curvelength_data(nullptr);
     BuilderGuard guard(b);
-    b->SetSection(offsetGuide && p->GetOffsetSection() ? tagOf(p->GetOffsetSection()) : tagOf(m_loopSection));
+    b->SetSection(offsetGuide && p->GetOffsetSection() ? slavesTagOf(p->GetOffsetSection())
+                                                       : slavesTagOf(m_loopSection));
     b->GetExtensionData()->SetStartDistance(start.c_str());
     b->GetExtensionData()->SetEndDistance(end.c_str());
     FEATURE_RECORD* made = nullptr;
     CommitCurveLength(b, &made);
-    p->SetSlaveCurveLength(tagOf(made));
+    p->SetSlaveCurveLength(slavesTagOf(made));
     p->CreateSectionFromCurveLength(0);
 }
 
@@ -184,7 +184,7 @@ double ProfileBuilder::CreateExrude(double length, Vector3 direction) {
     if (n > 1e-10) direction = Vector3{direction.x / n, direction.y / n, direction.z / n};
     const double along[3] = {direction.x, direction.y, direction.z};
     double extent = 0.0, second = 0.0;
-    FEATURE_RECORD* slave = recordOf(p->GetSlaveExtrude());
+    FEATURE_RECORD* slave = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude());
     if (slave && (SWEEP_is_an_extruded_frec(slave) || EXTRUDE_is_sheet_extrusion(slave))) {
         // The extrude stays: its section is refilled at the frame, it runs
         // along the new direction and as far as the guide does.
@@ -192,7 +192,7 @@ double ProfileBuilder::CreateExrude(double length, Vector3 direction) {
         // An older extruded feature keeps its section in its profile.
         const tag_t section = SWEEP_is_an_extruded_frec(slave) ? p->GetSectionFromCMProfile(SWEEP_ask_profile(slave))
                                                                : (parms ? EXTRUDE_ask_section(parms) : NULL_TAG);
-        if (section) p->GetLibSection(sectionOf(section), p->GetCoordSystem(), &extent, &second);
+        if (section) p->GetLibSection(slavesSectionOf(section), p->GetCoordSystem(), &extent, &second);
         tag_t dirr = NULL_TAG;
         if (EXTRUDE_is_sheet_extrusion(slave)) {
             double tolerances[3];
@@ -214,7 +214,7 @@ double ProfileBuilder::CreateExrude(double length, Vector3 direction) {
                                                               0.95 * d);
     BuilderGuard guard(b);
     SC_section* section = Ship::ProfileBuilderNewSection();
-    b->SetSection(tagOf(section));
+    b->SetSection(slavesTagOf(section));
     p->GetLibSection(section, p->GetCoordSystem(), &extent, &second);
     b->SetEndLimit(FormatC("%f", length).c_str());
     const double origin[3] = {0, 0, 0};
@@ -222,14 +222,14 @@ double ProfileBuilder::CreateExrude(double length, Vector3 direction) {
     b->SetBodyType(EXTRUDE_BODY_SOLID);
     FEATURE_RECORD* made = nullptr;
     check(b->commit_feature(&made), __LINE__);
-    p->SetSlaveExtrude(tagOf(made));
+    p->SetSlaveExtrude(slavesTagOf(made));
     return extent;
 }
 
 double ProfileBuilder::CreateSweep() {
     Profile* p = ProfileOf();
     // A straight profile edited onto a curve leaves its extrude.
-    FEATURE_RECORD* slave = recordOf(p->GetSlaveExtrude());
+    FEATURE_RECORD* slave = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude());
     if (slave && EXTRUDE_ask_parms(slave)) {
         p->SetSlaveExtrude(NULL_TAG);
         m_toDelete.push_back(OM_ask_object_tag(slave));
@@ -239,7 +239,7 @@ double ProfileBuilder::CreateSweep() {
     BuilderGuard guard(b);
     b->SetBodyType(SWEPT_BODY_SOLID);
     Ship::ProfileSweepOrientation(b, CollectorIsPlanar(), GetOrientType() == JA_PROFILE_BUILDER_OrientationOption_DatumCsys,
-                                  tagOf(m_selectFace));
+                                  slavesTagOf(m_selectFace));
     if (p->GetCreateFromLibString())
         b->SetTolerances(0.2 * MODL_ask_distance_tolerance(), MODL_ask_angle_tolerance());
     else
@@ -254,25 +254,25 @@ double ProfileBuilder::CreateSweep() {
         const tag_t frame = chosen && elements != features ? p->GetCsysFeatureElements(i) : p->GetCsysElements(i);
         tag_t section = b->GetSection(i);
         if (!section) {
-            section = tagOf(Ship::ProfileBuilderNewSection());
+            section = slavesTagOf(Ship::ProfileBuilderNewSection());
             b->AppendSection(section);
         }
         double second = 0.0, e = 0.0;
-        p->GetLibSection(sectionOf(section), frame, &e, &second);
+        p->GetLibSection(slavesSectionOf(section), frame, &e, &second);
         if (i == 0) extent = e;
     }
     while (b->GetSectionCount() > n) b->RemoveSection(n);
     // Only a new sweep needs its guide; an edited one keeps the guide it has.
     if (!b->GetGuideCount()) {
         SC_section* guide = p->CreateSectionFromFeature(p->GetSlaveCurveLength());
-        b->SetGuide(tagOf(guide));
+        b->SetGuide(slavesTagOf(guide));
         b->SetGuideOrientation(p->SectionHasLine(guide) ? SWEPT_GUIDE_KEEP_PLANE : SWEPT_GUIDE_FOLLOW);
     }
     b->SetPreserveShape(true);
     check(b->validate_nothrow(), __LINE__);
     FEATURE_RECORD* made = slave;
     check(b->commit_feature(&made), __LINE__);
-    p->SetSlaveExtrude(tagOf(made));
+    p->SetSlaveExtrude(slavesTagOf(made));
     return extent;
 }
 
@@ -282,7 +282,7 @@ void ProfileBuilder::CreateEndCut(double extent, bool start) {
     Profile* p = ProfileOf();
     const tag_t frame = start ? p->GetStartECCoordSystem() : p->GetEndECCoordSystem();
     const tag_t sketch = start ? p->GetSlaveStartECSketch() : p->GetSlaveEndECSketch();
-    FEATURE_RECORD* existing = recordOf(start ? p->GetSlaveStartEndCut() : p->GetSlaveEndEndCut());
+    FEATURE_RECORD* existing = Ship::OlderFeatureRecordOf(start ? p->GetSlaveStartEndCut() : p->GetSlaveEndEndCut());
     double origin[3] = {0, 0, 0}, m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     if (frame) DATUM_CSYS_ask_placement(frame, origin, m);
     double z[3] = {m[6], m[7], m[8]};
@@ -302,9 +302,9 @@ void ProfileBuilder::CreateEndCut(double extent, bool start) {
                                                               0.95 * d);
     BuilderGuard guard(b);
     SC_section* section = Ship::ProfileBuilderNewSection();
-    b->SetSection(tagOf(section));
+    b->SetSection(slavesTagOf(section));
     b->SetDirection(DIRR_create_doubles(origin, z));
-    FEATURE_RECORD* body = recordOf(p->GetSlaveExtrude());
+    FEATURE_RECORD* body = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude());
     b->SetBodyType(EXTRUDE_BODY_SOLID);
     b->SetBooleanType(EXTRUDE_BOOLEAN_SUBTRACT);
     b->SetTarget(body ? FREC_ask_body(body) : NULL_TAG);
@@ -313,19 +313,19 @@ void ProfileBuilder::CreateEndCut(double extent, bool start) {
     const tag_t csys = frame && DATUM_CSYS_is_feature(frame)
                            ? DATUM_CSYS__ask_feature_components(frame)[DATUM_CSYS_COMPONENT_CSYS]
                            : frame;
-    SHIP_STEEL_update_profile_section_with_transformed_sketch_curves(sketch, csys, tagOf(section));
+    SHIP_STEEL_update_profile_section_with_transformed_sketch_curves(sketch, csys, slavesTagOf(section));
     FEATURE_RECORD* made = nullptr;
     const tag_t held = p->GetSlaveExtrude();
     p->SetSlaveExtrude(NULL_TAG);
     const int code = b->commit_feature(&made);
     p->SetSlaveExtrude(held);
-    if (code || !made) ERROR_raise(kSource, __LINE__, code ? code : EXTRUDE_ERR_NO_SHEET,
+    if (code || !made) ERROR_raise(kProfileBuilderSource, __LINE__, code ? code : EXTRUDE_ERR_NO_SHEET,
                                    "Failed to create end cut slave extrude feature");
     if (start) {
-        p->SetSlaveStartEndCut(tagOf(made));
-        UPDATE_log_object_created(tagOf(made));
+        p->SetSlaveStartEndCut(slavesTagOf(made));
+        UPDATE_log_object_created(slavesTagOf(made));
     } else {
-        p->SetSlaveEndEndCut(tagOf(made));
+        p->SetSlaveEndEndCut(slavesTagOf(made));
     }
 }
 

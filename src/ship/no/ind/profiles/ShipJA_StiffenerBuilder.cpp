@@ -41,7 +41,7 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_StiffenerBuilder";
+const char kStiffenerBuilderSource[] = "src/ship/no/ind/ShipJA_StiffenerBuilder";
 
 enum : int {
     kInvalidPathGeometry = 3686201,
@@ -56,46 +56,48 @@ enum : int {
     kInvalidEndLimit = 3686229,
     kNotAStiffener = 690034,
     kTypeChangedOnEdit = 680001,
-    kCpdFailed = 3685109,
+    kStiffenerCpdFailed = 3685109,
 };
 // The end-cut record flag: the end cut holds values of its own (both of a
 // two-sided pair, the start of a symmetric one).
 const int kEndCutOwnValues = 1;
-const double kTiny = 1e-10;
+const double kStiffenerTiny = 1e-10;
 
-double ValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
+double StiffenerValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
 
-EXP_expression* NewExpression(PART_part* part, int measure) {
+EXP_expression* StiffenerNewExpression(PART_part* part, int measure) {
     return EXP_create_sys_exp_with_units_all_errors(part ? OM_ask_object_tag(part) : NULL_TAG, "0",
                                                     UNIT_ask_default_unit_obj_for_measure(measure));
 }
 
 bool IsClass(tag_t object, int classId) { return object && SHIP_UTILS_isTagSubClass(object, classId); }
-bool IsSection(tag_t object) { return IsClass(object, SC_sectionClassId); }
-bool IsCollector(tag_t object) { return IsClass(object, SC_collectorClassId); }
-bool IsDatumPlane(tag_t object) {
+bool StiffenerIsSection(tag_t object) { return IsClass(object, SC_sectionClassId); }
+bool StiffenerIsCollector(tag_t object) { return IsClass(object, SC_collectorClassId); }
+bool StiffenerIsDatumPlane(tag_t object) {
     double p[3];
     return object && DPLANE_ask_point(object, p);
 }
 
-double Length(const Math::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-double Dot(const Math::Vector3& a, const Math::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double StiffenerLength(const Math::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+double StiffenerDot(const Math::Vector3& a, const Math::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-void LogForDeletion(tag_t object) {
+void StiffenerLogForDeletion(tag_t object) {
     if (object && OM::TAG_ask_pointer_of_tag(object)) UPDATE_log_object_to_delete(object);
 }
 
-Ship::StiffenerParms* ParmsOf(FEATURE_RECORD* record) {
+Ship::StiffenerParms* StiffenerParmsOf(FEATURE_RECORD* record) {
     return record ? dynamic_cast<Ship::StiffenerParms*>(record->GetParms()) : nullptr;
 }
 
 // The ship context of the running module (null before start-up).
-Ship::Context* ShipContext() {
+Ship::Context* StiffenerShipContext() {
     auto* root = dynamic_cast<Ship::ModuleRoot*>(Part::AskShipModuleRoot());
     return root ? root->GetShipContext() : nullptr;
 }
 
-void Raise(int line, int code, const char* text = nullptr) { ERROR_raise(kSource, line, code, text); }
+void RaiseStiffener(int line, int code, const char* text = nullptr) {
+    ERROR_raise(kStiffenerBuilderSource, line, code, text);
+}
 
 // Whether an object other than `owner` (or its sub-objects) holds the
 // object: a feature that took it over from the builder.
@@ -109,8 +111,8 @@ bool HeldElsewhere(tag_t object, const OM::Object* owner) {
 // else still holds it.
 void DropReplacedInput(tag_t old, tag_t now) {
     if (!old || old == now || !OM::TAG_ask_pointer_of_tag(old)) return;
-    if (!IsCollector(old) && !IsSection(old)) return;
-    if (OM::OM_ask_holders(old).empty()) LogForDeletion(old);
+    if (!StiffenerIsCollector(old) && !StiffenerIsSection(old)) return;
+    if (OM::OM_ask_holders(old).empty()) StiffenerLogForDeletion(old);
 }
 
 // What a single-pair clone and a maker take over alike: the tolerances, the
@@ -141,8 +143,8 @@ void StiffenerBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
     OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
     SetOrvoIntersectionCurves(new std::set<tag_t>);
 
-    Ship::StiffenerParms* parms = ParmsOf(record);
-    if (record && !parms) Raise(__LINE__, kNotAStiffener);
+    Ship::StiffenerParms* parms = StiffenerParmsOf(record);
+    if (record && !parms) RaiseStiffener(__LINE__, kNotAStiffener);
     OM::SetReferencedSubObject(this, m_stockDataAttId,
                                StiffenerStockBuilderFactory::Create(part, parms ? parms->GetStiffenerStock() : nullptr));
     OM::SetReferencedSubObject(this, m_placementGeometryAttId, SELECT_create_object_list());
@@ -155,9 +157,9 @@ void StiffenerBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
     if (record) {
         ConvertFrecToBuilderData(record);
     } else {
-        SetFaceOffset(NewExpression(part, Exp::UNIT_LENGTH));
-        SetPathOffset(NewExpression(part, Exp::UNIT_LENGTH));
-        SetMountingAngle(NewExpression(part, Exp::UNIT_ANGLE));
+        SetFaceOffset(StiffenerNewExpression(part, Exp::UNIT_LENGTH));
+        SetPathOffset(StiffenerNewExpression(part, Exp::UNIT_LENGTH));
+        SetMountingAngle(StiffenerNewExpression(part, Exp::UNIT_ANGLE));
     }
     if (!m_startEndCut) ReplaceEndCutBuilder(true, EndCutBuilderFactory::Create(cm, record ? nullptr : nullptr));
     if (!m_endEndCut) ReplaceEndCutBuilder(false, EndCutBuilderFactory::Create(cm, nullptr));
@@ -181,7 +183,7 @@ void StiffenerBuilder::ReplaceEndCutBuilder(bool start, EndCutBuilder* builder) 
 
 char* StiffenerBuilder::ask_journal_class_name() const { return SM_string_copy(kJournalClass); }
 
-Ship::StiffenerParms* StiffenerBuilder::BoundParms() const { return ParmsOf(get_frec()); }
+Ship::StiffenerParms* StiffenerBuilder::BoundParms() const { return StiffenerParmsOf(get_frec()); }
 
 void StiffenerBuilder::RememberTemporary(tag_t object) {
     if (std::set<tag_t>* temporary = GetTemporaryObjects())
@@ -205,7 +207,7 @@ int StiffenerBuilder::validate_nothrow() {
     try {
         if (GetType() == JA_STIFFENER_BUILDER_types_EdgeReinforcement && m_pathGeometry) {
             for (tag_t path : m_pathGeometry->GetObjects()) {
-                if (!IsSection(path)) return kInvalidPathGeometry;
+                if (!StiffenerIsSection(path)) return kInvalidPathGeometry;
                 for (tag_t member : SC_section_ask_all_members(path)) {
                     int type = 0, subtype = 0;
                     OBJ_ask_type_and_subtype(member, &type, &subtype);
@@ -227,7 +229,7 @@ int StiffenerBuilder::validate_nothrow() {
             } catch (Error::Exception&) {
                 throw;
             } catch (const std::exception& e) {
-                Error::Exception held(kSource, line, ERROR_INTERNAL, e.what());
+                Error::Exception held(kStiffenerBuilderSource, line, ERROR_INTERNAL, e.what());
                 if (ERROR_should_be_reraised(held.askCode(), Error::KIND_NORMAL)) throw held;
                 ERROR_report(held);
             }
@@ -241,14 +243,14 @@ int StiffenerBuilder::validate_nothrow() {
         sorted(&StiffenerBuilder::SortPathGeometry, __LINE__);
         if (m_pathGeometry) {
             for (tag_t path : m_pathGeometry->GetObjects()) {
-                if (!IsSection(path)) continue;
+                if (!StiffenerIsSection(path)) continue;
                 for (const SC_loop& loop : SC_loop::AskLoops(path)) {
                     if (loop.IsG1(GetDistanceTolerance(), GetAngularTolerance())) continue;
                     if (m_orientCsys && m_orientCsys->GetSize() > 1) {
                         ClearSortedInputLists();
                         return kNonG1Csys;
                     }
-                    if (std::fabs(ValueOf(m_pathOffset)) > kTiny) {
+                    if (std::fabs(StiffenerValueOf(m_pathOffset)) > kStiffenerTiny) {
                         ClearSortedInputLists();
                         return kNonG1Offset;
                     }
@@ -274,7 +276,7 @@ int StiffenerBuilder::validate_nothrow() {
         return result;
     } catch (Error::Exception& e) {
         ClearSortedInputLists();
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kStiffenerBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -283,7 +285,7 @@ int StiffenerBuilder::validate_nothrow() {
 // ---- commit --------------------------------------------------------------------
 
 int StiffenerBuilder::commit_feature(FEATURE_RECORD** record) {
-    if (int code = validate_nothrow()) Raise(__LINE__, code);
+    if (int code = validate_nothrow()) RaiseStiffener(__LINE__, code);
     CPD::ICPDUtils* cpd = CPD::AskUtils();
     const bool collaborative = cpd->IsCollaborativeModeActive();
     const bool editing = IsEditing();
@@ -297,16 +299,16 @@ int StiffenerBuilder::commit_feature(FEATURE_RECORD** record) {
         SortPlacementGeometry();
         SortPathGeometry();
         FindAllInputPairs(pairs);
-        if (pairs.empty()) Raise(__LINE__, kNoPairs);
+        if (pairs.empty()) RaiseStiffener(__LINE__, kNoPairs);
         if (editing) {
-            if (pairs.size() >= 2) Raise(__LINE__, kNewDuringEdit);
+            if (pairs.size() >= 2) RaiseStiffener(__LINE__, kNewDuringEdit);
             FEATURE_RECORD* bound = get_frec();
             CommitHelper(&bound);
             if (record) *record = bound;
         } else {
             std::vector<tag_t> elements;
             if (collaborative) {
-                Ship::Context* context = ShipContext();
+                Ship::Context* context = StiffenerShipContext();
                 PART_part* container = nullptr;
                 if (!context || !context->HasValidContainer(&container)) container = CONTEXT_ask_work_part();
                 const UString system = context ? context->GetSystemName() : UString();
@@ -314,7 +316,7 @@ int StiffenerBuilder::commit_feature(FEATURE_RECORD** record) {
                     GetType() == JA_STIFFENER_BUILDER_types_EdgeReinforcement ? "EdgeReinforcement" : "Stiffener";
                 tag_t* parts = cpd->PrepareDesignElements(system.utf8_str(), kind, static_cast<int>(pairs.size()),
                                                           container ? OM_ask_object_tag(container) : NULL_TAG);
-                if (!parts) Raise(__LINE__, kCpdFailed, "An error occurred in the Ship CPD module.");
+                if (!parts) RaiseStiffener(__LINE__, kStiffenerCpdFailed, "An error occurred in the Ship CPD module.");
                 elements.assign(parts, parts + pairs.size());
                 SM_free(parts);
             }
@@ -329,13 +331,14 @@ int StiffenerBuilder::commit_feature(FEATURE_RECORD** record) {
                 Vector3 reference{0, 0, 0};
                 GetReferenceDirection(reference);
                 Vector3 derived{0, 0, 0};
-                const bool datumPath = IsDatumPlane(path);
-                if (Length(reference) <= kTiny || datumPath) derived = GetMakerDerivedPathDirection(placement, path);
-                if (Length(reference) <= kTiny) {
+                const bool datumPath = StiffenerIsDatumPlane(path);
+                if (StiffenerLength(reference) <= kStiffenerTiny || datumPath)
+                    derived = GetMakerDerivedPathDirection(placement, path);
+                if (StiffenerLength(reference) <= kStiffenerTiny) {
                     SetReferenceDirection(derived);
                     reference = derived;
                 }
-                SetFlipPathDatum(datumPath && Dot(reference, derived) < -kTiny);
+                SetFlipPathDatum(datumPath && StiffenerDot(reference, derived) < -kStiffenerTiny);
                 StiffenerBuilder* clone = nullptr;
                 CloneToWorkOcc(placement, path, &clone);
                 clones.push_back(clone);
@@ -344,8 +347,8 @@ int StiffenerBuilder::commit_feature(FEATURE_RECORD** record) {
                 if (created) SetFeatObjects(made++, OM_ask_object_tag(created));
             }
             if (collaborative && workOcc) CONTEXT_set_work_occ_quiet(workOcc);
-            for (StiffenerBuilder* clone : clones) LogForDeletion(OM_ask_object_tag(clone));
-            if (int code = UPDATE_do_update()) Raise(__LINE__, code);
+            for (StiffenerBuilder* clone : clones) StiffenerLogForDeletion(OM_ask_object_tag(clone));
+            if (int code = UPDATE_do_update()) RaiseStiffener(__LINE__, code);
             if (record) *record = made ? FREC_ask_frec_of_object(GetFeatObjects(0)) : nullptr;
             if (m_stockData && m_stockData->GetProfileStockData())
                 m_stockData->GetProfileStockData()->DeleteImportedSketch();
@@ -366,7 +369,7 @@ int StiffenerBuilder::commit_feature(FEATURE_RECORD** record) {
         ClearSortedInputLists();
         UNDO_ZAN_undo_to_mark(mark, "ShipJA::StiffenerBuilder::commit_feature");
         UNDO_ZAN_delete_mark(mark, "ShipJA::StiffenerBuilder::commit_feature");
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kStiffenerBuilderSource, __LINE__);
         throw;
     }
     return 0;
@@ -394,7 +397,7 @@ int StiffenerBuilder::CommitHelper(FEATURE_RECORD** record) {
     PART_part* work = CONTEXT_ask_work_part();
     CM_part* cm = work ? PART_ask_cm_part_of_part_p(work) : ask_cm_part();
     FEATURE_RECORD* made = nullptr;
-    if (int code = CM_create_frec(cm, Ship::StiffenerParmsClassId, &made)) Raise(__LINE__, code);
+    if (int code = CM_create_frec(cm, Ship::StiffenerParmsClassId, &made)) RaiseStiffener(__LINE__, code);
     init_feat_builder(cm, made);
     Ship::StiffenerStock* stock = m_stockData ? m_stockData->GetStiffenerStockObject() : nullptr;
     if (stock && stock->GetSpreadsheetSketchFeature()) {
@@ -404,11 +407,11 @@ int StiffenerBuilder::CommitHelper(FEATURE_RECORD** record) {
             for (FEATURE_RECORD* own : FREC_ask_slave_features(sheet)) FREC_set_slave_flags(own, 0);
         }
     }
-    Ship::StiffenerParms* parms = ParmsOf(made);
+    Ship::StiffenerParms* parms = StiffenerParmsOf(made);
     FREC_set_name(made, parms->GetName().str().c_str());
     TransferBuilderDataToFrec();
-    if (int code = CM_include_frec(made, true)) Raise(__LINE__, code);
-    if (int code = CM_apply_frec(made, true)) Raise(__LINE__, code);
+    if (int code = CM_include_frec(made, true)) RaiseStiffener(__LINE__, code);
+    if (int code = CM_apply_frec(made, true)) RaiseStiffener(__LINE__, code);
     UPDATE_log_object_created(OM_ask_object_tag(made));
     CreateEndCutSlaveFeatures(made);
     if (parms->CanCreateBodyRef()) {
@@ -424,7 +427,7 @@ int StiffenerBuilder::CommitHelper(FEATURE_RECORD** record) {
 
 void StiffenerBuilder::TransferBuilderDataToFrec() {
     Ship::StiffenerParms* parms = BoundParms();
-    if (!parms) Raise(__LINE__, kNotAStiffener);
+    if (!parms) RaiseStiffener(__LINE__, kNotAStiffener);
     CPD::ICPDUtils* cpd = CPD::AskUtils();
     const bool collaborative = cpd->IsCollaborativeModeActive();
     parms->SetType(GetType());
@@ -441,15 +444,15 @@ void StiffenerBuilder::TransferBuilderDataToFrec() {
     auto stored = [&](SELECT_OBJECT_list* selected, SELECT_OBJECT_list* sorted, tag_t old, bool placement,
                       int line) -> tag_t {
         if (collaborative && old) {
-            if (!sorted || sorted->GetSize() != 1) Raise(line, kInvalidPlacement);
+            if (!sorted || sorted->GetSize() != 1) RaiseStiffener(line, kInvalidPlacement);
             return cpd->MapObjectForEdit(sorted->GetObject(0), old);
         }
         for (tag_t t : selected ? selected->GetObjects() : std::vector<tag_t>()) {
-            if (placement && old && IsCollector(t) && SC_ask_faces(t).empty()) continue;
-            if (!placement && IsSection(t) && SC_section_ask_loops(t).empty()) continue;
+            if (placement && old && StiffenerIsCollector(t) && SC_ask_faces(t).empty()) continue;
+            if (!placement && StiffenerIsSection(t) && SC_section_ask_loops(t).empty()) continue;
             return t;
         }
-        Raise(line, kInvalidPlacement);
+        RaiseStiffener(line, kInvalidPlacement);
         return NULL_TAG;
     };
     const tag_t oldPlacement = parms->GetPlacementGeometry();
@@ -462,16 +465,16 @@ void StiffenerBuilder::TransferBuilderDataToFrec() {
 
     const tag_t oldPath = parms->GetPathGeometry();
     const tag_t path = stored(m_pathGeometry, m_sortedPathGeometry, oldPath, false, __LINE__);
-    if (IsSection(path)) MakeSectionDirectionConsistent(path);
+    if (StiffenerIsSection(path)) MakeSectionDirectionConsistent(path);
     parms->SetPathGeometry(path);
     DropReplacedInput(oldPath, path);
     parms->SetPathOffset(m_pathOffset);
     parms->SetPathReverseDirection(GetPathReverseDirection());
     Vector3 reference{0, 0, 0};
     GetReferenceDirection(reference);
-    if (parms->GetPlacementGeometry() && Length(reference) > kTiny && IsDatumPlane(path)) {
+    if (parms->GetPlacementGeometry() && StiffenerLength(reference) > kStiffenerTiny && StiffenerIsDatumPlane(path)) {
         const Vector3 derived = GetMakerDerivedPathDirection(parms->GetPlacementGeometry(), path);
-        SetFlipPathDatum(Dot(reference, derived) < -kTiny);
+        SetFlipPathDatum(StiffenerDot(reference, derived) < -kStiffenerTiny);
     }
     parms->SetFlipPathDatum(GetFlipPathDatum());
 
@@ -515,13 +518,13 @@ void StiffenerBuilder::TransferBuilderDataToFrec() {
 // An edit builder works on copies of what the feature holds: destroying the
 // builder takes the copies, never the feature's own inputs.
 void StiffenerBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
-    Ship::StiffenerParms* parms = ParmsOf(record);
-    if (!parms) Raise(__LINE__, kNotAStiffener);
+    Ship::StiffenerParms* parms = StiffenerParmsOf(record);
+    if (!parms) RaiseStiffener(__LINE__, kNotAStiffener);
     CPD::ICPDUtils* cpd = CPD::AskUtils();
     const bool collaborative = cpd->IsCollaborativeModeActive();
     auto builderCopy = [&](tag_t stored) -> tag_t {
         if (!stored) return NULL_TAG;
-        if (IsCollector(stored) || IsSection(stored)) {
+        if (StiffenerIsCollector(stored) || StiffenerIsSection(stored)) {
             const tag_t copy = collaborative ? cpd->MapObjectOutOfElement(stored) : CPD::CopyInputObject(stored);
             RememberTemporary(copy);
             return copy;
@@ -580,7 +583,7 @@ void StiffenerBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
         SetMountingAngle(parms->GetMountingAngle());
     } else {
         PART_part* part = CM_ask_part(cm);
-        SetMountingAngle(NewExpression(part, Exp::UNIT_ANGLE));
+        SetMountingAngle(StiffenerNewExpression(part, Exp::UNIT_ANGLE));
     }
     SetDistanceTolerance(parms->GetDistanceTolerance());
     SetAngularTolerance(parms->GetAngularTolerance());
@@ -680,7 +683,7 @@ void StiffenerBuilder::EditEndCuts() {
                 flag(endRecord, false);
             } catch (Error::Exception& e) {
                 if (fresh) JAX_destroy_builder(fresh);
-                e.SetLocation(kSource, __LINE__);
+                e.SetLocation(kStiffenerBuilderSource, __LINE__);
                 throw;
             }
             JAX_destroy_builder(fresh);
@@ -706,7 +709,7 @@ void StiffenerBuilder::EditEndCuts() {
 }
 
 void StiffenerBuilder::CreateEndCutSlaveFeatures(FEATURE_RECORD* record) {
-    Ship::StiffenerParms* parms = ParmsOf(record);
+    Ship::StiffenerParms* parms = StiffenerParmsOf(record);
     if (!parms) return;
     for (int end = 1; end <= 2; ++end) {
         // The first end cut replaces the body the stiffener made.
@@ -769,8 +772,8 @@ void StiffenerBuilder::PopulateMaker(tag_t placement, tag_t path, Ship::Stiffene
     maker->SetSectionType(section);
     if (section == JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate) {
         PlateStockBuilder* plate = m_stockData->GetPlateStockData();
-        maker->SetPlateThicknessValue(ValueOf(plate ? plate->GetThickness() : nullptr));
-        maker->SetPlateHeightValue(ValueOf(m_stockData->GetPlateHeight()));
+        maker->SetPlateThicknessValue(StiffenerValueOf(plate ? plate->GetThickness() : nullptr));
+        maker->SetPlateHeightValue(StiffenerValueOf(m_stockData->GetPlateHeight()));
     } else if (m_stockData && m_stockData->GetProfileStockData()) {
         SteelFeatureSpreadsheetBuilder* sheet = m_stockData->GetProfileStockData();
         if (sheet->IsSteelTypeValid()) sheet->ImportSketch();
@@ -794,9 +797,9 @@ void StiffenerBuilder::PopulateMaker(tag_t placement, tag_t path, Ship::Stiffene
     maker->SetFaceReverseDirection(GetFaceReverseDirection());
     maker->SetMountingMethod(GetMountingMethod());
     maker->SetEdgeReinforcementAlignment(GetEdgeReinforcementAlignment());
-    maker->SetFaceOffsetValue(ValueOf(m_faceOffset));
+    maker->SetFaceOffsetValue(StiffenerValueOf(m_faceOffset));
     maker->SetPathGeometry(path);
-    maker->SetPathOffsetValue(ValueOf(m_pathOffset));
+    maker->SetPathOffsetValue(StiffenerValueOf(m_pathOffset));
     maker->SetPathReverseDirection(GetPathReverseDirection());
     struct End {
         StiffenerLimitBuilder* limit;
@@ -811,10 +814,10 @@ void StiffenerBuilder::PopulateMaker(tag_t placement, tag_t path, Ship::Stiffene
     for (const End& e : ends) {
         (maker->*e.method)(e.limit->GetLimitMethod());
         if (e.limit->GetLimitMethod() == JA_STIFFENER_LIMIT_BUILDER_LimitType_Value) {
-            (maker->*e.value)(ValueOf(e.limit->GetLimitValue()));
+            (maker->*e.value)(StiffenerValueOf(e.limit->GetLimitValue()));
         } else {
             (maker->*e.geometry)(e.limit->GetLimitGeometry() ? e.limit->GetLimitGeometry()->GetValue() : NULL_TAG);
-            (maker->*e.clearance)(ValueOf(e.limit->GetSquareCutClearance()));
+            (maker->*e.clearance)(StiffenerValueOf(e.limit->GetSquareCutClearance()));
         }
     }
     maker->SetOrientType(GetOrientType());
@@ -822,7 +825,7 @@ void StiffenerBuilder::PopulateMaker(tag_t placement, tag_t path, Ship::Stiffene
     maker->GetOrientCsys()->clear();
     if (GetOrientType() == JA_STIFFENER_BUILDER_OrientationMethod_DatumCSYS)
         for (tag_t system : m_orientCsys->GetObjects()) maker->GetOrientCsys()->push_back(system);
-    maker->SetMountingAngle(ValueOf(m_mountingAngle));
+    maker->SetMountingAngle(StiffenerValueOf(m_mountingAngle));
     PassTolerancesAndReference(*this, maker, &Ship::StiffenerMaker::SetReferenceDir);
 }
 
@@ -831,9 +834,9 @@ Math::Vector3 StiffenerBuilder::GetMakerDerivedPathDirection(tag_t placement, ta
     maker.SetType(GetType());
     maker.SetPlacementGeometry(placement);
     maker.SetFaceReverseDirection(GetFaceReverseDirection());
-    maker.SetFaceOffsetValue(ValueOf(m_faceOffset));
+    maker.SetFaceOffsetValue(StiffenerValueOf(m_faceOffset));
     maker.SetPathGeometry(path);
-    maker.SetPathOffsetValue(ValueOf(m_pathOffset));
+    maker.SetPathOffsetValue(StiffenerValueOf(m_pathOffset));
     maker.SetPathReverseDirection(GetPathReverseDirection());
     maker.SetDistanceTolerance(GetDistanceTolerance());
     maker.SetAngularTolerance(GetAngularTolerance());
@@ -849,7 +852,7 @@ Math::Vector3 StiffenerBuilder::GetMakerDerivedPathDirection(tag_t placement, ta
 void StiffenerBuilder::implement_destroy() {
     if (std::set<tag_t>* temporary = GetTemporaryObjects()) {
         for (tag_t t : *temporary)
-            if (!HeldElsewhere(t, this)) LogForDeletion(t);
+            if (!HeldElsewhere(t, this)) StiffenerLogForDeletion(t);
         delete temporary;
         m_orvoIntersectionCurves = nullptr;
     }
@@ -860,7 +863,7 @@ void StiffenerBuilder::implement_destroy() {
         if (sub && OM::TAG_ask_pointer_of_tag(OM_ask_object_tag(sub)) == sub) JAX_destroy_builder(sub);
     if (!IsEditing())
         for (EXP_expression* e : {m_faceOffset, m_pathOffset, m_mountingAngle})
-            if (e && !HeldElsewhere(OM_ask_object_tag(e), this)) LogForDeletion(OM_ask_object_tag(e));
+            if (e && !HeldElsewhere(OM_ask_object_tag(e), this)) StiffenerLogForDeletion(OM_ask_object_tag(e));
 }
 
 }  // namespace ShipJA

@@ -44,23 +44,23 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_StiffenerBuilder";
-const int kInvalidPathGeometry = 3686201;
+const char kPairingSource[] = "src/ship/no/ind/ShipJA_StiffenerBuilder";
+const int kPairingInvalidPathGeometry = 3686201;
 const int kOneLoopOnly = 3686202;
-const int kNoPairs = 3686210;
-const int kCpdFailed = 3685109;
+const int kPairingNoPairs = 3686210;
+const int kPairingCpdFailed = 3685109;
 const int kCannotApplyEndCuts = 3686222;
-const double kTiny = 1e-10;
+const double kPairingTiny = 1e-10;
 const double kRadiansPerDegree = 0.01745329251994328;
 // The construction-data field of a sewn face naming the host face it was
 // made from.
 const int kSourceFaceField = 7;
 
-double ValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
-double Scale() { return Ship::Units::PartToKernel(); }
+double PairingValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
+double PairingScale() { return Ship::Units::PartToKernel(); }
 
-bool IsSection(tag_t object) { return object && SHIP_UTILS_isTagSubClass(object, SC_sectionClassId); }
-bool IsCollector(tag_t object) { return object && SHIP_UTILS_isTagSubClass(object, SC_collectorClassId); }
+bool PairingIsSection(tag_t object) { return object && SHIP_UTILS_isTagSubClass(object, SC_sectionClassId); }
+bool PairingIsCollector(tag_t object) { return object && SHIP_UTILS_isTagSubClass(object, SC_collectorClassId); }
 // Whether a feature holds the object: one that took a sorted collector or
 // section as its input (without collaborative design a stiffener stores the
 // one its pair was made of).
@@ -73,11 +73,11 @@ bool HeldByFeature(tag_t object) {
     }
     return false;
 }
-bool IsDatumPlane(tag_t object) {
+bool PairingIsDatumPlane(tag_t object) {
     double p[3];
     return object && DPLANE_ask_point(object, p);
 }
-bool IsSolidBody(tag_t object) {
+bool PairingIsSolidBody(tag_t object) {
     int type = 0, subtype = 0;
     OBJ_ask_type_and_subtype(object, &type, &subtype);
     if (type != OBJ_TYPE_SOLID_BODY || subtype != OBJ_SUBTYPE_BODY) return false;
@@ -86,9 +86,9 @@ bool IsSolidBody(tag_t object) {
     return kernel && QG_BODY_ask_type(kernel, &kind) == 0 && kind == QG_BODY_type_solid;
 }
 
-double Length(const Math::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+double PairingLength(const Math::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-void LogForDeletion(tag_t object) {
+void PairingLogForDeletion(tag_t object) {
     if (object && OM::TAG_ask_pointer_of_tag(object)) UPDATE_log_object_to_delete(object);
 }
 
@@ -112,13 +112,15 @@ std::vector<tag_t> MoldingFacesOfBody(tag_t body) {
     return std::vector<tag_t>(faces.begin(), faces.end());
 }
 
-bool IsFace(tag_t object) {
+bool PairingIsFace(tag_t object) {
     int type = 0, subtype = 0;
     OBJ_ask_type_and_subtype(object, &type, &subtype);
     return type == OBJ_TYPE_SOLID_BODY && subtype == OBJ_SUBTYPE_FACE;
 }
 
-tag_t PrototypeOf(tag_t object) { return object && OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object; }
+tag_t PairingPrototypeOf(tag_t object) {
+    return object && OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object;
+}
 
 // Whether the loop of the section holds the picked object: one of its curves
 // or edges, or what one of its members was made from.
@@ -134,7 +136,7 @@ bool LoopHolds(tag_t section, const SC_loop& loop, tag_t picked) {
 // A curve of the work part with the same geometry.
 tag_t CopyOfCurve(tag_t curve) {
     const tag_t kernel = CURVE_ask_kernel_curve(curve);
-    if (!kernel) ERROR_raise(kSource, __LINE__, kInvalidPathGeometry, nullptr);
+    if (!kernel) ERROR_raise(kPairingSource, __LINE__, kPairingInvalidPathGeometry, nullptr);
     tag_t copy = NULL_TAG;
     QG_ENTITY_copy(kernel, &copy);
     double interval[2] = {0, 0};
@@ -155,7 +157,7 @@ void StiffenerBuilder::SortPlacementGeometry() {
     m_sortedPlacementGeometry->Clear();
     if (GetType() == JA_STIFFENER_BUILDER_types_EdgeReinforcement || !m_placementGeometry) return;
     for (tag_t placement : m_placementGeometry->GetObjects()) {
-        if (IsCollector(placement)) {
+        if (PairingIsCollector(placement)) {
             const std::vector<tag_t> kernelFaces = KernelFacesOfCollector(placement);
             std::set<tag_t> faces(kernelFaces.begin(), kernelFaces.end());
             Ship::StiffenerMaker::FaceMap byBody;
@@ -177,7 +179,7 @@ void StiffenerBuilder::SortPlacementGeometry() {
                 std::set<tag_t> unsewn(kernelFaces.begin(), kernelFaces.end());
                 AddQgFaceSetToSortedPlacementGeometry(unsewn, false);
             }
-        } else if (IsDatumPlane(placement) || IsSolidBody(placement)) {
+        } else if (PairingIsDatumPlane(placement) || PairingIsSolidBody(placement)) {
             m_sortedPlacementGeometry->Add(placement);
         }
     }
@@ -212,8 +214,8 @@ bool StiffenerBuilder::AddQgFaceSetToSortedPlacementGeometry(std::set<tag_t>& fa
 bool StiffenerBuilder::GetAllQGFacesAfterSewn(const std::map<tag_t, std::set<tag_t>>& facesByBody,
                                               std::set<tag_t>& faces, std::set<tag_t>& sewnBodies) {
     std::set<tag_t> sewn, unsewn;
-    if (!Ship::StiffenerMaker::MakeSheetBodyFromFacesOfMultipleBodies(facesByBody, GetDistanceTolerance() * Scale(),
-                                                                      sewn, unsewn)) {
+    if (!Ship::StiffenerMaker::MakeSheetBodyFromFacesOfMultipleBodies(
+            facesByBody, GetDistanceTolerance() * PairingScale(), sewn, unsewn)) {
         DeleteKernel(std::vector<tag_t>(sewn.begin(), sewn.end()));
         DeleteKernel(std::vector<tag_t>(unsewn.begin(), unsewn.end()));
         return false;
@@ -231,7 +233,7 @@ void StiffenerBuilder::SortPathGeometry() {
     m_sortedPathGeometry->Clear();
     if (!m_pathGeometry) return;
     for (tag_t path : m_pathGeometry->GetObjects()) {
-        if (IsSection(path)) {
+        if (PairingIsSection(path)) {
             const std::size_t loops = SC_loop::AskLoops(path).size();
             for (std::size_t i = 0; i < loops; ++i) {
                 tag_t made = NULL_TAG;
@@ -239,15 +241,15 @@ void StiffenerBuilder::SortPathGeometry() {
                 try {
                     Math::Vector3 reference{0, 0, 0};
                     GetReferenceDirection(reference);
-                    if (Length(reference) <= kTiny) EstablishReferenceDirection(made);
+                    if (PairingLength(reference) <= kPairingTiny) EstablishReferenceDirection(made);
                     MakeSectionDirectionConsistent(made);
                 } catch (...) {
-                    LogForDeletion(made);
+                    PairingLogForDeletion(made);
                     throw;
                 }
                 m_sortedPathGeometry->Add(made);
             }
-        } else if (IsDatumPlane(path)) {
+        } else if (PairingIsDatumPlane(path)) {
             m_sortedPathGeometry->Add(path);
         }
     }
@@ -258,15 +260,16 @@ void StiffenerBuilder::ClearSortedInputLists() {
         // Only the collectors the sorting made and no feature took; selected
         // placements stay.
         for (tag_t t : m_sortedPlacementGeometry->GetObjects())
-            if (IsCollector(t) && !(m_placementGeometry && m_placementGeometry->Contains(t)) && !HeldByFeature(t))
-                LogForDeletion(t);
+            if (PairingIsCollector(t) && !(m_placementGeometry && m_placementGeometry->Contains(t)) &&
+                !HeldByFeature(t))
+                PairingLogForDeletion(t);
         m_sortedPlacementGeometry->Clear();
     }
     if (m_sortedPathGeometry) {
         std::set<tag_t> dropped;
         std::set<FEATURE_RECORD*> composites;
         for (tag_t t : m_sortedPathGeometry->GetObjects()) {
-            if (!IsSection(t) || HeldByFeature(t)) continue;
+            if (!PairingIsSection(t) || HeldByFeature(t)) continue;
             dropped.insert(t);
             for (int e = 0; e < SC_section_ask_element_count(t); ++e)
                 for (tag_t m : SC_section_ask_members(t, e))
@@ -282,15 +285,15 @@ void StiffenerBuilder::ClearSortedInputLists() {
             for (PART_part* part : PART_ask_loaded_parts())
                 for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part))) {
                     const tag_t t = OM_ask_object_tag(o);
-                    if (!dropped.count(t) && IsSection(t))
+                    if (!dropped.count(t) && PairingIsSection(t))
                         for (tag_t m : SC_section_ask_all_members(t)) used.insert(m);
                 }
         for (FEATURE_RECORD* r : composites) {
             bool held = false;
             for (tag_t c : CCURVE_ask_curves(r)) held = held || used.count(c) > 0;
-            if (!held) LogForDeletion(OM_ask_object_tag(r));
+            if (!held) PairingLogForDeletion(OM_ask_object_tag(r));
         }
-        for (tag_t t : dropped) LogForDeletion(t);
+        for (tag_t t : dropped) PairingLogForDeletion(t);
         m_sortedPathGeometry->Clear();
     }
 }
@@ -298,7 +301,7 @@ void StiffenerBuilder::ClearSortedInputLists() {
 void StiffenerBuilder::CloneLoopSection(tag_t section, int loopIndex, tag_t, tag_t, tag_t* result) {
     const std::vector<SC_loop> loops = SC_loop::AskLoops(section);
     if (loopIndex < 0 || loopIndex >= static_cast<int>(loops.size()))
-        ERROR_raise(kSource, __LINE__, kCpdFailed, "An error occurred in the Ship CPD module.");
+        ERROR_raise(kPairingSource, __LINE__, kPairingCpdFailed, "An error occurred in the Ship CPD module.");
     const SC_loop& loop = loops[loopIndex];
     std::vector<tag_t> members = loop.GetMembers();
     PART_part* work = CONTEXT_ask_work_part();
@@ -312,7 +315,7 @@ void StiffenerBuilder::CloneLoopSection(tag_t section, int loopIndex, tag_t, tag
         try {
             builder->SetSources(members);
             builder->SetAssociative(true);
-            if (int code = builder->validate_nothrow()) ERROR_raise(kSource, __LINE__, code, nullptr);
+            if (int code = builder->validate_nothrow()) ERROR_raise(kPairingSource, __LINE__, code, nullptr);
             builder->commit_feature(&copy);
         } catch (...) {
             JAX_destroy_builder(builder);
@@ -354,7 +357,7 @@ void StiffenerBuilder::CloneLoopSection(tag_t section, int loopIndex, tag_t, tag
 void StiffenerBuilder::EstablishReferenceDirection(tag_t section) {
     if (!m_pathGeometry || m_pathGeometry->GetSize() == 0) return;
     const std::vector<SC_loop> loops = SC_loop::AskLoops(section);
-    if (loops.size() != 1) ERROR_raise(kSource, __LINE__, kOneLoopOnly, nullptr);
+    if (loops.size() != 1) ERROR_raise(kPairingSource, __LINE__, kOneLoopOnly, nullptr);
     double start[3], end[3], startDir[3], endDir[3];
     loops[0].AskStartAndEndPoints(start, end);
     loops[0].AskStartAndEndDirections(startDir, endDir);
@@ -364,7 +367,7 @@ void StiffenerBuilder::EstablishReferenceDirection(tag_t section) {
 
 void StiffenerBuilder::MakeSectionDirectionConsistent(tag_t section) {
     const std::vector<SC_loop> loops = SC_loop::AskLoops(section);
-    if (loops.size() != 1) ERROR_raise(kSource, __LINE__, kInvalidPathGeometry, nullptr);
+    if (loops.size() != 1) ERROR_raise(kPairingSource, __LINE__, kPairingInvalidPathGeometry, nullptr);
     Math::Vector3 reference{0, 0, 0};
     GetReferenceDirection(reference);
     Math::Point3 point{0, 0, 0};
@@ -392,11 +395,11 @@ void StiffenerBuilder::FindAllInputPairs(StiffenerInputPairs& pairs) {
     auto referenceUnset = [&] {
         Math::Vector3 reference{0, 0, 0};
         GetReferenceDirection(reference);
-        return Length(reference) <= kTiny;
+        return PairingLength(reference) <= kPairingTiny;
     };
     for (tag_t path : m_sortedPathGeometry->GetObjects()) {
         if (edge) {
-            if (!IsSection(path)) continue;
+            if (!PairingIsSection(path)) continue;
             int count = 0;
             tag_t* faces = SHIP_UTILS_get_thickness_faces_from_section(path, &count);
             std::vector<tag_t> list(faces, faces + count);
@@ -407,27 +410,27 @@ void StiffenerBuilder::FindAllInputPairs(StiffenerInputPairs& pairs) {
             m_sortedPlacementGeometry->Add(collector);
             pairs.insert({collector, path});
             if (referenceUnset()) EstablishReferenceDirection(path);
-        } else if (IsSection(path)) {
+        } else if (PairingIsSection(path)) {
             for (tag_t placement : m_sortedPlacementGeometry->GetObjects())
                 if (CheckForCoincidentGeometry(path, placement)) {
                     pairs.insert({placement, path});
                     if (referenceUnset()) EstablishReferenceDirection(path);
                 }
-        } else if (IsDatumPlane(path)) {
+        } else if (PairingIsDatumPlane(path)) {
             for (tag_t placement : m_sortedPlacementGeometry->GetObjects()) {
                 const bool wantSection = referenceUnset();
                 std::vector<tag_t> curves;
                 tag_t section = NULL_TAG;
                 if (!Ship::StiffenerMaker::IntersectPlaneWithPlacementGeom(
-                        path, placement, ValueOf(m_pathOffset), GetDistanceTolerance(), GetAngularTolerance(), &curves,
-                        wantSection, &section))
+                        path, placement, PairingValueOf(m_pathOffset), GetDistanceTolerance(), GetAngularTolerance(),
+                        &curves, wantSection, &section))
                     continue;
                 for (tag_t c : curves) RememberTemporary(c);
                 if (!IsThisPairCoincidentWithPrevious(placement, path, pairs)) pairs.insert({placement, path});
                 if (wantSection && section) {
                     if (GetFlipPathDatum()) SC_section_reverse_first_loop(section);
                     EstablishReferenceDirection(section);
-                    LogForDeletion(section);
+                    PairingLogForDeletion(section);
                 }
             }
         }
@@ -435,24 +438,24 @@ void StiffenerBuilder::FindAllInputPairs(StiffenerInputPairs& pairs) {
 }
 
 bool StiffenerBuilder::CheckForCoincidentGeometry(tag_t path, tag_t placement) {
-    if (!IsSection(path)) return false;
+    if (!PairingIsSection(path)) return false;
     const std::vector<SC_loop> loops = SC_loop::AskLoops(path);
     if (loops.empty()) return false;
     const SC_loop& loop = loops.front();
     const double tolerance = GetDistanceTolerance();
-    if (IsDatumPlane(placement)) {
+    if (PairingIsDatumPlane(placement)) {
         double origin[3], normal[3];
         DPLANE_ask_point(placement, origin);
         DPLANE_ask_direction(placement, normal);
         tag_t curve = NULL_TAG;
         QG_INTERVAL_t interval{{0, 0}};
-        Ship::StiffenerMaker::MakeQgCurveFromLoop(loop, tolerance * Scale(), curve, interval);
+        Ship::StiffenerMaker::MakeQgCurveFromLoop(loop, tolerance * PairingScale(), curve, interval);
         bool on = true;
         for (double t : {interval.value[0], interval.value[1], 0.5 * (interval.value[0] + interval.value[1])}) {
             double p[3] = {0, 0, 0}, tangent[3];
             QG_CURVE_eval_with_tangent(curve, t, 0, p, tangent);
             double d = 0;
-            for (int i = 0; i < 3; ++i) d += (p[i] / Scale() - origin[i]) * normal[i];
+            for (int i = 0; i < 3; ++i) d += (p[i] / PairingScale() - origin[i]) * normal[i];
             on = on && std::fabs(d) <= tolerance;
         }
         DeleteKernel({curve});
@@ -460,9 +463,9 @@ bool StiffenerBuilder::CheckForCoincidentGeometry(tag_t path, tag_t placement) {
     }
     std::vector<tag_t> faces;
     double thickness = 0;
-    if (IsCollector(placement)) {
+    if (PairingIsCollector(placement)) {
         faces = KernelFacesOfCollector(placement);
-    } else if (IsSolidBody(placement)) {
+    } else if (PairingIsSolidBody(placement)) {
         bool found = false;
         if (get_ship_plate_info_from_body(placement, &found, nullptr, nullptr, &thickness) != 0 || !found)
             return false;
@@ -477,12 +480,12 @@ bool StiffenerBuilder::CheckForCoincidentGeometry(tag_t path, tag_t placement) {
     bool lies = false;
     try {
         QG_INTERVAL_t interval{{0, 0}};
-        Ship::StiffenerMaker::MakeQgCurveFromLoop(loop, tolerance * Scale(), curve, interval);
+        Ship::StiffenerMaker::MakeQgCurveFromLoop(loop, tolerance * PairingScale(), curve, interval);
         wire = Ship::StiffenerMaker::MakeQGWireBodyFromCurveAndInterval(curve, interval);
         QG_TOPOL_range_o_t options{};
         options.o_t_version = 1;
         options.bound = QG_range_bound_upper;
-        options.bound_distance = (tolerance + thickness) * Scale();
+        options.bound_distance = (tolerance + thickness) * PairingScale();
         bool near = false;
         QG_range_2_t best{};
         best.distance = -1;
@@ -492,7 +495,7 @@ bool StiffenerBuilder::CheckForCoincidentGeometry(tag_t path, tag_t placement) {
             QG_range_2_t range{};
             if (QG_TOPOL_range(face, wire, &options, &result, &range) != 0 || result != QG_range_result_found)
                 continue;
-            const double d = range.distance / Scale();
+            const double d = range.distance / PairingScale();
             const bool onSide = std::fabs(d) <= tolerance || std::fabs(d - thickness) <= tolerance;
             if (onSide && (!near || range.distance < best.distance)) {
                 best = range;
@@ -544,11 +547,11 @@ bool StiffenerBuilder::CheckForCoincidentGeometry(tag_t path, tag_t placement) {
 
 bool StiffenerBuilder::GetPlaneDefinition(tag_t object, double point[3], double normal[3]) const {
     for (int i = 0; i < 3; ++i) point[i] = normal[i] = 0;
-    if (IsDatumPlane(object)) return DPLANE_ask_point(object, point) && DPLANE_ask_direction(object, normal);
+    if (PairingIsDatumPlane(object)) return DPLANE_ask_point(object, point) && DPLANE_ask_direction(object, normal);
     std::vector<tag_t> faces;
-    if (IsCollector(object))
+    if (PairingIsCollector(object))
         faces = KernelFacesOfCollector(object);
-    else if (IsSolidBody(object))
+    else if (PairingIsSolidBody(object))
         faces = MoldingFacesOfBody(object);
     bool first = true;
     for (tag_t face : faces) {
@@ -558,7 +561,7 @@ bool StiffenerBuilder::GetPlaneDefinition(tag_t object, double point[3], double 
             return false;
         double p[3], n[3];
         QGP_FACE_GetMidFaceNormal(face, p, n);
-        for (double& v : p) v /= Scale();
+        for (double& v : p) v /= PairingScale();
         if (first) {
             for (int i = 0; i < 3; ++i) point[i] = p[i], normal[i] = n[i];
             first = false;
@@ -571,7 +574,7 @@ bool StiffenerBuilder::GetPlaneDefinition(tag_t object, double point[3], double 
 
 bool StiffenerBuilder::IsThisPairCoincidentWithPrevious(tag_t placement, tag_t path,
                                                         const StiffenerInputPairs& pairs) {
-    if (!IsDatumPlane(path)) return false;
+    if (!PairingIsDatumPlane(path)) return false;
     for (const StiffenerLimitBuilder* limit : {m_startLimit, m_endLimit})
         if (!limit || !limit->GetLimitGeometry() || !limit->GetLimitGeometry()->GetValue()) return false;
     double point[3], normal[3];
@@ -595,7 +598,7 @@ tag_t StiffenerBuilder::LimitedCopyOfLoop(tag_t section) {
     PopulateMaker(NULL_TAG, NULL_TAG, &maker);
     const tag_t limited = maker.ApplyLimitGeometryToPathEnds(section, true);
     if (limited == section) return SC_section_copy(section);
-    LogForDeletion(limited);
+    PairingLogForDeletion(limited);
     const tag_t copy = SC_section_copy(limited);
     std::map<tag_t, tag_t> copies;
     try {
@@ -612,7 +615,7 @@ tag_t StiffenerBuilder::LimitedCopyOfLoop(tag_t section) {
             SC_section_replace_members(copy, e, members);
         }
     } catch (...) {
-        LogForDeletion(copy);
+        PairingLogForDeletion(copy);
         throw;
     }
     tag_t start = NULL_TAG;
@@ -626,26 +629,26 @@ bool StiffenerBuilder::CreateSectionFromLastSelection(tag_t placement, tag_t pat
                                                       bool* referenceSet) {
     bool set = false;
     if (referenceSet) *referenceSet = false;
-    if (!section) ERROR_raise(kSource, __LINE__, ERROR_NULL_PTR, nullptr);
+    if (!section) ERROR_raise(kPairingSource, __LINE__, ERROR_NULL_PTR, nullptr);
     const tag_t given = *section;
-    placement = PrototypeOf(placement);
-    path = PrototypeOf(path);
+    placement = PairingPrototypeOf(placement);
+    path = PairingPrototypeOf(path);
     auto referenceUnset = [&] {
         Math::Vector3 reference{0, 0, 0};
         GetReferenceDirection(reference);
-        return Length(reference) <= kTiny;
+        return PairingLength(reference) <= kPairingTiny;
     };
     const bool unsetBefore = referenceUnset();
-    const bool datumPath = IsDatumPlane(path);
+    const bool datumPath = PairingIsDatumPlane(path);
     bool produced = false;
     // Sections made on the way go when the call ends; a section made for
     // the caller goes too when the call fails.
     std::vector<tag_t> intermediate;
     auto dropMade = [&] {
-        for (tag_t s : intermediate) LogForDeletion(s);
+        for (tag_t s : intermediate) PairingLogForDeletion(s);
         ClearSortedInputLists();
         if (*section != given) {
-            LogForDeletion(*section);
+            PairingLogForDeletion(*section);
             *section = given;
         }
     };
@@ -658,9 +661,10 @@ bool StiffenerBuilder::CreateSectionFromLastSelection(tag_t placement, tag_t pat
         if (datumPath) {
             SortPlacementGeometry();
             tag_t cutWith = placement;
-            if (IsFace(placement))
+            if (PairingIsFace(placement))
                 for (tag_t sorted : m_sortedPlacementGeometry->GetObjects()) {
-                    const std::vector<tag_t> faces = IsCollector(sorted) ? SC_ask_faces(sorted) : std::vector<tag_t>();
+                    const std::vector<tag_t> faces =
+                        PairingIsCollector(sorted) ? SC_ask_faces(sorted) : std::vector<tag_t>();
                     if (std::find(faces.begin(), faces.end(), placement) != faces.end()) {
                         cutWith = sorted;
                         break;
@@ -668,7 +672,7 @@ bool StiffenerBuilder::CreateSectionFromLastSelection(tag_t placement, tag_t pat
                 }
             std::vector<tag_t> curves;
             tag_t cut = NULL_TAG;
-            Ship::StiffenerMaker::IntersectPlaneWithPlacementGeom(path, cutWith, ValueOf(m_pathOffset),
+            Ship::StiffenerMaker::IntersectPlaneWithPlacementGeom(path, cutWith, PairingValueOf(m_pathOffset),
                                                                   GetDistanceTolerance(), GetAngularTolerance(),
                                                                   &curves, true, &cut);
             if (cut) intermediate.push_back(cut);
@@ -687,7 +691,7 @@ bool StiffenerBuilder::CreateSectionFromLastSelection(tag_t placement, tag_t pat
         } else {
             SortPathGeometry();
             for (tag_t sorted : m_sortedPathGeometry->GetObjects()) {
-                if (!IsSection(sorted)) continue;
+                if (!PairingIsSection(sorted)) continue;
                 const std::vector<SC_loop> loops = SC_loop::AskLoops(sorted);
                 if (loops.empty() || !LoopHolds(sorted, loops.front(), path)) continue;
                 produced = true;
@@ -714,12 +718,12 @@ bool StiffenerBuilder::CreateSectionFromLastSelection(tag_t placement, tag_t pat
         throw;
     } catch (const std::exception& e) {
         dropMade();
-        Error::Exception held(kSource, __LINE__, ERROR_INTERNAL, e.what());
+        Error::Exception held(kPairingSource, __LINE__, ERROR_INTERNAL, e.what());
         if (ERROR_should_be_reraised(held.askCode(), Error::KIND_NORMAL)) throw held;
         ERROR_report(held);
         return false;
     }
-    for (tag_t s : intermediate) LogForDeletion(s);
+    for (tag_t s : intermediate) PairingLogForDeletion(s);
     ClearSortedInputLists();
     if (referenceSet) *referenceSet = set;
     return produced;
@@ -734,12 +738,12 @@ void StiffenerBuilder::PrepareMakerForPair(Ship::StiffenerMaker* maker, tag_t pl
     Math::Vector3 reference{0, 0, 0};
     GetReferenceDirection(reference);
     bool flip = false;
-    if (IsDatumPlane(path) && Length(reference) > kTiny) {
+    if (PairingIsDatumPlane(path) && PairingLength(reference) > kPairingTiny) {
         const Math::Vector3 derived = GetMakerDerivedPathDirection(placement, path);
-        flip = reference.x * derived.x + reference.y * derived.y + reference.z * derived.z < -kTiny;
+        flip = reference.x * derived.x + reference.y * derived.y + reference.z * derived.z < -kPairingTiny;
     }
     maker->SetFlipPathDatum(flip);
-    if (IsSection(path)) {
+    if (PairingIsSection(path)) {
         const std::vector<SC_loop> loops = SC_loop::AskLoops(path);
         if (!loops.empty()) {
             double start[3], end[3], startDir[3], endDir[3];
@@ -758,7 +762,7 @@ void StiffenerBuilder::PreviewPairs(int line, const std::function<void(Ship::Sti
     FindAllInputPairs(pairs);
     if (pairs.empty() && m_placementGeometry && m_placementGeometry->GetSize() > 0 && m_pathGeometry &&
         m_pathGeometry->GetSize() > 0)
-        ERROR_raise(kSource, line, kNoPairs, nullptr);
+        ERROR_raise(kPairingSource, line, kPairingNoPairs, nullptr);
     if (pairs.empty()) return;
     Ship::StiffenerMaker maker;
     PopulateMaker(NULL_TAG, NULL_TAG, &maker);
@@ -782,7 +786,7 @@ void StiffenerBuilder::PreviewBody(int* count, int** bodies) {
     } catch (Error::Exception& e) {
         ClearSortedInputLists();
         DeleteKernel(std::vector<tag_t>(made.begin(), made.end()));
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kPairingSource, __LINE__);
         throw;
     }
     ClearSortedInputLists();
@@ -804,7 +808,7 @@ void StiffenerBuilder::PreviewWireframe(int* count, unsigned** curves) {
         ClearSortedInputLists();
         for (tag_t c : made)
             if (OM::Object* o = OM::TAG_ask_pointer_of_tag(c)) OM_delete_object(o);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kPairingSource, __LINE__);
         throw;
     }
     ClearSortedInputLists();
@@ -829,7 +833,7 @@ void StiffenerBuilder::ApplyEndCutsToPreviewBody(int qgBody) {
         return NULL_TAG;
     };
     if (Ship::Kernel::BodyFaces(body).empty() || (!endFace(1) && !endFace(2)))
-        ERROR_raise(kSource, __LINE__, kCannotApplyEndCuts, nullptr);
+        ERROR_raise(kPairingSource, __LINE__, kCannotApplyEndCuts, nullptr);
     for (int end : {1, 2}) {
         const tag_t face = endFace(end);
         if (!face) continue;

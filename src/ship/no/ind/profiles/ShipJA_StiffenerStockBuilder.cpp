@@ -28,7 +28,7 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_StiffenerStockBuilder";
+const char kStiffenerStockBuilderSource[] = "src/ship/no/ind/ShipJA_StiffenerStockBuilder";
 const int kNoDefaultAnchorPoint = 3686223;
 const int kNoAnchorPoint = 3686067;
 // The host's code for a plate section too low to be swept.
@@ -45,7 +45,7 @@ std::string AnchorName(tag_t point) {
     return SHIP_UTILS_findAnchorPointName(point, name) ? name.str() : std::string();
 }
 
-std::string CustomerDefault(const char* key) {
+std::string StockCustomerDefault(const char* key) {
     try {
         char* value = PMAN_ask_string(key);
         std::string s = value ? value : "";
@@ -96,7 +96,7 @@ void StiffenerStockBuilder::InitCreate(PART_part* part, StiffenerStock* stock) {
 
     CM_part* cm = owner ? PART_ask_cm_part_of_part_p(owner) : nullptr;
     const std::string registration = Ship::Utils::GetSteelFeatureRegistrationFileName().str();
-    const std::string shipNumber = CustomerDefault("PMAN_Ship_Number");
+    const std::string shipNumber = StockCustomerDefault("PMAN_Ship_Number");
     OM::SetReferencedSubObject(this, m_profileStockDataAttId,
                                SteelFeatureSpreadsheetBuilderFactory::Create(cm, spreadsheet, steelFeature.c_str(),
                                                                              shipNumber.c_str(), registration.c_str()));
@@ -134,7 +134,7 @@ int StiffenerStockBuilder::validate_nothrow() {
                 return m_profileStockData ? m_profileStockData->validate_nothrow() : 0;
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kStiffenerStockBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }
@@ -271,7 +271,8 @@ void StiffenerStockBuilder::WriteIntoStock(bool commitSpreadsheet) {
         FEATURE_RECORD* record = stock->GetSpreadsheetSketchFeature()
                                      ? FREC_ask_frec_of_object(stock->GetSpreadsheetSketchFeature())
                                      : nullptr;
-        if (int code = m_profileStockData->commit_feature(&record)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = m_profileStockData->commit_feature(&record))
+            ERROR_raise(kStiffenerStockBuilderSource, __LINE__, code, nullptr);
         if (record) stock->SetSpreadsheetSketchFeature(OM_ask_object_tag(record));
     }
     PopulateAnchorPointList();

@@ -34,13 +34,13 @@ struct EndTexts {
     std::string parameter, size;
 };
 
-std::string CustomerDefault(const char* key) {
+std::string LastSlaveCustomerDefault(const char* key) {
     std::string value;
     ReadCustomerDefault(key, &value);
     return value;
 }
 
-double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
+double LastSlaveValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
 // The end's texts: the end cut's library sketch, or a square end; a taper
 // adds its angle and offset.
@@ -53,19 +53,20 @@ EndTexts TextsOfEnd(bool endCut, tag_t sketch, bool taper, const EXP_expression*
         UString name;
         if (sketch && SHIP_UTILS_GetAttributeValue(sketch, "SKETCH_NAME", &name)) t.size = name.str();
     } else {
-        t.parameter = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value");
-        t.size = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size");
+        t.parameter = LastSlaveCustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value");
+        t.size = LastSlaveCustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size");
     }
     if (taper)
-        t.parameter += ", " + CustomerDefault("PMAN_Steel_Features_end_cut_taper_angle_attr_label") + " = " +
-                       FormatC("%5.2f", ValueOf(angle)) + ", " +
-                       CustomerDefault("PMAN_Steel_Features_end_cut_taper_offset_attr_label") + " = " +
-                       FormatC("%5.2f", ValueOf(offset));
+        t.parameter += ", " + LastSlaveCustomerDefault("PMAN_Steel_Features_end_cut_taper_angle_attr_label") + " = " +
+                       FormatC("%5.2f", LastSlaveValueOf(angle)) + ", " +
+                       LastSlaveCustomerDefault("PMAN_Steel_Features_end_cut_taper_offset_attr_label") + " = " +
+                       FormatC("%5.2f", LastSlaveValueOf(offset));
     return t;
 }
 
 void StampFace(tag_t face, const EndTexts& t) {
-    SHIP_UTILS_Set_Attr_Value_No_Update(face, "VUZ_TYPE", CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut").c_str());
+    SHIP_UTILS_Set_Attr_Value_No_Update(face, "VUZ_TYPE",
+                                        LastSlaveCustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut").c_str());
     SHIP_UTILS_Set_Attr_Value_No_Update(face, "VUZ_SIZE", t.size.c_str());
     SHIP_UTILS_Set_Attr_Value_No_Update(face, "VUZ_PARAMETER", t.parameter.c_str());
 }
@@ -107,10 +108,9 @@ Profile* LastSlave::AskProfile() const {
 
 void LastSlave::SectionRoles(tag_t section, bool keyByTag, SHIP_LIBRARY_curve_role_map_t& map) const {
     if (GetSectionType() == 0) {
-        SHIP_LIBRARY_get_plate_section_curve_to_attr_map(section, ValueOf(GetPlateHeight()), ValueOf(GetPlateWidth()),
-                                                         GetCoordSystem(),
-                                                         GetType() == 1 ? GetBeltAlignment() + 1 : GetType(), map,
-                                                         keyByTag);
+        SHIP_LIBRARY_get_plate_section_curve_to_attr_map(
+            section, LastSlaveValueOf(GetPlateHeight()), LastSlaveValueOf(GetPlateWidth()), GetCoordSystem(),
+            GetType() == 1 ? GetBeltAlignment() + 1 : GetType(), map, keyByTag);
         return;
     }
     const std::string name = FormatC("%s_%s", GetProfileType(), GetProfileSize());

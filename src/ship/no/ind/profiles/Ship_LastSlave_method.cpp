@@ -12,10 +12,10 @@ using namespace Vemo;
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_LastSlave_method";
+const char kLastSlaveMethodSource[] = "src/ship/no/ind/Ship_LastSlave_method";
 
 // Set until the callbacks are registered.
-bool g_registerPending = true;
+bool g_lastSlaveRegisterPending = true;
 
 void applyLastSlave(FEATURE_PARMS* parms) { static_cast<Ship::LastSlave*>(parms)->SetSlaveAttrs(); }
 
@@ -27,7 +27,7 @@ int LastSlave_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
 }
 
 int LastSlave_process_delete_links(FEATURE_RECORD* record, bool, OM::Set* toDelete) {
-    return Ship::TrapCallback(kSource, __LINE__, [&] {
+    return Ship::TrapCallback(kLastSlaveMethodSource, __LINE__, [&] {
         if (toDelete) (void)toDelete->Contains(OM_ask_object_tag(record));
     });
 }
@@ -37,7 +37,7 @@ int LastSlave_delete(FEATURE_RECORD*) { return 0; }
 }  // namespace
 
 void LastSlave_init_method() {
-    if (!g_registerPending) return;
+    if (!g_lastSlaveRegisterPending) return;
     const int c = Ship::LastSlaveClassId;
     SlaveFeature_register_apply(c, &applyLastSlave);
     FMI_set_apply_feature(c, &SlaveFeature_apply_feature);
@@ -50,5 +50,5 @@ void LastSlave_init_method() {
     FMA_set_can_be_suppressed(c, true);
     FMA_set_without_wq_tag(c, true);
     FMA_set_use_new_recreate(c, true);
-    g_registerPending = false;
+    g_lastSlaveRegisterPending = false;
 }

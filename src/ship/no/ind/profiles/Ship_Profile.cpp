@@ -41,32 +41,32 @@ using Math::Vector3;
 
 namespace {
 
-Vector3 V(const double a[3]) { return Vector3{a[0], a[1], a[2]}; }
-void Put(const Vector3& v, double out[3]) {
+Vector3 ProfileVec(const double a[3]) { return Vector3{a[0], a[1], a[2]}; }
+void ProfilePut(const Vector3& v, double out[3]) {
     out[0] = v.x;
     out[1] = v.y;
     out[2] = v.z;
 }
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Scale(const Vector3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-Vector3 Neg(const Vector3& a) { return Scale(a, -1.0); }
-double Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector3 Cross(const Vector3& a, const Vector3& b) {
+Vector3 ProfileVecAdd(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector3 ProfileVecScale(const Vector3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+Vector3 ProfileVecNeg(const Vector3& a) { return ProfileVecScale(a, -1.0); }
+double ProfileVecDot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vector3 ProfileVecCross(const Vector3& a, const Vector3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-double Length(const Vector3& a) { return std::sqrt(Dot(a, a)); }
+double ProfileVecLength(const Vector3& a) { return std::sqrt(ProfileVecDot(a, a)); }
 // Unit length; unchanged when shorter than the tolerance.
-Vector3 Unit(const Vector3& a, double tolerance) {
-    double l = Length(a);
-    return l > tolerance ? Scale(a, 1.0 / l) : a;
+Vector3 ProfileVecUnit(const Vector3& a, double tolerance) {
+    double l = ProfileVecLength(a);
+    return l > tolerance ? ProfileVecScale(a, 1.0 / l) : a;
 }
 
-double DistanceTolerance() { return MODL_ask_distance_tolerance(); }
+double ProfileDistanceTolerance() { return MODL_ask_distance_tolerance(); }
 
 // The value of an optional expression; an unset one counts as 0.
-double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
+double ProfileValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
-tag_t TagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
+tag_t ProfileTagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
 
 // A coordinate system itself, or the one of the datum coordinate-system
 // feature the tag names; NULL_TAG for anything else.
@@ -85,9 +85,9 @@ bool AskCsys(tag_t csys, double origin[3], double matrix[9]) {
 // A plain coordinate system of the work part at the frame.
 tag_t MakeCsys(const Vector3& origin, const Vector3& x, const Vector3& y) {
     double o[3], a[3], b[3];
-    Put(origin, o);
-    Put(x, a);
-    Put(y, b);
+    ProfilePut(origin, o);
+    ProfilePut(x, a);
+    ProfilePut(y, b);
     tag_t xform = XFORM_create_doubles(o, a, b, 1.0);
     tag_t csys = CSYSTEM_xform_create(xform);
     OM_delete_object(TAG_ask_pointer_of_tag(xform));
@@ -97,15 +97,15 @@ tag_t MakeCsys(const Vector3& origin, const Vector3& x, const Vector3& y) {
 // The first output curve of a section; NULL_TAG when it has none.
 tag_t FirstCurve(SC_section* section) {
     if (!section) return NULL_TAG;
-    for (const std::vector<tag_t>& chain : SC_section_ask_output(TagOf(section)))
+    for (const std::vector<tag_t>& chain : SC_section_ask_output(ProfileTagOf(section)))
         if (!chain.empty()) return chain.front();
     return NULL_TAG;
 }
 
-std::vector<tag_t> OutputCurves(SC_section* section) {
+std::vector<tag_t> ProfileOutputCurves(SC_section* section) {
     std::vector<tag_t> out;
     if (!section) return out;
-    for (const std::vector<tag_t>& chain : SC_section_ask_output(TagOf(section)))
+    for (const std::vector<tag_t>& chain : SC_section_ask_output(ProfileTagOf(section)))
         out.insert(out.end(), chain.begin(), chain.end());
     return out;
 }
@@ -136,12 +136,12 @@ struct Profile::Trace {
     void At(double t, Vector3* p, Vector3* tangent) const {
         double pt[3], d[3];
         EVC_evaluate(eval, 1, t, pt, d);
-        *p = V(pt);
-        if (tangent) *tangent = Unit(V(d), 1e-12);
+        *p = ProfileVec(pt);
+        if (tangent) *tangent = ProfileVecUnit(ProfileVec(d), 1e-12);
     }
     double Closest(const Vector3& to) const {
         double q[3], t = t0, c[3];
-        Put(to, q);
+        ProfilePut(to, q);
         EVC_ask_closest_point(eval, q, &t, c);
         return t;
     }
@@ -173,11 +173,11 @@ void Profile::implement_on_reference_deleted(const OM::AttributeId& attribute, t
 // ---- Placement faces -------------------------------------------------------------------
 
 Vector3 Profile::GetFaceNormalAtPoint(Point3 point) {
-    return ProfileBuilderFaceNormal(TagOf(GetSelectFace()), point);
+    return ProfileBuilderFaceNormal(ProfileTagOf(GetSelectFace()), point);
 }
 
 bool Profile::CollectorIsPlanar() {
-    const tag_t collector = TagOf(GetSelectFace());
+    const tag_t collector = ProfileTagOf(GetSelectFace());
     if (!ProfileHasPlacement(collector)) return true;
     if (GetCsysFeatureElementsCount() > 1 || GetSlaveOffsetCurve()) return false;
     return ProfileFacesArePlanar(collector);
@@ -186,7 +186,7 @@ bool Profile::CollectorIsPlanar() {
 // ---- Sections ---------------------------------------------------------------------------
 
 SC_section* Profile::CreateSectionFromFeature(tag_t feature) {
-    const double d = GetDistanceTolerance() > 0 ? GetDistanceTolerance() : DistanceTolerance();
+    const double d = GetDistanceTolerance() > 0 ? GetDistanceTolerance() : ProfileDistanceTolerance();
     tag_t section = SC_create_section();
     SC_section_set_tolerances(section, 0.95 * d, d, GetAngularTolerance());
     SC_section_add_feature_curves_rule(section, feature, 1e-8, 1e-8, 1e-10);
@@ -198,7 +198,7 @@ void Profile::CreateSectionFromCurveLength(int which) {
     if (which == 0 && GetCurveLengthSection()) return;
     if (which == 1 && GetEndCutSection()) return;
     const tag_t feature = which == 0 ? GetSlaveCurveLength() : GetSlaveEndCutCurveLength();
-    const double d = GetDistanceTolerance() > 0 ? GetDistanceTolerance() : DistanceTolerance();
+    const double d = GetDistanceTolerance() > 0 ? GetDistanceTolerance() : ProfileDistanceTolerance();
     tag_t section = SC_create_section();
     SC_section_set_tolerances(section, 0.95 * d, d, GetAngularTolerance());
     SC_section_add_feature_curves_rule(section, feature, 0, 0, 0);
@@ -210,12 +210,12 @@ void Profile::CreateSectionFromCurveLength(int which) {
 }
 
 bool Profile::SectionIsLinear(SC_section* section) {
-    std::vector<tag_t> curves = OutputCurves(section);
+    std::vector<tag_t> curves = ProfileOutputCurves(section);
     return curves.size() == 1 && IsLine(curves.front());
 }
 
 bool Profile::SectionHasLine(SC_section* section) {
-    for (tag_t c : OutputCurves(section))
+    for (tag_t c : ProfileOutputCurves(section))
         if (IsLine(c)) return true;
     return false;
 }
@@ -227,7 +227,7 @@ tag_t Profile::GetSectionFromCMProfile(CM_profile* profile) {
 
 double Profile::GetMaxSectionHeight(double* offset) {
     if (GetSectionType() == 0) {
-        const double height = ValueOf(GetPlateHeight());
+        const double height = ProfileValueOf(GetPlateHeight());
         *offset = GetType() == 1 ? -0.5 * height : 0.0;
         return height;
     }
@@ -245,16 +245,16 @@ double Profile::LibrarySectionHeight(bool belt, const std::string& name, double*
 }
 
 void Profile::GetLibSection(SC_section* section, tag_t csys, double* first, double* second) {
-    const tag_t s = TagOf(section);
+    const tag_t s = ProfileTagOf(section);
     const bool oneFrame = GetOrientType() == 1 && GetCsysElementsCount() == 1;
     Point3 origin;
     Vector3 x, y;
     if (oneFrame) ReOrientCsys(csys, 0, false, &origin, &x, &y);
     double o[3] = {origin.x, origin.y, origin.z}, xd[3], yd[3];
-    Put(x, xd);
-    Put(y, yd);
+    ProfilePut(x, xd);
+    ProfilePut(y, yd);
     if (GetSectionType() == 0) {
-        const double h = ValueOf(GetPlateHeight()), w = ValueOf(GetPlateWidth());
+        const double h = ProfileValueOf(GetPlateHeight()), w = ProfileValueOf(GetPlateWidth());
         if (oneFrame)
             SHIP_LIBRARY_get_plate_section_via_vectors(s, h, w, xd, yd, o, PlateSectionKind());
         else
@@ -293,8 +293,8 @@ void Profile::PlaceFrame(tag_t held, void (Profile::*store)(unsigned int), const
 double Profile::BeltShift(const double g[3], double h, bool endCutFrame) const {
     if (GetType() != 1) return 0.0;
     double v[3] = {1, 0, 0};
-    const double s = SHIP_UTILS_get_thickness_section(TagOf(GetGuideSection()), v);
-    const double sigma = Dot(V(v), V(g)) < -DistanceTolerance() ? -1.0 : 1.0;
+    const double s = SHIP_UTILS_get_thickness_section(ProfileTagOf(GetGuideSection()), v);
+    const double sigma = ProfileVecDot(ProfileVec(v), ProfileVec(g)) < -ProfileDistanceTolerance() ? -1.0 : 1.0;
     const int align = GetBeltAlignment();
     if (endCutFrame) return align == 0 ? sigma * s * 0.5 + h : align == 2 ? sigma * s : 0.0;
     if (GetSectionType() == 0) return align == 0 ? sigma * s * 0.5 : align == 2 ? sigma * s : 0.0;
@@ -306,20 +306,20 @@ double Profile::BeltShift(const double g[3], double h, bool endCutFrame) const {
 bool Profile::StartOfTrace(double* length, Vector3* p0, Vector3* t, Vector3* n, Vector3* result) {
     *length = 0;
     *result = Vector3{0, 0, 1};
-    OutputCurves(GetGuideSection());
+    ProfileOutputCurves(GetGuideSection());
     Trace trace(FirstCurve(GetCurveLengthSection()));
-    const bool noFace = !ProfileHasPlacement(TagOf(GetSelectFace()));
+    const bool noFace = !ProfileHasPlacement(ProfileTagOf(GetSelectFace()));
     if ((noFace && GetOrientType() != 1) || !trace.Valid()) return false;
     Vector3 p1;
     trace.At(trace.t0, p0, t);
     trace.At(trace.t1, &p1, nullptr);
-    *length = Length(Add(p1, Neg(*p0)));
+    *length = ProfileVecLength(ProfileVecAdd(p1, ProfileVecNeg(*p0)));
     *result = *t;
     if (GetOrientType() == 1) return false;
     *n = GetFaceNormalAtPoint(Point3{p0->x, p0->y, p0->z});
     // A guide leaving the face square keeps the frame it has.
     double o[3], m[9];
-    if (Length(Cross(*n, *t)) < 1e-10 && GetCoordSystem() && AskCsys(GetCoordSystem(), o, m)) {
+    if (ProfileVecLength(ProfileVecCross(*n, *t)) < 1e-10 && GetCoordSystem() && AskCsys(GetCoordSystem(), o, m)) {
         *result = Vector3{m[6], m[7], m[8]};
         return false;
     }
@@ -329,20 +329,20 @@ bool Profile::StartOfTrace(double* length, Vector3* p0, Vector3* t, Vector3* n, 
 Vector3 Profile::CreateDatumCsys(double h, double* length) {
     Vector3 p0, t, n, result;
     if (!StartOfTrace(length, &p0, &t, &n, &result)) return result;
-    Vector3 g = Cross(t, n);
-    if (GetGuideOffsetVector()) g = Neg(g);
+    Vector3 g = ProfileVecCross(t, n);
+    if (GetGuideOffsetVector()) g = ProfileVecNeg(g);
     double gd[3];
-    Put(g, gd);
-    Vector3 p = Add(p0, Scale(g, BeltShift(gd, h, false)));
-    if (GetFaceOffsetVector()) n = Neg(n);
-    const double f = ValueOf(GetFaceOffsetExpression());
-    const double go = GetType() == 1 || CollectorIsPlanar() ? ValueOf(GetGuideOffsetExpression()) : 0.0;
-    p = Add(p, Add(Scale(n, f), Scale(g, go)));
-    const double a = ValueOf(GetAngleOfRotation());
+    ProfilePut(g, gd);
+    Vector3 p = ProfileVecAdd(p0, ProfileVecScale(g, BeltShift(gd, h, false)));
+    if (GetFaceOffsetVector()) n = ProfileVecNeg(n);
+    const double f = ProfileValueOf(GetFaceOffsetExpression());
+    const double go = GetType() == 1 || CollectorIsPlanar() ? ProfileValueOf(GetGuideOffsetExpression()) : 0.0;
+    p = ProfileVecAdd(p, ProfileVecAdd(ProfileVecScale(n, f), ProfileVecScale(g, go)));
+    const double a = ProfileValueOf(GetAngleOfRotation());
     double o[3], x[3], y[3];
-    Put(p, o);
-    Put(Ship_Utils_RotateVector(g, a, t), x);
-    Put(Ship_Utils_RotateVector(n, a, t), y);
+    ProfilePut(p, o);
+    ProfilePut(Ship_Utils_RotateVector(g, a, t), x);
+    ProfilePut(Ship_Utils_RotateVector(n, a, t), y);
     PlaceFrame(GetCoordSystem(), &Profile::SetCoordSystem, o, x, y);
     SetEndCutFrames(h);
     return t;
@@ -351,18 +351,18 @@ Vector3 Profile::CreateDatumCsys(double h, double* length) {
 Vector3 Profile::CreateDatumCsysElements(double h, double* length) {
     *length = 0;
     const Vector3 fallback{0, 0, 1};
-    const double a = ValueOf(GetAngleOfRotation());
-    const double f = ValueOf(GetFaceOffsetExpression());
+    const double a = ProfileValueOf(GetAngleOfRotation());
+    const double f = ProfileValueOf(GetFaceOffsetExpression());
     if (GetCsysElementsCount() == 1) {
         Vector3 p0, t, n, result;
         if (!StartOfTrace(length, &p0, &t, &n, &result)) return result;
-        Vector3 g = Unit(Cross(t, n), DistanceTolerance());
-        if (GetGuideOffsetVector()) g = Neg(g);
+        Vector3 g = ProfileVecUnit(ProfileVecCross(t, n), ProfileDistanceTolerance());
+        if (GetGuideOffsetVector()) g = ProfileVecNeg(g);
         double gd[3];
-        Put(g, gd);
-        Vector3 p = Add(p0, Scale(g, BeltShift(gd, h, false)));
-        if (GetFaceOffsetVector()) n = Neg(n);
-        p = Add(p, Scale(n, f));
+        ProfilePut(g, gd);
+        Vector3 p = ProfileVecAdd(p0, ProfileVecScale(g, BeltShift(gd, h, false)));
+        if (GetFaceOffsetVector()) n = ProfileVecNeg(n);
+        p = ProfileVecAdd(p, ProfileVecScale(n, f));
         const tag_t old = GetCsysElements(0);
         SetCsysElements(0, MakeCsys(p, Ship_Utils_RotateVector(g, a, t), Ship_Utils_RotateVector(n, a, t)));
         if (old && !IsRecord(old)) UPDATE_log_object_to_delete(old);
@@ -373,7 +373,7 @@ Vector3 Profile::CreateDatumCsysElements(double h, double* length) {
     // One position at the start of every guide curve, one in the middle of
     // every line but the last and one at the end of the last curve.
     std::vector<std::pair<tag_t, double>> positions;
-    const std::vector<tag_t> curves = OutputCurves(GetGuideSection());
+    const std::vector<tag_t> curves = ProfileOutputCurves(GetGuideSection());
     for (std::size_t i = 0; i < curves.size(); ++i) {
         positions.emplace_back(curves[i], 0.0);
         if (i + 1 == curves.size())
@@ -391,7 +391,7 @@ Vector3 Profile::CreateDatumCsysElements(double h, double* length) {
     }
     SetCsysElementsCount(n);
     const bool planar = GetType() == 1 || CollectorIsPlanar();
-    const double go = planar ? ValueOf(GetGuideOffsetExpression()) : 0.0;
+    const double go = planar ? ProfileValueOf(GetGuideOffsetExpression()) : 0.0;
     Vector3 kept = fallback;
     for (int i = 0; i < n; ++i) {
         Trace trace(positions[static_cast<std::size_t>(i)].first);
@@ -402,25 +402,25 @@ Vector3 Profile::CreateDatumCsysElements(double h, double* length) {
         if (i == 0) {
             Vector3 e;
             trace.At(trace.t1, &e, nullptr);
-            *length = Length(Add(e, Neg(p)));
+            *length = ProfileVecLength(ProfileVecAdd(e, ProfileVecNeg(p)));
             kept = t;
             if (GetOrientType() == 1) return t;
         }
         Vector3 nrm = GetFaceNormalAtPoint(Point3{p.x, p.y, p.z});
-        Vector3 g = Unit(Cross(t, nrm), DistanceTolerance());
-        if (GetGuideOffsetVector()) g = Neg(g);
+        Vector3 g = ProfileVecUnit(ProfileVecCross(t, nrm), ProfileDistanceTolerance());
+        if (GetGuideOffsetVector()) g = ProfileVecNeg(g);
         double gd[3];
-        Put(g, gd);
-        p = Add(p, Scale(g, BeltShift(gd, h, false)));
-        if (GetFaceOffsetVector()) nrm = Neg(nrm);
-        p = Add(p, Add(Scale(nrm, f), Scale(g, go)));
+        ProfilePut(g, gd);
+        p = ProfileVecAdd(p, ProfileVecScale(g, BeltShift(gd, h, false)));
+        if (GetFaceOffsetVector()) nrm = ProfileVecNeg(nrm);
+        p = ProfileVecAdd(p, ProfileVecAdd(ProfileVecScale(nrm, f), ProfileVecScale(g, go)));
         const Vector3 x = Ship_Utils_RotateVector(g, a, t), y = Ship_Utils_RotateVector(nrm, a, t);
         const tag_t e = GetCsysElements(i);
         if (e && DATUM_CSYS_is_feature(e)) {
             double o[3], xd[3], yd[3];
-            Put(p, o);
-            Put(x, xd);
-            Put(y, yd);
+            ProfilePut(p, o);
+            ProfilePut(x, xd);
+            ProfilePut(y, yd);
             PlaceFrame(e, &Profile::SetCoordSystem, o, xd, yd);
             continue;
         }
@@ -435,17 +435,17 @@ void Profile::ReOrientCsys(tag_t csys, int where, bool endCut, Point3* origin, V
     Trace trace(FirstCurve(endCut ? GetEndCutSection() : GetCurveLengthSection()));
     double o[3], m[9];
     if (!trace.Valid() || !AskCsys(csys, o, m)) return;
-    const double t = where == 0 ? trace.t0 : where == 1 ? trace.t1 : trace.Closest(V(o));
+    const double t = where == 0 ? trace.t0 : where == 1 ? trace.t1 : trace.Closest(ProfileVec(o));
     Vector3 p, tan;
     trace.At(t, &p, &tan);
     const Vector3 cx{m[0], m[1], m[2]}, cy{m[3], m[4], m[5]};
-    Vector3 ax = Cross(tan, cy);
-    if (Dot(ax, cx) < -DistanceTolerance()) ax = Neg(ax);
-    if (GetGuideOffsetVector()) ax = Neg(ax);
-    Vector3 ay = Cross(ax, tan);
-    if (GetFaceOffsetVector()) ay = Neg(ay);
+    Vector3 ax = ProfileVecCross(tan, cy);
+    if (ProfileVecDot(ax, cx) < -ProfileDistanceTolerance()) ax = ProfileVecNeg(ax);
+    if (GetGuideOffsetVector()) ax = ProfileVecNeg(ax);
+    Vector3 ay = ProfileVecCross(ax, tan);
+    if (GetFaceOffsetVector()) ay = ProfileVecNeg(ay);
     if (!endCut && GetOrientType() == 1 && GetCsysElementsCount() == 1) {
-        const double a = ValueOf(GetAngleOfRotation());
+        const double a = ProfileValueOf(GetAngleOfRotation());
         ax = Ship_Utils_RotateVector(ax, a, tan);
         ay = Ship_Utils_RotateVector(ay, a, tan);
     }
@@ -457,14 +457,14 @@ void Profile::ReOrientCsys(tag_t csys, int where, bool endCut, Point3* origin, V
 void Profile::SetEndCutFrames(double h) {
     Trace trace(FirstCurve(GetEndCutSection()));
     if (!trace.Valid()) return;
-    const double tol = DistanceTolerance();
-    const double a = ValueOf(GetAngleOfRotation());
+    const double tol = ProfileDistanceTolerance();
+    const double a = ProfileValueOf(GetAngleOfRotation());
     const bool belt = GetType() == 1;
     auto place = [&](bool start, const Vector3& p, const Vector3& x, const Vector3& y) {
         double o[3], xd[3], yd[3];
-        Put(p, o);
-        Put(x, xd);
-        Put(y, yd);
+        ProfilePut(p, o);
+        ProfilePut(x, xd);
+        ProfilePut(y, yd);
         if (start)
             PlaceFrame(GetStartECCoordSystem(), &Profile::SetStartECCoordSystem, o, xd, yd);
         else
@@ -475,22 +475,22 @@ void Profile::SetEndCutFrames(double h) {
     trace.At(trace.t1, &p1, &t1);
 
     if (GetOrientType() == 0) {
-        const double f = ValueOf(GetFaceOffsetExpression());
-        const double go = belt || CollectorIsPlanar() ? ValueOf(GetGuideOffsetExpression()) : 0.0;
+        const double f = ProfileValueOf(GetFaceOffsetExpression());
+        const double go = belt || CollectorIsPlanar() ? ProfileValueOf(GetGuideOffsetExpression()) : 0.0;
         for (int end = 0; end < 2; ++end) {
             const Vector3 at = end ? p1 : p0, tan = end ? t1 : t0;
             Vector3 n = GetFaceNormalAtPoint(Point3{at.x, at.y, at.z});
-            Vector3 g = Cross(tan, n);
-            if (GetGuideOffsetVector()) g = Neg(g);
+            Vector3 g = ProfileVecCross(tan, n);
+            if (GetGuideOffsetVector()) g = ProfileVecNeg(g);
             double gd[3];
-            Put(g, gd);
-            Vector3 p = Add(at, Scale(g, BeltShift(gd, h, true)));
-            if (GetFaceOffsetVector()) n = Neg(n);
-            p = Add(p, Add(Scale(n, f), Scale(g, go)));
+            ProfilePut(g, gd);
+            Vector3 p = ProfileVecAdd(at, ProfileVecScale(g, BeltShift(gd, h, true)));
+            if (GetFaceOffsetVector()) n = ProfileVecNeg(n);
+            p = ProfileVecAdd(p, ProfileVecAdd(ProfileVecScale(n, f), ProfileVecScale(g, go)));
             if (end == 0)
                 place(true, p, tan, belt ? g : Ship_Utils_RotateVector(n, a, tan));
             else
-                place(false, p, Neg(tan), belt ? g : Ship_Utils_RotateVector(n, -a, Neg(tan)));
+                place(false, p, ProfileVecNeg(tan), belt ? g : Ship_Utils_RotateVector(n, -a, ProfileVecNeg(tan)));
         }
         return;
     }
@@ -502,16 +502,16 @@ void Profile::SetEndCutFrames(double h) {
             Vector3 x, y;
             ReOrientCsys(r, end, true, &o, &x, &y);
             double xd[3], yd[3], m[9];
-            Put(x, xd);
-            Put(y, yd);
+            ProfilePut(x, xd);
+            ProfilePut(y, yd);
             if (!MTX3_init(xd, yd, m)) continue;
             Vector3 z{m[6], m[7], m[8]};
             const Vector3 yr{m[3], m[4], m[5]};
-            const double along = Dot(z, end ? t1 : t0);
-            if (end == 0 ? along < -tol : along > tol) z = Neg(z);
+            const double along = ProfileVecDot(z, end ? t1 : t0);
+            if (end == 0 ? along < -tol : along > tol) z = ProfileVecNeg(z);
             const Vector3 at{o.x, o.y, o.z};
             if (belt)
-                place(end == 0, at, Cross(z, yr), z);
+                place(end == 0, at, ProfileVecCross(z, yr), z);
             else
                 place(end == 0, at, z, Ship_Utils_RotateVector(yr, end ? -a : a, z));
         }
@@ -527,15 +527,15 @@ void Profile::SetEndCutFrames(double h) {
         double o[3], m[9];
         if (!AskCsys(r, o, m)) continue;
         Vector3 p, tan;
-        trace.At(trace.Closest(V(o)), &p, &tan);
+        trace.At(trace.Closest(ProfileVec(o)), &p, &tan);
         Vector3 z{m[6], m[7], m[8]};
         const Vector3 yr{m[3], m[4], m[5]};
-        const double along = Dot(z, tan);
-        if (end == 0 ? along < -tol : along > tol) z = Neg(z);
+        const double along = ProfileVecDot(z, tan);
+        if (end == 0 ? along < -tol : along > tol) z = ProfileVecNeg(z);
         if (belt)
-            place(end == 0, V(o), Cross(z, yr), z);
+            place(end == 0, ProfileVec(o), ProfileVecCross(z, yr), z);
         else
-            place(end == 0, V(o), z, yr);
+            place(end == 0, ProfileVec(o), z, yr);
     }
 }
 
@@ -560,9 +560,9 @@ long MoldingKey(const SHIP_LIBRARY_curve_role_map_t& map) {
 // section never is).
 bool SectionRoles(const Profile* p, tag_t section, tag_t csys, bool keyByTag, SHIP_LIBRARY_curve_role_map_t& map) {
     if (p->GetSectionType() == 0) {
-        SHIP_LIBRARY_get_plate_section_curve_to_attr_map(section, ValueOf(p->GetPlateHeight()),
-                                                         ValueOf(p->GetPlateWidth()), csys, p->PlateSectionKind(), map,
-                                                         keyByTag);
+        SHIP_LIBRARY_get_plate_section_curve_to_attr_map(section, ProfileValueOf(p->GetPlateHeight()),
+                                                         ProfileValueOf(p->GetPlateWidth()), csys,
+                                                         p->PlateSectionKind(), map, keyByTag);
         return false;
     }
     if (p->GetCreateFromLibString())
@@ -620,7 +620,7 @@ void Profile::SortDatumCsysSlaves() {
     for (int i = 0; i < GetCsysElementsCount(); ++i) {
         const tag_t e = GetCsysElements(i);
         double o[3], m[9];
-        const double key = AskCsys(e, o, m) ? trace.Closest(V(o)) : trace.t1;
+        const double key = AskCsys(e, o, m) ? trace.Closest(ProfileVec(o)) : trace.t1;
         keyed.emplace_back(key, e);
     }
     std::stable_sort(keyed.begin(), keyed.end(),

@@ -59,13 +59,12 @@ namespace Ship {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_ProfileConversion";
+const char kProfileConversionSource[] = "src/ship/no/ind/Ship_ProfileConversion";
 // Host code of an older extruded profile whose curves give no section.
 const int kErrNoProfileSection = 670991;
 
-tag_t TagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
-FEATURE_RECORD* RecordOf(tag_t t) { return t ? FREC_ask_frec_of_object(t) : nullptr; }
-tag_t WorkPartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
+tag_t ConversionTagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
+tag_t ConversionWorkPartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
 
 // Reads the rule attributes of one instance: R followed by the attribute
 // name and a colon.
@@ -122,16 +121,16 @@ private:
 // A builder the conversion commits: once committed it goes with the update;
 // when anything fails before, it is destroyed at once, so that undoing the
 // conversion leaves nothing of it behind.
-class BuilderGuard {
+class ConversionBuilderGuard {
 public:
-    explicit BuilderGuard(JAX_FEAT_BUILDER* builder) : m_builder(builder) {}
-    ~BuilderGuard() {
+    explicit ConversionBuilderGuard(JAX_FEAT_BUILDER* builder) : m_builder(builder) {}
+    ~ConversionBuilderGuard() {
         if (m_builder) JAX_destroy_builder(m_builder);
     }
-    BuilderGuard(const BuilderGuard&) = delete;
-    BuilderGuard& operator=(const BuilderGuard&) = delete;
+    ConversionBuilderGuard(const ConversionBuilderGuard&) = delete;
+    ConversionBuilderGuard& operator=(const ConversionBuilderGuard&) = delete;
     void Committed() {
-        UPDATE_log_object_to_delete(TagOf(m_builder));
+        UPDATE_log_object_to_delete(ConversionTagOf(m_builder));
         m_builder = nullptr;
     }
 
@@ -142,7 +141,7 @@ private:
 // The class of the instance, as the part's rule manager tells it.
 std::string InstanceClass(const std::string& chain) {
     TEXT_p_t name = TEXT_create(chain.c_str());
-    JAM::ProgramCall call(WorkPartTag());
+    JAM::ProgramCall call(ConversionWorkPartTag());
     call.AddText(name);
     TEXT_free(name);
     CallAutomationMember("RuleManager", 0, "AskInstanceClass", call, false);
@@ -182,7 +181,7 @@ int SectionOfOlderExtrude(FEATURE_RECORD* extrude, tag_t* section, bool* convert
     return 0;
 }
 
-std::vector<tag_t> OutputCurves(tag_t section) {
+std::vector<tag_t> ConversionOutputCurves(tag_t section) {
     std::vector<tag_t> out;
     if (!section) return out;
     for (const std::vector<tag_t>& chain : SC_section_ask_output(section)) out.insert(out.end(), chain.begin(), chain.end());
@@ -191,7 +190,7 @@ std::vector<tag_t> OutputCurves(tag_t section) {
 
 // A new system expression "0" of the work part without unit.
 EXP_expression* NewUnitlessZero() {
-    return EXP_create_sys_exp_with_units_all_errors(WorkPartTag(), "0",
+    return EXP_create_sys_exp_with_units_all_errors(ConversionWorkPartTag(), "0",
                                                     UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_NONE));
 }
 
@@ -205,7 +204,7 @@ tag_t ConvertEndSketch(const RuleReader& rule, const std::string& instance, bool
     if (!library) return NULL_TAG;
     const tag_t feature = CopySketchForConversion(library);
     const tag_t sketch = SKETCH_ask_sketch_of_feature(feature);
-    const tag_t work = WorkPartTag();
+    const tag_t work = ConversionWorkPartTag();
     const std::vector<EXP_expression*> exps = SKET_ask_exps_of_sketch(sketch);
     // The reference dimension follows the section's height.
     std::string height;
@@ -231,12 +230,13 @@ tag_t ConvertEndSketch(const RuleReader& rule, const std::string& instance, bool
 // The end-cut extrude's section takes the sketch's curves where the rule's
 // frame put them.
 void PlaceSketchInExtrude(tag_t extrude, tag_t sketchFeature, const RuleReader& rule, const char* frame) {
-    FEATURE_RECORD* e = RecordOf(extrude);
+    FEATURE_RECORD* e = OlderFeatureRecordOf(extrude);
     if (!e || !sketchFeature) return;
     tag_t section = NULL_TAG;
     if (SWEEP_is_an_extruded_frec(e)) {
         bool converted = false;
-        if (int code = SectionOfOlderExtrude(e, &section, &converted)) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (int code = SectionOfOlderExtrude(e, &section, &converted))
+            ERROR_raise(kProfileConversionSource, __LINE__, code, nullptr);
     } else if (EXTRUDE_parms* parms = EXTRUDE_ask_parms(e)) {
         section = EXTRUDE_ask_section(parms);
     }
@@ -270,33 +270,34 @@ SC_collector* PlacementCollector(const std::vector<tag_t>& objects) {
 tag_t NewOffsetCurve(SC_collector* faces, SC_section* guide, EXP_expression* guideOffset, bool mirror) {
     CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
     AOCS_builder* builder = AOCS_builder::Create(cm, nullptr);
-    BuilderGuard guard(builder);
-    builder->SetFaces(SC_collector_copy(TagOf(faces)));
+    ConversionBuilderGuard guard(builder);
+    builder->SetFaces(SC_collector_copy(ConversionTagOf(faces)));
     UPDATE_log_object_to_delete(builder->GetFaces());
     auto* part = static_cast<JAM::Part_Interface*>(JAM::ClassInitializer::GetUnjournalledInterface("Part"));
     auto* sets = static_cast<JAM::ExpressionSectionSet_Interface*>(
         JAM::ClassInitializer::GetUnjournalledInterface("ExpressionSectionSet"));
-    if (!part || !sets) ERROR_raise(kSource, __LINE__, ERROR_INTERNAL, "no offset-curve interfaces");
+    if (!part || !sets) ERROR_raise(kProfileConversionSource, __LINE__, ERROR_INTERNAL, "no offset-curve interfaces");
     // The set takes its section over: it gets a copy of the guide.
     tag_t set = NULL_TAG;
-    part->CreateExpressionSectionSet(WorkPartTag(), SC_section_copy(TagOf(guide)),
+    part->CreateExpressionSectionSet(ConversionWorkPartTag(), SC_section_copy(ConversionTagOf(guide)),
                                      guideOffset ? EXP_ask_name(guideOffset) : "0", "GuideOffset", &set);
     UPDATE_log_object_to_delete(set);
     sets->SetReverseDirection(set, mirror);
     builder->AppendSet(set);
     builder->SetDistanceTolerance(3 * MODL_ask_distance_tolerance());
     builder->SetAngleTolerance(MODL_ask_angle_tolerance());
-    if (int code = builder->validate_nothrow()) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = builder->validate_nothrow()) ERROR_raise(kProfileConversionSource, __LINE__, code, nullptr);
     FEATURE_RECORD* record = nullptr;
-    if (int code = builder->commit_feature(&record)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = builder->commit_feature(&record)) ERROR_raise(kProfileConversionSource, __LINE__, code, nullptr);
     guard.Committed();
-    return TagOf(record);
+    return ConversionTagOf(record);
 }
 
 // Attaches a slave with its settings; -1 leaves a setting as it is. A
 // feature still held by a group of the rule leaves it first.
-void Attach(FEATURE_RECORD* master, tag_t slaveTag, bool flag, int first, int second, int third, int fourth = -1) {
-    FEATURE_RECORD* slave = RecordOf(slaveTag);
+void AttachConvertedSlave(FEATURE_RECORD* master, tag_t slaveTag, bool flag, int first, int second, int third,
+                          int fourth = -1) {
+    FEATURE_RECORD* slave = OlderFeatureRecordOf(slaveTag);
     if (!master || !slave) return;
     FEATURE_RECORD* group = FREC_ask_master_feature(slave);
     if (group && group != master) FREC_release_slave_feature(group, slave);
@@ -322,14 +323,14 @@ tag_t CreateAbsoluteDatumCsys(bool asFeature) {
 
 tag_t CreateCurveLengthForConversion(SC_section* guide, double start, double end) {
     CRVLENGTH_BUILDER* builder = CRVLENGTH_BUILDERFactory::create_curvelength_data(nullptr);
-    BuilderGuard guard(builder);
-    builder->SetSection(TagOf(guide));
+    ConversionBuilderGuard guard(builder);
+    builder->SetSection(ConversionTagOf(guide));
     builder->GetExtensionData()->SetStartDistance(FormatC("%f", start).c_str());
     builder->GetExtensionData()->SetEndDistance(FormatC("%f", end).c_str());
     FEATURE_RECORD* record = nullptr;
-    if (int code = builder->commit_feature(&record)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = builder->commit_feature(&record)) ERROR_raise(kProfileConversionSource, __LINE__, code, nullptr);
     guard.Committed();
-    return TagOf(record);
+    return ConversionTagOf(record);
 }
 
 void PlaceSweepFramesForConversion(Profile* profile) {
@@ -359,7 +360,7 @@ tag_t CreateDirectionAxisDatumCsys(const char* vectorRule, SC_section* guide) {
     TEXT_p_t t = TEXT_create(vectorRule ? vectorRule : "");
     SHIPZR_ask_zr_vector_coords(t, n);
     TEXT_free(t);
-    const std::vector<tag_t> curves = OutputCurves(TagOf(guide));
+    const std::vector<tag_t> curves = ConversionOutputCurves(ConversionTagOf(guide));
     if (curves.empty()) return NULL_TAG;
     EVC_p_t eval = nullptr;
     if (EVC_initialize(curves.front(), &eval) != 0 || !eval) return NULL_TAG;
@@ -375,9 +376,10 @@ tag_t CreateDirectionAxisDatumCsys(const char* vectorRule, SC_section* guide) {
 
 tag_t CreateLastSlaveForConversion(FEATURE_RECORD* record) {
     auto* p = record ? dynamic_cast<Profile*>(record->GetParms()) : nullptr;
-    if (!p) ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
+    if (!p) ERROR_raise(kProfileConversionSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
     FEATURE_RECORD* r = nullptr;
-    if (int code = CM_create_frec(record->GetPart(), LastSlaveClassId, &r)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = CM_create_frec(record->GetPart(), LastSlaveClassId, &r))
+        ERROR_raise(kProfileConversionSource, __LINE__, code, nullptr);
     auto* s = static_cast<LastSlave*>(r->GetParms());
     char* name = nullptr;
     s->AskName(&name);
@@ -412,7 +414,8 @@ tag_t CreateLastSlaveForConversion(FEATURE_RECORD* record) {
 void Profile::implement_convert_parms(FEATURE_PARMS* oldParms, FEATURE_RECORD* record, FEATURE_RECORD*) {
     OlderFeatureConvertParms(
         this, oldParms, record, [this] { ConvertZrParms(); },
-        [](CM_part* part, FEATURE_RECORD* r) { return ShipJA::ProfileBuilderFactory::Create(part, r); }, kSource);
+        [](CM_part* part, FEATURE_RECORD* r) { return ShipJA::ProfileBuilderFactory::Create(part, r); },
+        kProfileConversionSource);
 }
 
 void Profile::ConvertZrParms() {
@@ -421,7 +424,7 @@ void Profile::ConvertZrParms() {
     const tag_t ownerTag = OM_ask_object_tag(owner);
     const double distanceTolerance = MODL_ask_distance_tolerance();
     const double angleTolerance = MODL_ask_angle_tolerance();
-    const tag_t work = WorkPartTag();
+    const tag_t work = ConversionWorkPartTag();
     // The sections made below take the profile's tolerances.
     SetDistanceTolerance(distanceTolerance);
     SetAngularTolerance(angleTolerance);
@@ -466,7 +469,7 @@ void Profile::ConvertZrParms() {
     tag_t offsetCurve = NULL_TAG;
     SC_section* offsetSection = GetOffsetSection();
     bool useExtrude = false;
-    FEATURE_RECORD* bodyRecord = RecordOf(body);
+    FEATURE_RECORD* bodyRecord = OlderFeatureRecordOf(body);
     if (bodyRecord && SWEEP_is_an_extruded_frec(bodyRecord)) {
         useExtrude = true;
         guide = SectionOfChild(rule.Child("trimSection"), distanceTolerance, angleTolerance);
@@ -474,10 +477,10 @@ void Profile::ConvertZrParms() {
         bool converted = false;
         const int code = SectionOfOlderExtrude(bodyRecord, &section, &converted);
         if (isProfile) {
-            if (code) ERROR_raise(kSource, __LINE__, kErrNoProfileSection, nullptr);
+            if (code) ERROR_raise(kProfileConversionSource, __LINE__, kErrNoProfileSection, nullptr);
             // Curves a rule chained are told which new curve they became.
             if (converted && GetRuleObjectOfSection(section)) {
-                std::vector<tag_t> curves = OutputCurves(section);
+                std::vector<tag_t> curves = ConversionOutputCurves(section);
                 MatchSectionCurvesToRule(section, static_cast<int>(curves.size()), curves.data());
             }
         }
@@ -553,10 +556,10 @@ void Profile::ConvertZrParms() {
     for (tag_t t : {offsetCurve, curveLength, body, startExtrude, endExtrude, startBoolean, endBoolean, startDivide,
                     endDivide, startTaper, endTaper})
         if (t) keep.insert(t);
-    SHIP_CONVERSION_release_zr_children(RecordOf(rule.Child("doubleEndCut")), keep);
+    SHIP_CONVERSION_release_zr_children(OlderFeatureRecordOf(rule.Child("doubleEndCut")), keep);
     if (version == 1) {
-        SHIP_CONVERSION_release_zr_children(RecordOf(rule.Child("newStartEndCut")), keep);
-        SHIP_CONVERSION_release_zr_children(RecordOf(rule.Child("newEndEndCut")), keep);
+        SHIP_CONVERSION_release_zr_children(OlderFeatureRecordOf(rule.Child("newStartEndCut")), keep);
+        SHIP_CONVERSION_release_zr_children(OlderFeatureRecordOf(rule.Child("newEndEndCut")), keep);
     }
     SHIP_CONVERSION_release_zr_children(owner, keep);
 
@@ -587,7 +590,7 @@ void Profile::ConvertZrParms() {
     SetOrientType(0);
     if (isProfile && !rule.Boolean("normalToFace", false) && guide) {
         if (const tag_t axis = CreateDirectionAxisDatumCsys(rule.Path("directionAxis").c_str(), guide)) {
-            FREC_insert_feature_no_checking(RecordOf(axis), owner);
+            FREC_insert_feature_no_checking(OlderFeatureRecordOf(axis), owner);
             SetCsysFeatureElementsCount(0);
             SetCsysFeatureElements(0, axis);
             SetCsysElementsCount(0);
@@ -647,21 +650,21 @@ void Profile::ConvertZrParms() {
     SetLastFeature(CreateLastSlaveForConversion(owner));
 
     // The slaves, in order, with their flag and settings.
-    Attach(owner, offsetCurve, false, 0, 0, 0);
-    Attach(owner, curveLength, false, 0, 0, 0);
-    Attach(owner, endCutCurveLength, false, 1, 0, 0);
-    if (GetOrientType() == 0) Attach(owner, sectionFrame, true, 0, 0, 0);
-    Attach(owner, startFrame, true, 0, 0, 0);
-    Attach(owner, endFrame, true, 0, 0, 0);
-    Attach(owner, body, true, 0, -1, 0);
-    Attach(owner, startSketch, true, 1, -1, 0, 1);
-    Attach(owner, endSketch, true, 1, -1, 0, 1);
+    AttachConvertedSlave(owner, offsetCurve, false, 0, 0, 0);
+    AttachConvertedSlave(owner, curveLength, false, 0, 0, 0);
+    AttachConvertedSlave(owner, endCutCurveLength, false, 1, 0, 0);
+    if (GetOrientType() == 0) AttachConvertedSlave(owner, sectionFrame, true, 0, 0, 0);
+    AttachConvertedSlave(owner, startFrame, true, 0, 0, 0);
+    AttachConvertedSlave(owner, endFrame, true, 0, 0, 0);
+    AttachConvertedSlave(owner, body, true, 0, -1, 0);
+    AttachConvertedSlave(owner, startSketch, true, 1, -1, 0, 1);
+    AttachConvertedSlave(owner, endSketch, true, 1, -1, 0, 1);
     for (const auto& pair : {std::make_pair(startExtrude, startBoolean), std::make_pair(endExtrude, endBoolean)}) {
-        Attach(owner, pair.first, true, 0, -1, 0);
-        if (pair.first) Attach(RecordOf(pair.first), pair.second, true, 0, -1, 0);
+        AttachConvertedSlave(owner, pair.first, true, 0, -1, 0);
+        if (pair.first) AttachConvertedSlave(OlderFeatureRecordOf(pair.first), pair.second, true, 0, -1, 0);
     }
     for (tag_t t : {startDivideDatum, endDivideDatum, startDivide, endDivide, startTaper, endTaper, GetLastFeature()})
-        Attach(owner, t, true, 0, -1, 0);
+        AttachConvertedSlave(owner, t, true, 0, -1, 0);
 }
 
 }  // namespace Ship

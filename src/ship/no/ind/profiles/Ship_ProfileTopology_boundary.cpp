@@ -26,16 +26,14 @@ namespace Vemo {
 namespace Ship {
 
 namespace K = Kernel;
-using Spt::PointOf;
-using Spt::ToArray;
 
 namespace {
 
-const int kTopologyInvalid = 3686105;
+const int kBoundaryTopologyInvalid = 3686105;
 const int kFaceNotBent = 3686109;
 const int kNoCurves = 671432;
 const int kNoInput = 690000;
-const double kEps = 1e-10;
+const double kBoundaryEps = 1e-10;
 
 // Kernel curves made on the way, deleted when the holder goes.
 struct KernelCurves {
@@ -139,7 +137,7 @@ void SPT_CollectMarkingFaceCurves(tag_t face, const std::vector<tag_t>& kernelBa
             QG_TRCURVE_ask(curve, &curve, &interval);
             curveClass = K::ClassOf(curve);
         }
-        if (!(interval.value[1] - interval.value[0] > kEps)) continue;
+        if (!(interval.value[1] - interval.value[0] > kBoundaryEps)) continue;
         QG_EDGE_ask_vertices(edge, vertices);
         // The vertices at the interval's low and high ends.
         const tag_t low = sense ? vertices[0] : vertices[1], high = sense ? vertices[1] : vertices[0];
@@ -147,7 +145,7 @@ void SPT_CollectMarkingFaceCurves(tag_t face, const std::vector<tag_t>& kernelBa
         if (!base) {
             double middle[3];
             QG_CURVE_eval(curve, (interval.value[0] + interval.value[1]) / 2, 0, middle);
-            distance = SPT_AskDistanceToEntities(PointOf(middle), kernelBaseFaces);
+            distance = SPT_AskDistanceToEntities(Spt::PointOf(middle), kernelBaseFaces);
         }
         auto same = std::find_if(curves->begin(), curves->end(),
                                  [&](const SptBoundaryCurve& r) { return r.curve == curve; });
@@ -187,7 +185,8 @@ int SPT_AskMarkingFaceEndRole(tag_t face, const std::vector<tag_t>& markingFaces
                               const Math::Point3& origin2, bool* atEnd1, bool* atEnd2) {
     *atEnd1 = *atEnd2 = false;
     if (std::find(markingFaces.begin(), markingFaces.end(), face) == markingFaces.end())
-        ERROR_raise(__FILE__, __LINE__, kTopologyInvalid, "Input face does not have attributes of a marking face.");
+        ERROR_raise(__FILE__, __LINE__, kBoundaryTopologyInvalid,
+                    "Input face does not have attributes of a marking face.");
     std::vector<tag_t> neighbours;
     for (tag_t other : markingFaces) {
         if (other == face) continue;
@@ -195,7 +194,7 @@ int SPT_AskMarkingFaceEndRole(tag_t face, const std::vector<tag_t>& markingFaces
         if (SPT_AskCommonEdgesOfFaces(face, other, &common) && !common.empty()) neighbours.push_back(other);
     }
     if (neighbours.size() > 2)
-        ERROR_raise(__FILE__, __LINE__, kTopologyInvalid, "Too many adjacent marking faces.");
+        ERROR_raise(__FILE__, __LINE__, kBoundaryTopologyInvalid, "Too many adjacent marking faces.");
     if (neighbours.empty()) {
         *atEnd1 = *atEnd2 = true;
         return 2;
@@ -205,9 +204,10 @@ int SPT_AskMarkingFaceEndRole(tag_t face, const std::vector<tag_t>& markingFaces
     // kernel units too.
     double middle[3], normal[3], o1[3], o2[3];
     if (!MODL_ask_face_point_and_normal(K::Of(neighbours[0]), middle, normal))
-        ERROR_raise(__FILE__, __LINE__, kTopologyInvalid, "Input face does not have attributes of a marking face.");
-    ToArray(origin1, o1);
-    ToArray(origin2, o2);
+        ERROR_raise(__FILE__, __LINE__, kBoundaryTopologyInvalid,
+                    "Input face does not have attributes of a marking face.");
+    Spt::ToArray(origin1, o1);
+    Spt::ToArray(origin2, o2);
     if (!(K::Distance(middle, o1) > K::Distance(middle, o2)))
         *atEnd2 = true;
     else
@@ -220,7 +220,8 @@ void SPT_SplitEndCutFacesByCurveEnds(tag_t face, const SptBoundaryCurve& base, c
     const tag_t corners[4] = {base.startVertex, base.endVertex, rim.startVertex, rim.endVertex};
     const std::set<tag_t> distinct(corners, corners + 4);
     if (distinct.size() != 4 || distinct.count(NULL_TAG))
-        ERROR_raise(__FILE__, __LINE__, kTopologyInvalid, "Could not identify unique base and rim curves on profile.");
+        ERROR_raise(__FILE__, __LINE__, kBoundaryTopologyInvalid,
+                    "Could not identify unique base and rim curves on profile.");
     std::vector<tag_t> fins = OuterFins(K::Of(face));
     // Start and end vertex of a fin as the loop runs.
     auto ends = [](tag_t fin, tag_t* from, tag_t* to) {
@@ -267,8 +268,8 @@ void SPT_ExtendCurvePair(double length, bool hasEndCut, double tolerance, bool a
         const tag_t curves[2] = {base.bcurve, rim.bcurve};
         tag_t* out[2] = {baseCurve, rimCurve};
         double n1[3], n2[3];
-        ToArray(normal1, n1);
-        ToArray(normal2, n2);
+        Spt::ToArray(normal1, n1);
+        Spt::ToArray(normal2, n2);
         for (int i = 0; i < 2; ++i) {
             *out[i] = HostCurveOf(curves[i]);
             if (atStart)
@@ -317,10 +318,10 @@ void SPT_TrimBaseAndRimCurves(const SptEndFrame& frame1, const SptEndFrame& fram
                                   f.origin.z + 2 * extension * f.direction.z};
         Math::Point3 outermost, onPlane;
         if (SPT_AskDistanceToPlane(*ends[e], beyond, f.direction, &outermost, &onPlane) >= SPT_NOTHING_MEASURED)
-            ERROR_raise(__FILE__, __LINE__, kTopologyInvalid, "Could not identify marking face ends.");
+            ERROR_raise(__FILE__, __LINE__, kBoundaryTopologyInvalid, "Could not identify marking face ends.");
         const double at[3] = {outermost.x * toPart, outermost.y * toPart, outermost.z * toPart};
         double direction[3];
-        ToArray(f.direction, direction);
+        Spt::ToArray(f.direction, direction);
         planes[e] = DPLANE_create(at, direction);
     }
     const int baseCode = ZAZUVO_UTILS__trim_profile_extn(baseCurve, planes[0], planes[1]);
@@ -334,7 +335,7 @@ void SPT_TrimBaseAndRimCurves(const SptEndFrame& frame1, const SptEndFrame& fram
 void SPT_ResampleCurve(tag_t* curve, double tolerance) {
     tag_t smoothed = NULL_TAG;
     if (ZAZUVO_UTILS_curve_smooth(1, curve, tolerance, &smoothed) || !smoothed)
-        ERROR_raise(__FILE__, __LINE__, kTopologyInvalid, "Failed to re-sample new curve.");
+        ERROR_raise(__FILE__, __LINE__, kBoundaryTopologyInvalid, "Failed to re-sample new curve.");
     Retire(*curve);
     *curve = smoothed;
 }
@@ -353,7 +354,8 @@ void Reconstruct(tag_t face, const char* baseMarkType, const char* markingMarkTy
     std::vector<tag_t> baseFaces, markingFaces, kernelBaseFaces;
     SPT_FindFacesByMarkType(body, baseMarkType, markingMarkType, &baseFaces, &markingFaces);
     if (baseFaces.empty() || markingFaces.empty())
-        ERROR_raise(__FILE__, __LINE__, kTopologyInvalid, "Could not identify base faces or marking faces of profile.");
+        ERROR_raise(__FILE__, __LINE__, kBoundaryTopologyInvalid,
+                    "Could not identify base faces or marking faces of profile.");
     SPT_ToKernelFaces(true, &kernelBaseFaces, baseFaces);
 
     std::vector<SptBoundaryCurve> records;
@@ -366,7 +368,7 @@ void Reconstruct(tag_t face, const char* baseMarkType, const char* markingMarkTy
     } owned{records};
     SPT_CollectMarkingFaceCurves(face, kernelBaseFaces, baseMarkType, kernelTolerance, &records);
     if (records.size() < 2)
-        ERROR_raise(__FILE__, __LINE__, kTopologyInvalid, "Could not find outer loop of marking face.");
+        ERROR_raise(__FILE__, __LINE__, kBoundaryTopologyInvalid, "Could not find outer loop of marking face.");
 
     std::size_t b = 0;
     int baseRecords = 0;
@@ -374,7 +376,8 @@ void Reconstruct(tag_t face, const char* baseMarkType, const char* markingMarkTy
         if (records[i].base) ++baseRecords;
         if (records[i].baseDistance < records[b].baseDistance) b = i;
     }
-    if (baseRecords >= 2) ERROR_raise(__FILE__, __LINE__, kTopologyInvalid, "Found multiple base curves on marking face.");
+    if (baseRecords >= 2)
+        ERROR_raise(__FILE__, __LINE__, kBoundaryTopologyInvalid, "Found multiple base curves on marking face.");
     if (records[b].curveClass == QG_CLASS_line)
         ERROR_raise(__FILE__, __LINE__, kFaceNotBent, "Baseline of marking face is linear.");
 
@@ -398,8 +401,8 @@ void Reconstruct(tag_t face, const char* baseMarkType, const char* markingMarkTy
     tag_t baseOut = NULL_TAG, rimOut = NULL_TAG;
     auto within = [](double x, double low, double high) { return x >= low && x <= high; };
     if ((!hasEndCut || role == 0) && base.curveClass == QG_CLASS_bcurve && rim.curveClass == QG_CLASS_bcurve &&
-        std::fabs(rim.start) <= kEps && std::fabs(rim.end - 1) <= kEps && within(base.start, -kEps, 0.0400000001) &&
-        within(base.end, 0.9599999999, 1.0000000001)) {
+        std::fabs(rim.start) <= kBoundaryEps && std::fabs(rim.end - 1) <= kBoundaryEps &&
+        within(base.start, -kBoundaryEps, 0.0400000001) && within(base.end, 0.9599999999, 1.0000000001)) {
         // The curves already span the profile: taken whole.
         KernelCurves made;
         made.tags.push_back(BCurveOver(base.curve, 0, 1, kernelTolerance));
@@ -422,7 +425,7 @@ void Reconstruct(tag_t face, const char* baseMarkType, const char* markingMarkTy
             if (end2.empty()) end2 = edges2;
         }
         if (end1.empty() && end2.empty())
-            ERROR_raise(__FILE__, __LINE__, kTopologyInvalid, "Could not identify marking face ends.");
+            ERROR_raise(__FILE__, __LINE__, kBoundaryTopologyInvalid, "Could not identify marking face ends.");
         const double extension = std::max(Diagonal(end1), Diagonal(end2)) + 0.001;
         SPT_ExtendCurvePair(extension * Units::KernelToPart(), hasEndCut, tolerance, !end1.empty(), frame1.normal,
                             !end2.empty(), frame2.normal, base, rim, &baseOut, &rimOut);

@@ -15,8 +15,6 @@ namespace Vemo {
 namespace Ship {
 
 namespace K = Kernel;
-using Spt::PointOf;
-using Spt::VectorOf;
 
 tag_t SPT_JoinCurves(const std::vector<tag_t>& curves, double distanceTolerance, double angleTolerance) {
     if (curves.empty()) return NULL_TAG;
@@ -93,9 +91,9 @@ void SPT_AskProfileEndFrames(tag_t baseCurve, tag_t rimCurve, SptEndFrame* frame
         K::Unitise(direction, 1e-10);
         K::Cross(direction, across, normal);
         K::Unitise(normal, 1e-10);
-        frames[e]->origin = PointOf(origin);
-        frames[e]->direction = VectorOf(direction);
-        frames[e]->normal = VectorOf(normal);
+        frames[e]->origin = Spt::PointOf(origin);
+        frames[e]->direction = Spt::VectorOf(direction);
+        frames[e]->normal = Spt::VectorOf(normal);
     }
 }
 

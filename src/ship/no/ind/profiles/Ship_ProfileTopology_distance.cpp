@@ -15,13 +15,11 @@ namespace Vemo {
 namespace Ship {
 
 namespace K = Kernel;
-using Spt::PointOf;
-using Spt::ToArray;
 
 bool SPT_AskMinimumDistanceToPoint(tag_t entity, const Math::Point3& point, double* distance, Math::Point3* closest) {
     *distance = SPT_NO_DISTANCE;
     double at[3], onEntity[3], onPoint[3];
-    ToArray(point, at);
+    Spt::ToArray(point, at);
     double d = SPT_NO_DISTANCE;
     int code = 0;
     try {
@@ -35,7 +33,7 @@ bool SPT_AskMinimumDistanceToPoint(tag_t entity, const Math::Point3& point, doub
         return false;
     }
     *distance = d;
-    if (closest) *closest = PointOf(onEntity);
+    if (closest) *closest = Spt::PointOf(onEntity);
     return true;
 }
 
@@ -77,8 +75,8 @@ bool SPT_AskClosestEntityToEntity(const std::vector<tag_t>& entities, tag_t enti
         if (d < *distance) {
             *distance = d;
             if (nearest) *nearest = e;
-            if (onNearest) *onNearest = PointOf(a);
-            if (onEntity) *onEntity = PointOf(b);
+            if (onNearest) *onNearest = Spt::PointOf(a);
+            if (onEntity) *onEntity = Spt::PointOf(b);
             found = true;
         }
     }
@@ -103,7 +101,7 @@ bool SPT_AskClosestPointOnCurve(tag_t curve, const Math::Point3& point, double* 
 double SPT_AskDistanceToEntities(const Math::Point3& point, const std::vector<tag_t>& kernelEntities) {
     if (kernelEntities.empty()) return SPT_NOTHING_MEASURED;
     double at[3];
-    ToArray(point, at);
+    Spt::ToArray(point, at);
     QG_TOPOL_range_o_t options{};
     options.o_t_version = 1;
     options.bound = QG_range_bound_none;
@@ -166,8 +164,8 @@ double SPT_AskDistanceToPlane(const std::vector<tag_t>& kernelEntities, const Ma
                               const Math::Vector3& normal, Math::Point3* onEntities, Math::Point3* onPlane) {
     if (kernelEntities.empty()) return SPT_NOTHING_MEASURED;
     double origin[3], n[3];
-    ToArray(planePoint, origin);
-    ToArray(normal, n);
+    Spt::ToArray(planePoint, origin);
+    Spt::ToArray(normal, n);
     if (!K::Unitise(n, 1e-10)) return SPT_NOTHING_MEASURED;
     try {
         PlaneSheet sheet;
@@ -180,8 +178,8 @@ double SPT_AskDistanceToPlane(const std::vector<tag_t>& kernelEntities, const Ma
         QG_TOPOL_range_array(static_cast<int>(kernelEntities.size()), kernelEntities.data(), 1, &sheet.body, &options,
                              &result, &range);
         if (result != QG_range_result_found) return SPT_NOTHING_MEASURED;
-        if (onEntities) *onEntities = PointOf(range.range.ends[0].vector);
-        if (onPlane) *onPlane = PointOf(range.range.ends[1].vector);
+        if (onEntities) *onEntities = Spt::PointOf(range.range.ends[0].vector);
+        if (onPlane) *onPlane = Spt::PointOf(range.range.ends[1].vector);
         return range.range.distance;
     } catch (Error::Exception& e) {
         e.Acknowledge();

@@ -13,13 +13,10 @@ namespace Vemo {
 namespace Ship {
 
 namespace K = Kernel;
-using Spt::PointOf;
-using Spt::ToArray;
-using Spt::VectorOf;
 
 namespace {
 
-const double kEps = 1e-10;
+const double kEvaluatorEps = 1e-10;
 const double kHuge = 1e19;
 // Regula falsi halves nothing by itself; a crossing it has not reached in
 // this many nested steps is not found rather than searched for until the
@@ -77,10 +74,10 @@ bool SptCurveEvaluator::GetClosestParameter(const Math::Point3& point, double* p
                                             Math::Point3* closest) const {
     if (!m_evaluator) return false;
     double at[3], on[3], t = 0;
-    ToArray(point, at);
+    Spt::ToArray(point, at);
     if (EVC_ask_closest_point(m_evaluator, at, &t, on)) return false;
     if (parameter) *parameter = t;
-    if (closest) *closest = PointOf(on);
+    if (closest) *closest = Spt::PointOf(on);
     return true;
 }
 
@@ -94,9 +91,9 @@ bool SptCurveEvaluator::EvaluatePointAndTangent(double t, Math::Point3* point, M
     if (!m_evaluator) return false;
     double p[3], d[3];
     if (EVC_evaluate(m_evaluator, 1, t, p, d)) return false;
-    if (point) *point = PointOf(p);
-    if (!K::Unitise(d, kEps)) return false;
-    if (tangent) *tangent = VectorOf(d);
+    if (point) *point = Spt::PointOf(p);
+    if (!K::Unitise(d, kEvaluatorEps)) return false;
+    if (tangent) *tangent = Spt::VectorOf(d);
     return true;
 }
 
@@ -104,7 +101,7 @@ SptCurvePoint SptCurveEvaluator::Evaluate(double t) const {
     SptCurvePoint out;
     out.parameter = t;
     double p[3];
-    if (m_evaluator && !EVC_evaluate(m_evaluator, 0, t, p, nullptr)) out.position = PointOf(p);
+    if (m_evaluator && !EVC_evaluate(m_evaluator, 0, t, p, nullptr)) out.position = Spt::PointOf(p);
     return out;
 }
 
@@ -112,7 +109,7 @@ bool SptCurveEvaluator::IsValid(double minimumLength) const {
     // Evaluation splines are splines, not lines: any live curve object counts.
     if (!m_curve || !CURVE_is_curve(m_curve) || !m_evaluator) return false;
     if (!(std::fabs(m_lower) < kHuge && std::fabs(m_upper) < kHuge)) return false;
-    if (!(std::fabs(m_upper - m_lower) > kEps)) return false;
+    if (!(std::fabs(m_upper - m_lower) > kEvaluatorEps)) return false;
     for (double t : {m_lower, m_upper}) {
         const Math::Point3 p = Evaluate(t).position;
         if (!(std::fabs(p.x) < kHuge && std::fabs(p.y) < kHuge && std::fabs(p.z) < kHuge)) return false;
@@ -124,12 +121,12 @@ bool SptCurveEvaluator::IntersectLineWithPlane(const Math::Point3& planePoint, c
                                                const Math::Point3& linePoint, const Math::Vector3& direction,
                                                SptCurvePoint* at) {
     double n[3], p[3], q[3], d[3];
-    ToArray(planeNormal, n);
-    ToArray(planePoint, p);
-    ToArray(linePoint, q);
-    ToArray(direction, d);
+    Spt::ToArray(planeNormal, n);
+    Spt::ToArray(planePoint, p);
+    Spt::ToArray(linePoint, q);
+    Spt::ToArray(direction, d);
     const double denominator = K::Dot(d, n);
-    if (std::fabs(denominator) <= kEps) return false;
+    if (std::fabs(denominator) <= kEvaluatorEps) return false;
     const double s = (K::Dot(n, p) - K::Dot(n, q)) / denominator;
     at->parameter = s;
     at->position = Math::Point3{q[0] + s * d[0], q[1] + s * d[1], q[2] + s * d[2]};
@@ -147,9 +144,9 @@ bool SptCurveEvaluator::IntersectPlaneBetween(const Math::Point3& planePoint, co
                                               SptCurvePoint* at) const {
     if (!m_evaluator) return false;
     double n[3];
-    ToArray(planeNormal, n);
-    if (!K::Unitise(n, kEps)) return false;
-    return Search(planePoint, VectorOf(n), a, b, MODL_ask_distance_tolerance() / 8, at);
+    Spt::ToArray(planeNormal, n);
+    if (!K::Unitise(n, kEvaluatorEps)) return false;
+    return Search(planePoint, Spt::VectorOf(n), a, b, MODL_ask_distance_tolerance() / 8, at);
 }
 
 bool SptCurveEvaluator::Search(const Math::Point3& planePoint, const Math::Vector3& unitNormal,
@@ -168,7 +165,7 @@ bool SptCurveEvaluator::Search(const Math::Point3& planePoint, const Math::Vecto
             if (std::fabs(h) <= tolerance) return *at = b, true;
             if (std::fabs(c) <= tolerance) return *at = a, true;
             if ((h > 0 && c > 0) || (h < 0 && c < 0)) return false;
-            if (std::fabs(b.parameter - a.parameter) <= kEps) return *at = a, true;
+            if (std::fabs(b.parameter - a.parameter) <= kEvaluatorEps) return *at = a, true;
             const double sum = std::fabs(h) + std::fabs(c);
             if (sum <= 1e-19) return *at = a, true;
             if (depth >= kMaxSearchDepth) return false;

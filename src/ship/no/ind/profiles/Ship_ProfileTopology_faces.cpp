@@ -17,9 +17,6 @@ namespace Vemo {
 namespace Ship {
 
 namespace K = Kernel;
-using Spt::PointOf;
-using Spt::ToArray;
-using Spt::VectorOf;
 
 namespace {
 
@@ -47,23 +44,23 @@ tag_t SPT_AskOtherFaceOfEdge(tag_t face, tag_t edge) {
 bool SPT_AskFacePointAndNormal(tag_t face, const Math::Point3& point, Math::Point3* facePoint,
                                Math::Vector3* normal) {
     double at[3], parm[2], onFace[3];
-    ToArray(point, at);
+    Spt::ToArray(point, at);
     if (MODL_ask_face_parm(face, at, parm, onFace)) return false;
     double p[3], n[3];
     if (MODL_ask_face_props(face, parm, p, nullptr, nullptr, nullptr, nullptr, n, nullptr)) return false;
-    if (facePoint) *facePoint = PointOf(p);
-    if (normal) *normal = VectorOf(n);
+    if (facePoint) *facePoint = Spt::PointOf(p);
+    if (normal) *normal = Spt::VectorOf(n);
     return true;
 }
 
 void SPT_AskFaceParameters(tag_t face, const Math::Point3& point, SptFacePoint* record) {
     *record = SptFacePoint{};
     double at[3], parm[2], onFace[3];
-    ToArray(point, at);
+    Spt::ToArray(point, at);
     if (MODL_ask_face_parm(face, at, parm, onFace)) return;
     record->u = parm[0];
     record->v = parm[1];
-    record->point = PointOf(onFace);
+    record->point = Spt::PointOf(onFace);
 }
 
 bool SPT_EvaluateFaceAtParameters(tag_t face, double u, double v, Math::Point3* point) {
@@ -71,7 +68,7 @@ bool SPT_EvaluateFaceAtParameters(tag_t face, double u, double v, Math::Point3* 
     const double parm[2] = {u, v};
     double p[3];
     if (MODL_ask_face_props(face, parm, p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) return false;
-    *point = PointOf(p);
+    *point = Spt::PointOf(p);
     return true;
 }
 

@@ -41,8 +41,8 @@ namespace K = Vemo::Ship::Kernel;
 using Vemo::Ship::Units::KernelToPart;
 using Vemo::Ship::Units::PartToKernel;
 
-const char* const kSource = "Ship_ProfileUtilities.cpp";
-const double kEps = 1e-10;
+const char* const kProfileUtilitiesSource = "Ship_ProfileUtilities.cpp";
+const double kUtilitiesEps = 1e-10;
 const int kNoClosestPoint = 690026;
 const int kDegenerateShipAxes = 670333;
 const int kNoGuideInput = 671342;
@@ -135,7 +135,7 @@ double LargestBoxExtent(tag_t kernelBody) {
 
 // Raises the host's code of a curve service that failed.
 void Check(int code, int line) {
-    if (code) ERROR_raise(kSource, line, code, nullptr);
+    if (code) ERROR_raise(kProfileUtilitiesSource, line, code, nullptr);
 }
 
 void DeleteCurve(tag_t curve) {
@@ -194,19 +194,19 @@ double Distance2(const double a[3], const double b[3]) {
 double AskEntityOverhangAtCurveEnds(tag_t entity, tag_t curve) {
     CurveEnds c = EndsOf(curve);
     double overhang = 0;
-    if (K::Unitise(c.startTangent, kEps)) {
+    if (K::Unitise(c.startTangent, kUtilitiesEps)) {
         double x[3];
         Vemo::Ship::SHIP_UTILS_FindEntityExtreme(entity, true, c.startTangent, x);
         const double d[3] = {x[0] - c.start[0], x[1] - c.start[1], x[2] - c.start[2]};
         const double s = -K::Dot(d, c.startTangent);
-        if (s > kEps) overhang += s;
+        if (s > kUtilitiesEps) overhang += s;
     }
-    if (K::Unitise(c.endTangent, kEps)) {
+    if (K::Unitise(c.endTangent, kUtilitiesEps)) {
         double y[3];
         Vemo::Ship::SHIP_UTILS_FindEntityExtreme(entity, false, c.endTangent, y);
         const double d[3] = {y[0] - c.end[0], y[1] - c.end[1], y[2] - c.end[2]};
         const double e = K::Dot(d, c.endTangent);
-        if (e > kEps) overhang += e;
+        if (e > kUtilitiesEps) overhang += e;
     }
     return overhang;
 }
@@ -260,7 +260,7 @@ tag_t JoinEdgesIntoCurve(const std::vector<tag_t>& edges, const double tolerance
             for (const double* at : {r.start, r.end})
                 for (const double* other : {ends[i].start, ends[i].end}) {
                     const double d = Distance2(at, other);
-                    if (!to || d < bestDistance - kEps) {
+                    if (!to || d < bestDistance - kUtilitiesEps) {
                         bestDistance = d;
                         best = i;
                         from = at;
@@ -386,7 +386,7 @@ double SHIP_UTILS_GetProfileLength(tag_t body, const double tolerances[2]) {
             length = AskLengthByLongestSmoothEdgeChain(prototype, kernelBody, tolerances);
         }
     } catch (Vemo::Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kProfileUtilitiesSource, __LINE__);
         ERROR_report(e);
     }
     return length;
@@ -428,11 +428,11 @@ bool KernelCopyOfCurve(tag_t curve, KernelTemp* copy) {
     const int code =
         INT__get_wq_curve_from_curve(curve, MODL_ask_distance_tolerance() * PartToKernel(), &copy->tag);
     if (code == MODL_ERR_NO_EVALUATOR) return false;
-    if (code) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (code) ERROR_raise(kProfileUtilitiesSource, __LINE__, code, nullptr);
     return true;
 }
 
-void Sub(const double a[3], const double b[3], double out[3]) {
+void UtilitiesSub(const double a[3], const double b[3], double out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = a[i] - b[i];
 }
 
@@ -450,8 +450,8 @@ void FindCurvePointClosestToLine(tag_t curve, const double point[3], const doubl
     QG_range_2_t range{};
     QG_GEOM_range(curve, line.tag, nullptr, &result, &range);
     if (result != QG_range_result_found)
-        ERROR_raisef(kSource, __LINE__, kNoClosestPoint, "In %s: Cannot find closest point to line: %d.", kSource,
-                     kNoClosestPoint);
+        ERROR_raisef(kProfileUtilitiesSource, __LINE__, kNoClosestPoint,
+                     "In %s: Cannot find closest point to line: %d.", kProfileUtilitiesSource, kNoClosestPoint);
     Vemo::Ship::Units::ToPart(range.ends[0].vector, closest);
     *distance = range.distance;
 }
@@ -462,7 +462,7 @@ std::string HostString(tag_t object, const char* title) {
     return a.value.GetString().str();
 }
 
-std::string CustomerDefault(const char* key) {
+std::string UtilitiesCustomerDefault(const char* key) {
     std::string value;
     Vemo::Ship::ReadCustomerDefault(key, &value);
     return value;
@@ -485,7 +485,7 @@ bool AskFramePlane(const Vemo::Ship::SHIP_CSYS_s& csys, const Vemo::Ship::SHIP_f
                          : frame.direction >= 4 && frame.direction <= 6 ? csys.yAxis
                                                                         : csys.zAxis;
     std::copy(axis, axis + 3, normal);
-    K::Unitise(normal, kEps);
+    K::Unitise(normal, kUtilitiesEps);
     for (int i = 0; i < 3; ++i) point[i] = csys.origin[i] + frame.position * normal[i];
     return true;
 }
@@ -549,7 +549,7 @@ tag_t NextLoopFin(tag_t fin) {
     QG_FIN_ask_loop(fin, &loop);
     const std::vector<tag_t> fins = loop ? K::List(QG_LOOP_ask_fins, loop) : std::vector<tag_t>();
     const auto at = std::find(fins.begin(), fins.end(), fin);
-    if (at == fins.end()) ERROR_raise(kSource, __LINE__, kNoGuideInput, nullptr);
+    if (at == fins.end()) ERROR_raise(kProfileUtilitiesSource, __LINE__, kNoGuideInput, nullptr);
     return std::next(at) == fins.end() ? fins.front() : *std::next(at);
 }
 
@@ -567,7 +567,7 @@ bool ClosestParameter(const Span& of, const Span& to, double tolerance, double* 
     int result = 0;
     QG_range_2_t range{};
     QG_GEOM_range(of.curve, to.curve, &options, &result, &range);
-    if (result != QG_range_result_found || !(range.distance < tolerance + kEps)) return false;
+    if (result != QG_range_result_found || !(range.distance < tolerance + kUtilitiesEps)) return false;
     QG_CURVE_parameterise_vector(of.curve, range.ends[0].vector, t);
     return true;
 }
@@ -592,14 +592,14 @@ tag_t CreateGuideCurveFromEndCuts(tag_t body, tag_t kernelBody, double start[3])
         SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "MK_TYPE", "RAREVIRE/MK_TYPE", "MOLDINGLINE", false);
     const std::set<tag_t> baseLine =
         SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "MK_TYPE", "RAREVIRE/MK_TYPE", "BASELINE", false);
-    const std::string endCutId = CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
+    const std::string endCutId = UtilitiesCustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
     std::set<tag_t> endCuts;
     if (!endCutId.empty())
         endCuts = SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(body, "VUZ_TYPE", "RAREVIRE/VUZ_TYPE",
                                                                 endCutId.c_str(), false);
     for (tag_t f : molding) endCuts.erase(f);
     for (tag_t f : baseLine) endCuts.erase(f);
-    if (endCuts.empty()) ERROR_raise(kSource, __LINE__, kNoGuideInput, "Missing End Cut Attribute");
+    if (endCuts.empty()) ERROR_raise(kProfileUtilitiesSource, __LINE__, kNoGuideInput, "Missing End Cut Attribute");
 
     tag_t startEdge = NULL_TAG, startFace = NULL_TAG;
     for (tag_t e : endCuts) {
@@ -613,7 +613,8 @@ tag_t CreateGuideCurveFromEndCuts(tag_t body, tag_t kernelBody, double start[3])
         if (startEdge) break;
     }
     if (!startEdge)
-        ERROR_raise(kSource, __LINE__, kNoGuideInput, "No common edges between End Cut and Molding Faces");
+        ERROR_raise(kProfileUtilitiesSource, __LINE__, kNoGuideInput,
+                    "No common edges between End Cut and Molding Faces");
 
     // Walk the boundary of the moulding faces: an edge shared with another
     // moulding face is crossed into that face's loop.
@@ -623,10 +624,10 @@ tag_t CreateGuideCurveFromEndCuts(tag_t body, tag_t kernelBody, double start[3])
     tag_t entry = NULL_TAG, exit = NULL_TAG, previous = startEdge;
     bool afterMolding = false;
     tag_t fin = FinIn(startEdge, startFace, false);
-    if (!fin) ERROR_raise(kSource, __LINE__, kNoGuideInput, nullptr);
+    if (!fin) ERROR_raise(kProfileUtilitiesSource, __LINE__, kNoGuideInput, nullptr);
     const std::size_t maxSteps = 4 * K::BodyEdges(kernelBody).size() + 4;
     for (std::size_t step = 0;; ++step) {
-        if (step > maxSteps) ERROR_raise(kSource, __LINE__, kNoGuideInput, nullptr);
+        if (step > maxSteps) ERROR_raise(kProfileUtilitiesSource, __LINE__, kNoGuideInput, nullptr);
         const tag_t next = NextLoopFin(fin);
         const tag_t edge = EdgeOfFin(next);
         if (edge == startEdge) break;
@@ -669,7 +670,7 @@ tag_t CreateGuideCurveFromEndCuts(tag_t body, tag_t kernelBody, double start[3])
         double t1 = 0, t2 = 0;
         if (!ClosestParameter(pieces[i], before, tolerance, &t1) || !ClosestParameter(pieces[i], after, tolerance, &t2))
             continue;
-        if (!(t1 > t2 + kEps)) continue;
+        if (!(t1 > t2 + kUtilitiesEps)) continue;
         Span reversed;
         QG_CURVE_make_curve_reversed(pieces[i].curve, &reversed.curve);
         temps.Add(reversed.curve);
@@ -700,7 +701,7 @@ tag_t CreateGuideCurveFromEndCuts(tag_t body, tag_t kernelBody, double start[3])
     tag_t joined = NULL_TAG;
     if (const int code =
             CURVE_join_curves(static_cast<int>(bcurves.size()), bcurves.data(), intervals.data(), tolerance, &joined))
-        ERROR_raise(kSource, __LINE__, code, nullptr);
+        ERROR_raise(kProfileUtilitiesSource, __LINE__, code, nullptr);
     temps.Add(joined);
     QG_INTERVAL_t iv{};
     QG_CURVE_ask_interval(joined, &iv);
@@ -754,7 +755,8 @@ namespace Ship {
 double ShipProfile_GetCheckingLength(tag_t entity) {
     if (!entity) return 0;
     double length = 0;
-    if (const int code = ZAZUVO_UTILS_length(1, &entity, &length)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (const int code = ZAZUVO_UTILS_length(1, &entity, &length))
+        ERROR_raise(kProfileUtilitiesSource, __LINE__, code, nullptr);
     return length;
 }
 
@@ -780,10 +782,10 @@ void ShipProfile_GetMaxLengthAndHeightOfBending(tag_t curve, double* length, dou
     Units::ToPart(kernelP1, p1);
     ShipCurve_AskEndPoints(copy.tag, end, start);
     double a[3], b[3], n[3], chord[3];
-    Sub(start, p1, a);
-    Sub(start, end, b);
+    UtilitiesSub(start, p1, a);
+    UtilitiesSub(start, end, b);
     K::Cross(a, b, n);
-    Sub(end, start, chord);
+    UtilitiesSub(end, start, chord);
     double side[2][3];
     K::Cross(n, chord, side[0]);
     K::Cross(chord, n, side[1]);
@@ -794,23 +796,23 @@ void ShipProfile_GetMaxLengthAndHeightOfBending(tag_t curve, double* length, dou
     double bulge[2][3], distance[2];
     for (int i = 0; i < 2; ++i) {
         double unit[3] = {side[i][0], side[i][1], side[i][2]};
-        K::Unitise(unit, kEps);
+        K::Unitise(unit, kUtilitiesEps);
         double through[3];
         for (int j = 0; j < 3; ++j) through[j] = end[j] + reach * unit[j];
         FindCurvePointClosestToLine(copy.tag, through, chord, bulge[i], &distance[i]);
     }
     const double* top = distance[0] < distance[1] ? bulge[0] : bulge[1];
     double fromEnd[3];
-    Sub(top, end, fromEnd);
+    UtilitiesSub(top, end, fromEnd);
     *height = K::Dot(side[0], fromEnd) / sideLength;
     *length = std::sqrt(std::max(0.0, K::Dot(fromEnd, fromEnd) - *height * *height));
 }
 
 bool ShipProfile_ProfileHasEndCut(tag_t body) {
     if (!body) return false;
-    const std::string endCut = CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
-    const std::string size = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size");
-    const std::string value = CustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value");
+    const std::string endCut = UtilitiesCustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
+    const std::string size = UtilitiesCustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_size");
+    const std::string value = UtilitiesCustomerDefault("PMAN_Steel_Features_perpendicular_end_cut_attr_value");
     for (tag_t face : PrototypeFaces(body)) {
         if (endCut.empty() || !EqualIgnoringCase(HostString(face, "VUZ_TYPE"), endCut)) continue;
         if (!EqualIgnoringCase(HostString(face, "VUZ_SIZE"), size) ||
@@ -823,14 +825,14 @@ bool ShipProfile_ProfileHasEndCut(tag_t body) {
 std::set<tag_t> ShipProfile_FindProfileEndCutFace(tag_t body) {
     std::set<tag_t> faces;
     try {
-        const std::string endCut = CustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
+        const std::string endCut = UtilitiesCustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut");
         for (tag_t face : PrototypeFaces(body)) {
             const std::string type = HostString(face, "VUZ_TYPE");
             if (EqualIgnoringCase(type, "EndCut") || (!endCut.empty() && EqualIgnoringCase(type, endCut)))
                 faces.insert(face);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kProfileUtilitiesSource, __LINE__);
         throw;
     }
     return faces;
@@ -859,8 +861,8 @@ int ShipProfile_GetIntersectedFrames(tag_t body, std::vector<SHIP_frame_s>& fram
             SHIP_UTILS_FindEntityExtreme(body, true, normal, low);
             SHIP_UTILS_FindEntityExtreme(body, false, normal, high);
             double a[3], b[3];
-            Sub(low, point, a);
-            Sub(point, high, b);
+            UtilitiesSub(low, point, a);
+            UtilitiesSub(point, high, b);
             // A swept end cap lies on its frame only to rounding, so a plane
             // within the distance tolerance of an end touches the body and
             // does not cut it.
@@ -881,7 +883,7 @@ Math::Point3 ShipProfile_CreateGuideCurve(tag_t body, unsigned* curve) {
     *curve = NULL_TAG;
     const tag_t prototype = K::Prototype(body);
     const tag_t kernelBody = prototype && OBJ_is_alive(prototype) ? TOPOL_ask_kernel_entity(prototype) : NULL_TAG;
-    if (K::ClassOf(kernelBody) != QG_CLASS_body) ERROR_raise(kSource, __LINE__, kNoGuideInput, nullptr);
+    if (K::ClassOf(kernelBody) != QG_CLASS_body) ERROR_raise(kProfileUtilitiesSource, __LINE__, kNoGuideInput, nullptr);
     double start[3] = {0, 0, 0};
     tag_t made = NULL_TAG;
     try {
@@ -892,7 +894,7 @@ Math::Point3 ShipProfile_CreateGuideCurve(tag_t body, unsigned* curve) {
         made = NULL_TAG;
     }
     if (!made) made = CreateGuideCurveFromBaseLineEdge(prototype, kernelBody, start);
-    if (!made) ERROR_raise(kSource, __LINE__, kNoGuideCurve, nullptr);
+    if (!made) ERROR_raise(kProfileUtilitiesSource, __LINE__, kNoGuideCurve, nullptr);
     *curve = made;
     return Math::Point3{start[0], start[1], start[2]};
 }
@@ -924,8 +926,8 @@ std::vector<tag_t> ShipProfile_find_marking_line_profiles() {
     std::vector<tag_t> bodies, plates;
     SHIP_UTILS_find_valid_bodies(SHIP_BODY_TYPE_STIFFENER, bodies);
     SHIP_UTILS_find_valid_bodies(SHIP_BODY_TYPE_PLATE, plates);
-    const std::string cuttingSide = CustomerDefault("PMAN_Ship_Manufacturing_Cutting_Face_Name");
-    const std::string sheet = CustomerDefault("PMAN_Ship_Feature_Identifier_Sheet");
+    const std::string cuttingSide = UtilitiesCustomerDefault("PMAN_Ship_Manufacturing_Cutting_Face_Name");
+    const std::string sheet = UtilitiesCustomerDefault("PMAN_Ship_Feature_Identifier_Sheet");
     auto is = [](tag_t object, const char* title, const std::string& text) {
         UString value;
         return !text.empty() && SHIP_UTILS_GetAttributeValue(object, title, &value) &&

@@ -47,27 +47,27 @@ using namespace Vemo;
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/Ship_Profile_method";
+const char kProfileMethodSource[] = "src/ship/no/ind/Ship_Profile_method";
 
 // Set until the callbacks are registered.
-bool g_registerPending = true;
+bool g_profileRegisterPending = true;
 
-Ship::Profile* parmsOf(FEATURE_RECORD* record) {
+Ship::Profile* profileParmsOf(FEATURE_RECORD* record) {
     return Ship::ParmsOfClass<Ship::Profile>(record, Ship::ProfileClassId);
 }
 
 template <typename F>
-int trapped(int line, F body) {
+int profileTrapped(int line, F body) {
     try {
-        return Ship::TrapCallback(kSource, line, body);
+        return Ship::TrapCallback(kProfileMethodSource, line, body);
     } catch (const std::exception& e) {
         Error::Exception converted = Error::Severe::Convert(e);
-        converted.SetLocation(kSource, line);
+        converted.SetLocation(kProfileMethodSource, line);
         return converted.askCode();
     }
 }
 
-tag_t tagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
+tag_t profileMethodTagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
 
 // The ends of a section's output curves, in order.
 std::vector<double> sectionEnds(tag_t section) {
@@ -178,7 +178,7 @@ double redriveSweep(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
         if (b->GetGuideCount())
             SC_section_ask_output(b->GetGuide());
         else
-            b->SetGuide(tagOf(p->CreateSectionFromFeature(p->GetSlaveCurveLength())));
+            b->SetGuide(profileMethodTagOf(p->CreateSectionFromFeature(p->GetSlaveCurveLength())));
         const double tol = MODL_ask_distance_tolerance();
         for (int i = 0; i < n; ++i) {
             tag_t section = b->GetSection(i);
@@ -193,7 +193,7 @@ double redriveSweep(Ship::Profile* p, FEATURE_RECORD* slave, double h) {
         int code = b->validate_nothrow();
         FEATURE_RECORD* out = slave;
         if (!code) code = b->commit_feature(&out);
-        if (code) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (code) ERROR_raise(kProfileMethodSource, __LINE__, code, nullptr);
     } catch (...) {
         JAX_destroy_builder(b);
         throw;
@@ -275,7 +275,8 @@ void redriveTaperDivision(Ship::Profile* p, bool start, bool flip, double height
         const bool reversed = start ? flip : !flip;
         if (DATUM_CONSTR_get_constraint_data(datum, &data) == 0 && data.reversed != reversed) {
             data.reversed = reversed;
-            if (int code = DATUM_CONSTR_replace_constraint_data(datum, &data)) ERROR_raise(kSource, __LINE__, code, nullptr);
+            if (int code = DATUM_CONSTR_replace_constraint_data(datum, &data))
+                ERROR_raise(kProfileMethodSource, __LINE__, code, nullptr);
         }
     }
     const tag_t divideTag = start ? p->GetSlaveStartDivideFace() : p->GetSlaveEndDivideFace();
@@ -319,15 +320,15 @@ void redriveTaperDivisions(Ship::Profile* p, double height) {
 
 int Profile_create_body(FEATURE_RECORD* record, int phase, int*) {
     if (phase != 2) return 0;
-    Ship::Profile* p = parmsOf(record);
+    Ship::Profile* p = profileParmsOf(record);
     if (!p) return 0;
     FEATURE_RECORD* slave = p->GetSlaveExtrude() ? FREC_ask_frec_of_object(p->GetSlaveExtrude()) : nullptr;
-    return trapped(__LINE__, [&] {
+    return profileTrapped(__LINE__, [&] {
         if (p->GetSectionType() == 0) {
             const double least = MODL_ask_distance_tolerance() - 1e-10;
             if (SHIP_UTILS_EvaluateExpressionRHS(p->GetPlateHeight()) < least ||
                 SHIP_UTILS_EvaluateExpressionRHS(p->GetPlateWidth()) < least)
-                ERROR_raise(kSource, __LINE__, SHIP_PROFILE_ERR_PLATE_SECTION,
+                ERROR_raise(kProfileMethodSource, __LINE__, SHIP_PROFILE_ERR_PLATE_SECTION,
                             "The profile's plate section is thinner or lower than the distance tolerance.");
         }
         if (!p->GetAngleOfRotation()) {
@@ -339,8 +340,8 @@ int Profile_create_body(FEATURE_RECORD* record, int phase, int*) {
         double h = 0;
         p->GetMaxSectionHeight(&h);
         if (!slave) return;
-        SC_section_ask_output(tagOf(p->GetCurveLengthSection()));
-        SC_section_ask_output(tagOf(p->GetEndCutSection()));
+        SC_section_ask_output(profileMethodTagOf(p->GetCurveLengthSection()));
+        SC_section_ask_output(profileMethodTagOf(p->GetEndCutSection()));
         const double d = p->GetUseExtrude() ? redriveExtrude(p, slave, h) : redriveSweep(p, slave, h);
         if (tag_t last = p->GetLastFeature()) {
             FEATURE_RECORD* lastRecord = FREC_ask_frec_of_object(last);
@@ -360,7 +361,7 @@ int Profile_create_body(FEATURE_RECORD* record, int phase, int*) {
 }
 
 int Profile_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** names, int* count) {
-    Ship::Profile* p = parmsOf(record);
+    Ship::Profile* p = profileParmsOf(record);
     std::vector<std::pair<EXP_expression*, const char*>> listed;
     if (p) {
         listed.emplace_back(p->GetGuideOffsetExpression(), "Guide_Offset");
@@ -402,8 +403,8 @@ namespace {
 // end cuts along: a moved guide trims them again, and the profile must then
 // follow them with its body.
 int Profile_ask_parents(FEATURE_RECORD* record, int, OM::Set* parents) {
-    return trapped(__LINE__, [&] {
-        Ship::Profile* p = parmsOf(record);
+    return profileTrapped(__LINE__, [&] {
+        Ship::Profile* p = profileParmsOf(record);
         if (!p || !parents) return;
         for (int i = 0; i < p->GetCsysFeatureElementsCount(); ++i) parents->Insert(p->GetCsysFeatureElements(i));
         for (tag_t trace : {p->GetSlaveCurveLength(), p->GetSlaveEndCutCurveLength()})
@@ -417,7 +418,7 @@ int Profile_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
 }
 
 int Profile_process_delete_links(FEATURE_RECORD* record, bool, OM::Set* toDelete) {
-    return trapped(__LINE__, [&] {
+    return profileTrapped(__LINE__, [&] {
         // Being deleted or not, the profile keeps its links: its slaves go
         // through its delete.
         if (toDelete) (void)toDelete->Contains(OM_ask_object_tag(record));
@@ -427,8 +428,8 @@ int Profile_process_delete_links(FEATURE_RECORD* record, bool, OM::Set* toDelete
 // The profile's own sections and face collector go with it, then the slaves
 // it reports as its children.
 int Profile_delete(FEATURE_RECORD* record) {
-    int code = trapped(__LINE__, [&] {
-        Ship::Profile* p = parmsOf(record);
+    int code = profileTrapped(__LINE__, [&] {
+        Ship::Profile* p = profileParmsOf(record);
         if (!p) return;
         std::vector<OM::Object*> owned = {p->GetGuideSection(),      p->GetCurveLengthSection(),
                                           p->GetEndCutSection(),     p->GetOffsetCurveSection(),
@@ -447,7 +448,7 @@ int Profile_delete(FEATURE_RECORD* record) {
     });
     if (code) return code;
     OM::Set* children = nullptr;
-    code = trapped(__LINE__, [&] {
+    code = profileTrapped(__LINE__, [&] {
         FMI_invoke_ask_rm_children(record, &children);
         if (children)
             for (tag_t child : children->Members()) UPDATE_log_entity_to_delete(child);
@@ -459,7 +460,7 @@ int Profile_delete(FEATURE_RECORD* record) {
 }  // namespace
 
 void Profile_init_method() {
-    if (!g_registerPending) return;
+    if (!g_profileRegisterPending) return;
     const int c = Ship::ProfileClassId;
     FMI_set_create_body(c, &Profile_create_body);
     FMI_set_ask_rm_children(c, &SlaveFeature_ask_rm_children);
@@ -473,5 +474,5 @@ void Profile_init_method() {
     FMA_set_without_wq_tag(c, true);
     FMA_set_use_new_recreate(c, true);
     FMA_set_can_be_copied(c, false);
-    g_registerPending = false;
+    g_profileRegisterPending = false;
 }

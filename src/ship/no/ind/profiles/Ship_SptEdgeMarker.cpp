@@ -21,21 +21,16 @@ namespace Vemo {
 namespace Ship {
 
 namespace K = Kernel;
-using Spt::Cross;
-using Spt::Dot;
-using Spt::Minus;
-using Spt::ToArray;
-using Spt::VectorOf;
 
 namespace {
 
-const double kDegree = 0.01745329251994328;
+const double kMarkerDegree = 0.01745329251994328;
 const double kUnitTolerance = 1e-10;
-const int kTopologyInvalid = 3686105;
+const int kMarkerTopologyInvalid = 3686105;
 const char* const kTopologyInvalidText = "Topology of faces and edges in the profile body are not vaild.";
 
 // The vector's direction, the vector itself when it is too short to have one.
-Math::Vector3 Unit(Math::Vector3 v) {
+Math::Vector3 MarkerUnit(Math::Vector3 v) {
     Spt::Unitise(&v);
     return v;
 }
@@ -275,7 +270,7 @@ bool SptEdgeMarker::AddMarkingFace(tag_t face) {
 
 bool SptEdgeMarker::FindAdjacentMarkingFacesBySmoothEdges(double angleDegrees) {
     if (!m_ready) return false;
-    const double angle = angleDegrees * kDegree;
+    const double angle = angleDegrees * kMarkerDegree;
     std::set<tag_t> visited;
     unsigned failures = 0;
     // Faces added on the way are visited too.
@@ -411,12 +406,12 @@ bool SptEdgeMarker::IsFaceExtremeAt(tag_t face, const Math::Point3& point, bool 
                                     const Math::Vector3& h, const Math::Vector3& n, double tolerance) {
     try {
         double first[3], second[3], third[3], extreme[3];
-        ToArray(d, first);
-        ToArray(h, second);
-        ToArray(n, third);
+        Spt::ToArray(d, first);
+        Spt::ToArray(h, second);
+        Spt::ToArray(n, third);
         SHIP_UTILS_FindExtreme(face, side, true, first, second, third, extreme);
-        const Math::Vector3 gap = Minus(point, Math::Point3{extreme[0], extreme[1], extreme[2]});
-        return Dot(gap, gap) <= tolerance * tolerance;
+        const Math::Vector3 gap = Spt::Minus(point, Math::Point3{extreme[0], extreme[1], extreme[2]});
+        return Spt::Dot(gap, gap) <= tolerance * tolerance;
     } catch (Error::Exception& e) {
         e.Acknowledge();
         return false;
@@ -434,7 +429,8 @@ bool SptEdgeMarker::OrientMarkingFaces(bool reverse) {
     const Math::Point3* b1 = loop.AskJunctionVertex(first.end1, first.baseLine, nullptr);
     const Math::Point3* b2 = loop.AskJunctionVertex(first.end2, first.baseLine, nullptr);
     if (!t1 || !t2 || !b2) {
-        Log("%s", ERROR_has_message(kTopologyInvalid) ? ERROR_decode(kTopologyInvalid) : kTopologyInvalidText);
+        Log("%s",
+            ERROR_has_message(kMarkerTopologyInvalid) ? ERROR_decode(kMarkerTopologyInvalid) : kTopologyInvalidText);
         return false;
     }
     double distance = SPT_NO_DISTANCE;
@@ -448,12 +444,12 @@ bool SptEdgeMarker::OrientMarkingFaces(bool reverse) {
         Log("Face normal evaluation at top line vertex end2 failed");
         return false;
     }
-    Math::Vector3 d = b1 ? Unit(Minus(*b1, *b2)) : Unit(Minus(*t1, *t2));
-    const Math::Vector3 h = Unit(Minus(*t2, *b2));
-    const Math::Vector3 v = Unit(Minus(*t2, *t1));
-    const Math::Vector3 s = Unit(Cross(normal, h));
-    if (Dot(d, s) < -kUnitTolerance) d = Math::Vector3{-d.x, -d.y, -d.z};
-    const bool flipped = Dot(v, s) < 0;
+    Math::Vector3 d = b1 ? MarkerUnit(Spt::Minus(*b1, *b2)) : MarkerUnit(Spt::Minus(*t1, *t2));
+    const Math::Vector3 h = MarkerUnit(Spt::Minus(*t2, *b2));
+    const Math::Vector3 v = MarkerUnit(Spt::Minus(*t2, *t1));
+    const Math::Vector3 s = MarkerUnit(Spt::Cross(normal, h));
+    if (Spt::Dot(d, s) < -kUnitTolerance) d = Math::Vector3{-d.x, -d.y, -d.z};
+    const bool flipped = Spt::Dot(v, s) < 0;
     if (flipped != reverse) std::reverse(m_order->begin(), m_order->end());
 
     unsigned errors = 0;

@@ -24,14 +24,6 @@ namespace Vemo {
 namespace Ship {
 
 namespace K = Kernel;
-using Spt::Cross;
-using Spt::Dist2;
-using Spt::Dot;
-using Spt::Minus;
-using Spt::PointOf;
-using Spt::ToArray;
-using Spt::Unitise;
-using Spt::VectorOf;
 
 namespace {
 
@@ -50,7 +42,7 @@ bool EdgeEnds(tag_t edge, SptChainLink* link) {
         if (!link->vertices[i] || QG_VERTEX_ask_point(link->vertices[i], &point) || QG_POINT_ask(point, at))
             return false;
         Units::ToPart(at, part);
-        link->positions[i] = PointOf(part);
+        link->positions[i] = Spt::PointOf(part);
     }
     return true;
 }
@@ -113,7 +105,7 @@ std::optional<std::vector<SptChainLink>> SptFaceLoop::ChainEdges(const std::vect
         }
     }
     const double tolerance = MODL_ask_distance_tolerance();
-    auto meets = [tolerance](const Math::Point3& a, const Math::Point3& b) { return Dist2(a, b) <= tolerance; };
+    auto meets = [tolerance](const Math::Point3& a, const Math::Point3& b) { return Spt::Dist2(a, b) <= tolerance; };
     const std::size_t n = chain.size();
     for (std::size_t i = 0; i < n; ++i) {
         SptChainLink& edge = chain[i];
@@ -168,8 +160,8 @@ bool SptFaceLoop::Initialize() {
         e.vertex = link.Start();
         e.flags = link.reversed ? static_cast<unsigned>(SPT_EDGE_VERTICES_REVERSED) : 0u;
         double at[3], parm[2], onFace[3];
-        ToArray(e.vertex, at);
-        if (MODL_ask_face_parm(face, at, parm, onFace) || Dist2(e.vertex, PointOf(onFace)) > tolerance ||
+        Spt::ToArray(e.vertex, at);
+        if (MODL_ask_face_parm(face, at, parm, onFace) || Spt::Dist2(e.vertex, Spt::PointOf(onFace)) > tolerance ||
             !EdgeLength(link.edge, &e.length)) {
             edges.clear();
             return false;
@@ -274,7 +266,7 @@ bool SptFaceLoop::AskNearerAdjacentEdge(const Math::Point3& point, const SptEdge
     const unsigned n = Size();
     const Math::Point3& s = EdgeAt(range.first).vertex;
     const Math::Point3& e = EdgeAt(range.first + range.count).vertex;
-    if (Dist2(e, point) >= Dist2(s, point))
+    if (Spt::Dist2(e, point) >= Spt::Dist2(s, point))
         *out = SptEdgeRange{(n + range.first % n - 1) % n, 1, 1};
     else
         *out = SptEdgeRange{(range.first + range.count) % n, 1, 1};
@@ -434,8 +426,8 @@ double SptFaceLoop::MeasureLine(const SptEdgeRange& range, const SptEdgeRange* o
         }
         const SptCurvePoint lower = otherSpline->Evaluate(otherSpline->GetLowerLimit());
         const SptCurvePoint upper = otherSpline->Evaluate(otherSpline->GetUpperLimit());
-        const double dLower = std::fabs(Dot(Minus(lower.position, onLine), normal));
-        const double dUpper = std::fabs(Dot(Minus(upper.position, onLine), normal));
+        const double dLower = std::fabs(Spt::Dot(Spt::Minus(lower.position, onLine), normal));
+        const double dUpper = std::fabs(Spt::Dot(Spt::Minus(upper.position, onLine), normal));
         const SptCurvePoint& near = dLower < dUpper ? lower : upper;
         Math::Point3 endPoint;
         Math::Vector3 tangent;
@@ -464,15 +456,15 @@ bool SptFaceLoop::CorrectEndVertex(const SptEdgeRange& endRange, const SptEdgeRa
     const unsigned l = AskLongestEdgeInRange(endRange);
     const Math::Point3& l0 = EdgeAt(l).vertex;
     const Math::Point3& l1 = EdgeAt(l + 1).vertex;
-    const Math::Point3 a = Dist2(l0, x) <= Dist2(l1, x) ? l0 : l1;
+    const Math::Point3 a = Spt::Dist2(l0, x) <= Spt::Dist2(l1, x) ? l0 : l1;
     double t = 0;
     Math::Point3 onCurve, faceA;
     Math::Vector3 tangent, normal;
     if (!SPT_AskClosestPointOnCurve(EdgeAt(l).edge, a, &t, &onCurve, &tangent) ||
         !SPT_AskFacePointAndNormal(face, a, &faceA, &normal))
         return false;
-    Math::Vector3 m = Cross(tangent, normal);
-    if (!Unitise(&m)) return false;
+    Math::Vector3 m = Spt::Cross(tangent, normal);
+    if (!Spt::Unitise(&m)) return false;
 
     const unsigned k = (edges[j].flags & SPT_EDGE_SIDE) ? (j + n - 1) % n : j;
     Math::Point3 b;
@@ -480,24 +472,24 @@ bool SptFaceLoop::CorrectEndVertex(const SptEdgeRange& endRange, const SptEdgeRa
     if (!SPT_AskClosestPointOnCurve(edges[k].edge, x, &t, &onCurve, &tangent) ||
         !SPT_AskFacePointAndNormal(face, x, &b, &n2))
         return false;
-    Math::Vector3 d = Cross(Cross(n2, tangent), n2);
-    if (!Unitise(&d)) return false;
+    Math::Vector3 d = Spt::Cross(Spt::Cross(n2, tangent), n2);
+    if (!Spt::Unitise(&d)) return false;
     // The base line's direction in the face, towards the end's plane.
-    if (Dot(Minus(faceA, b), m) * Dot(d, m) < 0) d = {-d.x, -d.y, -d.z};
+    if (Spt::Dot(Spt::Minus(faceA, b), m) * Spt::Dot(d, m) < 0) d = {-d.x, -d.y, -d.z};
 
     double dir[3], extreme[3] = {b.x, b.y, b.z};
-    ToArray(d, dir);
+    Spt::ToArray(d, dir);
     try {
         SHIP_UTILS_FindEntityExtreme(face, false, dir, extreme);
     } catch (Error::Exception& e) {
         // The correction goes on from the point the query left.
         e.Acknowledge();
     }
-    const double s = Dot(Minus(PointOf(extreme), b), d);
+    const double s = Spt::Dot(Spt::Minus(Spt::PointOf(extreme), b), d);
     const double onLine[3] = {b.x + s * d.x, b.y + s * d.y, b.z + s * d.z};
     double parm[2], facePoint[3];
     if (MODL_ask_face_parm(face, onLine, parm, facePoint)) return false;
-    edges[j].vertex = PointOf(facePoint);
+    edges[j].vertex = Spt::PointOf(facePoint);
     edges[j].u = parm[0];
     edges[j].v = parm[1];
     edges[k].length += Spt::Distance(x, edges[j].vertex);

@@ -21,8 +21,6 @@ namespace Vemo {
 namespace Ship {
 
 namespace K = Kernel;
-using Spt::Dist2;
-using Spt::PointOf;
 
 namespace {
 
@@ -65,7 +63,7 @@ void SPT_SampleCurveSegment(tag_t kernelCurve, double scale, const SptCurvePoint
         const SptCurvePoint middle = CurvePoint(kernelCurve, scale, (from.parameter + to.parameter) / 2);
         const Math::Point3 chordMiddle{(from.position.x + to.position.x) / 2, (from.position.y + to.position.y) / 2,
                                        (from.position.z + to.position.z) / 2};
-        if (Dist2(middle.position, chordMiddle) <= tol2) {
+        if (Spt::Dist2(middle.position, chordMiddle) <= tol2) {
             points->push_back(middle.position);
             points->push_back(to.position);
         } else if (std::fabs(to.parameter - from.parameter) / 2 < 1e-10) {
@@ -175,7 +173,7 @@ tag_t SptMlfBoundry::CreateEvaluationSpline(const SptEdgeRange& range) const {
     const double scale = Units::KernelToPart();
     std::vector<Math::Point3> points;
     auto appendApart = [&](const Math::Point3& p) {
-        if (points.empty() || Dist2(points.back(), p) > tol * tol) points.push_back(p);
+        if (points.empty() || Spt::Dist2(points.back(), p) > tol * tol) points.push_back(p);
     };
     try {
         for (unsigned k : used) {
@@ -189,15 +187,15 @@ tag_t SptMlfBoundry::CreateEvaluationSpline(const SptEdgeRange& range) const {
             if (!VertexParameter(curve, vertices[0], &ta) || !VertexParameter(curve, vertices[1], &tb))
                 return NULL_TAG;
             SptCurvePoint a = CurvePoint(curve, scale, ta), b = CurvePoint(curve, scale, tb);
-            if (Dist2(b.position, edge.vertex) < Dist2(a.position, edge.vertex)) std::swap(a, b);
+            if (Spt::Dist2(b.position, edge.vertex) < Spt::Dist2(a.position, edge.vertex)) std::swap(a, b);
             const SptCurvePoint m = CurvePoint(curve, scale, (a.parameter + b.parameter) / 2);
-            if (Dist2(a.position, edge.vertex) > tol * tol) appendApart(edge.vertex);
+            if (Spt::Dist2(a.position, edge.vertex) > tol * tol) appendApart(edge.vertex);
             appendApart(a.position);
             const SptCurvePoint* halves[2][2] = {{&a, &m}, {&m, &b}};
             for (auto& half : halves) {
                 const SptCurvePoint& from = *half[0];
                 const SptCurvePoint& to = *half[1];
-                if (Dist2(from.position, to.position) <= tol * tol) {
+                if (Spt::Dist2(from.position, to.position) <= tol * tol) {
                     points.push_back(to.position);
                 } else {
                     const SptCurvePoint middle = CurvePoint(curve, scale, (from.parameter + to.parameter) / 2);

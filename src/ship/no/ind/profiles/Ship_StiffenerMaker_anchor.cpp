@@ -16,15 +16,6 @@ namespace Ship {
 
 namespace SM = StiffenerMakerDetail;
 
-namespace {
-
-// A kernel error the host does not want passed on unchanged.
-bool ToBeMapped(const Vemo::Error::Exception& e) {
-    return KI_is_lithon_error(e.askCode()) && !ERROR_should_be_reraised(e.askCode(), e.askKind());
-}
-
-}  // namespace
-
 bool StiffenerMaker::FindPathMidPoint(double point[3]) const {
     point[0] = point[1] = point[2] = 0.0;
     struct Stretch {
@@ -109,7 +100,7 @@ void StiffenerMaker::FindAnchorPointOnBody() {
                           anchor[2] * k);
         }
     } catch (Vemo::Error::Exception& e) {
-        if (!ToBeMapped(e)) throw;
+        if (!SM::ToBeMapped(e)) throw;
         e.Acknowledge();
         SM::RaiseHost(__LINE__, SM::kAnchorNotFound, e.askText().c_str());
     }

@@ -3,6 +3,7 @@
 
 #include "vemo/body_topology.h"
 #include "vemo/face_label.h"
+#include "vemo/kernel_qgp.h"
 #include "vemo/modeling.h"
 
 namespace Vemo {
@@ -55,6 +56,16 @@ void DeleteAttributesOf(tag_t entity, const char* definition) {
     QG_ATTDEF_find(definition, &def);
     int n = 0;
     if (def) QG_ENTITY_delete_attribs(entity, def, &n);
+}
+
+SC_loop OneLoop(tag_t section, int line) {
+    std::vector<SC_loop> loops = SC_loop::AskLoops(section);
+    if (loops.size() != 1) Raise(line, kInvalidPath);
+    return loops.front();
+}
+
+bool ToBeMapped(const Error::Exception& e) {
+    return KI_is_lithon_error(e.askCode()) && !ERROR_should_be_reraised(e.askCode(), e.askKind());
 }
 
 }  // namespace StiffenerMakerDetail

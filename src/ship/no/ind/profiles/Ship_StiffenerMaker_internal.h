@@ -9,6 +9,7 @@
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
 #include "vemo/modeling.h"
+#include "vemo/sc_loop.h"
 #include "vemo/sm.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
@@ -92,6 +93,11 @@ bool IsDatumPlane(tag_t object);
 // carrying the referenced face's label.
 tag_t FaceOfReferenceOn(tag_t reference, tag_t sheet);
 void DeleteAttributesOf(tag_t entity, const char* definition);
+// The one loop of a section; anything else is no path (kInvalidPath, raised
+// at the caller's line).
+SC_loop OneLoop(tag_t section, int line);
+// A kernel error the host does not want passed on unchanged.
+bool ToBeMapped(const Error::Exception& e);
 
 }  // namespace StiffenerMakerDetail
 }  // namespace Ship

@@ -37,12 +37,6 @@ const JA_STIFFENER_LIMIT_BUILDER_LimitType kSquareCut = JA_STIFFENER_LIMIT_BUILD
 const double kExtensionStep = 100.0;
 const int kSearchRounds = 5;
 
-SC_loop OneLoop(tag_t section, int line) {
-    std::vector<SC_loop> loops = SC_loop::AskLoops(section);
-    if (loops.size() != 1) SM::Raise(line, SM::kInvalidPath);
-    return loops.front();
-}
-
 int TypeOf(tag_t object, int* subtype) {
     int type = OBJ_TYPE_NONE;
     *subtype = 0;
@@ -109,7 +103,7 @@ tag_t StiffenerMaker::ApplyLimitValueToPathEnds(tag_t section) {
 
 tag_t StiffenerMaker::ApplyLimitValueToPathEnds(tag_t section, double startValue, double endValue) {
     if (std::fabs(startValue) <= 1e-10 && std::fabs(endValue) <= 1e-10) return NULL_TAG;
-    SC_loop loop = OneLoop(section, __LINE__);
+    SC_loop loop = SM::OneLoop(section, __LINE__);
     if (loop.IsClosed() && (startValue > 1e-10 || endValue > 1e-10)) SM::Raise(__LINE__, SM::kExtendToLimit);
     std::vector<tag_t> curves;
     ApplyCurveLengthToPathEnds(section, startValue, endValue, curves);
@@ -147,7 +141,7 @@ tag_t StiffenerMaker::ApplyLimitGeometryToPathEnds(tag_t section, bool lenient) 
     } else if (startByGeometry && endByGeometry && startMissing && endMissing) {
         return section;
     }
-    SC_loop loop = OneLoop(section, __LINE__);
+    SC_loop loop = SM::OneLoop(section, __LINE__);
     const double tol = Tol();
     tag_t curve = NULL_TAG;
     QG_INTERVAL_t interval{};

@@ -34,13 +34,6 @@ namespace SM = StiffenerMakerDetail;
 
 namespace {
 
-// The one loop of a section; anything else is no path.
-SC_loop OneLoop(tag_t section, int line) {
-    std::vector<SC_loop> loops = SC_loop::AskLoops(section);
-    if (loops.size() != 1) SM::Raise(line, SM::kInvalidPath);
-    return loops.front();
-}
-
 using SM::VertexEdges;
 
 void Scaled(const double in[3], double s, double out[3]) {
@@ -99,7 +92,7 @@ void StiffenerMaker::CreateDerivedPathSection() {
         }
     }
     if (!m_derivedPathSection) return;
-    SC_loop loop = OneLoop(m_derivedPathSection, __LINE__);
+    SC_loop loop = SM::OneLoop(m_derivedPathSection, __LINE__);
     m_derivedPathIsG1 = loop.IsG1(m_distanceTolerance, m_angularTolerance);
     if (m_applyMountingOffset && !m_derivedPathIsG1 && !m_simpleMountingOffset) SM::Raise(__LINE__, SM::kNonG1Offset);
     const double d[3] = {m_referenceDir.x, m_referenceDir.y, m_referenceDir.z};
@@ -119,7 +112,7 @@ tag_t StiffenerMaker::ProjectSectionToPlacementGeom(tag_t section) {
     QG_ENTITY_copy(m_placementSheetCopy, &copy);
     tag_t result = NULL_TAG;
     try {
-        SC_loop loop = OneLoop(section, __LINE__);
+        SC_loop loop = SM::OneLoop(section, __LINE__);
         double sp[3], ep[3], sd[3], ed[3];
         loop.AskStartAndEndPoints(sp, ep);
         loop.AskStartAndEndDirections(sd, ed);
@@ -137,8 +130,8 @@ tag_t StiffenerMaker::ProjectSectionToPlacementGeom(tag_t section) {
 
 void StiffenerMaker::MakeSectionDirectionConsistent(tag_t source, tag_t derived) {
     if (!source || !derived) return;
-    SC_loop sourceLoop = OneLoop(source, __LINE__);
-    SC_loop derivedLoop = OneLoop(derived, __LINE__);
+    SC_loop sourceLoop = SM::OneLoop(source, __LINE__);
+    SC_loop derivedLoop = SM::OneLoop(derived, __LINE__);
     double sp[3], ep[3], sd[3], ed[3];
     derivedLoop.AskStartAndEndPoints(sp, ep);
     derivedLoop.AskStartAndEndDirections(sd, ed);
@@ -204,7 +197,7 @@ bool StiffenerMaker::IntersectPlaneWithPlacementGeom(tag_t path, tag_t placement
                 SC_section_reset(*section);
             SC_section_add_curves_rule(*section, *curves, 0.95 * distanceTolerance, distanceTolerance, angleTolerance,
                                        nullptr);
-            SC_loop loop = OneLoop(*section, __LINE__);
+            SC_loop loop = SM::OneLoop(*section, __LINE__);
             double tangent[3];
             LoopTangentNear(loop, distanceTolerance, startPoint, tangent);
             double along[3];
@@ -492,7 +485,7 @@ void StiffenerMaker::OffsetPathOnPlacementFaceBody() {
     QG_TRACK_r_t tracking{};
     QG_RESULT_r_t results{};
     try {
-        SC_loop loop = OneLoop(m_derivedPathSection, __LINE__);
+        SC_loop loop = SM::OneLoop(m_derivedPathSection, __LINE__);
         double sp[3], ep[3], sd[3], ed[3];
         loop.AskStartAndEndPoints(sp, ep);
         loop.AskStartAndEndDirections(sd, ed);
@@ -562,7 +555,7 @@ void StiffenerMaker::CreateQgPathWirebody() {
                     : m_offsetPathSection ? m_offsetPathSection
                                           : m_derivedPathSection;
     if (!section) return;
-    SC_loop loop = OneLoop(section, __LINE__);
+    SC_loop loop = SM::OneLoop(section, __LINE__);
     tag_t curve = NULL_TAG;
     QG_INTERVAL_t interval{};
     MakeQgCurveFromLoop(loop, Tol(), curve, interval);

@@ -21,7 +21,7 @@ namespace SM = StiffenerMakerDetail;
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+const double kStationsPi = 3.14159265358979323846;
 
 typedef double Matrix[4][4];
 
@@ -42,13 +42,13 @@ void Then(Matrix m, const Matrix step) {
         for (int j = 0; j < 4; ++j) m[i][j] = r[i][j];
 }
 
-void Cross(const double a[3], const double b[3], double c[3]) {
+void StationsCross(const double a[3], const double b[3], double c[3]) {
     c[0] = a[1] * b[2] - a[2] * b[1];
     c[1] = a[2] * b[0] - a[0] * b[2];
     c[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-void Unit(const double v[3], double u[3]) { QG_VECTOR_normalise(v, u); }
+void StationsUnit(const double v[3], double u[3]) { QG_VECTOR_normalise(v, u); }
 
 // The unit vector, or false when it is shorter than 1e-10.
 bool UnitOrNone(const double v[3], double u[3]) {
@@ -272,10 +272,10 @@ void StiffenerMaker::GetCrossSectionOrientationVector(const double point[3], tag
     double nearest[3], tangent[3] = {0, 0, 0};
     FindPathTangentVector(point, nearest, tangent);
     double c[3];
-    Cross(n, vector, c);
+    StationsCross(n, vector, c);
     twist = std::atan2(SM::Dot(c, tangent), SM::Dot(n, vector));
-    if (twist > kPi + 1e-10) twist -= 2 * kPi;
-    if (twist < -(kPi + 1e-10)) twist += 2 * kPi;
+    if (twist > kStationsPi + 1e-10) twist -= 2 * kStationsPi;
+    if (twist < -(kStationsPi + 1e-10)) twist += 2 * kStationsPi;
     // The section stands on the placement; the twist turns it to the system.
     if (m_orientType == JA_STIFFENER_BUILDER_OrientationMethod_DatumCSYS)
         for (int i = 0; i < 3; ++i) vector[i] = n[i];
@@ -331,11 +331,11 @@ tag_t StiffenerMaker::CreateCrossSectionTransform(const double pathPoint[3], con
     // and the orientation vector, y' the vector's part across the path.
     double z[3], x[3], y[3], c[3];
     const double minusTangent[3] = {-tangent[0], -tangent[1], -tangent[2]};
-    Unit(minusTangent, z);
-    Cross(vector, z, c);
-    Unit(c, x);
-    Cross(z, x, c);
-    Unit(c, y);
+    StationsUnit(minusTangent, z);
+    StationsCross(vector, z, c);
+    StationsUnit(c, x);
+    StationsCross(z, x, c);
+    StationsUnit(c, y);
     Matrix frame;
     Identity(frame);
     for (int i = 0; i < 3; ++i) {
@@ -372,8 +372,8 @@ void StiffenerMaker::TransformCrossSectionByMountingOffset(tag_t body, tag_t bas
         for (int i = 0; i < 3; ++i) u[i] = n[i];
     } else {
         double nd[3], w[3];
-        Cross(n, d, nd);
-        Cross(nd, d, w);
+        StationsCross(n, d, nd);
+        StationsCross(nd, d, w);
         if (SM::Dot(w, n) < -1e-10)
             for (double& c : w) c = -c;
         for (int i = 0; i < 3; ++i) u[i] = w[i];
@@ -388,7 +388,7 @@ void StiffenerMaker::TransformCrossSectionByMountingOffset(tag_t body, tag_t bas
     double w[3], w2[3], w3[3];
     for (int i = 0; i < 3; ++i) w[i] = m_faceReverseDirection ? n[i] : -n[i];
     QG_VECTOR_perpendicular(w, nullptr, w2);
-    Cross(w, w2, w3);
+    StationsCross(w, w2, w3);
     double e[3];
     tag_t topol = NULL_TAG;
     try {

@@ -37,11 +37,6 @@ bool AcceptedStatus(int status) { return status == QG_sweep_ok || status == QG_s
 
 using SM::Debugging;
 
-// A kernel error the host does not want passed on unchanged.
-bool ToBeMapped(const Vemo::Error::Exception& e) {
-    return KI_is_lithon_error(e.askCode()) && !ERROR_should_be_reraised(e.askCode(), e.askKind());
-}
-
 int BodyType(tag_t body) {
     int type = 0;
     QG_BODY_ask_type(body, &type);
@@ -105,7 +100,7 @@ tag_t StiffenerMaker::CreateQgSweptBody(bool forBody) {
                                 m_pathStationVertices.data(), &options, &body, &records.tracking, &records.results);
     } catch (Vemo::Error::Exception& e) {
         if (Debugging()) ERROR_lprintf("Ship_StiffenerMaker: Sweep Fault Code = %d\n", e.askCode());
-        if (!ToBeMapped(e)) throw;
+        if (!SM::ToBeMapped(e)) throw;
         e.Acknowledge();
         if (e.askCode() == QG_ERROR_sweep_lock_faces) SM::Raise(__LINE__, SM::kInvalidPlacement);
         SM::RaiseHost(__LINE__, MODL_ERR_KERNEL_QUERY, e.askText().c_str());
@@ -157,7 +152,7 @@ tag_t StiffenerMaker::AddEndCapsToSweptSheet(tag_t sheet) {
         }
     } catch (Vemo::Error::Exception& e) {
         SM::DeleteLive(caps);
-        if (!ToBeMapped(e)) throw;
+        if (!SM::ToBeMapped(e)) throw;
         e.Acknowledge();
         SM::RaiseHost(__LINE__, SM::kEndCapsFailed, e.askText().c_str());
     }
@@ -170,7 +165,7 @@ tag_t StiffenerMaker::AddEndCapsToSweptSheet(tag_t sheet) {
         QG_BODY_sew_bodies(3, pieces, Tol(), &options, &nSewn, &sewn, &nUnsewn, &unsewn);
     } catch (Vemo::Error::Exception& e) {
         SM::DeleteLive(caps);
-        if (!ToBeMapped(e)) throw;
+        if (!SM::ToBeMapped(e)) throw;
         e.Acknowledge();
         SM::RaiseHost(__LINE__, SM::kEndCapsFailed, e.askText().c_str());
     }

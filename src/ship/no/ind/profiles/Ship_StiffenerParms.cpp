@@ -43,7 +43,7 @@ const int kLastLegacyPartVersion = 48;
 // that no section sketch holds.
 const int kAnchorPointMissing = MODL_ERR_ANCHOR_POINT;
 
-double ValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
+double StiffenerParmsValueOf(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
 
 bool IsStiffener(const FEATURE_PARMS* parms) {
     return parms && OM::IsSubClass(parms->GetClassId(), StiffenerParmsClassId);
@@ -181,8 +181,8 @@ void StiffenerParms::PopulateMaker(const FEATURE_RECORD* record, StiffenerMaker*
     maker->SetSectionType(section);
     if (section == JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate) {
         PlateStock* plate = stock->GetPlateStockObject();
-        maker->SetPlateThicknessValue(ValueOf(plate ? plate->GetThickness() : nullptr));
-        maker->SetPlateHeightValue(ValueOf(stock->GetPlateHeight()));
+        maker->SetPlateThicknessValue(StiffenerParmsValueOf(plate ? plate->GetThickness() : nullptr));
+        maker->SetPlateHeightValue(StiffenerParmsValueOf(stock->GetPlateHeight()));
     } else {
         std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features(record);
         if (slaves.empty()) ERROR_raise(__FILE__, __LINE__, MODL_ERR_SECTION_SKETCH, nullptr);
@@ -216,11 +216,11 @@ void StiffenerParms::PopulateMaker(const FEATURE_RECORD* record, StiffenerMaker*
     maker->SetFaceReverseDirection(GetFaceReverseDirection());
     maker->SetMountingMethod(GetMountingMethod());
     maker->SetEdgeReinforcementAlignment(GetEdgeReinforcementAlignment());
-    maker->SetFaceOffsetValue(ValueOf(m_faceOffset));
+    maker->SetFaceOffsetValue(StiffenerParmsValueOf(m_faceOffset));
 
     const tag_t path = GetPathGeometry();
     maker->SetPathGeometry(path);
-    maker->SetPathOffsetValue(ValueOf(m_pathOffset));
+    maker->SetPathOffsetValue(StiffenerParmsValueOf(m_pathOffset));
     maker->SetPathReverseDirection(GetPathReverseDirection());
     maker->SetFlipPathDatum(GetFlipPathDatum());
     if (SHIP_UTILS_isTagSubClass(path, SC_sectionClassId) && !SC_section_ask_loops(path).empty()) {
@@ -235,16 +235,16 @@ void StiffenerParms::PopulateMaker(const FEATURE_RECORD* record, StiffenerMaker*
     maker->SetStartLimitMethod(GetStartLimitMethod());
     if (GetStartLimitMethod() != JA_STIFFENER_LIMIT_BUILDER_LimitType_Value) {
         maker->SetStartLimitGeometry(GetStartLimitGeometry());
-        maker->SetStartSquareCutClearance(ValueOf(m_startSquareCutClearance));
+        maker->SetStartSquareCutClearance(StiffenerParmsValueOf(m_startSquareCutClearance));
     } else {
-        maker->SetStartLimitValue(ValueOf(m_startLimitValue));
+        maker->SetStartLimitValue(StiffenerParmsValueOf(m_startLimitValue));
     }
     maker->SetEndLimitMethod(GetEndLimitMethod());
     if (GetEndLimitMethod() != JA_STIFFENER_LIMIT_BUILDER_LimitType_Value) {
         maker->SetEndLimitGeometry(GetEndLimitGeometry());
-        maker->SetEndSquareCutClearance(ValueOf(m_endSquareCutClearance));
+        maker->SetEndSquareCutClearance(StiffenerParmsValueOf(m_endSquareCutClearance));
     } else {
-        maker->SetEndLimitValue(ValueOf(m_endLimitValue));
+        maker->SetEndLimitValue(StiffenerParmsValueOf(m_endLimitValue));
     }
 
     maker->SetOrientType(GetOrientType());
@@ -253,7 +253,7 @@ void StiffenerParms::PopulateMaker(const FEATURE_RECORD* record, StiffenerMaker*
         std::vector<tag_t>* csys = maker->GetOrientCsys();
         for (int i = 0; i < GetOrientCsysLength(); ++i) csys->push_back(GetOrientCsysElement(i));
     } else {
-        maker->SetMountingAngle(ValueOf(m_mountingAngle));
+        maker->SetMountingAngle(StiffenerParmsValueOf(m_mountingAngle));
     }
 
     maker->SetDistanceTolerance(GetDistanceTolerance());

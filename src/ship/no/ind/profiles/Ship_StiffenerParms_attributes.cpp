@@ -53,7 +53,8 @@ bool InCategory(const Attr::UserAttribute& a, const char* category) {
 
 // One string attribute; nothing for an empty title or value. A locked one
 // is locked by this very write.
-void WriteAttribute(tag_t object, const char* category, const char* title, const std::string& value, bool locked) {
+void WriteStiffenerAttribute(tag_t object, const char* category, const char* title, const std::string& value,
+                             bool locked) {
     if (!object || !title || !*title || value.empty()) return;
     Attr::Value v{UString(value)};
     if (locked) {
@@ -134,8 +135,8 @@ void StiffenerParms::AddOrvoAttributesToPlateBody(tag_t body) {
     const tag_t part = CollaborativePartOf(body);
     for (const auto& [title, value] : values) {
         const bool locked = title == values.front().first;
-        WriteAttribute(body, kPlateCategory, title, value, locked);
-        WriteAttribute(part, kPlateCategory, title, value, locked);
+        WriteStiffenerAttribute(body, kPlateCategory, title, value, locked);
+        WriteStiffenerAttribute(part, kPlateCategory, title, value, locked);
     }
 }
 
@@ -143,8 +144,8 @@ void StiffenerParms::AddOrvoAttributesToProfileBody(tag_t body) {
     if (!body) return;
     const tag_t part = CollaborativePartOf(body);
     auto write = [&](const char* title, const std::string& value, bool locked) {
-        WriteAttribute(body, kProfileCategory, title, value, locked);
-        WriteAttribute(part, kProfileCategory, title, value, locked);
+        WriteStiffenerAttribute(body, kProfileCategory, title, value, locked);
+        WriteStiffenerAttribute(part, kProfileCategory, title, value, locked);
     };
     write("VUZ_TYPE", ManPrepUtils::AskDefaultTypeIdentifier(MANPPREP_Body_type_profile).str(), true);
 
@@ -178,7 +179,8 @@ void StiffenerParms::AddOrvoAttributesToProfileBody(tag_t body) {
     const std::vector<tag_t> targets = PrototypeAndOccurrences(body);
     for (SteelSpreadsheetData* d : objectAttributes)
         for (tag_t target : targets)
-            WriteAttribute(target, kObjectCategory, d->GetPropertyName().utf8_str(), d->GetPropertyValue().str(), false);
+            WriteStiffenerAttribute(target, kObjectCategory, d->GetPropertyName().utf8_str(),
+                                    d->GetPropertyValue().str(), false);
 }
 
 bool StiffenerParms::RemoveAttributesFromPlateBody(tag_t body) {

@@ -85,4 +85,14 @@ EXP_expression* ProfileBuilderCopyExpression(const EXP_expression* e);
 tag_t ProfileBuilderSketchOf(tag_t sketchFeature);
 
 }  // namespace Ship
+
+namespace ShipJA {
+
+// Where the profile builder's sources raise from.
+constexpr char kProfileBuilderSource[] = "src/ship/no/ind/ShipJA_ProfileBuilder";
+// Taper types of a profile end.
+constexpr int kProfileTaperExtend = 1;
+constexpr int kProfileTaperTrimAndExtend = 2;
+
+}  // namespace ShipJA
 }  // namespace Vemo

@@ -26,11 +26,9 @@ namespace Ship {
 
 namespace {
 
-FEATURE_RECORD* recordOf(tag_t t) { return OlderFeatureRecordOf(t); }
-
 // Settings of an attached slave: shown, selectable, editable on its own,
 // listed among the profile's features; -1 leaves one as the host has it.
-struct Attach {
+struct SlaveAttachment {
     tag_t slave;
     bool flag;
     int settings[4];
@@ -45,7 +43,7 @@ JAM::IJAInterface* hostInterface(const char* name) {
 }  // namespace
 
 void ProfileFillLastSlave(Profile* p, CM_part* part, const char* source) {
-    FEATURE_RECORD* record = recordOf(p->GetLastFeature());
+    FEATURE_RECORD* record = OlderFeatureRecordOf(p->GetLastFeature());
     LastSlave* last = record ? ParmsOfClass<LastSlave>(record, LastSlaveClassId) : nullptr;
     const bool created = last == nullptr;
     if (created) {
@@ -90,7 +88,7 @@ void ProfileAttachSlaves(Profile* p, bool faceNormal) {
     for (FEATURE_RECORD* slave : FREC_ask_slave_features(master)) FREC_release_slave_feature(master, slave);
     const int dataSlave[4] = {0, 0, 0, -1}, lengthForEndCut[4] = {1, 0, 0, -1}, shown[4] = {0, -1, 0, -1},
               sketch[4] = {1, -1, 0, 1};
-    std::vector<Attach> order;
+    std::vector<SlaveAttachment> order;
     auto add = [&](tag_t t, bool flag, const int s[4]) {
         if (t) order.push_back({t, flag, {s[0], s[1], s[2], s[3]}});
     };
@@ -113,8 +111,8 @@ void ProfileAttachSlaves(Profile* p, bool faceNormal) {
     add(p->GetSlaveEndDivideFace(), true, shown);
     add(p->GetSlaveEndTaper(), true, shown);
     add(p->GetLastFeature(), true, shown);
-    for (const Attach& a : order) {
-        FEATURE_RECORD* slave = recordOf(a.slave);
+    for (const SlaveAttachment& a : order) {
+        FEATURE_RECORD* slave = OlderFeatureRecordOf(a.slave);
         // Plain coordinate systems are no records: they hang on nothing.
         if (!slave || slave == master || FREC_ask_master_feature(slave) == master) continue;
         FREC_add_slave_feature(master, slave, a.flag);

@@ -17,15 +17,17 @@ namespace ShipJA {
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_PlateStockBuilder";
-const double kTolerance = 1e-10;
+const char kPlateStockBuilderSource[] = "src/ship/no/ind/ShipJA_PlateStockBuilder";
+const double kStockBuilderTolerance = 1e-10;
 // What a host builder answers when it has no validation of its own to offer.
-const int kHostNotValidated = 3520035;
+const int kStockHostNotValidated = 3520035;
 const int kOppositeThicknessTooLarge = 3685212;
 
-double ValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
+double StockBuilderValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
 
-bool Near(const EXP_expression* a, const EXP_expression* b) { return std::fabs(ValueOf(a) - ValueOf(b)) <= kTolerance; }
+bool Near(const EXP_expression* a, const EXP_expression* b) {
+    return std::fabs(StockBuilderValueOf(a) - StockBuilderValueOf(b)) <= kStockBuilderTolerance;
+}
 
 }  // namespace
 
@@ -68,13 +70,13 @@ bool PlateStockBuilder::needs_defaults() const { return !m_bEdit; }
 
 int PlateStockBuilder::validate_nothrow() {
     const int host = JAX_BUILDER::validate_nothrow();
-    if (host != 0 && host != kHostNotValidated) return host;
+    if (host != 0 && host != kStockHostNotValidated) return host;
     try {
         if (m_thickenOption == JA_PLATE_STOCK_BUILDER_ThickenOptions_TwoSided &&
-            ValueOf(m_thickness) - kTolerance < ValueOf(m_oppositeThickness))
+            StockBuilderValueOf(m_thickness) - kStockBuilderTolerance < StockBuilderValueOf(m_oppositeThickness))
             return kOppositeThicknessTooLarge;
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kPlateStockBuilderSource, __LINE__);
         ERROR_report(e);
         return e.askCode();
     }

@@ -19,11 +19,11 @@ namespace Ship {
 
 namespace {
 
-const double kTolerance = 1e-10;
+const double kPlateStockTolerance = 1e-10;
 const int kThicknessBelowMinimum = 3685204;
 const int kOppositeThicknessTooLarge = 3685212;
 
-double ValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
+double PlateStockValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
 
 EXP_expression* ZeroExpression(tag_t part, int measure) {
     return EXP_create_sys_exp_with_units_all_errors(part, "0", UNIT_ask_default_unit_obj_for_measure(measure));
@@ -47,16 +47,16 @@ void PlateStock::InitCreate(unsigned int part) {
 }
 
 void PlateStock::implement_check_validity(OM_check_control_s* control) {
-    const double thickness = ValueOf(m_thickness);
+    const double thickness = PlateStockValueOf(m_thickness);
     OM::Object* owner = OM::OM_ask_owner(this);
     const std::string name = owner ? OM::OM_ask_debug_name(OM::OM_ask_top_object(owner)) : "unknown owner";
     char text[512];
-    if (std::fabs(thickness) <= kTolerance) {
+    if (std::fabs(thickness) <= kPlateStockTolerance) {
         std::snprintf(text, sizeof text, "The m_Thickness should have non-zero value for %s", name.c_str());
         OM_check_report(control, this, &m_thicknessAttId, 5, text);
     }
     if (m_thickenOption == JA_PLATE_STOCK_BUILDER_ThickenOptions_TwoSided &&
-        thickness - kTolerance < ValueOf(m_oppositeThickness)) {
+        thickness - kPlateStockTolerance < PlateStockValueOf(m_oppositeThickness)) {
         std::snprintf(text, sizeof text, "The m_Thickness should be great than m_oppositeThickness for %s",
                       name.c_str());
         OM_check_report(control, this, &m_thicknessAttId, 5, text);
@@ -64,10 +64,10 @@ void PlateStock::implement_check_validity(OM_check_control_s* control) {
 }
 
 int PlateStock::ValidateThickness(double minimum) const {
-    const double thickness = ValueOf(m_thickness);
+    const double thickness = PlateStockValueOf(m_thickness);
     if (thickness < minimum) return kThicknessBelowMinimum;
     if (m_thickenOption == JA_PLATE_STOCK_BUILDER_ThickenOptions_TwoSided &&
-        thickness < ValueOf(m_oppositeThickness) - kTolerance)
+        thickness < PlateStockValueOf(m_oppositeThickness) - kPlateStockTolerance)
         return kOppositeThicknessTooLarge;
     return 0;
 }

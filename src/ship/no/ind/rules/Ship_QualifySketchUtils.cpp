@@ -42,7 +42,7 @@ const char kRegistrationFileKey[] = "PMAN_Ship_Qualify_Sketch_Registration_Sprea
 const int kMaxUserLayer = 256;
 const char kRelation[] = "Docra_specification";
 
-std::string Trim(const std::string& s) {
+std::string QualifyTrim(const std::string& s) {
     std::string::size_type a = s.find_first_not_of(" \t\r\n");
     if (a == std::string::npos) return "";
     return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
@@ -149,7 +149,7 @@ void QualifySketchUtils::ValidateRegistrationSpreadsheet() {
         m_hasParaFileName = false;
     if (!m_regTable.empty())
         for (const UString& name : m_regTable[0]) {
-            std::string n = Trim(name.str());
+            std::string n = QualifyTrim(name.str());
             m_hasShipNo |= SameIgnoringCase(n, "SHIP_NO");
             m_hasFeatureType |= SameIgnoringCase(n, "FEATURE_TYPE");
             m_hasSectionType |= SameIgnoringCase(n, "SECTION_TYPE");
@@ -201,7 +201,7 @@ void QualifySketchUtils::QueryRecords(const std::map<UString, UString>& query,
     const std::vector<UString>& header = m_regTable[0];
     auto columnOf = [&](const std::string& name) {
         for (std::size_t c = 0; c < header.size(); ++c)
-            if (Trim(header[c].str()) == name) return static_cast<int>(c);
+            if (QualifyTrim(header[c].str()) == name) return static_cast<int>(c);
         return -1;
     };
     int w = columnOf(wanted);
@@ -232,7 +232,7 @@ void QualifySketchUtils::QueryRecords(const std::map<UString, UString>& query,
         bool everywhere = true;
         for (const auto& set : sets)
             everywhere &= std::find(set.begin(), set.end(), candidate) != set.end();
-        std::string v = Trim(candidate.second);
+        std::string v = QualifyTrim(candidate.second);
         if (everywhere && !v.empty() && v != wanted) out.emplace(UString(wanted), UString(v));
     }
 }
@@ -288,7 +288,7 @@ void QualifySketchUtils::ValidateParameterSheet(const std::string& address, std:
     KRU_sheet_table_t* table = nullptr;
     if (KRU_read_spreadsheet(address.c_str(), &table) != 0 || !table) return;
     for (int r = 0; r < table->n_rows && !(m_hasParameter && m_hasEnd && m_hasBitmap); ++r) {
-        std::string first = Trim(CellText(table, r, 0));
+        std::string first = QualifyTrim(CellText(table, r, 0));
         m_hasParameter |= SameIgnoringCase(first, "PARAMETERS");
         m_hasEnd |= SameIgnoringCase(first, "END");
         m_hasBitmap |= SameIgnoringCase(first, "BITMAP");
@@ -303,7 +303,7 @@ void QualifySketchUtils::ValidateParameterSheet(const std::string& address, std:
             for (int s = r + 1; s < table->n_rows; ++s) {
                 std::string name = CellText(table, s, 0);
                 if (TOOLING_SHEET_str_is_keyword(name.c_str(), nullptr)) break;
-                if (!Trim(name).empty()) listed.push_back(workbook + "::" + Trim(name));
+                if (!QualifyTrim(name).empty()) listed.push_back(workbook + "::" + QualifyTrim(name));
             }
             break;
         }
@@ -561,7 +561,7 @@ void QualifySketchUtils::ValidateSketchCurves() {
 
 namespace {
 
-void DeleteAll(std::vector<tag_t>& entities) {
+void QualifyDeleteAll(std::vector<tag_t>& entities) {
     entities.erase(std::remove(entities.begin(), entities.end(), NULL_TAG), entities.end());
     std::sort(entities.begin(), entities.end());
     entities.erase(std::unique(entities.begin(), entities.end()), entities.end());
@@ -620,10 +620,10 @@ bool QualifySketchUtils::IsValid2Loops(const std::vector<std::vector<tag_t>>& lo
             ok = n > 0 && type != QG_CLASH_touches;
         }
     } catch (...) {
-        DeleteAll(temporaries);
+        QualifyDeleteAll(temporaries);
         throw;
     }
-    DeleteAll(temporaries);
+    QualifyDeleteAll(temporaries);
     return ok;
 }
 
@@ -633,7 +633,7 @@ void QualifySketchUtils::MakeWireChain(int count, const tag_t* curves, tag_t* bo
     std::vector<tag_t> kernel;
     std::vector<QG_INTERVAL_t> intervals;
     auto fail = [&](int code, const char* text) {
-        DeleteAll(kernel);
+        QualifyDeleteAll(kernel);
         ERROR_raise(__FILE__, __LINE__, code, text);
     };
     for (int i = 0; i < count; ++i) {
@@ -699,7 +699,7 @@ void QualifySketchUtils::MakeWireChain(int count, const tag_t* curves, tag_t* bo
     if (kernel.empty() || QG_CURVE_make_wire_body(static_cast<int>(kernel.size()), kernel.data(), intervals.data(),
                                                   &options, body, nullptr, nullptr, nullptr) != 0)
         *body = NULL_TAG;
-    DeleteAll(kernel);
+    QualifyDeleteAll(kernel);
 }
 
 bool QualifySketchUtils::Is2LineParallel(tag_t first, tag_t second) {

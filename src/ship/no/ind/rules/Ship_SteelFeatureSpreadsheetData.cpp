@@ -21,7 +21,7 @@ namespace {
 
 const char kNoData[] = "NO_DATA";
 
-std::string trim(const std::string& s) {
+std::string trimSpreadsheetText(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return std::string();
     std::size_t e = s.find_last_not_of(" \t\r\n");
@@ -124,7 +124,7 @@ void filterSheets(const std::vector<std::string>& names, const std::vector<const
 }
 
 void normalise(std::vector<UString>& fieldNames, std::vector<UString>& fieldValues) {
-    for (UString& name : fieldNames) name = UString(trim(name.str()));
+    for (UString& name : fieldNames) name = UString(trimSpreadsheetText(name.str()));
     for (UString& value : fieldValues)
         if (EqualIgnoringCase(value.str(), "NULL")) value = UString("NONE");
     fieldValues.resize(fieldNames.size());

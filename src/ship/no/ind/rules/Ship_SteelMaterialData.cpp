@@ -20,7 +20,7 @@ namespace {
 
 const char kSteelTab[] = "SteelMaterials";
 
-std::string trim(const std::string& s) {
+std::string trimMaterialText(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return std::string();
     std::size_t e = s.find_last_not_of(" \t\r\n");
@@ -54,7 +54,7 @@ std::vector<std::string> fieldsOf(const std::string& line) {
     std::string field;
     for (char c : line) {
         if (isSeparator(c)) {
-            std::string f = trim(field);
+            std::string f = trimMaterialText(field);
             if (!f.empty()) fields.push_back(f);
             field.clear();
         } else if (!(field.empty() && c == ' ')) {
@@ -166,7 +166,7 @@ int SteelMaterialDataReader::ReadMaterialThicknessTableFromLists(std::vector<std
     int code = 0;
     try {
         for (const std::string& raw : listLines(value)) {
-            std::string line = trim(raw);
+            std::string line = trimMaterialText(raw);
             if (line.empty() || line[0] == '#') continue;
             std::vector<std::string> fields = fieldsOf(line);
             std::vector<UString> row;

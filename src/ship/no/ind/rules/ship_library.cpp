@@ -147,12 +147,12 @@ std::string CurveItem(tag_t member, bool withLayer) {
 }  // namespace Ship
 }  // namespace Vemo
 
-using namespace Vemo::Ship::Library;
+namespace L = Vemo::Ship::Library;
 using Vemo::Ship::OwnedValue;
 
 tag_t SHIP_LIBRARY_set_lib_template_as_work_occ() {
     const tag_t previous = CONTEXT_ask_work_occ();
-    PART_part* lib = TemplatePart();
+    PART_part* lib = L::TemplatePart();
     if (!lib) return previous;
     if (!PART_is_fully_loaded(lib)) {
         PART_load_status_s status;
@@ -164,33 +164,33 @@ tag_t SHIP_LIBRARY_set_lib_template_as_work_occ() {
 }
 
 tag_t SHIP_LIBRARY_get_lib_template_occ() {
-    PART_part* lib = TemplatePart();
+    PART_part* lib = L::TemplatePart();
     return lib ? OM_ask_object_tag(lib) : CONTEXT_ask_work_occ();
 }
 
 bool SHIP_LIBRARY_sketch_exists(const char* library, const char* sketch) {
-    TemplateScope scope;
+    L::TemplateScope scope;
     OwnedValue list;
-    return EvaluateKindList(library, list) && FindRecord(list.Get(), sketch);
+    return L::EvaluateKindList(library, list) && L::FindRecord(list.Get(), sketch);
 }
 
 double SHIP_LIBRARY_get_mk_size_attribute(const char* library, const char* sketch) {
-    TemplateScope scope;
+    L::TemplateScope scope;
     OwnedValue list;
-    if (!EvaluateKindList(library, list)) return 0.0;
-    ZRK_value_s* e = FindKeyedElement(FindRecord(list.Get(), sketch), "MK_SIZE");
+    if (!L::EvaluateKindList(library, list)) return 0.0;
+    ZRK_value_s* e = L::FindKeyedElement(L::FindRecord(list.Get(), sketch), "MK_SIZE");
     ZRK_value_s* v = e ? KBL_list_nth(e->payload.list, 2) : nullptr;
-    return IsNumber(v) ? NumberOf(v) : 0.0;
+    return L::IsNumber(v) ? L::NumberOf(v) : 0.0;
 }
 
 void SHIP_LIBRARY_get_mk_part_id_attribute(const char* library, const char* sketch, char** partId) {
     *partId = nullptr;
-    TemplateScope scope;
+    L::TemplateScope scope;
     OwnedValue list;
-    if (!EvaluateKindList(library, list)) return;
-    ZRK_value_s* e = FindKeyedElement(FindRecord(list.Get(), sketch), "MK_PART_ID");
+    if (!L::EvaluateKindList(library, list)) return;
+    ZRK_value_s* e = L::FindKeyedElement(L::FindRecord(list.Get(), sketch), "MK_PART_ID");
     ZRK_value_s* v = e ? KBL_list_nth(e->payload.list, 2) : nullptr;
-    if (IsString(v)) *partId = SM_string_copy(StringOf(v));
+    if (L::IsString(v)) *partId = SM_string_copy(L::StringOf(v));
 }
 
 UString SHIP_LIBRARY_feature_set_name(const char* library) {

@@ -64,7 +64,7 @@ using Vemo::Ship::Library::LibraryOption;
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ship_library";
+const char kLibraryLoadSource[] = "src/ship/no/ind/ship_library";
 
 // The work part, given back at the end of the scope however it ends.
 class WorkPartScope {
@@ -460,7 +460,7 @@ void WithLibraryPart(const char* path, Route route) {
 }
 
 void Report(Vemo::Error::Exception& e, int line) {
-    e.SetLocation(kSource, line);
+    e.SetLocation(kLibraryLoadSource, line);
     ERROR_report(e);
 }
 

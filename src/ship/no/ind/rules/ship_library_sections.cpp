@@ -154,18 +154,18 @@ bool RecordIsFlipped(const ZRK_value_s* record, const double xDir[3]) {
 }  // namespace Ship
 }  // namespace Vemo
 
-using namespace Vemo::Ship::Library;
+namespace L = Vemo::Ship::Library;
 using Vemo::Ship::OwnedValue;
 
 int SHIP_LIBRARY_get_fixed_lib_section_dimensions(const char* library, const char* sketch, double* xMin,
                                                   double* xMax, double* yMin, double* yMax) {
-    TemplateScope scope;
+    L::TemplateScope scope;
     OwnedValue list;
-    if (!EvaluateKindList(library, list)) return SHIP_LIBRARY_ERR_NO_SKETCH;
-    const ZRK_value_s* record = FindRecord(list.Get(), sketch);
+    if (!L::EvaluateKindList(library, list)) return SHIP_LIBRARY_ERR_NO_SKETCH;
+    const ZRK_value_s* record = L::FindRecord(list.Get(), sketch);
     if (!record) return SHIP_LIBRARY_ERR_NO_SKETCH;
     double ext[4];
-    MeasureRecord(record, ext);
+    L::MeasureRecord(record, ext);
     *xMin = ext[0];
     *xMax = ext[1];
     *yMin = ext[2];
@@ -175,27 +175,27 @@ int SHIP_LIBRARY_get_fixed_lib_section_dimensions(const char* library, const cha
 
 int SHIP_LIBRARY_get_fixed_lib_range(const char* library, const char* sketch, double* width, double* height,
                                      bool* flipped) {
-    TemplateScope scope;
+    L::TemplateScope scope;
     OwnedValue list;
-    if (!EvaluateKindList(library, list)) return SHIP_LIBRARY_ERR_NO_SKETCH;
-    const ZRK_value_s* record = FindRecord(list.Get(), sketch);
+    if (!L::EvaluateKindList(library, list)) return SHIP_LIBRARY_ERR_NO_SKETCH;
+    const ZRK_value_s* record = L::FindRecord(list.Get(), sketch);
     if (!record) return SHIP_LIBRARY_ERR_NO_SKETCH;
     double ext[4];
-    MeasureRecord(record, ext);
+    L::MeasureRecord(record, ext);
     *width = ext[1] - ext[0];
     *height = ext[3] - ext[2];
     const double x[3] = {1, 0, 0};
-    *flipped = RecordIsFlipped(record, x);
+    *flipped = L::RecordIsFlipped(record, x);
     return 0;
 }
 
 bool SHIP_LIBRARY_sketch_is_flipped(const char* library, const Vemo::UString& sketch) {
-    TemplateScope scope;
+    L::TemplateScope scope;
     OwnedValue list;
-    if (!EvaluateKindList(library, list)) return false;
-    const ZRK_value_s* record = FindRecord(list.Get(), sketch.utf8_str());
+    if (!L::EvaluateKindList(library, list)) return false;
+    const ZRK_value_s* record = L::FindRecord(list.Get(), sketch.utf8_str());
     const double x[3] = {1, 0, 0};
-    return record && RecordIsFlipped(record, x);
+    return record && L::RecordIsFlipped(record, x);
 }
 
 namespace Vemo {
@@ -412,8 +412,6 @@ void BuildPlateRectangle(tag_t section, double h, double t, const Frame& frame, 
 }  // namespace Library
 }  // namespace Ship
 }  // namespace Vemo
-
-namespace L = Vemo::Ship::Library;
 
 void SHIP_LIBRARY_get_fixed_lib_section(tag_t section, const char* library, const char* sketch, tag_t csys,
                                         double* width, double* height) {

@@ -31,7 +31,7 @@ namespace K = Vemo::Ship::Kernel;
 namespace {
 const int kUnhandledSketchCurve = 3685058;
 
-void Ends(tag_t curve, double start[3], double end[3]) {
+void LibraryCurveEnds(tag_t curve, double start[3], double end[3]) {
     double mid[3];
     SHIP_UTILS_ask_curve_end_and_mid_points(curve, start, end, mid);
 }
@@ -89,14 +89,14 @@ void SHIP_LIBRARY_sortSectionCurves(std::vector<tag_t>& curves, tag_t startCurve
     take(first);
     chain.push_back(first);
     double head[3], tail[3];
-    Ends(first, head, tail);
+    LibraryCurveEnds(first, head, tail);
     // Grow the chain at its tail, then at its head, while a curve meets it.
     for (bool atTail : {true, false}) {
         for (bool grew = true; grew;) {
             grew = false;
             for (tag_t c : rest) {
                 double s[3], e[3];
-                Ends(c, s, e);
+                LibraryCurveEnds(c, s, e);
                 double* free = atTail ? tail : head;
                 const double* other = nullptr;
                 if (K::Distance(s, free) <= tol) other = e;

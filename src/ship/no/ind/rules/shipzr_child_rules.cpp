@@ -39,7 +39,7 @@ private:
     std::vector<TEXT_p_t> m_texts;
 };
 
-tag_t workPartTag() {
+tag_t childRuleWorkPartTag() {
     PART_part* work = CONTEXT_ask_work_part();
     return work ? OM_ask_object_tag(work) : NULL_TAG;
 }
@@ -66,7 +66,7 @@ std::string referenceOfAdopted(OM::Object* object, bool partDependent) {
 }
 
 // The expression of a rule expression child, or null; logs what goes wrong.
-EXP_expression* expressionOf(const char* instance, const char* name, int* code) {
+EXP_expression* childRuleExpressionOf(const char* instance, const char* name, int* code) {
     *code = 0;
     std::string path = std::string("root:") + instance + ":" + name + ":";
     TEXT_p_t rule = TEXT_create(path.c_str());
@@ -246,7 +246,8 @@ void SHIPZR_add_frec_to_fset(const char* fset_name, tag_t feature) {
     list += "}";
     char* names[] = {const_cast<char*>("sketches")};
     char* values[] = {const_cast<char*>(list.c_str())};
-    SHIPZR_create_zr_child_rule(workPartTag(), "root:", fset_name, "orvo_ship_fset_01", 1, names, values, nullptr);
+    SHIPZR_create_zr_child_rule(childRuleWorkPartTag(), "root:", fset_name, "orvo_ship_fset_01", 1, names, values,
+                                nullptr);
     UPDATE_do_update();
 }
 
@@ -271,7 +272,7 @@ EXP_expression* SHIPZR_ask_zr_expression(const char* instance, const char* name)
     if (!instance || !name) return nullptr;
     try {
         int code = 0;
-        return expressionOf(instance, name, &code);
+        return childRuleExpressionOf(instance, name, &code);
     } catch (const Error::Exception& e) {
         reportedCode(e, __FILE__, __LINE__);
         return nullptr;
@@ -281,7 +282,7 @@ EXP_expression* SHIPZR_ask_zr_expression(const char* instance, const char* name)
 double SHIPZR_ask_zr_expression_value(const char* instance, const char* name) {
     try {
         int code = 0;
-        EXP_expression* e = instance && name ? expressionOf(instance, name, &code) : nullptr;
+        EXP_expression* e = instance && name ? childRuleExpressionOf(instance, name, &code) : nullptr;
         return e ? EXP_ask_value_of_exp_tag(OM_ask_object_tag(e)) : 0.0;
     } catch (const Error::Exception& e) {
         reportedCode(e, __FILE__, __LINE__);
@@ -292,7 +293,7 @@ double SHIPZR_ask_zr_expression_value(const char* instance, const char* name) {
 int SHIPZR_ask_zr_expression_str(const UString& instance, const UString& name, UString& formula) {
     try {
         int code = 0;
-        EXP_expression* e = expressionOf(instance.utf8_str(), name.utf8_str(), &code);
+        EXP_expression* e = childRuleExpressionOf(instance.utf8_str(), name.utf8_str(), &code);
         if (!e) return code ? code : KBL_ERR_WRONG_KIND;
         formula = UString(EXP_ask_rhs(e));
         return 0;
@@ -312,10 +313,10 @@ int SHIPZR_edit_zr_expression_value(const UString& instance, const UString& name
                                     Exp::UnitType measure) {
     try {
         int code = 0;
-        EXP_expression* e = expressionOf(instance.utf8_str(), name.utf8_str(), &code);
+        EXP_expression* e = childRuleExpressionOf(instance.utf8_str(), name.utf8_str(), &code);
         if (!e) return code ? code : KBL_ERR_WRONG_KIND;
         const UNIT_unit* unit = UNIT_ask_default_unit_obj_for_measure(measure);
-        int rc = EXP_zr_edit_exp(workPartTag(), e, ExpZr::TypeString(0).utf8_str(),
+        int rc = EXP_zr_edit_exp(childRuleWorkPartTag(), e, ExpZr::TypeString(0).utf8_str(),
                                  unit ? UNIT_ask_design_logic_name(unit) : "", value.utf8_str());
         if (rc) ERROR_raise(__FILE__, __LINE__, rc, nullptr);
         return 0;
@@ -332,7 +333,7 @@ int SHIPZR_edit_zr_expression_value(const char* instance, const char* name, cons
 int SHIPZR_initialize_zr_expression(EXP_expression* source, const char* instance, const char* name) {
     try {
         int code = 0;
-        EXP_expression* e = instance && name ? expressionOf(instance, name, &code) : nullptr;
+        EXP_expression* e = instance && name ? childRuleExpressionOf(instance, name, &code) : nullptr;
         if (!e) return code ? code : KBL_ERR_WRONG_KIND;
         if (!source) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "null ptr");
         PART_part* owner = PART_ask_part_of_object(OM_ask_object_tag(source));
@@ -353,7 +354,7 @@ void SHIPZR_link_sketch_reference_dim(tag_t sketch, tag_t expression) {
     if (!o || !OM::IsSubClass(o->GetClassId(), EXP_expressionClassId)) return;
     for (EXP_expression* e : SKET_ask_exps_of_sketch(sketch)) {
         if (lower(ExpZr::ExtractComment(e).str()) != "ref") continue;
-        EXP_edit_exp_no_update(workPartTag(), e, EXP_ask_name(static_cast<EXP_expression*>(o)));
+        EXP_edit_exp_no_update(childRuleWorkPartTag(), e, EXP_ask_name(static_cast<EXP_expression*>(o)));
         return;
     }
 }

@@ -75,7 +75,7 @@ tag_t firstBody(tag_t feature) {
     return bodies.empty() ? NULL_TAG : bodies.front();
 }
 
-tag_t gridReferenceSet() {
+tag_t conceptGridReferenceSet() {
     PART_part* work = CONTEXT_ask_work_part();
     return work ? OCC_find_ref_set_by_name(work, "GSD_GRID") : NULL_TAG;
 }
@@ -245,7 +245,7 @@ int SHIPZR_add_zr_attribute_list(const TEXT_s* rule, int entryIndex, tag_t objec
 }
 
 void SHIPZR_add_datum_attributes(const char* instance, const char* rule, const char* default_name) {
-    tag_t grid = gridReferenceSet();
+    tag_t grid = conceptGridReferenceSet();
     TEXT_p_t self = textRecord(path("root:%s:", instance));
     tag_t owner = SHIPZR_ask_child_tag(self);
     TEXT_free(self);
@@ -292,7 +292,7 @@ void SHIPZR_remove_unlinked_reference_set_members(tag_t reference_set) {
 }
 
 void SHIPZR_add_md_attributes(const char* md_instance) {
-    tag_t grid = gridReferenceSet();
+    tag_t grid = conceptGridReferenceSet();
     bool update = false;
     for (const MainPlane& plane : kMainPlanes) {
         TEXT_p_t rule = textRecord(path("root:%s:Main_Planes:%s:", md_instance, plane.rule));

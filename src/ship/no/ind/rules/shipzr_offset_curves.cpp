@@ -68,10 +68,10 @@ bool objectOf(ZRK_value_s* element, OM::Object** object, int* classId) {
     return element && ZR__get_any_object(element, object, classId) == 0 && *object;
 }
 
-bool isClass(int classId, int superId) { return classId && OM::IsSubClass(classId, superId); }
+bool offsetIsClass(int classId, int superId) { return classId && OM::IsSubClass(classId, superId); }
 
 // A B-curve of the curve over the interval (the curve is left as it is).
-tag_t bcurveOf(tag_t curve, const QG_INTERVAL_t& interval, double tolerance) {
+tag_t offsetBcurveOf(tag_t curve, const QG_INTERVAL_t& interval, double tolerance) {
     QG_CURVE_make_bcurve_o_t options{};
     options.o_t_version = 1;
     options.tolerance = tolerance;
@@ -109,7 +109,7 @@ tag_t SupportSheet(ZRK_list_s* support, bool acceptPlanes) {
     OM::Object* first = nullptr;
     int classId = 0;
     if (!objectOf(elements.front(), &first, &classId)) return NULL_TAG;
-    if (!isClass(classId, FACE_REFERENCEClassId)) {
+    if (!offsetIsClass(classId, FACE_REFERENCEClassId)) {
         if (!acceptPlanes) return NULL_TAG;
         tag_t tag = NULL_TAG;
         SHIPZR_ask_zr_object_tag(*elements.front(), &tag);
@@ -126,7 +126,7 @@ tag_t SupportSheet(ZRK_list_s* support, bool acceptPlanes) {
     for (ZRK_value_s* e : elements) {
         OM::Object* o = nullptr;
         int cls = 0;
-        if (!objectOf(e, &o, &cls) || !isClass(cls, FACE_REFERENCEClassId)) return NULL_TAG;
+        if (!objectOf(e, &o, &cls) || !offsetIsClass(cls, FACE_REFERENCEClassId)) return NULL_TAG;
         tag_t face = K::Of(FACEREF_ask_face(OM_ask_object_tag(o)));
         if (K::ClassOf(face) != QG_CLASS_face) return NULL_TAG;
         faces.push_back(face);
@@ -155,7 +155,7 @@ std::vector<tag_t> InputCurves(ZRK_list_s* curves, bool* fromEdge) {
             if (!objectOf(e, &o, &cls)) continue;
             tag_t curve = NULL_TAG;
             QG_INTERVAL_t interval{};
-            if (isClass(cls, EDGE_REFERENCEClassId)) {
+            if (offsetIsClass(cls, EDGE_REFERENCEClassId)) {
                 *fromEdge = true;
                 tag_t edge = K::Of(EDGEREF_ask_edge(OM_ask_object_tag(o)));
                 if (K::ClassOf(edge) != QG_CLASS_edge) continue;
@@ -170,7 +170,7 @@ std::vector<tag_t> InputCurves(ZRK_list_s* curves, bool* fromEdge) {
                     interval = QG_INTERVAL_t{{range[0], range[1]}};
                 }
             }
-            if (curve) made.push_back(bcurveOf(curve, interval, tolerance));
+            if (curve) made.push_back(offsetBcurveOf(curve, interval, tolerance));
         }
     } catch (...) {
         for (tag_t c : made)
@@ -252,7 +252,7 @@ tag_t JoinEdges(const std::vector<tag_t>& edges, bool closed, tag_t sheet) {
         logical sense = 1;
         QG_EDGE_ask_geometry(e, 1, &curve, nullptr, nullptr, &interval, &sense);
         if (!curve) continue;
-        tag_t b = pieces.Keep(bcurveOf(curve, interval, tolerance));
+        tag_t b = pieces.Keep(offsetBcurveOf(curve, interval, tolerance));
         if (!sense) {
             tag_t r = NULL_TAG;
             QG_CURVE_make_curve_reversed(b, &r);

@@ -24,12 +24,12 @@
 #include "vemo/sm.h"
 
 using namespace Vemo;
-using namespace Vemo::Ship::ZrCall;
+namespace ZrCall = Vemo::Ship::ZrCall;
 
 namespace {
 
 // The prototype an object stands for; the prototype's part is loaded fully.
-tag_t prototypeOf(tag_t object) {
+tag_t assemblyPrototypeOf(tag_t object) {
     if (!OCC_is_occurrence(object)) return object;
     tag_t proto = OCC_ask_prototype(object);
     PART_part* part = PART_ask_part_of_object(proto);
@@ -41,7 +41,7 @@ tag_t prototypeOf(tag_t object) {
     return proto;
 }
 
-bool isMember(tag_t set, tag_t object) {
+bool assemblyIsMember(tag_t set, tag_t object) {
     std::vector<tag_t> sets = REFSET_ask_sets_of_object(object);
     return std::find(sets.begin(), sets.end(), set) != sets.end();
 }
@@ -53,10 +53,10 @@ SHIPZR_FUNCTION(SHIPZR_get_component_master_body) {
     const char* name = call.String(1);
     ZRK_list_s* list = nullptr;
     if (!name || !call.List(2, &list)) return;
-    std::vector<tag_t> objects = ListToTags(list);
+    std::vector<tag_t> objects = ZrCall::ListToTags(list);
     // Without objects there is no first object to take: 1, nothing read.
     if (objects.empty()) return;
-    for (tag_t& t : objects) t = prototypeOf(t);
+    for (tag_t& t : objects) t = assemblyPrototypeOf(t);
     tag_t master = NULL_TAG;
     PART_part* lastWithSet = nullptr;
     for (tag_t t : objects) {
@@ -64,7 +64,7 @@ SHIPZR_FUNCTION(SHIPZR_get_component_master_body) {
         tag_t set = part ? OCC_find_ref_set_by_name(part, name) : NULL_TAG;
         if (!set) continue;
         lastWithSet = part;
-        if (isMember(set, t)) {
+        if (assemblyIsMember(set, t)) {
             master = t;
             break;
         }
@@ -75,7 +75,7 @@ SHIPZR_FUNCTION(SHIPZR_get_component_master_body) {
                 master = t;
                 break;
             }
-        WorkPartSwitch work(master);
+        ZrCall::WorkPartSwitch work(master);
         tag_t set = OCC_find_ref_set_by_name(lastWithSet, name);
         std::vector<tag_t> members = REFSET_ask_members(set);
         if (!members.empty()) REFSET_remove_members(set, static_cast<int>(members.size()), members.data());
@@ -88,7 +88,7 @@ SHIPZR_FUNCTION(SHIPZR_get_component_master_body) {
 
 namespace {
 
-const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const double kAssemblyIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The loaded part a rule names: by its file name, its part name, or the part
 // name of a file name; under product-data management a command-line name is
@@ -165,7 +165,7 @@ private:
     PART_part* m_work;
 };
 
-void loadFully(PART_part* part) {
+void assemblyLoadFully(PART_part* part) {
     if (!part || PART_is_fully_loaded(part)) return;
     PART_load_status_s status;
     PART_ensure_parts_fully_loaded(1, &part, &status);
@@ -181,7 +181,7 @@ bool addComponent(PART_part* assembly, PART_part* child, const char* instanceNam
 
 // Deletes the components that give the part's occurrences in the assembly.
 bool deleteComponentsOf(PART_part* assembly, PART_part* part) {
-    loadFully(assembly);
+    assemblyLoadFully(assembly);
     CONTEXT_set_work_part_quiet(assembly);
     bool all = true;
     for (tag_t occ : OCC_ask_occs_of_part_in_assy(assembly, part))
@@ -192,12 +192,12 @@ bool deleteComponentsOf(PART_part* assembly, PART_part* part) {
 // The source object of a linked part (an occurrence stands for its
 // prototype, whose part is loaded fully) and its part; false when there is
 // none.
-bool sourceOf(const Frame& call, int position, tag_t* source, PART_part** part) {
+bool sourceOf(const ZrCall::Frame& call, int position, tag_t* source, PART_part** part) {
     tag_t t = call.Tag(position);
     if (t && OCC_is_occurrence(t)) t = OCC_ask_prototype(t);
     *part = t ? PART_ask_part_of_object(t) : nullptr;
     if (!*part) return false;
-    loadFully(*part);
+    assemblyLoadFully(*part);
     *source = t;
     return PART_is_fully_loaded(*part);
 }
@@ -247,7 +247,7 @@ PART_part* newLinkedPart(tag_t set, tag_t source, const char* item, const char* 
 
 // The frames of a placement list: origin point, x and y vectors each; false
 // for an element of another shape.
-bool placementsOf(const Frame& call, int position, std::vector<std::array<double, 16>>* frames) {
+bool placementsOf(const ZrCall::Frame& call, int position, std::vector<std::array<double, 16>>* frames) {
     ZRK_list_s* list = nullptr;
     if (!call.List(position, &list)) return false;
     for (ZRK_list_s* cell = list; cell; cell = cell->next) {
@@ -291,12 +291,12 @@ SHIPZR_FUNCTION(SHIPZR_add_part_to_assy) {
     }
     PART_part* made = PART_create_part(path.c_str(), units ? units : PART_UNITS_METRIC);
     PART_part* assembly = partNamed(assemblyName);
-    call.SetBoolean(assembly && addComponent(assembly, made, partName, kIdentity));
+    call.SetBoolean(assembly && addComponent(assembly, made, partName, kAssemblyIdentity));
 }
 
 // Both removal functions take the assembly and the part by name and delete
 // every component of that part in the assembly.
-static void deleteNamedComponents(const Frame& call) {
+static void deleteNamedComponents(const ZrCall::Frame& call) {
     call.SetBoolean(false);
     const char* assemblyName = call.String(1);
     const char* partName = call.String(2);
@@ -329,9 +329,9 @@ SHIPZR_FUNCTION(SHIPZR_create_linked_part) {
     if (const char* assemblyName = call.String(4)) {
         PART_part* assembly = partNamed(assemblyName);
         if (!assembly) return;
-        loadFully(assembly);
+        assemblyLoadFully(assembly);
         if (OCC_ask_occs_of_part_in_assy(assembly, linked).empty())
-            done = addComponent(assembly, linked, nullptr, kIdentity);
+            done = addComponent(assembly, linked, nullptr, kAssemblyIdentity);
     }
     call.SetBoolean(done);
 }
@@ -355,7 +355,7 @@ SHIPZR_FUNCTION(SHIPZR_create_linked_components) {
     PART_part* linked = made ? newLinkedPart(set, source, name, assemblyName, nullptr) : partNamed(name);
     PART_part* assembly = partNamed(assemblyName);
     if (!linked || !assembly) return;
-    loadFully(assembly);
+    assemblyLoadFully(assembly);
     std::vector<tag_t> existing = OCC_ask_occs_of_part_in_assy(assembly, linked);
     std::vector<std::array<double, 16>> have(existing.size());
     for (std::size_t i = 0; i < existing.size(); ++i) OCC_ask_transform_of_occurrence(existing[i], have[i].data());

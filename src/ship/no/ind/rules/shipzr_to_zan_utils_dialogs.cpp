@@ -31,7 +31,7 @@ std::vector<UICOMP_SHIP_endcut_options::Field> fieldsOfType(int type) {
     }
 }
 
-const char* expressionOf(UICOMP_SHIP_endcut_options::Field field) {
+const char* dialogExpressionOf(UICOMP_SHIP_endcut_options::Field field) {
     switch (field) {
         case UICOMP_SHIP_endcut_options::RADIUS: return "endcut_radius";
         case UICOMP_SHIP_endcut_options::SETBACK: return "endcut_setback";
@@ -44,7 +44,7 @@ const char* expressionOf(UICOMP_SHIP_endcut_options::Field field) {
 void writeEnd(UICOMP_SHIP_endcut_options* options, const char* suffix, const char* instance) {
     if (!options) return;
     for (UICOMP_SHIP_endcut_options::Field f : fieldsOfType(options->GetEndcutType())) {
-        std::string name = std::string(expressionOf(f)) + suffix;
+        std::string name = std::string(dialogExpressionOf(f)) + suffix;
         auto measure = f == UICOMP_SHIP_endcut_options::ANGLE ? Vemo::Exp::UNIT_ANGLE : Vemo::Exp::UNIT_LENGTH;
         SHIPZR_edit_zr_expression_value(instance, name.c_str(), options->GetFieldText(f), measure);
     }

@@ -31,7 +31,7 @@
 #include "vemo/update.h"
 
 using namespace Vemo;
-using namespace Vemo::Ship::ZrCall;
+namespace ZrCall = Vemo::Ship::ZrCall;
 namespace Units = Vemo::Ship::Units;
 
 namespace {
@@ -45,7 +45,7 @@ int typeOf(tag_t object, int* subtype = nullptr) {
     OM::Object* o = object ? TAG_ask_pointer_of_tag(object) : nullptr;
     if (o && OM::IsSubClass(o->GetClassId(), PLANEClassId))
         type = kTypePlane;
-    else if (IsFeature(object))
+    else if (ZrCall::IsFeature(object))
         type = OBJ_TYPE_FEATURE;
     else
         OBJ_ask_type_and_subtype(object, &type, &sub);
@@ -53,12 +53,12 @@ int typeOf(tag_t object, int* subtype = nullptr) {
     return type;
 }
 
-bool isClass(int classId, int superId) { return classId && OM::IsSubClass(classId, superId); }
+bool geometryIsClass(int classId, int superId) { return classId && OM::IsSubClass(classId, superId); }
 
 // A point and normal of a datum plane or plane object (after the feature
 // step); false for anything else.
 bool planeData(tag_t object, double point[3], double normal[3]) {
-    object = FeatureToBody(object);
+    object = ZrCall::FeatureToBody(object);
     switch (typeOf(object)) {
         case OBJ_TYPE_DATUM_PLANE:
             return DPLANE_ask_point(object, point) && DPLANE_ask_direction(object, normal);
@@ -71,37 +71,37 @@ bool planeData(tag_t object, double point[3], double normal[3]) {
 
 // The host face of a face argument: a face reference's face, any other
 // object itself; a body reference's body when bodies are accepted.
-tag_t faceOf(const Frame& call, int position, bool acceptBodyRef) {
+tag_t faceOf(const ZrCall::Frame& call, int position, bool acceptBodyRef) {
     OM::Object* o = nullptr;
     int classId = 0;
     if (!call.Object(position, &o, &classId)) return NULL_TAG;
     tag_t t = OM_ask_object_tag(o);
-    if (isClass(classId, FACE_REFERENCEClassId)) return FACEREF_ask_face(t);
+    if (geometryIsClass(classId, FACE_REFERENCEClassId)) return FACEREF_ask_face(t);
     if (acceptBodyRef && classId == BREF_referenceClassId) return BREF_ask_zaneid_of_bref(t);
     return t;
 }
 
 // The kernel edge of an edge-reference argument; 0 when the argument is no
 // edge reference (`isRef` false) or names no live edge.
-tag_t kernelEdgeOf(const Frame& call, int position, bool* isRef, tag_t* hostEdge = nullptr) {
+tag_t geometryKernelEdgeOf(const ZrCall::Frame& call, int position, bool* isRef, tag_t* hostEdge = nullptr) {
     *isRef = false;
     OM::Object* o = nullptr;
     int classId = 0;
-    if (!call.Object(position, &o, &classId) || !isClass(classId, EDGE_REFERENCEClassId)) return NULL_TAG;
+    if (!call.Object(position, &o, &classId) || !geometryIsClass(classId, EDGE_REFERENCEClassId)) return NULL_TAG;
     *isRef = true;
     tag_t edge = EDGEREF_ask_edge(OM_ask_object_tag(o));
     if (hostEdge) *hostEdge = edge;
     tag_t kernel = edge ? TOPOL_ask_kernel_entity(edge) : NULL_TAG;
-    return IsKernelEntity(kernel) ? kernel : NULL_TAG;
+    return ZrCall::IsKernelEntity(kernel) ? kernel : NULL_TAG;
 }
 
 // The kernel body of a body argument as the clash and thickness queries
 // take it: a feature's body, a body reference's, a body's own.
-tag_t kernelBodyArg(const Frame& call, int position) {
+tag_t kernelBodyArg(const ZrCall::Frame& call, int position) {
     OM::Object* o = nullptr;
     int classId = 0;
     if (!call.Object(position, &o, &classId)) return NULL_TAG;
-    return KernelBodyOf(OM_ask_object_tag(o));
+    return ZrCall::KernelBodyOf(OM_ask_object_tag(o));
 }
 
 const char* surfaceName(int type) {
@@ -178,7 +178,7 @@ tag_t largestFace(tag_t body, tag_t leaveOut) {
     return best;
 }
 
-void nonAlignedBox(const Frame& call, tag_t entity, const QG_TOPOL_find_nabox_o_t& options) {
+void nonAlignedBox(const ZrCall::Frame& call, tag_t entity, const QG_TOPOL_find_nabox_o_t& options) {
     QG_NABOX_t box{};
     QG_TOPOL_find_nabox(1, &entity, nullptr, &options, &box);
     double s = Units::KernelToPart();
@@ -192,7 +192,7 @@ void nonAlignedBox(const Frame& call, tag_t entity, const QG_TOPOL_find_nabox_o_
     }
     VEC3_unitize(x, 1e-7, nullptr);
     VEC3_unitize(z, 1e-7, nullptr);
-    Values list(call.Instance());
+    ZrCall::Values list(call.Instance());
     for (double l : limits) list.Number(l);
     list.Point(origin).Vector(x).Vector(z);
     call.Set(list.Make());
@@ -200,7 +200,7 @@ void nonAlignedBox(const Frame& call, tag_t entity, const QG_TOPOL_find_nabox_o_
 
 // The kernel entity of a face, body or body-reference argument for the box
 // queries; 0 when there is none.
-tag_t boxEntity(const Frame& call) {
+tag_t boxEntity(const ZrCall::Frame& call) {
     tag_t t = faceOf(call, 1, true);
     if (!t) return NULL_TAG;
     int subtype = 0;
@@ -216,7 +216,7 @@ SHIPZR_FUNCTION(SHIPZR_get_datum_params) {
     int kind = call.Kind(1);
     bool isPoint = false;
     if (kind == ZRK_KIND_OBJECT || kind == ZRK_KIND_INSTANCE) {
-        tag = FeatureToBody(call.Tag(1));
+        tag = ZrCall::FeatureToBody(call.Tag(1));
         switch (typeOf(tag)) {
             case OBJ_TYPE_DATUM_PLANE:
                 DPLANE_ask_point(tag, point);
@@ -233,7 +233,7 @@ SHIPZR_FUNCTION(SHIPZR_get_datum_params) {
                 break;
         }
     }
-    Values list(call.Instance());
+    ZrCall::Values list(call.Instance());
     if (isPoint) {
         list.Point(point);
     } else {
@@ -252,7 +252,7 @@ SHIPZR_FUNCTION(SHIPZR_ask_face_uvbox) {
     if (evsrfu(face, &r.record) != 0 || !r.record) return;
     QG_UVBOX_t box{};
     QG_FACE_find_uvbox(r.record->kernelFace, &box);
-    Values list(call.Instance());
+    ZrCall::Values list(call.Instance());
     list.Name(surfaceName(r.record->type))
         .Number(box.param[0])
         .Number(box.param[2])
@@ -301,7 +301,7 @@ SHIPZR_FUNCTION(SHIPZR_get_face_point_and_tangent) {
         }
         if (SRF_PROPS_ask_normal(face, uv[0], uv[1], normal) != 0) return;
     }
-    Values out(call.Instance());
+    ZrCall::Values out(call.Instance());
     out.Point(point).Vector(normal).Vector(du).Vector(dv);
     call.Set(out.Make());
 }
@@ -310,10 +310,10 @@ SHIPZR_FUNCTION(SHIPZR_ask_hp_body_faces) {
     if (call.Kind(1) != ZRK_KIND_OBJECT) return;
     tag_t body = call.Tag(1);
     if (!body) return;
-    WorkPartSwitch work(body);
-    Values list(call.Instance());
+    ZrCall::WorkPartSwitch work(body);
+    ZrCall::Values list(call.Instance());
     for (tag_t face : BODY_ask_faces(body))
-        if (IsKernelEntity(TOPOL_ask_kernel_entity(face))) list.Object(face, call.Instance());
+        if (ZrCall::IsKernelEntity(TOPOL_ask_kernel_entity(face))) list.Object(face, call.Instance());
     call.Set(list.Make());
 }
 
@@ -330,8 +330,8 @@ SHIPZR_FUNCTION(SHIPZR_get_feature_faces) {
     if (!call.Object(1, &o, &classId)) return;
     tag_t t = OM_ask_object_tag(o);
     if (tag_t external = KLINK_ask_external_zan_object(t)) t = external;
-    Values list(call.Instance());
-    if (IsFeature(t)) {
+    ZrCall::Values list(call.Instance());
+    if (ZrCall::IsFeature(t)) {
         std::vector<tag_t> refs;
         FREC_traverse_frefs_of_frec(static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(t)), collectFref, &refs);
         for (tag_t r : refs) list.Object(r);
@@ -342,14 +342,14 @@ SHIPZR_FUNCTION(SHIPZR_get_feature_faces) {
 SHIPZR_FUNCTION(SHIPZR_ask_face_edges) {
     OM::Object* o = nullptr;
     int classId = 0;
-    if (!call.Object(1, &o, &classId) || !isClass(classId, FACE_REFERENCEClassId)) return;
+    if (!call.Object(1, &o, &classId) || !geometryIsClass(classId, FACE_REFERENCEClassId)) return;
     call.SetEmptyList();
     tag_t face = FACEREF_ask_face(OM_ask_object_tag(o));
     tag_t kernel = face ? TOPOL_ask_kernel_entity(face) : NULL_TAG;
-    if (!IsKernelEntity(kernel)) return;
+    if (!ZrCall::IsKernelEntity(kernel)) return;
     KernelArray<tag_t> edges;
     QG_FACE_ask_edges(kernel, &edges.count, &edges.items);
-    Values list(call.Instance());
+    ZrCall::Values list(call.Instance());
     for (int i = 0; i < edges.count; ++i) list.Object(TOPOL_ask_object_of_kernel(edges.items[i]), call.Instance());
     call.Set(list.Make());
 }
@@ -357,15 +357,15 @@ SHIPZR_FUNCTION(SHIPZR_ask_face_edges) {
 SHIPZR_FUNCTION(SHIPZR_ask_edge_faces) {
     call.SetEmptyList();
     bool isRef = false;
-    tag_t edge = kernelEdgeOf(call, 1, &isRef);
+    tag_t edge = geometryKernelEdgeOf(call, 1, &isRef);
     if (!edge) return;
     // The edge must still be current: the first edge of its tangent chain
     // (the edge itself) must name a live kernel edge.
     std::vector<tag_t> chain = SC_EDGE_ask_tangent_edges(call.Tag(1), NULL_TAG, true, 0.5);
-    if (chain.empty() || !IsKernelEntity(TOPOL_ask_kernel_entity(chain.front()))) return;
+    if (chain.empty() || !ZrCall::IsKernelEntity(TOPOL_ask_kernel_entity(chain.front()))) return;
     KernelArray<tag_t> faces;
     QG_EDGE_ask_faces(edge, &faces.count, &faces.items);
-    Values list(call.Instance());
+    ZrCall::Values list(call.Instance());
     for (int i = 0; i < faces.count; ++i) list.Object(TOPOL_ask_object_of_kernel(faces.items[i]), call.Instance());
     call.Set(list.Make());
 }
@@ -377,7 +377,7 @@ SHIPZR_FUNCTION(SHIPZR_body_has_holes) {
     if (!call.Object(1, &o, &classId)) return;
     tag_t t = OM_ask_object_tag(o);
     if (classId == BREF_referenceClassId) t = BREF_ask_zaneid_of_bref(t);
-    tag_t body = KernelBodyOf(t);
+    tag_t body = ZrCall::KernelBodyOf(t);
     if (!body) return;
     int loops = 0, faces = 0;
     QG_BODY_ask_loops(body, &loops, nullptr);
@@ -388,7 +388,7 @@ SHIPZR_FUNCTION(SHIPZR_body_has_holes) {
 SHIPZR_FUNCTION(SHIPZR_ask_nonaligned_bounding_box) {
     call.SetEmptyList();
     tag_t entity = boxEntity(call);
-    if (!IsKernelEntity(entity)) return;
+    if (!ZrCall::IsKernelEntity(entity)) return;
     QG_TOPOL_find_nabox_o_t options{};
     options.o_t_version = 1;
     options.have_basis = false;
@@ -415,13 +415,13 @@ SHIPZR_FUNCTION(SHIPZR_ask_nonaligned_bounding_box_from_csys) {
 namespace {
 // Start or end data of the split pieces: the piece, the point and tangent
 // there (times the kernel-to-part factor) and the parameter.
-void splitEnd(Values& out, const Frame& call, tag_t curve, tag_t edge, double t) {
+void splitEnd(ZrCall::Values& out, const ZrCall::Frame& call, tag_t curve, tag_t edge, double t) {
     double p[3], tangent[3];
     QG_CURVE_eval_with_tangent(curve, t, 0, p, tangent);
     double s = Units::KernelToPart();
     toPart(p, s);
     toPart(tangent, s);
-    Values data(call.Instance());
+    ZrCall::Values data(call.Instance());
     data.Object(TOPOL_ask_object_of_kernel(edge), call.Instance()).Point(p).Vector(tangent).Number(t);
     out.List(data);
 }
@@ -430,16 +430,16 @@ void splitEnd(Values& out, const Frame& call, tag_t curve, tag_t edge, double t)
 SHIPZR_FUNCTION(SHIPZR_ask_split_edges) {
     bool isRef = false;
     tag_t hostEdge = NULL_TAG;
-    tag_t edge = kernelEdgeOf(call, 1, &isRef, &hostEdge);
+    tag_t edge = geometryKernelEdgeOf(call, 1, &isRef, &hostEdge);
     if (!edge) return;
-    WorkPartSwitch work(hostEdge);
+    ZrCall::WorkPartSwitch work(hostEdge);
     tag_t curve = NULL_TAG, body = NULL_TAG;
     QG_EDGE_ask_curve(edge, &curve);
     QG_TOPOL_ask_body(edge, &body);
     if (!curve || !body) return;
     KernelArray<tag_t> edges;
     QG_BODY_ask_edges(body, &edges.count, &edges.items);
-    Values pieces(call.Instance());
+    ZrCall::Values pieces(call.Instance());
     bool found = false;
     double low = 0.0, high = 0.0;
     tag_t startEdge = NULL_TAG, endEdge = NULL_TAG;
@@ -467,7 +467,7 @@ SHIPZR_FUNCTION(SHIPZR_ask_split_edges) {
         pieces.Object(TOPOL_ask_object_of_kernel(edges.items[i]), call.Instance());
     }
     if (!found) return;
-    Values out(call.Instance());
+    ZrCall::Values out(call.Instance());
     out.List(pieces);
     splitEnd(out, call, curve, startEdge, low);
     splitEnd(out, call, curve, endEdge, high);
@@ -476,7 +476,7 @@ SHIPZR_FUNCTION(SHIPZR_ask_split_edges) {
 
 SHIPZR_FUNCTION(SHIPZR_ask_split_edge_length) {
     bool isRef = false;
-    tag_t edge = kernelEdgeOf(call, 1, &isRef);
+    tag_t edge = geometryKernelEdgeOf(call, 1, &isRef);
     double t0 = 0.0, t1 = 0.0;
     if (!edge || !call.Number(2, &t0) || !call.Number(3, &t1)) return;
     tag_t curve = NULL_TAG;
@@ -496,9 +496,9 @@ SHIPZR_FUNCTION(SHIPZR_ask_curve_points) {
     if (!call.Number(2, &t0) || !call.Number(3, &t1)) return;
     call.SetEmptyList();
     tag_t curve = NULL_TAG;
-    if (isClass(classId, EDGE_REFERENCEClassId)) {
+    if (geometryIsClass(classId, EDGE_REFERENCEClassId)) {
         bool isRef = false;
-        tag_t edge = kernelEdgeOf(call, 1, &isRef);
+        tag_t edge = geometryKernelEdgeOf(call, 1, &isRef);
         if (edge) QG_EDGE_ask_curve(edge, &curve);
     } else {
         tag_t t = call.Tag(1);
@@ -521,7 +521,7 @@ SHIPZR_FUNCTION(SHIPZR_ask_curve_points) {
     QG_CURVE_output_vectors(curve, interval, &options, &vectors.count, &vectors.items, &params);
     SM_free(params);
     double s = Units::KernelToPart();
-    Values list(call.Instance());
+    ZrCall::Values list(call.Instance());
     for (int i = 0; i < vectors.count; ++i) {
         double p[3] = {vectors.items[3 * i] * s, vectors.items[3 * i + 1] * s, vectors.items[3 * i + 2] * s};
         list.Point(p);
@@ -533,7 +533,7 @@ SHIPZR_FUNCTION(SHIPZR_ask_section_is_linear) {
     call.SetBoolean(false);
     bool isRef = false;
     tag_t hostEdge = NULL_TAG;
-    tag_t edge = kernelEdgeOf(call, 1, &isRef, &hostEdge);
+    tag_t edge = geometryKernelEdgeOf(call, 1, &isRef, &hostEdge);
     if (!edge) return;
     int subtype = 0;
     if (typeOf(hostEdge, &subtype) != OBJ_TYPE_SOLID_BODY || subtype != OBJ_SUBTYPE_EDGE) return;
@@ -592,7 +592,7 @@ SHIPZR_FUNCTION(SHIPZR_order_feature_curves) {
     call.SetEmptyList();
     ZRK_list_s* list = nullptr;
     if (!call.List(1, &list)) return;
-    std::vector<tag_t> curves = ListToTags(list);
+    std::vector<tag_t> curves = ZrCall::ListToTags(list);
     if (curves.empty()) return;
     std::unique_ptr<bool[]> reversed(new bool[curves.size()]());
     tag_t replacement = NULL_TAG;
@@ -609,7 +609,7 @@ SHIPZR_FUNCTION(SHIPZR_order_feature_curves) {
     if (!chainEnd(curves.front(), reversed[0], reversed[0], start, startDirection) ||
         !chainEnd(curves[last], !reversed[last], reversed[last], end, endDirection))
         return;
-    Values result(call.Instance());
+    ZrCall::Values result(call.Instance());
     result.Point(start).Vector(startDirection).Point(end).Vector(endDirection);
     result.Adopted(curves.front()).Boolean(reversed[0]).Adopted(curves[last]).Boolean(reversed[last]);
     if (result.Count() == 8) call.Set(result.Make());
@@ -637,7 +637,7 @@ SHIPZR_FUNCTION(SHIPZR_get_bracket_heel_point) {
     if (call.Kind(1) == ZRK_KIND_OBJECT) planeData(call.Tag(1), p1, n1);
     if (call.Kind(2) == ZRK_KIND_OBJECT) planeData(call.Tag(2), p2, n2);
     if (call.Kind(3) == ZRK_KIND_OBJECT) {
-        tag_t t = FeatureToBody(call.Tag(3));
+        tag_t t = ZrCall::FeatureToBody(call.Tag(3));
         if (typeOf(t) == OBJ_TYPE_POINT) POINT_ask(t, q);
     }
     int kind = 0;
@@ -653,7 +653,7 @@ SHIPZR_FUNCTION(SHIPZR_get_bracket_heel_point) {
             dir[k] = d[k];
         }
     }
-    Values list(call.Instance());
+    ZrCall::Values list(call.Instance());
     list.Point(heel).Vector(dir).Vector(n1).Vector(n2);
     call.Set(list.Make());
 }

@@ -23,14 +23,14 @@
 #include "vemo/modeling_measure.h"
 
 using namespace Vemo;
-using namespace Vemo::Ship::ZrCall;
-using namespace Vemo::Ship::OffsetCurves;
+namespace ZrCall = Vemo::Ship::ZrCall;
+namespace OffsetCurves = Vemo::Ship::OffsetCurves;
 namespace K = Vemo::Ship::Kernel;
 namespace Units = Vemo::Ship::Units;
 
 namespace {
 
-const char* const kSource = "rules/shipzr_to_zan_utils_offset_points";
+const char* const kOffsetPointsSource = "rules/shipzr_to_zan_utils_offset_points";
 
 // Whether the wire's chain closes: two edges share both ends, or, with more,
 // the last edge meets the first.
@@ -84,7 +84,7 @@ std::vector<tag_t> startClosedChain(tag_t wire, const std::vector<tag_t>& edges,
     return order;
 }
 
-void offsetExtendedCurvePoints(const Frame& call) {
+void offsetExtendedCurvePoints(const ZrCall::Frame& call) {
     call.SetEmptyList();
     ZRK_list_s* support = nullptr;
     ZRK_list_s* inputs = nullptr;
@@ -94,19 +94,19 @@ void offsetExtendedCurvePoints(const Frame& call) {
         !call.Number(5, &startExtension) || !call.Number(6, &endExtension) || !call.Point(7, reference) ||
         !call.Vector(8, direction))
         return;
-    const double s = Units::PartToKernel(), tol = MODL_ask_distance_tolerance(), ktol = Tolerance();
-    Temporaries temporaries;
-    tag_t sheet = temporaries.Keep(SupportSheet(support, true));
+    const double s = Units::PartToKernel(), tol = MODL_ask_distance_tolerance(), ktol = OffsetCurves::Tolerance();
+    OffsetCurves::Temporaries temporaries;
+    tag_t sheet = temporaries.Keep(OffsetCurves::SupportSheet(support, true));
     if (!sheet) return;
     bool fromEdge = false;
-    std::vector<tag_t> curves = InputCurves(inputs, &fromEdge);
-    std::vector<tag_t> imprinted = Imprint(sheet, curves);
+    std::vector<tag_t> curves = OffsetCurves::InputCurves(inputs, &fromEdge);
+    std::vector<tag_t> imprinted = OffsetCurves::Imprint(sheet, curves);
     if (imprinted.empty()) return;
 
     tag_t wire = NULL_TAG;
     if (std::fabs(distance) > tol) {
-        bool chosen = ChooseSide(imprinted, reference, side);
-        std::vector<tag_t> offsets = Offset(imprinted, chosen, distance * s, 0.2 * ktol);
+        bool chosen = OffsetCurves::ChooseSide(imprinted, reference, side);
+        std::vector<tag_t> offsets = OffsetCurves::Offset(imprinted, chosen, distance * s, 0.2 * ktol);
         if (!offsets.empty()) {
             wire = temporaries.Keep(SHIPZR_make_wire_from_edges(static_cast<int>(offsets.size()), offsets.data()));
             DSS_TEMP_display_lithon(wire, 0, -1, 100, 1, 1);
@@ -118,15 +118,15 @@ void offsetExtendedCurvePoints(const Frame& call) {
 
     std::vector<tag_t> edges = K::BodyEdges(wire);
     const bool closed = isClosed(edges);
-    OrientWire(wire);
+    OffsetCurves::OrientWire(wire);
     double referenceKernel[3];
     Units::ToKernel(reference, referenceKernel);
     if (closed) edges = startClosedChain(wire, edges, referenceKernel, direction);
-    tag_t joined = temporaries.Keep(JoinEdges(edges, closed, sheet));
+    tag_t joined = temporaries.Keep(OffsetCurves::JoinEdges(edges, closed, sheet));
     if (!joined) return;
     double length = 0;
-    tag_t curve = temporaries.Keep(Approximate(joined, &length));
-    if (!closed) curve = StartNearest(curve, referenceKernel, &length, temporaries);
+    tag_t curve = temporaries.Keep(OffsetCurves::Approximate(joined, &length));
+    if (!closed) curve = OffsetCurves::StartNearest(curve, referenceKernel, &length, temporaries);
 
     QG_INTERVAL_t interval;
     QG_CURVE_ask_interval(curve, &interval);
@@ -168,32 +168,32 @@ void offsetExtendedCurvePoints(const Frame& call) {
     double* params = nullptr;
     QG_CURVE_output_vectors(curve, interval, &chords, &n, &vectors, &params);
     SM_free(params);
-    Values points(call.Instance());
+    ZrCall::Values points(call.Instance());
     for (int i = 0; i < n; ++i) {
         double p[3];
         Units::ToPart(vectors + 3 * i, p);
         points.Point(p);
     }
     SM_free(vectors);
-    Values data(call.Instance());
+    ZrCall::Values data(call.Instance());
     data.Point(ends[0]).Vector(tangents[0]).Point(ends[1]).Vector(tangents[1]);
-    Values result(call.Instance());
+    ZrCall::Values result(call.Instance());
     result.List(data).List(points);
     call.Set(result.Make());
 }
 
 // The kernel geometry of the first object of a list argument; 0 for none.
-tag_t limitGeometry(const Frame& call, int position, Temporaries& temporaries) {
+tag_t limitGeometry(const ZrCall::Frame& call, int position, OffsetCurves::Temporaries& temporaries) {
     ZRK_list_s* list = nullptr;
     if (!call.List(position, &list)) return NULL_TAG;
-    std::vector<tag_t> tags = ListToTags(list);
+    std::vector<tag_t> tags = ZrCall::ListToTags(list);
     if (tags.empty()) return NULL_TAG;
     tag_t geometry = NULL_TAG;
     SHIPZR_make_qg_geometry_of_object(K::Prototype(tags.front()), &geometry);
     return temporaries.Keep(geometry);
 }
 
-void pointsAndFrames(const Frame& call) {
+void pointsAndFrames(const ZrCall::Frame& call) {
     call.SetEmptyList();
     ZRK_list_s* support = nullptr;
     ZRK_list_s* inputs = nullptr;
@@ -204,32 +204,32 @@ void pointsAndFrames(const Frame& call) {
         !call.Integer(5, &requested) || !call.Number(6, &startDistance) || !call.Number(7, &endDistance) ||
         !call.Boolean(8, &fitted) || !call.Number(9, &spacing) || !call.Point(10, reference))
         return;
-    const double s = Units::PartToKernel(), tol = MODL_ask_distance_tolerance(), ktol = Tolerance();
-    Temporaries temporaries;
+    const double s = Units::PartToKernel(), tol = MODL_ask_distance_tolerance(), ktol = OffsetCurves::Tolerance();
+    OffsetCurves::Temporaries temporaries;
     tag_t startLimit = limitGeometry(call, 12, temporaries);
     tag_t endLimit = limitGeometry(call, 13, temporaries);
-    tag_t sheet = temporaries.Keep(SupportSheet(support, false));
+    tag_t sheet = temporaries.Keep(OffsetCurves::SupportSheet(support, false));
     if (!sheet) return;
     bool fromEdge = false;
-    std::vector<tag_t> curves = InputCurves(inputs, &fromEdge);
-    std::vector<tag_t> imprinted = Imprint(sheet, curves);
+    std::vector<tag_t> curves = OffsetCurves::InputCurves(inputs, &fromEdge);
+    std::vector<tag_t> imprinted = OffsetCurves::Imprint(sheet, curves);
     tag_t wire = NULL_TAG;
     if (!imprinted.empty()) {
-        bool chosen = ChooseSide(imprinted, reference, side);
-        std::vector<tag_t> offsets = Offset(imprinted, chosen, distance * s, ktol);
-        if (offsets.empty() && fromEdge) offsets = Offset(imprinted, !chosen, distance * s, ktol);
+        bool chosen = OffsetCurves::ChooseSide(imprinted, reference, side);
+        std::vector<tag_t> offsets = OffsetCurves::Offset(imprinted, chosen, distance * s, ktol);
+        if (offsets.empty() && fromEdge) offsets = OffsetCurves::Offset(imprinted, !chosen, distance * s, ktol);
         if (!offsets.empty())
             wire = temporaries.Keep(SHIPZR_make_wire_from_edges(static_cast<int>(offsets.size()), offsets.data()));
     }
     if (!K::Alive(wire)) return;
 
-    OrientWire(wire);
-    tag_t joined = temporaries.Keep(JoinEdges(K::BodyEdges(wire), false, sheet));
+    OffsetCurves::OrientWire(wire);
+    tag_t joined = temporaries.Keep(OffsetCurves::JoinEdges(K::BodyEdges(wire), false, sheet));
     if (!joined) return;
     double length = 0, referenceKernel[3];
     Units::ToKernel(reference, referenceKernel);
-    tag_t curve = temporaries.Keep(Approximate(joined, &length));
-    curve = StartNearest(curve, referenceKernel, &length, temporaries);
+    tag_t curve = temporaries.Keep(OffsetCurves::Approximate(joined, &length));
+    curve = OffsetCurves::StartNearest(curve, referenceKernel, &length, temporaries);
 
     const double tStart = startLimit ? SHIP_UTILS_ask_closest_parameter(startLimit, curve) : 0.0;
     const double rEnd = endLimit ? length - SHIP_UTILS_ask_closest_parameter(endLimit, curve) : 0.0;
@@ -247,14 +247,14 @@ void pointsAndFrames(const Frame& call) {
             if (fit < n) n = static_cast<int>(std::max(fit, 0.0));
         }
     }
-    Values list(call.Instance());
+    ZrCall::Values list(call.Instance());
     for (int j = 0; j < n; ++j) {
         double t = u0 + j * step, p[3], tangent[3], near[3], normal[3] = {0, 0, 0};
         QG_CURVE_eval_with_tangent(curve, t, 0, p, tangent);
         SMD_qg_body_find_near_pos(sheet, p, near, normal);
         double point[3];
         Units::ToPart(p, point);
-        Values frame(call.Instance());
+        ZrCall::Values frame(call.Instance());
         frame.Point(point).Vector(tangent).Vector(normal);
         list.List(frame);
     }
@@ -265,7 +265,7 @@ void pointsAndFrames(const Frame& call) {
 
 extern "C" __attribute__((visibility("default"))) void SHIPZR_get_offset_extended_curve_points(
     IM::Instance* instance, void* arguments, ZRK_value_s* result) {
-    const Frame call(instance, arguments, result);
+    const ZrCall::Frame call(instance, arguments, result);
     try {
         offsetExtendedCurvePoints(call);
     } catch (Error::Exception& e) {
@@ -278,15 +278,15 @@ extern "C" __attribute__((visibility("default"))) void SHIPZR_get_offset_extende
 extern "C" __attribute__((visibility("default"))) void SHIPZR_get_points_and_frames(IM::Instance* instance,
                                                                                      void* arguments,
                                                                                      ZRK_value_s* result) {
-    const Frame call(instance, arguments, result);
+    const ZrCall::Frame call(instance, arguments, result);
     try {
         pointsAndFrames(call);  // its geometry is deleted on the way out
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kOffsetPointsSource, __LINE__);
         throw;
     } catch (std::exception& caught) {
         Error::Exception e = Error::Severe::Convert(caught);
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kOffsetPointsSource, __LINE__);
         throw e;
     }
 }

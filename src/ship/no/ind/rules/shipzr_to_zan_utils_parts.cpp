@@ -25,17 +25,17 @@
 #include "vemo/sm.h"
 
 using namespace Vemo;
-using namespace Vemo::Ship::ZrCall;
+namespace ZrCall = Vemo::Ship::ZrCall;
 
 namespace {
 
 // The fields of numbers and revisions: 33 characters and the terminator.
 const std::size_t kFieldLength = 33;
 
-const char kConfigFile[] = "rarevire_manufacturing_config.dat";
+const char kPartsConfigFile[] = "rarevire_manufacturing_config.dat";
 const char kItemTypeKey[] = "JV_ITEM_TYPE";
 
-std::string upper(std::string s) {
+std::string partsUpper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
@@ -47,7 +47,7 @@ std::string itemTypeOf(const std::string& asked) {
         std::vector<std::string> types;
         if (ZANMGR_ask_item_types_list(&types) == 0)
             for (const std::string& t : types)
-                if (upper(t) == upper(asked)) return t;
+                if (partsUpper(t) == partsUpper(asked)) return t;
     }
     std::string type;
     ZANMGR_ask_default_part_type(&type);
@@ -139,7 +139,7 @@ SHIPZR_FUNCTION(SHIPZR_get_proto_and_part_name) {
     if (a && a->kind == ZRK_KIND_OBJECT) {
         tag_t held = a->payload.object ? a->payload.object->tag : NULL_TAG;
         if (!held || !OBJ_is_alive(held)) {
-            Values gone(call.Instance());
+            ZrCall::Values gone(call.Instance());
             call.Set(gone.Integer(0).Make());
             return;
         }
@@ -168,7 +168,7 @@ SHIPZR_FUNCTION(SHIPZR_get_proto_and_part_name) {
     } else {
         name = std::filesystem::path(name).filename().string();
     }
-    Values result(call.Instance());
+    ZrCall::Values result(call.Instance());
     if (!loaded) {
         result.Integer(0);
     } else {
@@ -203,7 +203,7 @@ SHIPZR_FUNCTION(SHIPZR_get_jv_part_number) {
 SHIPZR_FUNCTION(SHIPZR_get_jv_part_rev) {
     const char* number = call.String(1);
     if (!number || !ZANMGR_is_active() || std::string(number).size() > kFieldLength) return;
-    char* configured = SHIP_UTILS_get_value_from_file(kConfigFile, kItemTypeKey);
+    char* configured = SHIP_UTILS_get_value_from_file(kPartsConfigFile, kItemTypeKey);
     std::string type = itemTypeOf(configured ? configured : "");
     SM_free(configured);
     std::string revision;

@@ -30,15 +30,15 @@
 #include "vemo/sm.h"
 
 using namespace Vemo;
-using namespace Vemo::Ship::ZrCall;
+namespace ZrCall = Vemo::Ship::ZrCall;
 
 namespace {
 
 const char kSpcSet[] = "SPC";
 const char kProfileSizeDef[] = "RAREVIRE/PROFILE_SIZE";
-const int kHiddenLayer = 257;
+const int kRefsetHiddenLayer = 257;
 
-bool isMember(tag_t set, tag_t object) {
+bool refsetIsMember(tag_t set, tag_t object) {
     std::vector<tag_t> sets = REFSET_ask_sets_of_object(object);
     return std::find(sets.begin(), sets.end(), set) != sets.end();
 }
@@ -50,7 +50,7 @@ bool isDisplayable(tag_t object) { return object && OBJ_ask_type(object) != OBJ_
 
 // The object an attribute function reads: a face reference's face, any
 // other object's tag.
-tag_t attributeObject(const Frame& call) {
+tag_t attributeObject(const ZrCall::Frame& call) {
     OM::Object* o = nullptr;
     int classId = 0;
     if (!call.Object(1, &o, &classId)) return NULL_TAG;
@@ -60,12 +60,13 @@ tag_t attributeObject(const Frame& call) {
 
 // The kernel body of the profile-size functions: a feature's body, a body
 // reference's; nothing for other objects.
-tag_t profileSizeBody(const Frame& call) {
+tag_t profileSizeBody(const ZrCall::Frame& call) {
     OM::Object* o = nullptr;
     int classId = 0;
     if (!call.Object(1, &o, &classId)) return NULL_TAG;
     tag_t t = OM_ask_object_tag(o);
-    if (classId == FEATURE_RECORDClassId || OM::IsSubClass(classId, BREF_referenceClassId)) return KernelBodyOf(t);
+    if (classId == FEATURE_RECORDClassId || OM::IsSubClass(classId, BREF_referenceClassId))
+        return ZrCall::KernelBodyOf(t);
     return NULL_TAG;
 }
 
@@ -77,7 +78,7 @@ SHIPZR_FUNCTION(SHIPZR_add_dlist_to_refset) {
     ZRK_list_s* list = nullptr;
     PART_part* work = CONTEXT_ask_work_part();
     if (!name || !*name || !call.List(2, &list) || !work) return;
-    std::vector<tag_t> tags = ListToTags(list);
+    std::vector<tag_t> tags = ZrCall::ListToTags(list);
     tag_t set = OCC_find_ref_set_by_name(work, name);
     if (!set) {
         const double origin[3] = {0, 0, 0};
@@ -86,7 +87,7 @@ SHIPZR_FUNCTION(SHIPZR_add_dlist_to_refset) {
     }
     std::vector<tag_t> add;
     for (tag_t t : tags)
-        if (!isMember(set, t) && std::find(add.begin(), add.end(), t) == add.end()) add.push_back(t);
+        if (!refsetIsMember(set, t) && std::find(add.begin(), add.end(), t) == add.end()) add.push_back(t);
     if (!add.empty()) REFSET_add_members(set, static_cast<int>(add.size()), add.data());
     call.SetBoolean(true);
 }
@@ -97,14 +98,14 @@ SHIPZR_FUNCTION(SHIPZR_remove_dlist_from_refset) {
     ZRK_list_s* list = nullptr;
     PART_part* work = CONTEXT_ask_work_part();
     if (!name || !call.List(2, &list) || !work) return;
-    std::vector<tag_t> tags = ListToTags(list);
+    std::vector<tag_t> tags = ZrCall::ListToTags(list);
     tag_t set = OCC_find_ref_set_by_name(work, name);
     tag_t spc = OCC_find_ref_set_by_name(work, kSpcSet);
     if (!set) return;
     for (tag_t t : tags) {
-        if (!isMember(set, t)) continue;
+        if (!refsetIsMember(set, t)) continue;
         REFSET_remove_members(set, 1, &t);
-        if (spc && spc != set && isMember(spc, t)) REFSET_remove_members(spc, 1, &t);
+        if (spc && spc != set && refsetIsMember(spc, t)) REFSET_remove_members(spc, 1, &t);
     }
     call.SetBoolean(true);
 }
@@ -115,7 +116,7 @@ SHIPZR_FUNCTION(SHIPZR_get_refset_hostpointer_from_name) {
     PART_part* work = CONTEXT_ask_work_part();
     tag_t set = name && work ? OCC_find_ref_set_by_name(work, name) : NULL_TAG;
     if (!set) return;  // no set: the empty list
-    Values list(call.Instance());
+    ZrCall::Values list(call.Instance());
     list.Adopted(set);
     call.Set(list.Make());
 }
@@ -133,7 +134,7 @@ SHIPZR_FUNCTION(SHIPZR_get_refset_members) {
     if (call.Kind(1) != ZRK_KIND_OBJECT) return;
     tag_t set = call.Tag(1);
     if (OBJ_ask_type(set) != OBJ_TYPE_REFERENCE_SET) return;
-    Values list(call.Instance());
+    ZrCall::Values list(call.Instance());
     for (tag_t m : REFSET_ask_members(set)) {
         FEATURE_RECORD* record = FREC_ask_frec_of_object(m);
         if (record && OM_ask_object_tag(record) == m && FREC_is_suppressed(record)) continue;
@@ -148,7 +149,7 @@ SHIPZR_FUNCTION(SHIPZR_get_refset_members_from_name) {
     PART_part* work = CONTEXT_ask_work_part();
     tag_t set = name && work ? OCC_find_ref_set_by_name(work, name) : NULL_TAG;
     if (!set) return;
-    Values list(call.Instance());
+    ZrCall::Values list(call.Instance());
     for (tag_t m : REFSET_ask_members(set)) list.Adopted(m);
     call.Set(list.Make());
 }
@@ -183,8 +184,8 @@ SHIPZR_FUNCTION(SHIPZR_is_ferrel_datum_suppressed) {
 
 SHIPZR_FUNCTION(SHIPZR_get_object_type_subtype) {
     int type = 0, subtype = 0;
-    if (call.Kind(1) == ZRK_KIND_OBJECT) OBJ_ask_type_and_subtype(FeatureToBody(call.Tag(1)), &type, &subtype);
-    Values list(call.Instance());
+    if (call.Kind(1) == ZRK_KIND_OBJECT) OBJ_ask_type_and_subtype(ZrCall::FeatureToBody(call.Tag(1)), &type, &subtype);
+    ZrCall::Values list(call.Instance());
     list.Integer(type).Integer(subtype);
     call.Set(list.Make());
 }
@@ -216,13 +217,13 @@ SHIPZR_FUNCTION(SHIPZR_hide_displayable_object) {
     if (!isObjectOrInstance(call.Kind(1)) || !call.Boolean(2, &hide)) return;
     tag_t t = call.Tag(1);
     if (!isDisplayable(t)) return;
-    WorkPartSwitch work(t);
+    ZrCall::WorkPartSwitch work(t);
     if (hide) {
         auto* display = static_cast<JAM::DisplayableObject_Interface*>(
             JAM::ClassInitializer::GetUnjournalledInterface("DisplayableObject"));
         if (!display) return;
         if (!display->IsBlanked(t)) display->Blank(t);
-        PART_set_layer(t, kHiddenLayer);
+        PART_set_layer(t, kRefsetHiddenLayer);
         call.SetBoolean(true);
     } else if (call.Integer(3, &layer)) {
         PART_set_layer(t, layer);
@@ -238,7 +239,7 @@ SHIPZR_FUNCTION(SHIPZR_set_feature_body_name_layer_and_color) {
     if (!call.Object(1, &o, &classId) || !name || !call.Integer(3, &layer) || !call.Integer(4, &colour)) return;
     tag_t t = OM_ask_object_tag(o);
     if (tag_t external = KLINK_ask_external_zan_object(t)) t = external;
-    if (!IsFeature(t)) return;
+    if (!ZrCall::IsFeature(t)) return;
     std::vector<tag_t> bodies = FREC_ask_body_eids(static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(t)));
     if (bodies.empty()) return;
     std::string upper = name;
@@ -254,7 +255,7 @@ SHIPZR_FUNCTION(SHIPZR_remove_hp_part_dependancy) {
     call.SetEmptyList();
     ZRK_list_s* list = nullptr;
     if (!call.List(1, &list)) return;
-    Values out(call.Instance());
+    ZrCall::Values out(call.Instance());
     ZRK_list_s* walk = list;
     int n = KBL_list_length(list);
     for (int i = 0; i < n; ++i) {
@@ -281,11 +282,11 @@ SHIPZR_FUNCTION(SHIPZR_get_attr_string_value) {
 
 SHIPZR_FUNCTION(SHIPZR_set_attr_string_value) {
     call.SetBoolean(false);
-    tag_t t = FeatureToBody(call.Tag(1));
+    tag_t t = ZrCall::FeatureToBody(call.Tag(1));
     const char* title = call.String(2);
     const char* value = call.String(3);
     if (!t || !title || !*title || !value) return;
-    WorkPartSwitch work(t);
+    ZrCall::WorkPartSwitch work(t);
     Attr::SetUserAttribute(t, "", title, Attr::Value(UString(value)));
     call.SetBoolean(true);
 }

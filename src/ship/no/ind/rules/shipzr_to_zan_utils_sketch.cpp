@@ -24,7 +24,7 @@
 #include "vemo/user_names.h"
 
 using namespace Vemo;
-using namespace Vemo::Ship::ZrCall;
+namespace ZrCall = Vemo::Ship::ZrCall;
 
 namespace {
 
@@ -40,10 +40,10 @@ tag_t sketchOfName(const char* name) {
 
 // The sketch of a sketch feature's tag; 0 for anything else.
 tag_t sketchOfFeature(tag_t feature) {
-    return IsFeature(feature) ? SKETCH_ask_sketch_of_feature(feature) : NULL_TAG;
+    return ZrCall::IsFeature(feature) ? SKETCH_ask_sketch_of_feature(feature) : NULL_TAG;
 }
 
-std::string upper(std::string s) {
+std::string sketchUpper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
@@ -62,12 +62,12 @@ SHIPZR_FUNCTION(SHIPZR_get_sketch_exp_values) {
         sketch = SKETCH_ask_sketch_of_feature(OM_ask_object_tag(o));
     }
     if (!sketch) return;
-    Values list(call.Instance());
+    ZrCall::Values list(call.Instance());
     for (EXP_expression* exp : SKET_ask_exps_of_sketch(sketch)) {
         std::string comment = ExpZr::ExtractComment(exp).str();
-        std::string key = upper(comment);
+        std::string key = sketchUpper(comment);
         if (key.empty() || key == "REF") continue;
-        Values pair(call.Instance());
+        ZrCall::Values pair(call.Instance());
         pair.String(comment.c_str()).Number(EXP_ask_value_of_exp(exp));
         list.List(pair);
     }
@@ -78,7 +78,7 @@ SHIPZR_FUNCTION(SHIPZR_get_sketch_curves_from_sketchName) {
     call.SetEmptyList();
     tag_t sketch = sketchOfName(call.String(1));
     if (!sketch) return;
-    Values list(call.Instance());
+    ZrCall::Values list(call.Instance());
     for (tag_t member : SKETCH_ask_geometry(sketch))
         if (!SKETCH_is_reference(member)) list.Object(member);
     call.Set(list.Make());
@@ -91,7 +91,7 @@ SHIPZR_FUNCTION(SHIPZR_get_sketch_reference_dir) {
     if (!sketch) return;
     auto* sketches = static_cast<JAM::Sketch_Interface*>(JAM::ClassInitializer::GetUnjournalledInterface("Sketch"));
     if (!sketches) return;
-    tag_t reference = FeatureToBody(sketches->GetReferenceObject(sketch));
+    tag_t reference = ZrCall::FeatureToBody(sketches->GetReferenceObject(sketch));
     double point[3];
     if (DPLANE_ask_direction(reference, direction) || PLANE_ask(reference, point, direction)) call.SetVector(direction);
 }
