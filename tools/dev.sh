@@ -83,7 +83,7 @@ configure_asan() {
 }
 
 # The fuzz build (build-fuzz, clang): the host and the module instrumented for
-# libFuzzer with AddressSanitizer and UBSan; only the fuzz targets are built.
+# libFuzzer with AddressSanitizer and UBSan, and the fuzz targets.
 configure_fuzz() {
   start_over_if_changed "$1" "clang++"
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -168,8 +168,7 @@ case "${1:-}" in
   fuzz)
     install_missing
     configure_fuzz "$FUZZ_BUILD"
-    # shellcheck disable=SC2046
-    cmake --build "$FUZZ_BUILD" -j "$JOBS" --target $(fuzz_targets | sed 's/^/fuzz_/')
+    cmake --build "$FUZZ_BUILD" -j "$JOBS"
     run_fuzzers "${2:-60}"
     ;;
   *)
