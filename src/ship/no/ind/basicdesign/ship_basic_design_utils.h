@@ -17,7 +17,9 @@ enum Ship_DirectionOrientation_feature_type_t {
 };
 
 // Direction keys in ship terms (0 none).
-enum Ship_DirectionOrientation_type_t {
+// A fixed int: keys come from stored data and rule files, and an unknown one is
+// a value the lookups refuse.
+enum Ship_DirectionOrientation_type_t : int {
     Ship_DirectionOrientation_None = 0,
     Ship_DirectionOrientation_Up = 1,
     Ship_DirectionOrientation_Down = 2,

@@ -55,7 +55,10 @@ KEELFORM_EXPORT bool ConvertRuleUnit(const char* kind, double value, const char*
 // the rule units fill them (Ship_ShipRuleUnit.h).
 typedef std::unordered_map<long long, int> UnitCompositionTable;
 inline long long UnitCompositionKey(int a, int b) {
-    return (static_cast<long long>(a) << 32) | static_cast<unsigned int>(b);
+    // Shifted as unsigned: a negative unit type (none) gives the same key
+    // without a shift of a negative number.
+    return static_cast<long long>((static_cast<unsigned long long>(static_cast<unsigned int>(a)) << 32) |
+                                  static_cast<unsigned int>(b));
 }
 KEELFORM_EXPORT UnitCompositionTable& RuleUnitProductTable();
 KEELFORM_EXPORT UnitCompositionTable& RuleUnitQuotientTable();

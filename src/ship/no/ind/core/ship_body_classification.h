@@ -14,7 +14,8 @@
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/types.h"
 
-enum SHIP_bodyType_e_t { SHIP_BODY_TYPE_STIFFENER = 0, SHIP_BODY_TYPE_PLATE = 1, SHIP_BODY_TYPE_STANDARD_PART = 2 };
+// A fixed int so that an unknown kind is a value the lookups can refuse.
+enum SHIP_bodyType_e_t : int { SHIP_BODY_TYPE_STIFFENER = 0, SHIP_BODY_TYPE_PLATE = 1, SHIP_BODY_TYPE_STANDARD_PART = 2 };
 
 namespace Vemo {
 namespace Ship {

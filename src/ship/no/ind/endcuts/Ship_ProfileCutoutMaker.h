@@ -38,7 +38,8 @@ class SteelFeatureSpreadsheetParms;
 
 // Slots of the temporary kernel attribute "RAREVIRE/PROFILE_CUTOUT_TEMP_ATTR":
 // four integers, all -1 until written.
-enum PROFILE_CUTOUT_TEMP_indexType_e_t {
+// A fixed int so that a caller's out-of-range index is a value the checks can refuse.
+enum PROFILE_CUTOUT_TEMP_indexType_e_t : int {
     PROFILE_CUTOUT_TEMP_RESERVED = 0,
     PROFILE_CUTOUT_TEMP_SKETCH_CURVE = 1,   // host tag of the sketch curve the entity descends from
     PROFILE_CUTOUT_TEMP_GUIDE_SEGMENT = 2,  // 1-based guide-wire edge; 0 on a guide vertex
