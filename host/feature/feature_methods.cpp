@@ -110,10 +110,15 @@ const ClassTable& resolvedFor(int classId) {
 }
 
 // Feature classes register their methods from static initialisers, which
-// run in whatever order the library's objects are linked: until the feature
-// base class is registered, no class can be checked against it, and the
-// methods are taken as given.
-bool notFeatureClass(int classId) { return FEATURE_PARMSClassId && !OM::IsSubClass(classId, FEATURE_PARMSClassId); }
+// run in whatever order the library's objects are linked: a class still
+// waiting for a superclass to register cannot be judged yet and is taken;
+// an unknown class, or one whose whole chain is registered and does not
+// lead to the feature base class, is refused.
+bool notFeatureClass(int classId) {
+    if (OM::IsSubClass(classId, FEATURE_PARMSClassId)) return false;
+    const OM::ClassDescription c = OM::OM_describe_class(classId);
+    return c.id == 0 || c.complete;
+}
 
 void setEntry(int classId, Entry e, void* fn) {
     if (notFeatureClass(classId))

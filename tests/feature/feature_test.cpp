@@ -179,6 +179,24 @@ TEST_F(Features, SubclassesInheritEntriesAndDefaultsFillTheRest) {
     EXPECT_EQ(none, nullptr);
 }
 
+// Methods and attributes are only taken for feature classes, whatever the
+// order the library's classes registered in.
+TEST_F(Features, MethodsOfAClassThatIsNoFeatureAreRefused) {
+    const auto refusedWithBadClass = [](auto set) {
+        try {
+            set();
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+            return e.askCode() == FEATURE_ERR_BAD_CLASS;
+        }
+        return false;
+    };
+    EXPECT_TRUE(refusedWithBadClass([] { FMI_set_ask_name(CM_partClassId, nullptr); }));
+    EXPECT_TRUE(refusedWithBadClass([] { FMA_set_without_wq_tag(FEATURE_RECORDClassId, true); }));
+    EXPECT_TRUE(refusedWithBadClass([] { FMI_set_ask_name(999999, nullptr); })) << "an unknown class";
+    EXPECT_FALSE(FMA_ask_without_wq_tag(FEATURE_RECORDClassId));
+}
+
 TEST_F(Features, DeletingARecordTakesItsDependantsAlong) {
     FEATURE_RECORD* a = MakeBlock(cm, "100");
     FEATURE_RECORD* b = MakeBlock(cm, "50", a);
