@@ -2,18 +2,18 @@
 # Sets up, builds and runs keelform.
 #   tools/dev.sh main   install what is missing, configure, build, run the main job
 #   tools/dev.sh test   install what is missing, configure, build, run the tests
-#   tools/dev.sh asan   the same tests built with AddressSanitizer and UBSan (build-asan)
+#   tools/dev.sh asan   the same tests built with AddressSanitizer and UBSan
+#                       (build-asan, clang)
 #   tools/dev.sh fuzz [SECONDS]
-#                       build the fuzz targets (build-fuzz, clang) and run each
+#                       build the fuzz targets (in build-asan) and run each
 #                       for SECONDS (default 60) from its corpus; a finding is
-#                       kept in build-fuzz/findings/TARGET and fails the run
+#                       kept in build-asan/findings/TARGET and fails the run
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KEELFORM_BUILD_DIR:-$ROOT/build}"
 JOBS="${KEELFORM_JOBS:-$(nproc)}"
 ASAN_BUILD="${KEELFORM_ASAN_BUILD_DIR:-$ROOT/build-asan}"
-FUZZ_BUILD="${KEELFORM_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 
 # Debian packages the build and the tests need. This is the only list: .ci/run
 # installs through this script. libocct-visualization-dev is needed by the build
@@ -71,23 +71,16 @@ build() {
   cmake --build "$BUILD" -j "$JOBS"
 }
 
-# The sanitizer build (build-asan): AddressSanitizer and UBSan for the tests.
-# -O1 and line tables only: this flavour is about finding faults, and on a
-# small machine -O2 and full debug information cost more build time than
-# they give back in the reports.
+# The sanitizer build (build-asan, clang): AddressSanitizer and UBSan for the
+# tests, and the fuzz targets as libFuzzer programs, the host and the module
+# instrumented for them: one instrumented build serves both. -O1 and line
+# tables only: this flavour is about finding faults, and on a small machine
+# -O2 and full debug information cost more build time than they give back in
+# the reports.
 configure_asan() {
-  start_over_if_changed "$1" ""
-  cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEELFORM_SANITIZE=ON \
-    -DKEELFORM_BUILD_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
-}
-
-# The fuzz build (build-fuzz, clang): the host and the module instrumented for
-# libFuzzer with AddressSanitizer and UBSan, and the fuzz targets.
-configure_fuzz() {
-  start_over_if_changed "$1" "clang++"
-  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKEELFORM_FUZZ=ON -DKEELFORM_BUILD_BENCH=OFF \
+  start_over_if_changed "$ASAN_BUILD" "clang++"
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKEELFORM_SANITIZE=ON -DKEELFORM_FUZZ=ON -DKEELFORM_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 }
 
@@ -99,19 +92,19 @@ fuzz_targets() {
 # Runs every fuzz target for $1 seconds, $JOBS at a time, each from a copy of
 # its corpus (new inputs it finds stay in the build folder). A target that
 # stops early has found something: its input is kept in
-# build-fuzz/findings/TARGET beside the target's log, and the run fails.
+# build-asan/findings/TARGET beside the target's log, and the run fails.
 run_fuzzers() {
   local seconds="$1" failed=0 running=0 t
-  local findings="$FUZZ_BUILD/findings"
+  local findings="$ASAN_BUILD/findings"
   mkdir -p "$findings"
   for t in $(fuzz_targets); do
     rm -rf "${findings:?}/$t"
-    mkdir -p "$findings/$t" "$FUZZ_BUILD/corpus/$t"
+    mkdir -p "$findings/$t" "$ASAN_BUILD/corpus/$t"
     (
       cd "$findings/$t"
-      "$FUZZ_BUILD/bin/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 \
+      "$ASAN_BUILD/bin/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 \
         -artifact_prefix="$findings/$t/" -print_final_stats=1 \
-        "$FUZZ_BUILD/corpus/$t" "$ROOT/tests/fuzz/corpus/$t" >"$findings/$t/fuzz.log" 2>&1
+        "$ASAN_BUILD/corpus/$t" "$ROOT/tests/fuzz/corpus/$t" >"$findings/$t/fuzz.log" 2>&1
     ) &
     running=$((running + 1))
     if ((running >= JOBS)); then
@@ -161,14 +154,15 @@ case "${1:-}" in
     ;;
   asan)
     install_missing
-    configure_asan "$ASAN_BUILD"
+    configure_asan
     cmake --build "$ASAN_BUILD" -j "$JOBS"
     ctest --test-dir "$ASAN_BUILD" --output-on-failure -j "$JOBS"
     ;;
   fuzz)
     install_missing
-    configure_fuzz "$FUZZ_BUILD"
-    cmake --build "$FUZZ_BUILD" -j "$JOBS"
+    configure_asan
+    # Only the fuzz targets: the tests need not be built to fuzz.
+    cmake --build "$ASAN_BUILD" -j "$JOBS" --target $(fuzz_targets | sed 's/^/fuzz_/')
     run_fuzzers "${2:-60}"
     ;;
   *)

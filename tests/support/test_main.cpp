@@ -10,17 +10,6 @@
 #include <string>
 #include <vector>
 
-#ifdef KEELFORM_ASAN_OPTIONS
-// The sanitizer flavour's settings; an ASAN_OPTIONS or UBSAN_OPTIONS in the
-// environment adds to them.
-extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-    return KEELFORM_ASAN_OPTIONS;
-}
-extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options() {
-    return KEELFORM_UBSAN_OPTIONS;
-}
-#endif
-
 int main(int argc, char** argv) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/keelform_test_XXXXXX";
