@@ -25,7 +25,7 @@ PACKAGES=(
   libocct-visualization-dev
   libxml2-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev liborcus-dev python3-xlwt
   libgtest-dev libbenchmark-dev
-  clang libfuzzer-14-dev
+  clang libfuzzer-14-dev libclang-rt-14-dev
 )
 
 install_missing() {
