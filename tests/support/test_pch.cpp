@@ -1,0 +1,1 @@
+// Owns the test programs' precompiled header (test_pch.h); compiles nothing else.
