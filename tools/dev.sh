@@ -80,7 +80,7 @@ build() {
 configure_asan() {
   start_over_if_changed "$ASAN_BUILD" "clang++"
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKEELFORM_SANITIZE=ON -DKEELFORM_FUZZ=ON -DKEELFORM_BUILD_BENCH=OFF \
+    -DKEELFORM_FUZZ=ON -DKEELFORM_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 }
 

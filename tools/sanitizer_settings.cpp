@@ -1,7 +1,6 @@
 // Linked into every program of the sanitizer flavour, so that its settings
 // hold wherever it runs: under CTest, by hand, or started by another program.
 // An ASAN_OPTIONS or UBSAN_OPTIONS in the environment adds to them.
-#include <cstdlib>
 
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
     return KEELFORM_ASAN_OPTIONS;

@@ -11,15 +11,9 @@
 #include <gp_Vec.hxx>
 
 #include <vector>
-// gcc says so with __SANITIZE_ADDRESS__, clang only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define VEMO_KERNEL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VEMO_KERNEL_ASAN 1
-#endif
-#endif
-#ifdef VEMO_KERNEL_ASAN
+
+#include "../address_sanitizer.h"
+#ifdef VEMO_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -120,7 +114,7 @@ OffsetRun OffsetFaces(const char* fn, const TopoDS_Shape& shape,
 // solid classifiers behind on some overlapping solids (classifying the faces
 // inside a fuse); what they allocate while building is theirs to free.
 struct LeakCheckPause {
-#ifdef VEMO_KERNEL_ASAN
+#ifdef VEMO_ADDRESS_SANITIZER
     LeakCheckPause() { __lsan_disable(); }
     ~LeakCheckPause() { __lsan_enable(); }
     LeakCheckPause(const LeakCheckPause&) = delete;

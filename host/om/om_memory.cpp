@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../address_sanitizer.h"
 #include "om_internal.h"
 
 namespace Vemo {
@@ -13,15 +14,8 @@ namespace OM {
 
 namespace {
 
-// gcc says so with __SANITIZE_ADDRESS__, clang only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef VEMO_ADDRESS_SANITIZER
 constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
 #else
 constexpr bool kPooled = true;
 #endif
