@@ -2,16 +2,20 @@
 // host and drives it.
 //
 //   keelform [--module LIB] [info]   load the module and list what it registered
+//   keelform [--module LIB] info PART
+//                                    list what a part holds
 //   keelform [--module LIB] run JOURNAL --part FILE [--record OUT]
 //                                    replay a journal, update and save the part
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "module_loader.h"
+#include "part_info.h"
 #include "run_journal.h"
 #include "vemo/debug.h"
 #include "vemo/env.h"
@@ -29,13 +33,17 @@ namespace {
 
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: keelform [--module LIB] [info]\n"
+        "usage: keelform [--module LIB] [info [PART]]\n"
         "       keelform [--module LIB] run JOURNAL --part FILE [--record OUT]\n"
         "  info   load the ship module into the host and list what it registered\n"
-        "         (keelform with no command does this)\n"
+        "         (keelform with no command does this); with PART, list what the part\n"
+        "         holds: features and their state, bodies with their volume and validity,\n"
+        "         named datum planes, attributes (the part is not changed)\n"
         "  run    open FILE as the work part (a new part in millimetres when FILE does not\n"
         "         exist), replay the journal through the module's automation classes, update\n"
-        "         and save the work part; nothing is saved when a line fails\n"
+        "         and save the work part; when a line fails the work part is not saved\n"
+        "         (what the journal wrote itself before that line, a SavePart or a frame\n"
+        "         table, stays written)\n"
         "         --record writes the run's calls to OUT as a journal\n"
         "  --module LIB   the module library (default: libkeelform.so next to this program)\n"
         "settings: KEELFORM_DEFAULTS, KEELFORM_DEBUG, KEELFORM_CHECK_LEVEL, KEELFORM_SYSLOG\n",
@@ -195,26 +203,17 @@ int main(int argc, char** argv) {
     }
     if (args.empty()) args.emplace_back("info");
     if (modulePath.empty()) modulePath = keelform_app::ExecutableDir() + "/libkeelform.so";
-
-    // A wrong setting stops the program here, before it can be ignored or
-    // surface half-way through a journal.
-    try {
-        ENV_check_settings();
-    } catch (const Vemo::Error::Exception& e) {
-        std::fprintf(stderr, "keelform: error %d: %s\n", e.askCode(), e.askText().c_str());
+    const std::string& command = args[0];
+    if (command != "info" && command != "run") {
+        std::fprintf(stderr, "keelform: unknown command \"%s\"\n", command.c_str());
+        usage(stderr);
         return 2;
     }
-    Vemo::ListWin::SetEcho(true);
-    Vemo::StatusArea::SetEcho(true);
-    const std::string& command = args[0];
-    if (command == "info") {
-        keelform_app::ModuleLibrary lib;
-        if (int rc = loadModule(modulePath, lib)) return rc;
-        printRegistrations(modulePath);
-        return 0;
-    }
+
+    // The command line first: the settings are checked against the files of
+    // the run (the system log must not be written into its part or journal).
+    keelform_app::RunOptions options;
     if (command == "run") {
-        keelform_app::RunOptions options;
         for (std::size_t i = 1; i < args.size(); ++i) {
             if ((args[i] == "--part" || args[i] == "--record") && i + 1 < args.size()) {
                 (args[i] == "--part" ? options.part : options.record) = args[i + 1];
@@ -240,11 +239,34 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "keelform: --record %s: %s\n", options.record.c_str(), problem.c_str());
             return 2;
         }
+        if (std::string problem = keelform_app::SystemLogPathProblem(options); !problem.empty()) {
+            std::fprintf(stderr, "keelform: KEELFORM_SYSLOG %s: %s\n", std::getenv("KEELFORM_SYSLOG"),
+                         problem.c_str());
+            return 2;
+        }
+    } else if (args.size() > 2) {
+        usage(stderr);
+        return 2;
+    }
+
+    // A wrong setting stops the program here, before it can be ignored or
+    // surface half-way through a journal.
+    try {
+        ENV_check_settings();
+    } catch (const Vemo::Error::Exception& e) {
+        std::fprintf(stderr, "keelform: error %d: %s\n", e.askCode(), e.askText().c_str());
+        return 2;
+    }
+    Vemo::ListWin::SetEcho(true);
+    Vemo::StatusArea::SetEcho(true);
+    if (command == "info") {
         keelform_app::ModuleLibrary lib;
         if (int rc = loadModule(modulePath, lib)) return rc;
-        return keelform_app::RunJournal(options);
+        if (args.size() == 2) return keelform_app::PrintPartInfo(args[1]);
+        printRegistrations(modulePath);
+        return 0;
     }
-    std::fprintf(stderr, "keelform: unknown command \"%s\"\n", command.c_str());
-    usage(stderr);
-    return 2;
+    keelform_app::ModuleLibrary lib;
+    if (int rc = loadModule(modulePath, lib)) return rc;
+    return keelform_app::RunJournal(options);
 }

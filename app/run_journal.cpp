@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -63,6 +65,15 @@ std::string RecordPathProblem(const RunOptions& options) {
     return std::string();
 }
 
+std::string SystemLogPathProblem(const RunOptions& options) {
+    const char* log = std::getenv("KEELFORM_SYSLOG");
+    if (!log || !*log || !std::strcmp(log, "-")) return std::string();
+    if (samePlace(log, options.journal)) return "it is the journal being run";
+    if (!options.part.empty() && samePlace(log, options.part)) return "it is the part being run";
+    if (!options.record.empty() && samePlace(log, options.record)) return "it is the journal being recorded";
+    return std::string();
+}
+
 int RunJournal(const RunOptions& options) {
     ERROR_lprintf("keelform: run %s on %s\n", options.journal.c_str(),
                   options.part.empty() ? "no part" : options.part.c_str());
@@ -84,6 +95,9 @@ int RunJournal(const RunOptions& options) {
     try {
         if (int code = UPDATE_do_update())
             return fail("the update after the journal failed: error " + std::to_string(code) + ": " + ERROR_decode(code));
+        // A recording that could not be written in full fails the run before
+        // the part is saved: the run is not half done.
+        if (!finishRecording()) return 1;
         if (PART_part* work = CONTEXT_ask_work_part()) {
             PART_save(work);
             std::printf("keelform: %s: %d %s; saved %s\n", options.journal.c_str(), result.callsRun,
@@ -96,7 +110,7 @@ int RunJournal(const RunOptions& options) {
     } catch (const Vemo::Error::Exception& e) {
         return fail("error " + std::to_string(e.askCode()) + ": " + e.askText());
     }
-    return finishRecording() ? 0 : 1;
+    return 0;
 }
 
 }  // namespace keelform_app

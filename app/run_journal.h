@@ -14,6 +14,9 @@ struct RunOptions {
 // recording over the journal being run or the part being built would destroy
 // the input or the result.
 std::string RecordPathProblem(const RunOptions& options);
+// Why the system log KEELFORM_SYSLOG names cannot be used by this run, or ""
+// when it can (or none is set): it is the run's journal, part or recording.
+std::string SystemLogPathProblem(const RunOptions& options);
 
 // Replays the journal (the module is loaded), updates and saves the work
 // part. Returns the process exit code: 0, or 1 when a line failed (the

@@ -12,6 +12,9 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KEELFORM_BUILD_DIR:-$ROOT/build}"
+# A build folder given relative to where the script was started from stays
+# that folder when the main job runs from the top of the source tree.
+case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac
 JOBS="${KEELFORM_JOBS:-$(nproc)}"
 ASAN_BUILD="${KEELFORM_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 
@@ -146,6 +149,9 @@ case "${1:-}" in
     "$BUILD/bin/make_ship_registration" "$ROOT/build/examples/ship_registration.xlsx"
     (cd "$ROOT" && KEELFORM_DEFAULTS="$ROOT/examples/ship_grid.defaults" \
       "$BUILD/bin/keelform" run "$ROOT/examples/ship_grid.jou" --part "$BUILD/examples/ship_grid.prt")
+    echo "made the example ship's part: $BUILD/examples/ship_grid.prt"
+    echo "  and its frame table: $ROOT/build/examples/ship_grid_frames.xml"
+    echo "see what the part holds: $BUILD/bin/keelform info $BUILD/examples/ship_grid.prt"
     ;;
   test)
     install_missing

@@ -62,6 +62,8 @@ void readDefaultsFile() {
         int lineNo = 0;
         while (std::getline(in, line)) {
             ++lineNo;
+            // An editor's UTF-8 byte-order mark is no part of the first key.
+            if (lineNo == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
             std::string t = trim(line);
             if (t.empty() || t[0] == '#') continue;
             std::size_t eq = t.find('=');

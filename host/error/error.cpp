@@ -1,5 +1,9 @@
 #include "vemo/error.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -10,6 +14,7 @@
 #include <unordered_map>
 
 #include "vemo/cformat.h"
+#include "vemo/error_convert.h"
 
 namespace {
 
@@ -64,8 +69,42 @@ struct SystemLogFile {
             file = stderr;
             return std::string();
         }
-        file = std::fopen(path, "a");
-        return file ? std::string() : std::strerror(errno);
+        return openFile(path);
+    }
+
+    // The log goes into a new file or one it wrote before (or an empty one),
+    // recognised by its first line, and nowhere else: appending to a part, a
+    // journal or any other file of the user's would damage it. The file is
+    // opened first and checked through its descriptor, so that nothing can
+    // be put in its place in between, and a FIFO never blocks the opening.
+    std::string openFile(const char* path) {
+        static const char kHeader[] = "# keelform system log\n";
+        const std::size_t headerSize = sizeof kHeader - 1;
+        int fd = ::open(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == ELOOP) return "it is a symbolic link, and is left as it is";
+            if (errno == EISDIR) return "it is a folder, and is left as it is";
+            return std::strerror(errno);
+        }
+        auto refuse = [fd](const std::string& why) {
+            ::close(fd);
+            return why + ", and is left as it is";
+        };
+        struct stat st;
+        if (::fstat(fd, &st) != 0) return refuse(std::strerror(errno));
+        if (!S_ISREG(st.st_mode)) return refuse("it is not a regular file");
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return refuse("it is read-only");
+        if (st.st_size == 0) {
+            if (::write(fd, kHeader, headerSize) != static_cast<ssize_t>(headerSize)) return refuse(std::strerror(errno));
+        } else {
+            char first[sizeof kHeader] = {};
+            if (::pread(fd, first, headerSize, 0) != static_cast<ssize_t>(headerSize) ||
+                std::memcmp(first, kHeader, headerSize) != 0)
+                return refuse("it is not a keelform system log");
+        }
+        file = ::fdopen(fd, "a");
+        if (!file) return refuse(std::strerror(errno));
+        return std::string();
     }
     ~SystemLogFile() { close(); }
 };
@@ -142,6 +181,35 @@ Exception Severe::Convert(const std::exception& e) {
     text += " ";
     text += e.what();
     return Exception("", 0, ERROR_STANDARD_EXCEPTION, text, KIND_SEVERE);
+}
+
+namespace {
+std::vector<Translator>& translators() {
+    static std::vector<Translator> t;
+    return t;
+}
+}  // namespace
+
+void RegisterTranslator(Translator translator) {
+    for (Translator t : translators())
+        if (t == translator) return;
+    translators().push_back(translator);
+}
+
+Exception ConvertCurrent() {
+    std::exception_ptr current = std::current_exception();
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+        return Severe::Convert(e);
+    } catch (...) {
+    }
+    for (Translator t : translators()) {
+        Exception out("", 0, ERROR_INTERNAL, std::string());
+        if (t(current, &out)) return out;
+    }
+    return Exception("", 0, ERROR_INTERNAL, std::string(ERROR_decode(ERROR_INTERNAL)) + " An exception of no known kind.",
+                     KIND_SEVERE);
 }
 
 std::vector<std::string> AskReportedErrors() { return reported(); }

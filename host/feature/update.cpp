@@ -11,6 +11,7 @@
 #include "vemo/feature_slaves.h"
 #include "vemo/diagnostic.h"
 #include "vemo/error.h"
+#include "vemo/error_convert.h"
 #include "vemo/exp.h"
 #include "vemo/kernel_bulletin.h"
 #include "vemo/om_set.h"
@@ -444,8 +445,10 @@ int Rebuild(FEATURE_RECORD* record) {
         // The faces and edges of the bodies follow the build while its
         // history is on the kernel's board.
         if (!code) AfterBuild(record);
-    } catch (std::exception& caught) {
-        Error::Exception e = Error::Severe::Convert(caught);
+    } catch (...) {
+        // A feature's build that lets a library's own exception out (an Open
+        // CASCADE failure) fails the feature with its service's code.
+        Error::Exception e = Error::ConvertCurrent();
         if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
             CMERR_undo_and_delete_mark(mark);
             throw;

@@ -200,14 +200,14 @@ public:
     int SetProperty(void* object, const char* name, Property::Value* v) override {
         if (STR_compare_i(name, "Flip")) return TaggedObjectPropertyOwner::SetProperty(object, name, v);
         if (!v) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
-        if (int code = setFlipBody(object, v->GetLogical())) ERROR_raise("host/jam", __LINE__, code, "prop err");
+        if (int code = setFlipBody(object, v->GetLogical())) RaiseBodyFailure(code);
         return 0;
     }
 
 private:
     static Property::Value* collector(void* object) {
         SC_collector* out = nullptr;
-        if (int code = collectorBody(object, &out)) ERROR_raise("host/jam", __LINE__, code, "prop err");
+        if (int code = collectorBody(object, &out)) RaiseBodyFailure(code);
         auto* v = new Property::Subobject;
         v->SetSubobject(out);
         v->SetClassName("ScCollector");
@@ -215,7 +215,7 @@ private:
     }
     static Property::Value* expression(void* object) {
         EXP_expression* out = nullptr;
-        if (int code = expressionBody(object, &out)) ERROR_raise("host/jam", __LINE__, code, "prop err");
+        if (int code = expressionBody(object, &out)) RaiseBodyFailure(code);
         auto* v = new Property::Subobject;
         v->SetSubobject(out);
         v->SetClassName("Expression");
@@ -223,7 +223,7 @@ private:
     }
     static Property::Value* flip(void* object) {
         bool out = false;
-        if (int code = getFlipBody(object, &out)) ERROR_raise("host/jam", __LINE__, code, "prop err");
+        if (int code = getFlipBody(object, &out)) RaiseBodyFailure(code);
         auto* v = new Property::Logical;
         v->SetValue(out);
         return v;

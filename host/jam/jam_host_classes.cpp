@@ -1,16 +1,36 @@
 // The host's own automation classes: the roots module classes derive from
 // and the members every builder has (Commit, GetCommittedObjects, Destroy).
 #include <exception>
+#include <string>
 
 #include "jam_internal.h"
 #include "vemo/attr.h"
 #include "vemo/builder.h"
+#include "vemo/error_convert.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
 
 namespace Vemo {
 namespace JAM {
 namespace Internal {
+
+namespace {
+// The last error a host body turned into its code, for RaiseBodyFailure.
+struct BodyFailure {
+    int code = 0;
+    std::string text;
+};
+BodyFailure& lastBodyFailure() {
+    static BodyFailure f;
+    return f;
+}
+}  // namespace
+
+void RaiseBodyFailure(int code) {
+    const BodyFailure& f = lastBodyFailure();
+    if (f.code == code && !f.text.empty()) ERROR_raise("host/jam", 0, code, f.text.c_str());
+    ERROR_raise("host/jam", 0, code, nullptr);
+}
 
 int RunHostBody(JAM_type_class_s* cls, int type, const char* member, CallAdapter adapter,
                 const std::function<void()>& declare, const std::function<void()>& work) {
@@ -23,12 +43,14 @@ int RunHostBody(JAM_type_class_s* cls, int type, const char* member, CallAdapter
         declare();
         JAM_end_of_arguments();
         work();
-    } catch (const std::exception& caught) {
+    } catch (...) {
         // A host error converts to a copy of itself; what leaves the body is
-        // a copy again.
-        Vemo::Error::Exception error = Vemo::Error::Severe::Convert(caught);
+        // a copy again. A library's own exception (an Open CASCADE failure
+        // in a computation) becomes the host error of its service.
+        Vemo::Error::Exception error = Vemo::Error::ConvertCurrent();
         error.SetLocation("host/jam", 0, 2);
         code = error.askCode();
+        lastBodyFailure() = BodyFailure{code, error.askText()};
         if (JAM_had_exception(code)) error.Rethrow();
         if (code > 65) error.Acknowledge();
         error.SetLevel(2);

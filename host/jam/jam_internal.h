@@ -318,6 +318,10 @@ bool FeatureNamingBody(tag_t body, Vemo::FEATURE_RECORD** record);
 // arguments, runs `work` and turns its exceptions into the result code.
 int RunHostBody(JAM_type_class_s* cls, int type, const char* member, CallAdapter adapter,
                 const std::function<void()>& declare, const std::function<void()>& work);
+// Raises the code a host body returned with the text of the error that made
+// it (the cause: "Unknown expression nosuch"), which the body's code alone
+// does not carry; the code's decoded text when no body failed with it last.
+[[noreturn]] void RaiseBodyFailure(int code);
 
 [[noreturn]] void Raise(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -20,6 +20,7 @@
 
 #include "jam_internal.h"
 #include "vemo/cformat.h"
+#include "vemo/error_convert.h"
 #include "vemo/journal.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
@@ -632,6 +633,7 @@ struct Recorder {
     std::string target;
     std::string temp;
     mode_t keepMode = 0;  // the replaced journal's permissions, 0 for a new file
+    int writeError = 0;   // the first failure writing the file (errno), 0 while none
     // The text of a recording into memory only; one into a file is read back
     // from the file (`textFile`: the temporary file while it records, the
     // journal once in place), so that a long session does not hold it twice.
@@ -793,10 +795,12 @@ std::string callObject(const Frame& f) {
 void writeLine(const std::string& line) {
     Recorder& r = recorder();
     if (!r.file) r.text += line + "\n";
-    if (r.file) {
-        std::fputs(line.c_str(), r.file);
-        std::fputc('\n', r.file);
-        std::fflush(r.file);
+    // A line that cannot be written (a full disk) fails the recording: the
+    // journal would miss it, so it is not put in place.
+    if (r.file && !r.writeError) {
+        errno = 0;
+        if (std::fputs(line.c_str(), r.file) == EOF || std::fputc('\n', r.file) == EOF || std::fflush(r.file) != 0)
+            r.writeError = errno ? errno : EIO;
     }
 }
 
@@ -1164,11 +1168,18 @@ std::vector<JournalToken> lineTokens(const std::string& raw) {
 // Whether one of the first `lines` lines that `nextByte` reads binds the
 // variable. Those lines all ran, so each variable they name as a target was
 // bound.
+// A journal saved by an editor that marks UTF-8 files starts with the
+// byte-order mark: it is no part of the first line.
+void dropByteOrderMark(int number, std::string& raw) {
+    if (number == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
+}
+
 bool bindsBefore(const ByteReader& nextByte, int lines, const std::string& variable) {
     std::string raw;
     for (int number = 1; number <= lines; ++number) {
         int c = nextByte();
         if (c == EOF || !readLine(c, nextByte, raw)) return false;
+        dropByteOrderMark(number, raw);
         try {
             std::vector<JournalToken> tokens = lineTokens(raw);
             if (tokens.empty()) continue;
@@ -1215,6 +1226,7 @@ ReplayResult replayLines(const ByteReader& nextByte, const std::function<std::st
         ++number;
         if (!readLine(c, nextByte, raw))
             return fail(JAM_ERR_JOURNAL_SYNTAX, Vemo::FormatC("the line is longer than %zu bytes", kMaxLineBytes));
+        dropByteOrderMark(number, raw);
         if (c == EOF) {
             std::string failure = readFailure();
             if (!failure.empty()) return fail(JAM_ERR_JOURNAL_FILE, "the journal cannot be read: " + failure);
@@ -1231,8 +1243,9 @@ ReplayResult replayLines(const ByteReader& nextByte, const std::function<std::st
         } catch (const Vemo::Error::Exception& e) {
             code = e.askCode();
             message = e.askText();
-        } catch (const std::exception& e) {
-            Vemo::Error::Exception converted = Vemo::Error::Severe::Convert(e);
+        } catch (...) {
+            // Whatever left the call, its line is named with a host code.
+            Vemo::Error::Exception converted = Vemo::Error::ConvertCurrent();
             code = converted.askCode();
             message = converted.askText();
         }
@@ -1255,7 +1268,23 @@ ReplayResult ReplayText(const std::string& text, const std::string& name) {
                        [] { return std::string(); }, rereader, name);
 }
 
+namespace {
+
+// The journals being replayed, innermost last.
+std::vector<std::string>& replayedJournals() {
+    static std::vector<std::string>* files = new std::vector<std::string>;
+    return *files;
+}
+
+struct ReplayedJournal {
+    explicit ReplayedJournal(const std::string& path) { replayedJournals().push_back(path); }
+    ~ReplayedJournal() { replayedJournals().pop_back(); }
+};
+
+}  // namespace
+
 ReplayResult ReplayFile(const std::string& path) {
+    ReplayedJournal inUse(path);
     auto refused = [&](const char* why) {
         ReplayResult result;
         result.file = path;
@@ -1325,6 +1354,20 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The first line of every recording.
+const char kRecordedJournalHeader[] = "# keelform journal";
+
+// Whether the file starts as a recording starts.
+bool isRecordedJournal(const std::string& path) {
+    const std::string header = std::string(kRecordedJournalHeader) + "\n";
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string first(header.size(), '\0');
+    bool same = ::pread(fd, &first[0], first.size(), 0) == static_cast<ssize_t>(first.size()) && first == header;
+    ::close(fd);
+    return same;
+}
+
 [[noreturn]] void cannotRecord(const std::string& path, const std::string& why) {
     Raise(JAM_ERR_JOURNAL_FILE, "cannot write the journal %s: %s", path.c_str(), why.c_str());
 }
@@ -1339,7 +1382,13 @@ void openRecordingFile(Recorder& r, const std::string& path) {
     r.keepMode = 0;
     if (::lstat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) cannotRecord(path, "it is not a regular file, and is left as it is");
-        if (::access(path.c_str(), W_OK) != 0) cannotRecord(path, "it is read-only, and is left as it is");
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
+            cannotRecord(path, "it is read-only, and is left as it is");
+        // Only a journal recorded before (or an empty file) is replaced: any
+        // other file, a journal written by hand, a part, a workbook, is the
+        // user's.
+        if (st.st_size != 0 && !isRecordedJournal(path))
+            cannotRecord(path, "it is not a journal keelform recorded, and is left as it is");
         r.keepMode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
         cannotRecord(path, std::strerror(errno));
@@ -1365,6 +1414,7 @@ void openRecordingFile(Recorder& r, const std::string& path) {
         r.target = path;
         r.temp = temp;
         r.textFile = temp;
+        r.writeError = 0;
         return;
     }
     cannotRecord(path, "folder " + folder + ": " + std::strerror(EEXIST));
@@ -1373,7 +1423,10 @@ void openRecordingFile(Recorder& r, const std::string& path) {
 // Puts the temporary file in place of the target; the reason when it cannot.
 std::string closeRecordingFile(Recorder& r) {
     std::string why;
-    if (std::fflush(r.file) != 0 || ::fsync(::fileno(r.file)) != 0) why = std::strerror(errno);
+    if (r.writeError)
+        why = std::strerror(r.writeError);
+    else if (std::fflush(r.file) != 0 || std::ferror(r.file) || ::fsync(::fileno(r.file)) != 0)
+        why = std::strerror(errno ? errno : EIO);
     if (why.empty() && r.keepMode && ::fchmod(::fileno(r.file), r.keepMode) != 0) why = std::strerror(errno);
     if (std::fclose(r.file) != 0 && why.empty()) why = std::strerror(errno);
     r.file = nullptr;
@@ -1401,7 +1454,7 @@ void StartRecording(const char* path) {
     r.counters.clear();
     if (path) openRecordingFile(r, path);
     r.on = true;
-    writeLine("# keelform journal");
+    writeLine(kRecordedJournalHeader);
 }
 
 int StopRecording(std::string* problem) {
@@ -1415,6 +1468,16 @@ int StopRecording(std::string* problem) {
 }
 
 bool IsRecording() { return recorder().on; }
+
+std::vector<std::string> AskJournalsInUse() {
+    std::vector<std::string> files = replayedJournals();
+    const Recorder& r = recorder();
+    if (r.file) {
+        files.push_back(r.target);
+        files.push_back(r.temp);
+    }
+    return files;
+}
 std::string RecordedText() {
     const Recorder& r = recorder();
     return r.textFile.empty() ? r.text : readFile(r.textFile);

@@ -265,7 +265,7 @@ public:
         if (!v) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
         int code =
             isValue ? setExpressionValueBody(object, v->GetDouble()) : setFormulaBody(object, v->GetTextString());
-        if (code) ERROR_raise("host/jam", __LINE__, code, "prop err");
+        if (code) RaiseBodyFailure(code);
         return 0;
     }
 

@@ -92,7 +92,7 @@ public:
     int SetProperty(void* object, const char* name, Property::Value* v) override {
         if (STR_compare_i(name, "Value")) return TaggedObjectPropertyOwner::SetProperty(object, name, v);
         if (!v) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
-        if (int code = setSelectionValueBody(object, v->GetTag())) ERROR_raise("host/jam", __LINE__, code, "prop err");
+        if (int code = setSelectionValueBody(object, v->GetTag())) RaiseBodyFailure(code);
         return 0;
     }
 

@@ -34,4 +34,5 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/jam_extrude_sheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_swept_builder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_offset_curve_in_face.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/jam_curve_length.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/jam_curve_length.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/output_file.cpp)

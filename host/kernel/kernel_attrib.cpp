@@ -132,7 +132,7 @@ std::vector<tag_t> AttribsOf(const Entity& e, tag_t attdef) {
 
 }  // namespace
 
-int QG_ATTDEF_create(const QG_ATTDEF_sf_t* sf, tag_t* attdef) {
+int QG_ATTDEF_create(const QG_ATTDEF_sf_t* sf, tag_t* attdef) try {
     const char* fn = __func__;
     ExpectPtr(fn, sf, "the definition properties");
     ExpectPtr(fn, attdef, "the definition output");
@@ -161,17 +161,21 @@ int QG_ATTDEF_create(const QG_ATTDEF_sf_t* sf, tag_t* attdef) {
     }
     *attdef = RegisterAttdef(std::move(d));
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ATTDEF_find(const char* name, tag_t* attdef) {
+int QG_ATTDEF_find(const char* name, tag_t* attdef) try {
     ExpectPtr(__func__, name, "the name");
     ExpectPtr(__func__, attdef, "the definition output");
     *attdef = FindAttdef(name);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_ATTDEF_ask(tag_t attdef, char** name, int* attdef_class, int* n_owner_types, int** owner_types,
-                  int* n_field_types, int** field_types) {
+                  int* n_field_types, int** field_types) try {
     const AttdefData& d = *Expect(__func__, attdef, QG_CLASS_attdef, "attribute definition").attdef;
     if (name) *name = SM_string_copy(d.name.c_str());
     if (attdef_class) *attdef_class = d.attdefClass;
@@ -180,9 +184,11 @@ int QG_ATTDEF_ask(tag_t attdef, char** name, int* attdef_class, int* n_owner_typ
     if (n_field_types) *n_field_types = static_cast<int>(d.fieldTypes.size());
     if (field_types) *field_types = HostArray(d.fieldTypes);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ATTRIB_create_empty(tag_t owner, tag_t attdef, tag_t* attrib) {
+int QG_ATTRIB_create_empty(tag_t owner, tag_t attdef, tag_t* attrib) try {
     const char* fn = __func__;
     Entity& o = ExpectAny(fn, owner);
     Entity& def = Expect(fn, attdef, QG_CLASS_attdef, "attribute definition");
@@ -198,99 +204,127 @@ int QG_ATTRIB_create_empty(tag_t owner, tag_t attdef, tag_t* attrib) {
     empty.fields.resize(d.fieldTypes.size());
     *attrib = AttachAttrib(owner, attdef, std::move(empty));
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ATTRIB_ask_owner(tag_t attrib, tag_t* owner) {
+int QG_ATTRIB_ask_owner(tag_t attrib, tag_t* owner) try {
     ExpectPtr(__func__, owner, "the owner output");
     *owner = Expect(__func__, attrib, QG_CLASS_attrib, "attribute").attrib->owner;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ATTRIB_ask_attdef(tag_t attrib, tag_t* attdef) {
+int QG_ATTRIB_ask_attdef(tag_t attrib, tag_t* attdef) try {
     ExpectPtr(__func__, attdef, "the definition output");
     *attdef = Expect(__func__, attrib, QG_CLASS_attrib, "attribute").attrib->attdef;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ATTRIB_set_ints(tag_t attrib, int field, int n_values, const int* values) {
+int QG_ATTRIB_set_ints(tag_t attrib, int field, int n_values, const int* values) try {
     FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_integer);
     NoteEntityChange(attrib);
     StoreValues(__func__, f.ints, n_values, 1, values, "the number of values", "the value array", nullptr);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ATTRIB_ask_ints(tag_t attrib, int field, int* n_values, int** values) {
+int QG_ATTRIB_ask_ints(tag_t attrib, int field, int* n_values, int** values) try {
     HandValues(__func__, Field(__func__, attrib, field, QG_ATTRIB_field_integer).ints, 1, n_values, values);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ATTRIB_set_doubles(tag_t attrib, int field, int n_values, const double* values) {
+int QG_ATTRIB_set_doubles(tag_t attrib, int field, int n_values, const double* values) try {
     FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_real);
     NoteEntityChange(attrib);
     StoreValues(__func__, f.reals, n_values, 1, values, "the number of values", "the value array", "a value");
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ATTRIB_ask_doubles(tag_t attrib, int field, int* n_values, double** values) {
+int QG_ATTRIB_ask_doubles(tag_t attrib, int field, int* n_values, double** values) try {
     HandValues(__func__, Field(__func__, attrib, field, QG_ATTRIB_field_real).reals, 1, n_values, values);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ATTRIB_set_vectors(tag_t attrib, int field, int n_vectors, const double* vectors) {
+int QG_ATTRIB_set_vectors(tag_t attrib, int field, int n_vectors, const double* vectors) try {
     FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_vector);
     NoteEntityChange(attrib);
     StoreValues(__func__, f.reals, n_vectors, 3, vectors, "the number of vectors", "the vector array",
                 "a vector coordinate");
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ATTRIB_ask_vectors(tag_t attrib, int field, int* n_vectors, double** vectors) {
+int QG_ATTRIB_ask_vectors(tag_t attrib, int field, int* n_vectors, double** vectors) try {
     HandValues(__func__, Field(__func__, attrib, field, QG_ATTRIB_field_vector).reals, 3, n_vectors, vectors);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ATTRIB_set_string(tag_t attrib, int field, const char* string) {
+int QG_ATTRIB_set_string(tag_t attrib, int field, const char* string) try {
     FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_string);
     ExpectPtr(__func__, string, "the string");
     NoteEntityChange(attrib);
     f.text = string;
     f.hasText = true;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ATTRIB_ask_string(tag_t attrib, int field, char** string) {
+int QG_ATTRIB_ask_string(tag_t attrib, int field, char** string) try {
     FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_string);
     ExpectPtr(__func__, string, "the string output");
     *string = f.hasText ? SM_string_copy(f.text.c_str()) : nullptr;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ENTITY_ask_attribs(tag_t entity, tag_t attdef, int* n_attribs, tag_t** attribs) {
+int QG_ENTITY_ask_attribs(tag_t entity, tag_t attdef, int* n_attribs, tag_t** attribs) try {
     Entity& e = ExpectAny(__func__, entity);
     ExpectAttdefOrNull(__func__, attdef);
     HandOut(__func__, AttribsOf(e, attdef), n_attribs, attribs);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ENTITY_ask_first_attrib(tag_t entity, tag_t attdef, tag_t* attrib) {
+int QG_ENTITY_ask_first_attrib(tag_t entity, tag_t attdef, tag_t* attrib) try {
     Entity& e = ExpectAny(__func__, entity);
     ExpectAttdefOrNull(__func__, attdef);
     ExpectPtr(__func__, attrib, "the attribute output");
     std::vector<tag_t> list = AttribsOf(e, attdef);
     *attrib = list.empty() ? NULL_TAG : list.front();
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ENTITY_delete_attribs(tag_t entity, tag_t attdef, int* n_deleted) {
+int QG_ENTITY_delete_attribs(tag_t entity, tag_t attdef, int* n_deleted) try {
     Entity& e = ExpectAny(__func__, entity);
     ExpectAttdefOrNull(__func__, attdef);
     std::vector<tag_t> list = AttribsOf(e, attdef);
     for (tag_t a : list) DeleteAttrib(a);
     if (n_deleted) *n_deleted = static_cast<int>(list.size());
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_TOPOL_ask_entities_by_attdef(tag_t topol, tag_t attdef, int* n_entities, tag_t** entities) {
+int QG_TOPOL_ask_entities_by_attdef(tag_t topol, tag_t attdef, int* n_entities, tag_t** entities) try {
     const char* fn = __func__;
     Entity& t = Expect(fn, topol, QG_CLASS_topol, "topology");
     Expect(fn, attdef, QG_CLASS_attdef, "attribute definition");
@@ -313,4 +347,6 @@ int QG_TOPOL_ask_entities_by_attdef(tag_t topol, tag_t attdef, int* n_entities, 
     for (auto& p : owners) out.push_back(p.second);
     HandOut(fn, out, n_entities, entities);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

@@ -140,7 +140,7 @@ TopoDS_Shape WithSolidsUnturned(const TopoDS_Shape& shape) {
 
 }  // namespace
 
-int QG_EDGE_set_blend_chamfer(tag_t edge, double range1, double range2) {
+int QG_EDGE_set_blend_chamfer(tag_t edge, double range1, double range2) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");
     for (double r : {range1, range2}) {
@@ -154,9 +154,11 @@ int QG_EDGE_set_blend_chamfer(tag_t edge, double range1, double range2) {
     NoteBodyChange(e.body);
     At(e.body).bodyData->chamfers[edge] = {range1, range2};
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_EDGE_ask_blend_chamfer(tag_t edge, logical* is_set, double* range1, double* range2) {
+int QG_EDGE_ask_blend_chamfer(tag_t edge, logical* is_set, double* range1, double* range2) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");
     ExpectPtr(fn, is_set, "the flag");
@@ -166,10 +168,12 @@ int QG_EDGE_ask_blend_chamfer(tag_t edge, logical* is_set, double* range1, doubl
     if (range1) *range1 = *is_set ? it->second.first : 0;
     if (range2) *range2 = *is_set ? it->second.second : 0;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_BODY_fix_blends_o_t* options,
-                       int* n_blend_faces, tag_t** blend_faces, QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
+                       int* n_blend_faces, tag_t** blend_faces, QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     if (n_blend_faces) *n_blend_faces = 0;
@@ -289,4 +293,6 @@ int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_B
     if (n_blend_faces) HandOut(fn, faces, n_blend_faces, blend_faces);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

@@ -102,7 +102,7 @@ BooleanRun RunBoolean(const char* fn, const TopoDS_Shape& target, const std::vec
 }  // namespace
 
 int QG_BODY_boolean(tag_t target, int n_tools, const tag_t* tools, const QG_BODY_boolean_o_t* options,
-                    int* n_bodies, tag_t** bodies, QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
+                    int* n_bodies, tag_t** bodies, QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     if (n_bodies) *n_bodies = 0;
@@ -150,14 +150,20 @@ int QG_BODY_boolean(tag_t target, int n_tools, const tag_t* tools, const QG_BODY
     if (n_bodies) HandOut(fn, out, n_bodies, bodies);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_unite_bodies(tag_t target, int n_tools, const tag_t* tools, int* n_bodies, tag_t** bodies) {
+int QG_BODY_unite_bodies(tag_t target, int n_tools, const tag_t* tools, int* n_bodies, tag_t** bodies) try {
     QG_BODY_boolean_o_t o = {1, QG_boolean_unite, 0};
     return QG_BODY_boolean(target, n_tools, tools, &o, n_bodies, bodies, nullptr, nullptr);
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_intersect_bodies(tag_t target, int n_tools, const tag_t* tools, int* n_bodies, tag_t** bodies) {
+int QG_BODY_intersect_bodies(tag_t target, int n_tools, const tag_t* tools, int* n_bodies, tag_t** bodies) try {
     QG_BODY_boolean_o_t o = {1, QG_boolean_intersect, 0};
     return QG_BODY_boolean(target, n_tools, tools, &o, n_bodies, bodies, nullptr, nullptr);
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

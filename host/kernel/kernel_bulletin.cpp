@@ -101,20 +101,24 @@ void TagAllSubEntities(tag_t body) {
 
 using namespace Vemo::Kernel;
 
-int QG_BULLETIN_ask_status(int* status) {
+int QG_BULLETIN_ask_status(int* status) try {
     ExpectPtr(__func__, status, "the status output");
     *status = board().on ? QG_BULLETIN_status_on : QG_BULLETIN_status_off;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BULLETIN_set_status(int status) {
+int QG_BULLETIN_set_status(int status) try {
     if (status != QG_BULLETIN_status_on && status != QG_BULLETIN_status_off)
         QG_RAISE(QG_ERROR_bad_option, "%s: %d is no bulletin board status.", __func__, status);
     board().on = status == QG_BULLETIN_status_on;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BULLETIN_ask_entries(int* n_entries, QG_BULLETIN_entry_t** entries) {
+int QG_BULLETIN_ask_entries(int* n_entries, QG_BULLETIN_entry_t** entries) try {
     ExpectPtr(__func__, n_entries, "the entry count output");
     Board& b = board();
     QG_TRY
@@ -133,6 +137,8 @@ int QG_BULLETIN_ask_entries(int* n_entries, QG_BULLETIN_entry_t** entries) {
     *n_entries = static_cast<int>(live.size());
     if (entries) *entries = HostArray(live);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 namespace {
@@ -158,7 +164,7 @@ void CollectImages(const Board& b, tag_t t, std::unordered_set<tag_t>& seen, std
 
 }  // namespace
 
-int QG_BULLETIN_ask_images(tag_t entity, int* n_images, tag_t** images) {
+int QG_BULLETIN_ask_images(tag_t entity, int* n_images, tag_t** images) try {
     ExpectPtr(__func__, n_images, "the image count output");
     std::vector<tag_t> out;
     std::unordered_set<tag_t> seen;
@@ -166,11 +172,15 @@ int QG_BULLETIN_ask_images(tag_t entity, int* n_images, tag_t** images) {
     *n_images = static_cast<int>(out.size());
     if (images) *images = HostArray(out);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BULLETIN_empty() {
+int QG_BULLETIN_empty() try {
     board().entries.clear();
     board().index.clear();
     board().images.clear();
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

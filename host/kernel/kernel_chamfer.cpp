@@ -72,7 +72,7 @@ std::vector<TopoDS_Shape> Vemo::Kernel::TangentChain(BodyCache& c, const TopoDS_
     return chain;
 }
 
-int QG_EDGE_find_g1_edges(tag_t edge, double angle_tolerance, int* n_edges, tag_t** edges) {
+int QG_EDGE_find_g1_edges(tag_t edge, double angle_tolerance, int* n_edges, tag_t** edges) try {
     const char* fn = __func__;
     if (n_edges) *n_edges = 0;
     if (edges) *edges = nullptr;
@@ -89,9 +89,11 @@ int QG_EDGE_find_g1_edges(tag_t edge, double angle_tolerance, int* n_edges, tag_
     HandOut(fn, out, n_edges, edges);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_TOPOL_eval_area(int n_topols, const tag_t* topols, double accuracy, double* area, double* error_bound) {
+int QG_TOPOL_eval_area(int n_topols, const tag_t* topols, double accuracy, double* area, double* error_bound) try {
     const char* fn = __func__;
     if (area) *area = 0;
     if (error_bound) *error_bound = 0;
@@ -123,4 +125,6 @@ int QG_TOPOL_eval_area(int n_topols, const tag_t* topols, double accuracy, doubl
     if (error_bound) *error_bound = error;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

@@ -44,7 +44,7 @@ tag_t FinishBody(const char* fn, const TopoDS_Shape& s) {
 
 }  // namespace
 
-int QG_BODY_create_solid_block(double x, double y, double z, const QG_AXIS2_sf_t* basis_set, tag_t* body) {
+int QG_BODY_create_solid_block(double x, double y, double z, const QG_AXIS2_sf_t* basis_set, tag_t* body) try {
     const char* fn = __func__;
     ExpectSize(fn, x, "the x size");
     ExpectSize(fn, y, "the y size");
@@ -57,9 +57,11 @@ int QG_BODY_create_solid_block(double x, double y, double z, const QG_AXIS2_sf_t
     *body = FinishBody(fn, BRepPrimAPI_MakeBox(corner, x, y, z).Solid());
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_create_solid_cyl(double radius, double height, const QG_AXIS2_sf_t* basis_set, tag_t* body) {
+int QG_BODY_create_solid_cyl(double radius, double height, const QG_AXIS2_sf_t* basis_set, tag_t* body) try {
     const char* fn = __func__;
     ExpectSize(fn, radius, "the radius");
     ExpectSize(fn, height, "the height");
@@ -69,10 +71,12 @@ int QG_BODY_create_solid_cyl(double radius, double height, const QG_AXIS2_sf_t* 
     *body = FinishBody(fn, BRepPrimAPI_MakeCylinder(ax, radius, height).Solid());
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_BODY_create_prism(int n_curves, const tag_t* curves, const QG_INTERVAL_t* intervals, const double path[3],
-                         tag_t* body) {
+                         tag_t* body) try {
     const char* fn = __func__;
     ExpectCount(fn, n_curves, "the number of curves", false);
     ExpectPtr(fn, curves, "the curve array");
@@ -145,9 +149,11 @@ int QG_BODY_create_prism(int n_curves, const tag_t* curves, const QG_INTERVAL_t*
     *body = FinishBody(fn, BRepPrimAPI_MakePrism(profile, vec, Standard_True).Shape());
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_create_sheet_circle(double radius, const QG_AXIS2_sf_t* basis_set, tag_t* body) {
+int QG_BODY_create_sheet_circle(double radius, const QG_AXIS2_sf_t* basis_set, tag_t* body) try {
     const char* fn = __func__;
     ExpectSize(fn, radius, "the radius");
     gp_Ax2 ax = ToAx2(fn, basis_set);
@@ -158,9 +164,11 @@ int QG_BODY_create_sheet_circle(double radius, const QG_AXIS2_sf_t* basis_set, t
     *body = FinishBody(fn, BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(ax)), w, Standard_True).Face());
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_create_sheet_rectangle(double x, double y, const QG_AXIS2_sf_t* basis_set, tag_t* body) {
+int QG_BODY_create_sheet_rectangle(double x, double y, const QG_AXIS2_sf_t* basis_set, tag_t* body) try {
     const char* fn = __func__;
     ExpectSize(fn, x, "the x size");
     ExpectSize(fn, y, "the y size");
@@ -170,9 +178,11 @@ int QG_BODY_create_sheet_rectangle(double x, double y, const QG_AXIS2_sf_t* basi
     *body = FinishBody(fn, BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(ax)), -x / 2, x / 2, -y / 2, y / 2).Face());
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_create_sheet_planar(int n_vertices, const double (*vertices)[3], tag_t* body) {
+int QG_BODY_create_sheet_planar(int n_vertices, const double (*vertices)[3], tag_t* body) try {
     const char* fn = __func__;
     ExpectCount(fn, n_vertices, "the number of vertices", false);
     if (n_vertices < 3) QG_RAISE(QG_ERROR_bad_count, "%s: a planar sheet needs at least 3 vertices, not %d.", fn, n_vertices);
@@ -202,4 +212,6 @@ int QG_BODY_create_sheet_planar(int n_vertices, const double (*vertices)[3], tag
     *body = FinishBody(fn, f);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

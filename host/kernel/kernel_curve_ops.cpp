@@ -34,7 +34,7 @@ Handle(Geom_BSplineCurve) BCurveOf(const char* fn, tag_t curve) {
 
 }  // namespace
 
-int QG_BCURVE_extend(tag_t bcurve, const QG_BCURVE_extend_o_t* options, QG_BCURVE_extend_r_t* results) {
+int QG_BCURVE_extend(tag_t bcurve, const QG_BCURVE_extend_o_t* options, QG_BCURVE_extend_r_t* results) try {
     const char* fn = __func__;
     Handle(Geom_BSplineCurve) b = BCurveOf(fn, bcurve);
     ExpectPtr(fn, options, "the options");
@@ -82,16 +82,20 @@ int QG_BCURVE_extend(tag_t bcurve, const QG_BCURVE_extend_o_t* options, QG_BCURV
     results->status = QG_BCURVE_extend_ok;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BCURVE_extend_r_f(QG_BCURVE_extend_r_t* results) {
+int QG_BCURVE_extend_r_f(QG_BCURVE_extend_r_t* results) try {
     ExpectPtr(__func__, results, "the result record");
     results->status = 0;
     results->curve = NULL_TAG;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BCURVE_combine(int n_bcurves, const tag_t* bcurves, const QG_BCURVE_combine_o_t* options, tag_t* bcurve) {
+int QG_BCURVE_combine(int n_bcurves, const tag_t* bcurves, const QG_BCURVE_combine_o_t* options, tag_t* bcurve) try {
     const char* fn = __func__;
     ExpectCount(fn, n_bcurves, "the number of curves", false);
     ExpectPtr(fn, bcurves, "the curve array");
@@ -126,9 +130,11 @@ int QG_BCURVE_combine(int n_bcurves, const tag_t* bcurves, const QG_BCURVE_combi
     *bcurve = CreateCurve(join.BSplineCurve());
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BCURVE_find_g1_discontinuity(tag_t bcurve, double angle_tolerance, int* n_params, double** params) {
+int QG_BCURVE_find_g1_discontinuity(tag_t bcurve, double angle_tolerance, int* n_params, double** params) try {
     const char* fn = __func__;
     Handle(Geom_BSplineCurve) b = BCurveOf(fn, bcurve);
     ExpectPtr(fn, n_params, "the count output");
@@ -152,10 +158,12 @@ int QG_BCURVE_find_g1_discontinuity(tag_t bcurve, double angle_tolerance, int* n
     if (params) *params = HostArray(out);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_CURVE_make_approx(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_make_approx_o_t* options, tag_t* approx,
-                         double* achieved) {
+                         double* achieved) try {
     const char* fn = __func__;
     const Handle(Geom_Curve)& c = CurveOf(fn, curve);
     ExpectInterval(fn, c, interval);
@@ -191,10 +199,12 @@ int QG_CURVE_make_approx(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_mak
     if (achieved) *achieved = fit.MaxError3d();
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_BCURVE_create_spline(int n_positions, const double (*positions)[3], const QG_BCURVE_spline_o_t* options,
-                            tag_t* bcurve) {
+                            tag_t* bcurve) try {
     const char* fn = __func__;
     ExpectCount(fn, n_positions, "the number of positions");
     ExpectPtr(fn, positions, "the positions");
@@ -235,4 +245,6 @@ int QG_BCURVE_create_spline(int n_positions, const double (*positions)[3], const
     *bcurve = CreateCurve(interpolate.Curve());
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

@@ -42,7 +42,7 @@ Handle(BRepTools_History) DraftHistory(const TopoDS_Shape& input, BRepOffsetAPI_
 }  // namespace
 
 int QG_FACE_taper(int n_faces, const tag_t* faces, const QG_taper_t* tapers, QG_TRACK_r_t* tracking,
-                  QG_RESULT_r_t* results) {
+                  QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     ExpectCount(fn, n_faces, "the number of faces", false);
@@ -94,4 +94,6 @@ int QG_FACE_taper(int n_faces, const tag_t* faces, const QG_taper_t* tapers, QG_
     CommitInPlace(bodyTag, result, h, tracking, results);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

@@ -144,7 +144,7 @@ void SplitEdge(const char* fn, tag_t edge, double t, tag_t* newVertex, tag_t* ne
 
 }  // namespace
 
-int QG_EDGE_imprint_point(tag_t edge, tag_t point, tag_t* new_vertex, tag_t* new_edge) {
+int QG_EDGE_imprint_point(tag_t edge, tag_t point, tag_t* new_vertex, tag_t* new_edge) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");
     Entity& p = Expect(fn, point, QG_CLASS_point, "point");
@@ -170,9 +170,11 @@ int QG_EDGE_imprint_point(tag_t edge, tag_t point, tag_t* new_vertex, tag_t* new
     SplitEdge(fn, edge, t, new_vertex, new_edge);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_EDGE_euler_split(tag_t edge, tag_t* new_edge, tag_t* new_vertex) {
+int QG_EDGE_euler_split(tag_t edge, tag_t* new_edge, tag_t* new_vertex) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");
     if (new_edge) *new_edge = NULL_TAG;
@@ -184,9 +186,11 @@ int QG_EDGE_euler_split(tag_t edge, tag_t* new_edge, tag_t* new_vertex) {
     SplitEdge(fn, edge, 0.5 * (f + l), new_vertex, new_edge);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_EDGE_attach_curves(int n_edges, const tag_t* edges, const tag_t* curves) {
+int QG_EDGE_attach_curves(int n_edges, const tag_t* edges, const tag_t* curves) try {
     const char* fn = __func__;
     ExpectCount(fn, n_edges, "the number of edges", false);
     ExpectPtr(fn, edges, "the edge array");
@@ -226,9 +230,11 @@ int QG_EDGE_attach_curves(int n_edges, const tag_t* edges, const tag_t* curves) 
     ReplaceBodyShape(body, after, rs->History());
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_VERTEX_attach_points(int n_vertices, const tag_t* vertices, const tag_t* points) {
+int QG_VERTEX_attach_points(int n_vertices, const tag_t* vertices, const tag_t* points) try {
     const char* fn = __func__;
     ExpectCount(fn, n_vertices, "the number of vertices", false);
     ExpectPtr(fn, vertices, "the vertex array");
@@ -285,11 +291,13 @@ int QG_VERTEX_attach_points(int n_vertices, const tag_t* vertices, const tag_t* 
     ReplaceBodyShape(body, after, h);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_EDGE_offset_on_body(int n_edges, const tag_t* edges, int side, double distance,
                            const QG_EDGE_offset_on_body_o_t* options, int* n_new_edges, tag_t** new_edges,
-                           QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
+                           QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     ExpectCount(fn, n_edges, "the number of edges", false);
@@ -366,4 +374,6 @@ int QG_EDGE_offset_on_body(int n_edges, const tag_t* edges, int side, double dis
     if (n_new_edges) HandOut(fn, all, n_new_edges, new_edges);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

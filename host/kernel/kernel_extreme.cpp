@@ -80,16 +80,22 @@ int FindExtreme(const char* fn, tag_t topol, int cls, const double* direction1, 
 }  // namespace
 
 int QG_BODY_find_extreme(tag_t body, const double direction1[3], const double direction2[3], const double direction3[3],
-                         double position[3], tag_t* topol) {
+                         double position[3], tag_t* topol) try {
     return FindExtreme(__func__, body, QG_CLASS_body, direction1, direction2, direction3, position, topol);
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_FACE_find_extreme(tag_t face, const double direction1[3], const double direction2[3],
-                         const double direction3[3], double position[3], tag_t* topol) {
+                         const double direction3[3], double position[3], tag_t* topol) try {
     return FindExtreme(__func__, face, QG_CLASS_face, direction1, direction2, direction3, position, topol);
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_EDGE_find_extreme(tag_t edge, const double direction1[3], const double direction2[3],
-                         const double direction3[3], double position[3], tag_t* topol) {
+                         const double direction3[3], double position[3], tag_t* topol) try {
     return FindExtreme(__func__, edge, QG_CLASS_edge, direction1, direction2, direction3, position, topol);
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

@@ -142,39 +142,47 @@ void UsedInterval(const Entity& e, double& t0, double& t1) {
 
 // --- Points -------------------------------------------------------------------------------
 
-int QG_POINT_create(const double position[3], tag_t* point) {
+int QG_POINT_create(const double position[3], tag_t* point) try {
     gp_Pnt p = ToPnt(__func__, position, "the position");
     ExpectPtr(__func__, point, "the point output");
     *point = CreatePoint(p);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_POINT_ask(tag_t point, double position[3]) {
+int QG_POINT_ask(tag_t point, double position[3]) try {
     Entity& e = Expect(__func__, point, QG_CLASS_point, "point");
     ExpectPtr(__func__, position, "the position output");
     FromPnt(e.point, position);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 // --- Curve creation ------------------------------------------------------------------------
 
-int QG_LINE_create(const double location[3], const double direction[3], tag_t* line) {
+int QG_LINE_create(const double location[3], const double direction[3], tag_t* line) try {
     const char* fn = __func__;
     gp_Pnt p = ToPnt(fn, location, "the location");
     gp_Dir d = ToDir(fn, direction, "the direction");
     ExpectPtr(fn, line, "the line output");
     *line = CreateCurve(new Geom_Line(p, d));
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_PLANE_create(const QG_AXIS2_sf_t* basis_set, tag_t* plane) {
+int QG_PLANE_create(const QG_AXIS2_sf_t* basis_set, tag_t* plane) try {
     gp_Ax2 ax = ToAx2(__func__, basis_set);
     ExpectPtr(__func__, plane, "the plane output");
     *plane = CreateSurface(new Geom_Plane(gp_Ax3(ax)));
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_CIRCLE_create(const QG_AXIS2_sf_t* basis_set, double radius, tag_t* circle) {
+int QG_CIRCLE_create(const QG_AXIS2_sf_t* basis_set, double radius, tag_t* circle) try {
     const char* fn = __func__;
     gp_Ax2 ax = ToAx2(fn, basis_set);
     ExpectFinite(fn, radius, "the radius");
@@ -182,9 +190,11 @@ int QG_CIRCLE_create(const QG_AXIS2_sf_t* basis_set, double radius, tag_t* circl
     ExpectPtr(fn, circle, "the circle output");
     *circle = CreateCurve(new Geom_Circle(ax, radius));
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BCURVE_ask(tag_t bcurve, QG_BCURVE_sf_t* sf) {
+int QG_BCURVE_ask(tag_t bcurve, QG_BCURVE_sf_t* sf) try {
     const char* fn = __func__;
     ExpectPtr(fn, sf, "the standard form output");
     QG_TRY
@@ -222,6 +232,8 @@ int QG_BCURVE_ask(tag_t bcurve, QG_BCURVE_sf_t* sf) {
     sf->self_intersecting = false;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 namespace {
@@ -244,7 +256,7 @@ void ExpectBezierPieces(const char* fn, int representation) {
 
 }  // namespace
 
-int QG_BCURVE_create(const QG_BCURVE_sf_t* sf, tag_t* bcurve) {
+int QG_BCURVE_create(const QG_BCURVE_sf_t* sf, tag_t* bcurve) try {
     const char* fn = __func__;
     ExpectPtr(fn, sf, "the standard form");
     ExpectPtr(fn, bcurve, "the B-curve output");
@@ -294,9 +306,11 @@ int QG_BCURVE_create(const QG_BCURVE_sf_t* sf, tag_t* bcurve) {
         QG_RAISE(QG_ERROR_bad_value, "%s: the standard form does not make a B-curve (%s).", fn, e.GetMessageString());
     }
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BCURVE_ask_piecewise(tag_t bcurve, int representation, QG_BCURVE_piecewise_sf_t* sf) {
+int QG_BCURVE_ask_piecewise(tag_t bcurve, int representation, QG_BCURVE_piecewise_sf_t* sf) try {
     const char* fn = __func__;
     ExpectPtr(fn, sf, "the piecewise form output");
     ExpectBezierPieces(fn, representation);
@@ -322,9 +336,11 @@ int QG_BCURVE_ask_piecewise(tag_t bcurve, int representation, QG_BCURVE_piecewis
     sf->representation = representation;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BCURVE_create_piecewise(const QG_BCURVE_piecewise_sf_t* sf, tag_t* bcurve) {
+int QG_BCURVE_create_piecewise(const QG_BCURVE_piecewise_sf_t* sf, tag_t* bcurve) try {
     const char* fn = __func__;
     ExpectPtr(fn, sf, "the piecewise form");
     ExpectPtr(fn, bcurve, "the B-curve output");
@@ -373,9 +389,11 @@ int QG_BCURVE_create_piecewise(const QG_BCURVE_piecewise_sf_t* sf, tag_t* bcurve
     *bcurve = CreateCurve(b);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_TRCURVE_ask(tag_t trcurve, tag_t* basis_curve, QG_INTERVAL_t* interval) {
+int QG_TRCURVE_ask(tag_t trcurve, tag_t* basis_curve, QG_INTERVAL_t* interval) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, trcurve, QG_CLASS_trcurve, "trimmed curve");
     ExpectPtr(fn, basis_curve, "the basis curve output");
@@ -385,18 +403,22 @@ int QG_TRCURVE_ask(tag_t trcurve, tag_t* basis_curve, QG_INTERVAL_t* interval) {
     interval->value[0] = t->FirstParameter();
     interval->value[1] = t->LastParameter();
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 // --- Curve queries --------------------------------------------------------------------
 
-int QG_CURVE_ask_interval(tag_t curve, QG_INTERVAL_t* interval) {
+int QG_CURVE_ask_interval(tag_t curve, QG_INTERVAL_t* interval) try {
     Entity& e = Expect(__func__, curve, QG_CLASS_curve, "curve");
     ExpectPtr(__func__, interval, "the interval output");
     UsedInterval(e, interval->value[0], interval->value[1]);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_CURVE_ask_param(tag_t curve, QG_PARAM_sf_t* param) {
+int QG_CURVE_ask_param(tag_t curve, QG_PARAM_sf_t* param) try {
     Entity& e = Expect(__func__, curve, QG_CLASS_curve, "curve");
     ExpectPtr(__func__, param, "the parameter output");
     const Handle(Geom_Curve)& c = e.curve;
@@ -408,9 +430,11 @@ int QG_CURVE_ask_param(tag_t curve, QG_PARAM_sf_t* param) {
     }
     *param = ParamOf(t0, t1, c->IsPeriodic(), c->IsClosed(), false);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_CURVE_eval(tag_t curve, double t, int n_derivs, double* p) {
+int QG_CURVE_eval(tag_t curve, double t, int n_derivs, double* p) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, curve, QG_CLASS_curve, "curve");
     ExpectDerivs(fn, n_derivs, "the number of derivatives");
@@ -420,9 +444,11 @@ int QG_CURVE_eval(tag_t curve, double t, int n_derivs, double* p) {
     Eval(e.curve, t, n_derivs, p);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_CURVE_eval_with_tangent(tag_t curve, double t, int n_derivs, double* p, double tangent[3]) {
+int QG_CURVE_eval_with_tangent(tag_t curve, double t, int n_derivs, double* p, double tangent[3]) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, curve, QG_CLASS_curve, "curve");
     ExpectDerivs(fn, n_derivs, "the number of derivatives");
@@ -438,9 +464,11 @@ int QG_CURVE_eval_with_tangent(tag_t curve, double t, int n_derivs, double* p, d
     FromVec(d.XYZ(), tangent);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_CURVE_find_length(tag_t curve, QG_INTERVAL_t interval, double* length) {
+int QG_CURVE_find_length(tag_t curve, QG_INTERVAL_t interval, double* length) try {
     const char* fn = __func__;
     const Handle(Geom_Curve)& c = CurveOf(fn, curve);
     ExpectPtr(fn, length, "the length output");
@@ -450,9 +478,11 @@ int QG_CURVE_find_length(tag_t curve, QG_INTERVAL_t interval, double* length) {
     *length = GCPnts_AbscissaPoint::Length(a, interval.value[0], interval.value[1], LinearPrecision());
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_CURVE_find_min_radius(tag_t curve, QG_INTERVAL_t interval, double* radius, int* n_radii, double* t) {
+int QG_CURVE_find_min_radius(tag_t curve, QG_INTERVAL_t interval, double* radius, int* n_radii, double* t) try {
     const char* fn = __func__;
     const Handle(Geom_Curve)& c = CurveOf(fn, curve);
     ExpectPtr(fn, radius, "the radius output");
@@ -508,10 +538,12 @@ int QG_CURVE_find_min_radius(tag_t curve, QG_INTERVAL_t interval, double* radius
     if (t) *t = first;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_CURVE_output_vectors(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_output_vectors_o_t* options,
-                            int* n_vectors, double** vectors, double** params) {
+                            int* n_vectors, double** vectors, double** params) try {
     const char* fn = __func__;
     const Handle(Geom_Curve)& c = CurveOf(fn, curve);
     ExpectPtr(fn, options, "the option record");
@@ -552,9 +584,11 @@ int QG_CURVE_output_vectors(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_
     if (params) *params = HostArray(ts);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_CURVE_parameterise_vector(tag_t curve, const double vector[3], double* t) {
+int QG_CURVE_parameterise_vector(tag_t curve, const double vector[3], double* t) try {
     const char* fn = __func__;
     const Handle(Geom_Curve)& c = CurveOf(fn, curve);
     gp_Pnt p = ToPnt(fn, vector, "the position");
@@ -567,6 +601,8 @@ int QG_CURVE_parameterise_vector(tag_t curve, const double vector[3], double* t)
     *t = u;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 namespace {
@@ -589,7 +625,7 @@ void readApproximation(const char* fn, const Options* options, double* tol, bool
 }  // namespace
 
 int QG_CURVE_make_bcurve(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_make_bcurve_o_t* options,
-                         tag_t* bcurve, double* achieved_tolerance) {
+                         tag_t* bcurve, double* achieved_tolerance) try {
     const char* fn = __func__;
     const Handle(Geom_Curve)& c = CurveOf(fn, curve);
     ExpectPtr(fn, bcurve, "the B-curve output");
@@ -618,20 +654,24 @@ int QG_CURVE_make_bcurve(tag_t curve, QG_INTERVAL_t interval, const QG_CURVE_mak
     if (achieved_tolerance) *achieved_tolerance = achieved;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_CURVE_make_curve_reversed(tag_t curve, tag_t* reversed) {
+int QG_CURVE_make_curve_reversed(tag_t curve, tag_t* reversed) try {
     const Handle(Geom_Curve)& c = CurveOf(__func__, curve);
     ExpectPtr(__func__, reversed, "the curve output");
     QG_TRY
     *reversed = CreateCurve(c->Reversed());
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 // --- Surfaces ------------------------------------------------------------------------------
 
-int QG_SURF_ask_uvbox(tag_t surf, QG_UVBOX_t* uvbox) {
+int QG_SURF_ask_uvbox(tag_t surf, QG_UVBOX_t* uvbox) try {
     const Handle(Geom_Surface)& s = SurfaceOf(__func__, surf);
     ExpectPtr(__func__, uvbox, "the box output");
     double u0, u1, v0, v1;
@@ -641,9 +681,11 @@ int QG_SURF_ask_uvbox(tag_t surf, QG_UVBOX_t* uvbox) {
     uvbox->param[2] = u1;
     uvbox->param[3] = v1;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_SURF_ask_params(tag_t surf, QG_PARAM_sf_t params[2]) {
+int QG_SURF_ask_params(tag_t surf, QG_PARAM_sf_t params[2]) try {
     const Handle(Geom_Surface)& s = SurfaceOf(__func__, surf);
     ExpectPtr(__func__, params, "the parameter output");
     double u0, u1, v0, v1;
@@ -654,9 +696,11 @@ int QG_SURF_ask_params(tag_t surf, QG_PARAM_sf_t params[2]) {
     params[0] = ParamOf(u0, u1, s->IsUPeriodic(), s->IsUClosed(), false);
     params[1] = ParamOf(v0, v1, s->IsVPeriodic(), s->IsVClosed(), cls == QG_CLASS_sphere);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_SURF_eval(tag_t surf, double u, double v, int n_u_derivs, int n_v_derivs, logical triangular, double* p) {
+int QG_SURF_eval(tag_t surf, double u, double v, int n_u_derivs, int n_v_derivs, logical triangular, double* p) try {
     const char* fn = __func__;
     const Handle(Geom_Surface)& s = SurfaceOf(fn, surf);
     ExpectDerivs(fn, n_u_derivs, "the number of u derivatives");
@@ -700,10 +744,12 @@ int QG_SURF_eval(tag_t surf, double u, double v, int n_u_derivs, int n_v_derivs,
         }
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_SURF_eval_with_normal(tag_t surf, double u, double v, int n_u_derivs, int n_v_derivs, logical triangular,
-                             double* p, double normal[3]) {
+                             double* p, double normal[3]) try {
     const char* fn = __func__;
     const Handle(Geom_Surface)& s = SurfaceOf(fn, surf);
     ExpectPtr(fn, normal, "the normal output");
@@ -714,9 +760,11 @@ int QG_SURF_eval_with_normal(tag_t surf, double u, double v, int n_u_derivs, int
     FromVec(props.Normal().XYZ(), normal);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_SURF_parameterise_vector(tag_t surf, const double vector[3], double uv[2]) {
+int QG_SURF_parameterise_vector(tag_t surf, const double vector[3], double uv[2]) try {
     const char* fn = __func__;
     const Handle(Geom_Surface)& s = SurfaceOf(fn, surf);
     gp_Pnt p = ToPnt(fn, vector, "the position");
@@ -730,9 +778,11 @@ int QG_SURF_parameterise_vector(tag_t surf, const double vector[3], double uv[2]
     uv[1] = v;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_SURF_make_curve_isoparam(tag_t surf, double param, int direction, tag_t* curve) {
+int QG_SURF_make_curve_isoparam(tag_t surf, double param, int direction, tag_t* curve) try {
     const char* fn = __func__;
     const Handle(Geom_Surface)& s = SurfaceOf(fn, surf);
     ExpectPtr(fn, curve, "the curve output");
@@ -751,10 +801,12 @@ int QG_SURF_make_curve_isoparam(tag_t surf, double param, int direction, tag_t* 
     *curve = CreateCurve(iso);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_SURF_make_bsurf(tag_t surf, QG_UVBOX_t uvbox, const QG_SURF_make_bsurf_o_t* options, tag_t* bsurf,
-                       double* achieved_tolerance) {
+                       double* achieved_tolerance) try {
     const char* fn = __func__;
     const Handle(Geom_Surface)& s = SurfaceOf(fn, surf);
     ExpectPtr(fn, bsurf, "the B-surface output");
@@ -783,6 +835,8 @@ int QG_SURF_make_bsurf(tag_t surf, QG_UVBOX_t uvbox, const QG_SURF_make_bsurf_o_
     if (achieved_tolerance) *achieved_tolerance = achieved;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 // --- Coincidence ------------------------------------------------------------------------
@@ -871,7 +925,7 @@ bool SurfacesCoincide(const Handle(Geom_Surface)& a, const Handle(Geom_Surface)&
 
 }  // namespace
 
-int QG_GEOM_is_coincident(tag_t geom1, tag_t geom2, logical* is_coincident) {
+int QG_GEOM_is_coincident(tag_t geom1, tag_t geom2, logical* is_coincident) try {
     const char* fn = __func__;
     Entity& a = ExpectAny(fn, geom1);
     Entity& b = ExpectAny(fn, geom2);
@@ -893,18 +947,22 @@ int QG_GEOM_is_coincident(tag_t geom1, tag_t geom2, logical* is_coincident) {
         *is_coincident = SurfacesCoincide(a.surf, b.surf);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 // --- Vectors and transforms ---------------------------------------------------------------
 
-int QG_VECTOR_normalise(const double vector[3], double unit[3]) {
+int QG_VECTOR_normalise(const double vector[3], double unit[3]) try {
     gp_Dir d = ToDir(__func__, vector, "the vector");
     ExpectPtr(__func__, unit, "the unit vector output");
     FromVec(d.XYZ(), unit);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_VECTOR_perpendicular(const double vector[3], const double* reference, double perpendicular[3]) {
+int QG_VECTOR_perpendicular(const double vector[3], const double* reference, double perpendicular[3]) try {
     const char* fn = __func__;
     gp_Dir d = ToDir(fn, vector, "the vector");
     ExpectPtr(fn, perpendicular, "the output");
@@ -918,17 +976,21 @@ int QG_VECTOR_perpendicular(const double vector[3], const double* reference, dou
     }
     FromVec(gp_Ax2(gp::Origin(), d).XDirection().XYZ(), perpendicular);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_VECTOR_is_parallel(const double vector1[3], const double vector2[3], logical* is_parallel) {
+int QG_VECTOR_is_parallel(const double vector1[3], const double vector2[3], logical* is_parallel) try {
     gp_Dir a = ToDir(__func__, vector1, "the first vector");
     gp_Dir b = ToDir(__func__, vector2, "the second vector");
     ExpectPtr(__func__, is_parallel, "the result output");
     *is_parallel = a.IsParallel(b, Precision::Angular());
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_TRANSF_create(const double matrix[4][4], tag_t* transf) {
+int QG_TRANSF_create(const double matrix[4][4], tag_t* transf) try {
     const char* fn = __func__;
     ExpectPtr(fn, matrix, "the matrix");
     ExpectPtr(fn, transf, "the transform output");
@@ -958,9 +1020,11 @@ int QG_TRANSF_create(const double matrix[4][4], tag_t* transf) {
     *transf = Create(QG_CLASS_transf);
     At(*transf).trsf = t;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_TRANSF_ask(tag_t transf, double matrix[4][4]) {
+int QG_TRANSF_ask(tag_t transf, double matrix[4][4]) try {
     Entity& e = Expect(__func__, transf, QG_CLASS_transf, "transform");
     ExpectPtr(__func__, matrix, "the matrix output");
     for (int i = 0; i < 3; ++i)
@@ -968,9 +1032,11 @@ int QG_TRANSF_ask(tag_t transf, double matrix[4][4]) {
     matrix[3][0] = matrix[3][1] = matrix[3][2] = 0;
     matrix[3][3] = 1;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_TRANSF_create_rotation(const double position[3], const double direction[3], double angle, tag_t* transf) {
+int QG_TRANSF_create_rotation(const double position[3], const double direction[3], double angle, tag_t* transf) try {
     const char* fn = __func__;
     gp_Pnt p = ToPnt(fn, position, "the position");
     gp_Dir d = ToDir(fn, direction, "the direction");
@@ -981,4 +1047,6 @@ int QG_TRANSF_create_rotation(const double position[3], const double direction[3
     *transf = Create(QG_CLASS_transf);
     At(*transf).trsf = t;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

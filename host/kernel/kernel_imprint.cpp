@@ -231,7 +231,7 @@ void FinishImprint(const char* fn, const std::vector<tag_t>& made, Tracker& trac
 }  // namespace
 
 int QG_BODY_imprint_curves_normal(tag_t body, int n_curves, const tag_t* curves, double tolerance, int* n_new_edges,
-                                  tag_t** new_edges) {
+                                  tag_t** new_edges) try {
     const char* fn = __func__;
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
     double tol = ImprintTolerance(fn, tolerance);
@@ -242,10 +242,12 @@ int QG_BODY_imprint_curves_normal(tag_t body, int n_curves, const tag_t* curves,
     FinishImprint(fn, made, tracker, nullptr, n_new_edges, new_edges);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_BODY_imprint_curves_vector(tag_t body, int n_curves, const tag_t* curves, const double direction[3],
-                                  double tolerance, int* n_new_edges, tag_t** new_edges) {
+                                  double tolerance, int* n_new_edges, tag_t** new_edges) try {
     const char* fn = __func__;
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
     gp_Dir dir = ToDir(fn, direction, "the direction");
@@ -257,11 +259,13 @@ int QG_BODY_imprint_curves_vector(tag_t body, int n_curves, const tag_t* curves,
     FinishImprint(fn, made, tracker, nullptr, n_new_edges, new_edges);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_BODY_imprint_cus_normal(tag_t body, int n_curves, const tag_t* curves, const QG_INTERVAL_t* intervals,
                                const QG_imprint_o_t* options, int* n_new_edges, tag_t** new_edges,
-                               QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
+                               QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
@@ -275,11 +279,13 @@ int QG_BODY_imprint_cus_normal(tag_t body, int n_curves, const tag_t* curves, co
     FinishImprint(fn, made, tracker, results, n_new_edges, new_edges);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_FACE_imprint_cus_normal(int n_faces, const tag_t* faces, int n_curves, const tag_t* curves,
                                const QG_INTERVAL_t* intervals, const QG_imprint_o_t* options, int* n_new_edges,
-                               tag_t** new_edges, QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
+                               tag_t** new_edges, QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     tag_t body;
@@ -294,10 +300,12 @@ int QG_FACE_imprint_cus_normal(int n_faces, const tag_t* faces, int n_curves, co
     FinishImprint(fn, made, tracker, results, n_new_edges, new_edges);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_BODY_imprint_faces(tag_t body, int n_faces, const tag_t* faces, double tolerance, int* n_new_edges,
-                          tag_t** new_edges, QG_TRACK_r_t* tracking) {
+                          tag_t** new_edges, QG_TRACK_r_t* tracking) try {
     const char* fn = __func__;
     ClearOutputs(tracking, nullptr);
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
@@ -328,10 +336,12 @@ int QG_BODY_imprint_faces(tag_t body, int n_faces, const tag_t* faces, double to
     FinishImprint(fn, made, tracker, nullptr, n_new_edges, new_edges);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_BODY_imprint_plane(tag_t body, tag_t plane, double tolerance, int* n_new_edges, tag_t** new_edges,
-                          QG_TRACK_r_t* tracking) {
+                          QG_TRACK_r_t* tracking) try {
     const char* fn = __func__;
     ClearOutputs(tracking, nullptr);
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
@@ -352,9 +362,11 @@ int QG_BODY_imprint_plane(tag_t body, tag_t plane, double tolerance, int* n_new_
     FinishImprint(fn, made, tracker, nullptr, n_new_edges, new_edges);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FACE_split_at_param(tag_t face, double param, int direction, tag_t* new_edge, QG_TRACK_r_t* tracking) {
+int QG_FACE_split_at_param(tag_t face, double param, int direction, tag_t* new_edge, QG_TRACK_r_t* tracking) try {
     const char* fn = __func__;
     ClearOutputs(tracking, nullptr);
     Entity& f = Expect(fn, face, QG_CLASS_face, "face");
@@ -381,4 +393,6 @@ int QG_FACE_split_at_param(tag_t face, double param, int direction, tag_t* new_e
     tracker.HandOut();
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

@@ -153,6 +153,12 @@ const char* ClassName(int cls);
     __attribute__((format(printf, 4, 5)));
 #define QG_RAISE(code, ...) ::Vemo::Kernel::Raise(__FILE__, __LINE__, (code), __VA_ARGS__)
 [[noreturn]] void RaiseFailure(const char* file, int line, const char* fn, const Standard_Failure& e);
+// In the handler of a public call (`QG_...(...) try { ... } catch (...)`):
+// raises the exception being handled as a host error, so that nothing but
+// host errors leaves the kernel: a host error as it is, an Open CASCADE
+// failure as QG_ERROR_failed naming the call and the failure, a standard
+// exception as QG_ERROR_failed with its text.
+[[noreturn]] void RaiseForeign(const char* fn);
 [[noreturn]] void RaiseBadTag(const char* fn, tag_t tag, int super, const char* role);
 [[noreturn]] void RaiseNull(const char* fn, const char* what);
 [[noreturn]] void RaiseParam(const char* fn, const Entity& curve, double t);

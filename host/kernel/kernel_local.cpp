@@ -221,7 +221,7 @@ void CommitReplaced(tag_t body, tag_t face, const Replaced& r, Tracker& tracker)
 }  // namespace
 
 int QG_FACE_replace_with_sheet(int n_faces, const tag_t* faces, const tag_t* sheets, const QG_local_o_t* options,
-                               QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
+                               QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     ExpectCount(fn, n_faces, "the number of faces", false);
@@ -269,10 +269,12 @@ int QG_FACE_replace_with_sheet(int n_faces, const tag_t* faces, const tag_t* she
     SetResult(results, QG_local_status_ok);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_FACE_transform(int n_faces, const tag_t* faces, const tag_t* transfs, const QG_local_o_t* options,
-                      QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
+                      QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     ExpectCount(fn, n_faces, "the number of faces", false);
@@ -340,6 +342,8 @@ int QG_FACE_transform(int n_faces, const tag_t* faces, const tag_t* transfs, con
     SetResult(results, QG_local_status_ok);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 namespace {
@@ -437,7 +441,7 @@ bool ExtendOnSurface(const TopoDS_Face& face, const TopTools_MapOfShape& chosen,
 }  // namespace
 
 int QG_BODY_extend(tag_t body, int n_edges, const tag_t* edges, const QG_BODY_extend_o_t* options,
-                   QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
+                   QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
@@ -583,9 +587,11 @@ int QG_BODY_extend(tag_t body, int n_edges, const tag_t* edges, const QG_BODY_ex
     CommitInPlace(body, result, total, tracking, results);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_SURF_extend(tag_t surf, const QG_BOX_t* box, const QG_SURF_extend_o_t* options) {
+int QG_SURF_extend(tag_t surf, const QG_BOX_t* box, const QG_SURF_extend_o_t* options) try {
     const char* fn = __func__;
     Entity& s = Expect(fn, surf, QG_CLASS_surf, "surface");
     ExpectPtr(fn, box, "the box");
@@ -619,4 +625,6 @@ int QG_SURF_extend(tag_t surf, const QG_BOX_t* box, const QG_SURF_extend_o_t* op
     s.cls = ClassOfSurface(bounded);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

@@ -78,7 +78,7 @@ int EntityDimension(const Entity& e) {
 
 }  // namespace
 
-int QG_TOPOL_find_box(tag_t topol, QG_BOX_t* box) {
+int QG_TOPOL_find_box(tag_t topol, QG_BOX_t* box) try {
     const char* fn = __func__;
     const TopoDS_Shape& s = ShapeOf(fn, topol);
     ExpectPtr(fn, box, "the box output");
@@ -89,9 +89,11 @@ int QG_TOPOL_find_box(tag_t topol, QG_BOX_t* box) {
     b.Get(box->coord[0], box->coord[1], box->coord[2], box->coord[3], box->coord[4], box->coord[5]);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_CURVE_find_box(tag_t curve, QG_INTERVAL_t interval, QG_BOX_t* box) {
+int QG_CURVE_find_box(tag_t curve, QG_INTERVAL_t interval, QG_BOX_t* box) try {
     const char* fn = __func__;
     const Handle(Geom_Curve)& c = CurveOf(fn, curve);
     ExpectPtr(fn, box, "the box output");
@@ -103,10 +105,12 @@ int QG_CURVE_find_box(tag_t curve, QG_INTERVAL_t interval, QG_BOX_t* box) {
     b.Get(box->coord[0], box->coord[1], box->coord[2], box->coord[3], box->coord[4], box->coord[5]);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_TOPOL_find_nabox(int n_topols, const tag_t* topols, const tag_t* transfs, const QG_TOPOL_find_nabox_o_t* options,
-                        QG_NABOX_t* nabox) {
+                        QG_NABOX_t* nabox) try {
     const char* fn = __func__;
     ExpectCount(fn, n_topols, "the number of topologies", false);
     ExpectPtr(fn, topols, "the topology array");
@@ -152,11 +156,13 @@ int QG_TOPOL_find_nabox(int n_topols, const tag_t* topols, const tag_t* transfs,
     b.Get(nabox->box[0], nabox->box[1], nabox->box[2], nabox->box[3], nabox->box[4], nabox->box[5]);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_TOPOL_eval_mass_props(int n_topols, const tag_t* topols, double accuracy,
                              const QG_TOPOL_eval_mass_props_o_t* options, double* amount, double* mass,
-                             double c_of_g[3], double m_of_i[9], double* periphery) {
+                             double c_of_g[3], double m_of_i[9], double* periphery) try {
     const char* fn = __func__;
     ExpectCount(fn, n_topols, "the number of topologies", false);
     ExpectPtr(fn, topols, "the topology array");
@@ -230,6 +236,8 @@ int QG_TOPOL_eval_mass_props(int n_topols, const tag_t* topols, double accuracy,
     if (periphery) *periphery = perim;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 // --- Clashes -----------------------------------------------------------------------------
@@ -414,7 +422,7 @@ void ClashBodies(const char* fn, tag_t ta, const TopoDS_Shape& a, const gp_Trsf*
 
 int QG_TOPOL_clash(int n_targets, const tag_t* targets, const tag_t* target_transfs, int n_tools, const tag_t* tools,
                    const tag_t* tool_transfs, const QG_TOPOL_clash_o_t* options, int* n_clashes,
-                   QG_TOPOL_clash_t** clashes) {
+                   QG_TOPOL_clash_t** clashes) try {
     const char* fn = __func__;
     ExpectCount(fn, n_targets, "the number of targets", false);
     ExpectPtr(fn, targets, "the target array");
@@ -455,11 +463,13 @@ int QG_TOPOL_clash(int n_targets, const tag_t* targets, const tag_t* target_tran
     if (clashes) *clashes = HostArray(w.out);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 // --- Classification, picking --------------------------------------------------------
 
-int QG_BODY_contains_vector(tag_t body, const double vector[3], int* topol_class) {
+int QG_BODY_contains_vector(tag_t body, const double vector[3], int* topol_class) try {
     const char* fn = __func__;
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
     gp_Pnt p = ToPnt(fn, vector, "the position");
@@ -475,10 +485,12 @@ int QG_BODY_contains_vector(tag_t body, const double vector[3], int* topol_class
     }
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_BODY_pick_faces(int n_bodies, const tag_t* bodies, const double origin[3], const double direction[3],
-                       int max_faces, int* n_picked, tag_t** faces, double** points, double** distances) {
+                       int max_faces, int* n_picked, tag_t** faces, double** points, double** distances) try {
     const char* fn = __func__;
     ExpectCount(fn, n_bodies, "the number of bodies", false);
     ExpectPtr(fn, bodies, "the body array");
@@ -517,4 +529,6 @@ int QG_BODY_pick_faces(int n_bodies, const tag_t* bodies, const double origin[3]
     if (distances) *distances = HostArray(w);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

@@ -135,7 +135,7 @@ OffsetRun OffsetFaces(const char* fn, const TopoDS_Shape& shape,
 }  // namespace Vemo
 
 int QG_BODY_offset(tag_t body, double distance, const QG_BODY_offset_o_t* options, QG_TRACK_r_t* tracking,
-                   QG_RESULT_r_t* results) {
+                   QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
@@ -161,10 +161,12 @@ int QG_BODY_offset(tag_t body, double distance, const QG_BODY_offset_o_t* option
     CommitInPlace(body, run.result, run.history, tracking, results);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_FACE_offset(int n_faces, const tag_t* faces, const double* distances, const QG_BODY_offset_o_t* options,
-                   QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
+                   QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     ExpectCount(fn, n_faces, "the number of faces", false);
@@ -202,6 +204,8 @@ int QG_FACE_offset(int n_faces, const tag_t* faces, const double* distances, con
     CommitInPlace(bodyTag, result, h, tracking, results);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 namespace {
@@ -217,7 +221,7 @@ struct ThickRun {
 }  // namespace
 
 int QG_BODY_thicken(tag_t sheet, double front, double back, const QG_BODY_thicken_o_t* options,
-                    QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
+                    QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     Entity& b = Expect(fn, sheet, QG_CLASS_body, "sheet");
@@ -432,4 +436,6 @@ int QG_BODY_thicken(tag_t sheet, double front, double back, const QG_BODY_thicke
     SetResult(results, QG_local_status_ok);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

@@ -20,6 +20,7 @@
 #include <set>
 
 #include "kernel_ops_internal.h"
+#include "vemo/kernel_check.h"
 
 namespace Vemo {
 namespace Kernel {
@@ -336,7 +337,7 @@ std::vector<TopoDS_Shape> ConnectedPieces(const TopoDS_Shape& shape) {
 
 using namespace Vemo::Kernel;
 
-int QG_TRACK_r_f(QG_TRACK_r_t* tracking) {
+int QG_TRACK_r_f(QG_TRACK_r_t* tracking) try {
     ExpectPtr(__func__, tracking, "the tracking record");
     for (int i = 0; i < tracking->n_track_records; ++i) {
         SM_free(tracking->track_records[i].original_topols);
@@ -346,13 +347,27 @@ int QG_TRACK_r_f(QG_TRACK_r_t* tracking) {
     tracking->n_track_records = 0;
     tracking->track_records = nullptr;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_RESULT_r_f(QG_RESULT_r_t* results) {
+int QG_RESULT_r_f(QG_RESULT_r_t* results) try {
     ExpectPtr(__func__, results, "the result record");
     SM_free(results->topols);
     results->status = 0;
     results->n_topols = 0;
     results->topols = nullptr;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_BODY_check(tag_t body, logical* valid) try {
+    const char* fn = __func__;
+    Entity& b = Expect(fn, body, QG_CLASS_body, "body");
+    ExpectPtr(fn, valid, "the result");
+    *valid = IsValid(b.shape) ? 1 : 0;
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

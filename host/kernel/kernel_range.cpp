@@ -157,7 +157,7 @@ void ExpectResult(const char* fn, int* result) { ExpectPtr(fn, result, "the resu
 
 }  // namespace
 
-int QG_TOPOL_range(tag_t topol1, tag_t topol2, const QG_TOPOL_range_o_t* options, int* result, QG_range_2_t* range) {
+int QG_TOPOL_range(tag_t topol1, tag_t topol2, const QG_TOPOL_range_o_t* options, int* result, QG_range_2_t* range) try {
     const char* fn = __func__;
     const TopoDS_Shape& a = ShapeOf(fn, topol1);
     const TopoDS_Shape& b = ShapeOf(fn, topol2);
@@ -179,10 +179,12 @@ int QG_TOPOL_range(tag_t topol1, tag_t topol2, const QG_TOPOL_range_o_t* options
     *result = QG_range_result_found;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_TOPOL_range_vector(tag_t topol, const double vector[3], const QG_TOPOL_range_o_t* options, int* result,
-                          QG_range_1_t* range) {
+                          QG_range_1_t* range) try {
     const char* fn = __func__;
     const TopoDS_Shape& a = ShapeOf(fn, topol);
     gp_Pnt p = ToPnt(fn, vector, "the position");
@@ -206,10 +208,12 @@ int QG_TOPOL_range_vector(tag_t topol, const double vector[3], const QG_TOPOL_ra
     *result = QG_range_result_found;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_TOPOL_range_array(int n_topols1, const tag_t* topols1, int n_topols2, const tag_t* topols2,
-                         const QG_TOPOL_range_o_t* options, int* result, QG_range_array_2_t* range) {
+                         const QG_TOPOL_range_o_t* options, int* result, QG_range_array_2_t* range) try {
     const char* fn = __func__;
     std::vector<TopoDS_Shape> a = Topologies(fn, n_topols1, topols1, "the first topology array");
     std::vector<TopoDS_Shape> b = Topologies(fn, n_topols2, topols2, "the second topology array");
@@ -249,10 +253,12 @@ int QG_TOPOL_range_array(int n_topols1, const tag_t* topols1, int n_topols2, con
     *result = QG_range_result_found;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_TOPOL_range_array_vector(int n_topols, const tag_t* topols, const double vector[3],
-                                const QG_TOPOL_range_o_t* options, int* result, QG_range_array_1_t* range) {
+                                const QG_TOPOL_range_o_t* options, int* result, QG_range_array_1_t* range) try {
     const char* fn = __func__;
     std::vector<TopoDS_Shape> a = Topologies(fn, n_topols, topols, "the topology array");
     gp_Pnt p = ToPnt(fn, vector, "the position");
@@ -290,6 +296,8 @@ int QG_TOPOL_range_array_vector(int n_topols, const tag_t* topols, const double 
     *result = QG_range_result_found;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 // --- Geometry ranges ------------------------------------------------------------------------
@@ -358,7 +366,7 @@ void ParamsOnGeometry(QG_range_end_t& end) {
 
 }  // namespace
 
-int QG_GEOM_range(tag_t geom1, tag_t geom2, const QG_GEOM_range_o_t* options, int* result, QG_range_2_t* range) {
+int QG_GEOM_range(tag_t geom1, tag_t geom2, const QG_GEOM_range_o_t* options, int* result, QG_range_2_t* range) try {
     const char* fn = __func__;
     Entity& g1 = ExpectAny(fn, geom1);
     Entity& g2 = ExpectAny(fn, geom2);
@@ -392,10 +400,12 @@ int QG_GEOM_range(tag_t geom1, tag_t geom2, const QG_GEOM_range_o_t* options, in
     *result = QG_range_result_found;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_GEOM_range_vector(tag_t geom, const double vector[3], const QG_GEOM_range_o_t* options, int* result,
-                         QG_range_1_t* range) {
+                         QG_range_1_t* range) try {
     const char* fn = __func__;
     Entity& g = ExpectAny(fn, geom);
     gp_Pnt p = ToPnt(fn, vector, "the position");
@@ -424,4 +434,6 @@ int QG_GEOM_range_vector(tag_t geom, const double vector[3], const QG_GEOM_range
     *result = QG_range_result_found;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

@@ -291,7 +291,7 @@ void AllCrossSections(const char* fn, tag_t target, const std::vector<std::pair<
 }  // namespace
 
 int QG_BODY_section_with_sheet(tag_t body, tag_t sheet, const QG_section_o_t* options, int* n_bodies, tag_t** bodies,
-                               QG_TRACK_r_t* tracking) {
+                               QG_TRACK_r_t* tracking) try {
     const char* fn = __func__;
     Begin(n_bodies, bodies, tracking);
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
@@ -305,10 +305,12 @@ int QG_BODY_section_with_sheet(tag_t body, tag_t sheet, const QG_section_o_t* op
     Kill(sheet);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_BODY_section_with_surf(tag_t body, tag_t surf, const QG_section_o_t* options, int* n_bodies, tag_t** bodies,
-                              QG_TRACK_r_t* tracking) {
+                              QG_TRACK_r_t* tracking) try {
     const char* fn = __func__;
     Begin(n_bodies, bodies, tracking);
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
@@ -319,10 +321,12 @@ int QG_BODY_section_with_surf(tag_t body, tag_t surf, const QG_section_o_t* opti
     KeepInPlace(fn, body, run, n_bodies, bodies, tracking);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_BODY_make_section(tag_t target, int n_tools, const tag_t* tools, const QG_section_o_t* options, int* n_bodies,
-                         tag_t** bodies, QG_TRACK_r_t* tracking) {
+                         tag_t** bodies, QG_TRACK_r_t* tracking) try {
     const char* fn = __func__;
     Begin(n_bodies, bodies, tracking);
     Entity& t = Expect(fn, target, QG_CLASS_body, "target");
@@ -340,10 +344,12 @@ int QG_BODY_make_section(tag_t target, int n_tools, const tag_t* tools, const QG
     AllCrossSections(fn, target, cuts, tolerance, n_bodies, bodies, tracking);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_BODY_make_section_with_surfs(tag_t body, int n_surfs, const tag_t* surfs, const QG_section_o_t* options,
-                                    int* n_bodies, tag_t** bodies, QG_TRACK_r_t* tracking) {
+                                    int* n_bodies, tag_t** bodies, QG_TRACK_r_t* tracking) try {
     const char* fn = __func__;
     Begin(n_bodies, bodies, tracking);
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
@@ -359,4 +365,6 @@ int QG_BODY_make_section_with_surfs(tag_t body, int n_surfs, const tag_t* surfs,
     AllCrossSections(fn, body, cuts, tolerance, n_bodies, bodies, tracking);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

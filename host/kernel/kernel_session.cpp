@@ -37,8 +37,10 @@
 #include "kernel_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/error.h"
+#include "vemo/error_convert.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_bulletin.h"
+#include "vemo/kernel_check.h"
 
 namespace Vemo {
 namespace Kernel {
@@ -154,6 +156,42 @@ void RaiseFailure(const char* file, int line, const char* fn, const Standard_Fai
           e.DynamicType()->Name(), what && *what ? what : "no message");
 }
 
+void RaiseForeign(const char* fn) {
+    try {
+        throw;
+    } catch (const Vemo::Error::Exception&) {
+        throw;
+    } catch (const Standard_Failure& e) {
+        RaiseFailure(__FILE__, __LINE__, fn, e);
+    } catch (const std::exception& e) {
+        Raise(__FILE__, __LINE__, QG_ERROR_failed, "%s: the geometric computation failed (%s).", fn, e.what());
+    }
+}
+
+namespace {
+
+// An Open CASCADE failure that left a caller of Open CASCADE outside the
+// kernel's calls still reaches the user as a host error with its code.
+bool translateFailure(const std::exception_ptr& caught, Vemo::Error::Exception* out) {
+    try {
+        std::rethrow_exception(caught);
+    } catch (const Standard_Failure& e) {
+        const char* what = e.GetMessageString();
+        *out = Vemo::Error::Exception(__FILE__, __LINE__, QG_ERROR_failed,
+                                      Vemo::FormatC("The geometric computation failed (%s: %s).", e.DynamicType()->Name(),
+                                                    what && *what ? what : "no message"));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+struct FailureTranslatorRegistration {
+    FailureTranslatorRegistration() { Vemo::Error::RegisterTranslator(&translateFailure); }
+} g_failureTranslator;
+
+}  // namespace
+
 Entity& ExpectAny(const char* fn, tag_t tag) {
     Entity* e = Find(tag);
     if (!e) {
@@ -217,9 +255,12 @@ gp_Pnt ToPnt(const char* fn, const double* v, const char* what) {
 
 gp_Dir ToDir(const char* fn, const double* v, const char* what) {
     gp_Pnt p = ToPnt(fn, v, what);
-    double len = p.XYZ().Modulus();
-    if (len <= gp::Resolution()) QG_RAISE(QG_ERROR_bad_value, "%s: %s is a zero vector.", fn, what);
-    return gp_Dir(p.XYZ() / len);
+    // Scaled by its largest component first: the length of a long vector
+    // would overflow.
+    double largest = std::max({std::fabs(p.X()), std::fabs(p.Y()), std::fabs(p.Z())});
+    if (largest <= gp::Resolution()) QG_RAISE(QG_ERROR_bad_value, "%s: %s is a zero vector.", fn, what);
+    gp_XYZ scaled = p.XYZ() / largest;
+    return gp_Dir(scaled / scaled.Modulus());
 }
 
 gp_Ax2 ToAx2(const char* fn, const QG_AXIS2_sf_t* basis) {
@@ -565,49 +606,73 @@ using namespace Vemo::Kernel;
 
 // --- QG_ entity functions ------------------------------------------------------------
 
-int QG_SESSION_ask_precision(double* precision) {
+int QG_SESSION_ask_precision(double* precision) try {
     ExpectPtr(__func__, precision, "the precision output");
     *precision = Precision::Confusion();
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_SESSION_ask_angle_precision(double* precision) {
+int QG_SESSION_ask_size(double* size) try {
+    ExpectPtr(__func__, size, "the size output");
+    // A thousand kilometres keep the linear precision (1e-7 m) within what a
+    // double resolves, with room to spare.
+    *size = 1e6;
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_SESSION_ask_angle_precision(double* precision) try {
     ExpectPtr(__func__, precision, "the precision output");
     *precision = Precision::Angular();
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_SESSION_ask_bodies(int* n_bodies, tag_t** bodies) {
+int QG_SESSION_ask_bodies(int* n_bodies, tag_t** bodies) try {
     ExpectPtr(__func__, n_bodies, "the count output");
     HandOut(__func__, SessionRoots(true), n_bodies, bodies);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_SESSION_ask_geoms(int* n_geoms, tag_t** geoms) {
+int QG_SESSION_ask_geoms(int* n_geoms, tag_t** geoms) try {
     ExpectPtr(__func__, n_geoms, "the count output");
     HandOut(__func__, SessionRoots(false), n_geoms, geoms);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ENTITY_is(tag_t entity, logical* is_entity) {
+int QG_ENTITY_is(tag_t entity, logical* is_entity) try {
     ExpectPtr(__func__, is_entity, "the result output");
     *is_entity = Find(entity) != nullptr;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ENTITY_ask_class(tag_t entity, int* entity_class) {
+int QG_ENTITY_ask_class(tag_t entity, int* entity_class) try {
     ExpectPtr(__func__, entity_class, "the class output");
     *entity_class = ExpectAny(__func__, entity).cls;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_CLASS_is_subclass(int entity_class, int super_class, logical* is_subclass) {
+int QG_CLASS_is_subclass(int entity_class, int super_class, logical* is_subclass) try {
     ExpectPtr(__func__, is_subclass, "the result output");
     *is_subclass = IsKindOf(entity_class, super_class);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ENTITY_delete(int n_entities, const tag_t* entities) {
+int QG_ENTITY_delete(int n_entities, const tag_t* entities) try {
     const char* fn = __func__;
     ExpectCount(fn, n_entities, "the number of entities");
     if (n_entities > 0) ExpectPtr(fn, entities, "the entity array");
@@ -623,6 +688,8 @@ int QG_ENTITY_delete(int n_entities, const tag_t* entities) {
     }
     for (int i = 0; i < n_entities; ++i) Kill(entities[i]);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 namespace {
@@ -637,7 +704,7 @@ tag_t CopyBody(tag_t entity, const TopoDS_Shape& shape, Track* track) {
 }
 }  // namespace
 
-int QG_ENTITY_copy(tag_t entity, tag_t* copy) {
+int QG_ENTITY_copy(tag_t entity, tag_t* copy) try {
     const char* fn = __func__;
     ExpectPtr(fn, copy, "the copy output");
     Entity& e = ExpectAny(fn, entity);
@@ -664,9 +731,11 @@ int QG_ENTITY_copy(tag_t entity, tag_t* copy) {
     *copy = made;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_ENTITY_copy_2(tag_t entity, const QG_ENTITY_copy_o_t* options, tag_t* copy, QG_TRACK_r_t* tracking) {
+int QG_ENTITY_copy_2(tag_t entity, const QG_ENTITY_copy_o_t* options, tag_t* copy, QG_TRACK_r_t* tracking) try {
     const char* fn = __func__;
     ClearOutputs(tracking, nullptr);
     ExpectPtr(fn, copy, "the copy output");
@@ -702,4 +771,6 @@ int QG_ENTITY_copy_2(tag_t entity, const QG_ENTITY_copy_o_t* options, tag_t* cop
     tracker.HandOut();
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

@@ -142,7 +142,7 @@ TopoDS_Face CapOf(const TopoDS_Face& face) {
 
 }  // namespace
 
-int QG_FACE_make_sheet_body(int n_faces, const tag_t* faces, tag_t* body) {
+int QG_FACE_make_sheet_body(int n_faces, const tag_t* faces, tag_t* body) try {
     const char* fn = __func__;
     ExpectPtr(fn, body, "the body output");
     *body = NULL_TAG;
@@ -155,9 +155,11 @@ int QG_FACE_make_sheet_body(int n_faces, const tag_t* faces, tag_t* body) {
     *body = SheetOfFaces(list);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FACE_make_sheet_bodies(int n_faces, const tag_t* faces, int* n_bodies, tag_t** bodies) {
+int QG_FACE_make_sheet_bodies(int n_faces, const tag_t* faces, int* n_bodies, tag_t** bodies) try {
     const char* fn = __func__;
     ExpectPtr(fn, n_bodies, "the body count output");
     std::vector<tag_t> list = ExpectFaces(fn, n_faces, faces);
@@ -167,9 +169,11 @@ int QG_FACE_make_sheet_bodies(int n_faces, const tag_t* faces, int* n_bodies, ta
     HandOut(fn, out, n_bodies, bodies);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_SURF_make_sheet_body(tag_t surf, QG_UVBOX_t uvbox, tag_t* body) {
+int QG_SURF_make_sheet_body(tag_t surf, QG_UVBOX_t uvbox, tag_t* body) try {
     const char* fn = __func__;
     const Handle(Geom_Surface)& s = SurfaceOf(fn, surf);
     ExpectPtr(fn, body, "the body output");
@@ -189,10 +193,12 @@ int QG_SURF_make_sheet_body(tag_t surf, QG_UVBOX_t uvbox, tag_t* body) {
     *body = CreateBody(mf.Face());
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_BODY_sew_bodies(int n_bodies, const tag_t* bodies, double tolerance, const QG_BODY_sew_bodies_o_t* options,
-                       int* n_sewn, tag_t** sewn, int* n_unsewn, tag_t** unsewn) {
+                       int* n_sewn, tag_t** sewn, int* n_unsewn, tag_t** unsewn) try {
     const char* fn = __func__;
     if (n_sewn) *n_sewn = 0;
     if (sewn) *sewn = nullptr;
@@ -262,9 +268,11 @@ int QG_BODY_sew_bodies(int n_bodies, const tag_t* bodies, double tolerance, cons
     if (n_unsewn) HandOut(fn, unsewnOut, n_unsewn, unsewn);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_reverse_orientation(tag_t body) {
+int QG_BODY_reverse_orientation(tag_t body) try {
     const char* fn = __func__;
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
     if (BodyType(b.shape) != QG_BODY_type_sheet)
@@ -273,9 +281,11 @@ int QG_BODY_reverse_orientation(tag_t body) {
     ReplaceBodyShape(body, b.shape.Reversed(), nullptr);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_LOOP_delete_from_sheet_body(int n_loops, const tag_t* loops) {
+int QG_LOOP_delete_from_sheet_body(int n_loops, const tag_t* loops) try {
     const char* fn = __func__;
     ExpectCount(fn, n_loops, "the number of loops", false);
     ExpectPtr(fn, loops, "the loop array");
@@ -319,10 +329,12 @@ int QG_LOOP_delete_from_sheet_body(int n_loops, const tag_t* loops) {
     }
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_FACE_delete(int n_faces, const tag_t* faces, const QG_FACE_delete_o_t* options, QG_TRACK_r_t* tracking,
-                   QG_RESULT_r_t* results) {
+                   QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     std::vector<tag_t> list = ExpectFaces(fn, n_faces, faces);
@@ -403,9 +415,11 @@ int QG_FACE_delete(int n_faces, const tag_t* faces, const QG_FACE_delete_o_t* op
     CommitInPlace(body, result, h, tracking, results);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_TOPOL_delete_redundant(tag_t topol) {
+int QG_TOPOL_delete_redundant(tag_t topol) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, topol, QG_CLASS_topol, "topology");
     tag_t body = e.body;
@@ -416,9 +430,11 @@ int QG_TOPOL_delete_redundant(tag_t topol) {
     ReplaceBodyShape(body, unify.Shape(), unify.History());
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_EDGE_delete(int n_edges, const tag_t* edges) {
+int QG_EDGE_delete(int n_edges, const tag_t* edges) try {
     const char* fn = __func__;
     ExpectCount(fn, n_edges, "the number of edges", false);
     ExpectPtr(fn, edges, "the edge array");
@@ -503,9 +519,11 @@ int QG_EDGE_delete(int n_edges, const tag_t* edges) {
     ReplaceBodyShape(body, after, h);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_VERTEX_remove_edge(tag_t vertex, tag_t edge, int* n_bodies, tag_t** bodies) {
+int QG_VERTEX_remove_edge(tag_t vertex, tag_t edge, int* n_bodies, tag_t** bodies) try {
     const char* fn = __func__;
     Entity& v = Expect(fn, vertex, QG_CLASS_vertex, "vertex");
     Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");
@@ -548,4 +566,6 @@ int QG_VERTEX_remove_edge(tag_t vertex, tag_t edge, int* n_bodies, tag_t** bodie
     if (n_bodies) HandOut(fn, out, n_bodies, bodies);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

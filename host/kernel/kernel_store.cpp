@@ -205,7 +205,7 @@ StoreReader Open(const char* fn, const char magic[4], const char* notKind, std::
 
 }  // namespace
 
-int QG_BODY_save_blob(tag_t body, std::size_t* size, unsigned char** blob) {
+int QG_BODY_save_blob(tag_t body, std::size_t* size, unsigned char** blob) try {
     const char* fn = __func__;
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
     ExpectPtr(fn, size, "the size output");
@@ -276,9 +276,11 @@ int QG_BODY_save_blob(tag_t body, std::size_t* size, unsigned char** blob) {
     Seal(kBodyMagic, w.out, size, blob);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) {
+int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) try {
     const char* fn = __func__;
     ExpectPtr(fn, blob, "the blob");
     ExpectPtr(fn, body, "the body output");
@@ -380,9 +382,11 @@ int QG_BODY_load_blob(std::size_t size, const unsigned char* blob, tag_t* body) 
     *body = made;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_CURVE_save_blob(tag_t curve, std::size_t* size, unsigned char** blob) {
+int QG_CURVE_save_blob(tag_t curve, std::size_t* size, unsigned char** blob) try {
     const char* fn = __func__;
     const Handle(Geom_Curve)& c = CurveOf(fn, curve);
     ExpectPtr(fn, size, "the size output");
@@ -395,9 +399,11 @@ int QG_CURVE_save_blob(tag_t curve, std::size_t* size, unsigned char** blob) {
     Seal(kCurveMagic, out.str(), size, blob);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_CURVE_load_blob(std::size_t size, const unsigned char* blob, tag_t* curve) {
+int QG_CURVE_load_blob(std::size_t size, const unsigned char* blob, tag_t* curve) try {
     const char* fn = __func__;
     ExpectPtr(fn, blob, "the blob");
     ExpectPtr(fn, curve, "the curve output");
@@ -414,9 +420,11 @@ int QG_CURVE_load_blob(std::size_t size, const unsigned char* blob, tag_t* curve
     *curve = CreateCurve(c);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_UNITS_ask_scale_pair(int part_units, double pair[2]) {
+int QG_UNITS_ask_scale_pair(int part_units, double pair[2]) try {
     ExpectPtr(__func__, pair, "the scale pair output");
     double s;
     switch (part_units) {
@@ -428,4 +436,6 @@ int QG_UNITS_ask_scale_pair(int part_units, double pair[2]) {
     pair[0] = s;
     pair[1] = 1.0 / s;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

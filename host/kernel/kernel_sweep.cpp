@@ -515,7 +515,7 @@ gp_Vec TangentAt(const std::vector<TopoDS_Edge>& spine, const TopoDS_Vertex& v) 
 
 int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, const tag_t* path_vertices,
                             const QG_BODY_make_swept_body_o_t* options, tag_t* body, QG_TRACK_r_t* tracking,
-                            QG_RESULT_r_t* results) {
+                            QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     ExpectPtr(fn, body, "the body output");
@@ -849,10 +849,12 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
     SetResult(results, repaired ? QG_sweep_ok_repaired : QG_sweep_ok);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_BODY_extrude(tag_t profile, const double direction[3], const QG_BODY_extrude_o_t* options, tag_t* body,
-                    QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) {
+                    QG_TRACK_r_t* tracking, QG_RESULT_r_t* results) try {
     const char* fn = __func__;
     ClearOutputs(tracking, results);
     ExpectPtr(fn, body, "the body output");
@@ -920,4 +922,6 @@ int QG_BODY_extrude(tag_t profile, const double direction[3], const QG_BODY_extr
     SetResult(results, repaired ? QG_local_status_repaired : QG_local_status_ok);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

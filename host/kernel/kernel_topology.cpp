@@ -106,10 +106,12 @@ void EdgeGeometry(const char* fn, tag_t edge, logical want_interval, tag_t* curv
 
 // --- Bodies --------------------------------------------------------------------------
 
-int QG_BODY_ask_type(tag_t body, int* body_type) {
+int QG_BODY_ask_type(tag_t body, int* body_type) try {
     ExpectPtr(__func__, body_type, "the type output");
     *body_type = BodyType(Expect(__func__, body, QG_CLASS_body, "body").shape);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 namespace {
@@ -123,23 +125,31 @@ int AskSubs(const char* fn, tag_t body, int cls, TopTools_IndexedMapOfShape Body
 
 }  // namespace
 
-int QG_BODY_ask_faces(tag_t body, int* n_faces, tag_t** faces) {
+int QG_BODY_ask_faces(tag_t body, int* n_faces, tag_t** faces) try {
     return AskSubs(__func__, body, QG_CLASS_face, &BodyCache::faces, n_faces, faces);
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_ask_edges(tag_t body, int* n_edges, tag_t** edges) {
+int QG_BODY_ask_edges(tag_t body, int* n_edges, tag_t** edges) try {
     return AskSubs(__func__, body, QG_CLASS_edge, &BodyCache::edges, n_edges, edges);
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_ask_vertices(tag_t body, int* n_vertices, tag_t** vertices) {
+int QG_BODY_ask_vertices(tag_t body, int* n_vertices, tag_t** vertices) try {
     return AskSubs(__func__, body, QG_CLASS_vertex, &BodyCache::vertices, n_vertices, vertices);
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_ask_shells(tag_t body, int* n_shells, tag_t** shells) {
+int QG_BODY_ask_shells(tag_t body, int* n_shells, tag_t** shells) try {
     return AskSubs(__func__, body, QG_CLASS_shell, &BodyCache::shells, n_shells, shells);
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_ask_loops(tag_t body, int* n_loops, tag_t** loops) {
+int QG_BODY_ask_loops(tag_t body, int* n_loops, tag_t** loops) try {
     Entity& b = Expect(__func__, body, QG_CLASS_body, "body");
     ExpectPtr(__func__, n_loops, "the count output");
     std::vector<tag_t> out;
@@ -150,9 +160,11 @@ int QG_BODY_ask_loops(tag_t body, int* n_loops, tag_t** loops) {
     }
     HandOut(__func__, out, n_loops, loops);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_transform(tag_t body, tag_t transf, double tolerance) {
+int QG_BODY_transform(tag_t body, tag_t transf, double tolerance) try {
     const char* fn = __func__;
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
     Entity& t = Expect(fn, transf, QG_CLASS_transf, "transform");
@@ -166,17 +178,21 @@ int QG_BODY_transform(tag_t body, tag_t transf, double tolerance) {
     ReplaceBodyShape(body, mover.Shape(), history);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 // --- Faces ---------------------------------------------------------------------------------
 
-int QG_TOPOL_ask_body(tag_t topol, tag_t* body) {
+int QG_TOPOL_ask_body(tag_t topol, tag_t* body) try {
     ExpectPtr(__func__, body, "the body output");
     *body = Expect(__func__, topol, QG_CLASS_topol, "topology").body;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_TOPOL_ask_index_in_body(tag_t topol, int* index) {
+int QG_TOPOL_ask_index_in_body(tag_t topol, int* index) try {
     const char* fn = __func__;
     ExpectPtr(fn, index, "the index output");
     Entity& e = Expect(fn, topol, QG_CLASS_topol, "topology");
@@ -189,15 +205,19 @@ int QG_TOPOL_ask_index_in_body(tag_t topol, int* index) {
     if (!map) QG_RAISE(QG_ERROR_wrong_class, "%s: entity %u is no face, edge, vertex or shell.", fn, topol);
     *index = map->FindIndex(e.shape) - 1;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FACE_ask_body(tag_t face, tag_t* body) {
+int QG_FACE_ask_body(tag_t face, tag_t* body) try {
     ExpectPtr(__func__, body, "the body output");
     *body = Expect(__func__, face, QG_CLASS_face, "face").body;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FACE_ask_edges(tag_t face, int* n_edges, tag_t** edges) {
+int QG_FACE_ask_edges(tag_t face, int* n_edges, tag_t** edges) try {
     Entity& f = Expect(__func__, face, QG_CLASS_face, "face");
     ExpectPtr(__func__, n_edges, "the count output");
     BodyCache& c = Cache(BodyOf(f));
@@ -205,9 +225,11 @@ int QG_FACE_ask_edges(tag_t face, int* n_edges, tag_t** edges) {
     for (const TopoDS_Shape& e : EdgesOfFace(f.shape)) out.push_back(SubTag(f.body, QG_CLASS_edge, InBody(c.edges, e)));
     HandOut(__func__, out, n_edges, edges);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FACE_ask_vertices(tag_t face, int* n_vertices, tag_t** vertices) {
+int QG_FACE_ask_vertices(tag_t face, int* n_vertices, tag_t** vertices) try {
     Entity& f = Expect(__func__, face, QG_CLASS_face, "face");
     ExpectPtr(__func__, n_vertices, "the count output");
     BodyCache& c = Cache(BodyOf(f));
@@ -217,16 +239,20 @@ int QG_FACE_ask_vertices(tag_t face, int* n_vertices, tag_t** vertices) {
     for (int i = 1; i <= vs.Extent(); ++i) out.push_back(SubTag(f.body, QG_CLASS_vertex, InBody(c.vertices, vs(i))));
     HandOut(__func__, out, n_vertices, vertices);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FACE_ask_loops(tag_t face, int* n_loops, tag_t** loops) {
+int QG_FACE_ask_loops(tag_t face, int* n_loops, tag_t** loops) try {
     Entity& f = Expect(__func__, face, QG_CLASS_face, "face");
     ExpectPtr(__func__, n_loops, "the count output");
     HandOut(__func__, LoopsOfFace(f.body, f.shape), n_loops, loops);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FACE_ask_surf(tag_t face, tag_t* surf) {
+int QG_FACE_ask_surf(tag_t face, tag_t* surf) try {
     const char* fn = __func__;
     Entity& f = Expect(fn, face, QG_CLASS_face, "face");
     ExpectPtr(fn, surf, "the surface output");
@@ -240,16 +266,20 @@ int QG_FACE_ask_surf(tag_t face, tag_t* surf) {
     *surf = At(face).geom;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FACE_ask_oriented_surf(tag_t face, tag_t* surf, logical* orientation) {
+int QG_FACE_ask_oriented_surf(tag_t face, tag_t* surf, logical* orientation) try {
     ExpectPtr(__func__, orientation, "the orientation output");
     QG_FACE_ask_surf(face, surf);
     *orientation = At(face).shape.Orientation() != TopAbs_REVERSED;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FACE_find_edges_common(tag_t face1, tag_t face2, int* n_edges, tag_t** edges) {
+int QG_FACE_find_edges_common(tag_t face1, tag_t face2, int* n_edges, tag_t** edges) try {
     Entity& f1 = Expect(__func__, face1, QG_CLASS_face, "first face");
     Entity& f2 = Expect(__func__, face2, QG_CLASS_face, "second face");
     ExpectPtr(__func__, n_edges, "the count output");
@@ -263,9 +293,11 @@ int QG_FACE_find_edges_common(tag_t face1, tag_t face2, int* n_edges, tag_t** ed
     }
     HandOut(__func__, out, n_edges, edges);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FACE_find_uvbox(tag_t face, QG_UVBOX_t* uvbox) {
+int QG_FACE_find_uvbox(tag_t face, QG_UVBOX_t* uvbox) try {
     const char* fn = __func__;
     Entity& f = Expect(fn, face, QG_CLASS_face, "face");
     ExpectPtr(fn, uvbox, "the box output");
@@ -278,9 +310,11 @@ int QG_FACE_find_uvbox(tag_t face, QG_UVBOX_t* uvbox) {
     uvbox->param[3] = v1;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FACE_contains_vector(tag_t face, const double vector[3], double tolerance, int* topol_class) {
+int QG_FACE_contains_vector(tag_t face, const double vector[3], double tolerance, int* topol_class) try {
     const char* fn = __func__;
     Entity& f = Expect(fn, face, QG_CLASS_face, "face");
     gp_Pnt p = ToPnt(fn, vector, "the position");
@@ -304,11 +338,13 @@ int QG_FACE_contains_vector(tag_t face, const double vector[3], double tolerance
     }
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 // --- Edges ---------------------------------------------------------------------------------
 
-int QG_EDGE_ask_curve(tag_t edge, tag_t* curve) {
+int QG_EDGE_ask_curve(tag_t edge, tag_t* curve) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");
     ExpectPtr(fn, curve, "the curve output");
@@ -326,9 +362,11 @@ int QG_EDGE_ask_curve(tag_t edge, tag_t* curve) {
     *curve = At(edge).geom;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_EDGE_ask_faces(tag_t edge, int* n_faces, tag_t** faces) {
+int QG_EDGE_ask_faces(tag_t edge, int* n_faces, tag_t** faces) try {
     Entity& e = Expect(__func__, edge, QG_CLASS_edge, "edge");
     ExpectPtr(__func__, n_faces, "the count output");
     BodyCache& c = Cache(BodyOf(e));
@@ -339,9 +377,11 @@ int QG_EDGE_ask_faces(tag_t edge, int* n_faces, tag_t** faces) {
             out.push_back(SubTag(e.body, QG_CLASS_face, InBody(c.faces, it.Value())));
     HandOut(__func__, out, n_faces, faces);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_EDGE_ask_fins(tag_t edge, int* n_fins, tag_t** fins) {
+int QG_EDGE_ask_fins(tag_t edge, int* n_fins, tag_t** fins) try {
     Entity& e = Expect(__func__, edge, QG_CLASS_edge, "edge");
     ExpectPtr(__func__, n_fins, "the count output");
     BodyCache& c = Cache(BodyOf(e));
@@ -358,9 +398,11 @@ int QG_EDGE_ask_fins(tag_t edge, int* n_fins, tag_t** fins) {
     }
     HandOut(__func__, out, n_fins, fins);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_EDGE_ask_vertices(tag_t edge, tag_t vertices[2]) {
+int QG_EDGE_ask_vertices(tag_t edge, tag_t vertices[2]) try {
     Entity& e = Expect(__func__, edge, QG_CLASS_edge, "edge");
     ExpectPtr(__func__, vertices, "the vertex output");
     BodyCache& c = Cache(BodyOf(e));
@@ -369,26 +411,32 @@ int QG_EDGE_ask_vertices(tag_t edge, tag_t vertices[2]) {
     vertices[0] = v1.IsNull() ? NULL_TAG : SubTag(e.body, QG_CLASS_vertex, InBody(c.vertices, v1));
     vertices[1] = v2.IsNull() ? NULL_TAG : SubTag(e.body, QG_CLASS_vertex, InBody(c.vertices, v2));
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_EDGE_ask_geometry(tag_t edge, logical want_interval, tag_t* curve, int* curve_class, double ends[2][3],
-                         QG_INTERVAL_t* interval, logical* sense) {
+                         QG_INTERVAL_t* interval, logical* sense) try {
     QG_TRY
     EdgeGeometry(__func__, edge, want_interval, curve, curve_class, ends, interval, sense);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_EDGE_ask_geometry_nmnl(tag_t edge, logical want_interval, tag_t* curve, int* curve_class,
-                              double ends[2][3], QG_INTERVAL_t* interval, logical* sense) {
+                              double ends[2][3], QG_INTERVAL_t* interval, logical* sense) try {
     QG_TRY
     EdgeGeometry(__func__, edge, want_interval, curve, curve_class, ends, interval, sense);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_EDGE_find_end_tangents(tag_t edge, double start[3], double start_tangent[3], double end[3],
-                              double end_tangent[3]) {
+                              double end_tangent[3]) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");
     ExpectPtr(fn, start, "the start output");
@@ -415,9 +463,11 @@ int QG_EDGE_find_end_tangents(tag_t edge, double start[3], double start_tangent[
     FromVec(d.Normalized().XYZ(), end_tangent);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_EDGE_find_interval(tag_t edge, QG_INTERVAL_t* interval) {
+int QG_EDGE_find_interval(tag_t edge, QG_INTERVAL_t* interval) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");
     ExpectPtr(fn, interval, "the interval output");
@@ -428,9 +478,11 @@ int QG_EDGE_find_interval(tag_t edge, QG_INTERVAL_t* interval) {
     interval->value[1] = last;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_EDGE_is_smooth(tag_t edge, double angle_tolerance, logical* is_smooth) {
+int QG_EDGE_is_smooth(tag_t edge, double angle_tolerance, logical* is_smooth) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");
     ExpectFinite(fn, angle_tolerance, "the angle tolerance");
@@ -471,9 +523,11 @@ int QG_EDGE_is_smooth(tag_t edge, double angle_tolerance, logical* is_smooth) {
     *is_smooth = true;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_EDGE_ask_precision(tag_t edge, double* precision) {
+int QG_EDGE_ask_precision(tag_t edge, double* precision) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");
     ExpectPtr(fn, precision, "the precision output");
@@ -481,9 +535,11 @@ int QG_EDGE_ask_precision(tag_t edge, double* precision) {
     *precision = std::max(BRep_Tool::Tolerance(TopoDS::Edge(e.shape)), LinearPrecision());
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_EDGE_contains_vector(tag_t edge, const double vector[3], tag_t* topol) {
+int QG_EDGE_contains_vector(tag_t edge, const double vector[3], tag_t* topol) try {
     const char* fn = __func__;
     Entity& e = Expect(fn, edge, QG_CLASS_edge, "edge");
     gp_Pnt p = ToPnt(fn, vector, "the position");
@@ -510,61 +566,77 @@ int QG_EDGE_contains_vector(tag_t edge, const double vector[3], tag_t* topol) {
     if (proj.NbPoints() > 0 && proj.LowerDistance() <= tol) *topol = edge;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 // --- Fins, loops, vertices ---------------------------------------------------------------
 
-int QG_FIN_ask_curve(tag_t fin, tag_t* curve) {
+int QG_FIN_ask_curve(tag_t fin, tag_t* curve) try {
     Entity& f = Expect(__func__, fin, QG_CLASS_fin, "fin");
     ExpectPtr(__func__, curve, "the curve output");
     tag_t edge = SubTag(f.body, QG_CLASS_edge, InBody(Cache(At(f.body)).edges, f.shape));
     return QG_EDGE_ask_curve(edge, curve);
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FIN_ask_edge(tag_t fin, tag_t* edge) {
+int QG_FIN_ask_edge(tag_t fin, tag_t* edge) try {
     Entity& f = Expect(__func__, fin, QG_CLASS_fin, "fin");
     ExpectPtr(__func__, edge, "the edge output");
     *edge = SubTag(f.body, QG_CLASS_edge, InBody(Cache(At(f.body)).edges, f.shape));
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FIN_ask_face(tag_t fin, tag_t* face) {
+int QG_FIN_ask_face(tag_t fin, tag_t* face) try {
     Entity& f = Expect(__func__, fin, QG_CLASS_fin, "fin");
     ExpectPtr(__func__, face, "the face output");
     *face = SubTag(f.body, QG_CLASS_face, f.face);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FIN_ask_loop(tag_t fin, tag_t* loop) {
+int QG_FIN_ask_loop(tag_t fin, tag_t* loop) try {
     Entity& f = Expect(__func__, fin, QG_CLASS_fin, "fin");
     ExpectPtr(__func__, loop, "the loop output");
     *loop = SubTag(f.body, QG_CLASS_loop, f.wire, f.face);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FIN_is_positive(tag_t fin, logical* is_positive) {
+int QG_FIN_is_positive(tag_t fin, logical* is_positive) try {
     Entity& f = Expect(__func__, fin, QG_CLASS_fin, "fin");
     ExpectPtr(__func__, is_positive, "the result output");
     TopoDS_Shape edge = InBody(Cache(At(f.body)).edges, f.shape);
     *is_positive = edge.Orientation() == f.shape.Orientation();
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_LOOP_ask_fins(tag_t loop, int* n_fins, tag_t** fins) {
+int QG_LOOP_ask_fins(tag_t loop, int* n_fins, tag_t** fins) try {
     Entity& l = Expect(__func__, loop, QG_CLASS_loop, "loop");
     ExpectPtr(__func__, n_fins, "the count output");
     HandOut(__func__, FinsOfLoop(l), n_fins, fins);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_LOOP_ask_face(tag_t loop, tag_t* face) {
+int QG_LOOP_ask_face(tag_t loop, tag_t* face) try {
     Entity& l = Expect(__func__, loop, QG_CLASS_loop, "loop");
     ExpectPtr(__func__, face, "the face output");
     *face = SubTag(l.body, QG_CLASS_face, l.face);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_LOOP_ask_type(tag_t loop, int* loop_type) {
+int QG_LOOP_ask_type(tag_t loop, int* loop_type) try {
     const char* fn = __func__;
     Entity& l = Expect(fn, loop, QG_CLASS_loop, "loop");
     ExpectPtr(fn, loop_type, "the type output");
@@ -603,9 +675,11 @@ int QG_LOOP_ask_type(tag_t loop, int* loop_type) {
     *loop_type = outer.IsSame(l.shape) ? QG_LOOP_type_outer : QG_LOOP_type_inner;
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_VERTEX_ask_point(tag_t vertex, tag_t* point) {
+int QG_VERTEX_ask_point(tag_t vertex, tag_t* point) try {
     Entity& v = Expect(__func__, vertex, QG_CLASS_vertex, "vertex");
     ExpectPtr(__func__, point, "the point output");
     if (!Find(v.geom)) {
@@ -614,9 +688,11 @@ int QG_VERTEX_ask_point(tag_t vertex, tag_t* point) {
     }
     *point = At(vertex).geom;
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_VERTEX_ask_oriented_edges(tag_t vertex, int* n_edges, tag_t** edges, logical** orientations) {
+int QG_VERTEX_ask_oriented_edges(tag_t vertex, int* n_edges, tag_t** edges, logical** orientations) try {
     const char* fn = __func__;
     Entity& v = Expect(fn, vertex, QG_CLASS_vertex, "vertex");
     ExpectPtr(fn, n_edges, "the count output");
@@ -636,4 +712,6 @@ int QG_VERTEX_ask_oriented_edges(tag_t vertex, int* n_edges, tag_t** edges, logi
     HandOut(fn, out, n_edges, edges);
     if (orientations) *orientations = HostArray(starts);
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

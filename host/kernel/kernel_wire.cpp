@@ -276,7 +276,7 @@ std::vector<WireItem> SmoothStretches(const WireItem& item) {
 
 int QG_CURVE_make_wire_body(int n_curves, const tag_t* curves, const QG_INTERVAL_t* intervals,
                             const QG_make_wire_body_o_t* options, tag_t* body, int* n_edges, tag_t** edges,
-                            int** edge_index) {
+                            int** edge_index) try {
     const char* fn = __func__;
     ExpectCount(fn, n_curves, "the number of curves", false);
     ExpectPtr(fn, curves, "the curve array");
@@ -309,10 +309,12 @@ int QG_CURVE_make_wire_body(int n_curves, const tag_t* curves, const QG_INTERVAL
     HandOutEdges(fn, *body, wb, n_edges, edges, edge_index, sourceOf);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 int QG_EDGE_make_wire_body(int n_edges, const tag_t* edges, const QG_make_wire_body_o_t* options, tag_t* body,
-                           int* n_new_edges, tag_t** new_edges, QG_TRACK_r_t* tracking) {
+                           int* n_new_edges, tag_t** new_edges, QG_TRACK_r_t* tracking) try {
     const char* fn = __func__;
     ClearOutputs(tracking, nullptr);
     ExpectCount(fn, n_edges, "the number of edges", false);
@@ -342,9 +344,11 @@ int QG_EDGE_make_wire_body(int n_edges, const tag_t* edges, const QG_make_wire_b
     HandOutEdges(fn, *body, wb, n_new_edges, new_edges, nullptr);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_disjoin(tag_t body, int* n_bodies, tag_t** bodies) {
+int QG_BODY_disjoin(tag_t body, int* n_bodies, tag_t** bodies) try {
     const char* fn = __func__;
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");
     ExpectPtr(fn, n_bodies, "the body count output");
@@ -358,9 +362,11 @@ int QG_BODY_disjoin(tag_t body, int* n_bodies, tag_t** bodies) {
     HandOut(fn, out, n_bodies, bodies);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_EDGE_reverse(tag_t edge) {
+int QG_EDGE_reverse(tag_t edge) try {
     const char* fn = __func__;
     Entity& e = ExpectWireEdge(fn, edge);
     QG_TRY
@@ -369,9 +375,11 @@ int QG_EDGE_reverse(tag_t edge) {
     ReplaceBodyShape(e.body, ReorientEdges(At(e.body).shape, flip), nullptr);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_EDGE_propagate_orientation(tag_t edge) {
+int QG_EDGE_propagate_orientation(tag_t edge) try {
     const char* fn = __func__;
     Entity& e = ExpectWireEdge(fn, edge);
     QG_TRY
@@ -413,6 +421,8 @@ int QG_EDGE_propagate_orientation(tag_t edge) {
     if (!flip.IsEmpty()) ReplaceBodyShape(bodyTag, ReorientEdges(At(bodyTag).shape, flip), nullptr);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
 namespace {
@@ -444,7 +454,7 @@ std::vector<TopoDS_Edge> LoopThrough(BodyCache& c, const TopoDS_Edge& start, boo
 }  // namespace
 
 int QG_EDGE_make_faces_from_wire(int n_edges, const tag_t* edges, const logical* senses, const int* shared_loop,
-                                 tag_t* new_faces) {
+                                 tag_t* new_faces) try {
     const char* fn = __func__;
     ExpectCount(fn, n_edges, "the number of edges", false);
     ExpectPtr(fn, edges, "the edge array");
@@ -531,9 +541,11 @@ int QG_EDGE_make_faces_from_wire(int n_edges, const tag_t* edges, const logical*
         }
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_FACE_attach_surf_fitting(tag_t face, logical local_check, int* check_result) {
+int QG_FACE_attach_surf_fitting(tag_t face, logical local_check, int* check_result) try {
     const char* fn = __func__;
     Entity& f = Expect(fn, face, QG_CLASS_face, "face");
     if (check_result) *check_result = QG_local_status_ok;
@@ -544,4 +556,6 @@ int QG_FACE_attach_surf_fitting(tag_t face, logical local_check, int* check_resu
         QG_RAISE(QG_ERROR_local_op_failed, "%s: face %u is not valid on its surface.", fn, face);
     QG_CATCH
     return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
 }

@@ -390,8 +390,11 @@ long long openForReading(const char* path, Database& d, std::string& file) {
     file = path;
     Vemo::Part::CheckFileName(file);
     struct stat st;
-    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(path, &st) != 0)
         ERROR_raisef(__FILE__, __LINE__, ERROR_FILE_NOT_FOUND, "Part file %s does not exist", path);
+    // Something else is there: say what, not that nothing is.
+    if (!S_ISREG(st.st_mode))
+        refuse(file, PART_ERR_NOT_A_PART_FILE, std::string("is ") + kindOfFile(st.st_mode) + ", not a part file");
     if (sqlite3_open_v2(path, &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         refuse(file, PART_ERR_NOT_A_PART_FILE, std::string("cannot be opened: ") + sqlite3_errmsg(d.db));
     sqlite3* db = d.db;
@@ -565,4 +568,30 @@ bool PART_FILE_read_part_attributes(const char* path, std::vector<Vemo::Attr::Us
     }
     *attributes = std::move(out);
     return true;
+}
+
+bool PART_FILE_holds_part(const char* path) {
+    if (!path || !*path) return false;
+    // Opened without following a link and without waiting on a FIFO: only a
+    // regular file can hold a part.
+    int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    static const char kHeader[] = "SQLite format 3";  // with its terminating zero, the first 16 bytes
+    char header[sizeof kHeader];
+    bool sqlite = regular && ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+                  std::memcmp(header, kHeader, sizeof header) == 0;
+    ::close(fd);
+    if (!sqlite) return false;
+    Database d;
+    if (sqlite3_open_v2(path, &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
+        return false;
+    Statement format;
+    if (sqlite3_prepare_v2(d.db, "SELECT value FROM meta WHERE key = 'format'", -1, &format.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(format.s) != SQLITE_ROW)
+        return false;
+    const unsigned char* value = sqlite3_column_text(format.s, 0);
+    return value && std::strcmp(reinterpret_cast<const char*>(value), kPartFileFormat) == 0;
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "vemo/error.h"
+#include "vemo/output_file.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ const char kXmlSource[] = "host/xml/xml";
 std::string& lastXmlError() {
     static std::string text;
     return text;
+}
+
+// The system's reason when the last parse could not open its file, 0 else.
+int& lastXmlErrno() {
+    static int error = 0;
+    return error;
 }
 
 int fail(int code, const std::string& text) {
@@ -151,15 +158,37 @@ std::string XML_ask_attribute(XML_node_t element, const char* name) {
 int XML_parse_file(const char* path, const char* encoding, XML_document_t* doc) {
     XML_initialize();
     *doc = nullptr;
-    if (!path || access(path, R_OK) != 0)
-        return fail(XML_ERR_NO_FILE, std::string("Cannot open the XML file ") + (path ? path : "(none)"));
+    if (!path || !*path) return fail(XML_ERR_NO_FILE, "Cannot open the XML file (none)");
+    // Only a regular file is read: opened without waiting (a FIFO would hold
+    // the reader until someone writes to it) and checked through its
+    // descriptor, which the parser then reads.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        lastXmlErrno() = error;
+        return fail(XML_ERR_NO_FILE, std::string("Cannot open the XML file ") + path + ": " + std::strerror(error));
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        bool folder = S_ISDIR(st.st_mode);
+        close(fd);
+        lastXmlErrno() = 0;
+        return fail(XML_ERR_NO_FILE, std::string("Cannot open the XML file ") + path + ": it is " +
+                                         (folder ? "a folder" : "not a regular file"));
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    lastXmlErrno() = 0;
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    if (!ctxt) return fail(XML_ERR_PARSE, std::string("No parser for ") + path);
+    if (!ctxt) {
+        close(fd);
+        return fail(XML_ERR_PARSE, std::string("No parser for ") + path);
+    }
     xmlSetStructuredErrorFunc(nullptr, quietErrors);
     // No network, no external DTD, no entity expansion: a file cannot make
     // the parser fetch anything or grow beyond what it holds.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDocPtr parsed = xmlCtxtReadFile(ctxt, path, encoding, options);
+    xmlDocPtr parsed = xmlCtxtReadFd(ctxt, fd, path, encoding, options);
+    close(fd);
     std::string why;
     if (!parsed) {
         xmlErrorPtr e = xmlCtxtGetLastError(ctxt);
@@ -178,6 +207,9 @@ int XML_write_document(XML_document_t doc, const char* path) {
     XML_initialize();
     if (!doc || !path || !*path) return fail(XML_ERR_WRITE, "No document or no path to write it to");
     const std::string target = path;
+    // An output never takes the place of a user's file, a part or a journal.
+    if (std::string problem = OUTPUT_FILE_ask_problem(path); !problem.empty())
+        return fail(XML_ERR_WRITE, "Cannot write " + target + ": " + problem + ", and it is left as it is");
     std::string temp = xmlFolderOf(target) + "/." + baseOf(target) + ".XXXXXX";
     int fd = mkstemp(&temp[0]);
     if (fd < 0) return fail(XML_ERR_WRITE, "Cannot write " + target + ": " + std::strerror(errno));
@@ -201,6 +233,7 @@ int XML_write_document(XML_document_t doc, const char* path) {
 }
 
 const char* XML_ask_last_error_text() { return lastXmlError().c_str(); }
+int XML_ask_last_error_errno() { return lastXmlErrno(); }
 
 std::vector<XML_node_t> XML_find_elements_by_tag_name(XML_node_t node, const char* name) {
     std::vector<XML_node_t> found;

@@ -126,7 +126,9 @@ TEST_F(Journals, ARecordingReplacesTheJournalOnlyWhenItStopsAndKeepsItsMode) {
     std::system(("rm -rf '" + folder + "'").c_str());
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     std::string target = folder + "/run.jou";
-    std::ofstream(target) << "# the journal that was there\n";
+    // A journal recorded before: a recording may replace it.
+    const std::string earlier = "# keelform journal\n# the journal that was there\n";
+    std::ofstream(target) << earlier;
     ASSERT_EQ(chmod(target.c_str(), 0640), 0);
 
     Journal::StartRecording(target.c_str());
@@ -134,7 +136,7 @@ TEST_F(Journals, ARecordingReplacesTheJournalOnlyWhenItStopsAndKeepsItsMode) {
     tag_t b = NULL_TAG;
     ASSERT_EQ(XJA_TEST_COLLECTION_CreateFeatureBuilder(p->ask_tag(), NULL_TAG, &b), 0);
     // While it records, the old journal stands and the calls go beside it.
-    EXPECT_EQ(slurp(target), "# the journal that was there\n");
+    EXPECT_EQ(slurp(target), earlier);
     EXPECT_EQ(namesStartingWith(folder, "run.jou.").size(), 1u);
 
     std::string problem;
@@ -170,8 +172,11 @@ TEST_F(Journals, ARecordingRefusesWhatItMustNotReplace) {
         {folder + "/link.jou", "not a regular file"},
         {folder + "/missing/new.jou", "folder"},
         {folder + "/new\nline.jou", "control character"},
+        // A file that is no recording (a journal written by hand, any other
+        // file of the user's) is not replaced either.
+        {text, "not a journal keelform recorded"},
+        {readOnly, "read-only"},
     };
-    if (geteuid() != 0) cases.push_back({readOnly, "read-only"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         try {

@@ -4,6 +4,9 @@
 // leaves the old table.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -79,12 +82,26 @@ protected:
     }
 
     // The commit's code, through the host's builder commit as a journal has it.
-    int Write(const std::string& config, const std::string& output) {
+    int Write(const std::string& config, const std::string& output) { return Commit(config, output).code; }
+
+    struct Outcome {
+        int code = 0;
+        std::string text;  // the failure's text, as a journal reports it
+    };
+    static Outcome Commit(const std::string& config, const std::string& output) {
         PART_part* work = CONTEXT_ask_work_part();
         auto* b = ShipJA::FrameBarOutBuilderFactory::Create(PART_ask_cm_part_of_part_p(work), nullptr);
         b->SetConfigFile(UString(config.c_str()));
         b->SetOutputFile(UString(output.c_str()));
-        return GridFx::Commit(b);
+        Outcome out;
+        try {
+            JAX_commit_builder(b);
+        } catch (Error::Exception& e) {
+            out.code = e.askCode();
+            out.text = e.askText();
+        }
+        JAX_destroy_builder(b);
+        return out;
     }
 
     // The texts of the elements `leaf` below the section `section` of a table.
@@ -128,8 +145,8 @@ TEST_F(FrameTable, LongitudinalFramesHoldYThenZ) {
     ExampleGrid();
     // Z frames only: the section holds them, and no Y record.
     Frames<ShipJA::ZFrameBuilderFactory>("LZ", nullptr, {{2, 800}});
-    // A configuration file that cannot be read adds no records.
-    ASSERT_EQ(Write(dir + "/missing.xml", dir + "/frames.xml"), 0);
+    // No configuration file: no records.
+    ASSERT_EQ(Write("", dir + "/frames.xml"), 0);
     EXPECT_EQ(Texts(dir + "/frames.xml", "LONGITUDINALFRAMES", "IDENTIFIER"),
               (std::vector<std::string>{"LFZ_1", "LFZ_2"}));
     EXPECT_EQ(Texts(dir + "/frames.xml", "LONGITUDINALFRAMES", "ABS_POSITION"),
@@ -148,13 +165,131 @@ TEST_F(FrameTable, ATableThatCannotBeWrittenFailsTheCommitAndKeepsTheOldOne) {
     std::string old = Read(dir + "/frames.xml");
     // The folder does not exist: the writer's code, not success.
     EXPECT_EQ(Write("", dir + "/missing/frames.xml"), XML_ERR_WRITE);
-    // A folder in the way of the table.
-    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/taken'").c_str()), 0);
-    EXPECT_EQ(Write("", dir + "/taken"), XML_ERR_WRITE);
     // An edit after the last table, then a failing write: the old table stays whole.
     Frames<ShipJA::ZFrameBuilderFactory>("LZ", nullptr, {{2, 800}});
     EXPECT_EQ(Write("", dir + "/missing/frames.xml"), XML_ERR_WRITE);
     EXPECT_EQ(Read(dir + "/frames.xml"), old);
+}
+
+// The table goes where an earlier table or nothing is; the user's files,
+// the parts and the session's own files are refused by name and reason, and
+// stay as they were.
+TEST_F(FrameTable, ATableIsNeverWrittenOverAUsersPartOrAnythingButARegularFile) {
+    ExampleGrid();
+    PART_part* work = CONTEXT_ask_work_part();
+    const std::string workFile = PART_ask_filename_of_part(work);
+    std::remove(workFile.c_str());
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/folder'").c_str()), 0);
+    ASSERT_EQ(std::system(("printf 'keep' > '" + dir + "/kept.xml' && chmod 444 '" + dir + "/kept.xml'").c_str()), 0);
+    ASSERT_EQ(std::system(("printf 'old' > '" + dir + "/target.xml' && ln -s target.xml '" + dir + "/link.xml'").c_str()),
+              0);
+    ASSERT_EQ(std::system(("mkfifo '" + dir + "/fifo'").c_str()), 0);
+    // A part file that is not open in the session: a copy of a saved part.
+    PART_save(work);
+    ASSERT_EQ(std::system(("cp '" + workFile + "' '" + dir + "/other.prt'").c_str()), 0);
+    std::remove(workFile.c_str());
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir + "/folder", "it is a folder"},
+        {dir + "/kept.xml", "it is read-only"},
+        {dir + "/link.xml", "it is a symbolic link"},
+        {dir + "/fifo", "it is a FIFO"},
+        {dir + "/other.prt", "it is a part file"},
+        // The work part not yet saved: its file is the part's all the same.
+        {workFile, "it is the file of the part"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string before = c.path == dir + "/fifo" || c.path == dir + "/folder" ? "" : Read(c.path);
+        Outcome r = Commit("", c.path);
+        EXPECT_EQ(r.code, XML_ERR_WRITE);
+        EXPECT_NE(r.text.find(c.path), std::string::npos) << r.text;
+        EXPECT_NE(r.text.find(c.reason), std::string::npos) << r.text;
+        if (!before.empty()) {
+            EXPECT_EQ(Read(c.path), before);
+        }
+    }
+    struct stat st;
+    EXPECT_NE(stat(workFile.c_str(), &st), 0) << "a table took the place of the work part's file";
+    EXPECT_EQ(Read(dir + "/target.xml"), "old");
+    // An earlier table, and a new file, take the table.
+    EXPECT_EQ(Commit("", dir + "/target.xml").code, 0);
+    EXPECT_EQ(Commit("", dir + "/new.xml").code, 0);
+    EXPECT_EQ(Read(dir + "/target.xml"), Read(dir + "/new.xml"));
+}
+
+// A configuration the table cannot copy fails the commit, naming the file
+// and why, instead of a table without its records that looks whole; the
+// table written before stays.
+TEST_F(FrameTable, AConfigurationThatCannotBeReadFailsTheCommit) {
+    ExampleGrid();
+    ASSERT_EQ(Write("", dir + "/frames.xml"), 0);
+    const std::string old = Read(dir + "/frames.xml");
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/folder' && mkfifo '" + dir + "/fifo'").c_str()), 0);
+    std::ofstream(dir + "/empty.xml").close();
+    std::ofstream(dir + "/words.xml") << "TIC_RECORD NAME TIC_AFT\n";
+    struct Case {
+        std::string config;
+        int code;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir + "/missing.xml", 3685078, "No such file"},
+        {dir + "/folder", 3685077, "it is a folder"},
+        // A FIFO is refused at once: nothing waits for a writer.
+        {dir + "/fifo", 3685077, "not a regular file"},
+        {dir + "/empty.xml", 3685077, "empty"},
+        {dir + "/words.xml", 3685077, "line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        Outcome r = Commit(c.config, dir + "/frames.xml");
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.text.find(c.config), std::string::npos) << r.text;
+        EXPECT_NE(r.text.find(c.reason), std::string::npos) << r.text;
+        EXPECT_EQ(Read(dir + "/frames.xml"), old);
+    }
+}
+
+// The configuration is read in the encoding it declares; its texts reach the
+// table as UTF-8.
+TEST_F(FrameTable, AConfigurationIsReadInTheEncodingItDeclares) {
+    ExampleGrid();
+    // "TIC_ÅRE" and "Märke" in UTF-8.
+    const std::string name = "TIC_\xc3\x85RE", value = "M\xc3\xa4rke";
+    auto utf16 = [](const std::string& ascii, const std::u16string& text) {
+        std::string out = "\xff\xfe";  // little-endian byte-order mark
+        std::u16string all = std::u16string(ascii.begin(), ascii.end()) + text;
+        for (char16_t c : all) {
+            out += static_cast<char>(c & 0xff);
+            out += static_cast<char>(c >> 8);
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"UTF-16", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>",
+                         u"<C><TIC_RECORD><NAME>TIC_\u00c5RE</NAME><VALUE>M\u00e4rke</VALUE></TIC_RECORD></C>")},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                       "<C><TIC_RECORD><NAME>TIC_\xc5RE</NAME><VALUE>M\xe4rke</VALUE></TIC_RECORD></C>\n"},
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<C><TIC_RECORD><NAME>" + name + "</NAME><VALUE>" +
+                      value + "</VALUE></TIC_RECORD></C>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string config = dir + "/config.xml";
+        std::ofstream(config, std::ios::binary) << c.bytes;
+        Outcome r = Commit(config, dir + "/frames.xml");
+        ASSERT_EQ(r.code, 0) << r.text;
+        EXPECT_EQ(Texts(dir + "/frames.xml", "TIC_RECORD", "NAME"), std::vector<std::string>{name});
+        EXPECT_EQ(Texts(dir + "/frames.xml", "TIC_RECORD", "VALUE"), std::vector<std::string>{value});
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/kernel_types.h"
 #include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/sm.h"
@@ -229,6 +230,12 @@ TEST_F(Grid, MainDimensionsValidationGivesTheFirstFailingCode) {
         {"cwl above z max", set(&B::GetWaterline, 2501), 3685458},
         {"mid below x min", set(&B::GetMidship, -501), 3685459},
         {"mid above x max", set(&B::GetMidship, 25001), 3685460},
+        // Values whose planes the kernel cannot build: beyond the space it
+        // models (a million metres).
+        {"x max 1e200", set(&B::GetXMax, 1e200), QG_ERROR_bad_value},
+        {"y max beyond the kernel's space", set(&B::GetYMax, 1.5e9), QG_ERROR_bad_value},
+        {"x min beyond the kernel's space", set(&B::GetXMin, -1.5e9), QG_ERROR_bad_value},
+        {"x max within the kernel's space", set(&B::GetXMax, 0.9e9), 0},
     };
     for (const MdCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -490,6 +497,10 @@ TEST_F(Grid, FrameBuilderValidationGivesTheFirstFailingCode) {
         {"end frame 0", {{0, 700}, {5, 600}}, {}, true, 3685485},
         {"negative spacing", {{5, -700}, {6, 600}}, {}, true, 3685403},
         {"valid", {{5, 700}, {10, 600}}, {{2, 500}}, true, 0},
+        // Counted against what a part holds before a frame is made.
+        {"an end frame beyond what a part holds", {{2147483647, 700}}, {}, true, 3685402},
+        {"a negative end frame beyond it", {{5, 700}}, {{TransverseFrame::kMaxFrames + 1, 500}}, true, 3685402},
+        {"the most frames a part holds", {{TransverseFrame::kMaxFrames, 700}}, {}, true, 0},
     };
     for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -509,6 +520,22 @@ TEST_F(Grid, FrameBuilderValidationGivesTheFirstFailingCode) {
     // One transverse system a part; its own editor passes.
     EXPECT_EQ(makeTransverse({{5, 700}}, {}), 3685481);
     EXPECT_EQ(makeTransverse({{5, 700}}, {}, "Index", 1000, transverse()), 0);
+}
+
+// Rows that reach the feature without the builder's checks are refused by
+// its update before a plane is made, without walking two thousand million
+// frame numbers.
+TEST_F(Grid, TheFeatureRefusesMoreFramesThanAPartHolds) {
+    ASSERT_EQ(GridFx::MakeMainDimensions(), 0);
+    auto* b = ShipJA::TransFrameBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);
+    GridFx::AddRows(b, true, {{5, 700}, {2147483647, 600}});
+    FEATURE_RECORD* made = nullptr;
+    EXPECT_EQ(b->commit_feature(&made), 3685402);
+    JAX_destroy_builder(b);
+    EXPECT_TRUE(GridFx::Features("TransverseFrames").empty());
+    // Within what a part holds, the frames beyond the ship are cut.
+    ASSERT_EQ(makeTransverse({{TransverseFrame::kMaxFrames, 700}}, {}), 0);
+    EXPECT_EQ(positions(transverse()).size(), 35u + 1u) << "frames 1 ... 35 within x max 25000, and the null frame";
 }
 
 TEST_F(Grid, AReopenedPartKeepsItsGrid) {

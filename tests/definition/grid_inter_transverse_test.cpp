@@ -226,6 +226,10 @@ TEST_F(InterTransverse, ValidationGivesTheFirstFailingCode) {
         {"rows that overlap", true, {{"TF0", "TF5", 1}, {"TF4", "TF8", 1}}, 3685664},
         {"a row inside another", true, {{"TF0", "TF8", 1}, {"TF2", "TF3", 1}}, 3685664},
         {"no planes in a row", true, {{"TF1", "TF2", 0}}, 0},
+        // Counted before anything is made: 2e9 planes in each of two
+        // intervals would wrap round an int.
+        {"more planes than a part holds", true, {{"TF1", "TF3", 2000000000}}, 3685402},
+        {"the most planes a part holds", true, {{"TF1", "TF3", InterTransverseFrame::kMaxPlanes / 2}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,6 +246,19 @@ TEST_F(InterTransverse, ValidationGivesTheFirstFailingCode) {
     ASSERT_EQ(CommitIt({{"TF1", "TF2", 1}}), 0);
     EXPECT_EQ(CommitIt({{"TF3", "TF4", 1}}), 3685401);
     EXPECT_EQ(CommitIt({{"TF3", "TF4", 1}}, ItFeature()), 0);
+}
+
+// Rows that reach the feature without the builder's checks (a commit of its
+// own, a conversion) are refused by the feature's update all the same, before
+// a plane is made.
+TEST_F(InterTransverse, TheFeatureRefusesMorePlanesThanAPartHolds) {
+    MakeGrid();
+    ItFramesBuilder* b = NewBuilder();
+    AddItRows(b, {{"TF1", "TF3", 2000000000}});
+    FEATURE_RECORD* made = nullptr;
+    EXPECT_EQ(b->commit_feature(&made), 3685402);
+    JAX_destroy_builder(b);
+    EXPECT_EQ(ItFeature(), nullptr);
 }
 
 TEST_F(InterTransverse, FromParmsRefusesOtherParametersWithItsCode) {

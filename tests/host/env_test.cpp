@@ -59,6 +59,12 @@ TEST_F(DefaultsFile, ReadsKeysValuesAndComments) {
     EXPECT_FALSE(PMAN_ask_logical("PMAN_Ship_Off"));
 }
 
+TEST_F(DefaultsFile, AByteOrderMarkIsNoPartOfTheFirstKey) {
+    Use("\xEF\xBB\xBFPMAN_Ship_Color = 12\nPMAN_Ship_Name = Deck 1\n");
+    EXPECT_EQ(PMAN_ask_int("PMAN_Ship_Color"), 12);
+    EXPECT_EQ(readString("PMAN_Ship_Name"), "Deck 1");
+}
+
 TEST_F(DefaultsFile, FileOverridesBuiltInDefaults) {
     PMAN_set_builtin("PMAN_Test_Builtin", "1");
     PMAN_set_builtin("PMAN_Test_Overridden", "1");

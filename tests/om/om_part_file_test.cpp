@@ -354,6 +354,11 @@ TEST_F(PartFiles, DamagedForeignAndDanglingFilesAreRefusedLeavingTheSessionAlone
     }
     EXPECT_EQ(a->m_values->GetValue(2), -9) << "the session's own objects are untouched";
     EXPECT_EQ(loadCode(file("missing.prt")), ERROR_FILE_NOT_FOUND);
+    // A folder given for a part is said to be one, not to be missing.
+    fs::create_directories(dir / "folder.prt");
+    std::string text;
+    EXPECT_EQ(loadCode(file("folder.prt"), &text), PART_ERR_NOT_A_PART_FILE);
+    EXPECT_NE(text.find(file("folder.prt") + " is a folder, not a part file"), std::string::npos) << text;
 }
 
 // A class whose objects carry data of their own beside their attributes.

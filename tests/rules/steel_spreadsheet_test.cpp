@@ -314,6 +314,20 @@ TEST_F(SteelSpreadsheet, AValidatingMasterChangesTheValuesThatReachTheSketch) {
         << "the stored values stay the user's";
 }
 
+// Without the customer default that names the registration workbook, the
+// message says which default to set, not "Cannot open file .".
+TEST_F(SteelSpreadsheet, AWorkbookNobodyNamedIsToldByItsCustomerDefault) {
+    try {
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100", "");
+        FAIL() << "made without a workbook";
+    } catch (const Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), Ship::REGISTRATION_ERR_FILE);
+        EXPECT_NE(e.askText().find("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN is not set"),
+                  std::string::npos)
+            << e.askText();
+    }
+}
+
 TEST_F(SteelSpreadsheet, SubBuildersCompareBlindToCaseAndKeepATypeWithoutRows) {
     SteelFeatureSpreadsheetBuilder* first =
         SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100", registration.c_str());

@@ -38,6 +38,7 @@
 // failing commit leaves the part as the previous commit left it.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace Vemo {
 namespace Journal {
@@ -61,16 +62,23 @@ ReplayResult ReplayText(const std::string& text, const std::string& name);
 // Starts recording every journalled call of the session into the file (or,
 // with a null path, only into memory). The calls go to a temporary file beside
 // it, which StopRecording renames into place; what stands at the path is left
-// alone until then. Raises JAM_ERR_JOURNAL_FILE when the file cannot be
+// alone until then. A recording replaces only a journal recorded before (its
+// first line is "# keelform journal", the line every recording starts with)
+// or an empty file. Raises JAM_ERR_JOURNAL_FILE when the file cannot be
 // written: a path that names something other than a regular file, a read-only
-// file, a name with a control character, or a folder that takes no new file.
+// file, any other file (a journal written by hand, a part, a workbook), a name
+// with a control character, or a folder that takes no new file.
 // A recording started while another runs replaces it.
 void StartRecording(const char* path);
 // Stops recording and puts the journal in place: 0, or JAM_ERR_JOURNAL_FILE
-// with the reason in `problem` when it could not be written (the file that
-// was at the path is then unchanged).
+// with the reason in `problem` when it could not be written, a line of it
+// included (a full disk): the file that was at the path is then unchanged.
 int StopRecording(std::string* problem = nullptr);
 bool IsRecording();
+// The journals the session uses now: each journal being replayed (as its
+// replay was given it) and, while a recording into a file runs, its target
+// and its temporary file. Outputs must not be written over them.
+std::vector<std::string> AskJournalsInUse();
 // The text recorded since StartRecording (also after StopRecording, until the
 // next start). A recording into a file is not also kept in memory: its text
 // is read back from the file (the journal in place once it has stopped).

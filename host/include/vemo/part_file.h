@@ -38,6 +38,10 @@ void PART_FILE_save(std::uint32_t partition, const char* path,
 // missing file and PART_ERR_NOT_A_PART_FILE for something else or another
 // format.
 bool PART_FILE_read_part_attributes(const char* path, std::vector<Vemo::Attr::UserAttribute>* attributes);
+// Whether the file at `path` is a part file (of any format version): a
+// regular file, not reached through a symbolic link, that SQLite reads as a
+// part file. False for anything else and for a file that cannot be read.
+bool PART_FILE_holds_part(const char* path);
 // Returns the new partition. Raises ERROR_FILE_NOT_FOUND for a missing file
 // and the PART_ERR_ codes of vemo/om.h for a refused one.
 std::uint32_t PART_FILE_load(const char* path);

@@ -66,12 +66,19 @@ void XML_set_attribute(XML_node_t element, const char* name, const char* value);
 // The element's attribute value, "" when it has none (or for a null node).
 std::string XML_ask_attribute(XML_node_t element, const char* name);
 // Parses the file at `path` (read in `encoding` when not null, else as the
-// file declares). 0 with the document in *doc, or XML_ERR_NO_FILE or
-// XML_ERR_PARSE with *doc null; XML_ask_last_error_text() then tells why.
+// file declares: a byte-order mark, an encoding declaration). Only a regular
+// file is read: a folder, a FIFO or a device is XML_ERR_NO_FILE at once. 0
+// with the document in *doc, or XML_ERR_NO_FILE or XML_ERR_PARSE with *doc
+// null; XML_ask_last_error_text() then tells why (naming the file), and
+// XML_ask_last_error_errno() the system's reason when the file could not be
+// opened (ENOENT for a missing file).
 int XML_parse_file(const char* path, const char* encoding, XML_document_t* doc);
+int XML_ask_last_error_errno();
 // Writes the document to `path` (indented, with its declaration), replacing
-// an existing file only once the whole document is written. 0, or
-// XML_ERR_WRITE (nothing at `path` changed) with the reason in
+// an existing file only once the whole document is written. A path where no
+// output may go (vemo/output_file.h: a part file, a read-only file, a folder,
+// a journal of the session…) is refused before anything is written. 0, or
+// XML_ERR_WRITE (nothing at `path` changed) with the path and the reason in
 // XML_ask_last_error_text().
 int XML_write_document(XML_document_t doc, const char* path);
 // Why the last failing parse or write failed.

@@ -133,6 +133,14 @@ UString GetSteelFeatureRegistrationFileName() {
     return result;
 }
 
+UString SteelFeatureRegistrationFileMissing() {
+    const char* key = ZANMGR_is_active() ? "PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_JV"
+                                         : "PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN";
+    return UString((std::string("No section registration workbook is named: the customer default ") + key +
+                    " is not set (customer defaults are read from the file KEELFORM_DEFAULTS names).")
+                       .c_str());
+}
+
 }  // namespace Utils
 }  // namespace Ship
 }  // namespace Vemo

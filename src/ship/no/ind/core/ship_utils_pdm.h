@@ -14,6 +14,9 @@ namespace Utils {
 // PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN with its variables
 // expanded. Empty when none can be had.
 KEELFORM_EXPORT UString GetSteelFeatureRegistrationFileName();
+// Why GetSteelFeatureRegistrationFileName gave no file, for a message: the
+// customer default that names the workbook, which is not set.
+KEELFORM_EXPORT UString SteelFeatureRegistrationFileMissing();
 }  // namespace Utils
 }  // namespace Ship
 }  // namespace Vemo

@@ -3,6 +3,7 @@
 // of the transverse, longitudinal, deck and bulkhead families, as XML.
 #include <strings.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
@@ -85,12 +86,20 @@ void WriteQplDataFile(XML_document_t doc, UString& gridId, Frames& mainFrames) {
 // Copies the records of the configuration file as they are: each child
 // becomes an element of its name holding its text. Text between the
 // children is layout, and comments are no data (their DOM name is no
-// element name either): both stay behind. A file that cannot be read gives
-// no records.
+// element name either): both stay behind. The file is read in the encoding
+// it declares. A configuration named but not read would give a table
+// without its records that looks whole: a missing file raises 3685078, one
+// that cannot be read as XML (a folder, a FIFO, an empty file, no XML)
+// 3685077, each naming the file and the reason.
 void CopyConfigurationRecords(XML_document_t doc, const UString& configFile) {
     if (configFile.empty()) return;
     Document config;
-    if (XML_parse_file(configFile.utf8_str(), "utf-8", &config.doc) != 0) return;
+    if (XML_parse_file(configFile.utf8_str(), nullptr, &config.doc) != 0) {
+        bool missing = XML_ask_last_error_errno() == ENOENT;
+        ERROR_raisef(kFrameBarOutBuilderSource, __LINE__, missing ? 3685078 : 3685077, "%s (%s)",
+                     missing ? "The configuration file does not exist." : "The configuration file could not be parsed.",
+                     XML_ask_last_error_text());
+    }
     XML_node_t configRoot = XML_ask_root(config.doc);
     for (const char* name : {"ANN_RECORD", "TIC_RECORD", "EXT_TIC_RECORD"})
         for (XML_node_t source : XML_find_elements_by_tag_name(configRoot, name)) {
@@ -170,10 +179,10 @@ int FrameBarOutBuilder::commit_feature(FEATURE_RECORD**) {
         if (int code = XML_write_document(out.doc, GetOutputFile().utf8_str()))
             ERROR_raise(kFrameBarOutBuilderSource, __LINE__, code, XML_ask_last_error_text());
     } catch (Error::Exception& e) {
-        // The failure is the caller's to know, not only the log's.
+        // The failure is the caller's to know, not only the log's, with its
+        // text: which file, and why.
         e.SetLocation(kFrameBarOutBuilderSource, __LINE__);
-        ERROR_report(e);
-        return e.askCode();
+        throw;
     }
     return 0;
 }

@@ -7,7 +7,7 @@ public:
     char* ask_journal_class_name() const override;
     int validate_nothrow() override { return 0; }
     // Writes the frame table to the output file and leaves `record` as it
-    // is. 0, or the code of the failure (reported to the host's error log);
+    // is. 0, or raises the failure with its text (the path and the reason);
     // a failing commit leaves an existing output file as it was.
     int commit_feature(Vemo::FEATURE_RECORD** record) override;
 #endif

@@ -152,6 +152,13 @@ int ItFramesBuilder::ValidateRows() {
             if ((spans[j].first >= s && spans[j].first < e) || (spans[j].second > s && spans[j].second <= e))
                 return 3685664;
         }
+    // The planes are counted wide before any is made: a part holds only so
+    // many, and their number must not wrap round an int.
+    long long planes = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]->GetNumberOfFrames() > 0)
+            planes += static_cast<long long>(spans[i].second - spans[i].first) * rows[i]->GetNumberOfFrames();
+    if (planes > Ship::InterTransverseFrame::kMaxPlanes) return 3685402;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The main dimensions builder: default extents for a new feature, the
 // feature's own expressions when editing, the validation of the values and
 // the commit that creates or edits the one main dimensions feature of a part.
+#include <cmath>
 #include <cstring>
 
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
@@ -11,6 +12,8 @@
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
 #include "vemo/feature_body.h"
+#include "vemo/kernel_check.h"
+#include "vemo/kernel_types.h"
 #include "vemo/occurrence.h"
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
@@ -95,6 +98,15 @@ int MainDimensionsBuilder::validate_nothrow() {
         };
         for (const auto& c : checks)
             if (c.first) return c.second;
+        // The grid is geometry: a value the kernel cannot model (beyond its
+        // size, or no number at all) would fail only in the update, or make
+        // planes nobody can use.
+        double size = 0.0;
+        QG_SESSION_ask_size(&size);
+        PART_part* owner = ask_owning_part();
+        const double scale = PART_ask_kernel_scale(owner ? owner : CONTEXT_ask_work_part());
+        for (double v : {xMin, xMax, yMax, zMin, zMax, app, fpp, base, cwl, mid})
+            if (!std::isfinite(v) || std::fabs(v) * scale > size) return QG_ERROR_bad_value;
     } catch (Error::Exception& e) {
         e.SetLocation(kMainDimensionsBuilderSource, __LINE__);
         ERROR_report(e);

@@ -105,6 +105,9 @@ int TransFrameBuilder::ValidateRows() {
             if (int code = row->validate_nothrow()) return code;
             if (std::fabs(transFrameSpacingOf(row)) <= kTransFrameBuilderTolerance) return 3685403;
             if (row->GetEndFrame() <= previous) return 3685483;
+            // A part holds only so many frame planes; the frames are counted
+            // before any is made.
+            if (row->GetEndFrame() > Ship::TransverseFrame::kMaxFrames) return 3685402;
             previous = row->GetEndFrame();
         }
     }

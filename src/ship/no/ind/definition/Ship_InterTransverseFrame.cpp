@@ -98,9 +98,9 @@ void InterTransverseFrame::DeleteSurplusPlanes(FEATURE_RECORD* record) {
         ERROR_report(e);
         return;
     }
-    int wanted = 0;
+    long long wanted = 0;
     for (const Interval& i : intervals) wanted += i.count;
-    for (int i = wanted; i < GetNumInterTransverseFrameSlaveFeatures(); ++i) {
+    for (long long i = wanted; i < GetNumInterTransverseFrameSlaveFeatures(); ++i) {
         try {
             SHIP_DeleteGridSlaveFeature(record, GetNthInterTransverseFrameSlaveFeature(i));
         } catch (Error::Exception& e) {
@@ -116,8 +116,15 @@ int InterTransverseFrame::CreateGeometries(FEATURE_RECORD* record) {
         if (!record) ERROR_raise(kInterTransverseFrameSource, __LINE__, 670156, "No master feature.");
         std::vector<Interval> intervals;
         if (!PlaneIntervals(intervals)) return 3685480;
-        int wanted = 0;
-        for (const Interval& i : intervals) wanted += i.count;
+        // Counted wide and refused beyond what a part holds, before any
+        // plane is made.
+        long long planes = 0;
+        for (const Interval& i : intervals) planes += i.count;
+        if (planes > kMaxPlanes)
+            ERROR_raisef(kInterTransverseFrameSource, __LINE__, 3685402,
+                         "Frames exceed Ship Limits: the rows give %lld planes; a part holds at most %d.", planes,
+                         kMaxPlanes);
+        const int wanted = static_cast<int>(planes);
         std::vector<tag_t> old;
         for (int i = 0; i < GetNumInterTransverseFrameSlaveFeatures(); ++i)
             old.push_back(GetNthInterTransverseFrameSlaveFeature(i));

@@ -24,6 +24,10 @@ public:
     // from the rule's values, its planes from the links of its instance.
     int ConvertZR(Vemo::FEATURE_RECORD* record, Vemo::IM::Instance* instance) override;
 
+    // The most planes the feature makes: more than a whole ship holds
+    // features. Its builder refuses rows beyond it (3685402).
+    static constexpr int kMaxPlanes = 100000;
+
     // One subdivided interval of the transverse frames: the frame at its
     // start and at its end, and how many planes it gets.
     struct Interval {

@@ -55,14 +55,16 @@ std::vector<double> TransverseFrame::FramePositions(bool positive) const {
     std::vector<double> out;
     int rows = positive ? GetNumPositiveTransFrameListItems() : GetNumNegativeTransFrameListItems();
     double sum = 0.0;
-    int previous = 0;
-    for (int r = 0; r < rows; ++r) {
+    // Frame numbers counted wide: a row may end at the largest int.
+    long long previous = 0;
+    const std::size_t most = static_cast<std::size_t>(kMaxFrames) + 1;
+    for (int r = 0; r < rows && out.size() < most; ++r) {
         TransverseFrameListItem* row =
             positive ? GetNthPositiveTransFrameListItem(r) : GetNthNegativeTransFrameListItem(r);
         if (!row) continue;
-        int end = row->GetEndFrame();
+        long long end = row->GetEndFrame();
         double spacing = row->GetFrameSpacing() ? SHIP_UTILS_EvaluateExpressionRHS(row->GetFrameSpacing()) : 0.0;
-        for (int n = previous + 1; n <= end; ++n) {
+        for (long long n = previous + 1; n <= end && out.size() < most; ++n) {
             sum += spacing;
             out.push_back(sum);
         }
@@ -77,9 +79,15 @@ void TransverseFrame::CountFramesInLimits(int* positive, int* negative, int* nul
     double upper = 0.0, lower = 0.0;
     AskLimited(&upper, &lower);
     *positive = *negative = 0;
-    for (double p : FramePositions(true))
+    std::vector<double> ahead = FramePositions(true), behind = FramePositions(false);
+    // More frames than a side holds are refused, not made by the hundred
+    // thousand (nor cut to a number the user never asked for).
+    if (ahead.size() > static_cast<std::size_t>(kMaxFrames) || behind.size() > static_cast<std::size_t>(kMaxFrames))
+        ERROR_raisef(kTransverseFrameSource, __LINE__, 3685402,
+                     "Frames exceed Ship Limits: the rows give more than %d frames on a side.", kMaxFrames);
+    for (double p : ahead)
         if (lower + kTransverseFrameTolerance <= p && p <= upper + kTransverseFrameTolerance) ++*positive;
-    for (double p : FramePositions(false))
+    for (double p : behind)
         if (lower - kTransverseFrameTolerance <= p && p <= kTransverseFrameTolerance) ++*negative;
     *nullFrame = AskExistNullFrame();
 }

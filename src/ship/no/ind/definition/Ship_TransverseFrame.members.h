@@ -53,11 +53,18 @@ public:
     // and names both.
     void SetGSDAttribute(tag_t feature, tag_t plane, const std::vector<Vemo::UString>& values);
 
-    // The positions of every frame the rows give, in numbering order
-    // (frames 1, 2 ... or -1, -2 ...).
+    // The most frames one side of a frame system gives: more planes than a
+    // whole ship holds features. Builders refuse rows beyond it (3685402).
+    static constexpr int kMaxFrames = 100000;
+
+    // The positions of the frames the rows give, in numbering order (frames
+    // 1, 2 ... or -1, -2 ...): every frame up to kMaxFrames, and one more
+    // when the rows give more, so that a walk never runs through all the
+    // numbers a row may end at.
     std::vector<double> FramePositions(bool positive) const;
     // How many positive and negative frames lie within the limits, and
-    // whether the system has a null frame.
+    // whether the system has a null frame. Raises 3685402 when rows give more
+    // than kMaxFrames on a side.
     void CountFramesInLimits(int* positive, int* negative, int* nullFrame);
 
 protected:

@@ -70,6 +70,9 @@ void SteelFeatureSpreadsheetBuilder::InitCreate(CM_part* part, FEATURE_RECORD* r
     if (!shipNumber || !registrationFile || !steelType)
         ERROR_raise(__FILE__, __LINE__, Ship::REGISTRATION_ERR_OPEN,
                     "Ship No or registration file name connot be NULL");
+    if (!*registrationFile)
+        ERROR_raise(__FILE__, __LINE__, Ship::REGISTRATION_ERR_FILE,
+                    Ship::Utils::SteelFeatureRegistrationFileMissing().utf8_str());
     SetRegFile(registrationFile);
     SetSteelType(steelType);
     SetShipNumber(shipNumber);

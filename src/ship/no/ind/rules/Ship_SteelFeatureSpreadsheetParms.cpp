@@ -151,6 +151,8 @@ int SteelFeatureSpreadsheetParms::CreateBody(const FEATURE_RECORD* constRecord, 
     SetSketchOutOfDate(false);
 
     const std::string file = Utils::GetSteelFeatureRegistrationFileName().str();
+    if (file.empty())
+        ERROR_raise(__FILE__, __LINE__, REGISTRATION_ERR_FILE, Utils::SteelFeatureRegistrationFileMissing().utf8_str());
     TableHold hold{SteelFeatureRegistrationTable::GetInstance(file.c_str())};
     if (!hold.table) ERROR_raisef(__FILE__, __LINE__, REGISTRATION_ERR_FILE, "Cannot open file %s.", file.c_str());
 

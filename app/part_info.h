@@ -1,0 +1,15 @@
+// keelform info PART: what a saved part holds, for a user to check without
+// writing code.
+#pragma once
+#include <string>
+
+namespace keelform_app {
+
+// Opens the part (the module is loaded; nothing is saved) and prints its
+// features with their state, its bodies with their volume (or area) and
+// validity, its named datum planes and its attributes. Returns the exit
+// code: 0, or 1 when the part cannot be opened (the message names the file
+// and the reason).
+int PrintPartInfo(const std::string& path);
+
+}  // namespace keelform_app
