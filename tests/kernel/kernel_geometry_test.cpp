@@ -1,6 +1,8 @@
 // Curves, surfaces, vectors and transforms against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kernel_bodies.h"
 #include "vemo/error.h"
 
@@ -293,6 +295,34 @@ TEST(KernelGeometry, VectorsAndTransforms) {
     EXPECT_GT(precision, 0);
     EXPECT_LT(precision, 1e-6);
     QG_ENTITY_delete(1, &t);
+}
+
+// Directions are taken by their way, whatever their length: one whose
+// length a double cannot hold, or whose square underflows, is still a
+// direction (before, the first aborted the process inside Open CASCADE).
+TEST(KernelGeometry, DirectionsOfAnyLengthMakeLines) {
+    const double origin[3] = {0, 0, 0};
+    struct Case {
+        const char* what;
+        double direction[3];
+        double unit[3];
+    } const cases[] = {
+        {"too long to measure", {1e200, 1e200, 0}, {std::sqrt(0.5), std::sqrt(0.5), 0}},
+        {"along an axis", {0, 0, -1e300}, {0, 0, -1}},
+        {"too short to square", {0, 3e-300, 4e-300}, {0, 0.6, 0.8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tag_t line = NULL_TAG;
+        ASSERT_EQ(QG_LINE_create(origin, c.direction, &line), 0);
+        double p[6];
+        QG_CURVE_eval(line, 0.0, 1, p);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[3 + i], c.unit[i], 1e-15);
+        QG_ENTITY_delete(1, &line);
+    }
+    const double zero[3] = {0, 0, 0};
+    tag_t none = NULL_TAG;
+    EXPECT_EQ(CodeOf([&] { QG_LINE_create(origin, zero, &none); }), QG_ERROR_bad_value);
 }
 
 TEST(KernelGeometry, SheetsAreMadeWhereAndHowTheyAreAsked) {
