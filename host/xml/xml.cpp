@@ -70,6 +70,23 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether the file at `path` is missing, empty or starts as an XML document
+// does (after a byte-order mark and blanks, a "<").
+bool holdsXmlOrNothing(const char* path) {
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    char head[256];
+    ssize_t n = pread(fd, head, sizeof head, 0);
+    close(fd);
+    if (n < 0) return false;
+    ssize_t at = 0;
+    if (n >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) at = 3;
+    // UTF-16 documents start with their byte-order mark.
+    if (n >= 2 && (std::memcmp(head, "\xFF\xFE", 2) == 0 || std::memcmp(head, "\xFE\xFF", 2) == 0)) return true;
+    while (at < n && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n')) ++at;
+    return at == n || head[at] == '<';
+}
+
 // The mode a newly created file gets: what open(2) gives under the umask.
 mode_t newFileMode() {
     mode_t mask = umask(0);
@@ -210,6 +227,10 @@ int XML_write_document(XML_document_t doc, const char* path) {
     // An output never takes the place of a user's file, a part or a journal.
     if (std::string problem = OUTPUT_FILE_ask_problem(path); !problem.empty())
         return fail(XML_ERR_WRITE, "Cannot write " + target + ": " + problem + ", and it is left as it is");
+    // What a document replaces is an earlier document (or an empty file):
+    // a user's notes, defaults or workbook under that name stay.
+    if (!holdsXmlOrNothing(path))
+        return fail(XML_ERR_WRITE, "Cannot write " + target + ": it is not an XML document, and it is left as it is");
     std::string temp = xmlFolderOf(target) + "/." + baseOf(target) + ".XXXXXX";
     int fd = mkstemp(&temp[0]);
     if (fd < 0) return fail(XML_ERR_WRITE, "Cannot write " + target + ": " + std::strerror(errno));

@@ -181,9 +181,10 @@ TEST_F(FrameTable, ATableIsNeverWrittenOverAUsersPartOrAnythingButARegularFile) 
     std::remove(workFile.c_str());
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "/folder'").c_str()), 0);
     ASSERT_EQ(std::system(("printf 'keep' > '" + dir + "/kept.xml' && chmod 444 '" + dir + "/kept.xml'").c_str()), 0);
-    ASSERT_EQ(std::system(("printf 'old' > '" + dir + "/target.xml' && ln -s target.xml '" + dir + "/link.xml'").c_str()),
+    ASSERT_EQ(std::system(("printf '<old/>' > '" + dir + "/target.xml' && ln -s target.xml '" + dir + "/link.xml'").c_str()),
               0);
     ASSERT_EQ(std::system(("mkfifo '" + dir + "/fifo'").c_str()), 0);
+    std::ofstream(dir + "/notes.txt") << "PMAN_Ship_Number = 100\n";
     // A part file that is not open in the session: a copy of a saved part.
     PART_save(work);
     ASSERT_EQ(std::system(("cp '" + workFile + "' '" + dir + "/other.prt'").c_str()), 0);
@@ -198,6 +199,8 @@ TEST_F(FrameTable, ATableIsNeverWrittenOverAUsersPartOrAnythingButARegularFile) 
         {dir + "/link.xml", "it is a symbolic link"},
         {dir + "/fifo", "it is a FIFO"},
         {dir + "/other.prt", "it is a part file"},
+        // Any other file of the user's: an earlier table is XML.
+        {dir + "/notes.txt", "it is not an XML document"},
         // The work part not yet saved: its file is the part's all the same.
         {workFile, "it is the file of the part"},
     };
@@ -214,7 +217,7 @@ TEST_F(FrameTable, ATableIsNeverWrittenOverAUsersPartOrAnythingButARegularFile) 
     }
     struct stat st;
     EXPECT_NE(stat(workFile.c_str(), &st), 0) << "a table took the place of the work part's file";
-    EXPECT_EQ(Read(dir + "/target.xml"), "old");
+    EXPECT_EQ(Read(dir + "/target.xml"), "<old/>");
     // An earlier table, and a new file, take the table.
     EXPECT_EQ(Commit("", dir + "/target.xml").code, 0);
     EXPECT_EQ(Commit("", dir + "/new.xml").code, 0);

@@ -144,15 +144,21 @@ TEST(Xml, BadFilesAndBadNamesGiveTheirCodes) {
 
 TEST(Xml, AFailingWriteLeavesTheTargetAsItWas) {
     std::string dir = Dir();
-    Write(dir + "/out.xml", "old");
+    Write(dir + "/out.xml", "<old/>");
     XML_document_t doc = XML_create_document("root", nullptr);
     // The folder of the target does not exist: nothing is written anywhere.
     EXPECT_EQ(XML_write_document(doc, (dir + "/no/out.xml").c_str()), XML_ERR_WRITE);
     // A folder cannot be replaced by a file.
     EXPECT_EQ(XML_write_document(doc, dir.c_str()), XML_ERR_WRITE);
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"out.xml"});
-    EXPECT_EQ(Read(dir + "/out.xml"), "old");
-    // A successful write replaces it.
+    EXPECT_EQ(Read(dir + "/out.xml"), "<old/>");
+    // A file that is no XML document is not replaced either.
+    Write(dir + "/notes.txt", "old notes");
+    EXPECT_EQ(XML_write_document(doc, (dir + "/notes.txt").c_str()), XML_ERR_WRITE);
+    EXPECT_NE(std::string(XML_ask_last_error_text()).find("it is not an XML document"), std::string::npos);
+    EXPECT_EQ(Read(dir + "/notes.txt"), "old notes");
+    std::remove((dir + "/notes.txt").c_str());
+    // A successful write replaces an earlier document.
     ASSERT_EQ(XML_write_document(doc, (dir + "/out.xml").c_str()), 0);
     EXPECT_EQ(Read(dir + "/out.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root/>\n");
     XML_free_document(doc);

@@ -77,7 +77,8 @@ int XML_ask_last_error_errno();
 // Writes the document to `path` (indented, with its declaration), replacing
 // an existing file only once the whole document is written. A path where no
 // output may go (vemo/output_file.h: a part file, a read-only file, a folder,
-// a journal of the session…) is refused before anything is written. 0, or
+// a journal of the session…) and a file that is no XML document (a user's
+// notes, defaults, workbook) are refused before anything is written. 0, or
 // XML_ERR_WRITE (nothing at `path` changed) with the path and the reason in
 // XML_ask_last_error_text().
 int XML_write_document(XML_document_t doc, const char* path);
