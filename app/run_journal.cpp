@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "vemo/error.h"
+#include "vemo/error_convert.h"
 #include "vemo/journal.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -85,7 +86,10 @@ int RunJournal(const RunOptions& options) {
             else
                 PART_create_part(options.part.c_str(), PART_UNITS_METRIC);
         }
-    } catch (const Vemo::Error::Exception& e) {
+    } catch (...) {
+        // Whatever the update or the save let out ends the run in order,
+        // with its code.
+        Vemo::Error::Exception e = Vemo::Error::ConvertCurrent();
         return fail("error " + std::to_string(e.askCode()) + ": " + e.askText());
     }
 
@@ -107,7 +111,10 @@ int RunJournal(const RunOptions& options) {
             std::printf("keelform: %s: %d %s\n", options.journal.c_str(), result.callsRun,
                         result.callsRun == 1 ? "call" : "calls");
         }
-    } catch (const Vemo::Error::Exception& e) {
+    } catch (...) {
+        // Whatever the update or the save let out ends the run in order,
+        // with its code.
+        Vemo::Error::Exception e = Vemo::Error::ConvertCurrent();
         return fail("error " + std::to_string(e.askCode()) + ": " + e.askText());
     }
     return 0;
