@@ -10,7 +10,9 @@
 #include <system_error>
 
 #include "vemo/error.h"
+#include "vemo/diagnostic.h"
 #include "vemo/error_convert.h"
+#include "vemo/feature.h"
 #include "vemo/journal.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -57,6 +59,22 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// The features of the work part whose last build failed, each with what it
+// reported: the cause behind an update's code.
+std::string failedFeatures() {
+    std::string out;
+    PART_part* work = CONTEXT_ask_work_part();
+    if (!work) return out;
+    for (Vemo::FEATURE_RECORD* record : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(work))) {
+        if (!(record->GetState() & Vemo::FREC_STATE_FAILED)) continue;
+        out += "\n  " + FREC_ask_name(record).str() + ":";
+        std::vector<Vemo::Diagnostic::Entry> entries = Vemo::Diagnostic::AskDiagnostics(record->ask_tag());
+        if (entries.empty()) out += " failed";
+        for (const Vemo::Diagnostic::Entry& d : entries) out += " error " + std::to_string(d.code) + ": " + d.text;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string RecordPathProblem(const RunOptions& options) {
@@ -98,7 +116,8 @@ int RunJournal(const RunOptions& options) {
 
     try {
         if (int code = UPDATE_do_update())
-            return fail("the update after the journal failed: error " + std::to_string(code) + ": " + ERROR_decode(code));
+            return fail("the update after the journal failed: error " + std::to_string(code) + ": " + ERROR_decode(code) +
+                        failedFeatures());
         // A recording that could not be written in full fails the run before
         // the part is saved: the run is not half done.
         if (!finishRecording()) return 1;

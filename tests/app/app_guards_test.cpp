@@ -179,7 +179,9 @@ TEST_F(App, GeometryThatCannotBeBuiltFailsTheRunWithACode) {
     };
     const Case cases[] = {
         {"validated", start + "$xmax.Value = 1e200\n$md.Commit()\n$md.Destroy()\n", "g.jou:4: error 820007"},
-        {"after the commit", start + "$md.Commit()\n$md.Destroy()\n$xmax.Value = 1e200\n", "error 820007"},
+        // The update names the feature that failed.
+        {"after the commit", start + "$md.Commit()\n$md.Destroy()\n$xmax.Value = 1e200\n",
+         "MainDimensions: error 820007"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
