@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "vemo/error.h"
 #include "vemo/journal.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/part_file.h"
 #include "vemo/update.h"
 
 namespace keelform_app {
@@ -66,7 +68,11 @@ std::string RecordPathProblem(const RunOptions& options) {
 int RunJournal(const RunOptions& options) {
     ERROR_lprintf("keelform: run %s on %s\n", options.journal.c_str(),
                   options.part.empty() ? "no part" : options.part.c_str());
+    // The run holds its part until it ends: a second run on the part fails
+    // here at once instead of saving over this run's work, or this one over its.
+    std::optional<Vemo::Part::FileHold> hold;
     try {
+        if (!options.part.empty()) hold.emplace(options.part);
         if (!options.record.empty()) Vemo::Journal::StartRecording(options.record.c_str());
         if (!options.part.empty()) {
             if (fileExists(options.part))
