@@ -437,6 +437,20 @@ TEST_P(StiffenerBuilderTest, ARefusedCommitCreatesNothingAndLeavesNothing) {
     }
 }
 
+// A builder refused while it is made (for a feature that is no stiffener)
+// is never handed out: nothing of it stays, neither in the part nor in
+// memory.
+TEST_P(StiffenerBuilderTest, ABuilderRefusedWhileItIsMadeLeavesNothing) {
+    std::vector<FEATURE_RECORD*> features = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part));
+    ASSERT_FALSE(features.empty());
+    ASSERT_EQ(dynamic_cast<Ship::StiffenerParms*>(features.front()->GetParms()), nullptr);
+    const std::size_t objects = ObjectCount(), live = OM::OM_ask_live_object_count();
+    EXPECT_EQ(Code([&] { ShipJA::StiffenerBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), features.front()); }),
+              690034);
+    EXPECT_EQ(ObjectCount(), objects);
+    EXPECT_EQ(OM::OM_ask_live_object_count(), live);
+}
+
 TEST_P(StiffenerBuilderTest, AnEditRefusesTwoPairsAndATypeChangeAndEditsInPlace) {
     Owned b = NewBuilder();
     b->GetPlacementGeometry()->Add(Placement(TopFaces()));

@@ -141,10 +141,22 @@ void StiffenerBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
     if (!cm) cm = ask_cm_part();
     PART_part* part = ask_owning_part() ? ask_owning_part() : CONTEXT_ask_work_part();
     OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
-    SetOrvoIntersectionCurves(new std::set<tag_t>);
-
     Ship::StiffenerParms* parms = StiffenerParmsOf(record);
-    if (record && !parms) RaiseStiffener(__LINE__, kNotAStiffener);
+    try {
+        if (record && !parms) RaiseStiffener(__LINE__, kNotAStiffener);
+        SetOrvoIntersectionCurves(new std::set<tag_t>);
+        InitCreateParts(cm, record, part, parms);
+    } catch (...) {
+        // A refused builder is no builder: its caller never gets it to
+        // destroy, and what it made so far (the set of its temporary
+        // objects, its sub-builders) would outlive it.
+        JAX_destroy_builder(this);
+        throw;
+    }
+}
+
+void StiffenerBuilder::InitCreateParts(CM_part* cm, FEATURE_RECORD* record, PART_part* part,
+                                       Ship::StiffenerParms* parms) {
     OM::SetReferencedSubObject(this, m_stockDataAttId,
                                StiffenerStockBuilderFactory::Create(part, parms ? parms->GetStiffenerStock() : nullptr));
     OM::SetReferencedSubObject(this, m_placementGeometryAttId, SELECT_create_object_list());
@@ -339,9 +351,11 @@ int StiffenerBuilder::commit_feature(FEATURE_RECORD** record) {
                     reference = derived;
                 }
                 SetFlipPathDatum(datumPath && StiffenerDot(reference, derived) < -kStiffenerTiny);
-                StiffenerBuilder* clone = nullptr;
-                CloneToWorkOcc(placement, path, &clone);
-                clones.push_back(clone);
+                // The clone is among the clones from the moment it is made,
+                // so that a failure while it is filled destroys it too.
+                clones.push_back(nullptr);
+                CloneToWorkOcc(placement, path, &clones.back());
+                StiffenerBuilder* clone = clones.back();
                 FEATURE_RECORD* created = nullptr;
                 clone->CommitHelper(&created);
                 if (created) SetFeatObjects(made++, OM_ask_object_tag(created));

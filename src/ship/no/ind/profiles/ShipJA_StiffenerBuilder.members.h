@@ -112,6 +112,10 @@ private:
     Vemo::Ship::StiffenerParms* BoundParms() const;
     void SetSelectionList(const Vemo::OM::AttributeId& id, SELECT_OBJECT_list* list);
     void ReplaceEndCutBuilder(bool start, EndCutBuilder* builder);
+    // InitCreate after its checks: the sub-builders, selections, expressions
+    // and end cuts of a new builder or of the one of `record`.
+    void InitCreateParts(CM_part* cm, Vemo::FEATURE_RECORD* record, Vemo::PART_part* part,
+                         Vemo::Ship::StiffenerParms* parms);
     void RememberTemporary(tag_t object);
     // Sets up the maker for one pair of a preview.
     void PrepareMakerForPair(Vemo::Ship::StiffenerMaker* maker, tag_t placement, tag_t path);
