@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "ship/no/ind/Ship_BodyRef_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
@@ -42,6 +43,22 @@ namespace ShipJA {
 namespace {
 
 const char kStiffenerBuilderSource[] = "src/ship/no/ind/ShipJA_StiffenerBuilder";
+
+// The sets of temporary objects of the builders, by builder tag. A builder
+// freed without its destroy (its part closed while it was alive, its creation
+// undone) gives its set back when its tag is released; a set is trusted only
+// while it is the one registered for its builder.
+std::unordered_map<tag_t, std::set<tag_t>*>& temporarySets() {
+    static auto* sets = new std::unordered_map<tag_t, std::set<tag_t>*>;  // builders may be freed at exit
+    return *sets;
+}
+
+void releaseTemporarySet(tag_t builder) {
+    auto it = temporarySets().find(builder);
+    if (it == temporarySets().end()) return;
+    delete it->second;
+    temporarySets().erase(it);
+}
 
 enum : int {
     kInvalidPathGeometry = 3686201,
@@ -144,7 +161,14 @@ void StiffenerBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
     Ship::StiffenerParms* parms = StiffenerParmsOf(record);
     try {
         if (record && !parms) RaiseStiffener(__LINE__, kNotAStiffener);
-        SetOrvoIntersectionCurves(new std::set<tag_t>);
+        static const bool listening = [] {
+            OM::OM_add_tag_release_listener(&releaseTemporarySet);
+            return true;
+        }();
+        (void)listening;
+        auto* temporary = new std::set<tag_t>;
+        temporarySets()[ask_tag()] = temporary;
+        SetOrvoIntersectionCurves(temporary);
         InitCreateParts(cm, record, part, parms);
     } catch (...) {
         // A refused builder is no builder: its caller never gets it to
@@ -863,13 +887,18 @@ Math::Vector3 StiffenerBuilder::GetMakerDerivedPathDirection(tag_t placement, ta
 // The builder's sub-builders are builders, not sub-objects: they go with it
 // explicitly. Its temporary objects (copies of an edited feature's inputs,
 // cut curves of datum-plane paths) go at the next update.
+std::set<tag_t>* StiffenerBuilder::GetTemporaryObjects() const {
+    auto it = temporarySets().find(ask_tag());
+    return it != temporarySets().end() && it->second == m_orvoIntersectionCurves ? it->second : nullptr;
+}
+
 void StiffenerBuilder::implement_destroy() {
     if (std::set<tag_t>* temporary = GetTemporaryObjects()) {
         for (tag_t t : *temporary)
             if (!HeldElsewhere(t, this)) StiffenerLogForDeletion(t);
-        delete temporary;
-        m_orvoIntersectionCurves = nullptr;
+        releaseTemporarySet(ask_tag());
     }
+    m_orvoIntersectionCurves = nullptr;
     for (JAX_BASE_BUILDER* sub :
          {static_cast<JAX_BASE_BUILDER*>(m_stockData), static_cast<JAX_BASE_BUILDER*>(m_startLimit),
           static_cast<JAX_BASE_BUILDER*>(m_endLimit), static_cast<JAX_BASE_BUILDER*>(m_startEndCut),

@@ -45,8 +45,9 @@ public:
     SELECT_OBJECT_list* GetOrientCsys() const { return m_orientCsys; }
     SELECT_OBJECT_list* GetSortedPlacementGeometry() const { return m_sortedPlacementGeometry; }
     SELECT_OBJECT_list* GetSortedPathGeometry() const { return m_sortedPathGeometry; }
-    // The temporary objects the builder deletes when it is destroyed.
-    std::set<tag_t>* GetTemporaryObjects() const { return static_cast<std::set<tag_t>*>(m_orvoIntersectionCurves); }
+    // The temporary objects the builder deletes when it is destroyed (null
+    // once it was).
+    std::set<tag_t>* GetTemporaryObjects() const;
 
     char* ask_journal_class_name() const override;
     // 0 or the first failing check's code.
