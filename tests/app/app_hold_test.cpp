@@ -52,11 +52,22 @@ public:
         }
     }
     int Wait() {
-        int status = 0;
-        waitpid(m_pid, &status, 0);
+        int status = m_status;
+        if (!m_ended) waitpid(m_pid, &status, 0);
+        m_ended = true;
+        m_status = status;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     void Kill() { ::kill(m_pid, SIGKILL); }
+    // Whether the run ended already (its exit code is then kept for Wait).
+    bool Ended() {
+        if (m_ended) return true;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+        m_ended = true;
+        m_status = status;
+        return true;
+    }
     std::string Output() const { return slurp(m_out); }
 
 private:
@@ -66,6 +77,8 @@ private:
     }
     std::string m_out;
     pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_status = 0;
 };
 
 std::string planeAt(double x) {
@@ -94,8 +107,15 @@ protected:
         std::remove(fifo.c_str());
         EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         KeelformRun run(m_dir, {"run", fifo, "--part", m_part});
-        int writer = open(fifo.c_str(), O_WRONLY);
-        EXPECT_GE(writer, 0);
+        // Opened without waiting, so that a run that ends before it reads
+        // fails the test instead of hanging it.
+        int writer = -1;
+        for (int i = 0; i < 6000 && writer < 0 && !run.Ended(); ++i) {
+            writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer < 0) ::usleep(10000);
+        }
+        EXPECT_GE(writer, 0) << run.Output();
+        if (writer >= 0) fcntl(writer, F_SETFL, fcntl(writer, F_GETFL) & ~O_NONBLOCK);
         return {std::move(run), writer};
     }
     // The x of each datum plane of the saved part, in order.
