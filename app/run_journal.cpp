@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "vemo/error.h"
@@ -16,6 +17,7 @@
 #include "vemo/journal.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/part_file.h"
 #include "vemo/update.h"
 
 namespace keelform_app {
@@ -96,7 +98,11 @@ std::string SystemLogPathProblem(const RunOptions& options) {
 int RunJournal(const RunOptions& options) {
     ERROR_lprintf("keelform: run %s on %s\n", options.journal.c_str(),
                   options.part.empty() ? "no part" : options.part.c_str());
+    // The run holds its part until it ends: a second run on the part fails
+    // here at once instead of saving over this run's work, or this one over its.
+    std::optional<Vemo::Part::FileHold> hold;
     try {
+        if (!options.part.empty()) hold.emplace(options.part);
         if (!options.record.empty()) Vemo::Journal::StartRecording(options.record.c_str());
         if (!options.part.empty()) {
             if (fileExists(options.part))

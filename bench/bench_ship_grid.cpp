@@ -1,4 +1,5 @@
-// Updating a transverse frame system after an edit of its spacing, at 250,
+// Building a transverse frame system of 1,000 and of 8,000 frames, and
+// updating a transverse frame system after an edit of its spacing, at 250,
 // 500 and 1,000 frames, set against writing the same: every plane moved,
 // its grid attributes written on the plane and its feature, its name,
 // colour and layer, and the planes put into "GSD_GRID", through the host's
@@ -114,7 +115,33 @@ void BM_TransverseFramesAfterSpacingEdit(benchmark::State& state) {
     PART_close_all();
 }
 
+// Building a transverse frame system of n frames 500 apart from nothing: the
+// commit makes a frame plane with its name and attributes per frame. The time
+// per frame (us_per_frame) must stay flat from 1,000 to 8,000 frames; a
+// lookup that scans the part's objects for each frame makes it grow with n.
+void BM_TransverseFramesBuilt(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double total = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        Grid g = makeGrid(n);
+        double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        total += s;
+        state.SetIterationTime(s);
+        if (g.frames->GetNumPositiveSlaveFeatures() != n) state.SkipWithError("frames missing");
+        PART_close_all();
+    }
+    state.counters["us_per_frame"] = total / static_cast<double>(state.iterations()) / n * 1e6;
+}
+
 }  // namespace
+
+BENCHMARK(BM_TransverseFramesBuilt)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // One run each: the ratio, not the noise of many runs, is what is read.
 BENCHMARK(BM_TransverseFramesAfterSpacingEdit)

@@ -1,13 +1,19 @@
-// The builder bases, their registration with the object manager, and the
-// host's commit of a builder under an undo mark.
+// The builder bases, their registration with the object manager, the
+// host's commit of a builder under an undo mark, and the destruction of a
+// builder that takes with it what it made for itself when it was never
+// committed.
 #include "vemo/builder.h"
 
+#include <algorithm>
 #include <exception>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "jam_internal.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/om_storage.h"
 #include "vemo/part.h"
@@ -51,6 +57,50 @@ struct BuilderClassRegistration {
 template <typename T>
 T* objectOfTag(tag_t tag) {
     return dynamic_cast<T*>(OM::TAG_ask_pointer_of_tag(tag));
+}
+
+// The builders whose commit went through (tags are never given twice).
+std::unordered_set<tag_t>& committedBuilders() {
+    static auto* s = new std::unordered_set<tag_t>;
+    return *s;
+}
+
+// What a builder made for itself: the objects it reaches through object
+// references, itself or through what it reaches, that were made after it
+// (tags only grow) in its part. Objects it was handed, made before it, are
+// not among them.
+std::vector<tag_t> madeForBuilder(JAX_BASE_BUILDER* builder) {
+    const tag_t first = builder->ask_tag();
+    const std::uint32_t partition = OM::OM_ask_object_partition(builder);
+    std::vector<OM::Object*> todo{builder};
+    std::unordered_set<tag_t> seen{first};
+    std::vector<tag_t> made;
+    while (!todo.empty()) {
+        OM::Object* o = todo.back();
+        todo.pop_back();
+        for (const OM::Storage::AttributeSchema& a : OM::Storage::DescribeStoredClass(o->GetClassId()).attributes) {
+            if (a.typeCode != OM::OM_TYPE_OBJECT) continue;
+            const OM::AttributeId* id = OM::OM_find_attribute(o->GetClassId(), a.name.c_str());
+            OM::Object* held = id ? OM::OM_ask_object(o, *id) : nullptr;
+            if (!held) continue;
+            tag_t t = OM::OM_ask_object_tag(held);
+            if (t <= first || OM::OM_ask_object_partition(held) != partition || !seen.insert(t).second) continue;
+            made.push_back(t);
+            todo.push_back(held);
+        }
+    }
+    return made;
+}
+
+// Whether anything but the other objects of `made` (and the part's table of
+// expressions, which lists every expression) holds the object.
+bool heldElsewhere(tag_t object, const std::unordered_set<tag_t>& made) {
+    static const int expressionTable = OM::OM_ask_class_id("Vemo::EXP_table");
+    for (OM::Object* holder : OM::OM_ask_holders(object)) {
+        if (holder->GetClassId() == expressionTable) continue;
+        if (!made.count(OM::OM_ask_object_tag(holder))) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -164,6 +214,7 @@ tag_t JAX_commit_builder(JAX_BASE_BUILDER* builder) {
         // built fails the commit.
         if (int failed = UPDATE_do_update()) ERROR_raise("host/jam/builder", __LINE__, failed, nullptr);
         UNDO_ZAN_delete_mark(mark, "Commit");
+        committedBuilders().insert(builder->ask_tag());
         return made;
     } catch (...) {
         UNDO_ZAN_undo_to_mark(mark, "Commit");
@@ -176,5 +227,37 @@ void JAX_destroy_builder(JAX_BASE_BUILDER* builder) {
     if (!builder) ERROR_raise("host/jam/builder", __LINE__, ERROR_NULL_PTR, "null ptr");
     OM::OM_delete_object(builder);
 }
+
+namespace JAM {
+namespace Internal {
+
+void DestroyBuilderLeavingNothing(JAX_BASE_BUILDER* builder) {
+    if (!builder) ERROR_raise("host/jam/builder", __LINE__, ERROR_NULL_PTR, "null ptr");
+    tag_t tag = builder->ask_tag();
+    bool committed = committedBuilders().erase(tag) > 0;
+    std::vector<tag_t> made = committed ? std::vector<tag_t>() : madeForBuilder(builder);
+    JAX_destroy_builder(builder);
+    if (made.empty()) return;
+    // Newest first: what an object made holds goes after it.
+    std::sort(made.rbegin(), made.rend());
+    std::unordered_set<tag_t> madeSet(made.begin(), made.end());
+    for (tag_t t : made) {
+        OM::Object* o = OM::TAG_ask_pointer_of_tag(t);
+        if (!o || OM::OM_is_root_object(o) || heldElsewhere(t, madeSet)) continue;
+        try {
+            if (OM::IsSubClass(o->GetClassId(), EXP_expressionClassId))
+                EXP_delete_exp(static_cast<EXP_expression*>(o));
+            else
+                OM::OM_delete_object(o);
+        } catch (Error::Exception& e) {
+            // Still in use (an expression another one names): it stays, as
+            // anything in use does.
+            e.Acknowledge();
+        }
+    }
+}
+
+}  // namespace Internal
+}  // namespace JAM
 
 }  // namespace Vemo

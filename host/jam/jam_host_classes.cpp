@@ -177,7 +177,7 @@ int committedBody(void* builder, int* count, tag_t** objects) {
 int destroyBody(void* builder) {
     return RunHostBody(
         g_builder, 0, "Destroy", destroyAdapter, [&] { JAM_this_ptr(builder); },
-        [&] { JAX_destroy_builder(JAX_ask_builder(builder)); });
+        [&] { DestroyBuilderLeavingNothing(JAX_ask_builder(builder)); });
 }
 
 void taggedObjectPrint(const tag_t* tag, const char* label, int flags) {

@@ -14,6 +14,8 @@
 #include "vemo/jam.h"
 
 namespace Vemo {
+
+class JAX_BASE_BUILDER;
 class PART_part;
 class FEATURE_RECORD;
 }
@@ -331,6 +333,14 @@ Vemo::PART_part* PartOfObject(const void* object, const char* what);
 // Runs `work` with the part as the work part (the host makes new objects in
 // the work part), quietly, and gives the work part back however it ends.
 void InWorkPart(Vemo::PART_part* part, const std::function<void()>& work);
+
+// Destroys a builder, as a journal's or a program's Destroy does. A builder
+// never committed takes with it what it made for itself (expressions,
+// sections, collectors it reaches through its object references and that
+// were made after it) unless something else holds it: a builder made and
+// destroyed leaves nothing in the part. A committed builder leaves what its
+// commit made and what the commit handed on.
+void DestroyBuilderLeavingNothing(JAX_BASE_BUILDER* builder);
 
 }  // namespace Internal
 }  // namespace JAM

@@ -3,6 +3,7 @@
 // close parts and choose the work part among the loaded ones, so that
 // journals record and replay them like any other call.
 #include "jam_internal.h"
+#include "vemo/error.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
 
@@ -52,7 +53,14 @@ int newPartBody(const TEXT_s* name, int units, tag_t* part) {
         [&] {
             if (units != PART_UNITS_ENGLISH && units != PART_UNITS_METRIC)
                 Raise(ERROR_INVALID_ARGUMENT, "units %d are neither Inches nor Millimeters", units);
-            *part = PART_create_part(fileName(name), units)->ask_tag();
+            // A new part never takes the place of a file that is there: saving
+            // it would replace the design in that file with an empty part.
+            std::string path = fileName(name);
+            if (path.find('\0') == std::string::npos &&
+                PART_validate_part_for_creation(path.c_str()) == PART_ERR_FILE_EXISTS)
+                Raise(PART_ERR_FILE_EXISTS, "%s %s is there; open it, or give the new part another name",
+                      ERROR_decode(PART_ERR_FILE_EXISTS), path.c_str());
+            *part = PART_create_part(path, units)->ask_tag();
         });
 }
 

@@ -3,6 +3,18 @@
 // A name is kept in a small record object in the part of the object it
 // names, so that it is stored and undone with the part; a record whose
 // object is gone names nothing.
+//
+// The records are found through an index per partition, by the object they
+// name and by the name, so that naming each of many objects (a grid of
+// thousands of frames) costs the same whatever the part holds. The records
+// stay the truth: the index lists candidates, each checked against its record
+// when asked. Every record enters the index when it is made, however it is
+// made (a new name, a load, a copy): its constructor puts it on a list that
+// the next lookup files under its partition once it has a tag. A new name
+// adds the record under that name and leaves it under the old one, so that an
+// undo that gives the record its old name back finds it there; candidates
+// that fail their check are forgotten only while no undo mark is open, when
+// nothing can make them right again.
 #include "vemo/object.h"
 
 #include <algorithm>
@@ -10,11 +22,15 @@
 #include <map>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "part_internal.h"
 #include "vemo/error.h"
 #include "vemo/occurrence.h"
 #include "vemo/om_host.h"
+#include "vemo/om_undo.h"
 
 namespace Vemo {
 namespace {
@@ -41,6 +57,24 @@ const TypeEntry* typeOfClass(int classId) {
     return nullptr;
 }
 
+class NameRecord;
+
+// Candidate records by the object they name and by name, of one partition.
+struct NameIndex {
+    std::unordered_map<tag_t, std::vector<tag_t>> byOwner;
+    std::unordered_map<std::string, std::vector<tag_t>> byName;
+};
+
+struct NameIndexes {
+    std::unordered_set<NameRecord*> unfiled;  // made, not yet in an index
+    std::unordered_map<std::uint32_t, NameIndex> byPartition;
+};
+
+NameIndexes& nameIndexes() {
+    static auto* i = new NameIndexes;  // records may be freed at exit
+    return *i;
+}
+
 class NameRecord : public OM::TaggedObject {
 public:
     tag_t m_owner = NULL_TAG;  // two-way: cleared when the object goes
@@ -51,10 +85,76 @@ public:
     }
 
 protected:
-    NameRecord(int classId, void* context) : TaggedObject(classId, context) {}
+    NameRecord(int classId, void* context) : TaggedObject(classId, context) { nameIndexes().unfiled.insert(this); }
+    ~NameRecord() override { nameIndexes().unfiled.erase(this); }
 };
 OM::AttributeId NameRecord::m_ownerAttId, NameRecord::m_nameAttId;
 int NameRecordClassId = 0;
+
+template <typename Key>
+void addCandidate(std::unordered_map<Key, std::vector<tag_t>>& map, const Key& key, tag_t record) {
+    std::vector<tag_t>& candidates = map[key];
+    if (std::find(candidates.begin(), candidates.end(), record) == candidates.end()) candidates.push_back(record);
+}
+
+// Files the records made since the last lookup that have a tag by now (a
+// load gives its records tags only once the whole file is read).
+void fileNewRecords() {
+    NameIndexes& all = nameIndexes();
+    for (auto it = all.unfiled.begin(); it != all.unfiled.end();) {
+        NameRecord* r = *it;
+        tag_t tag = OM_ask_object_tag(r);
+        if (!tag) {
+            ++it;
+            continue;
+        }
+        NameIndex& index = all.byPartition[OM_ask_object_partition(r)];
+        if (r->m_owner) addCandidate(index.byOwner, r->m_owner, tag);
+        if (const char* name = r->m_name.GetChars()) addCandidate(index.byName, std::string(name), tag);
+        it = all.unfiled.erase(it);
+    }
+}
+
+NameIndex& indexOf(std::uint32_t partition) {
+    fileNewRecords();
+    return nameIndexes().byPartition[partition];
+}
+
+// The live record of the tag in the partition, or null.
+NameRecord* recordOfTag(tag_t tag, std::uint32_t partition) {
+    OM::Object* o = TAG_ask_pointer_of_tag(tag);
+    if (!o || o->GetClassId() != NameRecordClassId || OM_ask_object_partition(o) != partition) return nullptr;
+    return static_cast<NameRecord*>(o);
+}
+
+// The candidates under `key` that pass `check`, in tag order; the others are
+// forgotten when no undo could make them pass again.
+template <typename Key, typename Check>
+std::vector<NameRecord*> checkedCandidates(std::unordered_map<Key, std::vector<tag_t>>& map, const Key& key,
+                                           std::uint32_t partition, Check check) {
+    std::vector<NameRecord*> out;
+    auto it = map.find(key);
+    if (it == map.end()) return out;
+    const bool forget = UNDO_ZAN_ask_mark_count() == 0;
+    std::vector<tag_t>& candidates = it->second;
+    std::vector<tag_t> kept;
+    for (tag_t t : candidates) {
+        NameRecord* r = recordOfTag(t, partition);
+        if (r && check(r)) {
+            out.push_back(r);
+            kept.push_back(t);
+        } else if (!forget) {
+            kept.push_back(t);
+        }
+    }
+    if (kept.empty())
+        map.erase(it);
+    else
+        candidates.swap(kept);
+    std::sort(out.begin(), out.end(),
+              [](NameRecord* a, NameRecord* b) { return OM_ask_object_tag(a) < OM_ask_object_tag(b); });
+    return out;
+}
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -79,8 +179,10 @@ struct ObjectRegistrar {
 NameRecord* nameRecordOf(tag_t object) {
     PART_part* p = PART_ask_part_of_object(object);
     if (!p) return nullptr;
-    return OM::FindPartitionObject<NameRecord>(PART_ask_partition(p), NameRecordClassId,
-                                               [&](NameRecord* r) { return r->m_owner == object; });
+    std::uint32_t partition = PART_ask_partition(p);
+    std::vector<NameRecord*> records = checkedCandidates(indexOf(partition).byOwner, object, partition,
+                                                         [&](NameRecord* r) { return r->m_owner == object; });
+    return records.empty() ? nullptr : records.front();
 }
 
 }  // namespace
@@ -147,6 +249,9 @@ void OBJ_set_name(tag_t object, const char* name) {
     }
     TEXT_s t{const_cast<char*>(name), std::strlen(name)};
     OM_set_text(r, NameRecord::m_nameAttId, &t);
+    NameIndex& index = indexOf(PART_ask_partition(p));
+    addCandidate(index.byOwner, object, OM_ask_object_tag(r));
+    addCandidate(index.byName, std::string(name), OM_ask_object_tag(r));
 }
 
 UString OBJ_ask_name(tag_t object) {
@@ -158,12 +263,11 @@ UString OBJ_ask_name(tag_t object) {
 std::vector<tag_t> OBJ_ask_objects_of_name(const PART_part* part, const char* name) {
     std::vector<tag_t> out;
     if (!part || !name || !*name) return out;
-    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part))) {
-        if (o->GetClassId() != NameRecordClassId) continue;
-        auto* r = static_cast<NameRecord*>(o);
-        if (r->m_owner && OBJ_is_alive(r->m_owner) && r->m_name.GetChars() && std::strcmp(r->m_name.GetChars(), name) == 0)
-            out.push_back(r->m_owner);
-    }
+    std::uint32_t partition = PART_ask_partition(part);
+    for (NameRecord* r : checkedCandidates(indexOf(partition).byName, std::string(name), partition, [&](NameRecord* r) {
+             return r->m_name.GetChars() && std::strcmp(r->m_name.GetChars(), name) == 0;
+         }))
+        if (r->m_owner && OBJ_is_alive(r->m_owner)) out.push_back(r->m_owner);
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -77,6 +77,7 @@ const ERROR_table_entry_s kPartErrors[] = {
     {PART_ERR_CATEGORY_EXISTS, "A layer category of this name already exists."},
     {PART_ERR_UNITS, "The part has other units."},
     {PART_ERR_FILE_EXISTS, "A file of this name already exists."},
+    {PART_ERR_IN_USE, "The part file is in use by another session."},
     {0, nullptr}};
 
 template <typename Fn>

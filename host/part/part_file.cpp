@@ -10,8 +10,19 @@
 //   part_attributes(title, category, type, text, integer, real, unit)
 //                                           the part's own user attributes, readable without
 //                                           loading the part
+//
+// Format 3 keeps in meta a digest of each of the other four tables ("digest_classes",
+// "digest_attributes", "digest_objects", "digest_part_attributes"): a 64-bit FNV-1a over
+// every row in the order the load reads them, each value with its SQLite type and, for
+// texts and blobs, its length. A load refuses a table whose rows do not give its digest
+// before it makes anything of them, so a changed byte anywhere in a record (a name, a
+// unit, one bit of a coordinate) is found, not loaded as another model. Format 2 files,
+// written before, have no digests and are still read as they were; a file that says
+// format 2 but carries digests is refused, so that damage to the version cannot turn the
+// check off.
 #include "vemo/part_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -38,8 +49,74 @@ namespace {
 
 const char* const kPartFileFormat = "keelform part";
 // Format 2: kernel blobs carry checksums, curves and flattenings their
-// geometry. Files of format 1 are refused as any other format.
-const int kFormatVersion = 2;
+// geometry. Format 3: every table carries a digest. Files of format 1 are
+// refused as any other format.
+const int kFormatVersion = 3;
+const int kOldestReadableFormat = 2;
+
+// The queries a load reads the tables by; a digest is taken over the rows in
+// the same order.
+const char* const kClassRows = "SELECT id, name, version FROM classes ORDER BY id";
+const char* const kAttributeRows = "SELECT class, position, name, version, type FROM attributes ORDER BY class, position";
+const char* const kObjectRows = "SELECT tag, class, flags, root, data, extra FROM objects ORDER BY tag";
+const char* const kPartAttributeRows =
+    "SELECT title, category, type, text, integer, real, unit FROM part_attributes ORDER BY rowid";
+
+struct DigestedTable {
+    const char* key;  // in meta
+    const char* rows;
+};
+const DigestedTable kDigestedTables[] = {{"digest_classes", kClassRows},
+                                         {"digest_attributes", kAttributeRows},
+                                         {"digest_objects", kObjectRows},
+                                         {"digest_part_attributes", kPartAttributeRows}};
+
+// 64-bit FNV-1a over the rows of a table as SQLite hands them out.
+class RowDigest {
+public:
+    void Row(sqlite3_stmt* s) {
+        int n = sqlite3_column_count(s);
+        add("\x1e", 1);
+        for (int i = 0; i < n; ++i) {
+            auto type = static_cast<unsigned char>(sqlite3_column_type(s, i));
+            add(&type, 1);
+            switch (type) {
+                case SQLITE_INTEGER: {
+                    std::int64_t v = sqlite3_column_int64(s, i);
+                    add(&v, sizeof v);
+                    break;
+                }
+                case SQLITE_FLOAT: {
+                    double v = sqlite3_column_double(s, i);
+                    add(&v, sizeof v);
+                    break;
+                }
+                case SQLITE_TEXT:
+                case SQLITE_BLOB: {
+                    const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s, i))
+                                                        : sqlite3_column_blob(s, i);
+                    std::uint64_t size = static_cast<std::uint64_t>(sqlite3_column_bytes(s, i));
+                    add(&size, sizeof size);
+                    if (p) add(p, size);
+                    break;
+                }
+                default: break;
+            }
+        }
+    }
+    std::string Text() const {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(m_hash));
+        return text;
+    }
+
+private:
+    void add(const void* data, std::size_t size) {
+        auto p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) m_hash = (m_hash ^ p[i]) * 0x100000001b3ull;
+    }
+    std::uint64_t m_hash = 0xcbf29ce484222325ull;
+};
 
 struct Database {
     sqlite3* db = nullptr;
@@ -165,11 +242,22 @@ void writeFile(std::uint32_t partition, const std::string& path, const std::stri
         step(db, insertPartAttribute, path);
     }
     std::string count = std::to_string(objects.size()), version = std::to_string(kFormatVersion);
-    const std::pair<const char*, const char*> meta[] = {
-        {"format", kPartFileFormat}, {"format_version", version.c_str()}, {"object_count", count.c_str()}};
+    std::vector<std::pair<std::string, std::string>> meta = {
+        {"format", kPartFileFormat}, {"format_version", version}, {"object_count", count}};
+    // The digests are taken from the rows as written, read back the way a
+    // load reads them.
+    for (const DigestedTable& t : kDigestedTables) {
+        Statement rows;
+        prepare(db, t.rows, rows, path);
+        RowDigest digest;
+        int rc;
+        while ((rc = sqlite3_step(rows.s)) == SQLITE_ROW) digest.Row(rows.s);
+        check(db, rc, path);
+        meta.emplace_back(t.key, digest.Text());
+    }
     for (auto& [key, value] : meta) {
-        sqlite3_bind_text(insertMeta.s, 1, key, -1, SQLITE_STATIC);
-        sqlite3_bind_text(insertMeta.s, 2, value, -1, SQLITE_STATIC);
+        sqlite3_bind_text(insertMeta.s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insertMeta.s, 2, value.c_str(), -1, SQLITE_TRANSIENT);
         step(db, insertMeta, path);
     }
     check(db, sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), path);
@@ -292,13 +380,47 @@ ExistingTarget checkTarget(const SaveFolder& folder, const std::string& leaf, co
     return {true, static_cast<mode_t>(st.st_mode & 07777)};
 }
 
+const char kTempMark[] = ".saving-";
+
+// The name of a temporary file of a save of `leaf`, with its 16 hex digits.
+bool isTempOf(const std::string& leaf, const char* name) {
+    std::string prefix = leaf.substr(0, 200) + kTempMark;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return false;
+    const char* digits = name + prefix.size();
+    return std::strlen(digits) == 16 && std::strspn(digits, "0123456789abcdef") == 16;
+}
+
+// Removes the temporary files that saves of `leaf` killed before they could
+// rename or remove them left behind. Saves into a folder take turns under the
+// folder's lock, which the caller holds: no save of another process is at
+// work on a temporary file of the folder now, so every one there is left over.
+void removeStaleTemps(const SaveFolder& folder, const std::string& leaf) {
+    int fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* entries = ::fdopendir(fd);
+    if (!entries) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(entries)) {
+        struct stat st;
+        if (isTempOf(leaf, e->d_name) && ::fstatat(folder.fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            stale.emplace_back(e->d_name);
+    }
+    ::closedir(entries);
+    // What cannot be removed stays for a later save; this save goes on.
+    for (const std::string& name : stale) ::unlinkat(folder.fd(), name.c_str(), 0);
+}
+
 // A new empty file beside the target, under a name no other save uses.
 Descriptor createTemp(const SaveFolder& folder, const std::string& leaf, const std::string& target,
                       std::string& tempLeaf) {
     std::random_device random;
     for (int attempt = 0; attempt < 64; ++attempt) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".saving-%08x%08x", random(), random());
+        std::snprintf(suffix, sizeof suffix, "%s%08x%08x", kTempMark, random(), random());
         // Kept short enough for the folder whatever the length of the target's name.
         tempLeaf = leaf.substr(0, 200) + suffix;
         Descriptor temp(::openat(folder.fd(), tempLeaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
@@ -349,6 +471,7 @@ void PART_FILE_save(std::uint32_t partition, const char* path,
     SaveFolder folder(target);
     std::string leaf = Vemo::Part::LeafOf(target);
     ExistingTarget existing = checkTarget(folder, leaf, target);
+    removeStaleTemps(folder, leaf);
     std::string tempLeaf;
     Descriptor temp = createTemp(folder, leaf, target, tempLeaf);
     try {
@@ -383,9 +506,23 @@ struct RowFilter {
     std::uint32_t partition = 0;
 };
 
+// The digests a file keeps, by key; none for a file of format 2.
+using Digests = std::unordered_map<std::string, std::string>;
+
+// Refuses the table whose rows gave `digest` unless that is the one the file
+// keeps for it.
+void checkDigest(const Digests& digests, const char* key, const RowDigest& digest, const char* what,
+                 const std::string& file) {
+    if (digests.empty()) return;
+    auto it = digests.find(key);
+    if (it == digests.end() || it->second != digest.Text())
+        refuse(file, PART_ERR_DAMAGED, std::string("is damaged: its ") + what + " do not match their checksum");
+}
+
 // Opens a part file for reading into `d` and checks its format; returns the
-// number of objects the file says it holds. `file` receives the path.
-long long openForReading(const char* path, Database& d, std::string& file) {
+// number of objects the file says it holds. `file` receives the path,
+// `digests` the digests of its tables.
+long long openForReading(const char* path, Database& d, std::string& file, Digests& digests) {
     if (!path || !*path) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A part file needs a path.");
     file = path;
     Vemo::Part::CheckFileName(file);
@@ -401,28 +538,45 @@ long long openForReading(const char* path, Database& d, std::string& file) {
 
     std::string format, formatVersion;
     long long objectCount = -1;
+    bool unknownKey = false;
+    digests.clear();
     {
         Statement meta;
         prepareRead(db, "SELECT key, value FROM meta", meta, file);
         while (next(db, meta, file)) {
             std::string key = text(meta.s, 0);
-            if (key == "format") format = text(meta.s, 1);
-            if (key == "format_version") formatVersion = text(meta.s, 1);
-            if (key == "object_count") objectCount = std::atoll(text(meta.s, 1).c_str());
+            if (key == "format")
+                format = text(meta.s, 1);
+            else if (key == "format_version")
+                formatVersion = text(meta.s, 1);
+            else if (key == "object_count")
+                objectCount = std::atoll(text(meta.s, 1).c_str());
+            else if (key.rfind("digest_", 0) == 0)
+                digests[key] = text(meta.s, 1);
+            else
+                unknownKey = true;
         }
     }
     if (format != kPartFileFormat) refuse(file, PART_ERR_NOT_A_PART_FILE, "is not a part file");
-    if (std::atoi(formatVersion.c_str()) != kFormatVersion)
+    int version = formatVersion == "2" ? 2 : formatVersion == "3" ? 3 : 0;
+    if (version < kOldestReadableFormat || version > kFormatVersion)
         refuse(file, PART_ERR_NOT_A_PART_FILE,
                "has part file format " + formatVersion + "; this session reads format " +
-                   std::to_string(kFormatVersion));
+                   std::to_string(kFormatVersion) + " and the earlier format " + std::to_string(kOldestReadableFormat));
+    // Format 2 kept no digests; format 3 keeps one for each table and nothing
+    // else beside its format and count.
+    bool complete = digests.size() == std::size(kDigestedTables);
+    for (const DigestedTable& t : kDigestedTables) complete = complete && digests.count(t.key);
+    if (version == 2 ? !digests.empty() || unknownKey : !complete || unknownKey)
+        refuse(file, PART_ERR_DAMAGED, "is damaged: its format record does not match its format " + formatVersion);
     return objectCount;
 }
 
 std::uint32_t loadFile(const char* path, const RowFilter& filter) {
     Database d;
     std::string file;
-    long long objectCount = openForReading(path, d, file);
+    Digests digests;
+    long long objectCount = openForReading(path, d, file, digests);
     sqlite3* db = d.db;
 
     Vemo::OM::Storage::Loader loader(file);
@@ -431,26 +585,39 @@ std::uint32_t loadFile(const char* path, const RowFilter& filter) {
     {
         std::vector<std::pair<long long, Vemo::OM::Storage::ClassSchema>> classes;
         Statement cs, as;
-        prepareRead(db, "SELECT id, name, version FROM classes ORDER BY id", cs, file);
+        RowDigest classDigest, attributeDigest;
+        prepareRead(db, kClassRows, cs, file);
         while (next(db, cs, file)) {
+            classDigest.Row(cs.s);
             Vemo::OM::Storage::ClassSchema schema;
             schema.name = text(cs.s, 1);
             schema.version = static_cast<unsigned int>(sqlite3_column_int64(cs.s, 2));
             classes.emplace_back(sqlite3_column_int64(cs.s, 0), std::move(schema));
         }
-        prepareRead(db, "SELECT class, position, name, version, type FROM attributes ORDER BY class, position", as,
-                    file);
+        checkDigest(digests, "digest_classes", classDigest, "classes", file);
+        prepareRead(db, kAttributeRows, as, file);
         std::unordered_map<long long, std::size_t> at;
         for (std::size_t i = 0; i < classes.size(); ++i) at[classes[i].first] = i;
+        struct StoredAttribute {
+            long long classId, position;
+            Vemo::OM::Storage::AttributeSchema schema;
+        };
+        std::vector<StoredAttribute> attributes;
         while (next(db, as, file)) {
-            auto it = at.find(sqlite3_column_int64(as.s, 0));
+            attributeDigest.Row(as.s);
+            attributes.push_back(StoredAttribute{
+                sqlite3_column_int64(as.s, 0), sqlite3_column_int64(as.s, 1),
+                Vemo::OM::Storage::AttributeSchema{text(as.s, 2), static_cast<unsigned int>(sqlite3_column_int64(as.s, 3)),
+                                                   static_cast<unsigned int>(sqlite3_column_int64(as.s, 4))}});
+        }
+        checkDigest(digests, "digest_attributes", attributeDigest, "attributes", file);
+        for (StoredAttribute& a : attributes) {
+            auto it = at.find(a.classId);
             if (it == at.end()) refuse(file, PART_ERR_DAMAGED, "is damaged: an attribute names no class");
             Vemo::OM::Storage::ClassSchema& schema = classes[it->second].second;
-            if (sqlite3_column_int64(as.s, 1) != static_cast<long long>(schema.attributes.size()))
+            if (a.position != static_cast<long long>(schema.attributes.size()))
                 refuse(file, PART_ERR_DAMAGED, "is damaged: the attributes of class " + schema.name + " have gaps");
-            schema.attributes.push_back(Vemo::OM::Storage::AttributeSchema{
-                text(as.s, 2), static_cast<unsigned int>(sqlite3_column_int64(as.s, 3)),
-                static_cast<unsigned int>(sqlite3_column_int64(as.s, 4))});
+            schema.attributes.push_back(std::move(a.schema));
         }
         for (auto& [id, schema] : classes) {
             classNames[id] = schema.name;
@@ -463,9 +630,11 @@ std::uint32_t loadFile(const char* path, const RowFilter& filter) {
     std::size_t skipped = 0;
     {
         Statement os;
-        prepareRead(db, "SELECT tag, class, flags, root, data, extra FROM objects ORDER BY tag", os, file);
+        RowDigest objectDigest;
+        prepareRead(db, kObjectRows, os, file);
         while (next(db, os, file)) {
             sqlite3_stmt* s = os.s;
+            objectDigest.Row(s);
             auto storedTag = static_cast<tag_t>(sqlite3_column_int64(s, 0));
             auto ci = classIndex.find(sqlite3_column_int64(s, 1));
             if (filter.classes && ci == classIndex.end()) {
@@ -501,6 +670,8 @@ std::uint32_t loadFile(const char* path, const RowFilter& filter) {
                              rootFile.c_str(),
                              data ? data : &empty, size, extra, extraSize);
         }
+        // Before any object is made visible or any reference resolved.
+        checkDigest(digests, "digest_objects", objectDigest, "objects", file);
     }
     std::size_t held = loader.ObjectCount() + leftOut.size() + skipped;
     if (objectCount != static_cast<long long>(held))
@@ -536,19 +707,21 @@ bool PART_FILE_read_part_attributes(const char* path, std::vector<Vemo::Attr::Us
     using Vemo::Attr::Value;
     Database d;
     std::string file;
-    openForReading(path, d, file);
+    Digests digests;
+    openForReading(path, d, file, digests);
     sqlite3* db = d.db;
     // A file saved before its part attributes were kept beside the objects
     // cannot tell them without a load: it answers so, it is not read as
     // having none.
     Statement rows;
-    if (sqlite3_prepare_v2(db, "SELECT title, category, type, text, integer, real, unit FROM part_attributes ORDER BY rowid",
-                           -1, &rows.s, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, kPartAttributeRows, -1, &rows.s, nullptr) != SQLITE_OK) {
         if (std::strstr(sqlite3_errmsg(db), "no such table")) return false;
         readFailed(db, sqlite3_errcode(db), file);
     }
+    RowDigest digest;
     std::vector<Vemo::Attr::UserAttribute> out;
     while (next(db, rows, file)) {
+        digest.Row(rows.s);
         Vemo::Attr::UserAttribute a;
         a.title = Vemo::UString(text(rows.s, 0).c_str());
         a.category = Vemo::UString(text(rows.s, 1).c_str());
@@ -566,6 +739,7 @@ bool PART_FILE_read_part_attributes(const char* path, std::vector<Vemo::Attr::Us
         }
         out.push_back(std::move(a));
     }
+    checkDigest(digests, "digest_part_attributes", digest, "part attributes", file);
     *attributes = std::move(out);
     return true;
 }

@@ -134,6 +134,51 @@ TEST(Session, JournalsCreateSaveAndReopenPartsInTheirUnits) {
     std::remove(path.c_str());
 }
 
+// A new part over a file that is there would replace that file's design
+// with an empty part at the next save.
+TEST(Session, NewPartRefusesAFileThatIsThere) {
+    std::string dir = "/tmp/keelform_newpart_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/folder.prt");
+    std::string saved = dir + "/saved.prt";
+    {
+        PART_part* p = PART_create_part(saved.c_str(), PART_UNITS_METRIC);
+        EXP_create_exp(p->ask_tag(), "keep", "42", nullptr);
+        PART_save(p);
+        PART_close_all();
+    }
+    std::ofstream(dir + "/notes.prt") << "not a part";
+    std::filesystem::create_symlink(dir + "/nowhere.prt", dir + "/dangling.prt");
+    for (const char* leaf : {"saved.prt", "notes.prt", "folder.prt", "dangling.prt"}) {
+        SCOPED_TRACE(leaf);
+        std::string path = dir + "/" + leaf;
+        std::string before = std::filesystem::is_regular_file(path) ? [&] {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }() : std::string();
+        Journal::ReplayResult r = Journal::ReplayText(
+            "@session.NewPart(filename=\"" + path + "\", units=Millimeters)\n@session.SavePart()\n", "new.jou");
+        EXPECT_EQ(r.code, PART_ERR_FILE_EXISTS) << r.message;
+        EXPECT_EQ(r.line, 1);
+        EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
+        EXPECT_TRUE(PART_ask_loaded_parts().empty());
+        std::string after = std::filesystem::is_regular_file(path) ? [&] {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }() : std::string();
+        EXPECT_EQ(after, before);
+        PART_close_all();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/nowhere.prt"));
+    // The saved design is still there to open.
+    PART_part* p = PART_open(saved.c_str());
+    EXP_expression* keep = EXP_generic_ask_exp_of_var(p->ask_tag(), "keep");
+    ASSERT_NE(keep, nullptr);
+    EXPECT_EQ(EXP_ask_value_of_exp(keep), 42.0);
+    PART_close_all();
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Journal, SyntaxErrorsNameTheFileAndTheLine) {
     Journal::ReplayResult r = Journal::ReplayText("# comment\n\n   \n$x = \n", "broken.jou");
     EXPECT_EQ(r.code, JAM_ERR_JOURNAL_SYNTAX);

@@ -392,6 +392,53 @@ TEST_F(Journals, AFailingCommitIsUndoneAndTheCommitsBeforeItStay) {
         << "what the failing feature made before it failed is gone";
 }
 
+// A builder made and destroyed without a commit takes what it made for
+// itself with it, however often a journal does so; a committed builder's
+// feature keeps what the commit handed it, and so does the feature another
+// builder committed meanwhile.
+TEST_F(Journals, ABuilderDestroyedWithoutACommitLeavesNothingInThePart) {
+    PART_part* p = AutoFx::NewPart("leftovers");
+    auto objects = [&] { return OM::OM_ask_partition_objects(PART_ask_partition(p)).size(); };
+    const std::string uncommitted =
+        "$md = Features.ShipCollection(@work).CreateMainDimensionsBuilder(null)\n"
+        "$x = $md.XMax\n"
+        "$x.Value = 30000\n"
+        "$pr = Features.ShipCollection(@work).CreateProfileBuilder(null)\n"
+        "$md.Destroy()\n"
+        "$pr.Destroy()\n";
+    Journal::ReplayResult r = AutoFx::Replay(uncommitted);
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_TRUE(EXP_ask_exps_of_part(p->ask_tag()).empty());
+    const std::size_t after = objects();
+    for (int run = 0; run < 3; ++run) {
+        r = AutoFx::Replay(uncommitted);
+        ASSERT_EQ(r.code, 0) << r.message;
+        EXPECT_EQ(objects(), after) << "run " << run;
+    }
+
+    r = AutoFx::Replay(
+        "$md = Features.ShipCollection(@work).CreateMainDimensionsBuilder(null)\n"
+        "$b1 = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n"
+        "$b1.Edge = 12\n"
+        "$f1 = $b1.Commit()\n"
+        "$md.Destroy()\n"
+        "$b1.Destroy()\n"
+        "$md2 = Features.ShipCollection(@work).CreateMainDimensionsBuilder(null)\n"
+        "$x = $md2.XMax\n"
+        "$x.Value = 30000\n"
+        "$md2.Commit()\n"
+        "$md2.Destroy()\n");
+    ASSERT_EQ(r.code, 0) << r.message;
+    ASSERT_EQ(TestFeatures(p).size(), 1u);
+    EXPECT_EQ(EXP_ask_value_of_exp(ShipTest::TestParms(TestFeatures(p)[0])->m_edge), 12.0);
+    // The main dimensions' ten limits, and the test feature's edge.
+    std::vector<EXP_expression*> kept = EXP_ask_exps_of_part(p->ask_tag());
+    EXPECT_EQ(kept.size(), 11u);
+    bool xMax = false;
+    for (EXP_expression* e : kept) xMax = xMax || EXP_ask_value_of_exp(e) == 30000.0;
+    EXPECT_TRUE(xMax) << "the committed main dimensions lost their X max";
+}
+
 TEST_F(Journals, SelectionsStructuresTagsAndMethodsReplay) {
     PART_part* p = AutoFx::NewPart("values");
     Journal::ReplayResult r = AutoFx::Replay(

@@ -254,6 +254,39 @@ TEST_F(Grid, MainDimensionsValidationGivesTheFirstFailingCode) {
     JAX_destroy_builder(edit);
 }
 
+// The feature's expressions outlive its builder (a journal keeps them in its
+// variables): an edit through them that the builder would refuse fails the
+// update with the builder's code, and a good one goes through again.
+TEST_F(Grid, AnEditOfTheFeaturesExpressionsIsHeldToTheBuildersLimits) {
+    ASSERT_EQ(GridFx::MakeMainDimensions(), 0);
+    GridFx::SetValue(md()->GetForwardPerpendicular(), 20000);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    struct Case {
+        const char* what;
+        EXP_expression* (MainDimensions::*get)() const;
+        double refused, good;
+        int code;
+    };
+    const Case cases[] = {
+        {"x max below the forward perpendicular", &MainDimensions::GetXMax, 1000, 30000, 3685453},
+        {"forward perpendicular below x min", &MainDimensions::GetForwardPerpendicular, -600, 20000, 3685452},
+        {"y max 0", &MainDimensions::GetYMax, 0, 2500, 3685447},
+        {"midship beyond x max", &MainDimensions::GetMidship, 99999, 0, 3685460},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridFx::SetValue((md()->*c.get)(), c.refused);
+        EXPECT_EQ(UPDATE_do_update(), c.code);
+        GridFx::SetValue((md()->*c.get)(), c.good);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+    }
+    std::vector<tag_t> planes;
+    md()->GetAllFrames(planes);
+    double o[3], n[3];
+    GridFx::Plane(planes[4], o, n);
+    EXPECT_NEAR(o[0], 30000, 1e-9) << "x max";
+}
+
 TEST_F(Grid, AFailingMainDimensionsCommitLeavesNoFeature) {
     // A selected hull that is no body cannot be referenced: the commit fails
     // after the record was made, and takes it back.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <map>
@@ -20,7 +21,9 @@
 #include "../part/error_code.h"
 #include "../kernel/kernel_bodies.h"
 #include "vemo/body_topology.h"
+#include "vemo/attr.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_curves.h"
 #include "vemo/feature_tree.h"
@@ -404,7 +407,8 @@ TEST_F(ModelFile, ACurveEditedInPlaceKeepsItsTagAndIsUndoneAndSavedWithItsNewGeo
 }
 
 // Changes the first stored value `from` in the kernel blob of the object of
-// the tag to `to`, through SQLite; false when the value is not there.
+// the tag to `to`, through SQLite, in a file made one of format 2; false when
+// the value is not there.
 bool ChangeStoredValue(const std::string& path, tag_t object, double from, double to) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
@@ -426,6 +430,12 @@ bool ChangeStoredValue(const std::string& path, tag_t object, double from, doubl
         sqlite3_bind_int64(s, 2, object);
         found = sqlite3_step(s) == SQLITE_DONE;
         sqlite3_finalize(s);
+        // A file of format 2 keeps no digests of its tables, so that the
+        // change reaches the check of the kernel data itself.
+        found = found && sqlite3_exec(db,
+                                      "DELETE FROM meta WHERE key LIKE 'digest_%';"
+                                      "UPDATE meta SET value = '2' WHERE key = 'format_version';",
+                                      nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     sqlite3_close(db);
     return found;
@@ -459,6 +469,108 @@ TEST_F(ModelFile, AChangedCoordinateRefusesTheFileAndLeavesNothingOfIt) {
     for (tag_t t = probe + 1; t < probeAfter; ++t) EXPECT_FALSE(kt::Alive(t)) << "kernel entity " << t;
     tag_t probes[2] = {probe, probeAfter};
     QG_ENTITY_delete(2, probes);
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The part attributes a file keeps, as text.
+std::string PartAttributes(const std::string& path) {
+    std::ostringstream out;
+    for (const Attr::UserAttribute& a : PART_ask_part_attrs_in_file(path.c_str()))
+        out << a.category.str() << "/" << a.title.str() << " " << a.value.GetType() << " " << a.value.GetString().str()
+            << " " << Num(a.value.GetReal()) << " " << a.value.GetUnit().str() << "\n";
+    return out.str();
+}
+
+// A file with one byte changed is refused, or reads as the very model it was
+// saved from; the file itself is left as it is.
+TEST_F(ModelFile, AChangedByteInAnyRecordRefusesThePartOrChangesNothing) {
+    double origin[3] = {0, 0, 500}, normal[3] = {0, 0, 1};
+    ASSERT_NE(DPLANE_create(origin, normal), NULL_TAG);
+    ASSERT_NE(EXP_create_exp(m_part->ask_tag(), "p42", "30", "deg"), nullptr);
+    Attr::Value heel(2.5);
+    heel.SetUnit(UString("deg"));
+    Attr::SetUserAttribute(m_part->ask_tag(), "", "HEEL", heel);
+    PART_save(m_part);
+    PART_close_all();
+    const std::string saved = FileBytes(m_path);
+
+    // The model of the file unchanged, opened from the same path.
+    std::vector<std::string> model;
+    std::string attributes;
+    {
+        PART_part* p = PART_open(m_path.c_str());
+        model = Model(p);
+        PART_close_all();
+        attributes = PartAttributes(m_path);
+    }
+    ASSERT_NE(attributes.find("HEEL"), std::string::npos);
+
+    struct Target {
+        const char* what;
+        std::string bytes;  // every place the file holds them
+    };
+    const double one = 1.0;
+    const Target targets[] = {
+        {"a component of the datum plane's normal", std::string(reinterpret_cast<const char*>(&one), sizeof one)},
+        {"the expression's name", "p42"},
+        {"a unit", "deg"},
+        {"a part attribute's title", "HEEL"},
+    };
+    auto check = [&](const std::string& what, std::size_t at, unsigned char mask, bool inRecord) {
+        std::string damaged = saved;
+        damaged[at] = static_cast<char>(damaged[at] ^ mask);
+        WriteBytes(m_path, damaged);
+        SCOPED_TRACE(what + " at " + std::to_string(at) + " xor " + std::to_string(mask));
+        std::size_t live = OM::OM_ask_live_object_count();
+        std::string text;
+        std::vector<std::string> read;
+        int code = CodeAndText([&] { read = Model(PART_open(m_path.c_str())); }, &text);
+        PART_close_all();
+        if (code) {
+            if (inRecord)
+                EXPECT_EQ(code, PART_ERR_DAMAGED) << text;
+            else
+                EXPECT_TRUE(code == PART_ERR_DAMAGED || code == PART_ERR_NOT_A_PART_FILE) << code << ": " << text;
+            EXPECT_NE(text.find(m_path), std::string::npos) << text;
+            EXPECT_EQ(OM::OM_ask_live_object_count(), live) << "a refused file left objects behind";
+        } else {
+            EXPECT_TRUE(read == model) << "the file loaded as another model";
+        }
+        std::string readAttributes;
+        int attributeCode = CodeAndText([&] { readAttributes = PartAttributes(m_path); }, &text);
+        PART_close_all();
+        if (attributeCode)
+            EXPECT_TRUE(attributeCode == PART_ERR_DAMAGED || attributeCode == PART_ERR_NOT_A_PART_FILE) << text;
+        else
+            EXPECT_EQ(readAttributes, attributes) << "the part attributes read as others";
+        EXPECT_TRUE(FileBytes(m_path) == damaged) << "the load changed the file";
+        return code != 0 || attributeCode != 0;
+    };
+    for (const Target& t : targets) {
+        // The first few places are enough: each is a record of its own kind.
+        std::size_t found = 0;
+        for (std::size_t at = saved.find(t.bytes); at != std::string::npos && found < 4;
+             at = saved.find(t.bytes, at + 1)) {
+            ++found;
+            for (std::size_t k = 0; k < t.bytes.size(); ++k)
+                for (unsigned char mask : {0x01, 0x04, 0x80}) {
+                    bool refused = check(t.what, at + k, mask, true);
+                    EXPECT_TRUE(refused) << "a changed record was taken as it is";
+                }
+        }
+        EXPECT_GT(found, 0u) << t.what << " is not in the file";
+    }
+    // Bytes anywhere in the file: SQLite's own pages, free space, the header.
+    for (std::size_t at = 0; at < saved.size(); at += 157) check("any byte", at, 0x10, false);
+    WriteBytes(m_path, saved);
 }
 
 }  // namespace part_model_file_test

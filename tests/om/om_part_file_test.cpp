@@ -73,6 +73,12 @@ void sql(const std::string& path, const char* statements) {
     sqlite3_close(db);
 }
 
+// Makes a saved file one of format 2, which kept no digests of its tables:
+// the checks a load makes of the values themselves are seen on such files,
+// which a change through SQLite leaves readable.
+const char* const kAsFormat2 =
+    "DELETE FROM meta WHERE key LIKE 'digest_%'; UPDATE meta SET value = '2' WHERE key = 'format_version';";
+
 Node* findNode(std::uint32_t p, const char* name) {
     for (Object* o : OM_ask_partition_objects(p))
         if (o->GetClassId() == Fx::NodeClassId && !std::strcmp(OM_ask_string(o, Node::m_nameAttId), name))
@@ -253,6 +259,7 @@ TEST_F(PartFiles, ANewerClassReadsAnOlderFileAndAnOlderClassRefusesANewerOne) {
     EXPECT_NE(text.find("m_c"), std::string::npos) << text;
     EXPECT_NE(text.find("Fx::Evolving"), std::string::npos) << text;
     EXPECT_TRUE(SessionState() == before);
+    sql(newFile, kAsFormat2);
     sql(newFile, "DELETE FROM attributes WHERE name = 'm_c';");
     EXPECT_EQ(loadCode(newFile, &text), PART_ERR_NEWER_CLASS) << text;
     ClassRegistrant::Destroy(r);
@@ -274,6 +281,10 @@ TEST_F(PartFiles, DamagedForeignAndDanglingFilesAreRefusedLeavingTheSessionAlone
         const char* mentions;
     };
     auto copyGood = [&](const std::string& p) { fs::copy_file(good, p); };
+    auto copyFormat2 = [&](const std::string& p) {
+        fs::copy_file(good, p);
+        sql(p, kAsFormat2);
+    };
     Case cases[] = {
         {"foreign.prt", [](const std::string& p) { std::ofstream(p) << "solid cube\nendsolid\n"; },
          PART_ERR_NOT_A_PART_FILE, "not a part file"},
@@ -287,19 +298,19 @@ TEST_F(PartFiles, DamagedForeignAndDanglingFilesAreRefusedLeavingTheSessionAlone
          PART_ERR_DAMAGED, "damaged"},
         {"short-blob.prt",
          [&](const std::string& p) {
-             copyGood(p);
+             copyFormat2(p);
              sql(p, "UPDATE objects SET data = substr(data, 1, 5) WHERE root IS NOT NULL;");
          },
          PART_ERR_DAMAGED, "ends too early"},
         {"lost-row.prt",
          [&](const std::string& p) {
-             copyGood(p);
+             copyFormat2(p);
              sql(p, "DELETE FROM objects WHERE root IS NULL AND tag = (SELECT max(tag) FROM objects);");
          },
          PART_ERR_DAMAGED, "objects of"},
         {"dangling.prt",
          [&](const std::string& p) {
-             copyGood(p);
+             copyFormat2(p);
              std::string stmt = "DELETE FROM objects WHERE tag = " + std::to_string(a->m_link ? OM_ask_object_tag(a->m_link) : 0) +
                                 "; UPDATE meta SET value = value - 1 WHERE key = 'object_count';";
              sql(p, stmt.c_str());
@@ -307,34 +318,77 @@ TEST_F(PartFiles, DamagedForeignAndDanglingFilesAreRefusedLeavingTheSessionAlone
          PART_ERR_DANGLING_REFERENCE, "m_link"},
         {"flags.prt",
          [&](const std::string& p) {
-             copyGood(p);
+             copyFormat2(p);
              sql(p, "UPDATE objects SET flags = 256 WHERE root IS NOT NULL;");
          },
          PART_ERR_DAMAGED, "has flags 256"},
         {"wide-flags.prt",
          [&](const std::string& p) {
-             copyGood(p);
+             copyFormat2(p);
              sql(p, "UPDATE objects SET flags = 4294967300 WHERE root IS NOT NULL;");
          },
          PART_ERR_DAMAGED, "has flags 4294967300"},
         {"negative-flags.prt",
          [&](const std::string& p) {
-             copyGood(p);
+             copyFormat2(p);
              sql(p, "UPDATE objects SET flags = -4 WHERE root IS NOT NULL;");
          },
          PART_ERR_DAMAGED, "has flags -4"},
         {"text-flags.prt",
          [&](const std::string& p) {
-             copyGood(p);
+             copyFormat2(p);
              sql(p, "UPDATE objects SET flags = '4 and more' WHERE root IS NOT NULL;");
          },
          PART_ERR_DAMAGED, "no integer"},
         {"future-format.prt",
          [&](const std::string& p) {
              copyGood(p);
-             sql(p, "UPDATE meta SET value = '3' WHERE key = 'format_version';");
+             sql(p, "UPDATE meta SET value = '4' WHERE key = 'format_version';");
          },
-         PART_ERR_NOT_A_PART_FILE, "format 3"},
+         PART_ERR_NOT_A_PART_FILE, "format 4"},
+        {"changed-object.prt",
+         [&](const std::string& p) {
+             copyGood(p);
+             sql(p, "UPDATE objects SET root = 'elsewhere.prt' WHERE root IS NOT NULL;");
+         },
+         PART_ERR_DAMAGED, "objects do not match their checksum"},
+        {"sealed-lost-row.prt",
+         [&](const std::string& p) {
+             copyGood(p);
+             sql(p, "DELETE FROM objects WHERE root IS NULL AND tag = (SELECT max(tag) FROM objects);"
+                    "UPDATE meta SET value = value - 1 WHERE key = 'object_count';");
+         },
+         PART_ERR_DAMAGED, "objects do not match their checksum"},
+        {"changed-attribute.prt",
+         [&](const std::string& p) {
+             copyGood(p);
+             sql(p, "UPDATE attributes SET version = version + 1 WHERE position = 0;");
+         },
+         PART_ERR_DAMAGED, "attributes do not match their checksum"},
+        {"changed-class.prt",
+         [&](const std::string& p) {
+             copyGood(p);
+             sql(p, "UPDATE classes SET name = 'Fx::Other' WHERE id = 1;");
+         },
+         PART_ERR_DAMAGED, "classes do not match their checksum"},
+        {"changed-digest.prt",
+         [&](const std::string& p) {
+             copyGood(p);
+             sql(p, "UPDATE meta SET value = '0000000000000000' WHERE key = 'digest_classes';");
+         },
+         PART_ERR_DAMAGED, "classes do not match their checksum"},
+        {"format-2-with-digests.prt",
+         [&](const std::string& p) {
+             copyGood(p);
+             sql(p, "UPDATE meta SET value = '2' WHERE key = 'format_version';");
+         },
+         PART_ERR_DAMAGED, "format record"},
+        {"format-3-without-a-digest.prt",
+         [&](const std::string& p) {
+             copyGood(p);
+             sql(p, "DELETE FROM meta WHERE key = 'digest_objects';");
+         },
+         PART_ERR_DAMAGED, "format record"},
         {"older-format.prt",
          [&](const std::string& p) {
              copyGood(p);
@@ -352,6 +406,14 @@ TEST_F(PartFiles, DamagedForeignAndDanglingFilesAreRefusedLeavingTheSessionAlone
         EXPECT_NE(text.find(c.name), std::string::npos) << "the text names the file: " << text;
         EXPECT_TRUE(SessionState() == before) << c.name;
     }
+    // A file of format 2 as it was written then is read as before.
+    std::string older = file("older.prt");
+    copyFormat2(older);
+    std::uint32_t loaded = PART_FILE_load(older.c_str());
+    Node* olderA = findNode(loaded, "a");
+    ASSERT_NE(olderA, nullptr);
+    EXPECT_EQ(olderA->m_values->GetValue(2), -9);
+    OM_close_partition(loaded);
     EXPECT_EQ(a->m_values->GetValue(2), -9) << "the session's own objects are untouched";
     EXPECT_EQ(loadCode(file("missing.prt")), ERROR_FILE_NOT_FOUND);
     // A folder given for a part is said to be one, not to be missing.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -57,6 +58,68 @@ TEST_F(PartObjects, NamesAreStoredPerObjectAndUndone) {
     EXPECT_EQ(OBJ_ask_name(a).str(), "Heel");
     EXPECT_EQ(OBJ_ask_name(b).str(), "Toe");
     EXPECT_EQ(CodeOf([] { OBJ_set_name(NULL_TAG, "x"); }), PART_ERR_NOT_IN_PART);
+}
+
+// Names are looked up through an index; whatever changes the records (a
+// rename, a deletion, an undo of either, a load), a lookup answers what the
+// records say.
+TEST_F(PartObjects, NamesAreFoundByObjectAndByNameWhateverChangedThem) {
+    PART_part* p = part("name_lookup");
+    std::string file = PART_ask_filename_of_part(p);
+    double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    tag_t a = PART_create_ref_set(p, "A", origin, matrix);
+    tag_t b = PART_create_ref_set(p, "B", origin, matrix);
+    tag_t c = PART_create_ref_set(p, "C", origin, matrix);
+    auto named = [&](const char* name) { return OBJ_ask_objects_of_name(p, name); };
+    using Tags = std::vector<tag_t>;
+    OBJ_set_name(a, "FR1");
+    OBJ_set_name(b, "FR2");
+    OBJ_set_name(c, "FR2");
+    EXPECT_EQ(named("FR1"), Tags{a});
+    EXPECT_EQ(named("FR2"), (Tags{b, c}));
+
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "rename");
+    OBJ_set_name(a, "FR9");
+    OBJ_set_name(b, nullptr);
+    OCC_delete_ref_set(c);
+    EXPECT_EQ(named("FR1"), Tags{});
+    EXPECT_EQ(named("FR9"), Tags{a});
+    EXPECT_EQ(named("FR2"), Tags{});
+    EXPECT_EQ(OBJ_ask_name(b).str(), "");
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    EXPECT_EQ(named("FR1"), Tags{a});
+    EXPECT_EQ(named("FR9"), Tags{});
+    EXPECT_EQ(named("FR2"), (Tags{b, c}));
+    EXPECT_EQ(OBJ_ask_name(c).str(), "FR2");
+
+    // Without a mark a rename is for good: the old name finds nothing again.
+    OBJ_set_name(c, "FR3");
+    EXPECT_EQ(named("FR2"), Tags{b});
+    EXPECT_EQ(named("FR3"), Tags{c});
+    OBJ_set_name(c, "FR2");
+    EXPECT_EQ(named("FR2"), (Tags{b, c}));
+    EXPECT_EQ(named("FR3"), Tags{});
+
+    // A loaded part's names are found under the new tags.
+    PART_save(p);
+    PART_close_all();
+    p = PART_open(file.c_str());
+    std::vector<tag_t> sets = PART_ask_ref_sets(p);
+    auto setNamed = [&](const char* refsetName) {
+        for (tag_t t : sets)
+            if (REFSET_ask_name(t).str() == refsetName) return t;
+        return NULL_TAG;
+    };
+    a = setNamed("A"), b = setNamed("B"), c = setNamed("C");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(named("FR1"), Tags{a});
+    EXPECT_EQ(named("FR2"), (Tags{b, c}));
+    EXPECT_EQ(OBJ_ask_name(c).str(), "FR2");
+    OBJ_set_name(b, "FR1");
+    EXPECT_EQ(named("FR1"), (Tags{a, b}));
+    EXPECT_EQ(named("FR2"), Tags{c});
+    std::remove(file.c_str());
 }
 
 TEST_F(PartObjects, OccurrencesFollowComponentsOfLoadedParts) {

@@ -3,6 +3,7 @@
 // failures that name the folder and the reason.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -309,6 +311,44 @@ TEST_F(PartSave, TwoSessionsSavingOnePartAtOnceEachLeaveAWholeFile) {
     PART_close_all();
     EXPECT_EQ(snapshot(dir).find(".saving"), std::string::npos) << "no temporary file is left";
     EXPECT_EQ(expressionCount(PART_open(hull.c_str())), 2003u);
+}
+
+// A save killed before it renamed or removed its temporary file leaves it
+// behind; the next save of that part removes it, and nothing else.
+TEST_F(PartSave, TheNextSaveRemovesTheTemporaryFilesOfKilledSavesOfItsPart) {
+    // A real one: a save killed while it writes.
+    addExpressions(20000);
+    std::string left;
+    for (int attempt = 0; attempt < 40 && left.empty(); ++attempt) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                for (;;) PART_save(part);
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        ::usleep(20000 + 7000 * attempt % 50000);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        for (const fs::directory_entry& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("hull.prt.saving-", 0) == 0) left = e.path().filename().string();
+    }
+    ASSERT_FALSE(left.empty()) << "no save was killed while it wrote";
+    const std::string kept[] = {"hull.prt.saving-notone", "hull.prt.saving-0123456789abcdef0", "other.prt.saving-0123456789abcdef",
+                                "hull.prt.savin-0123456789abcdef"};
+    for (const std::string& name : kept) std::ofstream(dir / name) << "kept";
+    fs::create_directory(dir / "hull.prt.saving-fedcba9876543210");
+    std::ofstream(dir / "hull.prt.saving-00000000ffffffff") << "left by another killed save";
+
+    PART_save(part);
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    std::set<std::string> expected(std::begin(kept), std::end(kept));
+    expected.insert({"hull.prt", "hull.prt.saving-fedcba9876543210"});
+    EXPECT_EQ(names, expected);
+    PART_close_all();
+    EXPECT_EQ(expressionCount(PART_open(hull.c_str())), 20003u);
 }
 
 TEST_F(PartSave, AFolderThatCannotTakeTheFileIsNamedWithTheReason) {

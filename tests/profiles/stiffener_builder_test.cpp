@@ -437,6 +437,35 @@ TEST_P(StiffenerBuilderTest, ARefusedCommitCreatesNothingAndLeavesNothing) {
     }
 }
 
+// A builder refused while it is made (for a feature that is no stiffener)
+// is never handed out: nothing of it stays, neither in the part nor in
+// memory.
+TEST_P(StiffenerBuilderTest, ABuilderRefusedWhileItIsMadeLeavesNothing) {
+    std::vector<FEATURE_RECORD*> features = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part));
+    ASSERT_FALSE(features.empty());
+    ASSERT_EQ(dynamic_cast<Ship::StiffenerParms*>(features.front()->GetParms()), nullptr);
+    const std::size_t objects = ObjectCount(), live = OM::OM_ask_live_object_count();
+    EXPECT_EQ(Code([&] { ShipJA::StiffenerBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), features.front()); }),
+              690034);
+    EXPECT_EQ(ObjectCount(), objects);
+    EXPECT_EQ(OM::OM_ask_live_object_count(), live);
+}
+
+// A builder whose commit failed is often never destroyed (a journal stops at
+// the failing line): closing its part frees it without its destroy, and what
+// it holds outside the part goes with it all the same (the leak check of the
+// sanitizer build watches this).
+TEST_P(StiffenerBuilderTest, ABuilderLeftAfterAFailedCommitGoesWithItsPart) {
+    StiffenerBuilder* b = NewBuilder().release();
+    b->GetPlacementGeometry()->Add(Placement(TopFaces()));
+    b->GetPathGeometry()->Add(PlateFx::LineSection({{50, 20, 90}, {50, 380, 90}}, false));
+    EXPECT_EQ(Code([&] { JAX_commit_builder(b); }), 3686210);
+    ASSERT_NE(b->GetTemporaryObjects(), nullptr);
+    const tag_t tag = OM_ask_object_tag(b);
+    PART_close_all();
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(tag), nullptr);
+}
+
 TEST_P(StiffenerBuilderTest, AnEditRefusesTwoPairsAndATypeChangeAndEditsInPlace) {
     Owned b = NewBuilder();
     b->GetPlacementGeometry()->Add(Placement(TopFaces()));

@@ -5,7 +5,11 @@
 // of its own next to the target and renames it over the old file only once it
 // is complete, so that a crash leaves either the old file or the new one.
 // Saves into one folder take turns (an advisory lock on the folder), so that
-// two sessions saving one part each end with a whole file. A save replaces
+// two sessions saving one part each end with a whole file; a save removes the
+// temporary files of its part that killed saves left behind (no other save
+// is at work in the folder while it holds the lock). Every table of the file
+// carries a digest of its rows, which a load checks before it makes anything
+// of them: a file changed by a single byte is refused as damaged. A save replaces
 // nothing but a part file the user may write, and keeps its permissions. A load
 // creates the objects through their classes' create callbacks into a new
 // partition; a file that cannot be read (not a part file, damaged or
@@ -56,3 +60,38 @@ std::uint32_t PART_FILE_load_partial(const char* path, const std::vector<std::st
 // does, and PART_ERR_DAMAGED for a file that no longer holds the objects the
 // partial load read; nothing of the rest stays in memory then.
 void PART_FILE_load_rest(const char* path, std::uint32_t partition, const Vemo::OM::Storage::DeferredReferences& earlier);
+
+// Another session holds the part file (Vemo::Part::FileHold); of the block of
+// the part codes of vemo/part.h.
+enum { PART_ERR_IN_USE = 600014 };
+
+namespace Vemo {
+namespace Part {
+
+// A part file held by one session for the whole of its work on it (a journal
+// run, from opening the part to saving it), so that two sessions never work on
+// one part at once and neither loses the other's change unnoticed. The hold is
+// an advisory lock on a file beside the part, the part's name with ".lock"
+// (the part itself is replaced by every save, the lock file is not): another
+// hold of the same part, by this process or another, raises PART_ERR_IN_USE at
+// once, naming the file and the holding process. The lock ends with the hold,
+// or with the process however it ends; a lock file a killed process left
+// behind is taken over. A lock file that cannot be made (a missing or
+// read-only folder) raises PART_ERR_WRITE naming the reason. The part's path
+// is taken with its folder's symbolic links resolved, so that two spellings of
+// one part meet the same lock.
+class FileHold {
+public:
+    explicit FileHold(const std::string& path);
+    ~FileHold();
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+    const std::string& LockPath() const { return m_lockPath; }
+
+private:
+    std::string m_lockPath;
+    int m_fd = -1;
+};
+
+}  // namespace Part
+}  // namespace Vemo

@@ -29,7 +29,6 @@ namespace {
 const char kMainDimensionsBuilderSource[] = "src/ship/no/ind/ShipJA_MainDimensionsBuilder";
 const char kMainDimensionsBuilderMarkName[] = "ShipJA::MainDimensionsBuilder::commit_feature";
 const char kGridIdTitle[] = "SA_COMPONENT_GRID_ID";
-const double kLimitCheckTolerance = 1e-10;
 const int kMainDimensionsBuilderBadParms = 670156;
 
 double limitValue(const EXP_expression* e) { return e ? SHIP_UTILS_EvaluateExpressionRHS(e) : 0.0; }
@@ -86,18 +85,8 @@ int MainDimensionsBuilder::validate_nothrow() {
         double zMin = limitValue(m_zMin), zMax = limitValue(m_zMax);
         double app = limitValue(m_aftPerpendicular), fpp = limitValue(m_forwardPerpendicular);
         double base = limitValue(m_baseline), cwl = limitValue(m_waterline), mid = limitValue(m_midship);
-        const std::pair<bool, int> checks[] = {
-            {xMin > kLimitCheckTolerance, 3685445},          {xMax < kLimitCheckTolerance, 3685446},
-            {yMax < kLimitCheckTolerance, 3685447},          {zMin > kLimitCheckTolerance, 3685448},
-            {zMax < kLimitCheckTolerance, 3685449},          {app < xMin - kLimitCheckTolerance, 3685450},
-            {app > xMax + kLimitCheckTolerance, 3685451},    {fpp < xMin - kLimitCheckTolerance, 3685452},
-            {fpp > xMax + kLimitCheckTolerance, 3685453},    {app > fpp + kLimitCheckTolerance, 3685454},
-            {base < zMin - kLimitCheckTolerance, 3685455},   {base > zMax + kLimitCheckTolerance, 3685456},
-            {cwl < zMin - kLimitCheckTolerance, 3685457},    {cwl > zMax + kLimitCheckTolerance, 3685458},
-            {mid < xMin - kLimitCheckTolerance, 3685459},    {mid > xMax + kLimitCheckTolerance, 3685460},
-        };
-        for (const auto& c : checks)
-            if (c.first) return c.second;
+        if (int code = Ship::MainDimensions::LimitsCode(xMin, xMax, yMax, zMin, zMax, app, fpp, base, cwl, mid))
+            return code;
         // The grid is geometry: a value the kernel cannot model (beyond its
         // size, or no number at all) would fail only in the update, or make
         // planes nobody can use.

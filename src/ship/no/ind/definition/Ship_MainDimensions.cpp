@@ -3,6 +3,7 @@
 // every other grid feature is placed by.
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
 #include "ship/no/ind/core/Ship_PmanAccessors.h"
@@ -146,6 +147,31 @@ void MainDimensions::UpdateShipBoundary(const SHIP_Boundary_s& b) {
     for (int i = 0; i < 6; ++i) SetShipBodyBoundary(i, all[i]);
 }
 
+int MainDimensions::LimitsCode(double xMin, double xMax, double yMax, double zMin, double zMax, double aft,
+                               double forward, double base, double waterline, double midship) {
+    const double tolerance = 1e-10;
+    const std::pair<bool, int> checks[] = {
+        {xMin > tolerance, 3685445},          {xMax < tolerance, 3685446},
+        {yMax < tolerance, 3685447},          {zMin > tolerance, 3685448},
+        {zMax < tolerance, 3685449},          {aft < xMin - tolerance, 3685450},
+        {aft > xMax + tolerance, 3685451},    {forward < xMin - tolerance, 3685452},
+        {forward > xMax + tolerance, 3685453}, {aft > forward + tolerance, 3685454},
+        {base < zMin - tolerance, 3685455},   {base > zMax + tolerance, 3685456},
+        {waterline < zMin - tolerance, 3685457}, {waterline > zMax + tolerance, 3685458},
+        {midship < xMin - tolerance, 3685459}, {midship > xMax + tolerance, 3685460},
+    };
+    for (const auto& c : checks)
+        if (c.first) return c.second;
+    return 0;
+}
+
+int MainDimensions::LimitsCode() const {
+    return LimitsCode(expressionValue(m_xMin), expressionValue(m_xMax), expressionValue(m_yMax),
+                      expressionValue(m_zMin), expressionValue(m_zMax), expressionValue(m_aftPerpendicular),
+                      expressionValue(m_forwardPerpendicular), expressionValue(m_baseline),
+                      expressionValue(m_waterline), expressionValue(m_midship));
+}
+
 int MainDimensions::CreateGeometries(FEATURE_RECORD* record) {
     int result = 0;
     try {
@@ -156,6 +182,9 @@ int MainDimensions::CreateGeometries(FEATURE_RECORD* record) {
             result = CalculateShipBoundary(BREF_ask_zaneid_of_bref(m_shipBody->ask_tag()), measured);
             if (!result && CheckShipBodyModified(measured)) UpdateShipBoundary(measured);
         }
+        // The expressions outlive the builder that checked them: an edit made
+        // through them afterwards is held to the builder's limits here.
+        if (int code = LimitsCode()) return code;
         double o[3], m[9];
         CONTEXT_ask_wcs_origin(o);
         CONTEXT_ask_wcs_orientation(m);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "ship/no/ind/Ship_BodyRef_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
@@ -42,6 +43,22 @@ namespace ShipJA {
 namespace {
 
 const char kStiffenerBuilderSource[] = "src/ship/no/ind/ShipJA_StiffenerBuilder";
+
+// The sets of temporary objects of the builders, by builder tag. A builder
+// freed without its destroy (its part closed while it was alive, its creation
+// undone) gives its set back when its tag is released; a set is trusted only
+// while it is the one registered for its builder.
+std::unordered_map<tag_t, std::set<tag_t>*>& temporarySets() {
+    static auto* sets = new std::unordered_map<tag_t, std::set<tag_t>*>;  // builders may be freed at exit
+    return *sets;
+}
+
+void releaseTemporarySet(tag_t builder) {
+    auto it = temporarySets().find(builder);
+    if (it == temporarySets().end()) return;
+    delete it->second;
+    temporarySets().erase(it);
+}
 
 enum : int {
     kInvalidPathGeometry = 3686201,
@@ -141,10 +158,29 @@ void StiffenerBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
     if (!cm) cm = ask_cm_part();
     PART_part* part = ask_owning_part() ? ask_owning_part() : CONTEXT_ask_work_part();
     OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
-    SetOrvoIntersectionCurves(new std::set<tag_t>);
-
     Ship::StiffenerParms* parms = StiffenerParmsOf(record);
-    if (record && !parms) RaiseStiffener(__LINE__, kNotAStiffener);
+    try {
+        if (record && !parms) RaiseStiffener(__LINE__, kNotAStiffener);
+        static const bool listening = [] {
+            OM::OM_add_tag_release_listener(&releaseTemporarySet);
+            return true;
+        }();
+        (void)listening;
+        auto* temporary = new std::set<tag_t>;
+        temporarySets()[ask_tag()] = temporary;
+        SetOrvoIntersectionCurves(temporary);
+        InitCreateParts(cm, record, part, parms);
+    } catch (...) {
+        // A refused builder is no builder: its caller never gets it to
+        // destroy, and what it made so far (the set of its temporary
+        // objects, its sub-builders) would outlive it.
+        JAX_destroy_builder(this);
+        throw;
+    }
+}
+
+void StiffenerBuilder::InitCreateParts(CM_part* cm, FEATURE_RECORD* record, PART_part* part,
+                                       Ship::StiffenerParms* parms) {
     OM::SetReferencedSubObject(this, m_stockDataAttId,
                                StiffenerStockBuilderFactory::Create(part, parms ? parms->GetStiffenerStock() : nullptr));
     OM::SetReferencedSubObject(this, m_placementGeometryAttId, SELECT_create_object_list());
@@ -339,9 +375,11 @@ int StiffenerBuilder::commit_feature(FEATURE_RECORD** record) {
                     reference = derived;
                 }
                 SetFlipPathDatum(datumPath && StiffenerDot(reference, derived) < -kStiffenerTiny);
-                StiffenerBuilder* clone = nullptr;
-                CloneToWorkOcc(placement, path, &clone);
-                clones.push_back(clone);
+                // The clone is among the clones from the moment it is made,
+                // so that a failure while it is filled destroys it too.
+                clones.push_back(nullptr);
+                CloneToWorkOcc(placement, path, &clones.back());
+                StiffenerBuilder* clone = clones.back();
                 FEATURE_RECORD* created = nullptr;
                 clone->CommitHelper(&created);
                 if (created) SetFeatObjects(made++, OM_ask_object_tag(created));
@@ -849,13 +887,18 @@ Math::Vector3 StiffenerBuilder::GetMakerDerivedPathDirection(tag_t placement, ta
 // The builder's sub-builders are builders, not sub-objects: they go with it
 // explicitly. Its temporary objects (copies of an edited feature's inputs,
 // cut curves of datum-plane paths) go at the next update.
+std::set<tag_t>* StiffenerBuilder::GetTemporaryObjects() const {
+    auto it = temporarySets().find(ask_tag());
+    return it != temporarySets().end() && it->second == m_orvoIntersectionCurves ? it->second : nullptr;
+}
+
 void StiffenerBuilder::implement_destroy() {
     if (std::set<tag_t>* temporary = GetTemporaryObjects()) {
         for (tag_t t : *temporary)
             if (!HeldElsewhere(t, this)) StiffenerLogForDeletion(t);
-        delete temporary;
-        m_orvoIntersectionCurves = nullptr;
+        releaseTemporarySet(ask_tag());
     }
+    m_orvoIntersectionCurves = nullptr;
     for (JAX_BASE_BUILDER* sub :
          {static_cast<JAX_BASE_BUILDER*>(m_stockData), static_cast<JAX_BASE_BUILDER*>(m_startLimit),
           static_cast<JAX_BASE_BUILDER*>(m_endLimit), static_cast<JAX_BASE_BUILDER*>(m_startEndCut),

@@ -45,8 +45,9 @@ public:
     SELECT_OBJECT_list* GetOrientCsys() const { return m_orientCsys; }
     SELECT_OBJECT_list* GetSortedPlacementGeometry() const { return m_sortedPlacementGeometry; }
     SELECT_OBJECT_list* GetSortedPathGeometry() const { return m_sortedPathGeometry; }
-    // The temporary objects the builder deletes when it is destroyed.
-    std::set<tag_t>* GetTemporaryObjects() const { return static_cast<std::set<tag_t>*>(m_orvoIntersectionCurves); }
+    // The temporary objects the builder deletes when it is destroyed (null
+    // once it was).
+    std::set<tag_t>* GetTemporaryObjects() const;
 
     char* ask_journal_class_name() const override;
     // 0 or the first failing check's code.
@@ -112,6 +113,10 @@ private:
     Vemo::Ship::StiffenerParms* BoundParms() const;
     void SetSelectionList(const Vemo::OM::AttributeId& id, SELECT_OBJECT_list* list);
     void ReplaceEndCutBuilder(bool start, EndCutBuilder* builder);
+    // InitCreate after its checks: the sub-builders, selections, expressions
+    // and end cuts of a new builder or of the one of `record`.
+    void InitCreateParts(CM_part* cm, Vemo::FEATURE_RECORD* record, Vemo::PART_part* part,
+                         Vemo::Ship::StiffenerParms* parms);
     void RememberTemporary(tag_t object);
     // Sets up the maker for one pair of a preview.
     void PrepareMakerForPair(Vemo::Ship::StiffenerMaker* maker, tag_t placement, tag_t path);
