@@ -108,9 +108,12 @@ protected:
 };
 
 // The selection checks, in their order: two ends of one profile with a
-// limit, unmarked or missing faces, a missing edge or one of another face.
+// limit, unmarked or missing faces, a missing edge or one of another face,
+// a long face of the profile in place of an end.
 TEST_F(EndCutBuilderTest, ValidationNamesWhatIsWrong) {
     tag_t plane = DPLANE_create(std::vector<double>{0, 500, 0}.data(), std::vector<double>{0, 1, 0}.data());
+    const tag_t mouldingFace = PlateFx::FaceFacing(bar, -1, 0, 0);
+    const tag_t mouldingEdge = PlateFx::EdgeBetween(bar, {-1, 0, 0}, {0, 0, -1});
     struct Case {
         const char* name;
         JA_END_CUT_BUILDER_SelectionTypes selection;
@@ -126,6 +129,8 @@ TEST_F(EndCutBuilderTest, ValidationNamesWhatIsWrong) {
         {"no edge", JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge, {endFace}, NULL_TAG, false, false, 670305},
         {"edge of the other end", JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge, {endFace}, startEdge, false, false,
          3686152},
+        {"moulding face, not an end", JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge, {mouldingFace}, mouldingEdge,
+         false, false, 3686160},
         {"unmarked end", JA_END_CUT_BUILDER_SelectionTypes_FacesWithAttributes, {endFace}, NULL_TAG, false, false,
          3686157},
         {"marked ends", JA_END_CUT_BUILDER_SelectionTypes_FacesWithAttributes, {endFace, startFace}, NULL_TAG, false,

@@ -19,6 +19,7 @@
 #include "ship/no/ind/endcuts/Ship_EndCutData.h"
 #include "vemo/body_topology.h"
 #include "vemo/diagnostic.h"
+#include "vemo/error.h"
 #include "vemo/face_label.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_qgp.h"
@@ -238,6 +239,21 @@ TEST_F(EndCutFlatBar, ALimitPlaneGivesTheAnglesThatBringTheEndIntoIt) {
     std::vector<tag_t> out;
     d.ApplyEndTreatments(out);
     EXPECT_NEAR(PlateFx::VolumeMm3(kbar) - v0, 100 * 12 * 200, 1e-3);
+}
+
+// A plane along the bar (its normal across the web) is no end any tilt or
+// shear reaches: the record refuses it with the end cut's code for angles
+// it cannot apply, not with the vector fault of its arithmetic.
+TEST_F(EndCutFlatBar, ALimitPlaneAlongTheProfileIsRefused) {
+    MarkRoles();
+    const double origin[3] = {100, 0, 0}, normal[3] = {1, 0, 0};
+    try {
+        EndCutData d(end, sideEdge, 0, 0, 0, DPLANE_create(origin, normal), 0);
+        ADD_FAILURE() << "the record took a plane along the bar";
+    } catch (Vemo::Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), 3686158);
+        e.Acknowledge();
+    }
 }
 
 TEST_F(EndCutFlatBar, ALimitingProfileTrimsToTheRightSheetAndLabelsTheCut) {

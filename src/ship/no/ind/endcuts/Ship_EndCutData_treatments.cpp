@@ -82,6 +82,10 @@ void EndCutData::SetTiltAndShearFromPlane() {
     double A[3], D[3], minusB[3];
     K::Cross(B, E, A);
     K::Cross(A, P, D);
+    // A plane whose normal runs across the profile lies along it: no tilt or
+    // shear turns the end into it.
+    if (K::Length(A) > EndCutDetail::kZero && K::Length(D) <= EndCutDetail::kZero * K::Length(A) * K::Length(P))
+        ERROR_raise(__FILE__, __LINE__, EndCutDetail::kTiltOrShearFailed, nullptr);
     EndCutDetail::Copy(B, minusB);
     EndCutDetail::Negate(minusB);
     double t = VEC3_angle_between(minusB, D, A);
