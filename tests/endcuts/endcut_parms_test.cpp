@@ -238,7 +238,6 @@ TEST_F(EndCutFeature, AnEditedTiltStartsFromTheUncutBar) {
 // neighbours cannot follow) fails instead of keeping the old end, and a
 // long face of the bar is no end to cut.
 TEST_F(EndCutFeature, FailedUpdatesKeepTheBar) {
-    const double before = PlateFx::VolumeMm3(kbar);
     enum Input {
         kFarEdge,
         kDeletedFace,
@@ -270,6 +269,8 @@ TEST_F(EndCutFeature, FailedUpdatesKeepTheBar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SetUp();
+        const double before = PlateFx::VolumeMm3(kbar);
         FEATURE_RECORD* r = nullptr;
         if (c.input == kOffsetLongerThanBar) {
             r = NewEndCut(endFace, sideEdge, 2, "0", "0", "-1500");
@@ -307,6 +308,7 @@ TEST_F(EndCutFeature, FailedUpdatesKeepTheBar) {
         QGP_FACE_GetMidFaceNormal(EndNow(), p, n);
         EXPECT_NEAR(n[1], 1.0, 1e-9);
         for (tag_t f : PlateFx::KernelFaces(kbar)) EXPECT_EQ(SHIP_ENDCUT_ATTR_ask_attribute(f, false), NULL_TAG);
+        TearDown();
     }
 }
 

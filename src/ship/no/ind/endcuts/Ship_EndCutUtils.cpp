@@ -151,9 +151,9 @@ void SHIP_ENDCUT_UTILS_rotate_face(tag_t face, double angle, const double axisPo
     // The kernel refuses a rotation its neighbours cannot follow; that is the
     // same fault as a rotation it answers without success, or one that
     // consumes a neighbour.
-    const std::vector<tag_t> neighbours = Neighbours(1, &face);
     bool done = false;
     try {
+        const std::vector<tag_t> neighbours = Neighbours(1, &face);
         QG_FACE_transform(1, &face, &t.transform, &options, &t.tracking, &t.results);
         done = LocalSucceeded(t.results.status) && KeptAll(1, &face, neighbours);
     } catch (Error::Exception& e) {
