@@ -398,6 +398,8 @@ namespace Feature {
 
 void NotePending(const CM_part* part) { updateState().pendingParts.insert(OM_ask_object_tag(part)); }
 
+tag_t ParentBody(tag_t parent) { return updateState().parentBody ? updateState().parentBody(parent) : NULL_TAG; }
+
 int Rebuild(FEATURE_RECORD* record) {
     tag_t tag = OM_ask_object_tag(record);
     Diagnostic::ClearDiagnostics(tag);
