@@ -173,7 +173,13 @@ void ProfileCutoutMaker::UpdateSketch(tag_t sketch, tag_t profileBody, const std
             EXP_edit_exp_array(work ? OM_ask_object_tag(work) : NULL_TAG, static_cast<int>(edited.size()),
                                edited.data(), rhs.data());
         }
-        SKETCH_update(SHIP_UTILS_get_sketch_rm_tag(sketch), SKETCH_UPDATE_EXPRESSIONS | SKETCH_UPDATE_FEATURE);
+        // The sketch is solved here. Outside an update its feature is put out
+        // of date for what hangs on it; inside one the sketch is read right
+        // away by the feature being built, and its feature, which stands
+        // before that one, would otherwise stay out of date after the update.
+        const int mode = UPDATE_ask_frec_being_updated() ? SKETCH_UPDATE_EXPRESSIONS
+                                                         : SKETCH_UPDATE_EXPRESSIONS | SKETCH_UPDATE_FEATURE;
+        SKETCH_update(SHIP_UTILS_get_sketch_rm_tag(sketch), mode);
     } catch (Error::Exception& e) {
         UNDO_ZAN_undo_to_mark(mark, nullptr);
         UNDO_ZAN_delete_mark(mark, nullptr);
