@@ -464,7 +464,10 @@ TEST_F(EndCutFlatBar, BevelsOfAManufacturingCut) {
         if (c.labels.empty()) {
             EXPECT_NEAR(PlateFx::VolumeMm3(kbar), v0, 1e-6) << "the bar was changed";
         } else {
-            EXPECT_LT(PlateFx::VolumeMm3(kbar), v0 - 1);
+            // Along the 200 high end: the front bevel 3 wide on the end at 30
+            // degrees, the bottom bevel 2 wide at 45 degrees.
+            const double bevels = 200 * (0.5 * 3 * 3 * std::tan(30 * kDeg) + 0.5 * 2 * 2 * std::tan(45 * kDeg));
+            EXPECT_NEAR(PlateFx::VolumeMm3(kbar), v0 - bevels, 1e-6 * v0);
         }
         const auto diagnostics = Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(record));
         ASSERT_EQ(diagnostics.size(), c.diagnostic ? 1u : 0u);
