@@ -241,18 +241,19 @@ TEST_F(EndCutFlatBar, ALimitPlaneGivesTheAnglesThatBringTheEndIntoIt) {
     EXPECT_NEAR(PlateFx::VolumeMm3(kbar) - v0, 100 * 12 * 200, 1e-3);
 }
 
-// A plane along the bar (its normal across the web) is no end any tilt or
-// shear reaches: the record refuses it with the end cut's code for angles
-// it cannot apply, not with the vector fault of its arithmetic.
+// A plane along the bar (its normal across the web, or up it) is no end
+// any tilt or shear reaches: the record refuses it with the end cut's code
+// for angles it cannot apply, not with the vector fault of its arithmetic.
 TEST_F(EndCutFlatBar, ALimitPlaneAlongTheProfileIsRefused) {
-    MarkRoles();
-    const double origin[3] = {100, 0, 0}, normal[3] = {1, 0, 0};
-    try {
-        EndCutData d(end, sideEdge, 0, 0, 0, DPLANE_create(origin, normal), 0);
-        ADD_FAILURE() << "the record took a plane along the bar";
-    } catch (Vemo::Error::Exception& e) {
-        EXPECT_EQ(e.askCode(), 3686158);
-        e.Acknowledge();
+    const double normals[][3] = {{1, 0, 0}, {0, 0, 1}};
+    for (const auto& normal : normals) {
+        SCOPED_TRACE(std::to_string(normal[0]) + " " + std::to_string(normal[2]));
+        TearDown();
+        SetUp();
+        MarkRoles();
+        const double origin[3] = {100, 0, 500};
+        EXPECT_EQ(PlateFx::CodeOf([&] { EndCutData d(end, sideEdge, 0, 0, 0, DPLANE_create(origin, normal), 0); }),
+                  3686158);
     }
 }
 
