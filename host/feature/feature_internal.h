@@ -82,6 +82,10 @@ tag_t SetRecordBody(FEATURE_RECORD* record, tag_t body);
 int Rebuild(FEATURE_RECORD* record);
 // The update manager learns about parts with work to do.
 void NotePending(const CM_part* part);
+// The body object a parent naming a face or edge lies on now, as the
+// modelling services tell the update (UPDATE_set_parent_body_fn); 0 for
+// other parents or without such a service.
+tag_t ParentBody(tag_t parent);
 // Kernel bodies no longer held by any body object are deleted once no undo
 // mark can bring their holders back: one that a rebuild just replaced at
 // once, the others at the end of the update.

@@ -11,6 +11,7 @@
 #include "vemo/diagnostic.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -435,6 +436,48 @@ void FREC_log_diagnostic(FEATURE_RECORD* record, int code, const char* text, int
     Diagnostic::LogDiagnostic(OM_ask_object_tag(CheckedRecord(record)), code, text, nullptr, 0, type);
 }
 
+namespace {
+
+// A master owns its slaves: they go with it, and theirs with them.
+void TakeSlavesAlong(OM::Set* doomed) {
+    std::vector<tag_t> queue = doomed->Members();
+    for (std::size_t k = 0; k < queue.size(); ++k) {
+        FEATURE_RECORD* r = Feature::RecordOf(queue[k]);
+        if (!r) continue;
+        for (FEATURE_RECORD* slave : FREC_ask_slave_features(r)) {
+            const tag_t t = OM_ask_object_tag(slave);
+            if (doomed->Contains(t)) continue;
+            doomed->Insert(t);
+            queue.push_back(t);
+        }
+    }
+}
+
+// The records that built the bodies a record changes without building them
+// (the profile an end cut cuts, the plate an extrusion cuts).
+std::vector<FEATURE_RECORD*> BuildersOfBodiesChanged(FEATURE_RECORD* record) {
+    std::vector<FEATURE_RECORD*> out;
+    OM::Set* set = OM::OM_create_set();
+    try {
+        FMI_invoke_ask_body_parents(record, set);
+        for (tag_t p : set->Members()) {
+            OM::Object* o = TAG_ask_pointer_of_tag(p);
+            if (!o || o->GetClassId() != BREF_referenceClassId) continue;
+            const tag_t body = BREF_ask_zaneid_of_bref(p);
+            FEATURE_RECORD* builder = body ? FREC_ask_frec_of_object(body) : nullptr;
+            if (builder && builder != record && std::find(out.begin(), out.end(), builder) == out.end())
+                out.push_back(builder);
+        }
+    } catch (...) {
+        OM_delete_object(set);
+        throw;
+    }
+    OM_delete_object(set);
+    return out;
+}
+
+}  // namespace
+
 void FREC_delete_features(const std::vector<FEATURE_RECORD*>& records) {
     if (records.empty()) return;
     OM::Set* doomed = OM::OM_create_set();
@@ -446,14 +489,41 @@ void FREC_delete_features(const std::vector<FEATURE_RECORD*>& records) {
             if (r->GetPart() && std::find(parts.begin(), parts.end(), r->GetPart()) == parts.end())
                 parts.push_back(r->GetPart());
         }
+        TakeSlavesAlong(doomed);
         // Children come after their parents in the history, so one pass in
         // order takes along everything that depends on a deleted record.
         for (CM_part* cm : parts)
             for (FEATURE_RECORD* x : history(cm))
                 if (!doomed->Contains(OM_ask_object_tag(x))) FMI_invoke_process_delete_links(x, true, doomed);
+        TakeSlavesAlong(doomed);
         for (tag_t t : doomed->Members())
             if (FEATURE_RECORD* r = Feature::RecordOf(t)) order.push_back(r);
         FREC_sort_frecs(order);
+
+        // What the deleted records made and changed. A body they cut or added
+        // to gets its material back: its builder builds it again at the next
+        // update, and with it every record still applied to it. A record that
+        // stays and names a deleted record, its body or a face of that body
+        // is built again too, and fails there when its input is gone, rather
+        // than keep a result made from what no longer exists.
+        std::unordered_set<tag_t> gone;
+        std::vector<FEATURE_RECORD*> toRebuild;
+        for (FEATURE_RECORD* r : order) {
+            gone.insert(OM_ask_object_tag(r));
+            if (tag_t b = FREC_ask_body(r)) gone.insert(b);
+            for (tag_t ref : FREC_ask_body_refs(r)) gone.insert(ref);
+            for (FEATURE_RECORD* builder : BuildersOfBodiesChanged(r))
+                if (!doomed->Contains(OM_ask_object_tag(builder))) toRebuild.push_back(builder);
+        }
+        for (CM_part* cm : parts)
+            for (FEATURE_RECORD* x : history(cm)) {
+                if (doomed->Contains(OM_ask_object_tag(x))) continue;
+                for (tag_t p : FREC_ask_parents(x))
+                    if (gone.count(p) || gone.count(Feature::ParentBody(p))) {
+                        toRebuild.push_back(x);
+                        break;
+                    }
+            }
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             FEATURE_RECORD* r = *it;
             FMI_invoke_delete(r);
@@ -482,6 +552,8 @@ void FREC_delete_features(const std::vector<FEATURE_RECORD*>& records) {
                 if (OM::Object* o = TAG_ask_pointer_of_tag(ref); o && BREF_ask_all_frecs_of_bref(ref).empty())
                     OM_delete_object(o);
         }
+        for (FEATURE_RECORD* x : toRebuild)
+            if (Feature::RecordOf(OM_ask_object_tag(x)) == x) FREC_mark_out_of_date(x);
     } catch (...) {
         OM_delete_object(doomed);
         throw;

@@ -399,6 +399,8 @@ namespace Feature {
 
 void NotePending(const CM_part* part) { updateState().pendingParts.insert(OM_ask_object_tag(part)); }
 
+tag_t ParentBody(tag_t parent) { return updateState().parentBody ? updateState().parentBody(parent) : NULL_TAG; }
+
 int Rebuild(FEATURE_RECORD* record) {
     tag_t tag = OM_ask_object_tag(record);
     Diagnostic::ClearDiagnostics(tag);
@@ -480,41 +482,53 @@ int UPDATE_do_update() {
     st.running = true;
     Update::Report report;
     try {
-        std::set<tag_t> parts;
-        if (local) {
-            // Only the innermost context's part; the other parts' work, and
-            // the expressions edited for them, wait for a full update.
-            tag_t part = st.localParts.back();
-            if (st.pendingParts.erase(part) || !st.editedExps.empty()) parts.insert(part);
-        } else {
-            parts = st.pendingParts;
-            if (!st.editedExps.empty())
-                for (PART_part* p : PART_ask_loaded_parts())
-                    parts.insert(OM_ask_object_tag(PART_ask_cm_part_of_part_p(p)));
-            st.pendingParts.clear();
-        }
-        std::vector<FEATURE_RECORD*> rebuilt;
-        for (tag_t t : parts) {
-            OM::Object* o = TAG_ask_pointer_of_tag(t);
-            // A part unloaded while undo can still bring it back keeps its
-            // objects but is out of the session: nothing of it is built.
-            if (o && o->GetClassId() == CM_partClassId && PART_ask_part_of_object(t))
-                updatePart(static_cast<CM_part*>(o), report, rebuilt);
-        }
-        if (!local) st.editedExps.clear();
-        for (FEATURE_RECORD* r : rebuilt)
-            if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r) FMI_invoke_post_update(r);
-        for (FEATURE_RECORD* r : rebuilt)
-            if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r && r->GetParms()) r->GetParms()->PostFeatureUpdate();
-        for (tag_t t : take(st.toUpdate)) {
-            OM::Object* o = TAG_ask_pointer_of_tag(t);
-            if (o && OM::IsSubClass(o->GetClassId(), RM_entityClassId)) static_cast<RM_entity*>(o)->update();
-        }
-        for (tag_t t : take(st.toDelete)) {
-            if (FEATURE_RECORD* r = Feature::RecordOf(t))
-                FREC_delete_features({r});
-            else if (OM::Object* o = TAG_ask_pointer_of_tag(t))
-                OM_delete_object(o);
+        // Records deleted at the end of the update put the bodies they cut,
+        // and what named them, out of date: the update builds those too
+        // before it ends, once.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::set<tag_t> parts;
+            if (local) {
+                // Only the innermost context's part; the other parts' work, and
+                // the expressions edited for them, wait for a full update.
+                tag_t part = st.localParts.back();
+                if (st.pendingParts.erase(part) || !st.editedExps.empty()) parts.insert(part);
+            } else {
+                parts = st.pendingParts;
+                if (!st.editedExps.empty())
+                    for (PART_part* p : PART_ask_loaded_parts())
+                        parts.insert(OM_ask_object_tag(PART_ask_cm_part_of_part_p(p)));
+                st.pendingParts.clear();
+            }
+            if (pass > 0 && parts.empty()) break;
+            std::vector<FEATURE_RECORD*> rebuilt;
+            for (tag_t t : parts) {
+                OM::Object* o = TAG_ask_pointer_of_tag(t);
+                // A part unloaded while undo can still bring it back keeps its
+                // objects but is out of the session: nothing of it is built.
+                if (o && o->GetClassId() == CM_partClassId && PART_ask_part_of_object(t))
+                    updatePart(static_cast<CM_part*>(o), report, rebuilt);
+            }
+            if (!local) st.editedExps.clear();
+            for (FEATURE_RECORD* r : rebuilt)
+                if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r) FMI_invoke_post_update(r);
+            for (FEATURE_RECORD* r : rebuilt)
+                if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r && r->GetParms())
+                    r->GetParms()->PostFeatureUpdate();
+            for (tag_t t : take(st.toUpdate)) {
+                OM::Object* o = TAG_ask_pointer_of_tag(t);
+                if (o && OM::IsSubClass(o->GetClassId(), RM_entityClassId)) static_cast<RM_entity*>(o)->update();
+            }
+            bool deletedRecords = false;
+            for (tag_t t : take(st.toDelete)) {
+                if (FEATURE_RECORD* r = Feature::RecordOf(t)) {
+                    FREC_delete_features({r});
+                    deletedRecords = true;
+                } else if (OM::Object* o = TAG_ask_pointer_of_tag(t)) {
+                    OM_delete_object(o);
+                }
+            }
+            // A local update leaves the rest to the next full one.
+            if (!deletedRecords || local) break;
         }
         std::vector<EndCallback> cbs = st.endCallbacks;
         for (const EndCallback& c : cbs) c.fn(c.client);

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(ShipErrorTable, EveryCodeDecodesToItsExactMessage) {
     std::vector<Row> rows = readFixture();
-    ASSERT_EQ(rows.size(), 433u);
+    ASSERT_EQ(rows.size(), 434u);
     std::set<int> codes;
     for (const Row& r : rows) {
         EXPECT_TRUE(codes.insert(r.code).second) << "code listed twice: " << r.code;
@@ -76,7 +76,7 @@ TEST_F(ShipErrorTable, RegistersOneBlockOfFiveThousandCodes) {
         if (b.base == 3685000) {
             found = true;
             EXPECT_EQ(b.size, 5000);
-            EXPECT_EQ(b.entries, 433);
+            EXPECT_EQ(b.entries, 434);
         }
     }
     EXPECT_TRUE(found);

@@ -49,6 +49,15 @@ using Vemo::ShipJA::EndCutBuilderFactory;
 namespace {
 
 constexpr double kDeg = 0.01745329251994328;
+// What turning the bar's 200 high end by 10 degrees about its base edge
+// adds: a wedge of the web, 12 thick (negative: the end leans in).
+const double kTiltWedgeMm3 = -0.5 * 200 * 200 * std::tan(10 * kDeg) * 12;
+// What a notch between two heights, 40 deep along the bar from the base
+// corner of the end, takes from the 12 thick web of an end leaning in by
+// 10 degrees: at height h the end lies h tan 10 further in.
+double TiltedNotchMm3(double bottom, double top) {
+    return 12 * (40 * (top - bottom) - std::tan(10 * kDeg) * (top * top - bottom * bottom) / 2);
+}
 
 // The labels the end cut gave faces of the body, each once.
 std::vector<int> Labels(FEATURE_RECORD* cut, tag_t kernelBody) {
@@ -108,9 +117,12 @@ protected:
 };
 
 // The selection checks, in their order: two ends of one profile with a
-// limit, unmarked or missing faces, a missing edge or one of another face.
+// limit, unmarked or missing faces, a missing edge or one of another face,
+// a long face of the profile in place of an end.
 TEST_F(EndCutBuilderTest, ValidationNamesWhatIsWrong) {
     tag_t plane = DPLANE_create(std::vector<double>{0, 500, 0}.data(), std::vector<double>{0, 1, 0}.data());
+    const tag_t mouldingFace = PlateFx::FaceFacing(bar, -1, 0, 0);
+    const tag_t mouldingEdge = PlateFx::EdgeBetween(bar, {-1, 0, 0}, {0, 0, -1});
     struct Case {
         const char* name;
         JA_END_CUT_BUILDER_SelectionTypes selection;
@@ -126,6 +138,8 @@ TEST_F(EndCutBuilderTest, ValidationNamesWhatIsWrong) {
         {"no edge", JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge, {endFace}, NULL_TAG, false, false, 670305},
         {"edge of the other end", JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge, {endFace}, startEdge, false, false,
          3686152},
+        {"moulding face, not an end", JA_END_CUT_BUILDER_SelectionTypes_FaceAndEdge, {mouldingFace}, mouldingEdge,
+         false, false, 3686160},
         {"unmarked end", JA_END_CUT_BUILDER_SelectionTypes_FacesWithAttributes, {endFace}, NULL_TAG, false, false,
          3686157},
         {"marked ends", JA_END_CUT_BUILDER_SelectionTypes_FacesWithAttributes, {endFace, startFace}, NULL_TAG, false,
@@ -246,8 +260,10 @@ TEST_F(EndCutBuilderTest, APreviewCutsBothEndsOfABodyOnOneCopy) {
     const double uncut = PlateFx::VolumeMm3(kbar);
     const double previewed = SteelFx::OnePreviewVolumeMm3(*b);
     EXPECT_NEAR(PlateFx::VolumeMm3(kbar), uncut, 1e-6);
-    // Two notches of each sketch at least.
-    EXPECT_LT(previewed, uncut - 2 * (40 * 40 + 40 * 30) * 12 + 1);
+    // Each end turned 10 degrees about its base edge, then the web notch
+    // (20..60) and the toe notch (150..180) cut from it.
+    EXPECT_NEAR(previewed, uncut + 2 * (kTiltWedgeMm3 - TiltedNotchMm3(20, 60) - TiltedNotchMm3(150, 180)),
+                1e-6 * uncut);
 
     FEATURE_RECORD* record = nullptr;
     ASSERT_EQ(b->commit_feature(&record), 0);
@@ -274,7 +290,7 @@ TEST_F(EndCutBuilderTest, AStiffenerPreviewBodyIsCutInPlace) {
         tilted = tilted || std::fabs(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg - 10.0) < 1e-6;
     }
     EXPECT_TRUE(tilted);
-    EXPECT_GT(std::fabs(PlateFx::VolumeMm3(body) - uncut), 1);
+    EXPECT_NEAR(PlateFx::VolumeMm3(body), uncut + kTiltWedgeMm3, 1e-6 * uncut);
     QG_ENTITY_delete(1, &body);
 }
 

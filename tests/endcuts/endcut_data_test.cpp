@@ -19,6 +19,7 @@
 #include "ship/no/ind/endcuts/Ship_EndCutData.h"
 #include "vemo/body_topology.h"
 #include "vemo/diagnostic.h"
+#include "vemo/error.h"
 #include "vemo/face_label.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_qgp.h"
@@ -240,6 +241,22 @@ TEST_F(EndCutFlatBar, ALimitPlaneGivesTheAnglesThatBringTheEndIntoIt) {
     EXPECT_NEAR(PlateFx::VolumeMm3(kbar) - v0, 100 * 12 * 200, 1e-3);
 }
 
+// A plane along the bar (its normal across the web, or up it) is no end
+// any tilt or shear reaches: the record refuses it with the end cut's code
+// for angles it cannot apply, not with the vector fault of its arithmetic.
+TEST_F(EndCutFlatBar, ALimitPlaneAlongTheProfileIsRefused) {
+    const double normals[][3] = {{1, 0, 0}, {0, 0, 1}};
+    for (const auto& normal : normals) {
+        SCOPED_TRACE(std::to_string(normal[0]) + " " + std::to_string(normal[2]));
+        TearDown();
+        SetUp();
+        MarkRoles();
+        const double origin[3] = {100, 0, 500};
+        EXPECT_EQ(PlateFx::CodeOf([&] { EndCutData d(end, sideEdge, 0, 0, 0, DPLANE_create(origin, normal), 0); }),
+                  3686158);
+    }
+}
+
 TEST_F(EndCutFlatBar, ALimitingProfileTrimsToTheRightSheetAndLabelsTheCut) {
     struct Case {
         double limitAt;  // y of the limiting profile's face towards the bar
@@ -448,7 +465,10 @@ TEST_F(EndCutFlatBar, BevelsOfAManufacturingCut) {
         if (c.labels.empty()) {
             EXPECT_NEAR(PlateFx::VolumeMm3(kbar), v0, 1e-6) << "the bar was changed";
         } else {
-            EXPECT_LT(PlateFx::VolumeMm3(kbar), v0 - 1);
+            // Along the 200 high end: the front bevel 3 wide on the end at 30
+            // degrees, the bottom bevel 2 wide at 45 degrees.
+            const double bevels = 200 * (0.5 * 3 * 3 * std::tan(30 * kDeg) + 0.5 * 2 * 2 * std::tan(45 * kDeg));
+            EXPECT_NEAR(PlateFx::VolumeMm3(kbar), v0 - bevels, 1e-6 * v0);
         }
         const auto diagnostics = Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(record));
         ASSERT_EQ(diagnostics.size(), c.diagnostic ? 1u : 0u);

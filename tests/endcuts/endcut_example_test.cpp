@@ -148,9 +148,13 @@ TEST_F(EndCutExample, TheJournalsCutTheBarsEndAndTheRecordingReplaysToTheSamePar
     // The end, the web notch's taper, flange and bottom faces, and the toe
     // notch's faces.
     EXPECT_EQ(cut.labels, (std::vector<int>{1, 1020, 1030, 1050, 5050, 5060, 5070}));
-    // Both notches (40 deep, 40 and 30 high, through the 12 thick bar) are
-    // cut from it.
-    EXPECT_LT(cut.volume, kBarMm3 - (40 * 40 + 40 * 30) * 12 + 1);
+    // The end leans in by the tilt (a wedge of the web goes), and both
+    // notches (40 deep along the bar from the base corner, 20..60 and
+    // 150..180 high) are cut from what is left: at height h the end lies h
+    // tan 10 further in.
+    const double t = std::tan(10 * kDeg);
+    auto notch = [t](double b, double h) { return 12 * (40 * (h - b) - t * (h * h - b * b) / 2); };
+    EXPECT_NEAR(cut.volume, kBarMm3 - 0.5 * 200 * 200 * t * 12 - notch(20, 60) - notch(150, 180), 1e-6 * kBarMm3);
     FREC_mark_out_of_date(SteelFx::EndCuts()[0]);
     ASSERT_EQ(UPDATE_do_update(), 0);
     const CutSeen updated = CutOfWorkPart();

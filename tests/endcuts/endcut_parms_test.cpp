@@ -233,10 +233,22 @@ TEST_F(EndCutFeature, AnEditedTiltStartsFromTheUncutBar) {
 }
 
 // Bad inputs end the update with the end cut's code and leave the bar as
-// it was, without the temporary attribute.
+// it was, without the temporary attribute: an end the kernel cannot move
+// as asked (moved past the bar's other end, turned so far that its
+// neighbours cannot follow) fails instead of keeping the old end, and a
+// long face of the bar is no end to cut.
 TEST_F(EndCutFeature, FailedUpdatesKeepTheBar) {
-    const double before = PlateFx::VolumeMm3(kbar);
-    enum Input { kFarEdge, kDeletedFace, kLimitOfThreeSheets };
+    enum Input {
+        kFarEdge,
+        kDeletedFace,
+        kLimitOfThreeSheets,
+        kOffsetLongerThanBar,
+        kPlaneBehindBar,
+        kPlaneAlongBar,
+        kTilt80,
+        kTilt89_9,
+        kMouldingFace
+    };
     struct Case {
         const char* name;
         Input input;
@@ -248,11 +260,32 @@ TEST_F(EndCutFeature, FailedUpdatesKeepTheBar) {
         // A limiting profile whose side faces are three separate sheets:
         // a plate with two holes, its caps marked as top and base.
         {"limiting body of three sheets", kLimitOfThreeSheets, 3686159},
+        {"offset longer than the bar", kOffsetLongerThanBar, 3686151},
+        {"limit plane behind the bar", kPlaneBehindBar, 3686151},
+        {"limit plane along the bar", kPlaneAlongBar, 3686158},
+        {"tilt of 80 degrees", kTilt80, 3686158},
+        {"tilt of 89.9 degrees", kTilt89_9, 3686158},
+        {"moulding face", kMouldingFace, 3686160},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SetUp();
+        const double before = PlateFx::VolumeMm3(kbar);
         FEATURE_RECORD* r = nullptr;
-        if (c.input == kDeletedFace) {
+        if (c.input == kOffsetLongerThanBar) {
+            r = NewEndCut(endFace, sideEdge, 2, "0", "0", "-1500");
+        } else if (c.input == kTilt80 || c.input == kTilt89_9) {
+            r = NewEndCut(endFace, sideEdge, 2, c.input == kTilt80 ? "80" : "89.9");
+        } else if (c.input == kMouldingFace) {
+            r = NewEndCut(PlateFx::FaceFacing(bar, -1, 0, 0), PlateFx::EdgeBetween(bar, {-1, 0, 0}, {0, 0, -1}), 2);
+        } else if (c.input == kPlaneBehindBar || c.input == kPlaneAlongBar) {
+            const bool behind = c.input == kPlaneBehindBar;
+            const std::vector<double> origin = behind ? std::vector<double>{0, -500, 0} : std::vector<double>{100, 0, 0};
+            const std::vector<double> normal = behind ? std::vector<double>{0, 1, 0} : std::vector<double>{1, 0, 0};
+            r = NewEndCut(endFace, sideEdge, 2);
+            Parms(r)->SetLimitType(JA_END_CUT_BUILDER_LimitTypes_Plane);
+            Parms(r)->SetLimitObject(DPLANE_create(origin.data(), normal.data()));
+        } else if (c.input == kDeletedFace) {
             // A face of a second bar that is deleted before the update.
             tag_t other = PlateFx::MakeBody([] { return PlateFx::FlatPlate(); });
             tag_t face = PlateFx::FaceFacing(other, 0, 0, 1);
@@ -275,6 +308,7 @@ TEST_F(EndCutFeature, FailedUpdatesKeepTheBar) {
         QGP_FACE_GetMidFaceNormal(EndNow(), p, n);
         EXPECT_NEAR(n[1], 1.0, 1e-9);
         for (tag_t f : PlateFx::KernelFaces(kbar)) EXPECT_EQ(SHIP_ENDCUT_ATTR_ask_attribute(f, false), NULL_TAG);
+        TearDown();
     }
 }
 

@@ -518,9 +518,11 @@ TEST_F(OlderCutoutConversion, TheTypeChoosesTheSketchAndTheInsertPointTheFlags) 
         EXPECT_EQ(p->GetReverseDirection2(), c.reverse2) << c.name;
         EXPECT_NEAR(before - Volume(), c.area * 10, 1e-6 * volume0) << c.name;
         EXPECT_LT(withSquare, before) << c.name;
-        // Each case's cut goes, so that the next one is measured alone.
+        // Each case's cut goes, so that the next one is measured alone: the
+        // update that deletes it gives the plate its material back.
         UPDATE_log_object_to_delete(OM_ask_object_tag(rule.record));
         UPDATE_do_update();
+        EXPECT_NEAR(Volume(), volume0, 1e-6 * volume0) << c.name;
     }
 }
 

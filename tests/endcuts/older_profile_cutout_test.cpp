@@ -405,6 +405,53 @@ TEST_F(OlderProfileCutout, ACutoutMissingEveryPlateKeepsItsSweepApart) {
     EXPECT_TRUE(FREC_ask_slave_setting(sweep, 3));
 }
 
+// A deleted cutout takes its slave profile and the booleans that cut the
+// plates along: after the update the plates are whole, also as saved,
+// opened again and rebuilt in full.
+TEST_F(OlderProfileCutout, ADeletedCutoutGivesThePlatesTheirMaterialBack) {
+    UseLibrary();
+    const double plate0 = Volume(plate), other0 = Volume(other);
+    auto b = NewBuilder();
+    b->GetProfileBodies()->Add(bar);
+    b->GetPierceFaces()->Add(Face(plate));
+    b->GetPierceFaces()->Add(Face(other));
+    b->SetSize(UString("C1"));
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(b->commit_feature(&record), 0);
+    b.reset();
+    auto* c = static_cast<ProfileCutout*>(record->GetParms());
+    // The cut plates are the booleans' bodies.
+    for (tag_t boolean : Booleans(c)) {
+        FEATURE_RECORD* subtract = FREC_ask_frec_of_object(boolean);
+        const tag_t target = BOOLEAN_ask(subtract).target;
+        EXPECT_NEAR((target == plate ? plate0 : other0) - Volume(FREC_ask_body(subtract)), kSlotMm3, 1e-3);
+    }
+    std::vector<tag_t> owned = Booleans(c);
+    owned.push_back(c->GetSlaveExtrude());
+    const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(cm);
+    auto indexOf = [&](tag_t body) {
+        return std::find(history.begin(), history.end(), FREC_ask_frec_of_object(body)) - history.begin();
+    };
+    const auto plateAt = indexOf(plate), otherAt = indexOf(other);
+
+    FREC_delete_features({record});
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(Volume(plate), plate0, 1e-6 * plate0);
+    EXPECT_NEAR(Volume(other), other0, 1e-6 * other0);
+    for (tag_t t : owned) EXPECT_EQ(TAG_ask_pointer_of_tag(t), nullptr) << "feature " << t << " stayed";
+
+    const std::string file = rules->Path() + "/deleted.prt";
+    PART_save_as(CONTEXT_ask_work_part(), file);
+    PART_close_all();
+    ASSERT_NE(PART_open(file), nullptr);
+    Vemo::CM_part* again = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(again)) FREC_mark_out_of_date(r);
+    UPDATE_do_update();
+    const std::vector<FEATURE_RECORD*> reopened = FREC_ask_all_frecs_of_part(again);
+    EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(reopened.at(plateAt))), plate0, 1e-6 * plate0);
+    EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(reopened.at(otherAt))), other0, 1e-6 * other0);
+}
+
 // An edit keeps the boolean of a plate still pierced, hands the boolean of
 // a plate whose face was dropped to a newly pierced plate, and deletes it
 // when no plate needs it.

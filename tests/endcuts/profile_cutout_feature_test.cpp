@@ -279,6 +279,42 @@ TEST_F(ProfileCutoutFeature, TheSlotFollowsTheBarsSize) {
     }
 }
 
+// The bar made anew in another size, as an edit of the bar does: the
+// ordinary update takes the slot to the row of the new size, and an update
+// of everything leaves no sketch of a slot out of date; the part saved and
+// opened again has the hole of the new size.
+TEST_F(ProfileCutoutFeature, ANewBarSizeReachesTheHoleThroughTheUpdate) {
+    const double whole = PlateFx::VolumeMm3(KernelPlate());
+    std::vector<FEATURE_RECORD*> cutouts = Commit({plate}, {bars[0]});
+    ASSERT_EQ(cutouts.size(), 1u);
+    EXPECT_NEAR(whole - PlateFx::VolumeMm3(KernelPlate()), 52.0 * 80 * kPlateThickness, 1e-6 * whole);
+
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bars[0], "VUZ_SIZE", UString("FB250x14"));
+    FREC_mark_out_of_date(PlateFx::RecordOfBody(bars[0]));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(Property(SlaveOf(cutouts[0]), "CLEARANCE"), "3");
+    EXPECT_NEAR(whole - PlateFx::VolumeMm3(KernelPlate()), 54.0 * 80 * kPlateThickness, 1e-6 * whole);
+
+    Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(cm)) FREC_mark_out_of_date(r);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    std::vector<FEATURE_RECORD*> all = FREC_ask_all_frecs_of_part(cm);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (FEATURE_RECORD* s : FREC_ask_slave_features(all[i]))
+            if (std::find(all.begin(), all.end(), s) == all.end()) all.push_back(s);
+    for (FEATURE_RECORD* r : all)
+        EXPECT_FALSE(FREC_ask_state(r) & Vemo::FREC_STATE_OUT_OF_DATE) << FREC_ask_name(r).str();
+    EXPECT_NEAR(whole - PlateFx::VolumeMm3(KernelPlate()), 54.0 * 80 * kPlateThickness, 1e-6 * whole);
+
+    const std::string file = (dir / "resized.prt").string();
+    PART_save_as(CONTEXT_ask_work_part(), file);
+    PART_close_all();
+    ASSERT_NE(PART_open(file), nullptr);
+    FEATURE_RECORD* plateRecord = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()))[0];
+    EXPECT_NEAR(whole - PlateFx::VolumeMm3(FREC_ask_kernel_body(plateRecord)), 54.0 * 80 * kPlateThickness,
+                1e-6 * whole);
+}
+
 // A subtraction the kernel cannot make (a tool that misses the plate) fails
 // the cutout's apply with its own code: the plate stays whole and the tool
 // is gone.

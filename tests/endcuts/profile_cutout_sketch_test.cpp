@@ -104,16 +104,23 @@ TEST_F(ProfileCutoutSketch, DrivesEachExpressionByTheParameterMadeForIt) {
     Vemo::EXP_expression* r1 = Exp(sketch, "R1", "6");
     Vemo::EXP_expression* h = Exp(sketch, "H_top", "7");
     Vemo::EXP_expression* w = Exp(sketch, "W", "8");
+    // "WIDTH" inside "WIDTH_REF", which comes first, is still made for "WIDTH".
+    Vemo::EXP_expression* widthRef = Exp(sketch, "WIDTH_REF", "9");
+    Vemo::EXP_expression* width = Exp(sketch, "WIDTH", "10");
     // The profile's own parameters win over given ones of the same name.
     const tag_t bar = PlateFx::MakeBody([] { return PlateFx::PolygonPrism({{0, 0}, {12, 0}, {12, 200}, {0, 200}}, 1000); });
     Vemo::Ship::StiffenerMaker::AddStiffenerQgSpreadSheetParameterAttrs(TOPOL_ask_kernel_entity(bar), {"W"}, {"12"});
     ProfileCutoutMaker::UpdateSketch(sketch, TOPOL_ask_kernel_entity(bar),
-                                     {UString("R1"), UString("R"), UString("H"), UString("W"), UString("R")},
-                                     {UString("21"), UString("20"), UString("30"), UString("99"), UString("98")});
+                                     {UString("R1"), UString("R"), UString("H"), UString("W"), UString("R"),
+                                      UString("WIDTH")},
+                                     {UString("21"), UString("20"), UString("30"), UString("99"), UString("98"),
+                                      UString("50")});
     EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(r), 20) << "R is not taken by R1's value";
     EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(r1), 21);
     EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(h), 30) << "a name inside the expression's name";
     EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(w), 12) << "the profile's value first";
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(width), 50) << "the exact name wins over a name it lies inside";
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(widthRef), 9);
 }
 
 TEST_F(ProfileCutoutSketch, AFailedUpdateChangesNothing) {

@@ -485,7 +485,13 @@ int CM_set_time_stamp(CM_part* part, int stamp);
 int CM_apply_frec(FEATURE_RECORD* record, bool flag);
 
 // Removes the records, and every record that their deletion takes along
-// (process-delete-links), from the history and deletes them.
+// (their slaves, and what process-delete-links adds), from the history and
+// deletes them. The records that built the bodies a deleted record changed
+// without building them (the profile an end cut cut, the plate an extrusion
+// cut) are put out of date, so that the next update gives those bodies
+// their material back; so is every remaining record that names a deleted
+// record, its body or body reference, or a face or edge of that body: it is
+// built again by the next update and fails there when what it needs is gone.
 void FREC_delete_features(const std::vector<FEATURE_RECORD*>& records);
 
 std::vector<FEATURE_RECORD*> FREC_ask_all_frecs_of_part(const CM_part* part);

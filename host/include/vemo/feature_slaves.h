@@ -1,7 +1,8 @@
 // Slave features: records that another record (their master) owns, such as
 // the datum planes of a grid feature. A slave is a record of the master's
 // part that is not itself in the history; the master creates, moves and
-// deletes it from its own body creation. The link is stored with both
+// deletes it from its own body creation, and deleting the master deletes
+// its slaves with it (FREC_delete_features). The link is stored with both
 // records and undone with them.
 #pragma once
 #include <vector>

@@ -15,7 +15,10 @@
 // with the records after it. Then the rebuilt records' post-update entries
 // run, then their parameters' PostFeatureUpdate, reference-manager entities
 // logged created or to update are updated, objects logged for deletion are
-// deleted and the end-of-update callbacks run.
+// deleted and the end-of-update callbacks run. Records deleted there put
+// the bodies they cut and what named them out of date (FREC_delete_features):
+// outside a local update the walk runs once more for that work before the
+// callbacks, so that the update leaves no cut of a deleted record behind.
 #pragma once
 #include <vector>
 

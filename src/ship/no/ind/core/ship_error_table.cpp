@@ -327,6 +327,7 @@ const ERROR_table_entry_s kShipErrorTable[] = {
     {3686157, "End Cut already exists on this face or the face does not belong to a Stiffener."},
     {3686158, "Failed to apply the tilt or shear angle. Verify inputs."},
     {3686159, "Failed to trim to limiting body. Try selecting a face or a plane."},
+    {3686160, "The placement face is not an end face of the profile."},
     {3686201, "Invalid path geometry has been selected."},
     {3686202, "Path can only have one loop."},
     {3686203, "Path must have an open loop."},

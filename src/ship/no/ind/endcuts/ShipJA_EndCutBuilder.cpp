@@ -4,6 +4,7 @@
 // existing one, and the previews.
 #include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,6 +58,7 @@ const double kEndCutDegToRad = 0.01745329251994328;
 const int kTwoFacesOfOneBody = 3686155;
 const int kNotAnEndCutFace = 3686157;
 const int kEndCutEdgeNotOnFace = 3686152;
+const int kPlacementNotAnEnd = 3686160;
 const int kManufacturingMark = 3;
 const char* const kWebContext = "Endcut_Web";
 const char* const kToeContext = "Endcut_Toe";
@@ -243,9 +245,9 @@ int EndCutBuilder::validate_nothrow() {
     if (!face || !TAG_ask_pointer_of_tag(face) || !TOPOL_ask_kernel_entity(face)) return MODL_ERR_FACE_NOT_LOADED;
     tag_t edge = m_placementEdge ? K::Prototype(m_placementEdge->GetValue()) : NULL_TAG;
     if (!edge || !TAG_ask_pointer_of_tag(edge) || !TOPOL_ask_kernel_entity(edge)) return MODL_ERR_EDGE_NOT_FOUND;
-    for (tag_t e : FACE_ask_edges(face))
-        if (e == edge) return 0;
-    return kEndCutEdgeNotOnFace;
+    const std::vector<tag_t> edges = FACE_ask_edges(face);
+    if (std::find(edges.begin(), edges.end(), edge) == edges.end()) return kEndCutEdgeNotOnFace;
+    return SHIP_ENDCUT_UTILS_is_section_face(face) ? kPlacementNotAnEnd : 0;
 }
 
 // --- commit -------------------------------------------------------------------------------

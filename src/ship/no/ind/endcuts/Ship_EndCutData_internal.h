@@ -28,6 +28,7 @@ enum {
     kDraftFailed = 3686153,
     kBevelFailed = 3686154,
     kNoFlangeWidth = 3686156,
+    kTiltOrShearFailed = 3686158,
     kTrimToBodyFailed = 3686159
 };
 

@@ -82,6 +82,11 @@ void EndCutData::SetTiltAndShearFromPlane() {
     double A[3], D[3], minusB[3];
     K::Cross(B, E, A);
     K::Cross(A, P, D);
+    // A plane whose normal runs across the profile, or up it, lies along the
+    // profile: no tilt or shear turns the end into it.
+    const double scale = K::Length(A) * K::Length(P);
+    if (K::Length(A) > EndCutDetail::kZero && K::Length(D) <= EndCutDetail::kZero * scale)
+        ERROR_raise(__FILE__, __LINE__, EndCutDetail::kTiltOrShearFailed, nullptr);
     EndCutDetail::Copy(B, minusB);
     EndCutDetail::Negate(minusB);
     double t = VEC3_angle_between(minusB, D, A);
@@ -91,6 +96,9 @@ void EndCutData::SetTiltAndShearFromPlane() {
     double Q[3], R[3];
     K::Cross(D, E, Q);
     K::Cross(Q, D, R);
+    if (K::Length(A) > EndCutDetail::kZero && K::Length(E) > EndCutDetail::kZero &&
+        K::Length(R) <= EndCutDetail::kZero * K::Length(D) * K::Length(D) * K::Length(E))
+        ERROR_raise(__FILE__, __LINE__, EndCutDetail::kTiltOrShearFailed, nullptr);
     if (K::Dot(R, E) < -EndCutDetail::kZero) EndCutDetail::Negate(R);
     double s = VEC3_angle_between(R, P, B);
     if (s > M_PI) s = 2 * M_PI - s;

@@ -56,6 +56,7 @@ const int kFirstEndCutCode = 3686150;
 const int kLastEndCutCode = 3686160;
 const int kEndCutParmsFeatureFailed = 3686151;
 const int kEndCutParmsEdgeNotOnFace = 3686152;
+const int kEndCutParmsNotAnEnd = 3686160;
 // Host entity type of bodies and faces: such a limit is a limiting object,
 // anything else (a datum plane) a limiting plane.
 const int kSolidEntityType = 70;
@@ -227,6 +228,10 @@ int EndCutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int, int, 
         if (!edge) ERROR_raise(kEndCutParmsSource, __LINE__, MODL_ERR_EDGE_NOT_LOADED, nullptr);
         if (!EdgeBelongsToFace(edge, face))
             ERROR_raise(kEndCutParmsSource, __LINE__, kEndCutParmsEdgeNotOnFace, nullptr);
+        // A long face of the profile taken for its end would be cut as one:
+        // the profile loses most of its length without a word.
+        if (SHIP_ENDCUT_UTILS_is_section_face(FACEREF_ask_face(OM_ask_object_tag(m_placementFace))))
+            ERROR_raise(kEndCutParmsSource, __LINE__, kEndCutParmsNotAnEnd, nullptr);
 
         unsigned limitPlane = 0, limitObject = 0;
         SortLimit(m_limitObject, &limitPlane, &limitObject);

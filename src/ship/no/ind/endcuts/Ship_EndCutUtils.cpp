@@ -52,6 +52,32 @@ void DeleteLiveBodies(const std::vector<tag_t>& bodies) {
         if (K::Alive(b)) QG_ENTITY_delete(1, &b);
 }
 
+// The faces next to the moved ones, across their edges: the faces that must
+// follow a move by growing or shrinking.
+std::vector<tag_t> Neighbours(int count, const tag_t* faces) {
+    const std::vector<tag_t> moved(faces, faces + count);
+    std::vector<tag_t> out;
+    for (tag_t f : moved)
+        for (tag_t e : K::List(QG_FACE_ask_edges, f))
+            for (tag_t n : K::EdgeFaces(e))
+                if (std::find(moved.begin(), moved.end(), n) == moved.end() &&
+                    std::find(out.begin(), out.end(), n) == out.end())
+                    out.push_back(n);
+    return out;
+}
+
+// Whether a move kept the moved faces and every face next to them: a face
+// moved past the far side of a neighbour (an end moved beyond the other end
+// of its bar, an end turned until it meets the far end) consumes that
+// neighbour, which the kernel may answer with a valid body of another shape.
+bool KeptAll(int count, const tag_t* faces, const std::vector<tag_t>& neighbours) {
+    for (int i = 0; i < count; ++i)
+        if (!K::Alive(faces[i])) return false;
+    for (tag_t n : neighbours)
+        if (!K::Alive(n)) return false;
+    return true;
+}
+
 std::string TrimBlanks(const std::string& s) {
     const char* blanks = " \t\r\n";
     std::size_t b = s.find_first_not_of(blanks);
@@ -123,11 +149,13 @@ void SHIP_ENDCUT_UTILS_rotate_face(tag_t face, double angle, const double axisPo
     QG_TRANSF_create_rotation(axisPoint, axis, angle, &t.transform);
     QG_local_o_t options{1, UtilsDistanceTolerance()};
     // The kernel refuses a rotation its neighbours cannot follow; that is the
-    // same fault as a rotation it answers without success.
+    // same fault as a rotation it answers without success, or one that
+    // consumes a neighbour.
     bool done = false;
     try {
+        const std::vector<tag_t> neighbours = Neighbours(1, &face);
         QG_FACE_transform(1, &face, &t.transform, &options, &t.tracking, &t.results);
-        done = LocalSucceeded(t.results.status);
+        done = LocalSucceeded(t.results.status) && KeptAll(1, &face, neighbours);
     } catch (Error::Exception& e) {
         if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
             e.SetLocation(__FILE__, __LINE__);
@@ -151,15 +179,22 @@ void SHIP_ENDCUT_UTILS_translate_faces(int count, const tag_t* faces, double dis
     QG_TRANSF_create(m, &t.transform);
     std::vector<tag_t> transforms(static_cast<std::size_t>(count), t.transform);
     QG_local_o_t options{1, UtilsDistanceTolerance()};
+    // A move the kernel refuses, or one that consumes a neighbour, is no
+    // move: the caller would go on with an end that is not where it asked.
+    const std::vector<tag_t> neighbours = Neighbours(count, faces);
     try {
         QG_FACE_transform(count, faces, transforms.data(), &options, &t.tracking, &t.results);
     } catch (Error::Exception& e) {
-        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
-            e.SetLocation(__FILE__, __LINE__);
-            throw;
-        }
-        e.Acknowledge();
+        e.SetLocation(__FILE__, __LINE__);
+        throw;
     }
+    if (!LocalSucceeded(t.results.status) || !KeptAll(count, faces, neighbours))
+        ERROR_raise(__FILE__, __LINE__, QG_ERROR_local_op_failed, ERROR_decode(QG_ERROR_local_op_failed));
+}
+
+bool SHIP_ENDCUT_UTILS_is_section_face(tag_t hostFace) {
+    Attr::UserAttribute a;
+    return hostFace && Attr::GetUserAttribute(hostFace, "MK_TYPE", Attr::TYPE_STRING, &a);
 }
 
 void SHIP_ENDCUT_UTILS_transform_body(tag_t body, tag_t transform) {

@@ -42,14 +42,21 @@ KEELFORM_EXPORT bool SHIP_ENDCUT_UTILS_ask_clearance(tag_t sketchCurve, double* 
 
 // Turns the face of its body by the angle about the axis, its neighbours
 // following. A null face or an angle of zero leaves the body alone. A
-// rotation the kernel cannot make raises 3686158.
+// rotation the kernel cannot make, or one that consumes a neighbour,
+// raises 3686158.
 KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_rotate_face(tag_t face, double angle, const double axisPoint[3],
                                                    const double axisDirection[3]);
 // Moves the faces together by the distance along the direction, within the
-// part's distance tolerance; the kernel's answer is not checked (a move it
-// cannot make leaves the body as it was). No faces or a zero distance do nothing.
+// part's distance tolerance. A move the kernel cannot make, or one that
+// consumes a face next to the moved ones, raises the kernel's code
+// (820900 when the kernel answered without one). No faces or a zero
+// distance do nothing.
 KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_translate_faces(int count, const tag_t* faces, double distance,
                                                        const double direction[3]);
+// Whether the host face is one of the profile's long faces, swept from a
+// curve of its section: it carries the curve's role ("MK_TYPE"). An end of
+// the profile carries none; only an end can be cut.
+KEELFORM_EXPORT bool SHIP_ENDCUT_UTILS_is_section_face(tag_t hostFace);
 // Applies the kernel transform to the body; a null tag of either does nothing.
 // The transform stays.
 KEELFORM_EXPORT void SHIP_ENDCUT_UTILS_transform_body(tag_t body, tag_t transform);

@@ -133,25 +133,38 @@ void ProfileCutoutMaker::UpdateSketch(tag_t sketch, tag_t profileBody, const std
         }
 
         // Each expression takes the parameter its name is made for: the one
-        // named exactly as it is, else the longest name inside its name
-        // (so "R1" never drives what is meant for "R"); each parameter once.
-        std::vector<EXP_expression*> edited;
-        std::vector<std::string> texts;
-        for (EXP_expression* exp : SKET_ask_exps_of_sketch(SHIP_UTILS_get_sketch_rm_tag(sketch))) {
-            const UString expName(EXP_ask_name(exp));
-            std::size_t best = entries.size();
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                if (entries[i].first.empty() || expName.str().find(entries[i].first) == std::string::npos) continue;
-                if (entries[i].first == expName.str()) {
-                    best = i;
+        // named exactly as it is, whichever expression comes first (so
+        // "WIDTH" drives "WIDTH" even after "WIDTH_REF"), else the longest
+        // name still free inside its name (so "R1" never drives what is
+        // meant for "R"); each parameter once.
+        const std::vector<EXP_expression*> exps = SKET_ask_exps_of_sketch(SHIP_UTILS_get_sketch_rm_tag(sketch));
+        const std::size_t none = entries.size();
+        std::vector<std::size_t> chosen(exps.size(), none);
+        std::vector<bool> used(entries.size(), false);
+        std::vector<std::string> names;
+        for (EXP_expression* exp : exps) names.push_back(UString(EXP_ask_name(exp)).str());
+        for (std::size_t e = 0; e < exps.size(); ++e)
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (!used[i] && !entries[i].first.empty() && entries[i].first == names[e]) {
+                    chosen[e] = i;
+                    used[i] = true;
                     break;
                 }
-                if (best == entries.size() || entries[i].first.size() > entries[best].first.size()) best = i;
+        for (std::size_t e = 0; e < exps.size(); ++e) {
+            if (chosen[e] != none) continue;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (used[i] || entries[i].first.empty() || names[e].find(entries[i].first) == std::string::npos)
+                    continue;
+                if (chosen[e] == none || entries[i].first.size() > entries[chosen[e]].first.size()) chosen[e] = i;
             }
-            if (best == entries.size()) continue;
-            edited.push_back(exp);
-            texts.push_back(entries[best].second);
-            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(best));
+            if (chosen[e] != none) used[chosen[e]] = true;
+        }
+        std::vector<EXP_expression*> edited;
+        std::vector<std::string> texts;
+        for (std::size_t e = 0; e < exps.size(); ++e) {
+            if (chosen[e] == none) continue;
+            edited.push_back(exps[e]);
+            texts.push_back(entries[chosen[e]].second);
         }
         if (!edited.empty()) {
             std::vector<const char*> rhs;
@@ -160,7 +173,13 @@ void ProfileCutoutMaker::UpdateSketch(tag_t sketch, tag_t profileBody, const std
             EXP_edit_exp_array(work ? OM_ask_object_tag(work) : NULL_TAG, static_cast<int>(edited.size()),
                                edited.data(), rhs.data());
         }
-        SKETCH_update(SHIP_UTILS_get_sketch_rm_tag(sketch), SKETCH_UPDATE_EXPRESSIONS | SKETCH_UPDATE_FEATURE);
+        // The sketch is solved here. Outside an update its feature is put out
+        // of date for what hangs on it; inside one the sketch is read right
+        // away by the feature being built, and its feature, which stands
+        // before that one, would otherwise stay out of date after the update.
+        const int mode = UPDATE_ask_frec_being_updated() ? SKETCH_UPDATE_EXPRESSIONS
+                                                         : SKETCH_UPDATE_EXPRESSIONS | SKETCH_UPDATE_FEATURE;
+        SKETCH_update(SHIP_UTILS_get_sketch_rm_tag(sketch), mode);
     } catch (Error::Exception& e) {
         UNDO_ZAN_undo_to_mark(mark, nullptr);
         UNDO_ZAN_delete_mark(mark, nullptr);
