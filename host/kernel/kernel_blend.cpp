@@ -118,7 +118,8 @@ TopoDS_Shape KeepInFront(const char* fn, const TopoDS_Shape& original, const Top
 // A chamfer the kernel's chamfer cannot make because it takes a whole face
 // (a bevel as deep as the plate is thick consumes the plate's side face): a
 // wedge of the straight edge between two planar faces, bounded by the
-// chamfer's plane, cut away instead. `along1` and `along2` are the distances
+// chamfer's plane, cut away instead. A chamfer reaching past a face into
+// the next one is none this makes either. `along1` and `along2` are the distances
 // along the first and the second face from the edge. The wedge reaches past
 // the edge's ends, so the edge must end where the body turns away from it.
 // Gives the wedge and its face on the chamfer's plane; false for an edge
@@ -150,6 +151,15 @@ bool ChamferWedge(const TopoDS_Edge& e, const TopoDS_Face& f1, const TopoDS_Face
     };
     gp_Vec u1, u2;
     if (!inward(f1, u1) || !inward(f2, u2)) return false;
+    // The chamfer may take a whole face, not reach past it into the next.
+    auto reach = [&](const TopoDS_Face& f, const gp_Vec& u) {
+        double most = 0;
+        for (TopExp_Explorer x(f, TopAbs_VERTEX); x.More(); x.Next())
+            most = std::max(most, gp_Vec(mid, BRep_Tool::Pnt(TopoDS::Vertex(x.Current()))).Dot(u));
+        return most;
+    };
+    const double fits = 10 * LinearPrecision();
+    if (along1 > reach(f1, u1) + fits || along2 > reach(f2, u2) + fits) return false;
     const gp_Pnt a = mid.Translated(u1 * along1), b = mid.Translated(u2 * along2);
     const double margin = std::max(100 * LinearPrecision(), 0.01 * a.Distance(b));
     gp_Vec ab(a, b);
