@@ -49,6 +49,8 @@ struct PlateSeen {
     int count = 0;
     double volume = 0;  // mm3, of the last plate
     std::string material;
+    double density = 0;  // of its stock
+    std::string mass;    // "VUZ_MASS"
 };
 
 // Volume (mm3) and centre of gravity (mm) of a feature's body.
@@ -71,6 +73,10 @@ PlateSeen PlatesOf(PART_part* part) {
         Attr::UserAttribute a;
         if (Attr::GetUserAttribute(FREC_ask_body(r), "VUZ_MATERIAL", Attr::TYPE_STRING, &a))
             seen.material = a.value.GetString().str();
+        if (Attr::GetUserAttribute(FREC_ask_body(r), "VUZ_MASS", Attr::TYPE_STRING, &a))
+            seen.mass = a.value.GetString().str();
+        if (plate->GetPlateStock() && plate->GetPlateStock()->GetMassDensity())
+            seen.density = EXP_ask_value_of_exp(plate->GetPlateStock()->GetMassDensity());
     }
     return seen;
 }
@@ -190,6 +196,10 @@ TEST_F(ExampleJournal, SavesADeckPlateAndTwoStiffenersThatReloadAndReplayFromThe
     ASSERT_EQ(plate.count, 1);
     EXPECT_NEAR(plate.volume, panel * 10, 1e-2);
     EXPECT_EQ(plate.material, "S235");
+    // S235 weighs what the material table says: 7.85e-6 kg/mm3.
+    EXPECT_NEAR(plate.density, 7.85e-6, 1e-6 * 7.85e-6);
+    ASSERT_FALSE(plate.mass.empty());
+    EXPECT_NEAR(std::stod(plate.mass), 7.85e-6 * panel * 10, 1e-6 * 7.85e-6 * panel * 10);
     expectStiffeners(saved);
     for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(saved)))
         if (dynamic_cast<Ship::PlateParms*>(f->GetParms()) || dynamic_cast<Ship::StiffenerParms*>(f->GetParms()))
