@@ -48,9 +48,10 @@ void UndoCopy(std::uint64_t record) {
 
 void ForgetCopy(std::uint64_t record) { CopyFiles().erase(record); }
 
-// Copies not written to their files yet, by partition.
-std::set<std::uint32_t>& UnwrittenCopies() {
-    static auto* copies = new std::set<std::uint32_t>;
+// The files of copies not written yet. A part is known by its file: a
+// partition number is given again once its part is closed.
+std::set<std::string>& UnwrittenCopies() {
+    static auto* copies = new std::set<std::string>;
     return *copies;
 }
 
@@ -144,7 +145,7 @@ int PART_copy_part(const char* sourceFileName, const char* newName, PART_part** 
         if (record) CopyFiles().erase(record);
         return e.askCode() ? e.askCode() : PART_ERR_INVALID_PART;
     }
-    UnwrittenCopies().insert(PART_ask_partition(made));
+    UnwrittenCopies().insert(PART_ask_filename_of_part(made));
     if (record) CopyFiles()[record].partition = PART_ask_partition(made);
     CONTEXT_set_work_part_quiet(work);
     CONTEXT_set_user_root_part(root);
@@ -155,9 +156,10 @@ int PART_copy_part(const char* sourceFileName, const char* newName, PART_part** 
 std::vector<PART_part*> PART_ask_unwritten_copies() {
     std::vector<PART_part*> out;
     for (PART_part* p : PART_ask_loaded_parts()) {
-        if (!UnwrittenCopies().count(PART_ask_partition(p))) continue;
-        if (FileExists(PART_ask_filename_of_part(p)))
-            UnwrittenCopies().erase(PART_ask_partition(p));
+        const std::string file = PART_ask_filename_of_part(p);
+        if (!UnwrittenCopies().count(file)) continue;
+        if (FileExists(file))
+            UnwrittenCopies().erase(file);
         else
             out.push_back(p);
     }
