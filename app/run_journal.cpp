@@ -17,6 +17,7 @@
 #include "vemo/journal.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/part_copies.h"
 #include "vemo/part_file.h"
 #include "vemo/update.h"
 
@@ -132,6 +133,13 @@ int RunJournal(const RunOptions& options) {
             std::printf("keelform: %s: %d %s; saved %s\n", options.journal.c_str(), result.callsRun,
                         result.callsRun == 1 ? "call" : "calls", PART_ask_filename_of_part(work));
             ERROR_lprintf("keelform: saved %s\n", PART_ask_filename_of_part(work));
+            // Copies the run made (the other halves of splits) are saved with
+            // the work part; a run that fails or saves nothing writes none.
+            for (PART_part* copy : PART_ask_unwritten_copies()) {
+                PART_save(copy);
+                std::printf("keelform: saved %s\n", PART_ask_filename_of_part(copy));
+                ERROR_lprintf("keelform: saved %s\n", PART_ask_filename_of_part(copy));
+            }
         } else {
             std::printf("keelform: %s: %d %s\n", options.journal.c_str(), result.callsRun,
                         result.callsRun == 1 ? "call" : "calls");

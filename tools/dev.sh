@@ -29,7 +29,12 @@ PACKAGES=(
   libxml2-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev liborcus-dev python3-xlwt
   libgtest-dev libbenchmark-dev
   clang libfuzzer-14-dev libclang-rt-14-dev
+  locales
 )
+
+# The tests that format and read numbers under a locale whose decimal point
+# is a comma need one installed; without it they are skipped.
+COMMA_LOCALE=de_DE.UTF-8
 
 install_missing() {
   local missing=()
@@ -42,6 +47,21 @@ install_missing() {
     [ "$(id -u)" -ne 0 ] && SUDO="sudo"
     $SUDO apt-get update -q
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
+  fi
+}
+
+# Generates the comma-decimal locale when it is missing (the locales package
+# ships its data, not the generated locale).
+install_comma_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && return 0
+  echo "generating the locale $COMMA_LOCALE"
+  local SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  if [ -f /etc/locale.gen ] && grep -q "^# *$COMMA_LOCALE UTF-8" /etc/locale.gen; then
+    $SUDO sed -i "s/^# *$COMMA_LOCALE UTF-8/$COMMA_LOCALE UTF-8/" /etc/locale.gen
+    $SUDO locale-gen >/dev/null
+  else
+    $SUDO localedef -i de_DE -f UTF-8 "$COMMA_LOCALE"
   fi
 }
 
@@ -155,11 +175,13 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    install_comma_locale
     build
     ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
     ;;
   asan)
     install_missing
+    install_comma_locale
     configure_asan
     cmake --build "$ASAN_BUILD" -j "$JOBS"
     ctest --test-dir "$ASAN_BUILD" --output-on-failure -j "$JOBS"

@@ -1,7 +1,8 @@
 // Writes the section registration workbook of the example grid journal:
 // ship 100 registers end cuts without library sketches (its stiffeners are
 // flat bars, which need no profile section), so that the journal runs
-// without a section library.
+// without a section library. The same workbook holds the steel material
+// table the examples' plates and bars take their mass density from.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,8 +24,16 @@ int main(int argc, char** argv) {
         registration.rows.emplace_back();
         for (const char* cell : row) registration.rows.back().push_back(Vemo::Spreadsheet::Cell::Text(cell));
     }
+    // The steel the examples build with, by material and grade: its mass
+    // density (kilograms per cubic millimetre) and thicknesses (mm).
+    Vemo::Spreadsheet::Sheet steel{"SteelMaterials_mm", {}};
+    steel.rows.push_back({Vemo::Spreadsheet::Cell::Text("#Material name"), Vemo::Spreadsheet::Cell::Text("Grade"),
+                          Vemo::Spreadsheet::Cell::Text("Mass Density"), Vemo::Spreadsheet::Cell::Text("Thickness")});
+    steel.rows.push_back({Vemo::Spreadsheet::Cell::Text("S235"), Vemo::Spreadsheet::Cell::Text(""),
+                          Vemo::Spreadsheet::Cell::Number(7.85e-06),
+                          Vemo::Spreadsheet::Cell::Text("5,6,8,10,12,15,20")});
     const std::string path = argv[1];
-    if (int code = Vemo::Spreadsheet::WriteWorkbook(path, {registration})) {
+    if (int code = Vemo::Spreadsheet::WriteWorkbook(path, {registration, steel})) {
         std::fprintf(stderr, "make_ship_registration: %s not written (%d)\n", path.c_str(), code);
         return 1;
     }

@@ -7,6 +7,7 @@
 
 #include "feature_internal.h"
 #include "vemo/feature_conversion.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/error.h"
 #include "vemo/om_host.h"
 #include "vemo/om_storage.h"
@@ -225,7 +226,10 @@ const ERROR_table_entry_s kFeatureErrors[] = {
     {FEATURE_ERR_PARMS_OF_OTHER_CLASS, "The feature's body cannot be made: its parameters are of another class."},
     {FEATURE_ERR_NOT_IN_HISTORY, "The feature is not in the part's history."},
     {FEATURE_ERR_CANNOT_SUPPRESS, "The feature cannot be suppressed."},
-    {FEATURE_ERR_NO_LABEL_TABLE, "The feature keeps no label table."},
+    // The host raises nothing under this code; the ship module's section
+    // builders answer it for a height at or below the distance tolerance,
+    // and that is what a user must read.
+    {FEATURE_ERR_NO_LABEL_TABLE, "The height must be greater than the distance tolerance."},
     {FEATURE_ERR_CONVERT, "Can't convert from type %s"},
     {FEATURE_ERR_BAD_RECORD, "Invalid feature record."},
     {FEATURE_ERR_NOT_A_GROUP, "The feature is not a feature group."},
@@ -233,6 +237,12 @@ const ERROR_table_entry_s kFeatureErrors[] = {
     {FEATURE_ERR_TOPOLOGY_LOST, "The face or edge was lost: its body changed and nothing of the new body is known to be it."},
     {FEATURE_ERR_COPY_PARENT, "A copied feature depends on an object that is neither copied with it nor mapped."},
     {FEATURE_ERR_CURVE_CONVERSION, "The curve could not be converted between the part and the kernel."},
+    {FREC_ERR_SLAVE_OF_OTHER, "The feature is already the slave of another feature."},
+    {FREC_ERR_SLAVE_OF_ITSELF, "A feature cannot be its own slave."},
+    {FREC_ERR_NOT_A_SLAVE, "The feature is not a slave of that feature."},
+    // A kernel query of the closest approach of a curve and a line that
+    // found none (raised by the ship module's profile utilities).
+    {690026, "Cannot find the closest point of the curve to the line."},
     {0, nullptr}};
 
 struct FeatureClassesRegistrar {

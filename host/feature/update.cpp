@@ -182,10 +182,10 @@ private:
         // A slave in the history is built again after its master.
         if (FEATURE_RECORD* master = FREC_ask_master_feature(r))
             if (changed_.count(OM_ask_object_tag(master))) return true;
-        if (!changed_.empty())
+        auto changed = [&](tag_t t) { return changed_.count(t) || changedBeforeBack_.count(t); };
+        if (!changed_.empty() || !changedBeforeBack_.empty())
             for (tag_t p : FREC_ask_parents(r))
-                if (changed_.count(p) || (updateState().parentBody && changed_.count(updateState().parentBody(p))))
-                    return true;
+                if (changed(p) || (updateState().parentBody && changed(updateState().parentBody(p)))) return true;
         return usesEditedExpression(r);
     }
 
@@ -236,6 +236,7 @@ private:
         failures_.Note(tag, code);
         if (code) return false;
         rebuilt_.push_back(r);
+        builtInWalk_.push_back(r);
         noteChanged(r, changed_);
         return true;
     }
@@ -255,11 +256,19 @@ private:
     // The walk goes back to a master's slaves, once a master an update. The
     // slaves change bodies this walk has already built on: what they cut or
     // add is applied again from the bodies' builders, as on a fresh walk.
-    bool SendBack(FEATURE_RECORD* master) {
+    bool SendBack(FEATURE_RECORD* master, std::size_t back) {
         if (!sentBack_.insert(OM_ask_object_tag(master)).second) return false;
         changed_.clear();
         replayed_.clear();
         Refetch();
+        // What records standing before the slaves built stays built: the
+        // records after them that depend on it (a second stiffener on the
+        // plate the first one also stands on) still need building, though
+        // the bodies start over for the replays.
+        for (FEATURE_RECORD* built : builtInWalk_) {
+            const int at = IndexOf(built);
+            if (at >= 0 && static_cast<std::size_t>(at) < back) noteChanged(built, changedBeforeBack_);
+        }
         return true;
     }
 
@@ -302,7 +311,7 @@ private:
             i = back - 1;  // wraps for 0; the loop's increment lands on the slave
             return true;
         }
-        if (SendBack(master)) {
+        if (SendBack(master, back)) {
             i = back - 1;
             return true;
         }
@@ -355,7 +364,7 @@ private:
         // left out of date, so that the slaves and what follows them are
         // built as the master now wants.
         const std::size_t back = FirstSlaveLeftOutOfDate(r, i);
-        if (back < i && SendBack(r)) {
+        if (back < i && SendBack(r, back)) {
             i = back - 1;  // wraps for 0; the loop's increment lands on the slave
             return true;
         }
@@ -370,6 +379,10 @@ private:
     std::unordered_map<FEATURE_RECORD*, std::size_t> position_;
     Failures failures_;
     std::unordered_set<tag_t> changed_;
+    // What records before the slaves a master sent the walk back to built
+    // (their parents' dependents need building), and every record built.
+    std::unordered_set<tag_t> changedBeforeBack_;
+    std::vector<FEATURE_RECORD*> builtInWalk_;
     // Builders already sent back to: each is replayed once an update.
     std::unordered_set<tag_t> replayed_;
     // Masters that sent the walk back to their slaves: each does so once.

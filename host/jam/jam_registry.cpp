@@ -30,8 +30,16 @@ const ERROR_table_entry_s kJamErrors[] = {
     {JAM_ERR_WRONG_CLASS, "The object is not of the automation class."},
     {0, nullptr}};
 
+// The builder layer's code for a collection of no part, which the ship
+// collection's creators answer.
+const int kBuilderNoPart = 3520011;
+const ERROR_table_entry_s kBuilderErrors[] = {{kBuilderNoPart, "Part is NULL, cannot do operation"}, {0, nullptr}};
+
 struct ErrorRegistrar {
-    ErrorRegistrar() { ERROR_register_decoder_fn(JAM_ERR_BASE, 1000, ERROR_decode_in_table, kJamErrors); }
+    ErrorRegistrar() {
+        ERROR_register_decoder_fn(JAM_ERR_BASE, 1000, ERROR_decode_in_table, kJamErrors);
+        ERROR_register_decoder_fn(kBuilderNoPart, 1, ERROR_decode_in_table, kBuilderErrors);
+    }
 } g_errors;
 
 }  // namespace

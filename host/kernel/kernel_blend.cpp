@@ -1,6 +1,10 @@
 // Blends: chamfers set on edges and made when the body's blends are fixed,
 // stopped at limiting planes.
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBndLib.hxx>
@@ -109,6 +113,80 @@ TopoDS_Shape KeepInFront(const char* fn, const TopoDS_Shape& original, const Top
         QG_RAISE(QG_ERROR_blend_failed, "%s: the limited chamfers cannot be made.", fn);
     steps.push_back(result.History());
     return result.Shape();
+}
+
+// A chamfer the kernel's chamfer cannot make because it takes a whole face
+// (a bevel as deep as the plate is thick consumes the plate's side face): a
+// wedge of the straight edge between two planar faces, bounded by the
+// chamfer's plane, cut away instead. A chamfer reaching past a face into
+// the next one is none this makes either. `along1` and `along2` are the distances
+// along the first and the second face from the edge. The wedge reaches past
+// the edge's ends, so the edge must end where the body turns away from it.
+// Gives the wedge and its face on the chamfer's plane; false for an edge
+// this does not fit.
+bool ChamferWedge(const TopoDS_Edge& e, const TopoDS_Face& f1, const TopoDS_Face& f2, double along1, double along2,
+                  TopoDS_Shape& wedge, TopoDS_Shape& chamferFace) {
+    BRepAdaptor_Curve c(e);
+    if (c.GetType() != GeomAbs_Line) return false;
+    for (const TopoDS_Face* f : {&f1, &f2}) {
+        Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(*f));
+        if (plane.IsNull()) return false;
+    }
+    const gp_Pnt p0 = c.Value(c.FirstParameter()), p1 = c.Value(c.LastParameter());
+    if (p0.Distance(p1) <= LinearPrecision()) return false;
+    const gp_Vec t(p0, p1);
+    const gp_Pnt mid = c.Value(0.5 * (c.FirstParameter() + c.LastParameter()));
+    // The direction into each face, square to the edge: towards the face's
+    // centre of area.
+    auto inward = [&](const TopoDS_Face& f, gp_Vec& u) {
+        gp_Vec n;
+        if (!FaceNormalNear(f, mid, n)) return false;
+        u = n.Crossed(t);
+        if (u.Magnitude() <= 1e-12) return false;
+        u.Normalize();
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(f, props);
+        if (gp_Vec(mid, props.CentreOfMass()).Dot(u) < 0) u.Reverse();
+        return true;
+    };
+    gp_Vec u1, u2;
+    if (!inward(f1, u1) || !inward(f2, u2)) return false;
+    // The chamfer may take a whole face, not reach past it into the next.
+    auto reach = [&](const TopoDS_Face& f, const gp_Vec& u) {
+        double most = 0;
+        for (TopExp_Explorer x(f, TopAbs_VERTEX); x.More(); x.Next())
+            most = std::max(most, gp_Vec(mid, BRep_Tool::Pnt(TopoDS::Vertex(x.Current()))).Dot(u));
+        return most;
+    };
+    const double fits = 10 * LinearPrecision();
+    if (along1 > reach(f1, u1) + fits || along2 > reach(f2, u2) + fits) return false;
+    const gp_Pnt a = mid.Translated(u1 * along1), b = mid.Translated(u2 * along2);
+    const double margin = std::max(100 * LinearPrecision(), 0.01 * a.Distance(b));
+    gp_Vec ab(a, b);
+    if (ab.Magnitude() <= LinearPrecision()) return false;
+    ab.Normalize();
+    // The wedge's other sides lie outside the body: its corner beyond the
+    // edge and its chamfer side run on past both faces.
+    const gp_Pnt corner = mid.Translated((u1 + u2) * -margin);
+    const gp_Pnt a2 = a.Translated(ab * -margin), b2 = b.Translated(ab * margin);
+    gp_Vec dir = t;
+    dir.Normalize();
+    auto back = [&](const gp_Pnt& p) { return p.Translated(dir * -(0.5 * t.Magnitude() + margin)); };
+    TopoDS_Wire wire = BRepBuilderAPI_MakePolygon(back(corner), back(a2), back(b2), Standard_True).Wire();
+    TopoDS_Face base = BRepBuilderAPI_MakeFace(wire, Standard_True).Face();
+    BRepPrimAPI_MakePrism prism(base, dir * (t.Magnitude() + 2 * margin));
+    if (!prism.IsDone()) return false;
+    wedge = prism.Shape();
+    // The prism's side face swept from the chamfer side of the base.
+    for (TopExp_Explorer x(wire, TopAbs_EDGE); x.More(); x.Next()) {
+        BRepAdaptor_Curve side(TopoDS::Edge(x.Current()));
+        const gp_Pnt m = side.Value(0.5 * (side.FirstParameter() + side.LastParameter()));
+        const gp_Pnt m2 = back(gp_Pnt(0.5 * (a2.XYZ() + b2.XYZ())));
+        if (m.Distance(m2) > LinearPrecision()) continue;
+        for (TopTools_ListIteratorOfListOfShape it(prism.Generated(x.Current())); it.More(); it.Next())
+            if (it.Value().ShapeType() == TopAbs_FACE) chamferFace = it.Value();
+    }
+    return !chamferFace.IsNull();
 }
 
 // The body's shape with every solid standing unturned over its shells. A
@@ -235,27 +313,58 @@ int QG_BODY_fix_blends(tag_t body, int n_limits, const tag_t* limits, const QG_B
         chamfer.Add(ch.first / sine, ch.second / sine, e, first);
     }
     chamfer.Build();
-    if (!chamfer.IsDone() || chamfer.Shape().IsNull())
-        QG_RAISE(QG_ERROR_blend_failed, "%s: the chamfers on body %u cannot be made.", fn, body);
-    TopoDS_Shape result = chamfer.Shape();
-    if (!IsValid(result)) QG_RAISE(QG_ERROR_blend_failed, "%s: the chamfers on body %u cannot be made.", fn, body);
-    TopTools_ListOfShape args;
-    args.Append(original);
-    Handle(BRepTools_History) h = new BRepTools_History(args, chamfer);
+    TopoDS_Shape result;
+    Handle(BRepTools_History) h;
     // The faces each chamfered edge makes, found before the body changes:
     // those of the edges set first, then those of the edges the chamfers ran
     // on along.
     std::vector<std::pair<tag_t, TopoDS_Shape>> made;
-    auto collect = [&](tag_t edge, const TopoDS_Shape& shape) {
-        for (TopTools_ListIteratorOfListOfShape it(chamfer.Generated(shape)); it.More(); it.Next())
-            if (it.Value().ShapeType() == TopAbs_FACE) made.push_back({edge, it.Value()});
-    };
-    for (auto& [edge, ch] : mine) collect(edge, At(edge).shape);
-    for (int i = 1; i <= c.edges.Extent(); ++i) {
-        const TopoDS_Shape& e = c.edges(i);
-        bool set = false;
-        for (auto& m : mine) set = set || At(m.first).shape.IsSame(e);
-        if (!set && !chamfer.Generated(e).IsEmpty()) collect(TagOfSubShape(body, e), e);
+    if (chamfer.IsDone() && !chamfer.Shape().IsNull() && IsValid(chamfer.Shape())) {
+        result = chamfer.Shape();
+        TopTools_ListOfShape args;
+        args.Append(original);
+        h = new BRepTools_History(args, chamfer);
+        auto collect = [&](tag_t edge, const TopoDS_Shape& shape) {
+            for (TopTools_ListIteratorOfListOfShape it(chamfer.Generated(shape)); it.More(); it.Next())
+                if (it.Value().ShapeType() == TopAbs_FACE) made.push_back({edge, it.Value()});
+        };
+        for (auto& [edge, ch] : mine) collect(edge, At(edge).shape);
+        for (int i = 1; i <= c.edges.Extent(); ++i) {
+            const TopoDS_Shape& e = c.edges(i);
+            bool set = false;
+            for (auto& m : mine) set = set || At(m.first).shape.IsSame(e);
+            if (!set && !chamfer.Generated(e).IsEmpty()) collect(TagOfSubShape(body, e), e);
+        }
+    } else {
+        // A chamfer that takes a whole face: single straight edges between
+        // planar faces are cut away by wedges instead.
+        std::vector<TopoDS_Shape> wedges;
+        std::vector<std::pair<tag_t, TopoDS_Shape>> wedgeFaces;
+        for (auto& [edge, ch] : mine) {
+            const TopoDS_Edge& e = TopoDS::Edge(At(edge).shape);
+            const TopTools_ListOfShape& faces = c.edgeFaces(c.edgeFaces.FindIndex(e));
+            const TopoDS_Face& first = TopoDS::Face(faces.First());
+            const double sine = SineBetweenFaces(e, first, TopoDS::Face(faces.Last()));
+            TopoDS_Shape wedge, face;
+            if (TangentChain(c, e, QG_blend_chain_angle).size() != 1 ||
+                !ChamferWedge(e, first, TopoDS::Face(faces.Last()), ch.first / sine, ch.second / sine, wedge, face))
+                QG_RAISE(QG_ERROR_blend_failed, "%s: the chamfers on body %u cannot be made.", fn, body);
+            wedges.push_back(wedge);
+            wedgeFaces.push_back({edge, face});
+        }
+        BRepAlgoAPI_Cut cut;
+        if (!RunAgainst(cut, original, wedges) || cut.Shape().IsNull() || !IsValid(cut.Shape()) ||
+            BodyType(cut.Shape()) != QG_BODY_type_solid)
+            QG_RAISE(QG_ERROR_blend_failed, "%s: the chamfers on body %u cannot be made.", fn, body);
+        result = cut.Shape();
+        h = cut.History();
+        const TopTools_IndexedMapOfShape inResult = SubShapes(result);
+        for (auto& [edge, face] : wedgeFaces) {
+            std::vector<Handle(BRepTools_History)> steps{h};
+            for (const TopoDS_Shape& image : Follow(steps, face, inResult))
+                if (image.ShapeType() == TopAbs_FACE) made.push_back({edge, image});
+        }
+        if (made.empty()) QG_RAISE(QG_ERROR_blend_failed, "%s: the chamfers on body %u cannot be made.", fn, body);
     }
     // Chamfers run on along edges that continue smoothly; where they reach
     // behind a limit they are cut back to it.

@@ -114,7 +114,14 @@ void ReplaceBodyShape(tag_t bodyTag, const TopoDS_Shape& newShape, const Handle(
     NoteBodyChange(bodyTag);
     Entity& body = At(bodyTag);
     std::vector<std::pair<tag_t, int>> old = TaggedSubEntities(body);
-    body.shape = newShape;
+    // A boolean hands its result out as a compound even when it holds one
+    // solid; the body is that solid (its sub-shapes are the same shapes).
+    TopoDS_Shape shape = newShape;
+    while (!shape.IsNull() && shape.ShapeType() == TopAbs_COMPOUND && shape.NbChildren() == 1) {
+        TopoDS_Iterator it(shape);
+        shape = it.Value();
+    }
+    body.shape = !shape.IsNull() && shape.ShapeType() == TopAbs_SOLID ? shape : newShape;
     body.bodyData->cache.valid = false;
     auto& subTags = body.bodyData->subTags;
     subTags.clear();

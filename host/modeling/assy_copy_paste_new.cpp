@@ -200,6 +200,17 @@ int Depth(tag_t occurrence) {
     return depth;
 }
 
+const ERROR_table_entry_s kAssyCopyErrors[] = {
+    {ASSY_COPY_ERR_NOTHING, "There is no component to copy."},
+    {ASSY_COPY_ERR_PLANE_KINDS, "The target plane is of another kind than the source plane."},
+    {ASSY_COPY_ERR_NOT_A_PLANE, "The source or the target is not a plane."},
+    {ASSY_COPY_ERR_BAD_COMPONENT, "A component to copy is not a loaded, unsuppressed part."},
+    {0, nullptr}};
+
+struct AssyCopyErrorsRegistrar {
+    AssyCopyErrorsRegistrar() { ERROR_register_decoder_fn(720200, 100, ERROR_decode_in_table, kAssyCopyErrors); }
+} g_assyCopyErrors;
+
 }  // namespace
 
 void CopyPasteNew(CopyPasteNewData& data) {

@@ -26,6 +26,12 @@ const ERROR_table_entry_s kGuideTable[] = {
     {MODL_ERR_NO_PLACEMENT_FACE, "No placement face is given, or none is near the guide."},
     {0, nullptr}};
 
+const ERROR_table_entry_s kShipFeatureTable[] = {
+    {MODL_ERR_FACE_SPLIT_SHARED, "The edges shared by the faces could not be read."},
+    {MODL_ERR_CHAMFER_G1_DEPTH, "Depth inconsistent for the g1 edges.\n Investigate the geometry."},
+    {MODL_ERR_TYPE_CHANGED_ON_EDIT, "The type of a feature cannot be changed when it is edited."},
+    {0, nullptr}};
+
 struct KnownErrorsRegistrar {
     KnownErrorsRegistrar() {
         for (int code : {MODL_ERR_GUIDE_NO_LENGTH, MODL_ERR_GUIDE_CHAIN, MODL_ERR_SECTION_TOO_SMALL,
@@ -34,6 +40,8 @@ struct KnownErrorsRegistrar {
         ERROR_register_decoder_fn(MODL_ERR_SPECIFY_CSYS, 1, ERROR_decode_in_table, kSpecifyCsysTable);
         ERROR_register_decoder_fn(MODL_NOTE_OCCURRENCE_SELECTION, 1, ERROR_decode_in_table, kOccurrenceTable);
         ERROR_register_decoder_fn(MODL_ERR_EDIT_ONE_BODY, 1, ERROR_decode_in_table, kEditOneBodyTable);
+        for (int code : {MODL_ERR_FACE_SPLIT_SHARED, MODL_ERR_CHAMFER_G1_DEPTH, MODL_ERR_TYPE_CHANGED_ON_EDIT})
+            ERROR_register_decoder_fn(code, 1, ERROR_decode_in_table, kShipFeatureTable);
     }
 } g_knownErrorsRegistrar;
 

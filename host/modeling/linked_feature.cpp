@@ -87,7 +87,8 @@ LinkParms* linkParmsOf(const FEATURE_RECORD* record) {
 // when the part is not loaded or has no such record or body.
 tag_t sourceBody(const LinkParms* p) {
     PART_part* part = PART_ask_part_of_name(OM_ask_string(p, LinkParms::m_sourcePartAttId));
-    if (!part) return NULL_TAG;
+    // A plane of no feature has no source record.
+    if (!part || p->m_sourceStamp == 0) return NULL_TAG;
     for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
         if (FREC_ask_time_stamp(r) == p->m_sourceStamp) return FREC_ask_body(r);
     return NULL_TAG;
@@ -138,8 +139,30 @@ std::vector<FEATURE_RECORD*> datumSlaves(const FEATURE_RECORD* master) {
 // is (stamp, index -1) or is a slave of (stamp, and its place among the
 // record's datum-plane slaves): datum features outside the history carry no
 // stamp of their own.
+// The datum planes of the part that no datum feature makes (fixed planes a
+// program or journal placed), in the part's own order.
+std::vector<tag_t> freePlanesOf(PART_part* part) {
+    std::vector<tag_t> out;
+    if (!part) return out;
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part))) {
+        const tag_t t = OM_ask_object_tag(o);
+        if (OBJ_ask_type(t) == OBJ_TYPE_DATUM_PLANE && !DATUM_ask_feature_of_entity(t)) out.push_back(t);
+    }
+    return out;
+}
+
 bool nameOfPlane(tag_t plane, FEATURE_RECORD** record, int* index) {
     tag_t datum = plane ? DATUM_ask_feature_of_entity(plane) : NULL_TAG;
+    if (plane && !datum && OBJ_ask_type(plane) == OBJ_TYPE_DATUM_PLANE) {
+        // A plane of no feature is named by its place among the part's
+        // other such planes, with no record (time stamp 0).
+        const std::vector<tag_t> free = freePlanesOf(PART_ask_part_of_object(plane));
+        auto at = std::find(free.begin(), free.end(), plane);
+        if (at == free.end()) return false;
+        *record = nullptr;
+        *index = static_cast<int>(at - free.begin());
+        return true;
+    }
     FEATURE_RECORD* d = datum ? FREC_ask_frec_of_object(datum) : nullptr;
     if (!d || DATUM_ask_plane_of_feature(datum) != plane) return false;
     if (FREC_ask_time_stamp(d) > 0) {
@@ -169,6 +192,12 @@ tag_t sourcePlane(const LinkParms* p) {
         int index = 0;
         if (PART_ask_part_of_object(followed->second) == part && nameOfPlane(followed->second, &record, &index))
             return followed->second;
+    }
+    if (p->m_sourceStamp == 0) {
+        const std::vector<tag_t> free = freePlanesOf(part);
+        return p->m_sourceIndex >= 0 && static_cast<std::size_t>(p->m_sourceIndex) < free.size()
+                   ? free[static_cast<std::size_t>(p->m_sourceIndex)]
+                   : NULL_TAG;
     }
     for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
         if (FREC_ask_time_stamp(r) != p->m_sourceStamp) continue;
@@ -258,8 +287,8 @@ void followPlane(LinkParms* p, FEATURE_RECORD* record, tag_t source) {
     FEATURE_RECORD* named = nullptr;
     int index = -1;
     if (nameOfPlane(source, &named, &index)) {
-        if (FREC_ask_time_stamp(named) != p->m_sourceStamp)
-            OM_set_int(p, LinkParms::m_sourceStampAttId, FREC_ask_time_stamp(named));
+        const int stamp = named ? FREC_ask_time_stamp(named) : 0;
+        if (stamp != p->m_sourceStamp) OM_set_int(p, LinkParms::m_sourceStampAttId, stamp);
         if (index != p->m_sourceIndex) OM_set_int(p, LinkParms::m_sourceIndexAttId, index);
     }
     OBJ_set_name(p->m_plane, OBJ_ask_name(source).utf8_str());
@@ -496,7 +525,7 @@ int makeLink(PART_part* target, int kind, tag_t sourceObject, FEATURE_RECORD* bu
             OM_set_int(p, LinkParms::m_kindAttId, kind);
             OM_set_string(p, LinkParms::m_sourcePartAttId,
                           PART_ask_name(PART_ask_part_of_object(sourceObject)).utf8_str());
-            OM_set_int(p, LinkParms::m_sourceStampAttId, FREC_ask_time_stamp(builder));
+            OM_set_int(p, LinkParms::m_sourceStampAttId, builder ? FREC_ask_time_stamp(builder) : 0);
             OM_set_int(p, LinkParms::m_sourceIndexAttId, sourceIndex);
             OM_set_tag(p, LinkParms::m_xformAttId, xform);
             if (fillHoles) OM_set_int(p, LinkParms::m_fillHolesAttId, 1);

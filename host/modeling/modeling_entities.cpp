@@ -25,6 +25,7 @@
 #include "vemo/curve_length.h"
 #include "vemo/curve_length_feature.h"
 #include "vemo/swept.h"
+#include "vemo/sweep_extruded.h"
 #include "vemo/error.h"
 #include "vemo/extrude.h"
 #include "vemo/extrude_sheet.h"
@@ -33,6 +34,12 @@
 #include "vemo/feature_body.h"
 #include "vemo/feature_curves.h"
 #include "vemo/four_point_surface.h"
+#include "vemo/intersection_curve.h"
+#include "vemo/offset_curve_in_face.h"
+#include "vemo/point_feature.h"
+#include "vemo/point_intersection.h"
+#include "vemo/profile.h"
+#include "vemo/projected_curve.h"
 #include "vemo/sketch.h"
 #include "vemo/sketch_dimensions.h"
 #include "vemo/sketch_feature.h"
@@ -233,11 +240,44 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_GUIDE_NOT_CONNECTED, "The guide curves are not one connected chain."},
     {MODL_ERR_GUIDE_OFFSET_CHAIN, "The guide offset in the faces is not one chain."},
     {MODL_ERR_GUIDE_NOT_STRAIGHT, "The guide must be one straight line on planar faces."},
+    {MODL_ERR_BAD_INPUT, "The input is missing or not of the kind the operation needs."},
+    {MODL_ERR_FEATURE_GONE, "The object is no longer a valid feature."},
+    {MODL_ERR_FEATURE_FAILED, "The feature failed to update."},
+    {MODL_ERR_NO_FEATURE_RECORD, "The feature has no record."},
+    {MODL_ERR_NO_EXTREME, "No extreme point was found."},
+    {MODL_ERR_NO_PROFILE_SECTION, "The curves of the profile give no section."},
+    {MODL_ERR_NO_BOUNDARY_CURVES, "No boundary curves were found."},
+    {MODL_ERR_NOT_IMPLEMENTED, "The operation is not available for this feature."},
+    {MODL_ERR_FACE_SPLIT_EDGES, "The edges of the body's faces could not be read."},
+    {MODL_ERR_NO_PROJECTION, "No projection direction is defined."},
+    {MODL_ERR_NO_GUIDE_CURVE, "No guide curve could be made for the profile."},
+    {MODL_ERR_GUIDE_INPUT, "The profile body lacks the end cuts or edges its guide curve is made from."},
     {0, nullptr}};
 
 // One block for the codes of the flattening, sketches, extrusions, joining,
 // coordinate systems and four-point surfaces.
 const ERROR_table_entry_s kServicesTable[] = {
+    {SWEEP_ERR_NOT_EXTRUDED, "The feature is not an extruded feature."},
+    {CMP_ERR_NO_CURVES, "The profile holds no curve."},
+    {PNTF_ERR_NOT_POINT_FEATURE, "The feature is not a point feature."},
+    {PNTF_ERR_NO_POINT, "The point is not a point of the feature's part."},
+    {DATUM_ERR_BAD_MATRIX, "The axes of the datum are not orthonormal."},
+    {DATUM_ERR_NOT_A_DATUM, "The object is not a datum of the kind asked for."},
+    {ICURVE_ERR_NOT_INTERSECTION, "The feature is not an intersection curve."},
+    {ICURVE_ERR_BAD_INPUT, "The intersection curve needs two sets of faces or planes and a positive tolerance."},
+    {ICURVE_ERR_FAILED, "The faces or planes could not be intersected."},
+    {AOCS_ERR_NOT_OFFSET, "The feature is not an offset curve in faces."},
+    {AOCS_ERR_BAD_INPUT, "The offset curve needs faces, curves with a distance and a positive tolerance."},
+    {AOCS_ERR_OFF_FACES, "A curve to offset does not lie on the faces."},
+    {AOCS_ERR_FAILED, "The curves could not be offset within the faces."},
+    {AOCS_ERR_NO_CURVES, "The offset gives no curve."},
+    {AOCS_ERR_UNSUPPORTED, "This way of offsetting curves in faces is not available."},
+    {POINTX_ERR_NO_INTERSECTION, "The surface and the curve do not meet."},
+    {POINTX_ERR_BAD_INPUT, "The intersection point needs a face or datum plane and a curve or edge of its part."},
+    {POINTX_ERR_NOT_FEATURE, "The feature is not an intersection point."},
+    {PROJCURVE_ERR_NOT_FEATURE, "The feature is not a projected curve."},
+    {PROJCURVE_ERR_BAD_INPUT, "The projection needs curves, faces and a direction that is not zero."},
+    {PROJCURVE_ERR_FAILED, "The curves could not be projected."},
     {FLAT_ERR_NO_FACES, "No face to flatten."},
     {FLAT_ERR_FAILED, "The faces could not be flattened."},
     {FLAT_ERR_NOT_FLATTENING, "The object is not a flattening."},

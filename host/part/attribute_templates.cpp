@@ -70,6 +70,15 @@ std::string templatePath() {
     return path;
 }
 
+const ERROR_table_entry_s kTemplateErrors[] = {
+    {ATTR_ERR_UNKNOWN_UNIT, "The unit of the attribute is not known in the part."},
+    {ATTR_ERR_BAD_TEMPLATE, "A line of the attribute template file describes no attribute."},
+    {0, nullptr}};
+
+struct TemplateErrorsRegistrar {
+    TemplateErrorsRegistrar() { ERROR_register_decoder_fn(512000, 100, ERROR_decode_in_table, kTemplateErrors); }
+} g_templateErrors;
+
 }  // namespace
 
 struct DepositoryReader {

@@ -6,12 +6,14 @@
 #include <ctime>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 
 #include "part_internal.h"
 #include "vemo/attr.h"
 #include "vemo/error.h"
 #include "vemo/om_undo.h"
+#include "vemo/part_copies.h"
 #include "vemo/part_file.h"
 
 namespace Vemo {
@@ -45,6 +47,13 @@ void UndoCopy(std::uint64_t record) {
 }
 
 void ForgetCopy(std::uint64_t record) { CopyFiles().erase(record); }
+
+// The files of copies not written yet. A part is known by its file: a
+// partition number is given again once its part is closed.
+std::set<std::string>& UnwrittenCopies() {
+    static auto* copies = new std::set<std::string>;
+    return *copies;
+}
 
 int CopyParticipant() {
     static const int id = OM::OM_register_undo_participant(OM::UndoParticipant{&UndoCopy, &ForgetCopy});
@@ -121,17 +130,38 @@ int PART_copy_part(const char* sourceFileName, const char* newName, PART_part** 
     PART_part* work = CONTEXT_ask_work_part();
     PART_part* root = CONTEXT_ask_user_root_part_p();
     PART_part* made = nullptr;
+    // The copy goes through a scratch file beside the new one and is loaded
+    // from it; like a created part, it is written to its own file when it is
+    // first saved, so a session that never saves it leaves no file behind.
+    const std::string scratch = path + ".copying";
     try {
-        PART_FILE_save(PART_ask_partition(source), path.c_str(), Attr::GetUserAttributes(OM_ask_object_tag(source)));
-        made = AdoptLoadedPart(PART_FILE_load(path.c_str()), path.c_str(), false);
+        PART_FILE_save(PART_ask_partition(source), scratch.c_str(),
+                       Attr::GetUserAttributes(OM_ask_object_tag(source)));
+        const std::uint32_t partition = PART_FILE_load(scratch.c_str());
+        std::remove(scratch.c_str());
+        made = AdoptLoadedPart(partition, path.c_str(), false);
     } catch (Error::Exception& e) {
-        std::remove(path.c_str());
+        std::remove(scratch.c_str());
         if (record) CopyFiles().erase(record);
         return e.askCode() ? e.askCode() : PART_ERR_INVALID_PART;
     }
+    UnwrittenCopies().insert(PART_ask_filename_of_part(made));
     if (record) CopyFiles()[record].partition = PART_ask_partition(made);
     CONTEXT_set_work_part_quiet(work);
     CONTEXT_set_user_root_part(root);
     if (copy) *copy = made;
     return 0;
+}
+
+std::vector<PART_part*> PART_ask_unwritten_copies() {
+    std::vector<PART_part*> out;
+    for (PART_part* p : PART_ask_loaded_parts()) {
+        const std::string file = PART_ask_filename_of_part(p);
+        if (!UnwrittenCopies().count(file)) continue;
+        if (FileExists(file))
+            UnwrittenCopies().erase(file);
+        else
+            out.push_back(p);
+    }
+    return out;
 }

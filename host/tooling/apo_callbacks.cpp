@@ -3,6 +3,7 @@
 #include <string>
 
 #include "vemo/error.h"
+#include "vemo/kru_spreadsheet.h"
 #include "vemo/tooling.h"
 
 namespace Vemo {
@@ -17,6 +18,11 @@ std::map<std::string, IAssoParamObjCallbacks*>& registry() {
 const ERROR_table_entry_s kToolingTable[] = {
     {TOOLING_ERR_NO_CLASS_NAME, "No class of associative parameter objects is named."},
     {TOOLING_ERR_CLASS_TAKEN, "The class of associative parameter objects already has callbacks."},
+    {TOOLING_ERR_NO_PARAMETER, "The spreadsheet data has no parameter of that name."},
+    {TOOLING_ERR_NOT_KEY, "The parameter is not a key."},
+    {TOOLING_ERR_NO_ROW, "No row has the key values asked for."},
+    {TOOLING_ERR_NOT_A_VALUE, "The value is not a number."},
+    {TOOLING_ERR_LIST_MODE, "The spreadsheet data gives no listing of that kind."},
     {0, nullptr}};
 
 struct ApoCallbacksRegistrar {

@@ -4,11 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "kernel_bodies.h"
 #include "kernel_ops_fixtures.h"
 #include "vemo/kernel_qgp.h"
+#include "vemo/kernel_store.h"
+
+// The stored shape is read with the kernel library itself.
+#include <BinTools.hxx>
+#include <TopAbs_ShapeEnum.hxx>
+#include <TopoDS_Shape.hxx>
 
 using namespace kt;
 
@@ -201,6 +211,93 @@ TEST(KernelChamferQueries, ChamfersOnThickenedPlatesTakeMaterialAway) {
         SM_free(faces);
         EXPECT_NEAR(before - 0.5 * 0.004 * 0.006 * 2, Volume(plate), 1e-12) << c.what;
         QG_ENTITY_delete(1, &plate);
+    }
+}
+
+// What a body is as it is stored: the shape of the saved blob (after its
+// header and the shape's size), read back with the kernel's own format.
+TopAbs_ShapeEnum StoredShapeType(tag_t body) {
+    std::size_t size = 0;
+    unsigned char* blob = nullptr;
+    EXPECT_EQ(0, QG_BODY_save_blob(body, &size, &blob));
+    const std::size_t header = 4 + sizeof(std::int32_t) + sizeof(std::uint32_t);
+    std::int64_t n = 0;
+    std::memcpy(&n, blob + header, sizeof n);
+    std::istringstream in(std::string(reinterpret_cast<char*>(blob) + header + sizeof n, static_cast<std::size_t>(n)),
+                          std::ios::binary);
+    SM_free(blob);
+    TopoDS_Shape shape;
+    BinTools::Read(shape, in);
+    return shape.IsNull() ? TopAbs_SHAPE : shape.ShapeType();
+}
+
+// A plate 2 x 1 x 0.01 chamfered along its edge on the side y = 1 at the
+// top: limited by a plane (the chamfer is cut back to it by booleans), or
+// as deep as the plate is thick (the chamfer takes the whole side face).
+// Either way the plate stays one solid, stored as a solid, and loses the
+// prism the chamfer takes.
+TEST(KernelChamferQueries, ChamferedPlatesStayOneSolid) {
+    struct Case {
+        const char* what;
+        double range1, range2;  // on the top, on the side
+        double limitX;          // a limit plane x = limitX facing -x, or 0 for none
+        double length;          // of the chamfer along x
+    } cases[] = {
+        {"limited by a plane", 0.004, 0.006, 0.5, 0.5},
+        {"as deep as the plate", 0.004, 0.01, 0, 2},
+        {"as deep as the plate and limited", 0.004, 0.01, 1.5, 1.5},
+    };
+    for (const Case& c : cases) {
+        tag_t plate = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}});
+        QG_BODY_thicken_o_t options{1, 0, QG_thicken_approach_join};
+        ASSERT_EQ(0, QG_BODY_thicken(plate, 0.01, 0, &options, nullptr, nullptr)) << c.what;
+        const double before = Volume(plate);
+        tag_t edge = NULL_TAG, top = FaceFacing(plate, 0, 0, 1);
+        for (tag_t e : Edges(plate)) {
+            std::vector<double> b = Box(e);
+            if (std::fabs(b[1] - 1) < 1e-9 && std::fabs(b[4] - 1) < 1e-9 && std::fabs(b[2] - 0.01) < 1e-9 &&
+                std::fabs(b[5] - 0.01) < 1e-9)
+                edge = e;
+        }
+        ASSERT_NE(NULL_TAG, edge) << c.what;
+        // The first fin's face takes range1: give the top its range.
+        int nf = 0;
+        tag_t* edgeFaces = nullptr;
+        QG_EDGE_ask_faces(edge, &nf, &edgeFaces);
+        const bool topFirst = nf > 0 && edgeFaces[0] == top;
+        SM_free(edgeFaces);
+        ASSERT_EQ(0, QG_EDGE_set_blend_chamfer(edge, topFirst ? c.range1 : c.range2, topFirst ? c.range2 : c.range1))
+            << c.what;
+        std::vector<tag_t> limits;
+        if (c.limitX > 0) {
+            QG_AXIS2_sf_t basis = Frame(c.limitX, 0, 0);
+            basis.axis[0] = -1;
+            basis.axis[1] = 0;
+            basis.axis[2] = 0;
+            basis.ref_direction[0] = 0;
+            basis.ref_direction[1] = 1;
+            basis.ref_direction[2] = 0;
+            tag_t plane = NULL_TAG;
+            ASSERT_EQ(0, QG_PLANE_create(&basis, &plane)) << c.what;
+            limits.push_back(plane);
+        }
+        int n = 0;
+        tag_t* faces = nullptr;
+        ASSERT_EQ(0, CodeOf([&] {
+                      QG_BODY_fix_blends(plate, static_cast<int>(limits.size()), limits.data(), nullptr, &n, &faces,
+                                         nullptr, nullptr);
+                  }))
+            << c.what;
+        EXPECT_EQ(1, n) << c.what;
+        SM_free(faces);
+        const double expected = before - 0.5 * c.range1 * c.range2 * c.length;
+        EXPECT_NEAR(expected, Volume(plate), 1e-6 * expected) << c.what;
+        int type = 0;
+        QG_BODY_ask_type(plate, &type);
+        EXPECT_EQ(QG_BODY_type_solid, type) << c.what;
+        EXPECT_EQ(TopAbs_SOLID, StoredShapeType(plate)) << c.what;
+        QG_ENTITY_delete(1, &plate);
+        if (!limits.empty()) QG_ENTITY_delete(1, limits.data());
     }
 }
 

@@ -141,7 +141,6 @@ TEST_F(LinkedPlane, OnlyPlanesOfDatumFeaturesOfTheHistoryAreLinked) {
     const double origin[3] = {0, 0, 50}, normal[3] = {0, 0, 1};
     PART_part* work = CONTEXT_ask_work_part();
     CONTEXT_set_work_part_quiet(m_source);
-    tag_t bare = DPLANE_create(origin, normal);
     FEATURE_RECORD* loose = nullptr;
     ASSERT_EQ(CM_create_datum_plane_feature(DPLANE_create(origin, normal), &loose), 0);
     CONTEXT_set_work_part_quiet(work);
@@ -151,7 +150,6 @@ TEST_F(LinkedPlane, OnlyPlanesOfDatumFeaturesOfTheHistoryAreLinked) {
         tag_t source;
         int code;
     } cases[] = {
-        {"a plane without a datum feature", m_target, bare, FERREL_ERR_BAD_SOURCE},
         {"a datum feature neither in the history nor a slave", m_target, DATUM_ask_plane_of_feature(
                                                                               OM_ask_object_tag(loose)),
          FERREL_ERR_BAD_SOURCE},
@@ -165,6 +163,27 @@ TEST_F(LinkedPlane, OnlyPlanesOfDatumFeaturesOfTheHistoryAreLinked) {
         EXPECT_EQ(link, nullptr) << c.what;
     }
     EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_target)).size(), records);
+}
+
+// A fixed plane that no datum feature makes (as a program or a journal
+// places one) is linked by its place among the part's other such planes:
+// the link finds it again on every build.
+TEST_F(LinkedPlane, APlaneOfNoFeatureIsLinkedByItsPlaceAmongSuchPlanes) {
+    const double normal[3] = {0, 0, 1};
+    PART_part* work = CONTEXT_ask_work_part();
+    CONTEXT_set_work_part_quiet(m_source);
+    const double low[3] = {0, 0, 50}, high[3] = {0, 0, 70};
+    DPLANE_create(low, normal);
+    tag_t second = DPLANE_create(high, normal);
+    CONTEXT_set_work_part_quiet(work);
+    ASSERT_EQ(DATUM_ask_feature_of_entity(second), NULL_TAG);
+    FEATURE_RECORD* link = nullptr;
+    ASSERT_EQ(FERREL_create_linked_datum_plane(m_target, second, &link), 0);
+    ASSERT_NE(link, nullptr);
+    EXPECT_DOUBLE_EQ(Height(FERREL_ask_linked_datum_plane(link)), 70);
+    EXPECT_EQ(CM_apply_frec(link, true), 0);
+    EXPECT_DOUBLE_EQ(Height(FERREL_ask_linked_datum_plane(link)), 70);
+    EXPECT_FALSE(FERREL_is_link_broken(OM_ask_object_tag(link)));
 }
 
 // Where a placement puts a point (or, with w = 0, turns a direction).

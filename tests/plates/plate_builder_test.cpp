@@ -24,6 +24,7 @@
 #include "vemo/builder.h"
 #include "vemo/commit_services.h"
 #include "vemo/display_state.h"
+#include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
@@ -285,6 +286,20 @@ TEST_P(PlateBuilderTest, ValidationCodes) {
          670333},
         {"boundaries that close no region",
          [](PlateBuilderTest& t, PlateBuilder* b) { t.AddPlaneBoundaries(b, 1); }, 3685206},
+        // The thickness is at fault, not the boundary the preview would
+        // thicken to nothing.
+        {"negative thickness",
+         [](PlateBuilderTest& t, PlateBuilder* b) {
+             t.AddPlaneBoundaries(b);
+             EXP_edit_exp(OM_ask_object_tag(t.m_part), b->GetPlateStockBuilder()->GetThickness(), "-10");
+         },
+         3685204},
+        {"zero thickness",
+         [](PlateBuilderTest& t, PlateBuilder* b) {
+             t.AddPlaneBoundaries(b);
+             EXP_edit_exp(OM_ask_object_tag(t.m_part), b->GetPlateStockBuilder()->GetThickness(), "0");
+         },
+         3685204},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,10 +308,15 @@ TEST_P(PlateBuilderTest, ValidationCodes) {
         Fill(b->GetMoldFace(), {m_sheet});
         c.setUp(*this, b);
         const int bodies = PlateFx::SessionBodyCount();
-        EXPECT_EQ(b->validate_nothrow(), c.code);
+        const int code = b->validate_nothrow();
+        EXPECT_EQ(code, c.code);
+        if (code) {
+            EXPECT_EQ(std::string(ERROR_decode(code)).find("Unknown error code"), std::string::npos) << code;
+        }
         EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
         JAX_destroy_builder(b);
     }
+    EXPECT_STREQ(ERROR_decode(3685204), "The plate thickness entered must be greater than zero.");
 }
 
 TEST_P(PlateBuilderTest, RegionPreviewBodiesAreMarkedAndGoAgain) {

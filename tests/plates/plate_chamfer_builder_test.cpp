@@ -214,7 +214,7 @@ TEST_F(PlateChamferBuilderTest, CommitCreatesTheFeatureOrLeavesNothing) {
     ASSERT_NE(NULL_TAG, made);
     EXPECT_EQ(1, ChamfersOf(part));
     const double width = 4 / std::tan(30 * 0.01745329251994328);
-    EXPECT_NEAR(before - 0.5 * 4 * width * 100, PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-3);
+    EXPECT_NEAR(before - 0.5 * 4 * width * 100, PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-6 * before);
 
     auto* record = dynamic_cast<FEATURE_RECORD*>(Vemo::OM::TAG_ask_pointer_of_tag(made));
     ASSERT_NE(nullptr, record);
@@ -248,7 +248,9 @@ TEST_F(PlateChamferBuilderTest, AComponentPlateIsChamferedFromAnotherWorkPart) {
     EXPECT_EQ(assembly, CONTEXT_ask_work_part());
     EXPECT_EQ(1, ChamfersOf(platePart));
     EXPECT_EQ(0, ChamfersOf(assembly));
-    EXPECT_LT(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), before - 1);
+    // Depth 4 at 30 degrees along the whole 100 mm edge.
+    const double expected = before - 0.5 * 4 * (4 / std::tan(30 * 0.01745329251994328)) * 100;
+    EXPECT_NEAR(expected, PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-6 * expected);
 }
 
 // Bad input fails the commit with its code and leaves every part as it was.
@@ -322,7 +324,7 @@ TEST_F(PlateChamferBuilderTest, AnEditChangesTheChamferOnce) {
     ASSERT_EQ(0, edit->validate_nothrow());
     Vemo::JAX_commit_builder(edit.get());
     const double width = 2 / std::tan(30 * 0.01745329251994328);
-    EXPECT_NEAR(before - 0.5 * 2 * width * 100, PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-3);
+    EXPECT_NEAR(before - 0.5 * 2 * width * 100, PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), 1e-6 * before);
     EXPECT_EQ(1, ChamfersOf(part));
 }
 

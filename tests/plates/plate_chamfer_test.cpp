@@ -21,6 +21,7 @@
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/diagnostic.h"
+#include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
@@ -160,6 +161,10 @@ TEST_F(PlateChamferFeature, ChamfersAnEdgeByDepthRestDepthOrAThinnerPlate) {
          width30},
         {"an 8 mm thinner plate", PLATE_CHAMFER_THINNER_PLATE, "0", "0", 8, PLATE_CHAMFER_ANGLE, "30", "1", 4, width30},
         {"depth 4 at a ratio of 0.5", PLATE_CHAMFER_DEPTH, "4", "0", 0, PLATE_CHAMFER_RATIO, "30", "0.5", 4, 8},
+        // The bevel takes the whole side face.
+        {"depth equal to the thickness", PLATE_CHAMFER_DEPTH, "12", "0", 0, PLATE_CHAMFER_ANGLE, "30", "1", 12,
+         12 / std::tan(30 * 0.01745329251994328)},
+        {"rest depth 0", PLATE_CHAMFER_REST_DEPTH, "0", "0", 0, PLATE_CHAMFER_ANGLE, "45", "1", 12, 12},
     };
     for (const Case& c : cases) {
         tag_t plate = SteelFx::Plate(0, 200, 12);
@@ -183,7 +188,8 @@ TEST_F(PlateChamferFeature, ChamfersAnEdgeByDepthRestDepthOrAThinnerPlate) {
         EXPECT_NEAR(200, box[3], 1e-6) << c.what;
         EXPECT_NEAR(c.depthMm, box[5] - box[2], 1e-6) << c.what;
         EXPECT_NEAR(12, box[5], 1e-6) << c.what;
-        EXPECT_NEAR(before - 0.5 * c.depthMm * c.widthMm * 100, PlateFx::VolumeMm3(kplate), 1e-3) << c.what;
+        const double expected = before - 0.5 * c.depthMm * c.widthMm * 100;
+        EXPECT_NEAR(expected, PlateFx::VolumeMm3(kplate), 1e-6 * expected) << c.what;
         EXPECT_TRUE(Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(r)).empty()) << c.what;
         // The chamfer is no limited one.
         EXPECT_EQ("<none>", PlateFx::HostString(TOPOL_ask_object_of_kernel(faces[0]), "LimitedChamfer")) << c.what;
@@ -396,30 +402,59 @@ TEST_F(PlateChamferFeature, APlateBeyondTheClearanceIsRefused) {
     EXPECT_EQ(3686013, d.back().code);
 }
 
-// Limiting planes at y = 20 and y = 80 stop the chamfer; without planes the
-// limits flag leaves the chamfer the whole edge long.
-TEST_F(PlateChamferFeature, LimitsStopTheChamferAtTheirPlanes) {
+// Limiting planes at y = 20 and y = 80 keep the chamfer between them
+// whichever way each faces (frame planes all face the same way); without
+// planes the limits flag leaves the chamfer the whole edge long. A plane
+// that does not cross the edge would chamfer all of it or none: the update
+// fails with the plate as it was.
+TEST_F(PlateChamferFeature, LimitsKeepTheChamferBetweenTheirPlanes) {
+    const double width = 4 / std::tan(30 * 0.01745329251994328);
     struct Case {
         const char* what;
-        bool planes;
+        int planes;  // 0 none, 1 or 2
+        double at[2], facing[2];
+        int code;
         double y0, y1;
-    } cases[] = {{"two planes", true, 20, 80}, {"the flag without planes", false, 0, 100}};
+    } cases[] = {
+        {"planes facing each other", 2, {20, 80}, {1, -1}, 0, 20, 80},
+        {"both planes facing +y", 2, {20, 80}, {1, 1}, 0, 20, 80},
+        {"both planes facing -y", 2, {20, 80}, {-1, -1}, 0, 20, 80},
+        {"planes facing away from each other", 2, {20, 80}, {-1, 1}, 0, 20, 80},
+        {"the end plane given first", 2, {80, 20}, {1, 1}, 0, 20, 80},
+        {"one plane keeps the side it faces", 1, {30, 0}, {-1, 0}, 0, 0, 30},
+        {"the flag without planes", 0, {0, 0}, {0, 0}, 0, 0, 100},
+        {"a plane beyond the edge", 2, {20, 150}, {1, 1}, 3686009, 0, 0},
+        {"a single plane before the edge", 1, {-10, 0}, {1, 0}, 3686009, 0, 0},
+    };
     for (const Case& c : cases) {
         tag_t plate = SteelFx::Plate(0, 200, 12);
+        const double before = PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate));
         Inputs in;
         in.edges = {SteelFx::TopRightEdge(plate)};
         in.useLimits = true;
-        if (c.planes) {
-            in.startPlane = PlateFx::DatumPlane(0, 20, 0, 0, 1, 0);
-            in.endPlane = PLANE_create(std::vector<double>{0, 80, 0}.data(), std::vector<double>{0, -1, 0}.data());
-        }
+        if (c.planes >= 1) in.startPlane = PlateFx::DatumPlane(0, c.at[0], 0, 0, c.facing[0], 0);
+        if (c.planes == 2)
+            in.endPlane = PLANE_create(std::vector<double>{0, c.at[1], 0}.data(),
+                                       std::vector<double>{0, c.facing[1], 0}.data());
         FEATURE_RECORD* r = NewChamfer(in);
-        ASSERT_EQ(0, Build(r)) << c.what;
+        EXPECT_EQ(c.code, Build(r)) << c.what;
+        const double after = PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate));
+        if (c.code) {
+            EXPECT_NEAR(before, after, 1e-6 * before) << c.what;
+            std::vector<Vemo::Diagnostic::Entry> d = Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(r));
+            ASSERT_FALSE(d.empty()) << c.what;
+            EXPECT_EQ(c.code, d.back().code) << c.what;
+            EXPECT_STREQ("The limiting plane does not intersect the selected edge.", ERROR_decode(c.code));
+            FREC_delete_features({r});
+            continue;
+        }
         std::vector<tag_t> faces = MadeFaces(r);
         ASSERT_FALSE(faces.empty()) << c.what;
         std::vector<double> box = BoxOf(faces);
         EXPECT_NEAR(c.y0, box[1], 1e-6) << c.what;
         EXPECT_NEAR(c.y1, box[4], 1e-6) << c.what;
+        const double expected = before - 0.5 * 4 * width * (c.y1 - c.y0);
+        EXPECT_NEAR(expected, after, 1e-6 * expected) << c.what;
         for (tag_t f : faces)
             EXPECT_EQ("LimitedChamfer", PlateFx::HostString(TOPOL_ask_object_of_kernel(f), "LimitedChamfer")) << c.what;
     }

@@ -21,19 +21,23 @@
 #include "../platefx/plate_fixtures.h"
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SplitFeatureSetParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/plates/ShipJA_SplitProfilePlateUtils.h"
 #include "vemo/attr.h"
 #include "vemo/env.h"
+#include "vemo/exp.h"
 #include "vemo/face_label.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/journal.h"
 #include "vemo/kernel.h"
+#include "vemo/object.h"
 #include "vemo/part.h"
+#include "vemo/part_copies.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
 
@@ -45,6 +49,8 @@ struct PlateSeen {
     int count = 0;
     double volume = 0;  // mm3, of the last plate
     std::string material;
+    double density = 0;  // of its stock
+    std::string mass;    // "VUZ_MASS"
 };
 
 // Volume (mm3) and centre of gravity (mm) of a feature's body.
@@ -67,6 +73,10 @@ PlateSeen PlatesOf(PART_part* part) {
         Attr::UserAttribute a;
         if (Attr::GetUserAttribute(FREC_ask_body(r), "VUZ_MATERIAL", Attr::TYPE_STRING, &a))
             seen.material = a.value.GetString().str();
+        if (Attr::GetUserAttribute(FREC_ask_body(r), "VUZ_MASS", Attr::TYPE_STRING, &a))
+            seen.mass = a.value.GetString().str();
+        if (plate->GetPlateStock() && plate->GetPlateStock()->GetMassDensity())
+            seen.density = EXP_ask_value_of_exp(plate->GetPlateStock()->GetMassDensity());
     }
     return seen;
 }
@@ -159,14 +169,14 @@ public:
 TEST_F(ExampleJournal, SavesADeckPlateAndTwoStiffenersThatReloadAndReplayFromTheRecording) {
     const double panel = (2800.0 - 1400.0) * (2000.0 - -2000.0);  // FR2..FR4 by LY_-2_A..LY_2_A
     const double bar = (2800.0 - 1400.0) * 150 * 12;              // a flat bar 150 x 12 from FR2 to FR4
-    auto expectStiffeners = [&](PART_part* part) {
+    auto expectStiffeners = [&](PART_part* part, double top = 1210) {
         const std::vector<StiffenerSeen> stiffeners = StiffenersOf(part);
         ASSERT_EQ(stiffeners.size(), 2u);
         for (const StiffenerSeen& s : stiffeners) {
-            EXPECT_NEAR(s.volume, bar, 1e-2);
-            // Beside its frame plane, standing on the plate (z 1200..1210).
-            EXPECT_NEAR(std::fabs(s.centre[1]), 1000, 6 + 1e-6);
-            EXPECT_NEAR(s.centre[2], 1210 + 150 / 2.0, 1e-6);
+            EXPECT_NEAR(s.volume, bar, 1e-6 * bar);
+            // Beside its frame plane, standing on the plate (z 1200..top).
+            EXPECT_NEAR(std::fabs(std::fabs(s.centre[1]) - 1000), 6, 1e-6);
+            EXPECT_NEAR(s.centre[2], top + 150 / 2.0, 1e-6);
             EXPECT_TRUE(s.endCuts) << "both end cuts, slaves of their stiffener";
         }
     };
@@ -186,13 +196,29 @@ TEST_F(ExampleJournal, SavesADeckPlateAndTwoStiffenersThatReloadAndReplayFromThe
     ASSERT_EQ(plate.count, 1);
     EXPECT_NEAR(plate.volume, panel * 10, 1e-2);
     EXPECT_EQ(plate.material, "S235");
+    // S235 weighs what the material table says: 7.85e-6 kg/mm3.
+    EXPECT_NEAR(plate.density, 7.85e-6, 1e-6 * 7.85e-6);
+    ASSERT_FALSE(plate.mass.empty());
+    EXPECT_NEAR(std::stod(plate.mass), 7.85e-6 * panel * 10, 1e-6 * 7.85e-6 * panel * 10);
     expectStiffeners(saved);
     for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(saved)))
         if (dynamic_cast<Ship::PlateParms*>(f->GetParms()) || dynamic_cast<Ship::StiffenerParms*>(f->GetParms()))
             FREC_mark_out_of_date(f);
     ASSERT_EQ(UPDATE_do_update(), 0);
-    EXPECT_NEAR(PlatesOf(saved).volume, panel * 10, 1e-2);
+    EXPECT_NEAR(PlatesOf(saved).volume, panel * 10, 1e-6 * panel * 10);
     expectStiffeners(saved);
+    // The plate made 20 mm thick: the bars stand on its new top, not in it.
+    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(saved)))
+        if (auto* p = dynamic_cast<Ship::PlateParms*>(f->GetParms())) {
+            EXP_edit_exp(OM_ask_object_tag(saved), p->GetPlateStock()->GetThickness(), "20");
+            FREC_mark_out_of_date(f);
+        }
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(PlatesOf(saved).volume, panel * 20, 1e-6 * panel * 20);
+    expectStiffeners(saved, 1220);
+    PART_close_all();
+    saved = PART_open(m_folder + "/grid.prt");
+    CONTEXT_set_work_part(saved);
 
     // The recording of the run makes the same part.
     PART_close_all();
@@ -267,6 +293,10 @@ TEST_F(ExampleJournal, ChamfersSplitsAndTakesBackTheSplitOfADeckPanel) {
     PART_part* copy = PART_ask_part_of_name("split_panel_split_1");
     ASSERT_NE(copy, nullptr);
     const std::string copyUid = PART_ask_uid(copy).str();
+    // The copy is in the session only: a run that stopped here, failed or
+    // unsaved, leaves no file of it.
+    EXPECT_FALSE(std::ifstream(m_folder + "/split_panel_split_1.prt").good());
+    EXPECT_EQ(PART_ask_unwritten_copies(), std::vector<PART_part*>{copy});
 
     // Both cut at x = 800, each half on its own side, the same side for the
     // plate and the stiffener of one part, the chamfer with its half.
@@ -315,17 +345,120 @@ TEST_F(ExampleJournal, ChamfersSplitsAndTakesBackTheSplitOfADeckPanel) {
     };
     expectWhole(work, "after the removal");
 
-    // As saved: the panel whole, the copy's file as the journal saved it,
-    // holding its half and sets that record no part.
+    // As saved: the panel whole; the copy, gone before the save, was never
+    // written, so the same journal runs again into the same folder.
+    EXPECT_TRUE(PART_ask_unwritten_copies().empty());
     PART_save(work);
     PART_close_all();
+    EXPECT_FALSE(std::ifstream(m_folder + "/split_panel_split_1.prt").good());
     work = PART_open(m_folder + "/split_panel.prt");
     ASSERT_NE(work, nullptr);
     expectWhole(work, "reloaded");
-    copy = PART_open(m_folder + "/split_panel_split_1.prt");
+    r = Journal::ReplayText(text.substr(0, removal), "split_panel.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    copy = PART_ask_part_of_name("split_panel_split_1");
     ASSERT_NE(copy, nullptr);
-    EXPECT_NEAR(PanelOf(copy).plate, copied.plate, 1e-1);
     EXPECT_EQ(ShipJA::AskSplitFeatureSets(copy).size(), 2u);
+    EXPECT_EQ(ShipJA::AskSplitFeatureSets(CONTEXT_ask_work_part()).size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A journal picks a plate's face as the stiffeners' placement and curves as
+// their paths: one line drawn on the plate's top, one on its moulding face
+// (the deck plane, the plate's thickness below the top). Both bars stand on
+// the top, along their lines, and follow the top when the plate is made
+// thicker.
+TEST_F(ExampleJournal, StiffenersStandOnAPickedPlateFaceAlongDrawnLines) {
+    const std::string journal = R"(
+$deck = DatumCollection(@work).CreateFixedDatumPlane(origin=(0, 0, 1200), normal=(0, 0, 1))
+$aft = DatumCollection(@work).CreateFixedDatumPlane(origin=(0, 0, 0), normal=(1, 0, 0))
+$fwd = DatumCollection(@work).CreateFixedDatumPlane(origin=(2000, 0, 0), normal=(1, 0, 0))
+$port = DatumCollection(@work).CreateFixedDatumPlane(origin=(0, 1000, 0), normal=(0, 1, 0))
+$stbd = DatumCollection(@work).CreateFixedDatumPlane(origin=(0, -1000, 0), normal=(0, 1, 0))
+$pb = Features.ShipCollection(@work).CreatePlateBuilder(plate=null)
+$mould = $pb.MoldFace
+$mould.AddObjects(objects=[$deck])
+$bounds = $pb.FacePlaneBoundary
+$b1 = $bounds.CreateItem()
+$c1 = $b1.Collector
+$c1.AddObjects(objects=[$aft])
+$bounds.Append(object=$b1)
+$b2 = $bounds.CreateItem()
+$c2 = $b2.Collector
+$c2.AddObjects(objects=[$fwd])
+$bounds.Append(object=$b2)
+$b3 = $bounds.CreateItem()
+$c3 = $b3.Collector
+$c3.AddObjects(objects=[$port])
+$bounds.Append(object=$b3)
+$b4 = $bounds.CreateItem()
+$c4 = $b4.Collector
+$c4.AddObjects(objects=[$stbd])
+$bounds.Append(object=$b4)
+$stock = $pb.PlateStock
+$stock.MaterialName = "S235"
+$thickness = $stock.Thickness
+$thickness.Value = 10
+$plate = $pb.Commit()
+$pb.Destroy()
+$onTop = CurveCollection(@work).CreateLine(startpoint=(0, -500, 1210), endpoint=(2000, -500, 1210))
+$onMould = CurveCollection(@work).CreateLine(startpoint=(0, 500, 1200), endpoint=(2000, 500, 1200))
+$sb = Features.ShipCollection(@work).CreateStiffenerBuilder(stiffener=null)
+$place = $sb.PlacementGeometry
+$place.Add(object=@face($plate, 200000))
+$paths = $sb.PathGeometry
+$paths.Add(object=$onTop)
+$paths.Add(object=$onMould)
+$bar = $sb.StockData
+$bar.SectionType = Plate
+$height = $bar.PlateHeight
+$height.Value = 150
+$barplate = $bar.PlateStockData
+$barplate.MaterialName = "S235"
+$barthickness = $barplate.Thickness
+$barthickness.Value = 12
+$stiffener = $sb.Commit()
+$sb.Destroy()
+)";
+    PlateFx::NewPart(m_folder + "/picked.prt");
+    Journal::ReplayResult r = Journal::ReplayText(journal, "picked.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    PART_part* work = CONTEXT_ask_work_part();
+    auto expectOnTop = [&](double top, const char* what) {
+        std::vector<StiffenerSeen> bars = StiffenersOf(work);
+        ASSERT_EQ(bars.size(), 2u) << what;
+        std::vector<double> ys;
+        for (const StiffenerSeen& s : bars) {
+            EXPECT_NEAR(s.volume, 2000.0 * 150 * 12, 1e-6 * 2000.0 * 150 * 12) << what;
+            EXPECT_NEAR(s.centre[0], 1000, 1e-6) << what;
+            EXPECT_NEAR(s.centre[2], top + 150 / 2.0, 1e-6) << what;
+            ys.push_back(s.centre[1]);
+        }
+        std::sort(ys.begin(), ys.end());
+        // Each bar beside its line, half its thickness off it.
+        EXPECT_NEAR(std::fabs(ys[0] - -500), 6, 1e-6) << what;
+        EXPECT_NEAR(std::fabs(ys[1] - 500), 6, 1e-6) << what;
+    };
+    expectOnTop(1210, "as made");
+
+    // The plate made 20 mm thick: the bars follow its top.
+    PART_close_all();
+    PlateFx::NewPart(m_folder + "/thicker.prt");
+    r = Journal::ReplayText(journal +
+                                "$thick = Features.ShipCollection(@work).CreatePlateBuilder(plate=$plate)\n"
+                                "$thickstock = $thick.PlateStock\n"
+                                "$t = $thickstock.Thickness\n"
+                                "$t.Value = 20\n"
+                                "$thick.Commit()\n"
+                                "$thick.Destroy()\n",
+                            "thicker.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    work = CONTEXT_ask_work_part();
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    expectOnTop(1220, "on the thicker plate");
 }
 
 }  // namespace

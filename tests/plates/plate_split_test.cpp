@@ -43,6 +43,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/part_copies.h"
 #include "vemo/pdm.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
@@ -219,9 +220,11 @@ TEST_F(PlateSplitTest, APlateSplitByADatumPlaneGivesTwoHalvesInTwoParts) {
     SplitPtr b = Splitter({plate}, {plane});
     Vemo::JAX_commit_builder(b.get());
 
-    ASSERT_TRUE(Exists(Copy(1)));
+    // The copy is a new part of the session, written when it is saved.
     PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
     ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(Exists(Copy(1)));
+    EXPECT_EQ(PART_ask_unwritten_copies(), std::vector<PART_part*>{copy});
     EXPECT_NE(PART_ask_uid(copy).str(), PART_ask_uid(part).str());
     std::vector<tag_t> copied;
     for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(copy)))
@@ -247,6 +250,38 @@ TEST_F(PlateSplitTest, APlateSplitByADatumPlaneGivesTwoHalvesInTwoParts) {
     for (tag_t body : {plate, copied[0]})
         for (tag_t face : PlateFx::KernelFaces(SOLID_ask_kernel_body(body)))
             EXPECT_EQ(Attr(TOPOL_ask_object_of_kernel(face), "VUZ_TYPE"), "");
+}
+
+// A datum plane no feature makes (a program's or journal's fixed plane) is
+// linked into the copy as a datum plane of a feature is: both halves are
+// cut, each on its side, and the copy's cut follows the link on updates.
+TEST_F(PlateSplitTest, AFixedDatumPlaneOfNoFeatureSplitsAsAFeaturesPlaneDoes) {
+    tag_t plate = Plate();
+    tag_t plane = PlateFx::DatumPlane(60, 0, 0, 1, 0, 0);
+    ASSERT_EQ(DATUM_ask_feature_of_entity(plane), NULL_TAG);
+    SplitPtr b = Splitter({plate}, {plane});
+    EXPECT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(b.get()); }), 0);
+    EXPECT_TRUE(Vemo::Diagnostic::AskDiagnostics(NULL_TAG).empty());
+    PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(Sets(part).size(), 1u);
+    ASSERT_EQ(Sets(copy).size(), 1u);
+    std::vector<tag_t> copied;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(copy)))
+        if (tag_t body = FREC_ask_body(r)) copied.push_back(body);
+    ASSERT_EQ(copied.size(), 1u);
+    auto expectHalves = [&](const char* when) {
+        const double a = VolumeMm3(plate), c = VolumeMm3(copied[0]);
+        EXPECT_NEAR(std::min(a, c), 60.0 * 100 * 10, 1e-6 * 60 * 100 * 10) << when;
+        EXPECT_NEAR(std::max(a, c), 140.0 * 100 * 10, 1e-6 * 140 * 100 * 10) << when;
+    };
+    expectHalves("split");
+    // Rebuilt in the copy: the link finds the plane again.
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(copy))) FREC_mark_out_of_date(r);
+    CONTEXT_set_work_part(copy);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    CONTEXT_set_work_part(part);
+    expectHalves("rebuilt");
 }
 
 TEST_F(PlateSplitTest, AProfileSplitMarksItsCutEndsAsPerpendicularEndCuts) {
@@ -350,7 +385,10 @@ TEST_F(PlateSplitTest, RemovingTheFirstSplitRemovesEveryLaterSplitAndItsSlavePar
         Vemo::JAX_commit_builder(b.get());
     }
     ASSERT_EQ(Sets(part).size(), 3u);
-    for (int n = 1; n <= 3; ++n) ASSERT_NE(PART_ask_part_of_filename(Copy(n).c_str()), nullptr);
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_NE(PART_ask_part_of_filename(Copy(n).c_str()), nullptr);
+        PART_save(PART_ask_part_of_filename(Copy(n).c_str()));
+    }
     // Every split set a copy holds, its own and those copied with the part,
     // claims no slave part.
     for (int n = 2; n <= 3; ++n) {
@@ -415,6 +453,7 @@ TEST_F(PlateSplitTest, ARemovalStopsAtThePartItIsRemovingFrom) {
     Vemo::JAX_commit_builder(b.get());
     PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
     ASSERT_NE(copy, nullptr);
+    PART_save(copy);
     ASSERT_EQ(Sets(copy).size(), 1u);
     const std::string uid = PART_ask_uid(part).str(), copyUid = PART_ask_uid(copy).str();
     static_cast<Vemo::Ship::SplitFeatureSetParms*>(Sets(copy)[0]->GetParms())->SetSlaveSplitPartUID(uid.c_str());
@@ -477,7 +516,8 @@ TEST_F(PlateSplitTest, APlateOfAComponentIsSplitIntoANewComponentBesideIt) {
 
     PART_part* copy = PART_ask_part_of_filename(Copy(1).c_str());
     ASSERT_NE(copy, nullptr);
-    EXPECT_TRUE(Exists(Copy(1)));
+    EXPECT_FALSE(Exists(Copy(1)));
+    PART_save(copy);
     // The copy sits where its source sits, holding only the plate's half.
     ASSERT_EQ(ASSY_ask_components(assy).size(), 2u);
     EXPECT_EQ(ASSY_ask_child_parts(assy), (std::vector<PART_part*>{part, copy}));
@@ -964,6 +1004,7 @@ TEST_F(PlateSplitTest, ARemovalUnderAnUndoMarkIsUndoneWithItsSlaveParts) {
         PART_part* copy = PART_ask_part_of_filename(Copy(n).c_str());
         ASSERT_NE(copy, nullptr) << n;
         uids.push_back(PART_ask_uid(copy).str());
+        PART_save(copy);
     }
 
     // The builder outlives the undo.
@@ -1050,9 +1091,11 @@ TEST_F(ManagedSplitTest, AManagedPartIsSplitIntoANewItemOfItsType) {
 
     const std::string newItem = "Plate000002";
     const std::string copyFile = FileOf("@DB/" + newItem + "/A");
-    EXPECT_TRUE(Exists(copyFile));
     PART_part* copy = PART_ask_part_of_filename(copyFile.c_str());
     ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(Exists(copyFile));
+    PART_save(copy);
+    EXPECT_TRUE(Exists(copyFile));
     EXPECT_EQ(Attr(OM_ask_object_tag(copy), "DB_PART_NAME"), "@DB/" + newItem + "/A");
     std::string itemType;
     ASSERT_EQ(ZANMGR_ask_part_tag(newItem.c_str(), &itemType), 0);
@@ -1088,7 +1131,7 @@ TEST_F(ManagedSplitTest, AFailedGroupTakesItsNewItemBack) {
     ASSERT_EQ(PlateFx::CodeOf([&] { Vemo::JAX_commit_builder(again.get()); }), 0);
     EXPECT_EQ(ZANMGR_ask_part_tag("Plate000003", nullptr), 0);
     EXPECT_EQ(ZANMGR_ask_part_tag("Plate000002", nullptr), PDM_ERR_NO_ITEM);
-    EXPECT_TRUE(Exists(FileOf("@DB/Plate000003/A")));
+    EXPECT_NE(PART_ask_part_of_filename(FileOf("@DB/Plate000003/A").c_str()), nullptr);
 }
 
 }  // namespace

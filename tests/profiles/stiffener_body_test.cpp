@@ -88,7 +88,7 @@ TEST_F(StiffenerBody, TheBodyIsTheSectionAlongThePath) {
             body = static_cast<tag_t>(m.CreateQgBody());
         }
         ASSERT_NE(body, NULL_TAG);
-        EXPECT_NEAR(VolumeMm3(body), c.volume, 1.0);
+        EXPECT_NEAR(VolumeMm3(body), c.volume, 1e-6 * c.volume);
         EXPECT_EQ(DistinctLabels(body), c.labels);
         double anchor[3];
         ASSERT_TRUE(StiffenerMaker::GetAnchorPtOnStiffenerAttr(body, anchor));
@@ -138,7 +138,8 @@ TEST_F(StiffenerBody, ACornerPathGivesMitredLegsNumberedInTurn) {
         // inside: volume = 100 x 10 x (800 + 300 - 2 x (y0 + 5 - 100)).
         const std::vector<double> box = Box(body);
         const double y0 = box[1];
-        EXPECT_NEAR(VolumeMm3(body), 100.0 * 10.0 * (legs - 2.0 * (y0 + 5.0 - 100.0)), 1.0);
+        EXPECT_NEAR(VolumeMm3(body), 100.0 * 10.0 * (legs - 2.0 * (y0 + 5.0 - 100.0)),
+                    1e-6 * 100.0 * 10.0 * (legs - 2.0 * (y0 + 5.0 - 100.0)));
         EXPECT_NEAR(std::fabs(y0 + 5.0 - 100.0), 5.0, 1e-3);  // the bar stands on one side of the path
         EXPECT_NEAR(box[2], 12, 1e-3);
         EXPECT_NEAR(box[5], 112, 1e-3);

@@ -296,7 +296,7 @@ TEST_P(StiffenerBuilderTest, ACommitMakesOneStiffenerPerPathOnThePlacement) {
         FEATURE_RECORD* r = FREC_ask_frec_of_object(b->GetFeatObjects(i));
         ASSERT_NE(r, nullptr);
         // A flat bar 100 x 10 along the whole path of 360.
-        EXPECT_NEAR(VolumeMm3(r), 100 * 10 * 360, 100 * 10 * 360 * 1e-3);
+        EXPECT_NEAR(VolumeMm3(r), 100 * 10 * 360, 100 * 10 * 360 * 1e-6);
         Ship::StiffenerParms* p = ParmsOf(b->GetFeatObjects(i));
         EXPECT_NE(p->GetPathGeometry(), b->GetPathGeometry()->GetObject(i)) << "each stiffener owns its path";
         // Listed in pair order: the path at x 50 first.
@@ -319,7 +319,7 @@ TEST_P(StiffenerBuilderTest, ACommitMakesOneStiffenerPerPathOnThePlacement) {
     for (FEATURE_RECORD* r : Stiffeners()) {
         FREC_mark_out_of_date(r);
         EXPECT_EQ(UPDATE_do_update(), 0);
-        EXPECT_NEAR(VolumeMm3(r), 100 * 10 * 360, 100 * 10 * 360 * 1e-3);
+        EXPECT_NEAR(VolumeMm3(r), 100 * 10 * 360, 100 * 10 * 360 * 1e-6);
     }
     // The start cut stands on the face the stiffener labels 1, the end cut
     // on the one it labels 2: faces each cut replaces, found again on the
@@ -371,7 +371,7 @@ TEST_P(StiffenerBuilderTest, APathOfAnotherPartIsCopiedInAndFollowed) {
     const std::vector<FEATURE_RECORD*> made = Stiffeners();
     ASSERT_EQ(made.size(), 1u);
     FEATURE_RECORD* stiffener = made[0];
-    EXPECT_NEAR(VolumeMm3(stiffener), 100 * 10 * 360, 100 * 10 * 360 * 1e-3);
+    EXPECT_NEAR(VolumeMm3(stiffener), 100 * 10 * 360, 100 * 10 * 360 * 1e-6);
     const tag_t stored = ParmsOf(OM_ask_object_tag(stiffener))->GetPathGeometry();
     for (int e = 0; e < SC_section_ask_element_count(stored); ++e)
         for (tag_t m : SC_section_ask_members(stored, e)) {
@@ -391,7 +391,7 @@ TEST_P(StiffenerBuilderTest, APathOfAnotherPartIsCopiedInAndFollowed) {
     CURVE_edit_geometry(line, shorter);
     EXPECT_EQ(UPDATE_do_update(), 0);
     EXPECT_EQ(UPDATE_do_update(), 0);
-    EXPECT_NEAR(VolumeMm3(stiffener), 100 * 10 * (y1 - 20), 100 * 10 * 360 * 1e-3);
+    EXPECT_NEAR(VolumeMm3(stiffener), 100 * 10 * (y1 - 20), 100 * 10 * (y1 - 20) * 1e-6);
 }
 
 TEST_P(StiffenerBuilderTest, ARefusedCommitCreatesNothingAndLeavesNothing) {
@@ -506,7 +506,7 @@ TEST_P(StiffenerBuilderTest, AnEditRefusesTwoPairsAndATypeChangeAndEditsInPlace)
     UPDATE_do_update();
     EXPECT_EQ(Stiffeners().size(), 1u);
     EXPECT_TRUE(OM::TAG_ask_pointer_of_tag(parms->GetPathGeometry())) << "destroying the edit left its input";
-    EXPECT_NEAR(VolumeMm3(record), 50 * 10 * 360, 50 * 10 * 360 * 1e-3);
+    EXPECT_NEAR(VolumeMm3(record), 50 * 10 * 360, 50 * 10 * 360 * 1e-6);
 }
 
 TEST_P(StiffenerBuilderTest, PreviewsAreBodiesOrCurvesAndLeaveNoFeature) {
@@ -548,7 +548,7 @@ TEST_P(StiffenerBuilderTest, PreviewBodiesCarryTheEndCuts) {
     EXPECT_LT(previewed, uncut - 1000) << "both ends cut";
     FEATURE_RECORD* record = nullptr;
     ASSERT_EQ(b->commit_feature(&record), 0);
-    EXPECT_NEAR(VolumeMm3(record), previewed, 1e-3 * uncut);
+    EXPECT_NEAR(VolumeMm3(record), previewed, 1e-6 * previewed);
 
     // A body without marked end faces takes no end cuts.
     tag_t box = PlateFx::PolygonPrism({{0, 0}, {10, 0}, {10, 100}, {0, 100}}, 360);

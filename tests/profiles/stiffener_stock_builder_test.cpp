@@ -23,6 +23,7 @@
 #include "vemo/builder.h"
 #include "vemo/commit_services.h"
 #include "vemo/env.h"
+#include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
@@ -223,6 +224,7 @@ TEST_F(StiffenerStockBuilderTest, APlateSectionNeedsAHeightAboveTheTolerance) {
     } cases[] = {
         {"height equal to the tolerance", tol, false, 690004},
         {"height below the tolerance", tol / 2, false, 690004},
+        {"height 0", 0, false, 690004},
         {"height a little above goes on to the plate stock", tol * 1.5, false, 0},
         {"the plate stock's refusal passes through", 100, true, 3685212},
     };
@@ -239,6 +241,8 @@ TEST_F(StiffenerStockBuilderTest, APlateSectionNeedsAHeightAboveTheTolerance) {
         }
         EXPECT_EQ(b->validate_nothrow(), c.code);
     }
+    // What the user reads for the height.
+    EXPECT_STREQ(ERROR_decode(690004), "The height must be greater than the distance tolerance.");
 }
 
 TEST_F(StiffenerStockBuilderTest, PlateSectionsAreEqualOnlyWithinATenthOfANanometre) {

@@ -24,6 +24,26 @@ enum {
     MODL_ERR_NO_PLACEMENT_FACE = 674604       // no placement face where a normal is needed
 };
 
+// Host codes that ship features and builders raise or return with their own
+// meaning in the modelling services' blocks.
+enum {
+    MODL_ERR_FEATURE_GONE = 670004,         // a feature that is no longer one after an update
+    MODL_ERR_FEATURE_FAILED = 670006,       // a feature that failed (is suppressed after) its update
+    MODL_ERR_NO_FEATURE_RECORD = 670060,    // an operation on a feature given no record
+    MODL_ERR_NO_EXTREME = 670079,           // an extreme point asked of nothing
+    MODL_ERR_BAD_INPUT = 670156,            // input missing, or of another class than the operation needs
+    MODL_ERR_NO_PROFILE_SECTION = 670991,   // an older extruded profile whose curves give no section
+    MODL_ERR_NO_BOUNDARY_CURVES = 671432,   // a topology query that finds no boundary curves
+    MODL_ERR_NOT_IMPLEMENTED = 671472,      // an operation a class of feature does not offer
+    MODL_ERR_FACE_SPLIT_EDGES = 670178,     // the edges of a body's faces could not be read to split them by role
+    MODL_ERR_NO_PROJECTION = 670380,        // no projection-direction data
+    MODL_ERR_NO_GUIDE_CURVE = 670939,       // neither end cuts nor base-line edges give a profile's guide curve
+    MODL_ERR_GUIDE_INPUT = 671342,          // a profile body without what its guide curve is made from
+    MODL_ERR_FACE_SPLIT_SHARED = 674026,    // the edges shared by two sets of faces could not be read
+    MODL_ERR_CHAMFER_G1_DEPTH = 674496,     // chamfers of one tangent chain with different depths
+    MODL_ERR_TYPE_CHANGED_ON_EDIT = 680001  // an edit that would change the type of the feature
+};
+
 // True for a code of a modelling failure the host knows: a code with a
 // message in the kernel's block (QG_ERROR_*) or in a block of the modelling
 // services (640000..641999, 650000..650999, 670000..674999) or the feature

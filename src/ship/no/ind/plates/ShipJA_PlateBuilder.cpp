@@ -42,6 +42,7 @@ const char kPlateBuilderSource[] = "src/ship/no/ind/ShipJA_PlateBuilder";
 const char kPreviewTitle[] = "PLATE_PREVIEW_ENTITY";
 const int kPlateHostNotValidated = 3520035;
 const int kNoClosedBoundary = 3685206;
+const int kThicknessBelowMinimum = 3685204;
 const int kPlateCpdFailed = 3685109;
 const int kInvalidPlateParms = 690000;
 const int kNoRecord = 670060;
@@ -905,6 +906,9 @@ int PlateBuilder::validate_nothrow() {
         if (m_plateStock) {
             const int stock = m_plateStock->validate_nothrow();
             if (stock) return stock;
+            // The preview would thicken to nothing and report a missing
+            // boundary loop instead of the thickness at fault.
+            if (PlateValueOf(m_plateStock->GetThickness()) < m_distanceTolerance) return kThicknessBelowMinimum;
         }
         if (!m_projectionDirection) return kNoProjection;
         if (m_projectionDirection->LacksDirection()) return kNoProjectionVector;

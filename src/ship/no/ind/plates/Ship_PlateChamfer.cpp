@@ -220,10 +220,10 @@ int PlateChamfer::ApplyFeature(const FEATURE_RECORD* record, int, int, int, OM::
             return m_angleOption == PLATE_CHAMFER_RATIO ? v / ratio : v / std::tan(angle * kPlateChamferDegToRad);
         };
         std::vector<tag_t> limits;
-        auto limitPlanes = [&] {
+        auto limitPlanes = [&](const std::vector<tag_t>& edges) {
             if (m_useLimits && (m_startPlane || m_endPlane)) {
                 const tag_t planes[2] = {m_startPlane, m_endPlane};
-                PlateChamferUtil_GetQgLimitPlanes(planes, limits);
+                PlateChamferUtil_GetQgLimitPlanesForEdges(planes, edges, limits);
             }
         };
 
@@ -245,7 +245,7 @@ int PlateChamfer::ApplyFeature(const FEATURE_RECORD* record, int, int, int, OM::
             const double w = widthOf(v);
             std::vector<tag_t> edges = PlateChamferUtil_GetQgEdgesFromSc(m_edgeCollector);
             std::vector<double> widths(edges.size(), w), depths(edges.size(), v);
-            limitPlanes();
+            limitPlanes(edges);
             PlateChamferUtil_CreateChamferGeom(record, edges, widths, depths, limits, chordal);
             return 0;
         }
@@ -278,7 +278,7 @@ int PlateChamfer::ApplyFeature(const FEATURE_RECORD* record, int, int, int, OM::
         }
         std::vector<double> widths;
         for (double d : depths) widths.push_back(widthOf(d));
-        limitPlanes();
+        limitPlanes(edges);
         PlateChamferUtil_CreateChamferGeom(record, edges, widths, depths, limits, chordal);
     } catch (Error::Exception& e) {
         PlateChamferUtil_LogDiagnosticsForError(record, e.askCode(), e.askText().c_str());

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -302,6 +303,93 @@ void PlateChamferUtil_GetQgLimitPlanes(const tag_t planes[2], std::vector<tag_t>
         for (int k = 0; k < 3; ++k) {
             basis.location[k] = origin[k] * s;
             basis.axis[k] = normal[k];
+            basis.ref_direction[k] = x[k];
+        }
+        tag_t made = NULL_TAG;
+        QG_PLANE_create(&basis, &made);
+        out.push_back(made);
+    }
+}
+
+namespace {
+
+const char kLimitMissesEdgeText[] = "The limiting plane does not intersect the selected edge.";
+
+// Points along the kernel edges (kernel units), ends included.
+std::vector<std::array<double, 3>> PointsAlongEdges(const std::vector<tag_t>& edges) {
+    const int steps = 64;
+    std::vector<std::array<double, 3>> out;
+    for (tag_t edge : edges) {
+        if (!Alive(edge)) continue;
+        QG_INTERVAL_t interval{};
+        tag_t curve = NULL_TAG;
+        if (QG_EDGE_find_interval(edge, &interval) != 0 || QG_EDGE_ask_curve(edge, &curve) != 0 || !curve) continue;
+        for (int i = 0; i <= steps; ++i) {
+            std::array<double, 3> p{};
+            const double t = interval.value[0] + (interval.value[1] - interval.value[0]) * i / steps;
+            QG_CURVE_eval(curve, t, 0, p.data());
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void PlateChamferUtil_GetQgLimitPlanesForEdges(const tag_t planes[2], const std::vector<tag_t>& edges,
+                                               std::vector<tag_t>& out) {
+    const double s = Units::PartToKernel();
+    struct Limit {
+        double origin[3];  // kernel units
+        double normal[3];
+    };
+    std::vector<Limit> limits;
+    for (int i = 0; i < 2; ++i) {
+        const tag_t plane = planes[i];
+        if (!plane) continue;
+        Limit l{};
+        const bool read = OBJ_ask_type(plane) == OBJ_TYPE_DATUM_PLANE ? DPLANE_ask(plane, l.origin, l.normal)
+                                                                       : PLANE_ask(plane, l.origin, l.normal);
+        if (!read) continue;
+        QG_VECTOR_normalise(l.normal, l.normal);
+        for (double& c : l.origin) c *= s;
+        limits.push_back(l);
+    }
+    const std::vector<std::array<double, 3>> points = PointsAlongEdges(edges);
+    const double tolerance = std::max(MODL_ask_distance_tolerance() * s, 1e-9);
+    auto signedDistance = [](const Limit& l, const std::array<double, 3>& p) {
+        return (p[0] - l.origin[0]) * l.normal[0] + (p[1] - l.origin[1]) * l.normal[1] +
+               (p[2] - l.origin[2]) * l.normal[2];
+    };
+    // Where each plane crosses the edges: the point nearest it.
+    std::vector<std::array<double, 3>> crossings;
+    for (const Limit& l : limits) {
+        double low = 0, high = 0, nearest = -1;
+        std::array<double, 3> crossing{};
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double d = signedDistance(l, points[i]);
+            low = i == 0 ? d : std::min(low, d);
+            high = i == 0 ? d : std::max(high, d);
+            if (nearest < 0 || std::fabs(d) < nearest) {
+                nearest = std::fabs(d);
+                crossing = points[i];
+            }
+        }
+        if (points.empty() || low > tolerance || high < -tolerance)
+            ERROR_raise(kChamferUtilSource, __LINE__, PLATE_CHAMFER_ERR_LIMIT_MISSES_EDGE, kLimitMissesEdgeText);
+        crossings.push_back(crossing);
+    }
+    if (limits.size() == 2)
+        for (std::size_t i = 0; i < 2; ++i)
+            if (signedDistance(limits[i], crossings[1 - i]) < 0)
+                for (double& c : limits[i].normal) c = -c;
+    for (const Limit& l : limits) {
+        QG_AXIS2_sf_t basis{};
+        double x[3];
+        QG_VECTOR_perpendicular(l.normal, nullptr, x);
+        for (int k = 0; k < 3; ++k) {
+            basis.location[k] = l.origin[k];
+            basis.axis[k] = l.normal[k];
             basis.ref_direction[k] = x[k];
         }
         tag_t made = NULL_TAG;

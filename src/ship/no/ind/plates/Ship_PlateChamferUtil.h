@@ -30,6 +30,7 @@ enum {
     PLATE_CHAMFER_ERR_RATIO = 3686006,
     PLATE_CHAMFER_ERR_DEPTH = 3686007,
     PLATE_CHAMFER_ERR_REST_DEPTH = 3686008,
+    PLATE_CHAMFER_ERR_LIMIT_MISSES_EDGE = 3686009,
     PLATE_CHAMFER_ERR_THINNER_THICKER = 3686010,
     PLATE_CHAMFER_ERR_NO_LIMITS = 3686011,
     PLATE_CHAMFER_ERR_FAILED = 3686012,
@@ -79,6 +80,14 @@ KEELFORM_EXPORT std::vector<tag_t> PlateChamferUtil_GetBodiesFromSc(tag_t collec
 // One kernel plane (kernel units) per set plane object: a datum plane, or a
 // plane object. Planes that cannot be read are skipped.
 KEELFORM_EXPORT void PlateChamferUtil_GetQgLimitPlanes(const tag_t planes[2], std::vector<tag_t>& out);
+// The limit planes of the chamfer of the kernel edges, as the kernel's blend
+// fix takes them (it keeps the chamfer where every plane's normal points):
+// with two planes each normal is turned towards the other plane's crossing
+// of the edges, so the chamfer runs between the planes however they face;
+// one plane keeps its own side. A plane that does not cross the edges raises
+// 3686009 (it would chamfer all or nothing).
+KEELFORM_EXPORT void PlateChamferUtil_GetQgLimitPlanesForEdges(const tag_t planes[2], const std::vector<tag_t>& edges,
+                                                               std::vector<tag_t>& out);
 
 // The moulding-line edges of a kernel face: every edge of it once for each of
 // its faces that is a mould face. Raises the kernel's error for a dead face.

@@ -122,6 +122,15 @@ tag_t PairingPrototypeOf(tag_t object) {
     return object && OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object;
 }
 
+// A curve, or an edge of a body: what a section's curves rule takes.
+bool PairingIsCurveOrEdge(tag_t object) {
+    if (!object) return false;
+    if (CURVE_is_curve(object)) return true;
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(PairingPrototypeOf(object), &type, &subtype);
+    return type == OBJ_TYPE_SOLID_BODY && subtype == OBJ_SUBTYPE_EDGE;
+}
+
 // Whether the loop of the section holds the picked object: one of its curves
 // or edges, or what one of its members was made from.
 bool LoopHolds(tag_t section, const SC_loop& loop, tag_t picked) {
@@ -156,9 +165,20 @@ void StiffenerBuilder::SortPlacementGeometry() {
     if (!m_sortedPlacementGeometry) SetSelectionList(m_sortedPlacementGeometryAttId, SELECT_create_object_list());
     m_sortedPlacementGeometry->Clear();
     if (GetType() == JA_STIFFENER_BUILDER_types_EdgeReinforcement || !m_placementGeometry) return;
+    // Faces selected one by one (a program or journal picks faces of
+    // bodies, not collectors) count as one collector of them all, sorted
+    // where the first of them was selected.
+    std::vector<tag_t> pickedFaces;
+    for (tag_t placement : m_placementGeometry->GetObjects())
+        if (PairingIsFace(PairingPrototypeOf(placement)))
+            if (tag_t k = Ship::Kernel::Of(PairingPrototypeOf(placement))) pickedFaces.push_back(k);
+    bool pickedFacesSorted = false;
     for (tag_t placement : m_placementGeometry->GetObjects()) {
-        if (PairingIsCollector(placement)) {
-            const std::vector<tag_t> kernelFaces = KernelFacesOfCollector(placement);
+        const bool face = PairingIsFace(PairingPrototypeOf(placement));
+        if (face && pickedFacesSorted) continue;
+        if (PairingIsCollector(placement) || face) {
+            const std::vector<tag_t> kernelFaces = face ? pickedFaces : KernelFacesOfCollector(placement);
+            pickedFacesSorted = pickedFacesSorted || face;
             std::set<tag_t> faces(kernelFaces.begin(), kernelFaces.end());
             Ship::StiffenerMaker::FaceMap byBody;
             Ship::StiffenerMaker::SortQgFacesByQgBody(faces, byBody);
@@ -232,7 +252,24 @@ void StiffenerBuilder::SortPathGeometry() {
     if (!m_sortedPathGeometry) SetSelectionList(m_sortedPathGeometryAttId, SELECT_create_object_list());
     m_sortedPathGeometry->Clear();
     if (!m_pathGeometry) return;
+    // Curves and edges selected one by one (as a program or journal picks
+    // them) chain into one section of their own, sorted where the first of
+    // them was selected; it goes once its loops are cloned.
+    std::vector<tag_t> pickedCurves;
+    for (tag_t path : m_pathGeometry->GetObjects())
+        if (PairingIsCurveOrEdge(path)) pickedCurves.push_back(path);
+    tag_t pickedSection = NULL_TAG;
     for (tag_t path : m_pathGeometry->GetObjects()) {
+        if (PairingIsCurveOrEdge(path)) {
+            if (pickedSection) continue;
+            const double distance = GetDistanceTolerance(), chaining = 0.95 * distance;
+            const double angle = GetAngularTolerance();
+            pickedSection = SC_create_section();
+            SC_section_set_tolerances(pickedSection, chaining, distance, angle);
+            SC_section_add_curves_rule(pickedSection, pickedCurves, chaining, distance, angle, nullptr);
+            PairingLogForDeletion(pickedSection);
+            path = pickedSection;
+        }
         if (PairingIsSection(path)) {
             const std::size_t loops = SC_loop::AskLoops(path).size();
             for (std::size_t i = 0; i < loops; ++i) {
@@ -465,6 +502,15 @@ bool StiffenerBuilder::CheckForCoincidentGeometry(tag_t path, tag_t placement) {
     double thickness = 0;
     if (PairingIsCollector(placement)) {
         faces = KernelFacesOfCollector(placement);
+        // Faces of a plate: the path may lie on either side of the plate,
+        // as it may for the plate's body.
+        const std::vector<tag_t> hostFaces = SC_ask_faces(placement);
+        if (!hostFaces.empty()) {
+            bool found = false;
+            double t = 0;
+            const tag_t body = TOPOL_ask_body(PairingPrototypeOf(hostFaces.front()));
+            if (body && get_ship_plate_info_from_body(body, &found, nullptr, nullptr, &t) == 0 && found) thickness = t;
+        }
     } else if (PairingIsSolidBody(placement)) {
         bool found = false;
         if (get_ship_plate_info_from_body(placement, &found, nullptr, nullptr, &thickness) != 0 || !found)

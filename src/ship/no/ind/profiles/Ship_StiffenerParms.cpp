@@ -109,8 +109,17 @@ void StiffenerParms::ImplementGetParents(const FEATURE_RECORD* record, int, OM::
     auto add = [&](tag_t t) {
         if (t) parents->Insert(t);
     };
-    add(GetPlacementGeometry());
-    add(GetPathGeometry());
+    // A collector or section stands for what it holds: the bodies of its
+    // faces and edges and its curves, whose changes the stiffener follows
+    // (a bar on a plate's face stays on it when the plate gets thicker).
+    auto addWithHeld = [&](tag_t t) {
+        if (!t) return;
+        if (SHIP_UTILS_isTagSubClass(t, SC_collectorClassId) || SHIP_UTILS_isTagSubClass(t, SC_sectionClassId))
+            SC_add_parents_to_set(t, parents);
+        add(t);
+    };
+    addWithHeld(GetPlacementGeometry());
+    addWithHeld(GetPathGeometry());
     if (GetStartLimitMethod() != JA_STIFFENER_LIMIT_BUILDER_LimitType_Value) add(GetStartLimitGeometry());
     if (GetEndLimitMethod() != JA_STIFFENER_LIMIT_BUILDER_LimitType_Value) add(GetEndLimitGeometry());
     if (GetOrientType() == JA_STIFFENER_BUILDER_OrientationMethod_Vector) add(m_orientVector);

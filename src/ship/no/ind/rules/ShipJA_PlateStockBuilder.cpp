@@ -3,6 +3,9 @@
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
 
 #include <cmath>
+#include <cstdlib>
+
+#include "ship/no/ind/rules/Ship_MaterialData.h"
 
 #include "vemo/commit_services.h"
 #include "vemo/error.h"
@@ -27,6 +30,17 @@ double StockBuilderValueOf(const EXP_expression* e) { return e ? EXP_ask_value_o
 
 bool Near(const EXP_expression* a, const EXP_expression* b) {
     return std::fabs(StockBuilderValueOf(a) - StockBuilderValueOf(b)) <= kStockBuilderTolerance;
+}
+
+// The mass density the steel material table gives the material and grade
+// (per cubic part unit), or 0 when it gives none.
+double TableMassDensity(const UString& material, const UString& grade) {
+    if (material.empty()) return 0;
+    const auto* steel = dynamic_cast<const Ship::SteelMaterialData*>(
+        Ship::MaterialDataManager::GetInstance().GetMaterialData(Ship::MATERIAL_STEEL));
+    if (!steel) return 0;
+    const double density = std::atof(steel->GetMaterialMassDensity(material, grade).str().c_str());
+    return density > 0 ? density : 0;
 }
 
 }  // namespace
@@ -119,6 +133,13 @@ void PlateStockBuilder::ConvertObjectToBuilder(Ship::PlateStock* stock) {
 
 void PlateStockBuilder::ConvertBuilderToObject(Ship::PlateStock* stock) {
     if (!stock) return;
+    // A stock of a material the table knows, given no density of its own,
+    // weighs what the table says the material weighs.
+    if (m_massDensity && std::fabs(StockBuilderValueOf(m_massDensity)) <= kStockBuilderTolerance)
+        if (const double density = TableMassDensity(GetMaterialName(), GetMaterialGradeName())) {
+            PART_part* owner = PART_ask_part_of_object(OM_ask_object_tag(m_massDensity));
+            EXP_edit_exp(owner ? OM_ask_object_tag(owner) : NULL_TAG, m_massDensity, EXP_format_value(density).utf8_str());
+        }
     stock->SetThickness(m_thickness);
     stock->SetOppositeThickness(m_oppositeThickness);
     stock->SetMassDensity(m_massDensity);
