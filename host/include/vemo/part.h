@@ -285,6 +285,9 @@ tag_t OCC_find_ref_set_by_name(const PART_part* part, const char* name);  // NUL
 void OCC_delete_ref_set(tag_t refSet);
 std::vector<tag_t> PART_ask_ref_sets(const PART_part* part);
 Vemo::UString REFSET_ask_name(tag_t refSet);
+// A reference set gathers what a part shows: parts, expressions and reference
+// sets are refused (ERROR_INVALID_ARGUMENT, nothing added); tag 0 and members
+// already held are passed over.
 void REFSET_add_members(tag_t refSet, int count, const tag_t* members);
 void REFSET_remove_members(tag_t refSet, int count, const tag_t* members);
 std::vector<tag_t> REFSET_ask_members(tag_t refSet);
