@@ -117,6 +117,19 @@ const char* PART_ask_filename_of_part(const PART_part* part);
 // The part's name: its file name without folders and extension. Foreign
 // expression names use it.
 Vemo::UString PART_ask_name(const PART_part* part);
+
+// Parts named by a service that manages them rather than by a path (product-
+// data management: "@DB/<item>/<revision>"). The service resolves such a name
+// into the file that holds the part and the part's name: 0 with both, a code
+// of its own for a name it manages but cannot resolve (inactive, no such
+// item), or -1 for a name that is none of its own. Opening, loading and saving
+// a part by such a name read and write the file it resolves to; the part keeps
+// the managed name as its file name.
+typedef int (*PART_managed_name_resolver_t)(const char* name, std::string* file, std::string* partName);
+void PART_set_managed_name_resolver(PART_managed_name_resolver_t resolver);
+// The file a part name or path stands for: a managed name's file, else the
+// path itself. Raises the resolver's code for a managed name it cannot resolve.
+std::string PART_ask_stored_file(const char* name);
 PART_part* PART_ask_part_of_name(const char* name);
 PART_part* PART_ask_part_of_filename(const char* path);
 // The display form of a file name: kind 1 is the name without folders.
