@@ -131,6 +131,12 @@ TEST_F(RuleEngine, ChildRulesMakeInstancesWithTheirChildrenAndRedefineThem) {
     EXPECT_EQ(Eval("root:plate1:label:"), "\"P#1\"");
     EXPECT_EQ(Eval("root:plate1:copy:"), "250.0");
     EXPECT_EQ(Eval("root:plate1:fixed:"), "{1, 2.5, \"x\", true, sym, {}}");
+    // One element of a list, counted from 1; none past its end or of no list.
+    EXPECT_EQ(Eval("root:plate1:second:"), "2.5");
+    EXPECT_EQ(Eval("root:plate1:beyond:"), "error " + std::to_string(KBL_ERR_WRONG_KIND));
+    KBL_clear_error();
+    EXPECT_EQ(Eval("root:plate1:unlisted_kind:"), "error " + std::to_string(KBL_ERR_WRONG_KIND));
+    KBL_clear_error();
     EXPECT_EQ(Eval("root:plate1:"), "root:plate1:");
     EXPECT_EQ(Eval("root:"), "root:");
     EXPECT_EQ(Eval("root:plate1:stiffener:"), "root:plate1:stiffener:");
