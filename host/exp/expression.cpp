@@ -413,6 +413,14 @@ std::vector<EXP_expression*> EXP_ask_exps_of_part(tag_t part) {
     return out;
 }
 
+std::vector<OM::Object*> EXP_ask_holders(const EXP_expression* exp) {
+    std::vector<OM::Object*> out;
+    if (!exp) return out;
+    for (OM::Object* holder : OM::OM_ask_holders(OM_ask_object_tag(exp)))
+        if (holder->GetClassId() != ExpTableClassId) out.push_back(holder);
+    return out;
+}
+
 int EXP_edit_exp(tag_t, EXP_expression* exp, const char* rhs) {
     edit(1, &exp, &rhs, true);
     return 0;

@@ -222,6 +222,23 @@ int OBJ_ask_type(tag_t object) {
     return type;
 }
 
+bool OBJ_is_displayable(tag_t object) {
+    switch (OBJ_ask_type(object)) {
+        case OBJ_TYPE_POINT:
+        case OBJ_TYPE_LINE:
+        case OBJ_TYPE_CIRCLE:
+        case OBJ_TYPE_CONIC:
+        case OBJ_TYPE_SPLINE:
+        case OBJ_TYPE_COMPONENT:
+        case OBJ_TYPE_SOLID_BODY:
+        case OBJ_TYPE_SKETCH:
+        case OBJ_TYPE_DATUM_PLANE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::vector<tag_t> OBJ_ask_objects_of_type(const PART_part* part, int type) {
     std::vector<tag_t> out;
     for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(RequirePart(part)))) {

@@ -118,7 +118,17 @@ PART_part* partOfPartition(std::uint32_t partition) {
     return p;
 }
 
+PART_managed_name_resolver_t& managedNameResolver() {
+    static PART_managed_name_resolver_t resolver = nullptr;
+    return resolver;
+}
+
 std::string leafName(const std::string& path) {
+    // A managed part is named by the service that manages it ("<item>/<rev>"
+    // would otherwise be its revision alone, shared by many items).
+    std::string file, name;
+    if (PART_managed_name_resolver_t resolve = managedNameResolver())
+        if (resolve(path.c_str(), &file, &name) == 0) return name;
     std::string leaf = Part::LeafOf(path);
     std::size_t dot = leaf.rfind('.');
     return dot == std::string::npos || dot == 0 ? leaf : leaf.substr(0, dot);
@@ -265,6 +275,18 @@ OM::TaggedObject* AskShipModuleRoot() {
 }  // namespace Vemo
 
 using namespace Vemo;
+
+void PART_set_managed_name_resolver(PART_managed_name_resolver_t resolver) { managedNameResolver() = resolver; }
+
+std::string PART_ask_stored_file(const char* name) {
+    if (!name) return "";
+    std::string file, partName;
+    PART_managed_name_resolver_t resolve = managedNameResolver();
+    const int code = resolve ? resolve(name, &file, &partName) : -1;
+    if (code == -1) return name;
+    if (code != 0) ERROR_raisef(__FILE__, __LINE__, code, "%s (%s)", ERROR_decode(code), name);
+    return file;
+}
 
 PART_part* PART_create_part(const char* path, int units) {
     if (!path || !*path) raisePartError(PART_ERR_NO_FILE_NAME);

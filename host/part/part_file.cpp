@@ -466,7 +466,8 @@ std::string text(sqlite3_stmt* s, int column) {
 void PART_FILE_save(std::uint32_t partition, const char* path,
                     const std::vector<Vemo::Attr::UserAttribute>& partAttributes) {
     if (!path || !*path) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A part file needs a path.");
-    std::string target = path;
+    // A managed name is saved into the file its service keeps for it.
+    std::string target = PART_ask_stored_file(path);
     Vemo::Part::CheckFileName(target);
     SaveFolder folder(target);
     std::string leaf = Vemo::Part::LeafOf(target);
@@ -572,7 +573,10 @@ long long openForReading(const char* path, Database& d, std::string& file, Diges
     return objectCount;
 }
 
-std::uint32_t loadFile(const char* path, const RowFilter& filter) {
+std::uint32_t loadFile(const char* name, const RowFilter& filter) {
+    // A managed name is read from the file its service keeps for it.
+    const std::string stored = PART_ask_stored_file(name);
+    const char* path = stored.c_str();
     Database d;
     std::string file;
     Digests digests;

@@ -105,6 +105,12 @@ UString REFSET_ask_name(tag_t refSet) { return UString(nameOf(refSetOf(refSet)))
 void REFSET_add_members(tag_t refSet, int count, const tag_t* members) {
     RefSet* r = refSetOf(refSet);
     for (int i = 0; i < count; ++i) {
+        const int type = members[i] ? OBJ_ask_type(members[i]) : OBJ_TYPE_NONE;
+        if (type == OBJ_TYPE_PART || type == OBJ_TYPE_EXPRESSION || type == OBJ_TYPE_REFERENCE_SET)
+            ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT,
+                         "Object %u cannot be a member of a reference set", members[i]);
+    }
+    for (int i = 0; i < count; ++i) {
         if (!members[i] || holds(r, members[i])) continue;
         if (PART_ask_part_of_object(members[i]) != PART_ask_part_of_object(refSet))
             ERROR_raisef(__FILE__, __LINE__, PART_ERR_NOT_IN_PART, "Object %u is not in the reference set's part",

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <pwd.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,7 @@
 #include "vemo/commit_services.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
+#include "vemo/part.h"
 #include "vemo/pdm.h"
 #include "vemo/sm.h"
 
@@ -317,6 +319,34 @@ int NewPartNumber(const char* partNumber, std::string* newNumber) {
 struct NumberingRegistrar {
     NumberingRegistrar() { Vemo::CPD::SetPartNumbering(&NewPartNumber); }
 } g_numberingRegistrar;
+
+// Parts are opened and saved by their managed names: "@DB/<item>/<rev>" (in
+// any case) is the part file the store keeps for that revision, named
+// "<item>/<rev>". The item and its revision must exist; a name of a file in a
+// dataset is no part. Other names are not the store's.
+int ResolveManagedPart(const char* name, std::string* file, std::string* partName) {
+    if (!name || strncasecmp(name, "@DB/", 4) != 0) return -1;
+    char* managed = nullptr;
+    if (int code = ZANMGR_decode_cli_part_file(name, &managed)) return code;
+    std::string item, revision, type, dataset;
+    int code = ZANMGR_decode_part_filename(managed, &item, &revision, &type, &dataset);
+    if (!code && !type.empty()) code = PDM_ERR_NOT_MANAGED_NAME;
+    std::vector<std::string> revisions;
+    if (!code) code = ZANMGR_list_part_revisions(item.c_str(), &revisions);
+    if (!code && std::find(revisions.begin(), revisions.end(), revision) == revisions.end())
+        code = PDM_ERR_NO_REVISION;
+    char* spec = nullptr;
+    if (!code) code = ZANMGR_decode_part_file_spec(managed, &spec);
+    SM_free(managed);
+    if (code) return code;
+    *file = spec;
+    *partName = item + "/" + revision;
+    SM_free(spec);
+    return 0;
+}
+struct ManagedNameRegistrar {
+    ManagedNameRegistrar() { PART_set_managed_name_resolver(&ResolveManagedPart); }
+} g_managedNameRegistrar;
 }  // namespace
 
 int ZANMGR_assign_part_number(const char* itemType, std::string* item) {

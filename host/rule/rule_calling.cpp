@@ -152,17 +152,31 @@ void* ownSymbol(void* handle, const char* name) {
     if (!dladdr1(sym, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) || holder != library) return nullptr;
     return sym;
 }
+
+// Whether the library lists the name in its table of rule-callable
+// functions.
+bool listedAsRuleCallable(void* handle, const std::string& function) {
+    void* sym = ownSymbol(handle, ZRK_RULE_FUNCTION_TABLE);
+    if (!sym) return false;
+    const char* const* names = reinterpret_cast<ZRK_rule_function_table_t>(sym)();
+    for (; names && *names; ++names)
+        if (function == *names) return true;
+    return false;
+}
 }  // namespace
 
 Value CallLibraryFunction(IM::Instance* instance, const std::string& function, const std::vector<Value>& args) {
     ZRK_function_t fn = nullptr;
     for (void* handle : libraries()) {
+        if (!listedAsRuleCallable(handle, function)) continue;
         if (void* sym = ownSymbol(handle, function.c_str())) {
             fn = reinterpret_cast<ZRK_function_t>(sym);
             break;
         }
     }
-    if (!fn) ERROR_raisef(__FILE__, __LINE__, KBL_ERR_NO_FUNCTION, "No registered library exports %s", function.c_str());
+    if (!fn)
+        ERROR_raisef(__FILE__, __LINE__, KBL_ERR_NO_FUNCTION, "No registered library offers %s as a rule function",
+                     function.c_str());
     Arguments a;
     a.records.resize(args.size());
     ZRK_value_s result{};

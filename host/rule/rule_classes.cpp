@@ -317,8 +317,9 @@ private:
                 break;
             }
         }
-        if (IsBuiltin(r->function) && r->args.size() != 1)
-            fail("the built-in " + r->function + " takes one argument");
+        const std::size_t arity = r->function == "nth" ? 2 : 1;
+        if (IsBuiltin(r->function) && r->args.size() != arity)
+            fail("the built-in " + r->function + " takes " + (arity == 2 ? "two arguments" : "one argument"));
     }
 
     static std::string describe(const RuleClass& c) {
@@ -456,9 +457,22 @@ const RuleClass* FindClass(const std::string& name) {
     return it == c.byName.end() ? nullptr : it->second.get();
 }
 
-bool IsBuiltin(const std::string& function) { return function == "ids_types" || function == "ids_sizes"; }
+bool IsBuiltin(const std::string& function) {
+    return function == "ids_types" || function == "ids_sizes" || function == "nth";
+}
 
 Value RunBuiltin(const std::string& function, const std::vector<Value>& args) {
+    if (function == "nth") {
+        // An element of a list, counted from 1 as lists are.
+        const Value& list = args.at(0);
+        const Value& position = args.at(1);
+        if (list.kind != Value::List || position.kind != Value::Integer)
+            ERROR_raise(__FILE__, __LINE__, KBL_ERR_WRONG_KIND, "nth needs a list and a position");
+        if (position.integer < 1 || static_cast<std::size_t>(position.integer) > list.items.size())
+            ERROR_raisef(__FILE__, __LINE__, KBL_ERR_WRONG_KIND, "nth: no element %d in a list of %zu",
+                         position.integer, list.items.size());
+        return list.items[static_cast<std::size_t>(position.integer) - 1];
+    }
     const Value& records = args.at(0);
     if (records.kind != Value::List)
         ERROR_raisef(__FILE__, __LINE__, KBL_ERR_WRONG_KIND, "%s needs a list", function.c_str());

@@ -10,7 +10,11 @@
 #include <string>
 
 #include "ship/no/ind/core/ship_utils_pdm.h"
+#include "vemo/attr.h"
 #include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
 #include "vemo/pdm.h"
 #include "vemo/sm.h"
 
@@ -73,6 +77,56 @@ TEST_F(ShipPdmTest, SpreadsheetStoredUnderTheLastRevisionAndFetchedBack) {
         << "a long item id is refused, not cut to another item's id";
     EXPECT_EQ(CreateJVExcelDataSet(file.c_str(), "Profiles", "rules", std::string(33, 'r').c_str(), nullptr),
               PDM_ERR_NAME_TOO_LONG);
+}
+
+// A part is saved and opened by its managed name, in the file the store keeps
+// for the revision; as the work part, its spreadsheets go under its own item
+// revision when no item is named.
+TEST_F(ShipPdmTest, APartByItsManagedNameTakesTheSpreadsheetsOfItsRevision) {
+    ASSERT_EQ(ZANMGR_create_item("hull", "Document", "A"), 0);
+    Vemo::PART_part* made = PART_create_part("@DB/hull/A", PART_UNITS_METRIC);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(PART_ask_name(made).str(), "hull/A");
+    Vemo::Attr::SetUserAttribute(OM_ask_object_tag(made), "", "HULL_NO", Vemo::Attr::Value(Vemo::UString("7")));
+    PART_save(made);
+    const fs::path stored = dir / "store" / "items" / "hull" / "A" / "hull.prt";
+    EXPECT_TRUE(fs::exists(stored)) << "saved into the store";
+    PART_close_all();
+
+    Vemo::PART_part* opened = PART_open("@db/hull/A");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(PART_ask_name(opened).str(), "hull/A");
+    Vemo::Attr::UserAttribute held;
+    ASSERT_TRUE(Vemo::Attr::GetUserAttribute(OM_ask_object_tag(opened), "HULL_NO", Vemo::Attr::TYPE_STRING, &held));
+    EXPECT_EQ(held.value.GetString().str(), "7");
+    CONTEXT_set_work_part(opened);
+    ASSERT_EQ(CreateJVExcelDataSet(file.c_str(), "Profiles", nullptr, nullptr, nullptr), 0);
+    std::vector<Vemo::PDM::Dataset> datasets;
+    ASSERT_EQ(ZANMGR_list_datasets("hull", "A", &datasets), 0);
+    ASSERT_EQ(datasets.size(), 1u);
+    EXPECT_EQ(datasets[0].name, "Profiles");
+    EXPECT_EQ(datasets[0].type, "MSExcel");
+    PART_close_all();
+
+    // Names the store cannot resolve are refused with its code, not written.
+    const std::pair<const char*, int> refused[] = {
+        {"@DB/hull/Z", PDM_ERR_NO_REVISION}, {"@DB/keel/A", PDM_ERR_NO_ITEM}};
+    for (const auto& [name, code] : refused) {
+        try {
+            PART_open(name);
+            ADD_FAILURE() << name << " opened";
+        } catch (const Vemo::Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), code) << name;
+        }
+    }
+    unsetenv("KEELFORM_PDM_DIR");
+    try {
+        PART_save(PART_create_part("@DB/hull/B", PART_UNITS_METRIC));
+        ADD_FAILURE() << "saved without a store";
+    } catch (const Vemo::Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), PDM_ERR_NOT_ACTIVE);
+    }
+    PART_close_all();
 }
 
 TEST_F(ShipPdmTest, SmartRuleFileFetchedIntoATemporaryXmlFile) {

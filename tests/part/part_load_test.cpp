@@ -15,6 +15,7 @@
 #include "vemo/attr.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
@@ -55,7 +56,9 @@ protected:
         EXP_expression* length = EXP_create_exp(OM_ask_object_tag(child), "length", "25", nullptr);
         double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         tag_t model = PART_create_ref_set(child, "MODEL", origin, matrix);
-        tag_t member = OM_ask_object_tag(length);
+        (void)length;
+        CONTEXT_set_work_part(child);
+        tag_t member = POINT_create(origin);  // what a reference set shows: geometry
         REFSET_add_members(model, 1, &member);
         PART_save(child);
         PART_part* assembly = PART_create_part(m_assemblyFile.c_str(), PART_UNITS_METRIC);
@@ -120,12 +123,14 @@ TEST_F(PartLoad, PartlyLoadedComponentLoadsFullyUnderTheTagsHandedOut) {
     EXPECT_EQ(ASSY_ask_part_occ_children(root), occs);
     std::vector<tag_t> expressions = OBJ_ask_objects_of_type(part, OBJ_TYPE_EXPRESSION);
     ASSERT_EQ(expressions.size(), 1u);
+    std::vector<tag_t> points = OBJ_ask_objects_of_type(part, OBJ_TYPE_POINT);
+    ASSERT_EQ(points.size(), 1u);
     // The reference the record held to the model is filled, back link and all.
-    EXPECT_EQ(REFSET_ask_members(model), expressions);
-    EXPECT_EQ(REFSET_ask_sets_of_object(expressions[0]), std::vector<tag_t>{model});
-    tag_t occ = OCC_find_occurrence(occs[0], expressions[0]);
+    EXPECT_EQ(REFSET_ask_members(model), points);
+    EXPECT_EQ(REFSET_ask_sets_of_object(points[0]), std::vector<tag_t>{model});
+    tag_t occ = OCC_find_occurrence(occs[0], points[0]);
     EXPECT_NE(occ, NULL_TAG);
-    EXPECT_EQ(OCC_ask_prototype(occ), expressions[0]);
+    EXPECT_EQ(OCC_ask_prototype(occ), points[0]);
 
     // Loading a loaded part again changes nothing.
     Status again;

@@ -11,6 +11,9 @@
 #include "error_code.h"
 #include "vemo/attr.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
 #include "vemo/om.h"
 #include "vemo/om_set.h"
 #include "vemo/om_undo.h"
@@ -75,7 +78,18 @@ TEST_F(Parts, FilesSaveAndOpenWithTheirAttributesLayersAndReferenceSets) {
     PART_set_layer(pt, 257);
     double origin[3] = {1, 2, 3};
     tag_t rs = PART_create_ref_set(p, "GSD_GRID", origin, nullptr);
-    REFSET_add_members(rs, 1, &pt);
+    CONTEXT_set_work_part(p);
+    tag_t point = POINT_create(origin);
+    REFSET_add_members(rs, 1, &point);
+    // What a reference set shows is geometry: the part itself, its
+    // expressions and other sets are refused, and nothing is added.
+    const tag_t refused[] = {pt, OM_ask_object_tag(EXP_create_exp(pt, "length", "25", nullptr)),
+                             PART_create_ref_set(p, "OTHER", origin, nullptr)};
+    for (tag_t r : refused) {
+        const tag_t both[2] = {point, r};
+        EXPECT_EQ(CodeOf([&] { REFSET_add_members(rs, 2, both); }), ERROR_INVALID_ARGUMENT) << r;
+    }
+    EXPECT_EQ(REFSET_ask_members(rs), std::vector<tag_t>{point});
     PART_save(p);
     PART_close(p);
 
@@ -91,8 +105,10 @@ TEST_F(Parts, FilesSaveAndOpenWithTheirAttributesLayersAndReferenceSets) {
     EXPECT_EQ(PART_ask_layer(qt), 257);
     tag_t found = OCC_find_ref_set_by_name(q, "GSD_GRID");
     ASSERT_NE(found, NULL_TAG);
-    EXPECT_EQ(REFSET_ask_members(found), std::vector<tag_t>{qt});
-    EXPECT_EQ(REFSET_ask_sets_of_object(qt), std::vector<tag_t>{found});
+    const std::vector<tag_t> points = OBJ_ask_objects_of_type(q, OBJ_TYPE_POINT);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(REFSET_ask_members(found), points);
+    EXPECT_EQ(REFSET_ask_sets_of_object(points[0]), std::vector<tag_t>{found});
     EXPECT_EQ(PART_open(path("ship.prt").c_str()), q);  // loaded once
     EXPECT_EQ(CodeOf([] { PART_open("/nonexistent/x.prt"); }), ERROR_FILE_NOT_FOUND);
 }

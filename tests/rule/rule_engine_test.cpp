@@ -48,6 +48,16 @@ extern "C" __attribute__((visibility("default"))) void test_double(IM::Instance*
     setResult(IM::NumberInstanceValueFactory::number_value(instance, v * 2), result);
 }
 
+// Exported by the program but not offered to rules: a function of another
+// signature called with the rule frame would crash the host.
+extern "C" __attribute__((visibility("default"))) void test_unlisted(int* crash) { *crash = 1; }
+
+// The program's table of the functions rules may call.
+extern "C" __attribute__((visibility("default"))) const char* const* ZRK_rule_functions() {
+    static const char* const names[] = {"test_count", "test_nothing", "test_fail", "test_double", "test_kinds", nullptr};
+    return names;
+}
+
 extern "C" __attribute__((visibility("default"))) void test_kinds(IM::Instance* instance, void* args,
                                                                   ZRK_value_s* result) {
     g_kinds.clear();
@@ -121,6 +131,12 @@ TEST_F(RuleEngine, ChildRulesMakeInstancesWithTheirChildrenAndRedefineThem) {
     EXPECT_EQ(Eval("root:plate1:label:"), "\"P#1\"");
     EXPECT_EQ(Eval("root:plate1:copy:"), "250.0");
     EXPECT_EQ(Eval("root:plate1:fixed:"), "{1, 2.5, \"x\", true, sym, {}}");
+    // One element of a list, counted from 1; none past its end or of no list.
+    EXPECT_EQ(Eval("root:plate1:second:"), "2.5");
+    EXPECT_EQ(Eval("root:plate1:beyond:"), "error " + std::to_string(KBL_ERR_WRONG_KIND));
+    KBL_clear_error();
+    EXPECT_EQ(Eval("root:plate1:unlisted_kind:"), "error " + std::to_string(KBL_ERR_WRONG_KIND));
+    KBL_clear_error();
     EXPECT_EQ(Eval("root:plate1:"), "root:plate1:");
     EXPECT_EQ(Eval("root:"), "root:");
     EXPECT_EQ(Eval("root:plate1:stiffener:"), "root:plate1:stiffener:");
@@ -219,6 +235,8 @@ TEST_F(RuleEngine, EvaluationAnswersNoValueOrTheEnginesCodeAndKeepsTheErrorUntil
         {"root:plate1:missing:", KBL_ERR_NO_FUNCTION},
         // What the program's libraries export is not the program's own.
         {"root:plate1:system:", KBL_ERR_NO_FUNCTION},
+        // Nor is an export of its own that its table does not list.
+        {"root:plate1:unlisted:", KBL_ERR_NO_FUNCTION},
         {"root:plate1:failing:", 671074},
     };
     for (const auto& f : failing) {

@@ -1,6 +1,8 @@
 // Dialog dimension accessors, end-cut expressions of a rule instance and the
 // normalised knots of a B-curve.
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ship/no/ind/rules/shipzr_child_rules.h"
@@ -117,6 +119,23 @@ TEST_F(ZrDialogs, KnotsAreNormalisedIntoACopyOrRefused) {
     EXPECT_EQ(KernelEntities(), before);
     tag_t made[2] = {curve, line};
     QG_ENTITY_delete(2, made);
+}
+
+// Only the module's rule functions answer a rule: any other export of the
+// library, called with the rule frame, would run with arguments it does not
+// take, so the engine refuses it as a function no library offers.
+TEST_F(ZrDialogs, ExportsThatAreNoRuleFunctionsCannotBeCalledFromARule) {
+    const std::pair<const char*, std::vector<std::string>> refused[] = {
+        {"SHIPZR_normalize_wq_bcurve", {"1", "2"}},
+        {"LookupBendRadiusAndNeutralFactor", {Str("S235"), "10.0", "0"}},
+        {"SHIPZR_get_linear_dim_string", {"1"}},
+        {"SHIPZR_ask_zr_object_tag", {Ptr(OM_ask_object_tag(m_part)), "0"}},
+        {"KEELFORM_init_zanqkun", {}},
+        {"ZRK_rule_functions", {}},
+    };
+    for (const auto& r : refused) EXPECT_EQ(Call(r.first, r.second), "error 3095004") << r.first;
+    // A rule function beside them still answers.
+    EXPECT_EQ(Call("SHIPZR_vectors_are_parallel", {Vec(0, 0, 1), Vec(0, 0, -2)}), "true");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // name: the rule engine finds them there by name, so a name that is
 // decorated, hidden or missing cannot be called from a rule file. The test
 // reads the library's dynamic symbol table itself.
+#include <dlfcn.h>
 #include <elf.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "vemo/rule.h"
 
 namespace {
 
@@ -40,10 +43,8 @@ std::set<std::string> ExportedFunctions(const std::string& path) {
     return out;
 }
 
-TEST(RuleFunctionExports, EveryRuleCallableFunctionIsExportedUndecorated) {
-    const std::set<std::string> exported = ExportedFunctions(KEELFORM_MODULE);
-    ASSERT_FALSE(exported.empty()) << KEELFORM_MODULE;
-    const char* const functions[] = {
+// The functions rules call, with the rule frame.
+const char* const kRuleFunctions[] = {
         // geometry queries
         "SHIPZR_get_datum_params", "SHIPZR_ask_face_uvbox", "SHIPZR_get_face_point_and_tangent",
         "SHIPZR_ask_hp_body_faces", "SHIPZR_get_feature_faces", "SHIPZR_ask_face_edges", "SHIPZR_ask_edge_faces",
@@ -73,15 +74,42 @@ TEST(RuleFunctionExports, EveryRuleCallableFunctionIsExportedUndecorated) {
         // assembly
         "SHIPZR_get_component_master_body", "SHIPZR_add_part_to_assy", "SHIPZR_remove_part_from_assy",
         "SHIPZR_create_linked_part", "SHIPZR_create_linked_components", "SHIPZR_delete_linked_components",
+};
+
+// Exported undecorated as well, with signatures of their own: no rule may
+// call them.
+const char* const kOtherExports[] = {
+        // the resolution steps the rule functions share
+        "SHIPZR_ask_face_of_face_reference", "SHIPZR_zr_list_to_objects", "SHIPZR_zr_list_to_tags",
+        "SHIPZR_ask_zr_object_tag",
         // dialog accessors (their overloads keep C++ linkage)
         "SHIPZR_get_linear_dim_string", "SHIPZR_get_angular_dim_string", "SHIPZR_get_on_path_dim_string",
         "SHIPZR_get_linear_dim_value", "SHIPZR_get_angular_dim_value", "SHIPZR_get_on_path_dim_value",
         "SHIPZR_set_linear_dim_value", "SHIPZR_set_on_path_dim_value", "SHIPZR_set_on_path_dim_string",
         "SHIPZR_reverse_linear_dim_orientation", "SHIPZR_normalize_wq_bcurve",
-    };
-    for (const char* f : functions) EXPECT_TRUE(exported.count(f)) << f << " is not exported undecorated";
+};
+
+TEST(RuleFunctionExports, EveryRuleCallableFunctionIsExportedUndecorated) {
+    const std::set<std::string> exported = ExportedFunctions(KEELFORM_MODULE);
+    ASSERT_FALSE(exported.empty()) << KEELFORM_MODULE;
+    for (const char* f : kRuleFunctions) EXPECT_TRUE(exported.count(f)) << f << " is not exported undecorated";
+    for (const char* f : kOtherExports) EXPECT_TRUE(exported.count(f)) << f << " is not exported undecorated";
     // The frame's helpers stay inside the library.
     for (const std::string& name : exported) EXPECT_EQ(name.find("ZrCall"), std::string::npos) << name;
+}
+
+// The library's table of rule functions, through which the rule engine
+// decides what a rule may call, names exactly the functions with the rule
+// frame.
+TEST(RuleFunctionExports, TheTableOfRuleFunctionsListsExactlyTheRuleFunctions) {
+    void* module = dlopen(KEELFORM_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto table = reinterpret_cast<ZRK_rule_function_table_t>(dlsym(module, ZRK_RULE_FUNCTION_TABLE));
+    ASSERT_NE(table, nullptr) << "the library exports no " << ZRK_RULE_FUNCTION_TABLE;
+    std::multiset<std::string> listed;
+    for (const char* const* name = table(); name && *name; ++name) listed.insert(*name);
+    EXPECT_EQ(listed, std::multiset<std::string>(std::begin(kRuleFunctions), std::end(kRuleFunctions)));
+    dlclose(module);
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ const Declared kFunctions[] = {
     {"SHIPZR_get_proto_and_part_name", 2},
     {"SHIPZR_add_part_to_assy", 4}, {"SHIPZR_remove_part_from_assy", 2}, {"SHIPZR_create_linked_part", 5},
     {"SHIPZR_create_linked_components", 5}, {"SHIPZR_delete_linked_components", 2},
+    // Exports of the module that are no rule functions: a rule that names one
+    // must not reach it.
+    {"SHIPZR_normalize_wq_bcurve", 2}, {"LookupBendRadiusAndNeutralFactor", 3},
+    {"SHIPZR_get_linear_dim_string", 1}, {"SHIPZR_ask_zr_object_tag", 2}, {"KEELFORM_init_zanqkun", 0},
+    {"ZRK_rule_functions", 0},
 };
 
 std::string rulesFolder() {

@@ -1,6 +1,9 @@
 // Reference sets, names, display and attributes through the rule engine.
 #include "plate_fixtures.h"
+#include "vemo/datum.h"
 #include "vemo/display_state.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
@@ -98,6 +101,57 @@ TEST_F(ZrRefsets, HidingNamingLayersAndColours) {
     EXPECT_EQ(Call("SHIPZR_is_datum_link_broken", {Ptr(m_plate)}), "false");
     EXPECT_EQ(Call("SHIPZR_remove_hp_part_dependancy", {"{" + Ptr(m_datum) + ", 3, " + Ptr(m_plate) + "}"}),
               "{" + Ptr(m_datum) + ", " + Ptr(m_plate) + "}");
+}
+
+// Hiding and gathering in a reference set are for displayable geometry: a
+// body, a datum plane or a point is hidden and gathered; a part, an
+// expression, a feature without a body (a datum feature) or a reference set
+// is neither hidden nor gathered, and a refused list makes no set.
+TEST_F(ZrRefsets, OnlyDisplayableObjectsAreHiddenOrGathered) {
+    const double origin[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, at[3] = {1, 2, 3};
+    Vemo::FEATURE_RECORD* datumFeature = nullptr;
+    ASSERT_EQ(CM_create_datum_plane_feature(DPLANE_create_fixed(origin, identity), &datumFeature), 0);
+    const struct Kind {
+        const char* name;
+        tag_t object;
+        bool displayable;
+    } kinds[] = {
+        {"body", m_plate, true},
+        {"datum plane", m_datum, true},
+        {"point", POINT_create(at), true},
+        {"part", OM_ask_object_tag(m_part), false},
+        {"expression",
+         OM_ask_object_tag(EXP_create_sys_exp_with_units_all_errors(
+             OM_ask_object_tag(m_part), "5", Vemo::UNIT_ask_default_unit_obj_for_measure(Vemo::Exp::UNIT_LENGTH))),
+         false},
+        {"feature without a body", OM_ask_object_tag(datumFeature), false},
+        {"reference set", PART_create_ref_set(m_part, "OTHER", origin, identity), false},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NE(k.object, NULL_TAG);
+        const std::string yes = k.displayable ? "true" : "false";
+        EXPECT_EQ(Call("SHIPZR_hide_displayable_object", {Ptr(k.object), "true", "12"}), yes);
+        EXPECT_EQ(DISP_is_blanked(k.object), k.displayable);
+        const std::string set = std::string("KIND_") + std::to_string(k.object);
+        EXPECT_EQ(Call("SHIPZR_add_dlist_to_refset", {Str(set), "{" + Ptr(k.object) + "}"}), yes);
+        EXPECT_EQ(Members(set.c_str()), k.displayable ? std::vector<tag_t>{k.object} : std::vector<tag_t>{});
+        EXPECT_EQ(Set(set.c_str()) != NULL_TAG, k.displayable) << "a refused list makes no set";
+        // With a displayable object beside it, nothing is added either.
+        EXPECT_EQ(Call("SHIPZR_add_dlist_to_refset", {Str("MIXED"), "{" + Ptr(m_datum) + ", " + Ptr(k.object) + "}"}),
+                  yes);
+    }
+    // The host's reference sets refuse parts, expressions and sets whoever asks.
+    const tag_t mixed = Set("MIXED");
+    ASSERT_NE(mixed, NULL_TAG);
+    for (const Kind& k : kinds) {
+        if (k.displayable || k.object == OM_ask_object_tag(datumFeature)) continue;
+        SCOPED_TRACE(k.name);
+        const std::vector<tag_t> before = REFSET_ask_members(mixed);
+        const tag_t both[2] = {m_plate, k.object};
+        EXPECT_THROW(REFSET_add_members(mixed, 2, both), Vemo::Error::Exception);
+        EXPECT_EQ(REFSET_ask_members(mixed), before) << "nothing is added";
+    }
 }
 
 TEST_F(ZrRefsets, StringAttributesAndTheProfileSizeOnTheKernelBody) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/rules/Ship_QualifySketchUtils.h"
 #include "vemo/builder.h"
+#include "vemo/error.h"
+#include "vemo/journal.h"
+#include "vemo/property.h"
 #include "vemo/env.h"
 #include "vemo/extrude.h"
 #include "vemo/feature.h"
@@ -265,6 +269,8 @@ TEST_F(QualifySketch, RoleLinesAreCheckedAndWrittenOnCommit) {
     EXPECT_FALSE(QualifySketchUtils::Is2LineParallel(base, side));
     EXPECT_FALSE(QualifySketchUtils::Is2LineParallel(base, NULL_TAG));
 
+    WriteRegistration({Row({"SHIP_NO", "FEATURE_TYPE", "SECTION_TYPE", "MODEL", "DATA"}),
+                       Row({"100", "Profile", "FB", "fb.prt", "fb.xlsx"})});
     auto* builder = ShipJA::QualifySketchBuilderFactory::Create(part);
     builder->GetSelectBaseLine()->SetValue(arc);
     builder->GetSelectShearLine()->SetValue(top);
@@ -297,6 +303,103 @@ TEST_F(QualifySketch, RoleLinesAreCheckedAndWrittenOnCommit) {
     ASSERT_EQ(XJA_BUILDER_destroy(builder), 0);
     EXPECT_FALSE(QualifySketchUtils::GetInitStatus());
     EXPECT_EQ(SKETCH_ask_active_sketch(), NULL_TAG);
+}
+
+// The flags of a builder's checks as a journal reads them: through the
+// builder's property owner.
+std::string Flag(ShipJA::QualifySketchBuilder* b, const char* name) {
+    std::unique_ptr<Property::Value> v(
+        Property::GetPropertyOf(b, "Features.ShipDesign.QualifySketchBuilder", name));
+    return v ? v->ToText() : "(none)";
+}
+
+bool Logged(const std::string& text) {
+    for (const std::string& line : Error::AskSystemLog())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A qualification whose checks fail is refused with the code of the first
+// failing check and writes no role attribute; a missing or unreadable
+// workbook is logged with its name when it is read. Once every check passes
+// the commit writes the roles.
+TEST_F(QualifySketch, ACommitWhoseChecksFailIsRefusedAndNothingIsWritten) {
+    tag_t sketch = NewSketch();
+    double a[2] = {0, 0}, b[2] = {40, 0}, c[2] = {40, 20}, d[2] = {0, 20}, centre[2] = {20, 10};
+    tag_t base = SKETCH_add_line(sketch, a, b, false);
+    SKETCH_add_line(sketch, b, c, false);
+    SKETCH_add_line(sketch, c, d, false);
+    tag_t mold = SKETCH_add_line(sketch, d, a, false);
+    tag_t arc = SKETCH_add_arc(sketch, centre, 3, 0, 1, false);
+
+    // The parameter workbook, cut off halfway.
+    const std::string parameters = (dir / "para.xlsx").string(), cut = (dir / "cut.xlsx").string();
+    Sheet sheet{"Para", {Row({"PARAMETERS"}), Row({"SIZE"}), Row({"4"}), Row({"100"}), Row({"END"})}};
+    ASSERT_EQ(Spreadsheet::WriteWorkbook(parameters, {sheet}), 0);
+    fs::copy_file(parameters, cut);
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+
+    Error::ClearSystemLog();
+    auto* builder = ShipJA::QualifySketchBuilderFactory::Create(part);  // no registration workbook yet
+    EXPECT_TRUE(Logged("Cannot find file " + registration + ".")) << "the missing registration is logged";
+    builder->GetUtils()->SetParameterFileName(UString(cut));
+    builder->GetUtils()->ReadParameterSpreadsheet();
+    EXPECT_TRUE(Logged("Cannot open file " + cut + ".")) << "the cut parameter workbook is logged";
+    builder->GetSelectBaseLine()->SetValue(base);
+    builder->GetSelectMoldLine()->SetValue(arc);
+    builder->ValidateCurves();
+    EXPECT_EQ(Flag(builder, "IsValidRegFile"), "false");
+    EXPECT_EQ(Flag(builder, "IsValidParaFile"), "false");
+    EXPECT_EQ(Flag(builder, "IsValidBaseLine"), "true");
+    EXPECT_EQ(Flag(builder, "IsValidMoldLine"), "false");
+
+    auto refusal = [&]() -> std::pair<int, std::string> {
+        try {
+            JAX_commit_builder(builder);
+        } catch (const Error::Exception& e) {
+            return {e.askCode(), e.askText()};
+        }
+        return {0, ""};
+    };
+    auto expectNothingWritten = [&](const char* when) {
+        for (tag_t curve : {base, mold, arc})
+            EXPECT_FALSE(Ship::SHIP_UTILS_GetAttributeValue(curve, "MK_TYPE", nullptr)) << when;
+    };
+    EXPECT_EQ(refusal(), (std::pair<int, std::string>{3685261, "Cannot find file " + registration + "."}));
+    expectNothingWritten("without a registration workbook");
+
+    WriteRegistration({Row({"SHIP_NO", "FEATURE_TYPE", "SECTION_TYPE", "MODEL", "DATA"}),
+                       Row({"100", "Profile", "FB", "fb.prt", "para.xlsx"})});
+    builder->ReloadRegisterSpreadSheet();
+    EXPECT_EQ(Flag(builder, "IsValidRegFile"), "true");
+    EXPECT_EQ(refusal(), (std::pair<int, std::string>{3685268, "Cannot open file " + cut + "."}));
+    expectNothingWritten("with a cut parameter workbook");
+
+    builder->GetUtils()->SetParameterFileName(UString(parameters));
+    builder->GetUtils()->ReadParameterSpreadsheet();
+    EXPECT_EQ(Flag(builder, "IsValidParaFile"), "true");
+    EXPECT_EQ(refusal().first, 3685909) << "an arc is no mold line";
+    expectNothingWritten("with an arc for the mold line");
+
+    builder->GetSelectMoldLine()->SetValue(mold);
+    EXPECT_EQ(refusal().first, 0);
+    UString value;
+    EXPECT_TRUE(Ship::SHIP_UTILS_GetAttributeValue(mold, "MK_TYPE", &value));
+    EXPECT_EQ(value.str(), "MOLDINGLINE");
+    ASSERT_EQ(XJA_BUILDER_destroy(builder), 0);
+}
+
+// A journal reads the checks as properties, and its commit of a sketch whose
+// registration workbook is missing fails on that line with the workbook's name.
+TEST_F(QualifySketch, AJournalReadsTheChecksAndItsFailingCommitStops) {
+    Journal::ReplayResult r = Journal::ReplayText(
+        "$q = Features.ShipCollection(@work).CreateQualifySketchBuilder()\n"
+        "$q.IsValidRegFile\n$q.IsValidParaFile\n$q.IsBaseShearLineParallel\n"
+        "$q.Commit()\n$q.Destroy()\n",
+        "qualify.jou");
+    EXPECT_EQ(r.code, 3685261);
+    EXPECT_EQ(r.line, 5) << r.message;
+    EXPECT_NE(r.message.find(registration), std::string::npos) << r.message;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,28 @@ protected:
     void TearDown() override {
         PART_close_all();
         fs::remove_all(dir);
+    }
+
+    enum class Damage { Truncated, PlainText, Corrupted };
+    // A copy of the workbook, damaged: cut off halfway, text in its place, or
+    // its second half overwritten; its full name.
+    std::string damaged(const char* name, Damage damage) {
+        std::ifstream in(workbook, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        switch (damage) {
+            case Damage::Truncated:
+                bytes.resize(bytes.size() / 2);
+                break;
+            case Damage::PlainText:
+                bytes = "Ship_No;FEATURE_TYPE\n100;Profile\n";
+                break;
+            case Damage::Corrupted:
+                for (std::size_t i = bytes.size() / 2; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(0x5a);
+                break;
+        }
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
     }
 
     // The registration data of ship 100's profiles, read from the workbook.
@@ -287,14 +310,13 @@ TEST_F(RegistrationTest, RegistrationDataOfAShipNumberAndType) {
     delete data;
     EXPECT_EQ(SteelFeatureRegistrationTable::HolderCount(), 0);
 
-    std::ofstream((dir / "broken.xlsx").string()) << "no workbook";
     struct Case {
         std::string file;
         int code;
         std::string text;
     } cases[] = {
         {(dir / "absent.xlsx").string(), 3685261, "Cannot open registration spreadsheet"},
-        {(dir / "broken.xlsx").string(), 3685262, "There is no record for ship number=100 and steel feature type=Profile"},
+        {damaged("plain.xlsx", Damage::PlainText), 3685262, "Cannot open file " + (dir / "plain.xlsx").string() + "."},
     };
     for (const Case& c : cases) {
         data = reinterpret_cast<SteelFeatureSpreadsheetData*>(1);
@@ -305,6 +327,56 @@ TEST_F(RegistrationTest, RegistrationDataOfAShipNumberAndType) {
         EXPECT_EQ(error.second, c.text) << c.file;
         EXPECT_EQ(data, nullptr) << c.file;
         EXPECT_EQ(SteelFeatureRegistrationTable::HolderCount(), 0) << "released also on failure: " << c.file;
+    }
+}
+
+// A workbook that is there but cannot be read is named, with the code of a
+// workbook that failed to open, whichever way it is read: it is not taken
+// for one without records of the ship. Only a missing workbook is the
+// registration file error.
+TEST_F(RegistrationTest, AnUnreadableWorkbookIsNamedOnEveryPath) {
+    PART_create_part((dir / "p.prt").string(), PART_UNITS_METRIC);
+    const std::pair<const char*, Damage> workbooks[] = {
+        {"truncated.xlsx", Damage::Truncated},
+        {"plain.xlsx", Damage::PlainText},
+        {"corrupted.xlsx", Damage::Corrupted},
+    };
+    for (const auto& w : workbooks) {
+        const std::string file = damaged(w.first, w.second);
+        const std::string text = "Cannot open file " + file + ".";
+        auto expectNamed = [&](const char* path, const std::function<void()>& call) {
+            auto error = errorOf(call);
+            EXPECT_EQ(error.first, 3685262) << w.first << " through " << path;
+            EXPECT_EQ(error.second, text) << w.first << " through " << path;
+            EXPECT_EQ(SteelFeatureRegistrationTable::HolderCount(), 0) << w.first << " through " << path;
+        };
+        expectNamed("the registration data", [&] {
+            SteelFeatureSpreadsheetData* data = nullptr;
+            int rows = 0;
+            SteelFeatureSpreadsheetUtils_LoadSteelFeatureSpreadsheetData(file.c_str(), "100", "Profile", &data, &rows);
+            delete data;
+        });
+        expectNamed("the shared table", [&] {
+            SteelFeatureRegistrationTable* table = SteelFeatureRegistrationTable::GetInstance(file.c_str());
+            ASSERT_NE(table, nullptr);
+            EXPECT_FALSE(table->IsValid());
+            SteelFeatureSpreadsheetData* data = nullptr;
+            int rows = 0;
+            try {
+                SteelFeatureSpreadsheetUtils_LoadSteelFeatureSpreadsheetData(table, "100", "Profile", &data, &rows);
+            } catch (...) {
+                table->Release();
+                throw;
+            }
+            table->Release();
+            delete data;
+        });
+        expectNamed("the filtered reader", [&] {
+            std::vector<UString> fields = {"Ship_No"}, values = {"100"};
+            Vemo::Tooling::KRUSpreadsheetData* out = nullptr;
+            SteelFeatureSpreadsheetData::ReadSpreadsheet(file.c_str(), fields, values, false, out);
+            delete out;
+        });
     }
 }
 

@@ -12,6 +12,8 @@
 #include "shipzr_fixture.h"
 #include "vemo/attr.h"
 #include "vemo/feature_body.h"
+#include "vemo/modeling.h"
+#include "vemo/om.h"
 #include "vemo/object.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
@@ -145,9 +147,10 @@ TEST_F(ShipZrConceptData, DatumFeaturesGetNamesAttributesAndTheGridSetOnce) {
     FEATURE_RECORD* b = ShipFx::MakeBox(m_part, 5, 5, 5, 20);
     tag_t bodyA = ShipFx::BodyOf(a), bodyB = ShipFx::BodyOf(b);
     REFSET_add_members(grid, 1, &bodyA);
-    tag_t stale = PART_create_ref_set(m_part, "STALE", nullptr, nullptr);
+    const double at[3] = {0, 0, 0};
+    tag_t stale = POINT_create(at);  // a member that is gone
     REFSET_add_members(grid, 1, &stale);
-    OCC_delete_ref_set(stale);
+    OM_delete_object(TAG_ask_pointer_of_tag(stale));
     std::string objects = "{" + Pointer(OM_ask_object_tag(a)) + ", " + Pointer(OM_ask_object_tag(b)) + "}";
     ASSERT_EQ(Create("root:", "grid", "test_values", {{"objects", objects}}), 0);
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,42 @@ TEST_F(SteelSpreadsheet, ACommittedFeatureImportsDrivesAndKeepsItsSketch) {
     EXPECT_EQ(attribute(parms->GetSketchTag(), "REUSE_CONTEXT_ATTRIBUTE"), "NO_DATA");
     EXPECT_EQ(EXP_ask_value_of_exp(drivenExpression(fresh, "HEIGHT")), 80);
     EXPECT_EQ(stored(parms, false), (std::vector<std::string>{"SIZE=200", "HEIGHT=80", "WIDTH=7", "GRADE=B"}));
+}
+
+// A registration workbook that can no longer be read is named, with the
+// code of a workbook that failed to open, by a new sub-builder and by the
+// update of a feature that follows it; the feature keeps its sketch.
+TEST_F(SteelSpreadsheet, AnUnreadableRegistrationWorkbookIsNamedByTheBuilderAndTheUpdate) {
+    SteelFeatureSpreadsheetBuilder* builder =
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100", registration.c_str());
+    builder->SetContextEntity(context);
+    builder->SetSectionType(builder->FindSectionType("FB"));
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(builder->commit_feature(&record), 0);
+    ASSERT_NE(record, nullptr);
+    JAX_destroy_builder(builder);
+    FREC_add_slave_feature(master, record, false);
+    UPDATE_log_object_to_update(OM_ask_object_tag(record));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const tag_t sketch = parmsOf(record)->GetSketchTag();
+    ASSERT_NE(sketch, NULL_TAG);
+
+    std::ofstream(registration, std::ios::trunc) << "Ship_No;FEATURE_TYPE\n100;Profile\n";
+    Ship::SteelFeatureRegistrationTable::Destroy();
+    const std::string named = "Cannot open file " + registration + ".";
+    try {
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100", registration.c_str());
+        ADD_FAILURE() << "a builder was made on an unreadable workbook";
+    } catch (const Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), 3685262);
+        EXPECT_EQ(std::string(e.askText()), named);
+    }
+    EXPECT_EQ(Ship::SteelFeatureRegistrationTable::HolderCount(), 0);
+
+    UPDATE_log_object_to_update(OM_ask_object_tag(record));
+    EXPECT_EQ(UPDATE_do_update(), 3685262) << "the update cannot follow the workbook";
+    EXPECT_EQ(parmsOf(record)->GetSketchTag(), sketch);
+    EXPECT_NE(TAG_ask_pointer_of_tag(sketch), nullptr);
 }
 
 TEST_F(SteelSpreadsheet, EditingWhenTheContextOffersNoSectionIsRefused) {

@@ -91,6 +91,11 @@ Vemo::EXP_expression* EXP_create_sys_exp_with_units_all_errors(tag_t part, const
 // part), or null.
 Vemo::EXP_expression* EXP_generic_ask_exp_of_var(tag_t part, const char* name);
 std::vector<Vemo::EXP_expression*> EXP_ask_exps_of_part(tag_t part);
+// The objects that hold the expression in a reference (feature parameters,
+// builders and their rows), each once, without the part's own table of
+// expressions: an expression none of them holds is used by nothing but the
+// formulas that may name it.
+std::vector<Vemo::OM::Object*> EXP_ask_holders(const Vemo::EXP_expression* exp);
 
 // Edits the formula. The edit is checked against the expression's own part
 // (`part` names the part the caller works in and is not used otherwise); the

@@ -48,6 +48,11 @@ void OBJ_ask_type_and_subtype(tag_t object, int* type, int* subtype);
 int OBJ_ask_type(tag_t object);
 // Whether the tag names a live object.
 bool OBJ_is_alive(tag_t object);
+// Whether the object is displayable geometry, which can be blanked, moved to
+// a layer and gathered in a reference set: a point, a curve, a body or one of
+// its faces and edges, a sketch, a datum plane or a component. Parts,
+// expressions, reference sets, features and objects of no type are not.
+bool OBJ_is_displayable(tag_t object);
 
 // The part's objects of a type (OBJ_TYPE_NONE: of any declared type), in the
 // host's order (creation order).

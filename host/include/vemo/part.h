@@ -117,6 +117,19 @@ const char* PART_ask_filename_of_part(const PART_part* part);
 // The part's name: its file name without folders and extension. Foreign
 // expression names use it.
 Vemo::UString PART_ask_name(const PART_part* part);
+
+// Parts named by a service that manages them rather than by a path (product-
+// data management: "@DB/<item>/<revision>"). The service resolves such a name
+// into the file that holds the part and the part's name: 0 with both, a code
+// of its own for a name it manages but cannot resolve (inactive, no such
+// item), or -1 for a name that is none of its own. Opening, loading and saving
+// a part by such a name read and write the file it resolves to; the part keeps
+// the managed name as its file name.
+typedef int (*PART_managed_name_resolver_t)(const char* name, std::string* file, std::string* partName);
+void PART_set_managed_name_resolver(PART_managed_name_resolver_t resolver);
+// The file a part name or path stands for: a managed name's file, else the
+// path itself. Raises the resolver's code for a managed name it cannot resolve.
+std::string PART_ask_stored_file(const char* name);
 PART_part* PART_ask_part_of_name(const char* name);
 PART_part* PART_ask_part_of_filename(const char* path);
 // The display form of a file name: kind 1 is the name without folders.
@@ -285,6 +298,9 @@ tag_t OCC_find_ref_set_by_name(const PART_part* part, const char* name);  // NUL
 void OCC_delete_ref_set(tag_t refSet);
 std::vector<tag_t> PART_ask_ref_sets(const PART_part* part);
 Vemo::UString REFSET_ask_name(tag_t refSet);
+// A reference set gathers what a part shows: parts, expressions and reference
+// sets are refused (ERROR_INVALID_ARGUMENT, nothing added); tag 0 and members
+// already held are passed over.
 void REFSET_add_members(tag_t refSet, int count, const tag_t* members);
 void REFSET_remove_members(tag_t refSet, int count, const tag_t* members);
 std::vector<tag_t> REFSET_ask_members(tag_t refSet);

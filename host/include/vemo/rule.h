@@ -21,7 +21,8 @@
 // An ARG is a literal or `rule OTHER`. A function is one of the built-ins
 // (`ids_types(LIST)`, `ids_sizes(LIST)`: the distinct texts before the first
 // '_' of the first elements of a list of records, and per such type the list
-// of texts after it) or a function a registered library exports by that name.
+// of texts after it; `nth(LIST, N)`: the element at position N, from 1) or a
+// function a registered library offers as rule-callable by that name.
 // There are no operators, conditions or loops. Names of classes, rules,
 // parameters and instances compare without regard to letter case. A file with
 // an error defines no class; the error names the file and the line.
@@ -223,10 +224,18 @@ void KBL_reload_rule_files();
 // A function the rules call by name: the calling instance, the argument list
 // (a handle for zrk_getArg only) and the result slot to fill.
 typedef void (*ZRK_function_t)(Vemo::IM::Instance* instance, void* arguments, ZRK_value_s* result);
-// Registers a library (a dlopen handle) whose exports the rules may call;
-// searched in registration order. The same handle twice is kept once. Only
-// what the library itself defines is called, never what the libraries it
-// depends on export.
+// The table of a library's rule-callable functions: an exported function of
+// this name and type that answers the names, null-terminated; the names stay
+// valid as long as the library is loaded.
+#define ZRK_RULE_FUNCTION_TABLE "ZRK_rule_functions"
+extern "C" typedef const char* const* (*ZRK_rule_function_table_t)();
+// Registers a library (a dlopen handle) whose rule-callable functions the
+// rules may call; searched in registration order. The same handle twice is
+// kept once. A library names its rule-callable functions in a table it
+// exports (ZRK_RULE_FUNCTION_TABLE); only a name in that table that the
+// library itself defines is called, never another export of it (a function
+// of another signature would be called with the rule frame) nor what the
+// libraries it depends on export. A library without the table offers none.
 void ZRK_register_function_library(void* handle);
 void ZRK_unregister_function_library(void* handle);
 // The argument at a 1-based position (null past the last); the engine keeps

@@ -58,7 +58,7 @@ enum {
     KBL_ERR_SYNTAX = 3095001,           // value text that does not parse
     KBL_ERR_UNKNOWN_CLASS = 3095002,    // no rule class of that name
     KBL_ERR_UNKNOWN_PATH = 3095003,     // no instance, rule or parameter at that name chain
-    KBL_ERR_NO_FUNCTION = 3095004,      // a called function no registered library exports
+    KBL_ERR_NO_FUNCTION = 3095004,      // a called function no registered library offers rules
     KBL_ERR_UNKNOWN_PARAMETER = 3095005,
     IM_ERR_NO_INSTANCE_MANAGER = 3095006,  // the part has no rule instance manager yet
     KBL_ERR_CYCLE = 3095007,            // a rule that needs its own value, child rules without end

@@ -226,3 +226,52 @@ int JAX_QUALIFY_SKETCH_BUILDER_RemoveAttribute(tag_t object, tag_t entity, const
     b->RemoveAttribute(entity, QualifySketchText(category).c_str(), QualifySketchText(title).c_str(), attrType);
     return 0;
 }
+
+// The flags of the builder's checks, read after the command methods ran them
+// (ReloadRegisterSpreadSheet, ReloadParameterSpreadSheet, ValidateCurves).
+int JAX_QUALIFY_SKETCH_BUILDER_get_IsValidRegFile(const Vemo::ShipJA::QualifySketchBuilder* object, bool* valid) {
+    *valid = object->IsValidRegFile();
+    return 0;
+}
+
+int JAX_QUALIFY_SKETCH_BUILDER_get_IsValidParaFile(const Vemo::ShipJA::QualifySketchBuilder* object, bool* valid) {
+    *valid = object->IsValidParaFile();
+    return 0;
+}
+
+int JAX_QUALIFY_SKETCH_BUILDER_get_IsValidTopLine(const Vemo::ShipJA::QualifySketchBuilder* object, bool* valid) {
+    *valid = object->IsValidRoleLine(0);
+    return 0;
+}
+
+int JAX_QUALIFY_SKETCH_BUILDER_get_IsValidMoldLine(const Vemo::ShipJA::QualifySketchBuilder* object, bool* valid) {
+    *valid = object->IsValidRoleLine(1);
+    return 0;
+}
+
+int JAX_QUALIFY_SKETCH_BUILDER_get_IsValidBaseLine(const Vemo::ShipJA::QualifySketchBuilder* object, bool* valid) {
+    *valid = object->IsValidRoleLine(2);
+    return 0;
+}
+
+int JAX_QUALIFY_SKETCH_BUILDER_get_IsValidOpposingMoldLine(const Vemo::ShipJA::QualifySketchBuilder* object,
+                                                          bool* valid) {
+    *valid = object->IsValidRoleLine(3);
+    return 0;
+}
+
+int JAX_QUALIFY_SKETCH_BUILDER_get_IsValidShearLine(const Vemo::ShipJA::QualifySketchBuilder* object, bool* valid) {
+    *valid = object->IsValidRoleLine(4);
+    return 0;
+}
+
+int JAX_QUALIFY_SKETCH_BUILDER_get_IsValidTaperLine(const Vemo::ShipJA::QualifySketchBuilder* object, bool* valid) {
+    *valid = object->IsValidRoleLine(5);
+    return 0;
+}
+
+int JAX_QUALIFY_SKETCH_BUILDER_get_IsBaseShearLineParallel(const Vemo::ShipJA::QualifySketchBuilder* object,
+                                                          bool* parallel) {
+    *parallel = object->IsBaseShearLineParallel();
+    return 0;
+}

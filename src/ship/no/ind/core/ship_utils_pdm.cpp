@@ -36,7 +36,12 @@ int CreateJVExcelDataSet(const char* file, const char* datasetName, const char* 
     if (!item || !*item) {
         Vemo::PART_part* work = CONTEXT_ask_work_part();
         if (!work) return ERROR_NULL_PTR;
-        code = ZANMGR_decode_part_filename(PART_ask_name(work).utf8_str(), &itemId, &revisionId, nullptr, nullptr);
+        // The work part's own file name, a managed name when the store keeps it.
+        char* managed = nullptr;
+        code = ZANMGR_decode_cli_part_file(PART_ask_filename_of_part(work), &managed);
+        if (code != 0) return code;
+        code = ZANMGR_decode_part_filename(managed, &itemId, &revisionId, nullptr, nullptr);
+        SM_free(managed);
         if (code != 0) return code;
     } else {
         if ((code = checkLength(item, 42)) != 0 || (code = checkLength(revision, 32)) != 0) return code;

@@ -3,6 +3,7 @@
 // kind and the first frame of the kind's frames.
 #include "ship/no/ind/ShipJA_BulkHeadListItemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Bulkheads_SchemaRegistrant.h"
+#include "ship/no/ind/definition/ship_concept_rows.h"
 #include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/om_host.h"
@@ -35,8 +36,9 @@ void BulkHeadListItemBuilder::InitCreate(PART_part* part, int type, bool isNew) 
     SetBulkheadsType(type);
 }
 
-// The offset expression may be shared with the feature: the row leaves it.
-void BulkHeadListItemBuilder::implement_destroy() {}
+// The row's offset goes with it, unless the feature it was loaded from still
+// holds it.
+void BulkHeadListItemBuilder::implement_destroy() { Ship::SHIP_DeleteRowExpression(GetFrameOffset(), this); }
 
 char* BulkHeadListItemBuilder::ask_journal_class_name() const {
     return SM_string_copy("Features.ShipDesign.BulkHeadListItemBuilder");

@@ -56,6 +56,13 @@ void BulkHeadsBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
     if (record) ConvertFrecToBuilderData(record);
 }
 
+// The builder's list and its rows go with it.
+void BulkHeadsBuilder::implement_destroy() {
+    UICOMPJA_list* list = m_bulkHeadList;
+    OM::SetReferencedObject(this, m_bulkHeadListAttId, static_cast<OM::Object*>(nullptr));
+    Ship::SHIP_DeleteRowList(list);
+}
+
 int BulkHeadsBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     return FromParms(record ? record->GetParms() : nullptr);
 }
@@ -116,11 +123,17 @@ int BulkHeadsBuilder::ToParms(Ship::Bulkheads* parms, bool isNew) {
             [&positions](tag_t a, tag_t b) { return positions[a] < positions[b] - kBulkHeadsBuilderTolerance; });
         if (!isNew) {
             std::vector<OM::Object*> old;
+            std::vector<EXP_expression*> offsets;
             for (int i = 0; i < parms->GetNumBulkheadListItem(); ++i)
-                if (OM::Object* r = parms->GetNthBulkheadListItem(i)) old.push_back(r);
+                if (Ship::BulkheadsListItem* r = parms->GetNthBulkheadListItem(i)) {
+                    old.push_back(r);
+                    offsets.push_back(r->GetFrameOffset());
+                }
             parms->SetNumBulkheadListItem(0);
             for (OM::Object* r : old)
                 if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r) OM_delete_object(r);
+            // Offsets the builder's rows were loaded with go with the builder.
+            for (EXP_expression* e : offsets) Ship::SHIP_DeleteRowExpression(e, nullptr);
         }
         std::vector<BulkHeadListItemBuilder*> rows = bulkHeadRowsOf(m_bulkHeadList);
         parms->SetNumBulkheadListItem(0);
@@ -128,7 +141,9 @@ int BulkHeadsBuilder::ToParms(Ship::Bulkheads* parms, bool isNew) {
             parms->SetNthBulkheadListItem(static_cast<int>(i),
                                           Ship::BulkheadsListItemFactory::Create(rows[i]->GetBulkHeadName(),
                                                                                  rows[i]->GetFrameName(),
-                                                                                 rows[i]->GetFrameOffset()));
+                                                                                 Ship::SHIP_CopyRowExpression(
+                                                                                     rows[i]->GetFrameOffset(),
+                                                                                     ask_owning_part())));
         if (type == 0) {
             if (FEATURE_RECORD* frames = firstFeature("TransverseFrames")) {
                 parms->SetNumReferenceFeature(0);

@@ -1,6 +1,7 @@
 // One row of the decks builder: the deck's name, its height and the side its
 // planes face. Every row starts as "DECK" facing plus; a new one at height 0.
 #include "ship/no/ind/ShipJA_DeckListItemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/definition/ship_concept_rows.h"
 #include "vemo/exp.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -18,6 +19,10 @@ void DeckListItemBuilder::InitCreate(PART_part* part, bool isNew) {
     SetDeckName("DECK");
     SetNormalDir(0);
 }
+
+// The row's height goes with it, unless the feature it was loaded from still
+// holds it.
+void DeckListItemBuilder::implement_destroy() { Ship::SHIP_DeleteRowExpression(GetDeckCoord(), this); }
 
 char* DeckListItemBuilder::ask_journal_class_name() const {
     return SM_string_copy("Features.ShipDesign.DeckListItemBuilder");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "ship/no/ind/ShipJA_DeckListItemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_DecksBuilder_SchemaRegistrant.h"
@@ -47,6 +48,13 @@ void DecksBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
     if (record) ConvertFrecToBuilderData(record);
 }
 
+// The builder's list and its rows go with it.
+void DecksBuilder::implement_destroy() {
+    UICOMPJA_list* list = m_deckList;
+    SetDeckList(nullptr);
+    Ship::SHIP_DeleteRowList(list);
+}
+
 void DecksBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) { FromParms(record ? record->GetParms() : nullptr); }
 
 DeckListItemBuilder* DecksBuilder::CreateDeckListItemBuilder() {
@@ -84,6 +92,10 @@ int DecksBuilder::ToParms(int, Ship::Decks* parms) {
     m_deckList->Sort([&](tag_t a, tag_t b) { return heights[a] < heights[b] - tolerance; });
     std::vector<DeckListItemBuilder*> rows = deckRowsOf(m_deckList);
 
+    // The feature's own heights: rows loaded from it keep them in place.
+    std::set<const EXP_expression*> own;
+    for (int i = 0; i < parms->GetNumDeckItemDatas(); ++i)
+        if (Ship::DeckItemData* item = parms->GetNthDeckItemData(i)) own.insert(item->GetDeckCoord());
     // The heights of rows removed in the builder go with them.
     for (int i = 0; i < parms->GetNumDeckItemDatas(); ++i) {
         Ship::DeckItemData* item = parms->GetNthDeckItemData(i);
@@ -113,7 +125,9 @@ int DecksBuilder::ToParms(int, Ship::Decks* parms) {
             parms->SetNthDeckItemData(at, item);
         }
         item->SetDeckName(rows[i]->GetDeckName());
-        item->SetDeckCoord(rows[i]->GetDeckCoord());
+        // A new row's height is the builder's: the feature gets one of its own.
+        EXP_expression* height = rows[i]->GetDeckCoord();
+        item->SetDeckCoord(own.count(height) ? height : Ship::SHIP_CopyRowExpression(height, ask_owning_part()));
         item->SetNormalDir(rows[i]->GetNormalDir());
     }
 

@@ -49,6 +49,13 @@ void ItFramesBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
     if (record) ConvertFrecToBuilderData(record);
 }
 
+// The builder's list and its rows go with it.
+void ItFramesBuilder::implement_destroy() {
+    UICOMPJA_list* list = m_interTransverseFrameList;
+    OM::SetReferencedObject(this, m_interTransverseFrameListAttId, static_cast<OM::Object*>(nullptr));
+    Ship::SHIP_DeleteRowList(list);
+}
+
 void ItFramesBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) { FromParms(record ? record->GetParms() : nullptr); }
 
 ItFrameListItemBuilder* ItFramesBuilder::CreateInterTransverseFrameListItem() {

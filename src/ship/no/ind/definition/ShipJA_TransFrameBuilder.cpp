@@ -63,6 +63,17 @@ void TransFrameBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
     if (record) ConvertFrecToBuilderData(record);
 }
 
+// The builder's lists and their rows go with it: nothing of a dialog that
+// was cancelled stays in the part.
+void TransFrameBuilder::implement_destroy() {
+    UICOMPJA_list* positive = m_transFramePosList;
+    UICOMPJA_list* negative = m_transFrameNegList;
+    OM::SetReferencedObject(this, m_transFramePosListAttId, static_cast<OM::Object*>(nullptr));
+    OM::SetReferencedObject(this, m_transFrameNegListAttId, static_cast<OM::Object*>(nullptr));
+    Ship::SHIP_DeleteRowList(positive);
+    Ship::SHIP_DeleteRowList(negative);
+}
+
 void TransFrameBuilder::ImplementConvertFrecToBuilderData(FEATURE_RECORD* record) {
     FromParms(record ? dynamic_cast<Ship::TransverseFrame*>(record->GetParms()) : nullptr);
 }
@@ -127,16 +138,22 @@ int TransFrameBuilder::validate_nothrow() {
 void TransFrameBuilder::DeleteRows(Ship::TransverseFrame* parms, bool positive) {
     int n = positive ? parms->GetNumPositiveTransFrameListItems() : parms->GetNumNegativeTransFrameListItems();
     std::vector<OM::Object*> rows;
+    std::vector<EXP_expression*> spacings;
     for (int i = 0; i < n; ++i)
-        if (OM::Object* r =
-                positive ? parms->GetNthPositiveTransFrameListItem(i) : parms->GetNthNegativeTransFrameListItem(i))
+        if (Ship::TransverseFrameListItem* r =
+                positive ? parms->GetNthPositiveTransFrameListItem(i) : parms->GetNthNegativeTransFrameListItem(i)) {
             rows.push_back(r);
+            spacings.push_back(r->GetFrameSpacing());
+        }
     if (positive)
         parms->SetNumPositiveTransFrameListItems(0);
     else
         parms->SetNumNegativeTransFrameListItems(0);
     for (OM::Object* r : rows)
         if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r) OM_delete_object(r);
+    // The rows' spacings go with them, except those the builder's rows were
+    // loaded with: those go with the builder.
+    for (EXP_expression* e : spacings) Ship::SHIP_DeleteRowExpression(e, nullptr);
 }
 
 int TransFrameBuilder::ToParms(Ship::TransverseFrame* parms, bool isNew) {
@@ -155,6 +172,7 @@ int TransFrameBuilder::ToParms(Ship::TransverseFrame* parms, bool isNew) {
         if (!IsFrameListEmpty(m_transFramePosList)) positive = transFrameRowsOf(m_transFramePosList);
         if (!IsFrameListEmpty(m_transFrameNegList) && m_frameType != 2)
             negative = transFrameRowsOf(m_transFrameNegList);
+        PART_part* owner = ask_owning_part();
         if (isNew) {
             parms->SetNumPositiveSlaveFeatures(0);
             parms->SetNumNegativeSlaveFeatures(0);
@@ -165,11 +183,13 @@ int TransFrameBuilder::ToParms(Ship::TransverseFrame* parms, bool isNew) {
         for (std::size_t i = 0; i < positive.size(); ++i)
             parms->SetNthPositiveTransFrameListItem(
                 static_cast<int>(i),
-                Ship::TransverseFrameListItemFactory::Create(positive[i]->GetEndFrame(), positive[i]->GetFrameSpacing()));
+                Ship::TransverseFrameListItemFactory::Create(
+                    positive[i]->GetEndFrame(), Ship::SHIP_CopyRowExpression(positive[i]->GetFrameSpacing(), owner)));
         for (std::size_t i = 0; i < negative.size(); ++i)
             parms->SetNthNegativeTransFrameListItem(
                 static_cast<int>(i),
-                Ship::TransverseFrameListItemFactory::Create(negative[i]->GetEndFrame(), negative[i]->GetFrameSpacing()));
+                Ship::TransverseFrameListItemFactory::Create(
+                    negative[i]->GetEndFrame(), Ship::SHIP_CopyRowExpression(negative[i]->GetFrameSpacing(), owner)));
     } catch (Error::Exception& e) {
         e.SetLocation(kTransFrameBuilderSource, __LINE__);
         ERROR_report(e);

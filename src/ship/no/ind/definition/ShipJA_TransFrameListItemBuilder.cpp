@@ -2,6 +2,7 @@
 // spacing of its frames.
 #include "ship/no/ind/ShipJA_TransFrameListItemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/definition/ship_concept_rows.h"
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
 #include "vemo/om_host.h"
@@ -28,8 +29,9 @@ void TransFrameListItemBuilder::InitCreate(PART_part* part, bool withSpacing) {
         owner ? OM_ask_object_tag(owner) : NULL_TAG, "0.0", UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH)));
 }
 
-// The spacing expression may be shared with the feature: the row leaves it.
-void TransFrameListItemBuilder::implement_destroy() {}
+// The row's spacing goes with it, unless the feature it was loaded from
+// still holds it.
+void TransFrameListItemBuilder::implement_destroy() { Ship::SHIP_DeleteRowExpression(GetFrameSpacing(), this); }
 
 int TransFrameListItemBuilder::validate_nothrow() {
     try {

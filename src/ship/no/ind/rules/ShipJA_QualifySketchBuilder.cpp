@@ -9,8 +9,10 @@
 #include "ship/no/ind/ShipJA_AnchorPoint_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/rules/Ship_QualifySketchUtils.h"
+#include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetData.h"
 #include "vemo/attr.h"
 #include "vemo/env.h"
+#include "vemo/error.h"
 #include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/pdm.h"
@@ -24,6 +26,9 @@ namespace ShipJA {
 namespace {
 
 std::string TextOf(const OM::Utf8String& s) { return s.GetChars() ? s.GetChars() : ""; }
+
+// "Failed to set the spreadsheet datafile:": a parameter workbook that cannot be read.
+const int kParameterFileUnreadable = 3685268;
 
 // Lines make a role valid; points, arcs and conics of subtype 2 make it
 // invalid; anything else leaves the flag as it was.
@@ -181,9 +186,63 @@ void QualifySketchBuilder::RemoveAttribute(tag_t entity, const char*, const char
     if (entity && title && *title) Attr::DeleteUserAttribute(entity, title, static_cast<Attr::Type>(type));
 }
 
+int QualifySketchBuilder::CheckQualification(std::string* text) {
+    Ship::QualifySketchUtils* u = GetUtils();
+    if (!u) return 0;
+    ValidateCurves();
+    if (!u->GetIsValidRegFile()) {
+        *text = u->GetRegFileErrorText();
+        return u->GetRegFileError() ? u->GetRegFileError() : Ship::REGISTRATION_ERR_FILE;
+    }
+    if (!u->GetParameterFileName().str().empty() && !u->GetIsValidParaFile()) {
+        const std::string name = u->GetParameterFileName().str();
+        *text = u->GetParaFileErrorText().empty() ? "Cannot find file " + name.substr(0, name.find("::")) + "."
+                                                  : u->GetParaFileErrorText();
+        return u->GetParaFileError() ? u->GetParaFileError() : kParameterFileUnreadable;
+    }
+    // A picked role curve that is no line: the role's own code.
+    const struct {
+        SELECT_OBJECT* selection;
+        bool (Ship::QualifySketchUtils::*isValid)() const;
+        int code;
+    } roles[] = {
+        {m_topLine, &Ship::QualifySketchUtils::GetIsValidTopLine, 3685926},
+        {m_moldLine, &Ship::QualifySketchUtils::GetIsValidMoldLine, 3685909},
+        {m_baseLine, &Ship::QualifySketchUtils::GetIsValidBaseLine, 3685911},
+        {m_opposingMoldLine, &Ship::QualifySketchUtils::GetIsValidOpposingMoldLine, 3685912},
+        {m_shearLine, &Ship::QualifySketchUtils::GetIsValidShearLine, 3685923},
+        {m_taperLine, &Ship::QualifySketchUtils::GetIsValidTaperLine, 3685913},
+    };
+    for (const auto& r : roles)
+        if (r.selection && r.selection->GetValue() && !(u->*r.isValid)()) {
+            text->clear();
+            return r.code;
+        }
+    return 0;
+}
+
+bool QualifySketchBuilder::IsValidRegFile() const { return GetUtils() && GetUtils()->GetIsValidRegFile(); }
+bool QualifySketchBuilder::IsValidParaFile() const { return GetUtils() && GetUtils()->GetIsValidParaFile(); }
+bool QualifySketchBuilder::IsBaseShearLineParallel() const {
+    return GetUtils() && GetUtils()->GetIsBaseShearLineParallel();
+}
+
+bool QualifySketchBuilder::IsValidRoleLine(int role) const {
+    static bool (Ship::QualifySketchUtils::*const valid[])() const = {
+        &Ship::QualifySketchUtils::GetIsValidTopLine,        &Ship::QualifySketchUtils::GetIsValidMoldLine,
+        &Ship::QualifySketchUtils::GetIsValidBaseLine,       &Ship::QualifySketchUtils::GetIsValidOpposingMoldLine,
+        &Ship::QualifySketchUtils::GetIsValidShearLine,      &Ship::QualifySketchUtils::GetIsValidTaperLine};
+    return GetUtils() && role >= 0 && role < 6 && (GetUtils()->*valid[role])();
+}
+
+// The checks run in commit, which names the workbook at fault.
 int QualifySketchBuilder::validate_nothrow() { return 0; }
 
 tag_t QualifySketchBuilder::commit() {
+    // A sketch whose checks fail is not qualified: nothing is written.
+    std::string text;
+    if (int code = CheckQualification(&text))
+        ERROR_raise(__FILE__, __LINE__, code, text.empty() ? nullptr : text.c_str());
     struct {
         SELECT_OBJECT* selection;
         const char* title;

@@ -44,6 +44,15 @@ public:
     void AssignAttribute(tag_t entity, const char* category, const char* title, const char* value, int type,
                          const char* name);
     void RemoveAttribute(tag_t entity, const char* category, const char* title, int type);
+    // The checks a commit needs passed, run afresh (the role curves are
+    // validated again): 0, or the code of the first that fails, with a text
+    // naming the workbook where one is at fault (empty for the code's own).
+    int CheckQualification(std::string* text);
+    // The flags of the checks, as a journal reads them.
+    bool IsValidRegFile() const;
+    bool IsValidParaFile() const;
+    bool IsValidRoleLine(int role) const;  // 0 top .. 5 taper, in the order of the selections
+    bool IsBaseShearLineParallel() const;
     int validate_nothrow() override;
     tag_t commit() override;
     char* ask_journal_class_name() const override;

@@ -40,6 +40,8 @@ namespace {
 const char kRegistrationItemKey[] = "PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_JV";
 const char kRegistrationFileKey[] = "PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN";
 const int kMaxUserLayer = 256;
+// "Failed to set the spreadsheet datafile:": a parameter workbook that cannot be read.
+const int kParameterFileUnreadable = 3685268;
 const char kRelation[] = "Docra_specification";
 
 std::string QualifyTrim(const std::string& s) {
@@ -116,17 +118,38 @@ QualifySketchUtils::~QualifySketchUtils() {
 
 void QualifySketchUtils::ReadRegistrationSpreadsheet() {
     m_regTable.clear();
-    if (!FileExists(m_regFileName.str())) {
+    m_regFileError = 0;
+    m_regFileErrorText.clear();
+    // A workbook that is missing or cannot be read is flagged, and logged with
+    // its name: a qualification must not go on as if it had been checked.
+    auto refuse = [this](int code, const std::string& text) {
         m_isValidRegFile = false;
+        m_regFileError = code;
+        m_regFileErrorText = text;
+        ERROR_note(__FILE__, __LINE__, code, text.c_str());
+    };
+    if (!FileExists(m_regFileName.str())) {
+        refuse(REGISTRATION_ERR_FILE, m_regFileName.str().empty()
+                                          ? std::string("No registration spreadsheet is named.")
+                                          : "Cannot find file " + m_regFileName.str() + ".");
         return;
     }
     m_isValidRegFile = true;
     std::vector<UString> names, values;
     Tooling::KRUSpreadsheetData* data = nullptr;
     bool inch = PART_ask_units(CONTEXT_ask_work_part()) == PART_UNITS_ENGLISH;
-    if (!SteelFeatureSpreadsheetData::ReadSpreadsheet(m_regFileName.utf8_str(), names, values, inch, data) || !data) {
+    bool read = false;
+    try {
+        read = SteelFeatureSpreadsheetData::ReadSpreadsheet(m_regFileName.utf8_str(), names, values, inch, data);
+    } catch (Error::Exception& e) {
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+        e.Acknowledge();
+        refuse(REGISTRATION_ERR_OPEN, e.askText());
+        return;
+    }
+    if (!read || !data) {
         delete data;
-        m_isValidRegFile = false;
+        refuse(REGISTRATION_ERR_OPEN, "Cannot open file " + m_regFileName.str() + ".");
         return;
     }
     int columns = data->GetNumParameters();
@@ -241,10 +264,29 @@ void QualifySketchUtils::QueryRecords(const std::map<UString, UString>& query,
 
 void QualifySketchUtils::ReadParameterSpreadsheet() {
     m_paraData.ClearData();
+    m_paraFileError = 0;
+    m_paraFileErrorText.clear();
     std::string file = m_paraFileName.str();
-    if (!FileExists(file.substr(0, file.find("::")))) {
+    const std::string workbook = file.substr(0, file.find("::"));
+    if (!FileExists(workbook)) {
         m_isValidParaFile = false;
         SetLegendImages({});
+        if (!workbook.empty()) ERROR_note(__FILE__, __LINE__, 0, ("Cannot find file " + workbook + ".").c_str());
+        return;
+    }
+    // A workbook that is there but cannot be read (cut off, not a workbook) is
+    // flagged and logged, not taken for one without parameters.
+    int sheets = 0;
+    char** sheetNames = nullptr;
+    const int asked = TOOLING_SHEET_ask_sheetnames(workbook.c_str(), SHEET_APPLICATION_WORKBOOK, &sheets, &sheetNames);
+    for (int i = 0; i < sheets; ++i) SM_free(sheetNames[i]);
+    SM_free(sheetNames);
+    if (asked != 0 || sheets == 0) {
+        m_isValidParaFile = false;
+        SetLegendImages({});
+        m_paraFileError = kParameterFileUnreadable;
+        m_paraFileErrorText = "Cannot open file " + workbook + ".";
+        ERROR_note(__FILE__, __LINE__, m_paraFileError, m_paraFileErrorText.c_str());
         return;
     }
     m_isValidParaFile = true;

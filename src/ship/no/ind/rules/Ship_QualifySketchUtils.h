@@ -51,6 +51,11 @@ public:
     bool HasParaPath() const { return m_hasParaPath; }
     bool HasParaFileName() const { return m_hasParaFileName; }
     bool GetIsValidRegFile() const { return m_isValidRegFile; }
+    // Why the registration file is not valid: 0 while it is, the code of a
+    // missing (3685261) or unreadable (3685262) workbook, with the text
+    // naming it that the read logged.
+    int GetRegFileError() const { return m_regFileError; }
+    const std::string& GetRegFileErrorText() const { return m_regFileErrorText; }
     bool IsShipNoMatched() const { return m_isShipNoMatched; }
     bool IsShipNoEmpty() const { return m_isShipNoEmpty; }
     bool IsFeatureTypeEmpty() const { return m_isFeatureTypeEmpty; }
@@ -69,6 +74,11 @@ public:
     // The parameter data the dialog and UpdateSketch work on.
     Tooling::KRUSpreadsheetData& GetParameterTableData() { return m_paraData; }
     bool GetIsValidParaFile() const { return m_isValidParaFile; }
+    // Why the parameter file is not valid: 0 while it is (or none was named
+    // yet), else the code of a workbook that could not be read (3685268), with
+    // the text naming it that the read logged.
+    int GetParaFileError() const { return m_paraFileError; }
+    const std::string& GetParaFileErrorText() const { return m_paraFileErrorText; }
     // Loads the parameter file into the parameter data, collects its legend
     // images anew (without product-data management; with it they come from
     // DownloadImageFile) with the first current, and checks its keyword
@@ -165,6 +175,8 @@ private:
 
     static bool s_isInit;
     UString m_regFileName, m_paraFileName;
+    int m_regFileError = 0, m_paraFileError = 0;
+    std::string m_regFileErrorText, m_paraFileErrorText;
     std::vector<std::vector<UString>> m_regTable;
     bool m_hasShipNo = false, m_hasFeatureType = false, m_hasSectionType = false, m_hasModelPath = false,
          m_hasModelFileName = false, m_hasParaPath = false, m_hasParaFileName = false;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -181,7 +182,9 @@ void SteelFeatureRegistrationTable::Destroy() {
 }
 
 bool SteelFeatureRegistrationTable::IsValid() const {
-    return m_pInstance == this && !m_sheetNames.empty() && !m_sheets.empty();
+    // A workbook whose sheets are named but none reads is damaged.
+    return m_pInstance == this && !m_sheetNames.empty() &&
+           std::any_of(m_sheets.begin(), m_sheets.end(), [](const KRU_sheet_table_t* s) { return s != nullptr; });
 }
 
 // ---- the registration data ---------------------------------------------
@@ -234,15 +237,23 @@ bool SteelFeatureSpreadsheetData::ReadSpreadsheet(const char* file, std::vector<
         ERROR_raisef(__FILE__, __LINE__, REGISTRATION_ERR_OPEN, "Cannot open file %s.", file ? file : "");
     std::vector<std::string> sheetNames;
     std::vector<const KRU_sheet_table_t*> sheets;
+    int tried = 0, read = 0;
     for (int i = 0; i < count; ++i) {
         sheetNames.emplace_back(names[i]);
         KRU_sheet_table_t* sheet = nullptr;
-        if (isInchSheet(names[i]) == inch && KRU_read_spreadsheet((std::string(file) + "::" + names[i]).c_str(), &sheet) != 0)
-            sheet = nullptr;
+        if (isInchSheet(names[i]) == inch) {
+            ++tried;
+            if (KRU_read_spreadsheet((std::string(file) + "::" + names[i]).c_str(), &sheet) != 0) sheet = nullptr;
+            if (sheet) ++read;
+        }
         sheets.push_back(sheet);
         SM_free(names[i]);
     }
     SM_free(names);
+    // Sheets named but none of them readable: a damaged workbook, not one
+    // without rows.
+    if (tried > 0 && read == 0)
+        ERROR_raisef(__FILE__, __LINE__, REGISTRATION_ERR_OPEN, "Cannot open file %s.", file);
     out = new Tooling::KRUSpreadsheetData();
     try {
         filterSheets(sheetNames, sheets, fieldNames, fieldValues, inch, out);

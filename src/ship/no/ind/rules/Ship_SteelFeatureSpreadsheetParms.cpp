@@ -155,6 +155,9 @@ int SteelFeatureSpreadsheetParms::CreateBody(const FEATURE_RECORD* constRecord, 
         ERROR_raise(__FILE__, __LINE__, REGISTRATION_ERR_FILE, Utils::SteelFeatureRegistrationFileMissing().utf8_str());
     TableHold hold{SteelFeatureRegistrationTable::GetInstance(file.c_str())};
     if (!hold.table) ERROR_raisef(__FILE__, __LINE__, REGISTRATION_ERR_FILE, "Cannot open file %s.", file.c_str());
+    // A damaged workbook fails the update: the sketch cannot follow it.
+    if (!hold.table->IsValid())
+        ERROR_raisef(__FILE__, __LINE__, REGISTRATION_ERR_OPEN, "Cannot open file %s.", hold.table->FileName().c_str());
 
     PART_part* work = CONTEXT_ask_work_part();
     std::vector<UString> fields{UString("Ship_No"), UString("FEATURE_TYPE")};

@@ -41,6 +41,10 @@ void SteelFeatureSpreadsheetUtils_LoadSteelFeatureSpreadsheetData(SteelFeatureRe
     std::vector<UString> fields{UString("Ship_No"), UString("FEATURE_TYPE")};
     std::vector<UString> values{shipNumber, steelType};
     Tooling::KRUSpreadsheetData* rows = nullptr;
+    // A workbook that is there but cannot be read is named: it is not one
+    // without records for the ship.
+    if (table && !table->IsValid())
+        ERROR_raisef(__FILE__, __LINE__, REGISTRATION_ERR_OPEN, "Cannot open file %s.", table->FileName().c_str());
     if (!SteelFeatureSpreadsheetData::ReadSpreadsheet(table, fields, values, workPartInInches(), rows) || !rows)
         ERROR_raisef(__FILE__, __LINE__, REGISTRATION_ERR_OPEN,
                      "There is no record for ship number=%s and steel feature type=%s", shipNumber.utf8_str(),

@@ -1,5 +1,6 @@
 #include "ship/no/ind/rules/shipzr_to_zan_utils_frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ship/no/ind/rules/shipzr_utils.h"
@@ -9,6 +10,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/klink.h"
+#include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -20,6 +22,18 @@ namespace ZrCall {
 
 namespace {
 const char kEmptyText[] = "";
+
+// The names of the rule-callable functions, null-terminated.
+std::vector<const char*>& ruleFunctions() {
+    static std::vector<const char*> names{nullptr};
+    return names;
+}
+}  // namespace
+
+bool ListRuleFunction(const char* name) {
+    std::vector<const char*>& names = ruleFunctions();
+    names.insert(names.end() - 1, name);
+    return true;
 }
 
 const ZRK_value_s* Frame::Arg(int position) const {
@@ -260,3 +274,40 @@ std::vector<tag_t> ListToTags(ZRK_list_s* list) {
 }  // namespace ZrCall
 }  // namespace Ship
 }  // namespace Vemo
+
+tag_t SHIPZR_ask_face_of_face_reference(tag_t faceReference) {
+    Vemo::OM::Object* o = faceReference ? TAG_ask_pointer_of_tag(faceReference) : nullptr;
+    if (!o || !Vemo::OM::IsSubClass(o->GetClassId(), Vemo::FACE_REFERENCEClassId)) return NULL_TAG;
+    return FACEREF_ask_face(faceReference);
+}
+
+Vemo::OM::Object** SHIPZR_zr_list_to_objects(ZRK_list_s* list, int* count) {
+    const int n = KBL_list_length(list);
+    if (count) *count = n;
+    if (n <= 0) return nullptr;
+    auto** objects = static_cast<Vemo::OM::Object**>(SM_alloc(sizeof(Vemo::OM::Object*) * n));
+    ZRK_list_s* walk = list;
+    for (int i = 0; i < n; ++i) {
+        ZRK_value_s* e = KBL_list_pop(&walk);
+        int classId = 0;
+        objects[i] = nullptr;
+        if (e && ZR__get_any_object(e, &objects[i], &classId) != 0) objects[i] = nullptr;
+    }
+    return objects;
+}
+
+tag_t* SHIPZR_zr_list_to_tags(ZRK_list_s* list, int* count) {
+    const std::vector<tag_t> tags = Vemo::Ship::ZrCall::ListToTags(list);
+    if (count) *count = static_cast<int>(tags.size());
+    if (tags.empty()) return nullptr;
+    auto* out = static_cast<tag_t*>(SM_alloc(sizeof(tag_t) * tags.size()));
+    std::copy(tags.begin(), tags.end(), out);
+    return out;
+}
+
+// The table through which the rule engine learns which exports rules may
+// call: the functions with the rule frame, and nothing else the library
+// exports.
+extern "C" __attribute__((visibility("default"))) const char* const* ZRK_rule_functions() {
+    return Vemo::Ship::ZrCall::ruleFunctions().data();
+}

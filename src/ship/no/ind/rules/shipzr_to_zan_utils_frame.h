@@ -115,6 +115,11 @@ private:
     bool m_switched = false;
 };
 
+// Puts a function into the table of rule-callable functions that the
+// library offers the rule engine (ZRK_RULE_FUNCTION_TABLE); the engine calls
+// no other name. Called as each function's definition is initialised.
+bool ListRuleFunction(const char* name);
+
 // Runs the body of a function: a host or kernel error it raises is
 // acknowledged and the result keeps what the body wrote before (its preset);
 // errors that must reach the user (aborts) go on up.
@@ -138,10 +143,28 @@ std::vector<tag_t> ListToTags(ZRK_list_s* list);
 }  // namespace Ship
 }  // namespace Vemo
 
+// The resolution steps every rule function shares, exported undecorated for
+// rule libraries written in C beside the module's own. Arrays are host memory
+// the caller frees (SM_free).
+extern "C" {
+// The host face a face reference names; 0 for another object or when the
+// face is gone.
+__attribute__((visibility("default"))) tag_t SHIPZR_ask_face_of_face_reference(tag_t faceReference);
+// Every element of a rule list as its host object (ZR__get_any_object), one
+// slot per element, null where an element names none; *count is the list's
+// length. Null for an empty list.
+__attribute__((visibility("default"))) Vemo::OM::Object** SHIPZR_zr_list_to_objects(ZRK_list_s* list, int* count);
+// The tags of a rule list's objects (SHIPZR_ask_zr_object_tag): a feature
+// with bodies gives its first body; elements that name nothing are left out.
+// Null when none is left.
+__attribute__((visibility("default"))) tag_t* SHIPZR_zr_list_to_tags(ZRK_list_s* list, int* count);
+}
+
 // Declares a rule-callable function and its body: the exported C symbol runs
-// the body in the trap.
+// the body in the trap, and is listed as rule-callable.
 #define SHIPZR_FUNCTION(name)                                                                                  \
     static void name##_body(const Vemo::Ship::ZrCall::Frame& call);                                           \
+    [[maybe_unused]] static const bool name##_listed = Vemo::Ship::ZrCall::ListRuleFunction(#name);           \
     extern "C" __attribute__((visibility("default"))) void name(Vemo::IM::Instance* instance, void* arguments, \
                                                                  ZRK_value_s* result) {                        \
         Vemo::Ship::ZrCall::Guarded(name##_body, Vemo::Ship::ZrCall::Frame(instance, arguments, result));       \

@@ -76,7 +76,7 @@ tag_t faceOf(const ZrCall::Frame& call, int position, bool acceptBodyRef) {
     int classId = 0;
     if (!call.Object(position, &o, &classId)) return NULL_TAG;
     tag_t t = OM_ask_object_tag(o);
-    if (geometryIsClass(classId, FACE_REFERENCEClassId)) return FACEREF_ask_face(t);
+    if (geometryIsClass(classId, FACE_REFERENCEClassId)) return SHIPZR_ask_face_of_face_reference(t);
     if (acceptBodyRef && classId == BREF_referenceClassId) return BREF_ask_zaneid_of_bref(t);
     return t;
 }

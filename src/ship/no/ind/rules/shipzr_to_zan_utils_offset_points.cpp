@@ -263,6 +263,11 @@ void pointsAndFrames(const ZrCall::Frame& call) {
 
 }  // namespace
 
+// Both are rule-callable, with traps of their own.
+[[maybe_unused]] static const bool g_offsetPointsListed =
+    ZrCall::ListRuleFunction("SHIPZR_get_offset_extended_curve_points") &&
+    ZrCall::ListRuleFunction("SHIPZR_get_points_and_frames");
+
 extern "C" __attribute__((visibility("default"))) void SHIPZR_get_offset_extended_curve_points(
     IM::Instance* instance, void* arguments, ZRK_value_s* result) {
     const ZrCall::Frame call(instance, arguments, result);

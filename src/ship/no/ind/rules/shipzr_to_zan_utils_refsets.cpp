@@ -45,8 +45,9 @@ bool refsetIsMember(tag_t set, tag_t object) {
 
 bool isObjectOrInstance(int kind) { return kind == ZRK_KIND_OBJECT || kind == ZRK_KIND_INSTANCE; }
 
-// A displayable object: one of the host's typed objects of a part.
-bool isDisplayable(tag_t object) { return object && OBJ_ask_type(object) != OBJ_TYPE_NONE; }
+// A displayable object: geometry the host can blank, put on a layer and
+// gather in a reference set (not a part, an expression, a feature or a set).
+bool isDisplayable(tag_t object) { return object && OBJ_is_displayable(object); }
 
 // The object an attribute function reads: a face reference's face, any
 // other object's tag.
@@ -79,6 +80,9 @@ SHIPZR_FUNCTION(SHIPZR_add_dlist_to_refset) {
     PART_part* work = CONTEXT_ask_work_part();
     if (!name || !*name || !call.List(2, &list) || !work) return;
     std::vector<tag_t> tags = ZrCall::ListToTags(list);
+    // A set gathers displayable objects only: a list with anything else in it
+    // makes and adds nothing, and the rule hears of it.
+    if (!std::all_of(tags.begin(), tags.end(), isDisplayable)) return;
     tag_t set = OCC_find_ref_set_by_name(work, name);
     if (!set) {
         const double origin[3] = {0, 0, 0};
@@ -256,14 +260,11 @@ SHIPZR_FUNCTION(SHIPZR_remove_hp_part_dependancy) {
     ZRK_list_s* list = nullptr;
     if (!call.List(1, &list)) return;
     ZrCall::Values out(call.Instance());
-    ZRK_list_s* walk = list;
-    int n = KBL_list_length(list);
-    for (int i = 0; i < n; ++i) {
-        ZRK_value_s* e = KBL_list_pop(&walk);
-        OM::Object* o = nullptr;
-        int classId = 0;
-        if (e && ZR__get_any_object(e, &o, &classId) == 0) out.Object(OM_ask_object_tag(o));
-    }
+    int n = 0;
+    OM::Object** objects = SHIPZR_zr_list_to_objects(list, &n);
+    for (int i = 0; i < n; ++i)
+        if (objects[i]) out.Object(OM_ask_object_tag(objects[i]));
+    SM_free(objects);
     call.Set(out.Make());
 }
 

@@ -72,7 +72,7 @@ KEELFORM_EXPORT double SHIPZR_ask_zr_double_list_in_list(const TEXT_s* rule, int
 // ---- Objects ---------------------------------------------------------------------------------
 // The tag a value designates: 0 for kinds 6 and 13 (tag 0 when nothing
 // stands behind the value), -1 with tag 0 for other kinds.
-KEELFORM_EXPORT int SHIPZR_ask_zr_object_tag(ZRK_value_s value, tag_t* object);
+extern "C" KEELFORM_EXPORT int SHIPZR_ask_zr_object_tag(ZRK_value_s value, tag_t* object);
 // The tag of the object a rule yields; 0 when it does not evaluate.
 KEELFORM_EXPORT tag_t SHIPZR_ask_child_tag(const TEXT_s* rule);
 // The first object of the list (or of the first inner list) of the rule
