@@ -214,7 +214,14 @@ private:
                 &dependees);
             for (tag_t d : dependees) {
                 FEATURE_RECORD* dr = Feature::RecordOf(d);
-                if (!dr || dr == r || changed_.count(d)) continue;
+                if (!dr || dr == r) continue;
+                // A dependee this walk has built already is current: the
+                // query logs it as changed so that it is built before r,
+                // and a mark left on it would outlast the update.
+                if (changed_.count(d)) {
+                    Feature::SetState(dr, dr->GetState() & ~FREC_STATE_OUT_OF_DATE);
+                    continue;
+                }
                 BuildOne(dr);
             }
         }
