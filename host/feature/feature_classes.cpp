@@ -229,7 +229,8 @@ const ERROR_table_entry_s kFeatureErrors[] = {
     // The host raises nothing under this code; the ship module's section
     // builders answer it for a height at or below the distance tolerance,
     // and that is what a user must read.
-    {FEATURE_ERR_NO_LABEL_TABLE, "The height must be greater than the distance tolerance."},
+    {FEATURE_ERR_HEIGHT_TOO_SMALL, "The height must be greater than the distance tolerance."},
+    {FEATURE_ERR_NO_LABEL_TABLE, "The feature keeps no label table."},
     {FEATURE_ERR_CONVERT, "Can't convert from type %s"},
     {FEATURE_ERR_BAD_RECORD, "Invalid feature record."},
     {FEATURE_ERR_NOT_A_GROUP, "The feature is not a feature group."},
@@ -242,7 +243,7 @@ const ERROR_table_entry_s kFeatureErrors[] = {
     {FREC_ERR_NOT_A_SLAVE, "The feature is not a slave of that feature."},
     // A kernel query of the closest approach of a curve and a line that
     // found none (raised by the ship module's profile utilities).
-    {690026, "Cannot find the closest point of the curve to the line."},
+    {FEATURE_ERR_NO_CLOSEST_POINT, "Cannot find the closest point of the curve to the line."},
     {0, nullptr}};
 
 struct FeatureClassesRegistrar {

@@ -191,6 +191,7 @@ TEST_F(RaisedCodes, CodesOnceUnknownReadAsTheirMeaning) {
         {680001, "The type of a feature cannot be changed when it is edited."},
         {670380, "No projection direction is defined."},
         {690026, "Cannot find the closest point of the curve to the line."},
+        {600008, "The body is a linked copy of the other body."},
     };
     for (const Case& c : cases) EXPECT_STREQ(ERROR_decode(c.code), c.text) << c.code;
     for (int code : {670156, 671342, 670939, 674026, 670178})

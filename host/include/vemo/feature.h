@@ -294,13 +294,15 @@ enum {
     FEATURE_ERR_BAD_CLASS = 690001,
     FEATURE_ERR_NOT_IN_HISTORY = 690002,
     FEATURE_ERR_CANNOT_SUPPRESS = 690003,
-    FEATURE_ERR_NO_LABEL_TABLE = 690004,
+    FEATURE_ERR_HEIGHT_TOO_SMALL = 690004,  // a section height not above the distance tolerance
     FEATURE_ERR_CONVERT = 690005,
     FEATURE_ERR_BAD_RECORD = 690006,
     FEATURE_ERR_NOT_A_GROUP = 690007,
     FEATURE_ERR_BAD_REORDER = 690008,  // a feature would come before one it depends on
     FEATURE_ERR_TOPOLOGY_LOST = 690009,  // a face or edge whose kernel entity cannot be found after its body changed
     FEATURE_ERR_COPY_PARENT = 690010,    // a copied feature depends on an object neither copied with it nor mapped
+    FEATURE_ERR_NO_LABEL_TABLE = 690011,
+    FEATURE_ERR_NO_CLOSEST_POINT = 690026,  // a curve and a line whose closest approach the kernel cannot find
     FEATURE_ERR_CURVE_CONVERSION = 690027  // a curve could not be converted between the host and the kernel
 };
 

@@ -62,12 +62,14 @@ enum {
     PART_ERR_NOT_IN_PART = 600005,
     PART_ERR_LOCKED_ATTRIBUTE = 600006,
     PART_ERR_INVALID_PART = 600007,
-    PART_ERR_REF_SET_EXISTS = 600008,
+    PART_ERR_LINKED_COPY = 600008,  // a body that is a linked copy of the body it is to work against
     PART_ERR_NO_FILE_NAME = 600009,
     PART_ERR_BAD_FILE_NAME = 600010,
     PART_ERR_CATEGORY_EXISTS = 600011,
     PART_ERR_UNITS = 600012,  // a part of other units than the one it would go into
-    PART_ERR_FILE_EXISTS = 600013  // a new part's file name names a file already there
+    PART_ERR_FILE_EXISTS = 600013,  // a new part's file name names a file already there
+    // 600014 is PART_ERR_IN_USE (vemo/part_file.h)
+    PART_ERR_REF_SET_EXISTS = 600015
 };
 
 // Units of a part: PART_ask_units gives 1 for inch parts and 2 for millimetre

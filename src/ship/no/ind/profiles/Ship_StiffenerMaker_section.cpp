@@ -113,7 +113,7 @@ void StiffenerMaker::CreateQgAbsoluteCrossSectionWireBody() {
     } else {
         const double distanceTolerance = MODL_ask_distance_tolerance();
         if (!(m_plateHeightValue > distanceTolerance))
-            SM::RaiseHost(__LINE__, FEATURE_ERR_NO_LABEL_TABLE, "the plate height is not above the distance tolerance");
+            SM::RaiseHost(__LINE__, FEATURE_ERR_HEIGHT_TOO_SMALL, "the plate height is not above the distance tolerance");
         if (!(m_plateThicknessValue > distanceTolerance)) SM::Raise(__LINE__, SM::kPlateThickness);
         const double h = m_plateHeightValue * s, t = m_plateThicknessValue * s;
         struct Line {
