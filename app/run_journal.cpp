@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "vemo/error.h"
 #include "vemo/diagnostic.h"
@@ -30,17 +28,7 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// One file under two names: the same inode when both exist (links and other
-// spellings included), else the same normalised absolute path.
-bool samePlace(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    std::error_code ec1, ec2;
-    std::filesystem::path pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a), ec1);
-    std::filesystem::path pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b), ec2);
-    return !ec1 && !ec2 && pa == pb;
-}
+bool samePlace(const std::string& a, const std::string& b) { return PART_FILE_same_file(a.c_str(), b.c_str()); }
 
 void report(const std::string& message) {
     std::fprintf(stderr, "keelform: %s\n", message.c_str());

@@ -34,8 +34,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -316,14 +318,26 @@ struct ExistingTarget {
     mode_t mode = 0;
 };
 
-const char* kindOfFile(mode_t mode) {
-    if (S_ISLNK(mode)) return "a symbolic link";
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "a special file";
+// Whether the file open at `fd` starts as a SQLite database.
+bool startsAsSqlite(int fd) {
+    static const char kHeader[] = "SQLite format 3";  // with its terminating zero, the first 16 bytes
+    char header[sizeof kHeader];
+    return ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+           std::memcmp(header, kHeader, sizeof header) == 0;
+}
+
+// Whether the SQLite database at `path` names the part-file format.
+bool namesPartFormat(const char* path) {
+    Database d;
+    if (sqlite3_open_v2(path, &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
+        return false;
+    Statement format;
+    if (sqlite3_prepare_v2(d.db, "SELECT value FROM meta WHERE key = 'format'", -1, &format.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(format.s) != SQLITE_ROW)
+        return false;
+    const unsigned char* value = sqlite3_column_text(format.s, 0);
+    return value && std::strcmp(reinterpret_cast<const char*>(value), kPartFileFormat) == 0;
 }
 
 // `kind`: what the target is instead, null for a file that is not a part file.
@@ -340,21 +354,8 @@ bool holdsPart(const SaveFolder& folder, const std::string& leaf, const std::str
     struct stat st;
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0) writeFailed(target, std::strerror(errno));
     if (st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) writeFailed(target, "it changed while it was checked");
-    static const char kHeader[] = "SQLite format 3";  // with its terminating zero, the first 16 bytes
-    char header[sizeof kHeader];
-    if (::pread(file.fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
-        std::memcmp(header, kHeader, sizeof header) != 0)
-        return false;
-    Database d;
-    if (sqlite3_open_v2(folder.PathOf(leaf).c_str(), &d.db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        return false;
-    Statement format;
-    if (sqlite3_prepare_v2(d.db, "SELECT value FROM meta WHERE key = 'format'", -1, &format.s, nullptr) != SQLITE_OK ||
-        sqlite3_step(format.s) != SQLITE_ROW)
-        return false;
-    const unsigned char* value = sqlite3_column_text(format.s, 0);
-    bool part = value && std::strcmp(reinterpret_cast<const char*>(value), kPartFileFormat) == 0;
+    if (!startsAsSqlite(file.fd)) return false;
+    const bool part = namesPartFormat(folder.PathOf(leaf).c_str());
     // SQLite read the file by its name: the name must still be that file's.
     if (::fstatat(folder.fd(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != seen.st_dev ||
         st.st_ino != seen.st_ino)
@@ -370,7 +371,7 @@ ExistingTarget checkTarget(const SaveFolder& folder, const std::string& leaf, co
         if (errno == ENOENT) return {};
         writeFailed(target, std::strerror(errno));
     }
-    if (!S_ISREG(st.st_mode)) refuseTarget(target, kindOfFile(st.st_mode));
+    if (!S_ISREG(st.st_mode)) refuseTarget(target, PART_FILE_ask_kind_of_file(st.st_mode));
     // A file without write permission is read-only also for a user whom the
     // system would let write it.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::faccessat(folder.fd(), leaf.c_str(), W_OK, AT_EACCESS) != 0)
@@ -532,7 +533,7 @@ long long openForReading(const char* path, Database& d, std::string& file, Diges
         ERROR_raisef(__FILE__, __LINE__, ERROR_FILE_NOT_FOUND, "Part file %s does not exist", path);
     // Something else is there: say what, not that nothing is.
     if (!S_ISREG(st.st_mode))
-        refuse(file, PART_ERR_NOT_A_PART_FILE, std::string("is ") + kindOfFile(st.st_mode) + ", not a part file");
+        refuse(file, PART_ERR_NOT_A_PART_FILE, std::string("is ") + PART_FILE_ask_kind_of_file(st.st_mode) + ", not a part file");
     if (sqlite3_open_v2(path, &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         refuse(file, PART_ERR_NOT_A_PART_FILE, std::string("cannot be opened: ") + sqlite3_errmsg(d.db));
     sqlite3* db = d.db;
@@ -755,21 +756,27 @@ bool PART_FILE_holds_part(const char* path) {
     int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
-    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    static const char kHeader[] = "SQLite format 3";  // with its terminating zero, the first 16 bytes
-    char header[sizeof kHeader];
-    bool sqlite = regular && ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
-                  std::memcmp(header, kHeader, sizeof header) == 0;
+    const bool sqlite = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && startsAsSqlite(fd);
     ::close(fd);
-    if (!sqlite) return false;
-    Database d;
-    if (sqlite3_open_v2(path, &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK)
-        return false;
-    Statement format;
-    if (sqlite3_prepare_v2(d.db, "SELECT value FROM meta WHERE key = 'format'", -1, &format.s, nullptr) != SQLITE_OK ||
-        sqlite3_step(format.s) != SQLITE_ROW)
-        return false;
-    const unsigned char* value = sqlite3_column_text(format.s, 0);
-    return value && std::strcmp(reinterpret_cast<const char*>(value), kPartFileFormat) == 0;
+    return sqlite && namesPartFormat(path);
+}
+
+const char* PART_FILE_ask_kind_of_file(mode_t mode) {
+    if (S_ISREG(mode)) return "a regular file";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
+bool PART_FILE_same_file(const char* a, const char* b) {
+    struct stat sa, sb;
+    if (::stat(a, &sa) == 0 && ::stat(b, &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::error_code ec1, ec2;
+    std::filesystem::path pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a), ec1);
+    std::filesystem::path pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b), ec2);
+    return !ec1 && !ec2 && pa == pb;
 }

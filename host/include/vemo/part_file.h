@@ -18,6 +18,8 @@
 // its classes' load checks find it) is refused with a host error naming the
 // file and the problem, and nothing of it stays in memory.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +48,11 @@ bool PART_FILE_read_part_attributes(const char* path, std::vector<Vemo::Attr::Us
 // regular file, not reached through a symbolic link, that SQLite reads as a
 // part file. False for anything else and for a file that cannot be read.
 bool PART_FILE_holds_part(const char* path);
+// What a file of this mode is, for messages: "a folder", "a FIFO"...
+const char* PART_FILE_ask_kind_of_file(mode_t mode);
+// Whether two names are one file: the same inode when both exist (links and
+// other spellings included), else the same normalised absolute path.
+bool PART_FILE_same_file(const char* a, const char* b);
 // Returns the new partition. Raises ERROR_FILE_NOT_FOUND for a missing file
 // and the PART_ERR_ codes of vemo/om.h for a refused one.
 std::uint32_t PART_FILE_load(const char* path);
