@@ -81,7 +81,7 @@ TEST_F(App, ARecordingReplacesOnlyAJournalItRecordedBefore) {
         {"another part", path("other.prt")},
         {"a journal written by hand", write("hand.jou", "# keelform journal: my grid\n$x = 1\n")},
         {"a defaults file", write("site.defaults", "PMAN_Ship_Number = 100\n")},
-        {"a workbook", write("book.xlsx", std::string("PK\x03\x04 a workbook", 18))},
+        {"a workbook", write("book.xlsx", std::string("PK\x03\x04 a workbook", 15))},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.what);
