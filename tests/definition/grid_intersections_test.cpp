@@ -207,6 +207,51 @@ TEST_F(GridIntersections, CurvesAndSheetsFollowTheHullOnUpdate) {
     EXPECT_TRUE(named.count("FR3"));
 }
 
+// A frame row added aft (the hull unchanged) brings FR-3 at -1400 into the
+// hull: the update that made the frame gives the positive transverse curve
+// feature its curves and its sheet, and the saved part keeps them.
+TEST_F(GridIntersections, AFrameAddedToTheGridJoinsItsCurveFeatureOnTheSameUpdate) {
+    FEATURE_RECORD* record = makeIntersections();
+    ASSERT_NE(record, nullptr);
+    FEATURE_RECORD* frames = GridFx::Features("TransverseFrames").at(0);
+    ASSERT_EQ(GridFx::CommitFrames<ShipJA::TransFrameBuilderFactory>(
+                  frames, [](ShipJA::TransFrameBuilder* b) { GridFx::AddRows(b, false, {{3, 400}}); }),
+              0);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+
+    const std::string path = ::testing::TempDir() + "frame_joins_intersections.prt";
+    PART_save_as(part, path);
+    PART_close_all();
+    PART_part* again = PART_open(path);
+    ASSERT_NE(again, nullptr);
+    record = nullptr;
+    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(again)))
+        if (f->GetParms() && f->GetParms()->GetClassId() == Ship::IntersectionsClassId) record = f;
+    ASSERT_NE(record, nullptr);
+    Ship::Intersections* p = parms(record);
+    EXPECT_EQ(curveNumbers(p->GetPosTransFrameCurveFeature()),
+              (std::set<std::string>{"TF-3", "TF-2", "TF-1", "TF0", "TF1", "TF2"}));
+    FEATURE_RECORD* curves = FREC_ask_frec_of_object(p->GetPosTransFrameCurveFeature());
+    EXPECT_EQ(ICURVE_ask_curves(curves).size(), 24u);
+    for (tag_t c : ICURVE_ask_curves(curves)) {
+        if (attr(c, "GSDNUMBER") != "TF-3") continue;
+        EXPECT_EQ(attr(c, "GSDNAME"), "FR-3");
+        EXPECT_EQ(attr(c, "GSDDIMENSION"), "-1400.000000");
+        EXPECT_EQ(PART_ask_layer(c), 211);
+    }
+    std::map<std::string, std::string> sheetNames;
+    for (tag_t b : EXTRUDE_SHEET_ask_bodies(FREC_ask_frec_of_object(p->GetPosTransFrameExtrudeFeature()))) {
+        sheetNames[attr(b, "GSDNUMBER")] = OBJ_ask_name(b).str();
+        EXPECT_EQ(PART_ask_layer(b), 211);
+    }
+    EXPECT_EQ(sheetNames, (std::map<std::string, std::string>{{"TF-3", "FR-3"},
+                                                              {"TF-2", "FR-2"},
+                                                              {"TF-1", "FR-1"},
+                                                              {"TF0", "FR0"},
+                                                              {"TF1", "FR1"},
+                                                              {"TF2", "FR2"}}));
+}
+
 // A flat square sheet of the part at height z, 4000 wide about the middle,
 // named and put in the grid's reference set.
 tag_t GridSheet(PART_part* part, const char* name, double z) {
