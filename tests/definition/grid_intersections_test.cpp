@@ -2,8 +2,9 @@
 // and the grid planes, a journal makes the intersections feature; each
 // family and side crossing the hull gets its curves and flat sheets, named
 // and stamped after their planes, on the layers of the display choices; an
-// edit rewrites only the choices; the curves follow the grid; a part without
-// its reference set refuses the builder.
+// edit rewrites only the choices; the curves follow the grid, a frame added
+// to it in the same update; planes of one sheet key leave the sheets to the
+// last of them; a part without its reference set refuses the builder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/display_state.h"
+#include "vemo/env.h"
 #include "vemo/four_point_surface.h"
 #include "vemo/intersection_curve.h"
 #include "vemo/journal.h"
@@ -205,6 +207,117 @@ TEST_F(GridIntersections, CurvesAndSheetsFollowTheHullOnUpdate) {
     for (tag_t b : EXTRUDE_SHEET_ask_bodies(FREC_ask_frec_of_object(p->GetPosTransFrameExtrudeFeature())))
         named.insert(OBJ_ask_name(b).str());
     EXPECT_TRUE(named.count("FR3"));
+}
+
+// A frame row added aft (the hull unchanged) brings FR-3 at -1400 into the
+// hull: the update that made the frame gives the positive transverse curve
+// feature its curves and its sheet, and the saved part keeps them.
+TEST_F(GridIntersections, AFrameAddedToTheGridJoinsItsCurveFeatureOnTheSameUpdate) {
+    FEATURE_RECORD* record = makeIntersections();
+    ASSERT_NE(record, nullptr);
+    FEATURE_RECORD* frames = GridFx::Features("TransverseFrames").at(0);
+    ASSERT_EQ(GridFx::CommitFrames<ShipJA::TransFrameBuilderFactory>(
+                  frames, [](ShipJA::TransFrameBuilder* b) { GridFx::AddRows(b, false, {{3, 400}}); }),
+              0);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+
+    const std::string path = ::testing::TempDir() + "frame_joins_intersections.prt";
+    PART_save_as(part, path);
+    PART_close_all();
+    PART_part* again = PART_open(path);
+    ASSERT_NE(again, nullptr);
+    record = nullptr;
+    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(again)))
+        if (f->GetParms() && f->GetParms()->GetClassId() == Ship::IntersectionsClassId) record = f;
+    ASSERT_NE(record, nullptr);
+    Ship::Intersections* p = parms(record);
+    EXPECT_EQ(curveNumbers(p->GetPosTransFrameCurveFeature()),
+              (std::set<std::string>{"TF-3", "TF-2", "TF-1", "TF0", "TF1", "TF2"}));
+    FEATURE_RECORD* curves = FREC_ask_frec_of_object(p->GetPosTransFrameCurveFeature());
+    EXPECT_EQ(ICURVE_ask_curves(curves).size(), 24u);
+    for (tag_t c : ICURVE_ask_curves(curves)) {
+        if (attr(c, "GSDNUMBER") != "TF-3") continue;
+        EXPECT_EQ(attr(c, "GSDNAME"), "FR-3");
+        EXPECT_EQ(attr(c, "GSDDIMENSION"), "-1400.000000");
+        EXPECT_EQ(PART_ask_layer(c), 211);
+    }
+    std::map<std::string, std::string> sheetNames;
+    for (tag_t b : EXTRUDE_SHEET_ask_bodies(FREC_ask_frec_of_object(p->GetPosTransFrameExtrudeFeature()))) {
+        sheetNames[attr(b, "GSDNUMBER")] = OBJ_ask_name(b).str();
+        EXPECT_EQ(PART_ask_layer(b), 211);
+    }
+    EXPECT_EQ(sheetNames, (std::map<std::string, std::string>{{"TF-3", "FR-3"},
+                                                              {"TF-2", "FR-2"},
+                                                              {"TF-1", "FR-1"},
+                                                              {"TF0", "FR0"},
+                                                              {"TF1", "FR1"},
+                                                              {"TF2", "FR2"}}));
+}
+
+// Two bulkheads 10.01 and 10.04 forward of frame 0: their coordinates
+// differ, so both are intersected, but their distances from the X plane
+// give the same sheet key (10.0 in a metric part, key 100). Both planes name
+// the same sheets, and the later plane (BH2) names them all.
+TEST_F(GridIntersections, PlanesOfOneSheetKeyAreAllIntersectedAndTheLastNamesTheSheets) {
+    const char bulkheads[] =
+        "$bh = Features.ShipCollection(@work).CreateBulkHeadsBuilder(bulkhead=null)\n"
+        "$bh.Type = Transverse\n"
+        "$bhlist = $bh.BulkHeadList\n"
+        "$bh1 = $bh.CreateBulkheadListItem(bulkheadstype=Transverse)\n"
+        "$bh1.BulkHeadName = \"BH_AFT\"\n"
+        "$bh1.FrameName = \"TF0\"\n"
+        "$bho1 = $bh1.FrameOffset\n"
+        "$bho1.Value = 10.01\n"
+        "$bhlist.Append(object=$bh1)\n"
+        "$bh2 = $bh.CreateBulkheadListItem(bulkheadstype=Transverse)\n"
+        "$bh2.BulkHeadName = \"BH_FWD\"\n"
+        "$bh2.FrameName = \"TF0\"\n"
+        "$bho2 = $bh2.FrameOffset\n"
+        "$bho2.Value = 10.04\n"
+        "$bhlist.Append(object=$bh2)\n"
+        "$bh.Commit()\n"
+        "$bh.Destroy()\n"
+        "$ix = Features.ShipCollection(@work).CreateShipIntersectionsBuilder(intersectionSheets=null)\n"
+        "$ix.BulkheadEnum = All\n"
+        "$ix.Commit()\n"
+        "$ix.Destroy()\n";
+    Journal::ReplayResult r = Journal::ReplayText(bulkheads, "bulkheads.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+
+    const std::string path = ::testing::TempDir() + "one_sheet_key.prt";
+    PART_save_as(part, path);
+    PART_close_all();
+    PART_part* again = PART_open(path);
+    ASSERT_NE(again, nullptr);
+    FEATURE_RECORD* record = nullptr;
+    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(again)))
+        if (f->GetParms() && f->GetParms()->GetClassId() == Ship::IntersectionsClassId) record = f;
+    ASSERT_NE(record, nullptr);
+    Ship::Intersections* p = parms(record);
+    ASSERT_NE(p->GetPosBulkheadCurveFeature(), NULL_TAG);
+    EXPECT_EQ(p->GetNegBulkheadCurveFeature(), NULL_TAG);
+
+    // Each plane cuts the hull round its four sides, with its own attributes.
+    std::map<std::string, int> curvesOf;
+    for (tag_t c : ICURVE_ask_curves(FREC_ask_frec_of_object(p->GetPosBulkheadCurveFeature()))) {
+        ++curvesOf[attr(c, "GSDNUMBER") + " " + attr(c, "GSDNAME") + " " + attr(c, "GSDDIMENSION")];
+        EXPECT_EQ(PART_ask_layer(c), PMAN_ask_int("PMAN_Ship_Main_Intersection_Sheet_Bulkhead_Layer"));
+    }
+    EXPECT_EQ(curvesOf, (std::map<std::string, int>{{"BH1 BH_AFT 10.010000", 4}, {"BH2 BH_FWD 10.040000", 4}}));
+
+    // Both sheets of the family, BH1's as well, carry BH2's name and
+    // attributes.
+    std::vector<tag_t> sheets = EXTRUDE_SHEET_ask_bodies(FREC_ask_frec_of_object(p->GetPosBulkheadExtrudeFeature()));
+    ASSERT_EQ(sheets.size(), 2u) << "one sheet per plane";
+    for (tag_t b : sheets) {
+        EXPECT_EQ(OBJ_ask_name(b).str(), "BH_FWD");
+        EXPECT_EQ(attr(b, "GSDNUMBER"), "BH2");
+        EXPECT_EQ(attr(b, "GSDNAME"), "BH_FWD");
+        EXPECT_EQ(attr(b, "GSDDIMENSION"), "10.040000");
+        EXPECT_EQ(attr(b, "GSDDIR"), "+X");
+        EXPECT_EQ(DISPLAY_ask_color(b), PMAN_ask_int("PMAN_Ship_Bulkhead_Color"));
+        EXPECT_EQ(PART_ask_layer(b), PMAN_ask_int("PMAN_Ship_Main_Intersection_Sheet_Bulkhead_Layer"));
+    }
 }
 
 // A flat square sheet of the part at height z, 4000 wide about the middle,

@@ -2,6 +2,10 @@
 #include "ship/no/ind/definition/Ship_Intersections_method.h"
 
 #include "ship/no/ind/Ship_Intersections_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ConceptParms_SchemaRegistrant.h"
+
+#include <algorithm>
+#include <vector>
 #include "vemo/datum.h"
 #include "ship/no/ind/definition/ship_feature_callbacks.h"
 #include "vemo/error.h"
@@ -30,11 +34,37 @@ int intersectionsTrapped(int line, F body) {
     return Ship::TrapCallback(kIntersectionsMethodSource, line, body);
 }
 
+// The grid features whose planes are members of the feature's reference set.
+std::vector<FEATURE_RECORD*> gridFeaturesOf(FEATURE_RECORD* record, tag_t set) {
+    std::vector<FEATURE_RECORD*> grid;
+    for (tag_t member : REFSET_ask_members_by_selector(set, REFSET_SELECT_ALL)) {
+        tag_t datum = DATUM_ask_feature_of_entity(member);
+        FEATURE_RECORD* owner = datum ? FREC_ask_frec_of_object(datum) : nullptr;
+        FEATURE_RECORD* master = owner ? FREC_ask_master_feature(owner) : nullptr;
+        if (!master || master == record || !master->GetParms()) continue;
+        if (!OM::IsSubClass(master->GetParms()->GetClassId(), Ship::ConceptParmsClassId)) continue;
+        if (std::find(grid.begin(), grid.end(), master) == grid.end()) grid.push_back(master);
+    }
+    return grid;
+}
+
 int Intersections_create_body(FEATURE_RECORD* record, int phase, int* body) {
     if (body) *body = 0;
     if (phase != FREC_BUILD_PHASE_RECREATE) return 0;
     return intersectionsTrapped(__LINE__, [&] {
-        if (Ship::Intersections* p = intersectionsParmsOf(record)) p->UpdateCurveFeatures();
+        Ship::Intersections* p = intersectionsParmsOf(record);
+        if (!p) return;
+        // A grid feature stamps its planes and puts them in the grid's set
+        // after the update; a frame it made in this update would reach the
+        // curves only on the next one. The grid features are built before
+        // this feature (they are its parents), so their planes are made:
+        // they are stamped and listed now.
+        tag_t set = p->GetReferenceSet();
+        if (set && TAG_ask_pointer_of_tag(set))
+            for (FEATURE_RECORD* grid : gridFeaturesOf(record, set))
+                if (int code = FMI_invoke_post_update(grid))
+                    ERROR_raise(kIntersectionsMethodSource, __LINE__, code, ERROR_decode(code));
+        p->UpdateCurveFeatures();
     });
 }
 
