@@ -134,15 +134,7 @@ void printRuleRegistrations() {
     for (const std::string& d : dirs) std::printf("  %s\n", d.empty() ? "(unset)" : d.c_str());
     std::vector<std::string> classes = distinct(Vemo::Rule::AskExcludedClassRegistrations());
     std::printf("rule-language classes excluded: %zu\n", classes.size());
-    std::string line = " ";
-    for (const std::string& c : classes) {
-        if (line.size() + c.size() + 1 > 100) {
-            std::printf("%s\n", line.c_str());
-            line = " ";
-        }
-        line += " " + c;
-    }
-    if (line.size() > 1) std::printf("%s\n", line.c_str());
+    PrintWrapped(classes);
 }
 
 void printTypeMappings() {

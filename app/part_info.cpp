@@ -62,6 +62,18 @@ std::string measureOf(tag_t body, double scale, const char* unit) {
 
 }  // namespace
 
+void PrintWrapped(const std::vector<std::string>& words) {
+    std::string line = " ";
+    for (const std::string& word : words) {
+        if (line.size() + word.size() + 1 > 100) {
+            std::printf("%s\n", line.c_str());
+            line = " ";
+        }
+        line += " " + word;
+    }
+    if (line.size() > 1) std::printf("%s\n", line.c_str());
+}
+
 int PrintPartInfo(const std::string& path) {
     using namespace Vemo;
     PART_part* part = nullptr;
@@ -100,15 +112,7 @@ int PrintPartInfo(const std::string& path) {
             if (!name.empty()) planes.push_back(name);
         }
         std::printf("named datum planes: %zu\n", planes.size());
-        std::string line = " ";
-        for (const std::string& name : planes) {
-            if (line.size() + name.size() + 1 > 100) {
-                std::printf("%s\n", line.c_str());
-                line = " ";
-            }
-            line += " " + name;
-        }
-        if (line.size() > 1) std::printf("%s\n", line.c_str());
+        PrintWrapped(planes);
 
         std::vector<Attr::UserAttribute> attributes = Attr::GetUserAttributes(part->ask_tag());
         std::printf("attributes: %zu\n", attributes.size());

@@ -2,6 +2,7 @@
 // writing code.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace keelform_app {
 
@@ -11,5 +12,8 @@ namespace keelform_app {
 // code: 0, or 1 when the part cannot be opened (the message names the file
 // and the reason).
 int PrintPartInfo(const std::string& path);
+
+// Prints words indented by two, as many to a line as fit in 100 columns.
+void PrintWrapped(const std::vector<std::string>& words);
 
 }  // namespace keelform_app
