@@ -134,7 +134,7 @@ void printRuleRegistrations() {
     for (const std::string& d : dirs) std::printf("  %s\n", d.empty() ? "(unset)" : d.c_str());
     std::vector<std::string> classes = distinct(Vemo::Rule::AskExcludedClassRegistrations());
     std::printf("rule-language classes excluded: %zu\n", classes.size());
-    PrintWrapped(classes);
+    keelform_app::PrintWrapped(classes);
 }
 
 void printTypeMappings() {
