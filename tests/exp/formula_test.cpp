@@ -115,7 +115,9 @@ TEST(Formula, NestingIsBounded) {
         for (int i = 0; i < n; ++i) out += piece;
         return out;
     };
-    const int big = 1 << 20;
+    // Deep enough that parsing without the bound overflows the default 8 MB
+    // stack in the optimised build; larger only costs test time.
+    const int big = 1 << 17;
     struct Case {
         std::string text;
         int code;
