@@ -362,15 +362,11 @@ int ShipRuleEngine::InferenceRule(const StandardPartXMLConfigParser::_stdInferRu
                 const char* title = def.strSourceName.utf8_str();
                 bool found = EngineAttributeText(object, title, text);
                 if (!found) {
-                    tag_t body = 0;
-                    if (FEATURE_RECORD* record = FREC_ask_frec_of_object(object)) body = FREC_ask_body(record);
-                    else {
-                        try {
-                            body = TOPOL_ask_body(object);
-                        } catch (const Error::Exception&) {
-                            body = 0;
-                        }
-                    }
+                    // A face or edge answers through its body, a feature
+                    // through the body it builds.
+                    tag_t body = TOPOL_ask_body(object);
+                    if (!body)
+                        if (FEATURE_RECORD* record = FREC_ask_frec_of_object(object)) body = FREC_ask_body(record);
                     if (body) found = EngineAttributeText(object = body, title, text);
                 }
                 if (!found) break;
