@@ -385,7 +385,8 @@ void StandardPartXMLConfigParser::RemoveQuote(UString& text) {
     const std::size_t open = t.find('"');
     if (t.empty() || open == std::string::npos) return;
     const std::size_t close = t.find('"', open + 1);
-    if (close == std::string::npos || close == open + 1) text = UString(t.substr(open + 1));
+    // A pair of quotes around nothing is the empty text.
+    if (close == std::string::npos) text = UString(t.substr(open + 1));
     else text = UString(t.substr(open + 1, close - open - 1));
 }
 
