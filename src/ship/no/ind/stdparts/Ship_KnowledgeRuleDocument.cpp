@@ -70,10 +70,11 @@ bool KrIsValidRuleName(const std::string& name) { return !name.empty() && name.f
 }  // namespace
 
 void KnowledgeRuleGoalMap::AddGoal(const std::string& name, const RulePath& path) {
-    auto range = equal_range(name);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second == path) return;
-    emplace(name, path);
+    // Names and path elements hold no zero character, so the joined key
+    // tells pairs apart.
+    std::string key = name;
+    for (const std::string& element : path) key.append(1, '\0').append(element);
+    if (m_pairs.insert(key).second) emplace(name, path);
 }
 
 // ------------------------------------------------------------------ rule
@@ -163,13 +164,15 @@ int KnowledgeRule::ParseXmlNode(XERCES_DOM_node* node, KnowledgeRuleParseContext
 KnowledgeRuleCategory::KnowledgeRuleCategory() = default;
 KnowledgeRuleCategory::~KnowledgeRuleCategory() = default;
 
-void KnowledgeRuleCategory::Clear() { m_rules.clear(); }
+void KnowledgeRuleCategory::Clear() {
+    m_byName.clear();
+    m_rules.clear();
+}
 
 KnowledgeRule* KnowledgeRuleCategory::GetRule(const char* name) const {
     if (!name) return nullptr;
-    for (const auto& r : m_rules)
-        if (!std::strcmp(r->GetName(), name)) return r.get();
-    return nullptr;
+    auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : it->second;
 }
 
 int KnowledgeRuleCategory::ParseCategoryNode(XERCES_DOM_node* node, KnowledgeRuleParseContext* context) {
@@ -192,6 +195,7 @@ int KnowledgeRuleCategory::ParseCategoryNode(XERCES_DOM_node* node, KnowledgeRul
             code = KR_ERR_RULE_NAME;
             break;
         }
+        m_byName.emplace(rule->GetName(), rule.get());
         m_rules.push_back(std::move(rule));
     }
     if (impl) {

@@ -79,6 +79,9 @@ struct KEELFORM_EXPORT ShipRuleToken {
 class KEELFORM_EXPORT KnowledgeRuleGoalMap : public std::multimap<std::string, RulePath> {
 public:
     void AddGoal(const std::string& name, const RulePath& path);
+
+private:
+    std::unordered_set<std::string> m_pairs;  // name and path joined: what is in the map
 };
 
 class KEELFORM_EXPORT KnowledgeRule : public KnowledgeRuleStatement {
@@ -129,6 +132,8 @@ private:
     void Clear();
     std::string m_name;
     std::vector<std::unique_ptr<KnowledgeRule>> m_rules;
+    // The rules by name, so that a lookup does not walk a large category.
+    std::unordered_map<std::string, KnowledgeRule*> m_byName;
     KnowledgeRuleGoalMap m_goalMap;
 };
 
