@@ -220,6 +220,18 @@ TEST_F(KnowledgeRuleFiles, ExecuteRuleAcrossTwoFiles) {
     EXPECT_EQ(unknown, 3685318);
 }
 
+TEST_F(KnowledgeRuleFiles, ACalledFileIsFoundBesideItsCallerAndNeverOutsideItsFolder) {
+    const std::string caller = kRules + "execute_rule_caller.xml";
+    ShipRuleInput input;
+    input.AddNumericInput("g", 25.4, ShipRuleUnit(0, 0));
+    KnowledgeRuleExecResult result;
+    ASSERT_EQ(RunRule(caller, {"Caller", "Start"}, input, result), 0);
+    EXPECT_EQ(NumberOf(result, "deep").chain, kRules + "execute_rule_callee.xml::Callee::Make::Deep");
+    EXPECT_EQ(RunRule(caller, {"Caller", "Escape"}, input, result), 3685330);
+    EXPECT_EQ(RunRule(caller, {"Caller", "Absolute"}, input, result), 3685330);
+    EXPECT_EQ(ShipRuleEngine::GetEngine()->GetRuleDocument("/etc/hosts"), nullptr);
+}
+
 TEST_F(KnowledgeRuleFiles, RequireVariableTellsTheListeners) {
     struct Listener : KnowledgeRuleExecListener {
         std::vector<std::string> asked;

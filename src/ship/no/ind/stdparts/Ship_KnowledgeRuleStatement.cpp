@@ -4,6 +4,7 @@
 
 #include "ship/no/ind/stdparts/Ship_KnowledgeRuleExecResult.h"
 #include "ship/no/ind/stdparts/Ship_ShipRuleEngine.h"
+#include "vemo/error.h"
 
 namespace Vemo {
 namespace Ship {
@@ -147,6 +148,32 @@ const ShipRuleEvaluationUnit& StatementEvaluationUnitOf(KnowledgeRuleExecContext
     static ShipRuleEvaluationUnit* metric = ShipRuleEvaluationUnit::CreateEvaluationUnit(ShipRuleUnit::SYSTEM_METRIC);
     const ShipRuleEvaluationUnit* unit = context->GetEvaluationUnit();
     return unit ? *unit : *metric;
+}
+
+// The file a rule names for ExecuteRule: a dataset name as it is; a file
+// name relative to the folder of the calling document, and never one that
+// leaves it (an absolute name or a ".." step), which is refused and noted.
+bool KrResolveCalledFile(const std::string& caller, const std::string& name, std::string& file) {
+    if (name.size() > 2 && name.compare(0, 3, "@DB") == 0) {
+        file = name;
+        return true;
+    }
+    bool leaves = name.empty() || name[0] == '/';
+    for (std::size_t start = 0; !leaves && start <= name.size();) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        leaves = name.compare(start, end - start, "..") == 0 && end - start == 2;
+        start = end + 1;
+    }
+    if (leaves) {
+        ERROR_lprintf("A knowledge rule of %s calls the rule file %s, which leaves its folder; refused\n",
+                      caller.c_str(), name.c_str());
+        return false;
+    }
+    const std::size_t slash = caller.rfind('/');
+    const bool fileCaller = !(caller.size() > 2 && caller.compare(0, 3, "@DB") == 0);
+    file = fileCaller && slash != std::string::npos ? caller.substr(0, slash + 1) + name : name;
+    return true;
 }
 
 }  // namespace
@@ -492,7 +519,10 @@ int KnowledgeRuleActionStatement::ExecuteStatement(KnowledgeRuleExecContext* con
     std::string file, category;
     std::size_t first = 0;
     if (values.size() >= 3) {
-        file = values[0];
+        RunningRuleFrame* frame = context->TopFrame();
+        const std::string caller = frame && !frame->m_workingPath.empty() ? frame->m_workingPath[0] : std::string();
+        if (!KrResolveCalledFile(caller, values[0], file))
+            return KR_ERR_NO_FILE;
         category = values[1];
         first = 2;
     } else {
