@@ -145,7 +145,8 @@ int KrFitToUnit(ExpVariable* value, const ShipRuleUnit& unit) {
 }
 
 const ShipRuleEvaluationUnit& StatementEvaluationUnitOf(KnowledgeRuleExecContext* context) {
-    static ShipRuleEvaluationUnit* metric = ShipRuleEvaluationUnit::CreateEvaluationUnit(ShipRuleUnit::SYSTEM_METRIC);
+    static const std::unique_ptr<ShipRuleEvaluationUnit> metric(
+        ShipRuleEvaluationUnit::CreateEvaluationUnit(ShipRuleUnit::SYSTEM_METRIC));
     const ShipRuleEvaluationUnit* unit = context->GetEvaluationUnit();
     return unit ? *unit : *metric;
 }

@@ -125,7 +125,8 @@ void VariableOperand::CollectGlobalVariable(const ExpReferenceCollector& collect
 namespace {
 
 const ShipRuleEvaluationUnit& ExpEvaluationUnitOf(KnowledgeRuleExecContext* context) {
-    static ShipRuleEvaluationUnit* metric = ShipRuleEvaluationUnit::CreateEvaluationUnit(ShipRuleUnit::SYSTEM_METRIC);
+    static const std::unique_ptr<ShipRuleEvaluationUnit> metric(
+        ShipRuleEvaluationUnit::CreateEvaluationUnit(ShipRuleUnit::SYSTEM_METRIC));
     const ShipRuleEvaluationUnit* unit = context ? context->GetEvaluationUnit() : nullptr;
     return unit ? *unit : *metric;
 }
