@@ -172,6 +172,16 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Steel_Features_Libraries_part_weld_cut_EU_WIN", ""},
         {"PMAN_Steel_Features_Libraries_part_bracket_MU_WIN", ""},
         {"PMAN_Steel_Features_Libraries_part_bracket_EU_WIN", ""},
+        // Standard parts: where the knowledge-rule file and the XML
+        // configuration come from (retrieveFrom 1: the product-data
+        // management reference _JV while it is active; 0: the file _WIN, with
+        // environment references expanded).
+        {"PMAN_Ship_StandardPartFramework_KnowledgeRules_retrieveFrom", "0"},
+        {"PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", ""},
+        {"PMAN_Ship_StandardPartFramework_KnowledgeRules_JV", ""},
+        {"PMAN_Ship_StandardPartFramework_Configuration_retrieveFrom", "0"},
+        {"PMAN_Ship_StandardPartFramework_Configuration_WIN", ""},
+        {"PMAN_Ship_StandardPartFramework_Configuration_JV", ""},
     };
     return d;
 }

@@ -104,13 +104,17 @@ std::string lower(std::string s) {
 
 const char* ENV_translate_variable(const char* name) { return name ? std::getenv(name) : nullptr; }
 
-char* ENV_expand_variables(const char* text) {
+namespace {
+
+// Replaces $NAME, ${NAME} and, with `percent`, %NAME% by the environment's
+// values; null when a named variable is not set.
+char* expandReferences(const char* text, bool percent) {
     if (!text) return nullptr;
     std::string in(text), out;
     for (std::size_t i = 0; i < in.size();) {
         std::string name;
         std::size_t next = i + 1;
-        if (in[i] == '%') {
+        if (in[i] == '%' && percent) {
             std::size_t end = in.find('%', i + 1);
             if (end != std::string::npos && end > i + 1) name = in.substr(i + 1, end - i - 1), next = end + 1;
         } else if (in[i] == '$' && i + 1 < in.size() && in[i + 1] == '{') {
@@ -132,6 +136,12 @@ char* ENV_expand_variables(const char* text) {
     }
     return SM_string_copy(out.c_str());
 }
+
+}  // namespace
+
+char* ENV_expand_variables(const char* text) { return expandReferences(text, true); }
+
+char* ENV_expand_name(const char* name) { return expandReferences(name, false); }
 
 double PMAN_ask_real(const char* key) {
     const std::string& v = lookup(key);

@@ -199,6 +199,8 @@ bool ZANMGR_is_active() {
     return !dir.empty() && fs::is_directory(dir, ec);
 }
 
+bool RTENV_ask_zanmanager_active() { return ZANMGR_is_active(); }
+
 #define PDM_REQUIRE_ACTIVE() \
     if (!ZANMGR_is_active()) return PDM_ERR_NOT_ACTIVE
 

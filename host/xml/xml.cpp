@@ -172,6 +172,25 @@ std::string XML_ask_attribute(XML_node_t element, const char* name) {
     return out;
 }
 
+int XML_ask_attribute_count(XML_node_t element) {
+    if (!element || nodeOf(element)->type != XML_ELEMENT_NODE) return 0;
+    int count = 0;
+    for (xmlAttrPtr a = nodeOf(element)->properties; a; a = a->next) ++count;
+    return count;
+}
+
+std::string XML_ask_attribute_name(XML_node_t element, int index) {
+    if (!element || index < 0 || nodeOf(element)->type != XML_ELEMENT_NODE) return std::string();
+    xmlAttrPtr a = nodeOf(element)->properties;
+    for (int i = 0; a && i < index; ++i) a = a->next;
+    return a && a->name ? cc(a->name) : std::string();
+}
+
+bool XML_has_attribute(XML_node_t element, const char* name) {
+    if (!element || !name || nodeOf(element)->type != XML_ELEMENT_NODE) return false;
+    return xmlHasProp(nodeOf(element), xc(name)) != nullptr;
+}
+
 int XML_parse_file(const char* path, const char* encoding, XML_document_t* doc) {
     XML_initialize();
     *doc = nullptr;
@@ -284,6 +303,17 @@ XML_node_t XML_ask_first_child(XML_node_t node) {
 }
 
 XML_node_t XML_ask_next_sibling(XML_node_t node) { return node ? handleOf(nodeOf(node)->next) : nullptr; }
+
+XML_node_t XML_ask_parent(XML_node_t node) {
+    if (!node || nodeOf(node)->type == XML_DOCUMENT_NODE) return nullptr;
+    return handleOf(nodeOf(node)->parent);
+}
+
+// libxml2's document starts as its nodes do (type, name, children...), so
+// it serves as the node above the root.
+XML_node_t XML_ask_document_node(XML_document_t doc) {
+    return doc ? reinterpret_cast<XML_node_t>(docOf(doc)) : nullptr;
+}
 
 XML_node_type_e XML_ask_node_type(XML_node_t node) {
     if (!node) return XML_NODE_OTHER;

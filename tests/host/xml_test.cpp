@@ -13,6 +13,7 @@
 
 #include "vemo/error.h"
 #include "vemo/xml.h"
+#include "vemo/xml_dom.h"
 
 namespace {
 
@@ -165,3 +166,38 @@ TEST(Xml, AFailingWriteLeavesTheTargetAsItWas) {
 }
 
 }  // namespace
+
+TEST(Xml, TheDomReaderGivesAttributesInOrderParentsAndNodeLists) {
+    const std::string path = Dir() + "/dom.xml";
+    Write(path, "<r><a z=\"1\" b=\"\" m=\"3\"><c/></a><c/><!-- note --></r>");
+    EXPECT_EQ(pvtbl_zanxml->create_context("latin-1"), nullptr);
+    ZANXML_context_t context = pvtbl_zanxml->create_context("utf-8");
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(pvtbl_zanxml->ask_document_element(context), nullptr) << "nothing parsed yet";
+    ASSERT_EQ(pvtbl_zanxml->parse_file(context, path.c_str()), 0);
+    XERCES_DOM_node* root = pvtbl_zanxml->ask_document_element(context);
+    ASSERT_NE(root, nullptr);
+    XERCES_DOM_node* document = pvtbl_zanxml->ask_document(context);
+    EXPECT_EQ(pvtbl_zanxml->ask_node_type(document), ZANXML_DOCUMENT_NODE);
+    EXPECT_EQ(pvtbl_zanxml->ask_parent(root), document);
+    EXPECT_EQ(pvtbl_zanxml->ask_parent(document), nullptr);
+    XERCES_DOM_node* a = pvtbl_zanxml->ask_first_child(root);
+    ASSERT_EQ(pvtbl_zanxml->ask_attribute_count(a), 3);
+    std::string names;
+    for (int i = 0; i < 3; ++i) names += pvtbl_zanxml->ask_attribute_name(a, i);
+    EXPECT_EQ(names, "zbm") << "document order";
+    EXPECT_EQ(pvtbl_zanxml->ask_attribute_name(a, 3), "");
+    EXPECT_TRUE(pvtbl_zanxml->has_attribute(a, "b")) << "an empty value is there";
+    EXPECT_FALSE(pvtbl_zanxml->has_attribute(a, "q"));
+    EXPECT_EQ(pvtbl_zanxml->ask_attribute(a, "m"), "3");
+    ZANXML_node_list_t list = pvtbl_zanxml->get_elements_by_tag_name(document, "c");
+    ASSERT_EQ(pvtbl_zanxml->ask_list_length(list), 2);
+    EXPECT_EQ(pvtbl_zanxml->ask_parent(pvtbl_zanxml->ask_list_item(list, 0)), a);
+    EXPECT_EQ(pvtbl_zanxml->ask_list_item(list, 2), nullptr);
+    pvtbl_zanxml->free_node_list(list);
+    Write(path, "<r><unclosed></r>");
+    EXPECT_EQ(pvtbl_zanxml->parse_file(context, path.c_str()), XML_ERR_PARSE);
+    EXPECT_NE(std::string(pvtbl_zanxml->ask_error_text(context)), "");
+    EXPECT_EQ(pvtbl_zanxml->ask_document_element(context), nullptr) << "the earlier document is gone";
+    pvtbl_zanxml->free_context(context);
+}

@@ -12,6 +12,10 @@ const char* ENV_translate_variable(const char* name);
 // values, as host memory the caller frees; null for a null text or when a
 // variable it names is not set.
 char* ENV_expand_variables(const char* text);
+// A file name with its environment references $NAME and ${NAME} expanded
+// ("%" is an ordinary character of a name), as host memory the caller
+// frees; null for a null name or when a variable it names is not set.
+char* ENV_expand_name(const char* name);
 
 // Checks the host's settings as the environment gives them now, so that a
 // wrong one stops start-up instead of surfacing, or being ignored, later:

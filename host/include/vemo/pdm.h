@@ -78,6 +78,9 @@ struct ReferenceFile {
 
 // True when KEELFORM_PDM_DIR names a folder.
 bool ZANMGR_is_active();
+// The session's answer whether product-data management manages its parts
+// (ZANMGR_is_active).
+bool RTENV_ask_zanmanager_active();
 
 // Names. Each returns 0 or a code; outputs are untouched on failure.
 // A command-line part name into its managed file name (host memory).

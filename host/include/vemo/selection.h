@@ -5,6 +5,14 @@
 #pragma once
 #include <vector>
 
+// A selection filter: the host entity type, subtype and detailed type an
+// object must have to be picked.
+struct SEL_filter_triple_s {
+    int type;
+    int subtype;
+    int detail;
+};
+
 #include "vemo/om.h"
 
 namespace Vemo {

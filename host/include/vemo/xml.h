@@ -65,6 +65,12 @@ void XML_append_child(XML_node_t parent, XML_node_t child);
 void XML_set_attribute(XML_node_t element, const char* name, const char* value);
 // The element's attribute value, "" when it has none (or for a null node).
 std::string XML_ask_attribute(XML_node_t element, const char* name);
+// An element's attributes in document order: their number, and the name of
+// the one at `index` ("" past the end or for a node that is no element).
+int XML_ask_attribute_count(XML_node_t element);
+std::string XML_ask_attribute_name(XML_node_t element, int index);
+// Whether the element carries the attribute (an empty value counts).
+bool XML_has_attribute(XML_node_t element, const char* name);
 // Parses the file at `path` (read in `encoding` when not null, else as the
 // file declares: a byte-order mark, an encoding declaration). Only a regular
 // file is read: a folder, a FIFO or a device is XML_ERR_NO_FILE at once. 0
@@ -92,6 +98,12 @@ std::vector<XML_node_t> XML_find_elements_by_tag_name(XML_node_t node, const cha
 // Walking the tree: the first child and the next sibling (null at the end).
 XML_node_t XML_ask_first_child(XML_node_t node);
 XML_node_t XML_ask_next_sibling(XML_node_t node);
+// The parent node: an element, or the document node above the root; null
+// for a document node or null.
+XML_node_t XML_ask_parent(XML_node_t node);
+// The document node of a document, the node the root element hangs under;
+// the elements below it can be found by name as below any node.
+XML_node_t XML_ask_document_node(XML_document_t doc);
 XML_node_type_e XML_ask_node_type(XML_node_t node);
 // The node's name as the DOM gives it: an element's tag name, "#text",
 // "#cdata-section", "#comment", "#document", a processing instruction's

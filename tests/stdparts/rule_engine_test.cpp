@@ -1,0 +1,215 @@
+// The rule engine: loading and caching, the configured file, datasets of
+// product-data management, and inference over a standard part's inputs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "../core/ship_fixture.h"
+#include "ship/no/ind/stdparts/Ship_ShipRuleEngine.h"
+#include "vemo/attr.h"
+#include "vemo/env.h"
+#include "vemo/exp.h"
+#include "vemo/om_object.h"
+#include "vemo/pdm.h"
+#include "vemo/sm.h"
+
+using namespace Vemo;
+using namespace Vemo::Ship;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kEngineRules = std::string(KEELFORM_FIXTURES) + "/knowledge_rules/";
+
+double EngineNumber(const KnowledgeRuleExecResult& result, const char* name, ShipRuleUnit* unit = nullptr) {
+    double value = -1;
+    ShipRuleUnit u;
+    char* chain = nullptr;
+    char* description = nullptr;
+    if (!result.GetResult(name, value, u, &chain, &description)) return -1;
+    SM_free(chain);
+    SM_free(description);
+    if (unit) *unit = u;
+    return value;
+}
+
+void EngineWrite(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string EngineRules(const char* result, const char* value) {
+    return std::string("<StandardPartFrameworkKnowledgeRules><Category name=\"C\"><Rule name=\"R\"><Result name=\"") +
+           result + "\" value=\"" + value + "\"/></Rule></Category></StandardPartFrameworkKnowledgeRules>";
+}
+
+class RuleEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ShipRuleEngine::GetEngine()->Reset();
+        dir = ::testing::TempDir() + "/rule_engine_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        ShipRuleEngine::GetEngine()->Reset();
+        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", "");
+        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_JV", "");
+        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_retrieveFrom", "0");
+        unsetenv("KEELFORM_PDM_DIR");
+        unsetenv("ZANII_TMP_DIR");
+        unsetenv("KR_FIXTURES");
+        PART_close_all();
+    }
+    std::string dir;
+};
+
+}  // namespace
+
+TEST_F(RuleEngine, LoadsOnceUntilForcedAndNeverCachesAFailure) {
+    ShipRuleEngine& engine = *ShipRuleEngine::GetEngine();
+    const std::string file = dir + "/rules.xml";
+    EngineWrite(file, EngineRules("v", "1"));
+    ShipRuleLoadOption option;
+    ASSERT_EQ(engine.LoadRuleFile(file.c_str(), option), 0);
+    const KnowledgeRuleDocument* first = engine.GetRuleDocument(file.c_str());
+    EngineWrite(file, EngineRules("w", "2"));
+    ASSERT_EQ(engine.LoadRuleFile(file.c_str(), option), 0);
+    EXPECT_EQ(engine.GetRuleDocument(file.c_str()), first);
+    EXPECT_EQ(first->GetCategory("C")->GetRuleGoalMap().count("v"), 1u) << "not read again";
+    option.SetForceReload(true);
+    ASSERT_EQ(engine.LoadRuleFile(file.c_str(), option), 0);
+    EXPECT_EQ(engine.GetRuleDocument(file.c_str())->GetCategory("C")->GetRuleGoalMap().count("w"), 1u);
+    // A failed reload leaves nothing of the name.
+    EngineWrite(file, "<KnowledgeRules/>");
+    EXPECT_EQ(engine.LoadRuleFile(file.c_str(), option), 3685301);
+    EXPECT_EQ(engine.GetRuleDocument(file.c_str()), nullptr);
+    option.SetForceReload(false);
+    EngineWrite(file, EngineRules("x", "3"));
+    ASSERT_EQ(engine.LoadRuleFile(file.c_str(), option), 0) << "a failure was not remembered";
+    ShipRuleLoadOption bad;
+    bad.SetRuleLocationType(5);
+    EXPECT_EQ(engine.LoadRuleFile((dir + "/other.xml").c_str(), bad), 3685330);
+    bad.DetectRuleLocationFromFileName("@DB/x/A");
+    EXPECT_EQ(bad.GetRuleLocationType(), 1);
+    bad.DetectRuleLocationFromFileName("@D");
+    EXPECT_EQ(bad.GetRuleLocationType(), 0);
+}
+
+TEST_F(RuleEngine, AnEmptyFilePieceTakesTheConfiguredFile) {
+    setenv("KR_FIXTURES", kEngineRules.c_str(), 1);
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", "${KR_FIXTURES}goal_selection.xml");
+    ShipRuleInput input;
+    input.AddStringInput("kind", "Bracket");
+    KnowledgeRuleExecResult result;
+    ASSERT_EQ(ShipRuleEngine::GetEngine()->ExecuteRule("::Parts::size", input, &result, nullptr), 0);
+    EXPECT_EQ(EngineNumber(result, "size"), 100);
+    EXPECT_NE(ShipRuleEngine::GetEngine()->GetRuleDocument((kEngineRules + "goal_selection.xml").c_str()), nullptr);
+    RulePath path{"", "Parts", "Clip", "Small"};
+    ASSERT_EQ(ShipRuleEngine::GetEngine()->ExecuteRule(&path, input, &result, nullptr), 0);
+    EXPECT_EQ(path[0], kEngineRules + "goal_selection.xml");
+    EXPECT_EQ(EngineNumber(result, "size"), 20);
+    // Nothing configured, or a variable that is not set: no file.
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", "$KR_UNSET_FOLDER/rules.xml");
+    EXPECT_EQ(ShipRuleEngine::GetEngine()->ExecuteRule("::Parts::size", input, &result, nullptr), 3685330);
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", "");
+    EXPECT_EQ(ShipRuleEngine::GetEngine()->ExecuteRule("::Parts::size", input, &result, nullptr), 3685330);
+}
+
+TEST_F(RuleEngine, ADatasetLoadsByItsNameAndLeavesNoLocalCopy) {
+    fs::create_directories(dir + "/store");
+    fs::create_directories(dir + "/tmp");
+    setenv("KEELFORM_PDM_DIR", (dir + "/store").c_str(), 1);
+    setenv("ZANII_TMP_DIR", (dir + "/tmp").c_str(), 1);
+    ASSERT_EQ(ZANMGR_create_item("rules", "Document", "A"), 0);
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("rules", "A", "DOCRA_specification", "Text", "smart",
+                                            {{"Text", "smart", kEngineRules + "goal_selection.xml"}}),
+              0);
+    ShipRuleInput input;
+    input.AddStringInput("kind", "Bracket");
+    KnowledgeRuleExecResult result;
+    ASSERT_EQ(ShipRuleEngine::GetEngine()->ExecuteRule("@DB/rules/A::Parts::size", input, &result, nullptr), 0);
+    EXPECT_EQ(EngineNumber(result, "size"), 100);
+    EXPECT_NE(ShipRuleEngine::GetEngine()->GetRuleDocument("@DB/rules/A"), nullptr);
+    EXPECT_TRUE(fs::is_empty(dir + "/tmp")) << "the fetched copy is removed once parsed";
+
+    // Configured through the managed reference while management is active.
+    ShipRuleEngine::GetEngine()->Reset();
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_retrieveFrom", "1");
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_JV", "@DB/rules/A");
+    ASSERT_EQ(ShipRuleEngine::GetEngine()->ExecuteRule("::Parts::size", input, &result, nullptr), 0);
+    EXPECT_TRUE(fs::is_empty(dir + "/tmp"));
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_retrieveFrom", "2");
+    EXPECT_EQ(ShipRuleEngine::GetEngine()->ExecuteRule("::Parts::size", input, &result, nullptr), 3685330);
+    EXPECT_EQ(ShipRuleEngine::GetEngine()->ExecuteRule("@DB/rules/Z::Parts::size", input, &result, nullptr),
+              3685330);
+}
+
+TEST_F(RuleEngine, InferenceGathersEveryKindOfInput) {
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", (kEngineRules + "inference_rules.xml").c_str());
+    StandardPartXMLConfigParser config;
+    config.Init((kEngineRules + "inference_config.xml").c_str());
+
+    PART_part* part = ShipFx::NewPart("inference_template");
+    const tag_t partTag = OM_ask_object_tag(part);
+    EXP_create_exp(partTag, "thk", "12", "mm");
+    FEATURE_RECORD* plateBox = ShipFx::MakeBox(part, 100, 100, 10);
+    FEATURE_RECORD* stiffenerBox = ShipFx::MakeBox(part, 10, 100, 150, 0, 0, 10);
+    const tag_t face = ShipFx::FaceNear(ShipFx::BodyOf(plateBox), 50, 50, 10);
+    Attr::SetUserAttribute(face, "Ship", "GRADE", Attr::Value(UString("AH36")));
+    Attr::SetUserAttribute(ShipFx::BodyOf(stiffenerBox), "Ship", "WEB", Attr::Value(150.0));
+
+    struct Dialog : IStdInteractionUIBinding {
+        char* GetRuleInputValue(const char* name) const override {
+            return std::string(name) == "dialog_length" ? SM_string_copy("25") : nullptr;
+        }
+    } dialog;
+    ShipRuleEngine::InferenceRuleInput input;
+    input.m_configInfo = config.GetStdPartSelInfo("Bracket", "Knee", "");
+    input.m_templatePartTag = partTag;
+    input.m_uiBinding = &dialog;
+    input.m_selObjs = {face, ShipFx::TagOf(stiffenerBox)};
+    KnowledgeRuleExecResult result;
+    ASSERT_EQ(ShipRuleEngine::GetEngine()->InferenceRule(&input, result), 0);
+    ShipRuleUnit unit;
+    EXPECT_DOUBLE_EQ(EngineNumber(result, "first", &unit), 12 + 25 + 150 + 7);
+    EXPECT_EQ(unit.GetUnitType(), 0);
+    EXPECT_DOUBLE_EQ(EngineNumber(result, "second"), 2 * 194) << "the earlier result, through a $ path element";
+    char* grade = nullptr;
+    char* chain = nullptr;
+    char* description = nullptr;
+    ASSERT_TRUE(result.GetResult("grade", &grade, &chain, &description));
+    EXPECT_STREQ(grade, "AH36");
+    SM_free(grade), SM_free(chain), SM_free(description);
+
+    // A value text the host cannot read gives no input at all, and the
+    // inputs of one rule are the rule's own.
+    ShipRuleInput direct;
+    EXPECT_FALSE(ShipRuleAddValueTextInput("length", partTag, "broken", "7 +", direct));
+    EXPECT_TRUE(direct.GetNumericInput().empty());
+    EXPECT_TRUE(ShipRuleAddValueTextInput("STRING", partTag, "s", "7 +", direct));
+    EXPECT_EQ(direct.GetStringInput().size(), 1u);
+
+    // A dialog "25" of type length in an inch part is 25 inches.
+    PART_part* inch = PART_create_part(dir + "/inch_template.prt", PART_UNITS_ENGLISH);
+    ShipRuleInput inches;
+    dialog.AddCachedValueToInput("dlg", "dialog_length", OM_ask_object_tag(inch), "length", inches);
+    ASSERT_EQ(inches.GetNumericInput().size(), 1u);
+    EXPECT_EQ(inches.GetNumericInput()[0].second.GetValue(), 25);
+    EXPECT_EQ(inches.GetNumericInput()[0].second.GetUnit().GetMeasureType(), 2);
+}
+
+TEST_F(RuleEngine, InferenceStopsAtTheFirstFailingRuleKeepingEarlierResults) {
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", (kEngineRules + "inference_rules.xml").c_str());
+    StandardPartXMLConfigParser config;
+    config.Init((kEngineRules + "inference_config.xml").c_str());
+    ShipRuleEngine::InferenceRuleInput input;
+    input.m_configInfo = config.GetStdPartSelInfo("Bracket", "Stop", "");
+    ASSERT_EQ(input.m_configInfo->nInferRule, 3);
+    KnowledgeRuleExecResult result;
+    EXPECT_EQ(ShipRuleEngine::GetEngine()->InferenceRule(&input, result), 3685309);
+    EXPECT_EQ(EngineNumber(result, "third"), 1);
+    EXPECT_FALSE(result.IsNumericResult("second")) << "the rule after the failing one did not run";
+    EXPECT_EQ(ShipRuleEngine::GetEngine()->InferenceRule(nullptr, result), 0);
+}
