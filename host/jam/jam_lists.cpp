@@ -124,6 +124,10 @@ UICOMPJA_list* UICOMPJA_list_create(PART_part* part) {
     return static_cast<UICOMPJA_list*>(OM_create_object(UICOMPJA_listClassId));
 }
 
+UICOMPJA_list* UICOMPJA_listFactory::object(PART_part* part) {
+    return UICOMPJA_list_create(part ? part : CONTEXT_ask_work_part());
+}
+
 UICOMPJA_expression_collector_set* UICOMPJA_expression_collector_set_create(PART_part* part) {
     if (!part) part = CONTEXT_ask_work_part();
     OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
