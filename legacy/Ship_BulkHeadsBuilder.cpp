@@ -3,6 +3,7 @@
 // writes them as the rule instance "BulkHeads", from which the rule class
 // makes one datum plane per bulkhead.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ship/no/ind/ShipJA_BulkHeadListItemBuilder_SchemaRegistrant.h"
@@ -45,11 +46,13 @@ int BulkHeadsBuilder::commit_feature(FEATURE_RECORD**) {
     Legacy::CommitMark mark("Ship_BulkHeadsBuilder::commit_feature");
     try {
         const int version = get_frec() ? Legacy::StoredVersion("root:bulkHeads:orvoVersion:", 2) : 2;
-        Legacy::ItemTagsOf(m_bulkHeadList, ShipJA::BulkHeadListItemBuilderClassId, "bulkheads");
-        m_bulkHeadList->Sort([](tag_t a, tag_t b) {
-            auto* x = static_cast<ShipJA::BulkHeadListItemBuilder*>(OM::TAG_ask_pointer_of_tag(a));
-            auto* y = static_cast<ShipJA::BulkHeadListItemBuilder*>(OM::TAG_ask_pointer_of_tag(b));
-            return ZAN_STRING_compare_num(x->GetFrameName().utf8_str(), y->GetFrameName().utf8_str()) < 0;
+        // The frame names are read once; the sort compares them by tag.
+        std::unordered_map<tag_t, std::string> frames;
+        for (auto* item : Legacy::ItemsOf<ShipJA::BulkHeadListItemBuilder>(
+                 m_bulkHeadList, ShipJA::BulkHeadListItemBuilderClassId, "bulkheads"))
+            frames[item->ask_tag()] = item->GetFrameName().str();
+        Legacy::SortList(m_bulkHeadList, [&frames](tag_t a, tag_t b) {
+            return ZAN_STRING_compare_num(frames[a].c_str(), frames[b].c_str()) < 0;
         });
         std::vector<ShipJA::BulkHeadListItemBuilder*> items = Legacy::ItemsOf<ShipJA::BulkHeadListItemBuilder>(
             m_bulkHeadList, ShipJA::BulkHeadListItemBuilderClassId, "bulkheads");

@@ -57,7 +57,7 @@ int DecksBuilder::commit_feature(FEATURE_RECORD**) {
                              "Nuetral (2).",
                              item->GetDeckName().utf8_str(), item->GetNormalDir());
         const double tolerance = TOLER_ask_distance_tol();
-        m_deckList->Sort([tolerance](tag_t a, tag_t b) {
+        Legacy::SortList(m_deckList, [tolerance](tag_t a, tag_t b) {
             auto* x = static_cast<ShipJA::DeckListItemBuilder*>(OM::TAG_ask_pointer_of_tag(a));
             auto* y = static_cast<ShipJA::DeckListItemBuilder*>(OM::TAG_ask_pointer_of_tag(b));
             return x->GetDeckCoord() < y->GetDeckCoord() - tolerance;

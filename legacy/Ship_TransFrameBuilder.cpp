@@ -32,7 +32,7 @@ const double kTransFrameEmptySpacing = 0.001;
 std::vector<ShipJA::TransFrameListItemBuilder*> transFrameRowsSorted(UICOMPJA_list* list) {
     Legacy::ItemTagsOf(list, ShipJA::TransFrameListItemBuilderClassId, "frame rows");
     const double tolerance = TOLER_ask_distance_tol();
-    list->Sort([tolerance](tag_t a, tag_t b) {
+    Legacy::SortList(list, [tolerance](tag_t a, tag_t b) {
         auto* x = static_cast<ShipJA::TransFrameListItemBuilder*>(OM::TAG_ask_pointer_of_tag(a));
         auto* y = static_cast<ShipJA::TransFrameListItemBuilder*>(OM::TAG_ask_pointer_of_tag(b));
         return static_cast<double>(x->GetEndFrame()) < static_cast<double>(y->GetEndFrame()) - tolerance;

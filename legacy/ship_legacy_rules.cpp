@@ -1,5 +1,6 @@
 #include "ship_legacy_rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ship/no/ind/rules/shipzr_child_rules.h"
@@ -221,6 +222,11 @@ std::vector<tag_t> ItemTagsOf(UICOMPJA_list* list, int classId, const char* what
                          what, what);
     }
     return items;
+}
+
+void SortList(UICOMPJA_list* list, const std::function<bool(tag_t, tag_t)>& before) {
+    std::vector<tag_t> items = list->GetItems();
+    if (!std::is_sorted(items.begin(), items.end(), before)) list->Sort(before);
 }
 
 void DeleteListWithItems(UICOMPJA_list* list) {

@@ -4,6 +4,7 @@
 // parameters (create the instance, update, stamp the datum planes and the
 // layer category).
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,10 @@ std::vector<Item*> ItemsOf(UICOMPJA_list* list, int classId, const char* what) {
     for (tag_t t : ItemTagsOf(list, classId, what)) items.push_back(static_cast<Item*>(OM::TAG_ask_pointer_of_tag(t)));
     return items;
 }
+// Sorts the list in place by `before` (equal items keep their order); a list
+// already in order is left as it is, so that a commit that changes nothing
+// logs nothing for undo.
+void SortList(UICOMPJA_list* list, const std::function<bool(tag_t, tag_t)>& before);
 // Deletes the list and the items it holds (a builder's destruction).
 void DeleteListWithItems(UICOMPJA_list* list);
 
