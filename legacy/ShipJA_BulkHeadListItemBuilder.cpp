@@ -1,5 +1,5 @@
-// The earlier build's one bulkhead of the bulkheads builder: its name, the transverse frame it
-// refers to and its position.
+// One bulkhead of the earlier build's bulkheads builder: its name, the
+// transverse frame it refers to and its position.
 #include "ship/no/ind/ShipJA_BulkHeadListItemBuilder_SchemaRegistrant.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"

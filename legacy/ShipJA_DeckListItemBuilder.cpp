@@ -1,5 +1,5 @@
-// The earlier build's one deck of the decks builder: its name, height and the direction of its
-// plane's normal.
+// One deck of the earlier build's decks builder: its name, its height and the
+// direction of its plane's normal.
 #include "ship/no/ind/ShipJA_DeckListItemBuilder_SchemaRegistrant.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"

@@ -1,5 +1,5 @@
-// The earlier build's one range of the inter-transverse frames builder: the two transverse
-// frames that bound it and the number of frames placed between them.
+// One range of the earlier build's inter-transverse frames builder: the two
+// transverse frames that bound it and the number of frames between them.
 #include "ship/no/ind/ShipJA_ItFrameListItemBuilder_SchemaRegistrant.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"

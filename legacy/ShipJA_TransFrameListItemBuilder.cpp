@@ -1,6 +1,6 @@
-// The earlier build's one row of a frame builder of the earlier build: the index of the row's
-// last frame and the spacing of its frames (two numbers, where the newer
-// build holds an expression).
+// One row of an earlier-build frame builder: the index of the row's last
+// frame and the spacing of its frames (two numbers, where the newer build
+// holds an expression).
 #include "ship/no/ind/ShipJA_TransFrameListItemBuilder_SchemaRegistrant.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"

@@ -1,6 +1,9 @@
 // The frame builders of the earlier build (transverse, longitudinal Y and Z,
 // inserted): the rows they write, when the negative side is written, the
 // inserted instances' names, and the edit of a stored family.
+#include <cstdio>
+#include <cstdlib>
+
 #include "jax_legacy_builders.h"
 #include "legacy_fixture.h"
 #include "ship/no/ind/Ship_YFrameBuilder_SchemaRegistrant.h"
@@ -187,4 +190,36 @@ TEST_F(LegacyRules, AnInsertOfNoSystemFailsOnItsClassAndMakesNothing) {
         EXPECT_EQ(e.askCode(), KBL_ERR_UNKNOWN_CLASS);
     }
     EXPECT_EQ(IM_ask_instance_manager(PartTag()) ? CountOfClass("orvo_ship_parameter") : 0, 0);
+}
+
+// The grid the conversion test of the newer build converts (a CTest fixture
+// runs this with KEELFORM_LEGACY_GRID_PART set): main dimensions and
+// transverse frames written by the builders, the builders gone as the host
+// destroys them after their commits.
+TEST_F(LegacyRules, WritesTheGridTheConversionReads) {
+    const char* path = std::getenv("KEELFORM_LEGACY_GRID_PART");
+    if (!path) GTEST_SKIP() << "KEELFORM_LEGACY_GRID_PART names no part to write";
+    auto* md = Ship::MainDimensionsBuilderFactory::Create(Cm(), nullptr);
+    const double values[] = {-1000, 30000, 3000, 0, 4000, 0, 28000, 0, 2000};
+    int (*setters[])(Ship::MainDimensionsBuilder*, double) = {
+        JAX_MAIN_DIMENSIONS_BUILDER_set_x_min, JAX_MAIN_DIMENSIONS_BUILDER_set_x_max,
+        JAX_MAIN_DIMENSIONS_BUILDER_set_y_max, JAX_MAIN_DIMENSIONS_BUILDER_set_z_min,
+        JAX_MAIN_DIMENSIONS_BUILDER_set_z_max, JAX_MAIN_DIMENSIONS_BUILDER_set_app,
+        JAX_MAIN_DIMENSIONS_BUILDER_set_fpp,   JAX_MAIN_DIMENSIONS_BUILDER_set_base,
+        JAX_MAIN_DIMENSIONS_BUILDER_set_cwl};
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(setters[i](md, values[i]), 0);
+    ASSERT_EQ(md->commit_feature(nullptr), 0);
+    auto* tf = Ship::TransFrameBuilderFactory::Create(Cm(), nullptr);
+    addRow(tf, true, 10, 600.0);
+    addRow(tf, true, 5, 700.0);
+    addRow(tf, false, 2, 500.0);
+    ASSERT_EQ(JAX_TRANS_FRAME_BUILDER_set_attrib_name(tf, Text("FR")), 0);
+    ASSERT_EQ(JAX_TRANS_FRAME_BUILDER_set_attrib_ref(tf, Text("Index")), 0);
+    ASSERT_EQ(JAX_TRANS_FRAME_BUILDER_set_negate_frame(tf, 1000), 0);
+    ASSERT_EQ(tf->commit_feature(nullptr), 0);
+    OM_delete_object(md);
+    OM_delete_object(tf);
+    std::remove(path);
+    PART_save_as(m_part, path);
+    EXPECT_EQ(Eval("root:TransverseFrames:framePosData:"), "{{0, 0.0}, {5, 700.0}, {10, 600.0}}");
 }
