@@ -8,6 +8,7 @@
 #include "legacy_fixture.h"
 #include "ship/no/ind/Ship_YFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ZFrameBuilder_SchemaRegistrant.h"
+#include "vemo/datum.h"
 #include "vemo/error.h"
 #include "vemo/om.h"
 #include "vemo/rule_value.h"
@@ -149,6 +150,26 @@ TEST_F(LegacyRules, AnUnreadableRowIsLeftOutOfAnEditNotFilledFromThePreviousOne)
     auto* edit = Ship::TransFrameBuilderFactory::Create(Cm(), RuleFeature("root:TransverseFrames:"));
     EXPECT_EQ(rowsOf(edit->GetTransFramePosList()), (std::vector<std::string>{"5/650.000000", "10/700.000000"}));
     EXPECT_TRUE(rowsOf(edit->GetTransFrameNegList()).empty());
+}
+
+TEST_F(LegacyRules, AnEditOfARecordWithoutRuleLinkStartsEmptyAndWritesANewVersion) {
+    // A family is stored, but the record edited is no rule feature: nothing
+    // of the family is read, and the commit writes the new-instance version.
+    ASSERT_EQ(CreateByHand("TransverseFrames", "orvo_ship_transverseframes_01",
+                           {{"orvoVersion", "2"}, {"framePosData", "{{0, 0.0}, {5, 650.0}}"}, {"nameOfFrames", "\"FR\""},
+                            {"changeMaterialSideAtFrame", "4"}}),
+              0);
+    const double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    FEATURE_RECORD* plain = nullptr;
+    ASSERT_EQ(CM_create_datum_plane_feature(DPLANE_create_fixed(origin, matrix), &plain), 0);
+    auto* edit = Ship::TransFrameBuilderFactory::Create(Cm(), plain);
+    EXPECT_TRUE(rowsOf(edit->GetTransFramePosList()).empty());
+    EXPECT_TRUE(rowsOf(edit->GetTransFrameNegList()).empty());
+    EXPECT_EQ(edit->GetAttribName().str(), "");
+    EXPECT_EQ(edit->GetNegateFrame(), 0);
+    ASSERT_EQ(edit->commit_feature(nullptr), 0);
+    EXPECT_EQ(Eval("root:TransverseFrames:orvoVersion:"), "3");
+    EXPECT_EQ(Eval("root:TransverseFrames:framePosData:"), "{{0, 0.0}}");
 }
 
 TEST_F(LegacyRules, InsertedFramesTakeTheNextFreeNameOfTheirSystem) {
