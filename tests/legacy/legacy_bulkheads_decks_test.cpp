@@ -1,6 +1,9 @@
 // The bulkheads, decks and inter-transverse frames builders of the earlier
 // build: the instances they write (read back through the rule engine, also
 // from the saved and reopened part), their edit mode, and their failures.
+#include <cstdio>
+#include <cstdlib>
+
 #include "jax_legacy_builders.h"
 #include "legacy_fixture.h"
 #include "vemo/error.h"
@@ -230,4 +233,25 @@ TEST_F(LegacyRules, AClassMissingFromTheRulePathFailsTheCommitAndLeavesThePartAs
     }
     EXPECT_EQ(Instance("root:BulkHeads:"), nullptr);
     EXPECT_EQ(CountOfClass("orvo_ship_parameter"), 0);
+}
+
+// The bulkheads and decks the conversion test of the newer build converts (a
+// CTest fixture runs this with KEELFORM_LEGACY_WALLS_PART set); the builders
+// are gone, as the host destroys them after their commits.
+TEST_F(LegacyRules, WritesTheBulkheadsAndDecksTheConversionReads) {
+    const char* path = std::getenv("KEELFORM_LEGACY_WALLS_PART");
+    if (!path) GTEST_SKIP() << "KEELFORM_LEGACY_WALLS_PART names no part to write";
+    auto* b = Ship::BulkHeadsBuilderFactory::Create(Cm(), nullptr);
+    addBulkhead(b, "MID", -50.0, "TF5");
+    addBulkhead(b, "AFT", 100.0, "TF2");
+    ASSERT_EQ(b->commit_feature(nullptr), 0);
+    auto* d = Ship::DecksBuilderFactory::Create(Cm(), nullptr);
+    addDeck(d, "MAIN_DECK", 2500.0, 1);
+    addDeck(d, "TANK_TOP", 0.0, 0);
+    ASSERT_EQ(d->commit_feature(nullptr), 0);
+    OM_delete_object(b);
+    OM_delete_object(d);
+    std::remove(path);
+    PART_save_as(m_part, path);
+    EXPECT_EQ(Eval("root:BulkHeads:newBulkHeadList:"), "{{\"TF2\", 100.0, \"AFT\"}, {\"TF5\", -50.0, \"MID\"}}");
 }
