@@ -255,3 +255,19 @@ TEST_F(LegacyRules, WritesTheBulkheadsAndDecksTheConversionReads) {
     PART_save_as(m_part, path);
     EXPECT_EQ(Eval("root:BulkHeads:newBulkHeadList:"), "{{\"TF2\", 100.0, \"AFT\"}, {\"TF5\", -50.0, \"MID\"}}");
 }
+
+// The frame range the conversion test of the newer build converts (a CTest
+// fixture runs this with KEELFORM_LEGACY_RANGES_PART set).
+TEST_F(LegacyRules, WritesTheFrameRangeTheConversionReads) {
+    const char* path = std::getenv("KEELFORM_LEGACY_RANGES_PART");
+    if (!path) GTEST_SKIP() << "KEELFORM_LEGACY_RANGES_PART names no part to write";
+    auto* it = Ship::ItFramesBuilderFactory::Create(Cm(), nullptr);
+    ItFrameListItemBuilder* item = nullptr;
+    ASSERT_EQ(JAX_ITFRAMES_BUILDER_create_new_itframe_list_item(it, Text("TF1"), Text("TF3"), 2, false, &item), 0);
+    it->GetItFrameList()->Append(item->ask_tag());
+    ASSERT_EQ(it->commit_feature(nullptr), 0);
+    OM_delete_object(it);
+    std::remove(path);
+    PART_save_as(m_part, path);
+    EXPECT_EQ(Eval("root:InterTransverseFrames:newFrameList:"), "{{\"TF1\", \"TF3\", 2}}");
+}
