@@ -285,6 +285,10 @@ void CONTEXT_set_wcs_orientation(const double matrix[9]) {
     for (int i = 0; i < 9; ++i) g_wcs[i] = matrix[i];
 }
 
+void WCS_ask_origin(double origin[3]) { CONTEXT_ask_wcs_origin(origin); }
+
+void WCS_ask_matrix(double matrix[9]) { CONTEXT_ask_wcs_orientation(matrix); }
+
 void MTX3_multiply_t(const double a[9], const double b[9], double result[9]) {
     double r[9];
     for (int i = 0; i < 3; ++i)

@@ -81,9 +81,12 @@ void UICOMPJA_list::SetItems(const std::vector<tag_t>& items) {
 void UICOMPJA_list::Append(tag_t item) {
     if (!item || !TAG_ask_pointer_of_tag(item))
         ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Only a live object can be added to a list.");
-    std::vector<tag_t> items = GetItems();
-    items.push_back(item);
-    SetItems(items);
+    // The list grows by the one element: rewriting every element made
+    // building a list of n items cost n squared.
+    // Slots of deleted items stay empty until the list is next rewritten.
+    const int count = m_items ? m_items->GetCount() : 0;
+    OM_set_array_length(this, ListAccess::itemsAttId, count + 1);
+    m_items->SetTwoWayTagValue(ListAccess::itemsAttId, count, item);
 }
 
 void UICOMPJA_list::Sort(const std::function<bool(tag_t, tag_t)>& before) {
@@ -122,6 +125,10 @@ void ListAccess::registerClass() {
 UICOMPJA_list* UICOMPJA_list_create(PART_part* part) {
     OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
     return static_cast<UICOMPJA_list*>(OM_create_object(UICOMPJA_listClassId));
+}
+
+UICOMPJA_list* UICOMPJA_listFactory::object(PART_part* part) {
+    return UICOMPJA_list_create(part ? part : CONTEXT_ask_work_part());
 }
 
 UICOMPJA_expression_collector_set* UICOMPJA_expression_collector_set_create(PART_part* part) {

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <new>
 
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+
 namespace Vemo {
 
 int SELECT_OBJECTClassId = 0;
@@ -77,6 +80,12 @@ void SELECT_OBJECT_list::Clear() {
 
 SELECT_OBJECT* SELECT_create_object() {
     return static_cast<SELECT_OBJECT*>(OM::ObjectFactory::CreateObject(SELECT_OBJECTClassId, OM_MEMORY_PERSISTENT, nullptr));
+}
+
+SELECT_OBJECT* SELECT_OBJECTFactory::Create(PART_part* part) {
+    if (!part) part = CONTEXT_ask_work_part();
+    OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
+    return SELECT_create_object();
 }
 
 SELECT_OBJECT_list* SELECT_create_object_list() {

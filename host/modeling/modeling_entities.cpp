@@ -784,6 +784,8 @@ double MODL_ask_distance_tolerance() {
     return work && PART_ask_units(work) == PART_UNITS_ENGLISH ? 0.0004 : 0.01;
 }
 
+double TOLER_ask_distance_tol() { return MODL_ask_distance_tolerance(); }
+
 tag_t CURVE_create_arc(tag_t matrix, const double centre[3], double radius, double startAngle, double endAngle) {
     double m[9];
     if (!MATRIX_ask(matrix, m)) Modeling::Raise(MODL_ERR_BAD_VECTOR, "CURVE_create_arc: no matrix");

@@ -458,7 +458,7 @@ const RuleClass* FindClass(const std::string& name) {
 }
 
 bool IsBuiltin(const std::string& function) {
-    return function == "ids_types" || function == "ids_sizes" || function == "nth";
+    return function == "ids_types" || function == "ids_sizes" || function == "nth" || function == "count";
 }
 
 Value RunBuiltin(const std::string& function, const std::vector<Value>& args) {
@@ -472,6 +472,13 @@ Value RunBuiltin(const std::string& function, const std::vector<Value>& args) {
             ERROR_raisef(__FILE__, __LINE__, KBL_ERR_WRONG_KIND, "nth: no element %d in a list of %zu",
                          position.integer, list.items.size());
         return list.items[static_cast<std::size_t>(position.integer) - 1];
+    }
+    if (function == "count") {
+        // The number of elements of a list, so that a class can offer the
+        // length of a list parameter as a rule of its own.
+        const Value& list = args.at(0);
+        if (list.kind != Value::List) ERROR_raise(__FILE__, __LINE__, KBL_ERR_WRONG_KIND, "count needs a list");
+        return Value::MakeInteger(static_cast<int>(list.items.size()));
     }
     const Value& records = args.at(0);
     if (records.kind != Value::List)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -594,6 +595,64 @@ TEST_F(BulkheadsDecksConversion, BulkheadsAndDecksTakeTheirRuleRowsAndPlanesOver
     EXPECT_EQ(planeAttrs(bulkheads, "GSDDIMENSION"), (Strings{"4950.000000", "2100.000000"}));
     EXPECT_EQ(frames(deckRecord), decks);
     EXPECT_EQ(attrs(deckRecord, "GSDNUMBER"), (Strings{"DECK1", "DECK2"}));
+    EXPECT_EQ(attrs(deckRecord, "GSDDIR"), (Strings{"+Z", "-Z"}));
+}
+
+// Bulkheads and decks the earlier build's builders wrote (a CTest fixture
+// writes the part and names it in KEELFORM_LEGACY_WALLS_PART) convert as the
+// hand-written instances above do; the builders wrote the bulkheads sorted
+// by frame and stored no automatic naming.
+TEST_F(BulkheadsDecksConversion, BulkheadsAndDecksTheEarlierBuildWroteConvertAsTheHandWrittenOnes) {
+    const char* written = std::getenv("KEELFORM_LEGACY_WALLS_PART");
+    if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_WALLS_PART names no part";
+    const std::string copy = ::testing::TempDir() + "legacy_walls_copy.prt";
+    {
+        std::ifstream in(written, std::ios::binary);
+        ASSERT_TRUE(in.good()) << written;
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+    }
+    PART_close_all();
+    setenv("KEELFORM_RULE_PATH", KEELFORM_LEGACY_CONVERSION_RULES, 1);
+    KBL_reload_rule_files();
+    part = PART_open(copy.c_str());
+    ASSERT_NE(part, nullptr);
+    CONTEXT_set_work_part(part);
+    ASSERT_EQ(makeMainDimensions(), 0);
+    ASSERT_EQ(makeTransverse(), 0);
+    std::vector<tag_t> walls = {plane(0, 2100), plane(0, 4950)};
+    FEATURE_RECORD* bulkheads =
+        ruleFeature("Bulkheads", "orvo_ship_bulkheads_01", "bulkHeadPlanes", walls, "Root:Bulkheads:bulkHeadPlanes_%d:");
+    std::vector<tag_t> decks = {plane(2, 0), plane(2, 2500)};
+    FEATURE_RECORD* deckRecord =
+        ruleFeature("Decks", "orvo_ship_decks_01", "deckPlanes", decks, "Root:Decks:deckPlanes_%d:");
+
+    ASSERT_EQ(Ship::ConceptParms::ConvertConceptZRFeatures(nullptr, 0), 0);
+    auto* b = dynamic_cast<Ship::Bulkheads*>(bulkheads->GetParms());
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(ZR_is_rule_feature(bulkheads));
+    ASSERT_EQ(b->GetNumBulkheadListItem(), 2);
+    EXPECT_EQ(b->GetNthBulkheadListItem(0)->GetBulkheadName().str(), "AFT");
+    EXPECT_EQ(b->GetNthBulkheadListItem(0)->GetReferenceFrame().str(), "TF2");
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(b->GetNthBulkheadListItem(0)->GetFrameOffset()), 100);
+    EXPECT_EQ(b->GetNthBulkheadListItem(1)->GetBulkheadName().str(), "MID");
+    EXPECT_EQ(b->GetNthBulkheadListItem(1)->GetReferenceFrame().str(), "TF5");
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(b->GetNthBulkheadListItem(1)->GetFrameOffset()), -50);
+    EXPECT_FALSE(b->GetAutoNameToggle());
+    EXPECT_EQ(frames(bulkheads), walls);
+
+    auto* d = dynamic_cast<Ship::Decks*>(deckRecord->GetParms());
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->GetNumDeckItemDatas(), 2);
+    EXPECT_EQ(d->GetNthDeckItemData(0)->GetDeckName().str(), "TANK_TOP");
+    EXPECT_EQ(d->GetNthDeckItemData(1)->GetDeckName().str(), "MAIN_DECK");
+    EXPECT_EQ(d->GetNthDeckItemData(0)->GetNormalDir(), 0);
+    EXPECT_EQ(d->GetNthDeckItemData(1)->GetNormalDir(), 1);
+    EXPECT_EQ(frames(deckRecord), decks);
+
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(frames(bulkheads), walls);
+    EXPECT_EQ(attrs(bulkheads, "GSDNAME"), (Strings{"AFT", "MID"}));
+    EXPECT_EQ(planeAttrs(bulkheads, "GSDDIMENSION"), (Strings{"2100.000000", "4950.000000"}));
     EXPECT_EQ(attrs(deckRecord, "GSDDIR"), (Strings{"+Z", "-Z"}));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -239,6 +240,55 @@ TEST_F(GridConversion, MainDimensionsAndTransverseFramesTakeTheirRuleObjectsOver
     // The rule feature's own slave went with the conversion.
     EXPECT_EQ(TAG_ask_pointer_of_tag(md.spare), nullptr);
 
+    std::vector<tag_t> expected(tf.negative.rbegin(), tf.negative.rend());
+    expected.push_back(tf.null);
+    expected.insert(expected.end(), tf.positive.begin(), tf.positive.end());
+    ASSERT_EQ(Frames(tf.record), expected);
+    const double at[] = {-1000, -500, 0, 700, 1400, 2100, 2800, 3500, 4100, 4700, 5300, 5900, 6500};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_DOUBLE_EQ(Coordinate(expected[i], 0), at[i]) << i;
+    EXPECT_EQ(Attr(tf.positive[9], "GSDNUMBER"), "TF10");
+    EXPECT_EQ(Attr(tf.positive[9], "GSDNAME"), "FR10");
+}
+
+// A part the earlier build's builders wrote (a CTest fixture writes it and
+// names it in KEELFORM_LEGACY_GRID_PART) converts into the grid the
+// hand-written instances above give: the same boundary, frames and names.
+TEST_F(GridConversion, APartTheEarlierBuildWroteConvertsAsTheHandWrittenInstances) {
+    const char* written = std::getenv("KEELFORM_LEGACY_GRID_PART");
+    if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_GRID_PART names no part";
+    // A copy of the shared part, so that the test changes only its own.
+    const std::string copy = ::testing::TempDir() + "legacy_grid_copy.prt";
+    {
+        std::ifstream in(written, std::ios::binary);
+        ASSERT_TRUE(in.good()) << written;
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+    }
+    PART_close_all();
+    setenv("KEELFORM_RULE_PATH", KEELFORM_LEGACY_CONVERSION_RULES, 1);
+    KBL_reload_rule_files();
+    part = PART_open(copy.c_str());
+    ASSERT_NE(part, nullptr);
+    CONTEXT_set_work_part(part);
+
+    // The planes the rule classes make hang on the same links as above; the
+    // instances keep the parameters the builders wrote.
+    RuleMainDimensions md = MakeRuleMainDimensions();
+    RuleFrames tf = MakeRuleTransverse();
+    ASSERT_EQ(KBL_convert_instance(PartTag(), "root:MainDimension:", 0), 0);
+    EXPECT_TRUE(ListWin::AskLines().empty());
+    auto* dims = dynamic_cast<MainDimensions*>(md.record->GetParms());
+    ASSERT_NE(dims, nullptr);
+    Ship::SHIP_Boundary_s b;
+    ASSERT_EQ(dims->GetBoundary(b), 0);
+    EXPECT_DOUBLE_EQ(b.x_min, -1000);
+    EXPECT_DOUBLE_EQ(b.x_max, 30000);
+    EXPECT_DOUBLE_EQ(b.y_min, -3000);
+    EXPECT_DOUBLE_EQ(b.z_max, 4000);
+    auto* frames = dynamic_cast<TransverseFrame*>(tf.record->GetParms());
+    ASSERT_NE(frames, nullptr);
+    EXPECT_EQ(frames->GetAttributeName().str(), "FR");
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(dims->GetMidship()), 14000);
     std::vector<tag_t> expected(tf.negative.rbegin(), tf.negative.rend());
     expected.push_back(tf.null);
     expected.insert(expected.end(), tf.positive.begin(), tf.positive.end());

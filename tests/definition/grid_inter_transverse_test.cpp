@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,53 @@ TEST_F(InterTransverse, ARuleLanguageFeatureIsTakenOverWithItsPlanes) {
     for (tag_t plane : planes)
         EXPECT_EQ(FREC_ask_master_feature(static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(plane))), record);
     // The update moves the taken-over planes to their places.
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(X(planes[3]), 1400 + 1400 / 3.0, 1e-9);
+    EXPECT_EQ(Attr(planes[3], "GSDNAME"), "FR2_2/3");
+    unsetenv("KEELFORM_RULE_PATH");
+    KBL_reload_rule_files();
+}
+
+// A range the earlier build's builder wrote (a CTest fixture writes the part
+// and names it in KEELFORM_LEGACY_RANGES_PART) is taken over as the
+// hand-written instance above is.
+TEST_F(InterTransverse, ARangeTheEarlierBuildWroteIsTakenOverAsTheHandWrittenOne) {
+    const char* written = std::getenv("KEELFORM_LEGACY_RANGES_PART");
+    if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_RANGES_PART names no part";
+    const std::string copy = ::testing::TempDir() + "legacy_ranges_copy.prt";
+    {
+        std::ifstream in(written, std::ios::binary);
+        ASSERT_TRUE(in.good()) << written;
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+    }
+    PART_close_all();
+    setenv("KEELFORM_RULE_PATH", KEELFORM_LEGACY_CONVERSION_RULES, 1);
+    KBL_reload_rule_files();
+    part = PART_open(copy.c_str());
+    ASSERT_NE(part, nullptr);
+    CONTEXT_set_work_part(part);
+    MakeGrid();
+    std::vector<tag_t> planes;
+    std::string list;
+    for (int k = 1; k <= 4; ++k) {
+        planes.push_back(GridFx::LoosePlane(0, 10.0 * k));
+        list += (k > 1 ? ", " : "") + FormatC("hostpointer(%u)", planes.back());
+    }
+    IM::Instance* instance = GridFx::RuleInstance("InterTransverseFrames", "orvo_ship_intertransverseframes_01",
+                                                  {{"interTransverseFramePlanes", "{" + list + "}"}});
+    for (int k = 1; k <= 4; ++k)
+        KLINK_create(instance, FormatC("Root:InterTransverseFrames:interTransverseFramePlanes_%d:", k).c_str(),
+                     KLINK_KIND_DATUM_PLANE, planes[k - 1], KLINK_CREATE_MODE_CREATED);
+    FEATURE_RECORD* record = ZR_create_feature(PART_ask_cm_part_of_part_p(part), instance);
+    ASSERT_EQ(Ship::ConceptParms::ConvertConceptZRFeatures(nullptr, 0), 0);
+    auto* parms = dynamic_cast<InterTransverseFrame*>(record->GetParms());
+    ASSERT_NE(parms, nullptr);
+    ASSERT_EQ(parms->GetNumInterTransverseFrameListItems(), 1);
+    EXPECT_EQ(parms->GetNthInterTransverseFrameListItem(0)->GetStartFrame().str(), "TF1");
+    EXPECT_EQ(parms->GetNthInterTransverseFrameListItem(0)->GetEndFrame().str(), "TF3");
+    std::vector<tag_t> frames;
+    parms->GetAllFrames(frames);
+    EXPECT_EQ(frames, planes);
     ASSERT_EQ(UPDATE_do_update(), 0);
     EXPECT_NEAR(X(planes[3]), 1400 + 1400 / 3.0, 1e-9);
     EXPECT_EQ(Attr(planes[3], "GSDNAME"), "FR2_2/3");

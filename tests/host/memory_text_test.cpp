@@ -102,4 +102,29 @@ TEST(HostTexts, CreateCopyCompareFree) {
     EXPECT_THROW(TEXT_free(&foreign), Vemo::Error::Exception);
 }
 
+TEST(HostTexts, NamesCompareByTheNumbersInThem) {
+    const struct {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {
+        {"FR2", "FR10", -1},  {"FR10", "FR2", 1},   {"FR10", "FR10", 0}, {"A2B", "A10A", -1},
+        {"FR", "FR1", -1},    {"FR07", "FR7", 1},   {"FR7", "FR07", -1}, {"FR007", "FR8", -1},
+        {"fr2", "FR2", 1},    {nullptr, "", 0},     {"", "0", -1},       {"FR99999999999999999999", "FR100000000000000000000", -1},
+    };
+    for (const auto& c : cases) {
+        int r = ZAN_STRING_compare_num(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.order) << (c.a ? c.a : "(null)") << " vs " << c.b;
+    }
+}
+
+TEST(HostTexts, TextsInTheCLocaleKeepTheirUtf8Bytes) {
+    TEXT_p_t t = TEXT_create("Deck \xC3\xA4\"1\"");
+    char* local = TEXT_to_locale(t);
+    EXPECT_STREQ(local, "Deck \xC3\xA4\"1\"");
+    SM_free(local);
+    TEXT_free(t);
+    EXPECT_EQ(TEXT_to_locale(nullptr), nullptr);
+}
+
 }  // namespace

@@ -137,6 +137,11 @@ TEST_F(RuleEngine, ChildRulesMakeInstancesWithTheirChildrenAndRedefineThem) {
     KBL_clear_error();
     EXPECT_EQ(Eval("root:plate1:unlisted_kind:"), "error " + std::to_string(KBL_ERR_WRONG_KIND));
     KBL_clear_error();
+    // The length of a list; nothing to count in another kind.
+    EXPECT_EQ(Eval("root:plate1:size:"), "6");
+    EXPECT_EQ(Eval("root:plate1:none:"), "0");
+    EXPECT_EQ(Eval("root:plate1:uncountable:"), "error " + std::to_string(KBL_ERR_WRONG_KIND));
+    KBL_clear_error();
     EXPECT_EQ(Eval("root:plate1:"), "root:plate1:");
     EXPECT_EQ(Eval("root:"), "root:");
     EXPECT_EQ(Eval("root:plate1:stiffener:"), "root:plate1:stiffener:");

@@ -64,6 +64,10 @@ void CONTEXT_set_wcs_orientation(const double matrix[9]);
 // units); the absolute origin until it is set.
 void CONTEXT_ask_wcs_origin(double origin[3]);
 void CONTEXT_set_wcs_origin(const double origin[3]);
+// The work coordinate system as builders ask for it: its origin (part units)
+// and its 3 x 3 matrix row by row (rows the X, Y and Z axes).
+void WCS_ask_origin(double origin[3]);
+void WCS_ask_matrix(double matrix[9]);
 // result = a * b for 3 x 3 matrices row by row: the rows of a, given in the
 // coordinates whose axes are the rows of b, in absolute coordinates.
 void MTX3_multiply_t(const double a[9], const double b[9], double result[9]);

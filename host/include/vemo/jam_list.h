@@ -46,6 +46,13 @@ extern int UICOMPJA_listClassId;
 // A new empty list in the part (the work part for null).
 UICOMPJA_list* UICOMPJA_list_create(PART_part* part);
 
+// The factory builders call for their lists: a new empty list in the part
+// (the work part for null).
+class UICOMPJA_listFactory {
+public:
+    static UICOMPJA_list* object(PART_part* part);
+};
+
 class SC_collector;
 class EXP_expression;
 

@@ -308,3 +308,5 @@ double VEC3_angle_between(const double from[3], const double to[3], const double
 // The modelling distance tolerance of the work part in part units (0.01 mm,
 // or its equivalent in inches).
 double MODL_ask_distance_tolerance();
+// The same tolerance under the name the tolerance service gives it.
+double TOLER_ask_distance_tol();

@@ -21,7 +21,8 @@
 // An ARG is a literal or `rule OTHER`. A function is one of the built-ins
 // (`ids_types(LIST)`, `ids_sizes(LIST)`: the distinct texts before the first
 // '_' of the first elements of a list of records, and per such type the list
-// of texts after it; `nth(LIST, N)`: the element at position N, from 1) or a
+// of texts after it; `nth(LIST, N)`: the element at position N, from 1;
+// `count(LIST)`: the number of elements of a list) or a
 // function a registered library offers as rule-callable by that name.
 // There are no operators, conditions or loops. Names of classes, rules,
 // parameters and instances compare without regard to letter case. A file with

@@ -68,4 +68,12 @@ extern int SELECT_OBJECT_listClassId;
 SELECT_OBJECT* SELECT_create_object();
 SELECT_OBJECT_list* SELECT_create_object_list();
 
+class PART_part;
+// The factory builders call for their selections: a new empty selection in
+// the part (the work part for null, the current partition without one).
+class SELECT_OBJECTFactory {
+public:
+    static SELECT_OBJECT* Create(PART_part* part);
+};
+
 }  // namespace Vemo

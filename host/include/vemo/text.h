@@ -24,3 +24,14 @@ int TEXT_compare_i(const TEXT_s* a, const TEXT_s* b);
 // displayed format through it.
 const char* TEXT_translate(const char* text);
 std::size_t TEXT_ask_live_count();
+// The text in the multibyte form of the current locale (LC_CTYPE), a new
+// copy in host memory (SM_free). In a UTF-8 locale and in the C and POSIX
+// locales, whose texts the host keeps as UTF-8 bytes, the bytes come back
+// unchanged; in another codeset each character it cannot hold becomes '?'.
+// Null for a null text.
+char* TEXT_to_locale(const TEXT_s* text);
+// Compares two texts so that runs of digits compare by their numbers:
+// "FR2" before "FR10", "A2B" before "A10A". Other bytes compare as unsigned
+// bytes; numbers of equal value with more leading zeros come after. Null
+// sorts as the empty text. Negative, 0 or positive, as strcmp.
+int ZAN_STRING_compare_num(const char* a, const char* b);

@@ -244,7 +244,8 @@ int SHIPZR_add_zr_attribute_list(const TEXT_s* rule, int entryIndex, tag_t objec
     return result;
 }
 
-void SHIPZR_add_datum_attributes(const char* instance, const char* rule, const char* default_name) {
+void SHIPZR_add_datum_attributes(const char* instance, const char* rule, const char* default_name,
+                                 bool keep_unlinked_members) {
     tag_t grid = conceptGridReferenceSet();
     TEXT_p_t self = textRecord(path("root:%s:", instance));
     tag_t owner = SHIPZR_ask_child_tag(self);
@@ -280,7 +281,7 @@ void SHIPZR_add_datum_attributes(const char* instance, const char* rule, const c
     TEXT_free(attributes);
     for (int i = 0; i < nameCount; ++i) SM_free(names[i]);
     SM_free(names);
-    if (grid) SHIPZR_remove_unlinked_reference_set_members(grid);
+    if (grid && !keep_unlinked_members) SHIPZR_remove_unlinked_reference_set_members(grid);
     if (update) UPDATE_do_update();
 }
 

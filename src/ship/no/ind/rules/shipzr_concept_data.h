@@ -34,7 +34,11 @@ KEELFORM_EXPORT void SHIPZR_get_frame_names(int system, int* count, std::vector<
 // Adds the string attributes of entry `entry` (1-based) of an attribute list
 // (pairs {title, value}) to the object.
 KEELFORM_EXPORT int SHIPZR_add_zr_attribute_list(const TEXT_s* rule, int entry, tag_t object);
-KEELFORM_EXPORT void SHIPZR_add_datum_attributes(const char* instance, const char* rule, const char* default_name);
+// Names and stamps the datum planes of an instance's list rule and puts their
+// bodies into the grid reference set; then drops the set's members that no
+// link adopts, unless `keep_unlinked_members` (the earlier build keeps them).
+KEELFORM_EXPORT void SHIPZR_add_datum_attributes(const char* instance, const char* rule, const char* default_name,
+                                                 bool keep_unlinked_members = false);
 // Removes the members of the reference set that the knowledge layer cannot
 // adopt.
 KEELFORM_EXPORT void SHIPZR_remove_unlinked_reference_set_members(tag_t reference_set);
