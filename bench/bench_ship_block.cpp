@@ -13,13 +13,14 @@
 // ms_per_stiffener) and the update after the spacing of the transverse frames
 // is edited (update_ms). The update counters: "builds", the records it built,
 // and "built_twice", the records it built more than once (each affected
-// record is built once: 0). BM_ShipBlock_Direct makes the same solids with
-// Open CASCADE alone: for each plate its outline on the deck extruded
-// through its thickness, and each bar's section extruded along its length
-// between the plate's frames (the end cuts of these bars remove no material:
-// a neat trim at a frame leaves the bar's end square). The ratio of the two
-// is the counter direct_ratio of BM_ShipBlock (time per plate, module over
-// direct, the direct time taken in the same run).
+// record is built once: 0). In the same run it makes the same solids with
+// Open CASCADE alone (direct_ms_per_plate): for each plate its outline on
+// the deck extruded through its thickness, and each bar's section extruded
+// along its length between the plate's frames (the end cuts of these bars
+// remove no material: a neat trim at a frame leaves the bar's end square).
+// direct_ratio is the journals' time over the direct time. The direct path
+// does none of the module's imprints, splits and sweeps, so the ratio is
+// what the module's construction costs over the bare solids.
 //
 // Cutouts are not part of the block: bars trimmed at the frames cross no
 // plate. bench_older_cutout and bench_profile_cutout_update time them.
