@@ -42,6 +42,7 @@ struct UpdateState {
     Update::Report last;
     tag_t building = NULL_TAG;
     UPDATE_parent_body_fn_t parentBody = nullptr;
+    UPDATE_record_entity_fn_t recordEntity = nullptr;
 };
 
 UpdateState& updateState() {
@@ -72,12 +73,20 @@ bool appliedWhenSuppressed(FEATURE_RECORD* record) {
     return p && p->ask_frec_attributes()[FREC_ATTR_APPLY_WHEN_SUPPRESSED];
 }
 
+// A record built, with the entity it wraps (a datum feature's plane): what
+// names the entity depends on the record.
+void noteBuilt(tag_t record, std::unordered_set<tag_t>& changed) {
+    changed.insert(record);
+    if (updateState().recordEntity)
+        if (tag_t entity = updateState().recordEntity(record)) changed.insert(entity);
+}
+
 void noteChanged(FEATURE_RECORD* record, std::unordered_set<tag_t>& changed) {
-    changed.insert(OM_ask_object_tag(record));
+    noteBuilt(OM_ask_object_tag(record), changed);
     if (tag_t b = FREC_ask_body(record)) changed.insert(b);
     for (tag_t r : FREC_ask_body_refs(record)) changed.insert(r);
     // A master moves its slaves from its own build.
-    for (FEATURE_RECORD* s : FREC_ask_slave_features(record)) changed.insert(OM_ask_object_tag(s));
+    for (FEATURE_RECORD* s : FREC_ask_slave_features(record)) noteBuilt(OM_ask_object_tag(s), changed);
 }
 
 // The body references of the bodies a record changes without building them.
@@ -564,6 +573,8 @@ int UPDATE_do_update() {
 }
 
 void UPDATE_set_parent_body_fn(UPDATE_parent_body_fn_t fn) { updateState().parentBody = fn; }
+
+void UPDATE_set_record_entity_fn(UPDATE_record_entity_fn_t fn) { updateState().recordEntity = fn; }
 
 FEATURE_RECORD* UPDATE_ask_frec_being_updated() { return Feature::RecordOf(updateState().building); }
 

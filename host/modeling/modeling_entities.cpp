@@ -367,6 +367,12 @@ tag_t bodyOfReference(tag_t parent) {
     return entity ? TOPOL_ask_body(entity) : NULL_TAG;
 }
 
+// A datum feature stands for the plane or axis it wraps.
+tag_t entityOfDatumFeature(tag_t record) {
+    if (tag_t plane = DATUM_ask_plane_of_feature(record)) return plane;
+    return DATUM_ask_axis_of_feature(record);
+}
+
 struct ModelingEntitiesRegistrar {
     ModelingEntitiesRegistrar() {
         ModelingAccess::registerClasses();
@@ -374,6 +380,7 @@ struct ModelingEntitiesRegistrar {
         // what refers to the curve follows.
         RM_set_replace_data_fn(WireFrame::CurveClassId, [](tag_t old, tag_t from) { CURVE_edit_geometry(old, from); });
         UPDATE_set_parent_body_fn(&bodyOfReference);
+        UPDATE_set_record_entity_fn(&entityOfDatumFeature);
         ERROR_register_decoder_fn(MODL_ERR_BASE, 1000, ERROR_decode_in_table, kModelingTable);
         ERROR_register_decoder_fn(MODL_ERR_INVALID_CURVE, 1, ERROR_decode_in_table, kCurveTable);
         ERROR_register_decoder_fn(641000, 1000, ERROR_decode_in_table, kServicesTable);

@@ -24,6 +24,7 @@
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SplitFeatureSetParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/plates/ShipJA_SplitProfilePlateUtils.h"
 #include "vemo/attr.h"
@@ -230,6 +231,46 @@ TEST_F(ExampleJournal, SavesADeckPlateAndTwoStiffenersThatReloadAndReplayFromThe
     EXPECT_EQ(plate.count, 1);
     EXPECT_NEAR(plate.volume, panel * 10, 1e-2);
     expectStiffeners(replayed);
+}
+
+// The transverse frames' spacing edited: the frame planes move and the plate
+// and the stiffeners bounded by them follow in the same update, each record
+// built once; the part saved then reopens with the moved panel.
+TEST_F(ExampleJournal, PlateAndStiffenersFollowAFrameSpacingEdit) {
+    Journal::ReplayResult r = Run(KEELFORM_EXAMPLES_DIR "/ship_grid.jou", "spacing.prt");
+    ASSERT_EQ(r.code, 0) << r.message;
+    PART_part* part = CONTEXT_ask_work_part();
+    Ship::TransverseFrame* frames = nullptr;
+    // The longitudinal frames are frames of the same class.
+    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (FREC_ask_name(f).str() == "TransverseFrames") frames = dynamic_cast<Ship::TransverseFrame*>(f->GetParms());
+    ASSERT_NE(frames, nullptr);
+    // The first row spaces frames 1 to 5: 700 becomes 750, so FR2 and FR4,
+    // which bound the panel, go from 1400 and 2800 to 1500 and 3000.
+    EXP_edit_exp(OM_ask_object_tag(part), frames->GetNthPositiveTransFrameListItem(0)->GetFrameSpacing(), "750");
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const std::vector<tag_t>& rebuilt = Update::AskLastReport().rebuilt;
+    std::vector<tag_t> sorted = rebuilt;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a record built twice";
+    auto expectMoved = [](PART_part* p) {
+        const PanelSeen seen = PanelOf(p);
+        const double length = 3000.0 - 1500.0;
+        EXPECT_NEAR(seen.plate, length * 4000 * 10, 1e-6 * length * 4000 * 10);
+        EXPECT_NEAR(seen.plateX[0], 1500, 1e-6);
+        EXPECT_NEAR(seen.plateX[1], 3000, 1e-6);
+        EXPECT_NEAR(seen.bar, length * 150 * 12, 1e-6 * length * 150 * 12);
+        EXPECT_NEAR(seen.barX[0], 1500, 1e-6);
+        EXPECT_NEAR(seen.barX[1], 3000, 1e-6);
+        for (const StiffenerSeen& s : StiffenersOf(p)) EXPECT_TRUE(s.endCuts);
+    };
+    expectMoved(part);
+    PART_save(part);
+    PART_close_all();
+    PART_part* saved = PART_open(m_folder + "/spacing.prt");
+    ASSERT_NE(saved, nullptr);
+    CONTEXT_set_work_part(saved);
+    expectMoved(saved);
 }
 
 // The faces of a part's plates that its plate chamfer labelled, their box in

@@ -73,6 +73,14 @@ int UPDATE_ask_end_cb_count();
 typedef tag_t (*UPDATE_parent_body_fn_t)(tag_t parent);
 void UPDATE_set_parent_body_fn(UPDATE_parent_body_fn_t fn);
 
+// How the update sees what a record's build moves besides its bodies: the
+// entity a datum feature wraps (its plane or axis), NULL_TAG for other
+// records. The modelling services give it, so that a record naming a datum
+// plane (a plate bounded by a frame) is built again after the plane's
+// feature, or the master that moves that feature from its own build.
+typedef tag_t (*UPDATE_record_entity_fn_t)(tag_t record);
+void UPDATE_set_record_entity_fn(UPDATE_record_entity_fn_t fn);
+
 // The record an update or an application is rebuilding (null otherwise):
 // diagnostics raised without a record go to it.
 Vemo::FEATURE_RECORD* UPDATE_ask_frec_being_updated();
