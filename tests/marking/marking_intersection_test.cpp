@@ -17,6 +17,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_qgp.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
 
@@ -203,6 +204,30 @@ TEST(MarkingFaceCache, KeepsOneKeyPerBodyForItsOwner) {
     ML::StartFaceCache(1);
     EXPECT_FALSE(ML::LookupCachedFaces(8, "k", got));
     ML::StopFaceCache(1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarkingIntersection, TheSurfaceEvaluatorTellsOnSurfaceAndOffFace) {
+    const struct {
+        const char* name;
+        std::array<double, 3> at, foot;
+        int onSurface, offFace;
+    } cases[] = {
+        {"on the face", {500, 400, 12}, {500, 400, 12}, 1, 0},
+        {"above the face", {500, 400, 30}, {500, 400, 12}, 0, 0},
+        {"beyond its rim", {3000, 400, 12}, {3000, 400, 12}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        double uv[2], foot[3];
+        int status[2] = {7, 7};
+        ASSERT_EQ(0, OPTCRV_eval_surf_at_3d_pt(top, c.at.data(), uv, foot, status)) << c.name;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(foot[i], c.foot[i], 1e-9) << c.name;
+        EXPECT_EQ(status[0], c.onSurface) << c.name;
+        EXPECT_EQ(status[1], c.offFace) << c.name;
+    }
 }
 
 }  // namespace
