@@ -3,3 +3,4 @@
 #pragma once
 #include "ship/no/ind/marking/MarkingLineUtils_face_queries.h"
 #include "ship/no/ind/marking/MarkingLineUtils_intersection.h"
+#include "ship/no/ind/marking/MarkingLineUtils_curve_geometry.h"

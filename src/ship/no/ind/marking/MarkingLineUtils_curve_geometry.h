@@ -1,0 +1,33 @@
+// Geometry the marking lines build from their raw curves: sheet bodies of
+// smoothly joined faces, curves in a stable order, and the small conversions
+// the side indicators need.
+#pragma once
+#include <set>
+#include <vector>
+
+#include "ship/no/ind/core/ship_export.h"
+#include "vemo/types.h"
+
+namespace Vemo {
+namespace Ship {
+namespace MarkingLineUtils {
+
+// The point (part units) in kernel units.
+KEELFORM_EXPORT void ToKernelPoint(const double point[3], double kernelPoint[3]);
+// The kernel entity of the set nearest the middle of the host curve, 0 when
+// the kernel finds none (or the curve cannot be evaluated).
+KEELFORM_EXPORT tag_t FindEntityNearestCurveMidpoint(tag_t curve, const std::set<tag_t>& entities);
+// One sheet body for each group of the kernel faces joined smoothly (within
+// 45 degrees, `tolerance` part units apart) to each other: `count` bodies in
+// a new host array (SM_free). A failure is logged and leaves no bodies: the
+// sheets made before it are deleted and none are handed out.
+KEELFORM_EXPORT void MakeTangentSheetBodies(int n, const tag_t* faces, double tolerance, int* count, tag_t** bodies);
+// Orders host curves from the low corner of their box: repeatedly the curve
+// nearest the low corner of the box of those left comes next.
+KEELFORM_EXPORT void SortCurves(tag_t* curves, int n);
+// Moves every curve of `input` to `output` in that order.
+KEELFORM_EXPORT void OrderCurvesFromBoxCorner(std::vector<tag_t>& input, std::vector<tag_t>& output);
+
+}  // namespace MarkingLineUtils
+}  // namespace Ship
+}  // namespace Vemo

@@ -1,0 +1,135 @@
+// Sheets of smoothly joined faces, curves ordered from their box corner and
+// the entity nearest a curve's middle.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "marking_fixtures.h"
+#include "plate_fixtures.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/marking/MarkingLineUtils.h"
+#include "vemo/body_topology.h"
+#include "vemo/curve_join.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+
+using namespace Vemo;
+namespace ML = Vemo::Ship::MarkingLineUtils;
+
+namespace {
+
+class MarkingCurveGeometry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        static int parts = 0;
+        PlateFx::NewPart("marking_curves_" + std::to_string(++parts));
+    }
+    void TearDown() override { PART_close_all(); }
+    static std::set<tag_t> Session() {
+        std::set<tag_t> all;
+        ML::CollectSessionEntities(ML::COLLECT_SESSION_BODIES | ML::COLLECT_SESSION_GEOMETRY, all);
+        return all;
+    }
+    static tag_t Line(double x0, double y0, double x1, double y1) {
+        const double a[3] = {x0, y0, 0}, b[3] = {x1, y1, 0};
+        return CURVE_create_line(a, b);
+    }
+};
+
+TEST_F(MarkingCurveGeometry, OneSheetPerSmoothGroupOfTheGivenFaces) {
+    tag_t kround = SOLID_ask_kernel_body(PlateFx::MakeBody([] { return PlateFx::RoundedBar(); }));
+    tag_t kplate = SOLID_ask_kernel_body(MarkFx::MarkedPlate());
+    const tag_t left = PlateFx::KernelFaceFacing(kround, -1, 0, 0), right = PlateFx::KernelFaceFacing(kround, 1, 0, 0),
+                round = PlateFx::KernelFaceFacing(kround, 0, 0, 1), bottom = PlateFx::KernelFaceFacing(kround, 0, 0, -1);
+    const tag_t top = PlateFx::KernelFaceFacing(kplate, 0, 0, 1), side = PlateFx::KernelFaceFacing(kplate, 1, 0, 0);
+    const struct {
+        const char* name;
+        std::vector<tag_t> faces;
+        std::vector<int> faceCounts;  // faces of each sheet, in order
+    } cases[] = {
+        {"sides and round of the bar: one group", {left, round, right}, {3}},
+        {"a side and the round only", {right, round}, {2}},
+        {"the bar's bottom meets its sides at corners", {bottom, left}, {1, 1}},
+        {"the plate's top and side", {top, side}, {1, 1}},
+        {"none", {}, {}},
+    };
+    for (const auto& c : cases) {
+        int count = -1;
+        tag_t* bodies = nullptr;
+        ML::MakeTangentSheetBodies(static_cast<int>(c.faces.size()), c.faces.data(), 0.01, &count, &bodies);
+        ASSERT_EQ(count, static_cast<int>(c.faceCounts.size())) << c.name;
+        for (int i = 0; i < count; ++i) {
+            int type = 0;
+            QG_BODY_ask_type(bodies[i], &type);
+            EXPECT_EQ(type, QG_BODY_type_sheet) << c.name;
+            EXPECT_EQ(static_cast<int>(PlateFx::KernelFaces(bodies[i]).size()), c.faceCounts[i]) << c.name;
+        }
+        if (count) QG_ENTITY_delete(count, bodies);
+        SM_free(bodies);
+    }
+}
+
+TEST_F(MarkingCurveGeometry, AFailureLeavesNoSheets) {
+    tag_t kplate = SOLID_ask_kernel_body(MarkFx::MarkedPlate());
+    const tag_t top = PlateFx::KernelFaceFacing(kplate, 0, 0, 1);
+    // The top's sheet is made before the edge fails as a face.
+    const tag_t faces[] = {top, PlateFx::KernelEdges(kplate).front()};
+    const std::set<tag_t> before = Session();
+    int count = -1;
+    tag_t* bodies = reinterpret_cast<tag_t*>(1);
+    ML::MakeTangentSheetBodies(2, faces, 0.01, &count, &bodies);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(bodies, nullptr);
+    EXPECT_EQ(Session(), before);
+}
+
+TEST_F(MarkingCurveGeometry, CurvesComeInOrderFromTheLowCornerOfTheirBox) {
+    const tag_t a = Line(20, 0, 30, 0), b = Line(0, 0, 10, 0), c = Line(40, 0, 50, 0), d = Line(60, 5, 70, 5);
+    const struct {
+        const char* name;
+        std::vector<tag_t> in, out;
+    } cases[] = {
+        {"along a line", {a, b, c}, {b, a, c}},
+        {"already in order", {b, a, c}, {b, a, c}},
+        {"reversed", {c, a, b}, {b, a, c}},
+        // Once b and a are gone the box of c and d starts at (40, 0).
+        {"a step up at the end", {d, c, a, b}, {b, a, c, d}},
+        {"one", {a}, {a}},
+    };
+    for (const auto& cs : cases) {
+        std::vector<tag_t> v = cs.in;
+        ML::SortCurves(v.data(), static_cast<int>(v.size()));
+        EXPECT_EQ(v, cs.out) << cs.name;
+    }
+    double box[6];
+    const tag_t two[] = {a, d};
+    ASSERT_EQ(0, GEN_QGTPAD_get_curves_box(2, two, box));
+    const double want[6] = {20, 0, 0, 70, 5, 0};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], want[i], 1e-9) << i;
+    const double p[3] = {25, 4, 3};
+    double dist = 0;
+    ASSERT_EQ(0, s392(p, a, &dist));
+    EXPECT_NEAR(dist, 5, 1e-9);
+}
+
+TEST_F(MarkingCurveGeometry, TheEntityNearestACurvesMiddle) {
+    tag_t kplate = SOLID_ask_kernel_body(MarkFx::MarkedPlate());
+    const tag_t top = PlateFx::KernelFaceFacing(kplate, 0, 0, 1), side = PlateFx::KernelFaceFacing(kplate, 1, 0, 0);
+    const double a[3] = {1900, 0, 20}, b[3] = {1990, 1000, 20}, c[3] = {2100, 0, 0}, d[3] = {2100, 1000, 0};
+    const tag_t overTop = CURVE_create_line(a, b), besideSide = CURVE_create_line(c, d);
+    EXPECT_EQ(ML::FindEntityNearestCurveMidpoint(overTop, {top, side}), top);
+    EXPECT_EQ(ML::FindEntityNearestCurveMidpoint(besideSide, {top, side}), side);
+    EXPECT_EQ(ML::FindEntityNearestCurveMidpoint(besideSide, {}), NULL_TAG);
+    double k[3];
+    ML::ToKernelPoint(a, k);
+    EXPECT_NEAR(k[0], 1.9, 1e-12);
+    EXPECT_NEAR(k[2], 0.02, 1e-12);
+}
+
+}  // namespace
