@@ -2,6 +2,7 @@
 // the entity nearest a curve's middle.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -130,6 +131,65 @@ TEST_F(MarkingCurveGeometry, TheEntityNearestACurvesMiddle) {
     ML::ToKernelPoint(a, k);
     EXPECT_NEAR(k[0], 1.9, 1e-12);
     EXPECT_NEAR(k[2], 0.02, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+class MarkingIndicatorFrame : public MarkingCurveGeometry {
+protected:
+    void SetUp() override {
+        MarkingCurveGeometry::SetUp();
+        top = PlateFx::KernelFaceFacing(SOLID_ask_kernel_body(MarkFx::MarkedPlate()), 0, 0, 1);
+        mould = PlateFx::KernelFaceFacing(SOLID_ask_kernel_body(MarkFx::Bar(MarkFx::Pose::Standing)), -1, 0, 0);
+    }
+    static tag_t Foot(double y0, double y1) {
+        const double a[3] = {1000, y0, 12}, b[3] = {1000, y1, 12};
+        return CURVE_create_line(a, b);
+    }
+    tag_t top = NULL_TAG, mould = NULL_TAG;
+};
+
+TEST_F(MarkingIndicatorFrame, StartsWhereTheFacesTurnTheRightWay) {
+    using P3 = std::array<double, 3>;
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, double>> pieces;  // y ranges of the foot's curves
+        bool swapped;                                   // P and Q exchanged
+        P3 start, end, tenth, n0, n1;                   // millimetres; unit normals
+    } cases[] = {
+        {"one curve", {{0, 800}}, false, {1000, 0, 12}, {1000, 800, 12}, {1000, 80, 12}, {0, 0, -1}, {0, 0, -1}},
+        {"one curve, P and Q swapped", {{0, 800}}, true, {1000, 800, 12}, {1000, 0, 12}, {1000, 720, 12}, {1, 0, 0},
+         {1, 0, 0}},
+        {"one curve drawn backwards", {{800, 0}}, false, {1000, 0, 12}, {1000, 800, 12}, {1000, 80, 12}, {0, 0, -1},
+         {0, 0, -1}},
+        {"two curves", {{0, 400}, {400, 800}}, false, {1000, 0, 12}, {1000, 800, 12}, {1000, 40, 12}, {0, 0, -1},
+         {0, 0, -1}},
+        {"two curves out of order", {{400, 800}, {0, 400}}, false, {1000, 0, 12}, {1000, 800, 12}, {1000, 40, 12},
+         {0, 0, -1}, {0, 0, -1}},
+        {"two curves, P and Q swapped", {{0, 400}, {400, 800}}, true, {1000, 800, 12}, {1000, 0, 12},
+         {1000, 760, 12}, {1, 0, 0}, {1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<tag_t> curves;
+        for (const auto& piece : c.pieces) curves.push_back(Foot(piece.first, piece.second));
+        const std::set<tag_t> P{c.swapped ? top : mould}, Q{c.swapped ? mould : top};
+        double points[3][3], normals[2][3];
+        ASSERT_TRUE(ML::GetIndicatorFrame(curves.data(), static_cast<int>(curves.size()), P, Q, 0.01, points, normals))
+            << c.name;
+        const P3* want[3] = {&c.start, &c.end, &c.tenth};
+        for (int p = 0; p < 3; ++p)
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(points[p][i] * 1000, (*want[p])[i], 1e-6) << c.name << " point " << p;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(normals[0][i], c.n0[i], 1e-9) << c.name;
+            EXPECT_NEAR(normals[1][i], c.n1[i], 1e-9) << c.name;
+        }
+    }
+    double points[3][3], normals[2][3];
+    tag_t foot = Foot(0, 800);
+    EXPECT_FALSE(ML::GetIndicatorFrame(&foot, 0, {mould}, {top}, 0.01, points, normals));
+    EXPECT_FALSE(ML::GetIndicatorFrame(&foot, 1, {}, {top}, 0.01, points, normals));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/kernel_qgp.h"
+#include "vemo/update.h"
 #include "vemo/sm.h"
 
 namespace K = Vemo::Ship::Kernel;
@@ -43,6 +45,143 @@ tag_t FindEntityNearestCurveMidpoint(tag_t curve, const std::set<tag_t>& entitie
     QG_range_array_1_t range{};
     QG_TOPOL_range_array_vector(static_cast<int>(all.size()), all.data(), k, nullptr, &result, &range);
     return result == QG_range_result_found ? all[range.index] : NULL_TAG;
+}
+
+namespace {
+
+// A host curve's limits and evaluations (part units).
+struct HostCurve {
+    EVC_p_t evaluator = nullptr;
+    double limits[2] = {0, 0};
+    explicit HostCurve(tag_t curve) {
+        if (EVC_initialize(curve, &evaluator) != 0 || !evaluator) {
+            evaluator = nullptr;
+            return;
+        }
+        EVC_ask_curve_limits(evaluator, limits);
+    }
+    ~HostCurve() {
+        if (evaluator) EVC_free(evaluator);
+    }
+    HostCurve(const HostCurve&) = delete;
+    HostCurve& operator=(const HostCurve&) = delete;
+    bool Ok() const { return evaluator != nullptr; }
+    void Point(double t, double p[3]) const { EVC_evaluate(evaluator, 0, t, p, nullptr); }
+    void Tangent(double t, double tangent[3]) const {
+        double p[3];
+        EVC_evaluate(evaluator, 1, t, p, tangent);
+        K::Unitise(tangent, 0);
+    }
+    // The parameter a tenth of the curve's range inwards from t.
+    double Inwards(double t) const {
+        const double range = limits[1] - limits[0];
+        const double u = range != 0 ? (t - limits[0]) / range : 0;
+        return limits[0] + (u > 0.5000000001 ? u - 0.1 : u + 0.1) * range;
+    }
+};
+
+// The face's normal at its point nearest the position (part units), reversed.
+void ReversedNormalNear(tag_t face, const double position[3], double normal[3]) {
+    double k[3];
+    Units::ToKernel(position, k);
+    QGP_FACE_evaluate_normal(face, k, normal);
+    for (int i = 0; i < 3; ++i) normal[i] = -normal[i];
+}
+
+bool TurnsForward(tag_t fQ, tag_t fP, const double at[3], const double tangent[3]) {
+    double nQ[3], nP[3], c[3];
+    ReversedNormalNear(fQ, at, nQ);
+    ReversedNormalNear(fP, at, nP);
+    K::Cross(nQ, nP, c);
+    return K::Dot(c, tangent) < 0;
+}
+
+// The limit of the curve (taken in chain order) farther from the neighbour.
+double FreeEnd(const HostCurve& curve, bool reversed, tag_t neighbour) {
+    const double first = reversed ? curve.limits[1] : curve.limits[0];
+    const double second = reversed ? curve.limits[0] : curve.limits[1];
+    double a[3], b[3], da = 0, db = 0;
+    curve.Point(first, a);
+    curve.Point(second, b);
+    if (s392(a, neighbour, &da) != 0 || s392(b, neighbour, &db) != 0) return second;
+    return db < da - 1e-10 ? first : second;
+}
+
+}  // namespace
+
+bool GetIndicatorFrame(tag_t* curves, int n, const std::set<tag_t>& P, const std::set<tag_t>& Q, double tol,
+                       double points[3][3], double normals[2][3]) {
+    if (!curves || n <= 0) return false;
+    tag_t normalFace[2] = {NULL_TAG, NULL_TAG};
+    if (n == 1) {
+        const tag_t fQ = FindEntityNearestCurveMidpoint(curves[0], Q), fP = FindEntityNearestCurveMidpoint(curves[0], P);
+        HostCurve c(curves[0]);
+        if (!fQ || !fP || !c.Ok()) return false;
+        double tangent[3], a[3];
+        c.Tangent(c.limits[0], tangent);
+        c.Point(c.limits[0], a);
+        const bool forward = TurnsForward(fQ, fP, a, tangent);
+        const double start = forward ? c.limits[0] : c.limits[1], end = forward ? c.limits[1] : c.limits[0];
+        c.Point(start, points[0]);
+        c.Point(end, points[1]);
+        c.Point(start + (end - start) * 0.1, points[2]);
+        normalFace[0] = normalFace[1] = fQ;
+    } else {
+        std::vector<char> flags(n, 0);
+        {
+            bool* reversed = new bool[n]();
+            tag_t replacement = NULL_TAG;
+            GEN_QGTPAD_order_curves(tol, n, curves, reversed, &replacement);
+            for (int i = 0; i < n; ++i) flags[i] = reversed[i];
+            delete[] reversed;
+            if (replacement) {
+                UPDATE_log_object_to_delete(curves[0]);
+                curves[0] = replacement;
+                flags[0] = !flags[0];
+            }
+        }
+        const tag_t fP1 = FindEntityNearestCurveMidpoint(curves[0], P),
+                    fQ1 = FindEntityNearestCurveMidpoint(curves[0], Q),
+                    fQ2 = FindEntityNearestCurveMidpoint(curves[n - 1], Q);
+        HostCurve first(curves[0]), last(curves[n - 1]);
+        if (!fP1 || !fQ1 || !fQ2 || !first.Ok() || !last.Ok()) return false;
+        const double firstEnd = FreeEnd(first, flags[0] != 0, curves[1]);
+        const double lastEnd = FreeEnd(last, flags[n - 1] != 0, curves[n - 2]);
+        // The test runs along the line from the candidate start, as for one
+        // curve: the tangent at the first curve's free end, turned into the
+        // chain when that end is the curve's upper limit, so that the answer
+        // does not depend on which way the curves were drawn.
+        double tangent[3], a[3];
+        first.Tangent(firstEnd, tangent);
+        if (firstEnd == first.limits[1] && first.limits[1] != first.limits[0])
+            for (int i = 0; i < 3; ++i) tangent[i] = -tangent[i];
+        first.Point(firstEnd, a);
+        if (TurnsForward(fQ1, fP1, a, tangent)) {
+            first.Point(firstEnd, points[0]);
+            last.Point(lastEnd, points[1]);
+            first.Point(first.Inwards(firstEnd), points[2]);
+            normalFace[0] = fQ1;
+            normalFace[1] = fQ2;
+        } else {
+            last.Point(lastEnd, points[0]);
+            first.Point(firstEnd, points[1]);
+            last.Point(last.Inwards(lastEnd), points[2]);
+            normalFace[0] = fQ2;
+            normalFace[1] = fQ1;
+        }
+    }
+    for (int p = 0; p < 3; ++p) {
+        double k[3];
+        Units::ToKernel(points[p], k);
+        std::copy(k, k + 3, points[p]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        double closest[3];
+        QGP_FACE_eval_closest_pt_normal_on_faces(1, &normalFace[i], points[i], closest, normals[i]);
+        std::copy(closest, closest + 3, points[i]);
+        for (int j = 0; j < 3; ++j) normals[i][j] = -normals[i][j];
+    }
+    return true;
 }
 
 void MakeTangentSheetBodies(int n, const tag_t* faces, double tolerance, int* count, tag_t** bodies) {

@@ -17,6 +17,16 @@ KEELFORM_EXPORT void ToKernelPoint(const double point[3], double kernelPoint[3])
 // The kernel entity of the set nearest the middle of the host curve, 0 when
 // the kernel finds none (or the curve cannot be evaluated).
 KEELFORM_EXPORT tag_t FindEntityNearestCurveMidpoint(tag_t curve, const std::set<tag_t>& entities);
+// Where and which way the side indicator of a marking line stands: the
+// line's start and end (the chain's free ends for several host curves,
+// ordered into a chain first), a point a tenth along from the start, in
+// kernel units; the start is the end from which the faces P (the attached
+// part) and Q (the marked plate) turn the right way round the line. The
+// start and end go onto their nearest faces of Q, whose reversed normals
+// there are `normals`. False for no curves or when no face of P or Q is
+// found near them.
+KEELFORM_EXPORT bool GetIndicatorFrame(tag_t* curves, int n, const std::set<tag_t>& P, const std::set<tag_t>& Q,
+                                       double tol, double points[3][3], double normals[2][3]);
 // One sheet body for each group of the kernel faces joined smoothly (within
 // 45 degrees, `tolerance` part units apart) to each other: `count` bodies in
 // a new host array (SM_free). A failure is logged and leaves no bodies: the
