@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/marking/MarkingLineUtils.h"
 #include "vemo/body_topology.h"
+#include "vemo/curve_eval.h"
 #include "vemo/curve_join.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/object.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
@@ -190,6 +194,73 @@ TEST_F(MarkingIndicatorFrame, StartsWhereTheFacesTurnTheRightWay) {
     tag_t foot = Foot(0, 800);
     EXPECT_FALSE(ML::GetIndicatorFrame(&foot, 0, {mould}, {top}, 0.01, points, normals));
     EXPECT_FALSE(ML::GetIndicatorFrame(&foot, 1, {}, {top}, 0.01, points, normals));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarkingCurveGeometry, SplinesThatAreLinesOrArcsBecomeThem) {
+    // Kernel curves in metres: a straight spline, a spline on a circle of
+    // radius 100 mm from 0 to 90 degrees, a wavy spline and the circle.
+    auto bcurveOf = [](tag_t curve, double t0, double t1) {
+        tag_t b = NULL_TAG;
+        double achieved = 0;
+        QG_CURVE_make_bcurve_o_t o{1, 1e-9, 0, 0};
+        QG_INTERVAL_t iv{{t0, t1}};
+        QG_CURVE_make_bcurve(curve, iv, &o, &b, &achieved);
+        return b;
+    };
+    const double origin[3] = {0, 0, 0}, x[3] = {1, 0, 0};
+    tag_t line = NULL_TAG;
+    QG_LINE_create(origin, x, &line);
+    QG_AXIS2_sf_t basis{};
+    basis.axis[2] = 1;
+    basis.ref_direction[0] = 1;
+    tag_t circle = NULL_TAG;
+    QG_CIRCLE_create(&basis, 0.1, &circle);
+    const double wave[4][3] = {{0, 0, 0}, {0.01, 0.005, 0}, {0.02, 0, 0}, {0.03, 0.008, 0}};
+    tag_t wavy = NULL_TAG;
+    QG_BCURVE_create_spline(4, wave, nullptr, &wavy);
+    const struct {
+        const char* name;
+        tag_t kernel;
+        int type;
+        std::array<double, 3> start, end;  // millimetres
+    } cases[] = {
+        {"straight spline", bcurveOf(line, 0, 0.2), OBJ_TYPE_LINE, {0, 0, 0}, {200, 0, 0}},
+        {"spline on a circle", bcurveOf(circle, 0, M_PI / 2), OBJ_TYPE_CIRCLE, {100, 0, 0}, {0, 100, 0}},
+        {"wavy spline", wavy, OBJ_TYPE_SPLINE, {0, 0, 0}, {30, 8, 0}},
+        {"a whole circle stays", circle, OBJ_TYPE_CIRCLE, {100, 0, 0}, {100, 0, 0}},
+    };
+    std::vector<tag_t> kernels;
+    for (const auto& c : cases) kernels.push_back(c.kernel);
+    std::vector<tag_t> out{777};
+    ML::CreateSimplifiedCurves(static_cast<int>(kernels.size()), kernels.data(), 0.001, out);
+    ASSERT_EQ(out.size(), kernels.size() + 1);
+    EXPECT_EQ(out[0], 777u);
+    for (std::size_t i = 0; i < kernels.size(); ++i) {
+        const auto& c = cases[i];
+        const tag_t h = out[i + 1];
+        EXPECT_EQ(OBJ_ask_type(h), c.type) << c.name;
+        EVC_p_t e = nullptr;
+        ASSERT_EQ(0, EVC_initialize(h, &e)) << c.name;
+        double lim[2], a[3], b[3];
+        EVC_ask_curve_limits(e, lim);
+        EVC_evaluate(e, 0, lim[0], a, nullptr);
+        EVC_evaluate(e, 0, lim[1], b, nullptr);
+        if (c.kernel != circle && c.type == OBJ_TYPE_CIRCLE) {
+            double mid[3];
+            EVC_evaluate(e, 0, 0.5 * (lim[0] + lim[1]), mid, nullptr);
+            EXPECT_NEAR(mid[0], 100 * std::sqrt(0.5), 1e-6) << c.name;
+            EXPECT_NEAR(mid[1], 100 * std::sqrt(0.5), 1e-6) << c.name;
+        }
+        EVC_free(e);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(a[k], c.start[k], 1e-6) << c.name;
+            EXPECT_NEAR(b[k], c.end[k], 1e-6) << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/kernel_qgp.h"
+#include "vemo/object.h"
 #include "vemo/update.h"
 #include "vemo/sm.h"
 
@@ -219,6 +220,48 @@ void MakeTangentSheetBodies(int n, const tag_t* faces, double tolerance, int* co
     *count = static_cast<int>(made.size());
     *bodies = static_cast<tag_t*>(SM_alloc(made.size() * sizeof(tag_t)));
     std::copy(made.begin(), made.end(), *bodies);
+}
+
+void CreateSimplifiedCurves(int n, const tag_t* curves, double tolerance, std::vector<tag_t>& out) {
+    for (int i = 0; i < n; ++i) {
+        tag_t host = NULL_TAG;
+        if (PX_create_curve_from_lithon(curves[i], &host) != 0 || !host) continue;
+        double length = 0;
+        {
+            EVC_p_t evaluator = nullptr;
+            if (EVC_initialize(host, &evaluator) == 0 && evaluator) {
+                double limits[2];
+                EVC_ask_curve_limits(evaluator, limits);
+                EVC_ask_arc_length(evaluator, limits[0], limits[1], &length);
+                EVC_free(evaluator);
+            }
+        }
+        if (!(length > 0)) {
+            UPDATE_log_object_to_delete(host);
+            continue;
+        }
+        if (OBJ_ask_type(host) == OBJ_TYPE_SPLINE) {
+            int m = 0;
+            tag_t* simpler = nullptr;
+            try {
+                if (int code = CRV_SIMP_simplify_single_curve_2(host, tolerance, &m, &simpler)) {
+                    ERROR_raise(kCurveGeometrySource, __LINE__, code, "The curve cannot be simplified.");
+                }
+            } catch (Vemo::Error::Exception& e) {
+                e.SetLocation(kCurveGeometrySource, __LINE__);
+                ERROR_report(e);
+                m = 0;
+            }
+            if (m == 1) {
+                UPDATE_log_object_to_delete(host);
+                host = simpler[0];
+            } else {
+                for (int k = 0; k < m; ++k) UPDATE_log_object_to_delete(simpler[k]);
+            }
+            SM_free(simpler);
+        }
+        out.push_back(host);
+    }
 }
 
 void OrderCurvesFromBoxCorner(std::vector<tag_t>& input, std::vector<tag_t>& output) {

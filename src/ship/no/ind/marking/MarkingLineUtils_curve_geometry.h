@@ -32,6 +32,11 @@ KEELFORM_EXPORT bool GetIndicatorFrame(tag_t* curves, int n, const std::set<tag_
 // a new host array (SM_free). A failure is logged and leaves no bodies: the
 // sheets made before it are deleted and none are handed out.
 KEELFORM_EXPORT void MakeTangentSheetBodies(int n, const tag_t* faces, double tolerance, int* count, tag_t** bodies);
+// Appends to `out` a host curve of the work part for each kernel curve:
+// a spline that is a line or an arc within `tolerance` (part units) becomes
+// that line or arc; curves of no length are left out. Curves replaced or
+// left out are logged for deletion.
+KEELFORM_EXPORT void CreateSimplifiedCurves(int n, const tag_t* curves, double tolerance, std::vector<tag_t>& out);
 // Orders host curves from the low corner of their box: repeatedly the curve
 // nearest the low corner of the box of those left comes next.
 KEELFORM_EXPORT void SortCurves(tag_t* curves, int n);
