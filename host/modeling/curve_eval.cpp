@@ -180,6 +180,30 @@ int EVC_initialize(tag_t object, EVC_p_t* evaluator) {
     return 0;
 }
 
+int EVC_initialize_kernel_curve(tag_t kernelCurve, EVC_p_t* evaluator) {
+    if (!evaluator) return ERROR_NULL_PTR;
+    *evaluator = nullptr;
+    int cls = 0;
+    try {
+        if (kernelCurve) QG_ENTITY_ask_class(kernelCurve, &cls);
+    } catch (Vemo::Error::Exception& e) {
+        e.Acknowledge();
+        return MODL_ERR_NO_EVALUATOR;
+    }
+    logical isCurve = 0;
+    if (cls) QG_CLASS_is_subclass(cls, QG_CLASS_curve, &isCurve);
+    if (!isCurve) return MODL_ERR_NO_EVALUATOR;
+    auto* ev = new EVC_evaluator_s;
+    ev->toPart = kernelToPart();
+    ev->curve = kernelCurve;
+    QG_INTERVAL_t interval{};
+    QG_CURVE_ask_interval(kernelCurve, &interval);
+    ev->limits[0] = interval.value[0];
+    ev->limits[1] = interval.value[1];
+    *evaluator = ev;
+    return 0;
+}
+
 int EVC_ask_curve_limits(EVC_p_t evaluator, double limits[2]) {
     if (!evaluator) return ERROR_NULL_PTR;
     limits[0] = evaluator->limits[0];

@@ -264,3 +264,75 @@ TEST_F(MarkingCurveGeometry, SplinesThatAreLinesOrArcsBecomeThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A straight kernel b-curve between two points given in millimetres.
+tag_t KernelSegment(double x0, double y0, double z0, double x1, double y1, double z1) {
+    const double a[3] = {x0 / 1000, y0 / 1000, z0 / 1000};
+    const double d[3] = {(x1 - x0) / 1000, (y1 - y0) / 1000, (z1 - z0) / 1000};
+    const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double u[3] = {d[0] / len, d[1] / len, d[2] / len};
+    tag_t line = NULL_TAG, b = NULL_TAG;
+    QG_LINE_create(a, u, &line);
+    QG_CURVE_make_bcurve_o_t o{1, 1e-9, 0, 0};
+    double achieved = 0;
+    QG_CURVE_make_bcurve(line, QG_INTERVAL_t{{0, len}}, &o, &b, &achieved);
+    QG_ENTITY_delete(1, &line);
+    return b;
+}
+
+std::array<std::array<double, 3>, 3> EndsAndMiddleMm(tag_t curve) {
+    QG_INTERVAL_t iv{};
+    QG_CURVE_ask_interval(curve, &iv);
+    std::array<std::array<double, 3>, 3> out{};
+    const double ts[3] = {iv.value[0], iv.value[1], 0.5 * (iv.value[0] + iv.value[1])};
+    for (int i = 0; i < 3; ++i) {
+        double p[3];
+        QG_CURVE_eval(curve, ts[i], 0, p);
+        for (int k = 0; k < 3; ++k) out[i][k] = p[k] * 1000;
+    }
+    if (out[1][0] < out[0][0]) std::swap(out[0], out[1]);
+    return out;
+}
+
+TEST_F(MarkingCurveGeometry, CurvesMoveAlongTheFaceNormalsOnlyWhereTheyLieOnTheFaces) {
+    const tag_t top = PlateFx::KernelFaceFacing(SOLID_ask_kernel_body(MarkFx::MarkedPlate()), 0, 0, 1);
+    const std::vector<tag_t> faces{top};
+    const struct {
+        const char* name;
+        double x0, x1, offset;
+        std::size_t curves;
+        double lowX, highX, z;  // of the result, millimetres (lowX up to a sample spacing of 0.4 more)
+    } cases[] = {
+        {"inside the face, 12 through the plate", 100, 900, -0.012, 1, 100, 900, 0},
+        {"running off the face's edge", -100, 900, -0.012, 1, 0, 900, 0},
+        {"drawn the other way", 900, -100, -0.012, 1, 0, 900, 0},
+        {"only three points on the face", -100, 0.8, -0.012, 0, 0, 0, 0},
+        {"no offset: a copy", -100, 900, 0.0, 1, -100, 900, 12},
+    };
+    for (const auto& c : cases) {
+        const tag_t curve = KernelSegment(c.x0, 500, 12, c.x1, 500, 12);
+        std::vector<tag_t> out{4242};
+        EXPECT_EQ(ML::OffsetCurvesOnFaces({curve}, faces, c.offset, 1e-5, 0.5, out), 0) << c.name;
+        ASSERT_EQ(out.size(), c.curves) << c.name;
+        if (!c.curves) continue;
+        EXPECT_NE(out[0], curve) << c.name;
+        const auto e = EndsAndMiddleMm(out[0]);
+        EXPECT_GE(e[0][0], c.lowX - 1e-6) << c.name;
+        EXPECT_LE(e[0][0], c.lowX + 0.4 + 1e-6) << c.name;
+        EXPECT_NEAR(e[1][0], c.highX, 1e-6) << c.name;
+        for (const auto& p : e) {
+            EXPECT_NEAR(p[1], 500, 1e-6) << c.name;
+            EXPECT_NEAR(p[2], c.z, 1e-6) << c.name;
+        }
+        QG_ENTITY_delete(1, &out[0]);
+    }
+    std::vector<tag_t> out{1};
+    EXPECT_EQ(ML::OffsetCurvesOnFaces({}, faces, -0.012, 1e-5, 0.5, out), 0);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(ML::OffsetCurvesOnFaces({KernelSegment(0, 0, 12, 10, 0, 12)}, {}, -0.012, 1e-5, 0.5, out), 0);
+    EXPECT_TRUE(out.empty());
+}
+
+}  // namespace

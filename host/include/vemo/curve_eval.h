@@ -12,6 +12,10 @@ typedef EVC_evaluator_s* EVC_p_t;
 // sketch (reference members too; evaluated in model coordinates). 0, or MODL_ERR_NO_EVALUATOR when
 // the object has no curve (the evaluator is then null).
 int EVC_initialize(tag_t object, EVC_p_t* evaluator);
+// An evaluator of a free kernel curve (kernel units; evaluated in part
+// units of the work part) over its own interval; the curve stays the
+// caller's. 0, or MODL_ERR_NO_EVALUATOR for no curve.
+int EVC_initialize_kernel_curve(tag_t kernelCurve, EVC_p_t* evaluator);
 // The parameter limits of the evaluated curve (low, high).
 int EVC_ask_curve_limits(EVC_p_t evaluator, double limits[2]);
 // The position (part units) and n_derivs derivatives at t (3 doubles each,

@@ -28,6 +28,103 @@ namespace {
 const char kCurveGeometrySource[] = "src/ship/no/ind/marking/MarkingLineUtils_curve_geometry.cpp";
 }
 
+bool OffsetSamplePoint(double offset, double tol, const std::vector<tag_t>& faces, const double P[3], double O[3]) {
+    if (faces.empty()) return false;
+    try {
+        double k[3], c[3], n[3], moved[3], c2[3];
+        Units::ToKernel(P, k);
+        QGP_FACE_eval_closest_pt_normal_on_faces(static_cast<int>(faces.size()), faces.data(), k, c, n);
+        // A point beyond the faces has no normal of its own to move along:
+        // it belongs to no mark on them.
+        if (K::Distance(k, c) > tol) return false;
+        for (int i = 0; i < 3; ++i) moved[i] = c[i] + offset * n[i];
+        QGP_FACE_eval_closest_pt_normal_on_faces(static_cast<int>(faces.size()), faces.data(), moved, c2, nullptr);
+        if (K::Distance(c, c2) > tol) return false;
+        const double along = offset * Units::KernelToPart();
+        for (int i = 0; i < 3; ++i) O[i] = P[i] + along * n[i];
+        return true;
+    } catch (Vemo::Error::Exception& e) {
+        e.Acknowledge();  // no nearest point: the point cannot be moved
+        return false;
+    }
+}
+
+curvsamp_s* SampleCurve(EVC_p_t curve, const double tolerances[5]) {
+    if (!curve) return nullptr;
+    return OPTCRV_ask_discrete_curv_with_post_process(curve, tolerances, 0xF);
+}
+
+curvsamp_s* OffsetCurveSamples(double offset, double tol, const std::vector<tag_t>& faces, const curvsamp_s& S) {
+    auto* R = new curvsamp_s;
+    int last = S.last;
+    double F[3] = {0, 0, 0};
+    for (; last >= S.first; --last)
+        if (OffsetSamplePoint(offset, tol, faces, S.points[last].point, F)) break;
+    const double d = tol * Units::KernelToPart();
+    for (int i = S.first; i <= last; ++i) {
+        double O[3];
+        if (!OffsetSamplePoint(offset, tol, faces, S.points[i].point, O)) continue;
+        const bool end = i == S.first || i == last;
+        if (!end && !(K::Distance(O, F) > d)) continue;
+        if (!R->points.empty() && K::Distance(O, R->points.back().point) <= d) continue;
+        curvsamp_point_s p = S.points[i];
+        std::copy(O, O + 3, p.point);
+        R->points.push_back(p);
+    }
+    R->first = 0;
+    R->last = static_cast<int>(R->points.size()) - 1;
+    return R;
+}
+
+int OffsetCurvesOnFaces(const std::vector<tag_t>& curves, const std::vector<tag_t>& faces, double offset, double tol,
+                        double angleTol, std::vector<tag_t>& out) {
+    out.clear();
+    if (curves.empty()) return 0;
+    if (std::fabs(offset) <= tol) {
+        for (tag_t c : curves) {
+            tag_t copy = NULL_TAG;
+            if (CopyLithonEntity(c, &copy) == 0 && copy) out.push_back(copy);
+        }
+        return 0;
+    }
+    if (faces.empty()) return 0;
+    double tolerances[5];
+    OPTCRV_ask_tols(5, tolerances);
+    tolerances[0] = tol * Units::KernelToPart();
+    tolerances[1] = angleTol;
+    tolerances[2] = 40 * tolerances[0];
+    int failure = 0;
+    for (tag_t c : curves) {
+        EVC_p_t evaluator = nullptr;
+        curvsamp_s* sample = nullptr;
+        curvsamp_s* moved = nullptr;
+        tag_t fitted = NULL_TAG;
+        try {
+            if (int code = EVM_make_qg_curve_implicit_to_orvo_curve(c, &evaluator))
+                ERROR_raise(kCurveGeometrySource, __LINE__, code, "The marking curve cannot be evaluated.");
+            sample = SampleCurve(evaluator, tolerances);
+            moved = OffsetCurveSamples(offset, tol, faces, *sample);
+            if (moved->last - moved->first > 2) {
+                if (int code = OPTCRV_curvsamp_fit_bcurve(moved, tolerances, OPTCRV_FIT_INTERPOLATE, &fitted))
+                    ERROR_raise(kCurveGeometrySource, __LINE__, code, "No curve fits the moved marking curve.");
+                tag_t kernel = NULL_TAG;
+                if (int code = pxcvpr1(fitted, &kernel))
+                    ERROR_raise(kCurveGeometrySource, __LINE__, code, "The fitted curve has no kernel curve.");
+                out.push_back(kernel);
+            }
+        } catch (Vemo::Error::Exception& e) {
+            e.SetLocation(kCurveGeometrySource, __LINE__);
+            ERROR_report(e);
+            failure = e.askCode();
+        }
+        if (fitted) UPDATE_log_object_to_delete(fitted);
+        OPTCRV_curvsamp_free(moved);
+        OPTCRV_curvsamp_free(sample);
+        if (evaluator) EVC_free(evaluator);
+    }
+    return failure;
+}
+
 void ToKernelPoint(const double point[3], double kernelPoint[3]) { Units::ToKernel(point, kernelPoint); }
 
 tag_t FindEntityNearestCurveMidpoint(tag_t curve, const std::set<tag_t>& entities) {

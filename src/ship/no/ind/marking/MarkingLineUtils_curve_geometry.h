@@ -6,12 +6,36 @@
 #include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
+#include "vemo/curve_sample.h"
 #include "vemo/types.h"
 
 namespace Vemo {
 namespace Ship {
 namespace MarkingLineUtils {
 
+// Moves marking curves (kernel) drawn on the faces (kernel) by `offset`
+// along the faces' normals, onto the far side of a plate, say: `out` gets a
+// kernel curve fitted through the moved points of each curve, only where
+// the curve lies on the faces. Offset and tolerance are kernel units, the
+// angle tolerance degrees. An offset within the tolerance copies the curves.
+// Returns 0 or the code of the last curve that failed (logged; the others
+// are still moved); a curve whose moved sample has fewer than four points
+// gives none.
+KEELFORM_EXPORT int OffsetCurvesOnFaces(const std::vector<tag_t>& curves, const std::vector<tag_t>& faces,
+                                        double offset, double tol, double angleTol, std::vector<tag_t>& out);
+// The host's sample of the evaluated curve with every post-processing step
+// (null for no curve).
+KEELFORM_EXPORT curvsamp_s* SampleCurve(EVC_p_t curve, const double tolerances[5]);
+// A new sample of the points of S moved by OffsetSamplePoint, the points that
+// cannot be moved and points closer than the tolerance to the one before
+// left out; the first and last moved points are always kept.
+KEELFORM_EXPORT curvsamp_s* OffsetCurveSamples(double offset, double tol, const std::vector<tag_t>& faces,
+                                               const curvsamp_s& S);
+// The point P (part units) moved by `offset` (kernel units) along the normal
+// of the faces where P lies on them: false when P is not on the faces or the
+// moved point does not come back to the same spot on them.
+KEELFORM_EXPORT bool OffsetSamplePoint(double offset, double tol, const std::vector<tag_t>& faces,
+                                       const double P[3], double O[3]);
 // The point (part units) in kernel units.
 KEELFORM_EXPORT void ToKernelPoint(const double point[3], double kernelPoint[3]);
 // The kernel entity of the set nearest the middle of the host curve, 0 when
