@@ -12,6 +12,7 @@
 #include "plate_fixtures.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/marking/MarkingLineUtils.h"
+#include "ship/no/ind/marking/ShipCurve_utils.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
 #include "vemo/curve_join.h"
@@ -333,6 +334,49 @@ TEST_F(MarkingCurveGeometry, CurvesMoveAlongTheFaceNormalsOnlyWhereTheyLieOnTheF
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(ML::OffsetCurvesOnFaces({KernelSegment(0, 0, 12, 10, 0, 12)}, {}, -0.012, 1e-5, 0.5, out), 0);
     EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarkingCurveGeometry, StraightnessChordAndPlaneOfAKernelCurve) {
+    // An arc of radius 100 mm in the xy plane from 0 to 90 degrees, and a
+    // straight segment.
+    QG_AXIS2_sf_t basis{};
+    basis.axis[2] = 1;
+    basis.ref_direction[0] = 1;
+    tag_t circle = NULL_TAG, arc = NULL_TAG;
+    QG_CIRCLE_create(&basis, 0.1, &circle);
+    QG_CURVE_make_bcurve_o_t o{1, 1e-9, 0, 0};
+    double achieved = 0;
+    QG_CURVE_make_bcurve(circle, QG_INTERVAL_t{{0, M_PI / 2}}, &o, &arc, &achieved);
+    const tag_t segment = KernelSegment(10, 20, 30, 110, 20, 30);
+    EXPECT_FALSE(Ship::ShipCurve_IsStraight(arc));
+    EXPECT_TRUE(Ship::ShipCurve_IsStraight(segment));
+    double chord[3], normal[3];
+    Ship::ShipCurve_AskChord(segment, chord);
+    EXPECT_NEAR(chord[0], -100, 1e-9);
+    EXPECT_NEAR(chord[1], 0, 1e-9);
+    EXPECT_NEAR(chord[2], 0, 1e-9);
+    Ship::ShipCurve_AskChord(arc, chord);
+    EXPECT_NEAR(chord[0], 100, 1e-6);
+    EXPECT_NEAR(chord[1], -100, 1e-6);
+    // P0 (100, 0), P1 at a fifth of the interval, P2 (0, 100): the plane's
+    // normal along +z for a run anticlockwise about +z, of length
+    // |P0 - P1| |P0 - P2| sin(angle between them).
+    Ship::ShipCurve_AskPlaneNormal(arc, normal);
+    double p1[3];
+    QG_INTERVAL_t iv{};
+    QG_CURVE_ask_interval(arc, &iv);
+    QG_CURVE_eval(arc, iv.value[0] + 0.2 * (iv.value[1] - iv.value[0]), 0, p1);
+    const double a[3] = {100 - p1[0] * 1000, -p1[1] * 1000, 0}, b[3] = {100, -100, 0};
+    EXPECT_NEAR(normal[0], 0, 1e-9);
+    EXPECT_NEAR(normal[1], 0, 1e-9);
+    EXPECT_NEAR(normal[2], a[0] * b[1] - a[1] * b[0], 1e-6);
+    EXPECT_GT(normal[2], 0);
+    Ship::ShipCurve_AskPlaneNormal(segment, normal);
+    for (double v : normal) EXPECT_NEAR(v, 0, 1e-9);
 }
 
 }  // namespace
