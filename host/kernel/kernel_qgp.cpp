@@ -156,3 +156,84 @@ int QGP_ENTITY_getDistance(tag_t entity1, tag_t entity2, double tolerance, doubl
     *distance = range.distance;
     return 0;
 }
+
+int QGP_FACE_eval_closest_pt_normal_on_faces(int n_faces, const tag_t* faces, const double position[3],
+                                             double closest[3], double normal[3]) {
+    return QGP_FACE_eval_closest_pt_normal_on_faces_2(n_faces, faces, position, closest, normal, nullptr);
+}
+
+int QGP_FACE_evaluate_default_normal(tag_t face, double point[3], double normal[3]) {
+    return QGP_FACE_GetMidFaceNormal(face, point, normal);
+}
+
+int QGP_FACE_ask_common_edges(tag_t face1, tag_t face2, int* n_edges, tag_t** edges) {
+    if (!n_edges || !edges) ERROR_RAISE(QG_ERROR_null_argument, "QGP_FACE_ask_common_edges: null output");
+    return QG_FACE_find_edges_common(face1, face2, n_edges, edges);
+}
+
+int QGP_EDGE_ask_curve(tag_t edge, tag_t* curve) {
+    if (!curve) ERROR_RAISE(QG_ERROR_null_argument, "QGP_EDGE_ask_curve: null output");
+    *curve = NULL_TAG;
+    tag_t own = NULL_TAG;
+    int curveClass = 0;
+    double ends[2][3];
+    QG_INTERVAL_t interval{};
+    logical sense = 1;
+    QG_EDGE_ask_geometry(edge, 1, &own, &curveClass, ends, &interval, &sense);
+    if (!own) ERROR_RAISE(QG_ERROR_failed, "QGP_EDGE_ask_curve: the edge has no curve");
+    QG_CURVE_make_bcurve_o_t options{1, 0.0, 0, 0};
+    tag_t copy = NULL_TAG;
+    double achieved = 0;
+    QG_CURVE_make_bcurve(own, interval, &options, &copy, &achieved);
+    if (!sense) {
+        tag_t reversed = NULL_TAG;
+        try {
+            QG_CURVE_make_curve_reversed(copy, &reversed);
+        } catch (...) {
+            QG_ENTITY_delete(1, &copy);
+            throw;
+        }
+        QG_ENTITY_delete(1, &copy);
+        copy = reversed;
+    }
+    *curve = copy;
+    return 0;
+}
+
+int QGP_EDGE_get_mid_point(tag_t edge, double point[3]) {
+    if (!point) ERROR_RAISE(QG_ERROR_null_argument, "QGP_EDGE_get_mid_point: null output");
+    tag_t own = NULL_TAG;
+    int curveClass = 0;
+    double ends[2][3];
+    QG_INTERVAL_t interval{};
+    logical sense = 1;
+    QG_EDGE_ask_geometry(edge, 1, &own, &curveClass, ends, &interval, &sense);
+    if (!own) ERROR_RAISE(QG_ERROR_failed, "QGP_EDGE_get_mid_point: the edge has no curve");
+    QG_CURVE_eval(own, 0.5 * (interval.value[0] + interval.value[1]), 0, point);
+    return 0;
+}
+
+int QGP_EDGE_EvalTangentAtPoint(tag_t edge, const double position[3], double tangent[3]) {
+    if (!position || !tangent) ERROR_RAISE(QG_ERROR_null_argument, "QGP_EDGE_EvalTangentAtPoint: null argument");
+    tag_t own = NULL_TAG;
+    int curveClass = 0;
+    double ends[2][3];
+    QG_INTERVAL_t interval{};
+    logical sense = 1;
+    QG_EDGE_ask_geometry(edge, 1, &own, &curveClass, ends, &interval, &sense);
+    if (!own) ERROR_RAISE(QG_ERROR_failed, "QGP_EDGE_EvalTangentAtPoint: the edge has no curve");
+    QG_GEOM_range_o_t options{};
+    options.o_t_version = 1;
+    options.have_limit[0] = 1;
+    options.limit[0][0] = interval.value[0];
+    options.limit[0][1] = interval.value[1];
+    int result = 0;
+    QG_range_1_t range{};
+    QG_GEOM_range_vector(own, position, &options, &result, &range);
+    if (result != QG_range_result_found) ERROR_RAISE(QG_ERROR_failed, "QGP_EDGE_EvalTangentAtPoint: no nearest point");
+    double p[3], t[3];
+    QG_CURVE_eval_with_tangent(own, range.end.parameters[0], 0, p, t);
+    Normalise(t);
+    for (int i = 0; i < 3; ++i) tangent[i] = sense ? t[i] : -t[i];
+    return 0;
+}

@@ -3,6 +3,7 @@
 #include "vemo/curve_eval.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "vemo/modeling.h"
 #include "vemo/part.h"
 #include "vemo/sketch.h"
+#include "vemo/sm.h"
 
 struct EVC_evaluator_s {
     tag_t curve = NULL_TAG;  // kernel curve (kernel units) of the object
@@ -178,6 +180,30 @@ int EVC_initialize(tag_t object, EVC_p_t* evaluator) {
     return 0;
 }
 
+int EVC_initialize_kernel_curve(tag_t kernelCurve, EVC_p_t* evaluator) {
+    if (!evaluator) return ERROR_NULL_PTR;
+    *evaluator = nullptr;
+    int cls = 0;
+    try {
+        if (kernelCurve) QG_ENTITY_ask_class(kernelCurve, &cls);
+    } catch (Vemo::Error::Exception& e) {
+        e.Acknowledge();
+        return MODL_ERR_NO_EVALUATOR;
+    }
+    logical isCurve = 0;
+    if (cls) QG_CLASS_is_subclass(cls, QG_CLASS_curve, &isCurve);
+    if (!isCurve) return MODL_ERR_NO_EVALUATOR;
+    auto* ev = new EVC_evaluator_s;
+    ev->toPart = kernelToPart();
+    ev->curve = kernelCurve;
+    QG_INTERVAL_t interval{};
+    QG_CURVE_ask_interval(kernelCurve, &interval);
+    ev->limits[0] = interval.value[0];
+    ev->limits[1] = interval.value[1];
+    *evaluator = ev;
+    return 0;
+}
+
 int EVC_ask_curve_limits(EVC_p_t evaluator, double limits[2]) {
     if (!evaluator) return ERROR_NULL_PTR;
     limits[0] = evaluator->limits[0];
@@ -296,5 +322,127 @@ int EVC_ask_arc_data(EVC_p_t evaluator, double centre[3], double* radius, double
     *radius = std::sqrt(d[3] * d[3] + d[4] * d[4] + d[5] * d[5]);
     *startAngle = evaluator->limits[0];
     *endAngle = evaluator->limits[1];
+    return 0;
+}
+
+int PX_create_curve_from_lithon(tag_t kernelCurve, tag_t* curve) {
+    if (!curve) return ERROR_NULL_PTR;
+    *curve = NULL_TAG;
+    QG_INTERVAL_t whole{};
+    try {
+        QG_CURVE_ask_interval(kernelCurve, &whole);
+    } catch (Vemo::Error::Exception& e) {
+        e.Acknowledge();
+        return e.askCode();
+    }
+    return kcrvev(kernelCurve, whole.value, curve);
+}
+
+namespace {
+
+double Dist(const double a[3], const double b[3]) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// The distance from p to the line through a and b (to a when they meet).
+double DistanceToLine(const double p[3], const double a[3], const double b[3]) {
+    double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+    const double l2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (!(l2 > 0)) return Dist(p, a);
+    const double t = (v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / l2;
+    const double f[3] = {a[0] + t * d[0], a[1] + t * d[1], a[2] + t * d[2]};
+    return Dist(p, f);
+}
+
+void Cross3(const double a[3], const double b[3], double c[3]) {
+    c[0] = a[1] * b[2] - a[2] * b[1];
+    c[1] = a[2] * b[0] - a[0] * b[2];
+    c[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// The circle through three points: centre, radius and unit axis (turning
+// from a through b); false when they lie on a line.
+bool CircleThrough(const double a[3], const double b[3], const double c[3], double centre[3], double* radius,
+                   double axis[3]) {
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    double w[3];
+    Cross3(u, v, w);
+    const double w2 = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
+    if (!(w2 > 1e-24)) return false;
+    const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2], vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    double vxw[3], wxu[3];
+    Cross3(v, w, vxw);
+    Cross3(w, u, wxu);
+    for (int i = 0; i < 3; ++i) centre[i] = a[i] + (uu * vxw[i] + vv * wxu[i]) / (2 * w2);
+    *radius = Dist(centre, a);
+    const double l = std::sqrt(w2);
+    for (int i = 0; i < 3; ++i) axis[i] = w[i] / l;
+    return true;
+}
+
+}  // namespace
+
+int CRV_SIMP_simplify_single_curve_2(tag_t curve, double tolerance, int* n, tag_t** curves) {
+    if (!n || !curves) return ERROR_NULL_PTR;
+    *n = 0;
+    *curves = nullptr;
+    EVC_p_t evaluator = nullptr;
+    if (EVC_initialize(curve, &evaluator) != 0 || !evaluator) return MODL_ERR_NO_EVALUATOR;
+    double limits[2];
+    EVC_ask_curve_limits(evaluator, limits);
+    const int samples = 65;
+    std::vector<std::array<double, 3>> pts(samples);
+    for (int i = 0; i < samples; ++i)
+        EVC_evaluate(evaluator, 0, limits[0] + (limits[1] - limits[0]) * i / (samples - 1), pts[i].data(), nullptr);
+    EVC_free(evaluator);
+    const double* start = pts.front().data();
+    const double* end = pts.back().data();
+    const double* mid = pts[samples / 2].data();
+
+    bool straight = Dist(start, end) > tolerance;
+    for (int i = 0; straight && i < samples; ++i)
+        if (DistanceToLine(pts[i].data(), start, end) > tolerance) straight = false;
+    tag_t made = NULL_TAG;
+    if (straight) {
+        made = CURVE_create_line(start, end);
+    } else {
+        double centre[3], radius = 0, axis[3];
+        bool round = CircleThrough(start, mid, end, centre, &radius, axis);
+        for (int i = 0; round && i < samples; ++i) {
+            const double* p = pts[i].data();
+            const double off = (p[0] - centre[0]) * axis[0] + (p[1] - centre[1]) * axis[1] + (p[2] - centre[2]) * axis[2];
+            if (std::fabs(Dist(p, centre) - radius) > tolerance || std::fabs(off) > tolerance) round = false;
+        }
+        if (round) {
+            const double scale = Vemo::Modeling::WorkKernelScale();
+            double ref[3] = {(start[0] - centre[0]) / radius, (start[1] - centre[1]) / radius,
+                             (start[2] - centre[2]) / radius};
+            double toEnd[3] = {end[0] - centre[0], end[1] - centre[1], end[2] - centre[2]};
+            double yDir[3];
+            Cross3(axis, ref, yDir);
+            double sweep = std::atan2(toEnd[0] * yDir[0] + toEnd[1] * yDir[1] + toEnd[2] * yDir[2],
+                                      toEnd[0] * ref[0] + toEnd[1] * ref[1] + toEnd[2] * ref[2]);
+            if (sweep <= 1e-12) sweep += 2 * M_PI;
+            QG_AXIS2_sf_t basis{};
+            for (int i = 0; i < 3; ++i) {
+                basis.location[i] = centre[i] * scale;
+                basis.axis[i] = axis[i];
+                basis.ref_direction[i] = ref[i];
+            }
+            tag_t circle = NULL_TAG;
+            try {
+                QG_CIRCLE_create(&basis, radius * scale, &circle);
+            } catch (Vemo::Error::Exception& e) {
+                e.Acknowledge();
+                return e.askCode();
+            }
+            const double interval[2] = {0, sweep};
+            made = CURVE_create_from_kernel(circle, interval);
+        }
+    }
+    if (!made) return 0;
+    *n = 1;
+    *curves = static_cast<tag_t*>(SM_alloc(sizeof(tag_t)));
+    (*curves)[0] = made;
     return 0;
 }

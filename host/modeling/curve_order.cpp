@@ -167,3 +167,48 @@ std::vector<std::vector<tag_t>> SC_sort_wireframes(const std::vector<tag_t>& cur
     CURVE_sort_into_chains(static_cast<int>(kept.size()), kept.data(), tolerance, &chains);
     return chains;
 }
+
+int GEN_QGTPAD_get_curves_box(int count, const tag_t* curves, double box[6]) {
+    if (count <= 0 || !curves || !box) return ERROR_INVALID_ARGUMENT;
+    const double toPart = 1.0 / Vemo::Modeling::WorkKernelScale();
+    double all[6];
+    for (int i = 0; i < count; ++i) {
+        EVC_p_t evaluator = nullptr;
+        if (EVC_initialize(curves[i], &evaluator) != 0 || !evaluator) return MODL_ERR_NO_EVALUATOR;
+        double limits[2];
+        EVC_ask_curve_limits(evaluator, limits);
+        EVC_free(evaluator);
+        tag_t kernelCurve = NULL_TAG;
+        if (pxcvpr1(curves[i], &kernelCurve) != 0 || !kernelCurve) return MODL_ERR_NO_EVALUATOR;
+        QG_BOX_t b{};
+        QG_INTERVAL_t interval{{limits[0], limits[1]}};
+        try {
+            QG_CURVE_find_box(kernelCurve, interval, &b);
+        } catch (...) {
+            QG_ENTITY_delete(1, &kernelCurve);
+            throw;
+        }
+        QG_ENTITY_delete(1, &kernelCurve);
+        for (int k = 0; k < 3; ++k) {
+            const double lo = b.coord[k] * toPart, hi = b.coord[k + 3] * toPart;
+            all[k] = i == 0 ? lo : std::min(all[k], lo);
+            all[k + 3] = i == 0 ? hi : std::max(all[k + 3], hi);
+        }
+    }
+    std::copy(all, all + 6, box);
+    return 0;
+}
+
+int s392(const double position[3], tag_t curve, double* distance) {
+    if (!position || !distance) return ERROR_INVALID_ARGUMENT;
+    EVC_p_t evaluator = nullptr;
+    if (EVC_initialize(curve, &evaluator) != 0 || !evaluator) return MODL_ERR_NO_EVALUATOR;
+    double t = 0, closest[3];
+    const int code = EVC_ask_closest_point(evaluator, position, &t, closest);
+    EVC_free(evaluator);
+    if (code != 0) return code;
+    *distance = std::sqrt((position[0] - closest[0]) * (position[0] - closest[0]) +
+                          (position[1] - closest[1]) * (position[1] - closest[1]) +
+                          (position[2] - closest[2]) * (position[2] - closest[2]));
+    return 0;
+}

@@ -12,6 +12,7 @@
 #include "vemo/part.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling_measure.h"
+#include "vemo/modeling.h"
 #include "vemo/sm.h"
 
 namespace {
@@ -364,4 +365,27 @@ bool MODL_ask_object_box(tag_t object, double box[6]) {
     const double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
     for (int i = 0; i < 6; ++i) box[i] = b.coord[i] / scale;
     return true;
+}
+
+int OPTCRV_eval_surf_at_3d_pt(tag_t kernelFace, const double point[3], double uv[2], double surfacePoint[3],
+                              int status[2]) {
+    if (!point || !uv || !surfacePoint || !status)
+        ERROR_RAISE(QG_ERROR_null_argument, "OPTCRV_eval_surf_at_3d_pt: null argument");
+    status[0] = status[1] = 0;
+    const double toKernel = Vemo::Modeling::WorkKernelScale();
+    const double k[3] = {point[0] * toKernel, point[1] * toKernel, point[2] * toKernel};
+    tag_t surf = NULL_TAG;
+    QG_FACE_ask_surf(kernelFace, &surf);
+    int result = 0;
+    QG_range_1_t range{};
+    QG_GEOM_range_vector(surf, k, nullptr, &result, &range);
+    if (result != QG_range_result_found) return 1;
+    uv[0] = range.end.parameters[0];
+    uv[1] = range.end.parameters[1];
+    for (int i = 0; i < 3; ++i) surfacePoint[i] = range.end.vector[i] / toKernel;
+    status[0] = range.distance <= MODL_ask_distance_tolerance() * toKernel ? 1 : 0;
+    int cls = QG_TOPOL_class_outside;
+    QG_FACE_contains_vector(kernelFace, range.end.vector, precision() * 10, &cls);
+    status[1] = cls == QG_TOPOL_class_outside ? 1 : 0;
+    return 0;
 }

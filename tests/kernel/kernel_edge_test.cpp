@@ -7,6 +7,7 @@
 
 #include "kernel_ops_fixtures.h"
 #include "vemo/kernel_qgp.h"
+#include "vemo/sm.h"
 
 using namespace kt;
 
@@ -410,6 +411,78 @@ TEST(KernelBlend, ChamfersAreMadeWhenTheBodysBlendsAreFixed) {
     EXPECT_EQ(QG_ERROR_wrong_class, CodeOf([&] { QG_EDGE_set_blend_chamfer(le, 0.1, 0.1); }));
     tag_t all[3] = {box, other, lone};
     QG_ENTITY_delete(3, all);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KernelQgp, EdgeAndFaceQueriesOfABlock) {
+    tag_t box = Block(0, 0, 0, 2, 1, 1);
+    tag_t top = FaceFacing(box, 0, 0, 1), side = FaceFacing(box, 1, 0, 0), bottom = FaceFacing(box, 0, 0, -1);
+    int n = 0;
+    tag_t* edges = nullptr;
+    ASSERT_EQ(0, QGP_FACE_ask_common_edges(top, side, &n, &edges));
+    ASSERT_EQ(1, n);
+    const tag_t edge = edges[0];
+    SM_free(edges);
+    ASSERT_EQ(0, QGP_FACE_ask_common_edges(top, bottom, &n, &edges));
+    EXPECT_EQ(0, n);
+    SM_free(edges);
+
+    double mid[3];
+    ASSERT_EQ(0, QGP_EDGE_get_mid_point(edge, mid));
+    EXPECT_NEAR(2, mid[0], 1e-12);
+    EXPECT_NEAR(0.5, mid[1], 1e-12);
+    EXPECT_NEAR(1, mid[2], 1e-12);
+
+    // The copy runs the edge's way between its vertices and is free.
+    tag_t v[2];
+    QG_EDGE_ask_vertices(edge, v);
+    double ends[2][3];
+    for (int i = 0; i < 2; ++i) {
+        tag_t p;
+        QG_VERTEX_ask_point(v[i], &p);
+        QG_POINT_ask(p, ends[i]);
+    }
+    tag_t copy = NULL_TAG;
+    ASSERT_EQ(0, QGP_EDGE_ask_curve(edge, &copy));
+    QG_INTERVAL_t iv{};
+    QG_CURVE_ask_interval(copy, &iv);
+    double a[3], b[3];
+    QG_CURVE_eval(copy, iv.value[0], 0, a);
+    QG_CURVE_eval(copy, iv.value[1], 0, b);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(ends[0][i], a[i], 1e-9);
+        EXPECT_NEAR(ends[1][i], b[i], 1e-9);
+    }
+    EXPECT_EQ(0, QG_ENTITY_delete(1, &copy));
+    EXPECT_TRUE(Alive(edge));
+
+    // The tangent at the point nearest a position off the edge, the edge's way.
+    const double off[3] = {2.5, 0.3, 1.5};
+    double t[3];
+    ASSERT_EQ(0, QGP_EDGE_EvalTangentAtPoint(edge, off, t));
+    const double way = ends[1][1] > ends[0][1] ? 1 : -1;
+    EXPECT_NEAR(0, t[0], 1e-12);
+    EXPECT_NEAR(way, t[1], 1e-12);
+    EXPECT_NEAR(0, t[2], 1e-12);
+
+    double q[3], normal[3];
+    ASSERT_EQ(0, QGP_FACE_evaluate_default_normal(top, q, normal));
+    EXPECT_NEAR(1, q[0], 1e-12);
+    EXPECT_NEAR(0.5, q[1], 1e-12);
+    EXPECT_NEAR(1, q[2], 1e-12);
+    EXPECT_NEAR(1, normal[2], 1e-12);
+
+    const double above[3] = {0.5, 0.5, 3}, beside[3] = {5, 0.5, 0.5};
+    const tag_t two[2] = {top, side};
+    double closest[3];
+    ASSERT_EQ(0, QGP_FACE_eval_closest_pt_normal_on_faces(2, two, above, closest, normal));
+    EXPECT_NEAR(1, closest[2], 1e-12);
+    EXPECT_NEAR(1, normal[2], 1e-12);
+    ASSERT_EQ(0, QGP_FACE_eval_closest_pt_normal_on_faces(2, two, beside, closest, normal));
+    EXPECT_NEAR(1, normal[0], 1e-12);
 }
 
 }  // namespace

@@ -12,6 +12,10 @@ typedef EVC_evaluator_s* EVC_p_t;
 // sketch (reference members too; evaluated in model coordinates). 0, or MODL_ERR_NO_EVALUATOR when
 // the object has no curve (the evaluator is then null).
 int EVC_initialize(tag_t object, EVC_p_t* evaluator);
+// An evaluator of a free kernel curve (kernel units; evaluated in part
+// units of the work part) over its own interval; the curve stays the
+// caller's. 0, or MODL_ERR_NO_EVALUATOR for no curve.
+int EVC_initialize_kernel_curve(tag_t kernelCurve, EVC_p_t* evaluator);
 // The parameter limits of the evaluated curve (low, high).
 int EVC_ask_curve_limits(EVC_p_t evaluator, double limits[2]);
 // The position (part units) and n_derivs derivatives at t (3 doubles each,
@@ -56,6 +60,18 @@ int pxcvpr1(tag_t object, tag_t* kernelCurve);
 // units; copied, the caller keeps its curve) over the interval. 0 and the
 // curve, or the kernel's code when the interval does not lie on the curve.
 int kcrvev(tag_t kernelCurve, const double interval[2], tag_t* curve);
+
+// A curve object of the work part standing for a copy of the whole kernel
+// curve (kernel units) over its own interval: 0 and the curve, or the
+// kernel's code when it cannot be made.
+int PX_create_curve_from_lithon(tag_t kernelCurve, tag_t* curve);
+// Simplifies a curve object whose shape is a line or a circular arc within
+// the tolerance (part units; every point of the curve within it of the
+// simpler curve): `n` new curves of the work part in a new host array
+// (SM_free) - one line or one arc from the curve's start to its end - or
+// none when the curve is neither. 0, MODL_ERR_NO_EVALUATOR for an object
+// without a curve, ERROR_NULL_PTR for null outputs.
+int CRV_SIMP_simplify_single_curve_2(tag_t curve, double tolerance, int* n, tag_t** curves);
 
 // A new free curve of the same geometry as the kernel curve between t0 and
 // t1 (t0 < t1, inside the curve's interval; any values on a periodic curve):

@@ -40,6 +40,15 @@ std::vector<std::vector<tag_t>> SC_sort_wireframes(const std::vector<tag_t>& cur
 // The same ordering as tool-path code asks for it: end to end, one reversal
 // flag per curve, a replacement of the first curve (never needed here).
 int GEN_QGTPAD_order_curves(double tolerance, int count, tag_t* curves, bool* reversed, tag_t* replacement);
+// The axis-aligned box (low x, y, z, high x, y, z; part units) of the curves
+// (curve objects, host edges or edge references) over their own intervals,
+// tight on their geometry. 0, ERROR_INVALID_ARGUMENT for no curves or a null
+// box, MODL_ERR_NO_EVALUATOR (box untouched) when a curve has no geometry.
+int GEN_QGTPAD_get_curves_box(int count, const tag_t* curves, double box[6]);
+// The least distance (part units) from the position to the curve over its
+// own interval: 0 and the distance, MODL_ERR_NO_EVALUATOR for no curve, or
+// the kernel's code when no nearest point is found.
+int s392(const double position[3], tag_t curve, double* distance);
 
 // Join types of CRV_JOIN_create_joined_curve.
 enum {

@@ -41,5 +41,24 @@ int QGP_FACE_GetDistanceBetweenFaces(tag_t face1, tag_t face2, double tolerance,
 // session precision); QG_ERROR_failed when none can be computed.
 int QGP_ENTITY_getDistance(tag_t entity1, tag_t entity2, double tolerance, double* distance);
 
+// The same without the face: the point nearest the position on the faces
+// and the face's unit normal there (may be null).
+int QGP_FACE_eval_closest_pt_normal_on_faces(int n_faces, const tag_t* faces, const double position[3],
+                                             double closest[3], double normal[3]);
+// A face's default point, the middle of its parameter box, and its unit
+// normal there on the face's side.
+int QGP_FACE_evaluate_default_normal(tag_t face, double point[3], double normal[3]);
+// The edges two faces share (`edges` is allocated with SM_alloc; null when
+// there are none).
+int QGP_FACE_ask_common_edges(tag_t face1, tag_t face2, int* n_edges, tag_t** edges);
+// A free copy of the edge's curve over the edge's own interval, running the
+// edge's way: a B-curve the caller deletes.
+int QGP_EDGE_ask_curve(tag_t edge, tag_t* curve);
+// The point at the middle of the edge's interval.
+int QGP_EDGE_get_mid_point(tag_t edge, double point[3]);
+// The edge's unit tangent, in the edge's direction, at its point nearest the
+// position.
+int QGP_EDGE_EvalTangentAtPoint(tag_t edge, const double position[3], double tangent[3]);
+
 // Whether the code is one of the kernel's own error codes (QG_ERROR_*).
 bool KI_is_lithon_error(int code);

@@ -136,3 +136,12 @@ private:
 // the edge when there is one, 1 otherwise.
 int OPTCRV_ask_edge_of_array_closest_to_pt(int n, const tag_t* kernelEdges, const double position[3],
                                             double tolerance, tag_t* edge);
+
+// Evaluates the kernel face's surface at the point of it nearest `point`
+// (part units of the work part): its surface parameters, that surface point
+// (part units) and two flags: status[0] is set when the point lies on the
+// surface within the modelling distance tolerance, status[1] when the nearest
+// surface point falls outside the face's boundary (on the surface's
+// continuation). 0 on success; 1 when the surface gives no nearest point.
+int OPTCRV_eval_surf_at_3d_pt(tag_t kernelFace, const double point[3], double uv[2], double surfacePoint[3],
+                              int status[2]);

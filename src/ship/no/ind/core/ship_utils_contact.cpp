@@ -7,6 +7,7 @@
 #include "ship/no/ind/core/ship_utils_face_roles.h"
 #include "ship/no/ind/core/ship_utils_topology.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/marking/MarkingLineUtils_intersection.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
@@ -174,9 +175,15 @@ double SHIP_UTILS_get_plate_thickness(tag_t face, tag_t* oppositeFace) {
 
 void SHIP_UTILS_collect_matching_edges(tag_t faceF, double tolerance, double gap, std::set<tag_t>* edges,
                                        std::vector<tag_t>* curves, tag_t faceA) {
-    (void)curves;
+    std::vector<tag_t> edgesOfF = K::FaceEdges(faceF);
+    if (edgesOfF.empty()) {
+        // A face without edges (a closed surface) has none to match: where it
+        // meets A is computed instead.
+        if (curves) Vemo::Ship::MarkingLineUtils::IntersectFacesCreateCurves(faceF, faceA, gap, tolerance, *curves);
+        return;
+    }
     std::vector<tag_t> edgesOfA = K::FaceEdges(faceA);
-    for (tag_t e : K::FaceEdges(faceF)) {
+    for (tag_t e : edgesOfF) {
         QG_INTERVAL_t iv{};
         tag_t curve = EdgeCurve(e, &iv);
         if (!curve) continue;
@@ -199,6 +206,7 @@ bool SHIP_UTILS_shared_edges_touch_face(tag_t firstFace, tag_t secondFace, tag_t
     std::set<tag_t> edges;
     std::vector<tag_t> curves;
     SHIP_UTILS_collect_matching_edges(firstFace, tolerance, gap, &edges, &curves, faceA);
+    if (!curves.empty()) QG_ENTITY_delete(static_cast<int>(curves.size()), curves.data());
     bool ok = false;
     for (tag_t e : edges)
         if (EdgeRunsAlongFace(e, faceB, tolerance, gap, angle, edgeAngle)) {

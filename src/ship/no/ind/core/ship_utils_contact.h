@@ -35,8 +35,8 @@ KEELFORM_EXPORT bool SHIP_UTILS_shared_edges_touch_face(tag_t firstFace, tag_t s
                                                         double tolerance, double gap, double angle, double edgeAngle);
 // The edges of A whose edge matched at the midpoint of an edge of F lies
 // within the gap of that midpoint (kernel units). A face F without edges
-// gives no curves here (the intersection curves of F and A are the marking
-// lines' and are not made by this test).
+// has none to match: the curves where F meets A (reaching the gap) are
+// appended to `curves` instead, kernel b-curves the caller deletes.
 KEELFORM_EXPORT void SHIP_UTILS_collect_matching_edges(tag_t faceF, double tolerance, double gap,
                                                        std::set<tag_t>* edges, std::vector<tag_t>* curves,
                                                        tag_t faceA);

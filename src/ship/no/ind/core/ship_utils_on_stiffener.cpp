@@ -15,7 +15,6 @@
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/marking/MarkingLineUtils.h"
-#include "ship/no/ind/marking/MarkingLineUtils_plate_faces.h"
 #include "vemo/debug.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
@@ -56,9 +55,7 @@ std::vector<tag_t> StiffenerCandidates(const std::set<tag_t>& set, double angle)
     std::set<tag_t> faces;
     if (tag_t host = HostBody(body)) {
         if (Vemo::Ship::IsAnOrvoPlate(host, 0)) {
-            std::set<tag_t> sides;
-            ML::GetCuttingSideFaces(sides, host);
-            ML::GetPlateEdgeFaces(sides, angle, faces);
+            ML::GetPlateEdgeFaces(ML::GetCuttingSideFaces(body), angle, faces);
         } else {
             faces = ML::GetFacesByAttributeName(host, "MK_TYPE", "RAREVIRE/MK_TYPE", "BASELINE", 1);
         }

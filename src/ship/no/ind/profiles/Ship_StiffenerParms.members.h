@@ -63,6 +63,12 @@ public:
     static bool GetThicknessFromStiffenerBody(tag_t body, double* thickness);
     static bool ReadMountingMethodAttribute(const Vemo::FEATURE_RECORD* record,
                                             JA_STIFFENER_BUILDER_MountingMethods* method);
+    // A point (kernel units) where the stiffener of the record lies: the
+    // anchor point stored on its body; otherwise the start of its path -
+    // where a datum-plane path cuts the placement, or the start of a section
+    // path moved by the path offset across the placement face. Zero for a
+    // plate section without an anchor point, or when neither can be found.
+    static Math::Vector3 FindPointOnPath(const Vemo::FEATURE_RECORD* record);
 
 protected:
     bool RemoveAttributesFromProfileBody(tag_t body);
