@@ -17,6 +17,7 @@
 #include "ship/no/ind/Ship_Decks_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_ShipDesignPreferencesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
@@ -248,6 +249,8 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.AnchorPoint") o = ShipJA::AnchorPointFactory::Create(nullptr);
     if (cls == "Features.ShipDesign.FeaturesToTagBuilder") o = ShipJA::FeaturesToTagBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.CompareModeBuilder") o = ShipJA::CompareModeBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.ShipDesignPreferencesBuilder")
+        o = ShipJA::BasicDesign::ShipDesignPreferencesBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.CopyPasteNewBuilder") o = ShipJA::CopyPasteNewBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.QualifySketchBuilder") o = ShipJA::QualifySketchBuilderFactory::Create(part);
     CM_part* cm = PART_ask_cm_part_of_part_p(part);
