@@ -46,7 +46,33 @@ KEELFORM_EXPORT UString DirectionOrientationUtils_AskDirectionLabelString(Ship_D
 }  // namespace Utils
 
 namespace BasicDesign {
+
+class FeatureParms;
+
 namespace Utils {
+
+// Temporary display of features' solids: each shown feature maps to one
+// preview body in the module root; replaced previews wait in the root's
+// to-delete set until TempDisplayDeleteBodies. Without a module root the
+// operations do nothing (TempDisplayUpdateBody answers true, the others false).
+//
+// Shows the kernel body (taken over by the display) as the feature's preview:
+// opaque, in the colour unless it is -1, shown through, visible. A preview
+// the feature had already goes to the to-delete set. True when a preview
+// body was made.
+KEELFORM_EXPORT bool TempDisplayAddBody(FeatureParms* parms, int color, int body);
+// When the feature is shown: queues its preview for deletion and shows the
+// body in the old preview's colour; false when that made a preview (the
+// display owns the body). True otherwise: the caller still owns the body.
+// A body of 0 takes the feature out of the display.
+KEELFORM_EXPORT bool TempDisplayUpdateBody(FeatureParms* parms, int body);
+KEELFORM_EXPORT bool IsTempDisplayBodyDisplayed(FeatureParms* parms);
+// Deletes the queued previews at once and empties the queue.
+KEELFORM_EXPORT void TempDisplayDeleteBodies();
+// Takes every feature out of the display and deletes all previews.
+KEELFORM_EXPORT void TempDisplayRemove();
+// Forgets every shown feature and the queue, deleting nothing.
+KEELFORM_EXPORT void TempDisplayInit();
 
 // Origin 0 and the unit axes, overwritten by the coordinate system of the
 // main dimensions when it can be read (the answer then is true).
