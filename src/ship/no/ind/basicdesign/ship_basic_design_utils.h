@@ -74,6 +74,10 @@ KEELFORM_EXPORT void TempDisplayRemove();
 // Forgets every shown feature and the queue, deleting nothing.
 KEELFORM_EXPORT void TempDisplayInit();
 
+// A kernel line from `start` with the unit direction towards `end`, its
+// interval set to [0, distance]. Points closer than 1e-10 raise 670368.
+KEELFORM_EXPORT tag_t CreateCurveFromPoints(const Math::Point3& start, const Math::Point3& end, double interval[2]);
+
 // Origin 0 and the unit axes, overwritten by the coordinate system of the
 // main dimensions when it can be read (the answer then is true).
 KEELFORM_EXPORT bool AskShipCoordinateSystemDirection(Math::Point3* origin, Math::Vector3* x, Math::Vector3* y,
