@@ -6,6 +6,9 @@
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_attrib.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
 
 using namespace Vemo;
 namespace BDU = Vemo::Ship::BasicDesign::Utils;
@@ -44,6 +47,59 @@ TEST(BasicDesignUtils, ALineBetweenPointsRunsFromTheStartOverTheirDistance) {
         EXPECT_NEAR(to[1], c.end.y, 1e-9 * c.length + 1e-15);
         QG_ENTITY_delete(1, &line);
     }
+}
+
+TEST(BasicDesignUtils, PlateFacesAndBodiesCarryTheirStockInKernelUnits) {
+    KEELFORM_init_zanqkun();
+    CONTEXT_set_work_part(ShipFx::NewPart("attributes"));
+    QG_AXIS2_sf_t frame = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    tag_t body = NULL_TAG;
+    ASSERT_EQ(QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &body), 0);
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(body, &n, &faces);
+    ASSERT_EQ(n, 6);
+    const int face = static_cast<int>(faces[2]), bare = static_cast<int>(faces[3]);
+    SM_free(faces);
+
+    double offset = -1, thickness = -1, density = -1;
+    UString material("x"), grade("y");
+    // A face without the attribute answers the defaults (0.05 m is 50 mm).
+    EXPECT_FALSE(BDU::AskFaceMaterialAttribute(bare, &offset, &thickness, &density, material, grade));
+    EXPECT_EQ(offset, 0);
+    EXPECT_NEAR(thickness, 50, 1e-9);
+    EXPECT_EQ(density, 1);
+    EXPECT_STREQ(material.utf8_str(), "");
+    EXPECT_FALSE(BDU::AskFaceMaterialAttribute(0, &offset, &thickness, &density, material, grade));
+
+    BDU::SetFaceMaterialAttribute(5, 12, 7.85, UString("S355"), UString("AH36"), face);
+    ASSERT_TRUE(BDU::AskFaceMaterialAttribute(face, &offset, &thickness, &density, material, grade));
+    EXPECT_NEAR(offset, 5, 5e-9);
+    EXPECT_NEAR(thickness, 12, 12e-9);
+    EXPECT_NEAR(density, 7.85, 7.85e-9);
+    EXPECT_STREQ(material.utf8_str(), "S355");
+    EXPECT_STREQ(grade.utf8_str(), "AH36");
+    // Stored in kernel units, under the names other tools read.
+    tag_t attdef = NULL_TAG, attrib = NULL_TAG;
+    ASSERT_EQ(QG_ATTDEF_find("Vemo/Ship_BasicDesign_FaceMaterial", &attdef), 0);
+    QG_ENTITY_ask_first_attrib(static_cast<tag_t>(face), attdef, &attrib);
+    int count = 0;
+    double* values = nullptr;
+    QG_ATTRIB_ask_doubles(attrib, 1, &count, &values);
+    ASSERT_EQ(count, 1);
+    EXPECT_NEAR(values[0], 0.012, 1e-15);
+    SM_free(values);
+    EXPECT_FALSE(BDU::AskFaceMaterialAttribute(bare, &offset, &thickness, &density, material, grade));
+
+    UString type("left over");
+    EXPECT_FALSE(BDU::AskBodyTypeAttribute(static_cast<int>(body), type));
+    EXPECT_STREQ(type.utf8_str(), "");
+    BDU::SetBodyTypeAttribute(UString("Deck"), 0);
+    BDU::SetBodyTypeAttribute(UString("Deck"), static_cast<int>(body));
+    ASSERT_TRUE(BDU::AskBodyTypeAttribute(static_cast<int>(body), type));
+    EXPECT_STREQ(type.utf8_str(), "Deck");
+    QG_ENTITY_delete(1, &body);
+    PART_close_all();
 }
 
 }  // namespace

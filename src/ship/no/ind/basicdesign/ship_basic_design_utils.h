@@ -74,6 +74,21 @@ KEELFORM_EXPORT void TempDisplayRemove();
 // Forgets every shown feature and the queue, deleting nothing.
 KEELFORM_EXPORT void TempDisplayInit();
 
+// The plate kind of a kernel body ("PlateType" of the kernel attribute
+// "Vemo/Ship_BasicDesign_BodyType"). Writing to body 0 does nothing; reading
+// empties the text and answers false for body 0 or a body without it.
+KEELFORM_EXPORT void SetBodyTypeAttribute(const UString& type, int body);
+KEELFORM_EXPORT bool AskBodyTypeAttribute(int body, UString& type);
+// The stock of a plate face ("Vemo/Ship_BasicDesign_FaceMaterial"): offset,
+// thickness and density in part units (stored in kernel units), material and
+// grade names. Reading starts from offset 0, thickness 0.05 kernel units,
+// density 1 and empty names, and answers false for face 0 or a face without
+// the attribute.
+KEELFORM_EXPORT void SetFaceMaterialAttribute(double offset, double thickness, double density,
+                                              const UString& material, const UString& grade, int face);
+KEELFORM_EXPORT bool AskFaceMaterialAttribute(int face, double* offset, double* thickness, double* density,
+                                              UString& material, UString& grade);
+
 // A kernel line from `start` with the unit direction towards `end`, its
 // interval set to [0, distance]. Points closer than 1e-10 raise 670368.
 KEELFORM_EXPORT tag_t CreateCurveFromPoints(const Math::Point3& start, const Math::Point3& end, double interval[2]);
