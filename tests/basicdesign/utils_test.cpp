@@ -7,7 +7,10 @@
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
+#include "vemo/modeling.h"
+#include "vemo/om_object.h"
 #include "vemo/part.h"
+#include "vemo/update.h"
 #include "vemo/sm.h"
 
 using namespace Vemo;
@@ -99,6 +102,53 @@ TEST(BasicDesignUtils, PlateFacesAndBodiesCarryTheirStockInKernelUnits) {
     ASSERT_TRUE(BDU::AskBodyTypeAttribute(static_cast<int>(body), type));
     EXPECT_STREQ(type.utf8_str(), "Deck");
     QG_ENTITY_delete(1, &body);
+    PART_close_all();
+}
+
+int KernelBodies() {
+    int n = 0;
+    tag_t* bodies = nullptr;
+    QG_SESSION_ask_bodies(&n, &bodies);
+    SM_free(bodies);
+    return n;
+}
+
+TEST(BasicDesignUtils, TemporaryEntitiesGoWithTheirHolder) {
+    KEELFORM_init_zanqkun();
+    CONTEXT_set_work_part(ShipFx::NewPart("temporary"));
+    const int before = KernelBodies();
+    QG_AXIS2_sf_t frame = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    tag_t a = NULL_TAG, b = NULL_TAG;
+    QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &a);
+    QG_BODY_create_solid_block(0.2, 0.1, 0.1, &frame, &b);
+    double origin[3] = {0, 0, 0}, normal[3] = {0, 0, 1};
+    tag_t planes[2] = {DPLANE_create(origin, normal), DPLANE_create(origin, normal)};
+    {
+        BDU::TemporaryEntityHolder holder;
+        holder.AddKernelEntity(static_cast<int>(a));
+        holder.AddKernelEntity(0);
+        holder.AddKernelEntity(static_cast<int>(a));
+        holder.AddKernelEntity(static_cast<int>(b));
+        holder.AddTags(2, planes);
+        EXPECT_EQ(KernelBodies(), before + 2);
+    }
+    EXPECT_EQ(KernelBodies(), before);
+    // Host objects wait for the update unless asked to go at once.
+    EXPECT_NE(OM::TAG_ask_pointer_of_tag(planes[0]), nullptr);
+    UPDATE_do_update();
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(planes[0]), nullptr);
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(planes[1]), nullptr);
+
+    tag_t plane = DPLANE_create(origin, normal);
+    BDU::TemporaryEntityHolder now(true);
+    now.AddTags(1, &plane);
+    now.Release();
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(plane), nullptr);
+    // Emptied: it can be filled again.
+    QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &a);
+    now.AddKernelEntity(static_cast<int>(a));
+    now.Release();
+    EXPECT_EQ(KernelBodies(), before);
     PART_close_all();
 }
 

@@ -2,6 +2,8 @@
 // plate-system feature types, the labels of direction keys, and the ship's
 // coordinate system as the main dimensions give it.
 #pragma once
+#include <set>
+
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/math.h"
 #include "vemo/ustring.h"
@@ -73,6 +75,29 @@ KEELFORM_EXPORT void TempDisplayDeleteBodies();
 KEELFORM_EXPORT void TempDisplayRemove();
 // Forgets every shown feature and the queue, deleting nothing.
 KEELFORM_EXPORT void TempDisplayInit();
+
+// Temporary geometry made inside an operation, deleted when the holder goes
+// (or is released): host objects by the update (at once when asked to and
+// no update is running), kernel entities in one kernel call.
+class KEELFORM_EXPORT TemporaryEntityHolder {
+public:
+    TemporaryEntityHolder() = default;
+    explicit TemporaryEntityHolder(bool deleteImmediately) : m_deleteImmediately(deleteImmediately) {}
+    ~TemporaryEntityHolder();
+    TemporaryEntityHolder(const TemporaryEntityHolder&) = delete;
+    TemporaryEntityHolder& operator=(const TemporaryEntityHolder&) = delete;
+
+    void AddTags(int count, const tag_t* tags);
+    // Kernel entity 0 is passed over.
+    void AddKernelEntity(int entity);
+    // Deletes what the holder holds and empties it; it can be filled again.
+    void Release();
+
+private:
+    std::set<tag_t> m_tags;
+    std::set<int> m_kernelEntities;
+    bool m_deleteImmediately = false;
+};
 
 // The plate kind of a kernel body ("PlateType" of the kernel attribute
 // "Vemo/Ship_BasicDesign_BodyType"). Writing to body 0 does nothing; reading
