@@ -144,6 +144,12 @@ TEST(BasicDesignUtils, TemporaryEntitiesGoWithTheirHolder) {
     now.AddTags(1, &plane);
     now.Release();
     EXPECT_EQ(OM::TAG_ask_pointer_of_tag(plane), nullptr);
+    // A list of tags goes at once, dead tags and 0 passed over.
+    tag_t more[2] = {DPLANE_create(origin, normal), DPLANE_create(origin, normal)};
+    BDU::DeleteEntitiesInTagVectorImmediately({0, more[0], plane, more[1]});
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(more[0]), nullptr);
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(more[1]), nullptr);
+    BDU::DeleteEntitiesInTagVectorImmediately({});
     // Emptied: it can be filled again.
     QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &a);
     now.AddKernelEntity(static_cast<int>(a));

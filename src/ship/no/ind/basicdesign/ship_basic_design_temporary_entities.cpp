@@ -12,6 +12,16 @@ namespace Ship {
 namespace BasicDesign {
 namespace Utils {
 
+void DeleteEntitiesInTagVectorImmediately(const std::vector<tag_t>& tags) {
+    bool logged = false;
+    for (tag_t tag : tags) {
+        if (!tag || !OM::TAG_ask_pointer_of_tag(tag)) continue;
+        UPDATE_log_object_to_delete(tag);
+        logged = true;
+    }
+    if (logged) UPDATE_do_update();
+}
+
 TemporaryEntityHolder::~TemporaryEntityHolder() {
     // A destructor must not throw: what cannot be deleted is left to the host.
     try {

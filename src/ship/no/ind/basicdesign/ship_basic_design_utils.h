@@ -3,6 +3,7 @@
 // coordinate system as the main dimensions give it.
 #pragma once
 #include <set>
+#include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/math.h"
@@ -98,6 +99,10 @@ private:
     std::set<int> m_kernelEntities;
     bool m_deleteImmediately = false;
 };
+
+// Deletes at once, through the host's update, the objects of the tags that
+// still name one; an empty list does nothing.
+KEELFORM_EXPORT void DeleteEntitiesInTagVectorImmediately(const std::vector<tag_t>& tags);
 
 // The plate kind of a kernel body ("PlateType" of the kernel attribute
 // "Vemo/Ship_BasicDesign_BodyType"). Writing to body 0 does nothing; reading
