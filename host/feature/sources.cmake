@@ -1,5 +1,6 @@
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/feature_classes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/temp_latent_body.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_expressions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_records.cpp

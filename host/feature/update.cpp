@@ -607,6 +607,8 @@ void UPDATE_log_object_to_update(tag_t object) {
     }
 }
 
+bool UPDATE_is_running() { return updateState().running; }
+
 void UPDATE_log_object_created(tag_t object) { UPDATE_log_object_to_update(object); }
 
 void UPDATE_log_entity_changed(tag_t entity) { UPDATE_log_object_to_update(entity); }

@@ -49,6 +49,12 @@ public:
     tag_t* AskDesignElementParts(const char* designElement, tag_t assembly, int count) override {
         if (count <= 0) return nullptr;
         auto* out = static_cast<tag_t*>(SM_calloc(static_cast<std::size_t>(count), sizeof(tag_t)));
+        // Without collaborative design every element is made in the work part.
+        if (!m_active) {
+            PART_part* work = CONTEXT_ask_work_part();
+            for (int i = 0; i < count; ++i) out[i] = work ? work->ask_tag() : NULL_TAG;
+            return out;
+        }
         auto it = elements().parts.find({designElement ? designElement : "", assembly});
         if (it != elements().parts.end())
             for (int i = 0; i < count && i < static_cast<int>(it->second.size()); ++i) out[i] = it->second[i];

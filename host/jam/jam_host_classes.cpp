@@ -185,8 +185,22 @@ void taggedObjectPrint(const tag_t* tag, const char* label, int flags) {
     if (label) JAM_test_print_tag_end();
 }
 
+// The host's display settings of part objects as automation names them,
+// numbered from 1 (1 is the part's default). Classes that expose a line font
+// or width look these up and add nothing, so journals name the members.
+const struct {
+    const char* name;
+    int value;
+} kLineFonts[] = {{"PartDefault", 1}, {"Solid", 2},  {"Dashed", 3},     {"Phantom", 4},
+                  {"Centerline", 5},  {"Dotted", 6}, {"LongDashed", 7}, {"DottedDashed", 8}},
+  kLineWidths[] = {{"PartDefault", 1}, {"ThinWidth", 2}, {"NormalWidth", 3}, {"ThickWidth", 4}};
+
 struct HostClassRegistration {
     HostClassRegistration() {
+        JAM_type_enum_s* fonts = JAM_lookup_or_create_enum("Preferences.PartObject.LineFontType", 4);
+        for (const auto& m : kLineFonts) JAM_add_enum_member(fonts, m.name, m.value);
+        JAM_type_enum_s* widths = JAM_lookup_or_create_enum("Preferences.PartObject.WidthType", 4);
+        for (const auto& m : kLineWidths) JAM_add_enum_member(widths, m.name, m.value);
         for (const HostClass& h : kHostClasses) JAM_declare_object_class(JAM_create_class(h.name, h.super), h.objects);
         g_builder = JAM_lookup_or_create_class("Builder");
         g_taggedObject = JAM_lookup_or_create_class("TaggedObject");

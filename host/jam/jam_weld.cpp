@@ -50,6 +50,17 @@ void checkKind(int kind) {
         ERROR_raisef(kWeldSource, __LINE__, WELD_ERR_BAD_KIND, "Characteristics of kind %d cannot be copied.", kind);
 }
 
+// The weld-feature kinds a characteristics builder is made for: editing
+// welds (54), the plate systems (57 hull, 58 plate system and deck, 59 and 60
+// transverse and longitudinal bulkheads, 61 generic), stiffener systems (62),
+// edge reinforcements (63), seams (64) and other basic-design features (66).
+void checkFeatureKind(int kind) {
+    const bool known = kind == WELD_CHARACTERISTICS_USER_ATTRIBUTES || (kind >= 57 && kind <= 64) || kind == 66;
+    if (!known)
+        ERROR_raisef(kWeldSource, __LINE__, WELD_ERR_BAD_KIND, "No weld characteristics builder is made for kind %d.",
+                     kind);
+}
+
 WeldCharacteristicsBuilder* weldBuilderOf(tag_t tag) {
     OM::Object* o = OM::TAG_ask_pointer_of_tag(tag);
     if (!o || o->GetClassId() != g_weldBuilderClassId)
@@ -74,7 +85,7 @@ public:
         auto* p = dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(part));
         if (!p)
             ERROR_raise(kWeldSource, __LINE__, PART_ERR_INVALID_PART, "No part for the weld characteristics builder.");
-        checkKind(kind);
+        checkFeatureKind(kind);
         OM::PartitionScope scope(PART_ask_partition(p));
         auto* b = static_cast<WeldCharacteristicsBuilder*>(OM_create_object(g_weldBuilderClassId));
         b->m_weld = weld;

@@ -252,6 +252,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_NO_PROJECTION, "No projection direction is defined."},
     {MODL_ERR_NO_GUIDE_CURVE, "No guide curve could be made for the profile."},
     {MODL_ERR_GUIDE_INPUT, "The profile body lacks the end cuts or edges its guide curve is made from."},
+    {MODL_ERR_ZERO_LENGTH_LINE, "Trying to create zero length line."},
     {0, nullptr}};
 
 // One block for the codes of the flattening, sketches, extrusions, joining,

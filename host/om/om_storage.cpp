@@ -42,7 +42,7 @@ void putChars(std::string& out, const char* chars) {
 tag_t storedTag(const Object* holder, const AttributeInfo* a, tag_t tag) {
     if (tag == NULL_TAG) return NULL_TAG;
     Object* target = TAG_ask_pointer_of_tag(tag);
-    if (!target) return NULL_TAG;
+    if (!target || !IsStored(target)) return NULL_TAG;
     if (Internal::partition(target) != Internal::partition(holder))
         RaiseOm(PART_ERR_OUTSIDE_REFERENCE,
                 "Attribute %s of an object of class %s (tag %u) refers to tag %u, which belongs to another part",
@@ -126,6 +126,8 @@ ClassSchema DescribeStoredClass(int classId) {
         if (a->persistent()) s.attributes.push_back(AttributeSchema{a->name, a->version, a->typeCode});
     return s;
 }
+
+bool IsStored(const Object* object) { return object && !(ClassOf(object)->flags & OM_CLASS_TRANSIENT); }
 
 void EncodeObject(const Object* object, std::string& out) {
     const ClassInfo* c = ClassOf(object);

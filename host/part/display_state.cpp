@@ -23,8 +23,9 @@ public:
     int m_width = 0;
     bool m_shaded = false;
     int m_partialShading = 0;  // DISP_PARTIAL_SHADING_* bits
+    int m_font = 0;
     static OM::AttributeId m_ownerAttId, m_translucencyAttId, m_blankedAttId, m_colorAttId, m_widthAttId,
-        m_shadedAttId, m_partialShadingAttId;
+        m_shadedAttId, m_partialShadingAttId, m_fontAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) DisplayRecord(classId, context) : nullptr;
     }
@@ -34,7 +35,7 @@ protected:
 };
 OM::AttributeId DisplayRecord::m_ownerAttId, DisplayRecord::m_translucencyAttId, DisplayRecord::m_blankedAttId,
     DisplayRecord::m_colorAttId, DisplayRecord::m_widthAttId, DisplayRecord::m_shadedAttId,
-    DisplayRecord::m_partialShadingAttId;
+    DisplayRecord::m_partialShadingAttId, DisplayRecord::m_fontAttId;
 int DisplayRecordClassId = 0;
 
 #pragma GCC diagnostic push
@@ -52,8 +53,10 @@ struct DisplayStateRegistrar {
             HostAttribute(id, &D::m_widthAttId, "m_width", offsetof(D, m_width), 3, 5),
             HostAttribute(id, &D::m_shadedAttId, "m_shaded", offsetof(D, m_shaded), 0, 6),
             HostAttribute(id, &D::m_partialShadingAttId, "m_partialShading", offsetof(D, m_partialShading), 3, 7),
+            // Added later: parts saved before load it as the part's default.
+            HostAttribute(id, &D::m_fontAttId, "m_font", offsetof(D, m_font), 3, 8),
         };
-        static OM::HostClassRegistration r("Vemo::DISP_state", "Vemo::OM::TaggedObject", id, 0, attrs, 7, &D::Create,
+        static OM::HostClassRegistration r("Vemo::DISP_state", "Vemo::OM::TaggedObject", id, 0, attrs, 8, &D::Create,
                                            [](void*) -> unsigned int { return sizeof(D); });
     }
 } g_displayStateRegistrar;
@@ -66,6 +69,7 @@ struct State {
     int width = 0;
     bool shaded = false;
     int partialShading = 0;
+    int font = 0;
 };
 
 struct DisplaySession {
@@ -102,7 +106,8 @@ State stateOf(tag_t object) {
         return it == displaySession().occurrences.end() ? State{} : it->second;
     }
     const DisplayRecord* r = recordOf(object, false);
-    return r ? State{r->m_blanked, r->m_translucency, r->m_color, r->m_width, r->m_shaded, r->m_partialShading}
+    return r ? State{r->m_blanked, r->m_translucency, r->m_color, r->m_width, r->m_shaded, r->m_partialShading,
+                     r->m_font}
              : State{};
 }
 
@@ -167,6 +172,24 @@ void DISPLAY_set_line_width(tag_t object, int width) {
 int DISPLAY_ask_line_width(tag_t object) {
     if (!OCC_is_occurrence(object) && !PART_ask_part_of_object(object)) return 0;
     return stateOf(object).width;
+}
+
+void DISPLAY_set_line_font(tag_t object, int font) {
+    if (!OM::TAG_ask_pointer_of_tag(object))
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "DISPLAY_set_line_font: no object %u", object);
+    if (font < 0 || font > DISPLAY_MAX_LINE_FONT)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Line font %d is outside 0..%d", font,
+                     DISPLAY_MAX_LINE_FONT);
+    if (OCC_is_occurrence(object)) {
+        displaySession().occurrences[object].font = font;
+        return;
+    }
+    if (DisplayRecord* r = recordOf(object, font != 0)) OM_set_int(r, DisplayRecord::m_fontAttId, font);
+}
+
+int DISPLAY_ask_line_font(tag_t object) {
+    if (!OCC_is_occurrence(object) && !PART_ask_part_of_object(object)) return 0;
+    return stateOf(object).font;
 }
 
 void DISP_regenerate(tag_t object) {

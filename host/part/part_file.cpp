@@ -191,7 +191,11 @@ void writeFile(std::uint32_t partition, const std::string& path, const std::stri
     std::unordered_map<int, int> fileClassOf;
     std::vector<int> classes;
     std::string data, extra;
+    // Objects of transient classes stay in the session.
     std::vector<Vemo::OM::Object*> objects = Vemo::OM::OM_ask_partition_objects(partition);
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [](const Vemo::OM::Object* o) { return !Vemo::OM::Storage::IsStored(o); }),
+                  objects.end());
     for (Vemo::OM::Object* o : objects) {
         auto [it, added] = fileClassOf.emplace(o->GetClassId(), static_cast<int>(classes.size()) + 1);
         if (added) classes.push_back(o->GetClassId());

@@ -17,6 +17,7 @@
 #include "ship/no/ind/Ship_Decks_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_ShipDesignPreferencesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
@@ -58,6 +59,8 @@
 #include "ship/no/ind/ShipJA_YFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ZFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlaneListBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_FeatureParmsBuilder_SchemaRegistrant.h"
+#include "vemo/om_host.h"
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
@@ -239,6 +242,34 @@ Made::~Made() {
         JAX_destroy_builder(static_cast<JAX_BASE_BUILDER*>(o));
 }
 
+namespace {
+
+// The basic-design builder base makes no feature of its own: a plain
+// derived builder stands for it.
+class BasicDesignBuilder : public ShipJA::BasicDesign::FeatureParmsBuilder {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) BasicDesignBuilder(classId, context) : nullptr;
+    }
+    void Init(CM_part* part) { init_object(part, nullptr); }
+
+protected:
+    BasicDesignBuilder(int classId, void* context) : ShipJA::BasicDesign::FeatureParmsBuilder(classId, context) {}
+};
+int BasicDesignBuilderClassId = 0;
+
+OM::Object* MakeBasicDesignBuilder(CM_part* part) {
+    static OM::HostClassRegistration registration(
+        "AutoFx::BasicDesignBuilder", "Vemo::ShipJA::BasicDesign::FeatureParmsBuilder", &BasicDesignBuilderClassId, 0,
+        nullptr, 0, &BasicDesignBuilder::Create, [](void*) -> unsigned int { return sizeof(BasicDesignBuilder); });
+    auto* b = static_cast<BasicDesignBuilder*>(
+        OM::ObjectFactory::CreateObject(BasicDesignBuilderClassId, OM_MEMORY_PERSISTENT, nullptr));
+    b->Init(part);
+    return b;
+}
+
+}  // namespace
+
 Made MakeObject(const std::string& cls) {
     Made m;
     PART_part* part = CONTEXT_ask_work_part();
@@ -248,9 +279,12 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.AnchorPoint") o = ShipJA::AnchorPointFactory::Create(nullptr);
     if (cls == "Features.ShipDesign.FeaturesToTagBuilder") o = ShipJA::FeaturesToTagBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.CompareModeBuilder") o = ShipJA::CompareModeBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.ShipDesignPreferencesBuilder")
+        o = ShipJA::BasicDesign::ShipDesignPreferencesBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.CopyPasteNewBuilder") o = ShipJA::CopyPasteNewBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.QualifySketchBuilder") o = ShipJA::QualifySketchBuilderFactory::Create(part);
     CM_part* cm = PART_ask_cm_part_of_part_p(part);
+    if (cls == "Features.ShipDesign.FeatureParmsBuilder") o = MakeBasicDesignBuilder(cm);
     if (cls == "Features.ShipDesign.MainDimensionsBuilder") o = ShipJA::MainDimensionsBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.TransFrameBuilder") o = ShipJA::TransFrameBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipProfileCutoutBuilder")

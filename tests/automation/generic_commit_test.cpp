@@ -84,27 +84,69 @@ TEST_F(GenericCommit, CommittedObjectsAreTheRecordOfTheHostCommit) {
     EXPECT_EQ(committed(), std::vector<tag_t>{made});
 }
 
-TEST_F(GenericCommit, OnePerDesignElementInTheSuppliedPartsSkippingMissingOnes) {
+TEST_F(GenericCommit, OnePerDesignElementInTheSuppliedParts) {
     PART_part* a = AutoFx::NewPart("element_a");
     PART_part* b = AutoFx::NewPart("element_b");
     CONTEXT_set_work_part(part);
-    CPD::RegisterDesignElementParts("hull", part->ask_tag(), {a->ask_tag(), NULL_TAG, b->ask_tag()});
-    builder->m_count = 3;
+    CPD::SetCollaborativeMode(true);
+    CPD::RegisterDesignElementParts("hull", part->ask_tag(), {a->ask_tag(), b->ask_tag()});
+    builder->m_count = 2;
     builder->m_designElement = "hull";
     builder->m_assembly = part->ask_tag();
-    builder->m_partAttributes = {{"BLOCK", "B12"}, {"X", "y"}, {"FLAG", ""}};
+    builder->m_partAttributes = {{"BLOCK", "B12"}, {"FLAG", ""}};
     FEATURE_RECORD* record = nullptr;
     ASSERT_EQ(builder->commit_feature(&record), 0);
+    CPD::SetCollaborativeMode(false);
     EXPECT_EQ(TestFeatures(part).size(), 0u);
     ASSERT_EQ(TestFeatures(a).size(), 1u);
     ASSERT_EQ(TestFeatures(b).size(), 1u);
-    EXPECT_EQ(Edge(TestFeatures(b)[0]), 22.0) << "element 2 gets its own data";
+    EXPECT_EQ(Edge(TestFeatures(b)[0]), 21.0) << "element 1 gets its own data";
     EXPECT_EQ(CONTEXT_ask_work_part(), part) << "the work part is restored";
     Attr::UserAttribute attr;
     ASSERT_TRUE(Attr::GetUserAttribute(a->ask_tag(), "BLOCK", Attr::TYPE_STRING, &attr));
     EXPECT_STREQ(attr.value.GetString().utf8_str(), "B12");
     // A title without a value is written as an attribute of no value.
     EXPECT_TRUE(Attr::GetUserAttribute(b->ask_tag(), "FLAG", Attr::TYPE_INTEGER, &attr));
+    CPD::ClearDesignElements();
+}
+
+// An element without a part used to be passed over and the commit reported
+// success with a feature missing; now the commit fails and makes nothing.
+TEST_F(GenericCommit, AnElementWithoutAPartFailsTheCommitAndMakesNothing) {
+    PART_part* a = AutoFx::NewPart("missing_a");
+    PART_part* b = AutoFx::NewPart("missing_b");
+    CONTEXT_set_work_part(part);
+    CPD::SetCollaborativeMode(true);
+    CPD::RegisterDesignElementParts("hull", part->ask_tag(), {a->ask_tag(), NULL_TAG, b->ask_tag()});
+    builder->m_count = 3;
+    builder->m_designElement = "hull";
+    builder->m_assembly = part->ask_tag();
+    builder->m_partAttributes = {{"BLOCK", "B12"}, {"X", "y"}, {"FLAG", ""}};
+    FEATURE_RECORD* record = nullptr;
+    EXPECT_EQ(builder->commit_feature(&record), 3685201);
+    CPD::SetCollaborativeMode(false);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(TestFeatures(a).size() + TestFeatures(b).size() + TestFeatures(part).size(), 0u);
+    Attr::UserAttribute attr;
+    EXPECT_FALSE(Attr::GetUserAttribute(a->ask_tag(), "BLOCK", Attr::TYPE_STRING, &attr));
+    EXPECT_EQ(builder->m_postProcessed, 0);
+    EXPECT_EQ(CONTEXT_ask_work_part(), part);
+    CPD::ClearDesignElements();
+}
+
+// Without collaborative design each element's feature is made in the work
+// part, whatever parts the session knows for the element.
+TEST_F(GenericCommit, WithoutCollaborativeDesignEachElementIsMadeInTheWorkPart) {
+    PART_part* a = AutoFx::NewPart("off_a");
+    CONTEXT_set_work_part(part);
+    CPD::RegisterDesignElementParts("hull", part->ask_tag(), {a->ask_tag(), NULL_TAG});
+    builder->m_count = 2;
+    builder->m_designElement = "hull";
+    builder->m_assembly = part->ask_tag();
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(builder->commit_feature(&record), 0);
+    EXPECT_EQ(TestFeatures(part).size(), 2u);
+    EXPECT_EQ(TestFeatures(a).size(), 0u);
     CPD::ClearDesignElements();
 }
 
@@ -149,12 +191,14 @@ TEST_F(GenericCommit, AFailingElementUndoesTheWholeCommit) {
     PART_part* a = AutoFx::NewPart("fail_a");
     PART_part* b = AutoFx::NewPart("fail_b");
     CONTEXT_set_work_part(part);
+    CPD::SetCollaborativeMode(true);
     CPD::RegisterDesignElementParts("deck", NULL_TAG, {a->ask_tag(), b->ask_tag()});
     builder->m_count = 2;
     builder->m_designElement = "deck";
     builder->m_failAt = {{1, 3685012}};
     FEATURE_RECORD* record = nullptr;
     EXPECT_EQ(builder->commit_feature(&record), 3685012);
+    CPD::SetCollaborativeMode(false);
     EXPECT_EQ(TestFeatures(a).size() + TestFeatures(b).size(), 0u);
     EXPECT_EQ(builder->m_postProcessed, 0);
     CPD::ClearDesignElements();

@@ -88,7 +88,8 @@ class ICPDUtils {
 public:
     virtual ~ICPDUtils() = default;
     // `count` part tags in host memory (SM_free), NULL_TAG where the element
-    // has no part.
+    // has no part. Without collaborative design each is the work part's
+    // (NULL_TAG without a work part).
     virtual tag_t* AskDesignElementParts(const char* designElement, tag_t assembly, int count) = 0;
     // Makes the part the one in which the following creation takes place.
     virtual void SetCreationPart(tag_t part) = 0;

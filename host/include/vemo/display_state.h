@@ -35,6 +35,13 @@ enum { DISPLAY_MAX_LINE_WIDTH = 9 };
 void DISPLAY_set_line_width(tag_t object, int width);
 int DISPLAY_ask_line_width(tag_t object);
 
+// Line font of a curve's display: 1 solid, 2 dashed, 3 phantom, 4 centre
+// line, 5 dotted, 6 long dashed, 7 dotted dashed; 0 for the part's default.
+// Raises as the width does, for a font outside 0..7.
+enum { DISPLAY_MAX_LINE_FONT = 7 };
+void DISPLAY_set_line_font(tag_t object, int font);
+int DISPLAY_ask_line_font(tag_t object);
+
 // Shaded display of a body (or face) instead of its wireframe; stored as
 // blanking is.
 void DISP_set_shaded(tag_t object, bool shaded);

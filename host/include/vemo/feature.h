@@ -96,6 +96,18 @@ public:
     // Lets a feature that shares a body with others refresh what it knows of
     // the body without a full update (body references call it).
     virtual void ProcessBodyInformationNoUpdate(PART_part* part, tag_t body);
+    // The feature's own distance tolerance, for features that keep one: true
+    // with the tolerance stored; the host's parameters keep none (false).
+    virtual bool ask_distance_tolerance_if_exists(double* tolerance) const {
+        (void)tolerance;
+        return false;
+    }
+    // Gives a feature that keeps a distance tolerance a new one: true when it
+    // took it; the host's parameters keep none (false).
+    virtual bool update_distance_tolerance(double tolerance) {
+        (void)tolerance;
+        return false;
+    }
     // Runs once an update has rebuilt the record successfully, after every
     // post-update entry of that update (vemo/update.h); the host's does
     // nothing.

@@ -41,7 +41,10 @@ enum {
     MODL_ERR_GUIDE_INPUT = 671342,          // a profile body without what its guide curve is made from
     MODL_ERR_FACE_SPLIT_SHARED = 674026,    // the edges shared by two sets of faces could not be read
     MODL_ERR_CHAMFER_G1_DEPTH = 674496,     // chamfers of one tangent chain with different depths
-    MODL_ERR_TYPE_CHANGED_ON_EDIT = 680001  // an edit that would change the type of the feature
+    MODL_ERR_TYPE_CHANGED_ON_EDIT = 680001,  // an edit that would change the type of the feature
+    MODL_ERR_ZERO_LENGTH_LINE = 670368,      // a line asked for between coincident points
+    MODL_ERR_DISTANCE_TOLERANCE = 674028,    // a feature's distance tolerance below zero
+    MODL_ERR_ANGLE_TOLERANCE = 674029        // a feature's angle tolerance below zero
 };
 
 // True for a code of a modelling failure the host knows: a code with a

@@ -32,7 +32,10 @@ namespace OM {
 enum : unsigned int {
     OM_CLASS_ABSTRACT = 0x1,
     OM_CLASS_SUB_OBJECT = 0x200,
-    OM_CLASS_RUNTIME_VERSIONS = 0x1000
+    OM_CLASS_RUNTIME_VERSIONS = 0x1000,
+    // Objects live in memory and in the undo log only: part files leave them
+    // out and store references to them as none.
+    OM_CLASS_TRANSIENT = 0x4000
 };
 
 // Type codes: the low 16 bits give the element kind, the high 16 the shape.

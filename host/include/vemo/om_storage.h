@@ -77,12 +77,16 @@ struct ClassSchema {
 ClassSchema DescribeStoredClass(int classId);
 
 // Encodes the stored attribute values of an object. References are written as
-// tags of the same partition; a reference to a live object of another
+// tags of the same partition (none for an object that is not stored); a
+// reference to a live object of another
 // partition raises PART_ERR_OUTSIDE_REFERENCE, a tag whose object is gone is
 // written as no tag.
 void EncodeObject(const Object* object, std::string& out);
 // The extra blob of the object's class hooks; false when it has none.
 bool EncodeExtra(const Object* object, std::string& out);
+// Whether a part file holds the object: false for objects of a transient
+// class (OM_CLASS_TRANSIENT), which references store as none.
+bool IsStored(const Object* object);
 
 // What a partial load leaves for the load of the rest of the same file: the
 // session tag of every object it made (by stored tag), and the references of

@@ -31,6 +31,8 @@ class FEATURE_RECORD;
 // 0 when every rebuilt record succeeded, else the code of the first failure.
 // Does nothing while updates are locked or during an update.
 int UPDATE_do_update();
+// Whether an update is running (its records are being rebuilt).
+bool UPDATE_is_running();
 // Whether updates are locked (frozen): an update then does nothing outside a
 // local update.
 bool UPDATE_lock();

@@ -26,8 +26,10 @@ class WeldManager_Interface : public IJAInterface {
 public:
     // A new characteristics builder (an object of the part, never saved);
     // `weld` the weld feature it edits (NULL_TAG for none) and `kind` what it
-    // copies. The caller deletes it (UPDATE_log_object_to_delete). Raises
-    // PART_ERR_INVALID_PART for a missing part and WELD_ERR_BAD_KIND.
+    // is made for: 54 (editing welds), 57 to 64 and 66 (the weld-feature
+    // kinds of the basic-design features). The caller deletes it
+    // (UPDATE_log_object_to_delete). Raises PART_ERR_INVALID_PART for a
+    // missing part and WELD_ERR_BAD_KIND for another kind.
     virtual tag_t CreateCharacteristicsBuilder(tag_t part, tag_t weld, int kind) = 0;
 
 protected:

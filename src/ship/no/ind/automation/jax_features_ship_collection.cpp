@@ -11,6 +11,7 @@
 #include "ship/no/ind/ShipJA_CustomBracketBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_ShipDesignPreferencesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_DecksBuilder_SchemaRegistrant.h"
@@ -135,6 +136,13 @@ int JAX_ShipCollection_enumerate(tag_t collection, tag_t* feature, void*) {
             return 0;
         }
     }
+    return 0;
+}
+
+// The preferences are the run's, not a part's: the builder is made with the
+// collection's part, and without one where there is none.
+int JAX_FEATURE_create_ship_design_preferences_builder(tag_t object, tag_t* builder) {
+    *builder = ShipJA::BasicDesign::ShipDesignPreferencesBuilderFactory::Create(PartOfCollection(object))->ask_tag();
     return 0;
 }
 

@@ -1,6 +1,11 @@
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 
+#include <cmath>
+
 #include "ship/no/ind/core/ship_grid_frames.h"
+#include "vemo/error.h"
+#include "vemo/kernel.h"
+#include "vemo/known_errors.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -26,6 +31,23 @@ UString DirectionOrientationUtils_AskDirectionLabelString(Ship_DirectionOrientat
 
 namespace BasicDesign {
 namespace Utils {
+
+tag_t CreateCurveFromPoints(const Math::Point3& start, const Math::Point3& end, double interval[2]) {
+    const double d[3] = {end.x - start.x, end.y - start.y, end.z - start.z};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (length <= 1e-10)
+        ERROR_raise("src/ship/no/ind/ship_basic_design_utils", __LINE__, MODL_ERR_ZERO_LENGTH_LINE, "Trying to create zero length line.");
+    const double location[3] = {start.x, start.y, start.z};
+    const double direction[3] = {d[0] / length, d[1] / length, d[2] / length};
+    tag_t line = NULL_TAG;
+    if (int code = QG_LINE_create(location, direction, &line))
+        ERROR_raise("src/ship/no/ind/ship_basic_design_utils", __LINE__, code, "The line cannot be created.");
+    if (interval) {
+        interval[0] = 0;
+        interval[1] = length;
+    }
+    return line;
+}
 
 bool AskShipCoordinateSystemDirection(Math::Point3* origin, Math::Vector3* x, Math::Vector3* y, Math::Vector3* z) {
     if (origin) *origin = {0, 0, 0};

@@ -25,6 +25,7 @@ namespace ShipJA {
 namespace {
 
 const char kFeatureParmsBuilderSource[] = "src/ship/no/ind/ShipJA_FeatureParmsBuilder";
+const int kNewDesignElementFailed = 3685201;
 
 // The code of a caught exception, after stamping it with this source and
 // handing it to the host's error reporting.
@@ -249,9 +250,14 @@ int FeatureParmsBuilder::CreateOnePerDesignElement(int n) {
     tag_t* parts = cpd->AskDesignElementParts(name.utf8_str(), GetAssemblyPart(), n);
     int result = 0;
     try {
+        // Every element needs its part: one without would leave the commit
+        // short of a feature it was asked for, so nothing is made then.
+        for (int i = 0; i < n; ++i)
+            if (!parts || !parts[i])
+                ERROR_raise(kFeatureParmsBuilderSource, __LINE__, kNewDesignElementFailed,
+                            "Failed to create new design element.");
         for (int i = 0; i < n && result == 0; ++i) {
-            tag_t part = parts ? parts[i] : NULL_TAG;
-            if (!part) continue;
+            tag_t part = parts[i];
             UString title, value;
             if (PartAttribute(i, title, value) && !title.empty()) {
                 if (tag_t holder = ES_get_part_attribute_from_part(part)) {

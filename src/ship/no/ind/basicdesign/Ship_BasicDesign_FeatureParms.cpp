@@ -1,0 +1,149 @@
+// The basic-design feature base: tolerances, the solids kept beside the
+// model, display settings of the output and the display preferences a new
+// feature takes at its first post-update.
+#include <climits>
+#include <vector>
+
+#include "ship/no/ind/Ship_BasicDesign_FeatureParms_SchemaRegistrant.h"
+#include "ship/no/ind/basicdesign/Ship_BasicDesign_ShipDesignPreferences.h"
+#include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "vemo/display_state.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/om_host.h"
+#include "vemo/om_set.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+
+namespace Vemo {
+namespace Ship {
+namespace BasicDesign {
+
+namespace {
+
+bool AliveKernelEntity(int entity) {
+    logical alive = 0;
+    return entity && QG_ENTITY_is(static_cast<tag_t>(entity), &alive) == 0 && alive;
+}
+
+}  // namespace
+
+FEATURE_RECORD* FeatureParms::AskRecord() const { return AskOwningRecord(); }
+
+bool FeatureParms::ask_distance_tolerance_if_exists(double* tolerance) const {
+    if (tolerance) *tolerance = m_distanceTolerance;
+    return true;
+}
+
+bool FeatureParms::update_distance_tolerance(double tolerance) {
+    SetDistanceTolerance(tolerance);
+    return true;
+}
+
+void FeatureParms::GetOutputEntities(std::vector<tag_t>& entities) const {
+    entities.clear();
+    FEATURE_RECORD* record = AskRecord();
+    if (!record) return;
+    for (tag_t ref : FREC_ask_body_refs(record))
+        if (tag_t body = BREF_ask_zaneid_of_bref(ref)) entities.push_back(body);
+    OM::Set* children = nullptr;
+    FMI_invoke_ask_rm_children(record, &children);
+    if (children) {
+        for (tag_t child : children->Members())
+            if (child) entities.push_back(child);
+        OM::OM_delete_object(children);
+    }
+}
+
+void FeatureParms::SetColor(int color) {
+    std::vector<tag_t> entities;
+    GetOutputEntities(entities);
+    for (tag_t e : entities) DISPLAY_set_color(e, color);
+}
+
+void FeatureParms::SetFont(int font) {
+    std::vector<tag_t> entities;
+    GetOutputEntities(entities);
+    for (tag_t e : entities) DISPLAY_set_line_font(e, font);
+}
+
+void FeatureParms::SetLayer(int layer) {
+    if (layer <= 0) return;
+    std::vector<tag_t> entities;
+    GetOutputEntities(entities);
+    for (tag_t e : entities) PART_set_layer(e, layer);
+}
+
+void FeatureParms::SetWidth(int width) {
+    std::vector<tag_t> entities;
+    GetOutputEntities(entities);
+    for (tag_t e : entities) DISPLAY_set_line_width(e, width);
+}
+
+void FeatureParms::GetSeamParameters(const std::vector<tag_t>&, std::vector<double>& startParameters,
+                                     std::vector<Math::Point3>& startPoints, std::vector<double>& endParameters,
+                                     std::vector<Math::Point3>& endPoints) const {
+    // A system without a curve has no pieces to divide.
+    startParameters.clear();
+    startPoints.clear();
+    endParameters.clear();
+    endPoints.clear();
+}
+
+bool FeatureParms::IsOffsetSeam(tag_t) const { return false; }
+
+void FeatureParms::CreateSolidBodies(std::vector<int>&, bool) {}
+
+void FeatureParms::SetSolidBodies(const std::vector<int>& bodies) {
+    if (!m_solidRepresentation) {
+        OM::PartitionScope scope(OM::OM_ask_object_partition(this));
+        SetSolidRepresentation(ZAZUVO_create_temp_latent_body());
+    }
+    m_solidRepresentation->StoreBodies(static_cast<int>(bodies.size()), bodies.data(),
+                                       ZazuvoGenericTempLatentBody::STORE_COPIES);
+    for (int body : bodies) {
+        if (!AliveKernelEntity(body)) continue;
+        // Shown features take the body as their new preview; otherwise the
+        // holder's copy is all that is kept.
+        if (Utils::TempDisplayUpdateBody(this, body)) {
+            tag_t t = static_cast<tag_t>(body);
+            QG_ENTITY_delete(1, &t);
+        }
+    }
+}
+
+void FeatureParms::GetSolidBodies(std::vector<int>& bodies) const {
+    bodies.clear();
+    if (!m_solidRepresentation) return;
+    int count = 0;
+    int* held = nullptr;
+    m_solidRepresentation->AskBodies(&count, &held, ZazuvoGenericTempLatentBody::ASK_NEW_ARRAY);
+    bodies.assign(held, held + count);
+    SM_free(held);
+}
+
+bool FeatureParms::AreThereSolidBodies() const {
+    return m_solidRepresentation && m_solidRepresentation->HasBodies();
+}
+
+void FeatureParms::ImplementPostUpdate(FEATURE_RECORD* record) {
+    if (record && m_create) {
+        const SHIP_BASICDESIGN_display_pref_s row =
+            SHIP_BASICDESIGN_AskPreferenceValue(static_cast<unsigned int>(record->ask_tag()));
+        if (row.color != INT_MAX) SetColor(row.color);
+        if (row.font != INT_MAX) SetFont(row.font);
+        if (row.width != INT_MAX) SetWidth(row.width);
+        if (row.layer != 0) SetLayer(row.layer);
+        SetIsCreate(false);
+    }
+    Utils::TempDisplayDeleteBodies();
+}
+
+void FeatureParms::ImplementDeleteParms(const FEATURE_RECORD*) {
+    if (m_solidRepresentation) m_solidRepresentation->ReleaseBodies(0);
+}
+
+}  // namespace BasicDesign
+}  // namespace Ship
+}  // namespace Vemo

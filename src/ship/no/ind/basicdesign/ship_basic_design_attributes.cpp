@@ -1,0 +1,139 @@
+// Kernel attributes of basic-design plates: the plate kind of a body and the
+// stock of each plate face, which thickening and trimming read back.
+#include <string>
+
+#include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "ship/no/ind/core/ship_utils_units.h"
+#include "vemo/error.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_attrib.h"
+#include "vemo/sm.h"
+
+namespace Vemo {
+namespace Ship {
+namespace BasicDesign {
+namespace Utils {
+
+namespace {
+
+const char kAttributesSource[] = "src/ship/no/ind/ship_basic_design_attributes";
+const char kBodyTypeName[] = "Vemo/Ship_BasicDesign_BodyType";
+const char kFaceMaterialName[] = "Vemo/Ship_BasicDesign_FaceMaterial";
+enum { OFFSET = 0, THICKNESS = 1, DENSITY = 2, MATERIAL = 3, GRADE = 4 };
+
+void Check(int code, int line) {
+    if (code) ERROR_raise(kAttributesSource, line, code, "A basic-design kernel attribute could not be written.");
+}
+
+tag_t Attdef(const char* name, int owner, int count, const int* fields, const char* const* names) {
+    tag_t attdef = NULL_TAG;
+    QG_ATTDEF_find(name, &attdef);
+    if (attdef) return attdef;
+    QG_ATTDEF_sf_t sf{};
+    sf.name = name;
+    sf.attdef_class = QG_ATTDEF_class_06;
+    sf.n_owner_types = 1;
+    sf.owner_types = &owner;
+    sf.n_field_types = count;
+    sf.field_types = fields;
+    sf.field_names = names;
+    Check(QG_ATTDEF_create(&sf, &attdef), __LINE__);
+    return attdef;
+}
+
+tag_t BodyTypeAttdef() {
+    static const int fields[] = {QG_ATTRIB_field_string};
+    static const char* const names[] = {"PlateType"};
+    return Attdef(kBodyTypeName, QG_CLASS_body, 1, fields, names);
+}
+
+tag_t FaceMaterialAttdef() {
+    static const int fields[] = {QG_ATTRIB_field_real, QG_ATTRIB_field_real, QG_ATTRIB_field_real,
+                                 QG_ATTRIB_field_string, QG_ATTRIB_field_string};
+    static const char* const names[] = {"Offset", "Thickness", "Density", "MaterialName", "GradeName"};
+    return Attdef(kFaceMaterialName, QG_CLASS_face, 5, fields, names);
+}
+
+// The entity's attribute of the definition, made when missing and `create`.
+tag_t AttribOf(int entity, tag_t attdef, bool create) {
+    tag_t attrib = NULL_TAG;
+    if (!attdef) return NULL_TAG;
+    QG_ENTITY_ask_first_attrib(static_cast<tag_t>(entity), attdef, &attrib);
+    if (!attrib && create) Check(QG_ATTRIB_create_empty(static_cast<tag_t>(entity), attdef, &attrib), __LINE__);
+    return attrib;
+}
+
+tag_t FindAttdef(const char* name) {
+    tag_t attdef = NULL_TAG;
+    QG_ATTDEF_find(name, &attdef);
+    return attdef;
+}
+
+std::string AskString(tag_t attrib, int field) {
+    char* text = nullptr;
+    QG_ATTRIB_ask_string(attrib, field, &text);
+    std::string value = text ? text : "";
+    SM_free(text);
+    return value;
+}
+
+bool AskReal(tag_t attrib, int field, double* value) {
+    int n = 0;
+    double* values = nullptr;
+    QG_ATTRIB_ask_doubles(attrib, field, &n, &values);
+    const bool found = n > 0;
+    if (found && value) *value = values[0];
+    SM_free(values);
+    return found;
+}
+
+}  // namespace
+
+void SetBodyTypeAttribute(const UString& type, int body) {
+    if (!body) return;
+    Check(QG_ATTRIB_set_string(AttribOf(body, BodyTypeAttdef(), true), 0, type.utf8_str()), __LINE__);
+}
+
+bool AskBodyTypeAttribute(int body, UString& type) {
+    type = UString("");
+    const tag_t attrib = body ? AttribOf(body, FindAttdef(kBodyTypeName), false) : NULL_TAG;
+    if (!attrib) return false;
+    type = UString(AskString(attrib, 0).c_str());
+    return true;
+}
+
+void SetFaceMaterialAttribute(double offset, double thickness, double density, const UString& material,
+                              const UString& grade, int face) {
+    if (!face) return;
+    const tag_t attrib = AttribOf(face, FaceMaterialAttdef(), true);
+    const double toKernel = Units::PartToKernel();
+    const double reals[3] = {offset * toKernel, thickness * toKernel, density * toKernel};
+    for (int field = OFFSET; field <= DENSITY; ++field)
+        Check(QG_ATTRIB_set_doubles(attrib, field, 1, &reals[field]), __LINE__);
+    Check(QG_ATTRIB_set_string(attrib, MATERIAL, material.utf8_str()), __LINE__);
+    Check(QG_ATTRIB_set_string(attrib, GRADE, grade.utf8_str()), __LINE__);
+}
+
+bool AskFaceMaterialAttribute(int face, double* offset, double* thickness, double* density, UString& material,
+                              UString& grade) {
+    const double toPart = Units::KernelToPart();
+    if (offset) *offset = 0;
+    if (thickness) *thickness = 0.05 * toPart;
+    if (density) *density = 1;
+    material = UString("");
+    grade = UString("");
+    const tag_t attrib = face ? AttribOf(face, FindAttdef(kFaceMaterialName), false) : NULL_TAG;
+    if (!attrib) return false;
+    double value = 0;
+    if (offset && AskReal(attrib, OFFSET, &value)) *offset = value * toPart;
+    if (thickness && AskReal(attrib, THICKNESS, &value)) *thickness = value * toPart;
+    if (density && AskReal(attrib, DENSITY, &value)) *density = value * toPart;
+    material = UString(AskString(attrib, MATERIAL).c_str());
+    grade = UString(AskString(attrib, GRADE).c_str());
+    return true;
+}
+
+}  // namespace Utils
+}  // namespace BasicDesign
+}  // namespace Ship
+}  // namespace Vemo

@@ -1,0 +1,221 @@
+// The basic-design builder base, through a builder of the tests' own for the
+// tests' basic-design feature: tolerances and their checks, conversion and
+// cloning between families, the part attribute, the weld kind, plane lists.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <new>
+#include <string>
+
+#include "../core/ship_fixture.h"
+#include "../core/ship_test_feature.h"
+#include "bd_test_system.h"
+#include "ship/no/ind/ShipJA_BasicDesign_FeatureParmsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlaneListBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "vemo/builder.h"
+#include "vemo/commit_services.h"
+#include "vemo/datum.h"
+#include "vemo/error.h"
+#include "vemo/jam.h"
+#include "vemo/jam_list.h"
+#include "vemo/modeling.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+#include "vemo/weld.h"
+
+using namespace Vemo;
+
+namespace {
+
+int SystemBuilderClassId = 0, OtherBuilderClassId = 0;
+
+// Makes the tests' basic-design feature.
+class SystemBuilder : public ShipJA::BasicDesign::FeatureParmsBuilder {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) SystemBuilder(classId, context) : nullptr;
+    }
+    int GetFeatureParmsClass(int) const override { return BdTest::TestSystemClassId; }
+    void Init(CM_part* part, FEATURE_RECORD* record) { init_object(part, record); }
+
+protected:
+    SystemBuilder(int classId, void* context) : ShipJA::BasicDesign::FeatureParmsBuilder(classId, context) {}
+};
+
+// A parameter builder of another family.
+class OtherBuilder : public ShipJA::FeatureParmsBuilder {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) OtherBuilder(classId, context) : nullptr;
+    }
+    int GetFeatureParmsClass(int) const override { return ShipTest::TestFeatureClassId; }
+    void Init(CM_part* part) { init_object(part, nullptr); }
+
+protected:
+    OtherBuilder(int classId, void* context) : ShipJA::FeatureParmsBuilder(classId, context) {}
+};
+
+void Register() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    BdTest::RegisterTestSystem();
+    ShipTest::RegisterTestFeatures();
+    static OM::HostClassRegistration r1("BdTest::SystemBuilder", "Vemo::ShipJA::BasicDesign::FeatureParmsBuilder",
+                                        &SystemBuilderClassId, 0, nullptr, 0, &SystemBuilder::Create,
+                                        [](void*) -> unsigned int { return sizeof(SystemBuilder); });
+    static OM::HostClassRegistration r2("BdTest::OtherBuilder", "Vemo::ShipJA::FeatureParmsBuilder",
+                                        &OtherBuilderClassId, 0, nullptr, 0, &OtherBuilder::Create,
+                                        [](void*) -> unsigned int { return sizeof(OtherBuilder); });
+}
+
+class BuilderBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        Register();
+        part = ShipFx::NewPart("builder_base");
+        CONTEXT_set_work_part(part);
+    }
+    void TearDown() override { PART_close_all(); }
+    SystemBuilder* NewBuilder(FEATURE_RECORD* record = nullptr) {
+        auto* b = static_cast<SystemBuilder*>(
+            OM::ObjectFactory::CreateObject(SystemBuilderClassId, OM_MEMORY_PERSISTENT, nullptr));
+        b->Init(PART_ask_cm_part_of_part_p(part), record);
+        return b;
+    }
+    static std::string TextOf(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const Error::Exception& e) {
+            return std::to_string(e.askCode()) + " " + e.askText();
+        }
+        return "";
+    }
+    PART_part* part = nullptr;
+};
+
+TEST_F(BuilderBase, ToleranceChecksDistanceFirstAndZeroPasses) {
+    SystemBuilder* b = NewBuilder();
+    EXPECT_EQ(b->GetDistanceTolerance(), MODL_ask_distance_tolerance());
+    EXPECT_EQ(b->GetAngleTolerance(), MODL_ask_angle_tolerance());
+    struct Case {
+        double distance, angle;
+        std::string text;
+    } cases[] = {
+        {0, 0, ""},
+        {-0.001, 0, "674028 Distance tolerance less than zero."},
+        {0, -0.001, "674029 Angle tolerance less than zero."},
+        {-0.001, -0.001, "674028 Distance tolerance less than zero."},
+    };
+    for (const Case& c : cases) {
+        b->SetDistanceTolerance(c.distance);
+        b->SetAngleTolerance(c.angle);
+        EXPECT_EQ(TextOf([&] { b->ValidateBuilderData(); }), c.text) << c.distance << " " << c.angle;
+    }
+    JAX_destroy_builder(b);
+}
+
+TEST_F(BuilderBase, ConversionsAndClonesRefuseOtherFamilies) {
+    SystemBuilder* b = NewBuilder();
+    FEATURE_RECORD* other = ShipTest::MakeTestFeature(PART_ask_cm_part_of_part_p(part), "10");
+    auto* otherParms = static_cast<Ship::FeatureParms*>(FREC_ask_parms_of_frec(other));
+    EXPECT_EQ(TextOf([&] { b->ConvertBuilderDataToParms(0, nullptr); }),
+              "670156 Ship BasicDesign Feature parms are NULL.");
+    EXPECT_EQ(TextOf([&] { b->ConvertParmsToBuilderData(otherParms); }),
+              "670156 Parms are not for a Ship BasicDesign Feature.");
+    EXPECT_EQ(TextOf([&] { b->ConvertBuilderDataToParms(0, otherParms); }),
+              "670156 Parms are not for a Ship BasicDesign Feature.");
+    auto* o = static_cast<OtherBuilder*>(
+        OM::ObjectFactory::CreateObject(OtherBuilderClassId, OM_MEMORY_PERSISTENT, nullptr));
+    o->Init(PART_ask_cm_part_of_part_p(part));
+    EXPECT_EQ(TextOf([&] { b->CloneBuilder(0, o); }), "670156 Wrong builder passed to CloneBuilder");
+
+    SystemBuilder* source = NewBuilder();
+    source->SetDistanceTolerance(0.25);
+    source->SetAngleTolerance(0.5);
+    b->CloneBuilder(0, source);
+    EXPECT_EQ(b->GetDistanceTolerance(), 0.25);
+    EXPECT_EQ(b->GetAngleTolerance(), 0.5);
+    JAX_destroy_builder(o);
+    JAX_destroy_builder(source);
+    JAX_destroy_builder(b);
+}
+
+TEST_F(BuilderBase, ACommitWritesTheTolerancesAndAnEditReadsThemBack) {
+    SystemBuilder* b = NewBuilder();
+    b->SetDistanceTolerance(0.125);
+    b->SetAngleTolerance(0.75);
+    const tag_t made = JAX_commit_builder(b);
+    JAX_destroy_builder(b);
+    auto* record = dynamic_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(made));
+    ASSERT_NE(record, nullptr);
+    auto* parms = BdTest::SystemOf(record);
+    EXPECT_EQ(parms->GetDistanceTolerance(), 0.125);
+    EXPECT_EQ(parms->GetAngleTolerance(), 0.75);
+    // A builder of this parameter class exactly would read them itself; the
+    // derived builder converts from its own initialisation.
+    SystemBuilder* editor = NewBuilder(record);
+    EXPECT_EQ(editor->GetDistanceTolerance(), MODL_ask_distance_tolerance());
+    editor->ConvertParmsToBuilderData(parms);
+    EXPECT_EQ(editor->GetDistanceTolerance(), 0.125);
+    JAX_destroy_builder(editor);
+}
+
+TEST_F(BuilderBase, DesignElementPartsAreMarkedAsBasicDesign) {
+    SystemBuilder* b = NewBuilder();
+    UString title, value("kept");
+    EXPECT_TRUE(b->PartAttribute(3, title, value));
+    EXPECT_STREQ(title.utf8_str(), "Basic Design");
+    EXPECT_STREQ(value.utf8_str(), "kept");
+    JAX_destroy_builder(b);
+}
+
+TEST_F(BuilderBase, TheWeldKindIsSixtySixAndTheWeldServiceRefusesSixtyFive) {
+    SystemBuilder* b = NewBuilder();
+    EXPECT_EQ(b->GetWeldType(), 66);
+    JAX_destroy_builder(b);
+    auto* manager =
+        static_cast<JAM::WeldManager_Interface*>(JAM::ClassInitializer::GetUnjournalledInterface("Weld.WeldManager"));
+    ASSERT_NE(manager, nullptr);
+    for (int kind : {54, 57, 58, 59, 60, 61, 62, 63, 64, 66}) {
+        tag_t weld = NULL_TAG;
+        EXPECT_EQ(ShipFx::CodeOf([&] { weld = manager->CreateCharacteristicsBuilder(part->ask_tag(), NULL_TAG, kind); }),
+                  0)
+            << kind;
+        EXPECT_NE(weld, NULL_TAG) << kind;
+    }
+    for (int kind : {65, 55, 67})
+        EXPECT_EQ(ShipFx::CodeOf([&] { manager->CreateCharacteristicsBuilder(part->ask_tag(), NULL_TAG, kind); }),
+                  WELD_ERR_BAD_KIND)
+            << kind;
+}
+
+TEST_F(BuilderBase, PlaneListsTakeValidItemsOfThisBuilder) {
+    SystemBuilder* b = NewBuilder();
+    UICOMPJA_list* list = UICOMPJA_list_create(part);
+    double origin[3] = {0, 0, 0}, normal[3] = {0, 0, 1};
+    const tag_t plane = DPLANE_create(origin, normal);
+    b->AddPlaneToList(list, NULL_TAG);
+    EXPECT_EQ(list->GetCount(), 0);
+    b->AddPlaneToList(list, plane);
+    ASSERT_EQ(list->GetCount(), 1);
+    auto* item = dynamic_cast<ShipJA::PlaneListBuilder*>(OM::TAG_ask_pointer_of_tag(list->GetItem(0)));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(static_cast<OM::Object*>(static_cast<void*>(item->GetParentBuilder())), static_cast<OM::Object*>(b));
+    EXPECT_EQ(b->GetPlaneFromList(list, 0), plane);
+    EXPECT_EQ(b->GetPlaneFromList(list, 1), NULL_TAG);
+    item->SetValid(false);
+    EXPECT_EQ(b->GetPlaneFromList(list, 0), NULL_TAG);
+    // A new item belongs to no list until the caller appends it.
+    ShipJA::PlaneListBuilder* loose = b->CreatePlaneForList();
+    EXPECT_EQ(loose->GetPlane(), NULL_TAG);
+    EXPECT_EQ(list->GetCount(), 1);
+    JAX_destroy_builder(loose);
+    JAX_destroy_builder(b);
+}
+
+}  // namespace
