@@ -78,6 +78,7 @@ protected:
         *parms = Ship::MarkingLineDesignFactory::Create();
         FEATURE_RECORD* record = nullptr;
         EXPECT_EQ(CM_create_frec_using_parms(PART_ask_cm_part_of_part_p(part), *parms, &record), 0);
+        EXPECT_EQ(CM_include_frec(record, false), 0);
         *data = static_cast<Data*>(OM_create_object(Ship::MarkingLineDesignDataClassId));
         (*parms)->SetMarkingLineData(0, *data);
         return record;
@@ -206,6 +207,201 @@ TEST_F(MarkingDesignData, MatchAttachTypeFallsBackOnTheDefaultReadOnce) {
     data->SetMatchMarkAttachType(Data::MatchMarkAttachCanted);
     EXPECT_EQ(data->GetCurrentMatchMarkAttachmentType(), 2);
     PMAN_set_builtin("PMAN_Ship_Manufacturing_Attachment_Marking_Line_Type", "1");
+}
+
+}  // namespace
+
+namespace {
+
+struct Segment {
+    double x0, y0, x1, y1;
+};
+
+std::vector<tag_t> Lines(const std::vector<Segment>& segments) {
+    std::vector<tag_t> out;
+    for (const Segment& s : segments) out.push_back(Line(s.x0, s.y0, s.x1, s.y1));
+    return out;
+}
+
+void ExpectLine(tag_t curve, const Segment& s) {
+    double a[3], b[3];
+    LineEnds(curve, a, b);
+    EXPECT_NEAR(a[0], s.x0, 1e-9);
+    EXPECT_NEAR(a[1], s.y0, 1e-9);
+    EXPECT_NEAR(b[0], s.x1, 1e-9);
+    EXPECT_NEAR(b[1], s.y1, 1e-9);
+}
+
+TEST_F(MarkingDesignData, RecomputesKeepTheTagsOfStoredCurves) {
+    const std::vector<Segment> first{{0, 0, 800, 0}, {0, 12, 800, 12}, {0, 24, 800, 24}};
+    const struct {
+        const char* name;
+        std::vector<Segment> next;
+        size_t oldKept;  // the first old tags that stay, in order
+    } cases[] = {
+        {"unchanged", first, 3},
+        {"fewer", {{0, 5, 700, 5}, {0, 17, 700, 17}}, 2},
+        {"more", {{0, 1, 900, 1}, {0, 2, 900, 2}, {0, 3, 900, 3}, {0, 4, 900, 4}}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ship::MarkingLineDesign* parms = nullptr;
+        Data* data = nullptr;
+        FEATURE_RECORD* record = NewFeature(&parms, &data);
+        std::vector<tag_t> old = Lines(first);
+        data->SetCurves(record, 3, old.data(), 0, nullptr);
+        ASSERT_EQ(data->MarkingCurves(), old);
+        for (tag_t t : old) EXPECT_EQ(es_dcurve_ask_feature(t), OM_ask_object_tag(record));
+
+        std::vector<tag_t> fresh = Lines(c.next);
+        SetText(fresh[0], "MK_TYPE", "MARKING_LINE");
+        data->SetCurves(record, static_cast<int>(fresh.size()), fresh.data(), 0, nullptr);
+        const std::vector<tag_t> now = data->MarkingCurves();
+        ASSERT_EQ(now.size(), c.next.size());
+        for (size_t i = 0; i < now.size(); ++i) {
+            EXPECT_EQ(now[i], i < c.oldKept ? old[i] : fresh[i]) << i;
+            ExpectLine(now[i], c.next[i]);
+            EXPECT_EQ(es_dcurve_ask_feature(now[i]), OM_ask_object_tag(record)) << i;
+        }
+        // The new curve's attributes went over with its geometry.
+        EXPECT_EQ(Data::GetMarkingLineType(now[0]), -1);
+        for (size_t i = c.next.size(); i < old.size(); ++i) {
+            EXPECT_EQ(RM_ask_condemned_state(old[i]), 1) << i;
+            EXPECT_EQ(PART_ask_layer(old[i]), Data::kHiddenLayer) << i;
+        }
+    }
+}
+
+TEST_F(MarkingDesignData, RecomputeWithTheStoredCurvesThemselvesKeepsThem) {
+    Ship::MarkingLineDesign* parms = nullptr;
+    Data* data = nullptr;
+    FEATURE_RECORD* record = NewFeature(&parms, &data);
+    std::vector<tag_t> curves = Lines({{0, 0, 10, 0}, {0, 1, 10, 1}});
+    const tag_t symbol = Line(0, 0, 0, 5);
+    data->SetCurves(record, 2, curves.data(), 1, &symbol);
+    ASSERT_EQ(data->MarkingCurves(), (std::vector<tag_t>{curves[0], curves[1], symbol}));
+    data->SetCurves(record, 2, curves.data(), 0, nullptr);
+    EXPECT_EQ(data->MarkingCurves(), curves);
+    EXPECT_EQ(RM_ask_condemned_state(symbol), 1);
+    EXPECT_EQ(RM_ask_condemned_state(curves[0]), 0);
+}
+
+TEST_F(MarkingDesignData, HiddenCurvesGoToLayer257AndBack) {
+    Ship::MarkingLineDesign* parms = nullptr;
+    Data* data = nullptr;
+    FEATURE_RECORD* record = NewFeature(&parms, &data);
+    std::vector<tag_t> curves = Lines({{0, 0, 10, 0}, {0, 1, 10, 1}});
+    PART_set_layer(curves[0], 5);
+    PART_set_layer(curves[1], 41);
+    data->SetCurves(record, 2, curves.data(), 0, nullptr);
+
+    data->DisplayData(false);
+    for (tag_t c : curves) {
+        EXPECT_EQ(PART_ask_layer(c), 257);
+        EXPECT_EQ(RM_ask_condemned_state(c), 1);
+    }
+    // Hidden twice: the first layer stays the one to go back to.
+    data->DisplayData(false);
+    data->DisplayData(true);
+    EXPECT_EQ(PART_ask_layer(curves[0]), 5);
+    EXPECT_EQ(PART_ask_layer(curves[1]), 41);
+    for (tag_t c : curves) {
+        EXPECT_EQ(RM_ask_condemned_state(c), 0);
+        EXPECT_FALSE(Attr::HasUserAttribute(c, "MK_SOURCE_ORIGINAL_LAYER", Attr::TYPE_INTEGER));
+    }
+    // Showing a curve that is not hidden leaves it on its layer.
+    data->DisplayData(true);
+    EXPECT_EQ(PART_ask_layer(curves[0]), 5);
+    EXPECT_EQ(PART_ask_layer(curves[1]), 41);
+}
+
+TEST_F(MarkingDesignData, DeletingCurvesEmptiesTheRecord) {
+    Ship::MarkingLineDesign* parms = nullptr;
+    Data* data = nullptr;
+    FEATURE_RECORD* record = NewFeature(&parms, &data);
+    std::vector<tag_t> curves = Lines({{0, 0, 10, 0}, {0, 1, 10, 1}});
+    data->SetCurves(record, 2, curves.data(), 0, nullptr);
+    data->DeleteCurves();
+    EXPECT_TRUE(data->MarkingCurves().empty());
+    for (tag_t c : curves) {
+        EXPECT_EQ(RM_ask_condemned_state(c), 1);
+        EXPECT_EQ(es_dcurve_ask_num_links(c), 0);
+    }
+    EXPECT_TRUE(parms->IsEmpty());
+}
+
+TEST_F(MarkingDesignData, PostUpdateFilesCurvesAndHidesLinkedCopies) {
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", "MARKING_LINES");
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", "MARKED_PLATES");
+    Ship::MarkingLineDesign* parms = nullptr;
+    Data* data = nullptr;
+    FEATURE_RECORD* record = NewFeature(&parms, &data);
+    std::vector<tag_t> curves = Lines({{0, 0, 10, 0}, {0, 1, 10, 1}});
+    SetText(curves[1], "MK_SOURCE_FERREL_LINKED", "YES");
+    data->SetCurves(record, 2, curves.data(), 0, nullptr);
+    data->PostUpdate(record);
+    for (const char* name : {"MARKING_LINES", "MARKED_PLATES"}) {
+        const tag_t set = OCC_find_ref_set_by_name(part, name);
+        ASSERT_NE(set, NULL_TAG) << name;
+        EXPECT_EQ(REFSET_ask_members(set), std::vector<tag_t>{curves[0]}) << name;
+    }
+    EXPECT_EQ(PART_ask_layer(curves[1]), 257);
+    EXPECT_FALSE(Attr::HasUserAttribute(curves[1], "MK_SOURCE_FERREL_LINKED", Attr::TYPE_STRING));
+}
+
+TEST_F(MarkingDesignData, PostUpdateFillsOneSetWhenNamesDifferByCase) {
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", "MARKING_LINES");
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", "Marking_Lines");
+    Ship::MarkingLineDesign* parms = nullptr;
+    Data* data = nullptr;
+    FEATURE_RECORD* record = NewFeature(&parms, &data);
+    std::vector<tag_t> curves = Lines({{0, 0, 10, 0}});
+    data->SetCurves(record, 1, curves.data(), 0, nullptr);
+    data->PostUpdate(record);
+    ASSERT_NE(OCC_find_ref_set_by_name(part, "MARKING_LINES"), NULL_TAG);
+    EXPECT_EQ(OCC_find_ref_set_by_name(part, "Marking_Lines"), NULL_TAG);
+}
+
+TEST_F(MarkingDesignData, SaveReopenAndRecomputeKeepTheCurves) {
+    const std::string path = Scratch("reopen.prt");
+    {
+        Ship::MarkingLineDesign* parms = nullptr;
+        Data* data = nullptr;
+        FEATURE_RECORD* record = NewFeature(&parms, &data);
+        std::vector<tag_t> curves = Lines({{0, 0, 800, 0}, {0, 12, 800, 12}});
+        SetText(curves[0], "MK_TYPE", "MARKING_LINE");
+        SetText(curves[0], "MK_ATTACH_TYPE", "manufacturing");
+        PART_set_layer(curves[1], 7);
+        data->SetCurves(record, 2, curves.data(), 0, nullptr);
+        data->SetProfileType(Data::ProfileCanted);
+        data->DisplayData(false);
+        PART_save_as(part, path);
+        PART_close_all();
+    }
+    part = PART_open(path);
+    ASSERT_TRUE(part);
+    Ship::MarkingLineDesign* parms = nullptr;
+    FEATURE_RECORD* record = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (auto* p = dynamic_cast<Ship::MarkingLineDesign*>(FREC_ask_parms_of_frec(r))) parms = p, record = r;
+    ASSERT_TRUE(parms);
+    ASSERT_EQ(parms->GetNumMarkingLineData(), 1);
+    Data* data = parms->GetMarkingLineData(0);
+    EXPECT_EQ(data->GetProfileType(), Data::ProfileCanted);
+    std::vector<tag_t> stored = data->MarkingCurves();
+    ASSERT_EQ(stored.size(), 2u);
+    ExpectLine(stored[0], {0, 0, 800, 0});
+    ExpectLine(stored[1], {0, 12, 800, 12});
+    EXPECT_EQ(Data::GetMarkingLineType(stored[0]), 1);
+    EXPECT_EQ(PART_ask_layer(stored[1]), 257);
+    data->DisplayData(true);
+    EXPECT_EQ(PART_ask_layer(stored[1]), 7);
+
+    std::vector<tag_t> fresh = Lines({{0, 6, 500, 6}, {0, 18, 500, 18}});
+    data->SetCurves(record, 2, fresh.data(), 0, nullptr);
+    EXPECT_EQ(data->MarkingCurves(), stored);
+    ExpectLine(stored[1], {0, 18, 500, 18});
+    EXPECT_FALSE(parms->IsEmpty());
 }
 
 }  // namespace

@@ -76,9 +76,11 @@ void MarkingLineDesignData::ShowCurve(tag_t curve) {
         if (RM_ask_sleep_state(curve)) CM_wake_entity(curve);
         if (RM_ask_condemned_state(curve)) RM_uncondemn_entity(curve);
     }
+    // A hidden curve without its former layer goes to layer 1; a curve that
+    // is shown already stays where it is.
     Attr::UserAttribute layer;
     const bool stored = Attr::GetUserAttribute(curve, kOriginalLayer, Attr::TYPE_INTEGER, &layer);
-    PART_set_layer(curve, stored ? layer.value.GetInteger() : 1);
+    if (stored || condemned) PART_set_layer(curve, stored ? layer.value.GetInteger() : 1);
     if (stored) Attr::DeleteUserAttribute(curve, kOriginalLayer, Attr::TYPE_INTEGER);
     if (condemned) DS_display_object(curve);
 }
