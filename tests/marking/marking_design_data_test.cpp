@@ -21,6 +21,7 @@
 #include "vemo/om.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
+#include "vemo/sc.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
 
@@ -53,6 +54,7 @@ void LineEnds(tag_t curve, double start[3], double end[3]) {
 struct DataPeek : Data {
     using Data::GetNumMarkingCurves;
     using Data::SetCantedProfileMark;
+    using Data::SetProfileBody;
 };
 struct DesignPeek : Ship::MarkingLineDesign {
     using MarkingLineDesign::GetAllReferenceLines;
@@ -402,6 +404,59 @@ TEST_F(MarkingDesignData, SaveReopenAndRecomputeKeepTheCurves) {
     EXPECT_EQ(data->MarkingCurves(), stored);
     ExpectLine(stored[1], {0, 18, 500, 18});
     EXPECT_FALSE(parms->IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MarkingDesignData, DeletingTheFeatureDeletesItsCurvesAndReferenceSets) {
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", "Marking_Lines");
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", "Marked_Plates");
+    Ship::MarkingLineDesign* parms = nullptr;
+    Data* data = nullptr;
+    FEATURE_RECORD* record = NewFeature(&parms, &data);
+    std::vector<tag_t> curves = Lines({{0, 0, 10, 0}});
+    data->SetCurves(record, 1, curves.data(), 0, nullptr);
+    const double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    // Sets made in upper case are found through the upper-case name.
+    PART_create_ref_set(part, "MARKING_LINES", origin, matrix);
+    PART_create_ref_set(part, "MARKED_PLATES", origin, matrix);
+    PART_create_ref_set(part, "OTHER", origin, matrix);
+    parms->DeleteParms(record);
+    EXPECT_EQ(OCC_find_ref_set_by_name(part, "MARKING_LINES"), NULL_TAG);
+    EXPECT_EQ(OCC_find_ref_set_by_name(part, "MARKED_PLATES"), NULL_TAG);
+    EXPECT_NE(OCC_find_ref_set_by_name(part, "OTHER"), NULL_TAG);
+    EXPECT_EQ(RM_ask_condemned_state(curves[0]), 1);
+    EXPECT_TRUE(data->MarkingCurves().empty());
+}
+
+TEST_F(MarkingDesignData, DeletedInputsLeaveTheFeature) {
+    Ship::MarkingLineDesign* parms = nullptr;
+    Data* first = nullptr;
+    FEATURE_RECORD* record = NewFeature(&parms, &first);
+    auto* second = static_cast<Data*>(OM_create_object(Ship::MarkingLineDesignDataClassId));
+    parms->SetMarkingLineData(1, second);
+    const tag_t collector = SC_create_face_collector();
+    (first->*&DataPeek::SetProfileBody)(static_cast<SC_collector*>(TAG_ask_pointer_of_tag(collector)));
+    std::vector<tag_t> curves = Lines({{0, 0, 10, 0}});
+    first->SetCurves(record, 1, curves.data(), 0, nullptr);
+    const std::vector<tag_t> planes = Lines({{0, 0, 0, 10}, {1, 0, 1, 10}, {2, 0, 2, 10}});
+    for (int i = 0; i < 3; ++i) parms->SetGridPlanes(i, planes[i]);
+
+    OM::Set* deleted = OM::OM_create_set();
+    deleted->Insert(planes[0]);
+    deleted->Insert(collector);
+    bool goOn = true;
+    parms->ProcessDeleteLinks(record, true, deleted, &goOn);
+    ASSERT_EQ(parms->GetNumGridPlanes(), 2);
+    EXPECT_EQ(parms->GetGridPlanes(0), planes[1]);
+    EXPECT_EQ(parms->GetGridPlanes(1), planes[2]);
+    ASSERT_EQ(parms->GetNumMarkingLineData(), 1);
+    EXPECT_EQ(parms->GetMarkingLineData(0), second);
+    EXPECT_EQ(RM_ask_condemned_state(curves[0]), 1);
+    EXPECT_FALSE(deleted->Contains(OM_ask_object_tag(record)));
+    OM_delete_object(deleted);
 }
 
 }  // namespace
