@@ -4,6 +4,7 @@
 // and keep them through save and reopen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "vemo/attr.h"
+#include "vemo/body_features.h"
+#include "vemo/feature_body.h"
 #include "vemo/curve_eval.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
@@ -437,8 +440,18 @@ TEST_F(MarkingDesignData, DeletedInputsLeaveTheFeature) {
     FEATURE_RECORD* record = NewFeature(&parms, &first);
     auto* second = static_cast<Data*>(OM_create_object(Ship::MarkingLineDesignDataClassId));
     parms->SetMarkingLineData(1, second);
+    // The first record marks a block body and is registered as its user.
+    const double origin[3] = {0, 0, 0}, corner[3] = {150, 12, 800};
+    const tag_t body = FREC_ask_body(BLOCK_create(PART_ask_cm_part_of_part_p(part), BLOCK_KIND_TWO_POINTS, origin, corner));
+    const tag_t bodyRef = BREF_ask_bref_of_eidbody(body);
+    ASSERT_NE(bodyRef, NULL_TAG);
     const tag_t collector = SC_create_face_collector();
+    SC_add_bodies_rule(collector, {body});
     (first->*&DataPeek::SetProfileBody)(static_cast<SC_collector*>(TAG_ask_pointer_of_tag(collector)));
+    BREF_add_usedby_frec_to_bref(bodyRef, record);
+    auto users = [&] { return BREF_ask_all_frecs_of_bref(bodyRef); };
+    const std::vector<FEATURE_RECORD*> before = users();
+    ASSERT_EQ(std::count(before.begin(), before.end(), record), 1);
     std::vector<tag_t> curves = Lines({{0, 0, 10, 0}});
     first->SetCurves(record, 1, curves.data(), 0, nullptr);
     const std::vector<tag_t> planes = Lines({{0, 0, 0, 10}, {1, 0, 1, 10}, {2, 0, 2, 10}});
@@ -456,6 +469,8 @@ TEST_F(MarkingDesignData, DeletedInputsLeaveTheFeature) {
     EXPECT_EQ(parms->GetMarkingLineData(0), second);
     EXPECT_EQ(RM_ask_condemned_state(curves[0]), 1);
     EXPECT_FALSE(deleted->Contains(OM_ask_object_tag(record)));
+    const std::vector<FEATURE_RECORD*> after = users();
+    EXPECT_EQ(std::count(after.begin(), after.end(), record), 0);
     OM_delete_object(deleted);
 }
 

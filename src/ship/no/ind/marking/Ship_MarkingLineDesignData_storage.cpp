@@ -15,6 +15,7 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_curves.h"
+#include "vemo/feature_tree.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
@@ -136,15 +137,25 @@ void MarkingLineDesignData::DeletePMISymbol() {
 }
 
 void MarkingLineDesignData::Clean(const FEATURE_RECORD* record) {
-    (void)record;
     CleanTransientData();
     DeleteCurves();
     DeletePMISymbol();
-    if (SC_collector* collector = GetProfileBody()) {
-        const tag_t tag = OM_ask_object_tag(reinterpret_cast<const OM::Object*>(collector));
-        SetProfileBody(nullptr);
-        UPDATE_log_object_to_delete(tag);
+    const tag_t collector = ProfileBodyCollector();
+    if (!collector) return;
+    SetProfileBody(nullptr);
+    const std::vector<tag_t> bodies = SC_ask_bodies(collector);
+    const bool allLoaded = std::all_of(bodies.begin(), bodies.end(), [](tag_t b) {
+        PART_part* p = PART_ask_part_of_object(b);
+        return p && PART_is_fully_loaded(p);
+    });
+    if (record && allLoaded) {
+        for (tag_t object : bodies) {
+            const OM::Object* o = TAG_ask_pointer_of_tag(object);
+            const tag_t ref = o && o->GetClassId() == BREF_referenceClassId ? object : BREF_ask_bref_of_eidbody(object);
+            if (ref) BREF_remove_usedby_frec_from_bref(ref, const_cast<FEATURE_RECORD*>(record));
+        }
     }
+    UPDATE_log_object_to_delete(collector);
 }
 
 void MarkingLineDesignData::SetCurves(FEATURE_RECORD* record, int curveCount, const tag_t* curves, int symbolCount,
