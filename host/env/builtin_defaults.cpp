@@ -25,6 +25,20 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Manufacturing_Cutting_Weld_Gap_Tolerance_MU", "2.0"},
         {"PMAN_Ship_Manufacturing_Cutting_Weld_Gap_Tolerance_EU", "0.08"},
         {"PMAN_Ship_Manufacturing_Cutting_Tangent_Face_Threshold", "5.0"},
+        // Marking lines: the "MK_TYPE" values of marks and of their symbols,
+        // the "MK_SUBTYPE" values of attachment and match marks, the template
+        // of the "MK_SOURCE" text (<TITLE> is the marked body's part
+        // attribute of that title), which attachment marks are drawn (bit 1
+        // manufacturing, bit 2 design) and the reference sets of marked
+        // plates ("" for none).
+        {"PMAN_Ship_Manufacturing_Marking_Line_Name", "MARKING_LINE"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Symbols_Name", "MARKING_LINE_SYMBOL"},
+        {"PMAN_Ship_Manufacturing_Attachment_Marking_Line_Name", "ATTACHMENT"},
+        {"PMAN_Ship_Manufacturing_Match_Marking_Line_Name", "MATCH"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Attribute", "<SHIP_NO>-<PART_NAME>"},
+        {"PMAN_Ship_Manufacturing_Attachment_Marking_Line_Type", "1"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", "MARKING_LINES"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", ""},
         // The ship's reference grid: layer category, layer and colour of
         // each family of grid planes, the name prefixes of the concept
         // features and the grid id a converted grid part takes.

@@ -643,6 +643,14 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
         bases = ", ".join(f"public {b}" for b in [c.base] + c.interfaces)
         h.append(f"class KEELFORM_SCHEMA_EXPORT {q} : {bases} {{")
         h.append("public:")
+        # Enumerations that are members of the class itself must be declared
+        # before the accessors that name them.
+        if any(at.a.enum and at.a.enum.startswith(q + "::") for at in w.attrs):
+            if not members[c.name]:
+                raise GenError(f"{c.name}: member enumerations need {stem_of(c.name)}.members.h")
+            h.append("#define KEELFORM_SCHEMA_CLASS_HEAD")
+            h.append(f'#include "{members[c.name]}"')
+            h.append("#undef KEELFORM_SCHEMA_CLASS_HEAD")
         h.append("    static int& ThisClassId;")
         for at in w.attrs:
             h.append(f"    static Vemo::OM::AttributeId {at.id};")
