@@ -200,6 +200,44 @@ TEST_F(RuleEngine, InferenceGathersEveryKindOfInput) {
     EXPECT_EQ(inches.GetNumericInput()[0].second.GetUnit().GetMeasureType(), 2);
 }
 
+// Expressions of the template part come in as what they hold: a string
+// expression as a text, a number with its unit; an expression of a linked
+// part or a missing one gives no input (else the linked text would take
+// part in choosing the rule and none would be found).
+TEST_F(RuleEngine, ExpressionInputsOfBothKindsFromASavedTemplate) {
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", (kEngineRules + "inference_rules.xml").c_str());
+    StandardPartXMLConfigParser config;
+    config.Init((kEngineRules + "inference_config.xml").c_str());
+    const std::string path = dir + "/texts_template.prt";
+    PART_part* other = PART_create_part(dir + "/other.prt", PART_UNITS_METRIC);
+    EXP_create_string_exp(OM_ask_object_tag(other), "kind", "\"from the link\"");
+    {
+        PART_part* part = PART_create_part(path, PART_UNITS_METRIC);
+        const tag_t partTag = OM_ask_object_tag(part);
+        EXP_create_exp(partTag, "thk", "12", "mm");
+        EXP_create_string_exp(partTag, "base_kind", "\"knee \"\"K\"\"\"");
+        EXP_create_string_exp(partTag, "kind", "base_kind");
+        PART_save(part);
+        PART_close(part);
+    }
+    const tag_t reopened = OM_ask_object_tag(PART_open(path.c_str()));
+    ShipRuleEngine::InferenceRuleInput input;
+    input.m_configInfo = config.GetStdPartSelInfo("Bracket", "Texts", "");
+    ASSERT_NE(input.m_configInfo, nullptr);
+    input.m_templatePartTag = reopened;
+    KnowledgeRuleExecResult result;
+    ASSERT_EQ(ShipRuleEngine::GetEngine()->InferenceRule(&input, result), 0);
+    char* label = nullptr;
+    char* chain = nullptr;
+    char* description = nullptr;
+    ASSERT_TRUE(result.GetResult("label", &label, &chain, &description));
+    EXPECT_STREQ(label, "knee \"K\"");
+    SM_free(label), SM_free(chain), SM_free(description);
+    ShipRuleUnit unit;
+    EXPECT_DOUBLE_EQ(EngineNumber(result, "doubled", &unit), 24);
+    EXPECT_EQ(unit.GetUnitType(), 0);
+}
+
 TEST_F(RuleEngine, InferenceStopsAtTheFirstFailingRuleKeepingEarlierResults) {
     PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", (kEngineRules + "inference_rules.xml").c_str());
     StandardPartXMLConfigParser config;

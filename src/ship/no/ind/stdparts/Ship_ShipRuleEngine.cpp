@@ -329,13 +329,14 @@ int ShipRuleEngine::InferenceRule(const StandardPartXMLConfigParser::_stdInferRu
         switch (def.nSourceType) {
             case 0: {  // EXP: an expression of the template part itself, never one it links to
                 if (!in->m_templatePartTag) break;
-                const std::string expName = def.strSourceName.str();
-                if (expName.empty() || expName.find("::") != std::string::npos || expName.find('"') != std::string::npos)
-                    break;
-                const EXP_expression* exp = EXP_generic_ask_exp_of_var(in->m_templatePartTag, expName.c_str());
+                const EXP_expression* exp = EXP_ask_local_exp_of_var(in->m_templatePartTag, def.strSourceName.utf8_str());
                 if (!exp) break;
-                std::unique_ptr<ShipRuleUnit> unit(ShipRuleUnit::CreateFromExpression(OM_ask_object_tag(exp)));
-                if (unit) input.AddNumericInput(name, EXP_ask_value_of_exp(exp), *unit);
+                if (EXP_ask_type(exp) == EXP_TYPE_STRING) {
+                    input.AddStringInput(name, EXP_ask_string_of_exp(exp).utf8_str());
+                } else if (EXP_ask_type(exp) == EXP_TYPE_NUMBER) {
+                    std::unique_ptr<ShipRuleUnit> unit(ShipRuleUnit::CreateFromExpression(OM_ask_object_tag(exp)));
+                    if (unit) input.AddNumericInput(name, EXP_ask_value_of_exp(exp), *unit);
+                }
                 break;
             }
             case 1:  // UI
