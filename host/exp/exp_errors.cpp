@@ -16,6 +16,7 @@ const ERROR_table_entry_s kExpTable[] = {
     {EXP_ERR_DOMAIN, "Function argument out of range."},
     {EXP_ERR_NAME_EXISTS, "An expression with this name already exists."},
     {EXP_ERR_BAD_NAME, "Invalid expression name."},
+    {EXP_ERR_TYPE_MISMATCH, "A text and a number cannot be used in place of each other."},
     {EXP_ERR_REFUSED, "The formula cannot be used in this expression."},
     {0, nullptr}};
 

@@ -26,7 +26,7 @@ using OM::HostAttribute;
 
 int EXP_expressionClassId = 0;
 AttributeId EXP_expression::m_nameAttId, EXP_expression::m_rhsAttId, EXP_expression::m_unitAttId,
-    EXP_expression::m_flagsAttId, EXP_expression::m_qualifierAttId;
+    EXP_expression::m_flagsAttId, EXP_expression::m_qualifierAttId, EXP_expression::m_typeAttId;
 
 EXP_expression::~EXP_expression() = default;
 
@@ -65,6 +65,7 @@ struct ExpAccess {
     static void setName(EXP_expression* e, const char* name) { OM_set_string(e, EXP_expression::m_nameAttId, name); }
     static void setUnit(EXP_expression* e, const char* unit) { OM_set_string(e, EXP_expression::m_unitAttId, unit); }
     static void setFlags(EXP_expression* e, int flags) { OM_set_int(e, EXP_expression::m_flagsAttId, flags); }
+    static void setType(EXP_expression* e, int type) { OM_set_int(e, EXP_expression::m_typeAttId, type); }
     static void setQualifier(EXP_expression* e, const char* q) {
         OM_set_string(e, EXP_expression::m_qualifierAttId, q && *q ? q : nullptr);
     }
@@ -91,6 +92,9 @@ void ExpAccess::registerClasses() {
         HostAttribute(id, &EXP_expression::m_flagsAttId, "m_flags", offsetof(EXP_expression, m_flags), 3, 4),
         HostAttribute(id, &EXP_expression::m_qualifierAttId, "m_qualifier", offsetof(EXP_expression, m_qualifier), 13,
                       5, 0x200),
+        // Files written before string expressions lack it: their expressions
+        // load as numbers, the default.
+        HostAttribute(id, &EXP_expression::m_typeAttId, "m_type", offsetof(EXP_expression, m_type), 3, 6),
     };
     static ClassAttributeStruct table[] = {
         HostAttribute(&ExpTableClassId, &ExpTable::m_expressionsAttId, "m_expressions",
@@ -98,7 +102,7 @@ void ExpAccess::registerClasses() {
         HostAttribute(&ExpTableClassId, &ExpTable::m_nextSystemAttId, "m_nextSystem", offsetof(ExpTable, m_nextSystem),
                       3, 2),
     };
-    static OM::HostClassRegistration e("Vemo::EXP_expression", "Vemo::OM::TaggedObject", id, 0, exp, 5,
+    static OM::HostClassRegistration e("Vemo::EXP_expression", "Vemo::OM::TaggedObject", id, 0, exp, 6,
                                        &EXP_expression::Create,
                                        [](void*) -> unsigned int { return sizeof(EXP_expression); });
     static OM::HostClassRegistration t("Vemo::EXP_table", "Vemo::OM::TaggedObject", &ExpTableClassId, 0, table, 2,
@@ -235,7 +239,7 @@ public:
             f = own.get();
         }
         Quantity q = Evaluate(partitionOf(e), *f);
-        Quantity out = InUnit(q, unitOf(e), systemOf(partitionOf(e)), e->AskName());
+        Quantity out = AsValueOf(q, e->AskType(), unitOf(e), systemOf(partitionOf(e)), e->AskName());
         m_stack.pop_back();
         return out;
     }
@@ -254,7 +258,21 @@ public:
         });
     }
 
-    // A formula's result as a value of the unit, in the system's units.
+    // A formula's result as the value of an expression of the type and
+    // unit: a text as it is, a number in the system's units.
+    static Quantity AsValueOf(Quantity q, int type, const Unit* unit, UnitSystem system, const char* name) {
+        if (type == EXP_TYPE_STRING) {
+            if (!q.isText)
+                raiseExpError(EXP_ERR_TYPE_MISMATCH,
+                              FormatC("Expression %s holds a text; its formula gives a number.", name));
+            return q;
+        }
+        if (q.isText)
+            raiseExpError(EXP_ERR_TYPE_MISMATCH, FormatC("Expression %s holds a number; its formula gives a text.", name));
+        return InUnit(q, unit, system, name);
+    }
+
+    // A formula's number as a value of the unit, in the system's units.
     static Quantity InUnit(Quantity q, const Unit* unit, UnitSystem system, const char* name) {
         Quantity out;
         out.dim = DimensionOf(unit->type);
@@ -286,7 +304,8 @@ void checkName(std::uint32_t partition, const char* name, const EXP_expression* 
         raiseExpError(EXP_ERR_NAME_EXISTS, FormatC("An expression named %s already exists.", name));
 }
 
-EXP_expression* createIn(std::uint32_t partition, const char* name, const char* rhs, const Unit* unit, int flags) {
+EXP_expression* createIn(std::uint32_t partition, const char* name, const char* rhs, const Unit* unit, int flags,
+                         int type = EXP_TYPE_NUMBER) {
     if (!rhs) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
     Formula f(rhs);
     OM::PartitionScope scope(partition);
@@ -303,12 +322,13 @@ EXP_expression* createIn(std::uint32_t partition, const char* name, const char* 
     // Checked before the object exists, so that a refused formula leaves
     // nothing behind: only names already in the part can be used.
     Evaluator ev;
-    Evaluator::InUnit(ev.Evaluate(partition, f), unit, systemOf(partition), name);
+    Evaluator::AsValueOf(ev.Evaluate(partition, f), type, unit, systemOf(partition), name);
     auto* e = static_cast<EXP_expression*>(OM_create_object(EXP_expressionClassId));
     ExpAccess::setName(e, name);
     ExpAccess::setRhs(e, rhs);
     ExpAccess::setUnit(e, unit->name);
     ExpAccess::setFlags(e, flags);
+    if (type != EXP_TYPE_NUMBER) ExpAccess::setType(e, type);
     int n = OM_vask_array_length(table, ExpTable::m_expressionsAttId, 0);
     OM_set_array_length(table, ExpTable::m_expressionsAttId, n + 1);
     tag_t tag = OM_ask_object_tag(e);
@@ -400,8 +420,18 @@ EXP_expression* EXP_create_sys_exp_with_units_all_errors(tag_t part, const char*
     return createIn(partition, nullptr, rhs, SystemUnit(systemOf(partition), type), EXP_FLAG_SYSTEM);
 }
 
+EXP_expression* EXP_create_string_exp(tag_t part, const char* name, const char* rhs) {
+    if (!name) ERROR_raise(__FILE__, __LINE__, EXP_ERR_BAD_NAME, nullptr);
+    return createIn(partitionOfTag(part), name, rhs, FindUnit(""), 0, EXP_TYPE_STRING);
+}
+
 EXP_expression* EXP_generic_ask_exp_of_var(tag_t part, const char* name) {
     return name ? findByName(partitionOfTag(part), name) : nullptr;
+}
+
+EXP_expression* EXP_ask_local_exp_of_var(tag_t part, const char* name) {
+    if (!name || IsForeignName(name)) return nullptr;
+    return findLocal(partitionOfTag(part), name);
 }
 
 std::vector<EXP_expression*> EXP_ask_exps_of_part(tag_t part) {
@@ -501,7 +531,23 @@ void EXP_delete_exp(EXP_expression* exp) {
 
 double EXP_ask_value_of_exp(const EXP_expression* exp) {
     checkExp(exp);
+    if (exp->AskType() != EXP_TYPE_NUMBER)
+        raiseExpError(EXP_ERR_TYPE_MISMATCH, FormatC("Expression %s holds a text, not a number.", exp->AskName()));
     return Evaluator().Value(exp).value;
+}
+
+int EXP_ask_type(const EXP_expression* exp) {
+    checkExp(exp);
+    return exp->AskType();
+}
+
+bool EXP_is_string(const EXP_expression* exp) { return exp && exp->AskType() == EXP_TYPE_STRING; }
+
+UString EXP_ask_string_of_exp(const EXP_expression* exp) {
+    checkExp(exp);
+    if (exp->AskType() != EXP_TYPE_STRING)
+        raiseExpError(EXP_ERR_TYPE_MISMATCH, FormatC("Expression %s holds a number, not a text.", exp->AskName()));
+    return UString(Evaluator().Value(exp).text);
 }
 
 double EXP_ask_value_of_exp_tag(tag_t exp) {
@@ -513,7 +559,9 @@ double EXP_ask_value_of_exp_tag(tag_t exp) {
 
 int EXP_ask_value_of_exp_str(tag_t part, const char* text, double* value) {
     if (!text || !value) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
-    *value = Evaluator().Evaluate(partitionOfTag(part), Formula(text)).value;
+    Quantity q = Evaluator().Evaluate(partitionOfTag(part), Formula(text));
+    if (q.isText) raiseExpError(EXP_ERR_TYPE_MISMATCH, FormatC("The formula %s gives a text, not a number.", text));
+    *value = q.value;
     return 0;
 }
 
@@ -530,14 +578,22 @@ int EXP_ask_unit_type(const EXP_expression* exp) {
     return unitOf(exp)->type;
 }
 
-void EXP_set_unit_type(EXP_expression* exp, int measure) {
+namespace {
+void checkTakesUnit(const EXP_expression* exp) {
     checkExp(exp);
+    if (exp->AskType() != EXP_TYPE_NUMBER)
+        raiseExpError(EXP_ERR_TYPE_MISMATCH, FormatC("Expression %s holds a text, which has no unit.", exp->AskName()));
+}
+}  // namespace
+
+void EXP_set_unit_type(EXP_expression* exp, int measure) {
+    checkTakesUnit(exp);
     const Unit* u = SystemUnit(systemOf(partitionOf(exp)), static_cast<UnitType>(measure));
     ExpAccess::setUnit(exp, u->name);
 }
 
 void EXP_set_unit(EXP_expression* exp, const char* unitName) {
-    checkExp(exp);
+    checkTakesUnit(exp);
     const Unit* u = FindUnit(unitName);
     if (!u) ERROR_raisef(__FILE__, __LINE__, EXP_ERR_UNKNOWN_UNIT, "No unit named %s.", unitName ? unitName : "(none)");
     ExpAccess::setUnit(exp, u->name);

@@ -18,12 +18,12 @@ const double kPi = 3.14159265358979323846;
 
 // ---------------------------------------------------------------- tokens
 
-enum TokKind { T_END, T_NUMBER, T_NAME, T_OP, T_LPAREN, T_RPAREN, T_COMMA };
+enum TokKind { T_END, T_NUMBER, T_NAME, T_STRING, T_OP, T_LPAREN, T_RPAREN, T_COMMA };
 
 struct FormulaToken {
     TokKind kind;
     std::size_t begin, end;  // byte range in the formula
-    std::string text;        // names: normalised; ops: the operator
+    std::string text;        // names: normalised; ops: the operator; texts: the text
     double number = 0.0;
 };
 
@@ -40,6 +40,13 @@ bool isIdentifier(const std::string& s) {
 [[noreturn]] void syntaxError(const std::string& text, std::size_t pos, const char* what) {
     ERROR_raisef(__FILE__, __LINE__, EXP_ERR_SYNTAX, "Syntax error at position %zu of \"%s\": %s.", pos + 1,
                  text.c_str(), what);
+}
+
+// Whether the quote at i opens the part name of a foreign name: a quoted
+// text directly followed by "::". Any other quoted text is a text value.
+bool quotedPartName(const std::string& s, std::size_t i) {
+    std::size_t close = s.find('"', i + 1);
+    return close != std::string::npos && s.compare(close + 1, 2, "::") == 0;
 }
 
 // Splits the formula into tokens; a "//" comment ends it.
@@ -59,17 +66,31 @@ std::vector<FormulaToken> tokenize(const std::string& s) {
             t.number = StrtodC(s.c_str() + i, &end);
             t.kind = T_NUMBER;
             t.end = static_cast<std::size_t>(end - s.c_str());
+        } else if (c == '"' && !quotedPartName(s, i)) {
+            // A text: the characters between the quotes, a quote inside
+            // written twice.
+            std::size_t j = i + 1;
+            for (;; ++j) {
+                if (j >= n) syntaxError(s, i, "unterminated text");
+                if (s[j] != '"') {
+                    t.text += s[j];
+                } else if (j + 1 < n && s[j + 1] == '"') {
+                    t.text += '"';
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            t.kind = T_STRING;
+            t.end = j + 1;
         } else if (identStart(c) || c == '"') {
             // A name, possibly foreign: part::local with an optionally quoted part.
             std::string part;
             std::size_t j = i;
-            bool quoted = false;
-            if (c == '"') {
+            if (c == '"') {  // followed by "::", as quotedPartName found
                 std::size_t close = s.find('"', i + 1);
-                if (close == std::string::npos) syntaxError(s, i, "unterminated quoted part name");
                 part = s.substr(i + 1, close - i - 1);
                 j = close + 1;
-                quoted = true;
             } else {
                 while (j < n && identChar(s[j])) ++j;
                 part = s.substr(i, j - i);
@@ -82,7 +103,6 @@ std::vector<FormulaToken> tokenize(const std::string& s) {
                 t.text = MakeForeignName(part, s.substr(k, m - k));
                 t.end = m;
             } else {
-                if (quoted) syntaxError(s, i, "a quoted part name must be followed by \"::\"");
                 t.text = part;
                 t.end = j;
             }
@@ -115,9 +135,9 @@ std::vector<FormulaToken> tokenize(const std::string& s) {
 // ---------------------------------------------------------------- syntax tree
 
 struct Node {
-    enum Kind { NUMBER, NAME, UNARY_MINUS, BINARY, CALL } kind;
+    enum Kind { NUMBER, TEXT, NAME, UNARY_MINUS, BINARY, CALL } kind;
     double number = 0.0;
-    std::string text;  // name, operator or function
+    std::string text;  // text, name, operator or function
     std::vector<std::unique_ptr<Node>> args;
     int height = 1;  // levels of the tree below and with this node
 };
@@ -228,6 +248,13 @@ private:
             n->number = t.number;
             return n;
         }
+        if (t.kind == T_STRING) {
+            ++m_pos;
+            auto n = std::make_unique<Node>();
+            n->kind = Node::TEXT;
+            n->text = t.text;
+            return n;
+        }
         if (t.kind == T_LPAREN) {
             ++m_pos;
             auto n = Sum();
@@ -255,7 +282,8 @@ private:
             }
             return n;
         }
-        syntaxError(m_text, t.begin, t.kind == T_END ? "formula ends too early" : "expected a number, name or \"(\"");
+        syntaxError(m_text, t.begin,
+                    t.kind == T_END ? "formula ends too early" : "expected a number, text, name or \"(\"");
     }
 
     void expect(TokKind kind, const char* what) {
@@ -276,6 +304,12 @@ void collectNames(const Node& n, std::vector<std::string>& out) {
         out.push_back(n.text);
     }
     for (const auto& a : n.args) collectNames(*a, out);
+}
+
+// Texts are values of their own: no arithmetic or function takes one.
+const Quantity& numeric(const Quantity& q, const char* what) {
+    if (q.isText) ERROR_raisef(__FILE__, __LINE__, EXP_ERR_TYPE_MISMATCH, "A text cannot be used in %s.", what);
+    return q;
 }
 
 [[noreturn]] void mismatch(const char* what) {
@@ -351,7 +385,7 @@ Quantity sameDimension(Quantity a, Quantity b, const char* what) {
 Quantity call(const Node& n, const NameResolver& resolve) {
     const std::string& f = n.text;
     std::vector<Quantity> a;
-    for (const auto& arg : n.args) a.push_back(eval(*arg, resolve));
+    for (const auto& arg : n.args) a.push_back(numeric(eval(*arg, resolve), "a function"));
     const char* fn = f.c_str();
     if (f == "pi") {
         argCount(n, 0);
@@ -422,13 +456,19 @@ Quantity eval(const Node& n, const NameResolver& resolve) {
     switch (n.kind) {
         case Node::NUMBER:
             return number(n.number);
+        case Node::TEXT: {
+            Quantity q;
+            q.isText = true;
+            q.text = n.text;
+            return q;
+        }
         case Node::NAME: {
             Quantity q = resolve(n.text);
             q.plain = false;
             return q;
         }
         case Node::UNARY_MINUS: {
-            Quantity q = eval(*n.args[0], resolve);
+            Quantity q = numeric(eval(*n.args[0], resolve), "a negation");
             q.value = -q.value;
             return q;
         }
@@ -437,7 +477,7 @@ Quantity eval(const Node& n, const NameResolver& resolve) {
         case Node::BINARY:
             break;
     }
-    Quantity l = eval(*n.args[0], resolve), r = eval(*n.args[1], resolve);
+    Quantity l = numeric(eval(*n.args[0], resolve), "arithmetic"), r = numeric(eval(*n.args[1], resolve), "arithmetic");
     const char op = n.text[0];
     Quantity out;
     switch (op) {

@@ -166,7 +166,8 @@ tag_t copySketch(tag_t sketch, tag_t from, tag_t part, CMCP_closure& closure) {
         EXP_expression* c =
             EXP_is_system(e)
                 ? EXP_create_sys_exp_with_units_all_errors(part, "0", UNIT_ask_default_unit_obj_for_measure(EXP_ask_unit_type(e)))
-                : EXP_create_exp(part, freeCopyName(part, EXP_ask_name(e)).c_str(), "0", e->AskUnitName());
+            : EXP_is_string(e) ? EXP_create_string_exp(part, freeCopyName(part, EXP_ask_name(e)).c_str(), "\"\"")
+                               : EXP_create_exp(part, freeCopyName(part, EXP_ask_name(e)).c_str(), "0", e->AskUnitName());
         closure.map[OM_ask_object_tag(e)] = OM_ask_object_tag(c);
         SKET_add_exp_to_sketch(copy, c);
         exps.emplace_back(e, c);

@@ -103,11 +103,14 @@ void importExpressions(tag_t source, tag_t target, CMCP_closure& closure) {
     std::vector<std::pair<EXP_expression*, EXP_expression*>> made;
     std::unordered_map<std::string, std::string> renamed;
     for (EXP_expression* e : EXP_ask_exps_of_part(source)) {
+        // Made with a value of the expression's own type; the formula follows.
         EXP_expression* c =
             EXP_is_system(e)
                 ? EXP_create_sys_exp_with_units_all_errors(target, "0",
                                                            UNIT_ask_default_unit_obj_for_measure(EXP_ask_unit_type(e)))
-                : EXP_create_exp(target, freeImportName(target, EXP_ask_name(e)).c_str(), "0", e->AskUnitName());
+            : EXP_is_string(e) ? EXP_create_string_exp(target, freeImportName(target, EXP_ask_name(e)).c_str(), "\"\"")
+                               : EXP_create_exp(target, freeImportName(target, EXP_ask_name(e)).c_str(), "0",
+                                                e->AskUnitName());
         auto* link = static_cast<ImportedExpression*>(OM_create_object(ImportedExpressionClassId));
         OM_set_tag(link, ImportedExpression::m_expAttId, OM_ask_object_tag(c));
         OM_set_string(link, ImportedExpression::m_nameAttId, EXP_ask_name(e));

@@ -172,6 +172,9 @@ struct ObjectRegistrar {
         OBJ_set_class_type("Vemo::PART_part", OBJ_TYPE_PART, 0);
         OBJ_set_class_type("Vemo::REFSET_reference_set", OBJ_TYPE_REFERENCE_SET, 0);
         OBJ_set_class_type("Vemo::EXP_expression", OBJ_TYPE_EXPRESSION, 0);
+        // Every feature record, whatever its class; the feature service
+        // registers the class later.
+        OBJ_set_class_type("Vemo::FEATURE_RECORD", OBJ_TYPE_FEATURE, 0);
     }
 } g_objectRegistrar;
 #pragma GCC diagnostic pop

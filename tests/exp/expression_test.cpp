@@ -2,6 +2,7 @@
 // refused edits that leave the expression as it was, undo and part files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "vemo/om.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/part_import.h"
 
 using namespace Vemo;
 using namespace Vemo::Exp;
@@ -201,6 +203,162 @@ TEST_F(Expressions, PartFilesKeepExpressions) {
     EXPECT_STREQ(EXP_ask_qualifier(EXP_generic_ask_exp_of_var(t, "r")), "REF");
     EXPECT_STREQ(EXP_ask_qualifier(EXP_generic_ask_exp_of_var(t, "a")), "");
     EXPECT_EQ(CodeOf([&] { EXP_create_exp(t, "b", "1", "mm"); }), EXP_ERR_NAME_EXISTS);
+}
+
+// String expressions: texts by formula, through names and across parts;
+// each kind of value refused where the other is wanted, with the
+// expression left as it was.
+TEST_F(Expressions, StringExpressionsHoldTexts) {
+    EXP_expression* a = EXP_create_exp(m(), "a", "10", "mm");
+    EXP_expression* grade = EXP_create_string_exp(m(), "grade", "\"AH36\" // steel");
+    EXP_expression* alias = EXP_create_string_exp(m(), "alias", "grade");
+    EXP_create_string_exp(e(), "maker", "\"Yard \"\"North\"\"\"");
+    EXP_expression* made = EXP_create_string_exp(m(), "made", "hull::maker");
+    EXP_expression* empty = EXP_create_string_exp(m(), "empty", "\"\"");
+    struct Case {
+        EXP_expression* exp;
+        const char* text;
+    } cases[] = {{grade, "AH36"}, {alias, "AH36"}, {made, "Yard \"North\""}, {empty, ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(EXP_ask_string_of_exp(c.exp).str(), c.text) << EXP_ask_name(c.exp);
+        EXPECT_EQ(EXP_ask_type(c.exp), EXP_TYPE_STRING) << EXP_ask_name(c.exp);
+        EXPECT_TRUE(EXP_is_string(c.exp));
+        EXPECT_EQ(EXP_ask_unit_type(c.exp), UNIT_NONE);
+        EXPECT_STREQ(c.exp->AskUnitName(), "");
+    }
+    EXPECT_EQ(EXP_ask_type(a), EXP_TYPE_NUMBER);
+    EXPECT_FALSE(EXP_is_string(a));
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(a), 10);
+
+    // Looked up by name without following links to other parts.
+    EXPECT_EQ(EXP_ask_local_exp_of_var(m(), "grade"), grade);
+    EXPECT_EQ(EXP_ask_local_exp_of_var(m(), "hull::maker"), nullptr);
+    EXPECT_EQ(EXP_ask_local_exp_of_var(m(), "\"hull\"::maker"), nullptr);
+    EXPECT_NE(EXP_generic_ask_exp_of_var(m(), "hull::maker"), nullptr);
+    EXPECT_EQ(EXP_ask_local_exp_of_var(m(), "nothing"), nullptr);
+    EXPECT_EQ(EXP_ask_local_exp_of_var(m(), nullptr), nullptr);
+
+    struct Refused {
+        const char* what;
+        std::function<void()> f;
+        int code;
+    } refused[] = {
+        {"a number into a text", [&] { EXP_edit_exp(m(), grade, "12"); }, EXP_ERR_TYPE_MISMATCH},
+        {"a number by name into a text", [&] { EXP_edit_exp(m(), grade, "a"); }, EXP_ERR_TYPE_MISMATCH},
+        {"a text into a number", [&] { EXP_edit_exp(m(), a, "\"12\""); }, EXP_ERR_TYPE_MISMATCH},
+        {"a text by name into a number", [&] { EXP_edit_exp(m(), a, "grade"); }, EXP_ERR_TYPE_MISMATCH},
+        {"a text in arithmetic", [&] { EXP_edit_exp(m(), a, "grade * 2"); }, EXP_ERR_TYPE_MISMATCH},
+        {"cycle between texts", [&] { EXP_edit_exp(m(), grade, "alias"); }, EXP_ERR_CYCLE},
+        {"an unknown name", [&] { EXP_edit_exp(m(), grade, "nothing"); }, EXP_ERR_UNKNOWN_NAME},
+        {"unterminated", [&] { EXP_edit_exp(m(), grade, "\"AH"); }, EXP_ERR_SYNTAX},
+        {"create from a number", [&] { EXP_create_string_exp(m(), "q", "12"); }, EXP_ERR_TYPE_MISMATCH},
+        {"create a number from a text", [&] { EXP_create_exp(m(), "q", "grade", ""); }, EXP_ERR_TYPE_MISMATCH},
+        {"create under a taken name", [&] { EXP_create_string_exp(m(), "a", "\"x\""); }, EXP_ERR_NAME_EXISTS},
+        {"number of a text", [&] { EXP_ask_value_of_exp(grade); }, EXP_ERR_TYPE_MISMATCH},
+        {"text of a number", [&] { EXP_ask_string_of_exp(a); }, EXP_ERR_TYPE_MISMATCH},
+        {"number of a text formula", [&] { double v; EXP_ask_value_of_exp_str(m(), "alias", &v); },
+         EXP_ERR_TYPE_MISMATCH},
+        {"a unit for a text", [&] { EXP_set_unit(grade, "mm"); }, EXP_ERR_TYPE_MISMATCH},
+        {"a measure for a text", [&] { EXP_set_unit_type(grade, UNIT_LENGTH); }, EXP_ERR_TYPE_MISMATCH},
+    };
+    for (const Refused& c : refused) {
+        EXPECT_EQ(CodeOf(c.f), c.code) << c.what;
+        EXPECT_STREQ(EXP_ask_rhs(grade), "\"AH36\" // steel") << c.what;
+        EXPECT_STREQ(EXP_ask_rhs(a), "10") << c.what;
+        EXPECT_STREQ(grade->AskUnitName(), "") << c.what;
+    }
+    EXPECT_EQ(EXP_generic_ask_exp_of_var(m(), "q"), nullptr);
+
+    // Edits, renames and deletions as for numbers.
+    EXP_edit_exp(m(), grade, "\"DH36\"");
+    EXPECT_EQ(EXP_ask_string_of_exp(alias).str(), "DH36");
+    EXP_rename_exp(grade, "steel");
+    EXPECT_STREQ(EXP_ask_rhs(alias), "steel");
+    EXPECT_EQ(CodeOf([&] { EXP_delete_exp(grade); }), EXP_ERR_REFUSED);
+    EXP_edit_exp(m(), alias, "\"steel\"");
+    EXPECT_EQ(EXP_ask_string_of_exp(alias).str(), "steel") << "a text is no name";
+    EXP_delete_exp(grade);
+    EXPECT_EQ(EXP_generic_ask_exp_of_var(m(), "steel"), nullptr);
+}
+
+TEST_F(Expressions, StringExpressionsUndoAndKeepTheirTypeInPartFiles) {
+    EXP_create_exp(m(), "a", "10", "mm");
+    EXP_expression* grade = EXP_create_string_exp(m(), "grade", "\"AH36\"");
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "texts");
+    EXP_edit_exp(m(), grade, "\"EH40\"");
+    EXP_create_string_exp(m(), "later", "grade");
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    EXPECT_EQ(EXP_ask_string_of_exp(grade).str(), "AH36");
+    EXPECT_EQ(EXP_generic_ask_exp_of_var(m(), "later"), nullptr);
+
+    EXP_create_string_exp(m(), "alias", "(grade) // the same");
+    EXP_create_exp(m(), "b", "a * 2", "mm");
+    std::string path = PART_ask_filename_of_part(metric);
+    PART_save(metric);
+    PART_close(metric);
+    tag_t t = OM_ask_object_tag(PART_open(path.c_str()));
+    EXP_expression* again = EXP_generic_ask_exp_of_var(t, "grade");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(EXP_ask_type(again), EXP_TYPE_STRING);
+    EXPECT_EQ(EXP_ask_string_of_exp(EXP_generic_ask_exp_of_var(t, "alias")).str(), "AH36");
+    EXPECT_EQ(EXP_ask_type(EXP_generic_ask_exp_of_var(t, "b")), EXP_TYPE_NUMBER);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(EXP_generic_ask_exp_of_var(t, "b")), 20);
+    EXPECT_EQ(CodeOf([&] { EXP_edit_exp(t, again, "3"); }), EXP_ERR_TYPE_MISMATCH) << "still a text after loading";
+}
+
+// A part file written before expressions could hold texts: its expressions
+// load as the numbers they were, and the part takes string expressions from
+// then on.
+TEST_F(Expressions, PartFilesOfNumbersOnlyStillLoad) {
+    const std::string path = dir + "numbers_only.prt";
+    std::filesystem::copy_file(std::string(KEELFORM_FIXTURES) + "/exp/numeric_expressions.prt", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    PART_part* older = PART_open(path.c_str());
+    tag_t t = OM_ask_object_tag(older);
+    struct Case {
+        const char* name;
+        double value;
+        const char* rhs;
+        const char* unit;
+    } cases[] = {{"a", 10, "10", "mm"}, {"b", 20, "a * 2 // twice a", "mm"}, {"r", 45, "45", "deg"}, {"p0", 11, "a + 1", "mm"}};
+    for (const Case& c : cases) {
+        EXP_expression* x = EXP_generic_ask_exp_of_var(t, c.name);
+        ASSERT_NE(x, nullptr) << c.name;
+        EXPECT_EQ(EXP_ask_type(x), EXP_TYPE_NUMBER) << c.name;
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(x), c.value) << c.name;
+        EXPECT_STREQ(EXP_ask_rhs(x), c.rhs) << c.name;
+        EXPECT_STREQ(x->AskUnitName(), c.unit) << c.name;
+    }
+    EXPECT_FALSE(EXP_ask_exp_visibility(EXP_generic_ask_exp_of_var(t, "a")));
+    EXPECT_STREQ(EXP_ask_qualifier(EXP_generic_ask_exp_of_var(t, "r")), "REF");
+    EXPECT_TRUE(EXP_is_system(EXP_generic_ask_exp_of_var(t, "p0")));
+
+    EXP_create_string_exp(t, "grade", "\"AH36\"");
+    PART_save(older);
+    PART_close(older);
+    t = OM_ask_object_tag(PART_open(path.c_str()));
+    EXPECT_EQ(EXP_ask_string_of_exp(EXP_generic_ask_exp_of_var(t, "grade")).str(), "AH36");
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(EXP_generic_ask_exp_of_var(t, "b")), 20);
+}
+
+// An imported part's string expressions arrive as string expressions, their
+// formulas naming the copies.
+TEST_F(Expressions, ImportedStringExpressionsStayTexts) {
+    PART_part* library = PART_create_part((dir + "library.prt").c_str(), PART_UNITS_METRIC);
+    const tag_t l = OM_ask_object_tag(library);
+    EXP_create_exp(l, "w", "5", "mm");
+    EXP_create_string_exp(l, "kind", "\"knee\"");
+    EXP_create_string_exp(l, "label", "kind");
+    EXP_create_string_exp(m(), "kind", "\"own\"");
+    CONTEXT_set_work_part(metric);
+    ASSERT_EQ(PART_import_part(library, PART_import_placement_s(), false, nullptr, nullptr), 0);
+    EXP_expression* label = EXP_generic_ask_exp_of_var(m(), "label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(EXP_ask_rhs(label), "kind_1");
+    EXPECT_EQ(EXP_ask_string_of_exp(label).str(), "knee");
+    EXPECT_EQ(EXP_ask_string_of_exp(EXP_generic_ask_exp_of_var(m(), "kind")).str(), "own");
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(EXP_generic_ask_exp_of_var(m(), "w")), 5);
 }
 
 // Each name that must find an expression, and each that must find nothing.

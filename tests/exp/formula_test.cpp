@@ -98,6 +98,62 @@ TEST(Formula, ErrorsCarryTheirCodes) {
     }
 }
 
+// Texts in double quotes, a quote inside written twice; a quoted part name
+// is one only when "::" follows it.
+TEST(Formula, TextsAreValuesOfTheirOwn) {
+    const NameResolver withText = [](const std::string& n) {
+        if (n != "grade") return names()(n);
+        Quantity q;
+        q.isText = true;
+        q.text = "AH36";
+        return q;
+    };
+    struct Case {
+        const char* formula;
+        const char* text;
+    } texts[] = {
+        {"\"abc\"", "abc"},
+        {"\"\"", ""},
+        {"\"say \"\"hi\"\"\"", "say \"hi\""},
+        {" ( \"in brackets\" ) ", "in brackets"},
+        {"\"a//b\" // the comment", "a//b"},
+        {"\"deck::h\"", "deck::h"},
+        {"\"x\"\"::y\"", "x\"::y"},
+        {"grade", "AH36"},
+        {"(grade) // read through", "AH36"},
+    };
+    for (const Case& c : texts) {
+        Quantity q = Formula(c.formula).Evaluate(withText);
+        EXPECT_TRUE(q.isText) << c.formula;
+        EXPECT_EQ(q.text, c.text) << c.formula;
+    }
+    EXPECT_FALSE(Formula("\"deck\"::h").Evaluate(withText).isText) << "still a foreign name";
+    EXPECT_EQ(Formula("\"b\" // \"a\" and a").Variables(), std::vector<std::string>{});
+
+    struct Bad {
+        const char* formula;
+        int code;
+    } bad[] = {
+        {"\"abc", EXP_ERR_SYNTAX},
+        {"\"a\"\"", EXP_ERR_SYNTAX},
+        {"\"a\" \"b\"", EXP_ERR_SYNTAX},
+        {"\"a\" + \"b\"", EXP_ERR_TYPE_MISMATCH},
+        {"grade + 1", EXP_ERR_TYPE_MISMATCH},
+        {"2 * grade", EXP_ERR_TYPE_MISMATCH},
+        {"-\"a\"", EXP_ERR_TYPE_MISMATCH},
+        {"max(a, \"a\")", EXP_ERR_TYPE_MISMATCH},
+        {"sin(grade)", EXP_ERR_TYPE_MISMATCH},
+    };
+    for (const Bad& c : bad) EXPECT_EQ(CodeOf([&] { Formula(c.formula).Evaluate(withText); }), c.code) << c.formula;
+
+    // Renames never reach into a text; blanks and "//" inside one are kept.
+    EXPECT_EQ(ReplaceName("\"a\" // a", "a", "b"), "\"a\" // a");
+    EXPECT_EQ(ReplaceName("(a)", "a", "b"), "(b)");
+    EXPECT_EQ(ExtractComment("\"a // b\" // c"), " c");
+    EXPECT_EQ(RemoveBlankAndComment(" \"a \"\" b\" // c"), "\"a \"\" b\"");
+    EXPECT_STREQ(ERROR_decode(EXP_ERR_TYPE_MISMATCH), "A text and a number cannot be used in place of each other.");
+}
+
 TEST(Formula, SyntaxErrorNamesThePosition) {
     try {
         Formula f("a + * b");

@@ -162,6 +162,39 @@ TEST_F(BodyTopology, FacesOfABodyOccurrenceAreOccurrencesInTheSamePartOccurrence
     }
 }
 
+// The type and subtype of what a feature makes, as the object query gives
+// them: bodies, faces and edges (through occurrences too) and the feature
+// itself; its parameters are of no type.
+TEST_F(BodyTopology, FeaturesBodiesFacesAndEdgesAnswerTheirTypes) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    tag_t body = FREC_ask_body(a);
+    PART_part* assembly = PART_create_part((::testing::TempDir() + "types_assy.prt").c_str(), PART_UNITS_METRIC);
+    ASSY_create_component(assembly, PART_ask_name(part).utf8_str(), nullptr);
+    tag_t partOcc = ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assembly)).at(0);
+    struct Case {
+        const char* what;
+        tag_t object;
+        int type, subtype;
+    } cases[] = {
+        {"body", body, OBJ_TYPE_SOLID_BODY, OBJ_SUBTYPE_BODY},
+        {"face", BODY_ask_faces(body).at(2), OBJ_TYPE_SOLID_BODY, OBJ_SUBTYPE_FACE},
+        {"edge", BODY_ask_edges(body).at(5), OBJ_TYPE_SOLID_BODY, OBJ_SUBTYPE_EDGE},
+        {"feature", OM_ask_object_tag(a), OBJ_TYPE_FEATURE, 0},
+        {"body occurrence", OCC_find_occurrence(partOcc, body), OBJ_TYPE_SOLID_BODY, OBJ_SUBTYPE_BODY},
+        {"edge occurrence", OCC_find_occurrence(partOcc, BODY_ask_edges(body).at(0)), OBJ_TYPE_SOLID_BODY,
+         OBJ_SUBTYPE_EDGE},
+        {"parameters", OM_ask_object_tag(FREC_ask_parms_of_frec(a)), OBJ_TYPE_NONE, 0},
+        {"no object", NULL_TAG, OBJ_TYPE_NONE, 0},
+    };
+    for (const Case& c : cases) {
+        int type = -1, subtype = -1;
+        OBJ_ask_type_and_subtype(c.object, &type, &subtype);
+        EXPECT_EQ(type, c.type) << c.what;
+        EXPECT_EQ(subtype, c.subtype) << c.what;
+    }
+    EXPECT_FALSE(OBJ_is_displayable(OM_ask_object_tag(a)));
+}
+
 TEST_F(BodyTopology, SubFeaturesKeepTheirOrderAndRefuseStrangers) {
     FEATURE_RECORD* owner = MakeBlock(cm, "100");
     FEATURE_RECORD* s1 = MakeBlock(cm, "10");

@@ -12,8 +12,11 @@
 #include "../core/ship_fixture.h"
 #include "ship/no/ind/stdparts/Ship_ShipRuleEngine.h"
 #include "vemo/attr.h"
+#include "vemo/body_topology.h"
 #include "vemo/env.h"
 #include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
 #include "vemo/om_object.h"
 #include "vemo/pdm.h"
 #include "vemo/sm.h"
@@ -198,6 +201,104 @@ TEST_F(RuleEngine, InferenceGathersEveryKindOfInput) {
     ASSERT_EQ(inches.GetNumericInput().size(), 1u);
     EXPECT_EQ(inches.GetNumericInput()[0].second.GetValue(), 25);
     EXPECT_EQ(inches.GetNumericInput()[0].second.GetUnit().GetMeasureType(), 2);
+}
+
+// Expressions of the template part come in as what they hold: a string
+// expression as a text, a number with its unit; an expression of a linked
+// part or a missing one gives no input (else the linked text would take
+// part in choosing the rule and none would be found).
+TEST_F(RuleEngine, ExpressionInputsOfBothKindsFromASavedTemplate) {
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", (kEngineRules + "inference_rules.xml").c_str());
+    StandardPartXMLConfigParser config;
+    config.Init((kEngineRules + "inference_config.xml").c_str());
+    const std::string path = dir + "/texts_template.prt";
+    PART_part* other = PART_create_part(dir + "/other.prt", PART_UNITS_METRIC);
+    EXP_create_string_exp(OM_ask_object_tag(other), "kind", "\"from the link\"");
+    {
+        PART_part* part = PART_create_part(path, PART_UNITS_METRIC);
+        const tag_t partTag = OM_ask_object_tag(part);
+        EXP_create_exp(partTag, "thk", "12", "mm");
+        EXP_create_string_exp(partTag, "base_kind", "\"knee \"\"K\"\"\"");
+        EXP_create_string_exp(partTag, "kind", "base_kind");
+        PART_save(part);
+        PART_close(part);
+    }
+    const tag_t reopened = OM_ask_object_tag(PART_open(path.c_str()));
+    ShipRuleEngine::InferenceRuleInput input;
+    input.m_configInfo = config.GetStdPartSelInfo("Bracket", "Texts", "");
+    ASSERT_NE(input.m_configInfo, nullptr);
+    input.m_templatePartTag = reopened;
+    KnowledgeRuleExecResult result;
+    ASSERT_EQ(ShipRuleEngine::GetEngine()->InferenceRule(&input, result), 0);
+    char* label = nullptr;
+    char* chain = nullptr;
+    char* description = nullptr;
+    ASSERT_TRUE(result.GetResult("label", &label, &chain, &description));
+    EXPECT_STREQ(label, "knee \"K\"");
+    SM_free(label), SM_free(chain), SM_free(description);
+    ShipRuleUnit unit;
+    EXPECT_DOUBLE_EQ(EngineNumber(result, "doubled", &unit), 24);
+    EXPECT_EQ(unit.GetUnitType(), 0);
+}
+
+// An attribute input is read on the selected object itself; without it a
+// face or edge answers through its body and a feature through the body it
+// builds, and nothing else falls back (the echo rule fails without input).
+TEST_F(RuleEngine, AttributeInputsReadTheEntityThenItsBody) {
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", (kEngineRules + "inference_rules.xml").c_str());
+    StandardPartXMLConfigParser config;
+    config.Init((kEngineRules + "inference_config.xml").c_str());
+    PART_part* part = ShipFx::NewPart("attribute_template");
+    auto grade = [](tag_t object, const char* value) {
+        Attr::SetUserAttribute(object, "Ship", "GRADE", Attr::Value(UString(value)));
+    };
+    FEATURE_RECORD* plate = ShipFx::MakeBox(part, 100, 100, 10);
+    const tag_t plateBody = ShipFx::BodyOf(plate);
+    const tag_t top = ShipFx::FaceNear(plateBody, 50, 50, 10);
+    grade(top, "top face");
+    grade(plateBody, "plate body");
+    FEATURE_RECORD* bare = ShipFx::MakeBox(part, 10, 10, 10, 200, 0, 0);
+    grade(ShipFx::BodyOf(bare), "bare body");
+    FEATURE_RECORD* own = ShipFx::MakeBox(part, 10, 10, 10, 400, 0, 0);
+    grade(ShipFx::TagOf(own), "feature itself");
+    grade(ShipFx::BodyOf(own), "own body");
+    FEATURE_RECORD* none = ShipFx::MakeBox(part, 10, 10, 10, 600, 0, 0);
+
+    struct Case {
+        const char* what;
+        tag_t object;
+        const char* value;  // null: no input
+    } cases[] = {
+        {"a face of its own", top, "top face"},
+        {"a face without", ShipFx::FaceNear(plateBody, 50, 50, 0), "plate body"},
+        {"an edge", BODY_ask_edges(plateBody).at(0), "plate body"},
+        {"a body", plateBody, "plate body"},
+        {"a feature without", ShipFx::TagOf(bare), "bare body"},
+        {"a feature of its own", ShipFx::TagOf(own), "feature itself"},
+        {"a face of a body without", BODY_ask_faces(ShipFx::BodyOf(none)).at(0), nullptr},
+        {"a feature's parameters", OM_ask_object_tag(FREC_ask_parms_of_frec(bare)), nullptr},
+    };
+    for (const Case& c : cases) {
+        ShipRuleEngine::InferenceRuleInput input;
+        input.m_configInfo = config.GetStdPartSelInfo("Bracket", "Echo", "");
+        ASSERT_NE(input.m_configInfo, nullptr);
+        input.m_templatePartTag = OM_ask_object_tag(part);
+        input.m_selObjs = {c.object};
+        KnowledgeRuleExecResult result;
+        const int code = ShipRuleEngine::GetEngine()->InferenceRule(&input, result);
+        char* value = nullptr;
+        char* chain = nullptr;
+        char* description = nullptr;
+        if (!c.value) {
+            EXPECT_NE(code, 0) << c.what;
+            EXPECT_FALSE(result.GetResult("echo", &value, &chain, &description)) << c.what << ": " << value;
+        } else {
+            EXPECT_EQ(code, 0) << c.what;
+            ASSERT_TRUE(result.GetResult("echo", &value, &chain, &description)) << c.what;
+            EXPECT_STREQ(value, c.value) << c.what;
+        }
+        SM_free(value), SM_free(chain), SM_free(description);
+    }
 }
 
 TEST_F(RuleEngine, InferenceStopsAtTheFirstFailingRuleKeepingEarlierResults) {

@@ -1,6 +1,10 @@
-// Expressions: named, unit-carrying numeric values of a part, each defined by
-// a formula (vemo/exp_formula.h) that may name other expressions of the same
-// part or, as foreign names ("part"::name), of other loaded parts.
+// Expressions: named values of a part, each defined by a formula
+// (vemo/exp_formula.h) that may name other expressions of the same part or,
+// as foreign names ("part"::name), of other loaded parts. An expression is a
+// number expression (a unit-carrying number) or a string expression (a text,
+// without unit); it keeps its type for life, and a formula that gives the
+// other kind of value is refused (EXP_ERR_TYPE_MISMATCH). Part files written
+// before string expressions existed hold number expressions only.
 //
 // An expression is an object-manager object of its part: it is stored in the
 // part file and its edits are undone with the rest of the part. Names are
@@ -33,9 +37,10 @@ public:
     const char* AskUnitName() const { return m_unit.GetChars() ? m_unit.GetChars() : ""; }
     int AskFlags() const { return m_flags; }
     const char* AskQualifier() const { return m_qualifier.GetChars() ? m_qualifier.GetChars() : ""; }
+    int AskType() const { return m_type; }
 
     static OM::Object* Create(void* memory, int classId, void* context);
-    static OM::AttributeId m_nameAttId, m_rhsAttId, m_unitAttId, m_flagsAttId, m_qualifierAttId;
+    static OM::AttributeId m_nameAttId, m_rhsAttId, m_unitAttId, m_flagsAttId, m_qualifierAttId, m_typeAttId;
 
 protected:
     EXP_expression(int classId, void* context) : TaggedObject(classId, context) {}
@@ -48,6 +53,7 @@ private:
     OM::String m_unit;
     int m_flags = 0;
     OM::String m_qualifier;
+    int m_type = 0;  // EXP_TYPE_*
 };
 
 using EXP_generic = EXP_expression;
@@ -58,6 +64,9 @@ extern int EXP_expressionClassId;
 // written by what owns it (a measurement, a feature). Edits of either are
 // refused with EXP_ERR_REFUSED until the flag is cleared.
 enum { EXP_FLAG_SYSTEM = 1, EXP_FLAG_HIDDEN = 2, EXP_FLAG_LOCKED = 4, EXP_FLAG_OWNED = 8 };
+
+// Types of an expression's value.
+enum { EXP_TYPE_NUMBER = 0, EXP_TYPE_STRING = 1 };
 
 // A measure's default unit: the unit the part's unit system uses for the
 // measure (millimetres or inches for lengths). Measures are numbered as
@@ -87,9 +96,15 @@ void SetPartServices(const PartServices& services);
 Vemo::EXP_expression* EXP_create_exp(tag_t part, const char* name, const char* rhs, const char* unitName);
 Vemo::EXP_expression* EXP_create_sys_exp_with_units_all_errors(tag_t part, const char* rhs,
                                                                const Vemo::UNIT_unit* unit);
+// A string expression: its formula gives a text ("\"AH36\"", or the name of
+// another string expression); it has no unit.
+Vemo::EXP_expression* EXP_create_string_exp(tag_t part, const char* name, const char* rhs);
 // The expression of that name in the part (a foreign name looks in the named
 // part), or null.
 Vemo::EXP_expression* EXP_generic_ask_exp_of_var(tag_t part, const char* name);
+// The part's own expression of that name, or null: a foreign name, which
+// would follow a link to another part, finds nothing.
+Vemo::EXP_expression* EXP_ask_local_exp_of_var(tag_t part, const char* name);
 std::vector<Vemo::EXP_expression*> EXP_ask_exps_of_part(tag_t part);
 // The objects that hold the expression in a reference (feature parameters,
 // builders and their rows), each once, without the part's own table of
@@ -118,20 +133,30 @@ void EXP_rename_exp(Vemo::EXP_expression* exp, const char* name);
 // Refuses (EXP_ERR_REFUSED) an expression that another expression names.
 void EXP_delete_exp(Vemo::EXP_expression* exp);
 
-// Values in part units.
+// Values of number expressions in part units; a string expression has no
+// number and raises EXP_ERR_TYPE_MISMATCH.
 double EXP_ask_value_of_exp(const Vemo::EXP_expression* exp);
 double EXP_ask_value_of_exp_tag(tag_t exp);
 // Evaluates a formula text in the part, as a dimensionless-or-any value in
-// part units; returns 0.
+// part units; returns 0. A formula whose value is a text raises
+// EXP_ERR_TYPE_MISMATCH.
 int EXP_ask_value_of_exp_str(tag_t part, const char* text, double* value);
+// EXP_TYPE_NUMBER or EXP_TYPE_STRING.
+int EXP_ask_type(const Vemo::EXP_expression* exp);
+bool EXP_is_string(const Vemo::EXP_expression* exp);
+// The text of a string expression; a number expression raises
+// EXP_ERR_TYPE_MISMATCH.
+Vemo::UString EXP_ask_string_of_exp(const Vemo::EXP_expression* exp);
 // The host's text for a value ("%.15g" style, C locale).
 Vemo::UString EXP_format_value(double value);
 
 const char* EXP_ask_name(const Vemo::EXP_expression* exp);
 const char* EXP_ask_rhs(const Vemo::EXP_expression* exp);
-// The measure of the expression's unit (Vemo::Exp::UnitType; -1 without unit).
+// The measure of the expression's unit (Vemo::Exp::UnitType; -1 without
+// unit, as for every string expression).
 int EXP_ask_unit_type(const Vemo::EXP_expression* exp);
-// Gives the expression the part's unit of that measure.
+// Gives the expression the part's unit of that measure; a string expression
+// takes none (EXP_ERR_TYPE_MISMATCH).
 void EXP_set_unit_type(Vemo::EXP_expression* exp, int measure);
 bool EXP_is_system(const Vemo::EXP_expression* exp);
 void EXP_set_exp_visibility(Vemo::EXP_expression* exp, bool visible);

@@ -5,6 +5,10 @@
 // functions: + - * / ^, unary minus, parentheses, sin cos tan asin acos atan
 // atan2 sqrt abs min max floor ceiling round exp ln log pi. Angles are in
 // degrees. "//" starts a comment that runs to the end of the formula.
+// A text is written in double quotes, a quote inside it twice ("say ""hi""");
+// a formula whose value is a text is a text itself or the name of an
+// expression whose value is one (in parentheses or not). Texts take part in
+// no arithmetic and no function (EXP_ERR_TYPE_MISMATCH).
 // A name is an identifier, or a foreign name naming an expression of another
 // part: "part name"::local (the quotes may be left out when the part name is
 // an identifier).
@@ -34,6 +38,7 @@ enum {
     EXP_ERR_DOMAIN = 3270007,
     EXP_ERR_NAME_EXISTS = 3270008,
     EXP_ERR_BAD_NAME = 3270009,
+    EXP_ERR_TYPE_MISMATCH = 3270010,
     EXP_ERR_REFUSED = 3270094
 };
 
@@ -76,10 +81,13 @@ const Unit* SystemUnit(UnitSystem system, UnitType type);
 // EXP_ERR_UNIT_MISMATCH for units of different types.
 double Convert(double value, const Unit* from, const Unit* to);
 
+// A formula's value: a number with its dimension, or a text.
 struct Quantity {
     double value = 0.0;
     Dimension dim;
     bool plain = false;  // a bare number, which takes the dimension it meets
+    bool isText = false;
+    std::string text;
 };
 
 // Looks up a name while a formula is evaluated: the value in the evaluating

@@ -30,7 +30,7 @@ enum {
     OBJ_TYPE_SOLID_BODY = 70,  // bodies, faces and edges, told apart by subtype
     OBJ_TYPE_SKETCH = 121,
     OBJ_TYPE_DATUM_PLANE = 197,
-    OBJ_TYPE_FEATURE = 205,
+    OBJ_TYPE_FEATURE = 205,  // a feature record of any kind (subtype 0)
     OBJ_TYPE_EXPRESSION = 206
 };
 // Subtypes of OBJ_TYPE_SOLID_BODY.

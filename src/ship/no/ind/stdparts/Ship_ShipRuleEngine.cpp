@@ -15,6 +15,7 @@
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
@@ -329,13 +330,14 @@ int ShipRuleEngine::InferenceRule(const StandardPartXMLConfigParser::_stdInferRu
         switch (def.nSourceType) {
             case 0: {  // EXP: an expression of the template part itself, never one it links to
                 if (!in->m_templatePartTag) break;
-                const std::string expName = def.strSourceName.str();
-                if (expName.empty() || expName.find("::") != std::string::npos || expName.find('"') != std::string::npos)
-                    break;
-                const EXP_expression* exp = EXP_generic_ask_exp_of_var(in->m_templatePartTag, expName.c_str());
+                const EXP_expression* exp = EXP_ask_local_exp_of_var(in->m_templatePartTag, def.strSourceName.utf8_str());
                 if (!exp) break;
-                std::unique_ptr<ShipRuleUnit> unit(ShipRuleUnit::CreateFromExpression(OM_ask_object_tag(exp)));
-                if (unit) input.AddNumericInput(name, EXP_ask_value_of_exp(exp), *unit);
+                if (EXP_ask_type(exp) == EXP_TYPE_STRING) {
+                    input.AddStringInput(name, EXP_ask_string_of_exp(exp).utf8_str());
+                } else if (EXP_ask_type(exp) == EXP_TYPE_NUMBER) {
+                    std::unique_ptr<ShipRuleUnit> unit(ShipRuleUnit::CreateFromExpression(OM_ask_object_tag(exp)));
+                    if (unit) input.AddNumericInput(name, EXP_ask_value_of_exp(exp), *unit);
+                }
                 break;
             }
             case 1:  // UI
@@ -362,11 +364,17 @@ int ShipRuleEngine::InferenceRule(const StandardPartXMLConfigParser::_stdInferRu
                 const char* title = def.strSourceName.utf8_str();
                 bool found = EngineAttributeText(object, title, text);
                 if (!found) {
-                    // A face or edge answers through its body, a feature
-                    // through the body it builds.
-                    tag_t body = TOPOL_ask_body(object);
-                    if (!body)
+                    // Without its own attribute a feature answers through the
+                    // body it builds, a face or edge through its body; other
+                    // objects have nothing to fall back on.
+                    int type = OBJ_TYPE_NONE, subtype = 0;
+                    OBJ_ask_type_and_subtype(object, &type, &subtype);
+                    tag_t body = NULL_TAG;
+                    if (type == OBJ_TYPE_FEATURE) {
                         if (FEATURE_RECORD* record = FREC_ask_frec_of_object(object)) body = FREC_ask_body(record);
+                    } else if (type == OBJ_TYPE_SOLID_BODY && subtype != OBJ_SUBTYPE_BODY) {
+                        body = TOPOL_ask_body(object);
+                    }
                     if (body) found = EngineAttributeText(object = body, title, text);
                 }
                 if (!found) break;
