@@ -3,7 +3,6 @@
 // writes them as the rule instance "BulkHeads", from which the rule class
 // makes one datum plane per bulkhead.
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "ship/no/ind/ShipJA_BulkHeadListItemBuilder_SchemaRegistrant.h"
@@ -46,17 +45,14 @@ int BulkHeadsBuilder::commit_feature(FEATURE_RECORD**) {
     Legacy::CommitMark mark("Ship_BulkHeadsBuilder::commit_feature");
     try {
         const int version = get_frec() ? Legacy::StoredVersion("root:bulkHeads:orvoVersion:", 2) : 2;
-        // The frame names are read once; the sort compares them by tag.
-        std::unordered_map<tag_t, std::string> frames;
-        for (auto* item : Legacy::ItemsOf<ShipJA::BulkHeadListItemBuilder>(
-                 m_bulkHeadList, ShipJA::BulkHeadListItemBuilderClassId, "bulkheads"))
-            frames[item->ask_tag()] = item->GetFrameName().str();
-        Legacy::SortList(m_bulkHeadList, [&frames](tag_t a, tag_t b) {
-            return ZAN_STRING_compare_num(frames[a].c_str(), frames[b].c_str()) < 0;
-        });
-        std::vector<ShipJA::BulkHeadListItemBuilder*> items = Legacy::ItemsOf<ShipJA::BulkHeadListItemBuilder>(
-            m_bulkHeadList, ShipJA::BulkHeadListItemBuilderClassId, "bulkheads");
+        // Sorted by frame name, number-aware ("FR2" before "FR10").
+        std::vector<ShipJA::BulkHeadListItemBuilder*> items =
+            Legacy::SortItemsByKey<ShipJA::BulkHeadListItemBuilder>(
+                m_bulkHeadList, ShipJA::BulkHeadListItemBuilderClassId, "bulkheads",
+                [](ShipJA::BulkHeadListItemBuilder* item) { return item->GetFrameName().str(); },
+                [](const std::string& a, const std::string& b) { return ZAN_STRING_compare_num(a.c_str(), b.c_str()) < 0; });
         std::vector<std::string> entries;
+        entries.reserve(items.size());
         for (std::size_t k = 1; k <= items.size(); ++k) {
             ShipJA::BulkHeadListItemBuilder* item = items[k - 1];
             std::string name =

@@ -57,13 +57,10 @@ int DecksBuilder::commit_feature(FEATURE_RECORD**) {
                              "Nuetral (2).",
                              item->GetDeckName().utf8_str(), item->GetNormalDir());
         const double tolerance = TOLER_ask_distance_tol();
-        Legacy::SortList(m_deckList, [tolerance](tag_t a, tag_t b) {
-            auto* x = static_cast<ShipJA::DeckListItemBuilder*>(OM::TAG_ask_pointer_of_tag(a));
-            auto* y = static_cast<ShipJA::DeckListItemBuilder*>(OM::TAG_ask_pointer_of_tag(b));
-            return x->GetDeckCoord() < y->GetDeckCoord() - tolerance;
-        });
-        std::vector<ShipJA::DeckListItemBuilder*> items =
-            Legacy::ItemsOf<ShipJA::DeckListItemBuilder>(m_deckList, ShipJA::DeckListItemBuilderClassId, "decks");
+        std::vector<ShipJA::DeckListItemBuilder*> items = Legacy::SortItemsByKey<ShipJA::DeckListItemBuilder>(
+            m_deckList, ShipJA::DeckListItemBuilderClassId, "decks",
+            [](ShipJA::DeckListItemBuilder* item) { return item->GetDeckCoord(); },
+            [tolerance](double a, double b) { return a < b - tolerance; });
         std::vector<std::string> entries;
         for (std::size_t k = 1; k <= items.size(); ++k) {
             ShipJA::DeckListItemBuilder* item = items[k - 1];

@@ -30,15 +30,11 @@ const char kTransFrameSource[] = "src/ship/no/ind/Ship_TransFrameBuilder";
 const double kTransFrameEmptySpacing = 0.001;
 
 std::vector<ShipJA::TransFrameListItemBuilder*> transFrameRowsSorted(UICOMPJA_list* list) {
-    Legacy::ItemTagsOf(list, ShipJA::TransFrameListItemBuilderClassId, "frame rows");
     const double tolerance = TOLER_ask_distance_tol();
-    Legacy::SortList(list, [tolerance](tag_t a, tag_t b) {
-        auto* x = static_cast<ShipJA::TransFrameListItemBuilder*>(OM::TAG_ask_pointer_of_tag(a));
-        auto* y = static_cast<ShipJA::TransFrameListItemBuilder*>(OM::TAG_ask_pointer_of_tag(b));
-        return static_cast<double>(x->GetEndFrame()) < static_cast<double>(y->GetEndFrame()) - tolerance;
-    });
-    return Legacy::ItemsOf<ShipJA::TransFrameListItemBuilder>(list, ShipJA::TransFrameListItemBuilderClassId,
-                                                              "frame rows");
+    return Legacy::SortItemsByKey<ShipJA::TransFrameListItemBuilder>(
+        list, ShipJA::TransFrameListItemBuilderClassId, "frame rows",
+        [](ShipJA::TransFrameListItemBuilder* row) { return static_cast<double>(row->GetEndFrame()); },
+        [tolerance](double a, double b) { return a < b - tolerance; });
 }
 
 // {{0,0.0},{end,spacing},...}: every row list starts with the base frame.

@@ -224,11 +224,6 @@ std::vector<tag_t> ItemTagsOf(UICOMPJA_list* list, int classId, const char* what
     return items;
 }
 
-void SortList(UICOMPJA_list* list, const std::function<bool(tag_t, tag_t)>& before) {
-    std::vector<tag_t> items = list->GetItems();
-    if (!std::is_sorted(items.begin(), items.end(), before)) list->Sort(before);
-}
-
 void DeleteListWithItems(UICOMPJA_list* list) {
     if (!list) return;
     for (tag_t t : list->GetItems())

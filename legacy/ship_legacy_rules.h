@@ -4,7 +4,10 @@
 // parameters (create the instance, update, stamp the datum planes and the
 // layer category).
 #pragma once
+#include <algorithm>
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -109,10 +112,32 @@ std::vector<Item*> ItemsOf(UICOMPJA_list* list, int classId, const char* what) {
     for (tag_t t : ItemTagsOf(list, classId, what)) items.push_back(static_cast<Item*>(OM::TAG_ask_pointer_of_tag(t)));
     return items;
 }
-// Sorts the list in place by `before` (equal items keep their order); a list
-// already in order is left as it is, so that a commit that changes nothing
-// logs nothing for undo.
-void SortList(UICOMPJA_list* list, const std::function<bool(tag_t, tag_t)>& before);
+// The items of the list sorted by a key each item gives once (`keyOf`),
+// compared by `before` (equal keys keep their order). The keys sit beside the
+// items in one array, so a long list is sorted without reaching into its items
+// again; the list is rewritten only when its order changes, so that a commit
+// that changes nothing logs nothing for undo.
+template <class Item, class KeyOf, class Before>
+std::vector<Item*> SortItemsByKey(UICOMPJA_list* list, int classId, const char* what, KeyOf keyOf, Before before) {
+    std::vector<Item*> items = ItemsOf<Item>(list, classId, what);
+    using Key = std::decay_t<decltype(keyOf(items.front()))>;
+    std::vector<std::pair<Key, Item*>> keyed;
+    keyed.reserve(items.size());
+    for (Item* item : items) keyed.emplace_back(keyOf(item), item);
+    auto byKey = [&before](const std::pair<Key, Item*>& a, const std::pair<Key, Item*>& b) {
+        return before(a.first, b.first);
+    };
+    if (std::is_sorted(keyed.begin(), keyed.end(), byKey)) return items;
+    std::stable_sort(keyed.begin(), keyed.end(), byKey);
+    std::vector<tag_t> tags;
+    tags.reserve(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        items[i] = keyed[i].second;
+        tags.push_back(items[i]->ask_tag());
+    }
+    list->SetItems(tags);
+    return items;
+}
 // Deletes the list and the items it holds (a builder's destruction).
 void DeleteListWithItems(UICOMPJA_list* list);
 

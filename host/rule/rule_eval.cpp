@@ -63,7 +63,8 @@ Value compute(Instance* inst, const std::string& name) {
         ERROR_raisef(__FILE__, __LINE__, KBL_ERR_UNKNOWN_PATH, "%s%s: the instance has no rules (class %s)",
                      inst->AskNameChain().c_str(), name.c_str(), inst->AskClassName());
     if (const ParamDef* p = cls->FindParam(name)) {
-        for (auto& stored : StoredParameters(inst))
+        // Only the parameter asked for is parsed: its neighbours may be long lists.
+        for (auto& stored : StoredParameters(inst, [p](const std::string& n) { return !SameName(n, p->name); }))
             if (SameName(stored.first, p->name)) return resolve(inst, stored.second);
         return p->hasDefault ? resolve(inst, p->defaultValue) : Value();
     }

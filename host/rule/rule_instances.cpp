@@ -147,6 +147,19 @@ std::size_t countObjects(const RuleValue& v) {
     return n;
 }
 
+void collectObjectTags(const RuleValue& v, std::vector<tag_t>* out) {
+    if (v.kind == RuleValue::Object) out->push_back(v.tag);
+    for (const RuleValue& item : v.items) collectObjectTags(item, out);
+}
+
+// The objects a stored value text holds. Objects are printed as
+// "hostpointer(...)": a text without that word holds none and need not be
+// parsed (a string that merely contains the word is parsed and counted).
+std::size_t countStoredObjects(const std::string& text) {
+    if (text.find("hostpointer") == std::string::npos) return 0;
+    return countObjects(Rule::ParseValue(text));
+}
+
 // Writes the parameters (name, value) of an instance: value texts with their
 // objects, whose tags go into the instance's object list in order.
 void writeParameters(Instance* inst, const std::vector<std::pair<std::string, RuleValue>>& params) {
@@ -155,18 +168,21 @@ void writeParameters(Instance* inst, const std::vector<std::pair<std::string, Ru
     PART_part* part = PART_ask_part_of_object(OM_ask_object_tag(inst));
     std::vector<tag_t> objects;
     std::vector<std::string> texts;
+    std::vector<tag_t> held;
     for (const auto& p : params) {
-        RuleValue v = p.second;
-        for (RuleValue* o : objectsOf(v)) {
-            tag_t t = o->tag;
+        // Read in place: a parameter may hold a list of thousands of entries.
+        held.clear();
+        collectObjectTags(p.second, &held);
+        for (tag_t given : held) {
+            tag_t t = given;
             if (t && !TAG_ask_pointer_of_tag(t)) t = NULL_TAG;
             if (t && PART_ask_part_of_object(t) != part)
                 ERROR_raisef(__FILE__, __LINE__, KBL_ERR_WRONG_KIND,
                              "Parameter %s of a rule instance refers to tag %u, an object of another part",
-                             p.first.c_str(), o->tag);
+                             p.first.c_str(), given);
             objects.push_back(t);
         }
-        texts.push_back(Rule::PrintValue(v));
+        texts.push_back(Rule::PrintValue(p.second));
     }
     int n = static_cast<int>(params.size());
     OM_set_array_length(inst, A::paramNamesId, n);
@@ -336,19 +352,27 @@ IM::Instance* FindChild(const IM::Instance* parent, const std::string& name) {
     return found == it->second.end() ? nullptr : InstanceOf(found->second);
 }
 
-std::vector<std::pair<std::string, RuleValue>> StoredParameters(const IM::Instance* instance) {
+std::vector<std::pair<std::string, RuleValue>> StoredParameters(const IM::Instance* instance,
+                                                                const std::function<bool(const std::string&)>& skip) {
     std::vector<std::pair<std::string, RuleValue>> out;
     const OM::Utf8StringVla* names = InstanceAccess::paramNames(instance);
     const OM::Utf8StringVla* values = InstanceAccess::paramValues(instance);
     const OM::TagVla* objects = InstanceAccess::objects(instance);
     int next = 0;
     for (int k = 0; names && values && k < names->GetCount() && k < values->GetCount(); ++k) {
+        std::string name = names->GetValue(k);
+        if (skip && skip(name)) {
+            // Its objects still take their places in the object list.
+            next += static_cast<int>(countStoredObjects(values->GetValue(k)));
+            out.emplace_back(std::move(name), RuleValue());
+            continue;
+        }
         RuleValue v = ParseValue(values->GetValue(k));
         for (RuleValue* o : objectsOf(v)) {
             o->tag = objects && next < objects->GetCount() ? objects->GetValue(next) : NULL_TAG;
             ++next;
         }
-        out.emplace_back(names->GetValue(k), std::move(v));
+        out.emplace_back(std::move(name), std::move(v));
     }
     return out;
 }
@@ -496,7 +520,12 @@ int KBL_create_child_rule(tag_t part, const TEXT_s* parent, const TEXT_s* name, 
         IM::Instance* inst = Rule::FindChild(parentInst, childName);
         std::vector<std::pair<std::string, RuleValue>> params;
         if (inst && Rule::SameName(inst->AskClassName(), cls->name)) {
-            params = Rule::StoredParameters(inst);
+            // A parameter given again is not read back only to be replaced.
+            params = Rule::StoredParameters(inst, [&given](const std::string& stored) {
+                return std::any_of(given.begin(), given.end(), [&stored](const std::pair<std::string, RuleValue>& g) {
+                    return Rule::SameName(g.first, stored);
+                });
+            });
         } else {
             if (inst) {
                 // Another class starts the instance afresh, in its place.
@@ -513,9 +542,9 @@ int KBL_create_child_rule(tag_t part, const TEXT_s* parent, const TEXT_s* name, 
                 return Rule::SameName(p.first, g.first);
             });
             if (it != params.end())
-                it->second = g.second;
+                it->second = std::move(g.second);
             else
-                params.push_back(g);
+                params.push_back(std::move(g));
         }
         writeParameters(inst, params);
         made = inst->AskName();

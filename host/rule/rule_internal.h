@@ -1,6 +1,7 @@
 // The rule engine's sources share these: rule classes, the instance tree,
 // evaluation and the engine's error state.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,10 @@ IM::InstanceManager* ManagerOfInstance(const IM::Instance* instance);
 IM::Instance* FindChild(const IM::Instance* parent, const std::string& name);
 std::vector<IM::Instance*> Children(const IM::Instance* instance);
 // The parameters an instance was given: name as the class spells it, value
-// with its objects at their current tags.
-std::vector<std::pair<std::string, Value>> StoredParameters(const IM::Instance* instance);
+// with its objects at their current tags. A parameter `skip` names keeps its
+// place with no value and is not parsed.
+std::vector<std::pair<std::string, Value>> StoredParameters(
+    const IM::Instance* instance, const std::function<bool(const std::string&)>& skip = nullptr);
 // The part (tag) an instance manager belongs to.
 tag_t PartOfManager(const IM::InstanceManager* manager);
 

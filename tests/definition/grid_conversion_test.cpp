@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grid_fixture.h"
+#include "ship/no/ind/Ship_InsertFrames_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "vemo/cformat.h"
 #include "vemo/datum.h"
@@ -339,6 +340,88 @@ TEST_F(GridConversion, LongitudinalSystemsPlaceTheirPlanesByTheirOneSequence) {
     for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(Coordinate(yPlanes[i], 1), yAt[i]) << i;
     EXPECT_EQ(Frames(zRecord), zPlanes);
     for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(Coordinate(zPlanes[i], 2), 1000.0 * (i + 1)) << i;
+}
+
+// Longitudinal systems and a Z insert the earlier build's builders wrote (a
+// CTest fixture writes the part and names it in KEELFORM_LEGACY_FRAMES_PART),
+// their planes linked as above and as the inserts' tests link them, convert as
+// the hand-written instances do.
+TEST_F(GridConversion, LongitudinalAndInsertFramesTheEarlierBuildWroteConvertAsTheHandWrittenOnes) {
+    const char* written = std::getenv("KEELFORM_LEGACY_FRAMES_PART");
+    if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_FRAMES_PART names no part";
+    const std::string copy = ::testing::TempDir() + "legacy_frames_copy.prt";
+    {
+        std::ifstream in(written, std::ios::binary);
+        ASSERT_TRUE(in.good()) << written;
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+    }
+    PART_close_all();
+    setenv("KEELFORM_RULE_PATH", KEELFORM_LEGACY_CONVERSION_RULES, 1);
+    KBL_reload_rule_files();
+    part = PART_open(copy.c_str());
+    ASSERT_NE(part, nullptr);
+    CONTEXT_set_work_part(part);
+
+    MakeRuleMainDimensions();
+    IM::Instance* y = Instance("Longitudinal_Y_Frames", "orvo_ship_longitudinalyframes_01");
+    std::vector<tag_t> yPlanes;
+    for (int k = 1; k <= 5; ++k) {
+        yPlanes.push_back(Plane(1, 1000.0 * (k - 3)));
+        KLINK_create(y, FormatC("Root:Longitudinal_Y_Frames:LongitudinalYFramePlanes_%d:", k).c_str(),
+                     KLINK_KIND_DATUM_PLANE, yPlanes.back(), KLINK_CREATE_MODE_CREATED);
+    }
+    FEATURE_RECORD* yRecord = RuleFeature(y);
+    IM::Instance* z = Instance("Longitudinal_Z_Frames", "orvo_ship_longitudinalzframes_01");
+    std::vector<tag_t> zPlanes;
+    for (int k = 1; k <= 3; ++k) {
+        zPlanes.push_back(Plane(2, 1000.0 * k));
+        KLINK_create(z, FormatC("Root:Longitudinal_Z_Frames:longitudinalZFramePlanes_%d:", k).c_str(),
+                     KLINK_KIND_DATUM_PLANE, zPlanes.back(), KLINK_CREATE_MODE_CREATED);
+    }
+    FEATURE_RECORD* zRecord = RuleFeature(z);
+
+    ASSERT_EQ(KBL_convert_instance(PartTag(), "root:MainDimension:", 0), 0);
+    EXPECT_TRUE(ListWin::AskLines().empty());
+    auto* yFrames = dynamic_cast<Ship::LongitudinalYFrame*>(yRecord->GetParms());
+    ASSERT_NE(yFrames, nullptr);
+    EXPECT_EQ(yFrames->GetSuffixName().str(), "A");
+    EXPECT_EQ(yFrames->GetAttributeName().str(), "LY");
+    ASSERT_EQ(yFrames->GetNumNegativeTransFrameListItems(), 1);
+    EXPECT_EQ(yFrames->GetNthNegativeTransFrameListItem(0)->GetEndFrame(), 2);
+    EXPECT_EQ(Frames(yRecord), yPlanes);
+    auto* zFrames = dynamic_cast<Ship::LongitudinalZFrame*>(zRecord->GetParms());
+    ASSERT_NE(zFrames, nullptr);
+    EXPECT_EQ(zFrames->GetAttributeName().str(), "LZ");
+    EXPECT_EQ(zFrames->GetNumNegativeTransFrameListItems(), 0);
+    EXPECT_EQ(Frames(zRecord), zPlanes);
+
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const double yAt[] = {-2000, -1000, 0, 1000, 2000};
+    for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(Coordinate(yPlanes[i], 1), yAt[i]) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(Coordinate(zPlanes[i], 2), 1000.0 * (i + 1)) << i;
+
+    // The insert, on the Z system now native as in the hand-written case:
+    // its start frame given by name, its two planes on links.
+    IM::Instance* insert = Instance("InsertLongitudinal_Z_Frames1", "orvo_ship_insertlongitudinalzframes_01");
+    std::vector<tag_t> insertPlanes;
+    for (int k = 1; k <= 2; ++k) {
+        insertPlanes.push_back(Plane(2, 100.0 * k));
+        KLINK_create(insert, FormatC("Root:InsertLongitudinal_Z_Frames1:InsertFramePlanes_%d:", k).c_str(),
+                     KLINK_KIND_DATUM_PLANE, insertPlanes.back(), KLINK_CREATE_MODE_CREATED);
+    }
+    FEATURE_RECORD* insertRecord = RuleFeature(insert);
+
+    ASSERT_EQ(ConceptParms::ConvertConceptZRFeatures(nullptr, 0), 0);
+    auto* inserts = dynamic_cast<Ship::InsertFrames*>(insertRecord->GetParms());
+    ASSERT_NE(inserts, nullptr);
+    EXPECT_EQ(inserts->GetType(), 1);
+    EXPECT_EQ(inserts->GetStartFrameName().str(), "LZ_1");
+    EXPECT_EQ(inserts->GetReferenceParent(), zRecord->ask_tag());
+    EXPECT_EQ(Frames(insertRecord), insertPlanes);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_DOUBLE_EQ(Coordinate(insertPlanes[1], 2), 1500);
+    EXPECT_EQ(Attr(insertPlanes[0], "GSDNUMBER"), "LFZ_1.1");
+    EXPECT_EQ(Attr(insertPlanes[1], "GSDDIR"), "+Z");
 }
 
 TEST_F(GridConversion, AFailingFeatureLeavesEveryFeatureAsItWasAndSaysSo) {

@@ -244,3 +244,50 @@ TEST_F(LegacyRules, WritesTheGridTheConversionReads) {
     PART_save_as(m_part, path);
     EXPECT_EQ(Eval("root:TransverseFrames:framePosData:"), "{{0, 0.0}, {5, 700.0}, {10, 600.0}}");
 }
+
+// The longitudinal systems and a Z insert, on the main dimensions, as the
+// conversion test reads them (a CTest fixture names the part in
+// KEELFORM_LEGACY_FRAMES_PART): the rows of the hand-written instances.
+TEST_F(LegacyRules, WritesTheLongitudinalAndInsertFramesTheConversionReads) {
+    const char* path = std::getenv("KEELFORM_LEGACY_FRAMES_PART");
+    if (!path) GTEST_SKIP() << "KEELFORM_LEGACY_FRAMES_PART names no part to write";
+    auto* md = Ship::MainDimensionsBuilderFactory::Create(Cm(), nullptr);
+    const double values[] = {-1000, 30000, 3000, 0, 4000, 0, 28000, 0, 2000};
+    int (*setters[])(Ship::MainDimensionsBuilder*, double) = {
+        JAX_MAIN_DIMENSIONS_BUILDER_set_x_min, JAX_MAIN_DIMENSIONS_BUILDER_set_x_max,
+        JAX_MAIN_DIMENSIONS_BUILDER_set_y_max, JAX_MAIN_DIMENSIONS_BUILDER_set_z_min,
+        JAX_MAIN_DIMENSIONS_BUILDER_set_z_max, JAX_MAIN_DIMENSIONS_BUILDER_set_app,
+        JAX_MAIN_DIMENSIONS_BUILDER_set_fpp,   JAX_MAIN_DIMENSIONS_BUILDER_set_base,
+        JAX_MAIN_DIMENSIONS_BUILDER_set_cwl};
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(setters[i](md, values[i]), 0);
+    ASSERT_EQ(md->commit_feature(nullptr), 0);
+    struct Family {
+        Ship::TransFrameBuilder* builder;
+        const char* name;
+        int end;
+    };
+    const Family families[] = {{Ship::YFrameBuilderFactory::Create(Cm(), nullptr), "LY", 2},
+                               {Ship::ZFrameBuilderFactory::Create(Cm(), nullptr), "LZ", 3}};
+    for (const Family& f : families) {
+        addRow(f.builder, true, f.end, 1000.0);
+        ASSERT_EQ(JAX_TRANS_FRAME_BUILDER_set_attrib_name(f.builder, Text(f.name)), 0);
+        ASSERT_EQ(JAX_TRANS_FRAME_BUILDER_set_attrib_ref(f.builder, Text("Index")), 0);
+        ASSERT_EQ(JAX_TRANS_FRAME_BUILDER_set_negate_frame(f.builder, 1000), 0);
+        ASSERT_EQ(f.builder->commit_feature(nullptr), 0);
+    }
+    auto* insert = Ship::InsertFramesBuilderFactory::Create(Cm(), nullptr);
+    ASSERT_EQ(JAX_INSERT_FRAMES_BUILDER_set_type(insert, 1), 0);
+    ASSERT_EQ(JAX_INSERT_FRAMES_BUILDER_set_start_frame_name(insert, Text("LZ_1")), 0);
+    ASSERT_EQ(JAX_TRANS_FRAME_BUILDER_set_attrib_ref(insert, Text("Index")), 0);
+    ASSERT_EQ(JAX_TRANS_FRAME_BUILDER_set_negate_frame(insert, 1000), 0);
+    addRow(insert, true, 2, 250.0);
+    ASSERT_EQ(insert->commit_feature(nullptr), 0);
+    OM_delete_object(md);
+    for (const Family& f : families) OM_delete_object(f.builder);
+    OM_delete_object(insert);
+    std::remove(path);
+    PART_save_as(m_part, path);
+    EXPECT_EQ(Eval("root:Longitudinal_Y_Frames:framePosData:"), "{{0, 0.0}, {2, 1000.0}}");
+    EXPECT_EQ(Eval("root:Longitudinal_Z_Frames:framePosData:"), "{{0, 0.0}, {3, 1000.0}}");
+    EXPECT_EQ(Eval("root:InsertLongitudinal_Z_Frames1:tFrame:"), "\"LZ_1\"");
+}

@@ -338,4 +338,47 @@ TEST_F(RuleEngine, ARuleCallsAFunctionOfTheProgramWithEachKindOfArgument) {
     EXPECT_EQ(g_object, NULL_TAG);
 }
 
+// Objects of all parameters share one list in order: a parameter read alone
+// or replaced by a re-creation must still find its own objects past the
+// ones of the parameters before it (a string that only names an object holds
+// none).
+TEST_F(RuleEngine, EachParameterKeepsItsObjectsWhenAnotherIsReadOrReplaced) {
+    auto pointer = [](tag_t t) { return "hostpointer(" + std::to_string(t) + ")"; };
+    tag_t a = PART_create_ref_set(m_part, "A", nullptr, nullptr);
+    tag_t b = PART_create_ref_set(m_part, "B", nullptr, nullptr);
+    tag_t c = PART_create_ref_set(m_part, "C", nullptr, nullptr);
+    tag_t d = PART_create_ref_set(m_part, "D", nullptr, nullptr);
+    const std::string label = "\"hostpointer(" + std::to_string(d) + ")\"";
+    ASSERT_EQ(Create("root:", "plate1", "test_plate",
+                     {{"label", label}, {"owner", pointer(a)}, {"items", "{" + pointer(b) + ", 1, " + pointer(c) + "}"}}),
+              0);
+    EXPECT_EQ(Eval("root:plate1:items:"), "{" + pointer(b) + ", 1, " + pointer(c) + "}");
+    EXPECT_EQ(Eval("root:plate1:owner:"), pointer(a));
+    EXPECT_EQ(Eval("root:plate1:label:"), label);
+
+    // The owner is replaced: the items keep theirs, the new owner its own.
+    ASSERT_EQ(Create("root:", "plate1", "test_plate", {{"owner", "{" + pointer(d) + ", " + pointer(c) + "}"}}), 0);
+    EXPECT_EQ(Eval("root:plate1:items:"), "{" + pointer(b) + ", 1, " + pointer(c) + "}");
+    EXPECT_EQ(Eval("root:plate1:owner:"), "{" + pointer(d) + ", " + pointer(c) + "}");
+    EXPECT_EQ(Eval("root:plate1:label:"), label);
+
+    // The label and the items are replaced, the owner kept.
+    ASSERT_EQ(Create("root:", "plate1", "test_plate", {{"items", pointer(a)}, {"label", "\"plain\""}}), 0);
+    EXPECT_EQ(Eval("root:plate1:owner:"), "{" + pointer(d) + ", " + pointer(c) + "}");
+    EXPECT_EQ(Eval("root:plate1:items:"), pointer(a));
+    EXPECT_EQ(Eval("root:plate1:label:"), "\"plain\"");
+
+    // They come back from the saved part with the same objects.
+    PART_save(m_part);
+    PART_close(m_part);
+    m_part = PART_open(m_path.c_str());
+    ASSERT_NE(m_part, nullptr);
+    a = OCC_find_ref_set_by_name(m_part, "A");
+    c = OCC_find_ref_set_by_name(m_part, "C");
+    d = OCC_find_ref_set_by_name(m_part, "D");
+    ASSERT_TRUE(a && c && d);
+    EXPECT_EQ(Eval("root:plate1:owner:"), "{" + pointer(d) + ", " + pointer(c) + "}");
+    EXPECT_EQ(Eval("root:plate1:items:"), pointer(a));
+}
+
 }  // namespace
