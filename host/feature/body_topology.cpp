@@ -435,6 +435,9 @@ tag_t bodyOfKernelBody(tag_t kernelBody) {
     auto it = map.find(kernelBody);
     if (it != map.end() && Feature::BodyOf(it->second) && SOLID_ask_kernel_body(it->second) == kernelBody)
         return it->second;
+    // Kernel bodies no body object holds (the tools and previews builds
+    // make) are asked about often: they are told apart without a scan.
+    if (!Feature::MayBeHeldByBody(kernelBody)) return NULL_TAG;
     for (PART_part* p : PART_ask_loaded_parts())
         for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(p)))
             if (OM::IsSubClass(o->GetClassId(), Solid::BodyClassId) &&

@@ -248,6 +248,8 @@ std::vector<tag_t> SetExtraBodies(FEATURE_RECORD* record, const std::vector<tag_
     return out;
 }
 
+bool MayBeHeldByBody(tag_t kernelBody) { return kernelBody && knownKernelBodies().count(kernelBody) != 0; }
+
 void DeleteReplacedKernelBody(tag_t kernelBody) {
     if (!kernelBody || UNDO_ZAN_ask_mark_count() != 0 || !knownKernelBodies().erase(kernelBody)) return;
     if (KernelLive(kernelBody)) QG_ENTITY_delete(1, &kernelBody);

@@ -53,6 +53,11 @@ struct BodyAccess {
 
 namespace Feature {
 
+// Whether a body object has held the kernel body since no undo mark could
+// bring back one that held it: a kernel body no body object ever held (a
+// tool, a preview) has no body object to look for.
+bool MayBeHeldByBody(tag_t kernelBody);
+
 // Appends a tag to a two-way or one-way tag list attribute.
 void AppendTag(OM::Object* object, const OM::AttributeId& list, OM::TagVla* const& member, tag_t value, bool twoWay);
 void AppendPointer(OM::Object* object, const OM::AttributeId& list, OM::PointerVla* const& member,

@@ -461,7 +461,8 @@ void CheckInputs(const EXTRUDE_SHEET_inputs_s& inputs, double d[3]) {
 }
 }  // namespace
 
-FEATURE_RECORD* EXTRUDE_SHEET_create(Vemo::CM_part* part, const EXTRUDE_SHEET_inputs_s& inputs) {
+namespace {
+FEATURE_RECORD* IncludedExtrusion(Vemo::CM_part* part, const EXTRUDE_SHEET_inputs_s& inputs) {
     if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
     double d[3];
     CheckInputs(inputs, d);
@@ -469,7 +470,19 @@ FEATURE_RECORD* EXTRUDE_SHEET_create(Vemo::CM_part* part, const EXTRUDE_SHEET_in
                                                      inputs.startText, inputs.endText);
     ExtrudeSheetAccess::set(ExtrudeSheetAccess::parms(record), inputs);
     CM_include_frec(record, true);
+    return record;
+}
+}  // namespace
+
+FEATURE_RECORD* EXTRUDE_SHEET_create(Vemo::CM_part* part, const EXTRUDE_SHEET_inputs_s& inputs) {
+    FEATURE_RECORD* record = IncludedExtrusion(part, inputs);
     if (int code = CM_apply_frec(record, true)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    return record;
+}
+
+FEATURE_RECORD* EXTRUDE_SHEET_create_unbuilt(Vemo::CM_part* part, const EXTRUDE_SHEET_inputs_s& inputs) {
+    FEATURE_RECORD* record = IncludedExtrusion(part, inputs);
+    FREC_mark_out_of_date(record);
     return record;
 }
 

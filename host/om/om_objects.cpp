@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "om_internal.h"
@@ -33,6 +34,7 @@ public:
         if (b >= m_blocks.size()) newBlock();
         m_blocks[b].slots[t & (kBlock - 1)] = o;
         ++m_blocks[b].held;
+        m_byClass[o->GetClassId()].insert(t);
         return t;
     }
     Object* get(tag_t t) const {
@@ -40,10 +42,16 @@ public:
         Object** slots = m_blocks[t >> kBits].slots;
         return slots ? slots[t & (kBlock - 1)] : nullptr;
     }
-    void set(tag_t t, Object* o) { m_blocks[t >> kBits].slots[t & (kBlock - 1)] = o; }
+    void set(tag_t t, Object* o) {
+        Object*& slot = m_blocks[t >> kBits].slots[t & (kBlock - 1)];
+        if (slot && slot != o) unindex(t, slot);
+        if (o && slot != o) m_byClass[o->GetClassId()].insert(t);
+        slot = o;
+    }
     // The object of the tag is gone for good.
     void release(tag_t t) {
         std::size_t b = t >> kBits;
+        if (Object* o = m_blocks[b].slots[t & (kBlock - 1)]) unindex(t, o);
         m_blocks[b].slots[t & (kBlock - 1)] = nullptr;
         if (--m_blocks[b].held == 0 && b + 1 < m_blocks.size()) {
             m_spare.push_back(m_blocks[b].slots);
@@ -63,7 +71,20 @@ public:
         }
     }
 
+    // Every live object of exactly the class, in tag order.
+    template <typename F>
+    void forEachOfClass(int classId, F f) const {
+        auto at = m_byClass.find(classId);
+        if (at == m_byClass.end()) return;
+        for (tag_t t : at->second)
+            if (Object* o = get(t)) f(o);
+    }
+
 private:
+    void unindex(tag_t t, Object* o) {
+        auto at = m_byClass.find(o->GetClassId());
+        if (at != m_byClass.end()) at->second.erase(t);
+    }
     struct Block {
         Object** slots;
         std::size_t held;  // tags of the block whose objects exist (alive or kept for undo)
@@ -83,6 +104,9 @@ private:
     std::vector<Block> m_blocks;
     std::vector<Object**> m_spare;
     tag_t m_next = 1;
+    // The tags whose objects are live, by class: asking for the objects of
+    // one class does not walk the whole session.
+    std::unordered_map<int, std::set<tag_t>> m_byClass;
 };
 
 // Holders of references to one target: most targets have one, kept inline.
@@ -535,6 +559,14 @@ std::uint32_t OM_create_partition() { return session().nextPartition++; }
 void OM_set_current_partition(std::uint32_t partition) { session().currentPartition = partition; }
 std::uint32_t OM_ask_current_partition() { return session().currentPartition; }
 std::uint32_t OM_ask_object_partition(const Object* object) { return object ? Internal::partition(object) : 0; }
+
+std::vector<Object*> OM_ask_partition_objects_of_class(std::uint32_t partition, int classId) {
+    std::vector<Object*> out;
+    session().tags.forEachOfClass(classId, [&](Object* o) {
+        if (Internal::partition(o) == partition) out.push_back(o);
+    });
+    return out;
+}
 
 std::vector<Object*> OM_ask_partition_objects(std::uint32_t partition) {
     std::vector<Object*> out;

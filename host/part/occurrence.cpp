@@ -283,8 +283,8 @@ void ASSY_invert_placement(const double m[16], double out[16]) {
 
 std::vector<tag_t> ASSY_ask_components(const PART_part* parent) {
     std::vector<tag_t> out;
-    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(RequirePart(parent))))
-        if (o->GetClassId() == ComponentClassId) out.push_back(OM_ask_object_tag(o));
+    for (OM::Object* o : OM::OM_ask_partition_objects_of_class(PART_ask_partition(RequirePart(parent)), ComponentClassId))
+        out.push_back(OM_ask_object_tag(o));
     return out;
 }
 

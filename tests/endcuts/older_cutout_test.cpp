@@ -6,6 +6,7 @@
 // conversion of rule-language cutouts, whose hole extrusion it takes over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -387,6 +388,63 @@ TEST_F(OlderCutout, AnUpdateBuildsEveryRecordOnceWhateverTheNumberOfCutouts) {
     }
     // Every cutout added costs the same builds.
     EXPECT_EQ(builds[20] - builds[10], 2 * (builds[10] - builds[5]));
+}
+
+// Each new cutout is placed on the plate as the records before it leave it
+// (not through its own hole): its extrusion runs from the plate's far side
+// less the sketch's 20 to twice that beyond. Its commit builds the new
+// cutout, its extrusion and its sketch's copy, never the plate or an
+// earlier cutout, so a row of cutouts costs the same builds each; the saved
+// part, reopened and updated, keeps every hole.
+TEST_F(OlderCutout, MakingACutoutBuildsOnlyItsOwnRecords) {
+    const tag_t small = Library("SMALL", 20, 10);
+    UPDATE_do_update();
+    FEATURE_RECORD* plateRecord = PlateFx::RecordOfBody(plate);
+    std::vector<FEATURE_RECORD*> made;
+    std::vector<tag_t> earlier = {OM_ask_object_tag(plateRecord)};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        auto b = Placed();
+        EXP_edit_exp(PartTag(), b->GetLinearOffset2(), std::to_string(40 * i - 400).c_str());
+        ChooseSketch(b.get(), small);
+        FEATURE_RECORD* record = Commit(*b);
+        ASSERT_NE(record, nullptr);
+        const std::vector<tag_t>& rebuilt = Vemo::Update::AskLastReport().rebuilt;
+        for (tag_t t : earlier)
+            EXPECT_EQ(std::count(rebuilt.begin(), rebuilt.end(), t), 0) << FREC_ask_name(FREC_ask_frec_of_object(t)).str();
+        // The library sketch the builder set, its copy, the cutout and its
+        // extrusion, each once.
+        EXPECT_LE(rebuilt.size(), 4u);
+        FEATURE_RECORD* extrude = FREC_ask_frec_of_object(Parms(record)->GetSlaveExtrude());
+        ASSERT_NE(extrude, nullptr);
+        for (FEATURE_RECORD* r : {record, extrude})
+            EXPECT_EQ(std::count(rebuilt.begin(), rebuilt.end(), OM_ask_object_tag(r)), 1) << FREC_ask_name(r).str();
+        EXTRUDE_limit_s limits[2];
+        EXTRUDE_ask_limits(EXTRUDE_ask_parms(extrude), limits, nullptr);
+        EXPECT_EQ(limits[0].distance_text, "-30.000000");
+        EXPECT_EQ(limits[1].distance_text, "30.000000");
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(cm))
+            EXPECT_EQ(FREC_ask_state(r) & Vemo::FREC_STATE_OUT_OF_DATE, 0) << FREC_ask_name(r).str();
+        EXPECT_NEAR(Volume(), volume0 - (i + 1) * 20.0 * 10 * 10, 1e-9 * volume0);
+        earlier.push_back(OM_ask_object_tag(record));
+        for (FEATURE_RECORD* s : FREC_ask_slave_features(record)) earlier.push_back(OM_ask_object_tag(s));
+        made.push_back(record);
+    }
+    const double cut = Volume();
+    const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(cm);
+    const std::size_t at = std::find(history.begin(), history.end(), plateRecord) - history.begin();
+    const std::string file = rules->Path() + "/cutouts.prt";
+    PART_save_as(CONTEXT_ask_work_part(), file);
+    PART_close_all();
+    ASSERT_NE(PART_open(file), nullptr);
+    cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    ASSERT_EQ(Cutouts().size(), made.size());
+    ASSERT_EQ(FREC_ask_all_frecs_of_part(cm).size(), history.size());
+    FEATURE_RECORD* reopened = FREC_ask_all_frecs_of_part(cm)[at];
+    EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(reopened)), cut, 1e-9 * volume0);
+    UPDATE_log_object_to_update(OM_ask_object_tag(reopened));
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(reopened)), cut, 1e-9 * volume0);
 }
 
 // A rule-language cutout: a feature driven by its instance, with an

@@ -298,3 +298,43 @@ TEST_F(OmUndo, RecordsOfOtherServicesAreUndoneInTheirPlaceAndForgottenWhenTheOut
 }
 
 }  // namespace
+
+namespace {
+
+// The objects of one class in a partition, asked without walking the session,
+// are those the whole partition holds of the class, in tag order, through
+// creation, deletion, undo of both and the partition's close.
+TEST_F(OmUndo, ThePartitionsObjectsOfAClassFollowEveryChange) {
+    const std::uint32_t before = OM_ask_current_partition();
+    const std::uint32_t p = OM_create_partition();
+    OM_set_current_partition(p);
+    auto ofClass = [p](int classId) {
+        std::vector<Object*> all;
+        for (Object* o : OM_ask_partition_objects(p))
+            if (o->GetClassId() == classId) all.push_back(o);
+        return all;
+    };
+    auto same = [&](const char* when) {
+        for (int c : {Fx::NodeClassId, Fx::LeafClassId})
+            EXPECT_EQ(OM_ask_partition_objects_of_class(p, c), ofClass(c)) << when << " class " << c;
+    };
+    Node* a = Fx::NewNode();
+    Fx::NewLeaf();
+    Node* b = Fx::NewNode();
+    same("made");
+    EXPECT_EQ(OM_ask_partition_objects_of_class(p, Fx::NodeClassId), (std::vector<Object*>{a, b}));
+    int mark = CMERR_set_temp_undo_mark();
+    OM_delete_object(a);
+    Node* c = Fx::NewNode();
+    same("changed under a mark");
+    EXPECT_EQ(OM_ask_partition_objects_of_class(p, Fx::NodeClassId), (std::vector<Object*>{b, c}));
+    ASSERT_EQ(CMERR_undo_and_delete_mark(mark), 0);
+    same("undone");
+    EXPECT_EQ(OM_ask_partition_objects_of_class(p, Fx::NodeClassId), (std::vector<Object*>{a, b}));
+    OM_set_current_partition(before);
+    OM_close_partition(p);
+    EXPECT_TRUE(OM_ask_partition_objects_of_class(p, Fx::NodeClassId).empty());
+    EXPECT_TRUE(OM_ask_partition_objects_of_class(p, Fx::LeafClassId).empty());
+}
+
+}  // namespace

@@ -103,6 +103,12 @@ struct EXTRUDE_SHEET_inputs_s {
 // (nothing is made), and the build's failure (the record then stays,
 // failed).
 FEATURE_RECORD* EXTRUDE_SHEET_create(Vemo::CM_part* part, const EXTRUDE_SHEET_inputs_s& inputs);
+// The same extrusion included but not built: it is out of date and the next
+// update builds it (after a master that sets it up from its own build, which
+// then measures what it cuts as the records before it leave it). Raises as
+// EXTRUDE_SHEET_create does for faulty inputs; a failing build is the
+// update's failure of the record.
+FEATURE_RECORD* EXTRUDE_SHEET_create_unbuilt(Vemo::CM_part* part, const EXTRUDE_SHEET_inputs_s& inputs);
 bool EXTRUDE_is_sheet_extrusion(const FEATURE_RECORD* record);
 void EXTRUDE_SHEET_ask_inputs(const FEATURE_RECORD* record, tag_t* directionObject, double tolerances[3],
                               std::vector<int>* leftOut);

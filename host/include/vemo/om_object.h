@@ -213,6 +213,9 @@ std::uint32_t OM_ask_current_partition();
 std::uint32_t OM_ask_object_partition(const Object* object);
 // Live objects of a partition in tag order (lists not included).
 std::vector<Object*> OM_ask_partition_objects(std::uint32_t partition);
+// The same restricted to objects of exactly the class (not its subclasses),
+// without walking the other objects of the session.
+std::vector<Object*> OM_ask_partition_objects_of_class(std::uint32_t partition, int classId);
 // Deletes every object of the partition without undo; the undo log is
 // discarded, since it may hold states of the closed partition.
 void OM_close_partition(std::uint32_t partition);

@@ -229,7 +229,8 @@ void Cutout2Builder::TransferBuilderDataToFrec(FEATURE_RECORD* record) {
     }
     if (extrude) return;
     extrude =
-        Ship::CutoutCreateSlaveExtrude(record->GetPart(), section, z, depth, offset, target, kCutout2BuilderSource);
+        Ship::CutoutCreateSlaveExtrude(record->GetPart(), section, z, depth, offset, target, kCutout2BuilderSource,
+                                       true);
     AttachSlave(record, extrude);
 }
 

@@ -176,8 +176,15 @@ void CutoutBuilder::TransferBuilderDataToFrec() {
     }
     if (newSketch) FREC_add_slave_feature(record, Ship::OlderFeatureRecordOf(p->GetSlaveSketch()), true);
     if (!extrude) {
+        // A new cutout's extrusion is cut by the commit's update, after the
+        // cutout's own build has placed it on the plate as the records before
+        // it leave it: cut now, the cutout would measure through its own hole
+        // and the update would rebuild the plate and every cut on it.
+        // Updates locked leave it built now, as the commit's update builds
+        // nothing then.
+        const bool creating = get_frec() == nullptr && !UPDATE_lock();
         extrude = Ship::CutoutCreateSlaveExtrude(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), section, z,
-                                                 depth, offset, target, kCutoutBuilderSource);
+                                                 depth, offset, target, kCutoutBuilderSource, !creating);
         p->SetSlaveExtrude(OM_ask_object_tag(extrude));
     }
     if (newSketch || replaced) FREC_add_slave_feature(record, extrude, true);

@@ -170,7 +170,7 @@ FEATURE_RECORD* CreateCuttingExtrude(CM_part* part, tag_t section, const Math::V
 
 FEATURE_RECORD* CreateSolidExtrude(CM_part* part, tag_t section, const Math::Vector3& direction, const char* start,
                                    const char* end, int booleanType, tag_t target, const char* failure,
-                                   const char* source) {
+                                   const char* source, bool built) {
     const double origin[3] = {0, 0, 0}, along[3] = {direction.x, direction.y, direction.z};
     EXTRUDE_SHEET_inputs_s in;
     in.section = section;
@@ -184,7 +184,7 @@ FEATURE_RECORD* CreateSolidExtrude(CM_part* part, tag_t section, const Math::Vec
     in.target = target;
     try {
         in.directionObject = DIRR_create_doubles(origin, along);
-        return EXTRUDE_SHEET_create(part, in);
+        return built ? EXTRUDE_SHEET_create(part, in) : EXTRUDE_SHEET_create_unbuilt(part, in);
     } catch (Error::Exception& e) {
         const int code = e.askCode();
         e.Acknowledge();
@@ -194,10 +194,10 @@ FEATURE_RECORD* CreateSolidExtrude(CM_part* part, tag_t section, const Math::Vec
 }
 
 FEATURE_RECORD* CutoutCreateSlaveExtrude(CM_part* part, tag_t section, const Math::Vector3& direction, double depth,
-                                         double offset, tag_t target, const char* source) {
+                                         double offset, tag_t target, const char* source, bool built) {
     const std::string start = FormatC("%f", offset - depth), end = FormatC("%f", offset + 2 * depth);
-    return CreateCuttingExtrude(part, section, direction, start.c_str(), end.c_str(), target,
-                                "Failed to create cutout slave extrude feature", source);
+    return CreateSolidExtrude(part, section, direction, start.c_str(), end.c_str(), EXTRUDE_BOOLEAN_SUBTRACT, target,
+                              "Failed to create cutout slave extrude feature", source, built);
 }
 
 void DiscardPreviewBodies(const std::vector<tag_t>& bodies) {

@@ -89,19 +89,21 @@ void CutoutPreparePreview(const CutoutPlacement& placement, tag_t sketch, tag_t 
 tag_t CutoutNewSection();
 // A solid extrusion of the section along the direction between the limit
 // texts, with the boolean (EXTRUDE_BOOLEAN_*) on the target body. A failure
-// raises its code with the text (from the source).
+// raises its code with the text (from the source). Not built, it is left
+// out of date for the next update to build.
 FEATURE_RECORD* CreateSolidExtrude(CM_part* part, tag_t section, const Math::Vector3& direction, const char* start,
                                    const char* end, int booleanType, tag_t target, const char* failure,
-                                   const char* source);
+                                   const char* source, bool built = true);
 // The same subtracted from the target body.
 FEATURE_RECORD* CreateCuttingExtrude(CM_part* part, tag_t section, const Math::Vector3& direction,
                                      const char* start, const char* end, tag_t target, const char* failure,
                                      const char* source);
 // The slave extrusion of a cutout: the section along the direction from
 // offset - depth to offset + 2 x depth, subtracted from the target body;
-// "Failed to create cutout slave extrude feature" when it cannot be made.
+// "Failed to create cutout slave extrude feature" when it cannot be made;
+// built now or left for the next update.
 FEATURE_RECORD* CutoutCreateSlaveExtrude(CM_part* part, tag_t section, const Math::Vector3& direction, double depth,
-                                         double offset, tag_t target, const char* source);
+                                         double offset, tag_t target, const char* source, bool built);
 
 // A builder's first preview is made, thrown away and made again: the bodies'
 // objects are logged for deletion and the bodies deleted.

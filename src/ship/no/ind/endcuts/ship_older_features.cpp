@@ -9,6 +9,7 @@
 #include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/builder.h"
+#include "vemo/diagnostic.h"
 #include "vemo/klink.h"
 #include "vemo/modeling.h"
 #include "vemo/error.h"
@@ -32,6 +33,21 @@ namespace {
 template <typename F>
 int Caught(const char* source, int line, F body) {
     return OlderFeatureGuard(source, line, false, body);
+}
+
+// The code of the first failed build of a new record or of its slaves
+// (some of which only the commit's update builds), 0 when none failed.
+int NewRecordFailure(FEATURE_RECORD* made) {
+    std::vector<FEATURE_RECORD*> records = FREC_ask_slave_features(made);
+    records.insert(records.begin(), made);
+    for (FEATURE_RECORD* r : records) {
+        if (!(FREC_ask_state(r) & FREC_STATE_FAILED)) continue;
+        for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(OM_ask_object_tag(r)))
+            if (d.code) return d.code;
+        const int first = Update::AskLastReport().firstCode;
+        return first ? first : ERROR_INTERNAL;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -88,6 +104,7 @@ int OlderFeatureCommit(JAX_FEAT_BUILDER* builder, tag_t* creating, const OlderCo
             if (!status) {
                 UPDATE_log_object_created(*creating);
                 UPDATE_do_update();
+                status = NewRecordFailure(made);
             }
         }
         *creating = NULL_TAG;
