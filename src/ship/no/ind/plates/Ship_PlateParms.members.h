@@ -30,8 +30,8 @@ public:
     int ask_category() const override { return 4; }
     // A persistent copy of "Plate".
     char* ask_name_prefix() const;
-    bool ask_distance_tolerance_if_exists(double* tolerance) const;
-    bool update_distance_tolerance(double tolerance);
+    bool ask_distance_tolerance_if_exists(double* tolerance) const override;
+    bool update_distance_tolerance(double tolerance) override;
     // Writes the plate's attributes once the update has built its body.
     void PostFeatureUpdate() override;
     int CreateBody(const Vemo::FEATURE_RECORD* record, int mode, int* body) override;
