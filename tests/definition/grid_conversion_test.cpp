@@ -424,6 +424,55 @@ TEST_F(GridConversion, LongitudinalAndInsertFramesTheEarlierBuildWroteConvertAsT
     EXPECT_EQ(Attr(insertPlanes[1], "GSDDIR"), "+Z");
 }
 
+// The Z system and an insert standing on it converted in one pass: the insert
+// finds its start frame among the Z frames the same pass made native.
+TEST_F(GridConversion, AZInsertConvertedWithItsSystemInOnePassKeepsItsStartFrame) {
+    const char* written = std::getenv("KEELFORM_LEGACY_FRAMES_PART");
+    if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_FRAMES_PART names no part";
+    const std::string copy = ::testing::TempDir() + "legacy_frames_one_pass.prt";
+    {
+        std::ifstream in(written, std::ios::binary);
+        ASSERT_TRUE(in.good()) << written;
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+    }
+    PART_close_all();
+    setenv("KEELFORM_RULE_PATH", KEELFORM_LEGACY_CONVERSION_RULES, 1);
+    KBL_reload_rule_files();
+    part = PART_open(copy.c_str());
+    ASSERT_NE(part, nullptr);
+    CONTEXT_set_work_part(part);
+
+    MakeRuleMainDimensions();
+    IM::Instance* z = Instance("Longitudinal_Z_Frames", "orvo_ship_longitudinalzframes_01");
+    std::vector<tag_t> zPlanes;
+    for (int k = 1; k <= 3; ++k) {
+        zPlanes.push_back(Plane(2, 1000.0 * k));
+        KLINK_create(z, FormatC("Root:Longitudinal_Z_Frames:longitudinalZFramePlanes_%d:", k).c_str(),
+                     KLINK_KIND_DATUM_PLANE, zPlanes.back(), KLINK_CREATE_MODE_CREATED);
+    }
+    FEATURE_RECORD* zRecord = RuleFeature(z);
+    IM::Instance* insert = Instance("InsertLongitudinal_Z_Frames1", "orvo_ship_insertlongitudinalzframes_01");
+    std::vector<tag_t> insertPlanes;
+    for (int k = 1; k <= 2; ++k) {
+        insertPlanes.push_back(Plane(2, 100.0 * k));
+        KLINK_create(insert, FormatC("Root:InsertLongitudinal_Z_Frames1:InsertFramePlanes_%d:", k).c_str(),
+                     KLINK_KIND_DATUM_PLANE, insertPlanes.back(), KLINK_CREATE_MODE_CREATED);
+    }
+    FEATURE_RECORD* insertRecord = RuleFeature(insert);
+
+    ASSERT_EQ(KBL_convert_instance(PartTag(), "root:MainDimension:", 0), 0);
+    EXPECT_TRUE(ListWin::AskLines().empty());
+    auto* inserts = dynamic_cast<Ship::InsertFrames*>(insertRecord->GetParms());
+    ASSERT_NE(inserts, nullptr);
+    EXPECT_EQ(inserts->GetStartFrameName().str(), "LZ_1");
+    EXPECT_EQ(inserts->GetReferenceParent(), zRecord->ask_tag());
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(Coordinate(zPlanes[i], 2), 1000.0 * (i + 1)) << i;
+    EXPECT_EQ(Frames(insertRecord), insertPlanes);
+    EXPECT_DOUBLE_EQ(Coordinate(insertPlanes[1], 2), 1500);
+    EXPECT_EQ(Attr(insertPlanes[0], "GSDNUMBER"), "LFZ_1.1");
+}
+
 TEST_F(GridConversion, AFailingFeatureLeavesEveryFeatureAsItWasAndSaysSo) {
     RuleMainDimensions md = MakeRuleMainDimensions();
     // The row count is no integer: this system cannot be read.

@@ -398,30 +398,49 @@ int ConceptParms::ConvertConceptZRFeatures(FEATURE_RECORD*, int) {
     int result = 0;
     try {
         std::vector<FEATURE_RECORD*> converted;
-        for (FEATURE_RECORD* record : FREC_ask_all_frecs_of_part(cm)) {
-            if (!ZR_is_rule_feature(record)) continue;
-            KLINK* link = KLINK_ask_klink_of_object(OM_ask_object_tag(record));
-            IM::Instance* instance = link ? KLINK_ask_instance(link) : nullptr;
-            if (!instance) continue;
-            int classId = nativeClassOfRuleClass(ruleClassOf(instance));
-            if (!classId) continue;
-            OM::PartitionScope scope(OM_ask_object_partition(record));
-            auto* parms =
-                static_cast<ConceptParms*>(OM::ObjectFactory::CreateObject(classId, OM_MEMORY_PERSISTENT, nullptr));
-            FEATURE_PARMS* ruleParms = record->GetParms();
-            tag_t ruleParmsTag = OM_ask_object_tag(ruleParms);
-            int code = parms->ConvertZR(record, instance);
-            // The rule-language parameters the record let go of go now; a
-            // record that kept them drops the native ones it did not take.
-            if (record->GetParms() == parms) {
-                if (TAG_ask_pointer_of_tag(ruleParmsTag) && !ruleParms->AskOwningRecord()) OM_delete_object(ruleParms);
-            } else if (!parms->AskOwningRecord()) {
-                OM_delete_object(parms);
+        // Insert frames find their start frame by the name their system gives
+        // its planes when it is built. Systems converted in this pass have not
+        // been built yet, so the inserts come after them and an update.
+        bool insertsPending = false;
+        auto convert = [&](bool inserts) {
+            for (FEATURE_RECORD* record : FREC_ask_all_frecs_of_part(cm)) {
+                if (!ZR_is_rule_feature(record)) continue;
+                KLINK* link = KLINK_ask_klink_of_object(OM_ask_object_tag(record));
+                IM::Instance* instance = link ? KLINK_ask_instance(link) : nullptr;
+                if (!instance) continue;
+                int classId = nativeClassOfRuleClass(ruleClassOf(instance));
+                if (!classId) continue;
+                if ((classId == OM::OM_ask_class_id("Vemo::Ship::InsertFrames")) != inserts) {
+                    insertsPending = insertsPending || !inserts;
+                    continue;
+                }
+                OM::PartitionScope scope(OM_ask_object_partition(record));
+                auto* parms = static_cast<ConceptParms*>(
+                    OM::ObjectFactory::CreateObject(classId, OM_MEMORY_PERSISTENT, nullptr));
+                FEATURE_PARMS* ruleParms = record->GetParms();
+                tag_t ruleParmsTag = OM_ask_object_tag(ruleParms);
+                int code = parms->ConvertZR(record, instance);
+                // The rule-language parameters the record let go of go now; a
+                // record that kept them drops the native ones it did not take.
+                if (record->GetParms() == parms) {
+                    if (TAG_ask_pointer_of_tag(ruleParmsTag) && !ruleParms->AskOwningRecord())
+                        OM_delete_object(ruleParms);
+                } else if (!parms->AskOwningRecord()) {
+                    OM_delete_object(parms);
+                }
+                if (!code) {
+                    converted.push_back(record);
+                    // The update above found this one up to date as a rule
+                    // feature; as a native one it is yet to be built.
+                    if (inserts) FREC_mark_out_of_date(record);
+                } else if (!result)
+                    result = code;
             }
-            if (!code)
-                converted.push_back(record);
-            else if (!result)
-                result = code;
+        };
+        convert(false);
+        if (insertsPending && !result) {
+            if (!converted.empty()) result = UPDATE_do_update();
+            if (!result) convert(true);
         }
         if (!result)
             for (auto it = converted.rbegin(); it != converted.rend(); ++it)
