@@ -178,17 +178,7 @@ void InsertFrames::ConvertZRData(const UString& ruleName) {
         if (SHIP_UTILS_GetAttributeValue(DATUM_ask_plane_of_feature(frame), "GSDNAME", &gsdName)) SetStartFrameName(gsdName);
         return;
     }
-    // A Z system converted in the same pass has not named its planes yet (its
-    // update does): the value cannot be judged against it, so it is kept as
-    // given and found by name once the system is built. Falling back to the
-    // first frame here would leave the insert without a start frame.
-    bool named = !names.empty();
-    for (const UString& n : names) named = named && !n.str().empty();
-    if (!named) {
-        SetStartFrameName(start);
-        return;
-    }
-    SetStartFrameName(names.front());
+    if (!names.empty()) SetStartFrameName(names.front());
 }
 
 void InsertFrames::AskZRDatumPlaneNumber(const UString& ruleName, int* positive, int* negative) {
