@@ -2,9 +2,14 @@
 // stock of each plate face, which thickening and trimming read back.
 #include <string>
 
+#include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "vemo/attr.h"
+#include "vemo/cformat.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
 #include "vemo/sm.h"
@@ -131,6 +136,35 @@ bool AskFaceMaterialAttribute(int face, double* offset, double* thickness, doubl
     material = UString(AskString(attrib, MATERIAL).c_str());
     grade = UString(AskString(attrib, GRADE).c_str());
     return true;
+}
+
+void AssignStringAttribute(tag_t object, const UString& category, const UString& title, const UString& value,
+                           bool locked) {
+    if (!object || title.empty() || value.empty()) return;
+    Attr::Value text(value);
+    if (locked) {
+        text.SetLocked(true);
+        text.SetLockedNow();
+    }
+    Attr::SetUserAttribute(object, category.utf8_str(), title.utf8_str(), text);
+}
+
+void AssignPlateStockAttributes(const PlateStock* stock, tag_t object, bool locked) {
+    if (!stock || !object) return;
+    // The sheet identifier is a customer default: read once for the run.
+    static const std::string sheet = CustomerDefault("PMAN_Ship_Feature_Identifier_Sheet");
+    const UString category("Plate Attributes");
+    std::string density, size;
+    if (EXP_expression* d = stock->GetMassDensity()) {
+        const char* rhs = EXP_ask_rhs(d);
+        density = rhs ? rhs : "";
+    }
+    if (EXP_expression* t = stock->GetThickness()) size = FormatC("%lf", EXP_ask_value_of_exp(t));
+    AssignStringAttribute(object, category, UString("VUZ_TYPE"), UString(sheet.c_str()), true);
+    AssignStringAttribute(object, category, UString("VUZ_MATERIAL"), stock->GetMaterialName(), locked);
+    AssignStringAttribute(object, category, UString("VUZ_MATERIAL_GRADE"), stock->GetMaterialGradeName(), locked);
+    AssignStringAttribute(object, category, UString("VUZ_MATERIAL_DENSITY"), UString(density.c_str()), locked);
+    AssignStringAttribute(object, category, UString("VUZ_SIZE"), UString(size.c_str()), locked);
 }
 
 }  // namespace Utils

@@ -48,6 +48,9 @@ KEELFORM_EXPORT UString DirectionOrientationUtils_AskDirectionLabelString(Ship_D
 
 }  // namespace Utils
 
+struct PlateUtil_thickenData_t;
+class PlateStock;
+
 namespace BasicDesign {
 
 class FeatureParms;
@@ -124,9 +127,74 @@ KEELFORM_EXPORT bool AskFaceMaterialAttribute(int face, double* offset, double* 
 KEELFORM_EXPORT tag_t CreateCurveFromPoints(const Math::Point3& start, const Math::Point3& end, double interval[2]);
 
 // Origin 0 and the unit axes, overwritten by the coordinate system of the
-// main dimensions when it can be read (the answer then is true).
+// main dimensions when it can be read (the answer then is true): the origin
+// when every coordinate is below 1e19 in magnitude, each axis when it has a
+// length; what fails keeps its default.
 KEELFORM_EXPORT bool AskShipCoordinateSystemDirection(Math::Point3* origin, Math::Vector3* x, Math::Vector3* y,
                                                       Math::Vector3* z);
+
+// Axes of the ship coordinate system.
+enum Ship_CoordinateAxis_type_t { Ship_CoordinateAxis_X = 0, Ship_CoordinateAxis_Y = 1, Ship_CoordinateAxis_Z = 2 };
+
+// Whether a mould face faces the ship axis (X, Y, Z for any other value):
+// its direction is the vector when given, else the thinnest axis of a
+// sheet's aligned box or a plane's normal. Exact: only 0 or 180 degrees;
+// otherwise anything but the range strictly between 45 and 135 degrees. An
+// object that gives no direction answers false. Neither vector nor object
+// raises 670156.
+KEELFORM_EXPORT bool ValidateMoldingFaceObject(Ship_CoordinateAxis_type_t axis, const Math::Vector3* vector,
+                                               tag_t object, bool exact);
+
+// The eight corners of the curves' box (part units) enlarged on every side by
+// 100 times the tolerance value, x slowest and z fastest: (xmin, ymin, zmin),
+// (xmin, ymin, zmax), (xmin, ymax, zmin) ... (xmax, ymax, zmax). Nothing for
+// no curves.
+KEELFORM_EXPORT void AskCurvesBoundingBox(int count, const tag_t* curves, double tolerance, Math::Point3 corners[8]);
+// The centre of the objects' aligned box, or of its base (the first two
+// axes) when `onBase`; (0, 0, 0) when the host gives no box.
+KEELFORM_EXPORT Math::Point3 AskBoundingBoxCentre(int count, const tag_t* tags, bool onBase);
+KEELFORM_EXPORT Math::Point3 AskEntityBoundingBoxCentre(tag_t tag, bool onBase);
+
+// Offsets of kernel faces (each by its own distance) or of a whole kernel
+// body (kernel units), under the undo mark "Offset Faces": a kernel failure
+// leaves the body as it was and is not reported further.
+KEELFORM_EXPORT void OffsetFaces(int count, const int* faces, const double* offsets);
+KEELFORM_EXPORT void OffsetBody(int body, double offset);
+// Offsets each face of the kernel body by the offset (or the thickness) of
+// its stock attribute, a face without one by 0: the body as a whole when
+// every face carries the same distance, else face by face; nothing when no
+// distance is larger than the kernel's precision.
+KEELFORM_EXPORT void OffsetBodyByFaceMaterial(bool useThickness, int body);
+// Offsets the faces by one distance (kernel units): the whole body when they
+// are all of its faces.
+KEELFORM_EXPORT void OffsetFacesByDistance(int count, const int* faces, double distance);
+
+// Host curves of kernel edges (one per edge with a curve), appended. With
+// `combine` the curves that chain within tolerances[0] (part units) are
+// joined into one curve each, the single curves put to sleep and logged for
+// deletion by the update.
+KEELFORM_EXPORT void MakeCurvesFromEdges(int count, const int* edges, const double tolerances[2], bool combine,
+                                         std::vector<tag_t>& curves);
+
+// Thickens a kernel mould sheet into a plate body (a new kernel body; the
+// sheet stays): with data, each connected piece of a copy by the data;
+// without, the faces grouped by the thickness of their stock attribute (0
+// without one), each group one-sided by its thickness; the pieces united.
+// The thickened body's edges that lie on the listed sheet edges' curves go to
+// `matchedEdges`, the side faces at them to `sideFaces`. 0 for a sheet that
+// is no live kernel entity. A failure raises and leaves no kernel body behind.
+KEELFORM_EXPORT int ThickenPlateBodyByStock(int sheet, const std::vector<int>& edges, double tolerance,
+                                            const PlateUtil_thickenData_t* data, std::set<int>& matchedEdges,
+                                            std::set<int>& sideFaces);
+
+// A user attribute of string type in the category; nothing for object 0, an
+// empty title or an empty value. Locked at once when asked.
+KEELFORM_EXPORT void AssignStringAttribute(tag_t object, const UString& category, const UString& title,
+                                           const UString& value, bool locked);
+// The plate stock's "Plate Attributes" of a body or face: "VUZ_TYPE" (the
+// sheet identifier, always locked), "VUZ_MATERIAL", "VUZ_MATERIAL_GRADE",
+// "VUZ_MATERIAL_DENSITY" and "VUZ_SIZE"; empty values are not written.
+KEELFORM_EXPORT void AssignPlateStockAttributes(const PlateStock* stock, tag_t object, bool locked);
 
 }  // namespace Utils
 }  // namespace BasicDesign
