@@ -5,13 +5,18 @@
 // each sheet thickened one-sided, all united), against the same work written
 // directly on Open CASCADE: the faces grouped into one shell per column,
 // each shell thickened with BRepOffsetAPI_MakeThickSolid and the solids
-// fused. Each run reports the direct time, the ratio and the time per face;
+// fused (the thickening of an open shell, which Open CASCADE's thick solid
+// makes with its simple offset). Each run reports the direct time, the ratio and the time per face;
 // both plates must have the same volume. The time per face must stay flat
 // (linear in faces).
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLib.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Solid.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <GProp_GProps.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -116,10 +121,15 @@ TopoDS_Shape DirectPlate(int side) {
             for (const TopoDS_Face& face : column) sewing.Add(face);
             sewing.Perform();
             BRepOffsetAPI_MakeThickSolid thick;
-            thick.MakeThickSolidByJoin(sewing.SewedShape(), TopTools_ListOfShape(), thickness * 1e-3, 1e-7);
-            solids.Append(thick.Shape());
+            thick.MakeThickSolidBySimple(sewing.SewedShape(), thickness * 1e-3);
+            // The simple offset may close the solid inside out.
+            TopExp_Explorer found(thick.Shape(), TopAbs_SOLID);
+            if (!found.More()) continue;
+            TopoDS_Solid solid = TopoDS::Solid(found.Current());
+            BRepLib::OrientClosedSolid(solid);
+            solids.Append(solid);
         }
-    if (solids.Extent() == 1) return solids.First();
+    if (solids.Extent() <= 1) return solids.IsEmpty() ? TopoDS_Shape() : solids.First();
     TopTools_ListOfShape first, rest;
     first.Append(solids.First());
     bool skip = true;
@@ -159,7 +169,9 @@ void BM_ThickenPlateBodyByStock_VsDirect(benchmark::State& state) {
         occ += Seconds(start);
         const double directVolume = Volume(direct);
         if (!body || std::fabs(hostVolume - directVolume) > 1e-6 * directVolume) {
-            state.SkipWithError("the module's and the direct plate differ in volume");
+            const std::string message = "the module's and the direct plate differ in volume: " +
+                                        std::to_string(hostVolume) + " and " + std::to_string(directVolume);
+            state.SkipWithError(message.c_str());
             break;
         }
         state.SetIterationTime(t);

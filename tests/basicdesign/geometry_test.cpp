@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../core/ship_fixture.h"
+#include "../definition/grid_fixture.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
@@ -22,6 +23,7 @@
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om_object.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
@@ -388,6 +390,36 @@ TEST_F(BasicDesignGeometry, PlateStockAttributesSkipEmptyValues) {
     ASSERT_TRUE(Attr::GetUserAttribute(line, "NOTE", Attr::TYPE_STRING, &a));
     EXPECT_FALSE(a.locked);
     EXPECT_FALSE(Attr::GetUserAttribute(line, "EMPTY", Attr::TYPE_STRING, &a));
+}
+
+TEST(BasicDesignShipAxes, AnAxisWithoutLengthKeepsItsDefault) {
+    CONTEXT_set_work_part(GridFx::NewPart("ship_axes"));
+    Math::Point3 origin = {9, 9, 9};
+    Math::Vector3 x = {9, 9, 9}, y = x, z = x;
+    // No main dimensions: the defaults, and false.
+    EXPECT_FALSE(BDU::AskShipCoordinateSystemDirection(&origin, &x, &y, &z));
+    EXPECT_EQ(y.y, 1);
+    EXPECT_EQ(origin.x, 0);
+    ASSERT_EQ(GridFx::MakeMainDimensions(), 0);
+    const std::vector<FEATURE_RECORD*> features = GridFx::Features("MainDimensions");
+    ASSERT_EQ(features.size(), 1u);
+    auto* mainDimensions = static_cast<Ship::MainDimensions*>(features.front()->GetParms());
+    // The Y axis can no longer be read: it has no length, and keeps (0, 1, 0)
+    // while X and Z are the main dimensions' own.
+    mainDimensions->SetCsysAxisFeature(1, 0);
+    x = y = z = {9, 9, 9};
+    EXPECT_TRUE(BDU::AskShipCoordinateSystemDirection(nullptr, &x, &y, &z));
+    EXPECT_NEAR(x.x, 1, 1e-12);
+    EXPECT_NEAR(z.z, 1, 1e-12);
+    EXPECT_EQ(y.x, 0);
+    EXPECT_EQ(y.y, 1);
+    EXPECT_EQ(y.z, 0);
+    // The answers of a query that does not move the undo partition leave it
+    // where it was.
+    const int partition = UNDO_ZAN_ask_current_partition();
+    BDU::AskShipCoordinateSystemDirection(&origin, nullptr, nullptr, nullptr);
+    EXPECT_EQ(UNDO_ZAN_ask_current_partition(), partition);
+    PART_close_all();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ship/no/ind/Ship_BasicDesign_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/Ship_BasicDesign_ShipDesignPreferences.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "vemo/body_topology.h"
 #include "vemo/display_state.h"
 #include "vemo/feature_curves.h"
 #include "vemo/modeling.h"
@@ -193,7 +194,8 @@ void FeatureParms::GetParentsOfTag(const FEATURE_RECORD* record, tag_t object, i
         const int condemned = lift ? RM_ask_condemned_state(object) : 0;
         if (asleep) RM_set_sleep_state(object, 0);
         if (condemned) RM_uncondemn_entity(object);
-        FEATURE_RECORD* owner = FREC_ask_frec_of_object(object);
+        FEATURE_RECORD* owner = type == OBJ_TYPE_SOLID_BODY ? TOPOL_ask_frec(object) : nullptr;
+        if (!owner) owner = FREC_ask_frec_of_object(object);
         if (!owner)
             if (tag_t feature = es_dcurve_ask_feature(object)) owner = static_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(feature));
         if (asleep) RM_set_sleep_state(object, asleep);

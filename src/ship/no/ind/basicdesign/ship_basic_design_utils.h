@@ -7,6 +7,7 @@
 
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/math.h"
+#include "vemo/types.h"
 #include "vemo/ustring.h"
 
 // Feature types of the plate systems.
