@@ -14,6 +14,8 @@
 #include "ship/no/ind/basicdesign/Ship_BasicDesign_ShipDesignPreferences.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
 #include "vemo/display.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
@@ -411,6 +413,54 @@ TEST_F(Solids, ParentsOfAReferencedObjectAreItAndWhatItComesFrom) {
     EXPECT_EQ(set->Count(), 0);
     parms->GetParentsOfTag(system, face, 0, nullptr);
     OM_delete_object(set);
+}
+
+TEST_F(Solids, ReferencesResolveAndBasicDesignEntitiesAreKnownByTheirMarks) {
+    FEATURE_RECORD* box = ShipFx::MakeBox(part, 20, 20, 20);
+    const tag_t body = ShipFx::BodyOf(box);
+    const tag_t face = ShipFx::FaceNear(body, 0, 0, 20);
+    const double p[3] = {0, 0, 0}, q[3] = {10, 0, 0};
+    const tag_t line = CURVE_create_line(p, q);
+    // References stand for their entities; anything else for itself.
+    EXPECT_EQ(BDU::AskZanEidOfTaggedObject(line), line);
+    EXPECT_EQ(BDU::AskZanEidOfTaggedObject(FACEREF_create(face)), face);
+    EXPECT_EQ(BDU::AskZanEidOfTaggedObject(FREC_ask_body_refs(box).front()), body);
+    EXPECT_EQ(BDU::AskZanEidOfTaggedObject(NULL_TAG), NULL_TAG);
+    EXPECT_EQ(BDU::AskZanEidOfTaggedObject(0x7ffffff0u), NULL_TAG);
+
+    // A plate's kernel body carries its kind: the body and its faces and
+    // edges are basic design; an ordinary body is not.
+    const tag_t plate = SOLID_create_free_body(part, BdTest::KernelBlock(0.01));
+    BDU::SetBodyTypeAttribute(UString("Deck"), static_cast<int>(SOLID_ask_kernel_body(plate)));
+    const tag_t plateFace = BODY_ask_faces(plate).front(), plateEdge = BODY_ask_edges(plate).front();
+    // A curve of a profile system carries the "ProfileSystem" attribute.
+    const tag_t trace = CURVE_create_line(q, p);
+    Attr::Value mark(0);
+    Attr::SetUserAttribute(trace, "", "ProfileSystem", mark);
+    const double origin[3] = {0, 0, 5}, normal[3] = {0, 0, 1};
+    const tag_t datum = DPLANE_create(origin, normal);
+    struct Case {
+        const char* name;
+        tag_t entity;
+        bool basicDesign;
+    } cases[] = {
+        {"plate body", plate, true}, {"plate face", plateFace, true}, {"plate edge", plateEdge, true},
+        {"profile curve", trace, true}, {"plain body", body, false}, {"plain face", face, false},
+        {"plain line", line, false},  {"datum plane", datum, false}, {"no tag", NULL_TAG, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BDU::IsBasicDesignEntity(c.entity, true), c.basicDesign) << c.name;
+        // None of them is a seam's.
+        EXPECT_EQ(BDU::IsBasicDesignEntity(c.entity, false), c.basicDesign) << c.name;
+    }
+    EXPECT_TRUE(Ship::BasicDesign::IsFromPlateSystem(plate));
+    EXPECT_FALSE(Ship::BasicDesign::IsFromPlateSystem(body));
+
+    Math::Point3 at;
+    Math::Vector3 along;
+    BDU::GetPlaneOriginAndNormal(datum, at, along);
+    EXPECT_EQ(at.z, 5);
+    EXPECT_EQ(along.z, 1);
 }
 
 }  // namespace

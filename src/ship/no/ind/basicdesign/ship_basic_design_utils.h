@@ -56,6 +56,12 @@ namespace BasicDesign {
 
 class FeatureParms;
 
+// Whether a body object is a plate system's: its feature's parameters are of
+// a plate-system kind, or its kernel body carries the plate kind
+// ("Vemo/Ship_BasicDesign_BodyType"), as a plate system's bodies and their
+// copies do.
+KEELFORM_EXPORT bool IsFromPlateSystem(tag_t body);
+
 namespace Utils {
 
 // Temporary display of features' solids: each shown feature maps to one
@@ -122,6 +128,19 @@ KEELFORM_EXPORT void SetFaceMaterialAttribute(double offset, double thickness, d
                                               const UString& material, const UString& grade, int face);
 KEELFORM_EXPORT bool AskFaceMaterialAttribute(int face, double* offset, double* thickness, double* density,
                                               UString& material, UString& grade);
+
+// The model entity a reference stands for: a face or edge reference's entity,
+// a body reference's body; 0 for 0 or a tag of no object; any other object
+// itself.
+KEELFORM_EXPORT tag_t AskZanEidOfTaggedObject(tag_t tag);
+// Whether a basic-design feature made the entity (an occurrence answers for
+// its prototype): a plate system's body, or a face or edge of it; a curve
+// that carries the user attribute "ProfileSystem". Without `includeSeams` an
+// entity of a seam does not count.
+KEELFORM_EXPORT bool IsBasicDesignEntity(tag_t tag, bool includeSeams);
+// The point and unit normal of a datum plane or plane object (zeros for
+// anything else).
+KEELFORM_EXPORT void GetPlaneOriginAndNormal(tag_t plane, Math::Point3& point, Math::Vector3& normal);
 
 // A kernel line from `start` with the unit direction towards `end`, its
 // interval set to [0, distance]. Points closer than 1e-10 raise 670368.
