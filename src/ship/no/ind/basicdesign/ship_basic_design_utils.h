@@ -207,6 +207,13 @@ KEELFORM_EXPORT int ThickenPlateBodyByStock(int sheet, const std::vector<int>& e
                                             const PlateUtil_thickenData_t* data, std::set<int>& matchedEdges,
                                             std::set<int>& sideFaces);
 
+// The titles of the weld characteristics of a host weld-feature kind that
+// offer at least one option, in the host's order.
+KEELFORM_EXPORT std::vector<UString> AskWeldCharacteristicTitles(int kind);
+// Assigns the characteristics of a weld characteristics builder to the
+// objects (feature records, curves, edges) through the host's weld service.
+KEELFORM_EXPORT void ApplyWeldCharacteristics(tag_t weldBuilder, const std::vector<tag_t>& objects);
+
 // A user attribute of string type in the category; nothing for object 0, an
 // empty title or an empty value. Locked at once when asked.
 KEELFORM_EXPORT void AssignStringAttribute(tag_t object, const UString& category, const UString& title,
