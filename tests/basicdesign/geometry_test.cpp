@@ -25,6 +25,7 @@
 #include "vemo/om_object.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/sc.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
 
@@ -390,6 +391,124 @@ TEST_F(BasicDesignGeometry, PlateStockAttributesSkipEmptyValues) {
     ASSERT_TRUE(Attr::GetUserAttribute(line, "NOTE", Attr::TYPE_STRING, &a));
     EXPECT_FALSE(a.locked);
     EXPECT_FALSE(Attr::GetUserAttribute(line, "EMPTY", Attr::TYPE_STRING, &a));
+}
+
+TEST_F(BasicDesignGeometry, PointsWhereCurvesMeetCurvesAndPlanes) {
+    auto line = [](double x0, double y0, double z0, double x1, double y1, double z1) {
+        const double a[3] = {x0, y0, z0}, b[3] = {x1, y1, z1};
+        return CURVE_create_line(a, b);
+    };
+    std::vector<Math::Point3> points;
+    BDU::CreatePointsFromCurveCurve(line(0, 0, 0, 10, 0, 0), line(5, -5, 0, 5, 5, 0), 0.01, points);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_NEAR(points[0].x, 5, 1e-9);
+    EXPECT_NEAR(points[0].y, 0, 1e-9);
+    BDU::CreatePointsFromCurveCurve(line(0, 0, 0, 10, 0, 0), line(5, -5, 3, 5, 5, 3), 1, points);
+    EXPECT_EQ(points.size(), 1u);  // 3 apart: nothing appended
+    BDU::CreatePointsFromCurveCurve(NULL_TAG, line(5, -5, 3, 5, 5, 3), 1, points);
+    EXPECT_EQ(points.size(), 1u);
+
+    // The plane z = 2: a line through it, one that stops short, one above.
+    const Math::Point3 on = {0, 0, 2};
+    const Math::Vector3 up = {0, 0, 1};
+    struct Case {
+        tag_t curve;
+        double tolerance;
+        bool found;
+        double z;
+    } cases[] = {
+        {line(1, 1, 0, 1, 1, 10), 0.01, true, 2},
+        {line(1, 1, 0, 1, 1, 1), 0.5, false, 0},
+        {line(1, 1, 0, 1, 1, 1), 2, true, 1},
+        {line(0, 0, 5, 10, 0, 5), 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<Math::Point3> found;
+        BDU::CreatePointsFromPlaneCurve(on, up, c.curve, c.tolerance, found);
+        ASSERT_EQ(found.size(), c.found ? 1u : 0u) << c.z;
+        if (c.found) {
+            EXPECT_NEAR(found[0].z, c.z, 1e-9);
+            EXPECT_NEAR(found[0].x, 1, 1e-9);
+        }
+    }
+}
+
+TEST_F(BasicDesignGeometry, CurvesCutAndProjectedOnBodiesLeaveTheBodiesAsTheyWere) {
+    QG_AXIS2_sf_t frame = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    tag_t block = NULL_TAG;
+    QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &block);
+    QG_BOX_t box{};
+    QG_TOPOL_find_box(block, &box);
+    const double mid[3] = {500 * (box.coord[0] + box.coord[3]), 500 * (box.coord[1] + box.coord[4]),
+                           500 * (box.coord[2] + box.coord[5])};  // millimetres
+    const double top = 1000 * box.coord[5];
+    const double tolerances[2] = {0.01, 0.01};
+    auto length = [](tag_t curve) {
+        double interval[2];
+        CURVE_ask_interval(curve, interval);
+        QG_INTERVAL_t range = {{interval[0], interval[1]}};
+        double l = 0;
+        QG_CURVE_find_length(CURVE_ask_kernel_curve(curve), range, &l);
+        return l * 1000;
+    };
+    // A level plane through the middle cuts a 400 mm loop: one curve joined,
+    // four apart.
+    const Math::Point3 centre = {mid[0], mid[1], mid[2]};
+    const Math::Vector3 up = {0, 0, 1};
+    std::vector<tag_t> joined, apart;
+    BDU::CreateCurvesFromPlaneBody(centre, up, static_cast<int>(block), true, tolerances, joined);
+    BDU::CreateCurvesFromPlaneBody(centre, up, static_cast<int>(block), false, tolerances, apart);
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_NEAR(length(joined[0]), 400, 1e-6);
+    ASSERT_EQ(apart.size(), 4u);
+    for (tag_t c : apart) EXPECT_NEAR(length(c), 100, 1e-6);
+    EXPECT_EQ(FacesOf(block).size(), 6u);
+
+    // A line above the top, projected along the faces' normals onto it.
+    const double a[3] = {mid[0] - 20, mid[1], top + 50}, b[3] = {mid[0] + 30, mid[1], top + 50};
+    std::vector<tag_t> projected;
+    BDU::ProjectCurveToBodyFaceNormal(CURVE_create_line(a, b), static_cast<int>(block), tolerances, projected);
+    ASSERT_EQ(projected.size(), 1u);
+    EXPECT_NEAR(length(projected[0]), 50, 1e-6);
+    double low[3];
+    double interval[2];
+    CURVE_ask_interval(projected[0], interval);
+    QG_CURVE_eval(CURVE_ask_kernel_curve(projected[0]), interval[0], 0, low);
+    EXPECT_NEAR(low[2] * 1000, top, 1e-6);
+    // A kernel line above the block, along -z.
+    const double k0[3] = {mid[0] / 1000, mid[1] / 1000 - 0.01, box.coord[5] + 0.2};
+    const double dir[3] = {0, 1, 0};
+    tag_t kernelLine = NULL_TAG, bounded = NULL_TAG;
+    QG_LINE_create(k0, dir, &kernelLine);
+    QG_INTERVAL_t span = {{0, 0.02}};
+    QG_CURVE_make_bcurve(kernelLine, span, nullptr, &bounded, nullptr);
+    const double down[3] = {0, 0, -1};
+    std::vector<tag_t> along;
+    BDU::ProjectCurvesToBodyAlongVector({bounded}, static_cast<int>(block), down, tolerances, along);
+    // It passes through the block: onto the top and the bottom.
+    ASSERT_EQ(along.size(), 2u);
+    for (tag_t c : along) EXPECT_NEAR(length(c), 20, 1e-6);
+    EXPECT_EQ(FacesOf(block).size(), 6u);
+
+    // A second block through the first: their crossing curves.
+    QG_AXIS2_sf_t shifted = {{box.coord[0] + 0.05, box.coord[1] + 0.05, box.coord[2] + 0.05}, {0, 0, 1}, {1, 0, 0}};
+    tag_t other = NULL_TAG;
+    QG_BODY_create_solid_block(0.1, 0.1, 0.1, &shifted, &other);
+    std::vector<tag_t> crossing;
+    BDU::CreateCurvesFromBodyBody(static_cast<int>(other), static_cast<int>(block), tolerances, crossing);
+    EXPECT_FALSE(crossing.empty());
+    EXPECT_EQ(FacesOf(block).size(), 6u);
+    const tag_t gone[3] = {block, other, kernelLine};
+    QG_ENTITY_delete(3, gone);
+    QG_ENTITY_delete(1, &bounded);
+
+    // Sections and collectors of fixed members.
+    EXPECT_EQ(BDU::CreateDumbSectionFromCurves(0, apart.data(), 0.01, 0.5), NULL_TAG);
+    const tag_t section = BDU::CreateDumbSectionFromCurves(2, apart.data(), 0.01, 0.5);
+    ASSERT_NE(section, NULL_TAG);
+    EXPECT_EQ(SC_section_ask_element_count(section), 1);
+    EXPECT_EQ(SC_section_ask_members(section, 0).size(), 2u);
+    EXPECT_EQ(BDU::CreateDumbCollectorFromFaces(0, nullptr), NULL_TAG);
 }
 
 TEST(BasicDesignShipAxes, AnAxisWithoutLengthKeepsItsDefault) {

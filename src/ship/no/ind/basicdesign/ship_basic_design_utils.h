@@ -146,6 +146,41 @@ KEELFORM_EXPORT void GetPlaneOriginAndNormal(tag_t plane, Math::Point3& point, M
 // interval set to [0, distance]. Points closer than 1e-10 raise 670368.
 KEELFORM_EXPORT tag_t CreateCurveFromPoints(const Math::Point3& start, const Math::Point3& end, double interval[2]);
 
+// A line of the work part between two points (part units).
+KEELFORM_EXPORT tag_t CreateCurveFromPoints(const Math::Point3& start, const Math::Point3& end);
+// A section of the work part of one fixed-curves rule (the tolerances as its
+// chaining, distance and angle tolerances, the origin as help point); 0 for
+// no curves.
+KEELFORM_EXPORT tag_t CreateDumbSectionFromCurves(int count, const tag_t* curves, double distanceTolerance,
+                                                  double angleTolerance);
+// A face collector of the work part of one fixed-faces rule; 0 for no faces.
+KEELFORM_EXPORT tag_t CreateDumbCollectorFromFaces(int count, const tag_t* faces);
+// The point on the first curve nearest the second, appended when the curves
+// come within the tolerance (part units).
+KEELFORM_EXPORT void CreatePointsFromCurveCurve(tag_t curve1, tag_t curve2, double tolerance,
+                                                std::vector<Math::Point3>& points);
+// The point of the curve nearest the plane, appended when within the
+// tolerance (part units).
+KEELFORM_EXPORT void CreatePointsFromPlaneCurve(const Math::Point3& point, const Math::Vector3& normal, tag_t curve,
+                                                double tolerance, std::vector<Math::Point3>& points);
+// Curves where kernel body 1 crosses kernel body 2 (joined where they chain),
+// appended; the bodies stay as they were.
+KEELFORM_EXPORT void CreateCurvesFromBodyBody(int body1, int body2, const double tolerances[2],
+                                              std::vector<tag_t>& curves);
+// Curves where the plane crosses the kernel body (joined with `combine`).
+KEELFORM_EXPORT void CreateCurvesFromPlaneBody(const Math::Point3& point, const Math::Vector3& normal, int body,
+                                               bool combine, const double tolerances[2], std::vector<tag_t>& curves);
+// Host curves projected onto the kernel body along its faces' normals, or
+// kernel curves along a direction (kernel units): the curves of the imprinted
+// edges, appended; the body stays as it was.
+KEELFORM_EXPORT void ProjectCurvesToBodyFaceNormal(const std::vector<tag_t>& curves, int body,
+                                                   const double tolerances[2], std::vector<tag_t>& out);
+KEELFORM_EXPORT void ProjectCurveToBodyFaceNormal(tag_t curve, int body, const double tolerances[2],
+                                                  std::vector<tag_t>& out);
+KEELFORM_EXPORT void ProjectCurvesToBodyAlongVector(const std::vector<tag_t>& kernelCurves, int body,
+                                                    const double direction[3], const double tolerances[2],
+                                                    std::vector<tag_t>& out);
+
 // Origin 0 and the unit axes, overwritten by the coordinate system of the
 // main dimensions when it can be read (the answer then is true): the origin
 // when every coordinate is below 1e19 in magnitude, each axis when it has a
