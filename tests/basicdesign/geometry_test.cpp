@@ -511,6 +511,47 @@ TEST_F(BasicDesignGeometry, CurvesCutAndProjectedOnBodiesLeaveTheBodiesAsTheyWer
     EXPECT_EQ(BDU::CreateDumbCollectorFromFaces(0, nullptr), NULL_TAG);
 }
 
+TEST_F(BasicDesignGeometry, CurvesInOnePlaneGiveItsNormal) {
+    auto line = [](double x0, double y0, double z0, double x1, double y1, double z1) {
+        const double a[3] = {x0, y0, z0}, b[3] = {x1, y1, z1};
+        return CURVE_create_line(a, b);
+    };
+    // Two lines in the plane x + z = 10, one along it, one across.
+    const tag_t slanted[2] = {line(0, 0, 10, 10, 0, 0), line(0, 0, 10, 0, 20, 10)};
+    const tag_t offPlane[2] = {slanted[0], line(0, 20, 0, 3, 20, 10)};  // skew: no plane holds both
+    const tag_t oneLine[2] = {line(0, 0, 0, 10, 0, 0), line(10, 0, 0, 30, 0, 0)};
+    struct Case {
+        const char* name;
+        const tag_t* curves;
+        bool planar;
+    } cases[] = {{"slanted plane", slanted, true}, {"skew lines", offPlane, false}, {"one line", oneLine, false}};
+    for (const Case& c : cases) {
+        Math::Point3 point{};
+        Math::Vector3 normal{};
+        EXPECT_EQ(BDU::FindPlaneForCurve(2, c.curves, &point, &normal), c.planar) << c.name;
+        if (c.planar) {
+            EXPECT_NEAR(std::fabs(normal.x), std::sqrt(0.5), 1e-9) << c.name;
+            EXPECT_NEAR(normal.y, 0, 1e-9) << c.name;
+            EXPECT_NEAR(normal.x * normal.z, 0.5, 1e-9) << c.name;
+            EXPECT_NEAR(point.x + point.z, 10, 1e-9) << c.name;
+        }
+        // The same through a section, which also gives a plane object.
+        const tag_t section = BDU::CreateDumbSectionFromCurves(2, c.curves, 0.01, 0.5);
+        tag_t plane = NULL_TAG;
+        Math::Vector3 sectionNormal{};
+        EXPECT_EQ(BDU::FindPlaneForCurve(section, &plane, &sectionNormal), c.planar) << c.name;
+        EXPECT_EQ(plane != NULL_TAG, c.planar) << c.name;
+        if (c.planar) {
+            Math::Point3 at;
+            Math::Vector3 n;
+            BDU::GetPlaneOriginAndNormal(plane, at, n);
+            EXPECT_NEAR(std::fabs(n.x * sectionNormal.x + n.y * sectionNormal.y + n.z * sectionNormal.z), 1, 1e-9);
+        }
+    }
+    EXPECT_FALSE(BDU::FindPlaneForCurve(0, slanted, nullptr, nullptr));
+    EXPECT_FALSE(BDU::FindPlaneForCurve(NULL_TAG, nullptr, nullptr));
+}
+
 TEST(BasicDesignShipAxes, AnAxisWithoutLengthKeepsItsDefault) {
     CONTEXT_set_work_part(GridFx::NewPart("ship_axes"));
     Math::Point3 origin = {9, 9, 9};

@@ -6,11 +6,13 @@
 
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "vemo/curve_plane.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_distance.h"
+#include "vemo/modeling_tolerance.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
 
@@ -48,6 +50,32 @@ double CurvePrecision() {
 }
 
 }  // namespace
+
+bool FindPlaneForCurve(tag_t section, tag_t* plane, Math::Vector3* normal) {
+    if (!section || SC_section_ask_element_count(section) == 0) return false;
+    bool any = false;
+    for (int e = 0; e < SC_section_ask_element_count(section) && !any; ++e)
+        any = !SC_section_ask_members(section, e).empty();
+    if (!any) return false;
+    double point[3], direction[3];
+    if (SC_section_ask_plane(section, point, direction) != 0) return false;
+    if (direction[0] == 0 && direction[1] == 0 && direction[2] == 0) return false;
+    if (normal) *normal = {direction[0], direction[1], direction[2]};
+    if (plane) *plane = PLANE_create(point, direction);
+    return true;
+}
+
+bool FindPlaneForCurve(int count, const tag_t* curves, Math::Point3* point, Math::Vector3* normal) {
+    if (count <= 0 || !curves) return false;
+    const double tolerance = MODL_ask_distance_tolerance();
+    double at[3], direction[3];
+    if (CURVE_ask_plane_of_curves(count, curves, tolerance, MODL_ask_angle_tolerance(), at, direction) != 0)
+        return false;
+    if (point) *point = {at[0], at[1], at[2]};
+    if (normal) *normal = {direction[0], direction[1], direction[2]};
+    return direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2] >
+           tolerance * tolerance;
+}
 
 tag_t CreateCurveFromPoints(const Math::Point3& start, const Math::Point3& end) {
     const double from[3] = {start.x, start.y, start.z}, to[3] = {end.x, end.y, end.z};

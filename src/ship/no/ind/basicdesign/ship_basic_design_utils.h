@@ -146,6 +146,13 @@ KEELFORM_EXPORT void GetPlaneOriginAndNormal(tag_t plane, Math::Point3& point, M
 // interval set to [0, distance]. Points closer than 1e-10 raise 670368.
 KEELFORM_EXPORT tag_t CreateCurveFromPoints(const Math::Point3& start, const Math::Point3& end, double interval[2]);
 
+// The plane of a section's curves: a new plane object of the work part and
+// its unit normal; false (nothing made) for no section, no curves, curves on
+// one line or curves off one plane.
+KEELFORM_EXPORT bool FindPlaneForCurve(tag_t section, tag_t* plane, Math::Vector3* normal);
+// The plane of curves within the modelling tolerances: a point of it and its
+// unit normal; false for curves on one line or off one plane.
+KEELFORM_EXPORT bool FindPlaneForCurve(int count, const tag_t* curves, Math::Point3* point, Math::Vector3* normal);
 // A line of the work part between two points (part units).
 KEELFORM_EXPORT tag_t CreateCurveFromPoints(const Math::Point3& start, const Math::Point3& end);
 // A section of the work part of one fixed-curves rule (the tolerances as its
