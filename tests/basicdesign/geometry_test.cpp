@@ -552,6 +552,42 @@ TEST_F(BasicDesignGeometry, CurvesInOnePlaneGiveItsNormal) {
     EXPECT_FALSE(BDU::FindPlaneForCurve(NULL_TAG, nullptr, nullptr));
 }
 
+TEST_F(BasicDesignGeometry, AFaceMovedByItsStockTrimsWhereItMeetsABody) {
+    // A 100 mm square sheet on z = 0 whose stock puts it 30 mm up (offset)
+    // or 60 mm up (thickness), and a block from z = -50 to 50 mm across it.
+    const tag_t sheet = Strip(1);
+    const tag_t face = FacesOf(sheet).front();
+    Stock(face, 30, 60);
+    QG_AXIS2_sf_t frame = {{0.02, 0.02, -0.05}, {0, 0, 1}, {1, 0, 0}};
+    tag_t block = NULL_TAG;
+    QG_BODY_create_solid_block(0.05, 0.05, 0.1, &frame, &block);
+    QG_BOX_t box{};
+    QG_TOPOL_find_box(block, &box);
+    const double tolerances[2] = {0.01, 0.01};
+    std::vector<tag_t> byOffset, byThickness, bare;
+    BDU::GetOffsetFaceTrimmingCurves(false, static_cast<int>(face), static_cast<int>(block), tolerances, byOffset);
+    BDU::GetOffsetFaceTrimmingCurves(true, static_cast<int>(face), static_cast<int>(block), tolerances, byThickness);
+    ASSERT_FALSE(byOffset.empty());
+    double interval[2], at[3];
+    CURVE_ask_interval(byOffset[0], interval);
+    QG_CURVE_eval(CURVE_ask_kernel_curve(byOffset[0]), interval[0], 0, at);
+    EXPECT_NEAR(at[2], 0.03, 1e-9);
+    // 60 mm lies above the block: nothing meets it.
+    EXPECT_TRUE(byThickness.empty()) << box.coord[5];
+    // The sheet stays where it was.
+    double amount = 0, centre[3];
+    QG_TOPOL_eval_mass_props(1, &sheet, 0.9, nullptr, &amount, nullptr, centre, nullptr, nullptr);
+    EXPECT_NEAR(centre[2], 0, 1e-12);
+    const int before = KernelBodies();
+    const tag_t bareSheet = Strip(1);
+    BDU::GetOffsetFaceTrimmingCurves(false, static_cast<int>(FacesOf(bareSheet).front()), static_cast<int>(block),
+                                     tolerances, bare);
+    EXPECT_TRUE(bare.empty());
+    EXPECT_EQ(KernelBodies(), before + 1);
+    const tag_t gone[3] = {sheet, block, bareSheet};
+    QG_ENTITY_delete(3, gone);
+}
+
 TEST(BasicDesignShipAxes, AnAxisWithoutLengthKeepsItsDefault) {
     CONTEXT_set_work_part(GridFx::NewPart("ship_axes"));
     Math::Point3 origin = {9, 9, 9};

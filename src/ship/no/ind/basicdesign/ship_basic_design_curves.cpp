@@ -28,7 +28,9 @@ const char kCurvesSource[] = "src/ship/no/ind/ship_basic_design_curves";
 // A kernel copy that is deleted when it goes out of scope.
 struct KernelCopy {
     tag_t body = NULL_TAG;
-    explicit KernelCopy(tag_t source) { QG_ENTITY_copy(source, &body); }
+    explicit KernelCopy(tag_t source) {
+        if (source) QG_ENTITY_copy(source, &body);
+    }
     ~KernelCopy() {
         logical alive = 0;
         if (body && QG_ENTITY_is(body, &alive) == 0 && alive) QG_ENTITY_delete(1, &body);
@@ -227,6 +229,22 @@ void ProjectCurvesToBodyAlongVector(const std::vector<tag_t>& kernelCurves, int 
     QG_BODY_imprint_curves_vector(copy.body, static_cast<int>(kernelCurves.size()), kernelCurves.data(), direction,
                                   CurvePrecision(), &count, &edges);
     EdgesToCurves(count, edges, tolerances, false, out);
+}
+
+void GetOffsetFaceTrimmingCurves(bool useThickness, int face, int body, const double tolerances[2],
+                                 std::vector<tag_t>& curves) {
+    if (!face || !body) return;
+    double offset = 0, thickness = 0, density = 0;
+    UString material, grade;
+    if (!AskFaceMaterialAttribute(face, &offset, &thickness, &density, material, grade)) return;
+    // A sheet of the face, moved by its stock, where it meets the body.
+    tag_t sheet = NULL_TAG;
+    const tag_t faces[1] = {static_cast<tag_t>(face)};
+    QG_FACE_make_sheet_body(1, faces, &sheet);
+    KernelCopy release(NULL_TAG);
+    release.body = sheet;
+    OffsetBodyByFaceMaterial(useThickness, static_cast<int>(sheet));
+    CreateCurvesFromBodyBody(static_cast<int>(sheet), body, tolerances, curves);
 }
 
 }  // namespace Utils

@@ -256,6 +256,12 @@ KEELFORM_EXPORT std::vector<UString> AskWeldCharacteristicTitles(int kind);
 // objects (feature records, curves, edges) through the host's weld service.
 KEELFORM_EXPORT void ApplyWeldCharacteristics(tag_t weldBuilder, const std::vector<tag_t>& objects);
 
+// The curves where a kernel face, moved by the offset (or the thickness) of
+// its stock attribute, meets the kernel body, appended; nothing for a face
+// without the attribute. The face and body stay as they were.
+KEELFORM_EXPORT void GetOffsetFaceTrimmingCurves(bool useThickness, int face, int body, const double tolerances[2],
+                                                 std::vector<tag_t>& curves);
+
 // A user attribute of string type in the category; nothing for object 0, an
 // empty title or an empty value. Locked at once when asked.
 KEELFORM_EXPORT void AssignStringAttribute(tag_t object, const UString& category, const UString& title,
