@@ -6,16 +6,20 @@
 #include <cmath>
 #include <utility>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "../core/ship_fixture.h"
 #include "../definition/grid_fixture.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_StiffenerStock_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/plates/Ship_PlateUtil.h"
 #include "vemo/attr.h"
 #include "vemo/exp.h"
+#include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_curves.h"
 #include "vemo/kernel.h"
@@ -586,6 +590,51 @@ TEST_F(BasicDesignGeometry, AFaceMovedByItsStockTrimsWhereItMeetsABody) {
     EXPECT_EQ(KernelBodies(), before + 1);
     const tag_t gone[3] = {sheet, block, bareSheet};
     QG_ENTITY_delete(3, gone);
+}
+
+TEST_F(BasicDesignGeometry, StiffenerStockAttributesFollowTheSectionType) {
+    const tag_t partTag = OM_ask_object_tag(m_part);
+    FEATURE_RECORD* sheet = nullptr;
+    ASSERT_EQ(0, CM_create_frec(PART_ask_cm_part_of_part_p(m_part), Ship::SteelFeatureSpreadsheetParmsClassId, &sheet));
+    auto* spreadsheet = static_cast<Ship::SteelFeatureSpreadsheetParms*>(sheet->GetParms());
+    spreadsheet->SetSectionType(UString("L_100x10"));
+    spreadsheet->WriteSpreadsheetProperties({UString("MATERIAL"), UString("grade"), UString("Size"), UString("Web")},
+                                            {UString("Steel"), UString("A"), UString("100x10"), UString("90")});
+    Ship::StiffenerStock* stock = Ship::StiffenerStockFactory::Create(partTag);
+    stock->SetSpreadsheetSketchFeature(OM_ask_object_tag(sheet));
+    Ship::PlateStock* plate = Ship::PlateStockFactory::Create(partTag);
+    EXP_edit_exp(partTag, plate->GetThickness(), "12");
+    plate->SetMaterialName(UString("S355"));
+    stock->SetPlateStockObject(plate);
+    const double p[3] = {0, 0, 0}, q[3] = {1, 0, 0};
+    auto value = [](tag_t object, const char* title) {
+        Attr::UserAttribute a;
+        return Attr::GetUserAttribute(object, title, Attr::TYPE_STRING, &a) ? a.category.str() + ":" + a.value.GetString().str()
+                                                                            : std::string("<none>");
+    };
+    // A profile section: the library shape's attributes, property names
+    // matched in any letter case, other properties left out.
+    const tag_t profileCurve = CURVE_create_line(p, q);
+    stock->SetSectionType(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Profile);
+    BDU::AssignStiffenerStockAttributes(stock, profileCurve, false);
+    EXPECT_EQ(value(profileCurve, "VUZ_PARAMETER"), "Profile Attributes:L_100x10");
+    EXPECT_EQ(value(profileCurve, "VUZ_TYPE"), "<none>");  // no profile identifier set
+    EXPECT_EQ(value(profileCurve, "VUZ_MATERIAL"), "Profile Attributes:Steel");
+    EXPECT_EQ(value(profileCurve, "VUZ_MATERIAL_GRADE"), "Profile Attributes:A");
+    EXPECT_EQ(value(profileCurve, "VUZ_SIZE"), "Profile Attributes:100x10");
+    EXPECT_EQ(value(profileCurve, "Web"), "<none>");
+    // A plate section: its plate stock's.
+    const tag_t plateCurve = CURVE_create_line(p, q);
+    stock->SetSectionType(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+    BDU::AssignStiffenerStockAttributes(stock, plateCurve, false);
+    EXPECT_EQ(value(plateCurve, "VUZ_MATERIAL"), "Plate Attributes:S355");
+    EXPECT_EQ(value(plateCurve, "VUZ_SIZE"), "Plate Attributes:12.000000");
+    EXPECT_EQ(value(plateCurve, "VUZ_PARAMETER"), "<none>");
+    // A tag that is no spreadsheet feature writes nothing.
+    const tag_t other = CURVE_create_line(p, q);
+    BDU::AssignSpreadSheetStockAttributes(profileCurve, other, false);
+    BDU::AssignStiffenerStockAttributes(nullptr, other, false);
+    EXPECT_TRUE(Attr::GetUserAttributes(other).empty());
 }
 
 TEST(BasicDesignShipAxes, AnAxisWithoutLengthKeepsItsDefault) {

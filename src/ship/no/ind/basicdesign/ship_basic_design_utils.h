@@ -51,6 +51,7 @@ KEELFORM_EXPORT UString DirectionOrientationUtils_AskDirectionLabelString(Ship_D
 
 struct PlateUtil_thickenData_t;
 class PlateStock;
+class StiffenerStock;
 
 namespace BasicDesign {
 
@@ -248,6 +249,16 @@ KEELFORM_EXPORT void MakeCurvesFromEdges(int count, const int* edges, const doub
 KEELFORM_EXPORT int ThickenPlateBodyByStock(int sheet, const std::vector<int>& edges, double tolerance,
                                             const PlateUtil_thickenData_t* data, std::set<int>& matchedEdges,
                                             std::set<int>& sideFaces);
+
+// The "Profile Attributes" of a profile's library shape: "VUZ_TYPE" (the
+// profile identifier, always locked), "VUZ_PARAMETER" (the section type) and
+// the spreadsheet properties "Material", "Grade" and "Size" (any letter case)
+// as "VUZ_MATERIAL", "VUZ_MATERIAL_GRADE" and "VUZ_SIZE". Nothing unless the
+// tag is a steel-feature spreadsheet feature.
+KEELFORM_EXPORT void AssignSpreadSheetStockAttributes(tag_t spreadsheetFeature, tag_t object, bool locked);
+// A stiffener stock's attributes: its plate stock's for a plate section, its
+// library shape's for a profile.
+KEELFORM_EXPORT void AssignStiffenerStockAttributes(const StiffenerStock* stock, tag_t object, bool locked);
 
 // The titles of the weld characteristics of a host weld-feature kind that
 // offer at least one option, in the host's order.
