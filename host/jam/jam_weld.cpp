@@ -1,6 +1,9 @@
 // The weld services' unjournalled interfaces: characteristics builders that
 // copy one object's user attributes onto others.
+#include <algorithm>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "jam_internal.h"
@@ -24,6 +27,8 @@ public:
     tag_t m_source = NULL_TAG;
     std::vector<tag_t> m_edit;
     std::vector<tag_t> m_destinations;
+    // The characteristics given a value, in the order first set.
+    std::vector<std::pair<std::string, std::string>> m_values;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) WeldCharacteristicsBuilder(classId, context) : nullptr;
     }
@@ -40,6 +45,9 @@ const ERROR_table_entry_s kWeldErrors[] = {
     {WELD_ERR_NOT_A_BUILDER, "The object is no weld characteristics builder."},
     {WELD_ERR_BAD_KIND, "The weld characteristics builder does not copy characteristics of that kind."},
     {WELD_ERR_NO_SOURCE, "The weld characteristics builder has no source object."},
+    {WELD_ERR_BAD_TITLE, "The weld characteristics builder has no characteristic of that title."},
+    {WELD_ERR_BAD_OPTION, "The value is not one of the weld characteristic's options."},
+    {WELD_ERR_NO_OBJECT, "Weld characteristics cannot be assigned to an object that does not exist."},
     {0, nullptr}};
 struct ErrorRegistrar {
     ErrorRegistrar() { ERROR_register_decoder_fn(WELD_ERR_BASE, 1000, ERROR_decode_in_table, kWeldErrors); }
@@ -59,6 +67,37 @@ void checkFeatureKind(int kind) {
     if (!known)
         ERROR_raisef(kWeldSource, __LINE__, WELD_ERR_BAD_KIND, "No weld characteristics builder is made for kind %d.",
                      kind);
+}
+
+// The characteristics of each kind of builder: joints between plates
+// (the plate systems, seams and the editing of their welds), fillet welds of
+// profiles on plates (stiffener systems and edge reinforcements), and the
+// few that other basic-design features carry.
+std::vector<WELD_characteristic_definition_s> definitionsOf(int kind) {
+    checkFeatureKind(kind);
+    auto row = [](const char* title, const char* options) {
+        return WELD_characteristic_definition_s{UString(title), UString(options)};
+    };
+    if (kind == 62 || kind == 63)
+        return {row("Weld Process", "Manual,Semi-automatic,Automatic"),
+                row("Fillet Type", "Continuous,Intermittent,Chain,Staggered"), row("Throat Thickness", ""),
+                row("Inspection", "Visual,Magnetic Particle,Ultrasonic"), row("Comment", "")};
+    if (kind == 66) return {row("Weld Process", "Manual,Semi-automatic,Automatic"), row("Comment", "")};
+    return {row("Weld Process", "Manual,Semi-automatic,Automatic"), row("Edge Preparation", "None,I,V,X,K,Y"),
+            row("Weld Position", "Flat,Horizontal,Vertical,Overhead"), row("Root Gap", ""),
+            row("Inspection", "Visual,Ultrasonic,Radiographic"), row("Comment", "")};
+}
+
+std::vector<std::string> splitOptions(const std::string& options) {
+    std::vector<std::string> out;
+    std::string::size_type start = 0;
+    while (!options.empty()) {
+        const std::string::size_type comma = options.find(',', start);
+        out.push_back(options.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
 }
 
 WeldCharacteristicsBuilder* weldBuilderOf(tag_t tag) {
@@ -92,6 +131,9 @@ public:
         b->m_kind = kind;
         return OM_ask_object_tag(b);
     }
+    std::vector<WELD_characteristic_definition_s> AskCharacteristicDefinitions(int kind) override {
+        return definitionsOf(kind);
+    }
 };
 
 class CharacteristicsBuilder final : public JAM::CharacteristicsBuilder_Interface {
@@ -123,6 +165,47 @@ public:
         if (!OM::TAG_ask_pointer_of_tag(b->m_source))
             ERROR_raise(kWeldSource, __LINE__, WELD_ERR_NO_SOURCE, nullptr);
         for (tag_t object : b->m_destinations) Attr_CopyUserAttributes(b->m_source, object);
+    }
+    void SetCharacteristic(tag_t builder, const char* title, const char* value) override {
+        WeldCharacteristicsBuilder* b = weldBuilderOf(builder);
+        const std::string name = title ? title : "", text = value ? value : "";
+        const WELD_characteristic_definition_s* found = nullptr;
+        const std::vector<WELD_characteristic_definition_s> definitions = definitionsOf(b->m_kind);
+        for (const WELD_characteristic_definition_s& d : definitions)
+            if (d.title.str() == name) found = &d;
+        if (!found)
+            ERROR_raisef(kWeldSource, __LINE__, WELD_ERR_BAD_TITLE,
+                         "Weld characteristics of kind %d have no characteristic \"%s\".", b->m_kind, name.c_str());
+        const std::vector<std::string> options = splitOptions(found->options.str());
+        if (!text.empty() && !options.empty() && std::find(options.begin(), options.end(), text) == options.end())
+            ERROR_raisef(kWeldSource, __LINE__, WELD_ERR_BAD_OPTION, "\"%s\" is none of the options \"%s\" of \"%s\".",
+                         text.c_str(), found->options.utf8_str(), name.c_str());
+        auto it = std::find_if(b->m_values.begin(), b->m_values.end(), [&](const auto& v) { return v.first == name; });
+        if (text.empty()) {
+            if (it != b->m_values.end()) b->m_values.erase(it);
+        } else if (it != b->m_values.end()) {
+            it->second = text;
+        } else {
+            b->m_values.emplace_back(name, text);
+        }
+    }
+    UString AskCharacteristic(tag_t builder, const char* title) override {
+        WeldCharacteristicsBuilder* b = weldBuilderOf(builder);
+        for (const auto& [name, value] : b->m_values)
+            if (title && name == title) return UString(value);
+        return UString("");
+    }
+    void ApplyCharacteristics(tag_t builder, int count, const tag_t* objects) override {
+        WeldCharacteristicsBuilder* b = weldBuilderOf(builder);
+        const std::vector<tag_t> targets = weldListOf(count, objects);
+        for (tag_t object : targets)
+            if (object && !OM::TAG_ask_pointer_of_tag(object))
+                ERROR_raisef(kWeldSource, __LINE__, WELD_ERR_NO_OBJECT, "Tag %u names no object.", object);
+        for (tag_t object : targets) {
+            if (!object) continue;
+            for (const auto& [name, value] : b->m_values)
+                Attr::SetUserAttribute(object, "Weld Characteristics", name.c_str(), Attr::Value(UString(value)));
+        }
     }
 };
 

@@ -21,6 +21,7 @@
 #include "vemo/die_utils.h"
 #include "vemo/curve_edges.h"
 #include "vemo/curve_join.h"
+#include "vemo/curve_plane.h"
 #include "vemo/composite_curve.h"
 #include "vemo/curve_length.h"
 #include "vemo/curve_length_feature.h"
@@ -345,6 +346,7 @@ const ERROR_table_entry_s kServicesTable[] = {
     {SWEPT_ERR_FAILED, "The sections could not be swept along the guide."},
     {SWEPT_ERR_UNSUPPORTED, "The sweep does not keep the sections' shapes."},
     {CURVELENGTH_ERR_NOT_FEATURE, "The feature is not a curve-length feature."},
+    {CURVE_ERR_NOT_PLANAR, "The curves do not lie in one plane."},
     {0, nullptr}};
 
 const ERROR_table_entry_s kPlacementOffsetTable[] = {

@@ -3,6 +3,7 @@
 // and the closest-edge search.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "modeling_internal.h"
 #include "vemo/body_topology.h"
@@ -11,6 +12,7 @@
 #include "vemo/om_vla.h"
 #include "vemo/part.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/modeling.h"
 #include "vemo/sm.h"
@@ -364,6 +366,62 @@ bool MODL_ask_object_box(tag_t object, double box[6]) {
     }
     const double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
     for (int i = 0; i < 6; ++i) box[i] = b.coord[i] / scale;
+    return true;
+}
+
+bool MODL_ask_bounding_box_aligned(int count, const tag_t* objects, double corner[3], double axes[3][3],
+                                   double extents[3]) {
+    using namespace Vemo;
+    if (count <= 0 || !objects || !corner || !axes || !extents) return false;
+    std::vector<tag_t> topols, wires;
+    for (int i = 0; i < count; ++i) {
+        const tag_t object = objects[i];
+        if (!OM::TAG_ask_pointer_of_tag(object)) continue;
+        tag_t target = object;
+        if (tag_t face = FACEREF_ask_face(object)) target = face;
+        if (tag_t edge = EDGEREF_ask_edge(object)) target = edge;
+        if (auto* curve = static_cast<WireFrame::Curve*>(Modeling::ObjectOfClass(target, WireFrame::CurveClassId))) {
+            tag_t kernel = ModelingAccess::kernelCurve(curve);
+            if (!Modeling::KernelAlive(kernel)) continue;
+            // The kernel boxes topology: a curve goes in as a wire of itself.
+            QG_INTERVAL_t interval{};
+            interval.value[0] = ModelingAccess::low(curve);
+            interval.value[1] = ModelingAccess::high(curve);
+            tag_t wire = NULL_TAG;
+            QG_CURVE_make_wire_body(1, &kernel, &interval, nullptr, &wire, nullptr, nullptr, nullptr);
+            wires.push_back(wire);
+            topols.push_back(wire);
+        } else {
+            tag_t kernel = TOPOL_ask_kernel_entity(target);
+            if (Modeling::KernelAlive(kernel)) topols.push_back(kernel);
+        }
+    }
+    struct WireRelease {
+        std::vector<tag_t>& wires;
+        ~WireRelease() {
+            if (!wires.empty()) QG_ENTITY_delete(static_cast<int>(wires.size()), wires.data());
+        }
+    } release{wires};
+    if (topols.empty()) return false;
+    QG_TOPOL_find_nabox_o_t options{};
+    options.o_t_version = 1;
+    options.have_basis = false;
+    QG_NABOX_t box{};
+    QG_TOPOL_find_nabox(static_cast<int>(topols.size()), topols.data(), nullptr, &options, &box);
+    const double* x = box.basis_set.ref_direction;
+    const double* z = box.basis_set.axis;
+    const double y[3] = {z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2], z[0] * x[1] - z[1] * x[0]};
+    const double* frame[3] = {x, y, z};
+    const double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
+    for (int k = 0; k < 3; ++k) {
+        corner[k] = box.basis_set.location[k];
+        for (int a = 0; a < 3; ++a) corner[k] += box.box[a] * frame[a][k];
+        corner[k] /= scale;
+    }
+    for (int a = 0; a < 3; ++a) {
+        for (int k = 0; k < 3; ++k) axes[a][k] = frame[a][k];
+        extents[a] = (box.box[a + 3] - box.box[a]) / scale;
+    }
     return true;
 }
 

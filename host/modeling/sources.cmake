@@ -72,3 +72,5 @@ list(APPEND VEMO_HOST_SOURCES
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/solid_faces.cpp)
 # Samples of curves and the curves fitted through them.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/curve_sample.cpp)
+# The plane of curves and of sections.
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/curve_plane.cpp)

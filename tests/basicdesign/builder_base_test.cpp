@@ -7,13 +7,16 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "../core/ship_fixture.h"
 #include "../core/ship_test_feature.h"
 #include "bd_test_system.h"
 #include "ship/no/ind/ShipJA_BasicDesign_FeatureParmsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlaneListBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "vemo/attr.h"
 #include "vemo/builder.h"
 #include "vemo/commit_services.h"
 #include "vemo/datum.h"
@@ -192,6 +195,56 @@ TEST_F(BuilderBase, TheWeldKindIsSixtySixAndTheWeldServiceRefusesSixtyFive) {
         EXPECT_EQ(ShipFx::CodeOf([&] { manager->CreateCharacteristicsBuilder(part->ask_tag(), NULL_TAG, kind); }),
                   WELD_ERR_BAD_KIND)
             << kind;
+}
+
+TEST_F(BuilderBase, WeldCharacteristicsGoOntoFeaturesAndCurvesByTheirKind) {
+    namespace BDU = Vemo::Ship::BasicDesign::Utils;
+    auto* manager =
+        static_cast<JAM::WeldManager_Interface*>(JAM::ClassInitializer::GetUnjournalledInterface("Weld.WeldManager"));
+    auto* weld = static_cast<JAM::CharacteristicsBuilder_Interface*>(
+        JAM::ClassInitializer::GetUnjournalledInterface("Weld.CharacteristicsBuilder"));
+    // Titles with options, in order; free-text characteristics are left out.
+    struct Case {
+        int kind;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {64, {"Weld Process", "Edge Preparation", "Weld Position", "Inspection"}},
+        {54, {"Weld Process", "Edge Preparation", "Weld Position", "Inspection"}},
+        {62, {"Weld Process", "Fillet Type", "Inspection"}},
+        {66, {"Weld Process"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> titles;
+        for (const UString& t : BDU::AskWeldCharacteristicTitles(c.kind)) titles.push_back(t.str());
+        EXPECT_EQ(titles, c.titles) << c.kind;
+    }
+    EXPECT_EQ(ShipFx::CodeOf([] { BDU::AskWeldCharacteristicTitles(65); }), WELD_ERR_BAD_KIND);
+
+    // A seam's builder: its values go onto the seam curves as attributes.
+    const tag_t builder = manager->CreateCharacteristicsBuilder(part->ask_tag(), NULL_TAG, 64);
+    weld->SetCharacteristic(builder, "Edge Preparation", "V");
+    weld->SetCharacteristic(builder, "Root Gap", "2 mm");
+    weld->SetCharacteristic(builder, "Weld Process", "Manual");
+    weld->SetCharacteristic(builder, "Weld Process", "");  // cleared
+    EXPECT_EQ(ShipFx::CodeOf([&] { weld->SetCharacteristic(builder, "Edge Preparation", "W"); }), WELD_ERR_BAD_OPTION);
+    EXPECT_EQ(ShipFx::CodeOf([&] { weld->SetCharacteristic(builder, "Fillet Type", "Chain"); }), WELD_ERR_BAD_TITLE);
+    EXPECT_STREQ(weld->AskCharacteristic(builder, "Edge Preparation").utf8_str(), "V");
+    const double p[3] = {0, 0, 0}, q[3] = {10, 0, 0}, r[3] = {10, 10, 0};
+    const tag_t curves[2] = {CURVE_create_line(p, q), CURVE_create_line(q, r)};
+    BDU::ApplyWeldCharacteristics(builder, {curves[0], NULL_TAG, curves[1]});
+    for (tag_t curve : curves) {
+        Attr::UserAttribute a;
+        ASSERT_TRUE(Attr::GetUserAttribute(curve, "Edge Preparation", Attr::TYPE_STRING, &a));
+        EXPECT_STREQ(a.value.GetString().utf8_str(), "V");
+        EXPECT_STREQ(a.category.utf8_str(), "Weld Characteristics");
+        ASSERT_TRUE(Attr::GetUserAttribute(curve, "Root Gap", Attr::TYPE_STRING, &a));
+        EXPECT_STREQ(a.value.GetString().utf8_str(), "2 mm");
+        EXPECT_FALSE(Attr::HasUserAttribute(curve, "Weld Process", Attr::TYPE_STRING));
+    }
+    // A dead tag among the objects: nothing is written to any of them.
+    const tag_t fresh = CURVE_create_line(p, r);
+    EXPECT_EQ(ShipFx::CodeOf([&] { BDU::ApplyWeldCharacteristics(builder, {fresh, 0x7ffffff0u}); }), WELD_ERR_NO_OBJECT);
+    EXPECT_FALSE(Attr::HasUserAttribute(fresh, "Edge Preparation", Attr::TYPE_STRING));
 }
 
 TEST_F(BuilderBase, PlaneListsTakeValidItemsOfThisBuilder) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <vector>
 
 #include "../core/ship_fixture.h"
@@ -13,11 +14,19 @@
 #include "ship/no/ind/basicdesign/Ship_BasicDesign_ShipDesignPreferences.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
 #include "vemo/display.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_curves.h"
+#include "vemo/modeling.h"
+#include "vemo/om_set.h"
+#include "vemo/sc.h"
+#include "vemo/smart_object.h"
+#include "vemo/update.h"
 #include "vemo/kernel.h"
 #include "vemo/om_host.h"
 #include "vemo/om_transient_map.h"
@@ -344,6 +353,114 @@ TEST_F(Solids, DisplaySettersIgnoreParametersWithoutARecordAndLayersBelowOne) {
     double tolerance = 0;
     EXPECT_TRUE(parms->ask_distance_tolerance_if_exists(&tolerance));
     EXPECT_EQ(tolerance, 0.5);
+}
+
+TEST_F(Solids, ParentsOfAReferencedObjectAreItAndWhatItComesFrom) {
+    FEATURE_RECORD* system = BdTest::MakeTestSystem(part, 10, false);
+    auto* parms = BdTest::SystemOf(system);
+    FEATURE_RECORD* box = ShipFx::MakeBox(part, 20, 20, 20, 100, 0, 0);
+    const tag_t boxTag = ShipFx::TagOf(box);
+    auto parentsOf = [&](tag_t object, int mode) {
+        OM::Set* set = OM::OM_create_set();
+        parms->GetParentsOfTag(system, object, mode, set);
+        std::set<tag_t> out(set->Members().begin(), set->Members().end());
+        OM_delete_object(set);
+        return out;
+    };
+    using Tags = std::set<tag_t>;
+
+    // A face: itself and the feature that made it; so too a body reference.
+    const tag_t face = ShipFx::FaceNear(ShipFx::BodyOf(box), 100, 0, 10);
+    ASSERT_NE(face, NULL_TAG);
+    EXPECT_EQ(parentsOf(face, 0), (Tags{face, boxTag}));
+    const tag_t bodyRef = FREC_ask_body_refs(box).front();
+    EXPECT_EQ(parentsOf(bodyRef, 0), (Tags{bodyRef, boxTag}));
+
+    // A collector of the face: itself and the body its member lies on.
+    const tag_t collector = SC_create_face_collector();
+    SC_add_faces_rule(collector, {face});
+    EXPECT_EQ(parentsOf(collector, 0), (Tags{collector, ShipFx::BodyOf(box)}));
+
+    // A direction between two points: itself and the points, in either mode.
+    const double p[3] = {0, 0, 0}, q[3] = {0, 0, 10};
+    const tag_t from = POINT_create(p), to = POINT_create(q);
+    const tag_t direction = SO_create_direction_two_points(from, to);
+    EXPECT_EQ(parentsOf(direction, 0), (Tags{direction, from, to}));
+    EXPECT_EQ(parentsOf(direction, 3), (Tags{direction, from, to}));
+    // Already in the set: nothing more.
+    OM::Set* set = OM::OM_create_set();
+    set->Insert(direction);
+    parms->GetParentsOfTag(system, direction, 0, set);
+    EXPECT_EQ(set->Count(), 1);
+
+    // A sleeping, condemned line of a feature still names it, and sleeps on.
+    const tag_t line = CURVE_create_line(p, q);
+    es_dcurve_create_link_rec(line, boxTag);
+    RM_set_sleep_state(line, 1);
+    RM_condemn_entity(line);
+    EXPECT_EQ(parentsOf(line, 0), (Tags{line, boxTag}));
+    EXPECT_EQ(RM_ask_sleep_state(line), 1);
+    EXPECT_EQ(RM_ask_condemned_state(line), 1);
+
+    // Nothing for tag 0, a dead tag, a missing record or set.
+    EXPECT_TRUE(parentsOf(NULL_TAG, 0).empty());
+    const tag_t gone = POINT_create(q);
+    UPDATE_log_object_to_delete(gone);
+    UPDATE_do_update();
+    EXPECT_TRUE(parentsOf(gone, 0).empty());
+    set->Clear();
+    parms->GetParentsOfTag(nullptr, face, 0, set);
+    EXPECT_EQ(set->Count(), 0);
+    parms->GetParentsOfTag(system, face, 0, nullptr);
+    OM_delete_object(set);
+}
+
+TEST_F(Solids, ReferencesResolveAndBasicDesignEntitiesAreKnownByTheirMarks) {
+    FEATURE_RECORD* box = ShipFx::MakeBox(part, 20, 20, 20);
+    const tag_t body = ShipFx::BodyOf(box);
+    const tag_t face = ShipFx::FaceNear(body, 0, 0, 20);
+    const double p[3] = {0, 0, 0}, q[3] = {10, 0, 0};
+    const tag_t line = CURVE_create_line(p, q);
+    // References stand for their entities; anything else for itself.
+    EXPECT_EQ(BDU::AskZanEidOfTaggedObject(line), line);
+    EXPECT_EQ(BDU::AskZanEidOfTaggedObject(FACEREF_create(face)), face);
+    EXPECT_EQ(BDU::AskZanEidOfTaggedObject(FREC_ask_body_refs(box).front()), body);
+    EXPECT_EQ(BDU::AskZanEidOfTaggedObject(NULL_TAG), NULL_TAG);
+    EXPECT_EQ(BDU::AskZanEidOfTaggedObject(0x7ffffff0u), NULL_TAG);
+
+    // A plate's kernel body carries its kind: the body and its faces and
+    // edges are basic design; an ordinary body is not.
+    const tag_t plate = SOLID_create_free_body(part, BdTest::KernelBlock(0.01));
+    BDU::SetBodyTypeAttribute(UString("Deck"), static_cast<int>(SOLID_ask_kernel_body(plate)));
+    const tag_t plateFace = BODY_ask_faces(plate).front(), plateEdge = BODY_ask_edges(plate).front();
+    // A curve of a profile system carries the "ProfileSystem" attribute.
+    const tag_t trace = CURVE_create_line(q, p);
+    Attr::Value mark(0);
+    Attr::SetUserAttribute(trace, "", "ProfileSystem", mark);
+    const double origin[3] = {0, 0, 5}, normal[3] = {0, 0, 1};
+    const tag_t datum = DPLANE_create(origin, normal);
+    struct Case {
+        const char* name;
+        tag_t entity;
+        bool basicDesign;
+    } cases[] = {
+        {"plate body", plate, true}, {"plate face", plateFace, true}, {"plate edge", plateEdge, true},
+        {"profile curve", trace, true}, {"plain body", body, false}, {"plain face", face, false},
+        {"plain line", line, false},  {"datum plane", datum, false}, {"no tag", NULL_TAG, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BDU::IsBasicDesignEntity(c.entity, true), c.basicDesign) << c.name;
+        // None of them is a seam's.
+        EXPECT_EQ(BDU::IsBasicDesignEntity(c.entity, false), c.basicDesign) << c.name;
+    }
+    EXPECT_TRUE(Ship::BasicDesign::IsFromPlateSystem(plate));
+    EXPECT_FALSE(Ship::BasicDesign::IsFromPlateSystem(body));
+
+    Math::Point3 at;
+    Math::Vector3 along;
+    BDU::GetPlaneOriginAndNormal(datum, at, along);
+    EXPECT_EQ(at.z, 5);
+    EXPECT_EQ(along.z, 1);
 }
 
 }  // namespace

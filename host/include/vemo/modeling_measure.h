@@ -50,6 +50,15 @@ void SMD_qg_bcurve_align(tag_t reference, tag_t* curve, bool* kept);
 // leaving the box as it was, for anything without such geometry (datum
 // planes, points, dead tags).
 bool MODL_ask_object_box(tag_t object, double box[6]);
+// The box of objects taken together, aligned with the objects themselves (a
+// tight frame of the kernel's choice, so that a flat sheet gives a box with
+// one extent 0 whatever its slope): its corner, three unit axes (a right-
+// handed frame) and the extents along them, in the work part's units. Bodies,
+// faces and edges (also named through a face or edge reference) and curves
+// count; a curve is boxed over its own interval. False, outputs untouched,
+// when no object has such geometry.
+bool MODL_ask_bounding_box_aligned(int count, const tag_t* objects, double corner[3], double axes[3][3],
+                                   double extents[3]);
 
 // Mass properties of solid host bodies taken
 // together, in the unit system asked for: pounds and inches, or kilograms and

@@ -5,8 +5,19 @@
 // characteristics (its user attributes) are copied onto others. Calls
 // through them are never journalled.
 #pragma once
+#include <vector>
+
 #include "vemo/jam.h"
 #include "vemo/types.h"
+#include "vemo/ustring.h"
+
+// One weld characteristic a kind of builder offers: its title, which is also
+// the title of the user attribute it becomes on an object, and its options
+// separated by "," ("" for a characteristic that takes any text).
+struct WELD_characteristic_definition_s {
+    Vemo::UString title;
+    Vemo::UString options;
+};
 
 // Kinds of characteristics a builder copies.
 enum { WELD_CHARACTERISTICS_USER_ATTRIBUTES = 54 };
@@ -16,7 +27,10 @@ enum {
     WELD_ERR_BASE = 3650000,
     WELD_ERR_NOT_A_BUILDER = 3650001,  // the tag is no characteristics builder
     WELD_ERR_BAD_KIND = 3650002,       // a kind of characteristics the builder does not copy
-    WELD_ERR_NO_SOURCE = 3650003       // copying without a live source object
+    WELD_ERR_NO_SOURCE = 3650003,      // copying without a live source object
+    WELD_ERR_BAD_TITLE = 3650004,      // a characteristic the builder's kind does not define
+    WELD_ERR_BAD_OPTION = 3650005,     // a value that is none of the characteristic's options
+    WELD_ERR_NO_OBJECT = 3650006       // applying characteristics to a tag that names no object
 };
 
 namespace Vemo {
@@ -31,6 +45,9 @@ public:
     // (UPDATE_log_object_to_delete). Raises PART_ERR_INVALID_PART for a
     // missing part and WELD_ERR_BAD_KIND for another kind.
     virtual tag_t CreateCharacteristicsBuilder(tag_t part, tag_t weld, int kind) = 0;
+    // The characteristics the builders of a kind offer, in the host's order.
+    // Raises WELD_ERR_BAD_KIND for a kind no builder is made for.
+    virtual std::vector<WELD_characteristic_definition_s> AskCharacteristicDefinitions(int kind) = 0;
 
 protected:
     ~WeldManager_Interface() = default;
@@ -49,6 +66,18 @@ public:
     // Copies the source's characteristics of that kind onto every
     // destination, replacing those of the same title and type.
     virtual void CopyCharacteristics(tag_t builder, int kind) = 0;
+    // The value the builder gives a characteristic of its kind ("" for none;
+    // an empty value clears it). Raises WELD_ERR_BAD_TITLE for a title its
+    // kind does not define and WELD_ERR_BAD_OPTION for a value that is none
+    // of the characteristic's options (when it has options).
+    virtual void SetCharacteristic(tag_t builder, const char* title, const char* value) = 0;
+    virtual Vemo::UString AskCharacteristic(tag_t builder, const char* title) = 0;
+    // Assigns the builder's characteristics that have values to every
+    // object: a user attribute of string type per characteristic, titled as
+    // it is, in the category "Weld Characteristics". Tags of 0 are passed
+    // over; a tag that names no object raises WELD_ERR_NO_OBJECT before
+    // anything is written.
+    virtual void ApplyCharacteristics(tag_t builder, int count, const tag_t* objects) = 0;
 
 protected:
     ~CharacteristicsBuilder_Interface() = default;

@@ -7,10 +7,18 @@
 #include "ship/no/ind/Ship_BasicDesign_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/Ship_BasicDesign_ShipDesignPreferences.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "vemo/body_topology.h"
 #include "vemo/display_state.h"
+#include "vemo/feature_curves.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/om_object.h"
+#include "vemo/sc.h"
+#include "vemo/smart_object.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
+#include "vemo/om_class.h"
 #include "vemo/om_host.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
@@ -21,6 +29,16 @@ namespace Ship {
 namespace BasicDesign {
 
 namespace {
+
+// The host's object type of a feature's output entity (a smart point or
+// curve a feature made), which stands for that feature as a parent.
+const int kFeatureOutputType = 134;
+
+bool IsBodyReference(tag_t object) {
+    static const int bodyReference = OM::OM_ask_class_id("Vemo::BREF_reference");
+    const OM::Object* o = OM::TAG_ask_pointer_of_tag(object);
+    return o && OM::IsSubClass(o->GetClassId(), bodyReference);
+}
 
 bool AliveKernelEntity(int entity) {
     logical alive = 0;
@@ -142,6 +160,53 @@ void FeatureParms::ImplementPostUpdate(FEATURE_RECORD* record) {
 
 void FeatureParms::ImplementDeleteParms(const FEATURE_RECORD*) {
     if (m_solidRepresentation) m_solidRepresentation->ReleaseBodies(0);
+}
+
+void FeatureParms::GetParentsOfTag(const FEATURE_RECORD* record, tag_t object, int mode, OM::Set* set) const {
+    if (!record || !object || !set || !OM::TAG_ask_pointer_of_tag(object)) return;
+    if (SO_is_smart_object(object)) {
+        if (set->Contains(object)) return;
+        double vector[3], origin[3];
+        if (DIRR_ask_direction(object, vector)) {
+            // A direction is a value of its own: it is a parent itself, with
+            // what it is worked out from; a parent that stands for a
+            // feature's output counts as that feature.
+            set->Insert(object);
+            const int flags = mode == SO_ASK_PARENTS_MODE_EDIT ? SO_PARENTS_FOR_RECORD_EDIT : SO_PARENTS_FOR_RECORD;
+            for (tag_t parent : SO_ask_parents_for_frec(object, record, flags)) {
+                FEATURE_RECORD* owner = OBJ_ask_type(parent) == kFeatureOutputType ? FREC_ask_frec_of_object(parent) : nullptr;
+                set->Insert(owner ? OM_ask_object_tag(owner) : parent);
+            }
+            return;
+        }
+        SO_add_parents_to_set(object, set, record, mode);
+        if (DPLANE_ask(object, origin, vector))
+            if (FEATURE_RECORD* owner = FREC_ask_frec_of_object(object)) set->Insert(OM_ask_object_tag(owner));
+        return;
+    }
+    set->Insert(object);
+    const int type = OBJ_ask_type(object);
+    if (type != OBJ_TYPE_NONE && OBJ_is_displayable(object)) {
+        // A sleeping or condemned point or line still names its feature:
+        // wake it for the question and put it back exactly as it was.
+        const bool lift = type == OBJ_TYPE_POINT || type == OBJ_TYPE_LINE;
+        const int asleep = lift ? RM_ask_sleep_state(object) : 0;
+        const int condemned = lift ? RM_ask_condemned_state(object) : 0;
+        if (asleep) RM_set_sleep_state(object, 0);
+        if (condemned) RM_uncondemn_entity(object);
+        FEATURE_RECORD* owner = type == OBJ_TYPE_SOLID_BODY ? TOPOL_ask_frec(object) : nullptr;
+        if (!owner) owner = FREC_ask_frec_of_object(object);
+        if (!owner)
+            if (tag_t feature = es_dcurve_ask_feature(object)) owner = static_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(feature));
+        if (asleep) RM_set_sleep_state(object, asleep);
+        if (condemned) RM_condemn_entity(object);
+        if (owner) set->Insert(OM_ask_object_tag(owner));
+    } else if (IsBodyReference(object)) {
+        if (tag_t body = BREF_ask_zaneid_of_bref(object))
+            if (FEATURE_RECORD* root = FREC_ask_frec_of_object(body)) set->Insert(OM_ask_object_tag(root));
+    } else {
+        SC_add_parents_to_set(object, set);
+    }
 }
 
 }  // namespace BasicDesign

@@ -38,4 +38,11 @@ public:
     bool AreThereSolidBodies() const;
     // The record that owns these parameters, null before they are attached.
     Vemo::FEATURE_RECORD* AskRecord() const;
+    // Adds to the set an object the feature references and what it depends
+    // on, for the derived classes' parent queries: a smart object its parents
+    // (by the query's mode), a model entity itself and the record that owns
+    // it, a body reference itself and the record of its body, a collector or
+    // section itself and its members' parents. Nothing without record, tag or
+    // set, or for a tag of no object.
+    void GetParentsOfTag(const Vemo::FEATURE_RECORD* record, tag_t object, int mode, Vemo::OM::Set* set) const;
 #endif

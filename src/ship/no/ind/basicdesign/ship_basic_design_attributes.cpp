@@ -1,10 +1,22 @@
 // Kernel attributes of basic-design plates: the plate kind of a body and the
 // stock of each plate face, which thickening and trimming read back.
 #include <string>
+#include <strings.h>
+#include <vector>
 
+#include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_StiffenerStock_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "ship/no/ind/core/ship_customer_defaults.h"
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "vemo/attr.h"
+#include "vemo/cformat.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/om_object.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
 #include "vemo/sm.h"
@@ -131,6 +143,69 @@ bool AskFaceMaterialAttribute(int face, double* offset, double* thickness, doubl
     material = UString(AskString(attrib, MATERIAL).c_str());
     grade = UString(AskString(attrib, GRADE).c_str());
     return true;
+}
+
+void AssignStringAttribute(tag_t object, const UString& category, const UString& title, const UString& value,
+                           bool locked) {
+    if (!object || title.empty() || value.empty()) return;
+    Attr::Value text(value);
+    if (locked) {
+        text.SetLocked(true);
+        text.SetLockedNow();
+    }
+    Attr::SetUserAttribute(object, category.utf8_str(), title.utf8_str(), text);
+}
+
+void AssignPlateStockAttributes(const PlateStock* stock, tag_t object, bool locked) {
+    if (!stock || !object) return;
+    // The sheet identifier is a customer default: read once for the run.
+    static const std::string sheet = [] {
+        std::string text;
+        if (!ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Sheet", &text)) text.clear();
+        return text;
+    }();
+    const UString category("Plate Attributes");
+    std::string density, size;
+    if (EXP_expression* d = stock->GetMassDensity()) {
+        const char* rhs = EXP_ask_rhs(d);
+        density = rhs ? rhs : "";
+    }
+    if (EXP_expression* t = stock->GetThickness()) size = FormatC("%lf", EXP_ask_value_of_exp(t));
+    AssignStringAttribute(object, category, UString("VUZ_TYPE"), UString(sheet.c_str()), true);
+    AssignStringAttribute(object, category, UString("VUZ_MATERIAL"), stock->GetMaterialName(), locked);
+    AssignStringAttribute(object, category, UString("VUZ_MATERIAL_GRADE"), stock->GetMaterialGradeName(), locked);
+    AssignStringAttribute(object, category, UString("VUZ_MATERIAL_DENSITY"), UString(density.c_str()), locked);
+    AssignStringAttribute(object, category, UString("VUZ_SIZE"), UString(size.c_str()), locked);
+}
+
+void AssignSpreadSheetStockAttributes(tag_t spreadsheetFeature, tag_t object, bool locked) {
+    if (!spreadsheetFeature || !object) return;
+    auto* record = dynamic_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(spreadsheetFeature));
+    auto* parms = record ? dynamic_cast<SteelFeatureSpreadsheetParms*>(record->GetParms()) : nullptr;
+    if (!parms) return;
+    const UString category("Profile Attributes");
+    // Read at each call: the profile identifier may change between them. A
+    // site that defines none gets no type.
+    std::string profile;
+    if (!ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Profile", &profile)) profile.clear();
+    AssignStringAttribute(object, category, UString("VUZ_TYPE"), UString(profile.c_str()), true);
+    AssignStringAttribute(object, category, UString("VUZ_PARAMETER"), parms->GetSectionType(), locked);
+    std::vector<UString> names, values;
+    parms->ReadSpreadsheetProperties(&names, &values);
+    static const char* const kProperties[][2] = {
+        {"Material", "VUZ_MATERIAL"}, {"Grade", "VUZ_MATERIAL_GRADE"}, {"Size", "VUZ_SIZE"}};
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
+        for (const auto& property : kProperties)
+            if (!strcasecmp(names[i].utf8_str(), property[0]))
+                AssignStringAttribute(object, category, UString(property[1]), values[i], locked);
+}
+
+void AssignStiffenerStockAttributes(const StiffenerStock* stock, tag_t object, bool locked) {
+    if (!stock || !object) return;
+    if (stock->GetSectionType() == JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate)
+        AssignPlateStockAttributes(stock->GetPlateStockObject(), object, locked);
+    else if (stock->GetSectionType() == JA_STIFFENER_STOCK_BUILDER_StockSectionType_Profile)
+        AssignSpreadSheetStockAttributes(stock->GetSpreadsheetSketchFeature(), object, locked);
 }
 
 }  // namespace Utils

@@ -6,6 +6,7 @@
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/known_errors.h"
+#include "vemo/om_undo.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -58,13 +59,23 @@ bool AskShipCoordinateSystemDirection(Math::Point3* origin, Math::Vector3* x, Ma
     SHIP_CSYS_s csys{};
     SHIP_frame_s* frames = nullptr;
     int count = 0;
+    // Reading the main dimensions may load the grid part, which can move the
+    // undo partition; the caller's partition is put back.
+    const int partition = UNDO_ZAN_ask_current_partition();
     const int code = SHIP_UTILS_GetMainDimensionsInformation(gridId, csys, &frames, &count);
+    if (UNDO_ZAN_ask_current_partition() != partition) UNDO_ZAN_set_current_partition(partition);
     SM_free(frames);
     if (code != 0) return false;
-    if (origin) *origin = {csys.origin[0], csys.origin[1], csys.origin[2]};
-    if (x) *x = {csys.xAxis[0], csys.xAxis[1], csys.xAxis[2]};
-    if (y) *y = {csys.yAxis[0], csys.yAxis[1], csys.yAxis[2]};
-    if (z) *z = {csys.zAxis[0], csys.zAxis[1], csys.zAxis[2]};
+    const double* o = csys.origin;
+    if (origin && std::fabs(o[0]) < 1e19 && std::fabs(o[1]) < 1e19 && std::fabs(o[2]) < 1e19) *origin = {o[0], o[1], o[2]};
+    // An axis without length (a main-dimensions axis that cannot be read)
+    // keeps its default.
+    auto take = [](Math::Vector3* out, const double* axis) {
+        if (out && axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2] > 1e-20) *out = {axis[0], axis[1], axis[2]};
+    };
+    take(x, csys.xAxis);
+    take(y, csys.yAxis);
+    take(z, csys.zAxis);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/math.h"
+#include "vemo/types.h"
 #include "vemo/ustring.h"
 
 // Feature types of the plate systems.
@@ -48,9 +49,19 @@ KEELFORM_EXPORT UString DirectionOrientationUtils_AskDirectionLabelString(Ship_D
 
 }  // namespace Utils
 
+struct PlateUtil_thickenData_t;
+class PlateStock;
+class StiffenerStock;
+
 namespace BasicDesign {
 
 class FeatureParms;
+
+// Whether a body object is a plate system's: its feature's parameters are of
+// a plate-system kind, or its kernel body carries the plate kind
+// ("Vemo/Ship_BasicDesign_BodyType"), as a plate system's bodies and their
+// copies do.
+KEELFORM_EXPORT bool IsFromPlateSystem(tag_t body);
 
 namespace Utils {
 
@@ -119,14 +130,157 @@ KEELFORM_EXPORT void SetFaceMaterialAttribute(double offset, double thickness, d
 KEELFORM_EXPORT bool AskFaceMaterialAttribute(int face, double* offset, double* thickness, double* density,
                                               UString& material, UString& grade);
 
+// The model entity a reference stands for: a face or edge reference's entity,
+// a body reference's body; 0 for 0 or a tag of no object; any other object
+// itself.
+KEELFORM_EXPORT tag_t AskZanEidOfTaggedObject(tag_t tag);
+// Whether a basic-design feature made the entity (an occurrence answers for
+// its prototype): a plate system's body, or a face or edge of it; a curve
+// that carries the user attribute "ProfileSystem". Without `includeSeams` an
+// entity of a seam does not count.
+KEELFORM_EXPORT bool IsBasicDesignEntity(tag_t tag, bool includeSeams);
+// The point and unit normal of a datum plane or plane object (zeros for
+// anything else).
+KEELFORM_EXPORT void GetPlaneOriginAndNormal(tag_t plane, Math::Point3& point, Math::Vector3& normal);
+
 // A kernel line from `start` with the unit direction towards `end`, its
 // interval set to [0, distance]. Points closer than 1e-10 raise 670368.
 KEELFORM_EXPORT tag_t CreateCurveFromPoints(const Math::Point3& start, const Math::Point3& end, double interval[2]);
 
+// The plane of a section's curves: a new plane object of the work part and
+// its unit normal; false (nothing made) for no section, no curves, curves on
+// one line or curves off one plane.
+KEELFORM_EXPORT bool FindPlaneForCurve(tag_t section, tag_t* plane, Math::Vector3* normal);
+// The plane of curves within the modelling tolerances: a point of it and its
+// unit normal; false for curves on one line or off one plane.
+KEELFORM_EXPORT bool FindPlaneForCurve(int count, const tag_t* curves, Math::Point3* point, Math::Vector3* normal);
+// A line of the work part between two points (part units).
+KEELFORM_EXPORT tag_t CreateCurveFromPoints(const Math::Point3& start, const Math::Point3& end);
+// A section of the work part of one fixed-curves rule (the tolerances as its
+// chaining, distance and angle tolerances, the origin as help point); 0 for
+// no curves.
+KEELFORM_EXPORT tag_t CreateDumbSectionFromCurves(int count, const tag_t* curves, double distanceTolerance,
+                                                  double angleTolerance);
+// A face collector of the work part of one fixed-faces rule; 0 for no faces.
+KEELFORM_EXPORT tag_t CreateDumbCollectorFromFaces(int count, const tag_t* faces);
+// The point on the first curve nearest the second, appended when the curves
+// come within the tolerance (part units).
+KEELFORM_EXPORT void CreatePointsFromCurveCurve(tag_t curve1, tag_t curve2, double tolerance,
+                                                std::vector<Math::Point3>& points);
+// The point of the curve nearest the plane, appended when within the
+// tolerance (part units).
+KEELFORM_EXPORT void CreatePointsFromPlaneCurve(const Math::Point3& point, const Math::Vector3& normal, tag_t curve,
+                                                double tolerance, std::vector<Math::Point3>& points);
+// Curves where kernel body 1 crosses kernel body 2 (joined where they chain),
+// appended; the bodies stay as they were.
+KEELFORM_EXPORT void CreateCurvesFromBodyBody(int body1, int body2, const double tolerances[2],
+                                              std::vector<tag_t>& curves);
+// Curves where the plane crosses the kernel body (joined with `combine`).
+KEELFORM_EXPORT void CreateCurvesFromPlaneBody(const Math::Point3& point, const Math::Vector3& normal, int body,
+                                               bool combine, const double tolerances[2], std::vector<tag_t>& curves);
+// Host curves projected onto the kernel body along its faces' normals, or
+// kernel curves along a direction (kernel units): the curves of the imprinted
+// edges, appended; the body stays as it was.
+KEELFORM_EXPORT void ProjectCurvesToBodyFaceNormal(const std::vector<tag_t>& curves, int body,
+                                                   const double tolerances[2], std::vector<tag_t>& out);
+KEELFORM_EXPORT void ProjectCurveToBodyFaceNormal(tag_t curve, int body, const double tolerances[2],
+                                                  std::vector<tag_t>& out);
+KEELFORM_EXPORT void ProjectCurvesToBodyAlongVector(const std::vector<tag_t>& kernelCurves, int body,
+                                                    const double direction[3], const double tolerances[2],
+                                                    std::vector<tag_t>& out);
+
 // Origin 0 and the unit axes, overwritten by the coordinate system of the
-// main dimensions when it can be read (the answer then is true).
+// main dimensions when it can be read (the answer then is true): the origin
+// when every coordinate is below 1e19 in magnitude, each axis when it has a
+// length; what fails keeps its default.
 KEELFORM_EXPORT bool AskShipCoordinateSystemDirection(Math::Point3* origin, Math::Vector3* x, Math::Vector3* y,
                                                       Math::Vector3* z);
+
+// Axes of the ship coordinate system.
+enum Ship_CoordinateAxis_type_t { Ship_CoordinateAxis_X = 0, Ship_CoordinateAxis_Y = 1, Ship_CoordinateAxis_Z = 2 };
+
+// Whether a mould face faces the ship axis (X, Y, Z for any other value):
+// its direction is the vector when given, else the thinnest axis of a
+// sheet's aligned box or a plane's normal. Exact: only 0 or 180 degrees;
+// otherwise anything but the range strictly between 45 and 135 degrees. An
+// object that gives no direction answers false. Neither vector nor object
+// raises 670156.
+KEELFORM_EXPORT bool ValidateMoldingFaceObject(Ship_CoordinateAxis_type_t axis, const Math::Vector3* vector,
+                                               tag_t object, bool exact);
+
+// The eight corners of the curves' box (part units) enlarged on every side by
+// 100 times the tolerance value, x slowest and z fastest: (xmin, ymin, zmin),
+// (xmin, ymin, zmax), (xmin, ymax, zmin) ... (xmax, ymax, zmax). Nothing for
+// no curves.
+KEELFORM_EXPORT void AskCurvesBoundingBox(int count, const tag_t* curves, double tolerance, Math::Point3 corners[8]);
+// The centre of the objects' aligned box, or of its base (the first two
+// axes) when `onBase`; (0, 0, 0) when the host gives no box.
+KEELFORM_EXPORT Math::Point3 AskBoundingBoxCentre(int count, const tag_t* tags, bool onBase);
+KEELFORM_EXPORT Math::Point3 AskEntityBoundingBoxCentre(tag_t tag, bool onBase);
+
+// Offsets of kernel faces (each by its own distance) or of a whole kernel
+// body (kernel units), under the undo mark "Offset Faces": a kernel failure
+// leaves the body as it was and is not reported further.
+KEELFORM_EXPORT void OffsetFaces(int count, const int* faces, const double* offsets);
+KEELFORM_EXPORT void OffsetBody(int body, double offset);
+// Offsets each face of the kernel body by the offset (or the thickness) of
+// its stock attribute, a face without one by 0: the body as a whole when
+// every face carries the same distance, else face by face; nothing when no
+// distance is larger than the kernel's precision.
+KEELFORM_EXPORT void OffsetBodyByFaceMaterial(bool useThickness, int body);
+// Offsets the faces by one distance (kernel units): the whole body when they
+// are all of its faces.
+KEELFORM_EXPORT void OffsetFacesByDistance(int count, const int* faces, double distance);
+
+// Host curves of kernel edges (one per edge with a curve), appended. With
+// `combine` the curves that chain within tolerances[0] (part units) are
+// joined into one curve each, the single curves put to sleep and logged for
+// deletion by the update.
+KEELFORM_EXPORT void MakeCurvesFromEdges(int count, const int* edges, const double tolerances[2], bool combine,
+                                         std::vector<tag_t>& curves);
+
+// Thickens a kernel mould sheet into a plate body (a new kernel body; the
+// sheet stays): with data, each connected piece of a copy by the data;
+// without, the faces grouped by the thickness of their stock attribute (0
+// without one), each group one-sided by its thickness; the pieces united.
+// The thickened body's edges that lie on the listed sheet edges' curves go to
+// `matchedEdges`, the side faces at them to `sideFaces`. 0 for a sheet that
+// is no live kernel entity. A failure raises and leaves no kernel body behind.
+KEELFORM_EXPORT int ThickenPlateBodyByStock(int sheet, const std::vector<int>& edges, double tolerance,
+                                            const PlateUtil_thickenData_t* data, std::set<int>& matchedEdges,
+                                            std::set<int>& sideFaces);
+
+// The "Profile Attributes" of a profile's library shape: "VUZ_TYPE" (the
+// profile identifier, always locked), "VUZ_PARAMETER" (the section type) and
+// the spreadsheet properties "Material", "Grade" and "Size" (any letter case)
+// as "VUZ_MATERIAL", "VUZ_MATERIAL_GRADE" and "VUZ_SIZE". Nothing unless the
+// tag is a steel-feature spreadsheet feature.
+KEELFORM_EXPORT void AssignSpreadSheetStockAttributes(tag_t spreadsheetFeature, tag_t object, bool locked);
+// A stiffener stock's attributes: its plate stock's for a plate section, its
+// library shape's for a profile.
+KEELFORM_EXPORT void AssignStiffenerStockAttributes(const StiffenerStock* stock, tag_t object, bool locked);
+
+// The titles of the weld characteristics of a host weld-feature kind that
+// offer at least one option, in the host's order.
+KEELFORM_EXPORT std::vector<UString> AskWeldCharacteristicTitles(int kind);
+// Assigns the characteristics of a weld characteristics builder to the
+// objects (feature records, curves, edges) through the host's weld service.
+KEELFORM_EXPORT void ApplyWeldCharacteristics(tag_t weldBuilder, const std::vector<tag_t>& objects);
+
+// The curves where a kernel face, moved by the offset (or the thickness) of
+// its stock attribute, meets the kernel body, appended; nothing for a face
+// without the attribute. The face and body stay as they were.
+KEELFORM_EXPORT void GetOffsetFaceTrimmingCurves(bool useThickness, int face, int body, const double tolerances[2],
+                                                 std::vector<tag_t>& curves);
+
+// A user attribute of string type in the category; nothing for object 0, an
+// empty title or an empty value. Locked at once when asked.
+KEELFORM_EXPORT void AssignStringAttribute(tag_t object, const UString& category, const UString& title,
+                                           const UString& value, bool locked);
+// The plate stock's "Plate Attributes" of a body or face: "VUZ_TYPE" (the
+// sheet identifier, always locked), "VUZ_MATERIAL", "VUZ_MATERIAL_GRADE",
+// "VUZ_MATERIAL_DENSITY" and "VUZ_SIZE"; empty values are not written.
+KEELFORM_EXPORT void AssignPlateStockAttributes(const PlateStock* stock, tag_t object, bool locked);
 
 }  // namespace Utils
 }  // namespace BasicDesign

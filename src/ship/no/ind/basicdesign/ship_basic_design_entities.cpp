@@ -1,0 +1,103 @@
+// What a selected entity stands for in basic design: the model entity behind
+// a reference, and whether a basic-design feature made the entity.
+#include <cstring>
+
+#include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_curves.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/om_class.h"
+#include "vemo/om_object.h"
+
+namespace Vemo {
+namespace Ship {
+namespace BasicDesign {
+
+namespace {
+
+// Whether the record's parameters are of the class named, or one of its
+// kinds. Classes register when their subsystem does: until then nothing is
+// of them.
+bool ParmsOfClass(const FEATURE_RECORD* record, const char* className) {
+    if (!record) return false;
+    const int classId = OM::OM_ask_class_id(className);
+    const FEATURE_PARMS* parms = FREC_ask_parms_of_frec(record);
+    return classId && parms && OM::IsSubClass(parms->GetClassId(), classId);
+}
+
+tag_t Prototype(tag_t tag) {
+    if (tag_t prototype = OCC_ask_prototype(tag)) return prototype;
+    return tag;
+}
+
+// The record that made an entity: a face's or edge's feature, a body's, a
+// curve's through its link.
+FEATURE_RECORD* OwnerOf(tag_t entity) {
+    if (OBJ_ask_type(entity) == OBJ_TYPE_SOLID_BODY)
+        if (FEATURE_RECORD* record = TOPOL_ask_frec(entity)) return record;
+    if (FEATURE_RECORD* record = FREC_ask_frec_of_object(entity)) return record;
+    if (tag_t feature = es_dcurve_ask_feature(entity))
+        return static_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(feature));
+    return nullptr;
+}
+
+bool HasProfileSystemAttribute(tag_t curve) {
+    for (const Attr::UserAttribute& a : Attr::GetUserAttributes(curve))
+        if (std::strcmp(a.title.utf8_str(), "ProfileSystem") == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsFromPlateSystem(tag_t body) {
+    if (!body || !OM::TAG_ask_pointer_of_tag(body)) return false;
+    if (ParmsOfClass(FREC_ask_frec_of_object(body), "Vemo::Ship::BasicDesign::PlateSystem")) return true;
+    UString type;
+    const tag_t kernel = SOLID_ask_kernel_body(body);
+    return kernel && Utils::AskBodyTypeAttribute(static_cast<int>(kernel), type);
+}
+
+namespace Utils {
+
+tag_t AskZanEidOfTaggedObject(tag_t tag) {
+    if (!tag || !OM::TAG_ask_pointer_of_tag(tag)) return NULL_TAG;
+    if (tag_t face = FACEREF_ask_face(tag)) return face;
+    if (tag_t edge = EDGEREF_ask_edge(tag)) return edge;
+    static const int bodyReference = OM::OM_ask_class_id("Vemo::BREF_reference");
+    const OM::Object* object = OM::TAG_ask_pointer_of_tag(tag);
+    if (bodyReference && OM::IsSubClass(object->GetClassId(), bodyReference)) return BREF_ask_zaneid_of_bref(tag);
+    return tag;
+}
+
+bool IsBasicDesignEntity(tag_t tag, bool includeSeams) {
+    if (!tag) return false;
+    const tag_t entity = Prototype(tag);
+    int type = OBJ_TYPE_NONE, subtype = 0;
+    OBJ_ask_type_and_subtype(entity, &type, &subtype);
+    bool counted = false;
+    if (type == OBJ_TYPE_SOLID_BODY) {
+        const tag_t body = subtype == OBJ_SUBTYPE_BODY ? entity : TOPOL_ask_body(entity);
+        counted = IsFromPlateSystem(body);
+    } else if (type == OBJ_TYPE_LINE || type == OBJ_TYPE_CIRCLE || type == OBJ_TYPE_CONIC || type == OBJ_TYPE_SPLINE) {
+        counted = HasProfileSystemAttribute(entity);
+    }
+    if (counted && !includeSeams && ParmsOfClass(OwnerOf(entity), "Vemo::Ship::BasicDesign::Seam")) return false;
+    return counted;
+}
+
+void GetPlaneOriginAndNormal(tag_t plane, Math::Point3& point, Math::Vector3& normal) {
+    double origin[3] = {0, 0, 0}, direction[3] = {0, 0, 0};
+    if (!DPLANE_ask(plane, origin, direction)) PLANE_ask(plane, origin, direction);
+    point = {origin[0], origin[1], origin[2]};
+    normal = {direction[0], direction[1], direction[2]};
+}
+
+}  // namespace Utils
+}  // namespace BasicDesign
+}  // namespace Ship
+}  // namespace Vemo
