@@ -136,6 +136,21 @@ void MarkingLineDesignData::DeletePMISymbol() {
     if (first) std::rethrow_exception(first);
 }
 
+void MarkingLineDesignData::SetPMIMark(FEATURE_RECORD* record, int n, const tag_t* tags) {
+    for (int i = 0; i < GetNumCantedProfileMark(); ++i) {
+        const tag_t mark = GetCantedProfileMark(i);
+        if (!mark) continue;
+        Unlink(mark);
+        SetCantedProfileMark(i, NULL_TAG);
+        UPDATE_log_object_to_delete(mark);
+    }
+    SetNumCantedProfileMark(n);
+    for (int i = 0; i < n; ++i) {
+        SetCantedProfileMark(i, tags[i]);
+        if (tags[i]) LinkToFeature(tags[i], record);
+    }
+}
+
 void MarkingLineDesignData::Clean(const FEATURE_RECORD* record) {
     CleanTransientData();
     DeleteCurves();

@@ -1,0 +1,405 @@
+// Attachment marks: where a stiffener or plate stands on the marked plate,
+// drawn on the plate's cutting side as the footprint of the object's web
+// ("manufacturing") and the line of its path ("design").
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_contact.h"
+#include "ship/no/ind/core/ship_utils_cutting_face.h"
+#include "ship/no/ind/core/ship_utils_extremes.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/marking/MarkingLineUtils.h"
+#include "ship/no/ind/marking/Ship_MarkingLineDesignData_marks.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/kernel_qgp.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+
+namespace K = Vemo::Ship::Kernel;
+
+namespace Vemo {
+namespace Ship {
+namespace MarkSteps {
+
+namespace {
+
+const char kAttachmentSource[] = "src/ship/no/ind/marking/Ship_MarkingLineDesignData_attachment.cpp";
+
+// Kernel entities made for one step, deleted when it ends on any path.
+struct Temporaries {
+    std::vector<tag_t> entities;
+    ~Temporaries() {
+        std::vector<tag_t> alive;
+        for (tag_t t : entities)
+            if (t && K::Alive(t)) alive.push_back(t);
+        if (!alive.empty()) QG_ENTITY_delete(static_cast<int>(alive.size()), alive.data());
+    }
+    tag_t Keep(tag_t t) {
+        if (t) entities.push_back(t);
+        return t;
+    }
+};
+
+bool IsEnglish() {
+    PART_part* work = CONTEXT_ask_work_part();
+    return work && PART_ask_units(work) == PART_UNITS_ENGLISH;
+}
+
+tag_t CopyBody(tag_t kernelBody, Temporaries& temps) {
+    tag_t copy = NULL_TAG;
+    QG_ENTITY_copy(kernelBody, &copy);
+    return temps.Keep(copy);
+}
+
+std::set<tag_t> BaseFaces(tag_t copy, int kind) {
+    using MarkingLineUtils::GetFacesByKernelAttribute;
+    return kind == 2 ? GetFacesByKernelAttribute(copy, "RAREVIRE/MK_CANTED_QG_TEMP", "CANTEDBASELINE")
+                     : GetFacesByKernelAttribute(copy, "RAREVIRE/MK_QG_TEMP", "BASELINE");
+}
+
+std::set<tag_t> SideFaces(tag_t copy, int kind, const double hint[3]) {
+    using namespace MarkingLineUtils;
+    if (kind == 2) {
+        std::set<tag_t> s = GetFacesByKernelAttribute(copy, "RAREVIRE/MK_TYPE", "MOLDINGLINE");
+        return s.empty() ? GetCuttingSideFaces(copy) : s;
+    }
+    const double none[3] = {0, 0, 0};
+    return GetMouldingSideFaces(copy, hint ? hint : none);
+}
+
+// Side faces that do not reach the base faces are replaced by the faces
+// next to the base that touch them.
+void RepairSideFaces(std::set<tag_t>& side, const std::set<tag_t>& base, double dS) {
+    if (side.empty() || base.empty()) return;
+    if (SHIP_UTILS_entity_sets_within_distance(side, base, dS * Units::PartToKernel())) return;
+    std::set<tag_t> touching;
+    SHIP_UTILS_find_touching_faces(side, base, 10, &touching);
+    side = touching;
+}
+
+// The largest opposite-face distance (kernel units) across the faces.
+double Thickness(const std::vector<tag_t>& faces) {
+    double t = 0.0;
+    for (tag_t f : faces) {
+        tag_t opposite = NULL_TAG;
+        const double d = SHIP_UTILS_get_plate_thickness(f, &opposite);
+        if (opposite && d > t + 1e-10) t = d;
+    }
+    return t;
+}
+
+std::vector<tag_t> Sheets(const std::vector<tag_t>& faces, Temporaries& temps) {
+    int n = 0;
+    tag_t* bodies = nullptr;
+    MarkingLineUtils::MakeTangentSheetBodies(static_cast<int>(faces.size()), faces.data(),
+                                             MODL_ask_distance_tolerance(), &n, &bodies);
+    std::vector<tag_t> out(bodies, bodies + n);
+    SM_free(bodies);
+    for (tag_t b : out) temps.Keep(b);
+    return out;
+}
+
+// The nearest pair of faces of the two sets: the points and unit normals
+// there; false when the kernel finds none.
+bool NearestPair(const std::vector<tag_t>& a, const std::vector<tag_t>& b, double pa[3], double na[3], double pb[3],
+                 double nb[3]) {
+    if (a.empty() || b.empty()) return false;
+    int res = 0;
+    QG_range_array_2_t r{};
+    try {
+        QG_TOPOL_range_array(static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()), b.data(), nullptr,
+                             &res, &r);
+    } catch (Error::Exception& e) {
+        e.SetLocation(kAttachmentSource, __LINE__);
+        ERROR_report(e);
+        return false;
+    }
+    if (res != QG_range_result_found) return false;
+    for (int i = 0; i < 3; ++i) pa[i] = r.range.ends[0].vector[i], pb[i] = r.range.ends[1].vector[i];
+    QGP_FACE_evaluate_normal(a[r.index[0]], pa, na);
+    QGP_FACE_evaluate_normal(b[r.index[1]], pb, nb);
+    return true;
+}
+
+bool AllFlat(const std::set<tag_t>& faces, double dS) {
+    const double tol = std::max(dS, MODL_ask_distance_tolerance()) * Units::PartToKernel();
+    return SHIP_UTILS_are_flat_in_one_box(std::vector<tag_t>(faces.begin(), faces.end()), tol);
+}
+
+// A copy of the kernel curve moved by the vector (kernel units), through a
+// wire body that the kernel can move.
+tag_t MovedCurve(tag_t curve, const double by[3], double tol, Temporaries& temps) {
+    QG_INTERVAL_t interval{};
+    QG_CURVE_ask_interval(curve, &interval);
+    tag_t wire = NULL_TAG;
+    QG_CURVE_make_wire_body(1, &curve, &interval, nullptr, &wire, nullptr, nullptr, nullptr);
+    temps.Keep(wire);
+    const double m[4][4] = {{1, 0, 0, by[0]}, {0, 1, 0, by[1]}, {0, 0, 1, by[2]}, {0, 0, 0, 1}};
+    tag_t transf = NULL_TAG;
+    QG_TRANSF_create(m, &transf);
+    temps.Keep(transf);
+    QG_BODY_transform(wire, transf, tol);
+    std::vector<tag_t> edges = K::BodyEdges(wire);
+    tag_t moved = NULL_TAG;
+    if (!edges.empty()) QGP_EDGE_ask_curve(edges[0], &moved);
+    return moved;
+}
+
+// Smallest distance (kernel units) between an edge and a free curve.
+double EdgeToCurve(tag_t edge, tag_t curve, Temporaries& temps) {
+    QG_INTERVAL_t interval{};
+    QG_CURVE_ask_interval(curve, &interval);
+    tag_t wire = NULL_TAG;
+    QG_CURVE_make_wire_body(1, &curve, &interval, nullptr, &wire, nullptr, nullptr, nullptr);
+    temps.Keep(wire);
+    const std::vector<tag_t> wireEdges = K::BodyEdges(wire);
+    if (wireEdges.empty()) return 1e19;
+    int res = 0;
+    QG_range_2_t r{};
+    QG_TOPOL_range(edge, wireEdges[0], nullptr, &res, &r);
+    return res == QG_range_result_found ? r.distance : 1e19;
+}
+
+// Imprints the curves on a copy of the sheet, along the faces' normals or
+// along one direction, and keeps the new edges that stand for the curves:
+// those near a curve, the nearest few. Kernel curves (the caller's) out.
+void Imprint(tag_t sheet, const std::vector<tag_t>& curves, const double* direction, double reach, double userReach,
+             double tol, Temporaries& temps, std::vector<tag_t>& out) {
+    if (curves.empty()) return;
+    const double bound = std::max(reach, userReach);
+    const double take = direction ? 2.0 * bound : bound;
+    std::vector<tag_t> near;
+    for (tag_t c : curves) {
+        QG_INTERVAL_t interval{};
+        QG_CURVE_ask_interval(c, &interval);
+        tag_t wire = NULL_TAG;
+        QG_CURVE_make_wire_body(1, &c, &interval, nullptr, &wire, nullptr, nullptr, nullptr);
+        temps.Keep(wire);
+        int res = 0;
+        QG_range_2_t r{};
+        QG_TOPOL_range_o_t o{};
+        o.o_t_version = 1;
+        o.bound = QG_range_bound_upper;
+        o.bound_distance = take;
+        QG_TOPOL_range(sheet, wire, &o, &res, &r);
+        if (res == QG_range_result_found) near.push_back(c);
+    }
+    if (near.empty()) return;
+    const tag_t copy = CopyBody(sheet, temps);
+    int n = 0;
+    tag_t* edges = nullptr;
+    try {
+        if (direction)
+            QG_BODY_imprint_curves_vector(copy, static_cast<int>(near.size()), near.data(), direction, tol, &n,
+                                          &edges);
+        else
+            QG_BODY_imprint_curves_normal(copy, static_cast<int>(near.size()), near.data(), tol, &n, &edges);
+    } catch (Error::Exception& e) {
+        e.SetLocation(kAttachmentSource, __LINE__);
+        ERROR_report(e);
+        SM_free(edges);
+        throw;
+    }
+    std::vector<std::pair<double, tag_t>> candidates;
+    double least = 1e19;
+    for (int i = 0; i < n; ++i) {
+        double d = 1e19;
+        for (tag_t c : near) d = std::min(d, EdgeToCurve(edges[i], c, temps));
+        if (d < bound + 1e-10) {
+            candidates.emplace_back(d, edges[i]);
+            least = std::min(least, d);
+        }
+    }
+    SM_free(edges);
+    const double keep = std::min(5.0 * std::max(userReach, least), bound) + 1e-10;
+    for (const auto& c : candidates) {
+        if (c.first >= keep) continue;
+        tag_t curve = NULL_TAG;
+        QGP_EDGE_ask_curve(c.second, &curve);
+        if (curve) out.push_back(temps.Keep(curve));
+    }
+}
+
+// The angle (radians) between the sheet and the object's faces at their
+// closest points: the object face's reversed normal against the sheet's.
+double AngleToSheet(const std::set<tag_t>& objectFaces, tag_t sheet) {
+    std::vector<tag_t> a(objectFaces.begin(), objectFaces.end());
+    const std::vector<tag_t> b = K::BodyFaces(sheet);
+    double pa[3], na[3], pb[3], nb[3];
+    if (!NearestPair(a, b, pa, na, pb, nb)) return 0.0;
+    const double reversed[3] = {-na[0], -na[1], -na[2]};
+    return std::acos(std::max(-1.0, std::min(1.0, K::Dot(reversed, nb))));
+}
+
+// The reversed unit normal of the object face nearest the marks' middle.
+bool MarkDirection(const std::vector<tag_t>& kernelCurves, const std::set<tag_t>& webFaces, double out[3]) {
+    if (kernelCurves.empty() || webFaces.empty()) return false;
+    QG_INTERVAL_t interval{};
+    QG_CURVE_ask_interval(kernelCurves.front(), &interval);
+    double mid[3], closest[3], normal[3];
+    QG_CURVE_eval(kernelCurves.front(), 0.5 * (interval.value[0] + interval.value[1]), 0, mid);
+    const std::vector<tag_t> faces(webFaces.begin(), webFaces.end());
+    QGP_FACE_eval_closest_pt_normal_on_faces(static_cast<int>(faces.size()), faces.data(), mid, closest, normal);
+    for (int i = 0; i < 3; ++i) out[i] = -normal[i];
+    return true;
+}
+
+}  // namespace
+
+double ReadLengthDefault(const std::string& stem) {
+    return PMAN_ask_real((stem + (IsEnglish() ? "_EU" : "_MU")).c_str());
+}
+
+void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vector<tag_t>& oppositeFaces,
+                         tag_t body, int profileKind, int sideSet, const Tolerances& tol, bool abutment,
+                         AttachmentMarks& out) {
+    const double s0 = Units::PartToKernel();
+    const double hostTol = MODL_ask_distance_tolerance();
+    const double dS = tol.system;
+    const tag_t kernelBody = K::Of(body);
+    if (!kernelBody || cuttingFaces.empty()) return;
+    Temporaries temps;
+
+    // 1-2. Thickness of the plate and the search distance; the weld gap and
+    // tangent threshold are the customer defaults as they are now.
+    const double T = std::max(Thickness(cuttingFaces), Thickness(oppositeFaces));
+    double G = 0.0, Ttan = 0.0;
+    GetAdjacentPlateDefaults(&G, &Ttan);
+    const double D = std::max(tol.user * s0, T);
+    const double R = G * s0 + 1.1 * D;
+    const double userReach = tol.user * s0;
+
+    // 3-5.
+    const std::vector<tag_t> cuttingSheets = Sheets(cuttingFaces, temps);
+    const std::vector<tag_t> oppositeSheets = Sheets(oppositeFaces, temps);
+    const tag_t copy = CopyBody(kernelBody, temps);
+    if (!copy) return;
+    const std::set<tag_t> base = BaseFaces(copy, profileKind);
+    double pathPoint[3] = {0, 0, 0};
+    bool hasPathPoint = false;
+    if (sideSet & 2) {
+        MarkingLineUtils::GetStiffenerPathPoint(body, pathPoint);
+        hasPathPoint = K::Length(pathPoint) > 0.0;
+    }
+
+    // 6. Footprints per kind.
+    std::vector<tag_t> footprint[2];
+    std::set<tag_t> webFaces[2];
+    bool flatWeb[2] = {false, false};
+    const bool wants[2] = {(sideSet & 2) != 0 && !abutment, (sideSet & 1) != 0};
+    for (int kind : {ManufacturingKind, DesignKind}) {
+        if (!wants[kind]) continue;
+        std::set<tag_t> side = SideFaces(copy, profileKind, kind == DesignKind && hasPathPoint ? pathPoint : nullptr);
+        if (kind == ManufacturingKind) RepairSideFaces(side, base, dS);
+        webFaces[kind] = side;
+        if (side.empty() || base.empty()) continue;
+        const std::vector<tag_t> sideV(side.begin(), side.end());
+        double e = 0.0, eNormal[3] = {0, 0, 0};
+        if (kind == DesignKind && hasPathPoint) {
+            double closest[3];
+            QGP_FACE_eval_closest_pt_normal_on_faces(static_cast<int>(sideV.size()), sideV.data(), pathPoint, closest,
+                                                     eNormal);
+            const double d[3] = {pathPoint[0] - closest[0], pathPoint[1] - closest[1], pathPoint[2] - closest[2]};
+            e = K::Dot(d, eNormal);
+        }
+        double gap = G;
+        flatWeb[kind] = AllFlat(side, dS);
+        if (kind == DesignKind) {
+            try {
+                double pa[3], na[3], pb[3], nb[3];
+                const std::vector<tag_t> baseV(base.begin(), base.end());
+                if (NearestPair(sideV, baseV, pa, na, pb, nb)) gap += K::Distance(pa, pb) * Units::KernelToPart();
+            } catch (Error::Exception& ex) {
+                ex.SetLocation(kAttachmentSource, __LINE__);
+                ERROR_report(ex);
+                gap *= 2.0;
+            }
+        }
+        const std::vector<tag_t>& plateFaces = oppositeFaces.empty() ? cuttingFaces : oppositeFaces;
+        const double angleLimit =
+            kind == ManufacturingKind && abutment ? 2.0 * Ttan : tol.angle * 180.0 / 3.14159265358979323846;
+        const bool single = side.size() == 1 && base.size() == 1 && plateFaces.size() == 1;
+        for (tag_t m : side) {
+            for (tag_t b : base) {
+                bool accepted = single;
+                for (size_t p = 0; !accepted && p < plateFaces.size(); ++p) {
+                    bool odd = false;
+                    const tag_t opposite = oppositeFaces.empty() ? SHIP_UTILS_getOppositeFace(m) : NULL_TAG;
+                    accepted = SHIP_UTILS_faces_are_in_contact(m, opposite, b, plateFaces[p], dS, Ttan, G,
+                                                                angleLimit, &odd);
+                }
+                if (!accepted) continue;
+                std::vector<tag_t> curves;
+                MarkingLineUtils::IntersectFacesCreateCurves(m, b, gap * s0, dS * s0, curves);
+                for (tag_t c : curves) footprint[kind].push_back(temps.Keep(c));
+            }
+        }
+        if (kind == DesignKind && std::fabs(e) > 1e-10 && !footprint[kind].empty()) {
+            std::vector<tag_t> moved;
+            if (flatWeb[kind]) {
+                double by[3];
+                for (int i = 0; i < 3; ++i) by[i] = std::fabs(eNormal[i]) < 1e-10 ? 0.0 : e * eNormal[i];
+                for (tag_t c : footprint[kind])
+                    if (tag_t m = MovedCurve(c, by, dS * s0, temps)) moved.push_back(temps.Keep(m));
+            } else {
+                MarkingLineUtils::OffsetCurvesOnFaces(footprint[kind], sideV, e, std::max(dS, hostTol) * s0,
+                                                      tol.angle * 180.0 / 3.14159265358979323846, moved);
+                for (tag_t c : moved) temps.Keep(c);
+            }
+            if (!moved.empty()) footprint[kind] = moved;
+        }
+    }
+
+    // 7-8. Marks on each cutting sheet.
+    const double imprintTol = dS * s0;
+    for (size_t i = 0; i < cuttingSheets.size(); ++i) {
+        const tag_t sheet = cuttingSheets[i];
+        std::vector<tag_t> onSheet[2];
+        if (profileKind == 1) {
+            for (int kind : {ManufacturingKind, DesignKind})
+                Imprint(sheet, footprint[kind], nullptr, R, userReach, imprintTol, temps, onSheet[kind]);
+        } else {
+            double direction[3] = {0, 0, 0};
+            bool hasDirection = false;
+            if (!footprint[ManufacturingKind].empty() && !base.empty()) {
+                hasDirection = MarkDirection(footprint[ManufacturingKind], base, direction);
+                for (double& d : direction) d = -d;
+            }
+            if (oppositeFaces.empty() || i >= oppositeSheets.size()) {
+                if (hasDirection)
+                    Imprint(sheet, footprint[ManufacturingKind], direction, R, userReach, imprintTol, temps,
+                            onSheet[ManufacturingKind]);
+            } else if (hasDirection) {
+                std::vector<tag_t> onOpposite;
+                Imprint(oppositeSheets[i], footprint[ManufacturingKind], direction, R, userReach, imprintTol, temps,
+                        onOpposite);
+                Imprint(sheet, onOpposite, nullptr, R, userReach, imprintTol, temps, onSheet[ManufacturingKind]);
+            }
+            Imprint(sheet, footprint[DesignKind], nullptr, R, userReach, imprintTol, temps, onSheet[DesignKind]);
+        }
+        for (int kind : {ManufacturingKind, DesignKind}) {
+            if (onSheet[kind].empty()) continue;
+            MarkingLineUtils::CreateSimplifiedCurves(static_cast<int>(onSheet[kind].size()), onSheet[kind].data(),
+                                                     hostTol, out.marks[kind]);
+            if (!out.hasDirection[kind])
+                out.hasDirection[kind] = MarkDirection(onSheet[kind], webFaces[ManufacturingKind].empty()
+                                                                          ? webFaces[kind]
+                                                                          : webFaces[ManufacturingKind],
+                                                       out.direction[kind]);
+            if (profileKind == 2 && !webFaces[ManufacturingKind].empty())
+                out.cantedAngle[kind] = AngleToSheet(webFaces[ManufacturingKind], sheet);
+        }
+    }
+}
+
+}  // namespace MarkSteps
+}  // namespace Ship
+}  // namespace Vemo
