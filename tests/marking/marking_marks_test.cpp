@@ -25,6 +25,7 @@
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/pmi_label.h"
 
 using namespace Vemo;
 using Data = Ship::MarkingLineDesignData;
@@ -200,6 +201,95 @@ TEST_F(MarkingMarks, ALeaningBarRecordsItsAngle) {
         EXPECT_NEAR(std::atof(angle.c_str()), 60.0, 1e-5) << angle;
         EXPECT_EQ(MarkText(curve, "MK_PLACEMENT"), "oppositeCuttingSide");
     }
+}
+
+// A bar on top of the plate leaning `degrees` from it towards +x, foot at
+// x = 1000, its moulding face marked.
+tag_t LeaningBar(double degrees) {
+    const double a = degrees * M_PI / 180, s = std::sin(a), c = std::cos(a), foot = 12 / s;
+    const std::vector<std::pair<double, double>> xz = {
+        {1000, 12}, {1000 + foot, 12}, {1000 + foot + 150 * c, 12 + 150 * s}, {1000 + 150 * c, 12 + 150 * s}};
+    const tag_t bar = PlateFx::MakeBody([xz] { return PlateFx::PolygonPrism(xz, 800); }, true);
+    MarkFx::Mark(PlateFx::FaceFacing(bar, -s, 0, c), "MK_TYPE", "RAREVIRE/MK_TYPE", "MOLDINGLINE");
+    return bar;
+}
+
+double LineLength(tag_t line) {
+    const MarkSegment s = MarkEnds(line);
+    return std::sqrt(std::pow(s.b[0] - s.a[0], 2) + std::pow(s.b[1] - s.a[1], 2) + std::pow(s.b[2] - s.a[2], 2));
+}
+
+// A canted bar's manufacturing mark gets an angle template: a base leg, a
+// branch leg at the bar's angle to it, both on the cutting side, and a
+// label of the angle associated with the mark (bracketed: the bar stands
+// on the far side). Within 0.1 degrees of square there is none.
+TEST_F(MarkingMarks, CantedBarsGetAnAngleTemplate) {
+    const struct {
+        double degrees;
+        const char* label;  // null: no template
+    } cases[] = {{60.0, "(60.00<$s>)"}, {90.2, "(90.20<$s>)"}, {90.05, nullptr}};
+    for (const auto& c : cases) {
+        const tag_t bar = Stamped(LeaningBar(c.degrees), true);
+        Data* data = NewRecord();
+        data->SetAttachmentMarkData(Data::ProfileCanted, bar, m_record, false, {m_bottom}, {m_top});
+        data->SetMatchMarkAttachType(static_cast<Data::MatchMarkAttachType>(1));
+        Compute(data);
+        const std::vector<tag_t> marks = data->MarkingCurves(), entries = data->CantedProfileMarks();
+        ASSERT_EQ(marks.size(), 1u) << c.degrees;
+        if (!c.label) {
+            EXPECT_TRUE(entries.empty()) << c.degrees;
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 3u) << c.degrees;
+        std::vector<tag_t> legs, labels;
+        for (tag_t t : entries) (PMI_is_label(t) ? labels : legs).push_back(t);
+        ASSERT_EQ(labels.size(), 1u) << c.degrees;
+        ASSERT_EQ(legs.size(), 2u) << c.degrees;
+        EXPECT_EQ(PMI_ask_text(labels[0]), c.label);
+        EXPECT_EQ(PMI_ask_prefs(labels[0]).text_height, 10.0);
+        ASSERT_EQ(PMI_ask_num_associations(labels[0]), 1);
+        EXPECT_EQ(PMI_ask_association(labels[0], 0), marks[0]);
+        // The longer leg is the base leg.
+        if (LineLength(legs[0]) < LineLength(legs[1])) std::swap(legs[0], legs[1]);
+        EXPECT_NEAR(LineLength(legs[0]), 100.0, 1e-6);
+        EXPECT_NEAR(LineLength(legs[1]), 80.0, 1e-6);
+        const MarkSegment base = MarkEnds(legs[0]), branch = MarkEnds(legs[1]);
+        double u[3], v[3];
+        for (int i = 0; i < 3; ++i) u[i] = (base.b[i] - base.a[i]) / 100, v[i] = (branch.b[i] - branch.a[i]) / 80;
+        EXPECT_NEAR(std::fabs(u[0] * v[0] + u[1] * v[1] + u[2] * v[2]), std::fabs(std::cos(c.degrees * M_PI / 180)),
+                    1e-6);
+        EXPECT_NEAR(u[1], 0.0, 1e-9);  // square to the mark, which runs along y
+        for (const MarkSegment* leg : {&base, &branch}) {
+            EXPECT_NEAR(leg->a[2], 0.0, 1e-6);
+            EXPECT_NEAR(leg->b[2], 0.0, 1e-6);
+        }
+        EXPECT_EQ(MarkText(legs[0], "MK_TYPE"), "MARKING_LINE_SYMBOL");
+        EXPECT_EQ(MarkText(legs[0], "MK_ATTACH_TYPE"), "manufacturing");
+    }
+}
+
+// Recomputing keeps the mark's and the template lines' tags; the new label
+// stands on the kept mark.
+TEST_F(MarkingMarks, RecomputedTemplatesKeepTheirTags) {
+    const tag_t bar = Stamped(LeaningBar(60.0), true);
+    Data* data = NewRecord();
+    data->SetAttachmentMarkData(Data::ProfileCanted, bar, m_record, false, {m_bottom}, {m_top});
+    data->SetMatchMarkAttachType(static_cast<Data::MatchMarkAttachType>(1));
+    Compute(data);
+    const std::vector<tag_t> marks = data->MarkingCurves();
+    std::vector<tag_t> legs;
+    for (tag_t t : data->CantedProfileMarks())
+        if (!PMI_is_label(t)) legs.push_back(t);
+    ASSERT_EQ(marks.size(), 1u);
+    ASSERT_EQ(legs.size(), 2u);
+    Compute(data);
+    EXPECT_EQ(data->MarkingCurves(), marks);
+    std::vector<tag_t> legsAgain, labels;
+    for (tag_t t : data->CantedProfileMarks()) (PMI_is_label(t) ? labels : legsAgain).push_back(t);
+    EXPECT_EQ(legsAgain, legs);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(PMI_ask_association(labels[0], 0), marks[0]);
+    ExpectMark(marks[0], {{1000, 0, 0}, {1000, 800, 0}}, "kept mark");
 }
 
 // The weld gap is the customer default as it is when the marks are made:

@@ -87,7 +87,8 @@ private:
     void SetBody(tag_t body, Vemo::FEATURE_RECORD* record);
     // The kernel faces of the cutting-side (or opposite) face references.
     std::vector<tag_t> KernelFaces(bool opposite) const;
+    enum StampRole { MarkRole, SymbolRole, TemplateRole };
     void StampAttachmentMark(tag_t curve, tag_t body, int kind, bool far, const MarkSteps::AttachmentMarks& marks,
-                             bool symbol) const;
+                             int role) const;
     void StampMatchMark(tag_t curve, tag_t body, const std::string* gridName) const;
 #endif

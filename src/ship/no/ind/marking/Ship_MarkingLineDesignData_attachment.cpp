@@ -14,7 +14,10 @@
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/marking/MarkingLineUtils.h"
 #include "ship/no/ind/marking/Ship_MarkingLineDesignData_marks.h"
+#include "vemo/cformat.h"
+#include "vemo/curve_eval.h"
 #include "vemo/env.h"
+#include "vemo/pmi_label.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
@@ -252,6 +255,155 @@ bool MarkDirection(const std::vector<tag_t>& kernelCurves, const std::set<tag_t>
     return true;
 }
 
+
+// v turned about the unit axis by the angle (radians).
+void Rotate(const double v[3], const double axis[3], double angle, double out[3]) {
+    const double c = std::cos(angle), s = std::sin(angle), d = K::Dot(axis, v);
+    double x[3];
+    K::Cross(axis, v, x);
+    for (int i = 0; i < 3; ++i) out[i] = v[i] * c + x[i] * s + axis[i] * d * (1.0 - c);
+}
+
+// Point (part units) and unit tangent at arc length s along a chain of host
+// curves; with `mirrored`, at the mirrored parameter of the curve holding it.
+bool ChainPoint(const std::vector<tag_t>& chain, double s, bool mirrored, double p[3], double t[3]) {
+    for (size_t i = 0; i < chain.size(); ++i) {
+        EVC_p_t e = nullptr;
+        if (EVC_initialize(chain[i], &e) != 0 || !e) continue;
+        double limits[2], length = 0.0;
+        EVC_ask_curve_limits(e, limits);
+        EVC_ask_arc_length(e, limits[0], limits[1], &length);
+        if (s > length + 1e-10 && i + 1 < chain.size()) {
+            s -= length;
+            EVC_free(e);
+            continue;
+        }
+        double f = length > 0 ? std::max(0.0, std::min(1.0, s / length)) : 0.0;
+        if (mirrored) f = 1.0 - f;
+        double d[3];
+        EVC_evaluate(e, 1, limits[0] + f * (limits[1] - limits[0]), p, d);
+        EVC_free(e);
+        for (int k = 0; k < 3; ++k) t[k] = d[k];
+        K::Unitise(t, 0.0);
+        return true;
+    }
+    return false;
+}
+
+double ChainLength(const std::vector<tag_t>& chain) {
+    double total = 0.0;
+    for (tag_t c : chain) {
+        EVC_p_t e = nullptr;
+        if (EVC_initialize(c, &e) != 0 || !e) continue;
+        double limits[2], length = 0.0;
+        EVC_ask_curve_limits(e, limits);
+        EVC_ask_arc_length(e, limits[0], limits[1], &length);
+        total += length;
+        EVC_free(e);
+    }
+    return total;
+}
+
+// Distance (part units) from the point to the nearest of the host curves.
+double DistanceToCurves(const double p[3], const std::vector<tag_t>& curves) {
+    double best = 1e19;
+    double k[3];
+    Units::ToKernel(p, k);
+    for (tag_t c : curves) {
+        const tag_t kc = CURVE_ask_kernel_curve(c);
+        if (!kc) continue;
+        double interval[2], t = 0.0, closest[3];
+        CURVE_ask_interval(c, interval);
+        tag_t trimmed = NULL_TAG;
+        if (CRTRCU(kc, interval[0], interval[1], &trimmed) != 0 || !trimmed) continue;
+        QGP_CURVE_closest_point(trimmed, k, &t, closest);
+        QG_ENTITY_delete(1, &trimmed);
+        best = std::min(best, K::Distance(k, closest) * Units::KernelToPart());
+    }
+    return best;
+}
+
+}  // namespace
+
+void MakeAngleTemplate(const std::vector<tag_t>& chain, const std::vector<tag_t>& sameKind, tag_t sheet,
+                       double cantedAngle, int kind, bool bracketed, const double direction[3],
+                       std::vector<tag_t>& out) {
+    const double q = cantedAngle * 57.295779513082365;
+    if (std::fabs(q) <= 0.1 || std::fabs(q - 90.0) <= 0.1 || chain.empty()) return;
+    const int type = PMAN_ask_int(kind == ManufacturingKind
+                                      ? "PMAN_Ship_Manufacturing_Mfg_Marking_Line_Indicator_Design_Type"
+                                      : "PMAN_Ship_Manufacturing_Design_Marking_Line_Indicator_Design_Type");
+    const double f = PMAN_ask_real("PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Position");
+    const double length = ChainLength(chain);
+    double anchor[3], tangent[3];
+    if (type == 4) {
+        if (!ChainPoint(chain, f * length, false, anchor, tangent)) return;
+    } else {
+        // Of the two places either side of the indicator, the one nearer
+        // the marks already made and the middle of the sheet.
+        QG_BOX_t box{};
+        QG_TOPOL_find_box(sheet, &box);
+        double centre[3];
+        for (int i = 0; i < 3; ++i) centre[i] = 0.5 * (box.coord[i] + box.coord[i + 3]) * Units::KernelToPart();
+        double best[2][3], bestTangent[2][3];
+        const double fractions[2] = {f + 0.05, f - 0.04};
+        for (int j = 0; j < 2; ++j) {
+            double p[3], t[3], pm[3], tm[3];
+            if (!ChainPoint(chain, fractions[j] * length, false, p, t) ||
+                !ChainPoint(chain, fractions[j] * length, true, pm, tm))
+                return;
+            const bool useMirrored = DistanceToCurves(pm, sameKind) < DistanceToCurves(p, sameKind) - 1e-10;
+            for (int i = 0; i < 3; ++i)
+                best[j][i] = useMirrored ? pm[i] : p[i], bestTangent[j][i] = useMirrored ? tm[i] : t[i];
+        }
+        const int j = K::Distance(best[0], centre) < K::Distance(best[1], centre) - 1e-10 ? 0 : 1;
+        for (int i = 0; i < 3; ++i) anchor[i] = best[j][i], tangent[i] = bestTangent[j][i];
+    }
+    double k[3], closest[3], N[3];
+    Units::ToKernel(anchor, k);
+    const std::vector<tag_t> sheetFaces = K::BodyFaces(sheet);
+    QGP_FACE_eval_closest_pt_normal_on_faces(static_cast<int>(sheetFaces.size()), sheetFaces.data(), k, closest, N);
+    double side[3];
+    K::Cross(tangent, N, side);
+    K::Unitise(side, 0.0);
+    double dir[3] = {direction[0], direction[1], direction[2]};
+    if (K::Unitise(dir, 1e-12) && std::acos(std::max(-1.0, std::min(1.0, K::Dot(dir, side)))) < 1.5707963266948965)
+        for (int i = 0; i < 3; ++i) tangent[i] = -tangent[i], side[i] = -side[i];
+
+    const double baseLength = ReadLengthDefault("PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Base_Leg_Length");
+    const double branchLength =
+        ReadLengthDefault("PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Branch_Leg_Length");
+    const double height = ReadLengthDefault("PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Height");
+    const double baseAngle = PMAN_ask_real("PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Base_Leg_Angle");
+    const double toRadians = 0.01745329251994328;
+    double baseDir[3], branchDir[3];
+    Rotate(tangent, N, (baseAngle + 90.0) * toRadians, baseDir);
+    Rotate(baseDir, N, -q * toRadians, branchDir);
+    double baseEnd[3], middle[3], branchEnd[3];
+    for (int i = 0; i < 3; ++i) {
+        baseEnd[i] = anchor[i] + baseLength * baseDir[i];
+        middle[i] = 0.5 * (anchor[i] + baseEnd[i]);
+        branchEnd[i] = middle[i] + branchLength * branchDir[i];
+    }
+    const tag_t baseLeg = CURVE_create_line(anchor, baseEnd);
+    const tag_t branchLeg = CURVE_create_line(middle, branchEnd);
+
+    PMI_note_prefs_s prefs = PMI_ask_note_prefs();
+    prefs.text_height = height;
+    double origin[3], orientation[9];
+    for (int i = 0; i < 3; ++i) origin[i] = 0.5 * (baseEnd[i] + branchEnd[i]);
+    double normal[3];
+    K::Cross(tangent, side, normal);
+    for (int i = 0; i < 3; ++i) orientation[i] = tangent[i], orientation[3 + i] = side[i], orientation[6 + i] = normal[i];
+    const std::string text = FormatC(bracketed ? "(%.2f<$s>)" : "%.2f<$s>", q);
+    const tag_t label = PMI_create_label(prefs, text, origin, orientation);
+    PMI_add_association(label, chain.front());
+    out.push_back(baseLeg);
+    out.push_back(branchLeg);
+    out.push_back(label);
+}
+
+namespace {
 }  // namespace
 
 double ReadLengthDefault(const std::string& stem) {
@@ -283,6 +435,12 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
     const tag_t copy = CopyBody(kernelBody, temps);
     if (!copy) return;
     const std::set<tag_t> base = BaseFaces(copy, profileKind);
+    bool buildTemplate[2] = {false, false};
+    if (profileKind != 1) {
+        buildTemplate[ManufacturingKind] =
+            PMAN_ask_logical("PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Manufacturing_Build");
+        buildTemplate[DesignKind] = PMAN_ask_logical("PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Design_Build");
+    }
     double pathPoint[3] = {0, 0, 0};
     bool hasPathPoint = false;
     if (sideSet & 2) {
@@ -396,6 +554,26 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
                                                        out.direction[kind]);
             if (profileKind == 2 && !webFaces[ManufacturingKind].empty())
                 out.cantedAngle[kind] = AngleToSheet(webFaces[ManufacturingKind], sheet);
+        }
+        // 9. Angle templates of a canted object, on flat faces only.
+        if (profileKind == 1) continue;
+        const tag_t flatSheet = oppositeFaces.empty() || i >= oppositeSheets.size() ? sheet : oppositeSheets[i];
+        const bool flat = flatWeb[ManufacturingKind] ||
+                          (webFaces[ManufacturingKind].empty() ? false : AllFlat(webFaces[ManufacturingKind], dS));
+        if (!flat || !SHIP_UTILS_are_flat_in_one_box(K::BodyFaces(flatSheet),
+                                                     std::max(dS, hostTol) * s0))
+            continue;
+        if (!oppositeFaces.empty() && abutment) continue;
+        for (int kind : {ManufacturingKind, DesignKind}) {
+            if (!buildTemplate[kind] || out.marks[kind].empty()) continue;
+            const double* direction = out.direction[kind];
+            try {
+                MakeAngleTemplate(out.marks[kind], out.marks[kind], sheet, out.cantedAngle[kind], kind,
+                                  !oppositeFaces.empty(), direction, out.templates[kind]);
+            } catch (Error::Exception& e) {
+                e.SetLocation(kAttachmentSource, __LINE__);
+                ERROR_report(e);
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_face_roles.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/marking/MarkingLineUtils_services.h"
 #include "ship/no/ind/marking/Ship_MarkingLineDesignData_marks.h"
 #include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/attr.h"
@@ -237,9 +238,9 @@ void MarkingLineDesignData::CreateMarkingLines(FEATURE_RECORD* record, double us
                                                marks);
                 const bool far = !opposite.empty();
                 for (int kind : {MarkSteps::DesignKind, MarkSteps::ManufacturingKind}) {
-                    for (tag_t c : marks.marks[kind]) StampAttachmentMark(c, body, kind, far, marks, false);
-                    for (tag_t c : marks.symbols[kind]) StampAttachmentMark(c, body, kind, far, marks, true);
-                    for (tag_t c : marks.templates[kind]) StampAttachmentMark(c, body, kind, far, marks, true);
+                    for (tag_t c : marks.marks[kind]) StampAttachmentMark(c, body, kind, far, marks, MarkRole);
+                    for (tag_t c : marks.symbols[kind]) StampAttachmentMark(c, body, kind, far, marks, SymbolRole);
+                    for (tag_t c : marks.templates[kind]) StampAttachmentMark(c, body, kind, far, marks, TemplateRole);
                     curves.insert(curves.end(), marks.marks[kind].begin(), marks.marks[kind].end());
                     symbols.insert(symbols.end(), marks.symbols[kind].begin(), marks.symbols[kind].end());
                     labels.insert(labels.end(), marks.templates[kind].begin(), marks.templates[kind].end());
@@ -255,7 +256,8 @@ void MarkingLineDesignData::CreateMarkingLines(FEATURE_RECORD* record, double us
 }
 
 void MarkingLineDesignData::StampAttachmentMark(tag_t curve, tag_t body, int kind, bool far,
-                                                const MarkSteps::AttachmentMarks& marks, bool symbol) const {
+                                                const MarkSteps::AttachmentMarks& marks, int role) const {
+    const bool symbol = role != MarkRole;
     static const OnceText lineName("PMAN_Ship_Manufacturing_Marking_Line_Name");
     static const OnceText symbolName("PMAN_Ship_Manufacturing_Marking_Line_Symbols_Name");
     static const OnceText subtype("PMAN_Ship_Manufacturing_Attachment_Marking_Line_Name");
@@ -272,7 +274,12 @@ void MarkingLineDesignData::StampAttachmentMark(tag_t curve, tag_t body, int kin
     SetText(curve, "MK_ATTACH_TYPE", kind == MarkSteps::DesignKind ? "design" : "manufacturing");
     if (GetProfileType() == ProfileCanted && std::fabs(marks.cantedAngle[kind]) > 1e-10)
         SetText(curve, "MK_CANTED_ANGLE", FormatC("%f", marks.cantedAngle[kind] * kDegreesPerRadian));
-    if (!symbol) AttachmentDisplay().Apply(curve);
+    // Marks and the lines of angle templates take the attachment's look,
+    // indicators the symbols'; labels keep their note preferences.
+    if (role == SymbolRole)
+        MarkingLineUtils::SetMarkingLineSymbolAttributes(1, &curve);
+    else if (CURVE_is_curve(curve))
+        AttachmentDisplay().Apply(curve);
 }
 
 void MarkingLineDesignData::StampMatchMark(tag_t curve, tag_t body, const std::string* gridName) const {
@@ -284,20 +291,6 @@ void MarkingLineDesignData::StampMatchMark(tag_t curve, tag_t body, const std::s
         SetText(curve, "MK_SOURCE", SourceText(body));
     if (gridName) SetText(curve, "MK_GRID_NAME", *gridName);
     MatchDisplay().Apply(curve);
-}
-
-void MarkingLineDesignData::SetPMIMarksAndCurves(FEATURE_RECORD* record, const std::vector<tag_t>& curves,
-                                                 const std::vector<tag_t>& symbols,
-                                                 const std::vector<tag_t>& labels) {
-    if (labels.empty()) {
-        SetPMIMark(record, 0, nullptr);
-        SetCurves(record, static_cast<int>(curves.size()), curves.data(), static_cast<int>(symbols.size()),
-                  symbols.data());
-        return;
-    }
-    SetPMIMark(record, static_cast<int>(labels.size()), labels.data());
-    SetCurves(record, static_cast<int>(curves.size()), curves.data(), static_cast<int>(symbols.size()),
-              symbols.data());
 }
 
 }  // namespace Ship

@@ -42,6 +42,16 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
                          tag_t body, int profileKind, int sideSet, const Tolerances& tol, bool abutment,
                          AttachmentMarks& out);
 
+// The angle template of a canted object's marks (host curves of one chain;
+// `sameKind` the marks of that kind made so far) on a plate sheet (kernel):
+// a base leg, a branch leg at the canted angle (radians) to it and a label
+// of the angle in degrees (bracketed for marks on the far side), associated
+// with the chain's first curve; appended to `out` in that order. Nothing
+// for an angle within 0.1 degrees of 0 or 90.
+void MakeAngleTemplate(const std::vector<tag_t>& chain, const std::vector<tag_t>& sameKind, tag_t sheet,
+                       double cantedAngle, int kind, bool bracketed, const double direction[3],
+                       std::vector<tag_t>& out);
+
 // Which reference lines (host curves) cross the stiffener (host body):
 // narrows `lines` to them; 0 for none, 1 when one passes the match-point
 // test, 2 when none does.
