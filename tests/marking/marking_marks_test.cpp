@@ -58,13 +58,27 @@ void ExpectMark(tag_t curve, const MarkSegment& want, const std::string& what) {
 
 std::string MarkText(tag_t object, const char* title) { return PlateFx::HostString(object, title); }
 
-// The curves of a record of the given attach type ("design" or
-// "manufacturing").
-std::vector<tag_t> MarkOfKind(const std::vector<tag_t>& curves, const char* kind) {
+// The marks (or, with `symbols`, the indicator curves) of a record of the
+// given attach type ("design" or "manufacturing").
+std::vector<tag_t> MarkOfKind(const std::vector<tag_t>& curves, const char* kind, bool symbols = false) {
     std::vector<tag_t> out;
     for (tag_t c : curves)
-        if (MarkText(c, "MK_ATTACH_TYPE") == kind) out.push_back(c);
+        if (MarkText(c, "MK_ATTACH_TYPE") == kind &&
+            MarkText(c, "MK_TYPE") == (symbols ? "MARKING_LINE_SYMBOL" : "MARKING_LINE"))
+            out.push_back(c);
     return out;
+}
+
+// The marks of one kind along the foot at x = 1000 on the cutting side:
+// two pieces, 0..380 and 420..800, the line interrupted where its indicator
+// (40 long, half way) stands.
+void ExpectInterruptedFoot(const std::vector<tag_t>& marks, const std::string& what) {
+    ASSERT_EQ(marks.size(), 2u) << what;
+    std::vector<tag_t> sorted = marks;
+    std::sort(sorted.begin(), sorted.end(),
+              [](tag_t a, tag_t b) { return MarkEnds(a).a[1] < MarkEnds(b).a[1]; });
+    ExpectMark(sorted[0], {{1000, 0, 0}, {1000, 380, 0}}, what + ", before the indicator");
+    ExpectMark(sorted[1], {{1000, 420, 0}, {1000, 800, 0}}, what + ", after it");
 }
 
 class MarkingMarks : public ::testing::Test {
@@ -138,12 +152,26 @@ TEST_F(MarkingMarks, StraightBarsMarkTheCuttingSideAlongTheirFoot) {
         Compute(data);
         const std::vector<tag_t> curves = data->MarkingCurves();
         const std::vector<tag_t> design = MarkOfKind(curves, "design"), made = MarkOfKind(curves, "manufacturing");
-        ASSERT_EQ(design.size(), 1u) << c.name;
-        ASSERT_EQ(made.size(), 1u) << c.name;
-        EXPECT_EQ(curves.size(), 2u) << c.name;
+        ExpectInterruptedFoot(design, std::string(c.name) + ", design");
+        ExpectInterruptedFoot(made, std::string(c.name) + ", manufacturing");
+        // Each indicator is a notch of two strokes from the apex 10 off the
+        // mark, on the side the bar's web faces away from, to the gap's ends.
+        for (const char* kind : {"design", "manufacturing"}) {
+            const std::vector<tag_t> notch = MarkOfKind(curves, kind, true);
+            ASSERT_EQ(notch.size(), 2u) << c.name << " " << kind;
+            for (tag_t stroke : notch) {
+                const MarkSegment s = MarkEnds(stroke);
+                EXPECT_NEAR(s.a[0], 1000, 1e-6);
+                EXPECT_NEAR(s.b[0], 1010, 1e-6);
+                EXPECT_NEAR(s.b[1], 400, 1e-6);
+                EXPECT_NEAR(std::fabs(s.a[1] - 400), 20, 1e-6);
+                EXPECT_NEAR(s.a[2], 0, 1e-6);
+                EXPECT_NEAR(s.b[2], 0, 1e-6);
+                EXPECT_EQ(MarkText(stroke, "MK_PLACEMENT"), c.placement);
+            }
+        }
+        EXPECT_EQ(curves.size(), 8u) << c.name;
         for (tag_t curve : curves) {
-            ExpectMark(curve, {{1000, 0, 0}, {1000, 800, 0}}, c.name);
-            EXPECT_EQ(MarkText(curve, "MK_TYPE"), "MARKING_LINE") << c.name;
             EXPECT_EQ(MarkText(curve, "MK_SUBTYPE"), "ATTACHMENT") << c.name;
             EXPECT_EQ(MarkText(curve, "MK_PLACEMENT"), c.placement) << c.name;
             EXPECT_EQ(MarkText(curve, "MK_VECTOR"), "1.000000,0.000000,0.000000") << c.name;
@@ -178,9 +206,9 @@ TEST_F(MarkingMarks, WhichLinesAreDrawn) {
             data->SetMatchMarkAttachType(static_cast<Data::MatchMarkAttachType>(4));  // no bit of either line
         Compute(data);
         const std::vector<tag_t> curves = data->MarkingCurves();
-        EXPECT_EQ(MarkOfKind(curves, "design").size(), c.design) << c.name;
-        EXPECT_EQ(MarkOfKind(curves, "manufacturing").size(), c.made) << c.name;
-        EXPECT_EQ(curves.size(), c.design + c.made) << c.name;
+        EXPECT_EQ(MarkOfKind(curves, "design").size(), 2 * c.design) << c.name;
+        EXPECT_EQ(MarkOfKind(curves, "manufacturing").size(), 2 * c.made) << c.name;
+        EXPECT_EQ(curves.size(), 4 * (c.design + c.made)) << c.name;  // with the indicators
     }
 }
 
@@ -193,10 +221,9 @@ TEST_F(MarkingMarks, ALeaningBarRecordsItsAngle) {
     data->SetMatchMarkAttachType(static_cast<Data::MatchMarkAttachType>(3));
     Compute(data);
     const std::vector<tag_t> curves = data->MarkingCurves();
-    ASSERT_EQ(MarkOfKind(curves, "manufacturing").size(), 1u);
-    ASSERT_EQ(MarkOfKind(curves, "design").size(), 1u);
+    ExpectInterruptedFoot(MarkOfKind(curves, "manufacturing"), "manufacturing");
+    ExpectInterruptedFoot(MarkOfKind(curves, "design"), "design");
     for (tag_t curve : curves) {
-        ExpectMark(curve, {{1000, 0, 0}, {1000, 800, 0}}, MarkText(curve, "MK_ATTACH_TYPE"));
         const std::string angle = MarkText(curve, "MK_CANTED_ANGLE");
         EXPECT_NEAR(std::atof(angle.c_str()), 60.0, 1e-5) << angle;
         EXPECT_EQ(MarkText(curve, "MK_PLACEMENT"), "oppositeCuttingSide");
@@ -234,8 +261,9 @@ TEST_F(MarkingMarks, CantedBarsGetAnAngleTemplate) {
         data->SetAttachmentMarkData(Data::ProfileCanted, bar, m_record, false, {m_bottom}, {m_top});
         data->SetMatchMarkAttachType(static_cast<Data::MatchMarkAttachType>(1));
         Compute(data);
-        const std::vector<tag_t> marks = data->MarkingCurves(), entries = data->CantedProfileMarks();
-        ASSERT_EQ(marks.size(), 1u) << c.degrees;
+        const std::vector<tag_t> marks = MarkOfKind(data->MarkingCurves(), "manufacturing");
+        const std::vector<tag_t> entries = data->CantedProfileMarks();
+        ASSERT_EQ(marks.size(), 2u) << c.degrees;
         if (!c.label) {
             EXPECT_TRUE(entries.empty()) << c.degrees;
             continue;
@@ -248,7 +276,7 @@ TEST_F(MarkingMarks, CantedBarsGetAnAngleTemplate) {
         EXPECT_EQ(PMI_ask_text(labels[0]), c.label);
         EXPECT_EQ(PMI_ask_prefs(labels[0]).text_height, 10.0);
         ASSERT_EQ(PMI_ask_num_associations(labels[0]), 1);
-        EXPECT_EQ(PMI_ask_association(labels[0], 0), marks[0]);
+        EXPECT_NE(std::find(marks.begin(), marks.end(), PMI_ask_association(labels[0], 0)), marks.end());
         // The longer leg is the base leg.
         if (LineLength(legs[0]) < LineLength(legs[1])) std::swap(legs[0], legs[1]);
         EXPECT_NEAR(LineLength(legs[0]), 100.0, 1e-6);
@@ -280,7 +308,7 @@ TEST_F(MarkingMarks, RecomputedTemplatesKeepTheirTags) {
     std::vector<tag_t> legs;
     for (tag_t t : data->CantedProfileMarks())
         if (!PMI_is_label(t)) legs.push_back(t);
-    ASSERT_EQ(marks.size(), 1u);
+    ASSERT_EQ(MarkOfKind(marks, "manufacturing").size(), 2u);
     ASSERT_EQ(legs.size(), 2u);
     Compute(data);
     EXPECT_EQ(data->MarkingCurves(), marks);
@@ -288,8 +316,67 @@ TEST_F(MarkingMarks, RecomputedTemplatesKeepTheirTags) {
     for (tag_t t : data->CantedProfileMarks()) (PMI_is_label(t) ? labels : legsAgain).push_back(t);
     EXPECT_EQ(legsAgain, legs);
     ASSERT_EQ(labels.size(), 1u);
-    EXPECT_EQ(PMI_ask_association(labels[0], 0), marks[0]);
-    ExpectMark(marks[0], {{1000, 0, 0}, {1000, 800, 0}}, "kept mark");
+    EXPECT_NE(std::find(marks.begin(), marks.end(), PMI_ask_association(labels[0], 0)), marks.end());
+    ExpectInterruptedFoot(MarkOfKind(data->MarkingCurves(), "manufacturing"), "recomputed");
+}
+
+// The indicator's kind and size come from the customer defaults as they are
+// when the marks are made; a chain shorter than the indicator keeps its
+// whole line, gets no indicator and notes why.
+TEST_F(MarkingMarks, IndicatorKindsAndChainsTooShort) {
+    const struct {
+        const char* name;
+        const char* type;
+        const char* length;
+        const char* depth;
+        const char* position;
+        size_t pieces, strokes;
+        bool noted;
+    } cases[] = {
+        {"notch", "3", "40.0", "10.0", "0.5", 2, 2, false},
+        {"arc, its depth held to half the length", "1", "40.0", "30.0", "0.5", 2, 1, false},
+        {"sloped strokes with a cantilever", "2", "40.0", "10.0", "0.5", 2, 3, false},
+        {"longer than the chain", "3", "900.0", "10.0", "0.5", 1, 0, true},
+        {"at the chain's start", "3", "40.0", "10.0", "0.0", 1, 0, true},
+    };
+    const char* const keys[] = {"PMAN_Ship_Manufacturing_Mfg_Marking_Line_Indicator_Design_Type",
+                                "PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Length_MU",
+                                "PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Depth_MU",
+                                "PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Position"};
+    for (const auto& c : cases) {
+        const char* values[] = {c.type, c.length, c.depth, c.position};
+        for (int i = 0; i < 4; ++i) PMAN_set_builtin(keys[i], values[i]);
+        Error::ClearSystemLog();
+        const tag_t bar = Stamped(MarkFx::Bar(MarkFx::Pose::FarSide), false, 0, 0, 1);
+        Data* data = NewRecord();
+        data->SetAttachmentMarkData(Data::ProfileFlat, bar, m_record, false, {m_bottom}, {});
+        data->SetMatchMarkAttachType(static_cast<Data::MatchMarkAttachType>(1));
+        Compute(data);
+        const std::vector<tag_t> curves = data->MarkingCurves();
+        const std::vector<tag_t> marks = MarkOfKind(curves, "manufacturing");
+        const std::vector<tag_t> strokes = MarkOfKind(curves, "manufacturing", true);
+        ASSERT_EQ(marks.size(), c.pieces) << c.name;
+        EXPECT_EQ(strokes.size(), c.strokes) << c.name;
+        if (c.pieces == 1) ExpectMark(marks[0], {{1000, 0, 0}, {1000, 800, 0}}, c.name);
+        bool noted = false;
+        for (const std::string& line : Error::AskSystemLog())
+            noted = noted || line.find("Can not generate the Match Mark in the correct position.") != std::string::npos;
+        EXPECT_EQ(noted, c.noted) << c.name;
+        if (std::string(c.type) == "1" && strokes.size() == 1) {
+            // Through the gap's ends 20 either side of y = 400 and an apex
+            // 20 (half the length, not the depth of 30) off the line.
+            EVC_p_t e = nullptr;
+            ASSERT_EQ(EVC_initialize(strokes[0], &e), 0);
+            double limits[2], mid[3];
+            EVC_ask_curve_limits(e, limits);
+            EVC_evaluate(e, 0, 0.5 * (limits[0] + limits[1]), mid, nullptr);
+            EVC_free(e);
+            EXPECT_NEAR(mid[0], 1020, 1e-6) << c.name;
+            EXPECT_NEAR(mid[1], 400, 1e-6) << c.name;
+        }
+    }
+    const char* defaults[] = {"3", "40.0", "10.0", "0.5"};
+    for (int i = 0; i < 4; ++i) PMAN_set_builtin(keys[i], defaults[i]);
 }
 
 // The weld gap is the customer default as it is when the marks are made:
@@ -298,7 +385,7 @@ TEST_F(MarkingMarks, TheWeldGapIsTheCurrentDefault) {
     const struct {
         const char* gap;
         size_t marks;
-    } cases[] = {{"0.2", 0}, {"2.0", 1}};
+    } cases[] = {{"0.2", 0}, {"2.0", 2}};
     for (const auto& c : cases) {
         PART_close_all();
         PMAN_set_builtin("PMAN_Ship_Manufacturing_Cutting_Weld_Gap_Tolerance_MU", c.gap);
@@ -310,7 +397,7 @@ TEST_F(MarkingMarks, TheWeldGapIsTheCurrentDefault) {
         data->SetAttachmentMarkData(Data::ProfileFlat, bar, m_record, false, {m_bottom}, {m_top, rim});
         data->SetMatchMarkAttachType(static_cast<Data::MatchMarkAttachType>(1));
         Compute(data);
-        EXPECT_EQ(data->MarkingCurves().size(), c.marks) << "gap " << c.gap;
+        EXPECT_EQ(MarkOfKind(data->MarkingCurves(), "manufacturing").size(), c.marks) << "gap " << c.gap;
     }
     PMAN_set_builtin("PMAN_Ship_Manufacturing_Cutting_Weld_Gap_Tolerance_MU", "2.0");
 }
@@ -320,7 +407,7 @@ TEST_F(MarkingMarks, MarksSurviveSaveAndReopen) {
     Data* data = NewRecord();
     data->SetAttachmentMarkData(Data::ProfileFlat, bar, m_record, false, {m_bottom}, {});
     Compute(data);
-    ASSERT_EQ(data->MarkingCurves().size(), 1u);
+    ASSERT_EQ(data->MarkingCurves().size(), 4u);
     const std::string path = m_path + ".prt";
     PART_save_as(m_part, path);
     PART_close_all();
@@ -332,9 +419,9 @@ TEST_F(MarkingMarks, MarksSurviveSaveAndReopen) {
             reopened = p->GetMarkingLineData(0);
     ASSERT_TRUE(reopened);
     const std::vector<tag_t> curves = reopened->MarkingCurves();
-    ASSERT_EQ(curves.size(), 1u);
-    ExpectMark(curves[0], {{1000, 0, 0}, {1000, 800, 0}}, "reopened");
-    EXPECT_EQ(MarkText(curves[0], "MK_ATTACH_TYPE"), "manufacturing");
+    ASSERT_EQ(curves.size(), 4u);
+    ExpectInterruptedFoot(MarkOfKind(curves, "manufacturing"), "reopened");
+    EXPECT_EQ(MarkOfKind(curves, "manufacturing", true).size(), 2u);
 }
 
 // Match marks of a bar under the plate at x = 10..22: a reference line

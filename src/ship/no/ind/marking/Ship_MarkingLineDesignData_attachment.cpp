@@ -3,6 +3,7 @@
 // ("manufacturing") and the line of its path ("design").
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -16,7 +17,11 @@
 #include "ship/no/ind/marking/Ship_MarkingLineDesignData_marks.h"
 #include "vemo/cformat.h"
 #include "vemo/curve_eval.h"
+#include "vemo/curve_join.h"
+#include "vemo/datum.h"
 #include "vemo/env.h"
+#include "vemo/feature_curves.h"
+#include "vemo/update.h"
 #include "vemo/pmi_label.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
@@ -323,7 +328,359 @@ double DistanceToCurves(const double p[3], const std::vector<tag_t>& curves) {
     return best;
 }
 
+
+// --- Indicators ----------------------------------------------------------------
+
+// A chain of host curves in chain order, each run forwards or reversed.
+struct Chain {
+    std::vector<tag_t> curves;
+    std::vector<bool> reversed;
+};
+
+double CurveLength(tag_t curve, double limits[2]) {
+    EVC_p_t e = nullptr;
+    double length = 0.0;
+    limits[0] = limits[1] = 0.0;
+    if (EVC_initialize(curve, &e) != 0 || !e) return 0.0;
+    EVC_ask_curve_limits(e, limits);
+    EVC_ask_arc_length(e, limits[0], limits[1], &length);
+    EVC_free(e);
+    return length;
+}
+
+// The evaluator parameter of the curve at arc length s from its start.
+double ParamAtLength(tag_t curve, double s) {
+    EVC_p_t e = nullptr;
+    EVC_initialize(curve, &e);
+    double limits[2];
+    EVC_ask_curve_limits(e, limits);
+    double lo = limits[0], hi = limits[1];
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        double l = 0.0;
+        EVC_ask_arc_length(e, limits[0], mid, &l);
+        (l < s ? lo : hi) = mid;
+    }
+    EVC_free(e);
+    return 0.5 * (lo + hi);
+}
+
+void PointAt(tag_t curve, double t, double p[3]) {
+    EVC_p_t e = nullptr;
+    EVC_initialize(curve, &e);
+    EVC_evaluate(e, 0, t, p, nullptr);
+    EVC_free(e);
+}
+
+// Where arc length s (from the chain's start) falls: the curve's index and
+// its evaluator parameter; false beyond the chain.
+bool Locate(const Chain& chain, double s, size_t* index, double* t) {
+    for (size_t i = 0; i < chain.curves.size(); ++i) {
+        double limits[2];
+        const double length = CurveLength(chain.curves[i], limits);
+        if (s <= length + 1e-10 || i + 1 == chain.curves.size()) {
+            if (s > length + 1e-10 || s < -1e-10) return false;
+            const double along = chain.reversed[i] ? length - s : s;
+            *index = i;
+            *t = ParamAtLength(chain.curves[i], std::max(0.0, std::min(length, along)));
+            return true;
+        }
+        s -= length;
+    }
+    return false;
+}
+
+// A new host curve of the piece of `curve` between two points on it (part
+// units), or 0 when the piece is shorter than 1e-10.
+tag_t Piece(tag_t curve, const double from[3], const double to[3]) {
+    if (K::Distance(from, to) < 1e-10) return NULL_TAG;
+    double lineStart[3], lineEnd[3];
+    // A piece of a line stays a line.
+    if (CURVE_ask_line_ends(curve, lineStart, lineEnd)) return CURVE_create_line(from, to);
+    const tag_t k = CURVE_ask_kernel_curve(curve);
+    double a[3], b[3], ta = 0.0, tb = 0.0;
+    Units::ToKernel(from, a);
+    Units::ToKernel(to, b);
+    QGP_CURVE_closest_point(k, a, &ta, nullptr);
+    QGP_CURVE_closest_point(k, b, &tb, nullptr);
+    if (ta > tb) std::swap(ta, tb);
+    if (K::Distance(from, to) < 1e-10 || tb - ta < 1e-12) return NULL_TAG;
+    tag_t trimmed = NULL_TAG, host = NULL_TAG;
+    if (CRTRCU(k, ta, tb, &trimmed) != 0 || !trimmed) return NULL_TAG;
+    PX_create_curve_from_lithon(trimmed, &host);
+    QG_ENTITY_delete(1, &trimmed);
+    return host;
+}
+
+// The curve keeps only the piece between the points (tag kept); false when
+// the piece is too short to keep.
+bool KeepPiece(tag_t curve, const double from[3], const double to[3]) {
+    const tag_t piece = Piece(curve, from, to);
+    if (!piece) return false;
+    RM_replace_object_data(curve, piece);
+    UPDATE_log_object_to_delete(piece);
+    return true;
+}
+
+void Ends(tag_t curve, double start[3], double end[3]) {
+    double limits[2];
+    CurveLength(curve, limits);
+    PointAt(curve, limits[0], start);
+    PointAt(curve, limits[1], end);
+}
+
+// A circular arc of the work part through three points (part units), 0 when
+// two coincide within the tolerance or they lie on a line.
+tag_t ArcThrough(const double a[3], const double apex[3], const double b[3], double tol) {
+    if (K::Distance(a, apex) <= tol || K::Distance(apex, b) <= tol || K::Distance(a, b) <= tol) return NULL_TAG;
+    double u[3], v[3], n[3];
+    for (int i = 0; i < 3; ++i) u[i] = apex[i] - a[i], v[i] = b[i] - a[i];
+    K::Cross(u, v, n);
+    const double nn = K::Dot(n, n);
+    if (std::sqrt(nn) <= 1e-10 * K::Length(u) * K::Length(v)) return NULL_TAG;
+    // Centre from the two chords' perpendicular bisectors.
+    double uxn[3], nxv[3], c[3];
+    K::Cross(n, u, uxn);
+    K::Cross(v, n, nxv);
+    const double uu = K::Dot(u, u), vv = K::Dot(v, v);
+    for (int i = 0; i < 3; ++i) c[i] = a[i] + (vv * uxn[i] + uu * nxv[i]) / (2.0 * nn);
+    double x[3] = {a[0] - c[0], a[1] - c[1], a[2] - c[2]};
+    const double r = K::Length(x);
+    K::Unitise(x, 0.0);
+    double z[3] = {n[0], n[1], n[2]};
+    K::Unitise(z, 0.0);
+    double y[3];
+    K::Cross(z, x, y);
+    auto angle = [&](const double p[3]) {
+        const double d[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+        double t = std::atan2(K::Dot(d, y), K::Dot(d, x));
+        return t < 0 ? t + 2 * M_PI : t;
+    };
+    const double m[9] = {x[0], x[1], x[2], y[0], y[1], y[2], z[0], z[1], z[2]};
+    const tag_t matrix = ES_create_matrix_in_part(CONTEXT_ask_work_part(), m);
+    // The normal a x apex turns from a through the apex to b.
+    return CURVE_create_arc(matrix, c, r, 0.0, angle(b));
+}
+
+// Moves a symbol a little off the sheet along n2 and projects it back onto
+// the sheet's faces along -n2: the first piece takes the symbol's place,
+// further pieces are appended; nothing projected drops the symbol.
+void ProjectOntoSheet(tag_t symbol, tag_t sheet, const double n2[3], double tol, std::vector<tag_t>& out) {
+    Temporaries temps;
+    // The symbol over its own interval (its kernel curve may run on).
+    tag_t k = NULL_TAG;
+    double interval[2];
+    CURVE_ask_interval(symbol, interval);
+    if (CRTRCU(CURVE_ask_kernel_curve(symbol), interval[0], interval[1], &k) != 0 || !k) return;
+    temps.Keep(k);
+    const double lift = 0.001 * Units::KernelToPart() * Units::PartToKernel();
+    const double by[3] = {lift * n2[0], lift * n2[1], lift * n2[2]};
+    const tag_t moved = temps.Keep(MovedCurve(k, by, tol, temps));
+    const tag_t copy = CopyBody(sheet, temps);
+    const double down[3] = {-n2[0], -n2[1], -n2[2]};
+    int n = 0;
+    tag_t* edges = nullptr;
+    try {
+        QG_BODY_imprint_curves_vector(copy, 1, &moved, down, tol, &n, &edges);
+    } catch (Error::Exception& e) {
+        e.SetLocation(kAttachmentSource, __LINE__);
+        ERROR_report(e);
+        SM_free(edges);
+        out.push_back(symbol);
+        return;
+    }
+    bool placed = false;
+    for (int i = 0; i < n; ++i) {
+        // Only the symbol's own image: the imprint also splits the sheet's
+        // edges where it crosses them.
+        double mid[3], closest[3], t = 0.0;
+        QGP_EDGE_get_mid_point(edges[i], mid);
+        QGP_CURVE_closest_point(moved, mid, &t, closest);
+        if (K::Distance(mid, closest) > lift + tol + 1e-9) continue;
+        tag_t curve = NULL_TAG;
+        QGP_EDGE_ask_curve(edges[i], &curve);
+        if (!curve) continue;
+        temps.Keep(curve);
+        // Straight strokes and arcs stay lines and arcs.
+        std::vector<tag_t> simple;
+        MarkingLineUtils::CreateSimplifiedCurves(1, &curve, MODL_ask_distance_tolerance(), simple);
+        if (simple.empty()) continue;
+        const tag_t host = simple.front();
+        if (!placed) {
+            RM_replace_object_data(symbol, host);
+            UPDATE_log_object_to_delete(host);
+            out.push_back(symbol);
+            placed = true;
+        } else {
+            out.push_back(host);
+        }
+    }
+    SM_free(edges);
+    if (!placed) UPDATE_log_object_to_delete(symbol);
+}
+
 }  // namespace
+
+void MakeIndicators(std::vector<tag_t>& marks, tag_t sheet, const std::set<tag_t>& web, const std::set<tag_t>& base,
+                    int kind, double tol, double angleTol, std::vector<tag_t>& symbols, double direction[3],
+                    bool* hasDirection) {
+    (void)angleTol;
+    if (marks.empty() || web.empty() || base.empty()) return;
+    const int type = PMAN_ask_int(kind == ManufacturingKind
+                                      ? "PMAN_Ship_Manufacturing_Mfg_Marking_Line_Indicator_Design_Type"
+                                      : "PMAN_Ship_Manufacturing_Design_Marking_Line_Indicator_Design_Type");
+    const double f = PMAN_ask_real("PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Position");
+    const double L = ReadLengthDefault("PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Length");
+    const double h = ReadLengthDefault("PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Depth");
+    const double gap = std::max(tol, MODL_ask_distance_tolerance());
+    std::vector<std::vector<tag_t>> chains;
+    CURVE_sort_into_chains(static_cast<int>(marks.size()), marks.data(), gap, &chains);
+    const std::vector<tag_t> webV(web.begin(), web.end()), baseV(base.begin(), base.end());
+    const double projectTol = (tol <= 1e-10 ? 0.0000254 * Units::KernelToPart() : tol) * Units::PartToKernel();
+    for (std::vector<tag_t>& curves : chains) {
+        if (curves.empty()) continue;
+        Chain chain;
+        chain.curves = curves;
+        std::unique_ptr<bool[]> reversed(new bool[curves.size()]());
+        tag_t replacement = NULL_TAG;
+        CURVE_order_chain(gap, static_cast<int>(chain.curves.size()), chain.curves.data(), 1, reversed.get(),
+                          &replacement);
+        if (replacement) {
+            UPDATE_log_object_to_delete(chain.curves[0]);
+            chain.curves[0] = replacement;
+        }
+        chain.reversed.assign(reversed.get(), reversed.get() + curves.size());
+        if (type == 4) {
+            std::set<tag_t> P(web.begin(), web.end()), Q;
+            for (tag_t face : K::BodyFaces(sheet)) Q.insert(face);
+            double points[3][3], normals[2][3];
+            if (MarkingLineUtils::GetIndicatorFrame(chain.curves.data(), static_cast<int>(chain.curves.size()), P, Q,
+                                                    gap, points, normals)) {
+                MarkingLineUtils::CreateIndicatorCurves(symbols, sheet, gap, points, normals);
+                if (!*hasDirection)
+                    for (int i = 0; i < 3; ++i) direction[i] = normals[0][i], *hasDirection = true;
+            }
+            continue;
+        }
+        if (L < 1e-10 || f < -1e-10 || f > 1.0000000001) continue;
+        double total = 0.0;
+        for (tag_t c : chain.curves) {
+            double limits[2];
+            total += CurveLength(c, limits);
+        }
+        size_t i1 = 0, i2 = 0;
+        double t1 = 0.0, t2 = 0.0;
+        bool placed;
+        if (chain.curves.size() == 1) {
+            double limits[2];
+            const double length = CurveLength(chain.curves[0], limits);
+            const double span = limits[1] - limits[0];
+            const double centre = limits[0] + f * span, o = length > 0 ? 0.5 * L / length * span : 0.0;
+            t1 = centre - o, t2 = centre + o;
+            placed = length > 0 && t1 >= limits[0] - 1e-10 && t2 <= limits[1] + 1e-10;
+            if (placed && chain.reversed[0]) std::swap(t1, t2);
+        } else {
+            const double centre = f * total;
+            placed = total >= L - 1e-10 && Locate(chain, centre - 0.5 * L, &i1, &t1) &&
+                     Locate(chain, centre + 0.5 * L, &i2, &t2);
+        }
+        if (!placed) {
+            ERROR_note(kAttachmentSource, __LINE__, 3685030, "Can not generate the Match Mark in the correct position.");
+            continue;
+        }
+        double A1[3], A2[3], M[3];
+        PointAt(chain.curves[i1], t1, A1);
+        PointAt(chain.curves[i2], t2, A2);
+        for (int i = 0; i < 3; ++i) M[i] = 0.5 * (A1[i] + A2[i]);
+        double mk[3], closest[3], n1[3], n2[3];
+        Units::ToKernel(M, mk);
+        QGP_FACE_eval_closest_pt_normal_on_faces(static_cast<int>(webV.size()), webV.data(), mk, closest, n1);
+        QGP_FACE_eval_closest_pt_normal_on_faces(static_cast<int>(baseV.size()), baseV.data(), mk, closest, n2);
+        for (int i = 0; i < 3; ++i) n1[i] = -n1[i], n2[i] = -n2[i];
+        if (!*hasDirection) {
+            for (int i = 0; i < 3; ++i) direction[i] = n1[i];
+            *hasDirection = true;
+        }
+
+        // The symbol, in the work part.
+        std::vector<tag_t> made;
+        try {
+            if (type == 1) {
+                if (K::Distance(A1, A2) > gap && h > gap && L > gap) {
+                    double chord[3] = {A2[0] - A1[0], A2[1] - A1[1], A2[2] - A1[2]};
+                    K::Unitise(chord, 0.0);
+                    for (double& c : chord)
+                        if (std::fabs(c) < 1e-10) c = 0.0;
+                    const double depth = std::min(h, 0.5 * L);
+                    double e1[3], e2[3], apex[3];
+                    for (int i = 0; i < 3; ++i) {
+                        e1[i] = M[i] - 0.5 * L * chord[i];
+                        e2[i] = M[i] + 0.5 * L * chord[i];
+                        apex[i] = M[i] + depth * n1[i];
+                    }
+                    if (tag_t arc = ArcThrough(e1, apex, e2, gap)) made.push_back(arc);
+                }
+            } else if (type == 2) {
+                const double slope = PMAN_ask_real("PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Slope_Angle");
+                const double R =
+                    ReadLengthDefault("PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Cantilever_Length");
+                double c[3];
+                K::Cross(n1, n2, c);
+                K::Unitise(c, 0.0);
+                const double Q = h * std::cos(slope * 0.01745329251994328);
+                double T1[3], T2[3], s1[3], s2[3];
+                for (int i = 0; i < 3; ++i) {
+                    T1[i] = A1[i] + h * n1[i] + Q * c[i];
+                    T2[i] = A2[i] + h * n1[i] + Q * c[i];
+                    s1[i] = T1[i] - R * c[i];
+                    s2[i] = T2[i] + R * c[i];
+                }
+                if (K::Distance(s1, s2) < L - 1e-10)
+                    for (int i = 0; i < 3; ++i) s1[i] = T1[i] + R * c[i], s2[i] = T2[i] - R * c[i];
+                made.push_back(CURVE_create_line(T1, A1));
+                made.push_back(CURVE_create_line(T2, A2));
+                made.push_back(CURVE_create_line(s1, s2));
+            } else {
+                double apex[3];
+                for (int i = 0; i < 3; ++i) apex[i] = M[i] + h * n1[i];
+                made.push_back(CURVE_create_line(apex, A1));
+                made.push_back(CURVE_create_line(apex, A2));
+            }
+            std::vector<tag_t> projected;
+            for (tag_t m : made) ProjectOntoSheet(m, sheet, n2, projectTol, projected);
+            symbols.insert(symbols.end(), projected.begin(), projected.end());
+        } catch (Error::Exception& e) {
+            e.SetLocation(kAttachmentSource, __LINE__);
+            ERROR_report(e);
+            for (tag_t m : made) UPDATE_log_object_to_delete(m);
+            continue;
+        }
+
+        // The mark is interrupted where the symbol stands.
+        if (i1 == i2) {
+            const tag_t curve = chain.curves[i1];
+            double start[3], end[3];
+            Ends(curve, start, end);
+            if (chain.reversed[i1]) std::swap(start, end);
+            const tag_t after = Piece(curve, A2, end);
+            KeepPiece(curve, start, A1);
+            if (after) marks.push_back(after);
+        } else {
+            double start[3], end[3];
+            Ends(chain.curves[i1], start, end);
+            if (chain.reversed[i1]) std::swap(start, end);
+            KeepPiece(chain.curves[i1], start, A1);
+            Ends(chain.curves[i2], start, end);
+            if (chain.reversed[i2]) std::swap(start, end);
+            KeepPiece(chain.curves[i2], A2, end);
+            for (size_t j = i1 + 1; j < i2; ++j) {
+                marks.erase(std::remove(marks.begin(), marks.end(), chain.curves[j]), marks.end());
+                UPDATE_log_object_to_delete(chain.curves[j]);
+            }
+        }
+    }
+}
+
 
 void MakeAngleTemplate(const std::vector<tag_t>& chain, const std::vector<tag_t>& sameKind, tag_t sheet,
                        double cantedAngle, int kind, bool bracketed, const double direction[3],
@@ -403,8 +760,6 @@ void MakeAngleTemplate(const std::vector<tag_t>& chain, const std::vector<tag_t>
     out.push_back(label);
 }
 
-namespace {
-}  // namespace
 
 double ReadLengthDefault(const std::string& stem) {
     return PMAN_ask_real((stem + (IsEnglish() ? "_EU" : "_MU")).c_str());
@@ -520,7 +875,7 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
     const double imprintTol = dS * s0;
     for (size_t i = 0; i < cuttingSheets.size(); ++i) {
         const tag_t sheet = cuttingSheets[i];
-        std::vector<tag_t> onSheet[2];
+        std::vector<tag_t> onSheet[2], sheetMarks[2];
         if (profileKind == 1) {
             for (int kind : {ManufacturingKind, DesignKind})
                 Imprint(sheet, footprint[kind], nullptr, R, userReach, imprintTol, temps, onSheet[kind]);
@@ -546,7 +901,17 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
         for (int kind : {ManufacturingKind, DesignKind}) {
             if (onSheet[kind].empty()) continue;
             MarkingLineUtils::CreateSimplifiedCurves(static_cast<int>(onSheet[kind].size()), onSheet[kind].data(),
-                                                     hostTol, out.marks[kind]);
+                                                     hostTol, sheetMarks[kind]);
+            // The indicator shows from which side the object stands; its
+            // direction is the mark's.
+            const std::set<tag_t>& web = webFaces[kind].empty() ? webFaces[ManufacturingKind] : webFaces[kind];
+            try {
+                MakeIndicators(sheetMarks[kind], sheet, web, base, kind, dS, tol.angle, out.symbols[kind],
+                               out.direction[kind], &out.hasDirection[kind]);
+            } catch (Error::Exception& e) {
+                e.SetLocation(kAttachmentSource, __LINE__);
+                ERROR_report(e);
+            }
             if (!out.hasDirection[kind])
                 out.hasDirection[kind] = MarkDirection(onSheet[kind], webFaces[ManufacturingKind].empty()
                                                                           ? webFaces[kind]
@@ -555,6 +920,8 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
             if (profileKind == 2 && !webFaces[ManufacturingKind].empty())
                 out.cantedAngle[kind] = AngleToSheet(webFaces[ManufacturingKind], sheet);
         }
+        for (int kind : {ManufacturingKind, DesignKind})
+            out.marks[kind].insert(out.marks[kind].end(), sheetMarks[kind].begin(), sheetMarks[kind].end());
         // 9. Angle templates of a canted object, on flat faces only.
         if (profileKind == 1) continue;
         const tag_t flatSheet = oppositeFaces.empty() || i >= oppositeSheets.size() ? sheet : oppositeSheets[i];
@@ -565,10 +932,10 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
             continue;
         if (!oppositeFaces.empty() && abutment) continue;
         for (int kind : {ManufacturingKind, DesignKind}) {
-            if (!buildTemplate[kind] || out.marks[kind].empty()) continue;
+            if (!buildTemplate[kind] || sheetMarks[kind].empty()) continue;
             const double* direction = out.direction[kind];
             try {
-                MakeAngleTemplate(out.marks[kind], out.marks[kind], sheet, out.cantedAngle[kind], kind,
+                MakeAngleTemplate(sheetMarks[kind], out.marks[kind], sheet, out.cantedAngle[kind], kind,
                                   !oppositeFaces.empty(), direction, out.templates[kind]);
             } catch (Error::Exception& e) {
                 e.SetLocation(kAttachmentSource, __LINE__);

@@ -42,6 +42,16 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
                          tag_t body, int profileKind, int sideSet, const Tolerances& tol, bool abutment,
                          AttachmentMarks& out);
 
+// The side indicators of the marks of one kind (host curves) on a plate
+// sheet (kernel): per chain of marks a symbol (by the indicator type of the
+// kind) where the mark is interrupted, projected onto the sheet and
+// appended to `symbols`; the marks are shortened in place and new pieces
+// appended. The first indicator's reversed web normal becomes `direction`.
+// A chain too short for its indicator keeps its line and logs 3685030.
+void MakeIndicators(std::vector<tag_t>& marks, tag_t sheet, const std::set<tag_t>& web, const std::set<tag_t>& base,
+                    int kind, double tol, double angleTol, std::vector<tag_t>& symbols, double direction[3],
+                    bool* hasDirection);
+
 // The angle template of a canted object's marks (host curves of one chain;
 // `sameKind` the marks of that kind made so far) on a plate sheet (kernel):
 // a base leg, a branch leg at the canted angle (radians) to it and a label
