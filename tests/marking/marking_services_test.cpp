@@ -2,12 +2,14 @@
 // path point of bodies that are no stiffeners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "marking_fixtures.h"
 #include "plate_fixtures.h"
+#include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/marking/MarkingLineUtils.h"
@@ -15,6 +17,7 @@
 #include "vemo/curve_eval.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
+#include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/modeling.h"
 #include "vemo/part.h"
@@ -92,6 +95,31 @@ TEST_F(MarkingServices, TheHookIndicatorLeavesOnlyItsCurves) {
             EXPECT_NEAR(ends[i].first[k], want[i].first[k], 1e-6) << i;
             EXPECT_NEAR(ends[i].second[k], want[i].second[k], 1e-6) << i;
         }
+}
+
+// Features made after a marking feature move in front of it; older ones,
+// and objects no feature made, stay where they are.
+TEST_F(MarkingServices, NewerFeaturesMoveInFrontOfTheRecord) {
+    CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    const tag_t older = MarkFx::Bar(MarkFx::Pose::Standing, 100);
+    auto* parms = Ship::MarkingLineDesignFactory::Create();
+    FEATURE_RECORD* marking = nullptr;
+    ASSERT_EQ(CM_create_frec_using_parms(cm, parms, &marking), 0);
+    ASSERT_EQ(CM_include_frec(marking, false), 0);
+    const tag_t newer = MarkFx::Bar(MarkFx::Pose::Standing, 500);
+    const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
+    const tag_t loose = CURVE_create_line(a, b);
+    FEATURE_RECORD* olderRecord = PlateFx::RecordOfBody(older);
+    FEATURE_RECORD* newerRecord = PlateFx::RecordOfBody(newer);
+    ML::ReorderNewerFeatures({}, marking);
+    ML::ReorderNewerFeatures({newer}, nullptr);
+    std::vector<FEATURE_RECORD*> order = FREC_ask_all_frecs_of_part(cm);
+    auto at = [&](FEATURE_RECORD* r) { return std::find(order.begin(), order.end(), r) - order.begin(); };
+    EXPECT_LT(at(marking), at(newerRecord));
+    ML::ReorderNewerFeatures({older, newer, loose}, marking);
+    order = FREC_ask_all_frecs_of_part(cm);
+    EXPECT_LT(at(olderRecord), at(newerRecord));
+    EXPECT_EQ(at(newerRecord) + 1, at(marking));
 }
 
 TEST_F(MarkingServices, NoPathPointOfBodiesThatAreNoStiffeners) {

@@ -12,7 +12,11 @@
 #include "vemo/display_state.h"
 #include "vemo/env.h"
 #include "vemo/feature.h"
+#include "vemo/error.h"
 #include "vemo/feature_body.h"
+#include "vemo/jam_host_interfaces.h"
+#include "vemo/occurrence.h"
+#include "vemo/part.h"
 #include "vemo/link.h"
 #include "vemo/sm.h"
 
@@ -75,6 +79,22 @@ void SetMarkingLineSymbolAttributes(int n, const tag_t* curves) {
         throw;
     }
     SM_free(name);
+}
+
+void ReorderNewerFeatures(const std::set<tag_t>& objects, FEATURE_RECORD* record) {
+    if (!record || objects.empty()) return;
+    auto* collection = static_cast<JAM::FeatureCollection_Interface*>(
+        JAM::ClassInitializer::GetUnjournalledInterface("Features.FeatureCollection"));
+    if (!collection)
+        ERROR_raise(__FILE__, __LINE__, ERROR_INTERNAL, "The host offers no feature collection to reorder with.");
+    PART_part* work = CONTEXT_ask_work_part();
+    for (tag_t object : objects) {
+        const tag_t prototype = object && OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object;
+        if (!prototype || PART_ask_part_of_object(prototype) != work) continue;
+        FEATURE_RECORD* feature = FREC_ask_frec_of_object(prototype);
+        if (!feature || feature == record || FREC_ask_time_stamp(record) >= FREC_ask_time_stamp(feature)) continue;
+        collection->Reorder(OM_ask_object_tag(work), &feature, 1, record, 1);
+    }
 }
 
 }  // namespace MarkingLineUtils
