@@ -318,6 +318,15 @@ TEST_F(MarkingMarks, RecomputedTemplatesKeepTheirTags) {
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_NE(std::find(marks.begin(), marks.end(), PMI_ask_association(labels[0], 0)), marks.end());
     ExpectInterruptedFoot(MarkOfKind(data->MarkingCurves(), "manufacturing"), "recomputed");
+
+    // Hidden and shown with the marks; cleaned away with them.
+    data->DisplayData(false);
+    for (tag_t t : data->CantedProfileMarks()) EXPECT_EQ(PART_ask_layer(t), Data::kHiddenLayer);
+    data->DisplayData(true);
+    for (tag_t t : data->CantedProfileMarks()) EXPECT_EQ(PART_ask_layer(t), 1);
+    data->Clean(m_record);
+    EXPECT_TRUE(data->MarkingCurves().empty());
+    EXPECT_TRUE(data->CantedProfileMarks().empty());
 }
 
 // The indicator's kind and size come from the customer defaults as they are
@@ -336,6 +345,9 @@ TEST_F(MarkingMarks, IndicatorKindsAndChainsTooShort) {
         {"notch", "3", "40.0", "10.0", "0.5", 2, 2, false},
         {"arc, its depth held to half the length", "1", "40.0", "30.0", "0.5", 2, 1, false},
         {"sloped strokes with a cantilever", "2", "40.0", "10.0", "0.5", 2, 3, false},
+        // The hook stands off the plate: of its strokes only the one along the
+        // line lands on it, and the line keeps no gap.
+        {"the hook", "4", "40.0", "10.0", "0.5", 1, 1, false},
         {"longer than the chain", "3", "900.0", "10.0", "0.5", 1, 0, true},
         {"at the chain's start", "3", "40.0", "10.0", "0.0", 1, 0, true},
     };

@@ -29,6 +29,7 @@
 #include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
+#include "vemo/update.h"
 
 namespace K = Vemo::Ship::Kernel;
 
@@ -180,8 +181,11 @@ std::vector<tag_t> MarkingLineDesignData::KernelFaces(bool opposite) const {
 
 void MarkingLineDesignData::CreateMarkingLines(FEATURE_RECORD* record, double userDistanceTolerance,
                                                double systemDistanceTolerance, double angleTolerance) {
+    // What this computation makes, so that a failure takes it away again
+    // and leaves the record with what it stored before.
+    std::vector<tag_t> curves, symbols, labels, plate, web;
+    MarkSteps::AttachmentMarks marks;
     try {
-        std::vector<tag_t> curves, symbols, labels;
         std::vector<tag_t> cutting = KernelFaces(false);
         const tag_t body = GetBodyFromCollector();
         if (GetMarkingLineType() != AttachmentMark) {
@@ -193,13 +197,11 @@ void MarkingLineDesignData::CreateMarkingLines(FEATURE_RECORD* record, double us
             const int check =
                 MarkSteps::CheckReferenceLines(body, lines, kind, systemDistanceTolerance, angleTolerance);
             if (check == 2) {
-                std::vector<tag_t> plate;
                 MarkSteps::MakePlateMatchMark(body, cutting, lines, kind, systemDistanceTolerance, plate);
                 for (tag_t c : plate) StampMatchMark(c, body, nullptr);
                 curves.insert(curves.end(), plate.begin(), plate.end());
             }
             if (!lines.empty()) {
-                std::vector<tag_t> web;
                 tag_t used = NULL_TAG;
                 MarkSteps::MakeStiffenerMatchMark(body, cutting, lines, kind, systemDistanceTolerance,
                                                   angleTolerance, web, &used);
@@ -231,7 +233,6 @@ void MarkingLineDesignData::CreateMarkingLines(FEATURE_RECORD* record, double us
             }
             MarkMonitor monitor(kAttachmentToken);
             if (body) {
-                MarkSteps::AttachmentMarks marks;
                 MarkSteps::Tolerances tol{userDistanceTolerance, systemDistanceTolerance, angleTolerance};
                 MarkSteps::MakeAttachmentMarks(cutting, opposite, body, GetProfileType(),
                                                GetCurrentMatchMarkAttachmentType(), tol, GetAbutmentStiffener(),
@@ -252,6 +253,15 @@ void MarkingLineDesignData::CreateMarkingLines(FEATURE_RECORD* record, double us
     } catch (Error::Exception& e) {
         e.SetLocation(kComputeSource, __LINE__);
         ERROR_report(e);
+        std::set<tag_t> made(curves.begin(), curves.end());
+        for (const std::vector<tag_t>* list : {&symbols, &labels, &plate, &web}) made.insert(list->begin(), list->end());
+        for (int kind : {MarkSteps::DesignKind, MarkSteps::ManufacturingKind})
+            for (const std::vector<tag_t>* list : {&marks.marks[kind], &marks.symbols[kind], &marks.templates[kind]})
+                made.insert(list->begin(), list->end());
+        for (tag_t t : MarkingCurves()) made.erase(t);
+        for (tag_t t : CantedProfileMarks()) made.erase(t);
+        for (tag_t t : made)
+            if (t) UPDATE_log_object_to_delete(t);
     }
 }
 
