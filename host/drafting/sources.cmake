@@ -1,2 +1,3 @@
 list(APPEND VEMO_HOST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/tabular_note.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tabular_note.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pmi_label.cpp)

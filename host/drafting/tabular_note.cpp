@@ -8,6 +8,7 @@
 #include "vemo/error.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
+#include "vemo/pmi_label.h"
 
 namespace Vemo {
 
@@ -341,6 +342,8 @@ const ERROR_table_entry_s kDraftingErrors[] = {
     {TABNOT_ERR_BAD_PREFS, "The tabular note preferences are out of range"},
     {TABNOT_ERR_NOT_COLUMN, "The object is not a column of a tabular note"},
     {TABNOT_ERR_NOT_LOGGABLE, "The object is not a part of a tabular note"},
+    {PMI_ERR_NOT_LABEL, "The object is not a label"},
+    {PMI_ERR_BAD_PREFS, "The label preferences are out of range"},
     {0, nullptr},
 };
 

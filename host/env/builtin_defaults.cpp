@@ -39,6 +39,49 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Manufacturing_Attachment_Marking_Line_Type", "1"},
         {"PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", "MARKING_LINES"},
         {"PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", ""},
+        // Marking lines, continued: colour, width and font of attachment
+        // marks, match marks and symbols; match marks' allowance from a
+        // stiffener's end, reach beyond its web on the plate and length up
+        // its web (mm for metric parts, inches for English ones); whether
+        // canted attachments get angle templates; the side indicators (type
+        // 1 arc, 2 sloped strokes, 4 hook, other notch; position as a
+        // fraction of the mark; gap length, depth, slope in degrees and
+        // cantilever) and the angle templates (legs, text height, base-leg
+        // angle in degrees).
+        {"PMAN_Ship_Manufacturing_Attachment_Marking_Line_Color", "6"},
+        {"PMAN_Ship_Manufacturing_Attachment_Marking_Line_Width", "1"},
+        {"PMAN_Ship_Manufacturing_Attachment_Marking_Line_Font", "1"},
+        {"PMAN_Ship_Manufacturing_Match_Marking_Line_Color", "36"},
+        {"PMAN_Ship_Manufacturing_Match_Marking_Line_Width", "1"},
+        {"PMAN_Ship_Manufacturing_Match_Marking_Line_Font", "1"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Symbols_Color", "78"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Symbols_Width", "1"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Symbols_Font", "1"},
+        {"PMAN_Ship_Manufacturing_Match_Marking_Line_Allowance_Distance_MU", "50.0"},
+        {"PMAN_Ship_Manufacturing_Match_Marking_Line_Allowance_Distance_EU", "2.0"},
+        {"PMAN_Ship_Manufacturing_Match_Marking_Line_Cutting_Side_Face_Length_MU", "30.0"},
+        {"PMAN_Ship_Manufacturing_Match_Marking_Line_Cutting_Side_Face_Length_EU", "1.2"},
+        {"PMAN_Ship_Manufacturing_Match_Marking_Line_Profile_Length_MU", "50.0"},
+        {"PMAN_Ship_Manufacturing_Match_Marking_Line_Profile_Length_EU", "2.0"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Manufacturing_Build", "true"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Design_Build", "false"},
+        {"PMAN_Ship_Manufacturing_Mfg_Marking_Line_Indicator_Design_Type", "3"},
+        {"PMAN_Ship_Manufacturing_Design_Marking_Line_Indicator_Design_Type", "3"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Position", "0.5"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Length_MU", "40.0"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Length_EU", "1.6"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Depth_MU", "10.0"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Depth_EU", "0.4"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Slope_Angle", "60.0"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Cantilever_Length_MU", "10.0"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Cantilever_Length_EU", "0.4"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Base_Leg_Length_MU", "100.0"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Base_Leg_Length_EU", "4.0"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Branch_Leg_Length_MU", "80.0"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Branch_Leg_Length_EU", "3.2"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Height_MU", "10.0"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Height_EU", "0.4"},
+        {"PMAN_Ship_Manufacturing_Marking_Line_Angle_Template_Base_Leg_Angle", "0.0"},
         // The ship's reference grid: layer category, layer and colour of
         // each family of grid planes, the name prefixes of the concept
         // features and the grid id a converted grid part takes.

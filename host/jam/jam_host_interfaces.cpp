@@ -3,6 +3,7 @@
 
 #include "jam_internal.h"
 #include "vemo/error.h"
+#include "vemo/feature.h"
 
 #include "vemo/display_state.h"
 #include "vemo/modeling.h"
@@ -62,6 +63,20 @@ public:
     }
 };
 
+class FeatureCollection final : public FeatureCollection_Interface {
+public:
+    void Reorder(tag_t part, FEATURE_RECORD* const* features, int count, FEATURE_RECORD* target,
+                 int option) override {
+        if (option != 1 || !target || count < 0 || (count > 0 && !features))
+            ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Reorder: option %d, %d features", option,
+                         count);
+        PART_part* p = LayerManager::partOf(part);
+        if (target->GetPart() != PART_ask_cm_part_of_part_p(p))
+            ERROR_raisef(__FILE__, __LINE__, FEATURE_ERR_BAD_RECORD, "Reorder: the target is of another part");
+        FREC_reorder_before(target, std::vector<FEATURE_RECORD*>(features, features + count));
+    }
+};
+
 }  // namespace
 
 namespace Internal {
@@ -76,6 +91,8 @@ void EnsureHostInterfaces() {
     static const ClassInitializer layerClass("Layer.LayerManager", nullptr, &layers);
     static CurveCollection curves;
     static const ClassInitializer curveClass("CurveCollection", nullptr, &curves);
+    static FeatureCollection features;
+    static const ClassInitializer featureClass("Features.FeatureCollection", nullptr, &features);
     EnsureWeldInterfaces();
     EnsureOffsetCurveInterfaces();
 }

@@ -1,10 +1,12 @@
 // Interfaces of the host's own automation classes that modules ask for by
 // class name (Vemo::JAM::ClassInitializer::GetUnjournalledInterface):
 // "DisplayableObject", what any displayable object offers, "Sketch",
-// "CurveCollection", the curves of a part, and "Layer.LayerManager", the
-// layer states of a part.
+// "CurveCollection", the curves of a part, "Layer.LayerManager", the
+// layer states of a part, and "Features.FeatureCollection", the order of a
+// part's features.
 // Calls through them are never journalled.
 #pragma once
+#include "vemo/feature.h"
 #include "vemo/jam.h"
 #include "vemo/types.h"
 
@@ -43,6 +45,21 @@ public:
 
 protected:
     ~CurveCollection_Interface() = default;
+};
+
+class FeatureCollection_Interface : public IJAInterface {
+public:
+    // Option 1 (the only one): moves the count features, in the order given,
+    // to just in front of `target` in the history of the part (the tag of a
+    // PART_part holding them all), as FREC_reorder_before does, with its
+    // errors. Raises ERROR_INVALID_ARGUMENT for another option, a null
+    // target or a negative count, PART_ERR_INVALID_PART for a tag that is no
+    // part and FEATURE_ERR_BAD_RECORD for a target of another part.
+    virtual void Reorder(tag_t part, FEATURE_RECORD* const* features, int count, FEATURE_RECORD* target,
+                         int option) = 0;
+
+protected:
+    ~FeatureCollection_Interface() = default;
 };
 
 class LayerManager_Interface : public IJAInterface {

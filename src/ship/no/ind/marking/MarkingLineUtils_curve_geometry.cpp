@@ -1,8 +1,10 @@
 // Sheets, curve order and conversions of the marking-curve geometry.
 #include "ship/no/ind/marking/MarkingLineUtils_curve_geometry.h"
+#include "ship/no/ind/marking/MarkingLineUtils_face_queries.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "ship/no/ind/core/Ship_UtilsSolids.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
@@ -10,7 +12,10 @@
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
 #include "vemo/curve_join.h"
+#include "vemo/env.h"
 #include "vemo/error.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/kernel_qgp.h"
@@ -280,6 +285,91 @@ bool GetIndicatorFrame(tag_t* curves, int n, const std::set<tag_t>& P, const std
         for (int j = 0; j < 3; ++j) normals[i][j] = -normals[i][j];
     }
     return true;
+}
+
+namespace {
+
+double IndicatorLength(const char* stem) {
+    PART_part* work = CONTEXT_ask_work_part();
+    const bool english = work && PART_ask_units(work) == PART_UNITS_ENGLISH;
+    return PMAN_ask_real((std::string(stem) + (english ? "_EU" : "_MU")).c_str());
+}
+
+}  // namespace
+
+void CreateIndicatorCurves(std::vector<tag_t>& out, tag_t body, double tol, const double points[3][3],
+                           const double normals[2][3]) {
+    const double s0 = Units::PartToKernel();
+    const double depth = IndicatorLength("PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Depth") * s0;
+    const double length = IndicatorLength("PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Length") * s0;
+    const double tolK = tol * s0;
+    double n[2][3];
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 3; ++i) n[k][i] = normals[k][i];
+        K::Unitise(n[k], 0.0);
+    }
+    double q0[3], q1[3], q2[3], dir[3];
+    for (int i = 0; i < 3; ++i) {
+        q0[i] = points[0][i] + depth * n[0][i];
+        q1[i] = points[1][i] + depth * n[1][i];
+        dir[i] = points[2][i] - points[0][i];
+    }
+    K::Unitise(dir, 0.0);
+    for (int i = 0; i < 3; ++i) q2[i] = q0[i] + length * dir[i];
+    const double* ends[3][2] = {{points[0], q0}, {q0, q2}, {points[1], q1}};
+    std::vector<tag_t> temporaries;
+    auto cleanUp = [&] {
+        std::vector<tag_t> alive;
+        for (tag_t t : temporaries)
+            if (K::Alive(t)) alive.push_back(t);
+        if (!alive.empty()) QG_ENTITY_delete(static_cast<int>(alive.size()), alive.data());
+    };
+    try {
+        for (const auto& stroke : ends) {
+            // A stroke of no length is no stroke: the kernel makes no curve of it.
+            if (K::Distance(stroke[0], stroke[1]) <= 1e-12) continue;
+            const double positions[2][3] = {{stroke[0][0], stroke[0][1], stroke[0][2]},
+                                            {stroke[1][0], stroke[1][1], stroke[1][2]}};
+            tag_t curve = NULL_TAG, copy = NULL_TAG;
+            QG_BCURVE_create_spline(2, positions, nullptr, &curve);
+            temporaries.push_back(curve);
+            QG_ENTITY_copy(body, &copy);
+            temporaries.push_back(copy);
+            std::vector<tag_t> made;
+            try {
+                int count = 0;
+                tag_t* edges = nullptr;
+                QG_BODY_imprint_curves_normal(copy, 1, &curve, tolK, &count, &edges);
+                std::vector<tag_t> newEdges(edges, edges + count);
+                SM_free(edges);
+                for (tag_t e : newEdges) {
+                    tag_t k = NULL_TAG, host = NULL_TAG;
+                    QGP_EDGE_ask_curve(e, &k);
+                    if (!k) continue;
+                    temporaries.push_back(k);
+                    if (PX_create_curve_from_lithon(k, &host) == 0 && host) made.push_back(host);
+                }
+                if (made.empty() && out.empty() && !newEdges.empty()) {
+                    double chainEnds[2][3], a[3], b[3];
+                    if (GetEdgeChainEnds(static_cast<int>(newEdges.size()), newEdges.data(), chainEnds)) {
+                        Units::ToPart(chainEnds[0], a);
+                        Units::ToPart(chainEnds[1], b);
+                        made.push_back(CURVE_create_line(a, b));
+                    }
+                }
+            } catch (Vemo::Error::Exception& e) {
+                e.SetLocation(kCurveGeometrySource, __LINE__);
+                ERROR_report(e);
+                for (tag_t m : made) UPDATE_log_object_to_delete(m);
+                continue;
+            }
+            out.insert(out.end(), made.begin(), made.end());
+        }
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
 }
 
 void MakeTangentSheetBodies(int n, const tag_t* faces, double tolerance, int* count, tag_t** bodies) {

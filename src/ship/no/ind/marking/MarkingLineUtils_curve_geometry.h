@@ -51,6 +51,16 @@ KEELFORM_EXPORT tag_t FindEntityNearestCurveMidpoint(tag_t curve, const std::set
 // found near them.
 KEELFORM_EXPORT bool GetIndicatorFrame(tag_t* curves, int n, const std::set<tag_t>& P, const std::set<tag_t>& Q,
                                        double tol, double points[3][3], double normals[2][3]);
+// The side indicator of a marking line: a hook of three strokes, down the
+// first normal from the start (the indicator depth), along the line from
+// there (the indicator length) and down the second normal from the end,
+// each imprinted along the normals on a copy of the body (kernel) with the
+// tolerance (part units); `out` gets a host curve of each new edge, or the
+// line between the ends of the new edges when they give none. Points and
+// normals as GetIndicatorFrame gives them. Temporary strokes and copies
+// never stay; a stroke that fails is logged and the next one follows.
+KEELFORM_EXPORT void CreateIndicatorCurves(std::vector<tag_t>& out, tag_t body, double tol,
+                                           const double points[3][3], const double normals[2][3]);
 // One sheet body for each group of the kernel faces joined smoothly (within
 // 45 degrees, `tolerance` part units apart) to each other: `count` bodies in
 // a new host array (SM_free). A failure is logged and leaves no bodies: the

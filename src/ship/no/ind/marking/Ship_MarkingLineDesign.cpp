@@ -6,6 +6,7 @@
 #include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
+#include "vemo/debug.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
@@ -89,11 +90,23 @@ void DeleteReferenceSetNamed(const PART_part* part, const std::string& name) {
 }  // namespace
 
 void MarkingLineDesign::MarkingLineDesign_ClassConstructor(OM::ClassConstructorCallReason) {
-    // The host runs no checking levels, so there are no debug tokens to
-    // register; the guard keeps this a one-time step all the same.
+    // The tokens that switch on the performance logs of the marking-line
+    // steps; they are offered only while the host checks.
+    static const char* const kTokens[] = {
+        "performance_Ship_OnStiffener_DoEntitiesIntersect", "performance_Ship_OnStiffener_StiffenerSet",
+        "performance_Ship_OnStiffener_PlateSet",            "performance_Ship_OnStiffener_FindOpposingFaces",
+        "performance_Ship_OnStiffener_CheckOpposingFaces",  "performance_Ship_MARKING_LINE_Line",
+        "performance_Ship_MARKING_LINE_ApplyFeature",       "performance_Ship_MARKING_LINE_CreateFeature",
+        "performance_Ship_MARKING_LINE_AnalyzeBodies",      "performance_Ship_MARKING_LINE_CategorizeStiffeners",
+        "performance_Ship_MARKING_LINE_CategorizePlates",   "performance_Ship_MARKING_LINE_CategorizeAbutments",
+        "performance_Ship_MARKING_LINE_CreateLines",        "performance_Ship_MARKING_LINE_BodiesClash",
+        "performance_Ship_MARKING_LINE_BodiesTouch",        "performance_Ship_MARKING_LINE_BodiesOnPlate",
+        "Ship_MARKING_LINE_ValidateInput"};
     static bool done = false;
     if (done) return;
     done = true;
+    if (RDEBUG_ask_check_level() < 1) return;
+    for (const char* token : kTokens) RDEBUG_register_token(token);
 }
 
 void MarkingLineDesign::InitCreate() {

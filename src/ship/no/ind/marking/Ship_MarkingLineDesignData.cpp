@@ -8,6 +8,7 @@
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/mfgcurves/Ship_AttributeToText.h"
 #include "ship/no/ind/rules/shipzr_string_attributes.h"
+#include "vemo/debug.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/occurrence.h"
@@ -36,11 +37,14 @@ std::string StringAttribute(tag_t object, const char* title, bool* found) {
 }  // namespace
 
 void MarkingLineDesignData::MarkingLineDesignData_ClassConstructor(OM::ClassConstructorCallReason) {
-    // The host runs no checking levels, so there are no debug tokens to
-    // register; the guard keeps this a one-time step all the same.
+    // The tokens that switch on the performance logs of the two kinds of
+    // mark; they are offered only while the host checks.
     static bool done = false;
     if (done) return;
     done = true;
+    if (RDEBUG_ask_check_level() < 1) return;
+    RDEBUG_register_token("Ship_MARKING_LINE_CreateAttachmentMark");
+    RDEBUG_register_token("Ship_MARKING_LINE_CreateMatchMark");
 }
 
 bool MarkingLineDesignData::IsProfile(tag_t body) { return IsAnOrvoStiffener(body, 0); }

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <vector>
+namespace Vemo { namespace Ship { namespace MarkSteps { struct AttachmentMarks; } } }
 #elif defined(KEELFORM_SCHEMA_CLASS_HEAD)
     enum MarkingLineType { AttachmentMark = 0, MatchMark = 1 };
     enum ProfileType { ProfileTypeNotSet = 0, ProfileFlat = 1, ProfileCanted = 2 };
@@ -20,6 +21,23 @@ public:
     static std::string SourceText(tag_t body);
     // The template filled from one part's attributes and file name.
     static std::string SourceTextOfPart(const std::string& sourceTemplate, tag_t part);
+
+    // Fills the record for the attachment marks of a body standing on the
+    // plate (host faces of its cutting side and, when the body stands on
+    // the other side, of that side) or for the match marks where reference
+    // lines cross a stiffener. Host errors go up; otherwise true.
+    virtual bool SetAttachmentMarkData(ProfileType profileType, tag_t body, Vemo::FEATURE_RECORD* record,
+                                       bool abutment, const std::set<tag_t>& cuttingSideFaces,
+                                       const std::set<tag_t>& oppositeFaces);
+    virtual bool SetMatchMarkData(tag_t body, Vemo::FEATURE_RECORD* record, const std::set<tag_t>& cuttingSideFaces,
+                                  const std::set<tag_t>& referenceLines, MatchMarkAttachType attachType);
+    // Computes and stores the record's marks (tolerances in part units and
+    // radians, as the feature holds them). Never raises: a failure is
+    // logged and leaves the curves stored before.
+    virtual void CreateMarkingLines(Vemo::FEATURE_RECORD* record, double userDistanceTolerance,
+                                    double systemDistanceTolerance, double angleTolerance);
+    // The body the collector selects (NULL_TAG without one).
+    virtual tag_t GetBodyFromCollector();
 
     int GetCurrentMatchMarkAttachmentType() const;
     // What the record holds, for the feature and the cutting output: the
@@ -42,6 +60,9 @@ public:
     virtual void DeleteCurves();
     // Deletes every label and template line.
     virtual void DeletePMISymbol();
+    // Replaces the labels and template lines by the n given entities (the
+    // old ones deleted with the update), each a dependent of the feature.
+    virtual void SetPMIMark(Vemo::FEATURE_RECORD* record, int n, const tag_t* tags);
     // Shows (back on their former layer) or hides (on layer 257) every curve
     // and label.
     void DisplayData(bool show) const;
@@ -54,6 +75,20 @@ public:
     static void HideCurve(tag_t curve);
     static void ShowCurve(tag_t curve);
 
+protected:
+    // Stores a computation's curves, symbols and labels with template lines.
+    void SetPMIMarksAndCurves(Vemo::FEATURE_RECORD* record, const std::vector<tag_t>& curves,
+                              const std::vector<tag_t>& symbols, const std::vector<tag_t>& labels);
+
 private:
     void DeleteStoredCurve(tag_t curve);
+    // Selects the body in the record's collector (made on first use) and
+    // makes the feature a user of the body.
+    void SetBody(tag_t body, Vemo::FEATURE_RECORD* record);
+    // The kernel faces of the cutting-side (or opposite) face references.
+    std::vector<tag_t> KernelFaces(bool opposite) const;
+    enum StampRole { MarkRole, SymbolRole, TemplateRole };
+    void StampAttachmentMark(tag_t curve, tag_t body, int kind, bool far, const MarkSteps::AttachmentMarks& marks,
+                             int role) const;
+    void StampMatchMark(tag_t curve, tag_t body, const std::string* gridName) const;
 #endif

@@ -18,6 +18,7 @@
 #include "vemo/feature_tree.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/pmi_label.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
@@ -134,6 +135,156 @@ void MarkingLineDesignData::DeletePMISymbol() {
     }
     SetNumCantedProfileMark(0);
     if (first) std::rethrow_exception(first);
+}
+
+void MarkingLineDesignData::SetPMIMark(FEATURE_RECORD* record, int n, const tag_t* tags) {
+    for (int i = 0; i < GetNumCantedProfileMark(); ++i) {
+        const tag_t mark = GetCantedProfileMark(i);
+        if (!mark) continue;
+        Unlink(mark);
+        SetCantedProfileMark(i, NULL_TAG);
+        UPDATE_log_object_to_delete(mark);
+    }
+    SetNumCantedProfileMark(n);
+    for (int i = 0; i < n; ++i) {
+        SetCantedProfileMark(i, tags[i]);
+        if (tags[i]) LinkToFeature(tags[i], record);
+    }
+}
+
+namespace {
+
+// A recomputed entity takes over an old one: the new attributes and data go
+// onto the old tag and the new entity goes with the update.
+void TakeOver(tag_t incoming, tag_t target) {
+    CopyAttributes(incoming, target);
+    RM_replace_object_data(target, incoming);
+    UPDATE_log_object_to_delete(incoming);
+}
+
+struct SortedLabels {
+    std::vector<std::pair<tag_t, tag_t>> mapped;  // label, its one associated curve
+    std::vector<tag_t> loose, lines;
+    std::set<tag_t> mappedCurves;
+    void Add(tag_t t) {
+        if (!PMI_is_label(t)) {
+            lines.push_back(t);
+        } else if (PMI_ask_num_associations(t) == 1) {
+            mapped.emplace_back(t, PMI_ask_association(t, 0));
+            mappedCurves.insert(PMI_ask_association(t, 0));
+        } else {
+            loose.push_back(t);
+        }
+    }
+};
+
+}  // namespace
+
+void MarkingLineDesignData::SetPMIMarksAndCurves(FEATURE_RECORD* record, const std::vector<tag_t>& curves,
+                                                 const std::vector<tag_t>& symbols,
+                                                 const std::vector<tag_t>& labels) {
+    if (labels.empty()) {
+        SetPMIMark(record, 0, nullptr);
+        SetCurves(record, static_cast<int>(curves.size()), curves.data(), static_cast<int>(symbols.size()),
+                  symbols.data());
+        return;
+    }
+    // Old labels with their curves, loose labels and template lines; then
+    // the old curves that are no label's.
+    SortedLabels old;
+    for (int i = 0; i < GetNumCantedProfileMark(); ++i) {
+        if (tag_t t = GetCantedProfileMark(i)) old.Add(t);
+        SetCantedProfileMark(i, NULL_TAG);
+    }
+    std::set<tag_t> oldCurves;
+    for (int i = 0; i < GetNumMarkingCurves(); ++i) {
+        const tag_t c = GetMarkingCurve(i);
+        if (c && !old.mappedCurves.count(c)) oldCurves.insert(c);
+        SetMarkingCurve(i, NULL_TAG);
+    }
+    SortedLabels fresh;
+    for (tag_t t : labels)
+        if (t) fresh.Add(t);
+    std::set<tag_t> freshCurves;
+    for (tag_t c : curves)
+        if (c && !fresh.mappedCurves.count(c)) freshCurves.insert(c);
+    for (tag_t c : symbols)
+        if (c) freshCurves.insert(c);
+
+    std::set<tag_t> labelResult, curveResult;
+    size_t nextOld = 0;
+    for (const auto& [label, curve] : fresh.mapped) {
+        if (nextOld < old.mapped.size()) {
+            const auto& [oldLabel, oldCurve] = old.mapped[nextOld++];
+            // The new label goes onto the old curve, which takes the new
+            // curve's data: drawings that show the old curve keep it.
+            PMI_replace_association(label, 0, oldCurve);
+            TakeOver(curve, oldCurve);
+            LinkToFeature(label, record);
+            labelResult.insert(label);
+            curveResult.insert(oldCurve);
+            Unlink(oldLabel);
+            UPDATE_log_object_to_delete(oldLabel);
+        } else {
+            LinkToFeature(label, record);
+            LinkToFeature(curve, record);
+            labelResult.insert(label);
+            curveResult.insert(curve);
+        }
+    }
+    for (tag_t label : fresh.loose) {
+        LinkToFeature(label, record);
+        labelResult.insert(label);
+    }
+    size_t nextLine = 0;
+    for (tag_t line : fresh.lines) {
+        if (nextLine < old.lines.size()) {
+            const tag_t target = old.lines[nextLine++];
+            TakeOver(line, target);
+            labelResult.insert(target);
+        } else {
+            LinkToFeature(line, record);
+            labelResult.insert(line);
+        }
+    }
+    auto nextCurve = oldCurves.begin();
+    for (tag_t curve : freshCurves) {
+        if (nextCurve != oldCurves.end()) {
+            const tag_t target = *nextCurve;
+            nextCurve = oldCurves.erase(nextCurve);
+            TakeOver(curve, target);
+            curveResult.insert(target);
+        } else {
+            LinkToFeature(curve, record);
+            curveResult.insert(curve);
+        }
+    }
+    SetNumCantedProfileMark(static_cast<int>(labelResult.size()));
+    int i = 0;
+    for (tag_t t : labelResult) SetCantedProfileMark(i++, t);
+    SetNumMarkingCurves(static_cast<int>(curveResult.size()));
+    i = 0;
+    for (tag_t t : curveResult) SetMarkingCurve(i++, t);
+
+    // What no new entity took over goes with the update.
+    for (size_t j = nextOld; j < old.mapped.size(); ++j) {
+        Unlink(old.mapped[j].first);
+        UPDATE_log_object_to_delete(old.mapped[j].first);
+        Unlink(old.mapped[j].second);
+        DeleteStoredCurve(old.mapped[j].second);
+    }
+    for (tag_t label : old.loose) {
+        Unlink(label);
+        UPDATE_log_object_to_delete(label);
+    }
+    for (size_t j = nextLine; j < old.lines.size(); ++j) {
+        Unlink(old.lines[j]);
+        DeleteStoredCurve(old.lines[j]);
+    }
+    for (tag_t c : oldCurves) {
+        Unlink(c);
+        DeleteStoredCurve(c);
+    }
 }
 
 void MarkingLineDesignData::Clean(const FEATURE_RECORD* record) {

@@ -1,0 +1,131 @@
+// Labels as objects of the part: made with preferences, one line of text,
+// origin and orientation; their associations kept in order and replaced by
+// position; undone with the part and loaded back from its file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "../part/error_code.h"
+#include "vemo/error.h"
+#include "vemo/modeling.h"
+#include "vemo/om.h"
+#include "vemo/om_undo.h"
+#include "vemo/part.h"
+#include "vemo/pmi_label.h"
+
+namespace {
+
+const double kOrigin[3] = {10, 20, 0};
+// x along y, y along -x: a quarter turn about z.
+const double kTurned[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+
+class PmiLabel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PART_close_all();
+        m_path = ::testing::TempDir() + "pmi_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                 "_" + std::to_string(::getpid()) + ".prt";
+        std::remove(m_path.c_str());
+        m_part = PART_create_part(m_path.c_str(), PART_UNITS_METRIC);
+    }
+    void TearDown() override {
+        PART_close_all();
+        std::remove(m_path.c_str());
+    }
+    tag_t Label(const char* text = "60.00<$s>") {
+        PMI_note_prefs_s prefs = PMI_ask_note_prefs();
+        prefs.text_height = 10.0;
+        return PMI_create_label(prefs, text, kOrigin, kTurned);
+    }
+    static tag_t Line(double y) {
+        const double a[3] = {0, y, 0}, b[3] = {100, y, 0};
+        return CURVE_create_line(a, b);
+    }
+    std::string m_path;
+    Vemo::PART_part* m_part = nullptr;
+};
+
+TEST_F(PmiLabel, AssociationsInOrderReplacedAndRemovedByPosition) {
+    const tag_t label = Label(), a = Line(0), b = Line(5), c = Line(10);
+    EXPECT_TRUE(PMI_is_label(label));
+    EXPECT_FALSE(PMI_is_label(a));
+    EXPECT_FALSE(PMI_is_label(NULL_TAG));
+    EXPECT_EQ(PMI_ask_num_associations(label), 0);
+    PMI_add_association(label, a);
+    PMI_add_association(label, b);
+    PMI_replace_association(label, 0, c);
+    ASSERT_EQ(PMI_ask_num_associations(label), 2);
+    EXPECT_EQ(PMI_ask_association(label, 0), c);
+    EXPECT_EQ(PMI_ask_association(label, 1), b);
+    EXPECT_EQ(PMI_ask_labels_of_object(c), std::vector<tag_t>{label});
+    EXPECT_TRUE(PMI_ask_labels_of_object(a).empty());
+    PMI_remove_association(label, 0);
+    EXPECT_EQ(PMI_ask_num_associations(label), 1);
+    EXPECT_EQ(PMI_ask_association(label, 0), b);
+    EXPECT_NE(CodeOf([&] { PMI_replace_association(label, 1, a); }), 0);
+    EXPECT_NE(CodeOf([&] { PMI_ask_association(label, -1); }), 0);
+}
+
+TEST_F(PmiLabel, UndoTakesBackLabelsAndAssociations) {
+    const tag_t label = Label(), a = Line(0), b = Line(5);
+    PMI_add_association(label, a);
+    const int mark = UNDO_ZAN_set_mark(0, "label");
+    PMI_replace_association(label, 0, b);
+    const tag_t second = Label("(90.20<$s>)");
+    UNDO_ZAN_undo_to_mark(mark, "label");
+    EXPECT_EQ(PMI_ask_association(label, 0), a);
+    EXPECT_EQ(PMI_ask_labels(m_part), std::vector<tag_t>{label});
+    EXPECT_FALSE(PMI_is_label(second));
+}
+
+TEST_F(PmiLabel, SavedLabelsLoadBackWhole) {
+    const tag_t label = Label("(90.20<$s>)"), a = Line(0);
+    PMI_add_association(label, a);
+    PART_save(m_part);
+    PART_close_all();
+    Vemo::PART_part* loaded = PART_open(m_path.c_str());
+    const std::vector<tag_t> labels = PMI_ask_labels(loaded);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(PMI_ask_text(labels[0]), "(90.20<$s>)");
+    EXPECT_EQ(PMI_ask_prefs(labels[0]).text_height, 10.0);
+    EXPECT_EQ(PMI_ask_prefs(labels[0]).color, PMI_ask_note_prefs().color);
+    double origin[3], m[9];
+    PMI_ask_origin(labels[0], origin);
+    PMI_ask_orientation(labels[0], m);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(origin[i], kOrigin[i]);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(m[i], kTurned[i]);
+    ASSERT_EQ(PMI_ask_num_associations(labels[0]), 1);
+    EXPECT_TRUE(CURVE_is_curve(PMI_ask_association(labels[0], 0)));
+}
+
+TEST_F(PmiLabel, RefusesBadPreferencesPlacementsAndOtherTags) {
+    PMI_note_prefs_s prefs;
+    const double skew[9] = {1, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double nan[3] = {std::numeric_limits<double>::quiet_NaN(), 0, 0};
+    const struct {
+        const char* name;
+        double height;
+        int color;
+        const double* origin;
+        const double* orientation;
+        int code;
+    } cases[] = {
+        {"zero height", 0.0, 1, kOrigin, kTurned, PMI_ERR_BAD_PREFS},
+        {"negative colour", 3.5, -1, kOrigin, kTurned, PMI_ERR_BAD_PREFS},
+        {"origin not a number", 3.5, 1, nan, kTurned, ERROR_INVALID_ARGUMENT},
+        {"rows not square", 3.5, 1, kOrigin, skew, ERROR_INVALID_ARGUMENT},
+    };
+    for (const auto& c : cases) {
+        prefs.text_height = c.height;
+        prefs.color = c.color;
+        EXPECT_EQ(CodeOf([&] { PMI_create_label(prefs, "x", c.origin, c.orientation); }), c.code) << c.name;
+    }
+    EXPECT_TRUE(PMI_ask_labels(m_part).empty());
+    EXPECT_EQ(CodeOf([&] { PMI_ask_text(Line(0)); }), PMI_ERR_NOT_LABEL);
+}
+
+}  // namespace
