@@ -14,7 +14,8 @@ namespace Ship {
 enum {
     STDPART_ERR_INVALID_PARAMETER = 3685266,  // "Invalid parameter found in rule result:"
     STDPART_ERR_PARAMETERS_SAVED = 3685276,   // "Standard part parameters are not saved correctly."
-    STDPART_ERR_NAME_FORMAT = 3685273         // "The standard part name format is invalid."
+    STDPART_ERR_NAME_FORMAT = 3685273,        // "The standard part name format is invalid."
+    STDPART_ERR_MANAGED_ITEM = 3685272        // "Failed to read JV item:"
 };
 
 // Status bits that are never stored: they only mean something while a
@@ -58,6 +59,36 @@ KEELFORM_EXPORT bool SHIP_STDPART_UTILS_is_kru_parameter_value_valid(const Tooli
 // Equal ignoring case, or equal as numbers (evaluated in the work part)
 // within 1e-10.
 KEELFORM_EXPORT bool SHIP_STDPART_UTILS_are_values_equals(const UString& a, const UString& b);
+
+// --- Instances -------------------------------------------------------------
+// A placed standard part is a component (its instance) of the user's
+// assembly part whose part is a library model; its parts and their solid
+// bodies carry the locked string attribute "VUZ_TYPE" = "StandardPart".
+
+// Places the model (a file, or a managed part name) in the parent part
+// (the tag of a part): shows its "STDPART" reference set when it has one,
+// else the whole part, and marks it. The model's folder is searched for
+// its components while it loads (added once, the list restored after). 0
+// when the model cannot be loaded; 3685272 for a managed model whose item
+// does not exist. The work part and the assembly options are restored.
+KEELFORM_EXPORT tag_t SHIP_STDPART_UTILS_create_std_part(tag_t parent, const char* model);
+// Shows the "STDPART" set (when the model has one) or the whole part;
+// false only for a null instance.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_set_reference_set(tag_t instance, bool useStdPartSet);
+// Removes the instance; with `disposeParts` its parts go too: a part saved
+// to its file keeps the file and has every feature suppressed, an unsaved
+// one is closed. Updates stay locked meanwhile.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_remove_instance(tag_t instance, bool disposeParts);
+// The instance's part occurrence and all below it, breadth first (with
+// `load`, each part fully loaded before its children are asked).
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_get_all_occs_of_instance(tag_t instance, std::vector<tag_t>& occurrences,
+                                                                 bool load);
+// The live solid bodies of the part's components (as occurrences) and of
+// the part itself.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_ask_all_solid_bodies(tag_t part, std::vector<tag_t>& bodies);
+// The part occurrences of the part's assembly (its components', then its
+// root's own) whose parts carry the standard-part mark.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_ask_all_standard_parts(tag_t part, std::vector<tag_t>& occurrences);
 
 // --- Naming ------------------------------------------------------------------
 

@@ -1,0 +1,162 @@
+// Standard-part instances: a library model placed in the assembly, marked,
+// showing its reference set, found again and removed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../core/ship_fixture.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
+#include "stdpart_fixture.h"
+#include "vemo/assy_options.h"
+#include "vemo/attr.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using namespace Vemo::Ship;
+
+namespace {
+
+class StdPartInstances : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        folder = StdPartFx::ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        lib = folder + "/lib";
+        Model("valve", true);
+        Model("plain", false);
+        ship = PART_create_part(folder + "/ship.prt", PART_UNITS_METRIC);
+        ASSY_set_search_directories({"/yard/library"}, {false});
+    }
+    void TearDown() override {
+        PART_close_all();
+        ASSY_set_search_directories({}, {});
+        std::filesystem::remove_all(folder);
+    }
+    // A saved library model with one box, and the reference set "STDPART"
+    // when asked.
+    void Model(const char* name, bool stdPartSet) {
+        PART_part* model = PART_create_part(lib + "/" + name + ".prt", PART_UNITS_METRIC);
+        FEATURE_RECORD* box = ShipFx::MakeBox(model, 10, 20, 30);
+        UPDATE_do_update();
+        if (stdPartSet) {
+            double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+            tag_t set = PART_create_ref_set(model, "STDPART", origin, matrix);
+            (void)set;
+        }
+        ASSERT_NE(FREC_ask_body(box), NULL_TAG);
+        PART_save(model);
+        PART_close(model);
+    }
+    tag_t Ship() const { return OM_ask_object_tag(ship); }
+    static bool Marked(tag_t object) {
+        Attr::UserAttribute a;
+        return Attr::GetUserAttribute(object, "VUZ_TYPE", Attr::TYPE_STRING, &a) &&
+               a.value.GetString().str() == "StandardPart" && a.locked && a.category.str() == "Standard Part";
+    }
+    std::string folder, lib;
+    PART_part* ship = nullptr;
+};
+
+TEST_F(StdPartInstances, APlacedModelIsMarkedAndShowsItsStandardPartSet) {
+    tag_t valve = SHIP_STDPART_UTILS_create_std_part(Ship(), (lib + "/valve.prt").c_str());
+    tag_t plain = SHIP_STDPART_UTILS_create_std_part(Ship(), (lib + "/plain.prt").c_str());
+    ASSERT_NE(valve, NULL_TAG);
+    ASSERT_NE(plain, NULL_TAG);
+    EXPECT_EQ(CONTEXT_ask_work_part(), ship);
+    EXPECT_EQ(ASSY_ask_component_ref_set_name(valve).str(), "STDPART");
+    EXPECT_EQ(ASSY_ask_component_ref_set_name(plain).str(), "Entire Part");
+
+    // Two placements from one folder leave the search list as it was.
+    std::vector<std::string> folders;
+    std::vector<bool> deep;
+    ASSY_ask_search_directories(&folders, &deep);
+    EXPECT_EQ(folders, std::vector<std::string>{"/yard/library"});
+    ASSY_assy_options_t options;
+    ASSY_ask_assy_options(&options);
+    EXPECT_EQ(options.fields[0], 0);
+
+    PART_part* valvePart = OCC_ask_child_part_of_instance(valve);
+    ASSERT_NE(valvePart, nullptr);
+    EXPECT_TRUE(Marked(OM_ask_object_tag(valvePart)));
+    std::vector<tag_t> bodies = OBJ_ask_objects_of_type(valvePart, OBJ_TYPE_SOLID_BODY);
+    ASSERT_FALSE(bodies.empty());
+    EXPECT_TRUE(Marked(bodies.front()));
+    EXPECT_FALSE(Marked(OM_ask_object_tag(ship)));
+
+    EXPECT_TRUE(SHIP_STDPART_UTILS_set_reference_set(plain, true));  // no such set: the whole part
+    EXPECT_EQ(ASSY_ask_component_ref_set_name(plain).str(), "Entire Part");
+    SHIP_STDPART_UTILS_set_reference_set(valve, false);
+    EXPECT_EQ(ASSY_ask_component_ref_set_name(valve).str(), "Entire Part");
+    SHIP_STDPART_UTILS_set_reference_set(valve, true);
+    EXPECT_EQ(ASSY_ask_component_ref_set_name(valve).str(), "STDPART");
+    EXPECT_FALSE(SHIP_STDPART_UTILS_set_reference_set(NULL_TAG, true));
+
+    std::vector<tag_t> found;
+    SHIP_STDPART_UTILS_ask_all_standard_parts(Ship(), found);
+    EXPECT_EQ(found.size(), 2u);
+    std::vector<tag_t> occs;
+    SHIP_STDPART_UTILS_get_all_occs_of_instance(valve, occs, true);
+    ASSERT_EQ(occs.size(), 1u);
+    EXPECT_EQ(OCC_ask_part_of_part_occ(occs[0]), valvePart);
+}
+
+TEST_F(StdPartInstances, AModelThatCannotBeLoadedPlacesNothing) {
+    EXPECT_EQ(SHIP_STDPART_UTILS_create_std_part(Ship(), (lib + "/absent.prt").c_str()), NULL_TAG);
+    EXPECT_EQ(SHIP_STDPART_UTILS_create_std_part(NULL_TAG, (lib + "/valve.prt").c_str()), NULL_TAG);
+    EXPECT_TRUE(ASSY_ask_components(ship).empty());
+    std::vector<std::string> folders;
+    ASSY_ask_search_directories(&folders, nullptr);
+    EXPECT_EQ(folders, std::vector<std::string>{"/yard/library"});
+    EXPECT_EQ(CONTEXT_ask_work_part(), ship);
+}
+
+// The part's own bodies come with those of its components, also when it
+// has none (they were left out then).
+TEST_F(StdPartInstances, SolidBodiesOfAPartIncludeItsOwn) {
+    FEATURE_RECORD* own = ShipFx::MakeBox(ship, 1, 1, 1);
+    UPDATE_do_update();
+    std::vector<tag_t> bodies;
+    SHIP_STDPART_UTILS_ask_all_solid_bodies(Ship(), bodies);
+    EXPECT_EQ(bodies, std::vector<tag_t>{FREC_ask_body(own)});
+    tag_t valve = SHIP_STDPART_UTILS_create_std_part(Ship(), (lib + "/valve.prt").c_str());
+    bodies.clear();
+    SHIP_STDPART_UTILS_ask_all_solid_bodies(Ship(), bodies);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_TRUE(OCC_is_occurrence(bodies[0]));
+    EXPECT_EQ(OCC_ask_part_occ(bodies[0]), OCC_ask_part_occ_of_instance(valve));
+    EXPECT_EQ(bodies[1], FREC_ask_body(own));
+}
+
+// Removing a standard part whose file exists suppresses its features; one
+// never saved is closed.
+TEST_F(StdPartInstances, RemovalSuppressesASavedPartAndClosesAnUnsavedOne) {
+    tag_t valve = SHIP_STDPART_UTILS_create_std_part(Ship(), (lib + "/valve.prt").c_str());
+    PART_part* valvePart = OCC_ask_child_part_of_instance(valve);
+    PART_part* fresh = PART_create_part(folder + "/fresh.prt", PART_UNITS_METRIC);
+    ShipFx::MakeBox(fresh, 2, 2, 2);
+    tag_t freshInstance = NULL_TAG;
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_EQ(ASSY_add_part_to_assembly(ship, fresh, "", "", -1, identity, &freshInstance), 0);
+    CONTEXT_set_work_part(ship);
+
+    SHIP_STDPART_UTILS_remove_instance(valve, true);
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(valvePart)))
+        EXPECT_TRUE(FREC_is_suppressed(r));
+    EXPECT_EQ(PART_ask_part_of_name("valve"), valvePart);
+
+    SHIP_STDPART_UTILS_remove_instance(freshInstance, true);
+    EXPECT_EQ(PART_ask_part_of_name("fresh"), nullptr);
+    EXPECT_TRUE(ASSY_ask_components(ship).empty());
+    EXPECT_FALSE(UPDATE_lock());
+}
+
+}  // namespace
