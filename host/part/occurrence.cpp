@@ -673,3 +673,23 @@ tag_t OCC_ask_part_occ_of_instance(tag_t component) {
         if (OCC_ask_component(child) == component) return child;
     return NULL_TAG;
 }
+
+int PART_rename_part(PART_part* part, const char* newFile) {
+    if (!part) return PART_ERR_INVALID_PART;
+    if (int code = PART_validate_part_for_creation(newFile)) return code;
+    const std::string oldName = PART_ask_name(part).str();
+    OM_create_root_object(part, newFile);
+    const std::string newName = PART_ask_name(part).str();
+    for (PART_part* parent : PART_ask_loaded_parts())
+        for (tag_t c : ASSY_ask_components(parent))
+            if (ASSY_ask_component_part_name(c).str() == oldName) ASSY_set_component_part_name(c, newName.c_str());
+    return 0;
+}
+
+void OCC_set_name(tag_t component, const char* name) {
+    Component* c = checkedComponent(component);
+    if (name && std::strlen(name) > static_cast<std::size_t>(OCC_MAX_NAME_LENGTH))
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "The occurrence name \"%s\" is longer than %d characters.",
+                     name, OCC_MAX_NAME_LENGTH);
+    setComponentText(c, Component::m_instanceNameAttId, name ? name : "");
+}

@@ -4,9 +4,9 @@
 //
 // A reference to an object is kept as a small reference record in the
 // object's own part (a two-way tag, cleared when the object is deleted) and
-// named from the holder by the part's name and the record's key: parts
-// store no tags of other parts, and a reference into a part that is not
-// loaded simply reads none.
+// named from the holder by the part's unique identifier (which a rename
+// keeps) and the record's key: parts store no tags of other parts, and a
+// reference into a part that is not loaded simply reads none.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -216,7 +216,7 @@ GroupRecord* groupOf(tag_t group) {
 // --- References --------------------------------------------------------------
 
 struct Ref {
-    std::string part;  // "" for the holder's own part
+    std::string part;  // the part's unique identifier; "" for the holder's own part
     int key = 0;       // 0: none
 };
 
@@ -227,7 +227,7 @@ bool partitionOf(const OM::Object* holder, const std::string& part, std::uint32_
         *partition = OM_ask_object_partition(holder);
         return true;
     }
-    PART_part* p = PART_ask_part_of_name(part.c_str());
+    PART_part* p = PART_ask_part_of_uid(part.c_str());
     if (!p) return false;
     *partition = PART_ask_partition(p);
     return true;
@@ -241,7 +241,17 @@ RefRecord* findRecord(const OM::Object* holder, const Ref& ref) {
     return nullptr;
 }
 
+// While the update's observer looks at every parameter object, references
+// are resolved through an index of the records built once for the pass.
+std::map<std::pair<std::uint32_t, int>, tag_t>* g_refIndex = nullptr;
+
 tag_t resolve(const OM::Object* holder, const Ref& ref) {
+    if (g_refIndex) {
+        std::uint32_t partition = 0;
+        if (!ref.key || !partitionOf(holder, ref.part, &partition)) return NULL_TAG;
+        auto it = g_refIndex->find({partition, ref.key});
+        return it == g_refIndex->end() ? NULL_TAG : it->second;
+    }
     RefRecord* r = findRecord(holder, ref);
     return r ? r->m_target : NULL_TAG;
 }
@@ -259,7 +269,7 @@ Ref make(const OM::Object* holder, tag_t target) {
                      "Tag %u is no object of a part; a parameter object cannot refer to it.", target);
     std::uint32_t partition = PART_ask_partition(part);
     Ref ref;
-    if (partition != OM_ask_object_partition(holder)) ref.part = PART_ask_name(part).utf8_str();
+    if (partition != OM_ask_object_partition(holder)) ref.part = PART_ask_uid(part).utf8_str();
     int key = 0;
     for (OM::Object* o : OM_ask_partition_objects_of_class(partition, RefRecordClassId))
         key = std::max(key, static_cast<RefRecord*>(o)->m_key);
@@ -422,26 +432,45 @@ void onUpdateChanged(const std::vector<tag_t>& rebuilt) {
         std::vector<std::pair<tag_t, tag_t>> changes;
     };
     std::vector<Calls> calls;
+    bool followed = false;
+    for (PART_part* part : PART_ask_loaded_parts())
+        for (OM::Object* o : OM_ask_partition_objects_of_class(PART_ask_partition(part), ApoRecordClassId))
+            followed = followed || APO_ask_class_callbacks(static_cast<ApoRecord*>(o)->m_className.GetChars());
+    if (!followed) return;
+    std::map<std::pair<std::uint32_t, int>, tag_t> index;
     for (PART_part* part : PART_ask_loaded_parts()) {
-        for (OM::Object* o : OM_ask_partition_objects_of_class(PART_ask_partition(part), ApoRecordClassId)) {
-            auto* a = static_cast<ApoRecord*>(o);
-            IAssoParamObjCallbacks* cb = APO_ask_class_callbacks(a->m_className.GetChars());
-            if (!cb) continue;
-            std::vector<tag_t> refs;
-            RefList sel = selections(a), lnk = links(a);
-            for (int i = 0; i < sel.Count(); ++i) refs.push_back(sel.Resolve(i));
-            for (int i = 0; i < lnk.Count(); ++i) refs.push_back(lnk.Resolve(i));
-            std::set<tag_t> told;
-            tag_t apo = OM_ask_object_tag(a);
-            for (tag_t r : refs) {
-                if (!r || told.count(r) || !isChanged(r, changed)) continue;
-                told.insert(r);
-                auto it = std::find_if(calls.begin(), calls.end(), [cb](const Calls& c) { return c.callbacks == cb; });
-                if (it == calls.end()) it = calls.insert(calls.end(), Calls{cb, {}});
-                it->changes.emplace_back(apo, r);
+        const std::uint32_t partition = PART_ask_partition(part);
+        for (OM::Object* o : OM_ask_partition_objects_of_class(partition, RefRecordClassId))
+            index[{partition, static_cast<RefRecord*>(o)->m_key}] = static_cast<RefRecord*>(o)->m_target;
+    }
+    struct IndexScope {
+        explicit IndexScope(std::map<std::pair<std::uint32_t, int>, tag_t>* i) { g_refIndex = i; }
+        ~IndexScope() { g_refIndex = nullptr; }
+    };
+    {
+        IndexScope scope(&index);
+        for (PART_part* part : PART_ask_loaded_parts()) {
+            for (OM::Object* o : OM_ask_partition_objects_of_class(PART_ask_partition(part), ApoRecordClassId)) {
+                auto* a = static_cast<ApoRecord*>(o);
+                IAssoParamObjCallbacks* cb = APO_ask_class_callbacks(a->m_className.GetChars());
+                if (!cb) continue;
+                std::vector<tag_t> refs;
+                RefList sel = selections(a), lnk = links(a);
+                for (int i = 0; i < sel.Count(); ++i) refs.push_back(sel.Resolve(i));
+                for (int i = 0; i < lnk.Count(); ++i) refs.push_back(lnk.Resolve(i));
+                std::set<tag_t> told;
+                tag_t apo = OM_ask_object_tag(a);
+                for (tag_t r : refs) {
+                    if (!r || told.count(r) || !isChanged(r, changed)) continue;
+                    told.insert(r);
+                    auto it = std::find_if(calls.begin(), calls.end(), [cb](const Calls& c) { return c.callbacks == cb; });
+                    if (it == calls.end()) it = calls.insert(calls.end(), Calls{cb, {}});
+                    it->changes.emplace_back(apo, r);
+                }
             }
         }
     }
+    // The callbacks may change the model: the index is gone before they run.
     for (const Calls& c : calls) {
         c.callbacks->OnUpdate(nullptr);
         for (const auto& change : c.changes) c.callbacks->OnObjectChanged(change.first, change.second);
@@ -664,7 +693,7 @@ bool APO_IsAllGroupMembersLoaded(tag_t group) {
     for (int i = 0; i < m.Count(); ++i) {
         Ref ref = m.At(i);
         if (!ref.key) continue;
-        if (!ref.part.empty() && !PART_is_fully_loaded(PART_ask_part_of_name(ref.part.c_str()))) return false;
+        if (!ref.part.empty() && !PART_is_fully_loaded(PART_ask_part_of_uid(ref.part.c_str()))) return false;
         if (!m.Resolve(i)) return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include "stdpart_fixture.h"
 #include "vemo/assy_options.h"
 #include "vemo/attr.h"
+#include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/object.h"
@@ -157,6 +158,36 @@ TEST_F(StdPartInstances, RemovalSuppressesASavedPartAndClosesAnUnsavedOne) {
     EXPECT_EQ(PART_ask_part_of_name("fresh"), nullptr);
     EXPECT_TRUE(ASSY_ask_components(ship).empty());
     EXPECT_FALSE(UPDATE_lock());
+}
+
+// A placed model renamed to a file of its own is saved there: the library
+// file is never written, and the assembly finds the part by its new name.
+TEST_F(StdPartInstances, ARenamedPlacementLeavesTheLibraryModelAlone) {
+    const std::string library = lib + "/valve.prt";
+    const auto before = std::filesystem::last_write_time(library);
+    const auto size = std::filesystem::file_size(library);
+    tag_t valve = SHIP_STDPART_UTILS_create_std_part(Ship(), library.c_str());
+    PART_part* placed = OCC_ask_child_part_of_instance(valve);
+    EXPECT_EQ(PART_rename_part(placed, library.c_str()), PART_ERR_ALREADY_LOADED);
+    ASSERT_EQ(PART_rename_part(placed, (folder + "/S100_D3_PL121.prt").c_str()), 0);
+    EXPECT_EQ(ASSY_ask_component_part_name(valve).str(), "S100_D3_PL121");
+    OCC_set_name(valve, "S100_D3_PL121_VALVE_GATE_DN100");  // 30 characters
+    EXPECT_EQ(ASSY_ask_component_instance_name(valve).str(), "S100_D3_PL121_VALVE_GATE_DN100");
+    EXPECT_THROW(OCC_set_name(valve, "S100_D3_PL121_VALVE_GATE_DN1000"), Error::Exception);
+    EXPECT_EQ(ASSY_ask_component_instance_name(valve).str(), "S100_D3_PL121_VALVE_GATE_DN100");
+    PART_save(placed);
+    PART_save(ship);
+    EXPECT_EQ(std::filesystem::last_write_time(library), before);
+    EXPECT_EQ(std::filesystem::file_size(library), size);
+    PART_close_all();
+
+    PART_load_status_s status;
+    ship = PART_open_assembly((folder + "/ship.prt").c_str(), PART_COMPONENTS_FULLY_LOADED, &status);
+    PART_free_load_status(&status);
+    std::vector<tag_t> found;
+    SHIP_STDPART_UTILS_ask_all_standard_parts(Ship(), found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(PART_ask_name(OCC_ask_part_of_part_occ(found[0])).str(), "S100_D3_PL121");
 }
 
 }  // namespace

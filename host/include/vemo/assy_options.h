@@ -53,3 +53,16 @@ void OCC_set_ref_set_used(tag_t component, const char* refSetName);
 tag_t OCC_ask_part_occ_of_instance(tag_t component);
 Vemo::PART_part* OCC_ask_child_part_of_instance(tag_t component);
 Vemo::PART_part* OCC_ask_parent_part_of_instance(tag_t component);
+
+// Gives the loaded part a new file (and with it a new name): nothing is
+// written until the part is saved, so the file it came from stays as it
+// was. Components of loaded parts that named the old name name the new one.
+// 0, or a code of PART_validate_part_for_creation for the new file
+// (nothing changes then), PART_ERR_INVALID_PART for no part.
+int PART_rename_part(Vemo::PART_part* part, const char* newFile);
+
+// Occurrence names of components are at most this long.
+constexpr int OCC_MAX_NAME_LENGTH = 30;
+// The component's instance name (null or empty: none); a longer name than
+// OCC_MAX_NAME_LENGTH bytes is refused with ERROR_INVALID_ARGUMENT, never cut.
+void OCC_set_name(tag_t component, const char* name);
