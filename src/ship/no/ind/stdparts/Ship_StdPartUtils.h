@@ -90,6 +90,18 @@ KEELFORM_EXPORT void SHIP_STDPART_UTILS_ask_all_solid_bodies(tag_t part, std::ve
 // root's own) whose parts carry the standard-part mark.
 KEELFORM_EXPORT void SHIP_STDPART_UTILS_ask_all_standard_parts(tag_t part, std::vector<tag_t>& occurrences);
 
+// --- Configuration -----------------------------------------------------------
+
+class StandardPartXMLConfigParser;
+// The standard-part configuration from the configured source: with
+// "PMAN_Ship_StandardPartFramework_Configuration_retrieveFrom" 1 and
+// product-data management active, the "Text" dataset of the part named by
+// "..._Configuration_JV" (exported, read, and its local copy removed; an
+// export failure raises its code with "Cannot open JV file %s."), else the
+// file "..._Configuration_WIN" with environment references expanded. The
+// parser's errors pass. The caller deletes the result.
+KEELFORM_EXPORT StandardPartXMLConfigParser* SHIP_STDPART_UTILS_ReadStdPartConfiguration();
+
 // --- Naming ------------------------------------------------------------------
 
 // The deck number from the ship context's system name: the rest after the
