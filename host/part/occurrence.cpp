@@ -3,6 +3,7 @@
 #include "vemo/occurrence.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
@@ -649,6 +650,52 @@ int ASSY_load_and_add_part(PART_part* parent, const char* file, const char* refS
     const double placement[16] = {x[0], y[0], z[0], o[0], x[1], y[1], z[1], o[1],
                                   x[2], y[2], z[2], o[2], 0,    0,    0,    1};
     return ASSY_add_part_to_assembly(parent, child, instanceName, refSetName, layer, placement, instance);
+}
+
+namespace {
+
+void loadComponentsOf(PART_part* parent, std::vector<std::pair<std::string, int>>& tried, int depth) {
+    if (depth > 64) return;  // an assembly that holds itself
+    for (const UString& name : ASSY_ask_component_names(parent)) {
+        if (PART_ask_part_of_name(name.utf8_str())) continue;
+        std::string file = ASSY_find_part_file(name.utf8_str());
+        if (file.empty()) {
+            const std::string beside = Part::FolderOf(PART_ask_filename_of_part(parent));
+            file = (beside.empty() || beside == "/" ? beside : beside + "/") + name.str() + ".prt";
+        }
+        PART_load_status_s one;
+        PART_part* child = PART_open_quiet(file.c_str(), &one);
+        tried.emplace_back(file, one.failed && one.n_parts > 0 ? one.statuses[0] : 0);
+        PART_free_load_status(&one);
+        if (child) loadComponentsOf(child, tried, depth + 1);
+    }
+}
+
+}  // namespace
+
+int ASSY_load_component_parts(PART_part* part, PART_load_status_s* status) {
+    if (status) *status = PART_load_status_s{};
+    if (!part) return 0;
+    std::vector<std::pair<std::string, int>> tried;
+    loadComponentsOf(part, tried, 0);
+    int loaded = 0;
+    for (const auto& t : tried) loaded += t.second == 0 ? 1 : 0;
+    if (status && !tried.empty()) {
+        status->n_parts = static_cast<int>(tried.size());
+        // Released by PART_free_load_status, as every load status is.
+        status->file_names = static_cast<char**>(std::calloc(tried.size(), sizeof(char*)));
+        status->statuses = static_cast<int*>(std::calloc(tried.size(), sizeof(int)));
+        if (!status->file_names || !status->statuses) {
+            PART_free_load_status(status);
+            ERROR_raise(__FILE__, __LINE__, ERROR_INTERNAL, "No memory for a load status.");
+        }
+        for (std::size_t i = 0; i < tried.size(); ++i) {
+            status->file_names[i] = ::strdup(tried[i].first.c_str());
+            status->statuses[i] = tried[i].second;
+            status->failed = status->failed || tried[i].second != 0;
+        }
+    }
+    return loaded;
 }
 
 int ASSY_remove_component(tag_t component) { return OCC_delete_component(component); }

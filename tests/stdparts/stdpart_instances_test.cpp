@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/sm.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -188,6 +190,53 @@ TEST_F(StdPartInstances, ARenamedPlacementLeavesTheLibraryModelAlone) {
     SHIP_STDPART_UTILS_ask_all_standard_parts(Ship(), found);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(PART_ask_name(OCC_ask_part_of_part_occ(found[0])).str(), "S100_D3_PL121");
+}
+
+// Renaming a placed model with components: the part takes the new file,
+// each component part "<new name>_<suffix>" (its "SHIP_STD_COMP_SUFFIX", else
+// its own name), numbered from 0 when that name is taken; the library's
+// files stay as they were.
+TEST_F(StdPartInstances, RenamingGivesComponentsNamesOfTheirOwn) {
+    for (const char* name : {"flange", "web"}) {
+        PART_part* p = PART_create_part(lib + "/" + name + ".prt", PART_UNITS_METRIC);
+        ShipFx::MakeBox(p, 5, 5, 5);
+        UPDATE_do_update();
+        if (std::string(name) == "flange")
+            Attr::SetUserAttribute(OM_ask_object_tag(p), "Standard Part", "SHIP_STD_COMP_SUFFIX",
+                                   Attr::Value(UString("FL")));
+        PART_save(p);
+    }
+    PART_part* bracket = PART_create_part(lib + "/bracket.prt", PART_UNITS_METRIC);
+    ASSY_create_component(bracket, "flange", nullptr);
+    ASSY_create_component(bracket, "web", nullptr);
+    PART_save(bracket);
+    PART_close(bracket);
+    PART_close(PART_ask_part_of_name("flange"));
+    PART_close(PART_ask_part_of_name("web"));
+    CONTEXT_set_work_part(ship);
+    { std::ofstream(folder + "/S100_D3_PL121_web.prt") << "taken"; }
+    const auto libraryTime = std::filesystem::last_write_time(lib + "/bracket.prt");
+
+    tag_t placed = SHIP_STDPART_UTILS_create_std_part(Ship(), (lib + "/bracket.prt").c_str());
+    ASSERT_NE(placed, NULL_TAG);
+    ASSERT_NE(PART_ask_part_of_name("flange"), nullptr) << "components load through the model's folder";
+    SHIP_STDPART_UTILS_rename_std_part(placed, (folder + "/S100_D3_PL121.prt").c_str());
+
+    EXPECT_EQ(ASSY_ask_component_part_name(placed).str(), "S100_D3_PL121");
+    EXPECT_EQ(ASSY_ask_component_instance_name(placed).str(), "S100_D3_PL121");
+    ASSERT_NE(PART_ask_part_of_name("S100_D3_PL121_FL"), nullptr);
+    ASSERT_NE(PART_ask_part_of_name("S100_D3_PL121_web0"), nullptr);
+    EXPECT_EQ(PART_ask_part_of_name("flange"), nullptr);
+    std::vector<std::string> folders;
+    ASSY_ask_search_directories(&folders, nullptr);
+    EXPECT_EQ(folders, std::vector<std::string>{"/yard/library"});
+
+    for (PART_part* p : PART_ask_loaded_parts()) PART_save(p);
+    EXPECT_EQ(std::filesystem::last_write_time(lib + "/bracket.prt"), libraryTime);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/S100_D3_PL121_FL.prt"));
+    char* name = SHIP_STDPART_UTILS_get_part_name(placed);
+    EXPECT_STREQ(name, "S100_D3_PL121");
+    SM_free(name);
 }
 
 }  // namespace

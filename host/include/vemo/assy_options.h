@@ -40,6 +40,12 @@ std::string ASSY_find_part_file(const char* name);
 int ASSY_load_and_add_part(Vemo::PART_part* parent, const char* file, const char* refSetName,
                            const char* instanceName, const double origin[3], const double xAxis[3],
                            const double yAxis[3], int layer, tag_t* instance, PART_load_status_s* status);
+// Loads the parts of the part's components that are not loaded, down the
+// assembly: each is looked for through the search folders, then as
+// "<name>.prt" beside its parent's file. A part found nowhere, or that
+// cannot be read, stays out; `status` (may be null) lists the files tried
+// with their codes. Returns the number of parts loaded.
+int ASSY_load_component_parts(Vemo::PART_part* part, PART_load_status_s* status);
 // Removes the component from its parent part (undone with the part): 0, or
 // OM_ERR_WRONG_CLASS for a tag of no component.
 int ASSY_remove_component(tag_t component);

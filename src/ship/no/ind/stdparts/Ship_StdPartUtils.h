@@ -90,6 +90,20 @@ KEELFORM_EXPORT void SHIP_STDPART_UTILS_ask_all_solid_bodies(tag_t part, std::ve
 // root's own) whose parts carry the standard-part mark.
 KEELFORM_EXPORT void SHIP_STDPART_UTILS_ask_all_standard_parts(tag_t part, std::vector<tag_t>& occurrences);
 
+// --- Renaming ------------------------------------------------------------------
+
+// The display name of a placed standard part (host memory): the part's name
+// in file mode; with product-data management its "DB_PART_NAME" attribute,
+// else the name its managed file name carries. Null for a null instance.
+KEELFORM_EXPORT char* SHIP_STDPART_UTILS_get_part_name(tag_t instance);
+// Gives the placed part the new file and its component parts names of
+// their own beside it: "<parent>_<suffix>", then "<parent>_<suffix><n>"
+// from 0, the suffix being a component part's "SHIP_STD_COMP_SUFFIX"
+// attribute, else its own name. Nothing is written; the instance shows the
+// "STDPART" set and, when its name has at most 30 characters, is named
+// after the part. A new file the host refuses raises its code.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_rename_std_part(tag_t instance, const char* newFile);
+
 // --- Configuration -----------------------------------------------------------
 
 class StandardPartXMLConfigParser;

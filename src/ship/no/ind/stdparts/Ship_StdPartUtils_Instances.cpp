@@ -178,6 +178,10 @@ tag_t SHIP_STDPART_UTILS_create_std_part(tag_t parentTag, const char* model) {
         PART_part* loaded = file.empty() ? nullptr : PART_open_quiet(file.c_str(), &status);
         if (!file.empty()) PART_free_load_status(&status);
         if (!loaded) return NULL_TAG;
+        // The model's own components, found through the search folders.
+        PART_load_status_s components;
+        ASSY_load_component_parts(loaded, &components);
+        PART_free_load_status(&components);
         const char* refSet = OCC_find_ref_set_by_name(loaded, kStdPartRefSet) ? kStdPartRefSet : "";
         const double origin[3] = {0, 0, 0}, xAxis[3] = {1, 0, 0}, yAxis[3] = {0, 1, 0};
         if (ASSY_load_and_add_part(parent, file.c_str(), refSet, "", origin, xAxis, yAxis, -1, &instance, nullptr) != 0)
