@@ -239,6 +239,9 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_StandardPartFramework_Configuration_retrieveFrom", "0"},
         {"PMAN_Ship_StandardPartFramework_Configuration_WIN", ""},
         {"PMAN_Ship_StandardPartFramework_Configuration_JV", ""},
+        {"PMAN_Ship_StandardPartFramework_Registration_retrieveFrom", "0"},
+        {"PMAN_Ship_StandardPartFramework_Registration_WIN", ""},
+        {"PMAN_Ship_StandardPartFramework_Registration_JV", ""},
     };
     return d;
 }

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+
 #include "builtin_defaults.h"
+#include "vemo/cfi.h"
 #include "vemo/cformat.h"
 #include "vemo/debug.h"
 #include "vemo/error.h"
@@ -208,4 +211,29 @@ void ENV_check_settings() {
 void PMAN_reset() {
     defaults().fromFile.clear();
     defaults().fileRead = false;
+}
+
+bool CFI_is_file(const char* path) {
+    struct stat st;
+    return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string CFI_merge_filespec(const char* folder, const char* name) {
+    const std::string n = name ? name : "";
+    std::string f = folder ? folder : "";
+    if (f.empty() || (!n.empty() && n[0] == '/')) return n;
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    return f == "/" ? f + n : f + "/" + n;
+}
+
+std::vector<std::string> CFI_ask_folder_entries(const char* folder) {
+    std::vector<std::string> names;
+    DIR* dir = folder && *folder ? ::opendir(folder) : nullptr;
+    if (!dir) return names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(dir);
+    return names;
 }

@@ -43,6 +43,8 @@ struct UpdateState {
     tag_t building = NULL_TAG;
     UPDATE_parent_body_fn_t parentBody = nullptr;
     UPDATE_record_entity_fn_t recordEntity = nullptr;
+    UPDATE_changed_fn_t changedObserver = nullptr;
+    int endDepth = 0;  // end-of-update phases running, nested ones included
 };
 
 UpdateState& updateState() {
@@ -504,6 +506,8 @@ int Rebuild(FEATURE_RECORD* record) {
 }  // namespace Feature
 }  // namespace Vemo
 
+constexpr int kMaxEndDepth = 16;
+
 int UPDATE_do_update() {
     UpdateState& st = updateState();
     const bool local = !st.localParts.empty();
@@ -559,7 +563,30 @@ int UPDATE_do_update() {
             // A local update leaves the rest to the next full one.
             if (!deletedRecords || local) break;
         }
+        if (st.changedObserver && !report.rebuilt.empty()) {
+            std::vector<tag_t> changed;
+            for (tag_t t : report.rebuilt) {
+                FEATURE_RECORD* r = Feature::RecordOf(t);
+                if (!r) continue;
+                changed.push_back(t);
+                for (tag_t b : FREC_ask_body_eids(r))
+                    if (std::find(changed.begin(), changed.end(), b) == changed.end()) changed.push_back(b);
+            }
+            if (!changed.empty()) st.changedObserver(changed);
+        }
+        // The rebuild is over: an end-of-update callback may change the model
+        // and update again (a standard part following the plates it sits
+        // on); that update runs the end-of-update callbacks of its own.
+        if (st.endDepth >= kMaxEndDepth)
+            ERROR_raisef("host/feature/update", __LINE__, ERROR_INVALID_ARGUMENT,
+                         "End-of-update callbacks kept updating (%d nested updates).", st.endDepth);
         std::vector<EndCallback> cbs = st.endCallbacks;
+        st.running = false;
+        struct EndPhase {
+            int& depth;
+            explicit EndPhase(int& d) : depth(d) { ++depth; }
+            ~EndPhase() { --depth; }
+        } phase(st.endDepth);
         for (const EndCallback& c : cbs) c.fn(c.client);
     } catch (...) {
         st.running = false;
@@ -573,6 +600,10 @@ int UPDATE_do_update() {
 }
 
 void UPDATE_set_parent_body_fn(UPDATE_parent_body_fn_t fn) { updateState().parentBody = fn; }
+
+void UPDATE_set_changed_observer(UPDATE_changed_fn_t fn) { updateState().changedObserver = fn; }
+
+tag_t UPDATE_ask_parent_body(tag_t parent) { return parent ? Feature::ParentBody(parent) : NULL_TAG; }
 
 void UPDATE_set_record_entity_fn(UPDATE_record_entity_fn_t fn) { updateState().recordEntity = fn; }
 

@@ -3,11 +3,18 @@
 #include "vemo/occurrence.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "part_internal.h"
+#include "vemo/assy_options.h"
 #include "vemo/error.h"
 #include "vemo/object.h"
 #include "vemo/om_host.h"
@@ -536,4 +543,200 @@ bool OCC_ask_transform_of_occurrence(tag_t occurrence, double transform[16]) {
     if (!OCC_is_occurrence(occurrence)) return false;
     OCC_ask_placement(occurrence, transform);
     return true;
+}
+
+// --- Assembly options, search folders, loading a component ---------------------
+
+namespace {
+
+struct AssySession {
+    ASSY_assy_options_t options;
+    std::vector<std::string> folders;
+    std::vector<bool> subFolders;
+};
+
+AssySession& assySession() {
+    static auto* s = new AssySession;
+    return *s;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The file of the leaf in the folder or, with `deep`, in one of its
+// sub-folders (searched in name order); "" when none holds it.
+std::string findIn(const std::string& folder, const std::string& leaf, bool deep, int depth) {
+    const std::string direct = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + leaf;
+    if (isRegularFile(direct)) return direct;
+    if (!deep || depth > 16) return std::string();
+    std::vector<std::string> subs;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string n = e->d_name, sub = folder + "/" + n;
+            struct stat st;
+            if (n != "." && n != ".." && ::stat(sub.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) subs.push_back(sub);
+        }
+        ::closedir(dir);
+    }
+    std::sort(subs.begin(), subs.end());
+    for (const std::string& sub : subs) {
+        std::string found = findIn(sub, leaf, true, depth + 1);
+        if (!found.empty()) return found;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+void ASSY_ask_assy_options(ASSY_assy_options_t* options) {
+    if (!options) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "No options record.");
+    *options = assySession().options;
+}
+
+void ASSY_set_assy_options(const ASSY_assy_options_t* options) {
+    if (!options) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "No options record.");
+    assySession().options = *options;
+}
+
+void ASSY_ask_search_directories(std::vector<std::string>* folders, std::vector<bool>* subFolders) {
+    if (folders) *folders = assySession().folders;
+    if (subFolders) *subFolders = assySession().subFolders;
+}
+
+void ASSY_set_search_directories(const std::vector<std::string>& folders, const std::vector<bool>& subFolders) {
+    if (folders.size() != subFolders.size())
+        ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Each search folder needs its sub-folder flag.");
+    assySession().folders = folders;
+    assySession().subFolders = subFolders;
+}
+
+std::string ASSY_find_part_file(const char* name) {
+    if (!name || !*name) return std::string();
+    std::string leaf = name;
+    if (leaf.find('/') != std::string::npos) return leaf;
+    if (Part::LeafOf(name).find('.') == std::string::npos) leaf += ".prt";
+    const AssySession& s = assySession();
+    for (std::size_t i = 0; i < s.folders.size(); ++i) {
+        std::string found = findIn(s.folders[i], leaf, s.subFolders[i], 0);
+        if (!found.empty()) return found;
+    }
+    return std::string();
+}
+
+int ASSY_load_and_add_part(PART_part* parent, const char* file, const char* refSetName, const char* instanceName,
+                           const double origin[3], const double xAxis[3], const double yAxis[3], int layer,
+                           tag_t* instance, PART_load_status_s* status) {
+    if (instance) *instance = NULL_TAG;
+    if (status) *status = PART_load_status_s{};
+    if (!parent || !file || !instance) return ERROR_NULL_PTR;
+    const std::string path = ASSY_find_part_file(file);
+    if (path.empty()) return PART_ERR_NO_FILE_NAME;
+    PART_load_status_s loaded;
+    PART_part* child = PART_open_quiet(path.c_str(), &loaded);
+    const int loadCode = loaded.failed && loaded.n_parts > 0 ? loaded.statuses[0] : 0;
+    if (status)
+        *status = loaded;
+    else
+        PART_free_load_status(&loaded);
+    if (!child) return loadCode ? loadCode : PART_ERR_INVALID_PART;
+    // The placement from its origin and axes: Z completes the frame.
+    const double zero[3] = {0, 0, 0}, ex[3] = {1, 0, 0}, ey[3] = {0, 1, 0};
+    const double* o = origin ? origin : zero;
+    const double* x = xAxis ? xAxis : ex;
+    const double* y = yAxis ? yAxis : ey;
+    const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    const double placement[16] = {x[0], y[0], z[0], o[0], x[1], y[1], z[1], o[1],
+                                  x[2], y[2], z[2], o[2], 0,    0,    0,    1};
+    return ASSY_add_part_to_assembly(parent, child, instanceName, refSetName, layer, placement, instance);
+}
+
+namespace {
+
+void loadComponentsOf(PART_part* parent, std::vector<std::pair<std::string, int>>& tried, int depth) {
+    if (depth > 64) return;  // an assembly that holds itself
+    for (const UString& name : ASSY_ask_component_names(parent)) {
+        if (PART_ask_part_of_name(name.utf8_str())) continue;
+        std::string file = ASSY_find_part_file(name.utf8_str());
+        if (file.empty()) {
+            const std::string beside = Part::FolderOf(PART_ask_filename_of_part(parent));
+            file = (beside.empty() || beside == "/" ? beside : beside + "/") + name.str() + ".prt";
+        }
+        PART_load_status_s one;
+        PART_part* child = PART_open_quiet(file.c_str(), &one);
+        tried.emplace_back(file, one.failed && one.n_parts > 0 ? one.statuses[0] : 0);
+        PART_free_load_status(&one);
+        if (child) loadComponentsOf(child, tried, depth + 1);
+    }
+}
+
+}  // namespace
+
+int ASSY_load_component_parts(PART_part* part, PART_load_status_s* status) {
+    if (status) *status = PART_load_status_s{};
+    if (!part) return 0;
+    std::vector<std::pair<std::string, int>> tried;
+    loadComponentsOf(part, tried, 0);
+    int loaded = 0;
+    for (const auto& t : tried) loaded += t.second == 0 ? 1 : 0;
+    if (status && !tried.empty()) {
+        status->n_parts = static_cast<int>(tried.size());
+        // Released by PART_free_load_status, as every load status is.
+        status->file_names = static_cast<char**>(std::calloc(tried.size(), sizeof(char*)));
+        status->statuses = static_cast<int*>(std::calloc(tried.size(), sizeof(int)));
+        if (!status->file_names || !status->statuses) {
+            PART_free_load_status(status);
+            ERROR_raise(__FILE__, __LINE__, ERROR_INTERNAL, "No memory for a load status.");
+        }
+        for (std::size_t i = 0; i < tried.size(); ++i) {
+            status->file_names[i] = ::strdup(tried[i].first.c_str());
+            status->statuses[i] = tried[i].second;
+            status->failed = status->failed || tried[i].second != 0;
+        }
+    }
+    return loaded;
+}
+
+int ASSY_remove_component(tag_t component) { return OCC_delete_component(component); }
+
+void OCC_set_ref_set_used(tag_t component, const char* refSetName) {
+    ASSY_set_component_ref_set_name(component, refSetName ? refSetName : "");
+}
+
+PART_part* OCC_ask_parent_part_of_instance(tag_t component) {
+    checkedComponent(component);
+    return PART_ask_part_of_object(component);
+}
+
+PART_part* OCC_ask_child_part_of_instance(tag_t component) {
+    return PART_ask_part_of_name(ASSY_ask_component_part_name(component).utf8_str());
+}
+
+tag_t OCC_ask_part_occ_of_instance(tag_t component) {
+    PART_part* parent = OCC_ask_parent_part_of_instance(component);
+    tag_t root = ASSY_ask_root_part_occ(parent);
+    for (tag_t child : root ? ASSY_ask_part_occ_children(root) : std::vector<tag_t>())
+        if (OCC_ask_component(child) == component) return child;
+    return NULL_TAG;
+}
+
+int PART_rename_part(PART_part* part, const char* newFile) {
+    if (!part) return PART_ERR_INVALID_PART;
+    if (int code = PART_validate_part_for_creation(newFile)) return code;
+    const std::string oldName = PART_ask_name(part).str();
+    OM_create_root_object(part, newFile);
+    const std::string newName = PART_ask_name(part).str();
+    for (PART_part* parent : PART_ask_loaded_parts())
+        for (tag_t c : ASSY_ask_components(parent))
+            if (ASSY_ask_component_part_name(c).str() == oldName) ASSY_set_component_part_name(c, newName.c_str());
+    return 0;
+}
+
+void OCC_set_name(tag_t component, const char* name) {
+    Component* c = checkedComponent(component);
+    if (name && std::strlen(name) > static_cast<std::size_t>(OCC_MAX_NAME_LENGTH))
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "The occurrence name \"%s\" is longer than %d characters.",
+                     name, OCC_MAX_NAME_LENGTH);
+    setComponentText(c, Component::m_instanceNameAttId, name ? name : "");
 }

@@ -300,6 +300,21 @@ int ZANMGR_ask_part_tag(const char* item, std::string* itemType) {
     return 0;
 }
 
+int ZANMGR_ask_unique_item_id(const char* base, std::string* item) {
+    PDM_REQUIRE_ACTIVE();
+    if (!base || !item) return ERROR_NULL_PTR;
+    for (long n = 1; n <= 999999; ++n) {
+        const std::string id = std::string(base) + "_" + std::to_string(n);
+        int code = ZANMGR_ask_part_tag(id.c_str(), nullptr);
+        if (code == PDM_ERR_NO_ITEM) {
+            *item = id;
+            return 0;
+        }
+        if (code != 0) return code;
+    }
+    return ERROR_INVALID_ARGUMENT;  // every number of the base is taken
+}
+
 int ZANMGR_list_part_revisions(const char* item, std::vector<std::string>* revisions) {
     PDM_REQUIRE_ACTIVE();
     int code = ZANMGR_ask_part_tag(item, nullptr);

@@ -23,6 +23,11 @@ const ERROR_table_entry_s kToolingTable[] = {
     {TOOLING_ERR_NO_ROW, "No row has the key values asked for."},
     {TOOLING_ERR_NOT_A_VALUE, "The value is not a number."},
     {TOOLING_ERR_LIST_MODE, "The spreadsheet data gives no listing of that kind."},
+    {TOOLING_ERR_NOT_APO, "The tag is no associative parameter object."},
+    {TOOLING_ERR_BAD_ORDINAL, "The selection ordinal is outside the parameter object's slots."},
+    {TOOLING_ERR_UNSTORABLE, "A parameter object can only refer to objects of parts."},
+    {TOOLING_ERR_NOT_GROUP, "The tag is no group of parameter objects."},
+    {TOOLING_ERR_PARAM_KIND, "The array parameter holds values of another kind."},
     {0, nullptr}};
 
 struct ApoCallbacksRegistrar {

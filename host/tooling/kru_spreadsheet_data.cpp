@@ -14,6 +14,7 @@
 
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/exp_formula.h"
 #include "vemo/feature.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -144,6 +145,7 @@ KRUSpreadsheetData& KRUSpreadsheetData::operator=(const KRUSpreadsheetData& othe
     m_images = other.m_images;
     m_objects = other.m_objects;
     m_map = other.m_map;
+    m_errors = other.m_errors;
     return *this;
 }
 
@@ -190,7 +192,7 @@ void KRUSpreadsheetData::ClearData() {
 int KRUSpreadsheetData::SetDataFile(const char* file) {
     if (!file) return ERROR_NULL_PTR;
     Spreadsheet::DataFileSheet sheet;
-    if (int code = Spreadsheet::ReadDataFile(file, &sheet)) return code;
+    if (int code = Spreadsheet::ReadDataFile(file, &sheet)) return Note(code);
     ClearData();
     m_file = file;
     fill(this, sheet);
@@ -237,8 +239,8 @@ int KRUSpreadsheetData::UpdateParameter(const UString& name, const UString& valu
 
 int KRUSpreadsheetData::EditKeyParameter(const UString& name, const UString& value) {
     KRUParameterValue* edited = FindParameter(name);
-    if (!edited) return TOOLING_ERR_NO_PARAMETER;
-    if (!edited->IsKeyPara()) return TOOLING_ERR_NOT_KEY;
+    if (!edited) return Note(TOOLING_ERR_NO_PARAMETER);
+    if (!edited->IsKeyPara()) return Note(TOOLING_ERR_NOT_KEY);
     const int rows = GetMemberNum();
     for (int r = 0; r < rows; ++r) {
         bool match = true;
@@ -253,6 +255,7 @@ int KRUSpreadsheetData::EditKeyParameter(const UString& name, const UString& val
         }
         if (!match) continue;
         edited->SetValue(value);
+        edited->SetUserValue(value);
         for (const auto& p : m_parameters) {
             if (p->IsKeyPara()) continue;
             const KRUSpreadSheetCell* cell = p->GetCell(r);
@@ -261,14 +264,52 @@ int KRUSpreadsheetData::EditKeyParameter(const UString& name, const UString& val
         m_row = r;
         return 0;
     }
-    return TOOLING_ERR_NO_ROW;
+    return Note(TOOLING_ERR_NO_ROW);
 }
 
 int KRUSpreadsheetData::EditParameter(const UString& name, const UString& value) {
     KRUParameterValue* p = FindParameter(name);
-    if (!p) return TOOLING_ERR_NO_PARAMETER;
+    if (!p) return Note(TOOLING_ERR_NO_PARAMETER);
     p->SetValue(value);
+    p->SetUserValue(value);
     return 0;
+}
+
+int KRUSpreadsheetData::Note(int code) {
+    if (code) m_errors.push_back(UString(ERROR_decode(code)));
+    return code;
+}
+
+void KRUSpreadsheetData::GetParameterNameValues2(std::vector<KRUParameterValue*>* parameters) const {
+    parameters->clear();
+    for (const auto& p : m_parameters) parameters->push_back(new KRUParameterValue(*p));
+    for (const auto& sheet : m_sheets) {
+        std::vector<KRUParameterValue*> more;
+        sheet->GetParameterNameValues2(&more);
+        parameters->insert(parameters->end(), more.begin(), more.end());
+    }
+}
+
+int KRUSpreadsheetData::SetParameterStatus(const UString& name, int status) {
+    KRUParameterValue* p = FindParameter(name);
+    if (!p) return Note(TOOLING_ERR_NO_PARAMETER);
+    p->SetStatus(status);
+    return 0;
+}
+
+void KRUSpreadsheetData::ResetParameterStatus() {
+    for (const auto& p : m_parameters) p->ResetStatus();
+}
+
+void KRUSpreadsheetData::MapParameterAndExpression(const std::vector<UString>& names,
+                                                   const std::vector<tag_t>& expressions) {
+    m_map.clear();
+    for (std::size_t i = 0; i < names.size() && i < expressions.size(); ++i) {
+        const KRUParameterValue* p = FindParameter(names[i]);
+        OM::Object* o = expressions[i] ? TAG_ask_pointer_of_tag(expressions[i]) : nullptr;
+        if (!p || !o || !OM::IsSubClass(o->GetClassId(), EXP_expressionClassId)) continue;
+        m_map.push_back({p->GetName().str(), expressions[i]});
+    }
 }
 
 void KRUSpreadsheetData::GetParameterNameValues(std::vector<UString>* names, std::vector<UString>* values) const {
@@ -324,10 +365,12 @@ int KRUSpreadsheetData::UpdateModel(bool update) {
         OM::Object* o = TAG_ask_pointer_of_tag(m.expression);
         if (!p || !o || p->GetValue().empty()) continue;
         double value = 0;
-        if (!parseNumber(p->GetValue().str(), &value))
+        if (!parseNumber(p->GetValue().str(), &value)) {
+            Note(TOOLING_ERR_NOT_A_VALUE);
             ERROR_raisef(__FILE__, __LINE__, TOOLING_ERR_NOT_A_VALUE,
                          "The value \"%s\" of the parameter %s is no number", p->GetValue().utf8_str(),
                          m.parameter.c_str());
+        }
         auto* exp = static_cast<EXP_expression*>(o);
         PART_part* part = PART_ask_part_of_object(m.expression);
         std::string text = EXP_format_value(value).str();
@@ -341,6 +384,31 @@ int KRUSpreadsheetData::Refresh() {
     MapParameterAndExpression();
     return UpdateModel(false);
 }
+
+// ---- Part expressions by name -------------------------------------------------
+
+}  // namespace Tooling
+}  // namespace Vemo
+
+int KRU_expression_update(Vemo::PART_part* part, const std::vector<Vemo::UString>& names,
+                          const std::vector<Vemo::UString>& values, bool update) {
+    using namespace Vemo;
+    if (!part) return ERROR_NULL_PTR;
+    if (names.size() != values.size()) return ERROR_INVALID_ARGUMENT;
+    tag_t partTag = OM_ask_object_tag(part);
+    std::vector<EXP_expression*> exps;
+    for (const UString& n : names) {
+        EXP_expression* e = EXP_ask_local_exp_of_var(partTag, n.utf8_str());
+        if (!e) return Exp::EXP_ERR_UNKNOWN_NAME;
+        exps.push_back(e);
+    }
+    for (std::size_t i = 0; i < exps.size(); ++i)
+        if (values[i].str() != EXP_ask_rhs(exps[i])) EXP_edit_exp(partTag, exps[i], values[i].utf8_str());
+    return update ? UPDATE_do_update() : 0;
+}
+
+namespace Vemo {
+namespace Tooling {
 
 // ---- "Tooling.SpreadsheetData" ----------------------------------------------
 
@@ -446,6 +514,26 @@ JAM::ClassInitializer g_class("Tooling.SpreadsheetData", const_cast<SpreadsheetD
 }  // namespace
 
 const SpreadsheetDataInterface* AskSpreadsheetDataInterface() { return &g_interface; }
+
+// ---- "Tooling.ToolingSession" -----------------------------------------------
+
+ToolingSessionInterface::~ToolingSessionInterface() = default;
+
+int ToolingSessionInterface::Identifier() const { return 0x5d4a7e32; }
+
+int ToolingSessionInterface::ConstructSpreadsheetData(KRUSpreadsheetData** data) const {
+    if (!data) return ERROR_NULL_PTR;
+    *data = new KRUSpreadsheetData;
+    return 0;
+}
+
+namespace {
+const ToolingSessionInterface g_toolingSession;
+JAM::ClassInitializer g_toolingSessionClass("Tooling.ToolingSession", const_cast<ToolingSessionInterface*>(&g_toolingSession),
+                                     const_cast<ToolingSessionInterface*>(&g_toolingSession));
+}  // namespace
+
+const ToolingSessionInterface* AskToolingSessionInterface() { return &g_toolingSession; }
 
 }  // namespace Tooling
 }  // namespace Vemo

@@ -147,6 +147,7 @@ const std::map<long, const char*>& NotCodes() {
         {3686150, "the first number of the end cuts' range"},
         {3686160, "the last number of the end cuts' range"},
         {3520035, "the host builder's answer that it has nothing to report, never shown"},
+        {999999, "the last number a new standard part or unique item id takes"},
     };
     return m;
 }

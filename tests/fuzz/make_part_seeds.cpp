@@ -1,7 +1,7 @@
 // Writes the part-file target's seeds into a folder: parts with several
 // classes of objects, kernel bodies made by features, expressions, user
-// attributes, colours, components and the ship context's marks, in both
-// unit systems.
+// attributes, colours, components, the ship context's marks and a placed
+// standard part's parameter object, in both unit systems.
 //
 //   build/bin/make_part_seeds tests/fuzz/corpus/part_file
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/part.h"
+#include "vemo/tooling.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -87,12 +88,38 @@ int main(int argc, char** argv) {
         PART_part* ship = newPart("ship", PART_UNITS_ENGLISH);
         PART_part* hull = PART_create_part((g_folder + "/hull.prt").c_str(), PART_UNITS_ENGLISH);
         ASSY_add_component(ship, "hull");
-        ShipTest::MakeTestFeature(PART_ask_cm_part_of_part_p(hull), "2");
+        FEATURE_RECORD* hullBody = ShipTest::MakeTestFeature(PART_ask_cm_part_of_part_p(hull), "2");
         ASSY_add_component(hull, "blocks");
         auto* root = static_cast<Ship::ModuleRoot*>(Part::AskShipModuleRoot());
         root->GetShipContext()->MarkAsContainerPart(hull, UString("Bulker"));
         save(hull);
         save(ship);
+
+        // A placed standard part's parameter object: selections in the
+        // assembly and in its own part, link references, the four parameter
+        // arrays, and the assembly's group of placed parts.
+        PART_part* valve = PART_create_part((g_folder + "/stdpart.prt").c_str(), PART_UNITS_ENGLISH);
+        tag_t valveTag = OM_ask_object_tag(valve);
+        EXP_expression* height = EXP_create_exp(valveTag, "H", "4", "in");
+        FEATURE_RECORD* link = ShipTest::MakeTestFeature(PART_ask_cm_part_of_part_p(valve), "H");
+        UPDATE_do_update();
+        tag_t apo = Tooling::APO_CreateShipStdPartObj(valve);
+        Tooling::APO_AddPartTypeParam(apo, "Valve");
+        Tooling::APO_AddSubPartTypeParam(apo, "Gate");
+        Tooling::APO_AddSubSubPartTypeParam(apo, "DN100");
+        Tooling::APO_AddConfigAttribute1(apo, "S100");
+        Tooling::APO_AddPartItemEnumParam(apo, 1, "Left");
+        Tooling::APO_AddSelectionObject(apo, 0, OM_ask_object_tag(hullBody));
+        Tooling::APO_AddSelectionObject(apo, 2, OM_ask_object_tag(link));
+        Tooling::APO_AddSelectionPlane(apo, 1, FREC_ask_body(link));
+        Tooling::APO_AddLinkRef(apo, 0, OM_ask_object_tag(link));
+        Tooling::APO_UpdateStringParam(apo, "PARAMNAME", {UString("H"), UString("Material")});
+        Tooling::APO_UpdateStringParam(apo, "PARAMVALUE", {UString("4"), UString("AH36")});
+        Tooling::APO_UpdateObjectParam(apo, "PARAMTAG", {OM_ask_object_tag(height), NULL_TAG});
+        Tooling::APO_UpdateIntegerParam(apo, "PARAMSTATUS", {1, 0x20});
+        Tooling::APO_AddAssocParamObjToGroup(Tooling::APO_CreateGroupInPart(hull), apo);
+        save(valve);
+        save(hull);
     } catch (const Error::Exception& e) {
         std::fprintf(stderr, "make_part_seeds: error %d: %s\n", e.askCode(), e.askText().c_str());
         return 1;

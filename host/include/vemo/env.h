@@ -17,6 +17,10 @@ char* ENV_expand_variables(const char* text);
 // frees; null for a null name or when a variable it names is not set.
 char* ENV_expand_name(const char* name);
 
+// Whether the path names an existing regular file (false for null, folders
+// and what cannot be reached).
+bool CFI_is_file(const char* path);
+
 // Checks the host's settings as the environment gives them now, so that a
 // wrong one stops start-up instead of surfacing, or being ignored, later:
 // KEELFORM_DEFAULTS names a regular, readable file whose every line is well

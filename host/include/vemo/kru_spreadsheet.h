@@ -27,6 +27,7 @@ enum {
 };
 
 namespace Vemo {
+class PART_part;
 namespace Tooling {
 
 // One cell of a parameter: its values (a cell of a table holds one).
@@ -48,9 +49,16 @@ public:
     // Parameter states (bits of the status).
     enum { STATUS_KEY = 4, STATUS_HIDDEN = 8, STATUS_ATTRIBUTE = 32 };
 
-    explicit KRUParameterValue(const UString& name, int status = 0) : m_name(name), m_status(status) {}
+    explicit KRUParameterValue(const UString& name, int status = 0)
+        : m_name(name), m_status(status), m_ownStatus(status) {}
     const UString& GetName() const { return m_name; }
+    const UString& GetParameterName() const { return m_name; }
     int GetStatus() const { return m_status; }
+    int GetParameterStatus() const { return m_status; }
+    // The status as a caller set it; ResetStatus returns to the parameter's
+    // own (its data file's).
+    void SetStatus(int status) { m_status = status; }
+    void ResetStatus() { m_status = m_ownStatus; }
     bool HasParameterStatus(int bits) const { return (m_status & bits) == bits && bits != 0; }
     bool IsKeyPara() const { return HasParameterStatus(STATUS_KEY); }
     bool HasHiddenValue() const { return HasParameterStatus(STATUS_HIDDEN); }
@@ -61,15 +69,22 @@ public:
     void AppendCell(const KRUSpreadSheetCell& cell) { m_cells.push_back(cell); }
     // The current value: the chosen row's cell, or what an edit gave.
     const UString& GetValue() const { return m_value; }
+    const UString& GetCurrentValue() const { return m_value; }
     void SetValue(const UString& value) { m_value = value; }
+    // The value a user gave (through an edit), empty when none: a row chosen
+    // later changes the current value but not what the user typed.
+    const UString& GetUserValue() const { return m_userValue; }
+    void SetUserValue(const UString& value) { m_userValue = value; }
     // Becomes a copy of the other parameter.
     void copy(const KRUParameterValue& other) { *this = other; }
 
 private:
     UString m_name;
     int m_status = 0;
+    int m_ownStatus = 0;
     std::vector<KRUSpreadSheetCell> m_cells;
     UString m_value;
+    UString m_userValue;
 };
 
 class KRUSpreadsheetData {
@@ -127,6 +142,17 @@ public:
     // Names and current values, in parameter order.
     void GetParameterNameValues(std::vector<UString>* names, std::vector<UString>* values) const;
     void GetParameterNameValues(std::vector<KRUParameterValue>* parameters) const;
+    // New copies of every parameter, this sheet's and then its further
+    // sheets', in order; the caller deletes them.
+    void GetParameterNameValues2(std::vector<KRUParameterValue*>* parameters) const;
+    // Sets the status of the parameter of the name (TOOLING_ERR_NO_PARAMETER
+    // when none); ResetParameterStatus gives every parameter its own again.
+    int SetParameterStatus(const UString& name, int status);
+    void ResetParameterStatus();
+    // Messages of the operations that failed since the last ClearErrors
+    // (edits, data files, model updates), oldest first.
+    const std::vector<UString>& GetErrors() const { return m_errors; }
+    void ClearErrors() { m_errors.clear(); }
 
     // The objects the data drives (feature records, sketches or expressions).
     void AddAssociatedObject(tag_t object);
@@ -138,6 +164,10 @@ public:
     // an expression object itself, the expressions of a sketch and of the
     // sketch of a feature record. A parameter without one drives nothing.
     void MapParameterAndExpression();
+    // Pairs the named parameters with the given expressions (both lists in
+    // the same order; a name without parameter, a null or dead tag pairs
+    // nothing), in place of what the associated objects' names would give.
+    void MapParameterAndExpression(const std::vector<UString>& names, const std::vector<tag_t>& expressions);
     // The expression paired with the parameter, NULL_TAG when none.
     tag_t GetMappedExpression(const UString& parameter) const;
     // Sets each paired expression to its parameter's value. A value is a
@@ -163,6 +193,8 @@ private:
     std::vector<std::unique_ptr<KRUSpreadsheetData>> m_sheets;
     std::vector<tag_t> m_objects;
     std::vector<Mapping> m_map;
+    std::vector<UString> m_errors;
+    int Note(int code);
 };
 
 // The automation class "Tooling.SpreadsheetData": the operations through
@@ -193,5 +225,23 @@ public:
 // The unjournalled interface of "Tooling.SpreadsheetData".
 const SpreadsheetDataInterface* AskSpreadsheetDataInterface();
 
+// The automation class "Tooling.ToolingSession": where spreadsheet data
+// comes from. ConstructSpreadsheetData makes a new, empty data object that
+// the caller ends with "Tooling.SpreadsheetData"'s Release.
+class ToolingSessionInterface : public JAM::IJAInterface {
+public:
+    virtual ~ToolingSessionInterface();
+    virtual int Identifier() const;
+    virtual int ConstructSpreadsheetData(KRUSpreadsheetData** data) const;
+};
+const ToolingSessionInterface* AskToolingSessionInterface();
+
 }  // namespace Tooling
 }  // namespace Vemo
+
+// Sets expressions of the part by name to the values (formula texts), each
+// only when it differs; with `update` the host's update runs afterwards.
+// Returns 0, the code of the first name the part has no expression of
+// (EXP_ERR_UNKNOWN_NAME) before anything is set, or the update's code.
+int KRU_expression_update(Vemo::PART_part* part, const std::vector<Vemo::UString>& names,
+                          const std::vector<Vemo::UString>& values, bool update);

@@ -110,6 +110,10 @@ int ZANMGR_create_revision(const char* item, const char* revision);
 int ZANMGR_delete_item(const char* item);
 // 0 when the item exists (PDM_ERR_NO_ITEM when not); *itemType its type.
 int ZANMGR_ask_part_tag(const char* item, std::string* itemType);
+// A unique item id made from the base: "<base>_<n>" with the least n from 1
+// that no item has (the collaborative-design unique name of a new part).
+// 0 with *item, or the store's code.
+int ZANMGR_ask_unique_item_id(const char* base, std::string* item);
 // The item's revisions in the order they were made.
 int ZANMGR_list_part_revisions(const char* item, std::vector<std::string>* revisions);
 // The next number of an item type's counter: the type followed by six

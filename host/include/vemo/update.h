@@ -29,7 +29,10 @@ class FEATURE_RECORD;
 }
 
 // 0 when every rebuilt record succeeded, else the code of the first failure.
-// Does nothing while updates are locked or during an update.
+// Does nothing while updates are locked or during an update's rebuild; an
+// end-of-update callback may update again (nested no deeper than 16, beyond
+// which ERROR_INVALID_ARGUMENT is raised), and that update runs the
+// end-of-update callbacks again.
 int UPDATE_do_update();
 // Whether an update is running (its records are being rebuilt).
 bool UPDATE_is_running();
@@ -62,6 +65,17 @@ void UPDATE_log_entity_changed(tag_t entity);
 // Deleted at the end of the next update.
 void UPDATE_log_entity_to_delete(tag_t object);
 void UPDATE_log_object_to_delete(tag_t object);
+
+// What an update changed, told to one observer (the tooling layer, whose
+// parameter objects follow the objects they refer to) after the rebuilds and
+// the work logged for the end, before the end-of-update callbacks: the
+// records rebuilt and the body objects they build. Not called when nothing
+// was rebuilt.
+typedef void (*UPDATE_changed_fn_t)(const std::vector<tag_t>& changed);
+void UPDATE_set_changed_observer(UPDATE_changed_fn_t fn);
+// The body object a face or edge reference lies on now (through the
+// modelling services' function); NULL_TAG for other objects.
+tag_t UPDATE_ask_parent_body(tag_t parent);
 
 typedef void (*UPDATE_end_cb_t)(void* client);
 int UPDATE_add_end_cb(UPDATE_end_cb_t callback, void* client);

@@ -1,0 +1,139 @@
+// Utilities of placed standard parts: the parameters stored on a placed
+// part's parameter object, and comparing and applying parameter values.
+#pragma once
+#include <vector>
+
+#include "ship/no/ind/core/ship_export.h"
+#include "vemo/kru_spreadsheet.h"
+#include "vemo/types.h"
+#include "vemo/ustring.h"
+
+namespace Vemo {
+namespace Ship {
+
+enum {
+    STDPART_ERR_INVALID_PARAMETER = 3685266,  // "Invalid parameter found in rule result:"
+    STDPART_ERR_PARAMETERS_SAVED = 3685276,   // "Standard part parameters are not saved correctly."
+    STDPART_ERR_NAME_FORMAT = 3685273,        // "The standard part name format is invalid."
+    STDPART_ERR_MANAGED_ITEM = 3685272        // "Failed to read JV item:"
+};
+
+// Status bits that are never stored: they only mean something while a
+// dialog edits the parameters.
+constexpr int kStdPartTransientStatusBits = 0x02 | 0x04 | 0x40;
+
+// Stores names, values, expression tags and statuses as the four arrays
+// "PARAMNAME", "PARAMVALUE", "PARAMTAG", "PARAMSTATUS" of the parameter
+// object, statuses without the transient bits. Nothing happens without an
+// object or names, or when values or tags are not as many as the names; a
+// status list of another length raises 3685276 and stores nothing.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_save_spreadsheetdata(const std::vector<UString>& names,
+                                                             const std::vector<UString>& values,
+                                                             const std::vector<tag_t>& tags,
+                                                             const std::vector<int>& statuses, tag_t apo);
+// Appends the stored parameters; a parameter whose expression is still
+// there reads that expression's current value. Nothing for a null tag, a
+// tag of no parameter object or a missing array; arrays of unequal length
+// raise 3685276.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_read_spreadsheetdata_from_part(tag_t apo, std::vector<UString>& names,
+                                                                       std::vector<UString>& values,
+                                                                       std::vector<tag_t>& tags,
+                                                                       std::vector<int>& statuses);
+// The short name of a qualified rule-result name: its last "::" piece.
+KEELFORM_EXPORT UString SHIP_STDPART_UTILS_get_rule_result_name(const UString& qualified);
+// Whether some given value differs (ignoring case) from the value of the
+// spreadsheet parameter of its name (the user value, else the current one).
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_check_rule_result(const Tooling::KRUSpreadsheetData* data,
+                                                          const std::vector<UString>& names,
+                                                          const std::vector<UString>& values);
+// Sets the values into the spreadsheet data, key parameters first, through
+// "Tooling.SpreadsheetData"; judgement results are skipped; a name that is
+// no parameter raises 3685266.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_apply_parameters(Tooling::KRUSpreadsheetData* data,
+                                                         const std::vector<UString>& names,
+                                                         const std::vector<UString>& values);
+// Whether the parameter of the index (over the main sheet, then the further
+// sheets) accepts the value.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_is_kru_parameter_value_valid(const Tooling::KRUSpreadsheetData* data,
+                                                                     int index, const UString& value);
+// Equal ignoring case, or equal as numbers (evaluated in the work part)
+// within 1e-10.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_are_values_equals(const UString& a, const UString& b);
+
+// --- Instances -------------------------------------------------------------
+// A placed standard part is a component (its instance) of the user's
+// assembly part whose part is a library model; its parts and their solid
+// bodies carry the locked string attribute "VUZ_TYPE" = "StandardPart".
+
+// Places the model (a file, or a managed part name) in the parent part
+// (the tag of a part): shows its "STDPART" reference set when it has one,
+// else the whole part, and marks it. The model's folder is searched for
+// its components while it loads (added once, the list restored after). 0
+// when the model cannot be loaded; 3685272 for a managed model whose item
+// does not exist. The work part and the assembly options are restored.
+KEELFORM_EXPORT tag_t SHIP_STDPART_UTILS_create_std_part(tag_t parent, const char* model);
+// Shows the "STDPART" set (when the model has one) or the whole part;
+// false only for a null instance.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_set_reference_set(tag_t instance, bool useStdPartSet);
+// Removes the instance; with `disposeParts` its parts go too: a part saved
+// to its file keeps the file and has every feature suppressed, an unsaved
+// one is closed. Updates stay locked meanwhile.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_remove_instance(tag_t instance, bool disposeParts);
+// The instance's part occurrence and all below it, breadth first (with
+// `load`, each part fully loaded before its children are asked).
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_get_all_occs_of_instance(tag_t instance, std::vector<tag_t>& occurrences,
+                                                                 bool load);
+// The live solid bodies of the part's components (as occurrences) and of
+// the part itself.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_ask_all_solid_bodies(tag_t part, std::vector<tag_t>& bodies);
+// The part occurrences of the part's assembly (its components', then its
+// root's own) whose parts carry the standard-part mark.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_ask_all_standard_parts(tag_t part, std::vector<tag_t>& occurrences);
+
+// --- Renaming ------------------------------------------------------------------
+
+// The display name of a placed standard part (host memory): the part's name
+// in file mode; with product-data management its "DB_PART_NAME" attribute,
+// else the name its managed file name carries. Null for a null instance.
+KEELFORM_EXPORT char* SHIP_STDPART_UTILS_get_part_name(tag_t instance);
+// Gives the placed part the new file and its component parts names of
+// their own beside it: "<parent>_<suffix>", then "<parent>_<suffix><n>"
+// from 0, the suffix being a component part's "SHIP_STD_COMP_SUFFIX"
+// attribute, else its own name. Nothing is written; the instance shows the
+// "STDPART" set and, when its name has at most 30 characters, is named
+// after the part. A new file the host refuses raises its code.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_rename_std_part(tag_t instance, const char* newFile);
+
+// --- Configuration -----------------------------------------------------------
+
+class StandardPartXMLConfigParser;
+// The standard-part configuration from the configured source: with
+// "PMAN_Ship_StandardPartFramework_Configuration_retrieveFrom" 1 and
+// product-data management active, the "Text" dataset of the part named by
+// "..._Configuration_JV" (exported, read, and its local copy removed; an
+// export failure raises its code with "Cannot open JV file %s."), else the
+// file "..._Configuration_WIN" with environment references expanded. The
+// parser's errors pass. The caller deletes the result.
+KEELFORM_EXPORT StandardPartXMLConfigParser* SHIP_STDPART_UTILS_ReadStdPartConfiguration();
+
+// --- Naming ------------------------------------------------------------------
+
+// The deck number from the ship context's system name: the rest after the
+// prefix (compared in upper case) without one "_" right after it, empty
+// when the name is the prefix, the whole name when it does not begin with
+// it; unchanged without a ship context.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_read_deck_no(const UString& prefix, UString& deck);
+// The name of a new standard part, "<ship>_<deck>_<plate><n>" with the least
+// n from 1 that no file of the folder and no loaded part has (the folder is
+// read once): with `full` its path in the folder (with the part-file
+// extension ".prt"), else "<plate><n>". With product-data management the full
+// name is "<ship>_<deck>_<plate>_" and the number of a unique item id, the
+// short one the plate name. A ship, deck or plate name with "/", "\", ".."
+// or a control character, or no free number, raises 3685273 and sets
+// nothing. *name is host memory.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_generate_std_part_name(const char* directory, const char* ship,
+                                                               const char* deck, const char* plate, bool full,
+                                                               char** name);
+
+}  // namespace Ship
+}  // namespace Vemo

@@ -1,0 +1,106 @@
+// Where the registration and the configuration come from: files named by
+// the customer defaults, or datasets of the product-data store whose local
+// copies are removed once read.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ship/no/ind/stdparts/Ship_StandardPartSpreadsheetData.h"
+#include "ship/no/ind/stdparts/Ship_StandardPartXMLConfigParser.h"
+#include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
+#include "stdpart_fixture.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/part.h"
+#include "vemo/pdm.h"
+
+namespace fs = std::filesystem;
+using namespace Vemo;
+using namespace Vemo::Ship;
+
+namespace {
+
+const std::string kConfigFolder = std::string(KEELFORM_FIXTURES) + "/stdpart_config";
+
+class StdPartSources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = StdPartFx::ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        workbook = StdPartFx::WriteRegistrationWorkbook(folder);
+        PMAN_set_builtin("PMAN_Ship_Number", "100");
+        part = PART_create_part(folder + "/work.prt", PART_UNITS_METRIC);
+    }
+    void TearDown() override {
+        PART_close_all();
+        for (const char* key : {"PMAN_Ship_StandardPartFramework_Configuration_retrieveFrom",
+                                "PMAN_Ship_StandardPartFramework_Registration_retrieveFrom"})
+            PMAN_set_builtin(key, "0");
+        for (const char* key : {"PMAN_Ship_Number", "PMAN_Ship_StandardPartFramework_Configuration_WIN",
+                                "PMAN_Ship_StandardPartFramework_Configuration_JV",
+                                "PMAN_Ship_StandardPartFramework_Registration_WIN",
+                                "PMAN_Ship_StandardPartFramework_Registration_JV"})
+            PMAN_set_builtin(key, "");
+        unsetenv("KEELFORM_PDM_DIR");
+        unsetenv("ZANII_TMP_DIR");
+        unsetenv("STDPART_TEST_CONFIG");
+        fs::remove_all(folder);
+    }
+    std::string folder, workbook;
+    PART_part* part = nullptr;
+};
+
+TEST_F(StdPartSources, TheConfigurationFileWithEnvironmentReferences) {
+    setenv("STDPART_TEST_CONFIG", kConfigFolder.c_str(), 1);
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", "$STDPART_TEST_CONFIG/configuration.xml");
+    std::unique_ptr<StandardPartXMLConfigParser> parser(SHIP_STDPART_UTILS_ReadStdPartConfiguration());
+    EXPECT_EQ(parser->GetConfigCount(), 8);
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", (folder + "/absent.xml").c_str());
+    EXPECT_THROW(delete SHIP_STDPART_UTILS_ReadStdPartConfiguration(), Error::Exception);
+}
+
+// Both come from datasets while the store manages the parts; the exported
+// copies do not outlive the reading, and a missing item names its reference.
+TEST_F(StdPartSources, ManagedDatasetsAreReadAndTheirCopiesRemoved) {
+    fs::create_directories(folder + "/store");
+    fs::create_directories(folder + "/tmp");
+    setenv("KEELFORM_PDM_DIR", (folder + "/store").c_str(), 1);
+    setenv("ZANII_TMP_DIR", (folder + "/tmp").c_str(), 1);
+    ASSERT_TRUE(RTENV_ask_zanmanager_active());
+    ASSERT_EQ(ZANMGR_create_item("stdcfg", "Document", "A"), 0);
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("stdcfg", "A", "DOCRA_specification", "Text", "configuration",
+                                            {{"Text", "configuration.xml", kConfigFolder + "/configuration.xml"}}),
+              0);
+    ASSERT_EQ(ZANMGR_create_item("stdreg", "Document", "A"), 0);
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("stdreg", "A", "DOCRA_specification", "MSExcel", "registration",
+                                            {{"excel", "registration.xlsx", workbook}}),
+              0);
+
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_retrieveFrom", "1");
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_JV", "@DB/stdcfg/A");
+    std::unique_ptr<StandardPartXMLConfigParser> parser(SHIP_STDPART_UTILS_ReadStdPartConfiguration());
+    EXPECT_EQ(parser->GetConfigCount(), 8);
+    EXPECT_TRUE(fs::is_empty(folder + "/tmp")) << "the exported configuration is removed once read";
+
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_retrieveFrom", "1");
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_JV", "@DB/stdreg/A");
+    UString ship("100");
+    std::unique_ptr<StandardPartSpreadsheetData> data(SHIP_STDPART_UTILS_ReadStdPartRegistrationData(&ship));
+    EXPECT_EQ(data->RowCount(), 11);
+    EXPECT_TRUE(fs::is_empty(folder + "/tmp")) << "the exported registration is removed once read";
+    UString other("300");
+    EXPECT_THROW(delete SHIP_STDPART_UTILS_ReadStdPartRegistrationData(&other), Error::Exception);
+    EXPECT_TRUE(fs::is_empty(folder + "/tmp")) << "also when the reading fails";
+
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_JV", "@DB/none/A");
+    try {
+        delete SHIP_STDPART_UTILS_ReadStdPartConfiguration();
+        ADD_FAILURE() << "a missing item was read";
+    } catch (Error::Exception& e) {
+        EXPECT_NE(e.askText().find("Cannot open JV file @DB/none/A."), std::string::npos) << e.askText();
+    }
+}
+
+}  // namespace
