@@ -163,7 +163,9 @@ int QG_CURVE_find_local_minima(tag_t curve1, QG_INTERVAL_t interval1, tag_t curv
         const double g[2] = {D.Dot(d1), -D.Dot(d2)};
         const double h11 = d1.Dot(d1) + D.Dot(dd1), h22 = d2.Dot(d2) - D.Dot(dd2), h12 = -d1.Dot(d2);
         const double scale = std::max({d1.Magnitude(), d2.Magnitude(), 1e-12});
-        const double gradientTolerance = 1e-7 * scale * std::max(d, precision);
+        // |g| is at most d |C'|: at an extremum the joining vector stands
+        // square to the curve, up to the accuracy the extremum was found to.
+        const double gradientTolerance = 1e-6 * scale * d;
         const double hessianTolerance = 1e-9 * scale * scale;
         // Each parameter: at its low end (-1), its high end (+1), or inside.
         auto side = [](double t, const QG_INTERVAL_t& i, double span, bool closed) {
@@ -172,8 +174,9 @@ int QG_CURVE_find_local_minima(tag_t curve1, QG_INTERVAL_t interval1, tag_t curv
             return t <= i.value[0] + e ? -1 : t >= i.value[1] - e ? 1 : 0;
         };
         const int at[2] = {side(t1, interval1, span1, closed1), side(t2, interval2, span2, closed2)};
+        // The curves meet there: nothing comes closer.
         bool minimum = true, free[2] = {false, false};
-        for (int v = 0; v < 2 && minimum; ++v) {
+        for (int v = 0; v < 2 && minimum && d > precision; ++v) {
             if (std::fabs(g[v]) <= gradientTolerance) {
                 free[v] = true;
             } else if (at[v] == 0 || (at[v] < 0 && g[v] < 0) || (at[v] > 0 && g[v] > 0)) {
@@ -181,7 +184,7 @@ int QG_CURVE_find_local_minima(tag_t curve1, QG_INTERVAL_t interval1, tag_t curv
                 minimum = false;
             }
         }
-        if (minimum) {
+        if (minimum && d > precision) {
             if (free[0] && free[1])
                 minimum = h11 >= -hessianTolerance && h22 >= -hessianTolerance &&
                           h11 * h22 - h12 * h12 >= -hessianTolerance * scale * scale;
