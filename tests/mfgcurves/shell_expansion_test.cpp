@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -28,6 +29,7 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_curves.h"
+#include "vemo/journal.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
@@ -432,3 +434,67 @@ TEST_F(ShellExpansion, WithoutTheGridNoBuilderIsMade) {
 }
 
 }  // namespace shell_expansion_test
+
+namespace shell_expansion_example_test {
+
+using namespace Vemo;
+
+// The example journal on a new part: the saved part reopens with the
+// feature, a frame line as long as the hull patch's straight section at each
+// frame that cuts it, and the same curves after another update.
+TEST(ShellExpansionExample, TheSavedPartReopensWithTheFeatureAndItsFrameLines) {
+    const std::string path = ::testing::TempDir() + "shell_expansion_example.prt";
+    std::remove(path.c_str());
+    GridFx::NewPart("shell_expansion_example");
+    PART_save_as(CONTEXT_ask_work_part(), path);
+    Journal::ReplayResult r = Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/shell_expansion.jou");
+    ASSERT_EQ(0, r.code) << r.message;
+    PART_close_all();
+    PART_part* part = PART_open(path);
+    ASSERT_NE(nullptr, part);
+    FEATURE_RECORD* record = nullptr;
+    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (f->GetParms() && OM::IsSubClass(f->GetParms()->GetClassId(), Ship::ShellExpansionClassId)) record = f;
+    ASSERT_NE(nullptr, record);
+    auto* p = static_cast<Ship::ShellExpansion*>(record->GetParms());
+    ASSERT_EQ(p->GetSourceTagsCount(), p->GetAssociatedTagsCount());
+    EXPECT_EQ(1, p->GetAdditionalPlanesPerFrame());
+    // The patch's section at x: from (x, 0, 0) on its bottom edge straight
+    // to its top edge, which runs from (-300, 2000, 2500) to (6300, 2400,
+    // 2600).
+    auto sectionLength = [](double x) {
+        const double u = (x + 300) / 6600;
+        const double y = 2000 + 400 * u, z = 2500 + 100 * u;
+        return std::sqrt(y * y + z * z);
+    };
+    int frames = 0;
+    std::vector<std::pair<tag_t, tag_t>> pairs;
+    for (int i = 0; i < p->GetSourceTagsCount(); ++i) {
+        tag_t source = p->GetSourceTag(i), curve = p->GetAssociatedTag(i);
+        pairs.push_back({source, curve});
+        if (OBJ_ask_type(source) != OBJ_TYPE_DATUM_PLANE) continue;
+        ++frames;
+        double limits[2], a[3], b[3];
+        EVC_p_t e = nullptr;
+        ASSERT_EQ(0, EVC_initialize(curve, &e));
+        EVC_ask_curve_limits(e, limits);
+        EVC_evaluate(e, 0, limits[0], a, nullptr);
+        EVC_evaluate(e, 0, limits[1], b, nullptr);
+        EVC_free(e);
+        SCOPED_TRACE(a[0]);
+        EXPECT_NEAR(a[0], b[0], 1e-6);
+        EXPECT_NEAR(0, std::min(a[2], b[2]), 0.01);
+        EXPECT_NEAR(sectionLength(a[0]), std::fabs(b[2] - a[2]), 0.01);
+    }
+    // Frames -250, 0, 700 ... 3500, 4100 ... 5900 cut the patch; -500 and
+    // 6500 lie beyond it.
+    EXPECT_EQ(11, frames);
+    FREC_mark_out_of_date(record);
+    ASSERT_EQ(0, UPDATE_do_update());
+    std::vector<std::pair<tag_t, tag_t>> again;
+    for (int i = 0; i < p->GetSourceTagsCount(); ++i) again.push_back({p->GetSourceTag(i), p->GetAssociatedTag(i)});
+    EXPECT_EQ(pairs, again);
+    PART_close_all();
+}
+
+}  // namespace shell_expansion_example_test
