@@ -17,6 +17,26 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         // the tolerances shared by the adjacent-plate checks (weld gap in mm
         // for metric parts, in inches for English ones; tangent threshold in
         // degrees).
+        // Shell expansion: the reference set its curves go to ("" for
+        // "SHELL_EXPANSION") and the colour, font, width and layer of each
+        // kind of its curves.
+        {"PMAN_ShipPlanning_ShellExpansion_RefSet", ""},
+        {"PMAN_ShipPlanning_ShellExpansion_TransverseFramesColor", "108"},
+        {"PMAN_ShipPlanning_ShellExpansion_TransverseFramesFont", "1"},
+        {"PMAN_ShipPlanning_ShellExpansion_TransverseFramesWidth", "0"},
+        {"PMAN_ShipPlanning_ShellExpansion_TransverseFramesLayer", "200"},
+        {"PMAN_ShipPlanning_ShellExpansion_MappedCurveColor", "186"},
+        {"PMAN_ShipPlanning_ShellExpansion_MappedCurveFont", "1"},
+        {"PMAN_ShipPlanning_ShellExpansion_MappedCurveWidth", "1"},
+        {"PMAN_ShipPlanning_ShellExpansion_MappedCurveLayer", "200"},
+        {"PMAN_ShipPlanning_ShellExpansion_OutlineColor", "211"},
+        {"PMAN_ShipPlanning_ShellExpansion_OutlineFont", "1"},
+        {"PMAN_ShipPlanning_ShellExpansion_OutlineWidth", "2"},
+        {"PMAN_ShipPlanning_ShellExpansion_OutlineLayer", "200"},
+        {"PMAN_ShipPlanning_ShellExpansion_MappedEdgeColor", "42"},
+        {"PMAN_ShipPlanning_ShellExpansion_MappedEdgeFont", "2"},
+        {"PMAN_ShipPlanning_ShellExpansion_MappedEdgeWidth", "0"},
+        {"PMAN_ShipPlanning_ShellExpansion_MappedEdgeLayer", "200"},
         {"PMAN_Ship_Manufacturing_Cutting_Face_Name", "CUTTING_SIDE"},
         {"PMAN_Ship_Manufacturing_Opposing_Cutting_Face_Name", "OPPOSING_CUTTING_SIDE"},
         {"PMAN_Ship_Manufacturing_Cutting_Apply_Face_Color", "false"},

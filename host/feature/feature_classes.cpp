@@ -9,6 +9,7 @@
 #include "vemo/feature_conversion.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/error.h"
+#include "vemo/sheet_development_errors.h"
 #include "vemo/om_host.h"
 #include "vemo/om_storage.h"
 #include "vemo/sm.h"
@@ -238,6 +239,7 @@ const ERROR_table_entry_s kFeatureErrors[] = {
     {FEATURE_ERR_TOPOLOGY_LOST, "The face or edge was lost: its body changed and nothing of the new body is known to be it."},
     {FEATURE_ERR_COPY_PARENT, "A copied feature depends on an object that is neither copied with it nor mapped."},
     {FEATURE_ERR_CURVE_CONVERSION, "The curve could not be converted between the part and the kernel."},
+    {FEATURE_ERR_NO_KERNEL_FACE, "The face has no kernel geometry."},
     {FREC_ERR_SLAVE_OF_OTHER, "The feature is already the slave of another feature."},
     {FREC_ERR_SLAVE_OF_ITSELF, "A feature cannot be its own slave."},
     {FREC_ERR_NOT_A_SLAVE, "The feature is not a slave of that feature."},

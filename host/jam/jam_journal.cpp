@@ -1004,12 +1004,37 @@ public:
         switch (line.kind) {
         case Line::CALL: return RunCall(line, object, 0, error);
         case Line::GET: return Get(line, object, error);
-        case Line::SET: Set(line, object); return 0;
+        case Line::SET: {
+            // A property its class's owners do not know is set through the
+            // setter's adapter when the class has one, as its export sets it
+            // (and journalled like it); the others through the owners.
+            if (FindMember(object.className.c_str(), 2, line.member.c_str()) &&
+                !OwnersKnow(object, line.member)) {
+                Line call = line;
+                call.args.assign(1, Argument{std::string(), line.value});
+                return RunCall(call, object, 2, error);
+            }
+            Set(line, object);
+            return 0;
+        }
         }
         return 0;
     }
 
 private:
+    // Whether the property owners of the object's class answer for the
+    // property.
+    static bool OwnersKnow(const ResolvedObject& object, const std::string& name) {
+        try {
+            std::unique_ptr<Property::Value> value(
+                Property::GetPropertyOf(object.pointer, object.className.c_str(), name.c_str()));
+            return value != nullptr;
+        } catch (Vemo::Error::Exception& e) {
+            e.Acknowledge();
+            return false;
+        }
+    }
+
     int RunCall(const Line& line, const ResolvedObject& object, int type, std::string* error) {
         CallAdapter adapter = RequireMember(object.className.c_str(), type, line.member.c_str());
         ReplayCall call(object, line.args, *this);

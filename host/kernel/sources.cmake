@@ -7,6 +7,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kernel_chamfer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_codes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_create.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_develop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_extreme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_curve_ops.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_edge.cpp

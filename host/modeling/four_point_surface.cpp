@@ -17,6 +17,8 @@
 #include "vemo/error.h"
 #include "vemo/feature_body.h"
 #include "vemo/four_point_surface.h"
+#include "vemo/sm.h"
+#include "vemo/face_label.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/om_host.h"
@@ -167,7 +169,15 @@ int createFourPointSurfaceBody(FEATURE_RECORD* record, int, int* body) {
     const double scale = PART_ask_kernel_scale(CM_ask_part(record->GetPart()));
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j) k[i][j] = at[i][j] * scale;
-    *body = static_cast<int>(makeSheet(k));
+    const tag_t sheet = makeSheet(k);
+    *body = static_cast<int>(sheet);
+    // The one face is the feature's face 1, so that journals and references
+    // find it again after a rebuild.
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(sheet, &n, &faces);
+    for (int i = 0; i < n; ++i) FREF_set_face_label_of_face(faces[i], record, 1);
+    SM_free(faces);
     return 0;
 }
 

@@ -28,6 +28,7 @@
 #include "vemo/swept.h"
 #include "vemo/sweep_extruded.h"
 #include "vemo/error.h"
+#include "vemo/sheet_development_errors.h"
 #include "vemo/extrude.h"
 #include "vemo/extrude_sheet.h"
 #include "vemo/flatten.h"
@@ -210,6 +211,8 @@ const ERROR_table_entry_s kModelingTable[] = {
 const ERROR_table_entry_s kCurveTable[] = {{MODL_ERR_INVALID_CURVE, "Invalid curve"}, {0, nullptr}};
 
 const ERROR_table_entry_s kPlateGeometryTable[] = {
+    {MODL_ERR_FACES_OF_SEVERAL_BODIES, "The selected faces do not all lie on one body."},
+    {MODL_ERR_FACES_MAKE_NO_SHEET, "The selected faces cannot be made into one sheet body."},
     {MODL_ERR_NO_ATTRIBUTE, "The attribute could not be created on the entity."},
     {MODL_ERR_NO_SECTION, "No section is given."},
     {MODL_ERR_OFFSET_SHEET, "Failed to offset sheet body"},

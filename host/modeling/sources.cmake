@@ -1,5 +1,6 @@
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/matrices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sheet_development_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/smdf_boolean.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sweep_extruded.cpp
   ${CMAKE_CURRENT_LIST_DIR}/projection_options.cpp

@@ -43,7 +43,9 @@
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipIntersectionsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ShellExpansion_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipSectionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Intersections_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ShipSection_SchemaRegistrant.h"
@@ -383,6 +385,12 @@ Made MakeObject(const std::string& cls) {
         REFSET_add_members(set, 1, &body);
         o = ShipJA::ShipIntersectionsBuilderFactory::Create(cm, nullptr);
     }
+    if (cls == "Features.ShipDesign.ShellExpansionBuilder") {
+        // The builder sorts the grid's reference set; an empty one will do.
+        const double origin[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        if (!OCC_find_ref_set_by_name(part, "GSD_GRID")) PART_create_ref_set(part, "GSD_GRID", origin, identity);
+        o = ShipJA::ShellExpansionBuilderFactory::Create(cm, nullptr);
+    }
     // Feature classes stand for records of their parameters.
     FEATURE_RECORD* record = nullptr;
     if (cls == "Features.ShipDesign.MainDimensions") CM_create_frec(cm, Ship::MainDimensionsClassId, &record);
@@ -395,6 +403,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.PlateChamfer") CM_create_frec(cm, Ship::PlateChamferClassId, &record);
     if (cls == "Features.ShipDesign.Cutout2") CM_create_frec(cm, Ship::Cutout2ParmsClassId, &record);
     if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
+    if (cls == "Features.ShipDesign.ShellExpansion") CM_create_frec(cm, Ship::ShellExpansionClassId, &record);
     if (cls == "Features.ShipDesign.ShipEndCut") CM_create_frec(cm, Ship::EndCutClassId, &record);
     if (cls == "Features.ShipDesign.ShipCutout") CM_create_frec(cm, Ship::CutoutClassId, &record);
     if (cls == "Features.ShipDesign.CustomBracket") CM_create_frec(cm, Ship::BracketClassId, &record);

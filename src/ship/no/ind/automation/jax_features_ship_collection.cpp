@@ -38,6 +38,7 @@
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipIntersectionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_UpdateLibraryBuilder_SchemaRegistrant.h"
@@ -348,5 +349,16 @@ int JAX_FEATURE_create_ship_feature_converter(tag_t object, tag_t* builder) {
 int JAX_FEATURE_create_ship_coordinates_builder(tag_t object, tag_t* builder) {
     PART_part* part = CollectionPart(object);
     *builder = ShipJA::ShipCoordinatesBuilderFactory::Create(part)->ask_tag();
+    return 0;
+}
+
+// Group B: a shell expansion builder for the collection's part (the work
+// part without one), editing the given feature or creating one.
+int JAX_FEATURE_create_shell_expansion_builder(tag_t object, tag_t shellExpansion, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder = ShipJA::ShellExpansionBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
+                                                            RecordToEdit(shellExpansion))
+                   ->ask_tag();
     return 0;
 }

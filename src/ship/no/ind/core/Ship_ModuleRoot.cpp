@@ -2,6 +2,7 @@
 // records and groups, and the owner of the module's long-lived objects.
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Context_SchemaRegistrant.h"
+#include "ship/no/ind/mfgcurves/Ship_ShellExpansion_method.h"
 #include "vemo/attr.h"
 
 namespace Vemo {
@@ -23,9 +24,9 @@ bool ModuleRoot::IsShellExpansion(FEATURE_RECORD* record) {
     return p && shellExpansion && OM::IsSubClass(p->GetClassId(), shellExpansion);
 }
 
-// Only shell expansions have such curves; the shell-expansion feature class
-// comes with the manufacturing curves and hooks its operation in here.
-void ModuleRoot::UnparameterizeShellExpansionCurves(FEATURE_RECORD*) {}
+void ModuleRoot::UnparameterizeShellExpansionCurves(FEATURE_RECORD* record) {
+    ShellExpansion_UnparameterizeCurves(record);
+}
 
 bool ModuleRoot::IsShipDesignSketch(FEATURE_RECORD* record) {
     if (!record) return false;

@@ -15,6 +15,7 @@
 #include "ship/no/ind/definition/Ship_Intersections_method.h"
 #include "ship/no/ind/definition/Ship_LastSectionSlave_method.h"
 #include "ship/no/ind/definition/Ship_ShipSection_method.h"
+#include "ship/no/ind/mfgcurves/Ship_ShellExpansion_method.h"
 #include "ship/no/ind/profiles/Ship_LastSlave_method.h"
 #include "ship/no/ind/profiles/Ship_Profile_method.h"
 #include "vemo/debug.h"
@@ -142,6 +143,7 @@ extern "C" void SHIP_init_module() {
     Bracket_init_method();
     ProfileCutout_init_method();
     Profile_init_method();
+    ShellExpansion_init_method();
     LastSlave_init_method();
     Intersections_init_method();
     ShipSection_init_method();

@@ -1,0 +1,161 @@
+// The feature-method callbacks of the shell expansion feature: its update
+// runs the development through a builder of its own, which rewrites the
+// feature's curves in place.
+#include "ship/no/ind/mfgcurves/Ship_ShellExpansion_method.h"
+
+#include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ShellExpansion_SchemaRegistrant.h"
+#include "ship/no/ind/definition/ship_feature_callbacks.h"
+#include "vemo/body_topology.h"
+#include "vemo/datum.h"
+#include "vemo/error.h"
+#include "vemo/feature.h"
+#include "vemo/feature_curves.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/om_set.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+
+namespace {
+
+const char kMethodSource[] = "src/ship/no/ind/Ship_ShellExpansion_method";
+
+// Set until the callbacks are registered.
+bool g_shellExpansionRegisterPending = true;
+
+Ship::ShellExpansion* parmsOf(FEATURE_RECORD* record) {
+    return Ship::ParmsOfClass<Ship::ShellExpansion>(record, Ship::ShellExpansionClassId);
+}
+
+template <typename F>
+int trapped(int line, F body) {
+    return Ship::TrapCallback(kMethodSource, line, body);
+}
+
+int ShellExpansion_create_body(FEATURE_RECORD* record, int, int* body) {
+    if (body) *body = 0;
+    ShipJA::ShellExpansionBuilder* builder = nullptr;
+    int code = trapped(__LINE__, [&] {
+        if (!parmsOf(record)) ERROR_raise(kMethodSource, __LINE__, 690000, ERROR_decode(690000));
+        PART_part* work = CONTEXT_ask_work_part();
+        builder = ShipJA::ShellExpansionBuilderFactory::Create(work ? PART_ask_cm_part_of_part_p(work) : nullptr,
+                                                               record);
+        builder->UpdateShellExpansion();
+    });
+    // The builder lives for this update only.
+    if (builder) UPDATE_log_object_to_delete(builder->ask_tag());
+    return code;
+}
+
+int ShellExpansion_ask_rm_children(FEATURE_RECORD* record, OM::Set** children) {
+    return trapped(__LINE__, [&] {
+        if (!children) return;
+        if (!*children) *children = OM::OM_create_set();
+        Ship::ShellExpansion* p = parmsOf(record);
+        if (!p) return;
+        for (int i = 0; i < p->GetAssociatedTagsCount(); ++i)
+            if (tag_t curve = p->GetAssociatedTag(i)) (*children)->Insert(curve);
+    });
+}
+
+int ShellExpansion_ask_parents(FEATURE_RECORD* record, int, OM::Set* parents) {
+    return trapped(__LINE__, [&] {
+        Ship::ShellExpansion* p = parmsOf(record);
+        if (!p || !parents) return;
+        if (p->GetFacesToFlatten()) SC_add_parents_to_set(OM_ask_object_tag(p->GetFacesToFlatten()), parents);
+        for (tag_t plane : {p->GetBasePlane(), p->GetUpperLimitPlane(), p->GetForeLimitPlane(), p->GetAftLimitPlane()}) {
+            if (!plane || !OBJ_is_alive(plane)) continue;
+            parents->Insert(plane);
+            tag_t datum = DATUM_ask_feature_of_entity(plane);
+            if (FEATURE_RECORD* owner = FREC_ask_frec_of_object(datum ? datum : plane))
+                if (owner != record) parents->Insert(OM_ask_object_tag(owner));
+        }
+        if (p->GetCurvesToMap()) SC_add_parents_to_set(OM_ask_object_tag(p->GetCurvesToMap()), parents);
+        if (tag_t set = p->GetGridRefSet())
+            if (OBJ_is_alive(set)) parents->Insert(set);
+    });
+}
+
+int ShellExpansion_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
+    if (record && name) *name = TEXT_create("ShellExpansion");
+    return 0;
+}
+
+// A source that goes with the objects being deleted leaves its entry 0; its
+// curve stays until the next update finds it orphaned.
+int ShellExpansion_process_delete_links(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
+    if (!deleting) return 0;
+    return trapped(__LINE__, [&] {
+        Ship::ShellExpansion* p = parmsOf(record);
+        if (!p || !toDelete) return;
+        for (int i = 0; i < p->GetSourceTagsCount(); ++i) {
+            tag_t source = p->GetSourceTag(i);
+            if (!source || !OBJ_is_alive(source)) continue;
+            bool gone = toDelete->Contains(source);
+            int type = 0, subtype = 0;
+            OBJ_ask_type_and_subtype(source, &type, &subtype);
+            if (!gone && type == OBJ_TYPE_SOLID_BODY && subtype == OBJ_SUBTYPE_FACE)
+                gone = toDelete->Contains(FACEREF_ask_reference_of_face(source));
+            else if (!gone && type == OBJ_TYPE_SOLID_BODY && subtype == OBJ_SUBTYPE_EDGE)
+                gone = toDelete->Contains(EDGEREF_ask_reference_of_edge(source));
+            if (gone) p->SetSourceTag(i, NULL_TAG);
+        }
+    });
+}
+
+int ShellExpansion_delete(FEATURE_RECORD* record) {
+    int code = trapped(__LINE__, [&] {
+        Ship::ShellExpansion* p = parmsOf(record);
+        if (!p) return;
+        if (p->GetFacesToFlatten()) UPDATE_log_object_to_delete(OM_ask_object_tag(p->GetFacesToFlatten()));
+        if (p->GetCurvesToMap()) UPDATE_log_object_to_delete(OM_ask_object_tag(p->GetCurvesToMap()));
+    });
+    int children = Ship::DeleteRmChildren(record, kMethodSource, __LINE__);
+    return code ? code : children;
+}
+
+int ShellExpansion_ask_exps(FEATURE_RECORD*, EXP_expression*** exps, TEXT_p_t** descriptions, int* count) {
+    if (exps) *exps = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*)));
+    if (descriptions) *descriptions = nullptr;
+    if (count) *count = 0;
+    return 0;
+}
+
+int ShellExpansion_post_update(FEATURE_RECORD*) { return 0; }
+
+}  // namespace
+
+void ShellExpansion_init_method() {
+    if (!g_shellExpansionRegisterPending) return;
+    const int c = Ship::ShellExpansionClassId;
+    FMI_set_create_body(c, &ShellExpansion_create_body);
+    FMI_set_ask_rm_children(c, &ShellExpansion_ask_rm_children);
+    FMI_set_ask_parents(c, &ShellExpansion_ask_parents);
+    FMI_set_ask_name(c, &ShellExpansion_ask_name);
+    FMI_set_process_delete_links(c, &ShellExpansion_process_delete_links);
+    FMI_set_delete(c, &ShellExpansion_delete);
+    FMI_set_post_update(c, &ShellExpansion_post_update);
+    FMI_set_ask_exps(c, &ShellExpansion_ask_exps);
+    FMA_set_apply_when_suppressed(c, false);
+    FMA_set_can_be_suppressed(c, true);
+    FMA_set_without_wq_tag(c, true);
+    FMA_set_use_new_recreate(c, true);
+    g_shellExpansionRegisterPending = false;
+}
+
+void ShellExpansion_UnparameterizeCurves(FEATURE_RECORD* record) {
+    Ship::ShellExpansion* p = parmsOf(record);
+    if (!p) return;
+    for (int i = 0; i < p->GetAssociatedTagsCount(); ++i) {
+        tag_t curve = p->GetAssociatedTag(i);
+        if (curve && es_dcurve_ask_num_links(curve) > 0) es_dcurve_delete_link_rec(curve);
+    }
+    p->SetAssociatedTagsCount(0);
+    // The pairs stay in step.
+    p->SetSourceTagsCount(0);
+}

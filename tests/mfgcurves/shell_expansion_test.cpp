@@ -1,0 +1,500 @@
+// The shell expansion made through its builder on a ship grid with frames
+// TF0 to TF10 every 600 and a quarter cylinder hull of radius 3000 from x
+// -300 to 6300: the developed frames, waterline, outlines and a curve in a
+// frame plane, the feature's later updates, the builder's validation and a
+// commit that fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "grid_fixture.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ShellExpansion_SchemaRegistrant.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/builder.h"
+#include "vemo/curve_eval.h"
+#include "vemo/datum.h"
+#include "vemo/diagnostic.h"
+#include "vemo/display_state.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_curves.h"
+#include "vemo/journal.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/selection.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using ShipJA::ShellExpansionBuilder;
+
+namespace shell_expansion_test {
+
+const double kPi = 3.14159265358979323846;
+const double R = 3000;
+
+struct Ends {
+    double start[3], end[3];
+};
+
+// A curve's ends in part units.
+Ends endsOf(tag_t curve) {
+    Ends e{};
+    EVC_p_t evaluator = nullptr;
+    EXPECT_EQ(0, EVC_initialize(curve, &evaluator));
+    double limits[2];
+    EVC_ask_curve_limits(evaluator, limits);
+    EVC_evaluate(evaluator, 0, limits[0], e.start, nullptr);
+    EVC_evaluate(evaluator, 0, limits[1], e.end, nullptr);
+    EVC_free(evaluator);
+    return e;
+}
+
+// Points along a curve (part units).
+std::vector<std::vector<double>> along(tag_t curve, int n = 9) {
+    std::vector<std::vector<double>> out;
+    EVC_p_t evaluator = nullptr;
+    EVC_initialize(curve, &evaluator);
+    double limits[2];
+    EVC_ask_curve_limits(evaluator, limits);
+    for (int i = 0; i < n; ++i) {
+        double p[3];
+        EVC_evaluate(evaluator, 0, limits[0] + (limits[1] - limits[0]) * i / (n - 1), p, nullptr);
+        out.push_back({p[0], p[1], p[2]});
+    }
+    EVC_free(evaluator);
+    return out;
+}
+
+class ShellExpansion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        part = GridFx::NewPart(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_EQ(0, GridFx::MakeMainDimensions());
+        ASSERT_EQ(0, GridFx::CommitFrames<ShipJA::TransFrameBuilderFactory>(
+                         nullptr, [](ShipJA::TransFrameBuilder* b) { GridFx::AddRows(b, true, {{10, 600}}); }));
+    }
+    void TearDown() override { PART_close_all(); }
+
+    // The grid plane of that object name.
+    tag_t plane(const char* name) {
+        for (tag_t p : OBJ_ask_objects_of_name(part, name))
+            if (OBJ_ask_type(p) == OBJ_TYPE_DATUM_PLANE) return p;
+        ADD_FAILURE() << "no plane " << name;
+        return NULL_TAG;
+    }
+    // The frame plane at x (part units) of the transverse frames.
+    tag_t frameAt(double x) {
+        for (tag_t p : OBJ_ask_objects_of_type(part, OBJ_TYPE_DATUM_PLANE)) {
+            if (GridFx::Attr(p, "GSDNUMBER").rfind("TF", 0) != 0) continue;
+            double o[3], n[3];
+            DPLANE_ask(p, o, n);
+            if (std::fabs(o[0] - x) < 1e-6) return p;
+        }
+        ADD_FAILURE() << "no frame at " << x;
+        return NULL_TAG;
+    }
+
+    // The hull: a quarter cylinder of radius R along x from x0 to x1 (part
+    // units) from the keel line to the side, as a body of the part.
+    tag_t hull(double x0 = -300, double x1 = 6300, double radius = R) {
+        const double s = 0.001;
+        tag_t arc = NULL_TAG, body = NULL_TAG;
+        QG_AXIS2_sf_t c = {{x0 * s, 0, radius * s}, {1, 0, 0}, {0, 0, -1}};
+        QG_CIRCLE_create(&c, radius * s, &arc);
+        QG_INTERVAL_t interval = {{0, kPi / 2}};
+        const double path[3] = {(x1 - x0) * s, 0, 0};
+        QG_BODY_create_prism(1, &arc, &interval, path, &body);
+        QG_ENTITY_delete(1, &arc);
+        return SOLID_create_free_body(part, body);
+    }
+    std::vector<tag_t> facesOf(tag_t body) {
+        int n = 0;
+        tag_t* faces = nullptr;
+        QG_BODY_ask_faces(SOLID_ask_kernel_body(body), &n, &faces);
+        std::vector<tag_t> out;
+        for (int i = 0; i < n; ++i) out.push_back(TOPOL_ask_object_of_kernel(faces[i]));
+        SM_free(faces);
+        return out;
+    }
+    // A line of the part from a to b (part units).
+    tag_t line(const std::vector<double>& a, const std::vector<double>& b) {
+        const double s = 0.001;
+        double p[3], d[3];
+        double length = 0;
+        for (int k = 0; k < 3; ++k) length += (b[k] - a[k]) * (b[k] - a[k]);
+        length = std::sqrt(length);
+        for (int k = 0; k < 3; ++k) p[k] = a[k] * s, d[k] = (b[k] - a[k]) / length;
+        tag_t l = NULL_TAG;
+        QG_LINE_create(p, d, &l);
+        const double interval[2] = {0, length * s};
+        tag_t curve = CURVE_create_from_kernel(l, interval);
+        return curve;
+    }
+    // An arc of the part on the hull in the plane x, from the keel up to
+    // `degrees`.
+    tag_t frameArc(double x, double degrees) {
+        const double s = 0.001;
+        tag_t arc = NULL_TAG;
+        QG_AXIS2_sf_t c = {{x * s, 0, R * s}, {1, 0, 0}, {0, 0, -1}};
+        QG_CIRCLE_create(&c, R * s, &arc);
+        const double interval[2] = {0, degrees * kPi / 180};
+        return CURVE_create_from_kernel(arc, interval);
+    }
+
+    // A builder on the hull's faces with the Z main plane as base, the
+    // switches on and tolerance 1, changed by `edit`.
+    ShellExpansionBuilder* builder(tag_t body, const std::function<void(ShellExpansionBuilder*)>& edit = {}) {
+        auto* b = ShipJA::ShellExpansionBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);
+        SC_add_faces_rule(OM_ask_object_tag(b->GetFacesToFlatten()), facesOf(body));
+        b->GetBasePlane()->SetValue(plane("Z"));
+        b->SetMapFaceEdges(true);
+        b->SetMapTransverseFrames(true);
+        b->SetAssociative(true);
+        b->SetTolerance(1.0);
+        if (edit) edit(b);
+        return b;
+    }
+    void addCurves(ShellExpansionBuilder* b, const std::vector<tag_t>& curves) {
+        const double d = MODL_ask_distance_tolerance();
+        SC_section_add_curves_rule(OM_ask_object_tag(b->GetCurvesToMap()), curves, 0.95 * d, d, 0.5, nullptr);
+    }
+    // Commits and destroys; the record made (null when none) and the code.
+    FEATURE_RECORD* commit(ShellExpansionBuilder* b, int* code = nullptr) {
+        int c = 0;
+        tag_t made = NULL_TAG;
+        try {
+            made = JAX_commit_builder(b);
+        } catch (Error::Exception& e) {
+            c = e.askCode();
+            e.Acknowledge();
+        }
+        JAX_destroy_builder(b);
+        if (code) *code = c;
+        return made ? FREC_ask_frec_of_object(made) : nullptr;
+    }
+    static Ship::ShellExpansion* parms(FEATURE_RECORD* r) { return static_cast<Ship::ShellExpansion*>(r->GetParms()); }
+    // The output curves by source.
+    static std::multimap<tag_t, tag_t> outputs(FEATURE_RECORD* r) {
+        std::multimap<tag_t, tag_t> out;
+        Ship::ShellExpansion* p = parms(r);
+        EXPECT_EQ(p->GetSourceTagsCount(), p->GetAssociatedTagsCount());
+        for (int i = 0; i < p->GetSourceTagsCount(); ++i) out.insert({p->GetSourceTag(i), p->GetAssociatedTag(i)});
+        return out;
+    }
+    static std::vector<tag_t> curvesOf(const std::multimap<tag_t, tag_t>& m, tag_t source) {
+        std::vector<tag_t> out;
+        for (auto [it, end] = m.equal_range(source); it != end; ++it) out.push_back(it->second);
+        return out;
+    }
+
+    PART_part* part = nullptr;
+};
+
+TEST_F(ShellExpansion, TheQuarterCylinderDevelopsIntoFramesWaterlineOutlinesAndAFrameCurve) {
+    tag_t body = hull();
+    const double y60 = R * std::sin(kPi / 3), z60 = R - R * std::cos(kPi / 3);
+    tag_t waterline = line({-300, y60, z60}, {6300, y60, z60});
+    tag_t arc = frameArc(3000, 45);
+    auto* b = builder(body, [&](ShellExpansionBuilder* x) { addCurves(x, {waterline, arc}); });
+    FEATURE_RECORD* record = commit(b);
+    ASSERT_NE(nullptr, record);
+    std::multimap<tag_t, tag_t> out = outputs(record);
+    const double girth = kPi * R / 2;
+
+    // One vertical line per frame in the centre plane, as long as the girth.
+    for (int i = 0; i <= 10; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<tag_t> lines = curvesOf(out, frameAt(600.0 * i));
+        ASSERT_EQ(1u, lines.size());
+        Ends e = endsOf(lines[0]);
+        EXPECT_NEAR(600.0 * i, e.start[0], 1e-6);
+        EXPECT_NEAR(600.0 * i, e.end[0], 1e-6);
+        EXPECT_NEAR(0, e.start[1], 1e-6);
+        EXPECT_NEAR(0, e.start[2], 0.01);
+        EXPECT_NEAR(girth, e.end[2], 0.01);
+        EXPECT_EQ(PMAN_ask_int("PMAN_ShipPlanning_ShellExpansion_TransverseFramesColor"), DISPLAY_ask_color(lines[0]));
+    }
+    // The waterline at 60 degrees: a line at the height of its girth.
+    std::vector<tag_t> mapped = curvesOf(out, waterline);
+    ASSERT_EQ(1u, mapped.size());
+    for (const auto& p : along(mapped[0])) EXPECT_NEAR(kPi * R / 3, p[2], 0.01);
+    Ends w = endsOf(mapped[0]);
+    // From the first frame to the last: the planes beyond them are left out.
+    EXPECT_NEAR(0, std::min(w.start[0], w.end[0]), 1e-3);
+    EXPECT_NEAR(6000, std::max(w.start[0], w.end[0]), 1e-3);
+    EXPECT_EQ(PMAN_ask_int("PMAN_ShipPlanning_ShellExpansion_MappedCurveColor"), DISPLAY_ask_color(mapped[0]));
+    // The curve in the frame plane at 3000, keel to 45 degrees: a vertical
+    // line from 0 to pi R / 4.
+    mapped = curvesOf(out, arc);
+    ASSERT_EQ(1u, mapped.size());
+    Ends a = endsOf(mapped[0]);
+    EXPECT_NEAR(3000, a.start[0], 1e-3);
+    EXPECT_NEAR(3000, a.end[0], 1e-3);
+    EXPECT_NEAR(0, std::min(a.start[2], a.end[2]), 0.01);
+    EXPECT_NEAR(kPi * R / 4, std::max(a.start[2], a.end[2]), 0.01);
+    // The outlines: the keel at 0, the side at the full girth; the end arcs
+    // lie beyond all planes and are left out.
+    std::vector<double> heights;
+    int outlines = 0;
+    for (auto [source, curve] : out) {
+        if (source == waterline || source == arc || GridFx::Attr(source, "GSDNUMBER").rfind("TF", 0) == 0) continue;
+        ++outlines;
+        std::vector<std::vector<double>> pts = along(curve);
+        for (const auto& p : pts) EXPECT_NEAR(pts[0][2], p[2], 0.01);
+        heights.push_back(pts[0][2]);
+        EXPECT_EQ(PMAN_ask_int("PMAN_ShipPlanning_ShellExpansion_OutlineColor"), DISPLAY_ask_color(curve));
+    }
+    ASSERT_EQ(2, outlines);
+    std::sort(heights.begin(), heights.end());
+    EXPECT_NEAR(0, heights[0], 0.01);
+    EXPECT_NEAR(girth, heights[1], 0.01);
+    // Every curve is in the output reference set and linked to the feature.
+    tag_t set = OCC_find_ref_set_by_name(part, "SHELL_EXPANSION");
+    ASSERT_NE(NULL_TAG, set);
+    std::vector<tag_t> members = REFSET_ask_members(set);
+    for (auto [source, curve] : out) {
+        EXPECT_NE(members.end(), std::find(members.begin(), members.end(), curve));
+        EXPECT_EQ(record->ask_tag(), es_dcurve_ask_feature(curve));
+    }
+    EXPECT_EQ(11u + 2u + 2u, out.size());
+}
+
+TEST_F(ShellExpansion, AnotherUpdateKeepsCurvesAndFollowsDeletedSourcesAndSwitches) {
+    tag_t body = hull();
+    const double y60 = R * std::sin(kPi / 3), z60 = R - R * std::cos(kPi / 3);
+    tag_t waterline = line({-300, y60, z60}, {6300, y60, z60});
+    FEATURE_RECORD* record = commit(builder(body, [&](ShellExpansionBuilder* x) { addCurves(x, {waterline}); }));
+    ASSERT_NE(nullptr, record);
+    std::multimap<tag_t, tag_t> first = outputs(record);
+    tag_t mappedWaterline = curvesOf(first, waterline).at(0);
+    Attr::SetUserAttribute(mappedWaterline, "", "PLATE_SEAM", Attr::Value(UString("S1")));
+
+    // Rebuilt: the same curves under the same tags, the attribute kept.
+    FREC_mark_out_of_date(record);
+    ASSERT_EQ(0, UPDATE_do_update());
+    EXPECT_EQ(first, outputs(record));
+    EXPECT_TRUE(Attr::HasUserAttribute(mappedWaterline, "PLATE_SEAM", Attr::TYPE_STRING));
+
+    // The waterline goes (the host tells the feature what is being deleted
+    // first): its source entry is cleared, its line stays until the next
+    // update deletes it.
+    OM::Set* doomed = OM::OM_create_set();
+    doomed->Insert(waterline);
+    ASSERT_EQ(0, FMI_invoke_process_delete_links(record, true, doomed));
+    OM::OM_delete_object(doomed);
+    EXPECT_EQ(1u, outputs(record).count(NULL_TAG));
+    UPDATE_log_entity_to_delete(waterline);
+    ASSERT_EQ(0, UPDATE_do_update());
+    ASSERT_FALSE(OBJ_is_alive(waterline));
+    EXPECT_TRUE(OBJ_is_alive(mappedWaterline));
+    FREC_mark_out_of_date(record);
+    ASSERT_EQ(0, UPDATE_do_update());
+    EXPECT_EQ(0u, outputs(record).count(NULL_TAG));
+    EXPECT_EQ(0u, outputs(record).count(waterline));
+    EXPECT_FALSE(OBJ_is_alive(mappedWaterline));
+
+    // Frame lines off: the old ones go.
+    std::vector<tag_t> frameLines = curvesOf(outputs(record), frameAt(3000));
+    ASSERT_EQ(1u, frameLines.size());
+    auto* edit = ShipJA::ShellExpansionBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), record);
+    edit->SetMapTransverseFrames(false);
+    int code = -1;
+    commit(edit, &code);
+    ASSERT_EQ(0, code);
+    EXPECT_FALSE(OBJ_is_alive(frameLines[0]));
+    EXPECT_EQ(2u, outputs(record).size());
+}
+
+TEST_F(ShellExpansion, ANonAssociativeCommitLeavesOnlyTheCurves) {
+    tag_t body = hull();
+    int code = -1;
+    FEATURE_RECORD* record = commit(builder(body, [](ShellExpansionBuilder* x) { x->SetAssociative(false); }), &code);
+    EXPECT_EQ(0, code);
+    EXPECT_EQ(nullptr, record);
+    tag_t set = OCC_find_ref_set_by_name(part, "SHELL_EXPANSION");
+    ASSERT_NE(NULL_TAG, set);
+    std::vector<tag_t> curves;
+    for (tag_t m : REFSET_ask_members(set))
+        if (CURVE_is_curve(m)) curves.push_back(m);
+    EXPECT_EQ(13u, curves.size());
+    for (tag_t c : curves) {
+        EXPECT_TRUE(OBJ_is_alive(c));
+        EXPECT_EQ(0, es_dcurve_ask_num_links(c));
+    }
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        EXPECT_FALSE(r->GetParms() && OM::IsSubClass(r->GetParms()->GetClassId(), Ship::ShellExpansionClassId));
+}
+
+TEST_F(ShellExpansion, ValidationAnswersTheFirstFailingCheck) {
+    tag_t body = hull();
+    tag_t other = hull(0, 100, 500);
+    // Planes that carry grid attributes but are not in the grid's set.
+    auto gridLike = [](double z, const char* dimension) {
+        tag_t p = DATUM_ask_plane_of_feature(GridFx::LoosePlane(2, z));
+        Ship::SHIP_UTILS_SetAttributeValue(p, "GSDNUMBER", UString("Z_X"));
+        Ship::SHIP_UTILS_SetAttributeValue(p, "GSDDIR", UString("Z"));
+        Ship::SHIP_UTILS_SetAttributeValue(p, "GSDDIMENSION", UString(dimension));
+        return p;
+    };
+    tag_t stray = gridLike(0, "0.0"), justAbove = gridLike(1e-9, "1e-9");
+    // The one just above the base belongs to the grid.
+    REFSET_add_members(OCC_find_ref_set_by_name(part, "GSD_GRID"), 1, &justAbove);
+    struct Case {
+        const char* name;
+        std::function<void(ShellExpansionBuilder*)> edit;
+        int code;
+    } cases[] = {
+        {"valid", [](ShellExpansionBuilder*) {}, 0},
+        {"no faces", [&](ShellExpansionBuilder* b) { SC_collector_reset(OM_ask_object_tag(b->GetFacesToFlatten())); },
+         672057},
+        {"faces of two bodies",
+         [&](ShellExpansionBuilder* b) { SC_add_faces_rule(OM_ask_object_tag(b->GetFacesToFlatten()), facesOf(other)); },
+         670063},
+        {"no base plane", [](ShellExpansionBuilder* b) { b->GetBasePlane()->SetValue(NULL_TAG); }, 3685066},
+        {"an X base plane", [&](ShellExpansionBuilder* b) { b->GetBasePlane()->SetValue(plane("X")); }, 3685066},
+        {"a base plane of no grid",
+         [&](ShellExpansionBuilder* b) { b->GetBasePlane()->SetValue(DATUM_ask_plane_of_feature(GridFx::LoosePlane(2, 0))); },
+         3685066},
+        {"a grid-like base plane outside the grid set", [&](ShellExpansionBuilder* b) { b->GetBasePlane()->SetValue(stray); },
+         3685076},
+        {"an upper plane outside the grid set", [&](ShellExpansionBuilder* b) { b->GetUpperLimitPlane()->SetValue(stray); },
+         3685076},
+        {"an upper plane 1e-9 above the base passes",
+         [&](ShellExpansionBuilder* b) { b->GetUpperLimitPlane()->SetValue(justAbove); }, 0},
+        {"an upper plane along y", [&](ShellExpansionBuilder* b) { b->GetUpperLimitPlane()->SetValue(plane("Y_MAX")); },
+         3685067},
+        {"an upper plane at the base", [&](ShellExpansionBuilder* b) { b->GetUpperLimitPlane()->SetValue(plane("Z_MIN")); },
+         3685068},
+        {"a fore plane along z", [&](ShellExpansionBuilder* b) { b->GetForeLimitPlane()->SetValue(plane("Z_MAX")); },
+         3685069},
+        {"an aft plane along y", [&](ShellExpansionBuilder* b) { b->GetAftLimitPlane()->SetValue(plane("Y_MIN")); },
+         3685070},
+        {"fore and aft at one position",
+         [&](ShellExpansionBuilder* b) {
+             b->GetForeLimitPlane()->SetValue(frameAt(600));
+             b->GetAftLimitPlane()->SetValue(frameAt(600));
+         },
+         3685072},
+        {"tolerance 0", [](ShellExpansionBuilder* b) { b->SetTolerance(0); }, 670403},
+        {"additional planes -1", [](ShellExpansionBuilder* b) { b->SetAdditionalPlanesPerFrame(-1); }, 3685071},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellExpansionBuilder* b = builder(body, c.edit);
+        EXPECT_EQ(c.code, b->validate_nothrow());
+        JAX_destroy_builder(b);
+    }
+    EXPECT_FALSE(ERROR_decode(672057) == std::string("Unknown error code 672057"));
+    EXPECT_STREQ("The limit planes delete the body. Select different planes.", ERROR_decode(3685072));
+}
+
+TEST_F(ShellExpansion, AFailedCommitLeavesThePartAsItWas) {
+    tag_t body = hull();
+    // Keeping what lies beyond y -2500 (on the negative side) trims the
+    // whole hull away.
+    ShellExpansionBuilder* b =
+        builder(body, [&](ShellExpansionBuilder* x) { x->GetBasePlane()->SetValue(plane("Y_MIN")); });
+    ASSERT_EQ(0, b->validate_nothrow());
+    const std::size_t before = OBJ_ask_objects_of_type(part, OBJ_TYPE_NONE).size();
+    const std::size_t records = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size();
+    int code = 0;
+    FEATURE_RECORD* record = commit(b, &code);
+    EXPECT_EQ(3685072, code);
+    EXPECT_EQ(nullptr, record);
+    EXPECT_EQ(records, FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size());
+    EXPECT_EQ(NULL_TAG, OCC_find_ref_set_by_name(part, "SHELL_EXPANSION"));
+    EXPECT_EQ(before, OBJ_ask_objects_of_type(part, OBJ_TYPE_NONE).size());
+}
+
+TEST_F(ShellExpansion, WithoutTheGridNoBuilderIsMade) {
+    OCC_delete_ref_set(OCC_find_ref_set_by_name(part, "GSD_GRID"));
+    int code = 0;
+    try {
+        ShipJA::ShellExpansionBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);
+    } catch (Error::Exception& e) {
+        code = e.askCode();
+        e.Acknowledge();
+    }
+    EXPECT_EQ(3685057, code);
+}
+
+}  // namespace shell_expansion_test
+
+namespace shell_expansion_example_test {
+
+using namespace Vemo;
+
+// The example journal on a new part: the saved part reopens with the
+// feature, a frame line as long as the hull patch's straight section at each
+// frame that cuts it, and the same curves after another update.
+TEST(ShellExpansionExample, TheSavedPartReopensWithTheFeatureAndItsFrameLines) {
+    const std::string path = ::testing::TempDir() + "shell_expansion_example.prt";
+    std::remove(path.c_str());
+    GridFx::NewPart("shell_expansion_example");
+    PART_save_as(CONTEXT_ask_work_part(), path);
+    Journal::ReplayResult r = Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/shell_expansion.jou");
+    ASSERT_EQ(0, r.code) << r.message;
+    PART_close_all();
+    PART_part* part = PART_open(path);
+    ASSERT_NE(nullptr, part);
+    FEATURE_RECORD* record = nullptr;
+    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (f->GetParms() && OM::IsSubClass(f->GetParms()->GetClassId(), Ship::ShellExpansionClassId)) record = f;
+    ASSERT_NE(nullptr, record);
+    auto* p = static_cast<Ship::ShellExpansion*>(record->GetParms());
+    ASSERT_EQ(p->GetSourceTagsCount(), p->GetAssociatedTagsCount());
+    EXPECT_EQ(1, p->GetAdditionalPlanesPerFrame());
+    // The patch's section at x: from (x, 0, 0) on its bottom edge straight
+    // to its top edge, which runs from (-300, 2000, 2500) to (6300, 2400,
+    // 2600).
+    auto sectionLength = [](double x) {
+        const double u = (x + 300) / 6600;
+        const double y = 2000 + 400 * u, z = 2500 + 100 * u;
+        return std::sqrt(y * y + z * z);
+    };
+    int frames = 0;
+    std::vector<std::pair<tag_t, tag_t>> pairs;
+    for (int i = 0; i < p->GetSourceTagsCount(); ++i) {
+        tag_t source = p->GetSourceTag(i), curve = p->GetAssociatedTag(i);
+        pairs.push_back({source, curve});
+        if (OBJ_ask_type(source) != OBJ_TYPE_DATUM_PLANE) continue;
+        ++frames;
+        double limits[2], a[3], b[3];
+        EVC_p_t e = nullptr;
+        ASSERT_EQ(0, EVC_initialize(curve, &e));
+        EVC_ask_curve_limits(e, limits);
+        EVC_evaluate(e, 0, limits[0], a, nullptr);
+        EVC_evaluate(e, 0, limits[1], b, nullptr);
+        EVC_free(e);
+        SCOPED_TRACE(a[0]);
+        EXPECT_NEAR(a[0], b[0], 1e-6);
+        EXPECT_NEAR(0, std::min(a[2], b[2]), 0.01);
+        EXPECT_NEAR(sectionLength(a[0]), std::fabs(b[2] - a[2]), 0.01);
+    }
+    // Frames -250, 0, 700 ... 3500, 4100 ... 5900 cut the patch; -500 and
+    // 6500 lie beyond it.
+    EXPECT_EQ(11, frames);
+    FREC_mark_out_of_date(record);
+    ASSERT_EQ(0, UPDATE_do_update());
+    std::vector<std::pair<tag_t, tag_t>> again;
+    for (int i = 0; i < p->GetSourceTagsCount(); ++i) again.push_back({p->GetSourceTag(i), p->GetAssociatedTag(i)});
+    EXPECT_EQ(pairs, again);
+    PART_close_all();
+}
+
+}  // namespace shell_expansion_example_test
