@@ -127,6 +127,44 @@ void Ends(BRepExtrema_DistShapeShape& d, tag_t owner1, tag_t owner2, QG_range_en
     }
 }
 
+}  // namespace
+
+// A body's boundary loaded once into the distance solver, which keeps the
+// boxes of its faces, edges and vertices between positions: ranging many
+// positions to one body builds them once, not once a position.
+struct Vemo::Kernel::PointRanger {
+    TopoDS_Shape shape;
+    double tolerance = 0;
+    BRepExtrema_DistShapeShape solver;
+};
+
+namespace {
+
+// The minimum distance from a position to a topology; a body's solver is
+// kept until the body changes.
+bool MeasureToPoint(Entity& topology, const gp_Pnt& p, double tol, std::shared_ptr<PointRanger>& fresh,
+                    BRepExtrema_DistShapeShape*& solver) {
+    const TopoDS_Vertex vertex = BRepBuilderAPI_MakeVertex(p).Vertex();
+    if (topology.cls != QG_CLASS_body) {
+        fresh = std::make_shared<PointRanger>();
+        solver = &fresh->solver;
+        return Measure(MeasuredBoundary(topology.shape), vertex, tol, *solver);
+    }
+    BodyCache& c = Cache(topology);
+    if (!c.ranger || !c.ranger->shape.IsEqual(topology.shape) || c.ranger->tolerance != tol) {
+        c.ranger = std::make_shared<PointRanger>();
+        c.ranger->shape = topology.shape;
+        c.ranger->tolerance = tol;
+        c.ranger->solver.SetDeflection(tol);
+        c.ranger->solver.LoadS1(MeasuredBoundary(topology.shape));
+    }
+    // Held while in use, should a callback replace the cache.
+    fresh = c.ranger;
+    solver = &fresh->solver;
+    solver->LoadS2(vertex);
+    return solver->Perform() && solver->IsDone() && solver->NbSolution() > 0;
+}
+
 bool IsSolidBody(const Entity& e) { return e.cls == QG_CLASS_body && BodyType(e.shape) == QG_BODY_type_solid; }
 
 unsigned char Inside(const Entity& e, const gp_Pnt& p, double tol) {
@@ -186,17 +224,19 @@ int QG_TOPOL_range(tag_t topol1, tag_t topol2, const QG_TOPOL_range_o_t* options
 int QG_TOPOL_range_vector(tag_t topol, const double vector[3], const QG_TOPOL_range_o_t* options, int* result,
                           QG_range_1_t* range) try {
     const char* fn = __func__;
-    const TopoDS_Shape& a = ShapeOf(fn, topol);
+    Entity& a = Expect(fn, topol, QG_CLASS_topol, "topology");
     gp_Pnt p = ToPnt(fn, vector, "the position");
     ExpectResult(fn, result);
     ExpectPtr(fn, range, "the range output");
     RangeOptions o = ReadRangeOptions(fn, options);
     QG_TRY
-    BRepExtrema_DistShapeShape d;
-    if (!Measure(MeasuredBoundary(a), BRepBuilderAPI_MakeVertex(p).Vertex(), o.tolerance, d)) {
+    std::shared_ptr<PointRanger> held;
+    BRepExtrema_DistShapeShape* solver = nullptr;
+    if (!MeasureToPoint(a, p, o.tolerance, held, solver)) {
         *result = QG_range_result_failed;
         return 0;
     }
+    BRepExtrema_DistShapeShape& d = *solver;
     if (o.bounded && d.Value() > o.bound) {
         *result = QG_range_result_none;
         return 0;
