@@ -1,4 +1,5 @@
 // Ranges: minimum distances between topologies, geometries and positions.
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -8,6 +9,7 @@
 #include <BRep_Tool.hxx>
 #include <GeomLib_Tool.hxx>
 #include <Precision.hxx>
+#include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -136,14 +138,21 @@ struct Vemo::Kernel::PointRanger {
     TopoDS_Shape shape;
     double tolerance = 0;
     BRepExtrema_DistShapeShape solver;
+    // A box holding the body, made on the first bounded range: a position
+    // farther from it than the bound is farther from the body.
+    Bnd_Box box;
+    bool boxMade = false;
 };
 
 namespace {
 
 // The minimum distance from a position to a topology; a body's solver is
-// kept until the body changes.
-bool MeasureToPoint(Entity& topology, const gp_Pnt& p, double tol, std::shared_ptr<PointRanger>& fresh,
-                    BRepExtrema_DistShapeShape*& solver) {
+// kept until the body changes. With a bound, `beyond` tells that the body's
+// box alone puts the position farther away than the bound (nothing is
+// measured then).
+bool MeasureToPoint(Entity& topology, const gp_Pnt& p, double tol, const double* bound, bool& beyond,
+                    std::shared_ptr<PointRanger>& fresh, BRepExtrema_DistShapeShape*& solver) {
+    beyond = false;
     const TopoDS_Vertex vertex = BRepBuilderAPI_MakeVertex(p).Vertex();
     if (topology.cls != QG_CLASS_body) {
         fresh = std::make_shared<PointRanger>();
@@ -161,6 +170,18 @@ bool MeasureToPoint(Entity& topology, const gp_Pnt& p, double tol, std::shared_p
     // Held while in use, should a callback replace the cache.
     fresh = c.ranger;
     solver = &fresh->solver;
+    if (bound) {
+        if (!fresh->boxMade) {
+            BRepBndLib::Add(topology.shape, fresh->box, Standard_False);
+            fresh->boxMade = true;
+        }
+        Bnd_Box reach = fresh->box;
+        reach.Enlarge(*bound);
+        if (!fresh->box.IsVoid() && reach.IsOut(p)) {
+            beyond = true;
+            return true;
+        }
+    }
     solver->LoadS2(vertex);
     return solver->Perform() && solver->IsDone() && solver->NbSolution() > 0;
 }
@@ -232,8 +253,13 @@ int QG_TOPOL_range_vector(tag_t topol, const double vector[3], const QG_TOPOL_ra
     QG_TRY
     std::shared_ptr<PointRanger> held;
     BRepExtrema_DistShapeShape* solver = nullptr;
-    if (!MeasureToPoint(a, p, o.tolerance, held, solver)) {
+    bool beyond = false;
+    if (!MeasureToPoint(a, p, o.tolerance, o.bounded ? &o.bound : nullptr, beyond, held, solver)) {
         *result = QG_range_result_failed;
+        return 0;
+    }
+    if (beyond) {
+        *result = QG_range_result_none;
         return 0;
     }
     BRepExtrema_DistShapeShape& d = *solver;
