@@ -22,13 +22,10 @@
 #include <BRepOffset_MakeOffset.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepLib.hxx>
-#include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
-#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
-#include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 #include <benchmark/benchmark.h>
 
