@@ -3,17 +3,22 @@
 // that tilts the end and cuts a web and a toe notch from library sketches.
 // An update after the tilts are edited builds every bar again and applies
 // its end cut (end treatment, sketch tools, subtraction, labels, texts);
-// the direct work makes the same bars and subtracts the same two notch
-// blocks from each. Each run reports the time of both and their ratio. The
-// sketch features have no library behind them here: their own rebuild ends
-// at once, and the end cut cuts with the sketches they hold.
+// the direct work makes the same bars and, in one cut each, takes off the
+// wedge the tilt turns the end through (about the end's bottom edge) and the
+// two notch blocks. It places the notches square to the bar rather than
+// along the tilted end, so its solids differ from the update's by a sliver
+// at each notch; the work is the same. Each run reports the time of both and
+// their ratio. The sketch features have no library behind them here: their
+// own rebuild ends at once, and the end cut cuts with the sketches they hold.
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,13 +68,20 @@ Vemo::EXP_expression* BarWithEndCut(int index) {
     return static_cast<EndCutParms*>(record->GetParms())->GetTiltAngle();
 }
 
-// The same bars and notch blocks on Open CASCADE (metres), each cut once.
-void DirectCuts(int bars) {
+// The same bars, tilts and notch blocks on Open CASCADE (metres), each bar
+// cut once.
+void DirectCuts(int bars, double tiltDegrees) {
     for (int i = 0; i < bars; ++i) {
         const double x0 = 0.05 * i;
         TopoDS_Shape bar = BRepPrimAPI_MakeBox(gp_Pnt(x0, 0, 0), gp_Pnt(x0 + 0.012, 1, 0.2)).Shape();
         TopTools_ListOfShape arguments, tools;
         arguments.Append(bar);
+        // Beyond the end face turned about its bottom edge.
+        gp_Trsf turn;
+        turn.SetRotation(gp_Ax1(gp_Pnt(x0, 1, 0), gp_Dir(1, 0, 0)), tiltDegrees * M_PI / 180);
+        tools.Append(BRepBuilderAPI_Transform(
+                         BRepPrimAPI_MakeBox(gp_Pnt(x0 - 0.06, 1, -0.5), gp_Pnt(x0 + 0.072, 1.5, 0.5)).Shape(), turn)
+                         .Shape());
         tools.Append(BRepPrimAPI_MakeBox(gp_Pnt(x0 - 0.06, 0.96, 0.02), gp_Pnt(x0 + 0.072, 1.02, 0.06)).Shape());
         tools.Append(BRepPrimAPI_MakeBox(gp_Pnt(x0 - 0.06, 0.96, 0.15), gp_Pnt(x0 + 0.072, 1.02, 0.18)).Shape());
         BRepAlgoAPI_Cut cut;
@@ -102,7 +114,7 @@ void BM_EndCutUpdate_VsDirectCut(benchmark::State& state) {
             if (FREC_ask_state(cut) & Vemo::FREC_STATE_FAILED) state.SkipWithError("an end cut failed");
         updates += t;
         start = std::chrono::steady_clock::now();
-        DirectCuts(bars);
+        DirectCuts(bars, tenDegrees ? 10 : 20);
         direct += Seconds(start);
         state.SetIterationTime(t);
     }

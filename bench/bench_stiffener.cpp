@@ -8,11 +8,16 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRep_Tool.hxx>
+#include <ElCLib.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
@@ -124,26 +129,42 @@ BENCHMARK(BM_StiffenerSweep_VsDirectPipeShell)->Arg(1)->Arg(4)->Arg(16)->UseManu
 
 // The sections of a complex mounting round the cylinder plate (radius 1010,
 // 60 to 120 degrees about y, at y = 150) lofted along the arc directly, the
-// sheet closed by two caps sewn on.
+// sheet closed by two caps sewn on. As the maker's path runs through its
+// stations, the arc is split at the sections into one edge between each two
+// and each section is placed at its vertex, so that the sweep makes the same
+// faces, one per path edge.
 void DirectMountedLoft(int sections) {
     const double r = 1.01;
-    Handle(Geom_TrimmedCurve) arc =
-        GC_MakeArcOfCircle(gp_Circ(gp_Ax2(gp_Pnt(0, 0.15, 0), gp_Dir(0, -1, 0), gp_Dir(1, 0, 0)), r),
-                           kPi / 3, 2 * kPi / 3, Standard_True)
-            .Value();
-    const TopoDS_Wire spine = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(arc).Edge()).Wire();
+    const gp_Circ circle(gp_Ax2(gp_Pnt(0, 0.15, 0), gp_Dir(0, -1, 0), gp_Dir(1, 0, 0)), r);
+    auto angle = [&](int i) { return kPi / 3 + (kPi / 3) * i / (sections - 1); };
+    std::vector<TopoDS_Vertex> stations;
+    for (int i = 0; i < sections; ++i) stations.push_back(BRepBuilderAPI_MakeVertex(ElCLib::Value(angle(i), circle)));
+    BRepBuilderAPI_MakeWire spineWire;
+    for (int i = 0; i + 1 < sections; ++i)
+        spineWire.Add(BRepBuilderAPI_MakeEdge(circle, stations[i], stations[i + 1]).Edge());
+    const TopoDS_Wire spine = spineWire.Wire();
     BRepOffsetAPI_MakePipeShell pipe(spine);
     pipe.SetTolerance(1e-7, 1e-7, 1e-2);
+    pipe.SetTransitionMode(BRepBuilderAPI_RightCorner);
+    pipe.SetMode(Standard_False);
     std::vector<TopoDS_Wire> wires;
+    TopTools_IndexedMapOfShape spineVertices;
+    TopExp::MapShapes(spine, TopAbs_VERTEX, spineVertices);
     for (int i = 0; i < sections; ++i) {
-        const double a = kPi / 3 + (kPi / 3) * i / (sections - 1);
+        const double a = angle(i);
         const gp_Dir out(std::cos(a), 0, std::sin(a));
         BRepBuilderAPI_MakePolygon polygon;
         for (const auto& p : {std::pair<double, double>{0, -0.005}, {0.1, -0.005}, {0.1, 0.005}, {0, 0.005}})
             polygon.Add(gp_Pnt(0, 0.15 + p.second, 0).Translated(gp_Vec(out) * (r + p.first)));
         polygon.Close();
         wires.push_back(polygon.Wire());
-        pipe.Add(wires.back());
+        // The wire's own vertex at the station (the wire copies the edges'
+        // vertices as the spine holds them).
+        TopoDS_Vertex at = stations[i];
+        for (int k = 1; k <= spineVertices.Extent(); ++k)
+            if (BRep_Tool::Pnt(TopoDS::Vertex(spineVertices(k))).Distance(BRep_Tool::Pnt(stations[i])) < 1e-9)
+                at = TopoDS::Vertex(spineVertices(k));
+        pipe.Add(wires.back(), at);
     }
     pipe.Build();
     BRepBuilderAPI_Sewing sewing(1e-6);

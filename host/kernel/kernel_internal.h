@@ -73,6 +73,7 @@ struct SubKeyHash {
 };
 
 struct FacePicker;
+struct PointRanger;
 
 // Lazily built maps of a body's sub-shapes, in the kernel's order.
 struct BodyCache {
@@ -82,6 +83,9 @@ struct BodyCache {
     // The face box tree and face intersectors of face picking, with the shape
     // and tolerance they were made for (kernel_pick_cache.cpp).
     std::shared_ptr<FacePicker> picker;
+    // The distance solver of position ranges, loaded with the body's
+    // measured boundary and its sub-shape boxes (kernel_range.cpp).
+    std::shared_ptr<PointRanger> ranger;
 };
 
 struct BodyData {

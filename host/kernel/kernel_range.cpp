@@ -1,4 +1,5 @@
 // Ranges: minimum distances between topologies, geometries and positions.
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -8,6 +9,7 @@
 #include <BRep_Tool.hxx>
 #include <GeomLib_Tool.hxx>
 #include <Precision.hxx>
+#include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -127,6 +129,63 @@ void Ends(BRepExtrema_DistShapeShape& d, tag_t owner1, tag_t owner2, QG_range_en
     }
 }
 
+}  // namespace
+
+// A body's boundary loaded once into the distance solver, which keeps the
+// boxes of its faces, edges and vertices between positions: ranging many
+// positions to one body builds them once, not once a position.
+struct Vemo::Kernel::PointRanger {
+    TopoDS_Shape shape;
+    double tolerance = 0;
+    BRepExtrema_DistShapeShape solver;
+    // A box holding the body, made on the first bounded range: a position
+    // farther from it than the bound is farther from the body.
+    Bnd_Box box;
+    bool boxMade = false;
+};
+
+namespace {
+
+// The minimum distance from a position to a topology; a body's solver is
+// kept until the body changes. With a bound, `beyond` tells that the body's
+// box alone puts the position farther away than the bound (nothing is
+// measured then).
+bool MeasureToPoint(Entity& topology, const gp_Pnt& p, double tol, const double* bound, bool& beyond,
+                    std::shared_ptr<PointRanger>& fresh, BRepExtrema_DistShapeShape*& solver) {
+    beyond = false;
+    const TopoDS_Vertex vertex = BRepBuilderAPI_MakeVertex(p).Vertex();
+    if (topology.cls != QG_CLASS_body) {
+        fresh = std::make_shared<PointRanger>();
+        solver = &fresh->solver;
+        return Measure(MeasuredBoundary(topology.shape), vertex, tol, *solver);
+    }
+    BodyCache& c = Cache(topology);
+    if (!c.ranger || !c.ranger->shape.IsEqual(topology.shape) || c.ranger->tolerance != tol) {
+        c.ranger = std::make_shared<PointRanger>();
+        c.ranger->shape = topology.shape;
+        c.ranger->tolerance = tol;
+        c.ranger->solver.SetDeflection(tol);
+        c.ranger->solver.LoadS1(MeasuredBoundary(topology.shape));
+    }
+    // Held while in use, should a callback replace the cache.
+    fresh = c.ranger;
+    solver = &fresh->solver;
+    if (bound) {
+        if (!fresh->boxMade) {
+            BRepBndLib::Add(topology.shape, fresh->box, Standard_False);
+            fresh->boxMade = true;
+        }
+        Bnd_Box reach = fresh->box;
+        reach.Enlarge(*bound);
+        if (!fresh->box.IsVoid() && reach.IsOut(p)) {
+            beyond = true;
+            return true;
+        }
+    }
+    solver->LoadS2(vertex);
+    return solver->Perform() && solver->IsDone() && solver->NbSolution() > 0;
+}
+
 bool IsSolidBody(const Entity& e) { return e.cls == QG_CLASS_body && BodyType(e.shape) == QG_BODY_type_solid; }
 
 unsigned char Inside(const Entity& e, const gp_Pnt& p, double tol) {
@@ -186,17 +245,24 @@ int QG_TOPOL_range(tag_t topol1, tag_t topol2, const QG_TOPOL_range_o_t* options
 int QG_TOPOL_range_vector(tag_t topol, const double vector[3], const QG_TOPOL_range_o_t* options, int* result,
                           QG_range_1_t* range) try {
     const char* fn = __func__;
-    const TopoDS_Shape& a = ShapeOf(fn, topol);
+    Entity& a = Expect(fn, topol, QG_CLASS_topol, "topology");
     gp_Pnt p = ToPnt(fn, vector, "the position");
     ExpectResult(fn, result);
     ExpectPtr(fn, range, "the range output");
     RangeOptions o = ReadRangeOptions(fn, options);
     QG_TRY
-    BRepExtrema_DistShapeShape d;
-    if (!Measure(MeasuredBoundary(a), BRepBuilderAPI_MakeVertex(p).Vertex(), o.tolerance, d)) {
+    std::shared_ptr<PointRanger> held;
+    BRepExtrema_DistShapeShape* solver = nullptr;
+    bool beyond = false;
+    if (!MeasureToPoint(a, p, o.tolerance, o.bounded ? &o.bound : nullptr, beyond, held, solver)) {
         *result = QG_range_result_failed;
         return 0;
     }
+    if (beyond) {
+        *result = QG_range_result_none;
+        return 0;
+    }
+    BRepExtrema_DistShapeShape& d = *solver;
     if (o.bounded && d.Value() > o.bound) {
         *result = QG_range_result_none;
         return 0;

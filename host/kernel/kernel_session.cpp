@@ -358,6 +358,7 @@ BodyCache& Cache(Entity& body) {
         c.edgeFaces.Clear();
         c.vertexEdges.Clear();
         c.picker.reset();
+        c.ranger.reset();
         if (!body.shape.IsNull()) {
             TopExp::MapShapes(body.shape, TopAbs_FACE, c.faces);
             TopExp::MapShapes(body.shape, TopAbs_EDGE, c.edges);

@@ -161,6 +161,49 @@ TEST(KernelMeasure, RangesToPositions) {
     QG_ENTITY_delete(1, &box);
 }
 
+// Ranging keeps a body's distance solver between positions: a body moved,
+// a tolerance changed, a face of the body and a copy each range from their
+// own shape.
+TEST(KernelMeasure, RangesFollowTheBodyAsItChanges) {
+    tag_t box = MakeBox();
+    const QG_TOPOL_range_o_t o = {2, QG_range_bound_none, 0, 0, 0, QG_range_inside_test_yes};
+    // The distance, or -1 when nothing lies within the bound (0: unbounded).
+    auto range = [&](tag_t topol, double x, double tolerance = 0, double bound = 0) {
+        QG_TOPOL_range_o_t options = o;
+        options.tolerance = tolerance;
+        if (bound > 0) {
+            options.bound = QG_range_bound_upper;
+            options.bound_distance = bound;
+        }
+        const double p[3] = {x, 0, 2};
+        int result = 0;
+        QG_range_1_t r{};
+        QG_TOPOL_range_vector(topol, p, &options, &result, &r);
+        EXPECT_EQ(result, bound > 0 && result == QG_range_result_none ? QG_range_result_none : QG_range_result_found);
+        return result == QG_range_result_none ? -1.0 : r.distance;
+    };
+    EXPECT_NEAR(range(box, 3), 2, 1e-9);
+    EXPECT_NEAR(range(box, 5), 4, 1e-9);
+    EXPECT_NEAR(range(box, 1.5, 0, 0.6), 0.5, 1e-9) << "within the bound";
+    EXPECT_EQ(range(box, 3, 0, 0.6), -1) << "beyond the bound";
+    const double shift[4][4] = {{1, 0, 0, 1.5}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    tag_t move = NULL_TAG;
+    QG_TRANSF_create(shift, &move);
+    tag_t copy = NULL_TAG;
+    QG_ENTITY_copy(box, &copy);
+    QG_BODY_transform(box, move, 1e-8);
+    EXPECT_NEAR(range(box, 3, 0, 0.6), 0.5, 1e-9) << "moved, within the bound";
+    EXPECT_EQ(range(box, -1.2, 0, 0.6), -1) << "moved, beyond the bound";
+    EXPECT_NEAR(range(box, 3), 0.5, 1e-9) << "moved";
+    EXPECT_NEAR(range(box, 3, 1e-6), 0.5, 1e-9) << "moved, another tolerance";
+    EXPECT_NEAR(range(copy, 3), 2, 1e-9) << "the copy left where it was";
+    tag_t far = FaceFacing(box, -1, 0, 0);
+    EXPECT_NEAR(range(far, 3), 2.5, 1e-9) << "the moved body's far face";
+    QG_ENTITY_delete(1, &move);
+    tag_t bodies[2] = {box, copy};
+    QG_ENTITY_delete(2, bodies);
+}
+
 TEST(KernelMeasure, RangesBetweenTopologiesAndArrays) {
     tag_t box = MakeBox();
     tag_t cyl = MakeCylinder(5);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "../platefx/plate_fixtures.h"
 #include "../platefx/plate_sheets.h"
@@ -166,6 +169,78 @@ TEST_F(NeatTrim, FailedBoundaryOffsetCleansUpAndReportsIt) {
     EXPECT_EQ(run(data, &body, labels, &boundaries), MODL_ERR_OFFSET_SHEET);
     EXPECT_EQ(body, 0u);
     EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+}
+
+// A planar kernel sheet of n strips along x, 1000 x 500 mm, as the kernel
+// sweeps it from n lines.
+tag_t StripSheet(int n) {
+    std::vector<tag_t> lines;
+    std::vector<QG_INTERVAL_t> intervals;
+    for (int i = 0; i < n; ++i) {
+        const double p[3] = {1.0 * i / n, 0, 0}, d[3] = {1, 0, 0};
+        tag_t l = 0;
+        QG_LINE_create(p, d, &l);
+        lines.push_back(l);
+        intervals.push_back({{0, 1.0 / n}});
+    }
+    const double width[3] = {0, 0.5, 0};
+    tag_t sheet = 0;
+    QG_BODY_create_prism(n, lines.data(), intervals.data(), width, &sheet);
+    QG_ENTITY_delete(n, lines.data());
+    return sheet;
+}
+
+// What a user gets of a plate: its volume, its region label and each face
+// with its side, number and box (mm, rounded to a thousandth).
+std::pair<double, std::multiset<std::string>> Signature(tag_t body, PlateUtil_FaceLabelMap& labels) {
+    double volume = 0;
+    QG_TOPOL_eval_mass_props(1, &body, 0.0, nullptr, &volume, nullptr, nullptr, nullptr, nullptr);
+    std::multiset<std::string> faces;
+    for (tag_t f : PlateFx::KernelFaces(body)) {
+        QG_BOX_t box;
+        QG_TOPOL_find_box(f, &box);
+        std::string text = std::to_string(labels[f].side) + ":" + std::to_string(labels[f].number);
+        for (double c : box.coord) text += " " + std::to_string(std::round(c * 1e6) / 1e3);
+        faces.insert(text);
+    }
+    faces.insert("region " + std::to_string(PlateUtil_AskRegionEntityAttrib(body)));
+    return {volume * 1e9, faces};
+}
+
+// A filter that every region passes (no boundary is a solid's face) finds
+// the regions ahead; without one the region bodies find them alone. Both
+// make the same plate, on a sheet of one face and of several, and fail
+// alike where the boundaries enclose nothing.
+TEST_F(NeatTrim, RegionsFoundAheadOrNotGiveTheSamePlate) {
+    const tag_t strips = PlateFx::Collector(BODY_ask_faces(PlateFx::MakeBody([] { return StripSheet(4); })));
+    std::vector<PlateUtil_OffsetBoundaryData_t> open = {m_boundaries[0], m_boundaries[1]};
+    for (tag_t mould : {m_mould, strips})
+        for (int mode : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << (mould == m_mould ? "one face" : "four strips") << ", mode " << mode);
+            PlateUtil_thickenData_t data;
+            data.thickness = 10;
+            data.mode = mode;
+            std::pair<double, std::multiset<std::string>> made[2];
+            const int filters[2] = {PlateUtil_RegionAll, PlateUtil_RegionInsideBody};
+            for (int i = 0; i < 2; ++i) {
+                PlateUtil_FaceLabelMap labels;
+                tag_t body = 0;
+                ASSERT_EQ(PlateUtil_CreatePlateBodyByNeatTrim(mould, 0, 0, 0, m_boundaries, 1e-5, m_stored, data, 0,
+                                                              &body, filters[i], nullptr, labels),
+                          0);
+                made[i] = Signature(body, labels);
+                QG_ENTITY_delete(1, &body);
+                tag_t none = 7;
+                EXPECT_EQ(PlateUtil_CreatePlateBodyByNeatTrim(mould, 0, 0, 0, open, 1e-5, m_stored, data, 0, &none,
+                                                              filters[i], nullptr, labels),
+                          3685211);
+                EXPECT_EQ(none, 0u);
+            }
+            EXPECT_NEAR(made[0].first, 800.0 * 400 * 10, 800.0 * 400 * 10 * 1e-6);
+            EXPECT_NEAR(made[1].first, made[0].first, made[0].first * 1e-9);
+            EXPECT_EQ(made[0].second, made[1].second);
+            for (auto& t : made[0].second) printf("SIG %s\n", t.c_str());
+        }
 }
 
 }  // namespace

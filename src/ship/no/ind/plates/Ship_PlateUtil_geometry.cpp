@@ -200,7 +200,9 @@ int PlateUtil_CountPointsOnEntity(std::vector<std::vector<double>> points, tag_t
     int count = 0;
     for (const auto& p : points) {
         PLATE_GUARDED({
-            QG_TOPOL_range_o_t options{2, QG_range_bound_none, 0.0, 0.0, 0, QG_range_inside_test_yes};
+            // Only positions within the tolerance count: a bound lets the
+            // kernel pass over those plainly farther off.
+            QG_TOPOL_range_o_t options{2, QG_range_bound_upper, tolerance + 1e-10, 0.0, 0, QG_range_inside_test_no};
             int result = 0;
             QG_range_1_t range{};
             QG_TOPOL_range_vector(entity, p.data(), &options, &result, &range);

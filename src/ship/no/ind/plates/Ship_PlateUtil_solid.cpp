@@ -221,16 +221,21 @@ int PlateUtil_BuildPlateSolid(tag_t side1Sheet, tag_t side0Sheet, tag_t section,
         double interior[3] = {0, 0, 0};
         const tag_t sheetOf[2] = {side0Sheet, side1Sheet};
         for (int side : {1, 0}) {
-            std::vector<PlateUtil_RegionData_t> found;
-            int imprintCode = 0;
-            PlateUtil_SubDivideSheet(sheetOf[side], section, projectionMode, direction, boundaries, filterMode,
-                                     tolerance, found, &imprintCode);
-            // A boundary that failed to imprint would leave a plate without it.
-            if (imprintCode) {
-                PlateDetail::DeleteBodies(temporaries);
-                return imprintCode;
+            // Only a filter on the regions needs them found ahead: unfiltered,
+            // the region bodies imprint the side once and find its regions
+            // themselves, failing with the imprint's code as this would.
+            if (filterMode != PlateUtil_RegionAll) {
+                std::vector<PlateUtil_RegionData_t> found;
+                int imprintCode = 0;
+                PlateUtil_SubDivideSheet(sheetOf[side], section, projectionMode, direction, boundaries, filterMode,
+                                         tolerance, found, &imprintCode);
+                // A boundary that failed to imprint would leave a plate without it.
+                if (imprintCode) {
+                    PlateDetail::DeleteBodies(temporaries);
+                    return imprintCode;
+                }
+                if (found.empty()) continue;
             }
-            if (found.empty()) continue;
             PlateUtil_thickenData_t sheetOnly;
             sheetOnly.thickness = thicken.thickness;
             sheetOnly.flip = side == 1;
