@@ -12,6 +12,7 @@
 #include "ship/no/ind/core/ship_utils_cutting_face.h"
 #include "ship/no/ind/core/ship_utils_extremes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_face_roles.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/marking/MarkingLineUtils.h"
 #include "ship/no/ind/marking/Ship_MarkingLineDesignData_marks.h"

@@ -33,6 +33,8 @@
 #include "vemo/kernel_develop.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
