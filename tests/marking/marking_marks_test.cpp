@@ -495,6 +495,32 @@ TEST_F(MarkingMatchMarks, APassingLineGivesTheWebMarkWithItsGridName) {
     EXPECT_EQ(MarkText(curves[0], "MK_GRID_NAME"), "FR7");
 }
 
+// Of several passing lines, the one nearer the bar's ends places the mark;
+// a line along the web's one flat face crosses nothing.
+TEST_F(MarkingMatchMarks, WhichLineIsUsed) {
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Match_Marking_Line_Allowance_Distance_MU", "450");
+    {
+        const tag_t first = ReferenceLine(400), second = ReferenceLine(410);
+        Ship::SHIP_UTILS_SetAttributeValue(second, "MK_SOURCE", UString("FR8"));
+        m_bar = Stamped(MarkFx::Bar(MarkFx::Pose::FarSide, 10), false, 0, 0, 1);
+        Data* data = NewRecord();
+        data->SetMatchMarkData(m_bar, m_record, {m_bottom}, {first, second}, Data::MatchMarkAttachFlat);
+        Compute(data);
+        const std::vector<tag_t> curves = data->MarkingCurves();
+        ASSERT_EQ(curves.size(), 1u);
+        ExpectMark(curves[0], {{10, 410, -50}, {10, 410, 0}}, "at the line nearer an end");
+        EXPECT_EQ(MarkText(curves[0], "MK_GRID_NAME"), "FR8");
+    }
+    {
+        const double a[3] = {10, -100, 0}, b[3] = {10, 900, 0};
+        const tag_t along = CURVE_create_line(a, b);
+        Data* data = MatchRecord({m_bottom}, along);
+        Compute(data);
+        EXPECT_TRUE(data->MarkingCurves().empty());
+    }
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Match_Marking_Line_Allowance_Distance_MU", "50.0");
+}
+
 // The foot mark is the part of its line on the cutting faces, gathered over
 // every sheet of them; a line on none of them gives no foot mark at all.
 TEST_F(MarkingMatchMarks, TheFootMarkIsClippedToTheCuttingFaces) {
