@@ -291,6 +291,14 @@ TEST_F(MarkingMarks, CantedBarsGetAnAngleTemplate) {
             EXPECT_NEAR(leg->a[2], 0.0, 1e-6);
             EXPECT_NEAR(leg->b[2], 0.0, 1e-6);
         }
+        // The notch of a canted web stands off the plate; it is drawn on it.
+        const std::vector<tag_t> notch = MarkOfKind(data->MarkingCurves(), "manufacturing", true);
+        EXPECT_EQ(notch.size(), 2u) << c.degrees;
+        for (tag_t stroke : notch) {
+            const MarkSegment n = MarkEnds(stroke);
+            EXPECT_NEAR(n.a[2], 0.0, 1e-6);
+            EXPECT_NEAR(n.b[2], 0.0, 1e-6);
+        }
         EXPECT_EQ(MarkText(legs[0], "MK_TYPE"), "MARKING_LINE_SYMBOL");
         EXPECT_EQ(MarkText(legs[0], "MK_ATTACH_TYPE"), "manufacturing");
     }
