@@ -536,9 +536,11 @@ TEST_F(MarkingMatchMarks, TheFootMarkIsClippedToTheCuttingFaces) {
         const char* name;
         bool rim, top;  // cutting faces besides / instead of the underside
         size_t footMarks;
+        double systemTolerance;
     } cases[] = {
-        {"the underside and the rim, two sheets", true, false, 1},
-        {"the top only: no piece", false, true, 0},
+        {"the underside and the rim, two sheets", true, false, 1, 0.01},
+        {"no system tolerance: the host's", false, false, 1, 0.0},
+        {"the top only: no piece", false, true, 0, 0.01},
     };
     for (const auto& c : cases) {
         std::set<tag_t> cutting;
@@ -548,7 +550,7 @@ TEST_F(MarkingMatchMarks, TheFootMarkIsClippedToTheCuttingFaces) {
             cutting.insert(m_bottom);
         if (c.rim) cutting.insert(PlateFx::FaceFacing(m_plate, -1, 0, 0));
         Data* data = MatchRecord(cutting, ReferenceLine(300));
-        Compute(data);
+        data->CreateMarkingLines(m_record, 0.5, c.systemTolerance, 0.0174533);
         const std::vector<tag_t> foot = WithZ(data->MarkingCurves(), false);
         ASSERT_EQ(foot.size(), c.footMarks) << c.name;
         if (c.footMarks) ExpectMark(foot[0], {{0, 50, 0}, {52, 50, 0}}, c.name);
