@@ -291,6 +291,14 @@ TEST_F(MarkingMarks, CantedBarsGetAnAngleTemplate) {
             EXPECT_NEAR(leg->a[2], 0.0, 1e-6);
             EXPECT_NEAR(leg->b[2], 0.0, 1e-6);
         }
+        // The notch of a canted web stands off the plate; it is drawn on it.
+        const std::vector<tag_t> notch = MarkOfKind(data->MarkingCurves(), "manufacturing", true);
+        EXPECT_EQ(notch.size(), 2u) << c.degrees;
+        for (tag_t stroke : notch) {
+            const MarkSegment n = MarkEnds(stroke);
+            EXPECT_NEAR(n.a[2], 0.0, 1e-6);
+            EXPECT_NEAR(n.b[2], 0.0, 1e-6);
+        }
         EXPECT_EQ(MarkText(legs[0], "MK_TYPE"), "MARKING_LINE_SYMBOL");
         EXPECT_EQ(MarkText(legs[0], "MK_ATTACH_TYPE"), "manufacturing");
     }
@@ -495,6 +503,32 @@ TEST_F(MarkingMatchMarks, APassingLineGivesTheWebMarkWithItsGridName) {
     EXPECT_EQ(MarkText(curves[0], "MK_GRID_NAME"), "FR7");
 }
 
+// Of several passing lines, the one nearer the bar's ends places the mark;
+// a line along the web's one flat face crosses nothing.
+TEST_F(MarkingMatchMarks, WhichLineIsUsed) {
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Match_Marking_Line_Allowance_Distance_MU", "450");
+    {
+        const tag_t first = ReferenceLine(400), second = ReferenceLine(410);
+        Ship::SHIP_UTILS_SetAttributeValue(second, "MK_SOURCE", UString("FR8"));
+        m_bar = Stamped(MarkFx::Bar(MarkFx::Pose::FarSide, 10), false, 0, 0, 1);
+        Data* data = NewRecord();
+        data->SetMatchMarkData(m_bar, m_record, {m_bottom}, {first, second}, Data::MatchMarkAttachFlat);
+        Compute(data);
+        const std::vector<tag_t> curves = data->MarkingCurves();
+        ASSERT_EQ(curves.size(), 1u);
+        ExpectMark(curves[0], {{10, 410, -50}, {10, 410, 0}}, "at the line nearer an end");
+        EXPECT_EQ(MarkText(curves[0], "MK_GRID_NAME"), "FR8");
+    }
+    {
+        const double a[3] = {10, -100, 0}, b[3] = {10, 900, 0};
+        const tag_t along = CURVE_create_line(a, b);
+        Data* data = MatchRecord({m_bottom}, along);
+        Compute(data);
+        EXPECT_TRUE(data->MarkingCurves().empty());
+    }
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Match_Marking_Line_Allowance_Distance_MU", "50.0");
+}
+
 // The foot mark is the part of its line on the cutting faces, gathered over
 // every sheet of them; a line on none of them gives no foot mark at all.
 TEST_F(MarkingMatchMarks, TheFootMarkIsClippedToTheCuttingFaces) {
@@ -502,9 +536,11 @@ TEST_F(MarkingMatchMarks, TheFootMarkIsClippedToTheCuttingFaces) {
         const char* name;
         bool rim, top;  // cutting faces besides / instead of the underside
         size_t footMarks;
+        double systemTolerance;
     } cases[] = {
-        {"the underside and the rim, two sheets", true, false, 1},
-        {"the top only: no piece", false, true, 0},
+        {"the underside and the rim, two sheets", true, false, 1, 0.01},
+        {"no system tolerance: the host's", false, false, 1, 0.0},
+        {"the top only: no piece", false, true, 0, 0.01},
     };
     for (const auto& c : cases) {
         std::set<tag_t> cutting;
@@ -514,7 +550,7 @@ TEST_F(MarkingMatchMarks, TheFootMarkIsClippedToTheCuttingFaces) {
             cutting.insert(m_bottom);
         if (c.rim) cutting.insert(PlateFx::FaceFacing(m_plate, -1, 0, 0));
         Data* data = MatchRecord(cutting, ReferenceLine(300));
-        Compute(data);
+        data->CreateMarkingLines(m_record, 0.5, c.systemTolerance, 0.0174533);
         const std::vector<tag_t> foot = WithZ(data->MarkingCurves(), false);
         ASSERT_EQ(foot.size(), c.footMarks) << c.name;
         if (c.footMarks) ExpectMark(foot[0], {{0, 50, 0}, {52, 50, 0}}, c.name);

@@ -463,10 +463,38 @@ tag_t ArcThrough(const double a[3], const double apex[3], const double b[3], dou
     return CURVE_create_arc(matrix, c, r, 0.0, angle(b));
 }
 
+// How far the point lies from the curve seen along the direction: the least
+// distance, square to the direction, between the point and the curve's
+// points (sampled, then refined about the best sample).
+double AcrossFrom(tag_t curve, const double point[3], const double direction[3]) {
+    QG_INTERVAL_t interval{};
+    QG_CURVE_ask_interval(curve, &interval);
+    auto across = [&](double t) {
+        double p[3];
+        QG_CURVE_eval(curve, t, 0, p);
+        double d[3] = {p[0] - point[0], p[1] - point[1], p[2] - point[2]};
+        const double along = K::Dot(d, direction);
+        for (int i = 0; i < 3; ++i) d[i] -= along * direction[i];
+        return K::Length(d);
+    };
+    const int n = 64;
+    const double t0 = interval.value[0], step = (interval.value[1] - t0) / n;
+    int best = 0;
+    for (int i = 1; i <= n; ++i)
+        if (across(t0 + i * step) < across(t0 + best * step)) best = i;
+    double lo = t0 + std::max(0, best - 1) * step, hi = t0 + std::min(n, best + 1) * step;
+    for (int k = 0; k < 60; ++k) {
+        const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+        (across(a) < across(b) ? hi : lo) = across(a) < across(b) ? b : a;
+    }
+    return across(0.5 * (lo + hi));
+}
+
 // Moves a symbol a little off the sheet along n2 and projects it back onto
 // the sheet's faces along -n2: the first piece takes the symbol's place,
 // further pieces are appended; nothing projected drops the symbol.
-void ProjectOntoSheet(tag_t symbol, tag_t sheet, const double n2[3], double tol, std::vector<tag_t>& out) {
+void ProjectOntoSheet(tag_t symbol, tag_t sheet, const double n2[3], double reach, double tol,
+                      std::vector<tag_t>& out) {
     Temporaries temps;
     // The symbol over its own interval (its kernel curve may run on).
     tag_t k = NULL_TAG;
@@ -474,7 +502,10 @@ void ProjectOntoSheet(tag_t symbol, tag_t sheet, const double n2[3], double tol,
     CURVE_ask_interval(symbol, interval);
     if (CRTRCU(CURVE_ask_kernel_curve(symbol), interval[0], interval[1], &k) != 0 || !k) return;
     temps.Keep(k);
-    const double lift = 0.001 * Units::KernelToPart() * Units::PartToKernel();
+    // The projection runs ahead of the curve only: a symbol standing off
+    // the plate on the far side (a canted web's) is lifted past the sheet
+    // by its reach as well, so that all of it comes back onto the plate.
+    const double lift = 0.001 * Units::KernelToPart() * Units::PartToKernel() + reach;
     const double by[3] = {lift * n2[0], lift * n2[1], lift * n2[2]};
     const tag_t moved = temps.Keep(MovedCurve(k, by, tol, temps));
     const tag_t copy = CopyBody(sheet, temps);
@@ -494,10 +525,9 @@ void ProjectOntoSheet(tag_t symbol, tag_t sheet, const double n2[3], double tol,
     for (int i = 0; i < n; ++i) {
         // Only the symbol's own image: the imprint also splits the sheet's
         // edges where it crosses them.
-        double mid[3], closest[3], t = 0.0;
+        double mid[3];
         QGP_EDGE_get_mid_point(edges[i], mid);
-        QGP_CURVE_closest_point(moved, mid, &t, closest);
-        if (K::Distance(mid, closest) > lift + tol + 1e-9) continue;
+        if (AcrossFrom(moved, mid, n2) > tol + 1e-9) continue;
         tag_t curve = NULL_TAG;
         QGP_EDGE_ask_curve(edges[i], &curve);
         if (!curve) continue;
@@ -648,7 +678,10 @@ void MakeIndicators(std::vector<tag_t>& marks, tag_t sheet, const std::set<tag_t
                 made.push_back(CURVE_create_line(apex, A2));
             }
             std::vector<tag_t> projected;
-            for (tag_t m : made) ProjectOntoSheet(m, sheet, n2, projectTol, projected);
+            const double reach =
+                (h + L + ReadLengthDefault("PMAN_Ship_Manufacturing_Marking_Line_Indicator_Design_Cantilever_Length")) *
+                Units::PartToKernel();
+            for (tag_t m : made) ProjectOntoSheet(m, sheet, n2, reach, projectTol, projected);
             symbols.insert(symbols.end(), projected.begin(), projected.end());
         } catch (Error::Exception& e) {
             e.SetLocation(kAttachmentSource, __LINE__);
