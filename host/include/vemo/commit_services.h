@@ -141,6 +141,13 @@ public:
     // another part than the work part raises ERROR_INVALID_ARGUMENT, since no
     // cross-part mapping of single objects exists in this session.
     virtual tag_t MapObjectToWorkContext(tag_t object) = 0;
+    // A new section of the work part holding one loop of a section (loops in
+    // the order SC_loop::AskLoops gives them): the loop's members in loop
+    // order as one curves rule with the tolerances of the section's first
+    // element. The two trailing values select what the full host also copies
+    // and are 0 here. ERROR_INVALID_ARGUMENT for a tag that is no section, a
+    // loop it does not have or trailing values that are not 0.
+    virtual tag_t CopySectionLoop(tag_t section, int loop, int, int) = 0;
     // The object a feature stores for a selected one (`stored` is what it
     // stored so far), and back the object to select for a stored one; both
     // the object itself without collaborative design, and mapped as above
