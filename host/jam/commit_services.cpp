@@ -183,6 +183,13 @@ public:
         return copy;
     }
 
+    tag_t BringCollectorIntoFeature(tag_t builderCollector, tag_t featureCollector) override {
+        if (!builderCollector) return NULL_TAG;
+        if (!featureCollector) return MapObjectIntoElement(builderCollector);
+        SC_collector_assign(featureCollector, builderCollector);
+        return featureCollector;
+    }
+
     tag_t MapObjectOutOfElement(tag_t storedObject) override {
         if (!storedObject) return NULL_TAG;
         PART_part* work = CONTEXT_ask_work_part();

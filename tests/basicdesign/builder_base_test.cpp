@@ -280,6 +280,31 @@ TEST_F(BuilderBase, OneLoopOfASectionIsCopiedIntoANewSectionOfTheWorkPart) {
     EXPECT_EQ(ShipFx::CodeOf([&] { cpd->CopySectionLoop(curves[0], 0, 0, 0); }), ERROR_INVALID_ARGUMENT);
 }
 
+TEST_F(BuilderBase, ABuildersCollectorIsBroughtIntoTheFeaturesOwn) {
+    FEATURE_RECORD* box = ShipFx::MakeBox(part, 20, 20, 20);
+    const tag_t body = ShipFx::BodyOf(box);
+    const tag_t top = ShipFx::FaceNear(body, 0, 0, 20), side = ShipFx::FaceNear(body, 10, 0, 10);
+    const tag_t feature = SC_create_face_collector();
+    SC_add_faces_rule(feature, {top});
+    const tag_t builder = SC_create_face_collector();
+    SC_add_faces_rule(builder, {side});
+    SC_add_body_faces_rule(builder, body);
+    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    // The feature keeps its collector, which now holds the builder's rules.
+    EXPECT_EQ(cpd->BringCollectorIntoFeature(builder, feature), feature);
+    ASSERT_EQ(SC_ask_rule_count(feature), 2);
+    EXPECT_EQ(SC_ask_rule_kind(feature, 0), SC_RULE_FACES);
+    EXPECT_EQ(SC_ask_rule_kind(feature, 1), SC_RULE_BODY_FACES);
+    EXPECT_EQ(SC_ask_faces(feature).front(), side);
+    EXPECT_EQ(SC_ask_faces(feature).size(), 6u);
+    EXPECT_EQ(SC_ask_rule_count(builder), 2);  // the builder's stays as it was
+    // Without a feature collector: a copy of the builder's.
+    const tag_t fresh = cpd->BringCollectorIntoFeature(builder, NULL_TAG);
+    EXPECT_NE(fresh, builder);
+    EXPECT_EQ(SC_ask_faces(fresh), SC_ask_faces(builder));
+    EXPECT_EQ(cpd->BringCollectorIntoFeature(NULL_TAG, feature), NULL_TAG);
+}
+
 TEST_F(BuilderBase, PlaneListsTakeValidItemsOfThisBuilder) {
     SystemBuilder* b = NewBuilder();
     UICOMPJA_list* list = UICOMPJA_list_create(part);
