@@ -20,6 +20,7 @@
 #include "vemo/modeling.h"
 #include "vemo/om_host.h"
 #include "vemo/sc.h"
+#include "vemo/sc_loop.h"
 #include "vemo/selection.h"
 #include "vemo/sm.h"
 
@@ -161,6 +162,32 @@ public:
         if (!part) part = CONTEXT_ask_work_part();
         OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
         return CPD::CopyInputObject(builderObject);
+    }
+
+    tag_t CopySectionLoop(tag_t section, int loop, int first, int second) override {
+        const char* source = "host/jam/commit_services";
+        if (first != 0 || second != 0)
+            ERROR_raise(source, __LINE__, ERROR_INVALID_ARGUMENT, "A section loop is copied with its members only.");
+        if (!dynamic_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(section)))
+            ERROR_raise(source, __LINE__, ERROR_INVALID_ARGUMENT, "The object is no section.");
+        const std::vector<SC_loop> loops = SC_loop::AskLoops(section);
+        if (loop < 0 || loop >= static_cast<int>(loops.size()))
+            ERROR_raisef(source, __LINE__, ERROR_INVALID_ARGUMENT, "The section has no loop %d.", loop);
+        double tolerances[3] = {0, 0, 0};
+        if (SC_section_ask_element_count(section) > 0) SC_section_ask_rule_tolerances(section, 0, tolerances);
+        PART_part* work = CONTEXT_ask_work_part();
+        OM::PartitionScope scope(work ? PART_ask_partition(work) : OM::OM_ask_current_partition());
+        const tag_t copy = SC_create_section();
+        SC_section_add_curves_rule(copy, loops[static_cast<std::size_t>(loop)].GetMembers(), tolerances[0],
+                                   tolerances[1], tolerances[2], nullptr);
+        return copy;
+    }
+
+    tag_t BringCollectorIntoFeature(tag_t builderCollector, tag_t featureCollector) override {
+        if (!builderCollector) return NULL_TAG;
+        if (!featureCollector) return MapObjectIntoElement(builderCollector);
+        SC_collector_assign(featureCollector, builderCollector);
+        return featureCollector;
     }
 
     tag_t MapObjectOutOfElement(tag_t storedObject) override {

@@ -209,6 +209,25 @@ struct ScAccess {
         return out;
     }
 
+    static void assign(tag_t target, tag_t source) {
+        if (target == source) return;
+        SC_collector* c = collector(source);
+        collector(target);
+        std::vector<std::pair<int, double>> kinds;
+        std::vector<std::vector<tag_t>> members;
+        int at = 0;
+        for (int r = 0; r < count(c->m_ruleKinds); ++r) {
+            int n = c->m_ruleCounts->GetValue(r);
+            std::vector<tag_t> tags;
+            for (int i = 0; i < n; ++i) tags.push_back(c->m_ruleTags->GetValue(at + i));
+            kinds.emplace_back(c->m_ruleKinds->GetValue(r), c->m_ruleAngles->GetValue(r));
+            members.push_back(tags);
+            at += n;
+        }
+        resetRules(target);
+        for (std::size_t r = 0; r < kinds.size(); ++r) addRule(target, kinds[r].first, kinds[r].second, members[r]);
+    }
+
     static int ruleCount(tag_t tag) { return count(collector(tag)->m_ruleKinds); }
     static int ruleKind(tag_t tag, int rule) {
         SC_collector* c = collector(tag);
@@ -448,6 +467,7 @@ std::vector<tag_t> SC_ask_datum_planes(tag_t collector) {
 std::vector<tag_t> SC_ask_rule_bodies(tag_t collector) { return ScAccess::ruleTags(collector, SC_RULE_BODY_FACES); }
 void SC_collector_reset(tag_t collector) { ScAccess::resetRules(collector); }
 tag_t SC_collector_copy(tag_t collector) { return ScAccess::copy(collector); }
+void SC_collector_assign(tag_t target, tag_t source) { ScAccess::assign(target, source); }
 
 int SC_ask_rule_count(tag_t collector) { return ScAccess::ruleCount(collector); }
 int SC_ask_rule_kind(tag_t collector, int rule) { return ScAccess::ruleKind(collector, rule); }

@@ -27,6 +27,8 @@
 #include "vemo/modeling_tolerance.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/sc_loop.h"
 #include "vemo/weld.h"
 
 using namespace Vemo;
@@ -245,6 +247,62 @@ TEST_F(BuilderBase, WeldCharacteristicsGoOntoFeaturesAndCurvesByTheirKind) {
     const tag_t fresh = CURVE_create_line(p, r);
     EXPECT_EQ(ShipFx::CodeOf([&] { BDU::ApplyWeldCharacteristics(builder, {fresh, 0x7ffffff0u}); }), WELD_ERR_NO_OBJECT);
     EXPECT_FALSE(Attr::HasUserAttribute(fresh, "Edge Preparation", Attr::TYPE_STRING));
+}
+
+TEST_F(BuilderBase, OneLoopOfASectionIsCopiedIntoANewSectionOfTheWorkPart) {
+    auto line = [](double x0, double y0, double x1, double y1) {
+        const double a[3] = {x0, y0, 0}, b[3] = {x1, y1, 0};
+        return CURVE_create_line(a, b);
+    };
+    // A closed triangle and a line apart from it: two loops.
+    const std::vector<tag_t> curves = {line(0, 0, 10, 0), line(50, 0, 60, 0), line(10, 0, 0, 10), line(0, 10, 0, 0)};
+    const tag_t section = SC_create_section();
+    SC_section_add_curves_rule(section, curves, 0.01, 0.02, 0.5, nullptr);
+    const std::vector<SC_loop> loops = SC_loop::AskLoops(section);
+    ASSERT_EQ(loops.size(), 2u);
+    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    for (int i = 0; i < 2; ++i) {
+        const tag_t copy = cpd->CopySectionLoop(section, i, 0, 0);
+        ASSERT_NE(copy, NULL_TAG);
+        EXPECT_NE(copy, section);
+        EXPECT_EQ(PART_ask_part_of_object(copy), part);
+        ASSERT_EQ(SC_section_ask_element_count(copy), 1);
+        EXPECT_EQ(SC_section_ask_members(copy, 0), loops[static_cast<std::size_t>(i)].GetMembers()) << i;
+        double tolerances[3];
+        SC_section_ask_rule_tolerances(copy, 0, tolerances);
+        EXPECT_EQ(tolerances[0], 0.01);
+        EXPECT_EQ(tolerances[1], 0.02);
+        EXPECT_EQ(tolerances[2], 0.5);
+    }
+    EXPECT_EQ(loops[0].GetMembers().size() + loops[1].GetMembers().size(), 4u);
+    EXPECT_EQ(ShipFx::CodeOf([&] { cpd->CopySectionLoop(section, 2, 0, 0); }), ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(ShipFx::CodeOf([&] { cpd->CopySectionLoop(section, 0, 1, 0); }), ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(ShipFx::CodeOf([&] { cpd->CopySectionLoop(curves[0], 0, 0, 0); }), ERROR_INVALID_ARGUMENT);
+}
+
+TEST_F(BuilderBase, ABuildersCollectorIsBroughtIntoTheFeaturesOwn) {
+    FEATURE_RECORD* box = ShipFx::MakeBox(part, 20, 20, 20);
+    const tag_t body = ShipFx::BodyOf(box);
+    const tag_t top = ShipFx::FaceNear(body, 0, 0, 20), side = ShipFx::FaceNear(body, 10, 0, 10);
+    const tag_t feature = SC_create_face_collector();
+    SC_add_faces_rule(feature, {top});
+    const tag_t builder = SC_create_face_collector();
+    SC_add_faces_rule(builder, {side});
+    SC_add_body_faces_rule(builder, body);
+    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    // The feature keeps its collector, which now holds the builder's rules.
+    EXPECT_EQ(cpd->BringCollectorIntoFeature(builder, feature), feature);
+    ASSERT_EQ(SC_ask_rule_count(feature), 2);
+    EXPECT_EQ(SC_ask_rule_kind(feature, 0), SC_RULE_FACES);
+    EXPECT_EQ(SC_ask_rule_kind(feature, 1), SC_RULE_BODY_FACES);
+    EXPECT_EQ(SC_ask_faces(feature).front(), side);
+    EXPECT_EQ(SC_ask_faces(feature).size(), 6u);
+    EXPECT_EQ(SC_ask_rule_count(builder), 2);  // the builder's stays as it was
+    // Without a feature collector: a copy of the builder's.
+    const tag_t fresh = cpd->BringCollectorIntoFeature(builder, NULL_TAG);
+    EXPECT_NE(fresh, builder);
+    EXPECT_EQ(SC_ask_faces(fresh), SC_ask_faces(builder));
+    EXPECT_EQ(cpd->BringCollectorIntoFeature(NULL_TAG, feature), NULL_TAG);
 }
 
 TEST_F(BuilderBase, PlaneListsTakeValidItemsOfThisBuilder) {

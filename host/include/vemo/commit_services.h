@@ -141,6 +141,19 @@ public:
     // another part than the work part raises ERROR_INVALID_ARGUMENT, since no
     // cross-part mapping of single objects exists in this session.
     virtual tag_t MapObjectToWorkContext(tag_t object) = 0;
+    // A new section of the work part holding one loop of a section (loops in
+    // the order SC_loop::AskLoops gives them): the loop's members in loop
+    // order as one curves rule with the tolerances of the section's first
+    // element. The two trailing values select what the full host also copies
+    // and are 0 here. ERROR_INVALID_ARGUMENT for a tag that is no section, a
+    // loop it does not have or trailing values that are not 0.
+    virtual tag_t CopySectionLoop(tag_t section, int loop, int, int) = 0;
+    // A builder's face collector brought into the collector an edited feature
+    // holds: the feature's collector takes the builder's rules and is
+    // returned (its tag kept, so the feature goes on referring to it);
+    // without a feature collector, a new copy in the work part. NULL_TAG for
+    // no builder collector.
+    virtual tag_t BringCollectorIntoFeature(tag_t builderCollector, tag_t featureCollector) = 0;
     // The object a feature stores for a selected one (`stored` is what it
     // stored so far), and back the object to select for a stored one; both
     // the object itself without collaborative design, and mapped as above

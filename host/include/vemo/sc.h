@@ -100,6 +100,9 @@ std::vector<tag_t> SC_ask_rule_bodies(tag_t collector);
 void SC_collector_reset(tag_t collector);
 // A new collector with the same rules.
 tag_t SC_collector_copy(tag_t collector);
+// The target collector's rules replaced by copies of the source's (logged
+// for undo); the target keeps its tag. Nothing for the same collector.
+void SC_collector_assign(tag_t target, tag_t source);
 int SC_ask_rule_count(tag_t collector);
 int SC_ask_rule_kind(tag_t collector, int rule);
 // The faces the rules give, each once, in rule order (a tangent rule gives its
