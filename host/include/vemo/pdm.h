@@ -43,6 +43,7 @@ enum {
 };
 
 namespace Vemo {
+class PART_part;
 namespace PDM {
 
 struct NamedReference {
