@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "vemo/assy_options.h"
 #include "vemo/cformat.h"
 #include "vemo/commit_services.h"
 #include "vemo/env.h"
@@ -313,6 +314,22 @@ int ZANMGR_ask_unique_item_id(const char* base, std::string* item) {
         if (code != 0) return code;
     }
     return ERROR_INVALID_ARGUMENT;  // every number of the base is taken
+}
+
+const char* ZANMGR_ask_part_rev_prefix() { return "/"; }
+
+int ZANMGR_rename_part_as_item(PART_part* part, const char* item) {
+    PDM_REQUIRE_ACTIVE();
+    if (!part || !item) return ERROR_NULL_PTR;
+    int code = ZANMGR_ask_part_tag(item, nullptr);
+    if (code == PDM_ERR_NO_ITEM) {
+        std::string type;
+        if ((code = ZANMGR_ask_default_part_type(&type)) != 0) return code;
+        code = ZANMGR_create_item(item, type.c_str(), "A");
+    }
+    if (code != 0) return code;
+    const std::string name = std::string(kPrefix) + ZANMGR_ask_part_rev_prefix() + item + ZANMGR_ask_part_rev_prefix() + "A";
+    return PART_rename_part(part, name.c_str());
 }
 
 int ZANMGR_list_part_revisions(const char* item, std::vector<std::string>* revisions) {

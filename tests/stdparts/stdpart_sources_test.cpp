@@ -12,7 +12,11 @@
 #include "ship/no/ind/stdparts/Ship_StandardPartXMLConfigParser.h"
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
 #include "stdpart_fixture.h"
+#include "vemo/assy_options.h"
+#include "vemo/attr.h"
 #include "vemo/env.h"
+#include "vemo/occurrence.h"
+#include "vemo/om.h"
 #include "vemo/error.h"
 #include "vemo/part.h"
 #include "vemo/pdm.h"
@@ -101,6 +105,41 @@ TEST_F(StdPartSources, ManagedDatasetsAreReadAndTheirCopiesRemoved) {
     } catch (Error::Exception& e) {
         EXPECT_NE(e.askText().find("Cannot open JV file @DB/none/A."), std::string::npos) << e.askText();
     }
+}
+
+// With the store managing parts, a placed part becomes the item of its id
+// at revision "A", its component the item "<id>_<suffix>"; saved, both are
+// in the store and open again by their managed names.
+TEST_F(StdPartSources, APlacedPartBecomesAnItemAtRevisionA) {
+    fs::create_directories(folder + "/store");
+    setenv("KEELFORM_PDM_DIR", (folder + "/store").c_str(), 1);
+    PART_part* valve = PART_create_part(folder + "/valve.prt", PART_UNITS_METRIC);
+    PART_part* seat = PART_create_part(folder + "/seat.prt", PART_UNITS_METRIC);
+    Attr::SetUserAttribute(OM_ask_object_tag(seat), "Standard Part", "SHIP_STD_COMP_SUFFIX", Attr::Value(UString("ST")));
+    ASSY_create_component(valve, "seat", nullptr);
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    tag_t instance = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(part, valve, "", "", -1, identity, &instance), 0);
+
+    EXPECT_FALSE(SHIP_STDPART_UTILS_rename_part_in_jv(instance, "", "Gate valve"));
+    ASSERT_TRUE(SHIP_STDPART_UTILS_rename_part_in_jv(instance, "VALVE001", "Gate valve"));
+    EXPECT_STREQ(PART_ask_filename_of_part(valve), "@DB/VALVE001/A");
+    EXPECT_STREQ(PART_ask_filename_of_part(seat), "@DB/VALVE001_ST/A");
+    EXPECT_EQ(ASSY_ask_component_instance_name(instance).str(), "VALVE001");
+    std::vector<std::string> revisions;
+    ASSERT_EQ(ZANMGR_list_part_revisions("VALVE001", &revisions), 0);
+    EXPECT_EQ(revisions, std::vector<std::string>{"A"});
+    PART_save(seat);
+    PART_save(valve);
+    PART_close_all();
+
+    PART_part* reopened = PART_open("@DB/VALVE001/A");
+    Attr::UserAttribute desc;
+    ASSERT_TRUE(Attr::GetUserAttribute(OM_ask_object_tag(reopened), "DB_PART_DESC", Attr::TYPE_STRING, &desc));
+    EXPECT_EQ(desc.value.GetString().str(), "Gate valve");
+    EXPECT_EQ(ASSY_ask_component_part_name(ASSY_ask_components(reopened).at(0)).str(), "VALVE001_ST/A");
+    unsetenv("KEELFORM_PDM_DIR");
+    EXPECT_FALSE(SHIP_STDPART_UTILS_rename_part_in_jv(instance, "VALVE002", ""));
 }
 
 }  // namespace

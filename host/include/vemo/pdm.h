@@ -43,6 +43,7 @@ enum {
 };
 
 namespace Vemo {
+class PART_part;
 namespace PDM {
 
 struct NamedReference {
@@ -114,6 +115,14 @@ int ZANMGR_ask_part_tag(const char* item, std::string* itemType);
 // that no item has (the collaborative-design unique name of a new part).
 // 0 with *item, or the store's code.
 int ZANMGR_ask_unique_item_id(const char* base, std::string* item);
+// The separator of item and revision in command-line part names ("/").
+const char* ZANMGR_ask_part_rev_prefix();
+// Makes the loaded part the part of the item's revision "A": the item is
+// made (of the default part type, with revision "A") when the store has
+// none, and the part takes the name "@DB/<item>/A" (PART_rename_part), so
+// that its next save writes it into the store. 0, or the store's or the
+// rename's code (nothing renamed then).
+int ZANMGR_rename_part_as_item(Vemo::PART_part* part, const char* item);
 // The item's revisions in the order they were made.
 int ZANMGR_list_part_revisions(const char* item, std::vector<std::string>* revisions);
 // The next number of an item type's counter: the type followed by six

@@ -104,6 +104,16 @@ KEELFORM_EXPORT char* SHIP_STDPART_UTILS_get_part_name(tag_t instance);
 // after the part. A new file the host refuses raises its code.
 KEELFORM_EXPORT void SHIP_STDPART_UTILS_rename_std_part(tag_t instance, const char* newFile);
 
+// With product-data management: the placed part becomes the item of the id
+// at revision "A" (made when the store has none), its component parts items
+// "<id>_<suffix>" (suffix: the part's "SHIP_STD_COMP_SUFFIX" attribute, else
+// its base name) whose "DB_PART_NAME" and "DB_PART_DESC" are the suffix; the
+// part's own are the description; the instance is named after the id when
+// that has at most 30 characters. False without product-data management or
+// without instance or id; a store or rename failure raises its code.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_rename_part_in_jv(tag_t instance, const char* itemId,
+                                                          const char* description);
+
 // --- Configuration -----------------------------------------------------------
 
 class StandardPartXMLConfigParser;

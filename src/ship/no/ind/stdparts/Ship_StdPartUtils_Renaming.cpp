@@ -1,5 +1,7 @@
 // Renaming placed standard parts stored as files: the part takes a file of
 // its own, its component parts names made from it.
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "vemo/attr.h"
 #include "vemo/cfi.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -22,6 +25,7 @@ namespace {
 
 const char kComponentSuffix[] = "SHIP_STD_COMP_SUFFIX";
 const char kDbPartName[] = "DB_PART_NAME";
+const char kDbPartDesc[] = "DB_PART_DESC";
 constexpr int kMaxComponentNumber = 999999;
 
 std::string folderOfFile(const std::string& file) {
@@ -89,7 +93,52 @@ void renameComponentFiles(const std::string& folder, const std::vector<std::pair
     }
 }
 
+void setText(PART_part* part, const char* title, const std::string& value) {
+    Attr::SetUserAttribute(OM_ask_object_tag(part), "Standard Part", title, Attr::Value(UString(value)));
+}
+
+// The suffix a component part adds to its parent's item id.
+std::string GetChildPartNameAttribute(PART_part* part) {
+    for (const Attr::UserAttribute& a : Attr::GetUserAttributes(OM_ask_object_tag(part)))
+        if (a.title.str() == kComponentSuffix) {
+            switch (a.value.GetType()) {
+                case Attr::TYPE_INTEGER: return std::to_string(a.value.GetInteger());
+                case Attr::TYPE_REAL: return EXP_format_value(a.value.GetReal()).str();
+                default: return a.value.GetString().str();
+            }
+        }
+    return partBaseName(part);
+}
+
+void RenamePartInJV(PART_part* part, const std::string& item) {
+    if (int code = ZANMGR_rename_part_as_item(part, item.c_str()))
+        ERROR_raisef(__FILE__, __LINE__, code, "%s (%s)", ERROR_decode(code), item.c_str());
+}
+
 }  // namespace
+
+bool SHIP_STDPART_UTILS_rename_part_in_jv(tag_t instance, const char* itemId, const char* description) {
+    if (!RTENV_ask_zanmanager_active() || !instance || !itemId || !*itemId) return false;
+    std::vector<tag_t> occs;
+    SHIP_STDPART_UTILS_get_all_occs_of_instance(instance, occs, true);
+    PART_part* part = OCC_ask_child_part_of_instance(instance);
+    if (!part) return false;
+    std::vector<PART_part*> done{part};
+    for (std::size_t i = 1; i < occs.size(); ++i) {
+        PART_part* component = OCC_ask_part_of_part_occ(occs[i]);
+        if (!component || std::find(done.begin(), done.end(), component) != done.end()) continue;
+        done.push_back(component);
+        const std::string suffix = GetChildPartNameAttribute(component);
+        setText(component, kDbPartName, suffix);
+        setText(component, kDbPartDesc, suffix);
+        RenamePartInJV(component, std::string(itemId) + "_" + suffix);
+    }
+    if (std::strlen(itemId) <= static_cast<std::size_t>(OCC_MAX_NAME_LENGTH)) OCC_set_name(instance, itemId);
+    RenamePartInJV(part, itemId);
+    setText(part, kDbPartName, description ? description : "");
+    setText(part, kDbPartDesc, description ? description : "");
+    return true;
+}
 
 char* SHIP_STDPART_UTILS_get_part_name(tag_t instance) {
     if (!instance) return nullptr;
