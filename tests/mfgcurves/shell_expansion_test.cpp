@@ -498,3 +498,127 @@ TEST(ShellExpansionExample, TheSavedPartReopensWithTheFeatureAndItsFrameLines) {
 }
 
 }  // namespace shell_expansion_example_test
+
+namespace shell_expansion_planes_test {
+
+using namespace Vemo;
+using ShipJA::ShellExpansionBuilder;
+using shell_expansion_test::endsOf;
+using shell_expansion_test::Ends;
+using shell_expansion_test::kPi;
+using shell_expansion_test::R;
+using shell_expansion_test::ShellExpansion;
+
+class ShellExpansionRun : public ShellExpansion {
+protected:
+    // The plane positions (part units) of a run of the development for the
+    // record, and the run's frame planes by position.
+    std::vector<double> planesOfRun(FEATURE_RECORD* record, std::map<double, tag_t>* frames = nullptr) {
+        auto* b = ShipJA::ShellExpansionBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), record);
+        b->UpdateShellExpansion();
+        std::vector<double> out;
+        for (auto& [at, plane] : *b->GetPlaneDataMap()) {
+            out.push_back(std::round(at * 1e6) / 1e3);
+            if (frames && plane->GetFramePlane() && plane->GetAdditionalIndex() == 0)
+                (*frames)[std::round(at * 1e6) / 1e3] = plane->GetFramePlane();
+        }
+        JAX_destroy_builder(b);
+        return out;
+    }
+    // A plane with the grid attributes of an X plane at x, in the grid.
+    tag_t gridX(double x) {
+        tag_t p = DATUM_ask_plane_of_feature(GridFx::LoosePlane(0, x));
+        Ship::SHIP_UTILS_SetAttributeValue(p, "GSDNUMBER", UString("X_EXTRA"));
+        Ship::SHIP_UTILS_SetAttributeValue(p, "GSDDIR", UString("X"));
+        Ship::SHIP_UTILS_SetAttributeValue(p, "GSDDIMENSION", UString(std::to_string(x).c_str()));
+        REFSET_add_members(OCC_find_ref_set_by_name(part, "GSD_GRID"), 1, &p);
+        return p;
+    }
+};
+
+TEST_F(ShellExpansionRun, PlanesFollowFramesAdditionalPlanesLimitsAndHullEnds) {
+    tag_t body = hull();
+    tag_t notAFrame = gridX(1000);
+    std::vector<double> frames;
+    for (int i = 0; i <= 10; ++i) frames.push_back(600.0 * i);
+    struct Case {
+        const char* name;
+        std::function<void(ShellExpansionBuilder*)> edit;
+        std::vector<double> planes;
+    } cases[] = {
+        {"frames and the hull ends", [](ShellExpansionBuilder*) {},
+         {0, 1, 600, 1200, 1800, 2400, 3000, 3600, 4200, 4800, 5400, 5999, 6000}},
+        {"one additional plane a frame gap", [](ShellExpansionBuilder* b) { b->SetAdditionalPlanesPerFrame(1); },
+         {0, 1, 300, 600, 900, 1200, 1500, 1800, 2100, 2400, 2700, 3000, 3300, 3600, 3900, 4200, 4500, 4800, 5100,
+          5400, 5700, 5999, 6000}},
+        {"aft TF8 and fore TF2 swapped",
+         [&](ShellExpansionBuilder* b) {
+             b->GetAftLimitPlane()->SetValue(frameAt(4800));
+             b->GetForeLimitPlane()->SetValue(frameAt(1200));
+         },
+         {1200, 1201, 1800, 2400, 3000, 3600, 4200, 4799, 4800}},
+        // No frame at the aft bound: only the hull ends and the curves'
+        // planes (the trimmed sheet's edges start at 1000).
+        {"an aft plane that is no frame", [&](ShellExpansionBuilder* b) { b->GetAftLimitPlane()->SetValue(notAFrame); },
+         {1000, 1001, 5999}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FEATURE_RECORD* record = commit(builder(body, c.edit));
+        ASSERT_NE(nullptr, record);
+        std::vector<double> planes = planesOfRun(record);
+        ASSERT_EQ(c.planes.size(), planes.size());
+        for (std::size_t i = 0; i < planes.size(); ++i) EXPECT_NEAR(c.planes[i], planes[i], 1e-6) << i;
+    }
+}
+
+TEST_F(ShellExpansionRun, ASheetAcrossTheCentrePlaneKeepsItsPositiveSideUnlessTheOtherIsTenTimesWider) {
+    // Cylinder pieces from y -3000 (90 degrees to port of the keel) over the
+    // keel to an angle on the other side: the girth of the half kept.
+    struct Case {
+        const char* name;
+        double degrees;
+        double girth;
+    } cases[] = {
+        {"30 degrees to starboard: the positive side", 30, kPi * R / 6},
+        {"5 degrees to starboard: the negative side, over ten times wider", 5, kPi * R / 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const double s = 0.001;
+        tag_t arc = NULL_TAG, kernel = NULL_TAG;
+        QG_AXIS2_sf_t c = {{-300 * s, 0, R * s}, {1, 0, 0}, {0, -1, 0}};
+        QG_CIRCLE_create(&c, R * s, &arc);
+        QG_INTERVAL_t interval = {{0, kPi / 2 + k.degrees * kPi / 180}};
+        const double path[3] = {6600 * s, 0, 0};
+        QG_BODY_create_prism(1, &arc, &interval, path, &kernel);
+        QG_ENTITY_delete(1, &arc);
+        tag_t body = SOLID_create_free_body(part, kernel);
+        FEATURE_RECORD* record = commit(builder(body));
+        ASSERT_NE(nullptr, record);
+        std::vector<tag_t> lines = curvesOf(outputs(record), frameAt(3000));
+        ASSERT_EQ(1u, lines.size());
+        Ends e = endsOf(lines[0]);
+        EXPECT_NEAR(0, e.start[2], 0.01);
+        EXPECT_NEAR(k.girth, e.end[2], 0.01);
+    }
+}
+
+TEST_F(ShellExpansionRun, ACurveOffTheHullIsNamedInTheWarningAndTheRestIsDrawn) {
+    tag_t body = hull();
+    tag_t off = line({-300, -5000, 5000}, {6300, -5000, 5000});
+    FEATURE_RECORD* record = commit(builder(body, [&](ShellExpansionBuilder* b) { addCurves(b, {off}); }));
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(0u, outputs(record).count(off));
+    EXPECT_EQ(11u + 2u, outputs(record).size());
+    bool warned = false;
+    for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(record->ask_tag()))
+        if (d.code == 3685073) {
+            warned = true;
+            EXPECT_EQ(Diagnostic::TYPE_WARNING, d.type);
+            EXPECT_EQ(std::vector<tag_t>{off}, d.highlighted);
+        }
+    EXPECT_TRUE(warned);
+}
+
+}  // namespace shell_expansion_planes_test
