@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cmath>
 #include <functional>
@@ -30,6 +31,8 @@
 #include "vemo/feature_body.h"
 #include "vemo/feature_curves.h"
 #include "vemo/journal.h"
+#include "vemo/kernel_develop.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
@@ -622,3 +625,89 @@ TEST_F(ShellExpansionRun, ACurveOffTheHullIsNamedInTheWarningAndTheRestIsDrawn) 
 }
 
 }  // namespace shell_expansion_planes_test
+
+namespace shell_expansion_shapes_test {
+
+using namespace Vemo;
+using ShipJA::ShellExpansionBuilder;
+using shell_expansion_test::kPi;
+using shell_expansion_test::R;
+using shell_expansion_test::ShellExpansion;
+
+class ShellExpansionShapes : public ShellExpansion {
+protected:
+    // A curve of the part on the hull through (x, angle from the keel)
+    // samples; closed: a periodic spline without the repeated first sample.
+    tag_t onHull(const std::vector<std::pair<double, double>>& samples, bool closed) {
+        std::vector<std::array<double, 3>> p;
+        for (auto [x, degrees] : samples) {
+            const double a = degrees * kPi / 180;
+            p.push_back({x * 0.001, R * std::sin(a) * 0.001, (R - R * std::cos(a)) * 0.001});
+        }
+        tag_t spline = NULL_TAG;
+        const auto* positions = reinterpret_cast<const double(*)[3]>(p.data());
+        if (closed)
+            QG_BCURVE_create_periodic_spline(static_cast<int>(p.size()), positions, &spline);
+        else
+            QG_BCURVE_create_spline(static_cast<int>(p.size()), positions, nullptr, &spline);
+        QG_INTERVAL_t interval;
+        QG_CURVE_ask_interval(spline, &interval);
+        return CURVE_create_from_kernel(spline, interval.value);
+    }
+    static double distanceTo(tag_t curve, const double p[3]) {
+        EVC_p_t e = nullptr;
+        EVC_initialize(curve, &e);
+        double t = 0, closest[3];
+        EVC_ask_closest_point(e, p, &t, closest);
+        EVC_free(e);
+        return std::sqrt((p[0] - closest[0]) * (p[0] - closest[0]) + (p[1] - closest[1]) * (p[1] - closest[1]) +
+                         (p[2] - closest[2]) * (p[2] - closest[2]));
+    }
+};
+
+TEST_F(ShellExpansionShapes, ASharpTurnMapsAsStraightPiecesAndAClosedCurveAsAClosedSpline) {
+    tag_t body = hull();
+    // A V: from x 1000 at the keel up to 60 degrees at x 3000 and back down
+    // to the keel at x 5000; developed, it turns by about 115 degrees.
+    std::vector<std::pair<double, double>> v;
+    for (int i = 0; i <= 40; ++i) {
+        const double x = 1000 + 100 * i;
+        v.push_back({x, 60 * (1 - std::fabs(x - 3000) / 2000)});
+    }
+    tag_t sharp = onHull(v, false);
+    // A loop round (3000, 45 degrees).
+    std::vector<std::pair<double, double>> loop;
+    for (int i = 0; i < 24; ++i) loop.push_back({3000 + 1000 * std::cos(i * kPi / 12), 45 + 20 * std::sin(i * kPi / 12)});
+    tag_t closed = onHull(loop, true);
+    FEATURE_RECORD* record = commit(builder(body, [&](ShellExpansionBuilder* b) { addCurves(b, {sharp, closed}); }));
+    ASSERT_NE(nullptr, record);
+    std::multimap<tag_t, tag_t> out = outputs(record);
+    ASSERT_EQ(1u, out.count(sharp));
+    ASSERT_EQ(1u, out.count(closed));
+    // Straight between the developed points at the frames 2400 and 3000:
+    // half way it is at the mean of their girths.
+    tag_t mappedSharp = out.find(sharp)->second;
+    const double mid[3] = {2700, 0, R * (42 + 60) / 2 * kPi / 180};
+    EXPECT_LT(distanceTo(mappedSharp, mid), 0.01);
+    const double apex[3] = {3000, 0, R * kPi / 3};
+    EXPECT_LT(distanceTo(mappedSharp, apex), 0.01);
+    // The loop comes back to its start smoothly.
+    tag_t mappedLoop = out.find(closed)->second;
+    EVC_p_t e = nullptr;
+    ASSERT_EQ(0, EVC_initialize(mappedLoop, &e));
+    double limits[2], a[3], b[3], da[3], db[3];
+    EVC_ask_curve_limits(e, limits);
+    EVC_evaluate(e, 1, limits[0], a, da);
+    EVC_evaluate(e, 1, limits[1], b, db);
+    EVC_free(e);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a[k], b[k], 1e-6) << k;
+        EXPECT_NEAR(da[k], db[k], 1e-6 * (1 + std::fabs(da[k]))) << k;
+    }
+    // Its developed points: at x 3000 the loop crosses at 25 and 65 degrees.
+    const double low[3] = {3000, 0, R * 25 * kPi / 180}, high[3] = {3000, 0, R * 65 * kPi / 180};
+    EXPECT_LT(distanceTo(mappedLoop, low), 0.5);
+    EXPECT_LT(distanceTo(mappedLoop, high), 0.5);
+}
+
+}  // namespace shell_expansion_shapes_test
