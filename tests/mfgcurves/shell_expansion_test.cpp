@@ -711,3 +711,40 @@ TEST_F(ShellExpansionShapes, ASharpTurnMapsAsStraightPiecesAndAClosedCurveAsAClo
 }
 
 }  // namespace shell_expansion_shapes_test
+
+namespace shell_expansion_pieces_test {
+
+using namespace Vemo;
+using shell_expansion_planes_test::ShellExpansionRun;
+
+TEST_F(ShellExpansionRun, ASectionOfThreePiecesKeepsNoGirthAndIsTriedOnceMoreAPlaneOn) {
+    // Two holes in the hull from x 4000 to 4400 (across TF7 at 4200), one
+    // reaching from 1000 to 1500 above the keel and one from 2000 to 2500:
+    // the sections there fall into three pieces.
+    tag_t body = hull();
+    tag_t kernel = SOLID_ask_kernel_body(body);
+    tag_t tools[2] = {NULL_TAG, NULL_TAG};
+    const double zs[2][2] = {{1000, 1500}, {2000, 2500}};
+    for (int i = 0; i < 2; ++i) {
+        QG_AXIS2_sf_t at = {{4.2, 0, zs[i][0] * 0.001}, {0, 0, 1}, {1, 0, 0}};
+        QG_BODY_create_solid_block(0.4, 6.0, (zs[i][1] - zs[i][0]) * 0.001, &at, &tools[i]);
+    }
+    QG_BODY_boolean_o_t o = {1, QG_boolean_subtract, 0};
+    int n = 0;
+    tag_t* made = nullptr;
+    ASSERT_EQ(0, QG_BODY_boolean(kernel, 2, tools, &o, &n, &made, nullptr, nullptr));
+    SM_free(made);
+    FEATURE_RECORD* record = commit(builder(body));
+    ASSERT_NE(nullptr, record);
+    std::vector<double> planes = planesOfRun(record);
+    // TF7 and the plane tried after it have no girth; the one after that
+    // is not tried again.
+    EXPECT_NE(planes.end(), std::find_if(planes.begin(), planes.end(), [](double x) { return std::fabs(x - 4201) < 1e-6; }));
+    EXPECT_EQ(planes.end(), std::find_if(planes.begin(), planes.end(), [](double x) { return std::fabs(x - 4202) < 1e-6; }));
+    std::multimap<tag_t, tag_t> out = outputs(record);
+    EXPECT_EQ(0u, out.count(frameAt(4200)));
+    EXPECT_EQ(1u, out.count(frameAt(3600)));
+    EXPECT_EQ(1u, out.count(frameAt(4800)));
+}
+
+}  // namespace shell_expansion_pieces_test
