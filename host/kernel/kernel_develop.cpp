@@ -2,6 +2,7 @@
 // plane through a half-space fence, local minima of the distance between two
 // curves, precision reset, and closed splines.
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Section.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepLib.hxx>
 #include <BRepPrimAPI_MakeHalfSpace.hxx>
@@ -333,6 +334,30 @@ int QG_VERTEX_ask_precision(tag_t vertex, double* precision) try {
     ExpectPtr(fn, precision, "the precision output");
     QG_TRY
     *precision = std::max(LinearPrecision(), BRep_Tool::Tolerance(TopoDS::Vertex(v.shape)));
+    QG_CATCH
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_BODY_section_with_plane(tag_t body, tag_t plane, double tolerance, tag_t* wire) try {
+    const char* fn = __func__;
+    Entity& b = Expect(fn, body, QG_CLASS_body, "body");
+    Handle(Geom_Plane) pl = Handle(Geom_Plane)::DownCast(SurfaceOf(fn, plane));
+    if (pl.IsNull()) QG_RAISE(QG_ERROR_wrong_class, "%s: surface %u is not a plane.", fn, plane);
+    ExpectFinite(fn, tolerance, "the tolerance");
+    if (tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance %g is negative.", fn, tolerance);
+    ExpectPtr(fn, wire, "the wire output");
+    *wire = NULL_TAG;
+    QG_TRY
+    BRepAlgoAPI_Section cut(b.shape, pl->Pln(), Standard_False);
+    if (tolerance > 0) cut.SetFuzzyValue(tolerance);
+    cut.Approximation(Standard_True);
+    cut.Build();
+    if (!cut.IsDone()) QG_RAISE(QG_ERROR_section_failed, "%s: body %u cannot be cut by the plane.", fn, body);
+    std::vector<TopoDS_Shape> edges;
+    for (TopExp_Explorer e(cut.Shape(), TopAbs_EDGE); e.More(); e.Next()) edges.push_back(e.Current());
+    if (!edges.empty()) *wire = CreateBody(MakeCompound(edges));
     QG_CATCH
     return 0;
 } catch (...) {

@@ -250,6 +250,23 @@ TEST(KernelDevelop, GirthsOfATrimmedSheetAreMeasuredFromTheirLowerEnd) {
     else
         EXPECT_NEAR(3 - 3 * std::cos(kPi / 6), p[2], 1e-4);
 
+    // The same cut without changing the sheet: a wire body of the section.
+    tag_t other = QuarterCylinder(3, -0.3, 6.3);
+    tag_t at2 = PlaneAt(2, 0, 0, 1, 0, 0), beyond = PlaneAt(9, 0, 0, 1, 0, 0);
+    const std::vector<tag_t> facesBefore = Faces(other), edgesBefore = Edges(other);
+    tag_t wireCut = NULL_TAG;
+    ASSERT_EQ(0, QG_BODY_section_with_plane(other, at2, 1e-6, &wireCut));
+    ASSERT_NE(NULL_TAG, wireCut);
+    EXPECT_EQ(QG_BODY_type_wire, BodyType(wireCut));
+    EXPECT_LT(Rel(3 * kPi / 2, Length(wireCut)), 1e-6);
+    EXPECT_EQ(facesBefore, Faces(other));
+    EXPECT_EQ(edgesBefore, Edges(other));
+    tag_t none = NULL_TAG;
+    ASSERT_EQ(0, QG_BODY_section_with_plane(other, beyond, 1e-6, &none));
+    EXPECT_EQ(NULL_TAG, none);
+    tag_t cutAll[4] = {other, at2, beyond, wireCut};
+    QG_ENTITY_delete(4, cutAll);
+
     // Extreme points of a wire body in -x, ties broken by +y then +z.
     tag_t wire = Polyline({{0, 0, 0}, {0, 1, 0}, {2, 1, 0}, {2, 0, 1}});
     const double mx[3] = {-1, 0, 0}, py[3] = {0, 1, 0}, pz[3] = {0, 0, 1};

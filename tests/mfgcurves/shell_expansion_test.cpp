@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cmath>
 #include <functional>
@@ -30,6 +31,8 @@
 #include "vemo/feature_body.h"
 #include "vemo/feature_curves.h"
 #include "vemo/journal.h"
+#include "vemo/kernel_develop.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
@@ -498,3 +501,250 @@ TEST(ShellExpansionExample, TheSavedPartReopensWithTheFeatureAndItsFrameLines) {
 }
 
 }  // namespace shell_expansion_example_test
+
+namespace shell_expansion_planes_test {
+
+using namespace Vemo;
+using ShipJA::ShellExpansionBuilder;
+using shell_expansion_test::endsOf;
+using shell_expansion_test::Ends;
+using shell_expansion_test::kPi;
+using shell_expansion_test::R;
+using shell_expansion_test::ShellExpansion;
+
+class ShellExpansionRun : public ShellExpansion {
+protected:
+    // The plane positions (part units) of a run of the development for the
+    // record, and the run's frame planes by position.
+    std::vector<double> planesOfRun(FEATURE_RECORD* record, std::map<double, tag_t>* frames = nullptr) {
+        auto* b = ShipJA::ShellExpansionBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), record);
+        b->UpdateShellExpansion();
+        std::vector<double> out;
+        for (auto& [at, plane] : *b->GetPlaneDataMap()) {
+            out.push_back(std::round(at * 1e6) / 1e3);
+            if (frames && plane->GetFramePlane() && plane->GetAdditionalIndex() == 0)
+                (*frames)[std::round(at * 1e6) / 1e3] = plane->GetFramePlane();
+        }
+        JAX_destroy_builder(b);
+        return out;
+    }
+    // A plane with the grid attributes of an X plane at x, in the grid.
+    tag_t gridX(double x) {
+        tag_t p = DATUM_ask_plane_of_feature(GridFx::LoosePlane(0, x));
+        Ship::SHIP_UTILS_SetAttributeValue(p, "GSDNUMBER", UString("X_EXTRA"));
+        Ship::SHIP_UTILS_SetAttributeValue(p, "GSDDIR", UString("X"));
+        Ship::SHIP_UTILS_SetAttributeValue(p, "GSDDIMENSION", UString(std::to_string(x).c_str()));
+        REFSET_add_members(OCC_find_ref_set_by_name(part, "GSD_GRID"), 1, &p);
+        return p;
+    }
+};
+
+TEST_F(ShellExpansionRun, PlanesFollowFramesAdditionalPlanesLimitsAndHullEnds) {
+    tag_t body = hull();
+    tag_t notAFrame = gridX(1000);
+    std::vector<double> frames;
+    for (int i = 0; i <= 10; ++i) frames.push_back(600.0 * i);
+    struct Case {
+        const char* name;
+        std::function<void(ShellExpansionBuilder*)> edit;
+        std::vector<double> planes;
+    } cases[] = {
+        {"frames and the hull ends", [](ShellExpansionBuilder*) {},
+         {0, 1, 600, 1200, 1800, 2400, 3000, 3600, 4200, 4800, 5400, 5999, 6000}},
+        {"one additional plane a frame gap", [](ShellExpansionBuilder* b) { b->SetAdditionalPlanesPerFrame(1); },
+         {0, 1, 300, 600, 900, 1200, 1500, 1800, 2100, 2400, 2700, 3000, 3300, 3600, 3900, 4200, 4500, 4800, 5100,
+          5400, 5700, 5999, 6000}},
+        {"aft TF8 and fore TF2 swapped",
+         [&](ShellExpansionBuilder* b) {
+             b->GetAftLimitPlane()->SetValue(frameAt(4800));
+             b->GetForeLimitPlane()->SetValue(frameAt(1200));
+         },
+         {1200, 1201, 1800, 2400, 3000, 3600, 4200, 4799, 4800}},
+        // No frame at the aft bound: only the hull ends and the curves'
+        // planes (the trimmed sheet's edges start at 1000).
+        {"an aft plane that is no frame", [&](ShellExpansionBuilder* b) { b->GetAftLimitPlane()->SetValue(notAFrame); },
+         {1000, 1001, 5999}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FEATURE_RECORD* record = commit(builder(body, c.edit));
+        ASSERT_NE(nullptr, record);
+        std::vector<double> planes = planesOfRun(record);
+        ASSERT_EQ(c.planes.size(), planes.size());
+        for (std::size_t i = 0; i < planes.size(); ++i) EXPECT_NEAR(c.planes[i], planes[i], 1e-6) << i;
+    }
+}
+
+TEST_F(ShellExpansionRun, ASheetAcrossTheCentrePlaneKeepsItsPositiveSideUnlessTheOtherIsTenTimesWider) {
+    // Cylinder pieces from y -3000 (90 degrees to port of the keel) over the
+    // keel to an angle on the other side: the girth of the half kept.
+    struct Case {
+        const char* name;
+        double degrees;
+        double girth;
+    } cases[] = {
+        {"30 degrees to starboard: the positive side", 30, kPi * R / 6},
+        {"5 degrees to starboard: the negative side, over ten times wider", 5, kPi * R / 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const double s = 0.001;
+        tag_t arc = NULL_TAG, kernel = NULL_TAG;
+        QG_AXIS2_sf_t c = {{-300 * s, 0, R * s}, {1, 0, 0}, {0, -1, 0}};
+        QG_CIRCLE_create(&c, R * s, &arc);
+        QG_INTERVAL_t interval = {{0, kPi / 2 + k.degrees * kPi / 180}};
+        const double path[3] = {6600 * s, 0, 0};
+        QG_BODY_create_prism(1, &arc, &interval, path, &kernel);
+        QG_ENTITY_delete(1, &arc);
+        tag_t body = SOLID_create_free_body(part, kernel);
+        FEATURE_RECORD* record = commit(builder(body));
+        ASSERT_NE(nullptr, record);
+        std::vector<tag_t> lines = curvesOf(outputs(record), frameAt(3000));
+        ASSERT_EQ(1u, lines.size());
+        Ends e = endsOf(lines[0]);
+        EXPECT_NEAR(0, e.start[2], 0.01);
+        EXPECT_NEAR(k.girth, e.end[2], 0.01);
+    }
+}
+
+TEST_F(ShellExpansionRun, ACurveOffTheHullIsNamedInTheWarningAndTheRestIsDrawn) {
+    tag_t body = hull();
+    tag_t off = line({-300, -5000, 5000}, {6300, -5000, 5000});
+    FEATURE_RECORD* record = commit(builder(body, [&](ShellExpansionBuilder* b) { addCurves(b, {off}); }));
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(0u, outputs(record).count(off));
+    EXPECT_EQ(11u + 2u, outputs(record).size());
+    bool warned = false;
+    for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(record->ask_tag()))
+        if (d.code == 3685073) {
+            warned = true;
+            EXPECT_EQ(Diagnostic::TYPE_WARNING, d.type);
+            EXPECT_EQ(std::vector<tag_t>{off}, d.highlighted);
+        }
+    EXPECT_TRUE(warned);
+}
+
+}  // namespace shell_expansion_planes_test
+
+namespace shell_expansion_shapes_test {
+
+using namespace Vemo;
+using ShipJA::ShellExpansionBuilder;
+using shell_expansion_test::kPi;
+using shell_expansion_test::R;
+using shell_expansion_test::ShellExpansion;
+
+class ShellExpansionShapes : public ShellExpansion {
+protected:
+    // A curve of the part on the hull through (x, angle from the keel)
+    // samples; closed: a periodic spline without the repeated first sample.
+    tag_t onHull(const std::vector<std::pair<double, double>>& samples, bool closed) {
+        std::vector<std::array<double, 3>> p;
+        for (auto [x, degrees] : samples) {
+            const double a = degrees * kPi / 180;
+            p.push_back({x * 0.001, R * std::sin(a) * 0.001, (R - R * std::cos(a)) * 0.001});
+        }
+        tag_t spline = NULL_TAG;
+        const auto* positions = reinterpret_cast<const double(*)[3]>(p.data());
+        if (closed)
+            QG_BCURVE_create_periodic_spline(static_cast<int>(p.size()), positions, &spline);
+        else
+            QG_BCURVE_create_spline(static_cast<int>(p.size()), positions, nullptr, &spline);
+        QG_INTERVAL_t interval;
+        QG_CURVE_ask_interval(spline, &interval);
+        return CURVE_create_from_kernel(spline, interval.value);
+    }
+    static double distanceTo(tag_t curve, const double p[3]) {
+        EVC_p_t e = nullptr;
+        EVC_initialize(curve, &e);
+        double t = 0, closest[3];
+        EVC_ask_closest_point(e, p, &t, closest);
+        EVC_free(e);
+        return std::sqrt((p[0] - closest[0]) * (p[0] - closest[0]) + (p[1] - closest[1]) * (p[1] - closest[1]) +
+                         (p[2] - closest[2]) * (p[2] - closest[2]));
+    }
+};
+
+TEST_F(ShellExpansionShapes, ASharpTurnMapsAsStraightPiecesAndAClosedCurveAsAClosedSpline) {
+    tag_t body = hull();
+    // A V: from x 1000 at the keel up to 60 degrees at x 3000 and back down
+    // to the keel at x 5000; developed, it turns by about 115 degrees.
+    std::vector<std::pair<double, double>> v;
+    for (int i = 0; i <= 40; ++i) {
+        const double x = 1000 + 100 * i;
+        v.push_back({x, 60 * (1 - std::fabs(x - 3000) / 2000)});
+    }
+    tag_t sharp = onHull(v, false);
+    // A loop round (3000, 45 degrees).
+    std::vector<std::pair<double, double>> loop;
+    for (int i = 0; i < 24; ++i) loop.push_back({3000 + 1000 * std::cos(i * kPi / 12), 45 + 20 * std::sin(i * kPi / 12)});
+    tag_t closed = onHull(loop, true);
+    FEATURE_RECORD* record = commit(builder(body, [&](ShellExpansionBuilder* b) { addCurves(b, {sharp, closed}); }));
+    ASSERT_NE(nullptr, record);
+    std::multimap<tag_t, tag_t> out = outputs(record);
+    ASSERT_EQ(1u, out.count(sharp));
+    ASSERT_EQ(1u, out.count(closed));
+    // Straight between the developed points at the frames 2400 and 3000:
+    // half way it is at the mean of their girths.
+    tag_t mappedSharp = out.find(sharp)->second;
+    const double mid[3] = {2700, 0, R * (42 + 60) / 2 * kPi / 180};
+    EXPECT_LT(distanceTo(mappedSharp, mid), 0.01);
+    const double apex[3] = {3000, 0, R * kPi / 3};
+    EXPECT_LT(distanceTo(mappedSharp, apex), 0.01);
+    // The loop comes back to its start smoothly.
+    tag_t mappedLoop = out.find(closed)->second;
+    EVC_p_t e = nullptr;
+    ASSERT_EQ(0, EVC_initialize(mappedLoop, &e));
+    double limits[2], a[3], b[3], da[3], db[3];
+    EVC_ask_curve_limits(e, limits);
+    EVC_evaluate(e, 1, limits[0], a, da);
+    EVC_evaluate(e, 1, limits[1], b, db);
+    EVC_free(e);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a[k], b[k], 1e-6) << k;
+        EXPECT_NEAR(da[k], db[k], 1e-6 * (1 + std::fabs(da[k]))) << k;
+    }
+    // Its developed points: at x 3000 the loop crosses at 25 and 65 degrees.
+    const double low[3] = {3000, 0, R * 25 * kPi / 180}, high[3] = {3000, 0, R * 65 * kPi / 180};
+    EXPECT_LT(distanceTo(mappedLoop, low), 0.5);
+    EXPECT_LT(distanceTo(mappedLoop, high), 0.5);
+}
+
+}  // namespace shell_expansion_shapes_test
+
+namespace shell_expansion_pieces_test {
+
+using namespace Vemo;
+using shell_expansion_planes_test::ShellExpansionRun;
+
+TEST_F(ShellExpansionRun, ASectionOfThreePiecesKeepsNoGirthAndIsTriedOnceMoreAPlaneOn) {
+    // Two holes in the hull from x 4000 to 4400 (across TF7 at 4200), one
+    // reaching from 1000 to 1500 above the keel and one from 2000 to 2500:
+    // the sections there fall into three pieces.
+    tag_t body = hull();
+    tag_t kernel = SOLID_ask_kernel_body(body);
+    tag_t tools[2] = {NULL_TAG, NULL_TAG};
+    const double zs[2][2] = {{1000, 1500}, {2000, 2500}};
+    for (int i = 0; i < 2; ++i) {
+        QG_AXIS2_sf_t at = {{4.2, 0, zs[i][0] * 0.001}, {0, 0, 1}, {1, 0, 0}};
+        QG_BODY_create_solid_block(0.4, 6.0, (zs[i][1] - zs[i][0]) * 0.001, &at, &tools[i]);
+    }
+    QG_BODY_boolean_o_t o = {1, QG_boolean_subtract, 0};
+    int n = 0;
+    tag_t* made = nullptr;
+    ASSERT_EQ(0, QG_BODY_boolean(kernel, 2, tools, &o, &n, &made, nullptr, nullptr));
+    SM_free(made);
+    FEATURE_RECORD* record = commit(builder(body));
+    ASSERT_NE(nullptr, record);
+    std::vector<double> planes = planesOfRun(record);
+    // TF7 and the plane tried after it have no girth; the one after that
+    // is not tried again.
+    EXPECT_NE(planes.end(), std::find_if(planes.begin(), planes.end(), [](double x) { return std::fabs(x - 4201) < 1e-6; }));
+    EXPECT_EQ(planes.end(), std::find_if(planes.begin(), planes.end(), [](double x) { return std::fabs(x - 4202) < 1e-6; }));
+    std::multimap<tag_t, tag_t> out = outputs(record);
+    EXPECT_EQ(0u, out.count(frameAt(4200)));
+    EXPECT_EQ(1u, out.count(frameAt(3600)));
+    EXPECT_EQ(1u, out.count(frameAt(4800)));
+}
+
+}  // namespace shell_expansion_pieces_test

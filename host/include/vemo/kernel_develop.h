@@ -57,3 +57,8 @@ int QG_CURVE_make_transformed(tag_t curve, tag_t transf, tag_t* moved);
 // The vertex's precision: how far the edges meeting there may miss its
 // position (kernel units, at least the session precision).
 int QG_VERTEX_ask_precision(tag_t vertex, double* precision);
+
+// The curves where the plane cuts the body, as a new wire body of free
+// edges (NULL_TAG when they do not meet); the body stays as it is, so that
+// cutting it with many planes costs each cut the same.
+int QG_BODY_section_with_plane(tag_t body, tag_t plane, double tolerance, tag_t* wire);

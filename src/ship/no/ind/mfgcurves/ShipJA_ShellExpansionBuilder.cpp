@@ -854,15 +854,23 @@ void ShellExpansionBuilder::IntersectHullWithPlanes() {
     for (auto it = map.begin(); it != map.end(); ++it) {
         ShellExpansionPlaneData& plane = *it->second;
         if (SurfaceLineUtils::CheckAbortStatus(0)) raiseCode(__LINE__, ERROR_USER_ABORTED);
-        int nNew = 0;
-        tag_t* made = nullptr;
-        QG_BODY_imprint_plane(sheet, plane.GetPlane(), 1e-6, &nNew, &made, nullptr);
-        std::vector<tag_t> cut(made, made + nNew);
-        SM_free(made);
-        if (cut.empty()) {
+        // The cut of the one working sheet; the sheet itself stays as it
+        // is, so every plane costs the same however many came before.
+        tag_t wire = NULL_TAG;
+        QG_BODY_section_with_plane(sheet, plane.GetPlane(), 1e-6, &wire);
+        if (!wire) {
             split = true;
             continue;
         }
+        int nNew = 0;
+        tag_t* made = nullptr;
+        QG_BODY_ask_edges(wire, &nNew, &made);
+        std::vector<tag_t> cut(made, made + nNew);
+        SM_free(made);
+        struct WireRelease {
+            tag_t body;
+            ~WireRelease() { deleteKernel(body); }
+        } release{wire};
         // The new edges chained into section pieces.
         std::vector<std::vector<tag_t>> chains;
         {

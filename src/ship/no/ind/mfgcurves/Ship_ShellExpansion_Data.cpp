@@ -99,15 +99,25 @@ ShellExpansionCurveData::ShellExpansionCurveData(tag_t source, tag_t curve, bool
         m_endX = end[0];
         m_closed = std::fabs(start[0] - end[0]) <= kEpsilon && std::fabs(start[1] - end[1]) <= kEpsilon &&
                    std::fabs(start[2] - end[2]) <= kEpsilon;
-        QG_make_wire_body_o_t options = {1, 1e-6, false, false};
-        QG_CURVE_make_wire_body(1, &curve, &interval, &options, &wire, nullptr, nullptr, nullptr);
-        const double px[3] = {1, 0, 0}, mx[3] = {-1, 0, 0}, py[3] = {0, 1, 0}, pz[3] = {0, 0, 1};
-        double at[3];
-        tag_t topol = NULL_TAG;
-        QG_BODY_find_extreme(wire, px, py, pz, at, &topol);
-        m_maxX = at[0];
-        QG_BODY_find_extreme(wire, mx, py, pz, at, &topol);
-        m_minX = at[0];
+        try {
+            QG_make_wire_body_o_t options = {1, 1e-6, false, false};
+            QG_CURVE_make_wire_body(1, &curve, &interval, &options, &wire, nullptr, nullptr, nullptr);
+            const double px[3] = {1, 0, 0}, mx[3] = {-1, 0, 0}, py[3] = {0, 1, 0}, pz[3] = {0, 0, 1};
+            double at[3];
+            tag_t topol = NULL_TAG;
+            QG_BODY_find_extreme(wire, px, py, pz, at, &topol);
+            m_maxX = at[0];
+            QG_BODY_find_extreme(wire, mx, py, pz, at, &topol);
+            m_minX = at[0];
+        } catch (Error::Exception& e) {
+            // A curve no wire body is made of (a closed one) still has its
+            // X range: its tight box gives it.
+            e.Acknowledge();
+            QG_BOX_t box;
+            QG_CURVE_find_box(curve, interval, &box);
+            m_minX = box.coord[0];
+            m_maxX = box.coord[3];
+        }
         // An extreme inside the curve is drawn in a little, so that the
         // plane put there cuts the curve instead of touching it.
         const double inwards = 0.01 * MODL_ask_distance_tolerance() * Units::PartToKernel();
