@@ -2,5 +2,6 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/diagnostic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/listwin.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/debug.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/debug.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/abort.cpp)
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/cformat.cpp)

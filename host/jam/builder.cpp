@@ -15,6 +15,7 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
+#include "vemo/om_host.h"
 #include "vemo/om_storage.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"

@@ -16,6 +16,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/om_host.h"
 #include "vemo/om_set.h"
+#include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/sketch.h"
 #include "vemo/sm.h"
@@ -34,7 +35,7 @@ OM::Object* SC_section::Create(void* memory, int classId, void* context) {
 }
 
 struct ScAccess {
-    static OM::AttributeId kindsAttId, anglesAttId, countsAttId, tagsAttId, refsAttId;
+    static OM::AttributeId kindsAttId, anglesAttId, countsAttId, tagsAttId, refsAttId, optionsAttId;
     static OM::AttributeId elementCountsAttId, membersAttId, tolerancesAttId, helpPointsAttId, startMemberAttId,
         startPointAttId, chainedCountsAttId, chainedObjectsAttId, associativeAttId, sectionTolerancesAttId;
 
@@ -206,6 +207,7 @@ struct ScAccess {
             addRule(out, c->m_ruleKinds->GetValue(r), c->m_ruleAngles->GetValue(r), tags);
             at += n;
         }
+        if (c->m_options) OM::OM_set_int(collector(out), optionsAttId, c->m_options);
         return out;
     }
 
@@ -227,6 +229,18 @@ struct ScAccess {
         resetRules(target);
         for (std::size_t r = 0; r < kinds.size(); ++r) addRule(target, kinds[r].first, kinds[r].second, members[r]);
     }
+
+    static void setOption(tag_t tag, int option, bool on) {
+        if (option != SC_OPTION_OTHER_PARTS_PASSIVE && option != SC_OPTION_NON_MODELING_OWNER &&
+            option != SC_OPTION_NO_UPDATE_ORDER)
+            Modeling::Raise(ERROR_INVALID_ARGUMENT, "%d is no collector option", option);
+        SC_collector* c = collector(tag);
+        const int options = on ? (c->m_options | option) : (c->m_options & ~option);
+        if (options == c->m_options) return;
+        OM__log(c);
+        OM::OM_set_int(c, optionsAttId, options);
+    }
+    static int options(tag_t tag) { return collector(tag)->m_options; }
 
     static int ruleCount(tag_t tag) { return count(collector(tag)->m_ruleKinds); }
     static int ruleKind(tag_t tag, int rule) {
@@ -365,7 +379,7 @@ struct ScAccess {
 };
 
 OM::AttributeId ScAccess::kindsAttId, ScAccess::anglesAttId, ScAccess::countsAttId, ScAccess::tagsAttId,
-    ScAccess::refsAttId, ScAccess::elementCountsAttId, ScAccess::membersAttId, ScAccess::tolerancesAttId,
+    ScAccess::refsAttId, ScAccess::optionsAttId, ScAccess::elementCountsAttId, ScAccess::membersAttId, ScAccess::tolerancesAttId,
     ScAccess::helpPointsAttId, ScAccess::startMemberAttId, ScAccess::startPointAttId, ScAccess::chainedCountsAttId,
     ScAccess::chainedObjectsAttId, ScAccess::associativeAttId, ScAccess::sectionTolerancesAttId;
 
@@ -386,6 +400,8 @@ void ScAccess::registerClasses() {
                       0x200),
         HostAttribute(&SC_collectorClassId, &refsAttId, "m_references", offsetof(SC_collector, m_references), tags,
                       5, 0x200),
+        HostAttribute(&SC_collectorClassId, &optionsAttId, "m_options", offsetof(SC_collector, m_options),
+                      OM::OM_TYPE_INTEGER, 6),
     };
     static OM::ClassAttributeStruct section[] = {
         HostAttribute(&SC_sectionClassId, &elementCountsAttId, "m_elementCounts",
@@ -410,7 +426,7 @@ void ScAccess::registerClasses() {
                       offsetof(SC_section, m_sectionTolerances), (3u << 16) | OM::OM_TYPE_REAL, 6),
     };
     static HostClassRegistration r1("Vemo::SC_collector", "Vemo::OM::TaggedObject", &SC_collectorClassId, 0,
-                                    collector, 5, &SC_collector::Create,
+                                    collector, 6, &SC_collector::Create,
                                     [](void*) -> unsigned int { return sizeof(SC_collector); });
     static HostClassRegistration r2("Vemo::SC_section", "Vemo::OM::TaggedObject", &SC_sectionClassId, 0, section, 10,
                                     &SC_section::Create, [](void*) -> unsigned int { return sizeof(SC_section); });
@@ -428,6 +444,15 @@ struct ScCollectorRegistrar {
 using Vemo::ScAccess;
 
 tag_t SC_create_face_collector() { return OM_ask_object_tag(OM_create_object(Vemo::SC_collectorClassId)); }
+
+void SC_set_option(tag_t collector, int option, bool on) { ScAccess::setOption(collector, option, on); }
+bool SC_ask_option(tag_t collector, int option) { return (ScAccess::options(collector) & option) != 0; }
+void SC_set_non_modeling_owner(tag_t collector, bool nonModeling) {
+    ScAccess::setOption(collector, SC_OPTION_NON_MODELING_OWNER, nonModeling);
+}
+void SC_modify_update_order(tag_t collector, bool modify) {
+    ScAccess::setOption(collector, SC_OPTION_NO_UPDATE_ORDER, !modify);
+}
 
 void SC_add_tangent_face_rule(tag_t collector, tag_t seedFace, double angleTolerance) {
     if (!Vemo::Modeling::IsHostTopol(seedFace, QG_CLASS_face))
@@ -518,9 +543,13 @@ void SC_add_parents_to_set(tag_t collectorOrSection, Vemo::OM::Set* set) {
     Vemo::OM::Object* o = Vemo::OM::TAG_ask_pointer_of_tag(collectorOrSection);
     if (!o) return;
     std::vector<tag_t> members;
-    if (o->GetClassId() == Vemo::SC_collectorClassId)
+    const Vemo::PART_part* ownPart = nullptr;
+    if (o->GetClassId() == Vemo::SC_collectorClassId) {
+        const int options = ScAccess::options(collectorOrSection);
+        if (options & SC_OPTION_NO_UPDATE_ORDER) return;
+        if (options & SC_OPTION_OTHER_PARTS_PASSIVE) ownPart = PART_ask_part_of_object(collectorOrSection);
         members = SC_ask_stored_members(collectorOrSection);
-    else if (o->GetClassId() == Vemo::SC_sectionClassId)
+    } else if (o->GetClassId() == Vemo::SC_sectionClassId)
         members = SC_section_ask_all_members(collectorOrSection);
     for (tag_t m : members) {
         tag_t plane = NULL_TAG;
@@ -531,10 +560,13 @@ void SC_add_parents_to_set(tag_t collectorOrSection, Vemo::OM::Set* set) {
         tag_t topology = FACEREF_ask_face(m);
         if (!topology) topology = EDGEREF_ask_edge(m);
         if (!topology) topology = m;
-        if (tag_t body = TOPOL_ask_body(topology))
-            set->Insert(body);
-        else if (Vemo::OM::TAG_ask_pointer_of_tag(topology))
-            set->Insert(topology);
+        tag_t parent = TOPOL_ask_body(topology);
+        if (!parent && Vemo::OM::TAG_ask_pointer_of_tag(topology)) parent = topology;
+        if (!parent) continue;
+        // An occurrence stands for its prototype, which lies in its own part.
+        const tag_t source = OCC_is_occurrence(parent) ? OCC_ask_prototype(parent) : parent;
+        if (ownPart && PART_ask_part_of_object(source) != ownPart) continue;
+        set->Insert(parent);
     }
 }
 

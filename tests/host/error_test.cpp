@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "vemo/abort.h"
 #include "vemo/cformat.h"
 #include "vemo/debug.h"
 #include "vemo/diagnostic.h"
@@ -155,6 +156,80 @@ TEST(HostDebugTokens, RegistrationsKeptInOrderAndSwitchedByEnvironment) {
         EXPECT_EQ(RDEBUG_is_token_on(c.token), c.on) << "KEELFORM_DEBUG=\"" << c.env << "\" token " << c.token;
     }
     unsetenv("KEELFORM_DEBUG");
+}
+
+}  // namespace
+
+namespace {
+
+// The abort state is the process's; every case leaves it unlocked and clear.
+struct AbortStateGuard {
+    ~AbortStateGuard() {
+        ABORT_reset_lock_level(0);
+        try {
+            ABORT_check("guard", 0);
+        } catch (Vemo::Error::Exception&) {
+        }
+    }
+};
+
+int CheckCode() {
+    try {
+        ABORT_check("op", 7);
+    } catch (Vemo::Error::Exception& e) {
+        return e.askCode();
+    }
+    return 0;
+}
+
+TEST(HostAbort, ARequestWaitsWhileLockedAndIsRaisedOnceUnlocked) {
+    AbortStateGuard guard;
+    EXPECT_EQ(CheckCode(), 0) << "nothing requested";
+    ABORT_lock();
+    ABORT_lock();
+    EXPECT_EQ(ABORT_ask_lock_level(), 2);
+    ABORT_request();
+    EXPECT_EQ(CheckCode(), 0);
+    ABORT_unlock();
+    EXPECT_EQ(CheckCode(), 0) << "still locked once";
+    EXPECT_TRUE(ABORT_is_requested());
+    ABORT_unlock();
+    EXPECT_EQ(CheckCode(), ERROR_USER_ABORTED);
+    EXPECT_FALSE(ABORT_is_requested()) << "the raise uses the request up";
+    EXPECT_EQ(CheckCode(), 0);
+}
+
+TEST(HostAbort, ResetLetsAnOperationBeAbortableUnderItsCallersLockAndSetsTheLevelBack) {
+    AbortStateGuard guard;
+    ABORT_lock();
+    ABORT_request();
+    const int kept = ABORT_ask_lock_level();
+    ABORT_reset_lock_level(0);
+    EXPECT_EQ(CheckCode(), ERROR_USER_ABORTED);
+    ABORT_reset_lock_level(kept);
+    EXPECT_EQ(ABORT_ask_lock_level(), 1);
+    ABORT_unlock();
+    EXPECT_EQ(ABORT_ask_lock_level(), 0);
+}
+
+TEST(HostAbort, BadLevelsAreRefusedAndLeaveTheLevel) {
+    AbortStateGuard guard;
+    ABORT_lock();
+    try {
+        ABORT_reset_lock_level(-1);
+        FAIL() << "a negative level was taken";
+    } catch (Vemo::Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), ERROR_INVALID_ARGUMENT);
+    }
+    EXPECT_EQ(ABORT_ask_lock_level(), 1);
+    ABORT_unlock();
+    try {
+        ABORT_unlock();
+        FAIL() << "an unlock below 0 was taken";
+    } catch (Vemo::Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), ERROR_INTERNAL);
+    }
+    EXPECT_EQ(ABORT_ask_lock_level(), 0);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "vemo/feature_curves.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
+#include "vemo/occurrence.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
@@ -472,6 +473,105 @@ TEST_F(MarkingDesignData, DeletedInputsLeaveTheFeature) {
     const std::vector<FEATURE_RECORD*> after = users();
     EXPECT_EQ(std::count(after.begin(), after.end(), record), 0);
     OM_delete_object(deleted);
+}
+
+}  // namespace
+
+namespace {
+
+// A record marking a body of another part holds it by a collector that lets
+// that part's update alone; one marking a body of its own part orders its
+// update after the body.
+TEST_F(MarkingDesignData, ACollectorOfABodyInAnotherPartDrivesNoUpdateThere) {
+    const double origin[3] = {0, 0, 0}, corner[3] = {150, 12, 800};
+    const std::string otherPath = Scratch("stiffeners.prt");
+    PART_part* other = PART_create_part(otherPath.c_str(), PART_UNITS_METRIC);
+    const tag_t prototype =
+        FREC_ask_body(BLOCK_create(PART_ask_cm_part_of_part_p(other), BLOCK_KIND_TWO_POINTS, origin, corner));
+    CONTEXT_set_work_part(part);
+    ASSY_create_component(part, PART_ask_name(other).str().c_str(), nullptr);
+    const std::vector<tag_t> partOccs = OCC_ask_occs_of_part_in_assy(part, other);
+    ASSERT_EQ(partOccs.size(), 1u);
+    const tag_t foreign = OCC_find_occurrence(partOccs[0], prototype);
+    ASSERT_NE(foreign, NULL_TAG);
+    const tag_t own = FREC_ask_body(BLOCK_create(PART_ask_cm_part_of_part_p(part), BLOCK_KIND_TWO_POINTS, origin, corner));
+
+    Ship::MarkingLineDesign* parms = nullptr;
+    Data* data = nullptr;
+    FEATURE_RECORD* record = NewFeature(&parms, &data);
+    auto* second = static_cast<Data*>(OM_create_object(Ship::MarkingLineDesignDataClassId));
+    parms->SetMarkingLineData(1, second);
+    ASSERT_TRUE(data->SetAttachmentMarkData(Data::ProfileFlat, foreign, record, false, {}, {}));
+    ASSERT_TRUE(second->SetAttachmentMarkData(Data::ProfileFlat, own, record, false, {}, {}));
+
+    const struct {
+        Data* data;
+        tag_t body;
+        bool passive;
+    } cases[] = {{data, foreign, true}, {second, own, false}};
+    for (const auto& c : cases) {
+        const tag_t collector = c.data->ProfileBodyCollector();
+        ASSERT_NE(collector, NULL_TAG);
+        EXPECT_EQ(PART_ask_part_of_object(collector), part);
+        EXPECT_EQ(SC_ask_option(collector, SC_OPTION_OTHER_PARTS_PASSIVE), c.passive);
+        EXPECT_EQ(SC_ask_option(collector, SC_OPTION_NON_MODELING_OWNER), c.passive);
+        EXPECT_EQ(SC_ask_option(collector, SC_OPTION_NO_UPDATE_ORDER), c.passive);
+        EXPECT_EQ(SC_ask_bodies(collector), std::vector<tag_t>{c.body});
+        OM::Set* parents = OM::OM_create_set();
+        SC_add_parents_to_set(collector, parents);
+        EXPECT_EQ(parents->Contains(c.body), !c.passive);
+    }
+    // Only the own part's body takes the feature as a user.
+    const std::vector<FEATURE_RECORD*> ownUsers = BREF_ask_all_frecs_of_bref(BREF_ask_bref_of_eidbody(own));
+    EXPECT_EQ(std::count(ownUsers.begin(), ownUsers.end(), record), 1);
+    const std::vector<FEATURE_RECORD*> foreignUsers = BREF_ask_all_frecs_of_bref(BREF_ask_bref_of_eidbody(prototype));
+    EXPECT_EQ(std::count(foreignUsers.begin(), foreignUsers.end(), record), 0);
+
+}
+
+// The host's collector options: one at a time, undone with the part, copied
+// with the collector, kept by the saved part, refused when unknown.
+TEST_F(MarkingDesignData, CollectorOptionsAreUndoneCopiedAndChecked) {
+    const double origin[3] = {0, 0, 0}, corner[3] = {150, 12, 800};
+    const tag_t body = FREC_ask_body(BLOCK_create(PART_ask_cm_part_of_part_p(part), BLOCK_KIND_TWO_POINTS, origin, corner));
+    const tag_t collector = SC_create_face_collector();
+    SC_add_bodies_rule(collector, {body});
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "options");
+    SC_modify_update_order(collector, false);
+    SC_set_non_modeling_owner(collector, true);
+    EXPECT_FALSE(SC_ask_option(collector, SC_OPTION_OTHER_PARTS_PASSIVE));
+    OM::Set* parents = OM::OM_create_set();
+    SC_add_parents_to_set(collector, parents);
+    EXPECT_FALSE(parents->Contains(body)) << "with the update order off the collector gives no parents";
+    const tag_t copy = SC_collector_copy(collector);
+    EXPECT_TRUE(SC_ask_option(copy, SC_OPTION_NO_UPDATE_ORDER));
+    EXPECT_TRUE(SC_ask_option(copy, SC_OPTION_NON_MODELING_OWNER));
+    ASSERT_EQ(UNDO_ZAN_undo_to_mark(mark, nullptr), 0);
+    EXPECT_FALSE(SC_ask_option(collector, SC_OPTION_NO_UPDATE_ORDER));
+    EXPECT_FALSE(SC_ask_option(collector, SC_OPTION_NON_MODELING_OWNER));
+    parents = OM::OM_create_set();
+    SC_add_parents_to_set(collector, parents);
+    EXPECT_TRUE(parents->Contains(body));
+    for (int bad : {0, 3, 8}) EXPECT_THROW(SC_set_option(collector, bad, true), Error::Exception) << bad;
+
+    SC_set_option(collector, SC_OPTION_OTHER_PARTS_PASSIVE, true);
+    Ship::MarkingLineDesign* parms = nullptr;
+    Data* data = nullptr;
+    NewFeature(&parms, &data);
+    (data->*&DataPeek::SetProfileBody)(static_cast<SC_collector*>(TAG_ask_pointer_of_tag(collector)));
+    const std::string path = Scratch("options.prt");
+    PART_save_as(part, path);
+    PART_close_all();
+    part = PART_open(path);
+    ASSERT_TRUE(part);
+    parms = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (auto* p = dynamic_cast<Ship::MarkingLineDesign*>(FREC_ask_parms_of_frec(r))) parms = p;
+    ASSERT_TRUE(parms);
+    const tag_t reopened = parms->GetMarkingLineData(0)->ProfileBodyCollector();
+    ASSERT_NE(reopened, NULL_TAG);
+    EXPECT_TRUE(SC_ask_option(reopened, SC_OPTION_OTHER_PARTS_PASSIVE));
+    EXPECT_FALSE(SC_ask_option(reopened, SC_OPTION_NO_UPDATE_ORDER));
 }
 
 }  // namespace

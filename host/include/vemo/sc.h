@@ -32,6 +32,7 @@ private:
     OM::IntVla* m_ruleCounts = nullptr;     // number of tags of each rule in m_ruleTags
     OM::TagVla* m_ruleTags = nullptr;       // the rules' faces (seed face of a tangent rule)
     OM::TagVla* m_references = nullptr;     // face references handed out, one per face
+    int m_options = 0;                      // SC_OPTION_* bits (collectors of older files have none)
 };
 
 class SC_section : public OM::TaggedObject {
@@ -79,8 +80,28 @@ enum {
     SC_RULE_BODY_FACES = 17     // every face of a body, as the body is when asked
 };
 
+// Options of a collector (bits, stored with it).
+enum {
+    // Members in another part than the collector's give it no parents: the
+    // other part's bodies do not order the update of the collector's holder.
+    SC_OPTION_OTHER_PARTS_PASSIVE = 1,
+    // The collector belongs to no modelling feature of its part.
+    SC_OPTION_NON_MODELING_OWNER = 2,
+    // The collector's members do not order the update at all: it gives no parents.
+    SC_OPTION_NO_UPDATE_ORDER = 4
+};
+
 // --- Collectors -----------------------------------------------------------------
 tag_t SC_create_face_collector();
+// Switches one SC_OPTION_* on or off (logged for undo); ERROR_INVALID_ARGUMENT
+// for anything but one of them.
+void SC_set_option(tag_t collector, int option, bool on);
+bool SC_ask_option(tag_t collector, int option);
+// The collector's holder is (not) a modelling owner.
+void SC_set_non_modeling_owner(tag_t collector, bool nonModeling);
+// Whether the collector's members order the update of its holder (they do
+// until switched off).
+void SC_modify_update_order(tag_t collector, bool modify);
 // A tangent-faces rule seeded at a host face, angle tolerance in degrees.
 void SC_add_tangent_face_rule(tag_t collector, tag_t seedFace, double angleTolerance);
 // An explicit-faces rule holding the host faces (face references are taken
@@ -137,7 +158,9 @@ std::vector<tag_t> SC_ask_bodies(tag_t collector);
 // Adds to the set what a collector's or a section's members come from, so
 // that the features holding it are rebuilt after them: the body object of a
 // face or edge (also named through a reference), the datum plane of a datum
-// plane's face reference, a curve itself. Nothing for another object.
+// plane's face reference, a curve itself. Nothing for another object, nothing
+// for a collector whose update order is off, and for one whose other parts
+// are passive nothing that lies in another part than the collector.
 void SC_add_parents_to_set(tag_t collectorOrSection, Vemo::OM::Set* set);
 
 // --- Sections ---------------------------------------------------------------------

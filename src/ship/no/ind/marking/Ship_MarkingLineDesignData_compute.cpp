@@ -151,6 +151,13 @@ void MarkingLineDesignData::SetBody(tag_t body, FEATURE_RECORD* record) {
         collector = SC_create_face_collector();
         SC_add_bodies_rule(collector, {body});
         SetProfileBody(static_cast<SC_collector*>(TAG_ask_pointer_of_tag(collector)));
+        // A body of another part must not drive that part's update through
+        // the marking feature's collector.
+        if (PART_ask_part_of_object(collector) != PART_ask_part_of_object(K::Prototype(body))) {
+            SC_set_option(collector, SC_OPTION_OTHER_PARTS_PASSIVE, true);
+            SC_set_non_modeling_owner(collector, true);
+            SC_modify_update_order(collector, false);
+        }
     }
     const tag_t prototype = K::Prototype(body);
     if (record && PART_ask_part_of_object(OM_ask_object_tag(record)) == PART_ask_part_of_object(prototype)) {
