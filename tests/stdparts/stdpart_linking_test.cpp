@@ -20,6 +20,10 @@
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/link.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/assy_options.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -228,6 +232,80 @@ TEST_F(StdPartLinking, DistanceCheckAgainstAnEmptyUsagePairsNothing) {
     EXPECT_EQ(usage.GetLinkingEntity(0), NULL_TAG);
     EXPECT_EQ(usage.GetLinkingEntity(1), NULL_TAG);
     EXPECT_EQ(usage.GetEntityVector(0)->size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StdPartLinking, ALinkRepointedToTheChosenFaceMovesThePlacedBodyOntoIt) {
+    // Two plates in their own part; the library model links the first
+    // plate's top face.
+    tag_t first = NamedBox();
+    FEATURE_RECORD* secondBox = ShipFx::MakeBox(part, 10, 20, 30, 100, 50, 5);
+    UPDATE_do_update();
+    tag_t second = FREC_ask_body(secondBox);
+    for (tag_t f : BODY_ask_faces(second)) Attr::SetUserAttribute(f, "Names", "FACE_NAME", Attr::Value(UString("side")));
+    auto topOf = [](tag_t body) {
+        tag_t top = NULL_TAG;
+        double best = -1e30;
+        for (tag_t f : BODY_ask_faces(body)) {
+            double b[6];
+            MODL_ask_object_box(f, b);
+            if (std::fabs(b[2] - b[5]) < 1e-9 && b[2] > best) best = b[2], top = f;
+        }
+        return top;
+    };
+    const std::string modelPath = folder + "/lib/bracket.prt";
+    PART_part* model = PART_create_part(modelPath, PART_UNITS_METRIC);
+    FEATURE_RECORD* link = nullptr;
+    ASSERT_EQ(FERREL_create_linked_face(model, topOf(first), NULL_TAG, &link), 0);
+    OBJ_set_name(FREC_ask_body(link), "PLATE_FACE");
+    PART_save(model);
+    PART_close(model);
+
+    PART_part* ship = PART_create_part(folder + "/ship.prt", PART_UNITS_METRIC);
+    tag_t instance = SHIP_STDPART_UTILS_create_std_part(OM_ask_object_tag(ship), modelPath.c_str());
+    ASSERT_NE(instance, NULL_TAG);
+    PART_part* placed = OCC_ask_child_part_of_instance(instance);
+    ASSERT_NE(placed, nullptr);
+    FEATURE_RECORD* placedLink = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(placed)))
+        if (FERREL_is_extraction(r)) placedLink = r;
+    ASSERT_NE(placedLink, nullptr);
+    EXPECT_TRUE(SHIP_STDPART_UTILS_is_ferrel_link_feature(OM_ask_object_tag(placedLink)));
+
+    // The designer chose the second plate's top face.
+    tag_t chosen = topOf(second);
+    auto config = Config({{"Plate", 0, {{"", "Self", "plate_face", "", "", {}}}}});
+    StandardPartSelectionUsage usage;
+    usage.Init(config.get());
+    std::vector<UString> messages;
+    tag_t objects[] = {chosen};
+    ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, objects, nullptr, messages));
+    EXPECT_TRUE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
+
+    ASSERT_TRUE(SHIP_STDPART_UTILS_update_references(instance, &usage, messages, true));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(CONTEXT_ask_work_part(), ship);
+    EXPECT_EQ(ASSY_ask_component_ref_set_name(instance).str(), "Entire Part");  // the model has no "STDPART" set
+    double want[6], got[6];
+    ASSERT_TRUE(MODL_ask_object_box(chosen, want));
+    ASSERT_TRUE(MODL_ask_object_box(FREC_ask_body(placedLink), got));
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6 * (1 + std::fabs(want[k]))) << k;
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
+
+    // A target no link can follow is reported and changes nothing.
+    auto bodyConfig = Config({{"Plate", 0, {{"", "Self", "PLATE_FACE", "", "", {}}}}});
+    StandardPartSelectionUsage bodyUsage;
+    bodyUsage.Init(bodyConfig.get());
+    tag_t bodies[] = {first};
+    ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(bodyConfig.get(), &bodyUsage, bodies, nullptr, messages));
+    ASSERT_TRUE(SHIP_STDPART_UTILS_update_references(instance, &bodyUsage, messages, true));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].str(), "There is unsupported ferrel link type in the template model");
+    EXPECT_EQ(FERREL_ask_link_source(placedLink), chosen);
+    EXPECT_FALSE(SHIP_STDPART_UTILS_update_references(NULL_TAG, &usage, messages, true));
 }
 
 }  // namespace

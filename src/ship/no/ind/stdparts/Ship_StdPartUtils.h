@@ -159,5 +159,20 @@ KEELFORM_EXPORT bool SHIP_STDPART_UTILS_prepare_linking_geometries(
     const StandardPartXMLConfigParser::_StdConfigInfo* config, StandardPartSelectionUsage* usage,
     const tag_t* objects, const tag_t* planes, std::vector<UString>& messages);
 
+// Whether the tag is a feature that links geometry of another body.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_is_ferrel_link_feature(tag_t tag);
+// Makes the face link copy the face (an occurrence stands for its
+// prototype); 0, or 3685270 for a link that copies no single face.
+KEELFORM_EXPORT int SetFaceMapping(tag_t link, tag_t face);
+// Re-points the placed part's links to the usages' linking entities (else
+// their first entities), each usage the first link found by its name string;
+// a target a link cannot follow is reported in the messages. With `update`
+// the model is updated, moving the copies. False for a null argument.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_update_references(tag_t instance, const StandardPartSelectionUsage* usage,
+                                                          std::vector<UString>& messages, bool update);
+// Whether some link of the placed part does not copy its usage's target;
+// false for a null argument or an instance that is not shown.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_is_references_changed(tag_t instance, const StandardPartSelectionUsage* usage);
+
 }  // namespace Ship
 }  // namespace Vemo

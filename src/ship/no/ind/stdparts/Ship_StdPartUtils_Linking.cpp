@@ -3,6 +3,7 @@
 // reduced to the one entity its link follows.
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,12 +17,15 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
+#include "vemo/link.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/object.h"
+#include "vemo/occurrence.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
+#include "vemo/update.h"
 
 namespace Vemo {
 namespace Ship {
@@ -267,6 +271,112 @@ bool SHIP_STDPART_UTILS_prepare_linking_geometries(const StandardPartXMLConfigPa
     }
     ResolveLinkingEntities(*usage, config, messages);
     return true;
+}
+
+}  // namespace Ship
+}  // namespace Vemo
+
+namespace Vemo {
+namespace Ship {
+namespace {
+
+class LinkWorkPart {
+public:
+    explicit LinkWorkPart(PART_part* part) : m_previous(CONTEXT_ask_work_part()) { CONTEXT_set_work_part(part); }
+    ~LinkWorkPart() {
+        const std::vector<PART_part*> loaded = PART_ask_loaded_parts();
+        if (m_previous && std::find(loaded.begin(), loaded.end(), m_previous) != loaded.end())
+            CONTEXT_set_work_part(m_previous);
+    }
+    LinkWorkPart(const LinkWorkPart&) = delete;
+    LinkWorkPart& operator=(const LinkWorkPart&) = delete;
+
+private:
+    PART_part* m_previous;
+};
+
+// The live link features of the part and the names they are found by, in
+// feature order.
+void CollectLinkFeatures(PART_part* part, std::vector<FEATURE_RECORD*>& links, std::vector<UString>& names) {
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
+        if (!FERREL_is_extraction(r) || FREC_is_suppressed(r)) continue;
+        links.push_back(r);
+        names.push_back(RELINKER_ask_search_name(r));
+    }
+}
+
+tag_t TargetOf(const StandardPartSelectionUsage& usage, int i) {
+    if (tag_t linking = usage.GetLinkingEntity(i)) return linking;
+    const std::vector<tag_t>& entities = *usage.GetEntityVector(i);
+    return entities.empty() ? NULL_TAG : entities.front();
+}
+
+}  // namespace
+
+bool SHIP_STDPART_UTILS_is_ferrel_link_feature(tag_t tag) {
+    auto* record = tag ? dynamic_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(tag)) : nullptr;
+    return record && FERREL_is_extraction(record);
+}
+
+int SetFaceMapping(tag_t link, tag_t face) {
+    auto* record = link ? dynamic_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(link)) : nullptr;
+    if (!record || FERREL_ask_linking_kind(record) != FERREL_LINK_FACE) return STDPART_ERR_UNSUPPORTED_LINK;
+    const tag_t prototype = OCC_is_occurrence(face) ? OCC_ask_prototype(face) : face;
+    if (FERREL_ask_link_source(record) == prototype) return 0;
+    const int code = FERREL_edit_linked_face(record, prototype);
+    if (code == FERREL_ERR_NOT_A_LINK) return STDPART_ERR_UNSUPPORTED_LINK;
+    if (code) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    return 0;
+}
+
+bool SHIP_STDPART_UTILS_update_references(tag_t instance, const StandardPartSelectionUsage* usage,
+                                          std::vector<UString>& messages, bool update) {
+    if (!instance || !usage) return false;
+    PART_part* templ = OCC_ask_child_part_of_instance(instance);
+    if (!templ) return false;
+    SHIP_STDPART_UTILS_set_reference_set(instance, false);
+    {
+        LinkWorkPart work(templ);
+        std::vector<FEATURE_RECORD*> links;
+        std::vector<UString> names;
+        CollectLinkFeatures(templ, links, names);
+        for (int i = 0; i < usage->GetSize(); ++i) {
+            const tag_t target = TargetOf(*usage, i);
+            if (!target) continue;
+            for (std::size_t k = 0; k < links.size(); ++k) {
+                if (strcasecmp(names[k].utf8_str(), usage->GetNameString(i).utf8_str())) continue;
+                const tag_t prototype = OCC_is_occurrence(target) ? OCC_ask_prototype(target) : target;
+                // Links follow faces only: a link cannot be moved onto other geometry.
+                if (!IsFace(prototype) || SetFaceMapping(OM_ask_object_tag(links[k]), target) == STDPART_ERR_UNSUPPORTED_LINK)
+                    messages.emplace_back("There is unsupported ferrel link type in the template model");
+                break;
+            }
+        }
+        if (update) UPDATE_do_update();
+    }
+    SHIP_STDPART_UTILS_set_reference_set(instance, true);
+    return true;
+}
+
+bool SHIP_STDPART_UTILS_is_references_changed(tag_t instance, const StandardPartSelectionUsage* usage) {
+    if (!instance || !usage) return false;
+    std::vector<tag_t> occurrences;
+    SHIP_STDPART_UTILS_get_all_occs_of_instance(instance, occurrences, false);
+    PART_part* templ = OCC_ask_child_part_of_instance(instance);
+    if (occurrences.empty() || !templ) return false;
+    std::vector<FEATURE_RECORD*> links;
+    std::vector<UString> names;
+    CollectLinkFeatures(templ, links, names);
+    for (int i = 0; i < usage->GetSize(); ++i) {
+        tag_t target = TargetOf(*usage, i);
+        if (!target) continue;
+        if (OCC_is_occurrence(target)) target = OCC_ask_prototype(target);
+        for (std::size_t k = 0; k < links.size(); ++k) {
+            if (strcasecmp(names[k].utf8_str(), usage->GetNameString(i).utf8_str())) continue;
+            if (FERREL_ask_link_source(links[k]) != target) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace Ship
