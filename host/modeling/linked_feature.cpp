@@ -742,3 +742,34 @@ tag_t FERREL_ask_link_xform(const FEATURE_RECORD* record) {
     LinkParms* p = linkParmsOf(record);
     return p && FERREL_is_link_xform(p->m_xform) ? p->m_xform : NULL_TAG;
 }
+
+int FERREL_edit_linked_face(FEATURE_RECORD* record, tag_t face) {
+    LinkParms* p = linkParmsOf(record);
+    if (!p || p->m_kind != FERREL_LINK_FACE) return FERREL_ERR_NOT_A_LINK;
+    face = Modeling::PrototypeOf(face);
+    if (!face || !isOfType(face, OBJ_SUBTYPE_FACE) || !TOPOL_ask_kernel_entity(face)) return FERREL_ERR_BAD_SOURCE;
+    tag_t body = TOPOL_ask_body(face);
+    FEATURE_RECORD* builder = linkedBuilderOf(body);
+    if (!builder) return FERREL_ERR_BAD_SOURCE;
+    if (resolveSource(p) == face) return 0;
+    OM_set_string(p, LinkParms::m_sourcePartAttId, PART_ask_name(PART_ask_part_of_object(body)).utf8_str());
+    OM_set_int(p, LinkParms::m_sourceStampAttId, FREC_ask_time_stamp(builder));
+    OM_set_int(p, LinkParms::m_sourceIndexAttId, -1);
+    // The old face's label names nothing of the new body: the next build
+    // takes the new face's label.
+    OM_set_int(p, LinkParms::m_labelStampAttId, 0);
+    OM_set_int(p, LinkParms::m_labelNumberAttId, 0);
+    OM_set_int(p, LinkParms::m_labelPieceAttId, 0);
+    copiedFace()[OM_ask_object_tag(record)] = face;
+    linkedBuiltFrom().erase(OM_ask_object_tag(record));
+    FREC_mark_out_of_date(record);
+    return 0;
+}
+
+UString RELINKER_ask_search_name(FEATURE_RECORD* record) {
+    LinkParms* p = linkParmsOf(record);
+    if (!p) return UString();
+    tag_t geometry = p->m_kind == FERREL_LINK_PLANE ? p->m_plane : FREC_ask_body(record);
+    UString name = geometry ? OBJ_ask_name(geometry) : UString();
+    return name.empty() ? FREC_ask_name(record) : name;
+}

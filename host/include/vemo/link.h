@@ -163,3 +163,15 @@ tag_t FERREL_ask_link_xform(const FEATURE_RECORD* record);
 // copies (its source part is not loaded, or the source was lost). False for
 // objects of no linked feature.
 bool FERREL_is_link_broken(tag_t object);
+
+// The face edit of a face link: the link copies the face from now on (a face
+// of a feature's body, in any loaded part; an occurrence stands for its
+// prototype), keeping its transform and hole option, and is marked for the
+// next update, which moves its copy onto the face. 0 (nothing changes when
+// the link copies that face already); FERREL_ERR_NOT_A_LINK for a record
+// that is no face link, FERREL_ERR_BAD_SOURCE for an entity that is no face
+// of a feature's body, with the link left as it was.
+int FERREL_edit_linked_face(FEATURE_RECORD* record, tag_t face);
+// The name by which a template finds a link: the name of the link's body or
+// datum plane, else the feature's name; empty for a record that is no link.
+Vemo::UString RELINKER_ask_search_name(FEATURE_RECORD* record);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
+#include "ship/no/ind/stdparts/Ship_StandardPartXMLConfigParser.h"
 #include "vemo/kru_spreadsheet.h"
 #include "vemo/types.h"
 #include "vemo/ustring.h"
@@ -15,7 +16,9 @@ enum {
     STDPART_ERR_INVALID_PARAMETER = 3685266,  // "Invalid parameter found in rule result:"
     STDPART_ERR_PARAMETERS_SAVED = 3685276,   // "Standard part parameters are not saved correctly."
     STDPART_ERR_NAME_FORMAT = 3685273,        // "The standard part name format is invalid."
-    STDPART_ERR_MANAGED_ITEM = 3685272        // "Failed to read JV item:"
+    STDPART_ERR_MANAGED_ITEM = 3685272,       // "Failed to read JV item:"
+    STDPART_ERR_INTERSECTION = 3685269,       // "Intersection check failed: "
+    STDPART_ERR_UNSUPPORTED_LINK = 3685270    // "The template part has unsupported FERREL_LINK face type."
 };
 
 // Status bits that are never stored: they only mean something while a
@@ -144,6 +147,32 @@ KEELFORM_EXPORT void SHIP_STDPART_UTILS_read_deck_no(const UString& prefix, UStr
 KEELFORM_EXPORT void SHIP_STDPART_UTILS_generate_std_part_name(const char* directory, const char* ship,
                                                                const char* deck, const char* plate, bool full,
                                                                char** name);
+
+class StandardPartSelectionUsage;
+// Sorts the selected objects and planes (in selection order) into the
+// usages of the configuration and chooses each usage's linking entity,
+// narrowing by the intersection and distance checks the configuration asks
+// for. Warnings go to the messages. False for a null configuration or usage,
+// or a missing object (the usages filled so far stay). An intersection
+// check that cannot be done raises 3685269.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_prepare_linking_geometries(
+    const StandardPartXMLConfigParser::_StdConfigInfo* config, StandardPartSelectionUsage* usage,
+    const tag_t* objects, const tag_t* planes, std::vector<UString>& messages);
+
+// Whether the tag is a feature that links geometry of another body.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_is_ferrel_link_feature(tag_t tag);
+// Makes the face link copy the face (an occurrence stands for its
+// prototype); 0, or 3685270 for a link that copies no single face.
+KEELFORM_EXPORT int SetFaceMapping(tag_t link, tag_t face);
+// Re-points the placed part's links to the usages' linking entities (else
+// their first entities), each usage the first link found by its name string;
+// a target a link cannot follow is reported in the messages. With `update`
+// the model is updated, moving the copies. False for a null argument.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_update_references(tag_t instance, const StandardPartSelectionUsage* usage,
+                                                          std::vector<UString>& messages, bool update);
+// Whether some link of the placed part does not copy its usage's target;
+// false for a null argument or an instance that is not shown.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_is_references_changed(tag_t instance, const StandardPartSelectionUsage* usage);
 
 }  // namespace Ship
 }  // namespace Vemo

@@ -1,0 +1,311 @@
+// Linking geometry of placed standard parts: selections sorted into usages
+// by name attributes, narrowed by intersection and distance checks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../core/ship_fixture.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/stdparts/Ship_StandardPartXMLConfigParser.h"
+#include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
+#include "stdpart_fixture.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/datum.h"
+#include "vemo/error.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/link.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/assy_options.h"
+#include "vemo/modeling_measure.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using namespace Vemo::Ship;
+using Parser = StandardPartXMLConfigParser;
+
+namespace {
+
+struct UsageSpec {
+    const char* attr;
+    const char* from;
+    const char* to;
+    const char* valueType;
+    const char* destination;
+    std::vector<std::pair<int, const char*>> refs;
+};
+struct SelectionSpec {
+    const char* name;
+    int selType;  // 0 object, 1 plane
+    std::vector<UsageSpec> usages;
+};
+
+// A configuration written in code, of the selections given.
+std::unique_ptr<Parser::_StdConfigInfo> Config(const std::vector<SelectionSpec>& selections) {
+    auto info = std::make_unique<Parser::_StdConfigInfo>();
+    info->nSelConfig = static_cast<int>(selections.size());
+    info->pSelConfig.reset(new Parser::_StdConfigRecord[selections.size()]);
+    for (std::size_t s = 0; s < selections.size(); ++s) {
+        Parser::_StdConfigRecord& r = info->pSelConfig[s];
+        r.strName = selections[s].name;
+        r.nSelType = selections[s].selType;
+        r.nUsage = static_cast<int>(selections[s].usages.size());
+        r.pUsage.reset(new Parser::_StdSelUsageInfo[r.nUsage]);
+        for (int m = 0; m < r.nUsage; ++m) {
+            const UsageSpec& spec = selections[s].usages[static_cast<std::size_t>(m)];
+            Parser::_StdSelUsageInfo& u = r.pUsage[m];
+            u.strAttrName = spec.attr;
+            u.strFromName = spec.from;
+            u.strToName = spec.to;
+            u.strValueType = spec.valueType;
+            u.strDestination = spec.destination;
+            u.nRefSource = static_cast<int>(spec.refs.size());
+            u.pRefType.reset(new int[spec.refs.size()]);
+            u.strRefGeometry.reset(new UString[spec.refs.size()]);
+            for (std::size_t k = 0; k < spec.refs.size(); ++k) {
+                u.pRefType[k] = spec.refs[k].first;
+                u.strRefGeometry[k] = spec.refs[k].second;
+            }
+        }
+    }
+    return info;
+}
+
+class StdPartLinking : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        folder = StdPartFx::ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        part = PART_create_part(folder + "/plates.prt", PART_UNITS_METRIC);
+    }
+    void TearDown() override {
+        PART_close_all();
+        std::filesystem::remove_all(folder);
+    }
+    // A 10 x 20 x 30 box at the corner, its faces named by the title
+    // "FACE_NAME" after the side they face: "TOP", "Bottom", the others "side".
+    tag_t NamedBox(double cz = 0) {
+        FEATURE_RECORD* box = ShipFx::MakeBox(part, 10, 20, 30, 0, 0, cz);
+        UPDATE_do_update();
+        tag_t body = FREC_ask_body(box);
+        for (tag_t f : BODY_ask_faces(body)) {
+            double b[6];
+            MODL_ask_object_box(f, b);
+            const char* name = "side";
+            if (std::fabs(b[2] - b[5]) < 1e-9) name = std::fabs(b[2] - (cz + 30)) < 1e-9 ? "TOP" : "Bottom";
+            Attr::SetUserAttribute(f, "Names", "FACE_NAME", Attr::Value(UString(name)));
+        }
+        return body;
+    }
+    static double LowZ(tag_t f) {
+        double b[6];
+        EXPECT_TRUE(MODL_ask_object_box(f, b));
+        return b[2];
+    }
+    std::string folder;
+    PART_part* part = nullptr;
+};
+
+TEST_F(StdPartLinking, UsagesCollectTheNamedFacesOfTheSelection) {
+    tag_t body = NamedBox();
+    // Two template usages and one that goes to the registration take two
+    // usage numbers; the second usage takes the object itself.
+    auto config = Config({{"Plate", 0,
+                           {{"FACE_NAME", "top|BOTTOM", "PLATE_FACE", "face", "", {}},
+                            {"FACE_NAME", "TOP", "REG", "face", "Registration", {}},
+                            {"", "Self", "PLATE_BODY", "", "template", {}}}}});
+    StandardPartSelectionUsage usage;
+    usage.Init(config.get());
+    ASSERT_EQ(usage.GetSize(), 2);
+    std::vector<UString> messages;
+    tag_t objects[] = {body};
+    ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, objects, nullptr, messages));
+    EXPECT_TRUE(messages.empty());
+    const std::vector<tag_t>& faces = *usage.GetEntityVector(0);
+    ASSERT_EQ(faces.size(), 2u);
+    std::vector<double> z{LowZ(faces[0]), LowZ(faces[1])};
+    std::sort(z.begin(), z.end());
+    EXPECT_NEAR(z[0], 0, 1e-9);
+    EXPECT_NEAR(z[1], 30, 1e-9);
+    EXPECT_EQ(usage.GetLinkingEntity(0), NULL_TAG);  // two faces: not yet one
+    EXPECT_EQ(usage.GetNameString(0).str(), "PLATE_FACE");
+    EXPECT_EQ(usage.GetAttrName(0).str(), "FACE_NAME");
+    EXPECT_EQ(usage.GetSelEntity(0), body);
+    EXPECT_EQ(*usage.GetEntityVector(1), std::vector<tag_t>{body});
+    EXPECT_EQ(usage.GetLinkingEntity(1), body);
+    EXPECT_EQ(usage.GetNameString(1).str(), "PLATE_BODY");
+}
+
+TEST_F(StdPartLinking, SelectionsThatYieldNothingAreReported) {
+    tag_t body = NamedBox();
+    auto config = Config({{"Plate", 0,
+                           {{"FACE_NAME", "Deck", "A", "face", "", {}},
+                            {"FACE_NAME", "TOP", "B", "vertex", "", {}}}},
+                          {"Frame", 1, {{"", "", "FRAME_PLANE", "", "", {}}}}});
+    StandardPartSelectionUsage usage;
+    usage.Init(config.get());
+    ASSERT_EQ(usage.GetSize(), 3);
+    std::vector<UString> messages;
+    tag_t objects[] = {body};
+    tag_t planes[] = {NULL_TAG};
+    ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, objects, planes, messages));
+    std::vector<std::string> texts;
+    for (const UString& m : messages) texts.push_back(m.str());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Cannot find geomtry with name Deck in the selection.",
+                                               "Selected object for TOP is invalid.",
+                                               "Missing datum plane for FRAME_PLANE."}));
+    // A missing object ends the preparation.
+    tag_t none[] = {NULL_TAG};
+    EXPECT_FALSE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, none, planes, messages));
+    EXPECT_FALSE(SHIP_STDPART_UTILS_prepare_linking_geometries(nullptr, &usage, objects, planes, messages));
+}
+
+TEST_F(StdPartLinking, IntersectionKeepsTheFacesThatCrossThePlane) {
+    tag_t body = NamedBox();
+    auto config = Config({{"Plate", 0, {{"FACE_NAME", "TOP|Bottom|side", "FACES", "face", "", {{2, "Frame"}}}}},
+                          {"Frame", 1, {{"", "", "FRAME", "", "", {}}}}});
+    struct Case {
+        double z;
+        std::size_t crossing;  // 0: the check fails
+    } cases[] = {{15, 4}, {30, 5}, {0, 5}, {40, 0}};  // a face touching the plane crosses it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        double origin[3] = {0, 0, c.z}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        tag_t plane = DPLANE_create_fixed(origin, matrix);
+        StandardPartSelectionUsage usage;
+        usage.Init(config.get());
+        std::vector<UString> messages;
+        tag_t objects[] = {body};
+        tag_t planes[] = {plane};
+        if (!c.crossing) {
+            try {
+                SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, objects, planes, messages);
+                ADD_FAILURE() << "no face crosses the plane";
+            } catch (Error::Exception& e) {
+                EXPECT_EQ(e.askCode(), STDPART_ERR_INTERSECTION);
+            }
+            continue;
+        }
+        ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, objects, planes, messages));
+        EXPECT_EQ(usage.GetLinkingEntity(1), plane);
+        EXPECT_EQ(usage.GetEntityVector(0)->size(), c.crossing);
+    }
+}
+
+TEST_F(StdPartLinking, DistanceCheckPairsTheNearestFaces) {
+    // The plate's faces at z 0 and 30; the bracket's at z 35 and 65.
+    tag_t plate = NamedBox();
+    tag_t bracket = NamedBox(35);
+    auto config = Config({{"Plate", 0, {{"FACE_NAME", "TOP|Bottom", "PLATE", "face", "", {{4, "Bracket"}}}}},
+                          {"Bracket", 0, {{"FACE_NAME", "TOP|bottom", "BRACKET", "face", "", {{4, "Plate"}}}}}});
+    StandardPartSelectionUsage usage;
+    usage.Init(config.get());
+    std::vector<UString> messages;
+    tag_t objects[] = {plate, bracket};
+    ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, objects, nullptr, messages));
+    ASSERT_NE(usage.GetLinkingEntity(0), NULL_TAG);
+    ASSERT_NE(usage.GetLinkingEntity(1), NULL_TAG);
+    EXPECT_NEAR(LowZ(usage.GetLinkingEntity(0)), 30, 1e-9);  // the plate's top
+    EXPECT_NEAR(LowZ(usage.GetLinkingEntity(1)), 35, 1e-9);  // the bracket's bottom
+}
+
+TEST_F(StdPartLinking, DistanceCheckAgainstAnEmptyUsagePairsNothing) {
+    tag_t plate = NamedBox();
+    tag_t bracket = NamedBox(35);
+    // The bracket has no face of that name: its usage stays empty.
+    auto config = Config({{"Plate", 0, {{"FACE_NAME", "TOP|Bottom", "PLATE", "face", "", {{4, "Bracket"}}}}},
+                          {"Bracket", 0, {{"FACE_NAME", "Web", "BRACKET", "face", "", {{4, "Plate"}}}}}});
+    StandardPartSelectionUsage usage;
+    usage.Init(config.get());
+    std::vector<UString> messages;
+    tag_t objects[] = {plate, bracket};
+    ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, objects, nullptr, messages));
+    EXPECT_EQ(usage.GetLinkingEntity(0), NULL_TAG);
+    EXPECT_EQ(usage.GetLinkingEntity(1), NULL_TAG);
+    EXPECT_EQ(usage.GetEntityVector(0)->size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StdPartLinking, ALinkRepointedToTheChosenFaceMovesThePlacedBodyOntoIt) {
+    // Two plates in their own part; the library model links the first
+    // plate's top face.
+    tag_t first = NamedBox();
+    FEATURE_RECORD* secondBox = ShipFx::MakeBox(part, 10, 20, 30, 100, 50, 5);
+    UPDATE_do_update();
+    tag_t second = FREC_ask_body(secondBox);
+    for (tag_t f : BODY_ask_faces(second)) Attr::SetUserAttribute(f, "Names", "FACE_NAME", Attr::Value(UString("side")));
+    auto topOf = [](tag_t body) {
+        tag_t top = NULL_TAG;
+        double best = -1e30;
+        for (tag_t f : BODY_ask_faces(body)) {
+            double b[6];
+            MODL_ask_object_box(f, b);
+            if (std::fabs(b[2] - b[5]) < 1e-9 && b[2] > best) best = b[2], top = f;
+        }
+        return top;
+    };
+    const std::string modelPath = folder + "/lib/bracket.prt";
+    PART_part* model = PART_create_part(modelPath, PART_UNITS_METRIC);
+    FEATURE_RECORD* link = nullptr;
+    ASSERT_EQ(FERREL_create_linked_face(model, topOf(first), NULL_TAG, &link), 0);
+    OBJ_set_name(FREC_ask_body(link), "PLATE_FACE");
+    PART_save(model);
+    PART_close(model);
+
+    PART_part* ship = PART_create_part(folder + "/ship.prt", PART_UNITS_METRIC);
+    tag_t instance = SHIP_STDPART_UTILS_create_std_part(OM_ask_object_tag(ship), modelPath.c_str());
+    ASSERT_NE(instance, NULL_TAG);
+    PART_part* placed = OCC_ask_child_part_of_instance(instance);
+    ASSERT_NE(placed, nullptr);
+    FEATURE_RECORD* placedLink = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(placed)))
+        if (FERREL_is_extraction(r)) placedLink = r;
+    ASSERT_NE(placedLink, nullptr);
+    EXPECT_TRUE(SHIP_STDPART_UTILS_is_ferrel_link_feature(OM_ask_object_tag(placedLink)));
+
+    // The designer chose the second plate's top face.
+    tag_t chosen = topOf(second);
+    auto config = Config({{"Plate", 0, {{"", "Self", "plate_face", "", "", {}}}}});
+    StandardPartSelectionUsage usage;
+    usage.Init(config.get());
+    std::vector<UString> messages;
+    tag_t objects[] = {chosen};
+    ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, objects, nullptr, messages));
+    EXPECT_TRUE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
+
+    ASSERT_TRUE(SHIP_STDPART_UTILS_update_references(instance, &usage, messages, true));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(CONTEXT_ask_work_part(), ship);
+    EXPECT_EQ(ASSY_ask_component_ref_set_name(instance).str(), "Entire Part");  // the model has no "STDPART" set
+    double want[6], got[6];
+    ASSERT_TRUE(MODL_ask_object_box(chosen, want));
+    ASSERT_TRUE(MODL_ask_object_box(FREC_ask_body(placedLink), got));
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6 * (1 + std::fabs(want[k]))) << k;
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
+
+    // A target no link can follow is reported and changes nothing.
+    auto bodyConfig = Config({{"Plate", 0, {{"", "Self", "PLATE_FACE", "", "", {}}}}});
+    StandardPartSelectionUsage bodyUsage;
+    bodyUsage.Init(bodyConfig.get());
+    tag_t bodies[] = {first};
+    ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(bodyConfig.get(), &bodyUsage, bodies, nullptr, messages));
+    ASSERT_TRUE(SHIP_STDPART_UTILS_update_references(instance, &bodyUsage, messages, true));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].str(), "There is unsupported ferrel link type in the template model");
+    EXPECT_EQ(FERREL_ask_link_source(placedLink), chosen);
+    EXPECT_FALSE(SHIP_STDPART_UTILS_update_references(NULL_TAG, &usage, messages, true));
+}
+
+}  // namespace
