@@ -19,6 +19,10 @@
 #include "ship/no/ind/plates/Ship_PlateUtil.h"
 #include "vemo/attr.h"
 #include "vemo/exp.h"
+#include "vemo/face_label.h"
+#include "vemo/sketch.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_curves.h"
@@ -345,6 +349,87 @@ TEST_F(BasicDesignGeometry, ASheetThickensByTheStockOfItsFaces) {
 
     EXPECT_EQ(BDU::ThickenPlateBodyByStock(0, {}, 0.01, nullptr, matched, sides), 0);
     QG_ENTITY_delete(1, &strip);
+}
+
+TEST_F(BasicDesignGeometry, APlateThickenedByDataKeepsTheStockButNotTheHostsFaceLabels) {
+    // The sheet's faces carry the host's labels of the feature that built
+    // them and their stock; the plate made from a copy answers for no
+    // feature's faces but keeps the stock.
+    const tag_t strip = Strip(2);
+    for (tag_t face : FacesOf(strip)) {
+        FREF_face_label_t label;
+        label.stamp = 7;
+        label.number = 3;
+        FREF_set_face_label(face, label);
+        Stock(face, 0, 8);
+    }
+    Ship::PlateUtil_thickenData_t data;
+    data.thickness = 8;
+    data.thicken = 1;
+    std::set<int> matched, sides;
+    const int plate = BDU::ThickenPlateBodyByStock(static_cast<int>(strip), {}, 0.01, &data, matched, sides);
+    ASSERT_NE(plate, 0);
+    int labelled = 0, stocked = 0;
+    for (tag_t face : FacesOf(static_cast<tag_t>(plate))) {
+        if (FREF_ask_face_label(face) != FREF_face_label_t{}) ++labelled;
+        double offset = 0, thickness = 0, density = 0;
+        UString material, grade;
+        if (BDU::AskFaceMaterialAttribute(static_cast<int>(face), &offset, &thickness, &density, material, grade))
+            ++stocked;
+    }
+    EXPECT_EQ(labelled, 0);
+    EXPECT_GT(stocked, 0);
+    // The sheet keeps its own labels.
+    for (tag_t face : FacesOf(strip)) EXPECT_EQ(FREF_ask_face_label(face).stamp, 7);
+    QG_ENTITY_delete(1, reinterpret_cast<const tag_t*>(&plate));
+    QG_ENTITY_delete(1, &strip);
+}
+
+TEST_F(BasicDesignGeometry, AStiffenerThicknessComesFromItsPlateOrItsSectionSketch) {
+    const tag_t partTag = OM_ask_object_tag(m_part);
+    Ship::StiffenerStock* stock = Ship::StiffenerStockFactory::Create(partTag);
+    Ship::PlateStock* plate = Ship::PlateStockFactory::Create(partTag);
+    EXP_edit_exp(partTag, plate->GetThickness(), "12");
+    stock->SetPlateStockObject(plate);
+    double t = -1;
+    EXPECT_FALSE(BDU::GetStiffenerThickness(nullptr, false, &t));
+    stock->SetSectionType(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+    EXPECT_TRUE(BDU::GetStiffenerThickness(stock, false, &t));
+    EXPECT_DOUBLE_EQ(t, 12);
+
+    // A profile: the section sketch under the library feature, an L of web
+    // 100 (y) and flange 60 (x) with a rounded heel.
+    stock->SetSectionType(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Profile);
+    EXPECT_FALSE(BDU::GetStiffenerThickness(stock, true, &t));  // no feature
+    EXPECT_DOUBLE_EQ(t, 0.05 * 1000);
+    FEATURE_RECORD* sheet = nullptr;
+    ASSERT_EQ(0, CM_create_frec(PART_ask_cm_part_of_part_p(m_part), Ship::SteelFeatureSpreadsheetParmsClassId, &sheet));
+    stock->SetSpreadsheetSketchFeature(OM_ask_object_tag(sheet));
+    const double origin[3] = {0, 0, 0}, x[3] = {0, 1, 0}, y[3] = {0, 0, 1};
+    const tag_t sketch = SKETCH_create(origin, x, y);
+    EXPECT_FALSE(BDU::GetStiffenerThickness(stock, true, &t));  // no sketch under it yet
+    FEATURE_RECORD* sketchFeature = SKETCH_create_feature(PART_ask_cm_part_of_part_p(m_part), sketch);
+    FREC_add_slave_feature(sheet, sketchFeature, false);
+    EXPECT_FALSE(BDU::GetStiffenerThickness(stock, true, &t));  // a sketch without curves
+    const double a[2] = {0, 10}, b[2] = {0, 100}, c[2] = {10, 0}, d[2] = {60, 0};
+    SKETCH_add_line(sketch, a, b, false);
+    SKETCH_add_line(sketch, c, d, false);
+    const double centre[2] = {10, 10};
+    SKETCH_add_arc(sketch, centre, 10, M_PI, 1.5 * M_PI, false);
+    const double far[2] = {500, 500};
+    SKETCH_add_point(sketch, far, false);  // points are no curves
+    struct Case {
+        bool height;
+        double extent;
+    } cases[] = {{true, 100}, {false, 60}};
+    for (const Case& k : cases) {
+        EXPECT_TRUE(BDU::GetStiffenerThickness(stock, k.height, &t));
+        EXPECT_NEAR(t, k.extent, 1e-9) << k.height;
+    }
+    // The stock may name the sketch feature itself.
+    stock->SetSpreadsheetSketchFeature(OM_ask_object_tag(sketchFeature));
+    EXPECT_TRUE(BDU::GetStiffenerThickness(stock, true, &t));
+    EXPECT_NEAR(t, 100, 1e-9);
 }
 
 TEST_F(BasicDesignGeometry, AFailedThickeningLeavesNoKernelBodyBehind) {

@@ -31,7 +31,9 @@
 #include "vemo/om_host.h"
 #include "vemo/om_transient_map.h"
 #include "vemo/om_undo.h"
+#include "vemo/occurrence.h"
 #include "vemo/part.h"
+#include "vemo/commit_services.h"
 #include "vemo/sm.h"
 #include "vemo/temp_latent_body.h"
 
@@ -461,6 +463,60 @@ TEST_F(Solids, ReferencesResolveAndBasicDesignEntitiesAreKnownByTheirMarks) {
     BDU::GetPlaneOriginAndNormal(datum, at, along);
     EXPECT_EQ(at.z, 5);
     EXPECT_EQ(along.z, 1);
+}
+
+TEST_F(Solids, SelectedObjectsAreStoredAsReferencesAndSelectedThroughTheWorkOccurrence) {
+    FEATURE_RECORD* box = ShipFx::MakeBox(part, 20, 20, 20);
+    FEATURE_RECORD* user = ShipFx::MakeBox(part, 5, 5, 5);
+    const tag_t body = ShipFx::BodyOf(box);
+    const tag_t bodyRef = FREC_ask_body_refs(box).front();
+    const tag_t face = ShipFx::FaceNear(body, 0, 0, 20);
+    const tag_t faceRef = FACEREF_create(face);
+    const tag_t edge = BODY_ask_edges(body).front();
+    const double p[3] = {0, 0, 0}, q[3] = {10, 0, 0};
+    const tag_t line = CURVE_create_line(p, q);
+
+    // Previews keep what was picked; a commit stores references.
+    EXPECT_EQ(BDU::AskStoringTaggedObjectOfSolid(user, true, body), body);
+    EXPECT_EQ(BDU::AskStoringTaggedObjectOfSolid(user, true, face), face);
+    EXPECT_TRUE(BDU::AskStoringTaggedObjectOfSolid(nullptr, false, NULL_TAG) == NULL_TAG);
+    const std::vector<FEATURE_RECORD*> before = BREF_ask_all_frecs_of_bref(bodyRef);
+    EXPECT_EQ(std::count(before.begin(), before.end(), user), 0);
+    EXPECT_EQ(BDU::AskStoringTaggedObjectOfSolid(user, false, body), bodyRef);
+    const std::vector<FEATURE_RECORD*> after = BREF_ask_all_frecs_of_bref(bodyRef);
+    EXPECT_EQ(std::count(after.begin(), after.end(), user), 1);  // registered as a user
+    EXPECT_EQ(BDU::AskStoringTaggedObjectOfSolid(nullptr, false, face), faceRef);
+    EXPECT_EQ(BDU::AskStoringTaggedObjectOfSolid(nullptr, false, edge), edge);  // no reference yet
+    EXPECT_EQ(BDU::AskStoringTaggedObjectOfSolid(nullptr, false, line), line);
+
+    // Selected back: without an assembly each object is itself.
+    EXPECT_EQ(BDU::AskUsingTagFromParmsToBuilder(line), line);
+    EXPECT_EQ(BDU::AskUsingTagFromParmsToBuilder(NULL_TAG), NULL_TAG);
+    // In an assembly whose component is the work occurrence, the stored
+    // object comes back as its occurrence there, and goes in as its
+    // prototype's reference.
+    PART_part* assembly = ShipFx::NewPart("solids_assembly");
+    ASSY_create_component(assembly, PART_ask_name(part).str().c_str(), nullptr);
+    const tag_t childOcc = ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assembly)).front();
+    CONTEXT_set_work_occ_quiet(childOcc);
+    const tag_t lineOcc = BDU::AskUsingTagFromParmsToBuilder(line);
+    EXPECT_TRUE(OCC_is_occurrence(lineOcc));
+    EXPECT_EQ(OCC_ask_prototype(lineOcc), line);
+    EXPECT_EQ(OCC_ask_part_occ(lineOcc), childOcc);
+    EXPECT_EQ(BDU::AskStoringTaggedObjectOfSolid(nullptr, false, lineOcc), line);
+    const tag_t bodyOcc = BDU::AskUsingTagFromParmsToBuilder(body);
+    EXPECT_EQ(OCC_ask_prototype(bodyOcc), body);
+    EXPECT_EQ(BDU::AskStoringTaggedObjectOfSolid(user, false, bodyOcc), bodyRef);
+    EXPECT_EQ(BDU::AskStoringTaggedObjectOfSolid(user, true, bodyOcc), body);
+
+    // An edit works on its own copy of a feature's collector, never on the
+    // feature's.
+    const tag_t collector = BDU::CreateDumbCollectorFromFaces(1, &face);
+    const tag_t copy = BDU::CloneFerrelObjectForEdit(collector);
+    EXPECT_NE(copy, NULL_TAG);
+    EXPECT_NE(copy, collector);
+    EXPECT_EQ(SC_ask_faces(copy), std::vector<tag_t>{face});
+    EXPECT_EQ(BDU::CloneFerrelObjectForEdit(NULL_TAG), NULL_TAG);
 }
 
 }  // namespace

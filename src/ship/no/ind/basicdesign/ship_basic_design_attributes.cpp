@@ -1,5 +1,7 @@
 // Kernel attributes of basic-design plates: the plate kind of a body and the
 // stock of each plate face, which thickening and trimming read back.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -10,15 +12,19 @@
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/attr.h"
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/om_object.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
+#include "vemo/sketch.h"
+#include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -206,6 +212,73 @@ void AssignStiffenerStockAttributes(const StiffenerStock* stock, tag_t object, b
         AssignPlateStockAttributes(stock->GetPlateStockObject(), object, locked);
     else if (stock->GetSectionType() == JA_STIFFENER_STOCK_BUILDER_StockSectionType_Profile)
         AssignSpreadSheetStockAttributes(stock->GetSpreadsheetSketchFeature(), object, locked);
+}
+
+namespace {
+
+// The extent of a sketch's curve members along its own X or Y axis (sketch
+// coordinates): lines and other members by their ends, arcs with the axis
+// points they pass. False when the sketch has no curve.
+bool SketchCurvesExtent(tag_t sketch, bool alongY, double* extent) {
+    double low = 1e300, high = -1e300;
+    auto take = [&](const double p[3]) {
+        const double v = alongY ? p[1] : p[0];
+        low = std::min(low, v);
+        high = std::max(high, v);
+    };
+    for (tag_t member : SKETCH_ask_geometry(sketch)) {
+        const int kind = SKETCH_ask_curve_kind(member);
+        if (kind == SKETCH_CURVE_POINT) continue;
+        double start[3], end[3];
+        SKETCH_ask_curve_ends(member, start, end);
+        take(start);
+        take(end);
+        if (kind == SKETCH_CURVE_ARC) {
+            double centre[3], radius = 0, a0 = 0, a1 = 0;
+            SKETCH_ask_arc(member, centre, &radius, &a0, &a1);
+            while (a1 < a0) a1 += 2 * M_PI;
+            for (int k = -4; k <= 8; ++k) {
+                const double a = k * 0.5 * M_PI;
+                if (a < a0 || a > a1) continue;
+                const double p[3] = {centre[0] + radius * std::cos(a), centre[1] + radius * std::sin(a), 0};
+                take(p);
+            }
+        } else if (kind == SKETCH_CURVE_SPLINE) {
+            const std::vector<double> xy = SKETCH_ask_spline_points(member);
+            for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+                const double p[3] = {xy[i], xy[i + 1], 0};
+                take(p);
+            }
+        }
+    }
+    if (low > high) return false;
+    *extent = high - low;
+    return true;
+}
+
+}  // namespace
+
+bool GetStiffenerThickness(const StiffenerStock* stock, bool heightDirection, double* thickness) {
+    if (!stock || !thickness) return false;
+    *thickness = 0.05 * Units::KernelToPart();
+    if (stock->GetSectionType() == JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate) {
+        const PlateStock* plate = stock->GetPlateStockObject();
+        if (!plate || !plate->GetThickness()) return false;
+        *thickness = SHIP_UTILS_EvaluateExpressionRHS(plate->GetThickness());
+        return true;
+    }
+    if (stock->GetSectionType() != JA_STIFFENER_STOCK_BUILDER_StockSectionType_Profile) return false;
+    const tag_t featureTag = stock->GetSpreadsheetSketchFeature();
+    auto* record = dynamic_cast<FEATURE_RECORD*>(featureTag ? OM::TAG_ask_pointer_of_tag(featureTag) : nullptr);
+    if (!record) return false;
+    tag_t sketch = SKET_is_a_sketch_frec(record) ? SKETCH_ask_sketch_of_feature(featureTag) : NULL_TAG;
+    if (!sketch)
+        for (FEATURE_RECORD* slave : FREC_ask_slave_features(record))
+            if (SKET_is_a_sketch_frec(slave)) {
+                sketch = SKETCH_ask_sketch_of_feature(OM_ask_object_tag(slave));
+                break;
+            }
+    return sketch && SketchCurvesExtent(sketch, heightDirection, thickness);
 }
 
 }  // namespace Utils

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
+#include "vemo/commit_services.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/feature.h"
@@ -88,6 +90,47 @@ bool IsBasicDesignEntity(tag_t tag, bool includeSeams) {
     }
     if (counted && !includeSeams && ParmsOfClass(OwnerOf(entity), "Vemo::Ship::BasicDesign::Seam")) return false;
     return counted;
+}
+
+tag_t AskStoringTaggedObjectOfSolid(FEATURE_RECORD* record, bool prototypeOnly, tag_t object) {
+    if (!object) return NULL_TAG;
+    const tag_t prototype = OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object;
+    int type = OBJ_TYPE_NONE, subtype = 0;
+    OBJ_ask_type_and_subtype(prototype, &type, &subtype);
+    if (!prototype || type != OBJ_TYPE_SOLID_BODY || prototypeOnly) return prototype;
+    SHIP_UTILS_loadPartOfObject(prototype);
+    if (subtype == OBJ_SUBTYPE_BODY) {
+        const tag_t reference = BREF_ask_bref_of_eidbody(prototype);
+        if (!reference) return prototype;
+        if (record) BREF_add_usedby_frec_to_bref(reference, record);
+        return reference;
+    }
+    const tag_t reference = subtype == OBJ_SUBTYPE_FACE   ? FACEREF_ask_reference_of_face(prototype)
+                            : subtype == OBJ_SUBTYPE_EDGE ? EDGEREF_ask_reference_of_edge(prototype)
+                                                          : NULL_TAG;
+    return reference ? reference : prototype;
+}
+
+tag_t AskUsingTagFromParmsToBuilder(tag_t tag) {
+    if (!tag) return NULL_TAG;
+    // Objects of this type are selected as they are stored, never through
+    // an occurrence.
+    constexpr int kSelectedAsStored = 113;
+    if (OBJ_ask_type(tag) == kSelectedAsStored) return tag;
+    const tag_t context = CONTEXT_ask_work_occ();
+    if (!context || !OCC_is_part_occurrence(context)) return tag;
+    const tag_t prototype = OCC_is_occurrence(tag) ? OCC_ask_prototype(tag) : tag;
+    if (const tag_t occurrence = OCC_find_occurrence(context, prototype)) return occurrence;
+    return tag;
+}
+
+tag_t CloneFerrelObjectForEdit(tag_t tag) {
+    if (!tag) return NULL_TAG;
+    CPD::ICPDUtils* utils = CPD::AskUtils();
+    // A linked copy is edited through the object it links to; anything else
+    // is copied for the edit as it is.
+    const tag_t link = utils->AskLinkedSource(tag);
+    return utils->MapObjectOutOfElement(link ? link : tag);
 }
 
 void GetPlaneOriginAndNormal(tag_t plane, Math::Point3& point, Math::Vector3& normal) {

@@ -14,6 +14,7 @@
 #include "vemo/curve_join.h"
 #include "vemo/error.h"
 #include "vemo/feature_curves.h"
+#include "vemo/face_label.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/known_errors.h"
@@ -344,6 +345,8 @@ int ThickenPlateBodyByStock(int sheet, const std::vector<int>& edges, double tol
         tag_t copy = NULL_TAG;
         QG_ENTITY_copy(static_cast<tag_t>(sheet), &copy);
         pieces.bodies.push_back(copy);
+        // The copy's faces would otherwise answer for the sheet's faces.
+        strip_zan_body(copy);
         int n = 0;
         tag_t* parts = nullptr;
         QG_BODY_disjoin(copy, &n, &parts);

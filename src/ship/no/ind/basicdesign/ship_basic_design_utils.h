@@ -39,6 +39,7 @@ enum Ship_DirectionOrientation_type_t : int {
 };
 
 namespace Vemo {
+class FEATURE_RECORD;
 namespace Ship {
 namespace Utils {
 
@@ -134,6 +135,24 @@ KEELFORM_EXPORT bool AskFaceMaterialAttribute(int face, double* offset, double* 
 // a body reference's body; 0 for 0 or a tag of no object; any other object
 // itself.
 KEELFORM_EXPORT tag_t AskZanEidOfTaggedObject(tag_t tag);
+// The tag under which a builder stores a selected object in a feature's
+// parameters: an occurrence's prototype; for a body (after loading its
+// part) its body reference, the record registered as one of its users; for
+// a face or edge the reference the host keeps for it. Unchanged with
+// `prototypeOnly` (previews), for objects of other types and where no
+// reference exists.
+KEELFORM_EXPORT tag_t AskStoringTaggedObjectOfSolid(FEATURE_RECORD* record, bool prototypeOnly, tag_t object);
+// Back from what a feature stores to what a builder selects: the object's
+// occurrence in the work occurrence, when there is one.
+KEELFORM_EXPORT tag_t AskUsingTagFromParmsToBuilder(tag_t tag);
+// A copy of a feature's object that an edit works on (0 for 0): of the
+// object a linked copy links to, else of the object itself.
+KEELFORM_EXPORT tag_t CloneFerrelObjectForEdit(tag_t tag);
+// The thickness of a stiffener stock (part units, starting at 0.05 kernel
+// units): a plate section's evaluated plate thickness; a profile section's
+// extent of its sketch's curves along the sketch's Y (`heightDirection`) or
+// X axis. False for no stock or a profile without sketch curves.
+KEELFORM_EXPORT bool GetStiffenerThickness(const StiffenerStock* stock, bool heightDirection, double* thickness);
 // Whether a basic-design feature made the entity (an occurrence answers for
 // its prototype): a plate system's body, or a face or edge of it; a curve
 // that carries the user attribute "ProfileSystem". Without `includeSeams` an
