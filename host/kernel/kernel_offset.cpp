@@ -6,6 +6,8 @@
 #include <BRepLib.hxx>
 #include <BRepOffset_MakeOffset.hxx>
 #include <BRepOffset_MakeSimpleOffset.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Builder.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
@@ -13,11 +15,14 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
+#include <gp_Pln.hxx>
 
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "kernel_ops_internal.h"
 
@@ -210,6 +215,51 @@ int QG_FACE_offset(int n_faces, const tag_t* faces, const double* distances, con
 
 namespace {
 
+// Whether every face of the shell lies in one plane with its outward normal
+// the same way, which it returns: such a sheet thickens as a prism.
+bool OnePlane(const TopoDS_Shape& shell, gp_Dir& normal) {
+    bool first = true;
+    gp_Pln plane;
+    for (TopExp_Explorer ex(shell, TopAbs_FACE); ex.More(); ex.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(ex.Current());
+        BRepAdaptor_Surface s(face, Standard_False);
+        if (s.GetType() != GeomAbs_Plane) return false;
+        gp_Pln p = s.Plane();
+        gp_Dir d = p.Axis().Direction();
+        if (face.Orientation() == TopAbs_REVERSED) d.Reverse();
+        if (first) {
+            plane = p;
+            normal = d;
+            first = false;
+        } else if (!d.IsEqual(normal, Precision::Angular()) || plane.Distance(p.Location()) > LinearPrecision()) {
+            return false;
+        }
+    }
+    return !first;
+}
+
+// The solid swept by the planar shell along v: the shell, its translate and
+// a wall on each boundary edge. The sweep of a shell of several faces is a
+// solid per face, with walls between them on the inner edges; those walls
+// are left out and the outer faces, oriented as in their own solids, close
+// one solid.
+TopoDS_Shape PrismSolid(BRepPrimAPI_MakePrism& prism) {
+    TopTools_IndexedDataMapOfShapeListOfShape faceSolids;
+    TopExp::MapShapesAndUniqueAncestors(prism.Shape(), TopAbs_FACE, TopAbs_SOLID, faceSolids);
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    for (TopExp_Explorer solid(prism.Shape(), TopAbs_SOLID); solid.More(); solid.Next())
+        for (TopExp_Explorer ex(solid.Current(), TopAbs_FACE); ex.More(); ex.Next())
+            if (faceSolids.FindFromKey(ex.Current()).Extent() == 1) builder.Add(shell, ex.Current());
+    shell.Closed(Standard_True);
+    TopoDS_Solid solid;
+    builder.MakeSolid(solid);
+    builder.Add(solid, shell);
+    BRepLib::OrientClosedSolid(solid);
+    return solid;
+}
+
 // A thickened sheet: the result and, for each face, edge and vertex of the
 // thickened shell, its image on the front side (along the normals) and on
 // the back side, and for each boundary edge its side face.
@@ -261,11 +311,20 @@ int QG_BODY_thicken(tag_t sheet, double front, double back, const QG_BODY_thicke
         thickness = front + back;
     }
     TopoDS_Shape result;
-    std::function<TopoDS_Shape(const TopoDS_Shape&)> offsetImage;
     BRepOffset_MakeOffset mo;
     BRepOffset_MakeSimpleOffset so;
-    TopTools_IndexedMapOfShape resultMap;
-    if (!simple) {
+    // A flat sheet gives the same solid either way; the sweep costs far less
+    // than the offset, which intersects every face with its neighbours.
+    gp_Dir normal;
+    const bool flat = OnePlane(base, normal);
+    std::unique_ptr<BRepPrimAPI_MakePrism> prism;
+    if (flat) {
+        prism = std::make_unique<BRepPrimAPI_MakePrism>(base, gp_Vec(normal) * thickness, Standard_False,
+                                                        Standard_True);
+        if (!prism->IsDone())
+            QG_RAISE(QG_ERROR_local_op_failed, "%s: the flat sheet cannot be swept across its thickness.", fn);
+        result = PrismSolid(*prism);
+    } else if (!simple) {
         mo.Initialize(base, thickness, tolerance, BRepOffset_Skin, Standard_False, Standard_False,
                       GeomAbs_Intersection, Standard_True);
         mo.MakeOffsetShape();
@@ -306,6 +365,7 @@ int QG_BODY_thicken(tag_t sheet, double front, double back, const QG_BODY_thicke
     };
     // The image of a base entity on the offset side, of its own kind.
     auto offsetOf = [&](const TopoDS_Shape& s) -> TopoDS_Shape {
+        if (flat) return present(prism->LastShape(s));
         if (simple) {
             TopoDS_Shape g = so.Generated(s);
             return g.IsNull() ? g : present(g);
@@ -313,6 +373,10 @@ int QG_BODY_thicken(tag_t sheet, double front, double back, const QG_BODY_thicke
         for (TopTools_ListIteratorOfListOfShape it(mo.Generated(s)); it.More(); it.Next())
             if (it.Value().ShapeType() == s.ShapeType()) return present(it.Value());
         return TopoDS_Shape();
+    };
+    // The image of a base entity on the base side.
+    auto baseImage = [&](const TopoDS_Shape& s) -> TopoDS_Shape {
+        return present(flat ? prism->FirstShape(s) : s);
     };
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
     TopExp::MapShapesAndUniqueAncestors(result, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
@@ -331,7 +395,7 @@ int QG_BODY_thicken(tag_t sheet, double front, double back, const QG_BODY_thicke
     for (int i = 1; i <= c.faces.Extent(); ++i) {
         TopoDS_Shape bf = baseOf(c.faces(i));
         if (bf.IsNull()) QG_RAISE(QG_ERROR_local_op_failed, "%s: face %d of the sheet was lost on the way.", fn, i);
-        TopoDS_Shape atBase = present(bf), atOffset = offsetOf(bf);
+        TopoDS_Shape atBase = baseImage(bf), atOffset = offsetOf(bf);
         if (atBase.IsNull() || atOffset.IsNull())
             QG_RAISE(QG_ERROR_local_op_failed, "%s: a face of the sheet has no image in the solid.", fn);
         frontFace[i] = baseIsFront ? atBase : atOffset;
@@ -354,7 +418,7 @@ int QG_BODY_thicken(tag_t sheet, double front, double back, const QG_BODY_thicke
     for (int i = 1; i <= c.edges.Extent(); ++i) {
         TopoDS_Shape be = baseOf(c.edges(i));
         if (be.IsNull()) continue;
-        TopoDS_Shape atBase = present(be), atOffset = offsetOf(be);
+        TopoDS_Shape atBase = baseImage(be), atOffset = offsetOf(be);
         TopoDS_Shape backE = baseIsFront ? atOffset : atBase;
         TopoDS_Shape frontE = baseIsFront ? atBase : atOffset;
         // A boundary edge: its image on the base side meets a side face.

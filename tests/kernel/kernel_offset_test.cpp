@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <string>
 
 #include "kernel_ops_fixtures.h"
+#include "vemo/kernel_check.h"
 #include "vemo/sm.h"
 
 using namespace kt;
@@ -135,6 +138,92 @@ TEST(KernelThicken, FrontAndBackDistancesPlaceTheSlab) {
         }
         QG_ENTITY_delete(1, &sheet);
     }
+}
+
+// Flat sheets of several faces and of curved edges become one valid solid:
+// the sheet's faces and a wall on each boundary edge (none on the edges
+// between faces), the faces keeping their tags at the front, the back faces
+// and walls each recorded from its source and carrying its attribute.
+TEST(KernelThicken, AFlatSheetBecomesOneSolidWithAWallOnEachBoundaryEdgeOnly) {
+    struct Case {
+        const char* name;
+        std::function<tag_t()> make;
+        double area;
+        int faces, boundaryEdges;
+    };
+    auto strips = [] {
+        std::vector<tag_t> lines(4);
+        std::vector<QG_INTERVAL_t> intervals(4, QG_INTERVAL_t{{0, 0.25}});
+        for (int i = 0; i < 4; ++i) lines[i] = LineThrough(0.25 * i, 0, 0, 1, 0, 0);
+        const double width[3] = {0, 0.5, 0};
+        tag_t sheet = NULL_TAG;
+        QG_BODY_create_prism(4, lines.data(), intervals.data(), width, &sheet);
+        QG_ENTITY_delete(4, lines.data());
+        return sheet;
+    };
+    auto disc = [] {
+        QG_AXIS2_sf_t f = Frame(0, 0, 0);
+        tag_t sheet = NULL_TAG;
+        QG_BODY_create_sheet_circle(0.3, &f, &sheet);
+        return sheet;
+    };
+    const Case cases[] = {
+        {"two rectangles", TwoFaceSheet, 3.0, 2, 6},
+        {"four strips", strips, 0.5, 4, 10},
+        {"disc", disc, M_PI * 0.09, 1, 1},
+    };
+    const double t = 0.02;
+    for (const Case& c : cases)
+        for (bool ahead : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (ahead ? ", ahead" : ", behind"));
+            tag_t sheet = c.make();
+            std::vector<tag_t> faces = Faces(sheet), edges = Edges(sheet);
+            ASSERT_EQ(static_cast<size_t>(c.faces), faces.size());
+            double n[3];
+            Normal(faces[0], n);
+            ASSERT_NEAR(1.0, std::fabs(n[2]), 1e-12);
+            for (size_t i = 0; i < faces.size(); ++i) Mark(faces[i], 1 + static_cast<int>(i));
+            for (size_t i = 0; i < edges.size(); ++i) Mark(edges[i], 100 + static_cast<int>(i));
+            const double front = ahead ? t : 0, back = ahead ? 0 : t;
+            QG_TRACK_r_t tracking;
+            ASSERT_EQ(0, QG_BODY_thicken(sheet, front, back, nullptr, &tracking, nullptr));
+            logical valid = false;
+            QG_BODY_check(sheet, &valid);
+            EXPECT_TRUE(valid);
+            EXPECT_EQ(QG_BODY_type_solid, BodyType(sheet));
+            EXPECT_NEAR(c.area * t, Volume(sheet), 1e-12 * c.area);
+            EXPECT_EQ(static_cast<size_t>(2 * c.faces + c.boundaryEdges), Faces(sheet).size());
+            // The sheet's normals point along +z or -z: the front lies that way.
+            const double frontZ = n[2] > 0 ? front : -front, backZ = n[2] > 0 ? -back : back;
+            for (size_t i = 0; i < faces.size(); ++i) {
+                ASSERT_TRUE(Alive(faces[i]));
+                EXPECT_TRUE(Flat(faces[i]));
+                EXPECT_NEAR(frontZ, MidZ(faces[i]), 1e-12);
+                EXPECT_EQ(1 + static_cast<int>(i), MarkOf(faces[i]));
+            }
+            int fromFaces = 0, fromEdges = 0;
+            for (int i = 0; i < tracking.n_track_records; ++i) {
+                const QG_TRACK_record_t& r = tracking.track_records[i];
+                ASSERT_EQ(QG_TRACK_create, r.track);
+                ASSERT_EQ(1, r.n_product_topols);
+                tag_t product = r.product_topols[0], source = r.original_topols[0];
+                EXPECT_EQ(MarkOf(source), MarkOf(product));
+                if (ClassOf(source) == QG_CLASS_face) {
+                    ++fromFaces;
+                    EXPECT_TRUE(Flat(product));
+                    EXPECT_NEAR(backZ, MidZ(product), 1e-12);
+                } else {
+                    ++fromEdges;
+                    std::vector<double> b = Box(product);
+                    EXPECT_NEAR(std::min(frontZ, backZ), b[2], 1e-9);
+                    EXPECT_NEAR(std::max(frontZ, backZ), b[5], 1e-9);
+                }
+            }
+            QG_TRACK_r_f(&tracking);
+            EXPECT_EQ(c.faces, fromFaces);
+            EXPECT_EQ(c.boundaryEdges, fromEdges);
+            QG_ENTITY_delete(1, &sheet);
+        }
 }
 
 // Half a cylinder of radius 0.1 about the z axis, 0.5 long.
