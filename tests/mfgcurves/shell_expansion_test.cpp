@@ -190,6 +190,24 @@ protected:
         if (code) *code = c;
         return made ? FREC_ask_frec_of_object(made) : nullptr;
     }
+    static std::vector<tag_t> kernelBodies() {
+        int n = 0;
+        tag_t* all = nullptr;
+        QG_SESSION_ask_bodies(&n, &all);
+        std::vector<tag_t> out(all, all + n);
+        SM_free(all);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::vector<tag_t> kernelGeoms() {
+        int n = 0;
+        tag_t* all = nullptr;
+        QG_SESSION_ask_geoms(&n, &all);
+        std::vector<tag_t> out(all, all + n);
+        SM_free(all);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     static Ship::ShellExpansion* parms(FEATURE_RECORD* r) { return static_cast<Ship::ShellExpansion*>(r->GetParms()); }
     // The output curves by source.
     static std::multimap<tag_t, tag_t> outputs(FEATURE_RECORD* r) {
@@ -355,6 +373,10 @@ TEST_F(ShellExpansion, ValidationAnswersTheFirstFailingCheck) {
         return p;
     };
     tag_t stray = gridLike(0, "0.0"), justAbove = gridLike(1e-9, "1e-9");
+    tag_t strayX = DATUM_ask_plane_of_feature(GridFx::LoosePlane(0, 1800));
+    Ship::SHIP_UTILS_SetAttributeValue(strayX, "GSDNUMBER", UString("X_X"));
+    Ship::SHIP_UTILS_SetAttributeValue(strayX, "GSDDIR", UString("X"));
+    Ship::SHIP_UTILS_SetAttributeValue(strayX, "GSDDIMENSION", UString("1800"));
     // The one just above the base belongs to the grid.
     REFSET_add_members(OCC_find_ref_set_by_name(part, "GSD_GRID"), 1, &justAbove);
     struct Case {
@@ -376,6 +398,10 @@ TEST_F(ShellExpansion, ValidationAnswersTheFirstFailingCheck) {
         {"a grid-like base plane outside the grid set", [&](ShellExpansionBuilder* b) { b->GetBasePlane()->SetValue(stray); },
          3685076},
         {"an upper plane outside the grid set", [&](ShellExpansionBuilder* b) { b->GetUpperLimitPlane()->SetValue(stray); },
+         3685076},
+        {"a fore plane outside the grid set", [&](ShellExpansionBuilder* b) { b->GetForeLimitPlane()->SetValue(strayX); },
+         3685076},
+        {"an aft plane outside the grid set", [&](ShellExpansionBuilder* b) { b->GetAftLimitPlane()->SetValue(strayX); },
          3685076},
         {"an upper plane 1e-9 above the base passes",
          [&](ShellExpansionBuilder* b) { b->GetUpperLimitPlane()->SetValue(justAbove); }, 0},
@@ -415,13 +441,48 @@ TEST_F(ShellExpansion, AFailedCommitLeavesThePartAsItWas) {
     ASSERT_EQ(0, b->validate_nothrow());
     const std::size_t before = OBJ_ask_objects_of_type(part, OBJ_TYPE_NONE).size();
     const std::size_t records = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size();
+    const std::size_t curves = OBJ_ask_objects_of_type(part, OBJ_TYPE_LINE).size() +
+                               OBJ_ask_objects_of_type(part, OBJ_TYPE_SPLINE).size();
+    const std::vector<tag_t> bodies = kernelBodies(), geoms = kernelGeoms();
     int code = 0;
     FEATURE_RECORD* record = commit(b, &code);
     EXPECT_EQ(3685072, code);
     EXPECT_EQ(nullptr, record);
     EXPECT_EQ(records, FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size());
     EXPECT_EQ(NULL_TAG, OCC_find_ref_set_by_name(part, "SHELL_EXPANSION"));
+    EXPECT_EQ(curves, OBJ_ask_objects_of_type(part, OBJ_TYPE_LINE).size() +
+                          OBJ_ask_objects_of_type(part, OBJ_TYPE_SPLINE).size());
     EXPECT_EQ(before, OBJ_ask_objects_of_type(part, OBJ_TYPE_NONE).size());
+    // Every kernel entity the run made (working sheet, sections, girths)
+    // is released again.
+    EXPECT_EQ(bodies, kernelBodies());
+    EXPECT_EQ(geoms, kernelGeoms());
+}
+
+TEST_F(ShellExpansion, AnUpdateWithoutMainPlanesFailsThroughItsBodyCallback) {
+    tag_t body = hull();
+    FEATURE_RECORD* record = commit(builder(body));
+    ASSERT_NE(nullptr, record);
+    const std::multimap<tag_t, tag_t> before = outputs(record);
+    // The X main plane leaves the grid: the grid knows no ship axes.
+    tag_t mainX = plane("X");
+    REFSET_remove_members(OCC_find_ref_set_by_name(part, "GSD_GRID"), 1, &mainX);
+    const std::vector<tag_t> bodies = kernelBodies(), geoms = kernelGeoms();
+    int made = -1;
+    EXPECT_EQ(3685440, FMI_invoke_create_body(record, 0, &made));
+    EXPECT_EQ(0, made);
+    EXPECT_EQ(bodies, kernelBodies());
+    EXPECT_EQ(geoms, kernelGeoms());
+    // Through the update: the feature is failed with that code, its curves
+    // are left as they were.
+    FREC_mark_out_of_date(record);
+    UPDATE_do_update();
+    bool failed = false;
+    for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(record->ask_tag()))
+        if (d.code == 3685440 && d.type == Diagnostic::TYPE_ERROR) failed = true;
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(before, outputs(record));
+    for (const auto& [source, curve] : before) EXPECT_TRUE(OBJ_is_alive(curve));
 }
 
 TEST_F(ShellExpansion, WithoutTheGridNoBuilderIsMade) {
