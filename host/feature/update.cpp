@@ -550,7 +550,8 @@ int UPDATE_do_update() {
             }
             std::vector<tag_t> doomed = take(st.toDelete);
             // Features hear of plain objects going as of records going.
-            bool deletedRecords = FREC_process_delete_links_of_objects(doomed);
+            FREC_process_delete_links_of_objects(doomed);
+            bool deletedRecords = false;
             for (tag_t t : doomed) {
                 if (FEATURE_RECORD* r = Feature::RecordOf(t)) {
                     FREC_delete_features({r});

@@ -7,12 +7,12 @@
 
 namespace Vemo {
 
-// Before plain objects are deleted: every record of their parts that is not
-// among them gets its process-delete-links callback with the set of the
-// objects, so that it can clear what it names among them or join the set.
-// The records that joined are deleted (as FREC_delete_features deletes
-// them); the objects themselves are left for the caller to delete. Records
-// and dead tags in the list are skipped. True when records were deleted.
-bool FREC_process_delete_links_of_objects(const std::vector<tag_t>& objects);
+// Before plain objects are deleted: every record of their parts gets its
+// process-delete-links callback with the set of the objects, so that it can
+// drop what it names among them. Records are not deleted with them: one
+// that cannot do without an object fails at its next update, as before.
+// Records and dead tags in the list are skipped; the objects themselves are
+// left for the caller to delete.
+void FREC_process_delete_links_of_objects(const std::vector<tag_t>& objects);
 
 }  // namespace Vemo
