@@ -16,4 +16,5 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/face_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_bulletin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_tree.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/topol_time_stamp.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/topol_time_stamp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/object_delete_links.cpp)

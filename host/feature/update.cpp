@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "feature_internal.h"
+#include "vemo/feature_delete_links.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/diagnostic.h"
 #include "vemo/error.h"
@@ -551,8 +552,11 @@ int UPDATE_do_update() {
                 OM::Object* o = TAG_ask_pointer_of_tag(t);
                 if (o && OM::IsSubClass(o->GetClassId(), RM_entityClassId)) static_cast<RM_entity*>(o)->update();
             }
+            std::vector<tag_t> doomed = take(st.toDelete);
+            // Features hear of plain objects going as of records going.
+            FREC_process_delete_links_of_objects(doomed);
             bool deletedRecords = false;
-            for (tag_t t : take(st.toDelete)) {
+            for (tag_t t : doomed) {
                 if (FEATURE_RECORD* r = Feature::RecordOf(t)) {
                     FREC_delete_features({r});
                     deletedRecords = true;

@@ -190,6 +190,24 @@ protected:
         if (code) *code = c;
         return made ? FREC_ask_frec_of_object(made) : nullptr;
     }
+    static std::vector<tag_t> kernelBodies() {
+        int n = 0;
+        tag_t* all = nullptr;
+        QG_SESSION_ask_bodies(&n, &all);
+        std::vector<tag_t> out(all, all + n);
+        SM_free(all);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::vector<tag_t> kernelGeoms() {
+        int n = 0;
+        tag_t* all = nullptr;
+        QG_SESSION_ask_geoms(&n, &all);
+        std::vector<tag_t> out(all, all + n);
+        SM_free(all);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     static Ship::ShellExpansion* parms(FEATURE_RECORD* r) { return static_cast<Ship::ShellExpansion*>(r->GetParms()); }
     // The output curves by source.
     static std::multimap<tag_t, tag_t> outputs(FEATURE_RECORD* r) {
@@ -293,17 +311,12 @@ TEST_F(ShellExpansion, AnotherUpdateKeepsCurvesAndFollowsDeletedSourcesAndSwitch
     EXPECT_EQ(first, outputs(record));
     EXPECT_TRUE(Attr::HasUserAttribute(mappedWaterline, "PLATE_SEAM", Attr::TYPE_STRING));
 
-    // The waterline goes (the host tells the feature what is being deleted
-    // first): its source entry is cleared, its line stays until the next
-    // update deletes it.
-    OM::Set* doomed = OM::OM_create_set();
-    doomed->Insert(waterline);
-    ASSERT_EQ(0, FMI_invoke_process_delete_links(record, true, doomed));
-    OM::OM_delete_object(doomed);
-    EXPECT_EQ(1u, outputs(record).count(NULL_TAG));
+    // The waterline is deleted: its source entry is cleared, its line stays
+    // until the next update deletes it.
     UPDATE_log_entity_to_delete(waterline);
     ASSERT_EQ(0, UPDATE_do_update());
     ASSERT_FALSE(OBJ_is_alive(waterline));
+    EXPECT_EQ(1u, outputs(record).count(NULL_TAG));
     EXPECT_TRUE(OBJ_is_alive(mappedWaterline));
     FREC_mark_out_of_date(record);
     ASSERT_EQ(0, UPDATE_do_update());
@@ -321,6 +334,50 @@ TEST_F(ShellExpansion, AnotherUpdateKeepsCurvesAndFollowsDeletedSourcesAndSwitch
     ASSERT_EQ(0, code);
     EXPECT_FALSE(OBJ_is_alive(frameLines[0]));
     EXPECT_EQ(2u, outputs(record).size());
+}
+
+TEST_F(ShellExpansion, ASourceGoesWithAnyReferenceNamingIt) {
+    tag_t body = hull();
+    FEATURE_RECORD* record = commit(builder(body));
+    ASSERT_NE(nullptr, record);
+    tag_t frame = frameAt(3000), edge = NULL_TAG;
+    for (const auto& [source, curve] : outputs(record))
+        if (OBJ_ask_type(source) != OBJ_TYPE_DATUM_PLANE) edge = source;
+    ASSERT_NE(NULL_TAG, edge);
+    // The oldest references exist; the sets hold newer ones.
+    FACEREF_create(facesOf(body)[0]);
+    EDGEREF_create(edge);
+    DATUM_create_fref(frame);
+    struct Case {
+        const char* name;
+        std::function<tag_t()> member;
+        tag_t source;
+    } cases[] = {
+        {"the edge itself", [&] { return edge; }, edge},
+        {"a newer reference of the edge", [&] { return EDGEREF_create(edge); }, edge},
+        {"the frame plane itself", [&] { return frame; }, frame},
+        {"a newer face reference of the frame plane", [&] { return DATUM_create_fref(frame); }, frame},
+        {"the datum feature of the frame plane", [&] { return DATUM_ask_feature_of_entity(frame); }, frame},
+        {"a reference of another face", [&] { return FACEREF_create(facesOf(body)[0]); }, NULL_TAG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_t member = c.member();
+        ASSERT_NE(NULL_TAG, member);
+        const std::multimap<tag_t, tag_t> out = outputs(record);
+        OM::Set* doomed = OM::OM_create_set();
+        doomed->Insert(member);
+        ASSERT_EQ(0, FMI_invoke_process_delete_links(record, true, doomed));
+        OM::OM_delete_object(doomed);
+        std::multimap<tag_t, tag_t> expected;
+        for (const auto& [source, curve] : out) expected.insert({source == c.source ? NULL_TAG : source, curve});
+        EXPECT_EQ(expected, outputs(record));
+        // The next run draws the cleared source's curve anew.
+        FREC_mark_out_of_date(record);
+        ASSERT_EQ(0, UPDATE_do_update());
+        EXPECT_EQ(out.size(), outputs(record).size());
+        EXPECT_EQ(0u, outputs(record).count(NULL_TAG));
+    }
 }
 
 TEST_F(ShellExpansion, ANonAssociativeCommitLeavesOnlyTheCurves) {
@@ -355,6 +412,10 @@ TEST_F(ShellExpansion, ValidationAnswersTheFirstFailingCheck) {
         return p;
     };
     tag_t stray = gridLike(0, "0.0"), justAbove = gridLike(1e-9, "1e-9");
+    tag_t strayX = DATUM_ask_plane_of_feature(GridFx::LoosePlane(0, 1800));
+    Ship::SHIP_UTILS_SetAttributeValue(strayX, "GSDNUMBER", UString("X_X"));
+    Ship::SHIP_UTILS_SetAttributeValue(strayX, "GSDDIR", UString("X"));
+    Ship::SHIP_UTILS_SetAttributeValue(strayX, "GSDDIMENSION", UString("1800"));
     // The one just above the base belongs to the grid.
     REFSET_add_members(OCC_find_ref_set_by_name(part, "GSD_GRID"), 1, &justAbove);
     struct Case {
@@ -376,6 +437,10 @@ TEST_F(ShellExpansion, ValidationAnswersTheFirstFailingCheck) {
         {"a grid-like base plane outside the grid set", [&](ShellExpansionBuilder* b) { b->GetBasePlane()->SetValue(stray); },
          3685076},
         {"an upper plane outside the grid set", [&](ShellExpansionBuilder* b) { b->GetUpperLimitPlane()->SetValue(stray); },
+         3685076},
+        {"a fore plane outside the grid set", [&](ShellExpansionBuilder* b) { b->GetForeLimitPlane()->SetValue(strayX); },
+         3685076},
+        {"an aft plane outside the grid set", [&](ShellExpansionBuilder* b) { b->GetAftLimitPlane()->SetValue(strayX); },
          3685076},
         {"an upper plane 1e-9 above the base passes",
          [&](ShellExpansionBuilder* b) { b->GetUpperLimitPlane()->SetValue(justAbove); }, 0},
@@ -415,13 +480,48 @@ TEST_F(ShellExpansion, AFailedCommitLeavesThePartAsItWas) {
     ASSERT_EQ(0, b->validate_nothrow());
     const std::size_t before = OBJ_ask_objects_of_type(part, OBJ_TYPE_NONE).size();
     const std::size_t records = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size();
+    const std::size_t curves = OBJ_ask_objects_of_type(part, OBJ_TYPE_LINE).size() +
+                               OBJ_ask_objects_of_type(part, OBJ_TYPE_SPLINE).size();
+    const std::vector<tag_t> bodies = kernelBodies(), geoms = kernelGeoms();
     int code = 0;
     FEATURE_RECORD* record = commit(b, &code);
     EXPECT_EQ(3685072, code);
     EXPECT_EQ(nullptr, record);
     EXPECT_EQ(records, FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size());
     EXPECT_EQ(NULL_TAG, OCC_find_ref_set_by_name(part, "SHELL_EXPANSION"));
+    EXPECT_EQ(curves, OBJ_ask_objects_of_type(part, OBJ_TYPE_LINE).size() +
+                          OBJ_ask_objects_of_type(part, OBJ_TYPE_SPLINE).size());
     EXPECT_EQ(before, OBJ_ask_objects_of_type(part, OBJ_TYPE_NONE).size());
+    // Every kernel entity the run made (working sheet, sections, girths)
+    // is released again.
+    EXPECT_EQ(bodies, kernelBodies());
+    EXPECT_EQ(geoms, kernelGeoms());
+}
+
+TEST_F(ShellExpansion, AnUpdateWithoutMainPlanesFailsThroughItsBodyCallback) {
+    tag_t body = hull();
+    FEATURE_RECORD* record = commit(builder(body));
+    ASSERT_NE(nullptr, record);
+    const std::multimap<tag_t, tag_t> before = outputs(record);
+    // The X main plane leaves the grid: the grid knows no ship axes.
+    tag_t mainX = plane("X");
+    REFSET_remove_members(OCC_find_ref_set_by_name(part, "GSD_GRID"), 1, &mainX);
+    const std::vector<tag_t> bodies = kernelBodies(), geoms = kernelGeoms();
+    int made = -1;
+    EXPECT_EQ(3685440, FMI_invoke_create_body(record, 0, &made));
+    EXPECT_EQ(0, made);
+    EXPECT_EQ(bodies, kernelBodies());
+    EXPECT_EQ(geoms, kernelGeoms());
+    // Through the update: the feature is failed with that code, its curves
+    // are left as they were.
+    FREC_mark_out_of_date(record);
+    UPDATE_do_update();
+    bool failed = false;
+    for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(record->ask_tag()))
+        if (d.code == 3685440 && d.type == Diagnostic::TYPE_ERROR) failed = true;
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(before, outputs(record));
+    for (const auto& [source, curve] : before) EXPECT_TRUE(OBJ_is_alive(curve));
 }
 
 TEST_F(ShellExpansion, WithoutTheGridNoBuilderIsMade) {
@@ -748,3 +848,65 @@ TEST_F(ShellExpansionRun, ASectionOfThreePiecesKeepsNoGirthAndIsTriedOnceMoreAPl
 }
 
 }  // namespace shell_expansion_pieces_test
+
+namespace shell_expansion_two_pieces_test {
+
+using namespace Vemo;
+using ShipJA::ShellExpansionBuilder;
+using shell_expansion_planes_test::ShellExpansionRun;
+using shell_expansion_test::endsOf;
+using shell_expansion_test::Ends;
+using shell_expansion_test::kPi;
+using shell_expansion_test::R;
+
+TEST_F(ShellExpansionRun, ASectionOfTwoPiecesLiftsTheFramesAfterItByTheLowerPiecesExcess) {
+    // A hole in the hull from x 4000 to 4400 (across TF7 at 4200) from 1000
+    // to 1500 above the keel; measured from the centre plane, both pieces
+    // of the section there are kept.
+    tag_t body = hull();
+    tag_t tool = NULL_TAG;
+    QG_AXIS2_sf_t at = {{4.2, 0, 1.0}, {0, 0, 1}, {1, 0, 0}};
+    QG_BODY_create_solid_block(0.4, 6.0, 0.5, &at, &tool);
+    QG_BODY_boolean_o_t o = {1, QG_boolean_subtract, 0};
+    int n = 0;
+    tag_t* made = nullptr;
+    ASSERT_EQ(0, QG_BODY_boolean(SOLID_ask_kernel_body(body), 1, &tool, &o, &n, &made, nullptr, nullptr));
+    SM_free(made);
+    FEATURE_RECORD* record =
+        commit(builder(body, [&](ShellExpansionBuilder* b) { b->GetBasePlane()->SetValue(plane("Y")); }));
+    ASSERT_NE(nullptr, record);
+    std::multimap<tag_t, tag_t> out = outputs(record);
+    // The lower piece runs from the keel to z 1000, the upper one from z
+    // 1500 to the side.
+    const double lower = R * std::acos(2.0 / 3), upper = R * (kPi / 2 - std::acos(0.5));
+    const double excess = lower - 1000;
+    std::vector<tag_t> cut = curvesOf(out, frameAt(4200));
+    ASSERT_EQ(2u, cut.size());
+    std::vector<std::pair<double, double>> spans;
+    for (tag_t c : cut) {
+        Ends e = endsOf(c);
+        EXPECT_NEAR(4200, e.start[0], 1e-6);
+        spans.push_back({std::min(e.start[2], e.end[2]), std::max(e.start[2], e.end[2])});
+    }
+    std::sort(spans.begin(), spans.end());
+    // The lower piece stays on the keel; the upper one goes up by the
+    // excess from its own height.
+    EXPECT_NEAR(0, spans[0].first, 0.01);
+    EXPECT_NEAR(lower, spans[0].second, 0.01);
+    EXPECT_NEAR(1500 + excess, spans[1].first, 0.01);
+    EXPECT_NEAR(1500 + excess + upper, spans[1].second, 0.01);
+    // The frames before keep their place, those after go up by the excess.
+    struct Frame {
+        double x, start;
+    } frames[] = {{3600, 0}, {4800, excess}, {6000, excess}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.x);
+        std::vector<tag_t> lines = curvesOf(out, frameAt(f.x));
+        ASSERT_EQ(1u, lines.size());
+        Ends e = endsOf(lines[0]);
+        EXPECT_NEAR(f.start, std::min(e.start[2], e.end[2]), 0.01);
+        EXPECT_NEAR(f.start + kPi * R / 2, std::max(e.start[2], e.end[2]), 0.01);
+    }
+}
+
+}  // namespace shell_expansion_two_pieces_test

@@ -19,6 +19,8 @@
 #include "vemo/sm.h"
 #include "vemo/update.h"
 
+#include <unordered_set>
+
 using namespace Vemo;
 
 namespace {
@@ -87,23 +89,34 @@ int ShellExpansion_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
 }
 
 // A source that goes with the objects being deleted leaves its entry 0; its
-// curve stays until the next update finds it orphaned.
+// curve stays until the next update finds it orphaned. A source goes when
+// it is in the set itself, when any reference naming it is (a face or edge
+// reference of a kernel face or edge, a datum plane's face reference), or
+// when the datum feature of a plane is.
 int ShellExpansion_process_delete_links(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
     if (!deleting) return 0;
     return trapped(__LINE__, [&] {
         Ship::ShellExpansion* p = parmsOf(record);
         if (!p || !toDelete) return;
+        std::unordered_set<tag_t> gone;
+        for (tag_t m : toDelete->Members()) {
+            gone.insert(m);
+            if (!OBJ_is_alive(m)) continue;
+            tag_t plane = NULL_TAG;
+            if (tag_t face = FACEREF_ask_face(m))
+                gone.insert(face);
+            else if (tag_t edge = EDGEREF_ask_edge(m))
+                gone.insert(edge);
+            else if (DATUM_is_a_datum_fref(m, &plane) && plane)
+                gone.insert(plane);
+        }
         for (int i = 0; i < p->GetSourceTagsCount(); ++i) {
             tag_t source = p->GetSourceTag(i);
-            if (!source || !OBJ_is_alive(source)) continue;
-            bool gone = toDelete->Contains(source);
-            int type = 0, subtype = 0;
-            OBJ_ask_type_and_subtype(source, &type, &subtype);
-            if (!gone && type == OBJ_TYPE_SOLID_BODY && subtype == OBJ_SUBTYPE_FACE)
-                gone = toDelete->Contains(FACEREF_ask_reference_of_face(source));
-            else if (!gone && type == OBJ_TYPE_SOLID_BODY && subtype == OBJ_SUBTYPE_EDGE)
-                gone = toDelete->Contains(EDGEREF_ask_reference_of_edge(source));
-            if (gone) p->SetSourceTag(i, NULL_TAG);
+            if (!source) continue;
+            bool goes = gone.count(source) > 0;
+            if (!goes && OBJ_is_alive(source) && OBJ_ask_type(source) == OBJ_TYPE_DATUM_PLANE)
+                if (tag_t datum = DATUM_ask_feature_of_entity(source)) goes = gone.count(datum) > 0;
+            if (goes) p->SetSourceTag(i, NULL_TAG);
         }
     });
 }
