@@ -605,18 +605,8 @@ TEST_F(BulkheadsDecksConversion, BulkheadsAndDecksTakeTheirRuleRowsAndPlanesOver
 TEST_F(BulkheadsDecksConversion, BulkheadsAndDecksTheEarlierBuildWroteConvertAsTheHandWrittenOnes) {
     const char* written = std::getenv("KEELFORM_LEGACY_WALLS_PART");
     if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_WALLS_PART names no part";
-    const std::string copy = ::testing::TempDir() + "legacy_walls_copy.prt";
-    {
-        std::ifstream in(written, std::ios::binary);
-        ASSERT_TRUE(in.good()) << written;
-        std::ofstream(copy, std::ios::binary) << in.rdbuf();
-    }
-    PART_close_all();
-    setenv("KEELFORM_RULE_PATH", KEELFORM_LEGACY_CONVERSION_RULES, 1);
-    KBL_reload_rule_files();
-    part = PART_open(copy.c_str());
-    ASSERT_NE(part, nullptr);
-    CONTEXT_set_work_part(part);
+    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_walls_copy.prt");
+    ASSERT_NE(part, nullptr) << written;
     ASSERT_EQ(makeMainDimensions(), 0);
     ASSERT_EQ(makeTransverse(), 0);
     std::vector<tag_t> walls = {plane(0, 2100), plane(0, 4950)};

@@ -258,18 +258,8 @@ TEST_F(GridConversion, APartTheEarlierBuildWroteConvertsAsTheHandWrittenInstance
     const char* written = std::getenv("KEELFORM_LEGACY_GRID_PART");
     if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_GRID_PART names no part";
     // A copy of the shared part, so that the test changes only its own.
-    const std::string copy = ::testing::TempDir() + "legacy_grid_copy.prt";
-    {
-        std::ifstream in(written, std::ios::binary);
-        ASSERT_TRUE(in.good()) << written;
-        std::ofstream(copy, std::ios::binary) << in.rdbuf();
-    }
-    PART_close_all();
-    setenv("KEELFORM_RULE_PATH", KEELFORM_LEGACY_CONVERSION_RULES, 1);
-    KBL_reload_rule_files();
-    part = PART_open(copy.c_str());
-    ASSERT_NE(part, nullptr);
-    CONTEXT_set_work_part(part);
+    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_grid_copy.prt");
+    ASSERT_NE(part, nullptr) << written;
 
     // The planes the rule classes make hang on the same links as above; the
     // instances keep the parameters the builders wrote.
@@ -349,18 +339,8 @@ TEST_F(GridConversion, LongitudinalSystemsPlaceTheirPlanesByTheirOneSequence) {
 TEST_F(GridConversion, LongitudinalAndInsertFramesTheEarlierBuildWroteConvertAsTheHandWrittenOnes) {
     const char* written = std::getenv("KEELFORM_LEGACY_FRAMES_PART");
     if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_FRAMES_PART names no part";
-    const std::string copy = ::testing::TempDir() + "legacy_frames_copy.prt";
-    {
-        std::ifstream in(written, std::ios::binary);
-        ASSERT_TRUE(in.good()) << written;
-        std::ofstream(copy, std::ios::binary) << in.rdbuf();
-    }
-    PART_close_all();
-    setenv("KEELFORM_RULE_PATH", KEELFORM_LEGACY_CONVERSION_RULES, 1);
-    KBL_reload_rule_files();
-    part = PART_open(copy.c_str());
-    ASSERT_NE(part, nullptr);
-    CONTEXT_set_work_part(part);
+    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_frames_copy.prt");
+    ASSERT_NE(part, nullptr) << written;
 
     MakeRuleMainDimensions();
     IM::Instance* y = Instance("Longitudinal_Y_Frames", "orvo_ship_longitudinalyframes_01");
@@ -429,18 +409,8 @@ TEST_F(GridConversion, LongitudinalAndInsertFramesTheEarlierBuildWroteConvertAsT
 TEST_F(GridConversion, AZInsertConvertedWithItsSystemInOnePassKeepsItsStartFrame) {
     const char* written = std::getenv("KEELFORM_LEGACY_FRAMES_PART");
     if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_FRAMES_PART names no part";
-    const std::string copy = ::testing::TempDir() + "legacy_frames_one_pass.prt";
-    {
-        std::ifstream in(written, std::ios::binary);
-        ASSERT_TRUE(in.good()) << written;
-        std::ofstream(copy, std::ios::binary) << in.rdbuf();
-    }
-    PART_close_all();
-    setenv("KEELFORM_RULE_PATH", KEELFORM_LEGACY_CONVERSION_RULES, 1);
-    KBL_reload_rule_files();
-    part = PART_open(copy.c_str());
-    ASSERT_NE(part, nullptr);
-    CONTEXT_set_work_part(part);
+    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_frames_one_pass.prt");
+    ASSERT_NE(part, nullptr) << written;
 
     MakeRuleMainDimensions();
     IM::Instance* z = Instance("Longitudinal_Z_Frames", "orvo_ship_longitudinalzframes_01");

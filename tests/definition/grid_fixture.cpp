@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "vemo/builder.h"
@@ -124,6 +127,21 @@ tag_t LoosePlane(int axis, double at) {
     FEATURE_RECORD* record = nullptr;
     EXPECT_EQ(CM_create_datum_plane_feature(DPLANE_create_fixed(o, kMatrices[axis]), &record), 0);
     return record ? record->ask_tag() : NULL_TAG;
+}
+
+Vemo::PART_part* OpenCopyOfWrittenPart(const char* written, const std::string& copyName) {
+    const std::string copy = ::testing::TempDir() + copyName;
+    {
+        std::ifstream in(written, std::ios::binary);
+        if (!in.good()) return nullptr;
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+    }
+    PART_close_all();
+    setenv("KEELFORM_RULE_PATH", KEELFORM_LEGACY_CONVERSION_RULES, 1);
+    KBL_reload_rule_files();
+    Vemo::PART_part* part = PART_open(copy.c_str());
+    if (part) CONTEXT_set_work_part(part);
+    return part;
 }
 
 }  // namespace GridFx

@@ -67,4 +67,9 @@ Vemo::IM::Instance* RuleInstance(const char* name, const char* ruleClass,
 // along it.
 tag_t LoosePlane(int axis, double at);
 
+// A copy (in the test's scratch folder, under copyName) of the part file the
+// earlier build wrote, opened as the work part with the conversion's rule
+// files loaded; null when the file cannot be copied or opened.
+Vemo::PART_part* OpenCopyOfWrittenPart(const char* written, const std::string& copyName);
+
 }  // namespace GridFx

@@ -355,18 +355,8 @@ TEST_F(InterTransverse, ARuleLanguageFeatureIsTakenOverWithItsPlanes) {
 TEST_F(InterTransverse, ARangeTheEarlierBuildWroteIsTakenOverAsTheHandWrittenOne) {
     const char* written = std::getenv("KEELFORM_LEGACY_RANGES_PART");
     if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_RANGES_PART names no part";
-    const std::string copy = ::testing::TempDir() + "legacy_ranges_copy.prt";
-    {
-        std::ifstream in(written, std::ios::binary);
-        ASSERT_TRUE(in.good()) << written;
-        std::ofstream(copy, std::ios::binary) << in.rdbuf();
-    }
-    PART_close_all();
-    setenv("KEELFORM_RULE_PATH", KEELFORM_LEGACY_CONVERSION_RULES, 1);
-    KBL_reload_rule_files();
-    part = PART_open(copy.c_str());
-    ASSERT_NE(part, nullptr);
-    CONTEXT_set_work_part(part);
+    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_ranges_copy.prt");
+    ASSERT_NE(part, nullptr) << written;
     MakeGrid();
     std::vector<tag_t> planes;
     std::string list;
