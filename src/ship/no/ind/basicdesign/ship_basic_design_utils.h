@@ -216,7 +216,8 @@ KEELFORM_EXPORT bool AskShipCoordinateSystemDirection(Math::Point3* origin, Math
                                                       Math::Vector3* z);
 
 // Axes of the ship coordinate system.
-enum Ship_CoordinateAxis_type_t { Ship_CoordinateAxis_X = 0, Ship_CoordinateAxis_Y = 1, Ship_CoordinateAxis_Z = 2 };
+// Any int is a value: callers pass axes past Z, which mean Z.
+enum Ship_CoordinateAxis_type_t : int { Ship_CoordinateAxis_X = 0, Ship_CoordinateAxis_Y = 1, Ship_CoordinateAxis_Z = 2 };
 
 // Whether a mould face faces the ship axis (X, Y, Z for any other value):
 // its direction is the vector when given, else the thinnest axis of a

@@ -8,7 +8,8 @@ namespace Vemo { namespace Ship { namespace MarkSteps { struct AttachmentMarks; 
 #elif defined(KEELFORM_SCHEMA_CLASS_HEAD)
     enum MarkingLineType { AttachmentMark = 0, MatchMark = 1 };
     enum ProfileType { ProfileTypeNotSet = 0, ProfileFlat = 1, ProfileCanted = 2 };
-    enum MatchMarkAttachType { MatchMarkAttachUnset = 0, MatchMarkAttachFlat = 1, MatchMarkAttachCanted = 2 };
+    // Stored as a set of side bits, so any int is a value.
+    enum MatchMarkAttachType : int { MatchMarkAttachUnset = 0, MatchMarkAttachFlat = 1, MatchMarkAttachCanted = 2 };
     enum AttachmentMarkType { NotAMarkingLine = -2, UnknownAttachType = -1, DesignMark = 0, ManufacturingMark = 1 };
 #else
 public:

@@ -329,7 +329,9 @@ void ShellExpansionBuilder::ReleaseWorkingData() {
     }
 }
 
-void ShellExpansionBuilder::implement_destroy() {
+void ShellExpansionBuilder::implement_destroy() { ReleaseRunTimeData(); }
+
+void ShellExpansionBuilder::ReleaseRunTimeData() {
     ReleaseWorkingData();
     delete m_gridSorter;
     m_gridSorter = nullptr;

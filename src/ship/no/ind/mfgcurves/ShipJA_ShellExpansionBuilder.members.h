@@ -31,6 +31,12 @@ public:
     // named after the part); NULL_TAG when there is none.
     static tag_t FindGridReferenceSet();
 
+    // Frees the run's heap and kernel data (grid sorter, maps, kernel
+    // copies). A builder made for one update calls it when the run ends,
+    // whatever the outcome: a failed update is undone, and the builder
+    // object then goes without being destroyed.
+    void ReleaseRunTimeData();
+
 private:
     virtual void SetupShipData();
     virtual CSYS_s GetShipCSys();

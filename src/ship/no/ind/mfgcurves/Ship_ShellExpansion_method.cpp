@@ -49,8 +49,12 @@ int ShellExpansion_create_body(FEATURE_RECORD* record, int, int* body) {
                                                                record);
         builder->UpdateShellExpansion();
     });
-    // The builder lives for this update only.
-    if (builder) UPDATE_log_object_to_delete(builder->ask_tag());
+    // The builder lives for this update only; its run-time data goes now,
+    // as a failed update is undone and never destroys it.
+    if (builder) {
+        builder->ReleaseRunTimeData();
+        UPDATE_log_object_to_delete(builder->ask_tag());
+    }
     return code;
 }
 
