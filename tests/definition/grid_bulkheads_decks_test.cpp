@@ -605,7 +605,7 @@ TEST_F(BulkheadsDecksConversion, BulkheadsAndDecksTakeTheirRuleRowsAndPlanesOver
 TEST_F(BulkheadsDecksConversion, BulkheadsAndDecksTheEarlierBuildWroteConvertAsTheHandWrittenOnes) {
     const char* written = std::getenv("KEELFORM_LEGACY_WALLS_PART");
     if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_WALLS_PART names no part";
-    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_walls_copy.prt");
+    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_walls_copy.prt", KEELFORM_LEGACY_CONVERSION_RULES);
     ASSERT_NE(part, nullptr) << written;
     ASSERT_EQ(makeMainDimensions(), 0);
     ASSERT_EQ(makeTransverse(), 0);

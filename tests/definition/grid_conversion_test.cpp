@@ -258,7 +258,7 @@ TEST_F(GridConversion, APartTheEarlierBuildWroteConvertsAsTheHandWrittenInstance
     const char* written = std::getenv("KEELFORM_LEGACY_GRID_PART");
     if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_GRID_PART names no part";
     // A copy of the shared part, so that the test changes only its own.
-    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_grid_copy.prt");
+    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_grid_copy.prt", KEELFORM_LEGACY_CONVERSION_RULES);
     ASSERT_NE(part, nullptr) << written;
 
     // The planes the rule classes make hang on the same links as above; the
@@ -339,7 +339,7 @@ TEST_F(GridConversion, LongitudinalSystemsPlaceTheirPlanesByTheirOneSequence) {
 TEST_F(GridConversion, LongitudinalAndInsertFramesTheEarlierBuildWroteConvertAsTheHandWrittenOnes) {
     const char* written = std::getenv("KEELFORM_LEGACY_FRAMES_PART");
     if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_FRAMES_PART names no part";
-    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_frames_copy.prt");
+    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_frames_copy.prt", KEELFORM_LEGACY_CONVERSION_RULES);
     ASSERT_NE(part, nullptr) << written;
 
     MakeRuleMainDimensions();
@@ -409,7 +409,7 @@ TEST_F(GridConversion, LongitudinalAndInsertFramesTheEarlierBuildWroteConvertAsT
 TEST_F(GridConversion, AZInsertConvertedWithItsSystemInOnePassKeepsItsStartFrame) {
     const char* written = std::getenv("KEELFORM_LEGACY_FRAMES_PART");
     if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_FRAMES_PART names no part";
-    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_frames_one_pass.prt");
+    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_frames_one_pass.prt", KEELFORM_LEGACY_CONVERSION_RULES);
     ASSERT_NE(part, nullptr) << written;
 
     MakeRuleMainDimensions();

@@ -129,7 +129,7 @@ tag_t LoosePlane(int axis, double at) {
     return record ? record->ask_tag() : NULL_TAG;
 }
 
-Vemo::PART_part* OpenCopyOfWrittenPart(const char* written, const std::string& copyName) {
+Vemo::PART_part* OpenCopyOfWrittenPart(const char* written, const std::string& copyName, const char* rulePath) {
     const std::string copy = ::testing::TempDir() + copyName;
     {
         std::ifstream in(written, std::ios::binary);
@@ -137,7 +137,7 @@ Vemo::PART_part* OpenCopyOfWrittenPart(const char* written, const std::string& c
         std::ofstream(copy, std::ios::binary) << in.rdbuf();
     }
     PART_close_all();
-    setenv("KEELFORM_RULE_PATH", KEELFORM_LEGACY_CONVERSION_RULES, 1);
+    setenv("KEELFORM_RULE_PATH", rulePath, 1);
     KBL_reload_rule_files();
     Vemo::PART_part* part = PART_open(copy.c_str());
     if (part) CONTEXT_set_work_part(part);

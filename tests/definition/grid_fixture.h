@@ -68,8 +68,8 @@ Vemo::IM::Instance* RuleInstance(const char* name, const char* ruleClass,
 tag_t LoosePlane(int axis, double at);
 
 // A copy (in the test's scratch folder, under copyName) of the part file the
-// earlier build wrote, opened as the work part with the conversion's rule
-// files loaded; null when the file cannot be copied or opened.
-Vemo::PART_part* OpenCopyOfWrittenPart(const char* written, const std::string& copyName);
+// earlier build wrote, opened as the work part with the rule files of
+// rulePath loaded; null when the file cannot be copied or opened.
+Vemo::PART_part* OpenCopyOfWrittenPart(const char* written, const std::string& copyName, const char* rulePath);
 
 }  // namespace GridFx

@@ -355,7 +355,7 @@ TEST_F(InterTransverse, ARuleLanguageFeatureIsTakenOverWithItsPlanes) {
 TEST_F(InterTransverse, ARangeTheEarlierBuildWroteIsTakenOverAsTheHandWrittenOne) {
     const char* written = std::getenv("KEELFORM_LEGACY_RANGES_PART");
     if (!written) GTEST_SKIP() << "KEELFORM_LEGACY_RANGES_PART names no part";
-    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_ranges_copy.prt");
+    part = GridFx::OpenCopyOfWrittenPart(written, "legacy_ranges_copy.prt", KEELFORM_LEGACY_CONVERSION_RULES);
     ASSERT_NE(part, nullptr) << written;
     MakeGrid();
     std::vector<tag_t> planes;
