@@ -149,3 +149,20 @@ UString SteelFeatureRegistrationFileMissing() {
 }  // namespace Utils
 }  // namespace Ship
 }  // namespace Vemo
+
+int SHIP_UTILS_managed_data_file_of_model(const char* model, const char* name, char** file) {
+    // The store's kind for files that go with an item revision's model.
+    static const char kDataFileKind[] = "specification";
+    *file = nullptr;
+    char* managed = nullptr;
+    std::string item, revision;
+    int code = ZANMGR_decode_cli_part_file(model, &managed);
+    if (!code) code = ZANMGR_decode_part_filename(managed, &item, &revision, nullptr, nullptr);
+    SM_free(managed);
+    managed = nullptr;
+    if (!code) code = ZANMGR_encode_part_filename(item.c_str(), revision.c_str(), kDataFileKind, name, &managed);
+    if (!code) code = ZANMGR_convert_to_cli_name(managed, file);
+    SM_free(managed);
+    if (code) *file = nullptr;
+    return code;
+}

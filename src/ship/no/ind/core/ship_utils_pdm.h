@@ -36,3 +36,7 @@ KEELFORM_EXPORT int ZANMGR_fetch_smart_rule_file(const char* specification, char
 // name that is no managed part name, 943011 when nothing was exported, or the
 // decoder's code.
 KEELFORM_EXPORT int SHIP_UTILS_export_managed_dataset(const char* name, const char* datasetType, char** path);
+// The client file name (host memory, in *file) of the named data file kept
+// with the item revision of a managed model: 0, or the store's code with
+// *file null.
+KEELFORM_EXPORT int SHIP_UTILS_managed_data_file_of_model(const char* model, const char* name, char** file);

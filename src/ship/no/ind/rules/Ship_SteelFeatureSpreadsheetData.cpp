@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_pdm.h"
 #include "vemo/attr.h"
 #include "vemo/error.h"
 #include "vemo/pdm.h"
@@ -474,17 +475,7 @@ bool SteelFeatureSpreadsheetData::GetDataFile(int row, char** file) const {
             // the text after "@DB" (and its "/").
             std::string name = data.substr(3);
             if (!name.empty() && name[0] == '/') name.erase(0, 1);
-            char* managed = nullptr;
-            std::string item, revision;
-            int code = ZANMGR_decode_cli_part_file(model.c_str(), &managed);
-            if (code == 0) code = ZANMGR_decode_part_filename(managed, &item, &revision, nullptr, nullptr);
-            SM_free(managed);
-            managed = nullptr;
-            if (code == 0)
-                code = ZANMGR_encode_part_filename(item.c_str(), revision.c_str(), "specification", name.c_str(),
-                                                   &managed);
-            if (code == 0) code = ZANMGR_convert_to_cli_name(managed, file);
-            SM_free(managed);
+            int code = SHIP_UTILS_managed_data_file_of_model(model.c_str(), name.c_str(), file);
             if (code != 0)
                 ERROR_raisef(__FILE__, __LINE__, code, "The following input file is not a valid file name.\n%s",
                              data.c_str());

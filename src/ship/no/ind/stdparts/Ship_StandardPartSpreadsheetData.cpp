@@ -356,18 +356,8 @@ bool StandardPartSpreadsheetData::GetDataFile(int row, char** file) const {
             *file = SM_string_copy(data.utf8_str());
             return true;
         }
-        // A "specification" dataset of the model's item revision.
-        char* managed = nullptr;
-        int code = ZANMGR_decode_cli_part_file(model.utf8_str(), &managed);
-        std::string item, revision, type, name;
-        if (!code) code = ZANMGR_decode_part_filename(managed, &item, &revision, &type, &name);
-        SM_free(managed);
-        char* dataset = nullptr;
-        if (!code)
-            code = ZANMGR_encode_part_filename(item.c_str(), revision.c_str(), "specification", data.utf8_str(),
-                                               &dataset);
-        if (!code) code = ZANMGR_convert_to_cli_name(dataset, file);
-        SM_free(dataset);
+        // A data file kept with the model's item revision.
+        int code = SHIP_UTILS_managed_data_file_of_model(model.utf8_str(), data.utf8_str(), file);
         if (code) {
             *file = nullptr;
             ERROR_raisef(__FILE__, __LINE__, code, "Input file %s is not a valid file name.", model.utf8_str());
