@@ -1,4 +1,4 @@
-// File specifications: joining folders and names, and what a folder holds.
+// File names: joining folders and names, and what a folder holds.
 #pragma once
 #include <string>
 #include <vector>
