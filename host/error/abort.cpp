@@ -31,6 +31,7 @@ void ABORT_unlock() {
 
 void ABORT_request() { state().requested = true; }
 bool ABORT_is_requested() { return state().requested; }
+void ABORT_clear_request() { state().requested = false; }
 
 void ABORT_check(const char* file, int line) {
     AbortState& s = state();

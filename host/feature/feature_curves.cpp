@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "feature_internal.h"
+#include "vemo/abort.h"
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/feature_tree.h"
@@ -74,7 +75,6 @@ struct CurveState {
     std::unordered_set<tag_t> condemned;
     std::unordered_set<tag_t> erased;
     std::unordered_map<int, RM_replace_data_fn> replacers;
-    bool abortRequested = false;
 };
 
 CurveState& curveState() {
@@ -178,7 +178,14 @@ void FEATURE_remove_references(FEATURE_RECORD* record) {
 
 namespace Vemo {
 namespace SurfaceLineUtils {
-bool CheckAbortStatus(int) { return curveState().abortRequested; }
-void SetAbortRequest(bool requested) { curveState().abortRequested = requested; }
+// The user's abort request is the host's one (vemo/abort.h), whichever
+// service an operation asks it through.
+bool CheckAbortStatus(int) { return ABORT_is_requested(); }
+void SetAbortRequest(bool requested) {
+    if (requested)
+        ABORT_request();
+    else
+        ABORT_clear_request();
+}
 }  // namespace SurfaceLineUtils
 }  // namespace Vemo

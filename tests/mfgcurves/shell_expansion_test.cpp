@@ -18,6 +18,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ShellExpansion_SchemaRegistrant.h"
+#include "vemo/abort.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/builder.h"
@@ -522,6 +523,43 @@ TEST_F(ShellExpansion, AnUpdateWithoutMainPlanesFailsThroughItsBodyCallback) {
     EXPECT_TRUE(failed);
     EXPECT_EQ(before, outputs(record));
     for (const auto& [source, curve] : before) EXPECT_TRUE(OBJ_is_alive(curve));
+}
+
+TEST_F(ShellExpansion, AnUpdateAskedToBeAbortableOpensTheAbortLockForItsRunOnly) {
+    tag_t body = hull();
+    FEATURE_RECORD* record = commit(builder(body));
+    ASSERT_NE(nullptr, record);
+    const std::multimap<tag_t, tag_t> before = outputs(record);
+    struct Case {
+        const char* name;
+        int mode;
+        int level;      // the caller's abort lock level
+        bool dropped;   // an abort asked before the run is dropped by it
+    } cases[] = {
+        {"mode 1 under the caller's lock runs abortable", 1, 2, true},
+        {"mode 0 under the caller's lock leaves the request waiting", 0, 2, false},
+        {"mode 0 without a lock runs abortable", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ABORT_reset_lock_level(c.level);
+        ABORT_request();
+        int made = -1;
+        EXPECT_EQ(0, FMI_invoke_create_body(record, c.mode, &made));
+        EXPECT_EQ(0, made);
+        EXPECT_EQ(c.level, ABORT_ask_lock_level());
+        EXPECT_EQ(!c.dropped, ABORT_is_requested());
+        EXPECT_EQ(before, outputs(record));
+        ABORT_clear_request();
+    }
+    // A run that fails gives the caller's level back too.
+    tag_t mainX = plane("X");
+    REFSET_remove_members(OCC_find_ref_set_by_name(part, "GSD_GRID"), 1, &mainX);
+    ABORT_reset_lock_level(3);
+    int made = -1;
+    EXPECT_EQ(3685440, FMI_invoke_create_body(record, 1, &made));
+    EXPECT_EQ(3, ABORT_ask_lock_level());
+    ABORT_reset_lock_level(0);
 }
 
 TEST_F(ShellExpansion, WithoutTheGridNoBuilderIsMade) {

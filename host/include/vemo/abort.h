@@ -19,6 +19,9 @@ void ABORT_unlock();
 void ABORT_request();
 // Whether an abort is waiting.
 bool ABORT_is_requested();
+// Drops a waiting request: an operation that starts afresh does not stop
+// for an abort asked before it began.
+void ABORT_clear_request();
 // Raises ERROR_USER_ABORTED ("User aborted.") when an abort is waiting and
 // the lock level is 0; the request is used up by the raise. While locked the
 // request stays waiting.

@@ -19,6 +19,7 @@
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/definition/ship_feature_callbacks.h"
 #include "ship/no/ind/mfgcurves/Ship_ShellExpansion_method.h"
+#include "vemo/abort.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
@@ -852,10 +853,14 @@ void ShellExpansionBuilder::IntersectHullWithPlanes() {
     const tag_t sheet = static_cast<tag_t>(m_hullSheetBody);
     ShellExpansionPlaneMap& map = *m_planeDataMap;
     bool split = true;
-    SurfaceLineUtils::SetAbortRequest(false);
+    // Under the caller's abort lock the run is not abortable; otherwise an
+    // abort asked before it began does not stop it, one asked during it
+    // does after the plane at hand.
+    const bool abortable = ABORT_ask_lock_level() == 0;
+    if (abortable) ABORT_clear_request();
     for (auto it = map.begin(); it != map.end(); ++it) {
+        if (abortable && it != map.begin()) ABORT_check(kSource, __LINE__);
         ShellExpansionPlaneData& plane = *it->second;
-        if (SurfaceLineUtils::CheckAbortStatus(0)) raiseCode(__LINE__, ERROR_USER_ABORTED);
         // The cut of the one working sheet; the sheet itself stays as it
         // is, so every plane costs the same however many came before.
         tag_t wire = NULL_TAG;
@@ -935,6 +940,7 @@ void ShellExpansionBuilder::IntersectHullWithPlanes() {
             }
         }
     }
+    if (abortable) ABORT_check(kSource, __LINE__);
 }
 
 void ShellExpansionBuilder::DevelopIntersectionCurves() {

@@ -6,6 +6,7 @@
 #include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ShellExpansion_SchemaRegistrant.h"
 #include "ship/no/ind/definition/ship_feature_callbacks.h"
+#include "vemo/abort.h"
 #include "vemo/body_topology.h"
 #include "vemo/datum.h"
 #include "vemo/error.h"
@@ -39,9 +40,29 @@ int trapped(int line, F body) {
     return Ship::TrapCallback(kMethodSource, line, body);
 }
 
-int ShellExpansion_create_body(FEATURE_RECORD* record, int, int* body) {
+// Keeps the abort lock level and opens it for the run (mode 1: the user may
+// abort a development whatever the caller holds); the level comes back
+// however the run ends.
+class AbortOpening {
+public:
+    explicit AbortOpening(bool open) : m_open(open), m_level(ABORT_ask_lock_level()) {
+        if (m_open) ABORT_reset_lock_level(0);
+    }
+    ~AbortOpening() {
+        if (m_open) ABORT_reset_lock_level(m_level);
+    }
+    AbortOpening(const AbortOpening&) = delete;
+    AbortOpening& operator=(const AbortOpening&) = delete;
+
+private:
+    bool m_open;
+    int m_level;
+};
+
+int ShellExpansion_create_body(FEATURE_RECORD* record, int mode, int* body) {
     if (body) *body = 0;
     ShipJA::ShellExpansionBuilder* builder = nullptr;
+    AbortOpening abortable(mode == 1);
     int code = trapped(__LINE__, [&] {
         if (!parmsOf(record)) ERROR_raise(kMethodSource, __LINE__, 690000, ERROR_decode(690000));
         PART_part* work = CONTEXT_ask_work_part();
