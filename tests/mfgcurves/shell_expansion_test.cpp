@@ -562,6 +562,31 @@ TEST_F(ShellExpansion, AnUpdateAskedToBeAbortableOpensTheAbortLockForItsRunOnly)
     ABORT_reset_lock_level(0);
 }
 
+TEST_F(ShellExpansion, PairsOutOfStepFailTheUpdateWithTheirOwnTextAndKeepTheCurves) {
+    tag_t body = hull();
+    FEATURE_RECORD* record = commit(builder(body));
+    ASSERT_NE(nullptr, record);
+    Ship::ShellExpansion* p = parms(record);
+    const std::multimap<tag_t, tag_t> before = outputs(record);
+    ASSERT_FALSE(before.empty());
+    // One source more than curves, as a damaged part may hold.
+    const int sources = p->GetSourceTagsCount();
+    p->SetSourceTag(sources, before.begin()->first);
+    FREC_mark_out_of_date(record);
+    UPDATE_do_update();
+    bool failed = false;
+    for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(record->ask_tag()))
+        if (d.type == Diagnostic::TYPE_ERROR) {
+            EXPECT_EQ(670156, d.code);
+            EXPECT_EQ("Source and Associated Tags are out of synch.", d.text);
+            failed = true;
+        }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(sources + 1, p->GetSourceTagsCount());
+    EXPECT_EQ(sources, p->GetAssociatedTagsCount());
+    for (const auto& [source, curve] : before) EXPECT_TRUE(OBJ_is_alive(curve));
+}
+
 TEST_F(ShellExpansion, WithoutTheGridNoBuilderIsMade) {
     OCC_delete_ref_set(OCC_find_ref_set_by_name(part, "GSD_GRID"));
     int code = 0;

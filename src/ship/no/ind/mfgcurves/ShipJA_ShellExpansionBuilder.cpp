@@ -1157,7 +1157,8 @@ tag_t ShellExpansionBuilder::MapCurve(const ShellExpansionCurveData& record) {
 void ShellExpansionBuilder::GenerateShellExpansionCurves() {
     Ship::ShellExpansion* f = Feature();
     FEATURE_RECORD* record = get_frec();
-    if (f->GetSourceTagsCount() != f->GetAssociatedTagsCount()) raiseCode(__LINE__, kArraysOutOfStep);
+    if (f->GetSourceTagsCount() != f->GetAssociatedTagsCount())
+        ERROR_raise(kSource, __LINE__, kArraysOutOfStep, "Source and Associated Tags are out of synch.");
     std::map<tag_t, std::vector<tag_t>> oldMap, newMap;
     for (int i = 0; i < f->GetSourceTagsCount(); ++i) {
         tag_t curve = f->GetAssociatedTag(i);

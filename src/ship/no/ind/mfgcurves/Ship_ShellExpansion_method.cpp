@@ -9,6 +9,7 @@
 #include "vemo/abort.h"
 #include "vemo/body_topology.h"
 #include "vemo/datum.h"
+#include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_curves.h"
@@ -63,13 +64,22 @@ int ShellExpansion_create_body(FEATURE_RECORD* record, int mode, int* body) {
     if (body) *body = 0;
     ShipJA::ShellExpansionBuilder* builder = nullptr;
     AbortOpening abortable(mode == 1);
-    int code = trapped(__LINE__, [&] {
+    int code = 0;
+    try {
         if (!parmsOf(record)) ERROR_raise(kMethodSource, __LINE__, 690000, ERROR_decode(690000));
         PART_part* work = CONTEXT_ask_work_part();
         builder = ShipJA::ShellExpansionBuilderFactory::Create(work ? PART_ask_cm_part_of_part_p(work) : nullptr,
                                                                record);
         builder->UpdateShellExpansion();
-    });
+    } catch (Error::Exception& e) {
+        e.SetLocation(kMethodSource, __LINE__);
+        code = e.askCode();
+        // The failure's own text stays with the feature: a code shared with
+        // other failures would decode to theirs.
+        if (record)
+            Diagnostic::LogDiagnostic(OM_ask_object_tag(record), code, e.askText().c_str(), nullptr, 0,
+                                      Diagnostic::TYPE_ERROR);
+    }
     // The builder lives for this update only; its run-time data goes now,
     // as a failed update is undone and never destroys it.
     if (builder) {
