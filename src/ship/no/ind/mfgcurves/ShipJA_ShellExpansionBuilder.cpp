@@ -701,6 +701,9 @@ void ShellExpansionBuilder::SetupCurveData() {
         originalEdges.insert(originalEdges.end(), edges, edges + n);
         SM_free(edges);
     }
+    // An edge between two selected faces is looked through once.
+    std::sort(originalEdges.begin(), originalEdges.end());
+    originalEdges.erase(std::unique(originalEdges.begin(), originalEdges.end()), originalEdges.end());
     const tag_t forward = static_cast<tag_t>(m_qgShipCSys);
     double toAbsolute[4][4];
     QG_TRANSF_ask(forward, toAbsolute);
@@ -748,12 +751,9 @@ void ShellExpansionBuilder::SetupCurveData() {
         // The source: the host edge of the selected faces the edge lies on,
         // else (an edge the trim made) the host face of its first face.
         double mid[3], midAbs[3];
-        QG_CURVE_eval(bcurve, 0.5 * (interval.value[0] + interval.value[1]), 0, mid);
-        {
-            QG_INTERVAL_t bi;
-            QG_CURVE_ask_interval(bcurve, &bi);
-            QG_CURVE_eval(bcurve, 0.5 * (bi.value[0] + bi.value[1]), 0, mid);
-        }
+        QG_INTERVAL_t bi;
+        QG_CURVE_ask_interval(bcurve, &bi);
+        QG_CURVE_eval(bcurve, 0.5 * (bi.value[0] + bi.value[1]), 0, mid);
         absolute(mid, midAbs);
         tag_t source = NULL_TAG;
         for (tag_t original : originalEdges) {
@@ -1189,10 +1189,10 @@ void ShellExpansionBuilder::GenerateShellExpansionCurves() {
     }
     // Mapped curves and edges.
     std::vector<tag_t> failed;
+    const double first = m_planeDataMap->empty() ? 0 : m_planeDataMap->begin()->first;
+    const double last = m_planeDataMap->empty() ? 0 : std::prev(m_planeDataMap->end())->first;
+    const double T = m_tolerance * Ship::Units::PartToKernel();
     for (const auto& data : *m_curveDataSet) {
-        const double first = m_planeDataMap->empty() ? 0 : m_planeDataMap->begin()->first;
-        const double last = m_planeDataMap->empty() ? 0 : std::prev(m_planeDataMap->end())->first;
-        const double T = m_tolerance * Ship::Units::PartToKernel();
         if ((data->GetMinX() < first - T && data->GetMaxX() < first - T) ||
             (data->GetMinX() > last + T && data->GetMaxX() > last + T))
             continue;
