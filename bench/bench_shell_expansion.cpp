@@ -124,7 +124,11 @@ void BM_ShellExpansionUpdate(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = Clock::now();
         FREC_mark_out_of_date(record);
-        UPDATE_do_update();
+        // A failed update did not do the work: it gives no figure.
+        if (int code = UPDATE_do_update()) {
+            state.SkipWithError(FormatC("the update failed with %d", code).c_str());
+            break;
+        }
         auto t1 = Clock::now();
         girths = directGirths(sheet, planes);
         auto t2 = Clock::now();
