@@ -425,6 +425,10 @@ void rebuildStale(void*) {
             if (!p || FREC_is_suppressed(r) || !p->m_copy) continue;
             tag_t source = sourceOf(p);
             if (!source) continue;
+            // The source part's objects may have been renumbered around the
+            // source: its place is kept up to date, so a reload finds it.
+            SourceName name;
+            if (nameOf(source, p->m_kind, &name)) storeName(p, name);
             if (p->m_kind == FERREL_LINK_POINT || p->m_kind == FERREL_LINK_DIRECTION) {
                 if (!sameValue(p, source)) stale.push_back(r);
                 continue;

@@ -2,6 +2,7 @@
 // clone through. The host hands them out for each use; a host without them
 // is a failure of the caller, raised with its source.
 #pragma once
+#include "ship/no/ind/core/ship_export.h"
 #include "vemo/commit_services.h"
 #include "vemo/error.h"
 
@@ -20,19 +21,19 @@ inline CPD::ICPDUtils* CpdUtils(const char* source) {
 // NULL_TAG. Raises 3685109 "An error occurred in the Ship CPD module." when
 // no link can be made (a dead object, a part that is not loaded, an object
 // of a kind that is never linked); nothing is written then.
-tag_t LinkIntoWorkPart(tag_t object);
+KEELFORM_EXPORT tag_t LinkIntoWorkPart(tag_t object);
 // The object an entity stands for: the source of a linked copy (NULL_TAG
 // while that source is not loaded), any other entity itself.
-tag_t ResolveLinkedEntity(tag_t entity);
+KEELFORM_EXPORT tag_t ResolveLinkedEntity(tag_t entity);
 // The work part's linked copy of an object; NULL_TAG when it has none.
-tag_t AskLinkedCopyInWorkPart(tag_t source);
+KEELFORM_EXPORT tag_t AskLinkedCopyInWorkPart(tag_t source);
 // Makes the design element of the kind ("Steel Insulation", "Pillar", ...)
 // of the ship context's system the work part, made when it has none yet,
 // in the context's valid container part (else in the work part), and gives
 // it. Without collaborative design the element is the work part. Raises
 // 3685109 "An error occurred in the Ship CPD module." when there is no
 // element; the work part is then left as it was.
-tag_t EnterDesignElement(const char* kind);
+KEELFORM_EXPORT tag_t EnterDesignElement(const char* kind);
 
 }  // namespace Ship
 }  // namespace Vemo
