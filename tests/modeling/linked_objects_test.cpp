@@ -282,4 +282,25 @@ TEST_F(LinkedObjects, APointOfNoFeatureIsFollowedWhenThePointsBeforeItGo) {
                "copy after reload");
 }
 
+// A target part in inches takes the millimetre source's positions in its
+// own units, and keeps them so through an edit of the source.
+TEST_F(LinkedObjects, PositionsAreCarriedIntoTheTargetPartsUnits) {
+    const std::string inchPath = ::testing::TempDir() + "objects_inch.prt";
+    std::remove(inchPath.c_str());
+    PART_part* inch = PART_create_part(inchPath.c_str(), PART_UNITS_ENGLISH);
+    FEATURE_RECORD* pointLink = nullptr;
+    FEATURE_RECORD* directionLink = nullptr;
+    ASSERT_EQ(FERREL_create_linked_object(inch, m_freePoint, &pointLink), 0);
+    ASSERT_EQ(FERREL_create_linked_object(inch, m_direction, &directionLink), 0);
+    ExpectNear(ValueOf(FERREL_LINK_POINT, FERREL_ask_linked_object(pointLink)),
+               {4 / 25.4, 5 / 25.4, 6 / 25.4, 0, 0, 0}, "point");
+    ExpectNear(DirectionOf(FERREL_ask_linked_object(directionLink)), {0, 0, 1, 5 / 25.4, 5 / 25.4, 5 / 25.4},
+               "direction");
+    const double moved[3] = {254, 0, -25.4};
+    POINT_set_position(m_freePoint, moved);
+    UpdateSource(m_source);
+    ExpectNear(ValueOf(FERREL_LINK_POINT, FERREL_ask_linked_object(pointLink)), {10, 0, -1, 0, 0, 0},
+               "moved point");
+}
+
 }  // namespace linked_objects_test
