@@ -2,6 +2,8 @@
 #include "vemo/commit_services.h"
 #include "vemo/link.h"
 
+#include "cpd_links.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -102,6 +104,19 @@ public:
         return UString(number);
     }
     CPD::PartNumbering m_numbering = nullptr;
+    tag_t LinkObjectIntoWorkPart(tag_t object) override { return CPD::Links::LinkIntoWorkPart(object); }
+    tag_t ResolveLinkedEntity(tag_t entity) override { return CPD::Links::ResolveLinkedEntity(entity); }
+    tag_t AskLinkedCopy(tag_t source, tag_t part) override { return CPD::Links::AskLinkedCopy(source, part); }
+    tag_t FindDesignElement(const char* systemName, const char* kind, tag_t containerPart, bool create) override {
+        if (!m_active) {
+            PART_part* work = CONTEXT_ask_work_part();
+            return work ? work->ask_tag() : NULL_TAG;
+        }
+        if (elements().refuse || !systemName || !*systemName || !kind || !*kind || !partObjectOfTag(containerPart))
+            return NULL_TAG;
+        std::vector<tag_t>& parts = elements().parts[{std::string(systemName) + "/" + kind, containerPart}];
+        return CPD::Links::ElementPart(parts, 0, containerPart, systemName, kind, create);
+    }
     tag_t LinkObjectForFeature(tag_t selected, tag_t) override { return MapObjectToWorkContext(selected); }
     tag_t UnlinkObjectForSelection(tag_t stored) override { return MapObjectToWorkContext(stored); }
     void CopyExpression(EXP_expression* source, EXP_expression*& target) override {
@@ -125,24 +140,15 @@ public:
             count < 1)
             return nullptr;
         std::vector<tag_t>& parts = elements().parts[{std::string(systemName) + "/" + kind, containerPart}];
-        if (static_cast<int>(parts.size()) < count) {
-            // A new element part lies beside the container, named after it;
-            // making it leaves the work part as it was.
-            PART_part* work = CONTEXT_ask_work_part();
-            std::string base = PART_ask_filename_of_part(container);
-            std::string::size_type dot = base.rfind('.');
-            std::string::size_type slash = base.rfind('/');
-            if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
-            while (static_cast<int>(parts.size()) < count) {
-                std::string path = base + "_" + systemName + "_" + kind + "_" + std::to_string(parts.size() + 1) + ".prt";
-                PART_part* p = PART_ask_part_of_filename(path.c_str());
-                if (!p) p = PART_create_part(path, PART_ask_units(container));
-                parts.push_back(p->ask_tag());
-            }
-            if (work) CONTEXT_set_work_part_quiet(work);
-        }
+        // A new element part lies beside the container, named after it; one
+        // saved there before is loaded. Either leaves the work part as it was.
+        std::vector<tag_t> made(static_cast<std::size_t>(count), NULL_TAG);
+        for (int i = 0; i < count; ++i)
+            if (!(made[static_cast<std::size_t>(i)] =
+                      CPD::Links::ElementPart(parts, i, containerPart, systemName, kind, true)))
+                return nullptr;
         auto* out = static_cast<tag_t*>(SM_calloc(static_cast<std::size_t>(count), sizeof(tag_t)));
-        for (int i = 0; i < count; ++i) out[i] = parts[i];
+        for (int i = 0; i < count; ++i) out[i] = made[static_cast<std::size_t>(i)];
         return out;
     }
 

@@ -36,3 +36,5 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/jam_offset_curve_in_face.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_curve_length.cpp
   ${CMAKE_CURRENT_LIST_DIR}/output_file.cpp)
+# Links and design-element parts of the collaborative-design utilities.
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/cpd_links.cpp)

@@ -75,3 +75,5 @@ list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/solid_faces.cpp)
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/curve_sample.cpp)
 # The plane of curves and of sections.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/curve_plane.cpp)
+# Points, directions, curves and edges linked into another part.
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/linked_objects.cpp)

@@ -167,6 +167,38 @@ public:
     // not active or the item is unknown, and ERROR_INTERNAL when no part
     // numbering is installed (SetPartNumbering).
     virtual Vemo::UString AskNewPartNumber(const char* partNumber) = 0;
+
+    // Links an object of another part into the work part and gives the
+    // work part's object that follows it: a body gives the body of a linked
+    // body, a face the face of a linked face, a datum plane the plane of a
+    // linked datum plane, a point, direction object, curve or edge the
+    // point, direction or curve of a linked object (vemo/link_objects.h).
+    // An occurrence stands for its prototype; an object of the work part is
+    // itself; a link the work part has of the object already is reused.
+    // Raises, with nothing written: FERREL_ERR_SOURCE_LOST for a null or dead
+    // tag (its part is not loaded), FERREL_ERR_NO_TARGET without a work part,
+    // FERREL_ERR_BAD_SOURCE for an object that cannot be linked, or the
+    // link's own code.
+    virtual tag_t LinkObjectIntoWorkPart(tag_t object) = 0;
+    // The object an entity stands for, so that a linked copy compares equal
+    // to its source: the source of a linked body, face, datum plane, point,
+    // direction or curve, a face of a linked body as the source's face;
+    // NULL_TAG for such a copy whose source is not loaded, and for a null or
+    // dead tag. Any other entity is itself.
+    virtual tag_t ResolveLinkedEntity(tag_t entity) = 0;
+    // And back: the object of the part (the work part for NULL_TAG) linked
+    // to the source (an occurrence stands for its prototype), as
+    // LinkObjectIntoWorkPart gives it; NULL_TAG when the part has none.
+    virtual tag_t AskLinkedCopy(tag_t source, tag_t part) = 0;
+    // The design element of the ship system and kind ("Steel Insulation",
+    // "Pillar", ...) in the container part: its part, the same that
+    // PrepareDesignElements gives as the kind's first element, found
+    // among the loaded parts or loaded from its file, and with `create`
+    // made when it has none (the work part stays as it is). NULL_TAG when
+    // there is none, when it cannot be had (no system name, kind or
+    // container part, RefuseDesignElements), or its file cannot be loaded.
+    // Without collaborative design every element is the work part's.
+    virtual tag_t FindDesignElement(const char* systemName, const char* kind, tag_t containerPart, bool create) = 0;
 };
 
 // How AskNewPartNumber numbers: installed by product-data management (which
