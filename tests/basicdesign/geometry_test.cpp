@@ -522,6 +522,168 @@ TEST_F(BasicDesignGeometry, PointsWhereCurvesMeetCurvesAndPlanes) {
     }
 }
 
+// A kernel wire along x from 0 to 0.1 m at the height, or a 0.1 m square
+// sheet on the height centred on the z axis.
+tag_t WireAt(double z) {
+    const double at[3] = {0, 0, z}, along[3] = {1, 0, 0};
+    tag_t line = NULL_TAG, wire = NULL_TAG;
+    QG_LINE_create(at, along, &line);
+    const QG_INTERVAL_t span = {{0, 0.1}};
+    QG_CURVE_make_wire_body(1, &line, &span, nullptr, &wire, nullptr, nullptr, nullptr);
+    QG_ENTITY_delete(1, &line);
+    return wire;
+}
+
+tag_t SheetAt(double z) {
+    QG_AXIS2_sf_t frame = {{0, 0, z}, {0, 0, 1}, {1, 0, 0}};
+    tag_t sheet = NULL_TAG;
+    QG_BODY_create_sheet_rectangle(0.1, 0.1, &frame, &sheet);
+    return sheet;
+}
+
+QG_BOX_t BoxOf(tag_t body) {
+    QG_BOX_t box{};
+    QG_TOPOL_find_box(body, &box);
+    return box;
+}
+
+int BodyType(tag_t body) {
+    int type = 0;
+    QG_BODY_ask_type(body, &type);
+    return type;
+}
+
+TEST_F(BasicDesignGeometry, ASheetExtendsAlongTheDirectionAcrossItsTarget) {
+    // The target: a 0.1 m block from z = 0.2 to 0.3.
+    QG_AXIS2_sf_t frame = {{0, 0, 0.2}, {0, 0, 1}, {1, 0, 0}};
+    tag_t target = NULL_TAG;
+    QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &target);
+    const double up[3] = {0, 0, 2};  // any length
+    struct Case {
+        const char* name;
+        bool wire;
+        double z, tolerance;
+        double low, high;  // the body's extent along z afterwards
+        int type;
+        double measure;  // area of a sheet, volume of a solid
+    } cases[] = {
+        {"a wire below is swept up across the target", true, 0, 0, 0, 0.3, QG_BODY_type_sheet, 0.1 * 0.3},
+        {"the tolerance enlarges the target 100 times", true, 0, 0.001, 0, 0.4, QG_BODY_type_sheet, 0.1 * 0.4},
+        {"a sheet in front is moved back and swept", false, 0.5, 0, 0.2, 0.5, QG_BODY_type_solid, 0.01 * 0.3},
+        {"a sheet inside reaches both ways", false, 0.25, 0, 0.2, 0.3, QG_BODY_type_solid, 0.01 * 0.1},
+    };
+    for (const Case& c : cases) {
+        const tag_t body = c.wire ? WireAt(c.z) : SheetAt(c.z);
+        int n = 0;
+        tag_t* edges = nullptr;
+        QG_BODY_ask_edges(body, &n, &edges);
+        const tag_t firstEdge = edges[0];
+        SM_free(edges);
+        BDU::ExtendBodyToQGEntities(up, c.tolerance, static_cast<int>(body), static_cast<int>(target));
+        const QG_BOX_t box = BoxOf(body);
+        EXPECT_NEAR(box.coord[2], c.low, 1e-9) << c.name;
+        EXPECT_NEAR(box.coord[5], c.high, 1e-9) << c.name;
+        ASSERT_EQ(BodyType(body), c.type) << c.name;
+        double amount = 0, centre[3];
+        QG_TOPOL_eval_mass_props(1, &body, 0.99, nullptr, &amount, nullptr, centre, nullptr, nullptr);
+        EXPECT_NEAR(amount, c.measure, c.measure * 1e-6) << c.name;
+        // The body and its entities keep their tags.
+        logical alive = 0;
+        QG_ENTITY_is(firstEdge, &alive);
+        EXPECT_TRUE(alive) << c.name;
+        QG_ENTITY_delete(1, &body);
+    }
+
+    // To a box: the caller's box is enlarged in place.
+    double box[6] = {-0.05, -0.05, 0.2, 0.05, 0.05, 0.3};
+    const tag_t wire = WireAt(0);
+    BDU::ExtendBodyToBoundingBox(up, 0.001, static_cast<int>(wire), box);
+    const double enlarged[6] = {-0.15, -0.15, 0.1, 0.15, 0.15, 0.4};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], enlarged[i], 1e-12) << i;
+    EXPECT_NEAR(BoxOf(wire).coord[5], 0.4, 1e-9);
+    EXPECT_EQ(BodyType(wire), QG_BODY_type_sheet);
+
+    // A flat target in the sheet's own plane: neither moved nor swept.
+    const tag_t sheet = SheetAt(0), flat = SheetAt(0);
+    BDU::ExtendBodyToQGEntities(up, 0, static_cast<int>(sheet), static_cast<int>(flat));
+    EXPECT_EQ(BodyType(sheet), QG_BODY_type_sheet);
+    EXPECT_NEAR(BoxOf(sheet).coord[2], 0, 1e-12);
+
+    // Wrong input: nothing without a body or target; a zero direction or a
+    // solid that would have to be swept raise and leave the body as it was.
+    const int bodies = KernelBodies();
+    double untouched[6] = {0, 0, 0, 1, 1, 1};
+    BDU::ExtendBodyToQGEntities(up, 0, 0, static_cast<int>(target));
+    BDU::ExtendBodyToQGEntities(up, 0, static_cast<int>(sheet), 0);
+    BDU::ExtendBodyToBoundingBox(up, 0.001, 0, untouched);
+    EXPECT_EQ(untouched[5], 1);
+    const double zero[3] = {0, 0, 0};
+    const tag_t below = WireAt(0);
+    EXPECT_EQ(ShipFx::CodeOf([&] {
+                  BDU::ExtendBodyToQGEntities(zero, 0, static_cast<int>(below), static_cast<int>(target));
+              }),
+              QG_ERROR_bad_value);
+    EXPECT_EQ(BodyType(below), QG_BODY_type_wire);
+    QG_AXIS2_sf_t low = {{0, 0, -0.2}, {0, 0, 1}, {1, 0, 0}};
+    tag_t solid = NULL_TAG;
+    QG_BODY_create_solid_block(0.1, 0.1, 0.1, &low, &solid);
+    EXPECT_EQ(ShipFx::CodeOf([&] {
+                  BDU::ExtendBodyToQGEntities(up, 0, static_cast<int>(solid), static_cast<int>(target));
+              }),
+              QG_ERROR_wrong_class);
+    EXPECT_NEAR(BoxOf(solid).coord[2], -0.2, 1e-12);
+    EXPECT_NEAR(BoxOf(solid).coord[5], -0.1, 1e-12);
+    EXPECT_EQ(KernelBodies(), bodies + 2);
+    const tag_t gone[6] = {target, wire, sheet, flat, below, solid};
+    QG_ENTITY_delete(6, gone);
+}
+
+TEST_F(BasicDesignGeometry, PointsWhereACurveMeetsOrPassesABody) {
+    // A 100 mm block from z = 0 to 100 mm, centred on the z axis.
+    QG_AXIS2_sf_t frame = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    tag_t block = NULL_TAG;
+    QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &block);
+    auto line = [](double x0, double y0, double z0, double x1, double y1, double z1) {
+        const double a[3] = {x0, y0, z0}, b[3] = {x1, y1, z1};
+        return CURVE_create_line(a, b);
+    };
+    // A line through the block meets both its sides; one that passes the
+    // vertical edge at (50, 50) 2 mm away, across it, is nearest there.
+    const double r = std::sqrt(2.0);
+    struct Case {
+        const char* name;
+        tag_t curve;
+        double tolerance;
+        std::vector<Math::Point3> points;
+    } cases[] = {
+        {"through both sides", line(0, 0, -50, 0, 0, 150), 0.01, {{0, 0, 0}, {0, 0, 100}}},
+        {"past an edge, within", line(50 + r - 100, 50 + r + 100, 40, 50 + r + 100, 50 + r - 100, 40), 5,
+         {{50 + r, 50 + r, 40}}},
+        {"past an edge, beyond", line(50 + r - 100, 50 + r + 100, 40, 50 + r + 100, 50 + r - 100, 40), 1, {}},
+        {"short of the block", line(0, 0, -50, 0, 0, -10), 1, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Math::Point3> found = {{7, 7, 7}};  // appended to
+        BDU::CreatePointsFromBodyCurve(static_cast<int>(block), c.curve, c.tolerance, found);
+        ASSERT_EQ(found.size(), c.points.size() + 1) << c.name;
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            EXPECT_NEAR(found[i + 1].x, c.points[i].x, 1e-6) << c.name;
+            EXPECT_NEAR(found[i + 1].y, c.points[i].y, 1e-6) << c.name;
+            EXPECT_NEAR(found[i + 1].z, c.points[i].z, 1e-6) << c.name;
+        }
+    }
+    // Nothing without a body or a curve; a negative tolerance raises.
+    const tag_t through = line(0, 0, -50, 0, 0, 150);
+    std::vector<Math::Point3> none;
+    BDU::CreatePointsFromBodyCurve(0, through, 1, none);
+    BDU::CreatePointsFromBodyCurve(static_cast<int>(block), NULL_TAG, 1, none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(ShipFx::CodeOf([&] { BDU::CreatePointsFromBodyCurve(static_cast<int>(block), through, -1, none); }),
+              QG_ERROR_bad_value);
+    EXPECT_TRUE(none.empty());
+    QG_ENTITY_delete(1, &block);
+}
+
 TEST_F(BasicDesignGeometry, CurvesCutAndProjectedOnBodiesLeaveTheBodiesAsTheyWere) {
     QG_AXIS2_sf_t frame = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
     tag_t block = NULL_TAG;

@@ -1,6 +1,7 @@
 // Basic-design curves, points, sections and collectors: host lines, sections
 // and collectors of fixed members, points where curves meet curves and
 // planes, and curves that bodies, planes and projections imprint on bodies.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,9 +11,11 @@
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/kernel_reach.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_distance.h"
 #include "vemo/modeling_tolerance.h"
+#include "vemo/om_object.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
 
@@ -229,6 +232,102 @@ void ProjectCurvesToBodyAlongVector(const std::vector<tag_t>& kernelCurves, int 
     QG_BODY_imprint_curves_vector(copy.body, static_cast<int>(kernelCurves.size()), kernelCurves.data(), direction,
                                   CurvePrecision(), &count, &edges);
     EdgesToCurves(count, edges, tolerances, false, out);
+}
+
+void CreatePointsFromBodyCurve(int body, tag_t curve, double tolerance, std::vector<Math::Point3>& points) {
+    if (!body || !curve || !OM::TAG_ask_pointer_of_tag(curve)) return;
+    const tag_t kernelCurve = CURVE_ask_kernel_curve(curve);
+    if (!kernelCurve) return;
+    QG_INTERVAL_t interval{};
+    CURVE_ask_interval(curve, interval.value);
+    const double toKernel = Units::PartToKernel(), toPart = Units::KernelToPart();
+    int n = 0;
+    QG_BODY_curve_minimum_t* minima = nullptr;
+    QG_BODY_find_curve_local_minima(static_cast<tag_t>(body), kernelCurve, interval, tolerance * toKernel, &n,
+                                    &minima);
+    for (int i = 0; i < n; ++i) {
+        const double* at = minima[i].position_on_curve;
+        points.push_back({at[0] * toPart, at[1] * toPart, at[2] * toPart});
+    }
+    SM_free(minima);
+}
+
+namespace {
+
+// The eight corners of a box (min x, y, z, max x, y, z), x slowest and z
+// fastest.
+void BoxCorners(const double box[6], double corners[8][3]) {
+    for (int i = 0; i < 8; ++i) {
+        corners[i][0] = box[(i & 4) ? 3 : 0];
+        corners[i][1] = box[(i & 2) ? 4 : 1];
+        corners[i][2] = box[(i & 1) ? 5 : 2];
+    }
+}
+
+void Enlarge(double box[6], double by) {
+    for (int i = 0; i < 3; ++i) {
+        box[i] -= by;
+        box[i + 3] += by;
+    }
+}
+
+}  // namespace
+
+void ExtendBodyAlongDirection(int body, const double direction[3], const double corners[8][3]) {
+    if (!body || !direction || !corners) return;
+    double unit[3];
+    QG_VECTOR_normalise(direction, unit);
+    QG_BOX_t box{};
+    QG_TOPOL_find_box(static_cast<tag_t>(body), &box);
+    double own[8][3];
+    BoxCorners(box.coord, own);
+    // How far the target reaches behind and ahead of the body along the
+    // direction, counted from the body's own extent.
+    double behind = 0, ahead = 0;
+    for (const double* target : {corners[0], corners[1], corners[2], corners[3], corners[4], corners[5], corners[6],
+                                 corners[7]})
+        for (const double* corner : own) {
+            const double along = unit[0] * (target[0] - corner[0]) + unit[1] * (target[1] - corner[1]) +
+                                 unit[2] * (target[2] - corner[2]);
+            behind = std::min(behind, along);
+            ahead = std::max(ahead, along);
+        }
+    const double precision = CurvePrecision();
+    // The sweep goes first: when it fails the kernel leaves the body as it
+    // was, and the move after it cannot fail. Swept, then moved back, the
+    // body spans what moving back and then sweeping would give.
+    if (ahead - behind > precision) QG_BODY_sweep_in_place(static_cast<tag_t>(body), unit, ahead - behind, nullptr, nullptr);
+    if (behind < 0) {
+        const double matrix[4][4] = {{1, 0, 0, behind * unit[0]},
+                                     {0, 1, 0, behind * unit[1]},
+                                     {0, 0, 1, behind * unit[2]},
+                                     {0, 0, 0, 1}};
+        tag_t move = NULL_TAG;
+        QG_TRANSF_create(matrix, &move);
+        struct TransformRelease {
+            tag_t transform;
+            ~TransformRelease() { QG_ENTITY_delete(1, &transform); }
+        } release{move};
+        QG_BODY_transform(static_cast<tag_t>(body), move, precision);
+    }
+}
+
+void ExtendBodyToQGEntities(const double direction[3], double tolerance, int body, int target) {
+    if (!body || !target) return;
+    QG_BOX_t box{};
+    QG_TOPOL_find_box(static_cast<tag_t>(target), &box);
+    Enlarge(box.coord, 100 * tolerance);
+    double corners[8][3];
+    BoxCorners(box.coord, corners);
+    ExtendBodyAlongDirection(body, direction, corners);
+}
+
+void ExtendBodyToBoundingBox(const double direction[3], double tolerance, int body, double box[6]) {
+    if (!body || !box) return;
+    Enlarge(box, 100 * tolerance);
+    double corners[8][3];
+    BoxCorners(box, corners);
+    ExtendBodyAlongDirection(body, direction, corners);
 }
 
 void GetOffsetFaceTrimmingCurves(bool useThickness, int face, int body, const double tolerances[2],

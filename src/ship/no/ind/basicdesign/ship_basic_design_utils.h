@@ -197,6 +197,23 @@ KEELFORM_EXPORT void CreateCurvesFromBodyBody(int body1, int body2, const double
 // Curves where the plane crosses the kernel body (joined with `combine`).
 KEELFORM_EXPORT void CreateCurvesFromPlaneBody(const Math::Point3& point, const Math::Vector3& normal, int body,
                                                bool combine, const double tolerances[2], std::vector<tag_t>& curves);
+// The points of a host curve (part units) where it meets the kernel body or
+// passes it within the tolerance (part units): each local minimum of their
+// distance, appended. Nothing without a body or a curve.
+KEELFORM_EXPORT void CreatePointsFromBodyCurve(int body, tag_t curve, double tolerance,
+                                               std::vector<Math::Point3>& points);
+// Extends a kernel sheet or wire in place along the direction (kernel units)
+// until it covers the target's extent along it: the body is moved back where
+// the target starts behind it and swept across the target's whole extent.
+// The target is the eight corners of a box (x slowest, z fastest, as
+// AskCurvesBoundingBox gives them); a kernel body's box, or a box of six
+// values (min x, y, z, max x, y, z) that is enlarged in place, each
+// enlarged on every side by 100 times the tolerance (kernel units) first.
+// Nothing without a body (or target); a zero direction raises, leaving the
+// body as it was.
+KEELFORM_EXPORT void ExtendBodyAlongDirection(int body, const double direction[3], const double corners[8][3]);
+KEELFORM_EXPORT void ExtendBodyToQGEntities(const double direction[3], double tolerance, int body, int target);
+KEELFORM_EXPORT void ExtendBodyToBoundingBox(const double direction[3], double tolerance, int body, double box[6]);
 // Host curves projected onto the kernel body along its faces' normals, or
 // kernel curves along a direction (kernel units): the curves of the imprinted
 // edges, appended; the body stays as it was.
