@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <utility>
 #include <set>
 #include <string>
@@ -18,6 +20,8 @@
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/plates/Ship_PlateUtil.h"
 #include "vemo/attr.h"
+#include "vemo/datum.h"
+#include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/face_label.h"
 #include "vemo/sketch.h"
@@ -482,6 +486,36 @@ TEST_F(BasicDesignGeometry, PlateStockAttributesSkipEmptyValues) {
     EXPECT_FALSE(Attr::GetUserAttribute(line, "EMPTY", Attr::TYPE_STRING, &a));
 }
 
+TEST_F(BasicDesignGeometry, TheSheetIdentifierIsReadOnceUntilAPartCloses) {
+    auto useIdentifier = [](const char* identifier) {
+        const std::string path = ShipFx::TempPath("sheet_identifier.def");
+        ShipFx::WriteFile(path, std::string("PMAN_Ship_Feature_Identifier_Sheet = ") + identifier + "\n");
+        setenv("KEELFORM_DEFAULTS", path.c_str(), 1);
+        PMAN_reset();
+    };
+    auto typeWritten = [](PART_part* part) {
+        Ship::PlateStock* stock = Ship::PlateStockFactory::Create(OM_ask_object_tag(part));
+        const double p[3] = {0, 0, 0}, q[3] = {1, 0, 0};
+        const tag_t line = CURVE_create_line(p, q);
+        BDU::AssignPlateStockAttributes(stock, line, false);
+        Attr::UserAttribute a;
+        return Attr::GetUserAttribute(line, "VUZ_TYPE", Attr::TYPE_STRING, &a) ? a.value.GetString().str()
+                                                                                : std::string("<none>");
+    };
+    useIdentifier("PLATE_A");
+    EXPECT_EQ(typeWritten(m_part), "PLATE_A");
+    // Changed while the part is open: the identifier read first stays.
+    useIdentifier("PLATE_B");
+    EXPECT_EQ(typeWritten(m_part), "PLATE_A");
+    // A closed part ends that: the next part reads it again.
+    PART_close_all();
+    m_part = ShipFx::NewPart("geometry_again");
+    CONTEXT_set_work_part(m_part);
+    EXPECT_EQ(typeWritten(m_part), "PLATE_B");
+    unsetenv("KEELFORM_DEFAULTS");
+    PMAN_reset();
+}
+
 TEST_F(BasicDesignGeometry, PointsWhereCurvesMeetCurvesAndPlanes) {
     auto line = [](double x0, double y0, double z0, double x1, double y1, double z1) {
         const double a[3] = {x0, y0, z0}, b[3] = {x1, y1, z1};
@@ -496,6 +530,17 @@ TEST_F(BasicDesignGeometry, PointsWhereCurvesMeetCurvesAndPlanes) {
     EXPECT_EQ(points.size(), 1u);  // 3 apart: nothing appended
     BDU::CreatePointsFromCurveCurve(NULL_TAG, line(5, -5, 3, 5, 5, 3), 1, points);
     EXPECT_EQ(points.size(), 1u);
+    // A line across a circle of radius 10 about the origin meets it twice,
+    // at (-6, 8) and (6, 8); the nearest of the two alone is not enough.
+    const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, centre[3] = {0, 0, 0};
+    const tag_t circle = CURVE_create_arc(ES_create_matrix_in_part(m_part, rows), centre, 10, 0, 2 * M_PI);
+    std::vector<Math::Point3> twice;
+    BDU::CreatePointsFromCurveCurve(line(-20, 8, 0, 20, 8, 0), circle, 0.01, twice);
+    ASSERT_EQ(twice.size(), 2u);
+    EXPECT_NEAR(std::fabs(twice[0].x), 6, 1e-6);
+    EXPECT_NEAR(twice[0].x + twice[1].x, 0, 1e-6);
+    EXPECT_NEAR(twice[0].y, 8, 1e-6);
+    EXPECT_NEAR(twice[1].y, 8, 1e-6);
 
     // The plane z = 2: a line through it, one that stops short, one above.
     const Math::Point3 on = {0, 0, 2};
@@ -520,6 +565,116 @@ TEST_F(BasicDesignGeometry, PointsWhereCurvesMeetCurvesAndPlanes) {
             EXPECT_NEAR(found[0].x, 1, 1e-9);
         }
     }
+}
+
+TEST_F(BasicDesignGeometry, WrongInputAnswersNothingOrRaisesAndLeavesThePartAsItWas) {
+    const tag_t strip = Strip(2);
+    const std::vector<int> goodEdges = EdgesOnY0(strip);
+    const double p[3] = {0, 0, 0}, q[3] = {10, 0, 0};
+    const tag_t line = CURVE_create_line(p, q);
+    // A host object and a kernel entity that were deleted.
+    const tag_t deadObject = CURVE_create_line(q, p);
+    UPDATE_log_object_to_delete(deadObject);
+    UPDATE_do_update();
+    ASSERT_EQ(OM::TAG_ask_pointer_of_tag(deadObject), nullptr);
+    tag_t deadKernel = Strip(1);
+    QG_ENTITY_delete(1, &deadKernel);
+    const double tolerances[2] = {0.01, 0.01};
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        bool raises;
+    } cases[] = {
+        {"storing a dead object", [&] { EXPECT_EQ(BDU::AskStoringTaggedObjectOfSolid(nullptr, false, deadObject), NULL_TAG); }, false},
+        {"selecting a dead object", [&] { EXPECT_EQ(BDU::AskUsingTagFromParmsToBuilder(deadObject), NULL_TAG); }, false},
+        {"cloning a dead object", [&] { EXPECT_EQ(BDU::CloneFerrelObjectForEdit(deadObject), NULL_TAG); }, false},
+        {"a dead entity is no basic design", [&] { EXPECT_FALSE(BDU::IsBasicDesignEntity(deadObject, true)); }, false},
+        {"the plane of a dead object",
+         [&] {
+             Math::Point3 at{1, 1, 1};
+             Math::Vector3 n{1, 1, 1};
+             BDU::GetPlaneOriginAndNormal(deadObject, at, n);
+             EXPECT_EQ(n.x * n.x + n.y * n.y + n.z * n.z, 0);
+         },
+         false},
+        {"a dead mould object", [&] { EXPECT_FALSE(BDU::ValidateMoldingFaceObject(BDU::Ship_CoordinateAxis_X, nullptr, deadObject, false)); }, false},
+        {"the plate kind of a dead body",
+         [&] {
+             UString type("x");
+             EXPECT_FALSE(BDU::AskBodyTypeAttribute(static_cast<int>(deadKernel), type));
+             EXPECT_TRUE(type.empty());
+         },
+         false},
+        {"the stock of a dead face",
+         [&] {
+             double offset = 9, thickness = 9, density = 9;
+             UString material, grade;
+             EXPECT_FALSE(BDU::AskFaceMaterialAttribute(static_cast<int>(deadKernel), &offset, &thickness, &density,
+                                                        material, grade));
+             EXPECT_EQ(offset, 0);
+         },
+         false},
+        {"thickening a dead sheet",
+         [&] {
+             std::set<int> matched, sides;
+             EXPECT_EQ(BDU::ThickenPlateBodyByStock(static_cast<int>(deadKernel), {}, 0.01, nullptr, matched, sides), 0);
+         },
+         false},
+        {"the centre of a dead object", [&] { EXPECT_EQ(BDU::AskEntityBoundingBoxCentre(deadObject, false).x, 0); }, false},
+        {"the plane of a dead section", [&] { EXPECT_FALSE(BDU::FindPlaneForCurve(deadObject, nullptr, nullptr)); }, false},
+        // Offsetting a face that is gone cannot be done: it is reported,
+        // and its undo mark goes with it.
+        {"offsetting a dead face",
+         [&] {
+             const int face = static_cast<int>(deadKernel);
+             BDU::OffsetFacesByDistance(1, &face, 0.01);
+         },
+         true},
+        // An edge that is gone gives no curve; the others still do.
+        {"curves of a dead edge",
+         [&] {
+             const int edges[2] = {goodEdges[0], static_cast<int>(deadKernel)};
+             std::vector<tag_t> curves;
+             BDU::MakeCurvesFromEdges(2, edges, tolerances, false, curves);
+             ASSERT_EQ(curves.size(), 1u);
+             // Only the one made for the live edge is new: delete it so the
+             // part is as it was.
+             UPDATE_log_object_to_delete(curves[0]);
+             UPDATE_do_update();
+         },
+         false},
+        {"a section of a dead curve",
+         [&] {
+             const tag_t curves[2] = {line, deadObject};
+             EXPECT_EQ(ShipFx::CodeOf([&] { BDU::CreateDumbSectionFromCurves(2, curves, 0.01, 0.5); }), 670156);
+         },
+         false},
+        {"a collector of a dead face",
+         [&] {
+             const tag_t faces[1] = {deadObject};
+             EXPECT_EQ(ShipFx::CodeOf([&] { BDU::CreateDumbCollectorFromFaces(1, faces); }), 670156);
+         },
+         false},
+        {"points of a dead curve and a plane",
+         [&] {
+             std::vector<Math::Point3> points;
+             BDU::CreatePointsFromPlaneCurve({0, 0, 0}, {0, 0, 1}, deadObject, 1, points);
+             BDU::CreatePointsFromBodyCurve(static_cast<int>(strip), deadObject, 1, points);
+             EXPECT_TRUE(points.empty());
+         },
+         false},
+        {"a line between coincident points", [&] { BDU::CreateCurveFromPoints({1, 2, 3}, {1, 2, 3 + 1e-11}, nullptr); }, true},
+    };
+    for (const Case& c : cases) {
+        const std::size_t objects = OM::OM_ask_live_object_count();
+        const int marks = UNDO_ZAN_ask_mark_count(), bodies = KernelBodies();
+        const int code = ShipFx::CodeOf(c.call);
+        EXPECT_EQ(code != 0, c.raises) << c.name << ": " << code;
+        EXPECT_EQ(OM::OM_ask_live_object_count(), objects) << c.name;
+        EXPECT_EQ(UNDO_ZAN_ask_mark_count(), marks) << c.name;
+        EXPECT_EQ(KernelBodies(), bodies) << c.name;
+    }
+    QG_ENTITY_delete(1, &strip);
 }
 
 // A kernel wire along x from 0 to 0.1 m at the height, or a 0.1 m square

@@ -9,11 +9,12 @@
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/curve_plane.h"
 #include "vemo/error.h"
+#include "vemo/known_errors.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/kernel_develop.h"
 #include "vemo/kernel_reach.h"
 #include "vemo/modeling.h"
-#include "vemo/modeling_distance.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/om_object.h"
 #include "vemo/sc.h"
@@ -48,6 +49,37 @@ void EdgesToCurves(int n, tag_t* edges, const double tolerances[2], bool combine
     if (!ids.empty()) MakeCurvesFromEdges(static_cast<int>(ids.size()), ids.data(), tolerances, combine, curves);
 }
 
+// A kernel plane through the point (part units) with the normal, deleted
+// when it goes out of scope; none for a normal without length.
+struct KernelPlane {
+    tag_t plane = NULL_TAG;
+    KernelPlane(const Math::Point3& point, const Math::Vector3& normal) {
+        const double n[3] = {normal.x, normal.y, normal.z};
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (length == 0) return;
+        const double z[3] = {n[0] / length, n[1] / length, n[2] / length};
+        double x[3];
+        QG_VECTOR_perpendicular(z, nullptr, x);
+        const double toKernel = Units::PartToKernel();
+        QG_AXIS2_sf_t frame = {{point.x * toKernel, point.y * toKernel, point.z * toKernel}, {z[0], z[1], z[2]},
+                               {x[0], x[1], x[2]}};
+        QG_PLANE_create(&frame, &plane);
+    }
+    ~KernelPlane() {
+        if (plane) QG_ENTITY_delete(1, &plane);
+    }
+    KernelPlane(const KernelPlane&) = delete;
+    KernelPlane& operator=(const KernelPlane&) = delete;
+};
+
+// Members of a section or collector must all be there: one that is gone
+// raises before anything is made.
+void CheckMembers(int count, const tag_t* members, int line) {
+    for (int i = 0; i < count; ++i)
+        if (!members[i] || !OM::TAG_ask_pointer_of_tag(members[i]))
+            ERROR_raise(kCurvesSource, line, MODL_ERR_BAD_INPUT, "Input parameter is invalid.");
+}
+
 double CurvePrecision() {
     double precision = 0;
     QG_SESSION_ask_precision(&precision);
@@ -57,7 +89,7 @@ double CurvePrecision() {
 }  // namespace
 
 bool FindPlaneForCurve(tag_t section, tag_t* plane, Math::Vector3* normal) {
-    if (!section || SC_section_ask_element_count(section) == 0) return false;
+    if (!section || !OM::TAG_ask_pointer_of_tag(section) || SC_section_ask_element_count(section) == 0) return false;
     bool any = false;
     for (int e = 0; e < SC_section_ask_element_count(section) && !any; ++e)
         any = !SC_section_ask_members(section, e).empty();
@@ -89,6 +121,7 @@ tag_t CreateCurveFromPoints(const Math::Point3& start, const Math::Point3& end) 
 
 tag_t CreateDumbSectionFromCurves(int count, const tag_t* curves, double distanceTolerance, double angleTolerance) {
     if (count <= 0 || !curves) return NULL_TAG;
+    CheckMembers(count, curves, __LINE__);
     const tag_t section = SC_create_section();
     const double origin[3] = {0, 0, 0};
     SC_section_add_curves_rule(section, std::vector<tag_t>(curves, curves + count), distanceTolerance,
@@ -98,42 +131,44 @@ tag_t CreateDumbSectionFromCurves(int count, const tag_t* curves, double distanc
 
 tag_t CreateDumbCollectorFromFaces(int count, const tag_t* faces) {
     if (count <= 0 || !faces) return NULL_TAG;
+    CheckMembers(count, faces, __LINE__);
     const tag_t collector = SC_create_face_collector();
     SC_add_faces_rule(collector, std::vector<tag_t>(faces, faces + count));
     return collector;
 }
 
 void CreatePointsFromCurveCurve(tag_t curve1, tag_t curve2, double tolerance, std::vector<Math::Point3>& points) {
-    if (!curve1 || !curve2) return;
-    double distance = 0, on1[3], on2[3];
-    if (MEASUREMENT_UTIL_get_minimum_distance(curve1, curve2, nullptr, &distance, on1, on2) != 0) return;
-    if (distance <= tolerance) points.push_back({on1[0], on1[1], on1[2]});
+    if (!curve1 || !curve2 || !OM::TAG_ask_pointer_of_tag(curve1) || !OM::TAG_ask_pointer_of_tag(curve2)) return;
+    // Every place where the curves come nearest, not only the nearest of
+    // them: a line across a circle meets it twice.
+    const tag_t kernel1 = CURVE_ask_kernel_curve(curve1), kernel2 = CURVE_ask_kernel_curve(curve2);
+    if (!kernel1 || !kernel2) return;
+    QG_INTERVAL_t interval1{}, interval2{};
+    CURVE_ask_interval(curve1, interval1.value);
+    CURVE_ask_interval(curve2, interval2.value);
+    int n = 0;
+    QG_CURVE_minimum_t* minima = nullptr;
+    QG_CURVE_find_local_minima(kernel1, interval1, kernel2, interval2, &n, &minima);
+    const double toPart = Units::KernelToPart();
+    for (int i = 0; i < n; ++i) {
+        if (minima[i].distance * toPart > tolerance) continue;
+        const double* at = minima[i].position1;
+        points.push_back({at[0] * toPart, at[1] * toPart, at[2] * toPart});
+    }
+    SM_free(minima);
 }
 
 void CreatePointsFromPlaneCurve(const Math::Point3& point, const Math::Vector3& normal, tag_t curve, double tolerance,
                                 std::vector<Math::Point3>& points) {
-    if (!curve) return;
+    if (!curve || !OM::TAG_ask_pointer_of_tag(curve)) return;
     const tag_t kernelCurve = CURVE_ask_kernel_curve(curve);
     if (!kernelCurve) return;
     double interval[2];
     CURVE_ask_interval(curve, interval);
-    // The plane as a kernel surface through the point (kernel units); the
-    // curve is measured over its own interval.
-    const double toKernel = Units::PartToKernel();
-    const double n[3] = {normal.x, normal.y, normal.z};
-    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (length == 0) return;
-    const double z[3] = {n[0] / length, n[1] / length, n[2] / length};
-    const double pick[3] = {std::fabs(z[0]) < 0.9 ? 1.0 : 0.0, std::fabs(z[0]) < 0.9 ? 0.0 : 1.0, 0.0};
-    const double dot = pick[0] * z[0] + pick[1] * z[1] + pick[2] * z[2];
-    double x[3] = {pick[0] - dot * z[0], pick[1] - dot * z[1], pick[2] - dot * z[2]};
-    const double xl = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-    for (double& c : x) c /= xl;
-    QG_AXIS2_sf_t frame = {{point.x * toKernel, point.y * toKernel, point.z * toKernel}, {z[0], z[1], z[2]},
-                           {x[0], x[1], x[2]}};
-    tag_t plane = NULL_TAG;
-    QG_PLANE_create(&frame, &plane);
-    // The least distance between the plane and the curve over its interval.
+    // The least distance between the plane and the curve over its
+    // interval (kernel units).
+    const KernelPlane plane(point, normal);
+    if (!plane.plane) return;
     QG_GEOM_range_o_t options{};
     options.o_t_version = 1;
     options.have_limit[1] = 1;
@@ -141,15 +176,12 @@ void CreatePointsFromPlaneCurve(const Math::Point3& point, const Math::Vector3& 
     options.limit[1][1] = interval[1];
     int result = 0;
     QG_range_2_t pair{};
-    double best = 1e300, at[3] = {0, 0, 0};
-    QG_GEOM_range(plane, kernelCurve, &options, &result, &pair);
-    if (result == QG_range_result_found) {
-        best = pair.distance;
-        for (int k = 0; k < 3; ++k) at[k] = pair.ends[1].vector[k];
-    }
-    QG_ENTITY_delete(1, &plane);
-    if (best <= tolerance * toKernel)
+    QG_GEOM_range(plane.plane, kernelCurve, &options, &result, &pair);
+    const double toKernel = Units::PartToKernel();
+    if (result == QG_range_result_found && pair.distance <= tolerance * toKernel) {
+        const double* at = pair.ends[1].vector;
         points.push_back({at[0] / toKernel, at[1] / toKernel, at[2] / toKernel});
+    }
 }
 
 void CreateCurvesFromBodyBody(int body1, int body2, const double tolerances[2], std::vector<tag_t>& curves) {
@@ -169,29 +201,13 @@ void CreateCurvesFromBodyBody(int body1, int body2, const double tolerances[2], 
 void CreateCurvesFromPlaneBody(const Math::Point3& point, const Math::Vector3& normal, int body, bool combine,
                                const double tolerances[2], std::vector<tag_t>& curves) {
     if (!body) return;
-    const double toKernel = Units::PartToKernel();
-    const double n[3] = {normal.x, normal.y, normal.z};
-    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (length == 0)
+    const KernelPlane plane(point, normal);
+    if (!plane.plane)
         ERROR_raise(kCurvesSource, __LINE__, MODL_ERR_BAD_VECTOR, "The plane's normal has no length.");
-    const double z[3] = {n[0] / length, n[1] / length, n[2] / length};
-    const double pick[3] = {std::fabs(z[0]) < 0.9 ? 1.0 : 0.0, std::fabs(z[0]) < 0.9 ? 0.0 : 1.0, 0.0};
-    const double dot = pick[0] * z[0] + pick[1] * z[1] + pick[2] * z[2];
-    double x[3] = {pick[0] - dot * z[0], pick[1] - dot * z[1], pick[2] - dot * z[2]};
-    const double xl = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-    for (double& c : x) c /= xl;
-    QG_AXIS2_sf_t frame = {{point.x * toKernel, point.y * toKernel, point.z * toKernel}, {z[0], z[1], z[2]},
-                           {x[0], x[1], x[2]}};
-    tag_t plane = NULL_TAG;
-    QG_PLANE_create(&frame, &plane);
-    struct PlaneRelease {
-        tag_t plane;
-        ~PlaneRelease() { QG_ENTITY_delete(1, &plane); }
-    } release{plane};
     KernelCopy copy(static_cast<tag_t>(body));
     int count = 0;
     tag_t* edges = nullptr;
-    QG_BODY_imprint_plane(copy.body, plane, CurvePrecision(), &count, &edges, nullptr);
+    QG_BODY_imprint_plane(copy.body, plane.plane, CurvePrecision(), &count, &edges, nullptr);
     EdgesToCurves(count, edges, tolerances, combine, curves);
 }
 

@@ -77,7 +77,7 @@ tag_t AskZanEidOfTaggedObject(tag_t tag) {
 }
 
 bool IsBasicDesignEntity(tag_t tag, bool includeSeams) {
-    if (!tag) return false;
+    if (!tag || !OM::TAG_ask_pointer_of_tag(tag)) return false;
     const tag_t entity = Prototype(tag);
     int type = OBJ_TYPE_NONE, subtype = 0;
     OBJ_ask_type_and_subtype(entity, &type, &subtype);
@@ -93,7 +93,7 @@ bool IsBasicDesignEntity(tag_t tag, bool includeSeams) {
 }
 
 tag_t AskStoringTaggedObjectOfSolid(FEATURE_RECORD* record, bool prototypeOnly, tag_t object) {
-    if (!object) return NULL_TAG;
+    if (!object || !OM::TAG_ask_pointer_of_tag(object)) return NULL_TAG;
     const tag_t prototype = OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object;
     int type = OBJ_TYPE_NONE, subtype = 0;
     OBJ_ask_type_and_subtype(prototype, &type, &subtype);
@@ -112,7 +112,7 @@ tag_t AskStoringTaggedObjectOfSolid(FEATURE_RECORD* record, bool prototypeOnly, 
 }
 
 tag_t AskUsingTagFromParmsToBuilder(tag_t tag) {
-    if (!tag) return NULL_TAG;
+    if (!tag || !OM::TAG_ask_pointer_of_tag(tag)) return NULL_TAG;
     // Objects of this type are selected as they are stored, never through
     // an occurrence.
     constexpr int kSelectedAsStored = 113;
@@ -125,7 +125,7 @@ tag_t AskUsingTagFromParmsToBuilder(tag_t tag) {
 }
 
 tag_t CloneFerrelObjectForEdit(tag_t tag) {
-    if (!tag) return NULL_TAG;
+    if (!tag || !OM::TAG_ask_pointer_of_tag(tag)) return NULL_TAG;
     CPD::ICPDUtils* utils = CPD::AskUtils();
     // A linked copy is edited through the object it links to; anything else
     // is copied for the edit as it is.
@@ -135,7 +135,8 @@ tag_t CloneFerrelObjectForEdit(tag_t tag) {
 
 void GetPlaneOriginAndNormal(tag_t plane, Math::Point3& point, Math::Vector3& normal) {
     double origin[3] = {0, 0, 0}, direction[3] = {0, 0, 0};
-    if (!DPLANE_ask(plane, origin, direction)) PLANE_ask(plane, origin, direction);
+    if (plane && OM::TAG_ask_pointer_of_tag(plane) && !DPLANE_ask(plane, origin, direction))
+        PLANE_ask(plane, origin, direction);
     point = {origin[0], origin[1], origin[2]};
     normal = {direction[0], direction[1], direction[2]};
 }

@@ -182,8 +182,9 @@ KEELFORM_EXPORT tag_t CreateDumbSectionFromCurves(int count, const tag_t* curves
                                                   double angleTolerance);
 // A face collector of the work part of one fixed-faces rule; 0 for no faces.
 KEELFORM_EXPORT tag_t CreateDumbCollectorFromFaces(int count, const tag_t* faces);
-// The point on the first curve nearest the second, appended when the curves
-// come within the tolerance (part units).
+// The points of the first curve where it comes nearest the second (each
+// local minimum of their distance: where they cross or pass), appended when
+// within the tolerance (part units).
 KEELFORM_EXPORT void CreatePointsFromCurveCurve(tag_t curve1, tag_t curve2, double tolerance,
                                                 std::vector<Math::Point3>& points);
 // The point of the curve nearest the plane, appended when within the
