@@ -1,7 +1,9 @@
 // What a selected entity stands for in basic design: the model entity behind
 // a reference, and whether a basic-design feature made the entity.
 #include <cstring>
+#include <vector>
 
+#include "ship/no/ind/Ship_BasicDesign_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/commit_services.h"
@@ -15,6 +17,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/om_class.h"
 #include "vemo/om_object.h"
+#include "vemo/om_set.h"
 
 namespace Vemo {
 namespace Ship {
@@ -90,6 +93,77 @@ bool IsBasicDesignEntity(tag_t tag, bool includeSeams) {
     }
     if (counted && !includeSeams && ParmsOfClass(OwnerOf(entity), "Vemo::Ship::BasicDesign::Seam")) return false;
     return counted;
+}
+
+namespace {
+
+bool IsCurve(int type) {
+    return type == OBJ_TYPE_LINE || type == OBJ_TYPE_CIRCLE || type == OBJ_TYPE_CONIC || type == OBJ_TYPE_SPLINE;
+}
+
+// The bodies a record builds (not those it only uses).
+std::vector<tag_t> BuiltBodies(FEATURE_RECORD* record) {
+    std::vector<tag_t> bodies;
+    for (tag_t body : FREC_ask_body_eids(record))
+        if (FREC_ask_frec_of_object(body) == record) bodies.push_back(body);
+    return bodies;
+}
+
+// A plate system's record: of a plate-system class, or building a body
+// that carries the plate kind.
+bool IsPlateSystemRecord(FEATURE_RECORD* record) {
+    if (ParmsOfClass(record, "Vemo::Ship::BasicDesign::PlateSystem")) return true;
+    for (tag_t body : BuiltBodies(record))
+        if (IsFromPlateSystem(body)) return true;
+    return false;
+}
+
+// The curves among the record's own children, in their order.
+std::vector<tag_t> CurvesOf(FEATURE_RECORD* record) {
+    std::vector<tag_t> curves;
+    OM::Set* children = nullptr;
+    FMI_invoke_ask_rm_children(record, &children);
+    if (!children) return curves;
+    for (tag_t child : children->Members())
+        if (child && IsCurve(OBJ_ask_type(child))) curves.push_back(child);
+    OM::OM_delete_object(children);
+    return curves;
+}
+
+}  // namespace
+
+FeatureParms* GetCreatedFacesOrCurvesFromInputEntity(tag_t entity, bool seamCurves, std::vector<tag_t>& entities) {
+    entities.clear();
+    if (!entity || !OM::TAG_ask_pointer_of_tag(entity)) return nullptr;
+    const tag_t prototype = Prototype(entity);
+    if (!SHIP_UTILS_loadPartOfObjectAndJournal(prototype)) return nullptr;
+    int type = OBJ_TYPE_NONE, subtype = 0;
+    OBJ_ask_type_and_subtype(prototype, &type, &subtype);
+    FEATURE_RECORD* record = nullptr;
+    if (type == OBJ_TYPE_SOLID_BODY) {
+        const tag_t body = subtype == OBJ_SUBTYPE_BODY ? prototype : TOPOL_ask_body(prototype);
+        record = body ? FREC_ask_frec_of_object(body) : nullptr;
+    } else {
+        record = OwnerOf(prototype);
+    }
+    auto* parms = record ? dynamic_cast<FeatureParms*>(FREC_ask_parms_of_frec(record)) : nullptr;
+    if (!parms) return nullptr;
+    if (ParmsOfClass(record, "Vemo::Ship::BasicDesign::Seam")) {
+        if (!seamCurves) return nullptr;
+        entities = CurvesOf(record);
+        return parms;
+    }
+    if (IsPlateSystemRecord(record)) {
+        for (tag_t body : BuiltBodies(record))
+            for (tag_t face : BODY_ask_faces(body)) entities.push_back(face);
+        return parms;
+    }
+    const bool profileCurve = IsCurve(type) && HasProfileSystemAttribute(prototype);
+    if (profileCurve || ParmsOfClass(record, "Vemo::Ship::BasicDesign::ProfileSystem")) {
+        entities = CurvesOf(record);
+        return parms;
+    }
+    return nullptr;
 }
 
 tag_t AskStoringTaggedObjectOfSolid(FEATURE_RECORD* record, bool prototypeOnly, tag_t object) {

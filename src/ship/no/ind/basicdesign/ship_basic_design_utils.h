@@ -158,6 +158,16 @@ KEELFORM_EXPORT bool GetStiffenerThickness(const StiffenerStock* stock, bool hei
 // that carries the user attribute "ProfileSystem". Without `includeSeams` an
 // entity of a seam does not count.
 KEELFORM_EXPORT bool IsBasicDesignEntity(tag_t tag, bool includeSeams);
+// The basic-design feature that made a selected entity (an occurrence
+// answers for its prototype, whose part is loaded), with every entity it
+// made of that kind; null, and the list empty, for an entity no
+// basic-design feature made. A plate system (known by its class or by the
+// plate kind its body carries) gives every face of the bodies it builds; a
+// profile system, known by its class or by the "ProfileSystem" attribute of
+// the selected curve, gives all its curves; a seam gives its curves only
+// with `seamCurves`.
+KEELFORM_EXPORT FeatureParms* GetCreatedFacesOrCurvesFromInputEntity(tag_t entity, bool seamCurves,
+                                                                     std::vector<tag_t>& entities);
 // The point and unit normal of a datum plane or plane object (zeros for
 // anything else).
 KEELFORM_EXPORT void GetPlaneOriginAndNormal(tag_t plane, Math::Point3& point, Math::Vector3& normal);
