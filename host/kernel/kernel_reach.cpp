@@ -50,7 +50,7 @@ int QG_BODY_sweep_in_place(tag_t body, const double direction[3], double distanc
     const TopoDS_Shape result = ValidOrHealed(fn, swept, QG_ERROR_failed, "the swept body", &repaired, healing);
 
     // What the sweep makes of each tagged entity of the body, before the
-    // body changes: the entities swept from it.
+    // body changes: the entities swept from it and its copy at the far end.
     struct Made {
         tag_t source;
         TopoDS_Shape image;
@@ -66,6 +66,9 @@ int QG_BODY_sweep_in_place(tag_t body, const double direction[3], double distanc
             if (!start.IsNull() && !start.IsSame(sub)) operation->AddModified(sub, start);
             for (TopTools_ListIteratorOfListOfShape it(prism.Generated(sub)); it.More(); it.Next())
                 made.push_back({source, it.Value()});
+            // The far end of the sweep is a copy of the start.
+            const TopoDS_Shape end = prism.LastShape(sub);
+            if (!end.IsNull()) made.push_back({source, end});
         }
     const Handle(BRepTools_History) history = ThenHealing(operation, healing, before, result);
 

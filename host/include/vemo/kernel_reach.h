@@ -10,8 +10,9 @@
 // length; taken as a unit vector) by the distance: a point becomes a wire, a
 // wire a sheet, a sheet a solid. The body keeps its tag, and its faces,
 // edges and vertices keep theirs and their attributes on the images at the
-// start of the sweep; the entities the sweep makes from them are new, with
-// copies of their attributes (one create record each). A distance not above
+// start of the sweep; the entities the sweep makes from them (swept from
+// them, and their copies at the far end) are new, with copies of their
+// attributes (one create record each). A distance not above
 // the session precision raises QG_ERROR_bad_value, a solid QG_ERROR_wrong_class,
 // a zero direction QG_ERROR_bad_value; the body then stays as it was.
 int QG_BODY_sweep_in_place(tag_t body, const double direction[3], double distance, QG_TRACK_r_t* tracking,
