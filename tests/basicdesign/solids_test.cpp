@@ -167,6 +167,11 @@ TEST_F(Solids, AFeatureIsShownWithOnePreviewAtATime) {
     EXPECT_TRUE(BDU::TempDisplayUpdateBody(parms, static_cast<int>(loose)));
     EXPECT_TRUE(Alive(loose));
     EXPECT_TRUE(DSS_PREVIEW_ask_bodies().empty());
+    // No feature to show it for: nothing is shown and the body stays the
+    // caller's (a preview of no feature would never be deleted).
+    EXPECT_FALSE(BDU::TempDisplayAddBody(nullptr, 36, static_cast<int>(loose)));
+    EXPECT_TRUE(Alive(loose));
+    EXPECT_TRUE(DSS_PREVIEW_ask_bodies().empty());
 
     tag_t body = BdTest::KernelBlock(0.01);
     ASSERT_TRUE(BDU::TempDisplayAddBody(parms, 36, static_cast<int>(body)));
