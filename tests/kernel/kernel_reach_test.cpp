@@ -73,7 +73,9 @@ TEST(KernelReach, ASweptBodyKeepsItsTagsAndItsNewEntitiesTakeTheirSourcesAttribu
         const std::vector<tag_t> facesAfter = Faces(body), edgesAfter = Edges(body);
         for (tag_t e : edgesBefore) EXPECT_NE(std::find(edgesAfter.begin(), edgesAfter.end(), e), edgesAfter.end());
         for (std::size_t i = 0; i < edgesBefore.size(); ++i) EXPECT_EQ(MarkOf(edgesBefore[i]), 10 + static_cast<int>(i));
-        if (c.sheet) EXPECT_EQ(MarkOf(facesBefore.front()), 1);
+        if (c.sheet) {
+            EXPECT_EQ(MarkOf(facesBefore.front()), 1);
+        }
         // Each face swept from an edge carries that edge's mark, the far end
         // of a sheet its face's.
         if (c.sheet) {
@@ -173,7 +175,9 @@ TEST(KernelReach, LocalMinimaOfABodysDistanceToACurve) {
         for (int i = 0; i < n; ++i) {
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(minima[i].position_on_curve[k], c.at[i][k], 1e-9) << c.name;
             EXPECT_NEAR(minima[i].distance, c.distances[i], 1e-9) << c.name;
-            if (i > 0) EXPECT_LT(minima[i - 1].t, minima[i].t) << c.name;
+            if (i > 0) {
+                EXPECT_LT(minima[i - 1].t, minima[i].t) << c.name;
+            }
         }
         SM_free(minima);
         QG_ENTITY_delete(1, &line);
