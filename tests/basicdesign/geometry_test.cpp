@@ -793,6 +793,33 @@ TEST_F(BasicDesignGeometry, ASheetExtendsAlongTheDirectionAcrossItsTarget) {
     QG_ENTITY_delete(6, gone);
 }
 
+TEST_F(BasicDesignGeometry, AnExtendedWireOfThePartIsSavedAsTheSheetItBecame) {
+    QG_AXIS2_sf_t frame = {{0, 0, 0.2}, {0, 0, 1}, {1, 0, 0}};
+    tag_t target = NULL_TAG;
+    QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &target);
+    const tag_t wire = WireAt(0);
+    const tag_t body = SOLID_create_free_body(m_part, wire);
+    const double up[3] = {0, 0, 1};
+    BDU::ExtendBodyToQGEntities(up, 0, static_cast<int>(wire), static_cast<int>(target));
+    QG_ENTITY_delete(1, &target);
+    ASSERT_EQ(SOLID_ask_kernel_body(body), wire);
+    const std::string file = PART_ask_filename_of_part(m_part);
+    PART_save(m_part);
+    PART_close_all();
+    m_part = PART_open(file);
+    ASSERT_NE(m_part, nullptr);
+    const std::vector<tag_t> bodies = OBJ_ask_objects_of_type(m_part, OBJ_TYPE_SOLID_BODY);
+    ASSERT_EQ(bodies.size(), 1u);
+    const tag_t sheet = SOLID_ask_kernel_body(bodies[0]);
+    EXPECT_EQ(BodyType(sheet), QG_BODY_type_sheet);
+    const QG_BOX_t box = BoxOf(sheet);
+    const double expected[6] = {0, 0, 0, 0.1, 0, 0.3};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box.coord[i], expected[i], 1e-9) << i;
+    double area = 0, centre[3];
+    QG_TOPOL_eval_mass_props(1, &sheet, 0.99, nullptr, &area, nullptr, centre, nullptr, nullptr);
+    EXPECT_NEAR(area, 0.03, 0.03 * 1e-6);
+}
+
 TEST_F(BasicDesignGeometry, PointsWhereACurveMeetsOrPassesABody) {
     // A 100 mm block from z = 0 to 100 mm, centred on the z axis.
     QG_AXIS2_sf_t frame = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
