@@ -21,6 +21,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kernel_qgp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_ops_common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_range.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_reach.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_section.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_sheet.cpp

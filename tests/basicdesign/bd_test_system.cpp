@@ -4,7 +4,10 @@
 #include <new>
 
 #include "vemo/error.h"
+#include "vemo/feature_curves.h"
 #include "vemo/kernel.h"
+#include "vemo/object.h"
+#include "vemo/om_set.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -24,6 +27,12 @@ OM::Object* TestSystem::Create(void* memory, int classId, void* context) {
 int TestSystem::CreateBody(const FEATURE_RECORD*, int, int* body) {
     *body = static_cast<int>(KernelBlock(m_edge / 1000.0));
     return 0;
+}
+
+void TestSystem::AskRMChildren(const FEATURE_RECORD* record, OM::Set* children) const {
+    const tag_t self = OM_ask_object_tag(record);
+    for (tag_t line : OBJ_ask_objects_of_type(PART_ask_part_of_object(self), OBJ_TYPE_LINE))
+        if (es_dcurve_ask_feature(line) == self) children->Insert(line);
 }
 
 #pragma GCC diagnostic push

@@ -12,6 +12,9 @@ public:
     static Vemo::OM::AttributeId m_edgeAttId;
     static Vemo::OM::Object* Create(void* memory, int classId, void* context);
     int CreateBody(const Vemo::FEATURE_RECORD* record, int mode, int* body) override;
+    // Its children are the lines of its part linked to it, as a system's
+    // output curves are.
+    void AskRMChildren(const Vemo::FEATURE_RECORD* record, Vemo::OM::Set* children) const override;
     Vemo::UString GetName() override { return Vemo::UString("Test System"); }
 
 protected:

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <utility>
 #include <set>
 #include <string>
@@ -18,6 +20,8 @@
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/plates/Ship_PlateUtil.h"
 #include "vemo/attr.h"
+#include "vemo/datum.h"
+#include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/face_label.h"
 #include "vemo/sketch.h"
@@ -482,6 +486,36 @@ TEST_F(BasicDesignGeometry, PlateStockAttributesSkipEmptyValues) {
     EXPECT_FALSE(Attr::GetUserAttribute(line, "EMPTY", Attr::TYPE_STRING, &a));
 }
 
+TEST_F(BasicDesignGeometry, TheSheetIdentifierIsReadOnceUntilAPartCloses) {
+    auto useIdentifier = [](const char* identifier) {
+        const std::string path = ShipFx::TempPath("sheet_identifier.def");
+        ShipFx::WriteFile(path, std::string("PMAN_Ship_Feature_Identifier_Sheet = ") + identifier + "\n");
+        setenv("KEELFORM_DEFAULTS", path.c_str(), 1);
+        PMAN_reset();
+    };
+    auto typeWritten = [](PART_part* part) {
+        Ship::PlateStock* stock = Ship::PlateStockFactory::Create(OM_ask_object_tag(part));
+        const double p[3] = {0, 0, 0}, q[3] = {1, 0, 0};
+        const tag_t line = CURVE_create_line(p, q);
+        BDU::AssignPlateStockAttributes(stock, line, false);
+        Attr::UserAttribute a;
+        return Attr::GetUserAttribute(line, "VUZ_TYPE", Attr::TYPE_STRING, &a) ? a.value.GetString().str()
+                                                                                : std::string("<none>");
+    };
+    useIdentifier("PLATE_A");
+    EXPECT_EQ(typeWritten(m_part), "PLATE_A");
+    // Changed while the part is open: the identifier read first stays.
+    useIdentifier("PLATE_B");
+    EXPECT_EQ(typeWritten(m_part), "PLATE_A");
+    // A closed part ends that: the next part reads it again.
+    PART_close_all();
+    m_part = ShipFx::NewPart("geometry_again");
+    CONTEXT_set_work_part(m_part);
+    EXPECT_EQ(typeWritten(m_part), "PLATE_B");
+    unsetenv("KEELFORM_DEFAULTS");
+    PMAN_reset();
+}
+
 TEST_F(BasicDesignGeometry, PointsWhereCurvesMeetCurvesAndPlanes) {
     auto line = [](double x0, double y0, double z0, double x1, double y1, double z1) {
         const double a[3] = {x0, y0, z0}, b[3] = {x1, y1, z1};
@@ -496,6 +530,17 @@ TEST_F(BasicDesignGeometry, PointsWhereCurvesMeetCurvesAndPlanes) {
     EXPECT_EQ(points.size(), 1u);  // 3 apart: nothing appended
     BDU::CreatePointsFromCurveCurve(NULL_TAG, line(5, -5, 3, 5, 5, 3), 1, points);
     EXPECT_EQ(points.size(), 1u);
+    // A line across a circle of radius 10 about the origin meets it twice,
+    // at (-6, 8) and (6, 8); the nearest of the two alone is not enough.
+    const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, centre[3] = {0, 0, 0};
+    const tag_t circle = CURVE_create_arc(ES_create_matrix_in_part(m_part, rows), centre, 10, 0, 2 * M_PI);
+    std::vector<Math::Point3> twice;
+    BDU::CreatePointsFromCurveCurve(line(-20, 8, 0, 20, 8, 0), circle, 0.01, twice);
+    ASSERT_EQ(twice.size(), 2u);
+    EXPECT_NEAR(std::fabs(twice[0].x), 6, 1e-6);
+    EXPECT_NEAR(twice[0].x + twice[1].x, 0, 1e-6);
+    EXPECT_NEAR(twice[0].y, 8, 1e-6);
+    EXPECT_NEAR(twice[1].y, 8, 1e-6);
 
     // The plane z = 2: a line through it, one that stops short, one above.
     const Math::Point3 on = {0, 0, 2};
@@ -520,6 +565,305 @@ TEST_F(BasicDesignGeometry, PointsWhereCurvesMeetCurvesAndPlanes) {
             EXPECT_NEAR(found[0].x, 1, 1e-9);
         }
     }
+}
+
+TEST_F(BasicDesignGeometry, WrongInputAnswersNothingOrRaisesAndLeavesThePartAsItWas) {
+    const tag_t strip = Strip(2);
+    const std::vector<int> goodEdges = EdgesOnY0(strip);
+    const double p[3] = {0, 0, 0}, q[3] = {10, 0, 0};
+    const tag_t line = CURVE_create_line(p, q);
+    // A host object and a kernel entity that were deleted.
+    const tag_t deadObject = CURVE_create_line(q, p);
+    UPDATE_log_object_to_delete(deadObject);
+    UPDATE_do_update();
+    ASSERT_EQ(OM::TAG_ask_pointer_of_tag(deadObject), nullptr);
+    tag_t deadKernel = Strip(1);
+    QG_ENTITY_delete(1, &deadKernel);
+    const double tolerances[2] = {0.01, 0.01};
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        bool raises;
+    } cases[] = {
+        {"storing a dead object", [&] { EXPECT_EQ(BDU::AskStoringTaggedObjectOfSolid(nullptr, false, deadObject), NULL_TAG); }, false},
+        {"selecting a dead object", [&] { EXPECT_EQ(BDU::AskUsingTagFromParmsToBuilder(deadObject), NULL_TAG); }, false},
+        {"cloning a dead object", [&] { EXPECT_EQ(BDU::CloneFerrelObjectForEdit(deadObject), NULL_TAG); }, false},
+        {"a dead entity is no basic design", [&] { EXPECT_FALSE(BDU::IsBasicDesignEntity(deadObject, true)); }, false},
+        {"the plane of a dead object",
+         [&] {
+             Math::Point3 at{1, 1, 1};
+             Math::Vector3 n{1, 1, 1};
+             BDU::GetPlaneOriginAndNormal(deadObject, at, n);
+             EXPECT_EQ(n.x * n.x + n.y * n.y + n.z * n.z, 0);
+         },
+         false},
+        {"a dead mould object", [&] { EXPECT_FALSE(BDU::ValidateMoldingFaceObject(BDU::Ship_CoordinateAxis_X, nullptr, deadObject, false)); }, false},
+        {"the plate kind of a dead body",
+         [&] {
+             UString type("x");
+             EXPECT_FALSE(BDU::AskBodyTypeAttribute(static_cast<int>(deadKernel), type));
+             EXPECT_TRUE(type.empty());
+         },
+         false},
+        {"the stock of a dead face",
+         [&] {
+             double offset = 9, thickness = 9, density = 9;
+             UString material, grade;
+             EXPECT_FALSE(BDU::AskFaceMaterialAttribute(static_cast<int>(deadKernel), &offset, &thickness, &density,
+                                                        material, grade));
+             EXPECT_EQ(offset, 0);
+         },
+         false},
+        {"thickening a dead sheet",
+         [&] {
+             std::set<int> matched, sides;
+             EXPECT_EQ(BDU::ThickenPlateBodyByStock(static_cast<int>(deadKernel), {}, 0.01, nullptr, matched, sides), 0);
+         },
+         false},
+        {"the centre of a dead object", [&] { EXPECT_EQ(BDU::AskEntityBoundingBoxCentre(deadObject, false).x, 0); }, false},
+        {"the plane of a dead section", [&] { EXPECT_FALSE(BDU::FindPlaneForCurve(deadObject, nullptr, nullptr)); }, false},
+        // Offsetting a face that is gone cannot be done: it is reported,
+        // and its undo mark goes with it.
+        {"offsetting a dead face",
+         [&] {
+             const int face = static_cast<int>(deadKernel);
+             BDU::OffsetFacesByDistance(1, &face, 0.01);
+         },
+         true},
+        // An edge that is gone gives no curve; the others still do.
+        {"curves of a dead edge",
+         [&] {
+             const int edges[2] = {goodEdges[0], static_cast<int>(deadKernel)};
+             std::vector<tag_t> curves;
+             BDU::MakeCurvesFromEdges(2, edges, tolerances, false, curves);
+             ASSERT_EQ(curves.size(), 1u);
+             // Only the one made for the live edge is new: delete it so the
+             // part is as it was.
+             UPDATE_log_object_to_delete(curves[0]);
+             UPDATE_do_update();
+         },
+         false},
+        {"a section of a dead curve",
+         [&] {
+             const tag_t curves[2] = {line, deadObject};
+             EXPECT_EQ(ShipFx::CodeOf([&] { BDU::CreateDumbSectionFromCurves(2, curves, 0.01, 0.5); }), 670156);
+         },
+         false},
+        {"a collector of a dead face",
+         [&] {
+             const tag_t faces[1] = {deadObject};
+             EXPECT_EQ(ShipFx::CodeOf([&] { BDU::CreateDumbCollectorFromFaces(1, faces); }), 670156);
+         },
+         false},
+        {"points of a dead curve and a plane",
+         [&] {
+             std::vector<Math::Point3> points;
+             BDU::CreatePointsFromPlaneCurve({0, 0, 0}, {0, 0, 1}, deadObject, 1, points);
+             BDU::CreatePointsFromBodyCurve(static_cast<int>(strip), deadObject, 1, points);
+             EXPECT_TRUE(points.empty());
+         },
+         false},
+        {"a line between coincident points", [&] { BDU::CreateCurveFromPoints({1, 2, 3}, {1, 2, 3 + 1e-11}, nullptr); }, true},
+    };
+    for (const Case& c : cases) {
+        const std::size_t objects = OM::OM_ask_live_object_count();
+        const int marks = UNDO_ZAN_ask_mark_count(), bodies = KernelBodies();
+        const int code = ShipFx::CodeOf(c.call);
+        EXPECT_EQ(code != 0, c.raises) << c.name << ": " << code;
+        EXPECT_EQ(OM::OM_ask_live_object_count(), objects) << c.name;
+        EXPECT_EQ(UNDO_ZAN_ask_mark_count(), marks) << c.name;
+        EXPECT_EQ(KernelBodies(), bodies) << c.name;
+    }
+    QG_ENTITY_delete(1, &strip);
+}
+
+// A kernel wire along x from 0 to 0.1 m at the height, or a 0.1 m square
+// sheet on the height centred on the z axis.
+tag_t WireAt(double z) {
+    const double at[3] = {0, 0, z}, along[3] = {1, 0, 0};
+    tag_t line = NULL_TAG, wire = NULL_TAG;
+    QG_LINE_create(at, along, &line);
+    const QG_INTERVAL_t span = {{0, 0.1}};
+    QG_CURVE_make_wire_body(1, &line, &span, nullptr, &wire, nullptr, nullptr, nullptr);
+    QG_ENTITY_delete(1, &line);
+    return wire;
+}
+
+tag_t SheetAt(double z) {
+    QG_AXIS2_sf_t frame = {{0, 0, z}, {0, 0, 1}, {1, 0, 0}};
+    tag_t sheet = NULL_TAG;
+    QG_BODY_create_sheet_rectangle(0.1, 0.1, &frame, &sheet);
+    return sheet;
+}
+
+QG_BOX_t BoxOf(tag_t body) {
+    QG_BOX_t box{};
+    QG_TOPOL_find_box(body, &box);
+    return box;
+}
+
+int BodyType(tag_t body) {
+    int type = 0;
+    QG_BODY_ask_type(body, &type);
+    return type;
+}
+
+TEST_F(BasicDesignGeometry, ASheetExtendsAlongTheDirectionAcrossItsTarget) {
+    // The target: a 0.1 m block from z = 0.2 to 0.3.
+    QG_AXIS2_sf_t frame = {{0, 0, 0.2}, {0, 0, 1}, {1, 0, 0}};
+    tag_t target = NULL_TAG;
+    QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &target);
+    const double up[3] = {0, 0, 2};  // any length
+    struct Case {
+        const char* name;
+        bool wire;
+        double z, tolerance;
+        double low, high;  // the body's extent along z afterwards
+        int type;
+        double measure;  // area of a sheet, volume of a solid
+    } cases[] = {
+        {"a wire below is swept up across the target", true, 0, 0, 0, 0.3, QG_BODY_type_sheet, 0.1 * 0.3},
+        {"the tolerance enlarges the target 100 times", true, 0, 0.001, 0, 0.4, QG_BODY_type_sheet, 0.1 * 0.4},
+        {"a sheet in front is moved back and swept", false, 0.5, 0, 0.2, 0.5, QG_BODY_type_solid, 0.01 * 0.3},
+        {"a sheet inside reaches both ways", false, 0.25, 0, 0.2, 0.3, QG_BODY_type_solid, 0.01 * 0.1},
+    };
+    for (const Case& c : cases) {
+        const tag_t body = c.wire ? WireAt(c.z) : SheetAt(c.z);
+        int n = 0;
+        tag_t* edges = nullptr;
+        QG_BODY_ask_edges(body, &n, &edges);
+        const tag_t firstEdge = edges[0];
+        SM_free(edges);
+        BDU::ExtendBodyToQGEntities(up, c.tolerance, static_cast<int>(body), static_cast<int>(target));
+        const QG_BOX_t box = BoxOf(body);
+        EXPECT_NEAR(box.coord[2], c.low, 1e-9) << c.name;
+        EXPECT_NEAR(box.coord[5], c.high, 1e-9) << c.name;
+        ASSERT_EQ(BodyType(body), c.type) << c.name;
+        double amount = 0, centre[3];
+        QG_TOPOL_eval_mass_props(1, &body, 0.99, nullptr, &amount, nullptr, centre, nullptr, nullptr);
+        EXPECT_NEAR(amount, c.measure, c.measure * 1e-6) << c.name;
+        // The body and its entities keep their tags.
+        logical alive = 0;
+        QG_ENTITY_is(firstEdge, &alive);
+        EXPECT_TRUE(alive) << c.name;
+        QG_ENTITY_delete(1, &body);
+    }
+
+    // To a box: the caller's box is enlarged in place.
+    double box[6] = {-0.05, -0.05, 0.2, 0.05, 0.05, 0.3};
+    const tag_t wire = WireAt(0);
+    BDU::ExtendBodyToBoundingBox(up, 0.001, static_cast<int>(wire), box);
+    const double enlarged[6] = {-0.15, -0.15, 0.1, 0.15, 0.15, 0.4};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], enlarged[i], 1e-12) << i;
+    EXPECT_NEAR(BoxOf(wire).coord[5], 0.4, 1e-9);
+    EXPECT_EQ(BodyType(wire), QG_BODY_type_sheet);
+
+    // A flat target in the sheet's own plane: neither moved nor swept.
+    const tag_t sheet = SheetAt(0), flat = SheetAt(0);
+    BDU::ExtendBodyToQGEntities(up, 0, static_cast<int>(sheet), static_cast<int>(flat));
+    EXPECT_EQ(BodyType(sheet), QG_BODY_type_sheet);
+    EXPECT_NEAR(BoxOf(sheet).coord[2], 0, 1e-12);
+
+    // Wrong input: nothing without a body or target; a zero direction or a
+    // solid that would have to be swept raise and leave the body as it was.
+    const int bodies = KernelBodies();
+    double untouched[6] = {0, 0, 0, 1, 1, 1};
+    BDU::ExtendBodyToQGEntities(up, 0, 0, static_cast<int>(target));
+    BDU::ExtendBodyToQGEntities(up, 0, static_cast<int>(sheet), 0);
+    BDU::ExtendBodyToBoundingBox(up, 0.001, 0, untouched);
+    EXPECT_EQ(untouched[5], 1);
+    const double zero[3] = {0, 0, 0};
+    const tag_t below = WireAt(0);
+    EXPECT_EQ(ShipFx::CodeOf([&] {
+                  BDU::ExtendBodyToQGEntities(zero, 0, static_cast<int>(below), static_cast<int>(target));
+              }),
+              QG_ERROR_bad_value);
+    EXPECT_EQ(BodyType(below), QG_BODY_type_wire);
+    QG_AXIS2_sf_t low = {{0, 0, -0.2}, {0, 0, 1}, {1, 0, 0}};
+    tag_t solid = NULL_TAG;
+    QG_BODY_create_solid_block(0.1, 0.1, 0.1, &low, &solid);
+    EXPECT_EQ(ShipFx::CodeOf([&] {
+                  BDU::ExtendBodyToQGEntities(up, 0, static_cast<int>(solid), static_cast<int>(target));
+              }),
+              QG_ERROR_wrong_class);
+    EXPECT_NEAR(BoxOf(solid).coord[2], -0.2, 1e-12);
+    EXPECT_NEAR(BoxOf(solid).coord[5], -0.1, 1e-12);
+    EXPECT_EQ(KernelBodies(), bodies + 2);
+    const tag_t gone[6] = {target, wire, sheet, flat, below, solid};
+    QG_ENTITY_delete(6, gone);
+}
+
+TEST_F(BasicDesignGeometry, AnExtendedWireOfThePartIsSavedAsTheSheetItBecame) {
+    QG_AXIS2_sf_t frame = {{0, 0, 0.2}, {0, 0, 1}, {1, 0, 0}};
+    tag_t target = NULL_TAG;
+    QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &target);
+    const tag_t wire = WireAt(0);
+    const tag_t body = SOLID_create_free_body(m_part, wire);
+    const double up[3] = {0, 0, 1};
+    BDU::ExtendBodyToQGEntities(up, 0, static_cast<int>(wire), static_cast<int>(target));
+    QG_ENTITY_delete(1, &target);
+    ASSERT_EQ(SOLID_ask_kernel_body(body), wire);
+    const std::string file = PART_ask_filename_of_part(m_part);
+    PART_save(m_part);
+    PART_close_all();
+    m_part = PART_open(file);
+    ASSERT_NE(m_part, nullptr);
+    const std::vector<tag_t> bodies = OBJ_ask_objects_of_type(m_part, OBJ_TYPE_SOLID_BODY);
+    ASSERT_EQ(bodies.size(), 1u);
+    const tag_t sheet = SOLID_ask_kernel_body(bodies[0]);
+    EXPECT_EQ(BodyType(sheet), QG_BODY_type_sheet);
+    const QG_BOX_t box = BoxOf(sheet);
+    const double expected[6] = {0, 0, 0, 0.1, 0, 0.3};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box.coord[i], expected[i], 1e-9) << i;
+    double area = 0, centre[3];
+    QG_TOPOL_eval_mass_props(1, &sheet, 0.99, nullptr, &area, nullptr, centre, nullptr, nullptr);
+    EXPECT_NEAR(area, 0.03, 0.03 * 1e-6);
+}
+
+TEST_F(BasicDesignGeometry, PointsWhereACurveMeetsOrPassesABody) {
+    // A 100 mm block from z = 0 to 100 mm, centred on the z axis.
+    QG_AXIS2_sf_t frame = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    tag_t block = NULL_TAG;
+    QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &block);
+    auto line = [](double x0, double y0, double z0, double x1, double y1, double z1) {
+        const double a[3] = {x0, y0, z0}, b[3] = {x1, y1, z1};
+        return CURVE_create_line(a, b);
+    };
+    // A line through the block meets both its sides; one that passes the
+    // vertical edge at (50, 50) 2 mm away, across it, is nearest there.
+    const double r = std::sqrt(2.0);
+    struct Case {
+        const char* name;
+        tag_t curve;
+        double tolerance;
+        std::vector<Math::Point3> points;
+    } cases[] = {
+        {"through both sides", line(0, 0, -50, 0, 0, 150), 0.01, {{0, 0, 0}, {0, 0, 100}}},
+        {"past an edge, within", line(50 + r - 100, 50 + r + 100, 40, 50 + r + 100, 50 + r - 100, 40), 5,
+         {{50 + r, 50 + r, 40}}},
+        {"past an edge, beyond", line(50 + r - 100, 50 + r + 100, 40, 50 + r + 100, 50 + r - 100, 40), 1, {}},
+        {"short of the block", line(0, 0, -50, 0, 0, -10), 1, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Math::Point3> found = {{7, 7, 7}};  // appended to
+        BDU::CreatePointsFromBodyCurve(static_cast<int>(block), c.curve, c.tolerance, found);
+        ASSERT_EQ(found.size(), c.points.size() + 1) << c.name;
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            EXPECT_NEAR(found[i + 1].x, c.points[i].x, 1e-6) << c.name;
+            EXPECT_NEAR(found[i + 1].y, c.points[i].y, 1e-6) << c.name;
+            EXPECT_NEAR(found[i + 1].z, c.points[i].z, 1e-6) << c.name;
+        }
+    }
+    // Nothing without a body or a curve; a negative tolerance raises.
+    const tag_t through = line(0, 0, -50, 0, 0, 150);
+    std::vector<Math::Point3> none;
+    BDU::CreatePointsFromBodyCurve(0, through, 1, none);
+    BDU::CreatePointsFromBodyCurve(static_cast<int>(block), NULL_TAG, 1, none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(ShipFx::CodeOf([&] { BDU::CreatePointsFromBodyCurve(static_cast<int>(block), through, -1, none); }),
+              QG_ERROR_bad_value);
+    EXPECT_TRUE(none.empty());
+    QG_ENTITY_delete(1, &block);
 }
 
 TEST_F(BasicDesignGeometry, CurvesCutAndProjectedOnBodiesLeaveTheBodiesAsTheyWere) {

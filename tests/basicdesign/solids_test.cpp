@@ -167,6 +167,11 @@ TEST_F(Solids, AFeatureIsShownWithOnePreviewAtATime) {
     EXPECT_TRUE(BDU::TempDisplayUpdateBody(parms, static_cast<int>(loose)));
     EXPECT_TRUE(Alive(loose));
     EXPECT_TRUE(DSS_PREVIEW_ask_bodies().empty());
+    // No feature to show it for: nothing is shown and the body stays the
+    // caller's (a preview of no feature would never be deleted).
+    EXPECT_FALSE(BDU::TempDisplayAddBody(nullptr, 36, static_cast<int>(loose)));
+    EXPECT_TRUE(Alive(loose));
+    EXPECT_TRUE(DSS_PREVIEW_ask_bodies().empty());
 
     tag_t body = BdTest::KernelBlock(0.01);
     ASSERT_TRUE(BDU::TempDisplayAddBody(parms, 36, static_cast<int>(body)));
@@ -463,6 +468,60 @@ TEST_F(Solids, ReferencesResolveAndBasicDesignEntitiesAreKnownByTheirMarks) {
     BDU::GetPlaneOriginAndNormal(datum, at, along);
     EXPECT_EQ(at.z, 5);
     EXPECT_EQ(along.z, 1);
+}
+
+TEST_F(Solids, ASelectedEntityLeadsToTheFeatureThatMadeItAndAllItMade) {
+    FEATURE_RECORD* plate = BdTest::MakeTestSystem(part, 10, false);
+    FEATURE_RECORD* profile = BdTest::MakeTestSystem(part, 20, false);
+    FEATURE_RECORD* box = ShipFx::MakeBox(part, 30, 30, 30);
+    const tag_t plateBody = ShipFx::BodyOf(plate);
+    const std::vector<tag_t> plateFaces = BODY_ask_faces(plateBody);
+    // The plate carries its plate kind and, like a system placed on
+    // another body, uses the box's body besides its own.
+    BDU::SetBodyTypeAttribute(UString("Deck"), static_cast<int>(SOLID_ask_kernel_body(plateBody)));
+    BREF_add_usedby_frec_to_bref(FREC_ask_body_refs(box).front(), plate);
+    // The profile's curves carry the profile mark and are linked to it; a
+    // line of its that does not still leads to it once a marked one is picked.
+    auto trace = [&](double y, bool marked) {
+        const double p[3] = {0, y, 0}, q[3] = {10, y, 0};
+        const tag_t curve = CURVE_create_line(p, q);
+        if (marked) Attr::SetUserAttribute(curve, "", "ProfileSystem", Attr::Value(0));
+        es_dcurve_create_link_rec(curve, ShipFx::TagOf(profile));
+        return curve;
+    };
+    const tag_t trace1 = trace(0, true), trace2 = trace(5, true), unmarked = trace(9, false);
+    const double p[3] = {0, 0, 0}, q[3] = {0, 10, 0};
+    const tag_t loose = CURVE_create_line(p, q);
+
+    auto sorted = [](std::vector<tag_t> tags) {
+        std::sort(tags.begin(), tags.end());
+        return tags;
+    };
+    struct Case {
+        const char* name;
+        tag_t entity;
+        FEATURE_RECORD* record;  // null: none
+        std::vector<tag_t> made;
+    } cases[] = {
+        {"plate body", plateBody, plate, plateFaces},
+        {"plate face", plateFaces[2], plate, plateFaces},
+        {"plate edge", BODY_ask_edges(plateBody).front(), plate, plateFaces},
+        {"profile curve", trace2, profile, {trace1, trace2, unmarked}},
+        {"unmarked curve of the profile", unmarked, nullptr, {}},
+        {"profile's body", ShipFx::BodyOf(profile), nullptr, {}},
+        {"other feature's face", BODY_ask_faces(ShipFx::BodyOf(box)).front(), nullptr, {}},
+        {"curve of no feature", loose, nullptr, {}},
+        {"no tag", NULL_TAG, nullptr, {}},
+        {"dead tag", 0x7ffffff0u, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        for (bool seams : {false, true}) {
+            std::vector<tag_t> made = {loose};  // emptied first
+            Ship::BasicDesign::FeatureParms* parms = BDU::GetCreatedFacesOrCurvesFromInputEntity(c.entity, seams, made);
+            EXPECT_EQ(parms, c.record ? c.record->GetParms() : nullptr) << c.name;
+            EXPECT_EQ(sorted(made), sorted(c.made)) << c.name;
+        }
+    }
 }
 
 TEST_F(Solids, SelectedObjectsAreStoredAsReferencesAndSelectedThroughTheWorkOccurrence) {

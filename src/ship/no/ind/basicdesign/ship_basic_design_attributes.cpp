@@ -21,6 +21,7 @@
 #include "vemo/feature.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/om_object.h"
+#include "vemo/part.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
 #include "vemo/sketch.h"
@@ -72,10 +73,17 @@ tag_t FaceMaterialAttdef() {
     return Attdef(kFaceMaterialName, QG_CLASS_face, 5, fields, names);
 }
 
+bool Alive(int entity) {
+    logical alive = 0;
+    return entity && QG_ENTITY_is(static_cast<tag_t>(entity), &alive) == 0 && alive;
+}
+
 // The entity's attribute of the definition, made when missing and `create`.
 tag_t AttribOf(int entity, tag_t attdef, bool create) {
     tag_t attrib = NULL_TAG;
     if (!attdef) return NULL_TAG;
+    // An entity that is gone has nothing to read.
+    if (!create && !Alive(entity)) return NULL_TAG;
     QG_ENTITY_ask_first_attrib(static_cast<tag_t>(entity), attdef, &attrib);
     if (!attrib && create) Check(QG_ATTRIB_create_empty(static_cast<tag_t>(entity), attdef, &attrib), __LINE__);
     return attrib;
@@ -103,6 +111,32 @@ bool AskReal(tag_t attrib, int field, double* value) {
     if (found && value) *value = values[0];
     SM_free(values);
     return found;
+}
+
+// The sheet identifier, a customer default read once and kept until a part
+// is closed.
+struct SheetIdentifierCache {
+    bool read = false;
+    std::string text;
+};
+
+SheetIdentifierCache& sheetIdentifierCache() {
+    static SheetIdentifierCache cache;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        PART_add_start_delete_part_cb([](tag_t, void*) { sheetIdentifierCache() = SheetIdentifierCache(); }, nullptr);
+    }
+    return cache;
+}
+
+const std::string& SheetIdentifier() {
+    SheetIdentifierCache& cache = sheetIdentifierCache();
+    if (!cache.read) {
+        if (!ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Sheet", &cache.text)) cache.text.clear();
+        cache.read = true;
+    }
+    return cache.text;
 }
 
 }  // namespace
@@ -164,12 +198,7 @@ void AssignStringAttribute(tag_t object, const UString& category, const UString&
 
 void AssignPlateStockAttributes(const PlateStock* stock, tag_t object, bool locked) {
     if (!stock || !object) return;
-    // The sheet identifier is a customer default: read once for the run.
-    static const std::string sheet = [] {
-        std::string text;
-        if (!ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Sheet", &text)) text.clear();
-        return text;
-    }();
+    const std::string& sheet = SheetIdentifier();
     const UString category("Plate Attributes");
     std::string density, size;
     if (EXP_expression* d = stock->GetMassDensity()) {

@@ -1,7 +1,9 @@
 // What a selected entity stands for in basic design: the model entity behind
 // a reference, and whether a basic-design feature made the entity.
 #include <cstring>
+#include <vector>
 
+#include "ship/no/ind/Ship_BasicDesign_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/commit_services.h"
@@ -15,6 +17,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/om_class.h"
 #include "vemo/om_object.h"
+#include "vemo/om_set.h"
 
 namespace Vemo {
 namespace Ship {
@@ -77,7 +80,7 @@ tag_t AskZanEidOfTaggedObject(tag_t tag) {
 }
 
 bool IsBasicDesignEntity(tag_t tag, bool includeSeams) {
-    if (!tag) return false;
+    if (!tag || !OM::TAG_ask_pointer_of_tag(tag)) return false;
     const tag_t entity = Prototype(tag);
     int type = OBJ_TYPE_NONE, subtype = 0;
     OBJ_ask_type_and_subtype(entity, &type, &subtype);
@@ -92,8 +95,79 @@ bool IsBasicDesignEntity(tag_t tag, bool includeSeams) {
     return counted;
 }
 
+namespace {
+
+bool IsCurve(int type) {
+    return type == OBJ_TYPE_LINE || type == OBJ_TYPE_CIRCLE || type == OBJ_TYPE_CONIC || type == OBJ_TYPE_SPLINE;
+}
+
+// The bodies a record builds (not those it only uses).
+std::vector<tag_t> BuiltBodies(FEATURE_RECORD* record) {
+    std::vector<tag_t> bodies;
+    for (tag_t body : FREC_ask_body_eids(record))
+        if (FREC_ask_frec_of_object(body) == record) bodies.push_back(body);
+    return bodies;
+}
+
+// A plate system's record: of a plate-system class, or building a body
+// that carries the plate kind.
+bool IsPlateSystemRecord(FEATURE_RECORD* record) {
+    if (ParmsOfClass(record, "Vemo::Ship::BasicDesign::PlateSystem")) return true;
+    for (tag_t body : BuiltBodies(record))
+        if (IsFromPlateSystem(body)) return true;
+    return false;
+}
+
+// The curves among the record's own children, in their order.
+std::vector<tag_t> CurvesOf(FEATURE_RECORD* record) {
+    std::vector<tag_t> curves;
+    OM::Set* children = nullptr;
+    FMI_invoke_ask_rm_children(record, &children);
+    if (!children) return curves;
+    for (tag_t child : children->Members())
+        if (child && IsCurve(OBJ_ask_type(child))) curves.push_back(child);
+    OM::OM_delete_object(children);
+    return curves;
+}
+
+}  // namespace
+
+FeatureParms* GetCreatedFacesOrCurvesFromInputEntity(tag_t entity, bool seamCurves, std::vector<tag_t>& entities) {
+    entities.clear();
+    if (!entity || !OM::TAG_ask_pointer_of_tag(entity)) return nullptr;
+    const tag_t prototype = Prototype(entity);
+    if (!SHIP_UTILS_loadPartOfObjectAndJournal(prototype)) return nullptr;
+    int type = OBJ_TYPE_NONE, subtype = 0;
+    OBJ_ask_type_and_subtype(prototype, &type, &subtype);
+    FEATURE_RECORD* record = nullptr;
+    if (type == OBJ_TYPE_SOLID_BODY) {
+        const tag_t body = subtype == OBJ_SUBTYPE_BODY ? prototype : TOPOL_ask_body(prototype);
+        record = body ? FREC_ask_frec_of_object(body) : nullptr;
+    } else {
+        record = OwnerOf(prototype);
+    }
+    auto* parms = record ? dynamic_cast<FeatureParms*>(FREC_ask_parms_of_frec(record)) : nullptr;
+    if (!parms) return nullptr;
+    if (ParmsOfClass(record, "Vemo::Ship::BasicDesign::Seam")) {
+        if (!seamCurves) return nullptr;
+        entities = CurvesOf(record);
+        return parms;
+    }
+    if (IsPlateSystemRecord(record)) {
+        for (tag_t body : BuiltBodies(record))
+            for (tag_t face : BODY_ask_faces(body)) entities.push_back(face);
+        return parms;
+    }
+    const bool profileCurve = IsCurve(type) && HasProfileSystemAttribute(prototype);
+    if (profileCurve || ParmsOfClass(record, "Vemo::Ship::BasicDesign::ProfileSystem")) {
+        entities = CurvesOf(record);
+        return parms;
+    }
+    return nullptr;
+}
+
 tag_t AskStoringTaggedObjectOfSolid(FEATURE_RECORD* record, bool prototypeOnly, tag_t object) {
-    if (!object) return NULL_TAG;
+    if (!object || !OM::TAG_ask_pointer_of_tag(object)) return NULL_TAG;
     const tag_t prototype = OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object;
     int type = OBJ_TYPE_NONE, subtype = 0;
     OBJ_ask_type_and_subtype(prototype, &type, &subtype);
@@ -112,7 +186,7 @@ tag_t AskStoringTaggedObjectOfSolid(FEATURE_RECORD* record, bool prototypeOnly, 
 }
 
 tag_t AskUsingTagFromParmsToBuilder(tag_t tag) {
-    if (!tag) return NULL_TAG;
+    if (!tag || !OM::TAG_ask_pointer_of_tag(tag)) return NULL_TAG;
     // Objects of this type are selected as they are stored, never through
     // an occurrence.
     constexpr int kSelectedAsStored = 113;
@@ -125,7 +199,7 @@ tag_t AskUsingTagFromParmsToBuilder(tag_t tag) {
 }
 
 tag_t CloneFerrelObjectForEdit(tag_t tag) {
-    if (!tag) return NULL_TAG;
+    if (!tag || !OM::TAG_ask_pointer_of_tag(tag)) return NULL_TAG;
     CPD::ICPDUtils* utils = CPD::AskUtils();
     // A linked copy is edited through the object it links to; anything else
     // is copied for the edit as it is.
@@ -135,7 +209,8 @@ tag_t CloneFerrelObjectForEdit(tag_t tag) {
 
 void GetPlaneOriginAndNormal(tag_t plane, Math::Point3& point, Math::Vector3& normal) {
     double origin[3] = {0, 0, 0}, direction[3] = {0, 0, 0};
-    if (!DPLANE_ask(plane, origin, direction)) PLANE_ask(plane, origin, direction);
+    if (plane && OM::TAG_ask_pointer_of_tag(plane) && !DPLANE_ask(plane, origin, direction))
+        PLANE_ask(plane, origin, direction);
     point = {origin[0], origin[1], origin[2]};
     normal = {direction[0], direction[1], direction[2]};
 }

@@ -20,6 +20,7 @@
 #include "vemo/known_errors.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
+#include "vemo/om_object.h"
 #include "vemo/om_undo.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
@@ -95,6 +96,8 @@ bool ValidateMoldingFaceObject(Ship_CoordinateAxis_type_t axis, const Math::Vect
     AskShipCoordinateSystemDirection(nullptr, &x, &y, &z);
     const Math::Vector3 reference = axis == Ship_CoordinateAxis_X ? x : axis == Ship_CoordinateAxis_Y ? y : z;
     double direction[3] = {0, 0, 0};
+    // An object that is gone gives no direction.
+    if (!vector && !OM::TAG_ask_pointer_of_tag(object)) return false;
     if (vector) {
         direction[0] = vector->x;
         direction[1] = vector->y;
@@ -193,10 +196,13 @@ void OffsetBodyByFaceMaterial(bool useThickness, int body) {
 
 void OffsetFacesByDistance(int count, const int* faces, double distance) {
     if (count <= 0 || !faces) return;
-    const int mark = SetOffsetMark();
+    // The body is looked up before the mark is set: a face that is gone
+    // raises with nothing opened.
     tag_t body = NULL_TAG;
     QG_FACE_ask_body(static_cast<tag_t>(faces[0]), &body);
-    if (count == static_cast<int>(Faces(body).size())) {
+    const bool whole = count == static_cast<int>(Faces(body).size());
+    const int mark = SetOffsetMark();
+    if (whole) {
         OffsetBody(static_cast<int>(body), distance);
     } else {
         std::vector<double> distances(static_cast<std::size_t>(count), distance);
@@ -210,6 +216,8 @@ void MakeCurvesFromEdges(int count, const int* edges, const double tolerances[2]
     if (count <= 0 || !edges) return;
     std::vector<tag_t> made;
     for (int i = 0; i < count; ++i) {
+        // An edge that is gone gives no curve.
+        if (!KernelAlive(static_cast<tag_t>(edges[i]))) continue;
         tag_t curve = NULL_TAG;
         int curveClass = 0;
         double ends[2][3];

@@ -48,7 +48,9 @@ void Queue(ModuleRoot* root, tag_t preview) {
 
 bool TempDisplayAddBody(FeatureParms* parms, int color, int body) {
     ModuleRoot* root = Root();
-    if (!root) return false;
+    // A preview of no feature could never be taken down: the body stays the
+    // caller's.
+    if (!root || !parms) return false;
     OM_TransientObjectMap* map = Map(root, true);
     const tag_t preview = DSS_PREVIEW_create_body(static_cast<tag_t>(body));
     if (!preview) return false;

@@ -158,6 +158,16 @@ KEELFORM_EXPORT bool GetStiffenerThickness(const StiffenerStock* stock, bool hei
 // that carries the user attribute "ProfileSystem". Without `includeSeams` an
 // entity of a seam does not count.
 KEELFORM_EXPORT bool IsBasicDesignEntity(tag_t tag, bool includeSeams);
+// The basic-design feature that made a selected entity (an occurrence
+// answers for its prototype, whose part is loaded), with every entity it
+// made of that kind; null, and the list empty, for an entity no
+// basic-design feature made. A plate system (known by its class or by the
+// plate kind its body carries) gives every face of the bodies it builds; a
+// profile system, known by its class or by the "ProfileSystem" attribute of
+// the selected curve, gives all its curves; a seam gives its curves only
+// with `seamCurves`.
+KEELFORM_EXPORT FeatureParms* GetCreatedFacesOrCurvesFromInputEntity(tag_t entity, bool seamCurves,
+                                                                     std::vector<tag_t>& entities);
 // The point and unit normal of a datum plane or plane object (zeros for
 // anything else).
 KEELFORM_EXPORT void GetPlaneOriginAndNormal(tag_t plane, Math::Point3& point, Math::Vector3& normal);
@@ -182,8 +192,9 @@ KEELFORM_EXPORT tag_t CreateDumbSectionFromCurves(int count, const tag_t* curves
                                                   double angleTolerance);
 // A face collector of the work part of one fixed-faces rule; 0 for no faces.
 KEELFORM_EXPORT tag_t CreateDumbCollectorFromFaces(int count, const tag_t* faces);
-// The point on the first curve nearest the second, appended when the curves
-// come within the tolerance (part units).
+// The points of the first curve where it comes nearest the second (each
+// local minimum of their distance: where they cross or pass), appended when
+// within the tolerance (part units).
 KEELFORM_EXPORT void CreatePointsFromCurveCurve(tag_t curve1, tag_t curve2, double tolerance,
                                                 std::vector<Math::Point3>& points);
 // The point of the curve nearest the plane, appended when within the
@@ -197,6 +208,23 @@ KEELFORM_EXPORT void CreateCurvesFromBodyBody(int body1, int body2, const double
 // Curves where the plane crosses the kernel body (joined with `combine`).
 KEELFORM_EXPORT void CreateCurvesFromPlaneBody(const Math::Point3& point, const Math::Vector3& normal, int body,
                                                bool combine, const double tolerances[2], std::vector<tag_t>& curves);
+// The points of a host curve (part units) where it meets the kernel body or
+// passes it within the tolerance (part units): each local minimum of their
+// distance, appended. Nothing without a body or a curve.
+KEELFORM_EXPORT void CreatePointsFromBodyCurve(int body, tag_t curve, double tolerance,
+                                               std::vector<Math::Point3>& points);
+// Extends a kernel sheet or wire in place along the direction (kernel units)
+// until it covers the target's extent along it: the body is moved back where
+// the target starts behind it and swept across the target's whole extent.
+// The target is the eight corners of a box (x slowest, z fastest, as
+// AskCurvesBoundingBox gives them); a kernel body's box, or a box of six
+// values (min x, y, z, max x, y, z) that is enlarged in place, each
+// enlarged on every side by 100 times the tolerance (kernel units) first.
+// Nothing without a body (or target); a zero direction raises, leaving the
+// body as it was.
+KEELFORM_EXPORT void ExtendBodyAlongDirection(int body, const double direction[3], const double corners[8][3]);
+KEELFORM_EXPORT void ExtendBodyToQGEntities(const double direction[3], double tolerance, int body, int target);
+KEELFORM_EXPORT void ExtendBodyToBoundingBox(const double direction[3], double tolerance, int body, double box[6]);
 // Host curves projected onto the kernel body along its faces' normals, or
 // kernel curves along a direction (kernel units): the curves of the imprinted
 // edges, appended; the body stays as it was.
