@@ -336,6 +336,37 @@ TEST_F(MarkingDesignData, DeletingCurvesEmptiesTheRecord) {
     EXPECT_TRUE(parms->IsEmpty());
 }
 
+// A curve that cannot be deleted (gone from the part behind the record's
+// back) is reported, but every other curve and label still goes: none stays
+// in the part linked to the feature yet no longer stored by it.
+TEST_F(MarkingDesignData, DeletingGoesOnPastAFailingEntryAndRaisesAfterwards) {
+    Ship::MarkingLineDesign* parms = nullptr;
+    Data* data = nullptr;
+    FEATURE_RECORD* record = NewFeature(&parms, &data);
+    for (bool labels : {false, true}) {
+        std::vector<tag_t> curves = Lines({{0, 0, 10, 0}, {0, 1, 10, 1}, {0, 2, 10, 2}});
+        if (labels) {
+            data->SetPMIMark(record, 3, curves.data());
+        } else {
+            data->SetCurves(record, 3, curves.data(), 0, nullptr);
+        }
+        const std::vector<tag_t> stored = labels ? data->CantedProfileMarks() : data->MarkingCurves();
+        ASSERT_EQ(stored.size(), 3u);
+        OM_delete_object(TAG_ask_pointer_of_tag(stored[0]));
+        if (labels) {
+            EXPECT_THROW(data->DeletePMISymbol(), Error::Exception);
+            EXPECT_TRUE(data->CantedProfileMarks().empty());
+        } else {
+            EXPECT_THROW(data->DeleteCurves(), Error::Exception);
+            EXPECT_TRUE(data->MarkingCurves().empty());
+        }
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_EQ(RM_ask_condemned_state(stored[i]), 1) << (labels ? "label " : "curve ") << i;
+            EXPECT_EQ(es_dcurve_ask_num_links(stored[i]), 0) << (labels ? "label " : "curve ") << i;
+        }
+    }
+}
+
 TEST_F(MarkingDesignData, PostUpdateFilesCurvesAndHidesLinkedCopies) {
     PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", "MARKING_LINES");
     PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", "MARKED_PLATES");
