@@ -553,9 +553,7 @@ void ProjectOntoSheet(tag_t symbol, tag_t sheet, const double n2[3], double reac
 }  // namespace
 
 void MakeIndicators(std::vector<tag_t>& marks, tag_t sheet, const std::set<tag_t>& web, const std::set<tag_t>& base,
-                    int kind, double tol, double angleTol, std::vector<tag_t>& symbols, double direction[3],
-                    bool* hasDirection) {
-    (void)angleTol;
+                    int kind, double tol, std::vector<tag_t>& symbols, double direction[3], bool* hasDirection) {
     if (marks.empty() || web.empty() || base.empty()) return;
     const int type = PMAN_ask_int(kind == ManufacturingKind
                                       ? "PMAN_Ship_Manufacturing_Mfg_Marking_Line_Indicator_Design_Type"
@@ -940,7 +938,7 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
             // direction is the mark's.
             const std::set<tag_t>& web = webFaces[kind].empty() ? webFaces[ManufacturingKind] : webFaces[kind];
             try {
-                MakeIndicators(sheetMarks[kind], sheet, web, base, kind, dS, tol.angle, out.symbols[kind],
+                MakeIndicators(sheetMarks[kind], sheet, web, base, kind, dS, out.symbols[kind],
                                out.direction[kind], &out.hasDirection[kind]);
             } catch (Error::Exception& e) {
                 e.SetLocation(kAttachmentSource, __LINE__);

@@ -210,8 +210,8 @@ void MarkingLineDesignData::CreateMarkingLines(FEATURE_RECORD* record, double us
             }
             if (!lines.empty()) {
                 tag_t used = NULL_TAG;
-                MarkSteps::MakeStiffenerMatchMark(body, cutting, lines, kind, systemDistanceTolerance,
-                                                  angleTolerance, web, &used);
+                MarkSteps::MakeStiffenerMatchMark(body, lines, kind, systemDistanceTolerance, angleTolerance, web,
+                                                  &used);
                 if (!web.empty()) {
                     char* grid = nullptr;
                     std::string gridName;

@@ -49,8 +49,7 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
 // appended. The first indicator's reversed web normal becomes `direction`.
 // A chain too short for its indicator keeps its line and logs 3685030.
 void MakeIndicators(std::vector<tag_t>& marks, tag_t sheet, const std::set<tag_t>& web, const std::set<tag_t>& base,
-                    int kind, double tol, double angleTol, std::vector<tag_t>& symbols, double direction[3],
-                    bool* hasDirection);
+                    int kind, double tol, std::vector<tag_t>& symbols, double direction[3], bool* hasDirection);
 
 // The angle template of a canted object's marks (host curves of one chain;
 // `sameKind` the marks of that kind made so far) on a plate sheet (kernel):
@@ -71,9 +70,10 @@ int CheckReferenceLines(tag_t body, std::set<tag_t>& lines, int profileKind, dou
 void MakePlateMatchMark(tag_t body, const std::vector<tag_t>& cuttingFaces, const std::set<tag_t>& lines,
                         int profileKind, double dS, std::vector<tag_t>& out);
 // The match mark up the stiffener's web at the best crossing line (`used`,
-// NULL_TAG when placed from the footprint instead).
-void MakeStiffenerMatchMark(tag_t body, const std::vector<tag_t>& cuttingFaces, const std::set<tag_t>& lines,
-                            int profileKind, double dS, double aT, std::vector<tag_t>& out, tag_t* used);
+// NULL_TAG when placed from the footprint instead). It lies on the web
+// alone: the plate's faces play no part in it.
+void MakeStiffenerMatchMark(tag_t body, const std::set<tag_t>& lines, int profileKind, double dS, double aT,
+                            std::vector<tag_t>& out, tag_t* used);
 
 // The pieces of a host line that lie on the sheets (kernel bodies), within
 // `tol` (part units; the host tolerance when 0), as host curves. Pieces are

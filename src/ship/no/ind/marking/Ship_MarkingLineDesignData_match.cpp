@@ -419,9 +419,8 @@ void MakePlateMatchMark(tag_t body, const std::vector<tag_t>& cuttingFaces, cons
     ClipLineToSheets(Line(a, b), SheetsOf(cuttingFaces, scratch), dS, out);
 }
 
-void MakeStiffenerMatchMark(tag_t body, const std::vector<tag_t>& cuttingFaces, const std::set<tag_t>& lines,
-                            int profileKind, double dS, double aT, std::vector<tag_t>& out, tag_t* used) {
-    (void)cuttingFaces;  // the mark runs on the stiffener's own web
+void MakeStiffenerMatchMark(tag_t body, const std::set<tag_t>& lines, int profileKind, double dS, double aT,
+                            std::vector<tag_t>& out, tag_t* used) {
     *used = NULL_TAG;
     Scratch scratch;
     StiffenerFaces f;
