@@ -75,3 +75,5 @@ list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/solid_faces.cpp)
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/curve_sample.cpp)
 # The plane of curves and of sections.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/curve_plane.cpp)
+# Stored names of body occurrences that collectors hold.
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/sc_body_occurrence.cpp)
