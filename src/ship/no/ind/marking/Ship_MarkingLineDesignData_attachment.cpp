@@ -819,7 +819,8 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
     // 3-5.
     const std::vector<tag_t> cuttingSheets = Sheets(cuttingFaces, temps);
     const std::vector<tag_t> oppositeSheets = Sheets(oppositeFaces, temps);
-    const tag_t copy = CopyBody(kernelBody, temps);
+    // A body of another component is taken where the work part sees it.
+    const tag_t copy = temps.Keep(CopyBodyInWorkPart(body));
     if (!copy) return;
     const std::set<tag_t> base = BaseFaces(copy, profileKind);
     bool buildTemplate[2] = {false, false};
@@ -833,6 +834,7 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
     if (sideSet & 2) {
         MarkingLineUtils::GetStiffenerPathPoint(body, pathPoint);
         hasPathPoint = K::Length(pathPoint) > 0.0;
+        if (hasPathPoint) PointInWorkPart(body, pathPoint);
     }
 
     // 6. Footprints per kind.

@@ -34,6 +34,26 @@ struct AttachmentMarks {
 
 enum { DesignKind = 0, ManufacturingKind = 1 };
 
+// Where the work part sees a marked body: a body of another component, held
+// as its occurrence, lies where the assembly places that component, seen
+// from the work occurrence. The kernel transform (rows; kernel units) from
+// the body's own coordinates; false when the body lies in the work part's
+// coordinates already.
+bool WorkPlacement(tag_t body, double transform[4][4]);
+// A kernel copy of the body (host body or occurrence) where the work part
+// sees it; the caller deletes it. NULL_TAG for a body without kernel
+// geometry.
+tag_t CopyBodyInWorkPart(tag_t body);
+// A point (kernel units) of the body's own coordinates moved to where the
+// work part sees it.
+void PointInWorkPart(tag_t body, double point[3]);
+// The match marks drawn on a stiffener of another component carried into
+// its part as linked curves, each flagged "MK_SOURCE_FERREL_LINKED": a mark
+// whose earlier mark (among `earlier`, the record's stored curves) already
+// has a link takes that earlier curve's place (its tag and link), else a
+// new link is made. `marks` then holds the curves to store.
+void LinkMarksIntoStiffenerPart(tag_t body, const std::vector<tag_t>& earlier, std::vector<tag_t>& marks);
+
 // The attachment marks of the body (host) on the cutting faces (kernel),
 // with the opposite faces (kernel) when the body stands on the far side.
 // `sideSet` bit 1 asks for the manufacturing line, bit 2 for the design

@@ -61,9 +61,8 @@ struct StiffenerFaces {
 
 bool TakeFaces(tag_t body, int kind, double dS, Scratch& scratch, StiffenerFaces& f) {
     using namespace MarkingLineUtils;
-    const tag_t kernelBody = K::Of(body);
-    if (!kernelBody) return false;
-    QG_ENTITY_copy(kernelBody, &f.copy);
+    // A stiffener of another component is taken where the work part sees it.
+    f.copy = CopyBodyInWorkPart(body);
     scratch.Keep(f.copy);
     if (!f.copy) return false;
     if (kind == 2) {
