@@ -594,7 +594,7 @@ TEST_F(MarkingMatchMarks, NoReferenceLineNoMark) {
 // carried into the bar's part as a linked curve in the bar's coordinates,
 // and a recompute keeps the mark, its link and the linked curve.
 TEST_F(MarkingMatchMarks, ABarOfAnotherComponentIsMarkedWhereTheAssemblyPlacesIt) {
-    PART_part* bars = PlateFx::NewPart(Scratch("bars_component"));
+    PART_part* bars = PlateFx::NewPart(Scratch("bars_component.prt"));
     const tag_t bar = Stamped(MarkFx::Bar(MarkFx::Pose::FarSide, -990), false, 0, 0, 1);
     const double placement[16] = {1, 0, 0, 1000, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     tag_t component = NULL_TAG;
@@ -636,6 +636,32 @@ TEST_F(MarkingMatchMarks, ABarOfAnotherComponentIsMarkedWhereTheAssemblyPlacesIt
         }
         mark = web[0], link = links[0], linked = copy;
     }
+
+    // Saved and reopened with its component, the record finds the bar
+    // again and a recompute keeps the stored mark and its one link.
+    PART_save(bars);
+    const std::string path = m_path + ".prt";
+    PART_save_as(m_part, path);
+    PART_close_all();
+    m_part = PART_open_assembly(path.c_str(), PART_COMPONENTS_FULLY_LOADED, nullptr);
+    ASSERT_TRUE(m_part);
+    Data* reopened = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)))
+        if (auto* p = dynamic_cast<Ship::MarkingLineDesign*>(FREC_ask_parms_of_frec(r)))
+            reopened = p->GetMarkingLineData(0), m_record = r;
+    ASSERT_TRUE(reopened);
+    const tag_t body = reopened->GetBodyFromCollector();
+    ASSERT_TRUE(OCC_is_occurrence(body));
+    const std::vector<tag_t> storedWeb = WithZ(reopened->MarkingCurves(), true);
+    ASSERT_EQ(storedWeb.size(), 1u);
+    Compute(reopened);
+    const std::vector<tag_t> web = WithZ(reopened->MarkingCurves(), true);
+    ASSERT_EQ(web.size(), 1u);
+    EXPECT_EQ(web[0], storedWeb[0]) << "the reopened mark keeps its tag";
+    ExpectMark(web[0], {{10, 50, -50}, {10, 50, 0}}, "reopened, up the web");
+    const std::vector<FEATURE_RECORD*> links = FERREL_ask_links_of_curve(web[0]);
+    ASSERT_EQ(links.size(), 1u);
+    ExpectMark(FERREL_ask_linked_curve(links[0]), {{-990, 50, -50}, {-990, 50, 0}}, "reopened, linked");
 }
 
 }  // namespace
