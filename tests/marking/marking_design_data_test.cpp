@@ -640,6 +640,12 @@ TEST_F(MarkingDesignData, LaterFeaturesThatUseThePlateMayNotFollow) {
         {"no record", nullptr, user, true},
     };
     for (const auto& c : cases) EXPECT_EQ(parms->AllowLaterFeature(c.self, c.later), c.allowed) << c.what;
+    // The feature manager gets the same answer through the feature's methods.
+    for (FEATURE_RECORD* later : {user, stranger}) {
+        bool allow = later == user;  // the opposite of the answer, so that it must be written
+        ASSERT_EQ(FMI_invoke_allow_later_feature(record, later, &allow), 0);
+        EXPECT_EQ(allow, later != user);
+    }
     // Without a plate nothing is held back.
     parms->SetPlateBody(nullptr);
     EXPECT_TRUE(parms->AllowLaterFeature(record, user));
