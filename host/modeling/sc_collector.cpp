@@ -6,6 +6,7 @@
 #include <set>
 
 #include "modeling_internal.h"
+#include "sc_body_occurrence.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
 #include "vemo/error.h"
@@ -160,7 +161,7 @@ struct ScAccess {
             int n = c->m_ruleCounts->GetValue(r);
             int kind = c->m_ruleKinds->GetValue(r);
             for (int i = 0; i < n && (kind != SC_RULE_TANGENT_FACES || i == 0); ++i)
-                stored.emplace_back(kind, c->m_ruleTags->GetValue(at + i));
+                stored.emplace_back(kind, member(c, kind, at + i));
             at += n;
         }
         std::vector<tag_t> out;
@@ -173,6 +174,13 @@ struct ScAccess {
         return out;
     }
 
+    // A stored tag as the session sees it: a bodies rule keeps a body of a
+    // component by a stored name of its occurrence.
+    static tag_t member(const SC_collector* c, int kind, int index) {
+        const tag_t t = c->m_ruleTags->GetValue(index);
+        return kind == SC_RULE_BODIES && Modeling::IsBodyOccurrenceName(t) ? Modeling::FindNamedBodyOccurrence(t) : t;
+    }
+
     // The tags the rules of a kind store, each once, in rule order.
     static std::vector<tag_t> ruleTags(tag_t tag, int kind) {
         SC_collector* c = collector(tag);
@@ -183,7 +191,7 @@ struct ScAccess {
             int n = c->m_ruleCounts->GetValue(r);
             if (c->m_ruleKinds->GetValue(r) == kind)
                 for (int i = 0; i < n; ++i)
-                    if (tag_t t = c->m_ruleTags->GetValue(at + i); t && seen.insert(t).second) out.push_back(t);
+                    if (tag_t t = member(c, kind, at + i); t && seen.insert(t).second) out.push_back(t);
             at += n;
         }
         return out;
@@ -532,7 +540,14 @@ void SC_add_bodies_rule(tag_t collector, const std::vector<tag_t>& bodies) {
         if (type != OBJ_TYPE_SOLID_BODY || subtype != OBJ_SUBTYPE_BODY)
             Vemo::Modeling::Raise(ERROR_INVALID_ARGUMENT, "SC_add_bodies_rule: tag %u is no body", b);
     }
-    ScAccess::addRule(collector, SC_RULE_BODIES, 0.0, bodies);
+    // Occurrences are not stored with a part: a body of a component goes in
+    // by a name of its occurrence that the part file keeps.
+    std::vector<tag_t> stored;
+    for (tag_t b : bodies) {
+        const tag_t name = OCC_is_occurrence(b) ? Vemo::Modeling::NameBodyOccurrence(collector, b) : NULL_TAG;
+        stored.push_back(name ? name : b);
+    }
+    ScAccess::addRule(collector, SC_RULE_BODIES, 0.0, stored);
 }
 
 std::vector<tag_t> SC_ask_edge_references(tag_t collector) { return ScAccess::ruleTags(collector, SC_RULE_EDGES); }

@@ -77,3 +77,5 @@ list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/curve_sample.cpp)
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/curve_plane.cpp)
 # Points, directions, curves and edges linked into another part.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/linked_objects.cpp)
+# Stored names of body occurrences that collectors hold.
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/sc_body_occurrence.cpp)

@@ -12,8 +12,10 @@
 #include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/marking/MarkingLineUtils.h"
 #include "vemo/attr.h"
 #include "vemo/body_features.h"
+#include "vemo/body_topology.h"
 #include "vemo/feature_body.h"
 #include "vemo/curve_eval.h"
 #include "vemo/env.h"
@@ -336,6 +338,37 @@ TEST_F(MarkingDesignData, DeletingCurvesEmptiesTheRecord) {
     EXPECT_TRUE(parms->IsEmpty());
 }
 
+// A curve that cannot be deleted (gone from the part behind the record's
+// back) is reported, but every other curve and label still goes: none stays
+// in the part linked to the feature yet no longer stored by it.
+TEST_F(MarkingDesignData, DeletingGoesOnPastAFailingEntryAndRaisesAfterwards) {
+    Ship::MarkingLineDesign* parms = nullptr;
+    Data* data = nullptr;
+    FEATURE_RECORD* record = NewFeature(&parms, &data);
+    for (bool labels : {false, true}) {
+        std::vector<tag_t> curves = Lines({{0, 0, 10, 0}, {0, 1, 10, 1}, {0, 2, 10, 2}});
+        if (labels) {
+            data->SetPMIMark(record, 3, curves.data());
+        } else {
+            data->SetCurves(record, 3, curves.data(), 0, nullptr);
+        }
+        const std::vector<tag_t> stored = labels ? data->CantedProfileMarks() : data->MarkingCurves();
+        ASSERT_EQ(stored.size(), 3u);
+        OM_delete_object(TAG_ask_pointer_of_tag(stored[0]));
+        if (labels) {
+            EXPECT_THROW(data->DeletePMISymbol(), Error::Exception);
+            EXPECT_TRUE(data->CantedProfileMarks().empty());
+        } else {
+            EXPECT_THROW(data->DeleteCurves(), Error::Exception);
+            EXPECT_TRUE(data->MarkingCurves().empty());
+        }
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_EQ(RM_ask_condemned_state(stored[i]), 1) << (labels ? "label " : "curve ") << i;
+            EXPECT_EQ(es_dcurve_ask_num_links(stored[i]), 0) << (labels ? "label " : "curve ") << i;
+        }
+    }
+}
+
 TEST_F(MarkingDesignData, PostUpdateFilesCurvesAndHidesLinkedCopies) {
     PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", "MARKING_LINES");
     PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", "MARKED_PLATES");
@@ -572,6 +605,105 @@ TEST_F(MarkingDesignData, CollectorOptionsAreUndoneCopiedAndChecked) {
     ASSERT_NE(reopened, NULL_TAG);
     EXPECT_TRUE(SC_ask_option(reopened, SC_OPTION_OTHER_PARTS_PASSIVE));
     EXPECT_FALSE(SC_ask_option(reopened, SC_OPTION_NO_UPDATE_ORDER));
+}
+
+}  // namespace
+
+namespace {
+
+// A feature that uses the marked plate and is newer than the marks may not
+// come after them; older ones, features of other bodies and null records may.
+TEST_F(MarkingDesignData, LaterFeaturesThatUseThePlateMayNotFollow) {
+    const double origin[3] = {0, 0, 0}, corner[3] = {2000, 1000, 12};
+    CM_part* cm = PART_ask_cm_part_of_part_p(part);
+    FEATURE_RECORD* plate = BLOCK_create(cm, BLOCK_KIND_TWO_POINTS, origin, corner);
+    const tag_t plateRef = BREF_ask_bref_of_eidbody(FREC_ask_body(plate));
+    ASSERT_NE(plateRef, NULL_TAG);
+    Ship::MarkingLineDesign* parms = nullptr;
+    Data* data = nullptr;
+    FEATURE_RECORD* record = NewFeature(&parms, &data);
+    parms->SetPlateBody(static_cast<BREF*>(TAG_ask_pointer_of_tag(plateRef)));
+    const double far[3] = {5000, 0, 0}, farCorner[3] = {5100, 100, 100};
+    FEATURE_RECORD* user = BLOCK_create(cm, BLOCK_KIND_TWO_POINTS, far, farCorner);
+    BREF_add_usedby_frec_to_bref(plateRef, user);
+    FEATURE_RECORD* stranger = BLOCK_create(cm, BLOCK_KIND_TWO_POINTS, far, farCorner);
+    ASSERT_GT(FREC_ask_time_stamp(user), FREC_ask_time_stamp(record));
+    const struct {
+        const char* what;
+        FEATURE_RECORD *self, *later;
+        bool allowed;
+    } cases[] = {
+        {"a newer feature using the plate", record, user, false},
+        {"the plate's older feature", record, plate, true},
+        {"a feature of another body", record, stranger, true},
+        {"no later record", record, nullptr, true},
+        {"no record", nullptr, user, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parms->AllowLaterFeature(c.self, c.later), c.allowed) << c.what;
+    // The feature manager gets the same answer through the feature's methods.
+    for (FEATURE_RECORD* later : {user, stranger}) {
+        bool allow = later == user;  // the opposite of the answer, so that it must be written
+        ASSERT_EQ(FMI_invoke_allow_later_feature(record, later, &allow), 0);
+        EXPECT_EQ(allow, later != user);
+    }
+    // Without a plate nothing is held back.
+    parms->SetPlateBody(nullptr);
+    EXPECT_TRUE(parms->AllowLaterFeature(record, user));
+}
+
+// Which faces a marking curve belongs to: the marked body's "BASELINE"
+// faces and the faces the mark lies on (the far side's when the record has
+// them); anything that is no held marking curve gives 3685032, lists as
+// they were.
+TEST_F(MarkingDesignData, MarkingLineInformationNamesBaselineAndTargetFaces) {
+    const double origin[3] = {0, 0, 0}, corner[3] = {2000, 1000, 12};
+    CM_part* cm = PART_ask_cm_part_of_part_p(part);
+    const tag_t plate = FREC_ask_body(BLOCK_create(cm, BLOCK_KIND_TWO_POINTS, origin, corner));
+    const double barOrigin[3] = {1000, 0, -150}, barCorner[3] = {1012, 800, 0};
+    const tag_t bar = FREC_ask_body(BLOCK_create(cm, BLOCK_KIND_TWO_POINTS, barOrigin, barCorner));
+    std::vector<tag_t> plateFaces = BODY_ask_faces(plate), barFaces = BODY_ask_faces(bar);
+    ASSERT_GE(plateFaces.size(), 2u);
+    const tag_t baseline = barFaces.front();
+    SetText(baseline, "MK_TYPE", "BASELINE");
+    Ship::MarkingLineDesign* parms = nullptr;
+    Data* data = nullptr;
+    FEATURE_RECORD* record = NewFeature(&parms, &data);
+    auto* far = static_cast<Data*>(OM_create_object(Ship::MarkingLineDesignDataClassId));
+    parms->SetMarkingLineData(1, far);
+    ASSERT_TRUE(data->SetAttachmentMarkData(Data::ProfileFlat, bar, record, false, {plateFaces[0]}, {}));
+    ASSERT_TRUE(far->SetAttachmentMarkData(Data::ProfileFlat, bar, record, false, {plateFaces[0]}, {plateFaces[1]}));
+    std::vector<tag_t> curves = Lines({{0, 0, 10, 0}, {0, 1, 10, 1}, {0, 2, 10, 2}, {0, 3, 10, 3}});
+    for (tag_t c : curves) SetText(c, "MK_TYPE", "MARKING_LINE");
+    data->SetCurves(record, 1, &curves[0], 0, nullptr);
+    far->SetCurves(record, 1, &curves[1], 0, nullptr);
+    // Held by no record, though of the feature.
+    es_dcurve_create_link_rec(curves[2], OM_ask_object_tag(record));
+
+    const struct {
+        const char* what;
+        tag_t curve;
+        tag_t target;  // NULL_TAG: 3685032
+    } cases[] = {
+        {"a mark on the cutting side", data->MarkingCurves()[0], plateFaces[0]},
+        {"a mark of a record with far-side faces", far->MarkingCurves()[0], plateFaces[1]},
+        {"a curve no record holds", curves[2], NULL_TAG},
+        {"a curve of no feature", curves[3], NULL_TAG},
+        {"a curve without MK_TYPE", Line(0, 9, 10, 9), NULL_TAG},
+        {"no curve", NULL_TAG, NULL_TAG},
+    };
+    for (const auto& c : cases) {
+        std::vector<tag_t> placement{7}, target{9};
+        const int code = Ship::MarkingLineUtils::GetMarkingLineInfor(c.curve, placement, target);
+        if (!c.target) {
+            EXPECT_EQ(code, 3685032) << c.what;
+            EXPECT_EQ(placement, std::vector<tag_t>{7}) << c.what;
+            EXPECT_EQ(target, std::vector<tag_t>{9}) << c.what;
+            continue;
+        }
+        EXPECT_EQ(code, 0) << c.what;
+        EXPECT_EQ(placement, (std::vector<tag_t>{7, baseline})) << c.what;
+        EXPECT_EQ(target, (std::vector<tag_t>{9, c.target})) << c.what;
+    }
 }
 
 }  // namespace

@@ -22,7 +22,9 @@
 #include "vemo/env.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/link_curve.h"
 #include "vemo/modeling.h"
+#include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/pmi_label.h"
@@ -181,6 +183,27 @@ TEST_F(MarkingMarks, StraightBarsMarkTheCuttingSideAlongTheirFoot) {
         EXPECT_EQ(Data::GetMarkingLineType(design[0]), Data::DesignMark);
         EXPECT_EQ(Data::GetMarkingLineType(made[0]), Data::ManufacturingMark);
     }
+}
+
+// The same bar in another component, placed there by the assembly, marks
+// the plate where the assembly shows it.
+TEST_F(MarkingMarks, ABarOfAnotherComponentMarksWhereTheAssemblyPlacesIt) {
+    PART_part* bars = PlateFx::NewPart(Scratch("attached_bars_component"));
+    const tag_t bar = Stamped(MarkFx::Bar(MarkFx::Pose::FarSide, 0), false, 0, 0, 1);
+    const double placement[16] = {1, 0, 0, 1000, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    tag_t component = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(m_part, bars, "BARS", "", -1, placement, &component), 0);
+    CONTEXT_set_work_part(m_part);
+    const tag_t occurrence = OCC_find_occurrence(OCC_ask_occs_of_part_in_assy(m_part, bars)[0], bar);
+    ASSERT_NE(occurrence, NULL_TAG);
+    Data* data = NewRecord();
+    data->SetAttachmentMarkData(Data::ProfileFlat, occurrence, m_record, false, {m_bottom}, {});
+    data->SetMatchMarkAttachType(static_cast<Data::MatchMarkAttachType>(3));  // both lines
+    Compute(data);
+    const std::vector<tag_t> curves = data->MarkingCurves();
+    ExpectInterruptedFoot(MarkOfKind(curves, "design"), "design");
+    ExpectInterruptedFoot(MarkOfKind(curves, "manufacturing"), "manufacturing");
+    for (tag_t curve : curves) EXPECT_EQ(PART_ask_part_of_object(curve), m_part);
 }
 
 TEST_F(MarkingMarks, WhichLinesAreDrawn) {
@@ -563,6 +586,82 @@ TEST_F(MarkingMatchMarks, NoReferenceLineNoMark) {
     data->SetMatchMarkData(m_bar, m_record, {m_bottom}, {}, Data::MatchMarkAttachFlat);
     Compute(data);
     EXPECT_TRUE(data->MarkingCurves().empty());
+}
+
+
+// A bar of another component, placed by the assembly under the plate where
+// the work part's own bar stood, gets the same marks there; the web mark is
+// carried into the bar's part as a linked curve in the bar's coordinates,
+// and a recompute keeps the mark, its link and the linked curve.
+TEST_F(MarkingMatchMarks, ABarOfAnotherComponentIsMarkedWhereTheAssemblyPlacesIt) {
+    PART_part* bars = PlateFx::NewPart(Scratch("bars_component.prt"));
+    const tag_t bar = Stamped(MarkFx::Bar(MarkFx::Pose::FarSide, -990), false, 0, 0, 1);
+    const double placement[16] = {1, 0, 0, 1000, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    tag_t component = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(m_part, bars, "BARS", "", -1, placement, &component), 0);
+    CONTEXT_set_work_part(m_part);
+    const std::vector<tag_t> partOccs = OCC_ask_occs_of_part_in_assy(m_part, bars);
+    ASSERT_EQ(partOccs.size(), 1u);
+    const tag_t occurrence = OCC_find_occurrence(partOccs[0], bar);
+    ASSERT_NE(occurrence, NULL_TAG);
+
+    Data* data = NewRecord();
+    data->SetMatchMarkData(occurrence, m_record, {m_bottom}, {ReferenceLine(300)}, Data::MatchMarkAttachFlat);
+    tag_t mark = NULL_TAG, linked = NULL_TAG;
+    FEATURE_RECORD* link = nullptr;
+    for (int run = 0; run < 2; ++run) {
+        const std::string what = run ? "recomputed" : "first";
+        Compute(data);
+        const std::vector<tag_t> curves = data->MarkingCurves();
+        const std::vector<tag_t> foot = WithZ(curves, false), web = WithZ(curves, true);
+        ASSERT_EQ(foot.size(), 1u) << what;
+        ASSERT_EQ(web.size(), 1u) << what;
+        ExpectMark(foot[0], {{0, 50, 0}, {52, 50, 0}}, what + ", across the foot");
+        ExpectMark(web[0], {{10, 50, -50}, {10, 50, 0}}, what + ", up the web");
+        EXPECT_EQ(MarkText(web[0], "MK_SOURCE_FERREL_LINKED"), "YES") << what;
+        EXPECT_EQ(MarkText(foot[0], "MK_SOURCE_FERREL_LINKED"), "<none>") << what;
+        const std::vector<FEATURE_RECORD*> links = FERREL_ask_links_of_curve(web[0]);
+        ASSERT_EQ(links.size(), 1u) << what;
+        EXPECT_EQ(PART_ask_part_of_object(OM_ask_object_tag(links[0])), bars) << what;
+        const tag_t copy = FERREL_ask_linked_curve(links[0]);
+        ASSERT_NE(copy, NULL_TAG) << what;
+        EXPECT_EQ(PART_ask_part_of_object(copy), bars) << what;
+        ExpectMark(copy, {{-990, 50, -50}, {-990, 50, 0}}, what + ", linked into the bar's part");
+        EXPECT_EQ(MarkText(copy, "MK_SUBTYPE"), "MATCH") << what;
+        EXPECT_EQ(MarkText(copy, "MK_SOURCE_FERREL_LINKED"), "<none>") << what;
+        if (run) {
+            EXPECT_EQ(web[0], mark) << "the mark keeps its tag";
+            EXPECT_EQ(links[0], link) << "no second link";
+            EXPECT_EQ(copy, linked) << "the linked curve keeps its tag";
+        }
+        mark = web[0], link = links[0], linked = copy;
+    }
+
+    // Saved and reopened with its component, the record finds the bar
+    // again and a recompute keeps the stored mark and its one link.
+    PART_save(bars);
+    const std::string path = m_path + ".prt";
+    PART_save_as(m_part, path);
+    PART_close_all();
+    m_part = PART_open_assembly(path.c_str(), PART_COMPONENTS_FULLY_LOADED, nullptr);
+    ASSERT_TRUE(m_part);
+    Data* reopened = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)))
+        if (auto* p = dynamic_cast<Ship::MarkingLineDesign*>(FREC_ask_parms_of_frec(r)))
+            reopened = p->GetMarkingLineData(0), m_record = r;
+    ASSERT_TRUE(reopened);
+    const tag_t body = reopened->GetBodyFromCollector();
+    ASSERT_TRUE(OCC_is_occurrence(body));
+    const std::vector<tag_t> storedWeb = WithZ(reopened->MarkingCurves(), true);
+    ASSERT_EQ(storedWeb.size(), 1u);
+    Compute(reopened);
+    const std::vector<tag_t> web = WithZ(reopened->MarkingCurves(), true);
+    ASSERT_EQ(web.size(), 1u);
+    EXPECT_EQ(web[0], storedWeb[0]) << "the reopened mark keeps its tag";
+    ExpectMark(web[0], {{10, 50, -50}, {10, 50, 0}}, "reopened, up the web");
+    const std::vector<FEATURE_RECORD*> links = FERREL_ask_links_of_curve(web[0]);
+    ASSERT_EQ(links.size(), 1u);
+    ExpectMark(FERREL_ask_linked_curve(links[0]), {{-990, 50, -50}, {-990, 50, 0}}, "reopened, linked");
 }
 
 }  // namespace

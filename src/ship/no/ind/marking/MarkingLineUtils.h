@@ -4,4 +4,5 @@
 #include "ship/no/ind/marking/MarkingLineUtils_face_queries.h"
 #include "ship/no/ind/marking/MarkingLineUtils_intersection.h"
 #include "ship/no/ind/marking/MarkingLineUtils_curve_geometry.h"
+#include "ship/no/ind/marking/MarkingLineUtils_information.h"
 #include "ship/no/ind/marking/MarkingLineUtils_services.h"

@@ -10,6 +10,7 @@
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/om_class.h"
 #include "vemo/om_set.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -139,6 +140,26 @@ void MarkingLineDesign::CleanTransientData() {
     SetCurrentDataObjects(nullptr);
     SetAllReferenceLines(nullptr);
     SetTransientAttributedFaces(nullptr);
+}
+
+bool MarkingLineDesign::AllowLaterFeature(FEATURE_RECORD* record, FEATURE_RECORD* later) const {
+    if (!record || !later) return true;
+    bool allow = true;
+    try {
+        // Plate preparation comes after the marks it works on; its class
+        // exists once that subsystem registers it.
+        const int preparation = OM::OM_ask_class_id("Vemo::Ship::PlatePreparation");
+        const FEATURE_PARMS* parms = later->GetParms();
+        if (preparation > 0 && parms && OM::IsSubClass(parms->GetClassId(), preparation)) return true;
+        if (BREF* plate = GetPlateBody()) {
+            const tag_t plateRef = OM_ask_object_tag(reinterpret_cast<const OM::Object*>(plate));
+            for (FEATURE_RECORD* r : BREF_ask_all_frecs_of_bref(plateRef))
+                if (r == later && FREC_ask_time_stamp(later) > FREC_ask_time_stamp(record)) allow = false;
+        }
+    } catch (Error::Exception& e) {
+        ERROR_note(__FILE__, __LINE__, e.askCode(), e.what());
+    }
+    return allow;
 }
 
 void MarkingLineDesign::ImplementGetParents(const FEATURE_RECORD* record, int, OM::Set* parents) const {

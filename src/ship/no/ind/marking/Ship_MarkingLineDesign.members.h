@@ -12,6 +12,9 @@ public:
     bool CanBeMoved() const override { return false; }
     bool CanBeCopied() const override { return false; }
     bool CanBeInstanced() const override { return false; }
+    // Whether the later feature may come after this one: not a feature that
+    // makes the marked plate, which must stay before its marks.
+    bool AllowLaterFeature(Vemo::FEATURE_RECORD* record, Vemo::FEATURE_RECORD* later) const override;
 
     // True unless some data entry holds a marking curve.
     bool IsEmpty() const;

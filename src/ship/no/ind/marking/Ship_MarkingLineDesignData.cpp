@@ -2,6 +2,7 @@
 // the plate, and the classification of marking curves that the cutting
 // output reads.
 #include <string>
+#include <vector>
 
 #include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_body_classification.h"
@@ -11,6 +12,7 @@
 #include "vemo/debug.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
+#include "vemo/modeling.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -123,6 +125,19 @@ std::vector<tag_t> MarkingLineDesignData::CantedProfileMarks() const {
 tag_t MarkingLineDesignData::ProfileBodyCollector() const {
     const SC_collector* c = GetProfileBody();
     return c ? OM_ask_object_tag(reinterpret_cast<const OM::Object*>(c)) : NULL_TAG;
+}
+
+std::vector<tag_t> MarkingLineDesignData::TargetFaces() const {
+    const bool opposite = GetNumOppositeCuttingSideFaces() > 0;
+    const int n = opposite ? GetNumOppositeCuttingSideFaces() : GetNumCuttingSideFaces();
+    std::vector<tag_t> faces;
+    for (int i = 0; i < n; ++i) {
+        const FACE_REFERENCE* ref = opposite ? GetOppositeCuttingSideFace(i) : GetCuttingSideFace(i);
+        if (!ref) continue;
+        if (tag_t face = FACEREF_ask_face(OM_ask_object_tag(reinterpret_cast<const OM::Object*>(ref))))
+            faces.push_back(face);
+    }
+    return faces;
 }
 
 void MarkingLineDesignData::CleanTransientData() { SetTempBodyInCollector(NULL_TAG); }

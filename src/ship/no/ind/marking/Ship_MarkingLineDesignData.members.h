@@ -47,6 +47,10 @@ public:
     std::vector<tag_t> MarkingCurves() const;
     std::vector<tag_t> CantedProfileMarks() const;
     tag_t ProfileBodyCollector() const;
+    // The plate faces the marks lie on, as host faces: the far side's faces
+    // when the record has any, else its cutting-side faces (faces no longer
+    // found left out).
+    std::vector<tag_t> TargetFaces() const;
     void CleanTransientData();
     // Deletes the record's curves and labels and lets go of its collector.
     void Clean(const Vemo::FEATURE_RECORD* record);
@@ -56,10 +60,10 @@ public:
     // curves remain; surplus old curves are deleted.
     virtual void SetCurves(Vemo::FEATURE_RECORD* record, int curveCount, const tag_t* curves, int symbolCount,
                            const tag_t* symbols);
-    // Deletes every marking curve (with the update); the first failure goes
-    // up after the loop stopped.
+    // Deletes every marking curve (with the update); a curve that fails is
+    // noted and the others still go, then the first failure goes up.
     virtual void DeleteCurves();
-    // Deletes every label and template line.
+    // Deletes every label and template line, as DeleteCurves does curves.
     virtual void DeletePMISymbol();
     // Replaces the labels and template lines by the n given entities (the
     // old ones deleted with the update), each a dependent of the feature.

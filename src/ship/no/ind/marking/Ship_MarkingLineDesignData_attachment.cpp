@@ -553,9 +553,7 @@ void ProjectOntoSheet(tag_t symbol, tag_t sheet, const double n2[3], double reac
 }  // namespace
 
 void MakeIndicators(std::vector<tag_t>& marks, tag_t sheet, const std::set<tag_t>& web, const std::set<tag_t>& base,
-                    int kind, double tol, double angleTol, std::vector<tag_t>& symbols, double direction[3],
-                    bool* hasDirection) {
-    (void)angleTol;
+                    int kind, double tol, std::vector<tag_t>& symbols, double direction[3], bool* hasDirection) {
     if (marks.empty() || web.empty() || base.empty()) return;
     const int type = PMAN_ask_int(kind == ManufacturingKind
                                       ? "PMAN_Ship_Manufacturing_Mfg_Marking_Line_Indicator_Design_Type"
@@ -821,7 +819,8 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
     // 3-5.
     const std::vector<tag_t> cuttingSheets = Sheets(cuttingFaces, temps);
     const std::vector<tag_t> oppositeSheets = Sheets(oppositeFaces, temps);
-    const tag_t copy = CopyBody(kernelBody, temps);
+    // A body of another component is taken where the work part sees it.
+    const tag_t copy = temps.Keep(CopyBodyInWorkPart(body));
     if (!copy) return;
     const std::set<tag_t> base = BaseFaces(copy, profileKind);
     bool buildTemplate[2] = {false, false};
@@ -835,6 +834,7 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
     if (sideSet & 2) {
         MarkingLineUtils::GetStiffenerPathPoint(body, pathPoint);
         hasPathPoint = K::Length(pathPoint) > 0.0;
+        if (hasPathPoint) PointInWorkPart(body, pathPoint);
     }
 
     // 6. Footprints per kind.
@@ -940,7 +940,7 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
             // direction is the mark's.
             const std::set<tag_t>& web = webFaces[kind].empty() ? webFaces[ManufacturingKind] : webFaces[kind];
             try {
-                MakeIndicators(sheetMarks[kind], sheet, web, base, kind, dS, tol.angle, out.symbols[kind],
+                MakeIndicators(sheetMarks[kind], sheet, web, base, kind, dS, out.symbols[kind],
                                out.direction[kind], &out.hasDirection[kind]);
             } catch (Error::Exception& e) {
                 e.SetLocation(kAttachmentSource, __LINE__);

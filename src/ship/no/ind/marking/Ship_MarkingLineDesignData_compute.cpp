@@ -210,18 +210,17 @@ void MarkingLineDesignData::CreateMarkingLines(FEATURE_RECORD* record, double us
             }
             if (!lines.empty()) {
                 tag_t used = NULL_TAG;
-                MarkSteps::MakeStiffenerMatchMark(body, cutting, lines, kind, systemDistanceTolerance,
-                                                  angleTolerance, web, &used);
+                MarkSteps::MakeStiffenerMatchMark(body, lines, kind, systemDistanceTolerance, angleTolerance, web,
+                                                  &used);
                 if (!web.empty()) {
                     char* grid = nullptr;
                     std::string gridName;
                     if (used && SHIPZR_get_string_attribute(used, "MK_SOURCE", &grid)) gridName = grid ? grid : "";
                     SM_free(grid);
-                    PART_part* work = CONTEXT_ask_work_part();
-                    if (PART_ask_part_of_object(K::Prototype(body)) != work)
-                        ERROR_raise(kComputeSource, __LINE__, 3685030,
-                                    "Can not generate the Match Mark in the correct position.");
                     for (tag_t c : web) StampMatchMark(c, body, used ? &gridName : nullptr);
+                    // On a stiffener of another part the marks belong to
+                    // that part: linked there, hidden here after the update.
+                    MarkSteps::LinkMarksIntoStiffenerPart(body, MarkingCurves(), web);
                     curves.insert(curves.end(), web.begin(), web.end());
                 }
             }

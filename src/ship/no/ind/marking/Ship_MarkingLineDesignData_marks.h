@@ -34,6 +34,26 @@ struct AttachmentMarks {
 
 enum { DesignKind = 0, ManufacturingKind = 1 };
 
+// Where the work part sees a marked body: a body of another component, held
+// as its occurrence, lies where the assembly places that component, seen
+// from the work occurrence. The kernel transform (rows; kernel units) from
+// the body's own coordinates; false when the body lies in the work part's
+// coordinates already.
+bool WorkPlacement(tag_t body, double transform[4][4]);
+// A kernel copy of the body (host body or occurrence) where the work part
+// sees it; the caller deletes it. NULL_TAG for a body without kernel
+// geometry.
+tag_t CopyBodyInWorkPart(tag_t body);
+// A point (kernel units) of the body's own coordinates moved to where the
+// work part sees it.
+void PointInWorkPart(tag_t body, double point[3]);
+// The match marks drawn on a stiffener of another component carried into
+// its part as linked curves, each flagged "MK_SOURCE_FERREL_LINKED": a mark
+// whose earlier mark (among `earlier`, the record's stored curves) already
+// has a link takes that earlier curve's place (its tag and link), else a
+// new link is made. `marks` then holds the curves to store.
+void LinkMarksIntoStiffenerPart(tag_t body, const std::vector<tag_t>& earlier, std::vector<tag_t>& marks);
+
 // The attachment marks of the body (host) on the cutting faces (kernel),
 // with the opposite faces (kernel) when the body stands on the far side.
 // `sideSet` bit 1 asks for the manufacturing line, bit 2 for the design
@@ -49,8 +69,7 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
 // appended. The first indicator's reversed web normal becomes `direction`.
 // A chain too short for its indicator keeps its line and logs 3685030.
 void MakeIndicators(std::vector<tag_t>& marks, tag_t sheet, const std::set<tag_t>& web, const std::set<tag_t>& base,
-                    int kind, double tol, double angleTol, std::vector<tag_t>& symbols, double direction[3],
-                    bool* hasDirection);
+                    int kind, double tol, std::vector<tag_t>& symbols, double direction[3], bool* hasDirection);
 
 // The angle template of a canted object's marks (host curves of one chain;
 // `sameKind` the marks of that kind made so far) on a plate sheet (kernel):
@@ -71,9 +90,10 @@ int CheckReferenceLines(tag_t body, std::set<tag_t>& lines, int profileKind, dou
 void MakePlateMatchMark(tag_t body, const std::vector<tag_t>& cuttingFaces, const std::set<tag_t>& lines,
                         int profileKind, double dS, std::vector<tag_t>& out);
 // The match mark up the stiffener's web at the best crossing line (`used`,
-// NULL_TAG when placed from the footprint instead).
-void MakeStiffenerMatchMark(tag_t body, const std::vector<tag_t>& cuttingFaces, const std::set<tag_t>& lines,
-                            int profileKind, double dS, double aT, std::vector<tag_t>& out, tag_t* used);
+// NULL_TAG when placed from the footprint instead). It lies on the web
+// alone: the plate's faces play no part in it.
+void MakeStiffenerMatchMark(tag_t body, const std::set<tag_t>& lines, int profileKind, double dS, double aT,
+                            std::vector<tag_t>& out, tag_t* used);
 
 // The pieces of a host line that lie on the sheets (kernel bodies), within
 // `tol` (part units; the host tolerance when 0), as host curves. Pieces are

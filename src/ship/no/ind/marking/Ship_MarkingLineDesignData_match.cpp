@@ -61,9 +61,8 @@ struct StiffenerFaces {
 
 bool TakeFaces(tag_t body, int kind, double dS, Scratch& scratch, StiffenerFaces& f) {
     using namespace MarkingLineUtils;
-    const tag_t kernelBody = K::Of(body);
-    if (!kernelBody) return false;
-    QG_ENTITY_copy(kernelBody, &f.copy);
+    // A stiffener of another component is taken where the work part sees it.
+    f.copy = CopyBodyInWorkPart(body);
     scratch.Keep(f.copy);
     if (!f.copy) return false;
     if (kind == 2) {
@@ -419,9 +418,8 @@ void MakePlateMatchMark(tag_t body, const std::vector<tag_t>& cuttingFaces, cons
     ClipLineToSheets(Line(a, b), SheetsOf(cuttingFaces, scratch), dS, out);
 }
 
-void MakeStiffenerMatchMark(tag_t body, const std::vector<tag_t>& cuttingFaces, const std::set<tag_t>& lines,
-                            int profileKind, double dS, double aT, std::vector<tag_t>& out, tag_t* used) {
-    (void)cuttingFaces;  // the mark runs on the stiffener's own web
+void MakeStiffenerMatchMark(tag_t body, const std::set<tag_t>& lines, int profileKind, double dS, double aT,
+                            std::vector<tag_t>& out, tag_t* used) {
     *used = NULL_TAG;
     Scratch scratch;
     StiffenerFaces f;

@@ -104,14 +104,16 @@ void MarkingLineDesignData::DeleteCurves() {
     for (int i = 0; i < GetNumMarkingCurves(); ++i) {
         const tag_t curve = GetMarkingCurve(i);
         if (!curve) continue;
+        // One curve that cannot go must not leave the others behind: they
+        // would stay in the part, linked to the feature, but no longer
+        // stored by it once the count is 0.
         try {
             Unlink(curve);
             SetMarkingCurve(i, NULL_TAG);
             DeleteStoredCurve(curve);
         } catch (Error::Exception& e) {
             ERROR_note(__FILE__, __LINE__, e.askCode(), e.what());
-            first = std::current_exception();
-            break;
+            if (!first) first = std::current_exception();
         }
     }
     SetNumMarkingCurves(0);
@@ -129,8 +131,7 @@ void MarkingLineDesignData::DeletePMISymbol() {
             DeleteStoredCurve(mark);
         } catch (Error::Exception& e) {
             ERROR_note(__FILE__, __LINE__, e.askCode(), e.what());
-            first = std::current_exception();
-            break;
+            if (!first) first = std::current_exception();
         }
     }
     SetNumCantedProfileMark(0);
