@@ -10,6 +10,7 @@
 
 #include "ship/no/ind/stdparts/Ship_StandardPartXMLConfigParser.h"
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
+#include "vemo/assy_options.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/datum.h"
