@@ -8,13 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/stdparts/Ship_StandardPartSpreadsheetData.h"
 #include "ship/no/ind/stdparts/Ship_StdPartShowInformation.h"
+#include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
+#include "stdpart_fixture.h"
+#include "vemo/env.h"
+#include "vemo/nat.h"
+#include "vemo/part.h"
 #include "vemo/error.h"
 #include "vemo/pdi.h"
 #include "vemo/pdm.h"
 #include "vemo/sm.h"
 #include "vemo/ui_library.h"
 
+using namespace Vemo;
 using namespace Vemo::Ship;
 
 namespace {
@@ -75,6 +83,46 @@ TEST(StdPartServices, NewPartNumbersByItemType) {
     EXPECT_EQ(PDI_ask_new_part_number("", "", nullptr), ERROR_NULL_PTR);
     unsetenv("KEELFORM_PDM_DIR");
     std::filesystem::remove_all(store);
+}
+
+// The registration's messages go through the host's translation before
+// they are filled: an installed translation is what the user reads.
+TEST(StdPartServices, RegistrationMessagesAreTranslated) {
+    KEELFORM_init_zanqkun();
+    const std::string folder = StdPartFx::ScratchFolder("translated");
+    const std::string workbook = StdPartFx::WriteRegistrationWorkbook(folder);
+    const std::string noConfig = StdPartFx::WriteWorkbookWithoutConfigColumn(folder);
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_retrieveFrom", "0");
+    PART_create_part(folder + "/work.prt", PART_UNITS_METRIC);
+    EXPECT_STREQ(nat110("Cannot open file %s."), "Cannot open file %s.");
+    EXPECT_EQ(nat110(nullptr), nullptr);
+    NAT_set_translation("Cannot find registration record for Ship_No=%s.", "Kein Eintrag fuer Schiff %s.");
+    NAT_set_translation("Field %s is not defined in registration spreadsheet.", "Spalte %s fehlt.");
+    struct Case {
+        std::string workbook;
+        const char* ship;
+        std::string text;
+    };
+    const Case cases[] = {{workbook, "300", "Kein Eintrag fuer Schiff 300."},
+                          {noConfig, "100", "Spalte CONFIG_ATTR_1 fehlt."}};
+    for (const Case& c : cases) {
+        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_WIN", c.workbook.c_str());
+        UString ship(c.ship);
+        std::string text;
+        try {
+            delete SHIP_STDPART_UTILS_ReadStdPartRegistrationData(&ship);
+        } catch (Vemo::Error::Exception& e) {
+            text = e.askText();
+        }
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    }
+    NAT_set_translation("Cannot find registration record for Ship_No=%s.", nullptr);
+    NAT_set_translation("Field %s is not defined in registration spreadsheet.", "");
+    EXPECT_STREQ(nat110("Field %s is not defined in registration spreadsheet."),
+                 "Field %s is not defined in registration spreadsheet.");
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_WIN", "");
+    PART_close_all();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
