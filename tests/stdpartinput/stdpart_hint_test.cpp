@@ -148,7 +148,21 @@ TEST_F(StdPartHints, AReplacedSelectionIsFoundByItsAttributes) {
         EXPECT_EQ(hint->FindObject(2, c.old, c.triple), c.expected) << c.what;
         EXPECT_EQ(hint->FindObject(1, c.old, c.triple), c.old) << c.what << ": another selection has no filters";
     }
+    // A deleted body kept for undo is replaced in the part it lay in by
+    // the first body carrying what it carried.
+    FEATURE_RECORD* spare = ShipFx::MakeBox(part, 10, 10, 10, 700, 0, 0);
+    UPDATE_do_update();
+    const tag_t spareBody = ShipFx::BodyOf(spare);
+    Mark(spareBody, "w", "KIND");
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, nullptr);
+    OM_delete_object(TAG_ask_pointer_of_tag(spareBody));
     std::unique_ptr<StdPartInteractionHint> hint(CreateStdPartInteractionHint());
+    hint->SetFilters(0, Texts({"W"}));
+    EXPECT_EQ(hint->FindObject(0, spareBody, kBodies), stiffenerBody);
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    EXPECT_EQ(hint->FindObject(0, spareBody, kBodies), spareBody) << "awake again";
+    UNDO_ZAN_delete_mark(mark, nullptr);
+
     hint->SetFilters(5, Texts({"V"}));
     EXPECT_EQ(hint->FindObject(5, lost, kFaces), NULL_TAG);
     EXPECT_EQ(hint->FindObject(4, NULL_TAG, kFaces), NULL_TAG);

@@ -64,8 +64,6 @@ std::vector<tag_t> HintEntitiesOfKind(PART_part* part, int type, int subtype) {
     return out;
 }
 
-}  // namespace
-
 class StdPartInteractionHintImpl : public StdPartInteractionHint {
 public:
     // Accepts an object when one of its text attributes holds one of the
@@ -194,6 +192,8 @@ void StdPartInteractionHintImpl::InteractionHint::CollectCandidates(tag_t seed, 
         }
     }
 }
+
+}  // namespace
 
 StdPartInteractionHint* CreateStdPartInteractionHint() { return new StdPartInteractionHintImpl; }
 
