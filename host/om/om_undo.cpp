@@ -357,3 +357,13 @@ int UNDO_CM_ask_pmark_frequency() {
 int UNDO_ZAN_ask_mark_count() { return static_cast<int>(undoLog().marks.size()); }
 
 std::size_t UNDO_ZAN_ask_log_length() { return undoLog().entries.size(); }
+
+bool OM_ask_asleep_partition(tag_t tag, std::uint32_t* partition) {
+    if (!tag) return false;
+    for (const Entry& e : undoLog().entries) {
+        if (e.kind != ENTRY_DELETED || !e.object || Internal::tag(e.object) != tag) continue;
+        if (partition) *partition = Internal::partition(e.object);
+        return true;
+    }
+    return false;
+}

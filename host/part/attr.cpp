@@ -8,6 +8,7 @@
 
 #include "part_internal.h"
 #include "vemo/attr.h"
+#include "vemo/object_asleep.h"
 #include "vemo/error.h"
 #include "vemo/om_host.h"
 
@@ -203,6 +204,24 @@ std::vector<UserAttribute> GetUserAttributes(tag_t object) {
         out.push_back(describe(a));
         return true;
     });
+    return out;
+}
+
+std::vector<UserAttribute> GetUserAttributesOfAsleep(tag_t object) {
+    if (!object) return {};
+    if (TAG_ask_pointer_of_tag(object)) return GetUserAttributes(object);
+    std::uint32_t partition = 0;
+    if (!OM_ask_asleep_partition(object, &partition)) return {};
+    // Deleting the owner cleared its attributes' owner (undo sets it again);
+    // the index still lists them under the owner's tag.
+    std::vector<UserAttribute> out;
+    for (auto& entry : indexes()) {
+        if (PART_ask_partition(entry.first) != partition) continue;
+        auto it = entry.second.byOwner.find(object);
+        if (it == entry.second.byOwner.end()) continue;
+        for (tag_t t : it->second)
+            if (UserAttributeObject* a = liveAttribute(t); a && !a->m_owner) out.push_back(describe(a));
+    }
     return out;
 }
 

@@ -1,2 +1,3 @@
 list(APPEND VEMO_HOST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/pdm_store.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/pdm_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pdm_part_number.cpp)

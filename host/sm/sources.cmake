@@ -2,4 +2,5 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_compare.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ustring.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ustring.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nat.cpp)

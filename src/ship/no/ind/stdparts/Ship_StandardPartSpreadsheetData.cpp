@@ -15,6 +15,7 @@
 #include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetData.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
+#include "vemo/nat.h"
 #include "vemo/part.h"
 #include "vemo/pdm.h"
 #include "vemo/sm.h"
@@ -60,7 +61,7 @@ std::vector<StdTypeRun> regRunsOf(const Tooling::KRUParameterValue* column, int 
 
 [[noreturn]] void regRaiseMissingColumn(const char* column) {
     ERROR_raisef(__FILE__, __LINE__, STDPART_ERR_REGISTRATION,
-                 "Field %s is not defined in registration spreadsheet.", column);
+                 nat110("Field %s is not defined in registration spreadsheet."), column);
 }
 
 char** regCopies(const std::vector<UString>& names, int* count) {
@@ -327,7 +328,7 @@ bool StandardPartSpreadsheetData::GetModelFile(int row, char** file) const {
     if (RTENV_ask_zanmanager_active()) {
         if (int code = ZANMGR_decode_cli_part_file(model.utf8_str(), file)) {
             *file = nullptr;
-            ERROR_raisef(__FILE__, __LINE__, code, "Input file %s is not a valid file name.", model.utf8_str());
+            ERROR_raisef(__FILE__, __LINE__, code, nat110("Input file %s is not a valid file name."), model.utf8_str());
         }
         return true;
     }
@@ -335,7 +336,7 @@ bool StandardPartSpreadsheetData::GetModelFile(int row, char** file) const {
     if (model.empty() || KRU_get_path_from_relative_path(folder.utf8_str(), model.utf8_str(), file) != 0 || !*file) {
         *file = nullptr;
         ERROR_raise(__FILE__, __LINE__, STDPART_ERR_REGISTRATION,
-                    "Model file is not correctly registered in the registration spreadsheet for the current setting.");
+                    nat110("Model file is not correctly registered in the registration spreadsheet for the current setting."));
     }
     return true;
 }
@@ -360,7 +361,7 @@ bool StandardPartSpreadsheetData::GetDataFile(int row, char** file) const {
         int code = SHIP_UTILS_managed_data_file_of_model(model.utf8_str(), data.utf8_str(), file);
         if (code) {
             *file = nullptr;
-            ERROR_raisef(__FILE__, __LINE__, code, "Input file %s is not a valid file name.", model.utf8_str());
+            ERROR_raisef(__FILE__, __LINE__, code, nat110("Input file %s is not a valid file name."), model.utf8_str());
         }
         return true;
     }
@@ -371,7 +372,7 @@ bool StandardPartSpreadsheetData::GetDataFile(int row, char** file) const {
         std::string path = *file;
         SM_free(*file);
         *file = nullptr;
-        ERROR_raisef(__FILE__, __LINE__, STDPART_ERR_REGISTRATION, "Cannot find spreadsheet file %s.", path.c_str());
+        ERROR_raisef(__FILE__, __LINE__, STDPART_ERR_REGISTRATION, nat110("Cannot find spreadsheet file %s."), path.c_str());
     }
     return true;
 }
@@ -396,7 +397,7 @@ StandardPartSpreadsheetData* SHIP_STDPART_UTILS_ReadStdPartRegistrationData(UStr
         const std::string jv = CustomerDefault("PMAN_Ship_StandardPartFramework_Registration_JV");
         char* local = nullptr;
         if (int code = SHIP_UTILS_export_managed_dataset(jv.c_str(), "MSExcel", &local))
-            ERROR_raisef(__FILE__, __LINE__, code, "Cannot open JV file %s.", jv.c_str());
+            ERROR_raisef(__FILE__, __LINE__, code, nat110("Cannot open JV file %s."), jv.c_str());
         file = local ? local : "";
         SM_free(local);
         exported = true;
@@ -422,11 +423,11 @@ StandardPartSpreadsheetData* SHIP_STDPART_UTILS_ReadStdPartRegistrationData(UStr
         SteelFeatureSpreadsheetData::ReadSpreadsheet(file.c_str(), fields, values, regWorkInInches(), rows);
     } catch (Error::Exception& e) {
         if (e.askCode() != STDPART_ERR_REGISTRATION_OPEN) throw;
-        ERROR_raisef(__FILE__, __LINE__, STDPART_ERR_REGISTRATION_OPEN, "Cannot open file %s.", file.c_str());
+        ERROR_raisef(__FILE__, __LINE__, STDPART_ERR_REGISTRATION_OPEN, nat110("Cannot open file %s."), file.c_str());
     }
     if (!rows || rows->GetMemberNum() == 0) {
         delete rows;
-        ERROR_raisef(__FILE__, __LINE__, STDPART_ERR_REGISTRATION, "Cannot find registration record for Ship_No=%s.",
+        ERROR_raisef(__FILE__, __LINE__, STDPART_ERR_REGISTRATION, nat110("Cannot find registration record for Ship_No=%s."),
                      shipNo->utf8_str());
     }
     auto* data = new StandardPartSpreadsheetData;

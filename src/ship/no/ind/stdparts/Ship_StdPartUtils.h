@@ -63,6 +63,59 @@ KEELFORM_EXPORT bool SHIP_STDPART_UTILS_is_kru_parameter_value_valid(const Tooli
 // within 1e-10.
 KEELFORM_EXPORT bool SHIP_STDPART_UTILS_are_values_equals(const UString& a, const UString& b);
 
+// --- Inputs of the parameters and the smart rule -------------------------------
+
+class IStdInteractionUIBinding;
+// Appends, for each "spreadsheet" usage of the selection, the usage's
+// parameter name and the value of the selected object's attribute of its
+// title (any type; a feature answers through its body, a face or edge
+// through its body) with an empty description; the lists are optional.
+// False for no record or object, or when some usage gives no value (it names
+// a geometry other than "ANY", or the attribute is missing).
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_check_spreadsheet_input(const StandardPartXMLConfigParser::_StdConfigRecord* record,
+                                                                tag_t object, std::vector<UString>* names,
+                                                                std::vector<UString>* values,
+                                                                std::vector<UString>* descriptions);
+// The same for the configuration's template usages going to the
+// spreadsheet: an "Attribute" usage reads the text attribute of the first
+// linked geometry of the template part found by the usage's name, an "EXP"
+// usage the value of the template's expression (quotes removed). The
+// template is first brought up to its smart-rule input. Nothing without a
+// configuration, names or values.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_check_spreadsheet_attr_input(const StandardPartXMLConfigParser::_StdConfigInfo* config,
+                                                                     tag_t part, std::vector<UString>* names,
+                                                                     std::vector<UString>* values,
+                                                                     std::vector<UString>* descriptions);
+// The configuration attribute from the first "registration" usage of the
+// object selections whose object (one entry per object selection, in
+// order) carries the usage's attribute; false when none does.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_lookup_registration(const StandardPartXMLConfigParser::_StdConfigInfo* config,
+                                                            const tag_t* objects, UString& attribute);
+// The same from the template part's expression named by the first
+// "registration" template usage it has (quotes removed), after bringing the
+// template up to its smart-rule input.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_lookup_registration(const StandardPartXMLConfigParser::_StdConfigInfo* config,
+                                                            tag_t part, UString& attribute);
+// Rolls the part forward to its first feature named "SMARTRULEINPUT" and
+// builds it there, when its current feature lies before it; nothing for a
+// part without one. The update's error passes.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_set_smart_rule_feature(tag_t part);
+// Runs the rules in order over the template part, the binding's dialog
+// values, five selected objects and two planes (either may be null) and the
+// names and values already listed (which rules may read), then appends each
+// result with a rule chain: its value (a number converted to the part's unit
+// system, written "%lf"), its description and its parameter name (the
+// attribute of the first rule callback of the configuration that refers to
+// it, the configured rule file put in front of a reference without one, else
+// the result's short name). Returns 0, or the first failing rule's code (the
+// results of the rules before it are still appended) or a conversion's; 0
+// without configuration, part, binding or a list.
+KEELFORM_EXPORT int SHIP_STDPART_UTILS_apply_smart_rule(
+    const std::vector<const StandardPartXMLConfigParser::_stdInferRule*>& rules,
+    const StandardPartXMLConfigParser::_StdConfigInfo* config, tag_t part, const IStdInteractionUIBinding* binding,
+    const tag_t* objects, const tag_t* planes, std::vector<UString>* names, std::vector<UString>* values,
+    std::vector<UString>* descriptions);
+
 // --- Instances -------------------------------------------------------------
 // A placed standard part is a component (its instance) of the user's
 // assembly part whose part is a library model; its parts and their solid
