@@ -14,6 +14,7 @@
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_Plane.hxx>
+#include <gp_Pln.hxx>
 #include <ShapeFix_ShapeTolerance.hxx>
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
