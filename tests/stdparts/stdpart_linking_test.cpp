@@ -27,6 +27,7 @@
 #include "vemo/modeling_measure.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/tooling.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -167,6 +168,36 @@ TEST_F(StdPartLinking, SelectionsThatYieldNothingAreReported) {
     tag_t none[] = {NULL_TAG};
     EXPECT_FALSE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, none, planes, messages));
     EXPECT_FALSE(SHIP_STDPART_UTILS_prepare_linking_geometries(nullptr, &usage, objects, planes, messages));
+}
+
+// The selections are the parameter object's five object and two plane
+// slots; a configuration asking for more reads no further than the slots.
+TEST_F(StdPartLinking, SelectionsBeyondTheSlotsHaveNothingSelected) {
+    tag_t body = NamedBox();
+    std::vector<SelectionSpec> selections;
+    for (int p = 0; p < 3; ++p) selections.push_back({"Frame", 1, {{"", "", "FRAME_PLANE", "", "", {}}}});
+    auto planesOnly = Config(selections);
+    StandardPartSelectionUsage planeUsage;
+    planeUsage.Init(planesOnly.get());
+    auto planeSlots = std::make_unique<tag_t[]>(Tooling::APO_NUM_PLANES);
+    for (int p = 0; p < Tooling::APO_NUM_PLANES; ++p) planeSlots[p] = NULL_TAG;
+    std::vector<UString> messages;
+    ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(planesOnly.get(), &planeUsage, nullptr, planeSlots.get(),
+                                                              messages));
+    EXPECT_EQ(messages.size(), 3u);
+
+    selections.clear();
+    for (int k = 0; k < 6; ++k) selections.push_back({"Plate", 0, {{"FACE_NAME", "any", "A", "face", "", {}}}});
+    auto objectsOnly = Config(selections);
+    StandardPartSelectionUsage usage;
+    usage.Init(objectsOnly.get());
+    auto objectSlots = std::make_unique<tag_t[]>(Tooling::APO_NUM_SELECTIONS);
+    for (int k = 0; k < Tooling::APO_NUM_SELECTIONS; ++k) objectSlots[k] = body;
+    messages.clear();
+    // The sixth selection has no slot: nothing is selected for it.
+    EXPECT_FALSE(SHIP_STDPART_UTILS_prepare_linking_geometries(objectsOnly.get(), &usage, objectSlots.get(), nullptr,
+                                                               messages));
+    for (int k = 0; k < Tooling::APO_NUM_SELECTIONS; ++k) EXPECT_EQ(usage.GetSelEntity(k), body);
 }
 
 TEST_F(StdPartLinking, IntersectionKeepsTheFacesThatCrossThePlane) {

@@ -25,6 +25,7 @@
 #include "vemo/om_object.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
+#include "vemo/tooling.h"
 #include "vemo/update.h"
 
 namespace Vemo {
@@ -213,7 +214,9 @@ bool SHIP_STDPART_UTILS_prepare_linking_geometries(const StandardPartXMLConfigPa
     for (int s = 0; s < config->nSelConfig; ++s) {
         const Parser::_StdConfigRecord& record = config->pSelConfig[s];
         if (record.nSelType == 1) {
-            const tag_t plane = planes ? planes[nextPlane] : NULL_TAG;
+            // The selections are the parameter object's slots: a configuration
+            // with more selections than slots has nothing selected for them.
+            const tag_t plane = planes && nextPlane < Tooling::APO_NUM_PLANES ? planes[nextPlane] : NULL_TAG;
             ++nextPlane;
             const UString toName = record.nUsage > 0 ? record.pUsage[0].strToName : UString();
             if (u < size && plane != usage->GetSelEntity(u)) {
@@ -226,7 +229,7 @@ bool SHIP_STDPART_UTILS_prepare_linking_geometries(const StandardPartXMLConfigPa
             ++u;
             continue;
         }
-        const tag_t object = objects ? objects[nextObject] : NULL_TAG;
+        const tag_t object = objects && nextObject < Tooling::APO_NUM_SELECTIONS ? objects[nextObject] : NULL_TAG;
         ++nextObject;
         if (!object) return false;
         for (int m = 0; m < record.nUsage; ++m) {
