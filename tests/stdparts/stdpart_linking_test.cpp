@@ -339,4 +339,45 @@ TEST_F(StdPartLinking, ALinkRepointedToTheChosenFaceMovesThePlacedBodyOntoIt) {
     EXPECT_FALSE(SHIP_STDPART_UTILS_update_references(NULL_TAG, &usage, messages, true));
 }
 
+
+// A body link of the model follows the plate the designer chose: the placed
+// part's copy lies where that plate lies.
+TEST_F(StdPartLinking, ABodyLinkRepointedToTheChosenPlateCopiesIt) {
+    tag_t first = NamedBox();
+    FEATURE_RECORD* secondBox = ShipFx::MakeBox(part, 40, 20, 30, 100, 50, 5);
+    UPDATE_do_update();
+    tag_t second = FREC_ask_body(secondBox);
+    const std::string modelPath = folder + "/lib/clip.prt";
+    PART_part* model = PART_create_part(modelPath, PART_UNITS_METRIC);
+    FEATURE_RECORD* link = nullptr;
+    ASSERT_EQ(FERREL_create_linked_body(model, first, NULL_TAG, &link), 0);
+    OBJ_set_name(FREC_ask_body(link), "PLATE");
+    PART_save(model);
+    PART_close(model);
+
+    PART_part* ship = PART_create_part(folder + "/ship.prt", PART_UNITS_METRIC);
+    tag_t instance = SHIP_STDPART_UTILS_create_std_part(OM_ask_object_tag(ship), modelPath.c_str());
+    ASSERT_NE(instance, NULL_TAG);
+    FEATURE_RECORD* placedLink = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(OCC_ask_child_part_of_instance(instance))))
+        if (FERREL_is_extraction(r)) placedLink = r;
+    ASSERT_NE(placedLink, nullptr);
+
+    auto config = Config({{"Plate", 0, {{"", "Self", "plate", "", "", {}}}}});
+    StandardPartSelectionUsage usage;
+    usage.Init(config.get());
+    std::vector<UString> messages;
+    tag_t objects[] = {second};
+    ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, objects, nullptr, messages));
+    EXPECT_TRUE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
+    ASSERT_TRUE(SHIP_STDPART_UTILS_update_references(instance, &usage, messages, true));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(FERREL_ask_link_source(placedLink), second);
+    double want[6], got[6];
+    ASSERT_TRUE(MODL_ask_object_box(second, want));
+    ASSERT_TRUE(MODL_ask_object_box(FREC_ask_body(placedLink), got));
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6 * (1 + std::fabs(want[k]))) << k;
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
+}
+
 }  // namespace

@@ -349,9 +349,28 @@ bool SHIP_STDPART_UTILS_update_references(tag_t instance, const StandardPartSele
             for (std::size_t k = 0; k < links.size(); ++k) {
                 if (strcasecmp(names[k].utf8_str(), usage->GetNameString(i).utf8_str())) continue;
                 const tag_t prototype = OCC_is_occurrence(target) ? OCC_ask_prototype(target) : target;
-                // Links follow faces only: a link cannot be moved onto other geometry.
-                if (!IsFace(prototype) || SetFaceMapping(OM_ask_object_tag(links[k]), target) == STDPART_ERR_UNSUPPORTED_LINK)
+                if (IsFace(prototype)) {
+                    if (SetFaceMapping(OM_ask_object_tag(links[k]), target) == STDPART_ERR_UNSUPPORTED_LINK)
+                        messages.emplace_back("There is unsupported ferrel link type in the template model");
+                    break;
+                }
+                // A body or plane seen through an assembly is copied from
+                // where that occurrence places it, as seen from the placed
+                // part.
+                tag_t xform = NULL_TAG;
+                if (OCC_is_occurrence(target)) {
+                    if (int code = FERREL_create_link_xform_between(OCC_ask_part_occ(target),
+                                                                    OCC_ask_part_occ_of_instance(instance), templ, &xform))
+                        ERROR_raise(__FILE__, __LINE__, code, nullptr);
+                }
+                const int code = RELINKER_reparent_link_feat(links[k], prototype, xform);
+                if (code == FERREL_ERR_BAD_SOURCE || code == FERREL_ERR_NOT_A_LINK) {
+                    if (xform) OM_delete_object(OM::TAG_ask_pointer_of_tag(xform));
                     messages.emplace_back("There is unsupported ferrel link type in the template model");
+                } else if (code) {
+                    if (xform) OM_delete_object(OM::TAG_ask_pointer_of_tag(xform));
+                    ERROR_raise(__FILE__, __LINE__, code, nullptr);
+                }
                 break;
             }
         }
