@@ -27,6 +27,7 @@
 #include "vemo/modeling_measure.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/sm.h"
 #include "vemo/tooling.h"
 #include "vemo/update.h"
 
@@ -314,6 +315,9 @@ TEST_F(StdPartLinking, ALinkRepointedToTheChosenFaceMovesThePlacedBodyOntoIt) {
     std::vector<UString> messages;
     tag_t objects[] = {chosen};
     ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, objects, nullptr, messages));
+    // Not shown under the root part (the plates' part): nothing to tell.
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
+    CONTEXT_set_user_root_part(ship);
     EXPECT_TRUE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
 
     ASSERT_TRUE(SHIP_STDPART_UTILS_update_references(instance, &usage, messages, true));
@@ -325,6 +329,27 @@ TEST_F(StdPartLinking, ALinkRepointedToTheChosenFaceMovesThePlacedBodyOntoIt) {
     ASSERT_TRUE(MODL_ask_object_box(FREC_ask_body(placedLink), got));
     for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6 * (1 + std::fabs(want[k]))) << k;
     EXPECT_FALSE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
+
+    // The face seen through a component of the plates placed elsewhere is
+    // not what the link copies: the link has no transform to put it there.
+    tag_t* shown = nullptr;
+    ASSERT_EQ(SHIP_STDPART_UTILS_get_displayed_occ_of_instance(instance, &shown), 1);
+    const tag_t placedOcc = shown[0];
+    SM_free(shown);
+    const double moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 500, 0, 0, 0, 1};
+    tag_t platesComponent = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(ship, part, "PLATES", "", -1, moved, &platesComponent), 0);
+    const std::vector<tag_t> platesOccs = OCC_ask_occs_of_part_in_assy(ship, part);
+    ASSERT_EQ(platesOccs.size(), 1u);
+    const tag_t chosenSeen = OCC_find_occurrence(platesOccs[0], chosen);
+    ASSERT_NE(chosenSeen, NULL_TAG);
+    const tag_t placedLinkTag = OM_ask_object_tag(placedLink);
+    EXPECT_TRUE(SHIP_STDPART_UTILS_is_link_source_geom(placedLinkTag, chosen, placedOcc));
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_link_source_geom(placedLinkTag, chosenSeen, placedOcc));
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_link_source_geom(placedLinkTag, topOf(first), placedOcc));
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_link_source_geom(NULL_TAG, chosen, placedOcc));
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_link_source_geom(OM_ask_object_tag(secondBox), chosen, placedOcc));
+    ASSY_delete_component(platesComponent);
 
     // A target no link can follow is reported and changes nothing.
     auto bodyConfig = Config({{"Plate", 0, {{"", "Self", "PLATE_FACE", "", "", {}}}}});
@@ -356,6 +381,7 @@ TEST_F(StdPartLinking, ABodyLinkRepointedToTheChosenPlateCopiesIt) {
     PART_close(model);
 
     PART_part* ship = PART_create_part(folder + "/ship.prt", PART_UNITS_METRIC);
+    CONTEXT_set_user_root_part(ship);
     tag_t instance = SHIP_STDPART_UTILS_create_std_part(OM_ask_object_tag(ship), modelPath.c_str());
     ASSERT_NE(instance, NULL_TAG);
     FEATURE_RECORD* placedLink = nullptr;

@@ -10,6 +10,7 @@
 
 #include "ship/no/ind/stdparts/Ship_StandardPartXMLConfigParser.h"
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
+#include "vemo/assy_options.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/datum.h"
@@ -382,20 +383,24 @@ bool SHIP_STDPART_UTILS_update_references(tag_t instance, const StandardPartSele
 
 bool SHIP_STDPART_UTILS_is_references_changed(tag_t instance, const StandardPartSelectionUsage* usage) {
     if (!instance || !usage) return false;
-    std::vector<tag_t> occurrences;
-    SHIP_STDPART_UTILS_get_all_occs_of_instance(instance, occurrences, false);
+    tag_t* shown = nullptr;
+    const int count = SHIP_STDPART_UTILS_get_displayed_occ_of_instance(instance, &shown);
+    std::vector<tag_t> occurrences(shown, shown + count);
+    SM_free(shown);
     PART_part* templ = OCC_ask_child_part_of_instance(instance);
     if (occurrences.empty() || !templ) return false;
     std::vector<FEATURE_RECORD*> links;
     std::vector<UString> names;
     CollectLinkFeatures(templ, links, names);
     for (int i = 0; i < usage->GetSize(); ++i) {
-        tag_t target = TargetOf(*usage, i);
+        const tag_t target = TargetOf(*usage, i);
         if (!target) continue;
-        if (OCC_is_occurrence(target)) target = OCC_ask_prototype(target);
         for (std::size_t k = 0; k < links.size(); ++k) {
             if (strcasecmp(names[k].utf8_str(), usage->GetNameString(i).utf8_str())) continue;
-            if (FERREL_ask_link_source(links[k]) != target) return true;
+            bool copied = false;
+            for (tag_t occ : occurrences)
+                copied = copied || SHIP_STDPART_UTILS_is_link_source_geom(OM_ask_object_tag(links[k]), target, occ);
+            if (!copied) return true;
         }
     }
     return false;
