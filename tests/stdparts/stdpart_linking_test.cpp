@@ -406,4 +406,30 @@ TEST_F(StdPartLinking, ABodyLinkRepointedToTheChosenPlateCopiesIt) {
     EXPECT_FALSE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
 }
 
+
+// A placed part rolls back to its last link and forward to its end.
+TEST_F(StdPartLinking, APlacedPartRollsBackToItsLinksAndForwardToItsEnd) {
+    tag_t plate = NamedBox();
+    const std::string modelPath = folder + "/lib/rolled.prt";
+    PART_part* model = PART_create_part(modelPath, PART_UNITS_METRIC);
+    FEATURE_RECORD* link = nullptr;
+    ASSERT_EQ(FERREL_create_linked_body(model, plate, NULL_TAG, &link), 0);
+    ShipFx::MakeBox(model, 5, 5, 5);
+    UPDATE_do_update();
+    PART_save(model);
+    PART_close(model);
+    PART_part* ship = PART_create_part(folder + "/ship.prt", PART_UNITS_METRIC);
+    tag_t instance = SHIP_STDPART_UTILS_create_std_part(OM_ask_object_tag(ship), modelPath.c_str());
+    ASSERT_NE(instance, NULL_TAG);
+    CM_part* placed = PART_ask_cm_part_of_part_p(OCC_ask_child_part_of_instance(instance));
+    const std::vector<FEATURE_RECORD*> records = FREC_ask_all_frecs_of_part(placed);
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_TRUE(FERREL_is_extraction(records[0]));
+    SHIP_STDPART_UTILS_set_current_feature(instance, false);
+    EXPECT_EQ(CM_part_get_current_feature(placed), records[0]);
+    SHIP_STDPART_UTILS_set_current_feature(instance, true);
+    EXPECT_EQ(CM_part_get_current_feature(placed), records[1]);
+    SHIP_STDPART_UTILS_set_current_feature(NULL_TAG, true);  // nothing to roll
+}
+
 }  // namespace

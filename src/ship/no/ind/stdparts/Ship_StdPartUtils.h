@@ -180,6 +180,10 @@ KEELFORM_EXPORT bool SHIP_STDPART_UTILS_is_references_changed(tag_t instance, co
 // that occurrence lies seen from the placed part's occurrence. False for a
 // null tag or a record that is no link.
 KEELFORM_EXPORT bool SHIP_STDPART_UTILS_is_link_source_geom(tag_t link, tag_t geometry, tag_t placedOcc);
+// Rolls the placed part back to its last link (`toEnd` false) or forward to
+// its last feature, its component parts with it (each likewise, loaded
+// fully first); a part that is there already is left alone.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_set_current_feature(tag_t instance, bool toEnd);
 // The occurrences of the instance's part under the root part, in a new
 // host-memory array (untouched when there are none); their number.
 KEELFORM_EXPORT int SHIP_STDPART_UTILS_get_displayed_occ_of_instance(tag_t instance, tag_t** occurrences);

@@ -2,6 +2,7 @@
 // geometry as the assembly shows it, the occurrences through which a placed
 // part is shown, and rolling the placed part back to its links or forward
 // to its end.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -49,7 +50,48 @@ bool SameContext(FEATURE_RECORD* link, tag_t sourceOcc, tag_t placedOcc) {
     return true;
 }
 
+// The record a part is rolled to: its last link (back) or its last record
+// (forward); null when it has none.
+FEATURE_RECORD* RollTarget(PART_part* part, bool toEnd) {
+    const std::vector<FEATURE_RECORD*> records = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part));
+    for (auto it = records.rbegin(); it != records.rend(); ++it)
+        if (toEnd || FERREL_is_extraction(*it)) return *it;
+    return nullptr;
+}
+
+void RollPart(PART_part* part, bool toEnd) {
+    if (!part) return;
+    if (!PART_is_fully_loaded(part)) {
+        PART_load_status_s status;
+        PART_ensure_parts_fully_loaded(1, &part, &status);
+        PART_free_load_status(&status);
+    }
+    FEATURE_RECORD* target = RollTarget(part, toEnd);
+    if (target && CM_part_get_current_feature(PART_ask_cm_part_of_part_p(part)) != target)
+        FREC_make_current_feature(target);
+}
+
 }  // namespace
+
+void SHIP_STDPART_UTILS_set_current_feature(tag_t instance, bool toEnd) {
+    PART_part* templ = instance ? OCC_ask_child_part_of_instance(instance) : nullptr;
+    if (!templ) return;
+    std::vector<tag_t> occurrences;
+    SHIP_STDPART_UTILS_get_all_occs_of_instance(instance, occurrences, false);
+    std::vector<PART_part*> components;
+    for (std::size_t i = 1; i < occurrences.size(); ++i)
+        if (PART_part* p = OCC_ask_part_of_part_occ(occurrences[i]))
+            if (p != templ && std::find(components.begin(), components.end(), p) == components.end())
+                components.push_back(p);
+    // Rolled back, the components go first and the template after them; rolled
+    // forward the other way round, so that a component always rebuilds
+    // against the template's state it was made with.
+    if (!toEnd)
+        for (PART_part* p : components) RollPart(p, false);
+    RollPart(templ, toEnd);
+    if (toEnd)
+        for (PART_part* p : components) RollPart(p, true);
+}
 
 bool SHIP_STDPART_UTILS_is_link_source_geom(tag_t linkTag, tag_t geometry, tag_t placedOcc) {
     FEATURE_RECORD* link = RecordOf(linkTag);

@@ -375,7 +375,10 @@ bool SHIP_STDPART_UTILS_update_references(tag_t instance, const StandardPartSele
                 break;
             }
         }
-        if (update) UPDATE_do_update();
+        if (update) {
+            SHIP_STDPART_UTILS_set_current_feature(instance, true);
+            UPDATE_do_update();
+        }
     }
     SHIP_STDPART_UTILS_set_reference_set(instance, true);
     return true;
