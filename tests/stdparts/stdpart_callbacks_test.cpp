@@ -4,6 +4,7 @@
 // which, and stays as it was.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,9 @@
 #include "stdpart_fixture.h"
 #include "vemo/env.h"
 #include "vemo/feature.h"
+#include "vemo/link.h"
+#include "vemo/modeling_measure.h"
+#include "vemo/object.h"
 #include "vemo/listwin.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
@@ -148,6 +152,29 @@ TEST_F(StdPartCallbacks, AnIgnoredPartAndAPartOutsideTheAssemblyAreNotChecked) {
     EXPECT_EQ(UPDATE_do_update(), 0);
     EXPECT_EQ(Listed().size(), 2u);
     EXPECT_EQ(Listed().front().find("Standard Part VALVE_1 has missing references"), 0u);
+}
+
+// The valve's deck selection was changed to another plate: at the end of
+// the next update that rebuilds its web, its link follows the new plate and
+// the copy lies where that plate lies.
+TEST_F(StdPartCallbacks, ALinkFollowsAChangedSelectionAtTheEndOfTheUpdate) {
+    CONTEXT_set_work_part(valve);
+    FEATURE_RECORD* link = nullptr;
+    ASSERT_EQ(FERREL_create_linked_body(valve, FREC_ask_body(deck), NULL_TAG, &link), 0);
+    OBJ_set_name(FREC_ask_body(link), "DECK");
+    CONTEXT_set_work_part(ship);
+    FEATURE_RECORD* other = ShipFx::MakeBox(ship, 60, 8, 30, 300, 0, 0);
+    UPDATE_do_update();
+    Tooling::APO_AddSelectionObject(apo, 0, FREC_ask_body(other));
+    FREC_mark_out_of_date(web);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(FERREL_ask_link_source(link), FREC_ask_body(other));
+    double want[6], got[6];
+    ASSERT_TRUE(MODL_ask_object_box(FREC_ask_body(other), want));
+    ASSERT_TRUE(MODL_ask_object_box(FREC_ask_body(link), got));
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6 * (1 + std::fabs(want[k]))) << k;
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(CONTEXT_ask_work_part(), ship);
 }
 
 }  // namespace

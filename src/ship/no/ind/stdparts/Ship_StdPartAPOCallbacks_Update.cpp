@@ -95,6 +95,8 @@ public:
 
 private:
     bool CheckMissingReferences(std::vector<UString>& messages) const;
+    bool UpdateReferences();
+    tag_t Instance() const;
     UString InstanceName() const;
 
     PART_part* m_part = nullptr;
@@ -110,7 +112,39 @@ private:
     tag_t m_initialApo = NULL_TAG;
     bool m_processed = false;
     std::vector<Diagnostic::UpdateFailure> m_updateFailures;
+    std::vector<UString> m_warnings;  // of the reference update
 };
+
+// The work part for a scope, restored afterwards when it is still loaded.
+class WorkPartScope {
+public:
+    explicit WorkPartScope(PART_part* part) : m_previous(CONTEXT_ask_work_part()) {
+        if (part) CONTEXT_set_work_part(part);
+    }
+    ~WorkPartScope() {
+        const std::vector<PART_part*> loaded = PART_ask_loaded_parts();
+        if (m_previous && std::find(loaded.begin(), loaded.end(), m_previous) != loaded.end())
+            CONTEXT_set_work_part(m_previous);
+    }
+    WorkPartScope(const WorkPartScope&) = delete;
+    WorkPartScope& operator=(const WorkPartScope&) = delete;
+
+private:
+    PART_part* m_previous;
+};
+
+// The host's update with the update lock released, the lock restored after.
+void UpdateUnlocked() {
+    const bool locked = UPDATE_lock();
+    UPDATE_set_lock_state(false);
+    try {
+        UPDATE_do_update();
+    } catch (...) {
+        UPDATE_set_lock_state(locked);
+        throw;
+    }
+    UPDATE_set_lock_state(locked);
+}
 
 DirtyAssoParamObjImpl::DirtyAssoParamObjImpl(tag_t apo) : DirtyAssoParamObj(apo), m_initialApo(apo) {
     m_part = PART_ask_part_of_object(apo);
@@ -144,9 +178,29 @@ bool DirtyAssoParamObjImpl::IsUpdatable() const {
     return true;
 }
 
-UString DirtyAssoParamObjImpl::InstanceName() const {
+tag_t DirtyAssoParamObjImpl::Instance() const {
     const tag_t occ = OccurrenceInRootAssembly(m_part);
-    const tag_t component = occ ? OCC_ask_component(occ) : NULL_TAG;
+    return occ ? OCC_ask_component(occ) : NULL_TAG;
+}
+
+// Re-points the part's links at its selections when they copy something
+// else; whether it did.
+bool DirtyAssoParamObjImpl::UpdateReferences() {
+    const tag_t instance = Instance();
+    if (!instance || !m_record) return false;
+    WorkPartScope work(OCC_ask_parent_part_of_instance(instance));
+    StandardPartSelectionUsage usage;
+    usage.Init(m_record);
+    if (!SHIP_STDPART_UTILS_prepare_linking_geometries(m_record, &usage, m_selections, m_planes, m_warnings))
+        return false;
+    if (!SHIP_STDPART_UTILS_is_references_changed(instance, &usage)) return false;
+    SHIP_STDPART_UTILS_update_references(instance, &usage, m_warnings, false);
+    SHIP_STDPART_UTILS_set_current_feature(instance, true);
+    return true;
+}
+
+UString DirtyAssoParamObjImpl::InstanceName() const {
+    const tag_t component = Instance();
     if (component) {
         const UString user = ASSY_ask_component_instance_name(component);
         if (!user.empty()) return user;
@@ -185,6 +239,12 @@ bool DirtyAssoParamObjImpl::Update(std::vector<UString>& messages) {
     // The designer is told which references are gone; the part stays as it
     // was until they are chosen again.
     if (CheckMissingReferences(messages)) return true;
+    // The links follow the selections: a part whose links copy something
+    // else now is rebuilt on what it was placed on.
+    if (UpdateReferences()) {
+        UpdateUnlocked();
+        return false;
+    }
     ReportUpdateFailures();
     return false;
 }
