@@ -225,8 +225,11 @@ void SHIP_STDPART_UTILS_remove_instance(tag_t instance, bool disposeParts) {
             bool suppress = false;
             if (RTENV_ask_zanmanager_active()) {
                 std::string item, revision, type, name;
+                // Saved means an item of the store, as a file on disk does
+                // without the store: its part keeps its features,
+                // suppressed; a part the store has no item of is closed.
                 suppress = ZANMGR_decode_part_filename(file.c_str(), &item, &revision, &type, &name) == 0 &&
-                           ZANMGR_ask_part_tag(item.c_str(), nullptr) == PDM_ERR_NO_ITEM;
+                           ZANMGR_ask_part_tag(item.c_str(), nullptr) == 0;
             } else {
                 suppress = CFI_is_file(file.c_str());
             }
