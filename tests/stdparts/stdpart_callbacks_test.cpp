@@ -15,6 +15,7 @@
 #include "ship/no/ind/stdparts/Ship_StdPartAPOCallbacks.h"
 #include "stdpart_fixture.h"
 #include "vemo/env.h"
+#include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/link.h"
 #include "vemo/modeling_measure.h"
@@ -175,6 +176,22 @@ TEST_F(StdPartCallbacks, ALinkFollowsAChangedSelectionAtTheEndOfTheUpdate) {
     for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6 * (1 + std::fabs(want[k]))) << k;
     EXPECT_TRUE(Listed().empty());
     EXPECT_EQ(CONTEXT_ask_work_part(), ship);
+}
+
+// A part whose registration cannot be read cannot follow the update: it is
+// not queued, and the system log says why.
+TEST_F(StdPartCallbacks, APartWithoutItsRegistrationIsLoggedAndLeft) {
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_WIN", (folder + "/absent.xlsx").c_str());
+    const std::size_t logged = Error::AskSystemLog().size();
+    FREC_delete_features({web});
+    FREC_mark_out_of_date(deck);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(StdPartAPOCallbacks::GetInstance()->GetQueue().empty());
+    bool told = false;
+    const std::vector<std::string> log = Error::AskSystemLog();
+    for (std::size_t i = logged; i < log.size(); ++i) told = told || log[i].find("absent.xlsx") != std::string::npos;
+    EXPECT_TRUE(told);
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ void StdPartAPOCallbacks::OnObjectChanged(tag_t apo, tag_t object) {
         if (e.askCode()) UNDO_ZAN_undo_to_mark(mark, nullptr);
         UNDO_ZAN_delete_mark(mark, nullptr);
         if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+        // The part cannot follow this update (its registration or
+        // configuration cannot be read): the log says why.
+        ERROR_note(__FILE__, __LINE__, e.askCode(), e.askText().c_str());
         e.Acknowledge();
         return;
     }
