@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -114,6 +115,22 @@ TEST_F(StdPartCallbacks, ModuleStartUpRegistersTheCallbacksAndTheEndOfUpdateHand
     const int handlers = UPDATE_ask_end_cb_count();
     StdPartAPOCallbacks::RegisterUpdateEndCallback();
     EXPECT_EQ(UPDATE_ask_end_cb_count(), handlers);
+}
+
+// Two changes of one placed part make one queue entry holding both; the
+// end of the update empties the queue.
+TEST_F(StdPartCallbacks, TwoChangesOfOnePartMakeOneEntry) {
+    StdPartAPOCallbacks* callbacks = StdPartAPOCallbacks::GetInstance();
+    const tag_t deckBody = FREC_ask_body(deck), webBody = FREC_ask_body(web);
+    callbacks->OnObjectChanged(apo, deckBody);
+    callbacks->OnObjectChanged(apo, webBody);
+    callbacks->OnObjectChanged(apo, 987654);  // no live object
+    ASSERT_EQ(callbacks->GetQueue().size(), 1u);
+    EXPECT_EQ(callbacks->GetQueue().front()->GetApo(), apo);
+    EXPECT_EQ(callbacks->GetQueue().front()->GetChangedObjects(), (std::set<tag_t>{deckBody, webBody}));
+    StdPartAPOCallbacks::OnUpdateEnd(callbacks);
+    EXPECT_TRUE(callbacks->GetQueue().empty());
+    EXPECT_TRUE(Listed().empty());  // nothing of the valve changed
 }
 
 // The web plate is deleted while the deck is rebuilt: both changes give one
