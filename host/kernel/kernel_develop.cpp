@@ -20,6 +20,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Solid.hxx>
+#include <gp_Pln.hxx>
 
 #include <algorithm>
 #include <cmath>
