@@ -11,6 +11,8 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/object_asleep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parent_select.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/update_report.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feature_suppress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/user_names.cpp)
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/body_topology.cpp

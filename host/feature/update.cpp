@@ -19,6 +19,7 @@
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
+#include "vemo/update_report.h"
 
 using namespace Vemo;
 
@@ -149,6 +150,7 @@ public:
     void AddTo(Update::Report& report) const {
         for (const auto& [record, code] : m_failed) {
             report.failed.push_back(record);
+            Vemo::Diagnostic::RecordUpdateFailure(record, code);
             if (!report.firstCode) report.firstCode = code;
         }
     }
@@ -514,6 +516,10 @@ int UPDATE_do_update() {
     const bool local = !st.localParts.empty();
     if ((st.locked && !local) || st.running) return 0;
     st.running = true;
+    // The pool holds the failures of the latest update and of the updates
+    // its end-of-update callbacks run.
+    const bool outermost = st.endDepth == 0;
+    if (outermost) Vemo::Diagnostic::ResetUpdateFailurePool();
     Update::Report report;
     try {
         // Records deleted at the end of the update put the bodies they cut,
@@ -600,6 +606,7 @@ int UPDATE_do_update() {
     st.running = false;
     st.last = report;
     Feature::CollectKernelGarbage();
+    if (outermost && CM_update_get_show_report_preference()) Vemo::Diagnostic::ShowUpdateFailureReport();
     return report.firstCode;
 }
 

@@ -773,3 +773,45 @@ UString RELINKER_ask_search_name(FEATURE_RECORD* record) {
     UString name = geometry ? OBJ_ask_name(geometry) : UString();
     return name.empty() ? FREC_ask_name(record) : name;
 }
+
+int RELINKER_reparent_link_feat(FEATURE_RECORD* record, tag_t parent, tag_t xform) {
+    LinkParms* p = linkParmsOf(record);
+    if (!p) return FERREL_ERR_NOT_A_LINK;
+    PART_part* target = PART_ask_part_of_object(OM_ask_object_tag(record));
+    if (xform && (!FERREL_is_link_xform(xform) || PART_ask_part_of_object(xform) != target))
+        return FERREL_ERR_NO_TARGET;
+    parent = Modeling::PrototypeOf(parent);
+    if (p->m_kind == FERREL_LINK_FACE) {
+        if (int code = FERREL_edit_linked_face(record, parent)) return code;
+    } else if (p->m_kind == FERREL_LINK_BODY) {
+        FEATURE_RECORD* builder = isOfType(parent, OBJ_SUBTYPE_BODY) ? linkedBuilderOf(parent) : nullptr;
+        if (!builder) return FERREL_ERR_BAD_SOURCE;
+        if (!SOLID_ask_kernel_body(parent)) return FERREL_ERR_NO_GEOMETRY;
+        if (resolveSource(p) != parent) {
+            OM_set_string(p, LinkParms::m_sourcePartAttId, PART_ask_name(PART_ask_part_of_object(parent)).utf8_str());
+            OM_set_int(p, LinkParms::m_sourceStampAttId, FREC_ask_time_stamp(builder));
+            OM_set_int(p, LinkParms::m_sourceIndexAttId, -1);
+            linkedBuiltFrom().erase(OM_ask_object_tag(record));
+            FREC_mark_out_of_date(record);
+        }
+    } else {
+        FEATURE_RECORD* named = nullptr;
+        int index = -1;
+        if (!nameOfPlane(parent, &named, &index)) return FERREL_ERR_BAD_SOURCE;
+        if (resolveSource(p) != parent) {
+            OM_set_string(p, LinkParms::m_sourcePartAttId, PART_ask_name(PART_ask_part_of_object(parent)).utf8_str());
+            OM_set_int(p, LinkParms::m_sourceStampAttId, named ? FREC_ask_time_stamp(named) : 0);
+            OM_set_int(p, LinkParms::m_sourceIndexAttId, index);
+            followedPlane()[OM_ask_object_tag(record)] = parent;
+            FREC_mark_out_of_date(record);
+        }
+    }
+    if (xform && xform != p->m_xform) {
+        // The link owns its transform: the one it leaves goes.
+        const tag_t old = p->m_xform;
+        OM_set_tag(p, LinkParms::m_xformAttId, xform);
+        if (old && old != xform) UPDATE_log_object_to_delete(old);
+        FREC_mark_out_of_date(record);
+    }
+    return 0;
+}

@@ -157,7 +157,7 @@ TEST(ModuleObjects, ResultsKeepOneValuePerRuleNewestFirst) {
     EXPECT_FALSE(r.GetResult("height", value, unit, &chain, &description));
 }
 
-TEST(ModuleObjects, StandardPartsAreRegisteredAndQueueWhatChanged) {
+TEST(ModuleObjects, StandardPartsAreRegisteredAndIgnoreWhatIsNoPlacedPart) {
     StdPartAPOCallbacks* callbacks = StdPartAPOCallbacks::GetInstance();
     ASSERT_NE(callbacks, nullptr);
     Tooling::IAssoParamObjCallbacks* registered = Tooling::APO_ask_class_callbacks("Ship Std Part");
@@ -166,15 +166,16 @@ TEST(ModuleObjects, StandardPartsAreRegisteredAndQueueWhatChanged) {
 
     PART_create_part((::testing::TempDir() + "std_parts.prt").c_str(), PART_UNITS_METRIC);
     const double at[3] = {0, 0, 0};
-    tag_t apo = POINT_create(at), other = POINT_create(at), a = POINT_create(at), b = POINT_create(at);
+    tag_t apo = POINT_create(at), other = POINT_create(at), a = POINT_create(at);
     callbacks->AddIgnoredObject(other);
+    EXPECT_EQ(callbacks->GetIgnoredObjects(), (std::set<tag_t>{other}));
+    // What a queued part's update needs (its parameter object, registration
+    // and configuration) is read as it is queued: tags of no placed part
+    // are not queued.
     registered->OnObjectChanged(apo, a);
-    registered->OnObjectChanged(apo, b);
     registered->OnObjectChanged(other, a);      // ignored
     registered->OnObjectChanged(apo, 987654);  // no live object
-    ASSERT_EQ(callbacks->GetQueue().size(), 1u);
-    EXPECT_EQ(callbacks->GetQueue().front()->GetApo(), apo);
-    EXPECT_EQ(callbacks->GetQueue().front()->GetChangedObjects(), (std::set<tag_t>{a, b}));
+    EXPECT_TRUE(callbacks->GetQueue().empty());
     callbacks->RemoveIgnoredObject(other);
     EXPECT_TRUE(callbacks->GetIgnoredObjects().empty());
     PART_close_all();

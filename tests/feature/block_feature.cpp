@@ -16,7 +16,7 @@ using namespace Vemo;
 
 namespace Fx {
 
-int BlockClassId = 0, DerivedBlockClassId = 0, UnlistedBlockClassId = 0;
+int BlockClassId = 0, DerivedBlockClassId = 0, UnlistedBlockClassId = 0, FixedBlockClassId = 0;
 OM::AttributeId Block::m_sizeAttId, Block::m_parentAttId, Block::m_failWithAttId, Block::m_throwAttId;
 std::vector<tag_t> g_built;
 
@@ -35,6 +35,17 @@ const bool* UnlistedBlock::ask_frec_attributes() {
     const bool* base = Block::ask_frec_attributes();
     for (int i = 0; i < FREC_ATTR_COUNT; ++i) attributes[i] = base[i];
     attributes[FREC_ATTR_BROWSEABLE] = false;
+    return attributes;
+}
+
+OM::Object* FixedBlock::Create(void* memory, int classId, void* context) {
+    return memory ? new (memory) FixedBlock(classId, context) : nullptr;
+}
+const bool* FixedBlock::ask_frec_attributes() {
+    static bool attributes[FREC_ATTR_COUNT];
+    const bool* base = Block::ask_frec_attributes();
+    for (int i = 0; i < FREC_ATTR_COUNT; ++i) attributes[i] = base[i];
+    attributes[FREC_ATTR_CAN_BE_SUPPRESSED] = false;
     return attributes;
 }
 
@@ -109,6 +120,9 @@ void RegisterBlock() {
     static OM::HostClassRegistration registration3("Fx::UnlistedBlock", "Fx::Block", &UnlistedBlockClassId,
                                                    OM::OM_CLASS_SUB_OBJECT, nullptr, 0, &UnlistedBlock::Create,
                                                    [](void*) -> unsigned int { return sizeof(UnlistedBlock); });
+    static OM::HostClassRegistration registration4("Fx::FixedBlock", "Fx::Block", &FixedBlockClassId,
+                                                   OM::OM_CLASS_SUB_OBJECT, nullptr, 0, &FixedBlock::Create,
+                                                   [](void*) -> unsigned int { return sizeof(FixedBlock); });
     FMI_set_create_body(BlockClassId, &createBody);
     FMI_set_ask_parents(BlockClassId, &askParents);
     FMI_set_ask_exps(BlockClassId, &askExps);

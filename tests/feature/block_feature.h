@@ -41,7 +41,17 @@ protected:
     UnlistedBlock(int classId, void* context) : Block(classId, context) {}
 };
 
-extern int BlockClassId, DerivedBlockClassId, UnlistedBlockClassId;
+// A block that cannot be suppressed.
+class FixedBlock : public Block {
+public:
+    const bool* ask_frec_attributes() override;
+    static Vemo::OM::Object* Create(void* memory, int classId, void* context);
+
+protected:
+    FixedBlock(int classId, void* context) : Block(classId, context) {}
+};
+
+extern int BlockClassId, DerivedBlockClassId, UnlistedBlockClassId, FixedBlockClassId;
 void RegisterBlock();
 
 // Records built, in order.

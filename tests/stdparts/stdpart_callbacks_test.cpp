@@ -1,66 +1,214 @@
-// The standard parts' callbacks as the host's update calls them: a placed
-// part whose selections were rebuilt is queued once with every changed
-// selection; a part being ignored is not queued.
+// The standard parts at the end of the host's update: a placed part whose
+// selections were rebuilt is checked once, with every changed selection;
+// a part being ignored is left alone; a part that lost a selection says
+// which, and stays as it was.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <set>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "../core/ship_fixture.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/stdparts/Ship_StdPartAPOCallbacks.h"
 #include "stdpart_fixture.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
 #include "vemo/feature.h"
+#include "vemo/link.h"
+#include "vemo/modeling_measure.h"
+#include "vemo/object.h"
+#include "vemo/listwin.h"
+#include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/sm.h"
 #include "vemo/tooling.h"
 #include "vemo/update.h"
+#include "vemo/update_report.h"
 
 using namespace Vemo;
 using namespace Vemo::Ship;
 
 namespace {
 
-const StdPartAPOCallbacks::DirtyAssoParamObj* QueuedFor(tag_t apo) {
-    for (const auto* entry : StdPartAPOCallbacks::GetInstance()->GetQueue())
-        if (entry->GetApo() == apo) return entry;
-    return nullptr;
+// A valve of type Valve / Gate / DN100 placed on two plates it selected.
+const char kConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Configuration>
+  <Std_Type name="Valve">
+    <Std_Sub_Type name="Gate">
+      <Std_Sub_Sub_Type name="DN100">
+        <Interaction type="Selection" name="Deck plate" labelString="Deck plate">
+          <filter designStage="Detail Design" entityType="&quot;Solid Body&quot;"/>
+          <usage name="deck"><mapping attr_name="" from_name="any" to_name="DECK" value_type="body" destination="Template"/></usage>
+        </Interaction>
+        <Interaction type="Selection" name="Web plate" labelString="Web plate">
+          <filter designStage="Detail Design" entityType="&quot;Solid Body&quot;"/>
+          <usage name="web"><mapping attr_name="" from_name="any" to_name="WEB" value_type="body" destination="Template"/></usage>
+        </Interaction>
+      </Std_Sub_Sub_Type>
+    </Std_Sub_Type>
+  </Std_Type>
+</Configuration>
+)";
+
+class StdPartCallbacks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        folder = StdPartFx::ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        PMAN_set_builtin("PMAN_Ship_Number", "100");
+        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_WIN",
+                         StdPartFx::WriteRegistrationWorkbook(folder).c_str());
+        std::ofstream(folder + "/configuration.xml") << kConfiguration;
+        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", (folder + "/configuration.xml").c_str());
+        ship = PART_create_part(folder + "/ship.prt", PART_UNITS_METRIC);
+        CONTEXT_set_user_root_part(ship);
+        deck = ShipFx::MakeBox(ship, 100, 10, 100);
+        web = ShipFx::MakeBox(ship, 100, 12, 100, 0, 50, 0);
+        UPDATE_do_update();
+        valve = PART_create_part(folder + "/valve.prt", PART_UNITS_METRIC);
+        CONTEXT_set_work_part(ship);
+        const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        tag_t component = NULL_TAG;
+        ASSERT_EQ(ASSY_add_part_to_assembly(ship, valve, "VALVE_1", "", -1, identity, &component), 0);
+        apo = Placed(valve);
+        ListWin::Clear();
+    }
+    void TearDown() override {
+        PART_close_all();
+        CM_update_set_show_report_preference(false);
+        for (const char* key : {"PMAN_Ship_Number", "PMAN_Ship_StandardPartFramework_Registration_WIN",
+                                "PMAN_Ship_StandardPartFramework_Configuration_WIN"})
+            PMAN_set_builtin(key, "");
+        std::filesystem::remove_all(folder);
+    }
+    // The parameter object of a valve placed on both plates.
+    tag_t Placed(PART_part* part) {
+        tag_t object = Tooling::APO_CreateShipStdPartObj(part);
+        Tooling::APO_AddPartTypeParam(object, "Valve");
+        Tooling::APO_AddSubPartTypeParam(object, "Gate");
+        Tooling::APO_AddSubSubPartTypeParam(object, "DN100");
+        Tooling::APO_AddSelectionObject(object, 0, FREC_ask_body(deck));
+        Tooling::APO_AddSelectionObject(object, 1, FREC_ask_body(web));
+        return object;
+    }
+    static std::vector<std::string> Listed() {
+        std::vector<std::string> lines;
+        for (const std::string& l : ListWin::AskLines())
+            if (l.find("=====") != 0) lines.push_back(l);
+        return lines;
+    }
+    std::string folder;
+    PART_part* ship = nullptr;
+    PART_part* valve = nullptr;
+    FEATURE_RECORD* deck = nullptr;
+    FEATURE_RECORD* web = nullptr;
+    tag_t apo = NULL_TAG;
+};
+
+TEST_F(StdPartCallbacks, ModuleStartUpRegistersTheCallbacksAndTheEndOfUpdateHandler) {
+    EXPECT_EQ(Tooling::APO_ask_class_callbacks("Ship Std Part"), StdPartAPOCallbacks::GetInstance());
+    const int handlers = UPDATE_ask_end_cb_count();
+    StdPartAPOCallbacks::RegisterUpdateEndCallback();
+    EXPECT_EQ(UPDATE_ask_end_cb_count(), handlers);
 }
 
-TEST(StdPartCallbacks, TheUpdateQueuesAPlacedPartOnceWithEveryChangedSelection) {
-    KEELFORM_init_zanqkun();
-    ASSERT_EQ(Tooling::APO_ask_class_callbacks("Ship Std Part"), StdPartAPOCallbacks::GetInstance());
-    const std::string folder = StdPartFx::ScratchFolder("callbacks");
-    PART_part* plates = PART_create_part(folder + "/plates.prt", PART_UNITS_METRIC);
-    FEATURE_RECORD* a = ShipFx::MakeBox(plates, 100, 10, 100);
-    FEATURE_RECORD* b = ShipFx::MakeBox(plates, 100, 12, 100, 0, 50, 0);
-    FEATURE_RECORD* c = ShipFx::MakeBox(plates, 100, 14, 100, 0, 100, 0);
-    UPDATE_do_update();
+// Two changes of one placed part make one queue entry holding both; the
+// end of the update empties the queue.
+TEST_F(StdPartCallbacks, TwoChangesOfOnePartMakeOneEntry) {
+    StdPartAPOCallbacks* callbacks = StdPartAPOCallbacks::GetInstance();
+    const tag_t deckBody = FREC_ask_body(deck), webBody = FREC_ask_body(web);
+    callbacks->OnObjectChanged(apo, deckBody);
+    callbacks->OnObjectChanged(apo, webBody);
+    callbacks->OnObjectChanged(apo, 987654);  // no live object
+    ASSERT_EQ(callbacks->GetQueue().size(), 1u);
+    EXPECT_EQ(callbacks->GetQueue().front()->GetApo(), apo);
+    EXPECT_EQ(callbacks->GetQueue().front()->GetChangedObjects(), (std::set<tag_t>{deckBody, webBody}));
+    StdPartAPOCallbacks::OnUpdateEnd(callbacks);
+    EXPECT_TRUE(callbacks->GetQueue().empty());
+    EXPECT_TRUE(Listed().empty());  // nothing of the valve changed
+}
 
-    PART_part* valve = PART_create_part(folder + "/valve.prt", PART_UNITS_METRIC);
-    tag_t apo = Tooling::APO_CreateShipStdPartObj(valve);
-    Tooling::APO_AddSelectionObject(apo, 0, OM_ask_object_tag(a));
-    Tooling::APO_AddSelectionObject(apo, 1, OM_ask_object_tag(b));
-    Tooling::APO_AddSelectionPlane(apo, 0, OM_ask_object_tag(c));
-    PART_part* clip = PART_create_part(folder + "/clip.prt", PART_UNITS_METRIC);
-    tag_t ignored = Tooling::APO_CreateShipStdPartObj(clip);
-    Tooling::APO_AddSelectionObject(ignored, 0, OM_ask_object_tag(a));
-    StdPartAPOCallbacks::GetInstance()->AddIgnoredObject(ignored);
-
-    FREC_mark_out_of_date(a);
-    FREC_mark_out_of_date(b);
+// The web plate is deleted while the deck is rebuilt: both changes give one
+// check of the valve, which names the lost selection and changes nothing.
+TEST_F(StdPartCallbacks, ADeletedSelectionIsListedAndThePartLeftAlone) {
+    const tag_t deckBody = FREC_ask_body(deck);
+    FREC_delete_features({web});
+    FREC_mark_out_of_date(deck);
+    CM_update_set_show_report_preference(true);
     EXPECT_EQ(UPDATE_do_update(), 0);
-    const auto* entry = QueuedFor(apo);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->GetChangedObjects(), (std::set<tag_t>{OM_ask_object_tag(a), OM_ask_object_tag(b)}));
-    EXPECT_EQ(std::count_if(StdPartAPOCallbacks::GetInstance()->GetQueue().begin(),
-                            StdPartAPOCallbacks::GetInstance()->GetQueue().end(),
-                            [&](const auto* e) { return e->GetApo() == apo; }),
-              1);
-    EXPECT_EQ(QueuedFor(ignored), nullptr);
-    StdPartAPOCallbacks::GetInstance()->RemoveIgnoredObject(ignored);
-    PART_close_all();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{
+                            "Standard Part VALVE_1 has missing references, which may be caused by the reference "
+                            "geometry type changes during the update.",
+                            "The missing reference #1 is Web plate."}));
+    EXPECT_FALSE(BASE_LISTWIN_is_open());
+    EXPECT_TRUE(StdPartAPOCallbacks::GetInstance()->GetQueue().empty());
+    // Nothing of the part changed, and the session's report setting is back.
+    EXPECT_EQ(Tooling::APO_GetSelectionParam(apo), (std::vector<tag_t>{deckBody, NULL_TAG, NULL_TAG, NULL_TAG, NULL_TAG}));
+    EXPECT_TRUE(CM_update_get_show_report_preference());
+}
+
+// A part being ignored is not queued, and a placed part that the root
+// assembly does not use is dropped quietly; the valve, once no longer
+// ignored, is checked as before.
+TEST_F(StdPartCallbacks, AnIgnoredPartAndAPartOutsideTheAssemblyAreNotChecked) {
+    PART_part* loose = PART_create_part(folder + "/loose.prt", PART_UNITS_METRIC);
+    Placed(loose);
+    FREC_delete_features({web});
+    StdPartAPOCallbacks::GetInstance()->AddIgnoredObject(apo);
+    FREC_mark_out_of_date(deck);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(StdPartAPOCallbacks::GetInstance()->GetQueue().empty());
+
+    StdPartAPOCallbacks::GetInstance()->RemoveIgnoredObject(apo);
+    FREC_mark_out_of_date(deck);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(Listed().size(), 2u);
+    EXPECT_EQ(Listed().front().find("Standard Part VALVE_1 has missing references"), 0u);
+}
+
+// The valve's deck selection was changed to another plate: at the end of
+// the next update that rebuilds its web, its link follows the new plate and
+// the copy lies where that plate lies.
+TEST_F(StdPartCallbacks, ALinkFollowsAChangedSelectionAtTheEndOfTheUpdate) {
+    CONTEXT_set_work_part(valve);
+    FEATURE_RECORD* link = nullptr;
+    ASSERT_EQ(FERREL_create_linked_body(valve, FREC_ask_body(deck), NULL_TAG, &link), 0);
+    OBJ_set_name(FREC_ask_body(link), "DECK");
+    CONTEXT_set_work_part(ship);
+    FEATURE_RECORD* other = ShipFx::MakeBox(ship, 60, 8, 30, 300, 0, 0);
+    UPDATE_do_update();
+    Tooling::APO_AddSelectionObject(apo, 0, FREC_ask_body(other));
+    FREC_mark_out_of_date(web);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(FERREL_ask_link_source(link), FREC_ask_body(other));
+    double want[6], got[6];
+    ASSERT_TRUE(MODL_ask_object_box(FREC_ask_body(other), want));
+    ASSERT_TRUE(MODL_ask_object_box(FREC_ask_body(link), got));
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6 * (1 + std::fabs(want[k]))) << k;
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(CONTEXT_ask_work_part(), ship);
+}
+
+// A part whose registration cannot be read cannot follow the update: it is
+// not queued, and the system log says why.
+TEST_F(StdPartCallbacks, APartWithoutItsRegistrationIsLoggedAndLeft) {
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_WIN", (folder + "/absent.xlsx").c_str());
+    const std::size_t logged = Error::AskSystemLog().size();
+    FREC_delete_features({web});
+    FREC_mark_out_of_date(deck);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(StdPartAPOCallbacks::GetInstance()->GetQueue().empty());
+    bool told = false;
+    const std::vector<std::string> log = Error::AskSystemLog();
+    for (std::size_t i = logged; i < log.size(); ++i) told = told || log[i].find("absent.xlsx") != std::string::npos;
+    EXPECT_TRUE(told);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include "vemo/modeling_measure.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/sm.h"
+#include "vemo/tooling.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -169,6 +171,36 @@ TEST_F(StdPartLinking, SelectionsThatYieldNothingAreReported) {
     EXPECT_FALSE(SHIP_STDPART_UTILS_prepare_linking_geometries(nullptr, &usage, objects, planes, messages));
 }
 
+// The selections are the parameter object's five object and two plane
+// slots; a configuration asking for more reads no further than the slots.
+TEST_F(StdPartLinking, SelectionsBeyondTheSlotsHaveNothingSelected) {
+    tag_t body = NamedBox();
+    std::vector<SelectionSpec> selections;
+    for (int p = 0; p < 3; ++p) selections.push_back({"Frame", 1, {{"", "", "FRAME_PLANE", "", "", {}}}});
+    auto planesOnly = Config(selections);
+    StandardPartSelectionUsage planeUsage;
+    planeUsage.Init(planesOnly.get());
+    auto planeSlots = std::make_unique<tag_t[]>(Tooling::APO_NUM_PLANES);
+    for (int p = 0; p < Tooling::APO_NUM_PLANES; ++p) planeSlots[p] = NULL_TAG;
+    std::vector<UString> messages;
+    ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(planesOnly.get(), &planeUsage, nullptr, planeSlots.get(),
+                                                              messages));
+    EXPECT_EQ(messages.size(), 3u);
+
+    selections.clear();
+    for (int k = 0; k < 6; ++k) selections.push_back({"Plate", 0, {{"FACE_NAME", "any", "A", "face", "", {}}}});
+    auto objectsOnly = Config(selections);
+    StandardPartSelectionUsage usage;
+    usage.Init(objectsOnly.get());
+    auto objectSlots = std::make_unique<tag_t[]>(Tooling::APO_NUM_SELECTIONS);
+    for (int k = 0; k < Tooling::APO_NUM_SELECTIONS; ++k) objectSlots[k] = body;
+    messages.clear();
+    // The sixth selection has no slot: nothing is selected for it.
+    EXPECT_FALSE(SHIP_STDPART_UTILS_prepare_linking_geometries(objectsOnly.get(), &usage, objectSlots.get(), nullptr,
+                                                               messages));
+    for (int k = 0; k < Tooling::APO_NUM_SELECTIONS; ++k) EXPECT_EQ(usage.GetSelEntity(k), body);
+}
+
 TEST_F(StdPartLinking, IntersectionKeepsTheFacesThatCrossThePlane) {
     tag_t body = NamedBox();
     auto config = Config({{"Plate", 0, {{"FACE_NAME", "TOP|Bottom|side", "FACES", "face", "", {{2, "Frame"}}}}},
@@ -283,6 +315,9 @@ TEST_F(StdPartLinking, ALinkRepointedToTheChosenFaceMovesThePlacedBodyOntoIt) {
     std::vector<UString> messages;
     tag_t objects[] = {chosen};
     ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, objects, nullptr, messages));
+    // Not shown under the root part (the plates' part): nothing to tell.
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
+    CONTEXT_set_user_root_part(ship);
     EXPECT_TRUE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
 
     ASSERT_TRUE(SHIP_STDPART_UTILS_update_references(instance, &usage, messages, true));
@@ -295,6 +330,27 @@ TEST_F(StdPartLinking, ALinkRepointedToTheChosenFaceMovesThePlacedBodyOntoIt) {
     for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6 * (1 + std::fabs(want[k]))) << k;
     EXPECT_FALSE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
 
+    // The face seen through a component of the plates placed elsewhere is
+    // not what the link copies: the link has no transform to put it there.
+    tag_t* shown = nullptr;
+    ASSERT_EQ(SHIP_STDPART_UTILS_get_displayed_occ_of_instance(instance, &shown), 1);
+    const tag_t placedOcc = shown[0];
+    SM_free(shown);
+    const double moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 500, 0, 0, 0, 1};
+    tag_t platesComponent = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(ship, part, "PLATES", "", -1, moved, &platesComponent), 0);
+    const std::vector<tag_t> platesOccs = OCC_ask_occs_of_part_in_assy(ship, part);
+    ASSERT_EQ(platesOccs.size(), 1u);
+    const tag_t chosenSeen = OCC_find_occurrence(platesOccs[0], chosen);
+    ASSERT_NE(chosenSeen, NULL_TAG);
+    const tag_t placedLinkTag = OM_ask_object_tag(placedLink);
+    EXPECT_TRUE(SHIP_STDPART_UTILS_is_link_source_geom(placedLinkTag, chosen, placedOcc));
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_link_source_geom(placedLinkTag, chosenSeen, placedOcc));
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_link_source_geom(placedLinkTag, topOf(first), placedOcc));
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_link_source_geom(NULL_TAG, chosen, placedOcc));
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_link_source_geom(OM_ask_object_tag(secondBox), chosen, placedOcc));
+    ASSY_delete_component(platesComponent);
+
     // A target no link can follow is reported and changes nothing.
     auto bodyConfig = Config({{"Plate", 0, {{"", "Self", "PLATE_FACE", "", "", {}}}}});
     StandardPartSelectionUsage bodyUsage;
@@ -306,6 +362,74 @@ TEST_F(StdPartLinking, ALinkRepointedToTheChosenFaceMovesThePlacedBodyOntoIt) {
     EXPECT_EQ(messages[0].str(), "There is unsupported ferrel link type in the template model");
     EXPECT_EQ(FERREL_ask_link_source(placedLink), chosen);
     EXPECT_FALSE(SHIP_STDPART_UTILS_update_references(NULL_TAG, &usage, messages, true));
+}
+
+
+// A body link of the model follows the plate the designer chose: the placed
+// part's copy lies where that plate lies.
+TEST_F(StdPartLinking, ABodyLinkRepointedToTheChosenPlateCopiesIt) {
+    tag_t first = NamedBox();
+    FEATURE_RECORD* secondBox = ShipFx::MakeBox(part, 40, 20, 30, 100, 50, 5);
+    UPDATE_do_update();
+    tag_t second = FREC_ask_body(secondBox);
+    const std::string modelPath = folder + "/lib/clip.prt";
+    PART_part* model = PART_create_part(modelPath, PART_UNITS_METRIC);
+    FEATURE_RECORD* link = nullptr;
+    ASSERT_EQ(FERREL_create_linked_body(model, first, NULL_TAG, &link), 0);
+    OBJ_set_name(FREC_ask_body(link), "PLATE");
+    PART_save(model);
+    PART_close(model);
+
+    PART_part* ship = PART_create_part(folder + "/ship.prt", PART_UNITS_METRIC);
+    CONTEXT_set_user_root_part(ship);
+    tag_t instance = SHIP_STDPART_UTILS_create_std_part(OM_ask_object_tag(ship), modelPath.c_str());
+    ASSERT_NE(instance, NULL_TAG);
+    FEATURE_RECORD* placedLink = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(OCC_ask_child_part_of_instance(instance))))
+        if (FERREL_is_extraction(r)) placedLink = r;
+    ASSERT_NE(placedLink, nullptr);
+
+    auto config = Config({{"Plate", 0, {{"", "Self", "plate", "", "", {}}}}});
+    StandardPartSelectionUsage usage;
+    usage.Init(config.get());
+    std::vector<UString> messages;
+    tag_t objects[] = {second};
+    ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, objects, nullptr, messages));
+    EXPECT_TRUE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
+    ASSERT_TRUE(SHIP_STDPART_UTILS_update_references(instance, &usage, messages, true));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(FERREL_ask_link_source(placedLink), second);
+    double want[6], got[6];
+    ASSERT_TRUE(MODL_ask_object_box(second, want));
+    ASSERT_TRUE(MODL_ask_object_box(FREC_ask_body(placedLink), got));
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6 * (1 + std::fabs(want[k]))) << k;
+    EXPECT_FALSE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
+}
+
+
+// A placed part rolls back to its last link and forward to its end.
+TEST_F(StdPartLinking, APlacedPartRollsBackToItsLinksAndForwardToItsEnd) {
+    tag_t plate = NamedBox();
+    const std::string modelPath = folder + "/lib/rolled.prt";
+    PART_part* model = PART_create_part(modelPath, PART_UNITS_METRIC);
+    FEATURE_RECORD* link = nullptr;
+    ASSERT_EQ(FERREL_create_linked_body(model, plate, NULL_TAG, &link), 0);
+    ShipFx::MakeBox(model, 5, 5, 5);
+    UPDATE_do_update();
+    PART_save(model);
+    PART_close(model);
+    PART_part* ship = PART_create_part(folder + "/ship.prt", PART_UNITS_METRIC);
+    tag_t instance = SHIP_STDPART_UTILS_create_std_part(OM_ask_object_tag(ship), modelPath.c_str());
+    ASSERT_NE(instance, NULL_TAG);
+    CM_part* placed = PART_ask_cm_part_of_part_p(OCC_ask_child_part_of_instance(instance));
+    const std::vector<FEATURE_RECORD*> records = FREC_ask_all_frecs_of_part(placed);
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_TRUE(FERREL_is_extraction(records[0]));
+    SHIP_STDPART_UTILS_set_current_feature(instance, false);
+    EXPECT_EQ(CM_part_get_current_feature(placed), records[0]);
+    SHIP_STDPART_UTILS_set_current_feature(instance, true);
+    EXPECT_EQ(CM_part_get_current_feature(placed), records[1]);
+    SHIP_STDPART_UTILS_set_current_feature(NULL_TAG, true);  // nothing to roll
 }
 
 }  // namespace

@@ -139,6 +139,17 @@ TEST_F(Registration, ListsOfSubTypesAndLeafTypes) {
     EXPECT_EQ(data->GetPartSubtype(2, "ball"), -1);
     EXPECT_EQ(data->GetPartLeafType(2, 0, "DN150"), 1);
     EXPECT_EQ(data->GetPartLeafType(2, 1, "DN100"), -1);
+    // A type the registration does not know (a lookup's -1 passed on)
+    // lists nothing and finds nothing.
+    for (int unknown : {data->GetPartType("Hatch"), 99}) {
+        data->GetSubType(unknown, &count, &names);
+        EXPECT_EQ(count, 0) << unknown;
+        EXPECT_EQ(names, nullptr) << unknown;
+        data->GetLeafType(unknown, 0, &count, &names);
+        EXPECT_EQ(count, 0) << unknown;
+        EXPECT_EQ(data->GetPartSubtype(unknown, "Gate"), -1) << unknown;
+        EXPECT_EQ(data->GetPartLeafType(unknown, 0, "DN100"), -1) << unknown;
+    }
 
     UString type, sub, leaf;
     data->GetTypeString(0, 0, 0, type, sub, leaf);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "../core/ship_fixture.h"
 #include "ship/no/ind/stdparts/Ship_StandardPartSpreadsheetData.h"
 #include "ship/no/ind/stdparts/Ship_StandardPartXMLConfigParser.h"
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
@@ -18,6 +19,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/error.h"
+#include "vemo/feature.h"
 #include "vemo/part.h"
 #include "vemo/pdm.h"
 
@@ -140,6 +142,35 @@ TEST_F(StdPartSources, APlacedPartBecomesAnItemAtRevisionA) {
     EXPECT_EQ(ASSY_ask_component_part_name(ASSY_ask_components(reopened).at(0)).str(), "VALVE001_ST/A");
     unsetenv("KEELFORM_PDM_DIR");
     EXPECT_FALSE(SHIP_STDPART_UTILS_rename_part_in_jv(instance, "VALVE002", ""));
+}
+
+// Removing a placed part while the store manages parts: a part that is an
+// item of the store is kept with its features suppressed, one the store has
+// no item of is closed.
+TEST_F(StdPartSources, RemovingAManagedItemSuppressesItAndClosesAPartOfNoItem) {
+    fs::create_directories(folder + "/store");
+    setenv("KEELFORM_PDM_DIR", (folder + "/store").c_str(), 1);
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    PART_part* valve = PART_create_part(folder + "/valve.prt", PART_UNITS_METRIC);
+    ShipFx::MakeBox(valve, 2, 2, 2);
+    tag_t instance = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(part, valve, "", "", -1, identity, &instance), 0);
+    ASSERT_TRUE(SHIP_STDPART_UTILS_rename_part_in_jv(instance, "VALVE001", "Gate valve"));
+    ASSERT_EQ(ZANMGR_ask_part_tag("VALVE001", nullptr), 0);
+    PART_part* fresh = PART_create_part(folder + "/fresh.prt", PART_UNITS_METRIC);
+    ShipFx::MakeBox(fresh, 2, 2, 2);
+    tag_t freshInstance = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(part, fresh, "", "", -1, identity, &freshInstance), 0);
+    CONTEXT_set_work_part(part);
+
+    SHIP_STDPART_UTILS_remove_instance(instance, true);
+    EXPECT_EQ(PART_ask_part_of_name("VALVE001/A"), valve);
+    ASSERT_FALSE(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(valve)).empty());
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(valve)))
+        EXPECT_TRUE(FREC_is_suppressed(r));
+    SHIP_STDPART_UTILS_remove_instance(freshInstance, true);
+    EXPECT_EQ(PART_ask_part_of_name("fresh"), nullptr);
+    EXPECT_TRUE(ASSY_ask_components(part).empty());
 }
 
 }  // namespace

@@ -172,6 +172,20 @@ bool FERREL_is_link_broken(tag_t object);
 // that is no face link, FERREL_ERR_BAD_SOURCE for an entity that is no face
 // of a feature's body, with the link left as it was.
 int FERREL_edit_linked_face(FEATURE_RECORD* record, tag_t face);
+// Points the link at a new parent of its kind (a face for a face link, a
+// body a feature builds for a body link, a datum plane for a plane link; an
+// occurrence stands for its prototype) and, with a transform (a link
+// transform of the link's part, FERREL_create_link_xform_between), places
+// the copy by it from now on, the link's former transform deleted at the
+// end of the next update; NULL_TAG keeps the link's transform. The link is
+// marked for the next update, which moves its copy. 0 (nothing changes when
+// the link follows the parent by the transform already);
+// FERREL_ERR_NOT_A_LINK for a record that is no link; FERREL_ERR_BAD_SOURCE
+// for a parent of another kind or of no feature's body;
+// FERREL_ERR_NO_GEOMETRY for a body without kernel geometry;
+// FERREL_ERR_NO_TARGET for a transform of another part. A refused call
+// leaves the link as it was.
+int RELINKER_reparent_link_feat(FEATURE_RECORD* record, tag_t parent, tag_t xform);
 // The name by which a template finds a link: the name of the link's body or
 // datum plane, else the feature's name; empty for a record that is no link.
 Vemo::UString RELINKER_ask_search_name(FEATURE_RECORD* record);

@@ -9,6 +9,7 @@
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_error_table.h"
 #include "ship/no/ind/endcuts/Ship_Bracket_method.h"
+#include "ship/no/ind/stdparts/Ship_StdPartAPOCallbacks.h"
 #include "ship/no/ind/endcuts/Ship_Cutout_method.h"
 #include "ship/no/ind/endcuts/Ship_EndCut_method.h"
 #include "ship/no/ind/endcuts/Ship_ProfileCutout_method.h"
@@ -156,8 +157,8 @@ extern "C" void SHIP_init_module() {
 
     for (const char* name : kExcludedRuleClasses) KBL_register_excluded_class(name);
 
-    // The standard parts add the registration of their end-of-update callback
-    // here (Vemo::Ship::StdPartAPOCallbacks::RegisterUpdateEndCallback).
+    // Placed standard parts follow what they sit on at the end of each update.
+    Ship::StdPartAPOCallbacks::RegisterUpdateEndCallback();
 
     for (const char* token : kDebugTokens) RDEBUG_register_token(token);
     RDEBUG_register_token("Ship_PlateChamfer");

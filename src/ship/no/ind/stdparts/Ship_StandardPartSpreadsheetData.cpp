@@ -233,10 +233,16 @@ int StandardPartSpreadsheetData::GetPartType(const char* name) const {
 }
 
 void StandardPartSpreadsheetData::GetSubType(int type, int* count, char*** names) const {
+    // An index no type has (a lookup's -1 passed on) lists nothing.
+    if (type < 0 || type >= m_nTypeCount) {
+        *names = regCopies({}, count);
+        return;
+    }
     *names = regCopies(regCutAtNull(m_pSubTypes, Overlapping(m_pSubTypes, TypeRange(type))), count);
 }
 
 bool StandardPartSpreadsheetData::LeafRange(int type, int subType, Range* range) const {
+    if (type < 0 || type >= m_nTypeCount) return false;
     *range = TypeRange(type);
     std::vector<std::size_t> subs = Overlapping(m_pSubTypes, *range);
     if (subType < 0 || static_cast<std::size_t>(subType) >= subs.size()) return false;
@@ -256,6 +262,7 @@ void StandardPartSpreadsheetData::GetLeafType(int type, int subType, int* count,
 }
 
 int StandardPartSpreadsheetData::GetPartSubtype(int type, const char* name) const {
+    if (type < 0 || type >= m_nTypeCount) return -1;
     std::vector<std::size_t> subs = Overlapping(m_pSubTypes, TypeRange(type));
     for (std::size_t k = 0; name && k < subs.size(); ++k)
         if (m_pSubTypes[subs[k]].name.str() == name) return static_cast<int>(k);

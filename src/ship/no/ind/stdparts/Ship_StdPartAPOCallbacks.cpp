@@ -1,11 +1,14 @@
 #include "ship/no/ind/stdparts/Ship_StdPartAPOCallbacks.h"
 
+#include <memory>
 #include <new>
 
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/om.h"
 #include "vemo/om_undo.h"
+#include "vemo/update.h"
+#include "vemo/update_report.h"
 
 namespace Vemo {
 namespace Ship {
@@ -13,9 +16,11 @@ namespace {
 
 StdPartAPOCallbacks* g_instance = nullptr;
 
+
 }  // namespace
 
 const char* const StdPartAPOCallbacks::kClassName = "Ship Std Part";
+bool StdPartAPOCallbacks::s_savedShowReport = false;
 
 StdPartAPOCallbacks::DirtyAssoParamObj::~DirtyAssoParamObj() = default;
 
@@ -25,6 +30,7 @@ StdPartAPOCallbacks* StdPartAPOCallbacks::GetInstance() {
 }
 
 void StdPartAPOCallbacks::DestroyInstance() {
+    RemoveUpdateEndCallback();
     delete g_instance;
     g_instance = nullptr;
 }
@@ -51,7 +57,15 @@ void StdPartAPOCallbacks::OnObjectChanged(tag_t apo, tag_t object) {
             for (DirtyAssoParamObj* entry : m_queue)
                 if (entry->GetApo() == apo) queued = entry;
             if (!queued) {
-                queued = new DirtyAssoParamObj(apo);
+                // The host's own failure report waits for the end of the
+                // update, where the parts' failures are told with them.
+                const bool first = m_queue.empty();
+                std::unique_ptr<DirtyAssoParamObj> entry(CreateEntry(apo));
+                if (first) {
+                    s_savedShowReport = CM_update_get_show_report_preference();
+                    CM_update_set_show_report_preference(false);
+                }
+                queued = entry.release();
                 m_queue.push_back(queued);
             }
             queued->AddChangedObject(object);
@@ -60,6 +74,9 @@ void StdPartAPOCallbacks::OnObjectChanged(tag_t apo, tag_t object) {
         if (e.askCode()) UNDO_ZAN_undo_to_mark(mark, nullptr);
         UNDO_ZAN_delete_mark(mark, nullptr);
         if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+        // The part cannot follow this update (its registration or
+        // configuration cannot be read): the log says why.
+        ERROR_note(__FILE__, __LINE__, e.askCode(), e.askText().c_str());
         e.Acknowledge();
         return;
     }

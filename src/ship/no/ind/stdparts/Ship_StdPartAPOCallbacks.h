@@ -6,6 +6,8 @@
 #pragma once
 #include <deque>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/tooling.h"
@@ -21,6 +23,7 @@ public:
         explicit DirtyAssoParamObj(tag_t apo) : m_apo(apo) {}
         virtual ~DirtyAssoParamObj();
         tag_t GetApo() const { return m_apo; }
+        void SetApo(tag_t apo) { m_apo = apo; }
         const std::set<tag_t>& GetChangedObjects() const { return m_changed; }
         void AddChangedObject(tag_t object) { m_changed.insert(object); }
 
@@ -40,6 +43,16 @@ public:
 
     ~StdPartAPOCallbacks() override;
 
+    // Registers the end-of-update handler with the host's update (module
+    // start-up does so once; registering again changes nothing).
+    static void RegisterUpdateEndCallback();
+    // Takes the handler back (the library does so as it unloads).
+    static void RemoveUpdateEndCallback();
+    // The end-of-update handler: brings every queued standard part up to
+    // date and lists what happened in the listing window. Does nothing
+    // while it is running already (an update run by a part's update).
+    static void OnUpdateEnd(void* callbacks);
+
     OM::UpdateResult OnUpdate(void* context) override;
     // Queues the parameter object with the changed object: nothing for a 0
     // tag, an object that is not alive or a parameter object that is being
@@ -57,9 +70,16 @@ public:
 
 private:
     StdPartAPOCallbacks() = default;
+    // A new entry for the parameter object, with everything its update
+    // needs read now; raises when that cannot be read.
+    static DirtyAssoParamObj* CreateEntry(tag_t apo);
+    void ProcessQueue();
 
     std::deque<DirtyAssoParamObj*> m_queue;  // owned
     bool m_running = false;
+    // The host's show-report setting as the first queued part found it,
+    // switched off until the end of the update.
+    static bool s_savedShowReport;
     std::set<tag_t> m_ignored;
 };
 

@@ -223,9 +223,23 @@ KEELFORM_EXPORT int SetFaceMapping(tag_t link, tag_t face);
 // the model is updated, moving the copies. False for a null argument.
 KEELFORM_EXPORT bool SHIP_STDPART_UTILS_update_references(tag_t instance, const StandardPartSelectionUsage* usage,
                                                           std::vector<UString>& messages, bool update);
-// Whether some link of the placed part does not copy its usage's target;
-// false for a null argument or an instance that is not shown.
+// Whether some link of the placed part does not copy its usage's target as
+// one of the part's shown occurrences sees it; false for a null argument or
+// an instance that is not shown.
 KEELFORM_EXPORT bool SHIP_STDPART_UTILS_is_references_changed(tag_t instance, const StandardPartSelectionUsage* usage);
+
+// Whether the link copies the geometry: the geometry is the link's source
+// and, when it is an occurrence, the link's transform places the copy as
+// that occurrence lies seen from the placed part's occurrence. False for a
+// null tag or a record that is no link.
+KEELFORM_EXPORT bool SHIP_STDPART_UTILS_is_link_source_geom(tag_t link, tag_t geometry, tag_t placedOcc);
+// Rolls the placed part back to its last link (`toEnd` false) or forward to
+// its last feature, its component parts with it (each likewise, loaded
+// fully first); a part that is there already is left alone.
+KEELFORM_EXPORT void SHIP_STDPART_UTILS_set_current_feature(tag_t instance, bool toEnd);
+// The occurrences of the instance's part under the root part, in a new
+// host-memory array (untouched when there are none); their number.
+KEELFORM_EXPORT int SHIP_STDPART_UTILS_get_displayed_occ_of_instance(tag_t instance, tag_t** occurrences);
 
 }  // namespace Ship
 }  // namespace Vemo

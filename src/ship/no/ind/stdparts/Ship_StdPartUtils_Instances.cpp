@@ -13,6 +13,7 @@
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_suppress.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_types.h"
 #include "vemo/object.h"
@@ -225,8 +226,11 @@ void SHIP_STDPART_UTILS_remove_instance(tag_t instance, bool disposeParts) {
             bool suppress = false;
             if (RTENV_ask_zanmanager_active()) {
                 std::string item, revision, type, name;
+                // Saved means an item of the store, as a file on disk does
+                // without the store: its part keeps its features,
+                // suppressed; a part the store has no item of is closed.
                 suppress = ZANMGR_decode_part_filename(file.c_str(), &item, &revision, &type, &name) == 0 &&
-                           ZANMGR_ask_part_tag(item.c_str(), nullptr) == PDM_ERR_NO_ITEM;
+                           ZANMGR_ask_part_tag(item.c_str(), nullptr) == 0;
             } else {
                 suppress = CFI_is_file(file.c_str());
             }
@@ -239,12 +243,12 @@ void SHIP_STDPART_UTILS_remove_instance(tag_t instance, bool disposeParts) {
             }
             if (std::find(parts.begin(), parts.end(), model) == parts.end()) parts.push_back(model);
             for (PART_part* p : parts) {
-                if (suppress) {
-                    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(p)))
-                        if (!FREC_is_suppressed(r)) FREC_suppress(r, true);
-                } else {
+                // A part's features are suppressed together: one that
+                // cannot be leaves all of them as they were.
+                if (suppress)
+                    SUP_suppress_feature_list(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(p)));
+                else
                     PART_close(p);
-                }
             }
         }
         if (int code = ASSY_remove_component(instance)) ERROR_raise(__FILE__, __LINE__, code, nullptr);

@@ -26,6 +26,7 @@
 #include "vemo/om_object.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
+#include "vemo/tooling.h"
 #include "vemo/update.h"
 
 namespace Vemo {
@@ -214,7 +215,9 @@ bool SHIP_STDPART_UTILS_prepare_linking_geometries(const StandardPartXMLConfigPa
     for (int s = 0; s < config->nSelConfig; ++s) {
         const Parser::_StdConfigRecord& record = config->pSelConfig[s];
         if (record.nSelType == 1) {
-            const tag_t plane = planes ? planes[nextPlane] : NULL_TAG;
+            // The selections are the parameter object's slots: a configuration
+            // with more selections than slots has nothing selected for them.
+            const tag_t plane = planes && nextPlane < Tooling::APO_NUM_PLANES ? planes[nextPlane] : NULL_TAG;
             ++nextPlane;
             const UString toName = record.nUsage > 0 ? record.pUsage[0].strToName : UString();
             if (u < size && plane != usage->GetSelEntity(u)) {
@@ -227,7 +230,7 @@ bool SHIP_STDPART_UTILS_prepare_linking_geometries(const StandardPartXMLConfigPa
             ++u;
             continue;
         }
-        const tag_t object = objects ? objects[nextObject] : NULL_TAG;
+        const tag_t object = objects && nextObject < Tooling::APO_NUM_SELECTIONS ? objects[nextObject] : NULL_TAG;
         ++nextObject;
         if (!object) return false;
         for (int m = 0; m < record.nUsage; ++m) {
@@ -347,13 +350,35 @@ bool SHIP_STDPART_UTILS_update_references(tag_t instance, const StandardPartSele
             for (std::size_t k = 0; k < links.size(); ++k) {
                 if (strcasecmp(names[k].utf8_str(), usage->GetNameString(i).utf8_str())) continue;
                 const tag_t prototype = OCC_is_occurrence(target) ? OCC_ask_prototype(target) : target;
-                // Links follow faces only: a link cannot be moved onto other geometry.
-                if (!IsFace(prototype) || SetFaceMapping(OM_ask_object_tag(links[k]), target) == STDPART_ERR_UNSUPPORTED_LINK)
+                if (IsFace(prototype)) {
+                    if (SetFaceMapping(OM_ask_object_tag(links[k]), target) == STDPART_ERR_UNSUPPORTED_LINK)
+                        messages.emplace_back("There is unsupported ferrel link type in the template model");
+                    break;
+                }
+                // A body or plane seen through an assembly is copied from
+                // where that occurrence places it, as seen from the placed
+                // part.
+                tag_t xform = NULL_TAG;
+                if (OCC_is_occurrence(target)) {
+                    if (int code = FERREL_create_link_xform_between(OCC_ask_part_occ(target),
+                                                                    OCC_ask_part_occ_of_instance(instance), templ, &xform))
+                        ERROR_raise(__FILE__, __LINE__, code, nullptr);
+                }
+                const int code = RELINKER_reparent_link_feat(links[k], prototype, xform);
+                if (code == FERREL_ERR_BAD_SOURCE || code == FERREL_ERR_NOT_A_LINK) {
+                    if (xform) OM_delete_object(OM::TAG_ask_pointer_of_tag(xform));
                     messages.emplace_back("There is unsupported ferrel link type in the template model");
+                } else if (code) {
+                    if (xform) OM_delete_object(OM::TAG_ask_pointer_of_tag(xform));
+                    ERROR_raise(__FILE__, __LINE__, code, nullptr);
+                }
                 break;
             }
         }
-        if (update) UPDATE_do_update();
+        if (update) {
+            SHIP_STDPART_UTILS_set_current_feature(instance, true);
+            UPDATE_do_update();
+        }
     }
     SHIP_STDPART_UTILS_set_reference_set(instance, true);
     return true;
@@ -361,20 +386,24 @@ bool SHIP_STDPART_UTILS_update_references(tag_t instance, const StandardPartSele
 
 bool SHIP_STDPART_UTILS_is_references_changed(tag_t instance, const StandardPartSelectionUsage* usage) {
     if (!instance || !usage) return false;
-    std::vector<tag_t> occurrences;
-    SHIP_STDPART_UTILS_get_all_occs_of_instance(instance, occurrences, false);
+    tag_t* shown = nullptr;
+    const int count = SHIP_STDPART_UTILS_get_displayed_occ_of_instance(instance, &shown);
+    std::vector<tag_t> occurrences(shown, shown + count);
+    SM_free(shown);
     PART_part* templ = OCC_ask_child_part_of_instance(instance);
     if (occurrences.empty() || !templ) return false;
     std::vector<FEATURE_RECORD*> links;
     std::vector<UString> names;
     CollectLinkFeatures(templ, links, names);
     for (int i = 0; i < usage->GetSize(); ++i) {
-        tag_t target = TargetOf(*usage, i);
+        const tag_t target = TargetOf(*usage, i);
         if (!target) continue;
-        if (OCC_is_occurrence(target)) target = OCC_ask_prototype(target);
         for (std::size_t k = 0; k < links.size(); ++k) {
             if (strcasecmp(names[k].utf8_str(), usage->GetNameString(i).utf8_str())) continue;
-            if (FERREL_ask_link_source(links[k]) != target) return true;
+            bool copied = false;
+            for (tag_t occ : occurrences)
+                copied = copied || SHIP_STDPART_UTILS_is_link_source_geom(OM_ask_object_tag(links[k]), target, occ);
+            if (!copied) return true;
         }
     }
     return false;
