@@ -36,11 +36,13 @@ foreach(_line IN LISTS _lines)
 endforeach()
 list(REMOVE_DUPLICATES _suites)
 
+# A test is named PROGRAM.SUITE: programs may have suites of the same name.
 set(_out "# The suites of ${TEST_TARGET}, written when it was linked.\n")
 foreach(_suite IN LISTS _suites)
+  set(_name "${TEST_TARGET}.${_suite}")
   string(APPEND _out
-    "add_test([==[${_suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
-    "set_tests_properties([==[${_suite}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+    "add_test([==[${_name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
+    "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
     " SKIP_RETURN_CODE ${TEST_SKIP_RETURN_CODE}")
   if(TEST_ENVIRONMENT)
     string(APPEND _out " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==]")
