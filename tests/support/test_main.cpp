@@ -25,5 +25,11 @@ int main(int argc, char** argv) {
     int rc = RUN_ALL_TESTS();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+    // ctest runs a suite's tests in one process: when every test that ran was
+    // skipped (a locale or a file it needs is missing) and none failed, the
+    // run says so with its own code (tests/CMakeLists.txt) instead of passing.
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    if (rc == 0 && run.successful_test_count() == 0 && run.skipped_test_count() > 0)
+        return 77;
     return rc;
 }

@@ -1,0 +1,52 @@
+# Run after a test program is linked (cmake -P): lists the program's tests and
+# writes CTEST_FILE, which adds one ctest test per GoogleTest suite, running the
+# suite's tests in one process.
+#
+# A process per test cost more than many tests do: each one loads the host,
+# the module and Open CASCADE's libraries again (a third of a second of CPU,
+# most of a second under the sanitizers), and across the test programs that
+# start-up was a third of the whole test run. A suite's tests share a process
+# and the program's scratch folder, and run in the order they are written.
+#
+# Variables: TEST_TARGET, TEST_EXECUTABLE, TEST_WORKING_DIR, CTEST_FILE,
+# TEST_DISCOVERY_TIMEOUT, TEST_ENVIRONMENT (a list), TEST_SKIP_RETURN_CODE.
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(
+  COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+  WORKING_DIRECTORY "${TEST_WORKING_DIR}"
+  TIMEOUT ${TEST_DISCOVERY_TIMEOUT}
+  OUTPUT_VARIABLE _listing
+  ERROR_VARIABLE _errors
+  RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  file(REMOVE "${CTEST_FILE}")
+  message(FATAL_ERROR "Listing the tests of ${TEST_EXECUTABLE} failed (${_rc}):\n${_listing}${_errors}")
+endif()
+
+# The listing gives each suite on a line of its own ("Suite." or
+# "Prefix/Suite/0.  # TypeParam = …") and its tests indented below it.
+string(REPLACE ";" "\\;" _listing "${_listing}")
+string(REPLACE "\n" ";" _lines "${_listing}")
+set(_suites)
+foreach(_line IN LISTS _lines)
+  if(_line MATCHES "^([^ #]+)\\.( .*)?$")
+    list(APPEND _suites "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES _suites)
+
+# A test is named PROGRAM.SUITE: programs may have suites of the same name.
+set(_out "# The suites of ${TEST_TARGET}, written when it was linked.\n")
+foreach(_suite IN LISTS _suites)
+  set(_name "${TEST_TARGET}.${_suite}")
+  string(APPEND _out
+    "add_test([==[${_name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
+    "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+    " SKIP_RETURN_CODE ${TEST_SKIP_RETURN_CODE}")
+  if(TEST_ENVIRONMENT)
+    string(APPEND _out " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==]")
+  endif()
+  string(APPEND _out ")\n")
+endforeach()
+file(WRITE "${CTEST_FILE}" "${_out}")
