@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -383,6 +384,82 @@ TEST_F(ProfileCutoutFeature, SavedReopenedAndUpdatedTheHolesStayTheSame) {
     const tag_t body = FREC_ask_kernel_body(plateRecord);
     EXPECT_NEAR(PlateFx::VolumeMm3(body), cut, 1e-3);
     EXPECT_EQ(labels(body), before);
+    for (FEATURE_RECORD* c : Cutouts()) EXPECT_FALSE(FREC_ask_state(c) & Vemo::FREC_STATE_FAILED);
+}
+
+// A strip of plate narrower than the slot (z 160..220, x -300..100) is cut
+// in two by the slot of the bar at x 0 (x -20..32): the piece beyond the bar
+// goes with the cutout and the plate keeps the longer piece alone, in the
+// commit and in every update after it, also once saved and reopened, with
+// the same faces, labels and texts.
+TEST_F(ProfileCutoutFeature, APieceTheSlotCutsLooseGoesWithTheCutout) {
+    const tag_t strip = PlateFx::MakeBody([] {
+        QG_AXIS2_sf_t frame = {{-0.1, 0.5, 0.190}, {0, 1, 0}, {1, 0, 0}};
+        tag_t b = NULL_TAG;
+        QG_BODY_create_solid_block(0.4, 0.060, 0.010, &frame, &b);
+        return b;
+    });
+    ASSERT_EQ(Commit({strip}, {bars[0]}).size(), 1u);
+    const double kept = 280.0 * 60.0 * kPlateThickness;
+    struct Face {
+        int label;
+        std::string type, size;
+        bool operator==(const Face& o) const { return label == o.label && type == o.type && size == o.size; }
+        bool operator<(const Face& o) const { return label < o.label; }
+    };
+    auto faces = [](tag_t kernelBody) {
+        std::vector<Face> out;
+        for (tag_t f : PlateFx::KernelFaces(kernelBody)) {
+            FEATURE_RECORD* owner = nullptr;
+            const int n = FREF_ask_face_label_of_face(f, &owner, nullptr);
+            const tag_t host = TOPOL_ask_object_of_kernel(f);
+            UString type, size;
+            if (host) {
+                Vemo::Ship::SHIP_UTILS_GetAttributeValue(host, "VUZ_TYPE", &type);
+                Vemo::Ship::SHIP_UTILS_GetAttributeValue(host, "VUZ_SIZE", &size);
+            }
+            out.push_back({owner ? n : -1, type.str(), size.str()});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto check = [&](tag_t kernelBody, const std::vector<Face>& expected) {
+        QG_BOX_t box{};
+        QG_TOPOL_find_box(kernelBody, &box);
+        EXPECT_NEAR(box.coord[0] * 1000.0, -300.0, 1e-6);
+        EXPECT_NEAR(box.coord[3] * 1000.0, -20.0, 1e-6);
+        EXPECT_NEAR(PlateFx::VolumeMm3(kernelBody), kept, 1e-6 * kept);
+        EXPECT_EQ(PlateFx::KernelFaces(kernelBody).size(), 6u);
+        if (!expected.empty()) {
+            const std::vector<Face> now = faces(kernelBody);
+            EXPECT_TRUE(now == expected);
+        }
+    };
+    const std::vector<Face> made = faces(SOLID_ask_kernel_body(strip));
+    check(SOLID_ask_kernel_body(strip), {});
+    FEATURE_RECORD* stripRecord = PlateFx::RecordOfBody(strip);
+    FREC_mark_out_of_date(stripRecord);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    check(SOLID_ask_kernel_body(strip), made);
+
+    const std::string file = (dir / "strip.prt").string();
+    PART_save_as(CONTEXT_ask_work_part(), file);
+    PART_close_all();
+    ASSERT_NE(PART_open(file), nullptr);
+    ASSERT_EQ(Cutouts().size(), 1u);
+    FEATURE_RECORD* reopened = nullptr;
+    // The strip is the body that starts at x = -300.
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()))) {
+        QG_BOX_t box{};
+        if (FREC_ask_kernel_body(r) && QG_TOPOL_find_box(FREC_ask_kernel_body(r), &box) == 0 &&
+            std::fabs(box.coord[0] + 0.3) < 1e-9)
+            reopened = r;
+    }
+    ASSERT_NE(reopened, nullptr);
+    check(FREC_ask_kernel_body(reopened), made);
+    FREC_mark_out_of_date(reopened);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    check(FREC_ask_kernel_body(reopened), made);
     for (FEATURE_RECORD* c : Cutouts()) EXPECT_FALSE(FREC_ask_state(c) & Vemo::FREC_STATE_FAILED);
 }
 
