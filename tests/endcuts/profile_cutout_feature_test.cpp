@@ -387,6 +387,42 @@ TEST_F(ProfileCutoutFeature, SavedReopenedAndUpdatedTheHolesStayTheSame) {
     for (FEATURE_RECORD* c : Cutouts()) EXPECT_FALSE(FREC_ask_state(c) & Vemo::FREC_STATE_FAILED);
 }
 
+// Bars committed one at a time: each commit builds its new cutout once and
+// leaves the plate and the cutouts before it alone, and the plate carries
+// every slot, with each hole's texts, as a commit of all bars at once makes.
+TEST_F(ProfileCutoutFeature, EachCommitBuildsItsNewCutoutOnly) {
+    const double before = PlateFx::VolumeMm3(KernelPlate());
+    const tag_t plateRecord = OM_ask_object_tag(PlateFx::RecordOfBody(plate));
+    const std::vector<tag_t> more = {SteelFx::SizedFlatBar(400), SteelFx::SizedFlatBar(-200)};
+    std::vector<tag_t> all = bars;
+    all.insert(all.end(), more.begin(), more.end());
+    std::vector<FEATURE_RECORD*> earlier;
+    for (tag_t bar : all) {
+        SCOPED_TRACE(earlier.size());
+        // The builder's own commit, whose update is the last one run.
+        BuilderPtr b = NewBuilder({plate}, {bar});
+        FEATURE_RECORD* record = nullptr;
+        ASSERT_EQ(b->commit_feature(&record), 0);
+        const std::vector<FEATURE_RECORD*> now = Cutouts();
+        ASSERT_EQ(now.size(), earlier.size() + 1);
+        ASSERT_EQ(record, now.back());
+        const tag_t made = OM_ask_object_tag(now.back());
+        int builtNew = 0;
+        for (tag_t t : Vemo::Update::AskLastReport().rebuilt) {
+            EXPECT_NE(t, plateRecord) << "the plate was built again";
+            for (FEATURE_RECORD* e : earlier) EXPECT_NE(t, OM_ask_object_tag(e)) << "an earlier cutout was built again";
+            if (t == made) ++builtNew;
+        }
+        EXPECT_EQ(builtNew, 1);
+        EXPECT_FALSE(FREC_ask_state(now.back()) & Vemo::FREC_STATE_FAILED);
+        earlier = now;
+    }
+    EXPECT_NEAR((before - PlateFx::VolumeMm3(KernelPlate())) / (all.size() * SteelFx::kSlotOutlineArea * kPlateThickness),
+                1.0, 1e-6);
+    for (FEATURE_RECORD* c : earlier)
+        for (tag_t face : FREC_ask_top_faces(c)) EXPECT_EQ(PlateFx::HostString(face, "VUZ_TYPE"), "PROFILECUTOUT");
+}
+
 // A strip of plate narrower than the slot (z 160..220, x -300..100) is cut
 // in two by the slot of the bar at x 0 (x -20..32): the piece beyond the bar
 // goes with the cutout and the plate keeps the longer piece alone, in the
