@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -383,6 +384,118 @@ TEST_F(ProfileCutoutFeature, SavedReopenedAndUpdatedTheHolesStayTheSame) {
     const tag_t body = FREC_ask_kernel_body(plateRecord);
     EXPECT_NEAR(PlateFx::VolumeMm3(body), cut, 1e-3);
     EXPECT_EQ(labels(body), before);
+    for (FEATURE_RECORD* c : Cutouts()) EXPECT_FALSE(FREC_ask_state(c) & Vemo::FREC_STATE_FAILED);
+}
+
+// Bars committed one at a time: each commit builds its new cutout once and
+// leaves the plate and the cutouts before it alone, and the plate carries
+// every slot, with each hole's texts, as a commit of all bars at once makes.
+TEST_F(ProfileCutoutFeature, EachCommitBuildsItsNewCutoutOnly) {
+    const double before = PlateFx::VolumeMm3(KernelPlate());
+    const tag_t plateRecord = OM_ask_object_tag(PlateFx::RecordOfBody(plate));
+    const std::vector<tag_t> more = {SteelFx::SizedFlatBar(400), SteelFx::SizedFlatBar(-200)};
+    std::vector<tag_t> all = bars;
+    all.insert(all.end(), more.begin(), more.end());
+    std::vector<FEATURE_RECORD*> earlier;
+    for (tag_t bar : all) {
+        SCOPED_TRACE(earlier.size());
+        // The builder's own commit, whose update is the last one run.
+        BuilderPtr b = NewBuilder({plate}, {bar});
+        FEATURE_RECORD* record = nullptr;
+        ASSERT_EQ(b->commit_feature(&record), 0);
+        const std::vector<FEATURE_RECORD*> now = Cutouts();
+        ASSERT_EQ(now.size(), earlier.size() + 1);
+        ASSERT_EQ(record, now.back());
+        const tag_t made = OM_ask_object_tag(now.back());
+        int builtNew = 0;
+        for (tag_t t : Vemo::Update::AskLastReport().rebuilt) {
+            EXPECT_NE(t, plateRecord) << "the plate was built again";
+            for (FEATURE_RECORD* e : earlier) EXPECT_NE(t, OM_ask_object_tag(e)) << "an earlier cutout was built again";
+            if (t == made) ++builtNew;
+        }
+        EXPECT_EQ(builtNew, 1);
+        EXPECT_FALSE(FREC_ask_state(now.back()) & Vemo::FREC_STATE_FAILED);
+        earlier = now;
+    }
+    EXPECT_NEAR((before - PlateFx::VolumeMm3(KernelPlate())) / (all.size() * SteelFx::kSlotOutlineArea * kPlateThickness),
+                1.0, 1e-6);
+    for (FEATURE_RECORD* c : earlier)
+        for (tag_t face : FREC_ask_top_faces(c)) EXPECT_EQ(PlateFx::HostString(face, "VUZ_TYPE"), "PROFILECUTOUT");
+}
+
+// A strip of plate narrower than the slot (z 160..220, x -300..100) is cut
+// in two by the slot of the bar at x 0 (x -20..32): the piece beyond the bar
+// goes with the cutout and the plate keeps the longer piece alone, in the
+// commit and in every update after it, also once saved and reopened, with
+// the same faces, labels and texts.
+TEST_F(ProfileCutoutFeature, APieceTheSlotCutsLooseGoesWithTheCutout) {
+    const tag_t strip = PlateFx::MakeBody([] {
+        QG_AXIS2_sf_t frame = {{-0.1, 0.5, 0.190}, {0, 1, 0}, {1, 0, 0}};
+        tag_t b = NULL_TAG;
+        QG_BODY_create_solid_block(0.4, 0.060, 0.010, &frame, &b);
+        return b;
+    });
+    ASSERT_EQ(Commit({strip}, {bars[0]}).size(), 1u);
+    const double kept = 280.0 * 60.0 * kPlateThickness;
+    struct Face {
+        int label;
+        std::string type, size;
+        bool operator==(const Face& o) const { return label == o.label && type == o.type && size == o.size; }
+        bool operator<(const Face& o) const { return label < o.label; }
+    };
+    auto faces = [](tag_t kernelBody) {
+        std::vector<Face> out;
+        for (tag_t f : PlateFx::KernelFaces(kernelBody)) {
+            FEATURE_RECORD* owner = nullptr;
+            const int n = FREF_ask_face_label_of_face(f, &owner, nullptr);
+            const tag_t host = TOPOL_ask_object_of_kernel(f);
+            UString type, size;
+            if (host) {
+                Vemo::Ship::SHIP_UTILS_GetAttributeValue(host, "VUZ_TYPE", &type);
+                Vemo::Ship::SHIP_UTILS_GetAttributeValue(host, "VUZ_SIZE", &size);
+            }
+            out.push_back({owner ? n : -1, type.str(), size.str()});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto check = [&](tag_t kernelBody, const std::vector<Face>& expected) {
+        QG_BOX_t box{};
+        QG_TOPOL_find_box(kernelBody, &box);
+        EXPECT_NEAR(box.coord[0] * 1000.0, -300.0, 1e-6);
+        EXPECT_NEAR(box.coord[3] * 1000.0, -20.0, 1e-6);
+        EXPECT_NEAR(PlateFx::VolumeMm3(kernelBody), kept, 1e-6 * kept);
+        EXPECT_EQ(PlateFx::KernelFaces(kernelBody).size(), 6u);
+        if (!expected.empty()) {
+            const std::vector<Face> now = faces(kernelBody);
+            EXPECT_TRUE(now == expected);
+        }
+    };
+    const std::vector<Face> made = faces(SOLID_ask_kernel_body(strip));
+    check(SOLID_ask_kernel_body(strip), {});
+    FEATURE_RECORD* stripRecord = PlateFx::RecordOfBody(strip);
+    FREC_mark_out_of_date(stripRecord);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    check(SOLID_ask_kernel_body(strip), made);
+
+    const std::string file = (dir / "strip.prt").string();
+    PART_save_as(CONTEXT_ask_work_part(), file);
+    PART_close_all();
+    ASSERT_NE(PART_open(file), nullptr);
+    ASSERT_EQ(Cutouts().size(), 1u);
+    FEATURE_RECORD* reopened = nullptr;
+    // The strip is the body that starts at x = -300.
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()))) {
+        QG_BOX_t box{};
+        if (FREC_ask_kernel_body(r) && QG_TOPOL_find_box(FREC_ask_kernel_body(r), &box) == 0 &&
+            std::fabs(box.coord[0] + 0.3) < 1e-9)
+            reopened = r;
+    }
+    ASSERT_NE(reopened, nullptr);
+    check(FREC_ask_kernel_body(reopened), made);
+    FREC_mark_out_of_date(reopened);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    check(FREC_ask_kernel_body(reopened), made);
     for (FEATURE_RECORD* c : Cutouts()) EXPECT_FALSE(FREC_ask_state(c) & Vemo::FREC_STATE_FAILED);
 }
 

@@ -379,7 +379,9 @@ FEATURE_RECORD* ProfileCutoutBuilder::CreateOneFrec() {
     // The sketch shows as part of the cutout, not on its own.
     FREC_set_slave_flags(slave, FREC_ask_slave_flags(slave) & ~FREC_SLAVE_FLAG_SHOWN);
     if (int code = CM_include_frec(record, true)) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, code, nullptr);
-    if (int code = CM_apply_frec(record, true)) ERROR_raise(kProfileCutoutBuilderSource, __LINE__, code, nullptr);
+    // The commit's update builds the new cutout, once. Applied here first, it
+    // would count as built on the plate, and the update, finding it to build
+    // again, would start the plate over and cut every earlier cutout anew.
     UPDATE_log_object_created(OM_ask_object_tag(record));
     return record;
 }

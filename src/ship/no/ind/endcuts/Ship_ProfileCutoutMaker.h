@@ -113,6 +113,11 @@ public:
     // (the caller's); a failure leaves no body this run made (3686577 for
     // the guide, sweep and thickening steps).
     void CreateToolBodies(std::vector<tag_t>& tools);
+    // Whether the tool CreateToolBodies made already holds every piece it
+    // would cut loose from the target as the target stands now: the pieces
+    // were searched for and united with it, and nothing changed it after.
+    // Subtracting such a tool from the unchanged target needs no search.
+    bool ToolHoldsLoosePieces() const { return m_toolHoldsLoosePieces; }
     // Gives the tool's side faces the record's face labels, numbered
     // 10010 + 1000 guide segment + 10 running number + plate side.
     void LabelToolBody(tag_t tool, const FEATURE_RECORD* record);
@@ -122,8 +127,10 @@ public:
     // consumed; a subtraction that leaves nothing raises 674947. True when
     // the boolean ran and changed the target; false, the target as it was,
     // when there was nothing to do it with or the kernel gave no result.
+    // `searchLoosePieces` false: the tools are known to hold those pieces
+    // already (ToolHoldsLoosePieces), so the search would find none.
     static bool AddOrSubtractFromTarget(tag_t target, const std::vector<tag_t>& tools, int kind, double tolerance,
-                                        std::vector<tag_t>& newFaces);
+                                        std::vector<tag_t>& newFaces, bool searchLoosePieces = true);
     // The pieces of the target, other than the largest, that subtracting the
     // tools would leave (new bodies, the caller's).
     static void FindExtraToolBodies(tag_t target, const std::vector<tag_t>& tools, double tolerance,
@@ -279,6 +286,7 @@ private:
     tag_t m_sweepGuide = NULL_TAG;
     std::vector<tag_t> m_toplineFaces;
     std::map<tag_t, std::vector<tag_t>> m_clashes;
+    bool m_toolHoldsLoosePieces = false;
 };
 
 // The temporary attribute's definition (found or made), and an entity's

@@ -541,10 +541,11 @@ bool ProfileCutoutMaker::CombineToolBodies(std::vector<tag_t>& tools) {
     const tag_t first = tools.front();
     std::vector<tag_t> others(tools.begin() + 1, tools.end());
     std::vector<tag_t> newFaces;
-    AddOrSubtractFromTarget(first, others, QG_boolean_unite, m_qgDistanceTolerance, newFaces);
+    const bool united = AddOrSubtractFromTarget(first, others, QG_boolean_unite, m_qgDistanceTolerance, newFaces);
     DeleteBodies(others);
     tools.clear();
     if (K::Alive(first)) tools.push_back(first);
+    m_toolHoldsLoosePieces = united && tools.size() == 1;
     return true;
 }
 
@@ -602,7 +603,8 @@ void ProfileCutoutMaker::FindExtraToolBodies(tag_t target, const std::vector<tag
 }
 
 bool ProfileCutoutMaker::AddOrSubtractFromTarget(tag_t target, const std::vector<tag_t>& tools, int kind,
-                                                 double tolerance, std::vector<tag_t>& newFaces) {
+                                                 double tolerance, std::vector<tag_t>& newFaces,
+                                                 bool searchLoosePieces) {
     std::vector<tag_t> live;
     for (tag_t t : tools)
         if (K::Alive(t)) live.push_back(t);
@@ -613,7 +615,7 @@ bool ProfileCutoutMaker::AddOrSubtractFromTarget(tag_t target, const std::vector
     bool success = false;
     std::vector<tag_t> extras;
     try {
-        if (kind == QG_boolean_subtract) FindExtraToolBodies(target, live, tolerance, extras);
+        if (kind == QG_boolean_subtract && searchLoosePieces) FindExtraToolBodies(target, live, tolerance, extras);
         std::vector<tag_t> all = live;
         all.insert(all.end(), extras.begin(), extras.end());
         std::vector<tag_t> before = K::BodyFaces(target);
@@ -643,6 +645,7 @@ bool ProfileCutoutMaker::AddOrSubtractFromTarget(tag_t target, const std::vector
 }
 
 void ProfileCutoutMaker::CreateToolBodies(std::vector<tag_t>& tools) {
+    m_toolHoldsLoosePieces = false;
     if (!DetectClash()) RaiseTool(__LINE__, kToolNoPenetration);
     FindPlatePlacementFaces();
     if (!m_firstPlacementFace || !m_secondPlacementFace) return;
@@ -664,6 +667,7 @@ void ProfileCutoutMaker::CreateToolBodies(std::vector<tag_t>& tools) {
         CombineToolBodies(made);
         ProcessWeldedFaces(made);
     } catch (...) {
+        m_toolHoldsLoosePieces = false;
         DeleteBodies({wire, m_sweepGuide});
         m_sweepGuide = NULL_TAG;
         DeleteBodies(made);

@@ -52,6 +52,8 @@ int ProfileCutoutMaker::ProcessWeldedFaces(std::vector<tag_t>& tools) {
             double d = 0;
             if (IsTwoFacesAreParallel(faces[i], K::Of(profileFaces[i]), m_qgDistanceTolerance, &d)) return 1;
         }
+        // The welded sides change the tool: what it cuts loose is no longer known.
+        m_toolHoldsLoosePieces = false;
         try {
             ExtractAndEnlargeProfileWeldedFaces(profileFaces, faces, sheets, sheetFaces, offsets);
             ReplaceWeldedFaces(sheetFaces, sheets, tools.front());

@@ -81,6 +81,18 @@ private:
 
 bool ParmsEqualNoCase(const UString& a, const UString& b) { return EqualIgnoringCase(a.str(), b.str()); }
 
+// The tool a record's body creation made already holding every piece of the
+// target it cuts loose, against the target as it stood then. A build applies
+// right after it creates, so the apply that finds the same record, tool and
+// target skips the second search for loose pieces, the costliest step after
+// the cut itself on a plate with many holes. Anything else searches.
+struct ToolWithPieces {
+    tag_t record = NULL_TAG;
+    tag_t tool = NULL_TAG;
+    tag_t target = NULL_TAG;
+};
+ToolWithPieces g_toolWithPieces;
+
 }  // namespace
 
 char* ProfileCutoutParms::ask_journal_class_name() const { return SM_string_copy(kJournalClassName); }
@@ -181,6 +193,9 @@ int ProfileCutoutParms::CreateBody(const FEATURE_RECORD* constRecord, int, int* 
             ERROR_raise(kProfileCutoutParmsSource, __LINE__, kCannotCreate, nullptr);
         }
         maker.LabelToolBody(tools[0], record);
+        g_toolWithPieces = ToolWithPieces{};
+        if (maker.ToolHoldsLoosePieces())
+            g_toolWithPieces = ToolWithPieces{OM_ask_object_tag(record), tools[0], maker.GetTargetBody()};
         // The tool waits for the apply as a body object of the record's part.
         FREC_set_tool_body(record, SOLID_create_free_body(CM_ask_part(record->GetPart()), tools[0]));
     } catch (Error::Exception& e) {
@@ -200,6 +215,10 @@ int ProfileCutoutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int
 
     const tag_t bref = TargetBref(m_targetObject);
     const tag_t target = bref ? BREF_ask_wqtag_of_bref(bref) : NULL_TAG;
+    const ToolWithPieces made = g_toolWithPieces;
+    g_toolWithPieces = ToolWithPieces{};
+    const bool holdsPieces = tool && made.record == OM_ask_object_tag(record) && made.tool == tool &&
+                             made.target == target;
     SMDF_boolean_state_s state;
     std::vector<tag_t> newFaces;
     bool cut = false;
@@ -207,7 +226,7 @@ int ProfileCutoutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int
         if (!K::Alive(tool)) ERROR_raise(kProfileCutoutParmsSource, __LINE__, kCannotCreate, nullptr);
         SMDF_prepare_body_for_boolean(record, tool, &state);
         cut = ProfileCutoutMaker::AddOrSubtractFromTarget(target, {tool}, QG_boolean_subtract, m_distanceTolerance,
-                                                          newFaces);
+                                                          newFaces, !holdsPieces);
     } catch (Error::Exception& e) {
         // A subtraction that fails leaves the target as it was: the hole
         // cannot be made, whatever the kernel's reason.
