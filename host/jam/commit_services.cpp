@@ -364,9 +364,12 @@ SessionCpdUtils& sessionUtils() {
     static SessionCpdUtils utils;
     return utils;
 }
-}  // namespace
 
-ICPDUtils* AskUtils() { return &sessionUtils(); }
+void* provideSessionUtils() { return static_cast<ICPDUtils*>(&sessionUtils()); }
+const System::LibraryCallbackRegistrant sessionUtilsRegistrant(System::InterfaceName<ICPDUtils>::Library(),
+                                                               System::InterfaceName<ICPDUtils>::Type(),
+                                                               provideSessionUtils);
+}  // namespace
 
 void SetCollaborativeMode(bool active) { sessionUtils().m_active = active; }
 
@@ -398,7 +401,7 @@ tag_t CopyInputObject(tag_t object) {
     if (OM::IsSubClass(id, EXP_expressionClassId)) {
         auto* source = static_cast<EXP_expression*>(o);
         EXP_expression* target = nullptr;
-        AskUtils()->CopyExpression(source, target);
+        sessionUtils().CopyExpression(source, target);
         return target ? target->ask_tag() : NULL_TAG;
     }
     ERROR_raisef("host/jam/commit_services", __LINE__, ERROR_INVALID_ARGUMENT,

@@ -38,3 +38,5 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/output_file.cpp)
 # Links and design-element parts of the collaborative-design utilities.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/cpd_links.cpp)
+# Interfaces libraries offer one another by library and type name.
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/library_callback.cpp)

@@ -260,7 +260,7 @@ TEST_F(BuilderBase, OneLoopOfASectionIsCopiedIntoANewSectionOfTheWorkPart) {
     SC_section_add_curves_rule(section, curves, 0.01, 0.02, 0.5, nullptr);
     const std::vector<SC_loop> loops = SC_loop::AskLoops(section);
     ASSERT_EQ(loops.size(), 2u);
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = System::LibraryCallbackRegistrant::GetInterface<CPD::ICPDUtils>();
     for (int i = 0; i < 2; ++i) {
         const tag_t copy = cpd->CopySectionLoop(section, i, 0, 0);
         ASSERT_NE(copy, NULL_TAG);
@@ -289,7 +289,7 @@ TEST_F(BuilderBase, ABuildersCollectorIsBroughtIntoTheFeaturesOwn) {
     const tag_t builder = SC_create_face_collector();
     SC_add_faces_rule(builder, {side});
     SC_add_body_faces_rule(builder, body);
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = System::LibraryCallbackRegistrant::GetInterface<CPD::ICPDUtils>();
     // The feature keeps its collector, which now holds the builder's rules.
     EXPECT_EQ(cpd->BringCollectorIntoFeature(builder, feature), feature);
     ASSERT_EQ(SC_ask_rule_count(feature), 2);

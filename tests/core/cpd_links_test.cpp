@@ -255,7 +255,7 @@ TEST_F(CpdLinks, ADesignElementIsMadeCurrentAndFoundAgainFromItsFile) {
     EXPECT_NE(insulation, NULL_TAG);
     // Only found, never made, when not asked to make it.
     CONTEXT_set_work_part_quiet(work);
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = System::LibraryCallbackRegistrant::GetInterface<CPD::ICPDUtils>();
     EXPECT_EQ(cpd->FindDesignElement("Hull", "Deck", OM_ask_object_tag(work), false), NULL_TAG);
     EXPECT_EQ(PART_ask_part_of_filename(TempPath("work_Hull_Deck_1.prt").c_str()), nullptr);
 

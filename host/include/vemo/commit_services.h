@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "vemo/library_callback.h"
 #include "vemo/types.h"
 #include "vemo/ustring.h"
 
@@ -206,7 +207,6 @@ public:
 typedef int (*PartNumbering)(const char* partNumber, std::string* newNumber);
 void SetPartNumbering(PartNumbering numbering);
 
-ICPDUtils* AskUtils();
 // Turns the session's collaborative-design mode on or off.
 void SetCollaborativeMode(bool active);
 // The session's design elements: the parts of an element of an assembly.
@@ -220,4 +220,14 @@ void RefuseDesignElements(bool refuse);
 tag_t CopyInputObject(tag_t object);
 
 }  // namespace CPD
+
+// The session's utilities are offered through the library-callback registry
+// (`System::LibraryCallbackRegistrant::GetInterface<CPD::ICPDUtils>()`).
+namespace System {
+template <>
+struct InterfaceName<CPD::ICPDUtils> {
+    static const char* Library() { return "libvemo_host"; }
+    static const char* Type() { return "Vemo::CPD::ICPDUtils"; }
+};
+}  // namespace System
 }  // namespace Vemo

@@ -5,6 +5,7 @@
 
 #include "ship/no/ind/Ship_BasicDesign_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/commit_services.h"
 #include "vemo/attr.h"
@@ -200,7 +201,7 @@ tag_t AskUsingTagFromParmsToBuilder(tag_t tag) {
 
 tag_t CloneFerrelObjectForEdit(tag_t tag) {
     if (!tag || !OM::TAG_ask_pointer_of_tag(tag)) return NULL_TAG;
-    CPD::ICPDUtils* utils = CPD::AskUtils();
+    CPD::ICPDUtils* utils = Vemo::Ship::CpdUtils(__FILE__);
     // A linked copy is edited through the object it links to; anything else
     // is copied for the edit as it is.
     const tag_t link = utils->AskLinkedSource(tag);

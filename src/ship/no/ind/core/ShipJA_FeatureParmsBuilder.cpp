@@ -9,6 +9,7 @@
 
 #include "ship/no/ind/ShipJA_FeatureParmsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BodyRef_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/attr.h"
 #include "vemo/commit_services.h"
@@ -191,7 +192,7 @@ int FeatureParmsBuilder::commit_feature(FEATURE_RECORD** record) {
                 CreationScope scope;
                 if (element) {
                     SHIP_UTILS_loadPartOfObject(element);
-                    CPD::AskUtils()->SetCreationPart(element);
+                    Vemo::Ship::CpdUtils(__FILE__)->SetCreationPart(element);
                 }
                 result = CommitShared(0, record);
                 if (element || CONTEXT_ask_work_part()) scope.Restore();
@@ -245,7 +246,7 @@ void FeatureParmsBuilder::EditFeature(FEATURE_RECORD* record) {
 
 int FeatureParmsBuilder::CreateOnePerDesignElement(int n) {
     CreationScope scope;
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     UString name = GetDesignElementName();
     tag_t* parts = cpd->AskDesignElementParts(name.utf8_str(), GetAssemblyPart(), n);
     int result = 0;
@@ -302,7 +303,7 @@ int FeatureParmsBuilder::CreateSeveral(int count, ProgressBarHolder& bar) {
         if (element && element != current) {
             if (i > 0) scope.Flush();
             SHIP_UTILS_loadPartOfObject(element);
-            CPD::AskUtils()->SetCreationPart(element);
+            Vemo::Ship::CpdUtils(__FILE__)->SetCreationPart(element);
             current = element;
         }
         PART_part* work = CONTEXT_ask_work_part();

@@ -1,6 +1,7 @@
 // The collaborative-design utilities the builders map, link, load and
-// clone through. The host hands them out for each use; a host without them
-// is a failure of the caller, raised with its source.
+// clone through. They are asked of the host's library-callback registry on
+// every use and never kept; a host without them is a failure of the caller,
+// raised with its source.
 #pragma once
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/commit_services.h"
@@ -10,7 +11,7 @@ namespace Vemo {
 namespace Ship {
 
 inline CPD::ICPDUtils* CpdUtils(const char* source) {
-    CPD::ICPDUtils* utils = CPD::AskUtils();
+    CPD::ICPDUtils* utils = System::LibraryCallbackRegistrant::GetInterface<CPD::ICPDUtils>();
     if (!utils) ERROR_raise(source, __LINE__, ERROR_NULL_PTR, "The collaborative-design utilities are missing.");
     return utils;
 }

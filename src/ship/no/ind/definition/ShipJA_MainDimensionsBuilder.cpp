@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MainDimensions_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/commit_services.h"
@@ -167,9 +168,9 @@ int MainDimensionsBuilder::ToParms(int mode, Ship::MainDimensions* parms) {
     } else {
         // Without a collaborative design the selected body (the prototype of
         // an occurrence) is referenced directly.
-        if (CPD::AskUtils()->IsCollaborativeModeActive()) {
+        if (Vemo::Ship::CpdUtils(__FILE__)->IsCollaborativeModeActive()) {
             tag_t current = parms->GetShipBody() ? BREF_ask_zaneid_of_bref(parms->GetShipBody()->ask_tag()) : NULL_TAG;
-            body = CPD::AskUtils()->CreateLinkedCopy(body, current);
+            body = Vemo::Ship::CpdUtils(__FILE__)->CreateLinkedCopy(body, current);
         } else if (OCC_is_occurrence(body)) {
             body = OCC_ask_prototype(body);
             SHIP_UTILS_loadPartOfObject(body);

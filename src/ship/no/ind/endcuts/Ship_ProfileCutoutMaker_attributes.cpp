@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
@@ -92,7 +93,7 @@ bool ProfileCutoutMaker::CopyAttributes(tag_t source, tag_t target) {
 
 bool ProfileCutoutMaker::SynchronizeZanAttributes(tag_t body) {
     if (!body) return false;
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     if (!cpd || !cpd->IsCollaborativeModeActive()) return false;
     tag_t source = cpd->AskLinkedSource(body);
     if (!source) return false;

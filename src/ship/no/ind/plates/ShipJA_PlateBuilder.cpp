@@ -13,6 +13,7 @@
 #include "ship/no/ind/Ship_Context_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
@@ -138,7 +139,7 @@ void PlateBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
         SetPlateStockBuilder(stockBuilder);
         if (cm) SetTimeStamp(CM_ask_time_stamp(cm));
     }
-    SetCPDEnabled(CPD::AskUtils()->IsCollaborativeModeActive());
+    SetCPDEnabled(Vemo::Ship::CpdUtils(__FILE__)->IsCollaborativeModeActive());
 }
 
 char* PlateBuilder::ask_journal_class_name() const { return SM_string_copy("Features.ShipDesign.PlateBuilder"); }
@@ -323,7 +324,7 @@ void PlateBuilder::EnterDesignElement() {
     PART_part* container = nullptr;
     if (!context || !context->HasValidContainer(&container)) container = CONTEXT_ask_work_part();
     const UString system = context ? context->GetSystemName() : UString();
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     tag_t* parts = cpd->PrepareDesignElements(system.utf8_str(), "Plate", 1,
                                               container ? OM_ask_object_tag(container) : NULL_TAG);
     const tag_t element = parts ? parts[0] : NULL_TAG;
@@ -449,7 +450,7 @@ void PlateBuilder::CloneInputObjects(FEATURE_RECORD* record, SC_collector* moldF
     if (!parms) ERROR_raise(kPlateBuilderSource, __LINE__, kInvalidPlateParms, "Invalid Plate Parms");
     PART_part* platePart = CM_ask_part(record->GetPart());
     OM::PartitionScope scope(platePart ? PART_ask_partition(platePart) : OM::OM_ask_current_partition());
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     // The plate's copy of an input: through the design element's mapping
     // when collaborative design is on, else a copy in the plate's part.
     auto copyOf = [&](tag_t object) -> tag_t {
@@ -486,7 +487,7 @@ void PlateBuilder::CloneInputObjects(FEATURE_RECORD* record, SC_collector* moldF
 void PlateBuilder::CloneExpressions(FEATURE_RECORD* record) {
     Ship::PlateParms* parms = PlateOf(record);
     if (!parms) return;
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     std::set<tag_t> regionObjects;
     if (Ship::PlateRegionData* data = parms->GetPlateRegionData()) {
         Ship::PlateUtil_RegionData_t stored;
@@ -578,7 +579,7 @@ void PlateBuilder::ConvertBuilderDataToFrec(FEATURE_RECORD* record) {
     auto store = [&](tag_t mine, tag_t theirs, auto set) {
         tag_t stored = mine;
         if (editing && m_bCPDEnabled && mine) {
-            stored = CPD::AskUtils()->MapObjectForEdit(mine, theirs);
+            stored = Vemo::Ship::CpdUtils(__FILE__)->MapObjectForEdit(mine, theirs);
             if (stored != mine) PlateLogForDeletion(mine);
         }
         set(stored);
@@ -599,7 +600,7 @@ void PlateBuilder::ConvertBuilderDataToFrec(FEATURE_RECORD* record) {
                     body = b;
                     break;
                 }
-        if (editing && m_bCPDEnabled && body) body = CPD::AskUtils()->MapObjectIntoElement(body);
+        if (editing && m_bCPDEnabled && body) body = Vemo::Ship::CpdUtils(__FILE__)->MapObjectIntoElement(body);
         parms->SetAdoptionBody(Ship::PlateUtil_AskBodyReferenceTag(body));
     } else {
         parms->SetAdoptionBody(NULL_TAG);
@@ -629,7 +630,7 @@ void PlateBuilder::ConvertBodyBoundaryFromBuildertoFrec(Ship::PlateParms* parms,
     std::vector<tag_t> bodies;
     if (m_bodyBoundary)
         for (tag_t b : m_bodyBoundary->GetObjects())
-            if (b) bodies.push_back(intoElement ? CPD::AskUtils()->MapObjectIntoElement(b) : b);
+            if (b) bodies.push_back(intoElement ? Vemo::Ship::CpdUtils(__FILE__)->MapObjectIntoElement(b) : b);
     parms->SetNumOfBodyBoundary(0);
     for (std::size_t i = 0; i < bodies.size(); ++i)
         parms->SetNthBodyBoundary(static_cast<int>(i), Ship::PlateUtil_AskBodyReferenceTag(bodies[i]));
@@ -658,7 +659,7 @@ void PlateBuilder::ConvertFacePlaneBoundaryFromBuildertoFrec(Ship::PlateParms* p
     for (std::size_t i = 0; i < items.size(); ++i) {
         SC_collector* collector = items[i]->GetCollector();
         if (editing && m_bCPDEnabled && collector && !SC_ask_stored_members(PlateTagOf(collector)).empty()) {
-            SC_collector* mapped = PlateCollectorOf(CPD::AskUtils()->MapObjectForEdit(PlateTagOf(collector), NULL_TAG));
+            SC_collector* mapped = PlateCollectorOf(Vemo::Ship::CpdUtils(__FILE__)->MapObjectForEdit(PlateTagOf(collector), NULL_TAG));
             if (mapped != collector) PlateLogForDeletion(PlateTagOf(collector));
             collector = mapped;
         }
@@ -679,7 +680,7 @@ void PlateBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     PART_part* part = ask_owning_part();
     OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
     const tag_t partTag = part ? OM_ask_object_tag(part) : NULL_TAG;
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     // The builder works on copies: destroying it must never take the
     // plate's own inputs along.
     auto copyOut = [&](tag_t stored) { return stored ? cpd->MapObjectOutOfElement(stored) : NULL_TAG; };

@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/plates/Ship_PlateChamferUtil.h"
@@ -88,7 +89,7 @@ EXP_expression* ChamferNewExpression(tag_t part, int measure) {
 
 // A copy of an expression's formula into the work part.
 EXP_expression* CopyOf(EXP_expression* source, EXP_expression* target) {
-    CPD::AskUtils()->CopyExpression(source, target);
+    Vemo::Ship::CpdUtils(__FILE__)->CopyExpression(source, target);
     return target;
 }
 
@@ -226,7 +227,7 @@ int PlateChamferBuilder::commit_feature(FEATURE_RECORD** out) {
                             "Part of edge could not be loaded");
             PlateChamferBuilder* clone = nullptr;
             try {
-                CPD::AskUtils()->SetCreationPart(OM_ask_object_tag(platePart));
+                Vemo::Ship::CpdUtils(__FILE__)->SetCreationPart(OM_ask_object_tag(platePart));
                 CloneToWorkOcc(&clone);
                 JAX_commit_builder(clone);
                 if (out) *out = dynamic_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(clone->ask_committed_record()));
@@ -293,7 +294,7 @@ FEATURE_RECORD* PlateChamferBuilder::ConvertBuilderDataToFrec(FEATURE_RECORD* re
     const bool hadInput = GetType() == JA_PLATE_CHAMFER_BUILDER_types_ToPlate
                               ? ChamferHoldsSomething(ChamferCollectorOf(parms->GetTargetBodyCollector()))
                               : ChamferHoldsSomething(ChamferCollectorOf(parms->GetEdgeCollector()));
-    const bool cpd = CPD::AskUtils()->IsCollaborativeModeActive();
+    const bool cpd = Vemo::Ship::CpdUtils(__FILE__)->IsCollaborativeModeActive();
     parms->SetType(GetType());
 
     // A collector the feature held before and no longer holds goes.
@@ -348,7 +349,7 @@ void PlateChamferBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     SetSelectTarget(ChamferCollectorOf(parms->GetTargetBodyCollector()));
     SetSelectTool(ChamferCollectorOf(parms->GetToolBodyCollector()));
     SetSelectThinnerPlate(ChamferCollectorOf(parms->GetThinnerPlateCollector()));
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     if (cpd->IsCollaborativeModeActive()) {
         auto bodiesFor = [&](tag_t collector) {
             std::vector<tag_t> bodies;
@@ -385,7 +386,7 @@ void PlateChamferBuilder::CloneToWorkOcc(PlateChamferBuilder** clone) {
     PART_part* work = CONTEXT_ask_work_part();
     if (!*clone) *clone = PlateChamferBuilderFactory::Create(work ? PART_ask_cm_part_of_part_p(work) : nullptr, nullptr);
     PlateChamferBuilder* c = *clone;
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     OM::PartitionScope scope(work ? PART_ask_partition(work) : OM::OM_ask_current_partition());
     c->SetClonedBuilderFlag(true);
     c->SetType(GetType());

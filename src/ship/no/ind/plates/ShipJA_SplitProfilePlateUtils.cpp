@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ship/no/ind/core/ship_body_classification.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "vemo/commit_services.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
@@ -49,7 +50,7 @@ namespace {
 int AskNewManagedSplitPartName(const char* source, std::size_t capacity, char* out) {
     std::string item, revision, type, name;
     if (ZANMGR_decode_part_filename(source, &item, &revision, &type, &name)) return SPLIT_ERR_FAILED;
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     if (!cpd) return SPLIT_ERR_FAILED;
     std::string number;
     try {

@@ -10,6 +10,7 @@
 
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/mfgoutput/Ship_ManPrepUtils.h"
 #include "ship/no/ind/plates/Ship_PlateUtil_internal.h"
 #include "vemo/attr.h"
@@ -79,7 +80,7 @@ const PlateParms* PlateParmsOf(const FEATURE_RECORD* record) {
 }  // namespace
 
 void PlateParms::PostFeatureUpdate() {
-    AssignAttribute(AskOwningRecord(), CPD::AskUtils()->IsCollaborativeModeActive());
+    AssignAttribute(AskOwningRecord(), Vemo::Ship::CpdUtils(__FILE__)->IsCollaborativeModeActive());
 }
 
 void PlateParms::AssignAttribute(const FEATURE_RECORD* record, bool alsoPart) {

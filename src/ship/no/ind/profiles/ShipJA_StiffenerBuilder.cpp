@@ -17,6 +17,7 @@
 #include "ship/no/ind/Ship_Context_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
@@ -322,7 +323,7 @@ int StiffenerBuilder::validate_nothrow() {
 
 int StiffenerBuilder::commit_feature(FEATURE_RECORD** record) {
     if (int code = validate_nothrow()) RaiseStiffener(__LINE__, code);
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     const bool collaborative = cpd->IsCollaborativeModeActive();
     const bool editing = IsEditing();
     const tag_t workOcc = CONTEXT_ask_work_occ();
@@ -466,7 +467,7 @@ int StiffenerBuilder::CommitHelper(FEATURE_RECORD** record) {
 void StiffenerBuilder::TransferBuilderDataToFrec() {
     Ship::StiffenerParms* parms = BoundParms();
     if (!parms) RaiseStiffener(__LINE__, kNotAStiffener);
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     const bool collaborative = cpd->IsCollaborativeModeActive();
     parms->SetType(GetType());
 
@@ -558,7 +559,7 @@ void StiffenerBuilder::TransferBuilderDataToFrec() {
 void StiffenerBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     Ship::StiffenerParms* parms = StiffenerParmsOf(record);
     if (!parms) RaiseStiffener(__LINE__, kNotAStiffener);
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     const bool collaborative = cpd->IsCollaborativeModeActive();
     auto builderCopy = [&](tag_t stored) -> tag_t {
         if (!stored) return NULL_TAG;
@@ -633,7 +634,7 @@ void StiffenerBuilder::CloneToWorkOcc(tag_t placement, tag_t path, StiffenerBuil
     PART_part* work = CONTEXT_ask_work_part();
     if (!*clone) *clone = StiffenerBuilderFactory::Create(work ? PART_ask_cm_part_of_part_p(work) : nullptr, nullptr);
     StiffenerBuilder* to = *clone;
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     const bool collaborative = cpd->IsCollaborativeModeActive();
     to->SetType(GetType());
     StiffenerStockBuilder* stock = to->m_stockData;

@@ -1,5 +1,6 @@
 // The stiffener limit sub-builder.
 #include "ship/no/ind/ShipJA_StiffenerLimitBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 
 #include "vemo/commit_services.h"
 #include "vemo/error.h"
@@ -48,7 +49,7 @@ void StiffenerLimitBuilder::CloneToWorkOcc(StiffenerLimitBuilder** target) const
     if (!target) return;
     if (!*target) *target = StiffenerLimitBuilderFactory::Create(CONTEXT_ask_work_part());
     StiffenerLimitBuilder* to = *target;
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     to->SetLimitMethod(GetLimitMethod());
     if (GetLimitMethod() == JA_STIFFENER_LIMIT_BUILDER_LimitType_Value) {
         EXP_expression* value = to->m_limitValue;

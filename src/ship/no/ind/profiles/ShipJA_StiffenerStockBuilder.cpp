@@ -8,6 +8,7 @@
 
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_pdm.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
@@ -318,7 +319,7 @@ void StiffenerStockBuilder::CloneToWorkOcc(StiffenerStockBuilder** target) {
     if (!target) return;
     if (!*target) *target = StiffenerStockBuilderFactory::Create(CONTEXT_ask_work_part(), nullptr);
     StiffenerStockBuilder* to = *target;
-    CPD::ICPDUtils* cpd = CPD::AskUtils();
+    CPD::ICPDUtils* cpd = Vemo::Ship::CpdUtils(__FILE__);
     to->SetSectionType(GetSectionType());
     if (m_profileStockData && to->m_profileStockData) to->m_profileStockData->Copy(m_profileStockData);
     if (m_plateStockData && to->m_plateStockData) {

@@ -10,6 +10,7 @@
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerStock_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_feature_tree.h"
@@ -99,7 +100,7 @@ std::vector<tag_t> PrototypeAndOccurrences(tag_t body) {
 // The part whose attributes follow the body's in collaborative design;
 // NULL_TAG otherwise.
 tag_t CollaborativePartOf(tag_t body) {
-    if (!CPD::AskUtils()->IsCollaborativeModeActive()) return NULL_TAG;
+    if (!Vemo::Ship::CpdUtils(__FILE__)->IsCollaborativeModeActive()) return NULL_TAG;
     PART_part* part = PART_ask_part_of_object(body);
     return part ? OM_ask_object_tag(part) : NULL_TAG;
 }

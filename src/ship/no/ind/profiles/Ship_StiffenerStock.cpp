@@ -3,6 +3,7 @@
 #include "ship/no/ind/Ship_StiffenerStock_SchemaRegistrant.h"
 
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "vemo/commit_services.h"
 #include "vemo/exp.h"
 #include "vemo/om_host.h"
@@ -30,7 +31,7 @@ void StiffenerStock::CloneToWorkOcc(StiffenerStock** target) {
         if (plate != to->GetPlateStockObject()) to->SetPlateStockObject(plate);
     }
     EXP_expression* height = to->GetPlateHeight();
-    CPD::AskUtils()->CopyExpression(m_plateHeight, height);
+    Vemo::Ship::CpdUtils(__FILE__)->CopyExpression(m_plateHeight, height);
     if (height != to->GetPlateHeight()) to->SetPlateHeight(height);
     to->SetAnchorPoint(GetAnchorPoint());
 }

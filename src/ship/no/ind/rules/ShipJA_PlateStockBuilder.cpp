@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/rules/Ship_MaterialData.h"
 
 #include "vemo/commit_services.h"
@@ -100,7 +101,7 @@ int PlateStockBuilder::validate_nothrow() {
 void PlateStockBuilder::ConvertObjectToBuilder(Ship::PlateStock* stock) {
     if (!stock) return;
     Remember(stock);
-    CPD::ICPDUtils* utils = CPD::AskUtils();
+    CPD::ICPDUtils* utils = Vemo::Ship::CpdUtils(__FILE__);
     struct Role {
         EXP_expression* (Ship::PlateStock::*stockExp)() const;
         EXP_expression* PlateStockBuilder::*mine;

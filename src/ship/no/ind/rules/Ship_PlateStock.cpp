@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_expression_cloning.h"
 #include "vemo/commit_services.h"
 #include "vemo/exp.h"
@@ -109,7 +110,7 @@ void PlateStock::CloneToWorkOcc(PlateStock** target) {
         return;
     }
     PlateStock* to = *target;
-    CPD::ICPDUtils* utils = CPD::AskUtils();
+    CPD::ICPDUtils* utils = Vemo::Ship::CpdUtils(__FILE__);
     EXP_expression* e = to->GetThickness();
     utils->CopyExpression(m_thickness, e);
     if (e != to->GetThickness()) to->SetThickness(e);
