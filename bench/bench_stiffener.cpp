@@ -11,6 +11,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
@@ -19,6 +20,7 @@
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLib.hxx>
 #include <GProp_GProps.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp_Explorer.hxx>
@@ -32,6 +34,7 @@
 #include <ShapeFix_Solid.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -52,6 +55,12 @@ const double kPi = 3.14159265358979323846;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double Volume(const TopoDS_Shape& shape) {
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(shape, props);
+    return props.Mass();
 }
 
 // Times the maker's body (deleted after each run) against the direct work,
@@ -138,11 +147,12 @@ BENCHMARK(BM_StiffenerSweep_VsDirectPipeShell)->Arg(1)->Arg(4)->Arg(16)->UseManu
 
 // The sections of a complex mounting round the cylinder plate (radius 1010,
 // 60 to 120 degrees about y, at y = 150) lofted along the arc directly, the
-// sheet closed by two caps sewn on. As the maker's path runs through its
+// sheet closed by two caps sewn on and made a solid with its material inside,
+// as the maker's body is. As the maker's path runs through its
 // stations, the arc is split at the sections into one edge between each two
 // and each section is placed at its vertex, so that the sweep makes the same
 // faces, one per path edge.
-void DirectMountedLoft(int sections) {
+TopoDS_Shape DirectMountedLoft(int sections) {
     const double r = 1.01;
     const gp_Circ circle(gp_Ax2(gp_Pnt(0, 0.15, 0), gp_Dir(0, -1, 0), gp_Dir(1, 0, 0)), r);
     auto angle = [&](int i) { return kPi / 3 + (kPi / 3) * i / (sections - 1); };
@@ -181,8 +191,13 @@ void DirectMountedLoft(int sections) {
     sewing.Add(BRepBuilderAPI_MakeFace(wires.front(), Standard_True).Face());
     sewing.Add(BRepBuilderAPI_MakeFace(wires.back(), Standard_True).Face());
     sewing.Perform();
-    BRepCheck_Analyzer check(sewing.SewedShape());
+    TopoDS_Shell shell;
+    for (TopExp_Explorer ex(sewing.SewedShape(), TopAbs_SHELL); ex.More(); ex.Next()) shell = TopoDS::Shell(ex.Current());
+    TopoDS_Solid solid = BRepBuilderAPI_MakeSolid(shell).Solid();
+    BRepLib::OrientClosedSolid(solid);
+    BRepCheck_Analyzer check(solid);
     benchmark::DoNotOptimize(check.IsValid());
+    return solid;
 }
 
 void BM_StiffenerMountedSweep_VsDirectLoft(benchmark::State& state) {
@@ -202,6 +217,19 @@ void BM_StiffenerMountedSweep_VsDirectLoft(benchmark::State& state) {
     m.AddAttributesToPath();
     m.ApplyComplexMountingOffset();
     const int sections = static_cast<int>(m.CrossSections().size());
+    {
+        // Both make the same bar.
+        tag_t body = m.CreateQgSweptBody(true);
+        double made = 0;
+        QG_TOPOL_eval_mass_props(1, &body, 0.0, nullptr, &made, nullptr, nullptr, nullptr, nullptr);
+        QG_ENTITY_delete(1, &body);
+        const double direct = Volume(DirectMountedLoft(sections));
+        if (std::fabs(made - direct) > 1e-6 * made) {
+            state.SkipWithError(("the direct bar differs: " + std::to_string(made) + " against " +
+                                 std::to_string(direct)).c_str());
+            return;
+        }
+    }
     TimeAgainst(state, [&] { return m.CreateQgSweptBody(true); }, [&] { DirectMountedLoft(sections); });
     state.SetLabel(std::to_string(sections) + " sections");
 }
@@ -255,11 +283,6 @@ TopoDS_Shape DirectWholeBody(const TopoDS_Face& plateTop, const TopoDS_Wire& ske
     return pipe.Shape();
 }
 
-double Volume(const TopoDS_Shape& shape) {
-    GProp_GProps props;
-    BRepGProp::VolumeProperties(shape, props);
-    return props.Mass();
-}
 
 // The L sketch's outline (metres) in the xy plane, molding line on y = 0.
 TopoDS_Wire LSketchOutline() {
