@@ -192,7 +192,8 @@ TopoDS_Shape DirectMountedLoft(int sections) {
     sewing.Add(BRepBuilderAPI_MakeFace(wires.back(), Standard_True).Face());
     sewing.Perform();
     TopoDS_Shell shell;
-    for (TopExp_Explorer ex(sewing.SewedShape(), TopAbs_SHELL); ex.More(); ex.Next()) shell = TopoDS::Shell(ex.Current());
+    for (TopExp_Explorer ex(sewing.SewedShape(), TopAbs_SHELL); ex.More(); ex.Next())
+        shell = TopoDS::Shell(ex.Current());
     TopoDS_Solid solid = BRepBuilderAPI_MakeSolid(shell).Solid();
     BRepLib::OrientClosedSolid(solid);
     BRepCheck_Analyzer check(solid);

@@ -589,9 +589,10 @@ std::pair<double, std::multiset<std::string>> PlateLook(FEATURE_RECORD* plate) {
         for (double c : box) text += " " + std::to_string(static_cast<long>(std::lround(c * 1000)));
         return text;
     };
-    for (tag_t f : BODY_ask_faces(body))
-        look.insert("face " + std::to_string(FREF_ask_face_label_of_face(TOPOL_ask_kernel_entity(f), nullptr, nullptr)) +
-                    " " + StringAttr(f, "MK_TYPE").str() + boxText(f));
+    for (tag_t f : BODY_ask_faces(body)) {
+        const int label = FREF_ask_face_label_of_face(TOPOL_ask_kernel_entity(f), nullptr, nullptr);
+        look.insert("face " + std::to_string(label) + " " + StringAttr(f, "MK_TYPE").str() + boxText(f));
+    }
     for (tag_t e : BODY_ask_edges(body)) look.insert("edge " + StringAttr(e, "MK_TYPE").str() + boxText(e));
     return {volume * 1e9, look};
 }

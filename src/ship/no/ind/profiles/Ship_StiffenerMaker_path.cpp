@@ -488,8 +488,9 @@ void StiffenerMaker::OffsetPathOnPlacementFaceBody() {
     {
         double f = m_pathOffsetValue * s;
         if (m_type == JA_STIFFENER_BUILDER_types_EdgeReinforcement) f += m_edgeReinforcementOffset * s;
-        if (std::fabs(f) <= tol && std::fabs(m_pathOffsetValue) * s <= 1e-10 && std::fabs(PlacementFaceOffset() * s) <= tol &&
-            SHIP_UTILS_isTagSubClass(m_pathGeometry, SC_sectionClassId) && !SM::IsDatumPlane(m_placementGeometry)) {
+        const bool notOffset = std::fabs(f) <= tol && std::fabs(m_pathOffsetValue) * s <= 1e-10;
+        const bool sheetOnFaces = std::fabs(PlacementFaceOffset() * s) <= tol && !SM::IsDatumPlane(m_placementGeometry);
+        if (notOffset && sheetOnFaces && SHIP_UTILS_isTagSubClass(m_pathGeometry, SC_sectionClassId)) {
             m_offsetPathSection = SC_section_copy(m_derivedPathSection);
             return;
         }
