@@ -556,6 +556,99 @@ TEST_F(PlateFeature, PlateSurvivesSavingAndLoading) {
     fs::remove(file);
 }
 
+// A planar kernel sheet of n strips along x, 1 x 0.5 m.
+tag_t StripSheet(int n) {
+    std::vector<tag_t> lines;
+    std::vector<QG_INTERVAL_t> intervals;
+    for (int i = 0; i < n; ++i) {
+        const double p[3] = {1.0 * i / n, 0, 0}, d[3] = {1, 0, 0};
+        tag_t l = 0;
+        QG_LINE_create(p, d, &l);
+        lines.push_back(l);
+        intervals.push_back({{0, 1.0 / n}});
+    }
+    const double width[3] = {0, 0.5, 0};
+    tag_t sheet = 0;
+    QG_BODY_create_prism(n, lines.data(), intervals.data(), width, &sheet);
+    QG_ENTITY_delete(n, lines.data());
+    return sheet;
+}
+
+// A plate as a user finds it: its volume (mm3), and per face its label, its
+// moulding-line role and its box, per edge its role and box (micrometres).
+std::pair<double, std::multiset<std::string>> PlateLook(FEATURE_RECORD* plate) {
+    const tag_t body = FREC_ask_body(plate);
+    const tag_t kernel = TOPOL_ask_kernel_entity(body);
+    double volume = 0;
+    QG_TOPOL_eval_mass_props(1, &kernel, 0.0, nullptr, &volume, nullptr, nullptr, nullptr, nullptr);
+    std::multiset<std::string> look;
+    auto boxText = [](tag_t object) {
+        double box[6] = {0, 0, 0, 0, 0, 0};
+        MODL_ask_object_box(object, box);
+        std::string text;
+        for (double c : box) text += " " + std::to_string(static_cast<long>(std::lround(c * 1000)));
+        return text;
+    };
+    for (tag_t f : BODY_ask_faces(body)) {
+        const int label = FREF_ask_face_label_of_face(TOPOL_ask_kernel_entity(f), nullptr, nullptr);
+        look.insert("face " + std::to_string(label) + " " + StringAttr(f, "MK_TYPE").str() + boxText(f));
+    }
+    for (tag_t e : BODY_ask_edges(body)) look.insert("edge " + StringAttr(e, "MK_TYPE").str() + boxText(e));
+    return {volume * 1e9, look};
+}
+
+// Plates on flat moulds of one, four and sixteen faces: each is the same
+// 800 x 400 x 10 plate with one mould-side face, and each comes back from the
+// saved part as it was made, also when built again.
+TEST_F(PlateFeature, PlatesOnMouldsOfSeveralFacesSurviveSavingAndLoading) {
+    const int counts[] = {1, 4, 16};
+    std::vector<std::pair<double, std::multiset<std::string>>> made;
+    for (int n : counts) {
+        SCOPED_TRACE(testing::Message() << n << " faces");
+        const std::vector<tag_t> mould =
+            n == 1 ? std::vector<tag_t>{m_sheet} : BODY_ask_faces(PlateFx::MakeBody([n] { return StripSheet(n); }));
+        PlateParms* p = NewPlate(JA_PLATE_BUILDER_types_Create);
+        p->SetMoldFace(CollectorOf(mould));
+        AddPlaneBoundaries(p);
+        ASSERT_EQ(Include(), 0);
+        made.push_back(PlateLook(m_record));
+        EXPECT_NEAR(made.back().first, 800.0 * 400 * 10, 800.0 * 400 * 10 * 1e-6);
+        // Six faces whatever the mould's faces: the strips' pieces of the
+        // mould side are one face, as the one face's piece is.
+        std::size_t faces = 0, mouldSide = 0;
+        for (const std::string& t : made.back().second) {
+            if (t.rfind("face", 0) != 0) continue;
+            ++faces;
+            mouldSide += t.rfind("face 1 MOLDINGLINE ", 0) == 0;
+        }
+        EXPECT_EQ(faces, 6u);
+        EXPECT_EQ(mouldSide, 1u);
+    }
+    const fs::path file = fs::temp_directory_path() / ("plate_moulds_" + std::to_string(::getpid()) + ".prt");
+    PART_save_as(m_part, file.string());
+    PART_close_all();
+    PART_part* loaded = PART_open(file.string());
+    ASSERT_NE(loaded, nullptr);
+    std::vector<FEATURE_RECORD*> plates;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(loaded)))
+        if (OM::IsSubClass(r->GetParms()->GetClassId(), Ship::PlateParmsClassId)) plates.push_back(r);
+    ASSERT_EQ(plates.size(), made.size());
+    for (std::size_t i = 0; i < plates.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << counts[i] << " faces, loaded");
+        EXPECT_EQ(PlateLook(plates[i]), made[i]);
+    }
+    for (FEATURE_RECORD* r : plates) FREC_mark_out_of_date(r);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    for (std::size_t i = 0; i < plates.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << counts[i] << " faces, loaded and built again");
+        const auto again = PlateLook(plates[i]);
+        EXPECT_NEAR(again.first, made[i].first, made[i].first * 1e-9);
+        EXPECT_EQ(again.second, made[i].second);
+    }
+    PART_close_all();
+    fs::remove(file);
+}
+
 }  // namespace
 
 namespace {

@@ -7,6 +7,7 @@
 #include "ship/no/ind/plates/Ship_PlateUtil.h"
 #include "ship/no/ind/plates/Ship_PlateUtil_internal.h"
 #include "vemo/curve_eval.h"
+#include "vemo/kernel_sheet_extend.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/sc.h"
@@ -85,7 +86,11 @@ tag_t PlateUtil_CreateMoldSheetFromFaces(const std::vector<tag_t>& faceObjects) 
     return PlateUtil_MakeSheetFromFaces(faces);
 }
 
-tag_t PlateUtil_ExtendMoldSheet(tag_t sheet, double distance) {
+namespace {
+
+// The sheet extended through a thin slab of it whose walls are moved out by
+// the distance: the faces of the slab on the sheet, grown to meet them.
+tag_t extendThroughWalls(tag_t sheet, double distance) {
     if (!K::Alive(sheet)) return NULL_TAG;
     tag_t copy = NULL_TAG;
     if (PLATE_GUARDED(QG_ENTITY_copy(sheet, &copy))) return NULL_TAG;
@@ -110,6 +115,24 @@ tag_t PlateUtil_ExtendMoldSheet(tag_t sheet, double distance) {
         made = PlateUtil_MakeSheetFromFaces(std::vector<tag_t>(F.begin(), F.end()));
     PlateDetail::DeleteBody(copy);
     return made;
+}
+
+}  // namespace
+
+// A flat sheet with straight edges is extended by the kernel directly; any
+// other, or one the kernel cannot extend so, through a thin slab of it whose
+// walls are moved out.
+tag_t PlateUtil_ExtendMoldSheet(tag_t sheet, double distance) {
+    if (!K::Alive(sheet)) return NULL_TAG;
+    tag_t direct = NULL_TAG;
+    try {
+        QG_BODY_extend_flat_sheet(sheet, distance, &direct);
+        return direct;
+    } catch (Error::Exception& e) {
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+        e.Acknowledge();
+    }
+    return extendThroughWalls(sheet, distance);
 }
 
 // --- Section curves ---------------------------------------------------------------------------

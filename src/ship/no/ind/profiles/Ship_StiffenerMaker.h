@@ -208,6 +208,8 @@ protected:
     void CreatePlacementQgSheetBody();
     void SetEdgeReinforcementOffset();
     void ApplyPlacementFaceOffset();
+    // How far (part units) the placement sheet is moved along its normal.
+    double PlacementFaceOffset() const;
     void ApplyFaceThicknessOffset();
     void CreateDerivedPathSection();
     void OffsetPathOnPlacementFaceBody();

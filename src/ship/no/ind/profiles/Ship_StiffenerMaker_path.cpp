@@ -480,6 +480,21 @@ tag_t StiffenerMaker::CreateDumbSectionFromEdges(const std::vector<tag_t>& edges
 void StiffenerMaker::OffsetPathOnPlacementFaceBody() {
     if (!m_derivedPathSection || !m_placementSheetBody) return;
     const double s = SM::Scale(), tol = Tol();
+    // A section path was imprinted on the placement faces to derive it. When
+    // the sheet has not moved off those faces (only its rim grown) and the
+    // path is not offset across it, imprinting the derived path again would
+    // lay the same edges along the same curves: the derived path is the
+    // offset path.
+    {
+        double f = m_pathOffsetValue * s;
+        if (m_type == JA_STIFFENER_BUILDER_types_EdgeReinforcement) f += m_edgeReinforcementOffset * s;
+        const bool notOffset = std::fabs(f) <= tol && std::fabs(m_pathOffsetValue) * s <= 1e-10;
+        const bool sheetOnFaces = std::fabs(PlacementFaceOffset() * s) <= tol && !SM::IsDatumPlane(m_placementGeometry);
+        if (notOffset && sheetOnFaces && SHIP_UTILS_isTagSubClass(m_pathGeometry, SC_sectionClassId)) {
+            m_offsetPathSection = SC_section_copy(m_derivedPathSection);
+            return;
+        }
+    }
     tag_t copy = NULL_TAG, loopCurve = NULL_TAG;
     QG_ENTITY_copy(m_placementSheetBody, &copy);
     QG_TRACK_r_t tracking{};

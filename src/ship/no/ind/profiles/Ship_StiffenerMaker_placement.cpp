@@ -236,12 +236,15 @@ bool StiffenerMaker::DeleteOrvoFaceAttributeFromQgFaceSet(const FaceMap& map) {
     return true;
 }
 
+double StiffenerMaker::PlacementFaceOffset() const {
+    if (m_faceReverseDirection && !m_applyMountingOffset) return -(m_placementFaceThickness + m_faceOffsetValue);
+    return m_faceOffsetValue;
+}
+
 void StiffenerMaker::ApplyPlacementFaceOffset() {
     if (!m_placementSheetBody) return;
     const double s = SM::Scale();
-    double x = m_faceOffsetValue;
-    if (m_faceReverseDirection && !m_applyMountingOffset) x = -(m_placementFaceThickness + m_faceOffsetValue);
-    OffsetSheet(m_placementSheetBody, x * s);
+    OffsetSheet(m_placementSheetBody, PlacementFaceOffset() * s);
     if (!SM::IsDatumPlane(m_placementGeometry))
         ExtendPlacementPerimeter(m_placementSheetBody, 1.1 * s *
                                                            (std::fabs(m_edgeReinforcementOffset) +
