@@ -239,7 +239,6 @@ TEST_F(NeatTrim, RegionsFoundAheadOrNotGiveTheSamePlate) {
             EXPECT_NEAR(made[0].first, 800.0 * 400 * 10, 800.0 * 400 * 10 * 1e-6);
             EXPECT_NEAR(made[1].first, made[0].first, made[0].first * 1e-9);
             EXPECT_EQ(made[0].second, made[1].second);
-            for (auto& t : made[0].second) printf("SIG %s\n", t.c_str());
         }
 }
 
