@@ -28,6 +28,8 @@
 #include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/update.h"
+#include "vemo/error.h"
+#include "vemo/update_report.h"
 
 using namespace Vemo;
 using namespace Vemo::Ship;
@@ -245,6 +247,66 @@ TEST_F(StdPartInputs, TheTemplateIsRolledForwardToItsSmartRuleInput) {
     FEATURE_RECORD* only = ShipFx::MakeBox(plain, 1, 1, 1);
     SHIP_STDPART_UTILS_set_smart_rule_feature(OM_ask_object_tag(plain));
     EXPECT_EQ(CM_part_get_current_feature(PART_ask_cm_part_of_part_p(plain)), only);
+}
+
+// The roll is the module's own working step: what fails in it is neither
+// shown to the designer nor left in the pool for the next update's report,
+// and the session's report preference comes back as it was, also when the
+// roll raises.
+TEST_F(StdPartInputs, TheRollKeepsItsUpdateFailuresToItself) {
+    const tag_t templ = OM_ask_object_tag(part);
+    CM_part* cm = PART_ask_cm_part_of_part_p(part);
+    FEATURE_RECORD* base = ShipFx::MakeBox(part, 10, 10, 10);
+    FEATURE_RECORD* input = ShipFx::MakeBox(part, 20, 20, 20, 100, 0, 0);
+    FREC_set_name(input, "SMARTRULEINPUT");
+    // Stands in for a build failing while the template is rolled: the hook
+    // runs at the end of every update, the roll's too.
+    struct Hook {
+        tag_t record = NULL_TAG;
+        bool armed = false, raise = false;
+    } hook{OM_ask_object_tag(input)};
+    const int id = UPDATE_add_end_cb(
+        [](void* c) {
+            auto* h = static_cast<Hook*>(c);
+            if (!h->armed) return;
+            if (h->raise) ERROR_raise(__FILE__, __LINE__, ERROR_INTERNAL, "roll failed");
+            Diagnostic::RecordUpdateFailure(h->record, ERROR_INTERNAL);
+        },
+        &hook);
+    struct Cleanup {
+        int id;
+        ~Cleanup() {
+            UPDATE_remove_end_cb(id);
+            CM_update_set_show_report_preference(false);
+            Diagnostic::ResetUpdateFailurePool();
+            Diagnostic::ClearShownUpdateFailureReports();
+        }
+    } cleanup{id};
+    Diagnostic::ClearShownUpdateFailureReports();
+
+    struct Case {
+        bool show, raise;
+    };
+    for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(c.show ? "shown" : "not shown") + (c.raise ? ", raising" : ""));
+        hook.armed = false;
+        FREC_make_current_feature(base);
+        UPDATE_do_update();
+        CM_update_set_show_report_preference(c.show);
+        Diagnostic::RecordUpdateFailure(OM_ask_object_tag(base), ERROR_INVALID_ARGUMENT);  // the designer's own
+        hook.armed = true;
+        hook.raise = c.raise;
+        if (c.raise) {
+            EXPECT_THROW(SHIP_STDPART_UTILS_set_smart_rule_feature(templ), Error::Exception);
+        } else {
+            SHIP_STDPART_UTILS_set_smart_rule_feature(templ);
+            EXPECT_EQ(CM_part_get_current_feature(cm), input);
+            EXPECT_TRUE(Diagnostic::AskUpdateFailurePool().empty());
+        }
+        hook.armed = false;
+        EXPECT_EQ(CM_update_get_show_report_preference(), c.show);
+        EXPECT_TRUE(Diagnostic::AskShownUpdateFailureReports().empty());
+    }
 }
 
 // Template usages to the spreadsheet: an "Attribute" usage asks the first

@@ -16,6 +16,7 @@
 #include "vemo/part.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
+#include "vemo/update_report.h"
 
 namespace Vemo {
 namespace Ship {
@@ -108,7 +109,12 @@ void SHIP_STDPART_UTILS_set_smart_rule_feature(tag_t part) {
     FEATURE_RECORD* current = CM_part_get_current_feature(cm);
     if (current && FREC_compare(current, input) >= 0) return;
     // Rolled forward to the rules' input and built there, that part alone:
-    // the rules read what the records up to it compute.
+    // the rules read what the records up to it compute. The roll is the
+    // module's own working step, not the designer's update: what fails in it
+    // is neither shown nor left in the pool for the next update's report.
+    const bool showReport = CM_update_get_show_report_preference();
+    CM_update_set_show_report_preference(false);
+    Diagnostic::ResetUpdateFailurePool();
     try {
         FREC_make_current_feature(input);
         UPDATE_start_local_update(p);
@@ -120,9 +126,15 @@ void SHIP_STDPART_UTILS_set_smart_rule_feature(tag_t part) {
         }
         UPDATE_end_local_update(p);
     } catch (Error::Exception& e) {
+        CM_update_set_show_report_preference(showReport);
         e.SetLocation(__FILE__, __LINE__);
         throw;
+    } catch (...) {
+        CM_update_set_show_report_preference(showReport);
+        throw;
     }
+    CM_update_set_show_report_preference(showReport);
+    if (!Diagnostic::AskUpdateFailurePool().empty()) Diagnostic::ResetUpdateFailurePool();
 }
 
 int SHIP_STDPART_UTILS_apply_smart_rule(const std::vector<const StandardPartXMLConfigParser::_stdInferRule*>& rules,
