@@ -142,6 +142,17 @@ int applyNotch(FEATURE_RECORD* record, int, int, int, OM::Set*) {
     return 0;
 }
 
+// The notch cuts the body it was made over without building it: that body
+// is its body parent, so that the body's builder builds it again (and the
+// notch cuts it once more) on update, and gives it its material back once
+// the notch is deleted.
+int notchBodyParents(FEATURE_RECORD* record, OM::Set* parents) {
+    for (tag_t body : FREC_ask_body_eids(record))
+        if (body != FREC_ask_body(record))
+            if (tag_t ref = BREF_ask_bref_of_eidbody(body)) parents->Insert(ref);
+    return 0;
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void registerNotch() {
@@ -156,6 +167,7 @@ void registerNotch() {
                                                   [](void*) -> unsigned int { return sizeof(Notch); });
     FMI_set_create_body(NotchClassId, &notchBuildsNoBody);
     FMI_set_apply_feature(NotchClassId, &applyNotch);
+    FMI_set_ask_body_parents(NotchClassId, &notchBodyParents);
 }
 #pragma GCC diagnostic pop
 
