@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "../modeling/link_record.h"
 #include "vemo/attr.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
@@ -199,37 +200,19 @@ int FERREL_create_linked_curve(PART_part* target, tag_t curve, tag_t xform, FEAT
     if (xform && (!FERREL_is_link_xform(xform) || PART_ask_part_of_object(xform) != target))
         return FERREL_ERR_NO_TARGET;
     if (!CURVE_ask_kernel_curve(curve)) return FERREL_ERR_NO_GEOMETRY;
-    // Nothing of a link that cannot be built stays in either part.
-    const int mark = CMERR_set_temp_undo_mark();
-    FEATURE_RECORD* r = nullptr;
-    int code = 0;
-    try {
-        const int number = numberCurve(curve);
-        code = CM_create_frec(PART_ask_cm_part_of_part_p(target), CurveLinkParmsClassId, &r);
-        if (!code) {
+    // The source's number is written under the record's undo mark too:
+    // nothing of a link that cannot be built stays in either part.
+    return FERREL_make_link_record(
+        target, CurveLinkParmsClassId,
+        [&](FEATURE_RECORD* r) {
+            const int number = numberCurve(curve);
             auto* p = static_cast<CurveLinkParms*>(r->GetParms());
             OM_set_string(p, CurveLinkParms::m_sourcePartAttId, PART_ask_name(sourcePart).utf8_str());
             OM::OM_set_int(p, CurveLinkParms::m_sourceNumberAttId, number);
             OM::OM_set_tag(p, CurveLinkParms::m_xformAttId, xform);
             foundSources()[OM_ask_object_tag(r)] = curve;
-            CM_include_frec(r, true);
-            code = CM_apply_frec(r, true);
-        }
-    } catch (Error::Exception& e) {
-        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
-            CMERR_undo_and_delete_mark(mark);
-            throw;
-        }
-        code = e.askCode() ? e.askCode() : ERROR_INTERNAL;
-    }
-    if (code) {
-        if (r) foundSources().erase(OM_ask_object_tag(r));
-        CMERR_undo_and_delete_mark(mark);
-        return code;
-    }
-    UNDO_ZAN_delete_mark(mark, nullptr);
-    if (record) *record = r;
-    return 0;
+        },
+        [](FEATURE_RECORD* r) { foundSources().erase(OM_ask_object_tag(r)); }, record);
 }
 
 bool FERREL_is_linked_curve(const FEATURE_RECORD* record) { return parmsOf(record) != nullptr; }

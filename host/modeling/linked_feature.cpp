@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "link_record.h"
 #include "modeling_internal.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
@@ -514,13 +515,9 @@ FEATURE_RECORD* linkedBuilderOf(tag_t body) {
 // object's part) makes, included and built.
 int makeLink(PART_part* target, int kind, tag_t sourceObject, FEATURE_RECORD* builder, int sourceIndex, tag_t face,
              tag_t xform, bool fillHoles, FEATURE_RECORD** record) {
-    // Nothing of a link that cannot be built stays in the part.
-    int mark = CMERR_set_temp_undo_mark();
-    FEATURE_RECORD* r = nullptr;
-    int code = 0;
-    try {
-        code = CM_create_frec(PART_ask_cm_part_of_part_p(target), LinkParmsClassId, &r);
-        if (!code) {
+    return FERREL_make_link_record(
+        target, LinkParmsClassId,
+        [&](FEATURE_RECORD* r) {
             auto* p = static_cast<LinkParms*>(r->GetParms());
             OM_set_int(p, LinkParms::m_kindAttId, kind);
             OM_set_string(p, LinkParms::m_sourcePartAttId,
@@ -531,27 +528,12 @@ int makeLink(PART_part* target, int kind, tag_t sourceObject, FEATURE_RECORD* bu
             if (fillHoles) OM_set_int(p, LinkParms::m_fillHolesAttId, 1);
             if (face) copiedFace()[OM_ask_object_tag(r)] = face;
             if (kind == FERREL_LINK_PLANE) followedPlane()[OM_ask_object_tag(r)] = sourceObject;
-            CM_include_frec(r, true);
-            code = CM_apply_frec(r, true);
-        }
-    } catch (Error::Exception& e) {
-        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
-            CMERR_undo_and_delete_mark(mark);
-            throw;
-        }
-        code = e.askCode() ? e.askCode() : ERROR_INTERNAL;
-    }
-    if (code) {
-        if (r) {
+        },
+        [](FEATURE_RECORD* r) {
             copiedFace().erase(OM_ask_object_tag(r));
             followedPlane().erase(OM_ask_object_tag(r));
-        }
-        CMERR_undo_and_delete_mark(mark);
-        return code;
-    }
-    UNDO_ZAN_delete_mark(mark, nullptr);
-    if (record) *record = r;
-    return 0;
+        },
+        record);
 }
 
 // A link to the body, or to its face (a host face; NULL_TAG for a body link).
@@ -583,6 +565,37 @@ bool isOfType(tag_t object, int subtype) {
 }  // namespace Vemo
 
 using namespace Vemo;
+
+int FERREL_make_link_record(PART_part* target, int classId, const std::function<void(FEATURE_RECORD*)>& fill,
+                            const std::function<void(FEATURE_RECORD*)>& forget, FEATURE_RECORD** record) {
+    if (record) *record = nullptr;
+    const int mark = CMERR_set_temp_undo_mark();
+    FEATURE_RECORD* r = nullptr;
+    int code = 0;
+    try {
+        code = CM_create_frec(PART_ask_cm_part_of_part_p(target), classId, &r);
+        if (!code) {
+            fill(r);
+            code = CM_include_frec(r, true);
+            if (!code) code = CM_apply_frec(r, true);
+        }
+    } catch (Error::Exception& e) {
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
+            if (r) forget(r);
+            CMERR_undo_and_delete_mark(mark);
+            throw;
+        }
+        code = e.askCode() ? e.askCode() : ERROR_INTERNAL;
+    }
+    if (code) {
+        if (r) forget(r);
+        CMERR_undo_and_delete_mark(mark);
+        return code;
+    }
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    if (record) *record = r;
+    return 0;
+}
 
 namespace {
 int linkFace(PART_part* target, tag_t face, tag_t xform, bool fillHoles, FEATURE_RECORD** record) {

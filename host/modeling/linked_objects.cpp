@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "link_record.h"
 #include "modeling_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_edges.h"
@@ -503,40 +504,20 @@ int FERREL_create_linked_object(PART_part* target, tag_t source, FEATURE_RECORD*
     if ((kind == FERREL_LINK_CURVE && !CURVE_ask_kernel_curve(source)) ||
         (kind == FERREL_LINK_EDGE && !TOPOL_ask_kernel_entity(source)))
         return FERREL_ERR_NO_GEOMETRY;
-    // Nothing of a link that cannot be built stays in the part.
-    const int mark = CMERR_set_temp_undo_mark();
-    FEATURE_RECORD* r = nullptr;
-    int code = 0;
-    try {
-        code = CM_create_frec(PART_ask_cm_part_of_part_p(target), ObjectLinkParmsClassId, &r);
-        if (!code) {
+    return FERREL_make_link_record(
+        target, ObjectLinkParmsClassId,
+        [&](FEATURE_RECORD* r) {
             auto* p = static_cast<ObjLink*>(r->GetParms());
             OM::OM_set_int(p, ObjLink::m_kindAttId, kind);
             OM::OM_set_string(p, ObjLink::m_sourcePartAttId, PART_ask_name(PART_ask_part_of_object(source)).utf8_str());
             storeName(p, name);
             followed()[OM_ask_object_tag(r)] = source;
-            code = CM_include_frec(r, true);
-            if (!code) code = CM_apply_frec(r, true);
-        }
-    } catch (Error::Exception& e) {
-        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
-            if (r) followed().erase(OM_ask_object_tag(r));
-            CMERR_undo_and_delete_mark(mark);
-            throw;
-        }
-        code = e.askCode() ? e.askCode() : ERROR_INTERNAL;
-    }
-    if (code) {
-        if (r) {
+        },
+        [](FEATURE_RECORD* r) {
             followed().erase(OM_ask_object_tag(r));
             builtFrom().erase(OM_ask_object_tag(r));
-        }
-        CMERR_undo_and_delete_mark(mark);
-        return code;
-    }
-    UNDO_ZAN_delete_mark(mark, nullptr);
-    if (record) *record = r;
-    return 0;
+        },
+        record);
 }
 
 int FERREL_ask_object_link_kind(const FEATURE_RECORD* record) {
