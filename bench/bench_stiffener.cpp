@@ -104,7 +104,9 @@ TopoDS_Wire StraightSpine(int n) {
     return wire.Wire();
 }
 
-void DirectStraightSweep(const TopoDS_Wire& spine, const TopoDS_Wire& profile) {
+// The profile swept along the spine standing along z, made a solid and
+// checked, as the maker sweeps a bar.
+TopoDS_Shape DirectSweep(const TopoDS_Wire& spine, const TopoDS_Wire& profile) {
     BRepOffsetAPI_MakePipeShell pipe(spine);
     pipe.SetTolerance(1e-8, 1e-8, 1e-2);
     pipe.SetTransitionMode(BRepBuilderAPI_RightCorner);
@@ -114,6 +116,7 @@ void DirectStraightSweep(const TopoDS_Wire& spine, const TopoDS_Wire& profile) {
     pipe.MakeSolid();
     BRepCheck_Analyzer check(pipe.Shape());
     benchmark::DoNotOptimize(check.IsValid());
+    return pipe.Shape();
 }
 
 // The L section along 800 on the role plate, its path wire cut into n edges.
@@ -140,7 +143,7 @@ void BM_StiffenerSweep_VsDirectPipeShell(benchmark::State& state) {
     StiffenerFx::Maker m;
     LStations(m, n);
     const TopoDS_Wire spine = StraightSpine(n), profile = LOutline(0.1);
-    TimeAgainst(state, [&] { return m.CreateQgSweptBody(true); }, [&] { DirectStraightSweep(spine, profile); });
+    TimeAgainst(state, [&] { return m.CreateQgSweptBody(true); }, [&] { DirectSweep(spine, profile); });
     state.SetLabel(std::to_string(n) + (n == 1 ? " path edge" : " path edges"));
 }
 BENCHMARK(BM_StiffenerSweep_VsDirectPipeShell)->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -270,18 +273,10 @@ TopoDS_Shape DirectWholeBody(const TopoDS_Face& plateTop, const TopoDS_Wire& ske
     const TopoDS_Shape placed = BRepBuilderAPI_Transform(sectionFace, place, Standard_True).Shape();
     TopoDS_Wire profile;
     for (TopExp_Explorer ex(placed, TopAbs_WIRE); ex.More(); ex.Next()) profile = TopoDS::Wire(ex.Current());
-    BRepOffsetAPI_MakePipeShell pipe(spine);
-    pipe.SetTolerance(1e-8, 1e-8, 1e-2);
-    pipe.SetTransitionMode(BRepBuilderAPI_RightCorner);
-    pipe.SetMode(gp_Dir(0, 0, 1));
-    pipe.Add(profile);
-    pipe.Build();
-    pipe.MakeSolid();
-    BRepCheck_Analyzer check(pipe.Shape());
-    benchmark::DoNotOptimize(check.IsValid());
-    BRepExtrema_DistShapeShape anchor(BRepBuilderAPI_MakeVertex(start).Vertex(), pipe.Shape());
+    const TopoDS_Shape bar = DirectSweep(spine, profile);
+    BRepExtrema_DistShapeShape anchor(BRepBuilderAPI_MakeVertex(start).Vertex(), bar);
     benchmark::DoNotOptimize(anchor.Value());
-    return pipe.Shape();
+    return bar;
 }
 
 
