@@ -89,6 +89,10 @@ int ZANMGR_decode_cli_part_file(const char* cli, char** managed);
 // A managed file name into its parts; type and name are empty for a part.
 int ZANMGR_decode_part_filename(const char* managed, std::string* item, std::string* revision, std::string* type,
                                 std::string* name);
+// The dataset type under which the store keeps files that go with an item
+// revision's model (rule files, data workbooks); the store's peers name
+// such files with it, so its text is fixed.
+#define ZANMGR_MODEL_DATA_TYPE "specification"
 // The managed file name of a file in a dataset (type and name may be empty
 // for the part itself), as host memory.
 int ZANMGR_encode_part_filename(const char* item, const char* revision, const char* type, const char* name,

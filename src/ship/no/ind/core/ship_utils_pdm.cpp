@@ -60,11 +60,11 @@ int CreateJVExcelDataSet(const char* file, const char* datasetName, const char* 
                                          {{"excel", datasetName, file}});
 }
 
-int ZANMGR_fetch_smart_rule_file(const char* specification, char** path) {
-    if (!specification || !path) return kNoSmartRuleFile;
+int ZANMGR_fetch_smart_rule_file(const char* ruleFile, char** path) {
+    if (!ruleFile || !path) return kNoSmartRuleFile;
     if (!ZANMGR_is_active()) return kNotManagerMode;
     char* managed = nullptr;
-    int code = ZANMGR_decode_cli_part_file(specification, &managed);
+    int code = ZANMGR_decode_cli_part_file(ruleFile, &managed);
     if (code != 0) return code;
     std::string item, revision, type, name;
     code = ZANMGR_decode_part_filename(managed, &item, &revision, &type, &name);
@@ -151,8 +151,6 @@ UString SteelFeatureRegistrationFileMissing() {
 }  // namespace Vemo
 
 int SHIP_UTILS_managed_data_file_of_model(const char* model, const char* name, char** file) {
-    // The store's kind for files that go with an item revision's model.
-    static const char kDataFileKind[] = "specification";
     *file = nullptr;
     char* managed = nullptr;
     std::string item, revision;
@@ -160,7 +158,7 @@ int SHIP_UTILS_managed_data_file_of_model(const char* model, const char* name, c
     if (!code) code = ZANMGR_decode_part_filename(managed, &item, &revision, nullptr, nullptr);
     SM_free(managed);
     managed = nullptr;
-    if (!code) code = ZANMGR_encode_part_filename(item.c_str(), revision.c_str(), kDataFileKind, name, &managed);
+    if (!code) code = ZANMGR_encode_part_filename(item.c_str(), revision.c_str(), ZANMGR_MODEL_DATA_TYPE, name, &managed);
     if (!code) code = ZANMGR_convert_to_cli_name(managed, file);
     SM_free(managed);
     if (code) *file = nullptr;

@@ -30,7 +30,7 @@ KEELFORM_EXPORT int CreateJVExcelDataSet(const char* file, const char* datasetNa
 // temporary folder; *path (host memory) only on success. 3685329 without
 // product-data management, 3685330 when the part, its datasets or the file
 // cannot be found.
-KEELFORM_EXPORT int ZANMGR_fetch_smart_rule_file(const char* specification, char** path);
+KEELFORM_EXPORT int ZANMGR_fetch_smart_rule_file(const char* ruleFile, char** path);
 // Exports the first dataset of the type of a managed part into a local file
 // (host memory): 0, or 943001 without product-data management, 943006 for a
 // name that is no managed part name, 943011 when nothing was exported, or the
