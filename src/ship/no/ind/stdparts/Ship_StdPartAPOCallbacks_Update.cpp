@@ -12,6 +12,7 @@
 #include "ship/no/ind/stdparts/Ship_StandardPartSpreadsheetData.h"
 #include "ship/no/ind/stdparts/Ship_StandardPartXMLConfigParser.h"
 #include "ship/no/ind/stdparts/Ship_StdPartAPOCallbacks.h"
+#include "ship/no/ind/stdparts/Ship_StdPartScopes.h"
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
 #include "vemo/assy_options.h"
 #include "vemo/cformat.h"
@@ -115,24 +116,6 @@ private:
     std::vector<UString> m_warnings;  // of the reference update
 };
 
-// The work part for a scope, restored afterwards when it is still loaded.
-class WorkPartScope {
-public:
-    explicit WorkPartScope(PART_part* part) : m_previous(CONTEXT_ask_work_part()) {
-        if (part) CONTEXT_set_work_part(part);
-    }
-    ~WorkPartScope() {
-        const std::vector<PART_part*> loaded = PART_ask_loaded_parts();
-        if (m_previous && std::find(loaded.begin(), loaded.end(), m_previous) != loaded.end())
-            CONTEXT_set_work_part(m_previous);
-    }
-    WorkPartScope(const WorkPartScope&) = delete;
-    WorkPartScope& operator=(const WorkPartScope&) = delete;
-
-private:
-    PART_part* m_previous;
-};
-
 // The host's update with the update lock released, the lock restored after.
 void UpdateUnlocked() {
     const bool locked = UPDATE_lock();
@@ -188,7 +171,7 @@ tag_t DirtyAssoParamObjImpl::Instance() const {
 bool DirtyAssoParamObjImpl::UpdateReferences() {
     const tag_t instance = Instance();
     if (!instance || !m_record) return false;
-    WorkPartScope work(OCC_ask_parent_part_of_instance(instance));
+    StdPartWorkPartScope work(OCC_ask_parent_part_of_instance(instance));
     StandardPartSelectionUsage usage;
     usage.Init(m_record);
     if (!SHIP_STDPART_UTILS_prepare_linking_geometries(m_record, &usage, m_selections, m_planes, m_warnings))

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/stdparts/Ship_StdPartScopes.h"
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
 #include "vemo/assy_options.h"
 #include "vemo/attr.h"
@@ -35,46 +36,6 @@ const char kStdPartTitle[] = "VUZ_TYPE";
 const char kStdPartValue[] = "StandardPart";
 
 PART_part* partOfTag(tag_t part) { return part ? PART_ask_part_of_object(part) : nullptr; }
-
-// The work part for a scope, restored afterwards.
-class WorkPartGuard {
-public:
-    explicit WorkPartGuard(PART_part* part) : m_previous(CONTEXT_ask_work_part()) {
-        if (!part) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "new_work_part != NULL_TAG");
-        CONTEXT_set_work_part(part);
-    }
-    ~WorkPartGuard() {
-        if (m_previous && std::find(loaded().begin(), loaded().end(), m_previous) != loaded().end())
-            CONTEXT_set_work_part(m_previous);
-    }
-    WorkPartGuard(const WorkPartGuard&) = delete;
-    WorkPartGuard& operator=(const WorkPartGuard&) = delete;
-
-private:
-    static std::vector<PART_part*> loaded() { return PART_ask_loaded_parts(); }
-    PART_part* m_previous;
-};
-
-// The assembly options and the search folders as they were, restored when
-// the scope ends.
-class AssemblyOptionsGuard {
-public:
-    AssemblyOptionsGuard() {
-        ASSY_ask_assy_options(&m_options);
-        ASSY_ask_search_directories(&m_folders, &m_subFolders);
-    }
-    ~AssemblyOptionsGuard() {
-        ASSY_set_assy_options(&m_options);
-        ASSY_set_search_directories(m_folders, m_subFolders);
-    }
-    AssemblyOptionsGuard(const AssemblyOptionsGuard&) = delete;
-    AssemblyOptionsGuard& operator=(const AssemblyOptionsGuard&) = delete;
-
-private:
-    ASSY_assy_options_t m_options;
-    std::vector<std::string> m_folders;
-    std::vector<bool> m_subFolders;
-};
 
 std::string GetFileDirectory(const std::string& file) {
     const std::size_t slash = file.rfind('/');
@@ -156,7 +117,7 @@ void collectBelow(tag_t occ, std::vector<tag_t>& out) {
 tag_t SHIP_STDPART_UTILS_create_std_part(tag_t parentTag, const char* model) {
     PART_part* parent = partOfTag(parentTag);
     if (!parent || !model || !*model) return NULL_TAG;
-    WorkPartGuard work(parent);
+    StdPartWorkPartScope work(parent);
     const bool managed = RTENV_ask_zanmanager_active();
     if (managed) {
         std::string item, revision, type, name;
@@ -172,7 +133,7 @@ tag_t SHIP_STDPART_UTILS_create_std_part(tag_t parentTag, const char* model) {
     {
         // The options and the search list come back as they were, whatever
         // the placement did to them.
-        AssemblyOptionsGuard options;
+        StdPartAssemblyOptionsScope options;
         if (!managed) AddAssemblySearchDirectory(GetFileDirectory(model));
         const std::string file = managed ? std::string(model) : ASSY_find_part_file(model);
         PART_load_status_s status;
@@ -194,7 +155,9 @@ tag_t SHIP_STDPART_UTILS_create_std_part(tag_t parentTag, const char* model) {
 
 bool SHIP_STDPART_UTILS_set_reference_set(tag_t instance, bool useStdPartSet) {
     if (!instance) return false;
-    WorkPartGuard work(OCC_ask_parent_part_of_instance(instance));
+    PART_part* parent = OCC_ask_parent_part_of_instance(instance);
+    if (!parent) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "new_work_part != NULL_TAG");
+    StdPartWorkPartScope work(parent);
     if (!useStdPartSet) {
         OCC_set_ref_set_used(instance, "");
         return true;

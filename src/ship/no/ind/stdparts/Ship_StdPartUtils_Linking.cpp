@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ship/no/ind/stdparts/Ship_StandardPartXMLConfigParser.h"
+#include "ship/no/ind/stdparts/Ship_StdPartScopes.h"
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
 #include "vemo/assy_options.h"
 #include "vemo/attr.h"
@@ -284,21 +285,6 @@ namespace Vemo {
 namespace Ship {
 namespace {
 
-class LinkWorkPart {
-public:
-    explicit LinkWorkPart(PART_part* part) : m_previous(CONTEXT_ask_work_part()) { CONTEXT_set_work_part(part); }
-    ~LinkWorkPart() {
-        const std::vector<PART_part*> loaded = PART_ask_loaded_parts();
-        if (m_previous && std::find(loaded.begin(), loaded.end(), m_previous) != loaded.end())
-            CONTEXT_set_work_part(m_previous);
-    }
-    LinkWorkPart(const LinkWorkPart&) = delete;
-    LinkWorkPart& operator=(const LinkWorkPart&) = delete;
-
-private:
-    PART_part* m_previous;
-};
-
 // The live link features of the part and the names they are found by, in
 // feature order.
 void CollectLinkFeatures(PART_part* part, std::vector<FEATURE_RECORD*>& links, std::vector<UString>& names) {
@@ -340,7 +326,7 @@ bool SHIP_STDPART_UTILS_update_references(tag_t instance, const StandardPartSele
     if (!templ) return false;
     SHIP_STDPART_UTILS_set_reference_set(instance, false);
     {
-        LinkWorkPart work(templ);
+        StdPartWorkPartScope work(templ);
         std::vector<FEATURE_RECORD*> links;
         std::vector<UString> names;
         CollectLinkFeatures(templ, links, names);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
+#include "ship/no/ind/stdparts/Ship_StdPartScopes.h"
 #include "vemo/assy_options.h"
 #include "vemo/attr.h"
 #include "vemo/cfi.h"
@@ -161,22 +162,9 @@ void SHIP_STDPART_UTILS_rename_std_part(tag_t instance, const char* newFile) {
     PART_part* part = OCC_ask_child_part_of_instance(instance);
     if (!part) return;
     // The options and search folders come back as they were.
-    ASSY_assy_options_t options;
-    ASSY_ask_assy_options(&options);
-    std::vector<std::string> folders;
-    std::vector<bool> subFolders;
-    ASSY_ask_search_directories(&folders, &subFolders);
-    struct Restore {
-        ASSY_assy_options_t& options;
-        std::vector<std::string>& folders;
-        std::vector<bool>& subFolders;
-        ~Restore() {
-            ASSY_set_assy_options(&options);
-            ASSY_set_search_directories(folders, subFolders);
-        }
-    } restore{options, folders, subFolders};
-    std::vector<std::string> searched = folders;
-    std::vector<bool> deep = subFolders;
+    StdPartAssemblyOptionsScope restore;
+    std::vector<std::string> searched = restore.Folders();
+    std::vector<bool> deep = restore.SubFolders();
     searched.push_back(folderOfFile(PART_ask_filename_of_part(part)));
     deep.push_back(true);
     ASSY_set_search_directories(searched, deep);
