@@ -202,6 +202,10 @@ KEELFORM_EXPORT void SHIP_STDPART_UTILS_generate_std_part_name(const char* direc
                                                                char** name);
 
 class StandardPartSelectionUsage;
+// A new selection usage of the configuration (the caller deletes it); null
+// for a null configuration.
+KEELFORM_EXPORT StandardPartSelectionUsage* SHIP_STDPART_UTILS_create_selection_usage(
+    const StandardPartXMLConfigParser::_StdConfigInfo* config);
 // Sorts the selected objects and planes (in selection order) into the
 // usages of the configuration and chooses each usage's linking entity,
 // narrowing by the intersection and distance checks the configuration asks

@@ -240,6 +240,14 @@ void SHIP_STDPART_UTILS_ask_all_solid_bodies(tag_t partTag, std::vector<tag_t>& 
     for (tag_t body : liveSolidBodies(part)) bodies.push_back(body);
 }
 
+StandardPartSelectionUsage* SHIP_STDPART_UTILS_create_selection_usage(
+    const StandardPartXMLConfigParser::_StdConfigInfo* config) {
+    if (!config) return nullptr;
+    auto* usage = new StandardPartSelectionUsage;
+    usage->Init(config);
+    return usage;
+}
+
 void SHIP_STDPART_UTILS_ask_all_standard_parts(tag_t partTag, std::vector<tag_t>& occurrences) {
     PART_part* part = partOfTag(partTag);
     tag_t root = part ? ASSY_ask_root_part_occ(part) : NULL_TAG;
