@@ -211,6 +211,14 @@ FEATURE_RECORD* MakeSlottedBox(PART_part* part, double x, double y, double z, do
     return r;
 }
 
+void ResizeBox(FEATURE_RECORD* box, double x, double y, double z) {
+    auto* b = static_cast<Box*>(box->GetParms());
+    OM::OM_set_double(b, Box::m_xAttId, x);
+    OM::OM_set_double(b, Box::m_yAttId, y);
+    OM::OM_set_double(b, Box::m_zAttId, z);
+    FREC_mark_out_of_date(box);
+}
+
 tag_t BodyOf(FEATURE_RECORD* record) { return FREC_ask_body(record); }
 tag_t KernelBodyOf(FEATURE_RECORD* record) { return FREC_ask_kernel_body(record); }
 

@@ -25,6 +25,9 @@ FEATURE_RECORD* MakeSlottedBox(Vemo::PART_part* part, double x, double y, double
 // of the box record's body at its largest x and y, and takes the faces and
 // edges of the cut as its own (they are made by it, not by the box).
 FEATURE_RECORD* NotchBox(Vemo::PART_part* part, FEATURE_RECORD* box, double edge);
+// Gives the box record new sizes (mm) and marks it out of date: the next
+// update builds it again.
+void ResizeBox(FEATURE_RECORD* box, double x, double y, double z);
 // The object tag of a record.
 inline tag_t TagOf(FEATURE_RECORD* record) { return OM_ask_object_tag(record); }
 // The body object and the kernel body of a record.

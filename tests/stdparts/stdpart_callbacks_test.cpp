@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <fstream>
 #include <string>
@@ -13,9 +15,13 @@
 
 #include "../core/ship_fixture.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/stdparts/Ship_ShipRuleEngine.h"
 #include "ship/no/ind/stdparts/Ship_StdPartAPOCallbacks.h"
+#include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
 #include "stdpart_fixture.h"
+#include "vemo/attr.h"
 #include "vemo/env.h"
+#include "vemo/exp.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/link.h"
@@ -26,6 +32,7 @@
 #include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
+#include "vemo/spreadsheet.h"
 #include "vemo/tooling.h"
 #include "vemo/update.h"
 #include "vemo/update_report.h"
@@ -35,7 +42,9 @@ using namespace Vemo::Ship;
 
 namespace {
 
-// A valve of type Valve / Gate / DN100 placed on two plates it selected.
+// A valve of type Valve / Gate / DN100 placed on two plates it selected:
+// the deck plate's thickness drives its post-update rule, the web plate's
+// "WEB_H" attribute its parameter H.
 const char kConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Configuration>
   <Std_Type name="Valve">
@@ -47,13 +56,44 @@ const char kConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
         </Interaction>
         <Interaction type="Selection" name="Web plate" labelString="Web plate">
           <filter designStage="Detail Design" entityType="&quot;Solid Body&quot;"/>
-          <usage name="web"><mapping attr_name="" from_name="any" to_name="WEB" value_type="body" destination="Template"/></usage>
+          <usage name="web"><mapping attr_name="" from_name="any" to_name="WEB" value_type="body" destination="Template"/>
+            <mapping attr_name="WEB_H" from_name="any" to_name="H" value_type="" destination="SPREADSHEET"/></usage>
         </Interaction>
+        <InferenceRule rule_goal="::Size::Thickness" update_stage="post-update">
+          <filter update_driver="Deck plate"/>
+          <Input name="thk" source_type="ATTRIBUTE" source="Deck plate" source_name="THICKNESS" type="length"/>
+          <Input name="rule" source_type="CONST" value="Valve" type="string"/>
+        </InferenceRule>
       </Std_Sub_Sub_Type>
     </Std_Sub_Type>
   </Std_Type>
 </Configuration>
 )";
+
+const char kRules[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<StandardPartFrameworkKnowledgeRules>
+  <Category name="Size">
+    <Rule name="Valve">
+      <Result name="Thickness" value="thk"/>
+      <Result name="Height" value="thk * 10"/>
+    </Rule>
+  </Category>
+</StandardPartFrameworkKnowledgeRules>
+)";
+
+// The valve's data file: the key DN and the values H, Height, Thickness.
+void WriteValveData(const std::string& path) {
+    using Vemo::Spreadsheet::Cell;
+    auto row = [](std::initializer_list<const char*> texts) {
+        std::vector<Cell> cells;
+        for (const char* t : texts) cells.push_back(Cell::Text(t));
+        return cells;
+    };
+    Vemo::Spreadsheet::Sheet sheet{"Valve", {row({"PARAMETERS"}), row({"DN", "H", "Height", "Thickness"}),
+                                             row({"4", "0", "0", "0"}), row({"100", "50", "100", "10"}),
+                                             row({"END"})}};
+    ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(path, {sheet}), 0);
+}
 
 class StdPartCallbacks : public ::testing::Test {
 protected:
@@ -63,27 +103,46 @@ protected:
         PMAN_set_builtin("PMAN_Ship_Number", "100");
         PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_WIN",
                          StdPartFx::WriteRegistrationWorkbook(folder).c_str());
+        WriteValveData(folder + "/lib/a.xlsx");
         std::ofstream(folder + "/configuration.xml") << kConfiguration;
         PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", (folder + "/configuration.xml").c_str());
+        std::ofstream(folder + "/rules.xml") << kRules;
+        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", (folder + "/rules.xml").c_str());
+        ShipRuleEngine::GetEngine()->Reset();
         ship = PART_create_part(folder + "/ship.prt", PART_UNITS_METRIC);
         CONTEXT_set_user_root_part(ship);
         deck = ShipFx::MakeBox(ship, 100, 10, 100);
         web = ShipFx::MakeBox(ship, 100, 12, 100, 0, 50, 0);
         UPDATE_do_update();
+        Attr::SetUserAttribute(FREC_ask_body(deck), "Ship", "THICKNESS", Attr::Value(10.0));
+        Attr::SetUserAttribute(FREC_ask_body(web), "Ship", "WEB_H", Attr::Value(UString("50")));
         valve = PART_create_part(folder + "/valve.prt", PART_UNITS_METRIC);
+        const tag_t valveTag = OM_ask_object_tag(valve);
+        EXP_create_exp(valveTag, "DN", "100", "");
+        EXP_create_exp(valveTag, "H", "50", "mm");
+        EXP_create_exp(valveTag, "Height", "100", "mm");
+        EXP_create_exp(valveTag, "Thickness", "10", "mm");
         CONTEXT_set_work_part(ship);
         const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         tag_t component = NULL_TAG;
         ASSERT_EQ(ASSY_add_part_to_assembly(ship, valve, "VALVE_1", "", -1, identity, &component), 0);
         apo = Placed(valve);
+        std::vector<tag_t> expressions;
+        for (const char* name : {"DN", "H", "Height", "Thickness"})
+            expressions.push_back(OM_ask_object_tag(EXP_ask_local_exp_of_var(valveTag, name)));
+        SHIP_STDPART_UTILS_save_spreadsheetdata({UString("DN"), UString("H"), UString("Height"), UString("Thickness")},
+                                                {UString("100"), UString("50"), UString("100"), UString("10")},
+                                                expressions, {4, 0, 0, 0}, apo);
         ListWin::Clear();
     }
     void TearDown() override {
         PART_close_all();
         CM_update_set_show_report_preference(false);
         for (const char* key : {"PMAN_Ship_Number", "PMAN_Ship_StandardPartFramework_Registration_WIN",
-                                "PMAN_Ship_StandardPartFramework_Configuration_WIN"})
+                                "PMAN_Ship_StandardPartFramework_Configuration_WIN",
+                                "PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN"})
             PMAN_set_builtin(key, "");
+        ShipRuleEngine::GetEngine()->Reset();
         std::filesystem::remove_all(folder);
     }
     // The parameter object of a valve placed on both plates.
@@ -94,7 +153,13 @@ protected:
         Tooling::APO_AddSubSubPartTypeParam(object, "DN100");
         Tooling::APO_AddSelectionObject(object, 0, FREC_ask_body(deck));
         Tooling::APO_AddSelectionObject(object, 1, FREC_ask_body(web));
+        Tooling::APO_AddConfigAttribute1(object, "S100");
         return object;
+    }
+    static std::string TakeText(char* text) {
+        std::string s = text ? text : "";
+        SM_free(text);
+        return s;
     }
     static std::vector<std::string> Listed() {
         std::vector<std::string> lines;
@@ -209,6 +274,77 @@ TEST_F(StdPartCallbacks, APartWithoutItsRegistrationIsLoggedAndLeft) {
     const std::vector<std::string> log = Error::AskSystemLog();
     for (std::size_t i = logged; i < log.size(); ++i) told = told || log[i].find("absent.xlsx") != std::string::npos;
     EXPECT_TRUE(told);
+}
+
+// A plate under the valve changes: the rules and the spreadsheet inputs
+// that plate drives give the valve new parameters, its model is rebuilt on
+// them, its parameter object keeps them, and the listing says which
+// parameters kept their values. A change that gives the values the valve
+// has already updates nothing.
+TEST_F(StdPartCallbacks, AChangedPlateUpdatesTheValveItDrives) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::map<std::string, double> expressions;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"the deck plate thickened: its rule gives a new thickness and height",
+         [&] {
+             Attr::SetUserAttribute(FREC_ask_body(deck), "Ship", "THICKNESS", Attr::Value(12.0));
+             ShipFx::ResizeBox(deck, 100, 12, 100);
+         },
+         {{"DN", 100}, {"H", 50}, {"Height", 120}, {"Thickness", 12}},
+         {"Standard part  VALVE_1 is updated due to parameter changed.", "Update Parameters:",
+          "DN:    Retained parameters.", "H:    Retained parameters.", "Height:    Default parameter.",
+          "Thickness:    Default parameter."}},
+        {"the web plate changed: its attribute gives H; the deck's rule does not run",
+         [&] {
+             Attr::SetUserAttribute(FREC_ask_body(web), "Ship", "WEB_H", Attr::Value(UString("60")));
+             Attr::SetUserAttribute(FREC_ask_body(deck), "Ship", "THICKNESS", Attr::Value(14.0));
+             ShipFx::ResizeBox(web, 100, 14, 100);
+         },
+         {{"DN", 100}, {"H", 60}, {"Height", 100}, {"Thickness", 10}},
+         {"Standard part  VALVE_1 is updated due to parameter changed.", "Update Parameters:",
+          "DN:    Retained parameters.", "H:    Default parameter.", "Height:    Retained parameters.",
+          "Thickness:    Retained parameters."}},
+        {"the deck plate lengthened at the same thickness: nothing to update",
+         [&] { ShipFx::ResizeBox(deck, 140, 10, 100); },
+         {{"DN", 100}, {"H", 50}, {"Height", 100}, {"Thickness", 10}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.change();
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_TRUE(StdPartAPOCallbacks::GetInstance()->GetQueue().empty());
+
+        // What the designer gets: the valve saved and opened again.
+        PART_save(valve);
+        PART_close_all();
+        PART_part* reopened = PART_open(folder + "/valve.prt");
+        ASSERT_NE(reopened, nullptr);
+        const tag_t reopenedTag = OM_ask_object_tag(reopened);
+        std::vector<UString> names, values;
+        std::vector<tag_t> tags;
+        std::vector<int> statuses;
+        SHIP_STDPART_UTILS_read_spreadsheetdata_from_part(Tooling::APO_GetShipStdPartParamInPart(reopened), names,
+                                                          values, tags, statuses);
+        std::map<std::string, double> got, stored;
+        for (const auto& e : c.expressions) {
+            const EXP_expression* exp = EXP_ask_local_exp_of_var(reopenedTag, e.first.c_str());
+            ASSERT_NE(exp, nullptr) << e.first;
+            got[e.first] = EXP_ask_value_of_exp(exp);
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) stored[names[i].str()] = std::stod(values[i].str());
+        EXPECT_EQ(got, c.expressions);
+        EXPECT_EQ(stored, c.expressions);
+        EXPECT_EQ(TakeText(Tooling::APO_GetPartTypeParam(Tooling::APO_GetShipStdPartParamInPart(reopened))), "Valve");
+        EXPECT_EQ(TakeText(Tooling::APO_GetConfigAttribute1(Tooling::APO_GetShipStdPartParamInPart(reopened))), "S100");
+    }
 }
 
 }  // namespace
