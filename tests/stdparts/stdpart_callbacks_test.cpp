@@ -43,8 +43,8 @@ using namespace Vemo::Ship;
 namespace {
 
 // A valve of type Valve / Gate / DN100 placed on two plates it selected:
-// the deck plate's thickness drives its post-update rule, the web plate's
-// "WEB_H" attribute its parameter H.
+// the deck plate's thickness drives its post-update rule, its "SERIES" the
+// configuration attribute, the web plate's "WEB_H" attribute its parameter H.
 const char kConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Configuration>
   <Std_Type name="Valve">
@@ -52,7 +52,8 @@ const char kConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
       <Std_Sub_Sub_Type name="DN100">
         <Interaction type="Selection" name="Deck plate" labelString="Deck plate">
           <filter designStage="Detail Design" entityType="&quot;Solid Body&quot;"/>
-          <usage name="deck"><mapping attr_name="" from_name="any" to_name="DECK" value_type="body" destination="Template"/></usage>
+          <usage name="deck"><mapping attr_name="" from_name="any" to_name="DECK" value_type="body" destination="Template"/>
+            <mapping attr_name="SERIES" from_name="any" to_name="" value_type="" destination="Registration"/></usage>
         </Interaction>
         <Interaction type="Selection" name="Web plate" labelString="Web plate">
           <filter designStage="Detail Design" entityType="&quot;Solid Body&quot;"/>
@@ -93,6 +94,27 @@ void WriteValveData(const std::string& path) {
                                              row({"4", "0", "0", "0"}), row({"100", "50", "100", "10"}),
                                              row({"END"})}};
     ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(path, {sheet}), 0);
+}
+
+// A registration of the valve in two series: S100 placed from "v1.prt",
+// S300 from the model given, the type's part name as given.
+std::string WriteSeriesRegistration(const std::string& folder, const std::string& partName, const std::string& model) {
+    using Vemo::Spreadsheet::Cell;
+    const std::string lib = folder + "/lib";
+    const std::string type = "Valve(" + partName + ")";
+    auto row = [](std::initializer_list<std::string> texts) {
+        std::vector<Cell> cells;
+        for (const std::string& t : texts) cells.push_back(Cell::Text(t));
+        return cells;
+    };
+    Vemo::Spreadsheet::Sheet sheet{"Registration",
+                                   {row({"Ship_No", "STD_TYPE", "STD_SUB_TYPE", "STD_SUB_SUB_TYPE", "CONFIG_ATTR_1",
+                                         "MODEL", "MODEL_PATH", "DATA", "DATA_PATH"}),
+                                    row({"100", type, "Gate", "DN100", "S100", "v1.prt", lib, "a.xlsx", lib}),
+                                    row({"100", type, "Gate", "DN100", "S300", model, lib, "a.xlsx", lib})}};
+    const std::string path = folder + "/series.xlsx";
+    EXPECT_EQ(Vemo::Spreadsheet::WriteWorkbook(path, {sheet}), 0);
+    return path;
 }
 
 class StdPartCallbacks : public ::testing::Test {
@@ -344,6 +366,97 @@ TEST_F(StdPartCallbacks, AChangedPlateUpdatesTheValveItDrives) {
         EXPECT_EQ(stored, c.expressions);
         EXPECT_EQ(TakeText(Tooling::APO_GetPartTypeParam(Tooling::APO_GetShipStdPartParamInPart(reopened))), "Valve");
         EXPECT_EQ(TakeText(Tooling::APO_GetConfigAttribute1(Tooling::APO_GetShipStdPartParamInPart(reopened))), "S100");
+    }
+}
+
+// The deck plate's series changes to one whose valve is another library
+// model: the valve is placed again from that model, named as a new standard
+// part beside the old one, with the parameters the old one had; the library
+// model stays as it is on disk. A new part that cannot be named, or a model
+// that is missing, leaves the assembly, the loaded parts and the parameter
+// object as they were.
+TEST_F(StdPartCallbacks, ANewSeriesReplacesTheValveByItsModel) {
+    struct Case {
+        const char* what;
+        const char* partName;
+        const char* model;
+        bool replaced;
+        int code;
+    };
+    const Case cases[] = {
+        {"replaced", "VALVE_STD", "v3.prt", true, 0},
+        {"a part name that cannot name a file", "VALVE/STD", "v3.prt", false, 3685273},
+        {"a missing model", "VALVE_STD", "absent.prt", false, 3685261},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        // The library model of series S300, with a body and its own heights.
+        const std::string library = folder + "/lib/v3.prt";
+        PART_part* model = PART_create_part(library, PART_UNITS_METRIC);
+        for (const char* e : {"DN=100", "H=70", "Height=140", "Thickness=14"}) {
+            const std::string text = e;
+            const std::size_t eq = text.find('=');
+            EXP_create_exp(OM_ask_object_tag(model), text.substr(0, eq).c_str(), text.substr(eq + 1).c_str(),
+                           eq == 2 ? "" : "mm");
+        }
+        ShipFx::MakeBox(model, 20, 20, 20);
+        UPDATE_do_update();
+        PART_save(model);
+        PART_close(model);
+        CONTEXT_set_work_part(ship);
+        const auto libraryTime = std::filesystem::last_write_time(library);
+        const auto librarySize = std::filesystem::file_size(library);
+        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_WIN",
+                         WriteSeriesRegistration(folder, c.partName, c.model).c_str());
+
+        const std::size_t loaded = PART_ask_loaded_parts().size();
+        const std::size_t logged = Error::AskSystemLog().size();
+        Attr::SetUserAttribute(FREC_ask_body(deck), "Ship", "SERIES", Attr::Value(UString("S300")));
+        FREC_mark_out_of_date(deck);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        EXPECT_EQ(CONTEXT_ask_work_part(), ship);
+        EXPECT_EQ(std::filesystem::last_write_time(library), libraryTime);
+        EXPECT_EQ(std::filesystem::file_size(library), librarySize);
+        const std::vector<tag_t> components = ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(ship));
+        ASSERT_EQ(components.size(), 1u);
+        PART_part* placed = OCC_ask_part_of_part_occ(components.front());
+        if (!c.replaced) {
+            // The system log says why.
+            const std::vector<std::string> log = Error::AskSystemLog();
+            bool told = false;
+            for (std::size_t i = logged; i < log.size(); ++i)
+                told = told || log[i].find("Note " + std::to_string(c.code) + ":") != std::string::npos;
+            EXPECT_TRUE(told);
+            EXPECT_TRUE(Listed().empty());
+            EXPECT_EQ(placed, valve);
+            EXPECT_EQ(PART_ask_loaded_parts().size(), loaded);
+            EXPECT_EQ(TakeText(Tooling::APO_GetConfigAttribute1(apo)), "S100");
+            continue;
+        }
+        ASSERT_NE(placed, valve);
+        EXPECT_EQ(PART_ask_name(placed).str(), "100_L1_VALVE_STD1");
+        EXPECT_EQ(Listed(), (std::vector<std::string>{
+                                "Standard part  VALVE_1 is replaced to  100_L1_VALVE_STD1 due to configuration "
+                                "attribute changed.",
+                                "Update Parameters:", "DN:    Retained parameters.", "H:    Retained parameters.",
+                                "Height:    Retained parameters.", "Thickness:    Retained parameters."}));
+
+        // The new part saved beside the old one and opened again: it is a
+        // valve of series S300 on the same plates, built with the old values.
+        PART_save(placed);
+        PART_close_all();
+        PART_part* reopened = PART_open(folder + "/100_L1_VALVE_STD1.prt");
+        ASSERT_NE(reopened, nullptr);
+        const tag_t object = Tooling::APO_GetShipStdPartParamInPart(reopened);
+        EXPECT_EQ(TakeText(Tooling::APO_GetPartTypeParam(object)), "Valve");
+        EXPECT_EQ(TakeText(Tooling::APO_GetConfigAttribute1(object)), "S300");
+        std::map<std::string, double> got;
+        for (const char* name : {"DN", "H", "Height", "Thickness"})
+            got[name] = EXP_ask_value_of_exp(EXP_ask_local_exp_of_var(OM_ask_object_tag(reopened), name));
+        EXPECT_EQ(got, (std::map<std::string, double>{{"DN", 100}, {"H", 50}, {"Height", 100}, {"Thickness", 10}}));
+        EXPECT_EQ(std::filesystem::last_write_time(library), libraryTime);
     }
 }
 
