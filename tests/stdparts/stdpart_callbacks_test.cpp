@@ -20,6 +20,8 @@
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
 #include "stdpart_fixture.h"
 #include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/object_asleep.h"
 #include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/error.h"
@@ -45,14 +47,15 @@ namespace {
 // A valve of type Valve / Gate / DN100 placed on two plates it selected:
 // the deck plate's thickness drives its post-update rule, its "SERIES" the
 // configuration attribute, the web plate's "WEB_H" attribute its parameter H.
+// A deck face made again is found by its "DECK" attribute.
 const char kConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Configuration>
   <Std_Type name="Valve">
     <Std_Sub_Type name="Gate">
       <Std_Sub_Sub_Type name="DN100">
         <Interaction type="Selection" name="Deck plate" labelString="Deck plate">
-          <filter designStage="Detail Design" entityType="&quot;Solid Body&quot;"/>
-          <usage name="deck"><mapping attr_name="" from_name="any" to_name="DECK" value_type="body" destination="Template"/>
+          <filter designStage="Detail Design" entityType="&quot;face&quot;,&quot;Solid Body&quot;"/>
+          <usage name="deck" attribute_filter="DECK"><mapping attr_name="" from_name="any" to_name="DECK" value_type="body" destination="Template"/>
             <mapping attr_name="SERIES" from_name="any" to_name="" value_type="" destination="Registration"/></usage>
         </Interaction>
         <Interaction type="Selection" name="Web plate" labelString="Web plate">
@@ -457,6 +460,41 @@ TEST_F(StdPartCallbacks, ANewSeriesReplacesTheValveByItsModel) {
             got[name] = EXP_ask_value_of_exp(EXP_ask_local_exp_of_var(OM_ask_object_tag(reopened), name));
         EXPECT_EQ(got, (std::map<std::string, double>{{"DN", 100}, {"H", 50}, {"Height", 100}, {"Thickness", 10}}));
         EXPECT_EQ(std::filesystem::last_write_time(library), libraryTime);
+    }
+}
+
+// The deck selection is the deck plate's top face; the plate is built
+// again and the face is lost with its old body: the valve's selection
+// follows the first face of the ship that carries the attribute the lost
+// face carried (here one of a third plate), and its parameter object keeps it. Without such a face the
+// selection is missing and the valve stays as it was.
+TEST_F(StdPartCallbacks, ALostFaceIsFoundByItsAttribute) {
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "a face of a third plate carries DECK" : "no face carries DECK");
+        TearDown();
+        SetUp();
+        FEATURE_RECORD* third = ShipFx::MakeBox(ship, 100, 10, 100, 0, 200, 0);
+        UPDATE_do_update();
+        const tag_t lost = ShipFx::FaceNear(FREC_ask_body(deck), 50, 5, 100);
+        const tag_t spare = ShipFx::FaceNear(FREC_ask_body(third), 50, 205, 100);
+        Attr::SetUserAttribute(lost, "Ship", "MK_ROLE", Attr::Value(UString(" deck ")));
+        Attr::SetUserAttribute(spare, "Ship", "MK_ROLE", Attr::Value(UString(marked ? "Deck" : "Bottom")));
+        Tooling::APO_AddSelectionObject(apo, 0, lost);
+        ShipFx::ResizeBox(deck, 100, 10, 80);
+        FREC_mark_out_of_date(web);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        ASSERT_TRUE(OBJ_is_asleep(lost));
+        const std::vector<tag_t> selected = Tooling::APO_GetSelectionParam(apo);
+        if (marked) {
+            EXPECT_EQ(selected.front(), spare);
+            EXPECT_TRUE(Listed().empty());
+        } else {
+            EXPECT_EQ(selected.front(), lost);
+            EXPECT_EQ(Listed(), (std::vector<std::string>{
+                                    "Standard Part VALVE_1 has missing references, which may be caused by the "
+                                    "reference geometry type changes during the update.",
+                                    "The missing reference #1 is Deck plate."}));
+        }
     }
 }
 

@@ -398,8 +398,10 @@ bool DirtyAssoParamObjImpl::CheckMissingReferences(std::vector<UString>& message
     int missing = 0;
     for (int s = 0; s < m_record->nSelConfig; ++s) {
         const tag_t selected = SelectedOfRecord(s);
+        // A face lost in a rebuild is asleep: it is there to be asked, but
+        // no longer part of the model.
         const tag_t prototype = selected && OCC_is_occurrence(selected) ? OCC_ask_prototype(selected) : selected;
-        if (prototype && OBJ_is_alive(prototype)) continue;
+        if (prototype && OBJ_is_alive(prototype) && !OBJ_is_asleep(prototype)) continue;
         if (!missing)
             messages.emplace_back(FormatC(nat110("Standard Part %s has missing references, which may be caused by the "
                                                  "reference geometry type changes during the update."),
