@@ -2,8 +2,11 @@
 // selections were rebuilt is checked once, with every changed selection;
 // a part being ignored is left alone; a part that lost a selection says
 // which, and stays as it was.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -30,6 +33,7 @@
 #include "vemo/modeling_measure.h"
 #include "vemo/object.h"
 #include "vemo/listwin.h"
+#include "vemo/nat.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -123,6 +127,8 @@ std::string WriteSeriesRegistration(const std::string& folder, const std::string
 class StdPartCallbacks : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The session's ship user interface, which shows the update's summary.
+        setenv("KEELFORM_UI_LIBRARY_PATH", SHIP_UI_STUB_DIR, 1);
         KEELFORM_init_zanqkun();
         folder = StdPartFx::ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         PMAN_set_builtin("PMAN_Ship_Number", "100");
@@ -180,6 +186,16 @@ protected:
         Tooling::APO_AddSelectionObject(object, 1, FREC_ask_body(web));
         Tooling::APO_AddConfigAttribute1(object, "S100");
         return object;
+    }
+    // The texts the ship user interface was asked to show.
+    static std::vector<std::string> Shown() {
+        void* stub = dlopen(SHIP_UI_STUB_DIR "/libkeelform_ship_ui.so", RTLD_NOW | RTLD_LOCAL);
+        if (!stub) return {"no user interface"};
+        typedef const std::vector<std::string>* (*ShownTexts)();
+        auto shown = reinterpret_cast<ShownTexts>(dlsym(stub, "ship_ui_stub_shown"));
+        std::vector<std::string> texts = shown ? *shown() : std::vector<std::string>{"no texts"};
+        dlclose(stub);
+        return texts;
     }
     static std::string TakeText(char* text) {
         std::string s = text ? text : "";
@@ -313,6 +329,11 @@ TEST_F(StdPartCallbacks, AChangedPlateUpdatesTheValveItDrives) {
         std::map<std::string, double> expressions;
         std::vector<std::string> listed;
     };
+    const std::vector<std::pair<const char*, const char*>> translations = {
+        {"Standard part  %s is updated due to parameter changed.", "Standardteil  %s nach Parameteraenderung neu."},
+        {"Update Parameters:", "Neue Parameter:"},
+        {":    Retained parameters.", ":    behalten."},
+        {":    Default parameter.", ":    Vorgabe."}};
     const Case cases[] = {
         {"the deck plate thickened: its rule gives a new thickness and height",
          [&] {
@@ -333,6 +354,15 @@ TEST_F(StdPartCallbacks, AChangedPlateUpdatesTheValveItDrives) {
          {"Standard part  VALVE_1 is updated due to parameter changed.", "Update Parameters:",
           "DN:    Retained parameters.", "H:    Default parameter.", "Height:    Retained parameters.",
           "Thickness:    Retained parameters."}},
+        {"the deck plate thickened in a session of another language",
+         [&] {
+             for (const auto& t : translations) NAT_set_translation(t.first, t.second);
+             Attr::SetUserAttribute(FREC_ask_body(deck), "Ship", "THICKNESS", Attr::Value(12.0));
+             ShipFx::ResizeBox(deck, 100, 12, 100);
+         },
+         {{"DN", 100}, {"H", 50}, {"Height", 120}, {"Thickness", 12}},
+         {"Standardteil  VALVE_1 nach Parameteraenderung neu.", "Neue Parameter:", "DN:    behalten.",
+          "H:    behalten.", "Height:    Vorgabe.", "Thickness:    Vorgabe."}},
         {"the deck plate lengthened at the same thickness: nothing to update",
          [&] { ShipFx::ResizeBox(deck, 140, 10, 100); },
          {{"DN", 100}, {"H", 50}, {"Height", 100}, {"Thickness", 10}},
@@ -342,9 +372,17 @@ TEST_F(StdPartCallbacks, AChangedPlateUpdatesTheValveItDrives) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
+        const std::size_t shown = Shown().size();
         c.change();
         EXPECT_EQ(UPDATE_do_update(), 0);
+        for (const auto& t : translations) NAT_set_translation(t.first, nullptr);
         EXPECT_EQ(Listed(), c.listed);
+        // The summary goes to the ship user interface when the valve changed.
+        std::vector<std::string> summary = Shown();
+        summary.erase(summary.begin(), summary.begin() + static_cast<long>(std::min(shown, summary.size())));
+        EXPECT_EQ(summary, c.listed.empty() ? std::vector<std::string>{}
+                                            : std::vector<std::string>{
+                                                  "Standard part framework is triggered to update part."});
         EXPECT_TRUE(StdPartAPOCallbacks::GetInstance()->GetQueue().empty());
 
         // What the designer gets: the valve saved and opened again.
