@@ -328,6 +328,7 @@ TEST_F(StdPartCallbacks, AChangedPlateUpdatesTheValveItDrives) {
         std::function<void()> change;
         std::map<std::string, double> expressions;
         std::vector<std::string> listed;
+        const char* logged = nullptr;  // what the system log says of a failure
     };
     const std::vector<std::pair<const char*, const char*>> translations = {
         {"Standard part  %s is updated due to parameter changed.", "Standardteil  %s nach Parameteraenderung neu."},
@@ -367,16 +368,34 @@ TEST_F(StdPartCallbacks, AChangedPlateUpdatesTheValveItDrives) {
          [&] { ShipFx::ResizeBox(deck, 140, 10, 100); },
          {{"DN", 100}, {"H", 50}, {"Height", 100}, {"Thickness", 10}},
          {}},
+        {"both plates changed but the rules cannot be read: the valve stays as it was",
+         [&] {
+             PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", (folder + "/absent.xml").c_str());
+             Attr::SetUserAttribute(FREC_ask_body(deck), "Ship", "THICKNESS", Attr::Value(12.0));
+             Attr::SetUserAttribute(FREC_ask_body(web), "Ship", "WEB_H", Attr::Value(UString("60")));
+             ShipFx::ResizeBox(deck, 100, 12, 100);
+             ShipFx::ResizeBox(web, 100, 14, 100);
+         },
+         {{"DN", 100}, {"H", 50}, {"Height", 100}, {"Thickness", 10}},
+         {},
+         "Smart rule execute failed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
         const std::size_t shown = Shown().size();
+        const std::size_t logged = Error::AskSystemLog().size();
         c.change();
         EXPECT_EQ(UPDATE_do_update(), 0);
         for (const auto& t : translations) NAT_set_translation(t.first, nullptr);
         EXPECT_EQ(Listed(), c.listed);
+        if (c.logged) {
+            const std::vector<std::string> log = Error::AskSystemLog();
+            bool told = false;
+            for (std::size_t i = logged; i < log.size(); ++i) told = told || log[i].find(c.logged) != std::string::npos;
+            EXPECT_TRUE(told);
+        }
         // The summary goes to the ship user interface when the valve changed.
         std::vector<std::string> summary = Shown();
         summary.erase(summary.begin(), summary.begin() + static_cast<long>(std::min(shown, summary.size())));
