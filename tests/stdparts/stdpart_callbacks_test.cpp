@@ -197,6 +197,13 @@ protected:
         dlclose(stub);
         return texts;
     }
+    // Whether a line of the system log after its first `from` lines has the text.
+    static bool LoggedSince(std::size_t from, const std::string& text) {
+        const std::vector<std::string> log = Error::AskSystemLog();
+        for (std::size_t i = from; i < log.size(); ++i)
+            if (log[i].find(text) != std::string::npos) return true;
+        return false;
+    }
     static std::string TakeText(char* text) {
         std::string s = text ? text : "";
         SM_free(text);
@@ -311,10 +318,7 @@ TEST_F(StdPartCallbacks, APartWithoutItsRegistrationIsLoggedAndLeft) {
     EXPECT_EQ(UPDATE_do_update(), 0);
     EXPECT_TRUE(Listed().empty());
     EXPECT_TRUE(StdPartAPOCallbacks::GetInstance()->GetQueue().empty());
-    bool told = false;
-    const std::vector<std::string> log = Error::AskSystemLog();
-    for (std::size_t i = logged; i < log.size(); ++i) told = told || log[i].find("absent.xlsx") != std::string::npos;
-    EXPECT_TRUE(told);
+    EXPECT_TRUE(LoggedSince(logged, "absent.xlsx"));
 }
 
 // A plate under the valve changes: the rules and the spreadsheet inputs
@@ -390,12 +394,7 @@ TEST_F(StdPartCallbacks, AChangedPlateUpdatesTheValveItDrives) {
         EXPECT_EQ(UPDATE_do_update(), 0);
         for (const auto& t : translations) NAT_set_translation(t.first, nullptr);
         EXPECT_EQ(Listed(), c.listed);
-        if (c.logged) {
-            const std::vector<std::string> log = Error::AskSystemLog();
-            bool told = false;
-            for (std::size_t i = logged; i < log.size(); ++i) told = told || log[i].find(c.logged) != std::string::npos;
-            EXPECT_TRUE(told);
-        }
+        if (c.logged) EXPECT_TRUE(LoggedSince(logged, c.logged));
         // The summary goes to the ship user interface when the valve changed.
         std::vector<std::string> summary = Shown();
         summary.erase(summary.begin(), summary.begin() + static_cast<long>(std::min(shown, summary.size())));
@@ -484,11 +483,7 @@ TEST_F(StdPartCallbacks, ANewSeriesReplacesTheValveByItsModel) {
         PART_part* placed = OCC_ask_part_of_part_occ(components.front());
         if (!c.replaced) {
             // The system log says why.
-            const std::vector<std::string> log = Error::AskSystemLog();
-            bool told = false;
-            for (std::size_t i = logged; i < log.size(); ++i)
-                told = told || log[i].find("Note " + std::to_string(c.code) + ":") != std::string::npos;
-            EXPECT_TRUE(told);
+            EXPECT_TRUE(LoggedSince(logged, "Note " + std::to_string(c.code) + ":"));
             EXPECT_TRUE(Listed().empty());
             EXPECT_EQ(placed, valve);
             EXPECT_EQ(PART_ask_loaded_parts().size(), loaded);

@@ -5,6 +5,7 @@
 // such part is queued, once, with the objects that changed.
 #pragma once
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ private:
     // needs read now; raises when that cannot be read.
     static DirtyAssoParamObj* CreateEntry(tag_t apo);
     void ProcessQueue();
+    // Runs the work under an undo mark: a failure takes the model back to
+    // the mark and is noted in the log (codes that must pass are raised
+    // again); the mark goes in every case. A mark that cannot be set is
+    // noted and nothing runs. The work's answer, false after a failure.
+    static bool UnderMark(const std::function<bool()>& work);
 
     std::deque<DirtyAssoParamObj*> m_queue;  // owned
     bool m_running = false;

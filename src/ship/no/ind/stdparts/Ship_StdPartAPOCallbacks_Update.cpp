@@ -808,16 +808,16 @@ void DirtyAssoParamObjImpl::ReportUpdateFailures() const {
     if (CM_update_get_show_report_preference()) Diagnostic::ShowUpdateFailureReport();
 }
 
-// Runs the work under an undo mark: a failure takes the model back to the
-// mark; the mark goes in every case. A mark that cannot be set is noted and
-// nothing runs.
-template <typename Work>
-bool UnderMark(Work work) {
+int g_endCallbackId = 0;
+
+}  // namespace
+
+bool StdPartAPOCallbacks::UnderMark(const std::function<bool()>& work) {
     int mark = 0;
     try {
         mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, nullptr);
     } catch (Error::Exception& e) {
-        ERROR_note(__FILE__, __LINE__, e.askCode(), FormatC("Failed  to set mark = code %d", e.askCode()).c_str());
+        ERROR_note(__FILE__, __LINE__, e.askCode(), FormatC(nat110("Failed  to set mark = code %d"), e.askCode()).c_str());
         e.Acknowledge();
         return false;
     }
@@ -828,21 +828,13 @@ bool UnderMark(Work work) {
         if (e.askCode()) UNDO_ZAN_undo_to_mark(mark, nullptr);
         UNDO_ZAN_delete_mark(mark, nullptr);
         if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
-        ERROR_note(__FILE__, __LINE__, e.askCode(), e.what());
+        ERROR_note(__FILE__, __LINE__, e.askCode(), e.askText().c_str());
         e.Acknowledge();
         return false;
     }
     UNDO_ZAN_delete_mark(mark, nullptr);
     return result;
 }
-
-bool ProcessEntry(DirtyAssoParamObjImpl& entry, std::vector<UString>& messages) {
-    return UnderMark([&] { return OccurrenceInRootAssembly(entry.Part()) ? entry.Update(messages) : false; });
-}
-
-int g_endCallbackId = 0;
-
-}  // namespace
 
 StdPartAPOCallbacks::DirtyAssoParamObj* StdPartAPOCallbacks::CreateEntry(tag_t apo) {
     return new DirtyAssoParamObjImpl(apo);
@@ -886,7 +878,8 @@ void StdPartAPOCallbacks::ProcessQueue() {
         auto* entry = static_cast<DirtyAssoParamObjImpl*>(m_queue.front());
         bool done = false;
         try {
-            done = ProcessEntry(*entry, messages);
+            // A part the root assembly does not use is dropped quietly.
+            done = UnderMark([&] { return OccurrenceInRootAssembly(entry->Part()) ? entry->Update(messages) : false; });
         } catch (...) {
             m_queue.pop_front();
             delete entry;
