@@ -550,4 +550,43 @@ TEST_F(StdPartCallbacks, ALostFaceIsFoundByItsAttribute) {
     }
 }
 
+// Which plates drive the valve's post-update rule: a rule without drivers
+// (or "Any") runs for every change; a list runs when one of its plates
+// changed; a negated list when some changed plate is not in it.
+TEST_F(StdPartCallbacks, TheRuleRunsForThePlatesThatDriveIt) {
+    struct Case {
+        const char* filter;  // the rule's filter element, or none
+        bool deckChanged, webChanged;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"", false, true, true},
+        {R"(<filter update_driver="Any"/>)", false, true, true},
+        {R"(<filter update_driver="Deck plate"/>)", false, true, false},
+        {R"(<filter update_driver="Web plate,Deck plate"/>)", true, false, true},
+        {R"(<filter update_driver="!Deck plate"/>)", false, true, true},
+        {R"(<filter update_driver="!Deck plate"/>)", true, false, false},
+        {R"(<filter update_driver="!{Deck plate,Web plate}"/>)", true, true, false},
+        {R"(<filter update_driver="!{Deck plate}"/>)", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + (c.deckChanged ? " deck" : "") + (c.webChanged ? " web" : ""));
+        TearDown();
+        SetUp();
+        std::string configuration = kConfiguration;
+        const std::string driver = R"(<filter update_driver="Deck plate"/>)";
+        configuration.replace(configuration.find(driver), driver.size(), c.filter);
+        std::ofstream(folder + "/configuration.xml") << configuration;
+        // The deck reads thicker, whichever plate is rebuilt.
+        Attr::SetUserAttribute(FREC_ask_body(deck), "Ship", "THICKNESS", Attr::Value(12.0));
+        if (c.deckChanged) ShipFx::ResizeBox(deck, 100, 12, 100);
+        if (c.webChanged) ShipFx::ResizeBox(web, 100, 14, 100);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        const EXP_expression* height = EXP_ask_local_exp_of_var(OM_ask_object_tag(valve), "Height");
+        EXPECT_EQ(EXP_ask_value_of_exp(height), c.runs ? 120 : 100);
+        const std::vector<std::string> listed = Listed();
+        EXPECT_EQ(listed.empty() ? "" : listed.back(), c.runs ? "Thickness:    Default parameter." : "");
+    }
+}
+
 }  // namespace
