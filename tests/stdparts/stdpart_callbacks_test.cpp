@@ -589,4 +589,27 @@ TEST_F(StdPartCallbacks, TheRuleRunsForThePlatesThatDriveIt) {
     }
 }
 
+// A link of the valve that changed stands for the plate it copies: the
+// rule that plate drives runs as if the plate itself had changed. A link
+// that copies no selected plate drives nothing.
+TEST_F(StdPartCallbacks, AChangedLinkDrivesTheRulesOfItsPlate) {
+    for (const bool ofDeck : {true, false}) {
+        SCOPED_TRACE(ofDeck ? "the link copies the deck" : "the link copies another plate");
+        TearDown();
+        SetUp();
+        FEATURE_RECORD* other = ShipFx::MakeBox(ship, 60, 8, 30, 300, 0, 0);
+        UPDATE_do_update();
+        CONTEXT_set_work_part(valve);
+        FEATURE_RECORD* link = nullptr;
+        ASSERT_EQ(FERREL_create_linked_body(valve, FREC_ask_body(ofDeck ? deck : other), NULL_TAG, &link), 0);
+        CONTEXT_set_work_part(ship);
+        Attr::SetUserAttribute(FREC_ask_body(deck), "Ship", "THICKNESS", Attr::Value(12.0));
+        StdPartAPOCallbacks* callbacks = StdPartAPOCallbacks::GetInstance();
+        callbacks->OnObjectChanged(apo, OM_ask_object_tag(link));
+        StdPartAPOCallbacks::OnUpdateEnd(callbacks);
+        const EXP_expression* height = EXP_ask_local_exp_of_var(OM_ask_object_tag(valve), "Height");
+        EXPECT_EQ(EXP_ask_value_of_exp(height), ofDeck ? 120 : 100);
+    }
+}
+
 }  // namespace
