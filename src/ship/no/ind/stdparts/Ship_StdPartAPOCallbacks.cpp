@@ -3,10 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "vemo/cformat.h"
-#include "vemo/error.h"
 #include "vemo/om.h"
-#include "vemo/om_undo.h"
 #include "vemo/update.h"
 #include "vemo/update_report.h"
 
