@@ -1,7 +1,9 @@
 // The standard parts at the end of the host's update: a placed part whose
 // selections were rebuilt is checked once, with every changed selection;
 // a part being ignored is left alone; a part that lost a selection says
-// which, and stays as it was.
+// which, and stays as it was; a part whose plates give it new parameters
+// is rebuilt on them or placed again from another model, and the listing
+// says what became of its parameters.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -23,7 +25,6 @@
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
 #include "stdpart_fixture.h"
 #include "vemo/attr.h"
-#include "vemo/body_topology.h"
 #include "vemo/object_asleep.h"
 #include "vemo/env.h"
 #include "vemo/exp.h"
