@@ -10,6 +10,7 @@
 #include "modeling_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/chamfer.h"
+#include "vemo/modeling_tolerance.h"
 #include "vemo/sc.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
@@ -798,6 +799,7 @@ double MODL_ask_distance_tolerance() {
 }
 
 double TOLER_ask_distance_tol() { return MODL_ask_distance_tolerance(); }
+double TOLER_ask_angular_tol() { return MODL_ask_angle_tolerance(); }
 
 tag_t CURVE_create_arc(tag_t matrix, const double centre[3], double radius, double startAngle, double endAngle) {
     double m[9];
