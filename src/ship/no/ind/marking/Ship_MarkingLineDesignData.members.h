@@ -58,6 +58,8 @@ public:
     bool ShouldDelete() const;
     // How many faces of the plate's far side the record marks on.
     int OppositeFaceCount() const { return GetNumOppositeCuttingSideFaces(); }
+    // Whether the marked profile only abuts the plate.
+    bool IsAbutment() const { return GetAbutmentStiffener(); }
     // Deletes the record's curves and labels and lets go of its collector.
     void Clean(const Vemo::FEATURE_RECORD* record);
 

@@ -115,6 +115,7 @@ void MarkingLineDesign::SearchContacts(tag_t kernelBody, const std::set<tag_t>& 
     auto& attributed = RunField<std::set<tag_t>>(GetTransientAttributedFaces());
     const double tolerance = GetOrvoDistanceTolerance(), angle = GetUserUIAngleTolerance();
     for (tag_t f : sideFaces) {
+        ABORT_check(__FILE__, __LINE__);
         const tag_t o = SHIP_UTILS_getOppositeFace(f);
         StampForRun(f, sideDefinition, sideValue, attributed);
         for (tag_t g : contactFaces) {
