@@ -19,6 +19,7 @@
 #include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/marking/Ship_MarkingLineDesign_run.h"
 #include "vemo/abort.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
@@ -375,6 +376,39 @@ TEST_F(MarkingUpdate, FailedAndSkippedUpdatesLeaveThePartAsItWas) {
     m_parms->SetPlateBody(plate);
 }
 
+// A bar of another component is moved to where the assembly shows it while
+// the update works on it, and goes back however that work ends: at its
+// Restore, and when an error leaves the work.
+TEST_F(MarkingUpdate, AMovedBodyGoesBackOnEveryPath) {
+    const MarkFx::Component bar =
+        Add("FARSIDE", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::FarSide, 0); }, 600);
+    const tag_t kernel = TOPOL_ask_kernel_entity(bar.body);
+    const std::array<double, 6> home = PlateFx::BoxMm(kernel);
+    std::array<double, 6> placed = home;
+    placed[0] += 600, placed[3] += 600;
+    const double tolerance = 1e-5;
+    Ship::MarkingRun::ForgetDisplacedBodies();
+    {
+        Ship::MarkingRun::PlacedBody moved(bar.occurrence, tolerance);
+        EXPECT_EQ(PlateFx::BoxMm(kernel), placed);
+        EXPECT_EQ(Ship::MarkingRun::DisplacedBodies(), 1);
+        moved.Restore();
+        EXPECT_EQ(PlateFx::BoxMm(kernel), home) << "restored";
+    }
+    try {
+        Ship::MarkingRun::PlacedBody moved(bar.occurrence, tolerance);
+        ERROR_raise(__FILE__, __LINE__, ERROR_INTERNAL, "the work on the body failed");
+    } catch (Error::Exception&) {
+    }
+    EXPECT_EQ(PlateFx::BoxMm(kernel), home) << "after an error";
+    EXPECT_EQ(Ship::MarkingRun::DisplacedBodies(), 0);
+    // A body in its own part's coordinates is not moved at all.
+    {
+        Ship::MarkingRun::PlacedBody own(m_plate, tolerance);
+        EXPECT_FALSE(own.Moved());
+    }
+}
+
 // With nothing around the plate, an update in mode 2 fails; in another mode
 // the same update succeeds.
 TEST_F(MarkingUpdate, ModeTwoFailsWhenNothingIsMarked) {
@@ -382,6 +416,38 @@ TEST_F(MarkingUpdate, ModeTwoFailsWhenNothingIsMarked) {
     EXPECT_EQ(Apply(0), 0);
     EXPECT_TRUE(m_parms->IsEmpty());
     EXPECT_EQ(m_parms->ApplyFeature(m_record, 2, 0, 0, nullptr), 3685031);
+}
+
+}  // namespace
+
+namespace {
+
+// A kernel session in which the canted contact mark cannot go on a face
+// (its definition, made elsewhere, names edges only): marking the canted
+// bar fails half way, after the bar was moved into place and its moulding
+// face marked. The other bars are still marked, the failed one keeps no
+// entry, no temporary mark stays and the bar is back where it was.
+class MarkingUpdateFailure : public MarkingUpdate {};
+
+TEST_F(MarkingUpdateFailure, ABodyThatFailsHalfWayIsSkippedAndPutBack) {
+    const int edge = QG_CLASS_edge, fields[2] = {QG_ATTRIB_field_string, QG_ATTRIB_field_string};
+    QG_ATTDEF_sf_t sf{};
+    sf.name = "RAREVIRE/MK_CANTED_QG_TEMP";
+    sf.attdef_class = QG_ATTDEF_class_06;
+    sf.n_owner_types = 1;
+    sf.owner_types = &edge;
+    sf.n_field_types = 2;
+    sf.field_types = fields;
+    tag_t definition = NULL_TAG;
+    ASSERT_EQ(QG_ATTDEF_create(&sf, &definition), 0);
+    BuildShip();
+    NewFeature();
+    const auto boxes = Boxes();
+    ASSERT_EQ(Apply(), 0);
+    EXPECT_TRUE(EntriesOf(m_components["CANTED"].occurrence).empty());
+    EXPECT_EQ(EntriesOf(m_components["STANDING"].occurrence).size(), 1u);
+    EXPECT_EQ(TemporaryMarks(), 0);
+    EXPECT_EQ(Boxes(), boxes);
 }
 
 }  // namespace

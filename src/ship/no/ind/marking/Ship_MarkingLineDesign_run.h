@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ship/no/ind/core/ship_export.h"
 #include "vemo/types.h"
 
 namespace Vemo {
@@ -49,7 +50,7 @@ void SetAdjacentValues(double weldGap, double tangentThreshold);
 // and raises when that fails; without a Restore the destructor moves it back
 // and notes a failure. A body that could not be moved back stays counted in
 // DisplacedBodies, so that the update can fail and have it put back.
-class PlacedBody {
+class KEELFORM_EXPORT PlacedBody {
 public:
     // `tolerance` in kernel units.
     PlacedBody(tag_t body, double tolerance);
@@ -65,10 +66,10 @@ private:
     tag_t m_back = NULL_TAG;  // the inverse transform while the body is moved
     double m_tolerance = 0.0;
 };
-int DisplacedBodies();
+KEELFORM_EXPORT int DisplacedBodies();
 // The customer default's cutting-face name, read once.
 const std::string& CuttingFaceName();
-void ForgetDisplacedBodies();
+KEELFORM_EXPORT void ForgetDisplacedBodies();
 
 }  // namespace MarkingRun
 }  // namespace Ship
