@@ -274,8 +274,9 @@ TEST_F(MarkingUpdate, EachBodyMeetingThePlateGivesTheEntriesOfItsContact) {
     // shared geometry, the plate's own side marks kept.
     EXPECT_EQ(TemporaryMarks(), 0);
     EXPECT_EQ(Boxes(), boxes);
-    char* side = SHIP_UTILS_get_qg_attr_value(TOPOL_ask_kernel_entity(PlateFx::FaceFacing(m_plate, 0, 0, -1)),
-                                              "RAREVIRE/MK_SIDE", 0);
+    // (the marked web plate's cutting side is marked for the run as well)
+    const tag_t webSide = PlateFx::FaceFacing(m_components["WEB"].body, -1, 0, 0);
+    char* side = SHIP_UTILS_get_qg_attr_value(TOPOL_ask_kernel_entity(webSide), "RAREVIRE/MK_SIDE", 0);
     ASSERT_NE(side, nullptr);
     EXPECT_STREQ(side, "CUTTING_SIDE");
     SM_free(side);
