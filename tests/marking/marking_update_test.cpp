@@ -23,6 +23,7 @@
 #include "vemo/abort.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
+#include "vemo/curve_join.h"
 #include "vemo/env.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
@@ -74,7 +75,7 @@ protected:
         PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "PROFILE");
         static int parts = 0;
         m_prefix = Scratch("update_" + std::to_string(++parts));
-        m_part = PlateFx::NewPart(m_prefix + "_assembly");
+        m_part = PlateFx::NewPart(m_prefix + "_assembly.prt");
         m_plate = MarkFx::MarkedPlate();
         Ship::SHIP_UTILS_SetAttributeValue(m_plate, "VUZ_TYPE", UString("PLATE"));
     }
@@ -91,7 +92,7 @@ protected:
 
     MarkFx::Component Add(const char* name, const char* type, const std::function<tag_t()>& make, double dx = 0,
                           double dy = 0, double dz = 0) {
-        MarkFx::Component c = MarkFx::AddComponent(m_prefix + "_" + name, name, type, make, dx, dy, dz);
+        MarkFx::Component c = MarkFx::AddComponent(m_prefix + "_" + name + ".prt", name, type, make, dx, dy, dz);
         EXPECT_NE(c.occurrence, NULL_TAG) << name;
         m_components[name] = c;
         return c;
@@ -338,6 +339,65 @@ TEST_F(MarkingUpdate, UpdatesKeepWhatIsFoundAgainAndSortOutWhatMoved) {
     ASSY_set_component_placement(m_components["STANDING"].component, back);
     ASSERT_EQ(Apply(), 0);
     for (tag_t c : standing->MarkingCurves()) EXPECT_EQ(PART_ask_layer(c), layers[c]);
+}
+
+// What a user reopens: the saved assembly holds the feature with its
+// entries, and an update of the reopened assembly finds the same entries of
+// the same components again and keeps the marks where they were.
+TEST_F(MarkingUpdate, TheReopenedAssemblyUpdatesToTheSameEntries) {
+    BuildShip();
+    NewFeature();
+    ASSERT_EQ(Apply(), 0);
+    // Entries and the marks' boxes, per component name.
+    auto state = [&] {
+        std::map<std::string, std::multiset<Entry>> entries;
+        std::map<std::string, std::multiset<std::array<double, 6>>> marks;
+        for (const auto& c : m_components) entries[c.first] = EntriesOf(c.second.occurrence);
+        for (Data* d : Entries())
+            for (const auto& c : m_components)
+                if (d->GetBodyFromCollector() == c.second.occurrence)
+                    for (tag_t curve : d->MarkingCurves()) {
+                        double box[6];
+                        EXPECT_EQ(GEN_QGTPAD_get_curves_box(1, &curve, box), 0);
+                        std::array<double, 6> rounded;
+                        for (int i = 0; i < 6; ++i) rounded[i] = std::round(box[i] * 1000) / 1000;
+                        marks[c.first].insert(rounded);
+                    }
+        return std::make_pair(entries, marks);
+    };
+    const auto before = state();
+    const size_t entryCount = Entries().size();
+    for (const auto& c : m_components) PART_save(c.second.part);
+    PART_save(m_part);
+    const std::string path = m_prefix + "_assembly.prt";
+    PART_close_all();
+
+    m_part = PART_open_assembly(path.c_str(), PART_COMPONENTS_FULLY_LOADED, nullptr);
+    ASSERT_TRUE(m_part);
+    m_record = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)))
+        if (auto* p = dynamic_cast<Ship::MarkingLineDesign*>(FREC_ask_parms_of_frec(r))) m_parms = p, m_record = r;
+    ASSERT_TRUE(m_record);
+    EXPECT_EQ(Entries().size(), entryCount);
+    // The components again, by the names their parts carry.
+    for (auto& c : m_components) {
+        c.second.occurrence = NULL_TAG;
+        for (PART_part* part : PART_ask_loaded_parts()) {
+            UString name;
+            if (!Ship::SHIP_UTILS_GetAttributeValue(OM_ask_object_tag(part), "BREL_I_NAME", &name) ||
+                name.str() != c.first)
+                continue;
+            c.second.part = part;
+            for (tag_t partOcc : OCC_ask_occs_of_part_in_assy(m_part, part))
+                for (tag_t body : REFSET_ask_members(OCC_find_ref_set_by_name(part, "BODY")))
+                    c.second.occurrence = OCC_find_occurrence(partOcc, body);
+        }
+        ASSERT_NE(c.second.occurrence, NULL_TAG) << c.first;
+    }
+    EXPECT_TRUE(state() == before) << "as saved";
+    ASSERT_EQ(Apply(), 0);
+    EXPECT_TRUE(state() == before) << "updated after reopening";
+    EXPECT_EQ(Entries().size(), entryCount);
 }
 
 // Failed or skipped updates change nothing they should not: without a base
