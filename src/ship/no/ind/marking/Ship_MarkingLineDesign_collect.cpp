@@ -4,6 +4,7 @@
 // that held the same kind of mark before or in a new one.
 #include <exception>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -22,8 +23,8 @@
 #include "vemo/abort.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
-#include "vemo/sm.h"
 #include "vemo/om.h"
+#include "vemo/sm.h"
 
 namespace K = Vemo::Ship::Kernel;
 
@@ -73,22 +74,39 @@ void GuardedBody(int line, Work work) {
     }
 }
 
+// Works on each body with its kernel body moved to where the work part sees
+// it. A failure, moving it there included, skips that body; the shared
+// geometry goes back whatever happened, and a failure to move it back fails
+// the update.
+template <class Work>
+void ForEachPlacedBody(const std::vector<tag_t>& bodies, double tolerance, Work work) {
+    for (tag_t body : bodies) {
+        ABORT_check(__FILE__, __LINE__);
+        SHIP_UTILS_loadPartOfObject(K::Prototype(body));
+        std::unique_ptr<MarkingRun::PlacedBody> placed;
+        GuardedBody(__LINE__, [&] {
+            placed.reset(new MarkingRun::PlacedBody(body, tolerance));
+            work(body, placed->Kernel());
+        });
+        if (placed) placed->Restore();
+    }
+}
+
 }  // namespace
 
 void MarkingLineDesign::RestrictMoldingFacesToBaseline(tag_t body, double tolerance, double angle,
                                                        std::set<tag_t>& mouldFaces) {
     if (mouldFaces.empty()) return;
     const std::set<tag_t> base = FacesMarkedAs(body, "BASELINE");
-    if (base.empty() ||
-        SHIP_UTILS_entity_sets_within_distance(mouldFaces, base, tolerance * Units::PartToKernel()))
+    if (base.empty() || SHIP_UTILS_entity_sets_within_distance(mouldFaces, base, tolerance * Units::PartToKernel()))
         return;
     std::set<tag_t> touching;
     SHIP_UTILS_find_touching_faces(mouldFaces, base, angle, &touching);
     mouldFaces = touching;
 }
 
-void MarkingLineDesign::CheckFaceContact(tag_t mould, tag_t opposite, tag_t contact, tag_t plateFace,
-                                         tag_t kernelBody, double tolerance, double angle, std::set<tag_t>& straight,
+void MarkingLineDesign::CheckFaceContact(tag_t mould, tag_t opposite, tag_t contact, tag_t plateFace, tag_t kernelBody,
+                                         double tolerance, double angle, std::set<tag_t>& straight,
                                          std::set<tag_t>& canted, tag_t stamped) {
     tag_t owner = NULL_TAG;
     QG_TOPOL_ask_body(plateFace, &owner);
@@ -125,16 +143,14 @@ void MarkingLineDesign::SearchContacts(tag_t kernelBody, const std::set<tag_t>& 
                     CheckFaceContact(f, o, g, p, kernelBody, tolerance, angle, sets.cutting, sets.cantedCutting, g);
             if (sets.cutting.empty() && sets.cantedCutting.empty())
                 for (tag_t p : opposing)
-                    CheckFaceContact(f, o, g, p, kernelBody, tolerance, angle, sets.opposite, sets.cantedOpposite,
-                                     g);
+                    CheckFaceContact(f, o, g, p, kernelBody, tolerance, angle, sets.opposite, sets.cantedOpposite, g);
         }
     }
 }
 
-bool MarkingLineDesign::ReuseMarkingLineData(FEATURE_RECORD* record, int lineType, int typeSelector,
-                                             int profileType, int attachType, bool skipType, bool sideCheck,
-                                             int oppositeCount, const std::set<tag_t>& faces,
-                                             const std::set<tag_t>& secondFaces,
+bool MarkingLineDesign::ReuseMarkingLineData(FEATURE_RECORD* record, int lineType, int typeSelector, int profileType,
+                                             int attachType, bool skipType, bool sideCheck, int oppositeCount,
+                                             const std::set<tag_t>& faces, const std::set<tag_t>& secondFaces,
                                              const std::set<tag_t>& referenceLines, bool abutment, Data* candidate,
                                              tag_t body) {
     if (!body || !candidate) return false;
@@ -216,14 +232,14 @@ void MarkingLineDesign::KeepEntries(FEATURE_RECORD* record, tag_t body, const Co
         for (tag_t k : *match.faces)
             if (const tag_t h = K::HostOf(k)) hostFaces.push_back(h);
         const std::set<tag_t> lines = SHIP_UTILS_filter_reference_lines_near_objects(
-            static_cast<int>(hostFaces.size()), hostFaces.data(),
-            RunField<std::set<tag_t>>(GetAllReferenceLines()), GetUserUIDistanceTolerance());
+            static_cast<int>(hostFaces.size()), hostFaces.data(), RunField<std::set<tag_t>>(GetAllReferenceLines()),
+            GetUserUIDistanceTolerance());
         if (lines.empty()) continue;
         const std::set<tag_t>& faces = *match.faces;
         bool taken = false;
         for (Data* entry : original) {
-            taken = ReuseMarkingLineData(record, Data::MatchMark, 1, 0, match.type, false, false, 0, faces, none,
-                                         lines, false, entry, body);
+            taken = ReuseMarkingLineData(record, Data::MatchMark, 1, 0, match.type, false, false, 0, faces, none, lines,
+                                         false, entry, body);
             if (taken) break;
         }
         if (taken) continue;
@@ -236,67 +252,51 @@ void MarkingLineDesign::KeepEntries(FEATURE_RECORD* record, tag_t body, const Co
 void MarkingLineDesign::CollectProfileMarkingLineData(FEATURE_RECORD* record, std::vector<tag_t> bodies,
                                                       bool abutment) {
     const double tolerance = GetOrvoDistanceTolerance() * Units::PartToKernel();
-    for (tag_t b : bodies) {
-        ABORT_check(__FILE__, __LINE__);
-        SHIP_UTILS_loadPartOfObject(K::Prototype(b));
-        MarkingRun::PlacedBody placed(b, tolerance);
-        GuardedBody(__LINE__, [&] {
-            const tag_t kernelBody = placed.Kernel();
-            std::set<tag_t> sides, contacts;
-            if (IsAnOrvoPlate(b, 0)) {
-                sides = MarkingLineUtils::GetCuttingSideFaces(kernelBody);
-                if (sides.empty()) sides = FacesMarkedAs(b, "MOLDINGLINE");
-                MarkingLineUtils::GetPlateEdgeFaces(sides, GetAngleAdjacentCheck(), contacts);
+    ForEachPlacedBody(bodies, tolerance, [&](tag_t b, tag_t kernelBody) {
+        std::set<tag_t> sides, contacts;
+        if (IsAnOrvoPlate(b, 0)) {
+            sides = MarkingLineUtils::GetCuttingSideFaces(kernelBody);
+            if (sides.empty()) sides = FacesMarkedAs(b, "MOLDINGLINE");
+            MarkingLineUtils::GetPlateEdgeFaces(sides, GetAngleAdjacentCheck(), contacts);
+        } else {
+            sides = FacesMarkedAs(b, "MOLDINGLINE");
+            const std::set<tag_t> base = FacesMarkedAs(b, "BASELINE");
+            if (!abutment) {
+                RestrictMoldingFacesToBaseline(b, GetOrvoDistanceTolerance(), 10.0, sides);
+                contacts = base;
             } else {
-                sides = FacesMarkedAs(b, "MOLDINGLINE");
-                const std::set<tag_t> base = FacesMarkedAs(b, "BASELINE");
-                if (!abutment) {
-                    RestrictMoldingFacesToBaseline(b, GetOrvoDistanceTolerance(), 10.0, sides);
-                    contacts = base;
-                } else {
-                    MarkingLineUtils::GetStiffenerEndFaces(sides, base, GetAngleAdjacentCheck(), contacts);
-                }
+                MarkingLineUtils::GetStiffenerEndFaces(sides, base, GetAngleAdjacentCheck(), contacts);
             }
-            ContactSets sets;
-            SearchContacts(kernelBody, sides, contacts, "RAREVIRE/MK_QG_TEMP", "MOLDINGLINE", sets);
-            // A plate face touched straight is not also canted, nor touched
-            // from the other side.
-            for (tag_t p : sets.cutting) {
-                sets.cantedCutting.erase(p);
-                sets.opposite.erase(p);
-                sets.cantedOpposite.erase(p);
-            }
-            for (tag_t p : sets.opposite) {
-                sets.cantedCutting.erase(p);
-                sets.cantedOpposite.erase(p);
-            }
-            for (tag_t p : sets.cantedCutting) sets.cantedOpposite.erase(p);
-            KeepEntries(record, b, sets, abutment);
-        });
-        // Shared geometry goes back whatever happened above; a failure to
-        // move it back fails the update.
-        placed.Restore();
-    }
+        }
+        ContactSets sets;
+        SearchContacts(kernelBody, sides, contacts, "RAREVIRE/MK_QG_TEMP", "MOLDINGLINE", sets);
+        // A plate face touched straight is not also canted, nor touched
+        // from the other side.
+        for (tag_t p : sets.cutting) {
+            sets.cantedCutting.erase(p);
+            sets.opposite.erase(p);
+            sets.cantedOpposite.erase(p);
+        }
+        for (tag_t p : sets.opposite) {
+            sets.cantedCutting.erase(p);
+            sets.cantedOpposite.erase(p);
+        }
+        for (tag_t p : sets.cantedCutting) sets.cantedOpposite.erase(p);
+        KeepEntries(record, b, sets, abutment);
+    });
 }
 
 void MarkingLineDesign::CollectPlateMarkingLineData(FEATURE_RECORD* record, std::vector<tag_t> bodies) {
     const double tolerance = GetOrvoDistanceTolerance() * Units::PartToKernel();
     const std::string& name = MarkingRun::CuttingFaceName();
-    for (tag_t p : bodies) {
-        ABORT_check(__FILE__, __LINE__);
-        SHIP_UTILS_loadPartOfObject(K::Prototype(p));
-        MarkingRun::PlacedBody placed(p, tolerance);
-        GuardedBody(__LINE__, [&] {
-            const tag_t kernelBody = placed.Kernel();
-            const std::set<tag_t> sides = MarkingLineUtils::GetCuttingSideFaces(kernelBody);
-            std::set<tag_t> contacts;
-            MarkingLineUtils::GetPlateEdgeFaces(sides, GetAngleAdjacentCheck(), contacts);
-            ContactSets sets;
-            SearchContacts(kernelBody, sides, contacts, "RAREVIRE/MK_SIDE", name.c_str(), sets);
-            KeepEntries(record, p, sets, false);
-        });
-        placed.Restore();
-    }
+    ForEachPlacedBody(bodies, tolerance, [&](tag_t p, tag_t kernelBody) {
+        const std::set<tag_t> sides = MarkingLineUtils::GetCuttingSideFaces(kernelBody);
+        std::set<tag_t> contacts;
+        MarkingLineUtils::GetPlateEdgeFaces(sides, GetAngleAdjacentCheck(), contacts);
+        ContactSets sets;
+        SearchContacts(kernelBody, sides, contacts, "RAREVIRE/MK_SIDE", name.c_str(), sets);
+        KeepEntries(record, p, sets, false);
+    });
 }
 
 }  // namespace Ship
