@@ -221,6 +221,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {CHAMFER_ERR_INAPPROPRIATE_EDGE, "Inappropriate edge for Chamfer.\n Investigate the geometry."},
     {SC_ERR_NO_FEATURE_CURVES, "No curves were found in the feature."},
     {MODL_ERR_TOLERANCE_TOO_SMALL, "The distance tolerance is too small."},
+    {MODL_ERR_NO_MARKED_PLATE, "The marking feature has no plate body to mark."},
     {MODL_ERR_COMBINE_OFFSET_CURVES, "In %s: Unable to combine offset curves %d."},
     {MODL_ERR_NO_EVALUATOR, "The object has no curve to evaluate."},
     {MODL_ERR_SECTION_CURVES, "The section has no curves, or they cannot all be converted."},
