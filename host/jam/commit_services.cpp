@@ -287,6 +287,26 @@ tag_t CONTEXT_ask_work_occ() {
     return work->ask_tag();
 }
 
+bool PX_ask_displaced_transform_of_occurrence(tag_t occurrence, double transform[16]) {
+    for (int i = 0; i < 16; ++i) transform[i] = i % 5 == 0 ? 1.0 : 0.0;
+    if (!occurrence || !OCC_is_occurrence(occurrence)) return false;
+    double placed[16];
+    OCC_ask_placement(occurrence, placed);
+    // Placements map into the root part; the work occurrence may lie below
+    // the root, so the prototype is taken into the root and back out of the
+    // work occurrence.
+    const tag_t work = CONTEXT_ask_work_occ();
+    if (work && OCC_is_part_occurrence(work)) {
+        double workPlaced[16], inverse[16];
+        OCC_ask_placement(work, workPlaced);
+        ASSY_invert_placement(workPlaced, inverse);
+        ASSY_multiply_placements(inverse, placed, transform);
+    } else {
+        for (int i = 0; i < 16; ++i) transform[i] = placed[i];
+    }
+    return true;
+}
+
 void CONTEXT_set_work_occ_quiet(tag_t occurrence) {
     if (occurrence == NULL_TAG) return;
     if (OCC_is_part_occurrence(occurrence)) {

@@ -10,6 +10,7 @@
 #include "modeling_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/chamfer.h"
+#include "vemo/modeling_tolerance.h"
 #include "vemo/sc.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
@@ -220,6 +221,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {CHAMFER_ERR_INAPPROPRIATE_EDGE, "Inappropriate edge for Chamfer.\n Investigate the geometry."},
     {SC_ERR_NO_FEATURE_CURVES, "No curves were found in the feature."},
     {MODL_ERR_TOLERANCE_TOO_SMALL, "The distance tolerance is too small."},
+    {MODL_ERR_NO_MARKED_PLATE, "The marking feature has no plate body to mark."},
     {MODL_ERR_COMBINE_OFFSET_CURVES, "In %s: Unable to combine offset curves %d."},
     {MODL_ERR_NO_EVALUATOR, "The object has no curve to evaluate."},
     {MODL_ERR_SECTION_CURVES, "The section has no curves, or they cannot all be converted."},
@@ -798,6 +800,7 @@ double MODL_ask_distance_tolerance() {
 }
 
 double TOLER_ask_distance_tol() { return MODL_ask_distance_tolerance(); }
+double TOLER_ask_angular_tol() { return MODL_ask_angle_tolerance(); }
 
 tag_t CURVE_create_arc(tag_t matrix, const double centre[3], double radius, double startAngle, double endAngle) {
     double m[9];

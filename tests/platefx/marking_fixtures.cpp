@@ -7,6 +7,9 @@
 #include "plate_fixtures.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "vemo/body_topology.h"
+#include "vemo/occurrence.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
 
 namespace MarkFx {
 
@@ -53,6 +56,24 @@ tag_t Bar(Pose pose, double x0) {
          "OPPOSINGMOLDINGLINE");
     Mark(PlateFx::FaceFacing(bar, base[0], base[1], base[2]), "MK_TYPE", "RAREVIRE/MK_TYPE", "BASELINE");
     return bar;
+}
+
+Component AddComponent(const std::string& path, const char* name, const char* type,
+                       const std::function<tag_t()>& make, double dx, double dy, double dz) {
+    Vemo::PART_part* work = CONTEXT_ask_work_part();
+    Component c;
+    c.part = PlateFx::NewPart(path);
+    c.body = make();
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(c.body, "VUZ_TYPE", Vemo::UString(type));
+    const double origin[3] = {0, 0, 0}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    REFSET_add_members(PART_create_ref_set(c.part, "BODY", origin, axes), 1, &c.body);
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(Vemo::OM::OM_ask_object_tag(c.part), "BREL_I_NAME", Vemo::UString(name));
+    CONTEXT_set_work_part(work);
+    const double placement[16] = {1, 0, 0, dx, 0, 1, 0, dy, 0, 0, 1, dz, 0, 0, 0, 1};
+    if (ASSY_add_part_to_assembly(work, c.part, name, "BODY", -1, placement, &c.component) != 0) return c;
+    for (tag_t partOcc : OCC_ask_occs_of_part_in_assy(work, c.part))
+        if (OCC_ask_component(partOcc) == c.component) c.occurrence = OCC_find_occurrence(partOcc, c.body);
+    return c;
 }
 
 }  // namespace MarkFx

@@ -13,10 +13,34 @@
 //     FarSide    under the plate, z -150..0 (its base the upper face)
 //     Abutting   against the plate's +x rim: x 2000..2012, z -69..81, its
 //                base the -x face
+//
+// Ship components: each plate or profile of a ship lies in a part of its
+// own, which the assembly (the work part) places; the marking lines look for
+// bodies only in such components.
 #pragma once
+#include <functional>
+#include <string>
+
 #include "vemo/types.h"
 
+namespace Vemo {
+class PART_part;
+}
+
 namespace MarkFx {
+
+struct Component {
+    Vemo::PART_part* part = nullptr;
+    tag_t component = NULL_TAG;
+    tag_t body = NULL_TAG;        // the body in its own part
+    tag_t occurrence = NULL_TAG;  // the body where the work part sees it
+};
+// A new part at `path` holding the body `make` builds there (its
+// "VUZ_TYPE" `type`, shown through the part's reference set "BODY"), the part
+// named `name` by "BREL_I_NAME", added to the work part moved by (dx, dy,
+// dz); the work part stays the work part.
+Component AddComponent(const std::string& path, const char* name, const char* type,
+                       const std::function<tag_t()>& make, double dx = 0, double dy = 0, double dz = 0);
 
 tag_t MarkedPlate();
 enum class Pose { Standing, Leaning, Above, FarSide, Abutting };

@@ -47,6 +47,11 @@ tag_t BREF_ask_current_target(const Vemo::CM_part* part);
 // loaded changes nothing.
 tag_t CONTEXT_ask_work_occ();
 void CONTEXT_set_work_occ_quiet(tag_t occurrence);
+// Where an object occurrence's prototype is shown in the work occurrence: the
+// placement (row-major, translation in part units) that takes a point of the
+// prototype's part to the work part's coordinates. False and the identity
+// for a tag that is no occurrence.
+bool PX_ask_displaced_transform_of_occurrence(tag_t occurrence, double transform[16]);
 
 // The object that holds a part's user attributes: the part itself.
 tag_t ES_get_part_attribute_from_part(tag_t part);

@@ -44,7 +44,8 @@ enum {
     MODL_ERR_TYPE_CHANGED_ON_EDIT = 680001,  // an edit that would change the type of the feature
     MODL_ERR_ZERO_LENGTH_LINE = 670368,      // a line asked for between coincident points
     MODL_ERR_DISTANCE_TOLERANCE = 674028,    // a feature's distance tolerance below zero
-    MODL_ERR_ANGLE_TOLERANCE = 674029        // a feature's angle tolerance below zero
+    MODL_ERR_ANGLE_TOLERANCE = 674029,       // a feature's angle tolerance below zero
+    MODL_ERR_NO_MARKED_PLATE = 670422        // a marking feature without the plate it marks
 };
 
 // True for a code of a modelling failure the host knows: a code with a

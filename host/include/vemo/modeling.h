@@ -310,3 +310,5 @@ double VEC3_angle_between(const double from[3], const double to[3], const double
 double MODL_ask_distance_tolerance();
 // The same tolerance under the name the tolerance service gives it.
 double TOLER_ask_distance_tol();
+// The session's modelling angle tolerance (degrees), under the same service's name.
+double TOLER_ask_angular_tol();

@@ -238,10 +238,7 @@ void MarkingLineDesign::ImplementProcessDeleteLinks(const FEATURE_RECORD* record
                 // The entry lets go of its curves and collector first; the list
                 // deletes it when no slot holds it any more.
                 data->Clean(record);
-                const int count = GetNumMarkingLineData();
-                for (int j = i; j + 1 < count; ++j) SetMarkingLineData(j, GetMarkingLineData(j + 1));
-                SetMarkingLineData(count - 1, nullptr);
-                SetNumMarkingLineData(count - 1);
+                DropMarkingLineDataAt(i);
             }
         } else {
             for (int i = 0; i < GetNumMarkingLineData(); ++i) {

@@ -14,7 +14,9 @@
 #include "vemo/error.h"
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
+#include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/sc.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -141,6 +143,21 @@ std::vector<tag_t> MarkingLineDesignData::TargetFaces() const {
 }
 
 void MarkingLineDesignData::CleanTransientData() { SetTempBodyInCollector(NULL_TAG); }
+
+bool MarkingLineDesignData::ShouldDelete() const {
+    const tag_t collector = ProfileBodyCollector();
+    if (!collector) return true;
+    const std::vector<tag_t> bodies = SC_ask_bodies(collector);
+    for (tag_t body : bodies) {
+        PART_part* part = PART_ask_part_of_object(body);
+        if (!part || !PART_is_fully_loaded(part)) return false;
+    }
+    // What the collector was given that no longer exists, or a collector
+    // that selects nothing any more.
+    for (tag_t member : SC_ask_stored_members(collector))
+        if (!TAG_ask_pointer_of_tag(member)) return true;
+    return bodies.empty();
+}
 
 }  // namespace Ship
 }  // namespace Vemo

@@ -52,6 +52,14 @@ public:
     // found left out).
     std::vector<tag_t> TargetFaces() const;
     void CleanTransientData();
+    // Whether the record has lost what it marks: no collector, or a body the
+    // collector held is gone. A record whose body lies in a part not loaded
+    // is kept.
+    bool ShouldDelete() const;
+    // How many faces of the plate's far side the record marks on.
+    int OppositeFaceCount() const { return GetNumOppositeCuttingSideFaces(); }
+    // Whether the marked profile only abuts the plate.
+    bool IsAbutment() const { return GetAbutmentStiffener(); }
     // Deletes the record's curves and labels and lets go of its collector.
     void Clean(const Vemo::FEATURE_RECORD* record);
 

@@ -32,6 +32,7 @@
 #include "vemo/update.h"
 
 namespace K = Vemo::Ship::Kernel;
+using Vemo::Ship::MarkSteps::MarkMonitor;
 
 namespace Vemo {
 namespace Ship {
@@ -80,23 +81,6 @@ void SetType(tag_t curve, const std::string& type) {
     Attr::DeleteUserAttribute(curve, "MK_TYPE", Attr::TYPE_STRING);
     SetText(curve, "MK_TYPE", type);
 }
-
-// A step's timer while checking is on and its token is set.
-class MarkMonitor {
-public:
-    explicit MarkMonitor(const char* token) {
-        if (RDEBUG_ask_check_level() < 1 || !RDEBUG_is_token_on(token)) return;
-        ERROR_lprintf("Dumping to PERF file : %s\n", token);
-        m_monitor.reset(new Debug::PerformanceMonitor(token));
-    }
-    void Stop(tag_t record) {
-        if (m_monitor) m_monitor->Stop(record);
-    }
-    ~MarkMonitor() { Stop(NULL_TAG); }
-
-private:
-    std::unique_ptr<Debug::PerformanceMonitor> m_monitor;
-};
 
 tag_t HostFaceOf(tag_t face) {
     // A kernel face stands for its host face; a host face for itself.

@@ -2,15 +2,35 @@
 // lines where a stiffener or plate stands on the marked plate, and the match
 // marks where reference lines cross a stiffener. Private to the record.
 #pragma once
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "vemo/debug.h"
+#include "vemo/error.h"
 #include "vemo/types.h"
 
 namespace Vemo {
 namespace Ship {
 namespace MarkSteps {
+
+// A step's timer while checking is on and its token is set.
+class MarkMonitor {
+public:
+    explicit MarkMonitor(const char* token) {
+        if (RDEBUG_ask_check_level() < 1 || !RDEBUG_is_token_on(token)) return;
+        ERROR_lprintf("Dumping to PERF file : %s\n", token);
+        m_monitor.reset(new Debug::PerformanceMonitor(token));
+    }
+    void Stop(tag_t record) {
+        if (m_monitor) m_monitor->Stop(record);
+    }
+    ~MarkMonitor() { Stop(NULL_TAG); }
+
+private:
+    std::unique_ptr<Debug::PerformanceMonitor> m_monitor;
+};
 
 // The record's tolerances as the feature gives them: user and system
 // distance (part units) and angle (radians).

@@ -51,20 +51,11 @@ void Restamp(tag_t mark, tag_t linked) {
 }  // namespace
 
 bool WorkPlacement(tag_t body, double transform[4][4]) {
-    if (!body || !OCC_is_occurrence(body)) return false;
-    double placed[16], work[16], inverse[16], relative[16];
-    OCC_ask_placement(body, placed);
-    const tag_t workOcc = WorkPartOcc();
-    if (workOcc) {
-        OCC_ask_placement(workOcc, work);
-        ASSY_invert_placement(work, inverse);
-        ASSY_multiply_placements(inverse, placed, relative);
-    } else {
-        for (int i = 0; i < 16; ++i) relative[i] = placed[i];
-    }
+    double relative[16];
+    if (!body || !PX_ask_displaced_transform_of_occurrence(body, relative)) return false;
     bool identity = true;
     for (int i = 0; i < 16; ++i)
-        if (std::fabs(relative[i] - (i % 5 == 0 ? 1.0 : 0.0)) > 1e-12) identity = false;
+        if (std::fabs(relative[i] - (i % 5 == 0 ? 1.0 : 0.0)) > 1e-10) identity = false;
     if (identity) return false;
     // Placements move by part units; the kernel works in its own.
     const double s0 = Units::PartToKernel();
