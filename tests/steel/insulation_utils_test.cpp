@@ -8,6 +8,7 @@
 #include <set>
 
 #include "insulation_fixture.h"
+#include "ship/no/ind/core/ship_body_classification.h"
 #include "ship/no/ind/steel/Ship_SteelInsulationUtils.h"
 #include "vemo/modeling.h"
 
@@ -299,6 +300,17 @@ TEST_F(InsulationGeometry, ProfilesStandingOnTheFaceAreFoundAmongTheCandidates) 
         SHIP_INSULATION_UTILS_FindProfileBodiesAttachedOnPlateFace(c.face, false, 0.01, &candidates, result);
         EXPECT_EQ(c.expected, result) << c.name;
     }
+    // Without candidates the work part's stiffeners are tried: the bar once
+    // it is typed as a profile.
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "PROFILE");
+    std::set<tag_t> result;
+    SHIP_INSULATION_UTILS_FindProfileBodiesAttachedOnPlateFace(model.plateTop, false, 0.01, nullptr, result);
+    EXPECT_TRUE(result.empty());
+    const std::string profile = ProfileTypeIdentifier();
+    ASSERT_FALSE(profile.empty());
+    Attr::SetUserAttribute(model.bar, "", "VUZ_TYPE", Attr::Value(UString(profile)));
+    SHIP_INSULATION_UTILS_FindProfileBodiesAttachedOnPlateFace(model.plateTop, false, 0.01, nullptr, result);
+    EXPECT_EQ(std::set<tag_t>{model.bar}, result);
 }
 
 TEST_F(InsulationGeometry, EdgeLiesOnABoundaryFaceSurfaceOrAlongABoundaryEdge) {
