@@ -187,6 +187,17 @@ double RangeToPoint(tag_t topol, const double p[3], bool* found) {
     return range.distance;
 }
 
+// What a boundary entity is measured against: a face stands for its whole
+// surface (the face of its boundary sheet, made under the caller's undo
+// mark), since the boundary may reach past the face the user picked; a
+// face without one, and anything else, stands for itself.
+tag_t BoundaryTarget(tag_t kernel) {
+    if (Kernel::ClassOf(kernel) != QG_CLASS_face) return kernel;
+    tag_t sheet = NULL_TAG, sheetFace = NULL_TAG;
+    if (SHIP_INSULATION_UTILS_CreateNewBoundarySheet(kernel, &sheet, &sheetFace) == 0 && sheetFace) return sheetFace;
+    return kernel;
+}
+
 }  // namespace
 
 bool SHIP_INSULATION_UTILS_CheckSameEdgePosition(tag_t edgeA, tag_t edgeB) {
@@ -385,12 +396,9 @@ bool SHIP_INSULATION_UTILS_CheckBoundariesClosedLoopStatus(int count, const tag_
                 tag_t host = ResolveHostEntity(boundaries[i]);
                 tag_t kernel = host ? TOPOL_ask_kernel_entity(host) : NULL_TAG;
                 if (!kernel) return;
-                int cls = 0;
-                QG_ENTITY_ask_class(kernel, &cls);
+                int cls = Kernel::ClassOf(kernel);
+                kernel = BoundaryTarget(kernel);
                 if (cls == QG_CLASS_face) {
-                    tag_t sheet = NULL_TAG, sheetFace = NULL_TAG;
-                    if (SHIP_INSULATION_UTILS_CreateNewBoundarySheet(kernel, &sheet, &sheetFace) == 0 && sheetFace)
-                        kernel = sheetFace;
                     faces.push_back(kernel);
                 } else if (cls == QG_CLASS_edge) {
                     edges.push_back(kernel);
@@ -490,16 +498,7 @@ bool EdgeLiesOnBoundary(tag_t edge, tag_t boundary) {
     UnderUndoneMark("EdgeLiesOnBoundary", [&] {
         EdgeGeometry g;
         if (!AskEdgeGeometry(edge, &g)) return;
-        // A face stands for its whole surface: the boundary may reach past
-        // the face the user picked.
-        tag_t target = boundary;
-        int cls = 0;
-        QG_ENTITY_ask_class(boundary, &cls);
-        if (cls == QG_CLASS_face) {
-            tag_t sheet = NULL_TAG, sheetFace = NULL_TAG;
-            if (SHIP_INSULATION_UTILS_CreateNewBoundarySheet(boundary, &sheet, &sheetFace) == 0 && sheetFace)
-                target = sheetFace;
-        }
+        const tag_t target = BoundaryTarget(boundary);
         bool found = false;
         RangeBetween(edge, target, tolerance, &found);
         if (!found) return;
