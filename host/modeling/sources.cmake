@@ -85,3 +85,9 @@ list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/trimsheet.cpp)
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/sheet_utils.cpp)
 # Wire bodies scribed from curves and edges.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/sweep_scribe.cpp)
+# Body tracking data of records, and one sheet of referenced faces; compiled
+# on their own, outside the unity batches.
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/body_tracking.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sheet_from_faces.cpp)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/body_tracking.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sheet_from_faces.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
