@@ -319,6 +319,20 @@ TEST_F(PlateSystems, HullKeepsItsWholeOffsetSurfaceAndItsBaseCentre) {
     EXPECT_TRUE(PlateSystem::IsFromPlateSystem(FREC_ask_body(m_record)));
 }
 
+TEST_F(PlateSystems, HullOnFacesOfTwoSheetsIsTheFirstSheet) {
+    Hull* hull = New<Hull>(Ship::BasicDesign::HullClassId);
+    hull->SetType(JA_HULL_BUILDER_types_Faces);
+    const tag_t first = PlateFx::SheetFace(0, 0, 1000, 500, 0), second = PlateFx::SheetFace(3000, 0, 2000, 500, 0);
+    hull->SetMoldFaces(static_cast<SC_collector*>(OM::TAG_ask_pointer_of_tag(PlateFx::Collector({first, second}))));
+    const int before = PlateFx::SessionBodyCount();
+    ASSERT_EQ(Include(), 0);
+    ExpectRelative(AreaMm2(Kernel()), 1000.0 * 500.0, "area of the first sheet");
+    // The body is the one kernel body the build leaves.
+    EXPECT_EQ(PlateFx::SessionBodyCount(), before + 1);
+    ASSERT_EQ(hull->GetRegionsPointCount(), 1);
+    EXPECT_NEAR(RegionPoint(0).x, 1000, 1e-6);  // the faces' base centre, moved onto the sheet
+}
+
 // --- cambered decks --------------------------------------------------------------------
 
 class Cambers : public PlateSystems {
