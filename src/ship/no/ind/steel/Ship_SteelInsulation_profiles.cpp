@@ -1,0 +1,410 @@
+// Profile insulation: the layer of a steel insulation carried up the profiles
+// standing on the insulated faces, joined with the plate's layer, capped at
+// the insulation height, and the profiles cut out of the result.
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_contact.h"
+#include "ship/no/ind/core/ship_utils_cutting_face.h"
+#include "ship/no/ind/core/ship_utils_faces.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/steel/Ship_SteelInsulationUtils.h"
+#include "ship/no/ind/steel/ship_steel_insulation_internal.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/face_label.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/om_undo.h"
+
+namespace Vemo {
+namespace Ship {
+
+using namespace InsulationDetail;
+
+namespace {
+
+const double kSmallest = 1e-10;
+const double kBooleanTolerance = 1e-5;
+
+struct Profile {
+    tag_t host = NULL_TAG;    // body object
+    tag_t kernel = NULL_TAG;  // its kernel body
+    std::vector<tag_t> base, moulding, opposing, endCuts;
+};
+
+std::vector<tag_t> RoleFaces(tag_t hostBody, const char* role) {
+    const std::set<tag_t> found =
+        SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(hostBody, "MK_TYPE", "RAREVIRE/MK_TYPE", role, false);
+    return std::vector<tag_t>(found.begin(), found.end());
+}
+
+Profile ProfileOf(tag_t hostBody) {
+    Profile p;
+    p.host = hostBody;
+    p.kernel = SOLID_ask_kernel_body(hostBody);
+    p.base = RoleFaces(hostBody, "BASELINE");
+    p.moulding = RoleFaces(hostBody, "MOLDINGLINE");
+    p.opposing = RoleFaces(hostBody, "OPPOSINGMOLDINGLINE");
+    std::string endCut;
+    ReadCustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut", &endCut);
+    if (!endCut.empty()) {
+        const std::set<tag_t> found = SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(
+            hostBody, "VUZ_TYPE", "RAREVIRE/VUZ_TYPE", endCut.c_str(), false);
+        p.endCuts.assign(found.begin(), found.end());
+    }
+    return p;
+}
+
+bool Contains(const std::vector<tag_t>& v, tag_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+bool SharesEdge(tag_t a, tag_t b) { return !Kernel::CommonEdges(a, b).empty(); }
+
+// Whether the entities come within the distance of each other (kernel units).
+bool WithinRange(const std::vector<tag_t>& a, const std::vector<tag_t>& b, double distance) {
+    if (a.empty() || b.empty()) return false;
+    QG_TOPOL_range_o_t options{};
+    options.o_t_version = 1;
+    options.bound = QG_range_bound_upper;
+    options.bound_distance = distance;
+    int result = 0;
+    QG_range_array_2_t range{};
+    QG_TOPOL_range_array(static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()), b.data(), &options,
+                         &result, &range);
+    return result == QG_range_result_found;
+}
+
+std::vector<tag_t> SideFaces(tag_t body) {
+    const std::vector<tag_t> contact = ContactFaces(body);
+    std::vector<tag_t> out;
+    for (tag_t f : Kernel::BodyFaces(body)) {
+        if (Contains(contact, f)) continue;
+        for (tag_t c : contact)
+            if (SharesEdge(f, c)) {
+                out.push_back(f);
+                break;
+            }
+    }
+    return out;
+}
+
+std::vector<tag_t> TopFaces(tag_t body) {
+    const std::vector<tag_t> contact = ContactFaces(body);
+    const std::vector<tag_t> sides = SideFaces(body);
+    std::vector<tag_t> out;
+    for (tag_t f : Kernel::BodyFaces(body))
+        if (!Contains(contact, f) && !Contains(sides, f)) out.push_back(f);
+    return out;
+}
+
+// The profile stands at an angle other than square on the faces: its base
+// face, between its two web faces, meets one of the faces obliquely.
+bool IsProfileInclinedOnFaces(const Profile& p, const std::vector<tag_t>& faces, double d) {
+    for (tag_t b : p.base) {
+        tag_t opposing = NULL_TAG, moulding = NULL_TAG;
+        for (tag_t f : p.opposing)
+            if (SharesEdge(f, b)) opposing = f;
+        for (tag_t f : p.moulding)
+            if (SharesEdge(f, b)) moulding = f;
+        if (!opposing || !moulding) continue;
+        double weldGap = 0, tangent = 0;
+        GetAdjacentPlateDefaults(&weldGap, &tangent);
+        const double angle = MODL_ask_angle_tolerance();
+        for (tag_t face : faces) {
+            bool oblique = false;
+            if (SHIP_UTILS_faces_are_in_contact(moulding, opposing, b, face, weldGap, tangent, d, angle, &oblique))
+                return oblique;
+        }
+    }
+    return false;
+}
+
+// The height of the profile above its base: the furthest point of the body
+// along the base face's normal into the profile, from the base face's middle.
+double AskProfileHeight(const Profile& p) {
+    if (p.base.empty()) return 0.0;
+    const tag_t b = p.base.front();
+    QG_UVBOX_t box{};
+    QG_FACE_find_uvbox(b, &box);
+    tag_t surf = NULL_TAG;
+    logical sense = 1;
+    QG_FACE_ask_oriented_surf(b, &surf, &sense);
+    const double u = 0.5 * (box.param[0] + box.param[2]), v = 0.5 * (box.param[1] + box.param[3]);
+    double point[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
+    double p3[3 * 3] = {};
+    QG_SURF_eval_with_normal(surf, u, v, 0, 0, 0, p3, normal);
+    for (int i = 0; i < 3; ++i) point[i] = p3[i];
+    // The face's outward normal leaves the profile; into it is against it.
+    const double flip = sense ? -1.0 : 1.0;
+    for (double& n : normal) n *= flip;
+    double extreme[3] = {0, 0, 0};
+    tag_t topol = NULL_TAG;
+    QG_BODY_find_extreme(p.kernel, normal, normal, normal, extreme, &topol);
+    double h = 0;
+    for (int i = 0; i < 3; ++i) h += (extreme[i] - point[i]) * normal[i];
+    return std::fabs(h);
+}
+
+// One boolean of the profile steps; false when the kernel fails or the
+// result is not a success.
+bool Boolean(int function, tag_t target, const std::vector<tag_t>& tools, std::vector<tag_t>* results) {
+    QG_BODY_boolean_o_t options{1, function, kBooleanTolerance};
+    int n = 0;
+    tag_t* out = nullptr;
+    QG_RESULT_r_t status{};
+    bool ok = false;
+    try {
+        ok = QG_BODY_boolean(target, static_cast<int>(tools.size()), tools.data(), &options, &n, &out, nullptr,
+                             &status) == 0 &&
+             (status.status == QG_boolean_result_success || status.status == QG_boolean_result_repaired);
+    } catch (Error::Exception& e) {
+        ERROR_lprintf("%s:%d: boolean %d raised %d\n", __FILE__, __LINE__, function, e.askCode());
+    }
+    std::vector<tag_t> bodies = Kernel::Take(n, out);
+    QG_RESULT_r_f(&status);
+    if (results) *results = bodies;
+    return ok;
+}
+
+tag_t Copy(tag_t body) {
+    tag_t copy = NULL_TAG;
+    QG_ENTITY_copy(body, &copy);
+    return copy;
+}
+
+void Delete(tag_t body) {
+    if (Kernel::Alive(body)) QG_ENTITY_delete(1, &body);
+}
+
+// Runs the step under its own undo mark: a failure (a code or an error
+// raised) is undone; the code is returned.
+template <typename F>
+int UnderOwnMark(const char* name, F step) {
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, name);
+    if (mark <= 0) {
+        ERROR_lprintf("Failed to set mark = code %d\n", mark);
+        return mark ? mark : ERROR_INTERNAL;
+    }
+    int code = 0;
+    try {
+        code = step();
+    } catch (std::exception& caught) {
+        Error::Exception e = Error::Severe::Convert(caught);
+        code = e.askCode() ? e.askCode() : ERROR_INTERNAL;
+    }
+    if (code) UNDO_ZAN_undo_to_mark(mark, name);
+    UNDO_ZAN_delete_mark(mark, name);
+    return code;
+}
+
+tag_t OneSheetOf(const std::vector<tag_t>& faces) {
+    int n = 0;
+    tag_t* out = nullptr;
+    try {
+        QG_FACE_make_sheet_bodies(static_cast<int>(faces.size()), faces.data(), &n, &out);
+    } catch (Error::Exception&) {
+        Raise(kCannotTrimExtendedParts, __LINE__);
+    }
+    std::vector<tag_t> sheets = Kernel::Take(n, out);
+    if (sheets.size() != 1) Raise(kCannotTrimExtendedParts, __LINE__);
+    return sheets.front();
+}
+
+// Keeps of the layer what lies within L of the faces on the steel.
+int TrimByContactSlab(tag_t c, tag_t layer, double length, double tolK) {
+    return UnderOwnMark("SteelInsulation::TrimByContactSlab", [&] {
+        const tag_t slab = OneSheetOf(ContactFaces(c));
+        if (std::fabs(length) <= kSmallest) Raise(kThicknessNotPositive, __LINE__);
+        // The contact faces face the steel: the slab grows against them.
+        ThickenSheet(slab, 0.0, length, std::min(0.1 * length, tolK), false);
+        return Boolean(QG_boolean_intersect, layer, {slab}, nullptr) ? 0 : int(kCannotTrimExtendedParts);
+    });
+}
+
+int UniteRaisedCopy(tag_t c, tag_t layer, double length, double tolK) {
+    return UnderOwnMark("SteelInsulation::UniteRaisedCopy", [&] {
+        const std::vector<tag_t> top = TopFaces(c);
+        std::vector<double> distances(top.size(), length);
+        QG_BODY_offset_o_t options{1, tolK};
+        QG_RESULT_r_t results{};
+        QG_FACE_offset(static_cast<int>(top.size()), top.data(), distances.data(), &options, nullptr, &results);
+        QG_RESULT_r_f(&results);
+        return Boolean(QG_boolean_unite, layer, {c}, nullptr) ? 0 : int(kCannotTrimExtendedParts);
+    });
+}
+
+// Offsets the faces of the copy that lie on the faces of the profile, all
+// together, each by the distance.
+void PushCoincidentFaces(const std::vector<tag_t>& faces, tag_t copy, double distance, double tolK) {
+    std::vector<tag_t> onCopy;
+    for (tag_t f : faces)
+        if (const tag_t c = SHIP_INSULATION_UTILS_FindCoincidentFaceOnOtherBody(f, copy))
+            if (!Contains(onCopy, c)) onCopy.push_back(c);
+    if (onCopy.empty()) return;
+    UnderOwnMark("SteelInsulation::PushFaces", [&] {
+        std::vector<double> distances(onCopy.size(), distance);
+        QG_BODY_offset_o_t options{1, tolK};
+        QG_RESULT_r_t results{};
+        QG_FACE_offset(static_cast<int>(onCopy.size()), onCopy.data(), distances.data(), &options, nullptr, &results);
+        const int status = results.status;
+        QG_RESULT_r_f(&results);
+        return status == QG_local_status_ok || status == QG_local_status_repaired ? 0 : int(QG_ERROR_failed);
+    });
+}
+
+}  // namespace
+
+int SteelInsulation::CreateProfileInsulationBody(tag_t profileHost, tag_t layer, bool allFaces, double height,
+                                                 std::vector<tag_t>& pieces) const {
+    pieces.clear();
+    const double s = Units::PartToKernel();
+    const double tolK = s * m_distanceTolerance;
+    const double t = s * (m_thickness ? EXP_ask_value_of_exp(m_thickness) : 0.0);
+    std::vector<tag_t> made;
+    const int code = UnderOwnMark("SteelInsulation::CreateProfileInsulationBody", [&] {
+        const Profile p = ProfileOf(profileHost);
+        const std::vector<tag_t> sides = SideFaces(layer);
+        const std::vector<tag_t> contact = ContactFaces(layer);
+        const bool inclined = IsProfileInclinedOnFaces(p, contact, m_distanceTolerance);
+        std::vector<tag_t> chosen;
+        for (tag_t f : Kernel::BodyFaces(p.kernel)) {
+            if (allFaces) {
+                chosen.push_back(f);
+                continue;
+            }
+            if (!WithinRange({f}, contact, tolK + height)) continue;
+            if (!Contains(p.endCuts, f)) {
+                if (Contains(p.base, f) && !inclined) continue;
+                chosen.push_back(f);
+            } else if (!WithinRange({f}, sides, tolK)) {
+                chosen.push_back(f);
+            }
+        }
+        std::vector<tag_t> sheets;
+        try {
+            int n = 0;
+            tag_t* out = nullptr;
+            if (!chosen.empty()) QG_FACE_make_sheet_bodies(static_cast<int>(chosen.size()), chosen.data(), &n, &out);
+            sheets = Kernel::Take(n, out);
+        } catch (Error::Exception&) {
+            return int(kNoSheetFromProfileFaces);
+        }
+        if (sheets.empty()) return int(kNoSheetFromProfileFaces);
+        for (tag_t sheet : sheets) {
+            if (std::fabs(t) <= kSmallest) Raise(kThicknessNotPositive, __LINE__);
+            ThickenSheet(sheet, t, 0.0, std::min(0.1 * std::fabs(t), tolK), true);
+            made.push_back(sheet);
+        }
+        return 0;
+    });
+    if (!code) pieces = made;
+    return code;
+}
+
+int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& bodies) const {
+    const double s = Units::PartToKernel();
+    const double d = m_distanceTolerance;
+    const double tolK = s * d;
+    const double t = s * (m_thickness ? EXP_ask_value_of_exp(m_thickness) : 0.0);
+    const double h = s * (m_insulationHeight ? EXP_ask_value_of_exp(m_insulationHeight) : 0.0);
+    const bool insulate = m_insulateProfile && !(h < t + kSmallest);
+
+    // The layer as it was before the profiles joined it; it goes on every
+    // path, so that no kernel body outlives the build but its results.
+    struct Scratch {
+        std::vector<tag_t> bodies;
+        ~Scratch() {
+            for (tag_t b : bodies) Delete(b);
+        }
+    } scratch;
+    const tag_t i0 = Copy(layer);
+    scratch.bodies.push_back(i0);
+    const std::vector<tag_t> contact = ContactFaces(layer);
+
+    std::vector<tag_t> candidates;
+    for (int i = 0; i < GetNumProfileBodies(); ++i)
+        if (const BREF* reference = GetNthProfileBody(i))
+            if (const tag_t body = BREF_ask_zaneid_of_bref(OM_ask_object_tag(reference))) candidates.push_back(body);
+    std::set<tag_t> attachedSet;
+    for (tag_t face : contact)
+        SHIP_INSULATION_UTILS_FindProfileBodiesAttachedOnPlateFace(face, true, d, &candidates, attachedSet);
+    std::vector<Profile> attached;
+    for (tag_t host : attachedSet) {
+        Profile p = ProfileOf(host);
+        if (p.kernel) attached.push_back(p);
+    }
+    if (attached.empty()) {
+        strip_zan_body(layer);
+        bodies.push_back(layer);
+        return 0;
+    }
+
+    int code = 0;
+    std::vector<tag_t> pieces;
+    if (insulate) {
+        for (const Profile& p : attached) {
+            if (code) break;
+            std::vector<tag_t> made;
+            code = CreateProfileInsulationBody(p.host, layer, false, h, made);
+            if (code) code = CreateProfileInsulationBody(p.host, layer, true, h, made);
+            pieces.insert(pieces.end(), made.begin(), made.end());
+        }
+    }
+    if (!code && !pieces.empty()) {
+        const tag_t c = Copy(layer);
+        scratch.bodies.push_back(c);
+        if (!Boolean(QG_boolean_unite, layer, pieces, nullptr)) Raise(kCannotUniteProfileLayers, __LINE__);
+        double hp = 0;
+        for (const Profile& p : attached) hp = std::max(hp, AskProfileHeight(p));
+        hp *= 1.1;
+        int capped = 0;
+        if (h - t <= hp + kSmallest) {
+            capped = TrimByContactSlab(c, layer, h, tolK);
+            if (capped) capped = UniteRaisedCopy(c, layer, h - t, tolK);
+        } else {
+            capped = TrimByContactSlab(c, layer, t + hp, tolK);
+            if (capped) capped = UniteRaisedCopy(c, layer, hp, tolK);
+        }
+        if (capped) Raise(kCannotTrimExtendedParts, __LINE__);
+    }
+    if (code) return code;
+
+    // Cut the profiles out of the layer: copies reaching a little below the
+    // steel, and past the layer's sides at end cuts, so that no face of the
+    // cut lies on a face of the layer.
+    std::vector<tag_t> copies;
+    const std::vector<tag_t> i0Sides = SideFaces(i0);
+    for (const Profile& p : attached) {
+        const tag_t pc = Copy(p.kernel);
+        strip_zan_body(pc);
+        copies.push_back(pc);
+        if (p.endCuts.size() < 3) {
+            std::vector<tag_t> reaching;
+            for (tag_t e : p.endCuts)
+                if (WithinRange({e}, i0Sides, tolK)) reaching.push_back(e);
+            PushCoincidentFaces(reaching, pc, t, tolK);
+        }
+        if (!IsProfileInclinedOnFaces(p, ContactFaces(layer), d)) PushCoincidentFaces(p.base, pc, 0.5 * t, tolK);
+    }
+    std::vector<tag_t> results;
+    if (!Boolean(QG_boolean_subtract, layer, copies, &results)) {
+        scratch.bodies.insert(scratch.bodies.end(), copies.begin(), copies.end());
+        Raise(kCannotCutOutProfiles, __LINE__);
+    }
+    for (tag_t r : results) {
+        strip_zan_body(r);
+        bodies.push_back(r);
+    }
+    return 0;
+}
+
+}  // namespace Ship
+}  // namespace Vemo

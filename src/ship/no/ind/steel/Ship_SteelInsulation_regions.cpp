@@ -1,0 +1,219 @@
+// The steel insulation's sheet before and after thickening: the sheets of
+// the selected faces sewn into one, the sheet cut to a boundary region, and
+// the layer's sides moved along the boundaries by their offsets.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/steel/Ship_SteelInsulationUtils.h"
+#include "ship/no/ind/steel/ship_steel_insulation_internal.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_face_sets.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/kernel_sew_utility.h"
+#include "vemo/modeling.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/om_undo.h"
+#include "vemo/sm.h"
+
+namespace Vemo {
+namespace Ship {
+namespace InsulationDetail {
+
+namespace {
+
+const double kSmallest = 1e-10;
+
+// The kernel entity a boundary object stands for: the edge of an edge
+// reference, the face of a face reference, a body's kernel body, an entity
+// of a prototype for an occurrence.
+tag_t BoundaryEntity(tag_t object) {
+    object = Kernel::Prototype(object);
+    if (const tag_t edge = EDGEREF_ask_edge(object)) return Kernel::Of(edge);
+    if (const tag_t face = FACEREF_ask_face(object)) return Kernel::Of(face);
+    return Kernel::Of(object);
+}
+
+bool IsEdge(tag_t entity) { return Kernel::IsSubclass(entity, QG_CLASS_edge); }
+bool IsFace(tag_t entity) { return Kernel::IsSubclass(entity, QG_CLASS_face); }
+
+struct FaceSets {
+    int n = 0;
+    QG_FACE_SET_t* sets = nullptr;
+    ~FaceSets() { QG_FACE_SET_array_f(n, sets); }
+};
+
+// The face set is kept when its boundary edges touch every boundary entity
+// and, on the strict pass, are all edges the boundaries split off.
+bool KeepsFaceSet(const QG_FACE_SET_t& set, double tolerance, const std::vector<tag_t>& boundaries,
+                  const std::vector<tag_t>& splitEdges, bool strict) {
+    std::vector<tag_t> edges;
+    SHIP_INSULATION_UTILS_FindBoundaryEdgesOfFacesSet(set.n_faces, set.faces, tolerance, edges);
+    if (!InsulationUtils::EdgesLieOnBoundaries(boundaries, edges, tolerance)) return false;
+    if (!strict) return true;
+    for (tag_t e : edges)
+        if (std::find(splitEdges.begin(), splitEdges.end(), e) == splitEdges.end()) return false;
+    return true;
+}
+
+}  // namespace
+
+tag_t SewInsulationSheets(const std::vector<tag_t>& sheets, double distanceTolerance) {
+    const double tolerance = 10.0 * distanceTolerance * Units::PartToKernel();
+    tag_t result = NULL_TAG;
+    try {
+        QG_SHEET_sew_utility(QG_SEW_mode_into_one, static_cast<int>(sheets.size()), sheets.data(), tolerance,
+                             QG_SEW_option_keep_sheets, &result);
+    } catch (Error::Exception& e) {
+        ERROR_lprintf("%s:%d: sewing the insulation sheets raised %d\n", __FILE__, __LINE__, e.askCode());
+        Raise(kFacesNotAdjacent, __LINE__);
+    }
+    if (!result) Raise(kFacesNotAdjacent, __LINE__);
+    return result;
+}
+
+int TrimSheetByBoundaries(tag_t sheet, double tolerance, const SteelInsulationBoundaryData* region) {
+    const double s = Units::PartToKernel();
+    std::vector<tag_t> edges, boundarySheets, madeSheets, all;
+    for (int i = 0; region && i < region->GetNumBoundaryObject(); ++i) {
+        const tag_t object = region->GetNthBoundary(i);
+        const tag_t entity = BoundaryEntity(object);
+        if (!entity) continue;
+        if (IsEdge(entity)) {
+            edges.push_back(entity);
+            all.push_back(entity);
+            continue;
+        }
+        tag_t made = NULL_TAG, madeFace = NULL_TAG;
+        if (IsFace(entity) && SHIP_INSULATION_UTILS_CreateNewBoundarySheet(entity, &made, &madeFace) == 0 && made) {
+            madeSheets.push_back(made);
+            boundarySheets.push_back(made);
+            all.push_back(madeFace);
+        } else {
+            boundarySheets.push_back(entity);
+            all.push_back(entity);
+        }
+    }
+    struct Cleanup {
+        std::vector<tag_t>& sheets;
+        ~Cleanup() {
+            for (tag_t b : sheets)
+                if (Kernel::Alive(b)) QG_ENTITY_delete(1, &b);
+        }
+    } cleanup{madeSheets};
+    if (boundarySheets.empty()) return 0;
+
+    // Imprint the boundaries: the new edges, and the sheet's edges lying on
+    // a boundary edge, split the sheet into face sets.
+    std::vector<tag_t> splitEdges;
+    std::vector<tag_t> cuttingFaces;
+    for (tag_t b : boundarySheets) {
+        if (IsFace(b)) {
+            cuttingFaces.push_back(b);
+        } else {
+            for (tag_t f : Kernel::BodyFaces(b)) cuttingFaces.push_back(f);
+        }
+    }
+    if (!cuttingFaces.empty()) {
+        int n = 0;
+        tag_t* made = nullptr;
+        QG_BODY_imprint_faces(sheet, static_cast<int>(cuttingFaces.size()), cuttingFaces.data(), s * tolerance, &n,
+                              &made, nullptr);
+        for (tag_t e : Kernel::Take(n, made)) splitEdges.push_back(e);
+    }
+    for (tag_t e : edges)
+        if (const tag_t onSheet = SHIP_INSULATION_UTILS_FindCoincidentEdgeOnOtherBody(e, sheet))
+            splitEdges.push_back(onSheet);
+    FaceSets sets;
+    QG_BODY_find_face_sets_o_t options{1, QG_FACESET_bound_edges};
+    QG_BODY_find_face_sets(sheet, static_cast<int>(splitEdges.size()), splitEdges.data(), &options, &sets.n,
+                           &sets.sets);
+    // Holes of the sheet bound face sets as the split edges do.
+    for (tag_t e : Kernel::BodyEdges(sheet))
+        if (Kernel::EdgeFaces(e).size() == 1 &&
+            std::find(splitEdges.begin(), splitEdges.end(), e) == splitEdges.end()) {
+            bool onOuter = false;
+            for (tag_t f : Kernel::EdgeFaces(e)) {
+                int nl = 0;
+                tag_t* loops = nullptr;
+                QG_FACE_ask_loops(f, &nl, &loops);
+                for (tag_t loop : Kernel::Take(nl, loops)) {
+                    int type = 0;
+                    QG_LOOP_ask_type(loop, &type);
+                    if (type != QG_LOOP_type_outer) continue;
+                    int nf = 0;
+                    tag_t* fins = nullptr;
+                    QG_LOOP_ask_fins(loop, &nf, &fins);
+                    for (tag_t fin : Kernel::Take(nf, fins)) {
+                        tag_t finEdge = NULL_TAG;
+                        QG_FIN_ask_edge(fin, &finEdge);
+                        onOuter = onOuter || finEdge == e;
+                    }
+                }
+            }
+            if (!onOuter) splitEdges.push_back(e);
+        }
+    for (bool strict : {true, false}) {
+        for (int k = 0; k < sets.n; ++k) {
+            if (!KeepsFaceSet(sets.sets[k], tolerance, all, splitEdges, strict)) continue;
+            QG_SHEET_trim_to_face_set(sheet, sets.sets[k].n_faces, sets.sets[k].faces, nullptr, nullptr);
+            return 0;
+        }
+    }
+    return kBoundariesNotClosed;
+}
+
+int AdjustBoundaryOffsets(tag_t body, const SteelInsulationBoundaryData* region) {
+    if (!region) return 0;
+    const double s = Units::PartToKernel();
+    const std::vector<tag_t> contact = ContactFaces(body);
+    std::map<tag_t, double> offsets;
+    std::vector<tag_t> order;
+    for (int i = 0; i < region->GetNumBoundaryObject() && i < region->GetNumBoundaryOffset(); ++i) {
+        const EXP_expression* e = region->GetNthBoundaryOffset(i);
+        const double value = e ? EXP_ask_value_of_exp(e) : 0.0;
+        if (std::fabs(value) <= kSmallest) continue;
+        const tag_t boundary = BoundaryEntity(region->GetNthBoundary(i));
+        if (!boundary) continue;
+        for (tag_t face : contact)
+            for (tag_t edge : Kernel::FaceEdges(face)) {
+                if (!InsulationUtils::EdgeLiesOnBoundary(edge, boundary)) continue;
+                for (tag_t side : Kernel::EdgeFaces(edge)) {
+                    if (std::find(contact.begin(), contact.end(), side) != contact.end()) continue;
+                    // A face along two boundaries moves by the first one's offset.
+                    if (offsets.emplace(side, s * value).second) order.push_back(side);
+                }
+            }
+    }
+    if (order.empty()) return 0;
+    std::vector<double> distances;
+    for (tag_t f : order) distances.push_back(offsets[f]);
+    QG_BODY_offset_o_t options{};
+    options.o_t_version = 1;
+    options.tolerance = s * MODL_ask_distance_tolerance();
+    QG_RESULT_r_t results{};
+    int rc = 0;
+    try {
+        rc = QG_FACE_offset(static_cast<int>(order.size()), order.data(), distances.data(), &options, nullptr,
+                            &results);
+    } catch (Error::Exception& e) {
+        ERROR_lprintf("%s:%d: offsetting the layer's sides raised %d\n", __FILE__, __LINE__, e.askCode());
+        rc = e.askCode() ? e.askCode() : ERROR_INTERNAL;
+    }
+    const int status = results.status;
+    QG_RESULT_r_f(&results);
+    if (rc || (status && status != QG_local_status_ok && status != QG_local_status_repaired)) Raise(kOffsetFacesFailed, __LINE__);
+    return 0;
+}
+
+}  // namespace InsulationDetail
+}  // namespace Ship
+}  // namespace Vemo
