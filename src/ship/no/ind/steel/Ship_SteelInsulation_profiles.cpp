@@ -174,7 +174,7 @@ bool Boolean(int function, tag_t target, const std::vector<tag_t>& tools, std::v
     return ok;
 }
 
-tag_t Copy(tag_t body) {
+tag_t CopyBody(tag_t body) {
     tag_t copy = NULL_TAG;
     QG_ENTITY_copy(body, &copy);
     return copy;
@@ -325,7 +325,7 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
             for (tag_t b : bodies) Delete(b);
         }
     } scratch;
-    const tag_t i0 = Copy(layer);
+    const tag_t i0 = CopyBody(layer);
     scratch.bodies.push_back(i0);
     const std::vector<tag_t> contact = ContactFaces(layer);
 
@@ -359,7 +359,7 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
         }
     }
     if (!code && !pieces.empty()) {
-        const tag_t c = Copy(layer);
+        const tag_t c = CopyBody(layer);
         scratch.bodies.push_back(c);
         if (!Boolean(QG_boolean_unite, layer, pieces, nullptr)) Raise(kCannotUniteProfileLayers, __LINE__);
         double hp = 0;
@@ -383,7 +383,7 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
     std::vector<tag_t> copies;
     const std::vector<tag_t> i0Sides = SideFaces(i0);
     for (const Profile& p : attached) {
-        const tag_t pc = Copy(p.kernel);
+        const tag_t pc = CopyBody(p.kernel);
         strip_zan_body(pc);
         copies.push_back(pc);
         if (p.endCuts.size() < 3) {

@@ -1,0 +1,274 @@
+// The steel insulation feature through the feature manager: the layer it
+// lays on a deck face, which of its faces lie on the steel, the labels of its
+// faces, the quantities written after the update, what a failing update
+// leaves, and the feature after saving and reopening its part.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../platefx/plate_fixtures.h"
+#include "../platefx/plate_sheets.h"
+#include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/steel/Ship_SteelInsulationUtils.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/display_state.h"
+#include "vemo/diagnostic.h"
+#include "vemo/exp.h"
+#include "vemo/face_label.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/update.h"
+
+namespace fs = std::filesystem;
+using namespace Vemo;
+using Ship::SteelInsulation;
+
+namespace {
+
+// Deck plate 2000 x 1000 x 10 with its top at z = 10.
+constexpr double kLength = 2000, kWidth = 1000, kPlate = 10;
+
+double VolumeMm3(tag_t body) { return PlateFx::VolumeMm3(SOLID_ask_kernel_body(body)); }
+
+// The kernel faces of the body whose every vertex lies at height z (mm).
+bool FaceLiesAtHeight(tag_t face, double z) {
+    QG_BOX_t box{};
+    QG_TOPOL_find_box(face, &box);
+    return std::fabs(box.coord[2] * 1000 - z) < 1e-6 && std::fabs(box.coord[5] * 1000 - z) < 1e-6;
+}
+
+std::vector<tag_t> ContactFacesOf(tag_t kernelBody) {
+    std::set<tag_t> faces;
+    Ship::SHIP_INSULATION_UTILS_FindContactFaces(kernelBody, faces);
+    return std::vector<tag_t>(faces.begin(), faces.end());
+}
+
+double RealAttr(tag_t object, const char* title) {
+    Attr::UserAttribute a;
+    return Attr::GetUserAttribute(object, title, Attr::TYPE_REAL, &a) ? a.value.GetReal() : -1.0;
+}
+
+std::string TextAttr(tag_t object, const char* title) {
+    Attr::UserAttribute a;
+    return Attr::GetUserAttribute(object, title, Attr::TYPE_STRING, &a) ? a.value.GetString().str() : "<none>";
+}
+
+class SteelInsulationFeature : public ::testing::Test {
+public:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PART_close_all();
+        m_part = PlateFx::NewPart("insulation");
+        m_plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(kLength, kWidth, kPlate); }, true);
+        UPDATE_do_update();
+        m_deck = PlateFx::FaceFacing(m_plate, 0, 0, 1);
+    }
+
+    tag_t PartTag() const { return OM_ask_object_tag(m_part); }
+    EXP_expression* Length(const char* rhs) {
+        return EXP_create_sys_exp_with_units_all_errors(PartTag(), rhs,
+                                                        UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH));
+    }
+    // An insulation record of the faces, not yet in the history.
+    SteelInsulation* NewInsulation(const std::vector<tag_t>& faces, const char* thickness = "50") {
+        CM_part* cm = PART_ask_cm_part_of_part_p(m_part);
+        EXPECT_EQ(CM_create_frec(cm, Ship::SteelInsulationClassId, &m_record), 0);
+        auto* p = static_cast<SteelInsulation*>(m_record->GetParms());
+        p->SetInsulationFace(static_cast<SC_collector*>(OM::TAG_ask_pointer_of_tag(PlateFx::Collector(faces))));
+        p->SetThickness(Length(thickness));
+        p->SetMaterialDensity(Length("2e-7"));
+        p->SetInsulationHeight(Length("0"));
+        p->SetDistanceTolerance(0.01);
+        p->SetMaterialName("Rockwool");
+        p->SetMaterialAttributeCount(4);
+        return p;
+    }
+    int Include() {
+        CM_include_frec(m_record, false);
+        return UPDATE_do_update();
+    }
+    std::vector<int> Diagnostics() const {
+        std::vector<int> codes;
+        for (const auto& d : Diagnostic::AskDiagnostics(OM_ask_object_tag(m_record))) codes.push_back(d.code);
+        return codes;
+    }
+    tag_t Body() const { return FREC_ask_body(m_record); }
+    tag_t KernelBody() const { return FREC_ask_kernel_body(m_record); }
+
+    PART_part* m_part = nullptr;
+    tag_t m_plate = NULL_TAG;
+    tag_t m_deck = NULL_TAG;
+    FEATURE_RECORD* m_record = nullptr;
+};
+
+TEST_F(SteelInsulationFeature, LayerOnOneFaceLiesOnTheDeckWithLabelledFaces) {
+    NewInsulation({m_deck});
+    ASSERT_EQ(Include(), 0);
+    ASSERT_TRUE(Diagnostics().empty());
+    const tag_t kernel = KernelBody();
+    ASSERT_NE(kernel, 0u);
+    EXPECT_NEAR(VolumeMm3(Body()), kLength * kWidth * 50, 1e-6 * kLength * kWidth * 50);
+    EXPECT_EQ(PlateFx::BoxMm(kernel), (std::array<double, 6>{0, 0, kPlate, kLength, kWidth, kPlate + 50}));
+
+    const std::vector<tag_t> contact = ContactFacesOf(kernel);
+    ASSERT_EQ(contact.size(), 1u);
+    EXPECT_TRUE(FaceLiesAtHeight(contact[0], kPlate));
+
+    // Contact faces 10000..., the top 20000..., the sides 30000...
+    std::vector<int> labels;
+    for (tag_t f : PlateFx::KernelFaces(kernel)) labels.push_back(FREF_ask_face_label(f).number);
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<int>{10000, 20000, 30000, 30001, 30002, 30003}));
+    EXPECT_EQ(FREF_ask_face_label(contact[0]).number, 10000);
+    EXPECT_EQ(FREF_ask_face_label(PlateFx::KernelFaceFacing(kernel, 0, 0, 1)).number, 20000);
+}
+
+TEST_F(SteelInsulationFeature, FlippedLayerGrowsOnTheOtherSideAndStillTouchesTheDeck) {
+    NewInsulation({m_deck})->SetFlipThickenDirection(true);
+    ASSERT_EQ(Include(), 0);
+    const tag_t kernel = KernelBody();
+    ASSERT_NE(kernel, 0u);
+    EXPECT_NEAR(VolumeMm3(Body()), kLength * kWidth * 50, 1e-6 * kLength * kWidth * 50);
+    EXPECT_EQ(PlateFx::BoxMm(kernel), (std::array<double, 6>{0, 0, kPlate - 50, kLength, kWidth, kPlate}));
+    const std::vector<tag_t> contact = ContactFacesOf(kernel);
+    ASSERT_EQ(contact.size(), 1u);
+    EXPECT_TRUE(FaceLiesAtHeight(contact[0], kPlate));
+}
+
+// Every failure leaves the model as it was before the update: no body of
+// the feature, no kernel body more, no attribute written.
+TEST_F(SteelInsulationFeature, FailingUpdatesLeaveNothingBehind) {
+    struct Case {
+        const char* name;
+        std::vector<tag_t> faces;
+        const char* thickness;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"no face", {}, "50", 3685804},
+        {"zero thickness", {m_deck}, "0", 3685806},
+        {"thickness below the kernel's smallest", {m_deck}, "1e-9", 3685806},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int bodies = PlateFx::SessionBodyCount();
+        const auto plateAttributes = Attr::GetUserAttributes(m_plate).size();
+        NewInsulation(c.faces, c.thickness);
+        Include();
+        EXPECT_EQ(Diagnostics(), std::vector<int>{c.code});
+        EXPECT_EQ(Body(), 0u);
+        EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+        EXPECT_EQ(Attr::GetUserAttributes(m_plate).size(), plateAttributes);
+        EXPECT_EQ(PART_ask_part_of_object(PartTag()) ? Attr::GetUserAttributes(PartTag()).size() : 0u, 0u);
+        FREC_delete_features({m_record});
+        UPDATE_do_update();
+    }
+}
+
+// The update keeps no kernel body but the layer: the copies the profile
+// steps work on go with the build.
+TEST_F(SteelInsulationFeature, UpdateLeavesNoScratchBodies) {
+    const int before = PlateFx::SessionBodyCount();
+    NewInsulation({m_deck});
+    ASSERT_EQ(Include(), 0);
+    EXPECT_EQ(PlateFx::SessionBodyCount(), before + 1);
+    FREC_mark_out_of_date(m_record);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(PlateFx::SessionBodyCount(), before + 1);
+}
+
+TEST_F(SteelInsulationFeature, QuantitiesOnBodyAndPart) {
+    SteelInsulation* p = NewInsulation({m_deck});
+    p->SetContactFaceColor(216);
+    p->SetNonContactFaceColor(217);
+    p->SetMaterialAttributes(0, "SIDE");
+    p->SetMaterialAttributes(1, "STEEL");
+    p->SetMaterialAttributes(2, "SIDE");
+    p->SetMaterialAttributes(3, "");
+    ASSERT_EQ(Include(), 0);
+    const tag_t body = Body();
+    const double area = kLength * kWidth, volume = area * 50;
+    EXPECT_NEAR(RealAttr(body, "VUZ_AREA"), area, 1e-6 * area);
+    EXPECT_NEAR(RealAttr(body, "VUZ_VOLUME"), volume, 1e-6 * volume);
+    EXPECT_NEAR(RealAttr(body, "VUZ_MASS"), volume * 2e-7, 1e-6 * volume * 2e-7);
+    EXPECT_EQ(TextAttr(body, "VUZ_MATERIAL"), "Rockwool");
+    EXPECT_EQ(TextAttr(body, "VUZ_SIZE"), "50");
+    for (tag_t f : PlateFx::KernelFaces(KernelBody())) {
+        const tag_t host = TOPOL_ask_object_of_kernel(f);
+        const bool onSteel = FaceLiesAtHeight(f, kPlate);
+        SCOPED_TRACE(onSteel ? "contact face" : "other face");
+        EXPECT_EQ(DISPLAY_ask_color(host), onSteel ? 216 : 0);
+        EXPECT_EQ(TextAttr(host, "SIDE"), onSteel ? "STEEL" : "<none>");
+    }
+}
+
+TEST_F(SteelInsulationFeature, SavedReopenedAndUpdatedGivesTheSameLayer) {
+    NewInsulation({m_deck})->SetFlipThickenDirection(true);
+    ASSERT_EQ(Include(), 0);
+    const double volume = VolumeMm3(Body());
+    const auto box = PlateFx::BoxMm(KernelBody());
+    const double area = RealAttr(Body(), "VUZ_AREA");
+    const fs::path file = fs::path(::testing::TempDir()) / "insulation.prt";
+    PART_save_as(m_part, file.string());
+    PART_close_all();
+    PART_part* loaded = PART_open(file.string());
+    ASSERT_NE(loaded, nullptr);
+    m_part = loaded;
+    m_record = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(loaded)))
+        if (r->GetParms() && OM::IsSubClass(r->GetParms()->GetClassId(), Ship::SteelInsulationClassId)) m_record = r;
+    ASSERT_NE(m_record, nullptr);
+    auto* p = static_cast<SteelInsulation*>(m_record->GetParms());
+    EXPECT_TRUE(p->GetFlipThickenDirection());
+    EXPECT_EQ(p->GetMaterialName().str(), "Rockwool");
+    EXPECT_NEAR(VolumeMm3(Body()), volume, 1e-6 * volume);
+    FREC_mark_out_of_date(m_record);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_TRUE(Diagnostics().empty());
+    EXPECT_NEAR(VolumeMm3(Body()), volume, 1e-6 * volume);
+    EXPECT_EQ(PlateFx::BoxMm(KernelBody()), box);
+    EXPECT_NEAR(RealAttr(Body(), "VUZ_AREA"), area, 1e-6 * area);
+    const std::vector<tag_t> contact = ContactFacesOf(KernelBody());
+    ASSERT_EQ(contact.size(), 1u);
+    EXPECT_TRUE(FaceLiesAtHeight(contact[0], kPlate));
+    PART_close_all();
+}
+
+TEST_F(SteelInsulationFeature, ExpressionsAndParentsInOrder) {
+    SteelInsulation* p = NewInsulation({m_deck});
+    EXP_expression* offsets[2] = {Length("5"), Length("7")};
+    unsigned int objects[2] = {PlateFx::FaceFacing(m_plate, 1, 0, 0), PlateFx::FaceFacing(m_plate, -1, 0, 0)};
+    p->SetNthBoundaryItem(0, Ship::SteelInsulationBoundaryDataFactory::Create(2, objects, offsets));
+    std::vector<EXP_expression*> exps;
+    std::vector<UString> labels;
+    p->AskExps(nullptr, nullptr, exps, labels);
+    std::vector<std::string> texts;
+    for (const UString& l : labels) texts.push_back(l.str());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Thickness", "Region 1 Offset 1", "Region 1 Offset 2",
+                                                "Insulation Height for Profiles"}));
+    ASSERT_EQ(exps.size(), 4u);
+    EXPECT_EQ(exps[1], offsets[0]);
+    EXPECT_EQ(exps[2], offsets[1]);
+    OM::Set* parents = OM::OM_create_set();
+    p->GetParents(m_record, 0, parents);
+    EXPECT_TRUE(parents->Contains(objects[0]));
+    EXPECT_TRUE(parents->Contains(objects[1]));
+    EXPECT_TRUE(parents->Contains(OM_ask_object_tag(p->GetInsulationFace())));
+    OM_delete_object(parents);
+}
+
+}  // namespace
