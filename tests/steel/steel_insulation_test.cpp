@@ -248,6 +248,101 @@ TEST_F(SteelInsulationFeature, SavedReopenedAndUpdatedGivesTheSameLayer) {
     PART_close_all();
 }
 
+// Walls standing across the deck, x x0..x0 + 10, reaching through it; the
+// face of a wall at x = x0 is a boundary of the regions below.
+class SteelInsulationRegions : public SteelInsulationFeature {
+public:
+    tag_t WallFace(double x0) {
+        const tag_t wall = PlateFx::MakeBody(
+            [x0] { return PlateFx::PolygonPrism({{x0, -100}, {x0 + 10, -100}, {x0 + 10, 500}, {x0, 500}}, kWidth); });
+        UPDATE_do_update();
+        return PlateFx::FaceFacing(wall, -1, 0, 0);
+    }
+    void AddRegion(SteelInsulation* p, std::vector<tag_t> objects, const std::vector<const char*>& offsets) {
+        std::vector<EXP_expression*> exps;
+        for (const char* o : offsets) exps.push_back(Length(o));
+        const int i = p->GetNumBoundaryItems();
+        p->SetNthBoundaryItem(i, Ship::SteelInsulationBoundaryDataFactory::Create(static_cast<int>(objects.size()),
+                                                                                 objects.data(), exps.data()));
+    }
+    // The feature's bodies: its own, then those of the further regions.
+    std::vector<tag_t> Bodies() const {
+        std::vector<tag_t> out{Body()};
+        for (tag_t b : FREC_ask_tool_bodies(m_record)) out.push_back(b);
+        return out;
+    }
+};
+
+TEST_F(SteelInsulationRegions, EachRegionGivesItsOwnBody) {
+    const tag_t a = WallFace(800), b = WallFace(1200);
+    SteelInsulation* p = NewInsulation({m_deck});
+    AddRegion(p, {a}, {"0"});
+    AddRegion(p, {a, b}, {"0", "0"});
+    ASSERT_EQ(Include(), 0);
+    ASSERT_TRUE(Diagnostics().empty());
+    const std::vector<tag_t> bodies = Bodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(PlateFx::BoxMm(SOLID_ask_kernel_body(bodies[0])), (std::array<double, 6>{0, 0, 10, 800, kWidth, 60}));
+    EXPECT_EQ(PlateFx::BoxMm(SOLID_ask_kernel_body(bodies[1])), (std::array<double, 6>{800, 0, 10, 1200, kWidth, 60}));
+    for (tag_t body : bodies) {
+        const std::vector<tag_t> contact = ContactFacesOf(SOLID_ask_kernel_body(body));
+        ASSERT_EQ(contact.size(), 1u);
+        EXPECT_TRUE(FaceLiesAtHeight(contact[0], kPlate));
+    }
+    // The part sums the two bodies.
+    const double area = 1200 * kWidth;
+    EXPECT_NEAR(RealAttr(bodies[0], "VUZ_AREA") + RealAttr(bodies[1], "VUZ_AREA"), area, 1e-6 * area);
+}
+
+// Offsets move the sides along their boundaries: 100 on one boundary moves
+// that side only, 0 moves nothing, and a side along two boundaries moves by
+// the offset of the one listed first.
+TEST_F(SteelInsulationRegions, BoundaryOffsetsMoveTheirSides) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> offsets;
+        bool twice;  // a second boundary on the same plane as the first
+        std::array<double, 6> box;
+    };
+    const std::vector<Case> cases = {
+        {"offset 100 on the first", {"100", "0"}, false, {700, 0, 10, 1200, kWidth, 60}},
+        {"offset 0 on both", {"0", "0"}, false, {800, 0, 10, 1200, kWidth, 60}},
+        {"offset 100 on the second", {"0", "100"}, false, {800, 0, 10, 1300, kWidth, 60}},
+        {"a side on two boundaries", {"100", "0", "30"}, true, {700, 0, 10, 1200, kWidth, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tag_t a = WallFace(800), b = WallFace(1200);
+        std::vector<tag_t> objects{a, b};
+        if (c.twice) objects.push_back(WallFace(800));
+        SteelInsulation* p = NewInsulation({m_deck});
+        p->SetEnableBoundaryAdjustment(true);
+        AddRegion(p, objects, c.offsets);
+        ASSERT_EQ(Include(), 0);
+        EXPECT_TRUE(Diagnostics().empty());
+        EXPECT_EQ(PlateFx::BoxMm(KernelBody()), c.box);
+        const double volume = (c.box[3] - c.box[0]) * kWidth * 50;
+        EXPECT_NEAR(VolumeMm3(Body()), volume, 1e-6 * volume);
+        FREC_delete_features({m_record});
+        UPDATE_do_update();
+    }
+}
+
+TEST_F(SteelInsulationRegions, OpenBoundariesFailAndLeaveNothing) {
+    // A wall that stops short of the deck's far side closes no region.
+    const tag_t wall = PlateFx::MakeBody(
+        [] { return PlateFx::PolygonPrism({{800, -100}, {810, -100}, {810, 500}, {800, 500}}, 400); });
+    UPDATE_do_update();
+    const tag_t shortFace = PlateFx::FaceFacing(wall, -1, 0, 0);
+    const int bodies = PlateFx::SessionBodyCount();
+    SteelInsulation* p = NewInsulation({m_deck});
+    AddRegion(p, {shortFace}, {"0"});
+    Include();
+    EXPECT_EQ(Diagnostics(), std::vector<int>{3685809});
+    EXPECT_EQ(Body(), 0u);
+    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+}
+
 TEST_F(SteelInsulationFeature, ExpressionsAndParentsInOrder) {
     SteelInsulation* p = NewInsulation({m_deck});
     EXP_expression* offsets[2] = {Length("5"), Length("7")};
