@@ -15,6 +15,7 @@
 
 #include "../platefx/plate_fixtures.h"
 #include "../platefx/plate_sheets.h"
+#include "../platefx/steel_fixtures.h"
 #include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/steel/Ship_SteelInsulationUtils.h"
@@ -341,6 +342,71 @@ TEST_F(SteelInsulationRegions, OpenBoundariesFailAndLeaveNothing) {
     EXPECT_EQ(Diagnostics(), std::vector<int>{3685809});
     EXPECT_EQ(Body(), 0u);
     EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+}
+
+// A deck with its top at z = 0 and a flat bar 200 x 12 standing on it
+// across the deck (x 1000..1012, y 0..1000), its faces marked as a
+// profile's.
+class SteelInsulationProfiles : public SteelInsulationFeature {
+public:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PART_close_all();
+        m_part = PlateFx::NewPart("insulation_profiles");
+        m_plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(kLength, kWidth, kPlate, -kPlate); }, true);
+        m_bar = SteelFx::MarkedFlatBar(1000);
+        UPDATE_do_update();
+        m_deck = PlateFx::FaceFacing(m_plate, 0, 0, 1);
+    }
+    SteelInsulation* Insulated(const char* height) {
+        SteelInsulation* p = NewInsulation({m_deck});
+        p->SetInsulateProfile(true);
+        p->SetInsulationHeight(Length(height));
+        p->SetNthProfileBody(0, static_cast<BREF*>(OM::TAG_ask_pointer_of_tag(BREF_ask_bref_of_eidbody(m_bar))));
+        return p;
+    }
+    tag_t m_bar = NULL_TAG;
+};
+
+// The bar is cut out of the layer; up to the insulation height it gets a
+// layer of its own on both webs, capped at the height, or, when the height
+// reaches past the bar, at the bar's height and a tenth above the layer.
+TEST_F(SteelInsulationProfiles, LayerCarriedUpTheBarToTheHeight) {
+    const double layer = kLength * kWidth * 50 - 12 * kWidth * 50;
+    struct Case {
+        const char* height;
+        double volume;
+        double top;
+    };
+    const std::vector<Case> cases = {
+        {"50", layer, 50},                                         // not insulated, still cut out
+        {"120", layer + 2 * 50 * 70 * kWidth, 120},                // capped at the height
+        {"300", layer + 2 * 50 * 150 * kWidth + 112 * 50 * kWidth, 250},  // round the bar's top
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        const int before = PlateFx::SessionBodyCount();
+        Insulated(c.height);
+        ASSERT_EQ(Include(), 0);
+        EXPECT_TRUE(Diagnostics().empty());
+        const tag_t kernel = KernelBody();
+        ASSERT_NE(kernel, 0u);
+        EXPECT_NEAR(VolumeMm3(Body()), c.volume, 1e-6 * c.volume);
+        EXPECT_NEAR(PlateFx::BoxMm(kernel)[5], c.top, 1e-6);
+        // Only the layer outlives the build.
+        EXPECT_EQ(PlateFx::SessionBodyCount(), before + 1);
+        for (tag_t f : ContactFacesOf(kernel)) {
+            QG_BOX_t box{};
+            QG_TOPOL_find_box(f, &box);
+            const bool onDeck = FaceLiesAtHeight(f, 0);
+            const bool onBar = std::fabs(box.coord[0] * 1000 - 1000) < 1e-6 || std::fabs(box.coord[0] * 1000 - 1012) < 1e-6 ||
+                               std::fabs(box.coord[3] * 1000 - 1000) < 1e-6 || std::fabs(box.coord[3] * 1000 - 1012) < 1e-6 ||
+                               FaceLiesAtHeight(f, 200);
+            EXPECT_TRUE(onDeck || onBar);
+        }
+        FREC_delete_features({m_record});
+        UPDATE_do_update();
+    }
 }
 
 TEST_F(SteelInsulationFeature, ExpressionsAndParentsInOrder) {
