@@ -32,5 +32,9 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kernel_undo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_wire.cpp)
 # Compiled on its own, outside the unity batches.
-list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/kernel_sheet_extend.cpp)
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/kernel_sheet_extend.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/kernel_sheet_extend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_sew_utility.cpp ${CMAKE_CURRENT_LIST_DIR}/kernel_compress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_intersect.cpp)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/kernel_sheet_extend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_sew_utility.cpp ${CMAKE_CURRENT_LIST_DIR}/kernel_compress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_intersect.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -79,3 +79,9 @@ list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/curve_plane.cpp)
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/linked_objects.cpp)
 # Stored names of body occurrences that collectors hold.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/sc_body_occurrence.cpp)
+# Body tracking data of records, and one sheet of referenced faces; compiled
+# on their own, outside the unity batches.
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/body_tracking.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sheet_from_faces.cpp)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/body_tracking.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sheet_from_faces.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

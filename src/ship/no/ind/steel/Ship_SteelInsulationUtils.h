@@ -76,7 +76,7 @@ namespace InsulationUtils {
 tag_t ContactFaceAttdef();
 bool IsContactFace(tag_t face);
 // Whether the kernel edge lies on the boundary entity (a kernel edge or
-// face; a face stands for its untrimmed surface) within `scale` x the host's
+// face; a face stands for its untrimmed surface) within the host's
 // modelling distance tolerance.
 bool EdgeLiesOnBoundary(tag_t edge, tag_t boundary);
 // Whether every boundary entity has an edge whose middle lies on it within
