@@ -153,28 +153,38 @@ TEST_F(SteelInsulationFeature, FlippedLayerGrowsOnTheOtherSideAndStillTouchesThe
 // Every failure leaves the model as it was before the update: no body of
 // the feature, no kernel body more, no attribute written.
 TEST_F(SteelInsulationFeature, FailingUpdatesLeaveNothingBehind) {
+    // A plate far off the deck, and a curved shell whose outer face a
+    // layer thicker than its radius cannot be thickened towards the axis.
+    const tag_t apart = PlateFx::FaceFacing(
+        PlateFx::MakeBody([] { return PlateFx::FlatPlate(100, 100, 10, 500); }), 0, 0, 1);
+    const tag_t shell = PlateFx::FaceFacing(PlateFx::MakeBody([] { return PlateFx::CurvedPlate(1000, 10, 300); }),
+                                            0, 0, 1);
+    UPDATE_do_update();
     struct Case {
         const char* name;
         std::vector<tag_t> faces;
         const char* thickness;
+        bool flip;
         int code;
     };
     const std::vector<Case> cases = {
-        {"no face", {}, "50", 3685804},
-        {"zero thickness", {m_deck}, "0", 3685806},
-        {"thickness below the kernel's smallest", {m_deck}, "1e-9", 3685806},
+        {"no face", {}, "50", false, 3685804},
+        {"faces in two patches", {m_deck, apart}, "50", false, 3685801},
+        {"zero thickness", {m_deck}, "0", false, 3685806},
+        {"thickness below the kernel's smallest", {m_deck}, "1e-9", false, 3685806},
+        {"thickening fails", {shell}, "2000", true, 3685808},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int bodies = PlateFx::SessionBodyCount();
         const auto plateAttributes = Attr::GetUserAttributes(m_plate).size();
-        NewInsulation(c.faces, c.thickness);
+        NewInsulation(c.faces, c.thickness)->SetFlipThickenDirection(c.flip);
         Include();
         EXPECT_EQ(Diagnostics(), std::vector<int>{c.code});
         EXPECT_EQ(Body(), 0u);
         EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
         EXPECT_EQ(Attr::GetUserAttributes(m_plate).size(), plateAttributes);
-        EXPECT_EQ(PART_ask_part_of_object(PartTag()) ? Attr::GetUserAttributes(PartTag()).size() : 0u, 0u);
+        EXPECT_EQ(Attr::GetUserAttributes(PartTag()).size(), 0u);
         FREC_delete_features({m_record});
         UPDATE_do_update();
     }

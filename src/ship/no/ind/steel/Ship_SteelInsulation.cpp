@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
+#include "vemo/body_topology.h"
+#include "vemo/body_tracking.h"
 #include "vemo/cformat.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_tree.h"
+#include "vemo/modeling.h"
 #include "vemo/om_host.h"
 #include "vemo/parent_select.h"
 #include "vemo/sc.h"
@@ -53,10 +56,29 @@ char* SteelInsulation::ask_journal_class_name() const {
 
 char* SteelInsulation::ask_name_prefix() const { return SM_string_copy("Steel Insulation"); }
 
-int SteelInsulation::ApplyFeature(const FEATURE_RECORD*, int, int, int, OM::Set*) {
+int SteelInsulation::ApplyFeature(const FEATURE_RECORD* record, int, int, int, OM::Set*) {
     // The record keeps the body objects of the regions past the first in its
     // tool bodies (CreateBody hands them over); they are the feature's
-    // bodies, not tools of this build to be cleared.
+    // bodies, not tools of this build to be cleared. Each body is tracked by
+    // the references of its faces, so that a reference to one of them finds
+    // the body built for it.
+    if (!record || FREC_is_suppressed(record)) return 0;
+    FEATURE_RECORD* r = const_cast<FEATURE_RECORD*>(record);
+    FREC_clear_body_tracking_data(r);
+    std::vector<tag_t> bodies;
+    if (const tag_t own = FREC_ask_body(r)) bodies.push_back(own);
+    for (tag_t b : FREC_ask_tool_bodies(r)) bodies.push_back(b);
+    for (tag_t body : bodies) {
+        std::vector<tag_t> references;
+        for (tag_t face : BODY_ask_faces(body)) {
+            tag_t reference = FACEREF_ask_reference_of_face(face);
+            if (!reference) reference = FACEREF_create(face);
+            references.push_back(reference);
+        }
+        const FREC_body_recipe_s recipe =
+            FREC_create_body_recipe(static_cast<int>(references.size()), references.data());
+        FREC_add_body_tracking_data(r, FREC_recipe_to_match_data(recipe, body));
+    }
     return 0;
 }
 

@@ -21,6 +21,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
+#include "vemo/kernel_compress.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/modeling.h"
 #include "vemo/om_host.h"
@@ -258,6 +259,7 @@ void SteelInsulation::LabelBodyFaces(const FEATURE_RECORD* record, tag_t body) c
 void SteelInsulation::SetToolBodies(const FEATURE_RECORD* record, const std::vector<tag_t>& bodies, int* firstBody) {
     if (bodies.empty()) return;
     for (tag_t body : bodies) LabelBodyFaces(record, body);
+    QG_BODY_compress(static_cast<int>(bodies.size()), bodies.data(), 1, 1, 1, 0);
     FEATURE_RECORD* r = const_cast<FEATURE_RECORD*>(record);
     // The first body becomes the record's own body through the build's
     // output; the others are body objects the record keeps as its tool
