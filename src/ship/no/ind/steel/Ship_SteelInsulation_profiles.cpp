@@ -153,6 +153,107 @@ double AskProfileHeight(const Profile& p) {
     return std::fabs(h);
 }
 
+tag_t CopyBody(tag_t body) {
+    tag_t copy = NULL_TAG;
+    QG_ENTITY_copy(body, &copy);
+    return copy;
+}
+
+void Delete(tag_t body) {
+    if (Kernel::Alive(body)) QG_ENTITY_delete(1, &body);
+}
+
+// A disc of radius r at the start of the edge, square to it, swept along
+// the edge: a tool that relieves the layer at the toe of an inclined
+// profile. NULL_TAG when the kernel cannot make it.
+tag_t ToeReliefTool(tag_t edge, double r) {
+    tag_t curve = NULL_TAG;
+    QG_EDGE_ask_curve(edge, &curve);
+    QG_INTERVAL_t interval{};
+    QG_EDGE_find_interval(edge, &interval);
+    if (!curve) return NULL_TAG;
+    tag_t disc = NULL_TAG, wire = NULL_TAG, tool = NULL_TAG;
+    try {
+        double p[3] = {0, 0, 0}, tangent[3] = {0, 0, 0};
+        QG_CURVE_eval_with_tangent(curve, interval.value[0], 0, p, tangent);
+        double axis[3] = {tangent[0], tangent[1], tangent[2]};
+        if (!Kernel::Unitise(axis, 1e-12)) return NULL_TAG;
+        // Any direction square to the tangent serves as the circle's x axis.
+        const double helper[3] = {std::fabs(axis[0]) < 0.9 ? 1.0 : 0.0, std::fabs(axis[0]) < 0.9 ? 0.0 : 1.0, 0.0};
+        double ref[3];
+        Kernel::Cross(axis, helper, ref);
+        Kernel::Unitise(ref, 1e-12);
+        QG_AXIS2_sf_t basis{};
+        for (int i = 0; i < 3; ++i) {
+            basis.location[i] = p[i];
+            basis.axis[i] = axis[i];
+            basis.ref_direction[i] = ref[i];
+        }
+        tag_t circle = NULL_TAG;
+        QG_CIRCLE_create(&basis, r, &circle);
+        QG_INTERVAL_t full{};
+        QG_CURVE_ask_interval(circle, &full);
+        int n = 0;
+        tag_t* edges = nullptr;
+        QG_CURVE_make_wire_body(1, &circle, &full, nullptr, &disc, &n, &edges, nullptr);
+        const std::vector<tag_t> rim = Kernel::Take(n, edges);
+        const logical sense = 1;
+        QG_EDGE_make_faces_from_wire(1, rim.data(), &sense, nullptr, nullptr);
+        QG_make_wire_body_o_t wireOptions{1, 1e-5, 0, 0};
+        QG_CURVE_make_wire_body(1, &curve, &interval, &wireOptions, &wire, nullptr, nullptr, nullptr);
+        // The sweep starts at the path's vertex the range finds at the disc.
+        std::vector<tag_t> vertices;
+        {
+            int nv = 0;
+            tag_t* vs = nullptr;
+            QG_BODY_ask_vertices(wire, &nv, &vs);
+            vertices = Kernel::Take(nv, vs);
+        }
+        tag_t start = NULL_TAG;
+        double best = 0;
+        for (tag_t v : vertices) {
+            QG_TOPOL_range_o_t options{};
+            options.o_t_version = 1;
+            int result = 0;
+            QG_range_2_t range{};
+            QG_TOPOL_range(v, disc, &options, &result, &range);
+            if (result == QG_range_result_found && (!start || range.distance < best)) {
+                start = v;
+                best = range.distance;
+            }
+        }
+        QG_BODY_make_swept_body_o_t options{};
+        options.o_t_version = 1;
+        QG_RESULT_r_t results{};
+        QG_BODY_make_swept_body(1, &disc, wire, start ? &start : nullptr, &options, &tool, nullptr, &results);
+        const bool ok = results.status == QG_sweep_ok || results.status == QG_sweep_ok_repaired;
+        QG_RESULT_r_f(&results);
+        if (!ok) {
+            Delete(tool);
+            tool = NULL_TAG;
+        }
+    } catch (Error::Exception& e) {
+        ERROR_lprintf("%s:%d: toe relief raised %d\n", __FILE__, __LINE__, e.askCode());
+        Delete(tool);
+        tool = NULL_TAG;
+    }
+    Delete(disc);
+    Delete(wire);
+    return tool;
+}
+
+// Tools along every edge between a base face and a moulding face of the
+// profile.
+std::vector<tag_t> MakeToeReliefTools(const Profile& p, double d) {
+    const double r = 1.5 * Units::PartToKernel() * d;
+    std::vector<tag_t> tools;
+    for (tag_t b : p.base)
+        for (tag_t m : p.moulding)
+            for (tag_t edge : Kernel::CommonEdges(b, m))
+                if (const tag_t tool = ToeReliefTool(edge, r)) tools.push_back(tool);
+    return tools;
+}
+
 // One boolean of the profile steps; false when the kernel fails or the
 // result is not a success.
 bool Boolean(int function, tag_t target, const std::vector<tag_t>& tools, std::vector<tag_t>* results) {
@@ -172,16 +273,6 @@ bool Boolean(int function, tag_t target, const std::vector<tag_t>& tools, std::v
     QG_RESULT_r_f(&status);
     if (results) *results = bodies;
     return ok;
-}
-
-tag_t CopyBody(tag_t body) {
-    tag_t copy = NULL_TAG;
-    QG_ENTITY_copy(body, &copy);
-    return copy;
-}
-
-void Delete(tag_t body) {
-    if (Kernel::Alive(body)) QG_ENTITY_delete(1, &body);
 }
 
 // Runs the step under its own undo mark: a failure (a code or an error
@@ -348,7 +439,7 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
     }
 
     int code = 0;
-    std::vector<tag_t> pieces;
+    std::vector<tag_t> pieces, tools;
     if (insulate) {
         for (const Profile& p : attached) {
             if (code) break;
@@ -356,12 +447,18 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
             code = CreateProfileInsulationBody(p.host, layer, false, h, made);
             if (code) code = CreateProfileInsulationBody(p.host, layer, true, h, made);
             pieces.insert(pieces.end(), made.begin(), made.end());
+            if (!code && IsProfileInclinedOnFaces(p, contact, d)) {
+                const std::vector<tag_t> relief = MakeToeReliefTools(p, d);
+                tools.insert(tools.end(), relief.begin(), relief.end());
+            }
         }
     }
     if (!code && !pieces.empty()) {
         const tag_t c = CopyBody(layer);
         scratch.bodies.push_back(c);
         if (!Boolean(QG_boolean_unite, layer, pieces, nullptr)) Raise(kCannotUniteProfileLayers, __LINE__);
+        if (!tools.empty() && !Boolean(QG_boolean_subtract, layer, tools, nullptr))
+            Raise(kCannotUniteProfileLayers, __LINE__);
         double hp = 0;
         for (const Profile& p : attached) hp = std::max(hp, AskProfileHeight(p));
         hp *= 1.1;
