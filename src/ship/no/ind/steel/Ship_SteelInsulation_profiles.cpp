@@ -332,6 +332,89 @@ int UniteRaisedCopy(tag_t c, tag_t layer, double length, double tolK) {
     });
 }
 
+// Cuts the layer with the sheet and keeps the target: the pieces the cut
+// takes off go.
+void SubtractAndKeepTarget(tag_t target, tag_t tool) {
+    std::vector<tag_t> results;
+    if (!Boolean(QG_boolean_subtract, target, {tool}, &results)) Raise(kCannotTrimExtendedParts, __LINE__);
+    for (tag_t r : results)
+        if (r != target) Delete(r);
+}
+
+bool ExtendSheet(tag_t sheet, const std::vector<tag_t>& edges, double distance) {
+    if (edges.empty()) return true;
+    QG_BODY_extend_o_t options{};
+    options.o_t_version = 1;
+    options.bound = QG_extend_bound_distance;
+    options.distance = distance;
+    QG_RESULT_r_t results{};
+    bool ok = false;
+    try {
+        ok = QG_BODY_extend(sheet, static_cast<int>(edges.size()), edges.data(), &options, nullptr, &results) == 0 &&
+             results.status == QG_local_status_ok;
+    } catch (Error::Exception& e) {
+        ERROR_lprintf("%s:%d: extending a cutting sheet raised %d\n", __FILE__, __LINE__, e.askCode());
+    }
+    QG_RESULT_r_f(&results);
+    return ok;
+}
+
+// The last way of capping the profile layers: the copy's sides that the
+// united layer reaches past become sheets extended up, down and sideways,
+// which cut off what sticks out; the copy's faces on the steel cut off what
+// lies below it.
+int TrimExtendedParts(tag_t layer, tag_t c, double hp, double twoT, double tolK) {
+    return UnderOwnMark("SteelInsulation::TrimExtendedParts", [&] {
+        const std::vector<tag_t> sides = SideFaces(c);
+        std::vector<tag_t> kept;
+        UnderOwnMark("SteelInsulation::TrimExtendedParts::select", [&] {
+            std::vector<double> distances(sides.size(), 2 * tolK);
+            QG_BODY_offset_o_t options{1, tolK};
+            QG_RESULT_r_t results{};
+            if (!sides.empty())
+                QG_FACE_offset(static_cast<int>(sides.size()), sides.data(), distances.data(), &options, nullptr,
+                               &results);
+            QG_RESULT_r_f(&results);
+            for (tag_t f : sides)
+                if (WithinRange({f}, {layer}, tolK)) kept.push_back(f);
+            return int(QG_ERROR_failed);  // the offset was for measuring only
+        });
+        const std::vector<tag_t> contact = ContactFaces(c);
+        const std::vector<tag_t> top = TopFaces(c);
+        std::vector<tag_t> cutting;
+        for (tag_t f : kept) {
+            tag_t sheet = NULL_TAG;
+            try {
+                QG_FACE_make_sheet_body(1, &f, &sheet);
+            } catch (Error::Exception&) {
+                continue;
+            }
+            std::vector<tag_t> upward, downward, across;
+            for (tag_t e : Kernel::FaceEdges(f)) {
+                const tag_t onSheet = SHIP_INSULATION_UTILS_FindCoincidentEdgeOnOtherBody(e, sheet);
+                if (!onSheet) continue;
+                tag_t other = NULL_TAG;
+                for (tag_t g : Kernel::EdgeFaces(e))
+                    if (g != f) other = g;
+                if (other && Contains(contact, other))
+                    downward.push_back(onSheet);
+                else if (other && Contains(top, other))
+                    upward.push_back(onSheet);
+                else
+                    across.push_back(onSheet);
+            }
+            if (!ExtendSheet(sheet, upward, hp) || !ExtendSheet(sheet, downward, twoT) ||
+                !ExtendSheet(sheet, across, twoT))
+                Raise(kCannotTrimExtendedParts, __LINE__);
+            cutting.push_back(sheet);
+        }
+        const tag_t contactSheet = OneSheetOf(contact);
+        for (tag_t sheet : cutting) SubtractAndKeepTarget(layer, sheet);
+        SubtractAndKeepTarget(layer, contactSheet);
+        return 0;
+    });
+}
+
 // Offsets the faces of the copy that lie on the faces of the profile, all
 // together, each by the distance.
 void PushCoincidentFaces(const std::vector<tag_t>& faces, tag_t copy, double distance, double tolK) {
@@ -470,6 +553,7 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
             capped = TrimByContactSlab(c, layer, t + hp, tolK);
             if (capped) capped = UniteRaisedCopy(c, layer, hp, tolK);
         }
+        if (capped) capped = TrimExtendedParts(layer, c, hp, 2 * t, tolK);
         if (capped) Raise(kCannotTrimExtendedParts, __LINE__);
     }
     if (code) return code;
