@@ -4,6 +4,7 @@
 // is labelled and handed to the record.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,10 +67,13 @@ void DeleteBodies(const std::vector<tag_t>& bodies) {
         if (Kernel::Alive(b)) QG_ENTITY_delete(1, &b);
 }
 
+}  // namespace
+
+namespace InsulationDetail {
+
 // Runs the step under an undo mark: a raised error is undone to the mark
 // and becomes the step's code; the mark is closed in every case.
-template <typename F>
-int UnderMark(const char* name, F step) {
+int UnderMark(const char* name, const std::function<int()>& step) {
     const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, name);
     if (mark <= 0) {
         ERROR_lprintf("Failed to set mark = code %d\n", mark);
@@ -88,10 +92,6 @@ int UnderMark(const char* name, F step) {
     UNDO_ZAN_delete_mark(mark, name);
     return code;
 }
-
-}  // namespace
-
-namespace InsulationDetail {
 
 [[noreturn]] void Raise(int code, int line) { ERROR_raise(__FILE__, line, code, nullptr); }
 

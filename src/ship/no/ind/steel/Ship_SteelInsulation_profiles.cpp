@@ -275,27 +275,6 @@ bool Boolean(int function, tag_t target, const std::vector<tag_t>& tools, std::v
     return ok;
 }
 
-// Runs the step under its own undo mark: a failure (a code or an error
-// raised) is undone; the code is returned.
-template <typename F>
-int UnderOwnMark(const char* name, F step) {
-    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, name);
-    if (mark <= 0) {
-        ERROR_lprintf("Failed to set mark = code %d\n", mark);
-        return mark ? mark : ERROR_INTERNAL;
-    }
-    int code = 0;
-    try {
-        code = step();
-    } catch (std::exception& caught) {
-        Error::Exception e = Error::Severe::Convert(caught);
-        code = e.askCode() ? e.askCode() : ERROR_INTERNAL;
-    }
-    if (code) UNDO_ZAN_undo_to_mark(mark, name);
-    UNDO_ZAN_delete_mark(mark, name);
-    return code;
-}
-
 tag_t OneSheetOf(const std::vector<tag_t>& faces) {
     int n = 0;
     tag_t* out = nullptr;
@@ -311,7 +290,7 @@ tag_t OneSheetOf(const std::vector<tag_t>& faces) {
 
 // Keeps of the layer what lies within L of the faces on the steel.
 int TrimByContactSlab(tag_t c, tag_t layer, double length, double tolK) {
-    return UnderOwnMark("SteelInsulation::TrimByContactSlab", [&] {
+    return UnderMark("SteelInsulation::TrimByContactSlab", [&] {
         const tag_t slab = OneSheetOf(ContactFaces(c));
         if (std::fabs(length) <= kSmallest) Raise(kThicknessNotPositive, __LINE__);
         // The contact faces face the steel: the slab grows against them.
@@ -321,7 +300,7 @@ int TrimByContactSlab(tag_t c, tag_t layer, double length, double tolK) {
 }
 
 int UniteRaisedCopy(tag_t c, tag_t layer, double length, double tolK) {
-    return UnderOwnMark("SteelInsulation::UniteRaisedCopy", [&] {
+    return UnderMark("SteelInsulation::UniteRaisedCopy", [&] {
         const std::vector<tag_t> top = TopFaces(c);
         std::vector<double> distances(top.size(), length);
         QG_BODY_offset_o_t options{1, tolK};
@@ -364,10 +343,10 @@ bool ExtendSheet(tag_t sheet, const std::vector<tag_t>& edges, double distance) 
 // which cut off what sticks out; the copy's faces on the steel cut off what
 // lies below it.
 int TrimExtendedParts(tag_t layer, tag_t c, double hp, double twoT, double tolK) {
-    return UnderOwnMark("SteelInsulation::TrimExtendedParts", [&] {
+    return UnderMark("SteelInsulation::TrimExtendedParts", [&] {
         const std::vector<tag_t> sides = SideFaces(c);
         std::vector<tag_t> kept;
-        UnderOwnMark("SteelInsulation::TrimExtendedParts::select", [&] {
+        UnderMark("SteelInsulation::TrimExtendedParts::select", [&] {
             std::vector<double> distances(sides.size(), 2 * tolK);
             QG_BODY_offset_o_t options{1, tolK};
             QG_RESULT_r_t results{};
@@ -423,7 +402,7 @@ void PushCoincidentFaces(const std::vector<tag_t>& faces, tag_t copy, double dis
         if (const tag_t c = SHIP_INSULATION_UTILS_FindCoincidentFaceOnOtherBody(f, copy))
             if (!Contains(onCopy, c)) onCopy.push_back(c);
     if (onCopy.empty()) return;
-    UnderOwnMark("SteelInsulation::PushFaces", [&] {
+    UnderMark("SteelInsulation::PushFaces", [&] {
         std::vector<double> distances(onCopy.size(), distance);
         QG_BODY_offset_o_t options{1, tolK};
         QG_RESULT_r_t results{};
@@ -443,7 +422,7 @@ int SteelInsulation::CreateProfileInsulationBody(tag_t profileHost, tag_t layer,
     const double tolK = s * m_distanceTolerance;
     const double t = s * (m_thickness ? EXP_ask_value_of_exp(m_thickness) : 0.0);
     std::vector<tag_t> made;
-    const int code = UnderOwnMark("SteelInsulation::CreateProfileInsulationBody", [&] {
+    const int code = UnderMark("SteelInsulation::CreateProfileInsulationBody", [&] {
         const Profile p = ProfileOf(profileHost);
         const std::vector<tag_t> sides = SideFaces(layer);
         const std::vector<tag_t> contact = ContactFaces(layer);

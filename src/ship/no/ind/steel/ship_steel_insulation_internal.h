@@ -2,6 +2,7 @@
 // share, and the codes they raise. Kernel tags throughout; lengths in part
 // units unless a name says kernel.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "vemo/types.h"
@@ -27,6 +28,11 @@ enum {
     kCannotTrimExtendedParts = 3685812,
     kCannotCutOutProfiles = 3685813
 };
+
+// Runs the step under an undo mark: a code it returns or an error it raises
+// (which becomes the code) is undone to the mark; the mark is closed in
+// every case. A mark that cannot be set is logged and its code returned.
+int UnderMark(const char* name, const std::function<int()>& step);
 
 // Raises the module error of that code with its text.
 [[noreturn]] void Raise(int code, int line);
