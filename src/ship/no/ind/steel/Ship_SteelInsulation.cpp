@@ -21,11 +21,11 @@ namespace Ship {
 
 namespace {
 
-void InsertIfObject(OM::Set* set, tag_t tag) {
+void InsertInsulationParent(OM::Set* set, tag_t tag) {
     if (tag && OM::TAG_ask_pointer_of_tag(tag)) set->Insert(tag);
 }
 
-tag_t TagOf(const OM::Object* object) { return object ? OM_ask_object_tag(object) : NULL_TAG; }
+tag_t InsulationObjectTag(const OM::Object* object) { return object ? OM_ask_object_tag(object) : NULL_TAG; }
 
 }  // namespace
 
@@ -101,19 +101,19 @@ void SteelInsulation::ImplementAskExps(const UString*, const UString*, std::vect
 void SteelInsulation::ImplementGetParents(const FEATURE_RECORD*, int, OM::Set* parents) const {
     if (!parents) return;
     if (m_insulationFace) {
-        const tag_t collector = TagOf(m_insulationFace);
+        const tag_t collector = InsulationObjectTag(m_insulationFace);
         SC_add_parents_to_set(collector, parents);
         parents->Insert(collector);
     }
     for (int i = 0; i < GetNumBoundaryItems(); ++i)
         if (const SteelInsulationBoundaryData* region = GetNthBoundaryItem(i))
-            for (int j = 0; j < region->GetNumBoundaryObject(); ++j) InsertIfObject(parents, region->GetNthBoundary(j));
-    for (int i = 0; i < GetNumProfileBodies(); ++i) InsertIfObject(parents, TagOf(GetNthProfileBody(i)));
+            for (int j = 0; j < region->GetNumBoundaryObject(); ++j) InsertInsulationParent(parents, region->GetNthBoundary(j));
+    for (int i = 0; i < GetNumProfileBodies(); ++i) InsertInsulationParent(parents, InsulationObjectTag(GetNthProfileBody(i)));
 }
 
 void SteelInsulation::ImplementAskUiParents(const FEATURE_RECORD*, int* count, CMCP_parent_select_c** parents) const {
     if (!count || !parents) return;
-    if (m_insulationFace) CMCP_append_parent_select(parents, count, TagOf(m_insulationFace), "Face to insulate");
+    if (m_insulationFace) CMCP_append_parent_select(parents, count, InsulationObjectTag(m_insulationFace), "Face to insulate");
     for (int i = 0; i < GetNumBoundaryItems(); ++i) {
         const SteelInsulationBoundaryData* region = GetNthBoundaryItem(i);
         if (!region) continue;
@@ -124,20 +124,20 @@ void SteelInsulation::ImplementAskUiParents(const FEATURE_RECORD*, int* count, C
         }
     }
     for (int i = 0; i < GetNumProfileBodies(); ++i)
-        if (const tag_t reference = TagOf(GetNthProfileBody(i)))
+        if (const tag_t reference = InsulationObjectTag(GetNthProfileBody(i)))
             CMCP_append_parent_select(parents, count, reference, "Profile Body");
 }
 
 void SteelInsulation::ImplementPostLoad(FEATURE_RECORD* record) {
     if (!record) return;
     for (int i = 0; i < GetNumProfileBodies(); ++i)
-        if (const tag_t reference = TagOf(GetNthProfileBody(i))) BREF_add_usedby_frec_to_bref(reference, record);
+        if (const tag_t reference = InsulationObjectTag(GetNthProfileBody(i))) BREF_add_usedby_frec_to_bref(reference, record);
 }
 
 void SteelInsulation::ImplementProcessDeleteLinks(const FEATURE_RECORD* record, bool deleting, OM::Set* toDelete,
                                                   bool*) {
     for (int i = GetNumProfileBodies() - 1; i >= 0; --i) {
-        const tag_t reference = TagOf(GetNthProfileBody(i));
+        const tag_t reference = InsulationObjectTag(GetNthProfileBody(i));
         const bool going = reference && deleting && toDelete && toDelete->Contains(reference);
         if (reference && !going) continue;
         if (reference) {

@@ -35,16 +35,16 @@ namespace Ship {
 
 namespace {
 
-const int kHostCannotCreate = 820900;
+const int kInsulationHostCannotCreate = 820900;
 const int kContactLabelBase = 10000;
 const int kTopLabelBase = 20000;
 const int kSideLabelBase = 30000;
-const double kSmallest = 1e-10;
+const double kInsulationSmallest = 1e-10;
 
-double ValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
+double InsulationValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
 
 // The faces a collector gives, as kernel faces (face references resolved).
-std::vector<tag_t> KernelFacesOf(const SC_collector* collector) {
+std::vector<tag_t> InsulationKernelFacesOf(const SC_collector* collector) {
     std::vector<tag_t> out;
     if (!collector) return out;
     for (tag_t face : SC_ask_faces(OM_ask_object_tag(collector))) {
@@ -62,7 +62,7 @@ void MarkContactFace(tag_t face) {
     if (!attrib) QG_ATTRIB_create_empty(face, attdef, &attrib);
 }
 
-void DeleteBodies(const std::vector<tag_t>& bodies) {
+void DeleteInsulationBodies(const std::vector<tag_t>& bodies) {
     for (tag_t b : bodies)
         if (Kernel::Alive(b)) QG_ENTITY_delete(1, &b);
 }
@@ -169,9 +169,9 @@ int SteelInsulation::CreateBody(const FEATURE_RECORD* record, int, int* body) {
         Error::Exception e = Error::Severe::Convert(caught);
         e.SetLocation(__FILE__, __LINE__);
         code = e.askCode() ? e.askCode() : ERROR_INTERNAL;
-        DeleteBodies(bodies);
+        DeleteInsulationBodies(bodies);
     }
-    if (code == kHostCannotCreate) code = kInsulationCannotBeCreated;
+    if (code == kInsulationHostCannotCreate) code = kInsulationCannotBeCreated;
     if (code) {
         UNDO_ZAN_undo_to_mark(mark, "SteelInsulation::CreateBody");
         if (body) *body = 0;
@@ -184,7 +184,7 @@ int SteelInsulation::CreateBody(const FEATURE_RECORD* record, int, int* body) {
 
 int SteelInsulation::CreateInsulationBodies(std::vector<tag_t>& bodies) const {
     bodies.clear();
-    const std::vector<tag_t> faces = KernelFacesOf(m_insulationFace);
+    const std::vector<tag_t> faces = InsulationKernelFacesOf(m_insulationFace);
     if (faces.empty()) return kNoInsulationFace;
     std::vector<tag_t> made;
     const int code = UnderMark("SteelInsulation::CreateInsulationBodies", [&] {
@@ -225,8 +225,8 @@ int SteelInsulation::CreateSingleInsulationBody(tag_t sheet, const SteelInsulati
     const double tolK = s * m_distanceTolerance;
     if (region)
         if (int code = TrimSheetByBoundaries(sheet, m_distanceTolerance, region)) return code;
-    const double t = s * ValueOf(m_thickness);
-    if (std::fabs(t) <= kSmallest) Raise(kThicknessNotPositive, __LINE__);
+    const double t = s * InsulationValueOf(m_thickness);
+    if (std::fabs(t) <= kInsulationSmallest) Raise(kThicknessNotPositive, __LINE__);
     const double tolerance = std::min(0.1 * std::fabs(t), tolK);
     // The kernel thickens along the faces' normals; a layer on the other
     // side of the faces is the same thickening of the sheet turned over, so

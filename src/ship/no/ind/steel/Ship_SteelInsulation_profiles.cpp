@@ -32,28 +32,28 @@ using namespace InsulationDetail;
 
 namespace {
 
-const double kSmallest = 1e-10;
-const double kBooleanTolerance = 1e-5;
+const double kProfileSmallest = 1e-10;
+const double kProfileBooleanTolerance = 1e-5;
 
-struct Profile {
+struct InsulatedProfile {
     tag_t host = NULL_TAG;    // body object
     tag_t kernel = NULL_TAG;  // its kernel body
     std::vector<tag_t> base, moulding, opposing, endCuts;
 };
 
-std::vector<tag_t> RoleFaces(tag_t hostBody, const char* role) {
+std::vector<tag_t> ProfileRoleFaces(tag_t hostBody, const char* role) {
     const std::set<tag_t> found =
         SHIP_UTILS_FindQgFacesUsingOrvoOrQgAttributes(hostBody, "MK_TYPE", "RAREVIRE/MK_TYPE", role, false);
     return std::vector<tag_t>(found.begin(), found.end());
 }
 
-Profile ProfileOf(tag_t hostBody) {
-    Profile p;
+InsulatedProfile InsulatedProfileOf(tag_t hostBody) {
+    InsulatedProfile p;
     p.host = hostBody;
     p.kernel = SOLID_ask_kernel_body(hostBody);
-    p.base = RoleFaces(hostBody, "BASELINE");
-    p.moulding = RoleFaces(hostBody, "MOLDINGLINE");
-    p.opposing = RoleFaces(hostBody, "OPPOSINGMOLDINGLINE");
+    p.base = ProfileRoleFaces(hostBody, "BASELINE");
+    p.moulding = ProfileRoleFaces(hostBody, "MOLDINGLINE");
+    p.opposing = ProfileRoleFaces(hostBody, "OPPOSINGMOLDINGLINE");
     std::string endCut;
     ReadCustomerDefault("PMAN_Ship_Feature_Identifier_End_Cut", &endCut);
     if (!endCut.empty()) {
@@ -64,12 +64,12 @@ Profile ProfileOf(tag_t hostBody) {
     return p;
 }
 
-bool Contains(const std::vector<tag_t>& v, tag_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+bool ContainsTag(const std::vector<tag_t>& v, tag_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
-bool SharesEdge(tag_t a, tag_t b) { return !Kernel::CommonEdges(a, b).empty(); }
+bool FacesShareEdge(tag_t a, tag_t b) { return !Kernel::CommonEdges(a, b).empty(); }
 
 // Whether the entities come within the distance of each other (kernel units).
-bool WithinRange(const std::vector<tag_t>& a, const std::vector<tag_t>& b, double distance) {
+bool ComesWithin(const std::vector<tag_t>& a, const std::vector<tag_t>& b, double distance) {
     if (a.empty() || b.empty()) return false;
     QG_TOPOL_range_o_t options{};
     options.o_t_version = 1;
@@ -82,13 +82,13 @@ bool WithinRange(const std::vector<tag_t>& a, const std::vector<tag_t>& b, doubl
     return result == QG_range_result_found;
 }
 
-std::vector<tag_t> SideFaces(tag_t body) {
+std::vector<tag_t> LayerSideFaces(tag_t body) {
     const std::vector<tag_t> contact = ContactFaces(body);
     std::vector<tag_t> out;
     for (tag_t f : Kernel::BodyFaces(body)) {
-        if (Contains(contact, f)) continue;
+        if (ContainsTag(contact, f)) continue;
         for (tag_t c : contact)
-            if (SharesEdge(f, c)) {
+            if (FacesShareEdge(f, c)) {
                 out.push_back(f);
                 break;
             }
@@ -96,24 +96,24 @@ std::vector<tag_t> SideFaces(tag_t body) {
     return out;
 }
 
-std::vector<tag_t> TopFaces(tag_t body) {
+std::vector<tag_t> LayerTopFaces(tag_t body) {
     const std::vector<tag_t> contact = ContactFaces(body);
-    const std::vector<tag_t> sides = SideFaces(body);
+    const std::vector<tag_t> sides = LayerSideFaces(body);
     std::vector<tag_t> out;
     for (tag_t f : Kernel::BodyFaces(body))
-        if (!Contains(contact, f) && !Contains(sides, f)) out.push_back(f);
+        if (!ContainsTag(contact, f) && !ContainsTag(sides, f)) out.push_back(f);
     return out;
 }
 
 // The profile stands at an angle other than square on the faces: its base
 // face, between its two web faces, meets one of the faces obliquely.
-bool IsProfileInclinedOnFaces(const Profile& p, const std::vector<tag_t>& faces, double d) {
+bool IsProfileInclinedOnFaces(const InsulatedProfile& p, const std::vector<tag_t>& faces, double d) {
     for (tag_t b : p.base) {
         tag_t opposing = NULL_TAG, moulding = NULL_TAG;
         for (tag_t f : p.opposing)
-            if (SharesEdge(f, b)) opposing = f;
+            if (FacesShareEdge(f, b)) opposing = f;
         for (tag_t f : p.moulding)
-            if (SharesEdge(f, b)) moulding = f;
+            if (FacesShareEdge(f, b)) moulding = f;
         if (!opposing || !moulding) continue;
         double weldGap = 0, tangent = 0;
         GetAdjacentPlateDefaults(&weldGap, &tangent);
@@ -129,7 +129,7 @@ bool IsProfileInclinedOnFaces(const Profile& p, const std::vector<tag_t>& faces,
 
 // The height of the profile above its base: the furthest point of the body
 // along the base face's normal into the profile, from the base face's middle.
-double AskProfileHeight(const Profile& p) {
+double AskProfileHeight(const InsulatedProfile& p) {
     if (p.base.empty()) return 0.0;
     const tag_t b = p.base.front();
     QG_UVBOX_t box{};
@@ -153,13 +153,13 @@ double AskProfileHeight(const Profile& p) {
     return std::fabs(h);
 }
 
-tag_t CopyBody(tag_t body) {
+tag_t CopyKernelBody(tag_t body) {
     tag_t copy = NULL_TAG;
     QG_ENTITY_copy(body, &copy);
     return copy;
 }
 
-void Delete(tag_t body) {
+void DeleteKernelBody(tag_t body) {
     if (Kernel::Alive(body)) QG_ENTITY_delete(1, &body);
 }
 
@@ -229,22 +229,22 @@ tag_t ToeReliefTool(tag_t edge, double r) {
         const bool ok = results.status == QG_sweep_ok || results.status == QG_sweep_ok_repaired;
         QG_RESULT_r_f(&results);
         if (!ok) {
-            Delete(tool);
+            DeleteKernelBody(tool);
             tool = NULL_TAG;
         }
     } catch (Error::Exception& e) {
         ERROR_lprintf("%s:%d: toe relief raised %d\n", __FILE__, __LINE__, e.askCode());
-        Delete(tool);
+        DeleteKernelBody(tool);
         tool = NULL_TAG;
     }
-    Delete(disc);
-    Delete(wire);
+    DeleteKernelBody(disc);
+    DeleteKernelBody(wire);
     return tool;
 }
 
 // Tools along every edge between a base face and a moulding face of the
 // profile.
-std::vector<tag_t> MakeToeReliefTools(const Profile& p, double d) {
+std::vector<tag_t> MakeToeReliefTools(const InsulatedProfile& p, double d) {
     const double r = 1.5 * Units::PartToKernel() * d;
     std::vector<tag_t> tools;
     for (tag_t b : p.base)
@@ -256,8 +256,8 @@ std::vector<tag_t> MakeToeReliefTools(const Profile& p, double d) {
 
 // One boolean of the profile steps; false when the kernel fails or the
 // result is not a success.
-bool Boolean(int function, tag_t target, const std::vector<tag_t>& tools, std::vector<tag_t>* results) {
-    QG_BODY_boolean_o_t options{1, function, kBooleanTolerance};
+bool ProfileBoolean(int function, tag_t target, const std::vector<tag_t>& tools, std::vector<tag_t>* results) {
+    QG_BODY_boolean_o_t options{1, function, kProfileBooleanTolerance};
     int n = 0;
     tag_t* out = nullptr;
     QG_RESULT_r_t status{};
@@ -275,7 +275,7 @@ bool Boolean(int function, tag_t target, const std::vector<tag_t>& tools, std::v
     return ok;
 }
 
-tag_t OneSheetOf(const std::vector<tag_t>& faces) {
+tag_t OneSheetOfFaces(const std::vector<tag_t>& faces) {
     int n = 0;
     tag_t* out = nullptr;
     try {
@@ -291,23 +291,23 @@ tag_t OneSheetOf(const std::vector<tag_t>& faces) {
 // Keeps of the layer what lies within L of the faces on the steel.
 int TrimByContactSlab(tag_t c, tag_t layer, double length, double tolK) {
     return UnderMark("SteelInsulation::TrimByContactSlab", [&] {
-        const tag_t slab = OneSheetOf(ContactFaces(c));
-        if (std::fabs(length) <= kSmallest) Raise(kThicknessNotPositive, __LINE__);
+        const tag_t slab = OneSheetOfFaces(ContactFaces(c));
+        if (std::fabs(length) <= kProfileSmallest) Raise(kThicknessNotPositive, __LINE__);
         // The contact faces face the steel: the slab grows against them.
         ThickenSheet(slab, 0.0, length, std::min(0.1 * length, tolK), false);
-        return Boolean(QG_boolean_intersect, layer, {slab}, nullptr) ? 0 : int(kCannotTrimExtendedParts);
+        return ProfileBoolean(QG_boolean_intersect, layer, {slab}, nullptr) ? 0 : int(kCannotTrimExtendedParts);
     });
 }
 
 int UniteRaisedCopy(tag_t c, tag_t layer, double length, double tolK) {
     return UnderMark("SteelInsulation::UniteRaisedCopy", [&] {
-        const std::vector<tag_t> top = TopFaces(c);
+        const std::vector<tag_t> top = LayerTopFaces(c);
         std::vector<double> distances(top.size(), length);
         QG_BODY_offset_o_t options{1, tolK};
         QG_RESULT_r_t results{};
         QG_FACE_offset(static_cast<int>(top.size()), top.data(), distances.data(), &options, nullptr, &results);
         QG_RESULT_r_f(&results);
-        return Boolean(QG_boolean_unite, layer, {c}, nullptr) ? 0 : int(kCannotTrimExtendedParts);
+        return ProfileBoolean(QG_boolean_unite, layer, {c}, nullptr) ? 0 : int(kCannotTrimExtendedParts);
     });
 }
 
@@ -315,9 +315,9 @@ int UniteRaisedCopy(tag_t c, tag_t layer, double length, double tolK) {
 // takes off go.
 void SubtractAndKeepTarget(tag_t target, tag_t tool) {
     std::vector<tag_t> results;
-    if (!Boolean(QG_boolean_subtract, target, {tool}, &results)) Raise(kCannotTrimExtendedParts, __LINE__);
+    if (!ProfileBoolean(QG_boolean_subtract, target, {tool}, &results)) Raise(kCannotTrimExtendedParts, __LINE__);
     for (tag_t r : results)
-        if (r != target) Delete(r);
+        if (r != target) DeleteKernelBody(r);
 }
 
 bool ExtendSheet(tag_t sheet, const std::vector<tag_t>& edges, double distance) {
@@ -344,7 +344,7 @@ bool ExtendSheet(tag_t sheet, const std::vector<tag_t>& edges, double distance) 
 // lies below it.
 int TrimExtendedParts(tag_t layer, tag_t c, double hp, double twoT, double tolK) {
     return UnderMark("SteelInsulation::TrimExtendedParts", [&] {
-        const std::vector<tag_t> sides = SideFaces(c);
+        const std::vector<tag_t> sides = LayerSideFaces(c);
         std::vector<tag_t> kept;
         UnderMark("SteelInsulation::TrimExtendedParts::select", [&] {
             std::vector<double> distances(sides.size(), 2 * tolK);
@@ -355,11 +355,11 @@ int TrimExtendedParts(tag_t layer, tag_t c, double hp, double twoT, double tolK)
                                &results);
             QG_RESULT_r_f(&results);
             for (tag_t f : sides)
-                if (WithinRange({f}, {layer}, tolK)) kept.push_back(f);
+                if (ComesWithin({f}, {layer}, tolK)) kept.push_back(f);
             return int(QG_ERROR_failed);  // the offset was for measuring only
         });
         const std::vector<tag_t> contact = ContactFaces(c);
-        const std::vector<tag_t> top = TopFaces(c);
+        const std::vector<tag_t> top = LayerTopFaces(c);
         std::vector<tag_t> cutting;
         for (tag_t f : kept) {
             tag_t sheet = NULL_TAG;
@@ -375,9 +375,9 @@ int TrimExtendedParts(tag_t layer, tag_t c, double hp, double twoT, double tolK)
                 tag_t other = NULL_TAG;
                 for (tag_t g : Kernel::EdgeFaces(e))
                     if (g != f) other = g;
-                if (other && Contains(contact, other))
+                if (other && ContainsTag(contact, other))
                     downward.push_back(onSheet);
-                else if (other && Contains(top, other))
+                else if (other && ContainsTag(top, other))
                     upward.push_back(onSheet);
                 else
                     across.push_back(onSheet);
@@ -387,7 +387,7 @@ int TrimExtendedParts(tag_t layer, tag_t c, double hp, double twoT, double tolK)
                 Raise(kCannotTrimExtendedParts, __LINE__);
             cutting.push_back(sheet);
         }
-        const tag_t contactSheet = OneSheetOf(contact);
+        const tag_t contactSheet = OneSheetOfFaces(contact);
         for (tag_t sheet : cutting) SubtractAndKeepTarget(layer, sheet);
         SubtractAndKeepTarget(layer, contactSheet);
         return 0;
@@ -400,7 +400,7 @@ void PushCoincidentFaces(const std::vector<tag_t>& faces, tag_t copy, double dis
     std::vector<tag_t> onCopy;
     for (tag_t f : faces)
         if (const tag_t c = SHIP_INSULATION_UTILS_FindCoincidentFaceOnOtherBody(f, copy))
-            if (!Contains(onCopy, c)) onCopy.push_back(c);
+            if (!ContainsTag(onCopy, c)) onCopy.push_back(c);
     if (onCopy.empty()) return;
     UnderMark("SteelInsulation::PushFaces", [&] {
         std::vector<double> distances(onCopy.size(), distance);
@@ -423,8 +423,8 @@ int SteelInsulation::CreateProfileInsulationBody(tag_t profileHost, tag_t layer,
     const double t = s * (m_thickness ? EXP_ask_value_of_exp(m_thickness) : 0.0);
     std::vector<tag_t> made;
     const int code = UnderMark("SteelInsulation::CreateProfileInsulationBody", [&] {
-        const Profile p = ProfileOf(profileHost);
-        const std::vector<tag_t> sides = SideFaces(layer);
+        const InsulatedProfile p = InsulatedProfileOf(profileHost);
+        const std::vector<tag_t> sides = LayerSideFaces(layer);
         const std::vector<tag_t> contact = ContactFaces(layer);
         const bool inclined = IsProfileInclinedOnFaces(p, contact, m_distanceTolerance);
         std::vector<tag_t> chosen;
@@ -433,11 +433,11 @@ int SteelInsulation::CreateProfileInsulationBody(tag_t profileHost, tag_t layer,
                 chosen.push_back(f);
                 continue;
             }
-            if (!WithinRange({f}, contact, tolK + height)) continue;
-            if (!Contains(p.endCuts, f)) {
-                if (Contains(p.base, f) && !inclined) continue;
+            if (!ComesWithin({f}, contact, tolK + height)) continue;
+            if (!ContainsTag(p.endCuts, f)) {
+                if (ContainsTag(p.base, f) && !inclined) continue;
                 chosen.push_back(f);
-            } else if (!WithinRange({f}, sides, tolK)) {
+            } else if (!ComesWithin({f}, sides, tolK)) {
                 chosen.push_back(f);
             }
         }
@@ -452,7 +452,7 @@ int SteelInsulation::CreateProfileInsulationBody(tag_t profileHost, tag_t layer,
         }
         if (sheets.empty()) return int(kNoSheetFromProfileFaces);
         for (tag_t sheet : sheets) {
-            if (std::fabs(t) <= kSmallest) Raise(kThicknessNotPositive, __LINE__);
+            if (std::fabs(t) <= kProfileSmallest) Raise(kThicknessNotPositive, __LINE__);
             ThickenSheet(sheet, t, 0.0, std::min(0.1 * std::fabs(t), tolK), true);
             made.push_back(sheet);
         }
@@ -468,17 +468,17 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
     const double tolK = s * d;
     const double t = s * (m_thickness ? EXP_ask_value_of_exp(m_thickness) : 0.0);
     const double h = s * (m_insulationHeight ? EXP_ask_value_of_exp(m_insulationHeight) : 0.0);
-    const bool insulate = m_insulateProfile && !(h < t + kSmallest);
+    const bool insulate = m_insulateProfile && !(h < t + kProfileSmallest);
 
     // The layer as it was before the profiles joined it; it goes on every
     // path, so that no kernel body outlives the build but its results.
     struct Scratch {
         std::vector<tag_t> bodies;
         ~Scratch() {
-            for (tag_t b : bodies) Delete(b);
+            for (tag_t b : bodies) DeleteKernelBody(b);
         }
     } scratch;
-    const tag_t i0 = CopyBody(layer);
+    const tag_t i0 = CopyKernelBody(layer);
     scratch.bodies.push_back(i0);
     const std::vector<tag_t> contact = ContactFaces(layer);
 
@@ -489,9 +489,9 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
     std::set<tag_t> attachedSet;
     for (tag_t face : contact)
         SHIP_INSULATION_UTILS_FindProfileBodiesAttachedOnPlateFace(face, true, d, &candidates, attachedSet);
-    std::vector<Profile> attached;
+    std::vector<InsulatedProfile> attached;
     for (tag_t host : attachedSet) {
-        Profile p = ProfileOf(host);
+        InsulatedProfile p = InsulatedProfileOf(host);
         if (p.kernel) attached.push_back(p);
     }
     if (attached.empty()) {
@@ -503,7 +503,7 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
     int code = 0;
     std::vector<tag_t> pieces, tools;
     if (insulate) {
-        for (const Profile& p : attached) {
+        for (const InsulatedProfile& p : attached) {
             if (code) break;
             std::vector<tag_t> made;
             code = CreateProfileInsulationBody(p.host, layer, false, h, made);
@@ -516,16 +516,16 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
         }
     }
     if (!code && !pieces.empty()) {
-        const tag_t c = CopyBody(layer);
+        const tag_t c = CopyKernelBody(layer);
         scratch.bodies.push_back(c);
-        if (!Boolean(QG_boolean_unite, layer, pieces, nullptr)) Raise(kCannotUniteProfileLayers, __LINE__);
-        if (!tools.empty() && !Boolean(QG_boolean_subtract, layer, tools, nullptr))
+        if (!ProfileBoolean(QG_boolean_unite, layer, pieces, nullptr)) Raise(kCannotUniteProfileLayers, __LINE__);
+        if (!tools.empty() && !ProfileBoolean(QG_boolean_subtract, layer, tools, nullptr))
             Raise(kCannotUniteProfileLayers, __LINE__);
         double hp = 0;
-        for (const Profile& p : attached) hp = std::max(hp, AskProfileHeight(p));
+        for (const InsulatedProfile& p : attached) hp = std::max(hp, AskProfileHeight(p));
         hp *= 1.1;
         int capped = 0;
-        if (h - t <= hp + kSmallest) {
+        if (h - t <= hp + kProfileSmallest) {
             capped = TrimByContactSlab(c, layer, h, tolK);
             if (capped) capped = UniteRaisedCopy(c, layer, h - t, tolK);
         } else {
@@ -541,21 +541,21 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
     // steel, and past the layer's sides at end cuts, so that no face of the
     // cut lies on a face of the layer.
     std::vector<tag_t> copies;
-    const std::vector<tag_t> i0Sides = SideFaces(i0);
-    for (const Profile& p : attached) {
-        const tag_t pc = CopyBody(p.kernel);
+    const std::vector<tag_t> i0Sides = LayerSideFaces(i0);
+    for (const InsulatedProfile& p : attached) {
+        const tag_t pc = CopyKernelBody(p.kernel);
         strip_zan_body(pc);
         copies.push_back(pc);
         if (p.endCuts.size() < 3) {
             std::vector<tag_t> reaching;
             for (tag_t e : p.endCuts)
-                if (WithinRange({e}, i0Sides, tolK)) reaching.push_back(e);
+                if (ComesWithin({e}, i0Sides, tolK)) reaching.push_back(e);
             PushCoincidentFaces(reaching, pc, t, tolK);
         }
         if (!IsProfileInclinedOnFaces(p, ContactFaces(layer), d)) PushCoincidentFaces(p.base, pc, 0.5 * t, tolK);
     }
     std::vector<tag_t> results;
-    if (!Boolean(QG_boolean_subtract, layer, copies, &results)) {
+    if (!ProfileBoolean(QG_boolean_subtract, layer, copies, &results)) {
         scratch.bodies.insert(scratch.bodies.end(), copies.begin(), copies.end());
         Raise(kCannotCutOutProfiles, __LINE__);
     }

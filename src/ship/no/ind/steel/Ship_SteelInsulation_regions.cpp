@@ -30,30 +30,30 @@ namespace InsulationDetail {
 
 namespace {
 
-const double kSmallest = 1e-10;
+const double kRegionSmallest = 1e-10;
 
 // The kernel entity a boundary object stands for: the edge of an edge
 // reference, the face of a face reference, a body's kernel body, an entity
 // of a prototype for an occurrence.
-tag_t BoundaryEntity(tag_t object) {
+tag_t InsulationBoundaryEntity(tag_t object) {
     object = Kernel::Prototype(object);
     if (const tag_t edge = EDGEREF_ask_edge(object)) return Kernel::Of(edge);
     if (const tag_t face = FACEREF_ask_face(object)) return Kernel::Of(face);
     return Kernel::Of(object);
 }
 
-bool IsEdge(tag_t entity) { return Kernel::IsSubclass(entity, QG_CLASS_edge); }
-bool IsFace(tag_t entity) { return Kernel::IsSubclass(entity, QG_CLASS_face); }
+bool IsInsulationKernelEdge(tag_t entity) { return Kernel::IsSubclass(entity, QG_CLASS_edge); }
+bool IsInsulationKernelFace(tag_t entity) { return Kernel::IsSubclass(entity, QG_CLASS_face); }
 
-struct FaceSets {
+struct InsulationFaceSets {
     int n = 0;
     QG_FACE_SET_t* sets = nullptr;
-    ~FaceSets() { QG_FACE_SET_array_f(n, sets); }
+    ~InsulationFaceSets() { QG_FACE_SET_array_f(n, sets); }
 };
 
 // The face set is kept when its boundary edges touch every boundary entity
 // and, on the strict pass, are all edges the boundaries split off.
-bool KeepsFaceSet(const QG_FACE_SET_t& set, double tolerance, const std::vector<tag_t>& boundaries,
+bool InsulationKeepsFaceSet(const QG_FACE_SET_t& set, double tolerance, const std::vector<tag_t>& boundaries,
                   const std::vector<tag_t>& splitEdges, bool strict) {
     std::vector<tag_t> edges;
     SHIP_INSULATION_UTILS_FindBoundaryEdgesOfFacesSet(set.n_faces, set.faces, tolerance, edges);
@@ -85,15 +85,15 @@ int TrimSheetByBoundaries(tag_t sheet, double tolerance, const SteelInsulationBo
     std::vector<tag_t> edges, boundarySheets, madeSheets, all;
     for (int i = 0; region && i < region->GetNumBoundaryObject(); ++i) {
         const tag_t object = region->GetNthBoundary(i);
-        const tag_t entity = BoundaryEntity(object);
+        const tag_t entity = InsulationBoundaryEntity(object);
         if (!entity) continue;
-        if (IsEdge(entity)) {
+        if (IsInsulationKernelEdge(entity)) {
             edges.push_back(entity);
             all.push_back(entity);
             continue;
         }
         tag_t made = NULL_TAG, madeFace = NULL_TAG;
-        if (IsFace(entity) && SHIP_INSULATION_UTILS_CreateNewBoundarySheet(entity, &made, &madeFace) == 0 && made) {
+        if (IsInsulationKernelFace(entity) && SHIP_INSULATION_UTILS_CreateNewBoundarySheet(entity, &made, &madeFace) == 0 && made) {
             madeSheets.push_back(made);
             boundarySheets.push_back(made);
             all.push_back(madeFace);
@@ -116,7 +116,7 @@ int TrimSheetByBoundaries(tag_t sheet, double tolerance, const SteelInsulationBo
     std::vector<tag_t> splitEdges;
     std::vector<tag_t> cuttingFaces;
     for (tag_t b : boundarySheets) {
-        if (IsFace(b)) {
+        if (IsInsulationKernelFace(b)) {
             cuttingFaces.push_back(b);
         } else {
             for (tag_t f : Kernel::BodyFaces(b)) cuttingFaces.push_back(f);
@@ -132,7 +132,7 @@ int TrimSheetByBoundaries(tag_t sheet, double tolerance, const SteelInsulationBo
     for (tag_t e : edges)
         if (const tag_t onSheet = SHIP_INSULATION_UTILS_FindCoincidentEdgeOnOtherBody(e, sheet))
             splitEdges.push_back(onSheet);
-    FaceSets sets;
+    InsulationFaceSets sets;
     QG_BODY_find_face_sets_o_t options{1, QG_FACESET_bound_edges};
     QG_BODY_find_face_sets(sheet, static_cast<int>(splitEdges.size()), splitEdges.data(), &options, &sets.n,
                            &sets.sets);
@@ -163,7 +163,7 @@ int TrimSheetByBoundaries(tag_t sheet, double tolerance, const SteelInsulationBo
         }
     for (bool strict : {true, false}) {
         for (int k = 0; k < sets.n; ++k) {
-            if (!KeepsFaceSet(sets.sets[k], tolerance, all, splitEdges, strict)) continue;
+            if (!InsulationKeepsFaceSet(sets.sets[k], tolerance, all, splitEdges, strict)) continue;
             QG_SHEET_trim_to_face_set(sheet, sets.sets[k].n_faces, sets.sets[k].faces, nullptr, nullptr);
             return 0;
         }
@@ -180,8 +180,8 @@ int AdjustBoundaryOffsets(tag_t body, const SteelInsulationBoundaryData* region)
     for (int i = 0; i < region->GetNumBoundaryObject() && i < region->GetNumBoundaryOffset(); ++i) {
         const EXP_expression* e = region->GetNthBoundaryOffset(i);
         const double value = e ? EXP_ask_value_of_exp(e) : 0.0;
-        if (std::fabs(value) <= kSmallest) continue;
-        const tag_t boundary = BoundaryEntity(region->GetNthBoundary(i));
+        if (std::fabs(value) <= kRegionSmallest) continue;
+        const tag_t boundary = InsulationBoundaryEntity(region->GetNthBoundary(i));
         if (!boundary) continue;
         for (tag_t face : contact)
             for (tag_t edge : Kernel::FaceEdges(face)) {
