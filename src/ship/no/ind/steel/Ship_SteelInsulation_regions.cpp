@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_boundary_edges.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/steel/Ship_SteelInsulationUtils.h"
@@ -51,12 +52,36 @@ struct InsulationFaceSets {
     ~InsulationFaceSets() { QG_FACE_SET_array_f(n, sets); }
 };
 
+// An edge running into a face and ending there (an imprint that crossed
+// only part of the sheet): an end of it meets no other edge, so it bounds
+// nothing. A closed edge (a ring) has no free end.
+bool IsSpurEdge(tag_t edge) {
+    tag_t vertices[2] = {NULL_TAG, NULL_TAG};
+    QG_EDGE_ask_vertices(edge, vertices);
+    if (!vertices[0] || !vertices[1]) {
+        double start[3], end[3], t0[3], t1[3];
+        QG_EDGE_find_end_tangents(edge, start, t0, end, t1);
+        return Kernel::Distance(start, end) > 1e-9;
+    }
+    for (tag_t v : vertices) {
+        int n = 0;
+        tag_t* edges = nullptr;
+        logical* senses = nullptr;
+        QG_VERTEX_ask_oriented_edges(v, &n, &edges, &senses);
+        SM_free(edges);
+        SM_free(senses);
+        if (n == 1) return true;
+    }
+    return false;
+}
+
 // The face set is kept when its boundary edges touch every boundary entity
 // and, on the strict pass, are all edges the boundaries split off.
 bool InsulationKeepsFaceSet(const QG_FACE_SET_t& set, double tolerance, const std::vector<tag_t>& boundaries,
                   const std::vector<tag_t>& splitEdges, bool strict) {
     std::vector<tag_t> edges;
     SHIP_INSULATION_UTILS_FindBoundaryEdgesOfFacesSet(set.n_faces, set.faces, tolerance, edges);
+    edges.erase(std::remove_if(edges.begin(), edges.end(), IsSpurEdge), edges.end());
     if (!InsulationUtils::EdgesLieOnBoundaries(boundaries, edges, tolerance)) return false;
     if (!strict) return true;
     for (tag_t e : edges)
@@ -114,19 +139,15 @@ int TrimSheetByBoundaries(tag_t sheet, double tolerance, const SteelInsulationBo
     // Imprint the boundaries: the new edges, and the sheet's edges lying on
     // a boundary edge, split the sheet into face sets.
     std::vector<tag_t> splitEdges;
-    std::vector<tag_t> cuttingFaces;
+    // Each boundary imprints on its own: the kernel imprints the faces of
+    // one body at a time.
     for (tag_t b : boundarySheets) {
-        if (IsInsulationKernelFace(b)) {
-            cuttingFaces.push_back(b);
-        } else {
-            for (tag_t f : Kernel::BodyFaces(b)) cuttingFaces.push_back(f);
-        }
-    }
-    if (!cuttingFaces.empty()) {
+        const std::vector<tag_t> cutting = IsInsulationKernelFace(b) ? std::vector<tag_t>{b} : Kernel::BodyFaces(b);
+        if (cutting.empty()) continue;
         int n = 0;
         tag_t* made = nullptr;
-        QG_BODY_imprint_faces(sheet, static_cast<int>(cuttingFaces.size()), cuttingFaces.data(), s * tolerance, &n,
-                              &made, nullptr);
+        QG_BODY_imprint_faces(sheet, static_cast<int>(cutting.size()), cutting.data(), s * tolerance, &n, &made,
+                              nullptr);
         for (tag_t e : Kernel::Take(n, made)) splitEdges.push_back(e);
     }
     for (tag_t e : edges)
@@ -136,31 +157,19 @@ int TrimSheetByBoundaries(tag_t sheet, double tolerance, const SteelInsulationBo
     QG_BODY_find_face_sets_o_t options{1, QG_FACESET_bound_edges};
     QG_BODY_find_face_sets(sheet, static_cast<int>(splitEdges.size()), splitEdges.data(), &options, &sets.n,
                            &sets.sets);
-    // Holes of the sheet bound face sets as the split edges do.
-    for (tag_t e : Kernel::BodyEdges(sheet))
-        if (Kernel::EdgeFaces(e).size() == 1 &&
-            std::find(splitEdges.begin(), splitEdges.end(), e) == splitEdges.end()) {
-            bool onOuter = false;
-            for (tag_t f : Kernel::EdgeFaces(e)) {
-                int nl = 0;
-                tag_t* loops = nullptr;
-                QG_FACE_ask_loops(f, &nl, &loops);
-                for (tag_t loop : Kernel::Take(nl, loops)) {
-                    int type = 0;
-                    QG_LOOP_ask_type(loop, &type);
-                    if (type != QG_LOOP_type_outer) continue;
-                    int nf = 0;
-                    tag_t* fins = nullptr;
-                    QG_LOOP_ask_fins(loop, &nf, &fins);
-                    for (tag_t fin : Kernel::Take(nf, fins)) {
-                        tag_t finEdge = NULL_TAG;
-                        QG_FIN_ask_edge(fin, &finEdge);
-                        onOuter = onOuter || finEdge == e;
-                    }
-                }
-            }
-            if (!onOuter) splitEdges.push_back(e);
-        }
+    // Holes of the sheet bound face sets as the split edges do: its free
+    // edges off the outer loop.
+    {
+        int nFree = 0, nOuter = 0;
+        tag_t *free = nullptr, *outer = nullptr;
+        SHIP_UTILS_get_body_boundary_edges(sheet, SHIP_BOUNDARY_LAMINAR_LOOPS, &nFree, &free);
+        SHIP_UTILS_get_body_boundary_edges(sheet, SHIP_BOUNDARY_LARGEST_LOOP, &nOuter, &outer);
+        const std::vector<tag_t> outerEdges = Kernel::Take(nOuter, outer);
+        for (tag_t e : Kernel::Take(nFree, free))
+            if (std::find(outerEdges.begin(), outerEdges.end(), e) == outerEdges.end() &&
+                std::find(splitEdges.begin(), splitEdges.end(), e) == splitEdges.end() && !IsSpurEdge(e))
+                splitEdges.push_back(e);
+    }
     for (bool strict : {true, false}) {
         for (int k = 0; k < sets.n; ++k) {
             if (!InsulationKeepsFaceSet(sets.sets[k], tolerance, all, splitEdges, strict)) continue;
