@@ -378,9 +378,10 @@ public:
     tag_t m_bar = NULL_TAG;
 };
 
-// The bar is cut out of the layer; up to the insulation height it gets a
-// layer of its own on both webs, capped at the height, or, when the height
-// reaches past the bar, at the bar's height and a tenth above the layer.
+// The bar, standing across the whole deck, is cut out of the layer, which
+// falls into the two sides of the bar. Up to the insulation height each side
+// gets a layer on the bar's web, capped at the height, or, when the height
+// reaches past the bar, round the bar's top.
 TEST_F(SteelInsulationProfiles, LayerCarriedUpTheBarToTheHeight) {
     const double layer = kLength * kWidth * 50 - 12 * kWidth * 50;
     struct Case {
@@ -389,8 +390,8 @@ TEST_F(SteelInsulationProfiles, LayerCarriedUpTheBarToTheHeight) {
         double top;
     };
     const std::vector<Case> cases = {
-        {"50", layer, 50},                                         // not insulated, still cut out
-        {"120", layer + 2 * 50 * 70 * kWidth, 120},                // capped at the height
+        {"50", layer, 50},                                                // not insulated, still cut out
+        {"120", layer + 2 * 50 * 70 * kWidth, 120},                       // capped at the height
         {"300", layer + 2 * 50 * 150 * kWidth + 112 * 50 * kWidth, 250},  // round the bar's top
     };
     for (const Case& c : cases) {
@@ -399,21 +400,28 @@ TEST_F(SteelInsulationProfiles, LayerCarriedUpTheBarToTheHeight) {
         Insulated(c.height);
         ASSERT_EQ(Include(), 0);
         EXPECT_TRUE(Diagnostics().empty());
-        const tag_t kernel = KernelBody();
-        ASSERT_NE(kernel, 0u);
-        EXPECT_NEAR(VolumeMm3(Body()), c.volume, 1e-6 * c.volume);
-        EXPECT_NEAR(PlateFx::BoxMm(kernel)[5], c.top, 1e-6);
-        // Only the layer outlives the build.
-        EXPECT_EQ(PlateFx::SessionBodyCount(), before + 1);
-        for (tag_t f : ContactFacesOf(kernel)) {
-            QG_BOX_t box{};
-            QG_TOPOL_find_box(f, &box);
-            const bool onDeck = FaceLiesAtHeight(f, 0);
-            const bool onBar = std::fabs(box.coord[0] * 1000 - 1000) < 1e-6 || std::fabs(box.coord[0] * 1000 - 1012) < 1e-6 ||
-                               std::fabs(box.coord[3] * 1000 - 1000) < 1e-6 || std::fabs(box.coord[3] * 1000 - 1012) < 1e-6 ||
-                               FaceLiesAtHeight(f, 200);
-            EXPECT_TRUE(onDeck || onBar);
+        std::vector<tag_t> bodies{Body()};
+        for (tag_t b : FREC_ask_tool_bodies(m_record)) bodies.push_back(b);
+        double volume = 0, top = 0;
+        for (tag_t b : bodies) {
+            volume += VolumeMm3(b);
+            top = std::max(top, PlateFx::BoxMm(SOLID_ask_kernel_body(b))[5]);
         }
+        EXPECT_NEAR(volume, c.volume, 1e-6 * c.volume);
+        EXPECT_NEAR(top, c.top, 1e-6);
+        // Only the pieces of the layer outlive the build.
+        EXPECT_EQ(PlateFx::SessionBodyCount(), before + static_cast<int>(bodies.size()));
+        for (tag_t b : bodies)
+            for (tag_t f : ContactFacesOf(SOLID_ask_kernel_body(b))) {
+                QG_BOX_t box{};
+                QG_TOPOL_find_box(f, &box);
+                const bool onDeck = FaceLiesAtHeight(f, 0);
+                const bool onWeb = std::fabs(box.coord[0] - box.coord[3]) < 1e-9 &&
+                                   (std::fabs(box.coord[0] * 1000 - 1000) < 1e-6 ||
+                                    std::fabs(box.coord[0] * 1000 - 1012) < 1e-6);
+                EXPECT_TRUE(onDeck || onWeb || FaceLiesAtHeight(f, 200))
+                    << box.coord[0] * 1000 << " " << box.coord[1] * 1000 << " " << box.coord[2] * 1000 << " " << box.coord[3] * 1000 << " " << box.coord[4] * 1000 << " " << box.coord[5] * 1000;
+            }
         FREC_delete_features({m_record});
         UPDATE_do_update();
     }

@@ -21,6 +21,7 @@
 #include "vemo/face_label.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_attrib.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/om_undo.h"
@@ -275,6 +276,9 @@ bool ProfileBoolean(int function, tag_t target, const std::vector<tag_t>& tools,
     return ok;
 }
 
+// A sheet of the copy's faces on the steel, as a cutting tool: the faces a
+// cut takes from it must not pass for faces on the steel, so the sheet
+// carries no contact attribute.
 tag_t OneSheetOfFaces(const std::vector<tag_t>& faces) {
     int n = 0;
     tag_t* out = nullptr;
@@ -285,6 +289,11 @@ tag_t OneSheetOfFaces(const std::vector<tag_t>& faces) {
     }
     std::vector<tag_t> sheets = Kernel::Take(n, out);
     if (sheets.size() != 1) Raise(kCannotTrimExtendedParts, __LINE__);
+    const tag_t attdef = InsulationUtils::ContactFaceAttdef();
+    for (tag_t f : Kernel::BodyFaces(sheets.front())) {
+        int deleted = 0;
+        QG_ENTITY_delete_attribs(f, attdef, &deleted);
+    }
     return sheets.front();
 }
 
