@@ -427,6 +427,46 @@ TEST_F(SteelInsulationProfiles, LayerCarriedUpTheBarToTheHeight) {
     }
 }
 
+// A bar leaning 30 degrees off square towards +x: its moulding face meets
+// the deck along x = 500 (apart from the upright bar of the fixture). The layer on it is relieved round that toe by a
+// tool of radius 1.5 x the distance tolerance: a face of the layer then
+// lies within that radius of the toe line.
+TEST_F(SteelInsulationProfiles, InclinedBarGetsToeRelief) {
+    const double lean = 200 / std::tan(60 * M_PI / 180);
+    const tag_t bar = PlateFx::MakeBody(
+        [lean] {
+            return PlateFx::PolygonPrism({{500, 0}, {512, 0}, {512 + lean, 200}, {500 + lean, 200}}, kWidth);
+        },
+        true);
+    UPDATE_do_update();
+    const double s = std::sin(60 * M_PI / 180), c = std::cos(60 * M_PI / 180);
+    const struct {
+        double x, z;
+        const char* role;
+    } roles[] = {{-s, c, "MOLDINGLINE"}, {s, -c, "OPPOSINGMOLDINGLINE"}, {0, -1, "BASELINE"}};
+    for (const auto& r : roles)
+        Attr::SetUserAttribute(PlateFx::FaceFacing(bar, r.x, 0, r.z), "Profile Attributes", "MK_TYPE",
+                               Attr::Value(UString(r.role)));
+    SteelInsulation* p = Insulated("120");
+    p->SetDistanceTolerance(2);
+    p->SetNthProfileBody(0, static_cast<BREF*>(OM::TAG_ask_pointer_of_tag(BREF_ask_bref_of_eidbody(bar))));
+    ASSERT_EQ(Include(), 0);
+    EXPECT_TRUE(Diagnostics().empty());
+    std::vector<tag_t> bodies{Body()};
+    for (tag_t b : FREC_ask_tool_bodies(m_record)) bodies.push_back(b);
+    const double r = 1.5 * 2;
+    bool relieved = false;
+    for (tag_t b : bodies)
+        for (tag_t f : PlateFx::KernelFaces(SOLID_ask_kernel_body(b))) {
+            QG_BOX_t box{};
+            QG_TOPOL_find_box(f, &box);
+            relieved = relieved || (box.coord[0] * 1000 > 500 - r - 1e-6 && box.coord[3] * 1000 < 500 + r + 1e-6 &&
+                                    box.coord[2] * 1000 > -r - 1e-6 && box.coord[5] * 1000 < r + 1e-6 &&
+                                    box.coord[3] - box.coord[0] > 1e-9 && box.coord[5] - box.coord[2] > 1e-9);
+        }
+    EXPECT_TRUE(relieved);
+}
+
 TEST_F(SteelInsulationFeature, ExpressionsAndParentsInOrder) {
     SteelInsulation* p = NewInsulation({m_deck});
     EXP_expression* offsets[2] = {Length("5"), Length("7")};
