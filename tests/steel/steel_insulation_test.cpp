@@ -427,6 +427,22 @@ TEST_F(SteelInsulationProfiles, LayerCarriedUpTheBarToTheHeight) {
     }
 }
 
+// Deleting the bar takes it off the insulation's profiles; the insulation
+// stays and is rebuilt whole.
+TEST_F(SteelInsulationProfiles, DeletedBarLeavesTheProfileList) {
+    SteelInsulation* p = Insulated("120");
+    ASSERT_EQ(Include(), 0);
+    ASSERT_EQ(p->GetNumProfileBodies(), 1);
+    FREC_delete_features({PlateFx::RecordOfBody(m_bar)});
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    ASSERT_EQ(OM::TAG_ask_pointer_of_tag(OM_ask_object_tag(m_record)), m_record);
+    EXPECT_EQ(p->GetNumProfileBodies(), 0);
+    FREC_mark_out_of_date(m_record);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_TRUE(FREC_ask_tool_bodies(m_record).empty());
+    EXPECT_NEAR(VolumeMm3(Body()), kLength * kWidth * 50, 1e-6 * kLength * kWidth * 50);
+}
+
 // A bar leaning 30 degrees off square towards +x: its moulding face meets
 // the deck along x = 500 (apart from the upright bar of the fixture). The layer on it is relieved round that toe by a
 // tool of radius 1.5 x the distance tolerance: a face of the layer then
