@@ -2,16 +2,19 @@
 // with a plate 2000 x 1000 x 10 and a flat bar 100 x 10 standing on its top
 // face (role faces marked "MK_TYPE", one end-cut face), a material workbook
 // with two insulation rows, and a configuration folder holding
-// "rarevire_manufacturing_config.dat".
+// "rarevire_manufacturing_config.dat". A test program using it links
+// ../kernel/kernel_bodies.cpp.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "../kernel/kernel_bodies.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/env.h"
@@ -32,28 +35,17 @@ constexpr double kMm = 0.001;
 // The value of PMAN_Ship_Feature_Identifier_End_Cut the fixture sets.
 constexpr const char* kEndCutType = "END_CUT";
 
-inline std::vector<tag_t> Take(int n, tag_t* array) {
-    std::vector<tag_t> tags(array, array + (array ? n : 0));
-    SM_free(array);
-    return tags;
-}
+using kt::FaceFacing;
+using kt::Take;
 
-inline std::vector<tag_t> KernelFaces(tag_t body) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(body, &n, &faces);
-    return Take(n, faces);
-}
+inline std::vector<tag_t> KernelFaces(tag_t body) { return kt::Faces(body); }
 
+// The edges of a kernel face or body.
 inline std::vector<tag_t> KernelEdges(tag_t topol) {
+    if (kt::ClassOf(topol) != QG_CLASS_face) return kt::Edges(topol);
     int n = 0;
     tag_t* edges = nullptr;
-    int cls = 0;
-    QG_ENTITY_ask_class(topol, &cls);
-    if (cls == QG_CLASS_face)
-        QG_FACE_ask_edges(topol, &n, &edges);
-    else
-        QG_BODY_ask_edges(topol, &n, &edges);
+    QG_FACE_ask_edges(topol, &n, &edges);
     return Take(n, edges);
 }
 
@@ -63,30 +55,12 @@ inline int LiveKernelBodies() {
     return n;
 }
 
-// The kernel face of the body whose outward normal at its middle is the
-// direction (a unit axis).
-inline tag_t FaceFacing(tag_t body, double x, double y, double z) {
-    for (tag_t f : KernelFaces(body)) {
-        QG_UVBOX_t box{};
-        QG_FACE_find_uvbox(f, &box);
-        tag_t surf = NULL_TAG;
-        logical sense = 1;
-        QG_FACE_ask_oriented_surf(f, &surf, &sense);
-        double p[3], n[3];
-        QG_SURF_eval_with_normal(surf, 0.5 * (box.param[0] + box.param[2]), 0.5 * (box.param[1] + box.param[3]), 0,
-                                 0, 0, p, n);
-        if (!sense)
-            for (double& c : n) c = -c;
-        if (std::abs(n[0] - x) < 1e-9 && std::abs(n[1] - y) < 1e-9 && std::abs(n[2] - z) < 1e-9) return f;
-    }
-    return NULL_TAG;
-}
-
 // An axis-aligned block, corners in millimetres.
 inline tag_t BlockMm(double x0, double y0, double z0, double x1, double y1, double z1) {
     QG_AXIS2_sf_t frame{};
-    frame.location[0] = x0 * kMm;
-    frame.location[1] = y0 * kMm;
+    // The kernel's block stands on its frame's origin, centred in x and y.
+    frame.location[0] = 0.5 * (x0 + x1) * kMm;
+    frame.location[1] = 0.5 * (y0 + y1) * kMm;
     frame.location[2] = z0 * kMm;
     frame.axis[2] = 1;
     frame.ref_direction[0] = 1;
@@ -164,19 +138,27 @@ inline std::string WriteMaterialWorkbook(const std::filesystem::path& dir) {
     return workbook;
 }
 
-// The configuration folder: the part attribute titles of the quantities
-// ("COMPONENT_TYPE" names the key whose value is the type's title), made the
-// folder RAREVIRE_CONFIG_DIR names.
-inline std::string WriteConfigFolder(const std::filesystem::path& dir) {
+// The configuration file's lines naming the part attribute titles of the
+// quantities ("COMPONENT_TYPE" names the key whose value is the type's
+// title).
+constexpr const char* kQuantityTitles =
+    "COMPONENT_MATERIAL PART_MATERIAL\n"
+    "COMPONENT_AREA PART_AREA\n"
+    "COMPONENT_VOLUME PART_VOLUME\n"
+    "COMPONENT_MASS PART_MASS\n"
+    "COMPONENT_SIZE PART_SIZE\n"
+    "COMPONENT_TYPE TYPE_TITLE_KEY\n"
+    "TYPE_TITLE_KEY PART_TYPE\n";
+
+// The configuration folder with "rarevire_manufacturing_config.dat" holding
+// the lines, made the folder RAREVIRE_CONFIG_DIR names. The module reads
+// that variable once per process, so every test of the program shares the
+// one folder and rewrites the file.
+inline std::string WriteConfigFolder(const std::string& lines = kQuantityTitles) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "insulation_config";
     std::filesystem::create_directories(dir);
     std::ofstream out(dir / "rarevire_manufacturing_config.dat");
-    out << "COMPONENT_MATERIAL PART_MATERIAL\n"
-           "COMPONENT_AREA PART_AREA\n"
-           "COMPONENT_VOLUME PART_VOLUME\n"
-           "COMPONENT_MASS PART_MASS\n"
-           "COMPONENT_SIZE PART_SIZE\n"
-           "COMPONENT_TYPE TYPE_TITLE_KEY\n"
-           "TYPE_TITLE_KEY PART_TYPE\n";
+    out << lines;
     out.close();
     setenv("RAREVIRE_CONFIG_DIR", dir.string().c_str(), 1);
     return dir.string();

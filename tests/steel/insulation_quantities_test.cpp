@@ -28,15 +28,12 @@ protected:
               ("insulation_quantities_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir);
-        WriteConfigFolder(dir / "config");
+        WriteConfigFolder();
         partPath = (dir / "layers.prt").string();
         part = PART_create_part(partPath, PART_UNITS_METRIC);
         CONTEXT_set_work_part(part);
     }
-    void TearDown() override {
-        PART_close_all();
-        unsetenv("RAREVIRE_CONFIG_DIR");
-    }
+    void TearDown() override { PART_close_all(); }
 
     // A 50 mm layer over the rectangle (mm) on the deck at z = 10: its
     // bottom face carries the contact attribute.
@@ -118,12 +115,17 @@ TEST_F(InsulationQuantities, BodiesCarryTheirOwnQuantitiesAndThePartTheSumsAfter
     EXPECT_EQ("<none>", Text(holder, "TYPE_TITLE_KEY"));
 }
 
-TEST_F(InsulationQuantities, WithoutAConfigurationThePartGetsNoQuantities) {
-    unsetenv("RAREVIRE_CONFIG_DIR");
+TEST_F(InsulationQuantities, KeysMissingFromTheConfigurationNameNoPartAttribute) {
+    // Only the material and the type keys; the type key names a key that
+    // is missing.
+    WriteConfigFolder("COMPONENT_MATERIAL PART_MATERIAL\nCOMPONENT_TYPE TYPE_TITLE_KEY\n");
     tag_t holder = ES_get_part_attribute_from_part(OM_ask_object_tag(part));
-    const size_t before = Attr::GetUserAttributes(holder).size();
     IU::WritePartQuantities(holder, {"Rockwool", 1, 2, 3, "50", "INSULATION"});
-    EXPECT_EQ(before, Attr::GetUserAttributes(holder).size());
+    std::vector<Attr::UserAttribute> written = Attr::GetUserAttributes(holder);
+    ASSERT_EQ(1u, written.size());
+    EXPECT_EQ("PART_MATERIAL", written[0].title.str());
+    EXPECT_EQ("Rockwool", written[0].value.GetString().str());
+    WriteConfigFolder();
 }
 
 TEST_F(InsulationQuantities, FaceColoursFromOneTo216AndMaterialAttributesWithTitleAndValue) {

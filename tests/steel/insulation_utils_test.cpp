@@ -8,16 +8,18 @@
 #include <set>
 
 #include "insulation_fixture.h"
+#include "ship/no/ind/core/ship_body_classification.h"
 #include "ship/no/ind/steel/Ship_SteelInsulationUtils.h"
 #include "vemo/modeling.h"
 
 using namespace Vemo;
 using namespace Vemo::Ship;
 using namespace InsulationFx;
+namespace IU = Vemo::Ship::InsulationUtils;
 
 namespace {
 
-class InsulationUtils : public ::testing::Test {
+class InsulationGeometry : public ::testing::Test {
 protected:
     void SetUp() override {
         PART_close_all();
@@ -53,7 +55,7 @@ tag_t LineEdge(const double a[3], const double b[3], tag_t* body) {
     return EdgeOfCurve(line, std::min(t, u), std::max(t, u), body);
 }
 
-TEST_F(InsulationUtils, EdgesAreInTheSamePlaceOnlyOnTheSameCurveWithMatchingEndsAndMiddle) {
+TEST_F(InsulationGeometry, EdgesAreInTheSamePlaceOnlyOnTheSameCurveWithMatchingEndsAndMiddle) {
     // A half circle of radius 1 about the origin from (1, 0, 0) to (-1, 0, 0)
     // and lines between points of the x axis.
     QG_AXIS2_sf_t frame{};
@@ -90,7 +92,7 @@ TEST_F(InsulationUtils, EdgesAreInTheSamePlaceOnlyOnTheSameCurveWithMatchingEnds
     QG_ENTITY_delete((int)bodies.size(), bodies.data());
 }
 
-TEST_F(InsulationUtils, CoincidentEdgeAndFaceAreFoundOnACopy) {
+TEST_F(InsulationGeometry, CoincidentEdgeAndFaceAreFoundOnACopy) {
     tag_t copy = NULL_TAG;
     QG_ENTITY_copy(model.plateKernel, &copy);
     tag_t copyTop = FaceFacing(copy, 0, 0, 1);
@@ -109,7 +111,7 @@ TEST_F(InsulationUtils, CoincidentEdgeAndFaceAreFoundOnACopy) {
     QG_ENTITY_delete(1, &copy);
 }
 
-TEST_F(InsulationUtils, BoundaryEdgesOfAFaceSetAreItsOuterAndHoleEdgesAndTheModelStays) {
+TEST_F(InsulationGeometry, BoundaryEdgesOfAFaceSetAreItsOuterAndHoleEdgesAndTheModelStays) {
     // The plate with a round hole through it: its top face has two loops.
     tag_t rod = NULL_TAG;
     QG_AXIS2_sf_t at{};
@@ -175,7 +177,7 @@ TEST_F(InsulationUtils, BoundaryEdgesOfAFaceSetAreItsOuterAndHoleEdgesAndTheMode
     EXPECT_TRUE(none.empty());
 }
 
-TEST_F(InsulationUtils, BoundarySheetIsTheFacesSurfaceOverItsWholeParameterBox) {
+TEST_F(InsulationGeometry, BoundarySheetIsTheFacesSurfaceOverItsWholeParameterBox) {
     // The bar's side face: 1000 x 100 mm; the plate's top with the bar's
     // base as a hole-free rectangle. A boundary sheet of one face each,
     // lying on the face's surface.
@@ -207,7 +209,7 @@ TEST_F(InsulationUtils, BoundarySheetIsTheFacesSurfaceOverItsWholeParameterBox) 
     EXPECT_EQ(NULL_TAG, face);
 }
 
-TEST_F(InsulationUtils, OffsetHandleLiesInTheFaceSquareToTheEdgeAtItsMiddle) {
+TEST_F(InsulationGeometry, OffsetHandleLiesInTheFaceSquareToTheEdgeAtItsMiddle) {
     // Every edge of the plate's top and bottom face: the handle starts at the
     // edge's middle (millimetres) and points out of the face, in its plane,
     // square to the edge.
@@ -236,12 +238,12 @@ TEST_F(InsulationUtils, OffsetHandleLiesInTheFaceSquareToTheEdgeAtItsMiddle) {
             EXPECT_NEAR(0, v.x * along[0] + v.y * along[1], 1e-12);
             EXPECT_NEAR(1, std::hypot(v.x, v.y), 1e-9);
             const double outward[2] = {middle[0] - 1000, middle[1] - 500};
-            EXPECT_GT(v.x * outward[0] + v.y * outward[1], 0);
+            EXPECT_GT(v.x * outward[0] + v.y * outward[1], 0) << v.x << " " << v.y << " " << v.z;
         }
     }
 }
 
-TEST_F(InsulationUtils, EdgeOfFacesAnswersForHostFacesAndTheirReferences) {
+TEST_F(InsulationGeometry, EdgeOfFacesAnswersForHostFacesAndTheirReferences) {
     tag_t topFace = TOPOL_ask_object_of_kernel(model.plateTop);
     tag_t barFace = TOPOL_ask_object_of_kernel(model.barMolding);
     tag_t topEdge = TOPOL_ask_object_of_kernel(KernelEdges(model.plateTop)[0]);
@@ -265,11 +267,11 @@ TEST_F(InsulationUtils, EdgeOfFacesAnswersForHostFacesAndTheirReferences) {
     for (const Case& c : cases) EXPECT_EQ(c.expected, SHIP_INSULATION_UTILS_IsEdgeOfFaces(c.edge, c.faces)) << c.name;
 }
 
-TEST_F(InsulationUtils, ContactFacesAreTheFacesCarryingTheContactAttribute) {
+TEST_F(InsulationGeometry, ContactFacesAreTheFacesCarryingTheContactAttribute) {
     std::set<tag_t> faces;
-    tag_t attdef = InsulationUtils::ContactFaceAttdef();
+    tag_t attdef = IU::ContactFaceAttdef();
     ASSERT_NE(NULL_TAG, attdef);
-    EXPECT_EQ(attdef, InsulationUtils::ContactFaceAttdef());
+    EXPECT_EQ(attdef, IU::ContactFaceAttdef());
     SHIP_INSULATION_UTILS_FindContactFaces(model.plateKernel, faces);
     EXPECT_TRUE(faces.empty());
     tag_t attrib = NULL_TAG;
@@ -277,11 +279,11 @@ TEST_F(InsulationUtils, ContactFacesAreTheFacesCarryingTheContactAttribute) {
     QG_ATTRIB_create_empty(model.plateTop, attdef, &attrib);
     SHIP_INSULATION_UTILS_FindContactFaces(model.plateKernel, faces);
     EXPECT_EQ((std::set<tag_t>{model.plateTop, model.plateBottom}), faces);
-    EXPECT_TRUE(InsulationUtils::IsContactFace(model.plateTop));
-    EXPECT_FALSE(InsulationUtils::IsContactFace(model.barBase));
+    EXPECT_TRUE(IU::IsContactFace(model.plateTop));
+    EXPECT_FALSE(IU::IsContactFace(model.barBase));
 }
 
-TEST_F(InsulationUtils, ProfilesStandingOnTheFaceAreFoundAmongTheCandidates) {
+TEST_F(InsulationGeometry, ProfilesStandingOnTheFaceAreFoundAmongTheCandidates) {
     // A second bar standing away from the plate, in the air.
     tag_t loose = SOLID_create_free_body(model.part, BlockMm(500, 100, 300, 1500, 110, 400));
     const std::vector<tag_t> candidates{model.bar, loose};
@@ -298,9 +300,20 @@ TEST_F(InsulationUtils, ProfilesStandingOnTheFaceAreFoundAmongTheCandidates) {
         SHIP_INSULATION_UTILS_FindProfileBodiesAttachedOnPlateFace(c.face, false, 0.01, &candidates, result);
         EXPECT_EQ(c.expected, result) << c.name;
     }
+    // Without candidates the work part's stiffeners are tried: the bar once
+    // it is typed as a profile.
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "PROFILE");
+    std::set<tag_t> result;
+    SHIP_INSULATION_UTILS_FindProfileBodiesAttachedOnPlateFace(model.plateTop, false, 0.01, nullptr, result);
+    EXPECT_TRUE(result.empty());
+    const std::string profile = ProfileTypeIdentifier();
+    ASSERT_FALSE(profile.empty());
+    Attr::SetUserAttribute(model.bar, "", "VUZ_TYPE", Attr::Value(UString(profile)));
+    SHIP_INSULATION_UTILS_FindProfileBodiesAttachedOnPlateFace(model.plateTop, false, 0.01, nullptr, result);
+    EXPECT_EQ(std::set<tag_t>{model.bar}, result);
 }
 
-TEST_F(InsulationUtils, EdgeLiesOnABoundaryFaceSurfaceOrAlongABoundaryEdge) {
+TEST_F(InsulationGeometry, EdgeLiesOnABoundaryFaceSurfaceOrAlongABoundaryEdge) {
     // The plate's front face (y = 0) and back face (y = 1000); the top
     // face's edges, and edges of a copy of the plate.
     tag_t front = FaceFacing(model.plateKernel, 0, -1, 0), back = FaceFacing(model.plateKernel, 0, 1, 0);
@@ -332,7 +345,7 @@ TEST_F(InsulationUtils, EdgeLiesOnABoundaryFaceSurfaceOrAlongABoundaryEdge) {
     };
     const int bodies = LiveKernelBodies();
     for (const Case& c : cases) {
-        EXPECT_EQ(c.lies, InsulationUtils::EdgeLiesOnBoundary(c.edge, c.boundary)) << c.name;
+        EXPECT_EQ(c.lies, IU::EdgeLiesOnBoundary(c.edge, c.boundary)) << c.name;
         EXPECT_EQ(bodies, LiveKernelBodies()) << c.name;
     }
 
@@ -348,9 +361,62 @@ TEST_F(InsulationUtils, EdgeLiesOnABoundaryFaceSurfaceOrAlongABoundaryEdge) {
         {"no boundary", {}, {topFront}, true},
     };
     for (const Many& m : many)
-        EXPECT_EQ(m.lie, InsulationUtils::EdgesLieOnBoundaries(m.boundaries, m.edges, 0.01)) << m.name;
+        EXPECT_EQ(m.lie, IU::EdgesLieOnBoundaries(m.boundaries, m.edges, 0.01)) << m.name;
     tag_t both[2] = {copy, halfBody};
     QG_ENTITY_delete(2, both);
+}
+
+TEST_F(InsulationGeometry, BoundariesCloseALoopOnTheSteelOrLeaveAGapAndTheModelAsItWas) {
+    // Walls standing across the plate: a thin block whose face on the given
+    // side is the boundary (host face).
+    auto wall = [&](double x0, double y0, double x1, double y1, double nx, double ny) {
+        tag_t kernel = BlockMm(x0, y0, -50, x1, y1, 60);
+        SOLID_create_free_body(model.part, kernel);
+        return TOPOL_ask_object_of_kernel(FaceFacing(kernel, nx, ny, 0));
+    };
+    const tag_t left = wall(495, -100, 500, 1100, 1, 0), right = wall(1500, -100, 1505, 1100, -1, 0);
+    const tag_t near = wall(-100, 295, 2100, 300, 0, 1), far = wall(-100, 700, 2100, 705, 0, -1);
+    const tag_t shortRight = wall(1500, -100, 1505, 400, -1, 0);
+    const std::vector<tag_t> steel{TOPOL_ask_object_of_kernel(model.plateTop)};
+    struct Case {
+        const char* name;
+        std::vector<tag_t> boundaries;
+        bool closed;
+        // Per boundary: the middle of its stretch of the region's edge (mm)
+        // and the direction pointing out of the region.
+        std::vector<std::vector<double>> handles;
+    } cases[] = {
+        {"four walls round a region",
+         {left, right, near, far},
+         true,
+         {{500, 500, 10, -1, 0}, {1500, 500, 10, 1, 0}, {1000, 300, 10, 0, -1}, {1000, 700, 10, 0, 1}}},
+        {"one wall ends short of the plate's edge", {left, shortRight}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int bodies = LiveKernelBodies();
+        const std::vector<tag_t> faces = KernelFaces(model.plateKernel);
+        std::vector<Math::Point3> points;
+        std::vector<Math::Vector3> vectors;
+        EXPECT_EQ(c.closed, SHIP_INSULATION_UTILS_CheckBoundariesClosedLoopStatus(
+                                (int)c.boundaries.size(), c.boundaries.data(), steel, 0.01, points, vectors));
+        EXPECT_EQ(bodies, LiveKernelBodies());
+        EXPECT_EQ(faces, KernelFaces(model.plateKernel));
+        ASSERT_EQ(c.boundaries.size(), points.size());
+        for (size_t i = 0; i < c.handles.size(); ++i) {
+            const std::vector<double>& h = c.handles[i];
+            EXPECT_NEAR(h[0], points[i].x, 1e-6) << i;
+            EXPECT_NEAR(h[1], points[i].y, 1e-6) << i;
+            EXPECT_NEAR(h[2], points[i].z, 1e-6) << i;
+            EXPECT_NEAR(h[3], vectors[i].x, 1e-9) << i;
+            EXPECT_NEAR(h[4], vectors[i].y, 1e-9) << i;
+            EXPECT_NEAR(0, vectors[i].z, 1e-9) << i;
+        }
+    }
+    std::vector<Math::Point3> points;
+    std::vector<Math::Vector3> vectors;
+    EXPECT_FALSE(SHIP_INSULATION_UTILS_CheckBoundariesClosedLoopStatus(0, nullptr, steel, 0.01, points, vectors));
+    EXPECT_FALSE(SHIP_INSULATION_UTILS_CheckBoundariesClosedLoopStatus(1, &left, {}, 0.01, points, vectors));
 }
 
 }  // namespace

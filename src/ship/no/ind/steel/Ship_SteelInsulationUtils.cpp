@@ -7,9 +7,11 @@
 
 #include "ship/no/ind/core/ship_body_classification.h"
 #include "ship/no/ind/core/ship_body_reduction.h"
+#include "ship/no/ind/core/ship_utils_boundary_edges.h"
 #include "ship/no/ind/core/ship_utils_config.h"
 #include "ship/no/ind/core/ship_utils_cutting_face.h"
 #include "ship/no/ind/core/ship_utils_on_stiffener.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
@@ -18,11 +20,13 @@
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
+#include "vemo/kernel_face_sets.h"
 #include "vemo/kernel_intersect.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/kernel_sew_utility.h"
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
+#include "vemo/om.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -36,38 +40,15 @@ namespace {
 constexpr double kSamePointSquared = 1.0000000000000002e-10;
 const char* const kConfigFile = "rarevire_manufacturing_config.dat";
 
-std::vector<tag_t> TakeTags(int n, tag_t* array) {
-    std::vector<tag_t> tags(array, array + (array ? n : 0));
-    SM_free(array);
-    return tags;
-}
+using Kernel::BodyEdges;
+using Kernel::BodyFaces;
+using Kernel::FaceEdges;
+using Kernel::Take;
 
-std::vector<tag_t> KernelFaces(tag_t body) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(body, &n, &faces);
-    return TakeTags(n, faces);
-}
+std::vector<tag_t> EdgeFins(tag_t edge) { return Kernel::List(QG_EDGE_ask_fins, edge); }
 
-std::vector<tag_t> KernelEdges(tag_t body) {
-    int n = 0;
-    tag_t* edges = nullptr;
-    QG_BODY_ask_edges(body, &n, &edges);
-    return TakeTags(n, edges);
-}
-
-std::vector<tag_t> FaceEdges(tag_t face) {
-    int n = 0;
-    tag_t* edges = nullptr;
-    QG_FACE_ask_edges(face, &n, &edges);
-    return TakeTags(n, edges);
-}
-
-std::vector<tag_t> EdgeFins(tag_t edge) {
-    int n = 0;
-    tag_t* fins = nullptr;
-    QG_EDGE_ask_fins(edge, &n, &fins);
-    return TakeTags(n, fins);
+bool Contains(const std::vector<tag_t>& tags, tag_t tag) {
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
 bool SamePoint(const double a[3], const double b[3]) {
@@ -108,6 +89,50 @@ void CurveMiddle(const EdgeGeometry& g, double p[3]) {
     QG_CURVE_eval(g.curve, 0.5 * (g.interval.value[0] + g.interval.value[1]), 0, p);
 }
 
+// The middle of the edge and the direction in the face square to it, to
+// the right of the edge's run as seen along the face's normal (tangent x
+// normal, kernel units).
+bool SideOfEdge(tag_t edge, tag_t face, double p[3], double side[3]) {
+    EdgeGeometry g;
+    if (!AskEdgeGeometry(edge, &g)) return false;
+    double tangent[3];
+    QG_CURVE_eval_with_tangent(g.curve, 0.5 * (g.interval.value[0] + g.interval.value[1]), 0, p, tangent);
+    if (!g.sense)
+        for (double& t : tangent) t = -t;
+    tag_t surf = NULL_TAG;
+    logical orientation = 1;
+    QG_FACE_ask_oriented_surf(face, &surf, &orientation);
+    double uv[2];
+    QG_SURF_parameterise_vector(surf, p, uv);
+    double s[3], normal[3];
+    QG_SURF_eval_with_normal(surf, uv[0], uv[1], 0, 0, 0, s, normal);
+    if (!orientation)
+        for (double& n : normal) n = -n;
+    Kernel::Cross(tangent, normal, side);
+    return true;
+}
+
+// A free edge bounds its one face on one side only: an edge inside a face
+// (a slit an imprint left) has the face on both sides.
+bool IsFreeEdge(tag_t edge) {
+    std::vector<tag_t> fins = EdgeFins(edge);
+    if (fins.size() != 1) return false;
+    tag_t face = NULL_TAG;
+    QG_FIN_ask_face(fins.front(), &face);
+    double p[3], side[3];
+    if (!face || !SideOfEdge(edge, face, p, side)) return true;
+    double precision = 0;
+    QG_EDGE_ask_precision(edge, &precision);
+    const double step = 100 * precision;
+    for (double sign : {1.0, -1.0}) {
+        const double q[3] = {p[0] + sign * step * side[0], p[1] + sign * step * side[1], p[2] + sign * step * side[2]};
+        int where = QG_TOPOL_class_outside;
+        QG_FACE_contains_vector(face, q, precision, &where);
+        if (where != QG_TOPOL_class_inside) return true;
+    }
+    return false;
+}
+
 // Runs a step under an invisible undo mark that is always undone and
 // closed. A mark that cannot be set is logged and the step is not run.
 template <typename Step>
@@ -116,7 +141,10 @@ bool UnderUndoneMark(const char* name, Step step) {
     try {
         mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, name);
     } catch (Error::Exception& e) {
-        ERROR_lprintf("Failed to set mark = code %d\n", e.askCode());
+        mark = -e.askCode();
+    }
+    if (mark <= 0) {
+        ERROR_lprintf("Failed to set mark = code %d\n", -mark);
         return false;
     }
     try {
@@ -133,10 +161,7 @@ bool UnderUndoneMark(const char* name, Step step) {
 
 // The host entity a reference or occurrence stands for, in its own part.
 tag_t ResolveHostEntity(tag_t tag) {
-    tag_t entity = MOD_UI_disp_entity_of_ref(tag);
-    if (!entity) return NULL_TAG;
-    if (OCC_is_occurrence(entity)) entity = OCC_ask_prototype(entity);
-    return entity;
+    return Kernel::Prototype(MOD_UI_disp_entity_of_ref(tag));
 }
 
 double RangeBetween(tag_t a, tag_t b, double bound, bool* found) {
@@ -183,7 +208,7 @@ bool SHIP_INSULATION_UTILS_CheckSameEdgePosition(tag_t edgeA, tag_t edgeB) {
 }
 
 tag_t SHIP_INSULATION_UTILS_FindCoincidentEdgeOnOtherBody(tag_t edge, tag_t body) {
-    for (tag_t e : KernelEdges(body))
+    for (tag_t e : BodyEdges(body))
         if (SHIP_INSULATION_UTILS_CheckSameEdgePosition(edge, e)) return e;
     return NULL_TAG;
 }
@@ -192,7 +217,7 @@ tag_t SHIP_INSULATION_UTILS_FindCoincidentFaceOnOtherBody(tag_t face, tag_t body
     try {
         tag_t surf = NULL_TAG;
         QG_FACE_ask_surf(face, &surf);
-        for (tag_t f : KernelFaces(body)) {
+        for (tag_t f : BodyFaces(body)) {
             tag_t other = NULL_TAG;
             QG_FACE_ask_surf(f, &other);
             logical coincident = 0;
@@ -213,7 +238,7 @@ int SHIP_INSULATION_UTILS_CreateNewBoundarySheet(tag_t face, tag_t* sheet, tag_t
         tag_t surf = NULL_TAG;
         QG_FACE_ask_surf(face, &surf);
         QG_SURF_make_sheet_body(surf, box, sheet);
-        std::vector<tag_t> faces = KernelFaces(*sheet);
+        std::vector<tag_t> faces = BodyFaces(*sheet);
         *sheetFace = faces.empty() ? NULL_TAG : faces.front();
     } catch (Error::Exception& e) {
         return e.askCode();
@@ -246,25 +271,8 @@ void SHIP_INSULATION_UTILS_GetEdgeOffsetOriginOrientation(tag_t edge, tag_t face
             reverse = true;
         }
     }
-    EdgeGeometry g;
-    if (!AskEdgeGeometry(edge, &g)) return;
-    double p[3], tangent[3];
-    QG_CURVE_eval_with_tangent(g.curve, 0.5 * (g.interval.value[0] + g.interval.value[1]), 0, p, tangent);
-    if (!g.sense)
-        for (double& t : tangent) t = -t;
-
-    tag_t surf = NULL_TAG;
-    logical orientation = 1;
-    QG_FACE_ask_oriented_surf(face, &surf, &orientation);
-    double uv[2];
-    QG_SURF_parameterise_vector(surf, p, uv);
-    double s[3], normal[3];
-    QG_SURF_eval_with_normal(surf, uv[0], uv[1], 0, 0, 0, s, normal);
-    if (!orientation)
-        for (double& n : normal) n = -n;
-
-    double v[3] = {tangent[1] * normal[2] - tangent[2] * normal[1], tangent[2] * normal[0] - tangent[0] * normal[2],
-                   tangent[0] * normal[1] - tangent[1] * normal[0]};
+    double p[3], v[3];
+    if (!SideOfEdge(edge, face, p, v)) return;
     if (reverse)
         for (double& c : v) c = -c;
     double k = Units::KernelToPart();
@@ -298,7 +306,7 @@ void SHIP_INSULATION_UTILS_FindBoundaryEdgesOfFacesSet(int count, const tag_t* f
             int n = 0;
             tag_t* made = nullptr;
             QG_FACE_make_sheet_bodies(count, faces, &n, &made);
-            std::vector<tag_t> sheets = TakeTags(n, made);
+            std::vector<tag_t> sheets = Take(n, made);
             if (sheets.empty()) return;
             QG_SHEET_sew_utility(QG_SEW_mode_into_one, (int)sheets.size(), sheets.data(),
                                  10 * tolerance * Units::PartToKernel(), QG_SEW_option_keep_sheets, &sheet);
@@ -309,8 +317,8 @@ void SHIP_INSULATION_UTILS_FindBoundaryEdgesOfFacesSet(int count, const tag_t* f
         for (int i = 0; i < count; ++i)
             for (tag_t e : FaceEdges(faces[i]))
                 if (std::find(given.begin(), given.end(), e) == given.end()) given.push_back(e);
-        for (tag_t laminar : KernelEdges(sheet)) {
-            if (EdgeFins(laminar).size() != 1) continue;
+        for (tag_t laminar : BodyEdges(sheet)) {
+            if (!IsFreeEdge(laminar)) continue;
             for (tag_t e : given)
                 if (std::find(found.begin(), found.end(), e) == found.end() &&
                     SHIP_INSULATION_UTILS_CheckSameEdgePosition(laminar, e))
@@ -351,17 +359,100 @@ void SHIP_INSULATION_UTILS_FindProfileBodiesAttachedOnPlateFace(tag_t face, bool
         tag_t kernelBody = TOPOL_ask_kernel_entity(profile);
         if (!kernelBody) continue;
         const std::set<tag_t> stiffenerSet{kernelBody};
+        tag_t stiffenerFace = NULL_TAG, plateFace = NULL_TAG;
         if (SHIP_UTILS_is_on_stiffener(0, stiffenerSet, plateSet, reversePlateNormal, weldGap, tangentThreshold,
-                                       100 * tolerance, 1.0, tolerance, nullptr, nullptr))
+                                       100 * tolerance, 1.0, tolerance, &stiffenerFace, &plateFace))
             result.insert(profile);
     }
+}
+
+bool SHIP_INSULATION_UTILS_CheckBoundariesClosedLoopStatus(int count, const tag_t* boundaries,
+                                                          const std::vector<tag_t>& steelFaces, double tolerance,
+                                                          std::vector<Math::Point3>& points,
+                                                          std::vector<Math::Vector3>& vectors) {
+    points.assign(count > 0 ? count : 0, Math::Point3{});
+    vectors.assign(count > 0 ? count : 0, Math::Vector3{});
+    if (count <= 0 || !boundaries || steelFaces.empty()) return false;
+    const double s = Units::PartToKernel();
+    bool closed = false;
+    SM_mark_t memory = SM_set_mark();
+    try {
+        UnderUndoneMark("SHIP_INSULATION_UTILS_CheckBoundariesClosedLoopStatus", [&] {
+            // Boundary entities in the kernel: a face stands for its
+            // untrimmed surface, anything else for itself.
+            std::vector<tag_t> entities, faces, edges;
+            for (int i = 0; i < count; ++i) {
+                tag_t host = ResolveHostEntity(boundaries[i]);
+                tag_t kernel = host ? TOPOL_ask_kernel_entity(host) : NULL_TAG;
+                if (!kernel) return;
+                int cls = 0;
+                QG_ENTITY_ask_class(kernel, &cls);
+                if (cls == QG_CLASS_face) {
+                    tag_t sheet = NULL_TAG, sheetFace = NULL_TAG;
+                    if (SHIP_INSULATION_UTILS_CreateNewBoundarySheet(kernel, &sheet, &sheetFace) == 0 && sheetFace)
+                        kernel = sheetFace;
+                    faces.push_back(kernel);
+                } else if (cls == QG_CLASS_edge) {
+                    edges.push_back(kernel);
+                } else {
+                    faces.push_back(kernel);
+                }
+                entities.push_back(kernel);
+            }
+            std::vector<tag_t> steel;
+            for (tag_t f : steelFaces) {
+                tag_t host = ResolveHostEntity(f);
+                tag_t kernel = host ? TOPOL_ask_kernel_entity(host) : NULL_TAG;
+                if (kernel) steel.push_back(kernel);
+            }
+            if (steel.empty()) return;
+            for (tag_t f : faces) {
+                bool near = false;
+                for (tag_t sf : steel) {
+                    bool found = false;
+                    RangeBetween(f, sf, s * tolerance, &found);
+                    near = near || found;
+                }
+                if (!near) return;
+            }
+            int n = 0;
+            tag_t* made = nullptr;
+            QG_FACE_make_sheet_bodies((int)steel.size(), steel.data(), &n, &made);
+            std::vector<tag_t> sheets = Take(n, made);
+            if (sheets.empty()) return;
+            tag_t sheet = NULL_TAG;
+            QG_SHEET_sew_utility(QG_SEW_mode_into_one, (int)sheets.size(), sheets.data(), 10 * tolerance * s,
+                                 QG_SEW_option_keep_sheets, &sheet);
+            std::vector<std::vector<tag_t>> sets;
+            std::vector<tag_t> split;
+            if (InsulationUtils::ImprintBoundariesAndFindFaceSets(sheet, faces, edges, tolerance, sets, split)) return;
+            if (!InsulationUtils::TrimSheetToBoundedFaceSet(sheet, entities, sets, split, tolerance)) return;
+            closed = true;
+            std::vector<tag_t> laminar;
+            for (tag_t e : BodyEdges(sheet))
+                if (IsFreeEdge(e)) laminar.push_back(e);
+            for (int i = 0; i < count; ++i) {
+                for (tag_t e : laminar) {
+                    if (!InsulationUtils::EdgeLiesOnBoundary(e, entities[i])) continue;
+                    tag_t face = NULL_TAG;
+                    QG_FIN_ask_face(EdgeFins(e).front(), &face);
+                    SHIP_INSULATION_UTILS_GetEdgeOffsetOriginOrientation(e, face, &points[i], &vectors[i]);
+                    break;
+                }
+            }
+        });
+    } catch (Error::Exception&) {
+        closed = false;
+    }
+    SM_free_to_mark(memory);
+    return closed;
 }
 
 void SHIP_INSULATION_UTILS_FindContactFaces(tag_t body, std::set<tag_t>& faces) {
     tag_t attdef = NULL_TAG;
     QG_ATTDEF_find(SHIP_INSULATION_CONTACT_FACE_ATTRIBUTE, &attdef);
     if (!attdef) return;
-    for (tag_t f : KernelFaces(body)) {
+    for (tag_t f : BodyFaces(body)) {
         tag_t attrib = NULL_TAG;
         QG_ENTITY_ask_first_attrib(f, attdef, &attrib);
         if (attrib) faces.insert(f);
@@ -465,6 +556,97 @@ bool EdgesLieOnBoundaries(const std::vector<tag_t>& boundaries, const std::vecto
     return true;
 }
 
+int ImprintBoundariesAndFindFaceSets(tag_t sheet, const std::vector<tag_t>& boundaryFaces,
+                                     const std::vector<tag_t>& boundaryEdges, double tolerance,
+                                     std::vector<std::vector<tag_t>>& faceSets, std::vector<tag_t>& splitEdges) {
+    faceSets.clear();
+    splitEdges.clear();
+    const double tolK = Units::PartToKernel() * tolerance;
+    auto addSplit = [&](tag_t e) {
+        if (!Contains(splitEdges, e)) splitEdges.push_back(e);
+    };
+    try {
+        // The kernel imprints the faces of one body at a time; a later
+        // imprint that cuts an edge made earlier leaves its pieces split
+        // edges too.
+        for (tag_t face : boundaryFaces) {
+            int n = 0;
+            tag_t* made = nullptr;
+            QG_TRACK_r_t tracking{};
+            QG_BODY_imprint_faces(sheet, 1, &face, tolK, &n, &made, &tracking);
+            for (tag_t e : Take(n, made)) addSplit(e);
+            for (int r = 0; r < tracking.n_track_records; ++r) {
+                const QG_TRACK_record_t& rec = tracking.track_records[r];
+                if (rec.track != QG_TRACK_modify) continue;
+                bool fromSplit = std::any_of(rec.original_topols, rec.original_topols + rec.n_original_topols,
+                                             [&](tag_t o) { return Contains(splitEdges, o); });
+                for (int k = 0; fromSplit && k < rec.n_product_topols; ++k)
+                    if (Kernel::ClassOf(rec.product_topols[k]) == QG_CLASS_edge) addSplit(rec.product_topols[k]);
+            }
+            QG_TRACK_r_f(&tracking);
+        }
+        const std::vector<tag_t> sheetEdges = BodyEdges(sheet);
+        for (tag_t boundary : boundaryEdges) {
+            if (tag_t same = SHIP_INSULATION_UTILS_FindCoincidentEdgeOnOtherBody(boundary, sheet)) addSplit(same);
+            EdgeGeometry b;
+            if (!AskEdgeGeometry(boundary, &b)) continue;
+            for (tag_t e : sheetEdges) {
+                EdgeGeometry g;
+                if (!AskEdgeGeometry(e, &g)) continue;
+                double middle[3];
+                CurveMiddle(g, middle);
+                bool onCurve = true;
+                const double* samples[3] = {g.ends[0], middle, g.ends[1]};
+                for (const double* p : samples) {
+                    QG_GEOM_range_o_t options{};
+                    options.o_t_version = 1;
+                    int result = QG_range_result_none;
+                    QG_range_1_t range{};
+                    QG_GEOM_range_vector(b.curve, p, &options, &result, &range);
+                    onCurve = onCurve && result == QG_range_result_found && range.distance <= tolK;
+                }
+                if (onCurve) addSplit(e);
+            }
+        }
+        QG_BODY_find_face_sets_o_t options{1, QG_FACESET_bound_edges};
+        int nSets = 0;
+        QG_FACE_SET_t* sets = nullptr;
+        QG_BODY_find_face_sets(sheet, (int)splitEdges.size(), splitEdges.data(), &options, &nSets, &sets);
+        for (int i = 0; i < nSets; ++i) faceSets.emplace_back(sets[i].faces, sets[i].faces + sets[i].n_faces);
+        QG_FACE_SET_array_f(nSets, sets);
+        // The edges of holes: laminar edges off the sheet's outer loop.
+        int nLaminar = 0, nOuter = 0;
+        tag_t *laminar = nullptr, *outer = nullptr;
+        SHIP_UTILS_get_body_boundary_edges(sheet, 1, &nLaminar, &laminar);
+        SHIP_UTILS_get_body_boundary_edges(sheet, 2, &nOuter, &outer);
+        std::vector<tag_t> outerEdges = Take(nOuter, outer);
+        for (tag_t e : Take(nLaminar, laminar))
+            if (std::find(outerEdges.begin(), outerEdges.end(), e) == outerEdges.end()) addSplit(e);
+    } catch (Error::Exception& e) {
+        return e.askCode();
+    }
+    return 0;
+}
+
+bool TrimSheetToBoundedFaceSet(tag_t sheet, const std::vector<tag_t>& boundaries,
+                               const std::vector<std::vector<tag_t>>& faceSets, const std::vector<tag_t>& splitEdges,
+                               double tolerance) {
+    for (bool splitOnly : {true, false}) {
+        for (const std::vector<tag_t>& set : faceSets) {
+            std::vector<tag_t> edges;
+            SHIP_INSULATION_UTILS_FindBoundaryEdgesOfFacesSet((int)set.size(), set.data(), tolerance, edges);
+            if (!EdgesLieOnBoundaries(boundaries, edges, tolerance)) continue;
+            if (splitOnly && std::any_of(edges.begin(), edges.end(), [&](tag_t e) {
+                    return std::find(splitEdges.begin(), splitEdges.end(), e) == splitEdges.end();
+                }))
+                continue;
+            QG_SHEET_trim_to_face_set(sheet, (int)set.size(), set.data(), nullptr, nullptr);
+            return true;
+        }
+    }
+    return false;
+}
+
 // --- Quantities -------------------------------------------------------------
 
 BodyQuantities MeasureInsulationBody(tag_t kernelBody) {
@@ -476,7 +658,7 @@ BodyQuantities MeasureInsulationBody(tag_t kernelBody) {
         q.volume = volume * k * k * k;
     } catch (Error::Exception&) {
     }
-    for (tag_t f : KernelFaces(kernelBody)) {
+    for (tag_t f : BodyFaces(kernelBody)) {
         if (!IsContactFace(f)) continue;
         try {
             double area = 0;
@@ -493,7 +675,7 @@ bool IsWritableFaceColour(int colour) { return colour >= 1 && colour <= 216; }
 void MarkInsulationFaces(tag_t kernelBody, int contactColour, int nonContactColour,
                          const std::vector<std::string>& materialAttributes) {
     auto slot = [&](size_t i) { return i < materialAttributes.size() ? materialAttributes[i] : std::string(); };
-    for (tag_t f : KernelFaces(kernelBody)) {
+    for (tag_t f : BodyFaces(kernelBody)) {
         tag_t hostFace = TOPOL_ask_object_of_kernel(f);
         if (!hostFace) continue;
         bool contact = IsContactFace(f);

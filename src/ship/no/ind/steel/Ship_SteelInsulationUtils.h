@@ -38,8 +38,7 @@ KEELFORM_EXPORT int SHIP_INSULATION_UTILS_CreateNewBoundarySheet(tag_t face, tag
 // Where and which way a boundary's offset handle is drawn: the middle of the
 // edge (part units) and the direction in the face, square to the edge,
 // turned away from the face's material side.
-KEELFORM_EXPORT void SHIP_INSULATION_UTILS_GetEdgeOffsetOriginOrientation(tag_t edge, tag_t face,
-                                                                          Math::Point3* point,
+KEELFORM_EXPORT void SHIP_INSULATION_UTILS_GetEdgeOffsetOriginOrientation(tag_t edge, tag_t face, Math::Point3* point,
                                                                           Math::Vector3* vector);
 // Whether the host edge (or an occurrence of one) is an edge of one of the
 // faces (host faces or face references).
@@ -48,41 +47,57 @@ KEELFORM_EXPORT bool SHIP_INSULATION_UTILS_IsEdgeOfFaces(tag_t edge, const std::
 // edges of holes and of the outer boundary, not those between two faces of
 // the set. Nothing when the faces cannot be made into one sheet within
 // 10 x the tolerance (part units).
-KEELFORM_EXPORT void SHIP_INSULATION_UTILS_FindBoundaryEdgesOfFacesSet(int count, const tag_t* faces,
-                                                                       double tolerance,
+KEELFORM_EXPORT void SHIP_INSULATION_UTILS_FindBoundaryEdgesOfFacesSet(int count, const tag_t* faces, double tolerance,
                                                                        std::vector<tag_t>& edges);
 // The profile bodies (host tags) standing on the kernel face: the given
 // candidates, or all stiffener bodies and the plate bodies with a "BASELINE"
 // face of the root part when none are given.
-KEELFORM_EXPORT void SHIP_INSULATION_UTILS_FindProfileBodiesAttachedOnPlateFace(
-    tag_t face, bool reversePlateNormal, double tolerance, const std::vector<tag_t>* candidates,
-    std::set<tag_t>& result);
+KEELFORM_EXPORT void SHIP_INSULATION_UTILS_FindProfileBodiesAttachedOnPlateFace(tag_t face, bool reversePlateNormal,
+                                                                                double tolerance,
+                                                                                const std::vector<tag_t>* candidates,
+                                                                                std::set<tag_t>& result);
 // Whether the boundary objects (host faces, bodies or edges) cut a closed
 // region out of the steel faces; for each boundary the origin and direction
 // of its offset handle. The model is left as it was.
 KEELFORM_EXPORT bool SHIP_INSULATION_UTILS_CheckBoundariesClosedLoopStatus(int count, const tag_t* boundaries,
-                                                                          const std::vector<tag_t>& steelFaces,
-                                                                          double tolerance,
-                                                                          std::vector<Math::Point3>& points,
-                                                                          std::vector<Math::Vector3>& vectors);
+                                                                           const std::vector<tag_t>& steelFaces,
+                                                                           double tolerance,
+                                                                           std::vector<Math::Point3>& points,
+                                                                           std::vector<Math::Vector3>& vectors);
 // Inserts the faces of the kernel body that carry the contact attribute.
 KEELFORM_EXPORT void SHIP_INSULATION_UTILS_FindContactFaces(tag_t body, std::set<tag_t>& faces);
 
-// The steps the insulation feature shares with the utilities above; they
-// stay inside the module.
+// The steps the insulation feature shares with the utilities above.
 namespace InsulationUtils {
 
 // The contact attribute definition, made on first use.
-tag_t ContactFaceAttdef();
-bool IsContactFace(tag_t face);
+KEELFORM_EXPORT tag_t ContactFaceAttdef();
+KEELFORM_EXPORT bool IsContactFace(tag_t face);
 // Whether the kernel edge lies on the boundary entity (a kernel edge or
 // face; a face stands for its untrimmed surface) within the host's
 // modelling distance tolerance.
-bool EdgeLiesOnBoundary(tag_t edge, tag_t boundary);
+KEELFORM_EXPORT bool EdgeLiesOnBoundary(tag_t edge, tag_t boundary);
 // Whether every boundary entity has an edge whose middle lies on it within
 // s x tolerance (part units).
-bool EdgesLieOnBoundaries(const std::vector<tag_t>& boundaries, const std::vector<tag_t>& edges,
-                          double tolerance);
+KEELFORM_EXPORT bool EdgesLieOnBoundaries(const std::vector<tag_t>& boundaries, const std::vector<tag_t>& edges,
+                                          double tolerance);
+
+// Imprints the boundary faces on the sheet (tolerance in part units) and
+// splits it into face sets. Split edges: the imprinted edges, the sheet's
+// edges in the place of a boundary edge or on its curve, and the edges of
+// the sheet's holes (so that a set bounded by a hole passes the split-edge
+// test). 0 or the kernel's code; each set holds kernel faces of the sheet.
+KEELFORM_EXPORT int ImprintBoundariesAndFindFaceSets(tag_t sheet, const std::vector<tag_t>& boundaryFaces,
+                                                     const std::vector<tag_t>& boundaryEdges, double tolerance,
+                                                     std::vector<std::vector<tag_t>>& faceSets,
+                                                     std::vector<tag_t>& splitEdges);
+// Trims the sheet to the first face set whose boundary edges touch every
+// boundary entity and are all split edges; when none is, to the first whose
+// edges touch every entity. False, with the sheet as it was, when no set
+// qualifies. Tolerance in part units.
+KEELFORM_EXPORT bool TrimSheetToBoundedFaceSet(tag_t sheet, const std::vector<tag_t>& boundaries,
+                                               const std::vector<std::vector<tag_t>>& faceSets,
+                                               const std::vector<tag_t>& splitEdges, double tolerance);
 
 // --- Quantities -----------------------------------------------------------
 
@@ -93,37 +108,37 @@ struct BodyQuantities {
     double area = 0.0;
     double volume = 0.0;
 };
-BodyQuantities MeasureInsulationBody(tag_t kernelBody);
+KEELFORM_EXPORT BodyQuantities MeasureInsulationBody(tag_t kernelBody);
 
 // Colours a face may be given: 1 to 216. Anything else leaves the face's
 // colour as it is.
-bool IsWritableFaceColour(int colour);
+KEELFORM_EXPORT bool IsWritableFaceColour(int colour);
 
 // What the faces of one insulation body get: contact faces the first colour
 // and the attribute materialAttributes[0] = [1], the others the second
 // colour and [2] = [3]; an attribute with an empty title or value is not
 // written.
-void MarkInsulationFaces(tag_t kernelBody, int contactColour, int nonContactColour,
-                         const std::vector<std::string>& materialAttributes);
+KEELFORM_EXPORT void MarkInsulationFaces(tag_t kernelBody, int contactColour, int nonContactColour,
+                                         const std::vector<std::string>& materialAttributes);
 
 struct InsulationTotals {
     std::string material;
     double area = 0.0;    // part units squared
     double volume = 0.0;  // part units cubed
     double mass = 0.0;
-    std::string size;     // the thickness expression's text
-    std::string type;     // the insulation group name
+    std::string size;  // the thickness expression's text
+    std::string type;  // the insulation group name
 };
 // "VUZ_MATERIAL", "VUZ_AREA", "VUZ_VOLUME", "VUZ_MASS", "VUZ_SIZE" (text,
 // replacing one of another kind) and "VUZ_TYPE" on the host body.
-void WriteBodyQuantities(tag_t hostBody, const InsulationTotals& totals);
+KEELFORM_EXPORT void WriteBodyQuantities(tag_t hostBody, const InsulationTotals& totals);
 // The same on a part's attribute holder, under the titles the manufacturing
 // configuration file names ("COMPONENT_MATERIAL"...; the type's title is the
 // value of the key that "COMPONENT_TYPE" names).
-void WritePartQuantities(tag_t holder, const InsulationTotals& totals);
+KEELFORM_EXPORT void WritePartQuantities(tag_t holder, const InsulationTotals& totals);
 // Writes a text user attribute, first removing one of that title of another
 // kind.
-void ReplaceWithTextAttribute(tag_t object, const char* title, const std::string& text);
+KEELFORM_EXPORT void ReplaceWithTextAttribute(tag_t object, const char* title, const std::string& text);
 
 }  // namespace InsulationUtils
 }  // namespace Ship
