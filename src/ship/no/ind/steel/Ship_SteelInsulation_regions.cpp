@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
-#include "ship/no/ind/core/ship_utils_boundary_edges.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/steel/Ship_SteelInsulationUtils.h"
@@ -15,7 +14,6 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/kernel.h"
-#include "vemo/kernel_face_sets.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/kernel_sew_utility.h"
 #include "vemo/modeling.h"
@@ -46,49 +44,6 @@ tag_t InsulationBoundaryEntity(tag_t object) {
 bool IsInsulationKernelEdge(tag_t entity) { return Kernel::IsSubclass(entity, QG_CLASS_edge); }
 bool IsInsulationKernelFace(tag_t entity) { return Kernel::IsSubclass(entity, QG_CLASS_face); }
 
-struct InsulationFaceSets {
-    int n = 0;
-    QG_FACE_SET_t* sets = nullptr;
-    ~InsulationFaceSets() { QG_FACE_SET_array_f(n, sets); }
-};
-
-// An edge running into a face and ending there (an imprint that crossed
-// only part of the sheet): an end of it meets no other edge, so it bounds
-// nothing. A closed edge (a ring) has no free end.
-bool IsSpurEdge(tag_t edge) {
-    tag_t vertices[2] = {NULL_TAG, NULL_TAG};
-    QG_EDGE_ask_vertices(edge, vertices);
-    if (!vertices[0] || !vertices[1]) {
-        double start[3], end[3], t0[3], t1[3];
-        QG_EDGE_find_end_tangents(edge, start, t0, end, t1);
-        return Kernel::Distance(start, end) > 1e-9;
-    }
-    for (tag_t v : vertices) {
-        int n = 0;
-        tag_t* edges = nullptr;
-        logical* senses = nullptr;
-        QG_VERTEX_ask_oriented_edges(v, &n, &edges, &senses);
-        SM_free(edges);
-        SM_free(senses);
-        if (n == 1) return true;
-    }
-    return false;
-}
-
-// The face set is kept when its boundary edges touch every boundary entity
-// and, on the strict pass, are all edges the boundaries split off.
-bool InsulationKeepsFaceSet(const QG_FACE_SET_t& set, double tolerance, const std::vector<tag_t>& boundaries,
-                  const std::vector<tag_t>& splitEdges, bool strict) {
-    std::vector<tag_t> edges;
-    SHIP_INSULATION_UTILS_FindBoundaryEdgesOfFacesSet(set.n_faces, set.faces, tolerance, edges);
-    edges.erase(std::remove_if(edges.begin(), edges.end(), IsSpurEdge), edges.end());
-    if (!InsulationUtils::EdgesLieOnBoundaries(boundaries, edges, tolerance)) return false;
-    if (!strict) return true;
-    for (tag_t e : edges)
-        if (std::find(splitEdges.begin(), splitEdges.end(), e) == splitEdges.end()) return false;
-    return true;
-}
-
 }  // namespace
 
 tag_t SewInsulationSheets(const std::vector<tag_t>& sheets, double distanceTolerance) {
@@ -106,7 +61,6 @@ tag_t SewInsulationSheets(const std::vector<tag_t>& sheets, double distanceToler
 }
 
 int TrimSheetByBoundaries(tag_t sheet, double tolerance, const SteelInsulationBoundaryData* region) {
-    const double s = Units::PartToKernel();
     std::vector<tag_t> edges, boundarySheets, madeSheets, all;
     for (int i = 0; region && i < region->GetNumBoundaryObject(); ++i) {
         const tag_t object = region->GetNthBoundary(i);
@@ -118,7 +72,8 @@ int TrimSheetByBoundaries(tag_t sheet, double tolerance, const SteelInsulationBo
             continue;
         }
         tag_t made = NULL_TAG, madeFace = NULL_TAG;
-        if (IsInsulationKernelFace(entity) && SHIP_INSULATION_UTILS_CreateNewBoundarySheet(entity, &made, &madeFace) == 0 && made) {
+        if (IsInsulationKernelFace(entity) &&
+            SHIP_INSULATION_UTILS_CreateNewBoundarySheet(entity, &made, &madeFace) == 0 && made) {
             madeSheets.push_back(made);
             boundarySheets.push_back(made);
             all.push_back(madeFace);
@@ -136,48 +91,23 @@ int TrimSheetByBoundaries(tag_t sheet, double tolerance, const SteelInsulationBo
     } cleanup{madeSheets};
     if (boundarySheets.empty()) return 0;
 
-    // Imprint the boundaries: the new edges, and the sheet's edges lying on
-    // a boundary edge, split the sheet into face sets.
-    std::vector<tag_t> splitEdges;
-    // Each boundary imprints on its own: the kernel imprints the faces of
-    // one body at a time.
+    // The boundaries imprinted on the sheet split it into face sets; the
+    // sheet is cut to the set they enclose.
+    std::vector<tag_t> boundaryFaces;
     for (tag_t b : boundarySheets) {
-        const std::vector<tag_t> cutting = IsInsulationKernelFace(b) ? std::vector<tag_t>{b} : Kernel::BodyFaces(b);
-        if (cutting.empty()) continue;
-        int n = 0;
-        tag_t* made = nullptr;
-        QG_BODY_imprint_faces(sheet, static_cast<int>(cutting.size()), cutting.data(), s * tolerance, &n, &made,
-                              nullptr);
-        for (tag_t e : Kernel::Take(n, made)) splitEdges.push_back(e);
-    }
-    for (tag_t e : edges)
-        if (const tag_t onSheet = SHIP_INSULATION_UTILS_FindCoincidentEdgeOnOtherBody(e, sheet))
-            splitEdges.push_back(onSheet);
-    InsulationFaceSets sets;
-    QG_BODY_find_face_sets_o_t options{1, QG_FACESET_bound_edges};
-    QG_BODY_find_face_sets(sheet, static_cast<int>(splitEdges.size()), splitEdges.data(), &options, &sets.n,
-                           &sets.sets);
-    // Holes of the sheet bound face sets as the split edges do: its free
-    // edges off the outer loop.
-    {
-        int nFree = 0, nOuter = 0;
-        tag_t *free = nullptr, *outer = nullptr;
-        SHIP_UTILS_get_body_boundary_edges(sheet, SHIP_BOUNDARY_LAMINAR_LOOPS, &nFree, &free);
-        SHIP_UTILS_get_body_boundary_edges(sheet, SHIP_BOUNDARY_LARGEST_LOOP, &nOuter, &outer);
-        const std::vector<tag_t> outerEdges = Kernel::Take(nOuter, outer);
-        for (tag_t e : Kernel::Take(nFree, free))
-            if (std::find(outerEdges.begin(), outerEdges.end(), e) == outerEdges.end() &&
-                std::find(splitEdges.begin(), splitEdges.end(), e) == splitEdges.end() && !IsSpurEdge(e))
-                splitEdges.push_back(e);
-    }
-    for (bool strict : {true, false}) {
-        for (int k = 0; k < sets.n; ++k) {
-            if (!InsulationKeepsFaceSet(sets.sets[k], tolerance, all, splitEdges, strict)) continue;
-            QG_SHEET_trim_to_face_set(sheet, sets.sets[k].n_faces, sets.sets[k].faces, nullptr, nullptr);
-            return 0;
+        if (IsInsulationKernelFace(b)) {
+            boundaryFaces.push_back(b);
+        } else {
+            for (tag_t f : Kernel::BodyFaces(b)) boundaryFaces.push_back(f);
         }
     }
-    return kBoundariesNotClosed;
+    std::vector<std::vector<tag_t>> sets;
+    std::vector<tag_t> splitEdges;
+    if (const int code =
+            InsulationUtils::ImprintBoundariesAndFindFaceSets(sheet, boundaryFaces, edges, tolerance, sets, splitEdges))
+        return code;
+    return InsulationUtils::TrimSheetToBoundedFaceSet(sheet, all, sets, splitEdges, tolerance) ? 0
+                                                                                              : int(kBoundariesNotClosed);
 }
 
 int AdjustBoundaryOffsets(tag_t body, const SteelInsulationBoundaryData* region) {
