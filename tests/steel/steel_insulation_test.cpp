@@ -443,23 +443,25 @@ TEST_F(SteelInsulationProfiles, DeletedBarLeavesTheProfileList) {
     EXPECT_NEAR(VolumeMm3(Body()), kLength * kWidth * 50, 1e-6 * kLength * kWidth * 50);
 }
 
-// A bar leaning 30 degrees off square towards +x: its moulding face meets
-// the deck along x = 500 (apart from the upright bar of the fixture). The layer on it is relieved round that toe by a
-// tool of radius 1.5 x the distance tolerance: a face of the layer then
-// lies within that radius of the toe line.
+// A bar 200 x 12 leaning 30 degrees off square towards -x, its section
+// square to its web, so that it touches the deck only along its toe at
+// x = 500 (apart from the upright bar of the fixture). The layer on it is
+// relieved round that toe by a tool of radius 1.5 x the distance
+// tolerance: a face of the layer then lies within that radius of the toe.
 TEST_F(SteelInsulationProfiles, InclinedBarGetsToeRelief) {
-    const double lean = 200 / std::tan(60 * M_PI / 180);
+    const double s = std::sin(30 * M_PI / 180), c = std::cos(30 * M_PI / 180);
     const tag_t bar = PlateFx::MakeBody(
-        [lean] {
-            return PlateFx::PolygonPrism({{500, 0}, {512, 0}, {512 + lean, 200}, {500 + lean, 200}}, kWidth);
+        [s, c] {
+            return PlateFx::PolygonPrism(
+                {{500, 0}, {500 + 12 * c, 12 * s}, {500 + 12 * c - 200 * s, 12 * s + 200 * c}, {500 - 200 * s, 200 * c}},
+                kWidth);
         },
         true);
     UPDATE_do_update();
-    const double s = std::sin(60 * M_PI / 180), c = std::cos(60 * M_PI / 180);
     const struct {
         double x, z;
         const char* role;
-    } roles[] = {{-s, c, "MOLDINGLINE"}, {s, -c, "OPPOSINGMOLDINGLINE"}, {0, -1, "BASELINE"}};
+    } roles[] = {{-c, -s, "MOLDINGLINE"}, {c, s, "OPPOSINGMOLDINGLINE"}, {s, -c, "BASELINE"}};
     for (const auto& r : roles)
         Attr::SetUserAttribute(PlateFx::FaceFacing(bar, r.x, 0, r.z), "Profile Attributes", "MK_TYPE",
                                Attr::Value(UString(r.role)));

@@ -138,7 +138,15 @@ void SteelInsulation::ImplementProcessDeleteLinks(const FEATURE_RECORD* record, 
                                                   bool*) {
     for (int i = GetNumProfileBodies() - 1; i >= 0; --i) {
         const tag_t reference = InsulationObjectTag(GetNthProfileBody(i));
-        const bool going = reference && deleting && toDelete && toDelete->Contains(reference);
+        // A profile goes with its reference, its body or the record that
+        // builds the body.
+        bool going = false;
+        if (reference && deleting && toDelete) {
+            const tag_t body = BREF_ask_zaneid_of_bref(reference);
+            const FEATURE_RECORD* builder = body ? FREC_ask_frec_of_object(body) : nullptr;
+            going = toDelete->Contains(reference) || (body && toDelete->Contains(body)) ||
+                    (builder && toDelete->Contains(OM_ask_object_tag(builder)));
+        }
         if (reference && !going) continue;
         if (reference) {
             SetNthProfileBody(i, nullptr);

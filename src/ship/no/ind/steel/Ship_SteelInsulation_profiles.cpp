@@ -192,11 +192,15 @@ tag_t ToeReliefTool(tag_t edge, double r) {
         }
         tag_t circle = NULL_TAG;
         QG_CIRCLE_create(&basis, r, &circle);
+        // The rim as two halves, so that the wire closes into a chain.
         QG_INTERVAL_t full{};
         QG_CURVE_ask_interval(circle, &full);
+        const double middle = 0.5 * (full.value[0] + full.value[1]);
+        const tag_t halves[2] = {circle, circle};
+        const QG_INTERVAL_t spans[2] = {{{full.value[0], middle}}, {{middle, full.value[1]}}};
         int n = 0;
         tag_t* edges = nullptr;
-        QG_CURVE_make_wire_body(1, &circle, &full, nullptr, &disc, &n, &edges, nullptr);
+        QG_CURVE_make_wire_body(2, halves, spans, nullptr, &disc, &n, &edges, nullptr);
         const std::vector<tag_t> rim = Kernel::Take(n, edges);
         const logical sense = 1;
         QG_EDGE_make_faces_from_wire(1, rim.data(), &sense, nullptr, nullptr);
