@@ -259,7 +259,14 @@ void SteelInsulation::LabelBodyFaces(const FEATURE_RECORD* record, tag_t body) c
 void SteelInsulation::SetToolBodies(const FEATURE_RECORD* record, const std::vector<tag_t>& bodies, int* firstBody) {
     if (bodies.empty()) return;
     for (tag_t body : bodies) LabelBodyFaces(record, body);
-    QG_BODY_compress(static_cast<int>(bodies.size()), bodies.data(), 1, 1, 1, 0);
+    // A body the kernel cannot compress is kept as it was built.
+    for (tag_t body : bodies) {
+        try {
+            QG_BODY_compress(1, &body, 1, 1, 1, 0);
+        } catch (Error::Exception& e) {
+            ERROR_lprintf("%s:%d: compressing insulation body %u raised %d\n", __FILE__, __LINE__, body, e.askCode());
+        }
+    }
     FEATURE_RECORD* r = const_cast<FEATURE_RECORD*>(record);
     // The first body becomes the record's own body through the build's
     // output; the others are body objects the record keeps as its tool
