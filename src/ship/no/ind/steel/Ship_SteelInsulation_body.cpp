@@ -228,10 +228,11 @@ int SteelInsulation::CreateSingleInsulationBody(tag_t sheet, const SteelInsulati
     const double t = s * InsulationValueOf(m_thickness);
     if (std::fabs(t) <= kInsulationSmallest) Raise(kThicknessNotPositive, __LINE__);
     const double tolerance = std::min(0.1 * std::fabs(t), tolK);
-    // The kernel thickens along the faces' normals; a layer on the other
-    // side of the faces is the same thickening of the sheet turned over, so
-    // that its faces on the steel are again the ones the thickening makes.
-    if (m_flipThickenDirection) QG_BODY_reverse_orientation(sheet);
+    // The layer grows by t along the faces' normals, the other way when
+    // flipped (or for a negative t). The kernel thickens along the normals
+    // only: the other way is the same thickening of the sheet turned over,
+    // so that its faces on the steel are again the ones the thickening makes.
+    if (m_flipThickenDirection != (t < 0)) QG_BODY_reverse_orientation(sheet);
     ThickenSheet(sheet, std::fabs(t), 0.0, tolerance, true);
     if (m_enableBoundaryAdjustment && region)
         if (int code = AdjustBoundaryOffsets(sheet, region)) return code;
