@@ -138,16 +138,33 @@ TEST_F(SteelInsulationFeature, LayerOnOneFaceLiesOnTheDeckWithLabelledFaces) {
     EXPECT_EQ(FREF_ask_face_label(PlateFx::KernelFaceFacing(kernel, 0, 0, 1)).number, 20000);
 }
 
+// Flipped, or of a negative thickness, the layer grows into the other side of
+// the deck face; its face on the steel is still the one on the deck.
 TEST_F(SteelInsulationFeature, FlippedLayerGrowsOnTheOtherSideAndStillTouchesTheDeck) {
-    NewInsulation({m_deck})->SetFlipThickenDirection(true);
-    ASSERT_EQ(Include(), 0);
-    const tag_t kernel = KernelBody();
-    ASSERT_NE(kernel, 0u);
-    EXPECT_NEAR(VolumeMm3(Body()), kLength * kWidth * 50, 1e-6 * kLength * kWidth * 50);
-    EXPECT_EQ(PlateFx::BoxMm(kernel), (std::array<double, 6>{0, 0, kPlate - 50, kLength, kWidth, kPlate}));
-    const std::vector<tag_t> contact = ContactFacesOf(kernel);
-    ASSERT_EQ(contact.size(), 1u);
-    EXPECT_TRUE(FaceLiesAtHeight(contact[0], kPlate));
+    struct Case {
+        bool flip;
+        const char* thickness;
+        double low, high;
+    };
+    const std::vector<Case> cases = {
+        {true, "50", kPlate - 50, kPlate},
+        {false, "-50", kPlate - 50, kPlate},
+        {true, "-50", kPlate, kPlate + 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flip ? "flipped, " : "") + c.thickness);
+        NewInsulation({m_deck}, c.thickness)->SetFlipThickenDirection(c.flip);
+        ASSERT_EQ(Include(), 0);
+        const tag_t kernel = KernelBody();
+        ASSERT_NE(kernel, 0u);
+        EXPECT_NEAR(VolumeMm3(Body()), kLength * kWidth * 50, 1e-6 * kLength * kWidth * 50);
+        EXPECT_EQ(PlateFx::BoxMm(kernel), (std::array<double, 6>{0, 0, c.low, kLength, kWidth, c.high}));
+        const std::vector<tag_t> contact = ContactFacesOf(kernel);
+        ASSERT_EQ(contact.size(), 1u);
+        EXPECT_TRUE(FaceLiesAtHeight(contact[0], kPlate));
+        FREC_delete_features({m_record});
+        UPDATE_do_update();
+    }
 }
 
 // Every failure leaves the model as it was before the update: no body of
