@@ -433,7 +433,7 @@ int SteelInsulation::CreateProfileInsulationBody(tag_t profileHost, tag_t layer,
     pieces.clear();
     const double s = Units::PartToKernel();
     const double tolK = s * m_distanceTolerance;
-    const double t = s * (m_thickness ? EXP_ask_value_of_exp(m_thickness) : 0.0);
+    const double t = std::fabs(s * (m_thickness ? EXP_ask_value_of_exp(m_thickness) : 0.0));
     std::vector<tag_t> made;
     const int code = UnderMark("SteelInsulation::CreateProfileInsulationBody", [&] {
         const InsulatedProfile p = InsulatedProfileOf(profileHost);
@@ -479,7 +479,7 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
     const double s = Units::PartToKernel();
     const double d = m_distanceTolerance;
     const double tolK = s * d;
-    const double t = s * (m_thickness ? EXP_ask_value_of_exp(m_thickness) : 0.0);
+    const double t = std::fabs(s * (m_thickness ? EXP_ask_value_of_exp(m_thickness) : 0.0));
     const double h = s * (m_insulationHeight ? EXP_ask_value_of_exp(m_insulationHeight) : 0.0);
     const bool insulate = m_insulateProfile && !(h < t + kProfileSmallest);
 
