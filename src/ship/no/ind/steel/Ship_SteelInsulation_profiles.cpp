@@ -67,20 +67,10 @@ InsulatedProfile InsulatedProfileOf(tag_t hostBody) {
 
 bool ContainsTag(const std::vector<tag_t>& v, tag_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
-bool FacesShareEdge(tag_t a, tag_t b) { return !Kernel::CommonEdges(a, b).empty(); }
-
 // Whether the entities come within the distance of each other (kernel units).
 bool ComesWithin(const std::vector<tag_t>& a, const std::vector<tag_t>& b, double distance) {
-    if (a.empty() || b.empty()) return false;
-    QG_TOPOL_range_o_t options{};
-    options.o_t_version = 1;
-    options.bound = QG_range_bound_upper;
-    options.bound_distance = distance;
-    int result = 0;
-    QG_range_array_2_t range{};
-    QG_TOPOL_range_array(static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()), b.data(), &options,
-                         &result, &range);
-    return result == QG_range_result_found;
+    return SHIP_UTILS_entity_sets_within_distance(std::set<tag_t>(a.begin(), a.end()),
+                                                  std::set<tag_t>(b.begin(), b.end()), distance);
 }
 
 std::vector<tag_t> LayerSideFaces(tag_t body) {
@@ -89,7 +79,7 @@ std::vector<tag_t> LayerSideFaces(tag_t body) {
     for (tag_t f : Kernel::BodyFaces(body)) {
         if (ContainsTag(contact, f)) continue;
         for (tag_t c : contact)
-            if (FacesShareEdge(f, c)) {
+            if (SHIP_UTILS_faces_share_edge(f, c)) {
                 out.push_back(f);
                 break;
             }
@@ -112,9 +102,9 @@ bool IsProfileInclinedOnFaces(const InsulatedProfile& p, const std::vector<tag_t
     for (tag_t b : p.base) {
         tag_t opposing = NULL_TAG, moulding = NULL_TAG;
         for (tag_t f : p.opposing)
-            if (FacesShareEdge(f, b)) opposing = f;
+            if (SHIP_UTILS_faces_share_edge(f, b)) opposing = f;
         for (tag_t f : p.moulding)
-            if (FacesShareEdge(f, b)) moulding = f;
+            if (SHIP_UTILS_faces_share_edge(f, b)) moulding = f;
         if (!opposing || !moulding) continue;
         double weldGap = 0, tangent = 0;
         GetAdjacentPlateDefaults(&weldGap, &tangent);
