@@ -322,6 +322,40 @@ TEST_F(SteelInsulationRegions, EachRegionGivesItsOwnBody) {
     EXPECT_NEAR(RealAttr(bodies[0], "VUZ_AREA") + RealAttr(bodies[1], "VUZ_AREA"), area, 1e-6 * area);
 }
 
+// The body of the second region is kept by the record across saving and
+// reopening; an update rebuilds both regions into the same bodies.
+TEST_F(SteelInsulationRegions, RegionBodiesSurviveSavingAndReopening) {
+    const tag_t a = WallFace(800), b = WallFace(1200);
+    SteelInsulation* p = NewInsulation({m_deck});
+    AddRegion(p, {a}, {"0"});
+    AddRegion(p, {a, b}, {"0", "0"});
+    ASSERT_EQ(Include(), 0);
+    const std::vector<tag_t> before = Bodies();
+    ASSERT_EQ(before.size(), 2u);
+    const fs::path file = fs::path(::testing::TempDir()) / "insulation_regions.prt";
+    PART_save_as(m_part, file.string());
+    PART_close_all();
+    m_part = PART_open(file.string());
+    ASSERT_NE(m_part, nullptr);
+    m_record = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)))
+        if (r->GetParms() && OM::IsSubClass(r->GetParms()->GetClassId(), Ship::SteelInsulationClassId)) m_record = r;
+    ASSERT_NE(m_record, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "updated" : "reopened");
+        const std::vector<tag_t> bodies = Bodies();
+        ASSERT_EQ(bodies.size(), 2u);
+        EXPECT_EQ(PlateFx::BoxMm(SOLID_ask_kernel_body(bodies[0])), (std::array<double, 6>{0, 0, 10, 800, kWidth, 60}));
+        EXPECT_EQ(PlateFx::BoxMm(SOLID_ask_kernel_body(bodies[1])),
+                  (std::array<double, 6>{800, 0, 10, 1200, kWidth, 60}));
+        EXPECT_NEAR(RealAttr(bodies[1], "VUZ_VOLUME"), 400 * kWidth * 50, 1e-6 * 400 * kWidth * 50);
+        FREC_mark_out_of_date(m_record);
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        EXPECT_TRUE(Diagnostics().empty());
+    }
+    PART_close_all();
+}
+
 // Offsets move the sides along their boundaries: 100 on one boundary moves
 // that side only, 0 moves nothing, and a side along two boundaries moves by
 // the offset of the one listed first.
