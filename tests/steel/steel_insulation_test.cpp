@@ -23,6 +23,7 @@
 #include "vemo/body_topology.h"
 #include "vemo/display_state.h"
 #include "vemo/diagnostic.h"
+#include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/face_label.h"
 #include "vemo/feature.h"
@@ -242,6 +243,19 @@ TEST_F(SteelInsulationFeature, QuantitiesOnBodyAndPart) {
         EXPECT_EQ(DISPLAY_ask_color(host), onSteel ? 216 : 0);
         EXPECT_EQ(TextAttr(host, "SIDE"), onSteel ? "STEEL" : "<none>");
     }
+}
+
+// The insulation group name names the bodies: their type after the
+// update, and their name when the host asks for body information.
+TEST_F(SteelInsulationFeature, BodiesNamedByTheInsulationGroup) {
+    PMAN_set_builtin("PMAN_Steel_Features_Insulation_Group_Name", "DECK INSULATION");
+    SteelInsulation* p = NewInsulation({m_deck});
+    ASSERT_EQ(Include(), 0);
+    EXPECT_EQ(TextAttr(Body(), "VUZ_TYPE"), "DECK INSULATION");
+    EXPECT_EQ(TextAttr(Body(), "VUZ_NAME"), "<none>");
+    p->ProcessBodyInformationNoUpdate(m_part, Body());
+    EXPECT_EQ(TextAttr(Body(), "VUZ_NAME"), "DECK INSULATION");
+    PMAN_set_builtin("PMAN_Steel_Features_Insulation_Group_Name", "");
 }
 
 TEST_F(SteelInsulationFeature, SavedReopenedAndUpdatedGivesTheSameLayer) {
