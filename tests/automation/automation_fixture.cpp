@@ -76,6 +76,7 @@
 #include "ship/no/ind/ShipJA_SplitProfilePlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Cutout2Parms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerLimitBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerBuilder_SchemaRegistrant.h"
@@ -406,6 +407,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.Decks") CM_create_frec(cm, Ship::DecksClassId, &record);
     if (cls == "Features.ShipDesign.Plate") CM_create_frec(cm, Ship::PlateParmsClassId, &record);
     if (cls == "Features.ShipDesign.PlateChamfer") CM_create_frec(cm, Ship::PlateChamferClassId, &record);
+    if (cls == "Features.ShipDesign.SteelInsulation") CM_create_frec(cm, Ship::SteelInsulationClassId, &record);
     if (cls == "Features.ShipDesign.Cutout2") CM_create_frec(cm, Ship::Cutout2ParmsClassId, &record);
     if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
     if (cls == "Features.ShipDesign.ShellExpansion") CM_create_frec(cm, Ship::ShellExpansionClassId, &record);
