@@ -41,6 +41,7 @@
 #include "vemo/kernel.h"
 #include "vemo/kernel_bulletin.h"
 #include "vemo/kernel_check.h"
+#include "vemo/kernel_face_sets.h"
 
 namespace Vemo {
 namespace Kernel {
@@ -113,6 +114,7 @@ const char* ClassName(int cls) {
         case QG_CLASS_transf: return "transform";
         case QG_CLASS_attdef: return "attribute definition";
         case QG_CLASS_attrib: return "attribute";
+        case QG_CLASS_group: return "group";
         case QG_CLASS_curve: return "curve";
         case QG_CLASS_line: return "line";
         case QG_CLASS_circle: return "circle";

@@ -9,6 +9,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kernel_create.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_develop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_extreme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_face_sets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_curve_ops.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_edge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_geometry.cpp

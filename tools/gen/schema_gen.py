@@ -645,7 +645,13 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
         h.append("public:")
         # Enumerations that are members of the class itself must be declared
         # before the accessors that name them.
-        if any(at.a.enum and at.a.enum.startswith(q + "::") for at in w.attrs):
+        # A setter may take one while the attribute names none.
+        def names_own_enum(a):
+            if a.enum and a.enum.startswith(q + "::"):
+                return True
+            return any(p.startswith(q + "::") for s in a.setters for p in s.params)
+
+        if any(names_own_enum(at.a) for at in w.attrs):
             if not members[c.name]:
                 raise GenError(f"{c.name}: member enumerations need {stem_of(c.name)}.members.h")
             h.append("#define KEELFORM_SCHEMA_CLASS_HEAD")
