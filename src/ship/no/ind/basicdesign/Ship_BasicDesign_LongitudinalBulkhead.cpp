@@ -29,7 +29,7 @@ namespace BasicDesign {
 namespace {
 
 const char* const kBulkheadSource = "src/ship/no/ind/basicdesign/Ship_BasicDesign_LongitudinalBulkhead";
-const char* const kInvalidType = "Invalid Longitudinal Bulkhead mold face type.";
+const char* const kInvalidLongitudinalBulkheadType = "Invalid Longitudinal Bulkhead mold face type.";
 
 const int kNoExtrusionPlane = 3686297;
 const int kNoLimitPlane = 3686298;
@@ -38,7 +38,7 @@ const int kNoSectionCurves = 3686300;
 const int kMultipleLoops = 3686301;
 const int kSectionNotParallel = 3686302;
 const int kLimitAngleTooLarge = 3686303;
-const int kPlaneNotWithin45OfX = 3686305;
+const int kExtrusionPlaneNotWithin45OfX = 3686305;
 
 double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -147,7 +147,7 @@ int LongitudinalBulkhead::ValidateExtrusionInputs(tag_t plane, tag_t limit, SC_s
     Math::Vector3 normal;
     Utils::GetPlaneOriginAndNormal(plane, point, normal);
     if (!Utils::ValidateMoldingFaceObject(Utils::Ship_CoordinateAxis_X, &normal, NULL_TAG, false))
-        return kPlaneNotWithin45OfX;
+        return kExtrusionPlaneNotWithin45OfX;
     if (section)
         if (int code = ValidateExtrusionSection(plane, section, angle, allowMultipleLoops, editMode)) return code;
     return ValidateExtrusionPlanes(plane, limit, angle);
@@ -201,7 +201,7 @@ int LongitudinalBulkhead::CreateBody(const FEATURE_RECORD* record, int, int* bod
     const bool extrusion = m_type == JA_LONGITUDINAL_BULKHEAD_BUILDER_types_Extrusion;
     if (m_type == JA_LONGITUDINAL_BULKHEAD_BUILDER_types_SheetBody ||
         m_type == JA_LONGITUDINAL_BULKHEAD_BUILDER_types_Planes) {
-        sheet = CreateSheetOrPlaneSheet(m_type, m_moldFaceSheet, m_moldFacePlane, kInvalidType);
+        sheet = CreateSheetOrPlaneSheet(m_type, m_moldFaceSheet, m_moldFacePlane, kInvalidLongitudinalBulkheadType);
     } else if (extrusion) {
         if (int code = ValidateExtrusionInputs(m_moldFacePlane, m_extrusionLimit, m_moldFaceSection,
                                                m_angleTolerance, false, true))
@@ -215,7 +215,7 @@ int LongitudinalBulkhead::CreateBody(const FEATURE_RECORD* record, int, int* bod
             sheet = CreateSweepBody(static_cast<int>(curves.size()), curves.data(), &pp, &pn, &lp, &ln);
         }
     } else {
-        RaiseInvalid(__LINE__, kInvalidType);
+        RaiseInvalid(__LINE__, kInvalidLongitudinalBulkheadType);
     }
     FinishBody(record, sheet, !extrusion, true, body);
     return 0;
@@ -223,7 +223,7 @@ int LongitudinalBulkhead::CreateBody(const FEATURE_RECORD* record, int, int* bod
 
 void LongitudinalBulkhead::CreateBodies(std::vector<int>& sheets) {
     if (m_type != JA_LONGITUDINAL_BULKHEAD_BUILDER_types_Extrusion) {
-        CreateSheetOrPlaneBodies(m_type, m_moldFaceSheet, m_moldFacePlane, kInvalidType, sheets);
+        CreateSheetOrPlaneBodies(m_type, m_moldFaceSheet, m_moldFacePlane, kInvalidLongitudinalBulkheadType, sheets);
         return;
     }
     if (int code = ValidateExtrusionInputs(m_moldFacePlane, m_extrusionLimit, m_moldFaceSection, m_angleTolerance,
@@ -289,7 +289,7 @@ void LongitudinalBulkhead::ImplementCheck(const FEATURE_RECORD* record, OM_check
         break;
     }
     default:
-        RaiseInvalid(__LINE__, kInvalidType);
+        RaiseInvalid(__LINE__, kInvalidLongitudinalBulkheadType);
     }
 }
 
@@ -307,7 +307,7 @@ void LongitudinalBulkhead::ImplementGetParents(const FEATURE_RECORD* record, int
         if (m_moldFaceSection) GetParentsOfTag(record, OM_ask_object_tag(m_moldFaceSection), mode, parents);
         break;
     default:
-        RaiseInvalid(__LINE__, kInvalidType);
+        RaiseInvalid(__LINE__, kInvalidLongitudinalBulkheadType);
     }
 }
 
@@ -316,7 +316,7 @@ void LongitudinalBulkhead::ImplementAskExps(const UString*, const UString*, std:
 
 void LongitudinalBulkhead::ImplementAskUiParents(const FEATURE_RECORD*, int* count,
                                                  CMCP_parent_select_c** parents) const {
-    if (m_type < 0 || m_type > 2) RaiseInvalid(__LINE__, kInvalidType);
+    if (m_type < 0 || m_type > 2) RaiseInvalid(__LINE__, kInvalidLongitudinalBulkheadType);
     if (!count || !parents) return;
     if (m_type != JA_LONGITUDINAL_BULKHEAD_BUILDER_types_Extrusion) {
         AddSheetOrPlaneUiParent(m_type, m_moldFaceSheet, m_moldFacePlane, count, parents);

@@ -29,7 +29,7 @@ namespace BasicDesign {
 namespace {
 
 const char* const kPlateTrimSource = "src/ship/no/ind/basicdesign/Ship_BasicDesign_PlateSystem_trim";
-const int kSheetNotCreated = 3686312;
+const int kTrimmedSheetNotCreated = 3686312;
 
 bool Alive(int entity) {
     logical alive = 0;
@@ -194,7 +194,7 @@ int PlateSystem::TrimSheets(FEATURE_RECORD* record, std::vector<int>& sheets, st
         QG_FACE_SET_array_f(nSets, sets);
         // No region keeps a point: the sheet would vanish, so the update
         // fails and the feature keeps the body it had.
-        if (keep.empty()) ERROR_raise(kPlateTrimSource, __LINE__, kSheetNotCreated, ERROR_decode(kSheetNotCreated));
+        if (keep.empty()) ERROR_raise(kPlateTrimSource, __LINE__, kTrimmedSheetNotCreated, ERROR_decode(kTrimmedSheetNotCreated));
 
         int nPieces = 0;
         QG_FACE_SET_t* pieces = nullptr;

@@ -1,0 +1,122 @@
+// Hand-written members of Vemo::ShipJA::BasicDesign::PlateSystemBuilder: what
+// every plate-system kind is created and edited with (boundaries, projection,
+// region points, thickness direction, offset, stock, weld data, tightness and
+// stiffener directions), its conversion to and from the feature, its checks,
+// its clones for design elements, and its previews.
+#ifdef KEELFORM_SCHEMA_PROLOGUE
+#include <functional>
+#include <vector>
+
+#include "ship/no/ind/ShipJA_BasicDesign_FeatureParmsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ThicknessDirectionBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_PlateSystem_SchemaRegistrant.h"
+#include "vemo/math.h"
+#include "vemo/projection.h"
+#include "vemo/selection.h"
+#else
+public:
+    // Own operations, in slot order.
+    // The word of the builder's feature type in customer defaults.
+    virtual const char* GetCustomerDefaultString() const { return "Deck"; }
+    // The offset, trimmed mould sheets of the current inputs, as host memory
+    // (none asked for: they are deleted). 0 or an error code; a failure
+    // leaves the part as it was.
+    virtual int PreviewBody(int* count, int** bodies);
+    virtual int ValidateBoundaryObjects() const;
+    virtual bool AskEmptyBoundaryAllowed() const { return false; }
+    virtual bool AskBoundaryRegionUsed() const { return true; }
+    // Clears the region picks and deletes the region body.
+    virtual void UpdateTargetBodies(bool force);
+    virtual void ProcessDirOnSectionUpdate();
+    // Whether some boundary is usable: a boundary object other than an empty
+    // face collector, section curves or the boundary plane.
+    virtual bool IsSingleValidTrimmingBoundry() const;
+    // The mould point and normal of the current mould-face input and whether
+    // it differs from the edited feature's.
+    virtual bool GetMoldFaceInfo(Vemo::Math::Point3* point, Vemo::Math::Vector3* normal, bool* replaced) const;
+
+    char* ask_journal_class_name() const override;
+    int GetFeatureParmsClass(int index) const override;
+    int GetNumberOfDesignElements() const override { return 1; }
+    Vemo::UString GetDesignElementName() const override { return "PlateSystem"; }
+    tag_t GetAssemblyPart() const override { return NULL_TAG; }
+    bool ShouldCloneBuilder() const override { return true; }
+    tag_t GetDesignElement(int) const override { return NULL_TAG; }
+    int GetWeldType() const override { return 58; }
+    void PreApply() override;
+    void PostCreate(Vemo::FEATURE_RECORD* record) override;
+    void PostProcess() override;
+
+    // The hidden region body on which regions are picked, made when there is
+    // none; 0 or an error code (3686312 for the kernel's 820900).
+    int CreateRegionBody(tag_t* body);
+    void DeletePreviewZanBody();
+    void ClearBoundaryObjects();
+    void ClearBuilderRegionPoints() { SetRegionsPointCount(0); }
+    // The automation method "SetRegionPoints": the points replace the
+    // builder's region points.
+    void SetRegionPoints(int count, const Vemo::Math::Point3* points);
+    // The boundary list's face collector, 0 without one.
+    tag_t AskBoundaryFaceCollector() const;
+    // The kernel bodies as an array of host memory; without an output they
+    // are deleted.
+    static void ConvertQGBodyToArray(const std::vector<int>& bodies, int* count, int** array);
+    void UpdateObjectToPreviewMoldFaceArray(Vemo::Ship::BasicDesign::PlateSystem* parms, tag_t face) const;
+    void UpdateObjectsToPreviewMoldFaceArray(Vemo::Ship::BasicDesign::PlateSystem* parms,
+                                             const std::vector<tag_t>& faces) const;
+    static bool ValidateStiffenerDirection(int value) { return value >= 0 && value <= 3; }
+    // The offset expression and the hidden region body (0 for none), for
+    // automation and callers outside the builder.
+    Vemo::EXP_expression* AskOffset() const { return m_offset; }
+    tag_t AskRegionBody() const { return m_previewZanBody; }
+    // The tag of an object; 0 for none.
+    static tag_t TagOfObject(const Vemo::OM::Object* object);
+    Vemo::OM::DoubleVla* GetRegionsPointRef() const { return m_regionsPoint; }
+
+protected:
+    // The builder's mode when it edits a feature (1), else 0.
+    bool IsEditing() const { return get_mode() == MODE_EDIT; }
+    // A temporary plate system of the builder's class filled for a preview
+    // (element -1); the caller hands it to DeleteTemporaryParms.
+    Vemo::Ship::BasicDesign::PlateSystem* CreateTemporaryParms();
+    static void DeleteTemporaryParms(Vemo::Ship::BasicDesign::PlateSystem* parms);
+    // Runs a preview step under its undo mark: a failure is undone to the
+    // mark and answered as a code, the kernel's 820900 as 3686312.
+    int RunUnderMark(const char* mark, const std::function<void()>& step);
+    // Raises a module code with its table text.
+    [[noreturn]] static void RaiseCode(int line, int code);
+
+    // The mould-face pattern the kind builders share.
+    // The planes of a selection: the picked ones in selection order, then the
+    // plane of each plane-list item that holds one.
+    std::vector<tag_t> SelectedPlanes(const Vemo::SELECT_OBJECT_list* planes, const Vemo::UICOMPJA_list* list) const;
+    // An edited feature's plane back into the selection: a datum plane or a
+    // plain plane is picked directly, a smart plane becomes a plane-list
+    // item; anything else is left out.
+    void PutPlaneIntoSelection(tag_t plane, Vemo::SELECT_OBJECT_list* planes, Vemo::UICOMPJA_list* list);
+    // The mould point and normal of a selected sheet (its box centre and its
+    // normal there) or plane, and whether it differs from what the edited
+    // feature stores; false without an input.
+    bool SheetMoldFaceInfo(tag_t sheet, tag_t storedSheet, Vemo::Math::Point3* point, Vemo::Math::Vector3* normal,
+                           bool* replaced) const;
+    bool PlaneMoldFaceInfo(tag_t plane, tag_t storedPlane, Vemo::Math::Point3* point, Vemo::Math::Vector3* normal,
+                           bool* replaced) const;
+    // The object a clone in the work part uses for one of the source's: its
+    // prototype when that lies in the work part, else a copy linked into it.
+    static tag_t ObjectForWorkPart(tag_t object);
+    // An occurrence's prototype; any other object itself.
+    static tag_t PrototypeOf(tag_t object);
+    // The parameters of the edited feature; null when creating.
+    Vemo::Ship::FeatureParms* EditedParms() const;
+
+private:
+    // Appends the collector to the boundary list, with the two options the
+    // module sets on every face collector it makes.
+    void AddEmptyFaceCollector();
+    // The weld characteristics builder (a host object) by its tag.
+    tag_t WeldTag() const;
+    // A clone for one design element shares the thickness-direction and weld
+    // builders, and possibly the boundary objects, with its source.
+    bool m_sharesSourceObjects = false;
+#endif

@@ -1,0 +1,153 @@
+// The plate-system builders: one feature per plane picked, each made from a
+// clone that holds its plane; the edit refuses several planes; a new deck
+// builder's camber heights; the checks in their order; previews that fail
+// leave the part as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../core/ship_fixture.h"
+#include "../definition/grid_fixture.h"
+#include "ship/no/ind/ShipJA_BasicDesign_DeckBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_GenericPlateSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_HullBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "vemo/datum.h"
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+
+using namespace Vemo;
+using namespace Vemo::ShipJA::BasicDesign;
+
+namespace {
+
+class PlateSystemBuilders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GridFx::NewPart("plate_system_builders");
+        ASSERT_EQ(GridFx::MakeMainDimensions([](ShipJA::MainDimensionsBuilder* b) {
+                      GridFx::SetValue(b->GetXMax(), 30000);
+                      GridFx::SetValue(b->GetMidship(), 14000);
+                  }),
+                  0);
+    }
+    void TearDown() override { PART_close_all(); }
+
+    static CM_part* Cm() { return PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()); }
+    // A datum plane through `at` along the axis (0 x, 1 y, 2 z), facing
+    // along it.
+    static tag_t Plane(int axis, double at) { return DATUM_ask_plane_of_feature(GridFx::LoosePlane(axis, at)); }
+    static tag_t Tilted(double degrees) {
+        const double a = degrees * M_PI / 180;
+        const double origin[3] = {5000, 0, 0}, normal[3] = {std::cos(a), 0, std::sin(a)};
+        return DPLANE_create(origin, normal);
+    }
+    template <typename Kind>
+    static std::vector<Kind*> Features() {
+        std::vector<Kind*> out;
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
+            if (auto* k = dynamic_cast<Kind*>(r->GetParms())) out.push_back(k);
+        return out;
+    }
+    static void Stock(PlateSystemBuilder* b) {
+        EXP_edit_exp(OM_ask_object_tag(CONTEXT_ask_work_part()), b->GetPlateStockBuilder()->GetThickness(), "10");
+    }
+    static int Validate(PlateSystemBuilder* b) { return b->validate_nothrow(); }
+};
+
+TEST_F(PlateSystemBuilders, ANewDeckBuilderOffersTheCamberHeights) {
+    DeckBuilder* b = DeckBuilderFactory::object(Cm(), nullptr);
+    EXPECT_EQ(b->GetType(), JA_DECK_BUILDER_types_SheetBody);
+    ASSERT_NE(b->AskCenterHeight(), nullptr);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(b->AskCenterHeight()), 6000);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(b->AskCamberHeight()), 500);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(b->AskCamberOffset()), 1000);
+    EXPECT_EQ(b->GetWeldType(), 58);
+    JAX_destroy_builder(b);
+}
+
+TEST_F(PlateSystemBuilders, ChecksRunInTheirOrder) {
+    struct Case {
+        const char* name;
+        std::function<PlateSystemBuilder*()> make;
+        int expected;
+    } cases[] = {
+        {"only an empty face collector is no boundary",
+         [&] { return static_cast<PlateSystemBuilder*>(TransverseBulkheadBuilderFactory::object(Cm(), nullptr)); },
+         3686282},
+        {"the hull needs no boundary",
+         [&] { return static_cast<PlateSystemBuilder*>(HullBuilderFactory::object(Cm(), nullptr)); }, 0},
+        {"tightness before the directions",
+         [&] {
+             auto* b = HullBuilderFactory::object(Cm(), nullptr);
+             b->SetTightness(4);
+             b->SetPrimary(static_cast<JA_PLATE_SYSTEM_BUILDER_StiffenerDirectionType>(7));
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         3686275},
+        {"a negative tightness",
+         [&] {
+             auto* b = HullBuilderFactory::object(Cm(), nullptr);
+             b->SetTightness(-1);
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         3686275},
+        {"secondary 2 of 4",
+         [&] {
+             auto* b = HullBuilderFactory::object(Cm(), nullptr);
+             b->SetTightness(3);
+             b->SetSecondary2(static_cast<JA_PLATE_SYSTEM_BUILDER_StiffenerDirectionType>(4));
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         3686280},
+        {"a transverse bulkhead plane past 45 degrees from X",
+         [&] {
+             auto* b = TransverseBulkheadBuilderFactory::object(Cm(), nullptr);
+             b->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
+             b->GetMoldFacePlanes()->Add(Tilted(60));
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         3686305},
+        {"a transverse bulkhead without planes",
+         [&] {
+             auto* b = TransverseBulkheadBuilderFactory::object(Cm(), nullptr);
+             b->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         3686283},
+        {"generic planes that are not parallel",
+         [&] {
+             auto* b = GenericPlateSystemBuilderFactory::object(Cm(), nullptr);
+             b->SetType(JA_GENERIC_PLATE_SYSTEM_BUILDER_types_Planes);
+             b->GetMoldFacePlanes()->Add(Tilted(60));
+             b->GetMoldFacePlanes()->Add(Tilted(0));
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         3686284},
+        {"a generic plane at any angle, bounded",
+         [&] {
+             auto* b = GenericPlateSystemBuilderFactory::object(Cm(), nullptr);
+             b->SetType(JA_GENERIC_PLATE_SYSTEM_BUILDER_types_Planes);
+             b->GetMoldFacePlanes()->Add(Tilted(60));
+             b->SetBoundaryPlane(Plane(1, 0));
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        PlateSystemBuilder* b = c.make();
+        Stock(b);
+        EXPECT_EQ(Validate(b), c.expected) << c.name;
+        JAX_destroy_builder(b);
+    }
+}
+
+}  // namespace
