@@ -311,3 +311,6 @@ ListAutomation* g_listAutomation = new ListAutomation;  // kept for the process
 }  // namespace Internal
 }  // namespace JAM
 }  // namespace Vemo
+
+int XJA_OBJECT_LIST_append(void* list, tag_t object) { return Vemo::JAM::Internal::appendBody(list, object); }
+int XJA_OBJECT_LIST_clear(void* list) { return Vemo::JAM::Internal::clearBody(list); }

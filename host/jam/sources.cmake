@@ -40,3 +40,5 @@ list(APPEND VEMO_HOST_SOURCES
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/cpd_links.cpp)
 # Interfaces libraries offer one another by library and type name.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/library_callback.cpp)
+# Regions picked on bodies, their lists and the journalled call that makes a region.
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/jam_select_regions.cpp)

@@ -38,6 +38,7 @@
 #include "vemo/four_point_surface.h"
 #include "vemo/intersection_curve.h"
 #include "vemo/offset_curve_in_face.h"
+#include "vemo/sheet_utils.h"
 #include "vemo/point_feature.h"
 #include "vemo/point_intersection.h"
 #include "vemo/profile.h"
@@ -206,6 +207,7 @@ const ERROR_table_entry_s kModelingTable[] = {
     {MODL_ERR_BAD_VECTOR, "The direction is zero or not a number."},
     {MODL_ERR_NOT_A_CURVE, "The object is not a curve."},
     {MODL_ERR_BAD_CHECK, "The deviation check cannot be made between these entities."},
+    {MODL_ERR_NOTHING_ON_SIDE, "Nothing of the body lies on the side of the plane that the trim keeps."},
     {0, nullptr}};
 
 const ERROR_table_entry_s kCurveTable[] = {{MODL_ERR_INVALID_CURVE, "Invalid curve"}, {0, nullptr}};

@@ -89,3 +89,8 @@ extern int UICOMPJA_expression_collector_setClassId;
 UICOMPJA_expression_collector_set* UICOMPJA_expression_collector_set_create(PART_part* part);
 
 }  // namespace Vemo
+
+// The journalled "ObjectList" calls Append(object) and Clear() for code that
+// fills a list the way a dialog does. Each returns 0 or the code of its failure.
+int XJA_OBJECT_LIST_append(void* list, tag_t object);
+int XJA_OBJECT_LIST_clear(void* list);

@@ -25,7 +25,7 @@ namespace BasicDesign {
 namespace {
 
 const char* const kDeckSource = "src/ship/no/ind/basicdesign/Ship_BasicDesign_Deck";
-const char* const kInvalidType = "Invalid Deck mold face type.";
+const char* const kDeckInvalidType = "Invalid Deck mold face type.";
 
 const int kNoHull = 3686285;
 const int kNoHullBody = 3686286;
@@ -39,37 +39,37 @@ const int kSidesIdentical = 3686293;
 const int kCenterHeightNotPositive = 3686294;
 const int kCamberHeightNotPositive = 3686295;
 const int kCamberHeightNotBelowCenter = 3686296;
-const int kPlaneNotWithin45OfX = 3686305;
+const int kCamberPlaneNotWithin45OfX = 3686305;
 
 // How far the side line reaches out to each hull side (kernel units).
-const double kSideReach = 18000.0;
+const double kCamberSideReach = 18000.0;
 // A round camber runs on this far past each hull side (radians).
-const double kRunOn = 0.17453292519943295;
+const double kCamberRunOn = 0.17453292519943295;
 
-struct V {
+struct CamberVec {
     double x, y, z;
 };
-V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V operator*(double k, V a) { return {k * a.x, k * a.y, k * a.z}; }
-double Dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V Cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double Length(V a) { return std::sqrt(Dot(a, a)); }
-V Of(const Math::Point3& p) { return {p.x, p.y, p.z}; }
-V Of(const Math::Vector3& p) { return {p.x, p.y, p.z}; }
+CamberVec operator+(CamberVec a, CamberVec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+CamberVec operator-(CamberVec a, CamberVec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+CamberVec operator*(double k, CamberVec a) { return {k * a.x, k * a.y, k * a.z}; }
+double CamberDot(CamberVec a, CamberVec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+CamberVec CamberCross(CamberVec a, CamberVec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double CamberLength(CamberVec a) { return std::sqrt(CamberDot(a, a)); }
+CamberVec CamberOf(const Math::Point3& p) { return {p.x, p.y, p.z}; }
+CamberVec CamberOf(const Math::Vector3& p) { return {p.x, p.y, p.z}; }
 // The vector turned by the angle about the unit axis.
-V Turn(V v, V axis, double angle) {
-    return std::cos(angle) * v + std::sin(angle) * Cross(axis, v) + (Dot(axis, v) * (1.0 - std::cos(angle))) * axis;
+CamberVec CamberTurn(CamberVec v, CamberVec axis, double angle) {
+    return std::cos(angle) * v + std::sin(angle) * CamberCross(axis, v) + (CamberDot(axis, v) * (1.0 - std::cos(angle))) * axis;
 }
 
-[[noreturn]] void Raise(int line, int code, const char* text = nullptr) {
+[[noreturn]] void RaiseDeckCode(int line, int code, const char* text = nullptr) {
     if (!text) text = ERROR_decode(code);
     ERROR_raise(kDeckSource, line, code, text ? text : "");
 }
 
 // The point of the hull nearest the side line over its interval, when the
 // line meets the hull (within the tolerance; kernel units).
-bool SidePoint(tag_t hull, V start, V direction, double low, double high, double tolerance, V* side) {
+bool CamberSidePoint(tag_t hull, CamberVec start, CamberVec direction, double low, double high, double tolerance, CamberVec* side) {
     const double a[3] = {start.x + low * direction.x, start.y + low * direction.y, start.z + low * direction.z};
     const double d[3] = {direction.x, direction.y, direction.z};
     tag_t line = NULL_TAG;
@@ -88,7 +88,7 @@ bool SidePoint(tag_t hull, V start, V direction, double low, double high, double
         QG_TOPOL_range_o_t rangeOptions{1, 0, 0.0, 0.0, 0, 0};
         int result = 0;
         QG_range_2_t range{};
-        if (QG_TOPOL_range(hull, wire, &rangeOptions, &result, &range) == 0 && result == 0 &&
+        if (QG_TOPOL_range(hull, wire, &rangeOptions, &result, &range) == 0 && result == QG_range_result_found &&
             range.distance <= tolerance) {
             *side = {range.ends[1].vector[0], range.ends[1].vector[1], range.ends[1].vector[2]};
             found = true;
@@ -99,7 +99,7 @@ bool SidePoint(tag_t hull, V start, V direction, double low, double high, double
     return found;
 }
 
-tag_t KernelLine(V from, V to) {
+tag_t CamberLine(CamberVec from, CamberVec to) {
     const Math::Point3 a{from.x, from.y, from.z}, b{to.x, to.y, to.z};
     double interval[2];
     return Utils::CreateCurveFromPoints(a, b, interval);
@@ -117,12 +117,12 @@ int Deck::ValidateCamberPlane(tag_t plane) {
     Math::Vector3 normal;
     Utils::GetPlaneOriginAndNormal(plane, point, normal);
     if (!Utils::ValidateMoldingFaceObject(Utils::Ship_CoordinateAxis_X, &normal, NULL_TAG, false))
-        return kPlaneNotWithin45OfX;
+        return kCamberPlaneNotWithin45OfX;
     Math::Point3 origin;
     Math::Vector3 x, y, z;
     Utils::AskShipCoordinateSystemDirection(&origin, &x, &y, &z);
-    const double lz = Length(Of(z)), ln = Length(Of(normal));
-    if (lz <= 0 || ln <= 0 || std::fabs(Dot(Of(normal), Of(z)) / (lz * ln)) > 1e-10) return kCamberPlaneAlongZ;
+    const double lz = CamberLength(CamberOf(z)), ln = CamberLength(CamberOf(normal));
+    if (lz <= 0 || ln <= 0 || std::fabs(CamberDot(CamberOf(normal), CamberOf(z)) / (lz * ln)) > 1e-10) return kCamberPlaneAlongZ;
     return 0;
 }
 
@@ -142,8 +142,8 @@ int Deck::GetCamberInfo(Math::Vector3* up, Math::Vector3* planeNormal, Math::Poi
     Utils::AskShipCoordinateSystemDirection(&origin, &x, &y, &z);
     if (up) *up = z;
     if (planeNormal) *planeNormal = normal;
-    const V n = Of(normal), zv = Of(z);
-    const V q = Of(origin) + Dot(Of(planePoint) - Of(origin), n) * n;
+    const CamberVec n = CamberOf(normal), zv = CamberOf(z);
+    const CamberVec q = CamberOf(origin) + CamberDot(CamberOf(planePoint) - CamberOf(origin), n) * n;
 
     const double offset = m_offset ? EXP_ask_value_of_exp(m_offset) : 0.0;
     const bool down = m_thicknessDirection && m_thicknessDirection->GetThicknessDirection() ==
@@ -153,16 +153,16 @@ int Deck::GetCamberInfo(Math::Vector3* up, Math::Vector3* planeNormal, Math::Poi
     h -= EXP_ask_value_of_exp(m_camberHeight);
 
     const double s = PartToKernel();
-    const V start = s * (q + h * zv);
-    V across = Cross(n, zv);
-    const double length = Length(across);
+    const CamberVec start = s * (q + h * zv);
+    CamberVec across = CamberCross(n, zv);
+    const double length = CamberLength(across);
     if (length <= 1e-10) return kCamberPlaneAlongZ;
     across = (1.0 / length) * across;
 
     const double tolerance = m_distanceTolerance * s;
-    V a{}, b{};
-    if (!SidePoint(hull, start, across, 0.0, kSideReach, tolerance, &a) ||
-        !SidePoint(hull, start, across, -kSideReach, 0.0, tolerance, &b))
+    CamberVec a{}, b{};
+    if (!CamberSidePoint(hull, start, across, 0.0, kCamberSideReach, tolerance, &a) ||
+        !CamberSidePoint(hull, start, across, -kCamberSideReach, 0.0, tolerance, &b))
         return kNoHullSides;
     if (side1) *side1 = {a.x, a.y, a.z};
     if (side2) *side2 = {b.x, b.y, b.z};
@@ -175,49 +175,49 @@ int Deck::CreateCamberSheet() {
         // The radius divides by the camber height: a flat or inverted camber
         // has no circle, and one as high as the deck centre none inside the
         // ship.
-        if (!m_centerHeight) Raise(__LINE__, kNoCenterHeight);
-        if (!m_camberHeight) Raise(__LINE__, kNoCamberHeight);
+        if (!m_centerHeight) RaiseDeckCode(__LINE__, kNoCenterHeight);
+        if (!m_camberHeight) RaiseDeckCode(__LINE__, kNoCamberHeight);
         const double h1 = EXP_ask_value_of_exp(m_centerHeight), h2 = EXP_ask_value_of_exp(m_camberHeight);
-        if (h1 <= 0.0) Raise(__LINE__, kCenterHeightNotPositive);
-        if (h2 <= 0.0) Raise(__LINE__, kCamberHeightNotPositive);
-        if (h2 >= h1) Raise(__LINE__, kCamberHeightNotBelowCenter);
+        if (h1 <= 0.0) RaiseDeckCode(__LINE__, kCenterHeightNotPositive);
+        if (h2 <= 0.0) RaiseDeckCode(__LINE__, kCamberHeightNotPositive);
+        if (h2 >= h1) RaiseDeckCode(__LINE__, kCamberHeightNotBelowCenter);
     }
     Math::Vector3 up, planeNormal;
     Math::Point3 side1, side2;
     if (int code = GetCamberInfo(&up, &planeNormal, &side1, &side2))
-        Raise(__LINE__, code, "Error trying to get hull intersection points.");
+        RaiseDeckCode(__LINE__, code, "Error trying to get hull intersection points.");
     const double s = PartToKernel();
-    const V a = Of(side1), b = Of(side2), z = Of(up), n = (1.0 / Length(Of(planeNormal))) * Of(planeNormal);
-    const double e = Length(b - a);
-    if (e <= 1e-10) Raise(__LINE__, kSidesIdentical);
-    if (!m_camberHeight) Raise(__LINE__, kNoCamberHeight);
-    const V u = (1.0 / e) * (b - a);
+    const CamberVec a = CamberOf(side1), b = CamberOf(side2), z = CamberOf(up), n = (1.0 / CamberLength(CamberOf(planeNormal))) * CamberOf(planeNormal);
+    const double e = CamberLength(b - a);
+    if (e <= 1e-10) RaiseDeckCode(__LINE__, kSidesIdentical);
+    if (!m_camberHeight) RaiseDeckCode(__LINE__, kNoCamberHeight);
+    const CamberVec u = (1.0 / e) * (b - a);
     const double h = EXP_ask_value_of_exp(m_camberHeight) * s;
 
     std::vector<tag_t> curves;
     std::vector<QG_INTERVAL_t> intervals;
     if (round) {
-        const V m = a + (e / 2.0) * u + h * z;
+        const CamberVec m = a + (e / 2.0) * u + h * z;
         const double r = (h + e * e / (4.0 * h)) / 2.0;
-        const V c = m - r * z;
-        const V cb = b - c, ca = a - c;
-        double sweep = std::atan2(Dot(Cross(cb, ca), n), Dot(cb, ca));
+        const CamberVec c = m - r * z;
+        const CamberVec cb = b - c, ca = a - c;
+        double sweep = std::atan2(CamberDot(CamberCross(cb, ca), n), CamberDot(cb, ca));
         if (sweep < 0) sweep += 2.0 * M_PI;
-        const V start = Turn((1.0 / Length(cb)) * cb, n, -kRunOn);
+        const CamberVec start = CamberTurn((1.0 / CamberLength(cb)) * cb, n, -kCamberRunOn);
         QG_AXIS2_sf_t basis{{c.x, c.y, c.z}, {n.x, n.y, n.z}, {start.x, start.y, start.z}};
         tag_t circle = NULL_TAG;
         if (QG_CIRCLE_create(&basis, r, &circle) == 0 && circle) {
             curves.push_back(circle);
-            intervals.push_back({{0.0, sweep + 2.0 * kRunOn}});
+            intervals.push_back({{0.0, sweep + 2.0 * kCamberRunOn}});
         }
     } else {
-        if (!m_camberOffset) Raise(__LINE__, kNoCamberOffset);
+        if (!m_camberOffset) RaiseDeckCode(__LINE__, kNoCamberOffset);
         const double c = EXP_ask_value_of_exp(m_camberOffset) * s;
-        const V p1 = a + c * u + h * z, p2 = b - c * u + h * z;
-        const V a1 = a + (1.0 / Length(a - p1)) * (a - p1), b1 = b + (1.0 / Length(b - p2)) * (b - p2);
-        for (auto [from, to] : {std::pair<V, V>{a1, p1}, {p1, p2}, {p2, b1}}) {
-            curves.push_back(KernelLine(from, to));
-            intervals.push_back({{0.0, Length(to - from)}});
+        const CamberVec p1 = a + c * u + h * z, p2 = b - c * u + h * z;
+        const CamberVec a1 = a + (1.0 / CamberLength(a - p1)) * (a - p1), b1 = b + (1.0 / CamberLength(b - p2)) * (b - p2);
+        for (auto [from, to] : {std::pair<CamberVec, CamberVec>{a1, p1}, {p1, p2}, {p2, b1}}) {
+            curves.push_back(CamberLine(from, to));
+            intervals.push_back({{0.0, CamberLength(to - from)}});
         }
     }
     tag_t wire = NULL_TAG;
@@ -242,10 +242,10 @@ int Deck::CreateCamberSheet() {
 
 int Deck::CreateBody(const FEATURE_RECORD* record, int, int* body) {
     if (body) *body = 0;
-    if (m_type < 0 || m_type > 3) RaiseInvalid(__LINE__, kInvalidType);
+    if (m_type < 0 || m_type > 3) RaiseInvalid(__LINE__, kDeckInvalidType);
     int sheet = 0;
     if (m_type <= JA_DECK_BUILDER_types_Planes)
-        sheet = CreateSheetOrPlaneSheet(m_type, m_moldFaceSheet, m_moldFacePlane, kInvalidType);
+        sheet = CreateSheetOrPlaneSheet(m_type, m_moldFaceSheet, m_moldFacePlane, kDeckInvalidType);
     else
         sheet = CreateCamberSheet();
     FinishBody(record, sheet, true, true, body);
@@ -254,7 +254,7 @@ int Deck::CreateBody(const FEATURE_RECORD* record, int, int* body) {
 
 void Deck::CreateBodies(std::vector<int>& sheets) {
     if (m_type == JA_DECK_BUILDER_types_Planes) {
-        CreateSheetOrPlaneBodies(m_type, m_moldFaceSheet, m_moldFacePlane, kInvalidType, sheets);
+        CreateSheetOrPlaneBodies(m_type, m_moldFaceSheet, m_moldFacePlane, kDeckInvalidType, sheets);
         return;
     }
     int body = 0;
@@ -292,7 +292,7 @@ void Deck::ImplementCheck(const FEATURE_RECORD* record, OM_check_control_s* cont
         std::snprintf(text, sizeof text, "Feature record &%p %s", r, rest);
         OM_check_report(control, this, &field, 5, text);
     };
-    if (m_type < 0 || m_type > 3) RaiseInvalid(__LINE__, kInvalidType);
+    if (m_type < 0 || m_type > 3) RaiseInvalid(__LINE__, kDeckInvalidType);
     if (m_type == JA_DECK_BUILDER_types_SheetBody) {
         if (!m_moldFaceSheet)
             report(m_moldFaceSheetAttId, "mold face sheet is NULL");
@@ -331,7 +331,7 @@ void Deck::ImplementAskExps(const UString*, const UString*, std::vector<EXP_expr
 }
 
 void Deck::ImplementGetParents(const FEATURE_RECORD* record, int mode, OM::Set* parents) const {
-    if (m_type < 0 || m_type > 3) RaiseInvalid(__LINE__, kInvalidType);
+    if (m_type < 0 || m_type > 3) RaiseInvalid(__LINE__, kDeckInvalidType);
     if (m_type == JA_DECK_BUILDER_types_SheetBody) {
         GetParentsOfTag(record, m_moldFaceSheet, mode, parents);
         return;
@@ -341,7 +341,7 @@ void Deck::ImplementGetParents(const FEATURE_RECORD* record, int mode, OM::Set* 
 }
 
 void Deck::ImplementAskUiParents(const FEATURE_RECORD*, int* count, CMCP_parent_select_c** parents) const {
-    if (m_type < 0 || m_type > 3) RaiseInvalid(__LINE__, kInvalidType);
+    if (m_type < 0 || m_type > 3) RaiseInvalid(__LINE__, kDeckInvalidType);
     if (!count || !parents) return;
     AddSheetOrPlaneUiParent(m_type == JA_DECK_BUILDER_types_SheetBody ? 0 : 1, m_moldFaceSheet, m_moldFacePlane,
                             count, parents);

@@ -16,7 +16,7 @@ namespace BasicDesign {
 
 namespace {
 
-const char* const kInvalidGenericType = "Invalid Generic Plate System mold face type.";
+const char* const kGenericInvalidType = "Invalid Generic Plate System mold face type.";
 
 }  // namespace
 
@@ -26,13 +26,13 @@ char* GenericPlateSystem::ask_name_prefix() const { return SM_string_copy("Gener
 
 int GenericPlateSystem::CreateBody(const FEATURE_RECORD* record, int, int* body) {
     if (body) *body = 0;
-    const int sheet = CreateSheetOrPlaneSheet(m_type, m_moldFaceSheet, m_moldFacePlane, kInvalidGenericType);
+    const int sheet = CreateSheetOrPlaneSheet(m_type, m_moldFaceSheet, m_moldFacePlane, kGenericInvalidType);
     FinishBody(record, sheet, true, true, body);
     return 0;
 }
 
 void GenericPlateSystem::CreateBodies(std::vector<int>& sheets) {
-    CreateSheetOrPlaneBodies(m_type, m_moldFaceSheet, m_moldFacePlane, kInvalidGenericType, sheets);
+    CreateSheetOrPlaneBodies(m_type, m_moldFaceSheet, m_moldFacePlane, kGenericInvalidType, sheets);
 }
 
 bool GenericPlateSystem::GetMoldFaceInfo(Math::Point3* point, Math::Vector3* normal) const {

@@ -89,7 +89,7 @@ bool Hull::GetMoldFaceInfo(Math::Point3* point, Math::Vector3* normal) const {
             QG_range_array_1_t range{};
             if (QG_TOPOL_range_array_vector(static_cast<int>(faces.size()), faces.data(), at, &options, &result,
                                             &range) == 0 &&
-                result == 0) {
+                result == QG_range_result_found) {
                 const tag_t face = faces[static_cast<std::size_t>(range.index)];
                 tag_t surf = NULL_TAG;
                 logical orientation = 1;

@@ -29,7 +29,7 @@ namespace BasicDesign {
 namespace {
 
 const char* const kBulkheadSource = "src/ship/no/ind/basicdesign/Ship_BasicDesign_LongitudinalBulkhead";
-const char* const kInvalidLongitudinalBulkheadType = "Invalid Longitudinal Bulkhead mold face type.";
+const char* const kLongBkhdInvalidType = "Invalid Longitudinal Bulkhead mold face type.";
 
 const int kNoExtrusionPlane = 3686297;
 const int kNoLimitPlane = 3686298;
@@ -38,11 +38,11 @@ const int kNoSectionCurves = 3686300;
 const int kMultipleLoops = 3686301;
 const int kSectionNotParallel = 3686302;
 const int kLimitAngleTooLarge = 3686303;
-const int kExtrusionPlaneNotWithin45OfX = 3686305;
+const int kLongBkhdPlaneNotWithin45OfX = 3686305;
 
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double ExtrusionDot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-void PlaneOf(tag_t plane, double point[3], double normal[3]) {
+void ExtrusionPlaneOf(tag_t plane, double point[3], double normal[3]) {
     Math::Point3 p;
     Math::Vector3 n;
     Utils::GetPlaneOriginAndNormal(plane, p, n);
@@ -52,7 +52,7 @@ void PlaneOf(tag_t plane, double point[3], double normal[3]) {
 
 // The direction from the first end of a chain to its last (part units);
 // false when the curves give no ends.
-bool ChainDirection(const std::vector<tag_t>& chain, double direction[3]) {
+bool ExtrusionChainDirection(const std::vector<tag_t>& chain, double direction[3]) {
     double first[3], last[3];
     for (int end = 0; end < 2; ++end) {
         const tag_t curve = end == 0 ? chain.front() : chain.back();
@@ -102,19 +102,19 @@ int LongitudinalBulkhead::ValidateExtrusionSection(tag_t plane, SC_section* sect
     if (loops.empty()) return kNoSectionCurves;
     if (loops.size() > 1 && (!allowMultipleLoops || editMode)) return kMultipleLoops;
     double planePoint[3], planeNormal[3];
-    PlaneOf(plane, planePoint, planeNormal);
+    ExtrusionPlaneOf(plane, planePoint, planeNormal);
     const double tolerance = std::sin(angle * M_PI / 180.0);
     for (const std::vector<tag_t>& loop : loops) {
         double point[3], normal[3];
         if (CURVE_ask_plane_of_curves(static_cast<int>(loop.size()), loop.data(), MODL_ask_distance_tolerance(),
                                       MODL_ask_angle_tolerance(), point, normal) != 0)
             return kSectionNotParallel;
-        if (Dot(normal, normal) == 0.0) {
+        if (ExtrusionDot(normal, normal) == 0.0) {
             // A straight loop: it lies in a plane parallel to the mould
             // plane when it runs across the plane's normal.
             double direction[3];
-            if (!ChainDirection(loop, direction)) return kSectionNotParallel;
-            if (std::fabs(Dot(direction, planeNormal)) > std::sin(MODL_ask_angle_tolerance() * M_PI / 180.0))
+            if (!ExtrusionChainDirection(loop, direction)) return kSectionNotParallel;
+            if (std::fabs(ExtrusionDot(direction, planeNormal)) > std::sin(MODL_ask_angle_tolerance() * M_PI / 180.0))
                 return kSectionNotParallel;
         } else if (!VEC3_is_parallel(normal, planeNormal, tolerance)) {
             return kSectionNotParallel;
@@ -127,13 +127,13 @@ int LongitudinalBulkhead::ValidateExtrusionPlanes(tag_t plane, tag_t limit, doub
     if (!limit) return kNoLimitPlane;
     if (!plane) return kNoExtrusionPlane;
     double p[3], n[3], q[3], m[3];
-    PlaneOf(plane, p, n);
-    PlaneOf(limit, q, m);
-    const double cosine = std::max(-1.0, std::min(1.0, Dot(n, m) / std::sqrt(Dot(n, n) * Dot(m, m))));
+    ExtrusionPlaneOf(plane, p, n);
+    ExtrusionPlaneOf(limit, q, m);
+    const double cosine = std::max(-1.0, std::min(1.0, ExtrusionDot(n, m) / std::sqrt(ExtrusionDot(n, n) * ExtrusionDot(m, m))));
     const double c = std::acos(cosine) * 180.0 / M_PI;
     if (std::fabs(c) <= 1e-10 || std::fabs(c - 180.0) <= 1e-10) {
         const double d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
-        if (std::fabs(Dot(d, n)) < 1e-10) return kPlanesSameLocation;
+        if (std::fabs(ExtrusionDot(d, n)) < 1e-10) return kPlanesSameLocation;
         return 0;
     }
     if (c > 45.0000000001 && c < 134.9999999999) return kLimitAngleTooLarge;
@@ -147,7 +147,7 @@ int LongitudinalBulkhead::ValidateExtrusionInputs(tag_t plane, tag_t limit, SC_s
     Math::Vector3 normal;
     Utils::GetPlaneOriginAndNormal(plane, point, normal);
     if (!Utils::ValidateMoldingFaceObject(Utils::Ship_CoordinateAxis_X, &normal, NULL_TAG, false))
-        return kExtrusionPlaneNotWithin45OfX;
+        return kLongBkhdPlaneNotWithin45OfX;
     if (section)
         if (int code = ValidateExtrusionSection(plane, section, angle, allowMultipleLoops, editMode)) return code;
     return ValidateExtrusionPlanes(plane, limit, angle);
@@ -168,9 +168,9 @@ void LongitudinalBulkhead::CalculateExtrusionBoundingBox(const double corners[8]
     for (int i = 0; i < 8; ++i) {
         const double* c = corners[i];
         const double toPlane[3] = {c[0] - p[0], c[1] - p[1], c[2] - p[2]};
-        const double t1 = -Dot(toPlane, n) / Dot(n, n);
+        const double t1 = -ExtrusionDot(toPlane, n) / ExtrusionDot(n, n);
         const double toLimit[3] = {l[0] - c[0], l[1] - c[1], l[2] - c[2]};
-        const double t2 = Dot(toLimit, m) / Dot(n, m);
+        const double t2 = ExtrusionDot(toLimit, m) / ExtrusionDot(n, m);
         double p1[3], p2[3];
         for (int k = 0; k < 3; ++k) {
             p1[k] = c[k] + t1 * n[k];
@@ -181,8 +181,8 @@ void LongitudinalBulkhead::CalculateExtrusionBoundingBox(const double corners[8]
             VEC3_unitize(d, 1e-10, &length);
             if (direction) *direction = {d[0], d[1], d[2]};
             const double diff[3] = {d[0] - n[0], d[1] - n[1], d[2] - n[2]};
-            if (alongNormal) *alongNormal = Dot(diff, diff) < 1e-20;
-            if (againstLimitNormal) *againstLimitNormal = Dot(d, m) < 0;
+            if (alongNormal) *alongNormal = ExtrusionDot(diff, diff) < 1e-20;
+            if (againstLimitNormal) *againstLimitNormal = ExtrusionDot(d, m) < 0;
             for (int k = 0; k < 3; ++k) box[k] = box[k + 3] = p1[k];
         }
         for (const double* q : {p1, p2})
@@ -201,7 +201,7 @@ int LongitudinalBulkhead::CreateBody(const FEATURE_RECORD* record, int, int* bod
     const bool extrusion = m_type == JA_LONGITUDINAL_BULKHEAD_BUILDER_types_Extrusion;
     if (m_type == JA_LONGITUDINAL_BULKHEAD_BUILDER_types_SheetBody ||
         m_type == JA_LONGITUDINAL_BULKHEAD_BUILDER_types_Planes) {
-        sheet = CreateSheetOrPlaneSheet(m_type, m_moldFaceSheet, m_moldFacePlane, kInvalidLongitudinalBulkheadType);
+        sheet = CreateSheetOrPlaneSheet(m_type, m_moldFaceSheet, m_moldFacePlane, kLongBkhdInvalidType);
     } else if (extrusion) {
         if (int code = ValidateExtrusionInputs(m_moldFacePlane, m_extrusionLimit, m_moldFaceSection,
                                                m_angleTolerance, false, true))
@@ -215,7 +215,7 @@ int LongitudinalBulkhead::CreateBody(const FEATURE_RECORD* record, int, int* bod
             sheet = CreateSweepBody(static_cast<int>(curves.size()), curves.data(), &pp, &pn, &lp, &ln);
         }
     } else {
-        RaiseInvalid(__LINE__, kInvalidLongitudinalBulkheadType);
+        RaiseInvalid(__LINE__, kLongBkhdInvalidType);
     }
     FinishBody(record, sheet, !extrusion, true, body);
     return 0;
@@ -223,7 +223,7 @@ int LongitudinalBulkhead::CreateBody(const FEATURE_RECORD* record, int, int* bod
 
 void LongitudinalBulkhead::CreateBodies(std::vector<int>& sheets) {
     if (m_type != JA_LONGITUDINAL_BULKHEAD_BUILDER_types_Extrusion) {
-        CreateSheetOrPlaneBodies(m_type, m_moldFaceSheet, m_moldFacePlane, kInvalidLongitudinalBulkheadType, sheets);
+        CreateSheetOrPlaneBodies(m_type, m_moldFaceSheet, m_moldFacePlane, kLongBkhdInvalidType, sheets);
         return;
     }
     if (int code = ValidateExtrusionInputs(m_moldFacePlane, m_extrusionLimit, m_moldFaceSection, m_angleTolerance,
@@ -289,7 +289,7 @@ void LongitudinalBulkhead::ImplementCheck(const FEATURE_RECORD* record, OM_check
         break;
     }
     default:
-        RaiseInvalid(__LINE__, kInvalidLongitudinalBulkheadType);
+        RaiseInvalid(__LINE__, kLongBkhdInvalidType);
     }
 }
 
@@ -307,7 +307,7 @@ void LongitudinalBulkhead::ImplementGetParents(const FEATURE_RECORD* record, int
         if (m_moldFaceSection) GetParentsOfTag(record, OM_ask_object_tag(m_moldFaceSection), mode, parents);
         break;
     default:
-        RaiseInvalid(__LINE__, kInvalidLongitudinalBulkheadType);
+        RaiseInvalid(__LINE__, kLongBkhdInvalidType);
     }
 }
 
@@ -316,7 +316,7 @@ void LongitudinalBulkhead::ImplementAskExps(const UString*, const UString*, std:
 
 void LongitudinalBulkhead::ImplementAskUiParents(const FEATURE_RECORD*, int* count,
                                                  CMCP_parent_select_c** parents) const {
-    if (m_type < 0 || m_type > 2) RaiseInvalid(__LINE__, kInvalidLongitudinalBulkheadType);
+    if (m_type < 0 || m_type > 2) RaiseInvalid(__LINE__, kLongBkhdInvalidType);
     if (!count || !parents) return;
     if (m_type != JA_LONGITUDINAL_BULKHEAD_BUILDER_types_Extrusion) {
         AddSheetOrPlaneUiParent(m_type, m_moldFaceSheet, m_moldFacePlane, count, parents);

@@ -35,31 +35,31 @@ namespace {
 
 const char* const kPlateSystemSource = "src/ship/no/ind/basicdesign/Ship_BasicDesign_PlateSystem";
 
-const int kInvalidTightness = 3686275;
-const int kInvalidBoundary = 3686282;
-const int kNoValidPlanes = 3686283;
-const int kPlanesNotParallel = 3686284;
-const int kOnePlaneInEdit = 3686304;
-const int kPlaneNotWithin45[3] = {3686305, 3686306, 3686307};
-const int kSheetNotThinAlong[3] = {3686308, 3686309, 3686310};
+const int kPlateInvalidTightness = 3686275;
+const int kPlateInvalidBoundary = 3686282;
+const int kPlateNoValidPlanes = 3686283;
+const int kPlatePlanesNotParallel = 3686284;
+const int kPlateOnePlaneInEdit = 3686304;
+const int kPlatePlaneNotWithin45[3] = {3686305, 3686306, 3686307};
+const int kPlateSheetNotThinAlong[3] = {3686308, 3686309, 3686310};
 
-const int kSeverity = 5;
+const int kPlateCheckSeverity = 5;
 
-std::string RecordText(const FEATURE_RECORD* record, const char* rest) {
+std::string PlateRecordText(const FEATURE_RECORD* record, const char* rest) {
     char head[64];
     std::snprintf(head, sizeof head, "Feature record &%p ", static_cast<const void*>(record));
     return std::string(head) + rest;
 }
 
-bool SectionHasCurves(const SC_section* section) {
+bool PlateSectionHasCurves(const SC_section* section) {
     return section && !SC_section_ask_all_members(OM_ask_object_tag(section)).empty();
 }
 
-bool CollectorHasFaces(const SC_collector* collector) {
+bool PlateCollectorHasFaces(const SC_collector* collector) {
     return collector && !SC_ask_stored_members(OM_ask_object_tag(collector)).empty();
 }
 
-int AxisIndex(Utils::Ship_CoordinateAxis_type_t axis) {
+int PlateAxisIndex(Utils::Ship_CoordinateAxis_type_t axis) {
     return axis == Utils::Ship_CoordinateAxis_X ? 0 : axis == Utils::Ship_CoordinateAxis_Y ? 1 : 2;
 }
 
@@ -93,16 +93,16 @@ void PlateSystem::RemoveLabel(FREF_label* label) { RemoveLabelDo(this, m_labelTa
 // --- validation --------------------------------------------------------------------
 
 int PlateSystem::ValidateBoundaryObjects() const {
-    if (GetNumBoundarySheets() > 0 || CollectorHasFaces(m_boundaryFaces) || SectionHasCurves(m_boundarySection) ||
+    if (GetNumBoundarySheets() > 0 || PlateCollectorHasFaces(m_boundaryFaces) || PlateSectionHasCurves(m_boundarySection) ||
         GetNumBoundaryPlanes() > 0)
         return 0;
-    return kInvalidBoundary;
+    return kPlateInvalidBoundary;
 }
 
 int PlateSystem::ValidateData() const {
     if (AskBoundaryRegionUsed() && !AskEmptyBoundaryAllowed())
         if (int code = ValidateBoundaryObjects()) return code;
-    if (static_cast<unsigned>(m_tightness) > 3u) return kInvalidTightness;
+    if (static_cast<unsigned>(m_tightness) > 3u) return kPlateInvalidTightness;
     if (m_stock)
         if (int code = m_stock->ValidateThickness(m_distanceTolerance)) return code;
     return 0;
@@ -112,24 +112,24 @@ int PlateSystem::ValidateMoldingFaceSheet(tag_t sheet, Utils::Ship_CoordinateAxi
     if (!sheet) return 0;
     const tag_t resolved = Utils::AskZanEidOfTaggedObject(sheet);
     if (Utils::ValidateMoldingFaceObject(axis, nullptr, resolved, false)) return 0;
-    return kSheetNotThinAlong[AxisIndex(axis)];
+    return kPlateSheetNotThinAlong[PlateAxisIndex(axis)];
 }
 
 int PlateSystem::ValidateMoldingFacePlanes(const std::vector<tag_t>& planes, Utils::Ship_CoordinateAxis_type_t axis,
                                            double angle, bool allowMultiple) {
-    if (planes.empty()) return kNoValidPlanes;
+    if (planes.empty()) return kPlateNoValidPlanes;
     Math::Point3 point;
     Math::Vector3 first;
     Utils::GetPlaneOriginAndNormal(planes[0], point, first);
-    if (!Utils::ValidateMoldingFaceObject(axis, &first, NULL_TAG, false)) return kPlaneNotWithin45[AxisIndex(axis)];
-    if (planes.size() > 1 && !allowMultiple) return kOnePlaneInEdit;
+    if (!Utils::ValidateMoldingFaceObject(axis, &first, NULL_TAG, false)) return kPlatePlaneNotWithin45[PlateAxisIndex(axis)];
+    if (planes.size() > 1 && !allowMultiple) return kPlateOnePlaneInEdit;
     const double tolerance = std::sin(angle * M_PI / 180.0);
     const double a[3] = {first.x, first.y, first.z};
     for (std::size_t i = 1; i < planes.size(); ++i) {
         Math::Vector3 normal;
         Utils::GetPlaneOriginAndNormal(planes[i], point, normal);
         const double b[3] = {normal.x, normal.y, normal.z};
-        if (!VEC3_is_parallel(a, b, tolerance)) return kPlanesNotParallel;
+        if (!VEC3_is_parallel(a, b, tolerance)) return kPlatePlanesNotParallel;
     }
     return 0;
 }
@@ -139,23 +139,23 @@ int PlateSystem::ValidateMoldingFacePlanes(const std::vector<tag_t>& planes, Uti
 void PlateSystem::ImplementCheck(const FEATURE_RECORD* record, OM_check_control_s* control) const {
     if (!control) return;
     if (!m_boundaryFaces)
-        OM_check_report(control, this, &m_boundaryFacesAttId, kSeverity,
-                        RecordText(record, "Boundary Faces collector is NULL"));
+        OM_check_report(control, this, &m_boundaryFacesAttId, kPlateCheckSeverity,
+                        PlateRecordText(record, "Boundary Faces collector is NULL"));
     if (!m_boundarySection)
-        OM_check_report(control, this, &m_boundarySectionAttId, kSeverity,
-                        RecordText(record, "Boundary Section is NULL"));
+        OM_check_report(control, this, &m_boundarySectionAttId, kPlateCheckSeverity,
+                        PlateRecordText(record, "Boundary Section is NULL"));
     if ((m_projectionType == 1 || m_projectionType == 2) && !m_projectionVector)
-        OM_check_report(control, this, &m_projectionVectorAttId, kSeverity,
-                        RecordText(record, "specified projection direction is invalid"));
+        OM_check_report(control, this, &m_projectionVectorAttId, kPlateCheckSeverity,
+                        PlateRecordText(record, "specified projection direction is invalid"));
     if (!m_thicknessDirection)
-        OM_check_report(control, this, &m_thicknessDirectionAttId, kSeverity,
-                        RecordText(record, "specified thickness direction is NULL"));
+        OM_check_report(control, this, &m_thicknessDirectionAttId, kPlateCheckSeverity,
+                        PlateRecordText(record, "specified thickness direction is NULL"));
     if (!m_offset)
-        OM_check_report(control, this, &m_offsetAttId, kSeverity,
-                        RecordText(record, "specified offset expression is NULL"));
+        OM_check_report(control, this, &m_offsetAttId, kPlateCheckSeverity,
+                        PlateRecordText(record, "specified offset expression is NULL"));
     if (static_cast<unsigned>(m_tightness) > 3u)
-        OM_check_report(control, this, &m_tightnessAttId, kSeverity,
-                        RecordText(record, "specified tightness setting is invalid"));
+        OM_check_report(control, this, &m_tightnessAttId, kPlateCheckSeverity,
+                        PlateRecordText(record, "specified tightness setting is invalid"));
 }
 
 void PlateSystem::ImplementGetParents(const FEATURE_RECORD* record, int mode, OM::Set* parents) const {

@@ -82,6 +82,9 @@ public:
     int ImprintBoundaryObjects(Vemo::FEATURE_RECORD* record, int sheet, std::vector<int>& imprintedEdges);
     // What trims the sheet; the caller deletes the temporary curves.
     void GetTrimmingEntities(int sheet, std::vector<tag_t>& trimmingEntities, std::vector<tag_t>& temporaryCurves);
+    // The trimming of a sheet by the boundary section's curves alone: the
+    // edges the curves imprint that survive, each with its curve.
+    int TrimSheet(int sheet, std::vector<int>& edges, std::vector<tag_t>& curves) const;
     void LabelBody(int body, Vemo::FEATURE_RECORD* record, bool label);
     // The boundaries' box (min x, y, z, max x, y, z; part units); the
     // expanded box is larger by a tenth of the diagonal on every side.

@@ -35,32 +35,32 @@ namespace BasicDesign {
 namespace {
 
 const char* const kPlateBodySource = "src/ship/no/ind/basicdesign/Ship_BasicDesign_PlateSystem_body";
-const int kTranslationFailed = 670282;
-const double kSmall = 1e-10;
+const int kPlateTranslationFailed = 670282;
+const double kPlateBodySmall = 1e-10;
 
-bool KernelEntity(int entity) {
+bool PlateKernelEntity(int entity) {
     logical alive = 0;
     return entity && QG_ENTITY_is(static_cast<tag_t>(entity), &alive) == 0 && alive;
 }
 
-void ExtendBox(double box[6], const double p[3], bool& found) {
+void ExtendPlateBox(double box[6], const double p[3], bool& found) {
     if (!found) {
         for (int k = 0; k < 3; ++k) box[k] = box[k + 3] = p[k];
         found = true;
         return;
     }
     for (int k = 0; k < 3; ++k) {
-        if (p[k] < box[k] - kSmall) box[k] = p[k];
-        if (p[k] > box[k + 3] + kSmall) box[k + 3] = p[k];
+        if (p[k] < box[k] - kPlateBodySmall) box[k] = p[k];
+        if (p[k] > box[k + 3] + kPlateBodySmall) box[k + 3] = p[k];
     }
 }
 
 // The nearest point of a kernel topology to a kernel-unit position, with the
 // face it lies on; false when the kernel finds no range.
-bool NearestOnTopology(tag_t topology, const double position[3], QG_range_1_t* range) {
+bool PlateNearestOnTopology(tag_t topology, const double position[3], QG_range_1_t* range) {
     QG_TOPOL_range_o_t options{1, 0, 0.0, 0.0, 0, 0};
     int result = 0;
-    return QG_TOPOL_range_vector(topology, position, &options, &result, range) == 0 && result == 0;
+    return QG_TOPOL_range_vector(topology, position, &options, &result, range) == 0 && result == QG_range_result_found;
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ bool PlateSystem::GetBoundingBox(double box[6]) const {
         Math::Vector3 normal;
         Utils::GetPlaneOriginAndNormal(plane, point, normal);
         const double p[3] = {point.x, point.y, point.z};
-        ExtendBox(box, p, found);
+        ExtendPlateBox(box, p, found);
     }
     return found;
 }
@@ -186,18 +186,18 @@ bool PlateSystem::GetOffsetDirection(const Math::Point3* point, const Math::Vect
 
 bool PlateSystem::ProjectPointToPlanarSheet(int sheet, double point[3]) {
     QG_range_1_t range{};
-    if (!KernelEntity(sheet) || !NearestOnTopology(static_cast<tag_t>(sheet), point, &range)) return false;
-    const bool moved = range.distance / PartToKernel() > kSmall;
+    if (!PlateKernelEntity(sheet) || !PlateNearestOnTopology(static_cast<tag_t>(sheet), point, &range)) return false;
+    const bool moved = range.distance / PartToKernel() > kPlateBodySmall;
     for (int k = 0; k < 3; ++k) point[k] = range.end.vector[k];
     return moved;
 }
 
 // The sheet's normal at the kernel point nearest the given part-unit point.
-static bool SheetNormalAt(int sheet, const Math::Point3& point, Math::Vector3* normal) {
+static bool PlateSheetNormalAt(int sheet, const Math::Point3& point, Math::Vector3* normal) {
     const double s = Units::PartToKernel();
     const double at[3] = {point.x * s, point.y * s, point.z * s};
     QG_range_1_t range{};
-    if (!NearestOnTopology(static_cast<tag_t>(sheet), at, &range)) return false;
+    if (!PlateNearestOnTopology(static_cast<tag_t>(sheet), at, &range)) return false;
     tag_t face = range.end.entity;
     if (range.end.type != QG_CLASS_face) {
         // An edge or vertex: the first face of the sheet carries the normal
@@ -222,11 +222,11 @@ static bool SheetNormalAt(int sheet, const Math::Point3& point, Math::Vector3* n
 }
 
 bool PlateSystem::OffsetTransQGSheetBody(int sheet, const Math::Point3* point, const Math::Vector3* normal) {
-    if (!KernelEntity(sheet) || !point) return false;
+    if (!PlateKernelEntity(sheet) || !point) return false;
     Math::Vector3 mould{0, 0, 1};
     if (normal)
         mould = *normal;
-    else if (!SheetNormalAt(sheet, *point, &mould))
+    else if (!PlateSheetNormalAt(sheet, *point, &mould))
         return false;
     double direction[3];
     bool reverse = false, centred = false;
@@ -247,7 +247,7 @@ bool PlateSystem::OffsetTransQGSheetBody(int sheet, const Math::Point3* point, c
     if (transform) QG_ENTITY_delete(1, &transform);
     if (code != 0) {
         const char* text = ERROR_decode(code);
-        ERROR_raise(kPlateBodySource, __LINE__, kTranslationFailed, text ? text : "");
+        ERROR_raise(kPlateBodySource, __LINE__, kPlateTranslationFailed, text ? text : "");
     }
     return true;
 }
@@ -255,7 +255,7 @@ bool PlateSystem::OffsetTransQGSheetBody(int sheet, const Math::Point3* point, c
 // --- thickening --------------------------------------------------------------------
 
 int PlateSystem::CreateThickenPlateBody(int sheet) {
-    if (!KernelEntity(sheet)) return 0;
+    if (!PlateKernelEntity(sheet)) return 0;
     PlateUtil_thickenData_t data;
     data.thickness = m_stock && m_stock->GetThickness() ? EXP_ask_value_of_exp(m_stock->GetThickness()) : 0.0;
     data.oppositeThickness = 0.0;
@@ -266,7 +266,7 @@ int PlateSystem::CreateThickenPlateBody(int sheet) {
     std::set<int> matched, sides;
     const int solid = Utils::ThickenPlateBodyByStock(sheet, {}, m_distanceTolerance * PartToKernel(), &data,
                                                      matched, sides);
-    if (KernelEntity(solid)) SetSolidBodies({solid});
+    if (PlateKernelEntity(solid)) SetSolidBodies({solid});
     return 0;
 }
 
@@ -320,7 +320,7 @@ bool PlateSystem::GetSheetOrPlaneMoldFaceInfo(int type, tag_t sheet, tag_t plane
         const tag_t kernel = object ? SOLID_ask_kernel_body(object) : NULL_TAG;
         const Math::Point3 centre = Utils::AskEntityBoundingBoxCentre(object, false);
         Math::Vector3 n{0, 0, 1};
-        if (kernel && SheetNormalAt(static_cast<int>(kernel), centre, &n)) {
+        if (kernel && PlateSheetNormalAt(static_cast<int>(kernel), centre, &n)) {
             if (point) *point = centre;
             if (normal) *normal = n;
             return true;

@@ -14,25 +14,25 @@ namespace BasicDesign {
 namespace {
 
 const char* const kPlateHostSource = "src/ship/no/ind/basicdesign/Ship_BasicDesign_PlateSystem_host";
-const int kSheetNotCreated = 3686312;
+const int kPlateHostSheetNotCreated = 3686312;
 
 // The host's sheet services are not part of this build yet: the road fails
 // rather than build a sheet it cannot finish.
-[[noreturn]] void Unavailable(int line) {
-    ERROR_raise(kPlateHostSource, line, kSheetNotCreated, ERROR_decode(kSheetNotCreated));
+[[noreturn]] void PlateHostUnavailable(int line) {
+    ERROR_raise(kPlateHostSource, line, kPlateHostSheetNotCreated, ERROR_decode(kPlateHostSheetNotCreated));
 }
 
 }  // namespace
 
-int PlateSystem::CreateOffsetPlanarSheet(const Math::Point3&, const Math::Vector3&) { Unavailable(__LINE__); }
+int PlateSystem::CreateOffsetPlanarSheet(const Math::Point3&, const Math::Vector3&) { PlateHostUnavailable(__LINE__); }
 
-int PlateSystem::ImprintBoundaryObjects(FEATURE_RECORD*, int, std::vector<int>&) { Unavailable(__LINE__); }
+int PlateSystem::ImprintBoundaryObjects(FEATURE_RECORD*, int, std::vector<int>&) { PlateHostUnavailable(__LINE__); }
 
-void PlateSystem::LabelFaces(FEATURE_RECORD*, tag_t) { Unavailable(__LINE__); }
+void PlateSystem::LabelFaces(FEATURE_RECORD*, tag_t) { PlateHostUnavailable(__LINE__); }
 
 int LongitudinalBulkhead::CreateSweepBody(int, const tag_t*, const Math::Point3*, const Math::Vector3*,
                                           const Math::Point3*, const Math::Vector3*) {
-    Unavailable(__LINE__);
+    PlateHostUnavailable(__LINE__);
 }
 
 }  // namespace BasicDesign

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "vemo/body_topology.h"
+#include "vemo/curve_eval.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/face_label.h"
@@ -29,14 +31,14 @@ namespace BasicDesign {
 namespace {
 
 const char* const kPlateTrimSource = "src/ship/no/ind/basicdesign/Ship_BasicDesign_PlateSystem_trim";
-const int kTrimmedSheetNotCreated = 3686312;
+const int kPlateTrimSheetNotCreated = 3686312;
 
-bool Alive(int entity) {
+bool PlateTrimAlive(int entity) {
     logical alive = 0;
     return entity && QG_ENTITY_is(static_cast<tag_t>(entity), &alive) == 0 && alive;
 }
 
-std::vector<tag_t> KernelFaces(tag_t body) {
+std::vector<tag_t> PlateTrimFaces(tag_t body) {
     int n = 0;
     tag_t* faces = nullptr;
     QG_BODY_ask_faces(body, &n, &faces);
@@ -47,7 +49,7 @@ std::vector<tag_t> KernelFaces(tag_t body) {
 
 // A face set with the box of its faces (kernel units), so that a region
 // point is measured only against the sets whose box holds it.
-struct BoxedSet {
+struct PlateRegionSet {
     std::vector<tag_t> faces;
     double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
     bool boxed = false;
@@ -65,12 +67,12 @@ struct BoxedSet {
         QG_range_array_1_t range{};
         return QG_TOPOL_range_array_vector(static_cast<int>(faces.size()), faces.data(), p, &options, &result,
                                            &range) == 0 &&
-               result == 0 && range.range.distance < tolerance;
+               result == QG_range_result_found && range.range.distance < tolerance;
     }
 };
 
-BoxedSet Boxed(const QG_FACE_SET_t& set) {
-    BoxedSet out;
+PlateRegionSet PlateRegionSetOf(const QG_FACE_SET_t& set) {
+    PlateRegionSet out;
     out.faces.assign(set.faces, set.faces + set.n_faces);
     for (tag_t face : out.faces) {
         QG_BOX_t box{};
@@ -159,7 +161,7 @@ int PlateSystem::TrimSheets(FEATURE_RECORD* record, std::vector<int>& sheets, st
     std::vector<bool> drop(static_cast<std::size_t>(count), false);
     for (std::size_t si = 0; si < sheets.size(); ++si) {
         const int sheet = sheets[si];
-        if (!Alive(sheet)) continue;
+        if (!PlateTrimAlive(sheet)) continue;
         const bool first = si == 0;
         for (int i = 0; i < count; ++i)
             if (ProjectPointToPlanarSheet(sheet, points[i].data()) && first)
@@ -175,7 +177,7 @@ int PlateSystem::TrimSheets(FEATURE_RECORD* record, std::vector<int>& sheets, st
                                &nSets, &sets);
         std::vector<tag_t> keep;
         for (int k = 0; k < nSets; ++k) {
-            const BoxedSet set = Boxed(sets[k]);
+            const PlateRegionSet set = PlateRegionSetOf(sets[k]);
             bool held = false;
             for (int i = 0; i < count; ++i) {
                 if (first && drop[i]) continue;
@@ -190,11 +192,11 @@ int PlateSystem::TrimSheets(FEATURE_RECORD* record, std::vector<int>& sheets, st
             }
             if (held) keep.insert(keep.end(), set.faces.begin(), set.faces.end());
         }
-        const std::size_t faceCount = KernelFaces(static_cast<tag_t>(sheet)).size();
+        const std::size_t faceCount = PlateTrimFaces(static_cast<tag_t>(sheet)).size();
         QG_FACE_SET_array_f(nSets, sets);
         // No region keeps a point: the sheet would vanish, so the update
         // fails and the feature keeps the body it had.
-        if (keep.empty()) ERROR_raise(kPlateTrimSource, __LINE__, kTrimmedSheetNotCreated, ERROR_decode(kTrimmedSheetNotCreated));
+        if (keep.empty()) ERROR_raise(kPlateTrimSource, __LINE__, kPlateTrimSheetNotCreated, ERROR_decode(kPlateTrimSheetNotCreated));
 
         int nPieces = 0;
         QG_FACE_SET_t* pieces = nullptr;
@@ -233,11 +235,97 @@ int PlateSystem::TrimSheets(FEATURE_RECORD* record, std::vector<int>& sheets, st
     return 0;
 }
 
+// --- curve-only trimming -----------------------------------------------------------
+
+int PlateSystem::TrimSheet(int sheet, std::vector<int>& edges, std::vector<tag_t>& curves) const {
+    edges.clear();
+    curves.clear();
+    if (!PlateTrimAlive(sheet) || !m_boundarySection) return 0;
+    const tag_t body = static_cast<tag_t>(sheet);
+    double precision = 0;
+    QG_SESSION_ask_precision(&precision);
+    double along[3] = {0, 0, 1};
+    if (m_projectionType == 2 && m_projectionVector) DIRR_ask_direction(OM_ask_object_tag(m_projectionVector), along);
+    const double against[3] = {-along[0], -along[1], -along[2]};
+
+    std::map<tag_t, tag_t> curveOfEdge;
+    for (tag_t curve : SC_section_ask_all_members(OM_ask_object_tag(m_boundarySection))) {
+        tag_t kernelCurve = NULL_TAG;
+        if (pxcvpr1(curve, &kernelCurve) != 0 || !kernelCurve) continue;
+        auto imprint = [&](int n, tag_t* made) {
+            for (int i = 0; i < n; ++i) curveOfEdge[made[i]] = curve;
+            SM_free(made);
+        };
+        int n = 0;
+        tag_t* made = nullptr;
+        if (m_projectionType == 2) {
+            if (QG_BODY_imprint_curves_vector(body, 1, &kernelCurve, along, precision, &n, &made) == 0) imprint(n, made);
+            n = 0, made = nullptr;
+            if (QG_BODY_imprint_curves_vector(body, 1, &kernelCurve, against, precision, &n, &made) == 0)
+                imprint(n, made);
+        } else if (QG_BODY_imprint_curves_normal(body, 1, &kernelCurve, precision, &n, &made) == 0) {
+            imprint(n, made);
+        }
+        QG_ENTITY_delete(1, &kernelCurve);
+    }
+    // An imprinted edge that ends in the open divides nothing.
+    std::vector<tag_t> dangling;
+    for (const auto& [edge, curve] : curveOfEdge) {
+        logical alive = 0;
+        if (QG_ENTITY_is(edge, &alive) != 0 || !alive) continue;
+        tag_t vertices[2] = {NULL_TAG, NULL_TAG};
+        QG_EDGE_ask_vertices(edge, vertices);
+        for (tag_t vertex : vertices) {
+            if (!vertex) continue;
+            int ne = 0;
+            tag_t* at = nullptr;
+            logical* orientations = nullptr;
+            QG_VERTEX_ask_oriented_edges(vertex, &ne, &at, &orientations);
+            SM_free(at);
+            SM_free(orientations);
+            if (ne == 1) {
+                dangling.push_back(edge);
+                break;
+            }
+        }
+    }
+    if (!dangling.empty()) QG_EDGE_delete(static_cast<int>(dangling.size()), dangling.data());
+
+    const std::vector<tag_t> faces = PlateTrimFaces(body);
+    if (faces.size() > 1) {
+        std::vector<tag_t> keep;
+        for (tag_t face : faces) {
+            int ne = 0;
+            tag_t* faceEdges = nullptr;
+            QG_FACE_ask_edges(face, &ne, &faceEdges);
+            tag_t laminar = NULL_TAG;
+            for (int e = 0; e < ne && !laminar; ++e) {
+                int nf = 0;
+                tag_t* edgeFaces = nullptr;
+                QG_EDGE_ask_faces(faceEdges[e], &nf, &edgeFaces);
+                SM_free(edgeFaces);
+                if (nf == 1) laminar = faceEdges[e];
+            }
+            SM_free(faceEdges);
+            if (!laminar || curveOfEdge.count(laminar)) keep.push_back(face);
+        }
+        if (!keep.empty() && keep.size() < faces.size())
+            QG_SHEET_trim_to_face_set(body, static_cast<int>(keep.size()), keep.data(), nullptr, nullptr);
+    }
+    for (const auto& [edge, curve] : curveOfEdge) {
+        logical alive = 0;
+        if (QG_ENTITY_is(edge, &alive) != 0 || !alive) continue;
+        edges.push_back(static_cast<int>(edge));
+        curves.push_back(curve);
+    }
+    return 0;
+}
+
 // --- the road ----------------------------------------------------------------------
 
 void PlateSystem::FinishBody(const FEATURE_RECORD* record, int sheet, bool trim, bool thicken, int* body) {
     if (body) *body = 0;
-    if (!Alive(sheet)) return;
+    if (!PlateTrimAlive(sheet)) return;
     FEATURE_RECORD* writable = const_cast<FEATURE_RECORD*>(record);
     try {
         if (trim) {
@@ -269,9 +357,9 @@ void PlateSystem::CreateBodies(std::vector<int>& sheets) {
 // --- labels and plate data ---------------------------------------------------------
 
 void PlateSystem::LabelBody(int body, FEATURE_RECORD* record, bool label) {
-    if (!record || !Alive(body) || !label) return;
+    if (!record || !PlateTrimAlive(body) || !label) return;
     const tag_t kernel = static_cast<tag_t>(body);
-    const std::vector<tag_t> faces = KernelFaces(kernel);
+    const std::vector<tag_t> faces = PlateTrimFaces(kernel);
     for (tag_t face : faces) FREF_set_face_label(face, FREF_face_label_t{});
     LabelFaces(record, kernel);
 

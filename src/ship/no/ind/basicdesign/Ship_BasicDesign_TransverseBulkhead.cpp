@@ -16,7 +16,7 @@ namespace BasicDesign {
 
 namespace {
 
-const char* const kInvalidTransverseBulkheadType = "Invalid Transverse Bulkhead mold face type.";
+const char* const kTrnsBkhdInvalidType = "Invalid Transverse Bulkhead mold face type.";
 
 }  // namespace
 
@@ -26,13 +26,13 @@ char* TransverseBulkhead::ask_name_prefix() const { return SM_string_copy("Trans
 
 int TransverseBulkhead::CreateBody(const FEATURE_RECORD* record, int, int* body) {
     if (body) *body = 0;
-    const int sheet = CreateSheetOrPlaneSheet(m_type, m_moldFaceSheet, m_moldFacePlane, kInvalidTransverseBulkheadType);
+    const int sheet = CreateSheetOrPlaneSheet(m_type, m_moldFaceSheet, m_moldFacePlane, kTrnsBkhdInvalidType);
     FinishBody(record, sheet, true, true, body);
     return 0;
 }
 
 void TransverseBulkhead::CreateBodies(std::vector<int>& sheets) {
-    CreateSheetOrPlaneBodies(m_type, m_moldFaceSheet, m_moldFacePlane, kInvalidTransverseBulkheadType, sheets);
+    CreateSheetOrPlaneBodies(m_type, m_moldFaceSheet, m_moldFacePlane, kTrnsBkhdInvalidType, sheets);
 }
 
 bool TransverseBulkhead::GetMoldFaceInfo(Math::Point3* point, Math::Vector3* normal) const {

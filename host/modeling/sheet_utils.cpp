@@ -1,0 +1,173 @@
+// The planar sheet a sheet-built feature starts from, trimming a body to one
+// side of a plane, and numbering a finished body's faces with face labels.
+#include "vemo/sheet_utils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "modeling_internal.h"
+#include "sheet_internal.h"
+#include "vemo/error.h"
+#include "vemo/face_label.h"
+#include "vemo/feature.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/modeling.h"
+#include "vemo/sm.h"
+
+using namespace Vemo;
+
+namespace Vemo {
+namespace Modeling {
+
+void SheetUnitNormal(const double normal[3], double unit[3], const char* what) {
+    if (!normal) Modeling::Raise(MODL_ERR_BAD_VECTOR, "%s is missing.", what);
+    const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (!(length > 1e-10) || !std::isfinite(length))
+        Modeling::Raise(MODL_ERR_BAD_VECTOR, "%s has no length.", what);
+    for (int i = 0; i < 3; ++i) unit[i] = normal[i] / length;
+}
+
+tag_t SheetKernelPlane(const double point[3], const double unit[3], double scale, double xAxis[3]) {
+    int across = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::fabs(unit[i]) < std::fabs(unit[across])) across = i;
+    double axis[3] = {0, 0, 0};
+    axis[across] = 1;
+    const double along = axis[0] * unit[0] + axis[1] * unit[1] + axis[2] * unit[2];
+    double length = 0;
+    for (int i = 0; i < 3; ++i) {
+        xAxis[i] = axis[i] - along * unit[i];
+        length += xAxis[i] * xAxis[i];
+    }
+    length = std::sqrt(length);
+    for (int i = 0; i < 3; ++i) xAxis[i] /= length;
+    QG_AXIS2_sf_t frame = {{point[0] * scale, point[1] * scale, point[2] * scale},
+                           {unit[0], unit[1], unit[2]},
+                           {xAxis[0], xAxis[1], xAxis[2]}};
+    tag_t plane = NULL_TAG;
+    QG_PLANE_create(&frame, &plane);
+    return plane;
+}
+
+}  // namespace Modeling
+}  // namespace Vemo
+
+using Vemo::Modeling::SheetKernelPlane;
+using Vemo::Modeling::SheetUnitNormal;
+
+int ZAZUVO_UTILS_create_planar_sheet(const double point[3], const double normal[3], const double box[6],
+                                     tag_t* sheet) {
+    if (!point || !box || !sheet)
+        ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "A planar sheet needs a point, a box and an output.");
+    *sheet = NULL_TAG;
+    double unit[3];
+    SheetUnitNormal(normal, unit, "The planar sheet's normal");
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(point[i]) || !std::isfinite(box[i]) || !std::isfinite(box[i + 3]) || box[i] > box[i + 3])
+            Modeling::Raise(ERROR_INVALID_ARGUMENT, "The box the planar sheet is to cover is not a box.");
+    }
+    double x[3];
+    const double scale = Modeling::WorkKernelScale();
+    const tag_t plane = SheetKernelPlane(point, unit, scale, x);
+    const double y[3] = {unit[1] * x[2] - unit[2] * x[1], unit[2] * x[0] - unit[0] * x[2],
+                         unit[0] * x[1] - unit[1] * x[0]};
+    // The corners of the box seen along the normal give the rectangle.
+    double lo[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    double hi[2] = {-lo[0], -lo[1]};
+    for (int corner = 0; corner < 8; ++corner) {
+        double d[3];
+        for (int i = 0; i < 3; ++i) d[i] = (corner >> (2 - i) & 1 ? box[i + 3] : box[i]) - point[i];
+        const double u = d[0] * x[0] + d[1] * x[1] + d[2] * x[2];
+        const double v = d[0] * y[0] + d[1] * y[1] + d[2] * y[2];
+        lo[0] = std::min(lo[0], u), hi[0] = std::max(hi[0], u);
+        lo[1] = std::min(lo[1], v), hi[1] = std::max(hi[1], v);
+    }
+    const double span = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+    if (!(hi[0] - lo[0] > 1e-10 * std::max(1.0, span)) || !(hi[1] - lo[1] > 1e-10 * std::max(1.0, span))) {
+        QG_ENTITY_delete(1, &plane);
+        Modeling::Raise(ERROR_INVALID_ARGUMENT, "The box spans nothing across the planar sheet's normal.");
+    }
+    QG_UVBOX_t uv = {{lo[0] * scale, lo[1] * scale, hi[0] * scale, hi[1] * scale}};
+    try {
+        QG_SURF_make_sheet_body(plane, uv, sheet);
+    } catch (...) {
+        QG_ENTITY_delete(1, &plane);
+        throw;
+    }
+    QG_ENTITY_delete(1, &plane);
+    return 0;
+}
+
+int ZAZUVO_UTILS_trim_body_to_plane(tag_t body, const double point[3], const double normal[3], int* n_bodies,
+                                    tag_t** bodies) {
+    if (n_bodies) *n_bodies = 0;
+    if (bodies) *bodies = nullptr;
+    if (!point) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "The trimming plane has no point.");
+    double unit[3];
+    SheetUnitNormal(normal, unit, "The trimming plane's normal");
+    int cls = QG_CLASS_null;
+    QG_ENTITY_ask_class(body, &cls);
+    if (cls != QG_CLASS_body) Modeling::Raise(ERROR_INVALID_ARGUMENT, "%u is no kernel body to trim.", body);
+    double x[3];
+    const tag_t plane = SheetKernelPlane(point, unit, Modeling::WorkKernelScale(), x);
+    try {
+        // A copy tells first whether anything stays: the kernel deletes a
+        // body it cuts away entirely.
+        tag_t copy = NULL_TAG;
+        QG_ENTITY_copy(body, &copy);
+        int kept = 0;
+        tag_t* pieces = nullptr;
+        try {
+            QG_BODY_section_with_surf(copy, plane, nullptr, &kept, &pieces, nullptr);
+        } catch (...) {
+            logical alive = false;
+            if (QG_ENTITY_is(copy, &alive) == 0 && alive) QG_ENTITY_delete(1, &copy);
+            throw;
+        }
+        if (kept > 0) QG_ENTITY_delete(kept, pieces);
+        SM_free(pieces);
+        if (kept == 0)
+            Modeling::Raise(MODL_ERR_NOTHING_ON_SIDE, "Nothing of body %u lies on the side the plane keeps.", body);
+        QG_BODY_section_with_surf(body, plane, nullptr, n_bodies ? n_bodies : &kept, bodies, nullptr);
+    } catch (...) {
+        QG_ENTITY_delete(1, &plane);
+        throw;
+    }
+    QG_ENTITY_delete(1, &plane);
+    return 0;
+}
+
+int ZAZUVO_UTILS__label_faces(tag_t body, const FEATURE_RECORD* record, int first_label, int* next_label) {
+    if (!record || !next_label)
+        ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "Face labels need a feature record and an output.");
+    if (first_label < 0) Modeling::Raise(ERROR_INVALID_ARGUMENT, "Face labels start at %d, below 0.", first_label);
+    int cls = QG_CLASS_null;
+    logical alive = false;
+    if (QG_ENTITY_is(body, &alive) == 0 && alive) QG_ENTITY_ask_class(body, &cls);
+    if (cls != QG_CLASS_body) Modeling::Raise(ERROR_INVALID_ARGUMENT, "%u is no kernel body to label.", body);
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(body, &n, &faces);
+    try {
+        // The first face raises for a record that cannot label before any
+        // face is changed.
+        for (int i = 0; i < n; ++i) FREF_set_face_label_of_face(faces[i], record, first_label + i);
+    } catch (...) {
+        SM_free(faces);
+        throw;
+    }
+    SM_free(faces);
+    *next_label = first_label + n;
+    if (FEATURE_PARMS* parms = record->GetParms()) {
+        try {
+            parms->SetNextLabel(*next_label);
+        } catch (Error::Exception& e) {
+            // Parameters without a label table keep no next label.
+            if (e.askCode() != FEATURE_ERR_NO_LABEL_TABLE) throw;
+            e.Acknowledge();
+        }
+    }
+    return 0;
+}
