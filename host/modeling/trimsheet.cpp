@@ -54,62 +54,28 @@ double TrimsheetScaleOf(tag_t object) {
     return part ? PART_ask_kernel_scale(part) : Modeling::WorkKernelScale();
 }
 
-void ImprintPlane(tag_t sheet, tag_t object, const double origin[3], const double normal[3], double tolerance,
-                  tag_t mark) {
-    double unit[3], x[3];
-    Modeling::SheetUnitNormal(normal, unit, "The normal of a plane to imprint");
-    const tag_t plane = Modeling::SheetKernelPlane(origin, unit, TrimsheetScaleOf(object), x);
-    int n = 0;
-    tag_t* edges = nullptr;
-    try {
-        QG_BODY_imprint_plane(sheet, plane, tolerance, &n, &edges, nullptr);
-    } catch (...) {
-        QG_ENTITY_delete(1, &plane);
-        throw;
-    }
-    QG_ENTITY_delete(1, &plane);
-    MarkImprinted(mark, n, edges);
-}
+// What the entities of one imprint come to, sorted by kind so that each kind
+// goes onto the sheet in one kernel operation: a sheet crossed by many
+// boundaries is split once per kind, not once per boundary.
+struct TrimsheetTools {
+    struct Plane {
+        tag_t object;
+        double origin[3], normal[3];
+    };
+    std::vector<Plane> planes;
+    std::vector<std::pair<tag_t, std::vector<tag_t>>> facesByBody;  // kernel body, its kernel faces
+    std::vector<tag_t> curves;                                        // kernel curves
+    std::vector<QG_INTERVAL_t> intervals;
 
-void ImprintFaces(tag_t sheet, const std::vector<tag_t>& faces, double tolerance, tag_t mark) {
-    if (faces.empty()) return;
-    int n = 0;
-    tag_t* edges = nullptr;
-    QG_BODY_imprint_faces(sheet, static_cast<int>(faces.size()), faces.data(), tolerance, &n, &edges, nullptr);
-    MarkImprinted(mark, n, edges);
-}
-
-// A kernel curve over an interval, projected as the type says.
-void ImprintCurve(tag_t sheet, tag_t curve, const QG_INTERVAL_t& interval, int type, const double direction[3],
-                  double tolerance, tag_t mark) {
-    int n = 0;
-    tag_t* edges = nullptr;
-    if (type == TRIMSHEET_project_normal) {
-        QG_imprint_o_t options = {1, tolerance};
-        QG_BODY_imprint_cus_normal(sheet, 1, &curve, &interval, &options, &n, &edges, nullptr, nullptr);
-        MarkImprinted(mark, n, edges);
-        return;
+    void AddFaces(tag_t body, const std::vector<tag_t>& faces) {
+        for (auto& entry : facesByBody)
+            if (entry.first == body) {
+                entry.second.insert(entry.second.end(), faces.begin(), faces.end());
+                return;
+            }
+        facesByBody.push_back({body, faces});
     }
-    // The projection along a direction takes whole curves: a bounded copy
-    // stands for the curve over its interval.
-    QG_CURVE_make_bcurve_o_t options = {1, tolerance, false, false};
-    tag_t bounded = NULL_TAG;
-    double achieved = 0;
-    QG_CURVE_make_bcurve(curve, interval, &options, &bounded, &achieved);
-    try {
-        QG_BODY_imprint_curves_vector(sheet, 1, &bounded, direction, tolerance, &n, &edges);
-        MarkImprinted(mark, n, edges);
-        if (type == TRIMSHEET_project_along) {
-            const double against[3] = {-direction[0], -direction[1], -direction[2]};
-            QG_BODY_imprint_curves_vector(sheet, 1, &bounded, against, tolerance, &n, &edges);
-            MarkImprinted(mark, n, edges);
-        }
-    } catch (...) {
-        QG_ENTITY_delete(1, &bounded);
-        throw;
-    }
-    QG_ENTITY_delete(1, &bounded);
-}
+};
 
 // The kernel entity of a body, face or edge object, raising when a face or
 // edge has lost it.
@@ -127,16 +93,14 @@ tag_t KernelOfTopology(tag_t object) {
     Modeling::Raise(code, "The body %u has no kernel body to imprint the sheet with.", object);
 }
 
-void ImprintEntity(tag_t sheet, tag_t entity, int type, const double direction[3], double tolerance, tag_t mark) {
+// Sorts one entity into the tools, raising for what cannot be imprinted.
+void ClassifyEntity(tag_t sheet, tag_t entity, TrimsheetTools& tools) {
     if (!entity) Modeling::Raise(ERROR_INVALID_ARGUMENT, "A null object cannot be imprinted on the sheet %u.", sheet);
-    double origin[3], normal[3];
-    if (DPLANE_ask(entity, origin, normal) || PLANE_ask(entity, origin, normal)) {
-        ImprintPlane(sheet, entity, origin, normal, tolerance, mark);
-        return;
-    }
+    TrimsheetTools::Plane plane{entity, {0, 0, 0}, {0, 0, 0}};
     tag_t datum = NULL_TAG;
-    if (DATUM_is_a_datum_fref(entity, &datum) && DPLANE_ask(datum, origin, normal)) {
-        ImprintPlane(sheet, datum, origin, normal, tolerance, mark);
+    if (DPLANE_ask(entity, plane.origin, plane.normal) || PLANE_ask(entity, plane.origin, plane.normal) ||
+        (DATUM_is_a_datum_fref(entity, &datum) && DPLANE_ask(plane.object = datum, plane.origin, plane.normal))) {
+        tools.planes.push_back(plane);
         return;
     }
     if (CURVE_is_curve(entity)) {
@@ -144,7 +108,8 @@ void ImprintEntity(tag_t sheet, tag_t entity, int type, const double direction[3
         if (!curve) Modeling::Raise(MODL_ERR_NOT_A_CURVE, "The curve %u has no geometry to imprint.", entity);
         QG_INTERVAL_t interval{};
         CURVE_ask_interval(entity, interval.value);
-        ImprintCurve(sheet, curve, interval, type, direction, tolerance, mark);
+        tools.curves.push_back(curve);
+        tools.intervals.push_back(interval);
         return;
     }
     // References stand for what they name.
@@ -154,9 +119,11 @@ void ImprintEntity(tag_t sheet, tag_t entity, int type, const double direction[3
     else if (tag_t shown = MOD_UI_disp_entity_of_ref(entity)) named = shown;
     const tag_t kernel = KernelOfTopology(named);
     int cls = QG_CLASS_null;
-    if (kernel) QG_ENTITY_ask_class(kernel, &cls);
     tag_t owner = NULL_TAG;
-    if (kernel) QG_TOPOL_ask_body(kernel, &owner);
+    if (kernel) {
+        QG_ENTITY_ask_class(kernel, &cls);
+        QG_TOPOL_ask_body(kernel, &owner);
+    }
     if (kernel && owner == sheet)
         Modeling::Raise(ERROR_INVALID_ARGUMENT, "The object %u is part of the sheet %u itself.", entity, sheet);
     if (cls == QG_CLASS_body) {
@@ -165,11 +132,11 @@ void ImprintEntity(tag_t sheet, tag_t entity, int type, const double direction[3
         QG_BODY_ask_faces(kernel, &n, &faces);
         std::vector<tag_t> list(faces, faces + n);
         SM_free(faces);
-        ImprintFaces(sheet, list, tolerance, mark);
+        tools.AddFaces(kernel, list);
         return;
     }
     if (cls == QG_CLASS_face) {
-        ImprintFaces(sheet, {kernel}, tolerance, mark);
+        tools.AddFaces(owner, {kernel});
         return;
     }
     if (cls == QG_CLASS_edge) {
@@ -178,12 +145,69 @@ void ImprintEntity(tag_t sheet, tag_t entity, int type, const double direction[3
         if (!curve) return;  // a degenerate edge has no extent to imprint
         QG_INTERVAL_t interval{};
         QG_EDGE_find_interval(kernel, &interval);
-        ImprintCurve(sheet, curve, interval, type, direction, tolerance, mark);
+        tools.curves.push_back(curve);
+        tools.intervals.push_back(interval);
         return;
     }
     Modeling::Raise(ERROR_INVALID_ARGUMENT,
                     "The object %u is no plane, body, face, curve or edge to imprint the sheet %u with.", entity,
                     sheet);
+}
+
+// Kernel entities made for the time of an imprint, deleted however it ends.
+struct TrimsheetTemporaries {
+    std::vector<tag_t> entities;
+    ~TrimsheetTemporaries() {
+        if (!entities.empty()) QG_ENTITY_delete(static_cast<int>(entities.size()), entities.data());
+    }
+};
+
+void ImprintPlanes(tag_t sheet, const std::vector<TrimsheetTools::Plane>& planes, double tolerance, tag_t mark) {
+    if (planes.empty()) return;
+    TrimsheetTemporaries kernelPlanes;
+    for (const TrimsheetTools::Plane& p : planes) {
+        double unit[3], x[3];
+        Modeling::SheetUnitNormal(p.normal, unit, "The normal of a plane to imprint");
+        kernelPlanes.entities.push_back(Modeling::SheetKernelPlane(p.origin, unit, TrimsheetScaleOf(p.object), x));
+    }
+    int n = 0;
+    tag_t* edges = nullptr;
+    QG_BODY_imprint_planes(sheet, static_cast<int>(kernelPlanes.entities.size()), kernelPlanes.entities.data(),
+                           tolerance, &n, &edges);
+    MarkImprinted(mark, n, edges);
+}
+
+// The curves over their intervals, projected as the type says.
+void ImprintCurves(tag_t sheet, const TrimsheetTools& tools, int type, const double direction[3], double tolerance,
+                   tag_t mark) {
+    if (tools.curves.empty()) return;
+    const int count = static_cast<int>(tools.curves.size());
+    int n = 0;
+    tag_t* edges = nullptr;
+    if (type == TRIMSHEET_project_normal) {
+        QG_imprint_o_t options = {1, tolerance};
+        QG_BODY_imprint_cus_normal(sheet, count, tools.curves.data(), tools.intervals.data(), &options, &n, &edges,
+                                   nullptr, nullptr);
+        MarkImprinted(mark, n, edges);
+        return;
+    }
+    // The projection along a direction takes whole curves: bounded copies
+    // stand for the curves over their intervals.
+    TrimsheetTemporaries bounded;
+    QG_CURVE_make_bcurve_o_t options = {1, tolerance, false, false};
+    for (int i = 0; i < count; ++i) {
+        tag_t copy = NULL_TAG;
+        double achieved = 0;
+        QG_CURVE_make_bcurve(tools.curves[i], tools.intervals[i], &options, &copy, &achieved);
+        bounded.entities.push_back(copy);
+    }
+    QG_BODY_imprint_curves_vector(sheet, count, bounded.entities.data(), direction, tolerance, &n, &edges);
+    MarkImprinted(mark, n, edges);
+    if (type == TRIMSHEET_project_along) {
+        const double against[3] = {-direction[0], -direction[1], -direction[2]};
+        QG_BODY_imprint_curves_vector(sheet, count, bounded.entities.data(), against, tolerance, &n, &edges);
+        MarkImprinted(mark, n, edges);
+    }
 }
 
 }  // namespace
@@ -213,12 +237,25 @@ int TRIMSHEET_imprint_one_body(tag_t sheet, int n_entities, const tag_t* entitie
             Modeling::Raise(ERROR_INVALID_ARGUMENT, "The group %u does not collect edges of the sheet %u.",
                             edge_group, sheet);
     }
-    // Everything below changes the sheet entity by entity; a failure on the
-    // way undoes what the earlier entities did.
+    TrimsheetTools tools;
+    for (int i = 0; i < n_entities; ++i) ClassifyEntity(sheet, entities[i], tools);
+    // Everything below changes the sheet kind by kind; a failure on the way
+    // undoes what the earlier kinds did.
     const int mark = CMERR_set_temp_undo_mark();
     try {
         const tag_t markDef = TrimsheetMarkDefinition();
-        for (int i = 0; i < n_entities; ++i) ImprintEntity(sheet, entities[i], projection_type, unit, tolerance, markDef);
+        // Curves go first, onto the sheet as it came: projecting them onto
+        // faces already cut by planes loses pieces in Open CASCADE's normal
+        // projection.
+        ImprintCurves(sheet, tools, projection_type, unit, tolerance, markDef);
+        ImprintPlanes(sheet, tools.planes, tolerance, markDef);
+        for (const auto& entry : tools.facesByBody) {
+            int n = 0;
+            tag_t* edges = nullptr;
+            QG_BODY_imprint_faces(sheet, static_cast<int>(entry.second.size()), entry.second.data(), tolerance, &n,
+                                  &edges, nullptr);
+            MarkImprinted(markDef, n, edges);
+        }
         int n = 0;
         tag_t* marked = nullptr;
         QG_TOPOL_ask_entities_by_attdef(sheet, markDef, &n, &marked);

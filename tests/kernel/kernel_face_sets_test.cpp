@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "kernel_ops_fixtures.h"
@@ -245,6 +246,53 @@ TEST(KernelFaceSets, RefusalsLeaveTheBodyAsItWas) {
     }
     tag_t all[3] = {s.sheet, other, box};
     QG_ENTITY_delete(3, all);
+}
+
+TEST(KernelFaceSets, PlanesImprintedTogetherCutEveryRegionOnce) {
+    auto plane = [](double x, double y, double z, double nx, double ny, double nz) {
+        QG_AXIS2_sf_t f = {{x, y, z}, {nx, ny, nz}, {0, 0, 0}};
+        QG_VECTOR_perpendicular(f.axis, nullptr, f.ref_direction);
+        tag_t p;
+        QG_PLANE_create(&f, &p);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> planes;  // point, normal
+        size_t edges;
+        std::vector<double> areas;  // of the faces, ascending
+    } cases[] = {
+        {"three across", {{1, 0, 0, 1, 0, 0}, {2, 0, 0, 1, 0, 0}, {3.5, 0, 0, -1, 0, 0}}, 3, {0.5, 1, 1, 1.5}},
+        {"crossing one another", {{1, 0, 0, 1, 0, 0}, {0, 0.5, 0, 0, 1, 0}}, 4, {0.5, 0.5, 1.5, 1.5}},
+        {"one that misses", {{5, 0, 0, 1, 0, 0}, {2, 0, 0, 1, 0, 0}}, 1, {2, 2}},
+        {"none", {}, 0, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_t sheet = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {0, 1, 0}});
+        Mark(Faces(sheet)[0], 3);
+        std::vector<tag_t> planes;
+        for (const auto& p : c.planes) planes.push_back(plane(p[0], p[1], p[2], p[3], p[4], p[5]));
+        int n = 0;
+        tag_t* made = nullptr;
+        ASSERT_EQ(0, QG_BODY_imprint_planes(sheet, static_cast<int>(planes.size()), planes.data(), 0, &n, &made));
+        std::vector<tag_t> edges = Take(n, made);
+        EXPECT_EQ(c.edges, edges.size());
+        std::vector<double> areas;
+        for (tag_t f : Faces(sheet)) {
+            areas.push_back(std::round(Area(f) * 1e9) / 1e9);
+            EXPECT_EQ(3, MarkOf(f));
+        }
+        std::sort(areas.begin(), areas.end());
+        EXPECT_EQ(c.areas, areas);
+        if (!planes.empty()) QG_ENTITY_delete(static_cast<int>(planes.size()), planes.data());
+        QG_ENTITY_delete(1, &sheet);
+    }
+    tag_t sheet = Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    tag_t edge = Edges(sheet)[0];
+    EXPECT_EQ(QG_ERROR_wrong_class, CodeOf([&] { QG_BODY_imprint_planes(sheet, 1, &edge, 0, nullptr, nullptr); }));
+    EXPECT_EQ(1u, Faces(sheet).size());
+    QG_ENTITY_delete(1, &sheet);
 }
 
 TEST(KernelGroups, AGroupCollectsEdgesOfItsBodyAndDropsThoseThatDie) {

@@ -49,6 +49,17 @@ int QG_FACE_SET_array_f(int n_sets, QG_FACE_SET_t* sets);
 // faces QG_ERROR_bad_count (the sheet would vanish).
 int QG_SHEET_trim_to_face_set(tag_t sheet, int n_faces, const tag_t* faces, int* n_pieces, QG_FACE_SET_t** pieces);
 
+// Imprints where the planes cross the body, all in one operation: each
+// plane is intersected with the body as it is before the call, and the
+// edges of every plane go onto the faces together, split where they cross
+// one another (a face crossed by many planes is split once, not once per
+// plane); split faces keep their attributes on every piece. The new edges
+// are handed out (outputs may be null); a plane that misses the body makes
+// none. Tolerance 0: the session precision. A failed
+// intersection raises QG_ERROR_imprint_failed and leaves the body as it was.
+int QG_BODY_imprint_planes(tag_t body, int n_planes, const tag_t* planes, double tolerance, int* n_new_edges,
+                           tag_t** new_edges);
+
 // ---------------------------------------------------------------------------
 // Groups: a kernel entity (class QG_CLASS_group, beside the classes of
 // vemo/kernel_types.h) naming faces or edges of one body, so that an
