@@ -37,6 +37,10 @@
 #include "vemo/sm.h"
 #include "vemo/update.h"
 #include "vemo/weld.h"
+#include "vemo/point_feature.h"
+#include "vemo/select_region_list.h"
+#include "vemo/jam_list.h"
+#include "ship/no/ind/ja_features_ship_design_plate_system_builder_jam.h"
 
 namespace Vemo {
 namespace ShipJA {
@@ -114,6 +118,7 @@ void PlateSystemBuilder::init_object(CM_part* part, FEATURE_RECORD* record) {
         SetWeld(reinterpret_cast<WeldJA::CharacteristicsBuilder*>(OM::TAG_ask_pointer_of_tag(weld)));
     }
     SetThicknessDirectionBuilder(ThicknessDirectionBuilderFactory::Create(owner, nullptr));
+    SetRegions(ModlUtilsJA::SelectRegionListFactory::object(owner));
 
     if (record && GetFeatureParmsClass(0) == PlateSystem::ThisClassId)
         ConvertParmsToBuilderData(static_cast<Ship::FeatureParms*>(FREC_ask_parms_of_frec(record)));
@@ -129,6 +134,7 @@ void PlateSystemBuilder::init_object(CM_part* part, FEATURE_RECORD* record) {
         stock->SetInEditMode(false);
         SetPlateStockBuilder(stock);
     }
+    if (record && GetFeatureParmsClass(0) == PlateSystem::ThisClassId) InitRegionSelectDataFromParms(record);
     if (m_stock) m_stock->SetHideTwoSidedOption(true);
 }
 
@@ -522,6 +528,88 @@ void PlateSystemBuilder::UpdateObjectsToPreviewMoldFaceArray(PlateSystem* parms,
     for (size_t i = 0; i < faces.size(); ++i) parms->SetNthPreviewMoldFace(static_cast<int>(i), faces[i]);
 }
 
+// --- Region picks ---------------------------------------------------------------------
+
+std::vector<Math::Point3> PlateSystemBuilder::PickedPoints() const {
+    std::vector<Math::Point3> points;
+    if (!m_regions) return points;
+    for (tag_t point : m_regions->GetPoints()) {
+        double p[3];
+        if (POINT_ask(point, p)) points.push_back({p[0], p[1], p[2]});
+    }
+    return points;
+}
+
+void PlateSystemBuilder::AddRegionsAt(tag_t body, const std::vector<Math::Point3>& points) {
+    if (!m_regions || !body) return;
+    m_regions->RemoveRegionsOnBody(body);
+    PART_part* part = ask_owning_part() ? ask_owning_part() : CONTEXT_ask_work_part();
+    for (const Math::Point3& p : points) {
+        const double at[3] = {p.x, p.y, p.z};
+        tag_t point = NULL_TAG, region = NULL_TAG;
+        if (int code = XJA_POINT_COLLECTION_create_point(part, at, &point)) RaiseCode(__LINE__, code);
+        DISP_blank(point);
+        if (int code = XJA_PART_create_region(part, point, body, &region)) RaiseCode(__LINE__, code);
+        if (int code = XJA_OBJECT_LIST_append(m_regions, region)) RaiseCode(__LINE__, code);
+    }
+}
+
+void PlateSystemBuilder::AddRegionPointsFromBuilder(tag_t body) {
+    std::vector<Math::Point3> points;
+    for (int i = 0; i < GetRegionsPointCount(); ++i) {
+        Math::Point3 p;
+        GetNthRegionsPoint(i, p);
+        points.push_back(p);
+    }
+    AddRegionsAt(body, points);
+}
+
+void PlateSystemBuilder::AddRegionPointFromParms(PlateSystem* parms) {
+    std::vector<Math::Point3> points;
+    for (int i = 0; parms && i < parms->GetRegionsPointCount(); ++i) {
+        Math::Point3 p;
+        parms->GetNthRegionsPoint(i, p);
+        points.push_back(p);
+    }
+    AddRegionsAt(m_previewZanBody, points);
+}
+
+void PlateSystemBuilder::AddRegionPointToParms(PlateSystem* parms) {
+    const std::vector<Math::Point3> points = PickedPoints();
+    parms->SetRegionsPointCount(0);
+    for (size_t i = 0; i < points.size(); ++i) parms->SetNthRegionsPoint(static_cast<int>(i), points[i]);
+}
+
+void PlateSystemBuilder::SyncRegionPointsToBuilder(tag_t body) {
+    if (!body) return;
+    const std::vector<Math::Point3> points = PickedPoints();
+    SetRegionPoints(static_cast<int>(points.size()), points.data());
+}
+
+void PlateSystemBuilder::RemoveRegionPointFromTargetBody(tag_t body) {
+    if (m_regions && body) m_regions->RemoveRegionsOnBody(body);
+}
+
+void PlateSystemBuilder::SyncRegionPointsFromParms(PlateSystem* parms) {
+    RemoveRegionPointFromTargetBody(m_previewZanBody);
+    AddRegionPointFromParms(parms);
+}
+
+void PlateSystemBuilder::GetRegionPointsFromSelectRegionList(int* count, Math::Point3** points) const {
+    const std::vector<Math::Point3> picked = PickedPoints();
+    *count = static_cast<int>(picked.size());
+    *points = nullptr;
+    if (picked.empty()) return;
+    *points = static_cast<Math::Point3*>(SM_alloc(picked.size() * sizeof(Math::Point3)));
+    for (size_t i = 0; i < picked.size(); ++i) (*points)[i] = picked[i];
+}
+
+void PlateSystemBuilder::InitRegionSelectDataFromParms(FEATURE_RECORD* record) {
+    if (m_regions) XJA_OBJECT_LIST_clear(m_regions);
+    PreviewBody(nullptr, nullptr);
+    AddRegionPointFromParms(dynamic_cast<PlateSystem*>(static_cast<Ship::FeatureParms*>(FREC_ask_parms_of_frec(record))));
+}
+
 int PlateSystemBuilder::CreateRegionBody(tag_t* body) {
     if (!body) return ERROR_NULL_PTR;
     *body = NULL_TAG;
@@ -570,7 +658,10 @@ void PlateSystemBuilder::DeletePreviewZanBody() {
     }
 }
 
-void PlateSystemBuilder::UpdateTargetBodies(bool) { DeletePreviewZanBody(); }
+void PlateSystemBuilder::UpdateTargetBodies(bool) {
+    if (m_regions) XJA_OBJECT_LIST_clear(m_regions);
+    DeletePreviewZanBody();
+}
 
 int PlateSystemBuilder::PreviewBody(int* count, int** bodies) {
     if (count) *count = 0;
@@ -578,12 +669,41 @@ int PlateSystemBuilder::PreviewBody(int* count, int** bodies) {
     std::vector<int> sheets;
     const int code = RunUnderMark("Apply for preview", [&] {
         ValidateBuilderData();
+        // The picks survive edits of the other inputs: the region body is
+        // made only when there is none.
+        if (m_previewZanBody && OM::TAG_ask_pointer_of_tag(m_previewZanBody)) {
+            ClearBuilderRegionPoints();
+        } else {
+            tag_t made = NULL_TAG;
+            if (int failed = XJA_PLATE_SYSTEM_BUILDER_CreateRegionBody(this, &made)) RaiseCode(__LINE__, failed);
+        }
         PlateSystem* parms = CreateTemporaryParms();
         try {
             parms->CreateBodies(sheets);
+            if (m_previewZanBody && !sheets.empty()) {
+                // A kernel copy of the region body with the boundaries
+                // imprinted, on which regions are picked.
+                tag_t copy = NULL_TAG;
+                if (QG_ENTITY_copy(SOLID_ask_kernel_body(m_previewZanBody), &copy) == 0 && copy) {
+                    if (m_previewQGBody) {
+                        tag_t old = static_cast<tag_t>(m_previewQGBody);
+                        QG_ENTITY_delete(1, &old);
+                    }
+                    SetPreviewQGBody(static_cast<int>(copy));
+                    XJA_OBJECT_LIST_clear(m_regions);
+                    std::vector<int> imprinted;
+                    parms->ImprintBoundaryObjects(get_frec(), static_cast<int>(copy), imprinted);
+                    m_regions->SetTargets(m_previewZanBody, copy, std::vector<tag_t>(imprinted.begin(), imprinted.end()));
+                    if (GetRegionsPointCount() > 0) {
+                        AddRegionPointsFromBuilder(m_previewZanBody);
+                        AddRegionPointToParms(parms);
+                    }
+                }
+            }
             if (!sheets.empty()) {
                 std::vector<int> edges;
                 parms->TrimSheets(nullptr, sheets, edges);
+                SyncRegionPointsFromParms(parms);
             }
         } catch (...) {
             DeleteTemporaryParms(parms);
@@ -599,7 +719,14 @@ int PlateSystemBuilder::PreviewBody(int* count, int** bodies) {
     return 0;
 }
 
-void PlateSystemBuilder::PreApply() { UpdateTargetBodies(true); }
+void PlateSystemBuilder::PreApply() {
+    // The picks are saved as the builder's points before the region body
+    // goes, through the journalled call, so that a journal replays them.
+    const std::vector<Math::Point3> points = PickedPoints();
+    if (int code = XJA_PLATE_SYSTEM_BUILDER_SetRegionPoints(this, static_cast<int>(points.size()), points.data()))
+        RaiseCode(__LINE__, code);
+    UpdateTargetBodies(true);
+}
 
 // --- Commit and destruction ----------------------------------------------------------
 

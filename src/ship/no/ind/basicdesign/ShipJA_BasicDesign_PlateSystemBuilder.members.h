@@ -28,6 +28,13 @@ public:
     virtual bool AskBoundaryRegionUsed() const { return true; }
     // Clears the region picks and deletes the region body.
     virtual void UpdateTargetBodies(bool force);
+    // On editing: the feature's region points shown as picks on a fresh
+    // region body.
+    virtual void InitRegionSelectDataFromParms(Vemo::FEATURE_RECORD* record);
+    // The picked points become the plate system's region points.
+    virtual void AddRegionPointToParms(Vemo::Ship::BasicDesign::PlateSystem* parms);
+    // The plate system's region points become picks on the region body.
+    virtual void AddRegionPointFromParms(Vemo::Ship::BasicDesign::PlateSystem* parms);
     virtual void ProcessDirOnSectionUpdate();
     // Whether some boundary is usable: a boundary object other than an empty
     // face collector, section curves or the boundary plane.
@@ -54,6 +61,14 @@ public:
     void DeletePreviewZanBody();
     void ClearBoundaryObjects();
     void ClearBuilderRegionPoints() { SetRegionsPointCount(0); }
+    // Region picks: the builder's points made picks on the body, the picks
+    // on a body taken away, the picks written back as the builder's points.
+    void AddRegionPointsFromBuilder(tag_t body);
+    void RemoveRegionPointFromTargetBody(tag_t body);
+    void SyncRegionPointsFromParms(Vemo::Ship::BasicDesign::PlateSystem* parms);
+    void SyncRegionPointsToBuilder(tag_t body);
+    // The picked points as host memory (null for none).
+    void GetRegionPointsFromSelectRegionList(int* count, Vemo::Math::Point3** points) const;
     // The automation method "SetRegionPoints": the points replace the
     // builder's region points.
     void SetRegionPoints(int count, const Vemo::Math::Point3* points);
@@ -114,6 +129,9 @@ private:
     // Appends the collector to the boundary list, with the two options the
     // module sets on every face collector it makes.
     void AddEmptyFaceCollector();
+    // Picks on the body at the points, made as a journal makes them.
+    void AddRegionsAt(tag_t body, const std::vector<Vemo::Math::Point3>& points);
+    std::vector<Vemo::Math::Point3> PickedPoints() const;
     // The weld characteristics builder (a host object) by its tag.
     tag_t WeldTag() const;
     // A clone for one design element shares the thickness-direction and weld

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "ship/no/ind/Ship_BasicDesign_PlateSystem_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_grid_frames.h"
 #include "vemo/cformat.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
+#include "vemo/occurrence.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -218,6 +220,22 @@ bool BasicDesignUtils_CorrectStiffenerDirections(Ship_DirectionOrientation_featu
     Decide(label(primarySlot), d1, p[0], p[1], midX, reversePrimary, centred);
     Decide(label(secondarySlot), d2, p[0], p[1], midX, reverseSecondary, centred);
     return true;
+}
+
+bool BasicDesignUtils_AskCorrectedStiffenerDirectionInfo(tag_t entity, const Math::Point3& point,
+                                                         const Math::Vector3& normal, const Math::Vector3& primary,
+                                                         const Math::Vector3& secondary, bool* reversePrimary,
+                                                         bool* reverseSecondary, bool* centred) {
+    const tag_t prototype = entity ? OCC_ask_prototype(entity) : NULL_TAG;
+    std::vector<tag_t> made;
+    auto* plate = dynamic_cast<PlateSystem*>(GetCreatedFacesOrCurvesFromInputEntity(prototype ? prototype : entity,
+                                                                                   false, made));
+    if (!plate) return false;
+    const int choices[Ship_StiffenerDirection_number_direction_type] = {
+        plate->GetPrimary(),    plate->GetPrimaryOnReference(), plate->GetSecondary1(),
+        plate->GetSecondary1OnReference(), plate->GetSecondary2(), plate->GetSecondary2OnReference()};
+    return BasicDesignUtils_CorrectStiffenerDirections(plate->GetFeatureType(), choices, point, normal, primary,
+                                                       secondary, reversePrimary, reverseSecondary, centred);
 }
 
 }  // namespace Utils

@@ -72,6 +72,17 @@ KEELFORM_EXPORT bool BasicDesignUtils_CorrectStiffenerDirections(Ship_DirectionO
                                                                  const Math::Vector3& secondary, bool* reversePrimary,
                                                                  bool* reverseSecondary, bool* centred);
 
+// The same for the plate system that made the entity (a face, edge or body
+// of its, an occurrence answering for its prototype), with its kind and six
+// choices. False, with the outputs untouched, for an entity no plate system
+// made.
+KEELFORM_EXPORT bool BasicDesignUtils_AskCorrectedStiffenerDirectionInfo(tag_t entity, const Math::Point3& point,
+                                                                         const Math::Vector3& normal,
+                                                                         const Math::Vector3& primary,
+                                                                         const Math::Vector3& secondary,
+                                                                         bool* reversePrimary, bool* reverseSecondary,
+                                                                         bool* centred);
+
 }  // namespace Utils
 }  // namespace BasicDesign
 }  // namespace Ship
