@@ -482,7 +482,8 @@ TEST_F(PlateSystems, ExtrusionOfThreeLoopsPreviewsThreeSheetsButBuildsNone) {
     LongitudinalBulkhead* lb = New<LongitudinalBulkhead>(Ship::BasicDesign::LongitudinalBulkheadClassId);
     lb->SetType(JA_LONGITUDINAL_BULKHEAD_BUILDER_types_Extrusion);
     lb->SetMoldFacePlane(PlateFx::DatumPlane(0, 0, 0, 1, 0, 0));
-    lb->SetExtrusionLimit(PlateFx::DatumPlane(5000, 0, 0, 1, 0, 0));
+    const double limitPoint[3] = {5000, 0, 0}, limitNormal[3] = {1, 0, 0};
+    lb->SetExtrusionLimit(PLANE_create(limitPoint, limitNormal));
     // Three separate vertical lines in the plane x = 0.
     const tag_t section = SC_create_section();
     for (double y : {-3000.0, 0.0, 3000.0}) {
