@@ -17,6 +17,9 @@
 #include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/datum.h"
+#include "vemo/error.h"
+#include "vemo/display_state.h"
+#include "vemo/feature_body.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/kernel.h"
@@ -62,6 +65,103 @@ protected:
     }
     static int Validate(PlateSystemBuilder* b) { return b->validate_nothrow(); }
 };
+
+TEST_F(PlateSystemBuilders, ATransverseBulkheadOnThreePlanesMakesOneFeaturePerPlane) {
+    const tag_t planes[3] = {Plane(0, 3000), Plane(0, 6000), Plane(0, 9000)};
+    TransverseBulkheadBuilder* b = TransverseBulkheadBuilderFactory::object(Cm(), nullptr);
+    b->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
+    b->GetMoldFacePlanes()->Add(planes[0]);
+    b->GetMoldFacePlanes()->Add(planes[1]);
+    b->AddPlaneToList(b->GetMoldFacePlaneList(), planes[2]);
+    // Bounded across the ship and in height; one region kept on each.
+    for (tag_t bound : {Plane(1, -2000), Plane(1, 2000), Plane(2, 0), Plane(2, 2500)})
+        b->GetBoundarySheets()->Add(bound);
+    const Math::Point3 kept = {5000, 0, 1000};
+    b->SetRegionPoints(1, &kept);
+    Stock(b);
+    EXPECT_EQ(b->GetNumberOfDesignElements(), 3);
+    ASSERT_EQ(GridFx::Commit(b), 0);
+
+    // In the order of the planes: the clone of element 1 held the second
+    // plane alone.
+    const std::vector<Ship::BasicDesign::TransverseBulkhead*> made = Features<Ship::BasicDesign::TransverseBulkhead>();
+    ASSERT_EQ(made.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(made[i]->GetType(), JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes) << i;
+        EXPECT_EQ(made[i]->GetMoldFacePlane(), planes[i]) << i;
+        // The region between the four bounds on its own plane.
+        const tag_t sheet = FREC_ask_kernel_body(made[i]->AskOwningRecord());
+        double area = 0, mass = 0, centre[3];
+        QG_TOPOL_eval_mass_props(1, &sheet, 0.99, nullptr, &area, &mass, centre, nullptr, nullptr);
+        EXPECT_NEAR(area * 1e6, 4000.0 * 2500.0, 1e-6 * 4000.0 * 2500.0) << i;
+        EXPECT_NEAR(centre[0] * 1e3, 3000.0 * (i + 1), 1e-6) << i;
+    }
+
+    // Editing one of them with three planes picked is refused.
+    TransverseBulkheadBuilder* edit = TransverseBulkheadBuilderFactory::object(Cm(), made[0]->AskOwningRecord());
+    ASSERT_EQ(edit->GetMoldFacePlanes()->GetObjects(), std::vector<tag_t>{planes[0]});
+    EXPECT_EQ(Validate(edit), 0);
+    edit->GetMoldFacePlanes()->Add(planes[1]);
+    edit->AddPlaneToList(edit->GetMoldFacePlaneList(), planes[2]);
+    EXPECT_EQ(Validate(edit), 3686304);
+    JAX_destroy_builder(edit);
+}
+
+// A preview or region body that cannot be made answers the code and leaves
+// the part as it was: no feature, no kernel body, no region body left
+// behind; the region body, once made, is hidden and made once.
+TEST_F(PlateSystemBuilders, PreviewsThatFailLeaveThePartAsItWas) {
+    auto count = [] {
+        int n = 0;
+        tag_t* bodies = nullptr;
+        QG_SESSION_ask_bodies(&n, &bodies);
+        SM_free(bodies);
+        return std::make_pair(static_cast<int>(FREC_ask_all_frecs_of_part(Cm()).size()), n);
+    };
+    TransverseBulkheadBuilder* b = TransverseBulkheadBuilderFactory::object(Cm(), nullptr);
+    b->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
+    b->GetMoldFacePlanes()->Add(Plane(0, 3000));
+    // One boundary plane through the centre line spans no sheet across the
+    // bulkhead: the host refuses the region body's sheet.
+    b->GetBoundarySheets()->Add(Plane(1, 0));
+    Stock(b);
+    const Math::Point3 middle = {3000, 500, 1000};
+    b->SetRegionPoints(1, &middle);
+    const auto before = count();
+    int n = -1;
+    int* sheets = nullptr;
+    EXPECT_EQ(b->PreviewBody(&n, &sheets), ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(sheets, nullptr);
+    EXPECT_EQ(count(), before);
+    EXPECT_EQ(b->AskRegionBody(), NULL_TAG);
+    tag_t region = NULL_TAG;
+    EXPECT_EQ(b->CreateRegionBody(&region), ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(region, NULL_TAG);
+    EXPECT_EQ(count(), before);
+
+    // Bounded across and in height: one preview sheet; the region body stays
+    // hidden for picking and is not made again.
+    for (tag_t bound : {Plane(1, -2000), Plane(1, 2000), Plane(2, 0), Plane(2, 2500)})
+        b->GetBoundarySheets()->Add(bound);
+    ASSERT_EQ(b->PreviewBody(&n, &sheets), 0);
+    ASSERT_EQ(n, 1);
+    tag_t sheet = static_cast<tag_t>(sheets[0]);
+    double area = 0, mass = 0, centre[3];
+    QG_TOPOL_eval_mass_props(1, &sheet, 0.99, nullptr, &area, &mass, centre, nullptr, nullptr);
+    EXPECT_NEAR(area * 1e6, 2000.0 * 2500.0, 1e-6 * 2000.0 * 2500.0) << "the half of the picked point";
+    QG_ENTITY_delete(1, &sheet);
+    SM_free(sheets);
+    region = b->AskRegionBody();
+    ASSERT_NE(region, NULL_TAG);
+    EXPECT_TRUE(DISP_is_blanked(region));
+    tag_t again = NULL_TAG;
+    EXPECT_EQ(b->CreateRegionBody(&again), 0);
+    EXPECT_EQ(again, region);
+    b->DeletePreviewZanBody();
+    EXPECT_EQ(b->AskRegionBody(), NULL_TAG);
+    JAX_destroy_builder(b);
+}
 
 TEST_F(PlateSystemBuilders, ANewDeckBuilderOffersTheCamberHeights) {
     DeckBuilder* b = DeckBuilderFactory::object(Cm(), nullptr);

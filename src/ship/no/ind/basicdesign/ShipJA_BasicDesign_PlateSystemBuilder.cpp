@@ -28,6 +28,7 @@
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/om.h"
+#include "vemo/om_attribute.h"
 #include "vemo/om_host.h"
 #include "vemo/om_object.h"
 #include "vemo/om_undo.h"
@@ -498,7 +499,7 @@ PlateSystem* PlateSystemBuilder::CreateTemporaryParms() {
 void PlateSystemBuilder::DeleteTemporaryParms(PlateSystem* parms) {
     if (!parms) return;
     // The stock is the builder's: it outlives the temporary feature.
-    parms->SetStock(nullptr);
+    OM::ReleaseSubObject(parms, PlateSystem::m_stockAttId);
     OM::OM_delete_object(parms);
 }
 
