@@ -13,6 +13,7 @@
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/commit_services.h"
 #include "vemo/occurrence.h"
+#include "vemo/body_topology.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -737,11 +738,13 @@ void PlateSystemBuilder::PostCreate(FEATURE_RECORD* record) {
     // Every body's edges that bound it: all edges of a solid, the outer loop
     // of a sheet.
     std::vector<tag_t> edges;
-    if (const tag_t body = FREC_ask_body(record)) {
+    if (const tag_t body = FREC_ask_kernel_body(record)) {
         int count = 0;
         tag_t* found = nullptr;
-        if (SHIP_UTILS_get_body_boundary_edges(body, 2, &count, &found) == 0)
-            edges.insert(edges.end(), found, found + count);
+        SHIP_UTILS_get_body_boundary_edges(body, SHIP_BOUNDARY_LARGEST_LOOP, &count, &found);
+        // The kernel's edges as the host's.
+        for (int i = 0; i < count; ++i)
+            if (const tag_t edge = TOPOL_ask_object_of_kernel(found[i])) edges.push_back(edge);
         SM_free(found);
     }
     if (!edges.empty()) BDU::ApplyWeldCharacteristics(WeldTag(), edges);
