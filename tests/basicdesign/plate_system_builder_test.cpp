@@ -15,7 +15,9 @@
 #include "ship/no/ind/ShipJA_BasicDesign_GenericPlateSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_HullBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/basicdesign/Ship_BasicDesign_StiffenerDirectionUtils.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "vemo/body_topology.h"
 #include "vemo/datum.h"
 #include "vemo/error.h"
 #include "vemo/display_state.h"
@@ -96,6 +98,19 @@ TEST_F(PlateSystemBuilders, ATransverseBulkheadOnThreePlanesMakesOneFeaturePerPl
         EXPECT_NEAR(area * 1e6, 4000.0 * 2500.0, 1e-6 * 4000.0 * 2500.0) << i;
         EXPECT_NEAR(centre[0] * 1e3, 3000.0 * (i + 1), 1e-6) << i;
     }
+
+    // A stiffener on the first bulkhead agrees with its default choices
+    // (Forward, and Port across): one pointing aft is turned round. An
+    // entity no plate system made has no choices.
+    namespace BDU = Ship::BasicDesign::Utils;
+    const tag_t face = BODY_ask_faces(FREC_ask_body(made[0]->AskOwningRecord())).front();
+    bool reversePrimary = false, reverseSecondary = true, centred = false;
+    EXPECT_TRUE(BDU::BasicDesignUtils_AskCorrectedStiffenerDirectionInfo(
+        face, {3000, 500, 1000}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, &reversePrimary, &reverseSecondary, &centred));
+    EXPECT_TRUE(reversePrimary);
+    EXPECT_FALSE(reverseSecondary);
+    EXPECT_FALSE(BDU::BasicDesignUtils_AskCorrectedStiffenerDirectionInfo(
+        planes[0], {3000, 500, 1000}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, &reversePrimary, &reverseSecondary, &centred));
 
     // Editing one of them with three planes picked is refused.
     TransverseBulkheadBuilder* edit = TransverseBulkheadBuilderFactory::object(Cm(), made[0]->AskOwningRecord());
