@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../platefx/example_folder.h"
 #include "../platefx/plate_fixtures.h"
 #include "ship/no/ind/Ship_BasicDesign_Deck_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
@@ -42,47 +43,15 @@ std::vector<FEATURE_RECORD*> Decks(PART_part* part) {
     return decks;
 }
 
-std::vector<tag_t> FacesOf(tag_t kernelBody) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(kernelBody, &n, &faces);
-    std::vector<tag_t> out(faces, faces + n);
-    SM_free(faces);
-    return out;
-}
-
 double AmountOf(tag_t topol) {
     double amount = 0, mass = 0, centre[3];
     QG_TOPOL_eval_mass_props(1, &topol, 0.99, nullptr, &amount, &mass, centre, nullptr, nullptr);
     return amount;
 }
 
-class WholeDeckJournal : public ::testing::Test {
+class WholeDeckJournal : public PlateFx::ExampleFolder {
 public:
-    void SetUp() override {
-        setenv("KEELFORM_DEFAULTS", KEELFORM_EXAMPLES_DIR "/whole_deck.defaults", 1);
-        PMAN_reset();
-        KEELFORM_init_zanqkun();
-        PART_close_all();
-        m_folder = ::testing::TempDir() + "whole_deck_" + std::to_string(::getpid());
-        ASSERT_EQ(std::system(("rm -rf '" + m_folder + "' && mkdir -p '" + m_folder + "/build/examples' && ln -s '" +
-                               KEELFORM_EXAMPLES_DIR + "' '" + m_folder + "/examples' && '" +
-                               KEELFORM_MAKE_REGISTRATION + "' '" + m_folder +
-                               "/build/examples/ship_registration.xlsx' >/dev/null")
-                                  .c_str()),
-                  0);
-        ASSERT_NE(getcwd(m_before, sizeof m_before), nullptr);
-        ASSERT_EQ(chdir(m_folder.c_str()), 0);
-    }
-    void TearDown() override {
-        PART_close_all();
-        unsetenv("KEELFORM_DEFAULTS");
-        PMAN_reset();
-        EXPECT_EQ(chdir(m_before), 0);
-        std::system(("rm -rf '" + m_folder + "'").c_str());
-    }
-    std::string m_folder;
-    char m_before[4096] = {0};
+    void SetUp() override { Enter("whole_deck.defaults", "whole_deck"); }
 };
 
 TEST_F(WholeDeckJournal, OneDeckOverTheWholeTweenDeckWithItsPlateDataSolidAndDisplay) {
@@ -112,7 +81,7 @@ TEST_F(WholeDeckJournal, OneDeckOverTheWholeTweenDeckWithItsPlateDataSolidAndDis
     ASSERT_NE(sheet, NULL_TAG);
 
     // One face of 30500 x 5000 at z = 1200: x -500 .. 30000, y -2500 .. 2500.
-    const std::vector<tag_t> faces = FacesOf(sheet);
+    const std::vector<tag_t> faces = PlateFx::KernelFaces(sheet);
     ASSERT_EQ(faces.size(), 1u);
     const double area = 30500.0 * 5000.0;
     EXPECT_NEAR(AmountOf(faces[0]) * 1e6, area, 1e-6 * area);
