@@ -32,10 +32,8 @@ namespace BDU = Ship::BasicDesign::Utils;
 }
 
 Deck* DeckParms(Ship::FeatureParms* parms, int line) {
-    if (!parms) ERROR_raise(kDeckBuilderSource, line, MODL_ERR_BAD_INPUT, "Ship BasicDesign Deck parms are NULL.");
-    auto* deck = dynamic_cast<Deck*>(parms);
-    if (!deck) ERROR_raise(kDeckBuilderSource, line, MODL_ERR_BAD_INPUT, "Parms are not for a Ship BasicDesign Deck.");
-    return deck;
+    return PlateSystemBuilder::CheckedParms<Deck>(parms, "Ship BasicDesign Deck parms are NULL.",
+                                                  "Parms are not for a Ship BasicDesign Deck.", kDeckBuilderSource, line);
 }
 
 bool DeckValidType(int type) {

@@ -31,10 +31,8 @@ namespace BDU = Ship::BasicDesign::Utils;
 }
 
 GenericPlateSystem* GenericPlateSystemParms(Ship::FeatureParms* parms, const char* wrongClass, int line) {
-    if (!parms) ERROR_raise(kGenericPlateSystemBuilderSource, line, MODL_ERR_BAD_INPUT, "Ship BasicDesign Generic Plate System parms are NULL.");
-    auto* kind = dynamic_cast<GenericPlateSystem*>(parms);
-    if (!kind) ERROR_raise(kGenericPlateSystemBuilderSource, line, MODL_ERR_BAD_INPUT, wrongClass);
-    return kind;
+    return PlateSystemBuilder::CheckedParms<GenericPlateSystem>(
+        parms, "Ship BasicDesign Generic Plate System parms are NULL.", wrongClass, kGenericPlateSystemBuilderSource, line);
 }
 
 }  // namespace

@@ -24,10 +24,8 @@ using Ship::BasicDesign::Hull;
 namespace BDU = Ship::BasicDesign::Utils;
 
 Hull* HullParms(Ship::FeatureParms* parms, const char* wrongClass, int line) {
-    if (!parms) ERROR_raise(kHullBuilderSource, line, MODL_ERR_BAD_INPUT, "Ship BasicDesign Hull parms are NULL.");
-    auto* hull = dynamic_cast<Hull*>(parms);
-    if (!hull) ERROR_raise(kHullBuilderSource, line, MODL_ERR_BAD_INPUT, wrongClass);
-    return hull;
+    return PlateSystemBuilder::CheckedParms<Hull>(parms, "Ship BasicDesign Hull parms are NULL.", wrongClass,
+                                                  kHullBuilderSource, line);
 }
 
 SC_collector* CollectorOf(tag_t tag) { return tag ? dynamic_cast<SC_collector*>(OM::TAG_ask_pointer_of_tag(tag)) : nullptr; }

@@ -34,12 +34,9 @@ namespace BDU = Ship::BasicDesign::Utils;
 }
 
 LongitudinalBulkhead* BulkheadParms(Ship::FeatureParms* parms, const char* wrongClass, int line) {
-    if (!parms)
-        ERROR_raise(kLongitudinalBulkheadBuilderSource, line, MODL_ERR_BAD_INPUT,
-                    "Ship BasicDesign Longitudinal Bulkhead parms are NULL.");
-    auto* bulkhead = dynamic_cast<LongitudinalBulkhead*>(parms);
-    if (!bulkhead) ERROR_raise(kLongitudinalBulkheadBuilderSource, line, MODL_ERR_BAD_INPUT, wrongClass);
-    return bulkhead;
+    return PlateSystemBuilder::CheckedParms<LongitudinalBulkhead>(
+        parms, "Ship BasicDesign Longitudinal Bulkhead parms are NULL.", wrongClass, kLongitudinalBulkheadBuilderSource,
+        line);
 }
 
 SC_section* SectionOf(tag_t tag) { return tag ? dynamic_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(tag)) : nullptr; }

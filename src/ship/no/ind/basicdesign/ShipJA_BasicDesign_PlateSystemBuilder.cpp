@@ -61,13 +61,9 @@ const int kInvalidPlateBoundary = 3686282;
 const int kPlateSheetBodyNotCreated = 3686312;
 
 PlateSystem* PlateSystemParms(Ship::FeatureParms* parms, int line) {
-    if (!parms)
-        ERROR_raise(kPlateSystemBuilderSource, line, MODL_ERR_BAD_INPUT, "Ship BasicDesign Plate System parms are NULL.");
-    auto* plate = dynamic_cast<PlateSystem*>(parms);
-    if (!plate)
-        ERROR_raise(kPlateSystemBuilderSource, line, MODL_ERR_BAD_INPUT,
-                    "Parms are not for a Ship BasicDesign Plate System.");
-    return plate;
+    return PlateSystemBuilder::CheckedParms<PlateSystem>(parms, "Ship BasicDesign Plate System parms are NULL.",
+                                                         "Parms are not for a Ship BasicDesign Plate System.",
+                                                         kPlateSystemBuilderSource, line);
 }
 
 template <typename T>

@@ -11,6 +11,8 @@
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ThicknessDirectionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_PlateSystem_SchemaRegistrant.h"
+#include "vemo/error.h"
+#include "vemo/known_errors.h"
 #include "vemo/math.h"
 #include "vemo/projection.h"
 #include "vemo/selection.h"
@@ -85,6 +87,16 @@ public:
     // automation and callers outside the builder.
     Vemo::EXP_expression* AskOffset() const { return m_offset; }
     tag_t AskRegionBody() const { return m_previewZanBody; }
+    // The parameters of a plate-system class, checked: none raises 670156
+    // with `nullText`, another class with `wrongClassText`.
+    template <typename Kind>
+    static Kind* CheckedParms(Vemo::Ship::FeatureParms* parms, const char* nullText, const char* wrongClassText,
+                              const char* source, int line) {
+        if (!parms) ERROR_raise(source, line, MODL_ERR_BAD_INPUT, nullText);
+        auto* kind = dynamic_cast<Kind*>(parms);
+        if (!kind) ERROR_raise(source, line, MODL_ERR_BAD_INPUT, wrongClassText);
+        return kind;
+    }
     // The tag of an object; 0 for none.
     static tag_t TagOfObject(const Vemo::OM::Object* object);
     Vemo::OM::DoubleVla* GetRegionsPointRef() const { return m_regionsPoint; }

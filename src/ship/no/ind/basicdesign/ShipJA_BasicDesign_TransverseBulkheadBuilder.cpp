@@ -31,10 +31,8 @@ namespace BDU = Ship::BasicDesign::Utils;
 }
 
 TransverseBulkhead* TransverseBulkheadParms(Ship::FeatureParms* parms, const char* wrongClass, int line) {
-    if (!parms) ERROR_raise(kTransverseBulkheadBuilderSource, line, MODL_ERR_BAD_INPUT, "Ship BasicDesign Transverse Bulkhead parms are NULL.");
-    auto* kind = dynamic_cast<TransverseBulkhead*>(parms);
-    if (!kind) ERROR_raise(kTransverseBulkheadBuilderSource, line, MODL_ERR_BAD_INPUT, wrongClass);
-    return kind;
+    return PlateSystemBuilder::CheckedParms<TransverseBulkhead>(
+        parms, "Ship BasicDesign Transverse Bulkhead parms are NULL.", wrongClass, kTransverseBulkheadBuilderSource, line);
 }
 
 }  // namespace
