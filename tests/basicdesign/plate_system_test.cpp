@@ -13,6 +13,7 @@
 #include "../platefx/plate_fixtures.h"
 #include "../platefx/plate_sheets.h"
 #include "ship/no/ind/Ship_BasicDesign_Deck_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_GenericPlateSystem_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_Hull_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_LongitudinalBulkhead_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_PlateSystem_SchemaRegistrant.h"
@@ -30,6 +31,7 @@
 #include "vemo/kernel_attrib.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/modeling.h"
+#include "vemo/om_check.h"
 #include "vemo/om_host.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
@@ -501,6 +503,72 @@ TEST_F(PlateSystems, ExtrusionOfThreeLoopsPreviewsThreeSheetsButBuildsNone) {
         QG_ENTITY_delete(1, &t);
     }
     EXPECT_EQ(Include(), 3686301);
+}
+
+// --- model check and expressions --------------------------------------------------------
+
+TEST_F(PlateSystems, ModelCheckReportsWhatEachKindRequires) {
+    const tag_t tilted = PlateFx::DatumPlane(0, 0, 0, 0, 1, 0);
+    struct Case {
+        const char* name;
+        int classId;
+        tag_t plane;
+        std::vector<std::string> findings;
+    };
+    const std::vector<Case> cases = {
+        {"a generic plate system takes any plane", Ship::BasicDesign::GenericPlateSystemClassId, tilted, {}},
+        {"a transverse bulkhead faces ship X",
+         Ship::BasicDesign::TransverseBulkheadClassId,
+         tilted,
+         {"plane normal of mold face plane is not within 45 degrees of ship coordinate X direction."}},
+        {"a missing plane", Ship::BasicDesign::TransverseBulkheadClassId, NULL_TAG, {"mold face plane is NULL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlateSystem* p = New<PlateSystem>(c.classId);
+        // Both kinds share the layout of their own data.
+        if (c.classId == Ship::BasicDesign::GenericPlateSystemClassId) {
+            auto* g = static_cast<Ship::BasicDesign::GenericPlateSystem*>(p);
+            g->SetType(JA_GENERIC_PLATE_SYSTEM_BUILDER_types_Planes);
+            g->SetMoldFacePlane(c.plane);
+        } else {
+            auto* t = static_cast<Ship::BasicDesign::TransverseBulkhead*>(p);
+            t->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
+            t->SetMoldFacePlane(c.plane);
+        }
+        p->SetBoundaryFaces(static_cast<SC_collector*>(OM::TAG_ask_pointer_of_tag(PlateFx::Collector({}))));
+        p->SetBoundarySection(static_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(SC_create_section())));
+        p->SetTightness(static_cast<PlateSystem::TightnessSettings>(7));
+        OM_check_control_s control;
+        p->Check(m_record, &control);
+        std::vector<std::string> found;
+        for (const auto& f : control.findings) {
+            EXPECT_EQ(f.severity, 5);
+            found.push_back(f.message.substr(f.message.find(' ', std::string("Feature record &").size()) + 1));
+        }
+        std::vector<std::string> expected = {"specified tightness setting is invalid"};
+        expected.insert(expected.end(), c.findings.begin(), c.findings.end());
+        EXPECT_EQ(found, expected);
+    }
+}
+
+TEST_F(PlateSystems, ExpressionsOfTheStockTheOffsetAndTheCamber) {
+    Deck* deck = New<Deck>(Ship::BasicDesign::DeckClassId);
+    deck->SetType(JA_DECK_BUILDER_types_StraightCamber);
+    deck->SetCenterHeight(Length("6000"));
+    deck->SetCamberHeight(Length("500"));
+    deck->SetCamberOffset(Length("2000"));
+    std::vector<EXP_expression*> exps;
+    std::vector<UString> names;
+    deck->AskExps(nullptr, nullptr, exps, names);
+    std::vector<std::string> words;
+    for (const UString& n : names) words.push_back(n.str());
+    const std::vector<std::string> expected = {"Thickness",     "Opposite Thickness", "Material Mass Density", "Offset",
+                                               "Center Height", "Camber Height",      "Camber Offset"};
+    EXPECT_EQ(words, expected);
+    ASSERT_EQ(exps.size(), expected.size());
+    EXPECT_EQ(exps[3], deck->GetOffset());
+    EXPECT_EQ(exps[6], deck->GetCamberOffset());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The deck plate system: a sheet body, a plane, or a camber across the ship
 // between the hull sides swept through the hull.
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "ship/no/ind/Ship_BasicDesign_Deck_SchemaRegistrant.h"
@@ -286,12 +285,7 @@ bool Deck::GetMoldFaceInfo(Math::Point3* point, Math::Vector3* normal) const {
 
 void Deck::ImplementCheck(const FEATURE_RECORD* record, OM_check_control_s* control) const {
     if (!control) return;
-    const void* r = static_cast<const void*>(record);
-    char text[200];
-    auto report = [&](const OM::AttributeId& field, const char* rest) {
-        std::snprintf(text, sizeof text, "Feature record &%p %s", r, rest);
-        OM_check_report(control, this, &field, 5, text);
-    };
+    auto report = [&](const OM::AttributeId& field, const char* rest) { ReportCheck(control, field, record, rest); };
     if (m_type < 0 || m_type > 3) RaiseInvalid(__LINE__, kDeckInvalidType);
     if (m_type == JA_DECK_BUILDER_types_SheetBody) {
         if (!m_moldFaceSheet)

@@ -1,5 +1,4 @@
 // The GenericPlateSystem plate system: its mould sheet from a sheet body or a plane.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,15 +56,8 @@ void GenericPlateSystem::ImplementProcessDeleteLinks(const FEATURE_RECORD*, bool
 
 void GenericPlateSystem::ImplementCheck(const FEATURE_RECORD* record, OM_check_control_s* control) const {
     if (!control) return;
-    char text[160];
-    if (m_type == 0 && !m_moldFaceSheet) {
-        std::snprintf(text, sizeof text, "Feature record &%p mold face sheet is NULL", static_cast<const void*>(record));
-        OM_check_report(control, this, &m_moldFaceSheetAttId, 5, text);
-    }
-    if (m_type == 1 && !m_moldFacePlane) {
-        std::snprintf(text, sizeof text, "Feature record &%p mold face plane is NULL", static_cast<const void*>(record));
-        OM_check_report(control, this, &m_moldFacePlaneAttId, 5, text);
-    }
+    if (m_type == 0 && !m_moldFaceSheet) ReportCheck(control, m_moldFaceSheetAttId, record, "mold face sheet is NULL");
+    if (m_type == 1 && !m_moldFacePlane) ReportCheck(control, m_moldFacePlaneAttId, record, "mold face plane is NULL");
 }
 
 }  // namespace BasicDesign

@@ -1,6 +1,5 @@
 // The hull plate system: the offset hull surface, trimmed only by the
 // boundaries it is given, labelled, never thickened.
-#include <cstdio>
 #include <strings.h>
 #include <vector>
 
@@ -129,16 +128,10 @@ bool Hull::IsFromHull(tag_t object) {
 
 void Hull::ImplementCheck(const FEATURE_RECORD* record, OM_check_control_s* control) const {
     if (!control) return;
-    char text[160];
-    if (m_type == JA_HULL_BUILDER_types_Faces && !m_moldFaces) {
-        std::snprintf(text, sizeof text, "Feature record &%p mold faces collector is NULL",
-                      static_cast<const void*>(record));
-        OM_check_report(control, this, &m_moldFacesAttId, 5, text);
-    }
-    if (m_type == JA_HULL_BUILDER_types_SheetBody && !m_moldFaceSheet) {
-        std::snprintf(text, sizeof text, "Feature record &%p mold face sheet is NULL", static_cast<const void*>(record));
-        OM_check_report(control, this, &m_moldFaceSheetAttId, 5, text);
-    }
+    if (m_type == JA_HULL_BUILDER_types_Faces && !m_moldFaces)
+        ReportCheck(control, m_moldFacesAttId, record, "mold faces collector is NULL");
+    if (m_type == JA_HULL_BUILDER_types_SheetBody && !m_moldFaceSheet)
+        ReportCheck(control, m_moldFaceSheetAttId, record, "mold face sheet is NULL");
 }
 
 void Hull::ImplementGetParents(const FEATURE_RECORD* record, int mode, OM::Set* parents) const {

@@ -1,7 +1,6 @@
 // The longitudinal bulkhead plate system: a sheet body, a plane, or section
 // curves extruded from a plane facing ship X up to a limit plane.
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "ship/no/ind/Ship_BasicDesign_LongitudinalBulkhead_SchemaRegistrant.h"
@@ -251,11 +250,7 @@ bool LongitudinalBulkhead::GetMoldFaceInfo(Math::Point3* point, Math::Vector3* n
 
 void LongitudinalBulkhead::ImplementCheck(const FEATURE_RECORD* record, OM_check_control_s* control) const {
     if (!control) return;
-    char text[200];
-    auto report = [&](const OM::AttributeId& field, const char* rest) {
-        std::snprintf(text, sizeof text, "Feature record &%p %s", static_cast<const void*>(record), rest);
-        OM_check_report(control, this, &field, 5, text);
-    };
+    auto report = [&](const OM::AttributeId& field, const char* rest) { ReportCheck(control, field, record, rest); };
     switch (m_type) {
     case JA_LONGITUDINAL_BULKHEAD_BUILDER_types_SheetBody:
         if (!m_moldFaceSheet)

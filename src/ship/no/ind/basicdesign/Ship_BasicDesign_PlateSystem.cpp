@@ -136,26 +136,25 @@ int PlateSystem::ValidateMoldingFacePlanes(const std::vector<tag_t>& planes, Uti
 
 // --- model check, parents, expressions, reselection, delete ------------------------
 
+void PlateSystem::ReportCheck(OM_check_control_s* control, const OM::AttributeId& field, const FEATURE_RECORD* record,
+                              const char* text) const {
+    OM_check_report(control, this, &field, kPlateCheckSeverity, PlateRecordText(record, text));
+}
+
 void PlateSystem::ImplementCheck(const FEATURE_RECORD* record, OM_check_control_s* control) const {
     if (!control) return;
     if (!m_boundaryFaces)
-        OM_check_report(control, this, &m_boundaryFacesAttId, kPlateCheckSeverity,
-                        PlateRecordText(record, "Boundary Faces collector is NULL"));
+        ReportCheck(control, m_boundaryFacesAttId, record, "Boundary Faces collector is NULL");
     if (!m_boundarySection)
-        OM_check_report(control, this, &m_boundarySectionAttId, kPlateCheckSeverity,
-                        PlateRecordText(record, "Boundary Section is NULL"));
+        ReportCheck(control, m_boundarySectionAttId, record, "Boundary Section is NULL");
     if ((m_projectionType == 1 || m_projectionType == 2) && !m_projectionVector)
-        OM_check_report(control, this, &m_projectionVectorAttId, kPlateCheckSeverity,
-                        PlateRecordText(record, "specified projection direction is invalid"));
+        ReportCheck(control, m_projectionVectorAttId, record, "specified projection direction is invalid");
     if (!m_thicknessDirection)
-        OM_check_report(control, this, &m_thicknessDirectionAttId, kPlateCheckSeverity,
-                        PlateRecordText(record, "specified thickness direction is NULL"));
+        ReportCheck(control, m_thicknessDirectionAttId, record, "specified thickness direction is NULL");
     if (!m_offset)
-        OM_check_report(control, this, &m_offsetAttId, kPlateCheckSeverity,
-                        PlateRecordText(record, "specified offset expression is NULL"));
+        ReportCheck(control, m_offsetAttId, record, "specified offset expression is NULL");
     if (static_cast<unsigned>(m_tightness) > 3u)
-        OM_check_report(control, this, &m_tightnessAttId, kPlateCheckSeverity,
-                        PlateRecordText(record, "specified tightness setting is invalid"));
+        ReportCheck(control, m_tightnessAttId, record, "specified tightness setting is invalid");
 }
 
 void PlateSystem::ImplementGetParents(const FEATURE_RECORD* record, int mode, OM::Set* parents) const {

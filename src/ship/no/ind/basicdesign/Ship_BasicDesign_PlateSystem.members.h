@@ -103,8 +103,6 @@ public:
     bool IsReversedFromCreatedOrientation() const { return m_reversedFromCreatedOrientation; }
     // The raw list of region-point coordinates (three per point).
     Vemo::OM::DoubleVla* GetRegionsPointRef() const { return m_regionsPoint; }
-    Vemo::FREF_label* GetNthLabelTableEntry(int index) const { return GetNthLabelTable(index); }
-    int GetNumLabelTableEntries() const { return GetNumLabelTables(); }
 
 protected:
     // The kinds' common step of the delete-links processing: the output
@@ -132,6 +130,10 @@ protected:
                                      Vemo::Math::Vector3* normal) const;
     static void AddSheetOrPlaneUiParent(int type, tag_t sheet, tag_t plane, int* count,
                                         Vemo::CMCP_parent_select_c** parents);
+    // A model-check finding of severity 5 on the attribute: "Feature record
+    // &<record> " followed by the text.
+    void ReportCheck(Vemo::OM_check_control_s* control, const Vemo::OM::AttributeId& field,
+                     const Vemo::FEATURE_RECORD* record, const char* text) const;
     // Raises 670156 with the text.
     [[noreturn]] static void RaiseInvalid(int line, const char* text);
     // The expanded box, or one covering the ship's reference grid when no

@@ -55,6 +55,17 @@ void ExtendPlateBox(double box[6], const double p[3], bool& found) {
     }
 }
 
+// Enlarges the box on every side by a tenth of its diagonal.
+void ExpandByTenthOfDiagonal(double box[6]) {
+    const double diagonal =
+        std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                  (box[5] - box[2]) * (box[5] - box[2]));
+    for (int k = 0; k < 3; ++k) {
+        box[k] -= diagonal / 10.0;
+        box[k + 3] += diagonal / 10.0;
+    }
+}
+
 // The nearest point of a kernel topology to a kernel-unit position, with the
 // face it lies on; false when the kernel finds no range.
 bool PlateNearestOnTopology(tag_t topology, const double position[3], QG_range_1_t* range) {
@@ -107,13 +118,7 @@ bool PlateSystem::GetBoundingBox(double box[6]) const {
 
 bool PlateSystem::GetExpandedBoundingBox(double box[6]) const {
     if (!GetBoundingBox(box)) return false;
-    const double diagonal =
-        std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
-                  (box[5] - box[2]) * (box[5] - box[2]));
-    for (int k = 0; k < 3; ++k) {
-        box[k] -= diagonal / 10.0;
-        box[k + 3] += diagonal / 10.0;
-    }
+    ExpandByTenthOfDiagonal(box);
     return true;
 }
 
@@ -146,14 +151,7 @@ void PlateSystem::AskSheetBox(double box[6]) const {
         }
         found = seen[0] || seen[1] || seen[2];
     }
-    if (!found) return;
-    const double diagonal =
-        std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
-                  (box[5] - box[2]) * (box[5] - box[2]));
-    for (int k = 0; k < 3; ++k) {
-        box[k] -= diagonal / 10.0;
-        box[k + 3] += diagonal / 10.0;
-    }
+    if (found) ExpandByTenthOfDiagonal(box);
 }
 
 // --- mould face, thickness direction, offset --------------------------------------
@@ -264,9 +262,18 @@ int PlateSystem::CreateThickenPlateBody(int sheet) {
     data.flip = false;
     data.thicken = 1;
     std::set<int> matched, sides;
-    const int solid = Utils::ThickenPlateBodyByStock(sheet, {}, m_distanceTolerance * PartToKernel(), &data,
-                                                     matched, sides);
-    if (PlateKernelEntity(solid)) SetSolidBodies({solid});
+    try {
+        const int solid = Utils::ThickenPlateBodyByStock(sheet, {}, m_distanceTolerance * PartToKernel(), &data,
+                                                         matched, sides);
+        if (PlateKernelEntity(solid)) SetSolidBodies({solid});
+    } catch (Error::Exception& e) {
+        // The solid is for display only: the sheet stays the feature's body
+        // and the update goes on without it.
+        e.SetLocation(kPlateBodySource, __LINE__);
+        ERROR_lprintf("%s:%d: plate system solid not made: %d %s\n", kPlateBodySource, __LINE__, e.askCode(),
+                      e.askText().c_str());
+        e.Acknowledge();
+    }
     return 0;
 }
 

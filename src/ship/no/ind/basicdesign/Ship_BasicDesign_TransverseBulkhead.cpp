@@ -1,5 +1,4 @@
 // The TransverseBulkhead plate system: its mould sheet from a sheet body or a plane.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,31 +56,19 @@ void TransverseBulkhead::ImplementProcessDeleteLinks(const FEATURE_RECORD*, bool
 
 void TransverseBulkhead::ImplementCheck(const FEATURE_RECORD* record, OM_check_control_s* control) const {
     if (!control) return;
-    const void* r = static_cast<const void*>(record);
-    char text[200];
     if (m_type == 0) {
-        if (!m_moldFaceSheet) {
-            std::snprintf(text, sizeof text, "Feature record &%p mold face sheet is NULL", r);
-            OM_check_report(control, this, &m_moldFaceSheetAttId, 5, text);
-        } else if (ValidateMoldingFaceSheet(m_moldFaceSheet, Utils::Ship_CoordinateAxis_X)) {
-            std::snprintf(text, sizeof text,
-                          "Feature record &%p minimum size of mold face sheet bounding box is not in ship coordinate "
-                          "X direction.",
-                          r);
-            OM_check_report(control, this, &m_moldFaceSheetAttId, 5, text);
-        }
+        if (!m_moldFaceSheet)
+            ReportCheck(control, m_moldFaceSheetAttId, record, "mold face sheet is NULL");
+        else if (ValidateMoldingFaceSheet(m_moldFaceSheet, Utils::Ship_CoordinateAxis_X))
+            ReportCheck(control, m_moldFaceSheetAttId, record,
+                        "minimum size of mold face sheet bounding box is not in ship coordinate X direction.");
     }
     if (m_type == 1) {
-        if (!m_moldFacePlane) {
-            std::snprintf(text, sizeof text, "Feature record &%p mold face plane is NULL", r);
-            OM_check_report(control, this, &m_moldFacePlaneAttId, 5, text);
-        } else if (ValidateMoldingFacePlanes({m_moldFacePlane}, Utils::Ship_CoordinateAxis_X, m_angleTolerance, true)) {
-            std::snprintf(text, sizeof text,
-                          "Feature record &%p plane normal of mold face plane is not within 45 degrees of ship "
-                          "coordinate X direction.",
-                          r);
-            OM_check_report(control, this, &m_moldFacePlaneAttId, 5, text);
-        }
+        if (!m_moldFacePlane)
+            ReportCheck(control, m_moldFacePlaneAttId, record, "mold face plane is NULL");
+        else if (ValidateMoldingFacePlanes({m_moldFacePlane}, Utils::Ship_CoordinateAxis_X, m_angleTolerance, true))
+            ReportCheck(control, m_moldFacePlaneAttId, record,
+                        "plane normal of mold face plane is not within 45 degrees of ship coordinate X direction.");
     }
 }
 
