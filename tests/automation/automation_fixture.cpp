@@ -18,6 +18,17 @@
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ShipDesignPreferencesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_DeckBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_Deck_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_GenericPlateSystem_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_Hull_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_LongitudinalBulkhead_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_TransverseBulkhead_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_GenericPlateSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_HullBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_LongitudinalBulkheadBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_PlateSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
@@ -287,6 +298,15 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.QualifySketchBuilder") o = ShipJA::QualifySketchBuilderFactory::Create(part);
     CM_part* cm = PART_ask_cm_part_of_part_p(part);
     if (cls == "Features.ShipDesign.FeatureParmsBuilder") o = MakeBasicDesignBuilder(cm);
+    if (cls == "Features.ShipDesign.PlateSystemBuilder") o = ShipJA::BasicDesign::PlateSystemBuilderFactory::object(cm, nullptr);
+    if (cls == "Features.ShipDesign.HullBuilder") o = ShipJA::BasicDesign::HullBuilderFactory::object(cm, nullptr);
+    if (cls == "Features.ShipDesign.DeckBuilder") o = ShipJA::BasicDesign::DeckBuilderFactory::object(cm, nullptr);
+    if (cls == "Features.ShipDesign.TransverseBulkheadBuilder")
+        o = ShipJA::BasicDesign::TransverseBulkheadBuilderFactory::object(cm, nullptr);
+    if (cls == "Features.ShipDesign.LongitudinalBulkheadBuilder")
+        o = ShipJA::BasicDesign::LongitudinalBulkheadBuilderFactory::object(cm, nullptr);
+    if (cls == "Features.ShipDesign.GenericPlateSystemBuilder")
+        o = ShipJA::BasicDesign::GenericPlateSystemBuilderFactory::object(cm, nullptr);
     if (cls == "Features.ShipDesign.MainDimensionsBuilder") o = ShipJA::MainDimensionsBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.TransFrameBuilder") o = ShipJA::TransFrameBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipProfileCutoutBuilder")
@@ -394,6 +414,17 @@ Made MakeObject(const std::string& cls) {
     // Feature classes stand for records of their parameters.
     FEATURE_RECORD* record = nullptr;
     if (cls == "Features.ShipDesign.MainDimensions") CM_create_frec(cm, Ship::MainDimensionsClassId, &record);
+    // The plate systems and their kinds.
+    for (const auto& kind : {std::make_pair("Features.ShipDesign.PlateSystem", &Ship::BasicDesign::PlateSystemClassId),
+                             std::make_pair("Features.ShipDesign.Hull", &Ship::BasicDesign::HullClassId),
+                             std::make_pair("Features.ShipDesign.Deck", &Ship::BasicDesign::DeckClassId),
+                             std::make_pair("Features.ShipDesign.TransverseBulkhead",
+                                            &Ship::BasicDesign::TransverseBulkheadClassId),
+                             std::make_pair("Features.ShipDesign.LongitudinalBulkhead",
+                                            &Ship::BasicDesign::LongitudinalBulkheadClassId),
+                             std::make_pair("Features.ShipDesign.GenericPlateSystem",
+                                            &Ship::BasicDesign::GenericPlateSystemClassId)})
+        if (cls == kind.first) CM_create_frec(cm, *kind.second, &record);
     if (cls == "Features.ShipDesign.ProfileCutout") CM_create_frec(cm, Ship::ProfileCutoutParmsClassId, &record);
     if (cls == "Features.ShipDesign.TransFrame") CM_create_frec(cm, Ship::TransverseFrameClassId, &record);
     if (cls == "Features.ShipDesign.ItFrames") CM_create_frec(cm, Ship::InterTransverseFrameClassId, &record);

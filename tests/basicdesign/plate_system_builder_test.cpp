@@ -173,8 +173,16 @@ TEST_F(PlateSystemBuilders, PreviewsThatFailLeaveThePartAsItWas) {
     tag_t again = NULL_TAG;
     EXPECT_EQ(b->CreateRegionBody(&again), 0);
     EXPECT_EQ(again, region);
-    b->DeletePreviewZanBody();
+    // Before an apply the picks become the builder's points, as the trim
+    // stored them on the mould sheet, and the region body goes.
+    b->PreApply();
     EXPECT_EQ(b->AskRegionBody(), NULL_TAG);
+    ASSERT_EQ(b->GetRegionsPointCount(), 1);
+    Math::Point3 picked;
+    b->GetNthRegionsPoint(0, picked);
+    EXPECT_NEAR(picked.x, 3000, 1e-6);
+    EXPECT_NEAR(picked.y, 500, 1e-6);
+    EXPECT_NEAR(picked.z, 1000, 1e-6);
     JAX_destroy_builder(b);
 }
 

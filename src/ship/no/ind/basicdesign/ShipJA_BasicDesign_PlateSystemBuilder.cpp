@@ -658,7 +658,7 @@ void PlateSystemBuilder::DeletePreviewZanBody() {
 
 void PlateSystemBuilder::UpdateTargetBodies(bool) {
     if (m_regions) XJA_OBJECT_LIST_clear(m_regions);
-    DeletePreviewZanBody();
+    if (int code = XJA_PLATE_SYSTEM_BUILDER_DeleteRegionBody(this)) RaiseCode(__LINE__, code);
 }
 
 int PlateSystemBuilder::PreviewBody(int* count, int** bodies) {
