@@ -15,6 +15,11 @@
 #include "ship/no/ind/ShipJA_DecksBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Bulkheads_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Decks_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_Deck_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_GenericPlateSystem_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_Hull_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_LongitudinalBulkhead_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_TransverseBulkhead_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ShipDesignPreferencesBuilder_SchemaRegistrant.h"
@@ -440,6 +445,15 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.CustomBracket") CM_create_frec(cm, Ship::BracketClassId, &record);
     if (cls == "Features.ShipDesign.Profile") CM_create_frec(cm, Ship::ProfileClassId, &record);
     if (cls == "Features.ShipDesign.ShipIntersections") CM_create_frec(cm, Ship::IntersectionsClassId, &record);
+    if (cls == "Features.ShipDesign.PlateSystem") CM_create_frec(cm, Ship::BasicDesign::PlateSystemClassId, &record);
+    if (cls == "Features.ShipDesign.Hull") CM_create_frec(cm, Ship::BasicDesign::HullClassId, &record);
+    if (cls == "Features.ShipDesign.Deck") CM_create_frec(cm, Ship::BasicDesign::DeckClassId, &record);
+    if (cls == "Features.ShipDesign.TransverseBulkhead")
+        CM_create_frec(cm, Ship::BasicDesign::TransverseBulkheadClassId, &record);
+    if (cls == "Features.ShipDesign.LongitudinalBulkhead")
+        CM_create_frec(cm, Ship::BasicDesign::LongitudinalBulkheadClassId, &record);
+    if (cls == "Features.ShipDesign.GenericPlateSystem")
+        CM_create_frec(cm, Ship::BasicDesign::GenericPlateSystemClassId, &record);
     if (record) o = record;
     if (cls == "Test.FeatureBuilder") o = ShipTest::FeatureBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);
     if (!o) return m;

@@ -319,6 +319,44 @@ TEST_F(PlateSystems, HullKeepsItsWholeOffsetSurfaceAndItsBaseCentre) {
     EXPECT_TRUE(PlateSystem::IsFromPlateSystem(FREC_ask_body(m_record)));
 }
 
+TEST_F(PlateSystems, HullOnFacesOfTwoSheetsIsTheFirstSheet) {
+    Hull* hull = New<Hull>(Ship::BasicDesign::HullClassId);
+    hull->SetType(JA_HULL_BUILDER_types_Faces);
+    const tag_t first = PlateFx::SheetFace(0, 0, 1000, 500, 0), second = PlateFx::SheetFace(3000, 0, 2000, 500, 0);
+    hull->SetMoldFaces(static_cast<SC_collector*>(OM::TAG_ask_pointer_of_tag(PlateFx::Collector({first, second}))));
+    const int before = PlateFx::SessionBodyCount();
+    ASSERT_EQ(Include(), 0);
+    ExpectRelative(AreaMm2(Kernel()), 1000.0 * 500.0, "area of the first sheet");
+    // The body is the one kernel body the build leaves.
+    EXPECT_EQ(PlateFx::SessionBodyCount(), before + 1);
+    ASSERT_EQ(hull->GetRegionsPointCount(), 1);
+    EXPECT_NEAR(RegionPoint(0).x, 1000, 1e-6);  // the faces' base centre, moved onto the sheet
+}
+
+TEST_F(PlateSystems, ExtrudedBulkheadEndsAtTheLimitWhicheverWayTheLimitFaces) {
+    for (double facing : {1.0, -1.0}) {
+        SCOPED_TRACE(facing);
+        SetUp();
+        LongitudinalBulkhead* lb = New<LongitudinalBulkhead>(Ship::BasicDesign::LongitudinalBulkheadClassId);
+        lb->SetType(JA_LONGITUDINAL_BULKHEAD_BUILDER_types_Extrusion);
+        lb->SetMoldFacePlane(PlateFx::DatumPlane(0, 0, 0, 1, 0, 0));
+        const double limitPoint[3] = {5000, 0, 0}, limitNormal[3] = {facing, 0, 0};
+        lb->SetExtrusionLimit(PLANE_create(limitPoint, limitNormal));
+        const tag_t section = SC_create_section();
+        SC_section_add_element(section, {Ship::BasicDesign::Utils::CreateCurveFromPoints({0, 2000, 0}, {0, 2000, 3000})});
+        lb->SetMoldFaceSection(static_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(section)));
+        // Boundaries and region points play no part in an extrusion.
+        lb->SetNthBoundaryPlane(0, PlateFx::DatumPlane(1000, 0, 0, 1, 0, 0));
+        AddRegionPoint(4000, 2000, 1000);
+        ASSERT_EQ(Include(), 0);
+        ExpectRelative(AreaMm2(Kernel()), 3000.0 * 5000.0, "area");
+        const std::array<double, 6> box = PlateFx::BoxMm(Kernel());
+        EXPECT_NEAR(box[0], 0, 1e-3);
+        EXPECT_NEAR(box[3], 5000, 1e-3);
+        ExpectRelative(SolidVolumeMm3(), 3000.0 * 5000.0 * 10.0, "solid");
+    }
+}
+
 // --- cambered decks --------------------------------------------------------------------
 
 class Cambers : public PlateSystems {
