@@ -24,11 +24,6 @@
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ShipDesignPreferencesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_DeckBuilder_SchemaRegistrant.h"
-#include "ship/no/ind/Ship_BasicDesign_Deck_SchemaRegistrant.h"
-#include "ship/no/ind/Ship_BasicDesign_GenericPlateSystem_SchemaRegistrant.h"
-#include "ship/no/ind/Ship_BasicDesign_Hull_SchemaRegistrant.h"
-#include "ship/no/ind/Ship_BasicDesign_LongitudinalBulkhead_SchemaRegistrant.h"
-#include "ship/no/ind/Ship_BasicDesign_TransverseBulkhead_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_GenericPlateSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_HullBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_LongitudinalBulkheadBuilder_SchemaRegistrant.h"
@@ -419,17 +414,6 @@ Made MakeObject(const std::string& cls) {
     // Feature classes stand for records of their parameters.
     FEATURE_RECORD* record = nullptr;
     if (cls == "Features.ShipDesign.MainDimensions") CM_create_frec(cm, Ship::MainDimensionsClassId, &record);
-    // The plate systems and their kinds.
-    for (const auto& kind : {std::make_pair("Features.ShipDesign.PlateSystem", &Ship::BasicDesign::PlateSystemClassId),
-                             std::make_pair("Features.ShipDesign.Hull", &Ship::BasicDesign::HullClassId),
-                             std::make_pair("Features.ShipDesign.Deck", &Ship::BasicDesign::DeckClassId),
-                             std::make_pair("Features.ShipDesign.TransverseBulkhead",
-                                            &Ship::BasicDesign::TransverseBulkheadClassId),
-                             std::make_pair("Features.ShipDesign.LongitudinalBulkhead",
-                                            &Ship::BasicDesign::LongitudinalBulkheadClassId),
-                             std::make_pair("Features.ShipDesign.GenericPlateSystem",
-                                            &Ship::BasicDesign::GenericPlateSystemClassId)})
-        if (cls == kind.first) CM_create_frec(cm, *kind.second, &record);
     if (cls == "Features.ShipDesign.ProfileCutout") CM_create_frec(cm, Ship::ProfileCutoutParmsClassId, &record);
     if (cls == "Features.ShipDesign.TransFrame") CM_create_frec(cm, Ship::TransverseFrameClassId, &record);
     if (cls == "Features.ShipDesign.ItFrames") CM_create_frec(cm, Ship::InterTransverseFrameClassId, &record);
