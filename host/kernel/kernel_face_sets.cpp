@@ -80,6 +80,18 @@ void HandOutFaceSets(tag_t body, const std::vector<std::vector<int>>& groups, in
     *sets = out;
 }
 
+// The shapes of faces or edges (class cls) that must all be the body's.
+TopTools_MapOfShape ShapesInBody(const char* fn, tag_t body, int n, const tag_t* tags, int cls) {
+    TopTools_MapOfShape shapes;
+    for (int i = 0; i < n; ++i) {
+        Entity& e = Expect(fn, tags[i], cls, ClassName(cls));
+        if (e.body != body)
+            QG_RAISE(QG_ERROR_not_same_body, "%s: %s %u is not of body %u.", fn, ClassName(cls), tags[i], body);
+        shapes.Add(e.shape);
+    }
+    return shapes;
+}
+
 // The members of the live groups. A group's entity holds nothing of its
 // own; its entry here goes when a call finds the group dead.
 struct KernelGroupData {
@@ -111,13 +123,7 @@ int QG_BODY_find_face_sets(tag_t body, int n_edges, const tag_t* edges, const QG
         if (options->bound != 0 && options->bound != QG_FACESET_bound_edges)
             QG_RAISE(QG_ERROR_bad_option, "%s: %d is not a bound of face sets.", fn, options->bound);
     }
-    TopTools_MapOfShape bounds;
-    for (int i = 0; i < n_edges; ++i) {
-        Entity& e = Expect(fn, edges[i], QG_CLASS_edge, "edge");
-        if (e.body != body)
-            QG_RAISE(QG_ERROR_not_same_body, "%s: edge %u is not an edge of body %u.", fn, edges[i], body);
-        bounds.Add(e.shape);
-    }
+    const TopTools_MapOfShape bounds = ShapesInBody(fn, body, n_edges, edges, QG_CLASS_edge);
     QG_TRY
     const BodyCache& c = Cache(b);
     HandOutFaceSets(body, FaceGroupsOf(c, [&](const TopoDS_Shape& e) { return !bounds.Contains(e); }), n_sets,
@@ -150,13 +156,7 @@ int QG_SHEET_trim_to_face_set(tag_t sheet, int n_faces, const tag_t* faces, int*
     if (n_faces == 0)
         QG_RAISE(QG_ERROR_bad_count, "%s: no face of sheet %u is to stay; the sheet would vanish.", fn, sheet);
     ExpectPtr(fn, faces, "the face array");
-    TopTools_MapOfShape keep;
-    for (int i = 0; i < n_faces; ++i) {
-        Entity& f = Expect(fn, faces[i], QG_CLASS_face, "face");
-        if (f.body != sheet)
-            QG_RAISE(QG_ERROR_not_same_body, "%s: face %u is not a face of sheet %u.", fn, faces[i], sheet);
-        keep.Add(f.shape);
-    }
+    const TopTools_MapOfShape keep = ShapesInBody(fn, sheet, n_faces, faces, QG_CLASS_face);
     QG_TRY
     const BodyCache& c = Cache(b);
     Handle(BRepTools_ReShape) rs = new BRepTools_ReShape;
@@ -238,12 +238,7 @@ int QG_GROUP_add_entities(tag_t group, int n_entities, const tag_t* entities) tr
     KernelGroupData& g = ExpectGroup(fn, group);
     ExpectCount(fn, n_entities, "the number of entities");
     if (n_entities > 0) ExpectPtr(fn, entities, "the entity array");
-    for (int i = 0; i < n_entities; ++i) {
-        Entity& e = Expect(fn, entities[i], g.memberClass, ClassName(g.memberClass));
-        if (e.body != g.body)
-            QG_RAISE(QG_ERROR_not_same_body, "%s: %s %u is not of body %u, the group's.", fn, ClassName(e.cls),
-                     entities[i], g.body);
-    }
+    ShapesInBody(fn, g.body, n_entities, entities, g.memberClass);  // all are checked before one is added
     for (int i = 0; i < n_entities; ++i)
         if (std::find(g.members.begin(), g.members.end(), entities[i]) == g.members.end())
             g.members.push_back(entities[i]);
