@@ -96,35 +96,16 @@ void GenericPlateSystemBuilder::ImplementValidateBuilderData() {
 
 void GenericPlateSystemBuilder::ImplementConvertBuilderDataToParms(int index, Ship::FeatureParms* given) {
     GenericPlateSystem* parms = GenericPlateSystemParms(given, "Parms are not for a Ship Generic Plate System System.", __LINE__);
-    FEATURE_RECORD* record = parms->AskOwningRecord();
     parms->SetType(GetType());
-    switch (GetType()) {
-        case JA_GENERIC_PLATE_SYSTEM_BUILDER_types_SheetBody: {
-            const tag_t sheet = m_moldFaceSheet->GetValue();
-            parms->SetMoldFaceSheet(index == -1 ? sheet : BDU::AskStoringTaggedObjectOfSolid(record, false, sheet));
-            break;
-        }
-        case JA_GENERIC_PLATE_SYSTEM_BUILDER_types_Planes: {
-            const std::vector<tag_t> planes = AskSelectedPlanes();
-            const tag_t first = planes.empty() ? NULL_TAG : planes.front();
-            parms->SetMoldFacePlane(index == -1 ? first : PrototypeOf(first));
-            if (index == -1) UpdateObjectsToPreviewMoldFaceArray(parms, planes);
-            break;
-        }
-        default: GenericPlateSystemInvalidType(__LINE__);
-    }
+    if (!SheetOrPlanesToParms(index, GetType(), m_moldFaceSheet->GetValue(), AskSelectedPlanes(), parms))
+        GenericPlateSystemInvalidType(__LINE__);
 }
 
 void GenericPlateSystemBuilder::ImplementConvertParmsToBuilderData(Ship::FeatureParms* given) {
     GenericPlateSystem* parms = GenericPlateSystemParms(given, "Parms are not for a Ship BasicDesign Generic Plate System.", __LINE__);
-    const int type = parms->GetType();
-    if (type != JA_GENERIC_PLATE_SYSTEM_BUILDER_types_SheetBody && type != JA_GENERIC_PLATE_SYSTEM_BUILDER_types_Planes) GenericPlateSystemInvalidType(__LINE__);
-    SetType(static_cast<JA_GENERIC_PLATE_SYSTEM_BUILDER_types>(type));
-    if (type == JA_GENERIC_PLATE_SYSTEM_BUILDER_types_SheetBody) {
-        if (parms->GetMoldFaceSheet()) m_moldFaceSheet->SetValue(BDU::AskZanEidOfTaggedObject(parms->GetMoldFaceSheet()));
-    } else {
-        PutPlaneIntoSelection(parms->GetMoldFacePlane(), m_moldFacePlanes, m_moldFacePlaneList);
-    }
+    if (!SheetOrPlanesFromParms(parms, m_moldFaceSheet, m_moldFacePlanes, m_moldFacePlaneList))
+        GenericPlateSystemInvalidType(__LINE__);
+    SetType(parms->GetType() ? JA_GENERIC_PLATE_SYSTEM_BUILDER_types_Planes : JA_GENERIC_PLATE_SYSTEM_BUILDER_types_SheetBody);
 }
 
 void GenericPlateSystemBuilder::ImplementCloneBuilder(int index, ShipJA::FeatureParmsBuilder* given) {
@@ -133,36 +114,14 @@ void GenericPlateSystemBuilder::ImplementCloneBuilder(int index, ShipJA::Feature
         ERROR_raise(kGenericPlateSystemBuilderSource, __LINE__, MODL_ERR_BAD_INPUT, "Wrong builder passed to CloneBuilder");
     if (!m_moldFaceSheet) CreateSelections();
     SetType(source->GetType());
-    switch (source->GetType()) {
-        case JA_GENERIC_PLATE_SYSTEM_BUILDER_types_SheetBody: m_moldFaceSheet->SetValue(ObjectForWorkPart(source->m_moldFaceSheet->GetValue())); break;
-        case JA_GENERIC_PLATE_SYSTEM_BUILDER_types_Planes: {
-            // The clone of element `index` stands on that plane alone.
-            const std::vector<tag_t> planes = source->AskSelectedPlanes();
-            if (index >= 0 && index < static_cast<int>(planes.size()))
-                m_moldFacePlanes->Add(ObjectForWorkPart(planes[index]));
-            break;
-        }
-        default: GenericPlateSystemInvalidType(__LINE__);
-    }
+    if (!SheetOrPlanesToClone(index, source->GetType(), source->m_moldFaceSheet->GetValue(), source->AskSelectedPlanes(),
+                              m_moldFaceSheet, m_moldFacePlanes))
+        GenericPlateSystemInvalidType(__LINE__);
 }
 
 bool GenericPlateSystemBuilder::GetMoldFaceInfo(Math::Point3* point, Math::Vector3* normal, bool* replaced) const {
-    *point = {0, 0, 0};
-    *normal = {0, 0, 1};
-    *replaced = false;
-    const auto* edited = dynamic_cast<const GenericPlateSystem*>(EditedParms());
-    if (edited && edited->GetType() != GetType()) *replaced = true;
-    switch (GetType()) {
-        case JA_GENERIC_PLATE_SYSTEM_BUILDER_types_SheetBody:
-            return SheetMoldFaceInfo(m_moldFaceSheet->GetValue(), edited ? edited->GetMoldFaceSheet() : NULL_TAG, point,
-                                     normal, replaced);
-        case JA_GENERIC_PLATE_SYSTEM_BUILDER_types_Planes: {
-            const std::vector<tag_t> planes = AskSelectedPlanes();
-            return PlaneMoldFaceInfo(planes.empty() ? NULL_TAG : planes.front(),
-                                     edited ? edited->GetMoldFacePlane() : NULL_TAG, point, normal, replaced);
-        }
-        default: return false;
-    }
+    return SheetOrPlanesMoldFaceInfo<GenericPlateSystem>(GetType(), m_moldFaceSheet->GetValue(), AskSelectedPlanes(), point, normal,
+                                            replaced);
 }
 
 void GenericPlateSystemBuilder::UpdateTargetBodies(bool force) {

@@ -445,6 +445,21 @@ bool PlateSystemBuilder::PlaneMoldFaceInfo(tag_t plane, tag_t storedPlane, Math:
     return true;
 }
 
+tag_t PlateSystemBuilder::StoringSelectedObject(FEATURE_RECORD* record, tag_t object) {
+    return BDU::AskStoringTaggedObjectOfSolid(record, false, object);
+}
+
+tag_t PlateSystemBuilder::ModelEntityOf(tag_t stored) { return BDU::AskZanEidOfTaggedObject(stored); }
+
+bool PlateSystemBuilder::SheetOrPlanesToClone(int index, int type, tag_t sourceSheet,
+                                              const std::vector<tag_t>& sourcePlanes, SELECT_OBJECT* sheet,
+                                              SELECT_OBJECT_list* planes) {
+    if (type == 0) sheet->SetValue(ObjectForWorkPart(sourceSheet));
+    if (type == 1 && index >= 0 && index < static_cast<int>(sourcePlanes.size()))
+        planes->Add(ObjectForWorkPart(sourcePlanes[index]));
+    return type == 0 || type == 1;
+}
+
 tag_t PlateSystemBuilder::PrototypeOf(tag_t object) {
     const tag_t prototype = object ? OCC_ask_prototype(object) : NULL_TAG;
     return prototype ? prototype : object;

@@ -129,6 +129,52 @@ protected:
                            bool* replaced) const;
     bool PlaneMoldFaceInfo(tag_t plane, tag_t storedPlane, Vemo::Math::Point3* point, Vemo::Math::Vector3* normal,
                            bool* replaced) const;
+    // The kinds whose mould face is a sheet (type 0) or planes (type 1), in
+    // one place: into the feature (the first plane; in a preview all planes
+    // go to the preview array), back from it, into a clone of element
+    // `index` (that plane alone), and the mould point and normal. Each
+    // answers false for another type.
+    template <typename Kind>
+    bool SheetOrPlanesToParms(int index, int type, tag_t sheet, const std::vector<tag_t>& planes, Kind* parms) const {
+        const bool preview = index == -1;
+        if (type == 0) {
+            parms->SetMoldFaceSheet(preview ? sheet : StoringSelectedObject(parms->AskOwningRecord(), sheet));
+        } else if (type == 1) {
+            const tag_t first = planes.empty() ? NULL_TAG : planes.front();
+            parms->SetMoldFacePlane(preview ? first : PrototypeOf(first));
+            if (preview) UpdateObjectsToPreviewMoldFaceArray(parms, planes);
+        }
+        return type == 0 || type == 1;
+    }
+    template <typename Kind>
+    bool SheetOrPlanesFromParms(const Kind* parms, Vemo::SELECT_OBJECT* sheet, Vemo::SELECT_OBJECT_list* planes,
+                                Vemo::UICOMPJA_list* list) {
+        const int type = parms->GetType();
+        if (type == 0 && parms->GetMoldFaceSheet()) sheet->SetValue(ModelEntityOf(parms->GetMoldFaceSheet()));
+        if (type == 1) PutPlaneIntoSelection(parms->GetMoldFacePlane(), planes, list);
+        return type == 0 || type == 1;
+    }
+    static bool SheetOrPlanesToClone(int index, int type, tag_t sourceSheet, const std::vector<tag_t>& sourcePlanes,
+                                     Vemo::SELECT_OBJECT* sheet, Vemo::SELECT_OBJECT_list* planes);
+    template <typename Kind>
+    bool SheetOrPlanesMoldFaceInfo(int type, tag_t sheet, const std::vector<tag_t>& planes, Vemo::Math::Point3* point,
+                                   Vemo::Math::Vector3* normal, bool* replaced) const {
+        *point = {0, 0, 0};
+        *normal = {0, 0, 1};
+        *replaced = false;
+        const auto* edited = dynamic_cast<const Kind*>(EditedParms());
+        if (edited && edited->GetType() != type) *replaced = true;
+        if (type == 0)
+            return SheetMoldFaceInfo(sheet, edited ? edited->GetMoldFaceSheet() : NULL_TAG, point, normal, replaced);
+        if (type == 1)
+            return PlaneMoldFaceInfo(planes.empty() ? NULL_TAG : planes.front(),
+                                     edited ? edited->GetMoldFacePlane() : NULL_TAG, point, normal, replaced);
+        return false;
+    }
+    // What a feature stores for a selected body (its body reference, made
+    // for the record) and the model entity a stored tag stands for.
+    static tag_t StoringSelectedObject(Vemo::FEATURE_RECORD* record, tag_t object);
+    static tag_t ModelEntityOf(tag_t stored);
     // The object a clone in the work part uses for one of the source's: its
     // prototype when that lies in the work part, else a copy linked into it.
     static tag_t ObjectForWorkPart(tag_t object);

@@ -86,35 +86,16 @@ void TransverseBulkheadBuilder::ImplementValidateBuilderData() {
 
 void TransverseBulkheadBuilder::ImplementConvertBuilderDataToParms(int index, Ship::FeatureParms* given) {
     TransverseBulkhead* parms = TransverseBulkheadParms(given, "Parms are not for a Ship Transverse Bulkhead System.", __LINE__);
-    FEATURE_RECORD* record = parms->AskOwningRecord();
     parms->SetType(GetType());
-    switch (GetType()) {
-        case JA_TRANSVERSE_BULKHEAD_BUILDER_types_SheetBody: {
-            const tag_t sheet = m_moldFaceSheet->GetValue();
-            parms->SetMoldFaceSheet(index == -1 ? sheet : BDU::AskStoringTaggedObjectOfSolid(record, false, sheet));
-            break;
-        }
-        case JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes: {
-            const std::vector<tag_t> planes = AskSelectedPlanes();
-            const tag_t first = planes.empty() ? NULL_TAG : planes.front();
-            parms->SetMoldFacePlane(index == -1 ? first : PrototypeOf(first));
-            if (index == -1) UpdateObjectsToPreviewMoldFaceArray(parms, planes);
-            break;
-        }
-        default: TransverseBulkheadInvalidType(__LINE__);
-    }
+    if (!SheetOrPlanesToParms(index, GetType(), m_moldFaceSheet->GetValue(), AskSelectedPlanes(), parms))
+        TransverseBulkheadInvalidType(__LINE__);
 }
 
 void TransverseBulkheadBuilder::ImplementConvertParmsToBuilderData(Ship::FeatureParms* given) {
     TransverseBulkhead* parms = TransverseBulkheadParms(given, "Parms are not for a Ship BasicDesign Transverse Bulkhead.", __LINE__);
-    const int type = parms->GetType();
-    if (type != JA_TRANSVERSE_BULKHEAD_BUILDER_types_SheetBody && type != JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes) TransverseBulkheadInvalidType(__LINE__);
-    SetType(static_cast<JA_TRANSVERSE_BULKHEAD_BUILDER_types>(type));
-    if (type == JA_TRANSVERSE_BULKHEAD_BUILDER_types_SheetBody) {
-        if (parms->GetMoldFaceSheet()) m_moldFaceSheet->SetValue(BDU::AskZanEidOfTaggedObject(parms->GetMoldFaceSheet()));
-    } else {
-        PutPlaneIntoSelection(parms->GetMoldFacePlane(), m_moldFacePlanes, m_moldFacePlaneList);
-    }
+    if (!SheetOrPlanesFromParms(parms, m_moldFaceSheet, m_moldFacePlanes, m_moldFacePlaneList))
+        TransverseBulkheadInvalidType(__LINE__);
+    SetType(parms->GetType() ? JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes : JA_TRANSVERSE_BULKHEAD_BUILDER_types_SheetBody);
 }
 
 void TransverseBulkheadBuilder::ImplementCloneBuilder(int index, ShipJA::FeatureParmsBuilder* given) {
@@ -123,36 +104,14 @@ void TransverseBulkheadBuilder::ImplementCloneBuilder(int index, ShipJA::Feature
         ERROR_raise(kTransverseBulkheadBuilderSource, __LINE__, MODL_ERR_BAD_INPUT, "Wrong builder passed to CloneBuilder");
     if (!m_moldFaceSheet) CreateSelections();
     SetType(source->GetType());
-    switch (source->GetType()) {
-        case JA_TRANSVERSE_BULKHEAD_BUILDER_types_SheetBody: m_moldFaceSheet->SetValue(ObjectForWorkPart(source->m_moldFaceSheet->GetValue())); break;
-        case JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes: {
-            // The clone of element `index` stands on that plane alone.
-            const std::vector<tag_t> planes = source->AskSelectedPlanes();
-            if (index >= 0 && index < static_cast<int>(planes.size()))
-                m_moldFacePlanes->Add(ObjectForWorkPart(planes[index]));
-            break;
-        }
-        default: TransverseBulkheadInvalidType(__LINE__);
-    }
+    if (!SheetOrPlanesToClone(index, source->GetType(), source->m_moldFaceSheet->GetValue(), source->AskSelectedPlanes(),
+                              m_moldFaceSheet, m_moldFacePlanes))
+        TransverseBulkheadInvalidType(__LINE__);
 }
 
 bool TransverseBulkheadBuilder::GetMoldFaceInfo(Math::Point3* point, Math::Vector3* normal, bool* replaced) const {
-    *point = {0, 0, 0};
-    *normal = {0, 0, 1};
-    *replaced = false;
-    const auto* edited = dynamic_cast<const TransverseBulkhead*>(EditedParms());
-    if (edited && edited->GetType() != GetType()) *replaced = true;
-    switch (GetType()) {
-        case JA_TRANSVERSE_BULKHEAD_BUILDER_types_SheetBody:
-            return SheetMoldFaceInfo(m_moldFaceSheet->GetValue(), edited ? edited->GetMoldFaceSheet() : NULL_TAG, point,
-                                     normal, replaced);
-        case JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes: {
-            const std::vector<tag_t> planes = AskSelectedPlanes();
-            return PlaneMoldFaceInfo(planes.empty() ? NULL_TAG : planes.front(),
-                                     edited ? edited->GetMoldFacePlane() : NULL_TAG, point, normal, replaced);
-        }
-        default: return false;
-    }
+    return SheetOrPlanesMoldFaceInfo<TransverseBulkhead>(GetType(), m_moldFaceSheet->GetValue(), AskSelectedPlanes(), point, normal,
+                                            replaced);
 }
 
 void TransverseBulkheadBuilder::UpdateTargetBodies(bool force) {
