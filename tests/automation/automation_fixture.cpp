@@ -23,6 +23,12 @@
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ShipDesignPreferencesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_DeckBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_GenericPlateSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_HullBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_LongitudinalBulkheadBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_PlateSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
@@ -293,6 +299,15 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.QualifySketchBuilder") o = ShipJA::QualifySketchBuilderFactory::Create(part);
     CM_part* cm = PART_ask_cm_part_of_part_p(part);
     if (cls == "Features.ShipDesign.FeatureParmsBuilder") o = MakeBasicDesignBuilder(cm);
+    if (cls == "Features.ShipDesign.PlateSystemBuilder") o = ShipJA::BasicDesign::PlateSystemBuilderFactory::object(cm, nullptr);
+    if (cls == "Features.ShipDesign.HullBuilder") o = ShipJA::BasicDesign::HullBuilderFactory::object(cm, nullptr);
+    if (cls == "Features.ShipDesign.DeckBuilder") o = ShipJA::BasicDesign::DeckBuilderFactory::object(cm, nullptr);
+    if (cls == "Features.ShipDesign.TransverseBulkheadBuilder")
+        o = ShipJA::BasicDesign::TransverseBulkheadBuilderFactory::object(cm, nullptr);
+    if (cls == "Features.ShipDesign.LongitudinalBulkheadBuilder")
+        o = ShipJA::BasicDesign::LongitudinalBulkheadBuilderFactory::object(cm, nullptr);
+    if (cls == "Features.ShipDesign.GenericPlateSystemBuilder")
+        o = ShipJA::BasicDesign::GenericPlateSystemBuilderFactory::object(cm, nullptr);
     if (cls == "Features.ShipDesign.MainDimensionsBuilder") o = ShipJA::MainDimensionsBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.TransFrameBuilder") o = ShipJA::TransFrameBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipProfileCutoutBuilder")

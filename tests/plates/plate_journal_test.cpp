@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "../platefx/example_folder.h"
 #include "../platefx/plate_fixtures.h"
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
@@ -129,42 +130,14 @@ PanelSeen PanelOf(PART_part* part) {
     return seen;
 }
 
-class ExampleJournal : public ::testing::Test {
+class ExampleJournal : public PlateFx::ExampleFolder {
 public:
-    void SetUp() override {
-        setenv("KEELFORM_DEFAULTS", KEELFORM_EXAMPLES_DIR "/ship_grid.defaults", 1);
-        PMAN_reset();
-        KEELFORM_init_zanqkun();
-        PART_close_all();
-        m_folder = ::testing::TempDir() + "plate_example_" + std::to_string(::getpid());
-        // The journal names its files from the top of the source tree, its
-        // customer defaults the section registration there.
-        ASSERT_EQ(std::system(("rm -rf '" + m_folder + "' && mkdir -p '" + m_folder + "/build/examples' && ln -s '" +
-                               KEELFORM_EXAMPLES_DIR + "' '" + m_folder + "/examples' && '" +
-                               KEELFORM_MAKE_REGISTRATION + "' '" + m_folder +
-                               "/build/examples/ship_registration.xlsx' >/dev/null")
-                                  .c_str()),
-                  0);
-        // The test runs in the folder, as keelform runs in the top of the
-        // source tree: updates read the registration the defaults name from
-        // there too.
-        ASSERT_NE(getcwd(m_before, sizeof m_before), nullptr);
-        ASSERT_EQ(chdir(m_folder.c_str()), 0);
-    }
-    void TearDown() override {
-        PART_close_all();
-        unsetenv("KEELFORM_DEFAULTS");
-        PMAN_reset();
-        EXPECT_EQ(chdir(m_before), 0);
-        std::system(("rm -rf '" + m_folder + "'").c_str());
-    }
+    void SetUp() override { Enter("ship_grid.defaults", "plate_example"); }
     // Replays the journal on a new part saved as `name`.
     Journal::ReplayResult Run(const std::string& journal, const std::string& name) {
         PlateFx::NewPart(m_folder + "/" + name);
         return Journal::ReplayFile(journal);
     }
-    std::string m_folder;
-    char m_before[4096] = {0};
 };
 
 TEST_F(ExampleJournal, SavesADeckPlateAndTwoStiffenersThatReloadAndReplayFromTheRecording) {

@@ -12,6 +12,12 @@
 #include "ship/no/ind/ShipJA_ProfileBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ShipDesignPreferencesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_DeckBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_GenericPlateSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_HullBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_LongitudinalBulkheadBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_PlateSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_DecksBuilder_SchemaRegistrant.h"
@@ -94,6 +100,17 @@ template <typename Factory>
 int CreateFeatureBuilder(tag_t object, tag_t feature, tag_t* builder) {
     PART_part* part = CollectionPart(object);
     *builder = Factory::Create(PART_ask_cm_part_of_part_p(part), RecordToEdit(feature))->ask_tag();
+    return 0;
+}
+
+// Group B with a factory's object(): the builder edits the feature of the
+// tag or creates a new one, in the collection's part (the work part for a
+// collection of none).
+template <typename Factory>
+int CreateObjectBuilder(tag_t object, tag_t feature, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder = Factory::object(part ? PART_ask_cm_part_of_part_p(part) : nullptr, RecordToEdit(feature))->ask_tag();
     return 0;
 }
 
@@ -361,4 +378,31 @@ int JAX_FEATURE_create_shell_expansion_builder(tag_t object, tag_t shellExpansio
                                                             RecordToEdit(shellExpansion))
                    ->ask_tag();
     return 0;
+}
+
+int JAX_FEATURE_create_plate_system_builder(tag_t object, tag_t plateSystem, tag_t* builder) {
+    return CreateObjectBuilder<ShipJA::BasicDesign::PlateSystemBuilderFactory>(object, plateSystem, builder);
+}
+
+int JAX_FEATURE_create_hull_builder(tag_t object, tag_t hull, tag_t* builder) {
+    return CreateObjectBuilder<ShipJA::BasicDesign::HullBuilderFactory>(object, hull, builder);
+}
+
+int JAX_FEATURE_create_deck_builder(tag_t object, tag_t deck, tag_t* builder) {
+    return CreateObjectBuilder<ShipJA::BasicDesign::DeckBuilderFactory>(object, deck, builder);
+}
+
+int JAX_FEATURE_create_transverse_bulkhead_builder(tag_t object, tag_t transverseBulkhead, tag_t* builder) {
+    return CreateObjectBuilder<ShipJA::BasicDesign::TransverseBulkheadBuilderFactory>(object, transverseBulkhead,
+                                                                                       builder);
+}
+
+int JAX_FEATURE_create_longitudinal_bulkhead_builder(tag_t object, tag_t longitudinalBulkhead, tag_t* builder) {
+    return CreateObjectBuilder<ShipJA::BasicDesign::LongitudinalBulkheadBuilderFactory>(object, longitudinalBulkhead,
+                                                                                         builder);
+}
+
+int JAX_FEATURE_create_generic_plate_system_builder(tag_t object, tag_t genericPlateSystem, tag_t* builder) {
+    return CreateObjectBuilder<ShipJA::BasicDesign::GenericPlateSystemBuilderFactory>(object, genericPlateSystem,
+                                                                                       builder);
 }

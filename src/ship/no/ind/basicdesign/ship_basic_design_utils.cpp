@@ -1,6 +1,9 @@
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "ship/no/ind/core/ship_grid_frames.h"
 #include "vemo/error.h"
@@ -26,6 +29,21 @@ UString DirectionOrientationUtils_AskDirectionLabelString(Ship_DirectionOrientat
                                          "Centered Starboard", "Centered Forward", "Centered Aft", "Centered"};
     const int k = static_cast<int>(key);
     return k >= 0 && k < static_cast<int>(sizeof(labels) / sizeof(labels[0])) ? labels[k] : "";
+}
+
+Ship_DirectionOrientation_feature_type_t DirectionOrientationUtils_AskFeatureTypeFromDefaultString(
+    const UString& text) {
+    const std::string wanted = text.str();
+    for (int type = 0; type < Ship_DirectionOrientation_feature_type_Count; ++type) {
+        const auto t = static_cast<Ship_DirectionOrientation_feature_type_t>(type);
+        const std::string word = DirectionOrientationUtils_GetFeatureTypeString(t).str();
+        if (word.size() == wanted.size() &&
+            std::equal(word.begin(), word.end(), wanted.begin(), [](unsigned char a, unsigned char b) {
+                return std::tolower(a) == std::tolower(b);
+            }))
+            return t;
+    }
+    return Ship_DirectionOrientation_feature_type_Count;
 }
 
 }  // namespace Utils

@@ -33,8 +33,22 @@ enum Ship_DirectionOrientation_type_t : int {
     Ship_DirectionOrientation_Starboard = 6,
     Ship_DirectionOrientation_Inboard = 7,
     Ship_DirectionOrientation_Outboard = 8,
+    // Along the ship, towards the midship frame.
     Ship_DirectionOrientation_ToReference = 9,
+    // Across the ship, towards the centre line.
+    Ship_DirectionOrientation_ToReferenceAcross = 10,
+    // Towards the centre line, or down where the plate stands more upright.
+    Ship_DirectionOrientation_ToReferenceOrDown = 11,
+    // Along the ship, away from the midship frame.
     Ship_DirectionOrientation_FromReference = 12,
+    // Across the ship, away from the centre line.
+    Ship_DirectionOrientation_FromReferenceAcross = 13,
+    // Away from the centre line, or up.
+    Ship_DirectionOrientation_FromReferenceOrUp = 14,
+    Ship_DirectionOrientation_CenteredPort = 15,
+    Ship_DirectionOrientation_CenteredStarboard = 16,
+    Ship_DirectionOrientation_CenteredForward = 17,
+    Ship_DirectionOrientation_CenteredAft = 18,
     Ship_DirectionOrientation_Centered = 19
 };
 
@@ -47,6 +61,11 @@ namespace Utils {
 KEELFORM_EXPORT UString DirectionOrientationUtils_GetFeatureTypeString(Ship_DirectionOrientation_feature_type_t type);
 // The label of a direction key; empty for 0 and keys outside the table.
 KEELFORM_EXPORT UString DirectionOrientationUtils_AskDirectionLabelString(Ship_DirectionOrientation_type_t key);
+// The feature type whose word equals the text in any letter case, the
+// first of 0 .. 4 that does; Ship_DirectionOrientation_feature_type_Count
+// when none does.
+KEELFORM_EXPORT Ship_DirectionOrientation_feature_type_t DirectionOrientationUtils_AskFeatureTypeFromDefaultString(
+    const UString& text);
 
 }  // namespace Utils
 

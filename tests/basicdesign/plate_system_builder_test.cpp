@@ -1,0 +1,276 @@
+// The plate-system builders: one feature per plane picked, each made from a
+// clone that holds its plane; the edit refuses several planes; a new deck
+// builder's camber heights; the checks in their order; previews that fail
+// leave the part as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../core/ship_fixture.h"
+#include "../definition/grid_fixture.h"
+#include "ship/no/ind/ShipJA_BasicDesign_DeckBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_GenericPlateSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_HullBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/basicdesign/Ship_BasicDesign_StiffenerDirectionUtils.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "vemo/body_topology.h"
+#include "vemo/datum.h"
+#include "vemo/error.h"
+#include "vemo/display_state.h"
+#include "vemo/feature_body.h"
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+
+using namespace Vemo;
+using namespace Vemo::ShipJA::BasicDesign;
+
+namespace {
+
+class PlateSystemBuilders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GridFx::NewPart("plate_system_builders");
+        ASSERT_EQ(GridFx::MakeMainDimensions([](ShipJA::MainDimensionsBuilder* b) {
+                      GridFx::SetValue(b->GetXMax(), 30000);
+                      GridFx::SetValue(b->GetMidship(), 14000);
+                  }),
+                  0);
+    }
+    void TearDown() override { PART_close_all(); }
+
+    static CM_part* Cm() { return PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()); }
+    // A datum plane through `at` along the axis (0 x, 1 y, 2 z), facing
+    // along it.
+    static tag_t Plane(int axis, double at) { return DATUM_ask_plane_of_feature(GridFx::LoosePlane(axis, at)); }
+    static tag_t Tilted(double degrees) {
+        const double a = degrees * M_PI / 180;
+        const double origin[3] = {5000, 0, 0}, normal[3] = {std::cos(a), 0, std::sin(a)};
+        return DPLANE_create(origin, normal);
+    }
+    template <typename Kind>
+    static std::vector<Kind*> Features() {
+        std::vector<Kind*> out;
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
+            if (auto* k = dynamic_cast<Kind*>(r->GetParms())) out.push_back(k);
+        return out;
+    }
+    static void Stock(PlateSystemBuilder* b) {
+        EXP_edit_exp(OM_ask_object_tag(CONTEXT_ask_work_part()), b->GetPlateStockBuilder()->GetThickness(), "10");
+    }
+    static int Validate(PlateSystemBuilder* b) { return b->validate_nothrow(); }
+};
+
+TEST_F(PlateSystemBuilders, ATransverseBulkheadOnThreePlanesMakesOneFeaturePerPlane) {
+    const tag_t planes[3] = {Plane(0, 3000), Plane(0, 6000), Plane(0, 9000)};
+    TransverseBulkheadBuilder* b = TransverseBulkheadBuilderFactory::object(Cm(), nullptr);
+    b->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
+    b->GetMoldFacePlanes()->Add(planes[0]);
+    b->GetMoldFacePlanes()->Add(planes[1]);
+    b->AddPlaneToList(b->GetMoldFacePlaneList(), planes[2]);
+    // Bounded across the ship and in height; one region kept on each.
+    for (tag_t bound : {Plane(1, -2000), Plane(1, 2000), Plane(2, 0), Plane(2, 2500)})
+        b->GetBoundarySheets()->Add(bound);
+    const Math::Point3 kept = {5000, 0, 1000};
+    b->SetRegionPoints(1, &kept);
+    Stock(b);
+    EXPECT_EQ(b->GetNumberOfDesignElements(), 3);
+    ASSERT_EQ(GridFx::Commit(b), 0);
+
+    // In the order of the planes: the clone of element 1 held the second
+    // plane alone.
+    const std::vector<Ship::BasicDesign::TransverseBulkhead*> made = Features<Ship::BasicDesign::TransverseBulkhead>();
+    ASSERT_EQ(made.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(made[i]->GetType(), JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes) << i;
+        EXPECT_EQ(made[i]->GetMoldFacePlane(), planes[i]) << i;
+        // The region between the four bounds on its own plane.
+        const tag_t sheet = FREC_ask_kernel_body(made[i]->AskOwningRecord());
+        double area = 0, mass = 0, centre[3];
+        QG_TOPOL_eval_mass_props(1, &sheet, 0.99, nullptr, &area, &mass, centre, nullptr, nullptr);
+        EXPECT_NEAR(area * 1e6, 4000.0 * 2500.0, 1e-6 * 4000.0 * 2500.0) << i;
+        EXPECT_NEAR(centre[0] * 1e3, 3000.0 * (i + 1), 1e-6) << i;
+    }
+
+    // A stiffener on the first bulkhead agrees with its default choices
+    // (Forward, and Port across): one pointing aft is turned round. An
+    // entity no plate system made has no choices.
+    namespace BDU = Ship::BasicDesign::Utils;
+    const tag_t face = BODY_ask_faces(FREC_ask_body(made[0]->AskOwningRecord())).front();
+    bool reversePrimary = false, reverseSecondary = true, centred = false;
+    EXPECT_TRUE(BDU::BasicDesignUtils_AskCorrectedStiffenerDirectionInfo(
+        face, {3000, 500, 1000}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, &reversePrimary, &reverseSecondary, &centred));
+    EXPECT_TRUE(reversePrimary);
+    EXPECT_FALSE(reverseSecondary);
+    EXPECT_FALSE(BDU::BasicDesignUtils_AskCorrectedStiffenerDirectionInfo(
+        planes[0], {3000, 500, 1000}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, &reversePrimary, &reverseSecondary, &centred));
+
+    // Editing one of them with three planes picked is refused.
+    TransverseBulkheadBuilder* edit = TransverseBulkheadBuilderFactory::object(Cm(), made[0]->AskOwningRecord());
+    ASSERT_EQ(edit->GetMoldFacePlanes()->GetObjects(), std::vector<tag_t>{planes[0]});
+    EXPECT_EQ(Validate(edit), 0);
+    edit->GetMoldFacePlanes()->Add(planes[1]);
+    edit->AddPlaneToList(edit->GetMoldFacePlaneList(), planes[2]);
+    EXPECT_EQ(Validate(edit), 3686304);
+    JAX_destroy_builder(edit);
+}
+
+// A preview or region body that cannot be made answers the code and leaves
+// the part as it was: no feature, no kernel body, no region body left
+// behind; the region body, once made, is hidden and made once.
+TEST_F(PlateSystemBuilders, PreviewsThatFailLeaveThePartAsItWas) {
+    auto count = [] {
+        int n = 0;
+        tag_t* bodies = nullptr;
+        QG_SESSION_ask_bodies(&n, &bodies);
+        SM_free(bodies);
+        return std::make_pair(static_cast<int>(FREC_ask_all_frecs_of_part(Cm()).size()), n);
+    };
+    TransverseBulkheadBuilder* b = TransverseBulkheadBuilderFactory::object(Cm(), nullptr);
+    b->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
+    b->GetMoldFacePlanes()->Add(Plane(0, 3000));
+    // One boundary plane through the centre line spans no sheet across the
+    // bulkhead: the host refuses the region body's sheet.
+    b->GetBoundarySheets()->Add(Plane(1, 0));
+    Stock(b);
+    const Math::Point3 middle = {3000, 500, 1000};
+    b->SetRegionPoints(1, &middle);
+    const auto before = count();
+    int n = -1;
+    int* sheets = nullptr;
+    EXPECT_EQ(b->PreviewBody(&n, &sheets), ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(sheets, nullptr);
+    EXPECT_EQ(count(), before);
+    EXPECT_EQ(b->AskRegionBody(), NULL_TAG);
+    tag_t region = NULL_TAG;
+    EXPECT_EQ(b->CreateRegionBody(&region), ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(region, NULL_TAG);
+    EXPECT_EQ(count(), before);
+
+    // Bounded across and in height: one preview sheet; the region body stays
+    // hidden for picking and is not made again.
+    for (tag_t bound : {Plane(1, -2000), Plane(1, 2000), Plane(2, 0), Plane(2, 2500)})
+        b->GetBoundarySheets()->Add(bound);
+    ASSERT_EQ(b->PreviewBody(&n, &sheets), 0);
+    ASSERT_EQ(n, 1);
+    tag_t sheet = static_cast<tag_t>(sheets[0]);
+    double area = 0, mass = 0, centre[3];
+    QG_TOPOL_eval_mass_props(1, &sheet, 0.99, nullptr, &area, &mass, centre, nullptr, nullptr);
+    EXPECT_NEAR(area * 1e6, 2000.0 * 2500.0, 1e-6 * 2000.0 * 2500.0) << "the half of the picked point";
+    QG_ENTITY_delete(1, &sheet);
+    SM_free(sheets);
+    region = b->AskRegionBody();
+    ASSERT_NE(region, NULL_TAG);
+    EXPECT_TRUE(DISP_is_blanked(region));
+    tag_t again = NULL_TAG;
+    EXPECT_EQ(b->CreateRegionBody(&again), 0);
+    EXPECT_EQ(again, region);
+    // Before an apply the picks become the builder's points, as the trim
+    // stored them on the mould sheet, and the region body goes.
+    b->PreApply();
+    EXPECT_EQ(b->AskRegionBody(), NULL_TAG);
+    ASSERT_EQ(b->GetRegionsPointCount(), 1);
+    Math::Point3 picked;
+    b->GetNthRegionsPoint(0, picked);
+    EXPECT_NEAR(picked.x, 3000, 1e-6);
+    EXPECT_NEAR(picked.y, 500, 1e-6);
+    EXPECT_NEAR(picked.z, 1000, 1e-6);
+    JAX_destroy_builder(b);
+}
+
+TEST_F(PlateSystemBuilders, ANewDeckBuilderOffersTheCamberHeights) {
+    DeckBuilder* b = DeckBuilderFactory::object(Cm(), nullptr);
+    EXPECT_EQ(b->GetType(), JA_DECK_BUILDER_types_SheetBody);
+    ASSERT_NE(b->AskCenterHeight(), nullptr);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(b->AskCenterHeight()), 6000);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(b->AskCamberHeight()), 500);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(b->AskCamberOffset()), 1000);
+    EXPECT_EQ(b->GetWeldType(), 58);
+    JAX_destroy_builder(b);
+}
+
+TEST_F(PlateSystemBuilders, ChecksRunInTheirOrder) {
+    struct Case {
+        const char* name;
+        std::function<PlateSystemBuilder*()> make;
+        int expected;
+    } cases[] = {
+        {"only an empty face collector is no boundary",
+         [&] { return static_cast<PlateSystemBuilder*>(TransverseBulkheadBuilderFactory::object(Cm(), nullptr)); },
+         3686282},
+        {"the hull needs no boundary",
+         [&] { return static_cast<PlateSystemBuilder*>(HullBuilderFactory::object(Cm(), nullptr)); }, 0},
+        {"tightness before the directions",
+         [&] {
+             auto* b = HullBuilderFactory::object(Cm(), nullptr);
+             b->SetTightness(4);
+             b->SetPrimary(static_cast<JA_PLATE_SYSTEM_BUILDER_StiffenerDirectionType>(7));
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         3686275},
+        {"a negative tightness",
+         [&] {
+             auto* b = HullBuilderFactory::object(Cm(), nullptr);
+             b->SetTightness(-1);
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         3686275},
+        {"secondary 2 of 4",
+         [&] {
+             auto* b = HullBuilderFactory::object(Cm(), nullptr);
+             b->SetTightness(3);
+             b->SetSecondary2(static_cast<JA_PLATE_SYSTEM_BUILDER_StiffenerDirectionType>(4));
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         3686280},
+        {"a transverse bulkhead plane past 45 degrees from X",
+         [&] {
+             auto* b = TransverseBulkheadBuilderFactory::object(Cm(), nullptr);
+             b->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
+             b->GetMoldFacePlanes()->Add(Tilted(60));
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         3686305},
+        {"a transverse bulkhead without planes",
+         [&] {
+             auto* b = TransverseBulkheadBuilderFactory::object(Cm(), nullptr);
+             b->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         3686283},
+        {"generic planes that are not parallel",
+         [&] {
+             auto* b = GenericPlateSystemBuilderFactory::object(Cm(), nullptr);
+             b->SetType(JA_GENERIC_PLATE_SYSTEM_BUILDER_types_Planes);
+             b->GetMoldFacePlanes()->Add(Tilted(60));
+             b->GetMoldFacePlanes()->Add(Tilted(0));
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         3686284},
+        {"a generic plane at any angle, bounded",
+         [&] {
+             auto* b = GenericPlateSystemBuilderFactory::object(Cm(), nullptr);
+             b->SetType(JA_GENERIC_PLATE_SYSTEM_BUILDER_types_Planes);
+             b->GetMoldFacePlanes()->Add(Tilted(60));
+             b->SetBoundaryPlane(Plane(1, 0));
+             return static_cast<PlateSystemBuilder*>(b);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        PlateSystemBuilder* b = c.make();
+        Stock(b);
+        EXPECT_EQ(Validate(b), c.expected) << c.name;
+        JAX_destroy_builder(b);
+    }
+}
+
+}  // namespace
