@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 
 #include "../part/error_code.h"
 #include "vemo/attr.h"
@@ -31,6 +30,7 @@
 #include "vemo/progress.h"
 #include "vemo/property.h"
 #include "vemo/selection.h"
+#include "text_pattern.h"
 
 using namespace Vemo;
 
@@ -448,10 +448,10 @@ TEST(Journal, NamesFacesAndEdgesOfFeaturesByTheirLabels) {
     Journal::StopRecording();
     ASSERT_EQ(r.code, 0) << r.message;
     const std::string recorded = Journal::RecordedText();
-    EXPECT_TRUE(std::regex_search(recorded, std::regex(R"(OrvoObject\(@face\(\$\w+, 4\)\)\.SetUserAttribute)")))
+    EXPECT_TRUE(TestText::Pattern(R"(OrvoObject\(@face\(\$\w+, 4\)\)\.SetUserAttribute)").occursIn(recorded))
         << recorded;
-    EXPECT_TRUE(std::regex_search(
-        recorded, std::regex(R"(OrvoObject\(@edge\(@face\(\$\w+, [45]\), @face\(\$\w+, [45]\)\)\)\.SetUserAttribute)")))
+    EXPECT_TRUE(TestText::Pattern(R"(OrvoObject\(@edge\(@face\(\$\w+, [45]\), @face\(\$\w+, [45]\)\)\)\.SetUserAttribute)")
+                    .occursIn(recorded))
         << recorded;
     PART_close_all();
 
@@ -516,7 +516,7 @@ TEST(Journal, NamesTheBodyOfAFeatureByTheFeature) {
     ASSERT_EQ(r.code, 0) << r.message;
     EXPECT_EQ(mark(), "bar");
     const std::string recorded = Journal::RecordedText();
-    EXPECT_TRUE(std::regex_search(recorded, std::regex(R"(OrvoObject\(@body\(\$\w+\)\)\.SetUserAttribute)")))
+    EXPECT_TRUE(TestText::Pattern(R"(OrvoObject\(@body\(\$\w+\)\)\.SetUserAttribute)").occursIn(recorded))
         << recorded;
     PART_close_all();
 

@@ -11,13 +11,13 @@
 #include <cstddef>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../schema/table_cells.h"
+#include "text_pattern.h"
 
 namespace {
 
@@ -191,17 +191,17 @@ std::vector<std::pair<std::string, std::vector<std::string>>> readRows(const std
 }
 
 bool parseKind(const std::string &s, Kind &k) {
-    static const std::regex re(R"(^(tag|ptr|enum|idclass|struct)(\[\])? ([A-Za-z][\w.]*)$|^(int|double|logical|text|string)(\[\])?$)");
-    std::smatch m;
-    if (!std::regex_match(s, m, re)) return false;
-    if (m[1].matched) {
+    static const TestText::Pattern re(R"(^(tag|ptr|enum|idclass|struct)(\[\])? ([A-Za-z][\w.]*)$|^(int|double|logical|text|string)(\[\])?$)");
+    TestText::Match m;
+    if (!re.matches(s, m)) return false;
+    if (m.matched(1)) {
         k.base = m[1];
-        k.array = m[2].matched;
+        k.array = m.matched(2);
         k.arg = m[3];
         return !(k.array && (k.base == "enum" || k.base == "idclass"));
     }
     k.base = m[4];
-    k.array = m[5].matched;
+    k.array = m.matched(5);
     return !(k.array && (k.base == "double" || k.base == "logical"));
 }
 
@@ -211,8 +211,8 @@ bool parseItems(const std::string &cell, std::vector<Item> &out) {
         if (colon == std::string::npos || colon == 0) return false;
         Item i;
         i.journal = it.substr(0, colon);
-        static const std::regex word(R"(\w+)");
-        if (!std::regex_match(i.journal, word) || !parseKind(it.substr(colon + 1), i.kind)) return false;
+        static const TestText::Pattern word(R"(\w+)");
+        if (!word.matches(i.journal) || !parseKind(it.substr(colon + 1), i.kind)) return false;
         out.push_back(i);
     }
     return true;
@@ -262,8 +262,8 @@ Tables load() {
                 k.plainLookups.insert(l);
                 continue;
             }
-            std::smatch m;
-            if (!std::regex_match(l, m, std::regex(R"(([\w.]+)=([\w.]+)\(([\w.]+)\))"))) {
+            TestText::Match m;
+            if (!TestText::Pattern(R"(([\w.]+)=([\w.]+)\(([\w.]+)\))").matches(l, m)) {
                 t.errors.push_back(k.where + ": malformed template look-up " + l);
                 continue;
             }
@@ -571,19 +571,19 @@ TEST(AutomationTables, EveryRowParses) {
     ASSERT_FALSE(t.classes.empty());
     for (const auto &e : t.errors) ADD_FAILURE() << e;
 
-    const std::regex className(R"([A-Z][A-Za-z0-9]*(\.[A-Z][A-Za-z0-9]*)*)");
-    const std::regex identifier("0x[0-9a-f]{8}");
-    const std::regex accessor(R"((ptr|tag) \w+ [01] [01])");
-    const std::regex print(R"(\w+:\w+)");
-    const std::regex exportName(R"(X\d*JA_\w+)");
+    const TestText::Pattern className(R"([A-Z][A-Za-z0-9]*(\.[A-Z][A-Za-z0-9]*)*)");
+    const TestText::Pattern identifier("0x[0-9a-f]{8}");
+    const TestText::Pattern accessor(R"((ptr|tag) \w+ [01] [01])");
+    const TestText::Pattern print(R"(\w+:\w+)");
+    const TestText::Pattern exportName(R"(X\d*JA_\w+)");
     static const std::set<std::string> inits = {"none", "defaults", "traversal", "traversal+defaults"};
     static const std::set<std::string> accesses = {"get", "set", "method", "enumerator"};
     static const std::set<std::string> flags = {"obsolete", "by-tag", "shared-count", "count-last", "result-first"};
     std::set<std::string> identifiers;
     for (const auto &k : t.classes) {
         SCOPED_TRACE(k.where + " " + k.name);
-        EXPECT_TRUE(std::regex_match(k.name, className));
-        EXPECT_TRUE(std::regex_match(k.parent, className)) << k.parent;
+        EXPECT_TRUE(className.matches(k.name));
+        EXPECT_TRUE(className.matches(k.parent)) << k.parent;
         EXPECT_TRUE(inits.count(k.init)) << k.init;
         EXPECT_TRUE(k.built == "0" || k.built == "1") << k.built;
         ASSERT_TRUE(isDec(k.members)) << k.members;
@@ -592,12 +592,12 @@ TEST(AutomationTables, EveryRowParses) {
         EXPECT_EQ(hasMembers, k.prefix != "-") << "a prefix exactly with members";
         EXPECT_EQ(hasMembers, k.identifier != "-") << "an interface identifier exactly with members";
         if (hasMembers) {
-            EXPECT_TRUE(std::regex_match(k.identifier, identifier)) << k.identifier;
+            EXPECT_TRUE(identifier.matches(k.identifier)) << k.identifier;
             EXPECT_TRUE(identifiers.insert(k.identifier).second) << "identifier " << k.identifier << " twice";
         }
-        for (const auto &a : items(k.accessors)) EXPECT_TRUE(std::regex_match(a, accessor)) << a;
+        for (const auto &a : items(k.accessors)) EXPECT_TRUE(accessor.matches(a)) << a;
         for (const auto &p : items(k.prints)) {
-            EXPECT_TRUE(std::regex_match(p, print)) << p;
+            EXPECT_TRUE(print.matches(p)) << p;
             const Member *g = t.getter(k, p.substr(0, p.find(':')));
             EXPECT_TRUE(g && g->res.size() == 1) << p << " prints no getter of the class";
         }
@@ -615,7 +615,7 @@ TEST(AutomationTables, EveryRowParses) {
             EXPECT_FALSE(property && m.flag("by-tag")) << "properties pass the object itself";
             EXPECT_FALSE(m.access == "set" && m.flag("obsolete")) << "only getters and methods are obsolete";
             EXPECT_EQ(m.access == "enumerator", m.name == "-");
-            EXPECT_TRUE(std::regex_match(m.exp, exportName)) << m.exp;
+            EXPECT_TRUE(exportName.matches(m.exp)) << m.exp;
         }
     }
     for (const auto &e : t.enums) {

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -26,6 +25,7 @@
 #include "vemo/journal.h"
 #include "vemo/object.h"
 #include "vemo/part.h"
+#include "text_pattern.h"
 
 using namespace Vemo;
 
@@ -124,11 +124,10 @@ TEST_F(MainJob, TheSavedGridRunsAftToXMinWithItsAftFrames) {
     ASSERT_NE(from, std::string::npos) << table;
     ASSERT_NE(to, std::string::npos);
     const std::string rows = table.substr(from, to - from);
-    const std::regex record(
+    const TestText::Pattern record(
         "<IDENTIFIER>([^<]*)</IDENTIFIER>\\s*<ABS_POSITION>([^<]*)</ABS_POSITION>\\s*<FRAME_NAME>([^<]*)</FRAME_NAME>");
     std::vector<std::string> listed;
-    for (std::sregex_iterator it(rows.begin(), rows.end(), record), end; it != end; ++it)
-        listed.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+    for (const auto& found : record.allIn(rows)) listed.push_back(found[1] + " " + found[2] + " " + found[3]);
     std::vector<std::string> wanted;
     for (const auto& [name, x] : expected) {
         char position[32];

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "vemo/part.h"
 #include "vemo/selection.h"
 #include "vemo/update.h"
+#include "text_pattern.h"
 
 namespace fs = std::filesystem;
 using Vemo::FEATURE_RECORD;
@@ -166,7 +166,7 @@ TEST_F(EndCutExample, TheJournalsCutTheBarsEndAndTheRecordingReplaysToTheSamePar
     const std::string recorded = Vemo::Journal::RecordedText();
     EXPECT_NE(recorded.find(".Add(object=@face(@feature(1), 4))"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("@edge(@face(@feature(1), "), std::string::npos) << recorded;
-    EXPECT_FALSE(std::regex_search(recorded, std::regex("#[0-9]"))) << recorded;
+    EXPECT_FALSE(TestText::Pattern("#[0-9]").occursIn(recorded)) << recorded;
     r = RunOn(dir / "replayed.prt", recording);
     ASSERT_EQ(r.code, 0) << r.message;
     PART_close_all();

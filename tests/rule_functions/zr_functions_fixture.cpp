@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 
 #include "plate_fixtures.h"
 #include "rule_fixtures.h"
@@ -12,6 +11,7 @@
 #include "vemo/om.h"
 #include "vemo/sm.h"
 #include "vemo/text.h"
+#include "text_pattern.h"
 
 namespace ZrFx {
 
@@ -154,11 +154,10 @@ int Functions::KernelEntities() {
 
 std::vector<double> Numbers(const std::string& text) {
     std::vector<double> out;
-    static const std::regex number(R"([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?)");
+    static const TestText::Pattern number(R"([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?)");
     // Numbers inside hostpointer(...) are tags, not values.
-    std::string cleaned = std::regex_replace(text, std::regex(R"(hostpointer\([^)]*\))"), "obj");
-    for (std::sregex_iterator it(cleaned.begin(), cleaned.end(), number), end; it != end; ++it)
-        out.push_back(std::stod(it->str()));
+    std::string cleaned = TestText::Pattern(R"(hostpointer\([^)]*\))").replacedIn(text, "obj");
+    for (const auto& found : number.allIn(cleaned)) out.push_back(std::stod(found[0]));
     return out;
 }
 

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -45,7 +44,7 @@ struct Class {
     bool top() const { return (ver & kTop) != 0; }
 };
 
-bool isHex(const std::string &s) { return std::regex_match(s, std::regex("0x[0-9a-f]+")); }
+bool isHex(const std::string &s) { return TestText::Pattern("0x[0-9a-f]+").matches(s); }
 std::uint32_t hex(const std::string &s) { return static_cast<std::uint32_t>(std::stoul(s, nullptr, 16)); }
 
 bool isNumber(const std::string &s) {
@@ -224,14 +223,14 @@ const std::set<std::string> &setterKinds() {
 }
 
 bool parseSetter(const std::string &item, Setter &out) {
-    static const std::regex re(R"(^(\w+)\((.*)\) ([a-z -]+?)( private| protected)?( virtual)?$)");
-    std::smatch m;
-    if (!std::regex_match(item, m, re)) return false;
+    static const TestText::Pattern re(R"(^(\w+)\((.*)\) ([a-z -]+?)( private| protected)?( virtual)?$)");
+    TestText::Match m;
+    if (!re.matches(item, m)) return false;
     out.name = m[1];
     out.params = m[2];
     out.kind = m[3];
-    out.access = m[4].matched ? std::string(m[4]).substr(1) : "public";
-    out.isVirtual = m[5].matched;
+    out.access = m.matched(4) ? m[4].substr(1) : "public";
+    out.isVirtual = m.matched(5);
     return setterKinds().count(out.kind) != 0;
 }
 
@@ -428,49 +427,49 @@ TEST(SchemaTables, EveryRecordParses) {
     ASSERT_FALSE(s.classes.empty());
     for (const auto &e : s.errors) ADD_FAILURE() << e;
 
-    const std::regex className(R"(Vemo(::\w+)+)");
-    const std::regex factory(R"((Create|object)\((.*)\) -> (InitCreate|init_object)\((.*)\)( of Vemo(::\w+)+)?( empty)?)");
-    const std::regex override_(R"(\w+:(own|ancestor|only)(@(host )?\w+(::\w+)*)?)");
-    const std::regex stub(R"(\w+(\(.*\)( const)? -> \w+)?)");
-    const std::regex exported(R"(Get\w+\(.*\)( protected)?)");
-    const std::regex measure("0x88[89](:[0-9]+)?");
-    const std::regex dims("-?[0-9]+,[0-9]+");
-    const std::regex member(R"(m_\w+)");
-    const std::regex enumName(R"(\w+(::\w+)*)");
+    const TestText::Pattern className(R"(Vemo(::\w+)+)");
+    const TestText::Pattern factory(R"((Create|object)\((.*)\) -> (InitCreate|init_object)\((.*)\)( of Vemo(::\w+)+)?( empty)?)");
+    const TestText::Pattern override_(R"(\w+:(own|ancestor|only)(@(host )?\w+(::\w+)*)?)");
+    const TestText::Pattern stub(R"(\w+(\(.*\)( const)? -> \w+)?)");
+    const TestText::Pattern exported(R"(Get\w+\(.*\)( protected)?)");
+    const TestText::Pattern measure("0x88[89](:[0-9]+)?");
+    const TestText::Pattern dims("-?[0-9]+,[0-9]+");
+    const TestText::Pattern member(R"(m_\w+)");
+    const TestText::Pattern enumName(R"(\w+(::\w+)*)");
     std::set<std::string> names;
     for (const auto &c : s.classes) {
         SCOPED_TRACE(c.where + " " + c.name);
-        EXPECT_TRUE(std::regex_match(c.name, className));
-        EXPECT_TRUE(std::regex_match(c.base, className)) << c.base;
-        EXPECT_TRUE(std::regex_match(c.owner, className)) << c.owner;
+        EXPECT_TRUE(className.matches(c.name));
+        EXPECT_TRUE(className.matches(c.base)) << c.base;
+        EXPECT_TRUE(className.matches(c.owner)) << c.owner;
         EXPECT_TRUE(names.insert(c.name).second) << "declared twice";
         for (const auto *flag : {&c.classConstructor, &c.abstract, &c.built})
             EXPECT_TRUE(*flag == "0" || *flag == "1") << *flag;
         EXPECT_EQ(std::stoul(c.attributes), c.attrs.size()) << "attribute count against rows";
         for (const auto &f : items(c.factories)) {
-            std::smatch m;
-            EXPECT_TRUE(std::regex_match(f, m, factory)) << f;
+            TestText::Match m;
+            EXPECT_TRUE(factory.matches(f, m)) << f;
             if (!m.empty()) {
                 EXPECT_EQ(m[2], m[4]) << "a factory passes its arguments on unchanged: " << f;
             }
         }
-        for (const auto &o : items(c.overrides)) EXPECT_TRUE(std::regex_match(o, override_)) << o;
-        for (const auto &st : items(c.stubs)) EXPECT_TRUE(std::regex_match(st, stub)) << st;
-        for (const auto &i : items(c.interfaces)) EXPECT_TRUE(std::regex_match(i, className)) << i;
-        for (const auto &e : items(c.exports)) EXPECT_TRUE(std::regex_match(e, exported)) << e;
+        for (const auto &o : items(c.overrides)) EXPECT_TRUE(override_.matches(o)) << o;
+        for (const auto &st : items(c.stubs)) EXPECT_TRUE(stub.matches(st)) << st;
+        for (const auto &i : items(c.interfaces)) EXPECT_TRUE(className.matches(i)) << i;
+        for (const auto &e : items(c.exports)) EXPECT_TRUE(exported.matches(e)) << e;
 
         std::set<std::string> members;
         for (const auto &a : c.attrs) {
             SCOPED_TRACE(a.where + " " + a.name);
-            EXPECT_TRUE(std::regex_match(a.name, member));
+            EXPECT_TRUE(member.matches(a.name));
             EXPECT_TRUE(members.insert(a.name).second) << "attribute twice in one class";
             EXPECT_EQ(a.kind, kindWord(a.code)) << "type " << a.type;
             EXPECT_EQ(a.type.rfind("0x", 0) == 0, (a.code >> 16) != 0) << "lists and arrays in hex, single values decimal";
-            EXPECT_TRUE(a.enumName == "-" || (a.code == 3 && std::regex_match(a.enumName, enumName))) << a.enumName;
-            EXPECT_TRUE(a.measure == "-" || std::regex_match(a.measure, measure)) << a.measure;
+            EXPECT_TRUE(a.enumName == "-" || (a.code == 3 && enumName.matches(a.enumName))) << a.enumName;
+            EXPECT_TRUE(a.measure == "-" || measure.matches(a.measure)) << a.measure;
             EXPECT_EQ(a.dims != "-", a.code == 0x20006) << "dims exactly on real arrays";
-            EXPECT_TRUE(a.dims == "-" || std::regex_match(a.dims, dims)) << a.dims;
-            for (const auto &r : items(a.refs)) EXPECT_TRUE(std::regex_match(r, className)) << r;
+            EXPECT_TRUE(a.dims == "-" || dims.matches(a.dims)) << a.dims;
+            for (const auto &r : items(a.refs)) EXPECT_TRUE(className.matches(r)) << r;
             EXPECT_TRUE(a.refs == "-" || (a.code & 0xffff) == 4 || (a.code & 0xffff) == 9) << "references on " << a.type;
             EXPECT_TRUE((a.code & 0xffff) != 4 || a.refs != "-") << "object reference without a class";
             for (const auto *v : {&a.def, &a.min, &a.max}) EXPECT_TRUE(*v == "-" || isNumber(*v)) << *v;

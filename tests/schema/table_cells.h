@@ -6,10 +6,11 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "text_pattern.h"
 
 namespace TableCells {
 
@@ -31,8 +32,8 @@ inline std::vector<std::string> items(const std::string &cell) {
 }
 
 inline bool isDec(const std::string &s) {
-    static const std::regex dec("-?[0-9]+");
-    return std::regex_match(s, dec);
+    static const TestText::Pattern dec("-?[0-9]+");
+    return dec.matches(s);
 }
 
 inline std::vector<std::vector<std::string>> readFixture(const std::string &name) {
