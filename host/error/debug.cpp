@@ -1,10 +1,15 @@
 #include "vemo/debug.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <cstring>
 #include <set>
 
 #include "vemo/error.h"
+#include "vemo/kernel_store.h"
+#include "vemo/sm.h"
 
 namespace {
 
@@ -43,6 +48,37 @@ int RDEBUG_ask_check_level() {
     if (v[0] >= '0' && v[0] <= '9' && !v[1]) return v[0] - '0';
     ERROR_raisef(__FILE__, __LINE__, ERROR_BAD_SETTING,
                  "KEELFORM_CHECK_LEVEL = \"%s\" is not a checking level (a whole number from 0 to 9).", v);
+}
+
+std::string RDEBUG_output_body(tag_t body, const char* title) {
+    const char* dir = std::getenv("KEELFORM_DEBUG_BODY_DIR");
+    if (!RDEBUG_is_token_on("BODY_OUTPUT") || !dir || !*dir) return std::string();
+    // The title only names the file: nothing in it may lead out of the folder.
+    std::string name;
+    for (const char* c = title ? title : ""; *c; ++c)
+        name += (std::isalnum(static_cast<unsigned char>(*c)) || *c == '-' || *c == '_') ? *c : '_';
+    if (name.empty()) name = "body";
+    static int count = 0;
+    std::string path = std::string(dir) + "/" + name + "_" + std::to_string(++count) + ".kbody";
+    std::size_t size = 0;
+    unsigned char* blob = nullptr;
+    try {
+        QG_BODY_save_blob(body, &size, &blob);
+    } catch (const std::exception& e) {
+        ERROR_lprintf("Body output \"%s\": body %u not written: %s\n", name.c_str(), body, e.what());
+        return std::string();
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool written = f && std::fwrite(blob, 1, size, f) == size;
+    if (f && std::fclose(f) != 0) written = false;
+    SM_free(blob);
+    if (!written) {
+        ERROR_lprintf("Body output \"%s\": %s could not be written\n", name.c_str(), path.c_str());
+        std::remove(path.c_str());
+        return std::string();
+    }
+    ERROR_lprintf("Body output \"%s\": body %u written to %s\n", title ? title : "", body, path.c_str());
+    return path;
 }
 
 namespace Vemo {

@@ -13,6 +13,7 @@
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
+#include "vemo/debug.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/face_label.h"
@@ -361,6 +362,7 @@ void PlateSystem::LabelBody(int body, FEATURE_RECORD* record, bool label) {
     const tag_t kernel = static_cast<tag_t>(body);
     const std::vector<tag_t> faces = PlateTrimFaces(kernel);
     for (tag_t face : faces) FREF_set_face_label(face, FREF_face_label_t{});
+    RDEBUG_output_body(kernel, "Before labeling");
     LabelFaces(record, kernel);
 
     const double s = PartToKernel();
