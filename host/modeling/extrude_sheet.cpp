@@ -347,15 +347,6 @@ tag_t TargetKernelBody(tag_t target) {
     return kernel;
 }
 
-std::vector<tag_t> FacesOf(tag_t kernelBody) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(kernelBody, &n, &faces);
-    std::vector<tag_t> out(faces, faces + n);
-    SM_free(faces);
-    return out;
-}
-
 int applyFeature(FEATURE_RECORD* record, int, int, int, OM::Set*) {
     EXTRUDE_SHEET_parms* p = ExtrudeSheetAccess::parms(record);
     if (ExtrudeSheetAccess::booleanType(p) != EXTRUDE_BOOLEAN_SUBTRACT) return 0;
@@ -370,7 +361,7 @@ int applyFeature(FEATURE_RECORD* record, int, int, int, OM::Set*) {
     std::vector<tag_t> out;
     int status = 0;
     try {
-        const std::vector<tag_t> before = FacesOf(target);
+        const std::vector<tag_t> before = Modeling::KernelFacesOf(target);
         QG_BODY_boolean_o_t options{1, QG_boolean_subtract, 0.0};
         int n = 0;
         tag_t* bodies = nullptr;
@@ -388,7 +379,7 @@ int applyFeature(FEATURE_RECORD* record, int, int, int, OM::Set*) {
         if (out.size() > 1)
             ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_CUT_FAILED, "The cut would split its target into pieces.");
         std::vector<tag_t> made;
-        for (tag_t f : FacesOf(target))
+        for (tag_t f : Modeling::KernelFacesOf(target))
             if (std::find(before.begin(), before.end(), f) == before.end()) made.push_back(f);
         FREC_add_entities_to_feature_tag(record, made);
     } catch (const Error::Exception& e) {

@@ -54,6 +54,8 @@ void SetSketchMemberValues(tag_t member, const std::vector<double>& values);
 // direction worked out from its points now, or false with `gives` false when
 // the points no longer give one. False with `gives` true for any other tag.
 bool SmartDirection(tag_t tag, double direction[3], bool* gives);
+// The faces of a kernel body in kernel order.
+std::vector<tag_t> KernelFacesOf(tag_t body);
 // Whether the kernel tag is a live entity, and its class (0 when it is not).
 inline bool KernelAlive(tag_t kernel) {
     logical is = 0;

@@ -29,6 +29,15 @@ void SheetUnitNormal(const double normal[3], double unit[3], const char* what) {
     for (int i = 0; i < 3; ++i) unit[i] = normal[i] / length;
 }
 
+std::vector<tag_t> KernelFacesOf(tag_t body) {
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(body, &n, &faces);
+    std::vector<tag_t> out(faces, faces + n);
+    SM_free(faces);
+    return out;
+}
+
 tag_t SheetKernelPlane(const double point[3], const double unit[3], double scale, double xAxis[3]) {
     int across = 0;
     for (int i = 1; i < 3; ++i)
@@ -147,18 +156,11 @@ int ZAZUVO_UTILS__label_faces(tag_t body, const FEATURE_RECORD* record, int firs
     logical alive = false;
     if (QG_ENTITY_is(body, &alive) == 0 && alive) QG_ENTITY_ask_class(body, &cls);
     if (cls != QG_CLASS_body) Modeling::Raise(ERROR_INVALID_ARGUMENT, "%u is no kernel body to label.", body);
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(body, &n, &faces);
-    try {
-        // The first face raises for a record that cannot label before any
-        // face is changed.
-        for (int i = 0; i < n; ++i) FREF_set_face_label_of_face(faces[i], record, first_label + i);
-    } catch (...) {
-        SM_free(faces);
-        throw;
-    }
-    SM_free(faces);
+    const std::vector<tag_t> faces = Modeling::KernelFacesOf(body);
+    const int n = static_cast<int>(faces.size());
+    // The first face raises for a record that cannot label before any face
+    // is changed.
+    for (int i = 0; i < n; ++i) FREF_set_face_label_of_face(faces[i], record, first_label + i);
     *next_label = first_label + n;
     if (FEATURE_PARMS* parms = record->GetParms()) {
         try {

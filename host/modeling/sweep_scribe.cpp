@@ -48,7 +48,16 @@ int SWEEP_scribe_curves(int n_curves, const tag_t* curves, double tolerance, tag
         std::vector<tag_t> kernelCurves(static_cast<std::size_t>(n_curves));
         std::vector<QG_INTERVAL_t> intervals(static_cast<std::size_t>(n_curves));
         for (int i = 0; i < n_curves; ++i) ScribeCurveOf(curves[i], &kernelCurves[i], &intervals[i]);
-        QG_make_wire_body_o_t options = {2, tolerance, true, true};
+        // The kernel reads a tolerance of 0 as its bare precision; a scribe's
+        // default joins ends ten times as far apart, as a wire made without
+        // options does.
+        double joinTolerance = tolerance;
+        if (joinTolerance == 0) {
+            double precision = 0;
+            QG_SESSION_ask_precision(&precision);
+            joinTolerance = 10 * precision;
+        }
+        QG_make_wire_body_o_t options = {2, joinTolerance, true, true};
         tag_t made = NULL_TAG;
         QG_CURVE_make_wire_body(n_curves, kernelCurves.data(), intervals.data(), &options, &made, nullptr, nullptr,
                                 nullptr);

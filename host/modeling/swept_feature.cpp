@@ -145,15 +145,6 @@ tag_t wireOf(const std::vector<tag_t>& members, double tolerance, int code, cons
     return body;
 }
 
-std::vector<tag_t> kernelFacesOf(tag_t body) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(body, &n, &faces);
-    std::vector<tag_t> out(faces, faces + n);
-    SM_free(faces);
-    return out;
-}
-
 // The sweep of the data; with `record` its faces are labelled.
 tag_t sweep(const SWEPT_data_s& d, double scale, const FEATURE_RECORD* record) {
     checkSweptData(d);
@@ -267,7 +258,7 @@ tag_t sweep(const SWEPT_data_s& d, double scale, const FEATURE_RECORD* record) {
             labels[c.first] = distance[c.second] <= nearest ? SWEPT_LABEL_START : SWEPT_LABEL_END;
     }
     QG_TRACK_r_f(&tracking);
-    for (tag_t face : kernelFacesOf(body)) {
+    for (tag_t face : Modeling::KernelFacesOf(body)) {
         auto l = labels.find(face);
         if (l != labels.end()) FREF_set_face_label_of_face(face, record, l->second);
     }
@@ -376,7 +367,7 @@ std::vector<SWEPT_face_node_s> SWEPT_ask_face_nodes(const FEATURE_RECORD* record
     tag_t kernel = body ? SOLID_ask_kernel_body(body) : NULL_TAG;
     logical live = false;
     if (!kernel || QG_ENTITY_is(kernel, &live) != 0 || !live) return out;
-    for (tag_t face : kernelFacesOf(kernel)) {
+    for (tag_t face : Modeling::KernelFacesOf(kernel)) {
         FEATURE_RECORD* owner = nullptr;
         int piece = 0;
         int number = FREF_ask_face_label_of_face(face, &owner, &piece);

@@ -54,9 +54,9 @@ double TrimsheetScaleOf(tag_t object) {
     return part ? PART_ask_kernel_scale(part) : Modeling::WorkKernelScale();
 }
 
-// What the entities of one imprint come to, sorted by kind so that each kind
-// goes onto the sheet in one kernel operation: a sheet crossed by many
-// boundaries is split once per kind, not once per boundary.
+// What the entities of one imprint come to, sorted by kind so that the
+// boundaries of a kind go onto the sheet together (faces together per body),
+// not one kernel operation per boundary.
 struct TrimsheetTools {
     struct Plane {
         tag_t object;
@@ -127,12 +127,7 @@ void ClassifyEntity(tag_t sheet, tag_t entity, TrimsheetTools& tools) {
     if (kernel && owner == sheet)
         Modeling::Raise(ERROR_INVALID_ARGUMENT, "The object %u is part of the sheet %u itself.", entity, sheet);
     if (cls == QG_CLASS_body) {
-        int n = 0;
-        tag_t* faces = nullptr;
-        QG_BODY_ask_faces(kernel, &n, &faces);
-        std::vector<tag_t> list(faces, faces + n);
-        SM_free(faces);
-        tools.AddFaces(kernel, list);
+        tools.AddFaces(kernel, Modeling::KernelFacesOf(kernel));
         return;
     }
     if (cls == QG_CLASS_face) {

@@ -17,24 +17,6 @@ using namespace kt;
 
 namespace kernel_reach_test {
 
-std::vector<tag_t> Faces(tag_t body) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(body, &n, &faces);
-    std::vector<tag_t> out(faces, faces + n);
-    SM_free(faces);
-    return out;
-}
-
-std::vector<tag_t> Edges(tag_t body) {
-    int n = 0;
-    tag_t* edges = nullptr;
-    QG_BODY_ask_edges(body, &n, &edges);
-    std::vector<tag_t> out(edges, edges + n);
-    SM_free(edges);
-    return out;
-}
-
 int CodeOf(const std::function<void()>& call) {
     try {
         call();

@@ -17,19 +17,15 @@
 #include "vemo/part.h"
 #include "vemo/sheet_from_faces.h"
 #include "vemo/sm.h"
+#include "sheet_part_fixture.h"
 
 using namespace Vemo;
 
 namespace {
 
-class SheetFromFaces : public ::testing::Test {
+class SheetFromFaces : public SheetPartTest {
 protected:
-    void SetUp() override {
-        PART_close_all();
-        m_part = PART_create_part((::testing::TempDir() + "sheet_services.prt").c_str(), PART_UNITS_METRIC);
-        m_cm = PART_ask_cm_part_of_part_p(m_part);
-    }
-    void TearDown() override { PART_close_all(); }
+    SheetFromFaces() : SheetPartTest("sheet_from_faces.prt") {}
 
     // A block record between the corners (mm); its body object.
     tag_t Block(const double origin[3], const double corner[3]) {
@@ -54,19 +50,12 @@ protected:
         }
         return NULL_TAG;
     }
-    static int LiveBodies() {
-        int n = 0;
-        QG_SESSION_ask_bodies(&n, nullptr);
-        return n;
-    }
     static double Area(tag_t topol) {
         double a = 0;
         QG_TOPOL_eval_mass_props(1, &topol, 1.0, nullptr, &a, nullptr, nullptr, nullptr, nullptr);
         return a;
     }
 
-    PART_part* m_part = nullptr;
-    CM_part* m_cm = nullptr;
     std::vector<FEATURE_RECORD*> m_records;
 };
 

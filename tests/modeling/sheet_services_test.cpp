@@ -25,6 +25,7 @@
 #include "vemo/sm.h"
 #include "vemo/sweep_scribe.h"
 #include "vemo/trimsheet.h"
+#include "sheet_part_fixture.h"
 
 using namespace Vemo;
 
@@ -39,20 +40,9 @@ int HostCodeOf(const std::function<void()>& call) {
     return 0;
 }
 
-int SessionBodyCount() {
-    int n = 0;
-    QG_SESSION_ask_bodies(&n, nullptr);
-    return n;
-}
-
-class SheetServices : public ::testing::Test {
+class SheetServices : public SheetPartTest {
 protected:
-    void SetUp() override {
-        PART_close_all();
-        m_part = PART_create_part((::testing::TempDir() + "sheet_services.prt").c_str(), PART_UNITS_METRIC);
-        m_cm = PART_ask_cm_part_of_part_p(m_part);
-    }
-    void TearDown() override { PART_close_all(); }
+    SheetServices() : SheetPartTest("sheet_services.prt") {}
 
     // The strip 0..4000 x 0..1000 mm at z = 0 (kernel metres).
     tag_t Strip() { return kt::Polygon({{0, 0, 0}, {4, 0, 0}, {4, 1, 0}, {0, 1, 0}}); }
@@ -87,9 +77,6 @@ protected:
         const double o[3] = {x, 0, 0}, n[3] = {1, 0, 0};
         return DPLANE_create(o, n);
     }
-
-    PART_part* m_part = nullptr;
-    CM_part* m_cm = nullptr;
 };
 
 TEST_F(SheetServices, PlanarSheetCoversTheBoxSeenAlongTheNormal) {
@@ -126,7 +113,7 @@ TEST_F(SheetServices, PlanarSheetCoversTheBoxSeenAlongTheNormal) {
 }
 
 TEST_F(SheetServices, PlanarSheetRefusesWhatCoversNothing) {
-    const int before = SessionBodyCount();
+    const int before = LiveBodies();
     const double p[3] = {0, 0, 0}, z[3] = {0, 0, 1}, none[3] = {0, 0, 0};
     const double box[6] = {0, 0, 0, 1000, 1000, 1000}, inverted[6] = {10, 0, 0, 0, 1000, 1000},
                  alongNormal[6] = {5, 5, 0, 5, 5, 1000};
@@ -145,7 +132,7 @@ TEST_F(SheetServices, PlanarSheetRefusesWhatCoversNothing) {
         tag_t sheet = 7;
         EXPECT_EQ(c.code, HostCodeOf([&] { ZAZUVO_UTILS_create_planar_sheet(p, c.normal, c.box, &sheet); }));
         EXPECT_EQ(NULL_TAG, sheet);
-        EXPECT_EQ(before, SessionBodyCount());
+        EXPECT_EQ(before, LiveBodies());
     }
 }
 
@@ -271,13 +258,13 @@ TEST_F(SheetServices, TrimToAPlaneKeepsTheSideTheNormalPointsTo) {
     EXPECT_NEAR(1.5, kt::Volume(block), 1e-9);
     EXPECT_EQ(QG_BODY_type_solid, kt::BodyType(block));
     // Nothing on the side kept: refused, the body as it was.
-    const int before = SessionBodyCount();
+    const int before = LiveBodies();
     const double beyond[3] = {5000, 0, 0};
     EXPECT_EQ(MODL_ERR_NOTHING_ON_SIDE,
               HostCodeOf([&] { ZAZUVO_UTILS_trim_body_to_plane(block, beyond, nx, nullptr, nullptr); }));
     EXPECT_TRUE(kt::Alive(block));
     EXPECT_NEAR(1.5, kt::Volume(block), 1e-9);
-    EXPECT_EQ(before, SessionBodyCount());
+    EXPECT_EQ(before, LiveBodies());
     const double none[3] = {0, 0, 0};
     EXPECT_EQ(MODL_ERR_BAD_VECTOR, HostCodeOf([&] { ZAZUVO_UTILS_trim_body_to_plane(block, at, none, nullptr, nullptr); }));
     QG_ENTITY_delete(1, &block);
@@ -319,7 +306,7 @@ TEST_F(SheetServices, ScribedCurvesMakeOneWireBody) {
     EXPECT_NEAR(2.5, kt::Length(body), 1e-9);
     QG_ENTITY_delete(1, &body);
 
-    const int before = SessionBodyCount();
+    const int before = LiveBodies();
     const double p[3] = {0, 0, 0};
     std::vector<tag_t> withPoint = {curves[0], POINT_create(p)};
     struct Case {
@@ -336,7 +323,34 @@ TEST_F(SheetServices, ScribedCurvesMakeOneWireBody) {
         EXPECT_EQ(k.code, SWEEP_scribe_curves(static_cast<int>(k.curves.size()), k.curves.data(), 0, &body, &status));
         EXPECT_EQ(SWEEP_scribe_failed, status);
         EXPECT_EQ(NULL_TAG, body);
-        EXPECT_EQ(before, SessionBodyCount());
+        EXPECT_EQ(before, LiveBodies());
+    }
+}
+
+TEST_F(SheetServices, ScribeJoinsNearEndsWithinItsTolerance) {
+    // The kernel's precision is 1e-7 m (1e-4 mm here); the second line starts
+    // 5e-4 mm from where the first ends.
+    const double a[3] = {0, 0, 0}, b[3] = {1000, 0, 0}, b2[3] = {1000.0005, 0, 0}, c[3] = {1000, 500, 0};
+    std::vector<tag_t> curves = {CURVE_create_line(a, b), CURVE_create_line(b2, c)};
+    struct Case {
+        const char* name;
+        double tolerance;  // kernel units
+        int vertices;
+    } cases[] = {
+        {"default: ten times the precision joins the ends", 0, 3},
+        {"the bare precision keeps them apart", 1e-7, 4},
+        {"a wide tolerance joins them", 1e-5, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        tag_t body = NULL_TAG;
+        int status = 0;
+        ASSERT_EQ(0, SWEEP_scribe_curves(2, curves.data(), k.tolerance, &body, &status));
+        EXPECT_EQ(SWEEP_scribe_ok, status);
+        int n = 0;
+        QG_BODY_ask_vertices(body, &n, nullptr);
+        EXPECT_EQ(k.vertices, n);
+        QG_ENTITY_delete(1, &body);
     }
 }
 

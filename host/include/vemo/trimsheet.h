@@ -24,9 +24,10 @@ enum { TRIMSHEET_status_ok = 0 };
 // The direction (unit or not) is that of types 1 and 2; type 0 needs none
 // (it may be null). Lengths of the objects are part units of their parts;
 // the tolerance is in kernel units (0: the session precision).
-// The entities go on by kind, each kind in one kernel operation (curves,
-// then planes, then faces), so that many boundaries split the sheet once per
-// kind. Every edge the imprint makes on the sheet, and every piece of one
+// The entities go on by kind (curves, then planes, then faces) so that many
+// boundaries of a kind split the sheet together: all curves in one
+// projection (type 2: one each way), all planes in one operation, the faces
+// in one operation per body they belong to. Every edge the imprint makes on the sheet, and every piece of one
 // that another entity cuts, is added to the edge group (a group of the
 // sheet's edges, vemo/kernel_face_sets.h); with a null group none is kept.
 // An entity that does not reach the sheet makes no edge and is no failure.
