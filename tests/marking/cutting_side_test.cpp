@@ -213,6 +213,8 @@ TEST_F(CuttingSides, AutomaticDecisionPerPlate) {
         builder->SetProcessTangent(c.tangent);
         builder->SetProcessCoplanar(c.coplanar);
         builder->SetReverseSide(c.reverse);
+        // The weld gap of the customer defaults.
+        EXP_edit_exp(OM::OM_ask_object_tag(m_part), builder->GetWeldGapThreshold(), "2.0");
         ASSERT_NO_THROW(JAX_commit_builder(builder));
         JAX_destroy_builder(builder);
         for (const auto& [plate, side] : c.expected) EXPECT_EQ(CuttingSideOf(plate), side) << plate;

@@ -60,7 +60,7 @@ const char* const kMarkName = "Identify Cutting Side";
 std::vector<tag_t>* plateList(void* held) { return static_cast<std::vector<tag_t>*>(held); }
 
 bool onModelLayer(tag_t body) {
-    const int layer = PART_ask_layer(body);
+    const int layer = PART_ask_layer(K::Prototype(body));
     return layer >= 1 && layer <= 256;
 }
 
@@ -590,8 +590,6 @@ void CuttingSideFacesBuilder::GenerateCuttingSideFacesStatic(double distanceTole
         builder->SetType(JA_CUTTING_SIDE_FACES_BUILDER_types_Automatic);
         builder->GetAutomaticFaces(found);
         builder->AssignAttributes(found);
-        JAX_destroy_builder(builder);
-        builder = nullptr;
         UPDATE_do_update();
     } catch (...) {
         failure = std::current_exception();
@@ -607,7 +605,9 @@ void CuttingSideFacesBuilder::GenerateCuttingSideFacesStatic(double distanceTole
         if (failure) UNDO_ZAN_undo_to_mark(mark, kMarkName);
         UNDO_ZAN_delete_mark(mark, kMarkName);
     }
-    // Undoing may bring back a builder deleted after the mark.
+    // The builder goes after the mark is settled: an undo would bring back a
+    // builder deleted under the mark together with the plate list it had
+    // already freed.
     if (auto* left = dynamic_cast<CuttingSideFacesBuilder*>(TAG_ask_pointer_of_tag(builderTag)))
         JAX_destroy_builder(left);
     SM_free_to_mark(memory);
