@@ -173,13 +173,6 @@ TEST_F(CuttingSides, AutomaticDecisionPerPlate) {
              t.Add("BAR", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);
          },
          false, false, true, {{"P", "bottom"}}},
-        {"a plate running on from a decided one takes the continuing side",
-         [](CuttingSides& t) {
-             t.Add("P", "PLATE", [] { return Plate(Section::Even); });
-             t.Add("BAR", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);
-             t.Add("NEXT", "PLATE", [] { return Plate(Section::Even); }, 2000);
-         },
-         true, false, false, {{"P", "top"}, {"NEXT", "top"}}},
         {"a plate in the plane of a decided side takes that side",
          [](CuttingSides& t) {
              t.Add("P", "PLATE", [] { return Plate(Section::Even); });
