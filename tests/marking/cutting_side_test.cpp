@@ -5,6 +5,7 @@
 // leaves behind.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -125,6 +126,14 @@ public:
         return n;
     }
 
+    // The kernel bodies' boxes: bodies moved into assembly position for a
+    // run must be back in their parts' coordinates afterwards.
+    std::map<std::string, std::array<double, 6>> Boxes() const {
+        std::map<std::string, std::array<double, 6>> boxes;
+        for (const auto& [name, c] : m_components) boxes[name] = PlateFx::BoxMm(TOPOL_ask_kernel_entity(c.body));
+        return boxes;
+    }
+
     CuttingSideFacesBuilder* NewBuilder() { return ShipJA::CuttingSideFacesBuilderFactory::Create(m_part); }
 
     // Which side of the plate is the cutting side: "top", "bottom", or a
@@ -208,8 +217,10 @@ TEST_F(CuttingSides, AutomaticDecisionPerPlate) {
         builder->SetReverseSide(c.reverse);
         // The weld gap of the customer defaults.
         EXP_edit_exp(OM::OM_ask_object_tag(m_part), builder->GetWeldGapThreshold(), "2.0");
+        const auto boxes = Boxes();
         ASSERT_NO_THROW(JAX_commit_builder(builder));
         JAX_destroy_builder(builder);
+        EXPECT_EQ(Boxes(), boxes);
         for (const auto& [plate, side] : c.expected) EXPECT_EQ(CuttingSideOf(plate), side) << plate;
     }
 }
@@ -306,6 +317,7 @@ TEST_F(CuttingSides, StaticRunMarksEveryPlateOrOnFailureNone) {
     Add("BAR", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);
     Add("Q", "PLATE", [] { return Plate(Section::TopLarger); }, 3000);
     const double angle = MODL_ask_angle_tolerance();
+    const auto boxes = Boxes();
 
     // A failure after the faces were stamped takes every stamp back.
     const int id = UPDATE_add_end_cb(FailUpdate, nullptr);
@@ -321,12 +333,14 @@ TEST_F(CuttingSides, StaticRunMarksEveryPlateOrOnFailureNone) {
     EXPECT_TRUE(faces.empty());
     EXPECT_EQ(MarkedFaces(), 0);
     EXPECT_EQ(MODL_ask_angle_tolerance(), angle);
+    EXPECT_EQ(Boxes(), boxes);
 
     CuttingSideFacesBuilder::GenerateCuttingSideFacesStatic(0.01, 1.0, faces);
     EXPECT_EQ(CuttingSideOf("P"), "top");
     EXPECT_EQ(CuttingSideOf("Q"), "top");
     EXPECT_EQ(faces.size(), 2u);
     EXPECT_EQ(MODL_ask_angle_tolerance(), angle);
+    EXPECT_EQ(Boxes(), boxes);
 }
 
 }  // namespace
