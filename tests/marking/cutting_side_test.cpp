@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -89,11 +87,7 @@ public:
         PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "");
     }
 
-    static std::string Scratch(const std::string& name) {
-        const char* dir = std::getenv("TEST_TMPDIR");
-        std::filesystem::path p = dir ? dir : std::filesystem::temp_directory_path();
-        return (p / ("cutting_side_" + name)).string();
-    }
+    static std::string Scratch(const std::string& name) { return MarkFx::ScratchPath("cutting_side_" + name); }
 
     MarkFx::Component Add(const std::string& name, const char* type, const std::function<tag_t()>& make,
                           double dx = 0, double dy = 0, double dz = 0) {
