@@ -226,6 +226,7 @@ TEST_F(CuttingSides, ReverseTypeSwapsTheNamesOfPickedCuttingFaces) {
     MarkFx::Mark(Bottom("P"), "MK_SIDE", "RAREVIRE/MK_SIDE", kOpposing);
     MarkFx::Mark(Top("Q"), "MK_SIDE", "RAREVIRE/MK_SIDE", kCut);
     MarkFx::Mark(Bottom("Q"), "MK_SIDE", "RAREVIRE/MK_SIDE", kOpposing);
+    Add("BAR", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);
 
     struct Case {
         const char* name;
@@ -240,6 +241,8 @@ TEST_F(CuttingSides, ReverseTypeSwapsTheNamesOfPickedCuttingFaces) {
         {"reverse of a face not marked as cutting side changes nothing",
          JA_CUTTING_SIDE_FACES_BUILDER_types_Reverse, [&] { return Top("P"); }, "bottom"},
         {"manual pick of the top", JA_CUTTING_SIDE_FACES_BUILDER_types_Manual, [&] { return Top("P"); }, "top"},
+        {"manual pick of a face off the plates stamps nothing", JA_CUTTING_SIDE_FACES_BUILDER_types_Manual,
+         [&] { return PlateFx::FaceFacing(m_components.at("BAR").body, 1, 0, 0); }, "top"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,6 +253,7 @@ TEST_F(CuttingSides, ReverseTypeSwapsTheNamesOfPickedCuttingFaces) {
         JAX_destroy_builder(builder);
         EXPECT_EQ(CuttingSideOf("P"), c.expected);
         EXPECT_EQ(CuttingSideOf("Q"), "top");
+        for (tag_t face : BODY_ask_faces(m_components.at("BAR").body)) EXPECT_EQ(SideOf(face).host, "");
     }
 }
 
