@@ -31,6 +31,7 @@
 #include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_CuttingSideFacesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_InsertFramesBuilder_SchemaRegistrant.h"
@@ -344,6 +345,7 @@ Made MakeObject(const std::string& cls) {
         o = ShipJA::ShipCoordinatesBuilderFactory::Create(part);
     }
     if (cls == "Features.ShipDesign.SetModeBuilder") o = ShipJA::SetModeBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.CuttingSideFacesBuilder") o = ShipJA::CuttingSideFacesBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.RebaseBuilder") o = ShipJA::RebaseBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.ShipFeatureConverter") o = ShipJA::ShipFeatureConverterFactory::Create(part);
     if (cls == "Features.ShipDesign.SteelFeatureSpreadsheetBuilder")

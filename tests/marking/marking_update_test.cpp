@@ -84,11 +84,7 @@ protected:
         PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "");
     }
 
-    static std::string Scratch(const std::string& name) {
-        const char* dir = std::getenv("TEST_TMPDIR");
-        std::filesystem::path p = dir ? dir : std::filesystem::temp_directory_path();
-        return (p / ("marking_update_" + name)).string();
-    }
+    static std::string Scratch(const std::string& name) { return MarkFx::ScratchPath("marking_update_" + name); }
 
     MarkFx::Component Add(const char* name, const char* type, const std::function<tag_t()>& make, double dx = 0,
                           double dy = 0, double dz = 0) {

@@ -1,6 +1,8 @@
 #include "marking_fixtures.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,12 @@ namespace MarkFx {
 void Mark(tag_t hostFace, const char* title, const char* definition, const char* value) {
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(hostFace, title, Vemo::UString(value));
     SHIP_UTILS_set_qg_type_attr(TOPOL_ask_kernel_entity(hostFace), definition, 0, value);
+}
+
+std::string ScratchPath(const std::string& name) {
+    const char* dir = std::getenv("TEST_TMPDIR");
+    std::filesystem::path p = dir ? dir : std::filesystem::temp_directory_path();
+    return (p / name).string();
 }
 
 tag_t MarkedPlate() {

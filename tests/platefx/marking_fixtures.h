@@ -42,6 +42,10 @@ struct Component {
 Component AddComponent(const std::string& path, const char* name, const char* type,
                        const std::function<tag_t()>& make, double dx = 0, double dy = 0, double dz = 0);
 
+// A path in the test's scratch folder (TEST_TMPDIR, else the system's
+// temporary folder) for the file name.
+std::string ScratchPath(const std::string& name);
+
 tag_t MarkedPlate();
 enum class Pose { Standing, Leaning, Above, FarSide, Abutting };
 tag_t Bar(Pose pose, double x0 = 1000);

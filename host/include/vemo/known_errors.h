@@ -45,6 +45,7 @@ enum {
     MODL_ERR_ZERO_LENGTH_LINE = 670368,      // a line asked for between coincident points
     MODL_ERR_DISTANCE_TOLERANCE = 674028,    // a feature's distance tolerance below zero
     MODL_ERR_ANGLE_TOLERANCE = 674029,       // a feature's angle tolerance below zero
+    MODL_ERR_WELD_GAP_TOLERANCE = 672146,    // a weld-gap tolerance below zero
     MODL_ERR_NO_MARKED_PLATE = 670422        // a marking feature without the plate it marks
 };
 

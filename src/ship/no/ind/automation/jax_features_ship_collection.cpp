@@ -35,6 +35,7 @@
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_CuttingSideFacesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RebaseBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
@@ -348,6 +349,12 @@ int JAX_FEATURE_create_ship_container_builder(tag_t object, tag_t* builder) {
 int JAX_FEATURE_create_set_mode_builder(tag_t object, tag_t* builder) {
     PART_part* part = CollectionPart(object);
     *builder = ShipJA::SetModeBuilderFactory::Create(part)->ask_tag();
+    return 0;
+}
+
+int JAX_FEATURE_create_cutting_side_faces_builder(tag_t object, tag_t* builder) {
+    PART_part* part = CollectionPart(object);
+    *builder = ShipJA::CuttingSideFacesBuilderFactory::Create(part)->ask_tag();
     return 0;
 }
 
