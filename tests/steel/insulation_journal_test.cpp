@@ -1,0 +1,124 @@
+// The example insulation journal replayed from the source tree as
+// `keelform run` replays it with the example's customer defaults: the saved
+// part holds one insulation on the deck, carried up the bar, and reopened
+// and brought up to date it gives the same layer and quantities.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../platefx/plate_fixtures.h"
+#include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "vemo/attr.h"
+#include "vemo/env.h"
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/journal.h"
+#include "vemo/part.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+
+namespace {
+
+// What a user sees of the part's insulation.
+struct InsulationSeen {
+    int count = 0;
+    double volume = 0;  // mm3, of the layer's bodies
+    std::string material;
+    double thickness = 0, height = 0;
+    std::vector<double> quantities;  // "VUZ_AREA", "VUZ_VOLUME", "VUZ_MASS" of the body
+};
+
+double Quantity(tag_t body, const char* title) {
+    Attr::UserAttribute a;
+    if (Attr::GetUserAttribute(body, title, Attr::TYPE_REAL, &a)) return a.value.GetReal();
+    if (Attr::GetUserAttribute(body, title, Attr::TYPE_STRING, &a)) return std::atof(a.value.GetString().str().c_str());
+    return -1;
+}
+
+InsulationSeen InsulationOf(PART_part* part) {
+    InsulationSeen seen;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
+        auto* p = dynamic_cast<Ship::SteelInsulation*>(r->GetParms());
+        if (!p) continue;
+        ++seen.count;
+        seen.material = p->GetMaterialName().str();
+        seen.thickness = EXP_ask_value_of_exp(p->GetThickness());
+        seen.height = EXP_ask_value_of_exp(p->GetInsulationHeight());
+        seen.volume = PlateFx::VolumeMm3(FREC_ask_kernel_body(r));
+        const tag_t body = FREC_ask_body(r);
+        for (const char* title : {"VUZ_AREA", "VUZ_VOLUME", "VUZ_MASS"}) seen.quantities.push_back(Quantity(body, title));
+    }
+    return seen;
+}
+
+class InsulationJournal : public ::testing::Test {
+public:
+    void SetUp() override {
+        setenv("KEELFORM_DEFAULTS", KEELFORM_EXAMPLES_DIR "/insulation.defaults", 1);
+        PMAN_reset();
+        KEELFORM_init_zanqkun();
+        PART_close_all();
+        m_folder = ::testing::TempDir() + "insulation_example_" + std::to_string(::getpid());
+        ASSERT_EQ(std::system(("rm -rf '" + m_folder + "' && mkdir -p '" + m_folder + "/build/examples' && ln -s '" +
+                               KEELFORM_EXAMPLES_DIR + "' '" + m_folder + "/examples' && '" +
+                               KEELFORM_MAKE_REGISTRATION + "' '" + m_folder +
+                               "/build/examples/ship_registration.xlsx' >/dev/null")
+                                  .c_str()),
+                  0);
+        ASSERT_NE(getcwd(m_before, sizeof m_before), nullptr);
+        ASSERT_EQ(chdir(m_folder.c_str()), 0);
+    }
+    void TearDown() override {
+        PART_close_all();
+        unsetenv("KEELFORM_DEFAULTS");
+        PMAN_reset();
+        EXPECT_EQ(chdir(m_before), 0);
+        std::system(("rm -rf '" + m_folder + "'").c_str());
+    }
+    std::string m_folder;
+    char m_before[4096] = {0};
+};
+
+TEST_F(InsulationJournal, SavesTheLayerThatReopensAndUpdatesToTheSame) {
+    PART_part* work = PlateFx::NewPart(m_folder + "/insulation.prt");
+    const Journal::ReplayResult r = Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/insulation.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const InsulationSeen made = InsulationOf(work);
+    ASSERT_EQ(made.count, 1);
+    EXPECT_EQ(made.material, "Rockwool");
+    EXPECT_EQ(made.thickness, 50);
+    EXPECT_EQ(made.height, 150);
+    // More than the deck's layer without the bar's footprint: the layer
+    // climbs the bar.
+    const double deck = 2000.0 * 1000 * 50 - 1000.0 * 10 * 50;
+    EXPECT_GT(made.volume, deck);
+    ASSERT_EQ(made.quantities.size(), 3u);
+    EXPECT_NEAR(made.quantities[1], made.volume, 1e-6 * made.volume);
+    EXPECT_NEAR(made.quantities[2], made.volume * 1.2e-07, 1e-6 * made.volume * 1.2e-07);
+    PART_save(work);
+
+    PART_close_all();
+    PART_part* saved = PART_open(m_folder + "/insulation.prt");
+    ASSERT_NE(saved, nullptr);
+    CONTEXT_set_work_part(saved);
+    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(saved)))
+        if (dynamic_cast<Ship::SteelInsulation*>(f->GetParms())) FREC_mark_out_of_date(f);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const InsulationSeen updated = InsulationOf(saved);
+    ASSERT_EQ(updated.count, 1);
+    EXPECT_NEAR(updated.volume, made.volume, 1e-6 * made.volume);
+    EXPECT_EQ(updated.material, made.material);
+    ASSERT_EQ(updated.quantities.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(updated.quantities[i], made.quantities[i], 1e-6 * std::abs(made.quantities[i])) << i;
+}
+
+}  // namespace
