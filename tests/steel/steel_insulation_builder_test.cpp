@@ -45,7 +45,7 @@ constexpr double kLength = 2000, kWidth = 1000, kPlate = 10;
 double Value(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : NAN; }
 
 class SteelInsulationBuilderTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         KEELFORM_init_zanqkun();
         PART_close_all();
@@ -112,8 +112,9 @@ TEST_F(SteelInsulationBuilderTest, ChecksAnswerInTheirOrder) {
     auto deckAndEnd = [](SteelInsulationBuilderTest* t) { return std::vector<tag_t>{t->m_deck, t->m_end}; };
     auto apart = [](SteelInsulationBuilderTest* t) { return std::vector<tag_t>{t->m_deck, t->m_bottom}; };
     auto sharedEdge = [](SteelInsulationBuilderTest* t) {
-        return std::vector<tag_t>{PlateFx::CommonEdge(t->m_deck, t->m_end)};
+        return std::vector<tag_t>{PlateFx::EdgeBetween(t->m_plate, {0, 0, 1}, {1, 0, 0})};
     };
+    auto bottom = [](SteelInsulationBuilderTest* t) { return std::vector<tag_t>{t->m_bottom}; };
     const std::vector<Case> cases = {
         {"no face: nothing else is looked at", none, "0", true, "0", sharedEdge, 0},
         {"faces apart, before the thickness", apart, "0", false, "0", none, 3685801},
@@ -124,7 +125,8 @@ TEST_F(SteelInsulationBuilderTest, ChecksAnswerInTheirOrder) {
         {"height below thickness, profiles off", deck, "50", false, "0", none, 0},
         {"adjacent faces", deckAndEnd, "50", false, "0", none, 0},
         {"edge between two insulated faces", deckAndEnd, "50", false, "0", sharedEdge, 3685818},
-        {"one outline edge closes nothing", deck, "50", false, "0", sharedEdge, 3685809},
+        {"an outline edge is accepted", deck, "50", false, "0", sharedEdge, 0},
+        {"a face that never meets the deck closes nothing", deck, "50", false, "0", bottom, 3685809},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +255,9 @@ TEST_F(SteelInsulationBuilderTest, EditingWritesTheBuilderIntoTheFeature) {
     EXPECT_EQ(edited, record);
     EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(record)), kLength * kWidth * 80,
                 1e-6 * kLength * kWidth * 80);
-    EXPECT_EQ(PlateFx::BoxMm(FREC_ask_kernel_body(record)), (std::array<double, 6>{0, 0, -80, kLength, kWidth, 0}));
+    // Flipped, the layer grows from the deck against its normal.
+    EXPECT_EQ(PlateFx::BoxMm(FREC_ask_kernel_body(record)),
+              (std::array<double, 6>{0, 0, kPlate - 80, kLength, kWidth, kPlate}));
 }
 
 // A region keeps one offset per selected object, each object its own.
