@@ -1,6 +1,9 @@
 #include "plate_fixtures.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstddef>
 #include <map>
@@ -351,6 +354,24 @@ int CodeOf(const std::function<void()>& call) {
         return e.askCode();
     }
     return 0;
+}
+
+bool EnterExampleFolder(const std::string& folder, const char* examplesDir, const char* makeRegistration,
+                        std::string* before) {
+    const std::string made = "rm -rf '" + folder + "' && mkdir -p '" + folder + "/build/examples' && ln -s '" +
+                             examplesDir + "' '" + folder + "/examples' && '" + makeRegistration + "' '" + folder +
+                             "/build/examples/ship_registration.xlsx' >/dev/null";
+    if (std::system(made.c_str()) != 0) return false;
+    char here[4096] = {0};
+    if (!getcwd(here, sizeof here)) return false;
+    *before = here;
+    return chdir(folder.c_str()) == 0;
+}
+
+bool LeaveExampleFolder(const std::string& folder, const std::string& before) {
+    const bool back = chdir(before.c_str()) == 0;
+    std::system(("rm -rf '" + folder + "'").c_str());
+    return back;
 }
 
 }  // namespace PlateFx

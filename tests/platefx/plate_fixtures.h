@@ -91,4 +91,13 @@ std::string HostString(tag_t object, const char* title);
 // The code of the host error the call raises (0 when it raises none).
 int CodeOf(const std::function<void()>& call);
 
+// Makes `folder` afresh, laid out like the top of the source tree as example
+// journals name their files (examples/ linked to `examplesDir`, the example
+// workbook that `makeRegistration` writes in build/examples/), and makes it
+// the working folder, the one left kept in `before`. False when a step fails.
+bool EnterExampleFolder(const std::string& folder, const char* examplesDir, const char* makeRegistration,
+                        std::string* before);
+// Back to `before`, the folder removed. False when the way back fails.
+bool LeaveExampleFolder(const std::string& folder, const std::string& before);
+
 }  // namespace PlateFx

@@ -138,33 +138,23 @@ public:
         PART_close_all();
         m_folder = ::testing::TempDir() + "plate_example_" + std::to_string(::getpid());
         // The journal names its files from the top of the source tree, its
-        // customer defaults the section registration there.
-        ASSERT_EQ(std::system(("rm -rf '" + m_folder + "' && mkdir -p '" + m_folder + "/build/examples' && ln -s '" +
-                               KEELFORM_EXAMPLES_DIR + "' '" + m_folder + "/examples' && '" +
-                               KEELFORM_MAKE_REGISTRATION + "' '" + m_folder +
-                               "/build/examples/ship_registration.xlsx' >/dev/null")
-                                  .c_str()),
-                  0);
-        // The test runs in the folder, as keelform runs in the top of the
-        // source tree: updates read the registration the defaults name from
-        // there too.
-        ASSERT_NE(getcwd(m_before, sizeof m_before), nullptr);
-        ASSERT_EQ(chdir(m_folder.c_str()), 0);
+        // customer defaults the section registration there; the test runs in
+        // the folder, as keelform runs in the top of the source tree, so that
+        // updates read the registration from there too.
+        ASSERT_TRUE(PlateFx::EnterExampleFolder(m_folder, KEELFORM_EXAMPLES_DIR, KEELFORM_MAKE_REGISTRATION, &m_before));
     }
     void TearDown() override {
         PART_close_all();
         unsetenv("KEELFORM_DEFAULTS");
         PMAN_reset();
-        EXPECT_EQ(chdir(m_before), 0);
-        std::system(("rm -rf '" + m_folder + "'").c_str());
+        EXPECT_TRUE(PlateFx::LeaveExampleFolder(m_folder, m_before));
     }
     // Replays the journal on a new part saved as `name`.
     Journal::ReplayResult Run(const std::string& journal, const std::string& name) {
         PlateFx::NewPart(m_folder + "/" + name);
         return Journal::ReplayFile(journal);
     }
-    std::string m_folder;
-    char m_before[4096] = {0};
+    std::string m_folder, m_before;
 };
 
 TEST_F(ExampleJournal, SavesADeckPlateAndTwoStiffenersThatReloadAndReplayFromTheRecording) {

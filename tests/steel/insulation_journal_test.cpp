@@ -29,6 +29,7 @@ namespace {
 // What a user sees of the part's insulation.
 struct InsulationSeen {
     int count = 0;
+    int profiles = 0;   // bodies the layer climbs
     double volume = 0;  // mm3, of the layer's bodies
     std::string material;
     double thickness = 0, height = 0;
@@ -49,6 +50,7 @@ InsulationSeen InsulationOf(PART_part* part) {
         if (!p) continue;
         ++seen.count;
         seen.material = p->GetMaterialName().str();
+        seen.profiles = p->GetNumProfileBodies();
         seen.thickness = EXP_ask_value_of_exp(p->GetThickness());
         seen.height = EXP_ask_value_of_exp(p->GetInsulationHeight());
         seen.volume = PlateFx::VolumeMm3(FREC_ask_kernel_body(r));
@@ -66,24 +68,15 @@ public:
         KEELFORM_init_zanqkun();
         PART_close_all();
         m_folder = ::testing::TempDir() + "insulation_example_" + std::to_string(::getpid());
-        ASSERT_EQ(std::system(("rm -rf '" + m_folder + "' && mkdir -p '" + m_folder + "/build/examples' && ln -s '" +
-                               KEELFORM_EXAMPLES_DIR + "' '" + m_folder + "/examples' && '" +
-                               KEELFORM_MAKE_REGISTRATION + "' '" + m_folder +
-                               "/build/examples/ship_registration.xlsx' >/dev/null")
-                                  .c_str()),
-                  0);
-        ASSERT_NE(getcwd(m_before, sizeof m_before), nullptr);
-        ASSERT_EQ(chdir(m_folder.c_str()), 0);
+        ASSERT_TRUE(PlateFx::EnterExampleFolder(m_folder, KEELFORM_EXAMPLES_DIR, KEELFORM_MAKE_REGISTRATION, &m_before));
     }
     void TearDown() override {
         PART_close_all();
         unsetenv("KEELFORM_DEFAULTS");
         PMAN_reset();
-        EXPECT_EQ(chdir(m_before), 0);
-        std::system(("rm -rf '" + m_folder + "'").c_str());
+        EXPECT_TRUE(PlateFx::LeaveExampleFolder(m_folder, m_before));
     }
-    std::string m_folder;
-    char m_before[4096] = {0};
+    std::string m_folder, m_before;
 };
 
 TEST_F(InsulationJournal, SavesTheLayerThatReopensAndUpdatesToTheSame) {
@@ -96,6 +89,7 @@ TEST_F(InsulationJournal, SavesTheLayerThatReopensAndUpdatesToTheSame) {
     EXPECT_EQ(made.material, "Rockwool");
     EXPECT_EQ(made.thickness, 50);
     EXPECT_EQ(made.height, 150);
+    EXPECT_EQ(made.profiles, 1) << "the bar standing on the deck";
     // More than the deck's layer without the bar's footprint: the layer
     // climbs the bar.
     const double deck = 2000.0 * 1000 * 50 - 1000.0 * 10 * 50;
@@ -116,6 +110,7 @@ TEST_F(InsulationJournal, SavesTheLayerThatReopensAndUpdatesToTheSame) {
     ASSERT_EQ(updated.count, 1);
     EXPECT_NEAR(updated.volume, made.volume, 1e-6 * made.volume);
     EXPECT_EQ(updated.material, made.material);
+    EXPECT_EQ(updated.profiles, 1);
     ASSERT_EQ(updated.quantities.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(updated.quantities[i], made.quantities[i], 1e-6 * std::abs(made.quantities[i])) << i;
