@@ -29,6 +29,7 @@ namespace {
 // What a user sees of the part's insulation.
 struct InsulationSeen {
     int count = 0;
+    int profiles = 0;  // bodies the layer climbs
     double volume = 0;  // mm3, of the layer's bodies
     std::string material;
     double thickness = 0, height = 0;
@@ -49,6 +50,7 @@ InsulationSeen InsulationOf(PART_part* part) {
         if (!p) continue;
         ++seen.count;
         seen.material = p->GetMaterialName().str();
+        seen.profiles = p->GetNumProfileBodies();
         seen.thickness = EXP_ask_value_of_exp(p->GetThickness());
         seen.height = EXP_ask_value_of_exp(p->GetInsulationHeight());
         seen.volume = PlateFx::VolumeMm3(FREC_ask_kernel_body(r));
@@ -87,6 +89,7 @@ TEST_F(InsulationJournal, SavesTheLayerThatReopensAndUpdatesToTheSame) {
     EXPECT_EQ(made.material, "Rockwool");
     EXPECT_EQ(made.thickness, 50);
     EXPECT_EQ(made.height, 150);
+    EXPECT_EQ(made.profiles, 1) << "the bar standing on the deck";
     ASSERT_GT(made.volume, 0);
     ASSERT_EQ(made.quantities.size(), 3u);
     EXPECT_NEAR(made.quantities[1], made.volume, 1e-6 * made.volume);
@@ -104,6 +107,7 @@ TEST_F(InsulationJournal, SavesTheLayerThatReopensAndUpdatesToTheSame) {
     ASSERT_EQ(updated.count, 1);
     EXPECT_NEAR(updated.volume, made.volume, 1e-6 * made.volume);
     EXPECT_EQ(updated.material, made.material);
+    EXPECT_EQ(updated.profiles, 1);
     ASSERT_EQ(updated.quantities.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(updated.quantities[i], made.quantities[i], 1e-6 * std::abs(made.quantities[i])) << i;

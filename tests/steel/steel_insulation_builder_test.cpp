@@ -125,7 +125,8 @@ TEST_F(SteelInsulationBuilderTest, ChecksAnswerInTheirOrder) {
         {"height below thickness, profiles off", deck, "50", false, "0", none, 0},
         {"adjacent faces", deckAndEnd, "50", false, "0", none, 0},
         {"edge between two insulated faces", deckAndEnd, "50", false, "0", sharedEdge, 3685818},
-        {"an outline edge is accepted", deck, "50", false, "0", sharedEdge, 0},
+        {"an outline edge passes its own check; alone it closes nothing", deck, "50", false, "0", sharedEdge,
+         3685809},
         {"a face that never meets the deck closes nothing", deck, "50", false, "0", bottom, 3685809},
     };
     for (const Case& c : cases) {

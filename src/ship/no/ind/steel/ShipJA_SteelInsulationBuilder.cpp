@@ -240,9 +240,7 @@ bool SteelInsulationBuilder::CheckBoundaryLoop(int n, const tag_t* boundaries, s
                                                std::vector<Math::Vector3>& vectors) {
     const std::vector<tag_t> faces = Ship::InsulationDetail::InsulationKernelFacesOf(m_steelFaces);
     if (faces.empty() || n == 0) return true;
-    std::vector<tag_t> hostFaces;
-    for (tag_t f : faces) hostFaces.push_back(Ship::Kernel::HostOf(f));
-    return Ship::SHIP_INSULATION_UTILS_CheckBoundariesClosedLoopStatus(n, boundaries, hostFaces, m_distanceTolerance,
+    return Ship::SHIP_INSULATION_UTILS_CheckBoundariesClosedLoopStatus(n, boundaries, faces, m_distanceTolerance,
                                                                        points, vectors);
 }
 
@@ -466,9 +464,8 @@ void SteelInsulationBuilder::ToParms(int mode, bool copy, Ship::SteelInsulation*
     std::vector<tag_t> profiles;
     for (tag_t face : Ship::InsulationDetail::InsulationKernelFacesOf(m_steelFaces)) {
         std::set<tag_t> found;
-        Ship::SHIP_INSULATION_UTILS_FindProfileBodiesAttachedOnPlateFace(Ship::Kernel::HostOf(face),
-                                                                         m_thickenDirection, m_distanceTolerance,
-                                                                         nullptr, found);
+        Ship::SHIP_INSULATION_UTILS_FindProfileBodiesAttachedOnPlateFace(face, m_thickenDirection,
+                                                                         m_distanceTolerance, nullptr, found);
         for (tag_t body : found) {
             const tag_t mapped = copy || mode == 1 ? Ship::LinkIntoWorkPart(body) : body;
             if (mapped && std::find(profiles.begin(), profiles.end(), mapped) == profiles.end())
