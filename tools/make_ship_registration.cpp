@@ -32,8 +32,20 @@ int main(int argc, char** argv) {
     steel.rows.push_back({Vemo::Spreadsheet::Cell::Text("S235"), Vemo::Spreadsheet::Cell::Text(""),
                           Vemo::Spreadsheet::Cell::Number(7.85e-06),
                           Vemo::Spreadsheet::Cell::Text("5,6,8,10,12,15,20")});
+    // The insulation the examples lay on steel: its mass density (kilograms
+    // per cubic millimetre), thickness (mm), whether the thickness may be
+    // changed, the colours and the attributes of the faces on and off the
+    // steel.
+    Vemo::Spreadsheet::Sheet insulation{"InsulationMaterials_mm", {}};
+    for (const auto& row : std::vector<std::vector<const char*>>{
+             {"#Material name", "Mass Density", "Thickness", "Thickness Modifiable", "Contact Face Color",
+              "Non-contact Face Color", "Contact Face Attribute", "Non-contact Face Attribute"},
+             {"Rockwool", "1.2e-07", "50", "TRUE", "216", "217", "INSULATION=CONTACT", "NULL"}}) {
+        insulation.rows.emplace_back();
+        for (const char* cell : row) insulation.rows.back().push_back(Vemo::Spreadsheet::Cell::Text(cell));
+    }
     const std::string path = argv[1];
-    if (int code = Vemo::Spreadsheet::WriteWorkbook(path, {registration, steel})) {
+    if (int code = Vemo::Spreadsheet::WriteWorkbook(path, {registration, steel, insulation})) {
         std::fprintf(stderr, "make_ship_registration: %s not written (%d)\n", path.c_str(), code);
         return 1;
     }

@@ -635,6 +635,8 @@ void EXP_set_locked(EXP_expression* exp, bool locked) { setExpFlag(exp, EXP_FLAG
 bool EXP_is_locked(const EXP_expression* exp) { return exp && (exp->AskFlags() & EXP_FLAG_LOCKED); }
 void EXP_set_owned(EXP_expression* exp, bool owned) { setExpFlag(exp, EXP_FLAG_OWNED, owned); }
 bool EXP_is_owned(const EXP_expression* exp) { return exp && (exp->AskFlags() & EXP_FLAG_OWNED); }
+void EXP_set_enabled(EXP_expression* exp, bool enabled) { setExpFlag(exp, EXP_FLAG_DISABLED, !enabled); }
+bool EXP_is_enabled(const EXP_expression* exp) { return exp && !(exp->AskFlags() & EXP_FLAG_DISABLED); }
 double EQ_ask_number_tolerance() { return 1e-6; }
 
 void EXP_set_comment(EXP_expression* exp, const char* comment) {

@@ -77,6 +77,8 @@
 #include "vemo/om_host.h"
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelInsulationBoundaryBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelInsulationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ProfileCutoutParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RemoveSplitBuilder_SchemaRegistrant.h"
@@ -379,6 +381,10 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.PlateStockBuilder") o = ShipJA::PlateStockBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.PlateBuilder") o = ShipJA::PlateBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.PlateChamferBuilder") o = ShipJA::PlateChamferBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.SteelInsulationBuilder")
+        o = ShipJA::SteelInsulationBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.SteelInsulationBoundaryBuilder")
+        o = ShipJA::SteelInsulationBoundaryBuilderFactory::Create(part, nullptr, false);
     if (cls == "Features.ShipDesign.SplitProfilePlateBuilder") o = ShipJA::SplitProfilePlateBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.RemoveSplitBuilder") o = ShipJA::RemoveSplitBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.StiffenerLimitBuilder") o = ShipJA::StiffenerLimitBuilderFactory::Create(part);

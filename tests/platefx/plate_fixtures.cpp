@@ -1,6 +1,9 @@
 #include "plate_fixtures.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstddef>
 #include <map>

@@ -63,7 +63,9 @@ extern int EXP_expressionClassId;
 // A locked expression's formula was fixed by the user; an owned one is
 // written by what owns it (a measurement, a feature). Edits of either are
 // refused with EXP_ERR_REFUSED until the flag is cleared.
-enum { EXP_FLAG_SYSTEM = 1, EXP_FLAG_HIDDEN = 2, EXP_FLAG_LOCKED = 4, EXP_FLAG_OWNED = 8 };
+// A disabled expression is one its dialog shows greyed out: its value
+// stands but the user is not offered it.
+enum { EXP_FLAG_SYSTEM = 1, EXP_FLAG_HIDDEN = 2, EXP_FLAG_LOCKED = 4, EXP_FLAG_OWNED = 8, EXP_FLAG_DISABLED = 16 };
 
 // Types of an expression's value.
 enum { EXP_TYPE_NUMBER = 0, EXP_TYPE_STRING = 1 };
@@ -167,6 +169,10 @@ void EXP_set_locked(Vemo::EXP_expression* exp, bool locked);
 bool EXP_is_locked(const Vemo::EXP_expression* exp);
 void EXP_set_owned(Vemo::EXP_expression* exp, bool owned);
 bool EXP_is_owned(const Vemo::EXP_expression* exp);
+// Whether the expression is offered for editing (logged for undo); an
+// expression is enabled until it is disabled.
+void EXP_set_enabled(Vemo::EXP_expression* exp, bool enabled);
+bool EXP_is_enabled(const Vemo::EXP_expression* exp);
 // The tolerance within which two expression values count as the same number:
 // 1e-6, below which the "%f" text of a value no longer changes it.
 double EQ_ask_number_tolerance();

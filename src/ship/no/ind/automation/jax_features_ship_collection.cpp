@@ -31,6 +31,8 @@
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelInsulationBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
@@ -305,6 +307,18 @@ int JAX_FEATURE_create_plate_chamfer_builder(tag_t object, tag_t plateChamfer, t
     if (!part) part = CONTEXT_ask_work_part();
     *builder =
         ShipJA::PlateChamferBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr, record)->ask_tag();
+    return 0;
+}
+
+// The steel insulation builder edits only a steel insulation.
+int JAX_FEATURE_create_steel_insulation_builder(tag_t object, tag_t steelInsulation, tag_t* builder) {
+    FEATURE_RECORD* record = RecordToEdit(steelInsulation);
+    if (record && !dynamic_cast<Ship::SteelInsulation*>(record->GetParms()))
+        ERROR_raise(kShipCollectionSource, __LINE__, 3685815, nullptr);
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder = ShipJA::SteelInsulationBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr, record)
+                   ->ask_tag();
     return 0;
 }
 

@@ -43,18 +43,6 @@ const double kInsulationSmallest = 1e-10;
 
 double InsulationValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
 
-// The faces a collector gives, as kernel faces (face references resolved).
-std::vector<tag_t> InsulationKernelFacesOf(const SC_collector* collector) {
-    std::vector<tag_t> out;
-    if (!collector) return out;
-    for (tag_t face : SC_ask_faces(OM_ask_object_tag(collector))) {
-        if (const tag_t referenced = FACEREF_ask_face(face)) face = referenced;
-        if (const tag_t kernel = Kernel::Of(face))
-            if (std::find(out.begin(), out.end(), kernel) == out.end()) out.push_back(kernel);
-    }
-    return out;
-}
-
 void MarkContactFace(tag_t face) {
     const tag_t attdef = InsulationUtils::ContactFaceAttdef();
     tag_t attrib = NULL_TAG;
@@ -70,6 +58,33 @@ void DeleteInsulationBodies(const std::vector<tag_t>& bodies) {
 }  // namespace
 
 namespace InsulationDetail {
+
+std::vector<tag_t> InsulationKernelFacesOf(const SC_collector* collector) {
+    std::vector<tag_t> out;
+    if (!collector) return out;
+    for (tag_t face : SC_ask_faces(OM_ask_object_tag(collector))) {
+        if (const tag_t referenced = FACEREF_ask_face(face)) face = referenced;
+        if (const tag_t kernel = Kernel::Of(face))
+            if (std::find(out.begin(), out.end(), kernel) == out.end()) out.push_back(kernel);
+    }
+    return out;
+}
+
+tag_t MakeInsulationSheet(const std::vector<tag_t>& faces, double distanceTolerance) {
+    std::vector<tag_t> sheets;
+    try {
+        int n = 0;
+        tag_t* out = nullptr;
+        QG_FACE_make_sheet_bodies(static_cast<int>(faces.size()), faces.data(), &n, &out);
+        sheets = Kernel::Take(n, out);
+    } catch (Error::Exception& e) {
+        ERROR_lprintf("%s:%d: sheets of the insulation faces raised %d\n", __FILE__, __LINE__, e.askCode());
+        Raise(kNoSheetFromFaces, __LINE__);
+    }
+    if (sheets.empty()) Raise(kFacesNotAdjacent, __LINE__);
+    if (sheets.size() == 1) return sheets.front();
+    return SewInsulationSheets(sheets, distanceTolerance);
+}
 
 // Runs the step under an undo mark: a raised error is undone to the mark
 // and becomes the step's code; the mark is closed in every case.
@@ -188,19 +203,7 @@ int SteelInsulation::CreateInsulationBodies(std::vector<tag_t>& bodies) const {
     if (faces.empty()) return kNoInsulationFace;
     std::vector<tag_t> made;
     const int code = UnderMark("SteelInsulation::CreateInsulationBodies", [&] {
-        std::vector<tag_t> sheets;
-        try {
-            int n = 0;
-            tag_t* out = nullptr;
-            QG_FACE_make_sheet_bodies(static_cast<int>(faces.size()), faces.data(), &n, &out);
-            sheets = Kernel::Take(n, out);
-        } catch (Error::Exception& e) {
-            ERROR_lprintf("%s:%d: sheets of the insulation faces raised %d\n", __FILE__, __LINE__, e.askCode());
-            Raise(kNoSheetFromFaces, __LINE__);
-        }
-        if (sheets.empty()) Raise(kFacesNotAdjacent, __LINE__);
-        tag_t sheet = sheets.front();
-        if (sheets.size() > 1) sheet = SewInsulationSheets(sheets, m_distanceTolerance);
+        tag_t sheet = MakeInsulationSheet(faces, m_distanceTolerance);
         int result = 0;
         if (GetNumBoundaryItems() == 0) {
             result = CreateSingleInsulationBody(sheet, nullptr, made);

@@ -8,6 +8,7 @@
 #include "vemo/types.h"
 
 namespace Vemo {
+class SC_collector;
 namespace Ship {
 class SteelInsulationBoundaryData;
 
@@ -48,6 +49,15 @@ std::vector<tag_t> ContactFaces(tag_t body);
 // Sews the sheets into the first, all into one body, within ten times the
 // distance tolerance; raises kFacesNotAdjacent when they do not make one.
 tag_t SewInsulationSheets(const std::vector<tag_t>& sheets, double distanceTolerance);
+
+// The faces a collector gives, as kernel faces (face references resolved),
+// each once.
+std::vector<tag_t> InsulationKernelFacesOf(const SC_collector* collector);
+
+// One sheet of the kernel faces: the kernel's sheets of them, sewn into one
+// when they come apart. Raises kNoSheetFromFaces when the kernel makes no
+// sheet of them and kFacesNotAdjacent when they do not make one.
+tag_t MakeInsulationSheet(const std::vector<tag_t>& faces, double distanceTolerance);
 
 // Cuts the sheet to the region its boundary objects enclose; 0 or
 // kBoundariesNotClosed.
