@@ -1,9 +1,6 @@
 #include "plate_fixtures.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <cstddef>
 #include <map>
