@@ -328,11 +328,18 @@ TEST_F(PartSave, TheNextSaveRemovesTheTemporaryFilesOfKilledSavesOfItsPart) {
             }
             ::_exit(1);
         }
-        ::usleep(20000 + 7000 * attempt % 50000);
+        // Kill as soon as a temporary file shows, however slowly the child
+        // starts (a loaded or instrumented run takes long to get there); it
+        // may still rename it first, so the try repeats.
+        auto temporaryFile = [&]() -> std::string {
+            for (const fs::directory_entry& e : fs::directory_iterator(dir))
+                if (e.path().filename().string().rfind("hull.prt.saving-", 0) == 0) return e.path().filename().string();
+            return "";
+        };
+        for (int waited = 0; waited < 30000 && temporaryFile().empty(); ++waited) ::usleep(1000);
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
-        for (const fs::directory_entry& e : fs::directory_iterator(dir))
-            if (e.path().filename().string().rfind("hull.prt.saving-", 0) == 0) left = e.path().filename().string();
+        left = temporaryFile();
     }
     ASSERT_FALSE(left.empty()) << "no save was killed while it wrote";
     const std::string kept[] = {"hull.prt.saving-notone", "hull.prt.saving-0123456789abcdef0", "other.prt.saving-0123456789abcdef",
