@@ -11,6 +11,7 @@
 #include "ship/no/ind/Ship_BasicDesign_PlateSystem_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
 #include "vemo/debug.h"
@@ -34,19 +35,7 @@ namespace {
 const char* const kPlateTrimSource = "src/ship/no/ind/basicdesign/Ship_BasicDesign_PlateSystem_trim";
 const int kPlateTrimSheetNotCreated = 3686312;
 
-bool PlateTrimAlive(int entity) {
-    logical alive = 0;
-    return entity && QG_ENTITY_is(static_cast<tag_t>(entity), &alive) == 0 && alive;
-}
-
-std::vector<tag_t> PlateTrimFaces(tag_t body) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(body, &n, &faces);
-    std::vector<tag_t> out(faces, faces + n);
-    SM_free(faces);
-    return out;
-}
+bool PlateTrimAlive(int entity) { return Kernel::Alive(static_cast<tag_t>(entity)); }
 
 // A face set with the box of its faces (kernel units), so that a region
 // point is measured only against the sets whose box holds it.
@@ -193,7 +182,7 @@ int PlateSystem::TrimSheets(FEATURE_RECORD* record, std::vector<int>& sheets, st
             }
             if (held) keep.insert(keep.end(), set.faces.begin(), set.faces.end());
         }
-        const std::size_t faceCount = PlateTrimFaces(static_cast<tag_t>(sheet)).size();
+        const std::size_t faceCount = Kernel::BodyFaces(static_cast<tag_t>(sheet)).size();
         QG_FACE_SET_array_f(nSets, sets);
         // No region keeps a point: the sheet would vanish, so the update
         // fails and the feature keeps the body it had.
@@ -292,7 +281,7 @@ int PlateSystem::TrimSheet(int sheet, std::vector<int>& edges, std::vector<tag_t
     }
     if (!dangling.empty()) QG_EDGE_delete(static_cast<int>(dangling.size()), dangling.data());
 
-    const std::vector<tag_t> faces = PlateTrimFaces(body);
+    const std::vector<tag_t> faces = Kernel::BodyFaces(body);
     if (faces.size() > 1) {
         std::vector<tag_t> keep;
         for (tag_t face : faces) {
@@ -360,7 +349,7 @@ void PlateSystem::CreateBodies(std::vector<int>& sheets) {
 void PlateSystem::LabelBody(int body, FEATURE_RECORD* record, bool label) {
     if (!record || !PlateTrimAlive(body) || !label) return;
     const tag_t kernel = static_cast<tag_t>(body);
-    const std::vector<tag_t> faces = PlateTrimFaces(kernel);
+    const std::vector<tag_t> faces = Kernel::BodyFaces(kernel);
     for (tag_t face : faces) FREF_set_face_label(face, FREF_face_label_t{});
     RDEBUG_output_body(kernel, "Before labeling");
     LabelFaces(record, kernel);

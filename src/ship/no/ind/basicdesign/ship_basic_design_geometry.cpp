@@ -8,6 +8,7 @@
 
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_customer_defaults.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/plates/Ship_PlateUtil.h"
 #include "vemo/cformat.h"
@@ -41,28 +42,9 @@ double Precision() {
     return precision;
 }
 
-bool KernelAlive(tag_t entity) {
-    logical alive = 0;
-    return entity && QG_ENTITY_is(entity, &alive) == 0 && alive;
-}
-
-std::vector<tag_t> Faces(tag_t body) {
-    int n = 0;
-    tag_t* faces = nullptr;
-    QG_BODY_ask_faces(body, &n, &faces);
-    std::vector<tag_t> out(faces, faces + n);
-    SM_free(faces);
-    return out;
-}
-
-std::vector<tag_t> Edges(tag_t body) {
-    int n = 0;
-    tag_t* edges = nullptr;
-    QG_BODY_ask_edges(body, &n, &edges);
-    std::vector<tag_t> out(edges, edges + n);
-    SM_free(edges);
-    return out;
-}
+bool KernelAlive(tag_t entity) { return Kernel::Alive(entity); }
+std::vector<tag_t> Faces(tag_t body) { return Kernel::BodyFaces(body); }
+std::vector<tag_t> Edges(tag_t body) { return Kernel::BodyEdges(body); }
 
 // Opens the offset's own undo mark; a mark that cannot be set is noted and
 // the offset runs without one (0).
