@@ -59,7 +59,7 @@ TEST_F(ShipPdmTest, SpreadsheetStoredUnderTheLastRevisionAndFetchedBack) {
     ASSERT_EQ(ZANMGR_list_datasets("rules", "B", &datasets), 0);
     ASSERT_EQ(datasets.size(), 1u);
     EXPECT_EQ(datasets[0].type, "MSExcel");
-    EXPECT_EQ(datasets[0].relation, "DOCRA_specification");
+    EXPECT_EQ(datasets[0].relation, "DOCRA_datasheet");
     ASSERT_EQ(ZANMGR_list_datasets("rules", "A", &datasets), 0);
     EXPECT_TRUE(datasets.empty());
 
@@ -132,7 +132,7 @@ TEST_F(ShipPdmTest, APartByItsManagedNameTakesTheSpreadsheetsOfItsRevision) {
 TEST_F(ShipPdmTest, SmartRuleFileFetchedIntoATemporaryXmlFile) {
     std::string rule = (dir / "rule.xml").string();
     std::ofstream(rule) << "<rules/>";
-    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("rules", "A", "DOCRA_specification", "Text", "smart", {{"Text", "smart", rule}}),
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("rules", "A", "DOCRA_datasheet", "Text", "smart", {{"Text", "smart", rule}}),
               0);
     char* path = nullptr;
     ASSERT_EQ(ZANMGR_fetch_smart_rule_file("@DB/rules/A", &path), 0);
@@ -158,7 +158,7 @@ TEST_F(ShipPdmTest, SmartRuleFileFetchedIntoATemporaryXmlFile) {
         EXPECT_EQ(out, reinterpret_cast<char*>(&before)) << "the out value is untouched";
     }
     // A first dataset without a "Text" reference.
-    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("rules", "B", "DOCRA_specification", "MSExcel", "sheet", {{"excel", "sheet", file}}),
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("rules", "B", "DOCRA_datasheet", "MSExcel", "sheet", {{"excel", "sheet", file}}),
               0);
     EXPECT_EQ(ZANMGR_fetch_smart_rule_file("@DB/rules/B", &path), 3685330);
     EXPECT_EQ(tmpFiles(), before) << "no fetched or half-written file left";
@@ -176,7 +176,7 @@ TEST_F(ShipPdmTest, RegistrationWorkbookPath) {
     EXPECT_EQ(Vemo::Ship::Utils::GetSteelFeatureRegistrationFileName().str(), "/yard/reg/Steel.xlsx");
 
     setenv("KEELFORM_PDM_DIR", (dir / "store").c_str(), 1);
-    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("rules", "A", "DOCRA_specification", "MSExcel", "registration",
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("rules", "A", "DOCRA_datasheet", "MSExcel", "registration",
                                             {{"excel", "registration.xlsx", file}}),
               0);
     PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_JV", "@DB/rules/A");

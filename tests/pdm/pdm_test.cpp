@@ -102,13 +102,13 @@ TEST_F(PdmStoreTest, ManagedAndCommandLineNames) {
     EXPECT_EQ(type, "");
     SM_free(managed);
 
-    ASSERT_EQ(ZANMGR_encode_part_filename("lib-007", "C", "specification", "toe.xlsx", &managed), 0);
-    EXPECT_STREQ(managed, "@DB/lib-007/C/specification/toe.xlsx");
+    ASSERT_EQ(ZANMGR_encode_part_filename("lib-007", "C", "datasheet", "toe.xlsx", &managed), 0);
+    EXPECT_STREQ(managed, "@DB/lib-007/C/datasheet/toe.xlsx");
     char* cli = nullptr;
     ASSERT_EQ(ZANMGR_convert_to_cli_name(managed, &cli), 0);
-    EXPECT_STREQ(cli, "@DB/lib-007/C/specification/toe.xlsx");
+    EXPECT_STREQ(cli, "@DB/lib-007/C/datasheet/toe.xlsx");
     ASSERT_EQ(ZANMGR_decode_part_filename(cli, &item, &revision, &type, &name), 0);
-    EXPECT_EQ(type, "specification");
+    EXPECT_EQ(type, "datasheet");
     EXPECT_EQ(name, "toe.xlsx");
     SM_free(managed);
     SM_free(cli);
@@ -122,7 +122,7 @@ TEST_F(PdmStoreTest, ManagedAndCommandLineNames) {
         {"@DB/lib-007", PDM_ERR_NOT_MANAGED_NAME},
         {"@DB/a/b/c", PDM_ERR_NOT_MANAGED_NAME},
         {"@DB/../C", PDM_ERR_BAD_NAME},
-        {"@DB/a/C/specification/..", PDM_ERR_BAD_NAME},
+        {"@DB/a/C/datasheet/..", PDM_ERR_BAD_NAME},
         {"@DB/a//C", PDM_ERR_BAD_NAME},
         {"@DB/a\\b/C", PDM_ERR_BAD_NAME},
         {"@DB/a\nb/C", PDM_ERR_BAD_NAME},
@@ -138,7 +138,7 @@ TEST_F(PdmStoreTest, ManagedAndCommandLineNames) {
 
 TEST_F(PdmStoreTest, ImportedFileExportsToAUniqueTemporaryFile) {
     ASSERT_EQ(ZANMGR_create_item("mat", "Document", "A"), 0);
-    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("mat", "A", "DOCRA_specification", "MSExcel", "materials",
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("mat", "A", "DOCRA_datasheet", "MSExcel", "materials",
                                             {{"excel", "materials", work("m.xlsx", "first")}}),
               0);
     std::vector<Dataset> datasets;
@@ -146,7 +146,7 @@ TEST_F(PdmStoreTest, ImportedFileExportsToAUniqueTemporaryFile) {
     ASSERT_EQ(datasets.size(), 1u);
     EXPECT_EQ(datasets[0].name, "materials");
     EXPECT_EQ(datasets[0].type, "MSExcel");
-    EXPECT_EQ(datasets[0].relation, "DOCRA_specification");
+    EXPECT_EQ(datasets[0].relation, "DOCRA_datasheet");
     ASSERT_EQ(datasets[0].references.size(), 1u);
     EXPECT_EQ(datasets[0].references[0].type, "excel");
 
@@ -161,7 +161,7 @@ TEST_F(PdmStoreTest, ImportedFileExportsToAUniqueTemporaryFile) {
 
     // Uploading a changed file replaces the reference; the export of before
     // keeps what it had.
-    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("mat", "A", "DOCRA_specification", "MSExcel", "materials",
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("mat", "A", "DOCRA_datasheet", "MSExcel", "materials",
                                             {{"excel", "materials", work("m.xlsx", "second, longer")}}),
               0);
     ASSERT_EQ(ZANMGR_list_datasets("mat", "A", &datasets), 0);
@@ -177,7 +177,7 @@ TEST_F(PdmStoreTest, ImportedFileExportsToAUniqueTemporaryFile) {
 
 TEST_F(PdmStoreTest, FailuresLeaveNoFileBehind) {
     ASSERT_EQ(ZANMGR_create_item("mat", "Document", "A"), 0);
-    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("mat", "A", "DOCRA_specification", "MSExcel", "materials",
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("mat", "A", "DOCRA_datasheet", "MSExcel", "materials",
                                             {{"excel", "materials", work("m.xlsx", "kept")}}),
               0);
     std::size_t stored = filesIn(dir / "store");
@@ -208,10 +208,10 @@ TEST_F(PdmStoreTest, FailuresLeaveNoFileBehind) {
     EXPECT_EQ(filesIn(dir / "tmp"), 0u) << "a failed export left a file";
 
     // An import from a file that is not there changes nothing in the store.
-    EXPECT_EQ(ZANMGR_ORVO_import_named_refs("mat", "A", "DOCRA_specification", "MSExcel", "materials",
+    EXPECT_EQ(ZANMGR_ORVO_import_named_refs("mat", "A", "DOCRA_datasheet", "MSExcel", "materials",
                                             {{"excel", "materials", (dir / "work" / "absent.xlsx").string()}}),
               PDM_ERR_IO);
-    EXPECT_EQ(ZANMGR_ORVO_import_named_refs("mat", "A", "DOCRA_specification", "MSExcel", "materials",
+    EXPECT_EQ(ZANMGR_ORVO_import_named_refs("mat", "A", "DOCRA_datasheet", "MSExcel", "materials",
                                             {{"excel", "a/b", work("m.xlsx", "x")}}),
               PDM_ERR_BAD_NAME);
     EXPECT_EQ(filesIn(dir / "store"), stored);

@@ -238,7 +238,7 @@ TEST_F(MaterialTest, WorkbookFetchedFromProductDataManagement) {
     setenv("KEELFORM_PDM_DIR", (dir / "Store").c_str(), 1);
     setenv("ZANII_TMP_DIR", (dir / "Tmp").c_str(), 1);
     ASSERT_EQ(ZANMGR_create_item("materials", "Document", "A"), 0);
-    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("materials", "A", "DOCRA_specification", "MSExcelX", "materials",
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("materials", "A", "DOCRA_datasheet", "MSExcelX", "materials",
                                             {{"excel", "materials", workbook}}),
               0);
     PMAN_set_builtin("PMAN_Ship_Materials_Spreadsheet_JV", "@DB/materials/A");

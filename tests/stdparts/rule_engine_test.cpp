@@ -126,7 +126,7 @@ TEST_F(RuleEngine, ADatasetLoadsByItsNameAndLeavesNoLocalCopy) {
     setenv("KEELFORM_PDM_DIR", (dir + "/store").c_str(), 1);
     setenv("ZANII_TMP_DIR", (dir + "/tmp").c_str(), 1);
     ASSERT_EQ(ZANMGR_create_item("rules", "Document", "A"), 0);
-    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("rules", "A", "DOCRA_specification", "Text", "smart",
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("rules", "A", "DOCRA_datasheet", "Text", "smart",
                                             {{"Text", "smart", kEngineRules + "goal_selection.xml"}}),
               0);
     ShipRuleInput input;

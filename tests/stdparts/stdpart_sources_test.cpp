@@ -76,11 +76,11 @@ TEST_F(StdPartSources, ManagedDatasetsAreReadAndTheirCopiesRemoved) {
     setenv("ZANII_TMP_DIR", (folder + "/tmp").c_str(), 1);
     ASSERT_TRUE(RTENV_ask_zanmanager_active());
     ASSERT_EQ(ZANMGR_create_item("stdcfg", "Document", "A"), 0);
-    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("stdcfg", "A", "DOCRA_specification", "Text", "configuration",
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("stdcfg", "A", "DOCRA_datasheet", "Text", "configuration",
                                             {{"Text", "configuration.xml", kConfigFolder + "/configuration.xml"}}),
               0);
     ASSERT_EQ(ZANMGR_create_item("stdreg", "Document", "A"), 0);
-    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("stdreg", "A", "DOCRA_specification", "MSExcel", "registration",
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("stdreg", "A", "DOCRA_datasheet", "MSExcel", "registration",
                                             {{"excel", "registration.xlsx", workbook}}),
               0);
 

@@ -54,7 +54,7 @@ struct NamedReference {
 struct Dataset {
     std::string name;
     std::string type;      // "MSExcel", "MSExcelX", "Bitmap", "Text", ...
-    std::string relation;  // "DOCRA_specification", ...
+    std::string relation;  // "DOCRA_datasheet", ...
     std::vector<NamedReference> references;
 };
 
@@ -92,7 +92,7 @@ int ZANMGR_decode_part_filename(const char* managed, std::string* item, std::str
 // The dataset type under which the store keeps files that go with an item
 // revision's model (rule files, data workbooks); the store's peers name
 // such files with it, so its text is fixed.
-#define ZANMGR_MODEL_DATA_TYPE "specification"
+#define ZANMGR_MODEL_DATA_TYPE "datasheet"
 // The managed file name of a file in a dataset (type and name may be empty
 // for the part itself), as host memory.
 int ZANMGR_encode_part_filename(const char* item, const char* revision, const char* type, const char* name,

@@ -42,7 +42,7 @@ const char kRegistrationFileKey[] = "PMAN_Ship_Qualify_Sketch_Registration_Sprea
 const int kMaxUserLayer = 256;
 // "Failed to set the spreadsheet datafile:": a parameter workbook that cannot be read.
 const int kParameterFileUnreadable = 3685268;
-const char kRelation[] = "Docra_specification";
+const char kRelation[] = "Docra_datasheet";
 
 std::string QualifyTrim(const std::string& s) {
     std::string::size_type a = s.find_first_not_of(" \t\r\n");
