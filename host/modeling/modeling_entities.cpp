@@ -38,6 +38,7 @@
 #include "vemo/feature_curves.h"
 #include "vemo/four_point_surface.h"
 #include "vemo/intersection_curve.h"
+#include "vemo/offset_curve_face_data.h"
 #include "vemo/offset_curve_in_face.h"
 #include "vemo/sheet_utils.h"
 #include "vemo/point_feature.h"
@@ -281,6 +282,8 @@ const ERROR_table_entry_s kServicesTable[] = {
     {AOCS_ERR_FAILED, "The curves could not be offset within the faces."},
     {AOCS_ERR_NO_CURVES, "The offset gives no curve."},
     {AOCS_ERR_UNSUPPORTED, "This way of offsetting curves in faces is not available."},
+    {OCF_ERR_BAD_DATA, "The offset-curve data hold no such set, or the value is not one the data take."},
+    {OCF_ERR_NO_OFFSET, "No offset of the curves could be made within the faces."},
     {POINTX_ERR_NO_INTERSECTION, "The surface and the curve do not meet."},
     {POINTX_ERR_BAD_INPUT, "The intersection point needs a face or datum plane and a curve or edge of its part."},
     {POINTX_ERR_NOT_FEATURE, "The feature is not an intersection point."},

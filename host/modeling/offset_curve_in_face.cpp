@@ -12,6 +12,7 @@
 #include "feature_record_create.h"
 #include "feature_curves_internal.h"
 #include "modeling_internal.h"
+#include "offset_curve_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
 #include "vemo/curve_join.h"
@@ -384,14 +385,16 @@ void offsetChain(tag_t sheetSource, const Chain& chain, double offset, const AOC
     struct Oriented {
         tag_t edge;
         double start[3], startTangent[3], end[3], endTangent[3];
+        bool flipped;
     };
     std::vector<Oriented> oriented;
     for (const OffsetPiece& p : pieces) {
-        Oriented e{p.edge, {}, {}, {}, {}};
+        Oriented e{p.edge, {}, {}, {}, {}, false};
         QG_EDGE_find_end_tangents(p.edge, e.start, e.startTangent, e.end, e.endTangent);
         oriented.push_back(e);
     }
     auto flip = [](Oriented& e) {
+        e.flipped = !e.flipped;
         for (int k = 0; k < 3; ++k) {
             std::swap(e.start[k], e.end[k]);
             std::swap(e.startTangent[k], e.endTangent[k]);
@@ -409,21 +412,31 @@ void offsetChain(tag_t sheetSource, const Chain& chain, double offset, const AOC
     for (std::size_t i = 1; i < oriented.size(); ++i)
         if (Distance(oriented[i].end, oriented[i - 1].end) < Distance(oriented[i].start, oriented[i - 1].end))
             flip(oriented[i]);
-    std::vector<std::vector<tag_t>> runs{{oriented[0].edge}};
+    std::vector<std::vector<const Oriented*>> runs{{&oriented[0]}};
     for (std::size_t i = 1; i < oriented.size(); ++i) {
         const bool onward = Distance(oriented[i].start, oriented[i - 1].end) <= tol &&
                             Modeling::Dot(oriented[i].startTangent, oriented[i - 1].endTangent) >= cosLimit;
         if (onward)
-            runs.back().push_back(oriented[i].edge);
+            runs.back().push_back(&oriented[i]);
         else
-            runs.push_back({oriented[i].edge});
+            runs.push_back({&oriented[i]});
     }
-    for (const std::vector<tag_t>& run : runs) {
+    for (const std::vector<const Oriented*>& run : runs) {
         std::vector<tag_t> runCurves;
         std::vector<QG_INTERVAL_t> runIntervals;
         Temporaries runTemps;
-        for (tag_t edge : run) curveOfEdge(edge, false, tol, &runCurves, &runIntervals);
+        for (const Oriented* e : run) curveOfEdge(e->edge, false, tol, &runCurves, &runIntervals);
         runTemps.tags = runCurves;
+        // Joining turns each later curve to meet the end reached so far but
+        // starts along the first as it runs: a first piece running against
+        // the chain is turned round here.
+        if (run.size() > 1 && run.front()->flipped) {
+            tag_t reversed = NULL_TAG;
+            QG_CURVE_make_curve_reversed(runCurves[0], &reversed);
+            runTemps.tags.push_back(reversed);
+            runCurves[0] = reversed;
+            QG_CURVE_ask_interval(reversed, &runIntervals[0]);
+        }
         tag_t joined = NULL_TAG;
         if (int code = CURVE_join_curves(static_cast<int>(runCurves.size()), runCurves.data(), runIntervals.data(),
                                          tol, &joined))
@@ -435,15 +448,59 @@ void offsetChain(tag_t sheetSource, const Chain& chain, double offset, const AOC
     }
 }
 
-void evaluate(const AOCS_data_s& d, double scale, std::vector<tag_t>* curves, std::vector<QG_INTERVAL_t>* intervals) {
-    checkOffsetData(d);
+// Runs on past an open chain's ends along its end tangents by `length`
+// (part units): a straight piece before the first member and one after the
+// last, kernel copies the chain's temporaries hold.
+void extendChain(Chain& chain, double length, double scale, Temporaries& temps) {
+    if (chain.members.empty() || !(length > 0)) return;
+    auto straight = [&](const double from[3], const double direction[3], bool before) {
+        double unit[3];
+        if (QG_VECTOR_normalise(direction, unit) != 0) return;
+        const double at[3] = {from[0] * scale, from[1] * scale, from[2] * scale};
+        Temporaries line;
+        tag_t infinite = NULL_TAG;
+        QG_LINE_create(at, unit, &infinite);
+        line.tags.push_back(infinite);
+        OffsetMember m;
+        const double reach = length * scale;
+        if (CRTRCU(infinite, before ? -reach : 0.0, before ? 0.0 : reach, &m.curve) != 0 || !m.curve) return;
+        temps.tags.push_back(m.curve);
+        QG_CURVE_ask_interval(m.curve, &m.interval);
+        if (EVC_initialize_kernel_curve(m.curve, &m.evaluator) != 0) return;
+        if (before)
+            chain.members.insert(chain.members.begin(), m);
+        else
+            chain.members.push_back(m);
+    };
+    auto endOf = [](const OffsetMember& m, bool atStart, double point[3], double tangent[3]) {
+        // The chain's own way: a reversed member starts at its high limit.
+        const bool high = atStart == m.reversed;
+        double d1[3];
+        EVC_evaluate(m.evaluator, 1, m.interval.value[high ? 1 : 0], point, d1);
+        for (int k = 0; k < 3; ++k) tangent[k] = m.reversed ? -d1[k] : d1[k];
+    };
+    double start[3], startTangent[3], end[3], endTangent[3];
+    endOf(chain.members.front(), true, start, startTangent);
+    endOf(chain.members.back(), false, end, endTangent);
+    straight(start, startTangent, true);
+    straight(end, endTangent, false);
+}
+
+// A free sheet (kernel) of copies of the collector's faces.
+tag_t sheetOfFaces(tag_t collector) {
     std::vector<tag_t> faces;
-    for (tag_t f : SC_ask_faces(d.faces))
+    for (tag_t f : SC_ask_faces(collector))
         if (tag_t k = TOPOL_ask_kernel_entity(f)) faces.push_back(k);
     if (faces.empty()) ERROR_raise(__FILE__, __LINE__, AOCS_ERR_BAD_INPUT, "The offset's faces hold no face.");
-    Temporaries temps;
     tag_t sheet = NULL_TAG;
     QG_FACE_make_sheet_body(static_cast<int>(faces.size()), faces.data(), &sheet);
+    return sheet;
+}
+
+void evaluate(const AOCS_data_s& d, double scale, std::vector<tag_t>* curves, std::vector<QG_INTERVAL_t>* intervals) {
+    checkOffsetData(d);
+    Temporaries temps;
+    const tag_t sheet = sheetOfFaces(d.faces);
     temps.tags.push_back(sheet);
     std::vector<tag_t> made;
     std::vector<QG_INTERVAL_t> madeIntervals;
@@ -454,12 +511,9 @@ void evaluate(const AOCS_data_s& d, double scale, std::vector<tag_t>* curves, st
             if (OffsetCurveAccess::reverse(set)) offset = -offset;
             for (const SC_loop& loop : SC_loop::AskLoops(OffsetCurveAccess::section(set))) {
                 if (loop.GetMembers().empty()) continue;
-                Temporaries chainTemps;
-                Chain chain;
-                loadChain(loop, chain, chainTemps);
                 const std::size_t before = made.size();
                 try {
-                    offsetChain(sheet, chain, offset, d.options, scale, &made, &madeIntervals);
+                    Modeling::OffsetLoopInSheet(sheet, loop, offset, d.options, scale, 0.0, &made, &madeIntervals);
                 } catch (const Error::Exception& e) {
                     if (!d.options.skipFailedChains || e.askCode() != AOCS_ERR_FAILED) throw;
                     for (std::size_t i = before; i < made.size(); ++i) QG_ENTITY_delete(1, &made[i]);
@@ -547,6 +601,20 @@ tag_t copySet(tag_t part, tag_t s) {
 }
 
 }  // namespace
+
+namespace Modeling {
+tag_t OffsetSheetOfFaces(tag_t collector) { return sheetOfFaces(collector); }
+
+void OffsetLoopInSheet(tag_t sheet, const SC_loop& loop, double offset, const AOCS_options_s& options, double scale,
+                       double extension, std::vector<tag_t>* curves, std::vector<QG_INTERVAL_t>* intervals) {
+    if (loop.GetMembers().empty()) ERROR_raise(__FILE__, __LINE__, AOCS_ERR_BAD_INPUT, "The chain holds no curve.");
+    Temporaries chainTemps;
+    Chain chain;
+    loadChain(loop, chain, chainTemps);
+    if (!loop.IsClosed()) extendChain(chain, extension, scale, chainTemps);
+    offsetChain(sheet, chain, offset, options, scale, curves, intervals);
+}
+}  // namespace Modeling
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"

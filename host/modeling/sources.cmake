@@ -66,6 +66,8 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/extrude_sheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/swept_feature.cpp
   ${CMAKE_CURRENT_LIST_DIR}/offset_curve_in_face.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/offset_curve_face_data.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/weld_utils.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_display.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_plane.cpp)
