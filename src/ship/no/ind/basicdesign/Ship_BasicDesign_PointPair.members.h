@@ -1,0 +1,5 @@
+// Hand-written members of Vemo::Ship::BasicDesign::PointPair: a stored pair of
+// tags owned by its system; the generated class holds all of it.
+#ifdef KEELFORM_SCHEMA_PROLOGUE
+#else
+#endif
