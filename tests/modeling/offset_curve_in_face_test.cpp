@@ -194,27 +194,41 @@ TEST_F(OffsetCurves, OffsetsFollowTheirDistanceExpressionKeepingTheirTags) {
     EXPECT_NEAR(s[1], 370, 1e-3);
 }
 
-// Pieces that run on within the angle tolerance make one curve; a corner
-// starts another; without joining every piece is a curve of its own.
+// Pieces that run on within the angle tolerance make one curve, whichever
+// way each input curve was drawn; a corner starts another; without joining
+// every piece is a curve of its own.
 TEST_F(OffsetCurves, JoiningMakesOneCurveOfEachSmoothRun) {
     tag_t top = TopOfBlock();
     struct Case {
         const char* name;
         bool corner;
         bool join;
+        bool firstBackwards, secondBackwards;
         size_t curves;
-    } cases[] = {{"straight, joined", false, true, 1},
-                 {"corner, joined", true, true, 2},
-                 {"straight, pieces", false, false, 2}};
+        double y;  // of a joined straight offset: left of the way the first curve runs
+    } cases[] = {{"straight, joined", false, true, false, false, 1, 130},
+                 {"straight, first drawn backwards", false, true, true, false, 1, 70},
+                 {"straight, second drawn backwards", false, true, false, true, 1, 130},
+                 {"corner, joined", true, true, false, false, 2, 0},
+                 {"straight, pieces", false, false, false, false, 2, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<tag_t> chain = {Line(100, 100, 100, 500, 100, 100),
-                                    c.corner ? Line(500, 100, 100, 500, 400, 100) : Line(500, 100, 100, 900, 100, 100)};
+        const double x1 = c.corner ? 500 : 900, y1 = c.corner ? 400 : 100;
+        std::vector<tag_t> chain = {
+            c.firstBackwards ? Line(500, 100, 100, 100, 100, 100) : Line(100, 100, 100, 500, 100, 100),
+            c.secondBackwards ? Line(x1, y1, 100, 500, 100, 100) : Line(500, 100, 100, x1, y1, 100)};
         OffsetBuilderPtr b = Builder(top, {Set(chain, "30")});
         b->SetJoinOutput(c.join);
         FEATURE_RECORD* record = nullptr;
         ASSERT_EQ(b->commit_feature(&record), 0);
-        EXPECT_EQ(AOCS_ask_curves(record).size(), c.curves);
+        std::vector<tag_t> curves = AOCS_ask_curves(record);
+        ASSERT_EQ(curves.size(), c.curves);
+        if (c.corner || !c.join) continue;
+        double s[3], e[3];
+        Ends(curves[0], s, e);
+        EXPECT_NEAR(std::fabs(e[0] - s[0]), 800, 1e-6);
+        EXPECT_NEAR(s[1], c.y, 1e-6);
+        EXPECT_NEAR(e[1], c.y, 1e-6);
     }
 }
 
