@@ -5,17 +5,13 @@
 // plate edge whichever way the edge runs.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
-#include "vemo/body_feature_builders.h"
-#include "vemo/body_topology.h"
+#include "block_faces.h"
 #include "vemo/error.h"
-#include "vemo/feature.h"
-#include "vemo/feature_body.h"
-#include "vemo/jam.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
-#include "vemo/modeling_measure.h"
 #include "vemo/offset_curve_face_data.h"
 #include "vemo/offset_curve_in_face.h"
 #include "vemo/om.h"
@@ -45,21 +41,7 @@ protected:
     }
     void TearDown() override { PART_close_all(); }
 
-    // The top face (z = 100) of a block 1000 x 500 x 100.
-    tag_t TopOfBlock() {
-        BLOCK_FEAT_BUILDER* b = BLOCK_FEAT_BUILDER::Create(m_cm, nullptr);
-        const double o[3] = {0, 0, 0}, c[3] = {1000, 500, 100};
-        b->SetOriginPoint(o);
-        b->SetPointXcYcZc(c);
-        FEATURE_RECORD* block = nullptr;
-        EXPECT_EQ(b->commit_feature(&block), 0);
-        JAX_destroy_builder(b);
-        for (tag_t f : BODY_ask_faces(FREC_ask_body(block))) {
-            double p[3], n[3];
-            if (MODL_ask_face_point_and_normal(TOPOL_ask_kernel_entity(f), p, n) && n[2] > 0.9) return f;
-        }
-        return NULL_TAG;
-    }
+    tag_t TopOfBlock() { return keelform_test::TopFaceOfBlock(m_cm); }
     static tag_t Line(double x0, double y0, double x1, double y1, double z = 100) {
         const double a[3] = {x0, y0, z}, b[3] = {x1, y1, z};
         return CURVE_create_line(a, b);
@@ -89,6 +71,20 @@ protected:
             low[k] = (swap ? b[k] : a[k]) / m_scale;
             high[k] = (swap ? a[k] : b[k]) / m_scale;
         }
+    }
+
+    // The result set holds one straight curve from x `from` to `to` along y
+    // at the top face's height.
+    void ExpectOneLine(const OCF_result_set_s& r, double from, double to, double y) const {
+        ASSERT_EQ(r.curves.size(), 1u);
+        double low[3], high[3];
+        Ends(r, 0, low, high);
+        EXPECT_NEAR(low[0], from, 1e-6);
+        EXPECT_NEAR(high[0], to, 1e-6);
+        EXPECT_NEAR(low[1], y, 1e-6);
+        EXPECT_NEAR(high[1], y, 1e-6);
+        EXPECT_NEAR(low[2], 100, 1e-6);
+        EXPECT_NEAR(high[2], 100, 1e-6);
     }
 
     PART_part* m_part = nullptr;
@@ -135,20 +131,11 @@ TEST_F(OffsetCurveData, ResultSetsLieAtTheirDistanceAndFailuresArePassedOver) {
             EXPECT_TRUE(r.curves.empty());
             continue;
         }
-        ASSERT_EQ(r.curves.size(), 1u);
-        double low[3], high[3];
-        Ends(r, 0, low, high);
-        EXPECT_NEAR(low[0], 100, 1e-6);
-        EXPECT_NEAR(high[0], 900, 1e-6);
-        EXPECT_NEAR(low[1], c.y, 1e-6);
-        EXPECT_NEAR(high[1], c.y, 1e-6);
-        EXPECT_NEAR(low[2], 100, 1e-6);
+        ExpectOneLine(r, 100, 900, c.y);
     }
     const OCF_result_set_s& extra = d->dataSets[0].results[static_cast<std::size_t>(second)];
-    ASSERT_EQ(extra.state, OCF_STATE_MADE);
-    double low[3], high[3];
-    Ends(extra, 0, low, high);
-    EXPECT_NEAR(low[1], 350, 1e-6);
+    EXPECT_EQ(extra.state, OCF_STATE_MADE);
+    ExpectOneLine(extra, 100, 900, 350);
 }
 
 // With nothing the faces can hold the service answers its code and every
@@ -190,14 +177,7 @@ TEST_F(OffsetCurveData, OpenChainsRunOnToTheFacesEdgesOnlyWhenAsked) {
         const int set = OCF_add_data_set(d.get(), Section({Line(300, 250, 700, 250)}), 1);
         OCF_add_result_set(d.get(), set, 50);
         ASSERT_EQ(OCF_create_offset_curves_on_surface(d.get()), 0);
-        const OCF_result_set_s& r = d->dataSets[0].results[0];
-        ASSERT_EQ(r.curves.size(), 1u);
-        double low[3], high[3];
-        Ends(r, 0, low, high);
-        EXPECT_NEAR(low[0], c.from, 1e-6);
-        EXPECT_NEAR(high[0], c.to, 1e-6);
-        EXPECT_NEAR(low[1], 300, 1e-6);
-        EXPECT_NEAR(high[1], 300, 1e-6);
+        ExpectOneLine(d->dataSets[0].results[0], c.from, c.to, 300);
     }
 }
 
@@ -233,13 +213,7 @@ TEST_F(OffsetCurveData, FlipTestPutsPositiveOffsetsOnTheFaceSideOfAnEdge) {
         if (flip) d->dataSets[static_cast<std::size_t>(set)].direction = -1;
         OCF_add_result_set(d.get(), set, 10);
         ASSERT_EQ(OCF_create_offset_curves_on_surface(d.get()), 0);
-        const OCF_result_set_s& r = d->dataSets[0].results[0];
-        ASSERT_EQ(r.curves.size(), 1u);
-        double low[3], high[3];
-        Ends(r, 0, low, high);
-        EXPECT_NEAR(low[1], c.y, 1e-6);
-        EXPECT_NEAR(high[1], c.y, 1e-6);
-        EXPECT_NEAR(high[0] - low[0], 1000, 1e-6);
+        ExpectOneLine(d->dataSets[0].results[0], 0, 1000, c.y);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "block_faces.h"
 #include "vemo/body_feature_builders.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
@@ -48,21 +49,7 @@ protected:
     }
     void TearDown() override { PART_close_all(); }
 
-    // The top face (z = 100) of a block 1000 x 500 x 100.
-    tag_t TopOfBlock() {
-        BLOCK_FEAT_BUILDER* b = BLOCK_FEAT_BUILDER::Create(m_cm, nullptr);
-        const double o[3] = {0, 0, 0}, c[3] = {1000, 500, 100};
-        b->SetOriginPoint(o);
-        b->SetPointXcYcZc(c);
-        FEATURE_RECORD* block = nullptr;
-        EXPECT_EQ(b->commit_feature(&block), 0);
-        JAX_destroy_builder(b);
-        for (tag_t f : BODY_ask_faces(FREC_ask_body(block))) {
-            double p[3], n[3];
-            if (MODL_ask_face_point_and_normal(TOPOL_ask_kernel_entity(f), p, n) && n[2] > 0.9) return f;
-        }
-        return NULL_TAG;
-    }
+    tag_t TopOfBlock() { return keelform_test::TopFaceOfBlock(m_cm); }
     // The quarter cylinder of radius 500 about the z axis from x to y, z 0 to 1000.
     tag_t QuarterCylinder() {
         const double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
