@@ -537,6 +537,23 @@ TEST_F(SteelInsulationShortBar, LayerCappedByTheHeightOrTheThicknessAndTheBar) {
     });
 }
 
+// A bar covering the whole insulated face leaves nothing of the layer once
+// it is cut out: the update fails with its code and keeps nothing.
+TEST_F(SteelInsulationProfiles, ABarCoveringTheWholeFaceLeavesNoLayer) {
+    const tag_t strip = PlateFx::MakeBody([] { return PlateFx::FlatPlate(12, kWidth, kPlate, -kPlate); }, true);
+    const tag_t bar = SteelFx::MarkedFlatBar(0);
+    UPDATE_do_update();
+    const int bodies = PlateFx::SessionBodyCount();
+    SteelInsulation* p = NewInsulation({PlateFx::FaceFacing(strip, 0, 0, 1)});
+    p->SetInsulateProfile(true);
+    p->SetInsulationHeight(Length("50"));
+    p->SetNthProfileBody(0, static_cast<BREF*>(OM::TAG_ask_pointer_of_tag(BREF_ask_bref_of_eidbody(bar))));
+    Include();
+    EXPECT_EQ(Diagnostics(), std::vector<int>{3685802});
+    EXPECT_EQ(Body(), 0u);
+    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+}
+
 // Deleting the bar takes it off the insulation's profiles; the insulation
 // stays and is rebuilt whole.
 TEST_F(SteelInsulationProfiles, DeletedBarLeavesTheProfileList) {
