@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,11 +195,28 @@ double DirectBars(int bars) {
     return VolumeOf(cut.Shape());
 }
 
-void Check(benchmark::State& state, double mine, double direct) {
-    if (std::fabs(mine - direct) > 1e-6 * direct)
-        state.SkipWithError(("the feature's and the direct volume differ: " + std::to_string(mine) + " and " +
-                             std::to_string(direct))
-                                .c_str());
+// Each iteration rebuilds the record and does the direct work; both must
+// give the same volume. The part is closed at the end.
+void TimeAgainstDirect(benchmark::State& state, FEATURE_RECORD* record, const std::function<double()>& directWork,
+                       int units, const char* unitName) {
+    double mine = 0, direct = 0;
+    for (auto _ : state) {
+        const double t = Rebuild(record);
+        mine += t;
+        const auto start = std::chrono::steady_clock::now();
+        const double directVolume = directWork();
+        direct += Seconds(start);
+        const double volume = RecordVolume(record);
+        if (std::fabs(volume - directVolume) > 1e-6 * directVolume) {
+            state.SkipWithError(("the feature's and the direct volume differ: " + std::to_string(volume) + " and " +
+                                 std::to_string(directVolume))
+                                    .c_str());
+            break;
+        }
+        state.SetIterationTime(t);
+    }
+    BenchRatio::Report(state, mine, direct, units, unitName);
+    PART_close_all();
 }
 
 void BM_InsulationOnAdjacentFaces_VsDirect(benchmark::State& state) {
@@ -224,19 +242,7 @@ void BM_InsulationOnAdjacentFaces_VsDirect(benchmark::State& state) {
         state.SkipWithError(("the deck has " + std::to_string(faces.size()) + " top faces").c_str());
         return;
     }
-    FEATURE_RECORD* record = Insulate(part, faces, {});
-    double mine = 0, direct = 0;
-    for (auto _ : state) {
-        const double t = Rebuild(record);
-        mine += t;
-        const auto start = std::chrono::steady_clock::now();
-        const double directVolume = DirectFaces(strips);
-        direct += Seconds(start);
-        Check(state, RecordVolume(record), directVolume);
-        state.SetIterationTime(t);
-    }
-    BenchRatio::Report(state, mine, direct, strips, "face");
-    PART_close_all();
+    TimeAgainstDirect(state, Insulate(part, faces, {}), [&] { return DirectFaces(strips); }, strips, "face");
 }
 BENCHMARK(BM_InsulationOnAdjacentFaces_VsDirect)
     ->Arg(1)
@@ -255,19 +261,8 @@ void BM_InsulationUpBars_VsDirect(benchmark::State& state) {
     std::vector<tag_t> bodies;
     for (int i = 0; i < bars; ++i) bodies.push_back(SteelFx::MarkedFlatBar(BarAt(i, bars), kBarHeight, kBarThickness));
     UPDATE_do_update();
-    FEATURE_RECORD* record = Insulate(part, {PlateFx::FaceFacing(plate, 0, 0, 1)}, bodies);
-    double mine = 0, direct = 0;
-    for (auto _ : state) {
-        const double t = Rebuild(record);
-        mine += t;
-        const auto start = std::chrono::steady_clock::now();
-        const double directVolume = DirectBars(bars);
-        direct += Seconds(start);
-        Check(state, RecordVolume(record), directVolume);
-        state.SetIterationTime(t);
-    }
-    BenchRatio::Report(state, mine, direct, bars, "bar");
-    PART_close_all();
+    TimeAgainstDirect(state, Insulate(part, {PlateFx::FaceFacing(plate, 0, 0, 1)}, bodies),
+                      [&] { return DirectBars(bars); }, bars, "bar");
 }
 BENCHMARK(BM_InsulationUpBars_VsDirect)
     ->Arg(1)

@@ -72,6 +72,17 @@ protected:
         for (tag_t bound : {Plane(1, -2000), Plane(1, 2000), Plane(2, 0), Plane(2, 2500)})
             b->GetBoundarySheets()->Add(bound);
     }
+    // The bulkhead bounded by the planes y = 0 and z = 1000 through
+    // (3000, 0, 1000) alone, keeping the region above and to port of them.
+    static TransverseBulkheadBuilder* BoundedByPlanesThroughOnePoint() {
+        TransverseBulkheadBuilder* b = Bulkhead();
+        const double corner[3] = {3000, 0, 1000};
+        b->GetBoundarySheets()->Add(PlaneThrough(corner, 1));
+        b->GetBoundarySheets()->Add(PlaneThrough(corner, 2));
+        const Math::Point3 kept = {3000, 500, 1500};
+        b->SetRegionPoints(1, &kept);
+        return b;
+    }
     static std::pair<int, int> FeaturesAndBodies() {
         int n = 0;
         tag_t* bodies = nullptr;
@@ -308,12 +319,7 @@ TEST_F(PlateSystemProjection, PickedPointsSleepWhileTheyArePicks) {
 // grid no sheet can be made: the preview and the region body answer the
 // plate system's code and leave the part as it was.
 TEST_F(PlateSystemProjection, PlanesThroughOnePointWithoutAGridMakeNoSheet) {
-    TransverseBulkheadBuilder* b = Bulkhead();
-    const double corner[3] = {3000, 0, 1000};
-    b->GetBoundarySheets()->Add(PlaneThrough(corner, 1));
-    b->GetBoundarySheets()->Add(PlaneThrough(corner, 2));
-    const Math::Point3 kept = {3000, 500, 1500};
-    b->SetRegionPoints(1, &kept);
+    TransverseBulkheadBuilder* b = BoundedByPlanesThroughOnePoint();
     const auto before = FeaturesAndBodies();
     int n = -1;
     int* sheets = nullptr;
@@ -326,17 +332,13 @@ TEST_F(PlateSystemProjection, PlanesThroughOnePointWithoutAGridMakeNoSheet) {
     EXPECT_EQ(FeaturesAndBodies(), before);
     JAX_destroy_builder(b);
 }
+
 // With a ship grid the planes through one point cut a sheet covering the
 // grid and that point: the region picked is the quarter of the sheet beyond
 // both planes.
 TEST_F(PlateSystemProjection, PlanesThroughOnePointCutASheetAsLargeAsTheGrid) {
     WithShipGrid();
-    TransverseBulkheadBuilder* b = Bulkhead();
-    const double corner[3] = {3000, 0, 1000};
-    b->GetBoundarySheets()->Add(PlaneThrough(corner, 1));
-    b->GetBoundarySheets()->Add(PlaneThrough(corner, 2));
-    const Math::Point3 kept = {3000, 500, 1500};
-    b->SetRegionPoints(1, &kept);
+    TransverseBulkheadBuilder* b = BoundedByPlanesThroughOnePoint();
     int n = 0;
     int* sheets = nullptr;
     ASSERT_EQ(b->PreviewBody(&n, &sheets), 0);

@@ -577,12 +577,13 @@ void PlateSystemBuilder::DropRegions(tag_t body) {
         RaiseCode(__LINE__, code);
     }
     // A pick's point sleeps only while its region is in the list: then it is
-    // woken and goes with the next update, so that no sleeping point is left
-    // in the part.
+    // woken and deleted, so that no sleeping point is left in the part (an
+    // undo of the step that dropped it brings it back with its region).
     for (tag_t point : points) {
-        if (!OM::TAG_ask_pointer_of_tag(point)) continue;
+        OM::Object* object = OM::TAG_ask_pointer_of_tag(point);
+        if (!object) continue;
         if (RM_ask_sleep_state(point)) CM_wake_entity(point);
-        UPDATE_log_object_to_delete(point);
+        OM::OM_delete_object(object);
     }
 }
 

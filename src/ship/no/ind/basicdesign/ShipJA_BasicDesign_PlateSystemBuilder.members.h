@@ -194,7 +194,7 @@ private:
     // module sets on every face collector it makes.
     void AddEmptyFaceCollector();
     // Takes the regions picked on the body (all for NULL_TAG) out of the
-    // region list; their point objects are woken and logged for deletion.
+    // region list; their point objects are woken and deleted.
     void DropRegions(tag_t body);
     // Picks on the body at the points, made as a journal makes them.
     void AddRegionsAt(tag_t body, const std::vector<Vemo::Math::Point3>& points);
