@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_ratio.h"
 #include "ship/no/ind/Ship_BasicDesign_Deck_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ThicknessDirection_SchemaRegistrant.h"
@@ -184,13 +185,7 @@ void BM_DeckCreateBody_VsDirect(benchmark::State& state) {
         }
         state.SetIterationTime(t);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["direct_ms"] = benchmark::Counter(occ * 1e3 / n);
-    state.counters["ratio"] = benchmark::Counter(occ > 0 ? mine / occ : 0);
-    state.counters["ms_per_region"] = benchmark::Counter(mine * 1e3 / n / regions);
-    state.counters["direct_ms_per_region"] = benchmark::Counter(occ * 1e3 / n / regions);
-    state.SetComplexityN(regions);
-    state.SetLabel(std::to_string(regions) + " regions");
+    BenchRatio::Report(state, mine, occ, regions, "region");
 }
 BENCHMARK(BM_DeckCreateBody_VsDirect)
     ->Arg(10)

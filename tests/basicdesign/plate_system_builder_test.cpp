@@ -122,43 +122,22 @@ TEST_F(PlateSystemBuilders, ATransverseBulkheadOnThreePlanesMakesOneFeaturePerPl
     JAX_destroy_builder(edit);
 }
 
-// A preview or region body that cannot be made answers the code and leaves
-// the part as it was: no feature, no kernel body, no region body left
-// behind; the region body, once made, is hidden and made once.
-TEST_F(PlateSystemBuilders, PreviewsThatFailLeaveThePartAsItWas) {
-    auto count = [] {
-        int n = 0;
-        tag_t* bodies = nullptr;
-        QG_SESSION_ask_bodies(&n, &bodies);
-        SM_free(bodies);
-        return std::make_pair(static_cast<int>(FREC_ask_all_frecs_of_part(Cm()).size()), n);
-    };
+// A preview trims its sheet to the picked region; the region body stays
+// hidden for picking and is made once; before an apply the picks become the
+// builder's points. (A preview that cannot be made: plate_system_projection_test.)
+TEST_F(PlateSystemBuilders, APreviewKeepsItsRegionBodyHiddenAndMadeOnce) {
     TransverseBulkheadBuilder* b = TransverseBulkheadBuilderFactory::object(Cm(), nullptr);
     b->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
     b->GetMoldFacePlanes()->Add(Plane(0, 3000));
-    // One boundary plane through the centre line spans no sheet across the
-    // bulkhead: the host refuses the region body's sheet.
     b->GetBoundarySheets()->Add(Plane(1, 0));
     Stock(b);
     const Math::Point3 middle = {3000, 500, 1000};
     b->SetRegionPoints(1, &middle);
-    const auto before = count();
-    int n = -1;
-    int* sheets = nullptr;
-    EXPECT_EQ(b->PreviewBody(&n, &sheets), ERROR_INVALID_ARGUMENT);
-    EXPECT_EQ(n, 0);
-    EXPECT_EQ(sheets, nullptr);
-    EXPECT_EQ(count(), before);
-    EXPECT_EQ(b->AskRegionBody(), NULL_TAG);
-    tag_t region = NULL_TAG;
-    EXPECT_EQ(b->CreateRegionBody(&region), ERROR_INVALID_ARGUMENT);
-    EXPECT_EQ(region, NULL_TAG);
-    EXPECT_EQ(count(), before);
-
-    // Bounded across and in height: one preview sheet; the region body stays
-    // hidden for picking and is not made again.
+    // Bounded across and in height: one preview sheet.
     for (tag_t bound : {Plane(1, -2000), Plane(1, 2000), Plane(2, 0), Plane(2, 2500)})
         b->GetBoundarySheets()->Add(bound);
+    int n = -1;
+    int* sheets = nullptr;
     ASSERT_EQ(b->PreviewBody(&n, &sheets), 0);
     ASSERT_EQ(n, 1);
     tag_t sheet = static_cast<tag_t>(sheets[0]);
@@ -167,7 +146,7 @@ TEST_F(PlateSystemBuilders, PreviewsThatFailLeaveThePartAsItWas) {
     EXPECT_NEAR(area * 1e6, 2000.0 * 2500.0, 1e-6 * 2000.0 * 2500.0) << "the half of the picked point";
     QG_ENTITY_delete(1, &sheet);
     SM_free(sheets);
-    region = b->AskRegionBody();
+    const tag_t region = b->AskRegionBody();
     ASSERT_NE(region, NULL_TAG);
     EXPECT_TRUE(DISP_is_blanked(region));
     tag_t again = NULL_TAG;

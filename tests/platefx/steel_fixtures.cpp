@@ -45,9 +45,11 @@ void SetRole(tag_t object, const char* title, const char* value) {
 
 }  // namespace
 
-tag_t FlatBar(double x0, bool labelFaces) {
+tag_t FlatBar(double x0, bool labelFaces, double height, double thickness) {
     return PlateFx::MakeBody(
-        [x0] { return PlateFx::PolygonPrism({{x0, 0}, {x0 + 12, 0}, {x0 + 12, 200}, {x0, 200}}, 1000); },
+        [=] {
+            return PlateFx::PolygonPrism({{x0, 0}, {x0 + thickness, 0}, {x0 + thickness, height}, {x0, height}}, 1000);
+        },
         labelFaces);
 }
 
@@ -59,8 +61,8 @@ void MarkFlatBar(tag_t bar) {
     for (const auto& r : roles) SetRole(PlateFx::FaceFacing(bar, r.x, 0, r.z), "MK_TYPE", r.role);
 }
 
-tag_t MarkedFlatBar(double x0) {
-    const tag_t bar = FlatBar(x0, true);
+tag_t MarkedFlatBar(double x0, double height, double thickness) {
+    const tag_t bar = FlatBar(x0, true, height, thickness);
     MarkFlatBar(bar);
     return bar;
 }

@@ -24,12 +24,13 @@ namespace SteelFx {
 // x0..x0 + 12 (its molding face at x0), z 0..200 (its base at z = 0), y
 // 0..1000 with its end towards +y. With `labelFaces` its faces carry face
 // labels, as a profile's, so that they are found again when it is rebuilt.
-tag_t FlatBar(double x0 = 0, bool labelFaces = true);
+// Another height and thickness give a bar of that size the same way.
+tag_t FlatBar(double x0 = 0, bool labelFaces = true, double height = 200, double thickness = 12);
 // Gives the bar's long faces their roles ("MK_TYPE"): "MOLDINGLINE" (-x),
 // "OPPOSINGMOLDINGLINE" (+x), "BASELINE" (-z) and "TOPLINE" (+z).
 void MarkFlatBar(tag_t bar);
 // Both of the above.
-tag_t MarkedFlatBar(double x0 = 0);
+tag_t MarkedFlatBar(double x0 = 0, double height = 200, double thickness = 12);
 
 // A plate: the xz rectangle x0..x1, z0..z0 + t along y 0..100, its bottom
 // the moulding line and its top the opposing one, "VUZ_TYPE" "PLATE" and

@@ -26,6 +26,7 @@
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/jam.h"
 #include "vemo/jam_list.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -177,6 +178,24 @@ TEST_F(SteelInsulationBuilderTest, MaterialRowsBecomeNameColoursDensityAndFaceAt
         EXPECT_NE(p->GetThickness(), b->Thickness()) << "a new feature holds copies";
         EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(record)), kLength * kWidth * 50,
                     1e-6 * kLength * kWidth * 50);
+    }
+}
+
+// A builder as its creator makes it starts 25 thick in a millimetre part and
+// 1.0 thick in an inch part.
+TEST_F(SteelInsulationBuilderTest, ANewBuilderStartsAtTheThicknessOfItsUnits) {
+    const struct {
+        int units;
+        double thickness;
+    } cases[] = {{PART_UNITS_METRIC, 25}, {PART_UNITS_ENGLISH, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.units);
+        PART_part* part = PART_create_part((m_dir / ("units" + std::to_string(c.units))).string(), c.units);
+        CONTEXT_set_work_part(part);
+        auto* b = ShipJA::SteelInsulationBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);
+        JAM_initialise_object(b->ask_tag(), "Features.ShipDesign.SteelInsulationBuilder", true);
+        EXPECT_DOUBLE_EQ(Value(b->Thickness()), c.thickness);
+        JAX_destroy_builder(b);
     }
 }
 

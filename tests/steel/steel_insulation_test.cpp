@@ -404,6 +404,22 @@ TEST_F(SteelInsulationRegions, BoundaryOffsetsMoveTheirSides) {
     }
 }
 
+// A side moved back past the region's other side leaves no layer: the
+// offset fails with its code and the update keeps nothing.
+TEST_F(SteelInsulationRegions, AnOffsetPastTheOtherSideFailsAndLeavesNothing) {
+    const tag_t a = WallFace(800), b = WallFace(1200);
+    const int bodies = PlateFx::SessionBodyCount();
+    const auto plateAttributes = Attr::GetUserAttributes(m_plate).size();
+    SteelInsulation* p = NewInsulation({m_deck});
+    p->SetEnableBoundaryAdjustment(true);
+    AddRegion(p, {a, b}, {"-500", "0"});
+    Include();
+    EXPECT_EQ(Diagnostics(), std::vector<int>{3685807});
+    EXPECT_EQ(Body(), 0u);
+    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+    EXPECT_EQ(Attr::GetUserAttributes(m_plate).size(), plateAttributes);
+}
+
 TEST_F(SteelInsulationRegions, OpenBoundariesFailAndLeaveNothing) {
     // A wall that stops short of the deck's far side closes no region.
     const tag_t wall = PlateFx::MakeBody(
@@ -429,16 +445,61 @@ public:
         PART_close_all();
         m_part = PlateFx::NewPart("insulation_profiles");
         m_plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(kLength, kWidth, kPlate, -kPlate); }, true);
-        m_bar = SteelFx::MarkedFlatBar(1000);
+        m_bar = SteelFx::MarkedFlatBar(1000, BarHeight(), BarThickness());
         UPDATE_do_update();
         m_deck = PlateFx::FaceFacing(m_plate, 0, 0, 1);
     }
+    virtual double BarHeight() const { return 200; }
+    virtual double BarThickness() const { return 12; }
     SteelInsulation* Insulated(const char* height) {
         SteelInsulation* p = NewInsulation({m_deck});
         p->SetInsulateProfile(true);
         p->SetInsulationHeight(Length(height));
         p->SetNthProfileBody(0, static_cast<BREF*>(OM::TAG_ask_pointer_of_tag(BREF_ask_bref_of_eidbody(m_bar))));
         return p;
+    }
+
+    struct LayerCase {
+        const char* height;
+        double volume;
+        double top;
+    };
+    // Insulates the deck 50 thick with each height in turn: the layer's
+    // volume and top, only its pieces left behind, and its contact faces on
+    // the deck, the bar's webs or the bar's top.
+    void ExpectLayersUpTheBar(const std::vector<LayerCase>& cases) {
+        for (const LayerCase& c : cases) {
+            SCOPED_TRACE(c.height);
+            const int before = PlateFx::SessionBodyCount();
+            Insulated(c.height);
+            ASSERT_EQ(Include(), 0);
+            EXPECT_TRUE(Diagnostics().empty());
+            std::vector<tag_t> bodies{Body()};
+            for (tag_t b : FREC_ask_tool_bodies(m_record)) bodies.push_back(b);
+            double volume = 0, top = 0;
+            for (tag_t b : bodies) {
+                volume += VolumeMm3(b);
+                top = std::max(top, PlateFx::BoxMm(SOLID_ask_kernel_body(b))[5]);
+            }
+            EXPECT_NEAR(volume, c.volume, 1e-6 * c.volume);
+            EXPECT_NEAR(top, c.top, 1e-6);
+            // Only the pieces of the layer outlive the build.
+            EXPECT_EQ(PlateFx::SessionBodyCount(), before + static_cast<int>(bodies.size()));
+            for (tag_t b : bodies)
+                for (tag_t f : ContactFacesOf(SOLID_ask_kernel_body(b))) {
+                    QG_BOX_t box{};
+                    QG_TOPOL_find_box(f, &box);
+                    const bool onDeck = FaceLiesAtHeight(f, 0);
+                    const bool onWeb = std::fabs(box.coord[0] - box.coord[3]) < 1e-9 &&
+                                       (std::fabs(box.coord[0] * 1000 - 1000) < 1e-6 ||
+                                        std::fabs(box.coord[0] * 1000 - 1000 - BarThickness()) < 1e-6);
+                    EXPECT_TRUE(onDeck || onWeb || FaceLiesAtHeight(f, BarHeight()))
+                        << box.coord[0] * 1000 << " " << box.coord[1] * 1000 << " " << box.coord[2] * 1000 << " "
+                        << box.coord[3] * 1000 << " " << box.coord[4] * 1000 << " " << box.coord[5] * 1000;
+                }
+            FREC_delete_features({m_record});
+            UPDATE_do_update();
+        }
     }
     tag_t m_bar = NULL_TAG;
 };
@@ -449,47 +510,48 @@ public:
 // reaches past the bar, round the bar's top.
 TEST_F(SteelInsulationProfiles, LayerCarriedUpTheBarToTheHeight) {
     const double layer = kLength * kWidth * 50 - 12 * kWidth * 50;
-    struct Case {
-        const char* height;
-        double volume;
-        double top;
-    };
-    const std::vector<Case> cases = {
+    ExpectLayersUpTheBar({
         {"50", layer, 50},                                                // not insulated, still cut out
         {"120", layer + 2 * 50 * 70 * kWidth, 120},                       // capped at the height
         {"300", layer + 2 * 50 * 150 * kWidth + 112 * 50 * kWidth, 250},  // round the bar's top
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.height);
-        const int before = PlateFx::SessionBodyCount();
-        Insulated(c.height);
-        ASSERT_EQ(Include(), 0);
-        EXPECT_TRUE(Diagnostics().empty());
-        std::vector<tag_t> bodies{Body()};
-        for (tag_t b : FREC_ask_tool_bodies(m_record)) bodies.push_back(b);
-        double volume = 0, top = 0;
-        for (tag_t b : bodies) {
-            volume += VolumeMm3(b);
-            top = std::max(top, PlateFx::BoxMm(SOLID_ask_kernel_body(b))[5]);
-        }
-        EXPECT_NEAR(volume, c.volume, 1e-6 * c.volume);
-        EXPECT_NEAR(top, c.top, 1e-6);
-        // Only the pieces of the layer outlive the build.
-        EXPECT_EQ(PlateFx::SessionBodyCount(), before + static_cast<int>(bodies.size()));
-        for (tag_t b : bodies)
-            for (tag_t f : ContactFacesOf(SOLID_ask_kernel_body(b))) {
-                QG_BOX_t box{};
-                QG_TOPOL_find_box(f, &box);
-                const bool onDeck = FaceLiesAtHeight(f, 0);
-                const bool onWeb = std::fabs(box.coord[0] - box.coord[3]) < 1e-9 &&
-                                   (std::fabs(box.coord[0] * 1000 - 1000) < 1e-6 ||
-                                    std::fabs(box.coord[0] * 1000 - 1012) < 1e-6);
-                EXPECT_TRUE(onDeck || onWeb || FaceLiesAtHeight(f, 200))
-                    << box.coord[0] * 1000 << " " << box.coord[1] * 1000 << " " << box.coord[2] * 1000 << " " << box.coord[3] * 1000 << " " << box.coord[4] * 1000 << " " << box.coord[5] * 1000;
-            }
-        FREC_delete_features({m_record});
-        UPDATE_do_update();
-    }
+    });
+}
+
+// The same deck with a flat bar 100 x 10.
+class SteelInsulationShortBar : public SteelInsulationProfiles {
+public:
+    double BarHeight() const override { return 100; }
+    double BarThickness() const override { return 10; }
+};
+
+// On the short bar the cap is the height while the height less the
+// thickness stays within 1.1 times the bar's height (110); above that it is
+// the thickness plus 110, 160 above the deck, which the layer round the
+// bar's top (100 + 50) stays below.
+TEST_F(SteelInsulationShortBar, LayerCappedByTheHeightOrTheThicknessAndTheBar) {
+    const double layer = kLength * kWidth * 50 - 10 * kWidth * 50;
+    ExpectLayersUpTheBar({
+        {"120", layer + 2 * 50 * 70 * kWidth + 10 * 20 * kWidth, 120},  // capped above the bar's top
+        {"140", layer + 2 * 50 * 90 * kWidth + 10 * 40 * kWidth, 140},
+        {"300", layer + 2 * 50 * 50 * kWidth + 110 * 50 * kWidth, 150},  // round the bar's top, under 50 + 110
+    });
+}
+
+// A bar covering the whole insulated face leaves nothing of the layer once
+// it is cut out: the update fails with its code and keeps nothing.
+TEST_F(SteelInsulationProfiles, ABarCoveringTheWholeFaceLeavesNoLayer) {
+    const tag_t strip = PlateFx::MakeBody([] { return PlateFx::FlatPlate(12, kWidth, kPlate, -kPlate); }, true);
+    const tag_t bar = SteelFx::MarkedFlatBar(0);
+    UPDATE_do_update();
+    const int bodies = PlateFx::SessionBodyCount();
+    SteelInsulation* p = NewInsulation({PlateFx::FaceFacing(strip, 0, 0, 1)});
+    p->SetInsulateProfile(true);
+    p->SetInsulationHeight(Length("50"));
+    p->SetNthProfileBody(0, static_cast<BREF*>(OM::TAG_ask_pointer_of_tag(BREF_ask_bref_of_eidbody(bar))));
+    Include();
+    EXPECT_EQ(Diagnostics(), std::vector<int>{3685802});
+    EXPECT_EQ(Body(), 0u);
+    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
 }
 
 // Deleting the bar takes it off the insulation's profiles; the insulation

@@ -22,6 +22,23 @@ public:
     void SetDirection(tag_t direction);
     // Whether the type needs a direction and has none.
     bool LacksDirection() const { return m_type != PROJDIR_TYPE_NONE && m_direction == NULL_TAG; }
+    // The object the options project (a section of curves); NULL_TAG for
+    // none. Raises ERROR_INVALID_ARGUMENT for a tag that is no object.
+    tag_t GetReference() const { return m_reference; }
+    void SetReference(tag_t reference);
+    // The check of the direction the type needs: 0 for type 0 and for a
+    // direction object that gives a direction; MODL_ERR_NO_DIRECTION when
+    // type 1 or 2 has no direction object or one that is gone or gives none
+    // (no direction object); MODL_ERR_BAD_VECTOR for a zero or non-finite
+    // direction.
+    int CheckDirection() const;
+    // The default for a referenced section: with no direction and a
+    // reference section whose curves lie in one plane, a new direction object
+    // (in the part of these options) along that plane's normal, and type 1.
+    // Nothing changes with a direction, without a section, for a section
+    // without curves or one whose curves lie on a line or in no plane.
+    // Returns whether the default was set.
+    bool ApplySectionDefault();
 
     static OM::Object* Create(void* memory, int classId, void* context);
 
@@ -33,6 +50,7 @@ private:
     friend struct ProjectionAccess;
     int m_type = PROJDIR_TYPE_NONE;
     tag_t m_direction = NULL_TAG;
+    tag_t m_reference = NULL_TAG;
 };
 
 extern int PROJDIR_DATAClassId;

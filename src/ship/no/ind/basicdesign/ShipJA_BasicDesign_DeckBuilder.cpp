@@ -56,6 +56,7 @@ void DeckBuilder::init_object(CM_part* part, FEATURE_RECORD* record) {
     PART_part* owner = ask_owning_part() ? ask_owning_part() : CONTEXT_ask_work_part();
     CreateSelections();
     if (record) ConvertParmsToBuilderData(static_cast<Ship::FeatureParms*>(FREC_ask_parms_of_frec(record)));
+    ReferSectionToProjection();
     // The camber heights a new deck offers, in the part's length unit.
     const tag_t ownerTag = owner ? OM_ask_object_tag(owner) : NULL_TAG;
     auto height = [&](const char* value) {

@@ -41,6 +41,7 @@ void GenericPlateSystemBuilder::init_object(CM_part* part, FEATURE_RECORD* recor
     PlateSystemBuilder::init_object(part, record);
     CreateSelections();
     if (record) ConvertParmsToBuilderData(static_cast<Ship::FeatureParms*>(FREC_ask_parms_of_frec(record)));
+    ReferSectionToProjection();
 }
 
 void GenericPlateSystemBuilder::CreateSelections() {

@@ -50,6 +50,7 @@ void HullBuilder::init_object(CM_part* part, FEATURE_RECORD* record) {
         SetMoldFaceSheet(SELECT_create_object());
     }
     if (record) ConvertParmsToBuilderData(static_cast<Ship::FeatureParms*>(FREC_ask_parms_of_frec(record)));
+    ReferSectionToProjection();
     if (!m_moldFaces) SetMoldFaces(NewFaceCollector());
 }
 

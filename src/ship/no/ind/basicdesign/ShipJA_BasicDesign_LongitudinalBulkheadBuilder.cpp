@@ -56,6 +56,7 @@ void LongitudinalBulkheadBuilder::init_object(CM_part* part, FEATURE_RECORD* rec
     PART_part* owner = ask_owning_part() ? ask_owning_part() : CONTEXT_ask_work_part();
     CreateSelections();
     if (record) ConvertParmsToBuilderData(static_cast<Ship::FeatureParms*>(FREC_ask_parms_of_frec(record)));
+    ReferSectionToProjection();
     if (!m_moldFaceSection) {
         const double distance = MODL_ask_distance_tolerance();
         SetMoldFaceSection(NewBulkheadSection(owner, distance, 0.95 * distance, MODL_ask_angle_tolerance()));

@@ -20,6 +20,7 @@
 #include "vemo/exp_units.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_curves.h"
 #include "vemo/jam.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_types.h"
@@ -132,8 +133,13 @@ void PlateSystemBuilder::init_object(CM_part* part, FEATURE_RECORD* record) {
         stock->SetInEditMode(false);
         SetPlateStockBuilder(stock);
     }
+    ReferSectionToProjection();
     if (record && GetFeatureParmsClass(0) == PlateSystem::ThisClassId) InitRegionSelectDataFromParms(record);
     if (m_stock) m_stock->SetHideTwoSidedOption(true);
+}
+
+void PlateSystemBuilder::ReferSectionToProjection() {
+    if (m_boundarySection && m_projectionDirection) m_projectionDirection->SetReference(TagOfObject(m_boundarySection));
 }
 
 // --- Conversion -----------------------------------------------------------------------
@@ -293,8 +299,11 @@ int PlateSystemBuilder::ValidateBoundaryObjects() const {
 }
 
 void PlateSystemBuilder::ImplementValidateBuilderData() {
-    if (AskBoundaryRegionUsed())
+    if (AskBoundaryRegionUsed()) {
         if (int code = ValidateBoundaryObjects()) RaiseCode(__LINE__, code);
+        if (m_projectionDirection && m_projectionDirection->GetType() != PROJDIR_TYPE_NONE)
+            if (int code = m_projectionDirection->CheckDirection()) RaiseCode(__LINE__, code);
+    }
     if (m_stock)
         if (int code = m_stock->validate_nothrow()) RaiseCode(__LINE__, code);
     if (static_cast<unsigned>(m_tightness) > 3u) RaiseCode(__LINE__, kInvalidTightness);
@@ -343,6 +352,7 @@ void PlateSystemBuilder::ImplementCloneBuilder(int, ShipJA::FeatureParmsBuilder*
     const int type = source->m_projectionDirection->GetType();
     if (type == PROJDIR_TYPE_VECTOR || type == PROJDIR_TYPE_ALONG)
         m_projectionDirection->SetDirection(inWork(source->m_projectionDirection->GetDirection()));
+    ReferSectionToProjection();
     SetThicknessDirectionBuilder(source->m_thicknessDirection);
     SetWeld(source->m_weld);
     if (EXP_expression* offset = source->m_offset) {
@@ -394,7 +404,12 @@ void PlateSystemBuilder::ClearBoundaryObjects() {
 
 void PlateSystemBuilder::ProcessDirOnSectionUpdate() {
     if (!m_projectionDirection) return;
-    if (m_projectionDirection->GetDirection() && !m_boundarySection) m_projectionDirection->SetType(PROJDIR_TYPE_ALONG);
+    if (m_projectionDirection->GetDirection() && !m_boundarySection)
+        m_projectionDirection->SetType(PROJDIR_TYPE_ALONG);
+    else if (!m_projectionDirection->GetDirection() && m_boundarySection) {
+        ReferSectionToProjection();
+        m_projectionDirection->ApplySectionDefault();
+    }
 }
 
 bool PlateSystemBuilder::GetMoldFaceInfo(Math::Point3* point, Math::Vector3* normal, bool* replaced) const {
@@ -553,15 +568,34 @@ std::vector<Math::Point3> PlateSystemBuilder::PickedPoints() const {
     return points;
 }
 
+void PlateSystemBuilder::DropRegions(tag_t body) {
+    if (!m_regions) return;
+    const std::vector<tag_t> points = m_regions->GetPoints(body);
+    if (body) {
+        m_regions->RemoveRegionsOnBody(body);
+    } else if (int code = XJA_OBJECT_LIST_clear(m_regions)) {
+        RaiseCode(__LINE__, code);
+    }
+    // A pick's point sleeps only while its region is in the list: then it is
+    // woken and deleted, so that no sleeping point is left in the part (an
+    // undo of the step that dropped it brings it back with its region).
+    for (tag_t point : points) {
+        OM::Object* object = OM::TAG_ask_pointer_of_tag(point);
+        if (!object) continue;
+        if (RM_ask_sleep_state(point)) CM_wake_entity(point);
+        OM::OM_delete_object(object);
+    }
+}
+
 void PlateSystemBuilder::AddRegionsAt(tag_t body, const std::vector<Math::Point3>& points) {
     if (!m_regions || !body) return;
-    m_regions->RemoveRegionsOnBody(body);
+    DropRegions(body);
     PART_part* part = ask_owning_part() ? ask_owning_part() : CONTEXT_ask_work_part();
     for (const Math::Point3& p : points) {
         const double at[3] = {p.x, p.y, p.z};
         tag_t point = NULL_TAG, region = NULL_TAG;
         if (int code = XJA_POINT_COLLECTION_create_point(part, at, &point)) RaiseCode(__LINE__, code);
-        DISP_blank(point);
+        RM_set_sleep_state(point, 1);
         if (int code = XJA_PART_create_region(part, point, body, &region)) RaiseCode(__LINE__, code);
         if (int code = XJA_OBJECT_LIST_append(m_regions, region)) RaiseCode(__LINE__, code);
     }
@@ -600,7 +634,7 @@ void PlateSystemBuilder::SyncRegionPointsToBuilder(tag_t body) {
 }
 
 void PlateSystemBuilder::RemoveRegionPointFromTargetBody(tag_t body) {
-    if (m_regions && body) m_regions->RemoveRegionsOnBody(body);
+    if (body) DropRegions(body);
 }
 
 void PlateSystemBuilder::SyncRegionPointsFromParms(PlateSystem* parms) {
@@ -618,7 +652,7 @@ void PlateSystemBuilder::GetRegionPointsFromSelectRegionList(int* count, Math::P
 }
 
 void PlateSystemBuilder::InitRegionSelectDataFromParms(FEATURE_RECORD* record) {
-    if (m_regions) XJA_OBJECT_LIST_clear(m_regions);
+    DropRegions(NULL_TAG);
     PreviewBody(nullptr, nullptr);
     AddRegionPointFromParms(dynamic_cast<PlateSystem*>(static_cast<Ship::FeatureParms*>(FREC_ask_parms_of_frec(record))));
 }
@@ -672,7 +706,7 @@ void PlateSystemBuilder::DeletePreviewZanBody() {
 }
 
 void PlateSystemBuilder::UpdateTargetBodies(bool) {
-    if (m_regions) XJA_OBJECT_LIST_clear(m_regions);
+    DropRegions(NULL_TAG);
     if (int code = XJA_PLATE_SYSTEM_BUILDER_DeleteRegionBody(this)) RaiseCode(__LINE__, code);
 }
 
@@ -703,7 +737,7 @@ int PlateSystemBuilder::PreviewBody(int* count, int** bodies) {
                         QG_ENTITY_delete(1, &old);
                     }
                     SetPreviewQGBody(static_cast<int>(copy));
-                    XJA_OBJECT_LIST_clear(m_regions);
+                    DropRegions(NULL_TAG);
                     std::vector<int> imprinted;
                     parms->ImprintBoundaryObjects(get_frec(), static_cast<int>(copy), imprinted);
                     m_regions->SetTargets(m_previewZanBody, copy, std::vector<tag_t>(imprinted.begin(), imprinted.end()));
@@ -789,6 +823,8 @@ void PlateSystemBuilder::implement_destroy() {
         SetBoundarySection(nullptr);
         if (!kept(TagOfObject(section))) UPDATE_log_object_to_delete(TagOfObject(section));
     }
+    // The picks go with the builder (a clone shares the source's).
+    if (!m_sharesSourceObjects) DropRegions(NULL_TAG);
     DeletePreviewZanBody();
 }
 

@@ -37,6 +37,9 @@ public:
     virtual void AddRegionPointToParms(Vemo::Ship::BasicDesign::PlateSystem* parms);
     // The plate system's region points become picks on the region body.
     virtual void AddRegionPointFromParms(Vemo::Ship::BasicDesign::PlateSystem* parms);
+    // After the boundary section changed: a direction without a section
+    // projects both ways; a section without a direction takes the
+    // projection's default for its section.
     virtual void ProcessDirOnSectionUpdate();
     // Whether some boundary is usable: a boundary object other than an empty
     // face collector, section curves or the boundary plane.
@@ -113,6 +116,9 @@ protected:
     int RunUnderMark(const char* mark, const std::function<void()>& step);
     // Raises a module code with its table text.
     [[noreturn]] static void RaiseCode(int line, int code);
+    // The boundary section becomes the projection direction's reference
+    // object (when there are both).
+    void ReferSectionToProjection();
 
     // The mould-face pattern the kind builders share.
     // The planes of a selection: the picked ones in selection order, then the
@@ -187,6 +193,9 @@ private:
     // Appends the collector to the boundary list, with the two options the
     // module sets on every face collector it makes.
     void AddEmptyFaceCollector();
+    // Takes the regions picked on the body (all for NULL_TAG) out of the
+    // region list; their point objects are woken and deleted.
+    void DropRegions(tag_t body);
     // Picks on the body at the points, made as a journal makes them.
     void AddRegionsAt(tag_t body, const std::vector<Vemo::Math::Point3>& points);
     std::vector<Vemo::Math::Point3> PickedPoints() const;

@@ -17,6 +17,7 @@
 #include "vemo/exp.h"
 #include "vemo/feature_body.h"
 #include "vemo/modeling.h"
+#include "vemo/object.h"
 #include "vemo/om_check.h"
 #include "vemo/om_set.h"
 #include "vemo/parent_select.h"
@@ -194,15 +195,25 @@ void PlateSystem::ImplementAskUiParents(const FEATURE_RECORD*, int* count, CMCP_
     auto add = [&](tag_t object, const std::string& label) {
         if (object && OM::TAG_ask_pointer_of_tag(object)) CMCP_append_parent_select(parents, count, object, label.c_str());
     };
-    for (int i = 0; i < GetNumBoundarySheets(); ++i)
-        add(GetNthBoundarySheet(i), "Boundary Sheets " + std::to_string(i + 1));
+    // A boundary sheet may be replaced by a body or by a datum plane.
+    static const SEL_filter_triple_s kBoundarySheetFilters[2] = {{OBJ_TYPE_SOLID_BODY, OBJ_SUBTYPE_BODY, 35},
+                                                                 {OBJ_TYPE_DATUM_PLANE, CMCP_ANY_SUBTYPE, 88}};
+    for (int i = 0; i < GetNumBoundarySheets(); ++i) {
+        const tag_t sheet = GetNthBoundarySheet(i);
+        if (sheet && OM::TAG_ask_pointer_of_tag(sheet))
+            CMCP_append_parent_select_filtered(parents, count, sheet,
+                                               ("Boundary Sheets " + std::to_string(i + 1)).c_str(), 2,
+                                               kBoundarySheetFilters);
+    }
     if (m_boundaryFaces) add(OM_ask_object_tag(m_boundaryFaces), "Boundary Faces");
     if (m_boundarySection) add(OM_ask_object_tag(m_boundarySection), "Boundary Section");
     for (int i = 0; i < GetNumBoundaryPlanes(); ++i)
         add(GetNthBoundaryPlane(i), "Specify Boundary Plane " + std::to_string(i + 1));
+    // The direction is replaced through what it was made from.
     if (m_projectionVector) {
         const tag_t vector = OM_ask_object_tag(m_projectionVector);
-        if (SO_is_smart_object(vector)) add(vector, "Projection Direction");
+        if (SO_is_smart_object(vector))
+            for (tag_t parent : SO_ask_parents(vector)) add(parent, "Projection Direction");
     }
 }
 

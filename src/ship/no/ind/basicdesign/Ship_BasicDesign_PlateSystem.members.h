@@ -136,9 +136,10 @@ protected:
                      const Vemo::FEATURE_RECORD* record, const char* text) const;
     // Raises 670156 with the text.
     [[noreturn]] static void RaiseInvalid(int line, const char* text);
-    // The expanded box, or one covering the ship's reference grid when no
-    // boundary gives one.
-    void AskSheetBox(double box[6]) const;
+    // The expanded box, or one covering the ship's reference grid (and the
+    // boundaries' point) when the boundaries give none or one of no size;
+    // false when no box of any size is found.
+    bool AskSheetBox(double box[6]) const;
     // The reported part-to-kernel length factor.
     static double PartToKernel();
     // Gives the kernel body's faces the host's labels of the record.

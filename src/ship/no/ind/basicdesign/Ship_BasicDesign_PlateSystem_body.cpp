@@ -55,11 +55,14 @@ void ExtendPlateBox(double box[6], const double p[3], bool& found) {
     }
 }
 
+double PlateBoxDiagonal(const double box[6]) {
+    return std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                     (box[5] - box[2]) * (box[5] - box[2]));
+}
+
 // Enlarges the box on every side by a tenth of its diagonal.
 void ExpandByTenthOfDiagonal(double box[6]) {
-    const double diagonal =
-        std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
-                  (box[5] - box[2]) * (box[5] - box[2]));
+    const double diagonal = PlateBoxDiagonal(box);
     for (int k = 0; k < 3; ++k) {
         box[k] -= diagonal / 10.0;
         box[k + 3] += diagonal / 10.0;
@@ -122,11 +125,18 @@ bool PlateSystem::GetExpandedBoundingBox(double box[6]) const {
     return true;
 }
 
-void PlateSystem::AskSheetBox(double box[6]) const {
-    if (GetExpandedBoundingBox(box)) return;
+bool PlateSystem::AskSheetBox(double box[6]) const {
+    double bounds[6];
+    const bool bounded = GetExpandedBoundingBox(bounds);
+    if (bounded && PlateBoxDiagonal(bounds) > kPlateBodySmall) {
+        for (int k = 0; k < 6; ++k) box[k] = bounds[k];
+        return true;
+    }
     // No boundary gives a box (a plate system that may go without
-    // boundaries): the ship's reference grid does, every frame at its
-    // position along its axis, enlarged like a boundary box.
+    // boundaries), or the boundaries give a box of no size (planes through
+    // one point): the ship's reference grid does, every frame at its
+    // position along its axis, grown to hold that point and enlarged like a
+    // boundary box.
     for (int k = 0; k < 6; ++k) box[k] = 0.0;
     UString gridId;
     SHIP_CSYS_s csys{};
@@ -151,7 +161,9 @@ void PlateSystem::AskSheetBox(double box[6]) const {
         }
         found = seen[0] || seen[1] || seen[2];
     }
+    if (bounded) ExtendPlateBox(box, bounds, found);
     if (found) ExpandByTenthOfDiagonal(box);
+    return found && PlateBoxDiagonal(box) > kPlateBodySmall;
 }
 
 // --- mould face, thickness direction, offset --------------------------------------

@@ -21,9 +21,16 @@ namespace Vemo {
 namespace Ship {
 namespace BasicDesign {
 
+namespace {
+const int kPlateSheetNotCreated = 3686312;
+}
+
 int PlateSystem::CreateOffsetPlanarSheet(const Math::Point3& point, const Math::Vector3& normal) {
     double box[6];
-    AskSheetBox(box);
+    // Without a box of some size no sheet can be made: the body cannot be.
+    if (!AskSheetBox(box))
+        ERROR_raise("src/ship/no/ind/basicdesign/Ship_BasicDesign_PlateSystem_host", __LINE__, kPlateSheetNotCreated,
+                    ERROR_decode(kPlateSheetNotCreated));
     const double p[3] = {point.x, point.y, point.z}, n[3] = {normal.x, normal.y, normal.z};
     tag_t sheet = NULL_TAG;
     if (ZAZUVO_UTILS_create_planar_sheet(p, n, box, &sheet) != 0 || !sheet) return 0;
