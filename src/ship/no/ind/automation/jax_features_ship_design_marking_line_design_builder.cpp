@@ -13,7 +13,7 @@ using Vemo::ShipJA::MarkingLineDesignBuilder;
 namespace {
 
 // A host copy of the tags for the caller to free (null when there are none).
-tag_t* HostCopy(const std::vector<tag_t>& tags, int* count) {
+tag_t* CopyTagsForCaller(const std::vector<tag_t>& tags, int* count) {
     *count = static_cast<int>(tags.size());
     if (tags.empty()) return nullptr;
     auto* copy = static_cast<tag_t*>(SM_alloc(tags.size() * sizeof(tag_t)));
@@ -65,8 +65,8 @@ int JAX_MARKING_LINE_DESIGN_BUILDER_GetMarkingLineInformation(MarkingLineDesignB
                                                               int* targetCount, tag_t** targetFaces) {
     std::vector<tag_t> placement, target;
     if (int code = Vemo::Ship::MarkingLineUtils::GetMarkingLineInfor(curve, placement, target)) return code;
-    *placementFaces = HostCopy(placement, placementCount);
-    *targetFaces = HostCopy(target, targetCount);
+    *placementFaces = CopyTagsForCaller(placement, placementCount);
+    *targetFaces = CopyTagsForCaller(target, targetCount);
     return 0;
 }
 

@@ -50,33 +50,33 @@ namespace ShipJA {
 
 namespace {
 
-const char* const kSource = __FILE__;
+const char* const kDesignSource = __FILE__;
 const char* const kPlateMark = "MLCreate";
 const char* const kReferenceSetMark = "Change Reference Set";
 const char* const kProgressTitle = "Generating marking lines";
 const char* const kCreateToken = "performance_Ship_MARKING_LINE_CreateFeature";
-const double kEps = 1e-10;
+const double kDesignEps = 1e-10;
 
 const int kNothingMarked = 3685052;
 const int kNoPlates = 3685053;
 const char* const kNothingMarkedText = "Input did not generate any marking lines.";
 const char* const kNoPlatesText = "No plates with cutting side faces found. Input did not generate any marking lines.";
 
-tag_t TagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
-tag_t Prototype(tag_t object) { return object && OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object; }
+tag_t DesignTagOf(const OM::Object* o) { return o ? OM_ask_object_tag(o) : NULL_TAG; }
+tag_t DesignPrototype(tag_t object) { return object && OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object; }
 
-bool IsLoaded(tag_t object) {
+bool IsLoadedForDesign(tag_t object) {
     PART_part* part = object ? PART_ask_part_of_object(object) : nullptr;
     return part && PART_is_fully_loaded(part);
 }
 
-std::string CuttingFaceName() {
+std::string DesignCuttingFaceName() {
     std::string name;
     Ship::ReadCustomerDefault("PMAN_Ship_Manufacturing_Cutting_Face_Name", &name);
     return name;
 }
 
-bool SameCaseBlind(const std::string& a, const std::string& b) {
+bool SameNameCaseBlind(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
@@ -84,9 +84,9 @@ bool SameCaseBlind(const std::string& a, const std::string& b) {
 
 // Whether some face of the body carries the cutting-side name, as its host
 // attribute or as the kernel mark of its kernel face.
-bool HasCuttingSideFace(tag_t body, const std::string& name) {
+bool PlateHasCuttingSideFace(tag_t body, const std::string& name) {
     if (name.empty()) return false;
-    for (tag_t face : BODY_ask_faces(Prototype(body))) {
+    for (tag_t face : BODY_ask_faces(DesignPrototype(body))) {
         UString value;
         if (Ship::SHIP_UTILS_GetAttributeValue(face, "MK_SIDE", &value) && value.str() == name) return true;
         const tag_t kernel = TOPOL_ask_kernel_entity(face);
@@ -104,9 +104,9 @@ bool HasCuttingSideFace(tag_t body, const std::string& name) {
 // both ends are within the tolerance.
 bool CurveLiesInPlane(tag_t curve, tag_t plane, double tolerance) {
     double origin[3], normal[3];
-    if (!DPLANE_ask(Prototype(plane), origin, normal) && !PLANE_ask(Prototype(plane), origin, normal)) return false;
+    if (!DPLANE_ask(DesignPrototype(plane), origin, normal) && !PLANE_ask(DesignPrototype(plane), origin, normal)) return false;
     const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-    if (length < kEps) return false;
+    if (length < kDesignEps) return false;
     EVC_p_t evaluator = nullptr;
     if (EVC_initialize(curve, &evaluator) || !evaluator) return false;
     double limits[2] = {0, 0};
@@ -122,7 +122,7 @@ bool CurveLiesInPlane(tag_t curve, tag_t plane, double tolerance) {
         const double start = distance(limits[0]), end = distance(limits[1]);
         double least = std::min(start, end);
         for (int i = 1; i < 16; ++i) least = std::min(least, distance(limits[0] + (limits[1] - limits[0]) * i / 16));
-        const double within = tolerance + kEps;
+        const double within = tolerance + kDesignEps;
         inPlane = least < within && start < within && end < within;
     }
     EVC_free(evaluator);
@@ -136,14 +136,14 @@ int SetNotedMark(int visibility, const char* name) {
     if (mark <= 0) {
         char text[64];
         std::snprintf(text, sizeof text, "Failed to set mark = code %d", mark);
-        ERROR_note(kSource, __LINE__, mark, text);
+        ERROR_note(kDesignSource, __LINE__, mark, text);
     }
     return mark;
 }
 
-struct ReferenceSetNames {
+struct MarkedSetNames {
     std::string plain, marked;
-    ReferenceSetNames() {
+    MarkedSetNames() {
         Ship::ReadCustomerDefault("PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", &plain);
         Ship::ReadCustomerDefault("PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", &marked);
     }
@@ -152,8 +152,8 @@ struct ReferenceSetNames {
 // The component of the work occurrence shows the marked reference set. Never
 // fails the commit: a failure is undone and noted.
 void SwitchToMarkedReferenceSet() {
-    static const ReferenceSetNames names;
-    if (names.marked.empty() || SameCaseBlind(names.marked, names.plain)) return;
+    static const MarkedSetNames names;
+    if (names.marked.empty() || SameNameCaseBlind(names.marked, names.plain)) return;
     const tag_t work = CONTEXT_ask_work_occ();
     const tag_t parent = work && OCC_is_part_occurrence(work) ? OCC_ask_part_occ(work) : NULL_TAG;
     PART_part* parentPart = parent ? OCC_ask_part_of_part_occ(parent) : nullptr;
@@ -161,10 +161,10 @@ void SwitchToMarkedReferenceSet() {
     const SM_mark_t memory = SM_set_mark();
     const int mark = SetNotedMark(UNDO_ZAN_INVISIBLE, kReferenceSetMark);
     try {
-        ReplaceComponentReferenceSet(TagOf(parentPart), work, names.marked.c_str());
+        ReplaceComponentReferenceSet(DesignTagOf(parentPart), work, names.marked.c_str());
     } catch (Error::Exception& e) {
         if (mark > 0) UNDO_ZAN_undo_to_mark(mark, kReferenceSetMark);
-        ERROR_note(kSource, __LINE__, e.askCode(), e.what());
+        ERROR_note(kDesignSource, __LINE__, e.askCode(), e.what());
         e.Acknowledge();
     }
     if (mark > 0) UNDO_ZAN_delete_mark(mark, kReferenceSetMark);
@@ -177,7 +177,7 @@ void ReplaceComponentReferenceSet(tag_t parentPart, tag_t component, const char*
     auto* assembly = static_cast<JAM::ComponentAssembly_Interface*>(
         JAM::ClassInitializer::GetUnjournalledInterface("Assemblies.ComponentAssembly"));
     if (!assembly)
-        ERROR_raise(kSource, __LINE__, ERROR_INTERNAL, "The host offers no component assembly to change components with.");
+        ERROR_raise(kDesignSource, __LINE__, ERROR_INTERNAL, "The host offers no component assembly to change components with.");
     assembly->ReplaceReferenceSet(parentPart, component, referenceSet);
 }
 
@@ -222,7 +222,7 @@ void MarkingLineDesignBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) 
     const tag_t work = CONTEXT_ask_work_occ();
     for (int i = 0; i < parms->GetNumGridPlanes(); ++i) {
         const tag_t plane = parms->GetGridPlanes(i);
-        if (!plane || !IsLoaded(plane)) continue;
+        if (!plane || !IsLoadedForDesign(plane)) continue;
         const tag_t occurrence = work && OCC_is_part_occurrence(work) ? OCC_find_occurrence(work, plane) : NULL_TAG;
         m_gridPlanes->Add(occurrence ? occurrence : plane);
     }
@@ -231,9 +231,9 @@ void MarkingLineDesignBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) 
 void MarkingLineDesignBuilder::TransferBuilderDataToParms(Ship::MarkingLineDesign* parms, tag_t plateBody,
                                                           std::set<tag_t> referenceLines) {
     if (plateBody) {
-        const tag_t bodyRef = BREF_ask_bref_of_eidbody(Prototype(plateBody));
+        const tag_t bodyRef = BREF_ask_bref_of_eidbody(DesignPrototype(plateBody));
         if (!bodyRef)
-            ERROR_raise(kSource, __LINE__, ERROR_INVALID_ARGUMENT, "The plate body has no body reference.");
+            ERROR_raise(kDesignSource, __LINE__, ERROR_INVALID_ARGUMENT, "The plate body has no body reference.");
         parms->SetPlateBody(static_cast<BREF*>(TAG_ask_pointer_of_tag(bodyRef)));
     }
     parms->SetDistanceTolerance(m_distanceTolerance);
@@ -245,13 +245,13 @@ void MarkingLineDesignBuilder::TransferBuilderDataToParms(Ship::MarkingLineDesig
     // chosen planes come last.
     std::vector<tag_t> chosen;
     if (m_gridPlanes)
-        for (tag_t plane : m_gridPlanes->GetObjects()) chosen.push_back(Prototype(plane));
+        for (tag_t plane : m_gridPlanes->GetObjects()) chosen.push_back(DesignPrototype(plane));
     std::vector<tag_t> planes;
     for (int i = 0; i < parms->GetNumGridPlanes(); ++i) planes.push_back(parms->GetGridPlanes(i));
     std::vector<bool> keep(planes.size(), false);
     for (int i = static_cast<int>(planes.size()) - 1; i >= 0; --i) {
         if (!planes[i]) continue;
-        if (!IsLoaded(planes[i])) {
+        if (!IsLoadedForDesign(planes[i])) {
             keep[i] = true;
             continue;
         }
@@ -274,8 +274,8 @@ void MarkingLineDesignBuilder::TransferBuilderDataToParms(Ship::MarkingLineDesig
 }
 
 int MarkingLineDesignBuilder::validate_nothrow() {
-    if (m_distanceTolerance < -kEps) return FEATURE_ERR_NEGATIVE_DISTANCE_TOLERANCE;
-    if (m_angleTolerance < -kEps) return FEATURE_ERR_NEGATIVE_ANGLE_TOLERANCE;
+    if (m_distanceTolerance < -kDesignEps) return FEATURE_ERR_NEGATIVE_DISTANCE_TOLERANCE;
+    if (m_angleTolerance < -kDesignEps) return FEATURE_ERR_NEGATIVE_ANGLE_TOLERANCE;
     return 0;
 }
 
@@ -290,7 +290,7 @@ void MarkingLineDesignBuilder::CollectCuttingSideFaces(FEATURE_RECORD* record, s
     std::vector<tag_t> valid;
     SHIP_UTILS_find_valid_bodies(SHIP_BODY_TYPE_PLATE, valid);
     plates = Ship::ReduceBodyVector(0, 19, record, valid);
-    const std::string name = CuttingFaceName();
+    const std::string name = DesignCuttingFaceName();
     for (tag_t plate : plates)
         for (tag_t face : BODY_ask_faces(plate)) {
             UString value;
@@ -329,7 +329,7 @@ std::set<tag_t> MarkingLineDesignBuilder::CollectReferenceLines(FEATURE_RECORD* 
             for (tag_t child : children->Members()) lines.insert(child);
             OM::OM_delete_object(children);
         }
-        if (code) ERROR_raise(kSource, __LINE__, code, nullptr);
+        if (code) ERROR_raise(kDesignSource, __LINE__, code, nullptr);
     }
     return lines;
 }
@@ -350,8 +350,8 @@ FEATURE_RECORD* MarkingLineDesignBuilder::MarkPlate(tag_t plateBody, const std::
         auto* parms = static_cast<Ship::MarkingLineDesign*>((*it)->GetParms());
         Ship::MarkingLineUtils::ReorderNewerFeatures(referenceLines, *it);
         TransferBuilderDataToParms(parms, NULL_TAG, referenceLines);
-        UPDATE_log_object_to_update(TagOf(*it));
-        if (int code = UPDATE_do_update()) ERROR_raise(kSource, __LINE__, code, nullptr);
+        UPDATE_log_object_to_update(DesignTagOf(*it));
+        if (int code = UPDATE_do_update()) ERROR_raise(kDesignSource, __LINE__, code, nullptr);
         return *it;
     }
 
@@ -362,9 +362,9 @@ FEATURE_RECORD* MarkingLineDesignBuilder::MarkPlate(tag_t plateBody, const std::
     }
     if (!parms) return nullptr;
     FEATURE_RECORD* made = nullptr;
-    if (int code = CM_create_frec_using_parms(cm, parms, &made)) ERROR_raise(kSource, __LINE__, code, nullptr);
+    if (int code = CM_create_frec_using_parms(cm, parms, &made)) ERROR_raise(kDesignSource, __LINE__, code, nullptr);
     TransferBuilderDataToParms(parms, plateBody, referenceLines);
-    BREF_add_usedby_frec_to_bref(TagOf(parms->GetPlateBody()), made);
+    BREF_add_usedby_frec_to_bref(DesignTagOf(parms->GetPlateBody()), made);
     char* prefix = parms->ask_name_prefix();
     FREC_set_name(made, prefix);
     SM_free(prefix);
@@ -373,9 +373,9 @@ FEATURE_RECORD* MarkingLineDesignBuilder::MarkPlate(tag_t plateBody, const std::
         *failed = true;
         return nullptr;
     }
-    monitor.Stop(TagOf(made));
-    UPDATE_log_object_created(TagOf(made));
-    if (int code = UPDATE_do_update()) ERROR_raise(kSource, __LINE__, code, nullptr);
+    monitor.Stop(DesignTagOf(made));
+    UPDATE_log_object_created(DesignTagOf(made));
+    if (int code = UPDATE_do_update()) ERROR_raise(kDesignSource, __LINE__, code, nullptr);
     parms->PostUpdate(made);
     return made;
 }
@@ -407,10 +407,10 @@ int MarkingLineDesignBuilder::commit_feature(FEATURE_RECORD** record) {
 
         if (edited) {
             auto* parms = dynamic_cast<Ship::MarkingLineDesign*>(edited->GetParms());
-            if (!parms) ERROR_raise(kSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
+            if (!parms) ERROR_raise(kDesignSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
             Ship::MarkingLineUtils::ReorderNewerFeatures(lines, edited);
             TransferBuilderDataToParms(parms, NULL_TAG, lines);
-            UPDATE_log_object_to_update(TagOf(edited));
+            UPDATE_log_object_to_update(DesignTagOf(edited));
             if (record) *record = edited;
             restore(false);
             return 0;
@@ -426,12 +426,12 @@ int MarkingLineDesignBuilder::commit_feature(FEATURE_RECORD** record) {
         // plates of the root part itself have no component and stay out.
         PART_part* root = CONTEXT_ask_user_root_part_p();
         if (!root) root = startPart;
-        const std::string name = CuttingFaceName();
+        const std::string name = DesignCuttingFaceName();
         std::map<tag_t, tag_t> plateOfComponent;
         std::map<const PART_part*, tag_t> componentOfPart;
         for (tag_t plate : plates) {
-            if (!HasCuttingSideFace(plate, name)) continue;
-            const PART_part* part = PART_ask_part_of_object(Prototype(plate));
+            if (!PlateHasCuttingSideFace(plate, name)) continue;
+            const PART_part* part = PART_ask_part_of_object(DesignPrototype(plate));
             if (!part) continue;
             auto known = componentOfPart.find(part);
             if (known == componentOfPart.end()) {
@@ -471,7 +471,7 @@ int MarkingLineDesignBuilder::commit_feature(FEATURE_RECORD** record) {
                 try {
                     if (!reported) {
                         reported = true;
-                        ERROR_raise(kSource, __LINE__, kNothingMarked, kNothingMarkedText);
+                        ERROR_raise(kDesignSource, __LINE__, kNothingMarked, kNothingMarkedText);
                     }
                 } catch (Error::Exception& e) {
                     e.Acknowledge();
@@ -486,8 +486,8 @@ int MarkingLineDesignBuilder::commit_feature(FEATURE_RECORD** record) {
             if (CONTEXT_ask_work_occ() != startOcc) CONTEXT_set_work_occ_quiet(startOcc);
         }
         if (record && !*record) {
-            if (plateOfComponent.empty()) ERROR_raise(kSource, __LINE__, kNoPlates, kNoPlatesText);
-            ERROR_raise(kSource, __LINE__, kNothingMarked, kNothingMarkedText);
+            if (plateOfComponent.empty()) ERROR_raise(kDesignSource, __LINE__, kNoPlates, kNoPlatesText);
+            ERROR_raise(kDesignSource, __LINE__, kNothingMarked, kNothingMarkedText);
         }
     } catch (Error::Exception& e) {
         const int code = e.askCode();
