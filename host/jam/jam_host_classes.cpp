@@ -127,7 +127,7 @@ void committedAdapter(Call& call) {
 }
 void destroyAdapter(Call& call) { call.SetResult(destroyBody(call.Object())); }
 
-JAM_type_class_s* g_basePart = nullptr;
+JAM_type_class_s* g_attributedPart = nullptr;
 
 int setUserAttributeBody(JAM_type_class_s* cls, CallAdapter adapter, tag_t object, const TEXT_s* title,
                          const TEXT_s* value);
@@ -138,7 +138,7 @@ void setUserAttributeAdapter(Call& call) {
 // Parts carry attributes as objects do (the name of a ship component, say).
 void setPartAttributeAdapter(Call& call) {
     call.SetResult(
-        setUserAttributeBody(g_basePart, setPartAttributeAdapter, call.ObjectTag(), call.InText(0), call.InText(1)));
+        setUserAttributeBody(g_attributedPart, setPartAttributeAdapter, call.ObjectTag(), call.InText(0), call.InText(1)));
 }
 
 // A string attribute of the object or part (without category), written as
@@ -216,8 +216,8 @@ struct HostClassRegistration {
         g_taggedObject = JAM_lookup_or_create_class("TaggedObject");
         g_orvoObject = JAM_lookup_or_create_class("OrvoObject");
         JAM_declare_call_adapter(g_orvoObject, 0, "SetUserAttribute", setUserAttributeAdapter);
-        g_basePart = JAM_lookup_or_create_class("BasePart");
-        JAM_declare_call_adapter(g_basePart, 0, "SetUserAttribute", setPartAttributeAdapter);
+        g_attributedPart = JAM_lookup_or_create_class("BasePart");
+        JAM_declare_call_adapter(g_attributedPart, 0, "SetUserAttribute", setPartAttributeAdapter);
         JAM_declare_call_adapter(g_builder, 0, "Commit", commitAdapter);
         JAM_declare_call_adapter(g_builder, 0, "GetCommittedObjects", committedAdapter);
         JAM_declare_call_adapter(g_builder, 0, "Destroy", destroyAdapter);

@@ -18,6 +18,7 @@
 #include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/ja_features_ship_design_marking_line_design_builder_jam.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/marking/MarkingLineUtils_intersection.h"
 #include "vemo/abort.h"
@@ -188,6 +189,37 @@ TEST_F(DesignBuilder, OneFeaturePerPlateComponentKeptByUpdateAndRefreshedByCommi
         entries[name] = Entries(found.front());
     }
     EXPECT_EQ(committed, OM_ask_object_tag(features["PLATE_A"]));
+
+    // What automation asks of a marking curve: the bar's baseline face it
+    // stands on, and the plate's cutting side it marks; and which features
+    // are marking-line features.
+    builder = NewBuilder();
+    tag_t line = NULL_TAG;
+    for (const auto& [entry, curves] : entries["PLATE_A"])
+        for (tag_t curve : curves)
+            if (PlateFx::HostString(curve, "MK_TYPE") == "MARKING_LINE") line = curve;
+    ASSERT_NE(line, NULL_TAG);
+    int placementCount = 0, targetCount = 0;
+    tag_t *placement = nullptr, *target = nullptr;
+    ASSERT_EQ(XJA_MARKING_LINE_DESIGN_BUILDER_GetMarkingLineInformation(builder, line, &placementCount, &placement,
+                                                                        &targetCount, &target),
+              0);
+    auto prototype = [](tag_t t) { return t && OCC_is_occurrence(t) ? OCC_ask_prototype(t) : t; };
+    ASSERT_EQ(placementCount, 1);
+    EXPECT_EQ(prototype(placement[0]), PlateFx::FaceFacing(m_components.at("BAR_A").body, 0, 0, -1));
+    ASSERT_EQ(targetCount, 1);
+    EXPECT_EQ(prototype(target[0]), PlateFx::FaceFacing(m_components.at("PLATE_A").body, 0, 0, 1));
+    SM_free(placement);
+    SM_free(target);
+    bool isMarking = false;
+    ASSERT_EQ(XJA_MARKING_LINE_DESIGN_BUILDER_IsMarkingLineFeature(builder, committed, &isMarking), 0);
+    EXPECT_TRUE(isMarking);
+    FEATURE_RECORD* plateFeature = PlateFx::RecordOfBody(m_components.at("PLATE_A").body);
+    ASSERT_EQ(XJA_MARKING_LINE_DESIGN_BUILDER_IsMarkingLineFeature(builder, OM_ask_object_tag(plateFeature),
+                                                                    &isMarking),
+              0);
+    EXPECT_FALSE(isMarking);
+    JAX_destroy_builder(builder);
 
     // An update again keeps entries and curves by their tags.
     for (const auto& [name, record] : features) UPDATE_log_object_to_update(OM_ask_object_tag(record));
