@@ -235,6 +235,8 @@ const ERROR_table_entry_s kFeatureErrors[] = {
     {FEATURE_ERR_CONVERT, "Can't convert from type %s"},
     {FEATURE_ERR_BAD_RECORD, "Invalid feature record."},
     {FEATURE_ERR_NOT_A_GROUP, "The feature is not a feature group."},
+    {FEATURE_ERR_NEGATIVE_DISTANCE_TOLERANCE, "The distance tolerance must not be negative."},
+    {FEATURE_ERR_NEGATIVE_ANGLE_TOLERANCE, "The angle tolerance must not be negative."},
     {FEATURE_ERR_BAD_REORDER, "The feature cannot be moved there: it would come before a feature it depends on."},
     {FEATURE_ERR_TOPOLOGY_LOST, "The face or edge was lost: its body changed and nothing of the new body is known to be it."},
     {FEATURE_ERR_COPY_PARENT, "A copied feature depends on an object that is neither copied with it nor mapped."},

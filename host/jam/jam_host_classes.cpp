@@ -127,16 +127,26 @@ void committedAdapter(Call& call) {
 }
 void destroyAdapter(Call& call) { call.SetResult(destroyBody(call.Object())); }
 
-int setUserAttributeBody(tag_t object, const TEXT_s* title, const TEXT_s* value);
+JAM_type_class_s* g_attributedPart = nullptr;
+
+int setUserAttributeBody(JAM_type_class_s* cls, CallAdapter adapter, tag_t object, const TEXT_s* title,
+                         const TEXT_s* value);
 void setUserAttributeAdapter(Call& call) {
-    call.SetResult(setUserAttributeBody(call.ObjectTag(), call.InText(0), call.InText(1)));
+    call.SetResult(
+        setUserAttributeBody(g_orvoObject, setUserAttributeAdapter, call.ObjectTag(), call.InText(0), call.InText(1)));
+}
+// Parts carry attributes as objects do (the name of a ship component, say).
+void setPartAttributeAdapter(Call& call) {
+    call.SetResult(
+        setUserAttributeBody(g_attributedPart, setPartAttributeAdapter, call.ObjectTag(), call.InText(0), call.InText(1)));
 }
 
-// A string attribute of the object (without category), written as its user
-// would write it.
-int setUserAttributeBody(tag_t object, const TEXT_s* title, const TEXT_s* value) {
+// A string attribute of the object or part (without category), written as
+// its user would write it.
+int setUserAttributeBody(JAM_type_class_s* cls, CallAdapter adapter, tag_t object, const TEXT_s* title,
+                         const TEXT_s* value) {
     return RunHostBody(
-        g_orvoObject, 0, "SetUserAttribute", setUserAttributeAdapter,
+        cls, 0, "SetUserAttribute", adapter,
         [&] {
             JAM_this(object);
             JAM_in_utf8_string(title, "title");
@@ -206,6 +216,8 @@ struct HostClassRegistration {
         g_taggedObject = JAM_lookup_or_create_class("TaggedObject");
         g_orvoObject = JAM_lookup_or_create_class("OrvoObject");
         JAM_declare_call_adapter(g_orvoObject, 0, "SetUserAttribute", setUserAttributeAdapter);
+        g_attributedPart = JAM_lookup_or_create_class("BasePart");
+        JAM_declare_call_adapter(g_attributedPart, 0, "SetUserAttribute", setPartAttributeAdapter);
         JAM_declare_call_adapter(g_builder, 0, "Commit", commitAdapter);
         JAM_declare_call_adapter(g_builder, 0, "GetCommittedObjects", committedAdapter);
         JAM_declare_call_adapter(g_builder, 0, "Destroy", destroyAdapter);

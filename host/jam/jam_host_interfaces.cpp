@@ -1,12 +1,19 @@
 // The unjournalled interfaces of the host's displayable objects and sketches.
 #include "vemo/jam_host_interfaces.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "jam_internal.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 
 #include "vemo/display_state.h"
+#include "vemo/assy_options.h"
 #include "vemo/modeling.h"
+#include "vemo/occurrence.h"
+#include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/sketch.h"
 
@@ -77,6 +84,27 @@ public:
     }
 };
 
+class ComponentAssembly final : public ComponentAssembly_Interface {
+public:
+    void ReplaceReferenceSet(tag_t assembly, tag_t component, const char* referenceSet) override {
+        PART_part* parent = LayerManager::partOf(assembly);
+        const tag_t instance = component && OCC_is_part_occurrence(component) ? OCC_ask_component(component)
+                                                                              : component;
+        const std::vector<tag_t> components = ASSY_ask_components(parent);
+        if (!instance || std::find(components.begin(), components.end(), instance) == components.end())
+            ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "ReplaceReferenceSet: tag %u is no component of %s",
+                         component, PART_ask_name(parent).str().c_str());
+        const std::string name = referenceSet ? referenceSet : "";
+        if (!name.empty() && name != ASSY_ENTIRE_PART_NAME) {
+            PART_part* child = OCC_ask_child_part_of_instance(instance);
+            if (!child || !OCC_find_ref_set_by_name(child, name.c_str()))
+                ERROR_raisef(__FILE__, __LINE__, PART_ERR_NO_REF_SET, "%s (%s)", ERROR_decode(PART_ERR_NO_REF_SET),
+                             name.c_str());
+        }
+        ASSY_set_component_ref_set_name(instance, name.c_str());
+    }
+};
+
 }  // namespace
 
 namespace Internal {
@@ -93,6 +121,8 @@ void EnsureHostInterfaces() {
     static const ClassInitializer curveClass("CurveCollection", nullptr, &curves);
     static FeatureCollection features;
     static const ClassInitializer featureClass("Features.FeatureCollection", nullptr, &features);
+    static ComponentAssembly assembly;
+    static const ClassInitializer assemblyClass("Assemblies.ComponentAssembly", nullptr, &assembly);
     EnsureWeldInterfaces();
     EnsureOffsetCurveInterfaces();
 }

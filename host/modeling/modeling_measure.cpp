@@ -221,6 +221,84 @@ bool SMOF_find_opposite_face(tag_t kernelFace, const double* start, SMOF_result_
     }
 }
 
+namespace {
+
+// The point of the curve at the fraction of the edge's interval (in the
+// edge's direction) and the edge's unit tangent there.
+void edgePointAt(tag_t curve, const QG_INTERVAL_t& interval, logical sense, double f, double p[3], double t[3]) {
+    if (!sense) f = 1.0 - f;
+    double q[6];
+    QG_CURVE_eval_with_tangent(curve, interval.value[0] + f * (interval.value[1] - interval.value[0]), 0, q, t);
+    for (int k = 0; k < 3; ++k) p[k] = q[k];
+    if (!sense)
+        for (int k = 0; k < 3; ++k) t[k] = -t[k];
+}
+
+// Two faces: the check runs along the edge of the first face whose middle
+// lies nearest the second face, and compares the faces' normals there: a
+// face running on tangentially from the other shows no angle along it.
+int faceToFace(tag_t faceA, tag_t faceB, double tolerance, int count, double scale, int* nRecords,
+               DEVCHK_record_s** records) {
+    int nEdges = 0;
+    tag_t* edges = nullptr;
+    QG_FACE_ask_edges(faceA, &nEdges, &edges);
+    std::vector<tag_t> candidates(edges, edges + nEdges);
+    SM_free(edges);
+    QG_TOPOL_range_o_t options{};
+    options.o_t_version = 1;
+    options.bound = QG_range_bound_none;
+    options.tolerance = tolerance * scale;
+    tag_t nearestCurve = 0;
+    QG_INTERVAL_t nearestInterval{};
+    logical nearestSense = 1;
+    double nearest = 0.0;
+    for (tag_t edge : candidates) {
+        tag_t curve = 0;
+        QG_INTERVAL_t interval{};
+        logical sense = 1;
+        QG_EDGE_ask_geometry(edge, 1, &curve, nullptr, nullptr, &interval, &sense);
+        if (!curve) continue;
+        double p[3], t[3];
+        edgePointAt(curve, interval, sense, 0.5, p, t);
+        int result = 0;
+        QG_range_1_t range{};
+        QG_TOPOL_range_vector(faceB, p, &options, &result, &range);
+        if (result != QG_range_result_found) continue;
+        if (!nearestCurve || range.distance < nearest) {
+            nearestCurve = curve;
+            nearestInterval = interval;
+            nearestSense = sense;
+            nearest = range.distance;
+        }
+    }
+    if (!nearestCurve) return MODL_ERR_BAD_CHECK;
+    auto* out = static_cast<DEVCHK_record_s*>(SM_alloc(sizeof(DEVCHK_record_s) * count));
+    for (int i = 0; i < count; ++i) {
+        DEVCHK_record_s& r = out[i];
+        r = DEVCHK_record_s{1, {0, 0, 0}, {0, 0, 0}, 0.0, 0.0};
+        double p[3], t[3], nA[3], nB[3];
+        edgePointAt(nearestCurve, nearestInterval, nearestSense, static_cast<double>(i) / (count - 1), p, t);
+        int result = 0;
+        QG_range_1_t range{};
+        QG_TOPOL_range_vector(faceB, p, &options, &result, &range);
+        if (result != QG_range_result_found) continue;
+        if (!MODL_ask_face_normal_at(faceA, p, nA) || !MODL_ask_face_normal_at(faceB, range.end.vector, nB)) continue;
+        r.status = range.end.type == QG_CLASS_face ? 0 : 3;
+        for (int k = 0; k < 3; ++k) {
+            r.vector1[k] = nA[k];
+            r.vector2[k] = nB[k];
+        }
+        r.distance = range.distance * (1.0 / scale);
+        double c = std::min(1.0, std::fabs(Dot(nA, nB)));
+        r.angle = std::acos(c) * 180.0 / Vemo::Modeling::kPi;
+    }
+    *nRecords = count;
+    *records = out;
+    return 0;
+}
+
+}  // namespace
+
 int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double angleTolerance, int* nRecords,
                         DEVCHK_record_s** records) {
     *nRecords = 0;
@@ -228,6 +306,10 @@ int DEVCHK_edge_to_edge(tag_t a, tag_t b, double tolerance, int count, double an
     tag_t kernelA = TOPOL_ask_kernel_entity(a), kernelB = TOPOL_ask_kernel_entity(b);
     double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
     int ca = KernelClassOf(kernelA), cb = KernelClassOf(kernelB);
+    if (ca == QG_CLASS_face && cb == QG_CLASS_face) {
+        if (count < 2 || tolerance < 0 || angleTolerance < 0) return MODL_ERR_BAD_CHECK;
+        return faceToFace(kernelA, kernelB, tolerance, count, scale, nRecords, records);
+    }
     tag_t edge = 0, other = 0;
     if (cb == QG_CLASS_edge) {
         edge = kernelB;

@@ -73,6 +73,7 @@ const ERROR_table_entry_s kPartErrors[] = {
     {PART_ERR_INVALID_PART, "Invalid part."},
     {PART_ERR_LINKED_COPY, "The body is a linked copy of the other body."},
     {PART_ERR_REF_SET_EXISTS, "A reference set of this name already exists."},
+    {PART_ERR_NO_REF_SET, "The component's part has no reference set of this name."},
     {PART_ERR_NO_FILE_NAME, "The part has no file name."},
     {PART_ERR_BAD_FILE_NAME, "The file name holds a control character."},
     {PART_ERR_CATEGORY_EXISTS, "A layer category of this name already exists."},

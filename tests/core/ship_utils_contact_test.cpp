@@ -58,22 +58,26 @@ TEST_F(Contact, StackedPlatesTouchingNearAndApart) {
     struct Case {
         const char* name;
         double z0;  // bottom of the upper plate (mm)
-        double tolerance, gap, angle;
+        double weldGap, distance, angle;
         bool contact;
     };
     const Case cases[] = {
-        {"touching, angle tolerance 0", 10, 0.01, 0.1, 0, true},
-        {"2 mm apart within a 3 mm gap", 12, 0.01, 3, 1, true},
-        {"2 mm apart within gap 1 plus tolerance 2, facing", 12, 2, 1, 1, true},
-        {"2 mm apart, gap 1, tolerance 0.5", 12, 0.5, 1, 1, false},
-        {"20 mm apart", 30, 0.1, 3, 1, false},
+        {"touching, angle tolerance 0", 10, 0.1, 0.01, 0, true},
+        {"2 mm apart within a 3 mm weld gap, facing", 12, 3, 0.01, 1, true},
+        {"2 mm apart within weld gap 1 plus distance 2", 12, 1, 2, 1, true},
+        {"2 mm apart, weld gap 1, distance 0.5", 12, 1, 0.5, 1, false},
+        {"20 mm apart", 30, 3, 0.1, 1, false},
+        // Within the weld gap but beyond the distance tolerance, a face must
+        // lie in front: one sunk 1 mm into the plate does not touch it.
+        {"1 mm behind, within the weld gap", 9, 2, 0.01, 1, false},
+        {"1 mm behind, within the distance tolerance", 9, 0.01, 2, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tag_t upper = PlateFx::FlatPlate(200, 100, 10, c.z0);
         tag_t upperBottom = KernelFaceFacing(upper, 0, 0, -1);
         bool odd = true;
-        EXPECT_EQ(SHIP_UTILS_faces_are_in_contact(upperBottom, 0, upperBottom, lowerTop, c.tolerance, 1, c.gap,
+        EXPECT_EQ(SHIP_UTILS_faces_are_in_contact(upperBottom, 0, upperBottom, lowerTop, c.weldGap, 1, c.distance,
                                                   c.angle, &odd),
                   c.contact);
         EXPECT_FALSE(odd);

@@ -1,6 +1,8 @@
 // Solid and face utilities on fixture plates (millimetre part).
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 
 #include "plate_fixtures.h"
@@ -187,6 +189,36 @@ TEST_F(Solids, TangentFaceAlongGivenEdges) {
     EXPECT_EQ(FindTangentFace(plate, {onTop}, 1.0, 0.01, 1.0, 2, 0.0, true), 0u) << "fewer than three check points";
     EXPECT_EQ(FindTangentFace(plate, {}, 1.0, 0.01, 1.0, 33, 0.0, true), 0u);
     EXPECT_EQ(FindTangentFace(0, {onTop}, 1.0, 0.01, 1.0, 33, 0.0, true), 0u);
+}
+
+// Given faces: the face of the body that runs on from one of them along a
+// common rim, in the same tangent plane and turned the same way.
+TEST_F(Solids, TangentFaceRunningOnFromGivenFaces) {
+    const tag_t plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(200, 100, 10); });
+    const tag_t top = K(PlateFx::FaceFacing(plate, 0, 0, 1));
+    const tag_t bottom = K(PlateFx::FaceFacing(plate, 0, 0, -1));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> section;  // xz, from the plate's +x rim on
+        tag_t given;
+        std::array<double, 3> expected;  // the face found faces this way; zero for none
+    };
+    const std::vector<Case> cases = {
+        {"a plate running on from the top", {{200, 0}, {400, 0}, {400, 10}, {200, 10}}, top, {0, 0, 1}},
+        {"the same plate from the bottom", {{200, 0}, {400, 0}, {400, 10}, {200, 10}}, bottom, {0, 0, -1}},
+        {"a plate kinked 30 degrees down", {{200, 0}, {373.2, -100}, {378.2, -91.34}, {200, 10}}, top, {0, 0, 0}},
+        {"a web standing at the rim", {{200, 10}, {210, 10}, {210, 200}, {200, 200}}, top, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tag_t next = PlateFx::MakeBody([&] { return PlateFx::PolygonPrism(c.section, 100); });
+        const tag_t found = FindTangentFace(next, {c.given}, 1.0, 0.01, 1.0, 33, 0.0, true);
+        if (c.expected == std::array<double, 3>{0, 0, 0}) {
+            EXPECT_EQ(found, 0u);
+        } else {
+            EXPECT_EQ(found, PlateFx::FaceFacing(next, c.expected[0], c.expected[1], c.expected[2]));
+        }
+    }
 }
 
 TEST_F(Solids, TangentGroupsAndBodyFaces) {

@@ -53,6 +53,13 @@ tag_t Plate(Section section, double width = 2000) {
     }, true);
 }
 
+// A plate whose square -x rim goes on from another plate's +x rim, its top
+// 2000 long, its bottom 2100.
+tag_t RunningOn() {
+    return PlateFx::MakeBody([] { return PlateFx::PolygonPrism({{0, 0}, {2100, 0}, {2000, 12}, {0, 12}}, 1000); },
+                             true);
+}
+
 // A web plate standing on z = 12 (or hanging from z = 0), 12 thick in x.
 tag_t Web(bool below) {
     return PlateFx::MakeBody([below] { return PlateFx::FlatPlate(12, 1000, 150, below ? -150 : 12); }, true);
@@ -176,6 +183,22 @@ TEST_F(CuttingSides, AutomaticDecisionPerPlate) {
              t.Add("BAR", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);
          },
          false, false, true, {{"P", "bottom"}}},
+        // The plate running on has the larger bottom: only the run along its
+        // top, tangent to the decided top of P, gives it its top.
+        {"a plate running on from a decided one takes the continuing side",
+         [](CuttingSides& t) {
+             t.Add("P", "PLATE", [] { return Plate(Section::Even); });
+             t.Add("BAR", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);
+             t.Add("NEXT", "PLATE", RunningOn, 2000);
+         },
+         true, false, false, {{"P", "top"}, {"NEXT", "top"}}},
+        {"without tangent processing the plate running on takes its larger side",
+         [](CuttingSides& t) {
+             t.Add("P", "PLATE", [] { return Plate(Section::Even); });
+             t.Add("BAR", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);
+             t.Add("NEXT", "PLATE", RunningOn, 2000);
+         },
+         false, false, false, {{"P", "top"}, {"NEXT", "bottom"}}},
         {"a plate in the plane of a decided side takes that side",
          [](CuttingSides& t) {
              t.Add("P", "PLATE", [] { return Plate(Section::Even); });

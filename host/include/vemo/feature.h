@@ -309,7 +309,9 @@ enum {
     FEATURE_ERR_HEIGHT_TOO_SMALL = 690004,  // a section height not above the distance tolerance
     FEATURE_ERR_CONVERT = 690005,
     FEATURE_ERR_BAD_RECORD = 690006,
-    FEATURE_ERR_NOT_A_GROUP = 690007,
+    FEATURE_ERR_NEGATIVE_DISTANCE_TOLERANCE = 690007,  // a builder's distance tolerance below zero
+    FEATURE_ERR_NOT_A_GROUP = 690012,
+    FEATURE_ERR_NEGATIVE_ANGLE_TOLERANCE = 690017,  // a builder's angle tolerance below zero
     FEATURE_ERR_BAD_REORDER = 690008,  // a feature would come before one it depends on
     FEATURE_ERR_TOPOLOGY_LOST = 690009,  // a face or edge whose kernel entity cannot be found after its body changed
     FEATURE_ERR_COPY_PARENT = 690010,    // a copied feature depends on an object neither copied with it nor mapped

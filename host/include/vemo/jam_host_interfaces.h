@@ -2,8 +2,9 @@
 // class name (Vemo::JAM::ClassInitializer::GetUnjournalledInterface):
 // "DisplayableObject", what any displayable object offers, "Sketch",
 // "CurveCollection", the curves of a part, "Layer.LayerManager", the
-// layer states of a part, and "Features.FeatureCollection", the order of a
-// part's features.
+// layer states of a part, "Features.FeatureCollection", the order of a
+// part's features, and "Assemblies.ComponentAssembly", the components of an
+// assembly part.
 // Calls through them are never journalled.
 #pragma once
 #include "vemo/feature.h"
@@ -71,6 +72,23 @@ public:
 
 protected:
     ~LayerManager_Interface() = default;
+};
+
+class ComponentAssembly_Interface : public IJAInterface {
+public:
+    // Shows the reference set of that name of the component's part in the
+    // component: `assembly` is the tag of the assembly part, `component`
+    // one of its components or the part occurrence of one under the
+    // assembly's root. An empty name or "Entire Part" shows the whole part.
+    // Raises PART_ERR_INVALID_PART for a tag that is no part,
+    // OM_ERR_WRONG_CLASS for a component of another part (or no component)
+    // and PART_ERR_NO_REF_SET when the component's part is not loaded or has
+    // no reference set of that name; nothing changes then. The change is
+    // logged for undo.
+    virtual void ReplaceReferenceSet(tag_t assembly, tag_t component, const char* referenceSet) = 0;
+
+protected:
+    ~ComponentAssembly_Interface() = default;
 };
 
 }  // namespace JAM

@@ -106,9 +106,13 @@ bool SMOF_find_opposite_face(tag_t kernelFace, const double* start, SMOF_result_
 // there (for a face, the tangent projected into the face's tangent plane; for
 // an edge, its tangent), the distance and the angle between the two
 // directions (degrees). Either argument may be the edge; the other may be a
-// face or an edge. Returns 0 and host memory the caller frees (SM_free), or
-// MODL_ERR_BAD_CHECK when neither is an edge, an argument has no live kernel
-// face or edge, or the count is below 2.
+// face or an edge. Two faces are checked along the edge of the first face
+// whose middle lies nearest the second: the vectors are then the two faces'
+// normals and the angle the one between their tangent planes (0 for a face
+// running on tangentially from the other). Returns 0 and host memory the
+// caller frees (SM_free), or MODL_ERR_BAD_CHECK when neither is an edge nor
+// both faces, an argument has no live kernel face or edge, or the count is
+// below 2.
 struct DEVCHK_record_s {
     int status;
     double vector1[3];

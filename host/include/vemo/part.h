@@ -69,7 +69,8 @@ enum {
     PART_ERR_UNITS = 600012,  // a part of other units than the one it would go into
     PART_ERR_FILE_EXISTS = 600013,  // a new part's file name names a file already there
     // 600014 is PART_ERR_IN_USE (vemo/part_file.h)
-    PART_ERR_REF_SET_EXISTS = 600015
+    PART_ERR_REF_SET_EXISTS = 600015,
+    PART_ERR_NO_REF_SET = 600016  // a component asked to show a reference set its part does not have
 };
 
 // Units of a part: PART_ask_units gives 1 for inch parts and 2 for millimetre

@@ -31,6 +31,7 @@
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelInsulationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerBuilder_SchemaRegistrant.h"
@@ -364,6 +365,13 @@ int JAX_FEATURE_create_set_mode_builder(tag_t object, tag_t* builder) {
     PART_part* part = CollectionPart(object);
     *builder = ShipJA::SetModeBuilderFactory::Create(part)->ask_tag();
     return 0;
+}
+
+int JAX_FEATURE_create_marking_line_design_builder(tag_t object, tag_t markingLine, tag_t* builder) {
+    // Only a marking-line design feature can be edited by this builder.
+    if (markingLine && !ShipJA::MarkingLineDesignBuilder::IsMarkingLineFeature(RecordToEdit(markingLine)))
+        ERROR_raise(kShipCollectionSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
+    return CreateFeatureBuilder<ShipJA::MarkingLineDesignBuilderFactory>(object, markingLine, builder);
 }
 
 int JAX_FEATURE_create_cutting_side_faces_builder(tag_t object, tag_t* builder) {

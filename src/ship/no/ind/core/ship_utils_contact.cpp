@@ -226,18 +226,19 @@ bool SHIP_UTILS_shared_edges_touch_face(tag_t firstFace, tag_t secondFace, tag_t
 }
 
 bool SHIP_UTILS_faces_are_in_contact(tag_t referenceFace, tag_t oppositeFace, tag_t faceA, tag_t faceB,
-                                     double tolerance, double edgeAngle, double gap, double angle, bool* oddAngle) {
+                                     double weldGap, double tangentThreshold, double distance, double angle,
+                                     bool* oddAngle) {
     *oddAngle = false;
     double scale = Vemo::Ship::Units::PartToKernel();
-    tolerance *= scale;
-    gap *= scale;
+    weldGap *= scale;
+    distance *= scale;
     QG_range_2_t r{};
-    if (!Range(faceB, faceA, gap + tolerance, &r)) return false;
+    if (!Range(faceB, faceA, distance + weldGap, &r)) return false;
     const double* onB = r.ends[0].vector;
     const double* onA = r.ends[1].vector;
     double nB[3];
     if (!Normal(faceB, onB, nB)) return false;
-    if (r.distance > gap) {
+    if (r.distance > distance) {
         double u[3];
         Direction(onB, onA, u);
         if (!(K::Dot(u, nB) > Sin(angle))) return false;  // A is not in front of B
@@ -255,10 +256,10 @@ bool SHIP_UTILS_faces_are_in_contact(tag_t referenceFace, tag_t oppositeFace, ta
     }
     if (std::fabs(d) > Cos(angle)) return true;
     if (std::fabs(d) <= Sin(angle)) return false;
-    bool edge = SHIP_UTILS_shared_edges_touch_face(referenceFace, oppositeFace, faceA, faceB, tolerance, gap, angle,
-                                                   edgeAngle) ||
-                SHIP_UTILS_shared_edges_touch_face(oppositeFace, referenceFace, faceA, faceB, tolerance, gap, angle,
-                                                   edgeAngle);
+    bool edge = SHIP_UTILS_shared_edges_touch_face(referenceFace, oppositeFace, faceA, faceB, weldGap, distance,
+                                                   angle, tangentThreshold) ||
+                SHIP_UTILS_shared_edges_touch_face(oppositeFace, referenceFace, faceA, faceB, weldGap, distance,
+                                                   angle, tangentThreshold);
     if (!edge) return false;
     double between = std::fmod(std::acos(std::min(1.0, std::fabs(d))) * 180.0 / kContactPi, 90.0);
     *oddAngle = std::fabs(between) > 0.1 && std::fabs(between - 90.0) > 0.1;

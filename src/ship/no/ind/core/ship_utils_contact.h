@@ -20,14 +20,15 @@
 // inward normal. 10000 and no opposite face when none is found.
 KEELFORM_EXPORT double SHIP_UTILS_get_plate_thickness(tag_t face, tag_t* oppositeFace);
 
-// Whether faces A and B are in contact: within the gap (plus the tolerance;
-// both part units), B facing A, and parallel or opposed within the angle, or
-// meeting obliquely along an edge of the reference face (or of its opposite
-// face) that runs along B within the edge angle. The odd-angle flag is set
-// for an oblique contact at an angle other than 0 or 90 degrees.
+// Whether faces A and B are in contact: within the weld gap plus the
+// distance tolerance (both part units), in front of B when farther than the
+// distance tolerance, and parallel or opposed within the angle, or meeting
+// obliquely along an edge of the reference face (or of its opposite face)
+// that runs along B within the tangent threshold (degrees). The odd-angle
+// flag is set for an oblique contact at an angle other than 0 or 90 degrees.
 KEELFORM_EXPORT bool SHIP_UTILS_faces_are_in_contact(tag_t referenceFace, tag_t oppositeFace, tag_t faceA,
-                                                     tag_t faceB, double tolerance, double edgeAngle, double gap,
-                                                     double angle, bool* oddAngle);
+                                                     tag_t faceB, double weldGap, double tangentThreshold,
+                                                     double distance, double angle, bool* oddAngle);
 // The edge test: an edge of A that matches an edge of the first face lies
 // along B; with a second face, none of those edges may come within the gap
 // of it. Tolerance and gap in kernel units.

@@ -880,7 +880,7 @@ void MakeAttachmentMarks(const std::vector<tag_t>& cuttingFaces, const std::vect
                 for (size_t p = 0; !accepted && p < plateFaces.size(); ++p) {
                     bool odd = false;
                     const tag_t opposite = oppositeFaces.empty() ? SHIP_UTILS_getOppositeFace(m) : NULL_TAG;
-                    accepted = SHIP_UTILS_faces_are_in_contact(m, opposite, b, plateFaces[p], dS, Ttan, G,
+                    accepted = SHIP_UTILS_faces_are_in_contact(m, opposite, b, plateFaces[p], G, Ttan, dS,
                                                                 angleLimit, &odd);
                 }
                 if (!accepted) continue;

@@ -1,0 +1,186 @@
+// The marking-line design feature's update on the fixture plate 2000 x 1000
+// x 12 (cutting side below, marks on the top):
+// - 4, 16 and 64 bars standing on the plate, each in a component of its own:
+//   the feature's whole update against finding and imprinting the same
+//   footprints directly with Open CASCADE (each bar sectioned with the
+//   plate's top face, the top face split by all the sections). Each run
+//   reports the direct time, the ratio and the time per bar, which must stay
+//   flat (linear in bars);
+// - 100, 400 and 1600 profiles around the plate, four standing on it and the
+//   rest above it out of reach: the update's body analysis, whose time per
+//   profile must stay flat.
+#include <BRepAlgoAPI_Section.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <benchmark/benchmark.h>
+#include <gp_Pln.hxx>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "marking_fixtures.h"
+#include "plate_fixtures.h"
+#include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "vemo/env.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/om_set.h"
+#include "vemo/part.h"
+
+using namespace Vemo;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A new assembly holding the marked plate, with `standing` bars on the plate
+// and `above` bars 500 over it, each in a component of its own; the
+// plate's feature, not yet updated.
+struct MarkedShip {
+    FEATURE_RECORD* record = nullptr;
+    Vemo::Ship::MarkingLineDesign* parms = nullptr;
+};
+MarkedShip BuildShip(const std::string& name, int standing, int above) {
+    static bool loaded = false;
+    if (!loaded) KEELFORM_init_zanqkun();
+    loaded = true;
+    PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "PROFILE");
+    PART_close_all();
+    const std::string prefix = MarkFx::ScratchPath("bench_marking_" + name);
+    PART_part* part = PlateFx::NewPart(prefix + "_assembly.prt");
+    CONTEXT_set_user_root_part(part);
+    const tag_t plate = MarkFx::MarkedPlate();
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(plate, "VUZ_TYPE", UString("PLATE"));
+    const int bars = standing + above;
+    for (int i = 0; i < bars; ++i) {
+        const bool on = i < standing;
+        const int slot = on ? i : i - standing;
+        const int slots = on ? standing : above;
+        const double x = 20 + slot * (1940.0 / slots);
+        MarkFx::AddComponent(prefix + "_bar" + std::to_string(i) + ".prt", ("BAR" + std::to_string(i)).c_str(),
+                             "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, x, 0, on ? 0 : 500);
+    }
+    MarkedShip ship;
+    ship.parms = Vemo::Ship::MarkingLineDesignFactory::Create();
+    CM_create_frec_using_parms(PART_ask_cm_part_of_part_p(part), ship.parms, &ship.record);
+    ship.parms->SetPlateBody(static_cast<BREF*>(TAG_ask_pointer_of_tag(BREF_ask_bref_of_eidbody(plate))));
+    ship.parms->SetDistanceTolerance(0.5);
+    ship.parms->SetAngleTolerance(1.0);
+    CM_include_frec(ship.record, false);
+    return ship;
+}
+
+int Apply(const MarkedShip& ship) {
+    OM::Set* set = OM::OM_create_set();
+    const int code = FMI_invoke_apply_feature(ship.record, 0, 0, 0, set);
+    OM::OM_delete_object(set);
+    return code;
+}
+
+int MarkingCurves(const MarkedShip& ship) {
+    int n = 0;
+    for (int i = 0; i < ship.parms->GetNumMarkingLineData(); ++i)
+        if (auto* d = ship.parms->GetMarkingLineData(i)) n += static_cast<int>(d->MarkingCurves().size());
+    return n;
+}
+
+// The same footprints found and imprinted directly (metres): each bar
+// 12 x 800 x 150 on the plate's top sectioned with the top face, the top
+// face split by every section.
+int DirectFootprints(int bars) {
+    const TopoDS_Face top = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0.012), gp_Dir(0, 0, 1)), 0, 2, 0, 1).Face();
+    TopTools_ListOfShape tools;
+    for (int i = 0; i < bars; ++i) {
+        const double x = (20 + i * (1940.0 / bars)) / 1000;
+        const TopoDS_Shape bar = BRepPrimAPI_MakeBox(gp_Pnt(x, 0, 0.012), 0.012, 0.8, 0.15).Shape();
+        BRepAlgoAPI_Section section(bar, top);
+        for (TopExp_Explorer e(section.Shape(), TopAbs_EDGE); e.More(); e.Next()) tools.Append(e.Current());
+    }
+    BRepAlgoAPI_Splitter splitter;
+    TopTools_ListOfShape arguments;
+    arguments.Append(top);
+    splitter.SetArguments(arguments);
+    splitter.SetTools(tools);
+    splitter.Build();
+    int faces = 0;
+    for (TopExp_Explorer f(splitter.Shape(), TopAbs_FACE); f.More(); f.Next()) ++faces;
+    return faces;
+}
+
+void BM_PlateUpdate_VsDirect(benchmark::State& state) {
+    const int bars = static_cast<int>(state.range(0));
+    const MarkedShip ship = BuildShip("update_" + std::to_string(bars), bars, 0);
+    double mine = 0, occ = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const int code = Apply(ship);
+        const double t = Seconds(start);
+        mine += t;
+        start = std::chrono::steady_clock::now();
+        const int faces = DirectFootprints(bars);
+        occ += Seconds(start);
+        if (code || MarkingCurves(ship) < bars || faces <= bars) {
+            state.SkipWithError(("a bar was not marked: code " + std::to_string(code) + ", " +
+                                 std::to_string(MarkingCurves(ship)) + " curves, " + std::to_string(faces) +
+                                 " direct faces")
+                                    .c_str());
+            break;
+        }
+        state.SetIterationTime(t);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["direct_ms"] = benchmark::Counter(occ * 1e3 / n);
+    state.counters["ratio"] = benchmark::Counter(occ > 0 ? mine / occ : 0);
+    state.counters["ms_per_bar"] = benchmark::Counter(mine * 1e3 / n / bars);
+    state.counters["direct_ms_per_bar"] = benchmark::Counter(occ * 1e3 / n / bars);
+    state.SetComplexityN(bars);
+    state.SetLabel(std::to_string(bars) + " bars");
+    PART_close_all();
+}
+BENCHMARK(BM_PlateUpdate_VsDirect)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BodyAnalysis(benchmark::State& state) {
+    const int profiles = static_cast<int>(state.range(0));
+    const MarkedShip ship = BuildShip("analysis_" + std::to_string(profiles), 4, profiles - 4);
+    double mine = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int code = Apply(ship);
+        const double t = Seconds(start);
+        mine += t;
+        if (code || MarkingCurves(ship) < 4) {
+            state.SkipWithError("the four bars on the plate were not all marked");
+            break;
+        }
+        state.SetIterationTime(t);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ms_per_profile"] = benchmark::Counter(mine * 1e3 / n / profiles);
+    state.SetComplexityN(profiles);
+    state.SetLabel(std::to_string(profiles) + " profiles");
+    PART_close_all();
+}
+BENCHMARK(BM_BodyAnalysis)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(1600)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

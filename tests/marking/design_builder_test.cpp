@@ -1,0 +1,316 @@
+// The marking-line design builder on ship assemblies built in code: plates
+// and bars in components of their own. One commit gives every plate
+// component its feature (curves where the bars stand), a commit again
+// refreshes them, the marked components show the marked reference set, and
+// bad input or an input that marks nothing leaves no feature behind.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "marking_fixtures.h"
+#include "plate_fixtures.h"
+#include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/ja_features_ship_design_marking_line_design_builder_jam.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/marking/MarkingLineUtils_intersection.h"
+#include "vemo/abort.h"
+#include "vemo/body_topology.h"
+#include "vemo/builder.h"
+#include "vemo/commit_services.h"
+#include "vemo/curve_eval.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/occurrence.h"
+#include "vemo/part.h"
+#include "vemo/progress.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using ShipJA::MarkingLineDesignBuilder;
+using Data = Ship::MarkingLineDesignData;
+
+namespace {
+
+tag_t Plate() { return PlateFx::MakeBody([] { return PlateFx::FlatPlate(2000, 1000, 12); }, true); }
+
+class DesignBuilder : public ::testing::Test {
+public:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "PROFILE");
+        // Read once per process by the feature and the builder: the same in
+        // every test.
+        PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", "MARKING_LINES");
+        PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", "MARKED_PLATES");
+        static int parts = 0;
+        m_prefix = MarkFx::ScratchPath("design_builder_" + std::to_string(++parts));
+        m_part = PlateFx::NewPart(m_prefix + "_assembly.prt");
+        CONTEXT_set_user_root_part(m_part);
+        m_components.clear();
+    }
+    void TearDown() override {
+        ABORT_clear_request();
+        PART_close_all();
+        PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "");
+    }
+
+    MarkFx::Component Add(const std::string& name, const char* type, const std::function<tag_t()>& make,
+                          double dx = 0, double dy = 0) {
+        MarkFx::Component c = MarkFx::AddComponent(m_prefix + "_" + name + ".prt", name.c_str(), type, make, dx, dy);
+        EXPECT_NE(c.occurrence, NULL_TAG) << name;
+        m_components[name] = c;
+        return c;
+    }
+
+    // Two plates side by side in y, a bar standing on each at x = 1000, and
+    // a plate of the assembly part itself (no component) high above them.
+    void BuildShip(bool bars = true, bool plates = true) {
+        if (plates) {
+            Add("PLATE_A", "PLATE", Plate);
+            Add("PLATE_B", "PLATE", Plate, 0, 3000);
+        }
+        if (bars) {
+            Add("BAR_A", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);
+            Add("BAR_B", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000, 3000);
+        }
+        if (plates) {
+            CONTEXT_set_work_part(m_part);
+            m_rootPlate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(2000, 1000, 12, 5000); }, true);
+            Ship::SHIP_UTILS_SetAttributeValue(m_rootPlate, "VUZ_TYPE", UString("PLATE"));
+        }
+    }
+
+    MarkingLineDesignBuilder* NewBuilder(FEATURE_RECORD* record = nullptr) {
+        return ShipJA::MarkingLineDesignBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), record);
+    }
+
+    // The marking-line design features of the part.
+    static std::vector<FEATURE_RECORD*> FeaturesOf(PART_part* part) {
+        std::vector<FEATURE_RECORD*> out;
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+            if (MarkingLineDesignBuilder::IsMarkingLineFeature(r)) out.push_back(r);
+        return out;
+    }
+    int AllFeatures() {
+        int n = static_cast<int>(FeaturesOf(m_part).size());
+        for (const auto& [name, c] : m_components) n += static_cast<int>(FeaturesOf(c.part).size());
+        return n;
+    }
+    static Ship::MarkingLineDesign* ParmsOf(FEATURE_RECORD* r) {
+        return static_cast<Ship::MarkingLineDesign*>(r->GetParms());
+    }
+    // Every data entry of the feature with its curves, by tag.
+    static std::map<tag_t, std::vector<tag_t>> Entries(FEATURE_RECORD* r) {
+        std::map<tag_t, std::vector<tag_t>> out;
+        Ship::MarkingLineDesign* parms = ParmsOf(r);
+        for (int i = 0; i < parms->GetNumMarkingLineData(); ++i)
+            if (Data* d = parms->GetMarkingLineData(i)) out[OM_ask_object_tag(d)] = d->MarkingCurves();
+        return out;
+    }
+    // The ends of the feature's "MARKING_LINE" curves, in its part.
+    static std::vector<std::array<double, 6>> MarkingLines(FEATURE_RECORD* r) {
+        std::vector<std::array<double, 6>> out;
+        for (const auto& [entry, curves] : Entries(r))
+            for (tag_t curve : curves) {
+                if (PlateFx::HostString(curve, "MK_TYPE") != "MARKING_LINE") continue;
+                EVC_p_t e = nullptr;
+                if (EVC_initialize(curve, &e)) continue;
+                double a[3], b[3], length = 0;
+                if (EVC_ask_line_data(e, a, b, &length) == 0) out.push_back({a[0], a[1], a[2], b[0], b[1], b[2]});
+                EVC_free(e);
+            }
+        return out;
+    }
+    // Faces of the plates carrying a side mark.
+    int SideMarks() {
+        int n = 0;
+        for (const auto& [name, c] : m_components)
+            for (tag_t face : BODY_ask_faces(c.body))
+                if (PlateFx::HostString(face, "MK_SIDE") != "<none>") ++n;
+        return n;
+    }
+
+    std::string m_prefix;
+    PART_part* m_part = nullptr;
+    tag_t m_rootPlate = NULL_TAG;
+    std::map<std::string, MarkFx::Component> m_components;
+};
+
+// A commit with the defaults gives each plate component one feature that
+// marks where its bar stands on the cutting side; the component shows the
+// marked reference set; the plate of the assembly part itself stays
+// unmarked. An update again and a second commit keep the features and
+// their entries, the second commit writing its tolerance into them.
+TEST_F(DesignBuilder, OneFeaturePerPlateComponentKeptByUpdateAndRefreshedByCommit) {
+    BuildShip();
+    MarkingLineDesignBuilder* builder = NewBuilder();
+    tag_t committed = NULL_TAG;
+    ASSERT_NO_THROW(committed = JAX_commit_builder(builder));
+    JAX_destroy_builder(builder);
+    EXPECT_NE(committed, NULL_TAG);
+
+    EXPECT_TRUE(FeaturesOf(m_part).empty()) << "the assembly's own plate has no component to mark";
+    std::map<std::string, FEATURE_RECORD*> features;
+    std::map<std::string, std::map<tag_t, std::vector<tag_t>>> entries;
+    for (const char* name : {"PLATE_A", "PLATE_B"}) {
+        SCOPED_TRACE(name);
+        const MarkFx::Component& c = m_components.at(name);
+        const std::vector<FEATURE_RECORD*> found = FeaturesOf(c.part);
+        ASSERT_EQ(found.size(), 1u);
+        features[name] = found.front();
+        Ship::MarkingLineDesign* parms = ParmsOf(found.front());
+        ASSERT_NE(parms->GetPlateBody(), nullptr);
+        EXPECT_EQ(BREF_ask_zaneid_of_bref(OM_ask_object_tag(parms->GetPlateBody())), c.body);
+        EXPECT_FALSE(parms->IsEmpty());
+        // The bar stands at x = 1000 on the plate's top, which its bar made
+        // the cutting side: the line runs there along the bar, in the
+        // plate's own coordinates.
+        const auto lines = MarkingLines(found.front());
+        ASSERT_FALSE(lines.empty());
+        for (const auto& l : lines) {
+            EXPECT_NEAR(l[0], 1000, 1e-6);
+            EXPECT_NEAR(l[3], 1000, 1e-6);
+            EXPECT_NEAR(l[2], 12, 1e-6);
+            EXPECT_NEAR(l[5], 12, 1e-6);
+            EXPECT_NEAR(std::fabs(l[4] - l[1]), 800, 1e-6);
+        }
+        EXPECT_EQ(ASSY_ask_component_ref_set_name(c.component).str(), "MARKED_PLATES");
+        entries[name] = Entries(found.front());
+    }
+    EXPECT_EQ(committed, OM_ask_object_tag(features["PLATE_A"]));
+
+    // What automation asks of a marking curve: the bar's baseline face it
+    // stands on, and the plate's cutting side it marks; and which features
+    // are marking-line features.
+    builder = NewBuilder();
+    tag_t line = NULL_TAG;
+    for (const auto& [entry, curves] : entries["PLATE_A"])
+        for (tag_t curve : curves)
+            if (PlateFx::HostString(curve, "MK_TYPE") == "MARKING_LINE") line = curve;
+    ASSERT_NE(line, NULL_TAG);
+    int placementCount = 0, targetCount = 0;
+    tag_t *placement = nullptr, *target = nullptr;
+    ASSERT_EQ(XJA_MARKING_LINE_DESIGN_BUILDER_GetMarkingLineInformation(builder, line, &placementCount, &placement,
+                                                                        &targetCount, &target),
+              0);
+    auto prototype = [](tag_t t) { return t && OCC_is_occurrence(t) ? OCC_ask_prototype(t) : t; };
+    ASSERT_EQ(placementCount, 1);
+    EXPECT_EQ(prototype(placement[0]), PlateFx::FaceFacing(m_components.at("BAR_A").body, 0, 0, -1));
+    ASSERT_EQ(targetCount, 1);
+    EXPECT_EQ(prototype(target[0]), PlateFx::FaceFacing(m_components.at("PLATE_A").body, 0, 0, 1));
+    SM_free(placement);
+    SM_free(target);
+    bool isMarking = false;
+    ASSERT_EQ(XJA_MARKING_LINE_DESIGN_BUILDER_IsMarkingLineFeature(builder, committed, &isMarking), 0);
+    EXPECT_TRUE(isMarking);
+    FEATURE_RECORD* plateFeature = PlateFx::RecordOfBody(m_components.at("PLATE_A").body);
+    ASSERT_EQ(XJA_MARKING_LINE_DESIGN_BUILDER_IsMarkingLineFeature(builder, OM_ask_object_tag(plateFeature),
+                                                                    &isMarking),
+              0);
+    EXPECT_FALSE(isMarking);
+    JAX_destroy_builder(builder);
+
+    // An update again keeps entries and curves by their tags.
+    for (const auto& [name, record] : features) UPDATE_log_object_to_update(OM_ask_object_tag(record));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    for (const auto& [name, record] : features) EXPECT_EQ(Entries(record), entries[name]) << name;
+
+    // A second commit refreshes the same features.
+    builder = NewBuilder();
+    builder->SetDistanceTolerance(0.25);
+    ASSERT_NO_THROW(JAX_commit_builder(builder));
+    JAX_destroy_builder(builder);
+    for (const auto& [name, record] : features) {
+        const std::vector<FEATURE_RECORD*> found = FeaturesOf(m_components.at(name).part);
+        ASSERT_EQ(found.size(), 1u) << name;
+        EXPECT_EQ(found.front(), record) << name;
+        EXPECT_EQ(ParmsOf(record)->GetDistanceTolerance(), 0.25) << name;
+        EXPECT_EQ(Entries(record), entries[name]) << name;
+    }
+}
+
+// Bad tolerances are refused before anything is stamped or made; input that
+// gives no plate or no marking curve leaves no feature.
+TEST_F(DesignBuilder, InputThatCannotMarkFailsWithItsCodeAndLeavesNoFeature) {
+    struct Case {
+        const char* name;
+        bool bars, plates;
+        double distance, angle;
+        int code;
+        bool stamped;  // whether the plates' sides are decided all the same
+    };
+    const std::vector<Case> cases = {
+        {"negative distance tolerance", true, true, -1.0, 0.5, 690007, false},
+        {"negative angle tolerance", true, true, 0.5, -1.0, 690017, false},
+        {"no plate", true, false, 0.5, 0.5, 3685053, false},
+        {"plates with nothing on them", false, true, 0.5, 0.5, 3685052, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        BuildShip(c.bars, c.plates);
+        MarkingLineDesignBuilder* builder = NewBuilder();
+        builder->SetDistanceTolerance(c.distance);
+        builder->SetAngleTolerance(c.angle);
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(builder->commit_feature(&record), c.code);
+        EXPECT_EQ(record, nullptr);
+        EXPECT_EQ(AllFeatures(), 0);
+        if (!c.stamped) {
+            EXPECT_EQ(SideMarks(), 0);
+        }
+        for (const auto& [name, comp] : m_components)
+            EXPECT_NE(ASSY_ask_component_ref_set_name(comp.component).str(), "MARKED_PLATES") << name;
+        EXPECT_FALSE(Ship::MarkingLineUtils::FaceCacheIsOn());
+        JAX_destroy_builder(builder);
+    }
+    // Zero tolerances, and a rounding below zero, are tolerances.
+    for (double tolerance : {0.0, -1e-11}) {
+        MarkingLineDesignBuilder* builder = NewBuilder();
+        builder->SetDistanceTolerance(tolerance);
+        builder->SetAngleTolerance(tolerance);
+        EXPECT_EQ(builder->validate_nothrow(), 0) << tolerance;
+        JAX_destroy_builder(builder);
+    }
+}
+
+// A failure that goes up out of the commit leaves the face cache off, the
+// work part where it was and no progress bar open.
+TEST_F(DesignBuilder, AFailureGoingUpLeavesNoCacheNoProgressAndTheWorkPart) {
+    BuildShip();
+    MarkingLineDesignBuilder* builder = NewBuilder();
+    builder->SetUseExistingCuttingSideFace(true);
+    // The plates' sides as a cutting-side run leaves them.
+    for (const char* name : {"PLATE_A", "PLATE_B"}) {
+        const tag_t body = m_components.at(name).body;
+        MarkFx::Mark(PlateFx::FaceFacing(body, 0, 0, 1), "MK_SIDE", "RAREVIRE/MK_SIDE", "CUTTING_SIDE");
+        MarkFx::Mark(PlateFx::FaceFacing(body, 0, 0, -1), "MK_SIDE", "RAREVIRE/MK_SIDE", "OPPOSING_CUTTING_SIDE");
+    }
+    const tag_t work = CONTEXT_ask_work_occ();
+    ProgressBar::ClearUpdates();
+    ABORT_request();
+    FEATURE_RECORD* record = nullptr;
+    EXPECT_EQ(PlateFx::CodeOf([&] { builder->commit_feature(&record); }), ERROR_USER_ABORTED);
+    ABORT_clear_request();
+    EXPECT_FALSE(Ship::MarkingLineUtils::FaceCacheIsOn());
+    EXPECT_EQ(ProgressBar::AskOpenCount(), 0);
+    EXPECT_FALSE(ProgressBar::AskUpdates().empty()) << "the failure came inside the plate loop";
+    EXPECT_EQ(CONTEXT_ask_work_occ(), work);
+    EXPECT_EQ(CONTEXT_ask_work_part(), m_part);
+    EXPECT_EQ(AllFeatures(), 0);
+    JAX_destroy_builder(builder);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The example marking-line journal replayed from the source tree as
+// `keelform run` replays it with the example's customer defaults: each plate
+// component's part holds one marking-line design feature whose line runs
+// where the bar stands, the plate components show the marked reference set,
+// and reopened and updated the features keep their entries and curves.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../platefx/example_folder.h"
+#include "../platefx/plate_fixtures.h"
+#include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
+#include "vemo/assy_options.h"
+#include "vemo/commit_services.h"
+#include "vemo/curve_eval.h"
+#include "vemo/feature.h"
+#include "vemo/journal.h"
+#include "vemo/occurrence.h"
+#include "vemo/part.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+
+namespace {
+
+// What a user sees of a plate part's marking lines: the number of
+// features, the entries with their curves, and the ends of the lines.
+struct MarksSeen {
+    int features = 0;
+    std::map<tag_t, std::vector<tag_t>> entries;
+    std::vector<std::array<double, 6>> lines;
+};
+
+MarksSeen MarksOf(PART_part* part) {
+    MarksSeen seen;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
+        if (!ShipJA::MarkingLineDesignBuilder::IsMarkingLineFeature(r)) continue;
+        ++seen.features;
+        auto* parms = static_cast<Ship::MarkingLineDesign*>(r->GetParms());
+        for (int i = 0; i < parms->GetNumMarkingLineData(); ++i) {
+            Ship::MarkingLineDesignData* d = parms->GetMarkingLineData(i);
+            if (!d) continue;
+            seen.entries[OM_ask_object_tag(d)] = d->MarkingCurves();
+            for (tag_t curve : d->MarkingCurves()) {
+                if (PlateFx::HostString(curve, "MK_TYPE") != "MARKING_LINE") continue;
+                EVC_p_t e = nullptr;
+                if (EVC_initialize(curve, &e)) continue;
+                double a[3], b[3], length = 0;
+                if (EVC_ask_line_data(e, a, b, &length) == 0) seen.lines.push_back({a[0], a[1], a[2], b[0], b[1], b[2]});
+                EVC_free(e);
+            }
+        }
+    }
+    return seen;
+}
+
+class MarkingJournal : public PlateFx::ExampleFolder {
+public:
+    void SetUp() override { Enter("marking_lines.defaults", "marking_lines_example"); }
+};
+
+TEST_F(MarkingJournal, MarksEachPlateComponentAndKeepsTheMarksThroughReopenAndUpdate) {
+    PART_part* assembly = PlateFx::NewPart(m_folder + "/marking_lines.prt");
+    const Journal::ReplayResult r = Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/marking_lines.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    ASSERT_EQ(CONTEXT_ask_work_part(), assembly);
+
+    std::map<std::string, MarksSeen> made;
+    for (const char* name : {"marking_plate_a", "marking_plate_b"}) {
+        SCOPED_TRACE(name);
+        PART_part* plate = PART_ask_part_of_name(name);
+        ASSERT_NE(plate, nullptr);
+        made[name] = MarksOf(plate);
+        const MarksSeen& seen = made[name];
+        EXPECT_EQ(seen.features, 1);
+        // The bar's moulding face at x = 1000 on the plate's top (its
+        // cutting side), along the bar from y = 100 to 900.
+        ASSERT_EQ(seen.lines.size(), 1u);
+        const auto& l = seen.lines.front();
+        EXPECT_NEAR(l[0], 1000, 1e-6);
+        EXPECT_NEAR(l[3], 1000, 1e-6);
+        EXPECT_NEAR(l[2], 12, 1e-6);
+        EXPECT_NEAR(l[5], 12, 1e-6);
+        EXPECT_NEAR(std::min(l[1], l[4]), 100, 1e-6);
+        EXPECT_NEAR(std::max(l[1], l[4]), 900, 1e-6);
+    }
+    EXPECT_EQ(MarksOf(PART_ask_part_of_name("marking_bar")).features, 0);
+    for (tag_t component : ASSY_ask_components(assembly)) {
+        const std::string part = ASSY_ask_component_part_name(component).str();
+        EXPECT_EQ(ASSY_ask_component_ref_set_name(component).str(),
+                  part.find("plate") != std::string::npos ? "MARKED_PLATES" : "Entire Part")
+            << part;
+    }
+    for (const char* name : {"marking_plate_a", "marking_plate_b", "marking_bar"}) {
+        CONTEXT_set_work_part(PART_ask_part_of_name(name));
+        PART_save(CONTEXT_ask_work_part());
+    }
+    CONTEXT_set_work_part(assembly);
+    PART_save(assembly);
+
+    // Reopened, the assembly brings its components; an update of the
+    // features keeps every entry and curve.
+    PART_close_all();
+    PART_part* saved = PART_open(m_folder + "/marking_lines.prt");
+    ASSERT_NE(saved, nullptr);
+    ASSY_load_component_parts(saved, nullptr);
+    CONTEXT_set_user_root_part(saved);
+    for (const char* name : {"marking_plate_a", "marking_plate_b"}) {
+        SCOPED_TRACE(name);
+        PART_part* plate = PART_ask_part_of_name(name);
+        ASSERT_NE(plate, nullptr);
+        const MarksSeen reopened = MarksOf(plate);
+        EXPECT_EQ(reopened.features, 1);
+        EXPECT_EQ(reopened.lines, made[name].lines);
+        for (tag_t occ : OCC_ask_occs_of_part_in_assy(saved, plate)) {
+            CONTEXT_set_work_occ_quiet(occ);
+            for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(plate)))
+                if (ShipJA::MarkingLineDesignBuilder::IsMarkingLineFeature(f)) FREC_mark_out_of_date(f);
+            ASSERT_EQ(UPDATE_do_update(), 0);
+        }
+        const MarksSeen updated = MarksOf(plate);
+        EXPECT_EQ(updated.entries, reopened.entries);
+        EXPECT_EQ(updated.lines, made[name].lines);
+        CONTEXT_set_work_part(saved);
+    }
+}
+
+}  // namespace
