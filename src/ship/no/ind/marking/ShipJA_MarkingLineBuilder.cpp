@@ -15,6 +15,7 @@
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/endcuts/ship_older_features.h"
+#include "ship/no/ind/marking/MarkingLineUtils_services.h"
 #include "ship/no/ind/marking/MarkingLine_body_search.h"
 #include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/body_topology.h"
@@ -39,14 +40,6 @@ namespace {
 
 const char kMarkingBuilderSource[] = "src/ship/no/ind/marking/ShipJA_MarkingLineBuilder.cpp";
 
-std::string MarkingBuilderText(tag_t object, const char* title) {
-    char* value = nullptr;
-    SHIPZR_get_string_attribute(object, title, &value);
-    std::string text = value ? value : "";
-    SM_free(value);
-    return text;
-}
-
 std::string CuttingFaceName() {
     std::string name;
     Ship::ReadCustomerDefault("PMAN_Ship_Manufacturing_Cutting_Face_Name", &name);
@@ -59,15 +52,6 @@ tag_t CollectorTag(const SC_collector* c) {
 
 SC_collector* NewCollector() {
     return static_cast<SC_collector*>(TAG_ask_pointer_of_tag(SC_create_face_collector()));
-}
-
-bool SameTextIgnoringCase(const std::string& a, const char* b) {
-    const std::string other(b);
-    if (a.size() != other.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(other[i])))
-            return false;
-    return true;
 }
 
 // Whether the plate shows in the work part's reference set: it, its
@@ -127,7 +111,7 @@ void MarkingLineBuilder::ProposeCuttingSideFaces() {
         if (!InReferenceSet(set, plate)) continue;
         bool any = false;
         for (tag_t face : BODY_ask_faces(plate)) {
-            if (cutting.empty() || MarkingBuilderText(face, "MK_SIDE") != cutting) continue;
+            if (cutting.empty() || Ship::MarkingLineUtils::StringAttributeText(face, "MK_SIDE") != cutting) continue;
             proposed.push_back(face);
             any = true;
         }
@@ -189,7 +173,8 @@ void MarkingLineBuilder::TransferBuilderDataToFrec(Ship::MarkingLine* parms) {
         bool molded = false;
         if (const tag_t body = TOPOL_ask_body(face))
             for (tag_t f : BODY_ask_faces(body))
-                molded = molded || SameTextIgnoringCase(MarkingBuilderText(f, "MK_TYPE"), "MOLDINGLINE");
+                molded = molded || Ship::MarkingLineUtils::SameTextIgnoringCase(
+                                       Ship::MarkingLineUtils::StringAttributeText(f, "MK_TYPE"), "MOLDINGLINE");
         if (!molded) SHIP_UTILS_set_qg_type_attr(kernelFace, "RAREVIRE/MK_TYPE", 0, "MOLDINGLINE");
     }
     parms->SetHideOriginal(GetHideOriginal());

@@ -16,6 +16,7 @@
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/marking/MarkingLineUtils.h"
+#include "ship/no/ind/marking/MarkingLineUtils_services.h"
 #include "ship/no/ind/marking/Ship_MarkingLineDesignData_marks.h"
 #include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/attr.h"
@@ -49,28 +50,6 @@ const char kOlderCurvesSource[] = "src/ship/no/ind/marking/Ship_MarkingLine_curv
 const char kOlderRole[] = "RAREVIRE/MK_TYPE";
 const int kOlderHiddenLayer = 257;
 
-// Kernel entities of one computation, deleted when it ends on any path.
-struct OlderScratch {
-    std::vector<tag_t> entities;
-    ~OlderScratch() {
-        std::vector<tag_t> alive;
-        for (tag_t t : entities)
-            if (t && K::Alive(t)) alive.push_back(t);
-        if (!alive.empty()) QG_ENTITY_delete(static_cast<int>(alive.size()), alive.data());
-    }
-    tag_t Keep(tag_t t) {
-        if (t) entities.push_back(t);
-        return t;
-    }
-};
-
-std::string OlderText(tag_t object, const char* title) {
-    char* value = nullptr;
-    SHIPZR_get_string_attribute(object, title, &value);
-    std::string text = value ? value : "";
-    SM_free(value);
-    return text;
-}
 
 std::string OlderDefault(const char* key) {
     std::string value;
@@ -78,19 +57,16 @@ std::string OlderDefault(const char* key) {
     return value;
 }
 
-bool OlderSameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
 // What the face of the marked body is for the marks, from its host marks:
 // "MOLDINGLINE", "BASELINE", or "" for neither.
 std::string OlderRoleOf(tag_t face, bool profile, const std::string& cuttingName) {
-    const std::string type = OlderText(face, "MK_TYPE");
-    if (!profile && !cuttingName.empty() && OlderSameText(OlderText(face, "MK_SIDE"), cuttingName)) return "MOLDINGLINE";
-    if (OlderSameText(type, "BASELINE")) return "BASELINE";
-    if (profile && OlderSameText(type, "MOLDINGLINE")) return "MOLDINGLINE";
+    const std::string type = MarkingLineUtils::StringAttributeText(face, "MK_TYPE");
+    using MarkingLineUtils::SameTextIgnoringCase;
+    if (!profile && !cuttingName.empty() &&
+        SameTextIgnoringCase(MarkingLineUtils::StringAttributeText(face, "MK_SIDE"), cuttingName))
+        return "MOLDINGLINE";
+    if (MarkingLineUtils::SameTextIgnoringCase(type, "BASELINE")) return "BASELINE";
+    if (profile && MarkingLineUtils::SameTextIgnoringCase(type, "MOLDINGLINE")) return "MOLDINGLINE";
     return "";
 }
 
@@ -98,10 +74,11 @@ std::string OlderRoleOf(tag_t face, bool profile, const std::string& cuttingName
 // stamped with their roles. The roles go onto the copy only: the marked
 // body keeps the marks its maker gave it (a stiffener's moulding-line face
 // stays marked so), whatever the computation does.
-tag_t OlderRoledCopy(tag_t body, OlderScratch& scratch, std::set<tag_t>& molding, std::set<tag_t>& base) {
+tag_t OlderRoledCopy(tag_t body, MarkSteps::KernelTemporaries& scratch, std::set<tag_t>& molding,
+                     std::set<tag_t>& base) {
     const bool profile = [&] {
         const std::string id = OlderDefault("PMAN_Ship_Feature_Identifier_Profile");
-        return !id.empty() && OlderText(body, "SA_TYPE") == id;
+        return !id.empty() && MarkingLineUtils::StringAttributeText(body, "SA_TYPE") == id;
     }();
     const std::string cuttingName = OlderDefault("PMAN_Ship_Manufacturing_Cutting_Face_Name");
     const tag_t kernelBody = K::Of(body);
@@ -151,7 +128,8 @@ bool OlderEdgeMidpoint(tag_t edge, tag_t* curve, double mid[3]) {
 // kernel curves. Each new edge is judged on its own by its midpoint against
 // the curves of the rim as it was before the imprint: one edge along the rim
 // says nothing of the next.
-void OlderImprintOnSheet(tag_t sheet, const std::vector<tag_t>& curves, double tol, OlderScratch& scratch,
+void OlderImprintOnSheet(tag_t sheet, const std::vector<tag_t>& curves, double tol,
+                         MarkSteps::KernelTemporaries& scratch,
                          std::vector<tag_t>& out) {
     if (curves.empty()) return;
     std::vector<tag_t> rim;
@@ -231,14 +209,16 @@ void OlderLinkIntoPlatePart(tag_t face, const std::vector<tag_t>& curves) {
         if (!links.empty()) {
             for (FEATURE_RECORD* link : links)
                 if (const int code = FERREL_refresh_linked_curve(link))
-                    ERROR_raise(kOlderCurvesSource, __LINE__, code, "The linked marking curve cannot follow its curve.");
+                    ERROR_raise(kOlderCurvesSource, __LINE__, code,
+                                "The linked marking curve cannot follow its curve.");
             continue;
         }
         tag_t xform = NULL_TAG;
         int code = FERREL_create_link_xform_between(NULL_TAG, OCC_ask_part_occ(face), target, &xform);
         FEATURE_RECORD* link = nullptr;
         if (!code) code = FERREL_create_linked_curve(target, curve, xform, &link);
-        if (code) ERROR_raise(kOlderCurvesSource, __LINE__, code, "The marking curve cannot be linked into the plate's part.");
+        if (code)
+            ERROR_raise(kOlderCurvesSource, __LINE__, code, "The marking curve cannot be linked into the plate's part.");
     }
 }
 
@@ -250,7 +230,7 @@ void MarkingLineData::CreateMarkingLines(bool hideOriginal, double tolerance, do
     std::vector<tag_t> kept, symbols;
     bool handedOver = false;
     try {
-        OlderScratch scratch;
+        MarkSteps::KernelTemporaries scratch;
         // 1-2.
         std::vector<tag_t> plateFaces, hostFaces;
         for (tag_t ref : CuttingSideFaceReferences()) {
@@ -271,7 +251,8 @@ void MarkingLineData::CreateMarkingLines(bool hideOriginal, double tolerance, do
         SM_free(sheetArray);
         for (tag_t s : sheets) scratch.Keep(s);
         // 6.
-        if (molding.empty() || base.empty()) ERROR_raise(kOlderCurvesSource, __LINE__, 3685053, "No marking edge curves.");
+        if (molding.empty() || base.empty())
+            ERROR_raise(kOlderCurvesSource, __LINE__, 3685053, "No marking edge curves.");
         // 7.
         const double kernelTol = MODL_ask_distance_tolerance() * Units::PartToKernel();
         const double reach = tolerance * Units::PartToKernel();

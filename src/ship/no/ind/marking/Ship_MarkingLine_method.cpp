@@ -19,6 +19,7 @@
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/definition/ship_feature_callbacks.h"
+#include "ship/no/ind/marking/MarkingLineUtils_services.h"
 #include "ship/no/ind/marking/MarkingLine_body_search.h"
 #include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/attr.h"
@@ -52,14 +53,6 @@ Ship::MarkingLine* olderMarkingParmsOf(FEATURE_RECORD* record) {
     return Ship::ParmsOfClass<Ship::MarkingLine>(record, Ship::MarkingLineClassId);
 }
 
-std::string OlderText(tag_t object, const char* title) {
-    char* value = nullptr;
-    SHIPZR_get_string_attribute(object, title, &value);
-    std::string text = value ? value : "";
-    SM_free(value);
-    return text;
-}
-
 int OlderFlatSolidLayer() {
     char* v = SHIP_UTILS_get_value_from_file("rarevire_manufacturing_config.dat", "FLAT_SOLID_LAYER");
     int layer = 0;
@@ -87,7 +80,7 @@ bool OlderPlateQualifies(tag_t body, int flatLayer) {
 std::vector<tag_t> OlderCuttingFacesOf(tag_t plate, const std::string& cuttingName) {
     std::vector<tag_t> out;
     for (tag_t face : BODY_ask_faces(K::Prototype(plate))) {
-        const std::string side = OlderText(face, "MK_SIDE");
+        const std::string side = Ship::MarkingLineUtils::StringAttributeText(face, "MK_SIDE");
         if (cuttingName.empty() || side != cuttingName) continue;
         if (const tag_t ref = MOD_UI_ask_fref_of_disp_entity(face)) out.push_back(ref);
     }
