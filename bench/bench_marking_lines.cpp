@@ -116,26 +116,36 @@ int DirectFootprints(int bars) {
     return faces;
 }
 
+// One timed update (manual time); false, with the run's error set, when it
+// failed or left fewer than `curves` marking curves.
+bool TimedApply(benchmark::State& state, const MarkedShip& ship, int curves, double* total) {
+    const auto start = std::chrono::steady_clock::now();
+    const int code = Apply(ship);
+    const double t = Seconds(start);
+    *total += t;
+    if (code || MarkingCurves(ship) < curves) {
+        state.SkipWithError(("a bar was not marked: code " + std::to_string(code) + ", " +
+                             std::to_string(MarkingCurves(ship)) + " curves")
+                                .c_str());
+        return false;
+    }
+    state.SetIterationTime(t);
+    return true;
+}
+
 void BM_PlateUpdate_VsDirect(benchmark::State& state) {
     const int bars = static_cast<int>(state.range(0));
     const MarkedShip ship = BuildShip("update_" + std::to_string(bars), bars, 0);
     double mine = 0, occ = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        const int code = Apply(ship);
-        const double t = Seconds(start);
-        mine += t;
-        start = std::chrono::steady_clock::now();
+        if (!TimedApply(state, ship, bars, &mine)) break;
+        const auto start = std::chrono::steady_clock::now();
         const int faces = DirectFootprints(bars);
         occ += Seconds(start);
-        if (code || MarkingCurves(ship) < bars || faces <= bars) {
-            state.SkipWithError(("a bar was not marked: code " + std::to_string(code) + ", " +
-                                 std::to_string(MarkingCurves(ship)) + " curves, " + std::to_string(faces) +
-                                 " direct faces")
-                                    .c_str());
+        if (faces <= bars) {
+            state.SkipWithError("the direct split missed a footprint");
             break;
         }
-        state.SetIterationTime(t);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["direct_ms"] = benchmark::Counter(occ * 1e3 / n);
@@ -158,17 +168,8 @@ void BM_BodyAnalysis(benchmark::State& state) {
     const int profiles = static_cast<int>(state.range(0));
     const MarkedShip ship = BuildShip("analysis_" + std::to_string(profiles), 4, profiles - 4);
     double mine = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const int code = Apply(ship);
-        const double t = Seconds(start);
-        mine += t;
-        if (code || MarkingCurves(ship) < 4) {
-            state.SkipWithError("the four bars on the plate were not all marked");
-            break;
-        }
-        state.SetIterationTime(t);
-    }
+    for (auto _ : state)
+        if (!TimedApply(state, ship, 4, &mine)) break;
     const double n = static_cast<double>(state.iterations());
     state.counters["ms_per_profile"] = benchmark::Counter(mine * 1e3 / n / profiles);
     state.SetComplexityN(profiles);

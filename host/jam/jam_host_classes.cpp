@@ -141,6 +141,37 @@ void setPartAttributeAdapter(Call& call) {
         setUserAttributeBody(g_attributedPart, setPartAttributeAdapter, call.ObjectTag(), call.InText(0), call.InText(1)));
 }
 
+int createReferenceSetBody(tag_t part, const TEXT_s* name, int count, const tag_t* members, tag_t* made);
+void createReferenceSetAdapter(Call& call) {
+    call.SetResult(createReferenceSetBody(call.ObjectTag(), call.InText(0), call.InArrayCount(1), call.InTagArray(1),
+                                          call.Out<tag_t>(2)));
+}
+
+// A reference set of the part named `name`, at the part's origin and axes,
+// holding the objects (each of the part).
+int createReferenceSetBody(tag_t part, const TEXT_s* name, int count, const tag_t* members, tag_t* made) {
+    return RunHostBody(
+        g_attributedPart, 0, "CreateReferenceSet", createReferenceSetAdapter,
+        [&] {
+            JAM_this(part);
+            JAM_in_utf8_string(name, "name");
+            JAM_in_tag_array(g_taggedObject, count, members, "objects");
+            JAM_result_tag(g_taggedObject, made, "referenceset");
+        },
+        [&] {
+            if (!name || !made || count < 0 || (count > 0 && !members))
+                ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+            PART_part* p = PartOfObject(OM::TAG_ask_pointer_of_tag(part), "part");
+            for (int i = 0; i < count; ++i)
+                if (PART_ask_part_of_object(members[i]) != p)
+                    Raise(PART_ERR_NOT_IN_PART, "object %d of %d (#%u) is not of the part", i + 1, count,
+                          static_cast<unsigned>(members[i]));
+            const double origin[3] = {0, 0, 0}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+            *made = PART_create_ref_set(p, TEXT_ask_utf8(name), origin, axes);
+            if (count > 0) REFSET_add_members(*made, count, members);
+        });
+}
+
 // A string attribute of the object or part (without category), written as
 // its user would write it.
 int setUserAttributeBody(JAM_type_class_s* cls, CallAdapter adapter, tag_t object, const TEXT_s* title,
@@ -218,6 +249,7 @@ struct HostClassRegistration {
         JAM_declare_call_adapter(g_orvoObject, 0, "SetUserAttribute", setUserAttributeAdapter);
         g_attributedPart = JAM_lookup_or_create_class("BasePart");
         JAM_declare_call_adapter(g_attributedPart, 0, "SetUserAttribute", setPartAttributeAdapter);
+        JAM_declare_call_adapter(g_attributedPart, 0, "CreateReferenceSet", createReferenceSetAdapter);
         JAM_declare_call_adapter(g_builder, 0, "Commit", commitAdapter);
         JAM_declare_call_adapter(g_builder, 0, "GetCommittedObjects", committedAdapter);
         JAM_declare_call_adapter(g_builder, 0, "Destroy", destroyAdapter);

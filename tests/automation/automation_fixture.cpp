@@ -33,6 +33,7 @@
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CuttingSideFacesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MarkingLineBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_InsertFramesBuilder_SchemaRegistrant.h"
@@ -385,6 +386,8 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.PlateChamferBuilder") o = ShipJA::PlateChamferBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.SteelInsulationBuilder")
         o = ShipJA::SteelInsulationBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.MarkingLineDesignBuilder")
+        o = ShipJA::MarkingLineDesignBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.SteelInsulationBoundaryBuilder")
         o = ShipJA::SteelInsulationBoundaryBuilderFactory::Create(part, nullptr, false);
     if (cls == "Features.ShipDesign.SplitProfilePlateBuilder") o = ShipJA::SplitProfilePlateBuilderFactory::Create(part);

@@ -160,6 +160,13 @@ struct AutomaticCase {
     std::map<std::string, std::string> expected;  // plate -> "top" / "bottom"
 };
 
+// P decided by the bar on its top, and a plate running on from P's +x rim.
+void PlateRunningOn(CuttingSides& t) {
+    t.Add("P", "PLATE", [] { return Plate(Section::Even); });
+    t.Add("BAR", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);
+    t.Add("NEXT", "PLATE", RunningOn, 2000);
+}
+
 TEST_F(CuttingSides, AutomaticDecisionPerPlate) {
     const std::vector<AutomaticCase> cases = {
         {"a stiffener on the top decides against the larger bottom",
@@ -185,20 +192,10 @@ TEST_F(CuttingSides, AutomaticDecisionPerPlate) {
          false, false, true, {{"P", "bottom"}}},
         // The plate running on has the larger bottom: only the run along its
         // top, tangent to the decided top of P, gives it its top.
-        {"a plate running on from a decided one takes the continuing side",
-         [](CuttingSides& t) {
-             t.Add("P", "PLATE", [] { return Plate(Section::Even); });
-             t.Add("BAR", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);
-             t.Add("NEXT", "PLATE", RunningOn, 2000);
-         },
-         true, false, false, {{"P", "top"}, {"NEXT", "top"}}},
-        {"without tangent processing the plate running on takes its larger side",
-         [](CuttingSides& t) {
-             t.Add("P", "PLATE", [] { return Plate(Section::Even); });
-             t.Add("BAR", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);
-             t.Add("NEXT", "PLATE", RunningOn, 2000);
-         },
-         false, false, false, {{"P", "top"}, {"NEXT", "bottom"}}},
+        {"a plate running on from a decided one takes the continuing side", PlateRunningOn, true, false, false,
+         {{"P", "top"}, {"NEXT", "top"}}},
+        {"without tangent processing the plate running on takes its larger side", PlateRunningOn, false, false,
+         false, {{"P", "top"}, {"NEXT", "bottom"}}},
         {"a plate in the plane of a decided side takes that side",
          [](CuttingSides& t) {
              t.Add("P", "PLATE", [] { return Plate(Section::Even); });

@@ -5,6 +5,7 @@
 // bad input or an input that marks nothing leaves no feature behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -174,17 +175,16 @@ TEST_F(DesignBuilder, OneFeaturePerPlateComponentKeptByUpdateAndRefreshedByCommi
         EXPECT_EQ(BREF_ask_zaneid_of_bref(OM_ask_object_tag(parms->GetPlateBody())), c.body);
         EXPECT_FALSE(parms->IsEmpty());
         // The bar stands at x = 1000 on the plate's top, which its bar made
-        // the cutting side: the line runs there along the bar, in the
-        // plate's own coordinates.
-        const auto lines = MarkingLines(found.front());
-        ASSERT_FALSE(lines.empty());
-        for (const auto& l : lines) {
-            EXPECT_NEAR(l[0], 1000, 1e-6);
-            EXPECT_NEAR(l[3], 1000, 1e-6);
-            EXPECT_NEAR(l[2], 12, 1e-6);
-            EXPECT_NEAR(l[5], 12, 1e-6);
-            EXPECT_NEAR(std::fabs(l[4] - l[1]), 800, 1e-6);
-        }
+        // the cutting side: the line runs there along the bar (y 0 to 800,
+        // open from 380 to 420 where its label goes), in the plate's own
+        // coordinates.
+        const std::vector<std::array<double, 6>> want = {{1000, 0, 12, 1000, 380, 12},
+                                                         {1000, 420, 12, 1000, 800, 12}};
+        std::vector<std::array<double, 6>> lines = MarkingLines(found.front());
+        std::sort(lines.begin(), lines.end());
+        ASSERT_EQ(lines.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            for (int k = 0; k < 6; ++k) EXPECT_NEAR(lines[i][k], want[i][k], 1e-6) << i << " " << k;
         EXPECT_EQ(ASSY_ask_component_ref_set_name(c.component).str(), "MARKED_PLATES");
         entries[name] = Entries(found.front());
     }
@@ -221,10 +221,18 @@ TEST_F(DesignBuilder, OneFeaturePerPlateComponentKeptByUpdateAndRefreshedByCommi
     EXPECT_FALSE(isMarking);
     JAX_destroy_builder(builder);
 
-    // An update again keeps entries and curves by their tags.
-    for (const auto& [name, record] : features) UPDATE_log_object_to_update(OM_ask_object_tag(record));
-    ASSERT_EQ(UPDATE_do_update(), 0);
-    for (const auto& [name, record] : features) EXPECT_EQ(Entries(record), entries[name]) << name;
+    // An update again, in the plate's component as the builder runs it,
+    // keeps entries and curves by their tags.
+    for (const auto& [name, record] : features) {
+        const MarkFx::Component& c = m_components.at(name);
+        const std::vector<tag_t> occurrences = OCC_ask_occs_of_part_in_assy(m_part, c.part);
+        ASSERT_EQ(occurrences.size(), 1u);
+        CONTEXT_set_work_occ_quiet(occurrences.front());
+        UPDATE_log_object_to_update(OM_ask_object_tag(record));
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        CONTEXT_set_work_part(m_part);
+        EXPECT_EQ(Entries(record), entries[name]) << name;
+    }
 
     // A second commit refreshes the same features.
     builder = NewBuilder();

@@ -5,6 +5,7 @@
 // and reopened and updated the features keep their entries and curves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -79,21 +80,21 @@ TEST_F(MarkingJournal, MarksEachPlateComponentAndKeepsTheMarksThroughReopenAndUp
         const MarksSeen& seen = made[name];
         EXPECT_EQ(seen.features, 1);
         // The bar's moulding face at x = 1000 on the plate's top (its
-        // cutting side), along the bar from y = 100 to 900.
-        ASSERT_EQ(seen.lines.size(), 1u);
-        const auto& l = seen.lines.front();
-        EXPECT_NEAR(l[0], 1000, 1e-6);
-        EXPECT_NEAR(l[3], 1000, 1e-6);
-        EXPECT_NEAR(l[2], 12, 1e-6);
-        EXPECT_NEAR(l[5], 12, 1e-6);
-        EXPECT_NEAR(std::min(l[1], l[4]), 100, 1e-6);
-        EXPECT_NEAR(std::max(l[1], l[4]), 900, 1e-6);
+        // cutting side), along the bar from y = 100 to 900, open from 480
+        // to 520 where its label goes.
+        const std::vector<std::array<double, 6>> want = {{1000, 100, 12, 1000, 480, 12},
+                                                         {1000, 520, 12, 1000, 900, 12}};
+        std::vector<std::array<double, 6>> lines = seen.lines;
+        std::sort(lines.begin(), lines.end());
+        ASSERT_EQ(lines.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            for (int k = 0; k < 6; ++k) EXPECT_NEAR(lines[i][k], want[i][k], 1e-6) << i << " " << k;
     }
     EXPECT_EQ(MarksOf(PART_ask_part_of_name("marking_bar")).features, 0);
     for (tag_t component : ASSY_ask_components(assembly)) {
         const std::string part = ASSY_ask_component_part_name(component).str();
         EXPECT_EQ(ASSY_ask_component_ref_set_name(component).str(),
-                  part.find("plate") != std::string::npos ? "MARKED_PLATES" : "Entire Part")
+                  part.find("plate") != std::string::npos ? "MARKED_PLATES" : "BODY")
             << part;
     }
     for (const char* name : {"marking_plate_a", "marking_plate_b", "marking_bar"}) {

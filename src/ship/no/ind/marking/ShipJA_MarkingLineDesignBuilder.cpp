@@ -351,7 +351,8 @@ FEATURE_RECORD* MarkingLineDesignBuilder::MarkPlate(tag_t plateBody, const std::
         Ship::MarkingLineUtils::ReorderNewerFeatures(referenceLines, *it);
         TransferBuilderDataToParms(parms, NULL_TAG, referenceLines);
         UPDATE_log_object_to_update(DesignTagOf(*it));
-        if (int code = UPDATE_do_update()) ERROR_raise(kDesignSource, __LINE__, code, nullptr);
+        // An update that marks nothing fails; the plate then counts as failed.
+        if (UPDATE_do_update()) *failed = true;
         return *it;
     }
 
@@ -375,7 +376,10 @@ FEATURE_RECORD* MarkingLineDesignBuilder::MarkPlate(tag_t plateBody, const std::
     }
     monitor.Stop(DesignTagOf(made));
     UPDATE_log_object_created(DesignTagOf(made));
-    if (int code = UPDATE_do_update()) ERROR_raise(kDesignSource, __LINE__, code, nullptr);
+    if (UPDATE_do_update()) {
+        *failed = true;
+        return nullptr;
+    }
     parms->PostUpdate(made);
     return made;
 }
