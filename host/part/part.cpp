@@ -80,6 +80,9 @@ const ERROR_table_entry_s kPartErrors[] = {
     {PART_ERR_UNITS, "The part has other units."},
     {PART_ERR_FILE_EXISTS, "A file of this name already exists."},
     {PART_ERR_IN_USE, "The part file is in use by another session."},
+    // Raised by objects holding records of other objects when an update
+    // would leave them none.
+    {600019, "The update would leave none of the records it had."},
     {0, nullptr}};
 
 template <typename Fn>

@@ -32,6 +32,7 @@
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CuttingSideFacesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_MarkingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
@@ -349,6 +350,7 @@ Made MakeObject(const std::string& cls) {
     }
     if (cls == "Features.ShipDesign.SetModeBuilder") o = ShipJA::SetModeBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.CuttingSideFacesBuilder") o = ShipJA::CuttingSideFacesBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.MarkingLineBuilder") o = ShipJA::MarkingLineBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.RebaseBuilder") o = ShipJA::RebaseBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.ShipFeatureConverter") o = ShipJA::ShipFeatureConverterFactory::Create(part);
     if (cls == "Features.ShipDesign.SteelFeatureSpreadsheetBuilder")

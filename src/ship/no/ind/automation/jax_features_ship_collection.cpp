@@ -39,6 +39,8 @@
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CuttingSideFacesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_MarkingLineBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_MarkingLine_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RebaseBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
@@ -372,6 +374,16 @@ int JAX_FEATURE_create_marking_line_design_builder(tag_t object, tag_t markingLi
     if (markingLine && !ShipJA::MarkingLineDesignBuilder::IsMarkingLineFeature(RecordToEdit(markingLine)))
         ERROR_raise(kShipCollectionSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
     return CreateFeatureBuilder<ShipJA::MarkingLineDesignBuilderFactory>(object, markingLine, builder);
+}
+
+int JAX_FEATURE_create_marking_line_builder(tag_t object, tag_t markingLine, tag_t* builder) {
+    // Only an older marking-line feature can be edited by this builder.
+    if (markingLine) {
+        FEATURE_RECORD* record = RecordToEdit(markingLine);
+        if (!record || !dynamic_cast<Ship::MarkingLine*>(record->GetParms()))
+            ERROR_raise(kShipCollectionSource, __LINE__, FEATURE_ERR_NOT_OF_CLASS, nullptr);
+    }
+    return CreateFeatureBuilder<ShipJA::MarkingLineBuilderFactory>(object, markingLine, builder);
 }
 
 int JAX_FEATURE_create_cutting_side_faces_builder(tag_t object, tag_t* builder) {

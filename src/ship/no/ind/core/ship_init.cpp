@@ -8,6 +8,7 @@
 #include "ship/no/ind/Ship_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_error_table.h"
+#include "ship/no/ind/marking/Ship_MarkingLine_method.h"
 #include "ship/no/ind/endcuts/Ship_Bracket_method.h"
 #include "ship/no/ind/stdparts/Ship_StdPartAPOCallbacks.h"
 #include "ship/no/ind/endcuts/Ship_Cutout_method.h"
@@ -139,6 +140,7 @@ extern "C" void SHIP_init_module() {
     // steel support, shell expansion, last slave, intersections, ship section,
     // last section slave. Each subsystem adds its <Feature>_init_method call
     // here when it builds the feature.
+    MarkingLine_init_method();
     EndCut_init_method();
     Cutout_init_method();
     Bracket_init_method();

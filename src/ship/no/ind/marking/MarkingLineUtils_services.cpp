@@ -1,6 +1,7 @@
 // Path points of stiffeners and the symbol stamp of marking curves.
 #include "ship/no/ind/marking/MarkingLineUtils_services.h"
 
+#include <cctype>
 #include <string>
 
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
@@ -8,6 +9,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "vemo/attr.h"
 #include "vemo/display_state.h"
 #include "vemo/env.h"
@@ -60,6 +62,22 @@ void GetStiffenerPathPoint(tag_t body, double point[3]) {
         sourceRecord = ref ? GetRootFeatureOfBody(BREF_ask_zaneid_of_bref(ref)) : nullptr;
     }
     if (HasStiffenerParms(sourceRecord)) Write(StiffenerParms::FindPointOnPath(sourceRecord), point);
+}
+
+std::string StringAttributeText(tag_t object, const char* title) {
+    char* value = nullptr;
+    SHIPZR_get_string_attribute(object, title, &value);
+    std::string text = value ? value : "";
+    SM_free(value);
+    return text;
+}
+
+bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 void SetMarkingLineSymbolAttributes(int n, const tag_t* curves) {

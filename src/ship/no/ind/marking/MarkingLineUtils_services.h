@@ -2,6 +2,7 @@
 // the stamp that makes curves marking-line symbols.
 #pragma once
 #include <set>
+#include <string>
 
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/feature.h"
@@ -22,6 +23,10 @@ KEELFORM_EXPORT void SetMarkingLineSymbolAttributes(int n, const tag_t* curves);
 // Moves the features of the work part that made the objects (occurrences
 // stand for their prototypes) and are newer than the record to just in
 // front of it, one by one through the host's feature collection.
+// The object's string user attribute of that title ("" without one).
+KEELFORM_EXPORT std::string StringAttributeText(tag_t object, const char* title);
+// Whether the texts are the same without regard to case.
+KEELFORM_EXPORT bool SameTextIgnoringCase(const std::string& a, const std::string& b);
 KEELFORM_EXPORT void ReorderNewerFeatures(const std::set<tag_t>& objects, Vemo::FEATURE_RECORD* record);
 
 }  // namespace MarkingLineUtils

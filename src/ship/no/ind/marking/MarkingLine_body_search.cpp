@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_config.h"
 #include "vemo/occurrence.h"
@@ -12,6 +13,8 @@
 using namespace Vemo;
 
 namespace {
+
+const char kBodySearchSource[] = "src/ship/no/ind/marking/MarkingLine_body_search.cpp";
 
 std::string markingComponentTitle() {
     char* v = SHIP_UTILS_get_value_from_file("rarevire_manufacturing_config.dat", "COMPONENT_ASSY");
@@ -39,8 +42,12 @@ void MarkingLine_CollectBodies(tag_t part, SHIP_bodyType_e_t kind, bool includeN
         case SHIP_BODY_TYPE_STANDARD_PART: Ship::GetStandardPartBodies(combined, part, &collected, nullptr); break;
         default: return;
     }
-    // This host has no collaborative-design mode, in which every body would
-    // be taken: bodies are judged by their components.
+    // In collaborative design every body of the kind is a ship body; else
+    // bodies are judged by their components.
+    if (Ship::CpdUtils(kBodySearchSource)->IsCollaborativeModeActive()) {
+        bodies.insert(bodies.end(), collected.begin(), collected.end());
+        return;
+    }
     for (tag_t body : collected) {
         tag_t judge = NULL_TAG;
         if (OCC_is_occurrence(body)) {

@@ -42,20 +42,7 @@ namespace {
 
 const char kAttachmentSource[] = "src/ship/no/ind/marking/Ship_MarkingLineDesignData_attachment.cpp";
 
-// Kernel entities made for one step, deleted when it ends on any path.
-struct Temporaries {
-    std::vector<tag_t> entities;
-    ~Temporaries() {
-        std::vector<tag_t> alive;
-        for (tag_t t : entities)
-            if (t && K::Alive(t)) alive.push_back(t);
-        if (!alive.empty()) QG_ENTITY_delete(static_cast<int>(alive.size()), alive.data());
-    }
-    tag_t Keep(tag_t t) {
-        if (t) entities.push_back(t);
-        return t;
-    }
-};
+using Temporaries = KernelTemporaries;
 
 bool IsEnglish() {
     PART_part* work = CONTEXT_ask_work_part();

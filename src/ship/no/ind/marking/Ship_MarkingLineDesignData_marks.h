@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vemo/debug.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "vemo/error.h"
 #include "vemo/types.h"
 
@@ -30,6 +31,22 @@ public:
 
 private:
     std::unique_ptr<Debug::PerformanceMonitor> m_monitor;
+};
+
+// Kernel entities made for one step, deleted when the step ends on any
+// path (those still alive).
+struct KernelTemporaries {
+    std::vector<tag_t> entities;
+    ~KernelTemporaries() {
+        std::vector<tag_t> alive;
+        for (tag_t t : entities)
+            if (t && Kernel::Alive(t)) alive.push_back(t);
+        if (!alive.empty()) QG_ENTITY_delete(static_cast<int>(alive.size()), alive.data());
+    }
+    tag_t Keep(tag_t t) {
+        if (t) entities.push_back(t);
+        return t;
+    }
 };
 
 // The record's tolerances as the feature gives them: user and system

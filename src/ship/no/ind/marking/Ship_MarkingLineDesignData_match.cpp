@@ -32,19 +32,7 @@ namespace {
 
 const char kMatchSource[] = "src/ship/no/ind/marking/Ship_MarkingLineDesignData_match.cpp";
 
-struct Scratch {
-    std::vector<tag_t> entities;
-    ~Scratch() {
-        std::vector<tag_t> alive;
-        for (tag_t t : entities)
-            if (t && K::Alive(t)) alive.push_back(t);
-        if (!alive.empty()) QG_ENTITY_delete(static_cast<int>(alive.size()), alive.data());
-    }
-    tag_t Keep(tag_t t) {
-        if (t) entities.push_back(t);
-        return t;
-    }
-};
+using Scratch = KernelTemporaries;
 
 double Precision() {
     double p = 0.0;

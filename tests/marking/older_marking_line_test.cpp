@@ -1,0 +1,278 @@
+// The older marking-line feature on a ship assembly built in code: a plate
+// component with its cutting side below and bar components standing on it.
+// What one update draws (curves, attributes, layers), what an update again
+// and a reopened assembly keep, what flipping the cutting side keeps, and
+// what the failures leave.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "marking_fixtures.h"
+#include "plate_fixtures.h"
+#include "ship/no/ind/Ship_MarkingLine_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/curve_eval.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/feature.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/modeling.h"
+#include "vemo/occurrence.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using Ship::MarkingLine;
+using Ship::MarkingLineData;
+
+namespace {
+
+std::string KernelMark(tag_t hostFace, const char* definition) {
+    char* v = SHIP_UTILS_get_qg_attr_value(TOPOL_ask_kernel_entity(hostFace), definition, 0);
+    std::string s = v ? v : "";
+    SM_free(v);
+    return s;
+}
+
+// A curve's line: its ends (part units) and length.
+struct Line {
+    double a[3], b[3], length;
+};
+bool LineOf(tag_t curve, Line* line) {
+    EVC_p_t e = nullptr;
+    if (EVC_initialize(curve, &e)) return false;
+    const bool ok = EVC_ask_line_data(e, line->a, line->b, &line->length) == 0;
+    EVC_free(e);
+    return ok;
+}
+
+class OlderMarkingLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "PROFILE");
+        static int parts = 0;
+        m_prefix = MarkFx::ScratchPath("older_marking_line_" + std::to_string(++parts));
+        m_part = PlateFx::NewPart(m_prefix + "_assembly.prt");
+        Error::ClearReportedErrors();
+    }
+    void TearDown() override {
+        PART_close_all();
+        PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "");
+    }
+
+    MarkFx::Component Add(const char* name, const char* type, const std::function<tag_t()>& make) {
+        MarkFx::Component c = MarkFx::AddComponent(m_prefix + "_" + name + ".prt", name, type, make);
+        EXPECT_NE(c.occurrence, NULL_TAG) << name;
+        m_components[name] = c;
+        return c;
+    }
+
+    // The plate x 0..2000, y 0..1000, z 0..12 in the assembly, its cutting
+    // side below, and a flat bar component standing on its top at x 1000,
+    // y 0..800, placed where its part has it.
+    void BuildShip(bool barRoles = true) {
+        CONTEXT_set_work_part(m_part);
+        m_plate = MarkFx::MarkedPlate();
+        Add("BAR", "Profile", [barRoles] {
+            tag_t bar = MarkFx::Bar(MarkFx::Pose::Standing, 1000);
+            Ship::SHIP_UTILS_SetAttributeValue(bar, "SA_TYPE", UString("PROFILE"));
+            if (!barRoles)
+                for (tag_t face : BODY_ask_faces(bar)) Attr::DeleteUserAttribute(face, "MK_TYPE", Attr::TYPE_STRING);
+            return bar;
+        });
+        CONTEXT_set_work_part(m_part);
+    }
+
+    // The feature's own cutting-side faces: the plate face facing (0, 0, z).
+    SC_collector* CuttingSide(double z) const {
+        const tag_t collector = SC_create_face_collector();
+        SC_add_faces_rule(collector, {PlateFx::FaceFacing(m_plate, 0, 0, z)});
+        return static_cast<SC_collector*>(TAG_ask_pointer_of_tag(collector));
+    }
+
+    int NewFeature(bool hideOriginal = false) {
+        CM_part* cm = PART_ask_cm_part_of_part_p(m_part);
+        EXPECT_EQ(CM_create_frec(cm, Ship::MarkingLineClassId, &m_record), 0);
+        m_parms = static_cast<MarkingLine*>(m_record->GetParms());
+        m_parms->SetTolerance(0.5);
+        m_parms->SetAngleTolerance(1.0);
+        m_parms->SetHideOriginal(hideOriginal);
+        m_parms->SetCuttingSideFaces(CuttingSide(-1));
+        EXPECT_EQ(CM_include_frec(m_record, true), 0);
+        return CM_apply_frec(m_record, true);
+    }
+
+    int Update() { return CM_apply_frec(m_record, true); }
+
+    MarkingLineData* RecordOf(const char* name) const {
+        for (MarkingLineData* d : m_parms->DataRecords())
+            if (d->MarkedBody() == m_components.at(name).occurrence) return d;
+        return nullptr;
+    }
+
+    // The marking curves (those with "MK_TYPE") of the record.
+    static std::vector<tag_t> Marks(const MarkingLineData* d) {
+        std::vector<tag_t> out;
+        for (tag_t c : d->MarkingCurves())
+            if (c && PlateFx::HostString(c, "MK_TYPE") == "MARKING_LINE") out.push_back(c);
+        return out;
+    }
+
+    std::string m_prefix;
+    PART_part* m_part = nullptr;
+    tag_t m_plate = NULL_TAG;
+    FEATURE_RECORD* m_record = nullptr;
+    MarkingLine* m_parms = nullptr;
+    std::map<std::string, MarkFx::Component> m_components;
+};
+
+// The bar's foot line lies under it on the plate's cutting side, marked as
+// a marking line of the bar's part, without the attributes of the newer
+// feature; the curves sit on the work layer, or on 257 when hidden.
+TEST_F(OlderMarkingLine, TheBarIsMarkedUnderItsFootOnTheCuttingSide) {
+    const struct {
+        bool hide;
+        int layer;
+    } cases[] = {{false, 1}, {true, 257}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hide ? "hidden" : "shown");
+        BuildShip();
+        ASSERT_EQ(NewFeature(c.hide), 0);
+        MarkingLineData* bar = RecordOf("BAR");
+        ASSERT_NE(bar, nullptr);
+        const std::vector<tag_t> marks = Marks(bar);
+        ASSERT_EQ(marks.size(), 1u);
+        Line line{};
+        ASSERT_TRUE(LineOf(marks[0], &line));
+        EXPECT_NEAR(line.length, 800, 1e-6);
+        for (const double* p : {line.a, line.b}) {
+            EXPECT_NEAR(p[0], 1000, 1e-6);
+            EXPECT_NEAR(p[2], 0, 1e-6);
+        }
+        EXPECT_FALSE(PlateFx::HostString(marks[0], "MK_VECTOR").empty());
+        EXPECT_FALSE(PlateFx::HostString(marks[0], "MK_SOURCE").empty());
+        EXPECT_FALSE(Attr::HasUserAttribute(marks[0], "MK_SUBTYPE", Attr::TYPE_STRING));
+        EXPECT_FALSE(Attr::HasUserAttribute(marks[0], "MK_ATTACH_TYPE", Attr::TYPE_STRING));
+        for (tag_t curve : bar->MarkingCurves()) EXPECT_EQ(PART_ask_layer(curve), c.layer);
+        PART_close_all();
+        m_part = PlateFx::NewPart(m_prefix + "_again" + std::to_string(c.layer) + ".prt");
+        m_components.clear();
+    }
+}
+
+// An update again finds the bar's record and recomputes its curves under
+// the same tags, where they were.
+TEST_F(OlderMarkingLine, AnUpdateAgainKeepsTheRecordAndItsCurveTags) {
+    BuildShip();
+    ASSERT_EQ(NewFeature(), 0);
+    auto lines = [&] {
+        std::vector<std::array<double, 7>> s;
+        for (MarkingLineData* d : m_parms->DataRecords())
+            for (tag_t c : Marks(d)) {
+                Line l{};
+                EXPECT_TRUE(LineOf(c, &l));
+                s.push_back({l.a[0], l.a[1], l.a[2], l.b[0], l.b[1], l.b[2], l.length});
+            }
+        return s;
+    };
+    const auto first = lines();
+    ASSERT_FALSE(first.empty());
+    MarkingLineData* record = RecordOf("BAR");
+    const std::vector<tag_t> curves = record->MarkingCurves();
+    const std::string source = PlateFx::HostString(Marks(record).at(0), "MK_SOURCE");
+    ASSERT_EQ(Update(), 0);
+    EXPECT_EQ(RecordOf("BAR"), record);
+    EXPECT_EQ(record->MarkingCurves(), curves);
+    EXPECT_EQ(lines(), first);
+    EXPECT_EQ(PlateFx::HostString(Marks(record).at(0), "MK_SOURCE"), source);
+}
+
+// The plate's cutting side turned to its top: the bar's record is found
+// again through the face across the plate and kept, the old side's mark
+// gone; the bar's own kernel face marks stay as its maker left them.
+TEST_F(OlderMarkingLine, FlippingTheCuttingSideKeepsTheRecord) {
+    BuildShip();
+    ASSERT_EQ(NewFeature(), 0);
+    MarkingLineData* before = RecordOf("BAR");
+    ASSERT_NE(before, nullptr);
+    const tag_t bottom = PlateFx::FaceFacing(m_plate, 0, 0, -1), top = PlateFx::FaceFacing(m_plate, 0, 0, 1);
+    MarkFx::Mark(top, "MK_SIDE", "RAREVIRE/MK_SIDE", "CUTTING_SIDE");
+    MarkFx::Mark(bottom, "MK_SIDE", "RAREVIRE/MK_SIDE", "OPPOSING_CUTTING_SIDE");
+    m_parms->SetCuttingSideFaces(CuttingSide(1));
+    std::map<tag_t, std::string> barMarks;
+    for (tag_t f : BODY_ask_faces(m_components["BAR"].body)) barMarks[f] = KernelMark(f, "RAREVIRE/MK_TYPE");
+
+    ASSERT_EQ(Update(), 0);
+    ASSERT_EQ(m_parms->DataRecords().size(), 1u);
+    EXPECT_EQ(RecordOf("BAR"), before);
+    EXPECT_FALSE(Attr::HasUserAttribute(bottom, "MK_SIDE", Attr::TYPE_STRING));
+    for (const auto& m : barMarks) EXPECT_EQ(KernelMark(m.first, "RAREVIRE/MK_TYPE"), m.second);
+}
+
+// The stiffener maker's kernel marks on the bar stay as they were after an
+// update, also a moulding-line mark its host face does not repeat.
+TEST_F(OlderMarkingLine, TheBarsKernelMarksStayAsItsMakerLeftThem) {
+    BuildShip();
+    const tag_t bar = m_components["BAR"].body;
+    const tag_t mold = PlateFx::FaceFacing(bar, -1, 0, 0);
+    Attr::DeleteUserAttribute(mold, "MK_TYPE", Attr::TYPE_STRING);
+    ASSERT_EQ(KernelMark(mold, "RAREVIRE/MK_TYPE"), "MOLDINGLINE");
+    std::map<tag_t, std::string> marks;
+    for (tag_t f : BODY_ask_faces(bar)) marks[f] = KernelMark(f, "RAREVIRE/MK_TYPE");
+    NewFeature();
+    for (const auto& m : marks) EXPECT_EQ(KernelMark(m.first, "RAREVIRE/MK_TYPE"), m.second);
+}
+
+// Failures: nothing to mark 3685054; an update that would drop every record
+// 600019, the records kept; a bar without the face roles gets a record but
+// no curves and 3685053 reported, its faces without temporary marks.
+TEST_F(OlderMarkingLine, FailuresLeaveTheFeatureAsItWas) {
+    // No bar in a component.
+    CONTEXT_set_work_part(m_part);
+    m_plate = MarkFx::MarkedPlate();
+    EXPECT_EQ(NewFeature(), 3685054);
+    PART_close_all();
+    m_part = PlateFx::NewPart(m_prefix + "_second.prt");
+
+    BuildShip();
+    ASSERT_EQ(NewFeature(), 0);
+    const std::vector<MarkingLineData*> records = m_parms->DataRecords();
+    const std::vector<tag_t> curves = records.at(0)->MarkingCurves();
+    // The bar goes 500 up in its part, away from the plate.
+    const double away[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0.5}, {0, 0, 0, 1}};
+    tag_t transf = NULL_TAG;
+    ASSERT_EQ(QG_TRANSF_create(away, &transf), 0);
+    ASSERT_EQ(QG_BODY_transform(TOPOL_ask_kernel_entity(m_components["BAR"].body), transf, 0.0), 0);
+    EXPECT_EQ(Update(), 600019);
+    EXPECT_EQ(m_parms->DataRecords(), records);
+    EXPECT_EQ(records[0]->MarkingCurves(), curves);
+    EXPECT_STRNE(ERROR_decode(600019), "");
+}
+
+TEST_F(OlderMarkingLine, ABarWithoutFaceRolesIsReportedAndKeepsNoTemporaryMarks) {
+    BuildShip(false);
+    ASSERT_EQ(NewFeature(), 0);
+    MarkingLineData* bar = RecordOf("BAR");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(Marks(bar).empty());
+    bool reported = false;
+    for (const std::string& e : Error::AskReportedErrors())
+        reported = reported || e.find("No marking edge curves.") != std::string::npos;
+    EXPECT_TRUE(reported);
+    for (const auto& c : m_components)
+        for (tag_t f : BODY_ask_faces(c.second.body))
+            for (const char* temp : {"RAREVIRE/MK_QG_TEMP", "RAREVIRE/MK_CANTED_QG_TEMP"})
+                EXPECT_EQ(KernelMark(f, temp), "") << c.first;
+}
+
+}  // namespace
