@@ -1,6 +1,7 @@
 // Profile solids of a profile system, one stiffener maker run per path.
 #include "ship/no/ind/basicdesign/Ship_BasicDesign_ProfileBodyMaker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <strings.h>
@@ -24,6 +25,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/sc.h"
 #include "vemo/sketch.h"
+#include "vemo/sketch_feature.h"
 #include "vemo/trim_curve.h"
 
 namespace Vemo {
@@ -34,7 +36,7 @@ namespace {
 
 // A plain collector of the body's faces (an occurrence answers for its
 // prototype); 0 for a body without faces.
-tag_t CollectorOfBodyFaces(tag_t body) {
+tag_t ProfileCollectorOfBodyFaces(tag_t body) {
     if (!body) return NULL_TAG;
     if (tag_t prototype = OCC_ask_prototype(body)) body = prototype;
     std::vector<tag_t> faces = BODY_ask_faces(body);
@@ -43,7 +45,7 @@ tag_t CollectorOfBodyFaces(tag_t body) {
 }
 
 // The default anchor point of a section sketch feature, when it has one.
-bool DefaultAnchorPoint(tag_t sketch, Math::Vector3* point) {
+bool ProfileDefaultAnchorPoint(tag_t sketch, Math::Vector3* point) {
     std::vector<tag_t> points;
     if (!SHIP_UTILS_findTotalAnchorPointTag(sketch, points)) return false;
     for (tag_t p : points) {
@@ -60,7 +62,7 @@ bool DefaultAnchorPoint(tag_t sketch, Math::Vector3* point) {
 
 // A feature that is not a sketch feature stands for the first sketch among
 // its slaves.
-tag_t SketchFeatureOf(tag_t sketch) {
+tag_t ProfileSketchFeatureOf(tag_t sketch) {
     FEATURE_RECORD* record = sketch ? FREC_ask_frec_of_object(sketch) : nullptr;
     if (!record || OM_ask_object_tag(record) != sketch || SKET_is_a_sketch_frec(record)) return sketch;
     for (FEATURE_RECORD* slave : FREC_ask_slave_features(record))
@@ -70,7 +72,7 @@ tag_t SketchFeatureOf(tag_t sketch) {
 
 // The face offset and reversal corrected against the plate system that made
 // the placement: step 6 of the body making.
-void CorrectDirections(tag_t path, tag_t collector, bool* faceReverse, bool* pathReverse, double* faceOffset) {
+void ProfileCorrectDirections(tag_t path, tag_t collector, bool* faceReverse, bool* pathReverse, double* faceOffset) {
     std::vector<SC_section_loop_s> loops = SC_section_ask_loops(path);
     if (loops.empty() || loops[0].members.empty()) return;
     EVC_p_t evaluator = nullptr;
@@ -165,7 +167,7 @@ void ProfileBodyMaker::CreateBodies(std::vector<int>& bodies) const {
             case ProfileBodyPlacementKind::Geometry: base.placementGeometry = in.placementGeometry; break;
             case ProfileBodyPlacementKind::Body: {
                 base.placementKind = ProfileBodyPlacementKind::Collector;
-                base.placementCollector = CollectorOfBodyFaces(in.placementBody);
+                base.placementCollector = ProfileCollectorOfBodyFaces(in.placementBody);
                 if (base.placementCollector) holder.AddTags(1, &base.placementCollector);
                 break;
             }
@@ -215,10 +217,10 @@ void ProfileBodyMaker::CreateBodies(std::vector<int>& bodies) const {
             }
         }
         if (useSketch) {
-            sectionSketch = SketchFeatureOf(sectionSketch);
+            sectionSketch = ProfileSketchFeatureOf(sectionSketch);
             maker.SetProfileSketch(sectionSketch);
             Math::Vector3 anchor{0, 0, 0};
-            DefaultAnchorPoint(sectionSketch, &anchor);
+            ProfileDefaultAnchorPoint(sectionSketch, &anchor);
             tag_t named = NULL_TAG;
             if (stock && SHIP_UTILS_findAnchorPointTagByName(sectionSketch, stock->GetAnchorPoint(), &named) && named) {
                 double at[3] = {0, 0, 0};
@@ -241,7 +243,7 @@ void ProfileBodyMaker::CreateBodies(std::vector<int>& bodies) const {
         bool faceRev = faceReverse, pathRev = pathReverse;
         double offset = faceOffset;
         if (correctDirection && in.placementKind == ProfileBodyPlacementKind::Collector)
-            CorrectDirections(in.path, in.placementCollector, &faceRev, &pathRev, &offset);
+            ProfileCorrectDirections(in.path, in.placementCollector, &faceRev, &pathRev, &offset);
         maker.SetFaceOffsetValue(offset);
         maker.SetFaceReverseDirection(faceRev);
         maker.SetPathOffsetValue(pathOffset);

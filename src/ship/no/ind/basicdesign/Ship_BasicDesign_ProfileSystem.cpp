@@ -48,12 +48,12 @@ std::string ProfileRecordText(const FEATURE_RECORD* record, const char* rest) {
     return std::string(head) + rest;
 }
 
-bool CurveAsleep(tag_t curve) { return RM_ask_sleep_state(curve) == 1; }
+bool ProfileCurveAsleep(tag_t curve) { return RM_ask_sleep_state(curve) == 1; }
 
-tag_t FeatureOf(const FEATURE_RECORD* record) { return record ? OM_ask_object_tag(record) : NULL_TAG; }
+tag_t ProfileFeatureOf(const FEATURE_RECORD* record) { return record ? OM_ask_object_tag(record) : NULL_TAG; }
 
 // The reference set the customer default names, in the work part.
-tag_t ModelReferenceSet() {
+tag_t ProfileModelReferenceSet() {
     char* name = PMAN_ask_string("Assemblies_ModelReferenceSet");
     tag_t set = NULL_TAG;
     if (name && *name) set = OCC_find_ref_set_by_name(CONTEXT_ask_work_part(), name);
@@ -117,12 +117,12 @@ void ProfileSystem::ReplaceOutput(const FEATURE_RECORD* record) {
     SetNewOutput(nullptr);
     if (!m_output) return;
 
-    const tag_t referenceSet = record ? ModelReferenceSet() : NULL_TAG;
-    const tag_t feature = FeatureOf(record);
+    const tag_t referenceSet = record ? ProfileModelReferenceSet() : NULL_TAG;
+    const tag_t feature = ProfileFeatureOf(record);
     for (int i = m_output->AskNumEntities() - 1; i >= 0; --i) {
         const tag_t curve = m_output->AskEntity(i)->AskCurve();
         if (!curve) continue;
-        if (CurveAsleep(curve)) {
+        if (ProfileCurveAsleep(curve)) {
             es_dcurve_delete_link_rec(curve);
             UPDATE_log_object_to_delete(curve);
             m_output->RemoveEntity(i);
@@ -172,14 +172,17 @@ int ProfileSystem::ApplyFeature(const FEATURE_RECORD* record, int a, int, int, O
         // The curves stay; the solids of the last update would show a shape
         // this update no longer has, so the representation is emptied and
         // the failure reported on the feature.
-        for (int b : bodies)
-            if (b && b != result) QG_ENTITY_delete(1, reinterpret_cast<const tag_t*>(&b));
+        for (int b : bodies) {
+            tag_t body = static_cast<tag_t>(b);
+            int cls = 0;
+            if (body && QG_ENTITY_ask_class(body, &cls) == 0) QG_ENTITY_delete(1, &body);
+        }
         try {
             SetSolidBodies({});
         } catch (Error::Exception&) {
         }
         e.SetLocation(kProfileSystemSource, __LINE__);
-        Diagnostic::LogDiagnostic(FeatureOf(record), e.askCode(), e.askText().c_str(), nullptr, 0,
+        Diagnostic::LogDiagnostic(ProfileFeatureOf(record), e.askCode(), e.askText().c_str(), nullptr, 0,
                                   Diagnostic::TYPE_ERROR);
         ERROR_report(e);
     }
@@ -272,9 +275,9 @@ void ProfileSystem::GetSeamParameters(const std::vector<tag_t>& seamPoints, std:
     GetAllCurves(curves);
     tag_t joined = NULL_TAG;
     if (!CreateCombinedCurveWithBridge(curves, &joined) || !joined) return;
-    Utils::TemporaryEntityHolder holder;
-    holder.AddTags(1, &joined);
+    // The joined curve serves this question only.
     RM_set_sleep_state(joined, 1);
+    UPDATE_log_object_to_delete(joined);
 
     EVC_p_t evaluator = nullptr;
     if (EVC_initialize(joined, &evaluator) != 0 || !evaluator) return;

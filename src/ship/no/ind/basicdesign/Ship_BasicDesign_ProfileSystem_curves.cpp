@@ -29,10 +29,10 @@ namespace BasicDesign {
 
 namespace {
 
-const char* const kBridgeToken = "BASIC_DESIGN_Profile_bridge";
+const char* const kProfileBridgeToken = "BASIC_DESIGN_Profile_bridge";
 
 // Start and end of a curve over its own interval (part units).
-bool CurveEnds(tag_t curve, Math::Point3& start, Math::Point3& end) {
+bool ProfileCurveEnds(tag_t curve, Math::Point3& start, Math::Point3& end) {
     EVC_p_t evaluator = nullptr;
     if (!curve || EVC_initialize(curve, &evaluator) != 0 || !evaluator) return false;
     double limits[2], s[3], e[3];
@@ -45,16 +45,16 @@ bool CurveEnds(tag_t curve, Math::Point3& start, Math::Point3& end) {
     return true;
 }
 
-double Dot(const Math::Vector3& a, const Math::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double ProfileDot(const Math::Vector3& a, const Math::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-Math::Vector3 Minus(const Math::Point3& a, const Math::Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Math::Vector3 ProfileMinus(const Math::Point3& a, const Math::Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-void SleepAndDelete(tag_t object) {
+void ProfileSleepAndDelete(tag_t object) {
     RM_set_sleep_state(object, 1);
     UPDATE_log_object_to_delete(object);
 }
 
-bool IsKernelBody(int body) {
+bool ProfileIsKernelBody(int body) {
     int cls = 0;
     return body && QG_ENTITY_ask_class(static_cast<tag_t>(body), &cls) == 0 && cls == QG_CLASS_body;
 }
@@ -65,12 +65,12 @@ bool IsKernelBody(int body) {
 
 bool ProfileSystem::AdjustOneCurveOrientation(tag_t curve) const {
     Math::Point3 start, end;
-    if (!CurveEnds(curve, start, end)) return false;
+    if (!ProfileCurveEnds(curve, start, end)) return false;
     Math::Point3 origin;
     Math::Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     Utils::AskShipCoordinateSystemDirection(&origin, &axes[0], &axes[1], &axes[2]);
-    const Math::Vector3 chord = Minus(end, start);
-    const double x = Dot(chord, axes[0]), y = Dot(chord, axes[1]), z = Dot(chord, axes[2]);
+    const Math::Vector3 chord = ProfileMinus(end, start);
+    const double x = ProfileDot(chord, axes[0]), y = ProfileDot(chord, axes[1]), z = ProfileDot(chord, axes[2]);
     // Y governs when it is strictly the largest, then Z; ties go to X.
     double governing = x;
     if (std::fabs(y) > std::fabs(x) && std::fabs(y) > std::fabs(z))
@@ -92,15 +92,15 @@ void ProfileSystem::AdjustCurvesOrientation(std::vector<tag_t>& curves) const {
 
 void ProfileSystem::CreateBridgeCurves(const std::vector<tag_t>& curves, std::vector<tag_t>& out) const {
     if (curves.size() < 2) return;
-    const bool log = RDEBUG_is_token_on(kBridgeToken);
+    const bool showBridges = RDEBUG_is_token_on(kProfileBridgeToken);
     struct Ends {
         Math::Point3 start, end;
     };
     std::vector<Ends> list;
     for (tag_t c : curves) {
         Ends e;
-        if (!c || !CurveEnds(c, e.start, e.end)) continue;
-        if (log)
+        if (!c || !ProfileCurveEnds(c, e.start, e.end)) continue;
+        if (showBridges)
             ERROR_lprintf("Profile System bridging source curve : from (%f, %f, %f) to (%f, %f, %f)\n", e.start.x,
                           e.start.y, e.start.z, e.end.x, e.end.y, e.end.z);
         list.push_back(e);
@@ -110,20 +110,20 @@ void ProfileSystem::CreateBridgeCurves(const std::vector<tag_t>& curves, std::ve
     // behind it (against its own direction).
     std::size_t current = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const Math::Vector3 back = Minus(list[i].start, list[i].end);
+        const Math::Vector3 back = ProfileMinus(list[i].start, list[i].end);
         bool behind = false;
         for (std::size_t k = 0; k < list.size() && !behind; ++k) {
             if (k == i) continue;
-            const Math::Vector3 toStart = Minus(list[k].start, list[i].start);
-            const Math::Vector3 toEnd = Minus(list[k].end, list[i].start);
-            if (log) {
+            const Math::Vector3 toStart = ProfileMinus(list[k].start, list[i].start);
+            const Math::Vector3 toEnd = ProfileMinus(list[k].end, list[i].start);
+            if (showBridges) {
                 ERROR_lprintf("Find first curve: vec1 (%f, %f, %f)\n", back.x, back.y, back.z);
                 ERROR_lprintf("Find first curve: vec2 (%f, %f, %f)\n", toStart.x, toStart.y, toStart.z);
                 ERROR_lprintf("Find first curve: vec3 (%f, %f, %f)\n", toEnd.x, toEnd.y, toEnd.z);
-                ERROR_lprintf("Find first curve: vec1 dot vec2 = %f\n", Dot(back, toStart));
-                ERROR_lprintf("Find first curve: vec1 dot vec3 = %f\n", Dot(back, toEnd));
+                ERROR_lprintf("Find first curve: vec1 dot vec2 = %f\n", ProfileDot(back, toStart));
+                ERROR_lprintf("Find first curve: vec1 dot vec3 = %f\n", ProfileDot(back, toEnd));
             }
-            behind = Dot(back, toStart) > 0 || Dot(back, toEnd) > 0;
+            behind = ProfileDot(back, toStart) > 0 || ProfileDot(back, toEnd) > 0;
         }
         if (!behind) {
             current = i;
@@ -139,8 +139,8 @@ void ProfileSystem::CreateBridgeCurves(const std::vector<tag_t>& curves, std::ve
         std::size_t next = current;
         for (std::size_t k = 0; k < list.size(); ++k) {
             if (done[k]) continue;
-            const Math::Vector3 d = Minus(list[k].start, end);
-            const double d2 = Dot(d, d);
+            const Math::Vector3 d = ProfileMinus(list[k].start, end);
+            const double d2 = ProfileDot(d, d);
             if (d2 < best) {
                 best = d2;
                 next = k;
@@ -148,7 +148,7 @@ void ProfileSystem::CreateBridgeCurves(const std::vector<tag_t>& curves, std::ve
         }
         if (best > tolerance2) {
             const Math::Point3 to = list[next].start;
-            if (log)
+            if (showBridges)
                 ERROR_lprintf("Profile System curve bridging: from (%f, %f, %f) to (%f, %f, %f) : DistSq = %f\n", end.x,
                               end.y, end.z, to.x, to.y, to.z, best);
             out.push_back(Utils::CreateCurveFromPoints(end, to));
@@ -176,7 +176,7 @@ bool ProfileSystem::CreateCombinedCurveWithBridge(const std::vector<tag_t>& curv
             made = true;
         }
     }
-    for (tag_t b : bridges) SleepAndDelete(b);
+    for (tag_t b : bridges) ProfileSleepAndDelete(b);
     return made;
 }
 
@@ -207,10 +207,10 @@ int ProfileSystem::TrimCurves(std::vector<tag_t>& curves) {
     std::vector<tag_t> bridges;
     CreateBridgeCurves(curves, bridges);
     Utils::TemporaryEntityHolder holder;
-    const bool log = RDEBUG_is_token_on("BASIC_DESIGN_Profile_bridge");
+    const bool showBridges = RDEBUG_is_token_on(kProfileBridgeToken);
     for (tag_t b : bridges) {
         holder.AddTags(1, &b);
-        if (log)
+        if (showBridges)
             DS_display_object(b);
         else
             RM_set_sleep_state(b, 1);
@@ -335,7 +335,7 @@ void ProfileSystem::CurveFromBodyBody(int bodyA, int bodyB, bool combine, tag_t 
         tag_t joined = NULL_TAG;
         if (CreateCombinedCurveWithBridge(curves, &joined) && joined) {
             AddCurve(joined, source, 0, flag);
-            for (tag_t c : curves) SleepAndDelete(c);
+            for (tag_t c : curves) ProfileSleepAndDelete(c);
             curves.clear();
         }
     }
@@ -352,7 +352,7 @@ void ProfileSystem::CurveFromCurvesBody(int body, bool combine, int type, const 
             if (CreateCombinedCurveWithBridge(projected, &joined) && joined) {
                 CM_wake_entity(joined);
                 AddCurve(joined, source, 0, false);
-                for (tag_t c : projected) SleepAndDelete(c);
+                for (tag_t c : projected) ProfileSleepAndDelete(c);
                 projected.clear();
             }
         }
@@ -368,7 +368,7 @@ std::vector<tag_t> ProfileSystem::DoProjectCurves(int body, SC_section* section,
     std::vector<tag_t> out;
     const bool haveCurves = n > 0 && curves;
     if (section ? haveCurves : !haveCurves) return out;
-    if (!IsKernelBody(body)) return out;
+    if (!ProfileIsKernelBody(body)) return out;
     const tag_t sectionTag = section ? OM_ask_object_tag(section) : NULL_TAG;
     std::vector<tag_t> input = section ? SC_section_ask_all_members(sectionTag) : std::vector<tag_t>(curves, curves + n);
     double tolerances[2];

@@ -15,7 +15,7 @@ namespace BasicDesign {
 namespace {
 
 // The parameters of the record when they are of the named class (or below).
-FeatureParms* ParmsOfClass(FEATURE_RECORD* record, const char* className) {
+FeatureParms* SeamLinkParmsOfClass(FEATURE_RECORD* record, const char* className) {
     const int classId = OM::OM_ask_class_id(className);
     if (!record || !classId) return nullptr;
     FEATURE_PARMS* parms = record->GetParms();
@@ -29,7 +29,7 @@ FeatureParms* GetSeamParms(tag_t point) {
     if (!point) return nullptr;
     tag_t feature = es_dcurve_ask_feature(point);
     FEATURE_RECORD* record = feature ? FREC_ask_frec_of_object(feature) : FREC_ask_frec_of_object(point);
-    return ParmsOfClass(record, "Vemo::Ship::BasicDesign::Seam");
+    return SeamLinkParmsOfClass(record, "Vemo::Ship::BasicDesign::Seam");
 }
 
 std::vector<FeatureParms*> GetSubSystemsOfParent(const FeatureParms* parent) {
@@ -37,7 +37,7 @@ std::vector<FeatureParms*> GetSubSystemsOfParent(const FeatureParms* parent) {
     FEATURE_RECORD* record = parent ? parent->AskRecord() : nullptr;
     if (!record) return out;
     for (FEATURE_RECORD* child : FREC_ask_children(record))
-        if (FeatureParms* p = ParmsOfClass(child, "Vemo::Ship::BasicDesign::SubSystems")) out.push_back(p);
+        if (FeatureParms* p = SeamLinkParmsOfClass(child, "Vemo::Ship::BasicDesign::SubSystems")) out.push_back(p);
     return out;
 }
 
