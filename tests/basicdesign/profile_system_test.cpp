@@ -234,13 +234,14 @@ TEST_F(ProfileSystems, AFixedBoundaryPointTrimsOnlyWithUsePoints) {
         SCOPED_TRACE(usePoints ? "use points" : "points unused");
         LineProfile* system = FreeSystem();
         system->SetBoundary1Point({300, 0, 0});
+        system->SetBoundary2Point({800, 0, 0});
         system->SetUsePoints(usePoints);
         std::vector<tag_t> curves = {Line({0, 0, 0, 1000, 0, 0})};
         EXPECT_EQ(system->TrimCurves(curves), 0);
         ASSERT_EQ(curves.size(), 1u);
         const auto e = EndsOf(curves[0]);
         EXPECT_NEAR(e[0], usePoints ? 300 : 0, 1e-6);
-        EXPECT_NEAR(e[3], 1000, 1e-6);
+        EXPECT_NEAR(e[3], usePoints ? 800 : 1000, 1e-6);
     }
 }
 
@@ -351,6 +352,35 @@ TEST_F(ProfileSystems, OnePlainSeamPointDividesTheTraceInTwo) {
     EXPECT_NEAR(startPoints[1].x, 400, 1e-6);
     EXPECT_NEAR(endPoints[1].x, 1000, 1e-6);
     EXPECT_EQ(ends[0], starts[1]);
+}
+
+struct IntervalCase {
+    const char* name;
+    std::vector<double> plain, offsets;
+    std::vector<std::array<double, 2>> intervals;
+};
+
+TEST_F(ProfileSystems, SeamIntervalsFollowThePlainBreaksAndMoveTheNearerEndToAnOffsetBreak) {
+    const IntervalCase cases[] = {
+        {"one plain point inside", {0, 400, 1000}, {}, {{0, 400}, {400, 1000}}},
+        {"an offset point nearer the end moves the end", {0, 1000}, {700}, {{0, 700}}},
+        {"an offset point nearer the start moves the start", {0, 1000}, {200}, {{200, 1000}}},
+        {"an offset point in the middle moves the end", {0, 1000}, {500}, {{0, 500}}},
+        // An offset point on a plain break is used up, not left to hold back
+        // the offset point of the next interval.
+        {"an offset point on a plain break is used up", {0, 400, 1000}, {400, 900}, {{0, 400}, {400, 900}}},
+        {"offset points in turn", {0, 400, 1000}, {100, 900}, {{100, 400}, {400, 900}}},
+    };
+    for (const IntervalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> starts, ends;
+        ProfileSystem::SeamIntervals(c.plain, c.offsets, starts, ends);
+        ASSERT_EQ(starts.size(), c.intervals.size());
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            EXPECT_EQ(starts[i], c.intervals[i][0]);
+            EXPECT_EQ(ends[i], c.intervals[i][1]);
+        }
+    }
 }
 
 // --- the labelled table in the part file ---------------------------------------------------------

@@ -297,6 +297,14 @@ void ProfileSystem::GetSeamParameters(const std::vector<tag_t>& seamPoints, std:
         EVC_evaluate(evaluator, 0, t, p, nullptr);
         return Math::Point3{p[0], p[1], p[2]};
     };
+    SeamIntervals(plain, offsets, starts, ends);
+    for (double t : starts) startPoints.push_back(pointAt(t));
+    for (double t : ends) endPoints.push_back(pointAt(t));
+    EVC_free(evaluator);
+}
+
+void ProfileSystem::SeamIntervals(const std::vector<double>& plain, const std::vector<double>& offsets,
+                                  std::vector<double>& starts, std::vector<double>& ends) {
     std::size_t nextOffset = 0;
     for (std::size_t i = 0; i + 1 < plain.size(); ++i) {
         double a = plain[i], b = plain[i + 1];
@@ -312,11 +320,8 @@ void ProfileSystem::GetSeamParameters(const std::vector<tag_t>& seamPoints, std:
                 b = f;
         }
         starts.push_back(a);
-        startPoints.push_back(pointAt(a));
         ends.push_back(b);
-        endPoints.push_back(pointAt(b));
     }
-    EVC_free(evaluator);
 }
 
 // --- post-update, parents, check, deletion -----------------------------------------------
